@@ -1,0 +1,76 @@
+#include "internal/core/log.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace hw::log {
+namespace {
+
+class stderrWriter final : public Writer {
+public:
+    Result<size_t> Write(std::string_view line) override {
+        size_t n = std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        if (n != line.size()) return Fail(Error("write /dev/stderr: short write"));
+        return n;
+    }
+};
+
+stderrWriter stderrOut;
+std::atomic<Writer*> output{&stderrOut};
+std::mutex entryMu;
+
+void put2(char* p, int v) {
+    p[0] = static_cast<char>('0' + (v / 10) % 10);
+    p[1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+Writer& Stderr() { return stderrOut; }
+
+Writer& Output() { return *output.load(std::memory_order_acquire); }
+
+void SetOutput(Writer* w) { output.store(w != nullptr ? w : &stderrOut, std::memory_order_release); }
+
+void FormatHeader(char (&out)[HeaderSize], std::chrono::system_clock::time_point t) {
+    std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &tt);
+#else
+    localtime_r(&tt, &tm);
+#endif
+    int year = tm.tm_year + 1900;
+    out[0] = static_cast<char>('0' + (year / 1000) % 10);
+    out[1] = static_cast<char>('0' + (year / 100) % 10);
+    put2(out + 2, year % 100);
+    out[4] = '/';
+    put2(out + 5, tm.tm_mon + 1);
+    out[7] = '/';
+    put2(out + 8, tm.tm_mday);
+    out[10] = ' ';
+    put2(out + 11, tm.tm_hour);
+    out[13] = ':';
+    put2(out + 14, tm.tm_min);
+    out[16] = ':';
+    put2(out + 17, tm.tm_sec);
+    out[19] = ' ';
+}
+
+void Print(std::string_view message) {
+    char header[HeaderSize];
+    FormatHeader(header, std::chrono::system_clock::now());
+    std::string line;
+    line.reserve(HeaderSize + message.size() + 1);
+    line.append(header, HeaderSize);
+    line.append(message);
+    if (line.back() != '\n') line += '\n';
+    std::lock_guard lock(entryMu);
+    (void)Output().Write(line);
+}
+
+}  // namespace hw::log

@@ -1,0 +1,35 @@
+# hw_embed_assets(<target> <folder>)
+#
+# Turns every file under <folder> into data linked into the executable. The
+# generated source pulls each file in with the assembler's .incbin, so even
+# large music files cost no compile time; hw::assets::Get looks them up by
+# their path relative to <folder> ("fonts/Orbitron-Regular.ttf").
+set(HW_EMBED_TEMPLATE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(hw_embed_assets target folder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${folder}/*)
+  list(FILTER files EXCLUDE REGEX "/(README|LICENSES?)(\\.[a-z]+)?$")
+  list(FILTER files EXCLUDE REGEX "\\.(hpp|cpp|txt)$")
+  list(SORT files)
+  if(HW_WINDOWS)
+    set(section ".section .rdata,\\\"dr\\\"")
+  else()
+    set(section ".section .rodata")
+  endif()
+  set(body "")
+  set(table "")
+  set(i 0)
+  foreach(f IN LISTS files)
+    file(RELATIVE_PATH rel ${folder} ${f})
+    string(APPEND body "asm(\"${section}\\n.balign 16\\n.globl hw_asset_${i}\\nhw_asset_${i}:\\n.incbin \\\"${f}\\\"\\n.globl hw_asset_${i}_end\\nhw_asset_${i}_end:\\n.byte 0\\n.text\\n\");\n")
+    string(APPEND body "extern \"C\" const unsigned char hw_asset_${i}[];\nextern \"C\" const unsigned char hw_asset_${i}_end[];\n")
+    string(APPEND table "    {\"${rel}\", hw_asset_${i}, hw_asset_${i}_end},\n")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(out ${CMAKE_BINARY_DIR}/generated/${target}.cpp)
+  configure_file(${HW_EMBED_TEMPLATE_DIR}/assets.cpp.in ${out}.tmp @ONLY)
+  file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${files}")
+  add_library(${target} STATIC ${out})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
