@@ -1,0 +1,248 @@
+#include "internal/spatial/grid.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "internal/core/panic.hpp"
+
+namespace hw::spatial {
+
+namespace {
+
+// Float-to-int as the simulation has always done it: truncation toward zero,
+// and anything out of range (NaN included) becomes the most negative value.
+int64_t truncToInt(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
+}
+
+int clampLow(int64_t v) { return v < 0 ? 0 : int(std::min<int64_t>(v, std::numeric_limits<int>::max())); }
+int clampHigh(int64_t v, int last) {
+    if (v > last) return last;
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+}  // namespace
+
+SpatialGrid NewSpatialGrid(double worldW, double worldH, double cellSize) {
+    return NewSpatialGridWithCapacity(4096, worldW, worldH, cellSize);
+}
+
+SpatialGrid NewSpatialGridWithCapacity(int capacity, double worldW, double worldH, double cellSize) {
+    SpatialGrid g;
+    g.cellSize = cellSize;
+    g.invCellSize = 1 / cellSize;
+    g.width = int(truncToInt(worldW / cellSize) + 1);
+    g.height = int(truncToInt(worldH / cellSize) + 1);
+    if (g.width < 1) g.width = 1;
+    if (g.height < 1) g.height = 1;
+    size_t k = size_t(g.width) * size_t(g.height);
+    g.cells.resize(k);
+    g.inlineArena.resize(k * SpatialGrid::inlineSlots);
+    g.overflowHeads.resize(k);
+    g.overflowTails.resize(k);
+    g.resetCells();
+    g.prepareStorage(capacity);
+    return g;
+}
+
+int SpatialGrid::cellIndex(double x, double y) const {
+    int64_t cx = truncToInt(x * invCellSize);
+    int64_t cy = truncToInt(y * invCellSize);
+    cx = std::clamp<int64_t>(cx, 0, width - 1);
+    cy = std::clamp<int64_t>(cy, 0, height - 1);
+    return int(cy * width + cx);
+}
+
+void SpatialGrid::resetCells() {
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = {int(i) * inlineSlots, 0};
+        overflowHeads[i] = -1;
+        overflowTails[i] = -1;
+    }
+}
+
+int SpatialGrid::requiredOverflowChunks() const {
+    int64_t c = int64_t(entityCell.capacity());
+    int64_t k = int64_t(cells.size());
+    if (c <= inlineSlots || k <= 0) return 0;
+    int64_t m = std::min<int64_t>(k, c / (inlineSlots + 1));
+    return int(m + (c - (inlineSlots + 1) * m) / chunkEntries);
+}
+
+void SpatialGrid::prepareStorage(int n) {
+    if (n < 0) n = 0;
+    if (entityCell.capacity() < size_t(n)) entityCell.reserve(size_t(n));
+    size_t need = size_t(requiredOverflowChunks());
+    if (overflow.size() < need) overflow.resize(need);  // keeps the chunks in use
+}
+
+void SpatialGrid::PrepareCapacity(int entities) {
+    if (!entityCell.empty()) hw::panicf("spatial: PrepareCapacity requires an empty grid");
+    frozen = false;
+    prepareStorage(entities);
+}
+
+void SpatialGrid::Prepare(int entities, int) { PrepareCapacity(entities); }
+
+void SpatialGrid::EnsureCapacity(int entities) {
+    if (entityCell.capacity() >= size_t(std::max(entities, 0))) return;
+    if (frozen) hw::panicf("spatial: frozen grid capacity exceeded");
+    prepareStorage(entities);
+}
+
+Capacity SpatialGrid::StorageCapacity() const {
+    int64_t c = int64_t(entityCell.capacity());
+    return {c, c, int64_t(chunkEntries) * int64_t(overflow.size()) + int64_t(inlineSlots) * int64_t(cells.size())};
+}
+
+void SpatialGrid::Clear() {
+    resetCells();
+    overflowCount = 0;
+    entityCell.clear();
+}
+
+void SpatialGrid::appendToCellPrepared(int cell, int entity) {
+    cellList& cl = cells[size_t(cell)];
+    if (cl.length < inlineSlots) {
+        inlineArena[size_t(cl.offset + cl.length)] = entity;
+        ++cl.length;
+        return;
+    }
+    int tail = overflowTails[size_t(cell)];
+    if (tail < 0 || overflow[size_t(tail)].count >= chunkEntries) {
+        int idx = overflowCount++;
+        overflowChunk& ch = overflow[size_t(idx)];
+        ch.next = -1;
+        ch.count = 0;
+        if (tail < 0) {
+            overflowHeads[size_t(cell)] = idx;
+        } else {
+            overflow[size_t(tail)].next = idx;
+        }
+        overflowTails[size_t(cell)] = idx;
+        tail = idx;
+    }
+    overflowChunk& ch = overflow[size_t(tail)];
+    ch.entries[size_t(ch.count)] = entity;
+    ++ch.count;
+}
+
+std::pair<int, bool> SpatialGrid::TryInsert(double x, double y) {
+    if (entityCell.size() >= entityCell.capacity()) return {-1, false};
+    int cell = cellIndex(x, y);
+    if (cells[size_t(cell)].length >= inlineSlots) {
+        int tail = overflowTails[size_t(cell)];
+        bool needChunk = tail < 0 || overflow[size_t(tail)].count >= chunkEntries;
+        if (needChunk && size_t(overflowCount) >= overflow.size()) return {-1, false};
+    }
+    int e = int(entityCell.size());
+    appendToCellPrepared(cell, e);
+    entityCell.push_back(cell);
+    return {e, true};
+}
+
+int SpatialGrid::InsertPrepared(double x, double y) {
+    int cell = cellIndex(x, y);
+    int e = int(entityCell.size());
+    appendToCellPrepared(cell, e);
+    entityCell.push_back(cell);
+    return e;
+}
+
+int SpatialGrid::Insert(double x, double y) {
+    if (frozen) return InsertPrepared(x, y);
+    if (entityCell.size() >= entityCell.capacity()) {
+        size_t c = entityCell.capacity();
+        prepareStorage(c == 0 ? 1 : int(c * 2));
+    }
+    return InsertPrepared(x, y);
+}
+
+void SpatialGrid::checkQueryBuffer(const std::vector<int>& buf) const {
+    if (frozen && buf.capacity() < entityCell.size()) hw::panicf("spatial: frozen query result capacity exceeded");
+}
+
+void SpatialGrid::appendCell(std::vector<int>& buf, int cell) const {
+    const cellList& cl = cells[size_t(cell)];
+    buf.insert(buf.end(), inlineArena.begin() + cl.offset, inlineArena.begin() + cl.offset + cl.length);
+    for (int ch = overflowHeads[size_t(cell)]; ch >= 0; ch = overflow[size_t(ch)].next) {
+        const overflowChunk& c = overflow[size_t(ch)];
+        buf.insert(buf.end(), c.entries.begin(), c.entries.begin() + c.count);
+    }
+}
+
+void SpatialGrid::collect(std::vector<int>& buf, int c0, int c1, int r0, int r1) const {
+    buf.clear();
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) appendCell(buf, r * width + c);
+    }
+}
+
+std::vector<int>& SpatialGrid::QueryRadius(std::vector<int>& buf, double x, double y, double radius) const {
+    checkQueryBuffer(buf);
+    int c0 = clampLow(truncToInt((x - radius) * invCellSize));
+    int c1 = clampHigh(truncToInt((x + radius) * invCellSize), width - 1);
+    int r0 = clampLow(truncToInt((y - radius) * invCellSize));
+    int r1 = clampHigh(truncToInt((y + radius) * invCellSize), height - 1);
+    collect(buf, c0, c1, r0, r1);
+    return buf;
+}
+
+std::vector<int>& SpatialGrid::QueryRect(std::vector<int>& buf, double x0, double y0, double x1, double y1) const {
+    checkQueryBuffer(buf);
+    int c0 = clampLow(truncToInt(x0 * invCellSize));
+    int c1 = clampHigh(truncToInt(x1 * invCellSize), width - 1);
+    int r0 = clampLow(truncToInt(y0 * invCellSize));
+    int r1 = clampHigh(truncToInt(y1 * invCellSize), height - 1);
+    collect(buf, c0, c1, r0, r1);
+    return buf;
+}
+
+RadiusIterator SpatialGrid::IterateRadius(double x, double y, double radius) const {
+    RadiusIterator it;
+    it.grid = this;
+    it.minCX = clampLow(truncToInt((x - radius) * invCellSize));
+    it.maxCX = clampHigh(truncToInt((x + radius) * invCellSize), width - 1);
+    it.cy = clampLow(truncToInt((y - radius) * invCellSize));
+    it.maxCY = clampHigh(truncToInt((y + radius) * invCellSize), height - 1);
+    it.cx = it.minCX;
+    it.inlinePos = 0;
+    it.overflowIdx = -1;
+    it.overflowPos = 0;
+    it.done = it.maxCX < it.minCX || it.maxCY < it.cy;
+    return it;
+}
+
+std::pair<int, bool> RadiusIterator::Next() {
+    while (!done) {
+        int cell = cy * grid->width + cx;
+        const auto& cl = grid->cells[size_t(cell)];
+        if (inlinePos < cl.length) return {grid->inlineArena[size_t(cl.offset + inlinePos++)], true};
+        if (overflowIdx == -1) {
+            overflowIdx = grid->overflowHeads[size_t(cell)];
+            overflowPos = 0;
+        }
+        while (overflowIdx >= 0) {
+            const auto& ch = grid->overflow[size_t(overflowIdx)];
+            if (overflowPos < ch.count) return {ch.entries[size_t(overflowPos++)], true};
+            overflowIdx = ch.next;
+            overflowPos = 0;
+        }
+        ++cx;
+        if (cx > maxCX) {
+            cx = minCX;
+            ++cy;
+            if (cy > maxCY) {
+                done = true;
+                break;
+            }
+        }
+        inlinePos = 0;
+        overflowIdx = -1;
+    }
+    return {0, false};
+}
+
+}  // namespace hw::spatial

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace hw::spatial {
+
+// What a grid is prepared for, as the capacity audit reads it.
+struct Capacity {
+    int64_t Entities = 0;
+    int64_t CellCapacity = 0;
+    int64_t BucketEntries = 0;
+};
+
+class SpatialGrid;
+
+// Walks the cells under a circle's bounding square without a result buffer,
+// in the same order QueryRadius returns them. A plain value for the stack.
+struct RadiusIterator {
+    const SpatialGrid* grid = nullptr;
+    int minCX = 0;
+    int cx = 0, cy = 0;
+    int maxCX = -1, maxCY = -1;
+    int inlinePos = 0;
+    int overflowIdx = -1;
+    int overflowPos = 0;
+    bool done = true;
+
+    // The next entity index; (0, false) once every cell is walked.
+    std::pair<int, bool> Next();
+};
+
+// A uniform grid that indexes points by the order they were inserted since
+// the last Clear. It stores only those indices; queries return whole cells
+// and leave the exact distance test to the caller.
+class SpatialGrid {
+public:
+    static constexpr int inlineSlots = 32;
+    static constexpr int chunkEntries = 64;
+
+    SpatialGrid() = default;
+
+    // Requires an empty grid; unfreezes it.
+    void PrepareCapacity(int entities);
+    // Same as PrepareCapacity; the second count is not used.
+    void Prepare(int entities, int ignored);
+    void EnsureCapacity(int entities);
+    void FreezeCapacity() { frozen = true; }
+    bool CapacityFrozen() const { return frozen; }
+    Capacity StorageCapacity() const;
+
+    void Clear();
+    // Inserts only into room already prepared.
+    std::pair<int, bool> TryInsert(double x, double y);
+    // Inserts without any check: the caller guarantees room.
+    int InsertPrepared(double x, double y);
+    // Grows when full, unless frozen.
+    int Insert(double x, double y);
+    void FinalizeBuild() {}
+
+    // Every entity of the cells under [x - r, x + r] x [y - r, y + r]; the
+    // result reuses buf from its start and is returned.
+    std::vector<int>& QueryRadius(std::vector<int>& buf, double x, double y, double radius) const;
+    std::vector<int>& QueryRect(std::vector<int>& buf, double x0, double y0, double x1, double y1) const;
+    RadiusIterator IterateRadius(double x, double y, double radius) const;
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    double CellSize() const { return cellSize; }
+    int Count() const { return int(entityCell.size()); }
+    int CellOf(double x, double y) const { return cellIndex(x, y); }
+
+private:
+    friend SpatialGrid NewSpatialGridWithCapacity(int capacity, double worldW, double worldH, double cellSize);
+    friend struct RadiusIterator;
+
+    struct overflowChunk {
+        int next = -1;
+        int count = 0;
+        std::array<int, chunkEntries> entries{};
+    };
+    struct cellList {
+        int offset = 0;  // first slot in inlineArena
+        int length = 0;
+    };
+
+    int cellIndex(double x, double y) const;
+    void resetCells();
+    void prepareStorage(int n);
+    int requiredOverflowChunks() const;
+    void appendToCellPrepared(int cell, int entity);
+    void checkQueryBuffer(const std::vector<int>& buf) const;
+    void collect(std::vector<int>& buf, int c0, int c1, int r0, int r1) const;
+    void appendCell(std::vector<int>& buf, int cell) const;
+
+    double cellSize = 0;
+    double invCellSize = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<cellList> cells;
+    std::vector<int> inlineArena;
+    std::vector<int> overflowHeads;
+    std::vector<int> overflowTails;
+    std::vector<overflowChunk> overflow;
+    int overflowCount = 0;
+    std::vector<int> entityCell;
+    bool frozen = false;
+};
+
+// A grid prepared for 4,096 entities.
+SpatialGrid NewSpatialGrid(double worldW, double worldH, double cellSize);
+SpatialGrid NewSpatialGridWithCapacity(int capacity, double worldW, double worldH, double cellSize);
+
+}  // namespace hw::spatial

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/spatial/grid.hpp"
+
+namespace hw::spatial {
+namespace {
+
+TEST(SpatialGrid, Dimensions) {
+    auto g = NewSpatialGrid(1920, 1080, 100);
+    EXPECT_EQ(g.Width(), 20);
+    EXPECT_EQ(g.Height(), 11);
+    auto d = NewSpatialGrid(1920, 1080, 60);
+    EXPECT_EQ(d.Width(), 33);
+    EXPECT_EQ(d.Height(), 19);
+    EXPECT_EQ(g.CellOf(1950, 1200), 219);  // column 19, row 10
+    EXPECT_EQ(g.CellOf(-30, 50), 0);
+    EXPECT_EQ(g.CellOf(0.0 / 0.0, 150), 20);  // NaN lands in column 0
+    EXPECT_EQ(g.StorageCapacity().Entities, 4096);
+}
+
+TEST(SpatialGrid, OverflowChunks) {
+    struct Case {
+        int capacity;
+        int64_t chunks;
+    };
+    for (auto c : {Case{100, 2}, Case{96, 1}, Case{32, 0}}) {
+        auto g = NewSpatialGridWithCapacity(c.capacity, 10, 10, 100);  // one cell
+        EXPECT_EQ(g.StorageCapacity().BucketEntries, 64 * c.chunks + 32) << c.capacity;
+    }
+    auto g = NewSpatialGridWithCapacity(100, 10, 10, 100);
+    std::vector<int> buf;
+    buf.reserve(100);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(g.TryInsert(1, 1).second) << i;
+    EXPECT_FALSE(g.TryInsert(1, 1).second);
+    g.QueryRadius(buf, 1, 1, 1);
+    ASSERT_EQ(buf.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(buf[size_t(i)], i);
+}
+
+TEST(SpatialGrid, TryInsertFullAndClear) {
+    auto g = NewSpatialGridWithCapacity(2, 1920, 1080, 100);
+    EXPECT_EQ(g.TryInsert(5, 5), (std::pair<int, bool>{0, true}));
+    EXPECT_EQ(g.TryInsert(500, 5), (std::pair<int, bool>{1, true}));
+    EXPECT_EQ(g.TryInsert(5, 5), (std::pair<int, bool>{-1, false}));
+    EXPECT_EQ(g.Count(), 2);
+    g.Clear();
+    EXPECT_EQ(g.TryInsert(5, 5), (std::pair<int, bool>{0, true}));
+}
+
+TEST(SpatialGrid, QueryOrderMatchesIterator) {
+    auto g = NewSpatialGridWithCapacity(200, 1920, 1080, 100);
+    // Cell (1, 1) gets 40 entries so its chain is used; others scattered.
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 40; ++i) pts.push_back({150, 150});
+    pts.push_back({50, 50});
+    pts.push_back({250, 50});
+    pts.push_back({50, 250});
+    pts.push_back({1900, 1000});
+    for (auto [x, y] : pts) g.Insert(x, y);
+    std::vector<int> buf;
+    g.QueryRadius(buf, 150, 150, 100);
+    // Row 0: cells 0,1,2 then row 1: cells 20,21,22 then row 2.
+    ASSERT_EQ(buf.size(), 43u);
+    EXPECT_EQ(buf[0], 40);
+    EXPECT_EQ(buf[1], 41);
+    EXPECT_EQ(buf[2], 0);
+    EXPECT_EQ(buf.back(), 42);
+    auto it = g.IterateRadius(150, 150, 100);
+    std::vector<int> walked;
+    for (auto [e, ok] = it.Next(); ok; std::tie(e, ok) = it.Next()) walked.push_back(e);
+    EXPECT_EQ(walked, buf);
+    EXPECT_EQ(it.Next(), (std::pair<int, bool>{0, false}));
+}
+
+TEST(SpatialGrid, LeftOfFieldTruncatesTowardZero) {
+    auto g = NewSpatialGridWithCapacity(10, 1920, 1080, 100);
+    g.Insert(10, 10);
+    std::vector<int> buf;
+    EXPECT_EQ(g.QueryRadius(buf, -80, 10, 30).size(), 1u);   // x + r = -50
+    EXPECT_EQ(g.QueryRadius(buf, -200, 10, 50).size(), 0u);  // x + r = -150
+    auto it = g.IterateRadius(-200, 10, 50);
+    EXPECT_EQ(it.Next(), (std::pair<int, bool>{0, false}));
+    EXPECT_EQ(g.QueryRect(buf, 0, 0, 50, 50).size(), 1u);
+}
+
+TEST(SpatialGrid, PrepareAndEnsure) {
+    auto g = NewSpatialGridWithCapacity(4, 100, 100, 10);
+    g.FreezeCapacity();
+    g.EnsureCapacity(4);  // at capacity: nothing
+    g.PrepareCapacity(8);
+    EXPECT_FALSE(g.CapacityFrozen());
+    EXPECT_EQ(g.StorageCapacity().Entities, 8);
+    g.Prepare(16, 999);
+    EXPECT_EQ(g.StorageCapacity().CellCapacity, 16);
+}
+
+TEST(SpatialGridDeathTest, Stops) {
+    EXPECT_DEATH(
+        {
+            auto g = NewSpatialGridWithCapacity(11, 1920, 1080, 100);
+            for (int i = 0; i < 11; ++i) g.InsertPrepared(10, 10);
+            g.FreezeCapacity();
+            std::vector<int> buf;
+            buf.reserve(10);
+            g.QueryRadius(buf, 1000, 1000, 1);
+        },
+        "spatial: frozen query result capacity exceeded");
+    EXPECT_DEATH(
+        {
+            auto g = NewSpatialGridWithCapacity(4, 100, 100, 10);
+            g.FreezeCapacity();
+            g.EnsureCapacity(5);
+        },
+        "spatial: frozen grid capacity exceeded");
+    EXPECT_DEATH(
+        {
+            auto g = NewSpatialGridWithCapacity(4, 100, 100, 10);
+            g.Insert(1, 1);
+            g.PrepareCapacity(5);
+        },
+        "spatial: PrepareCapacity requires an empty grid");
+}
+
+TEST(SpatialGrid, FrozenWorkAllocatesNothing) {
+    auto g = NewSpatialGridWithCapacity(512, 1920, 1080, 100);
+    g.FreezeCapacity();
+    std::vector<int> buf;
+    buf.reserve(512);
+    hw::testing::AllocationCounter count;
+    for (int round = 0; round < 3; ++round) {
+        g.Clear();
+        for (int i = 0; i < 512; ++i) g.InsertPrepared(double(i % 7) * 3, 5);  // all in one cell
+        g.QueryRadius(buf, 10, 10, 500);
+    }
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_EQ(buf.size(), 512u);
+}
+
+}  // namespace
+}  // namespace hw::spatial
