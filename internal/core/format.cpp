@@ -256,8 +256,8 @@ std::string formatFloat(double v, bool f32, const Spec& sp) {
             }
         }
         if (body[0] != '-') {
-            if (sp.plus) body.insert(0, "+");
-            else if (sp.space) body.insert(0, " ");
+            if (sp.plus) body = '+' + body;
+            else if (sp.space) body = ' ' + body;
         }
     }
     return body;

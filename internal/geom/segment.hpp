@@ -33,7 +33,7 @@ template <class P>
 concept RouteVertex = requires(const P& p) {
     { p.X } -> std::convertible_to<double>;
     { p.Y } -> std::convertible_to<double>;
-    { p.Seg } -> std::convertible_to<uint8_t>;
+    static_cast<uint8_t>(p.Seg);
     { p.CX } -> std::convertible_to<double>;
     { p.CY } -> std::convertible_to<double>;
 };

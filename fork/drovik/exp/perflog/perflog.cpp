@@ -1,0 +1,271 @@
+#include "fork/drovik/exp/perflog/perflog.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace drovik::perflog {
+namespace {
+
+size_t put(char* buf, size_t len, size_t cap, std::string_view s) {
+    size_t n = std::min(s.size(), cap - len);
+    std::memcpy(buf + len, s.data(), n);
+    return len + n;
+}
+
+size_t putUint(char* buf, size_t len, size_t cap, std::uint64_t v) {
+    char tmp[24];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    return put(buf, len, cap, std::string_view(tmp, r.ptr - tmp));
+}
+
+// v in units of u with its fraction, no trailing zeros.
+size_t putUnits(char* buf, size_t len, size_t cap, std::uint64_t v, std::uint64_t u) {
+    len = putUint(buf, len, cap, v / u);
+    std::uint64_t rem = v % u;
+    if (rem == 0) return len;
+    len = put(buf, len, cap, ".");
+    for (std::uint64_t d = u / 10; d > 0 && rem > 0; d /= 10) {
+        char c = static_cast<char>('0' + rem / d);
+        len = put(buf, len, cap, std::string_view(&c, 1));
+        rem %= d;
+    }
+    return len;
+}
+
+std::int64_t roundMicro(std::int64_t d) {
+    if (d >= 0) return (d + 500) / 1000 * 1000;
+    return -((-d + 500) / 1000 * 1000);
+}
+
+size_t put2(char* buf, size_t len, size_t cap, int v) {
+    char t[2] = {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+    return put(buf, len, cap, std::string_view(t, 2));
+}
+
+}  // namespace
+
+size_t AppendDuration(char* buf, size_t len, size_t cap, std::int64_t d) {
+    if (d < 0) {
+        len = put(buf, len, cap, "-");
+        return AppendDuration(buf, len, cap, d == INT64_MIN ? INT64_MAX : -d);
+    }
+    auto u = static_cast<std::uint64_t>(d);
+    if (u == 0) return put(buf, len, cap, "0s");
+    if (u < 1000) return put(buf, putUint(buf, len, cap, u), cap, "ns");
+    if (u < 1'000'000) return put(buf, putUnits(buf, len, cap, u, 1000), cap, "µs");
+    if (u < 1'000'000'000) return put(buf, putUnits(buf, len, cap, u, 1'000'000), cap, "ms");
+    std::uint64_t h = u / 3'600'000'000'000ULL;
+    u -= h * 3'600'000'000'000ULL;
+    std::uint64_t m = u / 60'000'000'000ULL;
+    u -= m * 60'000'000'000ULL;
+    if (h > 0) len = put(buf, putUint(buf, len, cap, h), cap, "h");
+    if (h > 0 || m > 0) len = put(buf, putUint(buf, len, cap, m), cap, "m");
+    return put(buf, putUnits(buf, len, cap, u, 1'000'000'000), cap, "s");
+}
+
+void Buffer::Prepare(std::string_view f, int line) {
+    file = f;
+    auto slash = f.find_last_of('/');
+    shortFile = slash == std::string_view::npos ? f : f.substr(slash + 1);
+    lineNumber = line;
+    // Exercise the time-zone machinery once, so later headers do not allocate.
+    Begin(std::chrono::system_clock::now());
+    Line();
+    len = 0;
+}
+
+Buffer& Buffer::Begin(std::chrono::system_clock::time_point t) {
+    len = 0;
+    flags = overridden ? overrideFlags : (Ldate | Ltime);
+    prefix = overridden ? overridePrefix : std::string_view();
+    now = t;
+    return *this;
+}
+
+void Buffer::append(std::string_view s) { len = put(storage, len, capacity, s); }
+
+Buffer& Buffer::Line() {
+    if (len > 0) append("\n");
+    if ((flags & Lmsgprefix) == 0) append(prefix);
+    if (flags & (Ldate | Ltime | Lmicroseconds)) {
+        std::time_t secs = std::chrono::system_clock::to_time_t(now);
+        std::tm tm{};
+        if (flags & LUTC) {
+            gmtime_r(&secs, &tm);
+        } else {
+            localtime_r(&secs, &tm);
+        }
+        if (flags & Ldate) {
+            char y[4] = {static_cast<char>('0' + (tm.tm_year + 1900) / 1000 % 10),
+                         static_cast<char>('0' + (tm.tm_year + 1900) / 100 % 10),
+                         static_cast<char>('0' + (tm.tm_year + 1900) / 10 % 10),
+                         static_cast<char>('0' + (tm.tm_year + 1900) % 10)};
+            append(std::string_view(y, 4));
+            append("/");
+            len = put2(storage, len, capacity, tm.tm_mon + 1);
+            append("/");
+            len = put2(storage, len, capacity, tm.tm_mday);
+            append(" ");
+        }
+        if (flags & (Ltime | Lmicroseconds)) {
+            len = put2(storage, len, capacity, tm.tm_hour);
+            append(":");
+            len = put2(storage, len, capacity, tm.tm_min);
+            append(":");
+            len = put2(storage, len, capacity, tm.tm_sec);
+            if (flags & Lmicroseconds) {
+                auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+                          1'000'000;
+                append(".");
+                char d[6];
+                for (int i = 5; i >= 0; i--, us /= 10) d[i] = static_cast<char>('0' + us % 10);
+                append(std::string_view(d, 6));
+            }
+            append(" ");
+        }
+    }
+    if (flags & (Lshortfile | Llongfile)) {
+        append((flags & Lshortfile) ? shortFile : file);
+        append(":");
+        len = putUint(storage, len, capacity, static_cast<std::uint64_t>(lineNumber));
+        append(": ");
+    }
+    if (flags & Lmsgprefix) append(prefix);
+    return *this;
+}
+
+Buffer& Buffer::Text(std::string_view s) {
+    append(s);
+    return *this;
+}
+
+Buffer& Buffer::Int(std::int64_t v) {
+    char tmp[24];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    append(std::string_view(tmp, r.ptr - tmp));
+    return *this;
+}
+
+Buffer& Buffer::Uint(std::uint64_t v) {
+    len = putUint(storage, len, capacity, v);
+    return *this;
+}
+
+Buffer& Buffer::Float(double v, int precision) {
+    char tmp[64];
+    auto r = precision < 0 ? std::to_chars(tmp, tmp + sizeof tmp, v)
+                           : std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, precision);
+    if (r.ec == std::errc()) append(std::string_view(tmp, r.ptr - tmp));
+    return *this;
+}
+
+Buffer& Buffer::Bool(bool v) {
+    append(v ? "true" : "false");
+    return *this;
+}
+
+Buffer& Buffer::Duration(std::int64_t ns) {
+    len = AppendDuration(storage, len, capacity, ns);
+    return *this;
+}
+
+void Buffer::Flush() {
+    if (len == 0) return;
+    if (storage[len - 1] != '\n') {
+        if (len == capacity) len--;
+        storage[len++] = '\n';
+    }
+    hw::log::Writer& w = out != nullptr ? *out : hw::log::Output();
+    (void)w.Write(std::string_view(storage, len));
+    len = 0;
+}
+
+StallLog::StallLog(std::function<std::int64_t()> now) : nowFn(std::move(now)) {
+    if (!nowFn) {
+        nowFn = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+    }
+    stall.buf.Prepare(__FILE__, __LINE__);
+    phases.buf.Prepare(__FILE__, __LINE__);
+    mainCall.buf.Prepare(__FILE__, __LINE__);
+}
+
+void StallLog::SetOutputForTesting(hw::log::Writer* w) {
+    stall.buf.SetOutputForTesting(w);
+    phases.buf.SetOutputForTesting(w);
+    mainCall.buf.SetOutputForTesting(w);
+}
+
+bool StallLog::admit(Report& r, std::int64_t interval, std::int64_t& now) {
+    now = nowFn();
+    std::int64_t last = r.last.load();
+    if (now - last < interval) return false;
+    return r.last.compare_exchange_strong(last, now);
+}
+
+void StallLog::FrameStall(std::int64_t mainCallNs, std::int64_t frame) {
+    constexpr std::int64_t threshold = 50'000'000;
+    if (mainCallNs + frame < threshold) return;
+    std::int64_t now;
+    if (!admit(stall, 100'000'000, now)) return;
+    std::lock_guard lock(stall.m);
+    stall.buf.Begin(std::chrono::system_clock::time_point(std::chrono::nanoseconds(now)))
+        .Line()
+        .Text("[FRAME-STALL] total=")
+        .Duration(roundMicro(mainCallNs + frame))
+        .Text(" mainCall=")
+        .Duration(roundMicro(mainCallNs))
+        .Text(" updateFrame=")
+        .Duration(roundMicro(frame))
+        .Text(" threshold=")
+        .Duration(threshold)
+        .Flush();
+}
+
+void StallLog::FramePhases(std::int64_t impl, std::int64_t swap) {
+    if (impl + swap < 50'000'000) return;
+    std::int64_t now;
+    if (!admit(phases, 100'000'000, now)) return;
+    std::lock_guard lock(phases.m);
+    phases.buf.Begin(std::chrono::system_clock::time_point(std::chrono::nanoseconds(now)))
+        .Line()
+        .Text("[FRAME-PHASE] total=")
+        .Duration(roundMicro(impl + swap))
+        .Text(" impl=")
+        .Duration(roundMicro(impl))
+        .Text(" swap=")
+        .Duration(roundMicro(swap))
+        .Flush();
+}
+
+void StallLog::MainCallBreakdown(std::int64_t total, std::int64_t update, std::int64_t monitor,
+                                 std::int64_t poll, std::int64_t outside) {
+    std::int64_t now;
+    if (!admit(mainCall, 1'000'000'000, now)) return;
+    std::lock_guard lock(mainCall.m);
+    mainCall.buf.Begin(std::chrono::system_clock::time_point(std::chrono::nanoseconds(now)))
+        .Line()
+        .Text("[MAIN-CALL] total=")
+        .Duration(roundMicro(total))
+        .Text(" update=")
+        .Duration(roundMicro(update))
+        .Text(" (poll=")
+        .Duration(roundMicro(poll))
+        .Text(" outside=")
+        .Duration(roundMicro(outside))
+        .Text(") monitor=")
+        .Duration(roundMicro(monitor))
+        .Flush();
+}
+
+StallLog& Default() {
+    static StallLog s;
+    return s;
+}
+
+}  // namespace drovik::perflog

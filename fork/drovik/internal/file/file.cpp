@@ -1,0 +1,127 @@
+#include "fork/drovik/internal/file/file.hpp"
+
+#include <algorithm>
+
+#include "internal/core/format.hpp"
+
+namespace drovik::file {
+namespace {
+
+const hw::ErrorCode notExist{"file does not exist"};
+const hw::ErrorCode isDirectory{"is a directory"};
+const hw::ErrorCode eof{"EOF"};
+
+hw::Error pathError(std::string_view op, std::string_view path, const hw::ErrorCode& cause) {
+    return hw::Errorf("%s %s: %w", op, path, hw::Error(cause));
+}
+
+std::string baseName(const std::string& p) {
+    std::filesystem::path fp(p);
+    auto name = fp.filename().string();
+    if (name.empty()) name = fp.parent_path().filename().string();
+    return name;
+}
+
+bool isDriveRoot(const std::string& p) {
+    std::filesystem::path fp(p);
+    return fp.has_root_path() && fp == fp.root_path();
+}
+
+hw::Result<DirEntry> entryOf(const std::string& p) {
+    std::error_code ec;
+    auto st = std::filesystem::status(p, ec);
+    if (ec || !std::filesystem::exists(st)) return hw::Fail(hw::Errorf("stat %s: %s", p, ec.message()));
+    DirEntry e{baseName(p), std::filesystem::is_directory(st), 0};
+    if (!e.IsDir) e.Size = std::filesystem::file_size(p, ec);
+    return e;
+}
+
+}  // namespace
+
+const hw::ErrorCode& ErrNotExist() { return notExist; }
+const hw::ErrorCode& ErrIsDirectory() { return isDirectory; }
+const hw::ErrorCode& ErrEOF() { return eof; }
+
+bool validPath(std::string_view name) {
+    if (name == ".") return true;
+    if (name.empty()) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t p = name.find('/', start);
+        auto el = name.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
+        if (el.empty() || el == "." || el == "..") return false;
+        if (p == std::string_view::npos) return true;
+        start = p + 1;
+    }
+}
+
+virtualFSRoot::virtualFSRoot(const std::vector<std::string>& paths) {
+    for (const auto& p : paths) {
+        if (!isDriveRoot(p)) realPaths.push_back(p);
+    }
+    std::sort(realPaths.begin(), realPaths.end());
+}
+
+hw::Result<std::vector<DirEntry>> virtualFSRoot::ReadDir(int count) {
+    std::lock_guard l(mu);
+    size_t remaining = realPaths.size() - offset;
+    if (remaining == 0) {
+        if (count <= 0) return std::vector<DirEntry>();
+        return hw::Fail(hw::Error(eof));
+    }
+    size_t n = (count <= 0 || static_cast<size_t>(count) >= remaining) ? remaining : static_cast<size_t>(count);
+    std::vector<DirEntry> out;
+    for (size_t i = 0; i < n; i++) {
+        auto e = entryOf(realPaths[offset + i]);
+        if (!e) {
+            if (count > 0) return hw::Fail(e.error());
+            return hw::Fail(e.error());  // the entries made so far are dropped with the error
+        }
+        out.push_back(*e);
+    }
+    offset += n;
+    return out;
+}
+
+hw::Result<size_t> virtualFSRoot::Read(std::span<char>) { return hw::Fail(pathError("read", "/", isDirectory)); }
+
+hw::Result<std::filesystem::path> VirtualFS::Resolve(std::string_view name) const {
+    if (!validPath(name) || name == ".") return hw::Fail(pathError("open", name, notExist));
+    auto slash = name.find('/');
+    std::string first(name.substr(0, slash));
+    for (const auto& p : paths) {
+        if (baseName(p) != first) continue;
+        std::filesystem::path real(p);
+        if (slash != std::string_view::npos) {
+            std::string_view rest = name.substr(slash + 1);
+            size_t start = 0;
+            for (;;) {
+                size_t q = rest.find('/', start);
+                real /= std::string(rest.substr(start, q == std::string_view::npos ? std::string_view::npos : q - start));
+                if (q == std::string_view::npos) break;
+                start = q + 1;
+            }
+        }
+        return real.lexically_normal();
+    }
+    return hw::Fail(pathError("open", name, notExist));
+}
+
+hw::Result<std::unique_ptr<virtualFSRoot>> VirtualFS::OpenRoot() const { return std::make_unique<virtualFSRoot>(paths); }
+
+hw::Result<std::vector<DirEntry>> VirtualFS::ReadDir(std::string_view name) const {
+    if (name == ".") return virtualFSRoot(paths).ReadDir(-1);
+    if (!validPath(name)) return hw::Fail(pathError("readdir", name, notExist));
+    auto real = Resolve(name);
+    if (!real) return hw::Fail(pathError("readdir", name, notExist));
+    std::error_code ec;
+    std::vector<DirEntry> out;
+    std::filesystem::directory_iterator it(*real, ec);
+    if (ec) return hw::Fail(hw::Errorf("open %s: %s", real->string(), ec.message()));
+    for (const auto& de : it) {
+        out.push_back({de.path().filename().string(), de.is_directory(ec), de.is_regular_file(ec) ? de.file_size(ec) : 0});
+    }
+    return out;
+}
+
+}  // namespace drovik::file

@@ -1,0 +1,60 @@
+#pragma once
+
+// A read-only file tree over files dropped on the window: the top level
+// shows the dropped items by their base names, deeper levels are the real
+// folders beneath them.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/core/error.hpp"
+
+namespace drovik::file {
+
+// The causes of path errors, testable with Error::Is.
+const hw::ErrorCode& ErrNotExist();
+const hw::ErrorCode& ErrIsDirectory();
+const hw::ErrorCode& ErrEOF();
+
+// One listed item: the base name of the dropped path and its real status.
+struct DirEntry {
+    std::string Name;
+    bool IsDir = false;
+    std::uintmax_t Size = 0;
+};
+
+class virtualFSRoot {
+public:
+    explicit virtualFSRoot(const std::vector<std::string>& paths);
+    hw::Result<std::vector<DirEntry>> ReadDir(int count);
+    hw::Result<size_t> Read(std::span<char> buf);
+    hw::Result<void> Close() { return hw::Ok(); }
+    std::string StatName() const { return "."; }
+
+private:
+    std::mutex mu;
+    std::vector<std::string> realPaths;
+    size_t offset = 0;
+};
+
+class VirtualFS {
+public:
+    explicit VirtualFS(std::vector<std::string> paths) : paths(std::move(paths)) {}
+    // "." gives the top level; a deeper valid name resolves to the real path.
+    hw::Result<std::filesystem::path> Resolve(std::string_view name) const;
+    hw::Result<std::unique_ptr<virtualFSRoot>> OpenRoot() const;
+    hw::Result<std::vector<DirEntry>> ReadDir(std::string_view name) const;
+    const std::vector<std::string>& Paths() const { return paths; }
+
+private:
+    std::vector<std::string> paths;
+};
+
+bool validPath(std::string_view name);
+
+}  // namespace drovik::file

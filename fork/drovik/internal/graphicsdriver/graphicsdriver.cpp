@@ -1,0 +1,155 @@
+#include "fork/drovik/internal/graphicsdriver/graphicsdriver.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "internal/core/log.hpp"
+
+namespace drovik::graphicsdriver {
+
+void ShaderCompilation::Complete(hw::Result<void> e) {
+    {
+        std::lock_guard lock(m);
+        err = std::move(e);
+        done.store(true, std::memory_order_release);
+    }
+    cv.notify_all();
+}
+
+ShaderCompilation::PollResult ShaderCompilation::Poll() const {
+    if (!done.load(std::memory_order_acquire)) return {false, hw::Ok()};
+    return {true, err};
+}
+
+hw::Result<void> ShaderCompilation::Wait() const {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done.load(std::memory_order_acquire); });
+    return err;
+}
+
+namespace {
+
+std::string exePath() {
+#ifdef _WIN32
+    wchar_t buf[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
+    if (n == 0 || n >= std::size(buf)) return {};
+    return std::filesystem::path(std::wstring(buf, n)).string();
+#else
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return p.string();
+#endif
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+}  // namespace
+
+std::int64_t exeModTime() {
+    std::string p = exePath();
+    if (p.empty()) return 0;
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(p, ec);
+    if (ec) return 0;
+    auto sys = std::chrono::file_clock::to_sys(t);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(sys.time_since_epoch()).count();
+}
+
+std::string stampText(std::int64_t unixNanos) {
+    std::int64_t secs = unixNanos / 1000000000;
+    std::int64_t nanos = unixNanos % 1000000000;
+    if (nanos < 0) nanos += 1000000000, secs -= 1;
+    std::time_t tt = static_cast<std::time_t>(secs);
+    std::tm local{};
+    long offset = 0;
+#ifdef _WIN32
+    localtime_s(&local, &tt);
+    std::tm utc{};
+    gmtime_s(&utc, &tt);
+    utc.tm_isdst = local.tm_isdst;
+    offset = static_cast<long>(std::difftime(std::mktime(&local), std::mktime(&utc)));
+    if (local.tm_isdst > 0) offset += 0;  // mktime of both already accounts for the same DST flag
+#else
+    localtime_r(&tt, &local);
+    offset = local.tm_gmtoff;
+#endif
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%09lld", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long long>(nanos));
+    std::string s = buf;
+    if (offset == 0) {
+        s += "Z";
+    } else {
+        char z[16];
+        long a = offset < 0 ? -offset : offset;
+        std::snprintf(z, sizeof z, "%c%02ld:%02ld", offset < 0 ? '-' : '+', a / 3600, (a / 60) % 60);
+        s += z;
+    }
+    return s;
+}
+
+void WriteStamp(const std::string& cachePath) {
+    std::int64_t t = exeModTime();
+    if (t == 0) return;
+    std::string stamp = cachePath + ".stamp";
+    std::ofstream f(stamp, std::ios::binary | std::ios::trunc);
+    if (!f) return;
+    f << stampText(t);
+    f.close();
+#ifndef _WIN32
+    std::error_code ec;
+    std::filesystem::permissions(stamp,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                 ec);
+#endif
+}
+
+bool EvictStaleCache(const std::string& cachePath) {
+    std::string stampPath = cachePath + ".stamp";
+    std::string stamp;
+    if (!readFile(stampPath, stamp)) {
+        std::error_code ec;
+        std::filesystem::status(cachePath, ec);
+        if (ec || !std::filesystem::exists(cachePath, ec)) return true;
+        hw::log::Printf("[cache] no stamp file, removing stale %s", cachePath);
+        removeQuietly(cachePath);
+        return true;
+    }
+    std::int64_t t = exeModTime();
+    if (t == 0) {
+        removeQuietly(cachePath);
+        removeQuietly(stampPath);
+        return true;
+    }
+    if (stampText(t) == stamp) return false;
+    hw::log::Printf("[cache] stale (binary recompiled), removing %s", cachePath);
+    removeQuietly(cachePath);
+    removeQuietly(stampPath);
+    return true;
+}
+
+}  // namespace drovik::graphicsdriver

@@ -1,0 +1,887 @@
+#include "internal/save/manager.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "internal/appdir/appdir.hpp"
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+#include "internal/save/decode.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace hw::save {
+
+const ErrorCode ErrNotExist{"file does not exist"};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<bool> runHermetic{false};
+
+std::string joinPath(const std::string& dir, std::string_view name) {
+    return (fs::path(dir) / fs::path(std::string(name))).string();
+}
+
+Error errnoError(const std::string& op, const std::string& path, int e) {
+    std::string msg = op + " " + path + ": " + std::strerror(e);
+    if (e == ENOENT) return Error::Wrapping(msg, Error(ErrNotExist));
+    return Error(msg);
+}
+
+Result<std::string> osReadFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return Fail(errnoError("open", path, errno));
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        size_t n = std::fread(buf, 1, sizeof buf, f);
+        out.append(buf, n);
+        if (n < sizeof buf) {
+            if (std::ferror(f) != 0) {
+                int e = errno;
+                std::fclose(f);
+                return Fail(errnoError("read", path, e));
+            }
+            break;
+        }
+    }
+    std::fclose(f);
+    return out;
+}
+
+Result<void> osWrite(const std::string& path, std::string_view bytes, bool sync) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return Fail(errnoError("open", path, errno));
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        int e = errno;
+        std::fclose(f);
+        return Fail(errnoError("write", path, e));
+    }
+    if (std::fflush(f) != 0) {
+        int e = errno;
+        std::fclose(f);
+        return Fail(errnoError("write", path, e));
+    }
+    if (sync) {
+#ifdef _WIN32
+        int rc = _commit(_fileno(f));
+#else
+        int rc = fsync(fileno(f));
+#endif
+        if (rc != 0) {
+            int e = errno;
+            std::fclose(f);
+            return Fail(errnoError("sync", path, e));
+        }
+    }
+    std::fclose(f);  // an error of the close is ignored
+    return Ok();
+}
+
+std::string localStamp() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
+    return buf;
+}
+
+template <class K, class V>
+void ensureMap(Map<K, V>& m) {
+    if (!m) m.emplace();
+}
+
+}  // namespace
+
+FileOps platformFileOps() {
+    FileOps f;
+    f.readFile = osReadFile;
+    f.writeFile = [](const std::string& p, std::string_view b, int) { return osWrite(p, b, false); };
+    f.writeAndSync = [](const std::string& p, std::string_view b, int) { return osWrite(p, b, true); };
+    f.renameFile = [](const std::string& from, const std::string& to) -> Result<void> {
+        std::error_code ec;
+        fs::rename(from, to, ec);
+        if (ec) return Fail(Error("rename " + from + " " + to + ": " + ec.message()));
+        return Ok();
+    };
+    f.removeFile = [](const std::string& p) -> Result<void> {
+        std::error_code ec;
+        if (!fs::remove(p, ec)) {
+            if (ec) return Fail(Error("remove " + p + ": " + ec.message()));
+            return Fail(Error::Wrapping("remove " + p + ": no such file", Error(ErrNotExist)));
+        }
+        return Ok();
+    };
+    f.exists = [](const std::string& p) {
+        std::error_code ec;
+        return fs::exists(p, ec);
+    };
+    return f;
+}
+
+void SetHermetic(bool on) { runHermetic.store(on); }
+bool HermeticMode() { return runHermetic.load(); }
+std::string DefaultSaveDir() { return appdir::HalcyonwardeDir(); }
+
+PlayerData defaultPlayerData() {
+    PlayerData p;
+    p.Version = 2;
+    p.UnlockedTowers.emplace();
+    (*p.UnlockedTowers)["pulse"] = true;
+    (*p.UnlockedTowers)["missile"] = true;
+    p.UnlockedSkills.emplace();
+    p.ActiveModes.emplace();
+    p.TargetingModes.emplace();
+    p.TargetingFilters.emplace();
+    p.CompletedLevels.emplace();
+    p.HighScores.emplace();
+    p.EndlessHighWaves.emplace();
+    p.EndlessHighScores.emplace();
+    p.DailyTrialWaves.emplace();
+    p.DailyTrialScores.emplace();
+    p.StarRatings.emplace();
+    p.SeenEnemies.emplace();
+    p.HeardMusic.emplace();
+    p.SeenTransmissions.emplace();
+    p.SeenSynergies.emplace();
+    p.SynergyXP.emplace();
+    p.SynergyPlusSeen.emplace();
+    p.StarUpgrades.emplace();
+    p.Achievements.emplace();
+    p.AchievementProgress.emplace();
+    p.MasteryCompleted.emplace();
+    p.MasteryPerks.emplace();
+    p.GauntletCompleted.emplace();
+    p.CompletedChallenges.emplace();
+    p.DifficultyCompleted.emplace();
+    p.DifficultyHighScores.emplace();
+    p.DifficultyStars.emplace();
+    p.CustomHighScores.emplace();
+    p.CustomStarRatings.emplace();
+    p.CustomBestWaves.emplace();
+    p.CoopCommands.emplace();
+    p.CoopCampaign.NextStoryOperation = 1;
+    p.CoopCampaign.Operations.emplace();
+    p.CoopCampaign.StoryFlags.emplace();
+    p.CoopCampaign.CosmeticUnlocks.emplace();
+    p.VersusCareer.TowerMastery.emplace();
+    p.VersusCareer.CosmeticUnlocks.emplace();
+    return p;
+}
+
+ProfileSummary summarizeProfile(const PlayerData& p, int slot) {
+    ProfileSummary s;
+    s.Slot = slot;
+    if (p.CompletedLevels) {
+        for (const auto& [lvl, _] : *p.CompletedLevels) s.HighestLevel = std::max(s.HighestLevel, lvl);
+    }
+    if (p.StarRatings) {
+        for (const auto& [_, v] : *p.StarRatings) s.TotalStars += v;
+    }
+    s.Crystals = p.Crystals;
+    s.TutorialDone = p.TutorialCompleted;
+    if (p.Achievements) {
+        for (const auto& [_, v] : *p.Achievements) s.AchievementCount += v ? 1 : 0;
+    }
+    return s;
+}
+
+// ---- construction and the worker ----
+
+Manager::Manager(const std::string& dir, bool herm, Options o)
+    : saveDir(dir), settingsPath(joinPath(dir, "settings.json")), hermetic(herm), opts(std::move(o)) {}
+
+std::unique_ptr<Manager> Manager::NewManager() {
+    Options o;
+    o.Home = appdir::systemHome();
+    return newManagerWithDir(DefaultSaveDir(), HermeticMode(), std::move(o));
+}
+
+std::unique_ptr<Manager> Manager::NewHermeticManagerWithDir(const std::string& dir) {
+    return newManagerWithDir(dir, true);
+}
+
+std::unique_ptr<Manager> Manager::newManagerWithDir(const std::string& dir, bool herm) {
+    return newManagerWithDir(dir, herm, Options{});
+}
+
+std::unique_ptr<Manager> Manager::newManagerWithDir(const std::string& dir, bool herm, Options o) {
+    if (!herm) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) log::Printf("[SAVE] failed to create save dir %s: %v", dir, ec.message());
+    }
+    std::unique_ptr<Manager> m(new Manager(dir, herm, std::move(o)));
+    m->data = std::make_shared<PlayerData>(defaultPlayerData());
+    m->profileEnc = newProfileEncoder();
+    m->settingsEnc = newSettingsEncoder();
+    m->settings = defaultSettings();
+    if (!herm) {
+        m->handleMigration();
+        m->migrateToProfiles();
+        m->loadSettingsForPlatform("windows");
+    }
+    m->prepareSettingsPersistence();
+    m->worker = std::jthread([mp = m.get()](std::stop_token st) { mp->runSaveWorker(st); });
+    return m;
+}
+
+Manager::~Manager() { Close(); }
+
+void Manager::Close() {
+    {
+        std::lock_guard l(workerMu);
+        if (closed) return;
+        closed = true;
+    }
+    worker.request_stop();
+    if (worker.joinable()) worker.join();
+}
+
+void Manager::requestSave() {
+    presentationRevision.fetch_add(1);
+    if (fixtureMode.load() || hermetic) return;
+    saveRequested.fetch_add(1);
+    {
+        std::lock_guard l(workerMu);
+        token = true;  // a second token while one waits is dropped
+    }
+    workerCv.notify_one();
+}
+
+void Manager::runSaveWorker(std::stop_token st) {
+    using clock = std::chrono::steady_clock;
+    auto nextTick = clock::now() + opts.Timing.Tick;
+    std::optional<clock::time_point> debounce;
+    std::unique_lock lk(workerMu);
+    while (!st.stop_requested()) {
+        if (token) {
+            token = false;
+            debounce = clock::now() + opts.Timing.Debounce;
+            continue;
+        }
+        auto wake = nextTick;
+        if (debounce && *debounce < wake) wake = *debounce;
+        auto now = clock::now();
+        if (now >= wake) {
+            bool fromDebounce = debounce && now >= *debounce;
+            if (fromDebounce) {
+                debounce.reset();
+            } else {
+                // Ticks missed while busy are dropped, not queued.
+                while (nextTick <= now) nextTick += opts.Timing.Tick;
+            }
+            lk.unlock();
+            (void)saveIfPending();
+            lk.lock();
+            continue;
+        }
+        workerCv.wait_until(lk, st, wake, [&] { return token; });
+    }
+    lk.unlock();
+    (void)flushCurrent();
+}
+
+void Manager::markSaveCompleted(uint64_t r) {
+    uint64_t c = saveCompleted.load();
+    while (c < r && !saveCompleted.compare_exchange_weak(c, r)) {
+    }
+}
+
+bool Manager::saveIfPending() {
+    uint64_t r = saveRequested.load();
+    if (r == saveCompleted.load()) return false;
+    if (!doSave()) return false;
+    markSaveCompleted(r);
+    return true;
+}
+
+bool Manager::flushCurrent() {
+    uint64_t r = saveRequested.load();
+    if (!doSave()) return false;
+    markSaveCompleted(r);
+    return true;
+}
+
+// ---- persistence ----
+
+bool Manager::doSave() {
+    std::lock_guard sl(saveMu);
+    std::string file;
+    Result<std::string_view> bytes = std::string_view();
+    {
+        std::shared_lock l(mu);
+        if (fixtureMode.load() || hermetic) return true;
+        file = filePath;
+        if (activeSlot < 0) return true;
+        if (!profileEnc) profileEnc = newProfileEncoder();
+        bytes = profileEnc->encode(data.get());
+    }
+    if (!bytes) {
+        log::Printf("[SAVE] marshal error: %v", bytes.error());
+        return false;
+    }
+    return persistProfileSnapshot(file, *bytes);
+}
+
+bool Manager::persistProfileSnapshot(const std::string& file, std::string_view bytes) {
+    auto& f = opts.Files;
+    auto cur = f.readFile(file);
+    bool hadFile = cur.has_value();
+    if (!cur && !cur.error().Is(ErrNotExist)) {
+        log::Printf("[SAVE] refusing to replace unreadable profile (path=%s): %v", file, cur.error());
+        return false;
+    }
+    std::string tmp = file + ".tmp";
+    if (auto w = f.writeAndSync(tmp, bytes, 0644); !w) {
+        log::Printf("[SAVE] temp write error (path=%s): %v", tmp, w.error());
+        (void)f.removeFile(tmp);
+        return false;
+    }
+    if (hadFile) copySnapshotToBackup(file, *cur);
+    if (auto r = f.renameFile(tmp, file); !r) {
+        log::Printf("[SAVE] atomic rename error: %v", r.error());
+        (void)f.removeFile(tmp);
+        return false;
+    }
+    return true;
+}
+
+void Manager::copySnapshotToBackup(const std::string& file, const std::string& previous) {
+    auto& f = opts.Files;
+    for (int n : {2, 1}) {
+        std::string from = file + "." + std::to_string(n);
+        std::string to = file + "." + std::to_string(n + 1);
+        if (f.exists(from)) {
+            if (auto r = f.renameFile(from, to); !r) {
+                log::Printf("[SAVE] backup rotate %s -> %s: %v", from, to, r.error());
+            }
+        }
+    }
+    if (auto w = f.writeFile(file + ".1", previous, 0644); !w) {
+        log::Printf("[SAVE] backup copy to .1: %v", w.error());
+    }
+}
+
+void Manager::saveSettings() {
+    std::lock_guard sl(settingsSaveMu);
+    Result<std::string_view> bytes = std::string_view();
+    {
+        std::shared_lock l(mu);
+        if (hermetic) return;
+        if (!settingsEnc) settingsEnc = newSettingsEncoder();
+        bytes = settingsEnc->encodeSettings(&settings);
+    }
+    if (!bytes) {
+        log::Printf("[SAVE] settings marshal error: %v", bytes.error());
+        return;
+    }
+    auto& f = opts.Files;
+    std::string tmp = settingsPath + ".tmp";
+    if (auto w = f.writeAndSync(tmp, *bytes, 0644); !w) {
+        log::Printf("[SAVE] settings temp write error: %v", w.error());
+        (void)f.removeFile(tmp);
+        return;
+    }
+    if (auto r = f.renameFile(tmp, settingsPath); !r) {
+        log::Printf("[SAVE] settings atomic rename error: %v", r.error());
+        (void)f.removeFile(tmp);
+    }
+}
+
+namespace {
+
+const MonitorFullscreenTarget* findTarget(const Settings& s, std::string_view name, int64_t w, int64_t h);
+
+void migrateMonitorFullscreenTargets(Settings& s);
+
+void migrateDisplaySettings(Settings& s) {
+    if (s.WindowWidth < 1 || s.WindowHeight < 1) {
+        if (s.WindowScale >= 0.5) {
+            auto [w, h] = legacyWindowSize(clampWindowScale(s.WindowScale));
+            s.WindowWidth = w;
+            s.WindowHeight = h;
+        } else {
+            s.WindowWidth = 1920;
+            s.WindowHeight = 1080;
+        }
+    }
+    if (s.WindowScale < 0.5) s.WindowScale = static_cast<double>(s.WindowWidth) / 1920.0;
+    if ((s.FullscreenWidth < 1 || s.FullscreenHeight < 1) && s.Fullscreen && s.WindowScale >= 0.5) {
+        auto [w, h] = legacyWindowSize(clampWindowScale(s.WindowScale));
+        s.FullscreenWidth = w;
+        s.FullscreenHeight = h;
+    }
+    migrateMonitorFullscreenTargets(s);
+}
+
+}  // namespace
+
+std::string trimSpace(std::string_view s);
+
+namespace {
+
+const MonitorFullscreenTarget* findTarget(const Settings& s, std::string_view name, int64_t w, int64_t h) {
+    if (!s.MonitorFullscreenTargets) return nullptr;
+    std::string n = trimSpace(name);
+    for (const auto& t : *s.MonitorFullscreenTargets) {
+        if (trimSpace(t.MonitorName) == n && t.MonitorWidth == w && t.MonitorHeight == h) return &t;
+    }
+    return nullptr;
+}
+
+void migrateMonitorFullscreenTargets(Settings& s) {
+    std::string name = trimSpace(s.MonitorName);
+    if (s.FullscreenWidth < 1 || s.FullscreenHeight < 1) return;
+    if (name.empty() && s.MonitorWidth < 1 && s.MonitorHeight < 1) return;
+    if (findTarget(s, name, s.MonitorWidth, s.MonitorHeight) != nullptr) return;
+    if (!s.MonitorFullscreenTargets) s.MonitorFullscreenTargets.emplace();
+    s.MonitorFullscreenTargets->push_back({name, s.MonitorWidth, s.MonitorHeight, s.FullscreenWidth, s.FullscreenHeight});
+}
+
+}  // namespace
+
+MonitorFullscreenTarget* findMonitorFullscreenTarget(Settings& s, std::string_view name, int64_t w, int64_t h) {
+    return const_cast<MonitorFullscreenTarget*>(findTarget(s, name, w, h));
+}
+
+void Manager::loadSettingsForPlatform(std::string_view platform) {
+    auto bytes = opts.Files.readFile(settingsPath);
+    if (!bytes) return;
+    Settings s;
+    if (auto d = decodeSettings(*bytes, s); !d) {
+        log::Printf("[SAVE] settings unmarshal error: %v", d.error());
+        return;
+    }
+    try {
+        auto obj = nlohmann::json::parse(*bytes);
+        if (obj.is_object()) {
+            if (!obj.contains("hdr_brightness")) s.HDRBrightness = 100;
+            if (!obj.contains("hdr_darkness")) s.HDRDarkness = 100;
+            if (!obj.contains("ui_scale")) s.UIScale = 100;
+        }
+    } catch (const nlohmann::json::exception&) {
+    }
+    s.UIScale = normalizeUIScale(s.UIScale);
+    migrateDisplaySettings(s);
+    if (platform == "ios" && s.GraphicsPreset >= 1 && s.GraphicsPreset <= 3 &&
+        (s.AAMode == 1 || (s.AAMode == 0 && s.FXAAEnabled))) {
+        s.AAMode = 4;
+        s.FXAAEnabled = false;
+    }
+    settings = std::move(s);
+    settingsLoaded = true;
+}
+
+void Manager::PreparePersistence() {
+    {
+        std::lock_guard sl(saveMu);
+        preparePersistenceLocked();
+    }
+    prepareSettingsPersistence();
+}
+
+void Manager::preparePersistenceLocked() {
+    std::unique_lock l(mu);
+    if (hermetic || fixtureMode.load() || activeSlot < 0) return;
+    if (data) reserveProgressCapacityLocked(0, 0);
+    if (!profileEnc) profileEnc = newProfileEncoder();
+    auto [t, i] = progressRootKeyCapacityLocked(0, 0);
+    profileEnc->reserveRootKeys(t, i);
+    profileEnc->prepare(data.get());
+}
+
+void Manager::prepareSettingsPersistence() {
+    std::lock_guard sl(settingsSaveMu);
+    std::shared_lock l(mu);
+    if (hermetic) return;
+    if (!settingsEnc) settingsEnc = newSettingsEncoder();
+    settingsEnc->prepareSettings(&settings);
+}
+
+// ---- profile slots ----
+
+std::string Manager::ProfilePath(int slot) const { return joinPath(saveDir, Sprintf("profile_%d.json", slot + 1)); }
+
+bool Manager::IsProfileLoaded() const {
+    std::shared_lock l(mu);
+    return activeSlot >= 0;
+}
+
+int Manager::GetActiveSlot() const {
+    std::shared_lock l(mu);
+    return activeSlot;
+}
+
+PlayerData Manager::ProfileSnapshot() const {
+    std::shared_lock l(mu);
+    return *data;
+}
+
+Settings Manager::SettingsSnapshot() const {
+    std::shared_lock l(mu);
+    return settings;
+}
+
+// Switching away from a profile writes its pending changes first, so that a
+// change made just before the switch is never dropped.
+void Manager::flushBeforeSwitch() {
+    bool active = false;
+    {
+        std::shared_lock l(mu);
+        active = activeSlot >= 0 && !fixtureMode.load() && !hermetic;
+    }
+    if (active && saveRequested.load() != saveCompleted.load()) (void)flushCurrent();
+}
+
+Result<void> Manager::LoadProfile(int slot) {
+    if (slot < 0 || slot > 2) return Fail(Errorf("invalid profile slot %d", slot));
+    if (hermetic) {
+        std::shared_ptr<PlayerData> rec;
+        {
+            std::unique_lock l(mu);
+            auto it = hermeticSlots.find(slot);
+            if (it != hermeticSlots.end()) {
+                rec = it->second;
+                log::Printf("[SAVE] Hermetic: reactivated in-memory profile in slot %d", slot);
+            } else {
+                rec = std::make_shared<PlayerData>(defaultPlayerData());
+                hermeticSlots[slot] = rec;
+                log::Printf("[SAVE] Hermetic: created in-memory profile in slot %d", slot);
+            }
+        }
+        activateLoadedProfile(slot, "", rec);
+        return Ok();
+    }
+    flushBeforeSwitch();
+    auto out = loadLocalProfile(slot);
+    if (!out) return Fail(out.error());
+    // No cloud provider is installed, so the load-time sync never replaces
+    // the profile; a new profile is written by the worker shortly.
+    if (out->created) requestSave();
+    if (out->restored) {
+        log::Printf("[SAVE] Recovered profile slot %d from backup", slot);
+    } else if (out->created) {
+        log::Printf("[SAVE] Created new profile in slot %d", slot);
+    } else {
+        log::Printf("[SAVE] Loaded profile slot %d from %s", slot, ProfilePath(slot));
+    }
+    return Ok();
+}
+
+Result<Manager::LoadOutcome> Manager::loadLocalProfile(int slot) {
+    std::lock_guard sl(saveMu);
+    LoadOutcome out;
+    std::string file = ProfilePath(slot);
+    auto bytes = opts.Files.readFile(file);
+    if (!bytes && !bytes.error().Is(ErrNotExist)) return Fail(Errorf("read profile %d: %w", slot, bytes.error()));
+    auto rec = std::make_shared<PlayerData>();
+    Result<void> decoded = Ok();
+    if (bytes) decoded = decodePlayerData(*bytes, *rec);
+    if (!bytes || !decoded) {
+        auto rec2 = tryRecoverProfile(file);
+        if (!rec2) return Fail(Errorf("recover profile %d: %w", slot, rec2.error()));
+        if (*rec2) {
+            *rec = std::move(**rec2);
+            out.restored = true;
+        } else if (bytes) {
+            return Fail(Errorf("profile %d unmarshal: %w", slot, decoded.error()));
+        } else {
+            *rec = defaultPlayerData();
+            out.created = true;
+        }
+    }
+    if (rec->Version < 2) rec->Version = 2;
+    activateLoadedProfile(slot, file, rec);
+    preparePersistenceLocked();
+    return out;
+}
+
+Result<std::optional<PlayerData>> Manager::tryRecoverProfile(const std::string& file) {
+    auto& f = opts.Files;
+    for (int n = 1; n <= 3; ++n) {
+        std::string backup = file + "." + std::to_string(n);
+        auto bytes = f.readFile(backup);
+        if (!bytes) {
+            if (bytes.error().Is(ErrNotExist)) continue;
+            return Fail(Errorf("read backup %s: %w", backup, bytes.error()));
+        }
+        PlayerData p;
+        if (!decodePlayerData(*bytes, p)) continue;
+        std::string tmp = file + ".tmp";
+        if (!f.writeAndSync(tmp, *bytes, 0644) || !f.renameFile(tmp, file)) (void)f.removeFile(tmp);
+        return std::optional<PlayerData>(std::move(p));
+    }
+    return std::optional<PlayerData>();
+}
+
+void Manager::activateLoadedProfile(int slot, const std::string& path, std::shared_ptr<PlayerData> p) {
+    {
+        std::unique_lock l(mu);
+        data = std::move(p);
+        activeSlot = slot;
+        filePath = path;
+    }
+    initMaps();
+}
+
+void Manager::initMaps() {
+    bool unlocked = false;
+    {
+        std::unique_lock l(mu);
+        PlayerData& p = *data;
+        opts.Ledgers->initCoopProgressLocked(p);
+        opts.Ledgers->initVersusCareerLocked(p);
+        if (p.Version < 2) p.Version = 2;
+        if (!p.UnlockedTowers) {
+            p.UnlockedTowers.emplace();
+            (*p.UnlockedTowers)["pulse"] = true;
+            (*p.UnlockedTowers)["missile"] = true;
+        }
+        ensureMap(p.UnlockedSkills);
+        ensureMap(p.ActiveModes);
+        ensureMap(p.TargetingModes);
+        ensureMap(p.TargetingFilters);
+        ensureMap(p.CompletedLevels);
+        ensureMap(p.HighScores);
+        ensureMap(p.EndlessHighWaves);
+        ensureMap(p.EndlessHighScores);
+        ensureMap(p.DailyTrialWaves);
+        ensureMap(p.DailyTrialScores);
+        ensureMap(p.StarRatings);
+        ensureMap(p.SeenEnemies);
+        ensureMap(p.HeardMusic);
+        ensureMap(p.SeenTransmissions);
+        ensureMap(p.SeenSynergies);
+        ensureMap(p.SynergyXP);
+        ensureMap(p.SynergyPlusSeen);
+        ensureMap(p.SeenCorruptions);
+        ensureMap(p.StarUpgrades);
+        ensureMap(p.Achievements);
+        ensureMap(p.AchievementProgress);
+        ensureMap(p.MasteryCompleted);
+        ensureMap(p.MasteryPerks);
+        ensureMap(p.GauntletCompleted);
+        ensureMap(p.CompletedChallenges);
+        ensureMap(p.DifficultyCompleted);
+        ensureMap(p.DifficultyHighScores);
+        ensureMap(p.DifficultyStars);
+        ensureMap(p.CustomHighScores);
+        ensureMap(p.CustomStarRatings);
+        ensureMap(p.CustomBestWaves);
+        ensureMap(p.RogueArchetypeStats);
+        if (!p.LifetimeStats) p.LifetimeStats.emplace();
+        ensureMap(p.LifetimeStats->TowerUsageCounts);
+        ensureMap(p.LifetimeStats->TowerDamageDealt);
+        ensureMap(p.LifetimeStats->EnemyKillCounts);
+        ensureMap(p.LifetimeStats->ModeStat);
+        int64_t highest = 0;
+        for (const auto& [lvl, _] : *p.CompletedLevels) {
+            highest = std::max(highest, lvl);
+            int64_t k = lvl * 4 + 1;
+            (*p.DifficultyCompleted)[k] = true;
+            auto star = p.StarRatings->find(lvl);
+            if (star != p.StarRatings->end() && star->second > 0) {
+                auto& ds = (*p.DifficultyStars)[k];
+                if (star->second > ds) ds = star->second;
+            }
+            auto hs = p.HighScores->find(lvl);
+            if (hs != p.HighScores->end() && hs->second > 0) {
+                auto& dh = (*p.DifficultyHighScores)[k];
+                if (hs->second > dh) dh = hs->second;
+            }
+        }
+        (*p.UnlockedTowers)["pulse"] = true;
+        (*p.UnlockedTowers)["missile"] = true;
+        if (highest > 0) unlocked = opts.Ledgers->autoUnlockTowersLocked(p, highest + 1);
+        auto rp = p.SeenTransmissions->find("reprise_intro_complete");
+        if (rp != p.SeenTransmissions->end() && rp->second) {
+            auto& st = (*p.StarUpgrades)["star_rp_1"];
+            st = true;
+        }
+        presentationRevision.fetch_add(1);
+    }
+    if (unlocked) requestSave();
+}
+
+ProfileSummary Manager::PeekProfile(int slot) const {
+    ProfileSummary empty;
+    empty.Slot = slot;
+    if (slot < 0 || slot > 2) return empty;
+    if (hermetic) {
+        std::shared_lock l(mu);
+        auto it = hermeticSlots.find(slot);
+        if (it == hermeticSlots.end()) return empty;
+        auto s = summarizeProfile(*it->second, slot);
+        s.Exists = true;
+        return s;
+    }
+    auto bytes = opts.Files.readFile(ProfilePath(slot));
+    if (!bytes) return empty;
+    PlayerData p;
+    if (auto d = decodePlayerData(*bytes, p); !d) {
+        log::Printf("[SAVE] PeekProfile slot %d unmarshal error: %v", slot, d.error());
+        return empty;
+    }
+    auto s = summarizeProfile(p, slot);
+    s.Exists = true;
+    return s;
+}
+
+void Manager::CreateProfile(int slot) {
+    auto rec = std::make_shared<PlayerData>(defaultPlayerData());
+    if (hermetic) {
+        {
+            std::unique_lock l(mu);
+            hermeticSlots[slot] = rec;
+        }
+        activateLoadedProfile(slot, "", rec);
+        log::Printf("[SAVE] Hermetic: created in-memory profile in slot %d", slot);
+        return;
+    }
+    flushBeforeSwitch();
+    activateLoadedProfile(slot, ProfilePath(slot), rec);
+    PreparePersistence();
+    requestSave();
+    log::Printf("[SAVE] Created new profile in slot %d", slot);
+}
+
+void Manager::UnloadProfile() {
+    (void)flushCurrent();
+    std::unique_lock l(mu);
+    activeSlot = -1;
+    data = std::make_shared<PlayerData>(defaultPlayerData());
+    presentationRevision.fetch_add(1);
+}
+
+void Manager::resetLocked() {
+    activeSlot = -1;
+    data = std::make_shared<PlayerData>(defaultPlayerData());
+    presentationRevision.fetch_add(1);
+}
+
+Result<void> Manager::DeleteProfile(int slot) {
+    if (slot < 0 || slot > 2) return Fail(Errorf("invalid profile slot %d", slot));
+    if (hermetic) {
+        std::unique_lock l(mu);
+        hermeticSlots.erase(slot);
+        if (activeSlot == slot) resetLocked();
+        log::Printf("[SAVE] Hermetic: deleted in-memory profile slot %d", slot);
+        return Ok();
+    }
+    std::lock_guard sl(saveMu);
+    auto& f = opts.Files;
+    std::string file = ProfilePath(slot);
+    std::error_code ec;
+    bool exists = fs::exists(file, ec);
+    if (ec) return Fail(Errorf("inspect profile %d before delete: %w", slot, Error(ec.message())));
+    if (!exists) return Ok();
+    std::string tomb = file + ".cloud-delete";
+    bool hadTomb = fs::exists(tomb, ec);
+    if (ec) return Fail(Errorf("inspect cloud-delete tombstone for profile %d: %w", slot, Error(ec.message())));
+    // The tombstone keeps a remote deletion pending for cloud sync.
+    if (auto w = f.writeAndSync(tomb, std::to_string(slot), 0644); !w) {
+        return Fail(Errorf("delete profile %d: %w", slot, w.error()));
+    }
+    std::string stamp = localStamp();
+    std::string moved = file + ".deleted." + stamp;
+    if (auto r = f.renameFile(file, moved); !r) {
+        if (!hadTomb) (void)f.removeFile(tomb);
+        return Fail(Errorf("delete profile %d: %w", slot, r.error()));
+    }
+    log::Printf("[SAVE] Deleted profile slot %d -> %s", slot, moved);
+    for (int n = 1; n <= 3; ++n) {
+        std::string b = file + "." + std::to_string(n);
+        if (f.exists(b)) (void)f.renameFile(b, b + ".deleted." + stamp);
+    }
+    std::unique_lock l(mu);
+    if (activeSlot == slot) resetLocked();
+    return Ok();
+}
+
+// ---- migrations ----
+
+void Manager::handleMigration() {
+    if (opts.Home.empty()) return;
+    auto& f = opts.Files;
+    std::string dst = joinPath(saveDir, "save.json");
+    if (f.exists(dst)) return;
+    std::string cand = (fs::path(opts.Home) / ".quarl_bastion" / "save.json").string();
+    if (!f.exists(cand)) return;
+    auto bytes = f.readFile(cand);
+    if (!bytes) return;
+    std::error_code ec;
+    fs::create_directories(saveDir, ec);
+    if (ec) return;
+    if (!f.writeFile(dst, *bytes, 0644)) return;
+    auto back = f.readFile(dst);
+    if (!back || *back != *bytes) return;
+    (void)f.removeFile(cand);
+    fs::remove(fs::path(cand).parent_path(), ec);  // only when empty
+}
+
+void Manager::migrateToProfiles() {
+    auto& f = opts.Files;
+    std::string legacy = joinPath(saveDir, "save.json");
+    std::string profile1 = joinPath(saveDir, "profile_1.json");
+    if (!f.exists(legacy) || f.exists(profile1)) return;
+    log::Printf("[SAVE] Migrating save.json to profile system...");
+    auto bytes = f.readFile(legacy);
+    if (!bytes) {
+        log::Printf("[SAVE] migration read error: %v", bytes.error());
+        return;
+    }
+    PlayerData p = defaultPlayerData();
+    if (auto d = decodePlayerData(*bytes, p); !d) {
+        log::Printf("[SAVE] migration unmarshal player data error: %v", d.error());
+        return;
+    }
+    Settings s = defaultSettings();
+    if (auto d = decodeSettings(*bytes, s); !d) {
+        log::Printf("[SAVE] migration unmarshal settings error: %v", d.error());
+        return;
+    }
+    profileEncoder enc = newProfileEncoder();
+    auto pb = enc.encode(&p);
+    if (!pb) {
+        log::Printf("[SAVE] migration marshal profile error: %v", pb.error());
+        return;
+    }
+    if (auto w = f.writeFile(profile1, *pb, 0644); !w) {
+        log::Printf("[SAVE] migration write profile error: %v", w.error());
+        return;
+    }
+    auto sb = enc.encodeSettings(&s);
+    if (!sb) {
+        log::Printf("[SAVE] migration marshal settings error: %v", sb.error());
+        return;
+    }
+    if (auto w = f.writeFile(settingsPath, *sb, 0644); !w) {
+        log::Printf("[SAVE] migration write settings error: %v", w.error());
+        return;
+    }
+    (void)f.renameFile(legacy, legacy + ".migrated." + localStamp());
+    for (int n = 1; n <= 3; ++n) {
+        std::string b = legacy + "." + std::to_string(n);
+        if (f.exists(b)) (void)f.renameFile(b, profile1 + "." + std::to_string(n));
+    }
+    log::Printf("[SAVE] Migration complete: save.json -> profile_1.json + settings.json");
+}
+
+}  // namespace hw::save

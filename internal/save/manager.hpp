@@ -1,0 +1,451 @@
+#pragma once
+
+// The save manager: the one owner of the active player profile and the
+// machine settings for a whole run. Profile changes are written by a
+// background worker 500 ms after the last request of a burst (and at least
+// every 30 s while one is pending); settings are written at once by the
+// setter that changed them. Files are replaced through a flushed temporary
+// file and a rename, with three rotating backups of each profile.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/save/encoder.hpp"
+#include "internal/save/records.hpp"
+
+namespace hw::save {
+
+// A file operation failed because the file does not exist.
+extern const ErrorCode ErrNotExist;
+
+// The file operations the manager uses; tests replace single ones to make
+// them fail.
+struct FileOps {
+    std::function<Result<std::string>(const std::string& path)> readFile;
+    // Creates or truncates the file and writes the bytes; no flush to disk.
+    std::function<Result<void>(const std::string& path, std::string_view bytes, int perm)> writeFile;
+    // Renames, replacing an existing file at the new path.
+    std::function<Result<void>(const std::string& from, const std::string& to)> renameFile;
+    std::function<Result<void>(const std::string& path)> removeFile;
+    // Writes and flushes to disk before closing.
+    std::function<Result<void>(const std::string& path, std::string_view bytes, int perm)> writeAndSync;
+    // Plain existence check of a path.
+    std::function<bool(const std::string& path)> exists;
+};
+FileOps platformFileOps();
+
+// What the manager needs of the progression ledgers: the normalisers that
+// every activated profile passes and the tower unlock by campaign progress.
+// They run while the manager's write lock is held. The default answers
+// neutrally (changes nothing) until the ledgers are wired in.
+class LedgerNormalizers {
+public:
+    virtual ~LedgerNormalizers() = default;
+    virtual void initCoopProgressLocked(PlayerData&) {}
+    virtual void initVersusCareerLocked(PlayerData&) {}
+    // Unlocks the towers whose unlock level is at most level; true when any
+    // tower was newly unlocked.
+    virtual bool autoUnlockTowersLocked(PlayerData&, int64_t /*level*/) { return false; }
+};
+
+// Sizes of the content that the capacity reservation reads. The defaults
+// are those of the built-in content where it is known.
+struct ContentCounts {
+    int64_t SecondBossTable = 2;      // B
+    int64_t Synergies = 50;           // S
+    int64_t Heroes = 5;               // H
+    int64_t StarUpgrades = 33;        // U
+    int64_t EvolutionRecommendations = 50;  // R
+    int64_t MusicTracks = 17;         // M
+    int64_t TotalLevels = 15;         // L
+    int64_t TransmissionDiscovery = 0;  // T
+};
+
+// The periods of the save worker.
+struct SaveWorkerTiming {
+    std::chrono::milliseconds Debounce{500};
+    std::chrono::milliseconds Tick{30000};
+};
+
+struct ProfileSummary {
+    bool Exists = false;
+    int Slot = 0;
+    int64_t HighestLevel = 0;
+    int64_t TotalStars = 0;
+    int64_t Crystals = 0;
+    bool TutorialDone = false;
+    int64_t AchievementCount = 0;
+};
+
+struct GraphicsPresetValues {
+    int64_t ShapeQuality = 0;
+    double RenderScale = 0;
+    bool BloomEnabled = false;
+    int64_t BloomQuality = 0;
+    bool DualThresholdBloomEnabled = false;
+    bool EmissiveBloomEnabled = false;
+    bool FXAAEnabled = false;
+    int64_t AAMode = 0;
+    int64_t MetalFXQuality = 0;
+    bool HDREnabled = false;
+    int64_t HDRBrightness = 0;
+    int64_t HDRDarkness = 0;
+    bool ChromaticAberrationEnabled = false;
+    bool ScanlinesEnabled = false;
+    bool RCASEnabled = false;
+    bool ReflectionsEnabled = false;
+    bool RayLightingEnabled = false;
+    int64_t WaveformRenderer = 0;
+    bool AdaptiveQualityEnabled = false;
+    bool operator==(const GraphicsPresetValues&) const = default;
+};
+GraphicsPresetValues resolveGraphicsPreset(int64_t preset);
+GraphicsPresetValues detectRecommended();
+
+struct ProfileDiff {
+    bool HasCheckpoint = false;
+    int64_t CrystalsDelta = 0;
+    std::vector<int64_t> LevelsCompleted;
+    std::map<std::string, std::array<int64_t, 2>> StarChanges;
+    std::vector<std::string> TowersUnlocked;
+    std::vector<std::string> SkillsPurchased;
+    std::vector<std::string> AchievementsAdded;
+    std::map<std::string, int64_t> SynergyXPDeltas;
+    std::map<std::string, int64_t> HeroXPDeltas;
+    std::map<std::string, int64_t> CoopCommandXPDeltas;
+    int64_t CoopRelayXPDelta = 0;
+    std::array<int64_t, 2> CoopFrontier{};
+    std::vector<int64_t> CoopOperationsCleared;
+    int64_t VersusCareerXPDelta = 0;
+    std::array<int64_t, 2> VersusCareerRank{};
+    std::map<std::string, int64_t> VersusTowerMasteryXP;
+    std::vector<std::string> VersusUnlocksAdded;
+    std::vector<std::string> FlagsChanged;
+
+    // The compact JSON the development server returns.
+    std::string JSON() const;
+};
+
+// Window and interface scale helpers (reference window 1920 by 1080).
+double clampWindowScale(double s);
+std::pair<int64_t, int64_t> legacyWindowSize(double s);
+int64_t normalizeUIScale(int64_t v);
+
+Settings defaultSettingsForPlatform(std::string_view platform);
+Settings defaultSettings();
+PlayerData defaultPlayerData();
+ProfileSummary summarizeProfile(const PlayerData& p, int slot);
+int64_t versusCareerRank(int64_t xp);
+
+// The run-wide hermetic flag (agent runs).
+void SetHermetic(bool on);
+bool HermeticMode();
+// The per-user data folder.
+std::string DefaultSaveDir();
+
+// Everything the manager is made from; the defaults are the game's.
+struct ManagerOptions {
+    FileOps Files = platformFileOps();
+    SaveWorkerTiming Timing;
+    std::shared_ptr<LedgerNormalizers> Ledgers = std::make_shared<LedgerNormalizers>();
+    ContentCounts Content;
+    // The user's home folder for the oldest-layout migration; empty skips it.
+    std::string Home;
+};
+
+
+class Manager {
+public:
+    using Options = ManagerOptions;
+
+    static std::unique_ptr<Manager> NewManager();
+    static std::unique_ptr<Manager> NewHermeticManagerWithDir(const std::string& dir);
+    static std::unique_ptr<Manager> newManagerWithDir(const std::string& dir, bool hermetic);
+    static std::unique_ptr<Manager> newManagerWithDir(const std::string& dir, bool hermetic, Options opts);
+
+    ~Manager();
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+
+    bool Hermetic() const { return hermetic; }
+    Result<void> Load() { return Ok(); }
+    void FlushNow() { (void)flushCurrent(); }
+    void Close();
+
+    // Save bookkeeping (exposed for the host and the tests).
+    void requestSave();
+    bool flushCurrent();
+    bool saveIfPending();
+    uint64_t SaveRequested() const { return saveRequested.load(); }
+    uint64_t SaveCompleted() const { return saveCompleted.load(); }
+    uint64_t PresentationRevision() const { return presentationRevision.load(); }
+
+    // Persistence.
+    bool doSave();
+    void saveSettings();
+    void PreparePersistence();
+
+    // Profile slots.
+    std::string ProfilePath(int slot) const;
+    bool IsProfileLoaded() const;
+    int GetActiveSlot() const;
+    Result<void> LoadProfile(int slot);
+    ProfileSummary PeekProfile(int slot) const;
+    void CreateProfile(int slot);
+    void UnloadProfile();
+    Result<void> DeleteProfile(int slot);
+
+    // Runs f on the active profile under the write lock, then requests a
+    // save: the shape of every profile change.
+    template <class F>
+    void UpdateProfile(F&& f) {
+        {
+            std::unique_lock l(mu);
+            f(*data);
+        }
+        requestSave();
+    }
+    // A copy of the active profile, taken under the read lock.
+    PlayerData ProfileSnapshot() const;
+    Settings SettingsSnapshot() const;
+
+    // Progress capacity.
+    void PrepareProgressCapacity(int64_t extraEnemies, int64_t achievements);
+    std::pair<size_t, size_t> progressRootKeyCapacityLocked(int64_t extraEnemies, int64_t achievements) const;
+
+    // Fixtures and checkpoints.
+    void LoadProfileFixture(PlayerData p);
+    Result<int> ExitProfileFixture();
+    bool FixtureActive() const;
+    void CheckpointProfile();
+    ProfileDiff GetProfileDiff() const;
+
+    // Store facts.
+    const std::string& SaveDir() const { return saveDir; }
+    bool HasSavedSettings() const;
+
+    // Settings store: audio.
+    bool IsAudioEnabled() const;
+    void SetAudioEnabled(bool v);
+    int64_t GetMusicVolume() const;
+    void SetMusicVolume(int64_t v);
+    int64_t GetSFXVolume() const;
+    void SetSFXVolume(int64_t v);
+    std::pair<std::string, std::string> GetAudioDevice() const;
+    void SetAudioDevice(const std::string& id, const std::string& name);
+    // Display and window.
+    bool IsFullscreen() const;
+    void SetFullscreen(bool v);
+    std::pair<int64_t, int64_t> GetWindowedResolution() const;
+    void SetWindowedResolution(int64_t w, int64_t h);
+    double GetWindowScale() const;
+    void SetWindowScale(double s);
+    std::pair<int64_t, int64_t> GetFullscreenResolution() const;
+    void SetFullscreenResolution(int64_t w, int64_t h);
+    std::pair<int64_t, int64_t> GetFullscreenResolutionForMonitor(std::string_view name, int64_t mw, int64_t mh) const;
+    void SetFullscreenResolutionForMonitor(std::string_view name, int64_t mw, int64_t mh, int64_t fw, int64_t fh);
+    std::tuple<std::string, int64_t, int64_t> GetMonitorPreference() const;
+    void SetMonitorPreference(std::string_view name, int64_t w, int64_t h);
+    bool IsVSyncEnabled() const;
+    void SetVSyncEnabled(bool v);
+    bool IsLowLatency() const;
+    void SetLowLatency(bool v);
+    // Graphics quality and effects.
+    int64_t GetGraphicsPreset() const;
+    void SetGraphicsPreset(int64_t v);
+    int64_t GetShapeQuality() const;
+    void SetShapeQuality(int64_t v);
+    double GetRenderScale() const;
+    void SetRenderScale(double v);
+    bool IsBloomEnabled() const;
+    void SetBloomEnabled(bool v);
+    int64_t GetBloomQuality() const;
+    void SetBloomQuality(int64_t v);
+    bool IsDualThresholdBloomEnabled() const;
+    void SetDualThresholdBloomEnabled(bool v);
+    bool IsEmissiveBloomEnabled() const;
+    void SetEmissiveBloomEnabled(bool v);
+    int64_t GetEmissiveBloomBrightness() const;
+    void SetEmissiveBloomBrightness(int64_t v);
+    int64_t GetEmissiveBloomDarkness() const;
+    void SetEmissiveBloomDarkness(int64_t v);
+    bool IsFXAAEnabled() const;
+    void SetFXAAEnabled(bool v);
+    int64_t GetAAMode() const;
+    void SetAAMode(int64_t v);
+    int64_t GetMetalFXQuality() const;
+    void SetMetalFXQuality(int64_t v);
+    bool IsRCASEnabled() const;
+    void SetRCASEnabled(bool v);
+    bool IsChromaticAberrationEnabled() const;
+    void SetChromaticAberrationEnabled(bool v);
+    bool IsScanlinesEnabled() const;
+    void SetScanlinesEnabled(bool v);
+    bool IsReflectionsEnabled() const;
+    void SetReflectionsEnabled(bool v);
+    bool IsRayLightingEnabled() const;
+    void SetRayLightingEnabled(bool v);
+    int64_t GetWaveformRenderer() const;
+    void SetWaveformRenderer(int64_t v);
+    bool IsAdaptiveQualityEnabled() const;
+    void SetAdaptiveQualityEnabled(bool v);
+    // HDR.
+    bool IsHDREnabled() const;
+    void SetHDREnabled(bool v);
+    int64_t GetHDRBrightness() const;
+    void SetHDRBrightness(int64_t v);
+    int64_t GetHDRDarkness() const;
+    void SetHDRDarkness(int64_t v);
+    // Accessibility, presentation and play preferences.
+    int64_t GetUIScale() const;
+    void SetUIScale(int64_t v);
+    bool IsHighContrastTextEnabled() const;
+    void SetHighContrastTextEnabled(bool v);
+    bool IsPhotosensitiveMode() const;
+    void SetPhotosensitiveMode(bool v);
+    int64_t GetColorblindMode() const;
+    void SetColorblindMode(int64_t v);
+    bool IsShowFPS() const;
+    void SetShowFPS(bool v);
+    bool IsShowDamageNums() const;
+    void SetShowDamageNums(bool v);
+    bool IsScreenShake() const;
+    void SetScreenShake(bool v);
+    bool AreHUDBarsGrouped() const;
+    void SetHUDBarsGrouped(bool v);
+    bool IsAutoSendWaves() const;
+    void SetAutoSendWaves(bool v);
+    bool IsPhonePlacementPreview() const;
+    void SetPhonePlacementPreview(bool v);
+    int64_t GetMaxReplays() const;
+    void SetMaxReplays(int64_t v);
+    // Input.
+    bool IsHapticsEnabled() const;
+    void SetHapticsEnabled(bool v);
+    int64_t GetGamepadCursorSpeed() const;
+    void SetGamepadCursorSpeed(int64_t v);
+    int64_t GetMouseCursorStyle() const;
+    void SetMouseCursorStyle(int64_t v);
+    BindingData GetInputBindings() const;
+    void SetInputBindings(const BindingData& b);
+    // Development and logging.
+    bool IsPerfLoggingEnabled() const;
+    void SetPerfLoggingEnabled(bool v);
+    std::string GetRemoteLogTarget() const;
+    void SetRemoteLogTarget(std::string_view v);
+    // Profile-backed flags and counters.
+    bool IsTutorialCompleted() const;
+    void SetTutorialCompleted(bool v);
+    bool IsHeroShowcaseCompleted() const;
+    void SetHeroShowcaseCompleted(bool v);
+    int64_t GetHeroShowcasePhase() const;
+    void SetHeroShowcasePhase(int64_t v);
+    bool HasSeenTowerShowcase(const std::string& id) const;
+    void SetTowerShowcaseSeen(const std::string& id);
+    bool HasSeenUpgradeTutorial(const std::string& key) const;
+    void SetUpgradeTutorialSeen(const std::string& key);
+    bool IsUpgradeTutorialDone(const std::string& key) const;
+    void SetUpgradeTutorialDone(const std::string& key);
+    void AddBonusStars(int64_t n);
+    void AddBonusMasteryStars(int64_t n);
+
+    // Presets and lane styles.
+    GraphicsPresetValues ApplyGraphicsPreset(int64_t preset);
+    int64_t GetPresentationPreset() const;
+    bool ApplyPresentationPreset(int64_t preset);
+    int64_t GetLaneStyle() const;
+    void SetLaneStyle(int64_t style);
+
+private:
+    Manager(const std::string& dir, bool hermetic, Options opts);
+
+    void runSaveWorker(std::stop_token st);
+    void markSaveCompleted(uint64_t r);
+    bool persistProfileSnapshot(const std::string& file, std::string_view bytes);
+    void copySnapshotToBackup(const std::string& file, const std::string& previous);
+    void loadSettingsForPlatform(std::string_view platform);
+    void preparePersistenceLocked();
+    void prepareSettingsPersistence();
+    void reserveProgressCapacityLocked(int64_t extraEnemies, int64_t achievements);
+    struct LoadOutcome {
+        bool created = false;
+        bool restored = false;
+    };
+    Result<LoadOutcome> loadLocalProfile(int slot);
+    Result<std::optional<PlayerData>> tryRecoverProfile(const std::string& file);
+    void activateLoadedProfile(int slot, const std::string& path, std::shared_ptr<PlayerData> p);
+    void initMaps();
+    void resetLocked();
+    void flushBeforeSwitch();
+    void handleMigration();
+    void migrateToProfiles();
+    void markPresetCustomLocked();
+
+    template <class T, class F>
+    T readSetting(F&& f) const {
+        std::shared_lock l(mu);
+        return f(settings);
+    }
+    template <class F>
+    void changeSetting(bool graphics, F&& f) {
+        {
+            std::unique_lock l(mu);
+            f(settings);
+            if (graphics) markPresetCustomLocked();
+        }
+        saveSettings();
+    }
+
+    // Guarded by mu.
+    std::shared_ptr<PlayerData> data;
+    Settings settings;
+    int activeSlot = -1;
+    std::string filePath;
+    bool settingsLoaded = false;
+    bool applyingPreset = false;
+    std::atomic<bool> fixtureMode{false};
+    int fixturePrevSlot = -1;
+    std::map<int, std::shared_ptr<PlayerData>> hermeticSlots;
+    std::optional<PlayerData> profileCheckpoint;
+
+    const std::string saveDir;
+    const std::string settingsPath;
+    const bool hermetic;
+    Options opts;
+
+    // Used only under saveMu and settingsSaveMu respectively.
+    std::optional<profileEncoder> profileEnc;
+    std::optional<profileEncoder> settingsEnc;
+    std::string previousBytes;
+
+    mutable std::shared_mutex mu;
+    std::mutex saveMu;
+    std::mutex settingsSaveMu;
+
+    std::atomic<uint64_t> saveRequested{0};
+    std::atomic<uint64_t> saveCompleted{0};
+    std::atomic<uint64_t> presentationRevision{0};
+
+    std::mutex workerMu;
+    std::condition_variable_any workerCv;
+    bool token = false;
+    bool closed = false;
+    std::jthread worker;
+};
+
+}  // namespace hw::save

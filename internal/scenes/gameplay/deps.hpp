@@ -1,0 +1,106 @@
+#pragma once
+
+// What the gameplay scene needs of the other subsystems. The host hands in
+// the concrete objects; until a subsystem exists its neutral stand-in (see
+// neutral.hpp) answers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace hw::gameplay {
+
+using SceneID = int64_t;
+
+// The host's scene switcher.
+class SceneSetter {
+public:
+    virtual ~SceneSetter() = default;
+    virtual void SetScene(SceneID id) = 0;
+};
+
+// Optional ability of the host, discovered on entry and exit.
+class AdaptiveRenderController {
+public:
+    virtual ~AdaptiveRenderController() = default;
+    virtual int64_t AdaptiveRenderCapacity() = 0;
+    virtual void CaptureAdaptiveRenderBaseline() = 0;
+    virtual void RestoreAdaptiveRenderBaseline() = 0;
+    virtual void SetAdaptiveRenderTier(int64_t tier) = 0;
+};
+
+// The audio manager as the shell uses it.
+class AudioPlayer {
+public:
+    virtual ~AudioPlayer() = default;
+    // Names of the sounds played since the last call, appended to out.
+    virtual void DrainRecentSounds(std::vector<std::string_view>& out) = 0;
+    virtual void PlayDefeatMusic() = 0;
+    virtual void PlaySound(int64_t sound) = 0;
+    virtual void PlayVictoryMusic(int64_t track) = 0;
+    virtual void SetPauseDuck(bool duck) = 0;
+    virtual void StopVictoryMusic() = 0;
+};
+
+// The optional priority-sound view of the audio player.
+class prioritySoundPlayer {
+public:
+    virtual ~prioritySoundPlayer() = default;
+    virtual bool TryPlaySound(int64_t sound) = 0;
+};
+
+// The save manager as the shell uses it.
+class SaveManager {
+public:
+    virtual ~SaveManager() = default;
+    virtual void AddCrystals(int64_t n) = 0;
+    virtual void AddCustomXP(int64_t n) = 0;
+    virtual void ClearActiveEndlessRun() = 0;
+    virtual void CompleteChallenge(std::string_view id) = 0;
+    virtual void CompleteGauntlet(std::string_view id) = 0;
+    virtual int64_t CompleteLevelAtDifficulty(int64_t level, int64_t difficulty, int64_t score) = 0;
+    virtual void CompleteMastery(int64_t level) = 0;
+    virtual void CompleteMazeLevel(int64_t level) = 0;
+    virtual bool IsPerfLoggingEnabled() = 0;
+    virtual bool IsPhotosensitiveMode() = 0;
+    virtual void MarkMusicHeard(int64_t track) = 0;
+    virtual void MarkTransmissionSeen(std::string_view id) = 0;
+    virtual void SetCustomBestWave(std::string_view id, int64_t wave) = 0;
+    virtual void SetCustomHighScore(std::string_view id, int64_t score) = 0;
+    virtual void SetCustomStarRating(std::string_view id, int64_t stars) = 0;
+    virtual void SetDifficultyStars(int64_t level, int64_t difficulty, int64_t stars) = 0;
+    virtual void SetMazeHighScore(int64_t level, int64_t score) = 0;
+    virtual void SetMazeStarRating(int64_t level, int64_t stars) = 0;
+    virtual void SetStarRating(int64_t level, int64_t stars) = 0;
+    virtual void SetTutorialCompleted(bool done) = 0;
+    // (is new record, crystals)
+    virtual std::pair<bool, int64_t> UpdateDailyTrialRecord(std::string_view date, int64_t wave, int64_t score) = 0;
+    // The fourth answer, the gate's first-clear crystals, is the one the shell reads.
+    virtual int64_t UpdateEndlessGateRun(int64_t gate, int64_t wave, int64_t score, int64_t threshold) = 0;
+    virtual void UpdateEndlessHighScore(int64_t level, int64_t score) = 0;
+    virtual void UpdateEndlessHighWave(int64_t level, int64_t wave) = 0;
+    virtual void UpdateEscalationHighScore(int64_t level, int64_t score) = 0;
+    virtual void UpdateEscalationHighWave(int64_t level, int64_t wave) = 0;
+    virtual void UpdateMazeEndlessHighScore(int64_t level, int64_t score) = 0;
+    virtual void UpdateMazeEndlessHighWave(int64_t level, int64_t wave) = 0;
+};
+
+// Optional: presizes progress storage before play.
+class progressCapacityPreparer {
+public:
+    virtual ~progressCapacityPreparer() = default;
+    virtual void PrepareProgressCapacity(int64_t dynamicEnemyDefs, int64_t achievementDefs) = 0;
+};
+
+// The window focus as the per-frame update reads it, and the player's
+// actions resolved for this tick.
+class InputView {
+public:
+    virtual ~InputView() = default;
+    virtual bool Focused() = 0;
+    virtual bool ActionPressed(std::string_view action) = 0;
+};
+
+}  // namespace hw::gameplay

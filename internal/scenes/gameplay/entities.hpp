@@ -1,0 +1,168 @@
+#pragma once
+
+// The pooled combat objects as the shell sees them: the fields the pools,
+// the capacity preparation and the release need. The enemy, tower and
+// projectile code owns the rest of each record.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "internal/geom/vec2.hpp"
+
+namespace hw::gameplay {
+
+struct Enemy;
+struct Tower;
+struct towerStatsSource;
+
+// A fixed-capacity list over storage someone else owns (an enemy's inline
+// drone slots): it never allocates and refuses to grow past its capacity.
+template <class T>
+struct inlineList {
+    T* data = nullptr;
+    int len = 0;
+    int cap = 0;
+
+    void bind(T* storage, int capacity) { data = storage, len = 0, cap = capacity; }
+    int size() const { return len; }
+    int capacity() const { return cap; }
+    bool push(const T& v) {
+        if (len >= cap) return false;
+        data[len++] = v;
+        return true;
+    }
+    void clear() { len = 0; }
+    T& operator[](int i) { return data[i]; }
+    const T& operator[](int i) const { return data[i]; }
+};
+
+struct SwarmDrone {
+    geom::Vec2 Pos;
+    double Angle = 0;
+    double HP = 0;
+    bool Dead = false;
+    Enemy* Owner = nullptr;
+};
+
+// From tower stats source to accumulated damage.
+using damageSourceMap = std::unordered_map<const towerStatsSource*, double>;
+
+struct Enemy {
+    uint64_t Generation = 0;
+    geom::Vec2 Pos;
+    double HP = 0;
+    double MaxHP = 0;
+    bool Dead = false;
+    damageSourceMap* DamageSources = nullptr;  // owned by the pooled record
+    uint16_t damageSourcesPrepared = 0;
+    std::array<SwarmDrone*, 12> swarmDroneStorage{};
+    inlineList<SwarmDrone*> SwarmDrones;   // first 9 slots
+    inlineList<SwarmDrone*> EscortDrones;  // last 3 slots
+
+    Enemy() { rebindDrones(); }
+    Enemy(const Enemy&) = delete;
+    Enemy& operator=(const Enemy&) = delete;
+    ~Enemy() { delete DamageSources; }
+
+    void rebindDrones() {
+        swarmDroneStorage.fill(nullptr);
+        SwarmDrones.bind(swarmDroneStorage.data(), 9);
+        EscortDrones.bind(swarmDroneStorage.data() + 9, 3);
+    }
+};
+
+// A reference to a pooled enemy that stays valid only while the same
+// generation lives in the record.
+struct EnemyRef {
+    Enemy* E = nullptr;
+    uint64_t Generation = 0;
+    bool Live() const { return E != nullptr && !E->Dead && E->Generation == Generation; }
+};
+
+using hitEnemySet = std::unordered_set<const Enemy*>;
+
+struct Projectile {
+    geom::Vec2 Pos;
+    geom::Vec2 Vel;
+    EnemyRef Target;
+    double Damage = 0;
+    bool Active = false;
+    hitEnemySet* HitEnemies = nullptr;
+};
+
+struct OrbitalProjectile {
+    geom::Vec2 Pos;
+    double Angle = 0;
+    bool Active = false;
+    hitEnemySet* HitEnemies = nullptr;
+};
+
+struct DamageNumber {
+    geom::Vec2 Pos;
+    double Value = 0;
+    double Timer = 0;
+};
+
+struct PoisonCloud {
+    geom::Vec2 Pos;
+    double Radius = 0;
+    double Damage = 0;
+    double Timer = 0;
+};
+
+struct ImpactEffect {
+    geom::Vec2 Pos;
+    double Timer = 0;
+    double Duration = 0;
+};
+
+struct Drone {
+    geom::Vec2 Pos;
+    double Angle = 0;
+    EnemyRef Target;
+};
+
+// Keeps a tower's figures readable after the tower is gone.
+struct towerStatsSource {
+    uint32_t InstanceID = 0;
+    int64_t OwnerID = 0;
+    const void* Def = nullptr;
+    int64_t Level = 0;
+    int64_t ActiveMode = 0;
+    double TotalDamage = 0;
+    int64_t TotalKills = 0;
+    Tower* live = nullptr;
+};
+
+struct Tower {
+    uint32_t ID = 0;
+    int64_t OwnerID = 0;
+    const void* Def = nullptr;
+    geom::Vec2 Pos;
+    int64_t Level = 0;
+    int64_t ActiveMode = 0;
+    double TotalDamage = 0;
+    int64_t TotalKills = 0;
+    // Presentation timers the tick advances.
+    double BeatFlash = 0;
+    double UpgradeScale = 0;
+    double StaccatoFireFX = 0;
+    EnemyRef Target;
+    std::array<EnemyRef, 5> ChainTargets{};
+    std::array<EnemyRef, 8> TeslaChainTargets{};
+    std::vector<Tower*> NexusBuffedTowers;
+    std::vector<Tower*> PulsedTowers;
+    std::array<Drone*, 16> droneStorage{};
+    inlineList<Drone*> Drones;
+    towerStatsSource stats;
+    towerStatsSource* statsSource = nullptr;
+    std::unordered_map<const Enemy*, int>* HeroFrostStacks = nullptr;
+
+    Tower() { Drones.bind(droneStorage.data(), 16); }
+};
+
+}  // namespace hw::gameplay

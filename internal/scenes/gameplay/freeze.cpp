@@ -1,0 +1,312 @@
+#include "internal/scenes/gameplay/freeze.hpp"
+
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+template <class V>
+int64_t cap(const V& v) {
+    return int64_t(v.capacity());
+}
+
+spatial::Capacity gridCap(const std::unique_ptr<spatial::SpatialGrid>& g) {
+    return g ? g->StorageCapacity() : spatial::Capacity{};
+}
+
+int64_t sumPathCap(const Scene& s) {
+    int64_t n = 0;
+    for (const auto& p : s.paths) n += cap(p);
+    return n;
+}
+
+int64_t sumWaveSpawnCap(const Scene& s) {
+    int64_t n = 0;
+    for (const auto& w : s.waves) n += cap(w.Spawns);
+    return n;
+}
+
+// The wave slots are walked up to the capacity: spare slots own prepared storage.
+int64_t sumActiveWaveSpawnCap(const Scene& s) {
+    int64_t n = 0;
+    for (const auto& w : s.waveMgr.active) n += cap(w.Spawns);
+    return n;
+}
+
+int64_t sumActiveWaveDefSpawnCap(const Scene& s) {
+    int64_t n = 0;
+    for (const auto& w : s.waveMgr.active) n += cap(w.Def.Spawns);
+    return n;
+}
+
+int64_t sumWorkerQueryCap(const Scene& s) {
+    int64_t n = 0;
+    for (const auto& q : s.workerQueryResults) n += cap(q);
+    return n;
+}
+
+int64_t sumOvertureOrbitalCap(const Scene&) {
+    int64_t n = 0;
+    for (const auto* b : pools().orbitalBufferPool) n += cap(*b);
+    return n;
+}
+
+const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
+        {"combat.towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.towers)); }},
+        {"combat.tower_generation_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.towerArena)); }},
+        {"combat.tempo_pulse_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.tempoPulseTargets)); }},
+        {"combat.enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.enemies)); }},
+        {"combat.projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.projectiles)); }},
+        {"combat.poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.poisonClouds)); }},
+        {"combat.impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.impactEffects)); }},
+        {"combat.splash_rings", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.splashRings)); }},
+        {"combat.active_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"combat.synergy_tower_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"combat.nexus_buffed_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"scratch.synergy_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"scratch.nexus_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"ui.synergy_badge_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"combat.tempo_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.tempoTowers)); }},
+        {"combat.prism_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.prismTowers)); }},
+        {"combat.core_zizidues", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.coreZizidues)); }},
+        {"combat.damage_numbers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.damageNumbers)); }},
+        {"combat.chain_arcs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.chainArcs)); }},
+        {"combat.spawn_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.spawnBuffer)); }},
+        {"combat.active_swarm_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.activeSwarmDrones)); }},
+        {"combat.hit_enemy_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.hitEnemyBuffer)); }},
+        {"combat.cluster_target_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.clusterTargetBuffer)); }},
+        {"combat.overture_orbitals", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumOvertureOrbitalCap(s)); }},
+        {"combat.alive_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.aliveEnemies)); }},
+        {"combat.alive_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.aliveProjectiles)); }},
+        {"pool.free_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().enemyPool)); }},
+        {"pool.free_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().projectilePool)); }},
+        {"pool.free_overture_orbitals", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().orbitalProjectilePool)); }},
+        {"pool.free_hit_maps", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().hitEnemySetPool)); }},
+        {"pool.free_damage_numbers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().damageNumberPool)); }},
+        {"pool.free_poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().poisonCloudPool)); }},
+        {"pool.free_impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().impactEffectPool)); }},
+        {"pool.free_tower_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().towerDronePool)); }},
+        {"pool.free_swarm_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().swarmDronePool)); }},
+        {"waves.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.waveMgr.active)); }},
+        {"waves.active_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumActiveWaveSpawnCap(s)); }},
+        {"waves.active_defs", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumActiveWaveDefSpawnCap(s)); }},
+        {"waves.procedural_spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"waves.procedural_boss_defs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"waves.procedural_labels", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"waves.procedural_label_bytes", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"waves.procedural_clear_labels", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"waves.procedural_clear_bytes", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"level.paths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.paths)); }},
+        {"level.path_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumPathCap(s)); }},
+        {"level.omega_path_headers", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"level.omega_path_points", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"level.route_lengths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"level.route_distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"level.route_distance_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"level.core_positions", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.corePositions)); }},
+        {"level.hazards", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.hazards)); }},
+        {"level.waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.waves)); }},
+        {"level.wave_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumWaveSpawnCap(s)); }},
+        {"selection.towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"selection.unlocked", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"selection.unlocked_scratch", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"selection.unlocked_source", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"spatial.enemy_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.queryResults)); }},
+        {"spatial.hero_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.heroQueryBuf)); }},
+        {"spatial.tower_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.towerQueryResults)); }},
+        {"spatial.swarm_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.swarmDroneQueryBuf)); }},
+        {"spatial.enemy_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.enemyGrid).Entities); }},
+        {"spatial.enemy_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.enemyGrid).CellCapacity); }},
+        {"spatial.enemy_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.enemyGrid).BucketEntries); }},
+        {"spatial.tower_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.towerGrid).Entities); }},
+        {"spatial.tower_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.towerGrid).CellCapacity); }},
+        {"spatial.tower_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.towerGrid).BucketEntries); }},
+        {"spatial.swarm_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).Entities); }},
+        {"spatial.swarm_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).CellCapacity); }},
+        {"spatial.swarm_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).BucketEntries); }},
+        {"workers.query_outer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.workerQueryResults)); }},
+        {"workers.query_inner", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumWorkerQueryCap(s)); }},
+        {"workers.projectile_hits", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.workerProjectileHitResults)); }},
+        {"scratch.profile_text", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.profBuf)); }},
+        {"input.touch_pressed", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"input.touch_released", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"input.touch_active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.firewalls", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.boost_zones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.da_capo_gates", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.briefing_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.briefing_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.confirm_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.confirm_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.overlay_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.overlay_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.overlay_layout", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.overlay_visible_layout", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.victory_quote_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"rogue.sell_auras", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"maze.predecessors", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"maze.distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"maze.spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"maze.cores", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"escalation.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.format_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.next_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.next_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.intel_waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.intel_entries", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.threat_icons", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.threat_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.threat_visible", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.threat_detail_rows", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.current_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.current_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.sidebar_costs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.sidebar_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.sidebar_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.multi_upgrade_order", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.sold_sources", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.sold_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.final_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.results_by_type", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.final_type_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.timeline_type_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.core_zizidues", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.synergy_progress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.timeline_series", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.timeline_sample_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.timeline_placement_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.timeline_samples", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.timeline_placements", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.sorted_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.prefix_tower_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.prefix_zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.prefix_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.prefix_zizidu_waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.prefix_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"mcp.events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.mcpEvents)); }},
+        {"mcp.sfx_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.sfxEvents)); }},
+        {"mcp.sfx_drain", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.sfxDrainBuf)); }},
+        {"replay.actions", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"replay.tower_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.compress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.decompress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.latest_state", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.sound_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.damage_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.vfx_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.host_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.host_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.host_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.host_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.host_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.client_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.client_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.client_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.client_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.client_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshots", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.rewind_indices", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_enemies", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_towers", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_clouds", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_waves", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_wave_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_wave_defs", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_firewalls", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_boost_zones", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_da_capo_gates", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshot_maze_cells", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.synergy_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.synergy_bucket_slots", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.synergy_plus", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.synergy_wave_damage", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.synergy_start_xp", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.dynamic_enemy_defs", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.zizidues", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.enemy_kills", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.evolution_paths", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.pulsed_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.reprise_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.challenge_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.aria_upgrades", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.alert_timers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.alert_shown", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.match_tower_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_next_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_threat_seen", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_current_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_sidebar_cost", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_sidebar_stat", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_multi_upgrade", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.endscreen_cached_text", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.endscreen_timeline_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.endscreen_timeline_placements", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.endscreen_damage_scratch", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.endscreen_count_scratch", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.custom_allowed_skills", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.custom_skill_slots", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+}};
+
+}  // namespace
+
+std::string_view GaugeKindString(sceneCapacityGaugeKind k) {
+    switch (k) {
+        case gaugeSliceCapacity: return "slice_capacity";
+        case gaugeNestedSliceCapacity: return "nested_slice_capacity";
+        case gaugeArenaCapacity: return "arena_capacity";
+        case gaugeMapCardinality: return "";
+        default: return "unknown";
+    }
+}
+
+const std::array<sceneCapacityGauge, sceneCapacityGaugeCount>& sceneCapacityGauges() { return gaugeTable; }
+
+void captureSceneCapacities(const Scene& s, sceneCapacitySnapshot& out) {
+    for (int i = 0; i < sceneCapacityGaugeCount; ++i) out.values[size_t(i)] = gaugeTable[size_t(i)].read(s);
+}
+
+void sceneCapacityFreeze::arm(const Scene& s) {
+    captureSceneCapacities(s, baseline);
+    highWater = baseline;
+    checks = 0;
+    zizidues = 0;
+    armed = true;
+}
+
+int sceneCapacityFreeze::observe(const Scene& s) {
+    if (!armed) return 0;
+    sceneCapacitySnapshot now;
+    captureSceneCapacities(s, now);
+    ++checks;
+    int grown = 0;
+    for (int i = 0; i < sceneCapacityGaugeCount; ++i) {
+        size_t k = size_t(i);
+        if (now.values[k] > highWater.values[k]) highWater.values[k] = now.values[k];
+        if (gaugeTable[k].kind != gaugeMapCardinality && now.values[k] > baseline.values[k]) ++grown;
+    }
+    if (grown > 0) ++zizidues;
+    return grown;
+}
+
+int sceneCapacityFreeze::highWaterGrowthCount() const {
+    if (!armed) return 0;
+    int n = 0;
+    for (int i = 0; i < sceneCapacityGaugeCount; ++i) {
+        size_t k = size_t(i);
+        if (gaugeTable[k].kind != gaugeMapCardinality && highWater.values[k] > baseline.values[k]) ++n;
+    }
+    return n;
+}
+
+void Scene::armEncounterCapacityFreeze() {
+    if (enemyGrid) enemyGrid->FreezeCapacity();
+    if (towerGrid) towerGrid->FreezeCapacity();
+    if (swarmDroneGrid) swarmDroneGrid->FreezeCapacity();
+    capacityFreeze.arm(*this);
+    capacityFrozen = true;
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace hw::gameplay {
+
+class Scene;
+
+using sceneCapacityGaugeKind = uint8_t;
+inline constexpr sceneCapacityGaugeKind gaugeSliceCapacity = 0;
+inline constexpr sceneCapacityGaugeKind gaugeNestedSliceCapacity = 1;
+inline constexpr sceneCapacityGaugeKind gaugeArenaCapacity = 2;
+inline constexpr sceneCapacityGaugeKind gaugeMapCardinality = 3;
+
+// "slice_capacity", "nested_slice_capacity", "arena_capacity"; "" for maps;
+// "unknown" otherwise.
+std::string_view GaugeKindString(sceneCapacityGaugeKind k);
+
+struct sceneCapacityGauge {
+    std::string_view name;
+    sceneCapacityGaugeKind kind;
+    int64_t (*read)(const Scene&);
+};
+
+inline constexpr int sceneCapacityGaugeCount = 194;
+inline constexpr int sceneCapacitySnapshotSlots = 224;
+
+// The watchdog's table; the row index is the snapshot slot.
+const std::array<sceneCapacityGauge, sceneCapacityGaugeCount>& sceneCapacityGauges();
+
+struct sceneCapacitySnapshot {
+    std::array<int64_t, sceneCapacitySnapshotSlots> values{};
+};
+
+// Records every storage gauge at arming and counts the observations at which
+// any had grown. It never stops play and never logs.
+struct sceneCapacityFreeze {
+    sceneCapacitySnapshot baseline;
+    sceneCapacitySnapshot highWater;
+    uint64_t checks = 0;
+    uint64_t zizidues = 0;
+    bool armed = false;
+
+    void arm(const Scene& s);
+    int observe(const Scene& s);
+    int highWaterGrowthCount() const;
+};
+
+void captureSceneCapacities(const Scene& s, sceneCapacitySnapshot& out);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// A test level: one route whose first segment is a curve.
+LevelDef testLevel() {
+    LevelDef level;
+    level.ID = 901;
+    level.Paths.push_back({{{300, 500, data::SegType::Quad, 600, 300}, {900, 500}, {1700, 500}}});
+    level.CorePosition = {1700, 500};
+    level.StartingCurrency = 250;
+    level.StartingLives = 20;
+    level.DifficultyMult = 1;
+    return level;
+}
+
+class envVar {
+public:
+    envVar(const char* name, const char* value) : name(name) {
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~envVar() { unsetenv(name); }
+
+private:
+    const char* name;
+};
+
+class scriptedInput final : public InputView {
+public:
+    bool focused = true;
+    std::string press;
+    bool Focused() override { return focused; }
+    bool ActionPressed(std::string_view a) override { return a == press; }
+};
+
+class dummyConn final : public Conn {};
+
+struct GameplayScene : ::testing::Test {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    scriptedInput input;
+    Scene scene;
+
+    void SetUp() override {
+        data::Init();
+        SetSynergyCapacityFigures({50, 1});
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetInput(&input);
+    }
+    void TearDown() override { SetSynergyCapacityFigures({}); }
+
+    // A custom encounter on the test level with the given waves (none: the
+    // campaign plan of level 1).
+    void enterCustom(int64_t seed, const std::vector<WaveDef>& waves) {
+        scene.SetMode(ModeCustom);
+        scene.SetLevel(1);
+        scene.SetCustomLevel(testLevel(), waves);
+        scene.SetForcedSeed(seed);
+        scene.OnEnter();
+    }
+    void enter(int64_t mode, int64_t seed) {
+        scene.SetMode(mode);
+        scene.SetLevel(1);
+        scene.SetForcedSeed(seed);
+        scene.OnEnter();
+    }
+};
+
+TEST(Rand, GoldenAndReproducible) {
+    Rand a(42), b(42);
+    std::vector<int64_t> first;
+    for (int i = 0; i < 4; ++i) first.push_back(a.Int63());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.Int63(), first[size_t(i)]);
+    // Pinned so that a change to the generator, which would break every
+    // recorded replay, cannot pass unnoticed.
+    const std::vector<int64_t> golden{8313104757546833117, 8607550162017700757, 425066690618723583, 9110145629998004370};
+    EXPECT_EQ(first, golden);
+
+    Rand c(7);
+    for (int i = 0; i < 1000; ++i) {
+        double f = c.Float64();
+        ASSERT_GE(f, 0.0);
+        ASSERT_LT(f, 1.0);
+        int64_t n = c.Intn(10);
+        ASSERT_GE(n, 0);
+        ASSERT_LT(n, 10);
+    }
+    // Zero and negative seeds are valid and distinct from each other's sequence.
+    EXPECT_NE(Rand(0).Int63(), Rand(-5).Int63());
+
+    std::vector<int> x{0, 1, 2, 3, 4, 5, 6, 7}, y = x;
+    Rand s1(99), s2(99);
+    s1.Shuffle(8, [&](int64_t i, int64_t j) { std::swap(x[size_t(i)], x[size_t(j)]); });
+    s2.Shuffle(8, [&](int64_t i, int64_t j) { std::swap(y[size_t(i)], y[size_t(j)]); });
+    EXPECT_EQ(x, y);
+}
+
+TEST(GameSpeeds, MaxIndexFollowsSwitchAndConnection) {
+    struct Case {
+        const char* value;
+        bool conn;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {" TRUE ", false, 9}, {"1", false, 9}, {"on", false, 9}, {"yes", false, 9},
+        {"2", false, 4},      {"y", false, 4}, {"enabled", false, 4}, {nullptr, false, 4},
+        {"true", true, 4},
+    };
+    dummyConn conn;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+        envVar env("HALCYONWARDE_DEBUG_GAME_SPEEDS", c.value);
+        Scene s;
+        if (c.conn) s.SetMultiplayerConn(&conn, true, 1, 0);
+        EXPECT_EQ(s.maxAllowedGameSpeedIndex(), c.want);
+    }
+}
+
+TEST(GameSpeeds, SetIndexAndValidSpeed) {
+    envVar env("HALCYONWARDE_DEBUG_GAME_SPEEDS", nullptr);
+    Scene s;
+    EXPECT_FALSE(s.setGameSpeedIndex(5));
+    EXPECT_FALSE(s.setGameSpeedIndex(-1));
+    EXPECT_EQ(s.GameSpeedIndex(), 1);
+    EXPECT_EQ(s.GameSpeed(), 1);
+    EXPECT_TRUE(s.setGameSpeedIndex(4));
+    EXPECT_EQ(s.GameSpeed(), 2.5);
+    for (double v : {0.0 / 0.0, 1.0 / 0.0, -0.5, 2.6}) EXPECT_FALSE(s.validAllowedSimSpeed(v)) << v;
+    for (double v : {0.0, 0.5, 2.5}) EXPECT_TRUE(s.validAllowedSimSpeed(v)) << v;
+}
+
+TEST(SceneConfig, SettersClearOtherModes) {
+    Scene s;
+    s.SetMode(ModeEndlessMaze);
+    EXPECT_EQ(s.gameMode, ModeMaze);
+    EXPECT_TRUE(s.mazeEndless);
+    s.SetMode(ModeMaze);
+    EXPECT_FALSE(s.mazeEndless);
+    s.SetMode(ModeEndless);
+    s.SetEndlessGate(3, 40);
+    s.SetMode(ModeCampaign);
+    EXPECT_EQ(s.endlessGateIndex, -1);
+    EXPECT_EQ(s.endlessGateThreshold, 0);
+
+    dummyConn conn;
+    s.SetMultiplayerMatchKind(1);
+    s.SetMultiplayerConn(&conn, true, 255, 0);
+    EXPECT_EQ(s.mp.matchKind, 0);
+    EXPECT_EQ(s.mp.coopSessionID, "duet-00000000000000ff");
+    s.SetMultiplayerConn(&conn, true, -1, 0);
+    EXPECT_EQ(s.mp.coopSessionID, "duet-ffffffffffffffff");
+    s.SetMultiplayerMatchKind(7);
+    EXPECT_EQ(s.mp.matchKind, 0);
+}
+
+TEST(CapacityPlan, Numbers) {
+    SetSynergyCapacityFigures({50, 1});
+    Scene s;
+    auto p = s.compileEncounterCapacityPlan();
+    EXPECT_EQ(p.WaveSpawnGroups, 32);
+    EXPECT_EQ(p.ProceduralBossDefs, 16);
+    EXPECT_EQ(p.Towers, 512);
+    EXPECT_EQ(p.TowerGenerations, 2048);
+    EXPECT_EQ(p.Synergies, 8192);
+    EXPECT_EQ(p.SynergyTowerRefs, 25376);
+    EXPECT_EQ(p.SynergyCandidates, 512);
+    EXPECT_EQ(p.NexusContributions, 1536);
+    EXPECT_EQ(p.RepriseEnemies, 819);
+    EXPECT_EQ(p.RepriseTowers, 256);
+    EXPECT_EQ(p.OmegaPaths, 0);
+    EXPECT_EQ(p.DamageNumbers, 30);
+    EXPECT_EQ(p.ChainArcs, 1024);
+
+    WaveDef big;
+    big.Spawns.resize(40);
+    WaveDef rogue;
+    rogue.Spawns = {WaveSpawn{"rogue_protocol", 1, 0, 0}, WaveSpawn{"rogue_protocol", 1, 0, 1}};
+    s.waves = {big, rogue, rogue};
+    s.pendingEndlessSnapshotTowers = 700;
+    p = s.compileEncounterCapacityPlan();
+    EXPECT_EQ(p.WaveSpawnGroups, 40);
+    EXPECT_EQ(p.RepriseWaveSpawns, 40);
+    EXPECT_EQ(p.ProceduralBossDefs, 18);
+    EXPECT_EQ(p.Towers, 700);
+    EXPECT_EQ(p.TowerGenerations, 2048);
+    EXPECT_EQ(p.Synergies, 11200);
+    EXPECT_EQ(p.NexusContributions, 2100);
+    EXPECT_EQ(p.TowerQueryResults, 700);
+    SetSynergyCapacityFigures({});
+}
+
+TEST(CapacityPlan, SliceRules) {
+    std::vector<int> big;
+    big.reserve(100);
+    big.assign(10, 7);
+    prepareEncounterSlice(big, 50);
+    EXPECT_TRUE(big.empty());
+    EXPECT_EQ(big.capacity(), 100u);
+    std::vector<int> small(3, 1);
+    prepareEncounterSlice(small, 50);
+    EXPECT_EQ(small.capacity(), 50u);
+
+    std::vector<int> longer(80, 1);
+    reserveEncounterSlice(longer, 10);
+    EXPECT_EQ(longer.size(), 80u);  // never truncated
+    reserveEncounterSlice(longer, 120);
+    EXPECT_EQ(longer.capacity(), 120u);
+    EXPECT_EQ(longer.size(), 80u);
+}
+
+TEST(Pools, EnemyGenerationsAndReturnCap) {
+    Enemy* a = getEnemy();
+    uint64_t ga = a->Generation;
+    returnEnemy(a);
+    Enemy* b = getEnemy();
+    EXPECT_EQ(b->Generation, ga + 1);
+    EXPECT_NE(b->Generation, 0u);
+
+    // A map that grew past 64 entries is dropped on return.
+    static std::array<towerStatsSource, 65> keys;
+    for (auto& k : keys) (*b->DamageSources)[&k] = 1;
+    returnEnemy(b);
+    Enemy* c = pools().enemyPool.back();
+    EXPECT_EQ(c->DamageSources, nullptr);
+    EXPECT_EQ(c->damageSourcesPrepared, 0);
+
+    auto& pool = pools().enemyPool;
+    std::vector<Enemy*> taken;
+    while (!pool.empty()) taken.push_back(getEnemy());
+    for (int i = 0; i < 8193; ++i) taken.push_back(getEnemy());
+    for (Enemy* e : taken) returnEnemy(e);
+    EXPECT_EQ(pool.size(), 8192u);
+}
+
+TEST(Pools, PrewarmAndTrim) {
+    EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
+    plan.Enemies = 100;
+    plan.Projectiles = 4000;
+    plan.HitMaps = 0;  // falls back to projectiles + orbitals
+    prewarmGameplayObjectPools(plan);
+    EXPECT_GE(pools().hitEnemySetPool.size(), 4032u);
+    {
+        hw::testing::AllocationCounter count;
+        prewarmGameplayObjectPools(plan);
+        EXPECT_EQ(count.Count(), 0u);
+    }
+    auto& fx = pools().impactEffectPool;
+    while (fx.size() < 600) fx.push_back(new ImpactEffect());
+    size_t cap = fx.capacity();
+    trimGameplayObjectPools();
+    EXPECT_EQ(fx.size(), 512u);
+    EXPECT_EQ(fx.capacity(), cap);
+}
+
+TEST_F(GameplayScene, DamageNumberLimits) {
+    // Before freezing: 30 live numbers, new ones made when the pool is empty.
+    for (int i = 0; i < 30; ++i) {
+        DamageNumber* d = scene.acquireDamageNumber();
+        ASSERT_NE(d, nullptr);
+        scene.damageNumbers.push_back(d);
+    }
+    EXPECT_EQ(scene.acquireDamageNumber(), nullptr);
+    scene.clearRuntimeCombatEntities();
+
+    enter(ModeCampaign, 5);
+    scene.capacityPlan.DamageNumbers = 0;  // a frozen limit of 0 falls back to 30
+    int got = 0;
+    while (DamageNumber* d = scene.acquireDamageNumber()) {
+        scene.damageNumbers.push_back(d);
+        ++got;
+    }
+    EXPECT_EQ(got, 30);
+}
+
+TEST_F(GameplayScene, EntryBuildsEncounter) {
+    enterCustom(1234, {});
+    EXPECT_EQ(scene.SimSeed(), 1234);
+    EXPECT_EQ(scene.mcpForcedSeed, 0);
+    EXPECT_EQ(scene.State(), StatePlaying);
+    EXPECT_EQ(scene.GameSpeedIndex(), 1);
+    ASSERT_EQ(scene.paths.size(), 1u);
+    EXPECT_EQ(scene.paths[0].front(), (geom::Vec2{300, 500}));
+    EXPECT_EQ(scene.paths[0].back(), (geom::Vec2{1700, 500}));
+    EXPECT_EQ(scene.corePositions.size(), 1u);
+    EXPECT_EQ(scene.currency, 250);
+    EXPECT_EQ(scene.lives, 20);
+    EXPECT_EQ(scene.mp.worldOriginX, 300);
+    EXPECT_EQ(scene.mp.worldScaleX, 0);
+    EXPECT_TRUE(scene.CapacityFrozen());
+    EXPECT_TRUE(scene.enemyGrid->CapacityFrozen());
+    EXPECT_EQ(scene.enemyGrid->StorageCapacity().Entities, 8192);
+    EXPECT_GE(scene.towerGrid->StorageCapacity().Entities, 512);  // preparation never shrinks
+    EXPECT_EQ(scene.swarmDroneGrid->StorageCapacity().Entities, 4096);
+    EXPECT_GE(scene.enemies.capacity(), 8192u);
+
+    EXPECT_EQ(scene.waves, data::GetLevelWaves(1));  // no custom waves: the campaign plan
+
+    // The forced seed applies once; the next entry is seeded from the clock.
+    scene.OnEnter();
+    EXPECT_NE(scene.SimSeed(), 1234);
+
+    // The campaign road: level 1's layout and plan from the content.
+    enter(ModeCampaign, 5);
+    EXPECT_EQ(scene.paths.size(), data::GetLevel(1).Paths.size());
+    EXPECT_EQ(scene.currency, data::GetLevel(1).StartingCurrency);
+    EXPECT_EQ(int64_t(scene.waves.size()), data::TotalWaves(1));
+}
+
+TEST_F(GameplayScene, TickOrderAndSpeeds) {
+    // Level 1's plan never starts in these ticks, so no victory interferes.
+    std::vector<std::pair<std::string, double>> trace;
+    scene.stepTraceCtx = &trace;
+    scene.stepTrace = [](void* ctx, std::string_view step, double s) {
+        static_cast<std::vector<std::pair<std::string, double>>*>(ctx)->push_back({std::string(step), s});
+    };
+    enter(ModeCampaign, 9);
+    for (int64_t idx = 0; idx <= 4; ++idx) {
+        SCOPED_TRACE(idx);
+        ASSERT_TRUE(scene.setGameSpeedIndex(idx));
+        trace.clear();
+        uint64_t before = scene.ReplayTick();
+        ASSERT_TRUE(scene.Update().has_value());
+        EXPECT_EQ(scene.ReplayTick(), before + 1);  // one tick per update at every speed
+        const std::vector<std::string> want{
+            "handleInput",         "updateWaves",           "updateEnemiesSequential", "updateTowers",
+            "updateBarrageMissiles", "updateComplexSynergies", "updateSynergyPlusTimers", "updateProjectiles",
+            "updatePoisonClouds",  "updateARIAEffects",     "captureSnapshot"};
+        ASSERT_EQ(trace.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(trace[i].first, want[i]);
+            if (i > 0) EXPECT_DOUBLE_EQ(trace[i].second, gameSpeeds[size_t(idx)] / 60);
+        }
+    }
+    // A hit-stop holds the simulation step at 0.
+    scene.hitstopTimer = 0.5;
+    trace.clear();
+    scene.Update();
+    EXPECT_EQ(trace[1].second, 0);
+    EXPECT_NEAR(scene.hitstopTimer, 0.5 - 1.0 / 60, 1e-12);
+
+    // Paused: no tick.
+    input.press = "pause";
+    scene.Update();
+    input.press.clear();
+    EXPECT_EQ(scene.State(), StatePaused);
+    uint64_t t = scene.ReplayTick();
+    for (int i = 0; i < 5; ++i) scene.Update();
+    EXPECT_EQ(scene.ReplayTick(), t);
+    input.press = "pause";
+    scene.Update();
+    EXPECT_EQ(scene.State(), StatePlaying);
+    scene.stepTrace = nullptr;
+}
+
+TEST_F(GameplayScene, FocusLossPausesSolo) {
+    enter(ModeCampaign, 3);
+    input.focused = false;
+    scene.Update();
+    EXPECT_EQ(scene.State(), StatePaused);
+    EXPECT_EQ(scene.prePauseState, StatePlaying);
+}
+
+TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
+    enter(ModeCampaign, 11);
+    scene.waves.clear();  // nothing planned: every tick is a candidate
+    scene.Update();
+    scene.Update();
+    EXPECT_EQ(scene.endScreen.victoryDelayTimer, 0);
+    scene.Update();  // third candidate processes the victory
+    EXPECT_GT(scene.endScreen.victoryDelayTimer, 0);
+    EXPECT_TRUE(scene.rewardGiven);
+    int ticks = 0;
+    while (scene.State() < StateVictory && ticks < 1000) {
+        scene.Update();
+        ++ticks;
+    }
+    EXPECT_EQ(scene.State(), StateVictory);
+    EXPECT_NEAR(ticks, 240, 1);  // 4 s of simulation at speed 1
+}
+
+TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
+    enter(ModeEndless, 12);
+    scene.waves.clear();
+    for (int i = 0; i < 400; ++i) scene.Update();
+    EXPECT_EQ(scene.State(), StatePlaying);
+    scene.lives = 0;
+    ASSERT_TRUE(scene.setGameSpeedIndex(3));  // the delay counts simulation time
+    int ticks = 0;
+    while (scene.State() < StateVictory && ticks < 1000) {
+        scene.Update();
+        ++ticks;
+    }
+    EXPECT_EQ(scene.State(), StateDefeat);
+    EXPECT_NEAR(ticks, 120, 1);
+    // Level 1, wave 0 of 0 planned: 1 / 5 + 0 + 5.
+    EXPECT_EQ(scene.crystalsAwarded, 5);
+}
+
+TEST_F(GameplayScene, SameSeedSameEncounter) {
+    auto run = [&] {
+        enter(ModeCampaign, 777);
+        scene.triggerScreenShake(10, 1);
+        for (int i = 0; i < 30; ++i) scene.Update();
+        return scene.StateChecksum();
+    };
+    uint64_t a = run();
+    uint64_t b = run();
+    EXPECT_EQ(a, b);
+    scene.SetForcedSeed(778);
+    scene.OnEnter();
+    scene.triggerScreenShake(10, 1);
+    for (int i = 0; i < 30; ++i) scene.Update();
+    EXPECT_NE(scene.StateChecksum(), a);
+}
+
+TEST_F(GameplayScene, SteadyTicksAllocateNothing) {
+    enter(ModeCampaign, 21);
+    scene.triggerScreenShake(5, 2);
+    scene.Update();
+    hw::testing::AllocationCounter count;
+    for (int i = 0; i < 120; ++i) scene.Update();
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_EQ(scene.CapacityFreeze().zizidues, 0u);
+    EXPECT_EQ(scene.CapacityFreeze().checks, 121u);
+}
+
+TEST_F(GameplayScene, SecondEncounterDoesNotGrow) {
+    enter(ModeCampaign, 31);
+    for (int i = 0; i < 10; ++i) scene.Update();
+    sceneCapacitySnapshot first = scene.CapacityFreeze().baseline;
+    enter(ModeCampaign, 32);
+    sceneCapacitySnapshot second = scene.CapacityFreeze().baseline;
+    for (int i = 0; i < sceneCapacityGaugeCount; ++i)
+        EXPECT_EQ(second.values[size_t(i)], first.values[size_t(i)]) << sceneCapacityGauges()[size_t(i)].name;
+}
+
+TEST_F(GameplayScene, FreezeCountsGrowth) {
+    sceneCapacityFreeze idle;
+    EXPECT_EQ(idle.observe(scene), 0);
+    EXPECT_EQ(idle.checks, 0u);
+
+    enter(ModeCampaign, 41);
+    const auto& f = scene.CapacityFreeze();
+    EXPECT_EQ(f.checks, 0u);
+    EXPECT_EQ(f.highWaterGrowthCount(), 0);
+    EXPECT_EQ(f.baseline.values, f.highWater.values);
+    EXPECT_EQ(sceneCapacityGauges()[18].name, "combat.chain_arcs");
+    EXPECT_EQ(GaugeKindString(sceneCapacityGauges()[18].kind), "slice_capacity");
+    EXPECT_EQ(GaugeKindString(9), "unknown");
+
+    scene.chainArcs.reserve(scene.chainArcs.capacity() * 2);
+    EXPECT_EQ(scene.observeEncounterCapacityFreeze(), 1);
+    EXPECT_EQ(scene.observeEncounterCapacityFreeze(), 1);  // measured against the baseline
+    EXPECT_EQ(f.zizidues, 2u);
+    EXPECT_EQ(f.highWaterGrowthCount(), 1);
+}
+
+TEST_F(GameplayScene, ReleaseAndRemoveTower) {
+    scene.releaseEncounterState();
+    scene.releaseEncounterState();  // twice is harmless
+    enter(ModeCampaign, 51);
+    Tower* ts[3];
+    for (int i = 0; i < 3; ++i) {
+        ts[i] = &scene.towerArena[size_t(i)];
+        ts[i]->ID = uint32_t(i + 1);
+        ts[i]->stats.live = ts[i];
+        ts[i]->statsSource = &ts[i]->stats;
+        ts[i]->TotalDamage = 10.0 * (i + 1);
+        scene.towers.push_back(ts[i]);
+    }
+    scene.towerArenaUsed = 3;
+    EXPECT_EQ(scene.removeRuntimeTowerAt(-1), nullptr);
+    EXPECT_EQ(scene.removeRuntimeTowerAt(3), nullptr);
+    EXPECT_EQ(scene.removeRuntimeTowerAt(0), ts[0]);
+    ASSERT_EQ(scene.towers.size(), 2u);
+    EXPECT_EQ(scene.towers[0], ts[1]);
+    EXPECT_EQ(scene.towers[1], ts[2]);
+    EXPECT_EQ(ts[0]->stats.InstanceID, 1u);
+    EXPECT_EQ(ts[0]->stats.live, nullptr);
+    EXPECT_TRUE(scene.towerGridDirty);
+    scene.ensureTowerSpatialGrid();
+    EXPECT_EQ(scene.towerGridCount, 2);
+
+    // A boss waiting to enter that is also in the enemy list goes back once.
+    Enemy* e = getEnemy();
+    scene.enemies.push_back(e);
+    scene.bossPendingEnemy = e;
+    size_t poolBefore = pools().enemyPool.size();
+    scene.clearRuntimeCombatEntities();
+    EXPECT_EQ(pools().enemyPool.size(), poolBefore + 1);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

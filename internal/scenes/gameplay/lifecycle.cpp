@@ -1,0 +1,191 @@
+#include <algorithm>
+
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+// Detaches one tower from the encounter; detaching twice does no harm and
+// keeps the figures frozen the first time.
+void releaseTowerEncounterReferences(Tower* t) {
+    if (t == nullptr) return;
+    if (t->statsSource != nullptr && t->statsSource->live == t) {
+        towerStatsSource& st = *t->statsSource;
+        st.InstanceID = t->ID;
+        st.OwnerID = t->OwnerID;
+        st.Def = t->Def;
+        st.Level = t->Level;
+        st.ActiveMode = t->ActiveMode;
+        st.TotalDamage = t->TotalDamage;
+        st.TotalKills = t->TotalKills;
+        st.live = nullptr;
+    }
+    t->Target = {};
+    t->ChainTargets.fill({});
+    t->TeslaChainTargets.fill({});
+    t->NexusBuffedTowers.clear();
+    t->PulsedTowers.clear();
+    for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
+    t->droneStorage.fill(nullptr);
+    t->Drones.bind(t->droneStorage.data(), 16);
+    delete t->HeroFrostStacks;
+    t->HeroFrostStacks = nullptr;
+}
+
+std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src) {
+    std::vector<WaveDef> out;
+    out.reserve(src.size());
+    for (const WaveDef& w : src) out.push_back(w);  // copies each spawn list into fresh storage
+    return out;
+}
+
+void Scene::clearRuntimeCombatEntities() {
+    for (Enemy* e : enemies) returnEnemy(e);
+    if (bossPendingEnemy != nullptr && std::find(enemies.begin(), enemies.end(), bossPendingEnemy) == enemies.end())
+        returnEnemy(bossPendingEnemy);
+    bossPendingEnemy = nullptr;
+    for (Projectile* p : projectiles) returnProjectile(p);
+    for (DamageNumber* d : damageNumbers) returnDamageNumber(d);
+    for (PoisonCloud* c : poisonClouds) returnPoisonCloud(c);
+    for (ImpactEffect* e : impactEffects) returnImpactEffect(e);
+    enemies.clear();
+    projectiles.clear();
+    damageNumbers.clear();
+    poisonClouds.clear();
+    impactEffects.clear();
+    aliveEnemies.clear();
+    aliveProjectiles.clear();
+    spawnBuffer.clear();
+    activeSwarmDrones.clear();
+    swarmDroneAdmissionUsed = 0;
+    hitEnemyBuffer.clear();
+    clusterTargetBuffer.clear();
+    workerProjectileHitResults.clear();
+    bossEntrance = false;
+    bossDeathAnimation = false;
+}
+
+void Scene::clearRuntimeTowerRoots() {
+    for (Tower* t : towers) releaseTowerEncounterReferences(t);
+    towers.clear();
+    for (int64_t i = 0; i < towerArenaUsed && size_t(i) < towerArena.size(); ++i) {
+        Tower& t = towerArena[size_t(i)];
+        releaseTowerEncounterReferences(&t);
+        t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
+        t.TotalDamage = 0, t.TotalKills = 0, t.BeatFlash = 0, t.UpgradeScale = 0, t.StaccatoFireFX = 0;
+        t.stats = {};
+        t.statsSource = nullptr;
+    }
+    towerArenaUsed = 0;
+    towerAdmissionSkipped = 0;
+    tempoPulseTargets.clear();
+    tempoTowers.clear();
+    prismTowers.clear();
+    heroTower = nullptr;
+    towerGridDirty = true;
+}
+
+Tower* Scene::removeRuntimeTowerAt(int64_t index) {
+    if (index < 0 || index >= int64_t(towers.size())) return nullptr;
+    Tower* t = towers[size_t(index)];
+    towers.erase(towers.begin() + index);
+    releaseTowerEncounterReferences(t);
+    towerGridDirty = true;
+    return t;
+}
+
+void Scene::ensureTowerSpatialGrid() {
+    if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    if (towerQueryResults.capacity() == 0) towerQueryResults.reserve(512);
+    if (!towerGridDirty && towerGridCount == int64_t(towers.size())) return;
+    towerGrid->Clear();
+    for (const Tower* t : towers) towerGrid->InsertPrepared(t->Pos.X, t->Pos.Y);
+    towerGridDirty = false;
+    towerGridCount = int64_t(towers.size());
+}
+
+void Scene::releaseEncounterLevelState() {
+    for (auto& p : paths) std::vector<geom::Vec2>().swap(p);
+    paths.clear();
+    corePositions.clear();
+    hazards.clear();
+    waves.clear();
+    pathCacheDirty = true;
+}
+
+void Scene::resetEncounterRenderState() {
+    if (enemyGrid) enemyGrid->Clear();
+    if (towerGrid) towerGrid->Clear();
+    if (swarmDroneGrid) swarmDroneGrid->Clear();
+    queryResults.clear();
+    heroQueryBuf.clear();
+    towerQueryResults.clear();
+    swarmDroneQueryBuf.clear();
+    towerGridDirty = true;
+    towerGridCount = 0;
+    explosions = {};
+}
+
+void Scene::releaseEncounterState() {
+    capacityFrozen = false;
+    capacityFreeze = {};
+
+    clearRuntimeCombatEntities();
+    clearRuntimeTowerRoots();
+    enemyAdmissionSkipped = 0;
+    swarmDroneAdmissionSkipped = 0;
+
+    splashRings.clear();
+    chainArcs.clear();
+    coreZizidues.clear();
+
+    uiAnim = {};
+    uiAnim.towerSidebarDirty = true;
+    pauseMenuOpen = false;
+
+    // Every wave slot keeps its spawn storage.
+    for (activeWave& w : waveMgr.active) {
+        w.Def.Number = 0;
+        w.Def.BonusCurrency = 0;
+        w.Def.Spawns.clear();
+        w.Spawns.clear();
+        w.Elapsed = 0;
+        w.InUse = false;
+    }
+    waveMgr.activeCount = 0;
+    waveMgr.WaveNumber = 0;
+    waveMgr.NextWaveTimer = 0;
+    waveMgr.AutoSend = false;
+
+    endScreen = {};
+    gamePlayTime = 0;
+
+    releaseEncounterLevelState();
+
+    sfxEvents.clear();
+    sfxEventsHead = 0;
+    mcpEvents.clear();
+    mcpEventsHead = 0;
+    sfxDrainBuf.clear();
+
+    resetEncounterRenderState();
+
+    simRNG = Rand(0);
+    visualRNG = Rand(0);
+
+    replayMode = false;
+    replayTick = 0;
+    inSimTick = false;
+    crescendo = {};
+    devEditPaused = false;
+    mcpFrozen = false;
+    shake.Clear();
+    hitstopTimer = 0;
+}
+
+void Scene::OnExit() {
+    releaseEncounterState();
+    trimGameplayObjectPools();
+}
+
+}  // namespace hw::gameplay

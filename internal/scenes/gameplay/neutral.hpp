@@ -1,0 +1,63 @@
+#pragma once
+
+// Stand-ins for subsystems that are not wired yet. Each answers neutrally:
+// nothing recorded, nothing played, zero crystals, focus kept.
+
+#include "internal/scenes/gameplay/deps.hpp"
+
+namespace hw::gameplay {
+
+class neutralAudio final : public AudioPlayer {
+public:
+    void DrainRecentSounds(std::vector<std::string_view>&) override {}
+    void PlayDefeatMusic() override {}
+    void PlaySound(int64_t) override {}
+    void PlayVictoryMusic(int64_t) override {}
+    void SetPauseDuck(bool) override {}
+    void StopVictoryMusic() override {}
+};
+
+class neutralSaveManager final : public SaveManager {
+public:
+    void AddCrystals(int64_t) override {}
+    void AddCustomXP(int64_t) override {}
+    void ClearActiveEndlessRun() override {}
+    void CompleteChallenge(std::string_view) override {}
+    void CompleteGauntlet(std::string_view) override {}
+    int64_t CompleteLevelAtDifficulty(int64_t, int64_t, int64_t) override { return 0; }
+    void CompleteMastery(int64_t) override {}
+    void CompleteMazeLevel(int64_t) override {}
+    bool IsPerfLoggingEnabled() override { return false; }
+    bool IsPhotosensitiveMode() override { return false; }
+    void MarkMusicHeard(int64_t) override {}
+    void MarkTransmissionSeen(std::string_view) override {}
+    void SetCustomBestWave(std::string_view, int64_t) override {}
+    void SetCustomHighScore(std::string_view, int64_t) override {}
+    void SetCustomStarRating(std::string_view, int64_t) override {}
+    void SetDifficultyStars(int64_t, int64_t, int64_t) override {}
+    void SetMazeHighScore(int64_t, int64_t) override {}
+    void SetMazeStarRating(int64_t, int64_t) override {}
+    void SetStarRating(int64_t, int64_t) override {}
+    void SetTutorialCompleted(bool) override {}
+    std::pair<bool, int64_t> UpdateDailyTrialRecord(std::string_view, int64_t, int64_t) override { return {false, 0}; }
+    int64_t UpdateEndlessGateRun(int64_t, int64_t, int64_t, int64_t) override { return 0; }
+    void UpdateEndlessHighScore(int64_t, int64_t) override {}
+    void UpdateEndlessHighWave(int64_t, int64_t) override {}
+    void UpdateEscalationHighScore(int64_t, int64_t) override {}
+    void UpdateEscalationHighWave(int64_t, int64_t) override {}
+    void UpdateMazeEndlessHighScore(int64_t, int64_t) override {}
+    void UpdateMazeEndlessHighWave(int64_t, int64_t) override {}
+};
+
+class neutralSceneSetter final : public SceneSetter {
+public:
+    void SetScene(SceneID) override {}
+};
+
+class neutralInput final : public InputView {
+public:
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view) override { return false; }
+};
+
+}  // namespace hw::gameplay

@@ -1,0 +1,221 @@
+#include "internal/scenes/gameplay/pools.hpp"
+
+#include "internal/scenes/gameplay/capacity.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+uint64_t enemyGeneration = 1;
+
+damageSourceMap* newDamageSources() {
+    auto* m = new damageSourceMap();
+    sizeMapFor(*m, damageSourceSlots);
+    return m;
+}
+
+hitEnemySet* newHitSet() {
+    auto* s = new hitEnemySet();
+    sizeMapFor(*s, hitEnemySetMaxEntries);
+    return s;
+}
+
+template <class T, class Make>
+void growPointerPool(std::vector<T*>& pool, int64_t n, Make make) {
+    if (n <= 0) return;
+    if (pool.capacity() < size_t(n)) pool.reserve(size_t(n));
+    while (pool.size() < size_t(n)) pool.push_back(make());
+}
+
+template <class T>
+void trimPool(std::vector<T*>& pool, size_t n) {
+    if (pool.size() <= n) return;
+    for (size_t i = n; i < pool.size(); ++i) {
+        delete pool[i];
+        pool[i] = nullptr;
+    }
+    pool.resize(n);  // keeps the capacity
+}
+
+void releaseEnemySwarmDrones(Enemy* e) {
+    auto& pool = pools().swarmDronePool;
+    auto put = [&](inlineList<SwarmDrone*>& list) {
+        for (int i = 0; i < list.size(); ++i) {
+            SwarmDrone* d = list[i];
+            if (d == nullptr) continue;
+            *d = SwarmDrone{};
+            if (pool.size() < swarmDronePoolCap) {
+                pool.push_back(d);
+            } else {
+                delete d;
+            }
+        }
+        list.clear();
+    };
+    put(e->SwarmDrones);
+    put(e->EscortDrones);
+}
+
+}  // namespace
+
+gameplayPools& pools() {
+    static gameplayPools p;
+    return p;
+}
+
+uint64_t currentEnemyGeneration() { return enemyGeneration; }
+
+Enemy* getEnemy() {
+    ++enemyGeneration;
+    auto& pool = pools().enemyPool;
+    if (!pool.empty()) {
+        Enemy* e = pool.back();
+        pool.pop_back();
+        e->Generation = enemyGeneration;
+        return e;
+    }
+    auto* e = new Enemy();
+    e->Generation = enemyGeneration;
+    e->DamageSources = newDamageSources();
+    e->damageSourcesPrepared = damageSourceSlots;
+    return e;
+}
+
+void returnEnemy(Enemy* e) {
+    if (e == nullptr) return;
+    releaseEnemySwarmDrones(e);
+    damageSourceMap* keep = nullptr;
+    if (e->DamageSources != nullptr && e->DamageSources->size() <= damageSourceSlots) {
+        keep = e->DamageSources;
+    } else {
+        delete e->DamageSources;
+    }
+    e->DamageSources = nullptr;
+    e->Generation = 0;
+    e->Pos = {};
+    e->HP = 0;
+    e->MaxHP = 0;
+    e->Dead = false;
+    e->damageSourcesPrepared = 0;
+    if (keep != nullptr) {
+        keep->clear();
+        e->DamageSources = keep;
+        e->damageSourcesPrepared = damageSourceSlots;
+    }
+    e->rebindDrones();
+    auto& pool = pools().enemyPool;
+    if (pool.size() < enemyPoolCap) {
+        pool.push_back(e);
+    } else {
+        delete e;
+    }
+}
+
+hitEnemySet* getHitEnemiesMap() {
+    auto& pool = pools().hitEnemySetPool;
+    if (!pool.empty()) {
+        hitEnemySet* s = pool.back();
+        pool.pop_back();
+        s->clear();
+        return s;
+    }
+    return newHitSet();
+}
+
+void returnHitEnemiesMap(hitEnemySet* s) {
+    if (s == nullptr) return;
+    auto& pool = pools().hitEnemySetPool;
+    if (s->size() <= hitEnemySetMaxEntries && pool.size() < hitEnemySetPoolCap) {
+        s->clear();
+        pool.push_back(s);
+    } else {
+        delete s;
+    }
+}
+
+void returnProjectile(Projectile* p) {
+    if (p == nullptr) return;
+    returnHitEnemiesMap(p->HitEnemies);
+    *p = Projectile{};
+    auto& pool = pools().projectilePool;
+    if (pool.size() < projectilePoolCap) {
+        pool.push_back(p);
+    } else {
+        delete p;
+    }
+}
+
+namespace {
+template <class T>
+void returnPlain(std::vector<T*>& pool, T* v, size_t cap) {
+    if (v == nullptr) return;
+    *v = T{};
+    if (pool.size() < cap) {
+        pool.push_back(v);
+    } else {
+        delete v;
+    }
+}
+}  // namespace
+
+void returnDamageNumber(DamageNumber* d) { returnPlain(pools().damageNumberPool, d, damageNumberPoolCap); }
+void returnPoisonCloud(PoisonCloud* c) { returnPlain(pools().poisonCloudPool, c, poisonCloudPoolCap); }
+void returnImpactEffect(ImpactEffect* e) { returnPlain(pools().impactEffectPool, e, impactEffectPoolCap); }
+void returnTowerDrone(Drone* d) { returnPlain(pools().towerDronePool, d, towerDronePoolCap); }
+
+void prewarmGameplayObjectPools(const EncounterCapacityPlan& plan) {
+    auto& p = pools();
+    growPointerPool(p.enemyPool, plan.Enemies, [] {
+        auto* e = new Enemy();
+        e->DamageSources = newDamageSources();
+        e->damageSourcesPrepared = damageSourceSlots;
+        return e;
+    });
+    for (Enemy* e : p.enemyPool) {
+        if (e->DamageSources == nullptr) {
+            e->DamageSources = newDamageSources();
+        } else {
+            sizeMapFor(*e->DamageSources, damageSourceSlots);
+        }
+        e->damageSourcesPrepared = damageSourceSlots;
+        e->rebindDrones();
+    }
+    growPointerPool(p.swarmDronePool, plan.SwarmDrones, [] { return new SwarmDrone(); });
+    growPointerPool(p.projectilePool, plan.Projectiles, [] { return new Projectile(); });
+    growPointerPool(p.orbitalProjectilePool, plan.OrbitalProjectiles, [] { return new OrbitalProjectile(); });
+    // The overture hero's orbital buffers: at least one, each with room for the plan.
+    if (p.orbitalBufferPool.empty()) p.orbitalBufferPool.push_back(new std::vector<OrbitalProjectile*>());
+    for (auto* b : p.orbitalBufferPool) {
+        if (b->capacity() < size_t(std::max<int64_t>(plan.OrbitalProjectiles, 0)))
+            b->reserve(size_t(plan.OrbitalProjectiles));
+    }
+    growPointerPool(p.damageNumberPool, plan.DamageNumbers, [] { return new DamageNumber(); });
+    growPointerPool(p.poisonCloudPool, plan.PoisonClouds, [] { return new PoisonCloud(); });
+    growPointerPool(p.impactEffectPool, plan.ImpactEffects, [] { return new ImpactEffect(); });
+
+    int64_t target = plan.HitMaps > 0 ? plan.HitMaps : plan.Projectiles + plan.OrbitalProjectiles;
+    if (target > 0 && p.hitEnemySetPool.capacity() < size_t(target)) p.hitEnemySetPool.reserve(size_t(target));
+    for (auto*& s : p.hitEnemySetPool) {
+        if (s == nullptr) {
+            s = newHitSet();
+        } else {
+            sizeMapFor(*s, hitEnemySetMaxEntries);
+        }
+    }
+    while (int64_t(p.hitEnemySetPool.size()) < target) p.hitEnemySetPool.push_back(newHitSet());
+}
+
+void trimGameplayObjectPools() {
+    auto& p = pools();
+    trimPool(p.enemyPool, enemyPoolCap);
+    trimPool(p.damageNumberPool, damageNumberPoolCap);
+    trimPool(p.hitEnemySetPool, hitEnemySetPoolCap);
+    trimPool(p.poisonCloudPool, poisonCloudPoolCap);
+    trimPool(p.impactEffectPool, impactEffectPoolCap);
+    trimPool(p.projectilePool, projectilePoolCap);
+    trimPool(p.orbitalProjectilePool, orbitalProjectileTrim);
+    trimPool(p.towerDronePool, towerDronePoolCap);
+    trimPool(p.swarmDronePool, swarmDronePoolCap);
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,237 @@
+#include <algorithm>
+#include <numbers>
+
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+bool Scene::modeCanBeWon() const {
+    switch (gameMode) {
+        case ModeCampaign:
+        case ModeTutorial:
+        case ModeGauntlet:
+        case ModeCoop:
+        case ModeRoguelike:
+        case ModeSynesthesia:
+        case ModeChallenge:
+        case ModeVersus: return true;
+        case ModeCustom: return !custom.endless;
+        case ModeMaze: return !mazeEndless;
+        default: return false;  // endless-type modes end only in defeat
+    }
+}
+
+void Scene::pushMcpEvent(std::string_view kind) {
+    std::pair<uint64_t, std::string_view> ev{replayTick, kind};
+    ++mcpEventSeq;
+    if (mcpEvents.size() < 1024) {
+        mcpEvents.push_back(ev);
+        mcpEventsHead = int64_t(mcpEvents.size()) % 1024;
+    } else {
+        mcpEvents[size_t(mcpEventsHead)] = ev;
+        mcpEventsHead = (mcpEventsHead + 1) % 1024;
+    }
+}
+
+void Scene::updatePresentationAfterTick(double s) {
+    for (explosionSlot& e : explosions) {
+        if (!e.Active) continue;
+        e.Timer += s;
+        if (e.Timer >= e.Duration) e.Active = false;
+    }
+    // Compacted in place: arcs still above 0 keep their order.
+    size_t keep = 0;
+    for (size_t i = 0; i < chainArcs.size(); ++i) {
+        chainArcs[i].Timer -= s;
+        if (chainArcs[i].Timer > 0) chainArcs[keep++] = chainArcs[i];
+    }
+    chainArcs.resize(keep);
+    for (splashRing& r : splashRings) {
+        if (r.Timer > 0) r.Timer -= s;
+    }
+    if (waveFlashTimer > 0) waveFlashTimer -= s;
+    shake.Update(s, simRNG);
+}
+
+void Scene::processVictory() {
+    endScreen.victoryDelayTimer = 4;
+    endScreen.statsFinalized = true;
+    applyEndLevelBonuses();
+    finalizeStats();
+    endScreen.victoryAngle = 2 * std::numbers::pi * simRNG.Float64();
+    if (devConsolePerfTest) rewardGiven = true;
+    if (audio != nullptr && levelNum != 75) {
+        int64_t track = levelNum == 30 ? 15 : levelNum == 15 ? 14 : 13;
+        audio->PlayVictoryMusic(track);
+        if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
+            saveManager->MarkMusicHeard(track);
+    }
+    if (!rewardGiven && saveManager != nullptr) {
+        int64_t stars = lives == startingLives ? 3 : (startingLives - lives > 2 ? 1 : 2);
+        switch (gameMode) {
+            case ModeCustom:
+                if (!custom.id.empty()) {
+                    saveManager->SetCustomHighScore(custom.id, score);
+                    starsAwarded = stars;
+                    saveManager->SetCustomStarRating(custom.id, stars);
+                    saveManager->AddCustomXP(0);
+                    rewardGiven = true;
+                }
+                break;
+            case ModeMaze:
+                saveManager->CompleteMazeLevel(levelNum);
+                saveManager->SetMazeHighScore(levelNum, score);
+                starsAwarded = stars;
+                saveManager->SetMazeStarRating(levelNum, stars);
+                rewardGiven = true;
+                break;
+            case ModeRoguelike: rewardGiven = true; break;
+            case ModeTutorial:
+            case ModeCampaign:
+            case ModeGauntlet:
+            case ModeSynesthesia:
+            case ModeChallenge:
+                crystalsAwarded = saveManager->CompleteLevelAtDifficulty(levelNum, selectedDifficulty, score);
+                starsAwarded = stars;
+                saveManager->SetDifficultyStars(levelNum, selectedDifficulty, stars);
+                saveManager->SetStarRating(levelNum, stars);
+                if (gameMode == ModeCampaign && checkMasteryChallenge()) saveManager->CompleteMastery(levelNum);
+                rewardGiven = true;
+                break;
+            default: break;
+        }
+    }
+    recordLifetimeStats(true);
+}
+
+void Scene::completeVictory() {
+    state = StateVictory;
+    pushMcpEvent("victory");
+    if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
+    if (audio != nullptr) audio->PlaySound(5);
+    shake.Clear();
+    if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
+}
+
+void Scene::processDefeat() {
+    endScreen.defeatDelayTimer = 4;
+    endScreen.statsFinalized = true;
+    applyEndLevelBonuses();
+    finalizeStats();
+    recordLifetimeStats(false);
+    if (audio != nullptr) {
+        audio->PlayDefeatMusic();
+        if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
+            saveManager->MarkMusicHeard(16);
+    }
+    if (!rewardGiven && !devConsolePerfTest && saveManager != nullptr) {
+        int64_t wave = waveMgr.WaveNumber;
+        switch (gameMode) {
+            case ModeEndless: {
+                saveManager->UpdateEndlessHighWave(levelNum, wave);
+                saveManager->UpdateEndlessHighScore(levelNum, score);
+                if (endlessGateIndex >= 0)
+                    crystalsAwarded += saveManager->UpdateEndlessGateRun(endlessGateIndex, wave, score, endlessGateThreshold);
+                int64_t base = levelNum / 5 + 3 * std::max<int64_t>(0, wave - int64_t(waves.size())) + 5;
+                crystalsAwarded += base;
+                saveManager->AddCrystals(base);
+                break;
+            }
+            case ModeMaze:
+                if (mazeEndless) {
+                    saveManager->UpdateMazeEndlessHighWave(levelNum, wave);
+                    saveManager->UpdateMazeEndlessHighScore(levelNum, score);
+                }
+                break;
+            case ModeCustom:
+                if (custom.endless && !custom.id.empty()) {
+                    saveManager->SetCustomBestWave(custom.id, wave);
+                    saveManager->SetCustomHighScore(custom.id, score);
+                }
+                break;
+            default: break;
+        }
+    }
+    rewardGiven = true;
+}
+
+void Scene::completeDefeat() {
+    state = StateDefeat;
+    pushMcpEvent("defeat");
+    if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
+    if (audio != nullptr) audio->PlaySound(6);
+    shake.Clear();
+}
+
+void Scene::updatePlaying(double dt) {
+    // Presentation timers of the towers fall on the frame step.
+    for (Tower* t : towers) {
+        if (t->BeatFlash > 0) t->BeatFlash -= dt;
+        if (t->UpgradeScale > 0) t->UpgradeScale -= dt;
+        t->StaccatoFireFX = std::max(0.0, t->StaccatoFireFX - 6 * dt);
+    }
+    // Held steps do not advance the tick.
+    if (bossEntrance || bossDeathAnimation) return;
+    if (crescendo.choice) return;
+
+    ++replayTick;
+    inSimTick = true;
+    if (!(gameSpeed == 0)) gamePlayTime += dt;
+
+    double s = dt * gameSpeed;
+    if (hitstopTimer > 0) {
+        hitstopTimer = std::max(0.0, hitstopTimer - 1.0 / 60);
+        s = 0;
+    }
+    lastStepS = s;
+    perf.soundsThisFrame = 0;
+    perf.enemyCount = int64_t(enemies.size());
+
+    handleInput();
+
+    updateWaves(s);
+    updateEnemiesSequential(s);
+    updateTowers(s);
+    if (heroTower != nullptr) updateHeroMechanics(heroTower, s);
+    updateBarrageMissiles(s);
+    updateComplexSynergies(s);
+    updateSynergyPlusTimers(s);
+    updateProjectiles(s);
+    updatePoisonClouds(s);
+    updateARIAEffects(s);
+    captureSnapshot();
+
+    updatePresentationAfterTick(s);
+
+    // End of the level.
+    bool candidate = false, defeatTick = false;
+    if (lives > 0 || crescendo.active) {
+        candidate = modeCanBeWon() && waveMgr.WaveNumber >= int64_t(waves.size()) && enemies.empty() &&
+                    waveMgr.activeCount == 0 && !crescendo.active;
+    } else {
+        defeatTick = true;
+    }
+    if (!candidate && !defeatTick) {
+        endScreen.victoryStableCount = 0;
+        if (endScreen.victoryDelayTimer > 0 && !rewardGiven) {
+            endScreen.victoryDelayTimer = 0;
+            if (audio != nullptr) audio->StopVictoryMusic();
+        }
+    }
+    if (candidate) {
+        ++endScreen.victoryStableCount;
+        if (endScreen.victoryStableCount >= 3 && endScreen.victoryDelayTimer == 0) processVictory();
+        if (endScreen.victoryDelayTimer > 0) {
+            endScreen.victoryDelayTimer -= s;
+            if (endScreen.victoryDelayTimer <= 0) completeVictory();
+        }
+    }
+    if (defeatTick) {
+        if (endScreen.defeatDelayTimer == 0) processDefeat();
+        endScreen.defeatDelayTimer -= s;
+        if (endScreen.defeatDelayTimer <= 0) completeDefeat();
+    }
+    inSimTick = false;
+}
+
+}  // namespace hw::gameplay

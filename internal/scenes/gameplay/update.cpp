@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+// Runs the capacity watchdog after every update, early returns included.
+struct observeOnReturn {
+    Scene& s;
+    ~observeOnReturn() { s.observeEncounterCapacityFreeze(); }
+};
+
+}  // namespace
+
+void Scene::updateIncome(double dt) {
+    income.timer += dt;
+    if (income.timer < 1) return;
+    income.timer -= 1;
+    income.buckets[size_t(income.current)] = currency - income.lastCurr;
+    income.lastCurr = currency;
+    income.current = (income.current + 1) % 5;
+    int64_t sum = 0;
+    for (int64_t b : income.buckets) sum += b;
+    income.ratePerSec = sum / 5;
+    incomeRate = income.ratePerSec;
+}
+
+Result<void> Scene::updateProductionFrame() {
+    const double dt = replayMode ? replaySpeed / 60 : 1.0 / 60;
+    observeOnReturn observe{*this};
+    ++perf.frames;
+
+    // Sounds played since the last frame go into the bounded event ring.
+    if (audio != nullptr) {
+        sfxDrainBuf.clear();
+        audio->DrainRecentSounds(sfxDrainBuf);
+        for (std::string_view name : sfxDrainBuf) {
+            sfxEvent ev{uint32_t(replayTick), ++mcpEventSeq, "sfx", name};
+            if (sfxEvents.size() < 512) {
+                sfxEvents.push_back(ev);
+                sfxEventsHead = int64_t(sfxEvents.size()) % 512;
+            } else {
+                sfxEvents[size_t(sfxEventsHead)] = ev;
+                sfxEventsHead = (sfxEventsHead + 1) % 512;
+            }
+        }
+    }
+
+    if (devEditPaused || mcpFrozen) {
+        markTowerSpatialDirty();
+        uiAnim.displayedCurrency = double(currency);
+        uiAnim.displayedLives = double(lives);
+        return Ok();
+    }
+
+    bool consumed = false;
+    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+
+    if (!consumed && pressed("cancel")) {
+        if (replayMode) {
+            replayMode = false;
+            if (game != nullptr) game->SetScene(2);
+            return Ok();
+        }
+        if (state < StateVictory) {
+            prePauseState = state;
+            state = StatePaused;
+            pauseMenuOpen = true;
+            return Ok();
+        }
+    }
+    if (!consumed && pressed("pause")) {
+        if (state == StatePaused) {
+            state = prePauseState;
+            pauseMenuOpen = false;
+        } else if (state < StateVictory) {
+            prePauseState = state;
+            state = StatePaused;
+        }
+    }
+    if (!consumed && (state < StateVictory || state == StatePaused)) {
+        if (pressed("speed_down") && gameSpeedIndex > 0) setGameSpeedIndex(gameSpeedIndex - 1);
+        // Local requests never reach the development speeds.
+        if (pressed("speed_up") && gameSpeedIndex < std::min<int64_t>(4, maxAllowedGameSpeedIndex()))
+            setGameSpeedIndex(gameSpeedIndex + 1);
+    } else if (!consumed && (state == StateVictory || state == StateDefeat) && gameMode != ModeCoop &&
+               gameMode != ModeVersus) {
+        if (pressed("speed_down") && gameSpeedIndex > 0) setGameSpeedIndex(gameSpeedIndex - 1);
+        if (pressed("speed_up")) setGameSpeedIndex(gameSpeedIndex + 1);
+    }
+
+    // Presentation animations run on the unscaled step.
+    auto approach = [](double v, bool up, double rateUp, double rateDown) {
+        v += up ? rateUp : -rateDown;
+        return std::clamp(v, 0.0, 1.0);
+    };
+    uiAnim.pauseFadeAlpha = approach(uiAnim.pauseFadeAlpha, state == StatePaused, dt / 0.15, dt / 0.15);
+    if (audio != nullptr) audio->SetPauseDuck(uiAnim.pauseFadeAlpha > 0.01);
+    if (pauseMenuOpen) {
+        uiAnim.pauseMenuAnim = std::min(1.0, uiAnim.pauseMenuAnim + dt / 0.2);
+    } else {
+        uiAnim.pauseMenuAnim = 0;
+    }
+
+    if (currency != uiAnim.lastCurrency) {
+        uiAnim.currencyFlashTimer = 0.4;
+        uiAnim.lastCurrency = currency;
+    }
+    if (lives != uiAnim.lastLives) {
+        uiAnim.livesFlashTimer = 0.4;
+        uiAnim.lastLives = lives;
+    }
+    uiAnim.currencyFlashTimer = std::max(0.0, uiAnim.currencyFlashTimer - dt);
+    uiAnim.livesFlashTimer = std::max(0.0, uiAnim.livesFlashTimer - dt);
+    double k = 1 - std::pow(0.001, dt / 0.3);
+    uiAnim.displayedCurrency += (double(currency) - uiAnim.displayedCurrency) * k;
+    uiAnim.displayedLives += (double(lives) - uiAnim.displayedLives) * k;
+
+    // Losing focus pauses a solo game.
+    bool focused = input == nullptr || input->Focused();
+    if (wasFocused && !focused && !mcpCaptureMode && mp.conn == nullptr && state < StateVictory) {
+        prePauseState = state;
+        state = StatePaused;
+    }
+    wasFocused = focused;
+
+    time += dt;
+    updateIncome(dt);
+    gridOffset += 20 * dt;
+    if (gridOffset > 80) gridOffset -= 80;
+
+    if (mp.conn == nullptr || mp.isHost) {
+        switch (state) {
+            case StatePlaying:
+            case StateWaveComplete: updatePlaying(dt); break;
+            case StatePaused: handleInput(); break;
+            default: break;
+        }
+    }
+    return Ok();
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,33 @@
+#pragma once
+
+// The wave manager's storage as the shell prepares and releases it. The
+// wave logic itself fills these records.
+
+#include <cstdint>
+#include <vector>
+
+#include "internal/scenes/gameplay/content.hpp"
+
+namespace hw::gameplay {
+
+struct spawnState {
+    int64_t Spawned = 0;
+    double Timer = 0;
+};
+
+struct activeWave {
+    WaveDef Def;
+    std::vector<spawnState> Spawns;
+    double Elapsed = 0;
+    bool InUse = false;
+};
+
+struct waveManager {
+    std::vector<activeWave> active;  // slots up to the capacity own spawn storage
+    int64_t activeCount = 0;         // slots in use, from the front
+    int64_t WaveNumber = 0;          // waves started so far
+    double NextWaveTimer = 0;
+    bool AutoSend = false;
+};
+
+}  // namespace hw::gameplay
