@@ -18,7 +18,7 @@ packages=(
   zlib1g-dev libssl-dev liblz4-dev libflatbuffers-dev flatbuffers-compiler
   libpng-dev libjpeg-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
   libsndfile1-dev libsdl2-dev
-  libgl-dev libegl-dev libgl1-mesa-dri libegl1-mesa-dev
+  libgl-dev libegl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libegl1-mesa-dev
   xvfb xauth glslang-tools
   g++-mingw-w64-x86-64-posix
 )

@@ -21,7 +21,7 @@ std::string HalcyonwardeDir();
 // Must be called before anything resolves the folder.
 void DisableMigration();
 
-// The pieces below make up the first resolution. They take the system's
+// The steps below make up the first resolution. They take the system's
 // name, environment and home folder as arguments so that every row of the
 // folder rules can be exercised on any machine.
 

@@ -164,3 +164,25 @@ TEST(DataHeroXP, Curve) {
 
 }  // namespace
 }  // namespace hw::data
+
+#include <atomic>
+#include <thread>
+
+namespace hw::data {
+namespace {
+
+TEST_F(DataSkills, IndexBuildsOnceUnderConcurrentFirstCalls) {
+    std::atomic<int> found{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < 4; ++i) {
+            threads.emplace_back([&] {
+                for (const char* id : {"hero_adagio_ult", "pulse_ult", "sentinel_spd_4"}) found += GetSkillDef(id) != nullptr;
+            });
+        }
+    }
+    EXPECT_EQ(found.load(), 12);
+}
+
+}  // namespace
+}  // namespace hw::data

@@ -127,3 +127,29 @@ TEST(SeededRNG, StepsAndEdges) {
 
 }  // namespace
 }  // namespace hw::data
+
+namespace hw::data {
+namespace {
+
+TEST_F(DataTables, TowerOrderAndJSON) {
+    ASSERT_EQ(TowerOrder().size(), 21u);
+    for (const TowerID& id : TowerOrder()) EXPECT_NE(GetTower(id), nullptr) << id;
+    std::string j = TowerDefJSON(*GetTower("pulse"));
+    EXPECT_TRUE(j.starts_with(R"({"ID":"pulse","Name":"Pulse Emitter",)")) << j;
+    EXPECT_NE(j.find(R"("Color":{"R":0,"G":255,"B":255,"A":255})"), std::string::npos);
+    EXPECT_NE(j.find(R"("UpgradeCost":[30,50,80])"), std::string::npos);
+    std::string e = EnemyDefJSON(*GetEnemy("basic"));
+    EXPECT_NE(e.find(R"("SpawnMinionTypes":null)"), std::string::npos);
+    EXPECT_NE(e.find(R"("BossWeakness":{"WeakToTowers":null,)"), std::string::npos);
+}
+
+TEST_F(DataTables, EnemyTableSize) {
+    // 22 enemies, 7 campaign and 2 maze bosses and the placeholder, plus any
+    // generated boss a test left behind.
+    size_t authored = 0;
+    ForEachEnemy([&](const EnemyDef& d) { authored += !d.ID.starts_with("gen_test"); });
+    EXPECT_EQ(authored, 32u);
+}
+
+}  // namespace
+}  // namespace hw::data

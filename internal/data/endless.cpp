@@ -126,23 +126,39 @@ bool GenerateEndlessWaveInto(WaveDef& wave, int64_t w, int64_t b, int64_t seed, 
         }
     }
 
+    // The slots' strings are reused: a heap buffer that once held a long
+    // boss ID moves to whichever slot needs it and is never dropped.
     size_t n = 0;
+    std::array<std::string_view, EndlessWaveSpawnCapacity> ids{};
     auto put = [&](std::string_view enemy, int64_t count, double delay, double start) {
-        if (n < spawns.size()) {
-            WaveSpawn& s = spawns[n];
-            s.EnemyID.assign(enemy);
-            s.Count = count;
-            s.Delay = delay;
-            s.StartAt = start;
-        } else {
-            spawns.emplace_back();
-            WaveSpawn& s = spawns.back();
-            s.EnemyID.assign(enemy);
-            s.Count = count;
-            s.Delay = delay;
-            s.StartAt = start;
+        if (n == spawns.size()) spawns.emplace_back();
+        std::string& id = spawns[n].EnemyID;
+        if (id.capacity() < enemy.size()) {
+            for (size_t j = 0; j < spawns.size(); ++j) {
+                if (j == n || spawns[j].EnemyID.capacity() < enemy.size()) continue;
+                id.swap(spawns[j].EnemyID);
+                if (j < n) spawns[j].EnemyID.assign(ids[j]);
+                break;
+            }
         }
+        id.assign(enemy);
+        ids[n] = enemy;
+        WaveSpawn& s = spawns[n];
+        s.Count = count;
+        s.Delay = delay;
+        s.StartAt = start;
         ++n;
+    };
+    auto keepBuffers = [&] {
+        for (size_t t = n; t < spawns.size(); ++t) {
+            std::string& tail = spawns[t].EnemyID;
+            for (size_t i = 0; i < n; ++i) {
+                if (spawns[i].EnemyID.capacity() >= tail.capacity()) continue;
+                tail.swap(spawns[i].EnemyID);
+                spawns[i].EnemyID.assign(ids[i]);
+                break;
+            }
+        }
     };
 
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -166,6 +182,7 @@ bool GenerateEndlessWaveInto(WaveDef& wave, int64_t w, int64_t b, int64_t seed, 
     }
 
     if (bossWave) put(boss->ID, 1, 0, 15);
+    keepBuffers();
     spawns.resize(n);
 
     wave.Number = w;

@@ -20,7 +20,7 @@ levelStore& store() {
 }
 
 // One layout of levels 9 to 15 as the builder receives it.
-struct levelSpec {
+struct levelLayout {
     int64_t ID;
     const char* Name;
     const char* Description;
@@ -30,26 +30,26 @@ struct levelSpec {
     std::vector<PathPoint> Cores;
 };
 
-void addLevels(const std::vector<levelSpec>& specs) {
+void addLevels(const std::vector<levelLayout>& layouts) {
     auto& s = store();
-    for (const auto& sp : specs) {
+    for (const auto& lay : layouts) {
         LevelDef d;
-        d.ID = sp.ID;
-        d.Name = sp.Name;
-        d.Description = sp.Description;
-        d.Paths = builtinRoutes(sp.ID);
-        d.StartingCurrency = sp.Currency;
-        d.StartingLives = sp.Lives;
-        d.DifficultyMult = sp.Difficulty;
-        if (!sp.Cores.empty()) {
-            d.CorePositions = sp.Cores;
-            d.CorePosition = sp.Cores.front();
-        } else if (sp.Core.X != 0 || sp.Core.Y != 0) {
-            d.CorePosition = sp.Core;
+        d.ID = lay.ID;
+        d.Name = lay.Name;
+        d.Description = lay.Description;
+        d.Paths = builtinRoutes(lay.ID);
+        d.StartingCurrency = lay.Currency;
+        d.StartingLives = lay.Lives;
+        d.DifficultyMult = lay.Difficulty;
+        if (!lay.Cores.empty()) {
+            d.CorePositions = lay.Cores;
+            d.CorePosition = lay.Cores.front();
+        } else if (lay.Core.X != 0 || lay.Core.Y != 0) {
+            d.CorePosition = lay.Core;
         } else {
             d.CorePosition = s.defaultCore;
         }
-        s.levels[sp.ID] = std::move(d);
+        s.levels[lay.ID] = std::move(d);
     }
 }
 

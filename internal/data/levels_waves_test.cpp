@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "internal/data/bosses.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/data/themes.hpp"
@@ -145,6 +146,20 @@ TEST_F(WavePlans, CachedAndRebuiltAlike) {
                 EXPECT_GT(s.Count, 0) << l << " " << w.Number << " " << s.EnemyID;
                 EXPECT_GE(s.Delay, 0);
                 EXPECT_GE(s.StartAt, 0);
+            }
+        }
+    }
+}
+
+// No generated wave sends an enemy before the campaign introduces it (the
+// named bosses of their own levels aside).
+TEST_F(WavePlans, NothingBeforeItsIntroduction) {
+    for (int64_t l = 9; l <= 75; ++l) {
+        auto [named, has] = GetBossForLevel(l);
+        for (const auto& w : GetLevelWaves(l)) {
+            for (const auto& s : w.Spawns) {
+                if (has && s.EnemyID == named) continue;
+                EXPECT_LE(enemyIntroLevel(s.EnemyID), l) << l << " " << w.Number << " " << s.EnemyID;
             }
         }
     }

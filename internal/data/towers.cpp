@@ -58,6 +58,15 @@ int64_t GetTowerUnlockLevel(std::string_view id) {
     return d ? d->UnlockLevel : 0;
 }
 
+const std::vector<TowerID>& TowerOrder() {
+    static const std::vector<TowerID> order = {
+        "pulse",   "splash",   "beam",  "rapid",  "missile",  "slowing",       "poison",      "sniper",
+        "tesla",   "disruptor", "gravity", "drone", "prism",  "sentinel",      "nexus",       "tempo",
+        "hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo", "hero_cacophony",
+    };
+    return order;
+}
+
 bool IsHeroTower(std::string_view id) {
     const TowerDef* d = GetTower(id);
     return d && d->IsHero;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "internal/data/ids.hpp"
 
@@ -129,6 +130,9 @@ int64_t GetTowerUnlockLevel(std::string_view id);
 
 // True when the table holds the ID and its record is a hero tower.
 bool IsHeroTower(std::string_view id);
+
+// The 21 tower and hero IDs in the order lists and end-screen rows show them.
+const std::vector<TowerID>& TowerOrder();
 
 // The record as the development tools print it: the field names in order.
 std::string TowerDefJSON(const TowerDef& d);

@@ -15,8 +15,8 @@ bool redirectStderr(const std::shared_ptr<logsink::File>& file) {
     if (h == INVALID_HANDLE_VALUE) return false;
     using setStdHandleFn = BOOL(WINAPI*)(DWORD, HANDLE);
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto setStdHandle =
-        kernel != nullptr ? reinterpret_cast<setStdHandleFn>(GetProcAddress(kernel, "SetStdHandle")) : nullptr;
+    FARPROC proc = kernel != nullptr ? GetProcAddress(kernel, "SetStdHandle") : nullptr;
+    auto setStdHandle = reinterpret_cast<setStdHandleFn>(reinterpret_cast<void (*)()>(proc));
     if (setStdHandle == nullptr || !setStdHandle(STD_ERROR_HANDLE, h)) return false;
 
     // The C runtime keeps its own descriptor 2; point it at a duplicate of the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -16,6 +17,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -60,8 +63,16 @@ Result<std::string> osReadFile(const std::string& path) {
     return out;
 }
 
-Result<void> osWrite(const std::string& path, std::string_view bytes, bool sync) {
+Result<void> osWrite(const std::string& path, std::string_view bytes, int perm, bool sync) {
+#ifdef _WIN32
+    (void)perm;
     std::FILE* f = std::fopen(path.c_str(), "wb");
+#else
+    // Created with the given permission bits (as the umask allows).
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(perm));
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (fd >= 0 && f == nullptr) ::close(fd);
+#endif
     if (f == nullptr) return Fail(errnoError("open", path, errno));
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
         int e = errno;
@@ -112,8 +123,8 @@ void ensureMap(Map<K, V>& m) {
 FileOps platformFileOps() {
     FileOps f;
     f.readFile = osReadFile;
-    f.writeFile = [](const std::string& p, std::string_view b, int) { return osWrite(p, b, false); };
-    f.writeAndSync = [](const std::string& p, std::string_view b, int) { return osWrite(p, b, true); };
+    f.writeFile = [](const std::string& p, std::string_view b, int perm) { return osWrite(p, b, perm, false); };
+    f.writeAndSync = [](const std::string& p, std::string_view b, int perm) { return osWrite(p, b, perm, true); };
     f.renameFile = [](const std::string& from, const std::string& to) -> Result<void> {
         std::error_code ec;
         fs::rename(from, to, ec);
@@ -252,6 +263,7 @@ void Manager::Close() {
     }
     worker.request_stop();
     if (worker.joinable()) worker.join();
+    if (auto cs = getCloudSync()) cs->Close();
 }
 
 void Manager::requestSave() {
@@ -324,11 +336,13 @@ bool Manager::flushCurrent() {
 bool Manager::doSave() {
     std::lock_guard sl(saveMu);
     std::string file;
+    int slot = -1;
     Result<std::string_view> bytes = std::string_view();
     {
         std::shared_lock l(mu);
         if (fixtureMode.load() || hermetic) return true;
         file = filePath;
+        slot = activeSlot;
         if (activeSlot < 0) return true;
         if (!profileEnc) profileEnc = newProfileEncoder();
         bytes = profileEnc->encode(data.get());
@@ -337,7 +351,9 @@ bool Manager::doSave() {
         log::Printf("[SAVE] marshal error: %v", bytes.error());
         return false;
     }
-    return persistProfileSnapshot(file, *bytes);
+    if (!persistProfileSnapshot(file, *bytes)) return false;
+    if (auto cs = getCloudSync()) cs->syncSnapshotOnSave(slot, *bytes);
+    return true;
 }
 
 bool Manager::persistProfileSnapshot(const std::string& file, std::string_view bytes) {
@@ -572,10 +588,9 @@ Result<void> Manager::LoadProfile(int slot) {
     flushBeforeSwitch();
     auto out = loadLocalProfile(slot);
     if (!out) return Fail(out.error());
-    // No cloud provider is installed, so the load-time sync never replaces
-    // the profile; a new profile is written by the worker shortly.
-    if (out->created) requestSave();
-    if (out->restored) {
+    if (syncProfileFromCloud(slot, out->created)) {
+        log::Printf("[SAVE] Loaded profile slot %d from cloud-backed local state", slot);
+    } else if (out->restored) {
         log::Printf("[SAVE] Recovered profile slot %d from backup", slot);
     } else if (out->created) {
         log::Printf("[SAVE] Created new profile in slot %d", slot);
@@ -641,80 +656,87 @@ void Manager::activateLoadedProfile(int slot, const std::string& path, std::shar
     initMaps();
 }
 
+// The repairs every activated profile receives; true when the tower unlock
+// changed something that must be saved.
+bool normalizeProfile(PlayerData& p, LedgerNormalizers& ledgers) {
+    bool unlocked = false;
+    ledgers.initCoopProgressLocked(p);
+    ledgers.initVersusCareerLocked(p);
+    if (p.Version < 2) p.Version = 2;
+    if (!p.UnlockedTowers) {
+        p.UnlockedTowers.emplace();
+        (*p.UnlockedTowers)["pulse"] = true;
+        (*p.UnlockedTowers)["missile"] = true;
+    }
+    ensureMap(p.UnlockedSkills);
+    ensureMap(p.ActiveModes);
+    ensureMap(p.TargetingModes);
+    ensureMap(p.TargetingFilters);
+    ensureMap(p.CompletedLevels);
+    ensureMap(p.HighScores);
+    ensureMap(p.EndlessHighWaves);
+    ensureMap(p.EndlessHighScores);
+    ensureMap(p.DailyTrialWaves);
+    ensureMap(p.DailyTrialScores);
+    ensureMap(p.StarRatings);
+    ensureMap(p.SeenEnemies);
+    ensureMap(p.HeardMusic);
+    ensureMap(p.SeenTransmissions);
+    ensureMap(p.SeenSynergies);
+    ensureMap(p.SynergyXP);
+    ensureMap(p.SynergyPlusSeen);
+    ensureMap(p.SeenCorruptions);
+    ensureMap(p.StarUpgrades);
+    ensureMap(p.Achievements);
+    ensureMap(p.AchievementProgress);
+    ensureMap(p.MasteryCompleted);
+    ensureMap(p.MasteryPerks);
+    ensureMap(p.GauntletCompleted);
+    ensureMap(p.CompletedChallenges);
+    ensureMap(p.DifficultyCompleted);
+    ensureMap(p.DifficultyHighScores);
+    ensureMap(p.DifficultyStars);
+    ensureMap(p.CustomHighScores);
+    ensureMap(p.CustomStarRatings);
+    ensureMap(p.CustomBestWaves);
+    ensureMap(p.RogueArchetypeStats);
+    if (!p.LifetimeStats) p.LifetimeStats.emplace();
+    ensureMap(p.LifetimeStats->TowerUsageCounts);
+    ensureMap(p.LifetimeStats->TowerDamageDealt);
+    ensureMap(p.LifetimeStats->EnemyKillCounts);
+    ensureMap(p.LifetimeStats->ModeStat);
+    int64_t highest = 0;
+    for (const auto& [lvl, _] : *p.CompletedLevels) {
+        highest = std::max(highest, lvl);
+        int64_t k = lvl * 4 + 1;
+        (*p.DifficultyCompleted)[k] = true;
+        auto star = p.StarRatings->find(lvl);
+        if (star != p.StarRatings->end() && star->second > 0) {
+            auto& ds = (*p.DifficultyStars)[k];
+            if (star->second > ds) ds = star->second;
+        }
+        auto hs = p.HighScores->find(lvl);
+        if (hs != p.HighScores->end() && hs->second > 0) {
+            auto& dh = (*p.DifficultyHighScores)[k];
+            if (hs->second > dh) dh = hs->second;
+        }
+    }
+    (*p.UnlockedTowers)["pulse"] = true;
+    (*p.UnlockedTowers)["missile"] = true;
+    if (highest > 0) unlocked = ledgers.autoUnlockTowersLocked(p, highest + 1);
+    auto rp = p.SeenTransmissions->find("reprise_intro_complete");
+    if (rp != p.SeenTransmissions->end() && rp->second) {
+        auto& st = (*p.StarUpgrades)["star_rp_1"];
+        st = true;
+    }
+    return unlocked;
+}
+
 void Manager::initMaps() {
     bool unlocked = false;
     {
         std::unique_lock l(mu);
-        PlayerData& p = *data;
-        opts.Ledgers->initCoopProgressLocked(p);
-        opts.Ledgers->initVersusCareerLocked(p);
-        if (p.Version < 2) p.Version = 2;
-        if (!p.UnlockedTowers) {
-            p.UnlockedTowers.emplace();
-            (*p.UnlockedTowers)["pulse"] = true;
-            (*p.UnlockedTowers)["missile"] = true;
-        }
-        ensureMap(p.UnlockedSkills);
-        ensureMap(p.ActiveModes);
-        ensureMap(p.TargetingModes);
-        ensureMap(p.TargetingFilters);
-        ensureMap(p.CompletedLevels);
-        ensureMap(p.HighScores);
-        ensureMap(p.EndlessHighWaves);
-        ensureMap(p.EndlessHighScores);
-        ensureMap(p.DailyTrialWaves);
-        ensureMap(p.DailyTrialScores);
-        ensureMap(p.StarRatings);
-        ensureMap(p.SeenEnemies);
-        ensureMap(p.HeardMusic);
-        ensureMap(p.SeenTransmissions);
-        ensureMap(p.SeenSynergies);
-        ensureMap(p.SynergyXP);
-        ensureMap(p.SynergyPlusSeen);
-        ensureMap(p.SeenCorruptions);
-        ensureMap(p.StarUpgrades);
-        ensureMap(p.Achievements);
-        ensureMap(p.AchievementProgress);
-        ensureMap(p.MasteryCompleted);
-        ensureMap(p.MasteryPerks);
-        ensureMap(p.GauntletCompleted);
-        ensureMap(p.CompletedChallenges);
-        ensureMap(p.DifficultyCompleted);
-        ensureMap(p.DifficultyHighScores);
-        ensureMap(p.DifficultyStars);
-        ensureMap(p.CustomHighScores);
-        ensureMap(p.CustomStarRatings);
-        ensureMap(p.CustomBestWaves);
-        ensureMap(p.RogueArchetypeStats);
-        if (!p.LifetimeStats) p.LifetimeStats.emplace();
-        ensureMap(p.LifetimeStats->TowerUsageCounts);
-        ensureMap(p.LifetimeStats->TowerDamageDealt);
-        ensureMap(p.LifetimeStats->EnemyKillCounts);
-        ensureMap(p.LifetimeStats->ModeStat);
-        int64_t highest = 0;
-        for (const auto& [lvl, _] : *p.CompletedLevels) {
-            highest = std::max(highest, lvl);
-            int64_t k = lvl * 4 + 1;
-            (*p.DifficultyCompleted)[k] = true;
-            auto star = p.StarRatings->find(lvl);
-            if (star != p.StarRatings->end() && star->second > 0) {
-                auto& ds = (*p.DifficultyStars)[k];
-                if (star->second > ds) ds = star->second;
-            }
-            auto hs = p.HighScores->find(lvl);
-            if (hs != p.HighScores->end() && hs->second > 0) {
-                auto& dh = (*p.DifficultyHighScores)[k];
-                if (hs->second > dh) dh = hs->second;
-            }
-        }
-        (*p.UnlockedTowers)["pulse"] = true;
-        (*p.UnlockedTowers)["missile"] = true;
-        if (highest > 0) unlocked = opts.Ledgers->autoUnlockTowersLocked(p, highest + 1);
-        auto rp = p.SeenTransmissions->find("reprise_intro_complete");
-        if (rp != p.SeenTransmissions->end() && rp->second) {
-            auto& st = (*p.StarUpgrades)["star_rp_1"];
-            st = true;
-        }
+        unlocked = normalizeProfile(*data, *opts.Ledgers);
         presentationRevision.fetch_add(1);
     }
     if (unlocked) requestSave();
@@ -758,8 +780,11 @@ void Manager::CreateProfile(int slot) {
     flushBeforeSwitch();
     activateLoadedProfile(slot, ProfilePath(slot), rec);
     PreparePersistence();
-    requestSave();
-    log::Printf("[SAVE] Created new profile in slot %d", slot);
+    if (syncProfileFromCloud(slot, true)) {
+        log::Printf("[SAVE] Applied cloud save to new profile slot %d", slot);
+    } else {
+        log::Printf("[SAVE] Created new profile in slot %d", slot);
+    }
 }
 
 void Manager::UnloadProfile() {
@@ -786,6 +811,7 @@ Result<void> Manager::DeleteProfile(int slot) {
         return Ok();
     }
     std::lock_guard sl(saveMu);
+    auto cs = getCloudSync();
     auto& f = opts.Files;
     std::string file = ProfilePath(slot);
     std::error_code ec;
@@ -795,10 +821,8 @@ Result<void> Manager::DeleteProfile(int slot) {
     std::string tomb = file + ".cloud-delete";
     bool hadTomb = fs::exists(tomb, ec);
     if (ec) return Fail(Errorf("inspect cloud-delete tombstone for profile %d: %w", slot, Error(ec.message())));
-    // The tombstone keeps a remote deletion pending for cloud sync.
-    if (auto w = f.writeAndSync(tomb, std::to_string(slot), 0644); !w) {
-        return Fail(Errorf("delete profile %d: %w", slot, w.error()));
-    }
+    if (auto w = markCloudDeletePending(slot); !w) return Fail(Errorf("delete profile %d: %w", slot, w.error()));
+    if (cs) cs->bumpDeleteEpoch(slot);
     std::string stamp = localStamp();
     std::string moved = file + ".deleted." + stamp;
     if (auto r = f.renameFile(file, moved); !r) {
@@ -810,8 +834,63 @@ Result<void> Manager::DeleteProfile(int slot) {
         std::string b = file + "." + std::to_string(n);
         if (f.exists(b)) (void)f.renameFile(b, b + ".deleted." + stamp);
     }
-    std::unique_lock l(mu);
-    if (activeSlot == slot) resetLocked();
+    {
+        std::unique_lock l(mu);
+        if (activeSlot == slot) resetLocked();
+    }
+    if (cs) {
+        std::lock_guard ol(cs->opMu);
+        if (auto r = cs->retryPendingDeleteLocked(slot); !r) {
+            log::Printf("[CLOUD] delete slot %d remains queued: %v", slot, r.error());
+            return Fail(r.error());
+        }
+    }
+    return Ok();
+}
+
+std::string Manager::cloudDeleteTombstonePath(int slot) const { return ProfilePath(slot) + ".cloud-delete"; }
+
+namespace {
+
+// The current UTC time as RFC 3339 with up to nine fraction digits.
+std::string rfc3339NanoUTC() {
+    auto now = std::chrono::system_clock::now();
+    auto secs = std::chrono::floor<std::chrono::seconds>(now);
+    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now - secs).count();
+    std::time_t t = std::chrono::system_clock::to_time_t(secs);
+    std::tm tm{};
+#ifdef _WIN32
+    gmtime_s(&tm, &t);
+#else
+    gmtime_r(&t, &tm);
+#endif
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::string out = buf;
+    if (nanos > 0) {
+        char frac[16];
+        std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(nanos));
+        std::string f = frac;
+        while (f.back() == '0') f.pop_back();
+        out += f;
+    }
+    return out + "Z";
+}
+
+}  // namespace
+
+Result<void> Manager::markCloudDeletePending(int slot) {
+    auto& f = opts.Files;
+    std::string tomb = cloudDeleteTombstonePath(slot);
+    std::string tmp = tomb + ".tmp";
+    if (auto w = f.writeAndSync(tmp, rfc3339NanoUTC() + "\n", 0600); !w) {
+        (void)f.removeFile(tmp);
+        return Fail(Errorf("persist cloud-delete tombstone: %w", w.error()));
+    }
+    if (auto r = f.renameFile(tmp, tomb); !r) {
+        (void)f.removeFile(tmp);
+        return Fail(Errorf("commit cloud-delete tombstone: %w", r.error()));
+    }
     return Ok();
 }
 

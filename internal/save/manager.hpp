@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/save/cloud.hpp"
 #include "internal/save/encoder.hpp"
 #include "internal/save/records.hpp"
 
@@ -149,6 +150,7 @@ int64_t normalizeUIScale(int64_t v);
 Settings defaultSettingsForPlatform(std::string_view platform);
 Settings defaultSettings();
 PlayerData defaultPlayerData();
+bool normalizeProfile(PlayerData& p, LedgerNormalizers& ledgers);
 ProfileSummary summarizeProfile(const PlayerData& p, int slot);
 int64_t versusCareerRank(int64_t xp);
 
@@ -223,6 +225,21 @@ public:
     // A copy of the active profile, taken under the read lock.
     PlayerData ProfileSnapshot() const;
     Settings SettingsSnapshot() const;
+
+    // Cloud sync. The game installs no provider; without one these give
+    // fixed answers and deletion still leaves its tombstone.
+    void SetCloudProvider(std::shared_ptr<CloudProvider> p);
+    std::shared_ptr<CloudSync> getCloudSync() const;
+    // Re-reads a slot's file and activates it; the caller holds saveMu.
+    bool reloadProfile(int slot);
+    Result<std::pair<PlayerData, std::string>> snapshotActivePlayerData(int slot) const;
+    Result<std::string> canonicalProfileJSON(const PlayerData* p) const;
+    std::string cloudDeleteTombstonePath(int slot) const;
+    Result<void> markCloudDeletePending(int slot);
+    CloudSyncInfo GetCloudSyncInfo() const;
+    bool HasCloudConflict(int slot) const;
+    Result<void> ResolveCloudConflict(int slot, bool useCloud);
+    Result<void> RetryCloudSync(int slot);
 
     // Progress capacity.
     void PrepareProgressCapacity(int64_t extraEnemies, int64_t achievements);
@@ -372,7 +389,9 @@ public:
     void SetLaneStyle(int64_t style);
 
 private:
+    friend class CloudSync;
     Manager(const std::string& dir, bool hermetic, Options opts);
+    bool syncProfileFromCloud(int slot, bool created);
 
     void runSaveWorker(std::stop_token st);
     void markSaveCompleted(uint64_t r);
@@ -422,6 +441,7 @@ private:
     int fixturePrevSlot = -1;
     std::map<int, std::shared_ptr<PlayerData>> hermeticSlots;
     std::optional<PlayerData> profileCheckpoint;
+    std::shared_ptr<CloudSync> cloudSync;
 
     const std::string saveDir;
     const std::string settingsPath;
@@ -447,5 +467,42 @@ private:
     bool closed = false;
     std::jthread worker;
 };
+
+}  // namespace hw::save
+
+namespace hw::save {
+
+// What the two fixture profiles read of the content tables and of the co-op
+// ledger definitions. The defaults answer with the built-in numbers the
+// fixtures name and empty lists where the content is needed; the host hands
+// in the real tables.
+class FixtureContent {
+public:
+    struct Skill {
+        std::string ID;
+        std::string Path;
+        int64_t Tier = 0;
+    };
+    struct CoopVariation {
+        std::string ID;
+        int64_t RecommissionRequired = 0;
+    };
+    virtual ~FixtureContent() = default;
+    virtual std::vector<Skill> GetSkillsForTower(std::string_view) const { return {}; }
+    virtual bool IsHeroTower(std::string_view id) const { return std::string_view(id).starts_with("hero_"); }
+    virtual int64_t TotalLevels() const { return 15; }
+    virtual std::vector<std::string> SynergyIDs() const { return {}; }
+    virtual std::vector<std::string> AllCoopCommandSuiteIDs() const {
+        return {"overture", "adagio", "staccato", "crescendo", "cacophony"};
+    }
+    // The suite's variations, or nothing for a suite the content lacks.
+    virtual std::optional<std::vector<CoopVariation>> GetCoopCommandDef(std::string_view) const { return std::nullopt; }
+    // The Relay point cap times the XP per point, clamped.
+    virtual int64_t CoopRelayXPCap() const { return 60 * 1000; }
+    virtual int64_t CoopCommandXPForTopRank() const { return 36700; }
+};
+
+PlayerData FixtureMid(const FixtureContent& c = FixtureContent());
+PlayerData FixtureComplete(const FixtureContent& c = FixtureContent());
 
 }  // namespace hw::save

@@ -39,7 +39,9 @@ std::optional<IPv4> PrimaryIPv4() {
     if (ec) return std::nullopt;
     asio::ip::address a = local.address();
     if (a.is_v4()) return a.to_v4().to_bytes();
-    if (a.is_v6() && a.to_v6().is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_bytes();
+    if (a.is_v6() && a.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_bytes();
+    }
     return std::nullopt;
 }
 

@@ -19,7 +19,9 @@ Result<std::vector<InterfaceAddr>> SystemInterfaces() {
         rc = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
                                   nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buf.data()), &size);
     }
-    if (rc != NO_ERROR) return Fail(Error(Sprintf("route ip+net: GetAdaptersAddresses failed with %d", static_cast<int>(rc))));
+    if (rc != NO_ERROR) {
+        return Fail(Error(Sprintf("route ip+net: GetAdaptersAddresses failed with %d", static_cast<int>(rc))));
+    }
     std::vector<InterfaceAddr> out;
     for (auto* ad = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buf.data()); ad != nullptr; ad = ad->Next) {
         for (auto* u = ad->FirstUnicastAddress; u != nullptr; u = u->Next) {

@@ -23,7 +23,9 @@ IPv4 SubnetBroadcast(IPv4 primary, const Result<std::vector<InterfaceAddr>>& ifa
     for (const InterfaceAddr& a : *ifaces) {
         if (a.IP != primary) continue;
         IPv4 out{};
-        for (size_t i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(a.IP[i] | static_cast<std::uint8_t>(~a.Mask[i]));
+        for (size_t i = 0; i < 4; ++i) {
+            out[i] = static_cast<std::uint8_t>(a.IP[i] | static_cast<std::uint8_t>(~a.Mask[i]));
+        }
         return out;
     }
     return limitedBroadcast;

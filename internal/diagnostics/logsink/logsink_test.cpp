@@ -10,8 +10,10 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <ctime>
 
 #include "internal/core/log.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/diagnostics/logrelay/logrelay.hpp"
 #include "internal/diagnostics/logsink/logsink.hpp"
 #include "internal/diagnostics/logsink/remote.hpp"
@@ -262,6 +264,15 @@ TEST(RemoteWriter, QueueLimitsDropSilently) {
     EXPECT_EQ(big.FreeBlocks(), 0);
 }
 
+TEST(RemoteWriter, QueuingDoesNotAllocate) {
+    remoteLogWriter w("udp", "127.0.0.1:9", false);
+    const std::string line(3000, 'l');
+    testing::AllocationCounter allocs;
+    for (int i = 0; i < 100; ++i) w.Write(line);
+    EXPECT_EQ(allocs.Count(), 0u);
+    EXPECT_EQ(w.Queued(), 100);
+}
+
 TEST(RemoteTarget, SessionShipsLinesOverUDPAndTCP) {
     tempDir t;
     ASSERT_TRUE(Init(t.path.string()));
@@ -368,9 +379,25 @@ TEST(RemoteTarget, DiscoveryUnavailable) {
     SetDiscovererFactory(nullptr);
 }
 
-TEST(FormatRFC3339, Shape) {
-    EXPECT_TRUE(std::regex_match(FormatRFC3339(std::chrono::system_clock::now()),
-                                 std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)")));
+TEST(FormatRFC3339, ZoneOffsets) {
+    struct Case {
+        const char* tz;
+        const char* want;
+    };
+    // POSIX zone rules: the sign is inverted, so XST-1:30 is 1 h 30 ahead of UTC.
+    const Case cases[] = {
+        {"UTC0", "2026-12-14T04:12:09Z"},
+        {"XST-1:30", "2026-12-14T05:42:09+01:30"},
+        {"XST5", "2026-12-13T23:12:09-05:00"},
+    };
+    const auto t = std::chrono::sys_days{std::chrono::year{2026} / 12 / 14} + std::chrono::hours{4} +
+                   std::chrono::minutes{12} + std::chrono::seconds{9};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        setenv("TZ", c.tz, 1);
+        tzset();
+        EXPECT_EQ(FormatRFC3339(t), c.want);
+    }
 }
 
 }  // namespace

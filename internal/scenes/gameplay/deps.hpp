@@ -63,6 +63,8 @@ public:
     virtual int64_t CompleteLevelAtDifficulty(int64_t level, int64_t difficulty, int64_t score) = 0;
     virtual void CompleteMastery(int64_t level) = 0;
     virtual void CompleteMazeLevel(int64_t level) = 0;
+    virtual bool IsAdaptiveQualityEnabled() = 0;
+    virtual bool IsMasteryCompleted(int64_t level) = 0;
     virtual bool IsPerfLoggingEnabled() = 0;
     virtual bool IsPhotosensitiveMode() = 0;
     virtual void MarkMusicHeard(int64_t track) = 0;
@@ -92,6 +94,24 @@ class progressCapacityPreparer {
 public:
     virtual ~progressCapacityPreparer() = default;
     virtual void PrepareProgressCapacity(int64_t dynamicEnemyDefs, int64_t achievementDefs) = 0;
+};
+
+// Optional: writes pending profile changes at once.
+class profileFlusher {
+public:
+    virtual ~profileFlusher() = default;
+    virtual void FlushNow() = 0;
+};
+
+// The engine's measurements the adaptive quality reads.
+class EngineMetrics {
+public:
+    virtual ~EngineMetrics() = default;
+    virtual double ActualFPS() = 0;
+    virtual double ActualTPS() = 0;
+    // Seconds of the last frame on the graphics device; 0 or less when unmeasured.
+    virtual double LastGPUFrameSeconds() = 0;
+    virtual bool IsFullscreen() = 0;
 };
 
 // The window focus as the per-frame update reads it, and the player's

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -148,6 +149,8 @@ void Scene::OnEnter() {
             {dailyMods, data::DifficultyModifier(static_cast<data::DifficultyTier>(selectedDifficulty))});
     }
     if (gameMode == ModeEscalation) dailyMods.TowerFireRateMult = 1;
+    reserveEncounterSlice(escalationCandidates, int64_t(data::EscalationModifiers().size()));
+    reserveEncounterSlice(escalation.active, int64_t(data::EscalationModifiers().size()));
     if (gameMode == ModeEndless && !replayMode) dailySeed = simRNGSeed;
     if (gameMode != ModeCustom) {
         custom.maxUpgrade = -1;
@@ -157,6 +160,22 @@ void Scene::OnEnter() {
     loadBattlefield();
     loadWaves();
     startingEconomy();
+    resetScoreSkill();
+    match.towerTypes.clear();
+    match.reprisesUsed = match.livesLost = match.currencySpent = match.upgradeCount = match.abilityUses = 0;
+    match.startCurrency = currency;
+    match.masteryEarned = match.emergencyShieldUsed = false;
+    match.masteryPerks = data::MasteryPerkMods{};
+    lives += match.masteryPerks.BonusLives;
+    startingLives = lives;
+    if (gameMode == ModeCampaign && saveManager != nullptr) {
+        const data::MasteryChallengeDef* m = data::GetMasteryChallenge(levelNum);
+        if (m != nullptr && m->Type == data::MasteryReducedLives && !saveManager->IsMasteryCompleted(levelNum)) {
+            lives = std::max<int64_t>(1, int64_t(double(lives) * m->LivesMult));
+            startingLives = lives;
+        }
+    }
+    levelStartTime = std::chrono::steady_clock::now();
 
     ensureGrid(enemyGrid, 100);
     ensureGrid(towerGrid, 100);
@@ -173,6 +192,29 @@ void Scene::OnEnter() {
     }
 
     prepareEncounterCapacity();
+
+    // Memory baseline; the allocator has no collection target, so the
+    // gameplay policy only records that it is in force.
+    perf.frames = 0;
+    perf.slowFrames = 0;
+    perf.logCooldown = std::chrono::seconds(2);
+    if (!versusArenaChild && !perf.gcPolicyOn) {
+        perf.prevGCTarget = 100;
+        perf.gcPolicyOn = true;
+        if (saveManager != nullptr && saveManager->IsPerfLoggingEnabled())
+            log::Printf("[PERF] gameplay collection target %d%% (was %d%%)", 200, perf.prevGCTarget);
+    }
+    runtimeMemorySample mem = readRuntimeMemorySample();
+    perf.lastGCCount = uint32_t(mem.numGC);
+    captureEncounterMemoryBaseline(perf.memoryBase, mem, std::chrono::system_clock::now());
+    if (saveManager != nullptr && saveManager->IsPerfLoggingEnabled()) {
+        log::Printf(
+            "[PERF] Gameplay scene started - post-GC heap: %.2f MB, objects: %d, prior-start delta: %+.2f MB / %+d "
+            "objects, GC count: %d",
+            double(mem.heapAlloc) / 1048576, mem.heapObjects, double(perf.memoryBase.startHeapGrowth) / 1048576,
+            perf.memoryBase.startObjectGrowth, mem.numGC);
+    }
+
     armEncounterCapacityFreeze();
     log::Printf("[SCENE] encounter ready: level %d mode %d seed %d", levelNum, gameMode, simRNGSeed);
 }

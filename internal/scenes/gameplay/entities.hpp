@@ -11,6 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/enemy_fields.hpp"
+#include "internal/scenes/gameplay/tower_fields.hpp"
 #include "internal/geom/vec2.hpp"
 
 namespace hw::gameplay {
@@ -51,12 +54,17 @@ struct SwarmDrone {
 // From tower stats source to accumulated damage.
 using damageSourceMap = std::unordered_map<const towerStatsSource*, double>;
 
-struct Enemy {
+struct Enemy : enemyFields, enemyOwnedStorage {
     uint64_t Generation = 0;
+    const data::EnemyDef* Def = nullptr;
     geom::Vec2 Pos;
     double HP = 0;
     double MaxHP = 0;
     bool Dead = false;
+    bool Invulnerable = false;
+    bool BossShieldActive = false;
+    double BossShieldAngle = 0;
+    bool BossSlamCharging = false;
     damageSourceMap* DamageSources = nullptr;  // owned by the pooled record
     uint16_t damageSourcesPrepared = 0;
     std::array<SwarmDrone*, 12> swarmDroneStorage{};
@@ -85,7 +93,7 @@ struct EnemyRef {
 
 using hitEnemySet = std::unordered_set<const Enemy*>;
 
-struct Projectile {
+struct Projectile : projectileFields {
     geom::Vec2 Pos;
     geom::Vec2 Vel;
     EnemyRef Target;
@@ -138,7 +146,7 @@ struct towerStatsSource {
     Tower* live = nullptr;
 };
 
-struct Tower {
+struct Tower : towerFields {
     uint32_t ID = 0;
     int64_t OwnerID = 0;
     const void* Def = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
@@ -318,11 +319,17 @@ TEST_F(GameplayScene, EntryBuildsEncounter) {
     scene.OnEnter();
     EXPECT_NE(scene.SimSeed(), 1234);
 
-    // The campaign road: level 1's layout and plan from the content.
+    // The campaign road: level 1's layout and plan from the content; normal
+    // difficulty leaves the neutral modifier alone.
+    scene.SetDifficulty(1);
     enter(ModeCampaign, 5);
     EXPECT_EQ(scene.paths.size(), data::GetLevel(1).Paths.size());
     EXPECT_EQ(scene.currency, data::GetLevel(1).StartingCurrency);
     EXPECT_EQ(int64_t(scene.waves.size()), data::TotalWaves(1));
+    EXPECT_EQ(scene.dailyMods, data::NeutralModifier());
+    scene.SetDifficulty(2);
+    enter(ModeCampaign, 6);
+    EXPECT_EQ(scene.dailyMods, data::CombineModifiers({data::NeutralModifier(), data::DifficultyModifier(data::DifficultyTier::Hard)}));
 }
 
 TEST_F(GameplayScene, TickOrderAndSpeeds) {
@@ -347,7 +354,9 @@ TEST_F(GameplayScene, TickOrderAndSpeeds) {
         ASSERT_EQ(trace.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
             EXPECT_EQ(trace[i].first, want[i]);
-            if (i > 0) EXPECT_DOUBLE_EQ(trace[i].second, gameSpeeds[size_t(idx)] / 60);
+            if (i > 0) {
+                EXPECT_DOUBLE_EQ(trace[i].second, gameSpeeds[size_t(idx)] / 60);
+            }
         }
     }
     // A hit-stop holds the simulation step at 0.
@@ -507,6 +516,23 @@ TEST_F(GameplayScene, ReleaseAndRemoveTower) {
     size_t poolBefore = pools().enemyPool.size();
     scene.clearRuntimeCombatEntities();
     EXPECT_EQ(pools().enemyPool.size(), poolBefore + 1);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST_F(GameplayScene, IncomeMeter) {
+    enter(ModeCampaign, 61);
+    scene.state = StatePaused;  // the meter runs on the presentation clock
+    const int64_t changes[] = {100, 0, -30, 7, 0};
+    for (int64_t c : changes) {
+        scene.currency += c;
+        for (int i = 0; i < 60; ++i) scene.Update();
+    }
+    EXPECT_EQ(scene.income.ratePerSec, 15);  // 77 / 5 truncated
 }
 
 }  // namespace

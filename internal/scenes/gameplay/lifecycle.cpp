@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "internal/core/log.hpp"
+
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -159,6 +161,13 @@ void Scene::releaseEncounterState() {
 
     endScreen = {};
     gamePlayTime = 0;
+    {
+        // The record is zeroed; the tower-type map keeps its buckets.
+        auto types = std::move(scoreSkill.towerTypes);
+        types.clear();
+        scoreSkill = {};
+        scoreSkill.towerTypes = std::move(types);
+    }
 
     releaseEncounterLevelState();
 
@@ -177,6 +186,11 @@ void Scene::releaseEncounterState() {
     replayTick = 0;
     inSimTick = false;
     crescendo = {};
+    escalation.active.clear();  // storage kept
+    escalation.choices = {};
+    escalation.picking = escalation.showPurge = false;
+    escalation.pickedForWave = escalation.score = 0;
+    escalation.multiplier = 0;
     devEditPaused = false;
     mcpFrozen = false;
     shake.Clear();
@@ -184,8 +198,24 @@ void Scene::releaseEncounterState() {
 }
 
 void Scene::OnExit() {
+    if (renderController != nullptr) renderController->RestoreAdaptiveRenderBaseline();
+    replayMode = false;
+    replaySpeed = 0;
+    replayTick = 0;
+    if (mp.preserveConnection) {
+        mp.preserveConnection = false;  // the connection survives into the next encounter
+    } else {
+        mp.conn = nullptr;
+    }
+    if (auto* f = dynamic_cast<profileFlusher*>(saveManager)) f->FlushNow();
+    if (!versusArenaChild && perf.gcPolicyOn) perf.gcPolicyOn = false;  // target restored: nothing to set
     releaseEncounterState();
     trimGameplayObjectPools();
+    if (saveManager != nullptr && saveManager->IsPerfLoggingEnabled()) {
+        uint64_t frames = perf.frames == 0 ? 1 : perf.frames;
+        log::Printf("[PERF] Gameplay scene ended - total frames: %d, slow frames (<55 FPS): %d (%.1f%%)", perf.frames,
+                    perf.slowFrames, double(perf.slowFrames) / double(frames) * 100);
+    }
 }
 
 }  // namespace hw::gameplay

@@ -27,6 +27,8 @@ public:
     int64_t CompleteLevelAtDifficulty(int64_t, int64_t, int64_t) override { return 0; }
     void CompleteMastery(int64_t) override {}
     void CompleteMazeLevel(int64_t) override {}
+    bool IsAdaptiveQualityEnabled() override { return false; }
+    bool IsMasteryCompleted(int64_t) override { return false; }
     bool IsPerfLoggingEnabled() override { return false; }
     bool IsPhotosensitiveMode() override { return false; }
     void MarkMusicHeard(int64_t) override {}

@@ -92,6 +92,11 @@ void returnEnemy(Enemy* e) {
     }
     e->DamageSources = nullptr;
     e->Generation = 0;
+    e->Def = nullptr;
+    e->Invulnerable = false;
+    e->BossShieldActive = false;
+    e->BossShieldAngle = 0;
+    e->BossSlamCharging = false;
     e->Pos = {};
     e->HP = 0;
     e->MaxHP = 0;

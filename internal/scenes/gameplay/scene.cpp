@@ -191,14 +191,10 @@ uint64_t Scene::StateChecksum() const {
 
 // The combat subsystems fill these; until then a tick passes through them,
 // telling the step trace (when one is installed) that the step ran.
-void Scene::updateWaves(double) { traceStep("updateWaves"); }
-void Scene::updateEnemiesSequential(double) { traceStep("updateEnemiesSequential"); }
-void Scene::updateTowers(double) { traceStep("updateTowers"); }
 void Scene::updateHeroMechanics(Tower*, double) { traceStep("updateHeroMechanics"); }
 void Scene::updateBarrageMissiles(double) { traceStep("updateBarrageMissiles"); }
 void Scene::updateComplexSynergies(double) { traceStep("updateComplexSynergies"); }
 void Scene::updateSynergyPlusTimers(double) { traceStep("updateSynergyPlusTimers"); }
-void Scene::updateProjectiles(double) { traceStep("updateProjectiles"); }
 void Scene::updatePoisonClouds(double) { traceStep("updatePoisonClouds"); }
 void Scene::updateARIAEffects(double) { traceStep("updateARIAEffects"); }
 void Scene::captureSnapshot() { traceStep("captureSnapshot"); }

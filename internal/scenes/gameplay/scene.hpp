@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,16 +12,22 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/data/escalation.hpp"
+#include "internal/data/mastery.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/perf.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/score_bonuses.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
 #include "internal/scenes/gameplay/waves.hpp"
+#include "internal/scenes/gameplay/tower_workers.hpp"
 #include "internal/spatial/grid.hpp"
 
 namespace hw::gameplay {
@@ -102,11 +110,58 @@ struct crescendoState {
     bool choice = false;
 };
 
+// The escalation mode's cards: the ones taken and the ones on offer.
+struct escalationState {
+    std::vector<const data::EscalationModifier*> active;
+    std::array<const data::EscalationModifier*, 3> choices{};
+    bool picking = false;
+    int64_t pickedForWave = 0;
+    bool showPurge = false;
+    int64_t score = 0;
+    double multiplier = 0;
+};
+
+// The encounter's tallies for mastery, achievements and the end screen.
+struct matchState {
+    std::unordered_set<std::string> towerTypes;
+    int64_t reprisesUsed = 0;
+    int64_t livesLost = 0;
+    int64_t currencySpent = 0;
+    int64_t startCurrency = 0;
+    int64_t upgradeCount = 0;
+    int64_t abilityUses = 0;
+    bool masteryEarned = false;
+    bool emergencyShieldUsed = false;
+    data::MasteryPerkMods masteryPerks;
+};
+
 struct perfState {
     uint64_t frames = 0;
+    uint64_t slowFrames = 0;
     int64_t soundsThisFrame = 0;
-    double gpuFrameAvg = 0;
     int64_t enemyCount = 0;
+    // Adaptive render quality.
+    int64_t adaptivePressure = 0;
+    int64_t adaptiveTarget = 0;
+    double adaptiveHoldTime = 0;
+    int64_t renderLevel = 0;
+    int64_t renderTarget = 0;
+    int64_t qualityLevel = 0;
+    int64_t qualityTarget = 0;
+    double qualityFade = 1;
+    double gpuFrameTimeAvg = 0;
+    double gpuAvgUpgrade = 0;
+    bool mediumQuality = false;
+    bool reducedQuality = false;
+    bool criticalQuality = false;
+    int64_t lastEnemyCount = 0;
+    int64_t projCapFizzlesFrame = 0;
+    // Diagnostics.
+    encounterMemoryBaseline memoryBase;
+    uint32_t lastGCCount = 0;
+    std::chrono::nanoseconds logCooldown{0};
+    int64_t prevGCTarget = 0;
+    bool gcPolicyOn = false;
 };
 
 // The encounter: one long-lived record reused for every encounter. Setters
@@ -130,6 +185,7 @@ public:
     void SetSaveManager(SaveManager* manager);
     void SetSceneSetter(SceneSetter* host);
     void SetInput(InputView* in) { input = in; }
+    void SetEngineMetrics(EngineMetrics* m) { engine = m; }
     void SetPlayerIdentity(std::string name, std::string id) { replayPlayerName = std::move(name), replayPlayerID = std::move(id); }
     void SetMultiplayerMapMode(std::string mode) { mp.mapMode = std::move(mode); }
     void SetMultiplayerMatchKind(int64_t kind) { mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
@@ -168,6 +224,12 @@ public:
     PoisonCloud* acquirePoisonCloud();
     ImpactEffect* acquireImpactEffect();
     bool admitEnemy(Enemy* e);
+    // Enemy admission against the capacity plan.
+    std::pair<enemyAdmission, bool> reserveEnemyAdmissionForDef(int64_t count, uint8_t destination,
+                                                                const data::EnemyDef* def);
+    std::pair<enemyAdmission, bool> reserveEnemyAdmissionWithSwarm(int64_t count, uint8_t destination,
+                                                                   int64_t totalDrones, int64_t dronesPerEnemy);
+    void commitEnemy(uint8_t destination, Enemy* e);
 
     EncounterCapacityPlan compileEncounterCapacityPlan() const;
     void prepareEncounterCapacity();
@@ -188,6 +250,30 @@ public:
 
     // The steps the other combat subsystems fill; called in tick order.
     void updateWaves(double s);
+    // Wave manager.
+    void updateBossEntrance(double dt);
+    int64_t longestPathID() const;
+    int64_t waveRouteCount() const;
+    bool hasUnboundedWaveSource() const;
+    bool hasMoreWavesToSpawn() const;
+    int64_t activeWavePipCount() const;
+    void startNextWave();
+    bool canSpawnNextWave() const;
+    void onWaveCleared();
+    std::pair<const WaveDef*, bool> getWavePrepared(int64_t n);
+    bool appendActiveWavePrepared(int64_t number, const WaveDef& def);
+    void releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count);
+    // Enemy movement.
+    void updateEnemyMovement(Enemy* e, double dt);
+    void pushEnemyBack(Enemy* e, double distance);
+    std::pair<bool, double> desiredGroundEnemyFacing(const Enemy* e) const;
+    void advanceGroundEnemyFacing(Enemy* e, double dt);
+    void updateBossTimers(Enemy* e, double dt);
+    // Enemy phase.
+    void spawnBossMinions(Enemy* s);
+    void rebuildSpatialGrid();
+    void handleDeadEnemy(Enemy* e);
+    void handleEnemyReachedCore(Enemy* e);
     void updateEnemiesSequential(double s);
     void updateTowers(double s);
     void updateHeroMechanics(Tower* hero, double s);
@@ -208,11 +294,25 @@ public:
         if (stepTrace != nullptr) stepTrace(stepTraceCtx, step, lastStepS);
     }
 
+    // Escalation cards.
+    bool generateEscalationChoices();
+    void applyEscalationModifier(int64_t index);
+    void purgeEscalationModifier(int64_t index);
+    void recalcEscalationMods();
+
+    // Score bonuses.
+    void resetScoreSkill();
+    void onScoreSkillWaveStart(const WaveDef& w);
+    void advanceScoreSkillWave(double s);
+    void onScoreSkillWaveCleared();
+    void applyEndLevelBonuses();
+    const std::string& scoreSkillMultText();
+
     // Seams for the end-of-level Parts still to come.
-    void applyEndLevelBonuses() {}
     void finalizeStats() {}
     void recordLifetimeStats(bool) {}
-    bool checkMasteryChallenge() { return false; }
+    bool checkMasteryChallenge();
+    double lastStandFireRateMult(const Tower* t) const;
 
     // ---- record (groups in declared order) ----
 
@@ -225,6 +325,8 @@ public:
     SaveManager* saveManager = nullptr;
     bool presetReaderReady = false;
     InputView* input = nullptr;
+    EngineMetrics* engine = nullptr;
+    int64_t screenClass = 0;  // 0 desktop, 1 tablet, 2 phone
 
     // Capacity and admission.
     EncounterCapacityPlan capacityPlan;
@@ -276,6 +378,17 @@ public:
     std::vector<Tower*> prismTowers;
     Enemy* bossPendingEnemy = nullptr;
     bool bossEntrance = false;
+    double bossEntranceTimer = 0;
+    double bossEntranceFlashTimer = 0;
+    std::string_view bossEntranceName;
+    Enemy* bossActive = nullptr;
+    double bossHealthBarAlpha = 0;
+    int64_t proceduralWaveAdmissionSkipped = 0;
+    std::string_view waveBlockedText;
+    double waveBlockedTimer = 0;
+    double waveClearCurrencyMult = 1;  // the star upgrades' currency factor
+    std::atomic<double> totalDamageDealt{0};
+    bool gravityTrapActive = false;  // the "gravity_trap" synergy-plus effect
     bool bossDeathAnimation = false;
     endScreenState endScreen;
     double hitstopTimer = 0;
@@ -357,11 +470,22 @@ public:
     std::vector<chainArc> chainArcs;
     std::vector<std::vector<int>> workerQueryResults;
     std::vector<int64_t> workerProjectileHitResults;
+    // Tower and projectile phases: worker pool and per-frame counts.
+    workerState workers;
+    int64_t projectilesSpawnedThisFrame = 0;
 
     perfState perf;
 
+    // Encounter bookkeeping.
+    scoreSkillState scoreSkill;
+    matchState match;
+    std::chrono::nanoseconds levelElapsedTime{0};
+    std::chrono::steady_clock::time_point levelStartTime;
+
     // Mode states.
     crescendoState crescendo;
+    escalationState escalation;
+    std::vector<const data::EscalationModifier*> escalationCandidates;
 
     // Development hooks.
     bool devEditPaused = false;
@@ -381,6 +505,7 @@ private:
     void loadBattlefield();
     void loadWaves();
     void startingEconomy();
+    void noteElapsed();
     void processVictory();
     void completeVictory();
     void processDefeat();
@@ -389,6 +514,9 @@ private:
     void pushMcpEvent(std::string_view kind);
     void updateIncome(double dt);
     void updatePresentationAfterTick(double s);
+public:
+    void updateAdaptiveQuality(double s);
+private:
 };
 
 }  // namespace hw::gameplay

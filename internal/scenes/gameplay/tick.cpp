@@ -53,9 +53,18 @@ void Scene::updatePresentationAfterTick(double s) {
     shake.Update(s, simRNG);
 }
 
+void Scene::noteElapsed() {
+    if (devConsolePerfTest) {
+        levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(gamePlayTime));
+    } else {
+        levelElapsedTime = std::chrono::steady_clock::now() - levelStartTime;
+    }
+}
+
 void Scene::processVictory() {
     endScreen.victoryDelayTimer = 4;
     endScreen.statsFinalized = true;
+    noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
     endScreen.victoryAngle = 2 * std::numbers::pi * simRNG.Float64();
@@ -95,7 +104,10 @@ void Scene::processVictory() {
                 starsAwarded = stars;
                 saveManager->SetDifficultyStars(levelNum, selectedDifficulty, stars);
                 saveManager->SetStarRating(levelNum, stars);
-                if (gameMode == ModeCampaign && checkMasteryChallenge()) saveManager->CompleteMastery(levelNum);
+                if (gameMode == ModeCampaign && checkMasteryChallenge()) {
+                    match.masteryEarned = true;
+                    saveManager->CompleteMastery(levelNum);
+                }
                 rewardGiven = true;
                 break;
             default: break;
@@ -116,6 +128,7 @@ void Scene::completeVictory() {
 void Scene::processDefeat() {
     endScreen.defeatDelayTimer = 4;
     endScreen.statsFinalized = true;
+    noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
     recordLifetimeStats(false);
@@ -186,8 +199,10 @@ void Scene::updatePlaying(double dt) {
     lastStepS = s;
     perf.soundsThisFrame = 0;
     perf.enemyCount = int64_t(enemies.size());
+    updateAdaptiveQuality(s);
 
     handleInput();
+    advanceScoreSkillWave(s);
 
     updateWaves(s);
     updateEnemiesSequential(s);

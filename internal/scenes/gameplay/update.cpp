@@ -56,6 +56,12 @@ Result<void> Scene::updateProductionFrame() {
         return Ok();
     }
 
+    // Slow-frame watch; the drop report itself waits for the diagnostics.
+    if (engine != nullptr) {
+        double f = engine->ActualFPS();
+        if (f > 0 && f < 55) ++perf.slowFrames;
+    }
+
     bool consumed = false;
     auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
 
@@ -79,6 +85,7 @@ Result<void> Scene::updateProductionFrame() {
         } else if (state < StateVictory) {
             prePauseState = state;
             state = StatePaused;
+            scoreSkill.paused = true;
         }
     }
     if (!consumed && (state < StateVictory || state == StatePaused)) {

@@ -20,6 +20,8 @@ struct activeWave {
     std::vector<spawnState> Spawns;
     double Elapsed = 0;
     bool InUse = false;
+    int64_t WaveNum = 0;  // the wave's number in the encounter, from 1
+    bool Done = false;    // every group has released its units
 };
 
 struct waveManager {
@@ -28,6 +30,10 @@ struct waveManager {
     int64_t WaveNumber = 0;          // waves started so far
     double NextWaveTimer = 0;
     bool AutoSend = false;
+    double cooldownMax = 0;
+    int64_t earlyBonus = 0;
+    bool isActive = false;
+    bool pendingWaveClear = false;
 };
 
 }  // namespace hw::gameplay

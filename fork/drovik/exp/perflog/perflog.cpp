@@ -92,11 +92,19 @@ Buffer& Buffer::Line() {
     if (flags & (Ldate | Ltime | Lmicroseconds)) {
         std::time_t secs = std::chrono::system_clock::to_time_t(now);
         std::tm tm{};
+#ifdef _WIN32
+        if (flags & LUTC) {
+            gmtime_s(&tm, &secs);
+        } else {
+            localtime_s(&tm, &secs);
+        }
+#else
         if (flags & LUTC) {
             gmtime_r(&secs, &tm);
         } else {
             localtime_r(&secs, &tm);
         }
+#endif
         if (flags & Ldate) {
             char y[4] = {static_cast<char>('0' + (tm.tm_year + 1900) / 1000 % 10),
                          static_cast<char>('0' + (tm.tm_year + 1900) / 100 % 10),

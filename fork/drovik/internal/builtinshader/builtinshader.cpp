@@ -118,14 +118,6 @@ private:
     std::vector<Node> root;
     std::string lastAction;
 
-    std::string nextAction() {
-        size_t open = src.find("{{", at);
-        if (open == std::string_view::npos) return {};
-        size_t close = src.find("}}", open);
-        if (close == std::string_view::npos) hw::panicf("builtinshader: unclosed action in the template");
-        return std::string(src.substr(open + 2, close - open - 2));
-    }
-
     std::vector<Node> parseList(bool top) {
         std::vector<Node> list;
         for (;;) {

@@ -58,8 +58,8 @@ std::vector<size_t> bytesPool::idleCapacities() {
 }
 
 bytesPool& theBytesPool() {
-    static bytesPool p;
-    return p;
+    static bytesPool* p = new bytesPool;  // lives for the whole process
+    return *p;
 }
 
 void ManagedBytes::Read(std::span<std::uint8_t> dst, size_t from, size_t to) const {

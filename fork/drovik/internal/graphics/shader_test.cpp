@@ -59,10 +59,12 @@ std::vector<std::pair<std::string, std::string>> engineSources() {
     }
     out.push_back({"clear", kClear});
     out.push_back({"stencil", kStencil});
+    out.push_back({"texels", "package main\n\nfunc Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n"
+                             "\treturn imageSrc1UnsafeAt(srcPos) + imageSrc2At(srcPos)*color\n}\n"});
     return out;
 }
 
-TEST(CompileShader, EngineProgramsHaveTheReservedLayout) {
+TEST(ShaderCompileShader, EngineProgramsHaveTheReservedLayout) {
     for (const auto& [name, src] : engineSources()) {
         SCOPED_TRACE(name);
         auto p = CompileShader(src);
@@ -87,7 +89,7 @@ TEST(CompileShader, EngineProgramsHaveTheReservedLayout) {
     }
 }
 
-TEST(CompileShader, Failures) {
+TEST(ShaderCompileShader, Failures) {
     auto noFrag = CompileShader("package main\n");
     ASSERT_FALSE(noFrag.has_value());
     EXPECT_EQ(noFrag.error().Message(), "graphics: fragment shader entry point 'Fragment' is missing");
@@ -99,7 +101,7 @@ TEST(CompileShader, Failures) {
     EXPECT_EQ(bad.error().Message(), "-: fragment argument dstPos must be vec4 but was vec2");
 }
 
-TEST(CompileShader, TexelPreludeRescalesOtherImages) {
+TEST(ShaderCompileShader, TexelPreludeRescalesOtherImages) {
     auto full = completeShaderSource("package main\n");
     ASSERT_TRUE(full.has_value());
     EXPECT_NE(full->find("/ __imageSrcTextureSizes[1]"), std::string::npos);
@@ -107,7 +109,7 @@ TEST(CompileShader, TexelPreludeRescalesOtherImages) {
     EXPECT_EQ(px->find("/ __imageSrcTextureSizes[1]"), std::string::npos);
 }
 
-TEST(CompileShader, ReservedUniformsTheFragmentIgnoresAreFiltered) {
+TEST(ShaderCompileShader, ReservedUniformsTheFragmentIgnoresAreFiltered) {
     auto p = CompileShader(kClear);
     ASSERT_TRUE(p.has_value());
     std::vector<std::uint32_t> dw(46, 7);
@@ -116,7 +118,20 @@ TEST(CompileShader, ReservedUniformsTheFragmentIgnoresAreFiltered) {
     EXPECT_EQ(dw[30], 7u);  // the projection matrix is read by the vertex entry
 }
 
-TEST(BuiltinShader, CachedPerCombination) {
+TEST(ShaderCompileShader, TruncatedSourcesFailCleanly) {
+    // Every prefix of a real source is either a program or an error.
+    for (std::string src : {std::string(bs::ShaderSource(bs::FilterPixelated, bs::AddressRepeat, true)),
+                            std::string(kStencil)}) {
+        for (size_t n = 0; n < src.size(); n += 3) {
+            auto p = CompileShader(src.substr(0, n));
+            if (!p) {
+                EXPECT_FALSE(p.error().Message().empty());
+            }
+        }
+    }
+}
+
+TEST(ShaderBuiltin, CachedPerCombination) {
     auto a = bs::ShaderSource(bs::FilterNearest, bs::AddressUnsafe, false);
     auto b = bs::ShaderSource(bs::FilterNearest, bs::AddressUnsafe, false);
     EXPECT_EQ(a.data(), b.data());
@@ -153,7 +168,7 @@ std::string validate(const std::vector<std::pair<std::string, std::string>>& fil
 
 bool haveValidator() { return std::system("glslangValidator -v > /dev/null 2>&1") == 0; }
 
-TEST(RealPeer, GeneratedGLSLValidates) {
+TEST(ShaderRealPeer, GeneratedGLSLValidates) {
     if (!haveValidator()) GTEST_SKIP() << "glslangValidator is not installed";
     // Every stage text compiles (one run for all files); a few programs are
     // also linked, vertex with fragment.
@@ -175,7 +190,7 @@ TEST(RealPeer, GeneratedGLSLValidates) {
     EXPECT_EQ(validate(files, ""), "");
 }
 
-TEST(RealPeer, GeneratedHLSLValidates) {
+TEST(ShaderRealPeer, GeneratedHLSLValidates) {
     if (!haveValidator()) GTEST_SKIP() << "glslangValidator is not installed";
     std::set<std::string> vertex, pixel;
     for (const auto& [name, src] : engineSources()) {

@@ -89,9 +89,8 @@ std::string stampText(std::int64_t unixNanos) {
     localtime_s(&local, &tt);
     std::tm utc{};
     gmtime_s(&utc, &tt);
-    utc.tm_isdst = local.tm_isdst;
+    utc.tm_isdst = local.tm_isdst;  // compare both as local times under the same DST rule
     offset = static_cast<long>(std::difftime(std::mktime(&local), std::mktime(&utc)));
-    if (local.tm_isdst > 0) offset += 0;  // mktime of both already accounts for the same DST flag
 #else
     localtime_r(&tt, &local);
     offset = local.tm_gmtoff;
@@ -133,8 +132,7 @@ bool EvictStaleCache(const std::string& cachePath) {
     std::string stamp;
     if (!readFile(stampPath, stamp)) {
         std::error_code ec;
-        std::filesystem::status(cachePath, ec);
-        if (ec || !std::filesystem::exists(cachePath, ec)) return true;
+        if (!std::filesystem::exists(cachePath, ec) || ec) return true;
         hw::log::Printf("[cache] no stamp file, removing stale %s", cachePath);
         removeQuietly(cachePath);
         return true;

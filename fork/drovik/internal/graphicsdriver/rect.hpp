@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace drovik {
@@ -53,5 +54,7 @@ struct Rectangle {
     }
     friend bool operator==(const Rectangle&, const Rectangle&) = default;
 };
+
+inline void PrintTo(const Rectangle& r, std::ostream* os) { *os << r.String(); }
 
 }  // namespace drovik

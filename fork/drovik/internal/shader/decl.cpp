@@ -191,6 +191,12 @@ void compileState::parse(const ast::File& f) {
         if (!fsOut.empty() || fsRet.Main != BasicType::Vec4) {
             addError({}, "fragment entry point must have one returning vec4 value for a color");
         }
+        // Extra inputs would have no source and would collide with the
+        // numbers of the entry's own variables.
+        if (fsIn.size() > vsOut.size()) {
+            addError({}, hw::Sprintf("fragment entry point has %d parameters but the vertex entry point has %d results",
+                                     static_cast<int>(fsIn.size()), static_cast<int>(vsOut.size())));
+        }
     }
     (void)haveVS, (void)haveFS;
     if (!errs.empty()) return;

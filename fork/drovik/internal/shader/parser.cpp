@@ -254,6 +254,20 @@ private:
     Errors& errs;
     size_t k = 0;
     int exprLev = 0;
+    int nesting = 0;  // expression and block depth, bounded so deep input cannot exhaust the stack
+
+    static constexpr int kMaxNesting = 256;
+
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser, Pos at) : p(parser) {
+            if (++p.nesting > kMaxNesting) {
+                --p.nesting;
+                p.fail(at, "expression or block nested too deeply");
+            }
+        }
+        ~Nest() { --p.nesting; }
+    };
 
     const Token& cur() const { return toks[k]; }
     const Token& peek(size_t n = 1) const { return toks[std::min(k + n, toks.size() - 1)]; }
@@ -481,6 +495,7 @@ private:
 
     NodeP type() {
         Pos p = cur().P;
+        Nest guard(*this, p);
         if (cur().K == Tk::Ident) {
             NodeP n = ident();
             if (isOp(".")) {
@@ -570,6 +585,7 @@ private:
     // ---- Statements.
 
     std::vector<StmtP> blockBody() {
+        Nest guard(*this, cur().P);
         expectOp("{");
         std::vector<StmtP> list = stmtList();
         expectOp("}");
@@ -826,9 +842,11 @@ private:
 
     NodeP binary(int prec) {
         NodeP x = unary();
+        int chain = 0;
         for (;;) {
             int p = precedence(cur());
             if (p < prec) return x;
+            if (++chain + nesting > kMaxNesting) fail(cur().P, "expression nested too deeply");
             auto n = std::make_shared<Node>();
             n->Kind = NodeKind::Binary;
             n->Text = cur().Text;
@@ -841,6 +859,7 @@ private:
     }
 
     NodeP unary() {
+        Nest guard(*this, cur().P);
         if (cur().K == Tk::Op && (cur().Text == "+" || cur().Text == "-" || cur().Text == "!" || cur().Text == "^" ||
                                   cur().Text == "&" || cur().Text == "<-" || cur().Text == "*")) {
             auto n = std::make_shared<Node>();
@@ -905,7 +924,9 @@ private:
 
     NodeP primary() {
         NodeP x = operand();
+        int chain = 0;
         for (;;) {
+            if (++chain + nesting > kMaxNesting) fail(cur().P, "expression nested too deeply");
             if (isOp(".")) {
                 next();
                 if (isOp("(")) {

@@ -21,7 +21,7 @@ std::string program(const std::string& decls, const std::string& body) {
 
 hw::Result<std::unique_ptr<Program>> compile(const std::string& src) { return Compile(src, "Vertex", "Fragment", 4); }
 
-TEST(Directives, Unit) {
+TEST(ShaderDirectives, Unit) {
     struct Case {
         const char* src;
         bool ok;
@@ -48,7 +48,7 @@ TEST(Directives, Unit) {
     }
 }
 
-TEST(Compile, RejectsBadPrograms) {
+TEST(ShaderCompile, RejectsBadPrograms) {
     struct Case {
         std::string decls, body, want;
     };
@@ -138,7 +138,20 @@ TEST(Compile, RejectsBadPrograms) {
     }
 }
 
-TEST(Compile, ErrorsCarryPositions) {
+TEST(ShaderCompile, DeepInputIsAnErrorNotACrash) {
+    std::string deep = "package main\nconst c = " + std::string(20000, '(') + "1" + std::string(20000, ')') + "\n";
+    EXPECT_FALSE(compile(deep).has_value());
+    std::string chain = "package main\nconst c = 1";
+    for (int i = 0; i < 20000; ++i) chain += " + 1";
+    EXPECT_FALSE(compile(chain + "\n").has_value());
+    std::string blocks = "package main\nfunc f() {\n" + std::string(20000, '{') + std::string(20000, '}') + "\n}\n";
+    EXPECT_FALSE(compile(blocks).has_value());
+    std::string sel = "package main\nconst c = x";
+    for (int i = 0; i < 20000; ++i) sel += ".x";
+    EXPECT_FALSE(compile(sel + "\n").has_value());
+}
+
+TEST(ShaderCompile, ErrorsCarryPositions) {
     auto p = compile("package main\nvar time float\nvar Good float\nvar other vec2\n");
     ASSERT_FALSE(p.has_value());
     EXPECT_EQ(p.error().Message(),
@@ -147,12 +160,16 @@ TEST(Compile, ErrorsCarryPositions) {
                      "func Fragment(dstPos vec2) vec4 {\n\treturn vec4(0)\n}\n");
     ASSERT_FALSE(q.has_value());
     EXPECT_EQ(q.error().Message(), "-: fragment argument dstPos must be vec4 but was vec2");
+    auto extra = compile("package main\n\nfunc Vertex(dstPos vec2) (vec4, vec2) {\n\treturn vec4(0), dstPos\n}\n"
+                         "func Fragment(p vec4, a vec2, b vec4) vec4 {\n\treturn b\n}\n");
+    ASSERT_FALSE(extra.has_value());
+    EXPECT_EQ(extra.error().Message(), "-: fragment entry point has 3 parameters but the vertex entry point has 2 results");
     auto syn = compile("package main\nfunc f( {\n}\nfunc g() {\n\tx := \n}\n");
     ASSERT_FALSE(syn.has_value());
     EXPECT_NE(syn.error().Message().find("2:"), std::string::npos);
 }
 
-TEST(Compile, UniformOrderAndEntries) {
+TEST(ShaderCompile, UniformOrderAndEntries) {
     auto p = compile(program("var B float\nvar __a vec2\nvar A [4]vec2\n", "return color"));
     ASSERT_TRUE(p.has_value()) << p.error().Message();
     EXPECT_EQ((*p)->UniformNames, (std::vector<std::string>{"__a", "B", "A"}));
@@ -162,7 +179,7 @@ TEST(Compile, UniformOrderAndEntries) {
     EXPECT_EQ((*p)->TextureCount, 4);
 }
 
-TEST(Compile, LowersLoopsAndConstants) {
+TEST(ShaderCompile, LowersLoopsAndConstants) {
     auto p = compile(program("const K = 7 / 2\nconst F = 7.0 / 2\n",
                              "s := 0.0\nfor i := 0; i < 10; i++ {\n\ts += float(i)\n}\n"
                              "for j := 10; j >= 0; j -= 2 {\n\ts += float(j)\n}\n"
@@ -192,7 +209,7 @@ TEST(Compile, LowersLoopsAndConstants) {
     EXPECT_EQ(call.Exprs[3].Const.Float64Val(), 3.5);
 }
 
-TEST(Compile, OutParametersAndParallelAssignment) {
+TEST(ShaderCompile, OutParametersAndParallelAssignment) {
     auto p = compile(program("func two() (float, float) {\n\treturn 1, 2\n}\n"
                              "func named() (a float, b vec2) {\n\ta = 1\n\tb = vec2(2)\n\treturn\n}\n",
                              "x, y := two()\nx, y = y, x\na, b := named()\n"

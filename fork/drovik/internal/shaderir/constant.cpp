@@ -153,6 +153,7 @@ Constant Constant::MakeFloat64(double v) {
 }
 
 Constant Constant::MakeFromLiteral(std::string_view text, bool isFloat) {
+    if (text.size() > 1000) return {};  // digit parsing is quadratic; no real literal is this long
     std::string s;
     for (char ch : text) {
         if (ch != '_') s.push_back(ch);

@@ -138,8 +138,6 @@ constexpr std::array<std::string_view, 55> kBuiltins = {
     "__texelAt",
 };
 
-bool isNumberLike(const Type& t) { return t.Main == BasicType::Int || t.Main == BasicType::Float; }
-
 }  // namespace
 
 std::pair<BuiltinFunc, bool> ParseBuiltinFunc(std::string_view name) {
@@ -309,7 +307,6 @@ std::pair<Type, bool> TypeFromBinaryOp(Op op, const Type& lt, const Constant& lc
         return fail;
     default: return fail;
     }
-    (void)isNumberLike;
 }
 
 SourceHash CalcSourceHash(std::string_view src) {
@@ -412,7 +409,11 @@ void Program::PrepareUniformFiltering() {
 
 void Program::FilterUniformVariables(std::span<std::uint32_t> dwords) {
     PrepareUniformFiltering();
-    if (allUniformsReachable) return;
+    static_cast<const Program&>(*this).FilterUniformVariables(dwords);
+}
+
+void Program::FilterUniformVariables(std::span<std::uint32_t> dwords) const {
+    if (!uniformFactors || allUniformsReachable) return;
     const auto& f = *uniformFactors;
     for (size_t i = 0; i < f.size() && i < dwords.size(); ++i) dwords[i] *= f[i];
 }

@@ -137,6 +137,9 @@ struct Program {
     void PrepareUniformFiltering();
     // Zeroes the dwords of uniforms that neither entry point reaches.
     void FilterUniformVariables(std::span<std::uint32_t> dwords);
+    // The same on a prepared, shared program (CompileShader prepares every
+    // program); an unprepared one leaves the dwords unchanged.
+    void FilterUniformVariables(std::span<std::uint32_t> dwords) const;
     Type LocalVariableType(const Block& topBlock, const Block& block, int index) const;
 
 private:

@@ -7,7 +7,7 @@ namespace {
 
 Type T(BasicType b) { return MakeType(b); }
 
-TEST(Type, StringAndDwordCount) {
+TEST(ShaderIRType, StringAndDwordCount) {
     Type st{BasicType::Struct, {T(BasicType::Float), T(BasicType::Vec2)}, 0};
     struct Case {
         Type t;
@@ -31,7 +31,7 @@ TEST(Type, StringAndDwordCount) {
     }
 }
 
-TEST(Ops, FromTokenAndResultTypes) {
+TEST(ShaderIROps, FromTokenAndResultTypes) {
     EXPECT_EQ(OpFromToken("==", T(BasicType::Vec3), T(BasicType::Vec3)).first, Op::OpVectorEqual);
     EXPECT_EQ(OpFromToken("==", T(BasicType::Float), T(BasicType::Float)).first, Op::OpEqual);
     EXPECT_EQ(OpFromToken("*", T(BasicType::Mat2), T(BasicType::Float)).first, Op::OpMatrixMul);
@@ -53,7 +53,7 @@ TEST(Ops, FromTokenAndResultTypes) {
     EXPECT_EQ(TypeFromBinaryOp(Op::OpLess, Type{}, two, Type{}, three).first.Main, BasicType::Bool);
 }
 
-TEST(Ops, ResolveUntypedConstants) {
+TEST(ShaderIROps, ResolveUntypedConstants) {
     auto f2 = Constant::MakeFromLiteral("2.0", true);
     auto r = ResolveUntypedConstsForBinaryOp(Op::OpAdd, f2, Constant{}, Type{}, T(BasicType::Int));
     ASSERT_TRUE(r.Ok);
@@ -70,12 +70,12 @@ TEST(Ops, ResolveUntypedConstants) {
     EXPECT_EQ(v.Lhs.Kind(), ConstKind::Float);
 }
 
-TEST(Ops, Swizzles) {
+TEST(ShaderIROps, Swizzles) {
     for (const char* s : {"xy", "rgb", "stq", "xxxx"}) EXPECT_TRUE(IsValidSwizzling(s)) << s;
     for (const char* s : {"", "xyzwx", "xg", "stp"}) EXPECT_FALSE(IsValidSwizzling(s)) << s;
 }
 
-TEST(Constant, ArithmeticIsExact) {
+TEST(ShaderIRConstant, ArithmeticIsExact) {
     auto lit = [](const char* s, bool f) { return Constant::MakeFromLiteral(s, f); };
     // 0.1 + 0.2 == 0.3 exactly, which doubles cannot do.
     auto sum = BinaryOp(lit("0.1", true), ConstOp::Add, lit("0.2", true));
@@ -104,7 +104,7 @@ TEST(Constant, ArithmeticIsExact) {
     EXPECT_FALSE(BinaryOp(Constant::MakeBool(true), ConstOp::Add, Constant::MakeBool(true)).IsKnown());
 }
 
-TEST(SourceHash, TrimsWhiteSpace) {
+TEST(ShaderIRSourceHash, TrimsWhiteSpace) {
     EXPECT_EQ(CalcSourceHash("  package main\n\n"), CalcSourceHash("package main"));
     EXPECT_NE(CalcSourceHash("a"), CalcSourceHash("b"));
     // The empty input hashes to the offset basis.
@@ -139,7 +139,7 @@ std::shared_ptr<Block> blockWith(std::vector<Expr> es) {
     return b;
 }
 
-TEST(Program, UniformFilteringAndReachability) {
+TEST(ShaderIRProgram, UniformFilteringAndReachability) {
     Program p;
     p.UniformNames = {"A", "B", "C", "D"};
     p.Uniforms = {T(BasicType::Float), T(BasicType::Vec2), T(BasicType::Float), T(BasicType::Vec2)};

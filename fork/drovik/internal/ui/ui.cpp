@@ -86,11 +86,11 @@ hw::Result<void> UserInterface::initializeWinsys() {
     if (auto r = theMonitors().update(); !r) return r;
     // The platform half reports no pointer position before a window exists,
     // so the primary monitor is the initial one.
-    Monitor* m = theMonitors().primaryMonitor();
-    if (m == nullptr) return hw::Fail(hw::Error("ui: no monitor was found at initializeWinsys"));
+    Monitor* mon = theMonitors().primaryMonitor();
+    if (mon == nullptr) return hw::Fail(hw::Error("ui: no monitor was found at initializeWinsys"));
     {
         std::unique_lock lock(m);
-        initMonitor = m;
+        initMonitor = mon;
     }
     static const winsys::StandardCursor shapes[9] = {
         winsys::IBeamCursor,     winsys::CrosshairCursor,  winsys::PointingHandCursor,
@@ -193,6 +193,11 @@ hw::Result<void> UserInterface::loopGame() {
         }
         terminated.store(true);
     });
+    // Senders still waiting for a frame are released: no frame will come.
+    {
+        std::lock_guard l(funcsM);
+        funcsCV.notify_all();
+    }
     return hw::Fail(loopErr);
 }
 
@@ -378,9 +383,18 @@ hw::Result<void> UserInterface::processFuncsInFrame() {
     return hw::Ok();
 }
 
+namespace {
+Dependencies& defaultDeps() {
+    static Dependencies d;
+    return d;
+}
+}  // namespace
+
+void SetDefaultDependencies(Dependencies deps) { defaultDeps() = std::move(deps); }
+
 UserInterface& Get() {
     static std::unique_ptr<UserInterface> u = [] {
-        auto r = UserInterface::New();
+        auto r = UserInterface::New(defaultDeps());
         if (!r) hw::panicf("%s", r.error().Message());
         return std::move(*r);
     }();

@@ -48,7 +48,7 @@ public:
 };
 
 struct RunOptions {
-    GraphicsLibrary GraphicsLibrary = 0;
+    ui::GraphicsLibrary GraphicsLibrary = 0;
     bool InitUnfocused = false;
     bool ScreenTransparent = false;
     bool SkipTaskbar = false;
@@ -194,6 +194,16 @@ public:
     bool IsTerminated() const { return terminated.load(); }
     GraphicsLibrary GetGraphicsLibrary() const { return graphicsLibrary.load(); }
     GraphicsDriver* GraphicsDriverForTesting() { return driver.get(); }
+    // Driver capability queries; defaults when no driver or capability is there.
+    std::string GPUName();
+    double GPUFrameTime();
+    void SetLowLatency(bool enabled);
+    bool IsHDREnabled() { return false; }
+    bool MetalFXSpatialAvailable() { return false; }
+    void ReserveMetalFXSpatial(std::int64_t width, std::int64_t height);
+    std::pair<std::int64_t, std::int64_t> MetalFXReservationForTesting();
+    // Runs f inside the next frame, where the game's update and draw run, and waits for it.
+    void RunInFrame(std::function<void()> f);
     winsys::Window* WinsysWindowForTesting() { return window; }
 
     // Window state (before, during and after the run).
@@ -238,6 +248,11 @@ public:
     void VirtualMouseDown(MouseButton b, double x, double y);
     void VirtualMouseUp(MouseButton b);
     void mergeVirtualInput(InputState& s);
+
+    void SetTickForTesting(std::int64_t t) {
+        tick.store(t);
+        inputTime.store(t << 20);
+    }
 
     // Test access to the live record (under m).
     template <class F>
@@ -366,6 +381,8 @@ private:
     winsys::Window* window = nullptr;
     double lastDeviceScaleFactor = 0;
     std::shared_ptr<GraphicsDriver> driver;
+    std::mutex metalfxReservationMu;
+    std::int64_t metalfxReservedWidth = 0, metalfxReservedHeight = 0;
     std::shared_ptr<std::atomic<bool>> fbsizeSignal;
     Monitor* cachedCurrentMonitor = nullptr;
     std::int64_t cachedCurrentMonitorTime = 0;
@@ -395,7 +412,9 @@ void UserInterface::onMain(F f) {
     });
 }
 
-// The process's UserInterface, built on first use; a failure stops the program.
+// The process's UserInterface, built on first use with the dependencies set
+// before (SetDefaultDependencies); a failure stops the program.
 UserInterface& Get();
+void SetDefaultDependencies(Dependencies deps);
 
 }  // namespace drovik::ui

@@ -136,6 +136,7 @@ hw::Result<void> Terminate() {
     if (auto r = platform::terminate(); !r) return r;
     state.initialized = false;
     state.windowProcErrors.clear();
+    state.monitorConfigCallback = nullptr;
     return hw::Ok();
 }
 

@@ -1,0 +1,228 @@
+#pragma once
+
+// The game's drawable image: premultiplied RGBA pixels on the device, the
+// destination and the source of draws. Sub-images share their root's pixels.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "fork/drovik/colorm.hpp"
+#include "fork/drovik/geom.hpp"
+#include "fork/drovik/graphics.hpp"
+#include "fork/drovik/shader.hpp"
+#include "fork/drovik/vertex.hpp"
+#include "fork/drovik/internal/uiimage/uiimage.hpp"
+
+namespace drovik {
+
+// What images need of the run loop; the loop installs itself.
+class ImageHost {
+public:
+    virtual ~ImageHost() = default;
+    virtual std::int64_t Tick() = 0;
+    virtual bool RunGameEnded() = 0;
+    virtual bool MPSBlurAvailable() { return false; }
+};
+void SetImageHost(ImageHost* h);
+
+struct DrawImageOptions {
+    drovik::GeoM GeoM;
+    drovik::ColorScale ColorScale;
+    drovik::ColorM ColorM;
+    drovik::CompositeMode CompositeMode = CompositeModeCustom;
+    drovik::Blend Blend;
+    drovik::Filter Filter = FilterNearest;
+    bool DisableMipmaps = false;
+};
+
+struct DrawTrianglesOptions {
+    drovik::ColorM ColorM;
+    drovik::ColorScaleMode ColorScaleMode = ColorScaleModeStraightAlpha;
+    drovik::CompositeMode CompositeMode = CompositeModeCustom;
+    drovik::Blend Blend;
+    drovik::Filter Filter = FilterNearest;
+    drovik::Address Address = AddressUnsafe;
+    drovik::FillRule FillRule = FillRuleFillAll;
+    bool AntiAlias = false;
+    bool DisableMipmaps = false;
+};
+
+struct DrawRectShaderOptions {
+    drovik::GeoM GeoM;
+    drovik::ColorScale ColorScale;
+    drovik::CompositeMode CompositeMode = CompositeModeCustom;
+    drovik::Blend Blend;
+    ui::UniformMap Uniforms;
+    std::array<class Image*, 4> Images{};
+};
+
+struct DrawRectShaderRawOptions {
+    drovik::GeoM GeoM;
+    drovik::ColorScale ColorScale;
+    drovik::Blend Blend;
+    std::array<class Image*, 4> Images{};
+    const std::uint32_t* RawUniforms = nullptr;
+    std::int64_t DwordCount = 0;
+};
+
+struct DrawTrianglesShaderOptions {
+    drovik::CompositeMode CompositeMode = CompositeModeCustom;
+    drovik::Blend Blend;
+    ui::UniformMap Uniforms;
+    std::array<class Image*, 4> Images{};
+    drovik::FillRule FillRule = FillRuleFillAll;
+    bool AntiAlias = false;
+};
+
+struct NewImageOptions {
+    bool Unmanaged = false;
+    bool Float16 = false;
+};
+
+class ImageView;
+
+class Image {
+public:
+    using UsageCallback = std::function<void(Image*)>;
+
+    Image() = default;
+    // A copy keeps the original's identity, so using it fails the identity check.
+    Image(const Image& o);
+    Image& operator=(const Image&) = delete;
+    ~Image();
+
+    void Dispose();
+    void Deallocate();
+    Rectangle Bounds() const;
+    std::pair<int, int> Size() const;
+
+    Image* SubImage(Rectangle r);
+    Image* SubImageInto(ImageView* view, Rectangle r);
+
+    void DrawImage(Image* src, const DrawImageOptions* options);
+    void DrawTriangles(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
+                       const DrawTrianglesOptions* options) {
+        DrawTriangles32(vertices, indices, src, options);
+    }
+    void DrawTriangles32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
+                         const DrawTrianglesOptions* options);
+    void DrawRectShader(int width, int height, Shader* shader, const DrawRectShaderOptions* options);
+    void DrawRectShaderRaw(int width, int height, Shader* shader, const DrawRectShaderRawOptions* options);
+    void DrawTrianglesShader(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Shader* shader,
+                             const DrawTrianglesShaderOptions* options) {
+        DrawTrianglesShader32(vertices, indices, shader, options);
+    }
+    void DrawTrianglesShader32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                               Shader* shader, const DrawTrianglesShaderOptions* options);
+    void DrawTrianglesShaderRaw(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                                Shader* shader, const std::uint32_t* raw, std::int64_t count,
+                                const DrawTrianglesShaderOptions* options);
+    void ApplyGaussianBlur(Image* src, float sigma);
+    void Fill(Color c);
+    void Clear() { Fill(Color{}); }
+
+    void ReadPixels(std::span<std::uint8_t> pixels);
+    void WritePixels(std::span<const std::uint8_t> pixels);
+    void ReplacePixels(std::span<const std::uint8_t> pixels) { WritePixels(pixels); }
+    // 8-bit premultiplied RGBA.
+    std::array<std::uint8_t, 4> At(int x, int y);
+    Color RGBA64At(int x, int y);
+    void Set(int x, int y, Color c);
+
+    void ReserveDrawTriangles(std::int64_t vertexCount, std::int64_t indexCount);
+    void ReserveShaderUniforms(std::int64_t dwordCount);
+    void PrepareAsSource();
+    void PrepareForRepeatedWrites();
+
+    // Package-internal (vector paths, text, the run loop).
+    Rectangle adjustedBounds() const;
+    Image* originalImage() { return original ? original : this; }
+    std::int64_t addUsageCallback(UsageCallback cb);
+    void removeUsageCallback(std::int64_t id);
+    void invokeUsageCallbacks();
+    bool isDisposed() const;
+    bool isSubImage() const { return original != nullptr; }
+    ui::InternalImage* internal() const { return image; }
+    std::int64_t accessTime() const { return atime.load(); }
+    size_t subImageCacheSize();
+
+private:
+    friend std::unique_ptr<Image> newImage(Rectangle r, atlas::ImageType t);
+    friend class ImageView;
+    void copyCheck() const;
+    void updateAccessTime();
+    void ensureTmpVertices(size_t n);
+    void resetAsView();
+
+    Image* addr = nullptr;
+    ui::InternalImage* image = nullptr;
+    std::shared_ptr<ui::InternalImage> owned;  // roots own their pixels
+    Image* original = nullptr;
+    Rectangle bounds;
+    std::vector<float> tmpVertices;
+    std::vector<std::uint32_t> tmpUniforms;
+    std::unique_ptr<std::map<std::tuple<int, int, int, int>, std::unique_ptr<Image>>> subImageCache;
+    std::int64_t subImageGCLastTick = 0;
+    std::mutex subImageCacheM;
+    std::atomic<std::int64_t> atime{0};
+    std::unique_ptr<std::map<std::int64_t, UsageCallback>> usageCallbacks;
+    std::vector<UsageCallback> usageCallbackScratch;
+    std::atomic<bool> inUsageCallbacks{false};
+    std::mutex usageCallbacksM;
+};
+
+// An allocation-free sub-image holder; the zero view is valid.
+class ImageView {
+public:
+    void Reset();
+    void ReserveDrawTriangles(std::int64_t vertexCount, std::int64_t indexCount);
+    Image image;
+};
+
+std::unique_ptr<Image> newImage(Rectangle r, atlas::ImageType t);
+std::unique_ptr<Image> NewImage(int width, int height);
+std::unique_ptr<Image> NewImageWithOptions(Rectangle bounds, const NewImageOptions* options);
+
+}  // namespace drovik
+
+namespace drovik {
+
+// Saves the game screen as a PNG when the key named by
+// DROVIKCORE_SCREENSHOT_KEY (else DROVIK_SCREENSHOT_KEY) is pressed.
+class imageDumper {
+public:
+    // Finds a key code by its lower-case name; nullopt when the table lacks it.
+    using KeyLookup = std::function<std::optional<int>(std::string_view)>;
+    using KeyPressed = std::function<bool(int)>;
+    using Getenv = std::function<std::string(const char*)>;
+    imageDumper(KeyLookup lookup, KeyPressed pressed, Getenv getenv = {});
+
+    hw::Result<void> update();
+    hw::Result<void> dump(Image* img, bool transparent);
+    hw::Result<void> takeScreenshot(Image* img, bool transparent);
+
+private:
+    KeyLookup lookup;
+    KeyPressed pressed;
+    Getenv getenv;
+    std::unique_ptr<std::map<int, int>> keyState;
+    bool hasScreenshotKey = false;
+    int screenshotKey = 0;
+    bool toTakeScreenshot = false;
+    std::optional<hw::Error> err;
+};
+
+// The local time as YYYYMMDDhhmmss.
+std::string datetimeForFilename();
+
+}  // namespace drovik

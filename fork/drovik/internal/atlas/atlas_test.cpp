@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "fork/drovik/internal/atlas/atlas.hpp"
+#include "fork/drovik/internal/graphics/vertex.hpp"
+#include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
+#include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+
+namespace drovik::atlas {
+namespace {
+
+namespace rd = recorddriver;
+using shaderir::BasicType;
+
+// A stand-in compiler: every program has the seven reserved uniforms, in
+// pixel unit, and like the unsafe-address image shaders reads no regions.
+hw::Result<std::shared_ptr<shaderir::Program>> fakeCompile(std::string_view) {
+    auto p = std::make_shared<shaderir::Program>();
+    auto v2 = shaderir::MakeType(BasicType::Vec2);
+    p->UniformNames = {"__imageDstTextureSize", "__imageSrcTextureSizes", "__imageDstRegionOrigin",
+                       "__imageDstRegionSize", "__imageSrcRegionOrigins", "__imageSrcRegionSizes",
+                       "__projectionMatrix"};
+    p->Uniforms = {v2, shaderir::MakeArray(v2, 4), v2, v2, shaderir::MakeArray(v2, 4), shaderir::MakeArray(v2, 4),
+                   shaderir::MakeType(BasicType::Mat4)};
+    p->Unit = shaderir::UnitPixels;
+    std::vector<std::uint32_t> f(46, 1);
+    for (int i = 10; i < 30; ++i) f[i] = 0;
+    p->uniformFactors = f;
+    p->allUniformsReachable = false;
+    return p;
+}
+
+class AtlasTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { Init(fakeCompile, "nearest", "linear"); }
+    void SetUp() override {
+        // The driver set-up happens once per process, at the first frame.
+        static rd::Graphics* shared = new rd::Graphics();
+        g = shared;
+        static bool first = true;
+        if (first) {
+            first = false;
+            ASSERT_TRUE(BeginFrame(g));
+            ASSERT_TRUE(EndFrame(g));
+            ASSERT_TRUE(SwapBuffers(g));
+        }
+        g->Calls.clear();
+        g->Record = true;
+    }
+    void frame(const std::function<void()>& f) {
+        ASSERT_TRUE(BeginFrame(g));
+        f();
+        ASSERT_TRUE(EndFrame(g));
+        ASSERT_TRUE(SwapBuffers(g));
+    }
+    void quad(Image& dst, Image* src, float w, float h, float x = 0, float y = 0) {
+        std::array<float, 48> v{};
+        graphics::QuadVerticesFromDstAndSrc(v, x, y, x + w, y + h, 0, 0, w, h, 1, 1, 1, 1);
+        dst.DrawTriangles({src, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                          Rectangle::Rect(0, 0, dst.Width(), dst.Height()),
+                          {src ? Rectangle::Rect(0, 0, src->Width(), src->Height()) : Rectangle{}, {}, {}, {}},
+                          NearestShader(), {});
+        lastVertices = v;
+    }
+    rd::Graphics* g = nullptr;
+    std::array<float, 48> lastVertices{};
+};
+
+TEST_F(AtlasTest, FirstDrawMakesDestinationPage) {
+    auto before = BackendCount();
+    Image dst(100, 50, ImageTypeRegular);
+    Image src(8, 8, ImageTypeRegular);
+    frame([&] { quad(dst, &src, 8, 8); });
+    EXPECT_EQ(BackendCount(), before + 2);
+    EXPECT_EQ(dst.PaddedRegion(), Rectangle::Rect(0, 0, 101, 51));
+    EXPECT_EQ(dst.Texture()->InternalSize(), (std::pair<int, int>{128, 64}));
+    // The source of a draw onto a regular image goes to a source page.
+    EXPECT_TRUE(src.IsOnSourceBackend());
+    EXPECT_FALSE(dst.IsOnSourceBackend());
+    EXPECT_EQ(lastVertices[0], 0);
+    EXPECT_EQ(lastVertices[1], 0);
+    std::vector<std::string> want = {
+        "NewImage(1024, 1024) -> " + std::to_string(src.Texture()->ID()),
+    };
+    bool sawDraw = false;
+    for (const auto& c : g->Calls)
+        if (c.find("regions=[(0,0)-(100,50):6]") != std::string::npos && c.find("blend=source-over") != std::string::npos)
+            sawDraw = true;
+    EXPECT_TRUE(sawDraw);
+}
+
+TEST_F(AtlasTest, WrittenImageLandsOnSourcePageWithPadding) {
+    Image img(3, 2, ImageTypeRegular);
+    std::vector<std::uint8_t> px(3 * 2 * 4, 200);
+    frame([&] { img.WritePixels(px, Rectangle::Rect(0, 0, 3, 2)); });
+    EXPECT_TRUE(img.IsOnSourceBackend());
+    // The upload is buffered until the texture is next used; a read sends it.
+    std::vector<std::uint8_t> one(4);
+    frame([&] { EXPECT_TRUE(img.ReadPixels(g, one, Rectangle::Rect(0, 0, 1, 1)).first); });
+    EXPECT_EQ(one[0], 200);
+    auto r = img.PaddedRegion();
+    EXPECT_EQ(r.Dx(), 4);
+    EXPECT_EQ(r.Dy(), 3);
+    std::string want = "WritePixels(" + std::to_string(img.Texture()->DriverImage()->ID()) + ", " + r.String() + ")";
+    EXPECT_NE(std::find(g->Calls.begin(), g->Calls.end(), want), g->Calls.end());
+    // The padding column and row are zeros.
+    auto* di = g->FindImage(img.Texture()->DriverImage()->ID());
+    ASSERT_NE(di, nullptr);
+    auto at = [&](int x, int y) { return di->pixels[(static_cast<size_t>(y + r.Min.Y) * di->width + x + r.Min.X) * 4]; };
+    EXPECT_EQ(at(0, 0), 200);
+    EXPECT_EQ(at(3, 0), 0);
+    EXPECT_EQ(at(0, 2), 0);
+}
+
+TEST_F(AtlasTest, ReadPixels) {
+    Image never(4, 4, ImageTypeRegular);
+    std::vector<std::uint8_t> out(4, 7);
+    auto [done, err] = never.ReadPixels(g, out, Rectangle::Rect(0, 0, 1, 1));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(out[0], 7);
+    frame([&] {
+        auto [d2, e2] = never.ReadPixels(g, out, Rectangle::Rect(0, 0, 1, 1));
+        EXPECT_TRUE(d2);
+        EXPECT_EQ(out, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    });
+    Image img(2, 2, ImageTypeRegular);
+    std::vector<std::uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    frame([&] {
+        img.WritePixels(px, Rectangle::Rect(0, 0, 2, 2));
+        std::vector<std::uint8_t> one(4);
+        auto [d3, e3] = img.ReadPixels(g, one, Rectangle::Rect(1, 1, 2, 2));
+        EXPECT_TRUE(d3);
+        EXPECT_EQ(one, (std::vector<std::uint8_t>{13, 14, 15, 16}));
+    });
+}
+
+TEST_F(AtlasTest, IsolationMovesDestinationOffSourcePage) {
+    Image a(10, 10, ImageTypeRegular), b(10, 10, ImageTypeRegular);
+    Image screen(64, 64, ImageTypeScreen);
+    // Both go to destination pages as sources of a draw onto the screen.
+    frame([&] {
+        quad(screen, &a, 10, 10);
+        quad(screen, &b, 10, 10);
+    });
+    ASSERT_FALSE(a.IsOnSourceBackend());
+    auto* pageBefore = a.Texture();
+    ASSERT_EQ(pageBefore, b.Texture());
+    frame([&] { quad(a, &b, 10, 10); });
+    EXPECT_NE(a.Texture(), b.Texture());
+    Image own(8, 8, ImageTypeUnmanaged);
+    frame([&] { quad(own, nullptr, 8, 8); });
+    EXPECT_DEATH(frame([&] { quad(own, &own, 8, 8); }), "atlas: Image.DrawTriangles: source must be different from the receiver");
+}
+
+TEST_F(AtlasTest, DeallocateOutsideFrameRunsAtNextFrame) {
+    frame([] {});  // releases of earlier tests' images
+    auto before = BackendCount();
+    auto mem0 = TotalGPUImageMemoryUsageInBytes();
+    {
+        Image own(20, 20, ImageTypeUnmanaged);
+        frame([&] { quad(own, nullptr, 4, 4); });
+        EXPECT_EQ(BackendCount(), before + 1);
+        EXPECT_EQ(TotalGPUImageMemoryUsageInBytes(), mem0 + 32 * 32 * 4);
+        own.Deallocate();
+        EXPECT_EQ(BackendCount(), before + 1);
+        frame([] {});
+        EXPECT_EQ(BackendCount(), before);
+        EXPECT_EQ(TotalGPUImageMemoryUsageInBytes(), mem0);
+    }
+    {
+        // Dropping an allocated image releases it at the next frame start.
+        auto img = std::make_unique<Image>(20, 20, ImageTypeUnmanaged);
+        frame([&] { quad(*img, nullptr, 4, 4); });
+        img.reset();
+        frame([] {});
+        EXPECT_EQ(BackendCount(), before);
+    }
+}
+
+TEST_F(AtlasTest, PromotionAfterTenFramesOfReads) {
+    Image screen(64, 64, ImageTypeScreen);
+    Image sprite(10, 10, ImageTypeRegular);
+    frame([&] { quad(screen, &sprite, 10, 10); });
+    ASSERT_FALSE(sprite.IsOnSourceBackend());
+    int frames = 0;
+    while (!sprite.IsOnSourceBackend() && frames < 50) {
+        frame([&] { quad(screen, &sprite, 10, 10); });
+        ++frames;
+    }
+    // Reads in ten frames (the first included) promote at the next frame start.
+    EXPECT_EQ(frames, 10);
+}
+
+TEST_F(AtlasTest, PrepareForRepeatedWritesStopsPromotion) {
+    Image screen(64, 64, ImageTypeScreen);
+    Image sprite(10, 10, ImageTypeRegular);
+    frame([&] {
+        quad(screen, &sprite, 10, 10);
+        sprite.PrepareForRepeatedWrites();
+    });
+    for (int i = 0; i < 15; ++i) frame([&] { quad(screen, &sprite, 10, 10); });
+    EXPECT_FALSE(sprite.IsOnSourceBackend());
+    frame([&] { sprite.PrepareAsSource(); });
+    EXPECT_TRUE(sprite.IsOnSourceBackend());
+}
+
+TEST_F(AtlasTest, TrimHookClearsScratch) {
+    graphicsmem::Trim();
+    EXPECT_EQ(sourceBackendsScratchSize(), 0u);
+    EXPECT_GE(sourceBackendsScratchCapacity(), 16u);
+}
+
+TEST_F(AtlasTest, GPUResourcePhases) {
+    EXPECT_FALSE(finishSavingGPUResources());
+    EXPECT_EQ(gpuResourcesPhaseForTest(), None);
+    setGPUResourcesPhaseForTest(Saved);
+    EXPECT_TRUE(IsSuspended());
+    EXPECT_FALSE(startRestoringGPUResourcesIfNeeded());
+    EXPECT_EQ(gpuResourcesPhaseForTest(), None);
+    EXPECT_EQ(phaseString(7), "gpuResourcesStatePhase(7)");
+}
+
+TEST_F(AtlasTest, FrameOrderIsChecked) {
+    EXPECT_DEATH(EndFrame(g), "atlas: inFrame must be true in EndFrame");
+    EXPECT_DEATH(
+        {
+            (void)BeginFrame(g);
+            (void)SwapBuffers(g);
+        },
+        "atlas: inFrame must be false in SwapBuffer");
+    EXPECT_DEATH(
+        {
+            (void)BeginFrame(g);
+            (void)BeginFrame(g);
+        },
+        "atlas: inFrame must be false in BeginFrame");
+}
+
+TEST_F(AtlasTest, SteadyFramesAllocateNothing) {
+    Image screen(1920, 1080, ImageTypeScreen);
+    std::vector<std::unique_ptr<Image>> sprites;
+    for (int i = 0; i < 20; ++i) sprites.push_back(std::make_unique<Image>(16 + i, 16, ImageTypeRegular));
+    Image target(256, 256, ImageTypeRegular);
+    std::array<float, 48> v{};
+    auto scene = [&] {
+        for (int i = 0; i < 500; ++i) {
+            auto& s = *sprites[i % sprites.size()];
+            graphics::QuadVerticesFromDstAndSrc(v, i % 100, i / 5, i % 100 + 16, i / 5 + 16, 0, 0, 16, 16, 1, 1, 1, 1);
+            Image& dst = i < 70 ? target : screen;
+            dst.DrawTriangles({&s, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                              Rectangle::Rect(0, 0, dst.Width(), dst.Height()),
+                              {Rectangle::Rect(0, 0, 16, 16), {}, {}, {}}, NearestShader(), {});
+        }
+        graphics::QuadVerticesFromDstAndSrc(v, 0, 0, 256, 256, 0, 0, 256, 256, 1, 1, 1, 1);
+        screen.DrawTriangles({&target, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                             Rectangle::Rect(0, 0, 1920, 1080), {Rectangle::Rect(0, 0, 256, 256), {}, {}, {}},
+                             NearestShader(), {});
+    };
+    g->Record = false;
+    for (int i = 0; i < 40; ++i) frame(scene);
+    hw::testing::AllocationCounter ac;
+    std::int64_t draws0 = g->DrawCalls;
+    for (int i = 0; i < 100; ++i) {
+        if (!BeginFrame(g)) ADD_FAILURE();
+        scene();
+        if (!EndFrame(g) || !SwapBuffers(g)) ADD_FAILURE();
+    }
+    EXPECT_EQ(ac.Count(), 0u);
+    // Sprites from one page merge per destination: the target's run, the
+    // screen's run, and the target drawn onto the screen.
+    EXPECT_EQ((g->DrawCalls - draws0) / 100, 3);
+    g->Record = true;
+}
+
+}  // namespace
+}  // namespace drovik::atlas
+
+namespace drovik::atlas {
+namespace {
+
+TEST_F(AtlasTest, TexelUnitShaderSeesNormalisedSourceCoordinates) {
+    auto p = *fakeCompile("");
+    p->Unit = shaderir::UnitTexels;
+    Shader texels(p, "texels");
+    Image dst(32, 32, ImageTypeRegular), src(8, 8, ImageTypeRegular);
+    std::vector<std::uint8_t> px(8 * 8 * 4, 1);
+    std::array<float, 48> v{};
+    frame([&] {
+        src.WritePixels(px, Rectangle::Rect(0, 0, 8, 8));
+        graphics::QuadVerticesFromDstAndSrc(v, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 1);
+        dst.DrawTriangles({&src, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                          Rectangle::Rect(0, 0, 32, 32), {Rectangle::Rect(0, 0, 8, 8), {}, {}, {}}, &texels, {});
+    });
+    auto origin = src.PaddedRegion().Min;
+    auto [iw, ih] = src.Texture()->InternalSize();
+    EXPECT_FLOAT_EQ(v[2], static_cast<float>(origin.X) / iw);
+    EXPECT_FLOAT_EQ(v[3 * 12 + 2], static_cast<float>(origin.X + 8) / iw);
+    EXPECT_FLOAT_EQ(v[3 * 12 + 3], static_cast<float>(origin.Y + 8) / ih);
+}
+
+}  // namespace
+}  // namespace drovik::atlas

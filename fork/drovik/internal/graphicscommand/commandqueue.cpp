@@ -1,0 +1,666 @@
+#include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fork/drovik/internal/graphicscommand/image.hpp"
+#include "internal/core/format.hpp"
+#include "internal/core/panic.hpp"
+
+namespace drovik::graphicscommand {
+
+namespace {
+
+std::string blendString(gd::Blend b) {
+    struct Named { gd::Blend b; const char* name; };
+    static const Named names[] = {
+        {gd::BlendSourceOver, "(source-over)"}, {gd::BlendClear, "(clear)"}, {gd::BlendCopy, "(copy)"},
+        {gd::BlendDestination, "(destination)"}, {gd::BlendSourceIn, "(source-in)"},
+        {gd::BlendDestinationIn, "(destination-in)"}, {gd::BlendSourceOut, "(source-out)"},
+        {gd::BlendDestinationOut, "(destination-out)"}, {gd::BlendSourceAtop, "(source-atop)"},
+        {gd::BlendDestinationAtop, "(destination-atop)"}, {gd::BlendXor, "(xor)"}, {gd::BlendLighter, "(lighter)"},
+    };
+    for (const auto& n : names)
+        if (n.b == b) return n.name;
+    return hw::Sprintf("{src-rgb: %d, src-alpha: %d, dst-rgb: %d, dst-alpha: %d, op-rgb: %d, op-alpha: %d}",
+                       b.BlendFactorSourceRGB, b.BlendFactorSourceAlpha, b.BlendFactorDestinationRGB,
+                       b.BlendFactorDestinationAlpha, b.BlendOperationRGB, b.BlendOperationAlpha);
+}
+
+std::string imageString(const ImagePtr& i) { return i ? i->String() : "(nil)"; }
+
+gd::ImageID driverID(const ImagePtr& i) { return i && i->image ? i->image->ID() : 0; }
+
+class dummyFrameLogger final : public FrameLogger {
+public:
+    void Flush() override {}
+    void FrameLogf(std::string_view) override {}
+};
+dummyFrameLogger theDummyFrameLogger;
+
+std::atomic<std::uint32_t> memoryTrimRequested{0};
+
+size_t roundUpPower2(size_t x) {
+    size_t p = 1;
+    while (p < x) p <<= 1;
+    return p;
+}
+
+}  // namespace
+
+hw::Error joinErrors(const std::optional<hw::Error>& first, const hw::Error& second) {
+    if (!first) return second;
+    return hw::Error(first->Message() + "\n" + second.Message());
+}
+
+bool takeMemoryTrimRequested() { return memoryTrimRequested.exchange(0) != 0; }
+void setMemoryTrimRequested() { memoryTrimRequested.store(1); }
+
+// ---- commands ----
+
+std::int64_t drawTrianglesCommand::numIndices() const {
+    std::int64_t n = 0;
+    for (size_t i = 0; i < rLen; ++i) n += q->dstRegions[rStart + i].IndexCount;
+    return n;
+}
+
+hw::Result<void> drawTrianglesCommand::Exec(commandQueue& cq, gd::Graphics& g, std::int64_t indexOffset) {
+    if (rLen == 0) return hw::Ok();
+    std::array<gd::ImageID, 4> ids{};
+    for (int i = 0; i < 4; ++i) ids[i] = driverID(srcs[i]);
+    gd::ShaderID sid = shader && shader->shader ? shader->shader->ID() : 0;
+    return g.DrawTriangles(driverID(dst), ids, sid, std::span(cq.dstRegions).subspan(rStart, rLen), indexOffset,
+                           blend, uniforms);
+}
+
+std::string drawTrianglesCommand::String() const {
+    std::string srcsText;
+    for (int i = 0; i < 4; ++i) {
+        if (i) srcsText += ", ";
+        srcsText += imageString(srcs[i]);
+    }
+    std::string s = hw::Sprintf(
+        "draw-triangles: dst: %s <- src: [%s], num of dst regions: %d, num of indices: %d, blend: %s, shader: %s",
+        imageString(dst), srcsText, static_cast<long long>(rLen), numIndices(), blendString(blend),
+        shader ? shader->String() : std::string("(nil)"));
+    if (!firstCaller.empty()) s += "\n  first-caller: " + firstCaller;
+    return s;
+}
+
+void drawTrianglesCommand::clear() {
+    q = nullptr;
+    dst.reset();
+    for (auto& s : srcs) s.reset();
+    vStart = vLen = rStart = rLen = 0;
+    blend = {};
+    shader.reset();
+    uniforms = {};
+    firstCaller.clear();
+}
+
+hw::Result<void> mpsBlurCommand::Exec(commandQueue& q, gd::Graphics&, std::int64_t) {
+    auto* p = q.flushGraphicsCapabilities.mpsBlur;
+    if (p && p->MPSBlurAvailable()) return p->MPSBlur(driverID(src), driverID(dst), sigma, srcRegion, dstRegion);
+    return hw::Fail(hw::Error("graphicscommand: MPS blur is not supported"));
+}
+
+std::string mpsBlurCommand::String() const {
+    return hw::Sprintf("mps-blur: src: %d, dst: %d, sigma: %.2f", src ? src->ID() : 0, dst ? dst->ID() : 0, sigma);
+}
+
+class writePixelsCommand final : public command {
+public:
+    writePixelsCommand() : command(WritePixels) {}
+    hw::Result<void> Exec(commandQueue& q, gd::Graphics&, std::int64_t) override {
+        if (args.empty()) return hw::Ok();
+        std::vector<gd::PixelsArgs> list;
+        list.reserve(args.size());
+        for (auto& a : args) {
+            auto* pool = a.pixels.Pool();
+            q.finalizers.push_back({pool, a.pixels.GetAndRelease()});
+            auto& b = q.finalizers.back().bytes;
+            list.push_back({std::span<std::uint8_t>(b), a.region});
+        }
+        if (!dst->image) return hw::Ok();
+        return dst->image->WritePixels(list);
+    }
+    std::string String() const override {
+        std::string a;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (i) a += ", ";
+            a += "region: " + args[i].region.String();
+        }
+        return hw::Sprintf("write-pixels: dst: %d, args: %s", dst->ID(), a);
+    }
+    ImagePtr dst;
+    std::vector<writePixelsCommandArgs> args;
+};
+
+class readPixelsCommand final : public command {
+public:
+    readPixelsCommand() : command(ReadPixels) {}
+    hw::Result<void> Exec(commandQueue&, gd::Graphics&, std::int64_t) override {
+        if (!img->image) return hw::Fail(hw::Error("graphicscommand: the image to read is not created"));
+        return img->image->ReadPixels(args);
+    }
+    bool NeedsSync() const override { return true; }
+    std::string String() const override {
+        std::string a;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (i) a += ", ";
+            a += "region: " + args[i].Region.String();
+        }
+        return hw::Sprintf("read-pixels: image: %d, args: %v", img->ID(), a);
+    }
+    ImagePtr img;
+    std::vector<gd::PixelsArgs> args;
+};
+
+class disposeImageCommand final : public command {
+public:
+    disposeImageCommand() : command(DisposeImage) {}
+    hw::Result<void> Exec(commandQueue&, gd::Graphics&, std::int64_t) override {
+        if (target->image) target->image->Dispose();
+        target->image = nullptr;
+        return hw::Ok();
+    }
+    std::string String() const override { return hw::Sprintf("dispose-image: target: %d", target->ID()); }
+    ImagePtr target;
+};
+
+class disposeShaderCommand final : public command {
+public:
+    disposeShaderCommand() : command(DisposeShader) {}
+    hw::Result<void> Exec(commandQueue&, gd::Graphics&, std::int64_t) override {
+        if (target->shader) target->shader->Dispose();
+        target->shader = nullptr;
+        return hw::Ok();
+    }
+    std::string String() const override { return "dispose-shader: target"; }
+    ShaderPtr target;
+};
+
+class newImageCommand final : public command {
+public:
+    newImageCommand() : command(NewImage) {}
+    hw::Result<void> Exec(commandQueue&, gd::Graphics& g, std::int64_t) override {
+        std::pair<gd::Image*, hw::Result<void>> r;
+        if (screen) {
+            r = g.NewScreenFramebufferImage(width, height);
+        } else if (auto* f = float16 ? dynamic_cast<gd::Float16ImageCreator*>(&g) : nullptr) {
+            r = f->NewFloat16Image(width, height);
+        } else {
+            r = g.NewImage(width, height);
+        }
+        result->image = r.first;
+        return r.second;
+    }
+    bool NeedsSync() const override { return true; }
+    std::string String() const override {
+        std::string s = hw::Sprintf("new-image: result: %d, width: %d, height: %d, screen: %t", result->ID(), width,
+                                    height, screen);
+        if (float16) s += ", float16: true";
+        if (!attribute.empty()) s += ", attribute: " + attribute;
+        return s;
+    }
+    ImagePtr result;
+    int width = 0, height = 0;
+    bool screen = false, float16 = false;
+    std::string attribute;
+};
+
+class newShaderCommand final : public command {
+public:
+    newShaderCommand() : command(NewShader) {}
+    hw::Result<void> Exec(commandQueue&, gd::Graphics& g, std::int64_t) override {
+        auto* rec = result->compilation.get();
+        auto* async = rec ? dynamic_cast<gd::AsyncShaderCompiler*>(&g) : nullptr;
+        if (async) {
+            auto [s, err] = async->NewShaderAsync(ir, rec);
+            if (!err) {
+                rec->Complete(err);
+                return err;
+            }
+            result->shader = s;
+            return hw::Ok();
+        }
+        auto [s, err] = g.NewShader(ir);
+        if (rec) rec->Complete(err);
+        if (!err) return err;
+        result->shader = s;
+        return hw::Ok();
+    }
+    bool NeedsSync() const override { return true; }
+    std::string String() const override { return "new-shader"; }
+    ShaderPtr result;
+    std::shared_ptr<shaderir::Program> ir;
+};
+
+class trimMemoryCommand final : public command {
+public:
+    trimMemoryCommand() : command(TrimMemory) {}
+    hw::Result<void> Exec(commandQueue&, gd::Graphics&, std::int64_t) override {
+        setMemoryTrimRequested();
+        return hw::Ok();
+    }
+    bool NeedsSync() const override { return true; }
+    std::string String() const override { return "trim-memory"; }
+};
+
+std::unique_ptr<command> makeWritePixelsCommand(const ImagePtr& dst, std::vector<writePixelsCommandArgs> args) {
+    auto c = std::make_unique<writePixelsCommand>();
+    c->dst = dst;
+    c->args = std::move(args);
+    return c;
+}
+std::unique_ptr<command> makeReadPixelsCommand(const ImagePtr& img, std::span<const gd::PixelsArgs> args) {
+    auto c = std::make_unique<readPixelsCommand>();
+    c->img = img;
+    c->args.assign(args.begin(), args.end());
+    return c;
+}
+std::unique_ptr<command> makeDisposeImageCommand(const ImagePtr& img) {
+    auto c = std::make_unique<disposeImageCommand>();
+    c->target = img;
+    return c;
+}
+std::unique_ptr<command> makeDisposeShaderCommand(const ShaderPtr& s) {
+    auto c = std::make_unique<disposeShaderCommand>();
+    c->target = s;
+    return c;
+}
+std::unique_ptr<command> makeNewImageCommand(const ImagePtr& img, int w, int h, bool screen, bool float16,
+                                             const std::string& attribute) {
+    auto c = std::make_unique<newImageCommand>();
+    c->result = img;
+    c->width = w, c->height = h, c->screen = screen, c->float16 = float16, c->attribute = attribute;
+    return c;
+}
+std::unique_ptr<command> makeNewShaderCommand(const ShaderPtr& s, std::shared_ptr<shaderir::Program> ir) {
+    auto c = std::make_unique<newShaderCommand>();
+    c->result = s;
+    c->ir = std::move(ir);
+    return c;
+}
+
+// ---- the queue ----
+
+std::span<std::uint32_t> commandQueue::uint32sBlock::alloc(size_t n) {
+    if (cap < len + n) {
+        size_t newCap = roundUpPower2(len + n);
+        if (buf) retired.push_back(std::move(buf));
+        buf.reset(new std::uint32_t[newCap]);
+        cap = newCap;
+        len = 0;
+    }
+    auto s = std::span<std::uint32_t>(buf.get() + len, n);
+    len += n;
+    return s;
+}
+
+commandQueue::commandQueue() = default;
+commandQueue::~commandQueue() = default;
+
+std::optional<hw::Error> commandQueue::storedError() {
+    std::lock_guard lock(errM);
+    return err;
+}
+
+bool commandQueue::holdsAnything() const {
+    return !commands.empty() || !vertices.empty() || !indices.empty() || tmpNumVertexFloats != 0 ||
+           !finalizers.empty();
+}
+
+std::span<std::uint32_t> commandQueue::prependPreservedUniforms(const ImagePtr& dst,
+                                                                const std::array<ImagePtr, 4>& srcs,
+                                                                const ShaderPtr& shader, Rectangle dstRegion,
+                                                                const std::array<Rectangle, 4>& srcRegions,
+                                                                std::span<const std::uint32_t> uniforms) {
+    auto out = uint32sBuffer.alloc(uniforms.size() + PreservedUniformDwordCount);
+    if (!uniforms.empty() && uniforms.data() != out.data() + PreservedUniformDwordCount)
+        std::memmove(out.data() + PreservedUniformDwordCount, uniforms.data(), uniforms.size() * 4);
+    auto f = [&](int i, float v) { std::memcpy(&out[i], &v, 4); };
+    auto [W, H] = dst->InternalSize();
+    float fw = static_cast<float>(W), fh = static_cast<float>(H);
+    f(0, fw);
+    f(1, fh);
+    std::array<std::pair<int, int>, 4> ss{};
+    for (int i = 0; i < 4; ++i) {
+        if (srcs[i]) ss[i] = srcs[i]->InternalSize();
+        f(2 + 2 * i, static_cast<float>(ss[i].first));
+        f(3 + 2 * i, static_cast<float>(ss[i].second));
+    }
+    bool texels = shader->IR()->Unit == shaderir::UnitTexels;
+    float ox = static_cast<float>(dstRegion.Min.X), oy = static_cast<float>(dstRegion.Min.Y);
+    float dw = static_cast<float>(dstRegion.Dx()), dh = static_cast<float>(dstRegion.Dy());
+    if (texels) ox /= fw, oy /= fh, dw /= fw, dh /= fh;
+    f(10, ox);
+    f(11, oy);
+    f(12, dw);
+    f(13, dh);
+    for (int i = 0; i < 4; ++i) {
+        const auto& r = srcRegions[i];
+        float x = static_cast<float>(r.Min.X), y = static_cast<float>(r.Min.Y);
+        float w = static_cast<float>(r.Dx()), h = static_cast<float>(r.Dy());
+        if (texels && srcs[i]) {
+            float sw = static_cast<float>(ss[i].first), sh = static_cast<float>(ss[i].second);
+            x /= sw, y /= sh, w /= sw, h /= sh;
+        }
+        f(14 + 2 * i, x);
+        f(15 + 2 * i, y);
+        f(22 + 2 * i, w);
+        f(23 + 2 * i, h);
+    }
+    const float proj[16] = {2 / fw, 0, 0, 0, 0, 2 / fh, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+    for (int i = 0; i < 16; ++i) f(30 + i, proj[i]);
+    return out;
+}
+
+void commandQueue::EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
+                                               std::span<const float> vs, std::span<const std::uint32_t> is,
+                                               gd::Blend blend, Rectangle dstRegion,
+                                               const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
+                                               std::span<const std::uint32_t> uniforms) {
+    auto nv = static_cast<std::int64_t>(vs.size());
+    if (nv > MaxVertexFloatsCount)
+        hw::panicf("graphicscommand: len(vertices) must equal to or less than %d but was %d", MaxVertexFloatsCount,
+                   nv);
+    bool split = tmpNumVertexFloats + nv > MaxVertexFloatsCount;
+    if (split) tmpNumVertexFloats = 0;
+    vertices.insert(vertices.end(), vs.begin(), vs.end());
+    auto base = static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount);
+    size_t i0 = indices.size();
+    indices.resize(i0 + is.size());
+    for (size_t i = 0; i < is.size(); ++i) indices[i0 + i] = is[i] + base;
+    tmpNumVertexFloats += nv;
+
+    auto us = prependPreservedUniforms(dst, srcs, shader, dstRegion, srcRegions, uniforms);
+    auto& prog = *shader->IR();
+    prog.PrepareUniformFiltering();
+    if (!prog.allUniformsReachable && prog.uniformFactors) {
+        const auto& fs = *prog.uniformFactors;
+        size_t n = std::min(fs.size(), us.size());
+        for (size_t i = 0; i < n; ++i) us[i] *= fs[i];
+    }
+
+    auto ni = static_cast<std::int64_t>(is.size());
+    if (!split && !commands.empty() && commands.back()->kind == command::Draw) {
+        auto* last = static_cast<drawTrianglesCommand*>(commands.back().get());
+        bool same = last->shader == shader && last->uniforms.size() == us.size() &&
+                    std::equal(us.begin(), us.end(), last->uniforms.begin()) && last->dst == dst &&
+                    last->srcs == srcs && last->blend == blend;
+        if (same) {
+            last->vLen += vs.size();
+            if (last->rLen > 0 && dstRegions[last->rStart + last->rLen - 1].Region == dstRegion) {
+                dstRegions[last->rStart + last->rLen - 1].IndexCount += ni;
+            } else {
+                dstRegions.push_back({dstRegion, ni});
+                last->rLen++;
+            }
+            // The merged command keeps its own uniform block; the carved
+            // one stays unused until the frame's reset.
+            return;
+        }
+    }
+    std::unique_ptr<drawTrianglesCommand> c;
+    if (!drawTrianglesCommandPool.empty()) {
+        c = std::move(drawTrianglesCommandPool.back());
+        drawTrianglesCommandPool.pop_back();
+    } else {
+        c = std::make_unique<drawTrianglesCommand>();
+    }
+    c->q = this;
+    c->dst = dst;
+    c->srcs = srcs;
+    c->vStart = vertices.size() - vs.size();
+    c->vLen = vs.size();
+    c->blend = blend;
+    dstRegions.push_back({dstRegion, ni});
+    c->rStart = dstRegions.size() - 1;
+    c->rLen = 1;
+    c->shader = shader;
+    c->uniforms = us;
+    commands.push_back(std::move(c));
+}
+
+void commandQueue::Enqueue(std::unique_ptr<command> c) { commands.push_back(std::move(c)); }
+
+hw::Result<void> commandQueue::Flush(gd::Graphics* g, bool endFrame) {
+    if (auto e = storedError()) return hw::Fail(*e);
+    bool sync = false;
+    if (endFrame && vsyncEnabledFlag()) {
+        sync = true;
+    } else {
+        for (auto& c : commands)
+            if (c->NeedsSync()) {
+                sync = true;
+                break;
+            }
+    }
+    flushGraphicsDriver = g;
+    captureGraphicsDriverCapabilities(*this, g);
+    flushEndFrame = endFrame;
+    flushSync = sync;
+    flushLogger = &theDummyFrameLogger;
+    flushResult = hw::Ok();
+    if (!flushTask) flushTask = [this] { executeFlush(); };
+    runOnRenderThread(flushTask, sync);
+    if (sync) {
+        if (!flushResult) {
+            auto e = flushResult.error();
+            delete this;
+            return hw::Fail(e);
+        }
+        theCommandQueueManager().putCommandQueue(this);
+    }
+    return hw::Ok();
+}
+
+void commandQueue::executeFlush() {
+    auto result = flush(flushGraphicsDriver, flushEndFrame, flushLogger);
+    flushLogger->Flush();
+    flushGraphicsDriver = nullptr;
+    flushGraphicsCapabilities = {};
+    flushLogger = nullptr;
+    if (!result) {
+        if (flushSync) {
+            flushResult = result;
+        } else {
+            {
+                std::lock_guard lock(errM);
+                err = result.error();
+            }
+            theCommandQueueManager().putCommandQueue(this);
+        }
+    } else if (!flushSync) {
+        theCommandQueueManager().putCommandQueue(this);
+    }
+}
+
+hw::Result<void> commandQueue::endOfFlush(gd::Graphics* g, bool endFrame, hw::Result<void> result,
+                                          std::chrono::nanoseconds& endDuration) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto endErr = g->End(endFrame);
+    endDuration = std::chrono::steady_clock::now() - t0;
+    if (!endErr) {
+        std::optional<hw::Error> first;
+        if (!result) first = result.error();
+        result = hw::Fail(joinErrors(first, endErr.error()));
+    }
+    bool trim = endFrame && takeMemoryTrimRequested();
+    for (auto& c : commands) {
+        if (c->kind == command::Draw) {
+            auto* d = static_cast<drawTrianglesCommand*>(c.release());
+            d->clear();
+            drawTrianglesCommandPool.emplace_back(d);
+        } else if (c->kind == command::MPSBlur) {
+            auto* b = static_cast<mpsBlurCommand*>(c.release());
+            b->clear();
+            mpsBlurCommandPool.emplace_back(b);
+        } else {
+            c.reset();
+        }
+    }
+    commands.clear();
+    vertices.clear();
+    indices.clear();
+    dstRegions.clear();
+    tmpNumVertexFloats = 0;
+    if (endFrame) {
+        uint32sBuffer.reset();
+        for (auto& f : finalizers) f.pool->put(std::move(f.bytes));
+        finalizers.clear();
+    }
+    if (trim) {
+        graphics::TrimManagedBytesPool();
+        if (auto* t = dynamic_cast<gd::MemoryTrimmer*>(g)) t->TrimMemory();
+    }
+    return result;
+}
+
+hw::Result<void> commandQueue::flush(gd::Graphics* g, bool endFrame, FrameLogger* logger) {
+    using clock = std::chrono::steady_clock;
+    auto start = clock::now();
+    int ncmds = static_cast<int>(commands.size());
+    std::chrono::nanoseconds beginD{0}, execD{0}, endD{0};
+    struct phaseLog {
+        bool on;
+        clock::time_point start;
+        std::chrono::nanoseconds &b, &x, &e;
+        int n;
+        ~phaseLog() {
+            if (on) logFlushPhasesIfNeeded(clock::now() - start, b, x, e, n);
+        }
+    } plog{endFrame, start, beginD, execD, endD, ncmds};
+
+    if (commands.empty() && !endFrame) return hw::Ok();
+    logger->FrameLogf("Graphics commands:\n");
+    auto t0 = clock::now();
+    auto b = g->Begin();
+    beginD = clock::now() - t0;
+    if (!b) return b;
+
+    hw::Result<void> result = hw::Ok();
+    auto tx = clock::now();
+    size_t ci = 0;
+    size_t vOff = 0, iOff = 0;
+    while (ci < commands.size()) {
+        std::int64_t nv = 0, ne = 0;
+        size_t end = ci;
+        for (; end < commands.size(); ++end) {
+            auto& c = commands[end];
+            if (c->kind != command::Draw) continue;
+            auto* d = static_cast<drawTrianglesCommand*>(c.get());
+            if (end != ci && nv + static_cast<std::int64_t>(d->vLen) > MaxVertexFloatsCount) break;
+            nv += static_cast<std::int64_t>(d->vLen);
+            ne += d->numIndices();
+        }
+        if (ne > 0) {
+            auto r = g->SetVertices(std::span<const float>(vertices).subspan(vOff, nv),
+                                    std::span<const std::uint32_t>(indices).subspan(iOff, ne));
+            if (!r) {
+                result = r;
+                break;
+            }
+            vOff += nv;
+            iOff += ne;
+        }
+        std::int64_t offset = 0;
+        bool failed = false;
+        for (size_t k = ci; k < end; ++k) {
+            auto r = commands[k]->Exec(*this, *g, offset);
+            if (!r) {
+                result = r;
+                failed = true;
+                break;
+            }
+            if (commands[k]->kind == command::Draw)
+                offset += static_cast<drawTrianglesCommand*>(commands[k].get())->numIndices();
+        }
+        if (failed) break;
+        ci = end;
+    }
+    execD = clock::now() - tx;
+    return endOfFlush(g, endFrame, result, endD);
+}
+
+// ---- pool and manager ----
+
+hw::Result<commandQueue*> commandQueuePool::get() {
+    std::lock_guard lock(m);
+    for (auto* q : queues)
+        if (auto e = q->storedError()) return hw::Fail(*e);
+    if (!queues.empty()) {
+        auto* q = queues.back();
+        queues.pop_back();
+        q->trimMemory(latestTrimGeneration.load());
+        return q;
+    }
+    return new commandQueue();
+}
+
+void commandQueuePool::put(commandQueue* q) {
+    std::lock_guard lock(m);
+    q->trimMemory(latestTrimGeneration.load());
+    queues.push_back(q);
+}
+
+commandQueueManager& theCommandQueueManager() {
+    static commandQueueManager* m = new commandQueueManager;  // lives for the whole process
+    return *m;
+}
+
+void commandQueueManager::ensureCurrent() {
+    if (!current) {
+        auto q = queuePool.get();
+        if (q) current = *q;
+    }
+}
+
+void commandQueueManager::enqueueCommand(std::unique_ptr<command> c) {
+    ensureCurrent();
+    current->Enqueue(std::move(c));
+}
+
+void commandQueueManager::enqueueDrawTrianglesCommand(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
+                                                      std::span<const float> vertices,
+                                                      std::span<const std::uint32_t> indices, gd::Blend blend,
+                                                      Rectangle dstRegion,
+                                                      const std::array<Rectangle, 4>& srcRegions,
+                                                      const ShaderPtr& shader,
+                                                      std::span<const std::uint32_t> uniforms) {
+    ensureCurrent();
+    current->EnqueueDrawTrianglesCommand(dst, srcs, vertices, indices, blend, dstRegion, srcRegions, shader,
+                                         uniforms);
+}
+
+void commandQueueManager::enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion,
+                                                float sigma, Rectangle dstRegion) {
+    ensureCurrent();
+    std::unique_ptr<mpsBlurCommand> c;
+    if (!current->mpsBlurCommandPool.empty()) {
+        c = std::move(current->mpsBlurCommandPool.back());
+        current->mpsBlurCommandPool.pop_back();
+    } else {
+        c = std::make_unique<mpsBlurCommand>();
+    }
+    c->dst = dst, c->src = src, c->srcRegion = srcRegion, c->sigma = sigma, c->dstRegion = dstRegion;
+    current->commands.push_back(std::move(c));
+}
+
+hw::Result<void> commandQueueManager::flush(gd::Graphics* g, bool endFrame) {
+    auto* prev = current;
+    auto q = queuePool.get();
+    if (!q) return hw::Fail(q.error());
+    current = *q;
+    if (prev) return prev->Flush(g, endFrame);
+    return hw::Ok();
+}
+
+hw::Result<void> FlushCommands(gd::Graphics* g, bool endFrame) { return theCommandQueueManager().flush(g, endFrame); }
+
+}  // namespace drovik::graphicscommand
+
+namespace drovik::graphicscommand {
+std::unique_ptr<command> makeTrimMemoryCommand() { return std::make_unique<trimMemoryCommand>(); }
+}  // namespace drovik::graphicscommand

@@ -1,0 +1,262 @@
+#pragma once
+
+// Every GPU operation becomes a command recorded in a queue on the game
+// thread and replayed against the driver on the render thread at a flush.
+// Consecutive compatible draws merge, so thousands of sprite draws reach the
+// driver as a handful of draw calls.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fork/drovik/internal/graphics/managedbytes.hpp"
+#include "fork/drovik/internal/graphics/vertex.hpp"
+#include "fork/drovik/internal/graphicsdriver/graphicsdriver.hpp"
+#include "fork/drovik/internal/thread/thread.hpp"
+
+namespace drovik::graphicscommand {
+
+namespace gd = graphicsdriver;
+
+class Image;
+class Shader;
+using ImagePtr = std::shared_ptr<Image>;
+using ShaderPtr = std::shared_ptr<Shader>;
+
+using graphics::MaxVertexFloatsCount;
+using graphics::MaxVerticesCount;
+using graphics::PreservedUniformDwordCount;
+using graphics::ShaderSrcImageCount;
+using graphics::VertexFloatCount;
+
+struct writePixelsCommandArgs {
+    graphics::ManagedBytes pixels;
+    Rectangle region;
+};
+
+class commandQueue;
+
+class command {
+public:
+    enum Kind { Draw, WritePixels, ReadPixels, MPSBlur, DisposeImage, DisposeShader, NewImage, NewShader, TrimMemory };
+    explicit command(Kind k) : kind(k) {}
+    virtual ~command() = default;
+    virtual hw::Result<void> Exec(commandQueue& q, gd::Graphics& g, std::int64_t indexOffset) = 0;
+    virtual bool NeedsSync() const { return false; }
+    virtual std::string String() const = 0;
+    const Kind kind;
+};
+
+class drawTrianglesCommand final : public command {
+public:
+    drawTrianglesCommand() : command(Draw) {}
+    hw::Result<void> Exec(commandQueue& q, gd::Graphics& g, std::int64_t indexOffset) override;
+    std::string String() const override;
+    void clear();
+    std::int64_t numIndices() const;
+
+    commandQueue* q = nullptr;
+    ImagePtr dst;
+    std::array<ImagePtr, 4> srcs;
+    size_t vStart = 0, vLen = 0;  // run of the queue's vertices
+    gd::Blend blend;
+    size_t rStart = 0, rLen = 0;  // run of the queue's dstRegions
+    ShaderPtr shader;
+    std::span<std::uint32_t> uniforms;
+    std::string firstCaller;
+};
+
+class mpsBlurCommand final : public command {
+public:
+    mpsBlurCommand() : command(MPSBlur) {}
+    hw::Result<void> Exec(commandQueue& q, gd::Graphics& g, std::int64_t indexOffset) override;
+    std::string String() const override;
+    void clear() { *this = mpsBlurCommand(); }
+    mpsBlurCommand& operator=(const mpsBlurCommand& o) {
+        srcRegion = o.srcRegion, dstRegion = o.dstRegion, dst = o.dst, src = o.src, sigma = o.sigma;
+        return *this;
+    }
+    Rectangle srcRegion, dstRegion;
+    ImagePtr dst, src;
+    float sigma = 0;
+};
+
+// The driver's optional abilities that a flush consults.
+struct graphicsDriverCapabilities {
+    gd::Graphics* owner = nullptr;
+    bool ownerComparable = true;
+    gd::MPSBlurProvider* mpsBlur = nullptr;
+};
+
+// The logger of a flush; every flush of this engine uses the discarding one.
+class FrameLogger {
+public:
+    virtual ~FrameLogger() = default;
+    virtual void Flush() = 0;
+    virtual void FrameLogf(std::string_view text) = 0;
+};
+
+struct BufferCapacity {
+    std::int64_t Vertices = 0, Indices = 0, Commands = 0, UniformDwords = 0;
+    bool Validate() const;
+};
+
+class commandQueue {
+public:
+    commandQueue();
+    ~commandQueue();
+
+    void EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
+                                     std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                                     gd::Blend blend, Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions,
+                                     const ShaderPtr& shader, std::span<const std::uint32_t> uniforms);
+    void Enqueue(std::unique_ptr<command> c);
+    hw::Result<void> Flush(gd::Graphics* g, bool endFrame);
+
+    void trimMemory(std::uint64_t generation);
+    void reserve(const BufferCapacity& c);
+    bool holdsAnything() const;
+
+    // Recorded state (public for the package's commands and tests).
+    std::vector<std::unique_ptr<command>> commands;
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<gd::DstRegion> dstRegions;
+    std::int64_t tmpNumVertexFloats = 0;
+    std::vector<std::unique_ptr<drawTrianglesCommand>> drawTrianglesCommandPool;
+    std::vector<std::unique_ptr<mpsBlurCommand>> mpsBlurCommandPool;
+    struct uint32sBlock {
+        std::unique_ptr<std::uint32_t[]> buf;
+        size_t len = 0, cap = 0;
+        // Blocks replaced since the last end-of-frame reset; the commands
+        // recorded before still point into them.
+        std::vector<std::unique_ptr<std::uint32_t[]>> retired;
+        std::span<std::uint32_t> alloc(size_t n);
+        void reset() {
+            len = 0;
+            retired.clear();
+        }
+    };
+    uint32sBlock uint32sBuffer;
+    struct finalizer {
+        graphics::bytesPool* pool;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<finalizer> finalizers;
+    std::uint64_t trimGeneration = 0;
+    graphicsDriverCapabilities flushGraphicsCapabilities;
+    std::optional<graphicsDriverCapabilities> cachedGraphicsCapabilities;
+
+private:
+    friend class readPixelsCommand;
+    void executeFlush();
+    hw::Result<void> flush(gd::Graphics* g, bool endFrame, FrameLogger* logger);
+    hw::Result<void> endOfFlush(gd::Graphics* g, bool endFrame, hw::Result<void> result,
+                                std::chrono::nanoseconds& endDuration);
+    std::span<std::uint32_t> prependPreservedUniforms(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
+                                                      const ShaderPtr& shader, Rectangle dstRegion,
+                                                      const std::array<Rectangle, 4>& srcRegions,
+                                                      std::span<const std::uint32_t> uniforms);
+
+    std::mutex errM;
+    std::optional<hw::Error> err;  // a failed asynchronous flush
+    std::function<void()> flushTask;
+    gd::Graphics* flushGraphicsDriver = nullptr;
+    bool flushEndFrame = false;
+    bool flushSync = false;
+    FrameLogger* flushLogger = nullptr;
+    hw::Result<void> flushResult;
+
+    friend class commandQueuePool;
+    friend void RequestMemoryTrim();
+    friend void ReserveBuffers(std::int64_t, std::int64_t, std::int64_t, std::int64_t);
+    friend struct commandQueueManager;
+    std::optional<hw::Error> storedError();
+};
+
+class commandQueuePool {
+public:
+    hw::Result<commandQueue*> get();
+    void put(commandQueue* q);
+    std::uint64_t requestMemoryTrim();
+
+    std::vector<commandQueue*> queues;
+    std::mutex m;
+    std::atomic<std::uint64_t> latestTrimGeneration{0};
+};
+
+struct commandQueueManager {
+    commandQueuePool queuePool;
+    commandQueue* current = nullptr;
+
+    void enqueueCommand(std::unique_ptr<command> c);
+    void enqueueDrawTrianglesCommand(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
+                                     std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                                     gd::Blend blend, Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions,
+                                     const ShaderPtr& shader, std::span<const std::uint32_t> uniforms);
+    void enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion, float sigma,
+                               Rectangle dstRegion);
+    hw::Result<void> flush(gd::Graphics* g, bool endFrame);
+    void putCommandQueue(commandQueue* q) { queuePool.put(q); }
+    void ensureCurrent();
+    void reserve(const BufferCapacity& c);
+};
+
+commandQueueManager& theCommandQueueManager();
+
+// Flushes the recording queue to the driver; endFrame presents.
+hw::Result<void> FlushCommands(gd::Graphics* g, bool endFrame);
+
+// Render thread (the pass-through thread until the window loop installs one).
+void SetOSThreadAsRenderThread(thread::Thread* t);
+void LoopRenderThread(std::stop_token stop);
+void runOnRenderThread(const std::function<void()>& f, bool sync);
+void Terminate();
+
+hw::Result<void> InitializeGraphicsDriverState(gd::Graphics* g);
+hw::Result<void> ResetGraphicsDriverState(gd::Graphics* g);
+void SetVsyncEnabled(bool enabled, gd::Graphics* g);
+bool vsyncEnabledFlag();
+int MaxImageSize(gd::Graphics* g);
+
+graphicsDriverCapabilities resolveGraphicsDriverCapabilities(gd::Graphics* g);
+void publishGraphicsDriverCapabilities(gd::Graphics* g);
+const graphicsDriverCapabilities* publishedGraphicsDriverCapabilities();
+bool owns(const graphicsDriverCapabilities& c, gd::Graphics* g);
+void captureGraphicsDriverCapabilities(commandQueue& q, gd::Graphics* g);
+
+// Writes the "[FLUSH-PHASE]" line for a slow end-of-frame flush, at most
+// once per 100 ms. now is injectable for tests (0: the wall clock).
+void logFlushPhasesIfNeeded(std::chrono::nanoseconds total, std::chrono::nanoseconds begin,
+                            std::chrono::nanoseconds exec, std::chrono::nanoseconds end, int commands,
+                            std::int64_t nowUnixNanos = 0);
+void resetFlushPhaseLogForTest();
+
+// Memory trim and reservation.
+void RequestMemoryTrim();
+void ReserveBuffers(std::int64_t vertices, std::int64_t indices, std::int64_t commands, std::int64_t uniformDwords);
+bool takeMemoryTrimRequested();
+void setMemoryTrimRequested();
+
+// Command factories for the images and shaders of this package.
+std::unique_ptr<command> makeWritePixelsCommand(const ImagePtr& dst, std::vector<writePixelsCommandArgs> args);
+std::unique_ptr<command> makeReadPixelsCommand(const ImagePtr& img, std::span<const gd::PixelsArgs> args);
+std::unique_ptr<command> makeDisposeImageCommand(const ImagePtr& img);
+std::unique_ptr<command> makeDisposeShaderCommand(const ShaderPtr& s);
+std::unique_ptr<command> makeNewImageCommand(const ImagePtr& img, int w, int h, bool screen, bool float16,
+                                             const std::string& attribute);
+std::unique_ptr<command> makeNewShaderCommand(const ShaderPtr& s, std::shared_ptr<shaderir::Program> ir);
+std::unique_ptr<command> makeTrimMemoryCommand();
+
+// Joins two flush errors: both messages separated by a line break.
+hw::Error joinErrors(const std::optional<hw::Error>& first, const hw::Error& second);
+
+}  // namespace drovik::graphicscommand

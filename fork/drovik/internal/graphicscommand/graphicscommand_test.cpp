@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
+#include "fork/drovik/internal/graphicscommand/image.hpp"
+#include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
+#include "internal/core/log.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+
+namespace drovik::graphicscommand {
+namespace {
+
+namespace rd = recorddriver;
+using shaderir::BasicType;
+using shaderir::MakeArray;
+using shaderir::MakeType;
+
+// A program with the seven reserved uniforms and one user vec2 "U"; the
+// factors say which dwords the shader reads.
+std::shared_ptr<shaderir::Program> program(shaderir::Unit unit, bool readsRegions, bool readsUser) {
+    auto p = std::make_shared<shaderir::Program>();
+    p->UniformNames = {"__imageDstTextureSize", "__imageSrcTextureSizes", "__imageDstRegionOrigin",
+                       "__imageDstRegionSize", "__imageSrcRegionOrigins", "__imageSrcRegionSizes",
+                       "__projectionMatrix", "U"};
+    auto v2 = MakeType(BasicType::Vec2);
+    p->Uniforms = {v2, MakeArray(v2, 4), v2, v2, MakeArray(v2, 4), MakeArray(v2, 4), MakeType(BasicType::Mat4), v2};
+    p->Unit = unit;
+    std::vector<std::uint32_t> f(48, 1);
+    if (!readsRegions)
+        for (int i = 10; i < 30; ++i) f[i] = 0;
+    if (!readsUser) f[46] = f[47] = 0;
+    p->uniformFactors = f;
+    p->allUniformsReachable = readsRegions && readsUser;
+    return p;
+}
+
+float fl(std::uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+class QueueTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        resetIDsForTest();
+        // Start each test from an empty recording queue.
+        ASSERT_TRUE(FlushCommands(&g, true));
+        g.Calls.clear();
+        shader = Shader::NewShader(program(shaderir::UnitPixels, false, true));
+        dst = Image::NewImage(100, 50, false);
+        src = Image::NewImage(32, 32, false);
+        ASSERT_TRUE(FlushCommands(&g, false));
+        g.Calls.clear();
+    }
+    void draw(const ImagePtr& d, gd::Blend blend, Rectangle region, std::vector<std::uint32_t> u = {0, 0},
+              const ShaderPtr& s = nullptr) {
+        std::vector<float> v(48, 0);
+        d->DrawTriangles({src, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, blend, region,
+                         {Rectangle::Rect(0, 0, 32, 32), {}, {}, {}}, s ? s : shader, u);
+    }
+    rd::Graphics g;
+    ShaderPtr shader;
+    ImagePtr dst, src;
+};
+
+TEST_F(QueueTest, MergesAndReplaysDraws) {
+    auto r1 = Rectangle::Rect(0, 0, 100, 50), r2 = Rectangle::Rect(10, 10, 20, 20);
+    struct Case {
+        const char* name;
+        std::function<void(QueueTest&)> record;
+        std::vector<std::string> want;
+    };
+    const std::string draw1 = "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):12], offset=0, "
+                              "blend=source-over, uniforms=48)";
+    const Case cases[] = {
+        {"same region sums indices",
+         [&](QueueTest& t) {
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+         },
+         {"Begin", "SetVertices(96, 12)", draw1, "End(true)"}},
+        {"two regions in order",
+         [&](QueueTest& t) {
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+             t.draw(t.dst, gd::BlendSourceOver, r2);
+         },
+         {"Begin", "SetVertices(96, 12)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6 (10,10)-(20,20):6], offset=0, "
+          "blend=source-over, uniforms=48)",
+          "End(true)"}},
+        {"other blend between",
+         [&](QueueTest& t) {
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+             t.draw(t.dst, gd::BlendCopy, r1);
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+         },
+         {"Begin", "SetVertices(144, 18)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=0, blend=source-over, "
+          "uniforms=48)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=6, blend=copy, "
+          "uniforms=48)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=12, "
+          "blend=source-over, uniforms=48)",
+          "End(true)"}},
+        {"unread uniform differs: merge",
+         [&](QueueTest& t) {
+             auto s = Shader::NewShader(program(shaderir::UnitPixels, false, false));
+             t.draw(t.dst, gd::BlendSourceOver, r1, {1, 2}, s);
+             t.draw(t.dst, gd::BlendSourceOver, r1, {3, 4}, s);
+         },
+         {"Begin", "SetVertices(96, 12)", "NewShader -> 2",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=2, regions=[(0,0)-(100,50):12], offset=0, "
+          "blend=source-over, uniforms=48)",
+          "End(true)"}},
+        {"read uniform differs: no merge",
+         [&](QueueTest& t) {
+             t.draw(t.dst, gd::BlendSourceOver, r1, {1, 2});
+             t.draw(t.dst, gd::BlendSourceOver, r1, {3, 4});
+         },
+         {"Begin", "SetVertices(96, 12)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=0, blend=source-over, "
+          "uniforms=48)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=6, blend=source-over, "
+          "uniforms=48)",
+          "End(true)"}},
+        {"no commands, end of frame", [](QueueTest&) {}, {"Begin", "End(true)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.Calls.clear();
+        c.record(*this);
+        ASSERT_TRUE(FlushCommands(&g, true));
+        EXPECT_EQ(g.Calls, c.want);
+    }
+}
+
+TEST_F(QueueTest, IndicesAreRebased) {
+    draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+    draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+    ASSERT_TRUE(FlushCommands(&g, true));
+    EXPECT_EQ(g.LastIndices, (std::vector<std::uint32_t>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}));
+}
+
+TEST_F(QueueTest, NoCommandsWithoutEndFrameCallsNothing) {
+    ASSERT_TRUE(FlushCommands(&g, false));
+    EXPECT_TRUE(g.Calls.empty());
+}
+
+TEST_F(QueueTest, ReservedUniforms) {
+    for (auto unit : {shaderir::UnitPixels, shaderir::UnitTexels}) {
+        SCOPED_TRACE(static_cast<int>(unit));
+        auto s = Shader::NewShader(program(unit, true, true));
+        draw(dst, gd::BlendSourceOver, Rectangle::Rect(10, 20, 30, 60), {7, 8}, s);
+        ASSERT_TRUE(FlushCommands(&g, true));
+        const auto& u = g.LastUniforms;
+        ASSERT_EQ(u.size(), 48u);
+        EXPECT_EQ(fl(u[0]), 128);
+        EXPECT_EQ(fl(u[1]), 64);
+        EXPECT_EQ(fl(u[2]), 32);
+        EXPECT_EQ(fl(u[4]), 0);
+        if (unit == shaderir::UnitPixels) {
+            EXPECT_EQ(fl(u[10]), 10);
+            EXPECT_EQ(fl(u[11]), 20);
+            EXPECT_EQ(fl(u[12]), 20);
+            EXPECT_EQ(fl(u[13]), 40);
+            EXPECT_EQ(fl(u[22]), 32);
+        } else {
+            EXPECT_EQ(fl(u[10]), 10.0f / 128);
+            EXPECT_EQ(fl(u[11]), 20.0f / 64);
+            EXPECT_EQ(fl(u[12]), 20.0f / 128);
+            EXPECT_EQ(fl(u[13]), 40.0f / 64);
+            EXPECT_EQ(fl(u[22]), 1);
+        }
+        EXPECT_EQ(fl(u[30]), 2.0f / 128);
+        EXPECT_EQ(fl(u[35]), 2.0f / 64);
+        EXPECT_EQ(fl(u[42]), -1);
+        EXPECT_EQ(u[46], 7u);
+        EXPECT_EQ(u[47], 8u);
+    }
+}
+
+TEST(UniformBlock, GrowsToPowerOfTwo) {
+    commandQueue::uint32sBlock b;
+    b.alloc(100);
+    EXPECT_EQ(b.cap, 128u);
+    auto* first = b.buf.get();
+    auto s = b.alloc(66);
+    EXPECT_EQ(b.cap, 256u);
+    EXPECT_EQ(s.data(), b.buf.get());
+    EXPECT_NE(first, b.buf.get());
+    EXPECT_EQ(b.retired.size(), 1u);
+}
+
+TEST_F(QueueTest, DriverFailures) {
+    g.FailBegin = hw::Error("begin broke");
+    draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+    auto r = FlushCommands(&g, true);
+    // Vsync is on, so the end-of-frame flush waits and reports.
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "begin broke");
+    EXPECT_EQ(g.Calls, (std::vector<std::string>{"Begin"}));
+
+    g.Calls.clear();
+    g.FailDraw = hw::Error("draw broke");
+    g.FailEnd = hw::Error("end broke");
+    draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+    draw(dst, gd::BlendCopy, Rectangle::Rect(0, 0, 100, 50));
+    r = FlushCommands(&g, true);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "draw broke\nend broke");
+    ASSERT_EQ(g.Calls.size(), 4u);
+    EXPECT_EQ(g.Calls.back(), "End(true)");
+}
+
+TEST_F(QueueTest, AsyncFailureIsReportedByLaterFlushes) {
+    SetVsyncEnabled(false, &g);
+    g.FailDraw = hw::Error("draw broke");
+    draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+    EXPECT_TRUE(FlushCommands(&g, true));  // handed over, not waited for
+    auto r = FlushCommands(&g, true);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "draw broke");
+    EXPECT_FALSE(FlushCommands(&g, false));
+    // Clean up the errored queue so other tests start fresh.
+    auto& pool = theCommandQueueManager().queuePool;
+    for (auto* q : pool.queues) delete q;
+    pool.queues.clear();
+    SetVsyncEnabled(true, &g);
+}
+
+TEST_F(QueueTest, BufferedWritesDropCoveredOnes) {
+    auto bytes = [](int n) { return graphics::NewManagedBytes(n, [](std::span<std::uint8_t> b) { std::fill(b.begin(), b.end(), 9); }); };
+    dst->WritePixels(bytes(64), Rectangle::Rect(0, 0, 4, 4));
+    dst->WritePixels(bytes(256), Rectangle::Rect(0, 0, 8, 8));
+    EXPECT_EQ(dst->BufferedWrites().size(), 1u);
+    src->WritePixels(bytes(256), Rectangle::Rect(0, 0, 8, 8));
+    src->WritePixels(bytes(64), Rectangle::Rect(0, 0, 4, 4));
+    EXPECT_EQ(src->BufferedWrites().size(), 2u);
+    draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+    ASSERT_TRUE(FlushCommands(&g, true));
+    EXPECT_EQ(g.Calls[2], "WritePixels(2, (0,0)-(8,8) (0,0)-(4,4))");
+    EXPECT_EQ(g.Calls[3], "WritePixels(1, (0,0)-(8,8))");
+}
+
+TEST_F(QueueTest, ReadPixelsFlushesSynchronously) {
+    auto b = graphics::NewManagedBytes(4, [](std::span<std::uint8_t> p) { p[0] = 1, p[1] = 2, p[2] = 3, p[3] = 4; });
+    src->WritePixels(std::move(b), Rectangle::Rect(5, 5, 6, 6));
+    std::vector<std::uint8_t> out(4);
+    gd::PixelsArgs a{out, Rectangle::Rect(5, 5, 6, 6)};
+    ASSERT_TRUE(src->ReadPixels(&g, std::span<const gd::PixelsArgs>(&a, 1)));
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(g.Calls, (std::vector<std::string>{"Begin", "WritePixels(2, (5,5)-(6,6))",
+                                                 "ReadPixels(2, (5,5)-(6,6))", "End(false)"}));
+}
+
+TEST(InternalSize, OfImages) {
+    auto a = Image::NewImage(100, 50, false);
+    auto s = Image::NewImage(1920, 1080, true);
+    EXPECT_EQ(a->InternalSize(), (std::pair<int, int>{128, 64}));
+    EXPECT_EQ(s->InternalSize(), (std::pair<int, int>{1920, 1080}));
+}
+
+TEST(AvailableFilename, PicksFreeName) {
+    auto dir = std::filesystem::temp_directory_path() / "draw_avail_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "out.d");
+    auto touch = [](const std::filesystem::path& p) { std::ofstream(p) << "x"; };
+    touch(dir / "shot.png");
+    touch(dir / "shot_1.png");
+    touch(dir / "out.d" / "shot");
+    EXPECT_EQ(*availableFilename((dir / "shot.png").string()), (dir / "shot_2.png").string());
+    EXPECT_EQ(*availableFilename((dir / "out.d/shot").string()), (dir / "out.d/shot_1").string());
+    EXPECT_EQ(*availableFilename((dir / "new.png").string()), (dir / "new.png").string());
+    std::filesystem::remove_all(dir);
+}
+
+class captureLog : public hw::log::Writer {
+public:
+    hw::Result<size_t> Write(std::string_view line) override {
+        lines.emplace_back(line);
+        return line.size();
+    }
+    std::vector<std::string> lines;
+};
+
+TEST(FlushPhaseLog, RateLimited) {
+    captureLog w;
+    hw::log::SetOutput(&w);
+    resetFlushPhaseLogForTest();
+    using std::chrono::microseconds;
+    using std::chrono::nanoseconds;
+    const std::int64_t t0 = 1'000'000'000'000;
+    logFlushPhasesIfNeeded(microseconds(49900), {}, {}, {}, 1, t0);
+    EXPECT_TRUE(w.lines.empty());
+    logFlushPhasesIfNeeded(nanoseconds(63'511'600), nanoseconds(12'000), nanoseconds(61'002'000),
+                           nanoseconds(2'498'000), 412, t0);
+    logFlushPhasesIfNeeded(microseconds(60000), {}, {}, {}, 1, t0 + 80'000'000);
+    logFlushPhasesIfNeeded(microseconds(60000), {}, {}, {}, 1, t0 + 100'000'000);
+    hw::log::SetOutput(nullptr);
+    ASSERT_EQ(w.lines.size(), 2u);
+    EXPECT_NE(w.lines[0].find("[FLUSH-PHASE] total=63.512ms begin=12µs exec=61.002ms end=2.498ms cmds=412"),
+              std::string::npos);
+}
+
+TEST_F(QueueTest, SteadyFramesAllocateNothing) {
+    std::array<float, 48> v{};
+    std::array<std::uint32_t, 2> u{};
+    const std::array<ImagePtr, 4> srcs{src, nullptr, nullptr, nullptr};
+    const std::array<Rectangle, 4> srcRegions{Rectangle::Rect(0, 0, 32, 32), {}, {}, {}};
+    auto frame = [&] {
+        for (int i = 0; i < 200; ++i)
+            dst->DrawTriangles(srcs, v, graphics::QuadIndices, i % 3 ? gd::BlendSourceOver : gd::BlendCopy,
+                               Rectangle::Rect(0, 0, 100, 50), srcRegions, shader, u);
+        if (!FlushCommands(&g, true)) ADD_FAILURE() << "flush failed";
+    };
+    g.Record = false;
+    for (int i = 0; i < 8; ++i) frame();  // blocks reach their steady size
+    hw::testing::AllocationCounter ac;
+    for (int i = 0; i < 100; ++i) frame();
+    EXPECT_EQ(ac.Count(), 0u);
+    g.Record = true;
+}
+
+TEST_F(QueueTest, ReserveAndTrim) {
+    ReserveBuffers(1000, 1500, 64, 4096);
+    auto& m = theCommandQueueManager();
+    std::vector<commandQueue*> qs = {m.current};
+    for (auto* q : m.queuePool.queues) qs.push_back(q);
+    ASSERT_GE(qs.size(), 3u);
+    for (auto* q : qs) {
+        EXPECT_GE(q->vertices.capacity(), 12000u);
+        EXPECT_GE(q->indices.capacity(), 1500u);
+        EXPECT_GE(q->commands.capacity(), 64u);
+        EXPECT_GE(q->dstRegions.capacity(), 64u);
+        EXPECT_GE(q->uint32sBuffer.cap, 4096u);
+        EXPECT_GE(q->drawTrianglesCommandPool.size(), 64u);
+    }
+    RequestMemoryTrim();
+    EXPECT_EQ(m.current->vertices.capacity(), 0u);
+    for (auto* q : m.queuePool.queues) EXPECT_EQ(q->vertices.capacity(), 0u);
+    ASSERT_TRUE(FlushCommands(&g, true));
+}
+
+TEST(ReserveBuffersDeath, RejectsBadCapacities) {
+    EXPECT_TRUE((BufferCapacity{4294967295LL, 0, 0, 0}.Validate()));
+    EXPECT_DEATH(ReserveBuffers(4294967296LL, 0, 0, 0), "drovik: invalid graphics command buffer capacity");
+    EXPECT_DEATH(ReserveBuffers(-1, 0, 0, 0), "drovik: invalid graphics command buffer capacity");
+    EXPECT_DEATH(ReserveBuffers(0, -1, 0, 0), "drovik: invalid graphics command buffer capacity");
+}
+
+}  // namespace
+}  // namespace drovik::graphicscommand

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <bit>
+#include <filesystem>
+#include <vector>
+
+#include "fork/drovik/internal/graphics/shader.hpp"
+#include "fork/drovik/internal/graphicsdriver/opengl/graphics.hpp"
+
+namespace drovik::opengl {
+namespace {
+
+// The window layer's part, over an SDL window that carries the context.
+class sdlWindow : public GLWindow {
+public:
+    SDL_Window* w = nullptr;
+    SDL_GLContext c = nullptr;
+    int swaps = 0;
+    hw::Result<void> MakeContextCurrent() override {
+        if (SDL_GL_MakeCurrent(w, c) != 0) return hw::Fail(hw::Error(SDL_GetError()));
+        return hw::Ok();
+    }
+    hw::Result<void> SwapInterval(int i) override {
+        SDL_GL_SetSwapInterval(i);
+        return hw::Ok();
+    }
+    hw::Result<void> SwapBuffers() override {
+        SDL_GL_SwapWindow(w);
+        ++swaps;
+        return hw::Ok();
+    }
+};
+
+class MesaDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+        win.w = SDL_CreateWindow("mesa", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (win.w == nullptr) GTEST_SKIP() << SDL_GetError();
+        win.c = SDL_GL_CreateContext(win.w);
+        if (win.c == nullptr) GTEST_SKIP() << SDL_GetError();
+        cacheDir = std::filesystem::temp_directory_path() / ("hw-mesa-" + std::to_string(getpid()));
+        std::filesystem::create_directories(cacheDir);
+    }
+    void TearDown() override {
+        if (win.c != nullptr) SDL_GL_DeleteContext(win.c);
+        if (win.w != nullptr) SDL_DestroyWindow(win.w);
+        SDL_Quit();
+        std::filesystem::remove_all(cacheDir);
+    }
+
+    // Without a window to show, an own framebuffer is the screen: it is bound
+    // when the driver starts, so the driver takes it as the default one.
+    void bindOwnScreen(gl::Context& t) {
+        std::uint32_t tex = t.CreateTexture();
+        t.BindTexture(0x0DE1, tex);
+        t.TexImage2D(0x0DE1, 0, 0x1908, 64, 64, 0x1908, 0x1401, {});
+        std::uint32_t fb = t.CreateFramebuffer();
+        t.BindFramebuffer(0x8D40, fb);
+        t.FramebufferTexture2D(0x8D40, 0x8CE0, 0x0DE1, tex, 0);
+        ASSERT_EQ(t.CheckFramebufferStatus(0x8D40), 0x8CD5u);
+        t.BindTexture(0x0DE1, 0);
+    }
+
+    sdlWindow win;
+    std::filesystem::path cacheDir;
+};
+
+std::vector<std::uint32_t> uniformsFor(const shaderir::Program& p, int w, int h) {
+    std::vector<std::uint32_t> words;
+    for (size_t i = 0; i < p.Uniforms.size(); ++i) {
+        size_t at = words.size();
+        words.resize(at + static_cast<size_t>(p.Uniforms[i].DwordCount()));
+        if (p.UniformNames[i] == "__projectionMatrix") {
+            const float m[16] = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+            for (int k = 0; k < 16; ++k) words[at + k] = std::bit_cast<std::uint32_t>(m[k]);
+        }
+    }
+    return words;
+}
+
+TEST_F(MesaDriver, DrawsAQuadAndReadsItBack) {
+    auto table = gl::NewDefaultContext();
+    ASSERT_TRUE(table->LoadFunctions());
+    bindOwnScreen(*table);
+
+    auto made = NewGraphics({});
+    ASSERT_TRUE(made);
+    auto& g = **made;
+    g.SetGLWindow(&win);
+    g.SetProgramCachePath((cacheDir / "gl_program_cache.bin").string());
+    ASSERT_TRUE(g.Initialize());
+
+    auto prog = graphics::CompileShader(
+        "package main\n\nfunc Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n\treturn color\n}\n");
+    ASSERT_TRUE(prog) << prog.error().Message();
+    auto [shader, serr] = g.NewShader(*prog);
+    ASSERT_TRUE(serr) << serr.error().Message();
+    auto [screen, ierr] = g.NewScreenFramebufferImage(64, 64);
+    ASSERT_TRUE(ierr);
+
+    // The left half in opaque red: position, texel, colour, custom.
+    std::vector<float> v;
+    for (auto [x, y] : {std::pair{0.f, 0.f}, {32.f, 0.f}, {0.f, 64.f}, {32.f, 64.f}}) {
+        v.insert(v.end(), {x, y, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0});
+    }
+    std::vector<std::uint32_t> idx = {0, 1, 2, 1, 2, 3};
+    ASSERT_TRUE(g.SetVertices(v, idx));
+    auto u = uniformsFor(**prog, 64, 64);
+    gd::DstRegion region{Rectangle::Rect(0, 0, 64, 64), 6};
+    ASSERT_TRUE(g.DrawTriangles(screen->ID(), {0, 0, 0, 0}, shader->ID(), {&region, 1}, 0, gd::BlendCopy, u));
+    ASSERT_TRUE(g.End(true));
+    EXPECT_EQ(win.swaps, 1);
+
+    std::vector<std::uint8_t> px(64 * 64 * 4);
+    gd::PixelsArgs a{px, Rectangle::Rect(0, 0, 64, 64)};
+    ASSERT_TRUE(screen->ReadPixels({&a, 1}));
+    auto at = [&](int x, int y) { return &px[static_cast<size_t>((y * 64 + x) * 4)]; };
+    for (int y : {1, 31, 62}) {
+        EXPECT_EQ(at(5, y)[0], 255) << y;
+        EXPECT_EQ(at(5, y)[1], 0) << y;
+        EXPECT_EQ(at(5, y)[3], 255) << y;
+        EXPECT_EQ(at(50, y)[0], 0) << y;
+    }
+    EXPECT_EQ(g.gl().GetError(), 0u);
+}
+
+}  // namespace
+}  // namespace drovik::opengl

@@ -1,0 +1,110 @@
+#pragma once
+
+// The engine's front door: RunGameWithOptions drives the game on the
+// engine's threads until it ends.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "fork/drovik/internal/ui/ui.hpp"
+#include "fork/drovik/termination.hpp"
+#include "internal/core/error.hpp"
+
+namespace drovik {
+
+class Image;  // the engine's drawable image (the draw pipeline)
+
+class Game {
+public:
+    virtual ~Game() = default;
+    virtual void Draw(Image* screen) = 0;
+    virtual std::pair<int, int> Layout(int outsideWidth, int outsideHeight) = 0;
+    virtual hw::Result<void> Update() = 0;
+};
+
+// Optional abilities of a Game, found by dynamic_cast.
+class LayoutFer {
+public:
+    virtual ~LayoutFer() = default;
+    virtual std::pair<double, double> LayoutF(double outsideWidth, double outsideHeight) = 0;
+};
+class OffscreenCapacityProvider {
+public:
+    virtual ~OffscreenCapacityProvider() = default;
+    virtual std::pair<int, int> OffscreenCapacity() = 0;
+};
+
+using GraphicsLibrary = ui::GraphicsLibrary;
+
+struct RunGameOptions {
+    drovik::GraphicsLibrary GraphicsLibrary = 0;
+    bool InitUnfocused = false;
+    bool ScreenTransparent = false;
+    bool SkipTaskbar = false;
+    bool SingleThread = false;
+    bool DisableHiDPI = false;
+    int ColorSpace = 0;
+    bool HDR = false;
+    bool ApplePressAndHoldEnabled = false;
+    std::string X11ClassName, X11InstanceName;
+};
+
+// One image of the draw pipeline as the run entry handles it.
+class RunImage {
+public:
+    virtual ~RunImage() = default;
+    virtual ui::Image* UI() = 0;
+    virtual Image* Public() = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void Deallocate() = 0;
+    virtual bool IsDisposed() const = 0;
+};
+
+// What the run entry needs of the draw pipeline's images; the wiring installs the real one.
+class RunImages {
+public:
+    virtual ~RunImages() = default;
+    // kind 1: the window's screen; 2: an image kept apart from the shared atlas.
+    virtual std::unique_ptr<RunImage> NewImage(int width, int height, int kind) = 0;
+    // Points the caller's view record at (0, 0)-(w, h) of root, reusing it.
+    virtual RunImage* SubImageInto(std::unique_ptr<RunImage>& view, RunImage& root, int width, int height) = 0;
+    // Fills a rectangle of the image with transparent black.
+    virtual void ClearRect(RunImage& image, int x, int y, int width, int height) = 0;
+    // Draws src onto dst scaled, then translated; filter 0 nearest, 1 linear.
+    virtual void DrawFinal(RunImage& dst, RunImage& src, double scale, double tx, double ty, int filter,
+                           bool mipmaps) = 0;
+    // The screenshot key step after each update, and the writer after each draw.
+    virtual hw::Result<void> UpdateScreenshotKey() { return hw::Ok(); }
+    virtual hw::Result<void> DumpScreenshot(RunImage&, bool) { return hw::Ok(); }
+    // Empties the vertex pools, trims the command queue and runs the graphics-memory trim hooks.
+    virtual void TrimGraphicsMemory() {}
+};
+
+// What the wiring hands in before the run: the images, the frame pipeline and the driver creator.
+void SetRunImages(RunImages* images);
+void SetFramePipeline(ui::FramePipeline* pipeline);
+void SetGraphicsDriverCreator(ui::DriverCreatorFactory factory);
+
+// Runs the game until it ends; absent for a normal end (Termination included).
+hw::Result<void> RunGameWithOptions(Game& game, RunGameOptions* options);
+inline hw::Result<void> RunGame(Game& game) { return RunGameWithOptions(game, nullptr); }
+
+void SetVsyncEnabled(bool enabled);
+bool IsVsyncEnabled();
+void SetLowLatency(bool enabled);
+void RequestGraphicsMemoryTrim();
+double ActualFPS();
+double ActualTPS();
+// Whether RunGameWithOptions has returned.
+bool RunEnded();
+
+namespace detail {
+ui::RunOptions toUIRunOptions(RunGameOptions* options);
+// The run entry's adaptor, exposed for tests.
+std::unique_ptr<ui::Game> newGameForUI(Game& game, RunImages& images, bool transparent);
+}  // namespace detail
+
+}  // namespace drovik

@@ -1,0 +1,77 @@
+#pragma once
+
+// A cache that forgets entries unused for 60 ticks once it holds more than
+// its soft limit, and drops entries by force past twice that limit.
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "fork/drovik/text/v2/text.hpp"
+
+namespace drovik::text {
+
+template <class K, class V, class Hash = std::hash<K>>
+class cache {
+public:
+    explicit cache(int softLimit) : softLimit(softLimit) {}
+
+    // creator() returns (value, evictable); a non-evictable entry is kept
+    // through age sweeps.
+    template <class F>
+    V getOrCreate(const K& key, F&& creator) {
+        int64_t now = currentTick();
+        std::lock_guard lock(m);
+        if (!values) values.emplace();
+        if (auto it = values->find(key); it != values->end()) {
+            it->second.atime = now;
+            return it->second.value;
+        }
+        auto [v, evictable] = creator();
+        values->emplace(key, cacheValue{v, evictable ? now : std::numeric_limits<int64_t>::max()});
+        if (atime < now && int64_t(values->size()) > softLimit) {
+            std::erase_if(*values, [&](const auto& e) { return e.second.atime < now - 60; });
+        }
+        if (softLimit > 0 && int64_t(values->size()) > 2 * int64_t(softLimit)) {
+            for (auto it = values->begin(); it != values->end() && int64_t(values->size()) > softLimit;) {
+                it = values->erase(it);
+            }
+        }
+        atime = now;
+        return v;
+    }
+
+    template <class F>
+    auto createUncached(F&& creator) {
+        std::lock_guard lock(m);
+        return creator();
+    }
+
+    void clear() {
+        std::lock_guard lock(m);
+        values.reset();
+        atime = 0;
+    }
+
+    size_t size() {
+        std::lock_guard lock(m);
+        return values ? values->size() : 0;
+    }
+
+    std::mutex& mutex() { return m; }
+
+private:
+    struct cacheValue {
+        V value;
+        int64_t atime;
+    };
+    int softLimit;
+    std::optional<std::unordered_map<K, cacheValue, Hash>> values;
+    int64_t atime = 0;
+    std::mutex m;
+};
+
+}  // namespace drovik::text

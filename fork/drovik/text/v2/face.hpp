@@ -1,0 +1,134 @@
+#pragma once
+
+// Face sources (one parsed font with its caches) and the faces that callers
+// describe over them.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fork/drovik/text/v2/text.hpp"
+#include "internal/core/error.hpp"
+
+namespace drovik::text {
+
+struct Metadata {
+    std::string Family;
+    uint8_t Style = 0;  // 0 normal, 1 italic
+    float Weight = 400;
+    float Stretch = 1;
+};
+
+// One outline segment in font units, or in pixels once scaled.
+struct segment {
+    enum Op : uint8_t { MoveTo, LineTo, QuadTo, CubicTo } op = MoveTo;
+    float pts[3][2] = {};
+    int points() const { return op == QuadTo ? 2 : op == CubicTo ? 3 : 1; }
+};
+
+// Bounds in 26.6: min x, min y, max x, max y.
+struct fixedBounds {
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+fixedBounds segmentsToBounds(const std::vector<segment>& segs);
+
+// The glyph's coverage at sub-pixel offset (sx, sy) in 26.6; null when the
+// outline is empty or has no extent.
+std::shared_ptr<const GlyphImage> segmentsToImage(const std::vector<segment>& segs, fixedBounds b, int sx, int sy);
+
+// One shaped glyph, positions in 26.6 (y up, as the shaper gives them).
+struct glyph {
+    uint32_t gid = 0;
+    int32_t xAdvance = 0, yAdvance = 0, xOffset = 0, yOffset = 0;
+    int64_t startIndex = 0, endIndex = 0;
+    std::shared_ptr<const std::vector<segment>> scaledSegments;
+    fixedBounds bounds;
+};
+
+struct shapedRun {
+    int32_t advance = 0;  // 26.6
+    bool rightToLeft = false;
+    size_t firstGlyph = 0, glyphCount = 0;
+};
+
+struct shapedOutput {
+    std::vector<shapedRun> outputs;
+    std::vector<glyph> glyphs;
+};
+
+class FlowTextFace;
+
+class FlowTextFaceSource : public std::enable_shared_from_this<FlowTextFaceSource> {
+public:
+    FlowTextFaceSource(const FlowTextFaceSource&) = delete;
+    FlowTextFaceSource& operator=(const FlowTextFaceSource&) = delete;
+    ~FlowTextFaceSource();
+
+    text::Metadata Metadata() const;
+    void* UnsafeInternal();  // the FreeType face
+
+    // Package-internal.
+    std::shared_ptr<const shapedOutput> shape(std::string_view text, FlowTextFace& face);
+    text::Metrics unscaledMetrics(double& unitsPerEm);
+    std::shared_ptr<const GlyphImage> getOrCreateGlyphImage(FlowTextFace& face, const glyph& g, int sx, int sy);
+    void trimMemory();
+    size_t outputCacheSize();
+
+    struct impl;
+
+private:
+    friend hw::Result<std::shared_ptr<FlowTextFaceSource>> NewFlowTextFaceSource(std::span<const uint8_t> data);
+    FlowTextFaceSource();
+    std::unique_ptr<impl> p;
+};
+
+// Parses one font from its first byte. The bytes are copied.
+hw::Result<std::shared_ptr<FlowTextFaceSource>> NewFlowTextFaceSource(std::span<const uint8_t> data);
+
+// Empties every live source's caches; the graphics-memory trim hook.
+void trimFlowTextFaceSourceMemory();
+
+// Texts inside this buffer are short-lived and never keyed by reference.
+void RegisterTransientStringArena(std::span<const char> arena);
+bool isTransientString(std::string_view text);
+
+class FlowTextFace final : public Face {
+public:
+    std::shared_ptr<FlowTextFaceSource> Source;
+    text::Direction Direction = DirectionLeftToRight;
+    double Size = 0;
+    std::string Language;  // BCP 47
+    std::string Script;    // ISO 15924; empty derives it from Language
+
+    void SetVariation(Tag tag, float value);
+    void RemoveVariation(Tag tag);
+    void SetFeature(Tag tag, uint32_t value);
+    void RemoveFeature(Tag tag);
+
+    text::Metrics Metrics() override;
+    double advance(std::string_view text) override;
+    void appendGlyphsForLine(std::vector<Glyph>& glyphs, std::string_view line, int64_t indexOffset, double originX,
+                             double originY) override;
+    text::Direction direction() const override { return Direction; }
+
+    // Package-internal.
+    const std::string& variationsString();
+    const std::string& featuresString();
+    const std::vector<std::pair<Tag, float>>& variations() const { return vars; }
+    const std::vector<std::pair<Tag, uint32_t>>& features() const { return feats; }
+    int glyphVariationCount();
+
+private:
+    std::vector<std::pair<Tag, float>> vars;
+    std::vector<std::pair<Tag, uint32_t>> feats;
+    std::string varsStr, featsStr;
+};
+
+uint64_t sizeKey(double size);
+
+}  // namespace drovik::text

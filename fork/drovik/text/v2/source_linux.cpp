@@ -1,0 +1,463 @@
+// Face sources over FreeType (font parsing, metrics, outlines), HarfBuzz
+// (shaping, script property) and FriBidi (bidirectional levels).
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include <boost/container_hash/hash.hpp>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include <fribidi.h>
+#include <hb-ft.h>
+#include <hb.h>
+
+#include "fork/drovik/text/v2/cache.hpp"
+#include "fork/drovik/text/v2/face.hpp"
+#include "fork/drovik/text/v2/utf8.hpp"
+#include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
+#include "internal/core/panic.hpp"
+
+namespace drovik::text {
+
+namespace {
+
+struct outputKey {
+    std::string text;
+    Direction direction = 0;
+    uint64_t sizeBits = 0;
+    std::string language, script, variations, features;
+    std::array<char, 128> inlineText{};
+    uint16_t inlineTextLength = 0;
+    friend bool operator==(const outputKey&, const outputKey&) = default;
+};
+
+struct outputKeyHash {
+    size_t operator()(const outputKey& k) const {
+        size_t h = 0;
+        boost::hash_combine(h, k.text);
+        boost::hash_combine(h, k.direction);
+        boost::hash_combine(h, k.sizeBits);
+        boost::hash_combine(h, k.language);
+        boost::hash_combine(h, k.script);
+        boost::hash_combine(h, k.variations);
+        boost::hash_combine(h, k.features);
+        boost::hash_combine(h, std::hash<std::string_view>{}({k.inlineText.data(), k.inlineTextLength}));
+        return h;
+    }
+};
+
+struct glyphDataKey {
+    uint32_t gid = 0;
+    std::string variations;
+    bool sideways = false;
+    friend bool operator==(const glyphDataKey&, const glyphDataKey&) = default;
+};
+
+struct glyphDataKeyHash {
+    size_t operator()(const glyphDataKey& k) const {
+        size_t h = 0;
+        boost::hash_combine(h, k.gid);
+        boost::hash_combine(h, k.variations);
+        boost::hash_combine(h, k.sideways);
+        return h;
+    }
+};
+
+struct imageKey {
+    uint32_t gid = 0;
+    int32_t xoffset = 0, yoffset = 0;
+    std::string variations;
+    friend bool operator==(const imageKey&, const imageKey&) = default;
+};
+
+struct imageKeyHash {
+    size_t operator()(const imageKey& k) const {
+        size_t h = 0;
+        boost::hash_combine(h, k.gid);
+        boost::hash_combine(h, k.xoffset);
+        boost::hash_combine(h, k.yoffset);
+        boost::hash_combine(h, k.variations);
+        return h;
+    }
+};
+
+using outlinePtr = std::shared_ptr<const std::vector<segment>>;
+using imagePtr = std::shared_ptr<const GlyphImage>;
+using imageCache = cache<imageKey, imagePtr, imageKeyHash>;
+
+std::mutex registryM;
+std::vector<std::weak_ptr<FlowTextFaceSource>> registry;
+
+// Sources give their caches back when graphics memory is trimmed.
+void registerTrimHookOnce() {
+    static const bool done = [] {
+        graphicsmem::RegisterTrimHook([] { trimFlowTextFaceSourceMemory(); });
+        return true;
+    }();
+    (void)done;
+}
+
+// The most likely script of a language where it is not Latin.
+std::string likelyScript(std::string_view lang) {
+    std::string_view base = lang.substr(0, lang.find_first_of("-_"));
+    static const std::map<std::string_view, std::string_view> table = {
+        {"ar", "Arab"}, {"fa", "Arab"}, {"ur", "Arab"}, {"he", "Hebr"}, {"yi", "Hebr"}, {"ru", "Cyrl"},
+        {"uk", "Cyrl"}, {"bg", "Cyrl"}, {"sr", "Cyrl"}, {"el", "Grek"}, {"ja", "Jpan"}, {"ko", "Kore"},
+        {"zh", "Hani"}, {"th", "Thai"}, {"hi", "Deva"}, {"bn", "Beng"}, {"ka", "Geor"}, {"hy", "Armn"},
+    };
+    if (base.empty()) return "Zzzz";
+    if (auto it = table.find(base); it != table.end()) return std::string(it->second);
+    static const std::string_view latin[] = {"en", "de", "fr", "es", "it", "pt", "nl", "sv", "da", "no",
+                                             "nb", "fi", "pl", "cs", "sk", "hu", "ro", "tr", "vi", "id"};
+    for (auto l : latin) {
+        if (base == l) return "Latn";
+    }
+    return "Zzzz";
+}
+
+bool realScript(hb_script_t s) {
+    return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN;
+}
+
+}  // namespace
+
+struct FlowTextFaceSource::impl {
+    std::vector<uint8_t> data;
+    FT_Library lib = nullptr;
+    FT_Face ft = nullptr;
+    hb_font_t* hb = nullptr;
+    hb_buffer_t* buf = nullptr;
+    text::Metadata metadata;
+    cache<outputKey, std::shared_ptr<const shapedOutput>, outputKeyHash> outputCache{512};
+    std::mutex faceMu;
+    std::vector<uint32_t> runes;
+    std::unique_ptr<cache<glyphDataKey, outlinePtr, glyphDataKeyHash>> glyphDataCache;
+    std::mutex glyphImageMu;
+    std::optional<std::unordered_map<uint64_t, std::unique_ptr<imageCache>>> glyphImageCache;
+    std::optional<std::unordered_map<uint64_t, uint64_t>> glyphSizeAccess;
+    uint64_t glyphSizeTick = 0;
+    text::Metrics unscaled;
+    bool haveMetrics = false;
+
+    ~impl() {
+        if (buf) hb_buffer_destroy(buf);
+        if (hb) hb_font_destroy(hb);
+        if (ft) FT_Done_Face(ft);
+        if (lib) FT_Done_FreeType(lib);
+    }
+
+    outlinePtr loadOutline(uint32_t gid) {
+        if (FT_Load_Glyph(ft, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
+        if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE || ft->glyph->outline.n_points == 0) return nullptr;
+        auto segs = std::make_shared<std::vector<segment>>();
+        FT_Outline_Funcs f{};
+        f.move_to = [](const FT_Vector* to, void* u) {
+            static_cast<std::vector<segment>*>(u)->push_back({segment::MoveTo, {{float(to->x), float(to->y)}}});
+            return 0;
+        };
+        f.line_to = [](const FT_Vector* to, void* u) {
+            static_cast<std::vector<segment>*>(u)->push_back({segment::LineTo, {{float(to->x), float(to->y)}}});
+            return 0;
+        };
+        f.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* u) {
+            static_cast<std::vector<segment>*>(u)->push_back(
+                {segment::QuadTo, {{float(c->x), float(c->y)}, {float(to->x), float(to->y)}}});
+            return 0;
+        };
+        f.cubic_to = [](const FT_Vector* a, const FT_Vector* b, const FT_Vector* to, void* u) {
+            static_cast<std::vector<segment>*>(u)->push_back(
+                {segment::CubicTo,
+                 {{float(a->x), float(a->y)}, {float(b->x), float(b->y)}, {float(to->x), float(to->y)}}});
+            return 0;
+        };
+        FT_Outline_Decompose(&ft->glyph->outline, &f, segs.get());
+        return segs;
+    }
+
+    shapedOutput shapeImpl(std::string_view text, FlowTextFace& face) {
+        std::lock_guard lock(faceMu);
+        const auto& vars = face.variations();
+        std::vector<hb_variation_t> hv;
+        for (const auto& [t, v] : vars) hv.push_back({t.v, v});
+        hb_font_set_variations(hb, hv.data(), unsigned(hv.size()));
+
+        runes.clear();
+        std::vector<int64_t> offsets;
+        for (size_t i = 0; i < text.size();) {
+            size_t n;
+            runes.push_back(decodeAt(text, i, n));
+            offsets.push_back(int64_t(i));
+            i += n;
+        }
+        offsets.push_back(int64_t(text.size()));
+        int32_t size = int32_t(face.Size * 64);
+        hb_font_set_scale(hb, size, size);
+
+        std::string scriptCode = face.Script.empty() ? likelyScript(face.Language) : face.Script;
+        hb_script_t faceScript = hb_script_from_string(scriptCode.c_str(), int(scriptCode.size()));
+        if (faceScript == HB_SCRIPT_INVALID) hw::panicf("text: invalid script code %q", scriptCode);
+
+        // Runs of one bidi level and one script, in visual order.
+        size_t n = runes.size();
+        std::vector<FriBidiLevel> levels(n, 0);
+        bool vertical = !isHorizontal(face.Direction);
+        if (!vertical && n > 0) {
+            std::vector<FriBidiCharType> types(n);
+            std::vector<FriBidiBracketType> brackets(n);
+            fribidi_get_bidi_types(runes.data(), FriBidiStrIndex(n), types.data());
+            fribidi_get_bracket_types(runes.data(), FriBidiStrIndex(n), types.data(), brackets.data());
+            FriBidiParType base = face.Direction == DirectionRightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+            if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(n), &base,
+                                                     levels.data())) {
+                levels.assign(n, 0);
+            }
+        }
+        std::vector<hb_script_t> scripts(n, faceScript);
+        hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+        hb_script_t last = HB_SCRIPT_INVALID;
+        for (size_t i = 0; i < n; i++) {
+            hb_script_t s = hb_unicode_script(uf, runes[i]);
+            if (realScript(s)) {
+                last = s;
+                scripts[i] = s;
+            } else if (last != HB_SCRIPT_INVALID) {
+                scripts[i] = last;
+            }
+        }
+        // Leading neutrals take the first real script.
+        for (size_t i = 0; i < n && !realScript(hb_unicode_script(uf, runes[i])); i++) {
+            for (size_t j = i; j < n; j++) {
+                if (realScript(hb_unicode_script(uf, runes[j]))) {
+                    scripts[i] = scripts[j];
+                    break;
+                }
+            }
+        }
+        struct run {
+            size_t start, end;
+            FriBidiLevel level;
+            hb_script_t script;
+        };
+        std::vector<run> runs;
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && levels[j] == levels[i] && scripts[j] == scripts[i]) j++;
+            runs.push_back({i, j, levels[i], scripts[i]});
+            i = j;
+        }
+        if (!runs.empty()) {
+            FriBidiLevel maxL = 0, minOdd = 255;
+            for (const run& r : runs) {
+                maxL = std::max(maxL, r.level);
+                if (r.level % 2) minOdd = std::min(minOdd, r.level);
+            }
+            for (int l = maxL; l >= minOdd && l > 0; l--) {
+                for (size_t i = 0; i < runs.size();) {
+                    if (runs[i].level < l) {
+                        i++;
+                        continue;
+                    }
+                    size_t j = i;
+                    while (j < runs.size() && runs[j].level >= l) j++;
+                    std::reverse(runs.begin() + long(i), runs.begin() + long(j));
+                    i = j;
+                }
+            }
+        }
+
+        std::vector<hb_feature_t> hf;
+        for (const auto& [t, v] : face.features()) {
+            hf.push_back({t.v, v, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+        }
+        hb_language_t lang = face.Language.empty() ? hb_language_get_default()
+                                                   : hb_language_from_string(face.Language.c_str(), -1);
+        if (!glyphDataCache) glyphDataCache = std::make_unique<cache<glyphDataKey, outlinePtr, glyphDataKeyHash>>(512);
+        double upem = ft->units_per_EM ? ft->units_per_EM : 1000;
+        float k = float((double(size) / 64) / upem);
+
+        shapedOutput out;
+        for (const run& r : runs) {
+            hb_buffer_clear_contents(buf);
+            hb_buffer_add_codepoints(buf, runes.data(), int(n), unsigned(r.start), int(r.end - r.start));
+            hb_buffer_set_direction(buf, vertical ? HB_DIRECTION_TTB
+                                                  : (r.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR));
+            hb_buffer_set_script(buf, r.script);
+            hb_buffer_set_language(buf, lang);
+            hb_shape(hb, buf, hf.data(), unsigned(hf.size()));
+            unsigned count = 0;
+            hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+            hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+
+            std::vector<uint32_t> clusters;
+            for (unsigned i = 0; i < count; i++) clusters.push_back(info[i].cluster);
+            std::sort(clusters.begin(), clusters.end());
+            clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
+
+            shapedRun sr;
+            sr.rightToLeft = r.level % 2;
+            sr.firstGlyph = out.glyphs.size();
+            sr.glyphCount = count;
+            for (unsigned i = 0; i < count; i++) {
+                glyph g;
+                g.gid = info[i].codepoint;
+                g.xAdvance = pos[i].x_advance, g.yAdvance = pos[i].y_advance;
+                g.xOffset = pos[i].x_offset, g.yOffset = pos[i].y_offset;
+                sr.advance += vertical ? pos[i].y_advance : pos[i].x_advance;
+                uint32_t c = info[i].cluster;
+                auto next = std::upper_bound(clusters.begin(), clusters.end(), c);
+                size_t end = next == clusters.end() ? r.end : *next;
+                g.startIndex = offsets[c];
+                g.endIndex = offsets[end];
+                outlinePtr o = glyphDataCache->getOrCreate(glyphDataKey{g.gid, face.variationsString(), false}, [&] {
+                    outlinePtr p = loadOutline(g.gid);
+                    return std::pair{p, p != nullptr};
+                });
+                if (o) {
+                    auto scaled = std::make_shared<std::vector<segment>>(*o);
+                    for (segment& s : *scaled) {
+                        for (auto& p : s.pts) p[0] *= k, p[1] *= -k;
+                    }
+                    g.bounds = segmentsToBounds(*scaled);
+                    g.scaledSegments = std::move(scaled);
+                }
+                out.glyphs.push_back(std::move(g));
+            }
+            out.outputs.push_back(sr);
+        }
+        return out;
+    }
+};
+
+FlowTextFaceSource::FlowTextFaceSource() : p(std::make_unique<impl>()) {}
+FlowTextFaceSource::~FlowTextFaceSource() = default;
+
+hw::Result<std::shared_ptr<FlowTextFaceSource>> NewFlowTextFaceSource(std::span<const uint8_t> data) {
+    std::shared_ptr<FlowTextFaceSource> s(new FlowTextFaceSource());
+    FlowTextFaceSource::impl& m = *s->p;
+    m.data.assign(data.begin(), data.end());
+    if (FT_Init_FreeType(&m.lib) != 0) return hw::Fail(hw::Errorf("text: cannot start the font reader"));
+    if (FT_Error e = FT_New_Memory_Face(m.lib, m.data.data(), FT_Long(m.data.size()), 0, &m.ft); e != 0) {
+        return hw::Fail(hw::Errorf("text: parse font: error %d", int(e)));
+    }
+    m.hb = hb_ft_font_create_referenced(m.ft);
+    hb_ft_font_set_funcs(m.hb);
+    m.buf = hb_buffer_create();
+    m.metadata.Family = m.ft->family_name ? m.ft->family_name : "";
+    m.metadata.Style = (m.ft->style_flags & FT_STYLE_FLAG_ITALIC) ? 1 : 0;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(m.ft, FT_SFNT_OS2))) {
+        m.metadata.Weight = float(os2->usWeightClass);
+        static const float widths[] = {0.5f, 0.625f, 0.75f, 0.875f, 1, 1.125f, 1.25f, 1.5f, 2};
+        if (os2->usWidthClass >= 1 && os2->usWidthClass <= 9) m.metadata.Stretch = widths[os2->usWidthClass - 1];
+    }
+    registerTrimHookOnce();
+    std::lock_guard lock(registryM);
+    registry.push_back(s);
+    return s;
+}
+
+text::Metadata FlowTextFaceSource::Metadata() const { return p->metadata; }
+void* FlowTextFaceSource::UnsafeInternal() { return p->ft; }
+
+text::Metrics FlowTextFaceSource::unscaledMetrics(double& unitsPerEm) {
+    std::lock_guard lock(p->faceMu);
+    FT_Face f = p->ft;
+    text::Metrics& m = p->unscaled;
+    if (m.HAscent == 0 && m.HDescent == 0 && m.VAscent == 0 && m.VDescent == 0) {
+        if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA))) {
+            m.HAscent = hhea->Ascender, m.HDescent = -hhea->Descender, m.HLineGap = hhea->Line_Gap;
+        }
+        if (auto* vhea = static_cast<TT_VertHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_VHEA))) {
+            m.VAscent = vhea->Ascender, m.VDescent = -vhea->Descender, m.VLineGap = vhea->Line_Gap;
+        }
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2)); os2 && os2->version >= 2) {
+            m.XHeight = os2->sxHeight, m.CapHeight = os2->sCapHeight;
+        }
+    }
+    unitsPerEm = f->units_per_EM ? f->units_per_EM : 1000;
+    return m;
+}
+
+std::shared_ptr<const shapedOutput> FlowTextFaceSource::shape(std::string_view text, FlowTextFace& face) {
+    outputKey k;
+    k.direction = face.Direction;
+    k.sizeBits = sizeKey(face.Size);
+    k.language = face.Language;
+    k.script = face.Script;
+    k.variations = face.variationsString();
+    k.features = face.featuresString();
+    auto create = [&] { return std::pair{std::make_shared<const shapedOutput>(p->shapeImpl(text, face)), true}; };
+    if (text.size() <= 128) {
+        std::memcpy(k.inlineText.data(), text.data(), text.size());
+        k.inlineTextLength = uint16_t(text.size());
+    } else if (isTransientString(text)) {
+        return p->outputCache.createUncached(create).first;
+    } else {
+        k.text = std::string(text);
+    }
+    return p->outputCache.getOrCreate(k, create);
+}
+
+size_t FlowTextFaceSource::outputCacheSize() { return p->outputCache.size(); }
+
+std::shared_ptr<const GlyphImage> FlowTextFaceSource::getOrCreateGlyphImage(FlowTextFace& face, const glyph& g, int sx,
+                                                                             int sy) {
+    std::lock_guard lock(p->glyphImageMu);
+    if (!p->glyphImageCache) p->glyphImageCache.emplace(), p->glyphSizeAccess.emplace();
+    uint64_t key = sizeKey(face.Size);
+    p->glyphSizeTick++;
+    auto& caches = *p->glyphImageCache;
+    auto& access = *p->glyphSizeAccess;
+    auto it = caches.find(key);
+    if (it == caches.end()) {
+        if (caches.size() >= 64) {
+            auto oldest = std::min_element(access.begin(), access.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+            caches.erase(oldest->first);
+            access.erase(oldest);
+        }
+        it = caches.emplace(key, std::make_unique<imageCache>(128 * face.glyphVariationCount())).first;
+    }
+    access[key] = p->glyphSizeTick;
+    return it->second->getOrCreate(imageKey{g.gid, sx, sy, face.variationsString()}, [&] {
+        imagePtr img;
+        if (g.scaledSegments) img = segmentsToImage(*g.scaledSegments, g.bounds, sx, sy);
+        return std::pair{img, img != nullptr};
+    });
+}
+
+void FlowTextFaceSource::trimMemory() {
+    p->outputCache.clear();
+    {
+        std::lock_guard lock(p->faceMu);
+        if (p->glyphDataCache) {
+            p->glyphDataCache->clear();
+            p->glyphDataCache.reset();
+        }
+        p->runes = {};
+    }
+    std::lock_guard lock(p->glyphImageMu);
+    if (p->glyphImageCache) {
+        for (auto& [k, c] : *p->glyphImageCache) c->clear();
+    }
+    p->glyphImageCache.reset();
+    p->glyphSizeAccess.reset();
+    p->glyphSizeTick = 0;
+}
+
+void trimFlowTextFaceSourceMemory() {
+    std::lock_guard lock(registryM);
+    std::erase_if(registry, [](const std::weak_ptr<FlowTextFaceSource>& w) {
+        auto s = w.lock();
+        if (!s) return true;
+        s->trimMemory();
+        return false;
+    });
+}
+
+}  // namespace drovik::text

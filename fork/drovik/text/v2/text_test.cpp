@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "fork/drovik/text/v2/cache.hpp"
+#include "fork/drovik/text/v2/face.hpp"
+#include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
+#include "internal/core/assets.hpp"
+
+namespace drovik::text {
+namespace {
+
+std::atomic<int64_t> tick{0};
+int64_t testTick() { return tick.load(); }
+
+struct TickFixture : ::testing::Test {
+    void SetUp() override {
+        tick = 0;
+        SetTickSource(testTick);
+    }
+    void TearDown() override { SetTickSource(nullptr); }
+};
+
+// Every code point advances 10 pixels; records the lines it is asked for.
+class fakeFace : public Face {
+public:
+    Direction dir = DirectionLeftToRight;
+    struct call {
+        std::string line;
+        int64_t offset;
+        double x, y;
+    };
+    std::vector<call> calls;
+    text::Metrics Metrics() override { return {2, 12, 4, 0, 9, 7, 6, 9}; }
+    double advance(std::string_view t) override {
+        size_t n = 0;
+        for (char c : t) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return double(n) * 10;
+    }
+    void appendGlyphsForLine(std::vector<Glyph>& g, std::string_view line, int64_t off, double x, double y) override {
+        calls.push_back({std::string(line), off, x, y});
+        Glyph one;
+        one.StartIndexInBytes = off;
+        one.OriginX = x, one.OriginY = y;
+        g.push_back(one);
+    }
+    Direction direction() const override { return dir; }
+};
+
+TEST(Layout, LinesAndTrim) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},          {"one", "a", 1},          {"trailing LF", "a\n", 1},
+        {"two LF", "a\n\n", 2},    {"CRLF one break", "ab\r\ncd", 2}, {"lone CR", "a\rb", 2},
+        {"NEL", "a\xC2\x85" "b", 2}, {"LS", "a\xE2\x80\xA8" "b", 2}, {"FF", "a\fb", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Lines(c.text).size(), c.lines);
+    }
+    EXPECT_EQ(TrimTailingLineBreak("ab\r\n"), "ab");
+    EXPECT_EQ(TrimTailingLineBreak("ab\n\n"), "ab\n");
+    EXPECT_EQ(TrimTailingLineBreak("ab\xE2\x80\xA9"), "ab");
+    EXPECT_EQ(TrimTailingLineBreak("ab"), "ab");
+    EXPECT_EQ(TrimTailingLineBreak("\xC3\xA9"), "\xC3\xA9");
+}
+
+TEST(Layout, MeasureAndAlign) {
+    fakeFace f;
+    EXPECT_EQ(Measure("", f, 20), (std::pair<double, double>{0, 0}));
+    EXPECT_EQ(Measure("\n", f, 20), (std::pair<double, double>{0, 16}));
+    EXPECT_EQ(Measure("word", f, 20), Measure("word\n", f, 20));
+    EXPECT_EQ(Measure("word\n\n", f, 20).second, 36);
+
+    std::vector<Glyph> g;
+    AppendGlyphs(g, "", f, nullptr);
+    EXPECT_TRUE(g.empty());
+
+    AppendGlyphs(g, "ab\r\ncd", f, nullptr);
+    ASSERT_EQ(f.calls.size(), 2u);
+    EXPECT_EQ(f.calls[1].offset, 4);
+    EXPECT_EQ(f.calls[1].line, "cd");
+    EXPECT_EQ(f.calls[0].y, 12);  // first baseline at the ascent
+    EXPECT_EQ(f.calls[1].y, 12);  // zero line spacing shares the baseline
+
+    f.calls.clear();
+    LayoutOptions o{30, AlignCenter, AlignEnd};
+    AppendGlyphs(g, "a\nabcd", f, &o);
+    EXPECT_EQ(f.calls[0].x, -5);
+    EXPECT_EQ(f.calls[1].x, -20);
+    EXPECT_EQ(f.calls[1].y, -4);  // last baseline a descent above zero
+
+    f.calls.clear();
+    f.dir = DirectionRightToLeft;
+    AppendGlyphs(g, "abc", f, nullptr);
+    EXPECT_EQ(f.calls[0].x, -30);
+
+    f.calls.clear();
+    f.dir = DirectionTopToBottomAndRightToLeft;
+    LayoutOptions v{25, AlignStart, AlignStart};
+    AppendGlyphs(g, "a\nb", f, &v);
+    EXPECT_EQ(f.calls[0].x, -9);
+    EXPECT_EQ(f.calls[1].x, -34);
+    EXPECT_EQ(Measure("ab\nc", f, 25), (std::pair<double, double>{41, 20}));
+}
+
+TEST_F(TickFixture, CacheAgeAndHardCap) {
+    cache<int, int> c(4);
+    auto put = [&](int k) { return c.getOrCreate(k, [&] { return std::pair{k * 10, true}; }); };
+    for (int i = 0; i < 4; i++) put(i);
+    tick = 1000;
+    put(0);  // a hit refreshes
+    EXPECT_EQ(c.size(), 4u);  // at the limit nothing goes, however old
+    put(4);  // above the limit in a new tick: the unused ones go
+    EXPECT_EQ(c.size(), 2u);
+
+    cache<int, int> keep(1);
+    keep.getOrCreate(1, [] { return std::pair{0, false}; });
+    tick = 5000;
+    keep.getOrCreate(2, [] { return std::pair{0, true}; });
+    EXPECT_EQ(keep.size(), 2u);  // an exempt entry survives the sweep
+
+    cache<int, int> cap(512);
+    for (int i = 0; i < 1025; i++) cap.getOrCreate(i, [] { return std::pair{0, true}; });
+    EXPECT_EQ(cap.size(), 512u);
+    cap.clear();
+    EXPECT_EQ(cap.size(), 0u);
+}
+
+TEST(Face, TagsVariationsFeatures) {
+    Tag wght = Tag::Make('w', 'g', 'h', 't');
+    EXPECT_EQ(wght.String(), "wght");
+    FlowTextFace f;
+    f.SetVariation(wght, 700);
+    const unsigned char want[] = {0x74, 0x68, 0x67, 0x77, 0x00, 0x00, 0x2F, 0x44};
+    ASSERT_EQ(f.variationsString().size(), 8u);
+    EXPECT_EQ(std::memcmp(f.variationsString().data(), want, 8), 0);
+    f.SetVariation(wght, 700);
+    EXPECT_FALSE(f.variationsString().empty());
+    f.SetVariation(Tag::Make('o', 'p', 's', 'z'), 12);
+    EXPECT_EQ(f.variations()[0].first.String(), "opsz");
+    f.RemoveVariation(Tag::Make('x', 'x', 'x', 'x'));
+    EXPECT_EQ(f.variations().size(), 2u);
+    f.SetFeature(Tag::Make('l', 'i', 'g', 'a'), 0);
+    EXPECT_EQ(f.featuresString().size(), 8u);
+    f.RemoveFeature(Tag::Make('l', 'i', 'g', 'a'));
+    EXPECT_TRUE(f.featuresString().empty());
+    EXPECT_EQ(sizeKey(-0.0), sizeKey(0.0));
+}
+
+TEST(Face, SegmentsToImage) {
+    EXPECT_EQ(segmentsToImage({}, {}, 0, 0), nullptr);
+    std::vector<segment> square = {
+        {segment::MoveTo, {{0, 0}}}, {segment::LineTo, {{4, 0}}}, {segment::LineTo, {{4, 4}}},
+        {segment::LineTo, {{0, 4}}}};
+    fixedBounds b = segmentsToBounds(square);
+    EXPECT_EQ(b.maxX, 256);
+    auto img = segmentsToImage(square, b, 0, 0);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->Width, 5);
+    EXPECT_EQ(img->Pix[(1 * 5 + 1) * 4 + 3], 255);  // inside
+    EXPECT_EQ(img->Pix[(4 * 5 + 4) * 4 + 3], 0);    // the spare column and row
+    auto half = segmentsToImage(square, b, 32, 0);  // half a pixel to the right
+    EXPECT_NEAR(half->Pix[0 * 4 + 3], 128, 2);
+    std::vector<segment> thin = {{segment::MoveTo, {{0, 0}}}, {segment::LineTo, {{0.2f, 0}}}, {segment::LineTo, {{0.2f, 0.2f}}}};
+    auto t = segmentsToImage(thin, segmentsToBounds(thin), 0, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Width, 2);
+    std::vector<segment> flat = {{segment::MoveTo, {{1, 0}}}, {segment::LineTo, {{1, 5}}}};
+    EXPECT_EQ(segmentsToImage(flat, segmentsToBounds(flat), 0, 0), nullptr);
+}
+
+class FontTest : public TickFixture {
+protected:
+    void SetUp() override {
+        TickFixture::SetUp();
+        auto bytes = hw::assets::Get("fonts/Orbitron-Regular.ttf");
+        ASSERT_FALSE(bytes.empty());
+        auto s = NewFlowTextFaceSource({bytes.data(), bytes.size()});
+        ASSERT_TRUE(s.has_value()) << s.error().Message();
+        face.Source = *s;
+        face.Size = 16;
+    }
+    FlowTextFace face;
+};
+
+TEST_F(FontTest, MetadataMetricsAdvance) {
+    EXPECT_EQ(face.Source->Metadata().Family, "Orbitron");
+    Metrics m = face.Metrics();
+    EXPECT_GT(m.HAscent, 10);
+    EXPECT_GT(m.HDescent, 0);
+    EXPECT_GT(face.advance("AB"), face.advance("A"));
+    EXPECT_EQ(face.advance(""), 0);
+    const uint8_t junk[] = {1, 2, 3, 4};
+    EXPECT_FALSE(NewFlowTextFaceSource(junk).has_value());
+}
+
+TEST_F(FontTest, GlyphsImagesAndSubPixels) {
+    std::vector<Glyph> g;
+    face.appendGlyphsForLine(g, "A A", 10, 0, 12);
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[0].StartIndexInBytes, 10);
+    EXPECT_EQ(g[0].EndIndexInBytes, 11);
+    ASSERT_NE(g[0].Image, nullptr);
+    EXPECT_EQ(g[1].Image, nullptr);  // a space has no outline
+    EXPECT_GT(g[2].OriginX, g[1].OriginX);
+    EXPECT_EQ(face.glyphVariationCount(), 4);  // 16 px: ascent plus descent is just over 20
+    face.Size = 12;
+    EXPECT_EQ(face.glyphVariationCount(), 8);
+    face.Size = 80;
+    EXPECT_EQ(face.glyphVariationCount(), 1);
+    face.Size = 12;
+
+    std::vector<Glyph> a, b, c;
+    face.appendGlyphsForLine(a, "A", 0, 0, 12);
+    face.appendGlyphsForLine(b, "A", 0, 0.12, 12);
+    face.appendGlyphsForLine(c, "A", 0, 0.125, 12);
+    EXPECT_EQ(a[0].Image, b[0].Image);
+    EXPECT_NE(a[0].Image, c[0].Image);
+}
+
+TEST_F(FontTest, Ligatures) {
+    // The display font has no f-ligatures, so this reads a system font when
+    // the machine has it (fonts-dejavu-core).
+    FILE* fp = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
+    if (!fp) GTEST_SKIP() << "DejaVuSans.ttf not installed";
+    std::vector<uint8_t> bytes;
+    for (int c; (c = std::fgetc(fp)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(fp);
+    auto src = NewFlowTextFaceSource(bytes);
+    ASSERT_TRUE(src.has_value());
+    FlowTextFace dv;
+    dv.Source = *src;
+    dv.Size = 16;
+    auto out = dv.Source->shape("ffi", dv);
+    ASSERT_EQ(out->glyphs.size(), 1u);
+    EXPECT_EQ(out->glyphs[0].startIndex, 0);
+    EXPECT_EQ(out->glyphs[0].endIndex, 3);
+    dv.SetFeature(Tag::Make('l', 'i', 'g', 'a'), 0);
+    EXPECT_EQ(dv.Source->shape("ffi", dv)->glyphs.size(), 3u);
+}
+
+TEST_F(FontTest, MixedDirectionRunOrder) {
+    // Latin, then Hebrew (two-byte letters), then Latin, on a left-to-right line.
+    auto out = face.Source->shape("ab \xD7\x90\xD7\x91 cd", face);
+    ASSERT_GE(out->outputs.size(), 3u);
+    std::vector<int64_t> starts;
+    for (const glyph& g : out->glyphs) starts.push_back(g.startIndex);
+    // The Hebrew letters come right to left: bet (byte 5) before alef (byte 3).
+    auto alef = std::find(starts.begin(), starts.end(), 3), bet = std::find(starts.begin(), starts.end(), 5);
+    ASSERT_NE(alef, starts.end());
+    ASSERT_NE(bet, starts.end());
+    EXPECT_LT(bet, alef);
+    EXPECT_EQ(starts.front(), 0);
+    EXPECT_EQ(starts.back(), 9);
+
+    FlowTextFace rtl = face;
+    rtl.Direction = DirectionRightToLeft;
+    auto r = rtl.Source->shape("ab \xD7\x90\xD7\x91", rtl);
+    ASSERT_GE(r->outputs.size(), 2u);
+    EXPECT_EQ(r->glyphs.front().startIndex, 5);  // the line reads from its right end
+}
+
+TEST_F(FontTest, ShapingCacheExpiryAndTrim) {
+    face.advance("one");
+    EXPECT_EQ(face.Source->outputCacheSize(), 1u);
+    std::string longText(129, 'x');
+    RegisterTransientStringArena({longText.data(), longText.size()});
+    face.advance(longText);
+    EXPECT_EQ(face.Source->outputCacheSize(), 1u);  // transient: not cached
+    RegisterTransientStringArena({});
+    face.advance(longText);
+    EXPECT_EQ(face.Source->outputCacheSize(), 2u);
+
+    FlowTextFace neg = face;
+    neg.Size = -0.0;
+    face.Size = 0.0;
+    face.advance("z");
+    size_t before = face.Source->outputCacheSize();
+    neg.advance("z");
+    EXPECT_EQ(face.Source->outputCacheSize(), before);
+    face.Size = 16;
+
+    for (int i = 0; i < 600; i++) face.advance(std::to_string(i));
+    tick = 61;
+    face.advance("used now");
+    face.advance("one");
+    tick = 200;
+    face.advance("fresh");
+    EXPECT_LE(face.Source->outputCacheSize(), 3u);
+
+    std::vector<Glyph> g;
+    face.appendGlyphsForLine(g, "A", 0, 0, 0);
+    auto img = g[0].Image;
+    graphicsmem::Trim();  // the sources registered their hook
+    EXPECT_EQ(face.Source->outputCacheSize(), 0u);
+    ASSERT_NE(img, nullptr);
+    EXPECT_GT(img->Width, 0);  // still valid after the trim
+    std::vector<Glyph> g2;
+    face.appendGlyphsForLine(g2, "A", 0, 0, 0);
+    EXPECT_NE(g2[0].Image, img);  // rendered again
+}
+
+}  // namespace
+}  // namespace drovik::text

@@ -1,0 +1,839 @@
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <map>
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "internal/core/log.hpp"
+#include "internal/save/decode.hpp"
+#include "internal/save/manager.hpp"
+
+namespace hw::save {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Collects log lines for the test that installed it.
+class LogCapture : public log::Writer {
+public:
+    LogCapture() { log::SetOutput(this); }
+    ~LogCapture() override { log::SetOutput(nullptr); }
+    Result<size_t> Write(std::string_view line) override {
+        std::lock_guard l(mu);
+        text.append(line);
+        return line.size();
+    }
+    bool Has(std::string_view s) {
+        std::lock_guard l(mu);
+        return text.find(s) != std::string::npos;
+    }
+    std::string All() {
+        std::lock_guard l(mu);
+        return text;
+    }
+
+private:
+    std::mutex mu;
+    std::string text;
+};
+
+class SaveDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        dir = fs::temp_directory_path() /
+              ("hw_save_" + std::to_string(::getpid()) + "_" + std::to_string(n.fetch_add(1)));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        opts.Timing = {20ms, 10s};
+        base = opts.Files;
+        opts.Files.writeAndSync = [this](const std::string& p, std::string_view b, int perm) -> Result<void> {
+            if (p.find("profile_") != std::string::npos) profileWrites.fetch_add(1);
+            if (failSyncWrite.load()) return Fail(Error("no space left on device"));
+            return base.writeAndSync(p, b, perm);
+        };
+        opts.Files.renameFile = [this](const std::string& a, const std::string& b) -> Result<void> {
+            if (failRename.load() && a.ends_with(".tmp")) return Fail(Error("rename refused"));
+            return base.renameFile(a, b);
+        };
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::unique_ptr<Manager> make(bool hermetic = false) { return Manager::newManagerWithDir(dir.string(), hermetic, opts); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::string read(const std::string& name) const {
+        std::ifstream f(dir / name, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name, std::ios::binary) << text; }
+    bool exists(const std::string& name) const { return fs::exists(dir / name); }
+    static int64_t crystalsOf(const std::string& text) {
+        PlayerData p;
+        EXPECT_TRUE(decodePlayerData(text, p).has_value());
+        return p.Crystals;
+    }
+
+    fs::path dir;
+    Manager::Options opts;
+    FileOps base;
+    std::atomic<int> profileWrites{0};
+    std::atomic<bool> failSyncWrite{false};
+    std::atomic<bool> failRename{false};
+};
+
+TEST_F(SaveDir, FirstRunSettingsAndNewProfile) {
+    LogCapture logs;
+    auto m = make();
+    EXPECT_FALSE(m->HasSavedSettings());
+    m->SetMusicVolume(80);  // writes the settings file at once
+    EXPECT_EQ(read("settings.json"), [] {
+        auto e = newSettingsEncoder();
+        Settings s = defaultSettings();
+        return std::string(*e.encodeSettings(&s));
+    }());
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    EXPECT_TRUE(logs.Has("[SAVE] Created new profile in slot 0"));
+    m->FlushNow();
+    ASSERT_TRUE(exists("profile_1.json"));
+    EXPECT_FALSE(exists("profile_1.json.1"));  // a first save makes no backup
+    PlayerData p;
+    ASSERT_TRUE(decodePlayerData(read("profile_1.json"), p).has_value());
+    EXPECT_EQ(p.Crystals, 0);
+    EXPECT_TRUE(p.UnlockedTowers->at("pulse"));
+    EXPECT_TRUE(p.UnlockedTowers->at("missile"));
+    ASSERT_TRUE(p.LifetimeStats.has_value());
+    m->Close();
+    auto again = make();
+    EXPECT_TRUE(again->HasSavedSettings());
+    EXPECT_EQ(again->SettingsSnapshot(), defaultSettings());
+}
+
+TEST_F(SaveDir, BackupsRotateOverFourSaves) {
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    for (int i = 1; i <= 5; ++i) {
+        m->UpdateProfile([&](PlayerData& p) { p.Crystals = i; });
+        m->FlushNow();
+    }
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), 5);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.1")), 4);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.2")), 3);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.3")), 2);
+    EXPECT_FALSE(exists("profile_1.json.tmp"));
+    EXPECT_FALSE(exists("profile_1.json.4"));
+}
+
+TEST_F(SaveDir, FailedWritesLoseNothing) {
+    LogCapture logs;
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 7; });
+    ASSERT_TRUE(m->flushCurrent());
+    std::string good = read("profile_1.json");
+
+    // A crash between the temporary write and the rename.
+    failRename = true;
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 8; });
+    EXPECT_FALSE(m->flushCurrent());
+    EXPECT_TRUE(logs.Has("[SAVE] atomic rename error: rename refused"));
+    EXPECT_EQ(read("profile_1.json"), good);
+    EXPECT_FALSE(exists("profile_1.json.tmp"));
+    EXPECT_LT(m->SaveCompleted(), m->SaveRequested());  // still pending
+    failRename = false;
+
+    // A full disk.
+    failSyncWrite = true;
+    EXPECT_FALSE(m->flushCurrent());
+    EXPECT_TRUE(logs.Has("[SAVE] temp write error (path=" + path("profile_1.json.tmp") + "): no space left on device"));
+    EXPECT_EQ(read("profile_1.json"), good);
+    failSyncWrite = false;
+
+    EXPECT_TRUE(m->flushCurrent());
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), 8);
+    EXPECT_EQ(m->SaveCompleted(), m->SaveRequested());
+}
+
+TEST_F(SaveDir, UnreadableProfileIsNeverReplaced) {
+    LogCapture logs;
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->FlushNow();
+    // Something that exists but cannot be read as a file.
+    fs::remove(dir / "profile_1.json");
+    fs::create_directory(dir / "profile_1.json");
+    write("profile_1.json/keep", "x");
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 3; });
+    EXPECT_FALSE(m->flushCurrent());
+    EXPECT_TRUE(logs.Has("[SAVE] refusing to replace unreadable profile (path=" + path("profile_1.json") + "): "));
+    EXPECT_TRUE(fs::is_directory(dir / "profile_1.json"));
+    EXPECT_FALSE(exists("profile_1.json.tmp"));
+    EXPECT_FALSE(exists("profile_1.json.1"));
+    m->Close();
+}
+
+TEST_F(SaveDir, RecoveryFromBackups) {
+    LogCapture logs;
+    PlayerData p = defaultPlayerData();
+    p.Crystals = 11;
+    auto e = newProfileEncoder();
+    std::string good(*e.encode(&p));
+    {
+        SCOPED_TRACE("corrupt main, good .1");
+        write("profile_1.json", "{");
+        write("profile_1.json.1", good);
+        auto m = make();
+        ASSERT_TRUE(m->LoadProfile(0).has_value());
+        EXPECT_TRUE(logs.Has("[SAVE] Recovered profile slot 0 from backup"));
+        EXPECT_EQ(m->ProfileSnapshot().Crystals, 11);
+        EXPECT_EQ(read("profile_1.json"), good);
+    }
+    {
+        SCOPED_TRACE("missing main, .2 only");
+        write("profile_2.json.2", good);
+        auto m = make();
+        ASSERT_TRUE(m->LoadProfile(1).has_value());
+        EXPECT_EQ(m->ProfileSnapshot().Crystals, 11);
+        EXPECT_EQ(read("profile_2.json"), good);
+    }
+    {
+        SCOPED_TRACE("corrupt main, every backup corrupt");
+        write("profile_3.json", "{\"crystals\": \"x\"}");
+        write("profile_3.json.1", "[");
+        write("profile_3.json.2", "nope");
+        write("profile_3.json.3", "{\"version\": 1.5}");
+        auto m = make();
+        auto r = m->LoadProfile(2);
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().Message().rfind("profile 2 unmarshal: json: cannot unmarshal string", 0), 0u)
+            << r.error().Message();
+        EXPECT_EQ(m->GetActiveSlot(), -1);
+        EXPECT_EQ(read("profile_3.json"), "{\"crystals\": \"x\"}");
+    }
+}
+
+TEST_F(SaveDir, HermeticModeTouchesNoFile) {
+    fs::remove_all(dir);
+    LogCapture logs;
+    auto m = make(true);
+    EXPECT_TRUE(m->Hermetic());
+    m->CreateProfile(2);
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 99; });
+    m->SetMusicVolume(10);
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    ASSERT_TRUE(m->LoadProfile(2).has_value());
+    EXPECT_TRUE(logs.Has("[SAVE] Hermetic: reactivated in-memory profile in slot 2"));
+    EXPECT_EQ(m->ProfileSnapshot().Crystals, 99);
+    EXPECT_TRUE(m->PeekProfile(2).Exists);
+    EXPECT_EQ(m->SaveRequested(), 0u);
+    m->Close();
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(SaveDir, DebouncedWorkerWritesABurstOnce) {
+    opts.Timing = {150ms, 10s};
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->FlushNow();
+    int before = profileWrites.load();
+    for (int i = 0; i < 5; ++i) {
+        m->UpdateProfile([&](PlayerData& p) { p.Crystals = i; });
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(profileWrites.load(), before);  // nothing before the quiet period ends
+    for (int i = 0; i < 200 && m->SaveCompleted() != m->SaveRequested(); ++i) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(120ms);
+    EXPECT_EQ(profileWrites.load(), before + 1);
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), 4);
+}
+
+TEST_F(SaveDir, WorkerTicksWhileRequestsKeepComing) {
+    opts.Timing = {80ms, 150ms};
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->FlushNow();
+    int before = profileWrites.load();
+    auto until = std::chrono::steady_clock::now() + 400ms;
+    while (std::chrono::steady_clock::now() < until) {
+        m->UpdateProfile([](PlayerData& p) { ++p.Crystals; });
+        std::this_thread::sleep_for(20ms);
+    }
+    // Requests every 20 ms never let the 80 ms quiet period pass, so only
+    // the ticks write while they keep coming.
+    EXPECT_GE(profileWrites.load() - before, 1);
+    EXPECT_LE(profileWrites.load() - before, 4);
+    int64_t last = m->ProfileSnapshot().Crystals;
+    for (int i = 0; i < 200 && m->SaveCompleted() != m->SaveRequested(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), last);
+}
+
+TEST_F(SaveDir, CloseWritesOnceAndCountsMatch) {
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->FlushNow();
+    int before = profileWrites.load();
+    m->Close();
+    EXPECT_EQ(profileWrites.load(), before + 1);  // written even with nothing pending
+    EXPECT_TRUE(exists("profile_1.json.1"));
+    EXPECT_EQ(m->SaveCompleted(), m->SaveRequested());
+}
+
+TEST_F(SaveDir, NoActiveSlotWritesNothing) {
+    auto m = make();
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 5; });
+    EXPECT_TRUE(m->flushCurrent());
+    EXPECT_EQ(m->SaveCompleted(), m->SaveRequested());
+    EXPECT_FALSE(exists("profile_1.json"));
+}
+
+TEST_F(SaveDir, SwitchingSlotsWritesPendingChangesFirst) {
+    opts.Timing = {10s, 10s};  // the worker would not write in time on its own
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 123; });
+    ASSERT_TRUE(m->LoadProfile(1).has_value());
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), 123);
+    EXPECT_EQ(m->ProfileSnapshot().Crystals, 0);
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 5; });
+    m->LoadProfileFixture(defaultPlayerData());
+    EXPECT_EQ(crystalsOf(read("profile_2.json")), 5);
+    m->Close();
+}
+
+TEST_F(SaveDir, FixtureModeWritesNoProfile) {
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(2).has_value());
+    m->FlushNow();
+    std::string before = read("profile_3.json");
+    PlayerData fx = defaultPlayerData();
+    fx.Crystals = 4680;
+    m->LoadProfileFixture(fx);
+    m->LoadProfileFixture(fx);
+    EXPECT_TRUE(m->FixtureActive());
+    uint64_t req = m->SaveRequested();
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 1; });
+    EXPECT_EQ(m->SaveRequested(), req);
+    EXPECT_TRUE(m->flushCurrent());
+    m->SetMusicVolume(12);  // settings are still written
+    EXPECT_NE(read("settings.json").find("\"music_volume\": 12,"), std::string::npos);
+    auto slot = m->ExitProfileFixture();
+    ASSERT_TRUE(slot.has_value());
+    EXPECT_EQ(*slot, 2);
+    EXPECT_EQ(read("profile_3.json"), before);
+    EXPECT_EQ(m->ProfileSnapshot().Crystals, 0);
+    auto none = make(true);
+    none->LoadProfileFixture(fx);
+    EXPECT_EQ(none->GetActiveSlot(), 0);
+    EXPECT_EQ(*none->ExitProfileFixture(), -1);
+    EXPECT_EQ(none->GetActiveSlot(), -1);
+}
+
+TEST_F(SaveDir, DeleteProfileKeepsCopies) {
+    LogCapture logs;
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(1).has_value());
+    m->FlushNow();
+    m->FlushNow();
+    ASSERT_TRUE(m->DeleteProfile(1).has_value());
+    EXPECT_FALSE(exists("profile_2.json"));
+    EXPECT_FALSE(exists("profile_2.json.1"));
+    EXPECT_TRUE(exists("profile_2.json.cloud-delete"));
+    std::string tomb = read("profile_2.json.cloud-delete");
+    EXPECT_EQ(tomb.back(), '\n');
+    EXPECT_EQ(tomb[tomb.size() - 2], 'Z');
+    EXPECT_EQ(tomb.substr(4, 1) + tomb.substr(7, 1) + tomb.substr(10, 1), "--T");
+    EXPECT_EQ(fs::status(dir / "profile_2.json.cloud-delete").permissions() & fs::perms::group_read, fs::perms::none);
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        auto n = e.path().filename().string();
+        if (n.starts_with("profile_2.json.deleted.") || n.starts_with("profile_2.json.1.deleted.")) ++kept;
+    }
+    EXPECT_EQ(kept, 2);
+    EXPECT_TRUE(logs.Has("[SAVE] Deleted profile slot 1 -> " + path("profile_2.json.deleted.")));
+    EXPECT_EQ(m->GetActiveSlot(), -1);
+    EXPECT_TRUE(m->DeleteProfile(0).has_value());  // no file: nothing changes
+    EXPECT_FALSE(m->DeleteProfile(3).has_value());
+}
+
+TEST_F(SaveDir, CloudSyncWithoutProvider) {
+    auto m = make(true);
+    auto info = m->GetCloudSyncInfo();
+    EXPECT_EQ(info.Provider, "None");
+    EXPECT_EQ(CloudSyncStatusText(info.Status), "DISABLED");
+    EXPECT_FALSE(info.Available);
+    EXPECT_FALSE(m->HasCloudConflict(0));
+    EXPECT_EQ(m->ResolveCloudConflict(0, true).error().Message(), "cloud sync is not configured");
+    EXPECT_EQ(m->RetryCloudSync(3).error().Message(), "invalid profile slot 3");
+    m->CreateProfile(0);
+    EXPECT_EQ(m->RetryCloudSync(1).error().Message(), "profile 2 must be active before retrying cloud sync");
+    EXPECT_EQ(m->RetryCloudSync(0).error().Message(), "cloud sync is not configured");
+}
+
+TEST_F(SaveDir, PeekProfile) {
+    LogCapture logs;
+    PlayerData p = defaultPlayerData();
+    (*p.CompletedLevels)[3] = true;
+    (*p.CompletedLevels)[7] = true;
+    (*p.StarRatings)[3] = 2;
+    (*p.StarRatings)[7] = 3;
+    (*p.Achievements)["a"] = true;
+    (*p.Achievements)["b"] = false;
+    auto e = newProfileEncoder();
+    write("profile_1.json", std::string(*e.encode(&p)));
+    write("profile_2.json", "{");
+    auto m = make();
+    auto s = m->PeekProfile(0);
+    EXPECT_TRUE(s.Exists);
+    EXPECT_EQ(s.HighestLevel, 7);
+    EXPECT_EQ(s.TotalStars, 5);
+    EXPECT_EQ(s.AchievementCount, 1);
+    EXPECT_FALSE(m->PeekProfile(1).Exists);
+    EXPECT_TRUE(logs.Has("[SAVE] PeekProfile slot 1 unmarshal error: "));
+    EXPECT_FALSE(m->PeekProfile(2).Exists);
+    EXPECT_EQ(m->PeekProfile(5).Slot, 5);
+}
+
+TEST_F(SaveDir, LoadRepairsTheProfile) {
+    write("profile_1.json", R"({"version": 1, "completed_levels": {"3": true, "7": false}, "star_ratings": {"3": 2},
+        "high_scores": {"7": 900}, "seen_transmissions": {"reprise_intro_complete": true}})");
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    PlayerData p = m->ProfileSnapshot();
+    EXPECT_EQ(p.Version, 2);
+    EXPECT_TRUE(p.DifficultyCompleted->at(13));
+    EXPECT_TRUE(p.DifficultyCompleted->at(29));
+    EXPECT_EQ(p.DifficultyStars->at(13), 2);
+    EXPECT_EQ(p.DifficultyHighScores->at(29), 900);
+    EXPECT_TRUE(p.StarUpgrades->at("star_rp_1"));
+    EXPECT_TRUE(p.UnlockedTowers->at("pulse"));
+    ASSERT_TRUE(p.LifetimeStats.has_value());
+    EXPECT_TRUE(p.LifetimeStats->ModeStat.has_value());
+}
+
+TEST_F(SaveDir, SettingsLoadRepairs) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const Settings&)> check;
+    };
+    const Case cases[] = {
+        {"absent hdr and ui scale", R"({"music_volume": 3})",
+         [](const Settings& s) {
+             EXPECT_EQ(s.UIScale, 100);
+             EXPECT_EQ(s.HDRBrightness, 100);
+             EXPECT_EQ(s.HDRDarkness, 100);
+             EXPECT_EQ(s.SFXVolume, 0);  // not the first-run value
+         }},
+        {"ui scale 112", R"({"ui_scale": 112})", [](const Settings& s) { EXPECT_EQ(s.UIScale, 100); }},
+        {"ui scale 113", R"({"ui_scale": 113})", [](const Settings& s) { EXPECT_EQ(s.UIScale, 125); }},
+        {"scale 1.5", R"({"window_scale": 1.5})",
+         [](const Settings& s) {
+             EXPECT_EQ(s.WindowWidth, 2880);
+             EXPECT_EQ(s.WindowHeight, 1620);
+         }},
+        {"scale 0.3", R"({"window_scale": 0.3})",
+         [](const Settings& s) {
+             EXPECT_EQ(s.WindowWidth, 1920);
+             EXPECT_EQ(s.WindowScale, 1.0);
+         }},
+        {"fullscreen scale 4", R"({"window_width": 1920, "window_height": 1080, "fullscreen": true, "window_scale": 4})",
+         [](const Settings& s) {
+             EXPECT_EQ(s.WindowWidth, 1920);
+             EXPECT_EQ(s.FullscreenWidth, 5760);
+             EXPECT_EQ(s.FullscreenHeight, 3240);
+         }},
+        {"monitor folded into the list",
+         R"({"monitor_name": " Main ", "monitor_width": 2560, "monitor_height": 1440, "fullscreen_width": 1920, "fullscreen_height": 1080})",
+         [](const Settings& s) {
+             ASSERT_TRUE(s.MonitorFullscreenTargets.has_value());
+             ASSERT_EQ(s.MonitorFullscreenTargets->size(), 1u);
+             EXPECT_EQ(s.MonitorFullscreenTargets->front(), (MonitorFullscreenTarget{"Main", 2560, 1440, 1920, 1080}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("settings.json", c.file);
+        auto m = make();
+        EXPECT_TRUE(m->HasSavedSettings());
+        c.check(m->SettingsSnapshot());
+    }
+    LogCapture logs;
+    write("settings.json", R"({"music_volume": "loud"})");
+    auto m = make();
+    EXPECT_FALSE(m->HasSavedSettings());
+    EXPECT_EQ(m->GetMusicVolume(), 80);
+    EXPECT_TRUE(logs.Has("[SAVE] settings unmarshal error: "));
+}
+
+TEST_F(SaveDir, SettingsStoreRules) {
+    auto m = make(true);
+    EXPECT_EQ(m->GetRenderScale(), 1.0);
+    EXPECT_EQ(m->GetAAMode(), 1);
+    EXPECT_EQ(m->GetBloomQuality(), 1);
+    EXPECT_EQ(m->GetWindowedResolution(), (std::pair<int64_t, int64_t>{1920, 1080}));
+    EXPECT_EQ(m->GetFullscreenResolution(), (std::pair<int64_t, int64_t>{0, 0}));
+    m->SetFullscreen(true);
+    EXPECT_EQ(m->GetFullscreenResolution(), (std::pair<int64_t, int64_t>{1920, 1080}));
+    EXPECT_FALSE(m->IsLowLatency());
+    m->SetMusicVolume(150);
+    EXPECT_EQ(m->GetMusicVolume(), 100);
+    m->SetMusicVolume(-5);
+    EXPECT_EQ(m->GetMusicVolume(), 0);
+    m->SetShapeQuality(9);
+    EXPECT_EQ(m->GetShapeQuality(), 4);
+    m->SetRenderScale(1.74);
+    EXPECT_EQ(m->GetRenderScale(), 1.5);
+    m->SetRenderScale(1.75);
+    EXPECT_EQ(m->GetRenderScale(), 2.0);
+    for (auto [in, want] : {std::pair{112, 100}, {113, 125}, {138, 150}, {0, 100}, {1000, 150}}) {
+        m->SetUIScale(in);
+        EXPECT_EQ(m->GetUIScale(), want) << in;
+    }
+    m->SetWindowedResolution(320, 200);
+    EXPECT_EQ(m->GetWindowedResolution(), (std::pair<int64_t, int64_t>{640, 480}));
+    EXPECT_DOUBLE_EQ(m->GetWindowScale(), 1.0 / 3.0);
+    m->SetWindowScale(4);
+    EXPECT_EQ(m->GetWindowedResolution(), (std::pair<int64_t, int64_t>{5760, 3240}));
+    m->SetFullscreenResolutionForMonitor("  Main  ", 2560, 1440, 0, 1440);
+    EXPECT_EQ(m->GetFullscreenResolutionForMonitor("Main", 2560, 1440), (std::pair<int64_t, int64_t>{1, 1440}));
+    EXPECT_EQ(m->GetFullscreenResolutionForMonitor("main", 2560, 1440), (std::pair<int64_t, int64_t>{0, 0}));
+    m->SetAAMode(3);
+    EXPECT_EQ(m->GetAAMode(), 3);
+    EXPECT_FALSE(m->IsFXAAEnabled());
+    m->SetMouseCursorStyle(9);
+    EXPECT_EQ(m->GetMouseCursorStyle(), 5);
+    m->SetRemoteLogTarget("  udp://127.0.0.1:9  ");
+    EXPECT_EQ(m->GetRemoteLogTarget(), "udp://127.0.0.1:9");
+    m->SetLowLatency(false);
+    EXPECT_TRUE(m->SettingsSnapshot().LowLatency.has_value());
+
+    // Presets.
+    m->ApplyGraphicsPreset(1);
+    EXPECT_EQ(m->GetGraphicsPreset(), 1);
+    EXPECT_FALSE(m->IsFXAAEnabled());
+    EXPECT_EQ(m->GetAAMode(), 4);
+    EXPECT_EQ(m->GetMetalFXQuality(), 2);
+    m->SetShapeQuality(2);  // even the preset's own value makes it custom
+    EXPECT_EQ(m->GetGraphicsPreset(), 0);
+    EXPECT_EQ(m->ApplyGraphicsPreset(7), detectRecommended());
+    EXPECT_EQ(m->GetGraphicsPreset(), 0);
+    m->ApplyGraphicsPreset(3);
+    m->SetColorblindMode(2);
+    EXPECT_EQ(m->GetGraphicsPreset(), 3);
+    EXPECT_FALSE(m->ApplyPresentationPreset(2));
+    EXPECT_EQ(m->GetPresentationPreset(), 2);
+    m->SetShowDamageNums(true);
+    EXPECT_EQ(m->GetPresentationPreset(), 0);
+    m->SetLaneStyle(2);
+    EXPECT_EQ(m->GetLaneStyle(), 0);
+    uint64_t rev = m->PresentationRevision();
+    m->SetBloomEnabled(false);
+    EXPECT_EQ(m->PresentationRevision(), rev);
+    m->AddBonusStars(3);
+    EXPECT_EQ(m->PresentationRevision(), rev + 1);
+}
+
+TEST_F(SaveDir, BindingsAreCopies) {
+    auto m = make(true);
+    EXPECT_FALSE(m->GetInputBindings().has_value());
+    BindingData b;
+    b.emplace();
+    (*b)["pause"] = BindingEntry{std::vector<std::string>{"P"}, "Start", ""};
+    (*b)["cancel"] = BindingEntry{std::vector<std::string>{}, "B", ""};
+    m->SetInputBindings(b);
+    (*b)["pause"]->Keys->push_back("Escape");
+    auto got = m->GetInputBindings();
+    EXPECT_EQ(got->at("pause")->Keys->size(), 1u);
+    EXPECT_FALSE(got->at("cancel")->Keys.has_value());  // an empty list copies as absent
+}
+
+TEST_F(SaveDir, CheckpointAndDiff) {
+    auto m = make(true);
+    EXPECT_EQ(m->GetProfileDiff().JSON(),
+              R"({"has_checkpoint":false,"crystals_delta":0,"coop_frontier":[0,0],"versus_career_rank":[0,0]})");
+    m->CreateProfile(0);
+    m->UpdateProfile([](PlayerData& p) {
+        p.Crystals = 100;
+        (*p.StarRatings)[3] = 1;
+    });
+    m->CheckpointProfile();
+    EXPECT_EQ(m->GetProfileDiff().JSON(),
+              R"({"has_checkpoint":true,"crystals_delta":0,"coop_frontier":[0,0],"versus_career_rank":[0,0]})");
+    m->UpdateProfile([](PlayerData& p) {
+        p.Crystals = 40;
+        (*p.StarRatings)[3] = 3;
+        (*p.UnlockedSkills)["pulse"] = std::vector<std::string>{"pulse_dmg_1"};
+        p.HeroSkills = std::unordered_map<std::string, List<std::string>>{{"hero_adagio", std::vector<std::string>{"a1"}}};
+        p.TutorialCompleted = true;
+        p.HeroShowcaseCompleted = true;
+        p.VersusCareer.XP = 1000;
+    });
+    auto d = m->GetProfileDiff();
+    EXPECT_EQ(d.CrystalsDelta, -60);
+    EXPECT_EQ(d.StarChanges.at("3"), (std::array<int64_t, 2>{1, 3}));
+    EXPECT_EQ(d.SkillsPurchased, (std::vector<std::string>{"hero_adagio/a1", "pulse/pulse_dmg_1"}));
+    EXPECT_EQ(d.FlagsChanged, (std::vector<std::string>{"tutorial_completed", "hero_showcase_completed"}));
+    EXPECT_EQ(d.VersusCareerRank, (std::array<int64_t, 2>{1, 2}));
+}
+
+TEST_F(SaveDir, ProgressCapacity) {
+    opts.Content.Synergies = 50;
+    auto m = make(true);
+    m->CreateProfile(0);
+    m->UpdateProfile([](PlayerData& p) {
+        (*p.SeenSynergies)["a"] = true;
+        (*p.SeenSynergies)["b"] = true;
+        (*p.SeenSynergies)["c"] = true;
+        p.SeenEnemies.reset();
+        p.EvolutionRewards = std::vector<EvolutionReward>(2);
+        p.EvolutionRewards->shrink_to_fit();
+    });
+    m->PrepareProgressCapacity(-5, -1);
+    PlayerData p = m->ProfileSnapshot();
+    EXPECT_FALSE(p.SeenEnemies.has_value());
+    EXPECT_TRUE(p.EnemyIntroShown.has_value());
+    EXPECT_TRUE(p.HeroXP.has_value());
+    auto [text, ints] = m->progressRootKeyCapacityLocked(0, 0);
+    EXPECT_EQ(text, 53u);  // 3 seen synergies + 50 definitions
+    EXPECT_EQ(ints, 17u);
+}
+
+TEST_F(SaveDir, LegacySaveIsSplit) {
+    write("save.json", R"({"crystals": 77, "music_volume": 12})");
+    write("save.json.1", "old");
+    auto m = make();
+    EXPECT_TRUE(exists("profile_1.json"));
+    EXPECT_TRUE(exists("profile_1.json.1"));
+    EXPECT_FALSE(exists("save.json"));
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), 77);
+    EXPECT_EQ(m->GetMusicVolume(), 12);
+}
+
+class FakeCloud : public CloudProvider {
+public:
+    std::mutex mu;
+    std::atomic<bool> available{true};
+    std::map<int, Download> store;
+    std::vector<std::string> calls;
+
+    bool Available() override { return available.load(); }
+    Result<void> Delete(int slot) override {
+        std::lock_guard l(mu);
+        calls.push_back("delete " + std::to_string(slot));
+        store.erase(slot);
+        return Ok();
+    }
+    Result<Download> DownloadSlot(int slot) override {
+        std::lock_guard l(mu);
+        calls.push_back("download " + std::to_string(slot));
+        auto it = store.find(slot);
+        return it == store.end() ? Download{} : it->second;
+    }
+    CloudTime LastSyncTime(int) override { return {}; }
+    std::string Name() override { return "Fake"; }
+    Result<void> Upload(int slot, std::string_view bytes, CloudTime t) override {
+        std::lock_guard l(mu);
+        calls.push_back("upload " + std::to_string(slot));
+        store[slot] = Download{std::string(bytes), t};
+        return Ok();
+    }
+    bool Called(const std::string& c) {
+        std::lock_guard l(mu);
+        return std::find(calls.begin(), calls.end(), c) != calls.end();
+    }
+};
+
+std::string profileWithCrystals(int64_t c) {
+    PlayerData p = defaultPlayerData();
+    p.Crystals = c;
+    auto e = newProfileEncoder();
+    return std::string(*e.encode(&p));
+}
+
+void setLocalTime(const fs::path& file, CloudTime t) {
+    fs::last_write_time(file, std::chrono::file_clock::from_sys(t));
+}
+
+TEST_F(SaveDir, CloudLoadTimeReconciliation) {
+    const CloudTime t0 = std::chrono::sys_days{std::chrono::year{2026} / 1 / 1} + std::chrono::hours(12);
+    struct Case {
+        const char* name;
+        int64_t cloudCrystals;
+        CloudTime cloudTime;
+        bool localFile;
+        int64_t wantCrystals;
+        bool wantConflict;
+    };
+    const Case cases[] = {
+        {"cloud one second later wins", 50, t0 + std::chrono::seconds(1), true, 50, false},
+        {"cloud one second earlier loses", 50, t0 - std::chrono::seconds(1), true, 10, false},
+        {"equal times quarantine", 50, t0, true, 10, true},
+        {"zero cloud time quarantines", 50, CloudTime{}, true, 10, true},
+        {"no local file takes the cloud copy", 50, t0, false, 50, false},
+        {"same content stays", 10, t0 + std::chrono::seconds(5), true, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (c.localFile) {
+            write("profile_1.json", profileWithCrystals(10));
+            setLocalTime(dir / "profile_1.json", t0);
+        }
+        auto cloud = std::make_shared<FakeCloud>();
+        cloud->store[0] = {profileWithCrystals(c.cloudCrystals), c.cloudTime};
+        auto m = make();
+        m->SetCloudProvider(cloud);
+        ASSERT_TRUE(m->LoadProfile(0).has_value());
+        EXPECT_EQ(m->ProfileSnapshot().Crystals, c.wantCrystals);
+        EXPECT_EQ(m->HasCloudConflict(0), c.wantConflict);
+        EXPECT_EQ(exists("profile_1.json.cloud-conflict"), c.wantConflict);
+        auto info = m->GetCloudSyncInfo();
+        EXPECT_EQ(info.Provider, "Fake");
+        EXPECT_EQ(CloudSyncStatusText(info.Status), c.wantConflict ? "CONFLICT" : "SYNCED") << info.LastError;
+        m->Close();
+    }
+}
+
+TEST_F(SaveDir, CloudUploadsAfterSavesAndResolvesConflicts) {
+    LogCapture logs;
+    auto cloud = std::make_shared<FakeCloud>();
+    auto m = make();
+    m->SetCloudProvider(cloud);
+    ASSERT_TRUE(m->LoadProfile(0).has_value());  // the cloud holds nothing
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 7; });
+    m->FlushNow();
+    EXPECT_TRUE(logs.Has("[CLOUD] Uploaded slot 0 to Fake ("));
+    EXPECT_EQ(crystalsOf(*cloud->store[0].Bytes), 7);
+
+    // An ambiguous copy goes into conflict; uploads wait for the player.
+    cloud->store[0] = {profileWithCrystals(99), CloudTime{}};
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    ASSERT_TRUE(m->HasCloudConflict(0));
+    m->FlushNow();
+    EXPECT_TRUE(logs.Has("[CLOUD] Skipped upload for slot 0: an unresolved cloud copy is quarantined"));
+    EXPECT_EQ(m->ResolveCloudConflict(1, true).error().Message(), "slot 1 has no unresolved cloud conflict");
+    ASSERT_TRUE(m->ResolveCloudConflict(0, true).has_value());
+    EXPECT_TRUE(logs.Has("[CLOUD] Resolved slot 0 using cloud copy"));
+    EXPECT_EQ(m->ProfileSnapshot().Crystals, 99);
+    EXPECT_FALSE(m->HasCloudConflict(0));
+    EXPECT_FALSE(exists("profile_1.json.cloud-conflict"));
+
+    // A null cloud copy is refused.
+    cloud->store[0] = {std::string("null"), CloudTime{}};
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    EXPECT_TRUE(logs.Has("[CLOUD] sync on load slot 0: cloud data corrupt: profile is null"));
+    EXPECT_EQ(m->ProfileSnapshot().Crystals, 99);
+
+    // Deleting the profile deletes the cloud copy and clears the tombstone.
+    m->FlushNow();
+    ASSERT_TRUE(m->DeleteProfile(0).has_value());
+    EXPECT_TRUE(cloud->Called("delete 0"));
+    EXPECT_FALSE(exists("profile_1.json.cloud-delete"));
+    EXPECT_TRUE(logs.Has("[CLOUD] Confirmed remote deletion for slot 0"));
+    m->Close();
+}
+
+TEST_F(SaveDir, CloudFixedPolicies) {
+    LogCapture logs;
+    {
+        SCOPED_TRACE("prefer cloud installs even the same content");
+        write("profile_1.json", profileWithCrystals(10));
+        auto cloud = std::make_shared<FakeCloud>();
+        cloud->store[0] = {profileWithCrystals(10), CloudTime{}};
+        auto m = make();
+        m->SetCloudProvider(cloud);
+        m->getCloudSync()->SetConflictResolution(ConflictResolution::PreferCloud);
+        ASSERT_TRUE(m->LoadProfile(0).has_value());
+        EXPECT_TRUE(logs.Has("[CLOUD] Applied cloud save for slot 0 from Fake (cloud=0001-01-01T00:00:00Z local="));
+        EXPECT_TRUE(logs.Has("[SAVE] Loaded profile slot 0 from cloud-backed local state"));
+    }
+    {
+        SCOPED_TRACE("prefer local without a local file");
+        auto cloud = std::make_shared<FakeCloud>();
+        cloud->store[1] = {profileWithCrystals(10), CloudTime{}};
+        auto m = make();
+        m->SetCloudProvider(cloud);
+        m->getCloudSync()->SetConflictResolution(ConflictResolution::PreferLocal);
+        ASSERT_TRUE(m->LoadProfile(1).has_value());
+        EXPECT_TRUE(logs.Has("[CLOUD] sync on load slot 1: read local save for cloud upload: "));
+        EXPECT_EQ(CloudSyncStatusText(m->GetCloudSyncInfo().Status), "ERROR");
+    }
+}
+
+TEST_F(SaveDir, CloudProviderUnavailable) {
+    LogCapture logs;
+    auto cloud = std::make_shared<FakeCloud>();
+    cloud->available = false;
+    auto m = make();
+    m->SetCloudProvider(cloud);
+    auto info = m->GetCloudSyncInfo();
+    EXPECT_EQ(CloudSyncStatusText(info.Status), "OFFLINE");
+    EXPECT_EQ(info.LastError, "cloud provider is unavailable");
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    cloud->available = true;
+    EXPECT_EQ(CloudSyncStatusText(m->GetCloudSyncInfo().Status), "ERROR");
+    m->FlushNow();
+    info = m->GetCloudSyncInfo();
+    EXPECT_EQ(info.LastError, "cloud reconciliation required for profile 1");
+    EXPECT_FALSE(cloud->Called("upload 0"));
+    ASSERT_TRUE(m->RetryCloudSync(0).has_value());
+    m->Close();  // waits for the background upload the retry started
+    EXPECT_TRUE(cloud->Called("upload 0"));
+}
+
+class FakeContent : public FixtureContent {
+public:
+    std::vector<Skill> GetSkillsForTower(std::string_view id) const override {
+        std::string t(id);
+        std::vector<Skill> out;
+        for (int tier = 1; tier <= 4; ++tier) out.push_back({t + "_dmg_" + std::to_string(tier), "damage", tier});
+        out.push_back({t + "_spd_1", "speed", 1});
+        return out;
+    }
+    std::vector<std::string> SynergyIDs() const override { return {"syn_a", "syn_b"}; }
+    std::optional<std::vector<CoopVariation>> GetCoopCommandDef(std::string_view suite) const override {
+        if (suite != "adagio") return std::nullopt;
+        return std::vector<CoopVariation>{{"adagio_v1", 1}, {"adagio_v2", 2}};
+    }
+};
+
+TEST(Fixtures, MidAndComplete) {
+    FakeContent c;
+    PlayerData mid = FixtureMid(c);
+    EXPECT_EQ(mid.Crystals, 1500);
+    EXPECT_EQ(mid.CompletedLevels->size(), 20u);
+    EXPECT_EQ(mid.StarRatings->at(20), 2);
+    EXPECT_EQ(*mid.UnlockedSkills->at("pulse"), (std::vector<std::string>{"pulse_dmg_1", "pulse_dmg_2", "pulse_dmg_3"}));
+    EXPECT_EQ(mid.UnlockedSkills->at("missile")->size(), 3u);
+
+    PlayerData full = FixtureComplete(c);
+    EXPECT_EQ(full.Crystals, 4680);
+    EXPECT_EQ(full.CompletedLevels->size(), 15u);
+    EXPECT_EQ(full.StarRatings->at(15), 3);
+    EXPECT_EQ(full.CoopCampaign.NextStoryOperation, 13);
+    EXPECT_EQ(full.CoopRelayXP, 60000);
+    EXPECT_EQ(full.HeroSkills->at("hero_adagio")->size(), 5u);
+    EXPECT_FALSE(full.UnlockedSkills->contains("hero_adagio"));
+    EXPECT_EQ(full.UnlockedSkills->size(), 16u);
+    EXPECT_EQ(full.SeenSynergies->size(), 2u);
+    const auto& adagio = *full.CoopCommands->at("adagio");
+    EXPECT_EQ(adagio.RecommissionCount, 2);
+    EXPECT_EQ(adagio.UnlockedVariations->size(), 2u);
+    EXPECT_EQ(full.CoopCommands->at("overture")->RecommissionCount, 0);
+    EXPECT_EQ(full.CoopCampaign.Operations->at(10)->DifficultyMedals->at(4), 7);
+}
+
+}  // namespace
+}  // namespace hw::save

@@ -1,0 +1,201 @@
+#include <cmath>
+#include <numbers>
+
+#include "internal/core/panic.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr double twoPi = 2 * std::numbers::pi;
+
+// Appends within the prepared storage when frozen.
+void keep(std::vector<Enemy*>& list, Enemy* e, bool frozen) {
+    if (frozen && list.size() >= list.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
+    list.push_back(e);
+}
+
+}  // namespace
+
+void Scene::spawnBossMinions(Enemy* s) {
+    const data::EnemyDef& def = *s->Def;
+    if (def.ID == "boss_dreadswarm" && (s->BossIsClone || (s->BossOrbitRadius > 0 && s->BossOrbitRadius < 150))) return;
+    const std::vector<data::EnemyID>* many = &def.SpawnMinionTypes;
+    const data::EnemyID* single = nullptr;
+    int64_t kinds = int64_t(many->size());
+    if (kinds == 0) {
+        if (def.SpawnMinionType.empty()) return;
+        single = &def.SpawnMinionType;
+        kinds = 1;
+    }
+    auto kind = [&](int64_t i) -> const data::EnemyID& { return single != nullptr ? *single : (*many)[size_t(i)]; };
+    int64_t per = 0;
+    for (int64_t i = 0; i < kinds; ++i)
+        if (const data::EnemyDef* d = data::GetEnemy(kind(i))) per = std::max(per, d->SwarmDroneCount);
+    const int64_t n = def.SpawnMinionCount;
+    auto [adm, ok] = reserveEnemyAdmissionWithSwarm(n, admitToSpawnBuffer, n * per, per);
+    if (!ok) return;
+    const auto& route = paths[size_t(s->PathID)];
+    for (int64_t j = 0; j < n; ++j) {
+        const data::EnemyDef* md = data::GetEnemy(kind(simRNG.Intn(kinds)));
+        if (md == nullptr) continue;
+        double a = twoPi * double(j) / double(n);
+        geom::Vec2 at = route.front();
+        Enemy* m = adm.newEnemy(md, s->PathID, at.X + 20 * std::cos(a), at.Y + 20 * std::sin(a), s->WaveMult);
+        m->SourceWaveNum = s->SourceWaveNum;
+        m->PathIndex = 0;
+        if (def.ID == "boss_stormwing") m->SpeedMult = 1.4, m->RallyCryTimer = 5;
+        commitEnemy(admitToSpawnBuffer, m);
+    }
+}
+
+void Scene::rebuildSpatialGrid() {
+    if (!enemyGrid) return;
+    enemyGrid->Clear();
+    for (const Enemy* e : enemies) enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+}
+
+void Scene::handleDeadEnemy(Enemy* e) {
+    const data::EnemyDef& def = *e->Def;
+    bool versusScene = gameMode == ModeVersus || versusArenaChild;
+    bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
+
+    currency += int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
+    if (def.ScoreValue > 0) score += int64_t(scoreSkill.factor() * double(def.ScoreValue));
+    if (rewarded) ++enemiesKilled;
+    if (rewarded) e->AwardKillXP();
+
+    if (def.ID == "boss_helix7") {
+        for (Enemy* o : enemies) {
+            if (o != e && !o->Dead && o->Def != nullptr && o->Def->ID == def.ID) {
+                if (bossActive == e) bossActive = o;
+                return;  // the surviving twin carries the fight; this record is not pooled
+            }
+        }
+    }
+    if (def.IsBoss && bossActive == e) {
+        triggerScreenShake(10, 0.4);
+        if (gameSpeed > 0) hitstopTimer = std::max(hitstopTimer, 0.18);
+        bossActive = nullptr;
+    }
+    if (audio != nullptr) {
+        int64_t sound = 1;
+        if (def.IsBoss) {
+            sound = 37;
+        } else if (def.ID == "fast" || def.ID == "basic" || def.ID == "swarm") {
+            sound = 35;
+        } else if (def.ID == "tank" || def.ID == "warden" || def.ID == "bulwark" || def.ID == "shielded") {
+            sound = 34;
+        } else if (def.ID == "shade" || def.ID == "mirage" || def.ID == "phantom" || def.ID == "corruptor") {
+            sound = 36;
+        }
+        audio->PlaySound(sound);
+    }
+
+    if (!def.SpawnOnDeath.empty() && def.SpawnOnDeathCount > 0) {
+        if (const data::EnemyDef* sd = data::GetEnemy(def.SpawnOnDeath)) {
+            const int64_t n = def.SpawnOnDeathCount;
+            auto [adm, ok] = reserveEnemyAdmissionForDef(n, admitToSpawnBuffer, sd);
+            for (int64_t i = 0; ok && i < n; ++i) {
+                double a = twoPi * double(i) / double(n);
+                Enemy* c = adm.newEnemy(sd, e->PathID, e->Pos.X + 15 * std::cos(a), e->Pos.Y + 15 * std::sin(a),
+                                        e->WaveMult);
+                c->SourceWaveNum = e->SourceWaveNum;
+                c->PathIndex = e->PathIndex;
+                c->SpeedMult = e->SpeedMult;
+                commitEnemy(admitToSpawnBuffer, c);
+            }
+        }
+    }
+    releaseEnemyToPool(e);
+}
+
+void Scene::handleEnemyReachedCore(Enemy* e) {
+    lives = std::max<int64_t>(0, lives - 1);
+    scoreSkill.livesLost = true;
+    ++match.livesLost;
+    if (lives <= 0 && match.masteryPerks.EmergencyShields && !match.emergencyShieldUsed) {
+        lives = 1;
+        match.emergencyShieldUsed = true;
+    }
+    if (e->Def->IsBoss && bossActive == e) bossActive = nullptr;
+    if (audio != nullptr) audio->PlaySound(2);
+    triggerScreenShake(12, 0.3);
+    releaseEnemyToPool(e);
+}
+
+void Scene::updateEnemiesSequential(double dt) {
+    traceStep("updateEnemiesSequential");
+    ensureTowerSpatialGrid();
+    aliveEnemies.clear();
+    spawnBuffer.clear();
+    const bool frozen = capacityFrozen;
+    const size_t n = enemies.size();
+    for (size_t i = 0; i < n; ++i) {
+        Enemy* e = enemies[i];
+        if (e->Dead) {
+            handleDeadEnemy(e);
+            continue;
+        }
+        updateEnemyMovement(e, dt);
+        if (e->StatusTextCooldown > 0) e->StatusTextCooldown -= dt;
+        const data::EnemyDef& def = *e->Def;
+        if (def.SpawnMinionInterval > 0 && e->MinionSpawnTimer <= 0) {
+            spawnBossMinions(e);
+            e->MinionSpawnTimer = def.SpawnMinionInterval;
+        }
+        if (e->IsPortal) {
+            if (!e->Dead) keep(aliveEnemies, e, frozen);
+            continue;
+        }
+        const auto& route = paths[size_t(e->PathID)];
+        if (e->PathIndex >= int64_t(route.size()) - 1) {
+            handleEnemyReachedCore(e);
+            continue;
+        }
+        keep(aliveEnemies, e, frozen);
+    }
+    for (Enemy* s : spawnBuffer) keep(aliveEnemies, s, frozen);
+    spawnBuffer.clear();
+    // The survivors' list takes over; both keep their storage.
+    enemies.swap(aliveEnemies);
+    aliveEnemies.clear();
+    rebuildSpatialGrid();
+
+    // Poison spreading, at most ten spreaders a tick.
+    int spread = 0;
+    for (size_t i = 0; i < enemies.size() && spread < 10 && enemyGrid; ++i) {
+        Enemy* e = enemies[i];
+        if (!e->PoisonSpreads || e->PoisonSpreadTimer > 0 || e->Dead) continue;
+        ++spread;
+        e->PoisonSpreadTimer = 0.5;
+        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, 60 * worldScale)) {
+            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
+            Enemy* o = enemies[size_t(idx)];
+            if (o->Dead || o == e || o->PoisonTimer > 0) continue;
+            o->PoisonDamage = 0.7 * e->PoisonDamage;
+            o->PoisonTimer = 3;
+            o->PoisonSpreads = true;
+            o->PoisonSourceTower = e->PoisonSourceTower;
+        }
+    }
+    // Drone viruses bypass the damage pipeline.
+    for (size_t i = 0; i < enemies.size() && enemyGrid; ++i) {
+        Enemy* e = enemies[i];
+        if (e->Dead || !e->VirusAttached || !(e->VirusAoEDamage > 0) || e->VirusAoETimer > 0) continue;
+        e->VirusAoETimer = 0.5;
+        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, 40 * worldScale)) {
+            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
+            Enemy* o = enemies[size_t(idx)];
+            if (o->Dead || o == e) continue;
+            o->HP -= e->VirusAoEDamage;
+            if (e->VirusSourceTower != nullptr) o->TrackDamageSource(e->VirusSourceTower, e->VirusAoEDamage);
+            if (o->HP <= 0) o->Dead = true;
+        }
+    }
+}
+
+}  // namespace hw::gameplay

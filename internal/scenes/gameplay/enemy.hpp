@@ -1,0 +1,42 @@
+#pragma once
+
+// Setting an enemy up from its definition, and the figures the damage
+// pipeline reads from outside the record.
+
+#include <cstdint>
+
+#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/entities.hpp"
+
+namespace hw::gameplay {
+
+// The process-wide damage amplifier of the encounter and the world scale the
+// enemy speed uses (1 on the desktop layout). The scene shell sets them.
+extern double encounterDamageAmp;
+extern double encounterWorldScale;
+
+// What kill attribution needs of towers; the tower side installs these.
+// Without them experience is not handed out and no tower counts as a hero.
+struct towerExperienceHooks {
+    void (*AwardTowerXP)(Tower* t, int64_t points) = nullptr;
+    bool (*IsHero)(const Tower* t) = nullptr;
+    double* (*XPDamageAccum)(Tower* t) = nullptr;
+    int64_t* (*HeroXPEarned)(Tower* t) = nullptr;
+    int64_t* (*HeroKills)(Tower* t) = nullptr;
+};
+extern towerExperienceHooks towerExperience;
+
+// Sets a record just taken from the pool up for play. prepared: the encounter's
+// capacity is frozen, so drones come only from prepared storage.
+Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t pathID, double x, double y,
+                                   double waveMult, const Modifier& mods, bool prepared);
+
+// The tower's stats source, made on first use and refreshed from a live tower.
+towerStatsSource* refreshTowerStatsSource(Tower* t);
+
+// Swarm rings.
+bool configureSwarmDroneRing(inlineList<SwarmDrone*>& list, Enemy* carrier, int64_t n, bool immortal, bool prepared,
+                             double x, double y);
+bool initSwarmDronesMode(Enemy* e, int64_t n, bool prepared);
+
+}  // namespace hw::gameplay

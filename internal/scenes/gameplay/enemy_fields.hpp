@@ -1,0 +1,317 @@
+#pragma once
+
+// The enemy side of the Enemy record: status effects, boss and flight state,
+// drones, attribution and co-op bookkeeping. Kept as a base of Enemy so the
+// whole block can be zeroed in one assignment at set-up, without allocating.
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "internal/geom/vec2.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+struct Enemy;
+struct Tower;
+
+struct CoopSetupTag {
+    uint8_t Kind = 0;
+    uint8_t SourceSeat = 0;
+    uint32_t SourceTowerID = 0;
+    uint64_t AppliedTick = 0;
+    uint64_t ExpiresTick = 0;
+    float Potency = 0;
+};
+
+struct enemyColor {
+    uint8_t R = 0, G = 0, B = 0, A = 0;
+};
+
+// The result of a hit: whether armour lowered it, and the damage dealt.
+struct damageResult {
+    bool Armored = false;
+    double Dealt = 0;
+};
+
+struct enemyFields {
+    // Identity, position and route.
+    geom::Vec2 PrevPos;
+    bool HasPrevPos = false;
+    double MotionFacingAngle = 0;
+    double PrevMotionFacingAngle = 0;
+    bool HasMotionFacing = false;
+    int64_t PathID = 0;
+    int64_t PathIndex = 0;
+    double PathProgress = 0;
+
+    // Shield.
+    double Shield = 0;
+    double MaxShield = 0;
+    double ShieldRegenTimer = 0;
+
+    // Slows, marks and damage over time.
+    double SlowAmount = 0;
+    double SlowTimer = 0;
+    Tower* SlowSourceTower = nullptr;
+    bool Suppressed = false;
+    double SuppressionSlow = 0;
+    bool InIceStorm = false;
+    double PermafrostMult = 0;
+    double MarkedMult = 0;
+    double MarkedTimer = 0;
+    double PoisonDamage = 0;
+    double PoisonTimer = 0;
+    Tower* PoisonSourceTower = nullptr;
+    bool PoisonSpreads = false;
+    double PoisonSpreadTimer = 0;
+    double BurnDamage = 0;
+    double BurnTimer = 0;
+    int64_t BurnStacks = 0;
+    Tower* BurnSourceTower = nullptr;
+    double Armor = 0;
+    double MaxArmor = 0;
+    double ArmorShredTimer = 0;
+    double SpeedMult = 0;
+    double RallyCryTimer = 0;
+
+    // Wave, rewards and identity over time.
+    double WaveMult = 0;
+    int64_t SourceWaveNum = 0;
+    bool SuppressCompetitiveRewards = false;
+    int64_t LastPulseHit = 0;
+
+    // Boss behaviour state.
+    double BossShieldTimer = 0;
+    double MinionSpawnTimer = 0;
+    double BossEntranceImmune = 0;
+    double BossPhaseGateTimer = 0;
+    std::array<bool, 2> BossPhaseGateTriggered{};
+    double BossErosionTimer = 0;
+    int64_t BossErosionCount = 0;
+    double BossZiziduTimer = 0;
+    bool IsPortal = false;
+    double PortalLifetime = 0;
+    double PortalMaxLife = 0;
+    double PortalSpawnTimer = 0;
+    int64_t PortalSpawnCount = 0;
+    int64_t PortalBossPhase = 0;
+    double PortalSpawnFlash = 0;
+    double BossSlamTimer = 0;
+    double BossSlamChargeDur = 0;
+    double BossSlamMaxDur = 0;
+    double BossSlamImpact = 0;
+    bool BossDiveActive = false;
+    double BossDiveTimer = 0;
+    double BossDiveReturnX = 0;
+    double BossDiveReturnY = 0;
+    std::array<geom::Vec2, 5> DiveTargets{};
+    int64_t DiveTargetCount = 0;
+    int64_t DiveCurrentIdx = 0;
+    double DiveSegProgress = 0;
+    double DiveSegDuration = 0;
+    std::array<bool, 5> DiveDisabledAt{};
+    int64_t DiveCount = 0;
+    bool DivingCore = false;
+    double DiveWarningTimer = 0;
+    double FlightBankAngle = 0;
+    double FlightPitchOffset = 0;
+    double BossOrbitRadius = 0;
+    bool BossSplit = false;
+    bool BossIsClone = false;
+    bool BossSplitExpanding = false;
+    double BossSplitTargetX = 0;
+    double BossSplitTargetY = 0;
+    bool MimicryActive = false;
+    double MimicryTimer = 0;
+    geom::Vec2 MimicryReformPos;
+    bool MimicryFound = false;
+    double MimicryCooldown = 0;
+    double MimicryVulnTimer = 0;
+    bool SwarmRecallActive = false;
+    double SwarmRecallTimer = 0;
+    double SwarmDetonateTimer = 0;
+    double SwarmDetonateCooldown = 0;
+    int64_t SwarmDetonationCount = 0;
+    double OmegaStasisTimer = 0;
+    double OmegaSpliceTimer = 0;
+    double OmegaSurgeTimer = 0;
+    int64_t OmegaPathPhase = 0;
+    bool OmegaStasisActive = false;
+    double OmegaStasisRingR = 0;
+    bool IsDecoy = false;
+    bool IsRealDecoy = false;
+    Enemy* DecoyOwner = nullptr;
+    double DecoyScatterT = 0;
+    double DecoyScatterX = 0;
+    double DecoyScatterY = 0;
+    double DecoyOriginX = 0;
+    double DecoyOriginY = 0;
+    double DecoyDelay = 0;
+    bool DecoyArrived = false;
+
+    // Co-op play.
+    std::array<CoopSetupTag, 4> CoopSetupTags{};
+    uint8_t CoopSetupTagCount = 0;
+    bool CoopConvoyProtected = false;
+    bool CoopRoutePassed = false;
+    bool CoopRouteCounted = false;
+    bool CoopRouteAttributed = false;
+    uint8_t CoopRouteSeat = 0;
+    uint8_t CoopLethalSeat = 0;
+    uint32_t CoopLethalTowerID = 0;
+    bool CoopLethalValid = false;
+
+    // Crowd control, marks and companion effects.
+    int64_t BossPhase = 0;
+    int64_t ResonanceStacks = 0;
+    double ResonanceAccum = 0;
+    double ResonanceDecay = 0;
+    Tower* ResonanceSource = nullptr;
+    double StunTimer = 0;
+    double ShieldDisableTimer = 0;
+    double ARIAMarkedMult = 0;
+    double ARIAMarkedTimer = 0;
+    bool ARIAMarkedIgnoreArmor = false;
+    double DaCapoImmune = 0;
+    double DaCapoFlash = 0;
+    double TemporalResistMult = 0;
+    double TemporalResistTimer = 0;
+    bool TemporalRewound = false;
+    double PhaseTimer = 0;
+    bool Phased = false;
+    double BlinkTimer = 0;
+    bool BlinkForward = false;
+    bool Blinking = false;
+    double BlinkRemain = 0;
+    double FlightPatternTime = 0;
+    double FlightPhase = 0;
+    double FlightFacingAngle = 0;
+    double FlightVelX = 0;
+    double FlightVelY = 0;
+    double FlightGoalX = 0;
+    double FlightGoalY = 0;
+    bool FlightHasGoal = false;
+    double FlightGoalTimer = 0;
+    int64_t FlightGoalIndex = 0;
+    double FlightDartTimer = 0;
+    double FlightLingerTimer = 0;
+    double FlightDartSide = 0;
+    int64_t FlightDartIndex = 0;
+    double FlightDartTargetX = 0;
+    double FlightDartTargetY = 0;
+    bool FlightHasDartGoal = false;
+    double PayloadTimer = 0;
+    bool DroneMarked = false;
+    double DroneMarkTimer = 0;
+    double DroneMarkDmgMult = 0;
+    bool DroneSpotted = false;
+    double DroneSpottedMult = 0;
+    bool VirusAttached = false;
+    double VirusAoEDamage = 0;
+    double VirusAoETimer = 0;
+    Tower* VirusSourceTower = nullptr;
+
+    // Drones, feedback and auras.
+    Scene* swarmDroneAdmissionOwner = nullptr;
+    double CoreOrbitAngle = 0;
+    double EscortOrbitAngle = 0;
+    Enemy* EscortTarget = nullptr;
+    uint64_t EscortTargetGen = 0;
+    double EscortSearchTime = 0;
+    double StatusTextCooldown = 0;
+    double DmgAccum = 0;
+    double DmgAccumTimer = 0;
+    enemyColor DmgAccumColor;
+    bool DmgAccumCrit = false;
+    bool DmgAccumArmor = false;
+    double DmgAccumMax = 0;
+    double AuraSpeedBuff = 0;
+    bool HasWardenShield = false;
+    bool NearWarden = false;
+    bool NearMender = false;
+
+    // Tower, synergy and run effects.
+    double VulnerabilityMult = 0;
+    double VulnerabilityTimer = 0;
+    bool ShieldDisrupted = false;
+    double ShieldDisruptTimer = 0;
+    bool GravitySlowed = false;
+    double AccretionMult = 0;
+    double AccretionTimer = 0;
+    double TeslaStunTimer = 0;
+    bool SentinelPinned = false;
+    Tower* SentinelPinnedBy = nullptr;
+    double MPSentinelPinTimer = 0;
+    uint64_t sentinelPinEpoch = 0;
+    double SentinelPinAccum = 0;
+    double SentinelPinImmunity = 0;
+    double DeadZoneTime = 0;
+    int64_t ConvergenceBeams = 0;
+    double RootedDmgAmp = 0;
+    bool SpotlightExplosion = false;
+    double SpotlightDmgPct = 0;
+    double RallentandoSlowBase = 0;
+    double RallentandoTimer = 0;
+    double RallentandoDmgAmp = 0;
+    double SyncopationAmp = 0;
+    double SyncopationTimer = 0;
+    bool CrescendoMark = false;
+    double CacophonySpeedBuff = 0;
+    bool OvertureKillCredit = false;
+    bool PulsePainted = false;
+    double PulsePaintTimer = 0;
+    bool Destabilized = false;
+    double DestabilizedTimer = 0;
+    double GravityRootTimer = 0;
+    double ShieldRegenBlockTimer = 0;
+    double ShatteredVulnTimer = 0;
+    double OverwatchVuln = 0;
+    double OverwatchVulnTimer = 0;
+    bool PerfectHarmonyMark = false;
+    double PerfectHarmonyTimer = 0;
+    int64_t SuppressionRapidStacks = 0;
+    double SuppressionRapidTimer = 0;
+    double SentinelFreezeCDTimer = 0;
+    double DamageTakenThisFrame = 0;
+    bool FrozenPrismRefracted = false;
+    double SplashHitTimer = 0;
+    int64_t ChaosEffectType = 0;
+    double ChaosEffectTimer = 0;
+    bool FirstStrikeHit = false;
+
+    // Network guest presentation.
+    double MPPrevX = 0;
+    double MPPrevY = 0;
+    double MPTargetX = 0;
+    double MPTargetY = 0;
+    double MPLerpT = 0;
+    uint16_t MPWireIndex = 0;
+
+    // Speed and the damage pipeline.
+    double GetSpeed() const;
+    std::pair<bool, double> applyDamageModifiers(double damage, double piercing) const;
+    double applyShieldAndHealth(double d);
+    damageResult TakeDamage(double damage, double slowAmount, double slowDuration, double poisonDamage,
+                            double poisonDuration, double piercing);
+    damageResult TakeDamageContinuous(double damagePerSec, double dt, double piercing);
+    bool IsPoisoned() const { return PoisonTimer > 0; }
+    bool IsBurning() const { return BurnTimer > 0 && BurnStacks > 0; }
+    void ApplyBurn(Tower* source, double damagePerSec, double duration);
+    void TrackDamageSource(Tower* t, double amount);
+    Tower* AwardKillXP();
+
+private:
+    Enemy& self();
+    const Enemy& self() const;
+};
+
+// The routes an omega core rewrote, kept outside the zeroed block so their
+// storage survives reuse of the record.
+struct enemyOwnedStorage {
+    std::vector<std::vector<geom::Vec2>> OmegaOriginalPaths;
+};
+
+}  // namespace hw::gameplay

@@ -1,0 +1,605 @@
+// Projectiles: pool and admission, firing, the projectile phase and hit
+// resolution. The phase runs in two steps for every worker count: flight
+// and the collision search against the field as it stood when the phase
+// began (inline or on the workers, each slot on its own), then every result
+// applied in list order on this thread. A found enemy that an earlier hit
+// of the same tick killed or moved is searched for again here, so hits
+// resolve as if the projectiles flew one after another, and every random
+// draw happens in list order.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+void runOnWorkers(Scene& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase);
+
+namespace {
+
+constexpr double canvasW = 1920, canvasH = 1080;
+constexpr double pi = std::numbers::pi;
+
+bool alive(const EnemyRef& r) { return r.E != nullptr && !r.E->Dead && r.E->Generation == r.Generation; }
+
+double dist2(geom::Vec2 a, geom::Vec2 b) {
+    double dx = a.X - b.X, dy = a.Y - b.Y;
+    return dx * dx + dy * dy;
+}
+
+double normalizeAngle(double a) { return std::remainder(a, 2 * pi); }
+
+void turnToward(Projectile* p, geom::Vec2 goal, double k, double dt) {
+    double want = std::atan2(goal.Y - p->Pos.Y, goal.X - p->Pos.X);
+    double e = normalizeAngle(want - p->Angle);
+    p->Angle += std::clamp(e, -k * dt, k * dt);
+    p->Vel = {std::cos(p->Angle) * p->Speed, std::sin(p->Angle) * p->Speed};
+}
+
+void trailStep(Projectile* p, double dt) {
+    p->TrailTimer += dt;
+    if (p->TrailTimer >= 0.015) {
+        p->TrailTimer = 0;
+        p->Trail[size_t(p->TrailIndex)] = p->Pos;
+        p->TrailIndex = (p->TrailIndex + 1) % 8;
+    }
+}
+
+void home(Projectile* p, double dt) {
+    if (!p->Homing || !alive(p->Target)) return;
+    geom::Vec2 goal = p->Target.E->Pos;
+    if (!p->IsMissile) {
+        turnToward(p, goal, p->HomingSpeed, dt);
+        return;
+    }
+    double v = p->TowerDef->ProjectileSpeed;
+    if (p->FlightTime < 0.25) {
+        if (p->Speed > 0.5 * v) p->Speed = std::max(0.5 * v, p->Speed - 0.8 * v * dt);
+        turnToward(p, goal, 1, dt);
+    } else if (p->FlightTime < 0.7) {
+        turnToward(p, goal, 3 + (p->FlightTime - 0.25) / 0.45 * 5, dt);
+        if (p->Speed < 0.8 * v) p->Speed += 0.5 * v * dt;
+    } else {
+        turnToward(p, goal, 12, dt);
+        if (p->Speed < 1.3 * v) p->Speed = std::min(1.3 * v, p->Speed + 2 * v * dt);
+    }
+}
+
+bool offField(geom::Vec2 q) {
+    return std::isnan(q.X) || std::isnan(q.Y) || q.X < -50 || q.X > canvasW + 50 || q.Y < -50 || q.Y > canvasH + 50;
+}
+
+// The first enemy the projectile touches, in the grid's result order.
+Enemy* collide(const Scene& s, const Projectile* p, std::vector<int>& buf) {
+    buf.clear();
+    if (!s.enemyGrid) return nullptr;
+    double sz = projectileCollisionSize(p);
+    s.enemyGrid->QueryRadius(buf, p->Pos.X, p->Pos.Y, (25 + sz) * s.worldScale);
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* e = s.enemies[size_t(idx)];
+        if (!projectileCanHitEnemy(p, e) || projectileAlreadyHit(p, e)) continue;
+        double r = e->Def->Size + sz;
+        if (r * r > dist2(p->Pos, e->Pos)) return e;
+    }
+    return nullptr;
+}
+
+// Flight of one slot; touches only the projectile and the result.
+void flySlot(const Scene& s, ProjectileHitResult& res, double dt, std::vector<int>& buf) {
+    Projectile* p = res.P;
+    res.Hit = false, res.OffScreen = false, res.HitEnemy = nullptr;
+    if (p == nullptr || p->TowerDef == nullptr) {
+        res.OffScreen = true;
+        return;
+    }
+    if (p->IsMissile) {
+        p->FlightTime += dt;
+        if (p->FlightTime > 5) {
+            res.OffScreen = true;
+            return;
+        }
+        trailStep(p, dt);
+    }
+    home(p, dt);
+    p->Pos = {p->Pos.X + p->Vel.X * dt, p->Pos.Y + p->Vel.Y * dt};
+    if (offField(p->Pos)) {
+        res.OffScreen = true;
+        return;
+    }
+    if (p->IsGhostProjectile) return;
+    if (Enemy* e = collide(s, p, buf); e != nullptr) {
+        res.Hit = true;
+        res.HitEnemy = e;
+        res.HitPos = e->Pos;
+    }
+}
+
+double groundFirePenalty(const Projectile* p, const Enemy* e) {
+    if (!p->GroundFirePenalty || e->Def == nullptr || !e->Def->IsFlying) return 1;
+    return 0.3;
+}
+
+bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
+    Tower* tower = p->SourceTower;
+    double D = p->Damage;
+    bool c = false;
+    if (tower != nullptr && tower->SynergyPlusCritChainTimer > 0 && p->CritMultiplier > 0) {
+        tower->SynergyPlusCritChainTimer = 0;
+        c = true;
+        D *= p->CritMultiplier;
+    } else if (p->CritChance > 0) {
+        double r = s.randFloat();
+        if (r < p->CritChance) c = true, D *= p->CritMultiplier;
+    }
+    D *= getMusicDamageMult(s, tower);
+
+    double R = p->SplashRadius;
+    if (R > 0) {
+        auto& buf = s.queryResults;
+        buf.clear();
+        if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, P.X, P.Y, R);
+        // Walk a snapshot: nothing below queries, but keep the list stable.
+        for (size_t i = 0; i < buf.size(); ++i) {
+            int idx = buf[i];
+            if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+            Enemy* x = s.enemies[size_t(idx)];
+            if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
+            double g = groundFirePenalty(p, x) * D;
+            if (x->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
+            g *= 1 + p->ShrapnelBonus;
+            if (tower != nullptr && tower->MutExecutionerBonus > 0 && x->HP / x->MaxHP <= 0.2)
+                g *= 1 + tower->MutExecutionerBonus;
+            if (p->ArmorShred > 0) x->Armor = std::max(0.0, x->Armor - p->ArmorShred);
+            damageResult res = x->TakeDamage(g, p->SlowAmount, p->SlowDuration, 0, 0, p->ArmorPiercing);
+            bool killed = x->Dead;
+            if (!killed && tower != nullptr && tower->MutFrostSlow) {
+                x->SlowAmount = std::max(x->SlowAmount, 0.15);
+                x->SlowTimer = 1;
+            }
+            if (p->SynergyMiniPoison && !x->Dead) {
+                x->PoisonDamage = std::max(x->PoisonDamage, 6.0);
+                x->PoisonTimer = 2;
+                x->PoisonSourceTower = tower;
+            }
+            x->TrackDamageSource(tower, res.Dealt);
+            if (!x->Dead) x->SplashHitTimer = 0.5;
+        }
+        return c;
+    }
+
+    double g = groundFirePenalty(p, e) * D;
+    if (e->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
+    if (tower != nullptr && tower->MutExecutionerBonus > 0 && e->HP / e->MaxHP <= 0.2) g *= 1 + tower->MutExecutionerBonus;
+    if (p->ArmorShred > 0) e->Armor = std::max(0.0, e->Armor - p->ArmorShred);
+    if (p->ExecuteThreshold > 0 && p->ExecuteThreshold >= e->HP / e->MaxHP) {
+        c = true;
+        g = e->Shield + e->HP + 1;
+    }
+    damageResult res = e->TakeDamage(g, p->SlowAmount, p->SlowDuration, p->PoisonDamage, p->PoisonDuration,
+                                     p->ArmorPiercing);
+    if (p->BurnDamage > 0 && p->BurnDuration > 0) e->ApplyBurn(tower, p->BurnDamage, p->BurnDuration);
+    if (p->AppliesPermafrost > 0 && p->SlowAmount > 0) e->PermafrostMult = p->AppliesPermafrost;
+    const data::TowerDef* D0 = p->TowerDef;
+    if (tower != nullptr && D0 != nullptr && D0->ID == "sniper") {
+        if (tower->XPLevel == 3) e->MarkedMult = 1.2, e->MarkedTimer = 3;
+        if (tower->XPLevel >= 4) e->MarkedMult = 1.3, e->MarkedTimer = 5;
+    }
+    if (!e->Dead && tower != nullptr && tower->MutFrostSlow) {
+        e->SlowAmount = std::max(e->SlowAmount, 0.15);
+        e->SlowTimer = 1;
+    }
+    if (p->PoisonDamage > 0) e->PoisonSourceTower = tower;
+    e->TrackDamageSource(tower, res.Dealt);
+    if (p->PoisonSpreads && p->PoisonDamage > 0) e->PoisonSpreads = true;
+    if (p->CreatesCloud && p->PoisonDamage > 0) {
+        if (PoisonCloud* cl = s.acquirePoisonCloud(); cl != nullptr) {
+            cl->Pos = e->Pos;
+            cl->Radius = 50 * s.worldScale;
+            cl->Damage = 0.5 * p->PoisonDamage;
+            cl->Timer = 3;
+            s.poisonClouds.push_back(cl);
+        }
+    }
+    return c;
+}
+
+// Applies one flown slot on the loop thread.
+void applySlot(Scene& s, ProjectileHitResult& res) {
+    Projectile* p = res.P;
+    if (p == nullptr) return;
+    if (p->TowerDef == nullptr || res.OffScreen) {
+        recycleActiveProjectile(s, p);
+        return;
+    }
+    Enemy* e = nullptr;
+    if (res.Hit) {
+        e = res.HitEnemy;
+        // An earlier hit of this tick may have killed or moved it.
+        if (!projectileCanHitEnemy(p, e) || projectileAlreadyHit(p, e)) {
+            e = collide(s, p, s.queryResults);
+        } else {
+            double r = e->Def->Size + projectileCollisionSize(p);
+            if (!(r * r > dist2(p->Pos, e->Pos))) e = collide(s, p, s.queryResults);
+        }
+    }
+    if (e == nullptr) {
+        if (p->IsMissile && p->Homing && !p->OrphanDecided && p->FlightTime > 0.25 && !alive(p->Target)) {
+            p->OrphanDecided = true;
+            double r = s.randFloat();
+            if (r < 0.8) {
+                // The orphan detonates where it is.
+                p->SplashRadius = std::max(p->SplashRadius, 0.0);
+                if (p->SplashRadius > 0) resolveHit(s, p, nullptr, p->Pos);
+                recycleActiveProjectile(s, p);
+                return;
+            }
+            p->OrphanFlyOnly = true;
+        }
+        s.aliveProjectiles.push_back(p);
+        return;
+    }
+    geom::Vec2 P = e->Pos;
+    resolveHit(s, p, e, P);
+    recordProjectileHit(s, p, e);
+    if (p->Pierce > 0) {
+        --p->Pierce;
+        s.aliveProjectiles.push_back(p);
+        return;
+    }
+    recycleActiveProjectile(s, p);
+}
+
+}  // namespace
+
+double getMusicDamageMult(const Scene& s, const Tower*) {
+    (void)s;
+    return 1;
+}
+
+// ---- pool and admission ----
+
+Projectile* getProjectile() {
+    auto& pool = pools().projectilePool;
+    if (!pool.empty()) {
+        Projectile* p = pool.back();
+        pool.pop_back();
+        return p;
+    }
+    return new Projectile();
+}
+
+void recycleActiveProjectile(Scene& s, Projectile* p) {
+    returnProjectile(p);
+    if (s.projectileAdmissionUsed > 0) --s.projectileAdmissionUsed;
+}
+
+int64_t projectileCapacityLimit(const Scene& s) {
+    int64_t p = s.capacityPlan.Projectiles;
+    int64_t lim = (p >= 1 && p <= 3999) ? p : 4000;
+    if (s.capacityFrozen) {
+        lim = std::min(lim, int64_t(s.projectiles.capacity()));
+        lim = std::min(lim, int64_t(s.aliveProjectiles.capacity()));
+        if (s.workers.count >= 2) lim = std::min(lim, int64_t(s.workers.projectileHitResults.capacity()));
+        lim = std::max<int64_t>(lim, 0);
+    }
+    return lim;
+}
+
+void ensureProjectileAdmission(Scene& s) {
+    int64_t c = projectileCapacityLimit(s);
+    if (!s.capacityFrozen) {
+        s.projectileAdmissionLimit = c;
+        return;
+    }
+    if (c == s.projectileAdmissionLimit) return;
+    s.projectileAdmissionLimit = c;
+    s.projectileAdmissionUsed = int64_t(std::max(s.projectiles.size(), s.aliveProjectiles.size()));
+}
+
+void beginProjectileAdmissionFrame(Scene& s) {
+    s.projectileAdmissionLimit = 0;
+    ensureProjectileAdmission(s);
+    s.projectileAdmissionUsed = int64_t(s.projectiles.size());
+}
+
+bool admitProjectileGroup(Scene& s, int64_t n, int64_t m) {
+    auto refuse = [&] {
+        ++s.perf.projCapFizzlesFrame;
+        return false;
+    };
+    if (n < 0 || m < 0) return refuse();
+    if (n == 0 && m == 0) return true;
+    ensureProjectileAdmission(s);
+    int64_t used = s.capacityFrozen ? s.projectileAdmissionUsed
+                                    : int64_t(s.projectiles.size() + s.aliveProjectiles.size());
+    if (s.projectileAdmissionLimit - used < n) return refuse();
+    if (!s.capacityFrozen) return true;
+    if (int64_t(pools().projectilePool.size()) < n || int64_t(pools().hitEnemySetPool.size()) < m) return refuse();
+    s.projectileAdmissionUsed += n;
+    return true;
+}
+
+bool projectileCanHitEnemy(const Projectile* p, const Enemy* e) {
+    if (e == nullptr || e->Def == nullptr || e->Dead || e->Blinking) return false;
+    if (e->Phased) return towerCorruptionAllowsPhaseSight(p->SourceTower);
+    return true;
+}
+
+bool projectileAlreadyHit(const Projectile* p, const Enemy* e) {
+    return p->HitEnemies != nullptr && p->HitEnemies->count(e) != 0;
+}
+
+double projectileCollisionSize(const Projectile* p) {
+    if (p == nullptr || p->TowerDef == nullptr) return 0;
+    return p->TowerDef->ProjectileSize;
+}
+
+void recordProjectileHit(Scene& s, Projectile* p, Enemy* e) {
+    if (p == nullptr || e == nullptr) return;
+    if (!(p->Pierce > 0 || p->ChainCount > 0 || p->HitEnemies != nullptr)) return;
+    if (p->HitEnemies == nullptr) {
+        if (s.capacityFrozen && pools().hitEnemySetPool.empty()) {
+            ++s.perf.projCapFizzlesFrame;
+            return;
+        }
+        p->HitEnemies = getHitEnemiesMap();
+    }
+    p->HitEnemies->insert(e);
+}
+
+void finishProjectileFilter(Scene& s) {
+    s.projectiles.swap(s.aliveProjectiles);
+    std::fill(s.aliveProjectiles.begin(), s.aliveProjectiles.end(), nullptr);
+    s.aliveProjectiles.clear();
+    s.projectileAdmissionUsed = int64_t(s.projectiles.size());
+}
+
+// ---- firing ----
+
+namespace {
+
+bool neverFires(const data::TowerDef* D) {
+    const auto& id = D->ID;
+    return id == "beam" || id == "tesla" || id == "nexus" || id == "disruptor" || id == "tempo" || id == "prism" ||
+           id == "drone" || id == "sentinel" || id == "hero_crescendo";
+}
+
+struct triggerShape {
+    int64_t E = 1, N = 1, C = 0, Pi = 0;
+};
+
+triggerShape shapeOf(const Tower* t) {
+    triggerShape sh;
+    sh.E = std::max<int64_t>(1, t->BurstCount);
+    if (t->MutSplitShot) sh.E = std::max<int64_t>(2, sh.E);
+    sh.N = sh.E;
+    const data::TowerDef* D = towerDef(t);
+    sh.C = t->ChainCount;
+    if (t->PulseChainWindow > 0) sh.C += 0;
+    sh.Pi = D->ID == "gravity" ? 99 : t->Pierce;
+    return sh;
+}
+
+}  // namespace
+
+int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return 0;
+    triggerShape sh = shapeOf(t);
+    int64_t N = sh.N, E = sh.E;
+    if (N > 8) {
+        ++s.perf.projCapFizzlesFrame;
+        return 0;
+    }
+    std::array<double, 8> jitter{}, drift{}, echo{};
+    bool isMissile = D->ID == "missile";
+    for (int64_t j = 0; j < N; ++j) {
+        if (isMissile) jitter[size_t(j)] = s.randFloat();
+        if (t->CorruptionEffect == 4) drift[size_t(j)] = s.randFloat();
+        if (t->CorruptionEffect == 2) echo[size_t(j)] = s.randFloat();
+    }
+    bool echoFire = t->CorruptionEffect == 2;
+    int64_t T = N + (echoFire ? N : 0);
+    int64_t H = (sh.Pi > 0 || sh.C > 0) ? N : 0;
+    if (!admitted) {
+        if (!admitProjectileGroup(s, T, H)) return 0;
+        if (s.capacityFrozen && int64_t(s.projectiles.capacity() - s.projectiles.size()) < T) {
+            s.projectileAdmissionUsed -= T;
+            ++s.perf.projCapFizzlesFrame;
+            return 0;
+        }
+    }
+    t->IdleTime = 0;
+    double a = t->AlphaStrikeNext ? 3 : 1;
+    t->AlphaStrikeNext = false;
+
+    geom::Vec2 aim = t->Target.E->Pos.Sub(t->Pos);
+    double len = std::hypot(aim.X, aim.Y);
+    geom::Vec2 dir1 = len > 0 ? geom::Vec2{aim.X / len, aim.Y / len} : geom::Vec2{0, 0};
+    double G = t->SkillProjSpeedMult * D->ProjectileSpeed;
+    double poisonDmg = std::pow(D->DamageUpgrade, double(t->Level)) * D->PoisonDamage * t->DamageMult * t->SkillPoisonMult;
+    if (D->ID == "poison") {
+        if (t->UltActive) poisonDmg *= 3;
+        if (t->XPLevel == 3) poisonDmg *= 1.25;
+        if (t->XPLevel >= 4) poisonDmg *= 1.5;
+    }
+    double poisonDur = t->SkillPoisonDurMult * D->PoisonDuration;
+    double slowAmt = t->SkillSlowMult * D->SlowAmount * t->ModeSlowAmountMult;
+    double slowDur = t->SkillSlowDurMult * D->SlowDuration * t->SynergySlowDurMult;
+    double splash = t->SkillSplashMult * D->SplashRadius * t->ModeSplashMult * t->SynergySplashMult * s.worldScale;
+    if (D->ID == "splash") {
+        if (t->XPLevel == 3) splash *= 1.25;
+        if (t->XPLevel >= 4) splash *= 1.5;
+    }
+    splash = std::min(splash, 240.0);
+
+    auto velFromAngle = [](Projectile* p) { p->Vel = {std::cos(p->Angle) * p->Speed, std::sin(p->Angle) * p->Speed}; };
+    int64_t made = 0;
+    for (int64_t j = 0; j < N; ++j) {
+        geom::Vec2 dir = dir1;
+        if (E > 1) {
+            double sp = t->ActiveMode == ModeCarpet ? 0.35 : 0.05;
+            double ang = std::atan2(dir1.Y, dir1.X) + sp * (double(j) - double(E - 1) / 2);
+            dir = {std::cos(ang), std::sin(ang)};
+        }
+        Projectile* p = getProjectile();
+        p->Pos = t->Pos;
+        if (D->Shape == data::ShapeType::Fang) p->Pos = p->Pos.Add(dir.Scale(1.1 * D->Size));
+        p->Vel = dir.Scale(G);
+        double dmg = t->ARIABoostDamage * t->Damage * t->DrainMult * a;
+        if (t->TempoDamageBuff > 0) dmg *= 1.08;
+        if (t->SynergyPlusExtinctionBuff > 0) dmg *= t->SynergyPlusExtinctionBuff;
+        if (t->OverwatchNextShot) {
+            dmg *= t->OverwatchDmgMult;
+            t->OverwatchNextShot = false;
+        }
+        if (E > 1 && t->BurstDamageMult > 0 && t->BurstDamageMult < 1) dmg *= t->BurstDamageMult;
+        if (D->ID == "rapid" && t->XPLevel >= 3) {
+            ++t->XPPerkShotCounter;
+            if (t->XPLevel == 3 && t->XPPerkShotCounter >= 5) dmg *= 2, t->XPPerkShotCounter = 0;
+            if (t->XPLevel >= 4 && t->XPPerkShotCounter >= 3) dmg *= 2.5, t->XPPerkShotCounter = 0;
+        }
+        p->Damage = dmg;
+        p->SplashRadius = splash;
+        p->SlowAmount = slowAmt, p->SlowDuration = slowDur;
+        p->PoisonDamage = poisonDmg, p->PoisonDuration = poisonDur;
+        p->BurnDamage = D->BurnDamage, p->BurnDuration = D->BurnDuration;
+        p->PoisonSpreads = t->ActiveMode == ModePlague;
+        p->CreatesCloud = t->ActiveMode == ModeAcidCloud;
+        p->Target = t->Target;
+        p->SuppressCompetitiveRewards = t->Target.E->SuppressCompetitiveRewards;
+        p->TowerDef = D;
+        p->SourceTower = t;
+        p->GroundFirePenalty = s.gameMode == ModeRoguelike && !D->CanTargetFlying && !t->SynergyCanTargetFlying;
+        p->Pierce = t->Pierce;
+        p->ChainCount = sh.C;
+        p->CritChance = t->SynergyCritBonus + t->CritChance;
+        p->CritMultiplier = t->CritMultiplier;
+        p->ExecuteThreshold = t->ExecuteThreshold;
+        p->ArmorPiercing = t->ArmorPiercing;
+        p->ArmorShred = t->SynergyArmorShred + t->ArmorShred;
+        p->ShatterBonus = t->ShatterBonus, p->ShrapnelBonus = t->ShrapnelBonus;
+        p->SynergyMiniPoison = t->SynergyMiniPoison;
+        if (p->Pierce > 0 || p->ChainCount > 0) p->HitEnemies = getHitEnemiesMap();
+        p->Homing = D->Homing;
+        p->HomingSpeed = D->HomingSpeed;
+        p->Speed = G;
+        p->Angle = std::atan2(p->Vel.Y, p->Vel.X);
+        if (D->ID == "slowing") {
+            if (t->XPLevel == 3) p->AppliesPermafrost = 1.15;
+            if (t->XPLevel >= 4) p->AppliesPermafrost = 1.25;
+        }
+        if (D->ID == "gravity") p->Pierce = 99;
+        if (isMissile) {
+            p->IsMissile = true;
+            p->Speed = 0.7 * G;
+            p->Angle = -pi / 2 + (jitter[size_t(j)] - 0.5) * 0.3;
+            velFromAngle(p);
+            p->Trail.fill(t->Pos);
+        }
+        if (D->ID == "rapid" && t->ActiveMode == ModeSpray) p->IsSpray = true;
+        if (t->CorruptionEffect == 4) {
+            p->Angle += (2 * drift[size_t(j)] - 1) * 0.26;
+            velFromAngle(p);
+            p->Homing = false;
+        }
+        if (t->CorruptionEffect == 13) {
+            switch (t->CorruptElementType) {
+                case 2: p->PoisonDamage = 0.2 * p->Damage, p->PoisonDuration = 3; break;
+                case 3: p->SplashRadius = std::max(p->SplashRadius, 45 * s.worldScale); break;
+                case 1: p->SlowAmount = 0.3, p->SlowDuration = 1.5; break;
+                default: break;
+            }
+        }
+        s.projectiles.push_back(p);
+        ++s.projectilesSpawnedThisFrame;
+        ++made;
+        if (echoFire) {
+            Projectile* g = getProjectile();
+            hitEnemySet* keep = g->HitEnemies;
+            *g = *p;
+            g->HitEnemies = keep;
+            g->IsGhostProjectile = true;
+            g->Damage = 0;
+            g->Angle += (2 * echo[size_t(j)] - 1) * 0.15;
+            velFromAngle(g);
+            s.projectiles.push_back(g);
+            ++s.projectilesSpawnedThisFrame;
+            ++made;
+        }
+    }
+    return made;
+}
+
+void fireProjectileGroup(Scene& s, Tower* t, int64_t count) {
+    const data::TowerDef* D = towerDef(t);
+    if (count <= 0 || D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return;
+    triggerShape sh = shapeOf(t);
+    if (sh.N > 8) return;
+    int64_t n = sh.N * (t->CorruptionEffect == 2 ? 2 : 1);
+    int64_t h = (sh.Pi > 0 || sh.C > 0) ? sh.N : 0;
+    int64_t p = s.capacityPlan.Projectiles;
+    int64_t L = (p >= 1 && p <= 3999) ? p : 4000;
+    if (s.capacityFrozen) {
+        L = std::min({L, int64_t(s.projectiles.capacity()), int64_t(s.aliveProjectiles.capacity())});
+        if (s.workers.count >= 2) L = std::min(L, int64_t(s.workers.projectileHitResults.capacity()));
+        L = std::max<int64_t>(L, 0);
+    }
+    if (L / count < n) {
+        ++s.perf.projCapFizzlesFrame;
+        return;
+    }
+    if (!admitProjectileGroup(s, count * n, count * h)) return;
+    if (s.capacityFrozen && int64_t(s.projectiles.capacity() - s.projectiles.size()) < count * n) {
+        s.projectileAdmissionUsed -= count * n;
+        ++s.perf.projCapFizzlesFrame;
+        return;
+    }
+    int64_t S = 0;
+    for (int64_t i = 0; i < count; ++i) S += fireProjectileTrigger(s, t, true);
+    if (s.capacityFrozen && S < count * n) s.projectileAdmissionUsed -= count * n - S;
+}
+
+// ---- the phase ----
+
+void projectileWorkerRange(Scene& s, int64_t worker, int64_t start, int64_t end, double dt) {
+    auto& buf = s.workers.queryResults[size_t(worker)];
+    for (int64_t i = start; i < end; ++i) flySlot(s, s.workers.projectileHitResults[size_t(i)], dt, buf);
+}
+
+void Scene::updateProjectiles(double dt) {
+    traceStep("updateProjectiles");
+    ensureProjectileAdmission(*this);
+    if (aliveProjectiles.capacity() != 0 && int64_t(aliveProjectiles.capacity()) < projectileAdmissionLimit) {
+        projectileAdmissionLimit = int64_t(aliveProjectiles.capacity());
+        projectileAdmissionUsed = std::min(projectileAdmissionUsed, projectileAdmissionLimit);
+    }
+    aliveProjectiles.clear();
+    size_t n = projectiles.size();
+    auto& results = workers.projectileHitResults;
+    bool parallel = workers.running && workers.count >= 2 && int64_t(n) * int64_t(enemies.size()) >= 1000000 &&
+                    results.capacity() >= n;
+    // Before the freeze the result array may still grow; after it the
+    // admission ceiling keeps the projectile count within its capacity.
+    results.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        results[i] = ProjectileHitResult{};
+        results[i].P = projectiles[i];
+    }
+    if (parallel) {
+        runOnWorkers(*this, workers.projectileWorkChan, workers.projectileDoneChan, int64_t(n), dt,
+                     "projectile_collision");
+    } else {
+        for (size_t i = 0; i < n; ++i) flySlot(*this, results[i], dt, queryResults);
+    }
+    for (size_t i = 0; i < n; ++i) applySlot(*this, results[i]);
+    results.clear();
+    finishProjectileFilter(*this);
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/combat_rules.hpp"
+#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+TEST(CombatRules, SkillBonuses) {
+    data::Init();
+    EXPECT_EQ(calculateSkillBonuses({}, ""), std::make_tuple(1.0, 1.0, 1.0));
+    EXPECT_EQ(calculateSkillBonuses({"no_such_skill"}, ""), std::make_tuple(1.0, 1.0, 1.0));
+    auto [d, r, f] = calculateSkillBonuses({"pulse_util_1", "pulse_util_2"}, "");
+    EXPECT_EQ(d, 1.0);
+    EXPECT_DOUBLE_EQ(r, 1.15 * 1.2);
+    EXPECT_EQ(f, 1.0);
+    // Mode factors only while that exact mode is active.
+    EXPECT_EQ(calculateSkillBonuses({"pulse_util_4"}, "sniper"), std::make_tuple(1.0, 2.0, 0.5));
+    EXPECT_EQ(calculateSkillBonuses({"pulse_util_4"}, "Sniper"), std::make_tuple(1.0, 1.0, 1.0));
+}
+
+TEST(CombatRules, BossDamage) {
+    data::EnemyDef boss;
+    boss.IsBoss = true;
+    boss.BossWeakness.WeakToTowers = {"beam", "pulse"};
+    boss.BossWeakness.WeakDamageMult = 1.5;
+    boss.BossWeakness.DamageResistance = 0.2;
+    Enemy e;
+    e.Def = &boss;
+    e.Pos = {100, 100};
+
+    EXPECT_EQ(CalculateBossDamage(nullptr, "pulse", 50, 0, 0), std::make_pair(50.0, 0.0));
+    auto [dmg, pierce] = CalculateBossDamage(&e, "pulse", 100, 0, 0);
+    EXPECT_DOUBLE_EQ(dmg, 120);
+    EXPECT_EQ(pierce, 1);
+    e.BossSlamCharging = true;
+    EXPECT_DOUBLE_EQ(CalculateBossDamage(&e, "pulse", 100, 0, 0).first, 240);
+    e.BossSlamCharging = false;
+    EXPECT_DOUBLE_EQ(CalculateBossDamage(&e, "tesla", 100, 0, 0).first, 80);
+
+    e.Invulnerable = true;
+    EXPECT_EQ(CalculateBossDamage(&e, "pulse", 100, 0, 0), std::make_pair(0.0, 0.0));
+    e.Invulnerable = false;
+
+    boss.BossWeakness.ShieldType = data::BossShieldType::Timed;
+    e.BossShieldActive = true;
+    EXPECT_EQ(CalculateBossDamage(&e, "pulse", 100, 0, 0).first, 0);
+    e.BossShieldActive = false;
+
+    boss.BossWeakness.ShieldType = data::BossShieldType::RotatingBarrier;
+    e.BossShieldAngle = 0;  // facing +X
+    struct Case {
+        double deg;
+        bool blocked;
+    };
+    for (auto c : {Case{0, true}, Case{45, true}, Case{135, false}, Case{180, false}}) {
+        double a = c.deg * std::numbers::pi / 180;
+        double got = CalculateBossDamage(&e, "tesla", 100, 100 + 50 * std::cos(a), 100 + 50 * std::sin(a)).first;
+        EXPECT_EQ(got == 0, c.blocked) << c.deg;
+    }
+
+    // An ordinary enemy takes the damage as it comes, even when invulnerable.
+    data::EnemyDef grunt;
+    Enemy g;
+    g.Def = &grunt;
+    g.Invulnerable = true;
+    EXPECT_EQ(CalculateBossDamage(&g, "pulse", 30, 0, 0), std::make_pair(30.0, 0.0));
+}
+
+TEST(ScoreBonuses, EarlyCallsAndParTime) {
+    data::Init();
+    Scene s;
+    s.resetScoreSkill();
+    s.waveMgr.NextWaveTimer = 5;  // every start below is early
+    WaveDef w;
+    w.Spawns = {WaveSpawn{"basic", 3, 1, 0}, WaveSpawn{"tank", 10, 0.5, 3}};
+    s.onScoreSkillWaveStart(w);
+    EXPECT_EQ(s.score, 88);
+    EXPECT_DOUBLE_EQ(s.scoreSkill.waveTargetTime, 19.5);
+    EXPECT_EQ(s.scoreSkill.waveBonus, 117);
+    s.advanceScoreSkillWave(10);
+    s.onScoreSkillWaveCleared();
+    EXPECT_EQ(s.score, 88 + int64_t(1.1 * 57));
+    for (int i = 1; i < 34; ++i) s.onScoreSkillWaveStart(w);
+    EXPECT_EQ(s.scoreSkill.mult, 25);
+    int64_t before = s.score;
+    s.onScoreSkillWaveStart(w);
+    EXPECT_EQ(s.score - before, 2000);
+}
+
+TEST(ScoreBonuses, EndOfLevel) {
+    data::Init();
+    Scene s;
+    s.resetScoreSkill();
+    s.score = 3;
+    s.applyEndLevelBonuses();
+    EXPECT_EQ(s.score, 3);
+    EXPECT_TRUE(s.scoreSkill.endBreakdown.empty());
+
+    s.score = 1000;
+    s.scoreSkill.wavesTotal = 20;
+    s.scoreSkill.wavesEarly = 17;
+    int n = 0;
+    for (auto& [id, placed] : s.scoreSkill.towerTypes) placed = ++n <= 5;
+    s.applyEndLevelBonuses();
+    ASSERT_EQ(s.scoreSkill.endBreakdown.size(), 3u);
+    EXPECT_EQ(s.scoreSkill.endBreakdown[0].Label, "No lives lost");
+    EXPECT_EQ(s.scoreSkill.endBreakdown[0].Amount, 250);
+    EXPECT_EQ(s.scoreSkill.endBreakdown[1].Label, "No pauses");
+    EXPECT_EQ(s.scoreSkill.endBreakdown[2].Label, "Aggressive pacing");
+    EXPECT_EQ(s.score, 1000 + 250 + 100 + 200);
+
+    s.score = 1000;
+    n = 0;
+    for (auto& [id, placed] : s.scoreSkill.towerTypes) placed = ++n <= 6;
+    s.scoreSkill.wavesEarly = 20;
+    s.scoreSkill.livesLost = true;
+    s.scoreSkill.paused = true;
+    s.applyEndLevelBonuses();
+    ASSERT_EQ(s.scoreSkill.endBreakdown.size(), 2u);
+    EXPECT_EQ(s.scoreSkill.endBreakdown[0].Label, "Every wave rushed");
+    EXPECT_EQ(s.scoreSkill.endBreakdown[1].Label, "Tower variety");
+}
+
+TEST(ScoreBonuses, MultText) {
+    Scene s;
+    struct Case {
+        double mult;
+        const char* want;
+    };
+    for (auto c : {Case{1.0001, ""}, Case{1.1, "\u00d71.1"}, Case{1.21, "\u00d71.21"}, Case{1.05, "\u00d71.05"},
+                   Case{2.0, "\u00d72"}, Case{1.006, "\u00d71.01"}}) {
+        s.scoreSkill.mult = c.mult;
+        EXPECT_EQ(s.scoreSkillMultText(), c.want) << c.mult;
+    }
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST(Mastery, ChallengeRules) {
+    data::Init();
+    Scene s;
+    s.levelNum = 2;  // "Complete within 90 seconds"
+    s.levelElapsedTime = std::chrono::seconds(90);
+    EXPECT_TRUE(s.checkMasteryChallenge());
+    s.levelElapsedTime = std::chrono::seconds(90) + std::chrono::nanoseconds(1);
+    EXPECT_FALSE(s.checkMasteryChallenge());
+
+    s.levelNum = 17;  // only pulse, beam and sniper
+    EXPECT_TRUE(s.checkMasteryChallenge());  // nothing placed
+    s.match.towerTypes = {"pulse", "sniper"};
+    EXPECT_TRUE(s.checkMasteryChallenge());
+    s.match.towerTypes.insert("tesla");
+    EXPECT_FALSE(s.checkMasteryChallenge());
+
+    s.levelNum = 9999;
+    EXPECT_FALSE(s.checkMasteryChallenge());
+}
+
+TEST(Mastery, LastStand) {
+    Scene s;
+    s.match.masteryPerks.LastStandActive = true;
+    s.match.masteryPerks.LastStandThreshold = 5;
+    s.match.masteryPerks.LastStandRateMult = 1.5;
+    s.lives = 5;
+    EXPECT_EQ(s.lastStandFireRateMult(nullptr), 1.5);
+    s.lives = 6;
+    EXPECT_EQ(s.lastStandFireRateMult(nullptr), 1.0);
+}
+
+class flushingSaves final : public SaveManager, public profileFlusher {
+public:
+    int flushes = 0;
+    bool perf = false;
+    bool adaptive = false;
+    void FlushNow() override { ++flushes; }
+    void AddCrystals(int64_t) override {}
+    void AddCustomXP(int64_t) override {}
+    void ClearActiveEndlessRun() override {}
+    void CompleteChallenge(std::string_view) override {}
+    void CompleteGauntlet(std::string_view) override {}
+    int64_t CompleteLevelAtDifficulty(int64_t, int64_t, int64_t) override { return 0; }
+    void CompleteMastery(int64_t) override {}
+    void CompleteMazeLevel(int64_t) override {}
+    bool IsAdaptiveQualityEnabled() override { return adaptive; }
+    bool IsMasteryCompleted(int64_t) override { return false; }
+    bool IsPerfLoggingEnabled() override { return perf; }
+    bool IsPhotosensitiveMode() override { return false; }
+    void MarkMusicHeard(int64_t) override {}
+    void MarkTransmissionSeen(std::string_view) override {}
+    void SetCustomBestWave(std::string_view, int64_t) override {}
+    void SetCustomHighScore(std::string_view, int64_t) override {}
+    void SetCustomStarRating(std::string_view, int64_t) override {}
+    void SetDifficultyStars(int64_t, int64_t, int64_t) override {}
+    void SetMazeHighScore(int64_t, int64_t) override {}
+    void SetMazeStarRating(int64_t, int64_t) override {}
+    void SetStarRating(int64_t, int64_t) override {}
+    void SetTutorialCompleted(bool) override {}
+    std::pair<bool, int64_t> UpdateDailyTrialRecord(std::string_view, int64_t, int64_t) override { return {false, 0}; }
+    int64_t UpdateEndlessGateRun(int64_t, int64_t, int64_t, int64_t) override { return 0; }
+    void UpdateEndlessHighScore(int64_t, int64_t) override {}
+    void UpdateEndlessHighWave(int64_t, int64_t) override {}
+    void UpdateEscalationHighScore(int64_t, int64_t) override {}
+    void UpdateEscalationHighWave(int64_t, int64_t) override {}
+    void UpdateMazeEndlessHighScore(int64_t, int64_t) override {}
+    void UpdateMazeEndlessHighWave(int64_t, int64_t) override {}
+};
+
+class quietConn final : public Conn {};
+
+TEST(SceneExit, FlushesAndKeepsPreservedConnection) {
+    data::Init();
+    flushingSaves saves;
+    saves.perf = true;  // 0 frames must not divide by zero
+    quietConn conn;
+    Scene s;
+    s.SetSaveManager(&saves);
+    s.SetMultiplayerConn(&conn, true, 1, 0);
+    s.mp.preserveConnection = true;
+    s.OnExit();
+    EXPECT_EQ(saves.flushes, 1);
+    EXPECT_EQ(s.mp.conn, &conn);
+    EXPECT_FALSE(s.mp.preserveConnection);
+    s.OnExit();
+    EXPECT_EQ(s.mp.conn, nullptr);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+class fakeEngine final : public EngineMetrics {
+public:
+    double fps = 60, tps = 60, gpu = 0;
+    bool fullscreen = false;
+    double ActualFPS() override { return fps; }
+    double ActualTPS() override { return tps; }
+    double LastGPUFrameSeconds() override { return gpu; }
+    bool IsFullscreen() override { return fullscreen; }
+};
+
+class fakeRenderHost final : public AdaptiveRenderController {
+public:
+    int64_t capacity = 0, tier = -1;
+    int64_t AdaptiveRenderCapacity() override { return capacity; }
+    void CaptureAdaptiveRenderBaseline() override {}
+    void RestoreAdaptiveRenderBaseline() override {}
+    void SetAdaptiveRenderTier(int64_t t) override { tier = t; }
+};
+
+struct AdaptiveQuality : ::testing::Test {
+    flushingSaves saves;
+    fakeEngine engine;
+    fakeRenderHost host;
+    Scene s;
+    Enemy e;
+    void SetUp() override {
+        saves.adaptive = true;
+        s.SetSaveManager(&saves);
+        s.SetEngineMetrics(&engine);
+        s.enemies.push_back(&e);  // not idle
+    }
+    void TearDown() override { s.enemies.clear(); }
+};
+
+TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
+    engine.gpu = 1.25 / 60;
+    const double step = 1.0 / 60;
+    std::vector<int64_t> seen;
+    for (int i = 0; i < 60 * 7; ++i) {
+        s.updateAdaptiveQuality(step);
+        if (seen.empty() || seen.back() != s.perf.adaptivePressure) seen.push_back(s.perf.adaptivePressure);
+    }
+    EXPECT_EQ(s.perf.adaptiveTarget, 3);
+    EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
+}
+
+TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {
+    engine.fps = 45;
+    s.perf.adaptivePressure = 6;
+    s.updateAdaptiveQuality(1.0 / 60);
+    EXPECT_EQ(s.perf.adaptiveTarget, 3);
+    EXPECT_EQ(s.perf.adaptivePressure, 5);  // c = 5 < 6
+
+    s.renderController = &host;
+    host.capacity = 2;
+    s.perf.adaptiveHoldTime = 100;  // hold: the pressure stays at 5
+    s.updateAdaptiveQuality(1.0 / 60);
+    EXPECT_EQ(s.perf.renderLevel, 2);
+    EXPECT_EQ(host.tier, 2);
+    EXPECT_EQ(s.perf.qualityLevel, 3);
+    EXPECT_TRUE(s.perf.mediumQuality);
+    EXPECT_FALSE(s.perf.reducedQuality);
+    engine.fullscreen = true;
+    s.updateAdaptiveQuality(1.0 / 60);
+    EXPECT_EQ(s.perf.qualityLevel, 2);
+
+    saves.adaptive = false;
+    s.updateAdaptiveQuality(1.0 / 60);
+    EXPECT_EQ(s.perf.adaptivePressure, 0);
+    EXPECT_EQ(s.perf.qualityLevel, 0);
+    EXPECT_EQ(host.tier, 0);
+    s.renderController = nullptr;
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+#include "internal/scenes/gameplay/startup_tables.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+TEST(StartupTables, Texts) {
+    data::Init();
+    InitPackage();
+    const auto& t = tables();
+    EXPECT_EQ(t.heatLabels[7], "HEAT 7/30");
+    EXPECT_EQ(t.heatLabelsWithBand[0], "HEAT 0/30 // COOL");
+    EXPECT_EQ(t.heatLabelsWithBand[5], "HEAT 5/30 // WARM");
+    EXPECT_EQ(t.heatLabelsWithBand[6], "HEAT 6/30 // RISING");
+    EXPECT_EQ(t.heatLabelsWithBand[30], "HEAT 30/30 // REDLINE");
+    EXPECT_EQ(t.plusCounts.size(), data::EnemyDefs().size() + 1);
+    EXPECT_EQ(t.plusCounts[0], "");
+    EXPECT_EQ(t.plusCounts[2], "+2");
+    EXPECT_EQ(t.stageLabels.size(), data::Levels().size() + 2);
+    EXPECT_EQ(t.stageLabels[1], "STAGE 1");
+    EXPECT_EQ(t.mazeLabels.size(), 32u);
+    EXPECT_EQ(t.percentLabels[100], "100%");
+    EXPECT_EQ(t.zeroDigest, std::string(64, '0'));
+    EXPECT_EQ(t.threatRosterOrder.at("bomber"), 15);
+    const uint8_t red[] = {255, 238, 221, 204, 187, 170, 153, 136, 119, 102, 85, 68, 50, 33, 16, 0};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(t.equalizerBarColors[size_t(i)].R, red[i]) << i;
+        EXPECT_EQ(t.equalizerBarColors[size_t(i)].G, 17 * i) << i;
+    }
+    const auto* pulse = data::GetTower("pulse");
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(t.starredTowerNames.at({pulse->Name, 2}), pulse->Name + " ***");
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST(Escalation, DrawTakePurge) {
+    data::Init();
+    Scene s;
+    const auto& all = data::EscalationModifiers();
+    ASSERT_EQ(all.size(), 27u);
+    for (size_t i = 0; i + 1 < all.size(); ++i) s.escalation.active.push_back(&all[i]);
+    Rand before = s.simRNG;
+    ASSERT_TRUE(s.generateEscalationChoices());
+    EXPECT_EQ(s.escalation.choices[0], &all.back());
+    EXPECT_EQ(s.escalation.choices[1], nullptr);
+    EXPECT_EQ(s.simRNG.Int63(), before.Int63());  // a one-card shuffle draws nothing
+    s.applyEscalationModifier(1);  // empty slot: nothing
+    EXPECT_EQ(s.escalation.active.size(), 26u);
+    s.applyEscalationModifier(0);
+    EXPECT_FALSE(s.generateEscalationChoices());
+
+    // Lives granted by a card stay when it is purged.
+    Scene t;
+    const data::EscalationModifier* tough = nullptr;
+    for (const auto& m : all) {
+        if (m.Name == "Tough Skin") tough = &m;
+    }
+    ASSERT_NE(tough, nullptr);
+    t.escalation.choices[0] = tough;
+    t.lives = 10;
+    t.applyEscalationModifier(0);
+    EXPECT_EQ(t.lives, 10 + tough->BonusLives);
+    t.purgeEscalationModifier(5);  // out of range: nothing
+    EXPECT_EQ(t.escalation.active.size(), 1u);
+    t.purgeEscalationModifier(0);
+    EXPECT_TRUE(t.escalation.active.empty());
+    EXPECT_EQ(t.lives, 10 + tough->BonusLives);
+}
+
+TEST(Escalation, Recalc) {
+    data::EscalationModifier a, b;
+    a.EnemySpeedMult = 1.25;
+    a.Weight = -1;
+    b.EnemySpeedMult = 2.0;
+    b.Weight = -2;
+    Scene s;
+    s.score = 4242;
+    s.escalation.active = {&a, &b};
+    s.recalcEscalationMods();
+    EXPECT_DOUBLE_EQ(s.dailyMods.EnemySpeedMult, 2.5);
+    EXPECT_EQ(s.dailyMods.TowerFireRateMult, 1.0);
+    EXPECT_EQ(s.escalation.multiplier, -3);
+    EXPECT_EQ(s.escalation.score, 4242);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST(PerfDiagnostics, MemoryBaseline) {
+    encounterMemoryBaseline b;
+    runtimeMemorySample m;
+    auto t0 = std::chrono::system_clock::now();
+    auto [h, o, g, r, e] = b.delta(m, t0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(e.count(), 0);
+    m.heapAlloc = 1000;
+    captureEncounterMemoryBaseline(b, m, t0);
+    EXPECT_FALSE(b.previous);
+    EXPECT_EQ(b.startHeapGrowth, 0);
+    m.heapAlloc = 400;
+    captureEncounterMemoryBaseline(b, m, t0 + std::chrono::seconds(5));
+    EXPECT_TRUE(b.previous);
+    EXPECT_EQ(b.startHeapGrowth, -600);
+    auto [h2, o2, g2, r2, e2] = b.delta(m, t0);  // clock before the capture
+    EXPECT_EQ(e2.count(), 0);
+    EXPECT_EQ(r2, 0);
+    EXPECT_GT(readRuntimeMemorySample().heapAlloc, 0u);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,244 @@
+#include "internal/scenes/gameplay/tower.hpp"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "internal/scenes/gameplay/enemy.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr std::array<std::string_view, 59> modeNames = {
+    "",                "spray",           "carpet",        "ice_storm",      "freeze_ray",     "resonance",
+    "chromatic",       "gatling",         "minigun",       "plague",         "orbital",        "acid_cloud",
+    "auto_rifle",      "crescendo_mode",  "absolute_zero", "sniper",         "overclock",      "annihilator",
+    "heavy",           "nuke",            "artillery",     "allegro",        "full_broadcast", "devastator",
+    "ciws",            "storm_surge",     "tesla_cage",    "lightning_rod",  "dense_mass",     "tidal_lock",
+    "rapid_collapse",  "war_cry",         "network_node",  "tactical",       "annihilation_mark", "null_zone",
+    "suppression",     "shatter",         "overcharge_lens", "assassin",     "virus",          "siphon",
+    "overclock",       "refract",         "overcharge_beam", "contain_plus", "sforzando",      "maestro",
+    "presto",          "ice_wall",        "polar_vortex",  "overwatch",      "fanfire",        "overdrive",
+    "full_spectrum",   "pulse_mode",      "annihilation",  "white_noise",    "overdrive_chaos",
+};
+
+// Entered in table order, so a repeated name resolves to its later number.
+const std::unordered_map<std::string_view, TowerMode>& modeLookup() {
+    static const auto* m = [] {
+        auto* out = new std::unordered_map<std::string_view, TowerMode>();
+        for (size_t i = 0; i < modeNames.size(); ++i) (*out)[modeNames[i]] = TowerMode(i);
+        return out;
+    }();
+    return *m;
+}
+
+struct xpStep {
+    int64_t need, needEndless;
+    double dmg, rng, rate;
+};
+constexpr std::array<xpStep, 4> xpSteps = {{
+    {400, 1500, 1.12, 1, 1},
+    {1500, 5000, 1.25, 1.1, 1},
+    {4000, 15000, 1.4, 1.15, 1},
+    {10000, 35000, 1.6, 1.25, 1.1},
+}};
+
+}  // namespace
+
+std::pair<TowerMode, bool> ParseTowerMode(std::string_view name) {
+    const auto& m = modeLookup();
+    auto it = m.find(name);
+    if (it == m.end()) return {0, false};
+    return {it->second, true};
+}
+
+std::string_view TowerModeString(TowerMode m) {
+    if (m < 0 || m >= TowerMode(modeNames.size())) return "";
+    return modeNames[size_t(m)];
+}
+
+void initMultipliers(Tower& t) {
+    t.SkillDamageMult = t.SkillRangeMult = t.SkillFireRateMult = t.SkillSplashMult = t.SkillSlowMult = 1;
+    t.SkillSlowDurMult = t.SkillPoisonMult = t.SkillPoisonDurMult = t.SkillProjSpeedMult = 1;
+    t.BurstDamageMult = 1;
+    t.ModeDamageMult = t.ModeRangeMult = t.ModeFireRateMult = t.ModeSlowAmountMult = t.ModeSplashMult = 1;
+    t.SynergyDamageMult = t.SynergyRangeMult = t.SynergyFireRateMult = t.SynergySlowDurMult = t.SynergySplashMult = 1;
+    t.CoopLinkDamageMult = t.CoopLinkRangeMult = t.CoopLinkFireRateMult = t.CoopHeroOutputMult = t.CoopHeroUptimeMult = 1;
+    t.SynergyAuraBuffMult = 1;
+    t.StarDamageMult = t.StarRangeMult = t.StarFireRateMult = 1;
+    t.ARIABoostDamage = t.ARIABoostRate = 1;
+    t.DrainMult = 1;
+    t.XPDamageMult = t.XPRangeMult = t.XPFireRateMult = 1;
+    t.XPEndlessBonusMult = t.XPEndlessRangeMult = t.XPWaveDamageMult = 1;
+    t.MasteryXPMult = 1;
+    t.OmegaDamageMult = t.OmegaRangeMult = t.OmegaFireRateMult = 1;
+}
+
+Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifier& mods, double x, double y,
+                               double worldScale) {
+    static_cast<towerFields&>(*t) = towerFields{};
+    t->ID = 0;
+    t->OwnerID = 0;
+    t->Level = 0;
+    t->ActiveMode = 0;
+    t->TotalDamage = 0;
+    t->TotalKills = 0;
+    t->BeatFlash = t->UpgradeScale = t->StaccatoFireFX = 0;
+    t->Target = {};
+    t->ChainTargets = {};
+    t->TeslaChainTargets = {};
+    t->NexusBuffedTowers.clear();
+    t->PulsedTowers.clear();
+    t->Drones.bind(t->droneStorage.data(), 16);
+    t->statsSource = nullptr;
+    t->stats = {};
+
+    t->Def = def;
+    t->Pos = {x, y};
+    t->DamageMult = mods.TowerDamageMult;
+    t->RangeMult = mods.TowerRangeMult;
+    t->CostMult = mods.TowerCostMult;
+    // A modifier without a fire-rate entry leaves the rate alone.
+    t->ModFireRateMult = mods.TowerFireRateMult != 0 ? mods.TowerFireRateMult : 1;
+    t->TeslaChainRadius = 120 * worldScale;
+    t->GravityPushbackDist = 80 * worldScale;
+    t->AvailableModeCount = 0;
+    t->IsHero = def != nullptr && def->IsHero;
+    initMultipliers(*t);
+    recalculateStats(*t, worldScale);
+    return t;
+}
+
+void recalculateStats(Tower& t, double worldScale) {
+    const data::TowerDef* D = towerDef(&t);
+    if (D == nullptr) return;
+    double L = double(t.Level);
+    double d = std::pow(D->DamageUpgrade, L) * D->Damage * t.DamageMult * t.SkillDamageMult * t.StarDamageMult *
+               t.XPDamageMult;
+    double r = std::pow(D->RangeUpgrade, L) * D->Range * t.RangeMult * t.SkillRangeMult * t.StarRangeMult * t.XPRangeMult;
+    double f = std::pow(D->FireRateUpgrade, L) * D->FireRate * t.ModFireRateMult * t.SkillFireRateMult *
+               t.StarFireRateMult * t.XPFireRateMult;
+    if (t.IsHero && t.HeroLevel > 1) {
+        double h = std::pow(1.03, double(t.HeroLevel - 1));
+        d *= h, r *= h, f *= h;
+    }
+    if (t.IsHero && t.CoopHeroOutputMult > 0) d *= t.CoopHeroOutputMult;
+    if (t.XPEndlessBonusMult > 1) d *= t.XPEndlessBonusMult;
+    if (t.XPEndlessRangeMult > 1) r *= t.XPEndlessRangeMult;
+    if (t.XPWaveDamageMult > 1) d *= t.XPWaveDamageMult;
+    if (D->ID == "pulse") {
+        if (t.XPLevel == 3) f *= 1.15;
+        if (t.XPLevel == 4 || t.XPLevel == 5) f *= 1.3;
+    }
+    t.Damage = d * t.ModeDamageMult;
+    t.Range = r * t.ModeRangeMult;
+    t.FireRate = f * t.ModeFireRateMult;
+    t.Damage *= t.SynergyDamageMult, t.Range *= t.SynergyRangeMult, t.FireRate *= t.SynergyFireRateMult;
+    t.Damage *= t.CoopLinkDamageMult > 0 ? t.CoopLinkDamageMult : 1;
+    t.Range *= t.CoopLinkRangeMult > 0 ? t.CoopLinkRangeMult : 1;
+    t.FireRate *= t.CoopLinkFireRateMult > 0 ? t.CoopLinkFireRateMult : 1;
+    t.Damage *= t.NexusDamageBuff, t.Range *= t.NexusRangeBuff, t.FireRate *= t.NexusFireRateBuff;
+    if (t.OmegaDamageMult > 1) t.Damage *= t.OmegaDamageMult;
+    if (t.OmegaRangeMult > 1) t.Range *= t.OmegaRangeMult;
+    if (t.OmegaFireRateMult > 1) t.FireRate *= t.OmegaFireRateMult;
+    if (!t.UltActive && t.Damage > 0) {
+        double c = 800;
+        if (t.IsEndlessMode && t.EndlessWaveNum > 0) c = 800 + 8 * double(t.EndlessWaveNum);
+        if (t.Damage > c) t.Damage = c + 0.5 * (t.Damage - c);
+    }
+    if (t.UltActive) {
+        const auto& id = D->ID;
+        if (id == "beam") t.Damage *= 5;
+        else if (id == "pulse") t.FireRate *= 3;
+        else if (id == "rapid") t.FireRate *= 4;
+        else if (id == "tesla") t.Damage *= 2;
+        else if (id == "poison") t.Damage *= 3;
+        else if (id == "sniper") t.Damage *= 10;
+        else if (id == "splash") t.Damage *= 2.5;
+        else if (id == "missile") t.Range *= 2, t.FireRate *= 2;
+        else if (id == "slowing") t.Range *= 2;
+    }
+    if (t.CorruptionEffect == 8) {
+        if (t.CorruptOverclockPhase != 0) {
+            t.FireRate = 0;
+        } else {
+            t.Damage *= 1.5, t.Range *= 1.5, t.FireRate *= 1.5;
+        }
+    } else if (t.CorruptionEffect == 9) {
+        t.Damage *= 1.3;
+    }
+    t.Range *= worldScale;
+    t.RangeSq = t.Range * t.Range;
+}
+
+int64_t GetTowerXPThreshold(const Tower& t) {
+    if (t.XPLevel < 1 || t.XPLevel > 4) return 0;
+    const xpStep& s = xpSteps[size_t(t.XPLevel - 1)];
+    return t.IsEndlessMode ? s.needEndless : s.need;
+}
+
+void AwardTowerXP(Tower* t, int64_t a) {
+    if (t == nullptr || a <= 0 || t->IsHero) return;
+    if (!t->IsEndlessMode && t->XPLevel >= 5) return;
+    if (t->MasteryXPMult > 0 && t->MasteryXPMult != 1) a = std::max<int64_t>(1, int64_t(double(a) * t->MasteryXPMult));
+    t->XP += a;
+    bool rose = false;
+    while (t->XPLevel < 5) {
+        const xpStep& s = xpSteps[size_t(t->XPLevel - 1)];
+        if (t->XP < (t->IsEndlessMode ? s.needEndless : s.need)) break;
+        ++t->XPLevel;
+        t->XPDamageMult = s.dmg, t->XPRangeMult = s.rng, t->XPFireRateMult = s.rate;
+        recalculateStats(*t, encounterWorldScale);
+        rose = true;
+    }
+    if (t->IsEndlessMode && t->XPLevel == 5) {
+        auto p = (t->XP - 35000) / 10000;
+        if (p > t->XPPseudoLevel) {
+            t->XPPseudoLevel = p;
+            t->XPEndlessBonusMult = 1 + 0.6 * std::log(double(p) + 1);
+            t->XPEndlessRangeMult = 1 + 0.15 * std::log(double(p) + 1);
+            recalculateStats(*t, encounterWorldScale);
+        }
+    }
+    if (rose) t->XPLevelUpTimer = 1;
+}
+
+int64_t GetCost(const Tower& t) {
+    const data::TowerDef* D = towerDef(&t);
+    return D == nullptr ? 0 : int64_t(double(D->Cost) * t.CostMult);
+}
+
+int64_t UpgradeCost(const Tower& t) {
+    const data::TowerDef* D = towerDef(&t);
+    if (D == nullptr || t.Level >= 3 || t.Level < 0) return 0;
+    return int64_t(double(D->UpgradeCost[size_t(t.Level)]) * t.CostMult);
+}
+
+bool IsCorrupted(const Tower& t) { return t.CorruptionEffect != 0; }
+
+bool CanUpgrade(const Tower& t) { return t.Level <= 2 && !IsCorrupted(t); }
+
+void Upgrade(Tower& t, double worldScale) {
+    if (t.Level >= 3) return;
+    ++t.Level;
+    t.UpgradeScaleTimer = 0.3;
+    recalculateStats(t, worldScale);
+}
+
+data::TargetMode EffectiveTargetMode(const Tower& t) {
+    if (t.ActiveMode == ModeAssassin) return data::TargetMode::Weakest;
+    if (t.TargetingOverride != data::TargetMode::Default) return t.TargetingOverride;
+    const data::TowerDef* D = towerDef(&t);
+    return D == nullptr ? data::TargetMode::First : D->TargetMode;
+}
+
+void installTowerExperienceHooks() {
+    towerExperience.AwardTowerXP = [](Tower* t, int64_t n) { AwardTowerXP(t, n); };
+    towerExperience.IsHero = [](const Tower* t) { return t != nullptr && t->IsHero; };
+    towerExperience.XPDamageAccum = [](Tower* t) { return &t->XPDamageAccum; };
+    towerExperience.HeroXPEarned = [](Tower* t) { return &t->HeroXPEarned; };
+    towerExperience.HeroKills = [](Tower* t) { return &t->HeroKills; };
+}
+
+}  // namespace hw::gameplay

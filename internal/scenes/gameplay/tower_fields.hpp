@@ -1,0 +1,235 @@
+#pragma once
+
+// The tower and projectile sides of their records: stats, multipliers by
+// source, firing, modes, corruption, experience and the projectile payload.
+// Kept as bases of Tower and Projectile so set-up can overwrite the whole
+// block in one assignment without allocating.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "internal/data/towers.hpp"
+#include "internal/geom/vec2.hpp"
+
+namespace hw::gameplay {
+
+struct Enemy;
+struct Tower;
+
+// The operating mode of a tower, 0 for the base mode.
+using TowerMode = int64_t;
+
+inline constexpr TowerMode ModeSpray = 1, ModeCarpet = 2, ModeIceStorm = 3, ModeFreezeRay = 4, ModeGatling = 7,
+                           ModeMinigun = 8, ModePlague = 9, ModeOrbital = 10, ModeAcidCloud = 11, ModeAutoRifle = 12,
+                           ModeAssassin = 39;
+
+// Name to number; 0 when the name is unknown.
+std::pair<TowerMode, bool> ParseTowerMode(std::string_view name);
+// The table entry; empty outside 0..58.
+std::string_view TowerModeString(TowerMode m);
+
+struct towerFields {
+    double Rotation = 0;
+    double PrevRotation = 0;
+
+    // Firing.
+    double CoolDown = 0;
+
+    // Effective stats (written by recalculateStats only).
+    double Damage = 0;
+    double Range = 0;
+    double RangeSq = 0;
+    double FireRate = 0;
+
+    // Multipliers by source.
+    double DamageMult = 1, RangeMult = 1, CostMult = 1, ModFireRateMult = 1;
+    double StarDamageMult = 1, StarRangeMult = 1, StarFireRateMult = 1;
+    double ARIABoostDamage = 1, ARIABoostRate = 1;
+    double SkillDamageMult = 1, SkillRangeMult = 1, SkillFireRateMult = 1, SkillSplashMult = 1, SkillSlowMult = 1,
+           SkillSlowDurMult = 1, SkillPoisonMult = 1, SkillPoisonDurMult = 1, SkillProjSpeedMult = 1;
+
+    // Skill-derived combat properties.
+    int64_t Pierce = 0;
+    int64_t ChainCount = 0;
+    int64_t SkillPierce = 0, SkillChainCount = 0;
+    double CritChance = 0;
+    double CritMultiplier = 2;
+    int64_t BurstCount = 0;
+    double BurstDamageMult = 1;
+    bool CanTargetPoisoned = false;
+    double ExecuteThreshold = 0;
+    bool AlphaStrikeNext = false;
+    double ArmorPiercing = 0;
+    double ArmorShred = 0;
+    double ShatterBonus = 0;
+    double ShrapnelBonus = 0;
+
+    // Operating mode.
+    double ModeDamageMult = 1, ModeRangeMult = 1, ModeFireRateMult = 1, ModeSlowAmountMult = 1, ModeSplashMult = 1;
+    double MinigunSpinup = 0;
+    double WindUp = 0;
+
+    // Ultimate.
+    bool UltUnlocked = false;
+    double UltCharge = 0;
+    bool UltReady = false;
+    bool UltActive = false;
+    double UltDuration = 0;
+
+    // Disabling.
+    bool Disabled = false;
+    bool CorruptorDisabled = false;
+    bool MimicryFrozen = false;
+    double DrainMult = 1;
+    double BomberDisableTimer = 0;
+
+    // Corruption.
+    int64_t CorruptionEffect = 0;
+    int64_t CorruptionDepth = 0;
+    double CorruptionTimer = 0;
+    Enemy* CorruptFixationTarget = nullptr;
+    uint64_t CorruptFixationGen = 0;
+    double CorruptStutterPhase = 0;
+    int64_t CorruptOverclockPhase = 0;
+    double CorruptOverclockTimer = 0;
+    double CorruptLeakingPhase = 0;
+    int64_t CorruptElementType = 0;  // 0 pulse, 1 slowing, 2 poison, 3 splash
+    double CorruptElementTimer = 0;
+
+    // Targeting choice.
+    data::TargetMode TargetingOverride = data::TargetMode::Default;
+    int8_t TargetFilter = 0;
+    bool ManualTargetUnlock = false;
+    bool Locked = false;
+
+    // Mode switching.
+    bool Reconfiguring = false;
+    double ReconfigureTimer = 0;
+    TowerMode ReconfigureToMode = 0;
+    std::array<TowerMode, 8> availableModeBuf{};
+    int64_t AvailableModeCount = 0;
+
+    // Synergies and co-op links.
+    double SynergyLinkGlowTimer = 0;
+    double SynergyDamageMult = 1, SynergyRangeMult = 1, SynergyFireRateMult = 1;
+    double SynergySlowDurMult = 1, SynergySplashMult = 1;
+    double SynergyCritBonus = 0;
+    double SynergyArmorShred = 0;
+    bool SynergyMiniPoison = false;
+    bool SynergyCanTargetGround = false, SynergyCanTargetFlying = false;
+    double CoopLinkDamageMult = 1, CoopLinkRangeMult = 1, CoopLinkFireRateMult = 1;
+    double CoopHeroOutputMult = 1, CoopHeroUptimeMult = 1;
+    double SynergyAuraBuffMult = 1;
+    double SynergyPushback = 0;
+    double SynergyPlusCritChainTimer = 0;
+    double SynergyPlusExtinctionBuff = 0;
+
+    // Per-type state.
+    bool IceStormReady = false;
+    bool phaseActs = false;   // passed the preamble this tick
+    bool phaseIdle = false;   // had no target when the tick began
+    double DamageAccum = 0, DamageTimer = 0;
+
+    // Experience.
+    double XPDamageAccum = 0;
+    int64_t XP = 0;
+    int64_t XPLevel = 1;
+    double XPDamageMult = 1, XPRangeMult = 1, XPFireRateMult = 1;
+    double XPLevelUpTimer = 0;
+    double XPEndlessBonusMult = 1, XPEndlessRangeMult = 1, XPWaveDamageMult = 1;
+    int64_t XPPseudoLevel = 0;
+    bool IsEndlessMode = false;
+    int64_t EndlessWaveNum = 0;
+    double MasteryXPMult = 1;
+    double OmegaDamageMult = 1, OmegaRangeMult = 1, OmegaFireRateMult = 1;
+    double IdleTime = 0;
+    bool OverwatchNextShot = false;
+    double OverwatchDmgMult = 0;
+    int64_t XPPerkShotCounter = 0;
+
+    // Chain and gravity values set at construction.
+    double TeslaChainRadius = 0;
+    double TeslaChainFalloff = 0.7;
+    double GravityPushbackDist = 0;
+    double GravitySlowDecay = 0.2;
+    double GravityBaseSlowAmt = 0.8, GravityBaseSlowDur = 2.5;
+    double NexusDamageBuff = 1, NexusFireRateBuff = 1, NexusRangeBuff = 1;
+    double NexusAuraDmgBuff = 0.1, NexusAuraRateBuff = 0.05, NexusAuraRngBuff = 0.05;
+    double DisruptVulnAmount = 0.1, DisruptVulnDuration = 4, DisruptShieldStrip = 25, DisruptArmorReduce = 3,
+           DisruptShieldMult = 2;
+
+    // Tempo and prism.
+    int64_t PulseBeats = 4;
+    double PulseCooldownReduc = 0.2, PulseUltCharge = 0.05;
+    double FallbackTimer = 0, FallbackInterval = 1.5;
+    double PulseCritWindow = 0, PulseChainWindow = 0;
+    double TempoDamageBuff = 0;
+    double PrismDamageBoost = 0.15;
+    int64_t PrismPierceBonus = 1;
+    double PrismSplitDmgMult = 0.55;
+    bool PrismOverchargeMode = false;
+    double PrismFieldTimer = 0;
+
+    // Sentinel.
+    double SentinelArcWidth = 0.52, SentinelPinDuration = 2, SentinelPinCooldown = 1.5;
+
+    // Mutations and hero.
+    bool MutSplitShot = false;
+    double MutExecutionerBonus = 0;
+    bool MutFrostSlow = false;
+    bool IsHero = false;
+    int64_t HeroLevel = 0;
+    int64_t HeroXPEarned = 0;
+    int64_t HeroKills = 0;
+
+    // Visuals.
+    double LastFireAngle = 0;
+    double ChargeProgress = 0;
+    double BeatFlashTimer = 0;
+    double UpgradeScaleTimer = 0;
+};
+
+struct projectileFields {
+    geom::Vec2 PrevPos;
+    bool HasPrevPos = false;
+    double SplashRadius = 0;
+    double SlowAmount = 0, SlowDuration = 0;
+    double PoisonDamage = 0, PoisonDuration = 0;
+    double BurnDamage = 0, BurnDuration = 0;
+    bool PoisonSpreads = false;
+    bool CreatesCloud = false;
+    double AppliesPermafrost = 0;
+    bool SuppressCompetitiveRewards = false;
+    const data::TowerDef* TowerDef = nullptr;
+    Tower* SourceTower = nullptr;
+    int64_t Pierce = 0;
+    int64_t ChainCount = 0;
+    double CritChance = 0;
+    double CritMultiplier = 0;
+    double ExecuteThreshold = 0;
+    double ArmorPiercing = 0;
+    double ArmorShred = 0;
+    double ShatterBonus = 0;
+    double ShrapnelBonus = 0;
+    bool SynergyMiniPoison = false;
+    bool Homing = false;
+    double HomingSpeed = 0;
+    double Speed = 0;
+    bool IsSpray = false;
+    bool IsMissile = false;
+    double Angle = 0;
+    double FlightTime = 0;
+    std::array<geom::Vec2, 8> Trail{};
+    int64_t TrailIndex = 0;
+    double TrailTimer = 0;
+    bool IsClusterMini = false;
+    bool IsGhostProjectile = false;
+    bool GroundFirePenalty = false;
+    bool StasisFrozen = false;
+    double StasisTimer = 0;
+    bool OrphanDecided = false;
+    bool OrphanFlyOnly = false;
+};
+
+}  // namespace hw::gameplay
