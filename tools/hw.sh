@@ -19,7 +19,7 @@ packages=(
   libpng-dev libjpeg-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
   libsndfile1-dev libsdl2-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libegl1-mesa-dev
-  xvfb xauth glslang-tools
+  xvfb xauth glslang-tools fonts-dejavu-core
   g++-mingw-w64-x86-64-posix
 )
 
@@ -40,6 +40,11 @@ install_packages() {
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
+
+# One compiler cache serves every checkout of the tree, wherever it lies.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
 build_native() {
   local dir="${HW_BUILD_DIR:-build/linux}"

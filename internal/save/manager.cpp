@@ -868,7 +868,7 @@ std::string rfc3339NanoUTC() {
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
     std::string out = buf;
     if (nanos > 0) {
-        char frac[16];
+        char frac[24];
         std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(nanos));
         std::string f = frac;
         while (f.back() == '0') f.pop_back();

@@ -128,7 +128,7 @@ TEST_F(EnemyWaves, SixLiveWaves) {
 }
 
 TEST_F(EnemyWaves, BossEntranceThenJoins) {
-    enter({wave(1, {{"boss", 1, 0, 0}})});
+    enter({wave(1, {{"boss_titanx", 1, 0, 0}})});
     scene.updateWaves(dt);
     ASSERT_NE(scene.bossPendingEnemy, nullptr);
     EXPECT_TRUE(scene.bossEntrance);
@@ -149,7 +149,73 @@ TEST_F(EnemyWaves, ReleasingAllocatesNothing) {
     hw::testing::AllocationCounter count;
     for (int i = 0; i < 60; ++i) scene.updateWaves(dt);
     EXPECT_EQ(count.Count(), 0u);
-    EXPECT_EQ(scene.enemies.size(), 61u + 11u);
+    EXPECT_EQ(scene.enemies.size(), 40u + 11u);  // every basic unit, fast ones every 0.1 s
+}
+
+TEST_F(EnemyWaves, WalkersReachTheCoreAndCostLives) {
+    enter({wave(1, {{"basic", 2, 0, 0}})});
+    int64_t lives = scene.lives;
+    for (int i = 0; i < 60 * 120 && scene.lives == lives; ++i) {
+        scene.updateWaves(dt);
+        scene.updateEnemiesSequential(dt);
+    }
+    EXPECT_EQ(scene.lives, lives - 1);
+    for (int i = 0; i < 120 && scene.lives == lives - 1; ++i) {
+        scene.updateWaves(dt);
+        scene.updateEnemiesSequential(dt);
+    }
+    EXPECT_EQ(scene.lives, lives - 2);
+    EXPECT_TRUE(scene.enemies.empty());
+}
+
+TEST_F(EnemyWaves, GroundStepStopsOnRoutePointAndPushBack) {
+    enter({wave(1, {{"basic", 1, 0, 0}})});
+    scene.updateWaves(dt);
+    ASSERT_EQ(scene.enemies.size(), 1u);
+    Enemy* e = scene.enemies[0];
+    e->Pos = {895, 500};
+    scene.updateEnemyMovement(e, 1);  // a long step ends exactly on point 1
+    EXPECT_EQ(e->Pos.X, 900);
+    EXPECT_EQ(e->PathIndex, 1);
+    scene.updateEnemyMovement(e, 0.5);
+    double x = e->Pos.X;
+    EXPECT_GT(x, 900);
+    scene.pushEnemyBack(e, 1e6);  // never behind point 1
+    EXPECT_EQ(e->Pos.X, 900);
+    EXPECT_EQ(e->PathIndex, 0);
+    scene.pushEnemyBack(e, 10);  // on the first segment: not moved
+    EXPECT_EQ(e->Pos.X, 900);
+}
+
+TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {
+    enter({wave(1, {{"basic", 1, 0, 0}})});
+    scene.updateWaves(dt);
+    Enemy* e = scene.enemies[0];
+    data::EnemyDef boss = *e->Def;
+    boss.IsBoss = true;
+    boss.BossWeakness.PhaseThresholds = {0.5};
+    e->Def = &boss;
+    e->MaxHP = 1000;
+    e->HP = 1;
+    e->PoisonDamage = 6000;
+    e->PoisonTimer = 1;
+    scene.updateEnemyMovement(e, dt);
+    EXPECT_FALSE(e->Dead);
+    EXPECT_TRUE(e->BossPhaseGateTriggered[0]);  // the same step fires the gate
+    EXPECT_EQ(e->BossPhase, 1);
+    EXPECT_TRUE(e->Invulnerable);
+    EXPECT_EQ(e->BossPhaseGateTimer, 4);
+    e->Def = data::GetEnemy("basic");
+}
+
+TEST_F(EnemyWaves, NoTowersLosesTheLevel) {
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 3; ++i) plan.push_back(wave(i, {{"fast", 10, 0.2, 0}}));
+    enter(plan);
+    scene.lives = 5;
+    for (int i = 0; i < 60 * 300 && scene.State() < StateVictory; ++i) scene.Update();
+    EXPECT_EQ(scene.State(), StateDefeat);
+    EXPECT_EQ(scene.lives, 0);
 }
 
 }  // namespace

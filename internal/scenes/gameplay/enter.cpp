@@ -100,6 +100,8 @@ void Scene::startingEconomy() {
 
 void Scene::OnEnter() {
     // Release first: the scene is reused, and nothing may assume fresh storage.
+    // The host's optional render controller is discovered on every entry.
+    renderController = dynamic_cast<AdaptiveRenderController*>(game);
     releaseEncounterState();
     uiAnim.towerSidebarDirty = true;
     if (renderController != nullptr) {

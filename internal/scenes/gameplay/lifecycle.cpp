@@ -198,6 +198,7 @@ void Scene::releaseEncounterState() {
 }
 
 void Scene::OnExit() {
+    renderController = dynamic_cast<AdaptiveRenderController*>(game);
     if (renderController != nullptr) renderController->RestoreAdaptiveRenderBaseline();
     replayMode = false;
     replaySpeed = 0;

@@ -594,6 +594,7 @@ void Scene::updateProjectiles(double dt) {
     if (parallel) {
         runOnWorkers(*this, workers.projectileWorkChan, workers.projectileDoneChan, int64_t(n), dt,
                      "projectile_collision");
+        ++workers.projectilePasses;
     } else {
         for (size_t i = 0; i < n; ++i) flySlot(*this, results[i], dt, queryResults);
     }

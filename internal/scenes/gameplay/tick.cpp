@@ -183,8 +183,12 @@ void Scene::updatePlaying(double dt) {
         if (t->UpgradeScale > 0) t->UpgradeScale -= dt;
         t->StaccatoFireFX = std::max(0.0, t->StaccatoFireFX - 6 * dt);
     }
-    // Held steps do not advance the tick.
-    if (bossEntrance || bossDeathAnimation) return;
+    // Held steps do not advance the tick; the boss entrance plays on.
+    if (bossEntrance) {
+        updateBossEntrance(dt);
+        return;
+    }
+    if (bossDeathAnimation) return;
     if (crescendo.choice) return;
 
     ++replayTick;

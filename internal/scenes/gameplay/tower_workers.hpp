@@ -80,6 +80,7 @@ struct workerState {
     bool running = false;
     std::vector<std::thread> threads;
     std::chrono::milliseconds stallLimit{2000};
+    int64_t towerPasses = 0, projectilePasses = 0;  // parallel passes run, for the tools
 
     workerState() = default;
     workerState(const workerState&) = delete;

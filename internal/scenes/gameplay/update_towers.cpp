@@ -373,6 +373,7 @@ void Scene::updateTowers(double dt) {
     bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000;
     if (parallel) {
         runOnWorkers(*this, workers.towerWorkChan, workers.towerDoneChan, n, dt, "tower_targeting");
+        ++workers.towerPasses;
     } else {
         retargetRange(*this, 0, n, queryResults);
     }

@@ -10,6 +10,7 @@ namespace {
 
 size_t put(char* buf, size_t len, size_t cap, std::string_view s) {
     size_t n = std::min(s.size(), cap - len);
+    if (n == 0) return len;
     std::memcpy(buf + len, s.data(), n);
     return len + n;
 }

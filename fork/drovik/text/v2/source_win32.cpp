@@ -2,6 +2,7 @@
 // cannot be created there, and layout over other faces still works.
 
 #include "fork/drovik/text/v2/face.hpp"
+#include "internal/core/format.hpp"
 
 namespace drovik::text {
 

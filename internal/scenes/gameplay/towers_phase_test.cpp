@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+data::EnemyDef groundDef(double hp) {
+    data::EnemyDef d;
+    d.ID = "test_grunt";
+    d.Health = hp;
+    d.Speed = 60;
+    d.Size = 10;
+    return d;
+}
+
+// A battlefield without an enemy phase: enemies stand still and the grid is
+// rebuilt before every tick.
+struct Field {
+    Scene s;
+    std::deque<Tower> towerStore;
+    std::vector<Enemy*> taken;
+    data::EnemyDef ground = groundDef(100);
+    data::EnemyDef air = [] {
+        auto d = groundDef(100);
+        d.IsFlying = true;
+        return d;
+    }();
+
+    explicit Field(int64_t workers) {
+        data::Init();
+        setWorkerCount(s, workers);
+        s.enemyGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        s.enemyGrid->PrepareCapacity(8192);
+        s.queryResults.reserve(8192);
+        s.projectiles.reserve(4000);
+        s.aliveProjectiles.reserve(4000);
+    }
+    ~Field() {
+        stopTowerWorkers(s);
+        for (Projectile* p : s.projectiles) returnProjectile(p);
+        s.projectiles.clear();
+        for (Enemy* e : taken) releaseEnemyToPool(e);
+        s.enemies.clear();
+        s.towers.clear();
+    }
+    Enemy* enemy(double x, double y, const data::EnemyDef* def, double pathIndex = 0) {
+        Enemy* e = getEnemy();
+        taken.push_back(e);
+        initializeEnemyWithModsMode(e, def, 0, x, y, 1, data::NeutralModifier(), false);
+        e->PathIndex = int64_t(pathIndex);
+        s.enemies.push_back(e);
+        return e;
+    }
+    Tower* tower(std::string_view id, double x, double y) {
+        Tower& t = towerStore.emplace_back();
+        initializeTowerWithMods(&t, data::GetTower(id), data::NeutralModifier(), x, y, 1);
+        t.ID = uint32_t(towerStore.size());
+        s.towers.push_back(&t);
+        return &t;
+    }
+    void tick() {
+        s.enemyGrid->Clear();
+        for (Enemy* e : s.enemies) s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        ++s.replayTick;
+        s.updateTowers(1.0 / 60);
+        s.updateProjectiles(1.0 / 60);
+    }
+    uint64_t digest() const {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&](double v) {
+            uint64_t b;
+            std::memcpy(&b, &v, 8);
+            h = (h ^ b) * 1099511628211ull;
+        };
+        for (const Enemy* e : s.enemies) mix(e->HP), mix(e->Shield), mix(e->SlowAmount), mix(e->Dead ? 1 : 0);
+        for (const Tower* t : s.towers) mix(t->CoolDown), mix(t->TotalDamage), mix(double(std::find(s.enemies.begin(), s.enemies.end(), t->Target.E) - s.enemies.begin()));
+        for (const Projectile* p : s.projectiles) mix(p->Pos.X), mix(p->Pos.Y);
+        mix(double(s.projectiles.size()));
+        return h;
+    }
+};
+
+TEST(TowerModes, TableAndLookup) {
+    EXPECT_EQ(ParseTowerMode("overclock").first, 42);
+    EXPECT_EQ(ParseTowerMode("ice_storm").first, 3);
+    EXPECT_EQ(ParseTowerMode("overdrive_chaos").first, 58);
+    auto [m, ok] = ParseTowerMode("no_such_mode");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(TowerModeString(16), "overclock");
+    EXPECT_EQ(TowerModeString(59), "");
+    EXPECT_EQ(TowerModeString(-1), "");
+}
+
+TEST(TowerStats, ConstructionAndLevels) {
+    data::Init();
+    Tower t;
+    const data::TowerDef* d = data::GetTower("rapid");
+    ASSERT_NE(d, nullptr);
+    data::Modifier mods = data::NeutralModifier();
+    mods.TowerDamageMult = 2;
+    initializeTowerWithMods(&t, d, mods, 100, 200, 1);
+    EXPECT_EQ(t.XPLevel, 1);
+    EXPECT_EQ(t.CritMultiplier, 2);
+    EXPECT_EQ(t.TargetingOverride, data::TargetMode::Default);
+    EXPECT_DOUBLE_EQ(t.Damage, d->Damage * 2);
+    EXPECT_DOUBLE_EQ(t.FireRate, d->FireRate);  // a modifier without a fire-rate entry changes nothing
+    EXPECT_DOUBLE_EQ(t.RangeSq, t.Range * t.Range);
+    AwardTowerXP(&t, 1600);  // climbs two levels in one award
+    EXPECT_EQ(t.XPLevel, 3);
+    EXPECT_DOUBLE_EQ(t.XPDamageMult, 1.25);
+    EXPECT_DOUBLE_EQ(t.XPLevelUpTimer, 1);
+}
+
+TEST(TowerTargeting, ModesFiltersAndKeeping) {
+    Field f(1);
+    Tower* t = f.tower("rapid", 500, 500);
+    Enemy* nearWeak = f.enemy(520, 500, &f.ground, 1);
+    Enemy* farStrong = f.enemy(560, 500, &f.ground, 3);
+    farStrong->HP = 500;
+    f.s.enemyGrid->Clear();
+    for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+
+    struct Case {
+        data::TargetMode mode;
+        Enemy* want;
+    } cases[] = {{data::TargetMode::First, farStrong},   {data::TargetMode::Last, nearWeak},
+                 {data::TargetMode::Nearest, nearWeak},  {data::TargetMode::Farthest, farStrong},
+                 {data::TargetMode::Strongest, farStrong}, {data::TargetMode::Weakest, nearWeak}};
+    for (const Case& c : cases) {
+        t->TargetingOverride = c.mode;
+        EXPECT_EQ(findCorruptionAwareTarget(f.s, t, f.s.queryResults), c.want) << int(c.mode);
+    }
+    // Flying only with nothing flying in range: no target.
+    t->TargetFilter = 3;
+    EXPECT_EQ(findCorruptionAwareTarget(f.s, t, f.s.queryResults), nullptr);
+    t->TargetFilter = 0;
+    // A valid target in range is kept even when a better one is there.
+    t->TargetingOverride = data::TargetMode::First;
+    t->Target = {nearWeak, nearWeak->Generation};
+    EXPECT_FALSE(towerNeedsRetarget(f.s, t));
+    nearWeak->Dead = true;
+    EXPECT_TRUE(towerNeedsRetarget(f.s, t));
+}
+
+TEST(TowerPhase, TowersKillEnemies) {
+    Field f(1);
+    f.tower("rapid", 500, 500);
+    Enemy* e = f.enemy(540, 500, &f.ground);
+    for (int i = 0; i < 600 && !e->Dead; ++i) f.tick();
+    EXPECT_TRUE(e->Dead);
+    EXPECT_GT(f.s.towers[0]->TotalDamage, 0);
+}
+
+// Towers and projectiles on 1, 2 and 4 workers, above both parallel
+// thresholds, end in the same state.
+TEST(TowerPhase, SameResultOnAnyWorkerCount) {
+    std::vector<uint64_t> digests;
+    for (int64_t w : {1, 2, 4}) {
+        Field f(w);
+        const char* kinds[] = {"splash", "missile", "rapid"};
+        for (int i = 0; i < 100; ++i) {
+            // Slow shots keep several hundred projectiles in flight.
+            f.tower(kinds[i % 3], 200 + 15 * (i % 10), 300 + 15 * (i / 10))->SkillProjSpeedMult = 0.1;
+        }
+        for (int i = 0; i < 8000; ++i)
+            f.enemy(360 + 1.25 * (i % 100), 250 + 2.5 * (i / 100), i % 7 == 0 ? &f.air : &f.ground, i % 5);
+        for (int k = 0; k < 90; ++k) f.tick();
+        digests.push_back(f.digest());
+        if (w > 1) {
+            EXPECT_GT(f.s.workers.towerPasses, 0);
+            EXPECT_GT(f.s.workers.projectilePasses, 0);
+        }
+        EXPECT_GT(f.s.projectiles.size(), 0u);
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
+}
+
+TEST(TowerPhase, TickAllocatesNothing) {
+    EncounterCapacityPlan plan;
+    plan.Projectiles = 4000;
+    plan.HitMaps = 512;
+    prewarmGameplayObjectPools(plan);
+    Field f(1);
+    for (int i = 0; i < 20; ++i) f.tower("rapid", 300 + 20 * i, 500);
+    for (int i = 0; i < 300; ++i) f.enemy(280 + 2 * i, 520, &f.ground);
+    for (auto* e : f.s.enemies) e->HP = e->MaxHP = 1e9;
+    for (int k = 0; k < 30; ++k) f.tick();
+    testing::AllocationCounter allocs;
+    for (int k = 0; k < 60; ++k) f.tick();
+    EXPECT_EQ(allocs.Count(), 0u);
+}
+
+TEST(TowerPhase, ParallelTickAllocatesNothing) {
+    EncounterCapacityPlan plan;
+    plan.Projectiles = 4000;
+    plan.HitMaps = 512;
+    prewarmGameplayObjectPools(plan);
+    Field f(4);
+    for (int i = 0; i < 100; ++i) f.tower("rapid", 200 + 15 * (i % 10), 300 + 15 * (i / 10))->SkillProjSpeedMult = 0.1;
+    for (int i = 0; i < 8000; ++i) f.enemy(360 + 1.25 * (i % 100), 250 + 2.5 * (i / 100), &f.ground);
+    // Attribution is left out: its per-enemy map grows a node for every new
+    // tower that hits the enemy (the enemy side's storage, not these phases).
+    for (auto* e : f.s.enemies) e->HP = e->MaxHP = 1e12, e->SuppressCompetitiveRewards = true;
+    for (int k = 0; k < 60; ++k) f.tick();
+    // Only the two phases are counted; the fixture's grid rebuild is not theirs.
+    uint64_t total = 0;
+    for (int k = 0; k < 30; ++k) {
+        f.s.enemyGrid->Clear();
+        for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        ++f.s.replayTick;
+        testing::AllocationCounter allocs(false);  // every thread, workers included
+        f.s.updateTowers(1.0 / 60);
+        f.s.updateProjectiles(1.0 / 60);
+        total += allocs.Count();
+    }
+    EXPECT_EQ(total, 0u);
+    EXPECT_GT(f.s.workers.towerPasses, 0);
+    EXPECT_GT(f.s.workers.projectilePasses, 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
