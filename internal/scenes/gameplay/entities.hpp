@@ -9,6 +9,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "internal/data/enemies.hpp"
@@ -51,8 +52,42 @@ struct SwarmDrone {
     Enemy* Owner = nullptr;
 };
 
-// From tower stats source to accumulated damage.
-using damageSourceMap = std::unordered_map<const towerStatsSource*, double>;
+// From tower stats source to accumulated damage. A flat list whose storage
+// is reserved when the enemy is pooled: a node-based map would allocate for
+// every new source during play. An enemy holds at most a few dozen sources,
+// so a linear search is cheap.
+class damageSourceMap {
+public:
+    using value_type = std::pair<const towerStatsSource*, double>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    void reserve(size_t n) { items.reserve(n); }
+    void clear() { items.clear(); }
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    iterator begin() { return items.begin(); }
+    iterator end() { return items.end(); }
+    const_iterator begin() const { return items.begin(); }
+    const_iterator end() const { return items.end(); }
+
+    iterator find(const towerStatsSource* k) {
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            if (it->first == k) return it;
+        }
+        return items.end();
+    }
+    const_iterator find(const towerStatsSource* k) const { return const_cast<damageSourceMap*>(this)->find(k); }
+    std::pair<iterator, bool> emplace(const towerStatsSource* k, double v) {
+        if (auto it = find(k); it != items.end()) return {it, false};
+        items.emplace_back(k, v);
+        return {items.end() - 1, true};
+    }
+    double& operator[](const towerStatsSource* k) { return emplace(k, 0.0).first->second; }
+
+private:
+    std::vector<value_type> items;
+};
 
 struct Enemy : enemyFields, enemyOwnedStorage {
     uint64_t Generation = 0;

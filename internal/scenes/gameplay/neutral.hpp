@@ -17,7 +17,7 @@ public:
     void StopVictoryMusic() override {}
 };
 
-class neutralSaveManager final : public SaveManager {
+class neutralSaveManager : public SaveManager {
 public:
     void AddCrystals(int64_t) override {}
     void AddCustomXP(int64_t) override {}

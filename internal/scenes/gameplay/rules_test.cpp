@@ -6,6 +6,7 @@
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/combat_rules.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -177,42 +178,14 @@ TEST(Mastery, LastStand) {
     EXPECT_EQ(s.lastStandFireRateMult(nullptr), 1.0);
 }
 
-class flushingSaves final : public SaveManager, public profileFlusher {
+class flushingSaves final : public neutralSaveManager, public profileFlusher {
 public:
     int flushes = 0;
     bool perf = false;
     bool adaptive = false;
     void FlushNow() override { ++flushes; }
-    void AddCrystals(int64_t) override {}
-    void AddCustomXP(int64_t) override {}
-    void ClearActiveEndlessRun() override {}
-    void CompleteChallenge(std::string_view) override {}
-    void CompleteGauntlet(std::string_view) override {}
-    int64_t CompleteLevelAtDifficulty(int64_t, int64_t, int64_t) override { return 0; }
-    void CompleteMastery(int64_t) override {}
-    void CompleteMazeLevel(int64_t) override {}
     bool IsAdaptiveQualityEnabled() override { return adaptive; }
-    bool IsMasteryCompleted(int64_t) override { return false; }
     bool IsPerfLoggingEnabled() override { return perf; }
-    bool IsPhotosensitiveMode() override { return false; }
-    void MarkMusicHeard(int64_t) override {}
-    void MarkTransmissionSeen(std::string_view) override {}
-    void SetCustomBestWave(std::string_view, int64_t) override {}
-    void SetCustomHighScore(std::string_view, int64_t) override {}
-    void SetCustomStarRating(std::string_view, int64_t) override {}
-    void SetDifficultyStars(int64_t, int64_t, int64_t) override {}
-    void SetMazeHighScore(int64_t, int64_t) override {}
-    void SetMazeStarRating(int64_t, int64_t) override {}
-    void SetStarRating(int64_t, int64_t) override {}
-    void SetTutorialCompleted(bool) override {}
-    std::pair<bool, int64_t> UpdateDailyTrialRecord(std::string_view, int64_t, int64_t) override { return {false, 0}; }
-    int64_t UpdateEndlessGateRun(int64_t, int64_t, int64_t, int64_t) override { return 0; }
-    void UpdateEndlessHighScore(int64_t, int64_t) override {}
-    void UpdateEndlessHighWave(int64_t, int64_t) override {}
-    void UpdateEscalationHighScore(int64_t, int64_t) override {}
-    void UpdateEscalationHighWave(int64_t, int64_t) override {}
-    void UpdateMazeEndlessHighScore(int64_t, int64_t) override {}
-    void UpdateMazeEndlessHighWave(int64_t, int64_t) override {}
 };
 
 class quietConn final : public Conn {};

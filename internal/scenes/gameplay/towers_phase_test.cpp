@@ -212,9 +212,8 @@ TEST(TowerPhase, ParallelTickAllocatesNothing) {
     Field f(4);
     for (int i = 0; i < 100; ++i) f.tower("rapid", 200 + 15 * (i % 10), 300 + 15 * (i / 10))->SkillProjSpeedMult = 0.1;
     for (int i = 0; i < 8000; ++i) f.enemy(360 + 1.25 * (i % 100), 250 + 2.5 * (i / 100), &f.ground);
-    // Attribution is left out: its per-enemy map grows a node for every new
-    // tower that hits the enemy (the enemy side's storage, not these phases).
-    for (auto* e : f.s.enemies) e->HP = e->MaxHP = 1e12, e->SuppressCompetitiveRewards = true;
+    // Damage attribution stays on: its per-enemy storage is reserved up front.
+    for (auto* e : f.s.enemies) e->HP = e->MaxHP = 1e12;
     for (int k = 0; k < 60; ++k) f.tick();
     // Only the two phases are counted; the fixture's grid rebuild is not theirs.
     uint64_t total = 0;
