@@ -1,5 +1,6 @@
 #include "internal/core/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -479,32 +480,56 @@ std::string FormatFloat(double v) {
     return formatFloat(v, false, sp);
 }
 
+namespace {
+
+size_t putText(char* buf, size_t len, size_t cap, std::string_view t) {
+    if (len >= cap) return len;
+    size_t k = std::min(t.size(), cap - len);
+    std::memcpy(buf + len, t.data(), k);
+    return len + k;
+}
+
+size_t putUnsigned(char* buf, size_t len, size_t cap, unsigned long long v) {
+    char tmp[24];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    return putText(buf, len, cap, std::string_view(tmp, static_cast<size_t>(r.ptr - tmp)));
+}
+
+// v in units of u with its fraction, no trailing zeros.
+size_t putUnits(char* buf, size_t len, size_t cap, unsigned long long v, unsigned long long u) {
+    len = putUnsigned(buf, len, cap, v / u);
+    unsigned long long rem = v % u;
+    if (rem == 0) return len;
+    len = putText(buf, len, cap, ".");
+    for (unsigned long long d = u / 10; d > 0 && rem > 0; d /= 10) {
+        char c = static_cast<char>('0' + rem / d);
+        len = putText(buf, len, cap, std::string_view(&c, 1));
+        rem %= d;
+    }
+    return len;
+}
+
+}  // namespace
+
+size_t AppendDuration(char* buf, size_t len, size_t cap, std::int64_t d) {
+    if (d == 0) return putText(buf, len, cap, "0s");
+    unsigned long long u = d < 0 ? 0ULL - static_cast<unsigned long long>(d) : static_cast<unsigned long long>(d);
+    if (d < 0) len = putText(buf, len, cap, "-");
+    if (u < 1000ULL) return putText(buf, putUnsigned(buf, len, cap, u), cap, "ns");
+    if (u < 1000000ULL) return putText(buf, putUnits(buf, len, cap, u, 1000ULL), cap, "µs");
+    if (u < 1000000000ULL) return putText(buf, putUnits(buf, len, cap, u, 1000000ULL), cap, "ms");
+    unsigned long long h = u / 3600000000000ULL;
+    u -= h * 3600000000000ULL;
+    unsigned long long m = u / 60000000000ULL;
+    u -= m * 60000000000ULL;
+    if (h > 0) len = putText(buf, putUnsigned(buf, len, cap, h), cap, "h");
+    if (h > 0 || m > 0) len = putText(buf, putUnsigned(buf, len, cap, m), cap, "m");
+    return putText(buf, putUnits(buf, len, cap, u, 1000000000ULL), cap, "s");
+}
+
 std::string FormatDuration(std::chrono::nanoseconds d) {
-    long long n = d.count();
-    if (n == 0) return "0s";
-    bool neg = n < 0;
-    unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    // Fraction digits without trailing zeros.
-    auto frac = [](unsigned long long v, int digits) {
-        std::string s(static_cast<size_t>(digits), '0');
-        for (int k = digits - 1; k >= 0; --k) {
-            s[static_cast<size_t>(k)] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        return s.empty() ? s : "." + s;
-    };
-    std::string out = neg ? "-" : "";
-    if (u < 1000ULL) return out + std::to_string(u) + "ns";
-    if (u < 1000000ULL) return out + std::to_string(u / 1000) + frac(u % 1000, 3) + "µs";
-    if (u < 1000000000ULL) return out + std::to_string(u / 1000000) + frac(u % 1000000, 6) + "ms";
-    unsigned long long secs = u / 1000000000ULL;
-    std::string tail = std::to_string(secs % 60) + frac(u % 1000000000ULL, 9) + "s";
-    unsigned long long mins = secs / 60;
-    if (mins == 0) return out + tail;
-    unsigned long long hours = mins / 60;
-    if (hours == 0) return out + std::to_string(mins) + "m" + tail;
-    return out + std::to_string(hours) + "h" + std::to_string(mins % 60) + "m" + tail;
+    char b[64];
+    return std::string(b, AppendDuration(b, 0, sizeof b, d.count()));
 }
 
 }  // namespace hw

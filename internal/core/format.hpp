@@ -133,6 +133,9 @@ Error Wrap(const Error& cause, std::string_view format, const A&... args) {
 
 // A span of time as 1h2m3.5s, 73.412ms, 912.5µs, 800ns or 0s.
 std::string FormatDuration(std::chrono::nanoseconds d);
+// The same text appended to buf at len without allocating; answers the new
+// length, clipped to cap.
+size_t AppendDuration(char* buf, size_t len, size_t cap, std::int64_t ns);
 
 // A text in double quotes with escapes, as %q prints it.
 std::string Quote(std::string_view s);

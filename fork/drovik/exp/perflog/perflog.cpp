@@ -21,20 +21,6 @@ size_t putUint(char* buf, size_t len, size_t cap, std::uint64_t v) {
     return put(buf, len, cap, std::string_view(tmp, r.ptr - tmp));
 }
 
-// v in units of u with its fraction, no trailing zeros.
-size_t putUnits(char* buf, size_t len, size_t cap, std::uint64_t v, std::uint64_t u) {
-    len = putUint(buf, len, cap, v / u);
-    std::uint64_t rem = v % u;
-    if (rem == 0) return len;
-    len = put(buf, len, cap, ".");
-    for (std::uint64_t d = u / 10; d > 0 && rem > 0; d /= 10) {
-        char c = static_cast<char>('0' + rem / d);
-        len = put(buf, len, cap, std::string_view(&c, 1));
-        rem %= d;
-    }
-    return len;
-}
-
 std::int64_t roundMicro(std::int64_t d) {
     if (d >= 0) return (d + 500) / 1000 * 1000;
     return -((-d + 500) / 1000 * 1000);
@@ -46,25 +32,6 @@ size_t put2(char* buf, size_t len, size_t cap, int v) {
 }
 
 }  // namespace
-
-size_t AppendDuration(char* buf, size_t len, size_t cap, std::int64_t d) {
-    if (d < 0) {
-        len = put(buf, len, cap, "-");
-        return AppendDuration(buf, len, cap, d == INT64_MIN ? INT64_MAX : -d);
-    }
-    auto u = static_cast<std::uint64_t>(d);
-    if (u == 0) return put(buf, len, cap, "0s");
-    if (u < 1000) return put(buf, putUint(buf, len, cap, u), cap, "ns");
-    if (u < 1'000'000) return put(buf, putUnits(buf, len, cap, u, 1000), cap, "µs");
-    if (u < 1'000'000'000) return put(buf, putUnits(buf, len, cap, u, 1'000'000), cap, "ms");
-    std::uint64_t h = u / 3'600'000'000'000ULL;
-    u -= h * 3'600'000'000'000ULL;
-    std::uint64_t m = u / 60'000'000'000ULL;
-    u -= m * 60'000'000'000ULL;
-    if (h > 0) len = put(buf, putUint(buf, len, cap, h), cap, "h");
-    if (h > 0 || m > 0) len = put(buf, putUint(buf, len, cap, m), cap, "m");
-    return put(buf, putUnits(buf, len, cap, u, 1'000'000'000), cap, "s");
-}
 
 void Buffer::Prepare(std::string_view f, int line) {
     file = f;

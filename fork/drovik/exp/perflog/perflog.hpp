@@ -7,14 +7,14 @@
 #include <mutex>
 #include <string_view>
 
+#include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 
 namespace drovik::perflog {
 
 // Appends the text of a span of nanoseconds ("1h2m3.5s", "16.666666ms",
-// "1.5µs", "999ns", "0s") to buf at len, without allocating; answers the new
-// length (clipped to cap).
-size_t AppendDuration(char* buf, size_t len, size_t cap, std::int64_t d);
+// "1.5µs", "999ns", "0s") to buf at len, without allocating.
+using hw::AppendDuration;
 
 // Builds one log line in its own storage with the process logger's header
 // and writes it in one write. Not safe for concurrent use.

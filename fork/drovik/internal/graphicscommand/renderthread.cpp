@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "fork/drovik/exp/perflog/perflog.hpp"
 #include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
@@ -126,10 +127,25 @@ void logFlushPhasesIfNeeded(std::chrono::nanoseconds total, std::chrono::nanosec
     if (now - last < 100000000) return;
     if (!lastFlushPhaseLog.compare_exchange_strong(last, now)) return;
     std::lock_guard lock(flushPhaseLogM);
-    hw::log::Print("[FLUSH-PHASE] total=" + hw::FormatDuration(roundMicro(total)) +
-                   " begin=" + hw::FormatDuration(roundMicro(begin)) + " exec=" +
-                   hw::FormatDuration(roundMicro(exec)) + " end=" + hw::FormatDuration(roundMicro(end)) +
-                   " cmds=" + std::to_string(commands));
+    // Built in fixed storage: a slow frame must not also allocate.
+    static perflog::Buffer line = [] {
+        perflog::Buffer b;
+        b.Prepare(__FILE__, __LINE__);
+        return b;
+    }();
+    line.Begin(std::chrono::system_clock::now())
+        .Line()
+        .Text("[FLUSH-PHASE] total=")
+        .Duration(roundMicro(total).count())
+        .Text(" begin=")
+        .Duration(roundMicro(begin).count())
+        .Text(" exec=")
+        .Duration(roundMicro(exec).count())
+        .Text(" end=")
+        .Duration(roundMicro(end).count())
+        .Text(" cmds=")
+        .Int(commands);
+    line.Flush();
 }
 
 void resetFlushPhaseLogForTest() { lastFlushPhaseLog.store(0); }
