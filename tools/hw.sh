@@ -56,7 +56,9 @@ build_windows() {
   local dir="${HW_WINDOWS_BUILD_DIR:-build/windows}"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$dir" -j "$(jobs)" --target halcyonwarde
+  # Every package, not only what the executable links yet, so Windows code
+  # never rots.
+  cmake --build "$dir" -j "$(jobs)"
   echo "hw: built $dir/cmd/desktop/halcyonwarde.exe"
 }
 
