@@ -423,6 +423,29 @@ void Image::DrawRectShaderRaw(int w, int h, Shader* shader, const DrawRectShader
                          regions, shader->Internal(), tmpUniforms, true);
 }
 
+// Writes the vertices into tmpVertices relative to the destination's root
+// and the first source's root; answers the vertex count.
+size_t Image::shaderVertices(std::span<const Vertex> vertices, const Image* src0) {
+    size_t n = vertices.size();
+    ensureTmpVertices(12 * n);
+    const Image* root = original ? original : this;
+    float dx = static_cast<float>(root->bounds.Min.X), dy = static_cast<float>(root->bounds.Min.Y);
+    float sx = 0, sy = 0;
+    if (const Image* s0 = src0) {
+        if (s0->isDisposed() && n > 0) hw::panicf("drovik: the image is already disposed");
+        const Image* sr = s0->original ? s0->original : s0;
+        sx = static_cast<float>(sr->bounds.Min.X), sy = static_cast<float>(sr->bounds.Min.Y);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const auto& v = vertices[i];
+        float* t = &tmpVertices[12 * i];
+        t[0] = v.DstX - dx, t[1] = v.DstY - dy, t[2] = v.SrcX - sx, t[3] = v.SrcY - sy;
+        t[4] = v.ColorR, t[5] = v.ColorG, t[6] = v.ColorB, t[7] = v.ColorA;
+        t[8] = v.Custom0, t[9] = v.Custom1, t[10] = v.Custom2, t[11] = v.Custom3;
+    }
+    return n;
+}
+
 void Image::DrawTrianglesShader32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
                                   Shader* shader, const DrawTrianglesShaderOptions* options) {
     if (options && (options->FillRule != FillRuleFillAll || options->AntiAlias))
@@ -441,23 +464,7 @@ void Image::DrawTrianglesShader32(std::span<const Vertex> vertices, std::span<co
     updateAccessTime();
     checkIndices(vertices, indices);
     auto blend = drawBlend(o.CompositeMode, o.Blend);
-    size_t n = vertices.size();
-    ensureTmpVertices(12 * n);
-    const Image* root = original ? original : this;
-    float dx = static_cast<float>(root->bounds.Min.X), dy = static_cast<float>(root->bounds.Min.Y);
-    float sx = 0, sy = 0;
-    if (auto* s0 = o.Images[0]) {
-        if (s0->isDisposed() && n > 0) hw::panicf("drovik: the image is already disposed");
-        const Image* sr = s0->original ? s0->original : s0;
-        sx = static_cast<float>(sr->bounds.Min.X), sy = static_cast<float>(sr->bounds.Min.Y);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const auto& v = vertices[i];
-        float* t = &tmpVertices[12 * i];
-        t[0] = v.DstX - dx, t[1] = v.DstY - dy, t[2] = v.SrcX - sx, t[3] = v.SrcY - sy;
-        t[4] = v.ColorR, t[5] = v.ColorG, t[6] = v.ColorB, t[7] = v.ColorA;
-        t[8] = v.Custom0, t[9] = v.Custom1, t[10] = v.Custom2, t[11] = v.Custom3;
-    }
+    size_t n = shaderVertices(vertices, o.Images[0]);
     std::array<ui::InternalImage*, 4> imgs{};
     std::array<Rectangle, 4> regions{};
     int w0 = 0, h0 = 0;
@@ -496,23 +503,7 @@ void Image::DrawTrianglesShaderRaw(std::span<const Vertex> vertices, std::span<c
     updateAccessTime();
     checkIndices(vertices, indices);
     auto blend = o.Blend.internalBlend();
-    size_t n = vertices.size();
-    ensureTmpVertices(12 * n);
-    const Image* root = original ? original : this;
-    float dx = static_cast<float>(root->bounds.Min.X), dy = static_cast<float>(root->bounds.Min.Y);
-    float sx = 0, sy = 0;
-    if (auto* s0 = o.Images[0]) {
-        if (s0->isDisposed() && n > 0) hw::panicf("drovik: the image is already disposed");
-        const Image* sr = s0->original ? s0->original : s0;
-        sx = static_cast<float>(sr->bounds.Min.X), sy = static_cast<float>(sr->bounds.Min.Y);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const auto& v = vertices[i];
-        float* t = &tmpVertices[12 * i];
-        t[0] = v.DstX - dx, t[1] = v.DstY - dy, t[2] = v.SrcX - sx, t[3] = v.SrcY - sy;
-        t[4] = v.ColorR, t[5] = v.ColorG, t[6] = v.ColorB, t[7] = v.ColorA;
-        t[8] = v.Custom0, t[9] = v.Custom1, t[10] = v.Custom2, t[11] = v.Custom3;
-    }
+    size_t n = shaderVertices(vertices, o.Images[0]);
     std::array<ui::InternalImage*, 4> imgs{};
     std::array<Rectangle, 4> regions{};
     for (int k = 0; k < 4; ++k) {

@@ -162,6 +162,7 @@ private:
     void copyCheck() const;
     void updateAccessTime();
     void ensureTmpVertices(size_t n);
+    size_t shaderVertices(std::span<const Vertex> vertices, const Image* src0);
     void resetAsView();
 
     Image* addr = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "fork/drovik/internal/shaderir/emit.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/panic.hpp"
 
@@ -72,26 +73,6 @@ std::string basicTypeString(BasicType t) {
     }
 }
 
-std::string constantToNumberLiteral(const Constant& c) {
-    switch (c.Kind()) {
-    case ConstKind::Bool: return c.BoolVal() ? "true" : "false";
-    case ConstKind::Int: {
-        auto [v, exact] = c.Int64Val();
-        if (!exact) return hw::Sprintf("?(unexpected literal: %s)", c.String());
-        return hw::Sprintf("%d", v);
-    }
-    case ConstKind::Float: {
-        if (c.IsIntegral()) {
-            auto [v, exact] = c.Int64Val();
-            if (exact) return hw::Sprintf("%d.0", v);
-        }
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.10e", c.Float64Val());
-        return buf;
-    }
-    default: return hw::Sprintf("?(unexpected literal: %s)", c.String());
-    }
-}
 
 std::string opString(Op op) {
     switch (op) {
@@ -257,7 +238,7 @@ public:
 
     std::string expr(const Block& top, const Expr& e) {
         switch (e.Type) {
-        case ExprType::ExprConstant: return constantToNumberLiteral(e.Const);
+        case ExprType::ExprConstant: return ConstantToNumberLiteral(e.Const);
         case ExprType::ExprUniform: return hw::Sprintf("U%d", e.Index);
         case ExprType::ExprTexture: return hw::Sprintf("T%d", e.Index);
         case ExprType::ExprLocal: return localVariableName(top, e.Index);
@@ -322,100 +303,16 @@ public:
     }
 
     std::vector<std::string> block(const Block& top, const Block* b, int level) {
-        std::vector<std::string> lines;
-        if (!b) return lines;
-        std::string indent(static_cast<size_t>(level + 1), '\t');
-        for (size_t i = 0; i < b->LocalVars.size(); ++i) {
-            auto l = initVariable(top, *b, b->LocalVarIndexOffset + static_cast<int>(i), true, level);
-            lines.insert(lines.end(), l.begin(), l.end());
-        }
-        const bool isVertex = p.VertexFunc.Block && &top == p.VertexFunc.Block.get();
-        for (const auto& s : b->Stmts) {
-            switch (s.Type) {
-            case StmtType::StmtExpression: lines.push_back(indent + expr(top, s.Exprs[0]) + ";"); break;
-            case StmtType::StmtBlock: {
-                lines.push_back(indent + "{");
-                auto sub = block(top, s.Blocks[0].get(), level + 1);
-                lines.insert(lines.end(), sub.begin(), sub.end());
-                lines.push_back(indent + "}");
-                break;
-            }
-            case StmtType::StmtAssign: {
-                const Expr& l = s.Exprs[0];
-                if (l.Type == ExprType::ExprLocal) {
-                    Type t = p.LocalVariableType(top, *b, l.Index);
-                    if (t.Main == BasicType::Array) {
-                        std::string ln = expr(top, l), rn = expr(top, s.Exprs[1]);
-                        for (int i = 0; i < t.Length; ++i) {
-                            lines.push_back(hw::Sprintf("%s%s[%d] = %s[%d];", indent, ln, i, rn, i));
-                        }
-                        break;
-                    }
-                }
-                lines.push_back(hw::Sprintf("%s%s = %s;", indent, expr(top, l), expr(top, s.Exprs[1])));
-                break;
-            }
-            case StmtType::StmtInit: {
-                auto l = initVariable(top, *b, s.InitIndex, false, level);
-                lines.insert(lines.end(), l.begin(), l.end());
-                break;
-            }
-            case StmtType::StmtIf: {
-                lines.push_back(hw::Sprintf("%sif (%s) {", indent, expr(top, s.Exprs[0])));
-                auto t = block(top, s.Blocks[0].get(), level + 1);
-                lines.insert(lines.end(), t.begin(), t.end());
-                if (s.Blocks.size() > 1) {
-                    lines.push_back(indent + "} else {");
-                    auto e = block(top, s.Blocks[1].get(), level + 1);
-                    lines.insert(lines.end(), e.begin(), e.end());
-                }
-                lines.push_back(indent + "}");
-                break;
-            }
-            case StmtType::StmtFor: {
-                auto [pre, suf] = typeString(s.ForVarType);
-                std::string name = localVariableName(top, s.ForVarIndex);
-                std::string op;
-                switch (s.ForOp) {
-                case Op::OpLess:
-                case Op::OpLessEqual:
-                case Op::OpGreater:
-                case Op::OpGreaterEqual:
-                case Op::OpEqual:
-                case Op::OpNotEqual: op = opString(s.ForOp); break;
-                default: op = hw::Sprintf("?(unexpected op: %d)", static_cast<int>(s.ForOp));
-                }
-                double d = s.ForDelta.Float64Val();
-                std::string step;
-                if (d == 1) step = hw::Sprintf("%s++", name);
-                else if (d == -1) step = hw::Sprintf("%s--", name);
-                else if (d == 0) step = hw::Sprintf("?(unexpected delta: %s)", s.ForDelta.String());
-                else if (d > 0) step = hw::Sprintf("%s += %s", name, constantToNumberLiteral(s.ForDelta));
-                else step = hw::Sprintf("%s -= %s", name, constantToNumberLiteral(UnaryOp(ConstOp::Sub, s.ForDelta)));
-                lines.push_back(hw::Sprintf("%sfor (%s %s%s = %s; %s %s %s; %s) {", indent, pre, name, suf,
-                                            constantToNumberLiteral(s.ForInit), name, op,
-                                            constantToNumberLiteral(s.ForEnd), step));
-                auto body = block(top, s.Blocks[0].get(), level + 1);
-                lines.insert(lines.end(), body.begin(), body.end());
-                lines.push_back(indent + "}");
-                break;
-            }
-            case StmtType::StmtContinue: lines.push_back(indent + "continue;"); break;
-            case StmtType::StmtBreak: lines.push_back(indent + "break;"); break;
-            case StmtType::StmtReturn:
-                if (isVertex) lines.push_back(hw::Sprintf("%sreturn %s;", indent, kVaryings));
-                else if (s.Exprs.empty()) lines.push_back(indent + "return;");
-                else lines.push_back(hw::Sprintf("%sreturn %s;", indent, expr(top, s.Exprs[0])));
-                break;
-            case StmtType::StmtDiscard:
-                lines.push_back(indent + "discard;");
-                lines.push_back(indent + "return float4(0.0, 0.0, 0.0, 0.0);");
-                break;
-            default: lines.push_back(hw::Sprintf("%s?(unexpected stmt: %d)", indent, static_cast<int>(s.Type)));
-            }
-        }
-        return lines;
+        return EmitBlock(*this, p, top, b, level);
     }
+
+    // The vertex entry returns its varyings record.
+    bool entryReturn(const Block& top, const Stmt&, const std::string& indent, std::vector<std::string>& lines) {
+        if (!(p.VertexFunc.Block && &top == p.VertexFunc.Block.get())) return false;
+        lines.push_back(hw::Sprintf("%sreturn %s;", indent, kVaryings));
+        return true;
+    }
+    std::string discardReturn() const { return "return float4(0.0, 0.0, 0.0, 0.0);"; }
 
     std::vector<std::string> prelude(bool pixel) {
         std::vector<std::string> lines(std::begin(kHelpers), std::end(kHelpers));
