@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "internal/data/coop_startup.hpp"
 #include "internal/data/levels_startup.hpp"
 #include "internal/data/startup.hpp"
 
@@ -15,7 +16,9 @@ void initAll() {
     initCampaignBosses();           // 2
     initMazeBosses();               // 3
     initChallengeCopies();          // 4
-    // 5 to 7: the co-op operations, their transmissions and the command suites belong to the co-op content.
+    initCoopMissions();             // 5
+    initCoopTransmissions();        // 6
+    initCoopCommandSuites();        // 7
     initEnemyIntros();              // 8
     initEscalationColors();         // 9
     initEvolutionRecommendations(); // 10
