@@ -97,9 +97,11 @@ void BM_SyntheticFrame(benchmark::State& state) {
         frame();
         ++frames;
     }
-    state.counters["draw_calls_per_frame"] = static_cast<double>(g.DrawCalls - draws0) / static_cast<double>(frames);
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations.load() - allocs0) / static_cast<double>(frames);
+    // Read both before the counters map allocates its own entries.
+    auto allocs = allocations.load() - allocs0;
+    auto draws = g.DrawCalls - draws0;
+    state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / static_cast<double>(frames);
+    state.counters["allocations_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
 BENCHMARK(BM_SyntheticFrame)->Unit(benchmark::kMillisecond);
 

@@ -539,3 +539,114 @@ TEST_F(ImageTest, GaussianBlur) {
 
 }  // namespace
 }  // namespace drovik
+
+namespace drovik {
+namespace {
+
+// Two triangles as a quad's halves, 0-1-2 and 1-2-3 of (x0,y0)-(x1,y1).
+std::vector<Vertex> quadVertices(float x0, float y0, float x1, float y1) {
+    std::vector<Vertex> vs(4);
+    const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        vs[i].DstX = xs[i], vs[i].DstY = ys[i];
+        vs[i].SrcX = 0, vs[i].SrcY = 0;
+        vs[i].ColorR = vs[i].ColorG = vs[i].ColorB = vs[i].ColorA = 1;
+    }
+    return vs;
+}
+
+TEST_F(ImageTest, FillRuleDrawGoesThroughCounterAndCover) {
+    auto dst = NewImage(32, 32), src = NewImage(4, 4);
+    auto vs = quadVertices(2, 2, 20, 20);
+    const std::vector<std::uint32_t> is = {0, 1, 2, 1, 2, 3};
+    for (FillRule rule : {FillRuleNonZero, FillRuleEvenOdd}) {
+        SCOPED_TRACE(rule);
+        DrawTrianglesOptions o;
+        o.FillRule = rule;
+        o.CompositeMode = CompositeModeLighter;
+        g.Calls.clear();
+        frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
+        auto d = draws();
+        // The colour pass, the counts (lighter), the cover and the composite
+        // with the caller's blend, after the clears of reused images.
+        ASSERT_GE(d.size(), 4u) << ::testing::PrintToString(g.Calls);
+        size_t lighter = 0;
+        for (auto& c : d) lighter += c.find("blend=lighter") != std::string::npos;
+        EXPECT_EQ(lighter, 2u) << ::testing::PrintToString(d);
+        EXPECT_NE(d.back().find("blend=lighter"), std::string::npos);
+        EXPECT_NE(d.back().find(":6]"), std::string::npos);
+        bool cover = false;  // the cover reads the counts and the colour
+        for (auto& c : d) cover |= c.find("srcs=[0") == std::string::npos && c.find(" 0 0 0]") == std::string::npos;
+        EXPECT_TRUE(cover) << ::testing::PrintToString(d);
+    }
+}
+
+TEST_F(ImageTest, AntiAliasedDrawKeepsCallerVertices) {
+    auto dst = NewImage(16, 16), src = NewImage(4, 4);
+    auto vs = quadVertices(1, 1, 9, 5);
+    const auto before = vs;
+    const std::vector<std::uint32_t> is = {0, 1, 2};
+    DrawTrianglesOptions o;
+    o.AntiAlias = true;
+    frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
+    for (size_t i = 0; i < vs.size(); ++i) {
+        EXPECT_EQ(vs[i].DstX, before[i].DstX);
+        EXPECT_EQ(vs[i].DstY, before[i].DstY);
+    }
+    // A zero Blend is not source-over: the destination is copied up and back.
+    auto d = draws();
+    ASSERT_FALSE(d.empty());
+    EXPECT_NE(d.back().find("blend=copy"), std::string::npos) << ::testing::PrintToString(d);
+    g.Calls.clear();
+    o.CompositeMode = CompositeModeSourceOver;
+    frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
+    d = draws();
+    ASSERT_FALSE(d.empty());
+    EXPECT_NE(d.back().find("blend=source-over"), std::string::npos) << ::testing::PrintToString(d);
+}
+
+TEST_F(ImageTest, StencilPathsOnDisposedDestinationStop) {
+    auto dst = NewImage(8, 8), src = NewImage(4, 4);
+    auto vs = quadVertices(0, 0, 4, 4);
+    const std::vector<std::uint32_t> is = {0, 1, 2};
+    dst->Dispose();
+    dst->DrawTriangles32(vs, is, src.get(), nullptr);  // the plain path is silent
+    DrawTrianglesOptions o;
+    o.AntiAlias = true;
+    EXPECT_DEATH(dst->DrawTriangles32(vs, is, src.get(), &o), "drovik: the image is already disposed");
+    o.AntiAlias = false;
+    o.FillRule = FillRuleEvenOdd;
+    EXPECT_DEATH(dst->DrawTriangles32(vs, is, src.get(), &o), "drovik: the image is already disposed");
+    auto sh = NewShader("custom");
+    ASSERT_TRUE(sh);
+    DrawTrianglesShaderOptions so;
+    so.FillRule = FillRuleNonZero;
+    EXPECT_DEATH(dst->DrawTrianglesShader32(vs, is, sh->get(), &so), "drovik: the image is already disposed");
+    so.FillRule = 7;
+    auto live = NewImage(8, 8);
+    EXPECT_DEATH(live->DrawTrianglesShader32(vs, is, sh->get(), &so), "drovik: not reached");
+}
+
+TEST_F(ImageTest, LargerDestinationGrowsTheOffscreenImage) {
+    auto src = NewImage(4, 4);
+    auto vs = quadVertices(0, 0, 4, 4);
+    const std::vector<std::uint32_t> is = {0, 1, 2};
+    DrawTrianglesOptions o;
+    o.FillRule = FillRuleNonZero;
+    auto small = NewImage(8, 8);
+    frame([&] { small->DrawTriangles32(vs, is, src.get(), &o); });
+    auto before = stencilOffscreenImage1Bounds();
+    EXPECT_TRUE(Rectangle::Rect(0, 0, 8, 8).In(before));
+    // A sub-image away from the origin, anti-aliased: the doubled region.
+    auto big = NewImage(300, 200);
+    auto* sub = big->SubImage(Rectangle::Rect(100, 50, 300, 200));
+    o.AntiAlias = true;
+    frame([&] { sub->DrawTriangles32(vs, is, src.get(), &o); });
+    EXPECT_EQ(stencilOffscreenImage1Bounds(), before.Union(Rectangle::Rect(200, 100, 600, 400)));
+    // A region inside is served by the same image.
+    frame([&] { small->DrawTriangles32(vs, is, src.get(), &o); });
+    EXPECT_EQ(stencilOffscreenImage1Bounds(), before.Union(Rectangle::Rect(200, 100, 600, 400)));
+}
+
+}  // namespace
+}  // namespace drovik

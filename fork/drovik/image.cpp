@@ -126,8 +126,9 @@ std::int64_t Image::addUsageCallback(UsageCallback cb) {
     Image* root = originalImage();
     auto id = ++usageCallbackIDs;
     std::lock_guard lock(root->usageCallbacksM);
-    if (!root->usageCallbacks) root->usageCallbacks = std::make_unique<std::map<std::int64_t, UsageCallback>>();
-    (*root->usageCallbacks)[id] = std::move(cb);
+    if (!root->usageCallbacks)
+        root->usageCallbacks = std::make_unique<std::vector<std::pair<std::int64_t, UsageCallback>>>();
+    root->usageCallbacks->emplace_back(id, std::move(cb));
     root->usageCallbackScratch.reserve(root->usageCallbacks->size());
     return id;
 }
@@ -135,7 +136,14 @@ std::int64_t Image::addUsageCallback(UsageCallback cb) {
 void Image::removeUsageCallback(std::int64_t id) {
     Image* root = originalImage();
     std::lock_guard lock(root->usageCallbacksM);
-    if (root->usageCallbacks) root->usageCallbacks->erase(id);
+    if (!root->usageCallbacks) return;
+    auto& cbs = *root->usageCallbacks;
+    for (auto it = cbs.begin(); it != cbs.end(); ++it) {
+        if (it->first == id) {
+            cbs.erase(it);
+            return;
+        }
+    }
 }
 
 void Image::invokeUsageCallbacks() {
@@ -291,8 +299,10 @@ void checkIndices(std::span<const Vertex> vertices, std::span<const std::uint32_
 
 void Image::DrawTriangles32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
                             const DrawTrianglesOptions* options) {
-    if (options && (options->FillRule != FillRuleFillAll || options->AntiAlias))
-        hw::panicf("drovik: fill rules and anti-aliasing of triangle draws are not available");
+    if (options && (options->FillRule != FillRuleFillAll || options->AntiAlias)) {
+        drawTrianglesWithStencilBuffer(this, vertices, indices, src, *options);
+        return;
+    }
     copyCheck();
     if (src->isDisposed()) hw::panicf("drovik: the given image to DrawTriangles must not be disposed");
     if (isDisposed() || indices.empty()) return;
@@ -448,8 +458,10 @@ size_t Image::shaderVertices(std::span<const Vertex> vertices, const Image* src0
 
 void Image::DrawTrianglesShader32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
                                   Shader* shader, const DrawTrianglesShaderOptions* options) {
-    if (options && (options->FillRule != FillRuleFillAll || options->AntiAlias))
-        hw::panicf("drovik: fill rules and anti-aliasing of triangle draws are not available");
+    if (options && (options->FillRule != FillRuleFillAll || options->AntiAlias)) {
+        drawTrianglesShaderWithStencilBuffer(this, vertices, indices, shader, *options);
+        return;
+    }
     copyCheck();
     if (isDisposed()) return;
     if (shader->IsDisposed()) hw::panicf("drovik: the given shader to DrawTrianglesShader must not be disposed");

@@ -176,7 +176,9 @@ private:
     std::int64_t subImageGCLastTick = 0;
     std::mutex subImageCacheM;
     std::atomic<std::int64_t> atime{0};
-    std::unique_ptr<std::map<std::int64_t, UsageCallback>> usageCallbacks;
+    // In registration order (ids increase); an array, so that re-registering
+    // into room already there allocates nothing.
+    std::unique_ptr<std::vector<std::pair<std::int64_t, UsageCallback>>> usageCallbacks;
     std::vector<UsageCallback> usageCallbackScratch;
     std::atomic<bool> inUsageCallbacks{false};
     std::mutex usageCallbacksM;
@@ -192,6 +194,17 @@ public:
 
 std::unique_ptr<Image> newImage(Rectangle r, atlas::ImageType t);
 std::unique_ptr<Image> NewImage(int width, int height);
+
+// Triangle draws with a fill rule or anti-aliasing, through shared
+// off-screen images.
+void drawTrianglesWithStencilBuffer(Image* dst, std::span<const Vertex> vertices,
+                                    std::span<const std::uint32_t> indices, Image* src,
+                                    const DrawTrianglesOptions& options);
+void drawTrianglesShaderWithStencilBuffer(Image* dst, std::span<const Vertex> vertices,
+                                          std::span<const std::uint32_t> indices, Shader* shader,
+                                          const DrawTrianglesShaderOptions& options);
+// The first off-screen image's bounds; empty before its first use.
+Rectangle stencilOffscreenImage1Bounds();
 std::unique_ptr<Image> NewImageWithOptions(Rectangle bounds, const NewImageOptions* options);
 
 }  // namespace drovik

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
 #include "fork/drovik/internal/graphicscommand/image.hpp"
+#include "fork/drovik/internal/graphicscommand/png.hpp"
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
@@ -276,6 +278,64 @@ TEST(AvailableFilename, PicksFreeName) {
     EXPECT_EQ(*availableFilename((dir / "out.d/shot").string()), (dir / "out.d/shot_1").string());
     EXPECT_EQ(*availableFilename((dir / "new.png").string()), (dir / "new.png").string());
     std::filesystem::remove_all(dir);
+}
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(QueueTest, DumpsWriteDecodablePNGs) {
+    auto dir = std::filesystem::temp_directory_path() / ("draw_dump_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto img = Image::NewImage(2, 2, false);
+    // Premultiplied: a half-transparent pixel.
+    const std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 64, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0};
+    img->WritePixels(graphics::NewManagedBytes(16, [&](std::span<std::uint8_t> b) { std::copy(px.begin(), px.end(), b.begin()); }),
+                     Rectangle::Rect(0, 0, 2, 2));
+
+    auto name = img->Dump(&g, (dir / "shot_*.png").string(), false, Rectangle::Rect(0, 0, 2, 2));
+    ASSERT_TRUE(name) << name.error().Message();
+    EXPECT_EQ(*name, (dir / ("shot_" + std::to_string(img->ID()) + ".png")).string());
+    auto d = DecodePNG(fileBytes(*name));
+    ASSERT_TRUE(d) << d.error().Message();
+    EXPECT_EQ(d->Width, 2);
+    EXPECT_EQ(d->Height, 2);
+    EXPECT_EQ(d->Pixels, px);
+
+    // A black background and a part of the image.
+    name = img->Dump(&g, (dir / "part.png").string(), true, Rectangle::Rect(1, 0, 2, 2));
+    ASSERT_TRUE(name);
+    d = DecodePNG(fileBytes(*name));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Width, 1);
+    EXPECT_EQ(d->Pixels, (std::vector<std::uint8_t>{0, 64, 0, 255, 0, 0, 0, 255}));
+
+    auto screen = Image::NewImage(4, 4, true);
+    auto bad = screen->Dump(&g, (dir / "screen.png").string(), false, Rectangle::Rect(0, 0, 4, 4));
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().Message(), "graphicscommand: a screen image cannot be dumped");
+
+    // All images: the screen is skipped, each file is named by the image id.
+    ImagePtr all[] = {screen, img};
+    auto out = Image::DumpImages(all, &g, (dir / "images").string());
+    ASSERT_TRUE(out) << out.error().Message();
+    EXPECT_EQ(*out, (dir / "images").string());
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(*out)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{std::to_string(img->ID()) + ".png"});
+    // The directory is taken: the next dump goes beside it.
+    out = Image::DumpImages(all, &g, (dir / "images").string());
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, (dir / "images_1").string());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DecodePNG, RejectsJunk) {
+    const std::vector<std::uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    EXPECT_FALSE(DecodePNG(junk));
+    EXPECT_FALSE(DecodePNG({}));
 }
 
 class captureLog : public hw::log::Writer {

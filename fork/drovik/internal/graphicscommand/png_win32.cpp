@@ -1,10 +1,20 @@
-// PNG encoding without a library: stored (uncompressed) deflate blocks.
-// Decoding is not offered on this platform.
+// PNG encoding without a library (stored deflate blocks); decoding through
+// the Windows Imaging Component.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <initguid.h>
+#include <wincodec.h>
+
 #include <array>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "fork/drovik/internal/graphicscommand/image.hpp"
 #include "fork/drovik/internal/graphicscommand/png.hpp"
+#include "internal/core/format.hpp"
 
 namespace drovik::graphicscommand {
 
@@ -79,8 +89,82 @@ hw::Result<void> encodePNG(std::vector<std::uint8_t>& out, const std::uint8_t* p
     return hw::Ok();
 }
 
-hw::Result<DecodedImage> DecodePNG(std::span<const std::uint8_t>) {
-    return hw::Fail(hw::Error("png: decoding is not available in this build"));
+namespace {
+
+// Releases a COM interface at scope exit.
+template <class T>
+struct com {
+    T* p = nullptr;
+    com() = default;
+    com(const com&) = delete;
+    com& operator=(const com&) = delete;
+    ~com() {
+        if (p) p->Release();
+    }
+};
+
+hw::Error comError(const char* what, HRESULT hr) {
+    return hw::Error(hw::Sprintf("png: %s failed: HRESULT 0x%08x", what, static_cast<unsigned>(hr)));
+}
+
+// Pairs a successful CoInitializeEx with its CoUninitialize; a thread
+// already in another apartment keeps it.
+struct comApartment {
+    bool owned = false;
+    comApartment() {
+        HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        owned = SUCCEEDED(hr);
+    }
+    ~comApartment() {
+        if (owned) CoUninitialize();
+    }
+};
+
+}  // namespace
+
+hw::Result<DecodedImage> DecodePNG(std::span<const std::uint8_t> data) {
+    if (data.size() > std::numeric_limits<UINT>::max()) return hw::Fail(hw::Error("png: the data is too large"));
+    comApartment apartment;
+    com<IWICImagingFactory> factory;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                  reinterpret_cast<void**>(&factory.p));
+    if (FAILED(hr)) return hw::Fail(comError("creating the imaging factory", hr));
+    com<IWICStream> stream;
+    if (hr = factory.p->CreateStream(&stream.p); FAILED(hr)) return hw::Fail(comError("creating a stream", hr));
+    // The stream only reads the bytes.
+    hr = stream.p->InitializeFromMemory(const_cast<BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+    if (FAILED(hr)) return hw::Fail(comError("reading the data", hr));
+    com<IWICBitmapDecoder> decoder;
+    if (hr = factory.p->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder.p); FAILED(hr))
+        return hw::Fail(comError("creating the decoder", hr));
+    if (hr = decoder.p->Initialize(stream.p, WICDecodeMetadataCacheOnDemand); FAILED(hr))
+        return hw::Fail(comError("decoding", hr));
+    com<IWICBitmapFrameDecode> frame;
+    if (hr = decoder.p->GetFrame(0, &frame.p); FAILED(hr)) return hw::Fail(comError("decoding the image", hr));
+    UINT w = 0, h = 0;
+    if (hr = frame.p->GetSize(&w, &h); FAILED(hr)) return hw::Fail(comError("reading the size", hr));
+    const unsigned long long stride = 4ull * w, total = stride * h;
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu || total > std::numeric_limits<UINT>::max())
+        return hw::Fail(hw::Error(hw::Sprintf("png: unsupported image size %dx%d", static_cast<long long>(w),
+                                              static_cast<long long>(h))));
+    com<IWICFormatConverter> converter;
+    if (hr = factory.p->CreateFormatConverter(&converter.p); FAILED(hr))
+        return hw::Fail(comError("creating the converter", hr));
+    hr = converter.p->Initialize(frame.p, GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                 WICBitmapPaletteTypeCustom);
+    if (FAILED(hr)) return hw::Fail(comError("converting to RGBA", hr));
+    DecodedImage out;
+    out.Width = static_cast<int>(w);
+    out.Height = static_cast<int>(h);
+    out.Pixels.resize(static_cast<size_t>(total));
+    hr = converter.p->CopyPixels(nullptr, static_cast<UINT>(stride), static_cast<UINT>(total), out.Pixels.data());
+    if (FAILED(hr)) return hw::Fail(comError("copying the pixels", hr));
+    // Premultiply: images hold premultiplied alpha.
+    for (size_t i = 0; i + 3 < out.Pixels.size(); i += 4) {
+        unsigned a = out.Pixels[i + 3];
+        for (int c = 0; c < 3; ++c) out.Pixels[i + c] = static_cast<std::uint8_t>((out.Pixels[i + c] * a + 127) / 255);
+    }
+    return out;
 }
 
 }  // namespace drovik::graphicscommand

@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/internal/atlas/atlas.hpp"
+#include "fork/drovik/internal/buffered/buffered.hpp"
+#include "fork/drovik/internal/builtinshader/builtinshader.hpp"
+#include "fork/drovik/internal/graphics/shader.hpp"
+#include "fork/drovik/internal/graphicsdriver/opengl/graphics.hpp"
+#include "fork/drovik/internal/uiimage/uiimage.hpp"
+#include "fork/drovik/shader.hpp"
+
+namespace drovik {
+namespace {
+
+using Pixel = std::array<std::uint8_t, 4>;
+
+class host final : public ImageHost {
+public:
+    std::int64_t Tick() override { return 0; }
+    bool RunGameEnded() override { return false; }
+};
+
+class sdlWindow final : public opengl::GLWindow {
+public:
+    SDL_Window* w = nullptr;
+    SDL_GLContext c = nullptr;
+    hw::Result<void> MakeContextCurrent() override {
+        if (SDL_GL_MakeCurrent(w, c) != 0) return hw::Fail(hw::Error(SDL_GetError()));
+        return hw::Ok();
+    }
+    hw::Result<void> SwapInterval(int i) override {
+        SDL_GL_SetSwapInterval(i);
+        return hw::Ok();
+    }
+    hw::Result<void> SwapBuffers() override {
+        SDL_GL_SwapWindow(w);
+        return hw::Ok();
+    }
+};
+
+// The engine on the OpenGL driver, once per process.
+class DrawGL : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+        win.w = SDL_CreateWindow("drawgl", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!win.w) return;
+        win.c = SDL_GL_CreateContext(win.w);
+        if (!win.c) return;
+        {
+            // No window to show: an own framebuffer bound at start is the screen.
+            auto t = gl::NewDefaultContext();
+            if (!t->LoadFunctions()) return;
+            std::uint32_t tex = t->CreateTexture();
+            t->BindTexture(0x0DE1, tex);
+            t->TexImage2D(0x0DE1, 0, 0x1908, 64, 64, 0x1908, 0x1401, {});
+            std::uint32_t fb = t->CreateFramebuffer();
+            t->BindFramebuffer(0x8D40, fb);
+            t->FramebufferTexture2D(0x8D40, 0x8CE0, 0x0DE1, tex, 0);
+            t->BindTexture(0x0DE1, 0);
+        }
+        auto made = opengl::NewGraphics({});
+        if (!made) return;
+        g = std::move(*made);
+        g->SetGLWindow(&win);
+        cache = std::filesystem::temp_directory_path() / ("hw-drawgl-" + std::to_string(getpid()));
+        g->SetProgramCachePath((cache / "gl_program_cache.bin").string());
+        static host h;
+        SetImageHost(&h);
+        SetShaderCompiler(graphics::CompileShader);
+        SetBuiltinShaderSource([](int f, int a, bool c) {
+            return builtinshader::ShaderSource(static_cast<builtinshader::Filter>(f),
+                                               static_cast<builtinshader::Address>(a), c);
+        });
+        atlas::Init(graphics::CompileShader,
+                    builtinshader::ShaderSource(builtinshader::FilterNearest, builtinshader::AddressUnsafe, false),
+                    builtinshader::ShaderSource(builtinshader::FilterLinear, builtinshader::AddressUnsafe, false));
+        buffered::Init();
+        ui::Init();
+        ui::SetGraphicsDriver(g.get());
+        ui::SetFrameReader([](const std::function<void()>& f) {
+            (void)atlas::BeginFrame(g.get());
+            f();
+            (void)atlas::EndFrame(g.get());
+        });
+        ready = true;
+    }
+    static void TearDownTestSuite() {
+        if (!cache.empty()) std::filesystem::remove_all(cache);
+    }
+    void SetUp() override {
+        if (!ready) GTEST_SKIP() << "no OpenGL context: " << SDL_GetError();
+    }
+    void frame(const std::function<void()>& f) {
+        ASSERT_TRUE(atlas::BeginFrame(g.get()));
+        f();
+        ASSERT_TRUE(atlas::EndFrame(g.get()));
+        ASSERT_TRUE(atlas::SwapBuffers(g.get()));
+        ASSERT_FALSE(ui::Error().has_value()) << ui::Error()->Message();
+    }
+    static std::unique_ptr<Image> white(int w, int h) {
+        auto img = NewImage(w, h);
+        std::vector<std::uint8_t> px(static_cast<size_t>(w * h * 4), 255);
+        img->WritePixels(px);
+        return img;
+    }
+    static Pixel at(Image* img, int x, int y) { return img->At(x, y); }
+
+    static inline sdlWindow win;
+    static inline std::unique_ptr<opengl::Graphics> g;
+    static inline std::filesystem::path cache;
+    static inline bool ready = false;
+};
+
+const Pixel none = {0, 0, 0, 0}, red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+
+Vertex vertex(float x, float y, std::array<float, 4> c) {
+    Vertex v;
+    v.DstX = x, v.DstY = y, v.SrcX = 1, v.SrcY = 1;
+    v.ColorR = c[0], v.ColorG = c[1], v.ColorB = c[2], v.ColorA = c[3];
+    return v;
+}
+
+// Rectangles as two triangles each, both of the same winding.
+void addRect(std::vector<Vertex>& vs, std::vector<std::uint32_t>& is, float x0, float y0, float x1, float y1,
+             std::array<float, 4> c = {1, 0, 0, 1}) {
+    auto b = static_cast<std::uint32_t>(vs.size());
+    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) vs.push_back(vertex(x, y, c));
+    for (std::uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u}) is.push_back(b + i);
+}
+
+TEST_F(DrawGL, FillRulesOfOverlappingShapes) {
+    auto src = white(4, 4);
+    auto shader = NewShader("//zemt:unit pixels\n\npackage main\n\n"
+                            "func Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n\treturn color\n}\n");
+    ASSERT_TRUE(shader) << shader.error().Message();
+    std::vector<Vertex> vs;
+    std::vector<std::uint32_t> is;
+    addRect(vs, is, 2, 2, 18, 18);
+    addRect(vs, is, 10, 10, 26, 26);
+    // A triangle and the same triangle wound the other way.
+    vs.push_back(vertex(2, 28, {1, 0, 0, 1}));
+    vs.push_back(vertex(30, 28, {1, 0, 0, 1}));
+    vs.push_back(vertex(30, 31, {1, 0, 0, 1}));
+    for (std::uint32_t i : {8u, 9u, 10u, 8u, 10u, 9u}) is.push_back(i);
+
+    struct Case {
+        const char* name;
+        FillRule rule;
+        bool useShader;
+        Pixel overlap;
+    };
+    const Case cases[] = {
+        {"non-zero", FillRuleNonZero, false, red},
+        {"even-odd", FillRuleEvenOdd, false, none},
+        {"non-zero shader", FillRuleNonZero, true, red},
+        {"even-odd shader", FillRuleEvenOdd, true, none},
+    };
+    auto dst = NewImage(32, 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame([&] {
+            dst->Clear();
+            if (c.useShader) {
+                DrawTrianglesShaderOptions o;
+                o.FillRule = c.rule;
+                dst->DrawTrianglesShader32(vs, is, shader->get(), &o);
+            } else {
+                DrawTrianglesOptions o;
+                o.FillRule = c.rule;
+                dst->DrawTriangles32(vs, is, src.get(), &o);
+            }
+        });
+        EXPECT_EQ(at(dst.get(), 5, 5), red);
+        EXPECT_EQ(at(dst.get(), 22, 22), red);
+        EXPECT_EQ(at(dst.get(), 14, 14), c.overlap);
+        EXPECT_EQ(at(dst.get(), 28, 5), none);
+        EXPECT_EQ(at(dst.get(), 28, 29), none) << "opposite windings cancel";
+    }
+}
+
+TEST_F(DrawGL, FillRuleOnASubImageAwayFromTheOrigin) {
+    auto src = white(4, 4);
+    auto root = NewImage(48, 48);
+    auto* dst = root->SubImage(Rectangle::Rect(16, 8, 48, 40));
+    std::vector<Vertex> vs;
+    std::vector<std::uint32_t> is;
+    addRect(vs, is, 20, 12, 30, 20);
+    DrawTrianglesOptions o;
+    o.FillRule = FillRuleNonZero;
+    frame([&] {
+        root->Clear();
+        dst->DrawTriangles32(vs, is, src.get(), &o);
+    });
+    EXPECT_EQ(at(root.get(), 25, 15), red);
+    EXPECT_EQ(at(root.get(), 9, 7), none);
+    EXPECT_EQ(at(root.get(), 35, 30), none);
+}
+
+TEST_F(DrawGL, AntiAliasedDraws) {
+    auto src = white(4, 4);
+    std::vector<Vertex> vs = {vertex(2, 2, {1, 0, 0, 1}), vertex(30, 2, {1, 0, 0, 1}), vertex(2, 30, {1, 0, 0, 1})};
+    const std::vector<std::uint32_t> is = {0, 1, 2};
+    auto dst = NewImage(32, 32);
+    std::vector<std::uint8_t> bluePx(32 * 32 * 4);
+    for (size_t i = 0; i < bluePx.size(); i += 4) bluePx[i + 2] = bluePx[i + 3] = 255;
+
+    // Source-over: pixels outside the triangle stay exactly as they were;
+    // pixels the diagonal crosses mix.
+    dst->WritePixels(bluePx);
+    DrawTrianglesOptions o;
+    o.AntiAlias = true;
+    o.CompositeMode = CompositeModeSourceOver;
+    frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
+    EXPECT_EQ(at(dst.get(), 6, 6), red);
+    EXPECT_EQ(at(dst.get(), 28, 28), blue);
+    EXPECT_EQ(at(dst.get(), 0, 0), blue);
+    int mixed = 0;
+    for (int x = 0; x < 32; ++x) {
+        auto p = at(dst.get(), x, 31 - x);
+        mixed += p[0] > 0 && p[0] < 255 && p[2] > 0 && p[2] < 255;
+    }
+    EXPECT_GT(mixed, 10);
+
+    // Copy: the region is copied up and back, so outside pixels survive.
+    dst->WritePixels(bluePx);
+    o.CompositeMode = CompositeModeCopy;
+    frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
+    EXPECT_EQ(at(dst.get(), 6, 6), red);
+    EXPECT_EQ(at(dst.get(), 28, 28), blue);
+    EXPECT_EQ(at(dst.get(), 31, 0), blue);
+
+    // A fill rule with anti-aliasing.
+    dst->Clear();
+    o.CompositeMode = CompositeModeCustom;
+    o.FillRule = FillRuleEvenOdd;
+    frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
+    EXPECT_EQ(at(dst.get(), 6, 6), red);
+    EXPECT_EQ(at(dst.get(), 28, 28), none);
+    auto edge = at(dst.get(), 16, 15);
+    EXPECT_GT(edge[3], 0);
+    EXPECT_LT(edge[3], 255);
+}
+
+std::unique_ptr<Image> imageOf(int w, int h, const std::function<Pixel(int, int)>& f) {
+    auto img = NewImage(w, h);
+    std::vector<std::uint8_t> px(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto p = f(x, y);
+            std::copy(p.begin(), p.end(), px.begin() + (y * w + x) * 4);
+        }
+    img->WritePixels(px);
+    return img;
+}
+
+void fillWith(Image* img, Pixel p) {
+    auto [w, h] = img->Size();
+    std::vector<std::uint8_t> px(static_cast<size_t>(w * h * 4));
+    for (size_t i = 0; i < px.size(); i += 4) std::copy(p.begin(), p.end(), px.begin() + i);
+    img->WritePixels(px);
+}
+
+// Representative draws of the public API, checked pixel by pixel.
+TEST_F(DrawGL, DrawsProduceTheirPixels) {
+    const Pixel green = {0, 255, 0, 255}, whitePx = {255, 255, 255, 255};
+    // Quadrants of 2 x 2: red, green / blue, white.
+    auto quad4 = imageOf(4, 4, [&](int x, int y) { return y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : whitePx); });
+    auto halfRed = imageOf(4, 4, [](int, int) { return Pixel{128, 0, 0, 128}; });
+    auto pair = imageOf(2, 8, [&](int x, int) { return x == 0 ? red : green; });
+    auto checker = imageOf(16, 16, [&](int x, int y) { return (x + y) % 2 ? red : blue; });
+    auto uniformShader = NewShader("//zemt:unit pixels\n\npackage main\n\nvar Level float\n\n"
+                                   "func Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n"
+                                   "\treturn vec4(Level, 0, 0, 1)\n}\n");
+    ASSERT_TRUE(uniformShader) << uniformShader.error().Message();
+
+    auto rect = [](Image* dst, Image* src, Address a) {
+        std::vector<Vertex> vs;
+        std::vector<std::uint32_t> is;
+        addRect(vs, is, 0, 0, 8, 8, {1, 1, 1, 1});
+        const float sx[4] = {0, 8, 0, 8}, sy[4] = {0, 0, 8, 8};
+        for (int i = 0; i < 4; ++i) vs[i].SrcX = sx[i], vs[i].SrcY = sy[i];
+        DrawTrianglesOptions o;
+        o.Address = a;
+        dst->DrawTriangles32(vs, is, src, &o);
+    };
+    struct Want {
+        int x, y;
+        Pixel p;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Image*)> prep;
+        std::function<void(Image*)> draw;
+        std::vector<Want> want;
+        int tolerance = 0;
+    };
+    const std::vector<Case> cases = {
+        {"translate",
+         nullptr,
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.GeoM.Translate(3, 5);
+             d->DrawImage(quad4.get(), &o);
+         },
+         {{3, 5, red}, {5, 5, green}, {3, 7, blue}, {6, 8, whitePx}, {2, 5, none}, {7, 9, none}}},
+        {"scale nearest",
+         nullptr,
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.GeoM.Scale(2, 2);
+             d->DrawImage(quad4.get(), &o);
+         },
+         {{3, 3, red}, {4, 0, green}, {7, 7, whitePx}, {8, 8, none}}},
+        {"colour scale",
+         nullptr,
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.ColorScale.ScaleAlpha(0.5f);
+             d->DrawImage(quad4.get(), &o);
+         },
+         {{0, 0, {128, 0, 0, 128}}, {3, 3, {128, 128, 128, 128}}},
+         1},
+        {"colour matrix swaps red and green",
+         nullptr,
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.ColorM.SetElement(0, 0, 0);
+             o.ColorM.SetElement(0, 1, 1);
+             o.ColorM.SetElement(1, 0, 1);
+             o.ColorM.SetElement(1, 1, 0);
+             d->DrawImage(quad4.get(), &o);
+         },
+         {{0, 0, green}, {2, 0, red}, {0, 2, blue}}},
+        {"colour matrix translation",
+         nullptr,
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.ColorM.Translate(0, 0, 1, 0);
+             d->DrawImage(quad4.get(), &o);
+         },
+         {{0, 0, {255, 0, 255, 255}}, {2, 0, {0, 255, 255, 255}}}},
+        {"sub-image source",
+         nullptr,
+         [&](Image* d) { d->DrawImage(quad4->SubImage(Rectangle::Rect(2, 0, 4, 2)), nullptr); },
+         {{0, 0, green}, {1, 1, green}, {2, 0, none}, {0, 2, none}}},
+        {"source-over mixes",
+         [&](Image* d) { fillWith(d, blue); },
+         [&](Image* d) { d->DrawImage(halfRed.get(), nullptr); },
+         {{0, 0, {128, 0, 127, 255}}, {5, 5, blue}},
+         1},
+        {"copy replaces",
+         [&](Image* d) { fillWith(d, blue); },
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.CompositeMode = CompositeModeCopy;
+             d->DrawImage(halfRed.get(), &o);
+         },
+         {{0, 0, {128, 0, 0, 128}}, {5, 5, blue}}},
+        {"clear",
+         [&](Image* d) { fillWith(d, blue); },
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.CompositeMode = CompositeModeClear;
+             d->DrawImage(quad4.get(), &o);
+         },
+         {{0, 0, none}, {3, 3, none}, {4, 4, blue}}},
+        {"destination-out",
+         [&](Image* d) { fillWith(d, blue); },
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.CompositeMode = CompositeModeDestinationOut;
+             d->DrawImage(halfRed.get(), &o);
+         },
+         {{0, 0, {0, 0, 127, 127}}, {4, 4, blue}},
+         1},
+        {"repeat address", nullptr, [&](Image* d) { rect(d, quad4.get(), AddressRepeat); },
+         {{4, 0, red}, {6, 0, green}, {0, 4, red}, {0, 6, blue}, {7, 7, whitePx}}},
+        {"clamp-to-zero address", nullptr, [&](Image* d) { rect(d, quad4.get(), AddressClampToZero); },
+         {{1, 1, red}, {3, 3, whitePx}, {4, 0, none}, {0, 4, none}, {8, 8, none}}},
+        {"linear filter mixes",
+         nullptr,
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.GeoM.Scale(8, 1);
+             o.Filter = FilterLinear;
+             d->DrawImage(pair.get(), &o);
+         },
+         // Pixel centre x + 0.5 samples at (x + 0.5) / 8: 1/16, 7/16 and 9/16 of the way from
+         // texel 0 to texel 1; beyond texel 1 lies the transparent padding.
+         {{4, 4, {239, 16, 0, 255}}, {7, 4, {143, 112, 0, 255}}, {8, 4, {112, 143, 0, 255}}, {12, 4, {0, 239, 0, 239}}},
+         2},
+        {"fill a sub-image",
+         nullptr,
+         [&](Image* d) { d->SubImage(Rectangle::Rect(4, 4, 8, 8))->Fill(Color{65535, 0, 0, 65535}); },
+         {{4, 4, red}, {7, 7, red}, {3, 3, none}, {8, 8, none}}},
+        {"shader uniform",
+         nullptr,
+         [&](Image* d) {
+             DrawRectShaderOptions o;
+             o.Uniforms["Level"] = 0.5f;
+             d->DrawRectShader(8, 8, uniformShader->get(), &o);
+         },
+         {{0, 0, {128, 0, 0, 255}}, {7, 7, {128, 0, 0, 255}}, {8, 8, none}},
+         1},
+        {"minified linear draw",
+         nullptr,
+         [&](Image* d) {
+             DrawImageOptions o;
+             o.GeoM.Scale(0.25, 0.25);
+             o.Filter = FilterLinear;
+             d->DrawImage(checker.get(), &o);
+         },
+         {{1, 1, {128, 0, 128, 255}}, {4, 4, none}},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dst = NewImage(16, 16);
+        if (c.prep) c.prep(dst.get());
+        frame([&] { c.draw(dst.get()); });
+        for (const auto& w : c.want) {
+            auto got = at(dst.get(), w.x, w.y);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[k], w.p[k], c.tolerance)
+                    << "at (" << w.x << "," << w.y << ") channel " << k << ": got " << int(got[0]) << ","
+                    << int(got[1]) << "," << int(got[2]) << "," << int(got[3]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drovik
