@@ -1,14 +1,55 @@
+// Lays out 1,000 strings and draws their glyph images onto a 1920x1080
+// screen through the public image API, the command queue and the atlas onto
+// the recording driver (which records nothing here): once with every cache
+// warm, once after emptying the text caches each round. Reports the time per
+// string.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/internal/atlas/atlas.hpp"
+#include "fork/drovik/internal/buffered/buffered.hpp"
+#include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 #include "fork/drovik/text/v2/face.hpp"
 #include "internal/core/assets.hpp"
 
 namespace {
 
+using namespace drovik;
 using namespace drovik::text;
+
+hw::Result<std::shared_ptr<shaderir::Program>> compile(std::string_view) {
+    auto p = std::make_shared<shaderir::Program>();
+    auto v2 = shaderir::MakeType(shaderir::BasicType::Vec2);
+    p->UniformNames = {"a", "b", "c", "d", "e", "f", "g"};
+    p->Uniforms = {v2, shaderir::MakeArray(v2, 4), v2, v2, shaderir::MakeArray(v2, 4), shaderir::MakeArray(v2, 4),
+                   shaderir::MakeType(shaderir::BasicType::Mat4)};
+    std::vector<std::uint32_t> f(46, 1);
+    for (int i = 10; i < 30; ++i) f[i] = 0;
+    p->uniformFactors = f;
+    p->Unit = shaderir::UnitPixels;
+    return p;
+}
+
+recorddriver::Graphics& driver() {
+    static recorddriver::Graphics* g = [] {
+        auto* g = new recorddriver::Graphics;
+        g->Record = false;
+        SetShaderCompiler(compile);
+        SetBuiltinShaderSource([](int, int, bool) -> std::string_view { return "builtin"; });
+        atlas::Init(compile, "nearest", "linear");
+        buffered::Init();
+        ui::Init();
+        ui::SetGraphicsDriver(g);
+        (void)atlas::BeginFrame(g);
+        (void)atlas::EndFrame(g);
+        (void)atlas::SwapBuffers(g);
+        return g;
+    }();
+    return *g;
+}
 
 FlowTextFace makeFace() {
     auto bytes = hw::assets::Get("fonts/Orbitron-Regular.ttf");
@@ -24,40 +65,60 @@ std::vector<std::string> texts() {
     return t;
 }
 
-// Layout with glyph images of 1,000 strings whose shaping and images are cached.
-void BM_LayoutCached(benchmark::State& state) {
-    FlowTextFace f = makeFace();
-    auto t = texts();
-    std::vector<Glyph> g;
+// One frame: every string laid out and its glyphs drawn in a grid.
+void drawAll(Image* screen, const std::vector<std::string>& t, FlowTextFace& f, std::vector<Glyph>& g) {
+    auto& d = driver();
+    (void)atlas::BeginFrame(&d);
     LayoutOptions o{24, AlignCenter, AlignStart};
-    for (const auto& s : t) AppendGlyphs(g, s, f, &o);
-    for (auto _ : state) {
-        for (const auto& s : t) {
-            g.clear();
-            AppendGlyphs(g, s, f, &o);
+    DrawImageOptions io;
+    for (size_t i = 0; i < t.size(); i++) {
+        g.clear();
+        AppendGlyphs(g, t[i], f, &o);
+        double ox = 200.0 + static_cast<double>(i % 5) * 380, oy = 20.0 + static_cast<double>(i / 5 % 40) * 26;
+        for (const Glyph& gl : g) {
+            if (!gl.Image) continue;
+            io.GeoM.Reset();
+            io.GeoM.Translate(ox + gl.X, oy + gl.Y);
+            io.ColorScale.Set(1, 0.8f, 0.2f, 1);
+            screen->DrawImage(gl.Image.get(), &io);
         }
-        benchmark::DoNotOptimize(g.data());
     }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    (void)atlas::EndFrame(&d);
+    (void)atlas::SwapBuffers(&d);
 }
-BENCHMARK(BM_LayoutCached)->Unit(benchmark::kMillisecond);
 
-// The same after every cache was emptied: shaping and rasterising each time.
-void BM_LayoutUncached(benchmark::State& state) {
+void report(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * 1000);
+    state.counters["time_per_string"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_DrawCachedStrings(benchmark::State& state) {
+    driver();
+    auto screen = newImage(Rectangle::Rect(0, 0, 1920, 1080), atlas::ImageTypeScreen);
     FlowTextFace f = makeFace();
     auto t = texts();
     std::vector<Glyph> g;
-    LayoutOptions o{24, AlignCenter, AlignStart};
+    drawAll(screen.get(), t, f, g);  // fills the caches
+    for (auto _ : state) drawAll(screen.get(), t, f, g);
+    report(state);
+}
+BENCHMARK(BM_DrawCachedStrings)->Unit(benchmark::kMillisecond);
+
+// Shaping and glyph images anew every round.
+void BM_DrawUncachedStrings(benchmark::State& state) {
+    driver();
+    auto screen = newImage(Rectangle::Rect(0, 0, 1920, 1080), atlas::ImageTypeScreen);
+    FlowTextFace f = makeFace();
+    auto t = texts();
+    std::vector<Glyph> g;
     for (auto _ : state) {
         f.Source->trimMemory();
-        for (const auto& s : t) {
-            g.clear();
-            AppendGlyphs(g, s, f, &o);
-        }
-        benchmark::DoNotOptimize(g.data());
+        drawAll(screen.get(), t, f, g);
     }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    report(state);
 }
-BENCHMARK(BM_LayoutUncached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawUncachedStrings)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -81,6 +81,18 @@ void Path::Reset() {
     resetFlatPaths();
 }
 
+void Path::copySubPathsFrom(const Path& src) {
+    resetFlatPaths();
+    for (size_t i = 0; i < src.subPathsLen; i++) {
+        const subPath& s = src.subPaths[i];
+        subPath& d = addSubPath();
+        d.start = s.start;
+        d.closed = s.closed;
+        d.cachedValid = d.isCachedValidValid = false;
+        d.ops.assign(s.ops.begin(), s.ops.end());
+    }
+}
+
 subPath& Path::addSubPath() {
     if (subPathsLen == subPaths.size()) subPaths.emplace_back();
     return subPaths[subPathsLen++];

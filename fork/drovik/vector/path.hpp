@@ -110,6 +110,8 @@ public:
 
     // Package-internal.
     void normalize();
+    // Appends copies of src's sub-paths as they are (validity flags clear).
+    void copySubPathsFrom(const Path& src);
     size_t subPathCount() const { return subPathsLen; }
     subPath& subPathAt(size_t i) { return subPaths[i]; }
     const subPath& subPathAt(size_t i) const { return subPaths[i]; }

@@ -218,8 +218,15 @@ void Path::AddStroke(Path& src, const AddStrokeOptions* options) {
     };
     size_t n = src.subPathsLen;
     for (size_t i = 0; i < n; i++) {
-        // Copy: appending to this path may move src's storage when they are the same.
-        const subPath s = src.subPaths[i];
+        // Stroking a path onto itself: appending may move src's storage, so
+        // work from a copy then (only then, since copying allocates).
+        subPath copy;
+        const subPath* sp = &src.subPaths[i];
+        if (&src == this) {
+            copy = src.subPaths[i];
+            sp = &copy;
+        }
+        const subPath& s = *sp;
         controls start = controlPositions(s.start, nrm(sub(s.start, s.ops[0].p1)), hw);
         MoveTo(start.c[4].x, start.c[4].y);
         appendParalleledPathFromSubPath(s, hw, o);

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/image_host.hpp"
+
 namespace drovik::text {
 
 namespace {
@@ -155,7 +158,7 @@ fixedBounds segmentsToBounds(const std::vector<segment>& segs) {
     return {int32_t(minX * 64), int32_t(minY * 64), int32_t(maxX * 64), int32_t(maxY * 64)};
 }
 
-std::shared_ptr<const GlyphImage> segmentsToImage(const std::vector<segment>& segs, fixedBounds b, int sx, int sy) {
+std::shared_ptr<const GlyphImage> segmentsToPixels(const std::vector<segment>& segs, fixedBounds b, int sx, int sy) {
     if (segs.empty()) return nullptr;
     int w = (b.maxX - b.minX + 63) >> 6, h = (b.maxY - b.minY + 63) >> 6;
     if (w == 0 || h == 0) return nullptr;
@@ -194,6 +197,16 @@ std::shared_ptr<const GlyphImage> segmentsToImage(const std::vector<segment>& se
     auto img = std::make_shared<GlyphImage>();
     r.writeTo(*img);
     return img;
+}
+
+std::shared_ptr<drovik::Image> segmentsToImage(const std::vector<segment>& segs, fixedBounds b, int sx, int sy) {
+    auto px = segmentsToPixels(segs, b, sx, sy);
+    if (!px) return nullptr;
+    RGBAImage host;
+    host.Pix = px->Pix;
+    host.Stride = px->Width * 4;
+    host.Rect = Rectangle::Rect(0, 0, px->Width, px->Height);
+    return std::shared_ptr<drovik::Image>(NewImageFromImageWithOptions(host, nullptr));
 }
 
 void FlowTextFace::SetVariation(Tag tag, float value) {

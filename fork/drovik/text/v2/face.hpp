@@ -39,7 +39,9 @@ fixedBounds segmentsToBounds(const std::vector<segment>& segs);
 
 // The glyph's coverage at sub-pixel offset (sx, sy) in 26.6; null when the
 // outline is empty or has no extent.
-std::shared_ptr<const GlyphImage> segmentsToImage(const std::vector<segment>& segs, fixedBounds b, int sx, int sy);
+std::shared_ptr<const GlyphImage> segmentsToPixels(const std::vector<segment>& segs, fixedBounds b, int sx, int sy);
+// The same coverage as an engine image.
+std::shared_ptr<drovik::Image> segmentsToImage(const std::vector<segment>& segs, fixedBounds b, int sx, int sy);
 
 // One shaped glyph, positions in 26.6 (y up, as the shaper gives them).
 struct glyph {
@@ -75,7 +77,7 @@ public:
     // Package-internal.
     std::shared_ptr<const shapedOutput> shape(std::string_view text, FlowTextFace& face);
     text::Metrics unscaledMetrics(double& unitsPerEm);
-    std::shared_ptr<const GlyphImage> getOrCreateGlyphImage(FlowTextFace& face, const glyph& g, int sx, int sy);
+    std::shared_ptr<drovik::Image> getOrCreateGlyphImage(FlowTextFace& face, const glyph& g, int sx, int sy);
     void trimMemory();
     size_t outputCacheSize();
 

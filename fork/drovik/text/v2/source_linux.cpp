@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -13,8 +14,10 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_MULTIPLE_MASTERS_H
 #include <fribidi.h>
 #include <hb-ft.h>
+#include <hb-ot.h>
 #include <hb.h>
 
 #include "fork/drovik/text/v2/cache.hpp"
@@ -88,7 +91,7 @@ struct imageKeyHash {
 };
 
 using outlinePtr = std::shared_ptr<const std::vector<segment>>;
-using imagePtr = std::shared_ptr<const GlyphImage>;
+using imagePtr = std::shared_ptr<drovik::Image>;
 using imageCache = cache<imageKey, imagePtr, imageKeyHash>;
 
 std::mutex registryM;
@@ -125,6 +128,27 @@ bool realScript(hb_script_t s) {
     return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN;
 }
 
+// Whether a code point stands upright in vertical text; the others are set
+// sideways (turned a quarter clockwise). Scripts written vertically and the
+// East Asian symbol and full-width blocks stand upright.
+bool uprightInVerticalText(hb_script_t s, uint32_t r) {
+    switch (s) {
+    case HB_SCRIPT_HAN:
+    case HB_SCRIPT_HIRAGANA:
+    case HB_SCRIPT_KATAKANA:
+    case HB_SCRIPT_HANGUL:
+    case HB_SCRIPT_BOPOMOFO:
+    case HB_SCRIPT_YI:
+    case HB_SCRIPT_MONGOLIAN:
+        return true;
+    default:
+        break;
+    }
+    return (r >= 0x2E80 && r <= 0x2FFF) || (r >= 0x3000 && r <= 0x33FF) || (r >= 0xF900 && r <= 0xFAFF) ||
+           (r >= 0xFE30 && r <= 0xFE4F) || (r >= 0xFF00 && r <= 0xFF60) || (r >= 0xFFE0 && r <= 0xFFE6) ||
+           (r >= 0x20000 && r <= 0x3FFFF);
+}
+
 }  // namespace
 
 struct FlowTextFaceSource::impl {
@@ -144,8 +168,10 @@ struct FlowTextFaceSource::impl {
     uint64_t glyphSizeTick = 0;
     text::Metrics unscaled;
     bool haveMetrics = false;
+    FT_MM_Var* axes = nullptr;  // the font's variation axes, when it has any
 
     ~impl() {
+        if (axes) FT_Done_MM_Var(lib, axes);
         if (buf) hb_buffer_destroy(buf);
         if (hb) hb_font_destroy(hb);
         if (ft) FT_Done_Face(ft);
@@ -183,6 +209,18 @@ struct FlowTextFaceSource::impl {
     shapedOutput shapeImpl(std::string_view text, FlowTextFace& face) {
         std::lock_guard lock(faceMu);
         const auto& vars = face.variations();
+        if (axes) {
+            // Unset axes take their defaults, so a face never inherits the
+            // coordinates of the previous call.
+            std::vector<FT_Fixed> coords(axes->num_axis);
+            for (FT_UInt a = 0; a < axes->num_axis; a++) {
+                coords[a] = axes->axis[a].def;
+                for (const auto& [t, v] : vars) {
+                    if (axes->axis[a].tag == t.v && std::isfinite(v)) coords[a] = FT_Fixed(std::lround(double(v) * 65536));
+                }
+            }
+            FT_Set_Var_Design_Coordinates(ft, axes->num_axis, coords.data());
+        }
         std::vector<hb_variation_t> hv;
         for (const auto& [t, v] : vars) hv.push_back({t.v, v});
         hb_font_set_variations(hb, hv.data(), unsigned(hv.size()));
@@ -239,16 +277,21 @@ struct FlowTextFaceSource::impl {
                 }
             }
         }
+        std::vector<bool> sideways(n, false);
+        if (vertical) {
+            for (size_t i = 0; i < n; i++) sideways[i] = !uprightInVerticalText(scripts[i], runes[i]);
+        }
         struct run {
             size_t start, end;
             FriBidiLevel level;
             hb_script_t script;
+            bool sideways;
         };
         std::vector<run> runs;
         for (size_t i = 0; i < n;) {
             size_t j = i + 1;
-            while (j < n && levels[j] == levels[i] && scripts[j] == scripts[i]) j++;
-            runs.push_back({i, j, levels[i], scripts[i]});
+            while (j < n && levels[j] == levels[i] && scripts[j] == scripts[i] && sideways[j] == sideways[i]) j++;
+            runs.push_back({i, j, levels[i], scripts[i], sideways[i]});
             i = j;
         }
         if (!runs.empty()) {
@@ -285,8 +328,10 @@ struct FlowTextFaceSource::impl {
         for (const run& r : runs) {
             hb_buffer_clear_contents(buf);
             hb_buffer_add_codepoints(buf, runes.data(), int(n), unsigned(r.start), int(r.end - r.start));
-            hb_buffer_set_direction(buf, vertical ? HB_DIRECTION_TTB
-                                                  : (r.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR));
+            // A sideways run is shaped as horizontal text and then turned.
+            hb_buffer_set_direction(buf, vertical && !r.sideways
+                                             ? HB_DIRECTION_TTB
+                                             : (r.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR));
             hb_buffer_set_script(buf, r.script);
             hb_buffer_set_language(buf, lang);
             hb_shape(hb, buf, hf.data(), unsigned(hf.size()));
@@ -308,14 +353,32 @@ struct FlowTextFaceSource::impl {
                 g.gid = info[i].codepoint;
                 g.xAdvance = pos[i].x_advance, g.yAdvance = pos[i].y_advance;
                 g.xOffset = pos[i].x_offset, g.yOffset = pos[i].y_offset;
-                sr.advance += vertical ? pos[i].y_advance : pos[i].x_advance;
+                if (r.sideways) {
+                    // A quarter turn clockwise on screen (y up here): the
+                    // horizontal advance runs downwards.
+                    g.yAdvance = -pos[i].x_advance, g.xAdvance = 0;
+                    g.xOffset = pos[i].y_offset, g.yOffset = -pos[i].x_offset;
+                }
+                sr.advance += vertical ? g.yAdvance : g.xAdvance;
                 uint32_t c = info[i].cluster;
                 auto next = std::upper_bound(clusters.begin(), clusters.end(), c);
                 size_t end = next == clusters.end() ? r.end : *next;
                 g.startIndex = offsets[c];
                 g.endIndex = offsets[end];
-                outlinePtr o = glyphDataCache->getOrCreate(glyphDataKey{g.gid, face.variationsString(), false}, [&] {
+                bool side = r.sideways;
+                outlinePtr o = glyphDataCache->getOrCreate(glyphDataKey{g.gid, face.variationsString(), side}, [&] {
                     outlinePtr p = loadOutline(g.gid);
+                    if (p && side) {
+                        float cy = float((-double(g.yOffset) / 64) / (double(size) / 64) * upem);
+                        auto turned = std::make_shared<std::vector<segment>>(*p);
+                        for (segment& sg : *turned) {
+                            for (auto& pt : sg.pts) {
+                                float x = pt[0], y = pt[1];
+                                pt[0] = y, pt[1] = cy - x;
+                            }
+                        }
+                        p = std::move(turned);
+                    }
                     return std::pair{p, p != nullptr};
                 });
                 if (o) {
@@ -345,8 +408,11 @@ hw::Result<std::shared_ptr<FlowTextFaceSource>> NewFlowTextFaceSource(std::span<
     if (FT_Error e = FT_New_Memory_Face(m.lib, m.data.data(), FT_Long(m.data.size()), 0, &m.ft); e != 0) {
         return hw::Fail(hw::Errorf("text: parse font: error %d", int(e)));
     }
+    if (FT_HAS_MULTIPLE_MASTERS(m.ft) && FT_Get_MM_Var(m.ft, &m.axes) != 0) m.axes = nullptr;
     m.hb = hb_ft_font_create_referenced(m.ft);
-    hb_ft_font_set_funcs(m.hb);
+    // The shaper reads metrics and variations from the font tables itself, at
+    // its own scale; FreeType only supplies the tables and the outlines.
+    hb_ot_font_set_funcs(m.hb);
     m.buf = hb_buffer_create();
     m.metadata.Family = m.ft->family_name ? m.ft->family_name : "";
     m.metadata.Style = (m.ft->style_flags & FT_STYLE_FLAG_ITALIC) ? 1 : 0;
@@ -405,7 +471,7 @@ std::shared_ptr<const shapedOutput> FlowTextFaceSource::shape(std::string_view t
 
 size_t FlowTextFaceSource::outputCacheSize() { return p->outputCache.size(); }
 
-std::shared_ptr<const GlyphImage> FlowTextFaceSource::getOrCreateGlyphImage(FlowTextFace& face, const glyph& g, int sx,
+std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(FlowTextFace& face, const glyph& g, int sx,
                                                                              int sy) {
     std::lock_guard lock(p->glyphImageMu);
     if (!p->glyphImageCache) p->glyphImageCache.emplace(), p->glyphSizeAccess.emplace();

@@ -26,7 +26,7 @@ text::Metrics FlowTextFaceSource::unscaledMetrics(double& unitsPerEm) {
 std::shared_ptr<const shapedOutput> FlowTextFaceSource::shape(std::string_view, FlowTextFace&) {
     return std::make_shared<const shapedOutput>();
 }
-std::shared_ptr<const GlyphImage> FlowTextFaceSource::getOrCreateGlyphImage(FlowTextFace&, const glyph&, int, int) {
+std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(FlowTextFace&, const glyph&, int, int) {
     return nullptr;
 }
 void FlowTextFaceSource::trimMemory() {}

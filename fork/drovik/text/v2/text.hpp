@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace drovik {
+class Image;
+}
+
 namespace drovik::text {
 
 using Direction = int;
@@ -38,7 +42,8 @@ struct Tag {
     friend bool operator==(Tag, Tag) = default;
 };
 
-// Anti-aliased white coverage of one glyph, premultiplied RGBA.
+// Anti-aliased white coverage of one glyph, premultiplied RGBA, as rendered
+// before it becomes an engine image.
 struct GlyphImage {
     int Width = 0, Height = 0;
     std::vector<uint8_t> Pix;
@@ -48,7 +53,7 @@ struct Glyph {
     int64_t StartIndexInBytes = 0;
     int64_t EndIndexInBytes = 0;
     uint32_t GID = 0;
-    std::shared_ptr<const GlyphImage> Image;  // empty for a glyph without a visible outline
+    std::shared_ptr<drovik::Image> Image;  // empty for a glyph without a visible outline
     double X = 0, Y = 0;
     double OriginX = 0, OriginY = 0;
     double OriginOffsetX = 0, OriginOffsetY = 0;

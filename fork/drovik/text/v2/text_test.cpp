@@ -6,6 +6,7 @@
 
 #include "fork/drovik/text/v2/cache.hpp"
 #include "fork/drovik/text/v2/face.hpp"
+#include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
 #include "internal/core/assets.hpp"
 
@@ -155,25 +156,25 @@ TEST(Face, TagsVariationsFeatures) {
 }
 
 TEST(Face, SegmentsToImage) {
-    EXPECT_EQ(segmentsToImage({}, {}, 0, 0), nullptr);
+    EXPECT_EQ(segmentsToPixels({}, {}, 0, 0), nullptr);
     std::vector<segment> square = {
         {segment::MoveTo, {{0, 0}}}, {segment::LineTo, {{4, 0}}}, {segment::LineTo, {{4, 4}}},
         {segment::LineTo, {{0, 4}}}};
     fixedBounds b = segmentsToBounds(square);
     EXPECT_EQ(b.maxX, 256);
-    auto img = segmentsToImage(square, b, 0, 0);
+    auto img = segmentsToPixels(square, b, 0, 0);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->Width, 5);
     EXPECT_EQ(img->Pix[(1 * 5 + 1) * 4 + 3], 255);  // inside
     EXPECT_EQ(img->Pix[(4 * 5 + 4) * 4 + 3], 0);    // the spare column and row
-    auto half = segmentsToImage(square, b, 32, 0);  // half a pixel to the right
+    auto half = segmentsToPixels(square, b, 32, 0);  // half a pixel to the right
     EXPECT_NEAR(half->Pix[0 * 4 + 3], 128, 2);
     std::vector<segment> thin = {{segment::MoveTo, {{0, 0}}}, {segment::LineTo, {{0.2f, 0}}}, {segment::LineTo, {{0.2f, 0.2f}}}};
-    auto t = segmentsToImage(thin, segmentsToBounds(thin), 0, 0);
+    auto t = segmentsToPixels(thin, segmentsToBounds(thin), 0, 0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Width, 2);
     std::vector<segment> flat = {{segment::MoveTo, {{1, 0}}}, {segment::LineTo, {{1, 5}}}};
-    EXPECT_EQ(segmentsToImage(flat, segmentsToBounds(flat), 0, 0), nullptr);
+    EXPECT_EQ(segmentsToPixels(flat, segmentsToBounds(flat), 0, 0), nullptr);
 }
 
 class FontTest : public TickFixture {
@@ -196,6 +197,7 @@ TEST_F(FontTest, MetadataMetricsAdvance) {
     EXPECT_GT(m.HAscent, 10);
     EXPECT_GT(m.HDescent, 0);
     EXPECT_GT(face.advance("AB"), face.advance("A"));
+    EXPECT_NEAR(face.advance("A"), 16 * 0.85, 16 * 0.2);  // in pixels at the face size
     EXPECT_EQ(face.advance(""), 0);
     const uint8_t junk[] = {1, 2, 3, 4};
     EXPECT_FALSE(NewFlowTextFaceSource(junk).has_value());
@@ -301,10 +303,65 @@ TEST_F(FontTest, ShapingCacheExpiryAndTrim) {
     graphicsmem::Trim();  // the sources registered their hook
     EXPECT_EQ(face.Source->outputCacheSize(), 0u);
     ASSERT_NE(img, nullptr);
-    EXPECT_GT(img->Width, 0);  // still valid after the trim
+    EXPECT_GT(img->Size().first, 0);  // still valid after the trim
     std::vector<Glyph> g2;
     face.appendGlyphsForLine(g2, "A", 0, 0, 0);
     EXPECT_NE(g2[0].Image, img);  // rendered again
+}
+
+TEST_F(FontTest, VerticalLatinIsSetSideways) {
+    auto box = [](const Glyph& g) { return g.Image ? g.Image->Size() : std::pair<int, int>{0, 0}; };
+    face.Size = 32;
+    std::vector<Glyph> h, v;
+    face.appendGlyphsForLine(h, "-", 0, 0, 0);
+    ASSERT_EQ(h.size(), 1u);
+    auto [hw, hh] = box(h[0]);
+    EXPECT_GT(hw, hh);  // a hyphen is wide and flat
+
+    face.Direction = DirectionTopToBottomAndRightToLeft;
+    face.appendGlyphsForLine(v, "-", 0, 0, 0);
+    ASSERT_EQ(v.size(), 1u);
+    auto [vw, vh] = box(v[0]);
+    EXPECT_GT(vh, vw);  // turned a quarter
+    EXPECT_NEAR(vh, hw, 1);
+
+    std::vector<Glyph> two;
+    face.appendGlyphsForLine(two, "AB", 0, 0, 0);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].OriginX, two[1].OriginX);
+    EXPECT_GT(two[1].OriginY, two[0].OriginY);  // the line runs down
+}
+
+// A variable cut of the display font (weight axis), read by the tests only.
+TEST_F(TickFixture, VariationsChangeOutlinesAndAdvances) {
+    std::string path = std::string(HW_SOURCE_DIR_FOR_TEST) + "/testdata/orbitron-latin-wght-normal.woff2";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<uint8_t> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    auto src = NewFlowTextFaceSource(bytes);
+    ASSERT_TRUE(src.has_value()) << src.error().Message();
+    FlowTextFace light, heavy;
+    light.Source = heavy.Source = *src;
+    light.Size = heavy.Size = 24;
+    light.SetVariation(Tag::Make('w', 'g', 'h', 't'), 400);
+    heavy.SetVariation(Tag::Make('w', 'g', 'h', 't'), 900);
+    // Orbitron keeps its advances across weights; the stems grow.
+    EXPECT_EQ(light.advance("HALCYON"), heavy.advance("HALCYON"));
+    EXPECT_GT(light.advance("HALCYON"), 24 * 4);
+    auto ink = [](FlowTextFace& fc) {
+        std::vector<Glyph> g;
+        fc.appendGlyphsForLine(g, "H", 0, 0, 0);
+        auto px = segmentsToPixels(*fc.Source->shape("H", fc)->glyphs.at(0).scaledSegments,
+                                   fc.Source->shape("H", fc)->glyphs.at(0).bounds, 0, 0);
+        long sum = 0;
+        for (size_t i = 3; i < px->Pix.size(); i += 4) sum += px->Pix[i];
+        return sum;
+    };
+    long l = ink(light), h = ink(heavy);
+    EXPECT_GT(h, l * 5 / 4);
+    EXPECT_EQ(ink(light), l);  // the coordinates are set on every call
 }
 
 }  // namespace
