@@ -118,6 +118,12 @@ public:
     virtual thread::Thread* RenderThread() = 0;
     // Whether GPU-resource restoration is on and reports its resources saved.
     virtual bool GPUResourcesSaved() { return false; }
+    // At the end of the run, before the window system shuts down: waits until
+    // the render thread has run everything handed to it, and lets the device
+    // release what is bound to that thread (a GL context current there).
+    virtual void FinishRenderThread(GraphicsDriver&) {
+        RenderThread()->Call([] {});
+    }
 };
 
 // A driver with no device: nothing is drawn.

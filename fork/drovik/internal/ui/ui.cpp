@@ -185,7 +185,7 @@ hw::Result<void> UserInterface::loopGame() {
             break;
         }
     }
-    pipeline->RenderThread()->Call([] {});
+    pipeline->FinishRenderThread(*driver);
     mainThread->Call([&] {
         endOfRun();
         if (winsys::Initialized()) {

@@ -64,7 +64,7 @@ void Init() {
 }
 
 void SetGraphicsDriver(gd::Graphics* g) { st().graphics = g; }
-gd::Graphics* GraphicsDriver() { return st().graphics; }
+gd::Graphics* graphicsDriver() { return st().graphics; }
 void SetFrameReader(FrameReader r) { st().reader = std::move(r); }
 
 std::optional<hw::Error> Error() {

@@ -89,7 +89,8 @@ private:
 // Process-wide draw state, set up by Init once the atlas is initialised.
 void Init();
 void SetGraphicsDriver(gd::Graphics* g);
-gd::Graphics* GraphicsDriver();
+// The device driver draws go to (named apart from the run loop's driver class).
+gd::Graphics* graphicsDriver();
 // Runs a read inside the next frame and waits; installed by the run loop.
 using FrameReader = std::function<void(const std::function<void()>&)>;
 void SetFrameReader(FrameReader r);

@@ -1,6 +1,7 @@
 // The Linux platform half of the port, over SDL2.
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -648,9 +649,26 @@ VidMode monitorVideoMode(const Monitor* m) {
     return v;
 }
 
+namespace {
+
+// EGL keeps per-thread state whose destructor lives in the EGL library. A
+// thread that outlives the library (the render thread, after the window
+// system has shut down and SDL has unloaded it) must hand that state back
+// while the library is still there.
+void releaseEGLThreadState() {
+    void* lib = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (lib == nullptr) return;
+    using releaseThread = unsigned (*)();
+    if (auto f = reinterpret_cast<releaseThread>(dlsym(lib, "eglReleaseThread"))) f();
+    dlclose(lib);
+}
+
+}  // namespace
+
 hw::Result<void> makeContextCurrent(Window* w) {
     if (w == nullptr) {
         if (SDL_GL_GetCurrentWindow() != nullptr) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+        releaseEGLThreadState();
         return hw::Ok();
     }
     if (SDL_GL_MakeCurrent(nat(w)->window, nat(w)->gl) != 0) return hw::Fail(sdlError("SDL_GL_MakeCurrent"));
@@ -663,7 +681,9 @@ hw::Result<void> swapBuffers(Window* w) {
 }
 
 hw::Result<void> swapInterval(Window*, int interval) {
-    if (SDL_GL_SetSwapInterval(interval) != 0) return hw::Fail(sdlError("SDL_GL_SetSwapInterval"));
+    if (SDL_GL_GetCurrentContext() == nullptr) return hw::Fail(CodeError(NoCurrentContext));
+    // Swap control is optional: a context without it (GLX on Xvfb) swaps at once.
+    (void)SDL_GL_SetSwapInterval(interval);
     return hw::Ok();
 }
 

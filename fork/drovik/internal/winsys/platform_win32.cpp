@@ -53,5 +53,10 @@ hw::Result<std::pair<float, float>> monitorContentScale(const Monitor*) { return
 hw::Result<void> swapBuffers(Window*) { return hw::Fail(unavailable()); }
 hw::Result<void> swapInterval(Window*, int) { return hw::Fail(unavailable()); }
 void* getProcAddress(const char*) { return nullptr; }
+hw::Result<void> setMonitor(Window*, Monitor*, int, int, int, int, int) { return hw::Fail(unavailable()); }
+hw::Result<void> postEmptyEvent() { return hw::Ok(); }
+std::string keyName(Key) { return ""; }
+VidMode monitorVideoMode(const Monitor*) { return VidMode{}; }
+hw::Result<void> makeContextCurrent(Window*) { return hw::Fail(unavailable()); }
 
 }  // namespace drovik::winsys::platform
