@@ -1,5 +1,11 @@
 // Halcyonwarde's executable entry.
 #include <exception>
+#include <utility>
+
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/internal/uigraphics/uigraphics.hpp"
+#include "fork/drovik/run.hpp"
+#include "fork/drovik/window.hpp"
 
 #include "internal/appdir/appdir.hpp"
 #include "internal/core/log.hpp"
@@ -9,6 +15,18 @@
 namespace {
 
 bool agentRun() { return !hw::desktopapp::processEnv("HALCYONWARDE_AGENT").empty(); }
+
+bool quietDevRun() { return agentRun() || !hw::desktopapp::processEnv("HALCYONWARDE_QUIET").empty(); }
+
+// The scene host is not built yet: the window runs with nothing to draw.
+class emptyHost final : public drovik::Game {
+public:
+    hw::Result<void> Update() override { return hw::Ok(); }
+    void Draw(drovik::Image*) override {}
+    std::pair<int, int> Layout(int outsideWidth, int outsideHeight) override {
+        return {outsideWidth, outsideHeight};
+    }
+};
 
 void startUp() {
     if (agentRun()) {
@@ -25,6 +43,22 @@ void startUp() {
     hw::desktopapp::ApplyConfiguredRemoteLogTarget("");
 }
 
+// Hands the host to the engine; returns the process exit status.
+int run() {
+    drovik::uigraphics::Install();
+    drovik::SetWindowTitle("Halcyon Warde: Tower Defense");
+    drovik::SetWindowResizingMode(drovik::WindowResizingModeEnabled);
+
+    drovik::RunGameOptions options;
+    options.InitUnfocused = quietDevRun();
+    emptyHost host;
+    if (auto r = drovik::RunGameWithOptions(host, &options); !r) {
+        hw::log::Printf("%v", r.error());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -32,6 +66,9 @@ int main() {
     hw::SetPanicHandler(&hw::desktopapp::LogPanic);
     try {
         startUp();
+        if (int status = run(); status != 0) {
+            return status;
+        }
     } catch (const std::exception& e) {
         // A fault that unwinds the entry is recorded and the process ends normally.
         hw::desktopapp::LogPanic(e.what());

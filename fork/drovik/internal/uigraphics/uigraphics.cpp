@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "fork/drovik/drovikutil/drovikutil.hpp"
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/buffered/buffered.hpp"
@@ -291,6 +292,7 @@ void Install() {
                     builtinshader::ShaderSource(builtinshader::FilterLinear, builtinshader::AddressUnsafe, false));
         buffered::Init();
         ui::Init();
+        drovikutil::Init();
         // Reads outside a frame wait for the next frame of the loop.
         ui::SetFrameReader([](const std::function<void()>& f) { engineForRootPackage().RunInFrame(f); });
         text::SetTickSource([]() -> std::int64_t { return engineForRootPackage().Tick(); });
