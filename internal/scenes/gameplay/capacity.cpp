@@ -1,9 +1,11 @@
 #include "internal/scenes/gameplay/capacity.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
 
@@ -66,8 +68,7 @@ EncounterCapacityPlan Scene::compileEncounterCapacityPlan() const {
     p.SynergyCandidates = t * multiplicity;
     p.NexusContributions = 3 * t;
     // Without the Omega Core boss in the encounter its route workspace is 0.
-    p.OmegaPaths = 0;
-    p.OmegaPathPoints = 0;
+    std::tie(p.OmegaPaths, p.OmegaPathPoints) = omegaPathCapacityRequirement(*this);
     p.RepriseEnemies = std::max<int64_t>(1, 819 / r);
     p.RepriseTowers = std::max<int64_t>(1, std::min<int64_t>(t, 256) / r);
     p.RepriseWaveSpawns = g;
@@ -123,14 +124,10 @@ void Scene::prepareEncounterCapacity() {
     capacityFrozen = false;
     enemyAdmissionSkipped = 0;
     swarmDroneAdmissionSkipped = 0;
+    preparePerfDropDiagnostics();
 
     reserveEncounterSlice(towers, p.Towers);
-    if (towerArena.capacity() < size_t(p.TowerGenerations)) {
-        // Towers point into the arena, so it is sized once here and never grows in play.
-        std::vector<Tower> fresh(size_t(p.TowerGenerations));
-        towerArena.swap(fresh);
-    }
-    reserveEncounterSlice(tempoPulseTargets, p.Towers);
+    prepareTowerCapacity(*this, p);
 
     reserveEncounterSlice(enemies, p.Enemies);
     prepareEncounterSlice(aliveEnemies, p.Enemies);
@@ -157,22 +154,27 @@ void Scene::prepareEncounterCapacity() {
 
     prepareEncounterSlice(profBuf, p.ProfileBytes);
 
+    // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
+    ensurePathCacheForCount(std::max(int64_t(paths.size()), p.OmegaPaths));
+
     prepareActiveWaveStorage(waveMgr, p.ActiveWaves, p.WaveSpawnGroups);
+    prepareEnemySideCapacity(*this, p);
 
     prewarmGameplayObjectPools(p);
+    prepareHeroFrostCapacity(*this, p);
 
     swarmDroneAdmissionUsed = 0;
     for (const Enemy* e : enemies) swarmDroneAdmissionUsed += e->SwarmDrones.size() + e->EscortDrones.size();
 
     prepareSpatialGridCapacity(p);
 
-    if (workerProjectileHitResults.capacity() < size_t(p.Projectiles)) {
-        std::vector<int64_t>().swap(workerProjectileHitResults);
-        workerProjectileHitResults.reserve(size_t(p.Projectiles));
+    if (workers.projectileHitResults.capacity() < size_t(p.Projectiles)) {
+        std::vector<ProjectileHitResult>().swap(workers.projectileHitResults);
+        workers.projectileHitResults.reserve(size_t(p.Projectiles));
     } else {
-        workerProjectileHitResults.clear();
+        workers.projectileHitResults.clear();
     }
-    for (auto& q : workerQueryResults) prepareEncounterSlice(q, p.QueryResults);
+    for (auto& q : workers.queryResults) prepareEncounterSlice(q, p.QueryResults);
 
     // Development event rings keep their contents.
     reserveEncounterSlice(mcpEvents, 1024);

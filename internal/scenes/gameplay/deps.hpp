@@ -5,14 +5,42 @@
 // neutral.hpp) answers.
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "internal/data/mastery.hpp"
+#include "internal/data/star_upgrades.hpp"
+
 namespace hw::gameplay {
 
 using SceneID = int64_t;
+
+// One encounter's figures for the profile's lifetime statistics.
+struct MatchStatsReport {
+    std::string GameMode;
+    bool Victory = false;
+    int64_t EnemiesKilled = 0;
+    double DamageDealt = 0;
+    int64_t Score = 0;
+    double TimePlayed = 0;
+    int64_t TowersPlaced = 0;
+    std::set<std::string> TowerTypes;
+    std::map<std::string, double> TowerDamage;
+    int64_t CurrencyEarned = 0;
+    int64_t CurrencySpent = 0;
+    int64_t ReprisesUsed = 0;
+    int64_t LivesLost = 0;
+    int64_t UpgradeCount = 0;
+    int64_t AbilityUses = 0;
+    int64_t StarsAwarded = 0;
+    int64_t WaveReached = 0;
+    int64_t BossesDefeated = 0;
+    std::map<std::string, int64_t> EnemyKills;
+};
 
 // The host's scene switcher.
 class SceneSetter {
@@ -38,6 +66,9 @@ public:
     // Names of the sounds played since the last call, appended to out.
     virtual void DrainRecentSounds(std::vector<std::string_view>& out) = 0;
     virtual void PlayDefeatMusic() = 0;
+    virtual void PlayMusic(int64_t track) = 0;
+    virtual void SetGameMusicSeed(int64_t seed) = 0;
+    virtual void SetExternalTrackControl(bool on) = 0;
     virtual void PlaySound(int64_t sound) = 0;
     virtual void PlayVictoryMusic(int64_t track) = 0;
     virtual void SetPauseDuck(bool duck) = 0;
@@ -68,6 +99,12 @@ public:
     virtual bool IsPerfLoggingEnabled() = 0;
     virtual bool IsPhotosensitiveMode() = 0;
     virtual void MarkMusicHeard(int64_t track) = 0;
+    // Empty when no hero is selected.
+    virtual std::string GetSelectedHero() = 0;
+    virtual int64_t GetHeroLevel(std::string_view hero) = 0;
+    virtual void RecordMatchStats(const MatchStatsReport& report) = 0;
+    virtual data::TowerStarMods GetStarTowerMods() = 0;
+    virtual data::MasteryPerkMods GetMasteryPerkMods() = 0;
     virtual void MarkTransmissionSeen(std::string_view id) = 0;
     virtual void SetCustomBestWave(std::string_view id, int64_t wave) = 0;
     virtual void SetCustomHighScore(std::string_view id, int64_t score) = 0;
@@ -87,6 +124,13 @@ public:
     virtual void UpdateEscalationHighWave(int64_t level, int64_t wave) = 0;
     virtual void UpdateMazeEndlessHighScore(int64_t level, int64_t score) = 0;
     virtual void UpdateMazeEndlessHighWave(int64_t level, int64_t wave) = 0;
+};
+
+// Optional: records a training lesson's outcome.
+class trainingLessonRecorder {
+public:
+    virtual ~trainingLessonRecorder() = default;
+    virtual void RecordTrainingLesson(std::string_view lesson, bool practiced, bool completed, bool deferred) = 0;
 };
 
 // Optional: presizes progress storage before play.
@@ -112,6 +156,8 @@ public:
     // Seconds of the last frame on the graphics device; 0 or less when unmeasured.
     virtual double LastGPUFrameSeconds() = 0;
     virtual bool IsFullscreen() = 0;
+    // Gives graphics memory back when a scene is left.
+    virtual void TrimGraphicsMemory() {}
 };
 
 // The window focus as the per-frame update reads it, and the player's
@@ -121,6 +167,36 @@ public:
     virtual ~InputView() = default;
     virtual bool Focused() = 0;
     virtual bool ActionPressed(std::string_view action) = 0;
+    // Keys by name ("1", "Y", ...) and the left mouse button, pressed since
+    // the last tick; the pointer in reference pixels.
+    virtual bool KeyJustPressed(std::string_view) { return false; }
+    virtual bool MouseJustPressed() { return false; }
+    virtual bool MouseHeld() { return false; }
+    virtual std::pair<double, double> PointerPosition() { return {0, 0}; }
+};
+
+// ARIA's overlay: queued transmissions show one after the other.
+class AriaOverlayQueue {
+public:
+    virtual ~AriaOverlayQueue() = default;
+    virtual void QueueOverlay(std::string_view id, std::string_view text, int64_t emotion) = 0;
+};
+
+// Widths of single-line texts in reference pixels, as the UI text renders them.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    virtual double MeasureText(std::string_view text, double size, bool heading) = 0;
+};
+
+// The build roster as the player controls offer it: the unlocked tower
+// types, each seat's hero only while that seat has none on the field.
+class TowerRoster {
+public:
+    virtual ~TowerRoster() = default;
+    virtual void UnlockedTowers(std::vector<std::string>& out) = 0;
+    // Whether the active seat may place a tower at (x, y).
+    virtual bool CanPlaceTower(double x, double y) = 0;
 };
 
 }  // namespace hw::gameplay

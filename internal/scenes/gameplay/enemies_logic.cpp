@@ -4,7 +4,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/enemy_util.hpp"
 
 namespace hw::gameplay {
 
@@ -47,9 +47,11 @@ void Scene::spawnBossMinions(Enemy* s) {
         Enemy* m = adm.newEnemy(md, s->PathID, at.X + 20 * std::cos(a), at.Y + 20 * std::sin(a), s->WaveMult);
         m->SourceWaveNum = s->SourceWaveNum;
         m->PathIndex = 0;
+        addWavePipEnemies(*this, m->SourceWaveNum, 1);
         if (def.ID == "boss_stormwing") m->SpeedMult = 1.4, m->RallyCryTimer = 5;
         commitEnemy(admitToSpawnBuffer, m);
     }
+    enemyside::explode(*this, s->Pos, 8, def.Color);
 }
 
 void Scene::rebuildSpatialGrid() {
@@ -62,6 +64,8 @@ void Scene::handleDeadEnemy(Enemy* e) {
     const data::EnemyDef& def = *e->Def;
     bool versusScene = gameMode == ModeVersus || versusArenaChild;
     bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
+    if (def.ID == "boss_dreadswarm" && e->BossSplit) absorbDreadSwarmHP(*this, e);
+    drainWavePipEnemy(*this, e->SourceWaveNum);
 
     currency += int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
     if (def.ScoreValue > 0) score += int64_t(scoreSkill.factor() * double(def.ScoreValue));
@@ -72,6 +76,7 @@ void Scene::handleDeadEnemy(Enemy* e) {
         for (Enemy* o : enemies) {
             if (o != e && !o->Dead && o->Def != nullptr && o->Def->ID == def.ID) {
                 if (bossActive == e) bossActive = o;
+                enemyside::explode(*this, e->Pos, 20, def.Color);
                 return;  // the surviving twin carries the fight; this record is not pooled
             }
         }
@@ -106,14 +111,30 @@ void Scene::handleDeadEnemy(Enemy* e) {
                 c->SourceWaveNum = e->SourceWaveNum;
                 c->PathIndex = e->PathIndex;
                 c->SpeedMult = e->SpeedMult;
+                addWavePipEnemies(*this, c->SourceWaveNum, 1);
                 commitEnemy(admitToSpawnBuffer, c);
             }
         }
+    }
+    if (e->ResonanceStacks > 0 && e->ResonanceSource != nullptr && enemyGrid) {
+        const double b = 80 * worldScale;
+        Tower* src = e->ResonanceSource;
+        const double dmg = src->Damage * src->FireRate * 0.25 * double(e->ResonanceStacks);
+        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, b)) {
+            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
+            Enemy* o = enemies[size_t(idx)];
+            if (o->Dead || o == e || enemyside::dist2(o->Pos, e->Pos) > b * b) continue;
+            damageResult r = o->TakeDamage(dmg, 0, 0, 0, 0, 0);
+            o->TrackDamageSource(src, r.Dealt);
+        }
+        enemyside::explode(*this, e->Pos, perf.qualityLevel < 2 ? 25 : perf.qualityLevel < 4 ? 15 : 8,
+                           data::Color{200, 50, 255, 255});
     }
     releaseEnemyToPool(e);
 }
 
 void Scene::handleEnemyReachedCore(Enemy* e) {
+    drainWavePipEnemy(*this, e->SourceWaveNum);
     lives = std::max<int64_t>(0, lives - 1);
     scoreSkill.livesLost = true;
     ++match.livesLost;
@@ -134,6 +155,7 @@ void Scene::updateEnemiesSequential(double dt) {
     spawnBuffer.clear();
     const bool frozen = capacityFrozen;
     const size_t n = enemies.size();
+    enemySide.inEnemyPhase = true;
     for (size_t i = 0; i < n; ++i) {
         Enemy* e = enemies[i];
         if (e->Dead) {
@@ -141,13 +163,19 @@ void Scene::updateEnemiesSequential(double dt) {
             continue;
         }
         updateEnemyMovement(e, dt);
-        if (e->StatusTextCooldown > 0) e->StatusTextCooldown -= dt;
+        if (e->StatusTextCooldown > 0) {
+            e->StatusTextCooldown -= dt;
+        } else if (auto [word, color] = getNewStatusEffect(e); !word.empty()) {
+            if (enemySide.effects != nullptr) enemySide.effects->SpawnStatusText(e->Pos.X, e->Pos.Y, word, color);
+            e->StatusTextCooldown = 1.5;
+        }
         const data::EnemyDef& def = *e->Def;
         if (def.SpawnMinionInterval > 0 && e->MinionSpawnTimer <= 0) {
             spawnBossMinions(e);
             e->MinionSpawnTimer = def.SpawnMinionInterval;
         }
         if (e->IsPortal) {
+            updatePortalSpawning(*this, e, dt);
             if (!e->Dead) keep(aliveEnemies, e, frozen);
             continue;
         }
@@ -158,12 +186,20 @@ void Scene::updateEnemiesSequential(double dt) {
         }
         keep(aliveEnemies, e, frozen);
     }
+    enemySide.inEnemyPhase = false;
     for (Enemy* s : spawnBuffer) keep(aliveEnemies, s, frozen);
     spawnBuffer.clear();
     // The survivors' list takes over; both keep their storage.
     enemies.swap(aliveEnemies);
     aliveEnemies.clear();
     rebuildSpatialGrid();
+
+    updateSupportAuras(*this, dt);
+    updateHostileAuras(*this);
+    updateBomberPayloads(*this);
+    for (Enemy* e : enemies)
+        if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(*this, e, dt);
+    rebuildActiveSwarmDrones(*this);
 
     // Poison spreading, at most ten spreaders a tick.
     int spread = 0;

@@ -107,6 +107,10 @@ TEST_F(EnemyWaves, EmptyWavePaysAtOnceAndClears) {
 }
 
 TEST_F(EnemyWaves, SixLiveWaves) {
+    auto handleOne = [&](Enemy* e) {
+        scene.enemies.erase(scene.enemies.begin());
+        scene.handleEnemyReachedCore(e);
+    };
     std::vector<WaveDef> plan;
     for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
     enter(plan);
@@ -121,10 +125,9 @@ TEST_F(EnemyWaves, SixLiveWaves) {
     scene.updateWaves(dt);
     EXPECT_EQ(scene.waveMgr.activeCount, 0);
     EXPECT_FALSE(scene.canSpawnNextWave());
-    Enemy* gone = scene.enemies.front();
-    scene.enemies.erase(scene.enemies.begin());
+    // The last enemy of wave 1 leaves: its slot frees.
+    handleOne(scene.enemies.front());
     EXPECT_TRUE(scene.canSpawnNextWave());
-    scene.enemies.insert(scene.enemies.begin(), gone);
 }
 
 TEST_F(EnemyWaves, BossEntranceThenJoins) {

@@ -8,8 +8,6 @@
 
 namespace hw::gameplay {
 
-double encounterDamageAmp = 1;
-double encounterWorldScale = 1;
 towerExperienceHooks towerExperience;
 
 namespace {
@@ -81,56 +79,6 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
         e->damageSourcesPrepared = damageSourceSlots;
     }
     return e;
-}
-
-bool configureSwarmDroneRing(inlineList<SwarmDrone*>& list, Enemy* carrier, int64_t n, bool immortal, bool prepared,
-                             double x, double y) {
-    (void)immortal;  // swarm drones are never hit down; the flag belongs to the drone record
-    if (n < 0 || carrier == nullptr || carrier->Def == nullptr) return false;
-    if (n > list.capacity()) return false;  // inline storage only: 9 swarm, 3 escort
-    auto& pool = pools().swarmDronePool;
-    int64_t have = list.size();
-    int64_t needed = std::max<int64_t>(0, n - have);
-    for (int64_t i = 0; i < std::min(have, n); ++i)
-        if (list[int(i)] == nullptr) ++needed;
-    if (prepared && int64_t(pool.size()) < needed) return false;
-    // Surplus drones go back to the pool.
-    for (int64_t i = n; i < have; ++i) {
-        SwarmDrone* d = list[int(i)];
-        if (d == nullptr) continue;
-        *d = SwarmDrone{};
-        if (pool.size() < swarmDronePoolCap) {
-            pool.push_back(d);
-        } else {
-            delete d;
-        }
-        list[int(i)] = nullptr;
-    }
-    list.len = int(n);
-    for (int64_t i = 0; i < n; ++i) {
-        SwarmDrone*& slot = list[int(i)];
-        if (i >= have) slot = nullptr;
-        if (slot == nullptr) {
-            if (!pool.empty()) {
-                slot = pool.back();
-                pool.pop_back();
-            } else if (prepared) {
-                panicf("gameplay: prepared SwarmDrone pool exhausted");
-            } else {
-                slot = new SwarmDrone();
-            }
-        }
-        *slot = SwarmDrone{};
-        slot->Pos = {x, y};
-        slot->HP = carrier->Def->SwarmDroneHealth;
-        slot->Owner = carrier;
-        slot->Angle = double(i) * (twoPi / double(n));
-    }
-    return true;
-}
-
-bool initSwarmDronesMode(Enemy* e, int64_t n, bool prepared) {
-    return configureSwarmDroneRing(e->SwarmDrones, e, n, true, prepared, e->Pos.X, e->Pos.Y);
 }
 
 // ---- speed and damage ----

@@ -7,6 +7,7 @@
 
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
 
 namespace hw::gameplay {
 
@@ -33,10 +34,5 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
 
 // The tower's stats source, made on first use and refreshed from a live tower.
 towerStatsSource* refreshTowerStatsSource(Tower* t);
-
-// Swarm rings.
-bool configureSwarmDroneRing(inlineList<SwarmDrone*>& list, Enemy* carrier, int64_t n, bool immortal, bool prepared,
-                             double x, double y);
-bool initSwarmDronesMode(Enemy* e, int64_t n, bool prepared);
 
 }  // namespace hw::gameplay

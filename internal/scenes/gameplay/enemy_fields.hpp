@@ -141,6 +141,7 @@ struct enemyFields {
     int64_t OmegaPathPhase = 0;
     bool OmegaStasisActive = false;
     double OmegaStasisRingR = 0;
+    bool OmegaSavedInWorkspace = false;  // the saved routes are the workspace's store
     bool IsDecoy = false;
     bool IsRealDecoy = false;
     Enemy* DecoyOwner = nullptr;

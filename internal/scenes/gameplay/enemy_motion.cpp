@@ -2,7 +2,7 @@
 #include <numbers>
 
 #include "internal/scenes/gameplay/enemy.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/enemy_util.hpp"
 
 namespace hw::gameplay {
 
@@ -40,6 +40,32 @@ void moveToward(geom::Vec2& pos, geom::Vec2 to, double dist) {
 }
 
 double distance(geom::Vec2 a, geom::Vec2 b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+
+// Straight or weaving flight toward the route's last point.
+bool flyStraight(Enemy* e, geom::Vec2 g, double s, double dt) {
+    const data::EnemyDef& def = *e->Def;
+    double dx = g.X - e->Pos.X, dy = g.Y - e->Pos.Y;
+    double d2 = dx * dx + dy * dy;
+    if (s * s >= d2) {
+        e->Pos = g;
+        return true;
+    }
+    double d = std::sqrt(d2);
+    double ux = dx / d, uy = dy / d;
+    auto pattern = int64_t(def.FlightPattern);
+    if (pattern != 0 && def.StrafeAmplitude > 0) {
+        e->FlightPatternTime += dt;
+        if (pattern == 1) {
+            double heading = std::atan2(uy, ux) + std::sin(e->FlightPatternTime * def.StrafeFrequency + e->FlightPhase) *
+                                                      def.StrafeAmplitude * d / (160 + d);
+            ux = std::cos(heading), uy = std::sin(heading);
+        }
+    }
+    e->FlightFacingAngle = std::atan2(uy, ux);
+    e->Pos.X += ux * s;
+    e->Pos.Y += uy * s;
+    return false;
+}
 
 }  // namespace
 
@@ -231,7 +257,9 @@ void Scene::updateEnemyMovement(Enemy* e, double dt) {
     if (!def.IsBoss && def.SpawnMinionInterval > 0) e->MinionSpawnTimer -= dt;
     if (def.PayloadInterval > 0) e->PayloadTimer -= dt;
 
-    if (def.ShieldHealth > 0 && e->Shield < e->MaxShield && e->ShieldRegenBlockTimer <= 0) {
+    const bool cryoLock = enemySide.modes != nullptr && enemySide.modes->CryoLockDamageMult() > 1 && e->SlowTimer > 0 &&
+                          e->SlowAmount >= 0.5;
+    if (def.ShieldHealth > 0 && e->Shield < e->MaxShield && e->ShieldRegenBlockTimer <= 0 && !cryoLock) {
         if (e->ShieldRegenTimer > 0) {
             e->ShieldRegenTimer -= dt;
         } else {
@@ -258,7 +286,10 @@ void Scene::updateEnemyMovement(Enemy* e, double dt) {
         if (tick(e->PortalLifetime, dt)) e->Dead = true;
         return;
     }
-    if (e->IsDecoy) return;  // decoys fly with their boss's mechanics
+    if (e->IsDecoy) {
+        updateDecoyFlight(*this, e, dt);
+        return;
+    }
     if (e->MimicryActive || e->BossSlamCharging) return;
 
     const auto& route = paths[size_t(e->PathID)];
@@ -266,29 +297,25 @@ void Scene::updateEnemyMovement(Enemy* e, double dt) {
     if (e->PathIndex < last) {
         double s = e->GetSpeed() * dt;
         if (def.IsFlying) {
-            // Every pattern flies straight or weaves toward the core here.
             geom::Vec2 g = route[size_t(last)];
-            double dx = g.X - e->Pos.X, dy = g.Y - e->Pos.Y;
-            double d2 = dx * dx + dy * dy;
-            if (s * s >= d2) {
-                e->Pos = g;
-                e->PathIndex = last;
+            bool arrived = false;
+            bool patterned = true;
+            switch (def.FlightPattern) {
+                case data::FlightPattern::Dart:
+                    patterned = def.StrafeAmplitude > 0;
+                    if (patterned) arrived = updateHarrierFlight(*this, e, g, dt);
+                    break;
+                case data::FlightPattern::Relay: arrived = updateRelayFlight(*this, e, g, dt); break;
+                case data::FlightPattern::Bombing: arrived = updateBomberFlight(*this, e, g, dt); break;
+                case data::FlightPattern::Escort: arrived = updateEscortFlight(*this, e, g.X, g.Y, dt); break;
+                case data::FlightPattern::StormWing: arrived = updateStormWingFlight(*this, e, g.X, g.Y, dt); break;
+                case data::FlightPattern::DreadSwarm: arrived = updateDreadSwarmFlight(*this, e, g.X, g.Y, dt); break;
+                default: patterned = false; break;
+            }
+            if (patterned) {
+                if (arrived) e->PathIndex = last;
             } else {
-                double d = std::sqrt(d2);
-                double ux = dx / d, uy = dy / d;
-                auto pattern = int64_t(def.FlightPattern);
-                if (pattern != 0 && def.StrafeAmplitude > 0) {
-                    e->FlightPatternTime += dt;
-                    if (pattern == 1) {
-                        double heading = std::atan2(uy, ux) +
-                                         std::sin(e->FlightPatternTime * def.StrafeFrequency + e->FlightPhase) *
-                                             def.StrafeAmplitude * d / (160 + d);
-                        ux = std::cos(heading), uy = std::sin(heading);
-                    }
-                }
-                e->FlightFacingAngle = std::atan2(uy, ux);
-                e->Pos.X += ux * s;
-                e->Pos.Y += uy * s;
+                if (flyStraight(e, g, s, dt)) e->PathIndex = last;
             }
         } else {
             geom::Vec2 p = route[size_t(e->PathIndex + 1)];
@@ -315,7 +342,10 @@ void Scene::updateBossTimers(Enemy* e, double dt) {
     if (tick(e->BossPhaseGateTimer, dt)) {
         e->BossPhaseGateTimer = 0;
         e->Invulnerable = false;
-        if (def.SpawnMinionInterval > 0) e->MinionSpawnTimer = def.SpawnMinionInterval;
+        if (def.SpawnMinionInterval > 0) {
+            spawnBossMinions(e);
+            e->MinionSpawnTimer = def.SpawnMinionInterval;
+        }
     }
     if (bw.ShieldType == data::BossShieldType::Timed) {
         e->BossShieldTimer -= dt;
@@ -336,13 +366,23 @@ void Scene::updateBossTimers(Enemy* e, double dt) {
             bool window = true;
             if (def.ID == "boss_omegacore") {
                 window = j == 0;
+            } else if (def.ID == "boss_helix7") {
+                window = enemySide.modes != nullptr && enemySide.modes->HelixTwinsRemix();
+                if (!window) splitHelix7(*this, e);
             } else if (def.ID == "boss_stormwing") {
+                triggerStormWingDive(*this, e);
                 window = false;
+            } else if (def.ID == "boss_dreadswarm") {
+                expandDreadSwarmDrones(*this, e);
+            } else if (def.ID == "boss_voidkeeper") {
+                displaceCore(*this, e);
             }
             if (window) e->BossPhaseGateTimer = 4, e->Invulnerable = true;
         }
     }
     e->BossPhase = p;
+    updateDreadSwarmMechanics(*this, e, dt);
+    updateOmegaCoreMechanics(*this, e, dt);
     if (e->BossEntranceImmune <= 0) {
         if (def.ID == "boss_titanx") {
             if (e->BossSlamImpact > 0) e->BossSlamImpact -= dt;
@@ -350,6 +390,7 @@ void Scene::updateBossTimers(Enemy* e, double dt) {
                 if (tick(e->BossSlamChargeDur, dt)) {
                     e->BossSlamCharging = false;
                     e->BossSlamImpact = 0.6;
+                    executeTitanSlam(*this, e);
                     e->BossSlamTimer = e->BossPhase == 0 ? 8 : 6;
                 }
             } else if (tick(e->BossSlamTimer, dt)) {
@@ -359,14 +400,21 @@ void Scene::updateBossTimers(Enemy* e, double dt) {
         } else if (def.ID == "boss_voidkeeper") {
             e->BossErosionTimer -= dt;
             if (e->BossErosionTimer <= 0) {
+                erodeAllPaths(*this, e);
                 ++e->BossErosionCount;
                 e->BossErosionTimer = e->BossPhase == 0 ? 8 : 4;
             }
         } else if (def.ID == "boss_nexusprime") {
             e->BossZiziduTimer -= dt;
-            if (e->BossZiziduTimer <= 0)
+            if (e->BossZiziduTimer <= 0) {
+                spawnBackdoorPortal(*this, e);
                 e->BossZiziduTimer = (e->BossPhase == 0 ? 12 : 9) * (0.4 + 0.6 * e->HP / e->MaxHP);
+            }
         }
+    }
+    if (def.ID == "boss_omegacore" && p != enemySide.lastBossPhase && p > 0 && !enemySide.crescendoFinale) {
+        if (gameMode == ModeCampaign && p == 1) enemyside::overlay(*this, "omega_phase_1");
+        enemySide.lastBossPhase = p;
     }
     if (def.SpawnMinionInterval > 0) e->MinionSpawnTimer -= dt;
 }

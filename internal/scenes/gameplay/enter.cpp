@@ -4,9 +4,12 @@
 #include <thread>
 
 #include "internal/core/log.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/geom/segment.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
 
@@ -68,10 +71,8 @@ void Scene::loadBattlefield() {
     hazards.assign(level->Hazards.begin(), level->Hazards.end());
 
     // Starting economy (mode-independent part); truncated toward zero.
-    double starStartCurrencyMul = 1;  // neutral star modifiers until the ledger is wired
-    int64_t starBonusLives = 0;
-    currency = int64_t(double(level->StartingCurrency) * dailyMods.CurrencyMult * starStartCurrencyMul);
-    lives = int64_t(double(level->StartingLives) * dailyMods.StartingLivesMult) + starBonusLives;
+    currency = int64_t(double(level->StartingCurrency) * dailyMods.CurrencyMult * starMods.StartCurrencyMul);
+    lives = int64_t(double(level->StartingLives) * dailyMods.StartingLivesMult) + starMods.BonusLives;
 }
 
 void Scene::loadWaves() {
@@ -92,9 +93,24 @@ void Scene::startingEconomy() {
     score = 0;
     income = {};
     income.lastCurr = currency;
+    // The first wave waits for its cooldown like every later one.
+    waveMgr.WaveNumber = 0;
+    waveMgr.activeCount = 0;
+    waveMgr.isActive = false;
+    waveMgr.pendingWaveClear = false;
+    waveMgr.NextWaveTimer = waveMgr.cooldownMax = gameMode == ModeEscalation ? 30 : 3;
+    waveMgr.earlyBonus = 0;
     enemiesKilled = 0;
+    totalDamageDealt = 0;
+    // Every known type has its entry up front, so counting in play inserts nothing.
+    ziziduByType.clear();
+    enemyKillsByType.clear();
+    for (const auto& [id, def] : data::EnemyDefs()) {
+        ziziduByType.emplace(id, 0);
+        enemyKillsByType.emplace(id, 0);
+    }
     crystalsAwarded = 0;
-    rewardGiven = false;
+    rewardGiven = gameMode == ModeVersus;  // versus grants no campaign reward
     starsAwarded = 0;
 }
 
@@ -116,6 +132,7 @@ void Scene::OnEnter() {
     crescendo = {};
     setGameSpeedIndex(1);
     worldScale = 1;
+    encounterWorldScale = worldScale;
     mp.worldOriginX = 300;
     mp.worldOriginY = 70;
     mp.worldScaleX = 0;
@@ -159,15 +176,25 @@ void Scene::OnEnter() {
         custom.maxSkillTier = -1;
     }
 
+    // Star modifiers: the profile's, outside a configured roguelike encounter and
+    // two-seat play (replays carry no star figures of their own yet).
+    starMods = {};
+    if (saveManager != nullptr && !(gameMode == ModeRoguelike && rogue.hasEncounterCfg) && gameMode != ModeCoop &&
+        gameMode != ModeVersus)
+        starMods = saveManager->GetStarTowerMods();
     loadBattlefield();
     loadWaves();
+    loadSelectedHeroForLevel();
+    ensureOpeningHeroCurrency();
     startingEconomy();
     resetScoreSkill();
     match.towerTypes.clear();
     match.reprisesUsed = match.livesLost = match.currencySpent = match.upgradeCount = match.abilityUses = 0;
     match.startCurrency = currency;
     match.masteryEarned = match.emergencyShieldUsed = false;
-    match.masteryPerks = data::MasteryPerkMods{};
+    match.masteryPerks = data::DefaultMasteryPerkMods();
+    if (saveManager != nullptr && gameMode != ModeCoop && gameMode != ModeRoguelike && gameMode != ModeVersus)
+        match.masteryPerks = saveManager->GetMasteryPerkMods();
     lives += match.masteryPerks.BonusLives;
     startingLives = lives;
     if (gameMode == ModeCampaign && saveManager != nullptr) {
@@ -179,27 +206,52 @@ void Scene::OnEnter() {
     }
     levelStartTime = std::chrono::steady_clock::now();
 
+    // Roster: "pulse" unless the unlocked list names a first type.
+    sel = {};
+    sel.tower = "pulse";
+    if (roster != nullptr) roster->UnlockedTowers(sel.cachedUnlocked);
+    if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
+
     ensureGrid(enemyGrid, 100);
     ensureGrid(towerGrid, 100);
     ensureGrid(swarmDroneGrid, 60);
     towerGridDirty = true;
     towerGridCount = 0;
 
-    unsigned cpus = std::thread::hardware_concurrency();
-    size_t workers = std::min<unsigned>(cpus == 0 ? 1 : cpus, 4);
-    if (workers > 1) {
-        workerQueryResults.resize(workers);
-    } else {
-        workerQueryResults.clear();
+    if (gameMode == ModeChallenge) initChallenge();
+
+    // Music: the first gameplay track; two-seat play shares the match seed.
+    if (audio != nullptr) {
+        bool shared = (gameMode == ModeCoop || gameMode == ModeVersus) && mp.conn != nullptr;
+        audio->SetGameMusicSeed(shared ? mp.seed : 0);
+        audio->SetExternalTrackControl(false);
+        audio->PlayMusic(2);
+        if (shared && !mp.isHost) audio->SetExternalTrackControl(true);  // the host's music drives a guest
+        if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeCoop && gameMode != ModeVersus)
+            for (int64_t track = 1; track <= 17; ++track) saveManager->MarkMusicHeard(track);
+    }
+
+    // Workers: the processor count, at most 4, unless the tools fixed a count.
+    {
+        int64_t n = workers.forcedCount > 0 ? workers.forcedCount : int64_t(std::thread::hardware_concurrency());
+        workers.count = std::clamp<int64_t>(n, 1, maxWorkers);
+        if (workers.count > 1) {
+            if (workers.queryResults.size() < size_t(workers.count)) workers.queryResults.resize(size_t(workers.count));
+        } else {
+            workers.queryResults.clear();
+        }
     }
 
     prepareEncounterCapacity();
+    // Started only now, so no worker ever sees storage being resized.
+    if (workers.count > 1) startTowerWorkers(*this);
 
     // Memory baseline; the allocator has no collection target, so the
     // gameplay policy only records that it is in force.
     perf.frames = 0;
     perf.slowFrames = 0;
     perf.logCooldown = std::chrono::seconds(2);
+    perf.lastLogTime = std::chrono::steady_clock::now();
     if (!versusArenaChild && !perf.gcPolicyOn) {
         perf.prevGCTarget = 100;
         perf.gcPolicyOn = true;

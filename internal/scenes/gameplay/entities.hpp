@@ -46,10 +46,18 @@ struct inlineList {
 
 struct SwarmDrone {
     geom::Vec2 Pos;
-    double Angle = 0;
-    double HP = 0;
-    bool Dead = false;
+    double Health = 0;
+    geom::Vec2 PrevPos;
+    bool HasPrevPos = false;
     Enemy* Owner = nullptr;
+    int64_t State = 0;  // 0 active, 1 destroyed and waiting to respawn
+    double MaxHP = 0;
+    double Size = 0;
+    int64_t SlotIndex = 0;
+    int64_t SlotCount = 0;
+    bool Immortal = false;
+    double RespawnTimer = 0;
+    double HitFlash = 0;
 };
 
 // From tower stats source to accumulated damage. A flat list whose storage
@@ -126,7 +134,29 @@ struct EnemyRef {
     bool Live() const { return E != nullptr && !E->Dead && E->Generation == Generation; }
 };
 
-using hitEnemySet = std::unordered_set<const Enemy*>;
+// The enemies one projectile has hit. A flat list whose storage is reserved
+// when the set is pooled: a node-based set would allocate on every hit of a
+// piercing or chaining shot during play.
+class hitEnemySet {
+public:
+    void reserve(size_t n) { items.reserve(n); }
+    void clear() { items.clear(); }
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    size_t count(const Enemy* e) const {
+        for (const Enemy* x : items)
+            if (x == e) return 1;
+        return 0;
+    }
+    void insert(const Enemy* e) {
+        if (count(e) == 0) items.push_back(e);
+    }
+    std::vector<const Enemy*>::const_iterator begin() const { return items.begin(); }
+    std::vector<const Enemy*>::const_iterator end() const { return items.end(); }
+
+private:
+    std::vector<const Enemy*> items;
+};
 
 struct Projectile : projectileFields {
     geom::Vec2 Pos;
@@ -153,8 +183,16 @@ struct DamageNumber {
 struct PoisonCloud {
     geom::Vec2 Pos;
     double Radius = 0;
-    double Damage = 0;
-    double Timer = 0;
+    double PoisonDamage = 0;
+    double PoisonDur = 0;
+    double Duration = 0;
+    double TickTimer = 0;
+    data::Color Color{};
+    Tower* SourceTower = nullptr;
+    double SlowAmount = 0;
+    double SlowDuration = 0;
+    bool IsBurning = false;
+    double BurnDPS = 0;
 };
 
 struct ImpactEffect {
@@ -165,8 +203,20 @@ struct ImpactEffect {
 
 struct Drone {
     geom::Vec2 Pos;
-    double Angle = 0;
+    geom::Vec2 PrevPos;
+    bool HasPrevPos = false;
     EnemyRef Target;
+    int64_t State = 0;  // 0 orbiting, 1 attacking, 2 returning, 3 attached
+    int64_t SlotIndex = 0;
+    double AttackTimer = 0;
+    double AttachTimer = 0;
+    geom::Vec2 ReturnFrom;
+    double ReturnProgress = 0;
+    std::array<geom::Vec2, 4> Trail{};
+    int64_t TrailIndex = 0;
+    double TrailTimer = 0;
+    bool Engaged = false;
+    double DPSTransferTimer = 0;
 };
 
 // Keeps a tower's figures readable after the tower is gone.
@@ -198,7 +248,8 @@ struct Tower : towerFields {
     std::array<EnemyRef, 5> ChainTargets{};
     std::array<EnemyRef, 8> TeslaChainTargets{};
     std::vector<Tower*> NexusBuffedTowers;
-    std::vector<Tower*> PulsedTowers;
+    inlineList<Tower*> PulsedTowers;  // a window of the scene's pulse storage
+    std::vector<Tower*> pulseOwn;      // storage of a tempo tower made before the freeze
     std::array<Drone*, 16> droneStorage{};
     inlineList<Drone*> Drones;
     towerStatsSource stats;

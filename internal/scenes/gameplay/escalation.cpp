@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -40,6 +41,58 @@ void Scene::purgeEscalationModifier(int64_t index) {
     recalcEscalationMods();  // lives a purged card granted stay
     escalation.picking = false;
     escalation.pickedForWave = waveMgr.WaveNumber;
+}
+
+escalationCardLayoutResult Scene::escalationCardLayout() const {
+    escalationCardLayoutResult l;
+    double w = 0;
+    for (const data::EscalationModifier* c : escalation.choices) {
+        if (c == nullptr) continue;
+        double name = 0, desc = 0;
+        if (textMeasure != nullptr) {
+            name = textMeasure->MeasureText(c->Name, 13, true);
+            desc = textMeasure->MeasureText(c->Description, 12, false);
+        }
+        w = std::max(w, 28 + std::max(name, desc));
+    }
+    l.cardW = std::clamp(w, 220.0, 320.0);
+    l.cardH = 121;
+    l.gap = 15;
+    double n = escalation.showPurge && !escalation.active.empty() ? 4 : 3;
+    l.startX = (escalationScreenW - (n * l.cardW + (n - 1) * l.gap)) / 2;
+    l.startY = escalationAreaY + 60;
+    return l;
+}
+
+void Scene::updateEscalationPicker() {
+    if (!escalation.picking || input == nullptr) return;
+    InputView& in = *input;
+    static constexpr std::array<std::string_view, 3> keys{"1", "2", "3"};
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (!in.KeyJustPressed(keys[k])) continue;
+        if (escalation.choices[k] == nullptr) continue;
+        applyEscalationModifier(int64_t(k));
+        return;
+    }
+    bool purgeShown = escalation.showPurge && !escalation.active.empty();
+    if (purgeShown && in.KeyJustPressed("4")) {
+        purgeEscalationModifier(int64_t(escalation.active.size()) - 1);
+        return;
+    }
+    if (!in.MouseJustPressed()) return;
+    auto [mx, my] = in.PointerPosition();
+    escalationCardLayoutResult l = escalationCardLayout();
+    auto inside = [&](int k) {
+        double x = l.startX + double(k) * (l.cardW + l.gap);
+        return mx >= x && mx <= x + l.cardW && my >= l.startY && my <= l.startY + l.cardH;
+    };
+    for (int k = 0; k < 3; ++k) {
+        if (inside(k) && escalation.choices[size_t(k)] != nullptr) {
+            applyEscalationModifier(k);
+            return;
+        }
+    }
+    if (purgeShown && inside(3)) purgeEscalationModifier(int64_t(escalation.active.size()) - 1);
 }
 
 void Scene::recalcEscalationMods() {

@@ -43,7 +43,7 @@ int64_t sumActiveWaveDefSpawnCap(const Scene& s) {
 
 int64_t sumWorkerQueryCap(const Scene& s) {
     int64_t n = 0;
-    for (const auto& q : s.workerQueryResults) n += cap(q);
+    for (const auto& q : s.workers.queryResults) n += cap(q);
     return n;
 }
 
@@ -126,9 +126,9 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"spatial.swarm_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).Entities); }},
         {"spatial.swarm_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).CellCapacity); }},
         {"spatial.swarm_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).BucketEntries); }},
-        {"workers.query_outer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.workerQueryResults)); }},
+        {"workers.query_outer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.workers.queryResults)); }},
         {"workers.query_inner", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumWorkerQueryCap(s)); }},
-        {"workers.projectile_hits", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.workerProjectileHitResults)); }},
+        {"workers.projectile_hits", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.workers.projectileHitResults)); }},
         {"scratch.profile_text", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.profBuf)); }},
         {"input.touch_pressed", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"input.touch_released", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},

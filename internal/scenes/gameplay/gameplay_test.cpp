@@ -420,8 +420,8 @@ TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     }
     EXPECT_EQ(scene.State(), StateDefeat);
     EXPECT_NEAR(ticks, 120, 1);
-    // Level 1, wave 0 of 0 planned: 1 / 5 + 0 + 5.
-    EXPECT_EQ(scene.crystalsAwarded, 5);
+    // Level 1, no planned waves: 1 / 5 + 3 x waves reached + 5.
+    EXPECT_EQ(scene.crystalsAwarded, 5 + 3 * scene.waveMgr.WaveNumber);
 }
 
 TEST_F(GameplayScene, SameSeedSameEncounter) {

@@ -1,9 +1,11 @@
 #include <algorithm>
 
 #include "internal/core/log.hpp"
+#include "internal/data/enemies.hpp"
 
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
 
@@ -30,7 +32,8 @@ void releaseTowerEncounterReferences(Tower* t) {
     for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
     t->droneStorage.fill(nullptr);
     t->Drones.bind(t->droneStorage.data(), 16);
-    delete t->HeroFrostStacks;
+    // The frost map belongs to the scene; the tower only lets go of it.
+    if (t->HeroFrostStacks != nullptr) t->HeroFrostStacks->clear();
     t->HeroFrostStacks = nullptr;
 }
 
@@ -62,9 +65,42 @@ void Scene::clearRuntimeCombatEntities() {
     swarmDroneAdmissionUsed = 0;
     hitEnemyBuffer.clear();
     clusterTargetBuffer.clear();
-    workerProjectileHitResults.clear();
+    workers.projectileHitResults.clear();
     bossEntrance = false;
+    bossEntranceTimer = 0;
+    bossEntranceFlashTimer = 0;
+    bossEntranceName = {};
+    bossActive = nullptr;
+    bossHealthBarAlpha = 0;
     bossDeathAnimation = false;
+}
+
+void Scene::resetEndScreenKeepingStorage() {
+    endScreenState& e = endScreen;
+    auto keep = [](auto& c) {
+        auto kept = std::move(c);
+        kept.clear();
+        return kept;
+    };
+    auto stats = keep(e.finalTowerStats);
+    auto counts = keep(e.finalTowerCounts);
+    auto types = keep(e.finalTowerTypeStats);
+    auto zizidues = keep(e.finalCoreZizidues);
+    auto sorted = keep(e.sortedTowers);
+    auto sold = keep(e.soldTowerSources);
+    auto soldCounts = keep(e.soldTowerCounts);
+    auto soldDamage = keep(e.soldTowerDamage);
+    auto soldKills = keep(e.soldTowerKills);
+    e = {};
+    e.finalTowerStats = std::move(stats);
+    e.finalTowerCounts = std::move(counts);
+    e.finalTowerTypeStats = std::move(types);
+    e.finalCoreZizidues = std::move(zizidues);
+    e.sortedTowers = std::move(sorted);
+    e.soldTowerSources = std::move(sold);
+    e.soldTowerCounts = std::move(soldCounts);
+    e.soldTowerDamage = std::move(soldDamage);
+    e.soldTowerKills = std::move(soldKills);
 }
 
 void Scene::clearRuntimeTowerRoots() {
@@ -84,6 +120,8 @@ void Scene::clearRuntimeTowerRoots() {
     tempoTowers.clear();
     prismTowers.clear();
     heroTower = nullptr;
+    coopHeroTowers = {};
+    resetEndScreenKeepingStorage();
     towerGridDirty = true;
 }
 
@@ -113,6 +151,10 @@ void Scene::releaseEncounterLevelState() {
     hazards.clear();
     waves.clear();
     pathCacheDirty = true;
+    ziziduByType.clear();
+    enemyKillsByType.clear();
+    if (pathCache && pathTargets[0] != nullptr) pathTargets[0]->ClearTransparent();
+    if (pathDepthCache && pathTargets[1] != nullptr) pathTargets[1]->ClearTransparent();
 }
 
 void Scene::resetEncounterRenderState() {
@@ -131,6 +173,8 @@ void Scene::resetEncounterRenderState() {
 void Scene::releaseEncounterState() {
     capacityFrozen = false;
     capacityFreeze = {};
+    // Nothing below may run while a worker could still touch the lists.
+    stopTowerWorkers(*this);
 
     clearRuntimeCombatEntities();
     clearRuntimeTowerRoots();
@@ -153,14 +197,25 @@ void Scene::releaseEncounterState() {
         w.Spawns.clear();
         w.Elapsed = 0;
         w.InUse = false;
+        w.WaveNum = 0;
+        w.Done = false;
     }
-    waveMgr.activeCount = 0;
-    waveMgr.WaveNumber = 0;
-    waveMgr.NextWaveTimer = 0;
-    waveMgr.AutoSend = false;
+    {
+        auto slots = std::move(waveMgr.active);
+        waveMgr = {};
+        waveMgr.active = std::move(slots);
+    }
 
-    endScreen = {};
+    resetEndScreenKeepingStorage();
     gamePlayTime = 0;
+    {
+        auto def = std::move(challenge.def);
+        challenge = {};
+        challenge.def = std::move(def);
+    }
+    sel.cachedUnlocked.clear();
+    sel.tower.clear();
+    sel.previewActive = false;
     {
         // The record is zeroed; the tower-type map keeps its buckets.
         auto types = std::move(scoreSkill.towerTypes);
@@ -191,18 +246,42 @@ void Scene::releaseEncounterState() {
     escalation.picking = escalation.showPurge = false;
     escalation.pickedForWave = escalation.score = 0;
     escalation.multiplier = 0;
+    rogue = {};
+    damageAmp = 1;
     devEditPaused = false;
     mcpFrozen = false;
+    devConsolePerfTest = false;
+    tutorial = {};
     shake.Clear();
     hitstopTimer = 0;
+
+    // Generated enemy records leave the content's table, unless a later
+    // registration took their place.
+    for (const data::EnemyDef* d : dynamicEnemyDefs) data::UnregisterGeneratedEnemy(d);
+    std::vector<const data::EnemyDef*>().swap(dynamicEnemyDefs);
+}
+
+const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) {
+    if (!def) return nullptr;
+    const data::EnemyDef* held = data::RegisterGeneratedEnemy(std::move(def));
+    dynamicEnemyDefs.push_back(held);
+    return held;
 }
 
 void Scene::OnExit() {
+    // An abandoned basic tutorial is recorded as a lesson.
+    if (!training.active && gameMode == ModeTutorial && !replayMode && !devConsolePerfTest) {
+        if (auto* rec = dynamic_cast<trainingLessonRecorder*>(saveManager))
+            rec->RecordTrainingLesson("basics", tutorial.step >= 8, tutorial.step == 15, tutorial.step != 15);
+    }
+    if (engine != nullptr) engine->TrimGraphicsMemory();
     renderController = dynamic_cast<AdaptiveRenderController*>(game);
     if (renderController != nullptr) renderController->RestoreAdaptiveRenderBaseline();
     replayMode = false;
     replaySpeed = 0;
     replayTick = 0;
+    showTowerBreakdown = breakdownDragging = false;
+    breakdownDragDistance = 0;
     if (mp.preserveConnection) {
         mp.preserveConnection = false;  // the connection survives into the next encounter
     } else {

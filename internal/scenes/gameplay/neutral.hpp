@@ -11,6 +11,9 @@ class neutralAudio final : public AudioPlayer {
 public:
     void DrainRecentSounds(std::vector<std::string_view>&) override {}
     void PlayDefeatMusic() override {}
+    void PlayMusic(int64_t) override {}
+    void SetGameMusicSeed(int64_t) override {}
+    void SetExternalTrackControl(bool) override {}
     void PlaySound(int64_t) override {}
     void PlayVictoryMusic(int64_t) override {}
     void SetPauseDuck(bool) override {}
@@ -32,6 +35,11 @@ public:
     bool IsPerfLoggingEnabled() override { return false; }
     bool IsPhotosensitiveMode() override { return false; }
     void MarkMusicHeard(int64_t) override {}
+    std::string GetSelectedHero() override { return {}; }
+    int64_t GetHeroLevel(std::string_view) override { return 1; }
+    void RecordMatchStats(const MatchStatsReport&) override {}
+    data::TowerStarMods GetStarTowerMods() override { return {}; }
+    data::MasteryPerkMods GetMasteryPerkMods() override { return data::DefaultMasteryPerkMods(); }
     void MarkTransmissionSeen(std::string_view) override {}
     void SetCustomBestWave(std::string_view, int64_t) override {}
     void SetCustomHighScore(std::string_view, int64_t) override {}

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/scenes/gameplay/combat_rules.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -82,9 +84,13 @@ Enemy* collide(const Scene& s, const Projectile* p, std::vector<int>& buf) {
     for (int idx : buf) {
         if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
         Enemy* e = s.enemies[size_t(idx)];
-        if (!projectileCanHitEnemy(p, e) || projectileAlreadyHit(p, e)) continue;
+        // Distance first: it reads the record's first lines only, and most
+        // candidates of the covered cells fail it.
+        if (e->Def == nullptr) continue;
         double r = e->Def->Size + sz;
-        if (r * r > dist2(p->Pos, e->Pos)) return e;
+        if (!(r * r > dist2(p->Pos, e->Pos))) continue;
+        if (!projectileCanHitEnemy(p, e) || projectileAlreadyHit(p, e)) continue;
+        return e;
     }
     return nullptr;
 }
@@ -95,6 +101,15 @@ void flySlot(const Scene& s, ProjectileHitResult& res, double dt, std::vector<in
     res.Hit = false, res.OffScreen = false, res.HitEnemy = nullptr;
     if (p == nullptr || p->TowerDef == nullptr) {
         res.OffScreen = true;
+        return;
+    }
+    if (p->StasisFrozen) return;
+    if (p->IsBarrageMissile) {
+        flyBarrageArc(p, dt);
+        if (p->BarrageFlightTime >= p->BarrageFlightDuration) {
+            res.Hit = true;
+            res.HitPos = p->BarrageTargetPos;
+        }
         return;
     }
     if (p->IsMissile) {
@@ -119,11 +134,58 @@ void flySlot(const Scene& s, ProjectileHitResult& res, double dt, std::vector<in
     }
 }
 
+bool swarmDroneContact(Scene& s, Projectile* p) {
+    if (s.activeSwarmDrones.empty() || !s.swarmDroneGrid) return false;
+    double sz = projectileCollisionSize(p);
+    auto& buf = s.swarmDroneQueryBuf;
+    buf.clear();
+    s.swarmDroneGrid->QueryRadius(buf, p->Pos.X, p->Pos.Y, 10 + sz);
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.activeSwarmDrones.size()) continue;
+        SwarmDrone* d = s.activeSwarmDrones[size_t(idx)];
+        if (d == nullptr || d->State == 1) continue;
+        double r = d->Size + sz;
+        if (!(r * r > dist2(d->Pos, p->Pos))) continue;
+        swarmDroneTakeDamage(d, getMusicDamageMult(s, p->SourceTower) * p->Damage);
+        return true;
+    }
+    return false;
+}
+
+// Splash catches the drones inside it too.
+void splashSwarmDrones(Scene& s, geom::Vec2 P, double R, double D) {
+    if (s.activeSwarmDrones.empty() || !s.swarmDroneGrid) return;
+    auto& buf = s.swarmDroneQueryBuf;
+    buf.clear();
+    s.swarmDroneGrid->QueryRadius(buf, P.X, P.Y, R);
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.activeSwarmDrones.size()) continue;
+        SwarmDrone* d = s.activeSwarmDrones[size_t(idx)];
+        if (d == nullptr || d->State == 1 || dist2(d->Pos, P) > R * R) continue;
+        swarmDroneTakeDamage(d, 0.35 * D);
+    }
+}
+
 double groundFirePenalty(const Projectile* p, const Enemy* e) {
     if (!p->GroundFirePenalty || e->Def == nullptr || !e->Def->IsFlying) return 1;
     return 0.3;
 }
 
+bool rogueRun(const Scene& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
+
+void postDamage(Scene& s, Enemy* e, double dealt) {
+    if (rogueRun(s) && dealt > 0) s.towerSide.run->PostDamageEffects(e, dealt);
+}
+
+void accumulate(Scene& s, const Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
+    if (s.towerSide.effects != nullptr && p->TowerDef != nullptr)
+        s.towerSide.effects->AccumulateDamage(e, crit, armored, p->TowerDef->Color, dealt);
+}
+
+std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
+
+// The hit of one projectile on enemy e at P: crit, run relics, music, then
+// the splash or the direct resolution. Returns whether it was critical.
 bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     Tower* tower = p->SourceTower;
     double D = p->Damage;
@@ -136,14 +198,21 @@ bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         double r = s.randFloat();
         if (r < p->CritChance) c = true, D *= p->CritMultiplier;
     }
-    D *= getMusicDamageMult(s, tower);
+    if (rogueRun(s) && tower != nullptr && e != nullptr) {
+        auto [crit, d] = s.towerSide.run->FirstHitEffects(tower, e, c, D);
+        c = crit, D = d;
+    }
+    if (rogueRun(s) && e != nullptr) D *= s.towerSide.run->DamageModifier(e);
+    if (tower != nullptr) D *= getMusicDamageMult(s, tower);
+    std::string_view id = defID(p);
+    std::string_view tid = tower != nullptr && towerDef(tower) != nullptr ? std::string_view(towerDef(tower)->ID) : "";
 
     double R = p->SplashRadius;
     if (R > 0) {
         auto& buf = s.queryResults;
         buf.clear();
         if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, P.X, P.Y, R);
-        // Walk a snapshot: nothing below queries, but keep the list stable.
+        // Nothing below queries the shared buffer, so the list stays as walked.
         for (size_t i = 0; i < buf.size(); ++i) {
             int idx = buf[i];
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
@@ -154,8 +223,10 @@ bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             g *= 1 + p->ShrapnelBonus;
             if (tower != nullptr && tower->MutExecutionerBonus > 0 && x->HP / x->MaxHP <= 0.2)
                 g *= 1 + tower->MutExecutionerBonus;
+            auto [gb, a] = CalculateBossDamage(x, id, g, p->Pos.X, p->Pos.Y);
             if (p->ArmorShred > 0) x->Armor = std::max(0.0, x->Armor - p->ArmorShred);
-            damageResult res = x->TakeDamage(g, p->SlowAmount, p->SlowDuration, 0, 0, p->ArmorPiercing);
+            damageResult res = x->TakeDamage(gb, p->SlowAmount, p->SlowDuration, 0, 0, std::max(p->ArmorPiercing, a));
+            postDamage(s, x, res.Dealt);
             bool killed = x->Dead;
             if (!killed && tower != nullptr && tower->MutFrostSlow) {
                 x->SlowAmount = std::max(x->SlowAmount, 0.15);
@@ -167,7 +238,27 @@ bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
                 x->PoisonSourceTower = tower;
             }
             x->TrackDamageSource(tower, res.Dealt);
+            accumulate(s, x, c, res.Armored, p, res.Dealt);
             if (!x->Dead) x->SplashHitTimer = 0.5;
+        }
+        splashSwarmDrones(s, P, R, D);
+        if (p->TowerDef != nullptr && s.splashRings.size() < s.splashRings.capacity())
+            s.splashRings.push_back(splashRing{P, R, 0.5});
+        if (id == "splash") sendVisualEvent(s, 7, 0, uint16_t(int64_t(R)), P, p->TowerDef->Color);
+        for (int64_t k = 0; k < p->PrismMiniExplosions && s.towerSide.effects != nullptr; ++k) {
+            double th = double(k) * 2 * pi / double(p->PrismMiniExplosions);
+            geom::Vec2 Q{P.X + 0.6 * R * std::cos(th), P.Y + 0.6 * R * std::sin(th)};
+            s.towerSide.effects->SpawnExplosion(Q.X, Q.Y, 4, p->PrismColor);
+            double q = 25 * s.worldScale;
+            buf.clear();
+            if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, Q.X, Q.Y, q);
+            for (int idx : buf) {
+                if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+                Enemy* x = s.enemies[size_t(idx)];
+                if (x->Dead || dist2(x->Pos, Q) > q * q) continue;
+                damageResult res = x->TakeDamage(0.25 * D, 0, 0, 0, 0, p->ArmorPiercing);
+                x->TrackDamageSource(tower, res.Dealt);
+            }
         }
         return c;
     }
@@ -175,17 +266,25 @@ bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     double g = groundFirePenalty(p, e) * D;
     if (e->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
     if (tower != nullptr && tower->MutExecutionerBonus > 0 && e->HP / e->MaxHP <= 0.2) g *= 1 + tower->MutExecutionerBonus;
+    auto [gb, a] = CalculateBossDamage(e, id, g, p->Pos.X, p->Pos.Y);
+    g = gb;
     if (p->ArmorShred > 0) e->Armor = std::max(0.0, e->Armor - p->ArmorShred);
     if (p->ExecuteThreshold > 0 && p->ExecuteThreshold >= e->HP / e->MaxHP) {
         c = true;
         g = e->Shield + e->HP + 1;
     }
-    damageResult res = e->TakeDamage(g, p->SlowAmount, p->SlowDuration, p->PoisonDamage, p->PoisonDuration,
-                                     p->ArmorPiercing);
+    if (e->SentinelPinned && id == "sniper" && isSynergyPlusActive(s, "execution_protocol")) g *= 2;
+    double ap = std::max(p->ArmorPiercing, a);
+    bool prismShield = p->PrismShieldMult > 0 && e->Shield > 0;
+    if (prismShield) e->ShieldDisrupted = true, e->ShieldDisruptTimer = 0.1;
+    damageResult res = e->TakeDamage(g, p->SlowAmount, p->SlowDuration, p->PoisonDamage, p->PoisonDuration, ap);
+    if (prismShield && e->ShieldDisruptTimer <= 0.1) e->ShieldDisrupted = false, e->ShieldDisruptTimer = 0;
+    postDamage(s, e, res.Dealt);
     if (p->BurnDamage > 0 && p->BurnDuration > 0) e->ApplyBurn(tower, p->BurnDamage, p->BurnDuration);
     if (p->AppliesPermafrost > 0 && p->SlowAmount > 0) e->PermafrostMult = p->AppliesPermafrost;
-    const data::TowerDef* D0 = p->TowerDef;
-    if (tower != nullptr && D0 != nullptr && D0->ID == "sniper") {
+    if (p->SlowAmount > 0 && tower != nullptr && tower->SynergyPushback > 0 && !e->Dead)
+        s.pushEnemyBack(e, tower->SynergyPushback);
+    if (tower != nullptr && tid == "sniper") {
         if (tower->XPLevel == 3) e->MarkedMult = 1.2, e->MarkedTimer = 3;
         if (tower->XPLevel >= 4) e->MarkedMult = 1.3, e->MarkedTimer = 5;
     }
@@ -193,18 +292,45 @@ bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         e->SlowAmount = std::max(e->SlowAmount, 0.15);
         e->SlowTimer = 1;
     }
+    if (tower != nullptr && tid == "disruptor") {
+        e->VulnerabilityMult = 1 + tower->DisruptVulnAmount;
+        e->VulnerabilityTimer = tower->DisruptVulnDuration;
+        e->ShieldDisrupted = true;
+        e->ShieldDisruptTimer = tower->DisruptVulnDuration;
+        e->Shield = std::max(0.0, e->Shield - tower->DisruptShieldStrip);
+        e->Armor = std::max(0.0, e->Armor - tower->DisruptArmorReduce);
+    }
+    if (p->IsGravitySingularity && p->GravitySlowAmt > 0.05) {
+        if (!p->GravityFirstHit) {
+            s.pushEnemyBack(e, p->GravityPushback);
+            p->GravityFirstHit = true;
+        }
+        if (p->GravitySlowAmt > e->SlowAmount || e->SlowTimer <= 0) e->SlowAmount = p->GravitySlowAmt;
+        e->SlowTimer = p->GravitySlowDur;
+        e->GravitySlowed = true;
+        p->GravitySlowAmt = std::max(0.05, p->GravitySlowAmt - p->GravitySlowDecay);
+        if (tower != nullptr && tower->XPLevel == 3) e->AccretionMult = 1.1, e->AccretionTimer = 3;
+        if (tower != nullptr && tower->XPLevel >= 4) e->AccretionMult = 1.15, e->AccretionTimer = 5;
+        ++p->Pierce;
+    }
     if (p->PoisonDamage > 0) e->PoisonSourceTower = tower;
     e->TrackDamageSource(tower, res.Dealt);
     if (p->PoisonSpreads && p->PoisonDamage > 0) e->PoisonSpreads = true;
     if (p->CreatesCloud && p->PoisonDamage > 0) {
         if (PoisonCloud* cl = s.acquirePoisonCloud(); cl != nullptr) {
-            cl->Pos = e->Pos;
+            *cl = PoisonCloud{};
+            cl->Pos = P;
             cl->Radius = 50 * s.worldScale;
-            cl->Damage = 0.5 * p->PoisonDamage;
-            cl->Timer = 3;
+            cl->PoisonDamage = 0.5 * p->PoisonDamage;
+            cl->PoisonDur = p->PoisonDuration;
+            cl->Duration = 3;
+            cl->Color = {50, 200, 50, 150};
+            cl->SourceTower = tower;
             s.poisonClouds.push_back(cl);
         }
     }
+    if (id == "poison") sendVisualEvent(s, 7, 1, 18, e->Pos, p->TowerDef->Color);
+    accumulate(s, e, c, res.Armored, p, res.Dealt);
     return c;
 }
 
@@ -213,6 +339,24 @@ void applySlot(Scene& s, ProjectileHitResult& res) {
     Projectile* p = res.P;
     if (p == nullptr) return;
     if (p->TowerDef == nullptr || res.OffScreen) {
+        recycleActiveProjectile(s, p);
+        return;
+    }
+    if (p->IsBarrageMissile) {
+        if (res.Hit) {
+            barrageImpact(s, p, res.HitPos);
+            recycleActiveProjectile(s, p);
+        } else {
+            s.aliveProjectiles.push_back(p);
+        }
+        return;
+    }
+    if (p->StasisFrozen) {
+        s.aliveProjectiles.push_back(p);
+        return;
+    }
+    // Drones screen their carriers: a drone in the way takes the whole shot.
+    if (!p->IsGhostProjectile && swarmDroneContact(s, p)) {
         recycleActiveProjectile(s, p);
         return;
     }
@@ -232,10 +376,7 @@ void applySlot(Scene& s, ProjectileHitResult& res) {
             p->OrphanDecided = true;
             double r = s.randFloat();
             if (r < 0.8) {
-                // The orphan detonates where it is.
-                p->SplashRadius = std::max(p->SplashRadius, 0.0);
-                if (p->SplashRadius > 0) resolveHit(s, p, nullptr, p->Pos);
-                recycleActiveProjectile(s, p);
+                detonateOrphanMissile(s, p);
                 return;
             }
             p->OrphanFlyOnly = true;
@@ -244,14 +385,62 @@ void applySlot(Scene& s, ProjectileHitResult& res) {
         return;
     }
     geom::Vec2 P = e->Pos;
-    resolveHit(s, p, e, P);
+    bool crit = resolveHit(s, p, e, P);
     recordProjectileHit(s, p, e);
+    if (crit) {
+        if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(P.X, P.Y, 8, p->TowerDef->Color);
+        sendVisualEvent(s, 5, 8, 0, P, p->TowerDef->Color);
+    }
+    if (s.audio != nullptr) s.audio->PlaySound(2);
+    if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
+        s.towerSide.effects->SpawnImpact(P.X, P.Y, p->TowerDef->Color);
+        s.towerSide.effects->ApplyImpulse(P.X, P.Y, 30, 60);
+    }
+    sendVisualEvent(s, 4, 0, 0, P, p->TowerDef->Color);
+    if (p->TowerDef->ID == "sniper" && p->SourceTower != nullptr && towerDef(p->SourceTower) != nullptr &&
+        towerDef(p->SourceTower)->ID == "sniper") {
+        p->SourceTower->RailTraceTo = P;
+        p->SourceTower->RailImpactVFX = true;
+    }
+    if (p->IsMissile && p->SourceTower != nullptr && p->SourceTower->XPLevel >= 3 && !p->IsClusterMini)
+        spawnClusterMissiles(s, p, P);
+    if (p->SplitOnImpact) spawnSplitProjectiles(s, p, P);
+    if (p->PrismSplit) spawnPrismSplitProjectiles(s, p, P);
     if (p->Pierce > 0) {
         --p->Pierce;
         s.aliveProjectiles.push_back(p);
         return;
     }
+    if (p->ChainCount > 0) {
+        handleChainProjectile(s, p, e);
+        return;
+    }
+    if (p->IsGravitySingularity && p->SourceTower != nullptr && p->SourceTower->SynergyLeaveFrostField)
+        spawnFrostField(s, p->SourceTower, p->Pos.X, p->Pos.Y);
     recycleActiveProjectile(s, p);
+}
+
+// The first prism field the projectile is inside modifies it, once.
+void prismStep(Scene& s, Projectile* p) {
+    if (s.prismTowers.empty() || p->PrismModified || p->IsGhostProjectile || p->IsBarrageMissile) return;
+    const towerSideState& ts = s.towerSide;
+    bool inBounds = p->Pos.X >= ts.prismBoundsMinX && p->Pos.X <= ts.prismBoundsMaxX &&
+                    p->Pos.Y >= ts.prismBoundsMinY && p->Pos.Y <= ts.prismBoundsMaxY;
+    if (!ts.prismAnyUltActive && !inBounds) return;
+    for (Tower* t : s.prismTowers) {
+        if (t == nullptr || t->Disabled) continue;
+        if (t->PrismOverchargeMode && t->PrismFieldTimer > 0 && !t->UltActive) continue;
+        if (!t->UltActive) {
+            double r = corruptionEffectiveRange(t);
+            if (dist2(p->Pos, t->Pos) > r * r) continue;
+        }
+        applyPrismModification(p, t);
+        if (t->PrismOverchargeMode) {
+            ++t->PrismShotCount;
+            if (t->PrismShotCount > 7) t->PrismFieldTimer = 1;
+        }
+        return;
+    }
 }
 
 }  // namespace
@@ -380,7 +569,7 @@ triggerShape shapeOf(const Tower* t) {
     sh.N = sh.E;
     const data::TowerDef* D = towerDef(t);
     sh.C = t->ChainCount;
-    if (t->PulseChainWindow > 0) sh.C += 0;
+    if (t->PulseChainWindow > 0) sh.C += int64_t(t->SynergyPulseChainBonus);
     sh.Pi = D->ID == "gravity" ? 99 : t->Pierce;
     return sh;
 }
@@ -479,6 +668,7 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
         p->Pierce = t->Pierce;
         p->ChainCount = sh.C;
         p->CritChance = t->SynergyCritBonus + t->CritChance;
+        if (t->PulseCritWindow > 0) p->CritChance += t->SynergyPulseCritBonus;
         p->CritMultiplier = t->CritMultiplier;
         p->ExecuteThreshold = t->ExecuteThreshold;
         p->ArmorPiercing = t->ArmorPiercing;
@@ -494,7 +684,21 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
             if (t->XPLevel == 3) p->AppliesPermafrost = 1.15;
             if (t->XPLevel >= 4) p->AppliesPermafrost = 1.25;
         }
-        if (D->ID == "gravity") p->Pierce = 99;
+        if (D->ID == "gravity") {
+            p->IsGravitySingularity = true;
+            p->GravityScale = 1;
+            double push = t->GravityPushbackDist;
+            if (t->ActiveMode == 28) push *= 2;
+            p->GravityPushback = push;
+            p->GravitySlowAmt = t->GravityBaseSlowAmt;
+            p->GravitySlowDecay = t->GravitySlowDecay;
+            p->GravitySlowDur = t->GravityBaseSlowDur;
+            if (t->ActiveMode == 29) {
+                p->GravityPushback = 0, p->GravitySlowAmt = 0.8, p->GravitySlowDecay = 0;
+            }
+            if (t->UltActive) p->GravityScale = 2, p->GravitySlowAmt = 0.8, p->GravitySlowDecay = 0, p->GravitySlowDur = 4;
+            p->Pierce = 99;
+        }
         if (isMissile) {
             p->IsMissile = true;
             p->Speed = 0.7 * G;
@@ -508,6 +712,7 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
             velFromAngle(p);
             p->Homing = false;
         }
+        if (t->CorruptionEffect == 11) p->SplitOnImpact = true, p->SplitDamageMult = 0.5;
         if (t->CorruptionEffect == 13) {
             switch (t->CorruptElementType) {
                 case 2: p->PoisonDamage = 0.2 * p->Damage, p->PoisonDuration = 3; break;
@@ -531,6 +736,32 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
             s.projectiles.push_back(g);
             ++s.projectilesSpawnedThisFrame;
             ++made;
+        }
+    }
+    // Muzzle flash and its guest event.
+    {
+        int64_t kind = 0;
+        double angle = std::atan2(dir1.Y, dir1.X);
+        geom::Vec2 at = t->Pos;
+        if (isMissile) {
+            kind = 3, angle = 0;
+        } else {
+            double off = D->Shape == data::ShapeType::Rectangle ? D->Size
+                         : D->Shape == data::ShapeType::Fang    ? 1.1 * D->Size
+                                                                : 0.8 * D->Size;
+            at = t->Pos.Add(dir1.Scale(off));
+            if (D->ID == "sniper") kind = 1;
+            else if (D->ID == "rapid" && t->ActiveMode == ModeSpray) kind = 2;
+        }
+        if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, angle, D->Color);
+        sendVisualEvent(s, 6, uint8_t(kind), angleDegreesWire(angle), at, D->Color);
+    }
+    if (D->ID == "pulse" && t->SynergyBarrageMiniMissile) {
+        ++t->BarrageShotCount;
+        int64_t every = t->SynergyPlusBarrageInterval > 0 ? t->SynergyPlusBarrageInterval : 5;
+        if (t->BarrageShotCount >= every) {
+            t->BarrageShotCount = 0;
+            if (t->BarrageQueued < 3) ++t->BarrageQueued;
         }
     }
     return made;
@@ -580,6 +811,10 @@ void Scene::updateProjectiles(double dt) {
         projectileAdmissionUsed = std::min(projectileAdmissionUsed, projectileAdmissionLimit);
     }
     aliveProjectiles.clear();
+    towerSide.prismParticleCount = 0;
+    towerSide.prismAnyUltActive = false;
+    for (const Tower* t : prismTowers)
+        if (t != nullptr && t->UltActive) towerSide.prismAnyUltActive = true;
     size_t n = projectiles.size();
     auto& results = workers.projectileHitResults;
     bool parallel = workers.running && workers.count >= 2 && int64_t(n) * int64_t(enemies.size()) >= 1000000 &&
@@ -597,6 +832,12 @@ void Scene::updateProjectiles(double dt) {
         ++workers.projectilePasses;
     } else {
         for (size_t i = 0; i < n; ++i) flySlot(*this, results[i], dt, queryResults);
+    }
+    if (!prismTowers.empty()) {
+        for (size_t i = 0; i < n; ++i) {
+            ProjectileHitResult& r = results[i];
+            if (r.P != nullptr && r.P->TowerDef != nullptr && !r.OffScreen) prismStep(*this, r.P);
+        }
     }
     for (size_t i = 0; i < n; ++i) applySlot(*this, results[i]);
     results.clear();

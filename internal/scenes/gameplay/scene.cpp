@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "internal/core/format.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 
 namespace hw::gameplay {
@@ -13,6 +14,12 @@ namespace hw::gameplay {
 namespace {
 synergyCapacityFigures installedSynergyFigures;
 }  // namespace
+
+// Package-wide copies of the scene's figures for code that has no scene at
+// hand (the damage rule, tower experience). Only the scene writes them: the
+// entry the world scale, every frame the damage amplifier.
+double encounterDamageAmp = 1;
+double encounterWorldScale = 1;
 
 void SetSynergyCapacityFigures(synergyCapacityFigures f) { installedSynergyFigures = f; }
 synergyCapacityFigures synergyFigures() { return installedSynergyFigures; }
@@ -27,6 +34,15 @@ std::string GameStateName(GameState s) {
         case StateBriefing: return "briefing";
         default: return Sprintf("state_%d", s);
     }
+}
+
+std::string GameModeName(GameMode m) {
+    static constexpr std::array<std::string_view, 17> names{
+        "normal", "endless",     "daily",       "demo",       "custom",             "tutorial",
+        "gauntlet", "multiplayer", "rogue",     "maze",       "maze_endless",       "synesthesia",
+        "escalation", "tutorial_challenge", "hero_showcase", "tower_showcase", "versus"};
+    if (m >= 0 && m < int64_t(names.size())) return std::string(names[size_t(m)]);
+    return Sprintf("mode_%d", m);
 }
 
 bool debugGameSpeedsEnabled() {
@@ -78,6 +94,7 @@ void Scene::SetMode(int64_t mode) {
         endlessGateIndex = -1;
         endlessGateThreshold = 0;
     }
+    if (gameMode != ModeChallenge) challenge = {};
 }
 
 void Scene::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& w) {
@@ -192,10 +209,8 @@ uint64_t Scene::StateChecksum() const {
 // The combat subsystems fill these; until then a tick passes through them,
 // telling the step trace (when one is installed) that the step ran.
 void Scene::updateHeroMechanics(Tower*, double) { traceStep("updateHeroMechanics"); }
-void Scene::updateBarrageMissiles(double) { traceStep("updateBarrageMissiles"); }
 void Scene::updateComplexSynergies(double) { traceStep("updateComplexSynergies"); }
 void Scene::updateSynergyPlusTimers(double) { traceStep("updateSynergyPlusTimers"); }
-void Scene::updatePoisonClouds(double) { traceStep("updatePoisonClouds"); }
 void Scene::updateARIAEffects(double) { traceStep("updateARIAEffects"); }
 void Scene::captureSnapshot() { traceStep("captureSnapshot"); }
 void Scene::handleInput() { traceStep("handleInput"); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/data/challenges.hpp"
 #include "internal/data/escalation.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
@@ -20,14 +23,17 @@
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/perf.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/score_bonuses.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
 #include "internal/scenes/gameplay/waves.hpp"
 #include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/spatial/grid.hpp"
 
 namespace hw::gameplay {
@@ -52,12 +58,39 @@ struct multiplayerState {
     double worldOriginX = 300, worldOriginY = 70, worldScaleX = 0, worldScaleY = 0;
 };
 
+// A tower type's figures on the end screen.
+struct TowerTypeStats {
+    std::string TowerID;
+    int64_t Count = 0;
+    double TotalDamage = 0;
+    double TotalKills = 0;
+};
+
 struct endScreenState {
     double victoryDelayTimer = 0;
     double defeatDelayTimer = 0;
     int64_t victoryStableCount = 0;
     double victoryAngle = 0;
     bool statsFinalized = false;
+    // Frozen figures of the ended encounter.
+    int64_t finalEnemiesKilled = 0;
+    double finalDamageDealt = 0;
+    int64_t finalScore = 0;
+    std::unordered_map<uint32_t, std::pair<double, double>> finalTowerStats;  // instance -> (damage, kills)
+    std::unordered_map<std::string, int64_t> finalTowerCounts;
+    int64_t finalTotalTowers = 0;
+    int64_t finalFullyUpgraded = 0;
+    std::vector<TowerTypeStats> finalTowerTypeStats;
+    std::vector<int64_t> finalCoreZizidues;
+    std::unordered_map<std::string, int64_t> finalZiziduByType;
+    std::vector<Tower*> sortedTowers;
+    // Sold towers, kept for the final figures.
+    std::vector<towerStatsSource*> soldTowerSources;
+    std::unordered_map<std::string, int64_t> soldTowerCounts;
+    std::unordered_map<std::string, double> soldTowerDamage;
+    std::unordered_map<std::string, double> soldTowerKills;
+    int64_t soldTotalTowers = 0;
+    int64_t soldFullyUpgraded = 0;
 };
 
 struct chainArc {
@@ -104,11 +137,66 @@ struct sfxEvent {
     std::string_view Detail;
 };
 
+// The scripted finale of the last boss.
 struct crescendoState {
     bool active = false;
+    int64_t cycle = 0;
+    int64_t choice = 0;  // 0 none yet, 1 yes, 2 no
+    bool choiceUI = false;
+    bool allCorrupt = false;
     bool healing = false;
-    bool choice = false;
+    int64_t healCycle = 0;
+    double healTimer = 0;
+    bool finale = false;
 };
+
+// What the Reprise rewind offers the crescendo. Absent: no rewinds run.
+class RepriseRewinder {
+public:
+    virtual ~RepriseRewinder() = default;
+    // Sets uses and cooldown of the encounter's Reprise.
+    virtual void SetUsesAndCooldown(int64_t uses, double cooldown) = 0;
+    // Starts a rewind that corrupts this many towers (0: none); the overlay
+    // id, when not empty, is shown when the rewind ends.
+    virtual void StartRewind(int64_t corruptions, std::string_view overlayID) = 0;
+    virtual bool IsRewinding() = 0;
+};
+
+// The build roster and the tower type selected for placement.
+struct selectionState {
+    std::vector<std::string> cachedUnlocked;
+    std::string tower;
+    bool previewActive = false;
+};
+
+// A tutorial challenge's definition and the state of its objectives.
+struct challengeState {
+    std::optional<data::ChallengeDef> def;
+    int64_t step = 0;
+    double pulse = 0, timer = 0;
+    bool rewardGiven = false;
+    bool abilityUsed = false;
+    bool synergyActive = false;
+    bool soldTower = false;
+    bool upgradedTower = false;
+    std::unordered_set<std::string> placedTowers;
+    int64_t livesAtStart = 0;
+    int64_t livesLost = 0;
+};
+
+struct ChallengeObjectiveStatus {
+    std::string Label;
+    bool Completed = false;
+};
+
+
+// Where the escalation picker's cards sit: the row is centred on the screen
+// and hangs below the top of the game area.
+struct escalationCardLayoutResult {
+    double cardW = 0, cardH = 0, gap = 0, startX = 0, startY = 0;
+};
+inline constexpr double escalationScreenW = 1920;
+inline constexpr double escalationAreaY = 70;
 
 // The escalation mode's cards: the ones taken and the ones on offer.
 struct escalationState {
@@ -135,6 +223,18 @@ struct matchState {
     data::MasteryPerkMods masteryPerks;
 };
 
+// The roguelike run's modifiers inside the encounter.
+struct rogueState {
+    double crescendoBuff = 0;
+    double cacophonyDmgBuff = 0;
+    double cacophonyTimer = 0;
+    // The run's encounter configuration as the opening hero reads it.
+    bool hasEncounterCfg = false;
+    std::vector<std::string> allowedTowers;
+    std::vector<std::string> runTowers;
+    int64_t heroXP = 0;
+};
+
 struct perfState {
     uint64_t frames = 0;
     uint64_t slowFrames = 0;
@@ -158,8 +258,20 @@ struct perfState {
     int64_t projCapFizzlesFrame = 0;
     // Diagnostics.
     encounterMemoryBaseline memoryBase;
+    runtimeMemorySample memStats;
     uint32_t lastGCCount = 0;
     std::chrono::nanoseconds logCooldown{0};
+    std::chrono::steady_clock::time_point lastLogTime{};
+    std::array<char, 8192> dropLog{};
+    // Phase timings of the tick, measured while diagnostics may be written.
+    std::chrono::nanoseconds timeInput{0}, timeWaves{0}, timeEnemies{0}, timeTowers{0}, timeProjectiles{0},
+        timeParticles{0}, timeSnapshot{0}, timeProjWorkers{0}, timeProjPrism{0}, timeProjDamage{0},
+        timeEnemyMovement{0}, timeEnemyDeaths{0}, timeEnemySpatial{0}, timeEnemySupport{0}, timeEnemyHostile{0},
+        timeEnemyBomber{0}, timeEnemySwarmDrones{0}, timeEnemyPlague{0}, timeEnemyVirus{0}, timeDraw{0};
+    bool timingOn = false;
+    // Per-frame event counts the enemy phase keeps.
+    int64_t enemyDeathsThisFrame = 0, enemyReachedCoreFrame = 0, enemySpawnedThisFrame = 0;
+    int64_t drawCallsThisFrame = 0, drawCallsBatchedFrame = 0;
     int64_t prevGCTarget = 0;
     bool gcPolicyOn = false;
 };
@@ -186,6 +298,20 @@ public:
     void SetSceneSetter(SceneSetter* host);
     void SetInput(InputView* in) { input = in; }
     void SetEngineMetrics(EngineMetrics* m) { engine = m; }
+    void SetTowerRoster(TowerRoster* r) { roster = r; }
+    void SetReprise(RepriseRewinder* r) { reprise = r; }
+    void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
+    void SetTextMeasurer(TextMeasurer* m) { textMeasure = m; }
+    void SetRouteTargets(RenderTargetBuffer* first, RenderTargetBuffer* second, CanvasLayout* layout,
+                         RouteRendererPrep* routes) {
+        pathTargets = {first, second}, canvasLayout = layout, routeRenderer = routes;
+    }
+
+    // Route render-target cache.
+    void ensurePathCacheForCount(int64_t layers);
+    uint64_t RenderTargetAllocations() const;
+    uint64_t RenderTargetBytes() const;
+    void SetChallenge(std::string_view id);
     void SetPlayerIdentity(std::string name, std::string id) { replayPlayerName = std::move(name), replayPlayerID = std::move(id); }
     void SetMultiplayerMapMode(std::string mode) { mp.mapMode = std::move(mode); }
     void SetMultiplayerMatchKind(int64_t kind) { mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
@@ -240,8 +366,10 @@ public:
     void releaseEncounterState();
     void clearRuntimeCombatEntities();
     void clearRuntimeTowerRoots();
+    void resetEndScreenKeepingStorage();
     Tower* removeRuntimeTowerAt(int64_t index);
     void releaseEncounterLevelState();
+    const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def);
     void resetEncounterRenderState();
     void ensureTowerSpatialGrid();
     void markTowerSpatialDirty() { towerGridDirty = true; }
@@ -299,6 +427,8 @@ public:
     void applyEscalationModifier(int64_t index);
     void purgeEscalationModifier(int64_t index);
     void recalcEscalationMods();
+    escalationCardLayoutResult escalationCardLayout() const;
+    void updateEscalationPicker();
 
     // Score bonuses.
     void resetScoreSkill();
@@ -308,10 +438,45 @@ public:
     void applyEndLevelBonuses();
     const std::string& scoreSkillMultText();
 
-    // Seams for the end-of-level Parts still to come.
-    void finalizeStats() {}
-    void recordLifetimeStats(bool) {}
+    // End-of-level statistics.
+    void finalizeStats();
+    void recordLifetimeStats(bool victory);
+    void accumulateSoldTowerStats(Tower* t);
     bool checkMasteryChallenge();
+
+    // Opening hero.
+    void loadSelectedHeroForLevel();
+    std::string openingHeroTowerID() const;
+    std::string rogueOpeningHeroTowerID() const;
+    void ensureOpeningHeroCurrency();
+    void initializeHeroTower(Tower* t);
+    void onHeroTowerDeployed(Tower* t);
+    void refreshTowerRosterSelection();
+    // The encounter's build cost of a tower type, as the build menu shows it.
+    int64_t modifiedTowerCost(const data::TowerDef* def) const;
+
+    // Tutorial challenge.
+    void initChallenge();
+    geom::Vec2 challengeTowerPos(const data::PrePlacedTower& p);
+    std::vector<ChallengeObjectiveStatus> GetChallengeObjectiveStatuses() const;
+    bool AllChallengeObjectivesMet() const;
+    bool isObjectiveMet(data::ObjectiveType type, std::string_view label, std::string_view param) const;
+    void NotifyChallengeEvent(std::string_view event, std::string_view param);
+
+    // Crescendo finale.
+    void startCrescendo(Enemy* boss);
+    void handleCrescendoCoreReach(Enemy* boss);
+    bool onCrescendoOverlayDismissed(std::string_view id);
+    void updateCrescendoChoice();
+    void makeCrescendoChoice(int64_t answer);
+    void updateCrescendoHealing(double dt);
+    void fireHealingRewind();
+    void fireFinaleRewind();
+    void setupFinale();
+    void moveBossToPathFraction(double f);
+    void healRandomTowers(double share);
+    // The question's two buttons: (x, y, w, h) each; widths come from the text measurer.
+    std::array<std::array<double, 4>, 2> crescendoButtonRects() const;
     double lastStandFireRateMult(const Tower* t) const;
 
     // ---- record (groups in declared order) ----
@@ -369,6 +534,8 @@ public:
     // Battlefield entities.
     std::vector<Tower*> towers;
     std::vector<Enemy*> enemies;
+    // The damage amplifier of the encounter (the roguelike run's buffs), set every frame.
+    double damageAmp = 1;
     std::vector<Projectile*> projectiles;
     std::vector<PoisonCloud*> poisonClouds;
     std::vector<ImpactEffect*> impactEffects;
@@ -389,12 +556,19 @@ public:
     double waveClearCurrencyMult = 1;  // the star upgrades' currency factor
     std::atomic<double> totalDamageDealt{0};
     bool gravityTrapActive = false;  // the "gravity_trap" synergy-plus effect
+    enemySideState enemySide;  // route workspace, boss alerts, wave pips
     bool bossDeathAnimation = false;
     endScreenState endScreen;
     double hitstopTimer = 0;
 
     // Battlefield layout.
     std::vector<std::vector<geom::Vec2>> paths;
+    // Route layer images and their backing buffers.
+    std::array<RenderTargetBuffer*, 2> pathTargets{};
+    routeLayerImage pathCache, pathDepthCache;
+    CanvasLayout* canvasLayout = nullptr;
+    RouteRendererPrep* routeRenderer = nullptr;
+    bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
     std::vector<geom::Vec2> corePositions;
     std::vector<Hazard> hazards;
     bool pathCacheDirty = false;
@@ -418,6 +592,7 @@ public:
         std::string id;
         int64_t maxUpgrade = -1;
         int64_t maxSkillTier = -1;
+        std::map<std::string, std::vector<std::string>, std::less<>> allowedSkills;
     } custom;
     int64_t endlessGateIndex = -1;
     int64_t endlessGateThreshold = 0;
@@ -434,10 +609,22 @@ public:
     int64_t startingLives = 0;
     int64_t starsAwarded = 0;
     std::vector<int64_t> coreZizidues;
+    // Per enemy type: lives taken at the cores, and kills.
+    std::unordered_map<std::string, int64_t> ziziduByType;
+    std::unordered_map<std::string, int64_t> enemyKillsByType;
     incomeTracker income;
 
-    // Heroes.
+    // Heroes, roster and selection.
     Tower* heroTower = nullptr;
+    std::array<Tower*, 2> coopHeroTowers{};
+    std::string selectedHeroID;
+    selectionState sel;
+    TowerRoster* roster = nullptr;
+    data::TowerStarMods starMods;
+    challengeState challenge;
+    RepriseRewinder* reprise = nullptr;
+    AriaOverlayQueue* ariaOverlay = nullptr;
+    TextMeasurer* textMeasure = nullptr;
 
     // Clock and presentation.
     double gridOffset = 0;
@@ -468,10 +655,9 @@ public:
     std::vector<Enemy*> clusterTargetBuffer;
     std::vector<DamageNumber*> damageNumbers;
     std::vector<chainArc> chainArcs;
-    std::vector<std::vector<int>> workerQueryResults;
-    std::vector<int64_t> workerProjectileHitResults;
     // Tower and projectile phases: worker pool and per-frame counts.
     workerState workers;
+    towerSideState towerSide;
     int64_t projectilesSpawnedThisFrame = 0;
 
     perfState perf;
@@ -485,7 +671,21 @@ public:
     // Mode states.
     crescendoState crescendo;
     escalationState escalation;
+    rogueState rogue;
     std::vector<const data::EscalationModifier*> escalationCandidates;
+
+    // Guided play as the shell reads it.
+    struct {
+        int64_t step = 0;
+    } tutorial;
+    struct {
+        bool active = false;  // a training lesson runs
+    } training;
+    // The end screen's tower breakdown.
+    bool showTowerBreakdown = false, breakdownDragging = false;
+    double breakdownDragDistance = 0;
+    // Generated enemy records this encounter put into the content's table.
+    std::vector<const data::EnemyDef*> dynamicEnemyDefs;
 
     // Development hooks.
     bool devEditPaused = false;
@@ -516,7 +716,16 @@ private:
     void updatePresentationAfterTick(double s);
 public:
     void updateAdaptiveQuality(double s);
+    // Performance diagnostics.
+    void preparePerfDropDiagnostics();
+    void logPerformanceDrop(double fps);
+    void emitPerformanceDrop(double fps, std::chrono::system_clock::time_point now, const runtimeMemorySample& mem,
+                             uint64_t memLimit, uint32_t gcSince, double gpuFrame, double tps);
+    bool isPerfLoggingEnabled() const { return saveManager != nullptr && saveManager->IsPerfLoggingEnabled(); }
 private:
 };
+
+// A deep copy: every wave's spawn list in fresh storage.
+std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src);
 
 }  // namespace hw::gameplay

@@ -7,6 +7,7 @@
 #include "internal/data/factions.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
 
@@ -80,7 +81,10 @@ void build() {
 
 void InitPackage() {
     static std::once_flag once;
-    std::call_once(once, build);
+    std::call_once(once, [] {
+        build();
+        installTowerExperienceHooks();
+    });
 }
 
 const startupTables& tables() { return store(); }

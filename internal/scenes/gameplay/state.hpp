@@ -38,6 +38,9 @@ inline constexpr GameMode ModeHeroShowcase = 14;
 inline constexpr GameMode ModeTowerShowcase = 15;
 inline constexpr GameMode ModeVersus = 16;
 
+// The mode's name in saved statistics and reports ("normal", "endless", ...).
+std::string GameModeName(GameMode m);
+
 // Play uses indexes 0 to 4; 5 to 9 are development speeds.
 inline constexpr std::array<double, 10> gameSpeeds{0.5, 1, 1.5, 2, 2.5, 5, 10, 25, 50, 100};
 

@@ -123,6 +123,13 @@ void Scene::completeVictory() {
     if (audio != nullptr) audio->PlaySound(5);
     shake.Clear();
     if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
+    if (gameMode == ModeChallenge && challenge.def && !challenge.rewardGiven) {
+        challenge.rewardGiven = true;
+        if (AllChallengeObjectivesMet() && saveManager != nullptr) {
+            saveManager->CompleteChallenge(challenge.def->ID);
+            if (challenge.def->Reward.Crystals > 0) saveManager->AddCrystals(challenge.def->Reward.Crystals);
+        }
+    }
 }
 
 void Scene::processDefeat() {
@@ -189,10 +196,15 @@ void Scene::updatePlaying(double dt) {
         return;
     }
     if (bossDeathAnimation) return;
-    if (crescendo.choice) return;
+    // The crescendo's question holds the game until it is answered.
+    if (crescendo.choiceUI) {
+        updateCrescendoChoice();
+        return;
+    }
 
     ++replayTick;
     inSimTick = true;
+    if (crescendo.active && crescendo.healing) updateCrescendoHealing(dt);
     if (!(gameSpeed == 0)) gamePlayTime += dt;
 
     double s = dt * gameSpeed;
@@ -205,30 +217,59 @@ void Scene::updatePlaying(double dt) {
     perf.enemyCount = int64_t(enemies.size());
     updateAdaptiveQuality(s);
 
-    handleInput();
-    advanceScoreSkillWave(s);
+    // Phase timings, kept only while a drop report could be written.
+    perf.timingOn = isPerfLoggingEnabled() || (engine != nullptr && engine->ActualFPS() > 0 && engine->ActualFPS() < 25);
+    auto timed = [this](std::chrono::nanoseconds& into, auto&& step) {
+        if (!perf.timingOn) return step();
+        auto t0 = std::chrono::steady_clock::now();
+        step();
+        into = std::chrono::steady_clock::now() - t0;
+    };
 
-    updateWaves(s);
-    updateEnemiesSequential(s);
-    updateTowers(s);
-    if (heroTower != nullptr) updateHeroMechanics(heroTower, s);
+    timed(perf.timeInput, [&] { handleInput(); });
+    advanceScoreSkillWave(s);
+    if (gameMode == ModeChallenge && challenge.def) {
+        challenge.pulse += s;
+        // Guidance moves on once no companion message holds the screen.
+        if (challenge.step == 1) {
+            challenge.step = 2;
+            challenge.timer = 0;
+        }
+    }
+    if (escalation.picking) updateEscalationPicker();
+
+    timed(perf.timeWaves, [&] { updateWaves(s); });
+    timed(perf.timeEnemies, [&] { updateEnemiesSequential(s); });
+    timed(perf.timeTowers, [&] { updateTowers(s); });
+    if (gameMode == ModeCoop) {
+        for (Tower* h : coopHeroTowers)
+            if (h != nullptr) updateHeroMechanics(h, s);
+    } else if (heroTower != nullptr) {
+        updateHeroMechanics(heroTower, s);
+    }
     updateBarrageMissiles(s);
     updateComplexSynergies(s);
     updateSynergyPlusTimers(s);
-    updateProjectiles(s);
+    timed(perf.timeProjectiles, [&] { updateProjectiles(s); });
     updatePoisonClouds(s);
     updateARIAEffects(s);
-    captureSnapshot();
+    timed(perf.timeSnapshot, [&] { captureSnapshot(); });
 
-    updatePresentationAfterTick(s);
+    timed(perf.timeParticles, [&] { updatePresentationAfterTick(s); });
+
+    const bool rewind = reprise != nullptr && reprise->IsRewinding();
+    if (crescendo.active && enemies.empty() && !rewind && !bossDeathAnimation) {
+        crescendo.active = crescendo.healing = crescendo.choiceUI = false;
+        crescendo.finale = true;
+    }
 
     // End of the level.
     bool candidate = false, defeatTick = false;
     if (lives > 0 || crescendo.active) {
-        candidate = modeCanBeWon() && waveMgr.WaveNumber >= int64_t(waves.size()) && enemies.empty() &&
+        candidate = !rewind && modeCanBeWon() && waveMgr.WaveNumber >= int64_t(waves.size()) && enemies.empty() &&
                     waveMgr.activeCount == 0 && !crescendo.active;
     } else {
-        defeatTick = true;
+        defeatTick = !rewind;
     }
     if (!candidate && !defeatTick) {
         endScreen.victoryStableCount = 0;

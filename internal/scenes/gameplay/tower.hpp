@@ -4,8 +4,11 @@
 // projectile phases' operations that the rest of the package calls.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 
@@ -33,6 +36,27 @@ data::TargetMode EffectiveTargetMode(const Tower& t);
 // Lets kill attribution hand experience to towers.
 void installTowerExperienceHooks();
 
+// Skills and modes.
+void ApplySkills(Tower& t, std::span<const data::SkillID> skills, TowerMode mode);
+void ActivateUltimate(Tower& t);
+void setAvailableModes(Tower& t, std::span<const TowerMode> modes);
+void setAvailableModeStrings(Tower& t, std::span<const std::string> names);
+
+// Admission and placement.
+void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan);
+void prepareTowerLoadouts(Scene& s);
+void prepareTowerDronePool(int64_t drones);
+void prepareHeroFrostCapacity(Scene& s, const EncounterCapacityPlan& plan);
+Tower* acquireTower(Scene& s, const data::TowerDef* def, const Modifier& mods, double x, double y);
+// Skills again after a mode switch, from the same source as at placement.
+void reapplySkillsForMode(Scene& s, Tower* t, TowerMode mode);
+bool applyPreparedTowerLoadout(Scene& s, Tower* t, std::string_view type);
+std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
+                                                 const std::vector<data::SkillID>& skills);
+// Puts a new tower on the field for a local decision; the caller has checked
+// the position and the price. None when refused.
+Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y);
+
 // Targeting.
 double scoreEnemyByTargetMode(data::TargetMode mode, const Enemy& e, double d2);
 bool towerCanTargetEnemy(const Scene& s, const Tower* t, const Enemy* e, bool allowPhased);
@@ -56,6 +80,32 @@ void setWorkerCount(Scene& s, int64_t count);
 void startTowerWorkers(Scene& s);
 void stopTowerWorkers(Scene& s);
 
+// Per-type tower updates.
+void updateTowerNexus(Scene& s, Tower* t, double dt);
+void updateTowerTempo(Scene& s, Tower* t, double dt);
+void updateTowerPrism(Scene& s, Tower* t, double dt);
+void updateTowerTesla(Scene& s, Tower* t, double dt);
+void updateTowerBeam(Scene& s, Tower* t, double dt);
+void updateTowerDisruptor(Scene& s, Tower* t, double dt);
+void updateTowerFreezeRay(Scene& s, Tower* t, double dt);
+void updateTowerSentinel(Scene& s, Tower* t, double dt);
+Enemy* findEnemyInArc(Scene& s, Tower* t);
+bool enemyInSentinelArc(const Scene& s, const Tower* t, const Enemy* e, bool phaseSight, double facing, double half,
+                        double rangeSq);
+// Ends the pin; with an enemy its release effects apply to it.
+void releaseSentinelPin(Scene& s, Tower* t, Enemy* e);
+Enemy* heldSentinelPin(const Tower* t);
+void updateTowerDrone(Scene& s, Tower* t, double dt);
+Enemy* findDroneTarget(Scene& s, Tower* t, size_t enemyCount);
+void droneDealDamage(Scene& s, Tower* t, Drone* d, Enemy* e);
+void applyDisruptorDebuff(Scene& s, Tower* t, Enemy* e, double dt);
+std::pair<bool, double> dealDisruptorDamage(Scene& s, Tower* t, Enemy* e, double dt);
+void flushDisruptorFeedback(Scene& s, Tower* t, Enemy* e, double dt);
+void emitTempoPulse(Scene& s, Tower* t);
+void recomputePrismBounds(Scene& s);
+void applyPrismModification(Projectile* p, Tower* prism);
+bool isSynergyPlusActive(const Scene& s, std::string_view name);
+
 // Projectiles.
 Projectile* getProjectile();
 void recycleActiveProjectile(Scene& s, Projectile* p);
@@ -72,6 +122,25 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted);
 void fireProjectileGroup(Scene& s, Tower* t, int64_t count);
 // The music-reactive damage factor; 1 until audio analysis exists.
 double getMusicDamageMult(const Scene& s, const Tower* t);
+
+bool projectileDestinationHasRoom(const Scene& s, int64_t n);
+void recordProjectileDestinationFailure(Scene& s, int64_t n);
+bool ensureProjectileHitTracking(Scene& s, Projectile* p);
+bool projectileCanAcquireEnemy(const Projectile* p, const Enemy* e);
+void spawnClusterMissiles(Scene& s, Projectile* p, geom::Vec2 at);
+void barrageImpact(Scene& s, Projectile* p, geom::Vec2 at);
+void detonateOrphanMissile(Scene& s, Projectile* p);
+void spawnSplitProjectiles(Scene& s, Projectile* p, geom::Vec2 at);
+void spawnPrismSplitProjectiles(Scene& s, Projectile* p, geom::Vec2 at);
+void handleChainProjectile(Scene& s, Projectile* p, Enemy* e);
+void flyBarrageArc(Projectile* p, double dt);
+bool launchBarrageMissile(Scene& s, Tower* t, Enemy* e, int64_t count);
+void spawnFrostField(Scene& s, Tower* gravity, double x, double y);
+
+// Visual events for a networked guest (host only, at most 200 queued).
+void sendVisualEvent(Scene& s, uint8_t type, uint8_t data, uint16_t extra, geom::Vec2 at, data::Color c);
+// An angle in whole degrees, truncated toward zero, as its 16-bit wire form.
+uint16_t angleDegreesWire(double radians);
 
 // Worker bodies (run on pool threads).
 void towerWorkerRange(Scene& s, int64_t worker, int64_t start, int64_t end);

@@ -174,6 +174,86 @@ struct towerFields {
     // Sentinel.
     double SentinelArcWidth = 0.52, SentinelPinDuration = 2, SentinelPinCooldown = 1.5;
 
+    // Tesla.
+    std::array<geom::Vec2, 8> TeslaChainPositions{};
+    int64_t TeslaChainCount = 0;
+    double TeslaChainTimer = 0;
+    bool SynergyChainSplash = false, SynergyChainPoison = false, SynergyChainPoisonPlus = false;
+
+    // Beam, disruptor and freeze ray.
+    bool DamageArmorReduced = false;
+    double BeamRampTime = 0;
+    Enemy* XPPerkBeamLockTarget = nullptr;
+    double XPPerkBeamLockTime = 0;
+    int64_t ChainTargetCount = 0;
+    int64_t SynergyBeamExtraChain = 0;
+    double SynergyPlusBeamRampBoost = 0;
+    bool SynergyPlusOverwatch = false;
+    bool SynergyDisruptChain = false;
+    double DisruptChainPulseTimer = 0, DisruptChainVizTimer = 0;
+    geom::Vec2 DisruptChainFrom, DisruptChainTo;
+
+    // Tempo pulse.
+    int64_t CrescendoStacks = 0;
+    bool AllegroMode = false, FullBroadcast = false;
+    double PulseVisualTimer = 0;
+    double BeatPulse = 0;
+    double LastBeatTime = 0;
+    int64_t BeatsSinceLastPulse = 0;
+    bool SyncopationPending = false;
+    bool SynergyPulseBonusShot = false, SynergyPlusDownbeatFreeShot = false;
+    double SynergyPulseCritBonus = 0, SynergyPulseChainBonus = 0;
+    double SynergyPlusNexusDoubleBuff = 0;
+    double SynergyPlusConductorBeatWindow = 0;
+
+    // Prism field.
+    int64_t PrismChainBonus = 0;
+    double PrismSpeedBoost = 0, PrismShieldMult = 0;
+    int64_t PrismSplitCount = 0;
+    double SynergyPrismSlowBoost = 0, SynergyPrismSplashRadius = 0;
+    int64_t SynergyPrismMiniExplosions = 0;
+    int64_t PrismChromaticPhase = 0;
+    double PrismChromaticTimer = 0;
+    int64_t PrismShotCount = 0;
+    double SynergyPrismFieldSlow = 0, SynergyPrismPoisonTickMult = 0;
+
+    // Sentinel skills and aim.
+    double SentinelDamageRamp = 0;
+    bool SentinelShatterBurst = false;
+    double SentinelKnockback = 0;
+    bool SentinelContainSlow = false, SentinelOvercharge = false;
+    bool SentinelAiming = false;
+    double SentinelFacing = 0;
+    Enemy* SentinelPinTarget = nullptr;
+    uint64_t SentinelPinTargetGen = 0;
+    double SentinelPinTimer = 0, SentinelPinElapsed = 0, SentinelCooldownTimer = 0;
+    double SentinelBeamSweep = 0;
+
+    // Drone skills.
+    int64_t DroneCountBonus = 0;
+    double DroneMarkDmgMult = 0, DroneMarkDuration = 0;
+    bool DroneVirusMode = false, DroneSiphonMode = false, DroneOverclockMode = false;
+    double DroneOrbitPhase = 0;
+    double SynergyDroneSpotted = 0, SynergyDroneChainChance = 0;
+    bool MutVampire = false, MutBounty = false;
+    int64_t MutVampireKillCount = 0;
+
+    // Barrage synergy.
+    bool SynergyBarrageMiniMissile = false;
+    int64_t BarrageQueued = 0;
+    double BarrageIdleTimer = 0;
+    int64_t BarrageShotCount = 0;
+    int64_t SynergyPlusBarrageInterval = 0;
+    double BarrageBobPhase = 0;
+
+    // Gravity and placement.
+    bool SynergyLeaveFrostField = false;
+    bool CoopMissionReserve = false;
+
+    // Rail-cannon impact visual of the sniper.
+    geom::Vec2 RailTraceTo;
+    bool RailImpactVFX = false;
+
     // Mutations and hero.
     bool MutSplitShot = false;
     double MutExecutionerBonus = 0;
@@ -230,6 +310,32 @@ struct projectileFields {
     double StasisTimer = 0;
     bool OrphanDecided = false;
     bool OrphanFlyOnly = false;
+
+    // Gravity singularity.
+    bool IsGravitySingularity = false;
+    double GravityScale = 0;
+    double GravityPushback = 0;
+    double GravitySlowAmt = 0, GravitySlowDecay = 0, GravitySlowDur = 0;
+    bool GravityFirstHit = false;
+
+    // Barrage arc.
+    bool IsBarrageMissile = false;
+    geom::Vec2 BarrageStartPos, BarrageTargetPos;
+    double BarrageArcOffset = 0;
+    double BarrageFlightTime = 0, BarrageFlightDuration = 0;
+
+    // Splits and prism modification.
+    bool SplitOnImpact = false;
+    double SplitDamageMult = 0;
+    bool PrismModified = false;
+    data::Color PrismColor{};
+    double PrismDamageBoost = 0;
+    int64_t PrismExtraPierce = 0, PrismExtraChain = 0;
+    double PrismSpeedBoost = 0;
+    double PrismShieldMult = 0;
+    bool PrismSplit = false;
+    double PrismSplitDmgMult = 0;
+    int64_t PrismMiniExplosions = 0;
 };
 
 }  // namespace hw::gameplay

@@ -100,9 +100,8 @@ Enemy* findTargetWithBufferRange(const Scene& s, const Tower* t, std::vector<int
     for (int idx : queryEnemies(s, buf, t->Pos, radius)) {
         if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
         Enemy* e = s.enemies[size_t(idx)];
-        if (!towerCanTargetEnemy(s, t, e, allowPhased)) continue;
         double d2 = dist2(t->Pos, e->Pos);
-        if (d2 > r2) continue;
+        if (d2 > r2 || !towerCanTargetEnemy(s, t, e, allowPhased)) continue;
         bool fl = flying(e);
         if (t->TargetFilter == 3 && !fl) continue;
         bool preferred = t->TargetFilter == 0 || t->TargetFilter == 3 || (t->TargetFilter == 1 && !fl) ||

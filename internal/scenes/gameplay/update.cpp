@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
 
@@ -33,6 +35,9 @@ Result<void> Scene::updateProductionFrame() {
     observeOnReturn observe{*this};
     ++perf.frames;
 
+    projectilesSpawnedThisFrame = 0;
+    beginProjectileAdmissionFrame(*this);
+
     // Sounds played since the last frame go into the bounded event ring.
     if (audio != nullptr) {
         sfxDrainBuf.clear();
@@ -56,10 +61,26 @@ Result<void> Scene::updateProductionFrame() {
         return Ok();
     }
 
-    // Slow-frame watch; the drop report itself waits for the diagnostics.
+    // The roguelike damage amplifier, on every frame whatever the state.
+    damageAmp = 1;
+    if (gameMode == ModeRoguelike) {
+        damageAmp = rogue.crescendoBuff > 0 ? 1 + rogue.crescendoBuff : 1;
+        if (rogue.cacophonyDmgBuff > 0 && rogue.cacophonyTimer > 0) damageAmp *= rogue.cacophonyDmgBuff;
+    }
+    encounterDamageAmp = damageAmp;
+
+    // Slow-frame watch: below 25 fps a report at most every cooldown, between
+    // 25 and 55 only with performance logging on.
     if (engine != nullptr) {
         double f = engine->ActualFPS();
-        if (f > 0 && f < 55) ++perf.slowFrames;
+        if (f > 0 && f < 55) {
+            ++perf.slowFrames;
+            auto now = std::chrono::steady_clock::now();
+            if ((isPerfLoggingEnabled() || f < 25) && now - perf.lastLogTime >= perf.logCooldown) {
+                perf.lastLogTime = now;
+                logPerformanceDrop(f);
+            }
+        }
     }
 
     bool consumed = false;

@@ -26,6 +26,21 @@ bool specialType(const Tower* t) {
            id == "drone" || id == "sentinel" || t->ActiveMode == ModeFreezeRay;
 }
 
+void runSpecialType(Scene& s, Tower* t, double dt) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr) return;
+    const auto& id = D->ID;
+    if (id == "nexus") updateTowerNexus(s, t, dt);
+    else if (id == "tempo") updateTowerTempo(s, t, dt);
+    else if (id == "prism") updateTowerPrism(s, t, dt);
+    else if (id == "tesla") updateTowerTesla(s, t, dt);
+    else if (id == "beam") updateTowerBeam(s, t, dt);
+    else if (id == "disruptor") updateTowerDisruptor(s, t, dt);
+    else if (id == "drone") updateTowerDrone(s, t, dt);
+    else if (id == "sentinel") updateTowerSentinel(s, t, dt);
+    else if (t->ActiveMode == ModeFreezeRay) updateTowerFreezeRay(s, t, dt);
+}
+
 bool ordinary(const Tower* t) { return !specialType(t) && t->ActiveMode != ModeIceStorm; }
 
 void retargetRange(Scene& s, int64_t start, int64_t end, std::vector<int>& buf) {
@@ -207,6 +222,7 @@ void runOnWorkers(Scene& s, workQueue& q, doneQueue& done, int64_t n, double dt,
 // ---- per-frame ----
 
 void prepareTowersForFrame(Scene& s, double dt) {
+    bool prismEnded = false;
     for (Tower* t : s.towers) {
         if (t->CorruptionEffect != 0) {
             t->CorruptionTimer += dt;
@@ -230,6 +246,7 @@ void prepareTowersForFrame(Scene& s, double dt) {
                 t->UltCharge = 0;
                 recalculateStats(*t, s.worldScale);
                 const data::TowerDef* D = towerDef(t);
+                if (D != nullptr && D->ID == "prism") prismEnded = true;
                 if (D != nullptr && D->ID == "sentinel") {
                     for (Enemy* e : s.enemies) {
                         if (!e->Dead && e->SentinelPinnedBy == t) e->SentinelPinned = false, e->SentinelPinnedBy = nullptr;
@@ -244,6 +261,7 @@ void prepareTowersForFrame(Scene& s, double dt) {
         // ARIA boost zones belong to the companion; without them both factors are 1.
         t->ARIABoostDamage = 1, t->ARIABoostRate = 1;
     }
+    if (prismEnded) recomputePrismBounds(s);
     if (!s.hazards.empty() && !s.towers.empty()) {
         s.ensureTowerSpatialGrid();
         for (const Hazard& h : s.hazards) {
@@ -266,8 +284,11 @@ bool updateTowerPreamble(Scene& s, Tower* t, double dt) {
     if (t->Reconfiguring) {
         t->ReconfigureTimer -= dt;
         if (t->ReconfigureTimer > 0) return true;
+        if (D != nullptr && D->ID == "sentinel" && t->SentinelPinTarget != nullptr)
+            releaseSentinelPin(s, t, heldSentinelPin(t));
         t->Reconfiguring = false;
         t->ActiveMode = t->ReconfigureToMode;
+        reapplySkillsForMode(s, t, t->ActiveMode);
         recalculateStats(*t, s.worldScale);
         return true;
     }
@@ -313,6 +334,15 @@ void fireStandardProjectile(Scene& s, Tower* t, int64_t index, uint64_t replayTi
     t->CoolDown = 1 / r;
     if (t->CorruptionEffect == 5) t->CoolDown *= corruptionStutterMod(t);
     t->LastFireAngle = t->Rotation;
+    if (D->ID == "rapid" || D->ID == "pulse" || D->ID == "splash") {
+        uint8_t kind = D->ID == "rapid" ? 4 : D->ID == "pulse" ? 5 : 0;
+        geom::Vec2 at{t->Pos.X + 0.8 * D->Size * std::cos(t->Rotation), t->Pos.Y + 0.8 * D->Size * std::sin(t->Rotation)};
+        if (s.towerSide.effects != nullptr && !s.perf.reducedQuality) {
+            s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, t->Rotation, D->Color);
+            if (kind == 5) t->ChargeProgress = 0;
+        }
+        sendVisualEvent(s, 6, kind, angleDegreesWire(t->Rotation), at, D->Color);
+    }
     if (t->ActiveMode == ModeAutoRifle) {
         fireProjectileGroup(s, t, 3);
     } else {
@@ -366,7 +396,9 @@ void Scene::updateTowers(double dt) {
                 t->CoolDown = 0.25 * corruptionStutterMod(t);
                 t->IceStormReady = true;
             }
+            continue;
         }
+        if (specialType(t)) runSpecialType(*this, t, dt);
     }
 
     // Target choice of the ordinary towers.

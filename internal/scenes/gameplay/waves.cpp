@@ -4,6 +4,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/wavegen/wavegen.hpp"
 
@@ -92,19 +93,13 @@ int64_t Scene::longestPathID() const {
 
 // A wave is live from its start until the last enemy it produced is gone.
 int64_t Scene::activeWavePipCount() const {
-    std::array<int64_t, maxLiveWaves> seen{};
     int64_t n = 0;
-    auto note = [&](int64_t wave) {
-        if (wave <= 0 || n >= maxLiveWaves) return;
-        for (int64_t i = 0; i < n; ++i)
-            if (seen[size_t(i)] == wave) return;
-        seen[size_t(n++)] = wave;
-    };
-    for (int64_t i = 0; i < waveMgr.activeCount; ++i) note(waveMgr.active[size_t(i)].WaveNum);
-    for (const Enemy* e : enemies) note(e->SourceWaveNum);
-    for (const Enemy* e : spawnBuffer) note(e->SourceWaveNum);
-    if (bossPendingEnemy != nullptr) note(bossPendingEnemy->SourceWaveNum);
-    return n;
+    for (const auto& w : enemySide.pips.words) {
+        int64_t wave, drained, total;
+        unpackWavePipSlot(w.load(), wave, drained, total);
+        if (wave != 0 && drained < total) ++n;
+    }
+    return std::min<int64_t>(n, maxLiveWaves);
 }
 
 bool Scene::canSpawnNextWave() const {
@@ -113,9 +108,15 @@ bool Scene::canSpawnNextWave() const {
 }
 
 std::pair<const WaveDef*, bool> Scene::getWavePrepared(int64_t n) {
-    // Generated waves (endless, daily, escalation past the plan) come from
-    // the procedural generator; until it is wired only the plan is used.
-    if (n < 1 || n > int64_t(waves.size())) return {nullptr, false};
+    const auto authored = int64_t(waves.size());
+    if (gameMode == ModeEndless || gameMode == ModeDaily) return generateEndlessWavePrepared(*this, n, authored, dailySeed);
+    if (n > authored) {
+        if (gameMode == ModeCustom && custom.endless) return generateCustomEndlessWavePrepared(*this, n);
+        if (gameMode == ModeEscalation) return generateEndlessWavePrepared(*this, n, authored, dailySeed);
+        // The maze and versus generators belong to their modes, which are not built here.
+        return {nullptr, false};
+    }
+    if (n < 1) return {nullptr, false};
     return {&waves[size_t(n - 1)], true};
 }
 
@@ -148,7 +149,7 @@ void Scene::startNextWave() {
     }
     int64_t n = m.WaveNumber + 1;
     auto [def, ok] = getWavePrepared(n);
-    bool room = ok;
+    bool room = ok && preparedWaveNumberLabel(*this, n).second;
     if (room && capacityFrozen) {
         room = m.activeCount < int64_t(m.active.size()) &&
                m.active[size_t(m.activeCount)].Spawns.capacity() >= def->Spawns.size() &&
@@ -164,6 +165,10 @@ void Scene::startNextWave() {
     m.pendingWaveClear = false;
     onScoreSkillWaveStart(*def);
     if (!appendActiveWavePrepared(n, *def)) panicf("gameplay: prepared active-wave storage changed during admission");
+    int64_t total = 0;
+    for (const WaveSpawn& g : def->Spawns)
+        if (g.Count > 0) total += g.Count;
+    beginWavePipSlot(*this, n, total);
     if (match.masteryPerks.InterestAccrual) currency += currency / 10;
     currency = std::min(currency, currencyCap);
     if (audio != nullptr) audio->PlaySound(3);
@@ -188,12 +193,17 @@ void Scene::onWaveCleared() {
 }
 
 void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count) {
+    const data::EnemyDef* def = nullptr;
     if (group.EnemyID == "rogue_protocol") {
-        // Procedural bosses are prepared at encounter start; none is here.
-        ++proceduralWaveAdmissionSkipped;
-        return;
+        def = preparedProceduralBoss(*this, w.WaveNum, proceduralMarkerBossSeed(*this, w.WaveNum));
+        if (def == nullptr) {
+            ++proceduralWaveAdmissionSkipped;
+            drainWavePipEnemy(*this, w.WaveNum);
+            return;
+        }
+    } else {
+        def = data::GetEnemy(group.EnemyID);
     }
-    const data::EnemyDef* def = data::GetEnemy(group.EnemyID);
     int64_t routes = waveRouteCount();
     if (def == nullptr || routes <= 0) return;
 
@@ -213,7 +223,10 @@ void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count
 
     uint8_t dest = def->IsBoss ? admitToPendingBoss : admitToEnemies;
     auto [adm, ok] = reserveEnemyAdmissionForDef(1, dest, def);
-    if (!ok) return;
+    if (!ok) {
+        drainWavePipEnemy(*this, w.WaveNum);
+        return;
+    }
     Enemy* e = adm.newEnemyWithExactSwarm(def, route, start.X, start.Y, mult, dailyMods, def->SwarmDroneCount);
     e->SourceWaveNum = w.WaveNum;
     int64_t level = (gameMode == ModeVersus || gameMode == ModeCoop || levelNum < 1) ? 1 : levelNum;
@@ -256,6 +269,7 @@ void Scene::updateWaves(double dt) {
             if (exhausted) w.Done = true;
         }
         int64_t bonus = removeCompleted(m);
+        refreshWavePipSnapshot(*this);
         if (bonus > 0) currency += bonus;
         bool autoBlocked = gameMode == ModeHeroShowcase || gameMode == ModeCoop || gameMode == ModeVersus ||
                            gameMode == ModeTutorial;
@@ -271,6 +285,7 @@ void Scene::updateWaves(double dt) {
             }
         }
         m.isActive = m.activeCount > 0 || !(enemies.empty() && bossPendingEnemy == nullptr);
+        refreshWavePipSnapshot(*this);
         return;
     }
     if (m.pendingWaveClear && fieldEmpty) {

@@ -1,0 +1,157 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+// Counts every allocation of the process (all threads), to report
+// allocations per tick.
+namespace {
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace hw;
+using namespace hw::gameplay;
+
+// A custom encounter at full capacity: 512 towers, 8,192 enemies that barely
+// move and do not die, and slow shots that keep the projectile list full.
+struct fullEncounter {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    Scene scene;
+    data::EnemyDef target;
+
+    explicit fullEncounter(int64_t workers) {
+        data::Init();
+        installTowerExperienceHooks();
+        target.ID = "bench_target";
+        target.Health = 1e15;
+        target.Speed = 0.5;
+        target.Size = 10;
+        LevelDef level;
+        level.ID = 990;
+        level.Paths.push_back({{{40, 540}, {1880, 540}}});
+        level.CorePosition = {1880, 540};
+        level.StartingCurrency = 1000000;
+        level.StartingLives = 1000;
+        level.DifficultyMult = 1;
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCustom);
+        scene.SetLevel(1);
+        scene.SetCustomLevel(level, {});
+        scene.SetForcedSeed(1);
+        setWorkerCount(scene, workers);
+        scene.OnEnter();
+        scene.waveMgr.NextWaveTimer = 1e9;
+
+        const char* kinds[] = {"pulse", "rapid", "splash", "sniper", "slowing", "poison", "tesla", "beam"};
+        for (int i = 0; i < 512; ++i) {
+            const data::TowerDef* d = data::GetTower(kinds[i % 8]);
+            // Two bands of towers with the enemies between them, far enough
+            // that shots fly for several seconds.
+            int row = i / 32;
+            double x = 60 + 58 * (i % 32), y = row < 8 ? 40 + 40 * row : 740 + 40 * (row - 8);
+            Tower* t = placeTowerCore(scene, d, 0, x, y);
+            if (t == nullptr) continue;
+            t->SkillProjSpeedMult = 0.1;
+            t->SkillRangeMult = 4;
+            recalculateStats(*t, 1);
+        }
+        auto [adm, ok] = scene.reserveEnemyAdmissionForDef(8192, admitToEnemies, &target);
+        if (!ok) std::abort();
+        for (int i = 0; i < 8192; ++i) {
+            Enemy* e = adm.newEnemy(&target, 0, 40 + 14.5 * (i % 128), 440 + 3.5 * (i / 128), 1);
+            scene.commitEnemy(admitToEnemies, e);
+        }
+    }
+    ~fullEncounter() { stopTowerWorkers(scene); }
+};
+
+void report(benchmark::State& st, std::vector<double>& ticks, uint64_t allocs, const Scene& s) {
+    std::sort(ticks.begin(), ticks.end());
+    if (ticks.empty()) return;
+    st.counters["median_ms"] = ticks[ticks.size() / 2] * 1e3;
+    st.counters["p99_ms"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)] * 1e3;
+    st.counters["allocs_per_tick"] = double(allocs) / double(ticks.size());
+    st.counters["towers"] = double(s.towers.size());
+    st.counters["enemies"] = double(s.enemies.size());
+    st.counters["projectiles"] = double(s.projectiles.size());
+    st.counters["state"] = double(s.State());
+}
+
+// One full simulation tick (every phase) at full capacity.
+void BM_FullCapacityTick(benchmark::State& st) {
+    fullEncounter f(st.range(0));
+    for (int i = 0; i < 900; ++i) (void)f.scene.Update();  // warm-up: the projectile list fills
+    std::vector<double> ticks;
+    ticks.reserve(100000);
+    uint64_t before = allocations.load();
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        (void)f.scene.Update();
+        ticks.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    uint64_t allocs = allocations.load() - before - 0;
+    report(st, ticks, allocs, f.scene);
+}
+BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// Campaign level 1 played headless at the fastest speed: simulated seconds
+// per wall second.
+void BM_CampaignLevelHeadless(benchmark::State& st) {
+    double simulated = 0, wall = 0;
+    for (auto _ : st) {
+        neutralAudio audio;
+        neutralSaveManager saves;
+        neutralSceneSetter host;
+        Scene scene;
+        data::Init();
+        installTowerExperienceHooks();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(1);
+        scene.SetForcedSeed(11);
+        setWorkerCount(scene, 1);
+        scene.OnEnter();
+        const data::TowerDef* d = data::GetTower("pulse");
+        for (auto [x, y] : {std::pair{670.0, 400.0}, {420.0, 440.0}, {1020.0, 500.0}, {1370.0, 500.0}})
+            placeTowerCore(scene, d, d->Cost, x, y);
+        scene.setGameSpeedIndex(scene.maxAllowedGameSpeedIndex());
+        auto t0 = std::chrono::steady_clock::now();
+        uint64_t n = 0;
+        for (; n < 60 * 60 * 30 && scene.State() < StateVictory; ++n) (void)scene.Update();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        simulated += double(n) / 60 * scene.GameSpeed();
+        stopTowerWorkers(scene);
+    }
+    st.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0;
+}
+BENCHMARK(BM_CampaignLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

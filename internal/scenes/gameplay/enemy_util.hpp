@@ -1,0 +1,40 @@
+#pragma once
+
+// Small helpers the enemy side's sources share. Include after scene.hpp.
+
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay::enemyside {
+
+inline constexpr double twoPi = 2 * std::numbers::pi;
+// The reference screen and the game area of the desktop layout.
+inline constexpr double refW = 1920, refH = 1080;
+inline constexpr double areaX = 300, areaY = 70, areaW = 1600, areaH = 990;
+inline constexpr geom::Vec2 offField{-9999, -9999};
+
+inline double scaleDist(const Scene& s, double d) { return d * s.worldScale; }
+
+inline void explode(Scene& s, geom::Vec2 at, int64_t n, data::Color c) {
+    if (s.enemySide.effects != nullptr) s.enemySide.effects->SpawnExplosion(at.X, at.Y, n, c);
+}
+inline void overlay(Scene& s, std::string_view id) {
+    if (s.enemySide.effects != nullptr) s.enemySide.effects->QueueOverlay(id);
+}
+
+// Enemies made by a boss during the enemy phase join through the spawn
+// buffer, so the phase's rebuild of the live list keeps them.
+inline uint8_t spawnDestination(const Scene& s) {
+    return s.enemySide.inEnemyPhase ? admitToSpawnBuffer : admitToEnemies;
+}
+
+inline double dist2(geom::Vec2 a, geom::Vec2 b) {
+    double dx = a.X - b.X, dy = a.Y - b.Y;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace hw::gameplay::enemyside

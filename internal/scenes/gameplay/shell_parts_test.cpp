@@ -1,0 +1,659 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "internal/core/log.hpp"
+#include "internal/data/data.hpp"
+#include "internal/data/narrative.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+class keyInput final : public InputView {
+public:
+    std::set<std::string> keys;
+    std::string action;
+    bool click = false;
+    double x = 0, y = 0;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return a == action; }
+    bool KeyJustPressed(std::string_view k) override { return keys.contains(std::string(k)); }
+    bool MouseJustPressed() override { return click; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+
+class heroSaves final : public neutralSaveManager {
+public:
+    std::string hero;
+    int64_t heroLevel = 1;
+    std::vector<std::string> seen, completed;
+    std::vector<MatchStatsReport> reports;
+    int64_t crystals = 0;
+    std::string GetSelectedHero() override { return hero; }
+    int64_t GetHeroLevel(std::string_view) override { return heroLevel; }
+    void MarkTransmissionSeen(std::string_view id) override { seen.emplace_back(id); }
+    void CompleteChallenge(std::string_view id) override { completed.emplace_back(id); }
+    void AddCrystals(int64_t n) override { crystals += n; }
+    void RecordMatchStats(const MatchStatsReport& r) override { reports.push_back(r); }
+};
+
+class listRoster final : public TowerRoster {
+public:
+    std::vector<std::string> list;
+    std::vector<std::pair<double, double>> asked;
+    int64_t acceptAfter = 0;  // the n-th placement question (from 1) is the first yes; 0 never
+    void UnlockedTowers(std::vector<std::string>& out) override { out.insert(out.end(), list.begin(), list.end()); }
+    bool CanPlaceTower(double x, double y) override {
+        asked.emplace_back(x, y);
+        return acceptAfter > 0 && int64_t(asked.size()) >= acceptAfter;
+    }
+};
+
+class fakeReprise final : public RepriseRewinder {
+public:
+    int64_t uses = 0;
+    std::vector<std::pair<int64_t, std::string>> rewinds;
+    bool rewinding = false;
+    void SetUsesAndCooldown(int64_t u, double) override { uses = u; }
+    void StartRewind(int64_t c, std::string_view id) override { rewinds.emplace_back(c, std::string(id)); }
+    bool IsRewinding() override { return rewinding; }
+};
+
+class fixedMeasure final : public TextMeasurer {
+public:
+    double width = 0;
+    double MeasureText(std::string_view, double, bool) override { return width; }
+};
+
+struct ShellParts : ::testing::Test {
+    heroSaves saves;
+    neutralAudio audio;
+    keyInput input;
+    listRoster roster;
+    Scene scene;
+    std::vector<std::unique_ptr<Tower>> owned;
+
+    void SetUp() override {
+        data::Init();
+        SetSynergyCapacityFigures({50, 1});
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetInput(&input);
+        scene.SetTowerRoster(&roster);
+    }
+    void TearDown() override { SetSynergyCapacityFigures({}); }
+
+    Tower* tower(std::string_view type, uint32_t id = 0) {
+        owned.push_back(std::make_unique<Tower>());
+        Tower* t = owned.back().get();
+        initializeTowerWithMods(t, data::GetTower(type), data::NeutralModifier(), 500, 500, 1);
+        t->ID = id;
+        return t;
+    }
+};
+
+TEST_F(ShellParts, RoguelikeHeroLevelFromExperience) {
+    scene.SetMode(ModeRoguelike);
+    scene.rogue.hasEncounterCfg = true;
+    const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {100, 1}, {399, 1}, {400, 2}, {40000, 20}, {50000, 20}};
+    for (auto [xp, want] : cases) {
+        scene.rogue.heroXP = xp;
+        Tower* t = tower("hero_overture");
+        scene.initializeHeroTower(t);
+        EXPECT_EQ(t->HeroLevel, want) << xp;
+        EXPECT_EQ(t->ChainCount, 2);
+    }
+    // Allowed towers without a hero: the run's first hero opens.
+    scene.rogue.allowedTowers = {"pulse", "beam"};
+    scene.rogue.runTowers = {"splash", "hero_adagio", "hero_overture"};
+    EXPECT_EQ(scene.rogueOpeningHeroTowerID(), "hero_adagio");
+    scene.SetMode(ModeCampaign);
+    EXPECT_EQ(scene.rogueOpeningHeroTowerID(), "");
+}
+
+TEST_F(ShellParts, OpeningHeroRaisesCurrencyOnly) {
+    const data::TowerDef* hero = data::GetTower("hero_overture");
+    ASSERT_NE(hero, nullptr);
+    saves.hero = "hero_overture";
+    scene.SetMode(ModeCampaign);
+    scene.loadSelectedHeroForLevel();
+    EXPECT_EQ(scene.selectedHeroID, "hero_overture");
+    scene.currency = hero->Cost - 50;
+    scene.ensureOpeningHeroCurrency();
+    EXPECT_EQ(scene.currency, hero->Cost);
+    scene.currency = hero->Cost + 50;
+    scene.ensureOpeningHeroCurrency();
+    EXPECT_EQ(scene.currency, hero->Cost + 50);
+
+    // A challenge that allows a hero without naming one uses the profile's;
+    // one that names a hero ignores it.
+    scene.SetMode(ModeChallenge);
+    scene.challenge.def = data::ChallengeDef{};
+    scene.challenge.def->AllowHero = true;
+    scene.loadSelectedHeroForLevel();
+    EXPECT_EQ(scene.selectedHeroID, "hero_overture");
+    scene.challenge.def->HeroID = "hero_adagio";
+    scene.loadSelectedHeroForLevel();
+    EXPECT_EQ(scene.selectedHeroID, "hero_adagio");
+    EXPECT_EQ(scene.openingHeroTowerID(), "hero_adagio");
+    scene.challenge.def->AllowHero = false;
+    EXPECT_EQ(scene.openingHeroTowerID(), "");
+    scene.SetMode(ModeVersus);
+    scene.loadSelectedHeroForLevel();
+    EXPECT_EQ(scene.selectedHeroID, "");
+}
+
+TEST_F(ShellParts, CoopHeroDeploymentAndRoster) {
+    scene.SetMode(ModeCoop);
+    scene.localPlayerID = 0;
+    Tower* second = tower("hero_overture");
+    second->OwnerID = 1;
+    scene.onHeroTowerDeployed(second);
+    EXPECT_EQ(scene.coopHeroTowers[1], second);
+    EXPECT_EQ(scene.heroTower, second);  // no hero yet: the other seat's counts
+    Tower* first = tower("hero_adagio");
+    first->OwnerID = 0;
+    scene.onHeroTowerDeployed(first);
+    EXPECT_EQ(scene.heroTower, first);
+
+    // The selected type stays while in the roster and moves to its first entry otherwise.
+    scene.SetMode(ModeCampaign);
+    roster.list = {"pulse", "beam"};
+    scene.sel.tower = "beam";
+    scene.sel.previewActive = true;
+    scene.refreshTowerRosterSelection();
+    EXPECT_EQ(scene.sel.tower, "beam");
+    EXPECT_TRUE(scene.sel.previewActive);
+    scene.sel.tower = "hero_overture";
+    scene.refreshTowerRosterSelection();
+    EXPECT_EQ(scene.sel.tower, "pulse");
+    EXPECT_FALSE(scene.sel.previewActive);
+    // Not a hero: ignored.
+    scene.heroTower = nullptr;
+    scene.onHeroTowerDeployed(tower("pulse"));
+    EXPECT_EQ(scene.heroTower, nullptr);
+}
+
+TEST_F(ShellParts, ChallengeObjectivesAndEvents) {
+    scene.SetMode(ModeChallenge);
+    EXPECT_TRUE(scene.GetChallengeObjectiveStatuses().empty());
+    EXPECT_TRUE(scene.AllChallengeObjectivesMet());
+    scene.NotifyChallengeEvent("sell", "");  // no challenge: nothing
+    EXPECT_FALSE(scene.challenge.soldTower);
+
+    data::ChallengeDef def;
+    def.Objectives = {{data::ObjectiveType::ObjectivePlaceTower, "place", "pulse"},
+                      {data::ObjectiveType::ObjectiveMaxTowers, "max", "2"},
+                      {data::ObjectiveType::ObjectiveNoLivesLost, "lives", ""}};
+    scene.challenge.def = def;
+    scene.NotifyChallengeEvent("place", "pulse");
+    scene.NotifyChallengeEvent("sell", "");
+    scene.NotifyChallengeEvent("bogus", "x");
+    auto st = scene.GetChallengeObjectiveStatuses();
+    ASSERT_EQ(st.size(), 3u);
+    EXPECT_EQ(st[0].Label, "place");
+    EXPECT_TRUE(st[0].Completed);
+    EXPECT_TRUE(st[1].Completed);
+    EXPECT_TRUE(scene.AllChallengeObjectivesMet());
+    for (int i = 0; i < 3; ++i) scene.towers.push_back(tower("pulse"));
+    EXPECT_FALSE(scene.isObjectiveMet(data::ObjectiveType::ObjectiveMaxTowers, "", "2"));
+    scene.towers.pop_back();
+    EXPECT_TRUE(scene.isObjectiveMet(data::ObjectiveType::ObjectiveMaxTowers, "", "2"));
+    scene.NotifyChallengeEvent("life_lost", "");
+    EXPECT_FALSE(scene.AllChallengeObjectivesMet());
+    scene.towers.clear();
+
+    // Outside mode 13 the events change nothing.
+    scene.challenge.def = def;
+    scene.gameMode = ModeCampaign;
+    scene.NotifyChallengeEvent("upgrade", "");
+    EXPECT_FALSE(scene.challenge.upgradedTower);
+    // SetMode with another mode clears the challenge.
+    scene.SetMode(ModeCampaign);
+    EXPECT_FALSE(scene.challenge.def.has_value());
+}
+
+TEST_F(ShellParts, ChallengeTowerBesideItsRoute) {
+    scene.paths = {{{0, 100}, {1000, 100}}};
+    data::PrePlacedTower rec;
+    rec.PathIndex = 0;
+    rec.PathPercent = 0.9;
+    roster.acceptAfter = 0;  // nothing placeable: every candidate is asked, then the fallback
+    geom::Vec2 at = scene.challengeTowerPos(rec);
+    EXPECT_EQ(at, (geom::Vec2{900, 180}));
+    const std::vector<std::pair<double, double>> firstTries{{900, 180}, {900, 20},  {900, 200}, {900, 0},
+                                                            {900, 220}, {900, -20}, {900, 160}, {900, 40}};
+    ASSERT_GE(roster.asked.size(), firstTries.size() + 81);
+    for (size_t i = 0; i < firstTries.size(); ++i) EXPECT_EQ(roster.asked[i], firstTries[i]) << i;
+    EXPECT_EQ(roster.asked[8], (std::pair<double, double>{740, -60}));  // grid: dy outer, dx inner
+
+    roster.asked.clear();
+    roster.acceptAfter = 2;
+    EXPECT_EQ(scene.challengeTowerPos(rec), (geom::Vec2{900, 20}));
+    rec.PathIndex = 3;
+    EXPECT_EQ(scene.challengeTowerPos(rec), (geom::Vec2{1100, 540}));
+    rec.X = 5;
+    EXPECT_EQ(scene.challengeTowerPos(rec), (geom::Vec2{5, 0}));
+}
+
+TEST_F(ShellParts, ChallengeEntryInstallsEconomyAndTowers) {
+    roster.acceptAfter = 1;
+    roster.list = {"splash"};
+    scene.SetMode(ModeChallenge);
+    scene.SetLevel(2);
+    scene.SetChallenge("c3a");
+    ASSERT_TRUE(scene.challenge.def.has_value());
+    scene.SetForcedSeed(3);
+    scene.OnEnter();
+    EXPECT_EQ(scene.currency, 180);
+    EXPECT_EQ(scene.lives, 20);
+    EXPECT_EQ(scene.startingLives, 20);
+    EXPECT_EQ(scene.waves.size(), 2u);
+    ASSERT_EQ(scene.towers.size(), 1u);
+    EXPECT_EQ(scene.towers[0]->ID, 1u);
+    EXPECT_TRUE(scene.towers[0]->Locked);
+    EXPECT_EQ(scene.challenge.step, 1);
+    EXPECT_EQ(scene.sel.tower, "splash");
+    EXPECT_FALSE(scene.AllChallengeObjectivesMet());
+    // The definition survives the release; the objective state does not.
+    scene.NotifyChallengeEvent("place", "splash");
+    scene.OnExit();
+    EXPECT_TRUE(scene.challenge.def.has_value());
+    EXPECT_TRUE(scene.challenge.placedTowers.empty());
+}
+
+TEST_F(ShellParts, CrescendoHealingDrawsOnlyWhenItMustShuffle) {
+    scene.simRNG = Rand(11);
+    Rand ref(11);
+    std::vector<Tower*> ts;
+    for (int i = 0; i < 3; ++i) {
+        ts.push_back(tower("pulse", uint32_t(i + 1)));
+        scene.towers.push_back(ts.back());
+    }
+    scene.healRandomTowers(0.33);  // nobody corrupted: no draw
+    ts[1]->CorruptionEffect = 4;
+    scene.healRandomTowers(0.33);  // one: healed without a draw
+    EXPECT_EQ(ts[1]->CorruptionEffect, 0);
+    EXPECT_EQ(scene.simRNG.Int63(), ref.Int63());
+
+    for (Tower* t : ts) t->CorruptionEffect = 2;
+    auto corrupted = [&] { return std::count_if(ts.begin(), ts.end(), [](Tower* t) { return t->CorruptionEffect != 0; }); };
+    scene.healRandomTowers(0.33);
+    EXPECT_EQ(corrupted(), 2);
+    for (Tower* t : ts) t->CorruptionEffect = 2;
+    scene.healRandomTowers(0.5);
+    EXPECT_EQ(corrupted(), 1);
+    for (Tower* t : ts) t->CorruptionEffect = 2;
+    scene.healRandomTowers(1.0);
+    EXPECT_EQ(corrupted(), 0);
+    scene.towers.clear();
+}
+
+TEST_F(ShellParts, CrescendoSequence) {
+    fakeReprise rep;
+    scene.SetReprise(&rep);
+    scene.gameMode = ModeCampaign;
+    Enemy* boss = getEnemy();
+    boss->MinionSpawnTimer = 5;
+    scene.paths = {{{0, 0}, {100, 0}, {200, 0}}};
+    scene.startCrescendo(boss);
+    EXPECT_TRUE(boss->Invulnerable);
+    EXPECT_TRUE(scene.crescendo.active);
+    EXPECT_EQ(rep.uses, 99);
+    EXPECT_EQ(boss->MinionSpawnTimer, 1e18);
+
+    const char* want[] = {"crescendo_cycle_1", "crescendo_cycle_2", "crescendo_cycle_3", "crescendo_cycle_4",
+                          "crescendo_choice_intro", "crescendo_choice_intro"};
+    const int64_t corruptions[] = {1, 2, 4, 8, 999, 999};
+    for (int i = 0; i < 6; ++i) {
+        scene.handleCrescendoCoreReach(boss);
+        ASSERT_EQ(rep.rewinds.size(), size_t(i + 1));
+        EXPECT_EQ(rep.rewinds.back().first, corruptions[i]);
+        if (data::GetCrescendoTransmission(want[i]) != nullptr) EXPECT_EQ(rep.rewinds.back().second, want[i]);
+    }
+    EXPECT_EQ(scene.crescendo.cycle, 6);
+
+    EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_cycle_3"));
+    EXPECT_FALSE(scene.onCrescendoOverlayDismissed("something_else"));
+    EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_choice_intro"));
+    EXPECT_TRUE(scene.crescendo.choiceUI);
+
+    // The question holds the tick; the N key answers no.
+    input.keys = {"N"};
+    scene.updateCrescendoChoice();
+    EXPECT_EQ(scene.crescendo.choice, 2);
+    EXPECT_TRUE(scene.crescendo.healing);
+    EXPECT_EQ(saves.seen, (std::vector<std::string>{"crescendo_choice_no"}));
+
+    scene.bossActive = boss;
+    scene.updateCrescendoHealing(2.0);
+    ASSERT_EQ(rep.rewinds.size(), 7u);
+    EXPECT_EQ(rep.rewinds.back().first, 0);
+    EXPECT_EQ(boss->Pos, (geom::Vec2{0, 0}));
+    EXPECT_EQ(scene.crescendo.healTimer, 1e18);
+    EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_heal_no_1"));
+    EXPECT_EQ(scene.crescendo.healCycle, 2);
+    EXPECT_EQ(scene.crescendo.healTimer, 1.5);
+    scene.crescendo.healCycle = 3;
+    scene.updateCrescendoHealing(1.5);
+    EXPECT_EQ(rep.rewinds.back().second, data::GetCrescendoTransmission("crescendo_break_no") ? "crescendo_break_no" : "");
+    EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_break_no"));
+    EXPECT_FALSE(scene.crescendo.active);
+    EXPECT_TRUE(scene.crescendo.finale);
+    scene.bossActive = nullptr;
+    returnEnemy(boss);
+}
+
+TEST_F(ShellParts, BossToRouteFraction) {
+    Enemy* boss = getEnemy();
+    scene.bossActive = boss;
+    scene.paths = {{{0, 0}, {100, 0}, {100, 100}}};
+    scene.moveBossToPathFraction(0.75);
+    EXPECT_EQ(boss->PathIndex, 1);
+    EXPECT_DOUBLE_EQ(boss->PathProgress, 0.5);
+    EXPECT_EQ(boss->Pos, (geom::Vec2{100, 50}));
+    scene.moveBossToPathFraction(7);
+    EXPECT_EQ(boss->PathIndex, 1);
+    EXPECT_EQ(boss->PathProgress, 1);
+    scene.paths = {{{5, 5}}};
+    scene.moveBossToPathFraction(0);
+    EXPECT_EQ(boss->Pos, (geom::Vec2{100, 100}));  // one point: stays
+    scene.bossActive = nullptr;
+    returnEnemy(boss);
+}
+
+TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
+    scene.finalizeStats();
+    EXPECT_EQ(scene.endScreen.finalTotalTowers, 0);
+    EXPECT_TRUE(scene.endScreen.sortedTowers.empty());
+    EXPECT_TRUE(scene.endScreen.finalTowerTypeStats.empty());
+
+    Tower* sold = tower("pulse", 9);
+    sold->TotalDamage = 500, sold->TotalKills = 3, sold->Level = 3;
+    scene.accumulateSoldTowerStats(sold);
+    Tower* a = tower("pulse", 4);
+    a->TotalDamage = 200, a->TotalKills = 1;
+    Tower* b = tower("beam", 2);
+    b->TotalDamage = 200;
+    Tower* c = tower("beam", 1);
+    c->TotalDamage = 200;
+    scene.towers = {a, b, c};
+    scene.score = 77;
+    scene.finalizeStats();
+    const endScreenState& e = scene.endScreen;
+    EXPECT_EQ(e.finalScore, 77);
+    EXPECT_EQ(e.finalTotalTowers, 4);
+    EXPECT_EQ(e.finalFullyUpgraded, 1);
+    EXPECT_EQ(e.finalTowerCounts.at("pulse"), 2);
+    ASSERT_EQ(e.finalTowerTypeStats.size(), 2u);
+    EXPECT_EQ(e.finalTowerTypeStats[0].TowerID, "pulse");
+    EXPECT_EQ(e.finalTowerTypeStats[0].Count, 2);
+    EXPECT_EQ(e.finalTowerTypeStats[0].TotalDamage, 700);
+    EXPECT_EQ(e.finalTowerTypeStats[0].TotalKills, 4);
+    // Equal damage: same type by instance ID, else by type ID.
+    EXPECT_EQ(e.sortedTowers, (std::vector<Tower*>{c, b, a}));
+
+    scene.gameMode = ModeCampaign;
+    scene.recordLifetimeStats(true);
+    ASSERT_EQ(saves.reports.size(), 1u);
+    EXPECT_EQ(saves.reports[0].GameMode, "normal");
+    EXPECT_EQ(saves.reports[0].Score, 77);
+    EXPECT_EQ(saves.reports[0].TowersPlaced, 3);
+    scene.gameMode = ModeCoop;
+    scene.recordLifetimeStats(true);
+    EXPECT_EQ(saves.reports.size(), 1u);
+    scene.towers.clear();
+}
+
+TEST_F(ShellParts, EscalationPickerInput) {
+    fixedMeasure measure;
+    scene.SetTextMeasurer(&measure);
+    scene.SetMode(ModeEscalation);
+    scene.SetLevel(1);
+    scene.SetForcedSeed(8);
+    scene.OnEnter();
+    EXPECT_EQ(scene.waveMgr.NextWaveTimer, 30);
+
+    ASSERT_TRUE(scene.generateEscalationChoices());
+    scene.escalation.picking = true;
+    measure.width = 10;
+    EXPECT_EQ(scene.escalationCardLayout().cardW, 220);
+    measure.width = 900;
+    auto l = scene.escalationCardLayout();
+    EXPECT_EQ(l.cardW, 320);
+    EXPECT_EQ(l.startX, (1920 - (3 * 320 + 2 * 15)) / 2.0);
+    EXPECT_EQ(l.startY, 130);
+
+    const data::EscalationModifier* second = scene.escalation.choices[1];
+    input.keys = {"2", "3"};
+    scene.updateEscalationPicker();
+    ASSERT_EQ(scene.escalation.active.size(), 1u);
+    EXPECT_EQ(scene.escalation.active[0], second);
+    EXPECT_FALSE(scene.escalation.picking);
+
+    // A click on the purge card removes the last one.
+    ASSERT_TRUE(scene.generateEscalationChoices());
+    scene.escalation.picking = true;
+    scene.escalation.showPurge = true;
+    input.keys.clear();
+    l = scene.escalationCardLayout();
+    input.click = true;
+    input.x = l.startX + 3 * (l.cardW + l.gap) + 5;
+    input.y = l.startY + 5;
+    scene.updateEscalationPicker();
+    EXPECT_TRUE(scene.escalation.active.empty());
+    EXPECT_FALSE(scene.escalation.picking);
+}
+
+TEST_F(ShellParts, FirstWaveWaitsForItsCooldown) {
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.SetForcedSeed(4);
+    scene.OnEnter();
+    EXPECT_EQ(scene.waveMgr.NextWaveTimer, 3);
+    EXPECT_EQ(scene.waveMgr.cooldownMax, 3);
+    for (int i = 0; i < 170; ++i) ASSERT_TRUE(scene.Update());
+    EXPECT_EQ(scene.waveMgr.WaveNumber, 0);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(scene.Update());
+    EXPECT_EQ(scene.waveMgr.WaveNumber, 1);
+}
+
+TEST_F(ShellParts, WorkersRunFromEntryToRelease) {
+    setWorkerCount(scene, 2);
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.OnEnter();
+    EXPECT_EQ(scene.workers.count, 2);
+    EXPECT_TRUE(scene.workers.running);
+    EXPECT_EQ(scene.workers.queryResults.size(), 2u);
+    EXPECT_GE(scene.workers.projectileHitResults.capacity(), 4000u);
+    EXPECT_GE(scene.workers.queryResults[1].capacity(), 8192u);
+    scene.OnExit();
+    EXPECT_FALSE(scene.workers.running);
+
+    setWorkerCount(scene, 1);
+    scene.OnEnter();
+    EXPECT_FALSE(scene.workers.running);
+    EXPECT_TRUE(scene.workers.queryResults.empty());
+    scene.OnExit();
+}
+
+
+class captureLog final : public log::Writer {
+public:
+    std::vector<std::string> writes;
+    Result<size_t> Write(std::string_view line) override {
+        writes.emplace_back(line);
+        return line.size();
+    }
+};
+
+class fpsEngine final : public EngineMetrics {
+public:
+    double fps = 60;
+    double ActualFPS() override { return fps; }
+    double ActualTPS() override { return 60; }
+    double LastGPUFrameSeconds() override { return 0; }
+    bool IsFullscreen() override { return false; }
+};
+
+TEST_F(ShellParts, PerformanceDropBlock) {
+    captureLog out;
+    log::SetOutput(&out);
+    runtimeMemorySample mem;
+    mem.heapAlloc = 3 * 1048576;
+    scene.emitPerformanceDrop(30, std::chrono::system_clock::now(), mem, 0, 0, 0, 0);
+    log::SetOutput(nullptr);
+    ASSERT_EQ(out.writes.size(), 1u);  // one write for the whole block
+    const std::string& b = out.writes[0];
+    EXPECT_EQ(std::count(b.begin(), b.end(), '\n'), 10);  // no pause line without pauses
+    EXPECT_NE(b.find("[PERF DROP] FPS: 30.0 | Enemies: 0 |"), std::string::npos);
+    EXPECT_NE(b.find("Memory: Heap=3.00 MB"), std::string::npos);
+    EXPECT_NE(b.find("| GCRuns=0 (total: 0)"), std::string::npos);
+    EXPECT_NE(b.find("Update: Input=0s | Waves=0s"), std::string::npos);
+    EXPECT_NE(b.find("(0% batched)"), std::string::npos);
+    EXPECT_NE(b.find("State: 0 | ReducedQuality: false | SlowFrames: 0/0 (0.0%)"), std::string::npos);
+}
+
+TEST_F(ShellParts, SlowFramesAndDropCooldown) {
+    fpsEngine eng;
+    scene.SetEngineMetrics(&eng);
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.OnEnter();
+    captureLog out;
+    log::SetOutput(&out);
+    eng.fps = 30;  // slow, logging off: counted, not reported
+    for (int i = 0; i < 5; ++i) scene.Update();
+    EXPECT_EQ(scene.perf.slowFrames, 5u);
+    EXPECT_TRUE(out.writes.empty());
+    eng.fps = 20;  // below 25: at most one block per cooldown
+    scene.perf.lastLogTime = {};
+    for (int i = 0; i < 5; ++i) scene.Update();
+    EXPECT_EQ(out.writes.size(), 1u);
+    eng.fps = 0;  // not measured yet: neither slow nor reported
+    scene.Update();
+    EXPECT_EQ(scene.perf.slowFrames, 10u);
+    log::SetOutput(nullptr);
+    scene.OnExit();
+}
+
+class growBuffer final : public RenderTargetBuffer {
+public:
+    int64_t rootW = 0, rootH = 0;
+    uint64_t allocs = 0;
+    int rootID = 0;
+    int views = 0;
+    const void* Root() const override { return rootW == 0 ? nullptr : &rootID; }
+    std::pair<int64_t, int64_t> RootSize() const override { return {rootW, rootH}; }
+    void Reserve(int64_t w, int64_t h) override {
+        auto up = [](int64_t v) {
+            int64_t p = 16;
+            while (p < v) p *= 2;
+            return p;
+        };
+        if (w <= rootW && h <= rootH) return;
+        rootW = std::max(rootW, up(w)), rootH = std::max(rootH, up(h));
+        ++allocs;
+        ++rootID;
+    }
+    const void* View(int64_t, int64_t) override {
+        ++views;
+        return &views;
+    }
+    void ClearTransparent() override {}
+    uint64_t Allocations() const override { return allocs; }
+};
+
+class fixedCanvas final : public CanvasLayout {
+public:
+    std::pair<int64_t, int64_t> canvas{1920, 1080}, reserve{1920, 1080};
+    std::pair<int64_t, int64_t> CanvasSize() override { return canvas; }
+    std::pair<int64_t, int64_t> RenderCapacity() override { return reserve; }
+};
+
+class countingRoutes final : public RouteRendererPrep {
+public:
+    int prepares = 0;
+    bool Prepared() override { return true; }
+    void Prepare(const EncounterCapacityPlan&) override { ++prepares; }
+};
+
+TEST_F(ShellParts, RouteCacheFollowsCanvasAndLayers) {
+    growBuffer a, b;
+    fixedCanvas canvas;
+    countingRoutes routes;
+    scene.SetRouteTargets(&a, &b, &canvas, &routes);
+    scene.ensurePathCacheForCount(1);
+    EXPECT_TRUE(scene.pathCache);
+    EXPECT_FALSE(scene.pathDepthCache);
+    EXPECT_TRUE(scene.pathCacheDirty);
+    EXPECT_EQ(routes.prepares, 1);  // a new root re-prepares the routes
+
+    scene.pathCacheDirty = false;
+    scene.ensurePathCacheForCount(1);  // same size and count: nothing changes
+    EXPECT_FALSE(scene.pathCacheDirty);
+    EXPECT_EQ(a.views, 1);
+
+    scene.ensurePathCacheForCount(2);
+    EXPECT_TRUE(scene.pathDepthCache);
+    EXPECT_TRUE(scene.pathCacheDirty);
+    scene.pathCacheDirty = false;
+    scene.ensurePathCacheForCount(1);
+    EXPECT_FALSE(scene.pathDepthCache);
+    EXPECT_TRUE(scene.pathCacheDirty);
+
+    // A smaller canvas makes new views in the old roots: no new preparation.
+    int before = routes.prepares;
+    canvas.canvas = {1280, 720};
+    scene.ensurePathCacheForCount(1);
+    EXPECT_EQ(scene.pathCache.w, 1280);
+    EXPECT_EQ(routes.prepares, before);
+    EXPECT_EQ(scene.RenderTargetAllocations(), 2u);
+    EXPECT_EQ(scene.RenderTargetBytes(), 2 * 4 * 2048u * 2048u);
+    growBuffer never;
+    scene.SetRouteTargets(&a, &never, &canvas, &routes);
+    EXPECT_EQ(scene.RenderTargetBytes(), 4 * 2048u * 2048u);
+}
+
+class lessonSaves final : public neutralSaveManager, public trainingLessonRecorder {
+public:
+    std::vector<std::tuple<std::string, bool, bool, bool>> lessons;
+    void RecordTrainingLesson(std::string_view id, bool p, bool c, bool d) override {
+        lessons.emplace_back(std::string(id), p, c, d);
+    }
+};
+
+TEST_F(ShellParts, AbandonedTutorialIsRecorded) {
+    lessonSaves ls;
+    scene.SetSaveManager(&ls);
+    const std::tuple<int64_t, bool, bool, bool> cases[] = {{8, true, false, true}, {15, true, true, false},
+                                                           {3, false, false, true}};
+    for (auto [step, p, c, d] : cases) {
+        ls.lessons.clear();
+        scene.SetMode(ModeTutorial);
+        scene.SetLevel(1);
+        scene.OnEnter();
+        scene.tutorial.step = step;
+        scene.OnExit();
+        ASSERT_EQ(ls.lessons.size(), 1u) << step;
+        EXPECT_EQ(ls.lessons[0], std::make_tuple(std::string("basics"), p, c, d)) << step;
+    }
+    // Played back from a replay: nothing recorded.
+    ls.lessons.clear();
+    scene.OnEnter();
+    scene.replayMode = true;
+    scene.OnExit();
+    EXPECT_TRUE(ls.lessons.empty());
+}
+}  // namespace
+}  // namespace hw::gameplay

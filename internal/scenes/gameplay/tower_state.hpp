@@ -1,0 +1,116 @@
+#pragma once
+
+// The tower side of the encounter record: prepared loadouts, the tempo pulse
+// windows, the shared frost map, the prism field bounds and the last
+// placement that may still be undone.
+
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "internal/data/ids.hpp"
+
+namespace hw::gameplay {
+
+struct Enemy;
+struct Tower;
+
+// What a newly placed tower of one type receives.
+struct towerEncounterLoadout {
+    std::vector<data::SkillID> skills;
+    int64_t activeMode = 0;
+    std::vector<int64_t> availableModes;  // the base mode 0 first; empty without unlocked modes
+    bool manualTargeting = false;
+    int64_t targetMode = 0;
+    int8_t targetFilter = 0;
+};
+
+// The profile's choices per tower type. An optional ability of the save
+// manager: without it new towers get no skills and no modes.
+class towerLoadoutSource {
+public:
+    virtual ~towerLoadoutSource() = default;
+    virtual std::vector<data::SkillID> GetUnlockedSkillsForTower(std::string_view tower) = 0;
+    // Empty for none.
+    virtual std::string GetActiveMode(std::string_view tower) = 0;
+    virtual std::vector<std::string> GetUnlockedModes(std::string_view tower) = 0;
+    virtual bool IsManualTargetingUnlocked(std::string_view tower) = 0;
+    // (target mode, target filter)
+    virtual std::pair<int64_t, int8_t> GetTargetingMode(std::string_view tower) = 0;
+};
+
+// What the tower side shows through the effects subsystems: particles, the
+// warp grid and floating damage. Without a sink nothing is shown.
+class towerEffectSink {
+public:
+    virtual ~towerEffectSink() = default;
+    virtual void SpawnExplosion(double x, double y, int64_t particles, data::Color color) = 0;
+    // kind: 0 ordinary, 1 sniper, 2 spray, 3 missile launch
+    virtual void SpawnMuzzleFlash(int64_t kind, double x, double y, double angle, data::Color color) = 0;
+    virtual void SpawnImpact(double x, double y, data::Color color) = 0;
+    virtual void ApplyImpulse(double x, double y, double strength, double radius) = 0;
+    virtual void AccumulateDamage(const Enemy* e, bool crit, bool armored, data::Color color, double dealt) = 0;
+};
+
+// One visual event for a networked guest, as the wire carries it.
+struct towerVisualEvent {
+    uint8_t Type = 0;
+    uint8_t Data = 0;
+    uint16_t Extra = 0;
+    float X = 0, Y = 0;
+    uint8_t R = 0, G = 0, B = 0, Pad = 0;
+};
+
+// The host's queue of visual events for the next state frame.
+class towerEventSink {
+public:
+    virtual ~towerEventSink() = default;
+    virtual size_t PendingVisualEvents() const = 0;
+    virtual void BufferVisualEvent(const towerVisualEvent& ev) = 0;
+};
+
+// The roguelike run's relics as tower hits meet them. Without a run the
+// hooks answer neutrally.
+class towerRunHooks {
+public:
+    virtual ~towerRunHooks() = default;
+    virtual double DamageModifier(const Enemy* e) = 0;
+    // (critical, damage) after the relics' first-hit effects.
+    virtual std::pair<bool, double> FirstHitEffects(Tower* t, Enemy* e, bool crit, double damage) = 0;
+    virtual void PostDamageEffects(Enemy* e, double dealt) = 0;
+};
+
+// The placement the player may still take back.
+struct undoRecord {
+    Tower* tower = nullptr;
+    double placedTime = 0;
+    int64_t cost = 0;
+    double buttonTimer = 0;
+};
+
+struct towerSideState {
+    int64_t tempoPulseStride = 0;
+    std::unordered_map<std::string, towerEncounterLoadout, data::IDHash, data::IDEqual> towerLoadouts;
+    bool loadoutsPrepared = false;
+    std::unique_ptr<std::unordered_map<const Enemy*, int>> heroFrostStacks;
+    std::vector<const Tower*> pulsedSet;  // scratch of one pulse; reserved before play
+    double prismBoundsMinX = 0, prismBoundsMinY = 0, prismBoundsMaxX = 0, prismBoundsMaxY = 0;
+    bool prismAnyUltActive = false;
+    int64_t prismParticleCount = 0;
+    undoRecord undo;
+    int64_t towersBuiltThisWave = 0;
+    uint64_t sentinelPinEpoch = 0;  // passes of sentinel ultimates
+    towerEffectSink* effects = nullptr;
+    towerEventSink* events = nullptr;
+    towerRunHooks* run = nullptr;
+    // Towers made before the freeze, outside the arena.
+    std::vector<std::unique_ptr<Tower>> ownedTowers;
+};
+
+}  // namespace hw::gameplay

@@ -1,0 +1,532 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <numbers>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/data/skills.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// Enemies stand where they are put; the grid is rebuilt on demand.
+struct Board {
+    Scene s;
+    std::deque<Tower> towerStore;
+    std::vector<Enemy*> taken;
+    data::EnemyDef ground = [] {
+        data::EnemyDef d;
+        d.ID = "test_target";
+        d.Health = 1000;
+        d.Speed = 60;
+        d.Size = 10;
+        return d;
+    }();
+
+    Board() {
+        data::Init();
+        setWorkerCount(s, 1);
+        s.enemyGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        s.enemyGrid->PrepareCapacity(8192);
+        s.queryResults.reserve(8192);
+        s.projectiles.reserve(4000);
+        s.aliveProjectiles.reserve(4000);
+        s.chainArcs.reserve(64);
+    }
+    ~Board() {
+        stopTowerWorkers(s);
+        for (Projectile* p : s.projectiles) returnProjectile(p);
+        s.projectiles.clear();
+        for (PoisonCloud* c : s.poisonClouds) returnPoisonCloud(c);
+        s.poisonClouds.clear();
+        for (Enemy* e : taken) releaseEnemyToPool(e);
+        s.enemies.clear();
+        s.towers.clear();
+    }
+    data::EnemyDef air = [this] {
+        data::EnemyDef d = ground;
+        d.IsFlying = true;
+        return d;
+    }();
+
+    Enemy* enemy(double x, double y, double hp = 1000, bool flying = false) {
+        Enemy* e = getEnemy();
+        taken.push_back(e);
+        initializeEnemyWithModsMode(e, flying ? &air : &ground, 0, x, y, 1, data::NeutralModifier(), false);
+        e->HP = e->MaxHP = hp;
+        s.enemies.push_back(e);
+        regrid();
+        return e;
+    }
+    Tower* tower(std::string_view id, double x, double y) {
+        Tower& t = towerStore.emplace_back();
+        initializeTowerWithMods(&t, data::GetTower(id), data::NeutralModifier(), x, y, 1);
+        t.ID = uint32_t(towerStore.size());
+        s.towers.push_back(&t);
+        return &t;
+    }
+    void regrid() {
+        s.enemyGrid->Clear();
+        for (Enemy* e : s.enemies) s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    }
+};
+
+const data::SkillDef* firstSkillWith(bool (*pred)(const data::SkillDef&)) {
+    for (const auto& [tower, list] : data::SkillTrees())
+        for (const data::SkillDef* k : list)
+            if (pred(*k)) return k;
+    return nullptr;
+}
+
+TEST(TowerSkills, ResetMaximaAndModes) {
+    data::Init();
+    Tower t;
+    initializeTowerWithMods(&t, data::GetTower("pulse"), data::NeutralModifier(), 0, 0, 1);
+    const data::SkillDef* pierce = firstSkillWith([](const data::SkillDef& k) { return k.Pierce > 0 && !k.IsAlternateMode; });
+    ASSERT_NE(pierce, nullptr);
+    std::vector<data::SkillID> twice = {pierce->ID, pierce->ID};
+    ApplySkills(t, twice, 0);
+    EXPECT_EQ(t.Pierce, pierce->Pierce);  // the larger value, not the sum
+    EXPECT_EQ(t.SkillPierce, pierce->Pierce);
+
+    const data::SkillDef* alt = firstSkillWith([](const data::SkillDef& k) {
+        return k.IsAlternateMode && ParseTowerMode(k.ModeID).first > 0 && k.ModeDamageMult > 0;
+    });
+    ASSERT_NE(alt, nullptr);
+    std::vector<data::SkillID> one = {alt->ID};
+    TowerMode m = ParseTowerMode(alt->ModeID).first;
+    ApplySkills(t, one, 0);  // another mode than the skill's: nothing at all
+    EXPECT_EQ(t.ActiveMode, 0);
+    EXPECT_EQ(t.ModeDamageMult, 1);
+    EXPECT_EQ(t.Pierce, 0);  // reset from the first call
+    ApplySkills(t, one, m);
+    EXPECT_EQ(t.ActiveMode, m);
+    EXPECT_EQ(t.ModeDamageMult, alt->ModeDamageMult);
+    std::vector<data::SkillID> unknown = {"no_such_skill"};
+    ApplySkills(t, unknown, m);
+    EXPECT_EQ(t.ActiveMode, 0);
+    EXPECT_EQ(t.CritMultiplier, 2);
+}
+
+TEST(TowerSkills, UltimateRunsOnce) {
+    data::Init();
+    Tower t;
+    initializeTowerWithMods(&t, data::GetTower("sniper"), data::NeutralModifier(), 0, 0, 1);
+    double base = t.Damage;
+    ActivateUltimate(t);
+    EXPECT_FALSE(t.UltActive);  // not ready
+    t.UltReady = true;
+    ActivateUltimate(t);
+    EXPECT_TRUE(t.UltActive);
+    EXPECT_EQ(t.UltDuration, 6);
+    EXPECT_DOUBLE_EQ(t.Damage, base * 10);
+}
+
+TEST(TowerTesla, ChainLengthFalloffAndRadius) {
+    Board b;
+    Tower* t = b.tower("tesla", 500, 500);
+    t->Damage = 3;
+    t->CritChance = 0;
+    t->TeslaChainFalloff = 0.5;
+    Enemy* first = b.enemy(560, 500);
+    Enemy* second = b.enemy(600, 500);
+    b.enemy(640, 500);
+    b.s.simRNG.Seed(5);
+    int64_t before = b.s.simRNG.Int63();
+    b.s.simRNG.Seed(5);
+    updateTowerTesla(b.s, t, 1.0 / 60);
+    // 3 -> 1.5 for the first jump; the second would be 0.75 and ends the chain.
+    EXPECT_EQ(t->TeslaChainCount, 2);
+    EXPECT_EQ(t->TeslaChainTargets[0].E, first);
+    EXPECT_EQ(t->TeslaChainTargets[1].E, second);
+    EXPECT_NEAR(second->HP, 1000 - 1.5, 1e-9);
+    EXPECT_EQ(b.s.simRNG.Int63(), before);  // no crit chance, no draw
+}
+
+TEST(TowerTesla, LimitAndExactRadius) {
+    struct Case {
+        TowerMode mode;
+        bool ult;
+        int64_t want;
+    } cases[] = {{0, false, 3}, {27, false, 2}, {0, true, 6}, {27, true, 4}};
+    for (const Case& c : cases) {
+        Board b;
+        Tower* t = b.tower("tesla", 100, 500);
+        t->Damage = 1e6;
+        t->ActiveMode = c.mode;
+        t->UltActive = c.ult;
+        for (int i = 0; i < 9; ++i) b.enemy(160 + 50 * i, 500, 1e12);
+        updateTowerTesla(b.s, t, 1.0 / 60);
+        EXPECT_EQ(t->TeslaChainCount, c.want) << c.mode << " " << c.ult;
+    }
+    Board b;
+    Tower* t = b.tower("tesla", 100, 500);
+    t->Damage = 1e6;
+    b.enemy(160, 500, 1e12);
+    b.enemy(160 + t->TeslaChainRadius, 500, 1e12);  // exactly at the radius: not taken
+    updateTowerTesla(b.s, t, 1.0 / 60);
+    EXPECT_EQ(t->TeslaChainCount, 1);
+}
+
+TEST(TowerBeam, RampFromTenPercent) {
+    Board b;
+    Tower* t = b.tower("beam", 500, 500);
+    t->CritChance = 0;
+    Enemy* e = b.enemy(540, 500, 1e9);
+    double dt = 1.0 / 60;
+    updateTowerBeam(b.s, t, dt);
+    double firstTick = 1e9 - e->HP;
+    double full = t->Damage * t->FireRate * dt;
+    EXPECT_NEAR(firstTick, full * (0.1 + 0.9 * (dt / 3)), full * 1e-6);
+    for (int i = 0; i < 240; ++i) updateTowerBeam(b.s, t, dt);
+    double hp = e->HP;
+    updateTowerBeam(b.s, t, dt);
+    EXPECT_NEAR(hp - e->HP, full, full * 1e-6);
+}
+
+TEST(TowerDisruptor, DebuffReplacesAndModes) {
+    Board b;
+    Tower* mark = b.tower("disruptor", 500, 500);
+    Tower* plain = b.tower("disruptor", 500, 520);
+    mark->ActiveMode = 34;
+    mark->DisruptVulnAmount = plain->DisruptVulnAmount = 0.2;
+    Enemy* e = b.enemy(540, 500);
+    applyDisruptorDebuff(b.s, mark, e, 1.0 / 60);
+    EXPECT_DOUBLE_EQ(e->VulnerabilityMult, 1.6);
+    applyDisruptorDebuff(b.s, plain, e, 1.0 / 60);
+    EXPECT_DOUBLE_EQ(e->VulnerabilityMult, 1.2);
+}
+
+TEST(TowerFreezeRay, SlowsHalfAgainAsMuch) {
+    Board b;
+    Tower* t = b.tower("slowing", 500, 500);
+    t->ActiveMode = ModeFreezeRay;
+    Enemy* e = b.enemy(540, 500);
+    updateTowerFreezeRay(b.s, t, 1.0 / 60);
+    EXPECT_DOUBLE_EQ(e->SlowAmount, data::GetTower("slowing")->SlowAmount * 1.5);
+    EXPECT_DOUBLE_EQ(e->SlowTimer, 0.2);
+}
+
+TEST(TowerTempo, PulseCutsCooldownsAndCrescendo) {
+    Board b;
+    b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    Tower* tempo = b.tower("tempo", 500, 500);
+    std::vector<Tower*> window(512);
+    tempo->PulsedTowers.bind(window.data(), 512);
+    Tower* near = b.tower("pulse", 540, 500);
+    near->CoolDown = 2;
+    tempo->PulseCooldownReduc = 0.25;
+    tempo->PulseUltCharge = 0;
+    emitTempoPulse(b.s, tempo);
+    EXPECT_DOUBLE_EQ(near->CoolDown, 1.5);
+    EXPECT_EQ(tempo->PulsedTowers.size(), 1);
+    tempo->Disabled = true;
+    emitTempoPulse(b.s, tempo);
+    EXPECT_EQ(tempo->PulsedTowers.size(), 0);  // emptied, nothing pulsed
+    tempo->Disabled = false;
+
+    tempo->ActiveMode = 13;
+    near->Pos = {1500, 500};  // out of reach: the stacks reset
+    b.s.markTowerSpatialDirty();
+    emitTempoPulse(b.s, tempo);
+    EXPECT_EQ(tempo->CrescendoStacks, 0);
+}
+
+TEST(TowerPrism, ModificationAndBounds) {
+    Board b;
+    recomputePrismBounds(b.s);
+    EXPECT_EQ(b.s.towerSide.prismBoundsMaxX, 0);
+    EXPECT_FALSE(b.s.towerSide.prismAnyUltActive);
+    Tower* prism = b.tower("prism", 500, 500);
+    prism->PrismOverchargeMode = true;
+    prism->PrismPierceBonus = 1;
+    prism->PrismShieldMult = 1.5;
+    prism->SynergyPrismSlowBoost = 0.1;
+    Projectile p;
+    p.Damage = 10;
+    p.SlowAmount = 0.8;
+    applyPrismModification(&p, prism);
+    EXPECT_TRUE(p.PrismModified);
+    EXPECT_EQ(p.Pierce, 2);
+    EXPECT_DOUBLE_EQ(p.PrismShieldMult, 2.0);
+    EXPECT_DOUBLE_EQ(p.SlowAmount, 0.85);
+    EXPECT_DOUBLE_EQ(p.Damage, 10 * (1 + 2 * prism->PrismDamageBoost));
+    b.s.prismTowers.push_back(prism);
+    recomputePrismBounds(b.s);
+    double q = std::sqrt(prism->RangeSq);
+    EXPECT_DOUBLE_EQ(b.s.towerSide.prismBoundsMinX, 500 - q);
+    EXPECT_DOUBLE_EQ(b.s.towerSide.prismBoundsMaxY, 500 + q);
+}
+
+TEST(TowerClouds, TickOnceThenExpire) {
+    Board b;
+    Enemy* e = b.enemy(500, 500);
+    PoisonCloud* c = b.s.acquirePoisonCloud();
+    ASSERT_NE(c, nullptr);
+    *c = PoisonCloud{};
+    c->Pos = {500, 500};
+    c->Radius = 50;
+    c->IsBurning = true;
+    c->BurnDPS = 10;
+    c->Duration = 0.25;
+    b.s.poisonClouds.push_back(c);
+    double dt = 1.0 / 60;
+    for (int i = 0; i < 20 && !b.s.poisonClouds.empty(); ++i) b.s.updatePoisonClouds(dt);
+    EXPECT_TRUE(b.s.poisonClouds.empty());
+    EXPECT_DOUBLE_EQ(e->HP, 1000 - 3);  // one tick of 10 x 0.3, whatever dt is
+}
+
+TEST(TowerClouds, StrongerPoisonWinsLastDurationStays) {
+    Board b;
+    Enemy* e = b.enemy(500, 500);
+    for (auto [dmg, dur] : {std::pair{5.0, 4.0}, std::pair{3.0, 2.0}}) {
+        PoisonCloud* c = b.s.acquirePoisonCloud();
+        *c = PoisonCloud{};
+        c->Pos = {500, 500};
+        c->Radius = 50;
+        c->PoisonDamage = dmg;
+        c->PoisonDur = dur;
+        c->Duration = 1;
+        b.s.poisonClouds.push_back(c);
+    }
+    b.s.updatePoisonClouds(1.0 / 60);
+    EXPECT_EQ(e->PoisonDamage, 5);
+    EXPECT_EQ(e->PoisonTimer, 2);
+}
+
+TEST(TowerProjectiles, ChainJumpsToNextUnhitEnemy) {
+    Board b;
+    Tower* t = b.tower("pulse", 300, 500);
+    t->ChainCount = 1;
+    Enemy* a = b.enemy(400, 500);
+    Enemy* c = b.enemy(480, 500);
+    t->Target = {a, a->Generation};
+    fireProjectileTrigger(b.s, t, false);
+    ASSERT_EQ(b.s.projectiles.size(), 1u);
+    for (int i = 0; i < 120 && c->HP == c->MaxHP; ++i) {
+        b.regrid();
+        b.s.updateProjectiles(1.0 / 60);
+    }
+    EXPECT_LT(a->HP, a->MaxHP);
+    EXPECT_NEAR(c->MaxHP - c->HP, 0.7 * (a->MaxHP - a->HP), 1e-6);
+    EXPECT_EQ(b.s.chainArcs.size(), 1u);
+    EXPECT_TRUE(b.s.projectiles.empty());  // the bolt ends: no jumps left
+}
+
+TEST(TowerProjectiles, ChainEndsWhenOnlyNeighbourWasHit) {
+    Board b;
+    Enemy* a = b.enemy(400, 500);
+    Enemy* c = b.enemy(450, 500);
+    Projectile* p = getProjectile();
+    p->TowerDef = data::GetTower("pulse");
+    p->ChainCount = 2;
+    p->Speed = 100;
+    p->HitEnemies = getHitEnemiesMap();
+    p->HitEnemies->insert(c);
+    b.s.aliveProjectiles.clear();
+    handleChainProjectile(b.s, p, a);
+    EXPECT_TRUE(b.s.aliveProjectiles.empty());
+}
+
+TEST(TowerProjectiles, ClusterFanAndCount) {
+    Board b;
+    Tower* t = b.tower("missile", 300, 500);
+    t->XPLevel = 3;
+    Projectile parent;
+    parent.TowerDef = data::GetTower("missile");
+    parent.SourceTower = t;
+    parent.Damage = 100;
+    b.enemy(500, 500, 1000, true);
+    b.enemy(510, 500, 1000, true);
+    b.enemy(520, 500);  // the missile tower cannot choose ground enemies
+    spawnClusterMissiles(b.s, &parent, {500, 500});
+    ASSERT_EQ(b.s.aliveProjectiles.size(), 2u);
+    EXPECT_DOUBLE_EQ(b.s.aliveProjectiles[0]->Angle, -std::numbers::pi / 2);
+    EXPECT_DOUBLE_EQ(b.s.aliveProjectiles[1]->Angle, 2 * std::numbers::pi / 3 - std::numbers::pi / 2);
+    EXPECT_DOUBLE_EQ(b.s.aliveProjectiles[0]->Damage, 30);
+    for (Projectile* p : b.s.aliveProjectiles) returnProjectile(p);
+    b.s.aliveProjectiles.clear();
+    t->XPLevel = 4;
+    for (int i = 0; i < 5; ++i) b.enemy(530 + 5 * i, 500, 1000, true);
+    spawnClusterMissiles(b.s, &parent, {500, 500});
+    EXPECT_EQ(b.s.aliveProjectiles.size(), 5u);
+    for (Projectile* p : b.s.aliveProjectiles) returnProjectile(p);
+    b.s.aliveProjectiles.clear();
+}
+
+TEST(TowerBarrage, QueueFillsWhileIdleAndArc) {
+    Board b;
+    Tower* t = b.tower("pulse", 300, 500);
+    t->SynergyBarrageMiniMissile = true;
+    for (int i = 0; i < 3 * 90 + 3; ++i) b.s.updateBarrageMissiles(1.0 / 60);
+    EXPECT_EQ(t->BarrageQueued, 3);
+    Enemy* e = b.enemy(300, 400 - 2 * data::GetTower("pulse")->Size);
+    t->Target = {e, e->Generation};
+    b.s.updateBarrageMissiles(1.0 / 60);
+    EXPECT_EQ(t->BarrageQueued, 0);
+    ASSERT_EQ(b.s.projectiles.size(), 3u);
+    // 100 units away at world scale 1: 0.3 s and, for the outer two, +-30.
+    EXPECT_DOUBLE_EQ(b.s.projectiles[0]->BarrageFlightDuration, 0.3);
+    EXPECT_DOUBLE_EQ(b.s.projectiles[0]->BarrageArcOffset, 0);
+    EXPECT_GT(b.s.projectiles[1]->BarrageArcOffset, 0);
+    EXPECT_LT(b.s.projectiles[2]->BarrageArcOffset, 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST(TowerSentinel, PinsBossBrieflyAndRests) {
+    Board b;
+    Tower* t = b.tower("sentinel", 500, 500);
+    t->SentinelAiming = false;
+    t->SentinelFacing = 0;
+    t->SentinelPinDuration = 2;
+    data::EnemyDef boss = b.ground;
+    boss.IsBoss = true;
+    Enemy* e = b.enemy(560, 500);
+    e->Def = &boss;
+    updateTowerSentinel(b.s, t, 1.0 / 60);
+    EXPECT_EQ(t->SentinelPinTarget, e);
+    EXPECT_TRUE(e->SentinelPinned);
+    EXPECT_DOUBLE_EQ(t->SentinelPinTimer, 0.5);
+    EXPECT_EQ(e->HP, e->MaxHP);  // the first tick deals nothing
+    e->Dead = true;
+    updateTowerSentinel(b.s, t, 1.0 / 60);
+    EXPECT_EQ(t->SentinelPinTarget, nullptr);
+    EXPECT_DOUBLE_EQ(t->SentinelCooldownTimer, t->SentinelPinCooldown);
+}
+
+TEST(TowerSentinel, ArcEdgeAndOtherPins) {
+    Board b;
+    Tower* t = b.tower("sentinel", 500, 500);
+    double half = t->SentinelArcWidth / 2;
+    Enemy* edge = b.enemy(500 + 60 * std::cos(half), 500 + 60 * std::sin(half));
+    double r2 = t->RangeSq;
+    EXPECT_TRUE(enemyInSentinelArc(b.s, t, edge, false, 0, half + 1e-12, r2));
+    edge->SentinelPinned = true;
+    EXPECT_FALSE(enemyInSentinelArc(b.s, t, edge, false, 0, half + 1e-12, r2));
+}
+
+TEST(TowerSentinel, ReleaseEffects) {
+    Board b;
+    Tower* t = b.tower("sentinel", 500, 500);
+    t->ActiveMode = 43;
+    t->SentinelKnockback = 40;
+    t->SentinelShatterBurst = true;
+    t->SkillFireRateMult = 2;
+    Enemy* e = b.enemy(560, 500);
+    Enemy* near = b.enemy(600, 500);
+    releaseSentinelPin(b.s, t, e);
+    EXPECT_DOUBLE_EQ(e->Pos.X, 600);
+    EXPECT_LT(e->HP, e->MaxHP);
+    EXPECT_LT(near->HP, near->MaxHP);
+    EXPECT_DOUBLE_EQ(t->SentinelCooldownTimer, t->SentinelPinCooldown / 2);
+}
+
+TEST(TowerDrone, CountsStrikesAndUltimate) {
+    prepareTowerDronePool(64);
+    Board b;
+    Tower* t = b.tower("drone", 500, 500);
+    int64_t base = data::GetTower("drone")->DroneCount;
+    t->DroneCountBonus = 1;
+    updateTowerDrone(b.s, t, 1.0 / 60);
+    EXPECT_EQ(t->Drones.size(), base + 1);
+    t->UltActive = true;
+    updateTowerDrone(b.s, t, 1.0 / 60);
+    EXPECT_EQ(t->Drones.size(), std::min<int64_t>(16, base + 9));
+    t->UltActive = false;
+    updateTowerDrone(b.s, t, 1.0 / 60);
+    EXPECT_EQ(t->Drones.size(), base + 1);
+    for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
+    t->Drones.clear();
+
+    Enemy* e = b.enemy(520, 500);
+    e->Armor = 10;
+    t->Damage = 5;
+    Drone d;
+    droneDealDamage(b.s, t, &d, e);
+    EXPECT_DOUBLE_EQ(e->MaxHP - e->HP, 1);
+    e->VulnerabilityMult = 1.5;
+    double hp = e->HP;
+    droneDealDamage(b.s, t, &d, e);
+    EXPECT_DOUBLE_EQ(hp - e->HP, 1.5);
+}
+
+TEST(TowerDrone, DronesSpreadAndPreferShades) {
+    prepareTowerDronePool(64);
+    Board b;
+    Tower* t = b.tower("drone", 500, 500);
+    Enemy* a = b.enemy(540, 500);
+    a->PathIndex = 5;
+    Enemy* c = b.enemy(560, 500);
+    c->PathIndex = 1;
+    EXPECT_EQ(findDroneTarget(b.s, t, b.s.enemies.size()), a);
+    data::EnemyDef shade = b.ground;
+    shade.ID = "shade";
+    c->Def = &shade;
+    EXPECT_EQ(findDroneTarget(b.s, t, b.s.enemies.size()), c);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+// Piercing and chaining shots, splits, clusters and tempo pulses in play
+// take only prepared storage.
+TEST(TowerAllocations, SpecialShotsAllocateNothing) {
+    EncounterCapacityPlan plan;
+    plan.Projectiles = 4000;
+    plan.HitMaps = 1024;
+    prewarmGameplayObjectPools(plan);
+    Board b;
+    b.s.clusterTargetBuffer.reserve(8);
+    b.s.chainArcs.reserve(4096);
+    b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    b.s.towerGrid->PrepareCapacity(512);
+    b.s.towerQueryResults.reserve(512);
+    for (int i = 0; i < 10; ++i) {
+        Tower* t = b.tower("rapid", 300 + 40 * i, 450);
+        t->Pierce = 2;
+        t->ChainCount = 2;
+        t->CorruptionEffect = 11;  // split fire
+        t->CorruptionTimer = 1;
+    }
+    Tower* tesla = b.tower("tesla", 500, 560);
+    (void)tesla;
+    Tower* beam = b.tower("beam", 700, 560);
+    beam->XPLevel = 4;
+    Tower* tempo = b.tower("tempo", 600, 600);
+    std::vector<Tower*> window(512);
+    tempo->PulsedTowers.bind(window.data(), 512);
+    for (int i = 0; i < 200; ++i) b.enemy(280 + 3 * i, 500 + 10 * (i % 5), 1e12);
+    auto tick = [&] {
+        b.regrid();
+        ++b.s.replayTick;
+        b.s.updateTowers(1.0 / 60);
+        b.s.updateProjectiles(1.0 / 60);
+        b.s.updatePoisonClouds(1.0 / 60);
+        for (size_t i = 0; i < b.s.chainArcs.size(); ++i) b.s.chainArcs[i].Timer = 0;
+        b.s.chainArcs.clear();
+    };
+    for (int k = 0; k < 120; ++k) tick();
+    testing::AllocationCounter allocs;
+    for (int k = 0; k < 120; ++k) tick();
+    EXPECT_EQ(allocs.Count(), 0u);
+    EXPECT_GT(tesla->TotalDamage + b.s.enemies[0]->MaxHP - b.s.enemies[0]->HP, 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
