@@ -13,9 +13,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
-#include "fork/drovik/internal/buffered/buffered.hpp"
-#include "fork/drovik/internal/builtinshader/builtinshader.hpp"
-#include "fork/drovik/internal/graphics/shader.hpp"
+#include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "fork/drovik/internal/graphicsdriver/opengl/graphics.hpp"
 #include "fork/drovik/internal/uiimage/uiimage.hpp"
 #include "fork/drovik/shader.hpp"
@@ -93,17 +91,7 @@ void BM_OpenGLSyntheticFrame(benchmark::State& state) {
     g->SetProgramCachePath("");
     g->SetVsyncEnabled(false);
     static host h;
-    SetImageHost(&h);
-    SetShaderCompiler(graphics::CompileShader);
-    SetBuiltinShaderSource([](int f, int a, bool c) {
-        return builtinshader::ShaderSource(static_cast<builtinshader::Filter>(f),
-                                           static_cast<builtinshader::Address>(a), c);
-    });
-    atlas::Init(graphics::CompileShader,
-                builtinshader::ShaderSource(builtinshader::FilterNearest, builtinshader::AddressUnsafe, false),
-                builtinshader::ShaderSource(builtinshader::FilterLinear, builtinshader::AddressUnsafe, false));
-    buffered::Init();
-    ui::Init();
+    uigraphics::InitImageLayer(&h);
     ui::SetGraphicsDriver(g.get());
 
     auto screen = newImage(Rectangle::Rect(0, 0, 1920, 1080), atlas::ImageTypeScreen);

@@ -11,9 +11,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
-#include "fork/drovik/internal/buffered/buffered.hpp"
-#include "fork/drovik/internal/builtinshader/builtinshader.hpp"
-#include "fork/drovik/internal/graphics/shader.hpp"
+#include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 #include "fork/drovik/vector/fill.hpp"
 
@@ -37,16 +35,7 @@ void BM_RouteOutlinesFrame(benchmark::State& state) {
     static recorddriver::Graphics g;
     static const bool started = [] {
         g.Record = false;
-        SetShaderCompiler(graphics::CompileShader);
-        SetBuiltinShaderSource([](int f, int a, bool c) {
-            return builtinshader::ShaderSource(static_cast<builtinshader::Filter>(f),
-                                               static_cast<builtinshader::Address>(a), c);
-        });
-        atlas::Init(graphics::CompileShader,
-                    builtinshader::ShaderSource(builtinshader::FilterNearest, builtinshader::AddressUnsafe, false),
-                    builtinshader::ShaderSource(builtinshader::FilterLinear, builtinshader::AddressUnsafe, false));
-        buffered::Init();
-        ui::Init();
+        uigraphics::InitImageLayer(nullptr);
         ui::SetGraphicsDriver(&g);
         (void)atlas::BeginFrame(&g);
         (void)atlas::EndFrame(&g);

@@ -7,7 +7,7 @@
 #include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
 #include "fork/drovik/vector/atlas.hpp"
 #include "fork/drovik/vector/fill.hpp"
-#include "fork/drovik/vector/testgl.hpp"
+#include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 
 namespace drovik::vector {

@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-#include <unistd.h>
-
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fork/drovik/image.hpp"
-#include "fork/drovik/internal/atlas/atlas.hpp"
-#include "fork/drovik/internal/buffered/buffered.hpp"
-#include "fork/drovik/internal/builtinshader/builtinshader.hpp"
-#include "fork/drovik/internal/graphics/shader.hpp"
-#include "fork/drovik/internal/graphicsdriver/opengl/graphics.hpp"
+#include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/internal/uiimage/uiimage.hpp"
 #include "fork/drovik/shader.hpp"
 
@@ -23,91 +16,18 @@ namespace {
 
 using Pixel = std::array<std::uint8_t, 4>;
 
-class host final : public ImageHost {
-public:
-    std::int64_t Tick() override { return 0; }
-    bool RunGameEnded() override { return false; }
-};
-
-class sdlWindow final : public opengl::GLWindow {
-public:
-    SDL_Window* w = nullptr;
-    SDL_GLContext c = nullptr;
-    hw::Result<void> MakeContextCurrent() override {
-        if (SDL_GL_MakeCurrent(w, c) != 0) return hw::Fail(hw::Error(SDL_GetError()));
-        return hw::Ok();
-    }
-    hw::Result<void> SwapInterval(int i) override {
-        SDL_GL_SetSwapInterval(i);
-        return hw::Ok();
-    }
-    hw::Result<void> SwapBuffers() override {
-        SDL_GL_SwapWindow(w);
-        return hw::Ok();
-    }
-};
-
 // The engine on the OpenGL driver, once per process.
 class DrawGL : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
-        win.w = SDL_CreateWindow("drawgl", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!win.w) return;
-        win.c = SDL_GL_CreateContext(win.w);
-        if (!win.c) return;
-        {
-            // No window to show: an own framebuffer bound at start is the screen.
-            auto t = gl::NewDefaultContext();
-            if (!t->LoadFunctions()) return;
-            std::uint32_t tex = t->CreateTexture();
-            t->BindTexture(0x0DE1, tex);
-            t->TexImage2D(0x0DE1, 0, 0x1908, 64, 64, 0x1908, 0x1401, {});
-            std::uint32_t fb = t->CreateFramebuffer();
-            t->BindFramebuffer(0x8D40, fb);
-            t->FramebufferTexture2D(0x8D40, 0x8CE0, 0x0DE1, tex, 0);
-            t->BindTexture(0x0DE1, 0);
-        }
-        auto made = opengl::NewGraphics({});
-        if (!made) return;
-        g = std::move(*made);
-        g->SetGLWindow(&win);
-        cache = std::filesystem::temp_directory_path() / ("hw-drawgl-" + std::to_string(getpid()));
-        g->SetProgramCachePath((cache / "gl_program_cache.bin").string());
-        static host h;
-        SetImageHost(&h);
-        SetShaderCompiler(graphics::CompileShader);
-        SetBuiltinShaderSource([](int f, int a, bool c) {
-            return builtinshader::ShaderSource(static_cast<builtinshader::Filter>(f),
-                                               static_cast<builtinshader::Address>(a), c);
-        });
-        atlas::Init(graphics::CompileShader,
-                    builtinshader::ShaderSource(builtinshader::FilterNearest, builtinshader::AddressUnsafe, false),
-                    builtinshader::ShaderSource(builtinshader::FilterLinear, builtinshader::AddressUnsafe, false));
-        buffered::Init();
-        ui::Init();
-        ui::SetGraphicsDriver(g.get());
-        ui::SetFrameReader([](const std::function<void()>& f) {
-            (void)atlas::BeginFrame(g.get());
-            f();
-            (void)atlas::EndFrame(g.get());
-        });
-        ready = true;
-    }
-    static void TearDownTestSuite() {
-        if (!cache.empty()) std::filesystem::remove_all(cache);
+        auto& s = testgl::start();
+        failure = s.failure;
     }
     void SetUp() override {
-        if (!ready) GTEST_SKIP() << "no OpenGL context: " << SDL_GetError();
+        if (!failure.empty()) GTEST_SKIP() << "no OpenGL context: " << failure;
     }
     void frame(const std::function<void()>& f) {
-        ASSERT_TRUE(atlas::BeginFrame(g.get()));
-        f();
-        ASSERT_TRUE(atlas::EndFrame(g.get()));
-        ASSERT_TRUE(atlas::SwapBuffers(g.get()));
+        ASSERT_TRUE(testgl::frame(f));
         ASSERT_FALSE(ui::Error().has_value()) << ui::Error()->Message();
     }
     static std::unique_ptr<Image> white(int w, int h) {
@@ -118,10 +38,7 @@ public:
     }
     static Pixel at(Image* img, int x, int y) { return img->At(x, y); }
 
-    static inline sdlWindow win;
-    static inline std::unique_ptr<opengl::Graphics> g;
-    static inline std::filesystem::path cache;
-    static inline bool ready = false;
+    static inline std::string failure;
 };
 
 const Pixel none = {0, 0, 0, 0}, red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};

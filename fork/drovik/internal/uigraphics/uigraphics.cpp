@@ -277,21 +277,25 @@ void runImages::TrimGraphicsMemory() {
 
 runImages* installedImages() { return installed; }
 
+void InitImageLayer(ImageHost* h) {
+    if (h != nullptr) SetImageHost(h);
+    SetShaderCompiler(graphics::CompileShader);
+    SetBuiltinShaderSource([](int f, int a, bool c) {
+        return builtinshader::ShaderSource(static_cast<builtinshader::Filter>(f),
+                                           static_cast<builtinshader::Address>(a), c);
+    });
+    atlas::Init(graphics::CompileShader,
+                builtinshader::ShaderSource(builtinshader::FilterNearest, builtinshader::AddressUnsafe, false),
+                builtinshader::ShaderSource(builtinshader::FilterLinear, builtinshader::AddressUnsafe, false));
+    buffered::Init();
+    ui::Init();
+}
+
 void Install() {
     static std::once_flag once;
     std::call_once(once, [] {
         static host h;
-        SetImageHost(&h);
-        SetShaderCompiler(graphics::CompileShader);
-        SetBuiltinShaderSource([](int f, int a, bool c) {
-            return builtinshader::ShaderSource(static_cast<builtinshader::Filter>(f),
-                                               static_cast<builtinshader::Address>(a), c);
-        });
-        atlas::Init(graphics::CompileShader,
-                    builtinshader::ShaderSource(builtinshader::FilterNearest, builtinshader::AddressUnsafe, false),
-                    builtinshader::ShaderSource(builtinshader::FilterLinear, builtinshader::AddressUnsafe, false));
-        buffered::Init();
-        ui::Init();
+        InitImageLayer(&h);
         drovikutil::Init();
         // Reads outside a frame wait for the next frame of the loop.
         ui::SetFrameReader([](const std::function<void()>& f) { engineForRootPackage().RunInFrame(f); });

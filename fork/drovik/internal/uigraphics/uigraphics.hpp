@@ -26,6 +26,12 @@ using LoopDriver = ui::GraphicsDriver;  // the run loop's view of a driver
 // call: the engine takes its pipeline and creator when it is first used.
 void Install();
 
+// Only the image layer, for drawing without the run loop (tools, tests,
+// benchmarks): the image host, the shader compiler and built-in shaders, the
+// atlas, buffered images and the image layer's state. Install calls it.
+// A null host keeps the engine's own.
+void InitImageLayer(ImageHost* host);
+
 // A loop driver with the device driver behind it.
 class deviceDriver : public LoopDriver {
 public:
