@@ -54,6 +54,8 @@ build_native() {
 
 build_windows() {
   local dir="${HW_WINDOWS_BUILD_DIR:-build/windows}"
+  # FreeType, HarfBuzz and FriBidi from Debian's sources (cached after the first run).
+  bash tools/winlibs.sh >/dev/null
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
   # Every package, not only what the executable links yet, so Windows code

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fork/drovik/text/v2/face.hpp"
-#include "fork/drovik/vector/testgl.hpp"
+#include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/assets.hpp"
 
 namespace drovik::text {

@@ -18,9 +18,12 @@ void appendLE(std::string& s, uint32_t v) {
 }
 
 // Accumulates signed area per pixel; the running sum of a row is coverage.
+// An edge in the last column also writes the cell to its right, so each row
+// keeps one spare cell: without it that share lands in the next row's first
+// cell and offsets the whole next row.
 class rasterizer {
 public:
-    rasterizer(int w, int h) : w(w), h(h), a(size_t(w) * size_t(h) + 4, 0.f) {}
+    rasterizer(int w, int h) : w(w), h(h), stride(size_t(w) + 1), a(stride * size_t(h), 0.f) {}
 
     void line(float x0, float y0, float x1, float y1) {
         if (y0 == y1) return;
@@ -37,7 +40,7 @@ public:
         if (y0 < 0) x -= y0 * dxdy;
         int yEnd = std::min(h, int(std::ceil(y1)));
         for (int y = yStart; y < yEnd; y++) {
-            size_t ls = size_t(y) * size_t(w);
+            size_t ls = size_t(y) * stride;
             float dy = std::min(float(y + 1), y1) - std::max(float(y), y0);
             float xnext = clampX(x + dxdy * dy);
             float d = dy * dir;
@@ -104,7 +107,7 @@ public:
         for (int y = 0; y < h; y++) {
             float acc = 0;
             for (int x = 0; x < w; x++) {
-                acc += a[size_t(y) * size_t(w) + size_t(x)];
+                acc += a[size_t(y) * stride + size_t(x)];
                 float c = std::min(1.f, std::fabs(acc));
                 uint8_t v = uint8_t(std::lround(c * 255));
                 std::memset(&img.Pix[(size_t(y) * size_t(w) + size_t(x)) * 4], v, 4);
@@ -114,6 +117,7 @@ public:
 
 private:
     int w, h;
+    size_t stride;
     std::vector<float> a;
 };
 
