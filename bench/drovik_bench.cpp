@@ -2,9 +2,8 @@
 // recorded through the public image API onto the recording driver.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "internal/core/testing/alloc_counter.hpp"
+
 
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
@@ -12,16 +11,8 @@
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 
 namespace {
-std::atomic<std::uint64_t> allocations{0};
+hw::testing::AllocationCounter allocations(false);  // every thread
 }  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -91,14 +82,14 @@ void BM_SyntheticFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 20; ++i) frame();
     auto draws0 = g.DrawCalls;
-    auto allocs0 = allocations.load();
+    auto allocs0 = allocations.Count();
     std::int64_t frames = 0;
     for (auto _ : state) {
         frame();
         ++frames;
     }
     // Read both before the counters map allocates its own entries.
-    auto allocs = allocations.load() - allocs0;
+    auto allocs = allocations.Count() - allocs0;
     auto draws = g.DrawCalls - draws0;
     state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / static_cast<double>(frames);
     state.counters["allocations_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);

@@ -4,9 +4,8 @@
 // recording driver. Reports the time and the allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "internal/core/testing/alloc_counter.hpp"
+
 #include <vector>
 
 #include "fork/drovik/image.hpp"
@@ -16,16 +15,8 @@
 #include "fork/drovik/vector/fill.hpp"
 
 namespace {
-std::atomic<std::uint64_t> allocations{0};
+hw::testing::AllocationCounter allocations(false);  // every thread
 }  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -80,9 +71,9 @@ void BM_RouteOutlinesFrame(benchmark::State& state) {
     for (int i = 0; i < 8; i++) frame(i);
     int n = 0;
     for (auto _ : state) {
-        auto before = allocations.load();
+        auto before = allocations.Count();
         frame(n++);
-        allocs += allocations.load() - before;
+        allocs += allocations.Count() - before;
         frames++;
     }
     state.counters["allocations_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);

@@ -1,12 +1,10 @@
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
@@ -16,18 +14,8 @@
 // Counts every allocation of the process (all threads), to report
 // allocations per tick.
 namespace {
-std::atomic<uint64_t> allocations{0};
+hw::testing::AllocationCounter allocations(false);
 }  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -109,13 +97,13 @@ void BM_FullCapacityTick(benchmark::State& st) {
     for (int i = 0; i < 900; ++i) (void)f.scene.Update();  // warm-up: the projectile list fills
     std::vector<double> ticks;
     ticks.reserve(100000);
-    uint64_t before = allocations.load();
+    uint64_t before = allocations.Count();
     for (auto _ : st) {
         auto t0 = std::chrono::steady_clock::now();
         (void)f.scene.Update();
         ticks.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    uint64_t allocs = allocations.load() - before - 0;
+    uint64_t allocs = allocations.Count() - before - 0;
     report(st, ticks, allocs, f.scene);
 }
 BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);

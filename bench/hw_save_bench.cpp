@@ -1,9 +1,8 @@
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "internal/core/testing/alloc_counter.hpp"
 
 #include "internal/save/decode.hpp"
 #include "internal/save/encoder.hpp"
@@ -11,19 +10,8 @@
 
 // Counts every allocation of the process, to report allocations per save.
 namespace {
-std::atomic<uint64_t> allocations{0};
+hw::testing::AllocationCounter allocations(false);
 }  // namespace
-
-// The replaced operators pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -88,7 +76,7 @@ void BM_EncodeLargeProfile(benchmark::State& state) {
     profileEncoder e = newProfileEncoder();
     e.reserveRootKeys(512, 64);
     e.prepare(&p);
-    uint64_t before = allocations.load();
+    uint64_t before = allocations.Count();
     size_t bytes = 0;
     for (auto _ : state) {
         auto r = e.encode(&p);
@@ -96,7 +84,7 @@ void BM_EncodeLargeProfile(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
     state.counters["allocs_per_save"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(allocations.Count() - before), benchmark::Counter::kAvgIterations);
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
@@ -106,14 +94,14 @@ void BM_DecodeLargeProfile(benchmark::State& state) {
     PlayerData p = largeProfile();
     profileEncoder e = newProfileEncoder();
     std::string text(*e.encode(&p));
-    uint64_t before = allocations.load();
+    uint64_t before = allocations.Count();
     for (auto _ : state) {
         PlayerData back;
         auto r = decodePlayerData(text, back);
         benchmark::DoNotOptimize(r);
     }
     state.counters["allocs_per_load"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(allocations.Count() - before), benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_DecodeLargeProfile);

@@ -419,7 +419,9 @@ TEST_F(FillTest, PreparedContextFillsRoutesWithoutAllocating) {
                 FillPath(screen.get(), &outlines[r], nullptr, &d);
             }
             ctx.Flush();
-            if (counter) EXPECT_EQ(counter->Count(), 0u) << "frame " << f;
+            if (counter) {
+                EXPECT_EQ(counter->Count(), 0u) << "frame " << f;
+            }
         }));
     };
     for (int f = 0; f < 6; f++) drawFrame(f, nullptr);  // warm up the pipeline's pools (both queues)
