@@ -6,7 +6,9 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/difficulty.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -113,20 +115,9 @@ BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->I
 void BM_CampaignLevelHeadless(benchmark::State& st) {
     double simulated = 0, wall = 0;
     for (auto _ : st) {
-        neutralAudio audio;
-        neutralSaveManager saves;
-        neutralSceneSetter host;
-        Scene scene;
-        data::Init();
-        installTowerExperienceHooks();
-        scene.SetAudio(&audio);
-        scene.SetSaveManager(&saves);
-        scene.SetSceneSetter(&host);
-        scene.SetMode(ModeCampaign);
-        scene.SetLevel(1);
-        scene.SetForcedSeed(11);
-        setWorkerCount(scene, 1);
-        scene.OnEnter();
+        headlessEncounter enc;
+        Scene& scene = enc.scene;
+        enc.enterCampaign(1, 11, int64_t(data::DifficultyTier::Easy), 1);  // the scene's default tier
         const data::TowerDef* d = data::GetTower("pulse");
         for (auto [x, y] : {std::pair{670.0, 400.0}, {420.0, 440.0}, {1020.0, 500.0}, {1370.0, 500.0}})
             placeTowerCore(scene, d, d->Cost, x, y);
@@ -136,7 +127,6 @@ void BM_CampaignLevelHeadless(benchmark::State& st) {
         for (; n < 60 * 60 * 30 && scene.State() < StateVictory; ++n) (void)scene.Update();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         simulated += double(n) / 60 * scene.GameSpeed();
-        stopTowerWorkers(scene);
     }
     st.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0;
 }

@@ -120,6 +120,9 @@ void prepareOmegaPathCapacity(Scene& s, const EncounterCapacityPlan& plan) {
 
 void prepareEnemySideCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     s.enemySide.reset();
+    s.enemySide.statusBuf.reserve(32);
+    resetEnemyIntroForLevel(s);
+    prepareThreatRosterStorage(s);
     prepareOmegaPathCapacity(s, plan);
     prepareProceduralWaveCapacity(s, plan);
     clearWavePipSlots(s);

@@ -45,7 +45,8 @@ void Scene::startCrescendo(Enemy* boss) {
     crescendo = {};
     crescendo.active = true;
     if (reprise != nullptr) reprise->SetUsesAndCooldown(99, 0);
-    if (!boss->OmegaOriginalPaths.empty() && restoreOmegaOriginalPaths(*this, boss)) {
+    // The routes from before the boss's first rewrite, wherever they were saved.
+    if (restoreOmegaOriginalPaths(*this, boss)) {
         boss->PathID = 0;
         boss->PathIndex = 0;
     }
@@ -91,6 +92,7 @@ bool Scene::onCrescendoOverlayDismissed(std::string_view id) {
     if (id == "crescendo_break_yes" || id == "crescendo_break_no") {
         crescendo.active = false;
         crescendo.finale = true;
+        enemySide.crescendoFinale = true;
         return true;
     }
     return false;

@@ -180,6 +180,10 @@ class AriaOverlayQueue {
 public:
     virtual ~AriaOverlayQueue() = default;
     virtual void QueueOverlay(std::string_view id, std::string_view text, int64_t emotion) = 0;
+    virtual void Update(double) {}
+    // A full overlay that is shown and settled holds the simulation.
+    virtual bool HoldsGame() { return false; }
+    virtual bool Showing() { return false; }
 };
 
 // Widths of single-line texts in reference pixels, as the UI text renders them.

@@ -276,3 +276,57 @@ void updateTowerDrone(Scene& s, Tower* t, double dt) {
 }
 
 }  // namespace hw::gameplay
+
+namespace hw::gameplay {
+
+// A networked guest only animates the drones around the target the host reports.
+void updateClientTowerDroneVisuals(Scene& s, Tower* t, double dt) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr || D->ID != "drone") return;
+    int64_t N = std::max<int64_t>(1, D->DroneCount + t->DroneCountBonus);
+    if (t->UltActive) N += 8;
+    N = std::min<int64_t>(N, 16);
+    while (t->Drones.size() < N) {
+        Drone* d = acquireTowerDrone(s, t);
+        if (d == nullptr || !t->Drones.push(d)) {
+            if (d != nullptr) returnTowerDrone(d);
+            break;
+        }
+    }
+    if (t->Drones.size() > N) {
+        for (int i = int(N); i < t->Drones.size(); ++i) {
+            returnTowerDrone(t->Drones[i]);
+            t->Drones[i] = nullptr;
+        }
+        t->Drones.len = int(N);
+    }
+    t->DroneOrbitPhase += 2.5 * dt;
+    int k = t->Drones.size();
+    if (k == 0) return;
+    Enemy* target = t->Target.E != nullptr && !t->Target.E->Dead ? t->Target.E : nullptr;
+    double step = 2 * pi / k;
+    for (int i = 0; i < k; ++i) {
+        Drone* d = t->Drones[i];
+        d->TrailTimer -= dt;
+        if (d->TrailTimer <= 0) {
+            d->TrailTimer = 0.03;
+            d->Trail[size_t(d->TrailIndex)] = d->Pos;
+            d->TrailIndex = (d->TrailIndex + 1) % 4;
+        }
+        if (target != nullptr) {
+            d->Target = {target, target->Generation};
+            d->State = 1;
+            d->Engaged = true;
+            double a = 3 * s.time + double(d->SlotIndex) * step;
+            d->Pos = {target->Pos.X + 40 * s.worldScale * std::cos(a), target->Pos.Y + 40 * s.worldScale * std::sin(a)};
+        } else {
+            d->Target = {};
+            d->State = 0;
+            d->Engaged = false;
+            double a = double(d->SlotIndex) * step + t->DroneOrbitPhase;
+            d->Pos = {t->Pos.X + 22 * s.worldScale * std::cos(a), t->Pos.Y + 22 * s.worldScale * std::sin(a)};
+        }
+    }
+}
+
+}  // namespace hw::gameplay

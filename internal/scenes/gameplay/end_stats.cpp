@@ -130,11 +130,12 @@ void Scene::accumulateSoldTowerStats(Tower* t) {
     }
     endScreen.soldTowerSources.push_back(&st);
 
-    // The sold tallies are rebuilt from every sold record.
+    // The sold tallies are rebuilt from every sold record; entries are
+    // zeroed rather than erased, so a type sold before costs nothing again.
     endScreenState& e = endScreen;
-    e.soldTowerCounts.clear();
-    e.soldTowerDamage.clear();
-    e.soldTowerKills.clear();
+    for (auto& [id, n] : e.soldTowerCounts) n = 0;
+    for (auto& [id, d] : e.soldTowerDamage) d = 0;
+    for (auto& [id, k] : e.soldTowerKills) k = 0;
     e.soldTotalTowers = 0;
     e.soldFullyUpgraded = 0;
     for (const towerStatsSource* s : e.soldTowerSources) {

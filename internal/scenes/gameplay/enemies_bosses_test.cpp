@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <numbers>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
@@ -541,6 +543,44 @@ TEST_F(EnemyBosses, PipsDrainCompactAndLimitWaves) {
     EXPECT_EQ(loadWavePipSnapshot(scene) & 512u, 512u);
 }
 
+TEST_F(EnemyBosses, StatusTextAndFullSlots) {
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
+    enter(1, 4, plan);
+    EXPECT_EQ(getWaveStatusText(scene, "cooldown", 45), "4.5s");
+    EXPECT_EQ(getWaveStatusText(scene, "cooldown", 7), "0.7s");
+    EXPECT_EQ(getWaveStatusText(scene, "other", 7), "");
+    showWaveSlotsFullMessage(scene);
+    EXPECT_TRUE(scene.waveBlockedText.empty());
+    for (int i = 1; i <= 6; ++i) scene.startNextWave();
+    showWaveSlotsFullMessage(scene);
+    EXPECT_EQ(scene.waveBlockedText, "CLEAR A WAVE FIRST");
+    EXPECT_EQ(scene.waveBlockedTimer, 1.6);
+}
+
+TEST_F(EnemyBosses, ThreatRosterAndComposition) {
+    std::vector<WaveDef> plan{wave(1, {{"basic", 3, 0, 0}, {"tank", 1, 0, 0}}), wave(2, {{"basic", 2, 0, 0}})};
+    enter(1, 4, plan);
+    scene.startNextWave();
+    scene.startNextWave();
+    spawn("bomber", {500, 200});
+    spawn("basic", {500, 200});  // no roster entry
+    spawn("flying", {500, 200});
+    spawn("harrier", {500, 200});
+    rebuildThreatIcons(scene);
+    const auto& ids = scene.enemySide.roster.threatIDs;
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[0], "flying");
+    EXPECT_EQ(ids[1], "harrier");
+    EXPECT_EQ(ids[2], "bomber");
+    EXPECT_TRUE(scene.enemySide.roster.threatDetailsDirty);
+    const auto& comp = scene.enemySide.roster.currentWaveComp;
+    ASSERT_EQ(comp.size(), 2u);
+    EXPECT_EQ(comp[0].Count, 5);  // one entry per id, summed over both waves
+    EXPECT_EQ(comp[0].Name, data::GetEnemy("basic")->Name);
+    EXPECT_EQ(comp[1].Count, 1);
+}
+
 TEST_F(EnemyBosses, InterestAndEarlySend) {
     std::vector<WaveDef> plan;
     for (int i = 1; i <= 3; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 30}}));
@@ -607,6 +647,242 @@ TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
     }
 }
 
+// ---- maze routing ----
+
+// A small grid with the breadth-first routing the maze mode provides.
+struct fakeMaze : mazeGridView {
+    int cols = 6, rows = 4;
+    std::vector<uint8_t> cells = std::vector<uint8_t>(24, mazeOpen);
+    int Cols() const override { return cols; }
+    int Rows() const override { return rows; }
+    double CellSize() const override { return 40; }
+    double OriginX() const override { return 100; }
+    double OriginY() const override { return 100; }
+    uint8_t Cell(int c, int r) const override {
+        return c < 0 || r < 0 || c >= cols || r >= rows ? mazeBlocked : cells[size_t(c + r * cols)];
+    }
+    void SetCell(int c, int r, uint8_t t) override { cells[size_t(c + r * cols)] = t; }
+    void ComputeFlowField(const std::vector<GridCell>& cores, std::vector<int>& pred, std::vector<int>& dist) const override {
+        pred.assign(cells.size(), -1);
+        dist.assign(cells.size(), -1);
+        std::deque<int> q;
+        for (GridCell c : cores) dist[size_t(c.Col + c.Row * cols)] = 0, q.push_back(c.Col + c.Row * cols);
+        while (!q.empty()) {
+            int i = q.front();
+            q.pop_front();
+            int c = i % cols, r = i / cols;
+            const int dc[4] = {-1, 1, 0, 0}, dr[4] = {0, 0, -1, 1};
+            for (int k = 0; k < 4; ++k) {
+                int nc = c + dc[k], nr = r + dr[k];
+                uint8_t t = Cell(nc, nr);
+                if (t == mazeBlocked || t == mazeTower) continue;
+                int n = nc + nr * cols;
+                if (dist[size_t(n)] >= 0) continue;
+                dist[size_t(n)] = dist[size_t(i)] + 1, pred[size_t(n)] = i;
+                q.push_back(n);
+            }
+        }
+    }
+    std::vector<std::vector<geom::Vec2>> BuildSpawnPaths(const std::vector<int>& pred,
+                                                         const std::vector<GridCell>& spawns) const override {
+        std::vector<std::vector<geom::Vec2>> out;
+        for (GridCell sp : spawns) {
+            std::vector<geom::Vec2> route;
+            int i = sp.Col + sp.Row * cols;
+            while (i >= 0 && Cell(i % cols, i / cols) != mazeCore) {
+                route.push_back({120.0 + 40 * (i % cols), 120.0 + 40 * (i / cols)});
+                i = pred[size_t(i)];
+            }
+            if (i < 0) continue;
+            route.push_back({120.0 + 40 * (i % cols), 120.0 + 40 * (i / cols)});
+            out.push_back(std::move(route));
+        }
+        return out;
+    }
+    bool ValidatePlacement(const std::vector<GridCell>& spawns, const std::vector<GridCell>& cores, int c, int r) override {
+        uint8_t was = Cell(c, r);
+        SetCell(c, r, mazeTower);
+        std::vector<int> pred, dist;
+        ComputeFlowField(cores, pred, dist);
+        SetCell(c, r, was);
+        for (GridCell sp : spawns)
+            if (dist[size_t(sp.Col + sp.Row * cols)] < 0) return false;
+        return true;
+    }
+};
+
+TEST_F(EnemyBosses, MazeRoutesFollowTowers) {
+    enter(1, 4);
+    fakeMaze maze;
+    maze.cols = 6, maze.rows = 2;
+    maze.cells.assign(12, mazeOpen);
+    maze.SetCell(0, 0, mazeSpawn);
+    maze.SetCell(5, 0, mazeCore);
+    scene.enemySide.maze.grid = &maze;
+    scene.enemySide.maze.spawns = {{0, 0}};
+    scene.enemySide.maze.cores = {{5, 0}};
+    Enemy* e = spawn("basic", {205, 125});
+    recalcMazePaths(scene);
+    ASSERT_EQ(scene.paths.size(), 1u);
+    EXPECT_EQ(scene.paths[0].size(), 6u);  // straight along row 0
+    EXPECT_EQ(e->PathIndex, 2);            // nearest point (200, 120)
+    EXPECT_EQ(snapToMazeGrid(scene, 50, 50), (geom::Vec2{120, 120}));  // left of and above the grid: edge cell
+    EXPECT_FALSE(canPlaceTowerMaze(scene, 120, 120).Allowed);            // the spawn cell
+    EXPECT_TRUE(canPlaceTowerMaze(scene, 240, 120).Allowed);
+    onMazeTowerPlaced(scene, 3, 0);
+    EXPECT_EQ(scene.paths[0].size(), 8u);  // around the tower through row 1
+    EXPECT_FALSE(canPlaceTowerMaze(scene, 230, 170).Allowed);  // would close the last way round
+    EXPECT_FALSE(canPlaceTowerMaze(scene, 230, 130).Allowed);  // a tower already stands there
+    onMazeTowerSold(scene, 3, 0);
+    EXPECT_EQ(scene.paths[0].size(), 6u);
+    scene.enemySide.maze.grid = nullptr;
+}
+
+TEST_F(EnemyBosses, MotionCues) {
+    enter(1, 4);
+    Enemy* e = spawn("basic", {500, 200});
+    EXPECT_EQ(enemyTickMotion(e), 0);  // no previous position yet
+    e->PrevPos = {499, 200};
+    e->HasPrevPos = true;
+    EXPECT_EQ(enemyTickMotion(e), 1);
+    EXPECT_TRUE(enemyHasTickMotion(e));
+    e->PrevPos = {499.99, 200};
+    EXPECT_FALSE(enemyHasTickMotion(e));  // 0.01 units
+    EXPECT_EQ(enemyMotionCueStrengthForDistance(0.02), 0);
+    EXPECT_DOUBLE_EQ(enemyMotionCueStrengthForDistance(1.22), 0.5);
+    EXPECT_EQ(enemyMotionCueStrengthForDistance(10), 1);
+    EXPECT_TRUE(enemyNeedsForwardCue(e));
+    e->HasMotionFacing = true;
+    e->PrevMotionFacingAngle = 3;
+    e->MotionFacingAngle = -3;  // the short way round, through pi
+    EXPECT_NEAR(interpolatedGroundEnemyFacing(e, 0.5), std::remainder(3 + (2 * std::numbers::pi - 6) / 2, 2 * std::numbers::pi), 1e-12);
+    Enemy* f = spawn("fast", {500, 200});
+    EXPECT_FALSE(enemyNeedsForwardCue(f));
+}
+
+// ---- intro cards ----
+
+struct pressInput : InputView {
+    bool press = false;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return press && a == "confirm"; }
+};
+
+TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
+    data::Init();
+    pressInput input;
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    scene.SetInput(&input);
+    scene.SetMode(ModeCampaign);
+    const int64_t level = data::EnemyIntroLevel("flying");
+    ASSERT_GT(level, 0);
+    ASSERT_NE(data::GetEnemyIntro("flying"), nullptr);
+    scene.SetLevel(level);
+    scene.SetForcedSeed(4);
+    scene.OnEnter();
+    Enemy* e = spawn("flying", scene.paths[0].front());
+    e->Phased = true;
+    updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(scene.enemySide.intro.active);  // not visible yet
+    e->Phased = false;
+    scene.gameSpeed = 1;
+    updateEnemyIntros(scene, dt);
+    ASSERT_TRUE(scene.enemySide.intro.active);
+    EXPECT_EQ(scene.gameSpeed, 0.25);
+    input.press = true;
+    for (int i = 0; i < 118; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(scene.enemySide.intro.dismissed);  // two seconds of reading first
+    for (int i = 0; i < 3; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_TRUE(scene.enemySide.intro.dismissed);
+    for (int i = 0; i < 16; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(scene.enemySide.intro.active);
+    EXPECT_EQ(scene.gameSpeed, 1);
+    EXPECT_EQ(scene.enemySide.intro.recentBadge.size(), 1u);
+    updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(scene.enemySide.intro.active);  // one card per kind and visit
+    scene.SetInput(nullptr);
+}
+
+// Every campaign layout: its waves release on valid routes, every route gets
+// units, bosses come through their entrance, walkers reach a core.
+TEST_F(EnemyBosses, EveryCampaignLevelReleasesOnEveryRoute) {
+    data::Init();
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    for (int64_t level = 1; level <= data::TotalLevels(); ++level) {
+        SCOPED_TRACE(level);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(level);
+        scene.SetForcedSeed(level);
+        scene.OnEnter();
+        scene.lives = 1000000;
+        const int64_t startLives = scene.lives;
+        std::vector<int> used(scene.paths.size(), 0);
+        for (int t = 0; t < 60 * 90; ++t) {
+            if (scene.canSpawnNextWave() && t % 30 == 0) scene.startNextWave();
+            if (scene.bossEntrance) {
+                scene.updateBossEntrance(dt);
+                continue;
+            }
+            scene.updateWaves(4 * dt);
+            for (const Enemy* e : scene.enemies) {
+                ASSERT_GE(e->PathID, 0);
+                ASSERT_LT(e->PathID, int64_t(scene.paths.size()));
+                if (e->PathIndex == 0) used[size_t(e->PathID)] = 1;
+            }
+            scene.updateEnemiesSequential(4 * dt);
+        }
+        EXPECT_EQ(scene.enemyAdmissionSkipped, 0);
+        EXPECT_LT(scene.lives, startLives);
+        for (size_t r = 0; r < used.size(); ++r) EXPECT_EQ(used[r], 1) << "route " << r;
+        scene.OnExit();
+    }
+}
+
+// The same seed plays a boss fight the same way twice.
+TEST_F(EnemyBosses, BossFightsReplayExactly) {
+    auto run = [&](std::string_view id) {
+        data::Init();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(12);
+        scene.SetForcedSeed(99);
+        scene.OnEnter();
+        scene.towers.clear();
+        towerStore.clear();
+        for (int i = 0; i < 5; ++i) tower({500 + 230.0 * i, 400 + 90.0 * (i % 3)});
+        Enemy* boss = spawn(id, scene.paths[0].front());
+        boss->BossEntranceImmune = 0;
+        uint64_t digest = 1469598103934665603ULL;
+        auto mix = [&](double v) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            digest = (digest ^ bits) * 1099511628211ULL;
+        };
+        for (int t = 0; t < 60 * 40; ++t) {
+            if (t % 90 == 0)
+                for (Enemy* e : scene.enemies)
+                    if (e->Def->IsBoss && !e->IsDecoy) e->HP = std::max(1.0, e->HP - 0.05 * e->MaxHP);
+            scene.updateEnemiesSequential(dt);
+            scene.replayTick++;
+        }
+        for (const Enemy* e : scene.enemies) mix(e->Pos.X), mix(e->Pos.Y), mix(e->HP), mix(double(e->PathID));
+        mix(double(scene.enemies.size()));
+        scene.towers.clear();
+        scene.OnExit();
+        return digest;
+    };
+    for (std::string_view id : {"boss_dreadswarm", "boss_omegacore", "boss_nexusprime", "boss_helix7"}) {
+        SCOPED_TRACE(std::string(id));
+        EXPECT_EQ(run(id), run(id));
+    }
+}
+
 // ---- procedural waves ----
 
 TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
@@ -636,6 +912,9 @@ TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
     EXPECT_FALSE(w->Spawns.empty());
     EXPECT_FALSE(generateEndlessWavePrepared(scene, 801, int64_t(scene.waves.size()), scene.dailySeed).second);
     EXPECT_EQ(scene.proceduralWaveAdmissionSkipped, 1);
+    // The preview shows an authored wave within the list, the generated one beyond it.
+    if (!scene.waves.empty()) EXPECT_EQ(waveDefForPreview(scene, 1).first, &scene.waves[0]);
+    EXPECT_EQ(waveDefForPreview(scene, int64_t(scene.waves.size()) + 1).first, &scene.enemySide.procedural.wave);
 }
 
 TEST_F(EnemyBosses, BoundedPlanPreparesItsOwnLabels) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -16,6 +17,20 @@ constexpr double twoPi = 2 * std::numbers::pi;
 void keep(std::vector<Enemy*>& list, Enemy* e, bool frozen) {
     if (frozen && list.size() >= list.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
     list.push_back(e);
+}
+
+// Counts one more of a type; the entries are made at entry, so play finds
+// them, and a type first seen in a frozen encounter is not counted.
+void countByType(std::unordered_map<std::string, int64_t>& counts, const std::string& id, bool frozen) {
+    if (auto it = counts.find(id); it != counts.end()) {
+        ++it->second;
+    } else if (!frozen) {
+        counts.emplace(id, 1);
+    }
+}
+
+bool isCrescendoCoreBoss(const Scene& s, const Enemy* e) {
+    return s.crescendo.active && e->Def != nullptr && e->Def->ID == "boss_omegacore";
 }
 
 }  // namespace
@@ -50,6 +65,7 @@ void Scene::spawnBossMinions(Enemy* s) {
         addWavePipEnemies(*this, m->SourceWaveNum, 1);
         if (def.ID == "boss_stormwing") m->SpeedMult = 1.4, m->RallyCryTimer = 5;
         commitEnemy(admitToSpawnBuffer, m);
+        if (perf.timingOn) ++perf.enemySpawnedThisFrame;
     }
     enemyside::explode(*this, s->Pos, 8, def.Color);
 }
@@ -66,10 +82,14 @@ void Scene::handleDeadEnemy(Enemy* e) {
     bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
     if (def.ID == "boss_dreadswarm" && e->BossSplit) absorbDreadSwarmHP(*this, e);
     drainWavePipEnemy(*this, e->SourceWaveNum);
+    enemySide.roster.threatIconsDirty = true;
 
     currency += int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
     if (def.ScoreValue > 0) score += int64_t(scoreSkill.factor() * double(def.ScoreValue));
-    if (rewarded) ++enemiesKilled;
+    if (rewarded) {
+        ++enemiesKilled;
+        countByType(enemyKillsByType, def.ID, capacityFrozen);
+    }
     if (rewarded) e->AwardKillXP();
 
     if (def.ID == "boss_helix7") {
@@ -98,6 +118,12 @@ void Scene::handleDeadEnemy(Enemy* e) {
             sound = 36;
         }
         audio->PlaySound(sound);
+    }
+    if (enemySide.effects != nullptr) {
+        int64_t burst = def.IsBoss ? 40 : def.ID == "boss" ? 30 : (def.ID == "spawner" || def.ID == "carrier") ? 20 : 12;
+        if (perf.qualityLevel >= 2) burst = 2 * burst / 3;
+        if (perf.qualityLevel >= 4) burst /= 2;
+        enemyside::explode(*this, e->Pos, std::max<int64_t>(3, burst), def.Color);
     }
 
     if (!def.SpawnOnDeath.empty() && def.SpawnOnDeathCount > 0) {
@@ -134,10 +160,22 @@ void Scene::handleDeadEnemy(Enemy* e) {
 }
 
 void Scene::handleEnemyReachedCore(Enemy* e) {
+    // The crescendo boss costs no life: it is sent back or rewinds the fight.
+    if (isCrescendoCoreBoss(*this, e)) {
+        if (crescendo.healing) {
+            // Healing steps 0 to 2 send it back to the start; the finale step to the middle.
+            moveBossToPathFraction(crescendo.healCycle >= 3 ? 0.5 : 0);
+        } else {
+            handleCrescendoCoreReach(e);
+        }
+        return;
+    }
     drainWavePipEnemy(*this, e->SourceWaveNum);
     lives = std::max<int64_t>(0, lives - 1);
+    NotifyChallengeEvent("life_lost", "");
     scoreSkill.livesLost = true;
     ++match.livesLost;
+    if (e->Def != nullptr) countByType(ziziduByType, e->Def->ID, capacityFrozen);
     if (lives <= 0 && match.masteryPerks.EmergencyShields && !match.emergencyShieldUsed) {
         lives = 1;
         match.emergencyShieldUsed = true;
@@ -145,6 +183,17 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
     if (e->Def->IsBoss && bossActive == e) bossActive = nullptr;
     if (audio != nullptr) audio->PlaySound(2);
     triggerScreenShake(12, 0.3);
+    if (!corePositions.empty()) {
+        // The core nearest the route's end takes the hit; the earlier core wins a tie.
+        const auto& route = paths[size_t(e->PathID)];
+        geom::Vec2 at = corePositions.front();
+        if (!route.empty()) {
+            double best = enemyside::dist2(corePositions.front(), route.back());
+            for (const geom::Vec2& c : corePositions)
+                if (double d = enemyside::dist2(c, route.back()); d < best) best = d, at = c;
+        }
+        enemyside::explode(*this, at, 20, data::Color{255, 50, 50, 255});
+    }
     releaseEnemyToPool(e);
 }
 
@@ -153,13 +202,32 @@ void Scene::updateEnemiesSequential(double dt) {
     ensureTowerSpatialGrid();
     aliveEnemies.clear();
     spawnBuffer.clear();
+    // Step timings for the drop report, only while the tick measures.
+    const bool profiling = perf.timingOn;
+    using clock = std::chrono::steady_clock;
+    if (profiling) {
+        for (auto* d : {&perf.timeEnemyMovement, &perf.timeEnemyDeaths, &perf.timeEnemySpatial, &perf.timeEnemySupport,
+                        &perf.timeEnemyHostile, &perf.timeEnemyBomber, &perf.timeEnemySwarmDrones,
+                        &perf.timeEnemyPlague, &perf.timeEnemyVirus, &perf.timeProjWorkers, &perf.timeProjPrism,
+                        &perf.timeProjDamage})
+            *d = std::chrono::nanoseconds{0};
+        perf.enemyDeathsThisFrame = perf.enemyReachedCoreFrame = perf.enemySpawnedThisFrame = 0;
+    }
+    auto timed = [&](std::chrono::nanoseconds& into, auto&& step) {
+        if (!profiling) return step();
+        auto t0 = clock::now();
+        step();
+        into += clock::now() - t0;
+    };
+    const auto phaseStart = profiling ? clock::now() : clock::time_point{};
     const bool frozen = capacityFrozen;
     const size_t n = enemies.size();
     enemySide.inEnemyPhase = true;
     for (size_t i = 0; i < n; ++i) {
         Enemy* e = enemies[i];
         if (e->Dead) {
-            handleDeadEnemy(e);
+            timed(perf.timeEnemyDeaths, [&] { handleDeadEnemy(e); });
+            if (profiling) ++perf.enemyDeathsThisFrame;
             continue;
         }
         updateEnemyMovement(e, dt);
@@ -181,7 +249,11 @@ void Scene::updateEnemiesSequential(double dt) {
         }
         const auto& route = paths[size_t(e->PathID)];
         if (e->PathIndex >= int64_t(route.size()) - 1) {
+            // The crescendo boss is not returned to the pool, so it stays on the field.
+            const bool crescendoBoss = isCrescendoCoreBoss(*this, e);
             handleEnemyReachedCore(e);
+            if (profiling) ++perf.enemyReachedCoreFrame;
+            if (crescendoBoss) keep(aliveEnemies, e, frozen);
             continue;
         }
         keep(aliveEnemies, e, frozen);
@@ -192,14 +264,18 @@ void Scene::updateEnemiesSequential(double dt) {
     // The survivors' list takes over; both keep their storage.
     enemies.swap(aliveEnemies);
     aliveEnemies.clear();
-    rebuildSpatialGrid();
+    if (profiling) perf.timeEnemyMovement = clock::now() - phaseStart;
+    timed(perf.timeEnemySpatial, [&] { rebuildSpatialGrid(); });
 
-    updateSupportAuras(*this, dt);
-    updateHostileAuras(*this);
-    updateBomberPayloads(*this);
-    for (Enemy* e : enemies)
-        if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(*this, e, dt);
-    rebuildActiveSwarmDrones(*this);
+    timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt); });
+    timed(perf.timeEnemyHostile, [&] { updateHostileAuras(*this); });
+    timed(perf.timeEnemyBomber, [&] { updateBomberPayloads(*this); });
+    timed(perf.timeEnemySwarmDrones, [&] {
+        for (Enemy* e : enemies)
+            if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(*this, e, dt);
+        rebuildActiveSwarmDrones(*this);
+    });
+    const auto plagueStart = profiling ? clock::now() : clock::time_point{};
 
     // Poison spreading, at most ten spreaders a tick.
     int spread = 0;
@@ -218,6 +294,8 @@ void Scene::updateEnemiesSequential(double dt) {
             o->PoisonSourceTower = e->PoisonSourceTower;
         }
     }
+    if (profiling) perf.timeEnemyPlague = clock::now() - plagueStart;
+    const auto virusStart = profiling ? clock::now() : clock::time_point{};
     // Drone viruses bypass the damage pipeline.
     for (size_t i = 0; i < enemies.size() && enemyGrid; ++i) {
         Enemy* e = enemies[i];
@@ -232,6 +310,7 @@ void Scene::updateEnemiesSequential(double dt) {
             if (o->HP <= 0) o->Dead = true;
         }
     }
+    if (profiling) perf.timeEnemyVirus = clock::now() - virusStart;
 }
 
 }  // namespace hw::gameplay

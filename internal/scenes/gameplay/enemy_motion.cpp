@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -74,6 +75,41 @@ double advanceAngleToward(double a, double b, double m) {
     double d = wrapAngle(b - a);
     if (std::fabs(d) <= m) return wrapAngle(a + d);
     return wrapAngle(a + std::copysign(m, d));
+}
+
+double interpolatedGroundEnemyFacing(const Enemy* e, double alpha) {
+    if (e == nullptr || !e->HasMotionFacing) return 0;
+    return wrapAngle(e->PrevMotionFacingAngle + wrapAngle(e->MotionFacingAngle - e->PrevMotionFacingAngle) * alpha);
+}
+
+namespace {
+
+bool groundMover(const Enemy* e) {
+    return e != nullptr && e->Def != nullptr && !e->Def->IsFlying && !e->IsPortal && e->HasPrevPos;
+}
+
+}  // namespace
+
+double enemyTickMotion(const Enemy* e) {
+    if (!groundMover(e)) return 0;
+    return std::hypot(e->Pos.X - e->PrevPos.X, e->Pos.Y - e->PrevPos.Y);
+}
+
+bool enemyHasTickMotion(const Enemy* e) {
+    if (!groundMover(e)) return false;
+    double dx = e->Pos.X - e->PrevPos.X, dy = e->Pos.Y - e->PrevPos.Y;
+    return dx * dx + dy * dy > 0.0004;
+}
+
+double enemyMotionCueStrengthForDistance(double d) {
+    if (d <= 0.02) return 0;
+    return std::clamp((d - 0.02) / 2.4, 0.0, 1.0);
+}
+
+bool enemyNeedsForwardCue(const Enemy* e) {
+    if (e == nullptr || e->Def == nullptr || e->Def->IsFlying || e->Def->IsBoss || e->IsPortal) return false;
+    const auto& id = e->Def->ID;
+    return id != "fast" && id != "leech" && id != "shade";
 }
 
 std::pair<bool, double> Scene::desiredGroundEnemyFacing(const Enemy* e) const {
@@ -413,6 +449,7 @@ void Scene::updateBossTimers(Enemy* e, double dt) {
         }
     }
     if (def.ID == "boss_omegacore" && p != enemySide.lastBossPhase && p > 0 && !enemySide.crescendoFinale) {
+        if (gameMode == ModeCampaign && p == 2 && !crescendo.active) startCrescendo(e);
         if (gameMode == ModeCampaign && p == 1) enemyside::overlay(*this, "omega_phase_1");
         enemySide.lastBossPhase = p;
     }

@@ -44,6 +44,30 @@ public:
     virtual double DamageOnLifeLostSec() const { return 0; }         // roguelike relic modifier (0: none)
 };
 
+// The profile records the enemy side writes. Without one nothing is recorded.
+class enemyProfileSink {
+public:
+    virtual ~enemyProfileSink() = default;
+    virtual void MarkEnemyIntroShown(std::string_view id) = 0;
+};
+
+// The intro card of a new enemy kind.
+struct enemyIntroState {
+    bool active = false;
+    std::string_view enemyID;
+    Enemy* target = nullptr;
+    uint64_t targetGen = 0;
+    double timer = 0;
+    bool dismissed = false;
+    double exitFade = 0;
+    double speedSnapshot = 0;
+    bool speedOverridden = false;
+    double speedAfterOverride = 0;
+    // Flat lists sized at level entry, so a card never allocates.
+    std::vector<std::string_view> shownThisRun;
+    std::vector<std::pair<std::string_view, double>> recentBadge;
+};
+
 // Storage for rewriting the encounter's routes without allocating once frozen.
 struct omegaPathWorkspace {
     bool prepared = false;
@@ -87,7 +111,88 @@ struct proceduralWaveStorage {
     std::string scratch;  // labels made on demand before the freeze
 };
 
+// The maze grid as the routing of a maze encounter needs it. The maze mode
+// owns the grid, its flow field and its maps; the host hands the view in.
+struct GridCell {
+    int Col = 0, Row = 0;
+    bool operator==(const GridCell&) const = default;
+};
+inline constexpr uint8_t mazeOpen = 0, mazeBlocked = 1, mazeTower = 2, mazeSpawn = 3, mazeCore = 4;
+
+class mazeGridView {
+public:
+    virtual ~mazeGridView() = default;
+    virtual int Cols() const = 0;
+    virtual int Rows() const = 0;
+    virtual double CellSize() const = 0;
+    virtual double OriginX() const = 0;
+    virtual double OriginY() const = 0;
+    virtual uint8_t Cell(int col, int row) const = 0;
+    virtual void SetCell(int col, int row, uint8_t type) = 0;
+    // Breadth-first from every core: per cell the next cell toward a core (-1 at
+    // cores and where unreachable) and the step count (-1 where unreachable).
+    virtual void ComputeFlowField(const std::vector<GridCell>& cores, std::vector<int>& pred,
+                                  std::vector<int>& dist) const = 0;
+    // Cell centres from each spawn along pred up to its core; a spawn that
+    // reaches none gives no route.
+    virtual std::vector<std::vector<geom::Vec2>> BuildSpawnPaths(const std::vector<int>& pred,
+                                                                 const std::vector<GridCell>& spawns) const = 0;
+    virtual bool ValidatePlacement(const std::vector<GridCell>& spawns, const std::vector<GridCell>& cores, int col,
+                                   int row) = 0;
+};
+
+// The maze map fields the level definition is built from.
+struct mazeMapInfo {
+    int64_t ID = 0;
+    std::string Name, Description;
+    std::vector<GridCell> Spawns, Cores;
+    int64_t Currency = 0, Lives = 0;
+    double Difficulty = 0;
+};
+
+struct mazeModeState {
+    mazeGridView* grid = nullptr;
+    std::vector<GridCell> spawns, cores;
+    std::vector<int> pred, dist;
+    int64_t numSpawnPaths = 0;
+};
+
+// The threat roster and the composition of the live waves, for the HUD.
+struct threatIcon {
+    std::string_view enemyID;
+    data::ShapeType shape{};
+    data::Color color, glow;
+    std::string_view name;
+    double nameW = 0;  // measured by the HUD when it lays the roster out
+};
+struct wavePreviewEntry {
+    std::string_view Name;
+    int64_t Count = 0;
+    data::ShapeType Shape{};
+    data::Color Color, GlowColor;
+    bool IsFlying = false;
+    bool IsShielded = false;
+};
+struct threatRosterState {
+    bool threatIconsDirty = false;
+    int64_t lastActiveWaveCount = 0;
+    std::vector<std::string_view> threatSeen;  // flat list sized to the enemy table
+    std::vector<std::string_view> threatIDs;
+    std::vector<threatIcon> activeThreatIcons;
+    bool threatDetailsDirty = false;
+    std::vector<wavePreviewEntry> currentWaveComp;
+    std::vector<std::pair<std::string_view, int64_t>> currentWaveMap;
+    std::array<int64_t, 6> waveCompSig{};
+    int64_t waveCompSigCount = 0;
+    int64_t waveCompSigWaves = 0;
+    bool waveCompSigValid = false;
+};
+
 struct enemySideState {
+    threatRosterState roster;
+    enemyIntroState intro;
+    enemyProfileSink* profile = nullptr;
+    mazeModeState maze;
     proceduralWaveStorage procedural;
     int64_t customBossFrequency = 0;  // the custom level's boss frequency, for its endless waves
     omegaPathWorkspace omegaPaths;
@@ -104,6 +209,7 @@ struct enemySideState {
     bool crescendoFinale = false;
     double poisonCountTimer = 0;
     bool inEnemyPhase = false;  // spawns then go through the spawn buffer
+    std::string statusBuf;      // the wave status text, reused
 
     void reset();
 };
@@ -122,6 +228,14 @@ void findEscortTarget(Scene& s, Enemy* e);
 bool reconcileEnemyCoreSwarmDrones(Scene& s, Enemy* e, int64_t n);
 bool expandDreadSwarmDronesMode(Enemy* e, bool frozen);
 bool expandDreadSwarmDrones(Scene& s, Enemy* e);
+
+// ---- motion cues the battlefield renderer reads ----
+// The drawn facing between two ticks; alpha is the frame's interpolation fraction.
+double interpolatedGroundEnemyFacing(const Enemy* e, double alpha);
+double enemyTickMotion(const Enemy* e);
+bool enemyHasTickMotion(const Enemy* e);
+double enemyMotionCueStrengthForDistance(double d);
+bool enemyNeedsForwardCue(const Enemy* e);
 
 // ---- flights of ordinary fliers ----
 double harrierNoise(int64_t n, double p, double c);
@@ -193,6 +307,29 @@ std::pair<const WaveDef*, bool> generateEndlessWavePrepared(Scene& s, int64_t n,
 std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(Scene& s, int64_t n);
 int64_t proceduralMarkerBossSeed(const Scene& s, int64_t wave);
 
+// ---- maze routing ----
+LevelDef buildMazeLevelDef(const Scene& s, const mazeMapInfo& map);
+void recalcMazePaths(Scene& s);
+void reassignEnemyPaths(Scene& s);
+void onMazeTowerPlaced(Scene& s, int col, int row);
+void onMazeTowerSold(Scene& s, int col, int row);
+struct mazePlacement {
+    int Col = 0, Row = 0;
+    bool Allowed = false;
+};
+mazePlacement canPlaceTowerMaze(Scene& s, double x, double y);
+geom::Vec2 snapToMazeGrid(const Scene& s, double x, double y);
+GridCell mazeTowerCell(const Scene& s, const Tower* t);
+
+// ---- enemy intro cards ----
+void resetEnemyIntroForLevel(Scene& s);
+void updateEnemyIntros(Scene& s, double step);
+Enemy* findEnemyIntroCandidate(Scene& s);
+void startEnemyIntro(Scene& s, Enemy* e);
+void tickEnemyIntro(Scene& s, double step);
+bool enemyIntroDismissPressed(Scene& s);
+void finishEnemyIntro(Scene& s);
+
 // ---- wave pips ----
 uint64_t packWavePipSlot(int64_t wave, int64_t drained, int64_t total);
 void unpackWavePipSlot(uint64_t word, int64_t& wave, int64_t& drained, int64_t& total);
@@ -208,5 +345,14 @@ void refreshWavePipSnapshot(Scene& s);
 uint32_t loadWavePipSnapshot(const Scene& s);
 int64_t loadWavePipDisplaySlots(const Scene& s, std::array<wavePipDisplay, 6>& out);
 int64_t wavePipReachableSlotCount(const Scene& s, bool moreWaves, int64_t live);
+// The definition the wave preview shows for wave n; a generated one is valid only until the next generation.
+std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n);
+void prepareThreatRosterStorage(Scene& s);
+void rebuildThreatIcons(Scene& s);
+void rebuildCurrentWaveComp(Scene& s);
+// "cooldown" with tenths of a second gives for example "4.5s"; other kinds give "".
+std::string_view getWaveStatusText(Scene& s, std::string_view kind, int64_t tenths);
+// The feedback when a send is refused because six waves are live.
+void showWaveSlotsFullMessage(Scene& s);
 
 }  // namespace hw::gameplay

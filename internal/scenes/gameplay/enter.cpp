@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
@@ -100,6 +101,14 @@ void Scene::startingEconomy() {
     waveMgr.pendingWaveClear = false;
     waveMgr.NextWaveTimer = waveMgr.cooldownMax = gameMode == ModeEscalation ? 30 : 3;
     waveMgr.earlyBonus = 0;
+    // A console start wave applies to endless and maze play only, and only once.
+    if (devStartWave > 1 && (gameMode == ModeEndless || gameMode == ModeMaze)) {
+        waveMgr.WaveNumber = devStartWave - 1;
+        currency = 999999999;
+        lives = startingLives = 100;
+        waveMgr.NextWaveTimer = waveMgr.cooldownMax = 30;
+    }
+    devStartWave = 0;
     enemiesKilled = 0;
     totalDamageDealt = 0;
     // Every known type has its entry up front, so counting in play inserts nothing.
@@ -184,6 +193,8 @@ void Scene::OnEnter() {
         starMods = saveManager->GetStarTowerMods();
     loadBattlefield();
     loadWaves();
+    // The custom level's endless waves bring a boss at its frequency.
+    enemySide.customBossFrequency = gameMode == ModeCustom ? custom.bossFreq : 0;
     loadSelectedHeroForLevel();
     ensureOpeningHeroCurrency();
     startingEconomy();
@@ -205,6 +216,8 @@ void Scene::OnEnter() {
         }
     }
     levelStartTime = std::chrono::steady_clock::now();
+    // After the economy: the gauntlet's currency and lives factors do not change it.
+    if (gameMode == ModeGauntlet && gauntletDef) dailyMods = data::CombineModifiers(gauntletDef->Modifiers);
 
     // Roster: "pulse" unless the unlocked list names a first type.
     sel = {};
@@ -241,6 +254,9 @@ void Scene::OnEnter() {
             workers.queryResults.clear();
         }
     }
+
+    if (devCurrencyOverride) currency = *std::exchange(devCurrencyOverride, std::nullopt);
+    if (devLivesOverride) lives = *std::exchange(devLivesOverride, std::nullopt);
 
     prepareEncounterCapacity();
     // Started only now, so no worker ever sees storage being resized.

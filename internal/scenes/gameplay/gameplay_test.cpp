@@ -446,10 +446,13 @@ TEST_F(GameplayScene, SteadyTicksAllocateNothing) {
     scene.triggerScreenShake(5, 2);
     scene.Update();
     hw::testing::AllocationCounter count;
-    for (int i = 0; i < 120; ++i) scene.Update();
+    // Past the first wave's 3 s cooldown, so enemies are admitted and walk.
+    for (int i = 0; i < 400; ++i) scene.Update();
     EXPECT_EQ(count.Count(), 0u);
+    EXPECT_GT(scene.waveMgr.WaveNumber, 0);
+    EXPECT_FALSE(scene.enemies.empty());
     EXPECT_EQ(scene.CapacityFreeze().zizidues, 0u);
-    EXPECT_EQ(scene.CapacityFreeze().checks, 121u);
+    EXPECT_EQ(scene.CapacityFreeze().checks, 401u);
 }
 
 TEST_F(GameplayScene, SecondEncounterDoesNotGrow) {

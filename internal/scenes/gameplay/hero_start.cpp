@@ -97,6 +97,10 @@ void Scene::initializeHeroTower(Tower* t) {
     if (def->ID == "hero_overture") {
         t->ChainCount = 2;
         t->SkillChainCount = 2;
+    } else if (def->ID == "hero_crescendo") {
+        t->HeroPulseDmg = 15;
+        t->HeroPulseTimer = 0;
+        t->HeroPulseCount = 0;
     } else if (def->ID == "hero_adagio") {
         // The scene's map: prepared before the freeze, made here when absent.
         auto& m = towerSide.heroFrostStacks;

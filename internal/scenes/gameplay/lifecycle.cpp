@@ -131,6 +131,9 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     towers.erase(towers.begin() + index);
     releaseTowerEncounterReferences(t);
     towerGridDirty = true;
+    // A removed support tower stops pulsing and shaping shots.
+    std::erase(tempoTowers, t);
+    if (std::erase(prismTowers, t) > 0) recomputePrismBounds(*this);
     return t;
 }
 
@@ -252,6 +255,7 @@ void Scene::releaseEncounterState() {
     mcpFrozen = false;
     devConsolePerfTest = false;
     tutorial = {};
+    victoryQuote.clear();
     shake.Clear();
     hitstopTimer = 0;
 
@@ -265,6 +269,10 @@ const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const dat
     if (!def) return nullptr;
     const data::EnemyDef* held = data::RegisterGeneratedEnemy(std::move(def));
     dynamicEnemyDefs.push_back(held);
+    if (held != nullptr && !capacityFrozen) {
+        ziziduByType.try_emplace(held->ID, 0);
+        enemyKillsByType.try_emplace(held->ID, 0);
+    }
     return held;
 }
 

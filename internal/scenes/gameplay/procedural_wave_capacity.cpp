@@ -65,6 +65,9 @@ void prepareProceduralBossDef(Scene& s, int64_t wave, int64_t seed) {
     if (preparedProceduralBoss(s, wave, seed) != nullptr) return;
     auto def = std::make_shared<const data::EnemyDef>(data::GenerateRogueProtocol(wave, seed));
     const data::EnemyDef* held = data::RegisterGeneratedEnemy(def);
+    // Its counts get entries now, so play finds them without inserting.
+    s.ziziduByType.try_emplace(held->ID, 0);
+    s.enemyKillsByType.try_emplace(held->ID, 0);
     s.enemySide.procedural.dynamicEnemyDefs.push_back(def);
     s.enemySide.procedural.bossDefs.push_back({wave, seed, held});
 }
@@ -176,6 +179,15 @@ std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(Scene& s, int6
     p.fallback =
         data::GenerateCustomEndlessWave(n, base, s.enemySide.customBossFrequency, noEnemies, s.levelDifficulty);
     return {&p.fallback, true};
+}
+
+std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n) {
+    if (n < 1) return {nullptr, false};
+    if (n <= int64_t(s.waves.size())) return {&s.waves[size_t(n - 1)], true};
+    // Versus and the endless maze generate through their own modes, which are not built here.
+    if (s.gameMode == ModeEndless || s.gameMode == ModeDaily)
+        return generateEndlessWavePrepared(s, n, int64_t(s.waves.size()), s.dailySeed);
+    return {nullptr, false};
 }
 
 }  // namespace hw::gameplay

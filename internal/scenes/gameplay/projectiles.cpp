@@ -273,7 +273,10 @@ bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         c = true;
         g = e->Shield + e->HP + 1;
     }
-    if (e->SentinelPinned && id == "sniper" && isSynergyPlusActive(s, "execution_protocol")) g *= 2;
+    if (e->SentinelPinned) {
+        if (tower != nullptr && tower->SynergySentinelPinVuln > 0) g *= 1 + tower->SynergySentinelPinVuln;
+        if (id == "sniper" && isSynergyPlusActive(s, "execution_protocol")) g *= 2;
+    }
     double ap = std::max(p->ArmorPiercing, a);
     bool prismShield = p->PrismShieldMult > 0 && e->Shield > 0;
     if (prismShield) e->ShieldDisrupted = true, e->ShieldDisruptTimer = 0.1;
@@ -445,9 +448,22 @@ void prismStep(Scene& s, Projectile* p) {
 
 }  // namespace
 
-double getMusicDamageMult(const Scene& s, const Tower*) {
-    (void)s;
-    return 1;
+double getMusicDamageMult(const Scene& s, Tower* t) {
+    towerMusicView* m = s.towerSide.music;
+    if (t == nullptr || s.mp.conn != nullptr || m == nullptr) return 1;
+    double f = 1;
+    if (m->BeatBonusWindow() > 0) {
+        f = 1.12;
+        if (t->BeatFlashTimer <= 0) t->BeatFlashTimer = 0.15;
+    }
+    const data::TowerDef* D = towerDef(t);
+    switch (D != nullptr ? D->FrequencyBand : data::FrequencyBand::None) {
+        case data::FrequencyBand::Bass: f *= 1 + 0.08 * m->BassEnergy(); break;
+        case data::FrequencyBand::Mid: f *= 1 + 0.08 * m->MidEnergy(); break;
+        case data::FrequencyBand::Treble: f *= 1 + 0.08 * m->TrebleEnergy(); break;
+        default: break;
+    }
+    return f;
 }
 
 // ---- pool and admission ----
@@ -560,13 +576,18 @@ bool neverFires(const data::TowerDef* D) {
 
 struct triggerShape {
     int64_t E = 1, N = 1, C = 0, Pi = 0;
+    bool quick = false;
+    double mirror = 0;
 };
 
-triggerShape shapeOf(const Tower* t) {
+triggerShape shapeOf(const Scene& s, const Tower* t) {
     triggerShape sh;
     sh.E = std::max<int64_t>(1, t->BurstCount);
     if (t->MutSplitShot) sh.E = std::max<int64_t>(2, sh.E);
-    sh.N = sh.E;
+    towerRunHooks* run = s.gameMode == ModeRoguelike ? s.towerSide.run : nullptr;
+    sh.quick = run != nullptr && run->QuicksilverArrayEnabled();
+    sh.mirror = run != nullptr ? run->MirrorShot() : 0;
+    sh.N = sh.E + (sh.quick ? 1 : 0);
     const data::TowerDef* D = towerDef(t);
     sh.C = t->ChainCount;
     if (t->PulseChainWindow > 0) sh.C += int64_t(t->SynergyPulseChainBonus);
@@ -579,22 +600,29 @@ triggerShape shapeOf(const Tower* t) {
 int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return 0;
-    triggerShape sh = shapeOf(t);
+    triggerShape sh = shapeOf(s, t);
     int64_t N = sh.N, E = sh.E;
     if (N > 8) {
         ++s.perf.projCapFizzlesFrame;
         return 0;
     }
-    std::array<double, 8> jitter{}, drift{}, echo{};
+    std::array<double, 8> jitter{}, drift{}, echo{}, mirrorAngle{};
+    std::array<bool, 8> mirrored{};
+    int64_t M = 0;
     bool isMissile = D->ID == "missile";
     for (int64_t j = 0; j < N; ++j) {
         if (isMissile) jitter[size_t(j)] = s.randFloat();
         if (t->CorruptionEffect == 4) drift[size_t(j)] = s.randFloat();
         if (t->CorruptionEffect == 2) echo[size_t(j)] = s.randFloat();
+        if (sh.mirror > 0 && s.randFloat() < sh.mirror) {
+            mirrored[size_t(j)] = true;
+            mirrorAngle[size_t(j)] = s.randFloat();
+            ++M;
+        }
     }
     bool echoFire = t->CorruptionEffect == 2;
-    int64_t T = N + (echoFire ? N : 0);
-    int64_t H = (sh.Pi > 0 || sh.C > 0) ? N : 0;
+    int64_t T = N + M + (echoFire ? N : 0);
+    int64_t H = (sh.Pi > 0 || sh.C > 0) ? N + M : 0;
     if (!admitted) {
         if (!admitProjectileGroup(s, T, H)) return 0;
         if (s.capacityFrozen && int64_t(s.projectiles.capacity() - s.projectiles.size()) < T) {
@@ -630,8 +658,9 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
     auto velFromAngle = [](Projectile* p) { p->Vel = {std::cos(p->Angle) * p->Speed, std::sin(p->Angle) * p->Speed}; };
     int64_t made = 0;
     for (int64_t j = 0; j < N; ++j) {
+        bool quickExtra = sh.quick && j == N - 1;
         geom::Vec2 dir = dir1;
-        if (E > 1) {
+        if (E > 1 && !quickExtra) {
             double sp = t->ActiveMode == ModeCarpet ? 0.35 : 0.05;
             double ang = std::atan2(dir1.Y, dir1.X) + sp * (double(j) - double(E - 1) / 2);
             dir = {std::cos(ang), std::sin(ang)};
@@ -647,7 +676,8 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
             dmg *= t->OverwatchDmgMult;
             t->OverwatchNextShot = false;
         }
-        if (E > 1 && t->BurstDamageMult > 0 && t->BurstDamageMult < 1) dmg *= t->BurstDamageMult;
+        if (!quickExtra && E > 1 && t->BurstDamageMult > 0 && t->BurstDamageMult < 1) dmg *= t->BurstDamageMult;
+        if (quickExtra) dmg *= 0.6;
         if (D->ID == "rapid" && t->XPLevel >= 3) {
             ++t->XPPerkShotCounter;
             if (t->XPLevel == 3 && t->XPPerkShotCounter >= 5) dmg *= 2, t->XPPerkShotCounter = 0;
@@ -737,6 +767,19 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
             ++s.projectilesSpawnedThisFrame;
             ++made;
         }
+        if (mirrored[size_t(j)]) {
+            Projectile* m = getProjectile();
+            hitEnemySet* keep = m->HitEnemies;
+            *m = *p;
+            m->HitEnemies = keep;
+            if (m->HitEnemies == nullptr && (m->Pierce > 0 || m->ChainCount > 0)) m->HitEnemies = getHitEnemiesMap();
+            m->Damage *= 0.5;
+            m->Angle += (2 * mirrorAngle[size_t(j)] - 1) * 0.2618;
+            velFromAngle(m);
+            s.projectiles.push_back(m);
+            ++s.projectilesSpawnedThisFrame;
+            ++made;
+        }
     }
     // Muzzle flash and its guest event.
     {
@@ -770,10 +813,10 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
 void fireProjectileGroup(Scene& s, Tower* t, int64_t count) {
     const data::TowerDef* D = towerDef(t);
     if (count <= 0 || D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return;
-    triggerShape sh = shapeOf(t);
+    triggerShape sh = shapeOf(s, t);
     if (sh.N > 8) return;
-    int64_t n = sh.N * (t->CorruptionEffect == 2 ? 2 : 1);
-    int64_t h = (sh.Pi > 0 || sh.C > 0) ? sh.N : 0;
+    int64_t n = sh.N * (t->CorruptionEffect == 2 ? 2 : 1) + (sh.mirror > 0 ? sh.N : 0);
+    int64_t h = (sh.Pi > 0 || sh.C > 0) ? (sh.mirror > 0 ? 2 * sh.N : sh.N) : 0;
     int64_t p = s.capacityPlan.Projectiles;
     int64_t L = (p >= 1 && p <= 3999) ? p : 4000;
     if (s.capacityFrozen) {

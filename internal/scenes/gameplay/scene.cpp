@@ -95,6 +95,10 @@ void Scene::SetMode(int64_t mode) {
         endlessGateThreshold = 0;
     }
     if (gameMode != ModeChallenge) challenge = {};
+    if (gameMode != ModeGauntlet) {
+        gauntletDef.reset();
+        gauntletLevelIndex = 0;
+    }
 }
 
 void Scene::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& w) {
@@ -103,8 +107,24 @@ void Scene::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& w)
     custom.hasDef = true;
     custom.id.clear();
     custom.endless = false;
+    custom.speedMult = 0;
+    custom.bossFreq = 0;
+    custom.enabledEnemies.clear();
+    custom.diffScore = 0;
+    custom.baseWaveCount = 0;
     custom.maxUpgrade = -1;
     custom.maxSkillTier = -1;
+}
+
+void Scene::SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endless, double speedMult, int64_t bossFreq,
+                               const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount) {
+    custom.id.assign(id);
+    custom.diffScore = diffScore;
+    custom.endless = endless;
+    custom.speedMult = speedMult;
+    custom.bossFreq = bossFreq;
+    custom.enabledEnemies = enabledEnemies;
+    custom.baseWaveCount = baseWaveCount;
 }
 
 void Scene::SetAudio(AudioPlayer* player) {

@@ -15,6 +15,7 @@
 #include "internal/core/error.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/data/escalation.hpp"
+#include "internal/data/gauntlet.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/geom/vec2.hpp"
@@ -160,6 +161,8 @@ public:
     // id, when not empty, is shown when the rewind ends.
     virtual void StartRewind(int64_t corruptions, std::string_view overlayID) = 0;
     virtual bool IsRewinding() = 0;
+    // Advances a running rewind by the frame step; the rewind finishes itself.
+    virtual void AdvanceRewind(double dt) = 0;
 };
 
 // The build roster and the tower type selected for placement.
@@ -293,6 +296,8 @@ public:
     void SetDifficulty(int64_t tier) { selectedDifficulty = tier; }
     void SetDailySeed(int64_t seed) { dailySeed = seed; }
     void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves);
+    void SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endless, double speedMult, int64_t bossFreq,
+                            const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount);
     void SetAudio(AudioPlayer* player);
     void SetSaveManager(SaveManager* manager);
     void SetSceneSetter(SceneSetter* host);
@@ -312,6 +317,10 @@ public:
     uint64_t RenderTargetAllocations() const;
     uint64_t RenderTargetBytes() const;
     void SetChallenge(std::string_view id);
+    void SetGauntlet(std::string_view id, int64_t levelIndex) {
+        gauntletDef = data::GetGauntlet(id);
+        gauntletLevelIndex = levelIndex;
+    }
     void SetPlayerIdentity(std::string name, std::string id) { replayPlayerName = std::move(name), replayPlayerID = std::move(id); }
     void SetMultiplayerMapMode(std::string mode) { mp.mapMode = std::move(mode); }
     void SetMultiplayerMatchKind(int64_t kind) { mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
@@ -590,10 +599,17 @@ public:
         bool hasDef = false;
         bool endless = false;
         std::string id;
+        double speedMult = 0;
+        int64_t bossFreq = 0;
+        std::vector<std::string> enabledEnemies;
+        int64_t diffScore = 0;
+        int64_t baseWaveCount = 0;
         int64_t maxUpgrade = -1;
         int64_t maxSkillTier = -1;
         std::map<std::string, std::vector<std::string>, std::less<>> allowedSkills;
     } custom;
+    std::optional<data::GauntletDef> gauntletDef;
+    int64_t gauntletLevelIndex = 0;
     int64_t endlessGateIndex = -1;
     int64_t endlessGateThreshold = 0;
     int64_t pendingEndlessSnapshotTowers = -1;  // -1: no snapshot pending
@@ -682,6 +698,7 @@ public:
         bool active = false;  // a training lesson runs
     } training;
     // The end screen's tower breakdown.
+    std::string victoryQuote;  // the companion's closing words after the last level
     bool showTowerBreakdown = false, breakdownDragging = false;
     double breakdownDragDistance = 0;
     // Generated enemy records this encounter put into the content's table.
@@ -691,6 +708,9 @@ public:
     bool devEditPaused = false;
     bool mcpFrozen = false;
     int64_t mcpForcedSeed = 0;
+    // Console overrides for the next entry only; applied last, after every other economy rule.
+    std::optional<int64_t> devCurrencyOverride, devLivesOverride;
+    int64_t devStartWave = 0;
     bool mcpCaptureMode = false;
     bool devConsolePerfTest = false;
     std::vector<sfxEvent> sfxEvents;

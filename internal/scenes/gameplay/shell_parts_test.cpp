@@ -8,6 +8,8 @@
 
 #include "internal/core/log.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/gauntlet.hpp"
+#include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
@@ -66,6 +68,7 @@ public:
     void SetUsesAndCooldown(int64_t u, double) override { uses = u; }
     void StartRewind(int64_t c, std::string_view id) override { rewinds.emplace_back(c, std::string(id)); }
     bool IsRewinding() override { return rewinding; }
+    void AdvanceRewind(double) override {}
 };
 
 class fixedMeasure final : public TextMeasurer {
@@ -654,6 +657,113 @@ TEST_F(ShellParts, AbandonedTutorialIsRecorded) {
     scene.replayMode = true;
     scene.OnExit();
     EXPECT_TRUE(ls.lessons.empty());
+}
+
+class holdingOverlay final : public AriaOverlayQueue {
+public:
+    bool hold = false;
+    int updates = 0;
+    void QueueOverlay(std::string_view, std::string_view, int64_t) override {}
+    void Update(double) override { ++updates; }
+    bool HoldsGame() override { return hold; }
+};
+
+TEST_F(ShellParts, HeldStepsDoNotAdvanceTheTick) {
+    fakeReprise rep;
+    holdingOverlay aria;
+    scene.SetReprise(&rep);
+    scene.SetAriaOverlay(&aria);
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.devCurrencyOverride = 12345;
+    scene.OnEnter();
+    EXPECT_EQ(scene.currency, 12345);
+    EXPECT_FALSE(scene.devCurrencyOverride.has_value());
+    uint64_t t0 = scene.ReplayTick();
+    rep.rewinding = true;
+    scene.Update();
+    EXPECT_EQ(scene.ReplayTick(), t0);
+    rep.rewinding = false;
+    aria.hold = true;
+    scene.Update();
+    EXPECT_EQ(scene.ReplayTick(), t0);
+    EXPECT_EQ(aria.updates, 1);
+    aria.hold = false;
+    scene.Update();
+    EXPECT_EQ(scene.ReplayTick(), t0 + 1);
+    scene.OnExit();
+}
+
+TEST_F(ShellParts, GauntletModifiersComeAfterTheEconomy) {
+    ASSERT_FALSE(data::AllGauntlets().empty());
+    const data::GauntletDef& g = data::AllGauntlets().front();
+    scene.SetMode(ModeGauntlet);
+    scene.SetGauntlet(g.ID, 0);
+    scene.SetLevel(g.Levels.front());
+    scene.OnEnter();
+    EXPECT_EQ(scene.currency, data::GetLevel(g.Levels.front()).StartingCurrency);
+    EXPECT_EQ(scene.dailyMods, data::CombineModifiers(g.Modifiers));
+    scene.OnExit();
+    scene.SetMode(ModeCampaign);
+    EXPECT_FALSE(scene.gauntletDef.has_value());
+}
+
+TEST_F(ShellParts, PrePlacedLevelsAndHeroes) {
+    roster.acceptAfter = 1;
+    saves.hero = "hero_adagio";
+    scene.SetMode(ModeChallenge);
+    scene.SetLevel(1);
+    data::ChallengeDef def;
+    def.ID = "test";
+    def.StartCurrency = 100;
+    def.StartLives = 5;
+    def.AllowHero = true;
+    def.PrePlaced = {{.TowerID = "pulse", .X = 600, .Y = 400, .Level = 5},
+                     {.TowerID = "no_such_tower", .X = 700, .Y = 400},
+                     {.TowerID = "hero_overture", .X = 800, .Y = 400}};
+    scene.challenge.def = def;
+    scene.OnEnter();
+    ASSERT_EQ(scene.towers.size(), 2u);
+    EXPECT_EQ(scene.towers[0]->Level, 3);
+    EXPECT_EQ(scene.towers[1]->ID, 2u);
+    EXPECT_EQ(towerDef(scene.towers[1])->ID, "hero_adagio");  // the profile's hero replaces the authored one
+    EXPECT_EQ(scene.heroTower, scene.towers[1]);
+    EXPECT_TRUE(scene.towers[1]->IsHero);
+    EXPECT_GE(scene.currency, 100);
+    scene.OnExit();
+}
+
+TEST_F(ShellParts, LastLevelVictoryQuote) {
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(75);
+    scene.SetForcedSeed(75);
+    scene.OnEnter();
+    scene.waves.clear();
+    for (int i = 0; i < 400 && scene.State() < StateVictory; ++i) scene.Update();
+    ASSERT_EQ(scene.State(), StateVictory);
+    std::string_view text = data::Victory75().Text;
+    size_t cut = text.rfind("\n\n");
+    EXPECT_EQ(scene.victoryQuote, cut == std::string_view::npos ? text : text.substr(cut + 2));
+    EXPECT_NE(std::find(saves.seen.begin(), saves.seen.end(), "victory_75"), saves.seen.end());
+    scene.OnExit();
+    EXPECT_TRUE(scene.victoryQuote.empty());
+}
+
+TEST_F(ShellParts, ConsoleStartWave) {
+    scene.devStartWave = 12;
+    scene.SetMode(ModeCampaign);  // ignored in the campaign, and cleared
+    scene.SetLevel(1);
+    scene.OnEnter();
+    EXPECT_EQ(scene.waveMgr.WaveNumber, 0);
+    EXPECT_EQ(scene.devStartWave, 0);
+    scene.devStartWave = 12;
+    scene.SetMode(ModeEndless);
+    scene.OnEnter();
+    EXPECT_EQ(scene.waveMgr.WaveNumber, 11);
+    EXPECT_EQ(scene.currency, 999999999);
+    EXPECT_EQ(scene.startingLives, 100);
+    EXPECT_EQ(scene.waveMgr.NextWaveTimer, 30);
+    scene.OnExit();
 }
 }  // namespace
 }  // namespace hw::gameplay

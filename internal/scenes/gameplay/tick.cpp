@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -51,6 +52,15 @@ void Scene::updatePresentationAfterTick(double s) {
     }
     if (waveFlashTimer > 0) waveFlashTimer -= s;
     shake.Update(s, simRNG);
+    threatRosterState& roster = enemySide.roster;
+    if (roster.threatIconsDirty || roster.lastActiveWaveCount != waveMgr.activeCount) {
+        rebuildThreatIcons(*this);
+        roster.lastActiveWaveCount = waveMgr.activeCount;
+    }
+    if (waveBlockedTimer > 0) {
+        waveBlockedTimer -= s;
+        if (waveBlockedTimer <= 0) waveBlockedText = {};
+    }
 }
 
 void Scene::noteElapsed() {
@@ -68,6 +78,12 @@ void Scene::processVictory() {
     applyEndLevelBonuses();
     finalizeStats();
     endScreen.victoryAngle = 2 * std::numbers::pi * simRNG.Float64();
+    if (gameMode == ModeCampaign && levelNum == 75) {
+        // The quote is the final's text after its last blank line.
+        std::string_view text = data::Victory75().Text;
+        size_t cut = text.rfind("\n\n");
+        victoryQuote.assign(cut == std::string_view::npos ? text : text.substr(cut + 2));
+    }
     if (devConsolePerfTest) rewardGiven = true;
     if (audio != nullptr && levelNum != 75) {
         int64_t track = levelNum == 30 ? 15 : levelNum == 15 ? 14 : 13;
@@ -108,6 +124,9 @@ void Scene::processVictory() {
                     match.masteryEarned = true;
                     saveManager->CompleteMastery(levelNum);
                 }
+                if (gameMode == ModeGauntlet && gauntletDef &&
+                    gauntletLevelIndex >= int64_t(gauntletDef->Levels.size()) - 1)
+                    saveManager->CompleteGauntlet(gauntletDef->ID);
                 rewardGiven = true;
                 break;
             default: break;
@@ -123,6 +142,8 @@ void Scene::completeVictory() {
     if (audio != nullptr) audio->PlaySound(5);
     shake.Clear();
     if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
+    if (gameMode == ModeCampaign && levelNum == 75 && !devConsolePerfTest && saveManager != nullptr)
+        saveManager->MarkTransmissionSeen("victory_75");
     if (gameMode == ModeChallenge && challenge.def && !challenge.rewardGiven) {
         challenge.rewardGiven = true;
         if (AllChallengeObjectivesMet() && saveManager != nullptr) {
@@ -196,6 +217,15 @@ void Scene::updatePlaying(double dt) {
         return;
     }
     if (bossDeathAnimation) return;
+    // A running rewind owns the frame; a full companion overlay holds the game.
+    if (reprise != nullptr && reprise->IsRewinding()) {
+        reprise->AdvanceRewind(dt);
+        return;
+    }
+    if (ariaOverlay != nullptr) {
+        ariaOverlay->Update(dt);
+        if (!replayMode && ariaOverlay->HoldsGame()) return;
+    }
     // The crescendo's question holds the game until it is answered.
     if (crescendo.choiceUI) {
         updateCrescendoChoice();
@@ -230,14 +260,15 @@ void Scene::updatePlaying(double dt) {
     advanceScoreSkillWave(s);
     if (gameMode == ModeChallenge && challenge.def) {
         challenge.pulse += s;
-        // Guidance moves on once no companion message holds the screen.
-        if (challenge.step == 1) {
+        // Guidance moves on once no companion message is shown.
+        if (challenge.step == 1 && (ariaOverlay == nullptr || !ariaOverlay->Showing())) {
             challenge.step = 2;
             challenge.timer = 0;
         }
     }
     if (escalation.picking) updateEscalationPicker();
 
+    updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
     timed(perf.timeWaves, [&] { updateWaves(s); });
     timed(perf.timeEnemies, [&] { updateEnemiesSequential(s); });
     timed(perf.timeTowers, [&] { updateTowers(s); });
@@ -260,7 +291,7 @@ void Scene::updatePlaying(double dt) {
     const bool rewind = reprise != nullptr && reprise->IsRewinding();
     if (crescendo.active && enemies.empty() && !rewind && !bossDeathAnimation) {
         crescendo.active = crescendo.healing = crescendo.choiceUI = false;
-        crescendo.finale = true;
+        crescendo.finale = enemySide.crescendoFinale = true;
     }
 
     // End of the level.

@@ -159,6 +159,12 @@ void recalculateStats(Tower& t, double worldScale) {
         else if (id == "missile") t.Range *= 2, t.FireRate *= 2;
         else if (id == "slowing") t.Range *= 2;
     }
+    if (D->ID == "sentinel") {
+        t.SentinelArcWidth += t.SynergySentinelArcAdd - t.sentinelArcShare;
+        t.SentinelPinDuration += t.SynergySentinelPinExt - t.sentinelPinShare;
+        t.sentinelArcShare = t.SynergySentinelArcAdd;
+        t.sentinelPinShare = t.SynergySentinelPinExt;
+    }
     if (t.CorruptionEffect == 8) {
         if (t.CorruptOverclockPhase != 0) {
             t.FireRate = 0;
@@ -216,6 +222,27 @@ int64_t UpgradeCost(const Tower& t) {
 }
 
 bool IsCorrupted(const Tower& t) { return t.CorruptionEffect != 0; }
+
+void ClearCorruption(Tower& t, double worldScale) {
+    if (!IsCorrupted(t)) return;
+    if (t.CorruptionEffect == 6) t.Level = std::max(t.Level, t.CorruptAmnesiaLevel);
+    t.CorruptionEffect = 0;
+    t.CorruptionDepth = 0;
+    t.CorruptionTimer = 0;
+    t.CorruptFixationTarget = nullptr;
+    t.CorruptFixationGen = 0;
+    t.CorruptStutterPhase = 0;
+    t.CorruptOverclockPhase = 0;
+    t.CorruptOverclockTimer = 0;
+    t.CorruptAmnesiaLevel = 0;
+    t.CorruptLeakingPhase = 0;
+    t.CorruptElementType = 0;
+    t.CorruptElementTimer = 0;
+    t.CorruptDisplacedFrom = {};
+    t.CorruptWildcardPartnerID = 0;
+    t.CorruptWildcardSynergyID = {};
+    recalculateStats(t, worldScale);
+}
 
 bool CanUpgrade(const Tower& t) { return t.Level <= 2 && !IsCorrupted(t); }
 

@@ -32,6 +32,8 @@ int64_t UpgradeCost(const Tower& t);
 bool CanUpgrade(const Tower& t);
 void Upgrade(Tower& t, double worldScale);
 bool IsCorrupted(const Tower& t);
+// Removes a corruption; an amnesia gives the lost level back.
+void ClearCorruption(Tower& t, double worldScale);
 data::TargetMode EffectiveTargetMode(const Tower& t);
 // Lets kill attribution hand experience to towers.
 void installTowerExperienceHooks();
@@ -98,6 +100,7 @@ Enemy* heldSentinelPin(const Tower* t);
 void updateTowerDrone(Scene& s, Tower* t, double dt);
 Enemy* findDroneTarget(Scene& s, Tower* t, size_t enemyCount);
 void droneDealDamage(Scene& s, Tower* t, Drone* d, Enemy* e);
+void updateClientTowerDroneVisuals(Scene& s, Tower* t, double dt);
 void applyDisruptorDebuff(Scene& s, Tower* t, Enemy* e, double dt);
 std::pair<bool, double> dealDisruptorDamage(Scene& s, Tower* t, Enemy* e, double dt);
 void flushDisruptorFeedback(Scene& s, Tower* t, Enemy* e, double dt);
@@ -120,8 +123,8 @@ void recordProjectileHit(Scene& s, Projectile* p, Enemy* e);
 void finishProjectileFilter(Scene& s);
 int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted);
 void fireProjectileGroup(Scene& s, Tower* t, int64_t count);
-// The music-reactive damage factor; 1 until audio analysis exists.
-double getMusicDamageMult(const Scene& s, const Tower* t);
+// The music-reactive damage factor: 1 without music analysis and in networked play.
+double getMusicDamageMult(const Scene& s, Tower* t);
 
 bool projectileDestinationHasRoom(const Scene& s, int64_t n);
 void recordProjectileDestinationFailure(Scene& s, int64_t n);

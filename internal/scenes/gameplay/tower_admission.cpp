@@ -139,6 +139,7 @@ void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
 
     prepareTowerDronePool(16 * T);
     prepareTowerLoadouts(s);
+    s.towerSide.music = dynamic_cast<towerMusicView*>(s.audio);
 }
 
 void prepareHeroFrostCapacity(Scene& s, const EncounterCapacityPlan& plan) {

@@ -94,8 +94,12 @@ struct towerFields {
     int64_t CorruptOverclockPhase = 0;
     double CorruptOverclockTimer = 0;
     double CorruptLeakingPhase = 0;
+    int64_t CorruptAmnesiaLevel = 0;
     int64_t CorruptElementType = 0;  // 0 pulse, 1 slowing, 2 poison, 3 splash
     double CorruptElementTimer = 0;
+    geom::Vec2 CorruptDisplacedFrom;
+    uint32_t CorruptWildcardPartnerID = 0;
+    std::string_view CorruptWildcardSynergyID;
 
     // Targeting choice.
     data::TargetMode TargetingOverride = data::TargetMode::Default;
@@ -173,6 +177,9 @@ struct towerFields {
 
     // Sentinel.
     double SentinelArcWidth = 0.52, SentinelPinDuration = 2, SentinelPinCooldown = 1.5;
+    double SynergySentinelPinVuln = 0, SynergySentinelPinExt = 0, SynergySentinelArcAdd = 0;
+    // The synergy shares the last recalculation added, so the next one replaces them.
+    double sentinelArcShare = 0, sentinelPinShare = 0;
 
     // Tesla.
     std::array<geom::Vec2, 8> TeslaChainPositions{};
@@ -262,6 +269,13 @@ struct towerFields {
     int64_t HeroLevel = 0;
     int64_t HeroXPEarned = 0;
     int64_t HeroKills = 0;
+    // Crescendo hero: growing pulse base damage, pulse clock and count, the
+    // current pulse wave's values and its visual.
+    double HeroPulseTimer = 0;
+    int64_t HeroPulseCount = 0;
+    double HeroPulseDmg = 0, HeroPulseVFX = 0, HeroPulseWaveDmg = 0, HeroPulseWaveSlow = 0;
+    bool HeroPulseWaveForte = false;
+    double HeroPulseWaveHit = 0;
 
     // Visuals.
     double LastFireAngle = 0;

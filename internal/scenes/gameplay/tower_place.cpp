@@ -5,6 +5,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -77,7 +78,10 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
         t->SentinelAiming = true;
         t->SentinelFacing = 0;
     }
-    if (def->IsHero) s.heroTower = t;
+    if (def->IsHero) {
+        s.initializeHeroTower(t);
+        s.onHeroTowerDeployed(t);
+    }
 
     appendRuntimeTower(s, t);
     if (def->ID == "tempo" && s.tempoTowers.size() < s.tempoTowers.capacity()) s.tempoTowers.push_back(t);
@@ -87,13 +91,19 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     }
     s.markTowerSpatialDirty();
 
+    if (challenge) s.NotifyChallengeEvent("place", def->ID);
     if (auto it = s.scoreSkill.towerTypes.find(def->ID); it == s.scoreSkill.towerTypes.end())
         s.scoreSkill.towerTypes.emplace(def->ID, true);
     s.currency -= cost;
     s.match.currencySpent += cost;
     if (s.match.towerTypes.find(def->ID) == s.match.towerTypes.end()) s.match.towerTypes.insert(def->ID);
 
+    if (s.gameMode == ModeMaze) {
+        GridCell c = mazeTowerCell(s, t);
+        if (c.Col >= 0) onMazeTowerPlaced(s, c.Col, c.Row);
+    }
     if (s.audio != nullptr) s.audio->PlaySound(8);
+    if (s.towerSide.actions != nullptr) s.towerSide.actions->SendPlaceAction(def->ID, x, y, t->ID);
     if (s.splashRings.size() < s.splashRings.capacity())
         s.splashRings.push_back(splashRing{t->Pos, 2.5 * def->Size, 0.5});
     s.towerSide.undo = undoRecord{t, s.time, cost, 3};

@@ -35,6 +35,8 @@ void resetSkillFields(Tower& t, const data::TowerDef* D, double worldScale) {
     t.PulseBeats = 4, t.PulseCooldownReduc = 0.2, t.PulseUltCharge = 0.05;
     t.FullBroadcast = t.AllegroMode = false;
     t.SentinelArcWidth = 0.52, t.SentinelPinDuration = 2, t.SentinelPinCooldown = 1.5;
+    // The base values were reset, so no synergy share is in them any more.
+    t.sentinelArcShare = t.sentinelPinShare = 0;
     t.SentinelDamageRamp = 0;
     t.SentinelShatterBurst = false;
     t.SentinelKnockback = 0;

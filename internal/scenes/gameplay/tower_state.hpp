@@ -84,6 +84,46 @@ public:
     // (critical, damage) after the relics' first-hit effects.
     virtual std::pair<bool, double> FirstHitEffects(Tower* t, Enemy* e, bool crit, double damage) = 0;
     virtual void PostDamageEffects(Enemy* e, double dealt) = 0;
+    // The relic that poisons what the towers slow.
+    virtual bool PoisonOnSlow() = 0;
+    // The chance that a shot is mirrored (0: no mirror relic).
+    virtual double MirrorShot() = 0;
+    // One more projectile per trigger at 60 percent damage.
+    virtual bool QuicksilverArrayEnabled() = 0;
+};
+
+// The live music analysis as towers read it: the beat window, band energies
+// (0 to 1) and detected beats. An optional ability of the audio player;
+// without it towers play as if no music were running.
+class towerMusicView {
+public:
+    virtual ~towerMusicView() = default;
+    virtual double BeatBonusWindow() = 0;
+    virtual double BassEnergy() = 0;
+    virtual double MidEnergy() = 0;
+    virtual double TrebleEnergy() = 0;
+    // Asked once per tempo tower per tick; answering has no side effect.
+    virtual bool BeatDetected() = 0;
+};
+
+// The formed synergies as towers read them. Without a view no synergy is formed.
+class towerSynergyView {
+public:
+    virtual ~towerSynergyView() = default;
+    // An upgraded synergy by its identifier ("chain_reaction", "frozen_prism", ...).
+    virtual bool SynergyPlusActive(std::string_view name) = 0;
+    // A formed synergy lets tempo pulses propagate through nexus towers.
+    virtual bool TempoPulsePropagatesNexus() = 0;
+    // The synergy side's own reaction to a tempo pulse of a seat's tower.
+    virtual void OnPerpetualTempoPulse(int64_t ownerSeat) = 0;
+};
+
+// Player actions on towers as replays record them and peers receive them.
+class towerActionSink {
+public:
+    virtual ~towerActionSink() = default;
+    // Action type 0: a tower of `type` placed at (x, y) with its new number.
+    virtual void SendPlaceAction(std::string_view type, double x, double y, uint32_t towerID) = 0;
 };
 
 // The placement the player may still take back.
@@ -109,6 +149,10 @@ struct towerSideState {
     towerEffectSink* effects = nullptr;
     towerEventSink* events = nullptr;
     towerRunHooks* run = nullptr;
+    towerMusicView* music = nullptr;  // discovered on the audio player at entry
+    towerActionSink* actions = nullptr;
+    towerSynergyView* synergies = nullptr;
+    int64_t perpetualEngineLastUpgrade = 0;  // the perpetual engine's refund amount
     // Towers made before the freeze, outside the arena.
     std::vector<std::unique_ptr<Tower>> ownedTowers;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <numbers>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
@@ -53,6 +54,8 @@ struct Field {
         s.projectiles.clear();
         for (Enemy* e : taken) releaseEnemyToPool(e);
         s.enemies.clear();
+        for (Tower* t : s.towers)
+            for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
         s.towers.clear();
     }
     Enemy* enemy(double x, double y, const data::EnemyDef* def, double pathIndex = 0) {
@@ -167,6 +170,7 @@ TEST(TowerPhase, TowersKillEnemies) {
 // Towers and projectiles on 1, 2 and 4 workers, above both parallel
 // thresholds, end in the same state.
 TEST(TowerPhase, SameResultOnAnyWorkerCount) {
+    prepareTowerDronePool(64);
     std::vector<uint64_t> digests;
     for (int64_t w : {1, 2, 4}) {
         Field f(w);
@@ -175,6 +179,17 @@ TEST(TowerPhase, SameResultOnAnyWorkerCount) {
             // Slow shots keep several hundred projectiles in flight.
             f.tower(kinds[i % 3], 200 + 15 * (i % 10), 300 + 15 * (i / 10))->SkillProjSpeedMult = 0.1;
         }
+        // The special types act in the same pass on every worker count.
+        const char* special[] = {"tesla", "beam", "disruptor", "prism", "sentinel", "drone"};
+        for (int i = 0; i < 6; ++i) {
+            Tower* t = f.tower(special[i], 420 + 30 * i, 280);
+            t->SentinelAiming = false;
+            t->SentinelFacing = std::numbers::pi / 2;
+            t->CritChance = 0.3;
+            if (i == 1) t->XPLevel = 4;
+        }
+        f.s.prismTowers.push_back(f.s.towers[103]);
+        recomputePrismBounds(f.s);
         for (int i = 0; i < 8000; ++i)
             f.enemy(360 + 1.25 * (i % 100), 250 + 2.5 * (i / 100), i % 7 == 0 ? &f.air : &f.ground, i % 5);
         for (int k = 0; k < 90; ++k) f.tick();

@@ -65,8 +65,15 @@ struct placementWorld {
 
 struct TowerPlacement : ::testing::Test, placementWorld {};
 
+struct recordedActions final : towerActionSink {
+    std::vector<std::pair<std::string, uint32_t>> placed;
+    void SendPlaceAction(std::string_view type, double, double, uint32_t id) override { placed.emplace_back(type, id); }
+};
+
 TEST_F(TowerPlacement, NumbersChargesAndGrid) {
     enter(3);
+    recordedActions actions;
+    scene.towerSide.actions = &actions;
     ASSERT_TRUE(scene.CapacityFrozen());
     int64_t before = scene.currency;
     Tower* a = place("pulse", 670, 400);
@@ -87,6 +94,9 @@ TEST_F(TowerPlacement, NumbersChargesAndGrid) {
     EXPECT_EQ(scene.towers[size_t(scene.towerQueryResults[0])], b);
     // The arena record after the first.
     EXPECT_EQ(b, &scene.towerArena[1]);
+    ASSERT_EQ(actions.placed.size(), 2u);
+    EXPECT_EQ(actions.placed[1], std::make_pair(std::string("rapid"), 2u));
+    scene.towerSide.actions = nullptr;
 }
 
 TEST_F(TowerPlacement, ArenaRefusesAfterAllGenerations) {
@@ -111,6 +121,30 @@ TEST_F(TowerPlacement, TempoWindowFollowsArenaRecord) {
     EXPECT_EQ(S, 512);
     EXPECT_EQ(tempo->PulsedTowers.data, scene.tempoPulseTargets.data() + S * 1);
     EXPECT_EQ(tempo->PulsedTowers.capacity(), S);
+}
+
+TEST_F(TowerPlacement, TowersBeforeThePreparationOwnLaterWindows) {
+    enter(3);
+    scene.capacityFrozen = false;  // as while the entry places its own towers
+    place("pulse", 670, 400);
+    Tower* tempo = place("tempo", 1020, 500);
+    ASSERT_NE(tempo, nullptr);
+    EXPECT_NE(tempo->PulsedTowers.capacity(), 0);  // its own storage until the preparation
+    prepareTowerCapacity(scene, scene.CapacityPlan());
+    int64_t S = scene.towerSide.tempoPulseStride, G = scene.CapacityPlan().TowerGenerations;
+    EXPECT_EQ(tempo->PulsedTowers.data, scene.tempoPulseTargets.data() + S * (G + 1));
+    scene.capacityFrozen = true;
+}
+
+TEST_F(TowerPlacement, RemovedPrismStopsShapingShots) {
+    enter(3);
+    Tower* prism = place("prism", 1020, 500);
+    ASSERT_NE(prism, nullptr);
+    ASSERT_EQ(scene.prismTowers.size(), 1u);
+    EXPECT_GT(scene.towerSide.prismBoundsMaxX, 0);
+    scene.removeRuntimeTowerAt(0);
+    EXPECT_TRUE(scene.prismTowers.empty());
+    EXPECT_EQ(scene.towerSide.prismBoundsMaxX, 0);
 }
 
 TEST_F(TowerPlacement, LoadoutFromProfile) {
@@ -243,6 +277,24 @@ TEST(TowerAcceptance, SameOutcomeOnRepeatAndAnyWorkerCount) {
         EXPECT_EQ(r.checksum, runs[0].checksum);
         EXPECT_EQ(r.ticks, runs[0].ticks);
     }
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST_F(TowerPlacement, HeroIsSetUpAndDeployed) {
+    enter(3);
+    const data::TowerDef* hero = nullptr;
+    for (const data::TowerID& id : data::TowerOrder())
+        if (data::IsHeroTower(id)) hero = data::GetTower(id);
+    ASSERT_NE(hero, nullptr);
+    Tower* t = placeTowerCore(scene, hero, 0, 670, 400);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsHero);
+    EXPECT_EQ(scene.heroTower, t);
 }
 
 }  // namespace

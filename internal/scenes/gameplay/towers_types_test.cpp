@@ -49,6 +49,8 @@ struct Board {
         s.poisonClouds.clear();
         for (Enemy* e : taken) releaseEnemyToPool(e);
         s.enemies.clear();
+        for (Tower* t : s.towers)
+            for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
         s.towers.clear();
     }
     data::EnemyDef air = [this] {
@@ -526,6 +528,242 @@ TEST(TowerAllocations, SpecialShotsAllocateNothing) {
     for (int k = 0; k < 120; ++k) tick();
     EXPECT_EQ(allocs.Count(), 0u);
     EXPECT_GT(tesla->TotalDamage + b.s.enemies[0]->MaxHP - b.s.enemies[0]->HP, 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+struct fixedMusic final : towerMusicView {
+    double window = 0, bass = 0;
+    bool beat = false;
+    double BeatBonusWindow() override { return window; }
+    double BassEnergy() override { return bass; }
+    double MidEnergy() override { return 0; }
+    double TrebleEnergy() override { return 0; }
+    bool BeatDetected() override { return beat; }
+};
+
+class oneConn final : public Conn {};
+
+TEST(TowerMusic, BeatWindowBandsAndNetworkPlay) {
+    Board b;
+    Tower* t = b.tower("pulse", 500, 500);
+    EXPECT_EQ(getMusicDamageMult(b.s, t), 1);  // no analysis
+    fixedMusic m;
+    b.s.towerSide.music = &m;
+    m.window = 1;
+    m.bass = 0.5;
+    double band = data::GetTower("pulse")->FrequencyBand == data::FrequencyBand::Bass ? 1 + 0.08 * 0.5 : 1;
+    EXPECT_DOUBLE_EQ(getMusicDamageMult(b.s, t), 1.12 * band);
+    EXPECT_DOUBLE_EQ(t->BeatFlashTimer, 0.15);
+    oneConn c;
+    b.s.mp.conn = &c;
+    EXPECT_EQ(getMusicDamageMult(b.s, t), 1);
+    b.s.mp.conn = nullptr;
+    b.s.towerSide.music = nullptr;
+}
+
+TEST(TowerTempo, BeatsAndAllegro) {
+    Board b;
+    fixedMusic m;
+    b.s.towerSide.music = &m;
+    b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    Tower* t = b.tower("tempo", 500, 500);
+    std::vector<Tower*> window(512);
+    t->PulsedTowers.bind(window.data(), 512);
+    t->PulseBeats = 4;
+    t->AllegroMode = true;
+    int pulses = 0;
+    for (int beat = 0; beat < 6; ++beat) {
+        m.beat = true;
+        t->PulseVisualTimer = 0;
+        updateTowerTempo(b.s, t, 1.0 / 60);
+        if (t->PulseVisualTimer > 0) ++pulses;
+    }
+    EXPECT_EQ(pulses, 3);  // every 2 beats in allegro
+    b.s.towerSide.music = nullptr;
+}
+
+TEST(TowerEvents, AngleOnTheWire) {
+    EXPECT_EQ(int16_t(angleDegreesWire(-90.4 * std::numbers::pi / 180)), -90);
+    EXPECT_EQ(int16_t(angleDegreesWire(45.9 * std::numbers::pi / 180)), 45);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+struct fixedRun final : towerRunHooks {
+    double mirror = 0;
+    bool quick = false;
+    double DamageModifier(const Enemy*) override { return 1; }
+    std::pair<bool, double> FirstHitEffects(Tower*, Enemy*, bool crit, double d) override { return {crit, d}; }
+    void PostDamageEffects(Enemy*, double) override {}
+    bool PoisonOnSlow() override { return false; }
+    double MirrorShot() override { return mirror; }
+    bool QuicksilverArrayEnabled() override { return quick; }
+};
+
+TEST(TowerFiring, QuicksilverAndMirrorRelics) {
+    Board b;
+    fixedRun run;
+    b.s.towerSide.run = &run;
+    b.s.gameMode = ModeRoguelike;
+    Tower* t = b.tower("pulse", 300, 500);
+    Enemy* e = b.enemy(400, 500);
+    t->Target = {e, e->Generation};
+    run.quick = true;
+    EXPECT_EQ(fireProjectileTrigger(b.s, t, false), 2);
+    ASSERT_EQ(b.s.projectiles.size(), 2u);
+    EXPECT_DOUBLE_EQ(b.s.projectiles[0]->Angle, b.s.projectiles[1]->Angle);
+    EXPECT_DOUBLE_EQ(b.s.projectiles[1]->Damage, 0.6 * b.s.projectiles[0]->Damage);
+    run.quick = false;
+    run.mirror = 1;
+    EXPECT_EQ(fireProjectileTrigger(b.s, t, false), 2);
+    ASSERT_EQ(b.s.projectiles.size(), 4u);
+    EXPECT_DOUBLE_EQ(b.s.projectiles[3]->Damage, 0.5 * b.s.projectiles[2]->Damage);
+    EXPECT_NE(b.s.projectiles[3]->Angle, b.s.projectiles[2]->Angle);
+    t->BurstCount = 8;
+    run.mirror = 0;
+    run.quick = true;
+    b.s.simRNG.Seed(9);
+    int64_t before = Rand(9).Int63();
+    EXPECT_EQ(fireProjectileTrigger(b.s, t, false), 0);  // nine: refused before any draw
+    EXPECT_EQ(b.s.simRNG.Int63(), before);
+    b.s.towerSide.run = nullptr;
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST(TowerDrone, GuestCirclesWithoutTarget) {
+    prepareTowerDronePool(64);
+    Board b;
+    Tower* t = b.tower("drone", 500, 500);
+    updateClientTowerDroneVisuals(b.s, t, 1.0 / 60);
+    ASSERT_GT(t->Drones.size(), 0);
+    for (int i = 0; i < t->Drones.size(); ++i) {
+        const Drone* d = t->Drones[i];
+        EXPECT_EQ(d->Target.E, nullptr);
+        EXPECT_NEAR(std::hypot(d->Pos.X - 500, d->Pos.Y - 500), 22, 1e-9);
+    }
+    for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
+    t->Drones.clear();
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST(TowerStats, SentinelSharesAndClearingCorruption) {
+    data::Init();
+    Tower t;
+    initializeTowerWithMods(&t, data::GetTower("sentinel"), data::NeutralModifier(), 0, 0, 1);
+    t.SynergySentinelArcAdd = 0.2;
+    recalculateStats(t, 1);
+    double arc = t.SentinelArcWidth;
+    recalculateStats(t, 1);
+    EXPECT_DOUBLE_EQ(t.SentinelArcWidth, arc);
+    EXPECT_DOUBLE_EQ(arc, 0.52 + 0.2);
+    t.SynergySentinelArcAdd = 0;
+    recalculateStats(t, 1);
+    EXPECT_DOUBLE_EQ(t.SentinelArcWidth, 0.52);
+
+    Tower p;
+    initializeTowerWithMods(&p, data::GetTower("pulse"), data::NeutralModifier(), 0, 0, 1);
+    p.Level = 1;
+    p.CorruptionEffect = 6;
+    p.CorruptAmnesiaLevel = 2;
+    EXPECT_FALSE(CanUpgrade(p));
+    ClearCorruption(p, 1);
+    EXPECT_EQ(p.Level, 2);
+    EXPECT_FALSE(IsCorrupted(p));
+    EXPECT_TRUE(CanUpgrade(p));
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+TEST(TowerBeam, ChainByExperienceLevel) {
+    struct Case {
+        int64_t level, extra, want;
+    } cases[] = {{2, 0, 0}, {3, 0, 3}, {3, 1, 4}, {4, 0, 5}, {4, 3, 5}};
+    for (const Case& c : cases) {
+        Board b;
+        Tower* t = b.tower("beam", 300, 500);
+        t->CritChance = 0;
+        t->XPLevel = c.level;
+        t->SynergyBeamExtraChain = c.extra;
+        for (int i = 0; i < 7; ++i) b.enemy(340 + 40 * i, 500, 1e9);
+        updateTowerBeam(b.s, t, 1.0 / 60);
+        EXPECT_EQ(t->ChainTargetCount, c.want) << c.level << " " << c.extra;
+    }
+}
+
+TEST(TowerDisruptor, NullZoneReportsOnFirstEnemy) {
+    Board b;
+    Tower* t = b.tower("disruptor", 500, 500);
+    t->ActiveMode = 35;
+    std::vector<Enemy*> in;
+    for (int i = 0; i < 3; ++i) in.push_back(b.enemy(520 + 10 * i, 500, 1e9));
+    for (int k = 0; k < 10; ++k) updateTowerDisruptor(b.s, t, 1.0 / 60);
+    for (Enemy* e : in) {
+        EXPECT_LT(e->HP, e->MaxHP);
+        EXPECT_TRUE(e->ShieldDisrupted);
+    }
+    EXPECT_EQ(t->Target.E, nullptr);
+    EXPECT_NEAR(t->DamageTimer, 10.0 / 60, 1e-12);  // below the 0.25 s period: nothing reported yet
+    EXPECT_GT(t->DamageAccum, 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+struct relaySynergies final : towerSynergyView {
+    bool SynergyPlusActive(std::string_view) override { return false; }
+    bool TempoPulsePropagatesNexus() override { return true; }
+    void OnPerpetualTempoPulse(int64_t) override {}
+};
+
+TEST(TowerTempo, NexusRelayPulsesOnce) {
+    Board b;
+    relaySynergies syn;
+    b.s.towerSide.synergies = &syn;
+    b.s.towerSide.pulsedSet.reserve(64);
+    b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    b.s.towerQueryResults.reserve(64);
+    Tower* tempo = b.tower("tempo", 500, 500);
+    std::vector<Tower*> window(512);
+    tempo->PulsedTowers.bind(window.data(), 512);
+    tempo->PulseCooldownReduc = 0.5;
+    tempo->PulseUltCharge = 0;
+    double r = tempo->Range;
+    Tower* n1 = b.tower("nexus", 500 + r - 10, 500);
+    Tower* n2 = b.tower("nexus", 500 + r - 10, 520);
+    Tower* far = b.tower("pulse", 500 + r + 40, 510);  // beyond the tempo, within both nexus towers
+    ASSERT_LT(40.0, n1->Range);
+    far->CoolDown = 2;
+    emitTempoPulse(b.s, tempo);
+    EXPECT_DOUBLE_EQ(far->CoolDown, 1);  // the full reduction, once
+    EXPECT_TRUE(b.s.towerSide.pulsedSet.empty());
+    (void)n2;
+    b.s.towerSide.synergies = nullptr;
 }
 
 }  // namespace

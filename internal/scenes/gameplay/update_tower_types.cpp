@@ -4,6 +4,7 @@
 // list order, so their random draws keep one order on every machine.
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -146,9 +147,7 @@ void pulseTower(Scene& s, Tower* emitter, Tower* t, double x, double y) {
 }  // namespace
 
 bool isSynergyPlusActive(const Scene& s, std::string_view name) {
-    // The upgraded synergies belong to the synergy side; none is formed yet.
-    (void)s, (void)name;
-    return false;
+    return s.towerSide.synergies != nullptr && s.towerSide.synergies->SynergyPlusActive(name);
 }
 
 // ---- tempo ----
@@ -185,9 +184,53 @@ void emitTempoPulse(Scene& s, Tower* t) {
             if (o != nullptr && dist2(o->Pos, t->Pos) <= r * r) pulseTower(s, t, o, c, g);
         }
     }
-    // The nexus relay and the upgraded tempo synergies need formed synergies,
-    // which the synergy side provides; without them no relay runs.
+    if (s.towerSide.synergies != nullptr && s.towerSide.synergies->TempoPulsePropagatesNexus() && s.towerGrid) {
+        for (int i = 0; i < t->PulsedTowers.size(); ++i) seen.push_back(t->PulsedTowers[i]);
+        auto inSeen = [&](const Tower* o) { return std::find(seen.begin(), seen.end(), o) != seen.end(); };
+        // The nexus list is read whole before the nested queries reuse the buffer.
+        std::array<Tower*, 64> nexi{};
+        size_t nn = 0;
+        auto& buf = s.towerQueryResults;
+        buf.clear();
+        s.towerGrid->QueryRadius(buf, t->Pos.X, t->Pos.Y, r);
+        for (int idx : buf) {
+            if (idx < 0 || size_t(idx) >= s.towers.size() || nn == nexi.size()) continue;
+            Tower* n = s.towers[size_t(idx)];
+            if (n != nullptr && idOf(n) == "nexus" && !n->Disabled && dist2(n->Pos, t->Pos) <= r * r) nexi[nn++] = n;
+        }
+        for (size_t k = 0; k < nn; ++k) {
+            Tower* n = nexi[k];
+            double nr = corruptionEffectiveRange(n);
+            buf.clear();
+            s.towerGrid->QueryRadius(buf, n->Pos.X, n->Pos.Y, nr);
+            for (int idx : buf) {
+                if (idx < 0 || size_t(idx) >= s.towers.size()) continue;
+                Tower* o = s.towers[size_t(idx)];
+                if (o == nullptr || o == t || o == n || o->Disabled || IsCorrupted(*o) || inSeen(o)) continue;
+                if (dist2(o->Pos, n->Pos) > nr * nr) continue;
+                pulseTower(s, t, o, c, g);
+                if (seen.size() < seen.capacity()) seen.push_back(o);
+            }
+        }
+    }
     if (t->ActiveMode == 13 && t->PulsedTowers.size() == 0) t->CrescendoStacks = 0;
+    if ((isSynergyPlusActive(s, "tempo_network") || isSynergyPlusActive(s, "conductors_baton")) && s.towerGrid) {
+        bool network = isSynergyPlusActive(s, "tempo_network"), baton = isSynergyPlusActive(s, "conductors_baton");
+        auto& buf = s.towerQueryResults;
+        buf.clear();
+        s.towerGrid->QueryRadius(buf, t->Pos.X, t->Pos.Y, r);
+        for (int idx : buf) {
+            if (idx < 0 || size_t(idx) >= s.towers.size()) continue;
+            Tower* o = s.towers[size_t(idx)];
+            if (o == nullptr || dist2(o->Pos, t->Pos) > r * r) continue;
+            if (network && idOf(o) == "nexus" && !o->Disabled) o->SynergyPlusNexusDoubleBuff = 0.5;
+            if (baton && o->IsHero && idOf(o) == "hero_overture") o->SynergyPlusConductorBeatWindow = 1;
+        }
+    }
+    if (s.towerSide.synergies != nullptr) s.towerSide.synergies->OnPerpetualTempoPulse(t->OwnerID);
+    if (isSynergyPlusActive(s, "perpetual_engine") && s.towerSide.perpetualEngineLastUpgrade > 0) {
+        if (s.randFloat() < 0.15) s.currency += s.towerSide.perpetualEngineLastUpgrade;
+    }
     seen.clear();
 }
 
@@ -198,7 +241,14 @@ void updateTowerTempo(Scene& s, Tower* t, double dt) {
     if (t->AllegroMode) b = std::max<int64_t>(1, (t->PulseBeats + 1) / 2), f = t->FallbackInterval / 2;
     if (t->PulseVisualTimer > 0) t->PulseVisualTimer = std::max(0.0, t->PulseVisualTimer - dt);
     if (t->BeatPulse > 0) t->BeatPulse = std::max(0.0, t->BeatPulse - 5 * dt);
-    // No beat detection until the audio analysis exists: the fallback clock drives the pulses.
+    if (s.towerSide.music != nullptr && !s.mcpFrozen && s.towerSide.music->BeatDetected()) {
+        t->LastBeatTime = s.time;
+        ++t->BeatsSinceLastPulse;
+        t->BeatPulse = 1;
+        t->Rotation += 0.5235987755982989;
+        t->FallbackTimer = 0;
+    }
+    // Without music the fallback clock drives the pulses.
     if (s.time > t->LastBeatTime + 3) {
         t->FallbackTimer += dt;
         if (t->FallbackTimer >= f) {

@@ -62,6 +62,7 @@ void iceStormPulse(Scene& s, Tower* t) {
     buf.clear();
     if (!s.enemyGrid) return;
     s.enemyGrid->QueryRadius(buf, t->Pos.X, t->Pos.Y, r);
+    bool poisonOnSlow = s.gameMode == ModeRoguelike && s.towerSide.run != nullptr && s.towerSide.run->PoisonOnSlow();
     for (int idx : buf) {
         if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
         Enemy* e = s.enemies[size_t(idx)];
@@ -70,6 +71,10 @@ void iceStormPulse(Scene& s, Tower* t) {
         if (slow > e->SlowAmount || e->SlowTimer <= 0) e->SlowAmount = slow;
         e->SlowTimer = 0.5;
         e->SlowSourceTower = t;
+        if (poisonOnSlow) {
+            e->PoisonDamage = std::max(e->PoisonDamage, 10.0);
+            e->PoisonTimer = std::max(e->PoisonTimer, 3.0);
+        }
         e->InIceStorm = true;
         if (t->XPLevel == 3) e->PermafrostMult = 1.15;
         if (t->XPLevel >= 4) e->PermafrostMult = 1.25;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 
 #include "internal/scenes/gameplay/enemy_util.hpp"
 
@@ -162,6 +163,27 @@ int64_t wavePipReachableSlotCount(const Scene& s, bool moreWaves, int64_t live) 
     if (s.hasUnboundedWaveSource()) return 6;
     if (!moreWaves) return live;
     return std::min<int64_t>(6, live + std::max<int64_t>(0, int64_t(s.waves.size()) - s.waveMgr.WaveNumber));
+}
+
+std::string_view getWaveStatusText(Scene& s, std::string_view kind, int64_t tenths) {
+    std::string& buf = s.enemySide.statusBuf;
+    buf.clear();
+    if (kind == "cooldown") {
+        char digits[24];
+        buf.append(digits, std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr);
+        buf.push_back('.');
+        buf.append(digits, std::to_chars(digits, digits + sizeof digits, tenths % 10).ptr);
+        buf.push_back('s');
+    }
+    return buf;
+}
+
+void showWaveSlotsFullMessage(Scene& s) {
+    const bool more = s.hasUnboundedWaveSource() || s.waveMgr.WaveNumber < int64_t(s.waves.size());
+    if (!more || s.activeWavePipCount() < 6) return;
+    s.waveBlockedText = "CLEAR A WAVE FIRST";
+    s.waveBlockedTimer = 1.6;
+    if (s.audio != nullptr) s.audio->PlaySound(12);
 }
 
 }  // namespace hw::gameplay

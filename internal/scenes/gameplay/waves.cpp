@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/wavegen/wavegen.hpp"
 
 namespace hw::gameplay {
@@ -73,7 +74,10 @@ bool Scene::hasMoreWavesToSpawn() const {
     return hasUnboundedWaveSource() || waveMgr.WaveNumber < int64_t(waves.size());
 }
 
-int64_t Scene::waveRouteCount() const { return int64_t(paths.size()); }
+int64_t Scene::waveRouteCount() const {
+    if (gameMode == ModeMaze && enemySide.maze.numSpawnPaths > 0) return enemySide.maze.numSpawnPaths;
+    return int64_t(paths.size());
+}
 
 int64_t Scene::longestPathID() const {
     int64_t best = 0;
@@ -172,6 +176,14 @@ void Scene::startNextWave() {
     if (match.masteryPerks.InterestAccrual) currency += currency / 10;
     currency = std::min(currency, currencyCap);
     if (audio != nullptr) audio->PlaySound(3);
+    if (gameMode == ModeEndless) {
+        for (Tower* t : towers) {
+            if (t == nullptr) continue;
+            t->EndlessWaveNum = n;
+            if (t->XPLevel > 4 && n > 0 && n % 10 == 0) t->XPWaveDamageMult += 0.005;
+            recalculateStats(*t, worldScale);
+        }
+    }
 }
 
 void Scene::onWaveCleared() {
@@ -187,6 +199,16 @@ void Scene::onWaveCleared() {
     m.cooldownMax = cd;
     if (audio != nullptr) audio->PlaySound(4);
     waveFlashTimer = 0.3;
+    // A deployed crescendo hero grows its pulse with every cleared wave.
+    auto growPulse = [](Tower* h) {
+        const data::TowerDef* d = towerDef(h);
+        if (h != nullptr && h->IsHero && d != nullptr && d->ID == "hero_crescendo") h->HeroPulseDmg += 5;
+    };
+    if (gameMode == ModeCoop) {
+        for (Tower* h : coopHeroTowers) growPulse(h);
+    } else {
+        growPulse(heroTower);
+    }
     int64_t base = gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
     auto amount = int64_t(double(base) * waveClearCurrencyMult);
     currency += amount;
@@ -209,7 +231,10 @@ void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count
 
     auto route = int64_t((uint64_t(uint32_t(replayTick)) * 17 + uint64_t(count) + uint64_t(w.WaveNum) * 100) %
                          uint64_t(routes));
-    if (def->IsBoss && routes > 1) route = longestPathID();
+    if (def->IsBoss && routes > 1) {
+        const bool twins = def->ID == "boss_helix7" && enemySide.modes != nullptr && enemySide.modes->HelixTwinsRemix();
+        route = twins ? count % 2 : longestPathID();
+    }
     if (def->ID == "boss_omegacore" && routes > 3) route = route % 2 + 2;
     const auto& path = paths[size_t(route)];
     if (path.empty()) return;

@@ -1,0 +1,113 @@
+# Acceptance checks of simrun, run by CTest as `cmake -P` with SIMRUN (the
+# binary), DATA (the test data folder), WORK (a scratch folder) and MODE.
+
+function(simrun_run out_code out_stdout out_stderr)
+  execute_process(COMMAND ${SIMRUN} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE so ERROR_VARIABLE se
+                  TIMEOUT 300)
+  set(${out_code} "${code}" PARENT_SCOPE)
+  set(${out_stdout} "${so}" PARENT_SCOPE)
+  set(${out_stderr} "${se}" PARENT_SCOPE)
+endfunction()
+
+# Runs simrun and fails unless it exits 0 with one JSON line of the outcome.
+function(simrun_expect_outcome outcome)
+  simrun_run(code so se ${ARGN})
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "simrun ${ARGN}: exit ${code}\n${se}")
+  endif()
+  if(NOT so MATCHES "^{\"outcome\":\"${outcome}\",\"ticks\":[0-9]+,\"lives\":-?[0-9]+,\"score\":-?[0-9]+,\"checksum\":\"[0-9a-f]+\"}\n$")
+    message(FATAL_ERROR "simrun ${ARGN}: expected outcome ${outcome}, got:\n${so}\n${se}")
+  endif()
+  message(STATUS "simrun ${ARGN}: ${so}")
+endfunction()
+
+if(MODE STREQUAL "victory")
+  simrun_expect_outcome(victory --level 1 --seed 11 --workers 1 --actions ${DATA}/level1_win.txt)
+  simrun_expect_outcome(victory --level 1 --seed 11 --workers 1 --actions ${DATA}/level1_every_action.txt)
+
+elseif(MODE STREQUAL "defeat")
+  simrun_expect_outcome(defeat --level 1 --seed 11 --workers 1)
+
+elseif(MODE STREQUAL "repeat")
+  # The same seed and actions give the same result on repeat and on any worker count.
+  set(first "")
+  foreach(workers 1 1 2 4)
+    simrun_run(code so se --level 1 --seed 23 --workers ${workers} --actions ${DATA}/level1_every_action.txt)
+    if(NOT code EQUAL 0)
+      message(FATAL_ERROR "simrun (workers ${workers}): exit ${code}\n${se}")
+    endif()
+    if(first STREQUAL "")
+      set(first "${so}")
+    elseif(NOT so STREQUAL first)
+      message(FATAL_ERROR "simrun differs with ${workers} workers:\n${first}${so}")
+    endif()
+  endforeach()
+  message(STATUS "simrun repeat: ${first}")
+
+elseif(MODE STREQUAL "bad")
+  file(MAKE_DIRECTORY ${WORK})
+  string(ASCII 1 2 binary)
+  # name | file content
+  set(files
+    "tick_word|x place pulse 670 400\n"
+    "tick_negative|-5 wave\n"
+    "tick_huge|99999999999999999999999 wave\n"
+    "tick_order|10 wave\n5 wave\n"
+    "verb|5 fly\n"
+    "no_verb|5\n"
+    "tower_type|0 place nosuch 670 400\n"
+    "coord_nan|0 place pulse nan 400\n"
+    "coord_inf|0 place pulse 670 1e999\n"
+    "coord_word|0 place pulse 670 four\n"
+    "too_few|0 place pulse 670\n"
+    "too_many|0 wave now\n"
+    "tower_zero|0 upgrade 0\n"
+    "tower_word|0 sell first\n"
+    "binary|${binary}\n")
+  set(cases "")
+  foreach(entry IN LISTS files)
+    string(FIND "${entry}" "|" bar)
+    string(SUBSTRING "${entry}" 0 ${bar} name)
+    math(EXPR from "${bar} + 1")
+    string(SUBSTRING "${entry}" ${from} -1 content)
+    string(REPLACE "\\n" "\n" content "${content}")
+    file(WRITE ${WORK}/${name}.txt "${content}")
+    list(APPEND cases "--level 1 --seed 1 --actions ${WORK}/${name}.txt")
+  endforeach()
+  list(APPEND cases
+    ""
+    "--level"
+    "--level 1"
+    "--seed 5"
+    "--level abc --seed 1"
+    "--level 0 --seed 1"
+    "--level 9999 --seed 1"
+    "--level 99999999999999999999 --seed 1"
+    "--level 1.5 --seed 1"
+    "--level 1 --seed 0"
+    "--level 1 --seed 12x"
+    "--level 1 --seed 99999999999999999999"
+    "--level 1 --seed 1 --difficulty 9"
+    "--level 1 --seed 1 --difficulty impossible"
+    "--level 1 --seed 1 --workers 0"
+    "--level 1 --seed 1 --workers 5"
+    "--level 1 --seed 1 --workers"
+    "--level 1 --seed 1 --bogus 3"
+    "--level 1 --seed 1 --actions ${WORK}/missing.txt"
+    "--level 1 --seed 1 --actions ${WORK}")
+  foreach(c IN LISTS cases)
+    separate_arguments(args UNIX_COMMAND "${c}")
+    simrun_run(code so se ${args})
+    if(NOT code EQUAL 2)
+      message(FATAL_ERROR "simrun ${c}: expected exit 2, got ${code}\n${so}${se}")
+    endif()
+    if(NOT se MATCHES "^simrun: [^\n]+\n" OR NOT so STREQUAL "")
+      message(FATAL_ERROR "simrun ${c}: expected one error line on stderr and nothing on stdout, got:\n${so}${se}")
+    endif()
+    string(REGEX MATCH "^[^\n]*" line "${se}")
+    message(STATUS "simrun ${c} -> ${line}")
+  endforeach()
+
+else()
+  message(FATAL_ERROR "unknown MODE ${MODE}")
+endif()

@@ -1,0 +1,309 @@
+// Where the enemy phase and the scene shell call each other: the crescendo
+// start and core reach, the per-type counts, the challenge's lost lives, the
+// threat roster rebuild and the custom level's boss frequency.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+constexpr double dt = 1.0 / 60;
+
+class countingReprise final : public RepriseRewinder {
+public:
+    std::vector<int64_t> rewinds;
+    void SetUsesAndCooldown(int64_t, double) override {}
+    void StartRewind(int64_t corruptions, std::string_view) override { rewinds.push_back(corruptions); }
+    bool IsRewinding() override { return false; }
+    void AdvanceRewind(double) override {}
+};
+
+LevelDef threeRoutes() {
+    LevelDef level;
+    level.ID = 904;
+    for (int r = 0; r < 3; ++r) {
+        EnemyPath p;
+        for (int k = 0; k < 6; ++k) p.Points.push_back({100 + 300.0 * k, 200 + 150.0 * r});
+        level.Paths.push_back(p);
+    }
+    level.CorePosition = {1600, 200};
+    level.StartingCurrency = 100;
+    level.StartingLives = 20;
+    level.DifficultyMult = 1;
+    return level;
+}
+
+WaveDef wave(int64_t number, std::vector<WaveSpawn> groups) {
+    WaveDef w;
+    w.Number = number;
+    w.Spawns = std::move(groups);
+    return w;
+}
+
+struct EnemiesShell : ::testing::Test {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    countingReprise reprise;
+    Scene scene;
+
+    // A custom encounter whose plan holds the omega core, so its route
+    // workspace is prepared.
+    void enter(int64_t bossFreq = 0) {
+        data::Init();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCustom);
+        scene.SetLevel(1);
+        scene.SetCustomLevel(threeRoutes(), {wave(1, {{"basic", 5, 1, 0}}), wave(2, {{"boss_omegacore", 1, 0, 0}})});
+        scene.SetCustomLevelMeta("crosswire", 10, false, 1, bossFreq, {}, 2);
+        scene.SetForcedSeed(5);
+        scene.OnEnter();
+    }
+    void TearDown() override { scene.SetReprise(nullptr); }
+
+    Enemy* spawn(std::string_view id, int64_t route = 0) {
+        const data::EnemyDef* def = data::GetEnemy(id);
+        EXPECT_NE(def, nullptr) << id;
+        auto [adm, ok] = scene.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        EXPECT_TRUE(ok);
+        geom::Vec2 at = scene.paths[size_t(route)].front();
+        Enemy* e = adm.newEnemy(def, route, at.X, at.Y, 1);
+        scene.commitEnemy(admitToEnemies, e);
+        return e;
+    }
+    // Puts the enemy on its route's last point, where the phase hands it to the core.
+    void atCore(Enemy* e) {
+        const auto& route = scene.paths[size_t(e->PathID)];
+        e->PathIndex = int64_t(route.size()) - 1;
+        e->Pos = route.back();
+    }
+    bool listed(const Enemy* e) const {
+        for (const Enemy* o : scene.enemies)
+            if (o == e) return true;
+        return false;
+    }
+};
+
+TEST_F(EnemiesShell, OmegaPhaseTwoStartsTheCrescendoInTheCampaign) {
+    struct row {
+        const char* name;
+        GameMode mode;
+        double health;  // share of the boss's health
+        bool finaleBegun, alreadyActive;
+        bool starts;
+    };
+    const row rows[] = {
+        {"campaign phase 2", ModeCampaign, 0.3, false, false, true},
+        {"campaign phase 1", ModeCampaign, 0.5, false, false, false},
+        {"custom phase 2", ModeCustom, 0.3, false, false, false},
+        {"finale begun", ModeCampaign, 0.3, true, false, false},
+        {"already active", ModeCampaign, 0.3, false, true, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        enter();
+        scene.gameMode = r.mode;
+        Enemy* boss = spawn("boss_omegacore", 2);
+        boss->BossEntranceImmune = 0;
+        boss->HP = r.health * boss->MaxHP;
+        boss->PathIndex = 3;
+        scene.enemySide.crescendoFinale = r.finaleBegun;
+        if (r.alreadyActive) scene.crescendo.active = true, scene.crescendo.cycle = 3;
+        scene.updateEnemyMovement(boss, dt);
+        if (r.starts) {
+            EXPECT_TRUE(scene.crescendo.active);
+            EXPECT_EQ(boss->MinionSpawnTimer, 1e18);
+            // Below 0.6 the boss merged the routes first; the crescendo puts the saved ones back.
+            EXPECT_GE(boss->OmegaPathPhase, 2);
+            EXPECT_EQ(scene.paths.size(), 3u);
+            EXPECT_EQ(scene.paths[2].front(), (geom::Vec2{100, 500}));
+            EXPECT_EQ(boss->PathID, 0);
+            EXPECT_EQ(boss->PathIndex, 0);
+        } else if (r.alreadyActive) {
+            EXPECT_EQ(scene.crescendo.cycle, 3);  // not started over
+        } else {
+            EXPECT_FALSE(scene.crescendo.active);
+            EXPECT_NE(boss->MinionSpawnTimer, 1e18);
+        }
+    }
+}
+
+TEST_F(EnemiesShell, CrescendoBossAtTheCoreCostsNoLife) {
+    struct row {
+        const char* name;
+        bool healing;
+        int64_t healCycle;
+        size_t rewinds;
+        int64_t pathIndex;  // where the boss is put back (route of 6 points)
+    };
+    const row rows[] = {
+        {"core reach rewinds", false, 0, 1, 5},
+        {"healing step 1 returns to the start", true, 1, 0, 0},
+        {"finale step returns to the middle", true, 3, 0, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        enter();
+        scene.gameMode = ModeCampaign;
+        reprise.rewinds.clear();
+        scene.SetReprise(&reprise);
+        Enemy* boss = spawn("boss_omegacore");
+        scene.bossActive = boss;
+        scene.startCrescendo(boss);
+        scene.crescendo.healing = r.healing;
+        scene.crescendo.healCycle = r.healCycle;
+        atCore(boss);
+        const int64_t lives = scene.lives;
+        scene.updateEnemiesSequential(dt);
+        EXPECT_EQ(scene.lives, lives);
+        EXPECT_EQ(scene.ziziduByType.at("boss_omegacore"), 0);
+        EXPECT_EQ(reprise.rewinds.size(), r.rewinds);
+        EXPECT_EQ(scene.crescendo.cycle, r.healing ? 0 : 1);
+        EXPECT_EQ(boss->PathIndex, r.pathIndex);
+        // Not returned to the pool: it stays the active boss and on the field.
+        EXPECT_EQ(scene.bossActive, boss);
+        EXPECT_TRUE(listed(boss));
+    }
+}
+
+TEST_F(EnemiesShell, KillsAndCoreHitsCountByTypeWithoutInserting) {
+    enter();
+    ASSERT_TRUE(scene.capacityFrozen);
+    Enemy* killed = spawn("basic");
+    Enemy* leaked = spawn("fast", 1);
+    killed->Dead = true;
+    atCore(leaked);
+    const size_t kinds = scene.enemyKillsByType.size();
+    const int64_t lives = scene.lives;
+    {
+        hw::testing::AllocationCounter count;
+        scene.updateEnemiesSequential(dt);
+        EXPECT_EQ(count.Count(), 0u);
+    }
+    EXPECT_EQ(scene.enemyKillsByType.at("basic"), 1);
+    EXPECT_EQ(scene.enemyKillsByType.at("fast"), 0);
+    EXPECT_EQ(scene.ziziduByType.at("fast"), 1);
+    EXPECT_EQ(scene.ziziduByType.at("basic"), 0);
+    EXPECT_EQ(scene.lives, lives - 1);
+    EXPECT_EQ(scene.enemiesKilled, 1);
+
+    // A type without an entry is not counted once the encounter is frozen.
+    scene.enemyKillsByType.erase("tank");
+    scene.ziziduByType.erase("tank");
+    spawn("tank")->Dead = true;
+    atCore(spawn("tank"));
+    scene.updateEnemiesSequential(dt);
+    EXPECT_EQ(scene.enemyKillsByType.size(), kinds - 1);
+    EXPECT_FALSE(scene.enemyKillsByType.contains("tank"));
+    EXPECT_FALSE(scene.ziziduByType.contains("tank"));
+}
+
+TEST_F(EnemiesShell, CoreHitTellsTheChallengeOfALostLife) {
+    struct row {
+        const char* name;
+        GameMode mode;
+        bool withDef;
+        int64_t livesLost;
+    };
+    const row rows[] = {
+        {"challenge", ModeChallenge, true, 1},
+        {"challenge without a definition", ModeChallenge, false, 0},
+        {"custom", ModeCustom, true, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        enter();
+        scene.gameMode = r.mode;
+        scene.challenge = {};
+        if (r.withDef) scene.challenge.def = data::ChallengeDef{};
+        atCore(spawn("basic"));
+        scene.updateEnemiesSequential(dt);
+        EXPECT_EQ(scene.challenge.livesLost, r.livesLost);
+        EXPECT_EQ(scene.match.livesLost, 1);
+    }
+}
+
+TEST_F(EnemiesShell, TickRebuildsTheThreatRoster) {
+    enter();
+    threatRosterState& roster = scene.enemySide.roster;
+    spawn("flying");
+    roster.threatIconsDirty = true;
+    scene.updatePlaying(dt);
+    EXPECT_FALSE(roster.threatIconsDirty);
+    ASSERT_EQ(roster.threatIDs.size(), 1u);
+    EXPECT_EQ(roster.threatIDs[0], "flying");
+
+    // A new live wave rebuilds it too, and the count is remembered.
+    spawn("harrier");
+    scene.startNextWave();
+    ASSERT_EQ(scene.waveMgr.activeCount, 1);
+    scene.updatePlaying(dt);
+    EXPECT_EQ(roster.lastActiveWaveCount, 1);
+    EXPECT_EQ(roster.threatIDs.size(), 2u);
+
+    // Neither marked nor a new wave count: the roster is left as it is.
+    ASSERT_FALSE(roster.threatIconsDirty);
+    roster.threatIDs.push_back("marker");
+    scene.updatePlaying(dt);
+    EXPECT_EQ(roster.threatIDs.back(), "marker");
+}
+
+TEST_F(EnemiesShell, CustomLevelGivesItsBossFrequency) {
+    struct row {
+        const char* name;
+        int64_t bossFreq;
+        bool custom;
+        int64_t want;
+    };
+    const row rows[] = {
+        {"every wave a boss", 1, true, 1},
+        {"every third", 3, true, 3},
+        {"none", 0, true, 0},
+        {"campaign", 4, false, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        enter(r.bossFreq);
+        if (!r.custom) {
+            scene.SetMode(ModeCampaign);
+            scene.OnEnter();
+        }
+        EXPECT_EQ(scene.enemySide.customBossFrequency, r.want);
+    }
+    // A new custom level forgets the previous one's meta data.
+    scene.SetMode(ModeCustom);
+    scene.SetCustomLevelMeta("x", 1, true, 1, 2, {}, 5);
+    scene.SetCustomLevel(threeRoutes(), {wave(1, {{"basic", 1, 0, 0}})});
+    scene.OnEnter();
+    EXPECT_EQ(scene.custom.bossFreq, 0);
+    EXPECT_EQ(scene.enemySide.customBossFrequency, 0);
+}
+
+TEST_F(EnemiesShell, FinaleIsSeenByTheEnemySide) {
+    enter();
+    scene.gameMode = ModeCampaign;
+    scene.crescendo.active = true;
+    scene.enemies.clear();
+    scene.updatePlaying(dt);
+    EXPECT_TRUE(scene.crescendo.finale);
+    EXPECT_TRUE(scene.enemySide.crescendoFinale);
+
+    enter();
+    scene.crescendo.active = true;
+    EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_break_no"));
+    EXPECT_TRUE(scene.enemySide.crescendoFinale);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
