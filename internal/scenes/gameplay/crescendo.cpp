@@ -19,20 +19,6 @@ constexpr std::array<double, 3> healShares{0.33, 0.5, 1.0};
 // The desktop game area the question is centred on.
 constexpr double areaX = 300, areaY = 70, areaW = 1600, areaH = 990;
 
-void clearTowerCorruption(Tower& t) {
-    t.CorruptionEffect = 0;
-    t.CorruptionDepth = 0;
-    t.CorruptionTimer = 0;
-    t.CorruptFixationTarget = nullptr;
-    t.CorruptFixationGen = 0;
-    t.CorruptStutterPhase = 0;
-    t.CorruptOverclockPhase = 0;
-    t.CorruptOverclockTimer = 0;
-    t.CorruptLeakingPhase = 0;
-    t.CorruptElementType = 0;
-    t.CorruptElementTimer = 0;
-}
-
 std::string_view transmissionOrEmpty(std::string_view id) {
     return data::GetCrescendoTransmission(id) != nullptr ? id : std::string_view();
 }
@@ -185,7 +171,7 @@ void Scene::setupFinale() {
         e->HP = 0;
     }
     for (Tower* t : towers) {
-        clearTowerCorruption(*t);
+        ClearCorruption(*t, worldScale);
         t->UltReady = false;
         t->UltActive = true;
         t->UltDuration = forever;
@@ -234,7 +220,7 @@ void Scene::healRandomTowers(double share) {
     Tower** list = count <= 4 ? small.data() : large.data();
     int64_t k = int64_t(std::ceil(share * double(count)));
     simRNG.Shuffle(count, [&](int64_t a, int64_t b) { std::swap(list[a], list[b]); });
-    for (int64_t i = 0; i < std::min(k, count); ++i) clearTowerCorruption(*list[i]);
+    for (int64_t i = 0; i < std::min(k, count); ++i) ClearCorruption(*list[i], worldScale);
     // Synergy recalculation joins here once synergies exist.
 }
 

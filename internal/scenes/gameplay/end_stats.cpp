@@ -118,17 +118,8 @@ void Scene::accumulateSoldTowerStats(Tower* t) {
         t->statsSource = &t->stats;
         t->stats.live = t;
     }
-    towerStatsSource& st = *t->statsSource;
-    if (st.live == t) {
-        st.InstanceID = t->ID;
-        st.OwnerID = t->OwnerID;
-        st.Def = t->Def;
-        st.Level = t->Level;
-        st.ActiveMode = t->ActiveMode;
-        st.TotalDamage = t->TotalDamage;
-        st.TotalKills = t->TotalKills;
-    }
-    endScreen.soldTowerSources.push_back(&st);
+    captureTowerStats(*t);
+    endScreen.soldTowerSources.push_back(t->statsSource);
 
     // The sold tallies are rebuilt from every sold record; entries are
     // zeroed rather than erased, so a type sold before costs nothing again.

@@ -14,15 +14,8 @@ namespace hw::gameplay {
 void releaseTowerEncounterReferences(Tower* t) {
     if (t == nullptr) return;
     if (t->statsSource != nullptr && t->statsSource->live == t) {
-        towerStatsSource& st = *t->statsSource;
-        st.InstanceID = t->ID;
-        st.OwnerID = t->OwnerID;
-        st.Def = t->Def;
-        st.Level = t->Level;
-        st.ActiveMode = t->ActiveMode;
-        st.TotalDamage = t->TotalDamage;
-        st.TotalKills = t->TotalKills;
-        st.live = nullptr;
+        captureTowerStats(*t);
+        t->statsSource->live = nullptr;
     }
     t->Target = {};
     t->ChainTargets.fill({});

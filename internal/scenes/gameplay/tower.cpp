@@ -244,6 +244,18 @@ void ClearCorruption(Tower& t, double worldScale) {
     recalculateStats(t, worldScale);
 }
 
+void captureTowerStats(Tower& t) {
+    if (t.statsSource == nullptr || t.statsSource->live != &t) return;
+    towerStatsSource& st = *t.statsSource;
+    st.InstanceID = t.ID;
+    st.OwnerID = t.OwnerID;
+    st.Def = t.Def;
+    st.Level = t.Level;
+    st.ActiveMode = t.ActiveMode;
+    st.TotalDamage = t.TotalDamage;
+    st.TotalKills = t.TotalKills;
+}
+
 bool CanUpgrade(const Tower& t) { return t.Level <= 2 && !IsCorrupted(t); }
 
 void Upgrade(Tower& t, double worldScale) {

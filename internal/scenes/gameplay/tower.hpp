@@ -34,6 +34,8 @@ void Upgrade(Tower& t, double worldScale);
 bool IsCorrupted(const Tower& t);
 // Removes a corruption; an amnesia gives the lost level back.
 void ClearCorruption(Tower& t, double worldScale);
+// Copies the tower's figures into its stats record while the record follows it.
+void captureTowerStats(Tower& t);
 data::TargetMode EffectiveTargetMode(const Tower& t);
 // Lets kill attribution hand experience to towers.
 void installTowerExperienceHooks();
