@@ -21,7 +21,7 @@ struct blockWriter {
     size_t cap;
     size_t len = 0;
 
-    void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    void printf(const char* fmt, ...) __attribute__((format(gnu_printf, 2, 3))) {
         if (len + 1 >= cap) return;
         va_list ap;
         va_start(ap, fmt);
