@@ -166,3 +166,26 @@ TEST(Assets, AbsentPathIsEmpty) {
 
 }  // namespace
 }  // namespace hw
+
+#include "internal/core/numconv.hpp"
+
+TEST(NumConv, ClampsAndNaN) {
+    struct Case { const char* name; double v; int64_t want; };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"plain", 12.9, 12},          {"negative truncates", -12.9, -12},
+        {"nan", std::nan(""), 0},     {"+inf", inf, std::numeric_limits<int64_t>::max()},
+        {"-inf", -inf, std::numeric_limits<int64_t>::min()},
+        {"huge", 1e300, std::numeric_limits<int64_t>::max()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hw::ClampToInt(c.v), c.want);
+    }
+    EXPECT_EQ(hw::ClampByte(300.0), 255);
+    EXPECT_EQ(hw::ClampByte(-4.0), 0);
+    EXPECT_EQ(hw::ClampByte(std::nan("")), 0);
+    EXPECT_EQ(hw::ClampToInt<int>(std::nan(""), 5, 9), 5);
+    EXPECT_EQ(hw::RoundToInt<int>(2.5), 3);
+    EXPECT_EQ(hw::RoundToInt<int>(-2.5), -3);
+}
