@@ -1,0 +1,26 @@
+#pragma once
+
+// What the package's files share and nobody else needs.
+
+#include <cstdint>
+#include <span>
+
+#include "fork/drovik/image.hpp"
+#include "internal/render/shapes/primitives.hpp"
+
+namespace hw::shapes {
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// One triangle draw over the white texel with default options.
+void drawWhite(drovik::Image* dst, std::span<const drovik::Vertex> v, std::span<const std::uint32_t> idx);
+
+// The lens and crescent fans' preallocated scratch.
+std::span<drovik::Vertex> lensVertices();      // 27
+std::span<std::uint32_t> lensIndices();        // 75
+std::span<drovik::Vertex> crescentVertices();  // 18
+std::span<std::uint32_t> crescentIndices();    // 48
+
+inline float f32(double v) { return static_cast<float>(v); }
+
+}  // namespace hw::shapes

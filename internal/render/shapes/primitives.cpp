@@ -1,0 +1,400 @@
+#include "internal/render/shapes/primitives.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "internal/render/shapes/internal.hpp"
+#include "internal/render/shapes/memory_trim.hpp"
+
+namespace hw::shapes {
+namespace {
+
+const double* layoutScaleSource = nullptr;
+
+// Scratch of the fans: filled once and reused, so the fan primitives are
+// not re-entrant (game-loop thread only).
+std::array<drovik::Vertex, 65> polyV;
+std::array<std::uint32_t, 192> polyI;
+std::array<drovik::Vertex, 33> starV;
+std::array<std::uint32_t, 96> starI;
+std::array<drovik::Vertex, 27> lensV;
+std::array<std::uint32_t, 75> lensI;
+std::array<drovik::Vertex, 18> crescentV;
+std::array<std::uint32_t, 48> crescentI;
+
+constexpr std::array<std::uint32_t, 6> kCornerPair = {0, 1, 2, 1, 2, 3};
+constexpr std::array<std::uint32_t, 6> kRing = {0, 1, 2, 0, 2, 3};
+constexpr std::array<std::uint32_t, 18> kLine = {0, 1, 2, 1, 2, 3, 4, 0, 6, 0, 6, 2, 5, 1, 7, 1, 7, 3};
+
+struct tables {
+    std::array<std::uint32_t, 1536> quads;
+    std::array<float, 32> unitCircle;
+    bool waveformDiag = false;
+    tables() {
+        for (std::uint32_t k = 0; k < 256; k++) {
+            std::uint32_t b = 4 * k;
+            std::uint32_t q[6] = {b, b + 1, b + 2, b + 1, b + 3, b + 2};
+            std::copy(q, q + 6, quads.begin() + 6 * k);
+        }
+        for (int i = 0; i < 16; i++) {
+            double a = 2 * kPi * i / 16;
+            unitCircle[2 * i] = f32(std::cos(a));
+            unitCircle[2 * i + 1] = f32(std::sin(a));
+        }
+        const char* e = std::getenv("HALCYONWARDE_WAVEFORM_DIAGNOSTICS");
+        waveformDiag = e != nullptr && *e != 0;
+    }
+};
+
+const tables& tab() {
+    static const tables t;
+    return t;
+}
+
+std::once_flag whiteOnce;
+std::unique_ptr<drovik::Image> whiteRoot;
+drovik::Image* whiteTexel = nullptr;
+
+// Fan of a centre and n rim points (already in target pixels) into scratch.
+void drawFan(drovik::Image* dst, std::span<drovik::Vertex> v, std::span<std::uint32_t> idx, int n) {
+    for (int i = 0; i < n; i++) {
+        idx[3 * i] = 0;
+        idx[3 * i + 1] = i + 1;
+        idx[3 * i + 2] = (i + 1) % n + 1;
+    }
+    drawWhite(dst, v.first(n + 1), idx.first(3 * n));
+}
+
+}  // namespace
+
+void SetLayoutScaleSource(const double* scale) { layoutScaleSource = scale; }
+double LayoutScale() { return layoutScaleSource ? *layoutScaleSource : 1.0; }
+
+bool waveformDiagnostics() { return tab().waveformDiag; }
+
+drovik::Image* whiteTexture() {
+    std::call_once(whiteOnce, [] {
+        whiteRoot = drovik::NewImage(3, 3);
+        whiteRoot->Fill(drovik::Color{0xffff, 0xffff, 0xffff, 0xffff});
+        whiteRoot->PrepareAsSource();
+        whiteTexel = whiteRoot->SubImage(drovik::Rectangle::Rect(1, 1, 2, 2));
+    });
+    return whiteTexel;
+}
+
+void InitRuntimePrimitives() {
+    tab();
+    whiteTexture();
+    registerMemoryTrim();
+}
+
+const std::uint32_t* quadIndices256() { return tab().quads.data(); }
+
+drovik::Vertex whiteVertex(float x, float y, RGBA c) { return whiteVertex(x, y, c, c.A); }
+
+drovik::Vertex whiteVertex(float x, float y, RGBA c, std::uint8_t alpha) {
+    drovik::Vertex v;
+    v.DstX = x;
+    v.DstY = y;
+    v.SrcX = 1;
+    v.SrcY = 1;
+    v.ColorR = c.R / 255.f;
+    v.ColorG = c.G / 255.f;
+    v.ColorB = c.B / 255.f;
+    v.ColorA = alpha / 255.f;
+    return v;
+}
+
+void drawWhite(drovik::Image* dst, std::span<const drovik::Vertex> v, std::span<const std::uint32_t> idx) {
+    if (!dst || idx.empty()) return;
+    dst->DrawTriangles32(v, idx, whiteTexture(), nullptr);
+}
+
+std::span<drovik::Vertex> lensVertices() { return lensV; }
+std::span<std::uint32_t> lensIndices() { return lensI; }
+std::span<drovik::Vertex> crescentVertices() { return crescentV; }
+std::span<std::uint32_t> crescentIndices() { return crescentI; }
+
+void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
+                       double rotation) {
+    if (sides < 3 || sides > 64) return;
+    double s = LayoutScale(), x = s * cx, y = s * cy, r = s * radius;
+    polyV[0] = whiteVertex(f32(x), f32(y), c);
+    for (int i = 0; i < sides; i++) {
+        double a = 2 * kPi * i / sides + rotation;
+        polyV[i + 1] = whiteVertex(f32(x + std::cos(a) * r), f32(y + std::sin(a) * r), c);
+    }
+    drawFan(dst, polyV, polyI, sides);
+}
+
+void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
+                        double rotation, double width) {
+    if (sides < 3) return;
+    for (int i = 0; i < sides; i++) {
+        double a = 2 * kPi * i / sides + rotation, b = 2 * kPi * (i + 1) / sides + rotation;
+        DrawLine(dst, c, cx + std::cos(a) * radius, cy + std::sin(a) * radius, cx + std::cos(b) * radius,
+                 cy + std::sin(b) * radius, width);
+    }
+}
+
+void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width) {
+    double s = LayoutScale();
+    double ax = x1 * s, ay = y1 * s, bx = x2 * s, by = y2 * s;
+    double dx = bx - ax, dy = by - ay, l = std::sqrt(dx * dx + dy * dy);
+    if (l == 0) return;
+    // Never thinner than one target pixel, plus a one-pixel fading fringe.
+    double h = std::max(width * s, 1.0) / 2;
+    double nx = -dy / l, ny = dx / l;
+    double ix = nx * h, iy = ny * h, ox = nx * (h + 1), oy = ny * (h + 1);
+    std::array<drovik::Vertex, 8> v = {
+        whiteVertex(f32(ax + ix), f32(ay + iy), c),    whiteVertex(f32(ax - ix), f32(ay - iy), c),
+        whiteVertex(f32(bx + ix), f32(by + iy), c),    whiteVertex(f32(bx - ix), f32(by - iy), c),
+        whiteVertex(f32(ax + ox), f32(ay + oy), c, 0), whiteVertex(f32(ax - ox), f32(ay - oy), c, 0),
+        whiteVertex(f32(bx + ox), f32(by + oy), c, 0), whiteVertex(f32(bx - ox), f32(by - oy), c, 0),
+    };
+    drawWhite(dst, v, kLine);
+}
+
+void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double y1, double x2, double y2,
+                      double width) {
+    double s = LayoutScale();
+    double ax = x1 * s, ay = y1 * s, bx = x2 * s, by = y2 * s;
+    double dx = bx - ax, dy = by - ay, l = std::sqrt(dx * dx + dy * dy);
+    if (l == 0) return;
+    double h = width * s / 2, nx = -dy / l * h, ny = dx / l * h;
+    std::array<drovik::Vertex, 4> v = {
+        whiteVertex(f32(ax + nx), f32(ay + ny), from),
+        whiteVertex(f32(ax - nx), f32(ay - ny), from),
+        whiteVertex(f32(bx + nx), f32(by + ny), to),
+        whiteVertex(f32(bx - nx), f32(by - ny), to),
+    };
+    drawWhite(dst, v, kCornerPair);
+}
+
+void DrawStar(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, int points,
+              double rotation) {
+    if (points < 3 || points > 16) return;
+    double s = LayoutScale(), x = s * cx, y = s * cy;
+    int n = 2 * points;
+    starV[0] = whiteVertex(f32(x), f32(y), c);
+    for (int i = 0; i < n; i++) {
+        double a = kPi * i / points + rotation, r = s * (i % 2 == 0 ? outer : inner);
+        starV[i + 1] = whiteVertex(f32(x + std::cos(a) * r), f32(y + std::sin(a) * r), c);
+    }
+    drawFan(dst, starV, starI, n);
+}
+
+void DrawStarOutline(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, int points,
+                     double rotation, double width) {
+    if (points < 3) return;
+    int n = 2 * points;
+    auto at = [&](int i) {
+        double a = kPi * (i % n) / points + rotation, r = (i % 2 == 0 ? outer : inner);
+        return std::pair{cx + std::cos(a) * r, cy + std::sin(a) * r};
+    };
+    for (int i = 0; i < n; i++) {
+        auto [ax, ay] = at(i);
+        auto [bx, by] = at(i + 1);
+        DrawLine(dst, c, ax, ay, bx, by, width);
+    }
+}
+
+void DrawGradientRect(drovik::Image* dst, RGBA tl, RGBA tr, RGBA bl, RGBA br, double x, double y, double w,
+                      double h) {
+    double s = LayoutScale();
+    double x0 = s * x, y0 = s * y, x1 = s * x + s * w, y1 = s * y + s * h;
+    std::array<drovik::Vertex, 4> v = {
+        whiteVertex(f32(x0), f32(y0), tl),
+        whiteVertex(f32(x1), f32(y0), tr),
+        whiteVertex(f32(x0), f32(y1), bl),
+        whiteVertex(f32(x1), f32(y1), br),
+    };
+    drawWhite(dst, v, kCornerPair);
+}
+
+void DrawRect(drovik::Image* dst, RGBA c, double x, double y, double w, double h) {
+    DrawGradientRect(dst, c, c, c, c, x, y, w, h);
+}
+
+void DrawRectPhysical(drovik::Image* dst, RGBA c, double x, double y, double w, double h) {
+    std::array<drovik::Vertex, 4> v = {
+        whiteVertex(f32(x), f32(y), c),
+        whiteVertex(f32(x + w), f32(y), c),
+        whiteVertex(f32(x), f32(y + h), c),
+        whiteVertex(f32(x + w), f32(y + h), c),
+    };
+    drawWhite(dst, v, kCornerPair);
+}
+
+void DrawTriangleFilled(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double x3,
+                        double y3) {
+    double s = LayoutScale();
+    std::array<drovik::Vertex, 3> v = {
+        whiteVertex(f32(x1 * s), f32(y1 * s), c),
+        whiteVertex(f32(x2 * s), f32(y2 * s), c),
+        whiteVertex(f32(x3 * s), f32(y3 * s), c),
+    };
+    static constexpr std::array<std::uint32_t, 3> idx = {0, 1, 2};
+    drawWhite(dst, v, idx);
+}
+
+void DrawRectOutline(drovik::Image* dst, RGBA c, double x, double y, double w, double h, double lineWidth) {
+    DrawLine(dst, c, x, y, x + w, y, lineWidth);
+    DrawLine(dst, c, x + w, y, x + w, y + h, lineWidth);
+    DrawLine(dst, c, x + w, y + h, x, y + h, lineWidth);
+    DrawLine(dst, c, x, y + h, x, y, lineWidth);
+}
+
+void DrawCircleFilled(drovik::Image* dst, RGBA c, double cx, double cy, double radius) {
+    DrawFilledPolygon(dst, c, cx, cy, radius, 64, 0);
+}
+
+void DrawCircleOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, double width) {
+    DrawPolygonOutline(dst, c, cx, cy, radius, 64, 0, width);
+}
+
+namespace {
+
+// The corners (−w/2, −h/2), (w/2, −h/2), (w/2, h/2), (−w/2, h/2) rotated.
+std::array<std::pair<double, double>, 4> rotatedCorners(double w, double h, double rotation) {
+    double cs = std::cos(rotation), sn = std::sin(rotation);
+    std::array<std::pair<double, double>, 4> out;
+    const double loc[4][2] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    for (int i = 0; i < 4; i++) {
+        out[i] = {loc[i][0] * cs - loc[i][1] * sn, loc[i][0] * sn + loc[i][1] * cs};
+    }
+    return out;
+}
+
+}  // namespace
+
+void DrawRectangleCenteredFilled(drovik::Image* dst, RGBA c, double cx, double cy, double w, double h,
+                                 double rotation) {
+    double s = LayoutScale();
+    auto k = rotatedCorners(w * s, h * s, rotation);
+    std::array<drovik::Vertex, 4> v;
+    for (int i = 0; i < 4; i++) v[i] = whiteVertex(f32(cx * s + k[i].first), f32(cy * s + k[i].second), c);
+    drawWhite(dst, v, kRing);
+}
+
+void DrawRectangleCenteredOutline(drovik::Image* dst, RGBA c, double cx, double cy, double w, double h,
+                                  double rotation, double lineWidth) {
+    auto k = rotatedCorners(w, h, rotation);
+    for (int i = 0; i < 4; i++) {
+        auto [ax, ay] = k[i];
+        auto [bx, by] = k[(i + 1) % 4];
+        DrawLine(dst, c, cx + ax, cy + ay, cx + bx, cy + by, lineWidth);
+    }
+}
+
+LineBatch NewLineBatch(int maxLines) {
+    LineBatch b;
+    maxLines = std::max(maxLines, 0);
+    b.vertices.resize(4 * static_cast<size_t>(maxLines));
+    b.indices.resize(6 * static_cast<size_t>(maxLines));
+    b.maxLines = maxLines;
+    return b;
+}
+
+void LineBatch::quad(drovik::Vertex a, drovik::Vertex b, drovik::Vertex c, drovik::Vertex d) {
+    size_t k = static_cast<size_t>(count);
+    std::uint32_t base = static_cast<std::uint32_t>(4 * k);
+    vertices[4 * k] = a;
+    vertices[4 * k + 1] = b;
+    vertices[4 * k + 2] = c;
+    vertices[4 * k + 3] = d;
+    std::uint32_t q[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    std::copy(q, q + 6, indices.begin() + static_cast<std::ptrdiff_t>(6 * k));
+    count++;
+}
+
+bool LineBatch::AddGradient(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double width) {
+    if (count >= maxLines) return false;
+    double s = LayoutScale();
+    double ax = x1 * s, ay = y1 * s, bx = x2 * s, by = y2 * s;
+    double dx = bx - ax, dy = by - ay, l = std::sqrt(dx * dx + dy * dy);
+    if (l == 0) return true;
+    double h = width * s / 2, nx = -dy / l * h, ny = dx / l * h;
+    quad(whiteVertex(f32(ax + nx), f32(ay + ny), from), whiteVertex(f32(ax - nx), f32(ay - ny), from),
+         whiteVertex(f32(bx - nx), f32(by - ny), to), whiteVertex(f32(bx + nx), f32(by + ny), to));
+    return true;
+}
+
+bool LineBatch::Add(RGBA c, double x1, double y1, double x2, double y2, double width) {
+    return AddGradient(c, c, x1, y1, x2, y2, width);
+}
+
+bool LineBatch::AddHorizontal(RGBA c, double x1, double x2, double y, double thickness) {
+    if (count >= maxLines) return false;
+    double s = LayoutScale(), t = thickness * s / 2;
+    quad(whiteVertex(f32(x1 * s), f32(y * s - t), c), whiteVertex(f32(x1 * s), f32(y * s + t), c),
+         whiteVertex(f32(x2 * s), f32(y * s + t), c), whiteVertex(f32(x2 * s), f32(y * s - t), c));
+    return true;
+}
+
+bool LineBatch::AddGradientStrip(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double o1x,
+                                 double o1y, double o2x, double o2y) {
+    if (count >= maxLines) return false;
+    double s = LayoutScale();
+    double ax = x1 * s, ay = y1 * s, bx = x2 * s, by = y2 * s;
+    o1x *= s, o1y *= s, o2x *= s, o2y *= s;
+    quad(whiteVertex(f32(ax + o1x), f32(ay + o1y), from), whiteVertex(f32(ax - o1x), f32(ay - o1y), from),
+         whiteVertex(f32(bx - o2x), f32(by - o2y), to), whiteVertex(f32(bx + o2x), f32(by + o2y), to));
+    return true;
+}
+
+bool LineBatch::AddCircleOutline(RGBA c, double cx, double cy, double radius, double width) {
+    if (maxLines < count + 32) return false;
+    double s = LayoutScale();
+    // Widths are passed on in reference pixels; Add scales them again.
+    double w = std::max(width * s, 1.0) / s;
+    for (int i = 0; i < 32; i++) {
+        double a = 2 * kPi * i / 32, b = 2 * kPi * (i + 1) / 32;
+        Add(c, cx + std::cos(a) * radius, cy + std::sin(a) * radius, cx + std::cos(b) * radius,
+            cy + std::sin(b) * radius, w);
+    }
+    return true;
+}
+
+void LineBatch::Draw(drovik::Image* dst) {
+    if (count == 0) return;
+    drawWhite(dst, std::span(vertices).first(4 * static_cast<size_t>(count)),
+              std::span(indices).first(6 * static_cast<size_t>(count)));
+}
+
+CircleBatch NewCircleBatch(int maxCircles) {
+    CircleBatch b;
+    maxCircles = std::max(maxCircles, 0);
+    b.vertices.resize(17 * static_cast<size_t>(maxCircles));
+    b.indices.resize(48 * static_cast<size_t>(maxCircles));
+    b.maxCircles = maxCircles;
+    return b;
+}
+
+bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
+    if (count >= maxCircles) return false;
+    const auto& u = tab().unitCircle;
+    double s = LayoutScale(), x = cx * s, y = cy * s, r = radius * s;
+    size_t k = static_cast<size_t>(count);
+    std::uint32_t base = static_cast<std::uint32_t>(17 * k);
+    vertices[17 * k] = whiteVertex(f32(x), f32(y), c);
+    for (int i = 0; i < 16; i++) {
+        vertices[17 * k + 1 + i] = whiteVertex(f32(x + u[2 * i] * r), f32(y + u[2 * i + 1] * r), c);
+        indices[48 * k + 3 * i] = base;
+        indices[48 * k + 3 * i + 1] = base + i + 1;
+        indices[48 * k + 3 * i + 2] = base + (i + 1) % 16 + 1;
+    }
+    count++;
+    return true;
+}
+
+void CircleBatch::Draw(drovik::Image* dst) {
+    if (count == 0) return;
+    drawWhite(dst, std::span(vertices).first(17 * static_cast<size_t>(count)),
+              std::span(indices).first(48 * static_cast<size_t>(count)));
+}
+
+}  // namespace hw::shapes

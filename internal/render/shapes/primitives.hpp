@@ -1,0 +1,101 @@
+#pragma once
+
+// Vector primitives of the whole game: every body, icon, bar and ring is
+// plain triangles over one white texel, coloured by their vertices. All
+// positions, radii and widths are reference pixels, multiplied by the layout
+// scale here (DrawRectPhysical alone takes target pixels).
+
+#include <cstdint>
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/vertex.hpp"
+
+namespace hw::shapes {
+
+// Four 8-bit straight-alpha channels.
+struct RGBA {
+    std::uint8_t R = 0, G = 0, B = 0, A = 0;
+    friend bool operator==(const RGBA&, const RGBA&) = default;
+};
+
+// The layout scale is the host's; it hands in where its factor lives. Until
+// then (and after nullptr) the scale is 1.
+void SetLayoutScaleSource(const double* scale);
+double LayoutScale();
+
+// The shared white texel (a view of the centre of a 3 by 3 white image),
+// made on first use under a once-guard.
+drovik::Image* whiteTexture();
+// Creates the white texture at start-up.
+void InitRuntimePrimitives();
+
+// A vertex at (x, y) in target pixels sampling the white texel.
+drovik::Vertex whiteVertex(float x, float y, RGBA c);
+drovik::Vertex whiteVertex(float x, float y, RGBA c, std::uint8_t alpha);
+
+void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides, double rotation);
+void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
+                        double rotation, double width);
+void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width);
+void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double y1, double x2, double y2,
+                      double width);
+void DrawStar(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, int points,
+              double rotation);
+void DrawStarOutline(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, int points,
+                     double rotation, double width);
+void DrawRect(drovik::Image* dst, RGBA c, double x, double y, double w, double h);
+void DrawGradientRect(drovik::Image* dst, RGBA topLeft, RGBA topRight, RGBA bottomLeft, RGBA bottomRight,
+                      double x, double y, double w, double h);
+void DrawRectPhysical(drovik::Image* dst, RGBA c, double x, double y, double w, double h);
+void DrawTriangleFilled(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double x3,
+                        double y3);
+void DrawRectOutline(drovik::Image* dst, RGBA c, double x, double y, double w, double h, double lineWidth);
+void DrawCircleFilled(drovik::Image* dst, RGBA c, double cx, double cy, double radius);
+void DrawCircleOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, double width);
+void DrawRectangleCenteredFilled(drovik::Image* dst, RGBA c, double cx, double cy, double w, double h,
+                                 double rotation);
+void DrawRectangleCenteredOutline(drovik::Image* dst, RGBA c, double cx, double cy, double w, double h,
+                                  double rotation, double lineWidth);
+
+// Shared 256-quad index table (4k, 4k+1, 4k+2, 4k+1, 4k+3, 4k+2).
+const std::uint32_t* quadIndices256();
+
+// Many lines in one draw. The owner sizes it; it never grows.
+struct LineBatch {
+    std::vector<drovik::Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    int count = 0;
+    int maxLines = 0;
+
+    bool Add(RGBA c, double x1, double y1, double x2, double y2, double width);
+    bool AddHorizontal(RGBA c, double x1, double x2, double y, double thickness);
+    bool AddGradient(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double width);
+    bool AddGradientStrip(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double o1x, double o1y,
+                          double o2x, double o2y);
+    bool AddCircleOutline(RGBA c, double cx, double cy, double radius, double width);
+    void Draw(drovik::Image* dst);
+    void Reset() { count = 0; }
+
+private:
+    void quad(drovik::Vertex a, drovik::Vertex b, drovik::Vertex c, drovik::Vertex d);
+};
+LineBatch NewLineBatch(int maxLines);
+
+// Many 16-segment filled circles in one draw.
+struct CircleBatch {
+    std::vector<drovik::Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    int count = 0;
+    int maxCircles = 0;
+
+    bool Add(RGBA c, double cx, double cy, double radius);
+    void Draw(drovik::Image* dst);
+    void Reset() { count = 0; }
+};
+CircleBatch NewCircleBatch(int maxCircles);
+
+// Set at start-up from HALCYONWARDE_WAVEFORM_DIAGNOSTICS.
+bool waveformDiagnostics();
+
+}  // namespace hw::shapes

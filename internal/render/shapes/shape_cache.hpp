@@ -1,0 +1,119 @@
+#pragma once
+
+// Shapes pre-rendered in white into small textures, drawn tinted as sprites,
+// and the batches that draw many of them with one call per texture.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "internal/render/shapes/catalogue.hpp"
+
+namespace hw::shapes {
+
+inline constexpr int kCachedShapeTypes = 28;  // Triangle to Maelstrom
+inline constexpr int kSpriteSlots = 32;
+
+class ShapeTextureCache {
+public:
+    ShapeTextureCache(double refSize, double padding);
+
+    void DrawCachedGlowShape(drovik::Image* dst, ShapeType t, RGBA c, double x, double y, double size,
+                             double rotation, RGBA glow);
+
+    // A type's texture of each set; nullptr where the set has none.
+    drovik::Image* glow(ShapeType t) const { return at(glowTextures, t); }
+    drovik::Image* glowFilled(ShapeType t) const { return at(glowFilledTextures, t); }
+    drovik::Image* simple(ShapeType t) const { return at(simpleTextures, t); }
+    drovik::Image* tower(ShapeType t) const { return at(towerTextures, t); }
+    drovik::Image* flyerShadow(ShapeType t) const { return at(flyerShadowTextures, t); }
+    double refSize() const { return ref; }
+    double padding() const { return pad; }
+
+private:
+    using set = std::array<drovik::Image*, kSpriteSlots>;
+    static drovik::Image* at(const set& s, ShapeType t) { return t >= 0 && t < kSpriteSlots ? s[t] : nullptr; }
+    drovik::Image* newTexture();
+    void renderTowerMaterial(drovik::Image* img, ShapeType t);
+    void prepareAsSources();
+
+    std::vector<std::unique_ptr<drovik::Image>> owned;
+    set glowTextures{}, glowFilledTextures{}, simpleTextures{}, towerTextures{}, flyerShadowTextures{};
+    double ref, pad;
+    int side;
+};
+
+// Builds the process-wide cache at a quality clamped to 1..4.
+void InitShapeCacheWithQuality(int quality);
+std::unique_ptr<ShapeTextureCache> NewShapeTextureCache(double refSize, double padding);
+// The process-wide cache; nullptr until start-up builds it.
+ShapeTextureCache* shapeCache();
+
+// The cache's glow sprite, or vector glow drawing without a cache.
+void DrawCachedGlowShape(drovik::Image* dst, ShapeType t, RGBA c, double x, double y, double size,
+                         double rotation, RGBA glow);
+
+// The small white textures of health-bar segments and upgrade rings.
+struct HealthBarCache {
+    std::unique_ptr<drovik::Image> segment;  // 4 by 4
+};
+struct UpgradeRingCache {
+    std::unique_ptr<drovik::Image> ring;  // radius 32, line width 2, 72 by 72
+    std::unique_ptr<drovik::Image> dot;   // diameter 6, 10 by 10
+    int size = 32;
+};
+void InitHealthBarCache();
+void InitUpgradeRingCache();
+const HealthBarCache* healthBarCache();
+const UpgradeRingCache* upgradeRingCache();
+
+struct spriteBatchData {
+    std::vector<drovik::Vertex> vertices;
+    const std::uint32_t* indices = nullptr;
+    int count = 0;
+    float texW = 0, texH = 0;
+};
+
+class SpriteBatch {
+public:
+    explicit SpriteBatch(int maxSprites);
+    SpriteBatch(const SpriteBatch&) = delete;
+    SpriteBatch& operator=(const SpriteBatch&) = delete;
+
+    void SetTarget(drovik::Image* dst) { this->dst = dst; }
+
+    void AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
+    void AddTowerSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
+    void AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
+    void AddFilledGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
+    void AddFlyerShadowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
+
+    void Draw(drovik::Image* target);
+    void DrawTowerSprites(drovik::Image* target);
+    void DrawFlyerShadowSprites(drovik::Image* target);
+    void DrawFilledThenStrokes(drovik::Image* target);
+    void DrawFilledSprites(drovik::Image* target);
+    void DrawStrokeSprites(drovik::Image* target);
+    void Reset();
+
+    // Sprites refused because a sub-batch was full and no target was set.
+    std::uint64_t Dropped() const { return dropped; }
+    int MaxSprites() const { return maxSprites; }
+
+private:
+    using sub = std::array<spriteBatchData, kSpriteSlots>;
+    void queue(sub& batches, drovik::Image* tex, ShapeType t, double x, double y, double size, double rotation,
+               RGBA c);
+    void drawSet(drovik::Image* target, sub& batches, drovik::Image* (ShapeTextureCache::*tex)(ShapeType) const);
+
+    std::vector<std::uint32_t> quadIndices;
+    sub glowBatches, simpleBatches, filledGlowBatches;
+    int maxSprites;
+    drovik::Image* dst = nullptr;
+    std::uint64_t dropped = 0;
+};
+
+std::unique_ptr<SpriteBatch> NewSpriteBatch(int maxSprites);
+
+}  // namespace hw::shapes

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/render/testing/frame_allocations.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/enemy_liquid.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+
+namespace hw::shapes {
+namespace {
+
+constexpr RGBA kWhite{255, 255, 255, 255};
+
+struct box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < 0; }
+    int w() const { return x1 - x0 + 1; }
+    int h() const { return y1 - y0 + 1; }
+};
+
+class ShapesTest : public hw::rendertesting::ScaledGLTest {
+public:
+
+    // Pixels whose alpha is above the threshold.
+    static box covered(drovik::Image* img, int threshold = 0) {
+        auto px = drovik::testgl::pixels(img);
+        auto [w, h] = img->Size();
+        box b;
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                if (px[(static_cast<size_t>(y) * w + x) * 4 + 3] > threshold) {
+                    b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+                    b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+                }
+            }
+        }
+        return b;
+    }
+};
+
+TEST_F(ShapesTest, RectanglesFollowTheLayoutScale) {
+    scale = 2;
+    auto a = drovik::NewImage(64, 64);
+    DrawRect(a.get(), kWhite, 10, 10, 5, 5);
+    box ba = covered(a.get());
+    EXPECT_EQ(ba.x0, 20);
+    EXPECT_EQ(ba.x1, 29);
+    EXPECT_EQ(ba.y1, 29);
+
+    auto b = drovik::NewImage(64, 64);
+    DrawRectPhysical(b.get(), kWhite, 10, 10, 5, 5);
+    box bb = covered(b.get());
+    EXPECT_EQ(bb.x0, 10);
+    EXPECT_EQ(bb.x1, 14);
+}
+
+TEST_F(ShapesTest, OutOfRangeCountsAndZeroLengthsDrawNothing) {
+    struct Case {
+        const char* name;
+        void (*draw)(drovik::Image*);
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"polygon 2 sides", [](drovik::Image* d) { DrawFilledPolygon(d, kWhite, 32, 32, 20, 2, 0); }, false},
+        {"polygon 65 sides", [](drovik::Image* d) { DrawFilledPolygon(d, kWhite, 32, 32, 20, 65, 0); }, false},
+        {"polygon 64 sides", [](drovik::Image* d) { DrawFilledPolygon(d, kWhite, 32, 32, 20, 64, 0); }, true},
+        {"star 17 points", [](drovik::Image* d) { DrawStar(d, kWhite, 32, 32, 20, 8, 17, 0); }, false},
+        {"star outline 17 points", [](drovik::Image* d) { DrawStarOutline(d, kWhite, 32, 32, 20, 8, 17, 0, 2); }, true},
+        {"line to itself", [](drovik::Image* d) { DrawLine(d, kWhite, 5, 5, 5, 5, 4); }, false},
+        {"gradient line to itself", [](drovik::Image* d) { DrawGradientLine(d, kWhite, kWhite, 5, 5, 5, 5, 4); }, false},
+        {"shape 34", [](drovik::Image* d) { DrawShape(d, 34, kWhite, true, 32, 32, 20, 0, 2); }, false},
+        {"shape -1", [](drovik::Image* d) { DrawShape(d, -1, kWhite, true, 32, 32, 20, 0, 2); }, false},
+        {"shape 33", [](drovik::Image* d) { DrawShape(d, 33, kWhite, true, 32, 32, 20, 0, 2); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto img = drovik::NewImage(64, 64);
+        c.draw(img.get());
+        EXPECT_EQ(!covered(img.get()).empty(), c.drawn);
+    }
+}
+
+TEST_F(ShapesTest, ThinLinesKeepOnePixelCoreAndFringe) {
+    auto img = drovik::NewImage(32, 32);
+    DrawLine(img.get(), kWhite, 4, 16.5, 28, 16.5, 0.2);
+    auto px = drovik::testgl::pixels(img.get());
+    auto alpha = [&](int y) { return px[(static_cast<size_t>(y) * 32 + 16) * 4 + 3]; };
+    EXPECT_GT(alpha(16), 200);                  // the one-pixel core
+    EXPECT_GT(alpha(15) + alpha(17), 0);        // a fading fringe on each side
+    EXPECT_EQ(alpha(13) + alpha(19), 0);
+
+    LineBatch lb = NewLineBatch(4);
+    ASSERT_TRUE(lb.Add(kWhite, 4, 16.5, 28, 16.5, 0.2));
+    EXPECT_NEAR(std::abs(lb.vertices[0].DstY - lb.vertices[1].DstY), 0.2, 1e-6);  // no minimum in batches
+}
+
+TEST_F(ShapesTest, LineBatchCapacity) {
+    LineBatch lb = NewLineBatch(33);
+    EXPECT_TRUE(lb.Add(kWhite, 3, 3, 3, 3, 1));  // zero length: accepted, nothing queued
+    EXPECT_EQ(lb.count, 0);
+    ASSERT_TRUE(lb.Add(kWhite, 0, 0, 10, 0, 1));
+    ASSERT_TRUE(lb.Add(kWhite, 0, 0, 10, 0, 1));
+    EXPECT_FALSE(lb.AddCircleOutline(kWhite, 20, 20, 10, 1));  // 31 free
+    EXPECT_EQ(lb.count, 2);
+    lb.Reset();
+    ASSERT_TRUE(lb.Add(kWhite, 0, 0, 10, 0, 1));
+    EXPECT_TRUE(lb.AddCircleOutline(kWhite, 20, 20, 10, 1));  // 32 free
+    EXPECT_EQ(lb.count, 33);
+    EXPECT_FALSE(lb.Add(kWhite, 0, 0, 10, 0, 1));
+    EXPECT_FALSE(lb.AddHorizontal(kWhite, 0, 10, 5, 2));
+
+    CircleBatch cb = NewCircleBatch(1);
+    auto img = drovik::NewImage(32, 32);
+    cb.Draw(img.get());
+    EXPECT_TRUE(covered(img.get()).empty());
+    EXPECT_TRUE(cb.Add(kWhite, 16, 16, 8));
+    EXPECT_FALSE(cb.Add(kWhite, 16, 16, 8));
+    cb.Draw(img.get());
+    box b = covered(img.get());
+    EXPECT_NEAR(b.w(), 16, 1);
+}
+
+TEST_F(ShapesTest, RotationConventions) {
+    // Square's corners sit at 45 degrees, Diamond's on the axes.
+    auto sq = drovik::NewImage(64, 64);
+    DrawShape(sq.get(), shapetype::Square, kWhite, true, 32, 32, 20, 0, 0);
+    EXPECT_NEAR(covered(sq.get()).w(), 28, 1);  // 2·20·cos 45°
+    auto di = drovik::NewImage(64, 64);
+    DrawShape(di.get(), shapetype::Diamond, kWhite, true, 32, 32, 20, 0, 0);
+    EXPECT_NEAR(covered(di.get()).w(), 40, 1);
+
+    // Pentagon points up, Triangle along +x, Circle ignores rotation.
+    auto pe = drovik::NewImage(64, 64);
+    DrawShape(pe.get(), shapetype::Pentagon, kWhite, true, 32, 32, 20, 0, 0);
+    EXPECT_EQ(covered(pe.get()).y0, 12);
+    auto tr = drovik::NewImage(64, 64);
+    DrawShape(tr.get(), shapetype::Triangle, kWhite, true, 32, 32, 20, 0, 0);
+    EXPECT_NEAR(covered(tr.get()).x1, 51, 1);
+    auto c0 = drovik::NewImage(64, 64), c1 = drovik::NewImage(64, 64);
+    DrawShape(c0.get(), shapetype::Circle, kWhite, true, 32, 32, 20, 0, 0);
+    DrawShape(c1.get(), shapetype::Circle, kWhite, true, 32, 32, 20, 1.3, 0);
+    EXPECT_EQ(drovik::testgl::pixels(c0.get()), drovik::testgl::pixels(c1.get()));
+}
+
+TEST_F(ShapesTest, DimmedInnerParts) {
+    for (ShapeType t : {shapetype::Hangar, shapetype::Crosshair}) {
+        SCOPED_TRACE(t);
+        auto img = drovik::NewImage(64, 64);
+        DrawShape(img.get(), t, RGBA{200, 100, 50, 255}, true, 32, 32, 20, 0, 0);
+        EXPECT_EQ(img->At(32, 32), (std::array<std::uint8_t, 4>{66, 33, 16, 255}));
+    }
+}
+
+TEST_F(ShapesTest, IconsIgnoreFillAndDefaultTheirStroke) {
+    for (ShapeType t = shapetype::IconFortissimo; t <= shapetype::IconReprise; t++) {
+        SCOPED_TRACE(t);
+        auto a = drovik::NewImage(64, 64), b = drovik::NewImage(64, 64), c = drovik::NewImage(64, 64);
+        double def = (t == shapetype::IconSforzando || t == shapetype::IconDissonance) ? 1.5 : 2;
+        DrawShape(a.get(), t, kWhite, true, 32, 32, 24, 0.7, 0);
+        DrawShape(b.get(), t, kWhite, false, 32, 32, 24, 0, def);
+        DrawShape(c.get(), t, kWhite, false, 32, 32, 24, 0, 5);
+        // The same strokes, up to a few edge bytes that depend on where the atlas put the images.
+        auto differing = [](const std::vector<std::uint8_t>& x, const std::vector<std::uint8_t>& y) {
+            int n = 0;
+            for (size_t i = 0; i < x.size(); i++) n += std::abs(int(x[i]) - int(y[i])) > 8;
+            return n;
+        };
+        auto pa = drovik::testgl::pixels(a.get());
+        EXPECT_FALSE(covered(a.get()).empty());
+        EXPECT_LE(differing(pa, drovik::testgl::pixels(b.get())), 8);
+        EXPECT_GT(differing(pa, drovik::testgl::pixels(c.get())), 40);
+    }
+}
+
+TEST_F(ShapesTest, GlowLayersGrowTheShape) {
+    auto f = drovik::NewImage(64, 64);
+    DrawGlowShape(f.get(), shapetype::Circle, kWhite, true, 32, 32, 10, 0, kWhite);
+    EXPECT_NEAR(covered(f.get()).w(), 32, 1);  // the outer layer at r + 6
+    EXPECT_NEAR(covered(f.get(), 100).w(), 20, 1);
+    auto o = drovik::NewImage(64, 64);
+    DrawGlowShape(o.get(), shapetype::Circle, kWhite, false, 32, 32, 10, 0, kWhite);
+    EXPECT_NEAR(covered(o.get()).w(), 30 + 4 + 2, 2);  // r + 5 with half of width 4 and a fringe
+}
+
+TEST_F(ShapesTest, SpriteBatchWithoutCacheDoesNothing) {
+    ASSERT_EQ(shapeCache(), nullptr) << "this test must run before the cache is built";
+    auto img = drovik::NewImage(64, 64);
+    auto sb = NewSpriteBatch(4);
+    sb->SetTarget(img.get());
+    sb->AddGlowSprite(shapetype::IconFermata, 32, 32, 10, 0, kWhite);
+    sb->AddGlowSprite(shapetype::Circle, 32, 32, 10, 0, kWhite);
+    sb->Draw(img.get());
+    EXPECT_TRUE(covered(img.get()).empty());
+}
+
+class SpriteTest : public ShapesTest {
+public:
+    void SetUp() override {
+        ShapesTest::SetUp();
+        if (IsSkipped()) return;
+        if (!shapeCache()) InitShapeCacheWithQuality(0);
+    }
+};
+
+TEST_F(SpriteTest, CacheTexturesAndQualityClamp) {
+    ShapeTextureCache* c = shapeCache();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->glow(shapetype::Triangle)->Size(), std::make_pair(48, 48));  // quality 0 builds as 1
+    EXPECT_EQ(c->glow(shapetype::IconFermata), nullptr);
+    EXPECT_EQ(c->tower(shapetype::Circle), c->glow(shapetype::Circle));
+    EXPECT_NE(c->tower(shapetype::Hexagon), c->glow(shapetype::Hexagon));
+    EXPECT_EQ(c->flyerShadow(shapetype::Triangle), nullptr);
+    EXPECT_NE(c->flyerShadow(shapetype::Bomber), nullptr);
+    auto big = NewShapeTextureCache(32.0 * 4, 8.0 * 4);
+    EXPECT_EQ(big->glow(shapetype::Triangle)->Size(), std::make_pair(192, 192));
+}
+
+TEST_F(SpriteTest, MissingTexturesFallBackOrDrop) {
+    auto img = drovik::NewImage(64, 64);
+    auto sb = NewSpriteBatch(4);
+    sb->AddGlowSprite(shapetype::IconFermata, 32, 32, 10, 0, kWhite);  // no target: nothing
+    EXPECT_TRUE(covered(img.get()).empty());
+    sb->SetTarget(img.get());
+    sb->AddFlyerShadowSprite(shapetype::Triangle, 32, 32, 10, 0, kWhite);
+    sb->DrawFlyerShadowSprites(img.get());
+    EXPECT_TRUE(covered(img.get()).empty());
+    sb->AddGlowSprite(shapetype::IconFermata, 32, 32, 10, 0, kWhite);  // drawn at once as vectors
+    EXPECT_FALSE(covered(img.get()).empty());
+}
+
+TEST_F(SpriteTest, FullSubBatchFlushesOrCountsTheDrop) {
+    auto img = drovik::NewImage(64, 64);
+    auto sb = NewSpriteBatch(2);
+    sb->SetTarget(img.get());
+    sb->AddGlowSprite(shapetype::Circle, 10, 10, 6, 0, kWhite);
+    sb->AddGlowSprite(shapetype::Circle, 30, 10, 6, 0, kWhite);
+    EXPECT_TRUE(covered(img.get()).empty());
+    sb->AddGlowSprite(shapetype::Circle, 50, 50, 6, 0, kWhite);  // flushes the first two
+    box b = covered(img.get());
+    EXPECT_LT(b.y1, 30);
+    sb->Draw(img.get());
+    EXPECT_GT(covered(img.get()).y1, 45);
+    EXPECT_EQ(sb->Dropped(), 0u);
+
+    auto loose = NewSpriteBatch(1);
+    loose->AddGlowSprite(shapetype::Circle, 10, 10, 6, 0, kWhite);
+    loose->AddGlowSprite(shapetype::Circle, 10, 10, 6, 0, kWhite);
+    EXPECT_EQ(loose->Dropped(), 1u);
+}
+
+TEST_F(SpriteTest, CachedSpriteMatchesVectorGlow) {
+    // A sprite of size 10 at scale 1 has its shape at radius 10, for any quality.
+    auto sprite = drovik::NewImage(64, 64);
+    auto sb = NewSpriteBatch(4);
+    sb->AddSimpleSprite(shapetype::Square, 32, 32, 10, 0, kWhite);
+    sb->Draw(sprite.get());
+    auto vec = drovik::NewImage(64, 64);
+    DrawShape(vec.get(), shapetype::Square, kWhite, false, 32, 32, 10, 0, 2);
+    box a = covered(sprite.get(), 128), b = covered(vec.get(), 128);
+    EXPECT_NEAR(a.w(), b.w(), 2);
+    EXPECT_NEAR(a.x0, b.x0, 1);
+}
+
+TEST_F(SpriteTest, AFrameOfShapesAllocatesNothing) {
+    auto img = drovik::NewImage(256, 256);
+    LineBatch lb = NewLineBatch(100);
+    CircleBatch cb = NewCircleBatch(100);
+    auto sb = NewSpriteBatch(50);
+    auto frame = [&] {
+        lb.Reset();
+        cb.Reset();
+        sb->Reset();
+        sb->SetTarget(img.get());
+        for (int i = 0; i < 50; i++) {
+            lb.Add(kWhite, i, 0, i + 30, 40, 2);
+            cb.Add(kWhite, i * 4, 100, 3);
+            sb->AddGlowSprite(i % 28, i * 5, 150, 8, i * 0.1, kWhite);
+            DrawShape(img.get(), i % 34, kWhite, i % 2 == 0, i * 5, 200, 8, 0.3, 2);
+        }
+        DrawRect(img.get(), kWhite, 0, 0, 10, 10);
+        DrawCachedGlowShape(img.get(), shapetype::Star, kWhite, 128, 128, 20, 0, kWhite);
+        lb.Draw(img.get());
+        cb.Draw(img.get());
+        sb->Draw(img.get());
+    };
+    EXPECT_EQ(hw::rendertesting::allocationsOfWarmFrame(frame), 0u);
+}
+
+}  // namespace
+}  // namespace hw::shapes
+
+namespace hw::shapes {
+namespace {
+
+TEST_F(SpriteTest, EnemyLiquidBuckets) {
+    ASSERT_TRUE(InitEnemyLiquidShader().has_value());
+    EnemyLiquidBatch& b = *EnemyLiquid();
+    auto img = drovik::NewImage(256, 256);
+    b.Begin(img.get(), true, 3.2);
+    EXPECT_FALSE(b.Add(28, kWhite, 10, 10, 8, 0, 0));
+    EXPECT_FALSE(b.Add(40, kWhite, 10, 10, 8, 0, 0));
+    for (int i = 0; i < 600; i++) ASSERT_TRUE(b.Add(shapetype::Hexagon, RGBA{255, 80, 200, 255}, i % 256, 128, 20, 0, i));
+    b.Draw();
+    EXPECT_EQ(b.drawsInLastFrame, 2);  // 512 and 88
+    EXPECT_GT(img->At(128, 128)[3], 0);
+    b.Begin(img.get(), false, 1);
+    for (int i = 0; i < 3000; i++) b.Add(shapetype::Circle, kWhite, 5, 5, 2, 0, 0);
+    EXPECT_FALSE(b.Add(shapetype::Circle, kWhite, 5, 5, 2, 0, 0));
+    b.Draw();
+}
+
+}  // namespace
+}  // namespace hw::shapes

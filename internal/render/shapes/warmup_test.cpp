@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/core/log.hpp"
+#include "internal/render/shapes/warmup.hpp"
+#include "internal/render/shapes/aria_effects.hpp"
+#include "internal/render/shapes/encounter_frame_effects.hpp"
+#include "internal/render/shapes/enemy_liquid.hpp"
+#include "internal/render/shapes/hair_shader.hpp"
+#include "internal/render/shapes/lanes.hpp"
+#include "internal/render/shapes/projectile_effects.hpp"
+#include "internal/render/shapes/status_effects.hpp"
+#include "internal/render/shapes/tower_effects.hpp"
+#include "internal/render/shapes/tower_aura.hpp"
+#include "internal/render/shapes/water.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
+
+namespace hw::shapes {
+namespace {
+
+class captureLog final : public hw::log::Writer {
+public:
+    captureLog() { hw::log::SetOutput(this); }
+    ~captureLog() override { hw::log::SetOutput(nullptr); }
+    hw::Result<size_t> Write(std::string_view line) override {
+        std::lock_guard l(m);
+        lines.emplace_back(line.substr(hw::log::HeaderSize));
+        return line.size();
+    }
+    std::mutex m;
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> ran;
+
+TEST(Registry, AFailingRowIsLoggedOnceAndTheRestRun) {
+    static const initRow rows[] = {
+        {"First", [] { ran.push_back("First"); return hw::Ok(); }},
+        {"Broken", [] { ran.push_back("Broken"); return hw::Result<void>(hw::Fail(hw::Error("1:1: bad"))); }},
+        {"Last", [] { ran.push_back("Last"); return hw::Ok(); }},
+    };
+    captureLog log;
+    runInitialisers(rows);
+    EXPECT_EQ(ran, (std::vector<std::string>{"First", "Broken", "Last"}));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Warning: could not init Broken shader: 1:1: bad\n");
+}
+
+TEST(Registry, RowsRunInTheirFixedOrder) {
+    std::vector<std::string> names;
+    for (const initRow& r : initialiserTable()) names.push_back(r.name);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "VectorPaths");
+    auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    const char* order[] = {"VectorPaths", "ExplosionBake", "UpgradeRing",  "SDF", "LaneSDF", "RouteLightOcclusion", "EnemyLiquid", "WaveformShader", "PlasmaCharge",
+                           "EnergyBeam",  "Shockwave",     "ToxicPool",    "PulseOrb",       "BlastOrb",
+                           "AccretionDisk", "TeslaBolt",   "PhaseDisrupt", "WireframeShaders", "Aura",  "TowerAura", "Hair", "FrostBarrier",   "StatusEffect",
+                           "StatusRing",  "ChaosPulse",  "WaterGrid", "FortissimoBatched", "DaCapo", "Sforzando", "Fermata",
+                           "Portal",
+                           "LevelEnd"};
+    for (size_t i = 1; i < std::size(order); i++) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+}
+
+TEST(Registry, WarmUpListInOrder) {
+    auto& s = drovik::testgl::start();
+    if (!s.failure.empty()) GTEST_SKIP() << s.failure;
+    captureLog log;
+    InitAllGameShaders();
+    // Only the three-dimensional bodies this build has no sources for may warn.
+    for (const auto& l : log.lines) {
+        if (l.find("_3d shader compile error") == std::string::npos && l.find("3D wireframe shader loaded") == std::string::npos)
+            ADD_FAILURE() << l;
+    }
+    auto list = collectShaders();
+    // The six vector-path programs first, then the effects in their order.
+    const std::vector<drovik::Shader*> effects = {
+        AccretionDisk()->shader.get(), BlastOrb()->shader.get(), BlastOrb()->batchShader.get(),
+        PulseOrb()->shader.get(),      PulseOrb()->batchShader.get(), PlasmaCharge()->shader.get(),
+        EnergyBeam()->shader.get(),    TeslaBolt()->shader.get(),     PhaseDisrupt()->shader.get(),
+        Shockwave()->shader.get(),     ToxicPool()->shader.get(),     Aura()->shader.get(),
+        Aura()->batchShader.get(),     TowerAura()->shader.get(),     Hair()->shader.get(),
+        UpgradeRing()->shader.get(),   FrostBarrier()->shader.get(),
+        ChaosPulse()->shader.get(),    StatusEffects()->shader.get(), SDF()->shader.get(),
+        LaneSDF()->shader.get(),       routeLightOcclusionProgram(),  EnemyLiquid()->shader.get(),
+        waveformProgram(),             levelEndProgram(),             Fortissimo()->shader.get(),
+        DaCapo()->shader.get(),        Sforzando()->shader.get(),     Fermata()->shader.get(),
+        Portal()->shader.get(),
+    };
+    std::vector<drovik::Shader*> want = effects;
+    ASSERT_NE(Wireframes(), nullptr);
+    for (drovik::Shader* b : Wireframes()->bodyShaders()) {
+        if (b) want.push_back(b);
+    }
+    for (drovik::Shader* f : Wireframes()->flatShaders()) want.push_back(f);
+    want.push_back(waterGridProgram());
+    ASSERT_EQ(list.size(), 6 + want.size());
+    EXPECT_EQ(std::vector<drovik::Shader*>(list.begin() + 6, list.end()), want);
+    EXPECT_EQ(effects.size(), 30u);  // every effect before the body manager
+    EXPECT_NE(collectShaders().data(), list.data());  // a fresh list each call
+    WarmUpShaders();
+    EXPECT_TRUE(drovik::testgl::frame([] {}));
+}
+
+}  // namespace
+}  // namespace hw::shapes

@@ -1,0 +1,250 @@
+#include "internal/ui/prompts/prompts.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "fork/drovik/image_host.hpp"
+#include "internal/core/assets.hpp"
+#include "internal/core/log.hpp"
+#include "internal/core/numconv.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::prompts {
+
+namespace {
+
+struct iconSet {
+    std::string_view kb, xb, ps;
+};
+struct fallbackSet {
+    std::string_view kb, xb, ps;
+};
+struct actionRow {
+    iconSet icons;
+    fallbackSet fallback;
+};
+
+constexpr actionRow actionTable[] = {
+    {{"kb_return", "xb_a", "ps_cross"}, {}},                  // ActionConfirm
+    {{"kb_escape", "xb_b", "ps_circle"}, {}},                 // ActionCancel
+    {{"kb_escape", "xb_b", "ps_circle"}, {}},                 // ActionBack
+    {{"kb_return", "xb_a", "ps_cross"}, {}},                  // ActionBegin
+    {{"kb_return", "xb_a", "ps_cross"}, {}},                  // ActionContinue
+    {{"", "xb_y", "ps_triangle"}, {"I", "I", "I"}},           // ActionInventory
+    {{"kb_t", "xb_y", "ps_triangle"}, {}},                    // ActionReprise
+    {{"kb_r", "xb_x", "ps_square"}, {}},                      // ActionRetry
+    {{"", "xb_y", "ps_triangle"}, {"N", "N", "N"}},           // ActionNext
+    {{"kb_escape", "xb_menu", "ps_options"}, {}},             // ActionPause
+    {{"kb_space", "xb_a", "ps_cross"}, {}},                   // ActionSpace
+    {{"kb_tab", "xb_rb", "ps_r1"}, {}},                       // ActionTab
+    {{"kb_q", "xb_lb", "ps_l1"}, {}},                         // ActionAria1
+    {{"kb_w", "xb_rb", "ps_r1"}, {}},                         // ActionAria2
+    {{"kb_e", "", ""}, {"E", "LT", "L2"}},                    // ActionAria3
+    {{"kb_r", "", ""}, {"R", "RT", "R2"}},                    // ActionAria4
+    {{"kb_arrow_up", "", ""}, {"", "\u2191", "\u2191"}},      // ActionUp
+    {{"kb_arrow_down", "", ""}, {"", "\u2193", "\u2193"}},    // ActionDown
+    {{"kb_arrow_left", "", ""}, {"", "\u2190", "\u2190"}},    // ActionLeft
+    {{"kb_arrow_right", "", ""}, {"", "\u2192", "\u2192"}},   // ActionRight
+    {{"kb_space", "xb_a", "ps_cross"}, {}},                   // ActionSelect
+    {{"", "xb_a", "ps_cross"}, {"Y", "A", "CROSS"}},          // ActionYes
+    {{"", "xb_b", "ps_circle"}, {"N", "B", "CIRCLE"}},        // ActionNo
+};
+constexpr int actionCount = int(std::size(actionTable));
+
+std::once_flag iconsOnce;
+std::map<std::string, std::unique_ptr<drovik::Image>, std::less<>>* icons = nullptr;
+
+void loadIcons() {
+    icons = new std::map<std::string, std::unique_ptr<drovik::Image>, std::less<>>;
+    auto names = hw::assets::List("icons/");
+    if (names.empty()) {
+        hw::log::Printf("prompts: read embedded icons: %v", "no icons folder");
+        return;
+    }
+    for (std::string_view path : names) {
+        std::string_view name = path.substr(path.rfind('/') + 1);
+        if (name.size() <= 4 || name.substr(name.size() - 4) != ".png") continue;
+        auto bytes = hw::assets::Get(path);
+        if (bytes.empty()) continue;
+        auto img = drovik::DecodePNG({bytes.data(), bytes.size()});
+        if (!img) continue;
+        (*icons)[std::string(name.substr(0, name.size() - 4))] = drovik::NewImageFromImage(*img);
+    }
+}
+
+bool isPad(Source s) { return s == SourceGamepad; }
+
+std::string_view pick(std::string_view kb, std::string_view xb, std::string_view ps, Source s, ControllerFamily f) {
+    if (isPad(s)) return f == input::FamilyPlayStation ? ps : xb;
+    return kb;
+}
+
+double drawIconAlpha(drovik::Image* dst, drovik::Image* icon, double x, double y, double size, double alpha) {
+    auto [iw, ih] = icon->Size();
+    double L = ui::LayoutScale();
+    drovik::DrawImageOptions o;
+    o.GeoM.Scale(size / iw, size / ih);
+    o.GeoM.Translate(x, y);
+    o.GeoM.Scale(L, L);
+    o.Filter = drovik::FilterLinear;
+    if (alpha < 1) o.ColorScale.ScaleAlpha(float(alpha));
+    ui::DrawReadableImage(dst, icon, &o);
+    return size;
+}
+
+struct fitted {
+    double x, y, size, width, height, firstWidth;
+};
+
+std::tuple<double, double, double> measurePromptTextParts(std::string_view a, std::string_view b, double size) {
+    double w = 0, h = 0, fw = 0;
+    if (!a.empty()) {
+        auto [aw, ah] = ui::MeasureText(a, size);
+        fw = aw, w += aw, h = std::max(h, ah);
+    }
+    if (!b.empty()) {
+        auto [bw, bh] = ui::MeasureText(b, size);
+        w += bw, h = std::max(h, bh);
+    }
+    return {w, h, fw};
+}
+
+fitted fitPromptTextPartsInBox(std::string_view a, std::string_view b, double x, double y, double w, double h,
+                               double size) {
+    auto [tw, th, fw] = measurePromptTextParts(a, b, size);
+    for (int i = 0; i < 3; i++) {
+        double f = w > 0 && tw > w ? w / tw : 1;
+        if (h > 0 && th * f > h) f = h / th;
+        if (f >= 1) break;
+        size *= f;
+        std::tie(tw, th, fw) = measurePromptTextParts(a, b, size);
+    }
+    return fitted{x + (w - tw) / 2, y + (h - th) / 2, size, tw, th, fw};
+}
+
+void drawPromptTextParts(drovik::Image* dst, std::string_view a, std::string_view b, const fitted& f, RGBA c) {
+    ui::drawUITextTwinned(dst, a, c, std::trunc(f.x), std::trunc(f.y), f.size);
+    ui::drawUITextTwinned(dst, b, c, std::trunc(f.x + f.firstWidth), std::trunc(f.y), f.size);
+}
+
+double drawKeyCapAlpha(drovik::Image* dst, std::string_view text, double x, double y, double size, double alpha) {
+    double i = 0.12 * size, s = size - 2 * i;
+    shapes::DrawRectOutline(dst, RGBA{140, 160, 190, hw::ClampByte(230 * alpha)}, x + i, y + i, s, s, 2);
+    fitted f = fitPromptTextPartsInBox(text, {}, x + i, y + i, s, s, 0.55 * size);
+    drawPromptTextParts(dst, text, {}, f, RGBA{220, 230, 240, hw::ClampByte(255 * alpha)});
+    return size;
+}
+
+constexpr std::string_view touchText(bool withLabel) { return withLabel ? "TAP  " : "TAP"; }
+
+}  // namespace
+
+void InitIcons() { std::call_once(iconsOnce, loadIcons); }
+
+drovik::Image* iconByName(std::string_view name) {
+    InitIcons();
+    auto it = icons->find(name);
+    return it == icons->end() ? nullptr : it->second.get();
+}
+
+std::string_view iconNameFor(Action a, Source s, ControllerFamily f) {
+    if (a < 0 || a >= actionCount) return {};
+    const auto& r = actionTable[a].icons;
+    return pick(r.kb, r.xb, r.ps, s, f);
+}
+
+std::string_view textFallback(Action a, Source s, ControllerFamily f) {
+    if (a < 0 || a >= actionCount) return {};
+    const auto& r = actionTable[a].fallback;
+    return pick(r.kb, r.xb, r.ps, s, f);
+}
+
+Source SourceFromGamepad(const input::Gamepad* pad) {
+    return pad && pad->Connected && pad->CursorActive ? SourceGamepad : SourceKeyboard;
+}
+
+std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad) {
+    return {SourceFromGamepad(pad), pad ? pad->Family : input::FamilyNone};
+}
+
+double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
+                           double size, double alpha) {
+    if (s == SourceTouch) return 0;
+    std::string_view name = iconNameFor(a, s, f);
+    if (!name.empty()) {
+        if (drovik::Image* icon = iconByName(name)) return drawIconAlpha(dst, icon, x, y, size, alpha);
+    }
+    std::string_view text = textFallback(a, s, f);
+    if (!text.empty()) return drawKeyCapAlpha(dst, text, x, y, size, alpha);
+    return 0;
+}
+
+double DrawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size) {
+    return DrawPromptWithAlpha(dst, a, s, f, x, y, size, 1);
+}
+
+double InlineWidth(Action, std::string_view label, Source s, ControllerFamily, double size) {
+    double t = 0.6 * size;
+    if (s == SourceTouch) return std::get<0>(measurePromptTextParts(touchText(!label.empty()), label, t));
+    if (label.empty()) return size;
+    return size + 0.3 * size + ui::MeasureText(label, t).first;
+}
+
+double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
+                  double y, double size, RGBA labelColor) {
+    double t = 0.6 * size;
+    if (s == SourceTouch) {
+        std::string_view tt = touchText(!label.empty());
+        double W = std::get<0>(measurePromptTextParts(tt, label, t));
+        fitted ft = fitPromptTextPartsInBox(tt, label, x, y, W, size, t);
+        drawPromptTextParts(dst, tt, label, ft, labelColor);
+        return W;
+    }
+    double g = DrawPrompt(dst, a, s, f, x, y, size);
+    if (label.empty()) return g;
+    double L = ui::MeasureText(label, t).first;
+    fitted ft = fitPromptTextPartsInBox(label, {}, x + g + 0.3 * size, y, L, size, t);
+    drawPromptTextParts(dst, label, {}, ft, labelColor);
+    return g + 0.3 * size + L;
+}
+
+Action ConfirmationAction(ConfirmationChoice c) { return c == ConfirmationYes ? ActionYes : ActionNo; }
+
+std::pair<Action, bool> confirmationPromptAction(ConfirmationChoice c, Source s, bool focused) {
+    if (s != SourceGamepad && s != SourceTouch) return {ConfirmationAction(c), true};
+    if (focused) return {ActionConfirm, true};
+    if (c != ConfirmationYes) return {ActionCancel, true};
+    return {ActionConfirm, false};
+}
+
+void DrawConfirmationButton(drovik::Image* dst, ConfirmationChoice choice, Source s, ControllerFamily f, double x,
+                            double y, double w, double h, RGBA face, uint8_t state, RGBA accent, RGBA labelColor,
+                            bool focused) {
+    ui::SurfaceStyle st;
+    st.Elevation = ui::SurfaceRaised;
+    st.State = state;
+    st.AccentSide = ui::AccentLeft;
+    st.Depth = 4;
+    st.Accent = accent;
+    st.Fill = face;
+    ui::SurfaceRect in = ui::DrawSurface(dst, x, y, w, h, st);
+    if (focused) ui::DrawFocusFrame(dst, accent, in.X, in.Y, in.W, in.H, 0);
+    std::string_view label = choice == ConfirmationYes ? "YES" : "NO";
+    auto [action, show] = confirmationPromptAction(choice, s, focused);
+    if (s == SourceTouch || !show) {
+        ui::DrawUITextInBox(dst, label, labelColor, in.X, in.Y, in.W, in.H);
+        return;
+    }
+    double z = std::max(14.0, std::min(h - 12, 24.0));
+    double W = InlineWidth(action, label, s, f, z);
+    DrawInline(dst, action, label, s, f, in.X + (in.W - W) / 2, in.Y + (in.H - z) / 2, z, labelColor);
+}
+
+}  // namespace hw::prompts

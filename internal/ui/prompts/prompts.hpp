@@ -1,0 +1,60 @@
+#pragma once
+
+// The marks that tell the player which key or button to press, drawn for the
+// current input source (keyboard, Xbox-style pad, PlayStation pad, touch),
+// and the YES / NO buttons of confirmation dialogs.
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "fork/drovik/image.hpp"
+#include "internal/input/actions.hpp"
+#include "internal/ui/vave2/rgba.hpp"
+
+namespace hw::input {
+class Gamepad;
+}
+
+namespace hw::prompts {
+
+using hw::ui::RGBA;
+using input::ControllerFamily;
+
+using Action = int;
+inline constexpr Action ActionConfirm = 0, ActionCancel = 1, ActionBack = 2, ActionBegin = 3, ActionContinue = 4,
+                        ActionInventory = 5, ActionReprise = 6, ActionRetry = 7, ActionNext = 8, ActionPause = 9,
+                        ActionSpace = 10, ActionTab = 11, ActionAria1 = 12, ActionAria2 = 13, ActionAria3 = 14,
+                        ActionAria4 = 15, ActionUp = 16, ActionDown = 17, ActionLeft = 18, ActionRight = 19,
+                        ActionSelect = 20, ActionYes = 21, ActionNo = 22;
+
+using Source = int;
+inline constexpr Source SourceKeyboard = 0, SourceGamepad = 1, SourceTouch = 2;
+
+using ConfirmationChoice = uint8_t;
+inline constexpr ConfirmationChoice ConfirmationNo = 0, ConfirmationYes = 1;
+
+void InitIcons();
+// The icon image by name (without ".png"), or nullptr.
+drovik::Image* iconByName(std::string_view name);
+std::string_view iconNameFor(Action a, Source s, ControllerFamily f);
+std::string_view textFallback(Action a, Source s, ControllerFamily f);
+
+Source SourceFromGamepad(const input::Gamepad* pad);
+std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad);
+
+double DrawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size);
+double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
+                           double size, double alpha);
+double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
+                  double y, double size, RGBA labelColor);
+double InlineWidth(Action a, std::string_view label, Source s, ControllerFamily f, double size);
+
+Action ConfirmationAction(ConfirmationChoice c);
+// The glyph a confirmation button shows, and whether it shows one.
+std::pair<Action, bool> confirmationPromptAction(ConfirmationChoice c, Source s, bool focused);
+void DrawConfirmationButton(drovik::Image* dst, ConfirmationChoice choice, Source s, ControllerFamily f, double x,
+                            double y, double w, double h, RGBA face, uint8_t state, RGBA accent, RGBA labelColor,
+                            bool focused);
+
+}  // namespace hw::prompts

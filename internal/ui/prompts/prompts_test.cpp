@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::prompts {
+namespace {
+
+using input::FamilyNintendo, input::FamilyPlayStation, input::FamilyXbox, input::FamilyNone;
+
+TEST(Prompts, GlyphChoiceBySourceAndFamily) {
+    struct Case {
+        Action a;
+        Source s;
+        ControllerFamily f;
+        std::string_view icon, fallback;
+    } cases[] = {
+        {ActionConfirm, SourceKeyboard, FamilyNone, "kb_return", ""},
+        {ActionConfirm, SourceGamepad, FamilyPlayStation, "ps_cross", ""},
+        {ActionCancel, SourceGamepad, FamilyNintendo, "xb_b", ""},
+        {ActionAria3, SourceGamepad, FamilyPlayStation, "", "L2"},
+        {ActionAria3, SourceGamepad, FamilyXbox, "", "LT"},
+        {ActionAria3, SourceGamepad, FamilyNintendo, "", "LT"},
+        {ActionAria3, SourceKeyboard, FamilyNone, "kb_e", "E"},
+        {ActionInventory, SourceKeyboard, FamilyNone, "", "I"},
+        {ActionInventory, SourceGamepad, FamilyPlayStation, "ps_triangle", "I"},
+        {ActionUp, SourceKeyboard, FamilyNone, "kb_arrow_up", ""},
+        {ActionNo, SourceGamepad, FamilyPlayStation, "ps_circle", "CIRCLE"},
+        {99, SourceKeyboard, FamilyNone, "", ""},
+        {ActionYes, 7, FamilyXbox, "", "Y"},  // an unknown source is the keyboard
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a);
+        EXPECT_EQ(iconNameFor(c.a, c.s, c.f), c.icon);
+        EXPECT_EQ(textFallback(c.a, c.s, c.f), c.fallback);
+    }
+}
+
+TEST(Prompts, ConfirmationGlyphs) {
+    struct Case {
+        ConfirmationChoice c;
+        Source s;
+        bool focused;
+        Action want;
+        bool show;
+    } cases[] = {
+        {ConfirmationYes, SourceKeyboard, false, ActionYes, true},
+        {ConfirmationNo, SourceKeyboard, true, ActionNo, true},
+        {ConfirmationNo, SourceGamepad, true, ActionConfirm, true},
+        {ConfirmationYes, SourceGamepad, false, ActionConfirm, false},
+        {ConfirmationNo, SourceGamepad, false, ActionCancel, true},
+        {ConfirmationYes, SourceGamepad, true, ActionConfirm, true},
+    };
+    for (const auto& k : cases) {
+        auto [a, show] = confirmationPromptAction(k.c, k.s, k.focused);
+        EXPECT_EQ(show, k.show);
+        if (show) {
+            EXPECT_EQ(a, k.want);
+        }
+    }
+    EXPECT_EQ(ConfirmationAction(7), ActionNo);
+}
+
+class PromptsDraw : public ::testing::Test {
+public:
+    void SetUp() override {
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) GTEST_SKIP() << s.failure;
+        shapes::SetLayoutScaleSource(&scale);
+        shapes::InitRuntimePrimitives();
+        InitIcons();
+    }
+    void TearDown() override { shapes::SetLayoutScaleSource(nullptr); }
+    double scale = 1;
+};
+
+TEST_F(PromptsDraw, IconsLoadAndPromptsReportTheirWidths) {
+    for (std::string_view n : {"kb_return", "xb_view", "ps_share", "ps_triangle"}) {
+        drovik::Image* i = iconByName(n);
+        ASSERT_TRUE(i) << n;
+        EXPECT_EQ(i->Size(), (std::pair<int, int>{64, 64}));
+    }
+    auto img = drovik::NewImage(200, 60);
+    EXPECT_EQ(DrawPromptWithAlpha(img.get(), ActionConfirm, SourceTouch, FamilyNone, 0, 0, 24, 1), 0);
+    EXPECT_EQ(DrawPrompt(img.get(), ActionConfirm, SourceGamepad, FamilyXbox, 0, 0, 24), 24);
+    EXPECT_EQ(DrawPrompt(img.get(), ActionInventory, SourceKeyboard, FamilyNone, 0, 0, 24), 24);  // key cap "I"
+    EXPECT_EQ(DrawInline(img.get(), ActionConfirm, "", SourceKeyboard, FamilyNone, 0, 0, 30, {}), 30);
+
+    double t = 0.6 * 30;
+    double touch = DrawInline(img.get(), ActionContinue, "CONTINUE", SourceTouch, FamilyNone, 0, 0, 30,
+                              RGBA{255, 255, 255, 255});
+    EXPECT_DOUBLE_EQ(touch, ui::MeasureText("TAP  ", t).first + ui::MeasureText("CONTINUE", t).first);
+    EXPECT_DOUBLE_EQ(InlineWidth(ActionContinue, "CONTINUE", SourceTouch, FamilyNone, 30), touch);
+    EXPECT_DOUBLE_EQ(InlineWidth(ActionContinue, "GO", SourceKeyboard, FamilyNone, 30),
+                     30 + 9 + ui::MeasureText("GO", t).first);
+}
+
+TEST(Prompts, SourceFollowsThePadThatOwnsThePointer) {
+    EXPECT_EQ(SourceFromGamepad(nullptr), SourceKeyboard);
+    EXPECT_EQ(SourceFamily(nullptr), (std::pair<Source, ControllerFamily>{SourceKeyboard, FamilyNone}));
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = true;
+    pad.Family = FamilyPlayStation;
+    pad.CursorActive = false;
+    EXPECT_EQ(SourceFromGamepad(&pad), SourceKeyboard);
+    pad.CursorActive = true;
+    EXPECT_EQ(SourceFamily(&pad), (std::pair<Source, ControllerFamily>{SourceGamepad, FamilyPlayStation}));
+}
+
+}  // namespace
+}  // namespace hw::prompts

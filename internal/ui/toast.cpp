@@ -1,0 +1,138 @@
+#include "internal/ui/toast.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "internal/core/numconv.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::ui {
+
+namespace {
+
+std::atomic<double> screenW{1920}, screenH{1080}, screenInset{0};
+
+uint8_t alphaOf(double k, double c) { return hw::ClampByte(std::floor(k * c)); }
+
+}  // namespace
+
+ToastDisplay NewToastDisplay() {
+    ToastDisplay d;
+    d.Reset();
+    return d;
+}
+
+void ToastDisplay::Reset() {
+    for (auto& t : items) t = toastItem{};
+    items.clear();
+    items.reserve(16);
+}
+
+void ToastDisplay::Push(std::string_view title, std::string_view message, std::string_view desc) {
+    items.push_back(toastItem{std::string(title), std::string(message), std::string(desc), 0});
+}
+
+void ToastDisplay::Update(double dt) {
+    for (auto& t : items) t.timer += dt;
+    std::erase_if(items, [](const toastItem& t) { return !(t.timer < 3.9); });
+}
+
+std::pair<double, double> toastPhase(double T) {
+    double c = 1, s = 0;
+    if (T < 0.4) {
+        double k = 1 - T / 0.4;
+        c = 1 - k * k * k;
+        s = ReducedMotion() ? 0 : 340 * (1 - c);
+    } else if (T >= 3.4) {
+        double k = std::min(1.0, 2 * (T - 3.4));
+        c = 1 - k * k * k;
+    }
+    return {c, s};
+}
+
+void ToastDisplay::Draw(drovik::Image* dst) const {
+    if (!dst || items.empty()) return;
+    double L = LayoutScale();
+    double W = dst->Bounds().Dx() / (L > 0 ? L : 1);
+    size_t n = std::min<size_t>(3, items.size());
+    for (size_t i = 0; i < n; i++) {
+        const toastItem& t = items[i];
+        auto [c, s] = toastPhase(t.timer);
+        double x = W - 340 + s, y = 20 + 78.0 * double(i);
+        FlushReadableRegion(dst, x - 5, y - 5, 335, 87);
+        SurfaceStyle st;
+        st.Elevation = SurfaceFloating;
+        st.AccentSide = AccentLeft;
+        st.Depth = 5;
+        st.Accent = RGBA{255, 215, 0, alphaOf(255, c)};
+        st.Fill = RGBA{8, 14, 26, alphaOf(220, c)};
+        DrawSurface(dst, x, y, 320, 72, st);
+        double tx = std::floor(x + 14);
+        drawUITextTwinned(dst, t.title, RGBA{255, 215, 0, alphaOf(200, c)}, tx, std::floor(y + 8), 10);
+        drawUITextTwinned(dst, t.message, RGBA{255, 255, 255, alphaOf(255, c)}, tx, std::floor(y + 24), 14);
+        if (!t.desc.empty()) {
+            drawUITextTwinned(dst, t.desc, RGBA{180, 200, 220, alphaOf(160, c)}, tx, std::floor(y + 46), 9);
+        }
+    }
+}
+
+void SetTooltipScreen(double width, double height, double bottomInset) {
+    screenW.store(width);
+    screenH.store(height);
+    screenInset.store(bottomInset);
+}
+
+SurfaceRect MeasureTooltipWithin(double ax, double ay, double bx, double by, double bw, double bh,
+                                 const TooltipContent& c) {
+    double w = std::min(c.Width > 0 ? c.Width : 260, bw - 20);
+    double s = c.TextSize > 0 ? c.TextSize : 18;
+    double ww = std::max(20.0, w - 20);
+    double body = c.Body.empty() ? 0 : getWrappedTextLayout(c.Body, ww, s - 1).totalHeight;
+    double footer = c.Footer.empty() ? 0 : 6 + getWrappedTextLayout(c.Footer, ww, std::max(8.0, s - 2)).totalHeight;
+    double title = c.Title.empty() ? 0 : s + 4;
+    double h = std::max(s + 16, title + body + footer + 16);
+    double y = ay - h - 10;
+    if (y < by + 10) y = ay + 10;
+    if (y + h > by + bh - 10) y = by + bh - 10 - h;
+    y = std::max(y, by + 10);
+    double x = std::max(ax - w / 2, bx + 10);
+    if (x + w > bx + bw - 10) x = bx + bw - 10 - w;
+    return SurfaceRect{x, y, w, h};
+}
+
+SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double bx, double by, double bw, double bh,
+                              const TooltipContent& c) {
+    SurfaceRect r = MeasureTooltipWithin(ax, ay, bx, by, bw, bh, c);
+    FlushReadableRegion(dst, r.X - 5, r.Y - 5, r.W + 15, r.H + 15);
+    RGBA accent = isZero(c.Accent) ? RGBA{60, 100, 140, 255} : c.Accent;
+    SurfaceStyle st;
+    st.Elevation = SurfaceFloating;
+    st.AccentSide = AccentTop;
+    st.Depth = 5;
+    st.Accent = accent;
+    st.Fill = RGBA{10, 15, 25, 245};
+    DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    double s = c.TextSize > 0 ? c.TextSize : 18;
+    double col = r.Y + 8;
+    if (!c.Title.empty()) {
+        drawUITextTwinned(dst, c.Title, accent, std::floor(r.X + 10), std::floor(r.Y + 8), s);
+        col += s + 4;
+    }
+    if (!c.Body.empty()) {
+        DrawUITextWrapped(dst, c.Body, RGBA{255, 255, 255, 255}, r.X + 10, col, r.W - 20, s - 1);
+        col += getWrappedTextLayout(c.Body, r.W - 20, s - 1).totalHeight;
+    }
+    if (!c.Footer.empty()) {
+        RGBA fc{uint8_t(accent.R / 2), uint8_t(accent.G / 2), uint8_t(accent.B / 2), accent.A};
+        DrawUITextWrapped(dst, c.Footer, fc, r.X + 10, col + 6, r.W - 20, std::max(8.0, s - 2));
+    }
+    return r;
+}
+
+SurfaceRect DrawTooltip(drovik::Image* dst, double ax, double ay, const TooltipContent& c) {
+    return DrawTooltipWithin(dst, ax, ay, 0, 0, screenW.load(), screenH.load() - screenInset.load(), c);
+}
+
+}  // namespace hw::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+// Notification toasts that slide in at the top right, and tooltips placed
+// beside their anchors inside given bounds.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "internal/ui/surface.hpp"
+
+namespace hw::ui {
+
+struct toastItem {
+    std::string title, message, desc;
+    double timer = 0;
+};
+
+class ToastDisplay {
+public:
+    void Reset();
+    void Push(std::string_view title, std::string_view message, std::string_view desc);
+    void Update(double dt);
+    void Draw(drovik::Image* dst) const;
+    const std::vector<toastItem>& Items() const { return items; }
+
+private:
+    std::vector<toastItem> items;
+};
+
+ToastDisplay NewToastDisplay();
+// Opacity and slide of a toast by its timer.
+std::pair<double, double> toastPhase(double timer);
+
+struct TooltipContent {
+    std::string_view Title, Body, Footer;
+    RGBA Accent;        // zero: (60,100,140,255)
+    double Width = 0;     // 0 or below: 260
+    double TextSize = 0;  // 0 or below: 18
+};
+
+// The reference screen the full-screen tooltip stays inside; the host's
+// layout sets it (1920 by 1080 with no inset until then).
+void SetTooltipScreen(double width, double height, double bottomInset);
+
+SurfaceRect MeasureTooltipWithin(double ax, double ay, double bx, double by, double bw, double bh,
+                                 const TooltipContent& c);
+SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double bx, double by, double bw, double bh,
+                              const TooltipContent& c);
+SurfaceRect DrawTooltip(drovik::Image* dst, double ax, double ay, const TooltipContent& c);
+
+}  // namespace hw::ui
