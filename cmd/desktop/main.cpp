@@ -1,59 +1,264 @@
-// Halcyonwarde's executable entry.
+// Halcyonwarde's executable entry: the start-up sequence, the run and the
+// shut-down.
+#include <charconv>
+#include <cstdlib>
 #include <exception>
-#include <utility>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "fork/drovik/image.hpp"
+#include "cmd/desktop/wiring.hpp"
+#include "fork/drovik/image_host.hpp"
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
+#include "fork/drovik/monitor.hpp"
 #include "fork/drovik/run.hpp"
 #include "fork/drovik/window.hpp"
-
 #include "internal/appdir/appdir.hpp"
+#include "internal/clipboard/clipboard.hpp"
+#include "internal/core/assets.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
+#include "internal/data/data.hpp"
 #include "internal/desktopapp/desktopapp.hpp"
+#include "internal/desktopdefaults/desktopdefaults.hpp"
+#include "internal/game/determinism.hpp"
+#include "internal/game/display.hpp"
+#include "internal/game/host.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/save/manager.hpp"
 
 namespace {
 
-bool agentRun() { return !hw::desktopapp::processEnv("HALCYONWARDE_AGENT").empty(); }
+using hw::desktopapp::processEnv;
 
-bool quietDevRun() { return agentRun() || !hw::desktopapp::processEnv("HALCYONWARDE_QUIET").empty(); }
+bool agentRun() { return !processEnv("HALCYONWARDE_AGENT").empty(); }
 
-// The scene host is not built yet: the window runs with nothing to draw.
-class emptyHost final : public drovik::Game {
-public:
-    hw::Result<void> Update() override { return hw::Ok(); }
-    void Draw(drovik::Image*) override {}
-    std::pair<int, int> Layout(int outsideWidth, int outsideHeight) override {
-        return {outsideWidth, outsideHeight};
+bool quietDevRun() { return agentRun() || !processEnv("HALCYONWARDE_QUIET").empty(); }
+
+// This run time has no collector whose limit could be set; the entry only
+// records the limit it would impose.
+void configureDesktopRuntime() {
+    if (std::getenv("HALCYONWARDE_MEMLIMIT") != nullptr) return;
+    hw::log::Printf("[STARTUP] memory limit %d bytes (no collector to apply it to)", int64_t{2147483648});
+}
+
+std::string formatMonitorPreference(const std::string& name, int64_t w, int64_t h) {
+    if (!name.empty() && w > 0 && h > 0) return hw::Sprintf("%s (%dx%d)", name, w, h);
+    if (!name.empty()) return name;
+    if (w <= 0 && h <= 0) return "unspecified display";
+    return hw::Sprintf("%dx%d", w, h);
+}
+
+void setWindowIcon() {
+    static constexpr const char* icons[] = {"icons/icon_16.png", "icons/icon_32.png", "icons/icon_48.png",
+                                            "icons/icon_256.png"};
+    std::vector<drovik::winsys::Image> decoded;
+    for (const char* path : icons) {
+        auto bytes = hw::assets::Get(path);
+        auto img = drovik::DecodePNG(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        if (!img) {
+            hw::log::Printf("[ICON] Failed to decode icon: %v", img.error());
+            continue;
+        }
+        // The window system takes straight (not premultiplied) alpha.
+        drovik::winsys::Image out;
+        out.Width = img->Rect.Dx();
+        out.Height = img->Rect.Dy();
+        out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height * 4);
+        for (int y = 0; y < out.Height; ++y) {
+            for (int x = 0; x < out.Width; ++x) {
+                const std::uint8_t* p = &img->Pix[static_cast<size_t>(y) * img->Stride + x * 4];
+                std::uint8_t* q = &out.Pixels[(static_cast<size_t>(y) * out.Width + x) * 4];
+                std::uint8_t a = p[3];
+                for (int c = 0; c < 3; ++c) q[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, p[c] * 255 / a));
+                q[3] = a;
+            }
+        }
+        decoded.push_back(std::move(out));
     }
-};
+    if (!decoded.empty()) drovik::SetWindowIcon(std::move(decoded));
+}
 
-void startUp() {
+void applySavedMonitorPreference(hw::save::Manager& save) {
+    auto [name, w, h] = save.GetMonitorPreference();
+    if (name.empty() && w <= 0 && h <= 0) return;
+    hw::log::Printf("Loaded monitor preference from save: %s", formatMonitorPreference(name, w, h));
+    auto monitors = drovik::AppendMonitors({});
+    std::vector<hw::game::MonitorPreference> prefs;
+    for (auto* m : monitors) {
+        if (m == nullptr) continue;
+        auto [mw, mh] = m->Size();
+        prefs.push_back({m->Name(), mw, mh});
+    }
+    int64_t i = hw::game::MatchMonitorPreference(name, w, h, prefs);
+    if (i < 0 || i >= static_cast<int64_t>(prefs.size())) {
+        hw::log::Printf("Saved monitor preference not found: %s", formatMonitorPreference(name, w, h));
+        return;
+    }
+    drovik::SetMonitor(monitors[i]);
+    const auto& c = prefs[i];
+    hw::log::Printf("Selected monitor from save: %s", formatMonitorPreference(c.Name, c.Width, c.Height));
+    if (c.Name != name || c.Width != w || c.Height != h) save.SetMonitorPreference(c.Name, c.Width, c.Height);
+}
+
+void applySavedDisplaySettings(hw::save::Manager& save) {
+    auto [w, h] = save.GetWindowedResolution();
+    hw::log::Printf("Loaded window resolution from save: %dx%d", w, h);
+    drovik::MonitorType* m = drovik::Monitor();
+    int64_t mw = 0, mh = 0;
+    if (m != nullptr) std::tie(mw, mh) = m->Size();
+    if (m != nullptr && mw > 0 && mh > 0 && (mw < w || mh < h)) {
+        double r = std::min(static_cast<double>(mw) / static_cast<double>(w),
+                            static_cast<double>(mh) / static_cast<double>(h));
+        w = static_cast<int64_t>(static_cast<double>(w) * r);
+        h = static_cast<int64_t>(static_cast<double>(h) * r);
+        hw::log::Printf("Fitted window resolution to monitor: %dx%d (%s is %dx%d)", w, h, m->Name(), mw, mh);
+    }
+    hw::game::SetWindowSize(w, h);
+    if (quietDevRun()) {
+        hw::log::Print("[QUIET] quiet run (HALCYONWARDE_QUIET/HALCYONWARDE_AGENT): forcing windowed mode for this run");
+        return;
+    }
+    if (!save.IsFullscreen()) return;
+    int64_t tw = 0, th = 0;
+    if (m != nullptr && mw > 0 && mh > 0) {
+        std::tie(tw, th) = save.GetFullscreenResolutionForMonitor(m->Name(), mw, mh);
+    } else if (m == nullptr) {
+        std::tie(tw, th) = save.GetFullscreenResolution();
+    }
+    if (tw > 0 && th > 0) {
+        hw::log::Printf("Loaded fullscreen target from save: %dx%d", tw, th);
+        if (m != nullptr && mw > 0 && mh > 0) {
+            auto [aw, ah, scale] = hw::game::FitRenderTargetToDisplay(mw, mh, tw, th);
+            if (!(scale > 0 && scale <= 1)) scale = 1;
+            hw::game::SetRenderResolutionScale(scale);
+            if (aw != tw || ah != th)
+                hw::log::Printf("Normalized fullscreen target from save: %dx%d -> %dx%d for %dx%d display", tw, th,
+                                aw, ah, mw, mh);
+            save.SetFullscreenResolutionForMonitor(m->Name(), mw, mh, aw, ah);
+            hw::log::Printf("Set fullscreen render scale from save: %.2f (target=%dx%d, actual=%dx%d on %dx%d display)",
+                            scale, tw, th, aw, ah, mw, mh);
+        } else if (m == nullptr) {
+            save.SetFullscreenResolution(tw, th);
+        }
+    }
+    drovik::SetFullscreen(true);
+}
+
+// The development-server address the environment asks for; empty for none.
+std::string devServerAddress() {
+    std::string port = processEnv("HALCYONWARDE_MCP");
+    if (port.empty() && agentRun()) port = "1";
+    if (port.empty()) return {};
+    int64_t n = 0;
+    auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
+    if (port == "1" || ec != std::errc() || p != port.data() + port.size()) port = "7777";
+    return "127.0.0.1:" + port;
+}
+
+// Runs the whole start-up, the run and the shut-down; the process exit status.
+int runGame() {
+    // 1. Agent switches, or the crash log.
     if (agentRun()) {
-        // Set before anything resolves the data folder, so a hermetic run
-        // never touches the user's folders.
         hw::appdir::DisableMigration();
+        hw::save::SetHermetic(true);
         hw::log::Print("[AGENT] HALCYONWARDE_AGENT set: hermetic run — no profile/settings reads, no implicit writes");
     } else if (auto r = hw::desktopapp::InitCrashLog(); !r) {
         hw::log::Printf("[LOG] crash log disabled: %v", r.error());
     }
+    // 3. Profiler endpoint.
+    hw::game::StartPprofIfEnabled([](std::string_view n) { return processEnv(n); });
+    // 4, 5. Layout and run time.
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+    configureDesktopRuntime();
 
-    // There is no settings store yet, so only HALCYONWARDE_REMOTE_LOG can
-    // name a target.
-    hw::desktopapp::ApplyConfiguredRemoteLogTarget("");
-}
-
-// Hands the host to the engine; returns the process exit status.
-int run() {
     drovik::uigraphics::Install();
+    hw::data::Init();
+
+    // 6. The host.
+    auto host = std::make_unique<hw::game::Game>();
+    auto& save = *host->SaveManager();
+
+    // 7. Device tier and first-run defaults.
+    auto tier = hw::game::DetectDeviceTier();
+    desktop::settingsStore store(host->SaveManager());
+    hw::desktopdefaults::ApplyFirstRunDefaults(&store, tier);
+
+    // 9. Supersampling from the saved render scale.
+    if (double rs = save.GetRenderScale(); rs > 1.0) {
+        hw::game::SetSSAARenderScale(rs);
+        hw::log::Printf("SSAA render scale: %.1fx", rs);
+    }
+    // 10. Remote log target.
+    hw::desktopapp::ApplyConfiguredRemoteLogTarget(save.GetRemoteLogTarget());
+    // 11. Watchdogs.
+    hw::game::StartFreezeWatchdogIfEnabled([&](std::chrono::nanoseconds t) { host->EnableFreezeWatchdog(t); },
+                                           [](std::string_view n) { return processEnv(n); });
+    hw::game::StartGCPauseMonitor();
+
+    // 12-17. Services and the scenes behind the front end.
+    desktop::Scenes scenes(*host, quietDevRun());
+
+    // 18. Saved render settings, in this order.
+    host->SetBloomEnabled(save.IsBloomEnabled());
+    host->SetBloomQuality(hw::game::SSAARenderScale() > 1.01 ? 1 : save.GetBloomQuality());
+    host->SetAAMode(save.GetAAMode());
+    host->SetMetalFXQuality(save.GetMetalFXQuality());
+    bool lowLatency = save.IsLowLatency();
+    drovik::SetLowLatency(lowLatency);
+    hw::log::Printf(
+        "[STARTUP] Metal drawable preference staged before initialization: lowLatency=%v maximumDrawableCount=%d",
+        lowLatency, lowLatency ? 2 : 3);
+    host->SetRCASEnabled(save.IsRCASEnabled());
+    if (save.IsHDREnabled()) {
+        host->SetHDR(true);
+        host->SetHDRBrightness(save.GetHDRBrightness());
+        host->SetHDRDarkness(save.GetHDRDarkness());
+    }
+    host->SetChromaticAberrationEnabled(save.IsChromaticAberrationEnabled());
+    host->SetScanlinesEnabled(save.IsScanlinesEnabled());
+    host->SetDualThresholdBloomEnabled(save.IsDualThresholdBloomEnabled());
+    int64_t cb = save.GetColorblindMode();
+    host->SetColorblindMode(cb >= 0 && cb <= 3 ? cb : 0);
+
+    // 19, 20. Front-end scenes, the scene table, then the main menu.
+    scenes.BuildFrontEnd();
+    scenes.Register();
+    host->SetScene(hw::game::SceneMainMenu);
+
+    // 21. Development server.
+    if (std::string addr = devServerAddress(); !addr.empty()) {
+        hw::log::Printf("[MCP] dev server failed to start: %v",
+                        hw::Errorf("the development server is not part of this build (%s)", addr));
+    }
+
+    // 22. Window.
     drovik::SetWindowTitle("Halcyon Warde: Tower Defense");
     drovik::SetWindowResizingMode(drovik::WindowResizingModeEnabled);
+    setWindowIcon();
+    applySavedMonitorPreference(save);
+    applySavedDisplaySettings(save);
+    drovik::SetVsyncEnabled(save.IsVSyncEnabled());
 
+    // 23. Determinism self-test.
+    hw::game::RunDeterminismSelfTest();
+
+    // 24, 25. Run.
     drovik::RunGameOptions options;
+    if (save.IsHDREnabled()) {
+        options.HDR = true;
+        hw::log::Print("HDR/EDR rendering enabled");
+    }
     options.InitUnfocused = quietDevRun();
-    emptyHost host;
-    if (auto r = drovik::RunGameWithOptions(host, &options); !r) {
-        hw::log::Printf("%v", r.error());
+    auto r = drovik::RunGameWithOptions(*host, &options);
+
+    // 26. A run-loop error still closes the host, so pending saves are
+    // written, and the process then exits with status 1.
+    host->Close();
+    hw::clipboard::Close();
+    if (!r) {
+        hw::log::Printf("FATAL: %v", r.error());
         return 1;
     }
     return 0;
@@ -65,15 +270,12 @@ int main() {
     hw::InstallFatalHandlers();
     hw::SetPanicHandler(&hw::desktopapp::LogPanic);
     try {
-        startUp();
-        if (int status = run(); status != 0) {
-            return status;
-        }
+        return runGame();
     } catch (const std::exception& e) {
-        // A fault that unwinds the entry is recorded and the process ends normally.
+        // A fault that unwinds the entry is recorded; it is still a failure.
         hw::desktopapp::LogPanic(e.what());
     } catch (...) {
         hw::desktopapp::LogPanic("unknown exception");
     }
-    return 0;
+    return 1;
 }

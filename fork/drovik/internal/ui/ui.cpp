@@ -222,6 +222,7 @@ hw::Result<void> UserInterface::updateGame() {
             std::int64_t tm = nowNs();
             Monitor* m = currentMonitor();
             cachedDeviceScale = m != nullptr ? m->contentScale : 1;
+            cachedRefreshRate.store(m != nullptr && m->videoMode ? m->videoMode->RefreshRate : 0);
             cachedScaleOutsideW = ow;
             cachedScaleOutsideH = oh;
             cachedScaleAge = 0;
@@ -290,9 +291,11 @@ hw::Result<bool> UserInterface::updateFrameImpl(double ow, double oh, double dev
 }
 
 hw::Result<bool> UserInterface::drawGame(bool forceDraw) {
-    isOffscreenModified.store(false);
     if (isScreenClearedEveryFrame.load() && offscreen != nullptr)
         offscreen->ClearRegion(0, 0, offscreenLayoutWidth, offscreenLayoutHeight);
+    // The loop's own clear is no drawing: only the game's draws make a frame
+    // worth presenting.
+    isOffscreenModified.store(false);
     if (auto r = game->DrawOffscreen(); !r) return hw::Fail(r.error());
     if (forceDraw || isOffscreenModified.load()) {
         skipCount = 0;
@@ -360,10 +363,29 @@ hw::Result<void> UserInterface::swapBuffersOrWait(bool presented) {
     std::int64_t start = nowNs();
     std::int64_t prev = lastSwapBufferTime;
     lastSwapBufferTime = start;
-    if (presented) return pipeline->SwapBuffers(*driver);
+    if (presented) {
+        if (auto r = pipeline->SwapBuffers(*driver); !r) return r;
+        // Vertical sync paces the presents; where the swap interval could not
+        // be had (Mesa's offscreen driver, GLX on Xvfb) the present returns at
+        // once, and the loop keeps to the display's rate itself. Under a
+        // working vertical sync the present has already waited that long.
+        if (FPSMode() == FPSModeVsyncOn && lastPresentEnd != 0) {
+            std::int64_t period = framePeriodNs();
+            if (std::int64_t d = nowNs() - lastPresentEnd; d < period)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(period - d));
+        }
+        lastPresentEnd = nowNs();
+        return hw::Ok();
+    }
     if (std::int64_t d = start - prev; d < 16'666'666)
         std::this_thread::sleep_for(std::chrono::nanoseconds(16'666'666 - d));
     return hw::Ok();
+}
+
+std::int64_t UserInterface::framePeriodNs() const {
+    int hz = cachedRefreshRate.load();
+    if (hz <= 0) hz = 60;
+    return 1'000'000'000 / hz;
 }
 
 hw::Result<void> UserInterface::processFuncsInFrame() {

@@ -280,6 +280,8 @@ private:
     std::pair<double, double> clientPositionToLogicalPosition(double x, double y, double d);
     std::pair<double, double> logicalPositionToClientPosition(double x, double y, double d);
     hw::Result<void> swapBuffersOrWait(bool presented);
+    // One refresh of the current monitor (1/60 s when its rate is unknown).
+    std::int64_t framePeriodNs() const;
     hw::Result<void> processFuncsInFrame();
     void endOfRun();
 
@@ -341,6 +343,7 @@ private:
     int offscreenLayoutWidth = 0, offscreenLayoutHeight = 0;
     std::atomic<bool> isOffscreenModified{false};
     std::int64_t lastSwapBufferTime = 0;
+    std::int64_t lastPresentEnd = 0;  // when the last present (and its pacing) ended
     int skipCount = 0;
     // Functions handed in from other threads, run inside the next frame.
     std::mutex funcsM;
@@ -350,6 +353,7 @@ private:
     std::function<void(InputState&)> inputStateCallback;
 
     double cachedDeviceScale = 0;
+    std::atomic<int> cachedRefreshRate{0};
     double cachedScaleOutsideW = 0, cachedScaleOutsideH = 0;
     int cachedScaleAge = 0;
     bool bufferOnceSwapped = false;

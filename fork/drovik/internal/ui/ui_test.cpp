@@ -26,6 +26,7 @@ struct FakeGame : Game {
     int draws = 0, updates = 0;
     int endAfter = 30;
     bool closeWindow = false;
+    bool drawNothing = false;
     std::unique_ptr<NullImage> off, scr;
     std::vector<InputState> seen;
     InputState tickState;
@@ -36,7 +37,7 @@ struct FakeGame : Game {
         draws++;
         ticksPerFrame.push_back(ticksThisFrame);
         ticksThisFrame = 0;
-        off->MarkModified();
+        if (!drawNothing) off->MarkModified();
         return hw::Ok();
     }
     std::pair<double, double> Layout(double w, double h) override { return {w, h}; }
@@ -126,6 +127,39 @@ TEST_F(LoopFixture, GapsRunOneTick) {
     ASSERT_TRUE(IsTermination(r.error()));
     for (int t : g.ticksPerFrame) EXPECT_EQ(t, 1);
     EXPECT_EQ(g.draws, 9);
+}
+
+// Like the real off-screen image, whose clear is a fill that marks it modified.
+struct ClearMarksModified final : Image {
+    ClearMarksModified(int w, int h) : w(w), h(h) {}
+    int Width() const override { return w; }
+    int Height() const override { return h; }
+    void ClearRegion(int, int, int, int) override {
+        clears++;
+        if (modified) modified();
+    }
+    void Clear() override { ClearRegion(0, 0, w, h); }
+    void Deallocate() override {}
+    void SetModifiedCallback(std::function<void()> f) override { modified = std::move(f); }
+    int w, h, clears = 0;
+    std::function<void()> modified;
+};
+
+TEST_F(LoopFixture, TheLoopsOwnClearIsNoReasonToPresent) {
+    struct game : FakeGame {
+        std::unique_ptr<ClearMarksModified> clearing;
+        Image* NewOffscreenImage(int w, int h) override {
+            clearing = std::make_unique<ClearMarksModified>(w, h);
+            return clearing.get();
+        }
+    } g;
+    g.drawNothing = true;
+    auto r = u->Run(g, RunOptions{});
+    ASSERT_TRUE(IsTermination(r.error()));
+    ASSERT_GT(g.draws, 10);
+    EXPECT_GT(g.clearing->clears, 10);
+    // Three frames are still presented after the last drawing; then none.
+    EXPECT_LE(pipeline.presents.load(), 3);
 }
 
 TEST_F(LoopFixture, ClosingTheWindowEndsWithTermination) {

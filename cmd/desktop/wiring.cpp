@@ -1,0 +1,330 @@
+#include "cmd/desktop/wiring.hpp"
+
+#include "fork/drovik/internal/inputstate/inputstate.hpp"
+#include "fork/drovik/keys.hpp"
+#include "fork/drovik/input.hpp"
+#include "internal/core/log.hpp"
+#include "internal/input/actions.hpp"
+#include "internal/input/dualsense/touchpad.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/projectile_effects.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/shapes/warmup.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/scenes/credits/credits.hpp"
+#include "internal/scenes/mainmenu/mainmenu.hpp"
+#include "internal/scenes/profileselect/profileselect.hpp"
+#include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/toast.hpp"
+#include "internal/data/synergies.hpp"
+#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/startup_tables.hpp"
+
+namespace desktop {
+namespace {
+
+// The host as the gameplay scene sees it.
+class gameplayHost final : public hw::gameplay::SceneSetter, public hw::gameplay::AdaptiveRenderController {
+public:
+    explicit gameplayHost(hw::game::Game& g) : g(g) {}
+    void SetScene(hw::gameplay::SceneID id) override { g.SetScene(id); }
+    int64_t AdaptiveRenderCapacity() override { return g.AdaptiveRenderCapacity(); }
+    void CaptureAdaptiveRenderBaseline() override { g.CaptureAdaptiveRenderBaseline(); }
+    void RestoreAdaptiveRenderBaseline() override { g.RestoreAdaptiveRenderBaseline(); }
+    void SetAdaptiveRenderTier(int64_t t) override { g.SetAdaptiveRenderTier(t); }
+
+private:
+    hw::game::Game& g;
+};
+
+// The gameplay scene in the host's scene table. The battlefield renderer
+// is its own subsystem and not part of this build: the encounter runs, and
+// its frame shows the host's background.
+class gameplayScene final : public hw::game::Scene,
+                            public hw::game::ScreenShakeProvider,
+                            public hw::game::RenderTargetMetricsProvider {
+public:
+    explicit gameplayScene(hw::gameplay::Scene& s) : s(s) {}
+    void Draw(drovik::Image*) override {}
+    void OnEnter() override { s.OnEnter(); }
+    void OnExit() override { s.OnExit(); }
+    hw::Result<void> Update() override { return s.Update(); }
+    std::pair<double, double> ScreenShakeOffset() override { return s.ScreenShakeOffset(); }
+    uint64_t RenderTargetAllocations() override { return s.RenderTargetAllocations(); }
+    uint64_t RenderTargetBytes() override { return s.RenderTargetBytes(); }
+
+private:
+    hw::gameplay::Scene& s;
+};
+
+// Stands in for the hub while its subsystem is not built: an empty screen
+// whose back action (Escape) returns to the profile selection.
+class hubStandIn final : public hw::game::Scene {
+public:
+    explicit hubStandIn(hw::game::Game& g) : g(g) {}
+    void Draw(drovik::Image*) override {}
+    void OnEnter() override {}
+    void OnExit() override {}
+    hw::Result<void> Update() override {
+        if (drovik::inputstate::Get().IsKeyJustPressed(drovik::KeyEscape)) g.SetScene(hw::game::SceneProfileSelect);
+        return hw::Ok();
+    }
+
+private:
+    hw::game::Game& g;
+};
+
+hw::gameplay::synergyCapacityFigures synergyFigures() {
+    hw::gameplay::synergyCapacityFigures f;
+    const auto& defs = hw::data::SynergyDefs();
+    f.Definitions = static_cast<int64_t>(defs.size());
+    for (const auto* d : defs) {
+        for (const auto& t : d->TowerTypes) {
+            int64_t n = 0;
+            for (const auto& u : d->TowerTypes) n += u == t ? 1 : 0;
+            f.MaxTypeMultiplicity = std::max(f.MaxTypeMultiplicity, n);
+        }
+    }
+    return f;
+}
+
+// The scenes' one-operation view of the host.
+class sceneSetter final : public hw::mainmenu::SceneSetter {
+public:
+    explicit sceneSetter(hw::game::Game& g) : g(g) {}
+    void SetScene(int64_t id) override { g.SetScene(id); }
+
+private:
+    hw::game::Game& g;
+};
+
+// The settings the front-end scenes read, over the save manager.
+class frontEndSettings final : public hw::mainmenu::SaveManager, public hw::mainmenu::photosensitiveSetting {
+public:
+    explicit frontEndSettings(std::shared_ptr<hw::save::Manager> m) : m(std::move(m)) {}
+    int64_t GetUIScale() override { return m->GetUIScale(); }
+    bool IsHighContrastTextEnabled() override { return m->IsHighContrastTextEnabled(); }
+    bool IsPerfLoggingEnabled() override { return m->IsPerfLoggingEnabled(); }
+    bool IsPhotosensitiveMode() override { return m->IsPhotosensitiveMode(); }
+
+private:
+    std::shared_ptr<hw::save::Manager> m;
+};
+
+class actionState final : public hw::mainmenu::ActionState, public hw::profileselect::BindingLoader {
+public:
+    explicit actionState(hw::input::Actions& a) : a(a) {}
+    bool JustPressed(int action) const override { return a.JustPressed(action); }
+    void LoadBindings(const hw::save::BindingData& b) override { a.LoadBindings(b); }
+
+private:
+    hw::input::Actions& a;
+};
+
+// The profile selection's view of the save manager.
+class profileStore final : public hw::profileselect::SaveManager {
+public:
+    explicit profileStore(std::shared_ptr<hw::save::Manager> m) : m(std::move(m)) {}
+    int64_t GetUIScale() override { return m->GetUIScale(); }
+    bool IsHighContrastTextEnabled() override { return m->IsHighContrastTextEnabled(); }
+    bool IsPhotosensitiveMode() override { return m->IsPhotosensitiveMode(); }
+    hw::save::ProfileSummary PeekProfile(int slot) override { return m->PeekProfile(slot); }
+    hw::Result<void> LoadProfile(int slot) override { return m->LoadProfile(slot); }
+    bool FixtureActive() override { return m->FixtureActive(); }
+    hw::Result<void> DeleteProfile(int slot) override { return m->DeleteProfile(slot); }
+    int GetActiveSlot() override { return m->GetActiveSlot(); }
+    hw::save::BindingData GetInputBindings() override { return m->GetInputBindings(); }
+    bool IsTutorialCompleted() override { return m->IsTutorialCompleted(); }
+    std::string GetSelectedHero() override { return m->ProfileSnapshot().SelectedHero; }
+    void SetSelectedHero(const std::string& id) override {
+        m->UpdateProfile([&](hw::save::PlayerData& p) { p.SelectedHero = id; });
+    }
+    hw::save::TrainingLessonProgress GetTrainingLessonProgress(const std::string& lesson) override {
+        auto p = m->ProfileSnapshot();
+        if (!p.TrainingLessons) return {};
+        auto it = p.TrainingLessons->find(lesson);
+        return it == p.TrainingLessons->end() ? hw::save::TrainingLessonProgress{} : it->second;
+    }
+    hw::save::CloudSyncInfo CloudSyncInfo() override { return m->GetCloudSyncInfo(); }
+    bool HasCloudConflict(int slot) override { return m->HasCloudConflict(slot); }
+    hw::Result<void> ResolveCloudConflict(int slot, bool useCloud) override {
+        return m->ResolveCloudConflict(slot, useCloud);
+    }
+    hw::Result<void> RetryCloudSync(int slot) override { return m->RetryCloudSync(slot); }
+
+private:
+    std::shared_ptr<hw::save::Manager> m;
+};
+
+class gameplayStarter final : public hw::profileselect::GameplayStarter {
+public:
+    explicit gameplayStarter(hw::gameplay::Scene& s) : s(s) {}
+    void SetLevel(int64_t level) override { s.SetLevel(level); }
+    void SetMode(int64_t mode) override { s.SetMode(mode); }
+
+private:
+    hw::gameplay::Scene& s;
+};
+
+// The gamepad and the actions, stepped by the host each tick.
+class inputTick final : public hw::game::TickService {
+public:
+    inputTick(hw::input::Gamepad& pad, hw::input::Actions& actions) : pad(pad), actions(actions) {}
+    void Update(double step) override {
+        pad.Update(step);
+        actions.Update();
+    }
+
+private:
+    hw::input::Gamepad& pad;
+    hw::input::Actions& actions;
+};
+
+// The host's notification toasts.
+class hostToasts final : public hw::game::ToastQueue, public hw::game::TickService, public hw::game::FrameOverlay {
+public:
+    void Push(std::string_view title, std::string_view message, std::string_view description) override {
+        d.Push(title, message, description);
+    }
+    void Update(double step) override { d.Update(step); }
+    void Draw(drovik::Image* screen) override { d.Draw(screen); }
+
+private:
+    hw::ui::ToastDisplay d = hw::ui::NewToastDisplay();
+};
+
+// The toolkit's hover tests read the engine's live pointer.
+class livePointer final : public hw::ui::Pointer {
+public:
+    std::pair<double, double> LiveCursorPosition() const override {
+        auto [x, y] = hw::game::LiveCursorPosRef();
+        double s = hw::game::LayoutScale();
+        return {x * s, y * s};
+    }
+    bool IsMouseButtonPressed(int button) const override { return drovik::IsMouseButtonPressed(button); }
+};
+
+void absent(const char* what) { hw::log::Printf("[STARTUP] %s: not part of this build yet", what); }
+
+}  // namespace
+
+struct Scenes::parts {
+    explicit parts(hw::game::Game& g)
+        : gameplayHostView(g),
+          saveView(g.SaveManager()),
+          gameplayEntry(gameplay),
+          hub(g),
+          setter(g),
+          settings(g.SaveManager()),
+          profiles(g.SaveManager()),
+          starter(gameplay) {}
+    gameplayHost gameplayHostView;
+    hw::game::GameplaySaveAdapter saveView;
+    hw::gameplay::Scene gameplay;
+    gameplayScene gameplayEntry;
+    hubStandIn hub;
+    sceneSetter setter;
+    frontEndSettings settings;
+    profileStore profiles;
+    gameplayStarter starter;
+    std::unique_ptr<hw::input::Gamepad> pad;
+    std::unique_ptr<hw::input::Actions> actions;
+    std::unique_ptr<actionState> actionView;
+    std::unique_ptr<inputTick> input;
+    livePointer pointer;
+    hostToasts toasts;
+    std::unique_ptr<hw::mainmenu::Scene> mainMenu;
+    std::unique_ptr<hw::profileselect::Scene> profileSelect;
+    std::unique_ptr<hw::credits::Scene> credits;
+};
+
+Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
+    auto& save = *host.SaveManager();
+    p = std::make_unique<parts>(host);
+
+    // The host's gamepad and actions, and the toolkit's view of the layout
+    // and the pointer.
+    auto& l = hw::game::Layout();
+    p->pad = hw::input::NewGamepad(static_cast<int>(l.ScreenWidth), static_cast<int>(l.ScreenHeight));
+    p->pad->CursorSpeed = 600;
+    p->pad->MouseCursorActive = true;
+    p->pad->NavVertical = hw::input::NewStickNav(0.4, 0.125);
+    p->pad->NavHorizontal = hw::input::NewStickNav(0.4, 0.125);
+    p->pad->Touchpad = hw::input::dualsense::New();
+    p->pad->Touchpad->Sensitivity = 1.5;
+    p->pad->CursorPosFunc = [] { return hw::game::CursorPosRef(); };
+    p->actions = hw::input::NewActions(p->pad.get());
+    p->actions->ResetToDefaults();
+    p->actionView = std::make_unique<actionState>(*p->actions);
+    p->input = std::make_unique<inputTick>(*p->pad, *p->actions);
+    host.AddTickService(p->input.get());
+    hw::shapes::SetLayoutScaleSource(&l.layoutScale);
+    hw::ui::SetPointer(&p->pointer);
+
+    absent("achievement manager");
+    int64_t quality = save.GetShapeQuality();
+    hw::log::Printf("Loaded shape quality from save: %d", quality);
+    hw::shapes::InitRuntimePrimitives();
+    hw::shapes::InitShapeCacheWithQuality(static_cast<int>(quality));
+    hw::shapes::InitHealthBarCache();
+    hw::shapes::InitUpgradeRingCache();
+    if (auto r = hw::shapes::InitExplosionCache(static_cast<int>(quality)); !r)
+        hw::log::Printf("Warning: could not init explosion cache: %v", r.error());
+    hw::shapes::InitAllGameShaders();
+    if (auto r = hw::aria::InitHueShiftShader(); !r)
+        hw::log::Printf("Warning: could not init ARIA hue shift shader: %v", r.error());
+    hw::aria::InitAbilityIcons();
+    hw::prompts::InitIcons();
+    hw::shapes::WarmUpShaders();
+    host.SetWarmupShaderSource([] { return hw::shapes::CollectWarmupShaders(); },
+                               [] { hw::shapes::FinishDeferredExplosionCache(); });
+    host.Toasts = &p->toasts;
+    host.AddTickService(&p->toasts);
+    host.AddFrameOverlay(&p->toasts);
+
+    hw::gameplay::InitPackage();
+    hw::gameplay::InstallSimulationRandom();
+    hw::gameplay::SetSynergyCapacityFigures(synergyFigures());
+    p->gameplay.SetSceneSetter(&p->gameplayHostView);
+    p->gameplay.SetSaveManager(&p->saveView);
+    p->gameplay.SetPlayerIdentity(host.SteamPersonaName, host.SteamID);
+
+    absent("hub (stage select); a stand-in takes scene 2");
+    absent("roguelike scene");
+    absent("audio manager");
+    if (quiet) hw::log::Print("[QUIET] quiet run (HALCYONWARDE_QUIET/HALCYONWARDE_AGENT): volumes muted for this run");
+}
+
+Scenes::~Scenes() = default;
+
+void Scenes::BuildFrontEnd() {
+    p->mainMenu = std::make_unique<hw::mainmenu::Scene>(&p->setter);
+    p->mainMenu->SetSaveManager(&p->settings);
+    p->mainMenu->SetGamepad(p->pad.get());
+    p->mainMenu->SetActions(p->actionView.get());
+
+    p->profileSelect = std::make_unique<hw::profileselect::Scene>(&p->setter);
+    p->profileSelect->SetSaveManager(&p->profiles);
+    p->profileSelect->SetGameplayScene(&p->starter);
+    p->profileSelect->SetGamepad(p->pad.get());
+    p->profileSelect->SetActions(p->actionView.get(), p->actionView.get());
+    p->profileSelect->SetTotalLevels(hw::data::TotalLevels());
+
+    p->credits = std::make_unique<hw::credits::Scene>(&p->setter);
+    p->credits->SetGamepad(p->pad.get());
+    p->credits->SetActions(p->actionView.get());
+}
+
+void Scenes::Register() {
+    host.RegisterScene(hw::game::SceneMainMenu, p->mainMenu.get());
+    host.RegisterScene(hw::game::SceneProfileSelect, p->profileSelect.get());
+    host.RegisterScene(hw::game::SceneStageSelect, &p->hub);
+    host.RegisterScene(hw::game::SceneGameplay, &p->gameplayEntry);
+    host.RegisterScene(hw::game::SceneCredits, p->credits.get());
+}
+
+}  // namespace desktop

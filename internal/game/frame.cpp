@@ -1,0 +1,234 @@
+// The host's frame: start-up gates, the scene, overlays, cursors and the fade.
+#include <algorithm>
+#include <cmath>
+
+#include "internal/game/host.hpp"
+#include "fork/drovik/cursor.hpp"
+#include "internal/core/log.hpp"
+#include "internal/save/manager.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::game {
+namespace {
+
+drovik::Color rgba8(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    // The engine's colours are premultiplied 16-bit channels.
+    auto pm = [a](uint8_t c) { return static_cast<uint16_t>(static_cast<uint32_t>(c) * a / 255 * 0x101); };
+    return {pm(r), pm(g), pm(b), static_cast<uint16_t>(a * 0x101)};
+}
+
+// The frame clear colour (0.02, 0.02, 0.05, 1) as 8-bit channels: (5, 5, 12, 255).
+constexpr uint8_t bgR = static_cast<uint8_t>(0.02f * 255), bgG = static_cast<uint8_t>(0.02f * 255),
+                  bgB = static_cast<uint8_t>(0.05f * 255);
+
+}  // namespace
+
+void Game::fillRect(drovik::Image* dst, double x, double y, double w, double h, uint8_t r, uint8_t g, uint8_t b,
+                    uint8_t a) {
+    if (dst == nullptr || w <= 0 || h <= 0 || a == 0) return;
+    if (!whitePixel) {
+        whitePixel = drovik::NewImage(3, 3);
+        whitePixel->Fill(rgba8(255, 255, 255, 255));
+    }
+    double s = LayoutScale();
+    rectOp.GeoM.Reset();
+    rectOp.GeoM.Scale(w * s, h * s);
+    rectOp.GeoM.Translate(x * s, y * s);
+    rectOp.ColorScale.Reset();
+    rectOp.ColorScale.Set(r / 255.0f * (a / 255.0f), g / 255.0f * (a / 255.0f), b / 255.0f * (a / 255.0f),
+                          a / 255.0f);
+    drovik::Rectangle one{{1, 1}, {2, 2}};
+    dst->DrawImage(whitePixel->SubImage(one), &rectOp);
+}
+
+void Game::drawLoadingBar(drovik::Image* screen) {
+    auto& l = game::Layout();
+    double w = static_cast<double>(l.ScreenWidth), h = static_cast<double>(l.ScreenHeight);
+    double frac = warmupTotal > 0 ? static_cast<double>(warmupIndex) / static_cast<double>(warmupTotal) : 1;
+    fillRect(screen, w / 2 - 100, h / 2 + 10, frac * 200, 3, 0, 180, 255, 255);
+    auto [tw, th] = ui::MeasureText("Loading Shaders", 12);
+    ui::DrawUITextSized(screen, "Loading Shaders", static_cast<int>(w * 0.5 - tw * 0.5),
+                        static_cast<int>(h * 0.5 + 10) - 20, 12, {120, 160, 200, 255});
+}
+
+void Game::Draw(drovik::Image* screen) {
+    if (screen != nullptr && preparedDrawScreen != screen) {
+        screen->ReserveDrawTriangles(1024, 1536);
+        screen->ReserveShaderUniforms(2);
+        preparedDrawScreen = screen;
+    }
+    ensureSceneProviders();
+    markDrawStart();
+    markFreezeWatchdogProgress("draw_begin");
+    ++drawCount;
+
+    commitLayoutResize();
+    refreshSafeAreaForCurrentLayout();
+    prepareSceneLayout();
+
+    if (drawCount < 4) {
+        markFreezeWatchdogProgress("draw_prime");
+        markDrawEnd();
+        return;
+    }
+    if (warmupErr) {
+        if (screen != nullptr) screen->Fill(rgba8(bgR, bgG, bgB, 255));
+        markFreezeWatchdogProgress("draw_shader_cpu_loading");
+        markDrawEnd();
+        return;
+    }
+    if (!warmupDone) {
+        if (!warmupStarted) {
+            warmupStarted = true;
+            if (collectWarmupShaders) warmupShaders = collectWarmupShaders();
+            warmupIndex = 0;
+            warmupTotal = static_cast<int64_t>(warmupShaders.size());
+        }
+        if (warmupIndex < warmupTotal) {
+            auto [done, err] = warmupShaders[warmupIndex]->Precompile();
+            if (done) {
+                // Every shader of the warm-up belongs to an effect the frame can
+                // be drawn without: a driver that cannot compile one loses
+                // that effect, not the game.
+                if (!err)
+                    log::Printf("[STARTUP] effect skipped: %v",
+                                Wrap(err.error(), "shader warmup %d", warmupIndex));
+                ++warmupIndex;
+            }
+        }
+        if (warmupIndex >= warmupTotal) {
+            if (finishWarmup) finishWarmup();
+            warmupShaders.clear();
+            warmupDone = true;
+        }
+        if (screen != nullptr) {
+            screen->Fill(rgba8(bgR, bgG, bgB, 255));
+            drawLoadingBar(screen);
+        }
+        markFreezeWatchdogProgress("draw_warmup");
+        markDrawEnd();
+        return;
+    }
+
+    if (screen == nullptr) {
+        markDrawEnd();
+        return;
+    }
+    // No post-processing pass applies, so the scene draws straight into the
+    // engine's off-screen image, which is the frame source and the final image.
+    screen->Fill(rgba8(bgR, bgG, bgB, 255));
+    if (currentScene != nullptr) {
+        markFreezeWatchdogProgress("draw_scene");
+        currentScene->Draw(screen);
+    }
+    markFreezeWatchdogProgress("draw_present");
+    if (providers.overlay != nullptr) {
+        markFreezeWatchdogProgress("draw_overlay");
+        providers.overlay->DrawOverlay(screen);
+    }
+    drawCursors(screen, false);
+    for (auto* o : frameOverlays) o->Draw(screen);
+    if (sceneFadeAlpha > 0) {
+        auto& l = game::Layout();
+        fillRect(screen, 0, 0, static_cast<double>(l.ScreenWidth), static_cast<double>(l.ScreenHeight), 0, 0, 0,
+                 static_cast<uint8_t>(255 * sceneFadeAlpha));
+    }
+    markFreezeWatchdogProgress("draw_complete");
+    markDrawEnd();
+}
+
+// ---- Cursor ----
+
+bool Game::cursorSelectableAt(double x, double y) {
+    if (devConsoleOpen) return false;
+    ensureSceneProviders();
+    return providers.cursor != nullptr && providers.cursor->CursorSelectableAt(x, y);
+}
+
+bool Game::setPlatformMouseCursor(int64_t style, bool selectable) {
+    if (nativeCursorUnavailable) {
+        clearPlatformMouseCursor();
+        return false;
+    }
+    if (nativeCursorInstalled && nativeCursorStyle == style && nativeCursorSelectable == selectable) return true;
+    // The coloured cursor images come with the input package; until then no
+    // platform cursor can be built.
+    clearPlatformMouseCursor();
+    nativeCursorUnavailable = true;
+    log::Print("[CURSOR] platform color cursor unavailable; using the system crosshair");
+    return false;
+}
+
+bool Game::clearPlatformMouseCursor() {
+    if (!nativeCursorInstalled) return true;
+    if (!drovik::SetCursorImage(nullptr, 0, 0)) return false;
+    nativeCursorInstalled = false;
+    nativeCursorStyle = -1;
+    nativeCursorSelectable = false;
+    return true;
+}
+
+double Game::updateShake(double x, double y) {
+    if (!shakeSeen) {
+        shakeSeen = true;
+        shakeLastX = x, shakeLastY = y;
+    }
+    double dx = x - shakeLastX, dy = y - shakeLastY;
+    shakeLastX = x, shakeLastY = y;
+    if (std::abs(dx) + std::abs(dy) > 0.1) {
+        bool reversed = (shakeVelX > 0 && dx < 0) || (shakeVelX < 0 && dx > 0) || (shakeVelY > 0 && dy < 0) ||
+                        (shakeVelY < 0 && dy > 0);
+        if (reversed) shakeScale += 0.22;
+        shakeVelX = dx, shakeVelY = dy;
+    }
+    shakeScale -= 0.008;
+    shakeScale = std::min(shakeScale, 1.0);
+    if (shakeScale < 0.01) shakeScale = 0;
+    return shakeScale;
+}
+
+void Game::drawCursors(drovik::Image* target, bool capturing) {
+    // Without a gamepad layer the mouse cursor is always the active one.
+    int64_t style = Save ? Save->GetMouseCursorStyle() : 1;
+    auto [px, py] = LiveCursorPosRef();
+    bool selectable = cursorSelectableAt(px, py);
+    bool systemVisible = false;
+    auto show = [&](int64_t mode, int64_t shape) {
+        if (mode != appliedCursorMode) {
+            engine->SetCursorMode(mode);
+            appliedCursorMode = mode;
+        }
+        if (shape >= 0 && shape != appliedCursorShape) {
+            engine->SetCursorShape(shape);
+            appliedCursorShape = shape;
+        }
+    };
+    if (style == 0) {
+        int64_t shape = selectable ? 2 : 0;
+        if (clearPlatformMouseCursor()) {
+            show(0, shape);
+            systemVisible = true;
+        } else {
+            show(1, shape);
+        }
+    } else if (capturing) {
+        show(1, 0);
+        clearPlatformMouseCursor();
+    } else if (setPlatformMouseCursor(style, selectable)) {
+        show(0, -1);
+        systemVisible = true;
+    } else if (nativeCursorInstalled) {
+        show(1, -1);
+    } else {
+        show(0, 2);
+        systemVisible = true;
+    }
+
+    double s = updateShake(px, py);
+    if (s > 0.05 && !systemVisible && target != nullptr) {
+        // The highlight's lines are drawn by the shapes package's line helper
+        // once it is part of this build.
+    }
+}
+
+}  // namespace hw::game

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "internal/core/log.hpp"
+#include "internal/game/determinism.hpp"
+#include "internal/game/display.hpp"
+#include "internal/game/gameplay_save.hpp"
+#include "internal/game/host.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/game/watchdog.hpp"
+#include "internal/save/manager.hpp"
+
+namespace hw::game {
+namespace {
+
+class captureLog final : public log::Writer {
+public:
+    Result<size_t> Write(std::string_view line) override {
+        std::lock_guard l(mu);
+        lines.emplace_back(line);
+        return line.size();
+    }
+    std::vector<std::string> contains(std::string_view part) {
+        std::lock_guard l(mu);
+        std::vector<std::string> out;
+        for (auto& s : lines)
+            if (s.find(part) != std::string::npos) out.push_back(s);
+        return out;
+    }
+    std::mutex mu;
+    std::vector<std::string> lines;
+};
+
+struct logCapture {
+    captureLog w;
+    logCapture() { log::SetOutput(&w); }
+    ~logCapture() { log::SetOutput(nullptr); }
+};
+
+// ---- layout ----
+
+TEST(Layout, WindowSizes) {
+    struct Case {
+        const char* name;
+        int64_t w, h;
+        double renderScale, ssaa;
+        int64_t screenW, screenH, areaW, areaH, physW, physH;
+        double scale;
+    };
+    const Case cases[] = {
+        {"wide", 2560, 1080, 1, 1, 2560, 1080, 2240, 990, 2560, 1080, 1.0},
+        {"tall", 1280, 1024, 1, 1, 1920, 1536, 1600, 1446, 1280, 1024, 1280.0 / 1920.0},
+        {"render scale", 1920, 1080, 0.75, 1, 1920, 1080, 1600, 990, 1440, 810, 0.75},
+        {"supersampling", 1920, 1080, 1, 2, 1920, 1080, 1600, 990, 3840, 2160, 2.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitScreenClass(ScreenClassDesktop);
+        InitLayout();
+        Layout().renderResolutionScale = c.renderScale;
+        Layout().SSAARenderScale = c.ssaa;
+        RecalcLayout(c.w, c.h);
+        auto& l = Layout();
+        EXPECT_EQ(l.ScreenWidth, c.screenW);
+        EXPECT_EQ(l.ScreenHeight, c.screenH);
+        EXPECT_EQ(l.GameAreaW, c.areaW);
+        EXPECT_EQ(l.GameAreaH, c.areaH);
+        EXPECT_EQ(l.physWidth, c.physW);
+        EXPECT_EQ(l.physHeight, c.physH);
+        EXPECT_DOUBLE_EQ(l.layoutScale, c.scale);
+    }
+    Layout().renderResolutionScale = 1;
+    Layout().SSAARenderScale = 1;
+}
+
+TEST(Layout, MetricsRevisionRisesOnlyOnChange) {
+    InitScreenClass(ScreenClassDesktop);
+    InitLayout();
+    RecalcLayout(1920, 1080);
+    auto a = CurrentLayoutMetrics();
+    EXPECT_EQ(CurrentLayoutMetrics().Revision, a.Revision);
+    RecalcLayout(2560, 1080);
+    auto b = CurrentLayoutMetrics();
+    EXPECT_EQ(b.Revision, a.Revision + 1);
+    EXPECT_EQ(b.ScreenWidth, 2560);
+}
+
+TEST(Layout, RectIsHalfOpen) {
+    UIRect r{10, 10, 20, 20};
+    EXPECT_TRUE(r.Contains(10, 10));
+    EXPECT_FALSE(r.Contains(30, 15));
+    EXPECT_FALSE(r.Contains(15, 30));
+    EXPECT_FALSE((UIRect{0, 0, 0, 5}).Contains(0, 0));
+}
+
+// ---- display helpers ----
+
+TEST(Display, FitRenderTargetToDisplay) {
+    struct Case {
+        int64_t dw, dh, tw, th, w, h;
+        double scale;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1280, 1024, 1280, 720, 1280.0 / 1920.0},
+        {1920, 1080, 1000, 500, 888, 500, 500.0 / 1080.0},
+        {2560, 1440, 1920, 1080, 1920, 1080, 0.75},
+        {1920, 1080, 3840, 2160, 1920, 1080, 1},
+        {0, 1080, 1280, 720, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tw << "x" << c.th << " on " << c.dw << "x" << c.dh);
+        auto [w, h, s] = FitRenderTargetToDisplay(c.dw, c.dh, c.tw, c.th);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_DOUBLE_EQ(s, c.scale);
+    }
+}
+
+TEST(Display, MatchMonitorPreference) {
+    std::vector<MonitorPreference> two = {{"DISPLAY1", 1920, 1080}, {"DISPLAY2", 1920, 1080}};
+    EXPECT_EQ(MatchMonitorPreference("  DISPLAY2 ", 2560, 1440, two), 1);  // by the unique name
+    EXPECT_EQ(MatchMonitorPreference("OTHER", 1920, 1080, two), 0);       // first of the size
+    EXPECT_EQ(MatchMonitorPreference("OTHER", 2560, 1440, two), -1);
+    EXPECT_EQ(MatchMonitorPreference("", 0, 0, two), -1);
+}
+
+TEST(Display, DeviceTier) {
+    constexpr uint64_t GiB = 1ULL << 30;
+    EXPECT_EQ(desktopDeviceTier(32 * GiB, 6), 1);
+    EXPECT_EQ(desktopDeviceTier(8 * GiB, 16), 0);
+    EXPECT_EQ(desktopDeviceTier(16 * GiB, 8), 2);
+    EXPECT_EQ(desktopDeviceTier(0, 12), 2);
+    EXPECT_EQ(desktopDeviceTier(0, 4), 0);
+}
+
+TEST(Determinism, KernelIsCanonical) { EXPECT_EQ(FloatKernel(), canonicalFloatKernel); }
+
+// ---- the host ----
+
+class fakeEngine final : public EngineView {
+public:
+    bool focused = true, fullscreen = false, f11 = false;
+    bool IsFocused() override { return focused; }
+    bool IsFullscreen() override { return fullscreen; }
+    void SetFullscreen(bool on) override { fullscreen = on; }
+    bool F11JustPressed() override { return f11; }
+    bool PrimaryJustPressed() override { return false; }
+    std::pair<int, int> CursorPosition() override { return {0, 0}; }
+    double ActualFPS() override { return 60; }
+    void SetCursorMode(int64_t) override {}
+    void SetCursorShape(int64_t) override {}
+};
+
+class recordingScene final : public Scene {
+public:
+    recordingScene(std::string name, std::vector<std::string>& events) : name(std::move(name)), events(events) {}
+    void Draw(drovik::Image*) override {}
+    void OnEnter() override { events.push_back(name + ".enter"); }
+    void OnExit() override { events.push_back(name + ".exit"); }
+    Result<void> Update() override {
+        ++updates;
+        if (onUpdate) onUpdate();
+        return Ok();
+    }
+    std::string name;
+    std::vector<std::string>& events;
+    int updates = 0;
+    std::function<void()> onUpdate;
+};
+
+struct HostFixture : ::testing::Test {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "hw_game_test";
+    fakeEngine* engine = nullptr;
+    std::unique_ptr<Game> game;
+    std::vector<std::string> events;
+    recordingScene menu{"menu", events}, profiles{"profiles", events};
+
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        InitScreenClass(ScreenClassDesktop);
+        InitLayout();
+        GameOptions o;
+        o.Save = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(dir.string()));
+        auto e = std::make_unique<fakeEngine>();
+        engine = e.get();
+        o.Engine = std::move(e);
+        game = std::make_unique<Game>(std::move(o));
+        game->RegisterScene(SceneMainMenu, &menu);
+        game->RegisterScene(SceneProfileSelect, &profiles);
+    }
+    void TearDown() override {
+        game.reset();
+        std::filesystem::remove_all(dir);
+    }
+    // The first three frames draw nothing; the fourth opens the gate.
+    void openGate() {
+        for (int i = 0; i < 4; ++i) game->Draw(nullptr);
+    }
+};
+
+TEST_F(HostFixture, NothingRunsBeforeTheStartupGateOpens) {
+    game->SetScene(SceneMainMenu);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(game->Update());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(game->SceneFadeAlpha(), 0);
+    for (int i = 0; i < 3; ++i) game->Draw(nullptr);
+    ASSERT_TRUE(game->Update());
+    EXPECT_EQ(game->SceneFadeAlpha(), 0);  // three frames are only priming
+}
+
+TEST_F(HostFixture, SwitchHappensOnTheSixteenthTickExitBeforeEnter) {
+    openGate();
+    game->SetScene(SceneMainMenu);
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(game->Update());
+    EXPECT_EQ(events, (std::vector<std::string>{"menu.enter"}));
+
+    bool queued = false;
+    menu.onUpdate = [&] {
+        if (!queued) game->SetScene(SceneProfileSelect);
+        queued = true;
+    };
+    ASSERT_TRUE(game->Update());  // the scene queues the switch during its update
+    for (int i = 0; i < 15; ++i) ASSERT_TRUE(game->Update());
+    EXPECT_EQ(game->CurrentSceneID(), SceneMainMenu);
+    ASSERT_TRUE(game->Update());
+    EXPECT_EQ(events, (std::vector<std::string>{"menu.enter", "menu.exit", "profiles.enter"}));
+    EXPECT_EQ(game->CurrentSceneID(), SceneProfileSelect);
+    EXPECT_EQ(game->SceneFadeAlpha(), 1);
+    // The fade-in takes as long; its last step leaves about 2e-16.
+    for (int i = 0; i < 15; ++i) ASSERT_TRUE(game->Update());
+    EXPECT_GT(game->SceneFadeAlpha(), 0);
+    EXPECT_LT(game->SceneFadeAlpha(), 1e-12);
+    ASSERT_TRUE(game->Update());
+    EXPECT_EQ(game->SceneFadeAlpha(), 0);
+}
+
+TEST_F(HostFixture, QueueingRules) {
+    logCapture cap;
+    openGate();
+    game->SetScene(SceneMainMenu);
+    game->SetScene(SceneMainMenu);  // the queued target again: ignored
+    EXPECT_EQ(cap.w.contains("[SCENE] queued").size(), 1u);
+    game->SetScene(SceneProfileSelect);  // another target replaces it
+    EXPECT_EQ(cap.w.contains("[SCENE] queued none -> profile_select").size(), 1u);
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(game->Update());
+    EXPECT_EQ(events, (std::vector<std::string>{"profiles.enter"}));
+    game->SetScene(SceneProfileSelect);  // the current scene re-enters
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(game->Update());
+    EXPECT_EQ(events, (std::vector<std::string>{"profiles.enter", "profiles.exit", "profiles.enter"}));
+    game->SetScene(42);  // an unregistered number leaves no current scene
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(game->Update());
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+    EXPECT_EQ(cap.w.contains("[SCENE] entered scene_42").size(), 1u);
+}
+
+TEST_F(HostFixture, ConsoleOpenSkipsTheSceneUpdate) {
+    openGate();
+    game->SetScene(SceneMainMenu);
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(game->Update());
+    int before = menu.updates;
+    game->devConsoleOpen = true;
+    ASSERT_TRUE(game->Update());
+    EXPECT_EQ(menu.updates, before);
+}
+
+TEST_F(HostFixture, F11TogglesFullscreenAndTheSavedFlag) {
+    openGate();
+    engine->f11 = true;
+    ASSERT_TRUE(game->Update());
+    EXPECT_TRUE(engine->fullscreen);
+    EXPECT_TRUE(game->SaveManager()->IsFullscreen());
+}
+
+TEST_F(HostFixture, SceneErrorEndsTheRun) {
+    struct failing final : Scene {
+        void Draw(drovik::Image*) override {}
+        void OnEnter() override {}
+        void OnExit() override {}
+        Result<void> Update() override { return Fail(Error("boom")); }
+    } bad;
+    game->RegisterScene(SceneCredits, &bad);
+    openGate();
+    game->SetScene(SceneCredits);
+    Result<void> r;
+    for (int i = 0; i < 16 && r; ++i) r = game->Update();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "boom");
+}
+
+TEST_F(HostFixture, RenderSettings) {
+    game->SetAAMode(7);
+    EXPECT_EQ(game->GetAAMode(), 4);
+    EXPECT_EQ(game->effectiveAAMode(), 3);
+    game->SetAAMode(-1);
+    EXPECT_EQ(game->GetAAMode(), 0);
+    game->SetMetalFXQuality(2);
+    EXPECT_DOUBLE_EQ(RenderResolutionScale(), 0.67);
+    EXPECT_EQ(game->GetMetalFXQuality(), 2);
+    SetRenderResolutionScale(0.8);
+    EXPECT_EQ(game->GetMetalFXQuality(), -1);
+    SetRenderResolutionScale(1);
+}
+
+TEST_F(HostFixture, AdaptiveTiersWithoutBloomOnlyLowerTheScaleWhenWindowed) {
+    EXPECT_EQ(game->AdaptiveRenderCapacity(), 2);  // 0.75, then 0.67
+    game->SetAdaptiveRenderTier(2);
+    EXPECT_DOUBLE_EQ(RenderResolutionScale(), 0.67);
+    game->RestoreAdaptiveRenderBaseline();
+    EXPECT_DOUBLE_EQ(RenderResolutionScale(), 1);
+    engine->fullscreen = true;
+    EXPECT_EQ(game->AdaptiveRenderCapacity(), 0);
+}
+
+TEST_F(HostFixture, MouseShakeHighlight) {
+    // Five reversals bring the scale to 1; at rest it lasts 118 more frames.
+    double x = 100;
+    game->updateShake(x, 100);
+    double s = 0;
+    for (int i = 0; i < 6; ++i) {
+        x += (i % 2 == 0) ? 10 : -10;
+        s = game->updateShake(x, 100);
+    }
+    EXPECT_DOUBLE_EQ(s, 1);
+    int frames = 0;
+    while (game->updateShake(x, 100) > 0.05) ++frames;
+    EXPECT_EQ(frames, 118);
+}
+
+// ---- monitors ----
+
+TEST(Stall, LinesAreRateLimited) {
+    captureLog w;
+    setStallOutputForTesting(&w);
+    resetStallStateForTesting();
+    int64_t t = 1'000'000'000'000;
+    logStall("UPDATE", t, 73'412'000);
+    logStall("DRAW", t + 50'000'000, 60'000'000);  // within 100 ms: dropped
+    logStall("DRAW", t + 150'000'000, 60'000'000);
+    ASSERT_EQ(w.lines.size(), 2u);
+    EXPECT_NE(w.lines[0].find("[STALL] UPDATE took 73.412ms (threshold=50ms)"), std::string::npos);
+    EXPECT_NE(w.lines[1].find("[STALL] DRAW took 60ms"), std::string::npos);
+    setStallOutputForTesting(nullptr);
+}
+
+TEST(Watchdog, ReportsEachStallOnceAndNeverWhileUnfocused) {
+    logCapture cap;
+    std::atomic<int64_t> now{1'000'000'000};
+    freezeWatchdog w(std::chrono::seconds(5), [&] { return now.load(); });
+    EXPECT_EQ(w.Interval(), std::chrono::milliseconds(1250));
+    now += 6'000'000'000;
+    w.unfocused.store(true);
+    w.check();
+    EXPECT_EQ(w.Reports(), 0u);
+    w.unfocused.store(false);
+    w.check();
+    w.check();
+    EXPECT_EQ(w.Reports(), 1u);
+    EXPECT_EQ(cap.w.contains("[WATCHDOG] main thread stalled for 6s | phase=startup | scene=unknown | "
+                             "snapshot=unavailable")
+                  .size(),
+              1u);
+    w.markProgress("update_begin", "", "");
+    now += 6'000'000'000;
+    w.check();
+    EXPECT_EQ(w.Reports(), 2u);
+}
+
+TEST(Watchdog, Switch) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        bool on;
+        int64_t ms;
+    };
+    const Case cases[] = {
+        {"unset", {}, true, 5000},
+        {"mixed case stays on", {{"HALCYONWARDE_FREEZE_WATCHDOG", "Off"}}, true, 5000},
+        {"false", {{"HALCYONWARDE_FREEZE_WATCHDOG", "false"}}, false, 0},
+        {"250 ms", {{"HALCYONWARDE_FREEZE_WATCHDOG_TIMEOUT_MS", "250"}}, true, 250},
+        {"zero", {{"HALCYONWARDE_FREEZE_WATCHDOG_TIMEOUT_MS", "0"}}, true, 5000},
+        {"negative", {{"HALCYONWARDE_FREEZE_WATCHDOG_TIMEOUT_MS", "-5"}}, true, 5000},
+        {"text", {{"HALCYONWARDE_FREEZE_WATCHDOG_TIMEOUT_MS", "abc"}}, true, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t got = 0;
+        bool on = StartFreezeWatchdogIfEnabled(
+            [&](std::chrono::nanoseconds t) { got = std::chrono::duration_cast<std::chrono::milliseconds>(t).count(); },
+            [&](std::string_view n) {
+                auto it = c.env.find(std::string(n));
+                return it == c.env.end() ? std::string() : it->second;
+            });
+        EXPECT_EQ(on, c.on);
+        EXPECT_EQ(got, c.ms);
+    }
+}
+
+TEST(Pprof, OnlyOneStartsIt) {
+    for (const char* v : {"", "true", "2"}) {
+        EXPECT_FALSE(StartPprofIfEnabled([&](std::string_view) { return std::string(v); })) << v;
+    }
+}
+
+// ---- the gameplay scene's save access ----
+
+TEST(GameplaySaveAdapter, RecordsKeepTheBest) {
+    auto dir = std::filesystem::temp_directory_path() / "hw_game_save_test";
+    std::filesystem::create_directories(dir);
+    auto m = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(dir.string()));
+    ASSERT_TRUE(m->LoadProfile(0));
+    GameplaySaveAdapter a(m);
+    a.SetStarRating(3, 2);
+    a.SetStarRating(3, 1);
+    a.AddCrystals(5);
+    a.AddCrystals(-9);
+    auto [record, crystals] = a.UpdateDailyTrialRecord("2026-12-15", 10, 500);
+    EXPECT_TRUE(record);
+    EXPECT_FALSE(a.UpdateDailyTrialRecord("2026-12-15", 12, 400).first);
+    EXPECT_EQ(crystals, 0);
+    auto p = m->ProfileSnapshot();
+    EXPECT_EQ(p.StarRatings->at(3), 2);
+    EXPECT_EQ(p.Crystals, 0);
+    EXPECT_EQ(p.DailyTrialWaves->at("2026-12-15"), 12);
+    m->Close();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace hw::game

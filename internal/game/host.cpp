@@ -1,0 +1,468 @@
+#include "internal/game/host.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fork/drovik/cursor.hpp"
+#include "fork/drovik/input.hpp"
+#include "fork/drovik/internal/inputstate/inputstate.hpp"
+#include "fork/drovik/window.hpp"
+#include "internal/core/log.hpp"
+#include "internal/save/manager.hpp"
+
+namespace hw::game {
+
+std::string SceneIDString(SceneID id) {
+    switch (id) {
+        case SceneMainMenu: return "main_menu";
+        case SceneProfileSelect: return "profile_select";
+        case SceneStageSelect: return "stage_select";
+        case SceneGameplay: return "gameplay";
+        case ScenePause: return "pause";
+        case SceneGameOver: return "game_over";
+        case SceneVictory: return "victory";
+        case SceneCredits: return "credits";
+        case SceneMapEditor: return "map_editor";
+        case SceneRogue: return "rogue";
+        default: return Sprintf("scene_%d", id);
+    }
+}
+
+namespace {
+
+constexpr double fadeStep = 1.0 / 15.0;
+constexpr double tickStep = 1.0 / 60.0;
+
+class realEngineView final : public EngineView {
+public:
+    bool IsFocused() override { return drovik::IsFocused(); }
+    bool IsFullscreen() override { return drovik::IsFullscreen(); }
+    void SetFullscreen(bool on) override { drovik::SetFullscreen(on); }
+    bool F11JustPressed() override { return drovik::inputstate::Get().IsKeyJustPressed(drovik::KeyF11); }
+    bool PrimaryJustPressed() override {
+        return drovik::inputstate::Get().IsMouseButtonJustPressed(drovik::MouseButtonLeft);
+    }
+    std::pair<int, int> CursorPosition() override { return drovik::CursorPosition(); }
+    double ActualFPS() override { return drovik::ActualFPS(); }
+    void SetCursorMode(int64_t mode) override { drovik::SetCursorMode(mode); }
+    void SetCursorShape(int64_t shape) override { drovik::SetCursorShape(shape); }
+};
+
+}  // namespace
+
+std::unique_ptr<EngineView> newEngineView() { return std::make_unique<realEngineView>(); }
+
+Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts.Engine)) {
+    prepareStallDiagnostics();
+    if (!Save) Save = std::shared_ptr<save::Manager>(save::Manager::NewManager());
+    if (!engine) engine = newEngineView();
+    // No post-processing renderers and no audio manager exist yet: their
+    // steps stay idle (the start-up says so once).
+    aaMode = 1;
+    engine->SetCursorMode(1);
+    appliedCursorMode = 1;
+}
+
+Game::~Game() { Close(); }
+
+void Game::RegisterScene(SceneID id, Scene* scene) { scenes[id] = scene; }
+
+void Game::SetScene(SceneID id) {
+    if (nextScene && *nextScene == id) return;
+    log::Printf("[SCENE] queued %s -> %s", currentScene != nullptr ? SceneIDString(currentSceneID) : "none",
+                SceneIDString(id));
+    nextScene = id;
+}
+
+void Game::SetReturnToRogue() {
+    auto it = scenes.find(SceneStageSelect);
+    if (it == scenes.end()) return;
+    if (auto* r = dynamic_cast<rogueReturner*>(it->second)) r->SetReturnToRogue();
+}
+
+bool Game::StartupReady() const { return !warmupErr && warmupDone; }
+
+void Game::EnableFreezeWatchdog(std::chrono::nanoseconds timeout) {
+    if (watchdog) watchdog->Stop();
+    if (timeout.count() <= 0) timeout = std::chrono::seconds(5);
+    watchdog = std::make_unique<freezeWatchdog>(timeout);
+    refreshFreezeWatchdogSnapshot("startup");
+}
+
+void Game::DisableFreezeWatchdog() {
+    if (watchdog) watchdog->Stop();
+    watchdog.reset();
+}
+
+void Game::markFreezeWatchdogProgress(std::string_view phase) {
+    if (!watchdog) return;
+    {
+        std::lock_guard l(watchdog->mu);
+        watchdog->phase.assign(phase);
+        if (watchdog->sceneID != currentSceneID) {
+            watchdog->sceneID = currentSceneID;
+            watchdog->scene = "scene=" + SceneIDString(currentSceneID);
+        }
+    }
+    watchdog->lastNanos.store(watchdog->now());
+    watchdog->seq.fetch_add(1);
+}
+
+void Game::refreshFreezeWatchdogSnapshot(std::string_view phase) {
+    if (!watchdog) return;
+    auto& w = *watchdog;
+    bool changed = w.sceneID != currentSceneID;
+    bool fresh = phase == "startup" || phase == "scene_enter";
+    if (!w.providersReady || changed || fresh) {
+        w.appendProvider = dynamic_cast<debugSnapshotAppender*>(currentScene);
+        w.stringProvider = w.appendProvider == nullptr ? dynamic_cast<DebugSnapshotProvider*>(currentScene) : nullptr;
+        w.providersReady = true;
+    }
+    bool copy = true;
+    if (w.appendProvider != nullptr) {
+        w.scratch.clear();
+        w.appendProvider->AppendDebugSnapshot(w.scratch);
+    } else if (w.stringProvider != nullptr) {
+        std::string s = w.stringProvider->DebugSnapshot();
+        auto b = s.find_first_not_of(" \t\r\n");
+        auto e = s.find_last_not_of(" \t\r\n");
+        w.scratch.assign(b == std::string::npos ? std::string_view{} : std::string_view(s).substr(b, e - b + 1));
+    } else if (changed || fresh) {
+        if (currentScene == nullptr) {
+            w.scratch.assign("snapshot=no-scene");
+        } else {
+            w.scratch.assign("type=");
+            w.scratch.append(typeid(*currentScene).name());
+        }
+    } else {
+        copy = false;
+    }
+    {
+        std::lock_guard l(w.mu);
+        if (changed) {
+            w.sceneID = currentSceneID;
+            w.scene = "scene=" + SceneIDString(currentSceneID);
+        }
+        if (copy) w.snapshot.assign(w.scratch);
+        w.phase.assign(phase);
+    }
+    w.lastNanos.store(w.now());
+    w.seq.fetch_add(1);
+}
+
+void Game::prepareSceneProviders() {
+    providers = {};
+    providers.cursor = dynamic_cast<CursorSelectableProvider*>(currentScene);
+    providers.emissive = dynamic_cast<EmissiveDrawer*>(currentScene);
+    providers.shake = dynamic_cast<ScreenShakeProvider*>(currentScene);
+    providers.overlay = dynamic_cast<OverlayDrawer*>(currentScene);
+    providers.layout = dynamic_cast<LayoutChangeHandler*>(currentScene);
+    providers.renderTargets = dynamic_cast<RenderTargetMetricsProvider*>(currentScene);
+    presentedLayoutRevision = 0;
+    providers.ready = true;
+}
+
+void Game::ensureSceneProviders() {
+    if (!providers.ready) prepareSceneProviders();
+}
+
+Result<void> Game::Update() {
+    markUpdateStart();
+    if (PlatformUpdate) PlatformUpdate();
+    markFreezeWatchdogProgress("update_begin");
+
+    bool focused = engine->IsFocused();
+    if (watchdog) {
+        watchdog->unfocused.store(!focused);
+        if (focused && !wasFocused) watchdog->lastNanos.store(watchdog->now());
+    }
+    wasFocused = focused;
+
+    commitLayoutResize();
+    refreshSafeAreaForCurrentLayout();
+    prepareSceneLayout();
+
+    if (warmupErr) {
+        markUpdateEnd();
+        return Fail(*warmupErr);
+    }
+    if (!warmupDone) {
+        markFreezeWatchdogProgress("update_shader_loading");
+        markUpdateEnd();
+        return Ok();
+    }
+
+    if (currentSceneID < 3 && currentScene != nullptr && engine->PrimaryJustPressed()) {
+        auto [cx, cy] = engine->CursorPosition();
+        auto [rx, ry] = InputPositionRef(cx, cy);
+        auto& l = game::Layout();
+        log::Printf(
+            "[MENU INPUT] primary_press scene=%s focused=%t cursor_layout=(%d,%d) cursor_ref=(%.1f,%.1f) "
+            "layout=%dx%d reference=%dx%d scale=%.4f",
+            SceneIDString(currentSceneID), focused, cx, cy, rx, ry, l.physWidth, l.physHeight, l.ScreenWidth,
+            l.ScreenHeight, l.layoutScale);
+    }
+
+    if (engine->F11JustPressed()) {
+        bool fs = !engine->IsFullscreen();
+        engine->SetFullscreen(fs);
+        if (Save) Save->SetFullscreen(fs);
+    }
+
+    for (auto* s : tickServices) s->Update(tickStep);
+
+    updateSceneSwitch();
+
+    if (Audio != nullptr) {
+        double fps = engine->ActualFPS();
+        if (fps > 30) Audio->SetWaveformTargetHz(std::round(fps));
+        Audio->Update();
+    }
+
+    if (!devConsoleOpen && currentScene != nullptr) {
+        markFreezeWatchdogProgress("update_scene");
+        if (auto r = currentScene->Update(); !r) {
+            markUpdateEnd();
+            return r;
+        }
+        refreshFreezeWatchdogSnapshot("update_complete");
+    }
+    markFreezeWatchdogProgress("update_complete");
+    markUpdateEnd();
+    return Ok();
+}
+
+void Game::updateSceneSwitch() {
+    if (nextScene) {
+        if (!sceneFading) {
+            sceneFading = true;
+            sceneFadeAlpha = 0;
+        }
+        sceneFadeAlpha += fadeStep;
+        if (sceneFadeAlpha >= 1) {
+            sceneFadeAlpha = 1;
+            if (currentScene != nullptr) currentScene->OnExit();
+            SceneID id = *nextScene;
+            auto it = scenes.find(id);
+            currentScene = it == scenes.end() ? nullptr : it->second;
+            currentSceneID = id;
+            prepareSceneProviders();
+            if (currentScene != nullptr) currentScene->OnEnter();
+            log::Printf("[SCENE] entered %s", SceneIDString(id));
+            nextScene.reset();
+            sceneFading = false;
+            markFreezeWatchdogProgress("scene_enter");
+            refreshFreezeWatchdogSnapshot("scene_enter");
+        }
+        return;
+    }
+    if (sceneFadeAlpha > 0) sceneFadeAlpha = std::max(0.0, sceneFadeAlpha - fadeStep);
+}
+
+void Game::Close() {
+    if (closed) return;
+    closed = true;
+    DisableFreezeWatchdog();
+    // Render targets, bloom and the Joy-Con input belong to packages not in
+    // this build yet.
+    if (Audio != nullptr) Audio->Close();
+    if (Save) Save->Close();
+}
+
+// ---- Layout ----
+
+std::pair<int, int> Game::Layout(int w, int h) {
+    auto [pw, ph] = LayoutF(w, h);
+    return {static_cast<int>(pw), static_cast<int>(ph)};
+}
+
+std::pair<double, double> Game::LayoutF(double ow, double oh) {
+    if (std::isfinite(ow) && std::isfinite(oh) && ow >= 1 && oh >= 1) {
+        if (IsDesktop()) {
+            prepareLayoutResize(std::max<int64_t>(640, static_cast<int64_t>(ow)),
+                                std::max<int64_t>(480, static_cast<int64_t>(oh)));
+        } else {
+            prepareLayoutResize(std::max<int64_t>(1, static_cast<int64_t>(ow)),
+                                std::max<int64_t>(1, static_cast<int64_t>(oh)));
+        }
+    }
+    auto& l = game::Layout();
+    return {static_cast<double>(l.physWidth), static_cast<double>(l.physHeight)};
+}
+
+std::pair<int, int> Game::OffscreenCapacity() {
+    auto [w, h] = MobileRenderCapacity();
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+void Game::commitLayoutResize() {
+    auto& l = game::Layout();
+    if (!l.layoutDirty || !l.pending.pending) return;
+    if (l.pending.ssaa != l.SSAARenderScale || l.pending.renderScale != l.renderResolutionScale) return;
+    int64_t prevW = l.pending.prevWidth, prevH = l.pending.prevHeight;
+    resizeBuffers();
+    l.layoutDirty = false;
+    l.pending = {};
+    if (IsDesktop() && prevW > 0) {
+        int64_t dx = l.outsideWidth - prevW, dy = l.outsideHeight - prevH;
+        if (dx * dx + dy * dy >= 40001) {
+            if (Toasts != nullptr)
+                Toasts->Push("Resolution Changed", Sprintf("%d×%d", l.outsideWidth, l.outsideHeight),
+                             "Adjust in Settings if needed");
+        }
+    }
+}
+
+void Game::resizeBuffers() {
+    // The render-target buffers arrive with the post-processing package; the
+    // scene draws straight into the engine's off-screen image until then.
+    PrepareGameplayDrawScratch(gameplayDrawScratchVertices);
+}
+
+void Game::prepareSceneLayout() {
+    ensureSceneProviders();
+    auto m = CurrentLayoutMetrics();
+    auto& l = game::Layout();
+    if (m.Revision == presentedLayoutRevision && l.physWidth == presentedPhysWidth &&
+        l.physHeight == presentedPhysHeight)
+        return;
+    presentedLayoutRevision = m.Revision;
+    presentedPhysWidth = l.physWidth;
+    presentedPhysHeight = l.physHeight;
+    if (providers.layout != nullptr) providers.layout->LayoutChanged();
+}
+
+void Game::PrepareGameplayDrawScratch(int64_t n) { gameplayDrawScratchVertices = n < 5 ? 4 : n; }
+
+// ---- Render settings ----
+
+void Game::SetBloomQuality(int64_t) {}
+int64_t Game::GetBloomQuality() const { return 1; }
+void Game::SetEmissiveBloomBrightness(int64_t) {}
+int64_t Game::GetEmissiveBloomBrightness() const { return 100; }
+void Game::SetEmissiveBloomDarkness(int64_t) {}
+int64_t Game::GetEmissiveBloomDarkness() const { return 100; }
+void Game::SetChromaticAberrationEnabled(bool) {}
+bool Game::IsChromaticAberrationEnabled() const { return false; }
+void Game::SetScanlinesEnabled(bool) {}
+bool Game::IsScanlinesEnabled() const { return false; }
+void Game::SetDualThresholdBloomEnabled(bool) {}
+bool Game::IsDualThresholdBloomEnabled() const { return false; }
+
+void Game::SetAAMode(int64_t m) {
+    m = std::clamp<int64_t>(m, 0, 4);
+    aaMode = m;
+    fxaaEnabled = m == 1;
+}
+
+int64_t Game::effectiveAAMode() const {
+    // No driver of this build offers MetalFX spatial upscaling.
+    return aaMode == 4 ? 3 : aaMode;
+}
+
+namespace {
+constexpr double metalFXScales[4] = {1.0, 0.75, 0.67, 0.5};
+}
+
+void Game::SetMetalFXQuality(int64_t i) {
+    i = std::clamp<int64_t>(i, 0, 3);
+    metalfxQuality = i;
+    SetRenderResolutionScale(ClampRenderResolutionScale(metalFXScales[i]));
+}
+
+int64_t Game::GetMetalFXQuality() const {
+    double s = ClampRenderResolutionScale(RenderResolutionScale());
+    for (int64_t i = 0; i < 4; ++i)
+        if (std::abs(metalFXScales[i] - s) <= 0.01) return i;
+    return -1;
+}
+
+void Game::SetHDR(bool on) {
+    if (on) log::Printf("Warning: Could not toggle HDR: %v", Errorf("HDR output is not available"));
+    MarkLayoutDirty();
+}
+void Game::SetHDRBrightness(int64_t) {}
+int64_t Game::GetHDRBrightness() const { return 100; }
+void Game::SetHDRDarkness(int64_t) {}
+int64_t Game::GetHDRDarkness() const { return 100; }
+void Game::SetColorblindMode(int64_t) {}
+int64_t Game::GetColorblindMode() const { return 0; }
+
+double Game::EstimateVRAMUsageMB() {
+    ensureSceneProviders();
+    auto pow2 = [](int64_t v) {
+        int64_t p = 16;
+        while (p < v) p <<= 1;
+        return p;
+    };
+    auto [cw, ch] = MobileRenderCapacity();
+    double bytes = static_cast<double>(pow2(cw) * pow2(ch) * 4);
+    if (providers.renderTargets != nullptr) bytes += static_cast<double>(providers.renderTargets->RenderTargetBytes());
+    return bytes / (1024.0 * 1024.0);
+}
+
+uint64_t Game::RenderTargetAllocations() {
+    ensureSceneProviders();
+    return providers.renderTargets != nullptr ? providers.renderTargets->RenderTargetAllocations() : 0;
+}
+
+// ---- Adaptive render tiers ----
+
+void Game::captureAdaptiveRenderBaseline() {
+    auto& a = adaptiveRender;
+    a.baseBloomEnabled = bloomEnabled && bloomRendererPresent;
+    a.baseBloomQuality = GetBloomQuality();
+    a.baseRenderResolutionScale = ClampRenderResolutionScale(RenderResolutionScale());
+    a.appliedTier = 0;
+    a.baselineCaptured = true;
+}
+
+std::vector<adaptiveRenderAction> Game::adaptiveRenderActions() const {
+    const auto& a = adaptiveRender;
+    std::vector<adaptiveRenderAction> out;
+    double base = ClampRenderResolutionScale(a.baseRenderResolutionScale);
+    std::vector<double> steps;
+    for (double s : {0.75, 0.67, 0.5})
+        if (s < base - 0.01) steps.push_back(s);
+    bool scaleAllowed = !engine->IsFullscreen() || IsPhone();
+    if (a.baseBloomEnabled && a.baseBloomQuality >= 1)
+        out.push_back({a.baseBloomQuality - 1, 0, true, false});
+    if (scaleAllowed && !steps.empty()) out.push_back({0, steps[0], false, true});
+    if (a.baseBloomEnabled && a.baseBloomQuality > 1) out.push_back({0, 0, true, false});
+    if (scaleAllowed && steps.size() > 1) out.push_back({0, steps[1], false, true});
+    return out;
+}
+
+int64_t Game::AdaptiveRenderCapacity() {
+    if (!adaptiveRender.baselineCaptured) captureAdaptiveRenderBaseline();
+    return static_cast<int64_t>(adaptiveRenderActions().size());
+}
+
+void Game::SetAdaptiveRenderTier(int64_t n) {
+    if (!adaptiveRender.baselineCaptured) captureAdaptiveRenderBaseline();
+    auto acts = adaptiveRenderActions();
+    n = std::clamp<int64_t>(n, 0, static_cast<int64_t>(acts.size()));
+    int64_t quality = adaptiveRender.baseBloomQuality;
+    double scale = adaptiveRender.baseRenderResolutionScale;
+    for (int64_t i = 0; i < n; ++i) {
+        if (acts[i].applyBloom) quality = acts[i].bloomQuality;
+        if (acts[i].applyScale) scale = acts[i].renderResolutionScale;
+    }
+    if (quality != GetBloomQuality()) SetBloomQuality(quality);
+    scale = ClampRenderResolutionScale(scale);
+    if (std::abs(scale - RenderResolutionScale()) > 0.001) SetRenderResolutionScale(scale);
+    adaptiveRender.appliedTier = n;
+}
+
+void Game::CaptureAdaptiveRenderBaseline() {
+    captureAdaptiveRenderBaseline();
+    SetAdaptiveRenderTier(0);
+}
+
+void Game::RestoreAdaptiveRenderBaseline() {
+    if (!adaptiveRender.baselineCaptured) return;
+    SetAdaptiveRenderTier(0);
+    adaptiveRender = {};
+}
+
+}  // namespace hw::game

@@ -1,0 +1,272 @@
+#pragma once
+
+// The Game host: the one object the engine drives. It owns the scene table,
+// the current scene and a queued switch with a fade, the services shared
+// with every scene, the frame composition and the cursor presentation.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/run.hpp"
+#include "fork/drovik/shader.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/game/scene.hpp"
+#include "internal/game/watchdog.hpp"
+
+namespace hw::save {
+class Manager;
+}
+
+namespace hw::game {
+
+// What the host reads of the engine each tick and frame; the real one calls
+// the engine, tests hand in their own.
+class EngineView {
+public:
+    virtual ~EngineView() = default;
+    virtual bool IsFocused() = 0;
+    virtual bool IsFullscreen() = 0;
+    virtual void SetFullscreen(bool on) = 0;
+    virtual bool F11JustPressed() = 0;
+    virtual bool PrimaryJustPressed() = 0;
+    virtual std::pair<int, int> CursorPosition() = 0;
+    virtual double ActualFPS() = 0;
+    virtual void SetCursorMode(int64_t mode) = 0;
+    virtual void SetCursorShape(int64_t shape) = 0;
+};
+std::unique_ptr<EngineView> newEngineView();
+
+// The audio manager as the host drives it; absent until audio lands.
+class AudioManager {
+public:
+    virtual ~AudioManager() = default;
+    virtual void SetWaveformTargetHz(double hz) = 0;
+    virtual void Update() = 0;
+    virtual void Close() = 0;
+};
+
+// The per-tick hooks of services that plug into the host: toasts, the
+// gamepad and actions, the developer console and the agent bridge.
+class TickService {
+public:
+    virtual ~TickService() = default;
+    virtual void Update(double step) = 0;
+};
+// Something drawn over the frame after the scene (toasts, console).
+class FrameOverlay {
+public:
+    virtual ~FrameOverlay() = default;
+    virtual void Draw(drovik::Image* screen) = 0;
+};
+
+// The host's notification toasts as it pushes them.
+class ToastQueue {
+public:
+    virtual ~ToastQueue() = default;
+    virtual void Push(std::string_view title, std::string_view message, std::string_view description) = 0;
+};
+
+struct adaptiveRenderAction {
+    int64_t bloomQuality = 0;
+    double renderResolutionScale = 1;
+    bool applyBloom = false, applyScale = false;
+};
+struct adaptiveRenderState {
+    std::array<adaptiveRenderAction, 4> actions{};
+    int64_t actionCount = 0;
+    bool baselineCaptured = false;
+    bool baseBloomEnabled = false;
+    int64_t baseBloomQuality = 1;
+    double baseRenderResolutionScale = 1;
+    int64_t appliedTier = 0;
+};
+
+struct GameOptions {
+    // The save manager; built from the process's own when absent.
+    std::shared_ptr<save::Manager> Save;
+    std::unique_ptr<EngineView> Engine;
+};
+
+class Game final : public drovik::Game, public drovik::LayoutFer, public drovik::OffscreenCapacityProvider {
+public:
+    explicit Game(GameOptions opts = {});
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    void RegisterScene(SceneID id, Scene* scene);
+    void SetScene(SceneID id);
+    void SetReturnToRogue();
+
+    // The engine's calls.
+    Result<void> Update() override;
+    void Draw(drovik::Image* screen) override;
+    std::pair<int, int> Layout(int outsideWidth, int outsideHeight) override;
+    std::pair<double, double> LayoutF(double outsideWidth, double outsideHeight) override;
+    std::pair<int, int> OffscreenCapacity() override;
+
+    bool StartupReady() const;
+    void EnableFreezeWatchdog(std::chrono::nanoseconds timeout);
+    void DisableFreezeWatchdog();
+    void Close();
+
+    // Render settings (the hub's bloom controller and the saved settings).
+    void SetBloomEnabled(bool on) { bloomEnabled = on && bloomRendererPresent; }
+    bool IsBloomEnabled() const { return bloomEnabled; }
+    void SetBloomQuality(int64_t q);
+    int64_t GetBloomQuality() const;
+    void SetFXAAEnabled(bool on) { fxaaEnabled = on && fxaaRendererPresent; }
+    bool IsFXAAEnabled() const { return fxaaEnabled; }
+    void SetEmissiveBloomEnabled(bool on) { emissiveBloomEnabled = on && bloomRendererPresent; }
+    bool IsEmissiveBloomEnabled() const { return emissiveBloomEnabled; }
+    void SetEmissiveBloomBrightness(int64_t v);
+    int64_t GetEmissiveBloomBrightness() const;
+    void SetEmissiveBloomDarkness(int64_t v);
+    int64_t GetEmissiveBloomDarkness() const;
+    void SetChromaticAberrationEnabled(bool on);
+    bool IsChromaticAberrationEnabled() const;
+    void SetScanlinesEnabled(bool on);
+    bool IsScanlinesEnabled() const;
+    void SetDualThresholdBloomEnabled(bool on);
+    bool IsDualThresholdBloomEnabled() const;
+    void SetRCASEnabled(bool on) { rcasEnabled = on; }
+    bool IsRCASEnabled() const { return rcasEnabled; }
+    void SetAAMode(int64_t m);
+    int64_t GetAAMode() const { return aaMode; }
+    int64_t effectiveAAMode() const;
+    void SetMetalFXQuality(int64_t i);
+    int64_t GetMetalFXQuality() const;
+    void SetHDR(bool on);
+    void SetHDRBrightness(int64_t v);
+    int64_t GetHDRBrightness() const;
+    void SetHDRDarkness(int64_t v);
+    int64_t GetHDRDarkness() const;
+    void SetColorblindMode(int64_t m);
+    int64_t GetColorblindMode() const;
+    double EstimateVRAMUsageMB();
+    uint64_t RenderTargetAllocations();
+
+    // The gameplay scene's adaptive render controller.
+    void CaptureAdaptiveRenderBaseline();
+    int64_t AdaptiveRenderCapacity();
+    int64_t AdaptiveRenderTier() const { return adaptiveRender.appliedTier; }
+    void SetAdaptiveRenderTier(int64_t n);
+    void RestoreAdaptiveRenderBaseline();
+    void PrepareGameplayDrawScratch(int64_t vertices);
+
+    // Services plugged in at start-up.
+    void AddTickService(TickService* s) { tickServices.push_back(s); }
+    void AddFrameOverlay(FrameOverlay* o) { frameOverlays.push_back(o); }
+    void SetAudio(AudioManager* a) { Audio = a; }
+    // The shaders warmed up one per frame behind the progress bar, and the
+    // deferred bake that waits for them; collected once, on the first
+    // warm-up frame.
+    void SetWarmupShaderSource(std::function<std::vector<drovik::Shader*>()> collect,
+                               std::function<void()> afterWarmup) {
+        collectWarmupShaders = std::move(collect), finishWarmup = std::move(afterWarmup);
+    }
+
+    // Read by scenes, tests and the start-up.
+    SceneID CurrentSceneID() const { return currentSceneID; }
+    Scene* CurrentScene() const { return currentScene; }
+    std::optional<SceneID> QueuedScene() const { return nextScene; }
+    double SceneFadeAlpha() const { return sceneFadeAlpha; }
+    int64_t DrawCount() const { return drawCount; }
+    freezeWatchdog* FreezeWatchdog() const { return watchdog.get(); }
+    const std::shared_ptr<save::Manager>& SaveManager() const { return Save; }
+
+    // Player identity handed to the gameplay scene; empty in this build.
+    std::string SteamPersonaName, SteamID;
+    std::function<void()> PlatformUpdate;
+    AudioManager* Audio = nullptr;
+    ToastQueue* Toasts = nullptr;
+    bool devConsoleOpen = false;  // the console takes the tick's input while open
+
+    // Mouse cursor presentation, per frame inside Draw.
+    void drawCursors(drovik::Image* target, bool capturing);
+    bool cursorSelectableAt(double x, double y);
+    // The shake scale after one frame with the live cursor at (x, y); exposed for tests.
+    double updateShake(double x, double y);
+
+private:
+    struct sceneProviders {
+        bool ready = false;
+        CursorSelectableProvider* cursor = nullptr;
+        EmissiveDrawer* emissive = nullptr;
+        ScreenShakeProvider* shake = nullptr;
+        OverlayDrawer* overlay = nullptr;
+        LayoutChangeHandler* layout = nullptr;
+        RenderTargetMetricsProvider* renderTargets = nullptr;
+    };
+
+    void prepareSceneProviders();
+    void ensureSceneProviders();
+    void commitLayoutResize();
+    void prepareSceneLayout();
+    void resizeBuffers();
+    void updateSceneSwitch();
+    void markFreezeWatchdogProgress(std::string_view phase);
+    void refreshFreezeWatchdogSnapshot(std::string_view phase);
+    void fillRect(drovik::Image* dst, double x, double y, double w, double h, uint8_t r, uint8_t g, uint8_t b,
+                  uint8_t a);
+    void drawLoadingBar(drovik::Image* screen);
+    bool setPlatformMouseCursor(int64_t style, bool selectable);
+    bool clearPlatformMouseCursor();
+    std::vector<adaptiveRenderAction> adaptiveRenderActions() const;
+    void captureAdaptiveRenderBaseline();
+
+    std::shared_ptr<save::Manager> Save;
+    std::unique_ptr<EngineView> engine;
+
+    Scene* currentScene = nullptr;
+    SceneID currentSceneID = -1;
+    std::map<SceneID, Scene*> scenes;
+    std::optional<SceneID> nextScene;
+    sceneProviders providers;
+    double sceneFadeAlpha = 0;
+    bool sceneFading = false;
+    int64_t drawCount = 0;
+    bool warmupDone = false;
+    bool warmupStarted = false;
+    std::vector<drovik::Shader*> warmupShaders;
+    int64_t warmupIndex = 0, warmupTotal = 0;
+    std::function<std::vector<drovik::Shader*>()> collectWarmupShaders;
+    std::function<void()> finishWarmup;
+    std::optional<Error> warmupErr;
+    uint64_t presentedLayoutRevision = 0;
+    int64_t presentedPhysWidth = 0, presentedPhysHeight = 0;
+
+    int64_t aaMode = 1;
+    int64_t metalfxQuality = 0;
+    bool rcasEnabled = false, fxaaEnabled = false, bloomEnabled = false, emissiveBloomEnabled = false;
+    // The post-processing renderers are not part of this build; their
+    // passes and setters stay idle and their getters answer neutrally.
+    bool bloomRendererPresent = false, fxaaRendererPresent = false;
+    adaptiveRenderState adaptiveRender;
+    int64_t gameplayDrawScratchVertices = 4;
+    drovik::Image* preparedDrawScreen = nullptr;
+
+    double shakeLastX = 0, shakeLastY = 0, shakeVelX = 0, shakeVelY = 0, shakeScale = 0;
+    bool shakeSeen = false;
+    int64_t nativeCursorStyle = -1;
+    bool nativeCursorSelectable = false, nativeCursorInstalled = false, nativeCursorUnavailable = false;
+    int64_t appliedCursorMode = -1, appliedCursorShape = -1;
+
+    std::unique_ptr<freezeWatchdog> watchdog;
+    bool wasFocused = false;
+    std::vector<TickService*> tickServices;
+    std::vector<FrameOverlay*> frameOverlays;
+    std::unique_ptr<drovik::Image> whitePixel;
+    drovik::DrawImageOptions rectOp;
+    bool closed = false;
+};
+
+}  // namespace hw::game

@@ -1,0 +1,180 @@
+#include "internal/game/watchdog.hpp"
+
+#include <boost/stacktrace.hpp>
+
+#include <charconv>
+#include <sstream>
+
+#include "fork/drovik/exp/perflog/perflog.hpp"
+#include "internal/core/format.hpp"
+
+namespace hw::game {
+
+int64_t wallNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+namespace {
+
+constexpr int64_t stallThresholdNs = 50'000'000;
+constexpr int64_t stallRateLimitNs = 100'000'000;
+
+struct stallState {
+    std::atomic<int64_t> updateStart{0}, drawStart{0}, lastLine{0};
+    std::mutex mu;
+    drovik::perflog::Buffer buf;
+    std::once_flag prepared;
+};
+
+stallState& stalls() {
+    static stallState s;
+    return s;
+}
+
+void markStart(std::atomic<int64_t>& slot) { slot.store(wallNowNs()); }
+
+void markEnd(std::atomic<int64_t>& slot, std::string_view kind) {
+    int64_t start = slot.exchange(0);
+    if (start == 0) return;
+    int64_t now = wallNowNs();
+    int64_t elapsed = now - start;
+    if (elapsed >= stallThresholdNs) logStall(kind, now, elapsed);
+}
+
+}  // namespace
+
+void prepareStallDiagnostics() {
+    auto& s = stalls();
+    std::call_once(s.prepared, [&] { s.buf.Prepare(__FILE__, __LINE__); });
+}
+
+void markUpdateStart() { markStart(stalls().updateStart); }
+void markUpdateEnd() { markEnd(stalls().updateStart, "UPDATE"); }
+void markDrawStart() { markStart(stalls().drawStart); }
+void markDrawEnd() { markEnd(stalls().drawStart, "DRAW"); }
+
+void logStall(std::string_view kind, int64_t now, int64_t elapsed) {
+    auto& s = stalls();
+    int64_t last = s.lastLine.load();
+    if (now - last < stallRateLimitNs) return;
+    if (!s.lastLine.compare_exchange_strong(last, now)) return;
+    prepareStallDiagnostics();
+    std::lock_guard l(s.mu);
+    auto t = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(now)));
+    s.buf.Begin(t)
+        .Line()
+        .Text("[STALL] ")
+        .Text(kind)
+        .Text(" took ")
+        .Duration((elapsed + 500) / 1000 * 1000)
+        .Text(" (threshold=")
+        .Duration(stallThresholdNs)
+        .Text(")");
+    s.buf.Flush();
+}
+
+void setStallOutputForTesting(log::Writer* w) {
+    prepareStallDiagnostics();
+    stalls().buf.SetOutputForTesting(w);
+}
+
+void resetStallStateForTesting() {
+    stalls().lastLine.store(0);
+    stalls().updateStart.store(0);
+    stalls().drawStart.store(0);
+}
+
+freezeWatchdog::freezeWatchdog(std::chrono::nanoseconds timeout, NowFn nowFn)
+    : now(nowFn ? std::move(nowFn) : NowFn(&wallNowNs)),
+      timeout(timeout),
+      interval(std::max<std::chrono::nanoseconds>(timeout / 4, std::chrono::milliseconds(250))),
+      clock(interval) {
+    snapshot.reserve(1024);
+    scratch.reserve(1024);
+    markProgress("startup", "scene=unknown", "snapshot=unavailable");
+    task = std::jthread([this] { loop(); });
+}
+
+freezeWatchdog::~freezeWatchdog() { Stop(); }
+
+void freezeWatchdog::Stop() {
+    clock.Stop();
+    if (task.joinable()) task.join();
+    clock.Stop();
+}
+
+void freezeWatchdog::markProgress(std::string_view ph, std::string_view sc, std::string_view snap) {
+    {
+        std::lock_guard l(mu);
+        if (!ph.empty()) phase.assign(ph);
+        if (!sc.empty()) scene.assign(sc);
+        if (!snap.empty()) snapshot.assign(snap);
+    }
+    lastNanos.store(now());
+    seq.fetch_add(1);
+}
+
+void freezeWatchdog::loop() {
+    while (clock.Wait()) check();
+}
+
+void freezeWatchdog::check() {
+    int64_t last = lastNanos.load();
+    if (last == 0) return;
+    int64_t since = now() - last;
+    if (since < timeout.count() || unfocused.load()) return;
+    uint64_t s = seq.load();
+    if (s == dumpSeq.load()) return;
+    dumpSeq.store(s);
+    std::string ph, sc, snap;
+    {
+        std::lock_guard l(mu);
+        ph = phase, sc = scene, snap = snapshot;
+    }
+    log::Printf("[WATCHDOG] main thread stalled for %v | phase=%s | %s | %s", std::chrono::nanoseconds(since), ph,
+                sc, snap);
+    // Only the calling task's trace is within reach of this run time; it is
+    // cut at 1 MiB like a full dump would be.
+    std::ostringstream os;
+    os << boost::stacktrace::stacktrace();
+    std::string traces = os.str();
+    if (traces.size() > (1u << 20)) traces.resize(1u << 20);
+    log::Print("[WATCHDOG] goroutines:\n" + traces);
+    reports.fetch_add(1);
+}
+
+void StartGCPauseMonitor() {
+    static std::once_flag once;
+    std::call_once(once, [] {});
+}
+
+bool StartFreezeWatchdogIfEnabled(const std::function<void(std::chrono::nanoseconds)>& enable, const EnvLookup& env) {
+    std::string v = env("HALCYONWARDE_FREEZE_WATCHDOG");
+    if (v == "0" || v == "off" || v == "OFF" || v == "false" || v == "FALSE") return false;
+    std::chrono::nanoseconds timeout = std::chrono::seconds(5);
+    if (std::string ms = env("HALCYONWARDE_FREEZE_WATCHDOG_TIMEOUT_MS"); !ms.empty()) {
+        int64_t n = 0;
+        auto [p, ec] = std::from_chars(ms.data(), ms.data() + ms.size(), n);
+        if (ec == std::errc() && p == ms.data() + ms.size() && n >= 1) {
+            timeout = std::chrono::milliseconds(n);
+        } else {
+            log::Printf("[WATCHDOG] invalid HALCYONWARDE_FREEZE_WATCHDOG_TIMEOUT_MS=%q, using %v", ms,
+                        std::chrono::nanoseconds(timeout));
+        }
+    }
+    enable(timeout);
+    log::Printf("[WATCHDOG] enabled with timeout %v", timeout);
+    return true;
+}
+
+bool StartPprofIfEnabled(const EnvLookup& env) {
+    if (env("HALCYONWARDE_PPROF") != "1") return false;
+    log::Print("[PPROF] Starting pprof server at http://localhost:6060/debug/pprof/");
+    // This run time has no profiling pages to serve.
+    log::Print("[PPROF] Server error: no profiling pages in this build");
+    return true;
+}
+
+}  // namespace hw::game

@@ -1,0 +1,96 @@
+#include "internal/scenes/mainmenu/mainmenu.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fork/drovik/termination.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/mainmenu/fakes_test.hpp"
+
+namespace hw::mainmenu {
+namespace {
+
+using namespace testing;
+
+struct MenuFixture : ::testing::Test {
+    fakeSetter setter;
+    fakeAudio audio;
+    fakeActions actions;
+    fakePointer pointer;
+    Scene menu{&setter, &pointer};
+
+    void SetUp() override {
+        game::InitScreenClass(game::ScreenClassDesktop);
+        game::InitLayout();
+        menu.SetAudioManager(&audio);
+        menu.SetActions(&actions);
+    }
+    Result<void> tick() {
+        auto r = menu.Update();
+        pointer.clearEdges();
+        actions.pressed.clear();
+        return r;
+    }
+};
+
+TEST_F(MenuFixture, AButtonHeldOnEntryStartsOnlyByItsRelease) {
+    pointer.down = true;
+    menu.OnEnter();
+    EXPECT_EQ(audio.music, (std::vector<int64_t>{1}));
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(setter.requests.empty());
+    pointer.down = false;
+    pointer.released = true;
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneProfileSelect}));
+}
+
+TEST_F(MenuFixture, StartInputsOfConsecutiveTicksRequestOnce) {
+    menu.OnEnter();
+    actions.pressed = {ActionConfirm};
+    ASSERT_TRUE(tick());
+    pointer.touches = {7};
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(setter.requests.size(), 1u);
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
+    menu.OnEnter();  // the gate opens again on the next visit
+    pointer.pressed = true;
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(setter.requests.size(), 2u);
+}
+
+TEST_F(MenuFixture, CancelEndsTheProgramEvenWhileAStartIsQueued) {
+    menu.OnEnter();
+    actions.pressed = {ActionConfirm, ActionCancel};
+    auto r = tick();
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(drovik::IsTermination(r.error()));
+    EXPECT_EQ(setter.requests.size(), 1u);
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm, SoundCancel}));
+}
+
+TEST_F(MenuFixture, StartSourceOrder) {
+    startFrameInput in;
+    EXPECT_STREQ(in.source(), "none");
+    in.confirm = in.mouseState = true;
+    EXPECT_STREQ(in.source(), "mouse_state");
+    in.touch = true;
+    EXPECT_STREQ(in.source(), "touch");
+}
+
+TEST(StartButton, EdgesAreInside) {
+    startButtonLayout b{100, 200, 50, 48};
+    EXPECT_TRUE(b.contains(100, 200));
+    EXPECT_TRUE(b.contains(150, 248));
+    EXPECT_FALSE(b.contains(150.5, 248));
+    EXPECT_FALSE(b.contains(99.5, 220));
+}
+
+TEST(Grid, ScrollOffset) {
+    EXPECT_DOUBLE_EQ(gridOffset(0), 0);
+    EXPECT_DOUBLE_EQ(gridOffset(1), 10);
+    EXPECT_NEAR(gridOffset(7), 10, 1e-9);  // 70 mod 60
+}
+
+}  // namespace
+}  // namespace hw::mainmenu

@@ -1,0 +1,201 @@
+#include "internal/scenes/profileselect/profileselect.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fork/drovik/keys.hpp"
+#include "internal/scenes/mainmenu/fakes_test.hpp"
+
+namespace hw::profileselect {
+namespace {
+
+using namespace mainmenu::testing;
+
+struct fakeSave final : SaveManager {
+    std::array<ProfileSummary, 3> slots{};
+    std::array<bool, 3> failLoad{};
+    bool tutorialDone = false, basicsDeferred = false;
+    std::string hero;
+    std::vector<int> loaded, deleted;
+    int active = -1;
+    save::CloudSyncInfo cloud;
+
+    int64_t GetUIScale() override { return 100; }
+    bool IsHighContrastTextEnabled() override { return false; }
+    bool IsPhotosensitiveMode() override { return false; }
+    ProfileSummary PeekProfile(int slot) override { return slots[slot]; }
+    Result<void> LoadProfile(int slot) override {
+        if (failLoad[slot]) return Fail(Error("disk on fire"));
+        loaded.push_back(slot);
+        slots[slot].Exists = true;
+        active = slot;
+        return Ok();
+    }
+    bool FixtureActive() override { return false; }
+    Result<void> DeleteProfile(int slot) override {
+        deleted.push_back(slot);
+        slots[slot] = {};
+        return Ok();
+    }
+    int GetActiveSlot() override { return active; }
+    save::BindingData GetInputBindings() override { return {}; }
+    bool IsTutorialCompleted() override { return tutorialDone; }
+    std::string GetSelectedHero() override { return hero; }
+    void SetSelectedHero(const std::string& id) override { hero = id; }
+    save::TrainingLessonProgress GetTrainingLessonProgress(const std::string& l) override {
+        save::TrainingLessonProgress p;
+        p.Deferred = l == "basics" && basicsDeferred;
+        return p;
+    }
+    save::CloudSyncInfo CloudSyncInfo() override { return cloud; }
+    bool HasCloudConflict(int) override { return false; }
+    Result<void> ResolveCloudConflict(int, bool) override { return Fail(Error("cloud sync is not configured")); }
+    Result<void> RetryCloudSync(int) override { return Ok(); }
+};
+
+struct fakeGameplay final : GameplayStarter {
+    int64_t level = 0, mode = 0;
+    void SetLevel(int64_t l) override { level = l; }
+    void SetMode(int64_t m) override { mode = m; }
+};
+
+struct ProfileFixture : ::testing::Test {
+    fakeSetter setter;
+    fakeAudio audio;
+    fakeActions actions;
+    fakePointer pointer;
+    fakeSave store;
+    fakeGameplay gameplay;
+    Scene scene{&setter, &pointer};
+
+    void SetUp() override {
+        game::InitScreenClass(game::ScreenClassDesktop);
+        game::InitLayout();
+        scene.SetAudioManager(&audio);
+        scene.SetSaveManager(&store);
+        scene.SetGameplayScene(&gameplay);
+        scene.SetActions(&actions, nullptr);
+        scene.SetTotalLevels(15);
+    }
+    void tick() {
+        ASSERT_TRUE(scene.Update());
+        pointer.clearEdges();
+        actions.pressed.clear();
+    }
+    void press(int action) {
+        actions.pressed = {action};
+        tick();
+    }
+    void key(int k) {
+        pointer.keys = {k};
+        tick();
+    }
+};
+
+TEST_F(ProfileFixture, NewProfileStartsTheTutorial) {
+    scene.OnEnter();
+    EXPECT_EQ(scene.SelectedSlot(), 0);
+    press(mainmenu::ActionConfirm);
+    EXPECT_EQ(store.loaded, (std::vector<int>{0}));
+    EXPECT_EQ(gameplay.level, 1);
+    EXPECT_EQ(gameplay.mode, 5);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+    EXPECT_EQ(store.hero, "hero_overture");
+}
+
+TEST_F(ProfileFixture, DeferredBasicsGoToTheHub) {
+    store.slots[1].Exists = true;
+    store.basicsDeferred = true;
+    store.hero = "hero_adagio";
+    scene.OnEnter();
+    EXPECT_EQ(scene.SelectedSlot(), 1);  // the first existing profile
+    press(mainmenu::ActionConfirm);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneStageSelect}));
+    EXPECT_EQ(store.hero, "hero_adagio");
+}
+
+TEST_F(ProfileFixture, NavigationWrapsAndCancelReturns) {
+    scene.OnEnter();
+    press(mainmenu::ActionNavLeft);
+    EXPECT_EQ(scene.SelectedSlot(), 2);
+    press(mainmenu::ActionNavRight);
+    EXPECT_EQ(scene.SelectedSlot(), 0);
+    key(drovik::KeyDigit1 + 1);
+    EXPECT_EQ(scene.SelectedSlot(), 1);
+    press(mainmenu::ActionCancel);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneMainMenu}));
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{mainmenu::SoundCancel}));
+}
+
+TEST_F(ProfileFixture, FailedLoadStaysAndCannotBeDeleted) {
+    store.slots[0].Exists = true;
+    store.failLoad[0] = true;
+    scene.OnEnter();
+    press(mainmenu::ActionConfirm);
+    EXPECT_TRUE(scene.LoadFailed(0));
+    EXPECT_TRUE(setter.requests.empty());
+    key(drovik::KeyDelete);
+    EXPECT_FALSE(scene.DeleteConfirmOpen());
+    scene.OnEnter();  // a new visit forgets the failure
+    EXPECT_FALSE(scene.LoadFailed(0));
+}
+
+TEST_F(ProfileFixture, DeleteConfirmation) {
+    store.slots[2].Exists = true;
+    scene.OnEnter();
+    key(drovik::KeyDelete);
+    ASSERT_TRUE(scene.DeleteConfirmOpen());
+    key(drovik::KeyEnter);  // NO is the default
+    EXPECT_FALSE(scene.DeleteConfirmOpen());
+    EXPECT_TRUE(store.deleted.empty());
+    key(drovik::KeyBackspace);
+    key(drovik::KeyArrowRight);
+    key(drovik::KeyArrowRight);  // back to NO
+    key(drovik::KeyEnter);
+    EXPECT_TRUE(store.deleted.empty());
+    key(drovik::KeyDelete);
+    key(drovik::KeyY);
+    EXPECT_EQ(store.deleted, (std::vector<int>{2}));
+    EXPECT_FALSE(scene.DeleteConfirmOpen());
+    key(drovik::KeyDelete);  // the slot is empty now
+    EXPECT_FALSE(scene.DeleteConfirmOpen());
+}
+
+TEST_F(ProfileFixture, ClickOnDeleteButtonOpensTheConfirmation) {
+    store.slots[0].Exists = true;
+    scene.OnEnter();
+    auto d = scene.deleteButtonRect(0);
+    pointer.pressed = true;
+    pointer.cursor = {static_cast<int>(d.X + 5), static_cast<int>(d.Y + 5)};
+    tick();
+    EXPECT_TRUE(scene.DeleteConfirmOpen());
+    EXPECT_TRUE(store.loaded.empty());
+}
+
+TEST_F(ProfileFixture, CardGeometry) {
+    scene.OnEnter();
+    for (int i = 0; i < 3; ++i) {
+        auto r = scene.cardRect(i);
+        EXPECT_DOUBLE_EQ(r.X, 420 + 370 * i);
+        EXPECT_DOUBLE_EQ(r.Y, 330);
+        EXPECT_DOUBLE_EQ(r.W, 340);
+        EXPECT_DOUBLE_EQ(r.H, 380);
+    }
+}
+
+TEST_F(ProfileFixture, CloudRetry) {
+    store.cloud.Provider = "steam";
+    store.cloud.Status = save::CloudSyncStatus::Offline;
+    auto [first, second] = Scene::cloudStatusLines(store.cloud, "");
+    EXPECT_EQ(first, "STEAM // OFFLINE");
+    EXPECT_EQ(second, "TAP / R TO RETRY");
+    scene.OnEnter();
+    key(drovik::KeyR);
+    EXPECT_EQ(scene.CloudRetryMessage(), "SELECT A PROFILE TO RETRY");
+    store.cloud.Status = save::CloudSyncStatus::Disabled;  // this build: R does nothing
+    scene.OnEnter();
+    key(drovik::KeyR);
+    EXPECT_EQ(scene.CloudRetryMessage(), "");
+}
+
+}  // namespace
+}  // namespace hw::profileselect
