@@ -118,6 +118,17 @@ void ensureMap(Map<K, V>& m) {
     if (!m) m.emplace();
 }
 
+// Moves a file that failed to decode out of the way, to "<file>.corrupt"
+// (or ".corrupt.2", ".3", ... when earlier copies are there), so that what
+// the player had survives whatever is written in its place.
+Result<std::string> keepCorruptFile(FileOps& f, const std::string& file) {
+    std::string kept = file + ".corrupt";
+    for (int n = 2; f.exists(kept); ++n) kept = file + ".corrupt." + std::to_string(n);
+    if (auto r = f.renameFile(file, kept); !r) return Fail(r.error());
+    log::Printf("[SAVE] kept unreadable %s as %s", file, kept);
+    return kept;
+}
+
 }  // namespace
 
 FileOps platformFileOps() {
@@ -196,14 +207,37 @@ PlayerData defaultPlayerData() {
     return p;
 }
 
+namespace {
+
+// Stars are 0 to 3 per level; a file may claim anything.
+constexpr int64_t kMaxStars = 3;
+int64_t boundedStars(int64_t v) { return std::clamp<int64_t>(v, 0, kMaxStars); }
+
+// Level numbers past this take no part in the values derived from them
+// (difficulty keys level × 4 + tier, the unlock level), which would
+// overflow for the huge keys a corrupt or edited file may hold.
+constexpr int64_t kMaxDerivedLevel = int64_t{1} << 40;
+bool derivableLevel(int64_t lvl) { return lvl > 0 && lvl <= kMaxDerivedLevel; }
+
+template <typename K>
+void boundStarMap(Map<K, int64_t>& m) {
+    if (!m) return;
+    for (auto& [_, v] : *m) v = boundedStars(v);
+}
+
+}  // namespace
+
 ProfileSummary summarizeProfile(const PlayerData& p, int slot) {
     ProfileSummary s;
     s.Slot = slot;
     if (p.CompletedLevels) {
-        for (const auto& [lvl, _] : *p.CompletedLevels) s.HighestLevel = std::max(s.HighestLevel, lvl);
+        for (const auto& [lvl, _] : *p.CompletedLevels) {
+            if (derivableLevel(lvl)) s.HighestLevel = std::max(s.HighestLevel, lvl);
+        }
     }
     if (p.StarRatings) {
-        for (const auto& [_, v] : *p.StarRatings) s.TotalStars += v;
+        // Bounded terms: a map cannot hold enough of them to overflow.
+        for (const auto& [_, v] : *p.StarRatings) s.TotalStars += boundedStars(v);
     }
     s.Crystals = p.Crystals;
     s.TutorialDone = p.TutorialCompleted;
@@ -279,35 +313,54 @@ void Manager::requestSave() {
 
 void Manager::runSaveWorker(std::stop_token st) {
     using clock = std::chrono::steady_clock;
-    auto nextTick = clock::now() + opts.Timing.Tick;
+    const bool injected = static_cast<bool>(opts.Timing.Now);
+    auto now = [&] { return injected ? opts.Timing.Now() : clock::now(); };
+    auto nextTick = now() + opts.Timing.Tick;
     std::optional<clock::time_point> debounce;
     std::unique_lock lk(workerMu);
     while (!st.stop_requested()) {
         if (token) {
             token = false;
-            debounce = clock::now() + opts.Timing.Debounce;
+            debounce = now() + opts.Timing.Debounce;
             continue;
         }
+        clockMoved = false;
         auto wake = nextTick;
         if (debounce && *debounce < wake) wake = *debounce;
-        auto now = clock::now();
-        if (now >= wake) {
-            bool fromDebounce = debounce && now >= *debounce;
+        auto at = now();
+        if (at >= wake) {
+            bool fromDebounce = debounce && at >= *debounce;
             if (fromDebounce) {
                 debounce.reset();
             } else {
                 // Ticks missed while busy are dropped, not queued.
-                while (nextTick <= now) nextTick += opts.Timing.Tick;
+                while (nextTick <= at) nextTick += opts.Timing.Tick;
             }
             lk.unlock();
             (void)saveIfPending();
             lk.lock();
             continue;
         }
-        workerCv.wait_until(lk, st, wake, [&] { return token; });
+        ++workerSleeps;
+        workerSleptCv.notify_all();
+        auto woken = [&] { return token || clockMoved; };
+        if (injected) workerCv.wait(lk, st, woken);
+        else workerCv.wait_until(lk, st, wake, woken);
     }
+    workerStopped = true;
+    workerSleptCv.notify_all();
     lk.unlock();
     (void)flushCurrent();
+}
+
+void Manager::AwaitWorkerSawClock() {
+    std::unique_lock lk(workerMu);
+    if (workerStopped || !worker.joinable()) return;
+    clockMoved = true;
+    const uint64_t before = workerSleeps;
+    workerCv.notify_all();
+    // Bounded so that a broken worker fails a test instead of hanging it.
+    workerSleptCv.wait_for(lk, std::chrono::seconds(30), [&] { return workerSleeps > before || workerStopped; });
 }
 
 void Manager::markSaveCompleted(uint64_t r) {
@@ -408,6 +461,7 @@ void Manager::saveSettings() {
         log::Printf("[SAVE] settings marshal error: %v", bytes.error());
         return;
     }
+    if (settingsCorruptPending && !keepCorruptSettings()) return;
     auto& f = opts.Files;
     std::string tmp = settingsPath + ".tmp";
     if (auto w = f.writeAndSync(tmp, *bytes, 0644); !w) {
@@ -477,12 +531,30 @@ MonitorFullscreenTarget* findMonitorFullscreenTarget(Settings& s, std::string_vi
     return const_cast<MonitorFullscreenTarget*>(findTarget(s, name, w, h));
 }
 
+bool Manager::keepCorruptSettings() {
+    if (!settingsCorruptPending) return true;
+    if (!opts.Files.exists(settingsPath)) {
+        settingsCorruptPending = false;
+        return true;
+    }
+    if (auto kept = keepCorruptFile(opts.Files, settingsPath); !kept) {
+        log::Printf("[SAVE] not saving settings: could not keep the unreadable file: %v", kept.error());
+        return false;
+    }
+    settingsCorruptPending = false;
+    return true;
+}
+
 void Manager::loadSettingsForPlatform(std::string_view platform) {
     auto bytes = opts.Files.readFile(settingsPath);
     if (!bytes) return;
     Settings s;
     if (auto d = decodeSettings(*bytes, s); !d) {
         log::Printf("[SAVE] settings unmarshal error: %v", d.error());
+        // The defaults take over, but the file is kept before any save
+        // replaces it; until it is, settings are not written.
+        settingsCorruptPending = true;
+        keepCorruptSettings();
         return;
     }
     try {
@@ -639,6 +711,14 @@ Result<std::optional<PlayerData>> Manager::tryRecoverProfile(const std::string& 
         }
         PlayerData p;
         if (!decodePlayerData(*bytes, p)) continue;
+        // The corrupt file is kept beside the restored one; if it cannot be
+        // moved, it stays in place and the next save backs it up first.
+        if (f.exists(file)) {
+            if (auto kept = keepCorruptFile(f, file); !kept) {
+                log::Printf("[SAVE] could not keep corrupt profile %s: %v", file, kept.error());
+                return std::optional<PlayerData>(std::move(p));
+            }
+        }
         std::string tmp = file + ".tmp";
         if (!f.writeAndSync(tmp, *bytes, 0644) || !f.renameFile(tmp, file)) (void)f.removeFile(tmp);
         return std::optional<PlayerData>(std::move(p));
@@ -705,8 +785,13 @@ bool normalizeProfile(PlayerData& p, LedgerNormalizers& ledgers) {
     ensureMap(p.LifetimeStats->TowerDamageDealt);
     ensureMap(p.LifetimeStats->EnemyKillCounts);
     ensureMap(p.LifetimeStats->ModeStat);
+    boundStarMap(p.StarRatings);
+    boundStarMap(p.DifficultyStars);
+    boundStarMap(p.CustomStarRatings);
+    boundStarMap(p.MazeStarRatings);
     int64_t highest = 0;
     for (const auto& [lvl, _] : *p.CompletedLevels) {
+        if (!derivableLevel(lvl)) continue;  // kept as it is, but derives nothing
         highest = std::max(highest, lvl);
         int64_t k = lvl * 4 + 1;
         (*p.DifficultyCompleted)[k] = true;

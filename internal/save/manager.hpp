@@ -27,6 +27,7 @@
 #include "internal/core/error.hpp"
 #include "internal/save/cloud.hpp"
 #include "internal/save/encoder.hpp"
+#include "internal/save/ledger_types.hpp"
 #include "internal/save/records.hpp"
 
 namespace hw::save {
@@ -77,10 +78,13 @@ struct ContentCounts {
     int64_t TransmissionDiscovery = 0;  // T
 };
 
-// The periods of the save worker.
+// The periods of the save worker, and the clock it reads them on. With a
+// clock given, the worker sleeps until it is woken (AwaitWorkerSawClock)
+// instead of until a time, so that tests move time themselves.
 struct SaveWorkerTiming {
     std::chrono::milliseconds Debounce{500};
     std::chrono::milliseconds Tick{30000};
+    std::function<std::chrono::steady_clock::time_point()> Now;
 };
 
 struct ProfileSummary {
@@ -187,6 +191,9 @@ public:
     bool Hermetic() const { return hermetic; }
     Result<void> Load() { return Ok(); }
     void FlushNow() { (void)flushCurrent(); }
+    // Returns once the worker has acted on its clock's current time and
+    // gone back to sleep (or has stopped); for an injected clock.
+    void AwaitWorkerSawClock();
     void Close();
 
     // Save bookkeeping (exposed for the host and the tests).
@@ -388,6 +395,84 @@ public:
     int64_t GetLaneStyle() const;
     void SetLaneStyle(int64_t style);
 
+    // Progression ledgers (ledger_*.cpp). Each takes mu by itself: shared
+    // for a query, alone for a change; a change requests a save. mu is not
+    // re-entrant, so an operation holding it uses only the *Locked forms.
+    // Campaign and mode records.
+    bool IsLevelCompleted(int64_t level) const;
+    int64_t CompleteLevel(int64_t level, int64_t score);
+    int64_t CompleteLevelAtDifficulty(int64_t level, int64_t tier, int64_t score);
+    int64_t GetHighScore(int64_t level) const;
+    int64_t GetStarRating(int64_t level) const;
+    void SetStarRating(int64_t level, int64_t stars);
+    bool IsLevelCompletedAtDifficulty(int64_t level, int64_t tier) const;
+    bool IsDifficultyUnlocked(int64_t level, int64_t tier) const;
+    int64_t GetHighestCompletedDifficulty(int64_t level) const;
+    int64_t GetDifficultyStars(int64_t level, int64_t tier) const;
+    void SetDifficultyStars(int64_t level, int64_t tier, int64_t stars);
+    bool UpdateEndlessHighWave(int64_t level, int64_t wave);
+    int64_t GetEndlessHighWave(int64_t level) const;
+    bool UpdateEndlessHighScore(int64_t level, int64_t score);
+    int64_t GetEndlessHighScore(int64_t level) const;
+    struct EndlessGateRunResult {
+        bool NewBestWaves = false;
+        bool NewBestScore = false;
+        bool NextGateUnlocked = false;
+        int64_t Crystals = 0;
+    };
+    EndlessGateRunResult UpdateEndlessGateRun(int64_t gate, int64_t waves, int64_t score, int64_t clearWaves);
+    double EndlessCrystalGainMult() const;
+    std::string EndlessZiziduRankLabel() const;
+    int64_t GetEndlessGateHighestUnlocked() const;
+    void SetMazeHighScore(int64_t map, int64_t score);
+    void CompleteMazeLevel(int64_t map);
+    void SetMazeStarRating(int64_t map, int64_t stars);
+    void UpdateMazeEndlessHighWave(int64_t map, int64_t wave);
+    void UpdateMazeEndlessHighScore(int64_t map, int64_t score);
+    void UpdateEscalationHighScore(int64_t level, int64_t score);
+    void UpdateEscalationHighWave(int64_t level, int64_t wave);
+    std::pair<bool, int64_t> UpdateDailyTrialRecord(const std::string& date, int64_t waves, int64_t score);
+    // Codex markers the scene uses.
+    void MarkMusicHeard(int64_t track);
+    void MarkTransmissionSeen(const std::string& id);
+    // Crystals and tower unlocks.
+    int64_t GetCrystals() const;
+    void AddCrystals(int64_t amount);
+    bool SpendCrystals(int64_t amount);
+    bool IsTowerUnlocked(const std::string& tower) const;
+    bool UnlockTower(const std::string& tower);
+    bool RefundTower(const std::string& tower);
+    void AutoUnlockTowers(int64_t level);
+    std::vector<std::string> GetUnlockedTowers() const;
+    // Stars.
+    int64_t GetTotalStars() const;
+    // Mastery, achievements and records.
+    bool IsAchievementUnlocked(const std::string& id) const;
+    void UnlockAchievement(const std::string& id);
+    int64_t GetAchievementProgress(const std::string& key) const;
+    void SetAchievementProgress(const std::string& key, int64_t v);
+    int64_t IncrementAchievementProgress(const std::string& key);
+    int64_t GetDailyTrialsCompleted() const;
+    bool IsMasteryCompleted(int64_t level) const;
+    void CompleteMastery(int64_t level);
+    bool IsGauntletCompleted(const std::string& id) const;
+    void CompleteGauntlet(const std::string& id);
+    bool IsChallengeCompleted(const std::string& id) const;
+    void CompleteChallenge(const std::string& id);
+    void SetCustomHighScore(const std::string& id, int64_t score);
+    void SetCustomStarRating(const std::string& id, int64_t stars);
+    void SetCustomBestWave(const std::string& id, int64_t wave);
+    void AddCustomXP(int64_t amount);
+    // Heroes.
+    int64_t GetHeroXP(const std::string& hero) const;
+    void AddHeroXP(const std::string& hero, int64_t amount);
+    int64_t GetHeroLevel(const std::string& hero) const;
+    std::string GetSelectedHero() const;
+    void SetSelectedHero(const std::string& hero);
+    // Lifetime statistics; the maps of the copy are the profile's at the time.
+    void RecordMatchStats(const MatchStatsReport& r);
+    LifetimeStats GetLifetimeStats() const;
+
 private:
     friend class CloudSync;
     Manager(const std::string& dir, bool hermetic, Options opts);
@@ -436,6 +521,10 @@ private:
     int activeSlot = -1;
     std::string filePath;
     bool settingsLoaded = false;
+    // The settings file failed to decode and is not yet moved aside; guarded
+    // like the settings writes (loading happens before the worker starts).
+    bool settingsCorruptPending = false;
+    bool keepCorruptSettings();
     bool applyingPreset = false;
     std::atomic<bool> fixtureMode{false};
     int fixturePrevSlot = -1;
@@ -463,8 +552,12 @@ private:
 
     std::mutex workerMu;
     std::condition_variable_any workerCv;
+    std::condition_variable workerSleptCv;
     bool token = false;
+    bool clockMoved = false;
     bool closed = false;
+    bool workerStopped = false;
+    uint64_t workerSleeps = 0;
     std::jthread worker;
 };
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <unistd.h>
 
 #include "internal/core/log.hpp"
@@ -46,6 +48,20 @@ private:
     std::string text;
 };
 
+// The save worker's clock, moved by the test alone.
+class ManualClock {
+public:
+    std::chrono::steady_clock::time_point Now() const {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks.load()));
+    }
+    void Advance(std::chrono::milliseconds d) {
+        ticks.fetch_add(std::chrono::duration_cast<std::chrono::steady_clock::duration>(d).count());
+    }
+
+private:
+    std::atomic<std::chrono::steady_clock::rep> ticks{0};
+};
+
 class SaveDir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +70,8 @@ protected:
               ("hw_save_" + std::to_string(::getpid()) + "_" + std::to_string(n.fetch_add(1)));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        opts.Timing = {20ms, 10s};
+        // The worker writes only when a test moves its clock.
+        opts.Timing = {20ms, 10s, [this] { return clock.Now(); }};
         base = opts.Files;
         opts.Files.writeAndSync = [this](const std::string& p, std::string_view b, int perm) -> Result<void> {
             if (p.find("profile_") != std::string::npos) profileWrites.fetch_add(1);
@@ -84,6 +101,13 @@ protected:
         return p.Crystals;
     }
 
+    // Moves the worker's clock and waits until the worker has acted on it.
+    void advance(Manager& m, std::chrono::milliseconds d) {
+        clock.Advance(d);
+        m.AwaitWorkerSawClock();
+    }
+
+    ManualClock clock;
     fs::path dir;
     Manager::Options opts;
     FileOps base;
@@ -197,6 +221,16 @@ TEST_F(SaveDir, RecoveryFromBackups) {
         EXPECT_TRUE(logs.Has("[SAVE] Recovered profile slot 0 from backup"));
         EXPECT_EQ(m->ProfileSnapshot().Crystals, 11);
         EXPECT_EQ(read("profile_1.json"), good);
+        EXPECT_EQ(read("profile_1.json.corrupt"), "{");  // what was there is kept
+        EXPECT_TRUE(logs.Has("[SAVE] kept unreadable "));
+    }
+    {
+        SCOPED_TRACE("corrupt again: an earlier copy is not overwritten");
+        write("profile_1.json", "{{");
+        auto m = make();
+        ASSERT_TRUE(m->LoadProfile(0).has_value());
+        EXPECT_EQ(read("profile_1.json.corrupt"), "{");
+        EXPECT_EQ(read("profile_1.json.corrupt.2"), "{{");
     }
     {
         SCOPED_TRACE("missing main, .2 only");
@@ -241,40 +275,47 @@ TEST_F(SaveDir, HermeticModeTouchesNoFile) {
 }
 
 TEST_F(SaveDir, DebouncedWorkerWritesABurstOnce) {
-    opts.Timing = {150ms, 10s};
+    opts.Timing.Debounce = 150ms;
     auto m = make();
     ASSERT_TRUE(m->LoadProfile(0).has_value());
     m->FlushNow();
+    advance(*m, 0ms);
     int before = profileWrites.load();
     for (int i = 0; i < 5; ++i) {
         m->UpdateProfile([&](PlayerData& p) { p.Crystals = i; });
-        std::this_thread::sleep_for(10ms);
+        advance(*m, 0ms);  // the request is seen at this time
+        advance(*m, 10ms);
     }
     EXPECT_EQ(profileWrites.load(), before);  // nothing before the quiet period ends
-    for (int i = 0; i < 200 && m->SaveCompleted() != m->SaveRequested(); ++i) std::this_thread::sleep_for(5ms);
-    std::this_thread::sleep_for(120ms);
+    advance(*m, 139ms);  // 1 ms short of 150 ms after the last request
+    EXPECT_EQ(profileWrites.load(), before);
+    advance(*m, 1ms);
     EXPECT_EQ(profileWrites.load(), before + 1);
+    EXPECT_EQ(m->SaveCompleted(), m->SaveRequested());
     EXPECT_EQ(crystalsOf(read("profile_1.json")), 4);
+    advance(*m, 20s);
+    EXPECT_EQ(profileWrites.load(), before + 1);  // nothing was pending any more
 }
 
 TEST_F(SaveDir, WorkerTicksWhileRequestsKeepComing) {
-    opts.Timing = {80ms, 150ms};
+    opts.Timing.Debounce = 80ms;
+    opts.Timing.Tick = 150ms;
     auto m = make();
     ASSERT_TRUE(m->LoadProfile(0).has_value());
     m->FlushNow();
     int before = profileWrites.load();
-    auto until = std::chrono::steady_clock::now() + 400ms;
-    while (std::chrono::steady_clock::now() < until) {
-        m->UpdateProfile([](PlayerData& p) { ++p.Crystals; });
-        std::this_thread::sleep_for(20ms);
-    }
     // Requests every 20 ms never let the 80 ms quiet period pass, so only
-    // the ticks write while they keep coming.
-    EXPECT_GE(profileWrites.load() - before, 1);
-    EXPECT_LE(profileWrites.load() - before, 4);
-    int64_t last = m->ProfileSnapshot().Crystals;
-    for (int i = 0; i < 200 && m->SaveCompleted() != m->SaveRequested(); ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(crystalsOf(read("profile_1.json")), last);
+    // the ticks (at 150 and 300 ms) write while they keep coming.
+    for (int i = 0; i < 20; ++i) {
+        m->UpdateProfile([](PlayerData& p) { ++p.Crystals; });
+        advance(*m, 0ms);
+        advance(*m, 20ms);
+    }
+    EXPECT_EQ(profileWrites.load() - before, 2);
+    advance(*m, 80ms);
+    EXPECT_EQ(profileWrites.load() - before, 3);
+    EXPECT_EQ(m->SaveCompleted(), m->SaveRequested());
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), m->ProfileSnapshot().Crystals);
 }
 
 TEST_F(SaveDir, CloseWritesOnceAndCountsMatch) {
@@ -420,6 +461,22 @@ TEST_F(SaveDir, LoadRepairsTheProfile) {
     EXPECT_TRUE(p.LifetimeStats->ModeStat.has_value());
 }
 
+TEST_F(SaveDir, HugeLevelsAndStarsAreBoundedAtLoad) {
+    write("profile_1.json", R"({"completed_levels": {"9223372036854775807": true, "2": true},
+        "star_ratings": {"9223372036854775807": 9223372036854775807, "1": 9223372036854775807, "2": 3, "3": -4}})");
+    EXPECT_EQ(make()->PeekProfile(0).TotalStars, 9);
+    EXPECT_EQ(make()->PeekProfile(0).HighestLevel, 2);
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    PlayerData p = m->ProfileSnapshot();
+    EXPECT_TRUE(p.CompletedLevels->at(INT64_MAX));  // kept, but derives nothing
+    EXPECT_EQ(p.DifficultyCompleted->size(), 1u);
+    EXPECT_TRUE(p.DifficultyCompleted->at(9));
+    EXPECT_EQ(p.StarRatings->at(1), 3);
+    EXPECT_EQ(p.StarRatings->at(3), 0);
+    EXPECT_EQ(p.DifficultyStars->at(9), 3);
+}
+
 TEST_F(SaveDir, SettingsLoadRepairs) {
     struct Case {
         const char* name;
@@ -473,6 +530,33 @@ TEST_F(SaveDir, SettingsLoadRepairs) {
     EXPECT_FALSE(m->HasSavedSettings());
     EXPECT_EQ(m->GetMusicVolume(), 80);
     EXPECT_TRUE(logs.Has("[SAVE] settings unmarshal error: "));
+    m->SetMusicVolume(30);  // the first change writes a new file ...
+    EXPECT_EQ(read("settings.json.corrupt"), R"({"music_volume": "loud"})");  // ... after keeping the old one
+    EXPECT_NE(read("settings.json").find("\"music_volume\": 30"), std::string::npos) << read("settings.json");
+}
+
+TEST_F(SaveDir, UnkeepableCorruptSettingsAreNotOverwritten) {
+    write("settings.json", "{");
+    auto refuse = opts.Files.renameFile;
+    opts.Files.renameFile = [&](const std::string& a, const std::string& b) -> Result<void> {
+        if (b.find(".corrupt") != std::string::npos) return Fail(Error("rename refused"));
+        return refuse(a, b);
+    };
+    auto m = make();
+    m->SetMusicVolume(30);
+    EXPECT_EQ(read("settings.json"), "{");
+    EXPECT_EQ(m->GetMusicVolume(), 30);  // the change holds in memory
+}
+
+TEST_F(SaveDir, NonFiniteWindowScaleIsRefused) {
+    auto m = make();
+    m->SetWindowScale(1.5);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        m->SetWindowScale(bad);
+        EXPECT_EQ(m->GetWindowScale(), 1.5) << bad;
+    }
+    m->SetMusicVolume(30);  // later saves still work
+    EXPECT_NE(read("settings.json").find("\"window_scale\": 1.5"), std::string::npos) << read("settings.json");
 }
 
 TEST_F(SaveDir, SettingsStoreRules) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/core/log.hpp"
 #include "internal/save/manager.hpp"
 
 namespace hw::save {
@@ -16,7 +17,7 @@ std::string trimSpace(std::string_view s) {
 MonitorFullscreenTarget* findMonitorFullscreenTarget(Settings& s, std::string_view name, int64_t w, int64_t h);
 
 double clampWindowScale(double s) {
-    if (s < 0.5) return 0.5;
+    if (!(s >= 0.5)) return 0.5;  // NaN as well: it must never reach an integer conversion
     if (s > 3.0) return 3.0;
     return s;
 }
@@ -157,6 +158,12 @@ double Manager::GetWindowScale() const {
     return settings.WindowScale < 0.5 ? 1.0 : settings.WindowScale;
 }
 void Manager::SetWindowScale(double sc) {
+    // A non-finite scale would be written as a number JSON cannot hold and
+    // fail every later settings save.
+    if (!std::isfinite(sc)) {
+        log::Printf("[SAVE] ignored non-finite window scale %v", sc);
+        return;
+    }
     double c = clampWindowScale(sc);
     auto [w, h] = legacyWindowSize(c);
     changeSetting(false, [&](Settings& s) {

@@ -1,34 +1,23 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 
-#include <SDL2/SDL.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "fork/drovik/internal/uiimage/uiimage.hpp"
+#include "fork/drovik/internal/winsys/winsys.hpp"
 
 namespace drovik::testgl {
 namespace {
 
-class sdlWindow final : public opengl::GLWindow {
+class hiddenWindow final : public opengl::GLWindow {
 public:
-    SDL_Window* w = nullptr;
-    SDL_GLContext c = nullptr;
-    hw::Result<void> MakeContextCurrent() override {
-        if (SDL_GL_MakeCurrent(w, c) != 0) return hw::Fail(hw::Error(SDL_GetError()));
-        return hw::Ok();
-    }
-    hw::Result<void> SwapInterval(int i) override {
-        SDL_GL_SetSwapInterval(i);
-        return hw::Ok();
-    }
-    hw::Result<void> SwapBuffers() override {
-        SDL_GL_SwapWindow(w);
-        return hw::Ok();
-    }
+    winsys::Window* w = nullptr;
+    hw::Result<void> MakeContextCurrent() override { return w->MakeContextCurrent(); }
+    hw::Result<void> SwapInterval(int i) override { return w->SwapInterval(i); }
+    hw::Result<void> SwapBuffers() override { return w->SwapBuffers(); }
 };
 
 constexpr int screenSize = 64;
@@ -56,36 +45,31 @@ bool bindOwnScreen() {
 
 stack* makeStack() {
     auto* s = new stack;  // lives for the process, as the engine's state does
-    static sdlWindow win;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        s->failure = SDL_GetError();
+    static hiddenWindow win;
+    auto fail = [&](const hw::Error& e) {
+        s->failure = e.Message();
         return s;
+    };
+    if (auto r = winsys::Init(); !r) return fail(r.error());
+    for (auto [hint, value] : {std::pair{winsys::Visible, 0}, std::pair{winsys::ClientAPI, winsys::OpenGLAPI},
+                               std::pair{winsys::ContextVersionMajor, 3}, std::pair{winsys::ContextVersionMinor, 2},
+                               std::pair{winsys::OpenGLProfile, winsys::OpenGLCoreProfile}}) {
+        if (auto r = winsys::WindowHint(hint, value); !r) return fail(r.error());
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
-    win.w = SDL_CreateWindow("test", 0, 0, screenSize, screenSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!win.w) {
-        s->failure = SDL_GetError();
-        return s;
-    }
-    win.c = SDL_GL_CreateContext(win.w);
-    if (!win.c) {
-        s->failure = SDL_GetError();
-        return s;
-    }
+    auto made = winsys::CreateWindow(screenSize, screenSize, "test", nullptr, nullptr);
+    if (!made) return fail(made.error());
+    win.w = *made;
+    if (auto r = win.w->MakeContextCurrent(); !r) return fail(r.error());
     if (!bindOwnScreen()) {
         s->failure = "no OpenGL framebuffer to stand for the screen";
         return s;
     }
-    auto made = opengl::NewGraphics({});
-    if (!made) {
-        s->failure = made.error().Message();
-        return s;
-    }
-    s->g = std::move(*made);
+    auto graphics = opengl::NewGraphics({});
+    if (!graphics) return fail(graphics.error());
+    s->g = std::move(*graphics);
     s->g->SetGLWindow(&win);
-    auto cache = std::filesystem::temp_directory_path() / ("hw-gl-test-" + std::to_string(getpid()));
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto cache = std::filesystem::temp_directory_path() / ("hw-gl-test-" + std::to_string(stamp));
     std::filesystem::create_directories(cache);
     cacheDir() = cache.string();
     std::atexit([] {

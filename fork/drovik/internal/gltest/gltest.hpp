@@ -1,7 +1,8 @@
 #pragma once
 
-// Test support: the whole drawing stack on the OpenGL driver in a hidden SDL
-// window (Mesa under the offscreen video driver), started once per process.
+// Test support: the whole drawing stack on the OpenGL driver in a hidden
+// window of the window-system port (Mesa under SDL's offscreen video driver on
+// Linux, WGL on Windows), started once per process.
 // Nothing is shown: an own framebuffer bound before the driver starts stands
 // for the screen, so the "screen" reads back like any other image.
 

@@ -1,5 +1,10 @@
 #include "fork/drovik/internal/graphics/shader.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "fork/drovik/internal/shader/ast.hpp"
 #include "fork/drovik/internal/shader/shader.hpp"
 #include "internal/core/format.hpp"
 
@@ -23,6 +28,40 @@ void replaceAll(std::string& s, std::string_view from, const std::string& to) {
     for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
         s.replace(at, from.size(), to);
     }
+}
+
+// Compile errors are "line:col: message" lines over the source and the
+// prelude together. A position inside the prelude is the user's fault (an
+// unclosed bracket, a clashing name) and would point at text the user never
+// wrote: it is moved to the end of the user's source.
+hw::Error errorsInUserText(std::string_view source, const hw::Error& err) {
+    int lastLine = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n') ++lastLine, lineStart = i + 1;
+    }
+    const int endCol = static_cast<int>(source.size() - lineStart) + 1;
+    const std::string& msg = err.Message();
+    std::string out;
+    bool moved = false;
+    std::string_view rest(msg);
+    std::vector<std::string> seen;
+    while (!rest.empty()) {
+        size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        int l = 0, c = 0, used = 0;
+        std::string text(line);
+        if (std::sscanf(text.c_str(), "%d:%d: %n", &l, &c, &used) >= 2 && used > 0 && l > lastLine) {
+            text = hw::Sprintf("%d:%d: %s", lastLine, endCol, text.substr(static_cast<size_t>(used)));
+            moved = true;
+        }
+        if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+        seen.push_back(text);
+        if (!out.empty()) out += "\n";
+        out += text;
+    }
+    return moved ? hw::Error(out) : err;
 }
 
 }  // namespace
@@ -118,7 +157,12 @@ hw::Result<std::shared_ptr<shaderir::Program>> CompileShader(std::string_view so
     auto full = completeShaderSource(source);
     if (!full) return hw::Fail(full.error());
     auto p = shader::Compile(*full, "__vertex", "Fragment", 4);
-    if (!p) return hw::Fail(p.error());
+    if (!p) {
+        // A syntax error of the user's text shows in full only when that
+        // text is read alone; within the whole it cascades into the prelude.
+        if (auto alone = shader::ast::Parse(source); !alone) return hw::Fail(alone.error());
+        return hw::Fail(errorsInUserText(source, p.error()));
+    }
     std::shared_ptr<shaderir::Program> prog = std::move(*p);
     if (!prog->VertexFunc.Block) {
         return hw::Fail(hw::Error(hw::Sprintf("graphics: vertex shader entry point '%s' is missing", "__vertex")));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <atomic>
 #include <cstdlib>
@@ -118,14 +119,54 @@ TEST(ShaderCompileShader, ReservedUniformsTheFragmentIgnoresAreFiltered) {
     EXPECT_EQ(dw[30], 7u);  // the projection matrix is read by the vertex entry
 }
 
+// The line of every "line:col:" position in a compile error.
+std::vector<int> errorLines(const std::string& msg) {
+    std::vector<int> lines;
+    size_t at = 0;
+    while (at < msg.size()) {
+        int l = 0;
+        if (std::sscanf(msg.c_str() + at, "%d:", &l) == 1) lines.push_back(l);
+        at = msg.find('\n', at);
+        if (at == std::string::npos) break;
+        ++at;
+    }
+    return lines;
+}
+
+TEST(ShaderCompileShader, ErrorPositionsLieInTheUsersText) {
+    struct Case {
+        const char* name;
+        const char* src;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"unclosed body", "package main\nfunc Fragment(dstPos vec4) vec4 {\n\treturn vec4(0)\n",
+         "4:1: expected '}', found EOF"},
+        {"unclosed comment", "package main\n/* open", "2:1: comment not terminated"},
+        {"a prelude name taken", "package main\nfunc imageSrc0At(p vec2) vec4 {\n\treturn vec4(0)\n}\n",
+         "5:1: redeclared function: imageSrc0At"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = CompileShader(c.src);
+        ASSERT_FALSE(p.has_value());
+        EXPECT_EQ(p.error().Message(), c.want);
+    }
+}
+
 TEST(ShaderCompileShader, TruncatedSourcesFailCleanly) {
-    // Every prefix of a real source is either a program or an error.
+    // Every prefix of a real source is either a program or an error placed
+    // within the prefix.
     for (std::string src : {std::string(bs::ShaderSource(bs::FilterPixelated, bs::AddressRepeat, true)),
                             std::string(kStencil)}) {
         for (size_t n = 0; n < src.size(); n += 3) {
-            auto p = CompileShader(src.substr(0, n));
-            if (!p) {
-                EXPECT_FALSE(p.error().Message().empty());
+            const std::string prefix = src.substr(0, n);
+            auto p = CompileShader(prefix);
+            if (p) continue;
+            EXPECT_FALSE(p.error().Message().empty());
+            const int lines = 1 + static_cast<int>(std::count(prefix.begin(), prefix.end(), '\n'));
+            for (int l : errorLines(p.error().Message())) {
+                EXPECT_LE(l, lines) << p.error().Message();
             }
         }
     }

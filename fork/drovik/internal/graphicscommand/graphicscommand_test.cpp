@@ -338,6 +338,55 @@ TEST(DecodePNG, RejectsJunk) {
     EXPECT_FALSE(DecodePNG({}));
 }
 
+// A PNG file of a signature, an image header claiming the size, a few bytes
+// of compressed pixel data and the end chunk: under a hundred bytes.
+std::vector<std::uint8_t> pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+    auto crc = [](const std::uint8_t* p, size_t n) {
+        std::uint32_t c = 0xffffffffu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xffffffffu;
+    };
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [&](std::uint32_t v) { out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)}); };
+    auto chunk = [&](const char* type, std::vector<std::uint8_t> data) {
+        be32(static_cast<std::uint32_t>(data.size()));
+        size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        be32(crc(out.data() + start, out.size() - start));
+    };
+    chunk("IHDR", {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w),
+                   std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(h >> 8), std::uint8_t(h), 8, 6, 0, 0, 0});
+    chunk("IDAT", {0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    chunk("IEND", {});
+    return out;
+}
+
+TEST(DecodePNG, RefusesHugeClaimsBeforeAllocating) {
+    struct Case {
+        std::uint32_t w, h;
+        const char* want;
+    };
+    const Case cases[] = {
+        {65535, 16383, "png: image size 65535x16383 is outside 1 to 16384 per side"},
+        {16385, 1, "png: image size 16385x1 is outside 1 to 16384 per side"},
+        {1, 16385, "png: image size 1x16385 is outside 1 to 16384 per side"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        auto d = DecodePNG(pngHeaderOnly(c.w, c.h));
+        ASSERT_FALSE(d);
+        EXPECT_EQ(d.error().Message(), c.want);
+    }
+    // At the limit the size passes; the missing pixel data then fails.
+    auto edge = DecodePNG(pngHeaderOnly(16384, 1));
+    ASSERT_FALSE(edge);
+    EXPECT_EQ(edge.error().Message().find("outside"), std::string::npos) << edge.error().Message();
+}
+
 class captureLog : public hw::log::Writer {
 public:
     hw::Result<size_t> Write(std::string_view line) override {

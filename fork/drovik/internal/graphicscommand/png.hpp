@@ -3,6 +3,7 @@
 // PNG files: decoding into premultiplied RGBA bytes.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,14 @@ struct DecodedImage {
     std::vector<std::uint8_t> Pixels;  // RGBA, premultiplied, rows top to bottom
 };
 
+// The largest side a decoded image may have: the texture size every driver
+// the engine runs on supports. A file claiming more is refused before any
+// pixel memory is taken, so a few bytes cannot ask for gigabytes.
+inline constexpr int kMaxImageSide = 16384;
+
 hw::Result<DecodedImage> DecodePNG(std::span<const std::uint8_t> data);
+
+// The refusal DecodePNG gives for a claimed size, or nothing when it fits.
+std::optional<hw::Error> checkImageSize(unsigned long long width, unsigned long long height);
 
 }  // namespace drovik::graphicscommand

@@ -59,6 +59,10 @@ hw::Result<DecodedImage> DecodePNG(std::span<const std::uint8_t> data) {
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data.data(), data.size()))
         return hw::Fail(hw::Error(std::string("png: ") + img.message));
+    if (auto tooLarge = checkImageSize(img.width, img.height)) {
+        png_image_free(&img);
+        return hw::Fail(*tooLarge);
+    }
     img.format = PNG_FORMAT_RGBA;
     DecodedImage out;
     out.Width = static_cast<int>(img.width);

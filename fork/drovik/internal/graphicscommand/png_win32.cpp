@@ -143,6 +143,7 @@ hw::Result<DecodedImage> DecodePNG(std::span<const std::uint8_t> data) {
     if (hr = decoder.p->GetFrame(0, &frame.p); FAILED(hr)) return hw::Fail(comError("decoding the image", hr));
     UINT w = 0, h = 0;
     if (hr = frame.p->GetSize(&w, &h); FAILED(hr)) return hw::Fail(comError("reading the size", hr));
+    if (auto tooLarge = checkImageSize(w, h)) return hw::Fail(*tooLarge);
     const unsigned long long stride = 4ull * w, total = stride * h;
     if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu || total > std::numeric_limits<UINT>::max())
         return hw::Fail(hw::Error(hw::Sprintf("png: unsupported image size %dx%d", static_cast<long long>(w),

@@ -233,6 +233,13 @@ bool compileState::parseType(block& b, const std::string& funcName, const ast::N
                 addError(n.P, hw::Sprintf("invalid length array %d", v));
                 return false;
             }
+            // Every element becomes lines of generated code and words of
+            // uniform data: far beyond what a device accepts is refused here.
+            constexpr std::int64_t kMaxArrayLength = 4096;
+            if (v > kMaxArrayLength) {
+                addError(n.P, hw::Sprintf("array length %d exceeds the limit of %d", v, kMaxArrayLength));
+                return false;
+            }
             length = static_cast<int>(v);
         }
         Type elem;

@@ -229,6 +229,7 @@ public:
             return f;
         }
         while (cur().K != Tk::Eof) {
+            const size_t start = k;
             try {
                 if (cur().K == Tk::Semi) {
                     next();
@@ -239,12 +240,15 @@ public:
                 } else if (isKw("var") || isKw("const") || isKw("type") || isKw("import")) {
                     f.Decls.push_back(genDecl());
                 } else {
-                    error(cur().P, hw::Sprintf("non-declaration statement outside function body"));
+                    fail(cur().P, "non-declaration statement outside function body");
                 }
                 if (cur().K != Tk::Eof) expectSemi();
             } catch (SyntaxError&) {
                 syncDecl();
             }
+            // Recovery always moves on: a token that neither a declaration
+            // nor the resynchronisation consumed would be retried forever.
+            if (k == start) next();
         }
         return f;
     }
@@ -256,14 +260,17 @@ private:
     int exprLev = 0;
     int nesting = 0;  // expression and block depth, bounded so deep input cannot exhaust the stack
 
+    // One limit for every kind of nesting (brackets, blocks, operator and
+    // selector chains), so deep input ends in one clear error.
     static constexpr int kMaxNesting = 256;
+    static constexpr const char* kTooDeep = "expression or block nested too deeply";
 
     struct Nest {
         Parser& p;
         explicit Nest(Parser& parser, Pos at) : p(parser) {
             if (++p.nesting > kMaxNesting) {
                 --p.nesting;
-                p.fail(at, "expression or block nested too deeply");
+                p.fail(at, kTooDeep);
             }
         }
         ~Nest() { --p.nesting; }
@@ -335,8 +342,8 @@ private:
         while (cur().K != Tk::Eof) {
             if (isOp("{") || isOp("(") || isOp("[")) ++depth;
             if (isOp("}") || isOp(")") || isOp("]")) {
-                if (depth == 0) return;
-                --depth;
+                if (depth == 0 && isOp("}")) return;  // the end of the enclosing block
+                if (depth > 0) --depth;                // a stray ')' or ']' is skipped
             }
             if (depth == 0 && cur().K == Tk::Semi) {
                 next();
@@ -599,12 +606,14 @@ private:
                 next();
                 continue;
             }
+            const size_t start = k;
             try {
                 list.push_back(stmt());
                 if (!isOp("}")) expectSemi();
             } catch (SyntaxError&) {
                 syncStmt();
             }
+            if (k == start && !isOp("}")) next();  // always advance, as at the top level
         }
         return list;
     }
@@ -846,7 +855,7 @@ private:
         for (;;) {
             int p = precedence(cur());
             if (p < prec) return x;
-            if (++chain + nesting > kMaxNesting) fail(cur().P, "expression nested too deeply");
+            if (++chain + nesting > kMaxNesting) fail(cur().P, kTooDeep);
             auto n = std::make_shared<Node>();
             n->Kind = NodeKind::Binary;
             n->Text = cur().Text;
@@ -926,7 +935,7 @@ private:
         NodeP x = operand();
         int chain = 0;
         for (;;) {
-            if (++chain + nesting > kMaxNesting) fail(cur().P, "expression nested too deeply");
+            if (++chain + nesting > kMaxNesting) fail(cur().P, kTooDeep);
             if (isOp(".")) {
                 next();
                 if (isOp("(")) {

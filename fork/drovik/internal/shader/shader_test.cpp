@@ -128,6 +128,17 @@ TEST(ShaderCompile, RejectsBadPrograms) {
         {"", "x := 1 / 0\n_ = x\nreturn color", "invalid constant operation"},
         {"", "x := 1 << -1\n_ = x\nreturn color", "invalid negative shift count"},
         {"", "return", "the number of returning variables must be 1 but 0"},
+        {"var A [2147483647]float\n", "return color", "array length 2147483647 exceeds the limit of 4096"},
+        {"", "var a [4097]vec4\n_ = a\nreturn color", "array length 4097 exceeds the limit of 4096"},
+        {"", "i := 1 << 63\n_ = i\nreturn color", "constant 9223372036854775808 overflows int"},
+        {"", "i := 1 << 31\n_ = i\nreturn color", "constant 2147483648 overflows int"},
+        {"", "i := 1\ni += 1 << 40\nreturn color", "constant 1099511627776 overflows int"},
+        {"", "for i := 0; i < 1 << 32; i++ {\n}\nreturn color", "constant 4294967296 overflows int"},
+        {"", "for i := 0; i < 10; i += 1 << 33 {\n}\nreturn color", "constant 8589934592 overflows int"},
+        {"", "return color * 1e39", "constant 1e+39 overflows float"},
+        {"func f(x float) float {\n\treturn f(x)\n}\n", "return color", "function f calls itself recursively"},
+        {"func f(x float) float {\n\treturn g(x)\n}\nfunc g(x float) float {\n\treturn f(x)\n}\n",
+         "return color * g(1)", "function g calls itself recursively"},
     };
     for (const auto& c : cases) {
         std::string src = program(c.decls, c.body);
@@ -149,6 +160,34 @@ TEST(ShaderCompile, DeepInputIsAnErrorNotACrash) {
     std::string sel = "package main\nconst c = x";
     for (int i = 0; i < 20000; ++i) sel += ".x";
     EXPECT_FALSE(compile(sel + "\n").has_value());
+}
+
+TEST(ShaderCompile, RecoveryAlwaysAdvances) {
+    auto parens = [](int n) {
+        return "package main\nfunc f() float {\n\treturn " + std::string(n, '(') + "1" + std::string(n, ')') + "\n}\n";
+    };
+    struct Case {
+        const char* name;
+        std::string src, want;  // empty want: compiles
+    };
+    const Case cases[] = {
+        {"stray brace at top level", "package main\n}\n", "2:1: non-declaration statement outside function body"},
+        {"stray parenthesis in a body", "package main\nfunc f() {\n)\n}\n", "3:1: expected operand, found ')'"},
+        {"stray bracket in a body", "package main\nfunc f() {\n]\n]\n}\n", "3:1: expected operand, found ']'"},
+        {"parentheses at the limit", parens(253), ""},
+        {"parentheses past the limit", parens(254), "expression or block nested too deeply"},
+        {"far past the limit in a body", parens(5000), "expression or block nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = compile(c.src);
+        if (c.want.empty()) {
+            EXPECT_TRUE(p.has_value()) << p.error().Message();
+        } else {
+            ASSERT_FALSE(p.has_value());
+            EXPECT_NE(p.error().Message().find(c.want), std::string::npos) << p.error().Message();
+        }
+    }
 }
 
 TEST(ShaderCompile, ErrorsCarryPositions) {

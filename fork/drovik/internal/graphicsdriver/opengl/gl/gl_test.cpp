@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <array>
 #include <map>
 #include <set>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "fork/drovik/internal/graphicsdriver/opengl/gl/gl.hpp"
+#include "fork/drovik/internal/winsys/winsys.hpp"
 #include "internal/core/format.hpp"
 
 namespace drovik::gl {
@@ -115,19 +114,22 @@ TEST(FunctionTable, EmptyInfoLogMakesOneCall) {
     EXPECT_EQ(calls[0].name, "glGetShaderiv");
 }
 
-// Against the real GL library, through an offscreen GL 3.2 core context.
-TEST(FunctionTable, LoadsFromMesa) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
-    SDL_Window* w = SDL_CreateWindow("gl", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (w == nullptr) GTEST_SKIP() << SDL_GetError();
-    SDL_GLContext c = SDL_GL_CreateContext(w);
-    if (c == nullptr) {
-        SDL_DestroyWindow(w);
-        GTEST_SKIP() << SDL_GetError();
+// Against the real GL library, through a hidden window's GL 3.2 core context
+// (Mesa on Linux, opengl32 under WGL on Windows).
+TEST(FunctionTable, LoadsFromSystemGL) {
+    using namespace drovik::winsys;
+    if (auto r = Init(); !r) GTEST_SKIP() << r.error().Message();
+    ASSERT_TRUE(WindowHint(Visible, 0));
+    ASSERT_TRUE(WindowHint(ClientAPI, OpenGLAPI));
+    ASSERT_TRUE(WindowHint(ContextVersionMajor, 3));
+    ASSERT_TRUE(WindowHint(ContextVersionMinor, 2));
+    ASSERT_TRUE(WindowHint(OpenGLProfile, OpenGLCoreProfile));
+    auto w = CreateWindow(16, 16, "gl", nullptr, nullptr);
+    if (!w) {
+        (void)Terminate();
+        GTEST_SKIP() << w.error().Message();
     }
+    ASSERT_TRUE((*w)->MakeContextCurrent());
     auto ctx = NewDefaultContext();
     ASSERT_TRUE(ctx->LoadFunctions());
     std::uint32_t sh = ctx->CreateShader(0x8B30);  // fragment shader
@@ -142,9 +144,8 @@ TEST(FunctionTable, LoadsFromMesa) {
     EXPECT_EQ(log.back(), '\0');
     ctx->DeleteShader(sh);
     EXPECT_EQ(ctx->GetError(), 0u);
-    SDL_GL_DeleteContext(c);
-    SDL_DestroyWindow(w);
-    SDL_Quit();
+    EXPECT_TRUE(DetachCurrentContext());
+    EXPECT_TRUE(Terminate());
 }
 
 }  // namespace

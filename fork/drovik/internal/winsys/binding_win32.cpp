@@ -1,0 +1,829 @@
+// The binding layer: every system library is loaded from the system folder on
+// first use and every procedure resolved by name on its first call; nothing
+// of user32, gdi32, dwmapi, shcore, shell32 or opengl32 is linked. Each
+// wrapper clears the last-error value before its call, reads it after, and
+// applies its procedure's failure rule.
+
+#include <shellscalingapi.h>
+
+#include <mutex>
+
+#include "fork/drovik/internal/winsys/platform_win32.hpp"
+#include "internal/core/format.hpp"
+#include "internal/core/panic.hpp"
+
+namespace drovik::winsys::win32 {
+namespace {
+
+using native::FailRule;
+
+const hw::ErrorCode lastErrorIdentity{"win32 last error"};
+const hw::ErrorCode handleErrorIdentity{"win32 result code"};
+
+struct library {
+    explicit library(const wchar_t* f) : file(f) {}
+    const wchar_t* file;
+    std::once_flag once;
+    HMODULE module = nullptr;
+    DWORD loadError = 0;
+
+    HMODULE load() {
+        std::call_once(once, [this] {
+            module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+            if (module == nullptr) loadError = GetLastError();
+        });
+        return module;
+    }
+};
+
+library dwmapi{L"dwmapi.dll"}, gdi32{L"gdi32.dll"}, kernel32{L"kernel32.dll"}, opengl32{L"opengl32.dll"},
+    shcore{L"shcore.dll"}, shell32{L"shell32.dll"}, user32{L"user32.dll"};
+
+std::string fileName(const wchar_t* f) { return narrow(f, wcslen(f)); }
+
+template <class F>
+struct proc {
+    proc(library& l, const char* n) : lib(l), name(n) {}
+    library& lib;
+    const char* name;
+    std::once_flag once;
+    F fn = nullptr;
+
+    F get() {
+        std::call_once(once, [this] {
+            HMODULE m = lib.load();
+            if (m == nullptr)
+                hw::panicf("winsys: failed to load %s: %s", fileName(lib.file), lastError(lib.loadError).Message());
+            FARPROC p = ::GetProcAddress(m, name);
+            if (p == nullptr)
+                hw::panicf("winsys: failed to find %s in %s: %s", name, fileName(lib.file),
+                           lastError(GetLastError()).Message());
+            fn = reinterpret_cast<F>(reinterpret_cast<void*>(p));
+        });
+        return fn;
+    }
+};
+
+#define WINSYS_PROC(lib, fn) proc<decltype(&::fn)> p##fn{lib, #fn};
+WINSYS_PROC(user32, RegisterClassExW)
+WINSYS_PROC(user32, UnregisterClassW)
+WINSYS_PROC(user32, GetClassLongPtrW)
+WINSYS_PROC(kernel32, GetModuleHandleExW)
+WINSYS_PROC(user32, CreateWindowExW)
+WINSYS_PROC(user32, DestroyWindow)
+WINSYS_PROC(user32, DefWindowProcW)
+WINSYS_PROC(user32, ShowWindow)
+WINSYS_PROC(user32, SetWindowPos)
+WINSYS_PROC(user32, MoveWindow)
+WINSYS_PROC(user32, GetWindowPlacement)
+WINSYS_PROC(user32, SetWindowPlacement)
+WINSYS_PROC(user32, GetWindowRect)
+WINSYS_PROC(user32, GetClientRect)
+WINSYS_PROC(user32, AdjustWindowRectEx)
+WINSYS_PROC(user32, AdjustWindowRectExForDpi)
+WINSYS_PROC(user32, ClientToScreen)
+WINSYS_PROC(user32, ScreenToClient)
+WINSYS_PROC(user32, OffsetRect)
+WINSYS_PROC(user32, PtInRect)
+WINSYS_PROC(user32, WindowFromPoint)
+WINSYS_PROC(user32, SetWindowTextW)
+WINSYS_PROC(user32, GetWindowLongW)
+WINSYS_PROC(user32, SetWindowLongW)
+WINSYS_PROC(user32, GetLayeredWindowAttributes)
+WINSYS_PROC(user32, SetLayeredWindowAttributes)
+WINSYS_PROC(user32, BringWindowToTop)
+WINSYS_PROC(user32, SetForegroundWindow)
+WINSYS_PROC(user32, SetFocus)
+WINSYS_PROC(user32, GetActiveWindow)
+WINSYS_PROC(user32, IsIconic)
+WINSYS_PROC(user32, IsZoomed)
+WINSYS_PROC(user32, IsWindowVisible)
+WINSYS_PROC(user32, FlashWindow)
+WINSYS_PROC(user32, ChangeWindowMessageFilterEx)
+WINSYS_PROC(shell32, DragAcceptFiles)
+WINSYS_PROC(shell32, DragQueryFileW)
+WINSYS_PROC(shell32, DragQueryPoint)
+WINSYS_PROC(shell32, DragFinish)
+WINSYS_PROC(user32, LoadCursorW)
+WINSYS_PROC(user32, LoadImageW)
+proc<decltype(&::CreateCursor)> pCreateCursor{user32, "CreateCursor"};
+WINSYS_PROC(user32, CreateIconIndirect)
+WINSYS_PROC(user32, DestroyCursor)
+WINSYS_PROC(user32, DestroyIcon)
+WINSYS_PROC(user32, SetCursor)
+WINSYS_PROC(user32, SendMessageW)
+WINSYS_PROC(user32, GetCursorPos)
+WINSYS_PROC(user32, SetCursorPos)
+WINSYS_PROC(user32, ClipCursor)
+WINSYS_PROC(user32, SetCapture)
+WINSYS_PROC(user32, ReleaseCapture)
+WINSYS_PROC(user32, TrackMouseEvent)
+WINSYS_PROC(user32, GetDC)
+WINSYS_PROC(user32, ReleaseDC)
+WINSYS_PROC(gdi32, CreateBitmap)
+WINSYS_PROC(gdi32, CreateDIBSection)
+WINSYS_PROC(gdi32, CreateRectRgn)
+WINSYS_PROC(gdi32, DeleteObject)
+WINSYS_PROC(gdi32, GetDeviceCaps)
+WINSYS_PROC(gdi32, ChoosePixelFormat)
+WINSYS_PROC(gdi32, DescribePixelFormat)
+WINSYS_PROC(gdi32, SetPixelFormat)
+WINSYS_PROC(gdi32, SwapBuffers)
+WINSYS_PROC(dwmapi, DwmIsCompositionEnabled)
+WINSYS_PROC(dwmapi, DwmGetColorizationColor)
+WINSYS_PROC(dwmapi, DwmEnableBlurBehindWindow)
+WINSYS_PROC(dwmapi, DwmFlush)
+WINSYS_PROC(user32, EnumDisplayDevicesW)
+WINSYS_PROC(user32, EnumDisplayMonitors)
+WINSYS_PROC(user32, EnumDisplaySettingsW)
+WINSYS_PROC(user32, EnumDisplaySettingsExW)
+WINSYS_PROC(user32, ChangeDisplaySettingsExW)
+WINSYS_PROC(user32, GetMonitorInfoW)
+WINSYS_PROC(user32, MonitorFromWindow)
+WINSYS_PROC(user32, SystemParametersInfoW)
+WINSYS_PROC(kernel32, SetThreadExecutionState)
+WINSYS_PROC(user32, SetProcessDPIAware)
+WINSYS_PROC(shcore, SetProcessDpiAwareness)
+WINSYS_PROC(user32, SetProcessDpiAwarenessContext)
+WINSYS_PROC(shcore, GetDpiForMonitor)
+WINSYS_PROC(user32, GetDpiForWindow)
+WINSYS_PROC(user32, GetSystemMetrics)
+WINSYS_PROC(user32, GetSystemMetricsForDpi)
+WINSYS_PROC(user32, EnableNonClientDpiScaling)
+WINSYS_PROC(user32, RegisterRawInputDevices)
+WINSYS_PROC(user32, GetRawInputData)
+WINSYS_PROC(user32, RegisterDeviceNotificationW)
+WINSYS_PROC(user32, UnregisterDeviceNotification)
+WINSYS_PROC(user32, PeekMessageW)
+WINSYS_PROC(user32, TranslateMessage)
+WINSYS_PROC(user32, DispatchMessageW)
+WINSYS_PROC(user32, PostMessageW)
+WINSYS_PROC(user32, WaitMessage)
+WINSYS_PROC(user32, GetMessageTime)
+WINSYS_PROC(user32, GetKeyState)
+WINSYS_PROC(user32, MapVirtualKeyW)
+WINSYS_PROC(user32, ToUnicode)
+WINSYS_PROC(opengl32, wglCreateContext)
+WINSYS_PROC(opengl32, wglDeleteContext)
+WINSYS_PROC(opengl32, wglMakeCurrent)
+WINSYS_PROC(opengl32, wglShareLists)
+WINSYS_PROC(opengl32, wglGetProcAddress)
+WINSYS_PROC(opengl32, wglGetCurrentContext)
+WINSYS_PROC(opengl32, wglGetCurrentDC)
+#undef WINSYS_PROC
+
+// Calls a bound procedure with the last-error value cleared before and read after.
+template <class F, class... A>
+auto call(proc<F>& p, DWORD& err, A... args) {
+    F f = p.get();
+    SetLastError(0);
+    auto r = f(args...);
+    err = GetLastError();
+    return r;
+}
+
+template <class R>
+std::uint64_t word(R r) {
+    if constexpr (std::is_pointer_v<R>) {
+        return reinterpret_cast<std::uintptr_t>(r);
+    } else {
+        return static_cast<std::uint64_t>(r);
+    }
+}
+
+// The result word by the rule; the wrapper's error on failure.
+template <class R>
+// err is read by reference: the call that sets it is a sibling argument.
+hw::Result<R> by(FailRule rule, std::string_view fn, R r, const DWORD& err) {
+    if (!native::callFailed(rule, word(r), err)) return r;
+    if (rule == FailRule::HR) return hw::Fail(callError(fn, handleError(static_cast<std::uint32_t>(word(r)))));
+    return hw::Fail(callError(fn, lastError(err)));
+}
+
+template <class R>
+hw::Result<void> byVoid(FailRule rule, std::string_view fn, R r, const DWORD& err) {
+    auto v = by(rule, fn, r, err);
+    if (!v) return hw::Fail(v.error());
+    return hw::Ok();
+}
+
+// A text argument as NUL-terminated UTF-16; empty gives null where asked.
+struct wtext {
+    std::wstring s;
+    bool null = false;
+    const wchar_t* get() const { return null ? nullptr : s.c_str(); }
+};
+wtext text(std::wstring_view v, bool emptyIsNull, const char* fatal) {
+    if (v.find(L'\0') != std::wstring_view::npos) hw::panicf("%s", fatal);
+    return wtext{std::wstring(v), emptyIsNull && v.empty()};
+}
+
+const char* const deviceNameFatal = "winsys: device name must not include a NUL character";
+
+}  // namespace
+
+// ---- errors ----
+
+hw::Error lastError(DWORD code) {
+    wchar_t* buf = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::string msg = n > 0 && buf != nullptr ? narrow(buf, n) : "";
+    if (buf != nullptr) LocalFree(buf);
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r' || msg.back() == ' ')) msg.pop_back();
+    if (msg.empty()) msg = hw::Sprintf("Errno %d", static_cast<unsigned long long>(code));
+    return hw::Error(msg, &lastErrorIdentity, static_cast<long long>(code));
+}
+
+hw::Error handleError(std::uint32_t code) {
+    return hw::Error(hw::Sprintf("HANDLE(%d)", static_cast<unsigned long long>(code)), &handleErrorIdentity,
+                     static_cast<long long>(code));
+}
+
+hw::Error callError(std::string_view fn, hw::Error cause) { return hw::Errorf("winsys: %s failed: %w", fn, cause); }
+
+namespace {
+bool chainHas(const hw::Error& e, const hw::ErrorCode& id, long long value) {
+    for (const hw::Error* c = &e; c != nullptr; c = c->Cause()) {
+        if (c->Code() == &id && c->Value() == value) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool hasLastError(const hw::Error& e, DWORD code) { return chainHas(e, lastErrorIdentity, code); }
+bool hasHandleError(const hw::Error& e, std::uint32_t code) { return chainHas(e, handleErrorIdentity, code); }
+
+hw::Result<std::uintptr_t> checked(FailRule rule, std::string_view fn, rawCall r) {
+    return by(rule, fn, r.result, r.lastError);
+}
+
+// ---- versions ----
+
+namespace {
+struct osVersion {
+    DWORD major = 0, minor = 0, build = 0;
+};
+const osVersion& version() {
+    static const osVersion v = [] {
+        osVersion o;
+        using fn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        auto get = ntdll != nullptr ? reinterpret_cast<fn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")))
+                                    : nullptr;
+        OSVERSIONINFOEXW info{};
+        info.dwOSVersionInfoSize = sizeof info;
+        if (get != nullptr && get(&info) == 0) {
+            o.major = info.dwMajorVersion;
+            o.minor = info.dwMinorVersion;
+            o.build = info.dwBuildNumber;
+        }
+        return o;
+    }();
+    return v;
+}
+}  // namespace
+
+bool isWindowsVersionOrGreater(DWORD major, DWORD minor) {
+    const auto& v = version();
+    return v.major > major || (v.major == major && v.minor >= minor);
+}
+
+bool isWindows10BuildOrGreater(DWORD build) {
+    const auto& v = version();
+    return v.major > 10 || (v.major == 10 && v.build >= build);
+}
+
+// ---- text ----
+
+std::wstring widen(std::string_view s) {
+    if (s.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string narrow(const wchar_t* s, std::size_t n) {
+    if (n == 0) return {};
+    int len = WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(len), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(n), out.data(), len, nullptr, nullptr);
+    return out;
+}
+
+// ---- wrappers ----
+
+hw::Result<HMODULE> _GetModuleHandleExW(DWORD flags, const void* address) {
+    DWORD e = 0;
+    HMODULE m = nullptr;
+    BOOL r = call(pGetModuleHandleExW, e, flags, static_cast<LPCWSTR>(address), &m);
+    if (auto v = by(FailRule::ONE, "GetModuleHandleExW", r, e); !v) return hw::Fail(v.error());
+    return m;
+}
+
+hw::Result<ATOM> _RegisterClassExW(const WNDCLASSEXW& wc) {
+    DWORD e = 0;
+    ATOM a = call(pRegisterClassExW, e, &wc);
+    return by(FailRule::ATOM, "RegisterClassExW", a, e);
+}
+
+hw::Result<void> _UnregisterClassW(std::wstring_view name, HINSTANCE instance) {
+    auto n = text(name, true, "winsys: class name must not include a NUL character");
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "UnregisterClassW", call(pUnregisterClassW, e, n.get(), instance), e);
+}
+
+hw::Result<ULONG_PTR> _GetClassLongPtrW(HWND w, int index) {
+    DWORD e = 0;
+    return by(FailRule::ZN, "GetClassLongPtrW", call(pGetClassLongPtrW, e, w, index), e);
+}
+
+hw::Result<HWND> _CreateWindowExW(DWORD exStyle, std::wstring_view cls, std::wstring_view title, DWORD style, int x,
+                                  int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                                  void* param) {
+    auto c = text(cls, true, "winsys: class name msut not include a NUL character");
+    auto t = text(title, true, "winsys: window name msut not include a NUL character");
+    DWORD e = 0;
+    HWND h = call(pCreateWindowExW, e, exStyle, c.get(), t.get(), style, x, y, width, height, parent, menu, instance,
+                  param);
+    return by(FailRule::ZN, "CreateWindowExW", h, e);
+}
+
+hw::Result<void> _DestroyWindow(HWND w) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "DestroyWindow", call(pDestroyWindow, e, w), e);
+}
+
+LRESULT _DefWindowProcW(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return pDefWindowProcW.get()(w, msg, wp, lp); }
+void _ShowWindow(HWND w, int cmd) { pShowWindow.get()(w, cmd); }
+
+hw::Result<void> _SetWindowPos(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SetWindowPos", call(pSetWindowPos, e, w, after, x, y, cx, cy, flags), e);
+}
+
+hw::Result<void> _MoveWindow(HWND w, int x, int y, int cx, int cy, bool repaint) {
+    DWORD e = 0;
+    BOOL r = call(pMoveWindow, e, w, x, y, cx, cy, repaint ? TRUE : FALSE);
+    if (native::callFailed(FailRule::Z32, word(r), e)) return hw::Fail(hw::Errorf("winsys: MoveWindow: %w", lastError(e)));
+    return hw::Ok();
+}
+
+hw::Result<WINDOWPLACEMENT> _GetWindowPlacement(HWND w) {
+    WINDOWPLACEMENT wp{};
+    // The record is declared with a trailing device rectangle.
+    wp.length = 60;
+    DWORD e = 0;
+    BOOL r = call(pGetWindowPlacement, e, w, &wp);
+    if (auto v = by(FailRule::Z32, "GetWindowPlacement", r, e); !v) return hw::Fail(v.error());
+    return wp;
+}
+
+hw::Result<void> _SetWindowPlacement(HWND w, const WINDOWPLACEMENT& wp) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SetWindowPlacement", call(pSetWindowPlacement, e, w, &wp), e);
+}
+
+hw::Result<RECT> _GetWindowRect(HWND w) {
+    RECT rc{};
+    DWORD e = 0;
+    BOOL r = call(pGetWindowRect, e, w, &rc);
+    if (auto v = by(FailRule::ZN, "GetWindowRect", r, e); !v) return hw::Fail(v.error());
+    return rc;
+}
+
+hw::Result<RECT> _GetClientRect(HWND w) {
+    RECT rc{};
+    DWORD e = 0;
+    BOOL r = call(pGetClientRect, e, w, &rc);
+    if (auto v = by(FailRule::Z32, "GetClientRect", r, e); !v) return hw::Fail(v.error());
+    return rc;
+}
+
+hw::Result<void> _AdjustWindowRectEx(RECT& rc, DWORD style, bool menu, DWORD exStyle) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "AdjustWindowRectEx", call(pAdjustWindowRectEx, e, &rc, style, menu, exStyle), e);
+}
+
+hw::Result<void> _AdjustWindowRectExForDpi(RECT& rc, DWORD style, bool menu, DWORD exStyle, UINT dpi) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "AdjustWindowRectExForDpi",
+                  call(pAdjustWindowRectExForDpi, e, &rc, style, menu, exStyle, dpi), e);
+}
+
+hw::Result<void> _ClientToScreen(HWND w, POINT& p) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "ClientToScreen", call(pClientToScreen, e, w, &p), e);
+}
+
+hw::Result<void> _ScreenToClient(HWND w, POINT& p) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "ScreenToClient", call(pScreenToClient, e, w, &p), e);
+}
+
+void _OffsetRect(RECT& r, int dx, int dy) { pOffsetRect.get()(&r, dx, dy); }
+bool _PtInRect(const RECT& r, POINT p) { return pPtInRect.get()(&r, p) != 0; }
+HWND _WindowFromPoint(POINT p) { return pWindowFromPoint.get()(p); }
+
+hw::Result<void> _SetWindowTextW(HWND w, std::wstring_view s) {
+    auto t = text(s, false, "winsys: str must not include a NUL character");
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SetWindowTextW", call(pSetWindowTextW, e, w, t.get()), e);
+}
+
+hw::Result<LONG> _GetWindowLongW(HWND w, int index) {
+    DWORD e = 0;
+    return by(FailRule::Z32, "GetWindowLongW", call(pGetWindowLongW, e, w, index), e);
+}
+
+hw::Result<LONG> _SetWindowLongW(HWND w, int index, LONG value) {
+    DWORD e = 0;
+    return by(FailRule::Z32, "SetWindowLongW", call(pSetWindowLongW, e, w, index, value), e);
+}
+
+hw::Result<layeredAttributes> _GetLayeredWindowAttributes(HWND w) {
+    layeredAttributes a;
+    DWORD e = 0;
+    BOOL r = call(pGetLayeredWindowAttributes, e, w, &a.key, &a.alpha, &a.flags);
+    if (auto v = by(FailRule::Z32, "GetLayeredWindowAttributes", r, e); !v) return hw::Fail(v.error());
+    return a;
+}
+
+hw::Result<void> _SetLayeredWindowAttributes(HWND w, COLORREF key, BYTE alpha, DWORD flags) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SetLayeredWindowAttributes", call(pSetLayeredWindowAttributes, e, w, key, alpha, flags), e);
+}
+
+hw::Result<void> _BringWindowToTop(HWND w) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "BringWindowToTop", call(pBringWindowToTop, e, w), e);
+}
+
+void _SetForegroundWindow(HWND w) { pSetForegroundWindow.get()(w); }
+
+hw::Result<HWND> _SetFocus(HWND w) {
+    DWORD e = 0;
+    return by(FailRule::ZW, "SetFocus", call(pSetFocus, e, w), e);
+}
+
+HWND _GetActiveWindow() { return pGetActiveWindow.get()(); }
+bool _IsIconic(HWND w) { return pIsIconic.get()(w) != 0; }
+bool _IsZoomed(HWND w) { return pIsZoomed.get()(w) != 0; }
+bool _IsWindowVisible(HWND w) { return pIsWindowVisible.get()(w) != 0; }
+bool _FlashWindow(HWND w, bool invert) { return pFlashWindow.get()(w, invert ? TRUE : FALSE) != 0; }
+
+hw::Result<void> _ChangeWindowMessageFilterEx(HWND w, UINT msg, DWORD action) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "ChangeWindowMessageFilterEx",
+                  call(pChangeWindowMessageFilterEx, e, w, msg, action, nullptr), e);
+}
+
+void _DragAcceptFiles(HWND w, bool accept) { pDragAcceptFiles.get()(w, accept ? TRUE : FALSE); }
+
+UINT _DragQueryFileW(HDROP drop, UINT index, std::vector<wchar_t>* buffer) {
+    wchar_t* data = buffer != nullptr && !buffer->empty() ? buffer->data() : nullptr;
+    UINT n = data != nullptr ? static_cast<UINT>(buffer->size()) : 0;
+    return pDragQueryFileW.get()(drop, index, data, n);
+}
+
+bool _DragQueryPoint(HDROP drop, POINT& p) {
+    p = POINT{};
+    return pDragQueryPoint.get()(drop, &p) != 0;
+}
+
+void _DragFinish(HDROP drop) { pDragFinish.get()(drop); }
+
+hw::Result<HCURSOR> _LoadCursorW(HINSTANCE instance, int resource) {
+    DWORD e = 0;
+    HCURSOR c = call(pLoadCursorW, e, instance, MAKEINTRESOURCEW(resource));
+    if (c == nullptr) return hw::Fail(hw::Errorf("winsys: LoadCursorW: %w", lastError(e)));
+    return c;
+}
+
+hw::Result<HANDLE> _LoadImageW(HINSTANCE instance, int resource, UINT type, int cx, int cy, UINT flags) {
+    DWORD e = 0;
+    HANDLE h = call(pLoadImageW, e, instance, MAKEINTRESOURCEW(resource), type, cx, cy, flags);
+    if (h == nullptr) return hw::Fail(hw::Errorf("winsys: LoadImageW: %w", lastError(e)));
+    return h;
+}
+
+hw::Result<HCURSOR> _CreateCursor(HINSTANCE instance, int xhot, int yhot, int w, int h, const void* andPlane,
+                                  const void* xorPlane) {
+    DWORD e = 0;
+    return by(FailRule::ZW, "CreateCursor", call(pCreateCursor, e, instance, xhot, yhot, w, h, andPlane, xorPlane), e);
+}
+
+hw::Result<HICON> _CreateIconIndirect(const ICONINFO& info) {
+    DWORD e = 0;
+    ICONINFO copy = info;
+    return by(FailRule::ZN, "CreateIconIndirect", call(pCreateIconIndirect, e, &copy), e);
+}
+
+hw::Result<void> _DestroyCursor(HCURSOR c) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "DestroyCursor", call(pDestroyCursor, e, c), e);
+}
+
+hw::Result<void> _DestroyIcon(HICON i) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "DestroyIcon", call(pDestroyIcon, e, i), e);
+}
+
+void _SetCursor(HCURSOR c) { pSetCursor.get()(c); }
+void _SendMessageW(HWND w, UINT msg, WPARAM wp, LPARAM lp) { pSendMessageW.get()(w, msg, wp, lp); }
+
+hw::Result<POINT> _GetCursorPos() {
+    POINT p{};
+    DWORD e = 0;
+    BOOL r = call(pGetCursorPos, e, &p);
+    if (auto v = by(FailRule::Z32, "GetCursorPos", r, e); !v) return hw::Fail(v.error());
+    return p;
+}
+
+hw::Result<void> _SetCursorPos(int x, int y) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SetCursorPos", call(pSetCursorPos, e, x, y), e);
+}
+
+hw::Result<void> _ClipCursor(const RECT* r) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "ClipCursor", call(pClipCursor, e, r), e);
+}
+
+void _SetCapture(HWND w) { pSetCapture.get()(w); }
+
+hw::Result<void> _ReleaseCapture() {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "ReleaseCapture", call(pReleaseCapture, e), e);
+}
+
+hw::Result<void> _TrackMouseEvent(TRACKMOUSEEVENT& t) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "TrackMouseEvent", call(pTrackMouseEvent, e, &t), e);
+}
+
+hw::Result<HDC> _GetDC(HWND w) {
+    DWORD e = 0;
+    return by(FailRule::ZN, "GetDC", call(pGetDC, e, w), e);
+}
+
+void _ReleaseDC(HWND w, HDC dc) { pReleaseDC.get()(w, dc); }
+
+hw::Result<HBITMAP> _CreateBitmap(int w, int h, UINT planes, UINT bits, const void* data) {
+    DWORD e = 0;
+    return by(FailRule::ZN, "CreateBitmap", call(pCreateBitmap, e, w, h, planes, bits, data), e);
+}
+
+hw::Result<HBITMAP> _CreateDIBSection(HDC dc, const BITMAPV5HEADER& header, UINT usage, void** bits) {
+    DWORD e = 0;
+    *bits = nullptr;
+    HBITMAP b = call(pCreateDIBSection, e, dc, reinterpret_cast<const BITMAPINFO*>(&header), usage, bits,
+                     static_cast<HANDLE>(nullptr), static_cast<DWORD>(0));
+    return by(FailRule::ZN, "CreateDIBSection", b, e);
+}
+
+hw::Result<HRGN> _CreateRectRgn(int l, int t, int r, int b) {
+    DWORD e = 0;
+    return by(FailRule::ZN, "CreateRectRgn", call(pCreateRectRgn, e, l, t, r, b), e);
+}
+
+hw::Result<void> _DeleteObject(HGDIOBJ o) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "DeleteObject", call(pDeleteObject, e, o), e);
+}
+
+int _GetDeviceCaps(HDC dc, int index) { return pGetDeviceCaps.get()(dc, index); }
+
+hw::Result<int> _ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR& pfd) {
+    DWORD e = 0;
+    return by(FailRule::Z32, "ChoosePixelFormat", call(pChoosePixelFormat, e, dc, &pfd), e);
+}
+
+hw::Result<int> _DescribePixelFormat(HDC dc, int format, PIXELFORMATDESCRIPTOR* pfd) {
+    DWORD e = 0;
+    return by(FailRule::Z32, "DescribePixelFormat", call(pDescribePixelFormat, e, dc, format, 40u, pfd), e);
+}
+
+hw::Result<void> _SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR& pfd) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SetPixelFormat", call(pSetPixelFormat, e, dc, format, &pfd), e);
+}
+
+hw::Result<void> _SwapBuffers(HDC dc) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SwapBuffers", call(pSwapBuffers, e, dc), e);
+}
+
+hw::Result<bool> _DwmIsCompositionEnabled() {
+    BOOL on = FALSE;
+    DWORD e = 0;
+    HRESULT r = call(pDwmIsCompositionEnabled, e, &on);
+    if (auto v = by(FailRule::HR, "DwmIsCompositionEnabled", r, e); !v) return hw::Fail(v.error());
+    return on != 0;
+}
+
+hw::Result<colorization> _DwmGetColorizationColor() {
+    colorization c;
+    BOOL opaque = FALSE;
+    DWORD e = 0;
+    HRESULT r = call(pDwmGetColorizationColor, e, &c.color, &opaque);
+    if (auto v = by(FailRule::HR, "DwmGetColorizationColor", r, e); !v) return hw::Fail(v.error());
+    c.opaque = opaque != 0;
+    return c;
+}
+
+hw::Result<void> _DwmEnableBlurBehindWindow(HWND w, const DWM_BLURBEHIND& bb) {
+    DWORD e = 0;
+    return byVoid(FailRule::HR, "DwmEnableBlurBehindWindow", call(pDwmEnableBlurBehindWindow, e, w, &bb), e);
+}
+
+hw::Result<void> _DwmFlush() {
+    DWORD e = 0;
+    return byVoid(FailRule::HR, "DwmFlush", call(pDwmFlush, e), e);
+}
+
+bool _EnumDisplayDevicesW(std::wstring_view device, DWORD index, DWORD flags, DISPLAY_DEVICEW& out) {
+    auto d = text(device, true, deviceNameFatal);
+    out = DISPLAY_DEVICEW{};
+    out.cb = 840;
+    DWORD e = 0;
+    if (call(pEnumDisplayDevicesW, e, d.get(), index, &out, flags) != 0) return true;
+    out = DISPLAY_DEVICEW{};
+    return false;
+}
+
+hw::Result<void> _EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC callback, LPARAM data) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "EnumDisplayMonitors", call(pEnumDisplayMonitors, e, dc, clip, callback, data), e);
+}
+
+bool _EnumDisplaySettingsW(std::wstring_view device, DWORD mode, DEVMODEW& out) {
+    auto d = text(device, true, deviceNameFatal);
+    out = DEVMODEW{};
+    out.dmSize = 220;
+    DWORD e = 0;
+    if (call(pEnumDisplaySettingsW, e, d.get(), mode, &out) != 0) return true;
+    out = DEVMODEW{};
+    return false;
+}
+
+bool _EnumDisplaySettingsExW(std::wstring_view device, DWORD mode, DWORD flags, DEVMODEW& out) {
+    auto d = text(device, true, deviceNameFatal);
+    out = DEVMODEW{};
+    out.dmSize = 220;
+    DWORD e = 0;
+    if (call(pEnumDisplaySettingsExW, e, d.get(), mode, &out, flags) != 0) return true;
+    out = DEVMODEW{};
+    return false;
+}
+
+LONG _ChangeDisplaySettingsExW(std::wstring_view device, DEVMODEW* mode, DWORD flags) {
+    auto d = text(device, true, deviceNameFatal);
+    return pChangeDisplaySettingsExW.get()(d.get(), mode, nullptr, flags, nullptr);
+}
+
+bool _GetMonitorInfoW(HMONITOR m, MONITORINFO& out) {
+    out = MONITORINFO{};
+    out.cbSize = 40;
+    return pGetMonitorInfoW.get()(m, &out) != 0;
+}
+
+bool _GetMonitorInfoW_Ex(HMONITOR m, MONITORINFOEXW& out) {
+    out = MONITORINFOEXW{};
+    out.cbSize = 104;
+    return pGetMonitorInfoW.get()(m, reinterpret_cast<MONITORINFO*>(&out)) != 0;
+}
+
+HMONITOR _MonitorFromWindow(HWND w, DWORD flags) { return pMonitorFromWindow.get()(w, flags); }
+
+hw::Result<void> _SystemParametersInfoW(UINT action, UINT param, void* data, UINT winIni) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SystemParametersInfoW", call(pSystemParametersInfoW, e, action, param, data, winIni), e);
+}
+
+void _SetThreadExecutionState(EXECUTION_STATE flags) { pSetThreadExecutionState.get()(flags); }
+void _SetProcessDPIAware() { pSetProcessDPIAware.get()(); }
+
+hw::Result<void> _SetProcessDpiAwareness(int value) {
+    DWORD e = 0;
+    return byVoid(FailRule::HR, "SetProcessDpiAwareness",
+                  call(pSetProcessDpiAwareness, e, static_cast<PROCESS_DPI_AWARENESS>(value)), e);
+}
+
+hw::Result<void> _SetProcessDpiAwarenessContext(HANDLE value) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "SetProcessDpiAwarenessContext",
+                  call(pSetProcessDpiAwarenessContext, e, static_cast<DPI_AWARENESS_CONTEXT>(value)), e);
+}
+
+hw::Result<std::pair<UINT, UINT>> _GetDpiForMonitor(HMONITOR m, int type) {
+    UINT x = 0, y = 0;
+    DWORD e = 0;
+    HRESULT r = call(pGetDpiForMonitor, e, m, static_cast<MONITOR_DPI_TYPE>(type), &x, &y);
+    if (auto v = by(FailRule::HR, "GetDpiForMonitor", r, e); !v) return hw::Fail(v.error());
+    return std::pair{x, y};
+}
+
+UINT _GetDpiForWindow(HWND w) { return pGetDpiForWindow.get()(w); }
+
+hw::Result<int> _GetSystemMetrics(int index) {
+    DWORD e = 0;
+    return by(FailRule::Z32, "GetSystemMetrics", call(pGetSystemMetrics, e, index), e);
+}
+
+hw::Result<int> _GetSystemMetricsForDpi(int index, UINT dpi) {
+    DWORD e = 0;
+    return by(FailRule::Z32, "GetSystemMetrics", call(pGetSystemMetricsForDpi, e, index, dpi), e);
+}
+
+hw::Result<void> _EnableNonClientDpiScaling(HWND w) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "EnableNonClientDpiScaling", call(pEnableNonClientDpiScaling, e, w), e);
+}
+
+hw::Result<void> _RegisterRawInputDevices(const RAWINPUTDEVICE* devices, UINT count) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "RegisterRawInputDevices",
+                  call(pRegisterRawInputDevices, e, count > 0 ? devices : nullptr, count, 16u), e);
+}
+
+hw::Result<UINT> _GetRawInputData(HRAWINPUT raw, UINT command, void* data, UINT& size) {
+    DWORD e = 0;
+    return by(FailRule::ALLONES, "GetRawInputData", call(pGetRawInputData, e, raw, command, data, &size, 24u), e);
+}
+
+hw::Result<HDEVNOTIFY> _RegisterDeviceNotificationW(HWND w, const void* filter, DWORD flags) {
+    DWORD e = 0;
+    return by(FailRule::ZN, "RegisterDeviceNotificationW",
+              call(pRegisterDeviceNotificationW, e, static_cast<HANDLE>(w), const_cast<void*>(filter), flags), e);
+}
+
+hw::Result<void> _UnregisterDeviceNotification(HDEVNOTIFY h) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "UnregisterDeviceNotification", call(pUnregisterDeviceNotification, e, h), e);
+}
+
+bool _PeekMessageW(MSG& m, HWND w, UINT remove) { return pPeekMessageW.get()(&m, w, 0, 0, remove) != 0; }
+void _TranslateMessage(const MSG& m) { pTranslateMessage.get()(&m); }
+void _DispatchMessageW(const MSG& m) { pDispatchMessageW.get()(&m); }
+
+hw::Result<void> _PostMessageW(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "PostMessageW", call(pPostMessageW, e, w, msg, wp, lp), e);
+}
+
+hw::Result<void> _WaitMessage() {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "WaitMessage", call(pWaitMessage, e), e);
+}
+
+LONG _GetMessageTime() { return pGetMessageTime.get()(); }
+SHORT _GetKeyState(int vk) { return pGetKeyState.get()(vk); }
+UINT _MapVirtualKeyW(UINT code, UINT type) { return pMapVirtualKeyW.get()(code, type); }
+
+int _ToUnicode(UINT vk, UINT scancode, const BYTE* keyState, wchar_t* out, int length, UINT flags) {
+    return pToUnicode.get()(vk, scancode, keyState, out, length, flags);
+}
+
+hw::Result<void> loadOpenGL32() {
+    if (opengl32.load() == nullptr)
+        return hw::Fail(hw::Errorf("winsys: failed to load opengl32.dll: %w", lastError(opengl32.loadError)));
+    return hw::Ok();
+}
+
+hw::Result<HGLRC> _wglCreateContext(HDC dc) {
+    DWORD e = 0;
+    return by(FailRule::ZN, "wglCreateContext", call(pwglCreateContext, e, dc), e);
+}
+
+hw::Result<void> _wglDeleteContext(HGLRC c) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "wglDeleteContext", call(pwglDeleteContext, e, c), e);
+}
+
+hw::Result<void> _wglMakeCurrent(HDC dc, HGLRC c) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "wglMakeCurrent", call(pwglMakeCurrent, e, dc, c), e);
+}
+
+hw::Result<void> _wglShareLists(HGLRC a, HGLRC b) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "wglShareLists", call(pwglShareLists, e, a, b), e);
+}
+
+void* _wglGetProcAddress(const char* name) {
+    if (name == nullptr) return nullptr;
+    return reinterpret_cast<void*>(pwglGetProcAddress.get()(name));
+}
+
+HGLRC _wglGetCurrentContext() { return pwglGetCurrentContext.get()(); }
+HDC _wglGetCurrentDC() { return pwglGetCurrentDC.get()(); }
+
+void* openGL32Export(const char* name) {
+    HMODULE m = opengl32.load();
+    if (m == nullptr) return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(m, name));
+}
+
+}  // namespace drovik::winsys::win32

@@ -1,0 +1,289 @@
+// The Win32 half against the system's own window manager (Wine's in CI):
+// messages sent to a real window go through the window procedure.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fork/drovik/internal/winsys/platform_win32.hpp"
+
+namespace drovik::winsys {
+namespace {
+
+class Win32Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = Init();
+        ASSERT_TRUE(r) << r.error().Message();
+        ASSERT_TRUE(WindowHint(Visible, 0));
+    }
+    void TearDown() override { EXPECT_TRUE(Terminate()); }
+
+    Window* make(int w = 320, int h = 200) {
+        auto r = CreateWindow(w, h, "win32 test", nullptr, nullptr);
+        EXPECT_TRUE(r) << r.error().Message();
+        return r ? *r : nullptr;
+    }
+    static HWND handle(Window* w) { return win32::pw(w)->handle; }
+    static DWORD style(Window* w) { return static_cast<DWORD>(GetWindowLongW(handle(w), GWL_STYLE)); }
+    static DWORD exStyle(Window* w) { return static_cast<DWORD>(GetWindowLongW(handle(w), GWL_EXSTYLE)); }
+};
+
+TEST_F(Win32Window, ClassAndTitle) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    wchar_t cls[32] = {};
+    GetClassNameW(handle(w), cls, 32);
+    EXPECT_EQ(std::wstring(cls), L"WINSYS30");
+    ASSERT_TRUE(w->SetTitle("Halcyon Warde: Tower Defense"));
+    wchar_t title[64] = {};
+    GetWindowTextW(handle(w), title, 64);
+    EXPECT_EQ(std::wstring(title), L"Halcyon Warde: Tower Defense");
+    auto size = w->GetSize();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, (std::pair{320, 200}));
+    EXPECT_EQ(*w->GetFramebufferSize(), *size);
+}
+
+TEST_F(Win32Window, CharactersFromSurrogatePairs) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    std::vector<char32_t> got;
+    w->SetCharModsCallback([&](Window*, char32_t c, ModifierKey) { got.push_back(c); });
+    SendMessageW(handle(w), WM_CHAR, 0xD83D, 0);
+    SendMessageW(handle(w), WM_CHAR, 0xDE00, 0);
+    SendMessageW(handle(w), WM_CHAR, 0xDE00, 0);  // unpaired: nothing
+    SendMessageW(handle(w), WM_CHAR, 0xD83D, 0);
+    SendMessageW(handle(w), WM_CHAR, 'a', 0);
+    EXPECT_EQ(got, (std::vector<char32_t>{U'\U0001F600', U'a'}));
+    EXPECT_EQ(SendMessageW(handle(w), WM_UNICHAR, UNICODE_NOCHAR, 0), 1);
+}
+
+TEST_F(Win32Window, ScrollCloseAndKeys) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::pair<double, double>> scrolls;
+    w->SetScrollCallback([&](Window*, double x, double y) { scrolls.push_back({x, y}); });
+    SendMessageW(handle(w), WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
+    SendMessageW(handle(w), WM_MOUSEHWHEEL, MAKEWPARAM(0, 240), 0);
+    EXPECT_EQ(scrolls, (std::vector<std::pair<double, double>>{{0, 0.5}, {-2, 0}}));
+
+    int closes = 0;
+    w->SetCloseCallback([&](Window*) { closes++; });
+    SendMessageW(handle(w), WM_CLOSE, 0, 0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(*w->ShouldClose());
+    EXPECT_TRUE(IsWindow(handle(w)));  // asked to close, not destroyed
+
+    std::vector<std::tuple<Key, int, Action>> keys;
+    w->SetKeyCallback([&](Window*, Key k, int sc, Action a, ModifierKey) { keys.push_back({k, sc, a}); });
+    // Print Screen is reported as a press and a release at once; with Alt its
+    // scan code is 0x54 and it still reads as Print Screen.
+    SendMessageW(handle(w), WM_KEYDOWN, VK_SNAPSHOT, static_cast<LPARAM>(0x54u << 16));
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], (std::tuple<Key, int, Action>{283, 0x137, Press}));
+    EXPECT_EQ(keys[1], (std::tuple<Key, int, Action>{283, 0x137, Release}));
+    keys.clear();
+    w->inputKey(340, 0x2A, Press, 0);
+    w->inputKey(344, 0x36, Press, 0);
+    keys.clear();
+    // Releasing either shift key releases both.
+    SendMessageW(handle(w), WM_KEYUP, VK_SHIFT, static_cast<LPARAM>((0x2Au << 16) | (1u << 31) | (1u << 30)));
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(std::get<0>(keys[0]), 340);
+    EXPECT_EQ(std::get<0>(keys[1]), 344);
+    EXPECT_EQ(std::get<2>(keys[1]), Release);
+}
+
+TEST_F(Win32Window, MouseButtonsCaptureTheMouseOnce) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::pair<MouseButton, Action>> got;
+    w->SetMouseButtonCallback([&](Window*, MouseButton b, Action a, ModifierKey) { got.push_back({b, a}); });
+    SendMessageW(handle(w), WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(GetCapture(), handle(w));
+    SendMessageW(handle(w), WM_RBUTTONDOWN, 0, 0);
+    SendMessageW(handle(w), WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(GetCapture(), handle(w));  // the right button is still down
+    SendMessageW(handle(w), WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(SendMessageW(handle(w), WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON2), 0), 1);
+    EXPECT_EQ(SendMessageW(handle(w), WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), 0), 1);
+    EXPECT_EQ(got, (std::vector<std::pair<MouseButton, Action>>{
+                       {0, Press}, {1, Press}, {0, Release}, {1, Release}, {4, Press}, {4, Release}}));
+}
+
+TEST_F(Win32Window, DisabledCursorComesBackWhereItWas) {
+    ASSERT_TRUE(WindowHint(Visible, 1));
+    Window* w = make(200, 200);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(PollEvents());
+    if (*w->GetAttrib(Focused) != 1) GTEST_SKIP() << "the window did not get the focus";
+    ASSERT_TRUE(w->SetCursorPos(30.7, 40.2));
+    ASSERT_TRUE(w->SetInputMode(CursorMode, CursorDisabled));
+    EXPECT_EQ(win32::state().disabledCursorWindow, w);
+    EXPECT_EQ(win32::state().capturedCursorWindow, w);
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(handle(w), &p);
+    EXPECT_EQ(p.x, 100);  // centred in the content area
+    EXPECT_EQ(p.y, 100);
+    ASSERT_TRUE(PollEvents());
+    ASSERT_TRUE(w->SetInputMode(CursorMode, CursorNormal));
+    EXPECT_EQ(win32::state().disabledCursorWindow, nullptr);
+    EXPECT_EQ(win32::state().capturedCursorWindow, nullptr);
+    EXPECT_EQ(*w->GetCursorPos(), (std::pair{30.0, 40.0}));  // to the pixel, truncated
+}
+
+TEST_F(Win32Window, StylesFollowAttributes) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    constexpr DWORD derived = 0xFFFF0000u & ~static_cast<DWORD>(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+    EXPECT_EQ(style(w) & derived, 0x06CF0000u);
+    ASSERT_TRUE(w->SetSizeLimits(160, 120, 1920, 1080));
+    EXPECT_EQ(style(w) & derived, 0x06CE0000u);  // a maximum size: no maximise box
+    ASSERT_TRUE(w->SetAttrib(Decorated, 0));
+    EXPECT_EQ(style(w) & derived, 0x860A0000u);
+    ASSERT_TRUE(w->SetAttrib(Decorated, 1));
+    auto size = w->GetSize();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, (std::pair{320, 200}));  // restyling keeps the content area
+    EXPECT_EQ(exStyle(w) & WS_EX_TOPMOST, 0u);
+
+    RECT frame{};
+    AdjustWindowRectEx(&frame, style(w), FALSE, exStyle(w));
+    MINMAXINFO mmi{};
+    SendMessageW(handle(w), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 160 + (frame.right - frame.left));
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 120 + (frame.bottom - frame.top));
+    EXPECT_EQ(mmi.ptMaxTrackSize.x, 1920 + (frame.right - frame.left));
+    EXPECT_EQ(mmi.ptMaxTrackSize.y, 1080 + (frame.bottom - frame.top));
+}
+
+TEST_F(Win32Window, FloatingWindowIsTopmost) {
+    ASSERT_TRUE(WindowHint(Floating, 1));
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(exStyle(w) & WS_EX_TOPMOST, 0u);
+}
+
+TEST_F(Win32Window, MousePassthrough) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->SetAttrib(MousePassthrough, 1));
+    EXPECT_EQ(exStyle(w) & (WS_EX_TRANSPARENT | WS_EX_LAYERED), static_cast<DWORD>(WS_EX_TRANSPARENT | WS_EX_LAYERED));
+    ASSERT_TRUE(w->SetAttrib(MousePassthrough, 0));
+    EXPECT_EQ(exStyle(w) & (WS_EX_TRANSPARENT | WS_EX_LAYERED), 0u);
+}
+
+TEST_F(Win32Window, Icons) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    auto square = [](int n) { return Image{n, n, std::vector<std::uint8_t>(static_cast<std::size_t>(n * n * 4), 200)}; };
+    ASSERT_TRUE(w->SetIcon({square(16), square(32), square(48)}));
+    auto* p = win32::pw(w);
+    EXPECT_NE(p->bigIcon, nullptr);
+    EXPECT_NE(p->smallIcon, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(handle(w), WM_GETICON, ICON_BIG, 0)), p->bigIcon);
+    ASSERT_TRUE(w->SetIcon({}));
+    EXPECT_EQ(p->bigIcon, nullptr);
+    EXPECT_EQ(p->smallIcon, nullptr);
+}
+
+TEST_F(Win32Window, QuitMessageAsksEveryWindowToClose) {
+    Window* a = make();
+    Window* b = make();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::vector<Window*> order;
+    a->SetCloseCallback([&](Window* w) { order.push_back(w); });
+    b->SetCloseCallback([&](Window* w) { order.push_back(w); });
+    PostQuitMessage(0);
+    ASSERT_TRUE(PollEvents());
+    EXPECT_EQ(order, (std::vector<Window*>{a, b}));
+    EXPECT_TRUE(a->shouldClose);
+    EXPECT_TRUE(b->shouldClose);
+}
+
+TEST_F(Win32Window, WindowProcedureErrorsReachEveryPoll) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    library().windowProcErrors.push_back(hw::Error("winsys: test failure"));
+    for (int i = 0; i < 2; i++) {
+        auto r = PollEvents();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().Message(), "winsys: test failure");
+    }
+    library().windowProcErrors.clear();
+    EXPECT_TRUE(PollEvents());
+}
+
+TEST_F(Win32Window, FullscreenAndBack) {
+    auto monitors = GetMonitors();
+    ASSERT_TRUE(monitors);
+    ASSERT_FALSE(monitors->empty());
+    Monitor* m = (*monitors)[0];
+    auto mode = m->GetVideoMode();
+    ASSERT_TRUE(mode);
+    Window* w = make(640, 480);
+    ASSERT_NE(w, nullptr);
+    // The monitor's own mode, so the display is not switched.
+    ASSERT_TRUE(w->SetMonitor(m, 0, 0, mode->Width, mode->Height, mode->RefreshRate));
+    EXPECT_EQ(m->window, w);
+    EXPECT_NE(style(w) & WS_POPUP, 0u);
+    EXPECT_EQ(style(w) & WS_CAPTION, 0u);
+    RECT r{};
+    GetWindowRect(handle(w), &r);
+    EXPECT_EQ(r.right - r.left, mode->Width);
+    EXPECT_EQ(r.bottom - r.top, mode->Height);
+    EXPECT_FALSE(win32::pm(m).modeChanged);
+
+    ASSERT_TRUE(w->SetMonitor(nullptr, 40, 50, 640, 480, 0));
+    EXPECT_EQ(m->window, nullptr);
+    EXPECT_EQ(style(w) & WS_POPUP, 0u);
+    EXPECT_EQ(style(w) & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+    EXPECT_EQ(*w->GetSize(), (std::pair{640, 480}));
+    EXPECT_EQ(win32::state().acquiredMonitorCount, 0);
+}
+
+TEST_F(Win32Window, StandardCursorsAndScancodeNames) {
+    auto bad = CreateStandardCursor(NotAllowedCursor + 1);
+    ASSERT_FALSE(bad);
+    for (StandardCursor s = ArrowCursor; s <= NotAllowedCursor; s++) {
+        auto c = CreateStandardCursor(s);
+        ASSERT_TRUE(c) << s;
+        EXPECT_NE((*c)->handle, nullptr);
+    }
+    Image im{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255)};
+    auto custom = CreateCursor(&im, 1, 1);
+    ASSERT_TRUE(custom);
+    EXPECT_NE((*custom)->handle, nullptr);
+    EXPECT_TRUE((*custom)->Destroy());
+    // The name of a printable key comes from the keyboard layout.
+    auto name = GetKeyName(KeyUnknown, 0x01E);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(*name, "a");
+}
+
+TEST_F(Win32Window, ContextSwapInterval) {
+    ASSERT_TRUE(WindowHint(ClientAPI, OpenGLAPI));
+    ASSERT_TRUE(WindowHint(ContextVersionMajor, 3));
+    ASSERT_TRUE(WindowHint(ContextVersionMinor, 2));
+    ASSERT_TRUE(WindowHint(OpenGLProfile, OpenGLCoreProfile));
+    auto w = CreateWindow(64, 64, "", nullptr, nullptr);
+    if (!w) GTEST_SKIP() << "no OpenGL here: " << w.error().Message();
+    EXPECT_EQ((*w)->ctx.profile, OpenGLCoreProfile);
+    // Window creation leaves no context current on its thread.
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    ASSERT_TRUE((*w)->MakeContextCurrent());
+    EXPECT_EQ(wglGetCurrentContext(), win32::pw(*w)->context.handle);
+    ASSERT_TRUE((*w)->SwapInterval(1));
+    EXPECT_EQ(win32::pw(*w)->context.interval, 1);
+    EXPECT_TRUE((*w)->SwapBuffers());
+    ASSERT_TRUE(DetachCurrentContext());
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+}  // namespace
+}  // namespace drovik::winsys
