@@ -1,0 +1,100 @@
+// The MP3 decoder against the reference decoder mpg123 on one core, and
+// the cost of a seek.
+
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "bench/audio_fixture.hpp"
+#include "fork/mp3/mp3.hpp"
+
+namespace {
+
+
+
+// 60 copies of the 2-second fixture joined: one stream of about 2 minutes.
+const std::vector<uint8_t>& longStream() {
+    static const std::vector<uint8_t> data = [] {
+        std::ifstream in(hw::bench::FindFixture("fork/mp3/testdata/joint48.mp3"), std::ios::binary);
+        std::vector<uint8_t> one((std::istreambuf_iterator<char>(in)), {});
+        std::vector<uint8_t> all;
+        for (int i = 0; i < 60; i++) all.insert(all.end(), one.begin(), one.end());
+        std::ofstream out("/tmp/hw_mp3_bench.mp3", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
+        return all;
+    }();
+    return data;
+}
+
+double decodeSeconds() {
+    auto t0 = std::chrono::steady_clock::now();
+    auto d = mp3::NewDecoder(std::make_shared<mp3::BytesReader>(longStream()));
+    if (!d) return -1;
+    std::vector<uint8_t> buf(4608 * 4);
+    while (!(*d)->Read(buf).Err) {
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Both decoders run on the same core, the one this thread is pinned to.
+int pinnedCPU() {
+    static const int cpu = [] {
+        const int c = sched_getcpu();
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+        return c;
+    }();
+    return cpu;
+}
+
+double mpg123Seconds() {
+    longStream();
+    const std::string cmd = "taskset -c " + std::to_string(pinnedCPU()) +
+                            " mpg123 -q -s -e s16 --stereo --no-gapless --no-infoframe /tmp/hw_mp3_bench.mp3 > /dev/null";
+    auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(cmd.c_str());
+    if (rc != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_DecodeAgainstMpg123(benchmark::State& state) {
+    const double audioSeconds = 60 * 193536.0 / 2 / 48000;  // the fixture's samples, 60 times
+    // The best of the runs of each, as the machine may be busy.
+    pinnedCPU();
+    double ours = 1e9, theirs = 1e9;
+    for (auto _ : state) {
+        ours = std::min(ours, decodeSeconds());
+        theirs = std::min(theirs, mpg123Seconds());
+    }
+    state.counters["ours_x_realtime"] = audioSeconds / ours;
+    state.counters["mpg123_x_realtime"] = theirs > 0 ? audioSeconds / theirs : 0;
+    state.counters["speed_vs_mpg123"] = theirs > 0 ? theirs / ours : 0;
+}
+BENCHMARK(BM_DecodeAgainstMpg123)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+void BM_SeekLatency(benchmark::State& state) {
+    auto d = mp3::NewDecoder(std::make_shared<mp3::BytesReader>(longStream()));
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int64_t> pick(0, (*d)->Length() / 4608 - 2);
+    std::vector<uint8_t> buf(4);
+    for (auto _ : state) {
+        auto r = (*d)->Seek(pick(rng) * 4608 + 4, mp3::SeekStart);
+        benchmark::DoNotOptimize(r);
+        (*d)->Read(buf);
+    }
+}
+BENCHMARK(BM_SeekLatency)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

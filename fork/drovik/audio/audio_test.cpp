@@ -1,0 +1,192 @@
+#include "fork/drovik/audio/audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fork/drovik/audio/internal.hpp"
+
+namespace drovik::audio {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool pollUntil(const std::function<bool()>& cond) {
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class fakeHooks : public hooker {
+public:
+    void AppendHookOnBeforeUpdate(std::function<hw::Result<void>()> f) override { tick = std::move(f); }
+    void OnResumeAudio(std::function<hw::Result<void>()> f) override { resume = std::move(f); }
+    void OnSuspendAudio(std::function<hw::Result<void>()> f) override { suspend = std::move(f); }
+    std::function<hw::Result<void>()> tick, resume, suspend;
+};
+
+// An output player that records what it is told.
+struct fakeState {
+    std::vector<int> bufferSizes;
+    int suspends = 0, resumes = 0, opens = 0;
+};
+
+class fakePlayer : public player {
+public:
+    fakePlayer(std::shared_ptr<Reader> s, fakeState& st) : src(std::move(s)), st(st) {}
+    int64_t BufferedSize() override { return buffered; }
+    std::optional<hw::Error> Close() override { return std::nullopt; }
+    std::optional<hw::Error> Err() override { return std::nullopt; }
+    bool IsPlaying() override { return playing; }
+    void Pause() override { playing = false; }
+    void Play() override { playing = true; }
+    hw::Result<int64_t> Seek(int64_t o, int w) override { return dynamic_cast<Seeker&>(*src).Seek(o, w); }
+    void SetBufferSize(int b) override { st.bufferSizes.push_back(b); }
+    void SetReusable(bool) override {}
+    void SetVolume(double) override {}
+    double Volume() override { return 1; }
+    std::shared_ptr<Reader> src;
+    fakeState& st;
+    bool playing = false;
+    int64_t buffered = 0;
+};
+
+class fakeContext : public context {
+public:
+    explicit fakeContext(fakeState& st) : st(st) {}
+    std::optional<hw::Error> Err() override { return std::nullopt; }
+    std::unique_ptr<player> NewPlayer(std::shared_ptr<Reader> src) override {
+        return std::make_unique<fakePlayer>(std::move(src), st);
+    }
+    std::optional<hw::Error> Resume() override {
+        st.resumes++;
+        return std::nullopt;
+    }
+    std::optional<hw::Error> Suspend() override {
+        st.suspends++;
+        return std::nullopt;
+    }
+    fakeState& st;
+};
+
+struct fixture {
+    fakeState st;
+    fakeHooks hooks;
+    std::shared_ptr<tamsel::ReadySignal> sig = std::make_shared<tamsel::ReadySignal>();
+    std::shared_ptr<Context> ctx;
+    fixture() {
+        sig->Raise();
+        ctx = newContext(48000, "dev", [this](int) -> hw::Result<openedContext> {
+            st.opens++;
+            return openedContext{std::make_unique<fakeContext>(st), sig};
+        }, hooks);
+    }
+};
+
+std::vector<std::byte> silence(size_t n) { return std::vector<std::byte>(n); }
+
+TEST(AudioContext, OpensOutputAtFirstTick) {
+    fixture f;
+    EXPECT_EQ(f.st.opens, 0);
+    EXPECT_FALSE(f.ctx->IsReady());
+    ASSERT_TRUE(f.hooks.tick());
+    EXPECT_EQ(f.st.opens, 1);
+    EXPECT_TRUE(pollUntil([&] { return f.ctx->IsReady(); }));
+    ASSERT_TRUE(f.hooks.tick());
+    EXPECT_EQ(f.st.opens, 1);
+}
+
+TEST(AudioContext, MisuseStopsTheNextTick) {
+    struct Case {
+        const char* name;
+        std::function<void(Context&)> act;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"same source twice",
+         [](Context& c) {
+             auto src = std::make_shared<tamsel::mux::BytesReader>(std::span<const std::byte>());
+             static Player a, b;
+             a = c.NewPlayer(src);
+             b = c.NewPlayer(src);
+             a.Play();
+             b.Play();
+         },
+         "audio: audio error: audio: the same source must not be used by multiple Player objects"},
+        {"play after close",
+         [](Context& c) {
+             auto p = c.NewPlayerFromBytes(silence(64));
+             ASSERT_TRUE(p.Close());
+             auto again = p.Close();
+             ASSERT_FALSE(again);
+             EXPECT_EQ(again.error().Message(), "audio: player is already closed");
+             EXPECT_FALSE(p.IsPlaying());
+             EXPECT_EQ(p.Position(), 0ns);
+             p.Play();
+         },
+         "audio: audio error: audio: Play for a closed player"},
+        {"later error wins",
+         [](Context& c) {
+             auto p = c.NewPlayerFromBytes(silence(64));
+             ASSERT_TRUE(p.Close());
+             p.Pause();
+             p.SetBufferSize(10ms);
+         },
+         "audio: audio error: audio: SetBufferSize for a closed player"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture f;
+        c.act(*f.ctx);
+        auto r = f.hooks.tick();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().Message(), c.want);
+    }
+}
+
+TEST(AudioPlayer, PositionAndBufferSizes) {
+    fixture f;
+    auto p = f.ctx->NewPlayerFromBytes(silence(48000 * 4 * 3));
+    EXPECT_FALSE(p.IsPlaying());
+    EXPECT_EQ(p.Position(), 0ns);
+    ASSERT_TRUE(p.SetPosition(0ns));
+    EXPECT_EQ(f.st.opens, 0) << "SetPosition(0) creates nothing";
+
+    p.SetBufferSize(100ms);  // before the output player: applied when it is made
+    ASSERT_TRUE(p.SetPosition(1s));
+    EXPECT_EQ(p.Position(), 1s);
+    p.SetBufferSize(1ms);
+    p.SetBufferSize(10us);  // below one frame: the output's default
+    EXPECT_EQ(f.st.bufferSizes, (std::vector<int>{38400, 384, 0}));
+}
+
+TEST(AudioPlayer, SuspendStopsClocksAndOutputOnce) {
+    fixture f;
+    ASSERT_TRUE(f.hooks.tick());
+    auto p = f.ctx->NewPlayerFromBytes(silence(4096));
+    p.Play();
+    ASSERT_TRUE(f.hooks.suspend());
+    ASSERT_TRUE(f.hooks.resume());
+    EXPECT_EQ(f.st.suspends, 1);
+    EXPECT_EQ(f.st.resumes, 1);
+}
+
+// The whole chain over the real output module (SDL's dummy device here):
+// a 100 ms player plays to its end in real time and its position moves.
+TEST(AudioPlayer, RealOutputThroughNewContextWithDevice) {
+    auto ctx = NewContextWithDevice(48000, "default");
+    auto p = ctx->NewPlayerFromBytes(silence(48000 / 10 * 4));  // 100 ms
+    p.Play();
+    EXPECT_TRUE(p.IsPlaying());
+    EXPECT_TRUE(pollUntil([&] { return ctx->IsReady(); }));
+    EXPECT_TRUE(pollUntil([&] { return p.Position() > 0ns; }));
+    EXPECT_TRUE(pollUntil([&] { return !p.IsPlaying(); }));
+    ASSERT_TRUE(ctx->tick());
+}
+
+}  // namespace
+}  // namespace drovik::audio

@@ -1,0 +1,33 @@
+#pragma once
+
+// MP3 files as seekable streams of 16-bit stereo PCM at the file's rate.
+
+#include <memory>
+
+#include "fork/tamsel/tamsel.hpp"
+
+namespace mp3 {
+class Decoder;
+}
+
+namespace drovik::audio::mp3 {
+
+class Stream final : public tamsel::ReadSeeker {
+public:
+    ~Stream() override;
+    tamsel::ReadResult Read(std::span<std::byte> b) override;
+    hw::Result<int64_t> Seek(int64_t offset, int whence) override;
+    // Bytes of 16-bit stereo output, -1 when the source cannot seek.
+    int64_t Length() const { return length; }
+    int SampleRate() const { return sampleRate; }
+
+private:
+    friend hw::Result<std::shared_ptr<Stream>> DecodeWithoutResampling(std::shared_ptr<tamsel::Reader> src);
+    std::unique_ptr<::mp3::Decoder> readSeeker;
+    int64_t length = -1;
+    int sampleRate = 0;
+};
+
+hw::Result<std::shared_ptr<Stream>> DecodeWithoutResampling(std::shared_ptr<tamsel::Reader> src);
+
+}  // namespace drovik::audio::mp3

@@ -1,0 +1,429 @@
+#include "fork/mp3/internal/frame/frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "fork/mp3/internal/consts/tables.hpp"
+#include "fork/mp3/internal/imdct/imdct.hpp"
+#include "internal/core/format.hpp"
+
+namespace mp3::frame {
+namespace {
+
+struct Tables {
+    double pow43[8207];
+    float synth[64][32];  // cos((16 + i)(2k + 1)π / 64), the synthesis matrix
+    // 1 / (2 cos(π(2n + 1) / 2N)) for the fast 32-point DCT, N = 32, 16, ... 2.
+    float dctScale[6][16];
+    float window[512];
+    float cs[8], ca[8];
+    Tables() {
+        for (int i = 0; i < 8207; i++) pow43[i] = std::pow(static_cast<double>(i), 4.0 / 3.0);
+        for (int i = 0; i < 64; i++)
+            for (int k = 0; k < 32; k++)
+                synth[i][k] = static_cast<float>(std::cos((16 + i) * (2 * k + 1) * std::numbers::pi / 64));
+        for (int lvl = 0, n = 32; n >= 2; lvl++, n /= 2)
+            for (int k = 0; k < n / 2; k++)
+                dctScale[lvl][k] = static_cast<float>(1.0 / (2 * std::cos(std::numbers::pi * (2 * k + 1) / (2.0 * n))));
+        for (int i = 0; i < 512; i++) window[i] = static_cast<float>(consts::SynthWindow65536[i] / 65536.0);
+        for (int i = 0; i < 8; i++) {
+            cs[i] = static_cast<float>(consts::AliasCs[i]);
+            ca[i] = static_cast<float>(consts::AliasCa[i]);
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+// X[k] = Σ x[n] cos(π(2n + 1)k / 2N): the DCT-II by even/odd splitting.
+template <int N>
+[[gnu::always_inline]] inline void dct(const float* x, float* X, int level) {
+    if constexpr (N == 1) {
+        X[0] = x[0];
+    } else {
+        float a[N / 2], b[N / 2], A[N / 2], B[N / 2];
+        const float* scale = tables().dctScale[level];
+        for (int n = 0; n < N / 2; n++) {
+            a[n] = x[n] + x[N - 1 - n];
+            b[n] = (x[n] - x[N - 1 - n]) * scale[n];
+        }
+        dct<N / 2>(a, A, level + 1);
+        dct<N / 2>(b, B, level + 1);
+        for (int k = 0; k < N / 2 - 1; k++) {
+            X[2 * k] = A[k];
+            X[2 * k + 1] = B[k] + B[k + 1];
+        }
+        X[N - 2] = A[N / 2 - 1];
+        X[N - 1] = B[N / 2 - 1];
+    }
+}
+
+bool isShort(const sideinfo::SideInfo& si, int gr, int ch) {
+    return si.WinSwitchFlag[gr][ch] == 1 && si.BlockType[gr][ch] == 2;
+}
+
+}  // namespace
+
+Frame::Frame() : decodeOut(4608 / 2) {
+    sideInfo = &sideInfoStorage;
+    mainData = &mainDataStorage;
+    tables();
+}
+
+void Frame::Reset() {
+    mainDataBits = nullptr;
+    reservoirLen = 0;
+    std::memset(store, 0, sizeof store);
+    std::memset(v_vec, 0, sizeof v_vec);
+    vStart[0] = vStart[1] = 0;
+}
+
+hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame) {
+    if (!frame) frame = std::make_unique<Frame>();
+    Frame& f = *frame;
+    auto hr = frameheader::ReadInto(source, position, f.readScratch);
+    if (!hr) return hw::Fail(hr.error());
+    const auto h = hr->Header;
+    f.header = h;
+    if (h.ProtectionBit() == 0) {
+        auto r = source.ReadFull(std::span(f.readScratch, 2));
+        if (r.N < 2) {
+            if (!r.Err || r.IsEOF()) return hw::Fail(consts::UnexpectedEOF("readCRC"));
+            return hw::Fail(hw::Error(hw::Sprintf("mp3: error at readCRC: %v", *r.Err)));
+        }
+    }
+    if (h.ID() == 0) return hw::Fail(hw::Error("mp3: MPEG version 2.5 is not supported"));
+    if (h.Layer() != 1) return hw::Fail(hw::Error(hw::Sprintf("mp3: only layer3 (want %d; got %d) is supported", 1, h.Layer())));
+
+    const int frameSize = h.FrameSize();
+    if (frameSize > 2000) return hw::Fail(hw::Error(hw::Sprintf("mp3: framesize = %d\n", frameSize)));
+    f.sideInfo = &f.sideInfoStorage;
+    if (auto r = sideinfo::Read(f.sideInfoStorage, source, h, f.readScratch); !r) return hw::Fail(r.error());
+
+    const int size = frameSize - 4 - h.SideInfoSize() - (h.ProtectionBit() == 0 ? 2 : 0);
+    if (size > 1500 || size < 0) return hw::Fail(hw::Error(hw::Sprintf("mp3: size = %d", size)));
+
+    const int begin = f.sideInfoStorage.MainDataBegin;
+    int c = 0;
+    const int prevLen = f.mainDataBits != nullptr ? f.mainDataBits->LenInBytes() : 0;
+    if (f.mainDataBits != nullptr) c = std::min(prevLen, begin);
+    if (c + size > reservoirSize) return hw::Fail(hw::Error(hw::Sprintf("mp3: reservoir size = %d", c + size)));
+    if (c > 0) std::memmove(f.reservoir, f.reservoir + (f.reservoirLen - c), static_cast<size_t>(c));
+    auto r = source.ReadFull(std::span(f.reservoir + c, static_cast<size_t>(size)));
+    if (r.N < static_cast<size_t>(size)) {
+        const bool hadFewer = f.mainDataBits != nullptr && prevLen < begin;
+        f.mainDataBits = nullptr;
+        f.reservoirLen = 0;
+        if (!r.Err || r.IsEOF()) return hw::Fail(consts::UnexpectedEOF(hadFewer ? "maindata.Read (1)" : "maindata.Read (2)"));
+        return hw::Fail(*r.Err);
+    }
+    f.reservoirLen = c + size;
+    f.bitStorage.Reset(std::span<const uint8_t>(f.reservoir, static_cast<size_t>(f.reservoirLen)));
+    f.mainDataBits = &f.bitStorage;
+    f.mainData = &f.mainDataStorage;
+    if (auto m = maindata::Read(f.mainDataStorage, f.sideInfoStorage, f.bitStorage, h); !m) return hw::Fail(m.error());
+    return hr->Position;
+}
+
+std::span<const uint8_t> Frame::Decode() {
+    const size_t n = static_cast<size_t>(header.BytesPerFrame());
+    if (decodeOut.size() * 2 < n) decodeOut.resize(n / 2);
+    const int nch = header.NumberOfChannels();
+    for (int gr = 0; gr < header.Granules(); gr++) {
+        for (int ch = 0; ch < nch; ch++) {
+            requantize(gr, ch);
+            reorder(gr, ch);
+        }
+        stereo(gr);
+        for (int ch = 0; ch < nch; ch++) {
+            antialias(gr, ch);
+            hybridSynthesis(gr, ch);
+            frequencyInversion(gr, ch);
+            subbandSynthesis(gr, ch, decodeOut.data() + static_cast<size_t>(gr) * consts::SamplesPerGr * 2);
+        }
+    }
+    // Little-endian hosts only (x86-64 here and in the Windows build).
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(decodeOut.data()), n);
+}
+
+void Frame::requantize(int gr, int ch) {
+    const auto& si = *sideInfo;
+    auto& md = *mainData;
+    float* is = md.Is[gr][ch];
+    const int count1 = si.Count1[gr][ch];
+    const int* bl = consts::SfBandLong[header.RateIndex()];
+    const int* bs = consts::SfBandShort[header.RateIndex()];
+    const double scale = si.ScalefacScale[gr][ch] == 1 ? 1.0 : 0.5;
+    const int gg = si.GlobalGain[gr][ch];
+    const double* pow43 = tables().pow43;
+    auto apply = [&](int from, int to, double e) {
+        to = std::min(to, count1);
+        if (from >= to) return;
+        const double g = std::exp2(e);
+        for (int i = from; i < to; i++) {
+            const float v = is[i];
+            const int a = std::min(static_cast<int>(std::fabs(v)), 8206);
+            is[i] = std::copysign(static_cast<float>(pow43[a] * g), v);
+        }
+    };
+    auto longBands = [&](int limitLine) {
+        for (int sfb = 0; sfb < 22 && bl[sfb] < limitLine; sfb++) {
+            const int pre = si.Preflag[gr][ch] * consts::Pretab[sfb];
+            apply(bl[sfb], std::min(bl[sfb + 1], limitLine),
+                  (gg - 210) / 4.0 - (md.ScalefacL[gr][ch][sfb] + pre) * scale);
+        }
+    };
+    auto shortBands = [&](int first) {
+        for (int sfb = first; sfb < 13; sfb++) {
+            const int width = bs[sfb + 1] - bs[sfb];
+            for (int w = 0; w < 3; w++) {
+                const int start = 3 * bs[sfb] + w * width;
+                apply(start, start + width,
+                      (gg - 210 - 8 * si.SubblockGain[gr][ch][w]) / 4.0 - md.ScalefacS[gr][ch][sfb][w] * scale);
+            }
+        }
+    };
+    if (!isShort(si, gr, ch)) {
+        longBands(576);
+    } else if (si.MixedBlockFlag[gr][ch] == 1) {
+        longBands(36);
+        shortBands(3);
+    } else {
+        shortBands(0);
+    }
+}
+
+void Frame::reorder(int gr, int ch) {
+    const auto& si = *sideInfo;
+    if (!isShort(si, gr, ch)) return;
+    float* is = mainData->Is[gr][ch];
+    const int* bs = consts::SfBandShort[header.RateIndex()];
+    const int first = si.MixedBlockFlag[gr][ch] == 1 ? 3 : 0;
+    for (int sfb = first; sfb < 13; sfb++) {
+        const int start = bs[sfb], width = bs[sfb + 1] - bs[sfb];
+        for (int w = 0; w < 3; w++)
+            for (int j = 0; j < width; j++) scratchRe[3 * start + 3 * j + w] = is[3 * start + w * width + j];
+    }
+    const int from = 3 * bs[first];
+    std::memcpy(is + from, scratchRe + from, sizeof(float) * static_cast<size_t>(576 - from));
+}
+
+void Frame::stereo(int gr) {
+    if (header.Mode() != frameheader::FrameHeader::ModeJointStereo) return;
+    const bool ms = header.UseMSStereo();
+    const bool intensity = header.UseIntensityStereo();
+    if (!ms && !intensity) return;
+    auto& si = *sideInfo;
+    auto& md = *mainData;
+    float* L = md.Is[gr][0];
+    float* R = md.Is[gr][1];
+    bool inIntensity[576] = {};
+    if (intensity) {
+        const bool mpeg1 = header.LowSamplingFrequency() == 0;
+        const int* bl = consts::SfBandLong[header.RateIndex()];
+        const int* bs = consts::SfBandShort[header.RateIndex()];
+        const int iscale = si.ScalefacCompress[gr][1] & 1;
+        const double io = iscale ? std::sqrt(0.5) : std::pow(2.0, -0.25);
+        // Gains of the left-channel sum for one intensity position, or
+        // false when the position is illegal (no intensity there).
+        auto gains = [&](int pos, int illegal, float& kl, float& kr) {
+            if (mpeg1) {
+                if (pos >= 7) return false;
+                if (pos == 6) {
+                    kl = 1, kr = 0;
+                    return true;
+                }
+                const double t = std::tan(pos * std::numbers::pi / 12);
+                kl = static_cast<float>(t / (1 + t));
+                kr = static_cast<float>(1 / (1 + t));
+                return true;
+            }
+            if (pos == illegal) return false;
+            if (pos == 0) {
+                kl = kr = 1;
+            } else if (pos % 2 == 1) {
+                kl = static_cast<float>(std::pow(io, (pos + 1) / 2)), kr = 1;
+            } else {
+                kl = 1, kr = static_cast<float>(std::pow(io, pos / 2));
+            }
+            return true;
+        };
+        auto process = [&](int line, int pos, int illegal) {
+            float kl, kr;
+            if (!gains(pos, illegal, kl, kr)) return;
+            const float v = L[line];
+            L[line] = v * kl;
+            R[line] = v * kr;
+            inIntensity[line] = true;
+        };
+        auto longFrom = [&](int firstBand, int lastBandExcl) {
+            for (int sfb = firstBand; sfb < lastBandExcl; sfb++) {
+                const int src = sfb == 21 ? 20 : sfb;
+                const int pos = md.ScalefacL[gr][1][src];
+                const int illegal = mpeg1 ? 7 : md.IsMaxL[1][src];
+                for (int i = bl[sfb]; i < bl[sfb + 1]; i++) process(i, pos, illegal);
+            }
+        };
+        if (!isShort(si, gr, 1)) {
+            int last = -1;
+            for (int i = 575; i >= 0; i--)
+                if (R[i] != 0) {
+                    last = i;
+                    break;
+                }
+            int bound = 0;
+            while (bound < 22 && bl[bound] <= last) bound++;
+            longFrom(bound, 22);
+        } else {
+            const bool mixed = si.MixedBlockFlag[gr][1] == 1;
+            const int first = mixed ? 3 : 0;
+            int maxBound = first;
+            for (int w = 0; w < 3; w++) {
+                int bound = first;
+                for (int sfb = 12; sfb >= first; sfb--) {
+                    bool nonzero = false;
+                    for (int j = 0; j < bs[sfb + 1] - bs[sfb] && !nonzero; j++) nonzero = R[3 * (bs[sfb] + j) + w] != 0;
+                    if (nonzero) {
+                        bound = sfb + 1;
+                        break;
+                    }
+                }
+                maxBound = std::max(maxBound, bound);
+                for (int sfb = bound; sfb < 13; sfb++) {
+                    const int src = sfb == 12 ? 11 : sfb;
+                    const int pos = md.ScalefacS[gr][1][src][w];
+                    const int illegal = mpeg1 ? 7 : md.IsMaxS[1][src];
+                    for (int j = 0; j < bs[sfb + 1] - bs[sfb]; j++) process(3 * (bs[sfb] + j) + w, pos, illegal);
+                }
+            }
+            if (mixed && maxBound == first) {
+                // Nothing of the right channel in the short part: the long
+                // part above its last line is intensity-coded too.
+                int last = -1;
+                for (int i = 35; i >= 0; i--)
+                    if (R[i] != 0) {
+                        last = i;
+                        break;
+                    }
+                int bound = 0;
+                while (bl[bound] < 36 && bl[bound] <= last) bound++;
+                int longEnd = 0;
+                while (bl[longEnd] < 36) longEnd++;
+                longFrom(bound, longEnd);
+            }
+        }
+    }
+    if (ms) {
+        // Reordered short blocks can put lines above Count1, so the limit
+        // only holds when both channels are long blocks.
+        const int n = intensity || isShort(si, gr, 0) || isShort(si, gr, 1)
+                          ? 576
+                          : std::max(si.Count1[gr][0], si.Count1[gr][1]);
+        for (int i = 0; i < n; i++) {
+            if (inIntensity[i]) continue;
+            const float m = L[i], s = R[i];
+            L[i] = (m + s) * 0.70710677f;
+            R[i] = (m - s) * 0.70710677f;
+        }
+    }
+    // Both channels may now have lines up to the larger count.
+    const int c = std::max(si.Count1[gr][0], si.Count1[gr][1]);
+    si.Count1[gr][0] = si.Count1[gr][1] = intensity ? 576 : c;
+}
+
+void Frame::antialias(int gr, int ch) {
+    const auto& si = *sideInfo;
+    int limit = 31;
+    if (isShort(si, gr, ch)) limit = si.MixedBlockFlag[gr][ch] == 1 ? 1 : 0;
+    float* is = mainData->Is[gr][ch];
+    const auto& t = tables();
+    for (int sb = 0; sb < limit; sb++) {
+        for (int i = 0; i < 8; i++) {
+            const int a = 18 * sb + 17 - i, b = 18 * (sb + 1) + i;
+            const float lo = is[a], hi = is[b];
+            is[a] = lo * t.cs[i] - hi * t.ca[i];
+            is[b] = hi * t.cs[i] + lo * t.ca[i];
+        }
+    }
+}
+
+void Frame::hybridSynthesis(int gr, int ch) {
+    const auto& si = *sideInfo;
+    float* is = mainData->Is[gr][ch];
+    float out[36];
+    for (int sb = 0; sb < 32; sb++) {
+        int bt = si.WinSwitchFlag[gr][ch] == 1 ? si.BlockType[gr][ch] : 0;
+        if (si.WinSwitchFlag[gr][ch] == 1 && si.MixedBlockFlag[gr][ch] == 1 && sb < 2) bt = 0;
+        float* line = is + 18 * sb;
+        bool zero = true;
+        for (int i = 0; i < 18 && zero; i++) zero = line[i] == 0;
+        float* st = store[ch][sb];
+        if (zero) {
+            // The transform of silence is silence: only the overlap is left.
+            for (int i = 0; i < 18; i++) {
+                line[i] = st[i];
+                st[i] = 0;
+            }
+            continue;
+        }
+        std::memcpy(scratchIn, line, sizeof scratchIn);
+        imdct::Win(scratchIn, bt, out);
+        for (int i = 0; i < 18; i++) {
+            line[i] = out[i] + st[i];
+            st[i] = out[18 + i];
+        }
+    }
+}
+
+void Frame::frequencyInversion(int gr, int ch) {
+    float* is = mainData->Is[gr][ch];
+    for (int sb = 1; sb < 32; sb += 2)
+        for (int i = 1; i < 18; i += 2) is[18 * sb + i] = -is[18 * sb + i];
+}
+
+void Frame::subbandSynthesis(int gr, int ch, int16_t* out) {
+    const float* is = mainData->Is[gr][ch];
+    const auto& t = tables();
+    const bool mono = header.NumberOfChannels() == 1;
+    float X[32];
+    for (int ts = 0; ts < 18; ts++) {
+        // Shifting V by 64 is a step of the ring's start; every value sits
+        // twice, so the 1,024 newest are always contiguous from the start.
+        vStart[ch] = (vStart[ch] + 1024 - 64) & 1023;
+        float* v = v_vec[ch] + vStart[ch];
+        for (int k = 0; k < 32; k++) scratchSVec[k] = is[18 * k + ts];
+        // The 64 new V values with the synthesis matrix, through its
+        // symmetries from one 32-point DCT.
+        dct<32>(scratchSVec, X, 0);
+        float* nv = scratchUVec;
+        for (int i = 0; i < 16; i++) nv[i] = X[16 + i];
+        nv[16] = 0;
+        for (int i = 17; i <= 48; i++) nv[i] = -X[48 - i];
+        for (int i = 49; i < 64; i++) nv[i] = -X[i - 48];
+        for (int i = 0; i < 64; i++) v[i] = v[i + 1024] = nv[i];
+        float acc[32] = {};
+        for (int i = 0; i < 8; i++) {
+            const float* va = v + 128 * i;
+            const float* vb = v + 128 * i + 96;
+            const float* da = t.window + 64 * i;
+            const float* db = t.window + 64 * i + 32;
+            for (int j = 0; j < 32; j++) acc[j] += va[j] * da[j];
+            for (int j = 0; j < 32; j++) acc[j] += vb[j] * db[j];
+        }
+        int16_t pcm[32];
+        for (int j = 0; j < 32; j++) pcm[j] = static_cast<int16_t>(std::clamp(acc[j] * 32767.0f, -32767.0f, 32767.0f));
+        int16_t* frame = out + 64 * ts;  // 32 sample frames of 2 channels
+        if (mono) {
+            for (int j = 0; j < 32; j++) frame[2 * j] = frame[2 * j + 1] = pcm[j];
+        } else {
+            for (int j = 0; j < 32; j++) frame[2 * j + ch] = pcm[j];
+        }
+    }
+}
+
+}  // namespace mp3::frame

@@ -1,0 +1,70 @@
+#pragma once
+
+// Reading one Layer III frame (header, CRC word, side information, main
+// data with the bit reservoir) and decoding it into 16-bit stereo PCM.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "fork/mp3/internal/bits/bits.hpp"
+#include "fork/mp3/internal/frameheader/frameheader.hpp"
+#include "fork/mp3/internal/maindata/maindata.hpp"
+#include "fork/mp3/internal/sideinfo/sideinfo.hpp"
+
+namespace mp3::frame {
+
+inline constexpr int reservoirSize = 511 + 1500;
+
+class Frame {
+public:
+    Frame();
+
+    // The frame's PCM bytes (BytesPerFrame of them), valid until the next
+    // Decode.
+    std::span<const uint8_t> Decode();
+    // Forgets the reservoir and the overlap and synthesis state.
+    void Reset();
+    hw::Result<int> SamplingFrequency() const { return header.SamplingFrequencyValue(); }
+    const frameheader::FrameHeader& Header() const { return header; }
+    const sideinfo::SideInfo& SideInfo() const { return *sideInfo; }
+
+private:
+    friend hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame);
+
+    void requantize(int gr, int ch);
+    void reorder(int gr, int ch);
+    void stereo(int gr);
+    void antialias(int gr, int ch);
+    void hybridSynthesis(int gr, int ch);
+    void frequencyInversion(int gr, int ch);
+    void subbandSynthesis(int gr, int ch, int16_t* out);
+
+    frameheader::FrameHeader header;
+    sideinfo::SideInfo* sideInfo = nullptr;
+    maindata::MainData* mainData = nullptr;
+    bits::Bits* mainDataBits = nullptr;  // none: no reservoir
+    float store[2][32][18] = {};
+    // The polyphase V vector of each channel, as a ring of 1,024 values
+    // stored twice (see subbandSynthesis); vStart is the newest value.
+    float v_vec[2][2048] = {};
+    int vStart[2] = {};
+    std::vector<int16_t> decodeOut;  // interleaved samples, read as bytes
+    float scratchRe[576] = {};
+    float scratchIn[18] = {};
+    float scratchUVec[512] = {};
+    float scratchSVec[32] = {};
+    sideinfo::SideInfo sideInfoStorage;
+    maindata::MainData mainDataStorage;
+    bits::Bits bitStorage;
+    uint8_t reservoir[reservoirSize] = {};
+    int reservoirLen = 0;
+    uint8_t readScratch[32] = {};
+};
+
+// Reads the next frame at or after position into frame (made when absent),
+// reusing its storage and reservoir. Gives where the frame's header starts.
+hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame);
+
+}  // namespace mp3::frame

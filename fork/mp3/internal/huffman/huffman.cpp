@@ -1,0 +1,175 @@
+#include "fork/mp3/internal/huffman/huffman.hpp"
+
+#include <vector>
+
+#include "fork/mp3/internal/consts/tables.hpp"
+#include "internal/core/format.hpp"
+
+namespace mp3::huffman {
+namespace {
+
+// A binary tree per table in one array: node n has children kids[n][0/1];
+// a child below 0 is the leaf with value ~child.
+struct Tree {
+    std::vector<int32_t> kids;  // pairs
+    int newNode() {
+        kids.push_back(0);
+        kids.push_back(0);
+        return static_cast<int>(kids.size() / 2 - 1);
+    }
+    void add(uint32_t code, int len, int value) {
+        int n = 0;
+        for (int i = len - 1; i >= 0; i--) {
+            const int bit = static_cast<int>((code >> i) & 1);
+            if (i == 0) {
+                kids[2 * n + bit] = ~value;
+            } else {
+                if (kids[2 * n + bit] <= 0) {
+                    const int c = newNode();
+                    kids[2 * n + bit] = c;
+                }
+                n = kids[2 * n + bit];
+            }
+        }
+    }
+};
+
+// The first 8 bits of a code looked up at once: a leaf with its length, or
+// the tree node reached after 8 bits, or a missing branch.
+struct Lut {
+    struct Entry {
+        int16_t value;  // leaf value, or the node to go on from
+        int8_t len;     // 1-8 for a leaf, 0 to go on, -1 for a missing branch
+    };
+    Entry e[256];
+    void build(const Tree& t) {
+        for (int idx = 0; idx < 256; idx++) {
+            int n = 0;
+            e[idx] = {0, 0};
+            for (int i = 0; i < 8; i++) {
+                const int32_t c = t.kids[2 * n + ((idx >> (7 - i)) & 1)];
+                if (c < 0) {
+                    e[idx] = {static_cast<int16_t>(~c), static_cast<int8_t>(i + 1)};
+                    break;
+                }
+                if (c == 0) {
+                    e[idx] = {static_cast<int16_t>(n), -1};
+                    break;
+                }
+                n = c;
+                if (i == 7) e[idx] = {static_cast<int16_t>(n), 0};
+            }
+        }
+    }
+};
+
+struct Trees {
+    Tree big[32];
+    Tree quad[2];
+    Lut bigLut[32];
+    Lut quadLut[2];
+    Trees() {
+        for (int t = 0; t < 32; t++) {
+            const auto& meta = consts::HuffTables[t];
+            if (!meta.Used || t == 0) continue;
+            big[t].newNode();
+            for (int i = consts::HuffOffsets[t]; i < consts::HuffOffsets[t + 1]; i++) {
+                const auto& r = consts::HuffRows[i];
+                big[t].add(r.Code, r.Len, (r.X << 4) | r.Y);
+            }
+        }
+        for (int t = 0; t < 2; t++) {
+            quad[t].newNode();
+            for (const auto& r : consts::QuadRows[t]) quad[t].add(r.Code, r.Len, r.VWXY);
+            quadLut[t].build(quad[t]);
+        }
+        for (int t = 1; t < 32; t++)
+            if (!big[t].kids.empty()) bigLut[t].build(big[t]);
+    }
+};
+
+const Trees& trees() {
+    static const Trees t;
+    return t;
+}
+
+
+// Walks the tree; gives the leaf value or -1 (point set) when no leaf comes
+// within 32 bits.
+inline int walk(const Tree& t, const Lut& lut, bits::Bits& b, int& point) {
+    const auto& first = lut.e[b.Peek(8)];
+    if (first.len > 0) {
+        b.Skip(first.len);
+        return first.value;
+    }
+    if (first.len < 0) {
+        // Consume the bits up to the missing branch, as a bitwise walk would.
+        int n = 0;
+        for (;;) {
+            const int32_t c = t.kids[2 * n + b.Bit()];
+            if (c <= 0) break;
+            n = c;
+        }
+        point = first.value;
+        return -1;
+    }
+    b.Skip(8);
+    int n = first.value;
+    for (int i = 8; i < 32; i++) {
+        const int32_t c = t.kids[2 * n + b.Bit()];
+        if (c < 0) return ~c;
+        if (c == 0) {
+            point = n;
+            return -1;
+        }
+        n = c;
+    }
+    point = n;
+    return -1;
+}
+
+}  // namespace
+
+hw::Error IllegalCode(int bitsLeft, int point, int table) {
+    return hw::Error(hw::Sprintf("mp3: illegal Huff code in data. bleft = %d, point = %d. tab = %d.", bitsLeft, point, table));
+}
+
+int Linbits(int table) { return consts::HuffTables[table].Linbits; }
+bool Used(int table) { return consts::HuffTables[table].Used != 0; }
+
+bool DecodePair(bits::Bits& b, int table, Pair& out, int& point) {
+    if (table == 0) {
+        out = {0, 0};
+        return true;
+    }
+    const Trees& ts = trees();
+    const auto& t = ts.big[table];
+    if (t.kids.empty()) {
+        point = 0;
+        return false;
+    }
+    const int v = walk(t, ts.bigLut[table], b, point);
+    if (v < 0) return false;
+    int x = v >> 4, y = v & 15;
+    const int lin = consts::HuffTables[table].Linbits;
+    if (lin > 0 && x == 15) x += static_cast<int>(b.Bits_(lin));
+    if (x != 0 && b.Bit() == 1) x = -x;
+    if (lin > 0 && y == 15) y += static_cast<int>(b.Bits_(lin));
+    if (y != 0 && b.Bit() == 1) y = -y;
+    out = {x, y};
+    return true;
+}
+
+bool DecodeQuad(bits::Bits& b, int table, int out[4], int& point) {
+    const Trees& ts = trees();
+    const int v = walk(ts.quad[table], ts.quadLut[table], b, point);
+    if (v < 0) return false;
+    for (int i = 0; i < 4; i++) {
+        int q = (v >> (3 - i)) & 1;
+        if (q != 0 && b.Bit() == 1) q = -q;
+        out[i] = q;
+    }
+    return true;
+}
+
+}  // namespace mp3::huffman

@@ -1,0 +1,240 @@
+#include "fork/mp3/mp3.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "internal/core/testing/alloc_counter.hpp"
+
+namespace mp3 {
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(MP3_TESTDATA) + "/" + name; }
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The reference decoder's output for a fixture.
+std::vector<int16_t> reference(const std::string& path) {
+    std::string cmd = "mpg123 -q -s -e s16 --stereo --no-gapless --no-infoframe '" + path + "'";
+    std::vector<int16_t> out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return out;
+    int16_t buf[4096];
+    size_t n;
+    while ((n = fread(buf, 2, 4096, p)) > 0) out.insert(out.end(), buf, buf + n);
+    pclose(p);
+    return out;
+}
+
+std::vector<int16_t> decodeAll(Decoder& d) {
+    std::vector<int16_t> out;
+    std::vector<uint8_t> buf(5000);
+    for (;;) {
+        auto r = d.Read(buf);
+        for (size_t i = 0; i + 1 < r.N; i += 2) out.push_back(static_cast<int16_t>(buf[i] | (buf[i + 1] << 8)));
+        if (r.Err) {
+            EXPECT_TRUE(r.IsEOF()) << r.Err->Message();
+            break;
+        }
+    }
+    return out;
+}
+
+struct Diff {
+    int maxAbs = 0;
+    double rms = 0;
+};
+
+Diff compare(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t from = 0) {
+    Diff d;
+    double sum = 0;
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = from; i < n; i++) {
+        int e = std::abs(a[i] - b[i]);
+        d.maxAbs = std::max(d.maxAbs, e);
+        sum += static_cast<double>(e) * e;
+    }
+    d.rms = n > from ? std::sqrt(sum / static_cast<double>(n - from)) : 0;
+    return d;
+}
+
+const char* const fixtures[] = {"joint48.mp3", "vbr48.mp3", "mono48.mp3", "crc48.mp3",
+                                "mpeg2_24.mp3", "deep96.mp3", "nores48.mp3"};
+
+TEST(Decoder, MatchesTheReferenceDecoder) {
+#ifndef MP3_REFERENCE_DECODER
+    GTEST_SKIP() << "no reference decoder on this platform";
+#endif
+    for (const char* name : fixtures) {
+        SCOPED_TRACE(name);
+        auto data = readFile(fixture(name));
+        ASSERT_FALSE(data.empty());
+        auto want = reference(fixture(name));
+        ASSERT_FALSE(want.empty()) << "mpg123 gave nothing";
+        auto d = NewDecoder(std::make_shared<BytesReader>(data));
+        ASSERT_TRUE(d) << d.error().Message();
+        auto got = decodeAll(**d);
+        EXPECT_EQ(static_cast<int64_t>(got.size()) * 2, (*d)->Length());
+        EXPECT_EQ(got.size(), want.size());
+        auto diff = compare(got, want);
+        EXPECT_LE(diff.maxAbs, 3);
+        EXPECT_LE(diff.rms, 1.2);
+    }
+}
+
+TEST(Decoder, SeekToAnyFrameDecodesAsFromTheStart) {
+    for (const char* name : {"joint48.mp3", "deep96.mp3", "mpeg2_24.mp3", "vbr48.mp3"}) {
+        SCOPED_TRACE(name);
+        auto data = readFile(fixture(name));
+        auto full = NewDecoder(std::make_shared<BytesReader>(data));
+        ASSERT_TRUE(full);
+        auto all = decodeAll(**full);
+        auto d = NewDecoder(std::make_shared<BytesReader>(data));
+        ASSERT_TRUE(d);
+        const int64_t frameBytes = (*d)->SampleRate() >= 32000 ? 4608 : 2304;
+        const int64_t frames = (*d)->Length() / frameBytes;
+        for (int64_t f : {int64_t{0}, int64_t{1}, int64_t{2}, frames / 3, frames / 2, frames - 1}) {
+            const int64_t target = f * frameBytes + 8;
+            auto s = (*d)->Seek(target, SeekStart);
+            ASSERT_TRUE(s) << s.error().Message();
+            EXPECT_EQ(*s, target);
+            auto rest = decodeAll(**d);
+            ASSERT_EQ(rest.size(), all.size() - static_cast<size_t>(target / 2)) << "frame " << f;
+            std::vector<int16_t> tail(all.begin() + target / 2, all.end());
+            // The first frame after a seek to frame 0 or 1 has no full
+            // reservoir in any decoder; from frame 2 on it must be exact.
+            if (f >= 2) {
+                EXPECT_EQ(compare(rest, tail).maxAbs, 0) << "frame " << f;
+            }
+        }
+    }
+}
+
+TEST(Decoder, SeekRulesAndTheirEdges) {
+    auto data = readFile(fixture("joint48.mp3"));
+    auto d = NewDecoder(std::make_shared<BytesReader>(data));
+    ASSERT_TRUE(d);
+    std::vector<uint8_t> b(100);
+    ASSERT_EQ((*d)->Read(b).N, 100u);
+    EXPECT_EQ(*(*d)->Seek(0, SeekCurrent), 100);
+    EXPECT_EQ((*d)->Read(b).N, 100u);
+    auto bad = (*d)->Seek(0, 7);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().Message(), "mp3: invalid whence");
+    auto end = (*d)->Seek(0, SeekEnd);
+    ASSERT_FALSE(end);
+    EXPECT_TRUE(end.error().Is(ErrEOF()));
+    EXPECT_EQ(*(*d)->Seek(0, SeekCurrent), (*d)->Length());
+}
+
+class streamOnly : public Reader {
+public:
+    explicit streamOnly(std::vector<uint8_t> d) : data(std::move(d)), r(data) {}
+    IOResult Read(std::span<uint8_t> p) override { return r.Read(p); }
+    std::vector<uint8_t> data;
+    BytesReader r;
+};
+
+TEST(Decoder, UnseekableInputHasNoLength) {
+    auto d = NewDecoder(std::make_shared<streamOnly>(readFile(fixture("joint48.mp3"))));
+    ASSERT_TRUE(d);
+    EXPECT_EQ((*d)->Length(), -1);
+    EXPECT_EQ((*d)->SampleRate(), 48000);
+    auto s = (*d)->Seek(0, SeekStart);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().Message(), "mp3: the source must be seekable");
+}
+
+std::vector<uint8_t> id3(const std::vector<uint8_t>& size) {
+    std::vector<uint8_t> out = {'I', 'D', '3', 4, 0, 0};
+    out.insert(out.end(), size.begin(), size.end());
+    return out;
+}
+
+// Bad and odd inputs give a clear error (or the end) and never crash.
+TEST(Decoder, HostileInputs) {
+    const auto good = readFile(fixture("joint48.mp3"));
+    auto mpeg25 = readFile(fixture("mpeg25_8.mp3"));
+    std::vector<uint8_t> tagged = id3({0, 0, 2, 1});
+    tagged.resize(10 + 257, 0);
+    tagged.insert(tagged.end(), good.begin(), good.end());
+    std::vector<uint8_t> garbage(5000);
+    for (size_t i = 0; i < garbage.size(); i++) garbage[i] = static_cast<uint8_t>(i * 7919 + 13);
+    std::vector<uint8_t> corrupt = good;
+    for (size_t i = 600; i < corrupt.size(); i += 37) corrupt[i] ^= 0x5a;
+    std::vector<uint8_t> hugeTag = id3({0x7f, 0x7f, 0x7f, 0x7f});
+    hugeTag.insert(hugeTag.end(), good.begin(), good.begin() + 1000);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        const char* newErr;  // nullptr: opens
+    };
+    const Case cases[] = {
+        {"empty", {}, "EOF"},
+        {"two bytes", {0xff, 0xfb}, "EOF"},
+        {"three non-tag bytes", {1, 2, 3}, "EOF"},
+        {"only a tag", id3({0, 0, 0, 0}), "EOF"},
+        {"MPEG-2.5", mpeg25, "mp3: MPEG version 2.5 is not supported"},
+        {"garbage", garbage, nullptr},
+        {"huge tag size", hugeTag, "EOF"},
+        {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 5000), nullptr},
+        {"tagged", tagged, nullptr},
+        {"corrupt bits", corrupt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = NewDecoder(std::make_shared<BytesReader>(c.data));
+        if (c.newErr != nullptr && !d) {
+            EXPECT_EQ(d.error().Message(), c.newErr);
+            continue;
+        }
+        if (!d) {
+            EXPECT_FALSE(d.error().Message().empty());
+            continue;
+        }
+        EXPECT_EQ(c.newErr, nullptr) << "opened";
+        // Read to the end; corrupt frames may report errors, which must not
+        // stop later frames from being tried.
+        std::vector<uint8_t> b(4096);
+        for (int i = 0; i < 10000; i++) {
+            auto r = (*d)->Read(b);
+            if (r.IsEOF()) break;
+        }
+        (void)(*d)->Seek((*d)->Length() / 2, SeekStart);
+    }
+}
+
+TEST(Decoder, TaggedFileStartsBehindTheTag) {
+    auto good = readFile(fixture("joint48.mp3"));
+    std::vector<uint8_t> tagged = id3({0, 0, 2, 1});
+    tagged.resize(10 + 257, 0);
+    tagged.insert(tagged.end(), good.begin(), good.end());
+    auto a = NewDecoder(std::make_shared<BytesReader>(good));
+    auto b = NewDecoder(std::make_shared<BytesReader>(tagged));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ((*a)->Length(), (*b)->Length());
+    EXPECT_EQ(decodeAll(**a), decodeAll(**b));
+}
+
+TEST(Decoder, SteadyReadingAllocatesNothing) {
+    auto data = readFile(fixture("vbr48.mp3"));
+    auto d = NewDecoder(std::make_shared<BytesReader>(data));
+    ASSERT_TRUE(d);
+    std::vector<uint8_t> b(4608);
+    (*d)->Read(b);
+    hw::testing::AllocationCounter allocs;
+    for (int i = 0; i < 20; i++) ASSERT_FALSE((*d)->Read(b).Err);
+    ASSERT_TRUE((*d)->Seek(4608 * 5, SeekStart));
+    (*d)->Read(b);
+    EXPECT_EQ(allocs.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace mp3

@@ -1,0 +1,589 @@
+#include "fork/tamsel/internal/mux/mux.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "internal/core/format.hpp"
+#include "internal/core/panic.hpp"
+
+namespace tamsel::mux {
+
+int ByteLength(Format f) {
+    switch (f) {
+    case Format::Float32: return 4;
+    case Format::Uint8: return 1;
+    case Format::Int16: return 2;
+    }
+    hw::panicf("mux: unexpected format: %d", static_cast<int>(f));
+}
+
+namespace pool {
+namespace {
+constexpr size_t maxPooled = 1 << 20;
+constexpr size_t maxEntries = 64;
+
+struct Cache {
+    std::mutex m;
+    std::vector<Buffer> entries;
+    Cache() { entries.reserve(maxEntries); }
+};
+
+Cache& cache() {
+    static Cache* c = new Cache();  // lives for the process, like the threads using it
+    return *c;
+}
+}  // namespace
+
+void Get(Buffer& out, size_t n) {
+    Buffer b;
+    {
+        auto& c = cache();
+        std::lock_guard lk(c.m);
+        // An entry that fits, when there is one, so that mixed sizes in the
+        // cache do not force new storage.
+        auto it = std::find_if(c.entries.rbegin(), c.entries.rend(), [&](const Buffer& e) { return e.cap >= n; });
+        if (it != c.entries.rend()) {
+            b = std::move(*it);
+            *it = std::move(c.entries.back());
+            c.entries.pop_back();
+        } else if (!c.entries.empty()) {
+            b = std::move(c.entries.back());
+            c.entries.pop_back();
+        }
+    }
+    if (b.cap < n) {
+        b.data.reset(new std::byte[n]);
+        b.cap = n;
+    }
+    b.len = n;
+    out = std::move(b);
+}
+
+void Put(Buffer&& b) {
+    if (!b.HasStorage()) return;
+    b.len = 0;
+    if (b.cap > maxPooled) {
+        b = Buffer{};
+        return;
+    }
+    auto& c = cache();
+    std::lock_guard lk(c.m);
+    if (c.entries.size() < maxEntries) c.entries.push_back(std::move(b));
+}
+
+size_t SizeForTesting() {
+    auto& c = cache();
+    std::lock_guard lk(c.m);
+    return c.entries.size();
+}
+
+void ClearForTesting() {
+    auto& c = cache();
+    std::lock_guard lk(c.m);
+    c.entries.clear();
+}
+}  // namespace pool
+
+enum class playerState : int { paused = 0, playing = 1, closed = 2 };
+
+class playerImpl : public std::enable_shared_from_this<playerImpl> {
+public:
+    playerImpl(Mux* m, std::shared_ptr<Reader> s)
+        : mux(m), src(std::move(s)), seeker(dynamic_cast<Seeker*>(src.get())),
+          bufferSize(m->defaultBufferSize()) {}
+
+    // Every release of the lock publishes the lock-free status copies.
+    void lock() { m.lock(); }
+    void unlock() {
+        publishedPlaying.store(state == playerState::playing, std::memory_order_release);
+        publishedBufferedSize.store(static_cast<int64_t>(buf.len), std::memory_order_release);
+        publishedState.store(static_cast<int>(state), std::memory_order_release);
+        m.unlock();
+    }
+    bool try_lock() { return m.try_lock(); }
+
+    void playImpl();
+    int readSourceToBuffer();
+    bool canReadSourceToBuffer();
+    void readBufferAndAdd(std::span<float> dst);
+    std::optional<hw::Error> closeImpl();
+    void setErrorImpl(hw::Error e);
+    void returnBufferToPool();
+    void ensureStorage();
+    void append(const std::byte* p, size_t n);
+    void dropBuffered() {
+        buf.len = 0;
+        ++generation;
+    }
+    ReadResult readOnce(pool::Buffer& tmp, bool& stale);
+
+    Mux* mux;
+    std::shared_ptr<Reader> src;
+    Seeker* seeker;
+    double prevVolume = 1.0, volume = 1.0;
+    std::optional<hw::Error> err;
+    std::unique_ptr<hw::Error> errStorage;
+    std::atomic<const hw::Error*> publishedError{nullptr};
+    playerState state = playerState::paused;
+    pool::Buffer buf;
+    bool eof = false;
+    int bufferSize;
+    bool registered = false;
+    std::atomic<bool> publishedPlaying{false};
+    std::atomic<int64_t> publishedBufferedSize{0};
+    std::atomic<int> publishedState{0};
+    bool reusable = false;
+    pool::Buffer readScratch;
+    // Bumped whenever buffered audio is dropped, so that bytes read while the
+    // lock was released for a source read are not appended after a seek.
+    uint64_t generation = 0;
+    // A non-reusable source is read with the lock released; this keeps the
+    // feed thread and a starting thread from reading it at the same time.
+    bool reading = false;
+    bool spareGiven = false;
+    std::mutex m;
+};
+
+namespace {
+void sizeOwn(pool::Buffer& b, size_t n) {
+    if (b.cap < n) {
+        b.data.reset(new std::byte[n]);
+        b.cap = n;
+    }
+    b.len = n;
+}
+}  // namespace
+
+void playerImpl::ensureStorage() {
+    if (buf.HasStorage()) return;
+    if (reusable) {
+        buf.data.reset(new std::byte[bufferSize]);
+        buf.cap = bufferSize;
+    } else {
+        // A non-reusable buffer can hold up to almost twice the target.
+        pool::Get(buf, static_cast<size_t>(bufferSize) * 2);
+        if (!spareGiven) {
+            // Such a player needs read buffers besides its read-ahead at
+            // times (the feed thread's and a starting thread's); spares put
+            // in once keep the pool from running dry in play.
+            spareGiven = true;
+            for (int i = 0; i < 2; i++) {
+                pool::Buffer spare;
+                spare.data.reset(new std::byte[buf.cap]);
+                spare.cap = buf.cap;
+                pool::Put(std::move(spare));
+            }
+        }
+    }
+    buf.len = 0;
+}
+
+void playerImpl::append(const std::byte* p, size_t n) {
+    if (n == 0) return;
+    if (buf.len + n > buf.cap) {
+        size_t cap = std::max(buf.cap * 2, buf.len + n);
+        std::unique_ptr<std::byte[]> d(new std::byte[cap]);
+        if (buf.len) std::memcpy(d.get(), buf.data.get(), buf.len);
+        buf.data = std::move(d);
+        buf.cap = cap;
+    }
+    std::memcpy(buf.data.get() + buf.len, p, n);
+    buf.len += n;
+}
+
+void playerImpl::returnBufferToPool() {
+    if (!buf.HasStorage()) return;
+    if (reusable) {
+        buf.len = 0;
+        return;
+    }
+    pool::Put(std::move(buf));
+    buf = pool::Buffer{};
+}
+
+// One source read with the lock held: a reusable player reads into its own
+// scratch with the lock held, any other player into tmp with it released.
+ReadResult playerImpl::readOnce(pool::Buffer& tmp, bool& stale) {
+    stale = false;
+    if (reusable) {
+        size_t want = static_cast<size_t>(bufferSize) - std::min<size_t>(buf.len, bufferSize);
+        auto r = src->Read(std::span(readScratch.data.get(), std::min(want, readScratch.cap)));
+        tmp.len = 0;
+        return r;
+    }
+    while (reading) {  // the other reader finishes shortly
+        unlock();
+        std::this_thread::yield();
+        lock();
+    }
+    // Read buffers and read-ahead buffers are taken at one size, so that
+    // pooled entries fit either use.
+    if (tmp.cap < static_cast<size_t>(bufferSize)) {
+        pool::Put(std::move(tmp));
+        pool::Get(tmp, static_cast<size_t>(bufferSize) * 2);
+    }
+    tmp.len = static_cast<size_t>(bufferSize);
+    uint64_t gen = generation;
+    reading = true;
+    unlock();
+    auto r = src->Read(std::span(tmp.data.get(), tmp.len));
+    lock();
+    reading = false;
+    stale = gen != generation || state == playerState::closed;
+    return r;
+}
+
+void playerImpl::playImpl() {
+    if (err || state != playerState::paused) return;
+    state = playerState::playing;
+    if (!eof) {
+        pool::Buffer tmp;
+        ensureStorage();
+        while (buf.len < static_cast<size_t>(bufferSize)) {
+            bool stale = false;
+            auto r = readOnce(tmp, stale);
+            if (stale) break;  // a seek, reset or close ran while we read
+            if (r.Failed()) {
+                pool::Put(std::move(tmp));
+                setErrorImpl(*r.Err);
+                return;
+            }
+            const std::byte* from = reusable ? readScratch.data.get() : tmp.data.get();
+            ensureStorage();
+            append(from, r.N);
+            if (r.IsEOF()) {
+                eof = true;
+                break;
+            }
+        }
+        pool::Put(std::move(tmp));
+    }
+    if (eof && buf.len == 0) {
+        returnBufferToPool();
+        state = playerState::paused;
+    }
+    if (!registered && state != playerState::closed) {
+        registered = true;
+        auto self = shared_from_this();
+        unlock();
+        {
+            std::lock_guard lk(mux->m);
+            mux->addPlayer(self);
+        }
+        lock();
+    }
+}
+
+bool playerImpl::canReadSourceToBuffer() {
+    if (eof) return false;
+    if (reusable && state != playerState::playing) return false;
+    return buf.len < static_cast<size_t>(bufferSize);
+}
+
+int playerImpl::readSourceToBuffer() {
+    std::unique_lock lk(*this);
+    if (err || state == playerState::closed) return 0;
+    if (reusable && state != playerState::playing) return 0;
+    if (buf.len >= static_cast<size_t>(bufferSize) || reading) return 0;
+    pool::Buffer tmp;
+    bool stale = false;
+    auto r = readOnce(tmp, stale);
+    if (stale) {
+        pool::Put(std::move(tmp));
+        return 0;
+    }
+    if (r.Failed()) {
+        pool::Put(std::move(tmp));
+        setErrorImpl(*r.Err);
+        return 0;
+    }
+    ensureStorage();
+    append(reusable ? readScratch.data.get() : tmp.data.get(), r.N);
+    pool::Put(std::move(tmp));
+    if (r.IsEOF()) {
+        eof = true;
+        if (buf.len == 0) state = playerState::paused;
+    }
+    return static_cast<int>(r.N);
+}
+
+void playerImpl::readBufferAndAdd(std::span<float> dst) {
+    // The driver's thread never waits for a player that another thread holds:
+    // a busy player sits this block out.
+    if (!try_lock()) return;
+    std::unique_lock lk(*this, std::adopt_lock);
+    if (state != playerState::playing) return;
+    const int ch = mux->channelCount;
+    const int bps = ByteLength(mux->format);
+    const size_t n = std::min(dst.size(), buf.len / static_cast<size_t>(bps));
+    const size_t frames = n / static_cast<size_t>(ch);
+    const float v = static_cast<float>(volume);
+    const float pv = static_cast<float>(prevVolume);
+    const bool ramp = v != pv;
+    const std::byte* b = buf.data.get();
+    auto gain = [&](size_t i) -> float {
+        if (!ramp) return v;
+        if (frames == 0) return v;
+        float r = static_cast<float>(i / static_cast<size_t>(ch)) / static_cast<float>(frames);
+        if (r > 1) r = 1;
+        return r * v + (1 - r) * pv;
+    };
+    switch (mux->format) {
+    case Format::Float32:
+        for (size_t i = 0; i < n; i++) {
+            float x;
+            std::memcpy(&x, b + 4 * i, 4);
+            dst[i] += x * gain(i);
+        }
+        break;
+    case Format::Uint8:
+        for (size_t i = 0; i < n; i++) {
+            float x = (static_cast<float>(static_cast<uint8_t>(b[i])) - 128.0f) / 128.0f;
+            dst[i] += x * gain(i);
+        }
+        break;
+    case Format::Int16:
+        for (size_t i = 0; i < n; i++) {
+            int16_t s = static_cast<int16_t>(static_cast<uint16_t>(b[2 * i]) |
+                                             static_cast<uint16_t>(static_cast<uint16_t>(b[2 * i + 1]) << 8));
+            dst[i] += (static_cast<float>(s) / 32768.0f) * gain(i);
+        }
+        break;
+    }
+    prevVolume = volume;
+    const size_t used = n * static_cast<size_t>(bps);
+    if (used) {
+        std::memmove(buf.data.get(), buf.data.get() + used, buf.len - used);
+        buf.len -= used;
+    }
+    if (eof && buf.len == 0) {
+        returnBufferToPool();
+        state = playerState::paused;
+    }
+}
+
+void playerImpl::setErrorImpl(hw::Error e) {
+    err = e;
+    if (publishedError.load() == nullptr) {
+        errStorage = std::make_unique<hw::Error>(std::move(e));
+        publishedError.store(errStorage.get(), std::memory_order_release);
+    }
+    closeImpl();
+}
+
+std::optional<hw::Error> playerImpl::closeImpl() {
+    if (state == playerState::closed) return err;
+    state = playerState::closed;
+    ++generation;
+    if (registered) {
+        registered = false;
+        unlock();
+        {
+            std::lock_guard lk(mux->m);
+            mux->removePlayer(this);
+        }
+        lock();
+    }
+    reusable = false;
+    readScratch = pool::Buffer{};
+    returnBufferToPool();
+    return err;
+}
+
+Mux::Mux(int sampleRate, int channelCount, Format format)
+    : sampleRate(sampleRate), channelCount(channelCount), format(format) {
+    ByteLength(format);
+    players.reserve(16);
+    readPlayersBuf.reserve(32);
+    fillPlayersBuf.reserve(32);
+    feed = std::jthread([this](std::stop_token st) { loop(st); });
+}
+
+Mux::~Mux() {
+    feed.request_stop();
+    cond.notify_all();
+}
+
+int Mux::defaultBufferSize() const {
+    const int frame = channelCount * ByteLength(format);
+    const long long half = static_cast<long long>(sampleRate) * frame / 2;
+    return static_cast<int>(half / frame * frame);
+}
+
+void Mux::addPlayer(const std::shared_ptr<playerImpl>& p) {
+    if (p->publishedState.load(std::memory_order_acquire) == static_cast<int>(playerState::closed)) return;
+    if (std::find(players.begin(), players.end(), p) != players.end()) return;
+    players.push_back(p);
+    if (players.size() > readPlayersBuf.capacity()) {
+        readPlayersBuf = {};
+        readPlayersBuf.reserve(players.size() * 2);
+    }
+    if (players.size() > fillPlayersBuf.capacity()) {
+        fillPlayersBuf = {};
+        fillPlayersBuf.reserve(players.size() * 2);
+    }
+    cond.notify_all();
+}
+
+void Mux::removePlayer(playerImpl* p) {
+    auto it = std::find_if(players.begin(), players.end(), [&](const auto& q) { return q.get() == p; });
+    if (it != players.end()) {
+        *it = std::move(players.back());
+        players.pop_back();
+    }
+    cond.notify_all();
+}
+
+bool Mux::wait(std::stop_token stop) {
+    std::unique_lock lk(m);
+    return cond.wait(lk, stop, [&] {
+        for (auto& p : players) {
+            // A busy player is assumed to need data; its lock is taken later,
+            // without the mixer lock.
+            if (!p->try_lock()) return true;
+            bool can = p->canReadSourceToBuffer();
+            p->unlock();
+            if (can) return true;
+        }
+        return false;
+    });
+}
+
+void Mux::loop(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        if (!wait(stop)) return;
+        {
+            std::lock_guard lk(m);
+            fillPlayersBuf.assign(players.begin(), players.end());
+        }
+        int total = 0;
+        for (auto& p : fillPlayersBuf) total += p->readSourceToBuffer();
+        fillPlayersBuf.clear();
+        if (total == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void Mux::ReadFloat32s(std::span<float> dst) {
+    {
+        std::lock_guard lk(m);
+        readPlayersBuf.assign(players.begin(), players.end());
+    }
+    std::fill(dst.begin(), dst.end(), 0.0f);
+    for (auto& p : readPlayersBuf) p->readBufferAndAdd(dst);
+    // The device gets no sample outside [-1, 1].
+    for (float& x : dst) x = std::clamp(x, -1.0f, 1.0f);
+    cond.notify_all();
+}
+
+Player NewPlayer(Mux& m, std::shared_ptr<Reader> src) {
+    return Player(std::make_shared<playerImpl>(&m, std::move(src)));
+}
+
+Player& Player::operator=(Player&& o) noexcept {
+    if (this != &o) {
+        if (p) Close();
+        p = std::move(o.p);
+    }
+    return *this;
+}
+
+Player::~Player() {
+    if (p) Close();
+}
+
+void Player::Play() {
+    std::unique_lock lk(*p);
+    p->playImpl();
+}
+
+void Player::Pause() {
+    std::unique_lock lk(*p);
+    if (p->state == playerState::playing) p->state = playerState::paused;
+}
+
+hw::Result<int64_t> Player::Seek(int64_t offset, int whence) {
+    std::unique_lock lk(*p);
+    const bool wasPlaying = p->state == playerState::playing;
+    if (p->state != playerState::closed) {
+        p->state = playerState::paused;
+        p->dropBuffered();
+        p->eof = false;
+    }
+    hw::Result<int64_t> res = p->seeker != nullptr
+                                  ? p->seeker->Seek(offset, whence)
+                                  : hw::Result<int64_t>(hw::Fail(hw::Error("mux: the source must be seekable")));
+    if (wasPlaying) p->playImpl();
+    if (!res) return res;
+    return res;
+}
+
+void Player::Reset() {
+    std::unique_lock lk(*p);
+    if (p->state == playerState::closed) return;
+    p->state = playerState::paused;
+    p->dropBuffered();
+    p->eof = false;
+}
+
+bool Player::IsPlaying() const { return p->publishedPlaying.load(std::memory_order_acquire); }
+
+double Player::Volume() const {
+    std::unique_lock lk(*p);
+    return p->volume;
+}
+
+void Player::SetVolume(double v) {
+    std::unique_lock lk(*p);
+    p->volume = v;
+    if (p->state != playerState::playing) p->prevVolume = v;
+}
+
+int64_t Player::BufferedSize() const { return p->publishedBufferedSize.load(std::memory_order_acquire); }
+
+void Player::SetBufferSize(int bytes) {
+    std::unique_lock lk(*p);
+    p->bufferSize = bytes == 0 ? p->mux->defaultBufferSize() : bytes;
+    if (p->reusable) {
+        sizeOwn(p->readScratch, static_cast<size_t>(p->bufferSize));
+        if (p->buf.cap < static_cast<size_t>(p->bufferSize)) {
+            p->buf = pool::Buffer{};
+            p->buf.data.reset(new std::byte[p->bufferSize]);
+            p->buf.cap = p->bufferSize;
+            p->dropBuffered();
+        }
+    }
+}
+
+void Player::SetReusable(bool reusable) {
+    std::unique_lock lk(*p);
+    if (reusable) {
+        p->reusable = true;
+        sizeOwn(p->readScratch, static_cast<size_t>(p->bufferSize));
+        if (p->buf.cap < static_cast<size_t>(p->bufferSize)) {
+            pool::Put(std::move(p->buf));
+            p->buf = pool::Buffer{};
+            p->buf.data.reset(new std::byte[p->bufferSize]);
+            p->buf.cap = p->bufferSize;
+        }
+        p->dropBuffered();
+    } else {
+        p->reusable = false;
+        p->readScratch = pool::Buffer{};
+    }
+}
+
+std::optional<hw::Error> Player::Err() const {
+    const hw::Error* e = p->publishedError.load(std::memory_order_acquire);
+    if (e == nullptr) return std::nullopt;
+    return *e;
+}
+
+std::optional<hw::Error> Player::Close() {
+    auto keep = p;
+    std::unique_lock lk(*keep);
+    return keep->closeImpl();
+}
+
+}  // namespace tamsel::mux

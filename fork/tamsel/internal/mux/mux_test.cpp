@@ -1,0 +1,276 @@
+#include "fork/tamsel/internal/mux/mux.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+
+namespace tamsel::mux {
+namespace {
+
+// Serves bytes in chunks of at most `chunk`, optionally with the end of
+// stream together with the last bytes, or failing after `failAfter` bytes.
+class chunkSource : public Reader {
+public:
+    explicit chunkSource(std::vector<std::byte> d, size_t chunk = 1 << 30) : data(std::move(d)), chunk(chunk) {}
+    ReadResult Read(std::span<std::byte> p) override {
+        if (failAfter >= 0 && pos >= static_cast<size_t>(failAfter)) return ReadFail(hw::Error("source broke"));
+        size_t n = std::min({p.size(), data.size() - pos, chunk});
+        if (n > 0) std::memcpy(p.data(), data.data() + pos, n);
+        pos += n;
+        if (pos == data.size()) return ReadEOF(n);
+        return ReadOK(n);
+    }
+    std::vector<std::byte> data;
+    size_t chunk;
+    size_t pos = 0;
+    long failAfter = -1;
+};
+
+class seekSource : public chunkSource, public Seeker {
+public:
+    using chunkSource::chunkSource;
+    hw::Result<int64_t> Seek(int64_t off, int whence) override {
+        pos = static_cast<size_t>(whence == SeekStart ? off : static_cast<int64_t>(pos) + off);
+        return static_cast<int64_t>(pos);
+    }
+};
+
+std::vector<std::byte> floats(std::vector<float> v) {
+    std::vector<std::byte> b(v.size() * 4);
+    std::memcpy(b.data(), v.data(), b.size());
+    return b;
+}
+
+std::vector<std::byte> constFloats(size_t n, float x) { return floats(std::vector<float>(n, x)); }
+std::vector<std::byte> ramp8() { return floats({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}); }
+
+TEST(Mux, ConvertsEachFormat) {
+    struct Case {
+        const char* name;
+        Format f;
+        std::vector<uint8_t> bytes;
+        std::vector<float> want;
+    };
+    const Case cases[] = {
+        {"uint8", FormatUint8, {0, 128, 255, 128}, {-1.0f, 0.0f, 0.9921875f, 0.0f}},
+        {"int16", FormatInt16, {0x00, 0x80, 0xff, 0x7f}, {-1.0f, 0.999969482421875f}},
+        {"float32", FormatFloat32, {0, 0, 0, 0x3f, 0, 0, 0, 0xbf}, {0.5f, -0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mux m(48000, 2, c.f);
+        std::vector<std::byte> b(c.bytes.size());
+        std::memcpy(b.data(), c.bytes.data(), b.size());
+        auto p = NewPlayer(m, std::make_shared<chunkSource>(b));
+        p.Play();
+        std::vector<float> out(c.want.size() + 2, 7.0f);
+        m.ReadFloat32s(out);
+        for (size_t i = 0; i < c.want.size(); i++) EXPECT_FLOAT_EQ(out[i], c.want[i]) << i;
+        // The rest of a block longer than the data gets nothing from it.
+        EXPECT_EQ(out[c.want.size()], 0.0f);
+        EXPECT_FALSE(p.IsPlaying());  // drained after the end of stream
+    }
+}
+
+TEST(Mux, EmptySourceRegistersButStaysPaused) {
+    Mux m(48000, 2, FormatFloat32);
+    auto p = NewPlayer(m, std::make_shared<chunkSource>(std::vector<std::byte>{}));
+    p.Play();
+    EXPECT_FALSE(p.IsPlaying());
+    EXPECT_EQ(p.BufferedSize(), 0);
+}
+
+TEST(Mux, VolumeRampsAcrossOneBlock) {
+    Mux m(48000, 2, FormatFloat32);
+    auto p = NewPlayer(m, std::make_shared<chunkSource>(constFloats(64, 1.0f)));
+    p.SetVolume(0.5);  // paused: takes effect at once
+    p.Play();
+    std::vector<float> out(8);
+    m.ReadFloat32s(out);
+    for (float x : out) EXPECT_FLOAT_EQ(x, 0.5f);
+    p.SetVolume(1.0);
+    m.ReadFloat32s(out);  // 4 frames: gains 0.5, 0.625, 0.75, 0.875
+    for (int k = 0; k < 4; k++) {
+        EXPECT_FLOAT_EQ(out[2 * k], 0.5f + 0.125f * k);
+        EXPECT_FLOAT_EQ(out[2 * k + 1], 0.5f + 0.125f * k);
+    }
+    m.ReadFloat32s(out);
+    for (float x : out) EXPECT_FLOAT_EQ(x, 1.0f);
+}
+
+TEST(Mux, SumIsClampedToFullScale) {
+    Mux m(48000, 2, FormatFloat32);
+    auto a = NewPlayer(m, std::make_shared<chunkSource>(constFloats(8, 1.0f)));
+    auto b = NewPlayer(m, std::make_shared<chunkSource>(constFloats(8, 1.0f)));
+    auto c = NewPlayer(m, std::make_shared<chunkSource>(constFloats(8, -0.75f)));
+    a.Play();
+    b.Play();
+    std::vector<float> out(4);
+    m.ReadFloat32s(out);
+    for (float x : out) EXPECT_EQ(x, 1.0f);
+    c.Play();
+    a.Pause();
+    b.Pause();
+    m.ReadFloat32s(out);
+    for (float x : out) EXPECT_EQ(x, -0.75f);
+}
+
+TEST(Mux, SeekWithoutSeekerKeepsPlayingFromReader) {
+    Mux m(48000, 2, FormatFloat32);
+    auto src = std::make_shared<chunkSource>(ramp8(), 8);  // 2 floats per read
+    auto p = NewPlayer(m, src);
+    p.SetBufferSize(8);
+    p.Play();
+    auto r = p.Seek(0, SeekStart);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "mux: the source must be seekable");
+    EXPECT_TRUE(p.IsPlaying());
+    std::vector<float> out(2);
+    m.ReadFloat32s(out);
+    EXPECT_EQ(out[0], 0.3f);  // the primed 1, 2 were dropped
+}
+
+TEST(Mux, SeekRestartsFromNewPosition) {
+    Mux m(48000, 2, FormatFloat32);
+    auto src = std::make_shared<seekSource>(ramp8());
+    auto p = NewPlayer(m, src);
+    p.Play();
+    ASSERT_EQ(*p.Seek(16, SeekStart), 16);
+    EXPECT_TRUE(p.IsPlaying());
+    std::vector<float> out(2);
+    m.ReadFloat32s(out);
+    EXPECT_EQ(out[0], 0.5f);
+    EXPECT_EQ(out[1], 0.6f);
+}
+
+TEST(Mux, SourceErrorClosesPlayer) {
+    Mux m(48000, 2, FormatFloat32);
+    auto src = std::make_shared<chunkSource>(constFloats(4096, 0.25f), 64);
+    src->failAfter = 128;
+    auto p = NewPlayer(m, src);
+    p.Play();  // primes 128 bytes, then the source fails
+    ASSERT_TRUE(p.Err());
+    EXPECT_EQ(p.Err()->Message(), "source broke");
+    EXPECT_FALSE(p.IsPlaying());
+    EXPECT_EQ(p.Close()->Message(), "source broke");
+    EXPECT_EQ(p.Close()->Message(), "source broke");
+    p.Play();
+    EXPECT_FALSE(p.IsPlaying());
+    std::vector<float> out(4);
+    m.ReadFloat32s(out);
+    EXPECT_EQ(out[0], 0.0f);
+}
+
+TEST(Mux, DroppedHandleClosesPlayer) {
+    Mux m(48000, 2, FormatFloat32);
+    {
+        auto p = NewPlayer(m, std::make_shared<chunkSource>(constFloats(64, 0.5f)));
+        p.Play();
+    }
+    std::vector<float> out(4);
+    m.ReadFloat32s(out);
+    EXPECT_EQ(out[0], 0.0f);
+}
+
+TEST(Mux, BufferSizesAndPool) {
+    Mux m(44100, 2, FormatFloat32);
+    auto src = std::make_shared<chunkSource>(constFloats(1 << 20, 0.0f));
+    auto p = NewPlayer(m, src);
+    p.SetBufferSize(100);
+    p.SetBufferSize(0);
+    p.Play();
+    EXPECT_EQ(p.BufferedSize(), 176400);  // half a second at 44.1 kHz float stereo
+
+    pool::ClearForTesting();
+    pool::Buffer big;
+    big.data.reset(new std::byte[1048577]);
+    big.cap = 1048577;
+    pool::Put(std::move(big));
+    EXPECT_EQ(pool::SizeForTesting(), 0u);
+    pool::Buffer edge;
+    edge.data.reset(new std::byte[1048576]);
+    edge.cap = 1048576;
+    pool::Put(std::move(edge));
+    EXPECT_EQ(pool::SizeForTesting(), 1u);
+    pool::ClearForTesting();
+}
+
+// Sixteen pooled voices and two music players cross-fading and seeking for
+// ten seconds of 48 kHz output, pulled block by block as a driver would:
+// every playing player has its block buffered and nothing is allocated.
+TEST(Mux, TenSecondsOfVoicesAndMusicWithoutAllocation) {
+    constexpr int rate = 48000, block = 1024;  // frames per callback
+    pool::ClearForTesting();
+    Mux m(rate, 2, FormatFloat32);
+    std::vector<std::shared_ptr<seekSource>> voiceSrc, musicSrc;
+    std::vector<Player> voices, music;
+    for (int i = 0; i < 16; i++) {
+        voiceSrc.push_back(std::make_shared<seekSource>(constFloats(2 * rate * 2, 0.01f), 4096));
+        voices.push_back(NewPlayer(m, voiceSrc.back()));
+        voices.back().SetBufferSize(block * 8 * 4);
+        voices.back().SetReusable(true);
+    }
+    for (int i = 0; i < 2; i++) {
+        musicSrc.push_back(std::make_shared<seekSource>(constFloats(2 * rate * 20, 0.2f), 4608));
+        music.push_back(NewPlayer(m, musicSrc.back()));
+        music.back().SetBufferSize(rate * 8 / 5);
+    }
+    std::vector<float> out(block * 2);
+    auto step = [&](int n) {
+        // Real-time pacing stand-in: wait (bounded) until the feed thread has
+        // refilled every playing player, then pull a block.
+        for (int b = 0; b < n; b++) {
+            for (auto* set : {&voices, &music})
+                for (auto& p : *set) {
+                    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    while (p.IsPlaying() && p.BufferedSize() < block * 8 && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                }
+            for (auto* set : {&voices, &music})
+                for (auto& p : *set)
+                    if (p.IsPlaying()) {
+                        ASSERT_GE(p.BufferedSize(), block * 8) << "underrun";
+                    }
+            m.ReadFloat32s(out);
+        }
+    };
+    // Warm up: every player started once, so all storage exists.
+    for (auto& v : voices) v.Play();
+    music[0].Play();
+    music[1].Play();
+    step(8);
+    ASSERT_TRUE(music[0].Seek(0, SeekStart));
+    ASSERT_TRUE(music[1].Seek(0, SeekStart));
+    step(8);
+    for (auto& v : voices) {
+        v.Pause();
+        ASSERT_TRUE(v.Seek(0, SeekStart));
+    }
+    hw::testing::AllocationCounter allocs(false), mine(true);
+    const int blocks = rate * 10 / block;
+    for (int b = 0; b < blocks; b++) {
+        double t = static_cast<double>(b % 100) / 100.0;
+        music[0].SetVolume(1.0 - t);  // cross-fade back and forth
+        music[1].SetVolume(t);
+        if (b % 50 == 49) {
+            ASSERT_TRUE(music[b / 50 % 2].Seek(8 * rate * (b % 7), SeekStart));
+        }
+        auto& v = voices[b % 16];
+        if (b % 3 == 0) {
+            v.Pause();
+            ASSERT_TRUE(v.Seek(0, SeekStart));
+            v.Play();
+        }
+        step(1);
+    }
+    EXPECT_EQ(mine.Count(), 0u);
+    EXPECT_EQ(allocs.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace tamsel::mux
