@@ -14,6 +14,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
 
 // Golden pictures at the desktop size, drawn on Mesa; HW_UPDATE_GOLDEN=1
 // rewrites them.
@@ -141,6 +142,26 @@ public:
 TEST_F(GoldenTest, Shapes) {
     auto s = scene();
     expectGolden("shapes", s.get());
+}
+
+// The three-dimensional bodies at fixed times: bosses, a hero, the core and
+// both zizidu passes.
+TEST_F(GoldenTest, Bodies) {
+    ASSERT_TRUE(shapes::InitWireframeShaders().has_value());
+    shapes::WireframeShaderManager& w = *shapes::Wireframes();
+    auto img = drovik::NewImage(W, H);
+    img->Fill({0x0a0a, 0x0c0c, 0x1818, 0xffff});
+    const shapes::RGBA blue{90, 200, 255, 255}, orange{255, 140, 60, 255}, violet{200, 90, 255, 255};
+    w.DrawBoss3DEffect(img.get(), 260, 260, 0, 2.5, 0.6, 1, false, 0, orange, 0, 0, 0, 0.5, "boss_titanx");
+    w.DrawBoss3DEffect(img.get(), 700, 260, 0, 2.5, 1, 2, false, 0, orange, 0, 0, 0, 1, "boss_omegacore");
+    w.DrawBoss3DEffect(img.get(), 1120, 260, 0, 2.5, 0.4, 0, false, 0, violet, 0, 0, 0, 0.3, "boss_voidkeeper");
+    w.DrawBoss3DEffect(img.get(), 1560, 260, 0, 2.5, 0.7, 0, false, 0, blue, 0, 0.6, 0.2, 0.5, "boss_stormwing");
+    w.DrawHero3D(img.get(), "hero_overture", 260, 760, 2.5, blue, 0, 0.5, 0, 0.6, 3, 0, 3, 6, 260);
+    w.DrawHero3D(img.get(), "hero_staccato", 640, 760, 2.5, violet, 0, 0.5, 0.8, 0.6, 2, 1, 0, 0, 260);
+    w.DrawCore3D(img.get(), 1000, 760, 2.5, 0.5, 3, true, 0, blue);
+    w.DrawZizidu3D(img.get(), 1500, 760, 2.5, 0.3, 0x00400000u, true, 0.3, 1, violet, false);
+    w.DrawZizidu3D(img.get(), 1500, 760, 2.5, 0.3, 0x00400000u, true, 0.3, 1, violet, true);
+    expectGolden("bodies", img.get());
 }
 
 TEST_F(GoldenTest, Particles) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -670,6 +671,102 @@ TEST_F(EffectsTest, BodyManagerUniformsAndFallbacks) {
                  0, 1, 0, 0, 0, 0, 0);
     EXPECT_EQ(w.lastUniforms().CenterX, 50);
     EXPECT_EQ(w.lastUniforms().CenterY, 60);
+}
+
+}  // namespace
+}  // namespace hw::shapes
+
+namespace hw::shapes {
+namespace {
+
+std::uint8_t alphaAt(const std::vector<std::uint8_t>& px, int w, int x, int y) {
+    return px[(static_cast<size_t>(y) * w + x) * 4 + 3];
+}
+
+// Each body draws something at its centre and leaves the square's corners
+// clear, so the battlefield shows around it.
+TEST_F(EffectsTest, EveryBodyDrawsInsideItsSquare) {
+    ASSERT_TRUE(InitWireframeShaders().has_value());
+    WireframeShaderManager& w = *Wireframes();
+    const RGBA c{90, 200, 255, 255};
+    struct Case {
+        const char* name;
+        std::function<bool(drovik::Image*)> draw;
+    };
+    auto boss = [&](const char* id, int phase, double blend, double health) {
+        return [&w, id, phase, blend, health, c](drovik::Image* img) {
+            return w.DrawBoss3DEffectSized(img, 100, 100, 180, 1.3, health, phase, false, 0, c, 0, 0, 0, blend, id);
+        };
+    };
+    auto hero = [&](const char* id, double blend) {
+        return [&w, id, blend, c](drovik::Image* img) {
+            return w.DrawHero3D(img, id, 100, 100, 1.3, c, 0, 0.4, 0, 0.6, 2, blend, 4, 6, 200);
+        };
+    };
+    const Case cases[] = {
+        {"helix7", boss("boss_helix7", 0, 0.5, 1)},
+        {"titanx", boss("boss_titanx", 1, 0.5, 0.4)},
+        {"nexusprime", boss("boss_nexusprime", 0, 0, 0.5)},
+        {"stormwing", boss("boss_stormwing", 0, 0.5, 0.3)},
+        {"voidkeeper", boss("boss_voidkeeper", 0, 0.5, 0.3)},
+        {"dreadswarm", boss("boss_dreadswarm", 0, 0.5, 0.3)},
+        {"omegacore phase 1", boss("boss_omegacore", 0, 0, 1)},
+        {"omegacore phase 3", boss("boss_omegacore", 2, 1, 1)},
+        {"overture", hero("hero_overture", 0)},
+        {"adagio", hero("hero_adagio", 0)},
+        {"staccato", hero("hero_staccato", 1)},
+        {"crescendo", hero("hero_crescendo", 0.5)},
+        {"cacophony", hero("hero_cacophony", 0.5)},
+        {"core", [&](drovik::Image* img) { return w.DrawCore3D(img, 100, 100, 1.3, 0.5, 3, true, 0.2, c); }},
+        {"zizidu back", [&](drovik::Image* img) {
+             return w.DrawZizidu3D(img, 100, 100, 1.3, 0.4, 0x00400000u, true, 0.3, 1, c, false);
+         }},
+        {"zizidu front", [&](drovik::Image* img) {
+             return w.DrawZizidu3D(img, 100, 100, 1.3, 0.4, 0x80400000u, true, 0.3, 1, c, true);
+         }},
+    };
+    for (const Case& k : cases) {
+        auto img = drovik::NewImage(200, 200);
+        EXPECT_TRUE(k.draw(img.get())) << k.name;
+        auto px = drovik::testgl::pixels(img.get());
+        int drawn = 0;
+        for (int y = 60; y < 140; y++) {
+            for (int x = 60; x < 140; x++) drawn += alphaAt(px, 200, x, y) > 0;
+        }
+        EXPECT_GT(drawn, 200) << k.name;
+        for (auto [x, y] : {std::pair{12, 12}, {187, 12}, {12, 187}, {187, 187}}) {
+            EXPECT_EQ(alphaAt(px, 200, x, y), 0) << k.name << " at " << x << "," << y;
+        }
+        // The zizidu limits each channel to its alpha; the others may glow past it.
+        if (std::string_view(k.name).starts_with("zizidu")) {
+            for (size_t i = 0; i < px.size(); i += 4) {
+                ASSERT_LE(std::max({px[i], px[i + 1], px[i + 2]}), px[i + 3]) << k.name;
+            }
+        }
+    }
+}
+
+TEST_F(EffectsTest, ZiziduWithoutVisibilityDrawsNothing) {
+    ASSERT_TRUE(InitWireframeShaders().has_value());
+    for (bool nearPass : {false, true}) {
+        auto img = drovik::NewImage(200, 200);
+        Wireframes()->DrawZizidu3D(img.get(), 100, 100, 1, 0.4, 0, true, 0.5, 0, RGBA{255, 80, 200, 255}, nearPass);
+        EXPECT_FALSE(anyPixel(img.get()));
+    }
+}
+
+TEST_F(EffectsTest, BodyFrameAllocatesNothingOnceWarm) {
+    ASSERT_TRUE(InitWireframeShaders().has_value());
+    WireframeShaderManager& w = *Wireframes();
+    auto img = drovik::NewImage(400, 300);
+    const RGBA c{255, 140, 60, 255};
+    auto n = hw::rendertesting::allocationsOfWarmFrame([&] {
+        w.DrawBoss3DEffect(img.get(), 200, 150, 0, 1, 0.5, 1, true, 0.3, c, 0.3, 0, 0, 0.5, "boss_titanx");
+        w.DrawHero3D(img.get(), "hero_overture", 80, 80, 1, c, 0, 0, 0, 0.5, 1, 0, 3, 5, 0);
+        w.DrawCore3D(img.get(), 300, 200, 1, 0.8, 0, true, 0, c);
+        w.DrawZizidu3D(img.get(), 100, 220, 1, 0, 0x12345678u, false, 0, 1, c, false);
+    });
+    EXPECT_EQ(n, 0u);
 }
 
 }  // namespace

@@ -71,10 +71,9 @@ TEST(Registry, WarmUpListInOrder) {
     if (!s.failure.empty()) GTEST_SKIP() << s.failure;
     captureLog log;
     InitAllGameShaders();
-    // Only the three-dimensional bodies this build has no sources for may warn.
+    // Every body compiles: the only lines are the bodies' load reports.
     for (const auto& l : log.lines) {
-        if (l.find("_3d shader compile error") == std::string::npos && l.find("3D wireframe shader loaded") == std::string::npos)
-            ADD_FAILURE() << l;
+        if (l.find("3D wireframe shader loaded") == std::string::npos) ADD_FAILURE() << l;
     }
     auto list = collectShaders();
     // The six vector-path programs first, then the effects in their order.
@@ -94,11 +93,13 @@ TEST(Registry, WarmUpListInOrder) {
     std::vector<drovik::Shader*> want = effects;
     ASSERT_NE(Wireframes(), nullptr);
     for (drovik::Shader* b : Wireframes()->bodyShaders()) {
-        if (b) want.push_back(b);
+        EXPECT_NE(b, nullptr);
+        want.push_back(b);
     }
     for (drovik::Shader* f : Wireframes()->flatShaders()) want.push_back(f);
     want.push_back(waterGridProgram());
     ASSERT_EQ(list.size(), 6 + want.size());
+    EXPECT_EQ(list.size(), 57u);
     EXPECT_EQ(std::vector<drovik::Shader*>(list.begin() + 6, list.end()), want);
     EXPECT_EQ(effects.size(), 30u);  // every effect before the body manager
     EXPECT_NE(collectShaders().data(), list.data());  // a fresh list each call
