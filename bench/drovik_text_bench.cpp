@@ -1,10 +1,12 @@
 // Lays out 1,000 strings and draws their glyph images onto a 1920x1080
 // screen through the public image API, the command queue and the atlas onto
 // the recording driver (which records nothing here): once with every cache
-// warm, once after emptying the text caches each round. Reports the time per
-// string.
+// warm, once after emptying the text caches each round. Reports the median
+// and 99th-percentile time per string and the allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,11 @@
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 #include "fork/drovik/text/v2/face.hpp"
 #include "internal/core/assets.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
 
 namespace {
+
+hw::testing::AllocationCounter allocations(false);  // every thread
 
 using namespace drovik;
 using namespace drovik::text;
@@ -87,11 +92,29 @@ void drawAll(Image* screen, const std::vector<std::string>& t, FlowTextFace& f, 
     (void)atlas::SwapBuffers(&d);
 }
 
-void report(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * 1000);
-    state.counters["time_per_string"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+constexpr double stringsPerFrame = 1000;
+
+// Times every frame; between frames, before() runs untimed.
+template <class Before>
+void run(benchmark::State& state, Image* screen, const std::vector<std::string>& t, FlowTextFace& f,
+         std::vector<Glyph>& g, Before before) {
+    std::vector<double> perString;
+    perString.reserve(1 << 14);
+    auto allocs0 = allocations.Count();
+    for (auto _ : state) {
+        before();
+        auto t0 = std::chrono::steady_clock::now();
+        drawAll(screen, t, f, g);
+        auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        if (perString.size() < perString.capacity()) perString.push_back(us / stringsPerFrame);
+    }
+    // Read before the counters map allocates its own entries.
+    auto allocs = allocations.Count() - allocs0;
+    std::sort(perString.begin(), perString.end());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(stringsPerFrame));
+    state.counters["median_us_per_string"] = perString[perString.size() / 2];
+    state.counters["p99_us_per_string"] = perString[std::min(perString.size() - 1, perString.size() * 99 / 100)];
+    state.counters["allocations_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 
 void BM_DrawCachedStrings(benchmark::State& state) {
@@ -101,23 +124,20 @@ void BM_DrawCachedStrings(benchmark::State& state) {
     auto t = texts();
     std::vector<Glyph> g;
     drawAll(screen.get(), t, f, g);  // fills the caches
-    for (auto _ : state) drawAll(screen.get(), t, f, g);
-    report(state);
+    drawAll(screen.get(), t, f, g);
+    run(state, screen.get(), t, f, g, [] {});
 }
 BENCHMARK(BM_DrawCachedStrings)->Unit(benchmark::kMillisecond);
 
-// Shaping and glyph images anew every round.
+// Shaping and glyph images anew every round (the allocations are the
+// caches refilling).
 void BM_DrawUncachedStrings(benchmark::State& state) {
     driver();
     auto screen = newImage(Rectangle::Rect(0, 0, 1920, 1080), atlas::ImageTypeScreen);
     FlowTextFace f = makeFace();
     auto t = texts();
     std::vector<Glyph> g;
-    for (auto _ : state) {
-        f.Source->trimMemory();
-        drawAll(screen.get(), t, f, g);
-    }
-    report(state);
+    run(state, screen.get(), t, f, g, [&] { f.Source->trimMemory(); });
 }
 BENCHMARK(BM_DrawUncachedStrings)->Unit(benchmark::kMillisecond);
 

@@ -120,6 +120,7 @@ run_windows_tests() {
   # Each entry is a command line run after the test binaries; it bounds its own time.
   local windows_runs=(
     "wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
+    "wine_simrun_table $dir"
   )
   local limit="${HW_WINE_TEST_TIMEOUT:-180}"
   export WINEPREFIX="$dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all

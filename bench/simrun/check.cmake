@@ -1,9 +1,12 @@
 # Acceptance checks of simrun, run by CTest as `cmake -P` with SIMRUN (the
-# binary), DATA (the test data folder), WORK (a scratch folder) and MODE.
+# binary, or a list such as "wine;simrun.exe"), DATA (the test data folder), WORK (a scratch folder) and MODE.
 
 function(simrun_run out_code out_stdout out_stderr)
   execute_process(COMMAND ${SIMRUN} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE so ERROR_VARIABLE se
                   TIMEOUT 300)
+  # The Windows C runtime ends text lines with CR LF; the lines themselves must match.
+  string(REPLACE "\r" "" so "${so}")
+  string(REPLACE "\r" "" se "${se}")
   set(${out_code} "${code}" PARENT_SCOPE)
   set(${out_stdout} "${so}" PARENT_SCOPE)
   set(${out_stderr} "${se}" PARENT_SCOPE)
@@ -43,6 +46,70 @@ elseif(MODE STREQUAL "repeat")
     endif()
   endforeach()
   message(STATUS "simrun repeat: ${first}")
+
+elseif(MODE STREQUAL "trace")
+  # One checksum line per tick, then the result; the last tick's line is the
+  # result's checksum, and the trace leaves the result unchanged.
+  set(args --level 1 --seed 11 --workers 1 --actions ${DATA}/level1_win.txt)
+  simrun_run(code plain se ${args})
+  simrun_run(code so se ${args} --trace)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "simrun --trace: exit ${code}\n${se}")
+  endif()
+  string(REGEX MATCHALL "{\"tick\":[0-9]+,\"checksum\":\"[0-9a-f]+\"}\n" lines "${so}")
+  list(LENGTH lines n)
+  string(REGEX MATCH "\"ticks\":([0-9]+)" _ "${plain}")
+  set(ticks "${CMAKE_MATCH_1}")
+  list(GET lines -1 last)
+  string(REGEX MATCH "\"checksum\":\"[0-9a-f]+\"" lastSum "${last}")
+  string(REGEX MATCH "\"checksum\":\"[0-9a-f]+\"" finalSum "${plain}")
+  string(FIND "${so}" "${plain}" at)
+  string(LENGTH "${so}" total)
+  string(LENGTH "${plain}" tail)
+  math(EXPR want "${total} - ${tail}")
+  if(NOT n EQUAL ticks OR NOT lastSum STREQUAL finalSum OR NOT at EQUAL want)
+    message(FATAL_ERROR "simrun --trace: ${n} trace lines for ${ticks} ticks, last ${lastSum}, result ${plain}")
+  endif()
+  list(GET lines 0 first)
+  list(GET lines 1 second)
+  if(first STREQUAL second)
+    message(FATAL_ERROR "simrun --trace: the first two ticks share a checksum:\n${first}")
+  endif()
+
+elseif(MODE STREQUAL "checksums")
+  # Levels 1, 3, 9 and 15 with no actions, the README's example and the test
+  # data's files, seeds 1 and 42, 1 and 4 workers: every result line must be
+  # the one recorded in checksums.txt, byte for byte. With OUT set the table
+  # is written there instead (to record it after an intended change).
+  set(table "")
+  foreach(level 1 3 9 15)
+    foreach(actions none readme_example level1_win level1_every_action)
+      foreach(seed 1 42)
+        foreach(workers 1 4)
+          set(args --level ${level} --seed ${seed} --workers ${workers})
+          if(NOT actions STREQUAL "none")
+            list(APPEND args --actions ${DATA}/${actions}.txt)
+          endif()
+          simrun_run(code so se ${args})
+          if(NOT code EQUAL 0)
+            message(FATAL_ERROR "simrun ${args}: exit ${code}\n${se}")
+          endif()
+          string(APPEND table "${level} ${actions} ${seed} ${workers} ${so}")
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(DEFINED OUT)
+    file(WRITE ${OUT} "${table}")
+    message(STATUS "checksum table written to ${OUT}")
+  else()
+    file(READ ${DATA}/checksums.txt want)
+    if(NOT table STREQUAL want)
+      file(WRITE ${WORK}/checksums_got.txt "${table}")
+      message(FATAL_ERROR "simrun checksums differ from ${DATA}/checksums.txt; this run's table is in "
+                          "${WORK}/checksums_got.txt")
+    endif()
+  endif()
 
 elseif(MODE STREQUAL "bad")
   file(MAKE_DIRECTORY ${WORK})
@@ -93,6 +160,10 @@ elseif(MODE STREQUAL "bad")
     "--level 1 --seed 1 --workers 5"
     "--level 1 --seed 1 --workers"
     "--level 1 --seed 1 --bogus 3"
+    "--level 1 --level 2 --seed 1"
+    "--level 1 --seed 1 --seed 2"
+    "--level 1 --seed 1 --trace --trace"
+    "--level 1 --seed 1 --workers 1 --workers 1"
     "--level 1 --seed 1 --actions ${WORK}/missing.txt"
     "--level 1 --seed 1 --actions ${WORK}")
   foreach(c IN LISTS cases)
@@ -101,7 +172,7 @@ elseif(MODE STREQUAL "bad")
     if(NOT code EQUAL 2)
       message(FATAL_ERROR "simrun ${c}: expected exit 2, got ${code}\n${so}${se}")
     endif()
-    if(NOT se MATCHES "^simrun: [^\n]+\n" OR NOT so STREQUAL "")
+    if(NOT se MATCHES "^simrun: [^\n]+\n$" OR NOT so STREQUAL "")
       message(FATAL_ERROR "simrun ${c}: expected one error line on stderr and nothing on stdout, got:\n${so}${se}")
     endif()
     string(REGEX MATCH "^[^\n]*" line "${se}")

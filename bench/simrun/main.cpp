@@ -1,7 +1,10 @@
 // simrun plays one campaign encounter without a window and prints its result
 // as one JSON line. Player actions come from a file, keyed by tick.
 //
-//   simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K]
+//   simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
+//
+// --trace prints one checksum line per tick before the result, to find the
+// first tick at which two builds part.
 //
 // Exit status: 0 when the encounter ran (whatever its outcome), 2 for bad
 // flags or a bad actions file, 1 when the simulation itself failed.
@@ -22,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/simrun/actions.hpp"
 #include "internal/core/error.hpp"
 #include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
@@ -36,25 +40,15 @@ namespace {
 
 using namespace hw;
 using namespace hw::gameplay;
+using namespace hw::simrun;
 
 constexpr std::string_view usage =
-    "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K]\n";
+    "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]\n";
 
 // One hour of simulated time at 60 ticks a second.
 constexpr uint64_t maxTicks = 60 * 60 * 60;
 // Larger files are refused before they are read.
 constexpr std::streamoff maxActionsFileBytes = 16 << 20;
-
-enum class actionKind { place, upgrade, sell, wave };
-
-struct action {
-    uint64_t tick = 0;
-    actionKind kind = actionKind::wave;
-    const data::TowerDef* def = nullptr;
-    double x = 0, y = 0;
-    uint32_t tower = 0;
-    int64_t line = 0;
-};
 
 struct options {
     int64_t level = 0;
@@ -62,96 +56,8 @@ struct options {
     int64_t difficulty = int64_t(data::DifficultyTier::Normal);
     int64_t workers = 0;
     std::string actionsPath;
+    bool trace = false;
 };
-
-// A whole decimal integer in [lo, hi]; nothing else in the text.
-template <class T>
-std::optional<T> parseInteger(std::string_view s, T lo, T hi) {
-    T v{};
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (s.empty() || ec != std::errc{} || p != end || v < lo || v > hi) return std::nullopt;
-    return v;
-}
-
-std::optional<double> parseCoordinate(std::string_view s) {
-    double v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v, std::chars_format::fixed);
-    if (s.empty() || ec != std::errc{} || p != end || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
-Result<std::vector<action>> parseActions(std::string_view text, std::string_view name) {
-    std::vector<action> out;
-    int64_t lineNo = 0;
-    uint64_t lastTick = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() : nl + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        auto bad = [&](std::string_view why) {
-            return Fail(Error(Sprintf("actions file %s line %d: %s", name, lineNo, why)));
-        };
-        for (char c : line)
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return bad("unexpected control character");
-        std::vector<std::string_view> f = splitFields(line);
-        if (f.empty()) continue;
-        action a;
-        a.line = lineNo;
-        auto tick = parseInteger<uint64_t>(f[0], 0, UINT64_MAX);
-        if (!tick) return bad(Sprintf("tick %q is not a whole number from 0", f[0]));
-        if (*tick < lastTick) return bad(Sprintf("tick %d comes before the previous action's tick %d", *tick, lastTick));
-        a.tick = lastTick = *tick;
-        if (f.size() < 2) return bad("missing action after the tick");
-        std::string_view verb = f[1];
-        size_t want = 0;
-        std::string_view form;
-        if (verb == "place") {
-            a.kind = actionKind::place, want = 5, form = "TICK place TYPE X Y";
-        } else if (verb == "upgrade") {
-            a.kind = actionKind::upgrade, want = 3, form = "TICK upgrade TOWER";
-        } else if (verb == "sell") {
-            a.kind = actionKind::sell, want = 3, form = "TICK sell TOWER";
-        } else if (verb == "wave") {
-            a.kind = actionKind::wave, want = 2, form = "TICK wave";
-        } else {
-            return bad(Sprintf("unknown action %q (place, upgrade, sell or wave)", verb));
-        }
-        if (f.size() != want) return bad(Sprintf("%s has %d fields, the form is %q", verb, f.size(), form));
-        if (a.kind == actionKind::place) {
-            a.def = data::GetTower(f[2]);
-            if (a.def == nullptr) return bad(Sprintf("unknown tower type %q", f[2]));
-            auto x = parseCoordinate(f[3]);
-            auto y = parseCoordinate(f[4]);
-            if (!x || !y) return bad(Sprintf("position %s %s is not two decimal numbers", f[3], f[4]));
-            a.x = *x, a.y = *y;
-        } else if (a.kind != actionKind::wave) {
-            auto id = parseInteger<uint32_t>(f[2], 1, UINT32_MAX);
-            if (!id) return bad(Sprintf("tower %q is not a tower number from 1", f[2]));
-            a.tower = *id;
-        }
-        out.push_back(a);
-    }
-    return out;
-}
 
 Result<std::vector<action>> loadActions(const std::string& path) {
     std::error_code ec;
@@ -166,7 +72,7 @@ Result<std::vector<action>> loadActions(const std::string& path) {
     in.seekg(0);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Fail(Error(Sprintf("cannot read actions file %s", path)));
-    return parseActions(text, path);
+    return parseActions(text, path, data::GetTower);
 }
 
 std::optional<int64_t> parseDifficulty(std::string_view s) {
@@ -184,11 +90,19 @@ std::optional<int64_t> parseDifficulty(std::string_view s) {
 Result<options> parseFlags(int argc, char** argv) {
     options o;
     bool haveLevel = false, haveSeed = false;
+    constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace"};
+    bool seen[std::size(known)] = {};
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
-        if (flag != "--level" && flag != "--seed" && flag != "--difficulty" && flag != "--actions" &&
-            flag != "--workers")
-            return Fail(Error(Sprintf("unknown flag %q", flag)));
+        size_t k = 0;
+        while (k < std::size(known) && known[k] != flag) ++k;
+        if (k == std::size(known)) return Fail(Error(Sprintf("unknown flag %q", flag)));
+        if (seen[k]) return Fail(Error(Sprintf("flag %s given twice", flag)));
+        seen[k] = true;
+        if (flag == "--trace") {
+            o.trace = true;
+            continue;
+        }
         if (i + 1 >= argc) return Fail(Error(Sprintf("flag %s needs a value", flag)));
         std::string_view v = argv[++i];
         if (flag == "--level") {
@@ -240,9 +154,7 @@ std::optional<std::string> apply(Scene& s, const action& a) {
         if (!CanUpgrade(*t)) return Sprintf("tower %d cannot be upgraded", a.tower);
         int64_t cost = UpgradeCost(*t);
         if (s.currency < cost) return Sprintf("it costs %d, currency is %d", cost, s.currency);
-        s.currency -= cost;
-        s.match.currencySpent += cost;
-        Upgrade(*t, s.worldScale);
+        if (!upgradeTower(s, t)) return Sprintf("tower %d cannot be upgraded", a.tower);
         return std::nullopt;
     }
     case actionKind::sell: {
@@ -276,7 +188,7 @@ int run(int argc, char** argv) {
     data::Init();
     auto opts = parseFlags(argc, argv);
     if (!opts) {
-        std::fprintf(stderr, "simrun: %s\n%s", opts.error().Message().c_str(), usage.data());
+        std::fprintf(stderr, "simrun: %s\n", opts.error().Message().c_str());
         return 2;
     }
     std::vector<action> actions;
@@ -318,6 +230,9 @@ int run(int argc, char** argv) {
             return 1;
         }
         ++ticks;
+        if (opts->trace)
+            std::printf("{\"tick\":%llu,\"checksum\":\"%016llx\"}\n", static_cast<unsigned long long>(ticks),
+                        static_cast<unsigned long long>(s.StateChecksum()));
     }
 
     nlohmann::ordered_json out;

@@ -1,15 +1,19 @@
-# The headless encounter runner. Included from bench/CMakeLists.txt, so the
-# binary lands in the build's bench/ folder.
-add_executable(simrun ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+# The headless encounter runner. Included from bench/CMakeLists.txt (and from
+# the top level in the Windows build, which has no benchmarks); the binary
+# lands in the build's bench/ folder either way.
+add_executable(simrun ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/actions.cpp)
 target_link_libraries(simrun PRIVATE hw_gameplay hw_data hw_core hw_json)
-set_target_properties(simrun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_target_properties(simrun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
-if(HW_BUILD_TESTS)
+# Under Wine the checksum table runs from tools/hw.sh instead.
+if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
   set(simrun_check ${CMAKE_COMMAND} -DSIMRUN=$<TARGET_FILE:simrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
-                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/simrun_work)
+                   -DWORK=${CMAKE_BINARY_DIR}/bench/simrun_work)
   set(simrun_script ${CMAKE_CURRENT_LIST_DIR}/check.cmake)
   add_test(NAME SimrunLevelOneVictory COMMAND ${simrun_check} -DMODE=victory -P ${simrun_script})
   add_test(NAME SimrunLevelOneDefeat COMMAND ${simrun_check} -DMODE=defeat -P ${simrun_script})
   add_test(NAME SimrunSameSeedSameChecksum COMMAND ${simrun_check} -DMODE=repeat -P ${simrun_script})
+  add_test(NAME SimrunChecksumTable COMMAND ${simrun_check} -DMODE=checksums -P ${simrun_script})
+  add_test(NAME SimrunTrace COMMAND ${simrun_check} -DMODE=trace -P ${simrun_script})
   add_test(NAME SimrunBadInput COMMAND ${simrun_check} -DMODE=bad -P ${simrun_script})
 endif()

@@ -100,6 +100,7 @@ void Image::Dispose() {
     }
     std::lock_guard lock(usageCallbacksM);
     usageCallbacks.reset();
+    usageCallbackCount.store(0);
     std::vector<UsageCallback>().swap(usageCallbackScratch);
 }
 
@@ -109,6 +110,7 @@ void Image::Deallocate() {
     image->Deallocate();
     std::lock_guard lock(usageCallbacksM);
     usageCallbacks.reset();
+    usageCallbackCount.store(0);
     std::vector<UsageCallback>().swap(usageCallbackScratch);
 }
 
@@ -129,6 +131,7 @@ std::int64_t Image::addUsageCallback(UsageCallback cb) {
     if (!root->usageCallbacks)
         root->usageCallbacks = std::make_unique<std::vector<std::pair<std::int64_t, UsageCallback>>>();
     root->usageCallbacks->emplace_back(id, std::move(cb));
+    root->usageCallbackCount.store(root->usageCallbacks->size());
     root->usageCallbackScratch.reserve(root->usageCallbacks->size());
     return id;
 }
@@ -141,6 +144,7 @@ void Image::removeUsageCallback(std::int64_t id) {
     for (auto it = cbs.begin(); it != cbs.end(); ++it) {
         if (it->first == id) {
             cbs.erase(it);
+            root->usageCallbackCount.store(cbs.size());
             return;
         }
     }
@@ -148,6 +152,7 @@ void Image::removeUsageCallback(std::int64_t id) {
 
 void Image::invokeUsageCallbacks() {
     Image* root = originalImage();
+    if (root->usageCallbackCount.load() == 0) return;
     bool expected = false;
     if (!root->inUsageCallbacks.compare_exchange_strong(expected, true)) return;
     struct clearFlag {

@@ -181,6 +181,7 @@ private:
     std::unique_ptr<std::vector<std::pair<std::int64_t, UsageCallback>>> usageCallbacks;
     std::vector<UsageCallback> usageCallbackScratch;
     std::atomic<bool> inUsageCallbacks{false};
+    std::atomic<size_t> usageCallbackCount{0};  // lets draws skip the lock when there are none
     std::mutex usageCallbacksM;
 };
 

@@ -225,6 +225,16 @@ TEST(Decoder, TaggedFileStartsBehindTheTag) {
 
 TEST(Decoder, SteadyReadingAllocatesNothing) {
     auto data = readFile(fixture("vbr48.mp3"));
+    // The decoder's lookup tables are built once per process on first use:
+    // decode the file once so the count below sees steady reading alone,
+    // whichever tests ran before.
+    {
+        auto warm = NewDecoder(std::make_shared<BytesReader>(data));
+        ASSERT_TRUE(warm);
+        std::vector<uint8_t> w(4608);
+        while (!(*warm)->Read(w).Err) {
+        }
+    }
     auto d = NewDecoder(std::make_shared<BytesReader>(data));
     ASSERT_TRUE(d);
     std::vector<uint8_t> b(4608);

@@ -1,5 +1,6 @@
 #include "internal/data/endless.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -44,30 +45,28 @@ constexpr std::array<standardGroup, 17> groups = {{
     {"hive", 15, 0.06, 0.25, {2, 3, 6}, 8},
 }};
 
-double atLeast(double v) { return v < 0.08 ? 0.08 : v; }
-
-// Unit spacing by row; the x / N rows never go below 0.08 except "phantom",
-// whose units keep closing up as the run goes on.
+// Unit spacing by row: only the basic row (and fast and swarm, which follow
+// it) is floored at 0.08; the other rows keep closing up as N grows.
 double groupDelay(size_t row, double N) {
-    const double P = atLeast(0.8 / N);
+    const double P = std::max(0.8 / N, 0.08);
     switch (row) {
         case 0: return P;
         case 1: return 0.7 * P;
         case 2: return 0.4 * P;
-        case 3: return atLeast(2 / N);
-        case 4: return atLeast(1.5 / N);
-        case 5: return atLeast(2 / N);
-        case 6: return atLeast(1.2 / N);
-        case 7: return atLeast(0.9 / N);
-        case 8: return atLeast(2.5 / N);
-        case 9: return atLeast(1.8 / N);
+        case 3: return 2 / N;
+        case 4: return 1.5 / N;
+        case 5: return 2 / N;
+        case 6: return 1.2 / N;
+        case 7: return 0.9 / N;
+        case 8: return 2.5 / N;
+        case 9: return 1.8 / N;
         case 10: return 0.8 / N;
-        case 11: return atLeast(1 / N);
-        case 12: return atLeast(2 / N);
-        case 13: return atLeast(0.9 / N);
-        case 14: return atLeast(2 / N);
-        case 15: return atLeast(2 / N);
-        default: return atLeast(2.5 / N);
+        case 11: return 1 / N;
+        case 12: return 2 / N;
+        case 13: return 0.9 / N;
+        case 14: return 2 / N;
+        case 15: return 2 / N;
+        default: return 2.5 / N;
     }
 }
 

@@ -72,17 +72,26 @@ TEST_F(Endless, BossWavesAndTheLargestWave) {
     for (const auto& s : o.Spawns) EXPECT_NE(s.EnemyID, boss.ID);
 }
 
-TEST_F(Endless, PhantomKeepsClosingUp) {
+// Only the basic row's spacing (and fast and swarm through it) stops at 0.08;
+// every other row keeps closing up as N grows.
+TEST_F(Endless, OnlyTheBasicRowIsFloored) {
     WaveDef w = storage();
-    ASSERT_TRUE(GenerateEndlessWaveInto(w, 60, 20, 3, nullptr));  // N far above 10
-    for (const auto& s : w.Spawns) {
-        if (s.EnemyID == "phantom") {
-            EXPECT_LT(s.Delay, 0.08);
-        }
-        if (s.EnemyID == "basic") {
-            EXPECT_EQ(s.Delay, 0.08);
-        }
-    }
+    ASSERT_TRUE(GenerateEndlessWaveInto(w, 60, 20, 3, nullptr));
+    const double E = 40, N = ((20 - 1) * 0.15 + 1) + (0.05 * E + 0.25) * E;
+    auto firstDelay = [&](std::string_view id) {
+        for (const auto& s : w.Spawns)
+            if (s.EnemyID == id) return s.Delay;
+        ADD_FAILURE() << "no " << id << " group";
+        return -1.0;
+    };
+    struct row {
+        const char* id;
+        double delay;
+    };
+    const row rows[] = {{"basic", 0.08}, {"fast", 0.7 * 0.08}, {"swarm", 0.4 * 0.08}, {"tank", 2 / N},
+                        {"shielded", 1.5 / N}, {"flying", 1.2 / N}, {"carrier", 2.5 / N}, {"phantom", 0.8 / N},
+                        {"mirage", 1 / N}, {"leech", 0.9 / N}, {"hive", 2.5 / N}};
+    for (const row& r : rows) EXPECT_DOUBLE_EQ(firstDelay(r.id), r.delay) << r.id;
 }
 
 TEST_F(Endless, SameSeedSameWaveAndSeedOnlyBiases) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy_util.hpp"
 
 namespace hw::gameplay {
@@ -14,14 +15,14 @@ constexpr int64_t decoyCount = 20;
 bool isDreadSwarm(const Enemy* e) { return e->Def != nullptr && e->Def->ID == "boss_dreadswarm"; }
 
 template <class F>
-void forLiveDecoys(Scene& s, const Enemy* boss, F&& f) {
+void forLiveDecoys(World& s, const Enemy* boss, F&& f) {
     for (Enemy* d : s.enemies)
         if (d->IsDecoy && d->DecoyOwner == boss && !d->Dead) f(d);
     for (Enemy* d : s.spawnBuffer)
         if (d->IsDecoy && d->DecoyOwner == boss && !d->Dead) f(d);
 }
 
-void releaseMimicryTowers(Scene& s) {
+void releaseMimicryTowers(World& s) {
     for (Tower* t : s.towers) {
         if (t != nullptr && t->MimicryFrozen) t->MimicryFrozen = false, t->Disabled = false;
     }
@@ -48,7 +49,7 @@ const data::EnemyDef decoyDef = [] {
 
 const data::EnemyDef& dreadSwarmDecoyDef() { return decoyDef; }
 
-void updateDreadSwarmMechanics(Scene& s, Enemy* e, double dt) {
+void updateDreadSwarmMechanics(World& s, Enemy* e, double dt) {
     if (!isDreadSwarm(e) || e->Dead || e->BossEntranceImmune > 0) return;
     if (e->MimicryActive) {
         updateMimicryBurst(s, e, dt);
@@ -67,11 +68,11 @@ void updateDreadSwarmMechanics(Scene& s, Enemy* e, double dt) {
         e->SwarmRecallActive = true;
         e->SwarmRecallTimer = 3;
         e->SwarmDetonateTimer = 0;
-        s.triggerScreenShake(4, 0.2);
+        s.events->Shake(4, 0.2);
     }
 }
 
-void triggerMimicryBurst(Scene& s, Enemy* e) {
+void triggerMimicryBurst(World& s, Enemy* e) {
     if (e->MimicryActive || e->Dead) return;
     const uint8_t dest = spawnDestination(s);
     auto [adm, ok] = s.reserveEnemyAdmissionWithSwarm(decoyCount, dest, 0, 0);
@@ -120,10 +121,10 @@ void triggerMimicryBurst(Scene& s, Enemy* e) {
         s.commitEnemy(dest, d);
     }
     explode(s, e->MimicryReformPos, 30, e->Def->Color);
-    s.triggerScreenShake(8, 0.4);
+    s.events->Shake(8, 0.4);
 }
 
-void updateDecoyFlight(Scene& s, Enemy* e, double dt) {
+void updateDecoyFlight(World& s, Enemy* e, double dt) {
     if (!e->IsDecoy) return;
     if (e->DecoyDelay > 0) {
         e->DecoyDelay -= dt;
@@ -136,7 +137,7 @@ void updateDecoyFlight(Scene& s, Enemy* e, double dt) {
         double k = (3 - 2 * t) * t * t;
         double dx = e->DecoyScatterX - e->DecoyOriginX, dy = e->DecoyScatterY - e->DecoyOriginY;
         e->Pos = {e->DecoyOriginX + dx * k, e->DecoyOriginY + dy * k};
-        e->FlightFacingAngle = std::atan2(dy, dx);
+        e->FlightFacingAngle = pmath::Atan2(dy, dx);
         return;
     }
     if (e->Invulnerable || !e->FlightHasGoal) return;
@@ -152,10 +153,10 @@ void updateDecoyFlight(Scene& s, Enemy* e, double dt) {
     }
     e->Pos.X += dx / d * step;
     e->Pos.Y += dy / d * step;
-    e->FlightFacingAngle = std::atan2(dy, dx);
+    e->FlightFacingAngle = pmath::Atan2(dy, dx);
 }
 
-void updateMimicryBurst(Scene& s, Enemy* e, double dt) {
+void updateMimicryBurst(World& s, Enemy* e, double dt) {
     e->MimicryTimer -= dt;
     int64_t live = 0;
     bool allArrived = true;
@@ -185,7 +186,7 @@ void updateMimicryBurst(Scene& s, Enemy* e, double dt) {
     if (e->MimicryTimer <= 0 || e->MimicryFound || live == 0) endMimicryBurst(s, e);
 }
 
-void endMimicryBurst(Scene& s, Enemy* e) {
+void endMimicryBurst(World& s, Enemy* e) {
     geom::Vec2 reform = e->MimicryReformPos;
     forLiveDecoys(s, e, [&](Enemy* d) {
         if (d->IsRealDecoy) reform = d->Pos;
@@ -203,13 +204,13 @@ void endMimicryBurst(Scene& s, Enemy* e) {
         overlay(s, "boss_dreadswarm_found");
     } else {
         for (int i = 0; i < 5; ++i) s.spawnBossMinions(e);
-        s.triggerScreenShake(10, 0.5);
+        s.events->Shake(10, 0.5);
         overlay(s, "boss_dreadswarm_reform");
     }
     explode(s, reform, 25, e->Def->Color);
 }
 
-int64_t disableNearestTower(Scene& s, double x, double y, double radius, double seconds) {
+int64_t disableNearestTower(World& s, double x, double y, double radius, double seconds) {
     Tower* best = nullptr;
     double bestD = 0;
     const double r = scaleDist(s, radius);
@@ -225,7 +226,7 @@ int64_t disableNearestTower(Scene& s, double x, double y, double radius, double 
     return 1;
 }
 
-void updateSwarmRecall(Scene& s, Enemy* e, double dt) {
+void updateSwarmRecall(World& s, Enemy* e, double dt) {
     if (e->SwarmRecallTimer > 0) {
         e->SwarmRecallTimer -= dt;
         if (e->SwarmRecallTimer <= 0) e->SwarmDetonateTimer = 0.5;
@@ -242,7 +243,7 @@ void updateSwarmRecall(Scene& s, Enemy* e, double dt) {
     }
 }
 
-void executeSwarmDetonation(Scene& s, Enemy* e) {
+void executeSwarmDetonation(World& s, Enemy* e) {
     const double r = scaleDist(s, 150 + 20 * double(e->SwarmDetonationCount));
     for (Tower* t : s.towers) {
         if (t == nullptr || dist2(t->Pos, e->Pos) > r * r) continue;
@@ -251,11 +252,11 @@ void executeSwarmDetonation(Scene& s, Enemy* e) {
     for (Projectile* p : s.projectiles) {
         if (p != nullptr && dist2(p->Pos, e->Pos) <= r * r) p->Pos = offField;
     }
-    s.triggerScreenShake(12, 0.5);
+    s.events->Shake(12, 0.5);
     explode(s, e->Pos, 40, e->Def->Color);
 }
 
-void splitDreadSwarmCascade(Scene& s, Enemy* e) {
+void splitDreadSwarmCascade(World& s, Enemy* e) {
     if (e->BossSplit || e->BossIsClone || s.paths.empty()) return;
     const uint8_t dest = spawnDestination(s);
     auto [adm, ok] = s.reserveEnemyAdmissionForDef(2, dest, e->Def);
@@ -286,11 +287,11 @@ void splitDreadSwarmCascade(Scene& s, Enemy* e) {
     const geom::Vec2 own = s.paths[size_t(e->PathID)].back();
     e->BossSplitTargetX = own.X, e->BossSplitTargetY = own.Y;
     explode(s, e->Pos, 40, e->Def->Color);
-    s.triggerScreenShake(12, 0.6);
+    s.events->Shake(12, 0.6);
     overlay(s, "boss_dreadswarm_cascade");
 }
 
-void absorbDreadSwarmHP(Scene& s, Enemy* e) {
+void absorbDreadSwarmHP(World& s, Enemy* e) {
     for (Enemy* o : s.enemies) {
         if (o == e || o->Dead || !isDreadSwarm(o)) continue;
         o->HP = std::min(o->MaxHP, o->HP + 0.02 * e->MaxHP);

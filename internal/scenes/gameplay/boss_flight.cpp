@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/boss_flyer.hpp"
 #include "internal/scenes/gameplay/enemy_util.hpp"
 
@@ -19,9 +20,9 @@ double wrapPi(double a) {
 
 double scaleFn(void* ctx, double d) { return scaleDist(*static_cast<const Scene*>(ctx), d); }
 
-bossai::Scale sceneScale(Scene& s) { return {scaleFn, &s}; }
+bossai::Scale sceneScale(World& s) { return {scaleFn, &s}; }
 
-void spawnMinionsNow(Scene& s, Enemy* e) {
+void spawnMinionsNow(World& s, Enemy* e) {
     if (e->Def->SpawnMinionInterval > 0) {
         s.spawnBossMinions(e);
         e->MinionSpawnTimer = e->Def->SpawnMinionInterval;
@@ -30,16 +31,16 @@ void spawnMinionsNow(Scene& s, Enemy* e) {
 
 }  // namespace
 
-bool updateStormWingFlight(Scene& s, Enemy* e, double tx, double ty, double dt) {
+bool updateStormWingFlight(World& s, Enemy* e, double tx, double ty, double dt) {
     if (e->DiveWarningTimer > 0) {
         e->DiveWarningTimer -= dt;
         if (e->DiveWarningTimer > 0) return false;
         e->BossDiveActive = true;
         e->Invulnerable = true;
         if (e->DivingCore) {
-            s.triggerScreenShake(8, 0.4);
+            s.events->Shake(8, 0.4);
         } else {
-            s.triggerScreenShake(6, 0.3);
+            s.events->Shake(6, 0.3);
         }
         return false;
     }
@@ -62,7 +63,7 @@ bool updateStormWingFlight(Scene& s, Enemy* e, double tx, double ty, double dt) 
     return r.Arrived;
 }
 
-void triggerStormWingDive(Scene& s, Enemy* e) {
+void triggerStormWingDive(World& s, Enemy* e) {
     ++e->DiveCount;
     if (e->DiveCount > 8) {
         triggerStormWingCoreDive(s, e);
@@ -103,7 +104,7 @@ void triggerStormWingDive(Scene& s, Enemy* e) {
     }
 }
 
-void triggerStormWingCoreDive(Scene& s, Enemy* e) {
+void triggerStormWingCoreDive(World& s, Enemy* e) {
     const auto& route = s.paths[size_t(e->PathID)];
     e->DivingCore = true;
     e->BossDiveReturnX = e->Pos.X;
@@ -122,7 +123,7 @@ void triggerStormWingCoreDive(Scene& s, Enemy* e) {
     }
 }
 
-void updateStormWingSequentialDive(Scene& s, Enemy* e, double dt) {
+void updateStormWingSequentialDive(World& s, Enemy* e, double dt) {
     const size_t idx = size_t(e->DiveCurrentIdx);
     geom::Vec2 from = idx == 0 ? geom::Vec2{e->BossDiveReturnX, e->BossDiveReturnY} : e->DiveTargets[idx - 1];
     geom::Vec2 to = e->DiveTargets[idx];
@@ -131,7 +132,7 @@ void updateStormWingSequentialDive(Scene& s, Enemy* e, double dt) {
     double t = std::clamp(e->DiveSegProgress, 0.0, 1.0);
     double ease = (3 - 2 * t) * t * t;
     e->Pos = {from.X + (to.X - from.X) * ease, from.Y + (to.Y - from.Y) * ease};
-    double heading = std::atan2(to.Y - from.Y, to.X - from.X);
+    double heading = pmath::Atan2(to.Y - from.Y, to.X - from.X);
     if (to.X != from.X || to.Y != from.Y) {
         enemyBossFlyer f(*e);
         bossai::smoothFacing(f, heading, 2 * dt);
@@ -144,11 +145,11 @@ void updateStormWingSequentialDive(Scene& s, Enemy* e, double dt) {
             s.lives = std::max<int64_t>(0, s.lives - 1);
             ++s.match.livesLost;
             s.scoreSkill.livesLost = true;
-            s.triggerScreenShake(12, 0.5);
+            s.events->Shake(12, 0.5);
             explode(s, to, 30, data::Color{255, 50, 50, 255});
         } else {
             disableTowerAt(s, to.X, to.Y, 50);
-            s.triggerScreenShake(4, 0.15);
+            s.events->Shake(4, 0.15);
             explode(s, to, 15, e->Def->Color);
         }
     }
@@ -168,7 +169,7 @@ void updateStormWingSequentialDive(Scene& s, Enemy* e, double dt) {
     }
 }
 
-void disableTowerAt(Scene& s, double x, double y, double radius) {
+void disableTowerAt(World& s, double x, double y, double radius) {
     Tower* best = nullptr;
     double bestD = 0;
     const double r = scaleDist(s, radius);
@@ -184,7 +185,7 @@ void disableTowerAt(Scene& s, double x, double y, double radius) {
     }
 }
 
-bool updateDreadSwarmFlight(Scene& s, Enemy* e, double tx, double ty, double dt) {
+bool updateDreadSwarmFlight(World& s, Enemy* e, double tx, double ty, double dt) {
     enemyBossFlyer f(*e);
     return bossai::UpdateDreadSwarmFlight(f, sceneScale(s), tx, ty, dt, refW, refH);
 }

@@ -9,7 +9,7 @@ using namespace enemyside;
 
 namespace {
 
-void shortenRoutes(Scene& s, double fraction, int64_t least) {
+void shortenRoutes(World& s, double fraction, int64_t least) {
     for (size_t i = 0; i < s.paths.size(); ++i) {
         auto& route = s.paths[i];
         const auto L = int64_t(route.size());
@@ -27,7 +27,7 @@ void shortenRoutes(Scene& s, double fraction, int64_t least) {
     s.pathCacheDirty = true;
 }
 
-void markRouteEnds(Scene& s, const Enemy* e, int64_t n) {
+void markRouteEnds(World& s, const Enemy* e, int64_t n) {
     if (s.enemySide.effects == nullptr) return;
     for (const auto& r : s.paths)
         if (!r.empty()) explode(s, r.back(), n, e->Def->Color);
@@ -49,7 +49,7 @@ const data::EnemyDef portalDef = [] {
 
 const data::EnemyDef& backdoorPortalDef() { return portalDef; }
 
-void erodeAllPaths(Scene& s, Enemy* e) {
+void erodeAllPaths(World& s, Enemy* e) {
     shortenRoutes(s, 0.04, 1);
     markRouteEnds(s, e, 10);
     if (!s.enemySide.voidErosionShown) {
@@ -58,14 +58,14 @@ void erodeAllPaths(Scene& s, Enemy* e) {
     }
 }
 
-void displaceCore(Scene& s, Enemy* e) {
+void displaceCore(World& s, Enemy* e) {
     shortenRoutes(s, 0.1, 2);
     markRouteEnds(s, e, 25);
-    s.triggerScreenShake(8, 0.4);
+    s.events->Shake(8, 0.4);
     overlay(s, "boss_voidkeeper_displace");
 }
 
-void spawnBackdoorPortal(Scene& s, Enemy* e) {
+void spawnBackdoorPortal(World& s, Enemy* e) {
     if (s.paths.empty()) return;
     const uint8_t dest = spawnDestination(s);
     auto [adm, ok] = s.reserveEnemyAdmissionWithSwarm(1, dest, 0, 0);
@@ -89,7 +89,7 @@ void spawnBackdoorPortal(Scene& s, Enemy* e) {
     portal->SpeedMult = 0;
     addWavePipEnemies(s, portal->SourceWaveNum, 1);
     s.commitEnemy(dest, portal);
-    s.triggerScreenShake(4, 0.2);
+    s.events->Shake(4, 0.2);
     explode(s, at, 20, portal->Def->Color);
     if (!s.enemySide.nexusZiziduShown) {
         s.enemySide.nexusZiziduShown = true;
@@ -97,7 +97,7 @@ void spawnBackdoorPortal(Scene& s, Enemy* e) {
     }
 }
 
-void updatePortalSpawning(Scene& s, Enemy* e, double dt) {
+void updatePortalSpawning(World& s, Enemy* e, double dt) {
     if (!e->IsPortal || e->Dead) return;
     if (e->PortalSpawnFlash > 0) e->PortalSpawnFlash = std::max(0.0, e->PortalSpawnFlash - 3 * dt);
     e->PortalSpawnTimer -= dt;
@@ -130,7 +130,7 @@ void updatePortalSpawning(Scene& s, Enemy* e, double dt) {
     explode(s, e->Pos, 10, e->Def->Color);
 }
 
-void executeTitanSlam(Scene& s, Enemy* e) {
+void executeTitanSlam(World& s, Enemy* e) {
     if (s.towers.empty()) return;
     const double r = scaleDist(s, e->BossPhase < 2 ? 150 : 200);
     s.ensureTowerSpatialGrid();
@@ -151,7 +151,7 @@ void executeTitanSlam(Scene& s, Enemy* e) {
             o->RallyCryTimer = 3;
         }
     }
-    s.triggerScreenShake(8, 0.4);
+    s.events->Shake(8, 0.4);
     explode(s, e->Pos, 25, e->Def->Color);
     if (!s.enemySide.titanSlamShown) {
         s.enemySide.titanSlamShown = true;
@@ -159,7 +159,7 @@ void executeTitanSlam(Scene& s, Enemy* e) {
     }
 }
 
-void splitHelix7(Scene& s, Enemy* e) {
+void splitHelix7(World& s, Enemy* e) {
     const uint8_t dest = spawnDestination(s);
     auto [adm, ok] = s.reserveEnemyAdmissionForDef(1, dest, e->Def);
     if (!ok || s.paths.empty()) return;
@@ -195,7 +195,7 @@ void splitHelix7(Scene& s, Enemy* e) {
     e->BossEntranceImmune = c->BossEntranceImmune = 1.5;
     addWavePipEnemies(s, c->SourceWaveNum, 1);
     s.commitEnemy(dest, c);
-    s.triggerScreenShake(8, 0.4);
+    s.events->Shake(8, 0.4);
     explode(s, e->Pos, 30, e->Def->Color);
     explode(s, c->Pos, 30, e->Def->Color);
     const int64_t k = s.enemySide.helixMitosisCount++;

@@ -22,12 +22,12 @@ int64_t totalPoints(const routeList& r, size_t n) {
 bool holdsSaved(const Enemy* boss) { return boss->OmegaSavedInWorkspace || !boss->OmegaOriginalPaths.empty(); }
 
 // The saved routes the boss sees, and how many.
-std::pair<const routeList*, size_t> savedRoutes(const Scene& s, const Enemy* boss) {
+std::pair<const routeList*, size_t> savedRoutes(const World& s, const Enemy* boss) {
     if (boss->OmegaSavedInWorkspace) return {&s.enemySide.omegaPaths.originalHeaders, size_t(s.enemySide.omegaPaths.originalPathCount)};
     return {&boss->OmegaOriginalPaths, boss->OmegaOriginalPaths.size()};
 }
 
-void refuse(Scene& s) {
+void refuse(World& s) {
     if (s.capacityFrozen) ++s.enemySide.omegaPaths.skipped;
 }
 
@@ -40,7 +40,7 @@ routeList& beginBank(omegaPathWorkspace& w, size_t count) {
 
 // The written bank becomes the scene's routes. The rows of the scene's own
 // list keep their prepared capacity, so this copies without allocating.
-void installBank(Scene& s, size_t count) {
+void installBank(World& s, size_t count) {
     omegaPathWorkspace& w = s.enemySide.omegaPaths;
     const int other = w.activeBank == 0 ? 1 : 0;
     routeList& bank = w.headers[size_t(other)];
@@ -128,7 +128,7 @@ void prepareEnemySideCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     clearWavePipSlots(s);
 }
 
-bool captureOmegaOriginalPaths(Scene& s, Enemy* boss) {
+bool captureOmegaOriginalPaths(World& s, Enemy* boss) {
     if (holdsSaved(boss)) return true;
     omegaPathWorkspace& w = s.enemySide.omegaPaths;
     if (w.prepared) {
@@ -153,7 +153,7 @@ bool captureOmegaOriginalPaths(Scene& s, Enemy* boss) {
     return false;
 }
 
-bool restoreOmegaOriginalPaths(Scene& s, Enemy* boss) {
+bool restoreOmegaOriginalPaths(World& s, Enemy* boss) {
     if (boss == nullptr || !holdsSaved(boss)) return false;
     omegaPathWorkspace& w = s.enemySide.omegaPaths;
     auto [saved, n] = savedRoutes(s, boss);
@@ -196,7 +196,7 @@ void updateOmegaCoreMechanics(Scene& s, Enemy* e, double dt) {
             e->OmegaStasisActive = true;
             e->OmegaStasisRingR = 0;
             e->OmegaStasisTimer = f >= 0.8 ? 12 : f >= 0.6 ? 10 : f >= 0.45 ? 8 : 6;
-            s.triggerScreenShake(4, 0.2);
+            s.events->Shake(4, 0.2);
         }
     }
     for (Projectile* p : s.projectiles) {
@@ -222,7 +222,7 @@ void updateOmegaCoreMechanics(Scene& s, Enemy* e, double dt) {
     }
 }
 
-void omegaPathSplice(Scene& s, Enemy* e) {
+void omegaPathSplice(World& s, Enemy* e) {
     const auto n = int64_t(s.paths.size());
     if (n <= 1 || !captureOmegaOriginalPaths(s, e)) return;
     const int64_t a = s.simRNG.Intn(n);
@@ -267,12 +267,12 @@ void omegaPathSplice(Scene& s, Enemy* e) {
     }
     s.pathCacheDirty = true;
     e->OmegaPathPhase = 1;
-    s.triggerScreenShake(8, 0.4);
+    s.events->Shake(8, 0.4);
     explode(s, e->Pos, 20, e->Def->Color);
     overlay(s, "omega_splice");
 }
 
-void omegaPathMerge(Scene& s, Enemy* e) {
+void omegaPathMerge(World& s, Enemy* e) {
     const auto n = int64_t(s.paths.size());
     if (n < 2) {
         e->OmegaPathPhase = 2;
@@ -326,12 +326,12 @@ void omegaPathMerge(Scene& s, Enemy* e) {
     for (Enemy* x : s.spawnBuffer) place(x);
     place(e);
     e->OmegaPathPhase = 2;
-    s.triggerScreenShake(12, 0.6);
+    s.events->Shake(12, 0.6);
     for (const geom::Vec2& p : route) explode(s, p, 3, e->Def->Color);
     overlay(s, "omega_merge");
 }
 
-void omegaPathFracture(Scene& s, Enemy* e) {
+void omegaPathFracture(World& s, Enemy* e) {
     if (!captureOmegaOriginalPaths(s, e)) return;
     auto [saved, count] = savedRoutes(s, e);
     geom::Vec2 c{areaX + 0.5 * areaW, areaY + 0.85 * areaH};
@@ -395,12 +395,12 @@ void omegaPathFracture(Scene& s, Enemy* e) {
     for (Enemy* x : s.spawnBuffer) place(x, k++ % 5);
     place(e, 0);
     e->OmegaPathPhase = 3;
-    s.triggerScreenShake(15, 0.8);
+    s.events->Shake(15, 0.8);
     explode(s, c, 40, e->Def->Color);
     overlay(s, "omega_fracture");
 }
 
-void omegaGravitySurge(Scene& s, Enemy* e) {
+void omegaGravitySurge(World& s, Enemy* e) {
     (void)e;
     const double pull = scaleDist(s, 50);
     for (Enemy* x : s.enemies) {
@@ -414,7 +414,7 @@ void omegaGravitySurge(Scene& s, Enemy* e) {
         x->Pos.X += dx / d * pull;
         x->Pos.Y += dy / d * pull;
     }
-    s.triggerScreenShake(3, 0.15);
+    s.events->Shake(3, 0.15);
 }
 
 }  // namespace hw::gameplay

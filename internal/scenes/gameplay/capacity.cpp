@@ -161,7 +161,7 @@ void Scene::prepareEncounterCapacity() {
     prepareActiveWaveStorage(waveMgr, p.ActiveWaves, p.WaveSpawnGroups);
     prepareEnemySideCapacity(*this, p);
 
-    prewarmGameplayObjectPools(p);
+    pools.prewarm(p);
     prepareHeroFrostCapacity(*this, p);
 
     swarmDroneAdmissionUsed = 0;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "internal/data/skills.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 
 namespace hw::gameplay {
@@ -34,7 +35,7 @@ std::pair<double, double> CalculateBossDamage(const Enemy* target, std::string_v
     if (w.ShieldType == data::BossShieldType::Timed && target->BossShieldActive) return {0, 0};
     if (w.ShieldType == data::BossShieldType::RotatingBarrier) {
         constexpr double twoPi = 2 * std::numbers::pi;
-        double a = std::atan2(originY - target->Pos.Y, originX - target->Pos.X);
+        double a = pmath::Atan2(originY - target->Pos.Y, originX - target->Pos.X);
         a = std::fmod(a + twoPi, twoPi);
         double f = std::fmod(target->BossShieldAngle + twoPi, twoPi);
         double d = std::fabs(a - f);

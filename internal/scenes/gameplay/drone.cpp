@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -22,8 +23,8 @@ double dist2(geom::Vec2 a, geom::Vec2 b) {
     return dx * dx + dy * dy;
 }
 
-Drone* acquireTowerDrone(Scene& s, Tower* t) {
-    auto& pool = pools().towerDronePool;
+Drone* acquireTowerDrone(World& s, Tower* t) {
+    auto& pool = s.pools.towerDronePool;
     Drone* d = nullptr;
     if (!pool.empty()) {
         d = pool.back();
@@ -61,13 +62,13 @@ bool corruptedChoice(const Tower* t) {
 
 }  // namespace
 
-void prepareTowerDronePool(int64_t n) {
-    auto& pool = pools().towerDronePool;
+void prepareTowerDronePool(World& s, int64_t n) {
+    auto& pool = s.pools.towerDronePool;
     if (int64_t(pool.capacity()) < n) pool.reserve(size_t(n));
     while (int64_t(pool.size()) < n) pool.push_back(new Drone());
 }
 
-Enemy* findDroneTarget(Scene& s, Tower* t, size_t enemyCount) {
+Enemy* findDroneTarget(World& s, Tower* t, size_t enemyCount) {
     if (corruptedChoice(t)) return findCorruptionAwareTarget(s, t, s.queryResults);
     double r = corruptionEffectiveRange(t);
     auto& buf = s.queryResults;
@@ -96,7 +97,7 @@ Enemy* findDroneTarget(Scene& s, Tower* t, size_t enemyCount) {
     return bestShade != nullptr ? bestShade : bestOther;
 }
 
-void droneDealDamage(Scene& s, Tower* t, Drone* d, Enemy* e) {
+void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
     if (e->Invulnerable) return;
     double a = t->Damage * t->ARIABoostDamage * t->DrainMult;
     if (e->Armor > 0) a = std::max(1.0, a - e->Armor);
@@ -146,19 +147,19 @@ void droneDealDamage(Scene& s, Tower* t, Drone* d, Enemy* e) {
     }
 }
 
-void updateTowerDrone(Scene& s, Tower* t, double dt) {
+void updateTowerDrone(World& s, Tower* t, double dt) {
     t->Rotation += 0.3 * dt;
     int64_t N = wantedDrones(t);
     while (t->Drones.size() < N) {
         Drone* d = acquireTowerDrone(s, t);
         if (d == nullptr || !t->Drones.push(d)) {
-            if (d != nullptr) returnTowerDrone(d);
+            if (d != nullptr) s.pools.returnTowerDrone(d);
             break;
         }
     }
     if (!t->UltActive && t->Drones.size() > N) {
         for (int i = int(N); i < t->Drones.size(); ++i) {
-            returnTowerDrone(t->Drones[i]);
+            s.pools.returnTowerDrone(t->Drones[i]);
             t->Drones[i] = nullptr;
         }
         t->Drones.len = int(N);
@@ -173,7 +174,7 @@ void updateTowerDrone(Scene& s, Tower* t, double dt) {
     double r = corruptionEffectiveRange(t);
     auto ringPoint = [&](const Drone* d) {
         double a = double(d->SlotIndex) * step + t->DroneOrbitPhase;
-        return geom::Vec2{t->Pos.X + ring * std::cos(a), t->Pos.Y + ring * std::sin(a)};
+        return geom::Vec2{t->Pos.X + ring * pmath::Cos(a), t->Pos.Y + ring * pmath::Sin(a)};
     };
     for (int i = 0; i < k; ++i) {
         Drone* d = t->Drones[i];
@@ -207,9 +208,9 @@ void updateTowerDrone(Scene& s, Tower* t, double dt) {
                     d->Pos = {d->Pos.X + (e->Pos.X - d->Pos.X) / v * m, d->Pos.Y + (e->Pos.Y - d->Pos.Y) / v * m};
                 } else {
                     d->Engaged = true;
-                    double phi = std::atan2(d->Pos.Y - e->Pos.Y, d->Pos.X - e->Pos.X) + 3 * dt;
+                    double phi = pmath::Atan2(d->Pos.Y - e->Pos.Y, d->Pos.X - e->Pos.X) + 3 * dt;
                     double rad = v + (40 * s.worldScale - v) * std::min(1.0, 5 * dt);
-                    d->Pos = {e->Pos.X + rad * std::cos(phi), e->Pos.Y + rad * std::sin(phi)};
+                    d->Pos = {e->Pos.X + rad * pmath::Cos(phi), e->Pos.Y + rad * pmath::Sin(phi)};
                 }
                 d->AttackTimer -= dt;
                 if (d->Engaged && d->AttackTimer <= 0) {
@@ -280,7 +281,7 @@ void updateTowerDrone(Scene& s, Tower* t, double dt) {
 namespace hw::gameplay {
 
 // A networked guest only animates the drones around the target the host reports.
-void updateClientTowerDroneVisuals(Scene& s, Tower* t, double dt) {
+void updateClientTowerDroneVisuals(World& s, Tower* t, double dt) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || D->ID != "drone") return;
     int64_t N = std::max<int64_t>(1, D->DroneCount + t->DroneCountBonus);
@@ -289,13 +290,13 @@ void updateClientTowerDroneVisuals(Scene& s, Tower* t, double dt) {
     while (t->Drones.size() < N) {
         Drone* d = acquireTowerDrone(s, t);
         if (d == nullptr || !t->Drones.push(d)) {
-            if (d != nullptr) returnTowerDrone(d);
+            if (d != nullptr) s.pools.returnTowerDrone(d);
             break;
         }
     }
     if (t->Drones.size() > N) {
         for (int i = int(N); i < t->Drones.size(); ++i) {
-            returnTowerDrone(t->Drones[i]);
+            s.pools.returnTowerDrone(t->Drones[i]);
             t->Drones[i] = nullptr;
         }
         t->Drones.len = int(N);
@@ -318,13 +319,13 @@ void updateClientTowerDroneVisuals(Scene& s, Tower* t, double dt) {
             d->State = 1;
             d->Engaged = true;
             double a = 3 * s.time + double(d->SlotIndex) * step;
-            d->Pos = {target->Pos.X + 40 * s.worldScale * std::cos(a), target->Pos.Y + 40 * s.worldScale * std::sin(a)};
+            d->Pos = {target->Pos.X + 40 * s.worldScale * pmath::Cos(a), target->Pos.Y + 40 * s.worldScale * pmath::Sin(a)};
         } else {
             d->Target = {};
             d->State = 0;
             d->Engaged = false;
             double a = double(d->SlotIndex) * step + t->DroneOrbitPhase;
-            d->Pos = {t->Pos.X + 22 * s.worldScale * std::cos(a), t->Pos.Y + 22 * s.worldScale * std::sin(a)};
+            d->Pos = {t->Pos.X + 22 * s.worldScale * pmath::Cos(a), t->Pos.Y + 22 * s.worldScale * pmath::Sin(a)};
         }
     }
 }

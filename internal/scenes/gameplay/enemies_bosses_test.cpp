@@ -113,9 +113,9 @@ TEST_F(EnemyBosses, SwarmRingShrinksAndRespaces) {
     enter(1, 4);
     Enemy* e = spawn("basic", {500, 500});
     ASSERT_TRUE(initSwarmDronesMode(e, 6, false));
-    size_t pool = pools().swarmDronePool.size();
+    size_t pool = scene.pools.swarmDronePool.size();
     ASSERT_TRUE(initSwarmDronesMode(e, 4, false));
-    EXPECT_EQ(pools().swarmDronePool.size(), pool + 2);
+    EXPECT_EQ(scene.pools.swarmDronePool.size(), pool + 2);
     data::EnemyDef def = *e->Def;
     def.SwarmDroneOrbitRadius = 0;
     e->Def = &def;

@@ -22,14 +22,15 @@ data::EnemyDef plainDef(double health = 100, double armor = 0, double shield = 0
 }
 
 struct EnemyDamage : ::testing::Test {
+    World world;  // enemies live in a World; no scene needed
     std::vector<Enemy*> taken;
     Enemy* make(const data::EnemyDef& def, double waveMult = 1) {
-        Enemy* e = getEnemy();
+        Enemy* e = world.pools.getEnemy();
         taken.push_back(e);
         return initializeEnemyWithModsMode(e, &def, 0, 10, 20, waveMult, data::NeutralModifier(), false);
     }
     void TearDown() override {
-        for (Enemy* e : taken) releaseEnemyToPool(e);
+        for (Enemy* e : taken) releaseEnemyToPool(world, e);
         towerExperience = {};
     }
 };
@@ -43,7 +44,7 @@ TEST_F(EnemyDamage, SetUpFromDefinition) {
     Modifier mods = data::NeutralModifier();
     mods.EnemyHealthMult = 2;
     mods.EnemySpeedMult = 1.5;
-    Enemy* e = getEnemy();
+    Enemy* e = world.pools.getEnemy();
     taken.push_back(e);
     e->SlowTimer = 9;  // left over from an earlier life
     initializeEnemyWithModsMode(e, &d, 1, 100, 200, 1.5, mods, false);
@@ -229,12 +230,12 @@ struct EnemyAdmission : ::testing::Test {
         EncounterCapacityPlan plan;
         plan.Enemies = 100;
         plan.SwarmDrones = 50;
-        prewarmGameplayObjectPools(plan);
+        scene.pools.prewarm(plan);
     }
     void TearDown() override {
-        for (Enemy* e : scene.enemies) releaseEnemyToPool(e);
-        for (Enemy* e : scene.spawnBuffer) releaseEnemyToPool(e);
-        releaseEnemyToPool(scene.bossPendingEnemy);
+        for (Enemy* e : scene.enemies) releaseEnemyToPool(scene, e);
+        for (Enemy* e : scene.spawnBuffer) releaseEnemyToPool(scene, e);
+        releaseEnemyToPool(scene, scene.bossPendingEnemy);
         scene.enemies.clear(), scene.spawnBuffer.clear(), scene.bossPendingEnemy = nullptr;
     }
     void fill(int n) {
@@ -269,10 +270,10 @@ TEST_F(EnemyAdmission, TooManyDronesPerEnemy) {
 }
 
 TEST_F(EnemyAdmission, ZeroAndUnfrozenBoss) {
-    size_t before = pools().enemyPool.size();
+    size_t before = scene.pools.enemyPool.size();
     scene.capacityFrozen = true;
     EXPECT_TRUE(scene.reserveEnemyAdmissionForDef(0, admitToEnemies, &def).second);
-    EXPECT_EQ(pools().enemyPool.size(), before);
+    EXPECT_EQ(scene.pools.enemyPool.size(), before);
     scene.capacityFrozen = false;
     for (int i = 0; i < 2; ++i) {
         auto [adm, ok] = scene.reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
@@ -281,7 +282,7 @@ TEST_F(EnemyAdmission, ZeroAndUnfrozenBoss) {
         Enemy* old = scene.bossPendingEnemy;
         scene.commitEnemy(admitToPendingBoss, e);
         EXPECT_EQ(scene.bossPendingEnemy, e);
-        releaseEnemyToPool(old);
+        releaseEnemyToPool(scene, old);
     }
 }
 
@@ -305,7 +306,7 @@ TEST_F(EnemyAdmission, FrozenSwarmCarriersCountDrones) {
     for (int i = 0; i < 2; ++i) scene.commitEnemy(admitToSpawnBuffer, adm.newEnemy(&def, 0, 0, 0, 1));
     EXPECT_EQ(scene.swarmDroneAdmissionUsed, 8);
     EXPECT_EQ(scene.spawnBuffer[0]->SwarmDrones.size(), 4);
-    releaseEnemyToPool(scene.spawnBuffer[0]);
+    releaseEnemyToPool(scene, scene.spawnBuffer[0]);
     scene.spawnBuffer.erase(scene.spawnBuffer.begin());
     EXPECT_EQ(scene.swarmDroneAdmissionUsed, 4);
 }

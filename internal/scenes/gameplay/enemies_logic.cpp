@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "internal/core/panic.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemy_util.hpp"
@@ -35,7 +36,7 @@ bool isCrescendoCoreBoss(const Scene& s, const Enemy* e) {
 
 }  // namespace
 
-void Scene::spawnBossMinions(Enemy* s) {
+void World::spawnBossMinions(Enemy* s) {
     const data::EnemyDef& def = *s->Def;
     if (def.ID == "boss_dreadswarm" && (s->BossIsClone || (s->BossOrbitRadius > 0 && s->BossOrbitRadius < 150))) return;
     const std::vector<data::EnemyID>* many = &def.SpawnMinionTypes;
@@ -59,7 +60,7 @@ void Scene::spawnBossMinions(Enemy* s) {
         if (md == nullptr) continue;
         double a = twoPi * double(j) / double(n);
         geom::Vec2 at = route.front();
-        Enemy* m = adm.newEnemy(md, s->PathID, at.X + 20 * std::cos(a), at.Y + 20 * std::sin(a), s->WaveMult);
+        Enemy* m = adm.newEnemy(md, s->PathID, at.X + 20 * pmath::Cos(a), at.Y + 20 * pmath::Sin(a), s->WaveMult);
         m->SourceWaveNum = s->SourceWaveNum;
         m->PathIndex = 0;
         addWavePipEnemies(*this, m->SourceWaveNum, 1);
@@ -132,7 +133,7 @@ void Scene::handleDeadEnemy(Enemy* e) {
             auto [adm, ok] = reserveEnemyAdmissionForDef(n, admitToSpawnBuffer, sd);
             for (int64_t i = 0; ok && i < n; ++i) {
                 double a = twoPi * double(i) / double(n);
-                Enemy* c = adm.newEnemy(sd, e->PathID, e->Pos.X + 15 * std::cos(a), e->Pos.Y + 15 * std::sin(a),
+                Enemy* c = adm.newEnemy(sd, e->PathID, e->Pos.X + 15 * pmath::Cos(a), e->Pos.Y + 15 * pmath::Sin(a),
                                         e->WaveMult);
                 c->SourceWaveNum = e->SourceWaveNum;
                 c->PathIndex = e->PathIndex;
@@ -156,7 +157,7 @@ void Scene::handleDeadEnemy(Enemy* e) {
         enemyside::explode(*this, e->Pos, perf.qualityLevel < 2 ? 25 : perf.qualityLevel < 4 ? 15 : 8,
                            data::Color{200, 50, 255, 255});
     }
-    releaseEnemyToPool(e);
+    releaseEnemyToPool(*this, e);
 }
 
 void Scene::handleEnemyReachedCore(Enemy* e) {
@@ -194,7 +195,7 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
         }
         enemyside::explode(*this, at, 20, data::Color{255, 50, 50, 255});
     }
-    releaseEnemyToPool(e);
+    releaseEnemyToPool(*this, e);
 }
 
 void Scene::updateEnemiesSequential(double dt) {

@@ -4,7 +4,9 @@
 #include <numbers>
 
 #include "internal/core/panic.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -47,7 +49,7 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
     e->FlightPhase = std::fmod(x * 0.013 + y * 0.009 + 0.7 * double(pathID), twoPi);
     e->FlightDartSide = 1;
     if (def->FlightPattern == data::FlightPattern::Dart) {
-        double side = std::sin(1.7 * e->FlightPhase + 0.3);
+        double side = pmath::Sin(1.7 * e->FlightPhase + 0.3);
         e->FlightDartSide = std::fabs(side) < 0.2 ? 0.2 : side;
     }
 
@@ -87,7 +89,7 @@ double enemyFields::GetSpeed() const {
     const Enemy& e = self();
     const data::EnemyDef* def = e.Def;
     double base = def->Speed * SpeedMult * (1 + AuraSpeedBuff) * (1 + CacophonySpeedBuff);
-    if (e.Invulnerable && def->IsBoss) return base * encounterWorldScale;
+    if (e.Invulnerable && def->IsBoss) return base * (e.home != nullptr ? e.home->worldScale : 1);
     if (StunTimer > 0 || TeslaStunTimer > 0 || GravityRootTimer > 0) return 0;
     double slow = SlowTimer > 0 ? SlowAmount : 0;
     if (Suppressed && SuppressionSlow > 0) slow += SuppressionSlow;
@@ -111,7 +113,8 @@ std::pair<bool, double> enemyFields::applyDamageModifiers(double damage, double 
     if (TemporalResistTimer > 0 && TemporalResistMult > 0) damage *= TemporalResistMult;
     if (Destabilized && DestabilizedTimer > 0) damage *= 1.2;
     if (ShatteredVulnTimer > 0) damage *= 1.25;
-    double amp = encounterDamageAmp;
+    const World* home = self().home;
+    double amp = home != nullptr ? home->damageAmp : 1;
     if (RootedDmgAmp > 0 && StunTimer > 0) amp *= 1 + RootedDmgAmp;
     if (RallentandoDmgAmp > 0) amp *= 1 + RallentandoDmgAmp;
     if (SyncopationAmp > 0 && SyncopationTimer > 0 && !(StunTimer > 0)) amp *= 1 + SyncopationAmp;

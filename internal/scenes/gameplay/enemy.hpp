@@ -11,11 +11,6 @@
 
 namespace hw::gameplay {
 
-// The process-wide damage amplifier of the encounter and the world scale the
-// enemy speed uses (1 on the desktop layout). The scene shell sets them.
-extern double encounterDamageAmp;
-extern double encounterWorldScale;
-
 // What kill attribution needs of towers; the tower side installs these.
 // Without them experience is not handed out and no tower counts as a hero.
 struct towerExperienceHooks {

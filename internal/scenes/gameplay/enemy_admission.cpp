@@ -18,13 +18,13 @@ Modifier neutralMods() {
 
 }  // namespace
 
-std::pair<enemyAdmission, bool> Scene::reserveEnemyAdmissionForDef(int64_t count, uint8_t destination,
+std::pair<enemyAdmission, bool> World::reserveEnemyAdmissionForDef(int64_t count, uint8_t destination,
                                                                   const data::EnemyDef* def) {
     int64_t per = def != nullptr ? def->SwarmDroneCount : 0;
     return reserveEnemyAdmissionWithSwarm(count, destination, count * per, per);
 }
 
-std::pair<enemyAdmission, bool> Scene::reserveEnemyAdmissionWithSwarm(int64_t n, uint8_t destination, int64_t total,
+std::pair<enemyAdmission, bool> World::reserveEnemyAdmissionWithSwarm(int64_t n, uint8_t destination, int64_t total,
                                                                      int64_t perEnemy) {
     if (n < 0) {
         if (capacityFrozen) ++enemyAdmissionSkipped;
@@ -38,7 +38,7 @@ std::pair<enemyAdmission, bool> Scene::reserveEnemyAdmissionWithSwarm(int64_t n,
     if (n == 0 || !capacityFrozen) return {granted, true};
 
     const int64_t cap = capacityPlan.Enemies;
-    auto& pool = pools().enemyPool;
+    auto& pool = pools.enemyPool;
     bool ok = cap > 0 && cap >= n &&
               cap - n >= int64_t(enemies.size() + spawnBuffer.size()) + (bossPendingEnemy != nullptr ? 1 : 0) &&
               int64_t(enemies.capacity()) >= cap && int64_t(aliveEnemies.capacity()) >= cap &&
@@ -57,7 +57,7 @@ std::pair<enemyAdmission, bool> Scene::reserveEnemyAdmissionWithSwarm(int64_t n,
         const int64_t dcap = capacityPlan.SwarmDrones;
         bool dok = dcap > 0 && dcap >= total && swarmDroneAdmissionUsed <= dcap - total &&
                    int64_t(activeSwarmDrones.capacity()) >= dcap &&
-                   int64_t(pools().swarmDronePool.size()) >= total;
+                   int64_t(pools.swarmDronePool.size()) >= total;
         if (!dok) {
             ++enemyAdmissionSkipped, ++swarmDroneAdmissionSkipped;
             return {{}, false};
@@ -66,7 +66,7 @@ std::pair<enemyAdmission, bool> Scene::reserveEnemyAdmissionWithSwarm(int64_t n,
     return {granted, true};
 }
 
-void Scene::commitEnemy(uint8_t destination, Enemy* e) {
+void World::commitEnemy(uint8_t destination, Enemy* e) {
     if (capacityFrozen) {
         switch (destination) {
             case admitToEnemies: enemies.push_back(e); break;  // room reserved
@@ -88,11 +88,11 @@ void Scene::commitEnemy(uint8_t destination, Enemy* e) {
 }
 
 Enemy* enemyAdmission::checkout() {
-    if (scene == nullptr || enemiesLeft < 1) panicf("gameplay: enemy checkout without admission");
+    if (world == nullptr || enemiesLeft < 1) panicf("gameplay: enemy checkout without admission");
     --enemiesLeft;
     // Frozen: the reservation guaranteed a prepared record, so getEnemy never
     // makes one.
-    return getEnemy();
+    return world->pools.getEnemy();
 }
 
 Enemy* enemyAdmission::newEnemy(const data::EnemyDef* def, int64_t pathID, double x, double y, double waveMult) {
@@ -103,7 +103,7 @@ Enemy* enemyAdmission::newEnemyWithExactSwarm(const data::EnemyDef* def, int64_t
                                               double waveMult, const Modifier& mods, int64_t k) {
     if (def != nullptr && k < def->SwarmDroneCount) panicf("gameplay: exact SwarmDrone count below authored base");
     Enemy* e = checkout();
-    if (!scene->capacityFrozen) {
+    if (!world->capacityFrozen) {
         initializeEnemyWithModsMode(e, def, pathID, x, y, waveMult, mods, false);
         if (k != def->SwarmDroneCount) initSwarmDronesMode(e, k, false);
         return e;
@@ -114,23 +114,23 @@ Enemy* enemyAdmission::newEnemyWithExactSwarm(const data::EnemyDef* def, int64_t
         panicf("gameplay: exact enemy SwarmDrone checkout exceeds prepared arena");
     dronesLeft -= k;
     if (k > 0) {
-        if (e->swarmDroneAdmissionOwner != nullptr && e->swarmDroneAdmissionOwner != scene)
+        if (e->swarmDroneAdmissionOwner != nullptr && e->swarmDroneAdmissionOwner != world)
             panicf("gameplay: SwarmDrone owner moved between scenes");
-        e->swarmDroneAdmissionOwner = scene;
-        scene->swarmDroneAdmissionUsed += k;
+        e->swarmDroneAdmissionOwner = world;
+        world->swarmDroneAdmissionUsed += k;
     }
     return e;
 }
 
-void releaseEnemyToPool(Enemy* e) {
+void releaseEnemyToPool(World& w, Enemy* e) {
     if (e == nullptr) return;
-    Scene* owner = e->swarmDroneAdmissionOwner;
+    World* owner = e->swarmDroneAdmissionOwner;
     if (owner != nullptr && owner->capacityFrozen) {
         owner->swarmDroneAdmissionUsed -= e->SwarmDrones.size() + e->EscortDrones.size();
         if (owner->swarmDroneAdmissionUsed < 0) panicf("gameplay: negative SwarmDrone admission count");
     }
     e->swarmDroneAdmissionOwner = nullptr;
-    returnEnemy(e);
+    w.pools.returnEnemy(e);
 }
 
 }  // namespace hw::gameplay

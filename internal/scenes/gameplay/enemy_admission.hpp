@@ -10,14 +10,14 @@
 
 namespace hw::gameplay {
 
-class Scene;
+struct World;
 
 inline constexpr uint8_t admitToEnemies = 0;
 inline constexpr uint8_t admitToSpawnBuffer = 1;
 inline constexpr uint8_t admitToPendingBoss = 2;
 
 struct enemyAdmission {
-    Scene* scene = nullptr;
+    World* world = nullptr;
     uint8_t destination = 0;
     int64_t enemiesLeft = 0;
     int64_t dronesLeft = 0;
@@ -29,6 +29,6 @@ struct enemyAdmission {
 };
 
 // Back to the pool: the drone admission the enemy held is released first.
-void releaseEnemyToPool(Enemy* e);
+void releaseEnemyToPool(World& w, Enemy* e);
 
 }  // namespace hw::gameplay

@@ -6,7 +6,7 @@ namespace hw::gameplay {
 
 using namespace enemyside;
 
-void updateSupportAuras(Scene& s, double dt) {
+void updateSupportAuras(World& s, double dt) {
     for (Enemy* e : s.enemies) {
         if (e->Dead) continue;
         e->AuraSpeedBuff = 0;
@@ -42,7 +42,7 @@ void updateSupportAuras(Scene& s, double dt) {
     }
 }
 
-void updateHostileAuras(Scene& s) {
+void updateHostileAuras(World& s) {
     for (Tower* t : s.towers) {
         if (t != nullptr) t->CorruptorDisabled = false, t->DrainMult = 1;
     }
@@ -67,7 +67,7 @@ void updateHostileAuras(Scene& s) {
     }
 }
 
-void updateBomberPayloads(Scene& s) {
+void updateBomberPayloads(World& s) {
     if (s.towers.empty()) return;
     s.ensureTowerSpatialGrid();
     if (!s.towerGrid) return;

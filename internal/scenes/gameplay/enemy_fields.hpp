@@ -13,7 +13,7 @@
 
 namespace hw::gameplay {
 
-class Scene;
+struct World;
 struct Enemy;
 struct Tower;
 
@@ -216,7 +216,7 @@ struct enemyFields {
     Tower* VirusSourceTower = nullptr;
 
     // Drones, feedback and auras.
-    Scene* swarmDroneAdmissionOwner = nullptr;
+    World* swarmDroneAdmissionOwner = nullptr;
     double CoreOrbitAngle = 0;
     double EscortOrbitAngle = 0;
     Enemy* EscortTarget = nullptr;

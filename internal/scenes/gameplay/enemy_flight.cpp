@@ -2,6 +2,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy_util.hpp"
 
 namespace hw::gameplay {
@@ -27,15 +28,15 @@ struct flightConstants {
 bool finishFlight(Enemy* e, geom::Vec2 g, geom::Vec2 u, double ax, double ay, const flightConstants& k, double dt,
                   bool harrier) {
     double vx = e->FlightVelX + ax * dt, vy = e->FlightVelY + ay * dt;
-    const double damp = std::exp(-k.drag * dt);
+    const double damp = pmath::Exp(-k.drag * dt);
     vx *= damp, vy *= damp;
     double v = len(vx, vy);
     if (v > k.cap && v > 0) vx *= k.cap / v, vy *= k.cap / v, v = len(vx, vy);
     e->FlightVelX = vx, e->FlightVelY = vy;
     if (v > 0.0001) {
-        turnToward(e, std::atan2(vy, vx), k.turn, dt);
+        turnToward(e, pmath::Atan2(vy, vx), k.turn, dt);
     } else if (harrier) {
-        turnToward(e, std::atan2(u.Y, u.X), 6, dt);
+        turnToward(e, pmath::Atan2(u.Y, u.X), 6, dt);
     }
     e->Pos.X += vx * dt;
     e->Pos.Y += vy * dt;
@@ -51,7 +52,7 @@ bool eligibleForBomber(const Tower* t) { return t != nullptr && t->BomberDisable
 }  // namespace
 
 double harrierNoise(int64_t n, double p, double c) {
-    double x = std::sin(p * 12.9898 + 78.233 * double(n) + 37.719 * c) * 43758.5453;
+    double x = pmath::Sin(p * 12.9898 + 78.233 * double(n) + 37.719 * c) * 43758.5453;
     return x - std::floor(x);
 }
 
@@ -60,11 +61,11 @@ geom::Vec2 harrierCurlForce2D(double x, double y, double t, double p) {
     const double a1 = 1.25 * X + 0.85 * Y + T + p;
     const double a2 = -0.7 * X + 1.45 * Y - 1.3 * T + 0.6 * p;
     const double a3 = 1.6 * X - 1.1 * Y + 0.55 * T + 1.7 * p;
-    return {0.85 * std::cos(a1) - 0.7975 * std::sin(a2) - 0.385 * std::cos(a3),
-            -(1.25 * std::cos(a1) + 0.385 * std::sin(a2) + 0.56 * std::cos(a3))};
+    return {0.85 * pmath::Cos(a1) - 0.7975 * pmath::Sin(a2) - 0.385 * pmath::Cos(a3),
+            -(1.25 * pmath::Cos(a1) + 0.385 * pmath::Sin(a2) + 0.56 * pmath::Cos(a3))};
 }
 
-bool updateHarrierFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
+bool updateHarrierFlight(World& s, Enemy* e, geom::Vec2 g, double dt) {
     (void)s;
     const double dx = g.X - e->Pos.X, dy = g.Y - e->Pos.Y;
     const double d = len(dx, dy);
@@ -74,12 +75,12 @@ bool updateHarrierFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
     }
     const geom::Vec2 u{dx / d, dy / d};
     e->FlightPatternTime += dt;
-    if (e->FlightFacingAngle == 0 && e->FlightVelX == 0 && e->FlightVelY == 0) e->FlightFacingAngle = std::atan2(u.Y, u.X);
+    if (e->FlightFacingAngle == 0 && e->FlightVelX == 0 && e->FlightVelY == 0) e->FlightFacingAngle = pmath::Atan2(u.Y, u.X);
     const double S = e->GetSpeed();
     const double T = e->FlightPatternTime, P = e->FlightPhase;
-    const double c = std::cos(e->FlightFacingAngle), sn = std::sin(e->FlightFacingAngle);
-    const double F = (0.3 + 0.18 * std::sin(8.4 * T + 1.3 * P)) * S;
-    const double L = 1.25 * S * e->Def->StrafeAmplitude * (std::sin(12.7 * T + 2.1 * P) + 0.45 * std::sin(7.1 * T + 3.4 * P));
+    const double c = pmath::Cos(e->FlightFacingAngle), sn = pmath::Sin(e->FlightFacingAngle);
+    const double F = (0.3 + 0.18 * pmath::Sin(8.4 * T + 1.3 * P)) * S;
+    const double L = 1.25 * S * e->Def->StrafeAmplitude * (pmath::Sin(12.7 * T + 2.1 * P) + 0.45 * pmath::Sin(7.1 * T + 3.4 * P));
     const double wx = F * c + L * -sn, wy = F * sn + L * c;
     geom::Vec2 n = harrierCurlForce2D(e->Pos.X, e->Pos.Y, T, P);
     const double nl = len(n.X, n.Y);
@@ -99,7 +100,7 @@ bool updateHarrierFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
     return finishFlight(e, g, u, ax, ay, {0, 2.25, 1.9 * S, 8.5, 12, 0.8}, dt, true);
 }
 
-void chooseRelayFlightGoal(Scene& s, Enemy* e, geom::Vec2 g) {
+void chooseRelayFlightGoal(World& s, Enemy* e, geom::Vec2 g) {
     const double dx = g.X - e->Pos.X, dy = g.Y - e->Pos.Y;
     const double d = len(dx, dy);
     e->FlightHasGoal = true;
@@ -153,7 +154,7 @@ void chooseRelayFlightGoal(Scene& s, Enemy* e, geom::Vec2 g) {
     e->FlightGoalY = base.Y + u.X * m * sigma;
 }
 
-bool updateRelayFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
+bool updateRelayFlight(World& s, Enemy* e, geom::Vec2 g, double dt) {
     const double dx = g.X - e->Pos.X, dy = g.Y - e->Pos.Y;
     const double d = len(dx, dy);
     if (d <= 0.00001) {
@@ -162,7 +163,7 @@ bool updateRelayFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
     }
     const geom::Vec2 u{dx / d, dy / d};
     e->FlightPatternTime += dt;
-    if (e->FlightFacingAngle == 0 && e->FlightVelX == 0 && e->FlightVelY == 0) e->FlightFacingAngle = std::atan2(u.Y, u.X);
+    if (e->FlightFacingAngle == 0 && e->FlightVelX == 0 && e->FlightVelY == 0) e->FlightFacingAngle = pmath::Atan2(u.Y, u.X);
     if (!e->FlightHasGoal) chooseRelayFlightGoal(s, e, g);
     double gx = e->FlightGoalX - e->Pos.X, gy = e->FlightGoalY - e->Pos.Y;
     double ge = len(gx, gy);
@@ -183,12 +184,12 @@ bool updateRelayFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
     const geom::Vec2 gu = ge > 0.00001 ? geom::Vec2{gx / ge, gy / ge} : u;
     const bool lingering = e->FlightGoalTimer > 0;
     const double S = e->GetSpeed();
-    turnToward(e, std::atan2(gu.Y, gu.X), lingering ? 1.2 : 1.7, dt);
-    const double c = std::cos(e->FlightFacingAngle), sn = std::sin(e->FlightFacingAngle);
+    turnToward(e, pmath::Atan2(gu.Y, gu.X), lingering ? 1.2 : 1.7, dt);
+    const double c = pmath::Cos(e->FlightFacingAngle), sn = pmath::Sin(e->FlightFacingAngle);
     const double o = lingering ? 1.8 * S : 2.9 * S;
     const double r = 1.1 * S * (ge < 140 ? 0.75 : 1);
     const double t = d < 240 ? 1.3 * S : 0.6 * S;
-    const double w = std::sin(0.8 * e->FlightPatternTime + e->FlightPhase) * 0.16 * S;
+    const double w = pmath::Sin(0.8 * e->FlightPatternTime + e->FlightPhase) * 0.16 * S;
     const double ax = o * c + r * gu.X + t * u.X + w * -sn;
     const double ay = o * sn + r * gu.Y + t * u.Y + w * c;
     bool arrived = finishFlight(e, g, u, ax, ay, {0.00001, lingering ? 2.3 : 1.9, 1.25 * S, 1, 16, 0.9}, dt, false);
@@ -196,7 +197,7 @@ bool updateRelayFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
     return arrived;
 }
 
-void chooseBomberFlightGoal(Scene& s, Enemy* e, geom::Vec2 g) {
+void chooseBomberFlightGoal(World& s, Enemy* e, geom::Vec2 g) {
     const double dx = g.X - e->Pos.X, dy = g.Y - e->Pos.Y;
     const double d = len(dx, dy);
     e->FlightHasGoal = true;
@@ -235,7 +236,7 @@ void chooseBomberFlightGoal(Scene& s, Enemy* e, geom::Vec2 g) {
     e->FlightGoalY = e->Pos.Y + u.Y * ahead;
 }
 
-bool updateBomberFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
+bool updateBomberFlight(World& s, Enemy* e, geom::Vec2 g, double dt) {
     const double dx = g.X - e->Pos.X, dy = g.Y - e->Pos.Y;
     const double d = len(dx, dy);
     if (d <= 0.00001) {
@@ -244,7 +245,7 @@ bool updateBomberFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
     }
     const geom::Vec2 u{dx / d, dy / d};
     e->FlightPatternTime += dt;
-    if (e->FlightFacingAngle == 0 && e->FlightVelX == 0 && e->FlightVelY == 0) e->FlightFacingAngle = std::atan2(u.Y, u.X);
+    if (e->FlightFacingAngle == 0 && e->FlightVelX == 0 && e->FlightVelY == 0) e->FlightFacingAngle = pmath::Atan2(u.Y, u.X);
     if (e->FlightHasGoal) {
         bool held = false;
         for (const Tower* t : s.towers) {
@@ -259,10 +260,10 @@ bool updateBomberFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt) {
     const double gx = e->FlightGoalX - e->Pos.X, gy = e->FlightGoalY - e->Pos.Y;
     const double ge = len(gx, gy);
     const geom::Vec2 gu = ge > 0.00001 ? geom::Vec2{gx / ge, gy / ge} : u;
-    turnToward(e, std::atan2(gu.Y, gu.X), 4, dt);
-    const double c = std::cos(e->FlightFacingAngle), sn = std::sin(e->FlightFacingAngle);
+    turnToward(e, pmath::Atan2(gu.Y, gu.X), 4, dt);
+    const double c = pmath::Cos(e->FlightFacingAngle), sn = pmath::Sin(e->FlightFacingAngle);
     const double S = e->GetSpeed();
-    double m = 4.6 * S, o = 2.8 * S, q = 0.35 * S, w = 0.07 * S * std::sin(0.9 * e->FlightPatternTime + e->FlightPhase);
+    double m = 4.6 * S, o = 2.8 * S, q = 0.35 * S, w = 0.07 * S * pmath::Sin(0.9 * e->FlightPatternTime + e->FlightPhase);
     const double pr = e->Def->PayloadRadius;
     if (ge < 0.9 * pr) m *= 0.65, o *= 0.55, q *= 0.2, w *= 0.35;
     const double ax = m * c + o * gu.X + q * u.X + w * -sn;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_util.hpp"
 
@@ -40,7 +41,7 @@ void moveToward(geom::Vec2& pos, geom::Vec2 to, double dist) {
     pos.Y += dy / d * dist;
 }
 
-double distance(geom::Vec2 a, geom::Vec2 b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+double distance(geom::Vec2 a, geom::Vec2 b) { return pmath::Hypot(b.X - a.X, b.Y - a.Y); }
 
 // Straight or weaving flight toward the route's last point.
 bool flyStraight(Enemy* e, geom::Vec2 g, double s, double dt) {
@@ -57,12 +58,12 @@ bool flyStraight(Enemy* e, geom::Vec2 g, double s, double dt) {
     if (pattern != 0 && def.StrafeAmplitude > 0) {
         e->FlightPatternTime += dt;
         if (pattern == 1) {
-            double heading = std::atan2(uy, ux) + std::sin(e->FlightPatternTime * def.StrafeFrequency + e->FlightPhase) *
+            double heading = pmath::Atan2(uy, ux) + pmath::Sin(e->FlightPatternTime * def.StrafeFrequency + e->FlightPhase) *
                                                       def.StrafeAmplitude * d / (160 + d);
-            ux = std::cos(heading), uy = std::sin(heading);
+            ux = pmath::Cos(heading), uy = pmath::Sin(heading);
         }
     }
-    e->FlightFacingAngle = std::atan2(uy, ux);
+    e->FlightFacingAngle = pmath::Atan2(uy, ux);
     e->Pos.X += ux * s;
     e->Pos.Y += uy * s;
     return false;
@@ -92,7 +93,7 @@ bool groundMover(const Enemy* e) {
 
 double enemyTickMotion(const Enemy* e) {
     if (!groundMover(e)) return 0;
-    return std::hypot(e->Pos.X - e->PrevPos.X, e->Pos.Y - e->PrevPos.Y);
+    return pmath::Hypot(e->Pos.X - e->PrevPos.X, e->Pos.Y - e->PrevPos.Y);
 }
 
 bool enemyHasTickMotion(const Enemy* e) {
@@ -116,7 +117,7 @@ std::pair<bool, double> Scene::desiredGroundEnemyFacing(const Enemy* e) const {
     if (e == nullptr || e->Def == nullptr || e->Def->IsFlying || e->IsPortal) return {false, 0};
     if (e->HasPrevPos) {
         double dx = e->Pos.X - e->PrevPos.X, dy = e->Pos.Y - e->PrevPos.Y;
-        if (dx * dx + dy * dy > 0.0001) return {true, std::atan2(dy, dx)};
+        if (dx * dx + dy * dy > 0.0001) return {true, pmath::Atan2(dy, dx)};
     }
     if (!e->HasMotionFacing && e->PathID >= 0 && e->PathID < int64_t(paths.size())) {
         const auto& route = paths[size_t(e->PathID)];
@@ -124,7 +125,7 @@ std::pair<bool, double> Scene::desiredGroundEnemyFacing(const Enemy* e) const {
         if (i < int64_t(route.size()) - 1) {
             geom::Vec2 p = route[size_t(i + 1)];
             double dx = p.X - e->Pos.X, dy = p.Y - e->Pos.Y;
-            if (dx * dx + dy * dy > 0.0001) return {true, std::atan2(dy, dx)};
+            if (dx * dx + dy * dy > 0.0001) return {true, pmath::Atan2(dy, dx)};
         }
     }
     return {false, 0};
@@ -150,7 +151,7 @@ void Scene::advanceGroundEnemyFacing(Enemy* e, double dt) {
     e->MotionFacingAngle = advanceAngleToward(e->MotionFacingAngle, want, dt * rate);
 }
 
-void Scene::pushEnemyBack(Enemy* e, double dist) {
+void World::pushEnemyBack(Enemy* e, double dist) {
     if (e->Dead || e->Def->IsFlying || dist <= 0) return;
     const auto& route = paths[size_t(e->PathID)];
     while (dist > 0 && e->PathIndex >= 1) {

@@ -22,6 +22,7 @@
 namespace hw::gameplay {
 
 class Scene;
+struct World;
 struct EncounterCapacityPlan;
 
 // What the enemy side shows through other subsystems: particle bursts,
@@ -220,14 +221,14 @@ bool configureSwarmDroneRing(inlineList<SwarmDrone*>& list, Enemy* carrier, int6
                              double x, double y);
 bool initSwarmDronesMode(Enemy* e, int64_t n, bool prepared);
 void releaseEnemyEscortDrones(Enemy* e);
-bool spawnEscortDrones(Scene& s, Enemy* e);
-void updateSwarmDrones(Scene& s, Enemy* e, double dt);
-void rebuildActiveSwarmDrones(Scene& s);
-bool updateEscortFlight(Scene& s, Enemy* e, double vx, double vy, double dt);
-void findEscortTarget(Scene& s, Enemy* e);
-bool reconcileEnemyCoreSwarmDrones(Scene& s, Enemy* e, int64_t n);
+bool spawnEscortDrones(World& s, Enemy* e);
+void updateSwarmDrones(World& s, Enemy* e, double dt);
+void rebuildActiveSwarmDrones(World& s);
+bool updateEscortFlight(World& s, Enemy* e, double vx, double vy, double dt);
+void findEscortTarget(World& s, Enemy* e);
+bool reconcileEnemyCoreSwarmDrones(World& s, Enemy* e, int64_t n);
 bool expandDreadSwarmDronesMode(Enemy* e, bool frozen);
-bool expandDreadSwarmDrones(Scene& s, Enemy* e);
+bool expandDreadSwarmDrones(World& s, Enemy* e);
 
 // ---- motion cues the battlefield renderer reads ----
 // The drawn facing between two ticks; alpha is the frame's interpolation fraction.
@@ -240,61 +241,61 @@ bool enemyNeedsForwardCue(const Enemy* e);
 // ---- flights of ordinary fliers ----
 double harrierNoise(int64_t n, double p, double c);
 geom::Vec2 harrierCurlForce2D(double x, double y, double t, double p);
-bool updateHarrierFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt);
-bool updateRelayFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt);
-bool updateBomberFlight(Scene& s, Enemy* e, geom::Vec2 g, double dt);
-void chooseRelayFlightGoal(Scene& s, Enemy* e, geom::Vec2 g);
-void chooseBomberFlightGoal(Scene& s, Enemy* e, geom::Vec2 g);
+bool updateHarrierFlight(World& s, Enemy* e, geom::Vec2 g, double dt);
+bool updateRelayFlight(World& s, Enemy* e, geom::Vec2 g, double dt);
+bool updateBomberFlight(World& s, Enemy* e, geom::Vec2 g, double dt);
+void chooseRelayFlightGoal(World& s, Enemy* e, geom::Vec2 g);
+void chooseBomberFlightGoal(World& s, Enemy* e, geom::Vec2 g);
 
 // ---- auras and payloads ----
-void updateSupportAuras(Scene& s, double dt);
-void updateHostileAuras(Scene& s);
-void updateBomberPayloads(Scene& s);
+void updateSupportAuras(World& s, double dt);
+void updateHostileAuras(World& s);
+void updateBomberPayloads(World& s);
 // The status word to show for an enemy (empty for none) and its colour.
 std::pair<std::string_view, data::Color> getNewStatusEffect(const Enemy* e);
 
 // ---- storm wing and dread swarm flight ----
-bool updateStormWingFlight(Scene& s, Enemy* e, double tx, double ty, double dt);
-void triggerStormWingDive(Scene& s, Enemy* e);
-void triggerStormWingCoreDive(Scene& s, Enemy* e);
-void updateStormWingSequentialDive(Scene& s, Enemy* e, double dt);
-void disableTowerAt(Scene& s, double x, double y, double radius);
-bool updateDreadSwarmFlight(Scene& s, Enemy* e, double tx, double ty, double dt);
+bool updateStormWingFlight(World& s, Enemy* e, double tx, double ty, double dt);
+void triggerStormWingDive(World& s, Enemy* e);
+void triggerStormWingCoreDive(World& s, Enemy* e);
+void updateStormWingSequentialDive(World& s, Enemy* e, double dt);
+void disableTowerAt(World& s, double x, double y, double radius);
+bool updateDreadSwarmFlight(World& s, Enemy* e, double tx, double ty, double dt);
 
 // ---- dread swarm mechanics ----
 const data::EnemyDef& dreadSwarmDecoyDef();
-void updateDreadSwarmMechanics(Scene& s, Enemy* e, double dt);
-void triggerMimicryBurst(Scene& s, Enemy* e);
-void updateMimicryBurst(Scene& s, Enemy* e, double dt);
-void endMimicryBurst(Scene& s, Enemy* e);
-void updateDecoyFlight(Scene& s, Enemy* e, double dt);
-int64_t disableNearestTower(Scene& s, double x, double y, double radius, double seconds);
-void updateSwarmRecall(Scene& s, Enemy* e, double dt);
-void executeSwarmDetonation(Scene& s, Enemy* e);
-void splitDreadSwarmCascade(Scene& s, Enemy* e);
-void absorbDreadSwarmHP(Scene& s, Enemy* e);
+void updateDreadSwarmMechanics(World& s, Enemy* e, double dt);
+void triggerMimicryBurst(World& s, Enemy* e);
+void updateMimicryBurst(World& s, Enemy* e, double dt);
+void endMimicryBurst(World& s, Enemy* e);
+void updateDecoyFlight(World& s, Enemy* e, double dt);
+int64_t disableNearestTower(World& s, double x, double y, double radius, double seconds);
+void updateSwarmRecall(World& s, Enemy* e, double dt);
+void executeSwarmDetonation(World& s, Enemy* e);
+void splitDreadSwarmCascade(World& s, Enemy* e);
+void absorbDreadSwarmHP(World& s, Enemy* e);
 
 // ---- omega core ----
 // Encounter entry: alerts and pips reset, the route workspace prepared.
 void prepareEnemySideCapacity(Scene& s, const EncounterCapacityPlan& plan);
 std::pair<int64_t, int64_t> omegaPathCapacityRequirement(const Scene& s);
 void prepareOmegaPathCapacity(Scene& s, const EncounterCapacityPlan& plan);
-bool captureOmegaOriginalPaths(Scene& s, Enemy* boss);
-bool restoreOmegaOriginalPaths(Scene& s, Enemy* boss);
+bool captureOmegaOriginalPaths(World& s, Enemy* boss);
+bool restoreOmegaOriginalPaths(World& s, Enemy* boss);
 void updateOmegaCoreMechanics(Scene& s, Enemy* e, double dt);
-void omegaPathSplice(Scene& s, Enemy* e);
-void omegaPathMerge(Scene& s, Enemy* e);
-void omegaPathFracture(Scene& s, Enemy* e);
-void omegaGravitySurge(Scene& s, Enemy* e);
+void omegaPathSplice(World& s, Enemy* e);
+void omegaPathMerge(World& s, Enemy* e);
+void omegaPathFracture(World& s, Enemy* e);
+void omegaGravitySurge(World& s, Enemy* e);
 
 // ---- void keeper, nexus prime, titan, helix ----
 const data::EnemyDef& backdoorPortalDef();
-void erodeAllPaths(Scene& s, Enemy* e);
-void displaceCore(Scene& s, Enemy* e);
-void spawnBackdoorPortal(Scene& s, Enemy* e);
-void updatePortalSpawning(Scene& s, Enemy* e, double dt);
-void executeTitanSlam(Scene& s, Enemy* e);
-void splitHelix7(Scene& s, Enemy* e);
+void erodeAllPaths(World& s, Enemy* e);
+void displaceCore(World& s, Enemy* e);
+void spawnBackdoorPortal(World& s, Enemy* e);
+void updatePortalSpawning(World& s, Enemy* e, double dt);
+void executeTitanSlam(World& s, Enemy* e);
+void splitHelix7(World& s, Enemy* e);
 
 // ---- procedural waves ----
 void prepareProceduralWaveCapacity(Scene& s, const EncounterCapacityPlan& plan);
@@ -308,18 +309,18 @@ std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(Scene& s, int6
 int64_t proceduralMarkerBossSeed(const Scene& s, int64_t wave);
 
 // ---- maze routing ----
-LevelDef buildMazeLevelDef(const Scene& s, const mazeMapInfo& map);
-void recalcMazePaths(Scene& s);
-void reassignEnemyPaths(Scene& s);
-void onMazeTowerPlaced(Scene& s, int col, int row);
-void onMazeTowerSold(Scene& s, int col, int row);
+LevelDef buildMazeLevelDef(const World& s, const mazeMapInfo& map);
+void recalcMazePaths(World& s);
+void reassignEnemyPaths(World& s);
+void onMazeTowerPlaced(World& s, int col, int row);
+void onMazeTowerSold(World& s, int col, int row);
 struct mazePlacement {
     int Col = 0, Row = 0;
     bool Allowed = false;
 };
-mazePlacement canPlaceTowerMaze(Scene& s, double x, double y);
-geom::Vec2 snapToMazeGrid(const Scene& s, double x, double y);
-GridCell mazeTowerCell(const Scene& s, const Tower* t);
+mazePlacement canPlaceTowerMaze(World& s, double x, double y);
+geom::Vec2 snapToMazeGrid(const World& s, double x, double y);
+GridCell mazeTowerCell(const World& s, const Tower* t);
 
 // ---- enemy intro cards ----
 void resetEnemyIntroForLevel(Scene& s);
@@ -336,14 +337,14 @@ void unpackWavePipSlot(uint64_t word, int64_t& wave, int64_t& drained, int64_t& 
 struct wavePipDisplay {
     int64_t Wave = 0, Drained = 0, Total = 0;
 };
-void clearWavePipSlots(Scene& s);
-void beginWavePipSlot(Scene& s, int64_t wave, int64_t total);
-void addWavePipEnemies(Scene& s, int64_t wave, int64_t n);
-void drainWavePipEnemy(Scene& s, int64_t wave);
-void compactWavePipSlots(Scene& s);
-void refreshWavePipSnapshot(Scene& s);
+void clearWavePipSlots(World& s);
+void beginWavePipSlot(World& s, int64_t wave, int64_t total);
+void addWavePipEnemies(World& s, int64_t wave, int64_t n);
+void drainWavePipEnemy(World& s, int64_t wave);
+void compactWavePipSlots(World& s);
+void refreshWavePipSnapshot(World& s);
 uint32_t loadWavePipSnapshot(const Scene& s);
-int64_t loadWavePipDisplaySlots(const Scene& s, std::array<wavePipDisplay, 6>& out);
+int64_t loadWavePipDisplaySlots(const World& s, std::array<wavePipDisplay, 6>& out);
 int64_t wavePipReachableSlotCount(const Scene& s, bool moreWaves, int64_t live);
 // The definition the wave preview shows for wave n; a generated one is valid only until the next generation.
 std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n);

@@ -141,7 +141,6 @@ void Scene::OnEnter() {
     crescendo = {};
     setGameSpeedIndex(1);
     worldScale = 1;
-    encounterWorldScale = worldScale;
     mp.worldOriginX = 300;
     mp.worldOriginY = 70;
     mp.worldScaleX = 0;

@@ -22,6 +22,7 @@ namespace hw::gameplay {
 struct Enemy;
 struct Tower;
 struct towerStatsSource;
+struct World;
 
 // A fixed-capacity list over storage someone else owns (an enemy's inline
 // drone slots): it never allocates and refuses to grow past its capacity.
@@ -99,6 +100,7 @@ private:
 
 struct Enemy : enemyFields, enemyOwnedStorage {
     uint64_t Generation = 0;
+    World* home = nullptr;  // the World the record lives in; none for a bare record
     const data::EnemyDef* Def = nullptr;
     geom::Vec2 Pos;
     double HP = 0;

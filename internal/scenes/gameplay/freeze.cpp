@@ -47,9 +47,9 @@ int64_t sumWorkerQueryCap(const Scene& s) {
     return n;
 }
 
-int64_t sumOvertureOrbitalCap(const Scene&) {
+int64_t sumOvertureOrbitalCap(const Scene& s) {
     int64_t n = 0;
-    for (const auto* b : pools().orbitalBufferPool) n += cap(*b);
+    for (const auto* b : s.pools.orbitalBufferPool) n += cap(*b);
     return n;
 }
 
@@ -80,15 +80,15 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"combat.overture_orbitals", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumOvertureOrbitalCap(s)); }},
         {"combat.alive_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.aliveEnemies)); }},
         {"combat.alive_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.aliveProjectiles)); }},
-        {"pool.free_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().enemyPool)); }},
-        {"pool.free_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().projectilePool)); }},
-        {"pool.free_overture_orbitals", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().orbitalProjectilePool)); }},
-        {"pool.free_hit_maps", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().hitEnemySetPool)); }},
-        {"pool.free_damage_numbers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().damageNumberPool)); }},
-        {"pool.free_poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().poisonCloudPool)); }},
-        {"pool.free_impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().impactEffectPool)); }},
-        {"pool.free_tower_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().towerDronePool)); }},
-        {"pool.free_swarm_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(pools().swarmDronePool)); }},
+        {"pool.free_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.enemyPool)); }},
+        {"pool.free_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.projectilePool)); }},
+        {"pool.free_overture_orbitals", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.orbitalProjectilePool)); }},
+        {"pool.free_hit_maps", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.hitEnemySetPool)); }},
+        {"pool.free_damage_numbers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.damageNumberPool)); }},
+        {"pool.free_poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.poisonCloudPool)); }},
+        {"pool.free_impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.impactEffectPool)); }},
+        {"pool.free_tower_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.towerDronePool)); }},
+        {"pool.free_swarm_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.swarmDronePool)); }},
         {"waves.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.waveMgr.active)); }},
         {"waves.active_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumActiveWaveSpawnCap(s)); }},
         {"waves.active_defs", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumActiveWaveDefSpawnCap(s)); }},

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -229,45 +230,47 @@ TEST(CapacityPlan, SliceRules) {
 }
 
 TEST(Pools, EnemyGenerationsAndReturnCap) {
-    Enemy* a = getEnemy();
+    gameplayPools pools;
+    Enemy* a = pools.getEnemy();
     uint64_t ga = a->Generation;
-    returnEnemy(a);
-    Enemy* b = getEnemy();
+    pools.returnEnemy(a);
+    Enemy* b = pools.getEnemy();
     EXPECT_EQ(b->Generation, ga + 1);
     EXPECT_NE(b->Generation, 0u);
 
     // A map that grew past 64 entries is dropped on return.
     static std::array<towerStatsSource, 65> keys;
     for (auto& k : keys) (*b->DamageSources)[&k] = 1;
-    returnEnemy(b);
-    Enemy* c = pools().enemyPool.back();
+    pools.returnEnemy(b);
+    Enemy* c = pools.enemyPool.back();
     EXPECT_EQ(c->DamageSources, nullptr);
     EXPECT_EQ(c->damageSourcesPrepared, 0);
 
-    auto& pool = pools().enemyPool;
+    auto& pool = pools.enemyPool;
     std::vector<Enemy*> taken;
-    while (!pool.empty()) taken.push_back(getEnemy());
-    for (int i = 0; i < 8193; ++i) taken.push_back(getEnemy());
-    for (Enemy* e : taken) returnEnemy(e);
+    while (!pool.empty()) taken.push_back(pools.getEnemy());
+    for (int i = 0; i < 8193; ++i) taken.push_back(pools.getEnemy());
+    for (Enemy* e : taken) pools.returnEnemy(e);
     EXPECT_EQ(pool.size(), 8192u);
 }
 
 TEST(Pools, PrewarmAndTrim) {
+    gameplayPools pools;
     EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
     plan.Enemies = 100;
     plan.Projectiles = 4000;
     plan.HitMaps = 0;  // falls back to projectiles + orbitals
-    prewarmGameplayObjectPools(plan);
-    EXPECT_GE(pools().hitEnemySetPool.size(), 4032u);
+    pools.prewarm(plan);
+    EXPECT_GE(pools.hitEnemySetPool.size(), 4032u);
     {
         hw::testing::AllocationCounter count;
-        prewarmGameplayObjectPools(plan);
+        pools.prewarm(plan);
         EXPECT_EQ(count.Count(), 0u);
     }
-    auto& fx = pools().impactEffectPool;
+    auto& fx = pools.impactEffectPool;
     while (fx.size() < 600) fx.push_back(new ImpactEffect());
     size_t cap = fx.capacity();
-    trimGameplayObjectPools();
+    pools.trim();
     EXPECT_EQ(fx.size(), 512u);
     EXPECT_EQ(fx.capacity(), cap);
 }
@@ -441,6 +444,35 @@ TEST_F(GameplayScene, SameSeedSameEncounter) {
     EXPECT_NE(scene.StateChecksum(), a);
 }
 
+// The checksum covers what a later tick reads: a change to any of these parts
+// of the state shows.
+TEST_F(GameplayScene, ChecksumSeesGeneratorProjectilesAndTowerStats) {
+    struct change {
+        const char* name;
+        void (*apply)(Scene&, Tower&, Projectile&);
+    };
+    const change changes[] = {
+        {"generator draw", [](Scene& s, Tower&, Projectile&) { s.simRNG.Uint64(); }},
+        {"projectile velocity", [](Scene&, Tower&, Projectile& p) { p.Vel.X += 1; }},
+        {"projectile damage", [](Scene&, Tower&, Projectile& p) { p.Damage *= 2; }},
+        {"tower damage", [](Scene&, Tower& t, Projectile&) { t.Damage += 1; }},
+        {"tower cooldown", [](Scene&, Tower& t, Projectile&) { t.CoolDown += 0.5; }},
+        {"wave timer", [](Scene& s, Tower&, Projectile&) { s.waveMgr.NextWaveTimer += 1; }},
+    };
+    for (const change& c : changes) {
+        enter(ModeCampaign, 31);
+        Tower* t = placeTowerCore(scene, data::GetTower("pulse"), 0, 400, 300);
+        ASSERT_NE(t, nullptr);
+        Projectile p;
+        p.Pos = {10, 20}, p.Vel = {3, 4}, p.Damage = 5, p.Active = true;
+        scene.projectiles.push_back(&p);
+        uint64_t before = scene.StateChecksum();
+        c.apply(scene, *t, p);
+        EXPECT_NE(scene.StateChecksum(), before) << c.name;
+        std::erase(scene.projectiles, &p);
+    }
+}
+
 TEST_F(GameplayScene, SteadyTicksAllocateNothing) {
     enter(ModeCampaign, 21);
     scene.triggerScreenShake(5, 2);
@@ -513,12 +545,12 @@ TEST_F(GameplayScene, ReleaseAndRemoveTower) {
     EXPECT_EQ(scene.towerGridCount, 2);
 
     // A boss waiting to enter that is also in the enemy list goes back once.
-    Enemy* e = getEnemy();
+    Enemy* e = scene.pools.getEnemy();
     scene.enemies.push_back(e);
     scene.bossPendingEnemy = e;
-    size_t poolBefore = pools().enemyPool.size();
+    size_t poolBefore = scene.pools.enemyPool.size();
     scene.clearRuntimeCombatEntities();
-    EXPECT_EQ(pools().enemyPool.size(), poolBefore + 1);
+    EXPECT_EQ(scene.pools.enemyPool.size(), poolBefore + 1);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace hw::gameplay {
 
 // Detaches one tower from the encounter; detaching twice does no harm and
 // keeps the figures frozen the first time.
-void releaseTowerEncounterReferences(Tower* t) {
+static void releaseTowerEncounterReferences(gameplayPools& pools, Tower* t) {
     if (t == nullptr) return;
     if (t->statsSource != nullptr && t->statsSource->live == t) {
         captureTowerStats(*t);
@@ -22,7 +22,7 @@ void releaseTowerEncounterReferences(Tower* t) {
     t->TeslaChainTargets.fill({});
     t->NexusBuffedTowers.clear();
     t->PulsedTowers.clear();
-    for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
+    for (int i = 0; i < t->Drones.size(); ++i) pools.returnTowerDrone(t->Drones[i]);
     t->droneStorage.fill(nullptr);
     t->Drones.bind(t->droneStorage.data(), 16);
     // The frost map belongs to the scene; the tower only lets go of it.
@@ -38,14 +38,14 @@ std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src) {
 }
 
 void Scene::clearRuntimeCombatEntities() {
-    for (Enemy* e : enemies) returnEnemy(e);
+    for (Enemy* e : enemies) pools.returnEnemy(e);
     if (bossPendingEnemy != nullptr && std::find(enemies.begin(), enemies.end(), bossPendingEnemy) == enemies.end())
-        returnEnemy(bossPendingEnemy);
+        pools.returnEnemy(bossPendingEnemy);
     bossPendingEnemy = nullptr;
-    for (Projectile* p : projectiles) returnProjectile(p);
-    for (DamageNumber* d : damageNumbers) returnDamageNumber(d);
-    for (PoisonCloud* c : poisonClouds) returnPoisonCloud(c);
-    for (ImpactEffect* e : impactEffects) returnImpactEffect(e);
+    for (Projectile* p : projectiles) pools.returnProjectile(p);
+    for (DamageNumber* d : damageNumbers) pools.returnDamageNumber(d);
+    for (PoisonCloud* c : poisonClouds) pools.returnPoisonCloud(c);
+    for (ImpactEffect* e : impactEffects) pools.returnImpactEffect(e);
     enemies.clear();
     projectiles.clear();
     damageNumbers.clear();
@@ -97,11 +97,11 @@ void Scene::resetEndScreenKeepingStorage() {
 }
 
 void Scene::clearRuntimeTowerRoots() {
-    for (Tower* t : towers) releaseTowerEncounterReferences(t);
+    for (Tower* t : towers) releaseTowerEncounterReferences(pools, t);
     towers.clear();
     for (int64_t i = 0; i < towerArenaUsed && size_t(i) < towerArena.size(); ++i) {
         Tower& t = towerArena[size_t(i)];
-        releaseTowerEncounterReferences(&t);
+        releaseTowerEncounterReferences(pools, &t);
         t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
         t.TotalDamage = 0, t.TotalKills = 0, t.BeatFlash = 0, t.UpgradeScale = 0, t.StaccatoFireFX = 0;
         t.stats = {};
@@ -122,7 +122,7 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     if (index < 0 || index >= int64_t(towers.size())) return nullptr;
     Tower* t = towers[size_t(index)];
     towers.erase(towers.begin() + index);
-    releaseTowerEncounterReferences(t);
+    releaseTowerEncounterReferences(pools, t);
     towerGridDirty = true;
     // A removed support tower stops pulsing and shaping shots.
     std::erase(tempoTowers, t);
@@ -130,7 +130,7 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     return t;
 }
 
-void Scene::ensureTowerSpatialGrid() {
+void World::ensureTowerSpatialGrid() {
     if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
     if (towerQueryResults.capacity() == 0) towerQueryResults.reserve(512);
     if (!towerGridDirty && towerGridCount == int64_t(towers.size())) return;
@@ -287,11 +287,12 @@ void Scene::OnExit() {
         mp.preserveConnection = false;  // the connection survives into the next encounter
     } else {
         mp.conn = nullptr;
+        networked = false;
     }
     if (auto* f = dynamic_cast<profileFlusher*>(saveManager)) f->FlushNow();
     if (!versusArenaChild && perf.gcPolicyOn) perf.gcPolicyOn = false;  // target restored: nothing to set
     releaseEncounterState();
-    trimGameplayObjectPools();
+    pools.trim();
     if (saveManager != nullptr && saveManager->IsPerfLoggingEnabled()) {
         uint64_t frames = perf.frames == 0 ? 1 : perf.frames;
         log::Printf("[PERF] Gameplay scene ended - total frames: %d, slow frames (<55 FPS): %d (%.1f%%)", perf.frames,

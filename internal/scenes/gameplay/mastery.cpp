@@ -31,7 +31,7 @@ bool Scene::checkMasteryChallenge() {
     }
 }
 
-double Scene::lastStandFireRateMult(const Tower*) const {
+double World::lastStandFireRateMult(const Tower*) const {
     // Two-seat play reads the owner seat's perks once the seat records exist.
     const data::MasteryPerkMods& m = match.masteryPerks;
     if (m.LastStandActive && lives <= m.LastStandThreshold) return m.LastStandRateMult;

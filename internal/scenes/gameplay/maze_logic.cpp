@@ -20,7 +20,7 @@ bool inside(const mazeGridView& g, int col, int row) { return col >= 0 && row >=
 
 }  // namespace
 
-LevelDef buildMazeLevelDef(const Scene& s, const mazeMapInfo& map) {
+LevelDef buildMazeLevelDef(const World& s, const mazeMapInfo& map) {
     LevelDef level;
     const mazeGridView* g = s.enemySide.maze.grid;
     auto centre = [&](GridCell c) -> geom::Vec2 { return g != nullptr ? centreOf(*g, c) : geom::Vec2{}; };
@@ -46,7 +46,7 @@ LevelDef buildMazeLevelDef(const Scene& s, const mazeMapInfo& map) {
     return level;
 }
 
-void recalcMazePaths(Scene& s) {
+void recalcMazePaths(World& s) {
     mazeModeState& m = s.enemySide.maze;
     if (m.grid == nullptr) return;
     m.grid->ComputeFlowField(m.cores, m.pred, m.dist);
@@ -58,7 +58,7 @@ void recalcMazePaths(Scene& s) {
     reassignEnemyPaths(s);
 }
 
-void reassignEnemyPaths(Scene& s) {
+void reassignEnemyPaths(World& s) {
     const mazeModeState& m = s.enemySide.maze;
     if (m.grid == nullptr || m.pred.empty() || m.numSpawnPaths <= 0 || int64_t(s.paths.size()) < m.numSpawnPaths) return;
     for (Enemy* e : s.enemies) {
@@ -78,21 +78,21 @@ void reassignEnemyPaths(Scene& s) {
     }
 }
 
-void onMazeTowerPlaced(Scene& s, int col, int row) {
+void onMazeTowerPlaced(World& s, int col, int row) {
     mazeGridView* g = s.enemySide.maze.grid;
     if (g == nullptr) return;
     if (inside(*g, col, row)) g->SetCell(col, row, mazeTower);
     recalcMazePaths(s);
 }
 
-void onMazeTowerSold(Scene& s, int col, int row) {
+void onMazeTowerSold(World& s, int col, int row) {
     mazeGridView* g = s.enemySide.maze.grid;
     if (g == nullptr) return;
     if (inside(*g, col, row)) g->SetCell(col, row, mazeOpen);
     recalcMazePaths(s);
 }
 
-mazePlacement canPlaceTowerMaze(Scene& s, double x, double y) {
+mazePlacement canPlaceTowerMaze(World& s, double x, double y) {
     mazeModeState& m = s.enemySide.maze;
     if (m.grid == nullptr) return {};
     GridCell c = cellUnder(*m.grid, x, y);
@@ -100,13 +100,13 @@ mazePlacement canPlaceTowerMaze(Scene& s, double x, double y) {
     return {c.Col, c.Row, ok};
 }
 
-geom::Vec2 snapToMazeGrid(const Scene& s, double x, double y) {
+geom::Vec2 snapToMazeGrid(const World& s, double x, double y) {
     const mazeGridView* g = s.enemySide.maze.grid;
     if (g == nullptr) return {x, y};
     return centreOf(*g, cellUnder(*g, x, y));
 }
 
-GridCell mazeTowerCell(const Scene& s, const Tower* t) {
+GridCell mazeTowerCell(const World& s, const Tower* t) {
     const mazeGridView* g = s.enemySide.maze.grid;
     if (g == nullptr) return {-1, -1};
     return cellUnder(*g, t->Pos.X, t->Pos.Y);

@@ -6,8 +6,6 @@ namespace hw::gameplay {
 
 namespace {
 
-uint64_t enemyGeneration = 1;
-
 damageSourceMap* newDamageSources() {
     auto* m = new damageSourceMap();
     sizeMapFor(*m, damageSourceSlots);
@@ -37,8 +35,10 @@ void trimPool(std::vector<T*>& pool, size_t n) {
     pool.resize(n);  // keeps the capacity
 }
 
-void releaseEnemySwarmDrones(Enemy* e) {
-    auto& pool = pools().swarmDronePool;
+}  // namespace
+
+void gameplayPools::releaseEnemySwarmDrones(Enemy* e) {
+    auto& pool = swarmDronePool;
     auto put = [&](inlineList<SwarmDrone*>& list) {
         for (int i = 0; i < list.size(); ++i) {
             SwarmDrone* d = list[i];
@@ -56,32 +56,42 @@ void releaseEnemySwarmDrones(Enemy* e) {
     put(e->EscortDrones);
 }
 
-}  // namespace
-
-gameplayPools& pools() {
-    static gameplayPools p;
-    return p;
+gameplayPools::~gameplayPools() {
+    auto drop = [](auto& pool) {
+        for (auto* v : pool) delete v;
+        pool.clear();
+    };
+    drop(enemyPool);
+    drop(swarmDronePool);
+    drop(projectilePool);
+    drop(orbitalProjectilePool);
+    drop(damageNumberPool);
+    drop(poisonCloudPool);
+    drop(impactEffectPool);
+    drop(hitEnemySetPool);
+    drop(towerDronePool);
+    drop(orbitalBufferPool);
 }
 
-uint64_t currentEnemyGeneration() { return enemyGeneration; }
-
-Enemy* getEnemy() {
+Enemy* gameplayPools::getEnemy() {
     ++enemyGeneration;
-    auto& pool = pools().enemyPool;
+    auto& pool = enemyPool;
     if (!pool.empty()) {
         Enemy* e = pool.back();
         pool.pop_back();
         e->Generation = enemyGeneration;
+        e->home = owner;
         return e;
     }
     auto* e = new Enemy();
     e->Generation = enemyGeneration;
+    e->home = owner;
     e->DamageSources = newDamageSources();
     e->damageSourcesPrepared = damageSourceSlots;
     return e;
 }
 
-void returnEnemy(Enemy* e) {
+void gameplayPools::returnEnemy(Enemy* e) {
     if (e == nullptr) return;
     releaseEnemySwarmDrones(e);
     damageSourceMap* keep = nullptr;
@@ -108,7 +118,7 @@ void returnEnemy(Enemy* e) {
         e->damageSourcesPrepared = damageSourceSlots;
     }
     e->rebindDrones();
-    auto& pool = pools().enemyPool;
+    auto& pool = enemyPool;
     if (pool.size() < enemyPoolCap) {
         pool.push_back(e);
     } else {
@@ -116,8 +126,8 @@ void returnEnemy(Enemy* e) {
     }
 }
 
-hitEnemySet* getHitEnemiesMap() {
-    auto& pool = pools().hitEnemySetPool;
+hitEnemySet* gameplayPools::getHitEnemiesMap() {
+    auto& pool = hitEnemySetPool;
     if (!pool.empty()) {
         hitEnemySet* s = pool.back();
         pool.pop_back();
@@ -127,9 +137,9 @@ hitEnemySet* getHitEnemiesMap() {
     return newHitSet();
 }
 
-void returnHitEnemiesMap(hitEnemySet* s) {
+void gameplayPools::returnHitEnemiesMap(hitEnemySet* s) {
     if (s == nullptr) return;
-    auto& pool = pools().hitEnemySetPool;
+    auto& pool = hitEnemySetPool;
     if (s->size() <= hitEnemySetMaxEntries && pool.size() < hitEnemySetPoolCap) {
         s->clear();
         pool.push_back(s);
@@ -138,11 +148,11 @@ void returnHitEnemiesMap(hitEnemySet* s) {
     }
 }
 
-void returnProjectile(Projectile* p) {
+void gameplayPools::returnProjectile(Projectile* p) {
     if (p == nullptr) return;
     returnHitEnemiesMap(p->HitEnemies);
     *p = Projectile{};
-    auto& pool = pools().projectilePool;
+    auto& pool = projectilePool;
     if (pool.size() < projectilePoolCap) {
         pool.push_back(p);
     } else {
@@ -163,13 +173,13 @@ void returnPlain(std::vector<T*>& pool, T* v, size_t cap) {
 }
 }  // namespace
 
-void returnDamageNumber(DamageNumber* d) { returnPlain(pools().damageNumberPool, d, damageNumberPoolCap); }
-void returnPoisonCloud(PoisonCloud* c) { returnPlain(pools().poisonCloudPool, c, poisonCloudPoolCap); }
-void returnImpactEffect(ImpactEffect* e) { returnPlain(pools().impactEffectPool, e, impactEffectPoolCap); }
-void returnTowerDrone(Drone* d) { returnPlain(pools().towerDronePool, d, towerDronePoolCap); }
+void gameplayPools::returnDamageNumber(DamageNumber* d) { returnPlain(damageNumberPool, d, damageNumberPoolCap); }
+void gameplayPools::returnPoisonCloud(PoisonCloud* c) { returnPlain(poisonCloudPool, c, poisonCloudPoolCap); }
+void gameplayPools::returnImpactEffect(ImpactEffect* e) { returnPlain(impactEffectPool, e, impactEffectPoolCap); }
+void gameplayPools::returnTowerDrone(Drone* d) { returnPlain(towerDronePool, d, towerDronePoolCap); }
 
-void prewarmGameplayObjectPools(const EncounterCapacityPlan& plan) {
-    auto& p = pools();
+void gameplayPools::prewarm(const EncounterCapacityPlan& plan) {
+    auto& p = *this;
     growPointerPool(p.enemyPool, plan.Enemies, [] {
         auto* e = new Enemy();
         e->DamageSources = newDamageSources();
@@ -210,8 +220,8 @@ void prewarmGameplayObjectPools(const EncounterCapacityPlan& plan) {
     while (int64_t(p.hitEnemySetPool.size()) < target) p.hitEnemySetPool.push_back(newHitSet());
 }
 
-void trimGameplayObjectPools() {
-    auto& p = pools();
+void gameplayPools::trim() {
+    auto& p = *this;
     trimPool(p.enemyPool, enemyPoolCap);
     trimPool(p.damageNumberPool, damageNumberPoolCap);
     trimPool(p.hitEnemySetPool, hitEnemySetPoolCap);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Process-wide free lists of the short-lived combat objects, shared by every
-// gameplay scene of the process. Used as stacks on the game-loop thread only.
+// Free lists of the short-lived combat objects. Each World owns its own, so
+// the two arenas of a versus match never share records.
 
 #include <cstdint>
 #include <vector>
@@ -24,7 +24,16 @@ inline constexpr size_t hitEnemySetMaxEntries = 128;
 inline constexpr size_t towerDronePoolCap = 8192;
 inline constexpr uint16_t damageSourceSlots = 64;
 
-struct gameplayPools {
+// The free lists of one World's short-lived combat objects and its enemy
+// generation counter. Used as stacks on the game-loop thread only; whatever
+// they hold is deleted with them.
+class gameplayPools {
+public:
+    explicit gameplayPools(World* owner = nullptr) : owner(owner) {}
+    ~gameplayPools();
+    gameplayPools(const gameplayPools&) = delete;
+    gameplayPools& operator=(const gameplayPools&) = delete;
+
     std::vector<Enemy*> enemyPool;
     std::vector<SwarmDrone*> swarmDronePool;
     std::vector<Projectile*> projectilePool;
@@ -35,28 +44,31 @@ struct gameplayPools {
     std::vector<hitEnemySet*> hitEnemySetPool;
     std::vector<Drone*> towerDronePool;
     std::vector<std::vector<OrbitalProjectile*>*> orbitalBufferPool;
+
+    // Starts at 1 and every take increments it first, so no enemy ever
+    // carries generation 0.
+    uint64_t currentEnemyGeneration() const { return enemyGeneration; }
+
+    Enemy* getEnemy();
+    void returnEnemy(Enemy* e);
+    hitEnemySet* getHitEnemiesMap();
+    // Back to the pool when it held at most 128 entries and the pool has room;
+    // otherwise let go.
+    void returnHitEnemiesMap(hitEnemySet* s);
+    void returnProjectile(Projectile* p);
+    void returnDamageNumber(DamageNumber* d);
+    void returnPoisonCloud(PoisonCloud* c);
+    void returnImpactEffect(ImpactEffect* e);
+    void returnTowerDrone(Drone* d);
+
+    void prewarm(const EncounterCapacityPlan& plan);
+    void trim();
+
+private:
+    void releaseEnemySwarmDrones(Enemy* e);
+    World* owner;
+    uint64_t enemyGeneration = 1;
 };
-
-gameplayPools& pools();
-
-// Process-wide; starts at 1 and every take increments it first, so no enemy
-// ever carries generation 0.
-uint64_t currentEnemyGeneration();
-
-Enemy* getEnemy();
-void returnEnemy(Enemy* e);
-hitEnemySet* getHitEnemiesMap();
-// Back to the pool when it held at most 128 entries and the pool has room;
-// otherwise let go.
-void returnHitEnemiesMap(hitEnemySet* s);
-void returnProjectile(Projectile* p);
-void returnDamageNumber(DamageNumber* d);
-void returnPoisonCloud(PoisonCloud* c);
-void returnImpactEffect(ImpactEffect* e);
-void returnTowerDrone(Drone* d);
-
-void prewarmGameplayObjectPools(const EncounterCapacityPlan& plan);
-void trimGameplayObjectPools();
 
 // Leaves a map able to hold n entries without rehashing.
 template <class M>

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/combat_rules.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
@@ -19,7 +20,7 @@
 
 namespace hw::gameplay {
 
-void runOnWorkers(Scene& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase);
+void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase);
 
 namespace {
 
@@ -36,10 +37,10 @@ double dist2(geom::Vec2 a, geom::Vec2 b) {
 double normalizeAngle(double a) { return std::remainder(a, 2 * pi); }
 
 void turnToward(Projectile* p, geom::Vec2 goal, double k, double dt) {
-    double want = std::atan2(goal.Y - p->Pos.Y, goal.X - p->Pos.X);
+    double want = pmath::Atan2(goal.Y - p->Pos.Y, goal.X - p->Pos.X);
     double e = normalizeAngle(want - p->Angle);
     p->Angle += std::clamp(e, -k * dt, k * dt);
-    p->Vel = {std::cos(p->Angle) * p->Speed, std::sin(p->Angle) * p->Speed};
+    p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed};
 }
 
 void trailStep(Projectile* p, double dt) {
@@ -76,7 +77,7 @@ bool offField(geom::Vec2 q) {
 }
 
 // The first enemy the projectile touches, in the grid's result order.
-Enemy* collide(const Scene& s, const Projectile* p, std::vector<int>& buf) {
+Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf) {
     buf.clear();
     if (!s.enemyGrid) return nullptr;
     double sz = projectileCollisionSize(p);
@@ -96,7 +97,7 @@ Enemy* collide(const Scene& s, const Projectile* p, std::vector<int>& buf) {
 }
 
 // Flight of one slot; touches only the projectile and the result.
-void flySlot(const Scene& s, ProjectileHitResult& res, double dt, std::vector<int>& buf) {
+void flySlot(const World& s, ProjectileHitResult& res, double dt, std::vector<int>& buf) {
     Projectile* p = res.P;
     res.Hit = false, res.OffScreen = false, res.HitEnemy = nullptr;
     if (p == nullptr || p->TowerDef == nullptr) {
@@ -134,7 +135,7 @@ void flySlot(const Scene& s, ProjectileHitResult& res, double dt, std::vector<in
     }
 }
 
-bool swarmDroneContact(Scene& s, Projectile* p) {
+bool swarmDroneContact(World& s, Projectile* p) {
     if (s.activeSwarmDrones.empty() || !s.swarmDroneGrid) return false;
     double sz = projectileCollisionSize(p);
     auto& buf = s.swarmDroneQueryBuf;
@@ -153,7 +154,7 @@ bool swarmDroneContact(Scene& s, Projectile* p) {
 }
 
 // Splash catches the drones inside it too.
-void splashSwarmDrones(Scene& s, geom::Vec2 P, double R, double D) {
+void splashSwarmDrones(World& s, geom::Vec2 P, double R, double D) {
     if (s.activeSwarmDrones.empty() || !s.swarmDroneGrid) return;
     auto& buf = s.swarmDroneQueryBuf;
     buf.clear();
@@ -171,13 +172,13 @@ double groundFirePenalty(const Projectile* p, const Enemy* e) {
     return 0.3;
 }
 
-bool rogueRun(const Scene& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
+bool rogueRun(const World& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
 
-void postDamage(Scene& s, Enemy* e, double dealt) {
+void postDamage(World& s, Enemy* e, double dealt) {
     if (rogueRun(s) && dealt > 0) s.towerSide.run->PostDamageEffects(e, dealt);
 }
 
-void accumulate(Scene& s, const Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
+void accumulate(World& s, const Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
     if (s.towerSide.effects != nullptr && p->TowerDef != nullptr)
         s.towerSide.effects->AccumulateDamage(e, crit, armored, p->TowerDef->Color, dealt);
 }
@@ -186,7 +187,7 @@ std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? st
 
 // The hit of one projectile on enemy e at P: crit, run relics, music, then
 // the splash or the direct resolution. Returns whether it was critical.
-bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
+bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     Tower* tower = p->SourceTower;
     double D = p->Damage;
     bool c = false;
@@ -247,7 +248,7 @@ bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         if (id == "splash") sendVisualEvent(s, 7, 0, uint16_t(int64_t(R)), P, p->TowerDef->Color);
         for (int64_t k = 0; k < p->PrismMiniExplosions && s.towerSide.effects != nullptr; ++k) {
             double th = double(k) * 2 * pi / double(p->PrismMiniExplosions);
-            geom::Vec2 Q{P.X + 0.6 * R * std::cos(th), P.Y + 0.6 * R * std::sin(th)};
+            geom::Vec2 Q{P.X + 0.6 * R * pmath::Cos(th), P.Y + 0.6 * R * pmath::Sin(th)};
             s.towerSide.effects->SpawnExplosion(Q.X, Q.Y, 4, p->PrismColor);
             double q = 25 * s.worldScale;
             buf.clear();
@@ -338,7 +339,7 @@ bool resolveHit(Scene& s, Projectile* p, Enemy* e, geom::Vec2 P) {
 }
 
 // Applies one flown slot on the loop thread.
-void applySlot(Scene& s, ProjectileHitResult& res) {
+void applySlot(World& s, ProjectileHitResult& res) {
     Projectile* p = res.P;
     if (p == nullptr) return;
     if (p->TowerDef == nullptr || res.OffScreen) {
@@ -394,7 +395,7 @@ void applySlot(Scene& s, ProjectileHitResult& res) {
         if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(P.X, P.Y, 8, p->TowerDef->Color);
         sendVisualEvent(s, 5, 8, 0, P, p->TowerDef->Color);
     }
-    if (s.audio != nullptr) s.audio->PlaySound(2);
+    s.events->Sound(2);
     if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
         s.towerSide.effects->SpawnImpact(P.X, P.Y, p->TowerDef->Color);
         s.towerSide.effects->ApplyImpulse(P.X, P.Y, 30, 60);
@@ -424,7 +425,7 @@ void applySlot(Scene& s, ProjectileHitResult& res) {
 }
 
 // The first prism field the projectile is inside modifies it, once.
-void prismStep(Scene& s, Projectile* p) {
+void prismStep(World& s, Projectile* p) {
     if (s.prismTowers.empty() || p->PrismModified || p->IsGhostProjectile || p->IsBarrageMissile) return;
     const towerSideState& ts = s.towerSide;
     bool inBounds = p->Pos.X >= ts.prismBoundsMinX && p->Pos.X <= ts.prismBoundsMaxX &&
@@ -448,9 +449,9 @@ void prismStep(Scene& s, Projectile* p) {
 
 }  // namespace
 
-double getMusicDamageMult(const Scene& s, Tower* t) {
+double getMusicDamageMult(const World& s, Tower* t) {
     towerMusicView* m = s.towerSide.music;
-    if (t == nullptr || s.mp.conn != nullptr || m == nullptr) return 1;
+    if (t == nullptr || s.networked || m == nullptr) return 1;
     double f = 1;
     if (m->BeatBonusWindow() > 0) {
         f = 1.12;
@@ -468,8 +469,8 @@ double getMusicDamageMult(const Scene& s, Tower* t) {
 
 // ---- pool and admission ----
 
-Projectile* getProjectile() {
-    auto& pool = pools().projectilePool;
+Projectile* getProjectile(World& s) {
+    auto& pool = s.pools.projectilePool;
     if (!pool.empty()) {
         Projectile* p = pool.back();
         pool.pop_back();
@@ -478,12 +479,12 @@ Projectile* getProjectile() {
     return new Projectile();
 }
 
-void recycleActiveProjectile(Scene& s, Projectile* p) {
-    returnProjectile(p);
+void recycleActiveProjectile(World& s, Projectile* p) {
+    s.pools.returnProjectile(p);
     if (s.projectileAdmissionUsed > 0) --s.projectileAdmissionUsed;
 }
 
-int64_t projectileCapacityLimit(const Scene& s) {
+int64_t projectileCapacityLimit(const World& s) {
     int64_t p = s.capacityPlan.Projectiles;
     int64_t lim = (p >= 1 && p <= 3999) ? p : 4000;
     if (s.capacityFrozen) {
@@ -495,7 +496,7 @@ int64_t projectileCapacityLimit(const Scene& s) {
     return lim;
 }
 
-void ensureProjectileAdmission(Scene& s) {
+void ensureProjectileAdmission(World& s) {
     int64_t c = projectileCapacityLimit(s);
     if (!s.capacityFrozen) {
         s.projectileAdmissionLimit = c;
@@ -506,13 +507,13 @@ void ensureProjectileAdmission(Scene& s) {
     s.projectileAdmissionUsed = int64_t(std::max(s.projectiles.size(), s.aliveProjectiles.size()));
 }
 
-void beginProjectileAdmissionFrame(Scene& s) {
+void beginProjectileAdmissionFrame(World& s) {
     s.projectileAdmissionLimit = 0;
     ensureProjectileAdmission(s);
     s.projectileAdmissionUsed = int64_t(s.projectiles.size());
 }
 
-bool admitProjectileGroup(Scene& s, int64_t n, int64_t m) {
+bool admitProjectileGroup(World& s, int64_t n, int64_t m) {
     auto refuse = [&] {
         ++s.perf.projCapFizzlesFrame;
         return false;
@@ -524,7 +525,7 @@ bool admitProjectileGroup(Scene& s, int64_t n, int64_t m) {
                                     : int64_t(s.projectiles.size() + s.aliveProjectiles.size());
     if (s.projectileAdmissionLimit - used < n) return refuse();
     if (!s.capacityFrozen) return true;
-    if (int64_t(pools().projectilePool.size()) < n || int64_t(pools().hitEnemySetPool.size()) < m) return refuse();
+    if (int64_t(s.pools.projectilePool.size()) < n || int64_t(s.pools.hitEnemySetPool.size()) < m) return refuse();
     s.projectileAdmissionUsed += n;
     return true;
 }
@@ -544,20 +545,20 @@ double projectileCollisionSize(const Projectile* p) {
     return p->TowerDef->ProjectileSize;
 }
 
-void recordProjectileHit(Scene& s, Projectile* p, Enemy* e) {
+void recordProjectileHit(World& s, Projectile* p, Enemy* e) {
     if (p == nullptr || e == nullptr) return;
     if (!(p->Pierce > 0 || p->ChainCount > 0 || p->HitEnemies != nullptr)) return;
     if (p->HitEnemies == nullptr) {
-        if (s.capacityFrozen && pools().hitEnemySetPool.empty()) {
+        if (s.capacityFrozen && s.pools.hitEnemySetPool.empty()) {
             ++s.perf.projCapFizzlesFrame;
             return;
         }
-        p->HitEnemies = getHitEnemiesMap();
+        p->HitEnemies = s.pools.getHitEnemiesMap();
     }
     p->HitEnemies->insert(e);
 }
 
-void finishProjectileFilter(Scene& s) {
+void finishProjectileFilter(World& s) {
     s.projectiles.swap(s.aliveProjectiles);
     std::fill(s.aliveProjectiles.begin(), s.aliveProjectiles.end(), nullptr);
     s.aliveProjectiles.clear();
@@ -580,7 +581,7 @@ struct triggerShape {
     double mirror = 0;
 };
 
-triggerShape shapeOf(const Scene& s, const Tower* t) {
+triggerShape shapeOf(const World& s, const Tower* t) {
     triggerShape sh;
     sh.E = std::max<int64_t>(1, t->BurstCount);
     if (t->MutSplitShot) sh.E = std::max<int64_t>(2, sh.E);
@@ -597,7 +598,7 @@ triggerShape shapeOf(const Scene& s, const Tower* t) {
 
 }  // namespace
 
-int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
+int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return 0;
     triggerShape sh = shapeOf(s, t);
@@ -636,10 +637,10 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
     t->AlphaStrikeNext = false;
 
     geom::Vec2 aim = t->Target.E->Pos.Sub(t->Pos);
-    double len = std::hypot(aim.X, aim.Y);
+    double len = pmath::Hypot(aim.X, aim.Y);
     geom::Vec2 dir1 = len > 0 ? geom::Vec2{aim.X / len, aim.Y / len} : geom::Vec2{0, 0};
     double G = t->SkillProjSpeedMult * D->ProjectileSpeed;
-    double poisonDmg = std::pow(D->DamageUpgrade, double(t->Level)) * D->PoisonDamage * t->DamageMult * t->SkillPoisonMult;
+    double poisonDmg = pmath::PowInt(D->DamageUpgrade, int(t->Level)) * D->PoisonDamage * t->DamageMult * t->SkillPoisonMult;
     if (D->ID == "poison") {
         if (t->UltActive) poisonDmg *= 3;
         if (t->XPLevel == 3) poisonDmg *= 1.25;
@@ -655,17 +656,17 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
     }
     splash = std::min(splash, 240.0);
 
-    auto velFromAngle = [](Projectile* p) { p->Vel = {std::cos(p->Angle) * p->Speed, std::sin(p->Angle) * p->Speed}; };
+    auto velFromAngle = [](Projectile* p) { p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed}; };
     int64_t made = 0;
     for (int64_t j = 0; j < N; ++j) {
         bool quickExtra = sh.quick && j == N - 1;
         geom::Vec2 dir = dir1;
         if (E > 1 && !quickExtra) {
             double sp = t->ActiveMode == ModeCarpet ? 0.35 : 0.05;
-            double ang = std::atan2(dir1.Y, dir1.X) + sp * (double(j) - double(E - 1) / 2);
-            dir = {std::cos(ang), std::sin(ang)};
+            double ang = pmath::Atan2(dir1.Y, dir1.X) + sp * (double(j) - double(E - 1) / 2);
+            dir = {pmath::Cos(ang), pmath::Sin(ang)};
         }
-        Projectile* p = getProjectile();
+        Projectile* p = getProjectile(s);
         p->Pos = t->Pos;
         if (D->Shape == data::ShapeType::Fang) p->Pos = p->Pos.Add(dir.Scale(1.1 * D->Size));
         p->Vel = dir.Scale(G);
@@ -705,11 +706,11 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
         p->ArmorShred = t->SynergyArmorShred + t->ArmorShred;
         p->ShatterBonus = t->ShatterBonus, p->ShrapnelBonus = t->ShrapnelBonus;
         p->SynergyMiniPoison = t->SynergyMiniPoison;
-        if (p->Pierce > 0 || p->ChainCount > 0) p->HitEnemies = getHitEnemiesMap();
+        if (p->Pierce > 0 || p->ChainCount > 0) p->HitEnemies = s.pools.getHitEnemiesMap();
         p->Homing = D->Homing;
         p->HomingSpeed = D->HomingSpeed;
         p->Speed = G;
-        p->Angle = std::atan2(p->Vel.Y, p->Vel.X);
+        p->Angle = pmath::Atan2(p->Vel.Y, p->Vel.X);
         if (D->ID == "slowing") {
             if (t->XPLevel == 3) p->AppliesPermafrost = 1.15;
             if (t->XPLevel >= 4) p->AppliesPermafrost = 1.25;
@@ -755,7 +756,7 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
         ++s.projectilesSpawnedThisFrame;
         ++made;
         if (echoFire) {
-            Projectile* g = getProjectile();
+            Projectile* g = getProjectile(s);
             hitEnemySet* keep = g->HitEnemies;
             *g = *p;
             g->HitEnemies = keep;
@@ -768,11 +769,11 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
             ++made;
         }
         if (mirrored[size_t(j)]) {
-            Projectile* m = getProjectile();
+            Projectile* m = getProjectile(s);
             hitEnemySet* keep = m->HitEnemies;
             *m = *p;
             m->HitEnemies = keep;
-            if (m->HitEnemies == nullptr && (m->Pierce > 0 || m->ChainCount > 0)) m->HitEnemies = getHitEnemiesMap();
+            if (m->HitEnemies == nullptr && (m->Pierce > 0 || m->ChainCount > 0)) m->HitEnemies = s.pools.getHitEnemiesMap();
             m->Damage *= 0.5;
             m->Angle += (2 * mirrorAngle[size_t(j)] - 1) * 0.2618;
             velFromAngle(m);
@@ -784,7 +785,7 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
     // Muzzle flash and its guest event.
     {
         int64_t kind = 0;
-        double angle = std::atan2(dir1.Y, dir1.X);
+        double angle = pmath::Atan2(dir1.Y, dir1.X);
         geom::Vec2 at = t->Pos;
         if (isMissile) {
             kind = 3, angle = 0;
@@ -810,7 +811,7 @@ int64_t fireProjectileTrigger(Scene& s, Tower* t, bool admitted) {
     return made;
 }
 
-void fireProjectileGroup(Scene& s, Tower* t, int64_t count) {
+void fireProjectileGroup(World& s, Tower* t, int64_t count) {
     const data::TowerDef* D = towerDef(t);
     if (count <= 0 || D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return;
     triggerShape sh = shapeOf(s, t);
@@ -841,12 +842,12 @@ void fireProjectileGroup(Scene& s, Tower* t, int64_t count) {
 
 // ---- the phase ----
 
-void projectileWorkerRange(Scene& s, int64_t worker, int64_t start, int64_t end, double dt) {
+void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
     auto& buf = s.workers.queryResults[size_t(worker)];
     for (int64_t i = start; i < end; ++i) flySlot(s, s.workers.projectileHitResults[size_t(i)], dt, buf);
 }
 
-void Scene::updateProjectiles(double dt) {
+void World::updateProjectiles(double dt) {
     traceStep("updateProjectiles");
     ensureProjectileAdmission(*this);
     if (aliveProjectiles.capacity() != 0 && int64_t(aliveProjectiles.capacity()) < projectileAdmissionLimit) {

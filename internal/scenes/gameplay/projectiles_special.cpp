@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/combat_rules.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -22,13 +23,13 @@ double dist2(geom::Vec2 a, geom::Vec2 b) {
     return dx * dx + dy * dy;
 }
 
-void velFromAngle(Projectile* p) { p->Vel = {std::cos(p->Angle) * p->Speed, std::sin(p->Angle) * p->Speed}; }
+void velFromAngle(Projectile* p) { p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed}; }
 
 std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
 
 // Splash damage of a barrage impact or an orphan detonation: plain hits on
 // every enemy inside the circle, boss rules applied, no run effects.
-void blastAt(Scene& s, const Projectile* p, geom::Vec2 at, double R, double damage) {
+void blastAt(World& s, const Projectile* p, geom::Vec2 at, double R, double damage) {
     auto& buf = s.queryResults;
     buf.clear();
     if (!s.enemyGrid || !(R > 0)) return;
@@ -45,7 +46,7 @@ void blastAt(Scene& s, const Projectile* p, geom::Vec2 at, double R, double dama
 }
 
 // Two copies of an impacting projectile fanned out from the impact point.
-void spawnCopies(Scene& s, Projectile* parent, geom::Vec2 at, double offset, double dmgMult, bool prism) {
+void spawnCopies(World& s, Projectile* parent, geom::Vec2 at, double offset, double dmgMult, bool prism) {
     int64_t h = (parent->Pierce > 0 || parent->ChainCount > 0) ? 2 : 0;
     if (!admitProjectileGroup(s, 2, h)) return;
     if (!projectileDestinationHasRoom(s, 2)) {
@@ -53,15 +54,15 @@ void spawnCopies(Scene& s, Projectile* parent, geom::Vec2 at, double offset, dou
         return;
     }
     for (double off : {-offset, offset}) {
-        Projectile* c = getProjectile();
+        Projectile* c = getProjectile(s);
         hitEnemySet* keep = c->HitEnemies;
         *c = *parent;
         c->HitEnemies = keep;
         if (c->HitEnemies != nullptr) {
-            returnHitEnemiesMap(c->HitEnemies);
+            s.pools.returnHitEnemiesMap(c->HitEnemies);
             c->HitEnemies = nullptr;
         }
-        if (c->Pierce > 0 || c->ChainCount > 0) c->HitEnemies = getHitEnemiesMap();
+        if (c->Pierce > 0 || c->ChainCount > 0) c->HitEnemies = s.pools.getHitEnemiesMap();
         c->SplitOnImpact = false;
         if (prism) {
             c->PrismSplit = false;
@@ -82,24 +83,24 @@ void spawnCopies(Scene& s, Projectile* parent, geom::Vec2 at, double offset, dou
 
 // ---- admission helpers of the phase ----
 
-bool projectileDestinationHasRoom(const Scene& s, int64_t n) {
+bool projectileDestinationHasRoom(const World& s, int64_t n) {
     if (!s.capacityFrozen) return true;
     return int64_t(s.aliveProjectiles.capacity() - s.aliveProjectiles.size()) >= n;
 }
 
-void recordProjectileDestinationFailure(Scene& s, int64_t n) {
+void recordProjectileDestinationFailure(World& s, int64_t n) {
     if (n > 0 && s.projectileAdmissionUsed >= n) s.projectileAdmissionUsed -= n;
     ++s.perf.projCapFizzlesFrame;
 }
 
-bool ensureProjectileHitTracking(Scene& s, Projectile* p) {
+bool ensureProjectileHitTracking(World& s, Projectile* p) {
     if (p == nullptr) return false;
     if (p->HitEnemies != nullptr) return true;
-    if (s.capacityFrozen && pools().hitEnemySetPool.empty()) {
+    if (s.capacityFrozen && s.pools.hitEnemySetPool.empty()) {
         ++s.perf.projCapFizzlesFrame;
         return false;
     }
-    p->HitEnemies = getHitEnemiesMap();
+    p->HitEnemies = s.pools.getHitEnemiesMap();
     return true;
 }
 
@@ -116,7 +117,7 @@ bool projectileCanAcquireEnemy(const Projectile* p, const Enemy* e) {
 
 // ---- special projectiles ----
 
-void spawnClusterMissiles(Scene& s, Projectile* p, geom::Vec2 at) {
+void spawnClusterMissiles(World& s, Projectile* p, geom::Vec2 at) {
     bool big = p->SourceTower != nullptr && p->SourceTower->XPLevel >= 4;
     int64_t n = big ? 5 : 3;
     double f = big ? 0.4 : 0.3;
@@ -139,7 +140,7 @@ void spawnClusterMissiles(Scene& s, Projectile* p, geom::Vec2 at) {
     }
     for (int64_t k = 0; k < j; ++k) {
         Enemy* e = targets[size_t(k)];
-        Projectile* m = getProjectile();
+        Projectile* m = getProjectile(s);
         m->Pos = at;
         m->Damage = p->Damage * f;
         m->SplashRadius = p->SplashRadius / 2;
@@ -161,12 +162,12 @@ void spawnClusterMissiles(Scene& s, Projectile* p, geom::Vec2 at) {
     targets.clear();
 }
 
-void barrageImpact(Scene& s, Projectile* p, geom::Vec2 at) {
+void barrageImpact(World& s, Projectile* p, geom::Vec2 at) {
     double m = getMusicDamageMult(s, p->SourceTower);
     blastAt(s, p, at, p->SplashRadius, p->Damage * m);
 }
 
-void detonateOrphanMissile(Scene& s, Projectile* p) {
+void detonateOrphanMissile(World& s, Projectile* p) {
     double R = p->SplashRadius;
     if (R > 0) {
         geom::Vec2 at = p->Pos;
@@ -177,13 +178,13 @@ void detonateOrphanMissile(Scene& s, Projectile* p) {
     recycleActiveProjectile(s, p);
 }
 
-void spawnSplitProjectiles(Scene& s, Projectile* p, geom::Vec2 at) { spawnCopies(s, p, at, 0.4, p->SplitDamageMult, false); }
+void spawnSplitProjectiles(World& s, Projectile* p, geom::Vec2 at) { spawnCopies(s, p, at, 0.4, p->SplitDamageMult, false); }
 
-void spawnPrismSplitProjectiles(Scene& s, Projectile* p, geom::Vec2 at) {
+void spawnPrismSplitProjectiles(World& s, Projectile* p, geom::Vec2 at) {
     spawnCopies(s, p, at, 0.35, p->PrismSplitDmgMult, true);
 }
 
-void handleChainProjectile(Scene& s, Projectile* p, Enemy* e) {
+void handleChainProjectile(World& s, Projectile* p, Enemy* e) {
     double R = 200 * s.worldScale;
     auto& buf = s.queryResults;
     buf.clear();
@@ -221,7 +222,7 @@ void handleChainProjectile(Scene& s, Projectile* p, Enemy* e) {
     p->Pos = e->Pos;
     p->Speed = 1.5 * old.Speed;
     p->Vel = {(next->Pos.X - e->Pos.X) / d * p->Speed, (next->Pos.Y - e->Pos.Y) / d * p->Speed};
-    p->Angle = std::atan2(p->Vel.Y, p->Vel.X);
+    p->Angle = pmath::Atan2(p->Vel.Y, p->Vel.X);
     p->Damage = 0.7 * old.Damage;
     p->SlowAmount = old.SlowAmount, p->SlowDuration = old.SlowDuration;
     p->PoisonDamage = old.PoisonDamage, p->PoisonDuration = old.PoisonDuration;
@@ -253,7 +254,7 @@ void flyBarrageArc(Projectile* p, double dt) {
     p->Pos = {u * u * S.X + 2 * t * u * C.X + t * t * E.X, u * u * S.Y + 2 * t * u * C.Y + t * t * E.Y};
     double tx = 2 * u * (C.X - S.X) + 2 * t * (E.X - C.X);
     double ty = 2 * u * (C.Y - S.Y) + 2 * t * (E.Y - C.Y);
-    p->Angle = std::atan2(ty, tx);
+    p->Angle = pmath::Atan2(ty, tx);
     if (p->IsMissile) {
         p->TrailTimer += dt;
         if (p->TrailTimer >= 0.015) {
@@ -266,7 +267,7 @@ void flyBarrageArc(Projectile* p, double dt) {
 
 // ---- barrage ----
 
-bool launchBarrageMissile(Scene& s, Tower* t, Enemy* e, int64_t count) {
+bool launchBarrageMissile(World& s, Tower* t, Enemy* e, int64_t count) {
     if (e == nullptr || e->Dead || count < 1 || count > 3) return false;
     if (!admitProjectileGroup(s, count, 0)) return false;
     if (s.capacityFrozen && int64_t(s.projectiles.capacity() - s.projectiles.size()) < count) {
@@ -279,7 +280,7 @@ bool launchBarrageMissile(Scene& s, Tower* t, Enemy* e, int64_t count) {
     geom::Vec2 launch{t->Pos.X, t->Pos.Y - 2 * (D != nullptr ? D->Size : 0)};
     static constexpr std::array<geom::Vec2, 3> offsets{{{0, 0}, {-10, 12}, {10, 12}}};
     for (int64_t i = 0; i < count; ++i) {
-        Projectile* p = getProjectile();
+        Projectile* p = getProjectile(s);
         geom::Vec2 start{launch.X + offsets[size_t(i)].X, launch.Y + offsets[size_t(i)].Y};
         double h = std::sqrt(dist2(start, e->Pos));
         double dur = std::max(0.3, h / (500 * s.worldScale));
@@ -298,7 +299,7 @@ bool launchBarrageMissile(Scene& s, Tower* t, Enemy* e, int64_t count) {
         p->BarrageArcOffset = arc;
         p->BarrageFlightTime = 0;
         p->BarrageFlightDuration = dur;
-        p->Angle = std::atan2(e->Pos.Y - start.Y, e->Pos.X - start.X);
+        p->Angle = pmath::Atan2(e->Pos.Y - start.Y, e->Pos.X - start.X);
         p->Speed = 500 * s.worldScale;
         p->Trail.fill(start);
         s.projectiles.push_back(p);
@@ -307,7 +308,7 @@ bool launchBarrageMissile(Scene& s, Tower* t, Enemy* e, int64_t count) {
     return true;
 }
 
-void Scene::updateBarrageMissiles(double dt) {
+void World::updateBarrageMissiles(double dt) {
     traceStep("updateBarrageMissiles");
     for (Tower* t : towers) {
         if (t == nullptr || !t->SynergyBarrageMiniMissile || t->Disabled) continue;
@@ -329,7 +330,7 @@ void Scene::updateBarrageMissiles(double dt) {
 
 // ---- clouds ----
 
-void spawnFrostField(Scene& s, Tower* gravity, double x, double y) {
+void spawnFrostField(World& s, Tower* gravity, double x, double y) {
     PoisonCloud* c = s.acquirePoisonCloud();
     if (c == nullptr) return;
     *c = PoisonCloud{};
@@ -343,7 +344,7 @@ void spawnFrostField(Scene& s, Tower* gravity, double x, double y) {
     s.poisonClouds.push_back(c);
 }
 
-void Scene::updatePoisonClouds(double dt) {
+void World::updatePoisonClouds(double dt) {
     traceStep("updatePoisonClouds");
     if (poisonClouds.empty()) return;
     size_t keep = 0;
@@ -352,7 +353,7 @@ void Scene::updatePoisonClouds(double dt) {
         c->Duration -= dt;
         if (c->Duration <= 0) {
             *c = PoisonCloud{};
-            returnPoisonCloud(c);
+            pools.returnPoisonCloud(c);
             continue;
         }
         c->TickTimer -= dt;

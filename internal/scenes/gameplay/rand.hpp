@@ -36,6 +36,13 @@ public:
         for (; i > 0; --i) swap(i, int64_t(int31nFast(int32_t(i + 1))));
     }
 
+    // Hands every word of the state to mix, for the encounter checksum.
+    template <class Mix>
+    void VisitState(Mix&& mix) const {
+        mix(uint64_t(tapPos)), mix(uint64_t(feedPos));
+        for (uint64_t w : vec) mix(w);
+    }
+
 private:
     static constexpr int len = 607;
     static constexpr int tap = 273;

@@ -15,12 +15,6 @@ namespace {
 synergyCapacityFigures installedSynergyFigures;
 }  // namespace
 
-// Package-wide copies of the scene's figures for code that has no scene at
-// hand (the damage rule, tower experience). Only the scene writes them: the
-// entry the world scale, every frame the damage amplifier.
-double encounterDamageAmp = 1;
-double encounterWorldScale = 1;
-
 void SetSynergyCapacityFigures(synergyCapacityFigures f) { installedSynergyFigures = f; }
 synergyCapacityFigures synergyFigures() { return installedSynergyFigures; }
 
@@ -56,7 +50,21 @@ bool debugGameSpeedsEnabled() {
     return lower == "1" || lower == "on" || lower == "yes" || lower == "true";
 }
 
-Scene::Scene() { dailyMods = data::NeutralModifier(); }
+Scene::Scene() {
+    dailyMods = data::NeutralModifier();
+    events = &outlet;
+    skillFallback = &outlet;
+    waveView = &outlet;
+}
+
+bool sceneCombatEvents::WaveActive() const { return scene.waveMgr.isActive; }
+bool sceneCombatEvents::CanSpawnNextWave() const { return scene.canSpawnNextWave(); }
+
+void sceneCombatEvents::Sound(int64_t sound) {
+    if (scene.audio != nullptr) scene.audio->PlaySound(sound);
+}
+void sceneCombatEvents::Shake(double magnitude, double duration) { scene.triggerScreenShake(magnitude, duration); }
+void sceneCombatEvents::Notice(std::string_view event, std::string_view param) { scene.NotifyChallengeEvent(event, param); }
 
 Scene::~Scene() { releaseEncounterState(); }
 
@@ -143,6 +151,8 @@ void Scene::SetSceneSetter(SceneSetter* host) { game = host; }
 void Scene::SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat) {
     mp.conn = conn;
     mp.isHost = host;
+    networked = conn != nullptr;
+    networkHost = host;
     mp.seed = seed;
     localPlayerID = localSeat;
     mp.matchKind = 0;
@@ -173,17 +183,17 @@ T* acquirePooled(std::vector<T*>& live, std::vector<T*>& pool, bool frozen, int6
 
 }  // namespace
 
-DamageNumber* Scene::acquireDamageNumber() {
-    return acquirePooled(damageNumbers, pools().damageNumberPool, capacityFrozen, capacityPlan.DamageNumbers, 30);
+DamageNumber* World::acquireDamageNumber() {
+    return acquirePooled(damageNumbers, pools.damageNumberPool, capacityFrozen, capacityPlan.DamageNumbers, 30);
 }
-PoisonCloud* Scene::acquirePoisonCloud() {
-    return acquirePooled(poisonClouds, pools().poisonCloudPool, capacityFrozen, capacityPlan.PoisonClouds, 256);
+PoisonCloud* World::acquirePoisonCloud() {
+    return acquirePooled(poisonClouds, pools.poisonCloudPool, capacityFrozen, capacityPlan.PoisonClouds, 256);
 }
-ImpactEffect* Scene::acquireImpactEffect() {
-    return acquirePooled(impactEffects, pools().impactEffectPool, capacityFrozen, capacityPlan.ImpactEffects, 32);
+ImpactEffect* World::acquireImpactEffect() {
+    return acquirePooled(impactEffects, pools.impactEffectPool, capacityFrozen, capacityPlan.ImpactEffects, 32);
 }
 
-bool Scene::admitEnemy(Enemy* e) {
+bool World::admitEnemy(Enemy* e) {
     if (capacityFrozen && enemies.size() >= enemies.capacity()) {
         ++enemyAdmissionSkipped;
         return false;
@@ -193,7 +203,9 @@ bool Scene::admitEnemy(Enemy* e) {
 }
 
 uint64_t Scene::StateChecksum() const {
-    // FNV-1a over the figures that decide an encounter.
+    // FNV-1a over what a later tick reads: the generator, the wave manager,
+    // and the enemies, towers and projectiles with their working figures.
+    // Records are mixed by value, never by address.
     uint64_t h = 1469598103934665603ULL;
     auto mix = [&](uint64_t v) {
         for (int i = 0; i < 8; ++i) {
@@ -207,19 +219,47 @@ uint64_t Scene::StateChecksum() const {
         std::memcpy(&b, &d, sizeof b);
         mix(b);
     };
+    auto mixV = [&](geom::Vec2 v) { mixD(v.X), mixD(v.Y); };
+    auto mixRef = [&](const EnemyRef& r) {
+        mix(r.Live());
+        if (r.Live()) mixV(r.E->Pos);
+    };
     mix(uint64_t(state));
     mix(replayTick);
     mix(uint64_t(currency));
     mix(uint64_t(lives));
     mix(uint64_t(score));
+    simRNG.VisitState(mix);
     mix(uint64_t(waveMgr.WaveNumber));
+    mixD(waveMgr.NextWaveTimer), mixD(waveMgr.cooldownMax);
+    mix(uint64_t(waveMgr.activeCount)), mix(waveMgr.isActive), mix(waveMgr.pendingWaveClear);
+    for (int64_t i = 0; i < waveMgr.activeCount && i < int64_t(waveMgr.active.size()); ++i) {
+        const activeWave& w = waveMgr.active[size_t(i)];
+        mix(uint64_t(w.WaveNum)), mixD(w.Elapsed), mix(w.Done);
+        for (const spawnState& sp : w.Spawns) mix(uint64_t(sp.Spawned)), mixD(sp.Timer);
+    }
     mix(uint64_t(enemies.size()));
     for (const Enemy* e : enemies) {
-        mixD(e->Pos.X), mixD(e->Pos.Y), mixD(e->HP);
+        mixV(e->Pos), mixD(e->HP), mixD(e->MaxHP), mix(e->Dead);
+        mix(uint64_t(e->PathID)), mix(uint64_t(e->PathIndex)), mixD(e->PathProgress);
+        mixD(e->Shield), mixD(e->Armor), mixD(e->SlowAmount), mixD(e->SlowTimer);
+        mixD(e->PoisonDamage), mixD(e->PoisonTimer), mixD(e->BurnDamage), mixD(e->BurnTimer);
+        mixD(e->MarkedTimer), mixD(e->SpeedMult);
     }
     mix(uint64_t(towers.size()));
     for (const Tower* t : towers) {
-        mixD(t->Pos.X), mixD(t->Pos.Y), mix(uint64_t(t->Level));
+        mixV(t->Pos), mix(uint64_t(t->Level)), mix(uint64_t(t->ActiveMode));
+        mixD(t->Damage), mixD(t->Range), mixD(t->FireRate), mixD(t->CoolDown), mixD(t->Rotation);
+        mixD(t->TotalDamage), mix(uint64_t(t->TotalKills));
+        mix(uint64_t(t->Pierce)), mix(uint64_t(t->ChainCount)), mixD(t->CritChance);
+        mixRef(t->Target);
+    }
+    mix(uint64_t(projectiles.size()));
+    for (const Projectile* p : projectiles) {
+        mixV(p->Pos), mixV(p->Vel), mixD(p->Damage), mix(p->Active);
+        mixD(p->Angle), mixD(p->Speed), mixD(p->FlightTime), mix(uint64_t(p->Pierce)), mix(uint64_t(p->ChainCount));
+        mixD(p->SplashRadius), mixD(p->CritChance), mix(p->Homing);
+        mixRef(p->Target);
     }
     mixD(shake.OffsetX), mixD(shake.OffsetY);
     mixD(endScreen.victoryAngle);
@@ -228,9 +268,9 @@ uint64_t Scene::StateChecksum() const {
 
 // The combat subsystems fill these; until then a tick passes through them,
 // telling the step trace (when one is installed) that the step ran.
-void Scene::updateHeroMechanics(Tower*, double) { traceStep("updateHeroMechanics"); }
-void Scene::updateComplexSynergies(double) { traceStep("updateComplexSynergies"); }
-void Scene::updateSynergyPlusTimers(double) { traceStep("updateSynergyPlusTimers"); }
+void World::updateHeroMechanics(Tower*, double) { traceStep("updateHeroMechanics"); }
+void World::updateComplexSynergies(double) { traceStep("updateComplexSynergies"); }
+void World::updateSynergyPlusTimers(double) { traceStep("updateSynergyPlusTimers"); }
 void Scene::updateARIAEffects(double) { traceStep("updateARIAEffects"); }
 void Scene::captureSnapshot() { traceStep("captureSnapshot"); }
 void Scene::handleInput() { traceStep("handleInput"); }

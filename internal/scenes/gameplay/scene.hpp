@@ -33,6 +33,7 @@
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
 #include "internal/scenes/gameplay/waves.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower_workers.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/spatial/grid.hpp"
@@ -92,17 +93,6 @@ struct endScreenState {
     std::unordered_map<std::string, double> soldTowerKills;
     int64_t soldTotalTowers = 0;
     int64_t soldFullyUpgraded = 0;
-};
-
-struct chainArc {
-    geom::Vec2 From, To;
-    double Timer = 0;
-};
-
-struct splashRing {
-    geom::Vec2 Pos;
-    double Radius = 0;
-    double Timer = 0;
 };
 
 struct explosionSlot {
@@ -212,20 +202,6 @@ struct escalationState {
     double multiplier = 0;
 };
 
-// The encounter's tallies for mastery, achievements and the end screen.
-struct matchState {
-    std::unordered_set<std::string> towerTypes;
-    int64_t reprisesUsed = 0;
-    int64_t livesLost = 0;
-    int64_t currencySpent = 0;
-    int64_t startCurrency = 0;
-    int64_t upgradeCount = 0;
-    int64_t abilityUses = 0;
-    bool masteryEarned = false;
-    bool emergencyShieldUsed = false;
-    data::MasteryPerkMods masteryPerks;
-};
-
 // The roguelike run's modifiers inside the encounter.
 struct rogueState {
     double crescendoBuff = 0;
@@ -238,51 +214,188 @@ struct rogueState {
     int64_t heroXP = 0;
 };
 
-struct perfState {
-    uint64_t frames = 0;
-    uint64_t slowFrames = 0;
-    int64_t soundsThisFrame = 0;
-    int64_t enemyCount = 0;
-    // Adaptive render quality.
-    int64_t adaptivePressure = 0;
-    int64_t adaptiveTarget = 0;
-    double adaptiveHoldTime = 0;
-    int64_t renderLevel = 0;
-    int64_t renderTarget = 0;
-    int64_t qualityLevel = 0;
-    int64_t qualityTarget = 0;
-    double qualityFade = 1;
-    double gpuFrameTimeAvg = 0;
-    double gpuAvgUpgrade = 0;
-    bool mediumQuality = false;
-    bool reducedQuality = false;
-    bool criticalQuality = false;
-    int64_t lastEnemyCount = 0;
-    int64_t projCapFizzlesFrame = 0;
-    // Diagnostics.
-    encounterMemoryBaseline memoryBase;
-    runtimeMemorySample memStats;
-    uint32_t lastGCCount = 0;
-    std::chrono::nanoseconds logCooldown{0};
-    std::chrono::steady_clock::time_point lastLogTime{};
-    std::array<char, 8192> dropLog{};
-    // Phase timings of the tick, measured while diagnostics may be written.
-    std::chrono::nanoseconds timeInput{0}, timeWaves{0}, timeEnemies{0}, timeTowers{0}, timeProjectiles{0},
-        timeParticles{0}, timeSnapshot{0}, timeProjWorkers{0}, timeProjPrism{0}, timeProjDamage{0},
-        timeEnemyMovement{0}, timeEnemyDeaths{0}, timeEnemySpatial{0}, timeEnemySupport{0}, timeEnemyHostile{0},
-        timeEnemyBomber{0}, timeEnemySwarmDrones{0}, timeEnemyPlague{0}, timeEnemyVirus{0}, timeDraw{0};
-    bool timingOn = false;
-    // Per-frame event counts the enemy phase keeps.
-    int64_t enemyDeathsThisFrame = 0, enemyReachedCoreFrame = 0, enemySpawnedThisFrame = 0;
-    int64_t drawCallsThisFrame = 0, drawCallsBatchedFrame = 0;
-    int64_t prevGCTarget = 0;
-    bool gcPolicyOn = false;
+// The scene's owned parts besides the World, one room each.
+
+// Services the host installs between encounters.
+struct sceneHostServices {
+    SceneSetter* game = nullptr;
+    AdaptiveRenderController* renderController = nullptr;
+    AudioPlayer* audio = nullptr;
+    prioritySoundPlayer* priorityAudio = nullptr;
+    bool audioReadersReady = false;
+    SaveManager* saveManager = nullptr;
+    bool presetReaderReady = false;
+    InputView* input = nullptr;
+    EngineMetrics* engine = nullptr;
+    int64_t screenClass = 0;  // 0 desktop, 1 tablet, 2 phone
+    TowerRoster* roster = nullptr;
+    RepriseRewinder* reprise = nullptr;
+    AriaOverlayQueue* ariaOverlay = nullptr;
+    TextMeasurer* textMeasure = nullptr;
+    // Route layer images and their backing buffers.
+    std::array<RenderTargetBuffer*, 2> pathTargets{};
+    CanvasLayout* canvasLayout = nullptr;
+    RouteRendererPrep* routeRenderer = nullptr;
+    bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
+};
+
+// The shell's own state: encounter state, speed, replay playback, the freeze.
+struct sceneShellState {
+    sceneCapacityFreeze capacityFreeze;
+    bool replayMode = false;
+    double replaySpeed = 1;
+    int64_t replayHeaderSeed = 0;
+    double recordedSimSpeed = 0;
+    bool inSimTick = false;
+    std::string replayPlayerName, replayPlayerID;
+    Rand visualRNG;
+    GameState state = StatePlaying;
+    GameState prePauseState = StatePlaying;
+    double gameSpeed = 1;
+    int64_t gameSpeedIndex = 1;
+    double gamePlayTime = 0;
+};
+
+// The level's waves and the director that releases them.
+struct sceneWaveDirector {
+    double levelDifficulty = 0;
+    std::vector<WaveDef> waves;
+    waveManager waveMgr;
+    // Generated enemy records this encounter put into the content's table.
+    std::vector<const data::EnemyDef*> dynamicEnemyDefs;
+    bool bossEntrance = false;
+    double bossEntranceTimer = 0;
+    std::string_view bossEntranceName;
+    std::string_view waveBlockedText;
+    double waveBlockedTimer = 0;
+    double waveClearCurrencyMult = 1;  // the star upgrades' currency factor
+    int64_t incomeRate = 0;
+    incomeTracker income;
+};
+
+// The states of the modes that run inside an encounter.
+struct sceneModeStates {
+    // Two-seat play.
+    multiplayerState mp;
+    int64_t localPlayerID = 0;
+    int64_t dailySeed = 0;
+    int64_t selectedDifficulty = 0;
+    Modifier dailyMods;
+    struct {
+        LevelDef def;
+        std::vector<WaveDef> waves;
+        bool hasDef = false;
+        bool endless = false;
+        std::string id;
+        double speedMult = 0;
+        int64_t bossFreq = 0;
+        std::vector<std::string> enabledEnemies;
+        int64_t diffScore = 0;
+        int64_t baseWaveCount = 0;
+        int64_t maxUpgrade = -1;
+        int64_t maxSkillTier = -1;
+        std::map<std::string, std::vector<std::string>, std::less<>> allowedSkills;
+    } custom;
+    std::optional<data::GauntletDef> gauntletDef;
+    int64_t gauntletLevelIndex = 0;
+    int64_t endlessGateIndex = -1;
+    int64_t endlessGateThreshold = 0;
+    int64_t pendingEndlessSnapshotTowers = -1;  // -1: no snapshot pending
+    // Heroes, roster and selection.
+    std::string selectedHeroID;
+    selectionState sel;
+    data::TowerStarMods starMods;
+    challengeState challenge;
+    crescendoState crescendo;
+    escalationState escalation;
+    rogueState rogue;
+    std::vector<const data::EscalationModifier*> escalationCandidates;
+    // Guided play as the shell reads it.
+    struct {
+        int64_t step = 0;
+    } tutorial;
+    struct {
+        bool active = false;  // a training lesson runs
+    } training;
+};
+
+// What only the screen shows: animations, the shake, the route images, quality.
+struct scenePresentation {
+    double gridOffset = 0;
+    uiAnimState uiAnim;
+    bool wasFocused = true;
+    vfx::ScreenShake shake;
+    bool pauseMenuOpen = false;
+    double waveFlashTimer = 0;
+    double bossEntranceFlashTimer = 0;
+    double bossHealthBarAlpha = 0;
+    bool bossDeathAnimation = false;
+    double hitstopTimer = 0;
+    routeLayerImage pathCache, pathDepthCache;
+    std::array<explosionSlot, 64> explosions{};
+    std::vector<char> profBuf;
+};
+
+// The end of the level: the end screen, its figures and the rewards.
+struct sceneEndOfLevel {
+    endScreenState endScreen;
+    int64_t crystalsAwarded = 0;
+    bool rewardGiven = false;
+    int64_t starsAwarded = 0;
+    std::chrono::nanoseconds levelElapsedTime{0};
+    std::chrono::steady_clock::time_point levelStartTime;
+    std::string victoryQuote;  // the companion's closing words after the last level
+    // The end screen's tower breakdown.
+    bool showTowerBreakdown = false, breakdownDragging = false;
+    double breakdownDragDistance = 0;
+};
+
+// Development hooks.
+struct sceneDevHooks {
+    bool devEditPaused = false;
+    int64_t mcpForcedSeed = 0;
+    // Console overrides for the next entry only; applied last, after every other economy rule.
+    std::optional<int64_t> devCurrencyOverride, devLivesOverride;
+    int64_t devStartWave = 0;
+    bool mcpCaptureMode = false;
+    bool devConsolePerfTest = false;
+    std::vector<sfxEvent> sfxEvents;
+    int64_t sfxEventsHead = 0;
+    uint64_t mcpEventSeq = 0;
+    std::vector<std::string_view> sfxDrainBuf;
+    std::vector<std::pair<uint64_t, std::string_view>> mcpEvents;  // (tick, kind)
+    int64_t mcpEventsHead = 0;
+};
+
+class Scene;
+
+// The scene's side of the World's event outlet: sounds to the audio player,
+// shakes to the screen shake, notices to the tutorial challenge.
+class sceneCombatEvents final : public combatEvents, public towerSkillFallback, public waveDirectorView {
+public:
+    explicit sceneCombatEvents(Scene& s) : scene(s) {}
+    void Sound(int64_t sound) override;
+    void Shake(double magnitude, double duration) override;
+    void Notice(std::string_view event, std::string_view param) override;
+    bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) override;
+    bool WaveActive() const override;
+    bool CanSpawnNextWave() const override;
+
+private:
+    Scene& scene;
 };
 
 // The encounter: one long-lived record reused for every encounter. Setters
 // configure the next one between encounters; OnEnter builds it; Update runs
 // once per host tick.
-class Scene {
+class Scene : public World,
+              public sceneHostServices,
+              public sceneShellState,
+              public sceneWaveDirector,
+              public sceneModeStates,
+              public scenePresentation,
+              public sceneEndOfLevel,
+              public sceneDevHooks {
 public:
     Scene();
     ~Scene();
@@ -343,6 +456,10 @@ public:
     const EncounterCapacityPlan& CapacityPlan() const { return capacityPlan; }
     bool CapacityFrozen() const { return capacityFrozen; }
     const sceneCapacityFreeze& CapacityFreeze() const { return capacityFreeze; }
+    // Read-only views for presentation (renderer, HUD) and tools.
+    const World& world() const { return *this; }
+    const scenePresentation& presentation() const { return *this; }
+    const sceneEndOfLevel& endOfLevel() const { return *this; }
     // A digest of the encounter state that reproducibility checks compare.
     uint64_t StateChecksum() const;
 
@@ -350,21 +467,10 @@ public:
     int64_t maxAllowedGameSpeedIndex() const;
     bool setGameSpeedIndex(int64_t index);
     bool validAllowedSimSpeed(double v) const;
-    double randFloat() { return simRNG.Float64(); }
 
     Result<void> updateProductionFrame();
     void updatePlaying(double dt);
 
-    DamageNumber* acquireDamageNumber();
-    PoisonCloud* acquirePoisonCloud();
-    ImpactEffect* acquireImpactEffect();
-    bool admitEnemy(Enemy* e);
-    // Enemy admission against the capacity plan.
-    std::pair<enemyAdmission, bool> reserveEnemyAdmissionForDef(int64_t count, uint8_t destination,
-                                                                const data::EnemyDef* def);
-    std::pair<enemyAdmission, bool> reserveEnemyAdmissionWithSwarm(int64_t count, uint8_t destination,
-                                                                   int64_t totalDrones, int64_t dronesPerEnemy);
-    void commitEnemy(uint8_t destination, Enemy* e);
 
     EncounterCapacityPlan compileEncounterCapacityPlan() const;
     void prepareEncounterCapacity();
@@ -380,8 +486,6 @@ public:
     void releaseEncounterLevelState();
     const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def);
     void resetEncounterRenderState();
-    void ensureTowerSpatialGrid();
-    void markTowerSpatialDirty() { towerGridDirty = true; }
     void triggerScreenShake(double magnitude, double duration) { shake.Trigger(magnitude, duration); }
     void clearScreenShake() { shake.Clear(); }
 
@@ -402,34 +506,18 @@ public:
     void releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count);
     // Enemy movement.
     void updateEnemyMovement(Enemy* e, double dt);
-    void pushEnemyBack(Enemy* e, double distance);
     std::pair<bool, double> desiredGroundEnemyFacing(const Enemy* e) const;
     void advanceGroundEnemyFacing(Enemy* e, double dt);
     void updateBossTimers(Enemy* e, double dt);
     // Enemy phase.
-    void spawnBossMinions(Enemy* s);
     void rebuildSpatialGrid();
     void handleDeadEnemy(Enemy* e);
     void handleEnemyReachedCore(Enemy* e);
     void updateEnemiesSequential(double s);
-    void updateTowers(double s);
-    void updateHeroMechanics(Tower* hero, double s);
-    void updateBarrageMissiles(double s);
-    void updateComplexSynergies(double s);
-    void updateSynergyPlusTimers(double s);
-    void updateProjectiles(double s);
-    void updatePoisonClouds(double s);
     void updateARIAEffects(double s);
     void captureSnapshot();
     void handleInput();
 
-    // Development trace of the simulation steps, in the order they ran.
-    void (*stepTrace)(void* ctx, std::string_view step, double s) = nullptr;
-    void* stepTraceCtx = nullptr;
-    double lastStepS = 0;
-    void traceStep(std::string_view step) {
-        if (stepTrace != nullptr) stepTrace(stepTraceCtx, step, lastStepS);
-    }
 
     // Escalation cards.
     bool generateEscalationChoices();
@@ -486,241 +574,10 @@ public:
     void healRandomTowers(double share);
     // The question's two buttons: (x, y, w, h) each; widths come from the text measurer.
     std::array<std::array<double, 4>, 2> crescendoButtonRects() const;
-    double lastStandFireRateMult(const Tower* t) const;
-
-    // ---- record (groups in declared order) ----
-
-    // Host services.
-    SceneSetter* game = nullptr;
-    AdaptiveRenderController* renderController = nullptr;
-    AudioPlayer* audio = nullptr;
-    prioritySoundPlayer* priorityAudio = nullptr;
-    bool audioReadersReady = false;
-    SaveManager* saveManager = nullptr;
-    bool presetReaderReady = false;
-    InputView* input = nullptr;
-    EngineMetrics* engine = nullptr;
-    int64_t screenClass = 0;  // 0 desktop, 1 tablet, 2 phone
-
-    // Capacity and admission.
-    EncounterCapacityPlan capacityPlan;
-    sceneCapacityFreeze capacityFreeze;
-    bool capacityFrozen = false;
-    int64_t projectileAdmissionUsed = 0;
-    int64_t projectileAdmissionLimit = 0;
-    int64_t swarmDroneAdmissionUsed = 0;
-    int64_t enemyAdmissionSkipped = 0;
-    int64_t swarmDroneAdmissionSkipped = 0;
-    std::vector<Tower> towerArena;
-    int64_t towerArenaUsed = 0;
-    std::vector<Tower*> tempoPulseTargets;
-    int64_t towerAdmissionSkipped = 0;
-
-    // Replay playback.
-    bool replayMode = false;
-    double replaySpeed = 1;
-    uint64_t replayTick = 0;
-    int64_t replayHeaderSeed = 0;
-    double recordedSimSpeed = 0;
-    bool inSimTick = false;
-    std::string replayPlayerName, replayPlayerID;
-
-    // Two-seat play.
-    multiplayerState mp;
-    int64_t localPlayerID = 0;
-    bool versusArenaChild = false;
-
-    // Core of the shell.
-    Rand simRNG;
-    Rand visualRNG;
-    int64_t simRNGSeed = 0;
-    uint32_t nextTowerID = 0;
-    GameState state = StatePlaying;
-    GameState prePauseState = StatePlaying;
-    double gameSpeed = 1;
-    int64_t gameSpeedIndex = 1;
-
-    // Battlefield entities.
-    std::vector<Tower*> towers;
-    std::vector<Enemy*> enemies;
-    // The damage amplifier of the encounter (the roguelike run's buffs), set every frame.
-    double damageAmp = 1;
-    std::vector<Projectile*> projectiles;
-    std::vector<PoisonCloud*> poisonClouds;
-    std::vector<ImpactEffect*> impactEffects;
-    std::vector<splashRing> splashRings;
-    double waveFlashTimer = 0;
-    std::vector<Tower*> tempoTowers;
-    std::vector<Tower*> prismTowers;
-    Enemy* bossPendingEnemy = nullptr;
-    bool bossEntrance = false;
-    double bossEntranceTimer = 0;
-    double bossEntranceFlashTimer = 0;
-    std::string_view bossEntranceName;
-    Enemy* bossActive = nullptr;
-    double bossHealthBarAlpha = 0;
-    int64_t proceduralWaveAdmissionSkipped = 0;
-    std::string_view waveBlockedText;
-    double waveBlockedTimer = 0;
-    double waveClearCurrencyMult = 1;  // the star upgrades' currency factor
-    std::atomic<double> totalDamageDealt{0};
-    bool gravityTrapActive = false;  // the "gravity_trap" synergy-plus effect
-    enemySideState enemySide;  // route workspace, boss alerts, wave pips
-    bool bossDeathAnimation = false;
-    endScreenState endScreen;
-    double hitstopTimer = 0;
-
-    // Battlefield layout.
-    std::vector<std::vector<geom::Vec2>> paths;
-    // Route layer images and their backing buffers.
-    std::array<RenderTargetBuffer*, 2> pathTargets{};
-    routeLayerImage pathCache, pathDepthCache;
-    CanvasLayout* canvasLayout = nullptr;
-    RouteRendererPrep* routeRenderer = nullptr;
-    bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
-    std::vector<geom::Vec2> corePositions;
-    std::vector<Hazard> hazards;
-    bool pathCacheDirty = false;
-    double worldScale = 1;
-
-    // Level and mode.
-    int64_t levelNum = 1;
-    double levelDifficulty = 0;
-    std::vector<WaveDef> waves;
-    GameMode gameMode = ModeCampaign;
-    int64_t dailySeed = 0;
-    int64_t selectedDifficulty = 0;
-    Modifier dailyMods;
-    waveManager waveMgr;
-    bool mazeEndless = false;
-    struct {
-        LevelDef def;
-        std::vector<WaveDef> waves;
-        bool hasDef = false;
-        bool endless = false;
-        std::string id;
-        double speedMult = 0;
-        int64_t bossFreq = 0;
-        std::vector<std::string> enabledEnemies;
-        int64_t diffScore = 0;
-        int64_t baseWaveCount = 0;
-        int64_t maxUpgrade = -1;
-        int64_t maxSkillTier = -1;
-        std::map<std::string, std::vector<std::string>, std::less<>> allowedSkills;
-    } custom;
-    std::optional<data::GauntletDef> gauntletDef;
-    int64_t gauntletLevelIndex = 0;
-    int64_t endlessGateIndex = -1;
-    int64_t endlessGateThreshold = 0;
-    int64_t pendingEndlessSnapshotTowers = -1;  // -1: no snapshot pending
-
-    // Economy and results.
-    int64_t currency = 0;
-    int64_t lives = 0;
-    int64_t incomeRate = 0;
-    int64_t score = 0;
-    int64_t crystalsAwarded = 0;
-    bool rewardGiven = false;
-    int64_t enemiesKilled = 0;
-    int64_t startingLives = 0;
-    int64_t starsAwarded = 0;
-    std::vector<int64_t> coreZizidues;
-    // Per enemy type: lives taken at the cores, and kills.
-    std::unordered_map<std::string, int64_t> ziziduByType;
-    std::unordered_map<std::string, int64_t> enemyKillsByType;
-    incomeTracker income;
-
-    // Heroes, roster and selection.
-    Tower* heroTower = nullptr;
-    std::array<Tower*, 2> coopHeroTowers{};
-    std::string selectedHeroID;
-    selectionState sel;
-    TowerRoster* roster = nullptr;
-    data::TowerStarMods starMods;
-    challengeState challenge;
-    RepriseRewinder* reprise = nullptr;
-    AriaOverlayQueue* ariaOverlay = nullptr;
-    TextMeasurer* textMeasure = nullptr;
-
-    // Clock and presentation.
-    double gridOffset = 0;
-    double time = 0;
-    uiAnimState uiAnim;
-    bool wasFocused = true;
-    vfx::ScreenShake shake;
-    bool pauseMenuOpen = false;
-    double gamePlayTime = 0;
-
-    // Effects and spatial indexes.
-    std::array<explosionSlot, 64> explosions{};
-    std::unique_ptr<spatial::SpatialGrid> enemyGrid;
-    std::vector<int> queryResults;
-    std::vector<int> heroQueryBuf;
-    std::unique_ptr<spatial::SpatialGrid> towerGrid;
-    std::vector<int> towerQueryResults;
-    bool towerGridDirty = false;
-    std::vector<char> profBuf;
-    int64_t towerGridCount = 0;
-    std::vector<Enemy*> aliveEnemies;
-    std::vector<Projectile*> aliveProjectiles;
-    std::vector<Enemy*> spawnBuffer;
-    std::vector<SwarmDrone*> activeSwarmDrones;
-    std::unique_ptr<spatial::SpatialGrid> swarmDroneGrid;
-    std::vector<int> swarmDroneQueryBuf;
-    std::vector<Enemy*> hitEnemyBuffer;
-    std::vector<Enemy*> clusterTargetBuffer;
-    std::vector<DamageNumber*> damageNumbers;
-    std::vector<chainArc> chainArcs;
-    // Tower and projectile phases: worker pool and per-frame counts.
-    workerState workers;
-    towerSideState towerSide;
-    int64_t projectilesSpawnedThisFrame = 0;
-
-    perfState perf;
-
-    // Encounter bookkeeping.
-    scoreSkillState scoreSkill;
-    matchState match;
-    std::chrono::nanoseconds levelElapsedTime{0};
-    std::chrono::steady_clock::time_point levelStartTime;
-
-    // Mode states.
-    crescendoState crescendo;
-    escalationState escalation;
-    rogueState rogue;
-    std::vector<const data::EscalationModifier*> escalationCandidates;
-
-    // Guided play as the shell reads it.
-    struct {
-        int64_t step = 0;
-    } tutorial;
-    struct {
-        bool active = false;  // a training lesson runs
-    } training;
-    // The end screen's tower breakdown.
-    std::string victoryQuote;  // the companion's closing words after the last level
-    bool showTowerBreakdown = false, breakdownDragging = false;
-    double breakdownDragDistance = 0;
-    // Generated enemy records this encounter put into the content's table.
-    std::vector<const data::EnemyDef*> dynamicEnemyDefs;
-
-    // Development hooks.
-    bool devEditPaused = false;
-    bool mcpFrozen = false;
-    int64_t mcpForcedSeed = 0;
-    // Console overrides for the next entry only; applied last, after every other economy rule.
-    std::optional<int64_t> devCurrencyOverride, devLivesOverride;
-    int64_t devStartWave = 0;
-    bool mcpCaptureMode = false;
-    bool devConsolePerfTest = false;
-    std::vector<sfxEvent> sfxEvents;
-    int64_t sfxEventsHead = 0;
-    uint64_t mcpEventSeq = 0;
-    std::vector<std::string_view> sfxDrainBuf;
-    std::vector<std::pair<uint64_t, std::string_view>> mcpEvents;  // (tick, kind)
-    int64_t mcpEventsHead = 0;
 
 private:
+    sceneCombatEvents outlet{*this};
+
     void seedGenerators();
     void loadBattlefield();
     void loadWaves();

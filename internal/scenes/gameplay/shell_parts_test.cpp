@@ -305,7 +305,7 @@ TEST_F(ShellParts, CrescendoSequence) {
     fakeReprise rep;
     scene.SetReprise(&rep);
     scene.gameMode = ModeCampaign;
-    Enemy* boss = getEnemy();
+    Enemy* boss = scene.pools.getEnemy();
     boss->MinionSpawnTimer = 5;
     scene.paths = {{{0, 0}, {100, 0}, {200, 0}}};
     scene.startCrescendo(boss);
@@ -353,11 +353,11 @@ TEST_F(ShellParts, CrescendoSequence) {
     EXPECT_FALSE(scene.crescendo.active);
     EXPECT_TRUE(scene.crescendo.finale);
     scene.bossActive = nullptr;
-    returnEnemy(boss);
+    scene.pools.returnEnemy(boss);
 }
 
 TEST_F(ShellParts, BossToRouteFraction) {
-    Enemy* boss = getEnemy();
+    Enemy* boss = scene.pools.getEnemy();
     scene.bossActive = boss;
     scene.paths = {{{0, 0}, {100, 0}, {100, 100}}};
     scene.moveBossToPathFraction(0.75);
@@ -371,7 +371,7 @@ TEST_F(ShellParts, BossToRouteFraction) {
     scene.moveBossToPathFraction(0);
     EXPECT_EQ(boss->Pos, (geom::Vec2{100, 100}));  // one point: stays
     scene.bossActive = nullptr;
-    returnEnemy(boss);
+    scene.pools.returnEnemy(boss);
 }
 
 TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {

@@ -2,6 +2,7 @@
 #include <numbers>
 
 #include "internal/core/panic.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
@@ -14,8 +15,14 @@ namespace {
 constexpr double twoPi = 2 * std::numbers::pi;
 constexpr double ringTurnRate = 3.2;
 
-void giveBack(SwarmDrone* d) {
-    auto& pool = pools().swarmDronePool;
+// The pools of the World the enemy lives in.
+gameplayPools& homeOf(const Enemy* e) {
+    if (e->home == nullptr) panicf("gameplay: enemy record outside a World");
+    return e->home->pools;
+}
+
+void giveBack(gameplayPools& pools, SwarmDrone* d) {
+    auto& pool = pools.swarmDronePool;
     *d = SwarmDrone{};
     if (pool.size() < swarmDronePoolCap) {
         pool.push_back(d);
@@ -40,13 +47,13 @@ bool alive(const Enemy* t, uint64_t gen) {
 }
 
 // The frozen plan has room for `needed` more drones.
-bool droneRoom(const Scene& s, int64_t needed) {
+bool droneRoom(const World& s, int64_t needed) {
     const int64_t cap = s.capacityPlan.SwarmDrones;
     return cap > 0 && cap >= needed && s.swarmDroneAdmissionUsed <= cap - needed &&
-           int64_t(s.activeSwarmDrones.capacity()) >= cap && int64_t(pools().swarmDronePool.size()) >= needed;
+           int64_t(s.activeSwarmDrones.capacity()) >= cap && int64_t(s.pools.swarmDronePool.size()) >= needed;
 }
 
-void claimDrones(Scene& s, Enemy* e, int64_t n) {
+void claimDrones(World& s, Enemy* e, int64_t n) {
     if (e->swarmDroneAdmissionOwner != nullptr && e->swarmDroneAdmissionOwner != &s)
         panicf("gameplay: SwarmDrone owner moved between scenes");
     e->swarmDroneAdmissionOwner = &s;
@@ -73,14 +80,14 @@ bool configureSwarmDroneRing(inlineList<SwarmDrone*>& list, Enemy* carrier, int6
     // The rings live in the enemy's inline slots (9 swarm, 3 escort); they
     // never move to other storage.
     if (n > list.capacity()) return false;
-    auto& pool = pools().swarmDronePool;
+    auto& pool = homeOf(carrier).swarmDronePool;
     const int64_t have = list.size();
     int64_t needed = std::max<int64_t>(0, n - have);
     for (int64_t i = 0; i < std::min(have, n); ++i)
         if (list[int(i)] == nullptr) ++needed;
     if (prepared && int64_t(pool.size()) < needed) return false;
     for (int64_t i = n; i < have; ++i) {
-        if (list[int(i)] != nullptr) giveBack(list[int(i)]);
+        if (list[int(i)] != nullptr) giveBack(homeOf(carrier), list[int(i)]);
         list[int(i)] = nullptr;
     }
     for (int64_t i = have; i < n; ++i) list[int(i)] = nullptr;
@@ -105,7 +112,7 @@ bool configureSwarmDroneRing(inlineList<SwarmDrone*>& list, Enemy* carrier, int6
 bool initSwarmDronesMode(Enemy* e, int64_t n, bool prepared) {
     if (n > 0) return configureSwarmDroneRing(e->SwarmDrones, e, n, true, prepared, e->Pos.X, e->Pos.Y);
     for (int i = 0; i < e->SwarmDrones.size(); ++i) {
-        if (e->SwarmDrones[i] != nullptr) giveBack(e->SwarmDrones[i]);
+        if (e->SwarmDrones[i] != nullptr) giveBack(homeOf(e), e->SwarmDrones[i]);
         e->SwarmDrones[i] = nullptr;
     }
     e->SwarmDrones.len = 0;
@@ -115,10 +122,10 @@ bool initSwarmDronesMode(Enemy* e, int64_t n, bool prepared) {
 void releaseEnemyEscortDrones(Enemy* e) {
     const int n = e->EscortDrones.size();
     for (int i = 0; i < n; ++i) {
-        if (e->EscortDrones[i] != nullptr) giveBack(e->EscortDrones[i]);
+        if (e->EscortDrones[i] != nullptr) giveBack(homeOf(e), e->EscortDrones[i]);
         e->EscortDrones[i] = nullptr;
     }
-    Scene* owner = e->swarmDroneAdmissionOwner;
+    World* owner = e->swarmDroneAdmissionOwner;
     if (owner != nullptr && owner->capacityFrozen) {
         owner->swarmDroneAdmissionUsed -= n;
         if (owner->swarmDroneAdmissionUsed < 0) panicf("gameplay: negative SwarmDrone admission count");
@@ -126,7 +133,7 @@ void releaseEnemyEscortDrones(Enemy* e) {
     e->EscortDrones.len = 0;
 }
 
-bool spawnEscortDrones(Scene& s, Enemy* e) {
+bool spawnEscortDrones(World& s, Enemy* e) {
     const bool frozen = s.capacityFrozen;
     auto fail = [&] {
         if (frozen) ++s.swarmDroneAdmissionSkipped;
@@ -145,7 +152,7 @@ bool spawnEscortDrones(Scene& s, Enemy* e) {
     return true;
 }
 
-void updateSwarmDrones(Scene& s, Enemy* e, double dt) {
+void updateSwarmDrones(World& s, Enemy* e, double dt) {
     e->CoreOrbitAngle += ringTurnRate * dt;
     e->EscortOrbitAngle += ringTurnRate * dt;
     auto fade = [&](inlineList<SwarmDrone*>& l) {
@@ -160,7 +167,7 @@ void updateSwarmDrones(Scene& s, Enemy* e, double dt) {
         SwarmDrone* d = e->SwarmDrones[i];
         if (d == nullptr || d->SlotCount <= 0) continue;
         double a = double(d->SlotIndex) * (twoPi / double(d->SlotCount)) + e->CoreOrbitAngle;
-        d->Pos = {e->Pos.X + r * std::cos(a), e->Pos.Y + r * std::sin(a)};
+        d->Pos = {e->Pos.X + r * pmath::Cos(a), e->Pos.Y + r * pmath::Sin(a)};
     }
 
     if (!alive(e->EscortTarget, e->EscortTargetGen)) {
@@ -179,11 +186,11 @@ void updateSwarmDrones(Scene& s, Enemy* e, double dt) {
             d->State = 0;
             d->Health = d->MaxHP;
         }
-        d->Pos = {t->Pos.X + er * std::cos(a), t->Pos.Y + er * std::sin(a)};
+        d->Pos = {t->Pos.X + er * pmath::Cos(a), t->Pos.Y + er * pmath::Sin(a)};
     }
 }
 
-void rebuildActiveSwarmDrones(Scene& s) {
+void rebuildActiveSwarmDrones(World& s) {
     auto& out = s.activeSwarmDrones;
     out.clear();
     auto add = [&](SwarmDrone* d) {
@@ -204,7 +211,7 @@ void rebuildActiveSwarmDrones(Scene& s) {
     }
 }
 
-void findEscortTarget(Scene& s, Enemy* e) {
+void findEscortTarget(World& s, Enemy* e) {
     if (!s.enemyGrid) return;
     Enemy* ground = nullptr;
     Enemy* flying = nullptr;
@@ -228,7 +235,7 @@ void findEscortTarget(Scene& s, Enemy* e) {
     }
 }
 
-bool updateEscortFlight(Scene& s, Enemy* e, double vx, double vy, double dt) {
+bool updateEscortFlight(World& s, Enemy* e, double vx, double vy, double dt) {
     const double step = e->GetSpeed() * dt;
     if (e->EscortTarget != nullptr && !alive(e->EscortTarget, e->EscortTargetGen)) {
         e->EscortTarget = nullptr;
@@ -257,14 +264,14 @@ bool updateEscortFlight(Scene& s, Enemy* e, double vx, double vy, double dt) {
     if (d > step) {
         e->Pos.X += dx / d * step;
         e->Pos.Y += dy / d * step;
-        e->FlightFacingAngle = std::atan2(dy, dx);
+        e->FlightFacingAngle = pmath::Atan2(dy, dx);
     } else {
         e->Pos = goal;
     }
     return false;
 }
 
-bool reconcileEnemyCoreSwarmDrones(Scene& s, Enemy* e, int64_t n) {
+bool reconcileEnemyCoreSwarmDrones(World& s, Enemy* e, int64_t n) {
     if (e == nullptr || n < 0 || n > 9 || (n > 0 && e->Def == nullptr)) return false;
     const bool frozen = s.capacityFrozen;
     const int64_t diff = n - e->SwarmDrones.size();
@@ -289,7 +296,7 @@ bool expandDreadSwarmDronesMode(Enemy* e, bool frozen) {
     if (e == nullptr || e->Def == nullptr) return false;
     inlineList<SwarmDrone*>& ring = e->SwarmDrones;
     const int64_t n = ring.size();
-    auto& pool = pools().swarmDronePool;
+    auto& pool = homeOf(e).swarmDronePool;
     // The ring is the enemy's nine inline slots whether frozen or not.
     if (ring.capacity() < n + 3) return false;
     if (frozen && pool.size() < 3) return false;
@@ -312,7 +319,7 @@ bool expandDreadSwarmDronesMode(Enemy* e, bool frozen) {
     return true;
 }
 
-bool expandDreadSwarmDrones(Scene& s, Enemy* e) {
+bool expandDreadSwarmDrones(World& s, Enemy* e) {
     const bool frozen = s.capacityFrozen;
     if (frozen && !droneRoom(s, 3)) {
         ++s.swarmDroneAdmissionSkipped;

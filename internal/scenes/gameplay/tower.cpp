@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 
 namespace hw::gameplay {
@@ -78,6 +79,7 @@ void initMultipliers(Tower& t) {
 Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifier& mods, double x, double y,
                                double worldScale) {
     static_cast<towerFields&>(*t) = towerFields{};
+    t->WorldScale = worldScale;
     t->ID = 0;
     t->OwnerID = 0;
     t->Level = 0;
@@ -113,14 +115,15 @@ Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifi
 void recalculateStats(Tower& t, double worldScale) {
     const data::TowerDef* D = towerDef(&t);
     if (D == nullptr) return;
-    double L = double(t.Level);
-    double d = std::pow(D->DamageUpgrade, L) * D->Damage * t.DamageMult * t.SkillDamageMult * t.StarDamageMult *
+    // Levels are whole: repeated multiplication gives the same bits everywhere.
+    const int L = int(t.Level);
+    double d = pmath::PowInt(D->DamageUpgrade, L) * D->Damage * t.DamageMult * t.SkillDamageMult * t.StarDamageMult *
                t.XPDamageMult;
-    double r = std::pow(D->RangeUpgrade, L) * D->Range * t.RangeMult * t.SkillRangeMult * t.StarRangeMult * t.XPRangeMult;
-    double f = std::pow(D->FireRateUpgrade, L) * D->FireRate * t.ModFireRateMult * t.SkillFireRateMult *
+    double r = pmath::PowInt(D->RangeUpgrade, L) * D->Range * t.RangeMult * t.SkillRangeMult * t.StarRangeMult * t.XPRangeMult;
+    double f = pmath::PowInt(D->FireRateUpgrade, L) * D->FireRate * t.ModFireRateMult * t.SkillFireRateMult *
                t.StarFireRateMult * t.XPFireRateMult;
     if (t.IsHero && t.HeroLevel > 1) {
-        double h = std::pow(1.03, double(t.HeroLevel - 1));
+        double h = pmath::PowInt(1.03, int(t.HeroLevel - 1));
         d *= h, r *= h, f *= h;
     }
     if (t.IsHero && t.CoopHeroOutputMult > 0) d *= t.CoopHeroOutputMult;
@@ -195,16 +198,16 @@ void AwardTowerXP(Tower* t, int64_t a) {
         if (t->XP < (t->IsEndlessMode ? s.needEndless : s.need)) break;
         ++t->XPLevel;
         t->XPDamageMult = s.dmg, t->XPRangeMult = s.rng, t->XPFireRateMult = s.rate;
-        recalculateStats(*t, encounterWorldScale);
+        recalculateStats(*t, t->WorldScale);
         rose = true;
     }
     if (t->IsEndlessMode && t->XPLevel == 5) {
         auto p = (t->XP - 35000) / 10000;
         if (p > t->XPPseudoLevel) {
             t->XPPseudoLevel = p;
-            t->XPEndlessBonusMult = 1 + 0.6 * std::log(double(p) + 1);
-            t->XPEndlessRangeMult = 1 + 0.15 * std::log(double(p) + 1);
-            recalculateStats(*t, encounterWorldScale);
+            t->XPEndlessBonusMult = 1 + 0.6 * pmath::Log(double(p) + 1);
+            t->XPEndlessRangeMult = 1 + 0.15 * pmath::Log(double(p) + 1);
+            recalculateStats(*t, t->WorldScale);
         }
     }
     if (rose) t->XPLevelUpTimer = 1;

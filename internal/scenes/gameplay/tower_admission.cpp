@@ -137,7 +137,7 @@ void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     s.towerSide.pulsedSet.clear();
     s.towerSide.pulsedSet.reserve(size_t(std::max<int64_t>(S, existing)));
 
-    prepareTowerDronePool(16 * T);
+    prepareTowerDronePool(s, 16 * T);
     prepareTowerLoadouts(s);
     s.towerSide.music = dynamic_cast<towerMusicView*>(s.audio);
 }
@@ -149,7 +149,7 @@ void prepareHeroFrostCapacity(Scene& s, const EncounterCapacityPlan& plan) {
         m->reserve(size_t(plan.Enemies));
     }
     // Visiting the pooled records makes the map's buckets as large as play needs.
-    const auto& pool = pools().enemyPool;
+    const auto& pool = s.pools.enemyPool;
     size_t n = std::min(size_t(plan.Enemies), pool.size());
     for (size_t i = 0; i < n; ++i) (*m)[pool[i]] = 0;
     m->clear();
@@ -191,7 +191,7 @@ bool applyPreparedTowerLoadout(Scene& s, Tower* t, std::string_view type) {
     return true;
 }
 
-void reapplySkillsForMode(Scene& s, Tower* t, TowerMode mode) {
+void reapplySkillsForMode(World& s, Tower* t, TowerMode mode) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr) return;
     // The prepared loadout holds the profile's filtered skills, so a switch
@@ -199,9 +199,16 @@ void reapplySkillsForMode(Scene& s, Tower* t, TowerMode mode) {
     auto it = s.towerSide.towerLoadouts.find(D->ID);
     if (it != s.towerSide.towerLoadouts.end()) {
         ApplySkills(*t, it->second.skills, mode);
-    } else if (towerLoadoutSource* src = loadoutSource(s); src != nullptr) {
-        ApplySkills(*t, filterSkillsForPuzzle(s, D->ID, src->GetUnlockedSkillsForTower(D->ID)), mode);
+    } else if (std::vector<data::SkillID> skills; s.skillFallback != nullptr && s.skillFallback->SkillsFor(D->ID, skills)) {
+        ApplySkills(*t, skills, mode);
     }
+}
+
+bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {
+    towerLoadoutSource* src = loadoutSource(scene);
+    if (src == nullptr) return false;
+    out = filterSkillsForPuzzle(scene, type, src->GetUnlockedSkillsForTower(type));
+    return true;
 }
 
 }  // namespace hw::gameplay

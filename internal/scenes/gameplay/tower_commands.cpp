@@ -57,7 +57,7 @@ int64_t towerSellValue(const Scene& s, const Tower* t) {
 
 void sellTower(Scene& s, Tower* t) {
     if (t == nullptr) return;
-    if (s.audio != nullptr) s.audio->PlaySound(8);
+    s.events->Sound(8);
     s.currency += towerSellValue(s, t);
     if (s.gameMode == ModeChallenge && s.challenge.def) s.challenge.soldTower = true;
     s.accumulateSoldTowerStats(t);
@@ -72,6 +72,16 @@ void sellTower(Scene& s, Tower* t) {
     auto it = std::find(s.towers.begin(), s.towers.end(), t);
     if (it != s.towers.end()) s.removeRuntimeTowerAt(int64_t(it - s.towers.begin()));
     if (s.towerSide.undo.tower == t) s.towerSide.undo = undoRecord{};
+}
+
+bool upgradeTower(World& w, Tower* t) {
+    if (t == nullptr || !CanUpgrade(*t)) return false;
+    int64_t cost = UpgradeCost(*t);
+    if (w.currency < cost) return false;
+    w.currency -= cost;
+    w.match.currencySpent += cost;
+    Upgrade(*t, w.worldScale);
+    return true;
 }
 
 bool sendNextWaveEarly(Scene& s) {

@@ -11,6 +11,7 @@
 namespace hw::gameplay {
 
 class Scene;
+struct World;
 
 // Whether some route passes closer than distance to the point, or a core
 // closer than 80 units (both strict).
@@ -21,6 +22,9 @@ bool canPlaceTowerForPlayer(Scene& s, uint8_t seat, double x, double y);
 int64_t towerSellValue(const Scene& s, const Tower* t);
 // Removes the tower and refunds it; a null tower is ignored.
 void sellTower(Scene& s, Tower* t);
+// Upgrades the tower one level when it may be upgraded and the currency
+// covers the price; false, with nothing changed, otherwise.
+bool upgradeTower(World& w, Tower* t);
 // Pays the early bonus and starts the next wave when one may start.
 bool sendNextWaveEarly(Scene& s);
 

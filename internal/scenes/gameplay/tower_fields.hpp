@@ -30,6 +30,7 @@ std::pair<TowerMode, bool> ParseTowerMode(std::string_view name);
 std::string_view TowerModeString(TowerMode m);
 
 struct towerFields {
+    double WorldScale = 1;  // the World's scale its stats are figured for
     double Rotation = 0;
     double PrevRotation = 0;
 

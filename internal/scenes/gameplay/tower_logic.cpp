@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -26,14 +27,14 @@ double dist2(geom::Vec2 a, geom::Vec2 b) {
 
 bool flying(const Enemy* e) { return e->Def != nullptr && e->Def->IsFlying; }
 
-std::vector<int>& queryEnemies(const Scene& s, std::vector<int>& buf, geom::Vec2 p, double r) {
+std::vector<int>& queryEnemies(const World& s, std::vector<int>& buf, geom::Vec2 p, double r) {
     buf.clear();
     if (!s.enemyGrid) return buf;
     return s.enemyGrid->QueryRadius(buf, p.X, p.Y, r);
 }
 
 // Picks by score among accepted enemies within r; sign -1 inverts the mode.
-Enemy* bestByScore(const Scene& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double r, double sign) {
+Enemy* bestByScore(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double r, double sign) {
     auto mode = EffectiveTargetMode(*t);
     double r2 = r * r;
     Enemy* best = nullptr;
@@ -68,7 +69,7 @@ double scoreEnemyByTargetMode(data::TargetMode mode, const Enemy& e, double d2) 
     }
 }
 
-bool towerCanTargetEnemy(const Scene& s, const Tower* t, const Enemy* e, bool allowPhased) {
+bool towerCanTargetEnemy(const World& s, const Tower* t, const Enemy* e, bool allowPhased) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || e == nullptr || e->Def == nullptr) return false;
     if (e->Dead || e->Blinking) return false;
@@ -80,7 +81,7 @@ bool towerCanTargetEnemy(const Scene& s, const Tower* t, const Enemy* e, bool al
 
 bool towerCorruptionAllowsPhaseSight(const Tower* t) { return corruptionLive(t, fxPhaseSight); }
 
-bool towerNeedsRetarget(const Scene& s, const Tower* t) {
+bool towerNeedsRetarget(const World& s, const Tower* t) {
     if (t == nullptr || t->Target.E == nullptr) return true;
     const Enemy* e = t->Target.E;
     if (e->Dead || e->Generation != t->Target.Generation) return true;
@@ -89,7 +90,7 @@ bool towerNeedsRetarget(const Scene& s, const Tower* t) {
     return dist2(t->Pos, e->Pos) > r * r;
 }
 
-Enemy* findTargetWithBufferRange(const Scene& s, const Tower* t, std::vector<int>& buf, bool allowPhased,
+Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased,
                                  double radius) {
     if (towerDef(t) == nullptr || !(radius > 0)) return nullptr;
     auto mode = EffectiveTargetMode(*t);
@@ -115,7 +116,7 @@ Enemy* findTargetWithBufferRange(const Scene& s, const Tower* t, std::vector<int
     return best;
 }
 
-Enemy* findCorruptionAwareTarget(const Scene& s, Tower* t, std::vector<int>& buf) {
+Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {
     if (t != nullptr && t->CorruptionEffect != 0 && t->CorruptionTimer > 0) {
         double r = corruptionEffectiveRange(t);
         switch (t->CorruptionEffect) {
@@ -168,16 +169,16 @@ Enemy* findCorruptionAwareTarget(const Scene& s, Tower* t, std::vector<int>& buf
 
 double corruptionEffectiveRange(const Tower* t) {
     if (t == nullptr) return 0;
-    if (corruptionLive(t, fxLeaking)) return t->Range * (0.6 + 0.4 * std::fabs(std::sin(t->CorruptLeakingPhase)));
+    if (corruptionLive(t, fxLeaking)) return t->Range * (0.6 + 0.4 * std::fabs(pmath::Sin(t->CorruptLeakingPhase)));
     return t->Range;
 }
 
 double corruptionStutterMod(const Tower* t) {
-    if (corruptionLive(t, fxStutter)) return 0.3 + 1.7 * std::fabs(std::sin(3 * t->CorruptStutterPhase));
+    if (corruptionLive(t, fxStutter)) return 0.3 + 1.7 * std::fabs(pmath::Sin(3 * t->CorruptStutterPhase));
     return 1;
 }
 
-void tickCorruptionEffect(Scene& s, Tower* t, double dt) {
+void tickCorruptionEffect(World& s, Tower* t, double dt) {
     switch (t->CorruptionEffect) {
         case fxFixation: {
             Enemy* f = t->CorruptFixationTarget;

@@ -91,7 +91,7 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     }
     s.markTowerSpatialDirty();
 
-    if (challenge) s.NotifyChallengeEvent("place", def->ID);
+    if (challenge) s.events->Notice("place", def->ID);
     if (auto it = s.scoreSkill.towerTypes.find(def->ID); it == s.scoreSkill.towerTypes.end())
         s.scoreSkill.towerTypes.emplace(def->ID, true);
     s.currency -= cost;
@@ -102,7 +102,7 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
         GridCell c = mazeTowerCell(s, t);
         if (c.Col >= 0) onMazeTowerPlaced(s, c.Col, c.Row);
     }
-    if (s.audio != nullptr) s.audio->PlaySound(8);
+    s.events->Sound(8);
     if (s.towerSide.actions != nullptr) s.towerSide.actions->SendPlaceAction(def->ID, x, y, t->ID);
     if (s.splashRings.size() < s.splashRings.capacity())
         s.splashRings.push_back(splashRing{t->Pos, 2.5 * def->Size, 0.5});

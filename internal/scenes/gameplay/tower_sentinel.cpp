@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -36,7 +37,7 @@ double rateMult(const Tower* t) {
     return m > 0 ? 1 / m : 1;
 }
 
-void execute(Scene& s, Tower* t, Enemy* e) {
+void execute(World& s, Tower* t, Enemy* e) {
     if (e->Dead || isBoss(e) || !(e->HP / e->MaxHP < 0.15) || !isSynergyPlusActive(s, "execution_protocol")) return;
     e->HP = 0;
     e->Dead = true;
@@ -44,7 +45,7 @@ void execute(Scene& s, Tower* t, Enemy* e) {
 }
 
 bool inArcAngle(const Tower* t, const Enemy* e, double facing, double half) {
-    double a = wrapPi(std::atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X) - facing);
+    double a = wrapPi(pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X) - facing);
     return a >= -half && a <= half;
 }
 
@@ -56,7 +57,7 @@ void chargeUlt(Tower* t, double amount) {
 
 }  // namespace
 
-bool enemyInSentinelArc(const Scene& s, const Tower* t, const Enemy* e, bool phaseSight, double facing, double half,
+bool enemyInSentinelArc(const World& s, const Tower* t, const Enemy* e, bool phaseSight, double facing, double half,
                         double rangeSq) {
     if (!towerCanTargetEnemy(s, t, e, phaseSight)) return false;
     if (e->SentinelPinned) return false;
@@ -65,7 +66,7 @@ bool enemyInSentinelArc(const Scene& s, const Tower* t, const Enemy* e, bool pha
     return inArcAngle(t, e, facing, half);
 }
 
-Enemy* findEnemyInArc(Scene& s, Tower* t) {
+Enemy* findEnemyInArc(World& s, Tower* t) {
     double r = corruptionEffectiveRange(t);
     double half = t->SentinelArcWidth / 2;
     auto& buf = s.queryResults;
@@ -122,13 +123,13 @@ Enemy* findEnemyInArc(Scene& s, Tower* t) {
     return chosen;
 }
 
-void releaseSentinelPin(Scene& s, Tower* t, Enemy* e) {
+void releaseSentinelPin(World& s, Tower* t, Enemy* e) {
     if (e != nullptr) {
         e->SentinelPinned = false;
         e->SentinelPinnedBy = nullptr;
         if (t->ActiveMode == 43 && t->SentinelKnockback > 0) {
             double dx = e->Pos.X - t->Pos.X, dy = e->Pos.Y - t->Pos.Y;
-            double d = std::hypot(dx, dy);
+            double d = pmath::Hypot(dx, dy);
             if (d > 0) {
                 double k = t->SentinelKnockback * s.worldScale / d;
                 e->Pos = {e->Pos.X + dx * k, e->Pos.Y + dy * k};
@@ -164,16 +165,16 @@ Enemy* heldSentinelPin(const Tower* t) {
     return p;
 }
 
-void updateSentinelOvercharge(Scene& s, Tower* t, double dt) {
+void updateSentinelOvercharge(World& s, Tower* t, double dt) {
     t->SentinelBeamSweep += 2 * dt;
-    double th = t->SentinelFacing + std::sin(t->SentinelBeamSweep) * t->SentinelArcWidth * 0.5;
+    double th = t->SentinelFacing + pmath::Sin(t->SentinelBeamSweep) * t->SentinelArcWidth * 0.5;
     double rate = getMusicDamageMult(s, t) * t->Damage * t->ARIABoostDamage * t->DrainMult * 0.6 * rateMult(t);
     double r = corruptionEffectiveRange(t), w = 15 * s.worldScale;
     auto& buf = s.queryResults;
     buf.clear();
     if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, t->Pos.X, t->Pos.Y, r);
     bool phase = towerCorruptionAllowsPhaseSight(t);
-    double c = std::cos(th), sn = std::sin(th);
+    double c = pmath::Cos(th), sn = pmath::Sin(th);
     for (int idx : buf) {
         if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
         Enemy* e = s.enemies[size_t(idx)];
@@ -186,7 +187,7 @@ void updateSentinelOvercharge(Scene& s, Tower* t, double dt) {
     chargeUlt(t, 0.01 * dt);
 }
 
-void updateSentinelUlt(Scene& s, Tower* t, double dt) {
+void updateSentinelUlt(World& s, Tower* t, double dt) {
     double rate = getMusicDamageMult(s, t) * t->Damage * t->ARIABoostDamage * t->DrainMult * 1.5 * rateMult(t);
     double r = corruptionEffectiveRange(t);
     auto& buf = s.queryResults;
@@ -222,7 +223,7 @@ void updateSentinelUlt(Scene& s, Tower* t, double dt) {
     }
 }
 
-void updateTowerSentinel(Scene& s, Tower* t, double dt) {
+void updateTowerSentinel(World& s, Tower* t, double dt) {
     if (t->SentinelAiming) {
         t->Rotation = t->SentinelFacing;
         return;

@@ -118,7 +118,7 @@ void applyOne(Tower& t, const data::SkillDef& k) {
 
 void ApplySkills(Tower& t, std::span<const data::SkillID> skills, TowerMode m) {
     const data::TowerDef* D = towerDef(&t);
-    resetSkillFields(t, D, encounterWorldScale);
+    resetSkillFields(t, D, t.WorldScale);
     for (const data::SkillID& id : skills) {
         const data::SkillDef* k = data::GetSkillDef(id);
         if (k == nullptr) continue;
@@ -155,7 +155,7 @@ void ApplySkills(Tower& t, std::span<const data::SkillID> skills, TowerMode m) {
     }
     t.SkillPierce = t.Pierce;
     t.SkillChainCount = t.ChainCount;
-    recalculateStats(t, encounterWorldScale);
+    recalculateStats(t, t.WorldScale);
 }
 
 void ActivateUltimate(Tower& t) {
@@ -164,7 +164,7 @@ void ActivateUltimate(Tower& t) {
     t.UltActive = true;
     const data::TowerDef* D = towerDef(&t);
     t.UltDuration = D != nullptr && D->ID == "sentinel" ? 4 : 6;
-    recalculateStats(t, encounterWorldScale);
+    recalculateStats(t, t.WorldScale);
 }
 
 void setAvailableModes(Tower& t, std::span<const TowerMode> modes) {

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -29,7 +29,7 @@ data::EnemyDef groundDef(double hp) {
 // A battlefield without an enemy phase: enemies stand still and the grid is
 // rebuilt before every tick.
 struct Field {
-    Scene s;
+    World s;
     std::deque<Tower> towerStore;
     std::vector<Enemy*> taken;
     data::EnemyDef ground = groundDef(100);
@@ -50,16 +50,16 @@ struct Field {
     }
     ~Field() {
         stopTowerWorkers(s);
-        for (Projectile* p : s.projectiles) returnProjectile(p);
+        for (Projectile* p : s.projectiles) s.pools.returnProjectile(p);
         s.projectiles.clear();
-        for (Enemy* e : taken) releaseEnemyToPool(e);
+        for (Enemy* e : taken) releaseEnemyToPool(s, e);
         s.enemies.clear();
         for (Tower* t : s.towers)
-            for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
+            for (int i = 0; i < t->Drones.size(); ++i) s.pools.returnTowerDrone(t->Drones[i]);
         s.towers.clear();
     }
     Enemy* enemy(double x, double y, const data::EnemyDef* def, double pathIndex = 0) {
-        Enemy* e = getEnemy();
+        Enemy* e = s.pools.getEnemy();
         taken.push_back(e);
         initializeEnemyWithModsMode(e, def, 0, x, y, 1, data::NeutralModifier(), false);
         e->PathIndex = int64_t(pathIndex);
@@ -94,6 +94,30 @@ struct Field {
         return h;
     }
 };
+
+// What a World tells its outlet, kept for the test to read.
+struct recordingEvents final : combatEvents {
+    std::vector<int64_t> sounds;
+    int64_t shakes = 0;
+    void Sound(int64_t sound) override { sounds.push_back(sound); }
+    void Shake(double, double) override { ++shakes; }
+    void Notice(std::string_view, std::string_view) override {}
+};
+
+// A World alone, without a scene, runs the tower and projectile phases and
+// tells its outlet of every hit.
+TEST(TowerPhase, WorldTellsItsOutletOfHits) {
+    Field f(1);
+    recordingEvents events;
+    f.s.events = &events;
+    f.tower("pulse", 500, 500);
+    Enemy* e = f.enemy(540, 500, &f.ground);
+    e->HP = e->MaxHP = 1e9;
+    for (int k = 0; k < 240 && events.sounds.empty(); ++k) f.tick();
+    ASSERT_FALSE(events.sounds.empty());
+    EXPECT_EQ(events.sounds.front(), 2);
+    EXPECT_LT(e->HP, e->MaxHP);
+}
 
 TEST(TowerModes, TableAndLookup) {
     EXPECT_EQ(ParseTowerMode("overclock").first, 42);
@@ -170,10 +194,10 @@ TEST(TowerPhase, TowersKillEnemies) {
 // Towers and projectiles on 1, 2 and 4 workers, above both parallel
 // thresholds, end in the same state.
 TEST(TowerPhase, SameResultOnAnyWorkerCount) {
-    prepareTowerDronePool(64);
     std::vector<uint64_t> digests;
     for (int64_t w : {1, 2, 4}) {
         Field f(w);
+        prepareTowerDronePool(f.s, 64);
         const char* kinds[] = {"splash", "missile", "rapid"};
         for (int i = 0; i < 100; ++i) {
             // Slow shots keep several hundred projectiles in flight.
@@ -208,8 +232,8 @@ TEST(TowerPhase, TickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;
     plan.HitMaps = 512;
-    prewarmGameplayObjectPools(plan);
     Field f(1);
+    f.s.pools.prewarm(plan);
     for (int i = 0; i < 20; ++i) f.tower("rapid", 300 + 20 * i, 500);
     for (int i = 0; i < 300; ++i) f.enemy(280 + 2 * i, 520, &f.ground);
     for (auto* e : f.s.enemies) e->HP = e->MaxHP = 1e9;
@@ -223,8 +247,8 @@ TEST(TowerPhase, ParallelTickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;
     plan.HitMaps = 512;
-    prewarmGameplayObjectPools(plan);
     Field f(4);
+    f.s.pools.prewarm(plan);
     for (int i = 0; i < 100; ++i) f.tower("rapid", 200 + 15 * (i % 10), 300 + 15 * (i / 10))->SkillProjSpeedMult = 0.1;
     for (int i = 0; i < 8000; ++i) f.enemy(360 + 1.25 * (i % 100), 250 + 2.5 * (i / 100), &f.ground);
     // Damage attribution stays on: its per-enemy storage is reserved up front.

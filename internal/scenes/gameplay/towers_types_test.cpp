@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -19,7 +19,7 @@ namespace {
 
 // Enemies stand where they are put; the grid is rebuilt on demand.
 struct Board {
-    Scene s;
+    World s;
     std::deque<Tower> towerStore;
     std::vector<Enemy*> taken;
     data::EnemyDef ground = [] {
@@ -43,14 +43,14 @@ struct Board {
     }
     ~Board() {
         stopTowerWorkers(s);
-        for (Projectile* p : s.projectiles) returnProjectile(p);
+        for (Projectile* p : s.projectiles) s.pools.returnProjectile(p);
         s.projectiles.clear();
-        for (PoisonCloud* c : s.poisonClouds) returnPoisonCloud(c);
+        for (PoisonCloud* c : s.poisonClouds) s.pools.returnPoisonCloud(c);
         s.poisonClouds.clear();
-        for (Enemy* e : taken) releaseEnemyToPool(e);
+        for (Enemy* e : taken) releaseEnemyToPool(s, e);
         s.enemies.clear();
         for (Tower* t : s.towers)
-            for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
+            for (int i = 0; i < t->Drones.size(); ++i) s.pools.returnTowerDrone(t->Drones[i]);
         s.towers.clear();
     }
     data::EnemyDef air = [this] {
@@ -60,7 +60,7 @@ struct Board {
     }();
 
     Enemy* enemy(double x, double y, double hp = 1000, bool flying = false) {
-        Enemy* e = getEnemy();
+        Enemy* e = s.pools.getEnemy();
         taken.push_back(e);
         initializeEnemyWithModsMode(e, flying ? &air : &ground, 0, x, y, 1, data::NeutralModifier(), false);
         e->HP = e->MaxHP = hp;
@@ -327,11 +327,11 @@ TEST(TowerProjectiles, ChainEndsWhenOnlyNeighbourWasHit) {
     Board b;
     Enemy* a = b.enemy(400, 500);
     Enemy* c = b.enemy(450, 500);
-    Projectile* p = getProjectile();
+    Projectile* p = getProjectile(b.s);
     p->TowerDef = data::GetTower("pulse");
     p->ChainCount = 2;
     p->Speed = 100;
-    p->HitEnemies = getHitEnemiesMap();
+    p->HitEnemies = b.s.pools.getHitEnemiesMap();
     p->HitEnemies->insert(c);
     b.s.aliveProjectiles.clear();
     handleChainProjectile(b.s, p, a);
@@ -354,13 +354,13 @@ TEST(TowerProjectiles, ClusterFanAndCount) {
     EXPECT_DOUBLE_EQ(b.s.aliveProjectiles[0]->Angle, -std::numbers::pi / 2);
     EXPECT_DOUBLE_EQ(b.s.aliveProjectiles[1]->Angle, 2 * std::numbers::pi / 3 - std::numbers::pi / 2);
     EXPECT_DOUBLE_EQ(b.s.aliveProjectiles[0]->Damage, 30);
-    for (Projectile* p : b.s.aliveProjectiles) returnProjectile(p);
+    for (Projectile* p : b.s.aliveProjectiles) b.s.pools.returnProjectile(p);
     b.s.aliveProjectiles.clear();
     t->XPLevel = 4;
     for (int i = 0; i < 5; ++i) b.enemy(530 + 5 * i, 500, 1000, true);
     spawnClusterMissiles(b.s, &parent, {500, 500});
     EXPECT_EQ(b.s.aliveProjectiles.size(), 5u);
-    for (Projectile* p : b.s.aliveProjectiles) returnProjectile(p);
+    for (Projectile* p : b.s.aliveProjectiles) b.s.pools.returnProjectile(p);
     b.s.aliveProjectiles.clear();
 }
 
@@ -437,8 +437,8 @@ TEST(TowerSentinel, ReleaseEffects) {
 }
 
 TEST(TowerDrone, CountsStrikesAndUltimate) {
-    prepareTowerDronePool(64);
     Board b;
+    prepareTowerDronePool(b.s, 64);
     Tower* t = b.tower("drone", 500, 500);
     int64_t base = data::GetTower("drone")->DroneCount;
     t->DroneCountBonus = 1;
@@ -450,7 +450,7 @@ TEST(TowerDrone, CountsStrikesAndUltimate) {
     t->UltActive = false;
     updateTowerDrone(b.s, t, 1.0 / 60);
     EXPECT_EQ(t->Drones.size(), base + 1);
-    for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
+    for (int i = 0; i < t->Drones.size(); ++i) b.s.pools.returnTowerDrone(t->Drones[i]);
     t->Drones.clear();
 
     Enemy* e = b.enemy(520, 500);
@@ -466,8 +466,8 @@ TEST(TowerDrone, CountsStrikesAndUltimate) {
 }
 
 TEST(TowerDrone, DronesSpreadAndPreferShades) {
-    prepareTowerDronePool(64);
     Board b;
+    prepareTowerDronePool(b.s, 64);
     Tower* t = b.tower("drone", 500, 500);
     Enemy* a = b.enemy(540, 500);
     a->PathIndex = 5;
@@ -492,8 +492,8 @@ TEST(TowerAllocations, SpecialShotsAllocateNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;
     plan.HitMaps = 1024;
-    prewarmGameplayObjectPools(plan);
     Board b;
+    b.s.pools.prewarm(plan);
     b.s.clusterTargetBuffer.reserve(8);
     b.s.chainArcs.reserve(4096);
     b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
@@ -546,8 +546,6 @@ struct fixedMusic final : towerMusicView {
     bool BeatDetected() override { return beat; }
 };
 
-class oneConn final : public Conn {};
-
 TEST(TowerMusic, BeatWindowBandsAndNetworkPlay) {
     Board b;
     Tower* t = b.tower("pulse", 500, 500);
@@ -559,10 +557,9 @@ TEST(TowerMusic, BeatWindowBandsAndNetworkPlay) {
     double band = data::GetTower("pulse")->FrequencyBand == data::FrequencyBand::Bass ? 1 + 0.08 * 0.5 : 1;
     EXPECT_DOUBLE_EQ(getMusicDamageMult(b.s, t), 1.12 * band);
     EXPECT_DOUBLE_EQ(t->BeatFlashTimer, 0.15);
-    oneConn c;
-    b.s.mp.conn = &c;
+    b.s.networked = true;
     EXPECT_EQ(getMusicDamageMult(b.s, t), 1);
-    b.s.mp.conn = nullptr;
+    b.s.networked = false;
     b.s.towerSide.music = nullptr;
 }
 
@@ -645,8 +642,8 @@ namespace hw::gameplay {
 namespace {
 
 TEST(TowerDrone, GuestCirclesWithoutTarget) {
-    prepareTowerDronePool(64);
     Board b;
+    prepareTowerDronePool(b.s, 64);
     Tower* t = b.tower("drone", 500, 500);
     updateClientTowerDroneVisuals(b.s, t, 1.0 / 60);
     ASSERT_GT(t->Drones.size(), 0);
@@ -655,7 +652,7 @@ TEST(TowerDrone, GuestCirclesWithoutTarget) {
         EXPECT_EQ(d->Target.E, nullptr);
         EXPECT_NEAR(std::hypot(d->Pos.X - 500, d->Pos.Y - 500), 22, 1e-9);
     }
-    for (int i = 0; i < t->Drones.size(); ++i) returnTowerDrone(t->Drones[i]);
+    for (int i = 0; i < t->Drones.size(); ++i) b.s.pools.returnTowerDrone(t->Drones[i]);
     t->Drones.clear();
 }
 
@@ -664,6 +661,20 @@ TEST(TowerDrone, GuestCirclesWithoutTarget) {
 
 namespace hw::gameplay {
 namespace {
+
+// Upgrade factors are whole powers: repeated multiplication reproduces on every
+// runtime, where the library power function (1.3 cubed) is one unit apart.
+TEST(TowerStats, UpgradeFactorsAreRepeatedProducts) {
+    data::Init();
+    const data::TowerDef* D = data::GetTower("pulse");
+    Tower t;
+    initializeTowerWithMods(&t, D, data::NeutralModifier(), 0, 0, 1);
+    t.Level = 3;
+    recalculateStats(t, 1);
+    const double u = D->DamageUpgrade;
+    EXPECT_EQ(t.Damage, u * u * u * D->Damage);
+    EXPECT_EQ(t.Range, D->RangeUpgrade * D->RangeUpgrade * D->RangeUpgrade * D->Range);
+}
 
 TEST(TowerStats, SentinelSharesAndClearingCorruption) {
     data::Init();

@@ -67,7 +67,6 @@ Result<void> Scene::updateProductionFrame() {
         damageAmp = rogue.crescendoBuff > 0 ? 1 + rogue.crescendoBuff : 1;
         if (rogue.cacophonyDmgBuff > 0 && rogue.cacophonyTimer > 0) damageAmp *= rogue.cacophonyDmgBuff;
     }
-    encounterDamageAmp = damageAmp;
 
     // Slow-frame watch: below 25 fps a report at most every cooldown, between
     // 25 and 55 only with performance logging on.

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <tuple>
 
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/combat_rules.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -29,7 +30,7 @@ std::string_view idOf(const Tower* t) {
     return D != nullptr ? std::string_view(D->ID) : "";
 }
 
-void retargetIfNeeded(Scene& s, Tower* t) {
+void retargetIfNeeded(World& s, Tower* t) {
     if (!towerNeedsRetarget(s, t)) return;
     Enemy* e = findCorruptionAwareTarget(s, t, s.queryResults);
     t->Target.E = e;
@@ -57,15 +58,15 @@ struct contResult {
     double dealt = 0;
     double rate = 0;
 };
-bool rogueRun(const Scene& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
+bool rogueRun(const World& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
 
-double rogueModifier(Scene& s, const Enemy* e) { return rogueRun(s) ? s.towerSide.run->DamageModifier(e) : 1; }
+double rogueModifier(World& s, const Enemy* e) { return rogueRun(s) ? s.towerSide.run->DamageModifier(e) : 1; }
 
-void rogueAfter(Scene& s, Enemy* e, double dealt) {
+void rogueAfter(World& s, Enemy* e, double dealt) {
     if (rogueRun(s) && dealt > 0) s.towerSide.run->PostDamageEffects(e, dealt);
 }
 
-contResult applyContinuous(Scene& s, Tower* t, Enemy* e, double rate, double dt, bool track) {
+contResult applyContinuous(World& s, Tower* t, Enemy* e, double rate, double dt, bool track) {
     auto [d, w] = CalculateBossDamage(e, idOf(t), rate, t->Pos.X, t->Pos.Y);
     d *= rogueModifier(s, e);
     damageResult r = e->TakeDamageContinuous(d, dt, std::max(t->ArmorPiercing, w));
@@ -74,11 +75,11 @@ contResult applyContinuous(Scene& s, Tower* t, Enemy* e, double rate, double dt,
     return {r.Armored, r.Dealt, d};
 }
 
-void playSound(Scene& s, int64_t sound) {
-    if (s.audio != nullptr) s.audio->PlaySound(sound);
+void playSound(World& s, int64_t sound) {
+    s.events->Sound(sound);
 }
 
-void batchReport(Scene& s, Tower* t, double dealt, bool armored, double dt, double period, int64_t sound) {
+void batchReport(World& s, Tower* t, double dealt, bool armored, double dt, double period, int64_t sound) {
     t->DamageAccum += dealt;
     if (armored) t->DamageArmorReduced = true;
     t->DamageTimer += dt;
@@ -95,7 +96,7 @@ void batchReport(Scene& s, Tower* t, double dealt, bool armored, double dt, doub
 // Nearest enemy to `from` strictly inside r that the tower may target and
 // that is not among the first n entries of `taken`.
 template <class Taken>
-Enemy* nearestUntaken(Scene& s, const Tower* t, geom::Vec2 from, double r, const Taken& taken, int64_t n,
+Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const Taken& taken, int64_t n,
                       Enemy** marked) {
     auto& buf = s.queryResults;
     buf.clear();
@@ -127,7 +128,7 @@ void trickle(Tower* t, double amount) {
     }
 }
 
-void pulseTower(Scene& s, Tower* emitter, Tower* t, double x, double y) {
+void pulseTower(World& s, Tower* emitter, Tower* t, double x, double y) {
     if (t == emitter || t->Disabled || IsCorrupted(*t)) return;
     if (t->CoolDown > 0) t->CoolDown = std::max(0.0, t->CoolDown - x * t->CoolDown);
     if (t->UltUnlocked && !t->UltActive && !t->UltReady) {
@@ -146,13 +147,13 @@ void pulseTower(Scene& s, Tower* emitter, Tower* t, double x, double y) {
 
 }  // namespace
 
-bool isSynergyPlusActive(const Scene& s, std::string_view name) {
+bool isSynergyPlusActive(const World& s, std::string_view name) {
     return s.towerSide.synergies != nullptr && s.towerSide.synergies->SynergyPlusActive(name);
 }
 
 // ---- tempo ----
 
-void emitTempoPulse(Scene& s, Tower* t) {
+void emitTempoPulse(World& s, Tower* t) {
     t->PulsedTowers.clear();
     auto& seen = s.towerSide.pulsedSet;
     seen.clear();
@@ -234,7 +235,7 @@ void emitTempoPulse(Scene& s, Tower* t) {
     seen.clear();
 }
 
-void updateTowerTempo(Scene& s, Tower* t, double dt) {
+void updateTowerTempo(World& s, Tower* t, double dt) {
     t->Rotation += 0.5 * dt;
     int64_t b = t->PulseBeats;
     double f = t->FallbackInterval;
@@ -267,7 +268,7 @@ void updateTowerTempo(Scene& s, Tower* t, double dt) {
     if (t->PulsedTowers.size() > 0) trickle(t, double(t->PulsedTowers.size()) * dt * 0.5);
 }
 
-void updateTowerNexus(Scene& s, Tower* t, double dt) {
+void updateTowerNexus(World& s, Tower* t, double dt) {
     (void)s;
     t->Rotation += 0.5 * dt;
     if (!t->NexusBuffedTowers.empty()) trickle(t, dt * double(t->NexusBuffedTowers.size()));
@@ -275,7 +276,7 @@ void updateTowerNexus(Scene& s, Tower* t, double dt) {
 
 // ---- prism ----
 
-void recomputePrismBounds(Scene& s) {
+void recomputePrismBounds(World& s) {
     towerSideState& ts = s.towerSide;
     ts.prismAnyUltActive = false;
     if (s.prismTowers.empty()) {
@@ -314,7 +315,7 @@ void applyPrismModification(Projectile* p, Tower* t) {
     if (t->PrismSpeedBoost > 0) {
         p->PrismSpeedBoost = t->PrismSpeedBoost * a;
         p->Speed *= 1 + p->PrismSpeedBoost;
-        p->Vel = {std::cos(p->Angle) * p->Speed, std::sin(p->Angle) * p->Speed};
+        p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed};
     }
     if (t->PrismShieldMult > 0) p->PrismShieldMult = a * (t->PrismShieldMult - 1) + 1;
     if (t->PrismSplitCount > 0) p->PrismSplit = true, p->PrismSplitDmgMult = t->PrismSplitDmgMult;
@@ -335,7 +336,7 @@ void applyPrismModification(Projectile* p, Tower* t) {
     }
 }
 
-void updateTowerPrism(Scene& s, Tower* t, double dt) {
+void updateTowerPrism(World& s, Tower* t, double dt) {
     t->Rotation += 0.3 * dt;
     if (t->XPDamageAccum >= 1) trickle(t, 0);
     if (t->ActiveMode == 6) {
@@ -378,7 +379,7 @@ void updateTowerPrism(Scene& s, Tower* t, double dt) {
 
 // ---- tesla ----
 
-void updateTowerTesla(Scene& s, Tower* t, double dt) {
+void updateTowerTesla(World& s, Tower* t, double dt) {
     if (t->TeslaChainTimer > 0) {
         t->TeslaChainTimer -= dt;
         if (t->TeslaChainTimer <= 0) t->TeslaChainCount = 0;
@@ -477,7 +478,7 @@ void updateTowerTesla(Scene& s, Tower* t, double dt) {
 
 // ---- beam, disruptor, freeze ray ----
 
-void updateTowerBeam(Scene& s, Tower* t, double dt) {
+void updateTowerBeam(World& s, Tower* t, double dt) {
     if (towerNeedsRetarget(s, t)) {
         Enemy* e = findCorruptionAwareTarget(s, t, s.queryResults);
         t->Target.E = e;
@@ -492,7 +493,7 @@ void updateTowerBeam(Scene& s, Tower* t, double dt) {
         return;
     }
     Enemy* e = t->Target.E;
-    t->Rotation = std::atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+    t->Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
     double inc = dt;
     if (t->SynergyPlusBeamRampBoost > 0 && t->NexusDamageBuff > 1) inc = (t->SynergyPlusBeamRampBoost + 1) * dt;
     t->BeamRampTime += inc;
@@ -553,7 +554,7 @@ void updateTowerBeam(Scene& s, Tower* t, double dt) {
     batchReport(s, t, cr.dealt, false, dt, 0.15, 14);
 }
 
-void applyDisruptorDebuff(Scene& s, Tower* t, Enemy* e, double dt) {
+void applyDisruptorDebuff(World& s, Tower* t, Enemy* e, double dt) {
     (void)s;
     if (t == nullptr || e == nullptr || e->Dead) return;
     double v = t->DisruptVulnAmount, sh = t->DisruptShieldStrip, a = t->DisruptArmorReduce;
@@ -568,7 +569,7 @@ void applyDisruptorDebuff(Scene& s, Tower* t, Enemy* e, double dt) {
     e->Armor = std::max(0.0, e->Armor - a * dt);
 }
 
-std::pair<bool, double> dealDisruptorDamage(Scene& s, Tower* t, Enemy* e, double dt) {
+std::pair<bool, double> dealDisruptorDamage(World& s, Tower* t, Enemy* e, double dt) {
     double rate = getMusicDamageMult(s, t) * t->Damage * t->ARIABoostDamage * t->DrainMult * t->FireRate;
     rate *= continuousRateMult(t);
     rate = executioner(t, e, rate, true);
@@ -576,7 +577,7 @@ std::pair<bool, double> dealDisruptorDamage(Scene& s, Tower* t, Enemy* e, double
     return {cr.armored, cr.dealt};
 }
 
-void flushDisruptorFeedback(Scene& s, Tower* t, Enemy* e, double dt) {
+void flushDisruptorFeedback(World& s, Tower* t, Enemy* e, double dt) {
     if (e == nullptr) return;
     t->DamageTimer += dt;
     if (t->DamageTimer >= 0.25) {
@@ -589,7 +590,7 @@ void flushDisruptorFeedback(Scene& s, Tower* t, Enemy* e, double dt) {
     }
 }
 
-void updateTowerDisruptor(Scene& s, Tower* t, double dt) {
+void updateTowerDisruptor(World& s, Tower* t, double dt) {
     if (t->UltActive) {
         for (Enemy* e : s.enemies)
             if (e != nullptr && !e->Dead) applyDisruptorDebuff(s, t, e, dt);
@@ -621,7 +622,7 @@ void updateTowerDisruptor(Scene& s, Tower* t, double dt) {
     retargetIfNeeded(s, t);
     if (t->Target.E == nullptr) return;
     Enemy* e = t->Target.E;
-    t->Rotation = std::atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+    t->Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
     auto [flag, dealt] = dealDisruptorDamage(s, t, e, dt);
     t->DamageAccum += dealt;
     if (flag) t->DamageArmorReduced = true;
@@ -655,11 +656,11 @@ void updateTowerDisruptor(Scene& s, Tower* t, double dt) {
     if (t->DisruptChainVizTimer > 0) t->DisruptChainVizTimer -= dt;
 }
 
-void updateTowerFreezeRay(Scene& s, Tower* t, double dt) {
+void updateTowerFreezeRay(World& s, Tower* t, double dt) {
     retargetIfNeeded(s, t);
     if (t->Target.E == nullptr) return;
     Enemy* e = t->Target.E;
-    t->Rotation = std::atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+    t->Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
     const data::TowerDef* D = towerDef(t);
     double slow = t->SkillSlowMult * D->SlowAmount * 1.5;
     if (slow > e->SlowAmount || e->SlowTimer <= 0) e->SlowAmount = slow;

@@ -11,6 +11,7 @@
 
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -26,7 +27,7 @@ bool specialType(const Tower* t) {
            id == "drone" || id == "sentinel" || t->ActiveMode == ModeFreezeRay;
 }
 
-void runSpecialType(Scene& s, Tower* t, double dt) {
+void runSpecialType(World& s, Tower* t, double dt) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr) return;
     const auto& id = D->ID;
@@ -43,7 +44,7 @@ void runSpecialType(Scene& s, Tower* t, double dt) {
 
 bool ordinary(const Tower* t) { return !specialType(t) && t->ActiveMode != ModeIceStorm; }
 
-void retargetRange(Scene& s, int64_t start, int64_t end, std::vector<int>& buf) {
+void retargetRange(World& s, int64_t start, int64_t end, std::vector<int>& buf) {
     for (int64_t i = start; i < end; ++i) {
         Tower* t = s.towers[size_t(i)];
         if (!t->phaseActs || !ordinary(t)) continue;
@@ -54,7 +55,7 @@ void retargetRange(Scene& s, int64_t start, int64_t end, std::vector<int>& buf) 
     }
 }
 
-void iceStormPulse(Scene& s, Tower* t) {
+void iceStormPulse(World& s, Tower* t) {
     double r = corruptionEffectiveRange(t);
     const data::TowerDef* D = towerDef(t);
     double slow = D->SlowAmount * t->SkillSlowMult * 0.7;
@@ -81,7 +82,7 @@ void iceStormPulse(Scene& s, Tower* t) {
     }
 }
 
-void waitForWorkerCompletions(Scene& s, doneQueue& q, int64_t k, const char* phase) {
+void waitForWorkerCompletions(World& s, doneQueue& q, int64_t k, const char* phase) {
     for (int64_t done = 0; done < k; ++done) {
         if (!q.WaitOne(s.workers.stallLimit)) {
             log::Printf("[WORKERS] stall: phase=%s completed=%d/%d", phase, done, k);
@@ -159,13 +160,13 @@ void workerState::stop() {
 
 // ---- pool ----
 
-void setWorkerCount(Scene& s, int64_t count) {
+void setWorkerCount(World& s, int64_t count) {
     stopTowerWorkers(s);
     s.workers.forcedCount = std::max<int64_t>(0, count);
     s.workers.count = 0;
 }
 
-void startTowerWorkers(Scene& s) {
+void startTowerWorkers(World& s) {
     workerState& w = s.workers;
     if (w.running) return;
     if (w.count == 0) {
@@ -204,14 +205,14 @@ void startTowerWorkers(Scene& s) {
     }
 }
 
-void stopTowerWorkers(Scene& s) { s.workers.stop(); }
+void stopTowerWorkers(World& s) { s.workers.stop(); }
 
-void towerWorkerRange(Scene& s, int64_t worker, int64_t start, int64_t end) {
+void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
     retargetRange(s, start, end, s.workers.queryResults[size_t(worker)]);
 }
 
 // Splits [0, n) into one contiguous chunk per worker and waits for them.
-void runOnWorkers(Scene& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
+void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
     int64_t w = s.workers.count;
     int64_t c = (n + w - 1) / w;
     int64_t k = 0;
@@ -226,7 +227,7 @@ void runOnWorkers(Scene& s, workQueue& q, doneQueue& done, int64_t n, double dt,
 
 // ---- per-frame ----
 
-void prepareTowersForFrame(Scene& s, double dt) {
+void prepareTowersForFrame(World& s, double dt) {
     bool prismEnded = false;
     for (Tower* t : s.towers) {
         if (t->CorruptionEffect != 0) {
@@ -283,7 +284,7 @@ void prepareTowersForFrame(Scene& s, double dt) {
     }
 }
 
-bool updateTowerPreamble(Scene& s, Tower* t, double dt) {
+bool updateTowerPreamble(World& s, Tower* t, double dt) {
     if (t->Disabled) return true;
     const data::TowerDef* D = towerDef(t);
     if (t->Reconfiguring) {
@@ -325,10 +326,10 @@ bool updateTowerPreamble(Scene& s, Tower* t, double dt) {
     return false;
 }
 
-void fireStandardProjectile(Scene& s, Tower* t, int64_t index, uint64_t replayTick) {
+void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTick) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || D->ID == "hero_overture") return;
-    if (t->Target.E != nullptr) t->Rotation = std::atan2(t->Target.E->Pos.Y - t->Pos.Y, t->Target.E->Pos.X - t->Pos.X);
+    if (t->Target.E != nullptr) t->Rotation = pmath::Atan2(t->Target.E->Pos.Y - t->Pos.Y, t->Target.E->Pos.X - t->Pos.X);
     if (t->Target.E == nullptr || t->CoolDown > 0) return;
     double r = t->FireRate * t->DrainMult * s.lastStandFireRateMult(t);
     if (t->ActiveMode == ModeMinigun || t->ActiveMode == ModeGatling) r *= 1 + 2 * t->MinigunSpinup;
@@ -341,7 +342,7 @@ void fireStandardProjectile(Scene& s, Tower* t, int64_t index, uint64_t replayTi
     t->LastFireAngle = t->Rotation;
     if (D->ID == "rapid" || D->ID == "pulse" || D->ID == "splash") {
         uint8_t kind = D->ID == "rapid" ? 4 : D->ID == "pulse" ? 5 : 0;
-        geom::Vec2 at{t->Pos.X + 0.8 * D->Size * std::cos(t->Rotation), t->Pos.Y + 0.8 * D->Size * std::sin(t->Rotation)};
+        geom::Vec2 at{t->Pos.X + 0.8 * D->Size * pmath::Cos(t->Rotation), t->Pos.Y + 0.8 * D->Size * pmath::Sin(t->Rotation)};
         if (s.towerSide.effects != nullptr && !s.perf.reducedQuality) {
             s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, t->Rotation, D->Color);
             if (kind == 5) t->ChargeProgress = 0;
@@ -364,7 +365,7 @@ void fireStandardProjectile(Scene& s, Tower* t, int64_t index, uint64_t replayTi
     }
 }
 
-void fireTowerStandard(Scene& s, Tower* t, int64_t index, uint64_t replayTick, double dt) {
+void fireTowerStandard(World& s, Tower* t, int64_t index, uint64_t replayTick, double dt) {
     if (t->Target.E == nullptr) {
         t->IdleTime += dt;
         const data::MasteryPerkMods& perks = s.match.masteryPerks;
@@ -381,7 +382,7 @@ void fireTowerStandard(Scene& s, Tower* t, int64_t index, uint64_t replayTick, d
     fireStandardProjectile(s, t, index, replayTick);
 }
 
-void Scene::updateTowers(double dt) {
+void World::updateTowers(double dt) {
     traceStep("updateTowers");
     int64_t n = int64_t(towers.size());
     prepareTowersForFrame(*this, dt);

@@ -37,12 +37,12 @@ void unpackWavePipSlot(uint64_t word, int64_t& wave, int64_t& drained, int64_t& 
     total = int64_t(word & uint64_t(counterMax));
 }
 
-void clearWavePipSlots(Scene& s) {
+void clearWavePipSlots(World& s) {
     for (auto& w : s.enemySide.pips.words) w.exchange(0);
     refreshWavePipSnapshot(s);
 }
 
-void beginWavePipSlot(Scene& s, int64_t wave, int64_t total) {
+void beginWavePipSlot(World& s, int64_t wave, int64_t total) {
     if (wave <= 0 || total <= 0) {
         refreshWavePipSnapshot(s);
         return;
@@ -76,7 +76,7 @@ void beginWavePipSlot(Scene& s, int64_t wave, int64_t total) {
     compactWavePipSlots(s);
 }
 
-void addWavePipEnemies(Scene& s, int64_t wave, int64_t n) {
+void addWavePipEnemies(World& s, int64_t wave, int64_t n) {
     if (wave <= 0 || n <= 0) return;
     auto& words = s.enemySide.pips.words;
     const int64_t stored = std::min(wave, waveMax);
@@ -99,7 +99,7 @@ void addWavePipEnemies(Scene& s, int64_t wave, int64_t n) {
     }
 }
 
-void drainWavePipEnemy(Scene& s, int64_t wave) {
+void drainWavePipEnemy(World& s, int64_t wave) {
     if (wave <= 0) return;
     const int64_t stored = std::min(wave, waveMax);
     for (auto& w : s.enemySide.pips.words) {
@@ -117,7 +117,7 @@ void drainWavePipEnemy(Scene& s, int64_t wave) {
     }
 }
 
-void compactWavePipSlots(Scene& s) {
+void compactWavePipSlots(World& s) {
     auto& words = s.enemySide.pips.words;
     std::array<uint64_t, 6> kept{};
     size_t n = 0;
@@ -132,19 +132,19 @@ void compactWavePipSlots(Scene& s) {
     refreshWavePipSnapshot(s);
 }
 
-void refreshWavePipSnapshot(Scene& s) {
+void refreshWavePipSnapshot(World& s) {
     uint32_t count = 0;
     for (auto& w : s.enemySide.pips.words)
         if (live(w.load())) ++count;
     uint32_t snap = std::min<uint32_t>(count, 6);
-    if (count > 0 || s.waveMgr.isActive) snap |= 256;
-    if (s.canSpawnNextWave()) snap |= 512;
+    if (count > 0 || (s.waveView != nullptr && s.waveView->WaveActive())) snap |= 256;
+    if (s.waveView != nullptr && s.waveView->CanSpawnNextWave()) snap |= 512;
     s.enemySide.pips.snapshot.exchange(snap);
 }
 
 uint32_t loadWavePipSnapshot(const Scene& s) { return s.enemySide.pips.snapshot.load(); }
 
-int64_t loadWavePipDisplaySlots(const Scene& s, std::array<wavePipDisplay, 6>& out) {
+int64_t loadWavePipDisplaySlots(const World& s, std::array<wavePipDisplay, 6>& out) {
     int64_t n = 0;
     for (auto& w : s.enemySide.pips.words) {
         uint64_t v = w.load();
@@ -183,7 +183,7 @@ void showWaveSlotsFullMessage(Scene& s) {
     if (!more || s.activeWavePipCount() < 6) return;
     s.waveBlockedText = "CLEAR A WAVE FIRST";
     s.waveBlockedTimer = 1.6;
-    if (s.audio != nullptr) s.audio->PlaySound(12);
+    s.events->Sound(12);
 }
 
 }  // namespace hw::gameplay

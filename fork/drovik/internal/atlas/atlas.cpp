@@ -46,13 +46,20 @@ struct imageImpl {
     bool sourcePromotionDisabled = false;
 };
 
-// An ordered set without hashing; forEach iterates a snapshot.
+// An ordered set without hashing; forEach iterates a snapshot. Each image
+// carries a flag per set, so membership tests cost nothing.
 struct imageSmallSet {
+    bool Image::*member;
     std::vector<Image*> s, tmp;
+    explicit imageSmallSet(bool Image::*m) : member(m) {}
     void add(Image* i) {
-        if (std::find(s.begin(), s.end(), i) == s.end()) s.push_back(i);
+        if (i->*member) return;
+        i->*member = true;
+        s.push_back(i);
     }
     void remove(Image* i) {
+        if (!(i->*member)) return;
+        i->*member = false;
         auto it = std::find(s.begin(), s.end(), i);
         if (it != s.end()) s.erase(it);
     }
@@ -62,7 +69,10 @@ struct imageSmallSet {
         for (auto* i : tmp) f(i);
         tmp.clear();
     }
-    void clear() { s.clear(); }
+    void clear() {
+        for (auto* i : s) i->*member = false;
+        s.clear();
+    }
 };
 
 struct atlasState {
@@ -75,7 +85,7 @@ struct atlasState {
     std::array<float, 48> quad{};
     std::mutex deferredM;
     std::vector<std::function<void()>> deferred, deferredRunning;
-    imageSmallSet imagesToPutOnSourceBackend, imagesUsedAsDestination;
+    imageSmallSet imagesToPutOnSourceBackend{&Image::inSourceSet}, imagesUsedAsDestination{&Image::inDestinationSet};
     std::mutex registryM;
     std::unordered_set<Shader*> shadersWithInternalShader;
     std::unique_ptr<Shader> nearest, linear, clear;
@@ -133,7 +143,7 @@ struct ops {
         graphics::QuadVerticesFromDstAndSrc(s.quad, static_cast<float>(r.Min.X), static_cast<float>(r.Min.Y),
                                             static_cast<float>(r.Max.X), static_cast<float>(r.Max.Y), 0, 0, 0, 0,
                                             0, 0, 0, 0);
-        tex->DrawTriangles({}, s.quad, graphics::QuadIndices, gd::BlendClear, r, {}, s.clear->ensureShader(), {});
+        tex->DrawTriangles(std::array<cq::Image*, 4>{}, s.quad, graphics::QuadIndices, gd::BlendClear, r, {}, s.clear->ensureShader(), {});
     }
 
     static void copyQuad(const cq::ImagePtr& dst, const cq::ImagePtr& src, int w, int h) {
@@ -141,7 +151,7 @@ struct ops {
         graphics::QuadVerticesFromDstAndSrc(s.quad, 0, 0, static_cast<float>(w), static_cast<float>(h), 0, 0,
                                             static_cast<float>(w), static_cast<float>(h), 1, 1, 1, 1);
         auto r = Rectangle::Rect(0, 0, w, h);
-        dst->DrawTriangles({src, nullptr, nullptr, nullptr}, s.quad, graphics::QuadIndices, gd::BlendCopy, r,
+        dst->DrawTriangles({src.get(), nullptr, nullptr, nullptr}, s.quad, graphics::QuadIndices, gd::BlendCopy, r,
                            {r, {}, {}, {}}, s.nearest->ensureShader(), {});
     }
 
@@ -350,13 +360,13 @@ struct ops {
             }
         }
         dstRegion = dstRegion.Add(dr.Min);
-        std::array<cq::ImagePtr, 4> texs{};
+        std::array<cq::Image*, 4> texs{};
         for (int k = 0; k < 4; ++k) {
             auto* src = srcs[k];
             if (!src) continue;
             auto& r = srcRegions[k];
             if (r.Min.X < r.Max.X && r.Min.Y < r.Max.Y) r = r.Add(regionWithPadding(*src->impl).Min);
-            texs[k] = src->impl->backend_->backendImage;
+            texs[k] = src->impl->backend_->backendImage.get();
             promotionBookkeeping(*src);
         }
         d.impl->backend_->backendImage->DrawTriangles(texs, vs, is, blend, dstRegion, srcRegions,

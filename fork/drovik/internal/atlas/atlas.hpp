@@ -64,8 +64,10 @@ public:
 private:
     friend struct atlasState;
     friend struct ops;
+    friend struct imageSmallSet;
     std::shared_ptr<imageImpl> impl;
     bool hookActive = false;
+    bool inSourceSet = false, inDestinationSet = false;  // membership of the frame's bookkeeping sets
 };
 
 class Shader {
@@ -83,7 +85,10 @@ public:
 private:
     friend struct ops;
     cq::ShaderPtr ensureShaderForPrecompile(bool precompile);
-    cq::ShaderPtr ensureShader() { return ensureShaderForPrecompile(false); }
+    const cq::ShaderPtr& ensureShader() {
+        if (!shader) ensureShaderForPrecompile(false);
+        return shader;
+    }
     void deallocate();
     std::shared_ptr<shaderir::Program> ir;
     cq::ShaderPtr shader;

@@ -311,16 +311,12 @@ bool commandQueue::holdsAnything() const {
            !finalizers.empty();
 }
 
-std::span<std::uint32_t> commandQueue::prependPreservedUniforms(const ImagePtr& dst,
-                                                                const std::array<ImagePtr, 4>& srcs,
-                                                                const ShaderPtr& shader, Rectangle dstRegion,
-                                                                const std::array<Rectangle, 4>& srcRegions,
-                                                                std::span<const std::uint32_t> uniforms) {
-    auto out = uint32sBuffer.alloc(uniforms.size() + PreservedUniformDwordCount);
-    if (!uniforms.empty() && uniforms.data() != out.data() + PreservedUniformDwordCount)
-        std::memmove(out.data() + PreservedUniformDwordCount, uniforms.data(), uniforms.size() * 4);
+// Writes the preserved uniforms (sizes, regions, projection) to out.
+void commandQueue::writePreservedUniforms(std::uint32_t* out, Image& dst, const std::array<Image*, 4>& srcs,
+                                          const Shader& shader, Rectangle dstRegion,
+                                          const std::array<Rectangle, 4>& srcRegions) {
     auto f = [&](int i, float v) { std::memcpy(&out[i], &v, 4); };
-    auto [W, H] = dst->InternalSize();
+    auto [W, H] = dst.InternalSize();
     float fw = static_cast<float>(W), fh = static_cast<float>(H);
     f(0, fw);
     f(1, fh);
@@ -330,7 +326,7 @@ std::span<std::uint32_t> commandQueue::prependPreservedUniforms(const ImagePtr& 
         f(2 + 2 * i, static_cast<float>(ss[i].first));
         f(3 + 2 * i, static_cast<float>(ss[i].second));
     }
-    bool texels = shader->IR()->Unit == shaderir::UnitTexels;
+    bool texels = shader.IR()->Unit == shaderir::UnitTexels;
     float ox = static_cast<float>(dstRegion.Min.X), oy = static_cast<float>(dstRegion.Min.Y);
     float dw = static_cast<float>(dstRegion.Dx()), dh = static_cast<float>(dstRegion.Dy());
     if (texels) ox /= fw, oy /= fh, dw /= fw, dh /= fh;
@@ -351,12 +347,66 @@ std::span<std::uint32_t> commandQueue::prependPreservedUniforms(const ImagePtr& 
         f(22 + 2 * i, w);
         f(23 + 2 * i, h);
     }
-    const float proj[16] = {2 / fw, 0, 0, 0, 0, 2 / fh, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-    for (int i = 0; i < 16; ++i) f(30 + i, proj[i]);
-    return out;
+    // The projection depends on the destination's size only.
+    if (W != projW || H != projH) {
+        const float proj[16] = {2 / fw, 0, 0, 0, 0, 2 / fh, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+        std::memcpy(projDwords.data(), proj, sizeof proj);
+        projW = W, projH = H;
+    }
+    std::memcpy(out + 30, projDwords.data(), 64);
+}
+
+// Unreachable uniforms are multiplied by a factor of zero; factors of only
+// zeros and ones become runs of dwords to clear, found once per program.
+void commandQueue::filterUniforms(std::uint32_t* us, size_t n, const std::shared_ptr<shaderir::Program>& ir) {
+    uniformFilter* f = lastUniformFilter && lastUniformFilter->prog == ir ? lastUniformFilter : nullptr;
+    for (size_t i = 0; !f && i < uniformFilters.size(); ++i)
+        if (uniformFilters[i].prog == ir) f = &uniformFilters[i];
+    if (!f) {
+        ir->PrepareUniformFiltering();
+        f = &uniformFilters[nextUniformFilter];
+        nextUniformFilter = (nextUniformFilter + 1) % uniformFilters.size();
+        f->prog = ir;
+        f->none = ir->allUniformsReachable || !ir->uniformFactors;
+        f->general = false;
+        f->zeroRuns.clear();
+        if (!f->none) {
+            const auto& fs = *ir->uniformFactors;
+            for (size_t i = 0; i < fs.size(); ++i) {
+                if (fs[i] > 1) f->general = true;
+                if (fs[i] != 0) continue;
+                if (!f->zeroRuns.empty() && f->zeroRuns.back().second == i)
+                    f->zeroRuns.back().second = i + 1;
+                else
+                    f->zeroRuns.push_back({i, i + 1});
+            }
+        }
+    }
+    lastUniformFilter = f;
+    if (f->none) return;
+    if (f->general) {
+        const auto& fs = *ir->uniformFactors;
+        size_t m = std::min(fs.size(), n);
+        for (size_t i = 0; i < m; ++i) us[i] *= fs[i];
+        return;
+    }
+    for (auto [a, b] : f->zeroRuns) {
+        if (a >= n) break;
+        std::memset(us + a, 0, (std::min(b, n) - a) * 4);
+    }
 }
 
 void commandQueue::EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
+                                               std::span<const float> vs, std::span<const std::uint32_t> is,
+                                               gd::Blend blend, Rectangle dstRegion,
+                                               const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
+                                               std::span<const std::uint32_t> uniforms) {
+    std::array<Image*, 4> raw{};
+    for (int i = 0; i < 4; ++i) raw[i] = srcs[i].get();
+    EnqueueDrawTrianglesCommand(*dst, raw, vs, is, blend, dstRegion, srcRegions, shader, uniforms);
+}
+
+void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs,
                                                std::span<const float> vs, std::span<const std::uint32_t> is,
                                                gd::Blend blend, Rectangle dstRegion,
                                                const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
@@ -371,24 +421,29 @@ void commandQueue::EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::a
     auto base = static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount);
     size_t i0 = indices.size();
     indices.resize(i0 + is.size());
-    for (size_t i = 0; i < is.size(); ++i) indices[i0 + i] = is[i] + base;
+    {
+        std::uint32_t* __restrict out = indices.data() + i0;
+        const std::uint32_t* __restrict in = is.data();
+        for (size_t i = 0; i < is.size(); ++i) out[i] = in[i] + base;
+    }
     tmpNumVertexFloats += nv;
 
-    auto us = prependPreservedUniforms(dst, srcs, shader, dstRegion, srcRegions, uniforms);
-    auto& prog = *shader->IR();
-    prog.PrepareUniformFiltering();
-    if (!prog.allUniformsReachable && prog.uniformFactors) {
-        const auto& fs = *prog.uniformFactors;
-        size_t n = std::min(fs.size(), us.size());
-        for (size_t i = 0; i < n; ++i) us[i] *= fs[i];
-    }
+    // The uniforms are built in scratch and reach the frame's uniform
+    // block only when they start a new command.
+    size_t nu = PreservedUniformDwordCount + uniforms.size();
+    if (uniformScratch.size() < nu) uniformScratch.resize(nu);
+    std::uint32_t* us = uniformScratch.data();
+    writePreservedUniforms(us, dst, srcs, *shader, dstRegion, srcRegions);
+    if (!uniforms.empty()) std::memmove(us + PreservedUniformDwordCount, uniforms.data(), uniforms.size() * 4);
+    filterUniforms(us, nu, shader->IR());
 
     auto ni = static_cast<std::int64_t>(is.size());
     if (!split && !commands.empty() && commands.back()->kind == command::Draw) {
         auto* last = static_cast<drawTrianglesCommand*>(commands.back().get());
-        bool same = last->shader == shader && last->uniforms.size() == us.size() &&
-                    std::equal(us.begin(), us.end(), last->uniforms.begin()) && last->dst == dst &&
-                    last->srcs == srcs && last->blend == blend;
+        bool same = last->shader == shader && last->uniforms.size() == nu &&
+                    std::memcmp(us, last->uniforms.data(), nu * 4) == 0 && last->dst.get() == &dst &&
+                    last->srcs[0].get() == srcs[0] && last->srcs[1].get() == srcs[1] &&
+                    last->srcs[2].get() == srcs[2] && last->srcs[3].get() == srcs[3] && last->blend == blend;
         if (same) {
             last->vLen += vs.size();
             if (last->rLen > 0 && dstRegions[last->rStart + last->rLen - 1].Region == dstRegion) {
@@ -397,11 +452,11 @@ void commandQueue::EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::a
                 dstRegions.push_back({dstRegion, ni});
                 last->rLen++;
             }
-            // The merged command keeps its own uniform block; the carved
-            // one stays unused until the frame's reset.
             return;
         }
     }
+    auto block = uint32sBuffer.alloc(nu);
+    std::memcpy(block.data(), us, nu * 4);
     std::unique_ptr<drawTrianglesCommand> c;
     if (!drawTrianglesCommandPool.empty()) {
         c = std::move(drawTrianglesCommandPool.back());
@@ -410,8 +465,8 @@ void commandQueue::EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::a
         c = std::make_unique<drawTrianglesCommand>();
     }
     c->q = this;
-    c->dst = dst;
-    c->srcs = srcs;
+    c->dst = dst.shared_from_this();
+    for (int i = 0; i < 4; ++i) c->srcs[i] = srcs[i] ? srcs[i]->shared_from_this() : nullptr;
     c->vStart = vertices.size() - vs.size();
     c->vLen = vs.size();
     c->blend = blend;
@@ -419,7 +474,7 @@ void commandQueue::EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::a
     c->rStart = dstRegions.size() - 1;
     c->rLen = 1;
     c->shader = shader;
-    c->uniforms = us;
+    c->uniforms = block;
     commands.push_back(std::move(c));
 }
 
@@ -622,7 +677,7 @@ void commandQueueManager::enqueueCommand(std::unique_ptr<command> c) {
     current->Enqueue(std::move(c));
 }
 
-void commandQueueManager::enqueueDrawTrianglesCommand(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
+void commandQueueManager::enqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs,
                                                       std::span<const float> vertices,
                                                       std::span<const std::uint32_t> indices, gd::Blend blend,
                                                       Rectangle dstRegion,

@@ -118,6 +118,11 @@ public:
                                      std::span<const float> vertices, std::span<const std::uint32_t> indices,
                                      gd::Blend blend, Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions,
                                      const ShaderPtr& shader, std::span<const std::uint32_t> uniforms);
+    // The images are owned elsewhere; a new command takes shared references.
+    void EnqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs, std::span<const float> vertices,
+                                     std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                                     const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
+                                     std::span<const std::uint32_t> uniforms);
     void Enqueue(std::unique_ptr<command> c);
     hw::Result<void> Flush(gd::Graphics* g, bool endFrame);
 
@@ -161,10 +166,22 @@ private:
     hw::Result<void> flush(gd::Graphics* g, bool endFrame, FrameLogger* logger);
     hw::Result<void> endOfFlush(gd::Graphics* g, bool endFrame, hw::Result<void> result,
                                 std::chrono::nanoseconds& endDuration);
-    std::span<std::uint32_t> prependPreservedUniforms(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
-                                                      const ShaderPtr& shader, Rectangle dstRegion,
-                                                      const std::array<Rectangle, 4>& srcRegions,
-                                                      std::span<const std::uint32_t> uniforms);
+    void writePreservedUniforms(std::uint32_t* out, Image& dst, const std::array<Image*, 4>& srcs,
+                                const Shader& shader, Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions);
+
+    void filterUniforms(std::uint32_t* us, size_t n, const std::shared_ptr<shaderir::Program>& ir);
+
+    std::vector<std::uint32_t> uniformScratch;
+    struct uniformFilter {
+        std::shared_ptr<shaderir::Program> prog;  // held, so its address is not reused
+        bool none = false, general = false;
+        std::vector<std::pair<size_t, size_t>> zeroRuns;
+    };
+    std::array<uniformFilter, 8> uniformFilters;
+    size_t nextUniformFilter = 0;
+    uniformFilter* lastUniformFilter = nullptr;
+    int projW = -1, projH = -1;
+    std::array<std::uint32_t, 16> projDwords{};
 
     std::mutex errM;
     std::optional<hw::Error> err;  // a failed asynchronous flush
@@ -198,10 +215,10 @@ struct commandQueueManager {
     commandQueue* current = nullptr;
 
     void enqueueCommand(std::unique_ptr<command> c);
-    void enqueueDrawTrianglesCommand(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,
-                                     std::span<const float> vertices, std::span<const std::uint32_t> indices,
-                                     gd::Blend blend, Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions,
-                                     const ShaderPtr& shader, std::span<const std::uint32_t> uniforms);
+    void enqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs, std::span<const float> vertices,
+                                     std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                                     const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
+                                     std::span<const std::uint32_t> uniforms);
     void enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion, float sigma,
                                Rectangle dstRegion);
     hw::Result<void> flush(gd::Graphics* g, bool endFrame);

@@ -82,14 +82,23 @@ void Image::DrawTriangles(const std::array<ImagePtr, 4>& srcs, std::span<const f
                           std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                           const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
                           std::span<const std::uint32_t> uniforms) {
-    for (const auto& s : srcs) {
+    std::array<Image*, 4> raw{};
+    for (int i = 0; i < 4; ++i) raw[i] = srcs[i].get();
+    DrawTriangles(raw, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms);
+}
+
+void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<const float> vertices,
+                          std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                          const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
+                          std::span<const std::uint32_t> uniforms) {
+    for (auto* s : srcs) {
         if (!s) continue;
         if (s->screen) hw::panicf("graphicscommand: the screen image cannot be the rendering source");
         s->flushBufferedWritePixels();
     }
     flushBufferedWritePixels();
-    theCommandQueueManager().enqueueDrawTrianglesCommand(shared_from_this(), srcs, vertices, indices, blend,
-                                                         dstRegion, srcRegions, shader, uniforms);
+    theCommandQueueManager().enqueueDrawTrianglesCommand(*this, srcs, vertices, indices, blend, dstRegion,
+                                                         srcRegions, shader, uniforms);
 }
 
 void Image::GaussianBlur(const ImagePtr& src, Rectangle srcRegion, float sigma, Rectangle dstRegion) {

@@ -25,6 +25,11 @@ public:
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
                        std::span<const std::uint32_t> uniforms);
+    // The same over images the caller keeps alive.
+    void DrawTriangles(const std::array<Image*, 4>& srcs, std::span<const float> vertices,
+                       std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                       const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
+                       std::span<const std::uint32_t> uniforms);
     void GaussianBlur(const ImagePtr& src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     hw::Result<void> ReadPixels(gd::Graphics* g, std::span<const gd::PixelsArgs> args);
     void Dispose();

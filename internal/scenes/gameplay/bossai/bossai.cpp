@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/pmath/pmath.hpp"
+
 namespace hw::bossai {
 
 namespace {
@@ -44,7 +46,7 @@ StormWingResult UpdateStormWingFlight(BossFlyer& f, Scale scale, double tx, doub
             return {.Arrived = true};
         }
         f.SetPos({p.X + dx / dist * step, p.Y + dy / dist * step});
-        smoothFacing(f, std::atan2(dy, dx), dt);
+        smoothFacing(f, pmath::Atan2(dy, dx), dt);
         return {};
     }
     if (!f.GetFlightHasGoal()) {
@@ -69,7 +71,7 @@ StormWingResult UpdateStormWingFlight(BossFlyer& f, Scale scale, double tx, doub
     } else {
         f.SetPos({p.X + gx / gd * fast, p.Y + gy / gd * fast});
     }
-    smoothFacing(f, std::atan2(gy, gx), dt);
+    smoothFacing(f, pmath::Atan2(gy, gx), dt);
     return {};
 }
 
@@ -89,7 +91,7 @@ StormWingResult UpdateStormWingDive(BossFlyer& f, double tx, double ty, double d
         if (d <= 1) return;
         double step = speed * dt;
         f.SetPos({p.X + dx / d * step, p.Y + dy / d * step});
-        f.SetFlightFacingAngle(std::atan2(dy, dx));
+        f.SetFlightFacingAngle(pmath::Atan2(dy, dx));
     };
     if (3 - e < 1.5) {
         fly(tx, ty, f.GetSpeed() * 3);
@@ -103,10 +105,10 @@ bool UpdateDreadSwarmFlight(BossFlyer& f, Scale scale, double tx, double ty, dou
     if (f.GetBossSplitExpanding()) return UpdateDreadSwarmExpand(f, scale, dt, w, h);
     geom::Vec2 p = f.GetPos();
     if (f.GetBossOrbitRadius() <= 0) {
-        double r = std::hypot(p.X - tx, p.Y - ty);
+        double r = pmath::Hypot(p.X - tx, p.Y - ty);
         if (r < scale(100)) r = scale(400);
         f.SetBossOrbitRadius(r);
-        f.SetFlightPatternTime(std::atan2(p.Y - ty, p.X - tx));
+        f.SetFlightPatternTime(pmath::Atan2(p.Y - ty, p.X - tx));
     }
     f.SetBossOrbitRadius(f.GetBossOrbitRadius() - scale(7) * dt);
     const double r = f.GetBossOrbitRadius();
@@ -119,12 +121,12 @@ bool UpdateDreadSwarmFlight(BossFlyer& f, Scale scale, double tx, double ty, dou
             return true;
         }
         f.SetPos({p.X + dx / d * step, p.Y + dy / d * step});
-        f.SetFlightFacingAngle(std::atan2(dy, dx));
+        f.SetFlightFacingAngle(pmath::Atan2(dy, dx));
         return false;
     }
     double angle = f.GetFlightPatternTime() + 0.35 * dt;
     f.SetFlightPatternTime(angle);
-    approach(f, {tx + r * std::cos(angle), ty + r * std::sin(angle)}, f.GetSpeed() * dt * 1.3);
+    approach(f, {tx + r * pmath::Cos(angle), ty + r * pmath::Sin(angle)}, f.GetSpeed() * dt * 1.3);
     f.SetFlightFacingAngle(angle + pi / 2);
     return false;
 }
@@ -133,21 +135,21 @@ bool UpdateDreadSwarmExpand(BossFlyer& f, Scale scale, double dt, double w, doub
     f.SetBossOrbitRadius(f.GetBossOrbitRadius() + scale(40) * dt);
     geom::Vec2 p = f.GetPos();
     const double sx = f.GetBossSplitTargetX(), sy = f.GetBossSplitTargetY();
-    double d = std::hypot(p.X - sx, p.Y - sy);
+    double d = pmath::Hypot(p.X - sx, p.Y - sy);
     if (d < scale(300)) {
         f.SetBossSplitExpanding(false);
         f.SetBossOrbitRadius(d);
-        f.SetFlightPatternTime(std::atan2(p.Y - sy, p.X - sx));
+        f.SetFlightPatternTime(pmath::Atan2(p.Y - sy, p.X - sx));
         return false;
     }
     double angle = f.GetFlightPatternTime() + 0.42 * dt;
     f.SetFlightPatternTime(angle);
     const double r = f.GetBossOrbitRadius();
     double wt = std::min(1.0, r / scale(300));
-    geom::Vec2 goal{sx * wt + (r * std::cos(angle) + w / 2) * (1 - wt), sy * wt + (r * std::sin(angle) + h / 2) * (1 - wt)};
+    geom::Vec2 goal{sx * wt + (r * pmath::Cos(angle) + w / 2) * (1 - wt), sy * wt + (r * pmath::Sin(angle) + h / 2) * (1 - wt)};
     double gx = goal.X - p.X, gy = goal.Y - p.Y;
     approach(f, goal, f.GetSpeed() * dt * 1.5);
-    f.SetFlightFacingAngle(std::atan2(gy, gx));
+    f.SetFlightFacingAngle(pmath::Atan2(gy, gx));
     return false;
 }
 

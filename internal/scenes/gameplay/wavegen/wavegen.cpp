@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "internal/pmath/pmath.hpp"
+
 namespace hw::gameplay::wavegen {
 
 int64_t MaxBonus(int64_t number) { return 15 * number + 50; }
@@ -29,7 +31,7 @@ double EndlessDifficultyMultiplier(int64_t wave, int64_t authored, double base, 
     if (d <= 0) return DifficultyMultiplier(wave, perWave, base);
     double dd = double(d);
     double v = (double(authored - 1) * perWave + 1 + (a + b * dd) * dd) * base;
-    if (d > 180) v *= std::exp(0.05 * double(d - 180));
+    if (d > 180) v *= pmath::Exp(0.05 * double(d - 180));
     return v;
 }
 

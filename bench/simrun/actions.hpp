@@ -1,0 +1,39 @@
+#pragma once
+
+// simrun's actions file: one action per line, keyed by tick.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "internal/core/error.hpp"
+
+namespace hw::data {
+struct TowerDef;
+}
+
+namespace hw::simrun {
+
+enum class actionKind { place, upgrade, sell, wave };
+
+struct action {
+    uint64_t tick = 0;
+    actionKind kind = actionKind::wave;
+    const data::TowerDef* def = nullptr;
+    double x = 0, y = 0;
+    uint32_t tower = 0;
+    int64_t line = 0;
+};
+
+// A whole decimal integer in [lo, hi]; nothing else in the text.
+template <class T>
+std::optional<T> parseInteger(std::string_view s, T lo, T hi);
+
+// The tower type of a name; none when there is no such type.
+using towerLookup = const data::TowerDef* (*)(std::string_view name);
+
+// The actions of a file's text; name labels the errors.
+Result<std::vector<action>> parseActions(std::string_view text, std::string_view name, towerLookup tower);
+
+}  // namespace hw::simrun

@@ -1,0 +1,58 @@
+#pragma once
+
+// The one-way outlet of combat events. The simulation tells what happened;
+// presentation and the host decide what to show or play. Nothing reads an
+// answer back, so a World runs the same with any outlet.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "internal/data/ids.hpp"
+
+namespace hw::gameplay {
+
+class combatEvents {
+public:
+    virtual ~combatEvents() = default;
+    virtual void Sound(int64_t sound) = 0;
+    // A screen shake of this magnitude and duration.
+    virtual void Shake(double magnitude, double duration) = 0;
+    // A notice for the modes that watch play (tutorial challenge objectives).
+    virtual void Notice(std::string_view event, std::string_view param) = 0;
+};
+
+// The profile's skills for a tower type without a prepared loadout, filtered
+// by the encounter's rules, as the scene answers them. A World without one
+// gives such towers no skills on a mode switch.
+class towerSkillFallback {
+public:
+    virtual ~towerSkillFallback() = default;
+    // False when there is no answer (no profile source).
+    virtual bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) = 0;
+};
+
+// What the wave pips read of the wave director. A World without one shows
+// no wave as running and none as ready.
+class waveDirectorView {
+public:
+    virtual ~waveDirectorView() = default;
+    virtual bool WaveActive() const = 0;
+    virtual bool CanSpawnNextWave() const = 0;
+};
+
+// Drops every event: for worlds without a presentation (tests, tools).
+class silentEvents final : public combatEvents {
+public:
+    void Sound(int64_t) override {}
+    void Shake(double, double) override {}
+    void Notice(std::string_view, std::string_view) override {}
+};
+
+// A shared outlet that keeps nothing; the default of every World.
+inline combatEvents& silentCombatEvents() {
+    static silentEvents none;
+    return none;
+}
+
+}  // namespace hw::gameplay

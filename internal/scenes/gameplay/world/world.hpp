@@ -1,0 +1,252 @@
+#pragma once
+
+// The World: everything the simulation tick reads and writes, and nothing the
+// host, the HUD or the tools own. The tick phases take a World; the scene owns
+// one and drives it. Presentation reads it through the scene's const view.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <unordered_set>
+#include "internal/data/mastery.hpp"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/perf.hpp"
+#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/score_bonuses.hpp"
+#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/world/events.hpp"
+#include "internal/spatial/grid.hpp"
+
+namespace hw::gameplay {
+
+struct chainArc {
+    geom::Vec2 From, To;
+    double Timer = 0;
+};
+
+struct splashRing {
+    geom::Vec2 Pos;
+    double Radius = 0;
+    double Timer = 0;
+};
+
+// The encounter's tallies for mastery, achievements and the end screen.
+struct matchState {
+    std::unordered_set<std::string> towerTypes;
+    int64_t reprisesUsed = 0;
+    int64_t livesLost = 0;
+    int64_t currencySpent = 0;
+    int64_t startCurrency = 0;
+    int64_t upgradeCount = 0;
+    int64_t abilityUses = 0;
+    bool masteryEarned = false;
+    bool emergencyShieldUsed = false;
+    data::MasteryPerkMods masteryPerks;
+};
+
+struct perfState {
+    uint64_t frames = 0;
+    uint64_t slowFrames = 0;
+    int64_t soundsThisFrame = 0;
+    int64_t enemyCount = 0;
+    // Adaptive render quality.
+    int64_t adaptivePressure = 0;
+    int64_t adaptiveTarget = 0;
+    double adaptiveHoldTime = 0;
+    int64_t renderLevel = 0;
+    int64_t renderTarget = 0;
+    int64_t qualityLevel = 0;
+    int64_t qualityTarget = 0;
+    double qualityFade = 1;
+    double gpuFrameTimeAvg = 0;
+    double gpuAvgUpgrade = 0;
+    bool mediumQuality = false;
+    bool reducedQuality = false;
+    bool criticalQuality = false;
+    int64_t lastEnemyCount = 0;
+    int64_t projCapFizzlesFrame = 0;
+    // Diagnostics.
+    encounterMemoryBaseline memoryBase;
+    runtimeMemorySample memStats;
+    uint32_t lastGCCount = 0;
+    std::chrono::nanoseconds logCooldown{0};
+    std::chrono::steady_clock::time_point lastLogTime{};
+    std::array<char, 8192> dropLog{};
+    // Phase timings of the tick, measured while diagnostics may be written.
+    std::chrono::nanoseconds timeInput{0}, timeWaves{0}, timeEnemies{0}, timeTowers{0}, timeProjectiles{0},
+        timeParticles{0}, timeSnapshot{0}, timeProjWorkers{0}, timeProjPrism{0}, timeProjDamage{0},
+        timeEnemyMovement{0}, timeEnemyDeaths{0}, timeEnemySpatial{0}, timeEnemySupport{0}, timeEnemyHostile{0},
+        timeEnemyBomber{0}, timeEnemySwarmDrones{0}, timeEnemyPlague{0}, timeEnemyVirus{0}, timeDraw{0};
+    bool timingOn = false;
+    // Per-frame event counts the enemy phase keeps.
+    int64_t enemyDeathsThisFrame = 0, enemyReachedCoreFrame = 0, enemySpawnedThisFrame = 0;
+    int64_t drawCallsThisFrame = 0, drawCallsBatchedFrame = 0;
+    int64_t prevGCTarget = 0;
+    bool gcPolicyOn = false;
+};
+
+struct World {
+    World() : pools(this) {}
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The tower and projectile phases, in tick order.
+    void updateTowers(double s);
+    void updateHeroMechanics(Tower* hero, double s);
+    void updateBarrageMissiles(double s);
+    void updateComplexSynergies(double s);
+    void updateSynergyPlusTimers(double s);
+    void updateProjectiles(double s);
+    void updatePoisonClouds(double s);
+
+    void traceStep(std::string_view step) {
+        if (stepTrace != nullptr) stepTrace(stepTraceCtx, step, lastStepS);
+    }
+
+    // One uniform draw from the simulation generator.
+    double randFloat() { return simRNG.Float64(); }
+
+    DamageNumber* acquireDamageNumber();
+    PoisonCloud* acquirePoisonCloud();
+    ImpactEffect* acquireImpactEffect();
+    bool admitEnemy(Enemy* e);
+    // Enemy admission against the capacity plan.
+    std::pair<enemyAdmission, bool> reserveEnemyAdmissionForDef(int64_t count, uint8_t destination,
+                                                                const data::EnemyDef* def);
+    std::pair<enemyAdmission, bool> reserveEnemyAdmissionWithSwarm(int64_t count, uint8_t destination,
+                                                                   int64_t totalDrones, int64_t dronesPerEnemy);
+    void commitEnemy(uint8_t destination, Enemy* e);
+    void ensureTowerSpatialGrid();
+    void markTowerSpatialDirty() { towerGridDirty = true; }
+    void pushEnemyBack(Enemy* e, double distance);
+    void spawnBossMinions(Enemy* boss);
+    // The fire-rate factor of the last-stand mastery perk.
+    double lastStandFireRateMult(const Tower* t) const;
+
+    // Simulation generator and replay tick.
+    Rand simRNG;
+    int64_t simRNGSeed = 0;
+    uint64_t replayTick = 0;
+
+    // Combat rules: the mode flags, the world scale and the damage amplifier
+    // (the roguelike run's buffs), which the scene sets every frame.
+    int64_t levelNum = 1;
+    GameMode gameMode = ModeCampaign;
+    bool mazeEndless = false;
+    bool versusArenaChild = false;  // the opponent's arena of a versus match
+    bool networked = false;         // a network peer is connected
+    bool networkHost = false;       // ... and this side hosts the match
+    bool mcpFrozen = false;         // the development tools hold the simulation
+    double worldScale = 1;
+    double damageAmp = 1;
+
+    // The encounter clock in seconds.
+    double time = 0;
+
+    // Battlefield.
+    std::vector<std::vector<geom::Vec2>> paths;
+    std::vector<geom::Vec2> corePositions;
+    std::vector<Hazard> hazards;
+    bool pathCacheDirty = false;  // the routes changed: their layer images are stale
+
+    // Live entities, their pools and the enemy generation counter.
+    uint32_t nextTowerID = 0;
+    std::vector<Tower*> towers;
+    std::vector<Enemy*> enemies;
+    std::vector<Projectile*> projectiles;
+    std::vector<PoisonCloud*> poisonClouds;
+    std::vector<ImpactEffect*> impactEffects;
+    std::vector<splashRing> splashRings;
+    std::vector<chainArc> chainArcs;
+    std::vector<DamageNumber*> damageNumbers;
+    std::vector<Tower*> tempoTowers;
+    std::vector<Tower*> prismTowers;
+    Tower* heroTower = nullptr;
+    std::array<Tower*, 2> coopHeroTowers{};
+    Enemy* bossPendingEnemy = nullptr;
+    Enemy* bossActive = nullptr;
+    std::atomic<double> totalDamageDealt{0};
+    bool gravityTrapActive = false;  // the "gravity_trap" synergy-plus effect
+    gameplayPools pools;
+
+    // Spatial indexes and the tick's scratch lists.
+    std::unique_ptr<spatial::SpatialGrid> enemyGrid;
+    std::vector<int> queryResults;
+    std::vector<int> heroQueryBuf;
+    std::unique_ptr<spatial::SpatialGrid> towerGrid;
+    std::vector<int> towerQueryResults;
+    bool towerGridDirty = false;
+    int64_t towerGridCount = 0;
+    std::vector<Enemy*> aliveEnemies;
+    std::vector<Projectile*> aliveProjectiles;
+    std::vector<Enemy*> spawnBuffer;
+    std::vector<SwarmDrone*> activeSwarmDrones;
+    std::unique_ptr<spatial::SpatialGrid> swarmDroneGrid;
+    std::vector<int> swarmDroneQueryBuf;
+    std::vector<Enemy*> hitEnemyBuffer;
+    std::vector<Enemy*> clusterTargetBuffer;
+
+    // Admission and capacity.
+    EncounterCapacityPlan capacityPlan;
+    bool capacityFrozen = false;
+    int64_t projectileAdmissionUsed = 0;
+    int64_t projectileAdmissionLimit = 0;
+    int64_t swarmDroneAdmissionUsed = 0;
+    int64_t enemyAdmissionSkipped = 0;
+    int64_t swarmDroneAdmissionSkipped = 0;
+    int64_t proceduralWaveAdmissionSkipped = 0;
+    std::vector<Tower> towerArena;
+    int64_t towerArenaUsed = 0;
+    std::vector<Tower*> tempoPulseTargets;
+    int64_t towerAdmissionSkipped = 0;
+    int64_t projectilesSpawnedThisFrame = 0;
+
+    // Workers and the two sides' own states.
+    workerState workers;
+    towerSideState towerSide;
+    enemySideState enemySide;  // route workspace, boss alerts, wave pips
+
+    // Economy.
+    int64_t currency = 0;
+    int64_t lives = 0;
+    int64_t score = 0;
+    int64_t enemiesKilled = 0;
+    int64_t startingLives = 0;
+    std::vector<int64_t> coreZizidues;
+    // Per enemy type: lives taken at the cores, and kills.
+    std::unordered_map<std::string, int64_t> ziziduByType;
+    std::unordered_map<std::string, int64_t> enemyKillsByType;
+    // The encounter's tallies and score bonuses, kept as the tick goes.
+    matchState match;
+    scoreSkillState scoreSkill;
+
+    // The tick's diagnostics and the render quality it scales effects by.
+    perfState perf;
+
+    // Where combat events go (sounds, shakes, effects, notices); never read back.
+    // Development trace of the simulation steps, in the order they ran.
+    void (*stepTrace)(void* ctx, std::string_view step, double s) = nullptr;
+    void* stepTraceCtx = nullptr;
+    double lastStepS = 0;
+
+    combatEvents* events = &silentCombatEvents();
+    towerSkillFallback* skillFallback = nullptr;
+    const waveDirectorView* waveView = nullptr;
+};
+
+}  // namespace hw::gameplay
