@@ -1,10 +1,7 @@
 #pragma once
 
-// The gameplay scene's save-manager interface over the real save manager.
-// It keeps the records the scene hands in; the rules that award crystals,
-// hero levels and lifetime statistics belong to the progression ledgers,
-// which grow this adapter when they land (until then those answers are
-// neutral).
+// The gameplay scene's save-manager interface over the real save manager:
+// every call is one of the manager's progression-ledger operations.
 
 #include <memory>
 

@@ -1,4 +1,5 @@
 #include "internal/save/manager.hpp"
+#include "internal/save/ledger.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -255,6 +256,8 @@ Manager::Manager(const std::string& dir, bool herm, Options o)
 std::unique_ptr<Manager> Manager::NewManager() {
     Options o;
     o.Home = appdir::systemHome();
+    // The game's manager unlocks towers by campaign progress from the content tables.
+    o.Ledgers = NewContentLedgerNormalizers();
     return newManagerWithDir(DefaultSaveDir(), HermeticMode(), std::move(o));
 }
 

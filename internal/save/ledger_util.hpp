@@ -1,0 +1,59 @@
+#pragma once
+
+// Helpers shared by the ledger sources: reads of absent maps answer zero,
+// and a record is raised only by a strictly greater value.
+
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "internal/save/records.hpp"
+
+namespace hw::save::ledger {
+
+template <class K, class V>
+std::unordered_map<K, V>& mapOf(Map<K, V>& m) {
+    if (!m) m.emplace();
+    return *m;
+}
+
+template <class K, class V, class Q>
+V valueOf(const Map<K, V>& m, const Q& key) {
+    if (!m) return V{};
+    auto it = m->find(key);
+    return it == m->end() ? V{} : it->second;
+}
+
+// Stores v when it beats the stored value (absent counts as 0); true when
+// it did.
+template <class K, class Q>
+bool raise(Map<K, int64_t>& m, const Q& key, int64_t v) {
+    if (v <= valueOf(m, key)) return false;
+    mapOf(m)[K(key)] = v;
+    return true;
+}
+
+// Sets a flag once; true when it was new.
+template <class K, class Q>
+bool setOnce(Map<K, bool>& m, const Q& key) {
+    if (valueOf(m, key)) return false;
+    mapOf(m)[K(key)] = true;
+    return true;
+}
+
+// Runs f under the write lock and requests a save after it when f reports
+// a change; the request never waits, so either side of the unlock is sound.
+template <class Mgr, class F>
+void changeThenSave(std::shared_mutex& mu, Mgr& m, F&& f) {
+    bool changed;
+    {
+        std::unique_lock l(mu);
+        changed = f();
+    }
+    if (changed) m.requestSave();
+}
+
+inline int64_t diffKey(int64_t level, int64_t tier) { return level * 4 + tier; }
+
+}  // namespace hw::save::ledger
