@@ -403,7 +403,11 @@ TEST(PerfDiagnostics, MemoryBaseline) {
     auto [h2, o2, g2, r2, e2] = b.delta(m, t0);  // clock before the capture
     EXPECT_EQ(e2.count(), 0);
     EXPECT_EQ(r2, 0);
+    // The address sanitizer's allocator keeps its own books: glibc's
+    // mallinfo2 reads zero under it.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_GT(readRuntimeMemorySample().heapAlloc, 0u);
+#endif
 }
 
 }  // namespace

@@ -420,6 +420,8 @@ public:
     void SetReprise(RepriseRewinder* r) { reprise = r; }
     void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
     void SetTextMeasurer(TextMeasurer* m) { textMeasure = m; }
+    // The scene keeps these (release still clears the targets): they must
+    // outlive it, or be detached first by setting them all to null.
     void SetRouteTargets(RenderTargetBuffer* first, RenderTargetBuffer* second, CanvasLayout* layout,
                          RouteRendererPrep* routes) {
         pathTargets = {first, second}, canvasLayout = layout, routeRenderer = routes;

@@ -626,6 +626,8 @@ TEST_F(ShellParts, RouteCacheFollowsCanvasAndLayers) {
     growBuffer never;
     scene.SetRouteTargets(&a, &never, &canvas, &routes);
     EXPECT_EQ(scene.RenderTargetBytes(), 4 * 2048u * 2048u);
+    // The buffers are this test's: detach them before the fixture's scene is released.
+    scene.SetRouteTargets(nullptr, nullptr, nullptr, nullptr);
 }
 
 class lessonSaves final : public neutralSaveManager, public trainingLessonRecorder {
