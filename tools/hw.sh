@@ -151,11 +151,10 @@ run_windows_tests() {
     drovik_test.exe                # ImageTest.SteadyFramesAllocateNothing: bad_weak_ptr, then an atlas panic
     drovik_graphicscommand_test.exe  # PNG size limits: the Windows decoder reports its own error first
     drovik_text_test.exe           # two variable-font tests: "parse font: error 2"
-    mp3_test.exe                   # Decoder.HostileInputs: page fault
     hw_appdir_test.exe             # expects "/" where the Windows path has "\"
     hw_desktopapp_test.exe         # crash-log death test; a permission-bits test
-    hw_pmath_test.exe              # the 1-ulp check's reference is the C runtime's long double sin and cos
-    hw_save_test.exe               # hung in SaveDir.CloseWritesOnceAndCountsMatch; now SaveDir.DeleteProfileKeepsCopies fails
+    hw_gameplay_test.exe           # StartupTables.Texts depends on test order; the Windows memory sample reads 0
+    hw_save_test.exe               # SaveDir.DeleteProfileKeepsCopies checks POSIX permission bits; LedgerThreads under Wine
   )
   local failed=() knownFailed=() t0 rc exe
   while IFS= read -r exe; do
