@@ -188,6 +188,14 @@ run_windows_tests() {
     echo "hw: known failures under Wine: ${knownFailed[*]}" >&2
   fi
   if ((${#failed[@]})); then
+    # The failing tests and their first assertion lines, last, where a cut log still shows them.
+    local f
+    for f in "${failed[@]}"; do
+      if [ -f "$f.log" ]; then
+        echo "hw: $(basename "$f"):" >&2
+        grep -E '^\[  FAILED  \]|Failure|^.*\.cpp:[0-9]+: ' "$f.log" | grep -v '^ALSA' | head -n 12 >&2 || true
+      fi
+    done
     echo "hw: failed under Wine: ${failed[*]}" >&2
     return 1
   fi

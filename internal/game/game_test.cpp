@@ -356,6 +356,7 @@ TEST(Watchdog, ReportsEachStallOnceAndNeverWhileUnfocused) {
     logCapture cap;
     std::atomic<int64_t> now{1'000'000'000};
     freezeWatchdog w(std::chrono::seconds(5), [&] { return now.load(); });
+    w.Stop();  // the test polls by hand; the task's own polls would race it
     EXPECT_EQ(w.Interval(), std::chrono::milliseconds(1250));
     now += 6'000'000'000;
     w.unfocused.store(true);
@@ -414,7 +415,8 @@ TEST(Pprof, OnlyOneStartsIt) {
 // ---- the gameplay scene's save access ----
 
 TEST(GameplaySaveAdapter, RecordsFollowTheLedgers) {
-    auto dir = std::filesystem::temp_directory_path() / "hw_game_save_test";
+    auto dir = std::filesystem::temp_directory_path() / ("hw_game_save_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto m = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(dir.string()));
     ASSERT_TRUE(m->LoadProfile(0));
