@@ -152,8 +152,6 @@ run_windows_tests() {
     drovik_graphicscommand_test.exe  # PNG size limits: the Windows decoder reports its own error first
     drovik_text_test.exe           # two variable-font tests: "parse font: error 2"
     mp3_test.exe                   # Decoder.HostileInputs page-faulted once under Wine (passes now): under watch
-    hw_appdir_test.exe             # expects "/" where the Windows path has "\"
-    hw_desktopapp_test.exe         # crash-log death test; a permission-bits test
     hw_gameplay_test.exe           # StartupTables.Texts depends on test order; the Windows memory sample reads 0
     hw_save_test.exe               # SaveDir.DeleteProfileKeepsCopies checks POSIX permission bits; LedgerThreads under Wine
   )

@@ -53,6 +53,17 @@ void writeFile(const fs::path& p, std::string_view data) {
     std::ofstream(p, std::ios::binary) << data;
 }
 
+// An expected path written with '/', in the host's own separators.
+std::string native(std::string_view p) { return fs::path(p).make_preferred().string(); }
+
+// Some systems (Windows without the privilege) refuse symbolic links.
+bool symlinksRefused(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_symlink(dir / "probe-target", dir / "probe-link", ec);
+    fs::remove(dir / "probe-link");
+    return bool(ec);
+}
+
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -89,19 +100,19 @@ TEST(ResolveDesktopDir, SystemRows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(resolveDesktopDir(c.system, envOf(c.env), c.home), c.want);
+        EXPECT_EQ(resolveDesktopDir(c.system, envOf(c.env), c.home), native(c.want));
     }
 }
 
 TEST(CleanPath, Lexical) {
-    EXPECT_EQ(cleanPath("a//b/./c/"), "a/b/c");
-    EXPECT_EQ(cleanPath("/a/../../b"), "/b");
+    EXPECT_EQ(cleanPath("a//b/./c/"), native("a/b/c"));
+    EXPECT_EQ(cleanPath("/a/../../b"), native("/b"));
     EXPECT_EQ(cleanPath("../a/.."), "..");
     EXPECT_EQ(cleanPath(""), ".");
     EXPECT_TRUE(samePath("/x/y/", "/x//y"));
     EXPECT_FALSE(samePath("/x/Y", "/x/y"));
     EXPECT_EQ(legacyDir(""), "");
-    EXPECT_EQ(legacyDir("/home/u"), "/home/u/.Halcyonwarde");
+    EXPECT_EQ(legacyDir("/home/u"), native("/home/u/.Halcyonwarde"));
 }
 
 TEST(ResolveFolder, NoHomeMeansCurrentFolderAndNoMigration) {
@@ -127,6 +138,7 @@ TEST(Migrate, LegacyMovesIntoPlaceInOneStep) {
 
 TEST(Migrate, MergeNeverOverwrites) {
     tempDir t;
+    if (symlinksRefused(t.path)) GTEST_SKIP() << "this system refuses symbolic links";
     fs::path legacy = t.path / ".Halcyonwarde";
     fs::path dst = t.path / "new" / "Halcyonwarde";
     writeFile(legacy / "same.txt", "identical");
@@ -217,7 +229,7 @@ TEST(Migrate, BadFoldersAreLoggedAndLeftAlone) {
         EXPECT_EQ(lines[0].rfind("[APPDIR] failed to create native app dir " + dst.string() + ": ", 0), 0u) << lines[0];
         EXPECT_EQ(readFile(legacy / "p.json"), "p");
     }
-    {
+    if (!symlinksRefused(t.path)) {
         SCOPED_TRACE("unreadable entry in the new folder");
         fs::path legacy = t.path / "c" / ".Halcyonwarde";
         fs::path dst = t.path / "c" / "Halcyonwarde";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -87,6 +88,15 @@ private:
     std::vector<std::string> lines;
 };
 
+// Before the crash-log tests: a session they open stays open for the process.
+TEST(RemoteLogTarget, WithoutSessionIsLogged) {
+    if (logsink::LogFile()) GTEST_SKIP() << "an earlier test opened a log session";
+    unsetenv("HALCYONWARDE_REMOTE_LOG");
+    captureLog logs;
+    ApplyConfiguredRemoteLogTarget("udp://127.0.0.1:9");
+    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"[LOG] remote log disabled: log sink not initialized\n"});
+}
+
 TEST(CrashLog, StderrRedirectedEveryLineOnce) {
     tempDir t;
     savedStderr keep;
@@ -111,16 +121,10 @@ TEST(CrashLog, StderrRedirectedEveryLineOnce) {
 TEST(CrashLog, UnwritableFolderLeavesStderrAlone) {
     tempDir t;
     std::ofstream(t.path / "file") << "x";
+    auto before = logsink::LogFile();  // an earlier test's session, if any, stays as it was
     auto r = InitCrashLogAtWithEnv((t.path / "file" / "Halcyonwarde").string(), envOf({}));
     EXPECT_FALSE(r);
-    EXPECT_EQ(logsink::LogFile(), nullptr);
-}
-
-TEST(RemoteLogTarget, WithoutSessionIsLogged) {
-    unsetenv("HALCYONWARDE_REMOTE_LOG");
-    captureLog logs;
-    ApplyConfiguredRemoteLogTarget("udp://127.0.0.1:9");
-    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"[LOG] remote log disabled: log sink not initialized\n"});
+    EXPECT_EQ(logsink::LogFile(), before);
 }
 
 TEST(RemoteLogTarget, BadTargetIsLoggedAndLoggingGoesOn) {
@@ -137,21 +141,37 @@ TEST(RemoteLogTarget, BadTargetIsLoggedAndLoggingGoesOn) {
 
 TEST(PanicDeathTest, PanicsReachTheCrashLog) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    tempDir t;
-    ASSERT_TRUE(logsink::Init(t.path.string()));
-    SetPanicHandler(&LogPanic);
-    EXPECT_DEATH(panicf("gameplay: %s", "invariant broken"), "");
+    // Where death tests run this body again in a child process (Windows), the
+    // child finds the parent's folder through the environment.
+    std::optional<tempDir> own;
+    fs::path dir;
+    if (const char* inherited = getenv("HW_PANIC_TEST_DIR"); inherited && *inherited) {
+        dir = inherited;
+    } else {
+        dir = own.emplace().path;
+        setenv("HW_PANIC_TEST_DIR", dir.string().c_str(), 1);
+    }
+    // The session opens inside the dying statements: the test process keeps none.
+    EXPECT_DEATH(
+        {
+            (void)logsink::Init(dir.string());
+            SetPanicHandler(&LogPanic);
+            panicf("gameplay: %s", "invariant broken");
+        },
+        "");
     // An exception that escapes a thread reaches the terminate handler.
     EXPECT_DEATH(
         {
+            (void)logsink::Init(dir.string());
+            SetPanicHandler(&LogPanic);
             InstallFatalHandlers();
             std::thread([] { throw std::runtime_error("boom"); }).join();
         },
         "");
-    std::string crash = readFile(t.path / "crash.log");
+    unsetenv("HW_PANIC_TEST_DIR");
+    std::string crash = readFile(dir / "crash.log");
     EXPECT_EQ(count(crash, "FATAL PANIC: gameplay: invariant broken\n"), 2u) << crash;
     EXPECT_EQ(count(crash, "FATAL PANIC: uncaught exception: boom\n"), 2u) << crash;
-    SetPanicHandler(nullptr);
 }
 
 }  // namespace
