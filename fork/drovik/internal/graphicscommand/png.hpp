@@ -26,4 +26,9 @@ hw::Result<DecodedImage> DecodePNG(std::span<const std::uint8_t> data);
 // The refusal DecodePNG gives for a claimed size, or nothing when it fits.
 std::optional<hw::Error> checkImageSize(unsigned long long width, unsigned long long height);
 
+// The same refusal for the size a PNG's header claims, before any decoder
+// sees the file (a platform decoder may fail in its own words first);
+// nothing when the header is absent or the size fits.
+std::optional<hw::Error> checkClaimedSize(std::span<const std::uint8_t> data);
+
 }  // namespace drovik::graphicscommand

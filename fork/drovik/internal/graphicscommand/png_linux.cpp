@@ -54,6 +54,7 @@ hw::Result<void> encodePNG(std::vector<std::uint8_t>& out, const std::uint8_t* p
 }
 
 hw::Result<DecodedImage> DecodePNG(std::span<const std::uint8_t> data) {
+    if (auto tooLarge = checkClaimedSize(data)) return hw::Fail(*tooLarge);
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;

@@ -124,6 +124,7 @@ struct comApartment {
 
 hw::Result<DecodedImage> DecodePNG(std::span<const std::uint8_t> data) {
     if (data.size() > std::numeric_limits<UINT>::max()) return hw::Fail(hw::Error("png: the data is too large"));
+    if (auto tooLarge = checkClaimedSize(data)) return hw::Fail(*tooLarge);
     comApartment apartment;
     com<IWICImagingFactory> factory;
     HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
