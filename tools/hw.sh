@@ -149,7 +149,6 @@ run_windows_tests() {
   # this list when its package mends it.
   local known=(
     drovik_test.exe                # ImageTest.SteadyFramesAllocateNothing: bad_weak_ptr, then an atlas panic
-    drovik_text_test.exe           # two variable-font tests: "parse font: error 2"
     mp3_test.exe                   # Decoder.HostileInputs page-faulted once under Wine (passes now): under watch
     hw_gameplay_test.exe           # StartupTables.Texts depends on test order; the Windows memory sample reads 0
     hw_save_test.exe               # SaveDir.DeleteProfileKeepsCopies checks POSIX permission bits; LedgerThreads under Wine

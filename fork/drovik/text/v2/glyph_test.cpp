@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fork/drovik/text/v2/face.hpp"
+#include "fork/drovik/text/v2/variable_font_test.hpp"
 #include "internal/core/assets.hpp"
 
 namespace drovik::text {
@@ -109,14 +110,11 @@ std::shared_ptr<FlowTextFaceSource> embeddedFont() {
 
 // The variable test font keeps overlapping contours (Q, R, C cedilla), which
 // the embedded font has merged.
-std::shared_ptr<FlowTextFaceSource> variableFont() {
-    std::string path = std::string(HW_SOURCE_DIR_FOR_TEST) + "/testdata/orbitron-latin-wght-normal.woff2";
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
-    std::vector<uint8_t> bytes;
-    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
-    std::fclose(f);
+// Null with refused set when this FreeType cannot read the file's format.
+std::shared_ptr<FlowTextFaceSource> variableFont(bool& refused) {
+    auto bytes = readVariableFontBytes();
     auto s = NewFlowTextFaceSource(bytes);
+    refused = !s && woff2Refused(bytes, s.error().Message());
     return s ? *s : nullptr;
 }
 
@@ -163,8 +161,10 @@ TEST(GlyphRaster, HCountersEmptyStemsFull) {
 }
 
 TEST(GlyphRaster, MatchesWindingReference) {
-    auto embedded = embeddedFont(), variable = variableFont();
+    bool refused = false;
+    auto embedded = embeddedFont(), variable = variableFont(refused);
     ASSERT_NE(embedded, nullptr);
+    if (refused) GTEST_SKIP() << kNoWOFF2;
     ASSERT_NE(variable, nullptr);
     struct Case {
         const char* text;

@@ -6,6 +6,7 @@
 
 #include "fork/drovik/text/v2/cache.hpp"
 #include "fork/drovik/text/v2/face.hpp"
+#include "fork/drovik/text/v2/variable_font_test.hpp"
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
 #include "internal/core/assets.hpp"
@@ -334,13 +335,10 @@ TEST_F(FontTest, VerticalLatinIsSetSideways) {
 
 // A variable cut of the display font (weight axis), read by the tests only.
 TEST_F(TickFixture, VariationsChangeOutlinesAndAdvances) {
-    std::string path = std::string(HW_SOURCE_DIR_FOR_TEST) + "/testdata/orbitron-latin-wght-normal.woff2";
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr) << path;
-    std::vector<uint8_t> bytes;
-    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
-    std::fclose(f);
+    auto bytes = readVariableFontBytes();
+    ASSERT_FALSE(bytes.empty());
     auto src = NewFlowTextFaceSource(bytes);
+    if (!src && woff2Refused(bytes, src.error().Message())) GTEST_SKIP() << kNoWOFF2;
     ASSERT_TRUE(src.has_value()) << src.error().Message();
     FlowTextFace light, heavy;
     light.Source = heavy.Source = *src;
