@@ -24,7 +24,7 @@ packages=(
   libsndfile1-dev libsdl2-dev libvorbis-dev lame sox mpg123
   libgl-dev libegl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libegl1-mesa-dev
   xvfb xauth glslang-tools fonts-dejavu-core
-  g++-mingw-w64-x86-64-posix wine wine64 x11-utils
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 x11-utils
   clang-16 libclang-rt-16-dev
 )
 
@@ -151,7 +151,7 @@ run_windows_tests() {
     drovik_test.exe                # ImageTest.SteadyFramesAllocateNothing: bad_weak_ptr, then an atlas panic
     mp3_test.exe                   # Decoder.HostileInputs page-faulted once under Wine (passes now): under watch
     hw_gameplay_test.exe           # StartupTables.Texts depends on test order; the Windows memory sample reads 0
-    hw_save_test.exe               # SaveDir.DeleteProfileKeepsCopies checks POSIX permission bits; LedgerThreads under Wine
+    hw_save_test.exe               # LedgerThreads: removing its folder meets a file still open ("Sharing violation")
   )
   local failed=() knownFailed=() t0 rc exe
   while IFS= read -r exe; do

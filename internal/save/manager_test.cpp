@@ -62,6 +62,18 @@ private:
     std::atomic<std::chrono::steady_clock::rep> ticks{0};
 };
 
+// Whether the file system keeps POSIX permission bits (Windows keeps none:
+// every file reads as open to the group).
+bool keepsPermissionBits(const fs::path& dir) {
+    fs::path probe = dir / "permission-probe";
+    std::ofstream(probe) << "x";
+    std::error_code ec;
+    fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_write, ec);
+    bool kept = !ec && (fs::status(probe).permissions() & fs::perms::group_read) == fs::perms::none;
+    fs::remove(probe, ec);
+    return kept;
+}
+
 class SaveDir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -393,7 +405,10 @@ TEST_F(SaveDir, DeleteProfileKeepsCopies) {
     EXPECT_EQ(tomb.back(), '\n');
     EXPECT_EQ(tomb[tomb.size() - 2], 'Z');
     EXPECT_EQ(tomb.substr(4, 1) + tomb.substr(7, 1) + tomb.substr(10, 1), "--T");
-    EXPECT_EQ(fs::status(dir / "profile_2.json.cloud-delete").permissions() & fs::perms::group_read, fs::perms::none);
+    if (keepsPermissionBits(dir)) {
+        EXPECT_EQ(fs::status(dir / "profile_2.json.cloud-delete").permissions() & fs::perms::group_read,
+                  fs::perms::none);
+    }
     int kept = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
         auto n = e.path().filename().string();
