@@ -244,14 +244,19 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
     const char* dumpDir = std::getenv("HW_WINDOW_TEST_DUMP");
 
     // Main menu: "HALCYON" in cyan and "WARDE" in magenta, centred in their
-    // rows; the START button's cyan accent at the panel's button row.
+    // rows; the START button's cyan accent at the panel's button row. The
+    // panel fades in after the title: wait for both, however slow the frames.
+    auto whiteish = [](rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; };
     auto menu = captureUntil(
-        d, w, [](const shot& s) { return s.count(660, 108, 1260, 208, cyanish) > 300; }, 20s);
+        d, w,
+        [&](const shot& s) {
+            return s.count(660, 108, 1260, 208, cyanish) > 300 && s.count(870, 668, 1050, 716, whiteish) > 40;
+        },
+        30s);
     if (dumpDir != nullptr) menu.dump(std::string(dumpDir) + "/main_menu.ppm");
     EXPECT_GT(menu.count(660, 108, 1260, 208, cyanish), 300) << "title line 1";
     EXPECT_EQ(menu.count(0, 108, 560, 208, cyanish), 0) << "title line 1 is centred";
     EXPECT_GT(menu.count(660, 208, 1260, 308, magentaish), 300) << "title line 2";
-    auto whiteish = [](rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; };
     EXPECT_GT(menu.count(870, 668, 1050, 716, whiteish), 40) << "START on the button";
     EXPECT_EQ(menu.count(870, 560, 1050, 640, whiteish), 0) << "nothing white above the panel";
     EXPECT_EQ(menu.count(840, 560, 1080, 640, cyanish), 0) << "nothing cyan between title and panel";
@@ -262,7 +267,11 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
     // Profile selection: the cyan heading at the top, three cards at
     // x = 420, 790, 1160 (340 by 380, from y = 330); the first one selected.
     auto profiles = captureUntil(
-        d, w, [](const shot& s) { return s.count(760, 40, 1160, 80, cyanish) > 150; }, 20s);
+        d, w,
+        [](const shot& s) {
+            return s.count(760, 40, 1160, 80, cyanish) > 150 && s.count(420, 326, 760, 340, cyanish) > 200;
+        },
+        30s);
     if (dumpDir != nullptr) profiles.dump(std::string(dumpDir) + "/profile_select.ppm");
     EXPECT_GT(profiles.count(760, 40, 1160, 80, cyanish), 150) << "heading";
     EXPECT_GT(profiles.count(420, 326, 760, 340, cyanish), 200) << "selected card's accent";
