@@ -438,7 +438,10 @@ void Mux::removePlayer(playerImpl* p) {
 
 bool Mux::wait(std::stop_token stop) {
     std::unique_lock lk(m);
-    return cond.wait(lk, stop, [&] {
+    // Players change under their own locks, not the mixer's, so a wake-up
+    // can slip between the check and the sleep: the wait is bounded, and a
+    // missed one costs a few milliseconds instead of the feed.
+    (void)cond.wait_for(lk, stop, std::chrono::milliseconds(5), [&] {
         for (auto& p : players) {
             // A busy player is assumed to need data; its lock is taken later,
             // without the mixer lock.
@@ -449,6 +452,7 @@ bool Mux::wait(std::stop_token stop) {
         }
         return false;
     });
+    return !stop.stop_requested();
 }
 
 void Mux::loop(std::stop_token stop) {
@@ -474,6 +478,8 @@ void Mux::ReadFloat32s(std::span<float> dst) {
     for (auto& p : readPlayersBuf) p->readBufferAndAdd(dst);
     // The device gets no sample outside [-1, 1].
     for (float& x : dst) x = std::clamp(x, -1.0f, 1.0f);
+    // Taking the lock orders this wake-up after a feed check in progress.
+    { std::lock_guard lk(m); }
     cond.notify_all();
 }
 
