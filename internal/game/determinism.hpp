@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+#include "internal/replay/floatkernel.hpp"
+
 namespace hw::game {
 
-inline constexpr uint64_t canonicalFloatKernel = 0x400E6442BA0FE8E3ULL;
-
-// The bit pattern of the kernel's result.
-uint64_t FloatKernel();
+using replay::canonicalFloatKernel;
+using replay::FloatKernel;
 bool FloatSemanticsCanonical();
 // Runs the kernel and logs its value; a mismatch says what it means.
 void RunDeterminismSelfTest();

@@ -1,0 +1,128 @@
+#pragma once
+
+// The replay file: a gzip stream holding "HWRP", then length-prefixed
+// sections (header JSON, binary action records, summary JSON, and for
+// versus files a checkpoint section), all integers little-endian.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/replay/action.hpp"
+
+namespace hw::replay {
+
+inline constexpr size_t maxDecompressedBytes = 37748736;  // 36 MiB
+inline constexpr size_t maxHeaderBytes = 262144;
+inline constexpr size_t maxActionBytes = 4194304;
+inline constexpr size_t maxVersusSectionBytes = 16777216;
+inline constexpr size_t maxSummaryBytes = 262144;
+inline constexpr size_t maxActions = 65536;
+inline constexpr double maxAbsPosition = 1048576;
+inline constexpr double maxSimSpeed = 100;
+
+inline constexpr int64_t formatVersionSinglePlayer = 3;
+inline constexpr int64_t formatVersionVersus = 4;
+inline constexpr std::string_view replayKindVersusLockstep = "versus-lockstep";
+
+struct Header {
+    int64_t FormatVersion = 0;
+    std::string ReplayKind;
+    std::string GameVersion;
+    int64_t Timestamp = 0;
+    std::string PlayerName;
+    std::string PlayerID;
+    std::string Platform;
+    int64_t LevelNum = 0;
+    int64_t GameMode = 0;
+    int64_t Difficulty = 0;
+    int64_t Seed = 0;
+    int64_t DailySeed = 0;
+    std::string ScenarioID;
+    std::string HeroID;
+    int64_t StartCurrency = 0;
+    int64_t StartLives = 0;
+    int64_t TotalWaves = 0;
+    std::map<std::string, std::vector<std::string>> UnlockedSkills;
+    std::map<std::string, std::string> ActiveModes;
+    std::map<std::string, std::vector<std::string>> UnlockedModes;
+    std::vector<std::string> StarUpgrades;
+    std::map<std::string, int64_t> SynergyLevels;
+    int64_t EvolutionSnapshotVersion = 0;
+    std::vector<std::string> EquippedEvolutionPaths;
+    std::vector<int64_t> ARIASlots;
+    std::map<std::string, int64_t> TargetingModes;
+    std::map<std::string, int64_t> TargetingFilters;
+    std::vector<std::string> ManualTargets;
+    bool CanonicalFloats = false;
+    int64_t NumCPU = 0;
+
+    bool operator==(const Header&) const = default;
+};
+
+struct Summary {
+    int64_t Score = 0;
+    int64_t WavesCompleted = 0;
+    int64_t EnemiesKilled = 0;
+    double DamageDealt = 0;
+    int64_t LivesRemaining = 0;
+    bool Victory = false;
+    double DurationSec = 0;
+    uint32_t TotalTicks = 0;
+    std::map<std::string, int64_t> TowerCounts;
+    std::map<std::string, double> TowerDamage;
+    int64_t CurrencyUsed = 0;
+    int64_t FinalCurrency = 0;
+    int64_t FinalLives = 0;
+    int64_t ActionCount = 0;
+    std::string Checksum;
+
+    bool operator==(const Summary&) const = default;
+};
+
+// JSON forms; the decoders ignore unknown keys but refuse wrong types.
+Result<std::string> EncodeHeaderJSON(const Header& h);
+Result<Header> DecodeHeaderJSON(std::string_view text);
+Result<std::string> EncodeSummaryJSON(const Summary& s);
+Result<Summary> DecodeSummaryJSON(std::string_view text);
+
+// The action section codec.
+Result<size_t> encodedActionsSize(std::span<const ActionRecord> records);
+Result<std::vector<uint8_t>> encodeActions(std::span<const ActionRecord> records);
+Result<std::vector<ActionRecord>> decodeActions(std::span<const uint8_t> section);
+
+// A little-endian cursor over bytes; a short read fails with "unexpected EOF".
+class byteReader {
+public:
+    explicit byteReader(std::span<const uint8_t> b) : buf(b) {}
+    size_t Remaining() const { return buf.size() - pos; }
+    Result<uint8_t> U8();
+    Result<uint16_t> U16();
+    Result<uint32_t> U32();
+    Result<uint64_t> U64();
+    Result<double> F64();
+    Result<std::span<const uint8_t>> Bytes(size_t n);
+
+private:
+    std::span<const uint8_t> buf;
+    size_t pos = 0;
+};
+
+// One u16-prefixed string.
+Result<std::string> readString(byteReader& r);
+
+// The SHA-256 of data as 64 lower-case hexadecimal digits.
+std::string SHA256Hex(std::span<const uint8_t> data);
+// The 32-byte digest.
+void SHA256(std::span<const uint8_t> data, uint8_t out[32]);
+
+// Checksum texts compare without regard to letter case: writers emit lower
+// case, and every reader accepts either.
+bool ChecksumEqual(std::string_view a, std::string_view b);
+
+}  // namespace hw::replay

@@ -1,0 +1,104 @@
+#pragma once
+
+// Recording an encounter's actions into storage sized up front, turning them
+// into replay file bytes, and reading such files back with every check.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/replay/action.hpp"
+#include "internal/replay/format.hpp"
+
+namespace hw::replay {
+
+// The capacities the gameplay scene records an encounter with.
+inline constexpr int64_t sceneActionCapacity = 32768;
+inline constexpr int64_t sceneTowerIDCapacity = 32768;
+
+// Owned by one thread (the game loop); not locked.
+class Recorder final : public ActionRecording {
+public:
+    // True when stored; false (and overflowed from then on) when it would not
+    // fit. A recorder made with a tower-id capacity of 0 has no limits.
+    bool RecordAction(const ActionRecord& r);
+    bool RecordSentAction(uint32_t tick, const Action& a) override;
+    bool RecordSimSpeed(uint32_t tick, double speed) override;
+
+    int64_t ActionCount() const { return int64_t(actions.size()); }
+    int64_t TowerIDCount() const { return int64_t(towerIDArena.size()); }
+    int64_t ActionCapacity() const { return int64_t(actions.capacity()); }
+    int64_t TowerIDCapacity() const { return int64_t(towerIDArena.capacity()); }
+    bool Overflowed() const { return overflowed; }
+    const replay::Header& Header() const { return header; }
+
+    // The file bytes for this recording with the given summary; its
+    // "action_count" and "checksum" are computed here. The recorder is left
+    // as it was, so it may be finalized again later.
+    Result<std::vector<uint8_t>> Finalize(const Summary& summary) const;
+
+private:
+    friend std::unique_ptr<Recorder> NewRecorderWithCapacity(int64_t, int64_t, const replay::Header&);
+
+    // A stored record's ids live in towerIDArena at [idStart, idStart+idCount).
+    struct entry {
+        ActionRecord rec;  // its TowerIDs stays empty
+        uint32_t idStart = 0, idCount = 0;
+    };
+    bool store(const ActionRecord& r, std::span<const uint32_t> ids);
+
+    replay::Header header;
+    std::vector<entry> actions;
+    int64_t actionLimit = 0;
+    std::vector<uint32_t> towerIDArena;
+    int64_t towerIDLimit = 0;
+    bool overflowed = false;
+    bool started = false;
+};
+
+// A recorder with room for that many records and ids; the header is copied
+// with format version 3 and the current time as its timestamp.
+std::unique_ptr<Recorder> NewRecorderWithCapacity(int64_t actionCapacity, int64_t towerIDCapacity,
+                                                  const replay::Header& header);
+
+// The answers for a missing recorder.
+inline bool RecordAction(Recorder* r, const ActionRecord& rec) { return r != nullptr && r->RecordAction(rec); }
+
+// The container's sections, read and size-checked; the header decoded.
+struct ReplaySections {
+    replay::Header Header;
+    std::vector<uint8_t> HeaderJSON, Actions, SummaryJSON, Checkpoints;
+};
+Result<ReplaySections> ReadReplaySections(std::span<const uint8_t> data);
+
+struct ParsedReplay {
+    replay::Header Header;
+    std::vector<ActionRecord> Actions;
+    replay::Summary Summary;
+};
+Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data);
+
+// The decompressed content of a gzip stream, refused once it would pass limit
+// bytes.
+Result<std::vector<uint8_t>> gunzipLimited(std::span<const uint8_t> data, size_t limit);
+
+// Where a finished buffer goes back to.
+class replayBufferPoolPutter {
+public:
+    virtual ~replayBufferPoolPutter() = default;
+    virtual void Put(std::unique_ptr<std::vector<uint8_t>> buf) = 0;
+};
+
+// Buffers above this capacity are dropped rather than pooled.
+inline constexpr size_t maxPooledBufferBytes = 1048576;
+
+// Empties buf and hands it to the pool when it is small enough.
+void returnReplayBuffer(replayBufferPoolPutter& pool, std::unique_ptr<std::vector<uint8_t>> buf);
+// The process-wide pool of replay buffers, safe for concurrent use.
+replayBufferPoolPutter& replayBufferPool();
+std::unique_ptr<std::vector<uint8_t>> getReplayBuffer();
+void putReplayBuffer(std::unique_ptr<std::vector<uint8_t>> buf);
+
+}  // namespace hw::replay
