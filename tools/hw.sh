@@ -21,11 +21,12 @@ packages=(
   libfmt-dev nlohmann-json3-dev libboost-dev libgmp-dev
   zlib1g-dev libssl-dev liblz4-dev libflatbuffers-dev flatbuffers-compiler
   libpng-dev libjpeg-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
-  libsndfile1-dev libsdl2-dev libvorbis-dev lame sox mpg123
+  libsndfile1-dev libsdl2-dev libvorbis-dev lame sox mpg123 libflac-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libegl1-mesa-dev
   xvfb xauth glslang-tools fonts-dejavu-core
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 x11-utils
   clang-16 libclang-rt-16-dev
+  nodejs npm
 )
 
 install_packages() {
