@@ -54,9 +54,9 @@ struct fullEncounter {
         scene.SetLevel(1);
         scene.SetCustomLevel(level, {});
         scene.SetForcedSeed(1);
-        setWorkerCount(scene, workers);
+        setWorkerCount(SceneDoor::world(scene), workers);
         scene.OnEnter();
-        scene.waveMgr.NextWaveTimer = 1e9;
+        SceneDoor::waves(scene).waveMgr.NextWaveTimer = 1e9;
 
         const char* kinds[] = {"pulse", "rapid", "splash", "sniper", "slowing", "poison", "tesla", "beam"};
         for (int i = 0; i < 512; ++i) {
@@ -71,14 +71,14 @@ struct fullEncounter {
             t->SkillRangeMult = 4;
             recalculateStats(*t, 1);
         }
-        auto [adm, ok] = scene.reserveEnemyAdmissionForDef(8192, admitToEnemies, &target);
+        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(8192, admitToEnemies, &target);
         if (!ok) std::abort();
         for (int i = 0; i < 8192; ++i) {
             Enemy* e = adm.newEnemy(&target, 0, 40 + 14.5 * (i % 128), 440 + 3.5 * (i / 128), 1);
-            scene.commitEnemy(admitToEnemies, e);
+            SceneDoor::world(scene).commitEnemy(admitToEnemies, e);
         }
     }
-    ~fullEncounter() { stopTowerWorkers(scene); }
+    ~fullEncounter() { stopTowerWorkers(SceneDoor::world(scene)); }
 };
 
 void report(benchmark::State& st, std::vector<double>& ticks, uint64_t allocs, const Scene& s) {
@@ -87,9 +87,9 @@ void report(benchmark::State& st, std::vector<double>& ticks, uint64_t allocs, c
     st.counters["median_ms"] = ticks[ticks.size() / 2] * 1e3;
     st.counters["p99_ms"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)] * 1e3;
     st.counters["allocs_per_tick"] = double(allocs) / double(ticks.size());
-    st.counters["towers"] = double(s.towers.size());
-    st.counters["enemies"] = double(s.enemies.size());
-    st.counters["projectiles"] = double(s.projectiles.size());
+    st.counters["towers"] = double(SceneDoor::world(s).towers.size());
+    st.counters["enemies"] = double(SceneDoor::world(s).enemies.size());
+    st.counters["projectiles"] = double(SceneDoor::world(s).projectiles.size());
     st.counters["state"] = double(s.State());
 }
 

@@ -4,15 +4,21 @@
 # CTest registration. Without SOURCES every *.cpp of the folder that is not a
 # test is taken; files ending in _win32.cpp build only for Windows, files
 # ending in _sdl.cpp or _linux.cpp only for Linux. Without TESTS every
-# *_test.cpp is taken. DEPS names other targets (packages or libraries).
+# *_test.cpp is taken, with the same rule for _win32_test.cpp, _sdl_test.cpp
+# and _linux_test.cpp. SUBDIRS names subfolders whose sources (and tests) the
+# package takes too. DEPS names other targets (packages or libraries).
 # A LINUX_ONLY package is left out of the Windows build.
 function(hw_package target)
-  cmake_parse_arguments(P "LINUX_ONLY;NO_TESTS" "" "SOURCES;TESTS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(P "LINUX_ONLY;NO_TESTS" "" "SOURCES;TESTS;DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
   if(P_LINUX_ONLY AND HW_WINDOWS)
     return()
   endif()
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  list(TRANSFORM P_SUBDIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  list(APPEND dirs ${P_SUBDIRS})
   if(NOT P_SOURCES)
-    file(GLOB P_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(TRANSFORM dirs APPEND /*.cpp OUTPUT_VARIABLE globs)
+    file(GLOB P_SOURCES CONFIGURE_DEPENDS ${globs})
     list(FILTER P_SOURCES EXCLUDE REGEX "_test\\.cpp$")
   endif()
   if(HW_WINDOWS)
@@ -34,7 +40,13 @@ function(hw_package target)
     return()
   endif()
   if(NOT P_TESTS)
-    file(GLOB P_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    list(TRANSFORM dirs APPEND /*_test.cpp OUTPUT_VARIABLE globs)
+    file(GLOB P_TESTS CONFIGURE_DEPENDS ${globs})
+  endif()
+  if(HW_WINDOWS)
+    list(FILTER P_TESTS EXCLUDE REGEX "_(sdl|linux)_test\\.cpp$")
+  else()
+    list(FILTER P_TESTS EXCLUDE REGEX "_win32_test\\.cpp$")
   endif()
   if(NOT P_TESTS)
     return()

@@ -132,19 +132,20 @@ Result<options> parseFlags(int argc, char** argv) {
 }
 
 Tower* towerByNumber(Scene& s, uint32_t id) {
-    for (Tower* t : s.towers)
+    for (Tower* t : SceneDoor::world(s).towers)
         if (t != nullptr && t->ID == id) return t;
     return nullptr;
 }
 
 // Applies one action for the local player; the reason when it is refused.
 std::optional<std::string> apply(Scene& s, const action& a) {
+    World& w = SceneDoor::world(s);
     switch (a.kind) {
     case actionKind::place: {
-        if (a.def->IsHero && s.heroTower != nullptr) return "a hero is already on the field";
-        if (!canPlaceTowerForPlayer(s, 0, a.x, a.y)) return "the position is not free for a tower";
+        if (a.def->IsHero && w.heroTower != nullptr) return "a hero is already on the field";
+        if (!canPlaceTowerForPlayer(w, 0, a.x, a.y)) return "the position is not free for a tower";
         int64_t cost = s.modifiedTowerCost(a.def);
-        if (s.currency < cost) return Sprintf("it costs %d, currency is %d", cost, s.currency);
+        if (w.currency < cost) return Sprintf("it costs %d, currency is %d", cost, w.currency);
         if (placeTowerCore(s, a.def, cost, a.x, a.y) == nullptr) return "no room for another tower";
         return std::nullopt;
     }
@@ -153,8 +154,8 @@ std::optional<std::string> apply(Scene& s, const action& a) {
         if (t == nullptr) return Sprintf("no tower %d on the field", a.tower);
         if (!CanUpgrade(*t)) return Sprintf("tower %d cannot be upgraded", a.tower);
         int64_t cost = UpgradeCost(*t);
-        if (s.currency < cost) return Sprintf("it costs %d, currency is %d", cost, s.currency);
-        if (!upgradeTower(s, t)) return Sprintf("tower %d cannot be upgraded", a.tower);
+        if (w.currency < cost) return Sprintf("it costs %d, currency is %d", cost, w.currency);
+        if (!upgradeTower(w, t)) return Sprintf("tower %d cannot be upgraded", a.tower);
         return std::nullopt;
     }
     case actionKind::sell: {
@@ -238,8 +239,8 @@ int run(int argc, char** argv) {
     nlohmann::ordered_json out;
     out["outcome"] = outcome;
     out["ticks"] = ticks;
-    out["lives"] = s.lives;
-    out["score"] = s.score;
+    out["lives"] = SceneDoor::world(s).lives;
+    out["score"] = SceneDoor::world(s).score;
     out["checksum"] = Sprintf("%016x", s.StateChecksum());
     std::printf("%s\n", out.dump().c_str());
     return 0;

@@ -5,6 +5,7 @@
 
 #include "fork/drovik/internal/graphics/vertex.hpp"
 #include "internal/core/panic.hpp"
+#include "internal/core/localtime.hpp"
 
 namespace drovik {
 
@@ -655,12 +656,7 @@ namespace drovik {
 
 std::string datetimeForFilename() {
     std::time_t t = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    std::tm tm = hw::LocalTime(t);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);

@@ -1,4 +1,5 @@
 #include "internal/core/log.hpp"
+#include "internal/core/localtime.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -38,12 +39,7 @@ void SetOutput(Writer* w) { output.store(w != nullptr ? w : &stderrOut, std::mem
 
 void FormatHeader(char (&out)[HeaderSize], std::chrono::system_clock::time_point t) {
     std::time_t tt = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &tt);
-#else
-    localtime_r(&tt, &tm);
-#endif
+    std::tm tm = LocalTime(tt);
     int year = tm.tm_year + 1900;
     out[0] = static_cast<char>('0' + (year / 1000) % 10);
     out[1] = static_cast<char>('0' + (year / 100) % 10);

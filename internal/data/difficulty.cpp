@@ -5,6 +5,7 @@
 #include "internal/core/format.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/random_source.hpp"
+#include "internal/core/localtime.hpp"
 
 namespace hw::data {
 
@@ -152,13 +153,7 @@ DailyTrialConfig GetDailyTrialConfigForDate(const std::tm& date) {
 
 DailyTrialConfig GetDailyTrialConfig() {
     std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return GetDailyTrialConfigForDate(local);
+    return GetDailyTrialConfigForDate(LocalTime(now));
 }
 
 }  // namespace hw::data

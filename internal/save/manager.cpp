@@ -14,6 +14,7 @@
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/save/decode.hpp"
+#include "internal/core/localtime.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -103,12 +104,7 @@ Result<void> osWrite(const std::string& path, std::string_view bytes, int perm, 
 
 std::string localStamp() {
     std::time_t t = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    std::tm tm = LocalTime(t);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
     return buf;
@@ -788,6 +784,12 @@ bool normalizeProfile(PlayerData& p, LedgerNormalizers& ledgers) {
     ensureMap(p.LifetimeStats->TowerDamageDealt);
     ensureMap(p.LifetimeStats->EnemyKillCounts);
     ensureMap(p.LifetimeStats->ModeStat);
+    // Slot types and targeting modes outside their ranges would reach play
+    // as abilities and modes that do not exist; they are dropped.
+    for (auto& t : p.ARIASlots) {
+        if (t < 0 || t > 6) t = 0;
+    }
+    std::erase_if(*p.TargetingModes, [](const auto& e) { return e.second < 0 || e.second > 8; });
     boundStarMap(p.StarRatings);
     boundStarMap(p.DifficultyStars);
     boundStarMap(p.CustomStarRatings);

@@ -9,6 +9,7 @@
 #include "internal/diagnostics/logrelay/logrelay.hpp"
 #include "internal/diagnostics/logsink/logsink.hpp"
 #include "internal/diagnostics/logsink/remote.hpp"
+#include "internal/core/localtime.hpp"
 
 namespace hw::logsink {
 namespace fs = std::filesystem;
@@ -242,12 +243,7 @@ void daysFromCivilOffset(const std::tm& local, std::time_t tt, long& offset) {
 
 std::string FormatRFC3339(std::chrono::system_clock::time_point t) {
     std::time_t tt = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &tt);
-#else
-    localtime_r(&tt, &tm);
-#endif
+    std::tm tm = LocalTime(tt);
     long offset = 0;
     daysFromCivilOffset(tm, tt, offset);
     std::string out = Sprintf("%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,

@@ -68,7 +68,7 @@ EncounterCapacityPlan Scene::compileEncounterCapacityPlan() const {
     p.SynergyCandidates = t * multiplicity;
     p.NexusContributions = 3 * t;
     // Without the Omega Core boss in the encounter its route workspace is 0.
-    std::tie(p.OmegaPaths, p.OmegaPathPoints) = omegaPathCapacityRequirement(*this);
+    std::tie(p.OmegaPaths, p.OmegaPathPoints) = omegaPathCapacityRequirement(*this, waves);
     p.RepriseEnemies = std::max<int64_t>(1, 819 / r);
     p.RepriseTowers = std::max<int64_t>(1, std::min<int64_t>(t, 256) / r);
     p.RepriseWaveSpawns = g;
@@ -159,7 +159,13 @@ void Scene::prepareEncounterCapacity() {
     ensurePathCacheForCount(std::max(int64_t(paths.size()), p.OmegaPaths));
 
     prepareActiveWaveStorage(waveMgr, p.ActiveWaves, p.WaveSpawnGroups);
-    prepareEnemySideCapacity(*this, p);
+    enemySide.reset();
+    enemySide.statusBuf.reserve(32);
+    resetEnemyIntroForLevel(*this);
+    prepareThreatRosterStorage(*this);
+    prepareOmegaPathCapacity(*this, p);
+    prepareProceduralWaveCapacity(*this, p);
+    clearWavePipSlots(*this);
 
     pools.prewarm(p);
     prepareHeroFrostCapacity(*this, p);

@@ -75,21 +75,21 @@ struct EnemiesShell : ::testing::Test {
     Enemy* spawn(std::string_view id, int64_t route = 0) {
         const data::EnemyDef* def = data::GetEnemy(id);
         EXPECT_NE(def, nullptr) << id;
-        auto [adm, ok] = scene.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToEnemies, def);
         EXPECT_TRUE(ok);
-        geom::Vec2 at = scene.paths[size_t(route)].front();
+        geom::Vec2 at = SceneDoor::world(scene).paths[size_t(route)].front();
         Enemy* e = adm.newEnemy(def, route, at.X, at.Y, 1);
-        scene.commitEnemy(admitToEnemies, e);
+        SceneDoor::world(scene).commitEnemy(admitToEnemies, e);
         return e;
     }
     // Puts the enemy on its route's last point, where the phase hands it to the core.
     void atCore(Enemy* e) {
-        const auto& route = scene.paths[size_t(e->PathID)];
+        const auto& route = SceneDoor::world(scene).paths[size_t(e->PathID)];
         e->PathIndex = int64_t(route.size()) - 1;
         e->Pos = route.back();
     }
     bool listed(const Enemy* e) const {
-        for (const Enemy* o : scene.enemies)
+        for (const Enemy* o : SceneDoor::world(scene).enemies)
             if (o == e) return true;
         return false;
     }
@@ -113,27 +113,27 @@ TEST_F(EnemiesShell, OmegaPhaseTwoStartsTheCrescendoInTheCampaign) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         enter();
-        scene.gameMode = r.mode;
+        SceneDoor::world(scene).gameMode = r.mode;
         Enemy* boss = spawn("boss_omegacore", 2);
         boss->BossEntranceImmune = 0;
         boss->HP = r.health * boss->MaxHP;
         boss->PathIndex = 3;
-        scene.enemySide.crescendoFinale = r.finaleBegun;
-        if (r.alreadyActive) scene.crescendo.active = true, scene.crescendo.cycle = 3;
-        scene.updateEnemyMovement(boss, dt);
+        SceneDoor::world(scene).enemySide.crescendoFinale = r.finaleBegun;
+        if (r.alreadyActive) SceneDoor::world(scene).crescendoActive = true, SceneDoor::modes(scene).crescendo.cycle = 3;
+        SceneDoor::world(scene).updateEnemyMovement(boss, dt);
         if (r.starts) {
-            EXPECT_TRUE(scene.crescendo.active);
+            EXPECT_TRUE(SceneDoor::world(scene).crescendoActive);
             EXPECT_EQ(boss->MinionSpawnTimer, 1e18);
             // Below 0.6 the boss merged the routes first; the crescendo puts the saved ones back.
             EXPECT_GE(boss->OmegaPathPhase, 2);
-            EXPECT_EQ(scene.paths.size(), 3u);
-            EXPECT_EQ(scene.paths[2].front(), (geom::Vec2{100, 500}));
+            EXPECT_EQ(SceneDoor::world(scene).paths.size(), 3u);
+            EXPECT_EQ(SceneDoor::world(scene).paths[2].front(), (geom::Vec2{100, 500}));
             EXPECT_EQ(boss->PathID, 0);
             EXPECT_EQ(boss->PathIndex, 0);
         } else if (r.alreadyActive) {
-            EXPECT_EQ(scene.crescendo.cycle, 3);  // not started over
+            EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, 3);  // not started over
         } else {
-            EXPECT_FALSE(scene.crescendo.active);
+            EXPECT_FALSE(SceneDoor::world(scene).crescendoActive);
             EXPECT_NE(boss->MinionSpawnTimer, 1e18);
         }
     }
@@ -155,58 +155,58 @@ TEST_F(EnemiesShell, CrescendoBossAtTheCoreCostsNoLife) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         enter();
-        scene.gameMode = ModeCampaign;
+        SceneDoor::world(scene).gameMode = ModeCampaign;
         reprise.rewinds.clear();
         scene.SetReprise(&reprise);
         Enemy* boss = spawn("boss_omegacore");
-        scene.bossActive = boss;
+        SceneDoor::world(scene).bossActive = boss;
         scene.startCrescendo(boss);
-        scene.crescendo.healing = r.healing;
-        scene.crescendo.healCycle = r.healCycle;
+        SceneDoor::modes(scene).crescendo.healing = r.healing;
+        SceneDoor::modes(scene).crescendo.healCycle = r.healCycle;
         atCore(boss);
-        const int64_t lives = scene.lives;
+        const int64_t lives = SceneDoor::world(scene).lives;
         scene.updateEnemiesSequential(dt);
-        EXPECT_EQ(scene.lives, lives);
-        EXPECT_EQ(scene.ziziduByType.at("boss_omegacore"), 0);
+        EXPECT_EQ(SceneDoor::world(scene).lives, lives);
+        EXPECT_EQ(SceneDoor::world(scene).ziziduByType.at("boss_omegacore"), 0);
         EXPECT_EQ(reprise.rewinds.size(), r.rewinds);
-        EXPECT_EQ(scene.crescendo.cycle, r.healing ? 0 : 1);
+        EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, r.healing ? 0 : 1);
         EXPECT_EQ(boss->PathIndex, r.pathIndex);
         // Not returned to the pool: it stays the active boss and on the field.
-        EXPECT_EQ(scene.bossActive, boss);
+        EXPECT_EQ(SceneDoor::world(scene).bossActive, boss);
         EXPECT_TRUE(listed(boss));
     }
 }
 
 TEST_F(EnemiesShell, KillsAndCoreHitsCountByTypeWithoutInserting) {
     enter();
-    ASSERT_TRUE(scene.capacityFrozen);
+    ASSERT_TRUE(SceneDoor::world(scene).capacityFrozen);
     Enemy* killed = spawn("basic");
     Enemy* leaked = spawn("fast", 1);
     killed->Dead = true;
     atCore(leaked);
-    const size_t kinds = scene.enemyKillsByType.size();
-    const int64_t lives = scene.lives;
+    const size_t kinds = SceneDoor::world(scene).enemyKillsByType.size();
+    const int64_t lives = SceneDoor::world(scene).lives;
     {
         hw::testing::AllocationCounter count;
         scene.updateEnemiesSequential(dt);
         EXPECT_EQ(count.Count(), 0u);
     }
-    EXPECT_EQ(scene.enemyKillsByType.at("basic"), 1);
-    EXPECT_EQ(scene.enemyKillsByType.at("fast"), 0);
-    EXPECT_EQ(scene.ziziduByType.at("fast"), 1);
-    EXPECT_EQ(scene.ziziduByType.at("basic"), 0);
-    EXPECT_EQ(scene.lives, lives - 1);
-    EXPECT_EQ(scene.enemiesKilled, 1);
+    EXPECT_EQ(SceneDoor::world(scene).enemyKillsByType.at("basic"), 1);
+    EXPECT_EQ(SceneDoor::world(scene).enemyKillsByType.at("fast"), 0);
+    EXPECT_EQ(SceneDoor::world(scene).ziziduByType.at("fast"), 1);
+    EXPECT_EQ(SceneDoor::world(scene).ziziduByType.at("basic"), 0);
+    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 1);
+    EXPECT_EQ(SceneDoor::world(scene).enemiesKilled, 1);
 
     // A type without an entry is not counted once the encounter is frozen.
-    scene.enemyKillsByType.erase("tank");
-    scene.ziziduByType.erase("tank");
+    SceneDoor::world(scene).enemyKillsByType.erase("tank");
+    SceneDoor::world(scene).ziziduByType.erase("tank");
     spawn("tank")->Dead = true;
     atCore(spawn("tank"));
     scene.updateEnemiesSequential(dt);
-    EXPECT_EQ(scene.enemyKillsByType.size(), kinds - 1);
-    EXPECT_FALSE(scene.enemyKillsByType.contains("tank"));
-    EXPECT_FALSE(scene.ziziduByType.contains("tank"));
+    EXPECT_EQ(SceneDoor::world(scene).enemyKillsByType.size(), kinds - 1);
+    EXPECT_FALSE(SceneDoor::world(scene).enemyKillsByType.contains("tank"));
+    EXPECT_FALSE(SceneDoor::world(scene).ziziduByType.contains("tank"));
 }
 
 TEST_F(EnemiesShell, CoreHitTellsTheChallengeOfALostLife) {
@@ -224,19 +224,19 @@ TEST_F(EnemiesShell, CoreHitTellsTheChallengeOfALostLife) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         enter();
-        scene.gameMode = r.mode;
-        scene.challenge = {};
-        if (r.withDef) scene.challenge.def = data::ChallengeDef{};
+        SceneDoor::world(scene).gameMode = r.mode;
+        SceneDoor::modes(scene).challenge = {};
+        if (r.withDef) SceneDoor::modes(scene).challenge.def = data::ChallengeDef{};
         atCore(spawn("basic"));
         scene.updateEnemiesSequential(dt);
-        EXPECT_EQ(scene.challenge.livesLost, r.livesLost);
-        EXPECT_EQ(scene.match.livesLost, 1);
+        EXPECT_EQ(SceneDoor::modes(scene).challenge.livesLost, r.livesLost);
+        EXPECT_EQ(SceneDoor::world(scene).match.livesLost, 1);
     }
 }
 
 TEST_F(EnemiesShell, TickRebuildsTheThreatRoster) {
     enter();
-    threatRosterState& roster = scene.enemySide.roster;
+    threatRosterState& roster = SceneDoor::world(scene).enemySide.roster;
     spawn("flying");
     roster.threatIconsDirty = true;
     scene.updatePlaying(dt);
@@ -247,7 +247,7 @@ TEST_F(EnemiesShell, TickRebuildsTheThreatRoster) {
     // A new live wave rebuilds it too, and the count is remembered.
     spawn("harrier");
     scene.startNextWave();
-    ASSERT_EQ(scene.waveMgr.activeCount, 1);
+    ASSERT_EQ(SceneDoor::waves(scene).waveMgr.activeCount, 1);
     scene.updatePlaying(dt);
     EXPECT_EQ(roster.lastActiveWaveCount, 1);
     EXPECT_EQ(roster.threatIDs.size(), 2u);
@@ -279,30 +279,30 @@ TEST_F(EnemiesShell, CustomLevelGivesItsBossFrequency) {
             scene.SetMode(ModeCampaign);
             scene.OnEnter();
         }
-        EXPECT_EQ(scene.enemySide.customBossFrequency, r.want);
+        EXPECT_EQ(SceneDoor::world(scene).enemySide.customBossFrequency, r.want);
     }
     // A new custom level forgets the previous one's meta data.
     scene.SetMode(ModeCustom);
     scene.SetCustomLevelMeta("x", 1, true, 1, 2, {}, 5);
     scene.SetCustomLevel(threeRoutes(), {wave(1, {{"basic", 1, 0, 0}})});
     scene.OnEnter();
-    EXPECT_EQ(scene.custom.bossFreq, 0);
-    EXPECT_EQ(scene.enemySide.customBossFrequency, 0);
+    EXPECT_EQ(SceneDoor::modes(scene).custom.bossFreq, 0);
+    EXPECT_EQ(SceneDoor::world(scene).enemySide.customBossFrequency, 0);
 }
 
 TEST_F(EnemiesShell, FinaleIsSeenByTheEnemySide) {
     enter();
-    scene.gameMode = ModeCampaign;
-    scene.crescendo.active = true;
-    scene.enemies.clear();
+    SceneDoor::world(scene).gameMode = ModeCampaign;
+    SceneDoor::world(scene).crescendoActive = true;
+    SceneDoor::world(scene).enemies.clear();
     scene.updatePlaying(dt);
-    EXPECT_TRUE(scene.crescendo.finale);
-    EXPECT_TRUE(scene.enemySide.crescendoFinale);
+    EXPECT_TRUE(SceneDoor::modes(scene).crescendo.finale);
+    EXPECT_TRUE(SceneDoor::world(scene).enemySide.crescendoFinale);
 
     enter();
-    scene.crescendo.active = true;
+    SceneDoor::world(scene).crescendoActive = true;
     EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_break_no"));
-    EXPECT_TRUE(scene.enemySide.crescendoFinale);
+    EXPECT_TRUE(SceneDoor::world(scene).enemySide.crescendoFinale);
 }
 
 }  // namespace

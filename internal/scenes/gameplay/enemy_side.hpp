@@ -277,12 +277,11 @@ void absorbDreadSwarmHP(World& s, Enemy* e);
 
 // ---- omega core ----
 // Encounter entry: alerts and pips reset, the route workspace prepared.
-void prepareEnemySideCapacity(Scene& s, const EncounterCapacityPlan& plan);
-std::pair<int64_t, int64_t> omegaPathCapacityRequirement(const Scene& s);
-void prepareOmegaPathCapacity(Scene& s, const EncounterCapacityPlan& plan);
+std::pair<int64_t, int64_t> omegaPathCapacityRequirement(const World& s, const std::vector<WaveDef>& waves);
+void prepareOmegaPathCapacity(World& s, const EncounterCapacityPlan& plan);
 bool captureOmegaOriginalPaths(World& s, Enemy* boss);
 bool restoreOmegaOriginalPaths(World& s, Enemy* boss);
-void updateOmegaCoreMechanics(Scene& s, Enemy* e, double dt);
+void updateOmegaCoreMechanics(World& s, Enemy* e, double dt);
 void omegaPathSplice(World& s, Enemy* e);
 void omegaPathMerge(World& s, Enemy* e);
 void omegaPathFracture(World& s, Enemy* e);
@@ -299,14 +298,14 @@ void splitHelix7(World& s, Enemy* e);
 
 // ---- procedural waves ----
 void prepareProceduralWaveCapacity(Scene& s, const EncounterCapacityPlan& plan);
-void releaseProceduralEnemyDefs(Scene& s);
-void prepareProceduralBossDef(Scene& s, int64_t wave, int64_t seed);
-const data::EnemyDef* preparedProceduralBoss(const Scene& s, int64_t wave, int64_t seed);
-std::pair<std::string_view, bool> preparedWaveNumberLabel(Scene& s, int64_t n);
-std::string_view preparedWaveClearLabel(Scene& s, int64_t n);
-std::pair<const WaveDef*, bool> generateEndlessWavePrepared(Scene& s, int64_t n, int64_t authored, int64_t seed);
+void releaseProceduralEnemyDefs(World& s);
+void prepareProceduralBossDef(World& s, int64_t wave, int64_t seed);
+const data::EnemyDef* preparedProceduralBoss(const World& s, int64_t wave, int64_t seed);
+std::pair<std::string_view, bool> preparedWaveNumberLabel(World& s, int64_t n);
+std::string_view preparedWaveClearLabel(World& s, int64_t n);
+std::pair<const WaveDef*, bool> generateEndlessWavePrepared(World& s, int64_t n, int64_t authored, int64_t seed);
 std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(Scene& s, int64_t n);
-int64_t proceduralMarkerBossSeed(const Scene& s, int64_t wave);
+int64_t proceduralMarkerBossSeed(const World& s, int64_t wave);
 
 // ---- maze routing ----
 LevelDef buildMazeLevelDef(const World& s, const mazeMapInfo& map);
@@ -325,7 +324,7 @@ GridCell mazeTowerCell(const World& s, const Tower* t);
 // ---- enemy intro cards ----
 void resetEnemyIntroForLevel(Scene& s);
 void updateEnemyIntros(Scene& s, double step);
-Enemy* findEnemyIntroCandidate(Scene& s);
+Enemy* findEnemyIntroCandidate(World& s);
 void startEnemyIntro(Scene& s, Enemy* e);
 void tickEnemyIntro(Scene& s, double step);
 bool enemyIntroDismissPressed(Scene& s);
@@ -343,16 +342,16 @@ void addWavePipEnemies(World& s, int64_t wave, int64_t n);
 void drainWavePipEnemy(World& s, int64_t wave);
 void compactWavePipSlots(World& s);
 void refreshWavePipSnapshot(World& s);
-uint32_t loadWavePipSnapshot(const Scene& s);
+uint32_t loadWavePipSnapshot(const World& s);
 int64_t loadWavePipDisplaySlots(const World& s, std::array<wavePipDisplay, 6>& out);
 int64_t wavePipReachableSlotCount(const Scene& s, bool moreWaves, int64_t live);
 // The definition the wave preview shows for wave n; a generated one is valid only until the next generation.
 std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n);
-void prepareThreatRosterStorage(Scene& s);
+void prepareThreatRosterStorage(World& s);
 void rebuildThreatIcons(Scene& s);
 void rebuildCurrentWaveComp(Scene& s);
 // "cooldown" with tenths of a second gives for example "4.5s"; other kinds give "".
-std::string_view getWaveStatusText(Scene& s, std::string_view kind, int64_t tenths);
+std::string_view getWaveStatusText(World& s, std::string_view kind, int64_t tenths);
 // The feedback when a send is refused because six waves are live.
 void showWaveSlotsFullMessage(Scene& s);
 

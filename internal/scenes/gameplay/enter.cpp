@@ -139,6 +139,7 @@ void Scene::OnEnter() {
     nextTowerID = 0;
     state = StatePlaying;
     crescendo = {};
+    crescendoActive = false;
     setGameSpeedIndex(1);
     worldScale = 1;
     mp.worldOriginX = 300;

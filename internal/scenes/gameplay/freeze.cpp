@@ -18,78 +18,78 @@ spatial::Capacity gridCap(const std::unique_ptr<spatial::SpatialGrid>& g) {
 
 int64_t sumPathCap(const Scene& s) {
     int64_t n = 0;
-    for (const auto& p : s.paths) n += cap(p);
+    for (const auto& p : SceneDoor::world(s).paths) n += cap(p);
     return n;
 }
 
 int64_t sumWaveSpawnCap(const Scene& s) {
     int64_t n = 0;
-    for (const auto& w : s.waves) n += cap(w.Spawns);
+    for (const auto& w : SceneDoor::waves(s).waves) n += cap(w.Spawns);
     return n;
 }
 
 // The wave slots are walked up to the capacity: spare slots own prepared storage.
 int64_t sumActiveWaveSpawnCap(const Scene& s) {
     int64_t n = 0;
-    for (const auto& w : s.waveMgr.active) n += cap(w.Spawns);
+    for (const auto& w : SceneDoor::waves(s).waveMgr.active) n += cap(w.Spawns);
     return n;
 }
 
 int64_t sumActiveWaveDefSpawnCap(const Scene& s) {
     int64_t n = 0;
-    for (const auto& w : s.waveMgr.active) n += cap(w.Def.Spawns);
+    for (const auto& w : SceneDoor::waves(s).waveMgr.active) n += cap(w.Def.Spawns);
     return n;
 }
 
 int64_t sumWorkerQueryCap(const Scene& s) {
     int64_t n = 0;
-    for (const auto& q : s.workers.queryResults) n += cap(q);
+    for (const auto& q : SceneDoor::world(s).workers.queryResults) n += cap(q);
     return n;
 }
 
 int64_t sumOvertureOrbitalCap(const Scene& s) {
     int64_t n = 0;
-    for (const auto* b : s.pools.orbitalBufferPool) n += cap(*b);
+    for (const auto* b : SceneDoor::world(s).pools.orbitalBufferPool) n += cap(*b);
     return n;
 }
 
 const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
-        {"combat.towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.towers)); }},
-        {"combat.tower_generation_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.towerArena)); }},
-        {"combat.tempo_pulse_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.tempoPulseTargets)); }},
-        {"combat.enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.enemies)); }},
-        {"combat.projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.projectiles)); }},
-        {"combat.poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.poisonClouds)); }},
-        {"combat.impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.impactEffects)); }},
-        {"combat.splash_rings", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.splashRings)); }},
+        {"combat.towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towers)); }},
+        {"combat.tower_generation_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerArena)); }},
+        {"combat.tempo_pulse_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).tempoPulseTargets)); }},
+        {"combat.enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemies)); }},
+        {"combat.projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).projectiles)); }},
+        {"combat.poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).poisonClouds)); }},
+        {"combat.impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).impactEffects)); }},
+        {"combat.splash_rings", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).splashRings)); }},
         {"combat.active_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"combat.synergy_tower_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"combat.nexus_buffed_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"scratch.synergy_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"scratch.nexus_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"ui.synergy_badge_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"combat.tempo_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.tempoTowers)); }},
-        {"combat.prism_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.prismTowers)); }},
-        {"combat.core_zizidues", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.coreZizidues)); }},
-        {"combat.damage_numbers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.damageNumbers)); }},
-        {"combat.chain_arcs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.chainArcs)); }},
-        {"combat.spawn_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.spawnBuffer)); }},
-        {"combat.active_swarm_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.activeSwarmDrones)); }},
-        {"combat.hit_enemy_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.hitEnemyBuffer)); }},
-        {"combat.cluster_target_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.clusterTargetBuffer)); }},
+        {"combat.tempo_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).tempoTowers)); }},
+        {"combat.prism_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).prismTowers)); }},
+        {"combat.core_zizidues", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).coreZizidues)); }},
+        {"combat.damage_numbers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).damageNumbers)); }},
+        {"combat.chain_arcs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).chainArcs)); }},
+        {"combat.spawn_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).spawnBuffer)); }},
+        {"combat.active_swarm_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).activeSwarmDrones)); }},
+        {"combat.hit_enemy_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).hitEnemyBuffer)); }},
+        {"combat.cluster_target_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).clusterTargetBuffer)); }},
         {"combat.overture_orbitals", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumOvertureOrbitalCap(s)); }},
-        {"combat.alive_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.aliveEnemies)); }},
-        {"combat.alive_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.aliveProjectiles)); }},
-        {"pool.free_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.enemyPool)); }},
-        {"pool.free_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.projectilePool)); }},
-        {"pool.free_overture_orbitals", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.orbitalProjectilePool)); }},
-        {"pool.free_hit_maps", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.hitEnemySetPool)); }},
-        {"pool.free_damage_numbers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.damageNumberPool)); }},
-        {"pool.free_poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.poisonCloudPool)); }},
-        {"pool.free_impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.impactEffectPool)); }},
-        {"pool.free_tower_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.towerDronePool)); }},
-        {"pool.free_swarm_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.pools.swarmDronePool)); }},
-        {"waves.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.waveMgr.active)); }},
+        {"combat.alive_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).aliveEnemies)); }},
+        {"combat.alive_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).aliveProjectiles)); }},
+        {"pool.free_enemies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.enemyPool)); }},
+        {"pool.free_projectiles", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.projectilePool)); }},
+        {"pool.free_overture_orbitals", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.orbitalProjectilePool)); }},
+        {"pool.free_hit_maps", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.hitEnemySetPool)); }},
+        {"pool.free_damage_numbers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.damageNumberPool)); }},
+        {"pool.free_poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.poisonCloudPool)); }},
+        {"pool.free_impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.impactEffectPool)); }},
+        {"pool.free_tower_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.towerDronePool)); }},
+        {"pool.free_swarm_drones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).pools.swarmDronePool)); }},
+        {"waves.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::waves(s).waveMgr.active)); }},
         {"waves.active_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumActiveWaveSpawnCap(s)); }},
         {"waves.active_defs", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumActiveWaveDefSpawnCap(s)); }},
         {"waves.procedural_spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -98,38 +98,38 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"waves.procedural_label_bytes", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"waves.procedural_clear_labels", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"waves.procedural_clear_bytes", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"level.paths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.paths)); }},
+        {"level.paths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).paths)); }},
         {"level.path_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumPathCap(s)); }},
         {"level.omega_path_headers", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"level.omega_path_points", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"level.route_lengths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"level.route_distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"level.route_distance_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"level.core_positions", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.corePositions)); }},
-        {"level.hazards", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.hazards)); }},
-        {"level.waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.waves)); }},
+        {"level.core_positions", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).corePositions)); }},
+        {"level.hazards", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).hazards)); }},
+        {"level.waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::waves(s).waves)); }},
         {"level.wave_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumWaveSpawnCap(s)); }},
         {"selection.towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"selection.unlocked", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.sel.cachedUnlocked)); }},
+        {"selection.unlocked", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).sel.cachedUnlocked)); }},
         {"selection.unlocked_scratch", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"selection.unlocked_source", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"spatial.enemy_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.queryResults)); }},
-        {"spatial.hero_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.heroQueryBuf)); }},
-        {"spatial.tower_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.towerQueryResults)); }},
-        {"spatial.swarm_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.swarmDroneQueryBuf)); }},
-        {"spatial.enemy_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.enemyGrid).Entities); }},
-        {"spatial.enemy_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.enemyGrid).CellCapacity); }},
-        {"spatial.enemy_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.enemyGrid).BucketEntries); }},
-        {"spatial.tower_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.towerGrid).Entities); }},
-        {"spatial.tower_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.towerGrid).CellCapacity); }},
-        {"spatial.tower_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.towerGrid).BucketEntries); }},
-        {"spatial.swarm_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).Entities); }},
-        {"spatial.swarm_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).CellCapacity); }},
-        {"spatial.swarm_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(s.swarmDroneGrid).BucketEntries); }},
-        {"workers.query_outer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.workers.queryResults)); }},
+        {"spatial.enemy_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).queryResults)); }},
+        {"spatial.hero_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).heroQueryBuf)); }},
+        {"spatial.tower_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerQueryResults)); }},
+        {"spatial.swarm_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).swarmDroneQueryBuf)); }},
+        {"spatial.enemy_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).enemyGrid).Entities); }},
+        {"spatial.enemy_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).enemyGrid).CellCapacity); }},
+        {"spatial.enemy_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).enemyGrid).BucketEntries); }},
+        {"spatial.tower_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).towerGrid).Entities); }},
+        {"spatial.tower_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).towerGrid).CellCapacity); }},
+        {"spatial.tower_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).towerGrid).BucketEntries); }},
+        {"spatial.swarm_grid_entities", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).swarmDroneGrid).Entities); }},
+        {"spatial.swarm_grid_cell", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).swarmDroneGrid).CellCapacity); }},
+        {"spatial.swarm_grid_buckets", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(gridCap(SceneDoor::world(s).swarmDroneGrid).BucketEntries); }},
+        {"workers.query_outer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).workers.queryResults)); }},
         {"workers.query_inner", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumWorkerQueryCap(s)); }},
-        {"workers.projectile_hits", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.workers.projectileHitResults)); }},
-        {"scratch.profile_text", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.profBuf)); }},
+        {"workers.projectile_hits", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).workers.projectileHitResults)); }},
+        {"scratch.profile_text", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::presentation(s).profBuf)); }},
         {"input.touch_pressed", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"input.touch_released", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"input.touch_active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -150,7 +150,7 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"maze.distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"maze.spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"maze.cores", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"escalation.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.escalation.active)); }},
+        {"escalation.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).escalation.active)); }},
         {"text.format_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.next_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.next_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -166,13 +166,13 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"text.sidebar_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.sidebar_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.multi_upgrade_order", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.sold_sources", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.endScreen.soldTowerSources)); }},
+        {"endscreen.sold_sources", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.soldTowerSources)); }},
         {"endscreen.sold_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.final_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.results_by_type", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.final_type_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.endScreen.finalTowerTypeStats)); }},
+        {"endscreen.final_type_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalTowerTypeStats)); }},
         {"endscreen.timeline_type_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.core_zizidues", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.endScreen.finalCoreZizidues)); }},
+        {"endscreen.core_zizidues", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalCoreZizidues)); }},
         {"endscreen.zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.synergy_progress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.timeline_series", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -180,15 +180,15 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"endscreen.timeline_placement_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.timeline_samples", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.timeline_placements", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.sorted_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.endScreen.sortedTowers)); }},
+        {"endscreen.sorted_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.sortedTowers)); }},
         {"endscreen.prefix_tower_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.prefix_zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.prefix_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.prefix_zizidu_waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.prefix_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"mcp.events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.mcpEvents)); }},
-        {"mcp.sfx_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.sfxEvents)); }},
-        {"mcp.sfx_drain", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(s.sfxDrainBuf)); }},
+        {"mcp.events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::dev(s).mcpEvents)); }},
+        {"mcp.sfx_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::dev(s).sfxEvents)); }},
+        {"mcp.sfx_drain", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::dev(s).sfxDrainBuf)); }},
         {"replay.actions", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"replay.tower_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.compress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -224,17 +224,17 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"map.synergy_plus", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.synergy_wave_damage", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.synergy_start_xp", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.dynamic_enemy_defs", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(s.dynamicEnemyDefs.size()); }},
-        {"map.zizidues", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(s.ziziduByType.size()); }},
-        {"map.enemy_kills", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(s.enemyKillsByType.size()); }},
+        {"map.dynamic_enemy_defs", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::waves(s).dynamicEnemyDefs.size()); }},
+        {"map.zizidues", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).ziziduByType.size()); }},
+        {"map.enemy_kills", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).enemyKillsByType.size()); }},
         {"map.evolution_paths", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.pulsed_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.reprise_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.challenge_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(s.challenge.placedTowers.size()); }},
+        {"map.challenge_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::modes(s).challenge.placedTowers.size()); }},
         {"map.aria_upgrades", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.alert_timers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.alert_shown", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.match_tower_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(s.match.towerTypes.size()); }},
+        {"map.match_tower_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).match.towerTypes.size()); }},
         {"map.text_next_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.text_threat_seen", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.text_current_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},

@@ -153,25 +153,25 @@ TEST(GameSpeeds, SetIndexAndValidSpeed) {
 TEST(SceneConfig, SettersClearOtherModes) {
     Scene s;
     s.SetMode(ModeEndlessMaze);
-    EXPECT_EQ(s.gameMode, ModeMaze);
-    EXPECT_TRUE(s.mazeEndless);
+    EXPECT_EQ(SceneDoor::world(s).gameMode, ModeMaze);
+    EXPECT_TRUE(SceneDoor::world(s).mazeEndless);
     s.SetMode(ModeMaze);
-    EXPECT_FALSE(s.mazeEndless);
+    EXPECT_FALSE(SceneDoor::world(s).mazeEndless);
     s.SetMode(ModeEndless);
     s.SetEndlessGate(3, 40);
     s.SetMode(ModeCampaign);
-    EXPECT_EQ(s.endlessGateIndex, -1);
-    EXPECT_EQ(s.endlessGateThreshold, 0);
+    EXPECT_EQ(SceneDoor::modes(s).endlessGateIndex, -1);
+    EXPECT_EQ(SceneDoor::modes(s).endlessGateThreshold, 0);
 
     dummyConn conn;
     s.SetMultiplayerMatchKind(1);
     s.SetMultiplayerConn(&conn, true, 255, 0);
-    EXPECT_EQ(s.mp.matchKind, 0);
-    EXPECT_EQ(s.mp.coopSessionID, "duet-00000000000000ff");
+    EXPECT_EQ(SceneDoor::modes(s).mp.matchKind, 0);
+    EXPECT_EQ(SceneDoor::modes(s).mp.coopSessionID, "duet-00000000000000ff");
     s.SetMultiplayerConn(&conn, true, -1, 0);
-    EXPECT_EQ(s.mp.coopSessionID, "duet-ffffffffffffffff");
+    EXPECT_EQ(SceneDoor::modes(s).mp.coopSessionID, "duet-ffffffffffffffff");
     s.SetMultiplayerMatchKind(7);
-    EXPECT_EQ(s.mp.matchKind, 0);
+    EXPECT_EQ(SceneDoor::modes(s).mp.matchKind, 0);
 }
 
 TEST(CapacityPlan, Numbers) {
@@ -196,8 +196,8 @@ TEST(CapacityPlan, Numbers) {
     big.Spawns.resize(40);
     WaveDef rogue;
     rogue.Spawns = {WaveSpawn{"rogue_protocol", 1, 0, 0}, WaveSpawn{"rogue_protocol", 1, 0, 1}};
-    s.waves = {big, rogue, rogue};
-    s.pendingEndlessSnapshotTowers = 700;
+    SceneDoor::waves(s).waves = {big, rogue, rogue};
+    SceneDoor::modes(s).pendingEndlessSnapshotTowers = 700;
     p = s.compileEncounterCapacityPlan();
     EXPECT_EQ(p.WaveSpawnGroups, 40);
     EXPECT_EQ(p.RepriseWaveSpawns, 40);
@@ -278,18 +278,18 @@ TEST(Pools, PrewarmAndTrim) {
 TEST_F(GameplayScene, DamageNumberLimits) {
     // Before freezing: 30 live numbers, new ones made when the pool is empty.
     for (int i = 0; i < 30; ++i) {
-        DamageNumber* d = scene.acquireDamageNumber();
+        DamageNumber* d = SceneDoor::world(scene).acquireDamageNumber();
         ASSERT_NE(d, nullptr);
-        scene.damageNumbers.push_back(d);
+        SceneDoor::world(scene).damageNumbers.push_back(d);
     }
-    EXPECT_EQ(scene.acquireDamageNumber(), nullptr);
+    EXPECT_EQ(SceneDoor::world(scene).acquireDamageNumber(), nullptr);
     scene.clearRuntimeCombatEntities();
 
     enter(ModeCampaign, 5);
-    scene.capacityPlan.DamageNumbers = 0;  // a frozen limit of 0 falls back to 30
+    SceneDoor::world(scene).capacityPlan.DamageNumbers = 0;  // a frozen limit of 0 falls back to 30
     int got = 0;
-    while (DamageNumber* d = scene.acquireDamageNumber()) {
-        scene.damageNumbers.push_back(d);
+    while (DamageNumber* d = SceneDoor::world(scene).acquireDamageNumber()) {
+        SceneDoor::world(scene).damageNumbers.push_back(d);
         ++got;
     }
     EXPECT_EQ(got, 30);
@@ -298,25 +298,25 @@ TEST_F(GameplayScene, DamageNumberLimits) {
 TEST_F(GameplayScene, EntryBuildsEncounter) {
     enterCustom(1234, {});
     EXPECT_EQ(scene.SimSeed(), 1234);
-    EXPECT_EQ(scene.mcpForcedSeed, 0);
+    EXPECT_EQ(SceneDoor::dev(scene).mcpForcedSeed, 0);
     EXPECT_EQ(scene.State(), StatePlaying);
     EXPECT_EQ(scene.GameSpeedIndex(), 1);
-    ASSERT_EQ(scene.paths.size(), 1u);
-    EXPECT_EQ(scene.paths[0].front(), (geom::Vec2{300, 500}));
-    EXPECT_EQ(scene.paths[0].back(), (geom::Vec2{1700, 500}));
-    EXPECT_EQ(scene.corePositions.size(), 1u);
-    EXPECT_EQ(scene.currency, 250);
-    EXPECT_EQ(scene.lives, 20);
-    EXPECT_EQ(scene.mp.worldOriginX, 300);
-    EXPECT_EQ(scene.mp.worldScaleX, 0);
+    ASSERT_EQ(SceneDoor::world(scene).paths.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(scene).paths[0].front(), (geom::Vec2{300, 500}));
+    EXPECT_EQ(SceneDoor::world(scene).paths[0].back(), (geom::Vec2{1700, 500}));
+    EXPECT_EQ(SceneDoor::world(scene).corePositions.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(scene).currency, 250);
+    EXPECT_EQ(SceneDoor::world(scene).lives, 20);
+    EXPECT_EQ(SceneDoor::modes(scene).mp.worldOriginX, 300);
+    EXPECT_EQ(SceneDoor::modes(scene).mp.worldScaleX, 0);
     EXPECT_TRUE(scene.CapacityFrozen());
-    EXPECT_TRUE(scene.enemyGrid->CapacityFrozen());
-    EXPECT_EQ(scene.enemyGrid->StorageCapacity().Entities, 8192);
-    EXPECT_GE(scene.towerGrid->StorageCapacity().Entities, 512);  // preparation never shrinks
-    EXPECT_EQ(scene.swarmDroneGrid->StorageCapacity().Entities, 4096);
-    EXPECT_GE(scene.enemies.capacity(), 8192u);
+    EXPECT_TRUE(SceneDoor::world(scene).enemyGrid->CapacityFrozen());
+    EXPECT_EQ(SceneDoor::world(scene).enemyGrid->StorageCapacity().Entities, 8192);
+    EXPECT_GE(SceneDoor::world(scene).towerGrid->StorageCapacity().Entities, 512);  // preparation never shrinks
+    EXPECT_EQ(SceneDoor::world(scene).swarmDroneGrid->StorageCapacity().Entities, 4096);
+    EXPECT_GE(SceneDoor::world(scene).enemies.capacity(), 8192u);
 
-    EXPECT_EQ(scene.waves, data::GetLevelWaves(1));  // no custom waves: the campaign plan
+    EXPECT_EQ(SceneDoor::waves(scene).waves, data::GetLevelWaves(1));  // no custom waves: the campaign plan
 
     // The forced seed applies once; the next entry is seeded from the clock.
     scene.OnEnter();
@@ -326,20 +326,20 @@ TEST_F(GameplayScene, EntryBuildsEncounter) {
     // difficulty leaves the neutral modifier alone.
     scene.SetDifficulty(1);
     enter(ModeCampaign, 5);
-    EXPECT_EQ(scene.paths.size(), data::GetLevel(1).Paths.size());
-    EXPECT_EQ(scene.currency, data::GetLevel(1).StartingCurrency);
-    EXPECT_EQ(int64_t(scene.waves.size()), data::TotalWaves(1));
-    EXPECT_EQ(scene.dailyMods, data::NeutralModifier());
+    EXPECT_EQ(SceneDoor::world(scene).paths.size(), data::GetLevel(1).Paths.size());
+    EXPECT_EQ(SceneDoor::world(scene).currency, data::GetLevel(1).StartingCurrency);
+    EXPECT_EQ(int64_t(SceneDoor::waves(scene).waves.size()), data::TotalWaves(1));
+    EXPECT_EQ(SceneDoor::modes(scene).dailyMods, data::NeutralModifier());
     scene.SetDifficulty(2);
     enter(ModeCampaign, 6);
-    EXPECT_EQ(scene.dailyMods, data::CombineModifiers({data::NeutralModifier(), data::DifficultyModifier(data::DifficultyTier::Hard)}));
+    EXPECT_EQ(SceneDoor::modes(scene).dailyMods, data::CombineModifiers({data::NeutralModifier(), data::DifficultyModifier(data::DifficultyTier::Hard)}));
 }
 
 TEST_F(GameplayScene, TickOrderAndSpeeds) {
     // Level 1's plan never starts in these ticks, so no victory interferes.
     std::vector<std::pair<std::string, double>> trace;
-    scene.stepTraceCtx = &trace;
-    scene.stepTrace = [](void* ctx, std::string_view step, double s) {
+    SceneDoor::world(scene).stepTraceCtx = &trace;
+    SceneDoor::world(scene).stepTrace = [](void* ctx, std::string_view step, double s) {
         static_cast<std::vector<std::pair<std::string, double>>*>(ctx)->push_back({std::string(step), s});
     };
     enter(ModeCampaign, 9);
@@ -363,11 +363,11 @@ TEST_F(GameplayScene, TickOrderAndSpeeds) {
         }
     }
     // A hit-stop holds the simulation step at 0.
-    scene.hitstopTimer = 0.5;
+    SceneDoor::presentation(scene).hitstopTimer = 0.5;
     trace.clear();
     scene.Update();
     EXPECT_EQ(trace[1].second, 0);
-    EXPECT_NEAR(scene.hitstopTimer, 0.5 - 1.0 / 60, 1e-12);
+    EXPECT_NEAR(SceneDoor::presentation(scene).hitstopTimer, 0.5 - 1.0 / 60, 1e-12);
 
     // Paused: no tick.
     input.press = "pause";
@@ -380,7 +380,7 @@ TEST_F(GameplayScene, TickOrderAndSpeeds) {
     input.press = "pause";
     scene.Update();
     EXPECT_EQ(scene.State(), StatePlaying);
-    scene.stepTrace = nullptr;
+    SceneDoor::world(scene).stepTrace = nullptr;
 }
 
 TEST_F(GameplayScene, FocusLossPausesSolo) {
@@ -388,18 +388,18 @@ TEST_F(GameplayScene, FocusLossPausesSolo) {
     input.focused = false;
     scene.Update();
     EXPECT_EQ(scene.State(), StatePaused);
-    EXPECT_EQ(scene.prePauseState, StatePlaying);
+    EXPECT_EQ(SceneDoor::shell(scene).prePauseState, StatePlaying);
 }
 
 TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     enter(ModeCampaign, 11);
-    scene.waves.clear();  // nothing planned: every tick is a candidate
+    SceneDoor::waves(scene).waves.clear();  // nothing planned: every tick is a candidate
     scene.Update();
     scene.Update();
-    EXPECT_EQ(scene.endScreen.victoryDelayTimer, 0);
+    EXPECT_EQ(SceneDoor::endOfLevel(scene).endScreen.victoryDelayTimer, 0);
     scene.Update();  // third candidate processes the victory
-    EXPECT_GT(scene.endScreen.victoryDelayTimer, 0);
-    EXPECT_TRUE(scene.rewardGiven);
+    EXPECT_GT(SceneDoor::endOfLevel(scene).endScreen.victoryDelayTimer, 0);
+    EXPECT_TRUE(SceneDoor::endOfLevel(scene).rewardGiven);
     int ticks = 0;
     while (scene.State() < StateVictory && ticks < 1000) {
         scene.Update();
@@ -411,10 +411,10 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
 
 TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     enter(ModeEndless, 12);
-    scene.waves.clear();
+    SceneDoor::waves(scene).waves.clear();
     for (int i = 0; i < 400; ++i) scene.Update();
     EXPECT_EQ(scene.State(), StatePlaying);
-    scene.lives = 0;
+    SceneDoor::world(scene).lives = 0;
     ASSERT_TRUE(scene.setGameSpeedIndex(3));  // the delay counts simulation time
     int ticks = 0;
     while (scene.State() < StateVictory && ticks < 1000) {
@@ -424,7 +424,7 @@ TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     EXPECT_EQ(scene.State(), StateDefeat);
     EXPECT_NEAR(ticks, 120, 1);
     // Level 1, no planned waves: 1 / 5 + 3 x waves reached + 5.
-    EXPECT_EQ(scene.crystalsAwarded, 5 + 3 * scene.waveMgr.WaveNumber);
+    EXPECT_EQ(SceneDoor::endOfLevel(scene).crystalsAwarded, 5 + 3 * SceneDoor::waves(scene).waveMgr.WaveNumber);
 }
 
 TEST_F(GameplayScene, SameSeedSameEncounter) {
@@ -452,12 +452,12 @@ TEST_F(GameplayScene, ChecksumSeesGeneratorProjectilesAndTowerStats) {
         void (*apply)(Scene&, Tower&, Projectile&);
     };
     const change changes[] = {
-        {"generator draw", [](Scene& s, Tower&, Projectile&) { s.simRNG.Uint64(); }},
+        {"generator draw", [](Scene& s, Tower&, Projectile&) { SceneDoor::world(s).simRNG.Uint64(); }},
         {"projectile velocity", [](Scene&, Tower&, Projectile& p) { p.Vel.X += 1; }},
         {"projectile damage", [](Scene&, Tower&, Projectile& p) { p.Damage *= 2; }},
         {"tower damage", [](Scene&, Tower& t, Projectile&) { t.Damage += 1; }},
         {"tower cooldown", [](Scene&, Tower& t, Projectile&) { t.CoolDown += 0.5; }},
-        {"wave timer", [](Scene& s, Tower&, Projectile&) { s.waveMgr.NextWaveTimer += 1; }},
+        {"wave timer", [](Scene& s, Tower&, Projectile&) { SceneDoor::waves(s).waveMgr.NextWaveTimer += 1; }},
     };
     for (const change& c : changes) {
         enter(ModeCampaign, 31);
@@ -465,11 +465,11 @@ TEST_F(GameplayScene, ChecksumSeesGeneratorProjectilesAndTowerStats) {
         ASSERT_NE(t, nullptr);
         Projectile p;
         p.Pos = {10, 20}, p.Vel = {3, 4}, p.Damage = 5, p.Active = true;
-        scene.projectiles.push_back(&p);
+        SceneDoor::world(scene).projectiles.push_back(&p);
         uint64_t before = scene.StateChecksum();
         c.apply(scene, *t, p);
         EXPECT_NE(scene.StateChecksum(), before) << c.name;
-        std::erase(scene.projectiles, &p);
+        std::erase(SceneDoor::world(scene).projectiles, &p);
     }
 }
 
@@ -481,8 +481,8 @@ TEST_F(GameplayScene, SteadyTicksAllocateNothing) {
     // Past the first wave's 3 s cooldown, so enemies are admitted and walk.
     for (int i = 0; i < 400; ++i) scene.Update();
     EXPECT_EQ(count.Count(), 0u);
-    EXPECT_GT(scene.waveMgr.WaveNumber, 0);
-    EXPECT_FALSE(scene.enemies.empty());
+    EXPECT_GT(SceneDoor::waves(scene).waveMgr.WaveNumber, 0);
+    EXPECT_FALSE(SceneDoor::world(scene).enemies.empty());
     EXPECT_EQ(scene.CapacityFreeze().zizidues, 0u);
     EXPECT_EQ(scene.CapacityFreeze().checks, 401u);
 }
@@ -511,7 +511,7 @@ TEST_F(GameplayScene, FreezeCountsGrowth) {
     EXPECT_EQ(GaugeKindString(sceneCapacityGauges()[18].kind), "slice_capacity");
     EXPECT_EQ(GaugeKindString(9), "unknown");
 
-    scene.chainArcs.reserve(scene.chainArcs.capacity() * 2);
+    SceneDoor::world(scene).chainArcs.reserve(SceneDoor::world(scene).chainArcs.capacity() * 2);
     EXPECT_EQ(scene.observeEncounterCapacityFreeze(), 1);
     EXPECT_EQ(scene.observeEncounterCapacityFreeze(), 1);  // measured against the baseline
     EXPECT_EQ(f.zizidues, 2u);
@@ -524,33 +524,33 @@ TEST_F(GameplayScene, ReleaseAndRemoveTower) {
     enter(ModeCampaign, 51);
     Tower* ts[3];
     for (int i = 0; i < 3; ++i) {
-        ts[i] = &scene.towerArena[size_t(i)];
+        ts[i] = &SceneDoor::world(scene).towerArena[size_t(i)];
         ts[i]->ID = uint32_t(i + 1);
         ts[i]->stats.live = ts[i];
         ts[i]->statsSource = &ts[i]->stats;
         ts[i]->TotalDamage = 10.0 * (i + 1);
-        scene.towers.push_back(ts[i]);
+        SceneDoor::world(scene).towers.push_back(ts[i]);
     }
-    scene.towerArenaUsed = 3;
+    SceneDoor::world(scene).towerArenaUsed = 3;
     EXPECT_EQ(scene.removeRuntimeTowerAt(-1), nullptr);
     EXPECT_EQ(scene.removeRuntimeTowerAt(3), nullptr);
     EXPECT_EQ(scene.removeRuntimeTowerAt(0), ts[0]);
-    ASSERT_EQ(scene.towers.size(), 2u);
-    EXPECT_EQ(scene.towers[0], ts[1]);
-    EXPECT_EQ(scene.towers[1], ts[2]);
+    ASSERT_EQ(SceneDoor::world(scene).towers.size(), 2u);
+    EXPECT_EQ(SceneDoor::world(scene).towers[0], ts[1]);
+    EXPECT_EQ(SceneDoor::world(scene).towers[1], ts[2]);
     EXPECT_EQ(ts[0]->stats.InstanceID, 1u);
     EXPECT_EQ(ts[0]->stats.live, nullptr);
-    EXPECT_TRUE(scene.towerGridDirty);
-    scene.ensureTowerSpatialGrid();
-    EXPECT_EQ(scene.towerGridCount, 2);
+    EXPECT_TRUE(SceneDoor::world(scene).towerGridDirty);
+    SceneDoor::world(scene).ensureTowerSpatialGrid();
+    EXPECT_EQ(SceneDoor::world(scene).towerGridCount, 2);
 
     // A boss waiting to enter that is also in the enemy list goes back once.
-    Enemy* e = scene.pools.getEnemy();
-    scene.enemies.push_back(e);
-    scene.bossPendingEnemy = e;
-    size_t poolBefore = scene.pools.enemyPool.size();
+    Enemy* e = SceneDoor::world(scene).pools.getEnemy();
+    SceneDoor::world(scene).enemies.push_back(e);
+    SceneDoor::world(scene).bossPendingEnemy = e;
+    size_t poolBefore = SceneDoor::world(scene).pools.enemyPool.size();
     scene.clearRuntimeCombatEntities();
-    EXPECT_EQ(scene.pools.enemyPool.size(), poolBefore + 1);
+    EXPECT_EQ(SceneDoor::world(scene).pools.enemyPool.size(), poolBefore + 1);
 }
 
 }  // namespace
@@ -561,13 +561,13 @@ namespace {
 
 TEST_F(GameplayScene, IncomeMeter) {
     enter(ModeCampaign, 61);
-    scene.state = StatePaused;  // the meter runs on the presentation clock
+    SceneDoor::shell(scene).state = StatePaused;  // the meter runs on the presentation clock
     const int64_t changes[] = {100, 0, -30, 7, 0};
     for (int64_t c : changes) {
-        scene.currency += c;
+        SceneDoor::world(scene).currency += c;
         for (int i = 0; i < 60; ++i) scene.Update();
     }
-    EXPECT_EQ(scene.income.ratePerSec, 15);  // 77 / 5 truncated
+    EXPECT_EQ(SceneDoor::waves(scene).income.ratePerSec, 15);  // 77 / 5 truncated
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ headlessEncounter::headlessEncounter() {
     scene.SetSceneSetter(&host);
 }
 
-headlessEncounter::~headlessEncounter() { stopTowerWorkers(scene); }
+headlessEncounter::~headlessEncounter() { stopTowerWorkers(SceneDoor::world(scene)); }
 
 void headlessEncounter::enterCampaign(int64_t level, int64_t seed, int64_t difficulty, int64_t workers) {
-    setWorkerCount(scene, workers);
+    setWorkerCount(SceneDoor::world(scene), workers);
     scene.SetMode(ModeCampaign);
     scene.SetLevel(level);
     scene.SetDifficulty(difficulty);

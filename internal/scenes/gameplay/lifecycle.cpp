@@ -237,6 +237,7 @@ void Scene::releaseEncounterState() {
     replayTick = 0;
     inSimTick = false;
     crescendo = {};
+    crescendoActive = false;
     escalation.active.clear();  // storage kept
     escalation.choices = {};
     escalation.picking = escalation.showPurge = false;

@@ -77,55 +77,55 @@ TEST(ScoreBonuses, EarlyCallsAndParTime) {
     data::Init();
     Scene s;
     s.resetScoreSkill();
-    s.waveMgr.NextWaveTimer = 5;  // every start below is early
+    SceneDoor::waves(s).waveMgr.NextWaveTimer = 5;  // every start below is early
     WaveDef w;
     w.Spawns = {WaveSpawn{"basic", 3, 1, 0}, WaveSpawn{"tank", 10, 0.5, 3}};
     s.onScoreSkillWaveStart(w);
-    EXPECT_EQ(s.score, 88);
-    EXPECT_DOUBLE_EQ(s.scoreSkill.waveTargetTime, 19.5);
-    EXPECT_EQ(s.scoreSkill.waveBonus, 117);
+    EXPECT_EQ(SceneDoor::world(s).score, 88);
+    EXPECT_DOUBLE_EQ(SceneDoor::world(s).scoreSkill.waveTargetTime, 19.5);
+    EXPECT_EQ(SceneDoor::world(s).scoreSkill.waveBonus, 117);
     s.advanceScoreSkillWave(10);
     s.onScoreSkillWaveCleared();
-    EXPECT_EQ(s.score, 88 + int64_t(1.1 * 57));
+    EXPECT_EQ(SceneDoor::world(s).score, 88 + int64_t(1.1 * 57));
     for (int i = 1; i < 34; ++i) s.onScoreSkillWaveStart(w);
-    EXPECT_EQ(s.scoreSkill.mult, 25);
-    int64_t before = s.score;
+    EXPECT_EQ(SceneDoor::world(s).scoreSkill.mult, 25);
+    int64_t before = SceneDoor::world(s).score;
     s.onScoreSkillWaveStart(w);
-    EXPECT_EQ(s.score - before, 2000);
+    EXPECT_EQ(SceneDoor::world(s).score - before, 2000);
 }
 
 TEST(ScoreBonuses, EndOfLevel) {
     data::Init();
     Scene s;
     s.resetScoreSkill();
-    s.score = 3;
+    SceneDoor::world(s).score = 3;
     s.applyEndLevelBonuses();
-    EXPECT_EQ(s.score, 3);
-    EXPECT_TRUE(s.scoreSkill.endBreakdown.empty());
+    EXPECT_EQ(SceneDoor::world(s).score, 3);
+    EXPECT_TRUE(SceneDoor::world(s).scoreSkill.endBreakdown.empty());
 
-    s.score = 1000;
-    s.scoreSkill.wavesTotal = 20;
-    s.scoreSkill.wavesEarly = 17;
+    SceneDoor::world(s).score = 1000;
+    SceneDoor::world(s).scoreSkill.wavesTotal = 20;
+    SceneDoor::world(s).scoreSkill.wavesEarly = 17;
     int n = 0;
-    for (auto& [id, placed] : s.scoreSkill.towerTypes) placed = ++n <= 5;
+    for (auto& [id, placed] : SceneDoor::world(s).scoreSkill.towerTypes) placed = ++n <= 5;
     s.applyEndLevelBonuses();
-    ASSERT_EQ(s.scoreSkill.endBreakdown.size(), 3u);
-    EXPECT_EQ(s.scoreSkill.endBreakdown[0].Label, "No lives lost");
-    EXPECT_EQ(s.scoreSkill.endBreakdown[0].Amount, 250);
-    EXPECT_EQ(s.scoreSkill.endBreakdown[1].Label, "No pauses");
-    EXPECT_EQ(s.scoreSkill.endBreakdown[2].Label, "Aggressive pacing");
-    EXPECT_EQ(s.score, 1000 + 250 + 100 + 200);
+    ASSERT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown.size(), 3u);
+    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[0].Label, "No lives lost");
+    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[0].Amount, 250);
+    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[1].Label, "No pauses");
+    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[2].Label, "Aggressive pacing");
+    EXPECT_EQ(SceneDoor::world(s).score, 1000 + 250 + 100 + 200);
 
-    s.score = 1000;
+    SceneDoor::world(s).score = 1000;
     n = 0;
-    for (auto& [id, placed] : s.scoreSkill.towerTypes) placed = ++n <= 6;
-    s.scoreSkill.wavesEarly = 20;
-    s.scoreSkill.livesLost = true;
-    s.scoreSkill.paused = true;
+    for (auto& [id, placed] : SceneDoor::world(s).scoreSkill.towerTypes) placed = ++n <= 6;
+    SceneDoor::world(s).scoreSkill.wavesEarly = 20;
+    SceneDoor::world(s).scoreSkill.livesLost = true;
+    SceneDoor::world(s).scoreSkill.paused = true;
     s.applyEndLevelBonuses();
-    ASSERT_EQ(s.scoreSkill.endBreakdown.size(), 2u);
-    EXPECT_EQ(s.scoreSkill.endBreakdown[0].Label, "Every wave rushed");
-    EXPECT_EQ(s.scoreSkill.endBreakdown[1].Label, "Tower variety");
+    ASSERT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown.size(), 2u);
+    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[0].Label, "Every wave rushed");
+    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[1].Label, "Tower variety");
 }
 
 TEST(ScoreBonuses, MultText) {
@@ -136,7 +136,7 @@ TEST(ScoreBonuses, MultText) {
     };
     for (auto c : {Case{1.0001, ""}, Case{1.1, "\u00d71.1"}, Case{1.21, "\u00d71.21"}, Case{1.05, "\u00d71.05"},
                    Case{2.0, "\u00d72"}, Case{1.006, "\u00d71.01"}}) {
-        s.scoreSkill.mult = c.mult;
+        SceneDoor::world(s).scoreSkill.mult = c.mult;
         EXPECT_EQ(s.scoreSkillMultText(), c.want) << c.mult;
     }
 }
@@ -150,32 +150,32 @@ namespace {
 TEST(Mastery, ChallengeRules) {
     data::Init();
     Scene s;
-    s.levelNum = 2;  // "Complete within 90 seconds"
-    s.levelElapsedTime = std::chrono::seconds(90);
+    SceneDoor::world(s).levelNum = 2;  // "Complete within 90 seconds"
+    SceneDoor::endOfLevel(s).levelElapsedTime = std::chrono::seconds(90);
     EXPECT_TRUE(s.checkMasteryChallenge());
-    s.levelElapsedTime = std::chrono::seconds(90) + std::chrono::nanoseconds(1);
+    SceneDoor::endOfLevel(s).levelElapsedTime = std::chrono::seconds(90) + std::chrono::nanoseconds(1);
     EXPECT_FALSE(s.checkMasteryChallenge());
 
-    s.levelNum = 17;  // only pulse, beam and sniper
+    SceneDoor::world(s).levelNum = 17;  // only pulse, beam and sniper
     EXPECT_TRUE(s.checkMasteryChallenge());  // nothing placed
-    s.match.towerTypes = {"pulse", "sniper"};
+    SceneDoor::world(s).match.towerTypes = {"pulse", "sniper"};
     EXPECT_TRUE(s.checkMasteryChallenge());
-    s.match.towerTypes.insert("tesla");
+    SceneDoor::world(s).match.towerTypes.insert("tesla");
     EXPECT_FALSE(s.checkMasteryChallenge());
 
-    s.levelNum = 9999;
+    SceneDoor::world(s).levelNum = 9999;
     EXPECT_FALSE(s.checkMasteryChallenge());
 }
 
 TEST(Mastery, LastStand) {
     Scene s;
-    s.match.masteryPerks.LastStandActive = true;
-    s.match.masteryPerks.LastStandThreshold = 5;
-    s.match.masteryPerks.LastStandRateMult = 1.5;
-    s.lives = 5;
-    EXPECT_EQ(s.lastStandFireRateMult(nullptr), 1.5);
-    s.lives = 6;
-    EXPECT_EQ(s.lastStandFireRateMult(nullptr), 1.0);
+    SceneDoor::world(s).match.masteryPerks.LastStandActive = true;
+    SceneDoor::world(s).match.masteryPerks.LastStandThreshold = 5;
+    SceneDoor::world(s).match.masteryPerks.LastStandRateMult = 1.5;
+    SceneDoor::world(s).lives = 5;
+    EXPECT_EQ(SceneDoor::world(s).lastStandFireRateMult(nullptr), 1.5);
+    SceneDoor::world(s).lives = 6;
+    EXPECT_EQ(SceneDoor::world(s).lastStandFireRateMult(nullptr), 1.0);
 }
 
 class flushingSaves final : public neutralSaveManager, public profileFlusher {
@@ -198,13 +198,13 @@ TEST(SceneExit, FlushesAndKeepsPreservedConnection) {
     Scene s;
     s.SetSaveManager(&saves);
     s.SetMultiplayerConn(&conn, true, 1, 0);
-    s.mp.preserveConnection = true;
+    SceneDoor::modes(s).mp.preserveConnection = true;
     s.OnExit();
     EXPECT_EQ(saves.flushes, 1);
-    EXPECT_EQ(s.mp.conn, &conn);
-    EXPECT_FALSE(s.mp.preserveConnection);
+    EXPECT_EQ(SceneDoor::modes(s).mp.conn, &conn);
+    EXPECT_FALSE(SceneDoor::modes(s).mp.preserveConnection);
     s.OnExit();
-    EXPECT_EQ(s.mp.conn, nullptr);
+    EXPECT_EQ(SceneDoor::modes(s).mp.conn, nullptr);
 }
 
 }  // namespace
@@ -242,9 +242,9 @@ struct AdaptiveQuality : ::testing::Test {
         saves.adaptive = true;
         s.SetSaveManager(&saves);
         s.SetEngineMetrics(&engine);
-        s.enemies.push_back(&e);  // not idle
+        SceneDoor::world(s).enemies.push_back(&e);  // not idle
     }
-    void TearDown() override { s.enemies.clear(); }
+    void TearDown() override { SceneDoor::world(s).enemies.clear(); }
 };
 
 TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
@@ -253,38 +253,38 @@ TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
     std::vector<int64_t> seen;
     for (int i = 0; i < 60 * 7; ++i) {
         s.updateAdaptiveQuality(step);
-        if (seen.empty() || seen.back() != s.perf.adaptivePressure) seen.push_back(s.perf.adaptivePressure);
+        if (seen.empty() || seen.back() != SceneDoor::world(s).perf.adaptivePressure) seen.push_back(SceneDoor::world(s).perf.adaptivePressure);
     }
-    EXPECT_EQ(s.perf.adaptiveTarget, 3);
+    EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
 }
 
 TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {
     engine.fps = 45;
-    s.perf.adaptivePressure = 6;
+    SceneDoor::world(s).perf.adaptivePressure = 6;
     s.updateAdaptiveQuality(1.0 / 60);
-    EXPECT_EQ(s.perf.adaptiveTarget, 3);
-    EXPECT_EQ(s.perf.adaptivePressure, 5);  // c = 5 < 6
+    EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
+    EXPECT_EQ(SceneDoor::world(s).perf.adaptivePressure, 5);  // c = 5 < 6
 
-    s.renderController = &host;
+    SceneDoor::host(s).renderController = &host;
     host.capacity = 2;
-    s.perf.adaptiveHoldTime = 100;  // hold: the pressure stays at 5
+    SceneDoor::world(s).perf.adaptiveHoldTime = 100;  // hold: the pressure stays at 5
     s.updateAdaptiveQuality(1.0 / 60);
-    EXPECT_EQ(s.perf.renderLevel, 2);
+    EXPECT_EQ(SceneDoor::world(s).perf.renderLevel, 2);
     EXPECT_EQ(host.tier, 2);
-    EXPECT_EQ(s.perf.qualityLevel, 3);
-    EXPECT_TRUE(s.perf.mediumQuality);
-    EXPECT_FALSE(s.perf.reducedQuality);
+    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 3);
+    EXPECT_TRUE(SceneDoor::world(s).perf.mediumQuality);
+    EXPECT_FALSE(SceneDoor::world(s).perf.reducedQuality);
     engine.fullscreen = true;
     s.updateAdaptiveQuality(1.0 / 60);
-    EXPECT_EQ(s.perf.qualityLevel, 2);
+    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 2);
 
     saves.adaptive = false;
     s.updateAdaptiveQuality(1.0 / 60);
-    EXPECT_EQ(s.perf.adaptivePressure, 0);
-    EXPECT_EQ(s.perf.qualityLevel, 0);
+    EXPECT_EQ(SceneDoor::world(s).perf.adaptivePressure, 0);
+    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 0);
     EXPECT_EQ(host.tier, 0);
-    s.renderController = nullptr;
+    SceneDoor::host(s).renderController = nullptr;
 }
 
 }  // namespace
@@ -334,14 +334,14 @@ TEST(Escalation, DrawTakePurge) {
     Scene s;
     const auto& all = data::EscalationModifiers();
     ASSERT_EQ(all.size(), 27u);
-    for (size_t i = 0; i + 1 < all.size(); ++i) s.escalation.active.push_back(&all[i]);
-    Rand before = s.simRNG;
+    for (size_t i = 0; i + 1 < all.size(); ++i) SceneDoor::modes(s).escalation.active.push_back(&all[i]);
+    Rand before = SceneDoor::world(s).simRNG;
     ASSERT_TRUE(s.generateEscalationChoices());
-    EXPECT_EQ(s.escalation.choices[0], &all.back());
-    EXPECT_EQ(s.escalation.choices[1], nullptr);
-    EXPECT_EQ(s.simRNG.Int63(), before.Int63());  // a one-card shuffle draws nothing
+    EXPECT_EQ(SceneDoor::modes(s).escalation.choices[0], &all.back());
+    EXPECT_EQ(SceneDoor::modes(s).escalation.choices[1], nullptr);
+    EXPECT_EQ(SceneDoor::world(s).simRNG.Int63(), before.Int63());  // a one-card shuffle draws nothing
     s.applyEscalationModifier(1);  // empty slot: nothing
-    EXPECT_EQ(s.escalation.active.size(), 26u);
+    EXPECT_EQ(SceneDoor::modes(s).escalation.active.size(), 26u);
     s.applyEscalationModifier(0);
     EXPECT_FALSE(s.generateEscalationChoices());
 
@@ -352,15 +352,15 @@ TEST(Escalation, DrawTakePurge) {
         if (m.Name == "Tough Skin") tough = &m;
     }
     ASSERT_NE(tough, nullptr);
-    t.escalation.choices[0] = tough;
-    t.lives = 10;
+    SceneDoor::modes(t).escalation.choices[0] = tough;
+    SceneDoor::world(t).lives = 10;
     t.applyEscalationModifier(0);
-    EXPECT_EQ(t.lives, 10 + tough->BonusLives);
+    EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
     t.purgeEscalationModifier(5);  // out of range: nothing
-    EXPECT_EQ(t.escalation.active.size(), 1u);
+    EXPECT_EQ(SceneDoor::modes(t).escalation.active.size(), 1u);
     t.purgeEscalationModifier(0);
-    EXPECT_TRUE(t.escalation.active.empty());
-    EXPECT_EQ(t.lives, 10 + tough->BonusLives);
+    EXPECT_TRUE(SceneDoor::modes(t).escalation.active.empty());
+    EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
 }
 
 TEST(Escalation, Recalc) {
@@ -370,13 +370,13 @@ TEST(Escalation, Recalc) {
     b.EnemySpeedMult = 2.0;
     b.Weight = -2;
     Scene s;
-    s.score = 4242;
-    s.escalation.active = {&a, &b};
+    SceneDoor::world(s).score = 4242;
+    SceneDoor::modes(s).escalation.active = {&a, &b};
     s.recalcEscalationMods();
-    EXPECT_DOUBLE_EQ(s.dailyMods.EnemySpeedMult, 2.5);
-    EXPECT_EQ(s.dailyMods.TowerFireRateMult, 1.0);
-    EXPECT_EQ(s.escalation.multiplier, -3);
-    EXPECT_EQ(s.escalation.score, 4242);
+    EXPECT_DOUBLE_EQ(SceneDoor::modes(s).dailyMods.EnemySpeedMult, 2.5);
+    EXPECT_EQ(SceneDoor::modes(s).dailyMods.TowerFireRateMult, 1.0);
+    EXPECT_EQ(SceneDoor::modes(s).escalation.multiplier, -3);
+    EXPECT_EQ(SceneDoor::modes(s).escalation.score, 4242);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ void sceneCombatEvents::Sound(int64_t sound) {
 }
 void sceneCombatEvents::Shake(double magnitude, double duration) { scene.triggerScreenShake(magnitude, duration); }
 void sceneCombatEvents::Notice(std::string_view event, std::string_view param) { scene.NotifyChallengeEvent(event, param); }
+void sceneCombatEvents::CrescendoDue(Enemy* boss) { scene.startCrescendo(boss); }
 
 Scene::~Scene() { releaseEncounterState(); }
 

@@ -130,7 +130,6 @@ struct sfxEvent {
 
 // The scripted finale of the last boss.
 struct crescendoState {
-    bool active = false;
     int64_t cycle = 0;
     int64_t choice = 0;  // 0 none yet, 1 yes, 2 no
     bool choiceUI = false;
@@ -377,6 +376,7 @@ public:
     void Sound(int64_t sound) override;
     void Shake(double magnitude, double duration) override;
     void Notice(std::string_view event, std::string_view param) override;
+    void CrescendoDue(Enemy* boss) override;
     bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) override;
     bool WaveActive() const override;
     bool CanSpawnNextWave() const override;
@@ -388,14 +388,17 @@ private:
 // The encounter: one long-lived record reused for every encounter. Setters
 // configure the next one between encounters; OnEnter builds it; Update runs
 // once per host tick.
-class Scene : public World,
-              public sceneHostServices,
-              public sceneShellState,
-              public sceneWaveDirector,
-              public sceneModeStates,
-              public scenePresentation,
-              public sceneEndOfLevel,
-              public sceneDevHooks {
+class Scene : private World,
+              private sceneHostServices,
+              private sceneShellState,
+              private sceneWaveDirector,
+              private sceneModeStates,
+              private scenePresentation,
+              private sceneEndOfLevel,
+              private sceneDevHooks {
+    friend class sceneCombatEvents;
+    friend class SceneDoor;
+
 public:
     Scene();
     ~Scene();
@@ -506,11 +509,6 @@ public:
     std::pair<const WaveDef*, bool> getWavePrepared(int64_t n);
     bool appendActiveWavePrepared(int64_t number, const WaveDef& def);
     void releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count);
-    // Enemy movement.
-    void updateEnemyMovement(Enemy* e, double dt);
-    std::pair<bool, double> desiredGroundEnemyFacing(const Enemy* e) const;
-    void advanceGroundEnemyFacing(Enemy* e, double dt);
-    void updateBossTimers(Enemy* e, double dt);
     // Enemy phase.
     void rebuildSpatialGrid();
     void handleDeadEnemy(Enemy* e);
@@ -602,6 +600,29 @@ public:
                              uint64_t memLimit, uint32_t gcSince, double gpuFrame, double tps);
     bool isPerfLoggingEnabled() const { return saveManager != nullptr && saveManager->IsPerfLoggingEnabled(); }
 private:
+};
+
+// The one door into the scene's parts, for the tests, the headless runner and
+// the free functions of the package that still need a part besides the World.
+// Everything else reads the const views or calls the scene's operations.
+class SceneDoor {
+public:
+    static World& world(Scene& s) { return s; }
+    static const World& world(const Scene& s) { return s; }
+    static sceneHostServices& host(Scene& s) { return s; }
+    static const sceneHostServices& host(const Scene& s) { return s; }
+    static sceneShellState& shell(Scene& s) { return s; }
+    static const sceneShellState& shell(const Scene& s) { return s; }
+    static sceneWaveDirector& waves(Scene& s) { return s; }
+    static const sceneWaveDirector& waves(const Scene& s) { return s; }
+    static sceneModeStates& modes(Scene& s) { return s; }
+    static const sceneModeStates& modes(const Scene& s) { return s; }
+    static scenePresentation& presentation(Scene& s) { return s; }
+    static const scenePresentation& presentation(const Scene& s) { return s; }
+    static sceneEndOfLevel& endOfLevel(Scene& s) { return s; }
+    static const sceneEndOfLevel& endOfLevel(const Scene& s) { return s; }
+    static sceneDevHooks& dev(Scene& s) { return s; }
+    static const sceneDevHooks& dev(const Scene& s) { return s; }
 };
 
 // A deep copy: every wave's spawn list in fresh storage.

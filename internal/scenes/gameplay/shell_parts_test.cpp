@@ -106,18 +106,18 @@ struct ShellParts : ::testing::Test {
 
 TEST_F(ShellParts, RoguelikeHeroLevelFromExperience) {
     scene.SetMode(ModeRoguelike);
-    scene.rogue.hasEncounterCfg = true;
+    SceneDoor::modes(scene).rogue.hasEncounterCfg = true;
     const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {100, 1}, {399, 1}, {400, 2}, {40000, 20}, {50000, 20}};
     for (auto [xp, want] : cases) {
-        scene.rogue.heroXP = xp;
+        SceneDoor::modes(scene).rogue.heroXP = xp;
         Tower* t = tower("hero_overture");
         scene.initializeHeroTower(t);
         EXPECT_EQ(t->HeroLevel, want) << xp;
         EXPECT_EQ(t->ChainCount, 2);
     }
     // Allowed towers without a hero: the run's first hero opens.
-    scene.rogue.allowedTowers = {"pulse", "beam"};
-    scene.rogue.runTowers = {"splash", "hero_adagio", "hero_overture"};
+    SceneDoor::modes(scene).rogue.allowedTowers = {"pulse", "beam"};
+    SceneDoor::modes(scene).rogue.runTowers = {"splash", "hero_adagio", "hero_overture"};
     EXPECT_EQ(scene.rogueOpeningHeroTowerID(), "hero_adagio");
     scene.SetMode(ModeCampaign);
     EXPECT_EQ(scene.rogueOpeningHeroTowerID(), "");
@@ -129,61 +129,61 @@ TEST_F(ShellParts, OpeningHeroRaisesCurrencyOnly) {
     saves.hero = "hero_overture";
     scene.SetMode(ModeCampaign);
     scene.loadSelectedHeroForLevel();
-    EXPECT_EQ(scene.selectedHeroID, "hero_overture");
-    scene.currency = hero->Cost - 50;
+    EXPECT_EQ(SceneDoor::modes(scene).selectedHeroID, "hero_overture");
+    SceneDoor::world(scene).currency = hero->Cost - 50;
     scene.ensureOpeningHeroCurrency();
-    EXPECT_EQ(scene.currency, hero->Cost);
-    scene.currency = hero->Cost + 50;
+    EXPECT_EQ(SceneDoor::world(scene).currency, hero->Cost);
+    SceneDoor::world(scene).currency = hero->Cost + 50;
     scene.ensureOpeningHeroCurrency();
-    EXPECT_EQ(scene.currency, hero->Cost + 50);
+    EXPECT_EQ(SceneDoor::world(scene).currency, hero->Cost + 50);
 
     // A challenge that allows a hero without naming one uses the profile's;
     // one that names a hero ignores it.
     scene.SetMode(ModeChallenge);
-    scene.challenge.def = data::ChallengeDef{};
-    scene.challenge.def->AllowHero = true;
+    SceneDoor::modes(scene).challenge.def = data::ChallengeDef{};
+    SceneDoor::modes(scene).challenge.def->AllowHero = true;
     scene.loadSelectedHeroForLevel();
-    EXPECT_EQ(scene.selectedHeroID, "hero_overture");
-    scene.challenge.def->HeroID = "hero_adagio";
+    EXPECT_EQ(SceneDoor::modes(scene).selectedHeroID, "hero_overture");
+    SceneDoor::modes(scene).challenge.def->HeroID = "hero_adagio";
     scene.loadSelectedHeroForLevel();
-    EXPECT_EQ(scene.selectedHeroID, "hero_adagio");
+    EXPECT_EQ(SceneDoor::modes(scene).selectedHeroID, "hero_adagio");
     EXPECT_EQ(scene.openingHeroTowerID(), "hero_adagio");
-    scene.challenge.def->AllowHero = false;
+    SceneDoor::modes(scene).challenge.def->AllowHero = false;
     EXPECT_EQ(scene.openingHeroTowerID(), "");
     scene.SetMode(ModeVersus);
     scene.loadSelectedHeroForLevel();
-    EXPECT_EQ(scene.selectedHeroID, "");
+    EXPECT_EQ(SceneDoor::modes(scene).selectedHeroID, "");
 }
 
 TEST_F(ShellParts, CoopHeroDeploymentAndRoster) {
     scene.SetMode(ModeCoop);
-    scene.localPlayerID = 0;
+    SceneDoor::modes(scene).localPlayerID = 0;
     Tower* second = tower("hero_overture");
     second->OwnerID = 1;
     scene.onHeroTowerDeployed(second);
-    EXPECT_EQ(scene.coopHeroTowers[1], second);
-    EXPECT_EQ(scene.heroTower, second);  // no hero yet: the other seat's counts
+    EXPECT_EQ(SceneDoor::world(scene).coopHeroTowers[1], second);
+    EXPECT_EQ(SceneDoor::world(scene).heroTower, second);  // no hero yet: the other seat's counts
     Tower* first = tower("hero_adagio");
     first->OwnerID = 0;
     scene.onHeroTowerDeployed(first);
-    EXPECT_EQ(scene.heroTower, first);
+    EXPECT_EQ(SceneDoor::world(scene).heroTower, first);
 
     // The selected type stays while in the roster and moves to its first entry otherwise.
     scene.SetMode(ModeCampaign);
     roster.list = {"pulse", "beam"};
-    scene.sel.tower = "beam";
-    scene.sel.previewActive = true;
+    SceneDoor::modes(scene).sel.tower = "beam";
+    SceneDoor::modes(scene).sel.previewActive = true;
     scene.refreshTowerRosterSelection();
-    EXPECT_EQ(scene.sel.tower, "beam");
-    EXPECT_TRUE(scene.sel.previewActive);
-    scene.sel.tower = "hero_overture";
+    EXPECT_EQ(SceneDoor::modes(scene).sel.tower, "beam");
+    EXPECT_TRUE(SceneDoor::modes(scene).sel.previewActive);
+    SceneDoor::modes(scene).sel.tower = "hero_overture";
     scene.refreshTowerRosterSelection();
-    EXPECT_EQ(scene.sel.tower, "pulse");
-    EXPECT_FALSE(scene.sel.previewActive);
+    EXPECT_EQ(SceneDoor::modes(scene).sel.tower, "pulse");
+    EXPECT_FALSE(SceneDoor::modes(scene).sel.previewActive);
     // Not a hero: ignored.
-    scene.heroTower = nullptr;
+    SceneDoor::world(scene).heroTower = nullptr;
     scene.onHeroTowerDeployed(tower("pulse"));
-    EXPECT_EQ(scene.heroTower, nullptr);
+    EXPECT_EQ(SceneDoor::world(scene).heroTower, nullptr);
 }
 
 TEST_F(ShellParts, ChallengeObjectivesAndEvents) {
@@ -191,13 +191,13 @@ TEST_F(ShellParts, ChallengeObjectivesAndEvents) {
     EXPECT_TRUE(scene.GetChallengeObjectiveStatuses().empty());
     EXPECT_TRUE(scene.AllChallengeObjectivesMet());
     scene.NotifyChallengeEvent("sell", "");  // no challenge: nothing
-    EXPECT_FALSE(scene.challenge.soldTower);
+    EXPECT_FALSE(SceneDoor::modes(scene).challenge.soldTower);
 
     data::ChallengeDef def;
     def.Objectives = {{data::ObjectiveType::ObjectivePlaceTower, "place", "pulse"},
                       {data::ObjectiveType::ObjectiveMaxTowers, "max", "2"},
                       {data::ObjectiveType::ObjectiveNoLivesLost, "lives", ""}};
-    scene.challenge.def = def;
+    SceneDoor::modes(scene).challenge.def = def;
     scene.NotifyChallengeEvent("place", "pulse");
     scene.NotifyChallengeEvent("sell", "");
     scene.NotifyChallengeEvent("bogus", "x");
@@ -207,26 +207,26 @@ TEST_F(ShellParts, ChallengeObjectivesAndEvents) {
     EXPECT_TRUE(st[0].Completed);
     EXPECT_TRUE(st[1].Completed);
     EXPECT_TRUE(scene.AllChallengeObjectivesMet());
-    for (int i = 0; i < 3; ++i) scene.towers.push_back(tower("pulse"));
+    for (int i = 0; i < 3; ++i) SceneDoor::world(scene).towers.push_back(tower("pulse"));
     EXPECT_FALSE(scene.isObjectiveMet(data::ObjectiveType::ObjectiveMaxTowers, "", "2"));
-    scene.towers.pop_back();
+    SceneDoor::world(scene).towers.pop_back();
     EXPECT_TRUE(scene.isObjectiveMet(data::ObjectiveType::ObjectiveMaxTowers, "", "2"));
     scene.NotifyChallengeEvent("life_lost", "");
     EXPECT_FALSE(scene.AllChallengeObjectivesMet());
-    scene.towers.clear();
+    SceneDoor::world(scene).towers.clear();
 
     // Outside mode 13 the events change nothing.
-    scene.challenge.def = def;
-    scene.gameMode = ModeCampaign;
+    SceneDoor::modes(scene).challenge.def = def;
+    SceneDoor::world(scene).gameMode = ModeCampaign;
     scene.NotifyChallengeEvent("upgrade", "");
-    EXPECT_FALSE(scene.challenge.upgradedTower);
+    EXPECT_FALSE(SceneDoor::modes(scene).challenge.upgradedTower);
     // SetMode with another mode clears the challenge.
     scene.SetMode(ModeCampaign);
-    EXPECT_FALSE(scene.challenge.def.has_value());
+    EXPECT_FALSE(SceneDoor::modes(scene).challenge.def.has_value());
 }
 
 TEST_F(ShellParts, ChallengeTowerBesideItsRoute) {
-    scene.paths = {{{0, 100}, {1000, 100}}};
+    SceneDoor::world(scene).paths = {{{0, 100}, {1000, 100}}};
     data::PrePlacedTower rec;
     rec.PathIndex = 0;
     rec.PathPercent = 0.9;
@@ -254,39 +254,39 @@ TEST_F(ShellParts, ChallengeEntryInstallsEconomyAndTowers) {
     scene.SetMode(ModeChallenge);
     scene.SetLevel(2);
     scene.SetChallenge("c3a");
-    ASSERT_TRUE(scene.challenge.def.has_value());
+    ASSERT_TRUE(SceneDoor::modes(scene).challenge.def.has_value());
     scene.SetForcedSeed(3);
     scene.OnEnter();
-    EXPECT_EQ(scene.currency, 180);
-    EXPECT_EQ(scene.lives, 20);
-    EXPECT_EQ(scene.startingLives, 20);
-    EXPECT_EQ(scene.waves.size(), 2u);
-    ASSERT_EQ(scene.towers.size(), 1u);
-    EXPECT_EQ(scene.towers[0]->ID, 1u);
-    EXPECT_TRUE(scene.towers[0]->Locked);
-    EXPECT_EQ(scene.challenge.step, 1);
-    EXPECT_EQ(scene.sel.tower, "splash");
+    EXPECT_EQ(SceneDoor::world(scene).currency, 180);
+    EXPECT_EQ(SceneDoor::world(scene).lives, 20);
+    EXPECT_EQ(SceneDoor::world(scene).startingLives, 20);
+    EXPECT_EQ(SceneDoor::waves(scene).waves.size(), 2u);
+    ASSERT_EQ(SceneDoor::world(scene).towers.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(scene).towers[0]->ID, 1u);
+    EXPECT_TRUE(SceneDoor::world(scene).towers[0]->Locked);
+    EXPECT_EQ(SceneDoor::modes(scene).challenge.step, 1);
+    EXPECT_EQ(SceneDoor::modes(scene).sel.tower, "splash");
     EXPECT_FALSE(scene.AllChallengeObjectivesMet());
     // The definition survives the release; the objective state does not.
     scene.NotifyChallengeEvent("place", "splash");
     scene.OnExit();
-    EXPECT_TRUE(scene.challenge.def.has_value());
-    EXPECT_TRUE(scene.challenge.placedTowers.empty());
+    EXPECT_TRUE(SceneDoor::modes(scene).challenge.def.has_value());
+    EXPECT_TRUE(SceneDoor::modes(scene).challenge.placedTowers.empty());
 }
 
 TEST_F(ShellParts, CrescendoHealingDrawsOnlyWhenItMustShuffle) {
-    scene.simRNG = Rand(11);
+    SceneDoor::world(scene).simRNG = Rand(11);
     Rand ref(11);
     std::vector<Tower*> ts;
     for (int i = 0; i < 3; ++i) {
         ts.push_back(tower("pulse", uint32_t(i + 1)));
-        scene.towers.push_back(ts.back());
+        SceneDoor::world(scene).towers.push_back(ts.back());
     }
     scene.healRandomTowers(0.33);  // nobody corrupted: no draw
     ts[1]->CorruptionEffect = 4;
     scene.healRandomTowers(0.33);  // one: healed without a draw
     EXPECT_EQ(ts[1]->CorruptionEffect, 0);
-    EXPECT_EQ(scene.simRNG.Int63(), ref.Int63());
+    EXPECT_EQ(SceneDoor::world(scene).simRNG.Int63(), ref.Int63());
 
     for (Tower* t : ts) t->CorruptionEffect = 2;
     auto corrupted = [&] { return std::count_if(ts.begin(), ts.end(), [](Tower* t) { return t->CorruptionEffect != 0; }); };
@@ -298,19 +298,19 @@ TEST_F(ShellParts, CrescendoHealingDrawsOnlyWhenItMustShuffle) {
     for (Tower* t : ts) t->CorruptionEffect = 2;
     scene.healRandomTowers(1.0);
     EXPECT_EQ(corrupted(), 0);
-    scene.towers.clear();
+    SceneDoor::world(scene).towers.clear();
 }
 
 TEST_F(ShellParts, CrescendoSequence) {
     fakeReprise rep;
     scene.SetReprise(&rep);
-    scene.gameMode = ModeCampaign;
-    Enemy* boss = scene.pools.getEnemy();
+    SceneDoor::world(scene).gameMode = ModeCampaign;
+    Enemy* boss = SceneDoor::world(scene).pools.getEnemy();
     boss->MinionSpawnTimer = 5;
-    scene.paths = {{{0, 0}, {100, 0}, {200, 0}}};
+    SceneDoor::world(scene).paths = {{{0, 0}, {100, 0}, {200, 0}}};
     scene.startCrescendo(boss);
     EXPECT_TRUE(boss->Invulnerable);
-    EXPECT_TRUE(scene.crescendo.active);
+    EXPECT_TRUE(SceneDoor::world(scene).crescendoActive);
     EXPECT_EQ(rep.uses, 99);
     EXPECT_EQ(boss->MinionSpawnTimer, 1e18);
 
@@ -323,43 +323,43 @@ TEST_F(ShellParts, CrescendoSequence) {
         EXPECT_EQ(rep.rewinds.back().first, corruptions[i]);
         if (data::GetCrescendoTransmission(want[i]) != nullptr) EXPECT_EQ(rep.rewinds.back().second, want[i]);
     }
-    EXPECT_EQ(scene.crescendo.cycle, 6);
+    EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, 6);
 
     EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_cycle_3"));
     EXPECT_FALSE(scene.onCrescendoOverlayDismissed("something_else"));
     EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_choice_intro"));
-    EXPECT_TRUE(scene.crescendo.choiceUI);
+    EXPECT_TRUE(SceneDoor::modes(scene).crescendo.choiceUI);
 
     // The question holds the tick; the N key answers no.
     input.keys = {"N"};
     scene.updateCrescendoChoice();
-    EXPECT_EQ(scene.crescendo.choice, 2);
-    EXPECT_TRUE(scene.crescendo.healing);
+    EXPECT_EQ(SceneDoor::modes(scene).crescendo.choice, 2);
+    EXPECT_TRUE(SceneDoor::modes(scene).crescendo.healing);
     EXPECT_EQ(saves.seen, (std::vector<std::string>{"crescendo_choice_no"}));
 
-    scene.bossActive = boss;
+    SceneDoor::world(scene).bossActive = boss;
     scene.updateCrescendoHealing(2.0);
     ASSERT_EQ(rep.rewinds.size(), 7u);
     EXPECT_EQ(rep.rewinds.back().first, 0);
     EXPECT_EQ(boss->Pos, (geom::Vec2{0, 0}));
-    EXPECT_EQ(scene.crescendo.healTimer, 1e18);
+    EXPECT_EQ(SceneDoor::modes(scene).crescendo.healTimer, 1e18);
     EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_heal_no_1"));
-    EXPECT_EQ(scene.crescendo.healCycle, 2);
-    EXPECT_EQ(scene.crescendo.healTimer, 1.5);
-    scene.crescendo.healCycle = 3;
+    EXPECT_EQ(SceneDoor::modes(scene).crescendo.healCycle, 2);
+    EXPECT_EQ(SceneDoor::modes(scene).crescendo.healTimer, 1.5);
+    SceneDoor::modes(scene).crescendo.healCycle = 3;
     scene.updateCrescendoHealing(1.5);
     EXPECT_EQ(rep.rewinds.back().second, data::GetCrescendoTransmission("crescendo_break_no") ? "crescendo_break_no" : "");
     EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_break_no"));
-    EXPECT_FALSE(scene.crescendo.active);
-    EXPECT_TRUE(scene.crescendo.finale);
-    scene.bossActive = nullptr;
-    scene.pools.returnEnemy(boss);
+    EXPECT_FALSE(SceneDoor::world(scene).crescendoActive);
+    EXPECT_TRUE(SceneDoor::modes(scene).crescendo.finale);
+    SceneDoor::world(scene).bossActive = nullptr;
+    SceneDoor::world(scene).pools.returnEnemy(boss);
 }
 
 TEST_F(ShellParts, BossToRouteFraction) {
-    Enemy* boss = scene.pools.getEnemy();
-    scene.bossActive = boss;
-    scene.paths = {{{0, 0}, {100, 0}, {100, 100}}};
+    Enemy* boss = SceneDoor::world(scene).pools.getEnemy();
+    SceneDoor::world(scene).bossActive = boss;
+    SceneDoor::world(scene).paths = {{{0, 0}, {100, 0}, {100, 100}}};
     scene.moveBossToPathFraction(0.75);
     EXPECT_EQ(boss->PathIndex, 1);
     EXPECT_DOUBLE_EQ(boss->PathProgress, 0.5);
@@ -367,18 +367,18 @@ TEST_F(ShellParts, BossToRouteFraction) {
     scene.moveBossToPathFraction(7);
     EXPECT_EQ(boss->PathIndex, 1);
     EXPECT_EQ(boss->PathProgress, 1);
-    scene.paths = {{{5, 5}}};
+    SceneDoor::world(scene).paths = {{{5, 5}}};
     scene.moveBossToPathFraction(0);
     EXPECT_EQ(boss->Pos, (geom::Vec2{100, 100}));  // one point: stays
-    scene.bossActive = nullptr;
-    scene.pools.returnEnemy(boss);
+    SceneDoor::world(scene).bossActive = nullptr;
+    SceneDoor::world(scene).pools.returnEnemy(boss);
 }
 
 TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     scene.finalizeStats();
-    EXPECT_EQ(scene.endScreen.finalTotalTowers, 0);
-    EXPECT_TRUE(scene.endScreen.sortedTowers.empty());
-    EXPECT_TRUE(scene.endScreen.finalTowerTypeStats.empty());
+    EXPECT_EQ(SceneDoor::endOfLevel(scene).endScreen.finalTotalTowers, 0);
+    EXPECT_TRUE(SceneDoor::endOfLevel(scene).endScreen.sortedTowers.empty());
+    EXPECT_TRUE(SceneDoor::endOfLevel(scene).endScreen.finalTowerTypeStats.empty());
 
     Tower* sold = tower("pulse", 9);
     sold->TotalDamage = 500, sold->TotalKills = 3, sold->Level = 3;
@@ -389,10 +389,10 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     b->TotalDamage = 200;
     Tower* c = tower("beam", 1);
     c->TotalDamage = 200;
-    scene.towers = {a, b, c};
-    scene.score = 77;
+    SceneDoor::world(scene).towers = {a, b, c};
+    SceneDoor::world(scene).score = 77;
     scene.finalizeStats();
-    const endScreenState& e = scene.endScreen;
+    const endScreenState& e = SceneDoor::endOfLevel(scene).endScreen;
     EXPECT_EQ(e.finalScore, 77);
     EXPECT_EQ(e.finalTotalTowers, 4);
     EXPECT_EQ(e.finalFullyUpgraded, 1);
@@ -405,16 +405,16 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     // Equal damage: same type by instance ID, else by type ID.
     EXPECT_EQ(e.sortedTowers, (std::vector<Tower*>{c, b, a}));
 
-    scene.gameMode = ModeCampaign;
+    SceneDoor::world(scene).gameMode = ModeCampaign;
     scene.recordLifetimeStats(true);
     ASSERT_EQ(saves.reports.size(), 1u);
     EXPECT_EQ(saves.reports[0].GameMode, "normal");
     EXPECT_EQ(saves.reports[0].Score, 77);
     EXPECT_EQ(saves.reports[0].TowersPlaced, 3);
-    scene.gameMode = ModeCoop;
+    SceneDoor::world(scene).gameMode = ModeCoop;
     scene.recordLifetimeStats(true);
     EXPECT_EQ(saves.reports.size(), 1u);
-    scene.towers.clear();
+    SceneDoor::world(scene).towers.clear();
 }
 
 TEST_F(ShellParts, EscalationPickerInput) {
@@ -424,10 +424,10 @@ TEST_F(ShellParts, EscalationPickerInput) {
     scene.SetLevel(1);
     scene.SetForcedSeed(8);
     scene.OnEnter();
-    EXPECT_EQ(scene.waveMgr.NextWaveTimer, 30);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.NextWaveTimer, 30);
 
     ASSERT_TRUE(scene.generateEscalationChoices());
-    scene.escalation.picking = true;
+    SceneDoor::modes(scene).escalation.picking = true;
     measure.width = 10;
     EXPECT_EQ(scene.escalationCardLayout().cardW, 220);
     measure.width = 900;
@@ -436,25 +436,25 @@ TEST_F(ShellParts, EscalationPickerInput) {
     EXPECT_EQ(l.startX, (1920 - (3 * 320 + 2 * 15)) / 2.0);
     EXPECT_EQ(l.startY, 130);
 
-    const data::EscalationModifier* second = scene.escalation.choices[1];
+    const data::EscalationModifier* second = SceneDoor::modes(scene).escalation.choices[1];
     input.keys = {"2", "3"};
     scene.updateEscalationPicker();
-    ASSERT_EQ(scene.escalation.active.size(), 1u);
-    EXPECT_EQ(scene.escalation.active[0], second);
-    EXPECT_FALSE(scene.escalation.picking);
+    ASSERT_EQ(SceneDoor::modes(scene).escalation.active.size(), 1u);
+    EXPECT_EQ(SceneDoor::modes(scene).escalation.active[0], second);
+    EXPECT_FALSE(SceneDoor::modes(scene).escalation.picking);
 
     // A click on the purge card removes the last one.
     ASSERT_TRUE(scene.generateEscalationChoices());
-    scene.escalation.picking = true;
-    scene.escalation.showPurge = true;
+    SceneDoor::modes(scene).escalation.picking = true;
+    SceneDoor::modes(scene).escalation.showPurge = true;
     input.keys.clear();
     l = scene.escalationCardLayout();
     input.click = true;
     input.x = l.startX + 3 * (l.cardW + l.gap) + 5;
     input.y = l.startY + 5;
     scene.updateEscalationPicker();
-    EXPECT_TRUE(scene.escalation.active.empty());
-    EXPECT_FALSE(scene.escalation.picking);
+    EXPECT_TRUE(SceneDoor::modes(scene).escalation.active.empty());
+    EXPECT_FALSE(SceneDoor::modes(scene).escalation.picking);
 }
 
 TEST_F(ShellParts, FirstWaveWaitsForItsCooldown) {
@@ -462,31 +462,31 @@ TEST_F(ShellParts, FirstWaveWaitsForItsCooldown) {
     scene.SetLevel(1);
     scene.SetForcedSeed(4);
     scene.OnEnter();
-    EXPECT_EQ(scene.waveMgr.NextWaveTimer, 3);
-    EXPECT_EQ(scene.waveMgr.cooldownMax, 3);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.NextWaveTimer, 3);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.cooldownMax, 3);
     for (int i = 0; i < 170; ++i) ASSERT_TRUE(scene.Update());
-    EXPECT_EQ(scene.waveMgr.WaveNumber, 0);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 0);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(scene.Update());
-    EXPECT_EQ(scene.waveMgr.WaveNumber, 1);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 1);
 }
 
 TEST_F(ShellParts, WorkersRunFromEntryToRelease) {
-    setWorkerCount(scene, 2);
+    setWorkerCount(SceneDoor::world(scene), 2);
     scene.SetMode(ModeCampaign);
     scene.SetLevel(1);
     scene.OnEnter();
-    EXPECT_EQ(scene.workers.count, 2);
-    EXPECT_TRUE(scene.workers.running);
-    EXPECT_EQ(scene.workers.queryResults.size(), 2u);
-    EXPECT_GE(scene.workers.projectileHitResults.capacity(), 4000u);
-    EXPECT_GE(scene.workers.queryResults[1].capacity(), 8192u);
+    EXPECT_EQ(SceneDoor::world(scene).workers.count, 2);
+    EXPECT_TRUE(SceneDoor::world(scene).workers.running);
+    EXPECT_EQ(SceneDoor::world(scene).workers.queryResults.size(), 2u);
+    EXPECT_GE(SceneDoor::world(scene).workers.projectileHitResults.capacity(), 4000u);
+    EXPECT_GE(SceneDoor::world(scene).workers.queryResults[1].capacity(), 8192u);
     scene.OnExit();
-    EXPECT_FALSE(scene.workers.running);
+    EXPECT_FALSE(SceneDoor::world(scene).workers.running);
 
-    setWorkerCount(scene, 1);
+    setWorkerCount(SceneDoor::world(scene), 1);
     scene.OnEnter();
-    EXPECT_FALSE(scene.workers.running);
-    EXPECT_TRUE(scene.workers.queryResults.empty());
+    EXPECT_FALSE(SceneDoor::world(scene).workers.running);
+    EXPECT_TRUE(SceneDoor::world(scene).workers.queryResults.empty());
     scene.OnExit();
 }
 
@@ -537,15 +537,15 @@ TEST_F(ShellParts, SlowFramesAndDropCooldown) {
     log::SetOutput(&out);
     eng.fps = 30;  // slow, logging off: counted, not reported
     for (int i = 0; i < 5; ++i) scene.Update();
-    EXPECT_EQ(scene.perf.slowFrames, 5u);
+    EXPECT_EQ(SceneDoor::world(scene).perf.slowFrames, 5u);
     EXPECT_TRUE(out.writes.empty());
     eng.fps = 20;  // below 25: at most one block per cooldown
-    scene.perf.lastLogTime = {};
+    SceneDoor::world(scene).perf.lastLogTime = {};
     for (int i = 0; i < 5; ++i) scene.Update();
     EXPECT_EQ(out.writes.size(), 1u);
     eng.fps = 0;  // not measured yet: neither slow nor reported
     scene.Update();
-    EXPECT_EQ(scene.perf.slowFrames, 10u);
+    EXPECT_EQ(SceneDoor::world(scene).perf.slowFrames, 10u);
     log::SetOutput(nullptr);
     scene.OnExit();
 }
@@ -597,29 +597,29 @@ TEST_F(ShellParts, RouteCacheFollowsCanvasAndLayers) {
     countingRoutes routes;
     scene.SetRouteTargets(&a, &b, &canvas, &routes);
     scene.ensurePathCacheForCount(1);
-    EXPECT_TRUE(scene.pathCache);
-    EXPECT_FALSE(scene.pathDepthCache);
-    EXPECT_TRUE(scene.pathCacheDirty);
+    EXPECT_TRUE(SceneDoor::presentation(scene).pathCache);
+    EXPECT_FALSE(SceneDoor::presentation(scene).pathDepthCache);
+    EXPECT_TRUE(SceneDoor::world(scene).pathCacheDirty);
     EXPECT_EQ(routes.prepares, 1);  // a new root re-prepares the routes
 
-    scene.pathCacheDirty = false;
+    SceneDoor::world(scene).pathCacheDirty = false;
     scene.ensurePathCacheForCount(1);  // same size and count: nothing changes
-    EXPECT_FALSE(scene.pathCacheDirty);
+    EXPECT_FALSE(SceneDoor::world(scene).pathCacheDirty);
     EXPECT_EQ(a.views, 1);
 
     scene.ensurePathCacheForCount(2);
-    EXPECT_TRUE(scene.pathDepthCache);
-    EXPECT_TRUE(scene.pathCacheDirty);
-    scene.pathCacheDirty = false;
+    EXPECT_TRUE(SceneDoor::presentation(scene).pathDepthCache);
+    EXPECT_TRUE(SceneDoor::world(scene).pathCacheDirty);
+    SceneDoor::world(scene).pathCacheDirty = false;
     scene.ensurePathCacheForCount(1);
-    EXPECT_FALSE(scene.pathDepthCache);
-    EXPECT_TRUE(scene.pathCacheDirty);
+    EXPECT_FALSE(SceneDoor::presentation(scene).pathDepthCache);
+    EXPECT_TRUE(SceneDoor::world(scene).pathCacheDirty);
 
     // A smaller canvas makes new views in the old roots: no new preparation.
     int before = routes.prepares;
     canvas.canvas = {1280, 720};
     scene.ensurePathCacheForCount(1);
-    EXPECT_EQ(scene.pathCache.w, 1280);
+    EXPECT_EQ(SceneDoor::presentation(scene).pathCache.w, 1280);
     EXPECT_EQ(routes.prepares, before);
     EXPECT_EQ(scene.RenderTargetAllocations(), 2u);
     EXPECT_EQ(scene.RenderTargetBytes(), 2 * 4 * 2048u * 2048u);
@@ -648,7 +648,7 @@ TEST_F(ShellParts, AbandonedTutorialIsRecorded) {
         scene.SetMode(ModeTutorial);
         scene.SetLevel(1);
         scene.OnEnter();
-        scene.tutorial.step = step;
+        SceneDoor::modes(scene).tutorial.step = step;
         scene.OnExit();
         ASSERT_EQ(ls.lessons.size(), 1u) << step;
         EXPECT_EQ(ls.lessons[0], std::make_tuple(std::string("basics"), p, c, d)) << step;
@@ -656,7 +656,7 @@ TEST_F(ShellParts, AbandonedTutorialIsRecorded) {
     // Played back from a replay: nothing recorded.
     ls.lessons.clear();
     scene.OnEnter();
-    scene.replayMode = true;
+    SceneDoor::shell(scene).replayMode = true;
     scene.OnExit();
     EXPECT_TRUE(ls.lessons.empty());
 }
@@ -677,10 +677,10 @@ TEST_F(ShellParts, HeldStepsDoNotAdvanceTheTick) {
     scene.SetAriaOverlay(&aria);
     scene.SetMode(ModeCampaign);
     scene.SetLevel(1);
-    scene.devCurrencyOverride = 12345;
+    SceneDoor::dev(scene).devCurrencyOverride = 12345;
     scene.OnEnter();
-    EXPECT_EQ(scene.currency, 12345);
-    EXPECT_FALSE(scene.devCurrencyOverride.has_value());
+    EXPECT_EQ(SceneDoor::world(scene).currency, 12345);
+    EXPECT_FALSE(SceneDoor::dev(scene).devCurrencyOverride.has_value());
     uint64_t t0 = scene.ReplayTick();
     rep.rewinding = true;
     scene.Update();
@@ -703,11 +703,11 @@ TEST_F(ShellParts, GauntletModifiersComeAfterTheEconomy) {
     scene.SetGauntlet(g.ID, 0);
     scene.SetLevel(g.Levels.front());
     scene.OnEnter();
-    EXPECT_EQ(scene.currency, data::GetLevel(g.Levels.front()).StartingCurrency);
-    EXPECT_EQ(scene.dailyMods, data::CombineModifiers(g.Modifiers));
+    EXPECT_EQ(SceneDoor::world(scene).currency, data::GetLevel(g.Levels.front()).StartingCurrency);
+    EXPECT_EQ(SceneDoor::modes(scene).dailyMods, data::CombineModifiers(g.Modifiers));
     scene.OnExit();
     scene.SetMode(ModeCampaign);
-    EXPECT_FALSE(scene.gauntletDef.has_value());
+    EXPECT_FALSE(SceneDoor::modes(scene).gauntletDef.has_value());
 }
 
 TEST_F(ShellParts, PrePlacedLevelsAndHeroes) {
@@ -723,15 +723,15 @@ TEST_F(ShellParts, PrePlacedLevelsAndHeroes) {
     def.PrePlaced = {{.TowerID = "pulse", .X = 600, .Y = 400, .Level = 5},
                      {.TowerID = "no_such_tower", .X = 700, .Y = 400},
                      {.TowerID = "hero_overture", .X = 800, .Y = 400}};
-    scene.challenge.def = def;
+    SceneDoor::modes(scene).challenge.def = def;
     scene.OnEnter();
-    ASSERT_EQ(scene.towers.size(), 2u);
-    EXPECT_EQ(scene.towers[0]->Level, 3);
-    EXPECT_EQ(scene.towers[1]->ID, 2u);
-    EXPECT_EQ(towerDef(scene.towers[1])->ID, "hero_adagio");  // the profile's hero replaces the authored one
-    EXPECT_EQ(scene.heroTower, scene.towers[1]);
-    EXPECT_TRUE(scene.towers[1]->IsHero);
-    EXPECT_GE(scene.currency, 100);
+    ASSERT_EQ(SceneDoor::world(scene).towers.size(), 2u);
+    EXPECT_EQ(SceneDoor::world(scene).towers[0]->Level, 3);
+    EXPECT_EQ(SceneDoor::world(scene).towers[1]->ID, 2u);
+    EXPECT_EQ(towerDef(SceneDoor::world(scene).towers[1])->ID, "hero_adagio");  // the profile's hero replaces the authored one
+    EXPECT_EQ(SceneDoor::world(scene).heroTower, SceneDoor::world(scene).towers[1]);
+    EXPECT_TRUE(SceneDoor::world(scene).towers[1]->IsHero);
+    EXPECT_GE(SceneDoor::world(scene).currency, 100);
     scene.OnExit();
 }
 
@@ -740,31 +740,31 @@ TEST_F(ShellParts, LastLevelVictoryQuote) {
     scene.SetLevel(75);
     scene.SetForcedSeed(75);
     scene.OnEnter();
-    scene.waves.clear();
+    SceneDoor::waves(scene).waves.clear();
     for (int i = 0; i < 400 && scene.State() < StateVictory; ++i) scene.Update();
     ASSERT_EQ(scene.State(), StateVictory);
     std::string_view text = data::Victory75().Text;
     size_t cut = text.rfind("\n\n");
-    EXPECT_EQ(scene.victoryQuote, cut == std::string_view::npos ? text : text.substr(cut + 2));
+    EXPECT_EQ(SceneDoor::endOfLevel(scene).victoryQuote, cut == std::string_view::npos ? text : text.substr(cut + 2));
     EXPECT_NE(std::find(saves.seen.begin(), saves.seen.end(), "victory_75"), saves.seen.end());
     scene.OnExit();
-    EXPECT_TRUE(scene.victoryQuote.empty());
+    EXPECT_TRUE(SceneDoor::endOfLevel(scene).victoryQuote.empty());
 }
 
 TEST_F(ShellParts, ConsoleStartWave) {
-    scene.devStartWave = 12;
+    SceneDoor::dev(scene).devStartWave = 12;
     scene.SetMode(ModeCampaign);  // ignored in the campaign, and cleared
     scene.SetLevel(1);
     scene.OnEnter();
-    EXPECT_EQ(scene.waveMgr.WaveNumber, 0);
-    EXPECT_EQ(scene.devStartWave, 0);
-    scene.devStartWave = 12;
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 0);
+    EXPECT_EQ(SceneDoor::dev(scene).devStartWave, 0);
+    SceneDoor::dev(scene).devStartWave = 12;
     scene.SetMode(ModeEndless);
     scene.OnEnter();
-    EXPECT_EQ(scene.waveMgr.WaveNumber, 11);
-    EXPECT_EQ(scene.currency, 999999999);
-    EXPECT_EQ(scene.startingLives, 100);
-    EXPECT_EQ(scene.waveMgr.NextWaveTimer, 30);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 11);
+    EXPECT_EQ(SceneDoor::world(scene).currency, 999999999);
+    EXPECT_EQ(SceneDoor::world(scene).startingLives, 100);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.NextWaveTimer, 30);
     scene.OnExit();
 }
 }  // namespace

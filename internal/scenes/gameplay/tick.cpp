@@ -234,7 +234,7 @@ void Scene::updatePlaying(double dt) {
 
     ++replayTick;
     inSimTick = true;
-    if (crescendo.active && crescendo.healing) updateCrescendoHealing(dt);
+    if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
     if (!(gameSpeed == 0)) gamePlayTime += dt;
 
     double s = dt * gameSpeed;
@@ -289,16 +289,16 @@ void Scene::updatePlaying(double dt) {
     timed(perf.timeParticles, [&] { updatePresentationAfterTick(s); });
 
     const bool rewind = reprise != nullptr && reprise->IsRewinding();
-    if (crescendo.active && enemies.empty() && !rewind && !bossDeathAnimation) {
-        crescendo.active = crescendo.healing = crescendo.choiceUI = false;
+    if (crescendoActive && enemies.empty() && !rewind && !bossDeathAnimation) {
+        crescendoActive = crescendo.healing = crescendo.choiceUI = false;
         crescendo.finale = enemySide.crescendoFinale = true;
     }
 
     // End of the level.
     bool candidate = false, defeatTick = false;
-    if (lives > 0 || crescendo.active) {
+    if (lives > 0 || crescendoActive) {
         candidate = !rewind && modeCanBeWon() && waveMgr.WaveNumber >= int64_t(waves.size()) && enemies.empty() &&
-                    waveMgr.activeCount == 0 && !crescendo.active;
+                    waveMgr.activeCount == 0 && !crescendoActive;
     } else {
         defeatTick = !rewind;
     }

@@ -51,11 +51,11 @@ void setAvailableModeStrings(Tower& t, std::span<const std::string> names);
 void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan);
 void prepareTowerLoadouts(Scene& s);
 void prepareTowerDronePool(World& w, int64_t drones);
-void prepareHeroFrostCapacity(Scene& s, const EncounterCapacityPlan& plan);
-Tower* acquireTower(Scene& s, const data::TowerDef* def, const Modifier& mods, double x, double y);
+void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan);
+Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, double x, double y);
 // Skills again after a mode switch, from the same source as at placement.
 void reapplySkillsForMode(World& s, Tower* t, TowerMode mode);
-bool applyPreparedTowerLoadout(Scene& s, Tower* t, std::string_view type);
+bool applyPreparedTowerLoadout(World& s, Tower* t, std::string_view type);
 std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
                                                  const std::vector<data::SkillID>& skills);
 // Puts a new tower on the field for a local decision; the caller has checked

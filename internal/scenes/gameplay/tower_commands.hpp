@@ -15,11 +15,11 @@ struct World;
 
 // Whether some route passes closer than distance to the point, or a core
 // closer than 80 units (both strict).
-bool isOnPath(const Scene& s, double x, double y, double distance);
+bool isOnPath(const World& s, double x, double y, double distance);
 // Whether the seat may put a tower at the point (price not considered).
-bool canPlaceTowerForPlayer(Scene& s, uint8_t seat, double x, double y);
+bool canPlaceTowerForPlayer(World& s, uint8_t seat, double x, double y);
 // The refund for selling the tower: base price and bought levels.
-int64_t towerSellValue(const Scene& s, const Tower* t);
+int64_t towerSellValue(const World& s, const Tower* t);
 // Removes the tower and refunds it; a null tower is ignored.
 void sellTower(Scene& s, Tower* t);
 // Upgrades the tower one level when it may be upgraded and the currency

@@ -1,4 +1,5 @@
 #include "fork/drovik/exp/perflog/perflog.hpp"
+#include "internal/core/localtime.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -59,20 +60,7 @@ Buffer& Buffer::Line() {
     if ((flags & Lmsgprefix) == 0) append(prefix);
     if (flags & (Ldate | Ltime | Lmicroseconds)) {
         std::time_t secs = std::chrono::system_clock::to_time_t(now);
-        std::tm tm{};
-#ifdef _WIN32
-        if (flags & LUTC) {
-            gmtime_s(&tm, &secs);
-        } else {
-            localtime_s(&tm, &secs);
-        }
-#else
-        if (flags & LUTC) {
-            gmtime_r(&secs, &tm);
-        } else {
-            localtime_r(&secs, &tm);
-        }
-#endif
+        std::tm tm = (flags & LUTC) ? hw::UtcTime(secs) : hw::LocalTime(secs);
         if (flags & Ldate) {
             char y[4] = {static_cast<char>('0' + (tm.tm_year + 1900) / 1000 % 10),
                          static_cast<char>('0' + (tm.tm_year + 1900) / 100 % 10),

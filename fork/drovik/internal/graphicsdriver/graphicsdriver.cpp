@@ -13,6 +13,7 @@
 #endif
 
 #include "internal/core/log.hpp"
+#include "internal/core/localtime.hpp"
 
 namespace drovik::graphicsdriver {
 
@@ -83,18 +84,8 @@ std::string stampText(std::int64_t unixNanos) {
     std::int64_t nanos = unixNanos % 1000000000;
     if (nanos < 0) nanos += 1000000000, secs -= 1;
     std::time_t tt = static_cast<std::time_t>(secs);
-    std::tm local{};
-    long offset = 0;
-#ifdef _WIN32
-    localtime_s(&local, &tt);
-    std::tm utc{};
-    gmtime_s(&utc, &tt);
-    utc.tm_isdst = local.tm_isdst;  // compare both as local times under the same DST rule
-    offset = static_cast<long>(std::difftime(std::mktime(&local), std::mktime(&utc)));
-#else
-    localtime_r(&tt, &local);
-    offset = local.tm_gmtoff;
-#endif
+    const std::tm local = hw::LocalTime(tt);
+    const long offset = hw::LocalUtcOffset(tt);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%09lld", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long long>(nanos));

@@ -12,6 +12,8 @@
 
 namespace hw::gameplay {
 
+struct Enemy;
+
 class combatEvents {
 public:
     virtual ~combatEvents() = default;
@@ -20,6 +22,8 @@ public:
     virtual void Shake(double magnitude, double duration) = 0;
     // A notice for the modes that watch play (tutorial challenge objectives).
     virtual void Notice(std::string_view event, std::string_view param) = 0;
+    // The last boss reached the phase that opens the campaign's scripted finale.
+    virtual void CrescendoDue(Enemy* boss) { (void)boss; }
 };
 
 // The profile's skills for a tower type without a prepared loadout, filtered

@@ -113,6 +113,11 @@ struct World {
     void updateSynergyPlusTimers(double s);
     void updateProjectiles(double s);
     void updatePoisonClouds(double s);
+    // Enemy movement.
+    void updateEnemyMovement(Enemy* e, double dt);
+    std::pair<bool, double> desiredGroundEnemyFacing(const Enemy* e) const;
+    void advanceGroundEnemyFacing(Enemy* e, double dt);
+    void updateBossTimers(Enemy* e, double dt);
 
     void traceStep(std::string_view step) {
         if (stepTrace != nullptr) stepTrace(stepTraceCtx, step, lastStepS);
@@ -152,6 +157,7 @@ struct World {
     bool networked = false;         // a network peer is connected
     bool networkHost = false;       // ... and this side hosts the match
     bool mcpFrozen = false;         // the development tools hold the simulation
+    bool crescendoActive = false;   // the last boss's scripted finale runs (the mode owns the rest)
     double worldScale = 1;
     double damageAmp = 1;
 

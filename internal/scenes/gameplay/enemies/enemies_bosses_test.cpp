@@ -1,0 +1,930 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/data/factions.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+constexpr double dt = 1.0 / 60;
+
+struct recordedEffects : enemyEffectSink {
+    std::vector<std::string_view> overlays;  // the ids are literals
+    int64_t explosions = 0;
+    recordedEffects() { overlays.reserve(256); }
+    void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
+    void QueueOverlay(std::string_view id) override { overlays.emplace_back(id); }
+    void SpawnStatusText(double, double, std::string_view, data::Color) override {}
+};
+
+LevelDef routesLevel(int routes, int points) {
+    LevelDef level;
+    level.ID = 903;
+    for (int r = 0; r < routes; ++r) {
+        EnemyPath p;
+        double y = 200 + 150 * r;
+        for (int k = 0; k < points; ++k) p.Points.push_back({100 + 1500.0 * k / (points - 1), y});
+        level.Paths.push_back(p);
+    }
+    level.CorePosition = {1600, 200};
+    level.StartingCurrency = 100;
+    level.StartingLives = 20;
+    level.DifficultyMult = 1;
+    return level;
+}
+
+WaveDef wave(int64_t number, std::vector<WaveSpawn> groups) {
+    WaveDef w;
+    w.Number = number;
+    w.Spawns = std::move(groups);
+    return w;
+}
+
+struct EnemyBosses : ::testing::Test {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    recordedEffects effects;
+    Scene scene;
+    std::deque<Tower> towerStore;
+
+    void enter(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
+        data::Init();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCustom);
+        scene.SetLevel(1);
+        scene.SetCustomLevel(routesLevel(routes, points), waves);
+        scene.SetForcedSeed(11);
+        scene.OnEnter();
+        SceneDoor::world(scene).enemySide.effects = &effects;
+    }
+    void TearDown() override {
+        SceneDoor::world(scene).towers.clear();
+        SceneDoor::world(scene).enemySide.effects = nullptr;
+    }
+
+    Enemy* spawn(std::string_view id, geom::Vec2 at, int64_t route = 0) {
+        const data::EnemyDef* def = data::GetEnemy(id);
+        EXPECT_NE(def, nullptr) << id;
+        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        EXPECT_TRUE(ok);
+        Enemy* e = adm.newEnemy(def, route, at.X, at.Y, 1);
+        SceneDoor::world(scene).commitEnemy(admitToEnemies, e);
+        return e;
+    }
+    Tower* tower(geom::Vec2 at) {
+        Tower& t = towerStore.emplace_back();
+        t.Pos = at;
+        t.ID = uint32_t(towerStore.size());
+        SceneDoor::world(scene).towers.push_back(&t);
+        SceneDoor::world(scene).markTowerSpatialDirty();
+        return &t;
+    }
+    // Puts a boss just past its first gate and runs one movement step.
+    void crossFirstGate(Enemy* boss) {
+        boss->BossEntranceImmune = 0;
+        boss->Invulnerable = false;
+        boss->HP = 0.6 * boss->MaxHP;
+        SceneDoor::world(scene).updateEnemyMovement(boss, dt);
+    }
+};
+
+template <class T>
+double angleOf(const Enemy* e, const T* d) { return std::atan2(d->Pos.Y - e->Pos.Y, d->Pos.X - e->Pos.X); }
+
+// ---- drones ----
+
+TEST_F(EnemyBosses, SwarmRingShrinksAndRespaces) {
+    enter(1, 4);
+    Enemy* e = spawn("basic", {500, 500});
+    ASSERT_TRUE(initSwarmDronesMode(e, 6, false));
+    size_t pool = SceneDoor::world(scene).pools.swarmDronePool.size();
+    ASSERT_TRUE(initSwarmDronesMode(e, 4, false));
+    EXPECT_EQ(SceneDoor::world(scene).pools.swarmDronePool.size(), pool + 2);
+    data::EnemyDef def = *e->Def;
+    def.SwarmDroneOrbitRadius = 0;
+    e->Def = &def;
+    updateSwarmDrones(SceneDoor::world(scene), e, 0);
+    for (int i = 0; i < 4; ++i) {
+        const SwarmDrone* d = e->SwarmDrones[i];
+        EXPECT_NEAR(std::hypot(d->Pos.X - 500, d->Pos.Y - 500), 28, 1e-9);
+        EXPECT_NEAR(angleOf(e, d), std::remainder(i * std::numbers::pi / 2, 2 * std::numbers::pi), 1e-9);
+        EXPECT_TRUE(d->Immortal);
+    }
+    swarmDroneTakeDamage(e->SwarmDrones[0], 1e9);
+    EXPECT_EQ(e->SwarmDrones[0]->State, 0);  // immortal: only flashes
+    EXPECT_EQ(e->SwarmDrones[0]->HitFlash, 0.25);
+    initSwarmDronesMode(e, 0, false);
+    e->Def = data::GetEnemy("basic");
+}
+
+TEST_F(EnemyBosses, EscortRingFollowsTargetAndRespawns) {
+    enter(1, 4);
+    Enemy* escort = spawn("flying", {500, 500});
+    Enemy* target = spawn("tank", {560, 500});
+    scene.rebuildSpatialGrid();
+    data::EnemyDef def = *escort->Def;
+    def.SwarmDroneHealth = 10;
+    def.SwarmDroneRespawnTime = 1;
+    escort->Def = &def;
+    findEscortTarget(SceneDoor::world(scene), escort);
+    ASSERT_EQ(escort->EscortTarget, target);
+    ASSERT_TRUE(spawnEscortDrones(SceneDoor::world(scene), escort));
+    ASSERT_EQ(escort->EscortDrones.size(), 3);
+    swarmDroneTakeDamage(escort->EscortDrones[1], 20);
+    EXPECT_EQ(escort->EscortDrones[1]->State, 1);
+    // An escort with no swarm ring gets no orbit update from the phase; run it here.
+    updateSwarmDrones(SceneDoor::world(scene), escort, dt);
+    rebuildActiveSwarmDrones(SceneDoor::world(scene));
+    EXPECT_EQ(SceneDoor::world(scene).activeSwarmDrones.size(), 2u);
+    for (int i = 0; i < 61; ++i) updateSwarmDrones(SceneDoor::world(scene), escort, dt);
+    rebuildActiveSwarmDrones(SceneDoor::world(scene));
+    EXPECT_EQ(SceneDoor::world(scene).activeSwarmDrones.size(), 3u);
+    EXPECT_EQ(escort->EscortDrones[1]->Health, 10);
+    EXPECT_NEAR(std::hypot(escort->EscortDrones[0]->Pos.X - 560, escort->EscortDrones[0]->Pos.Y - 500), 38, 1e-9);
+    target->Dead = true;
+    updateSwarmDrones(SceneDoor::world(scene), escort, dt);
+    EXPECT_EQ(escort->EscortDrones.size(), 0);  // released the same tick
+    escort->Def = data::GetEnemy("flying");
+}
+
+// ---- deaths at capacity ----
+
+TEST_F(EnemyBosses, DeathSpawnsRefusedAtCapacity) {
+    enter(1, 4);
+    ASSERT_TRUE(scene.CapacityFrozen());
+    const data::EnemyDef* basic = data::GetEnemy("basic");
+    data::EnemyDef parent = *basic;
+    parent.SpawnOnDeath = "basic";
+    parent.SpawnOnDeathCount = 3;
+    // Fill the plan up to one free slot.
+    const int64_t cap = SceneDoor::world(scene).capacityPlan.Enemies;
+    auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(cap - 1, admitToEnemies, basic);
+    ASSERT_TRUE(ok);
+    for (int64_t i = 0; i < cap - 1; ++i) SceneDoor::world(scene).commitEnemy(admitToEnemies, adm.newEnemy(basic, 0, 100, 200, 1));
+    Enemy* dying = SceneDoor::world(scene).enemies[0];
+    dying->Def = &parent;
+    dying->Dead = true;
+    const size_t capBefore = SceneDoor::world(scene).enemies.capacity();
+    const int64_t skipped = SceneDoor::world(scene).enemyAdmissionSkipped;
+    hw::testing::AllocationCounter count;
+    scene.updateEnemiesSequential(dt);
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, skipped + 1);
+    EXPECT_EQ(int64_t(SceneDoor::world(scene).enemies.size()), cap - 2);  // the parent left; no child came
+    EXPECT_EQ(SceneDoor::world(scene).enemies.capacity(), capBefore);
+}
+
+TEST_F(EnemyBosses, DeathSpawnsRingAroundParent) {
+    enter(1, 4);
+    const data::EnemyDef* basic = data::GetEnemy("basic");
+    data::EnemyDef parent = *basic;
+    parent.SpawnOnDeath = "basic";
+    parent.SpawnOnDeathCount = 3;
+    Enemy* e = spawn("basic", {500, 200});
+    e->Def = &parent;
+    e->SourceWaveNum = 1;
+    e->Dead = true;
+    scene.updateEnemiesSequential(0);
+    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), 3u);
+    const Enemy* c = SceneDoor::world(scene).enemies[1];
+    EXPECT_NEAR(SceneDoor::world(scene).enemies[0]->Pos.X, 515, 1e-9);
+    EXPECT_NEAR(std::atan2(c->Pos.Y - 200, c->Pos.X - 500), 2 * std::numbers::pi / 3, 1e-9);
+    EXPECT_EQ(SceneDoor::world(scene).enemies[2]->SourceWaveNum, 1);
+}
+
+// ---- boss phases ----
+
+TEST_F(EnemyBosses, TitanGateOpensWindowAndSlamDisables) {
+    enter(1, 4);
+    Enemy* titan = spawn("boss_titanx", {500, 200});
+    Tower* near = tower({560, 200});
+    Tower* far = tower({900, 200});
+    crossFirstGate(titan);
+    EXPECT_EQ(titan->BossPhase, 1);
+    EXPECT_TRUE(titan->BossPhaseGateTriggered[0]);
+    EXPECT_TRUE(titan->Invulnerable);
+    EXPECT_EQ(titan->BossPhaseGateTimer, 4);
+    // The slam: charge begins when the timer runs out, impact after 1 s in phase 1.
+    titan->BossSlamTimer = dt / 2;
+    SceneDoor::world(scene).updateEnemyMovement(titan, dt);
+    EXPECT_TRUE(titan->BossSlamCharging);
+    EXPECT_EQ(titan->BossSlamChargeDur, 1.0);
+    for (int i = 0; i < 61 && titan->BossSlamCharging; ++i) SceneDoor::world(scene).updateEnemyMovement(titan, dt);
+    EXPECT_FALSE(titan->BossSlamCharging);
+    EXPECT_TRUE(near->Disabled);
+    EXPECT_EQ(near->BomberDisableTimer, 3);
+    EXPECT_FALSE(far->Disabled);
+    EXPECT_EQ(effects.overlays.back(), "boss_titanx_slam");
+}
+
+TEST_F(EnemyBosses, StormWingWithoutTowersDivesAtTheCore) {
+    enter(1, 4);
+    Enemy* wing = spawn("boss_stormwing", {800, 200});
+    const int64_t lives = SceneDoor::world(scene).lives;
+    crossFirstGate(wing);
+    EXPECT_TRUE(wing->DivingCore);
+    EXPECT_DOUBLE_EQ(wing->DiveWarningTimer, 1.5 - dt);  // the flight of the same step counts it down
+    EXPECT_FALSE(wing->Invulnerable);  // the storm wing's gates open no window
+    int ticks = 0;
+    while (!wing->BossDiveActive && ticks < 200) SceneDoor::world(scene).updateEnemyMovement(wing, dt), ++ticks;
+    EXPECT_NEAR(ticks * dt, 1.5, 2 * dt);
+    EXPECT_TRUE(wing->Invulnerable);
+    while (wing->BossDiveActive && ticks < 400) SceneDoor::world(scene).updateEnemyMovement(wing, dt), ++ticks;
+    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 1);
+    EXPECT_EQ(wing->Pos, SceneDoor::world(scene).paths[0].back());
+    SceneDoor::world(scene).updateEnemyMovement(wing, dt);
+    EXPECT_EQ(wing->PathIndex, int64_t(SceneDoor::world(scene).paths[0].size()) - 1);  // arrives at the core
+    EXPECT_EQ(effects.overlays.front(), "boss_stormwing_coredive");
+}
+
+TEST_F(EnemyBosses, StormWingDivesAtNearestTowers) {
+    enter(1, 4);
+    Enemy* wing = spawn("boss_stormwing", {800, 200});
+    Tower* a = tower({850, 200});
+    tower({1400, 600});
+    wing->BossPhase = 1;  // the second gate: three targets, only two towers
+    triggerStormWingDive(SceneDoor::world(scene), wing);
+    EXPECT_EQ(wing->DiveTargetCount, 2);
+    EXPECT_EQ(wing->DiveTargets[0], a->Pos);
+    a->BomberDisableTimer = 3;
+    disableTowerAt(SceneDoor::world(scene), 850, 200, 50);
+    EXPECT_EQ(a->BomberDisableTimer, 3);  // a longer disable is kept
+    a->BomberDisableTimer = 1;
+    disableTowerAt(SceneDoor::world(scene), 850, 200, 50);
+    EXPECT_EQ(a->BomberDisableTimer, 2.5);
+    for (int i = 0; i < 8; ++i) triggerStormWingDive(SceneDoor::world(scene), wing);
+    EXPECT_TRUE(wing->DivingCore);  // the ninth dive
+}
+
+TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
+    enter(2, 6);
+    Enemy* swarm = spawn("boss_dreadswarm", {800, 300});
+    ASSERT_EQ(swarm->SwarmDrones.size(), 3);
+    crossFirstGate(swarm);
+    EXPECT_EQ(swarm->SwarmDrones.size(), 6);  // three more at the gate
+    EXPECT_TRUE(swarm->MimicryActive);        // the first burst in the tick of phase 1
+    EXPECT_EQ(swarm->Pos, (geom::Vec2{-9999, -9999}));
+    int decoys = 0, real = 0;
+    for (const Enemy* d : SceneDoor::world(scene).enemies) {
+        if (!d->IsDecoy) continue;
+        ++decoys;
+        real += d->IsRealDecoy ? 1 : 0;
+        EXPECT_FALSE(d->FlightHasGoal);  // no towers: no goal
+    }
+    EXPECT_EQ(decoys, 20);
+    EXPECT_EQ(real, 1);
+    // The burst times out after 10 s: five minion waves, reform where it was.
+    for (int i = 0; i < 601 && swarm->MimicryActive; ++i) updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
+    EXPECT_FALSE(swarm->MimicryActive);
+    EXPECT_EQ(swarm->Pos, (geom::Vec2{800, 300}));
+    EXPECT_EQ(swarm->MimicryCooldown, 30);
+    EXPECT_EQ(effects.overlays.back(), "boss_dreadswarm_reform");
+    // Phase 2: the split into three bodies on the two routes.
+    swarm->BossPhase = 2;
+    updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
+    EXPECT_TRUE(swarm->BossSplit);
+    std::vector<const Enemy*> clones;
+    for (const Enemy* c : SceneDoor::world(scene).enemies)
+        if (c->BossIsClone) clones.push_back(c);
+    ASSERT_EQ(clones.size(), 2u);
+    EXPECT_EQ(clones[0]->PathID, 1);
+    EXPECT_EQ(clones[1]->PathID, 0);
+    EXPECT_EQ(clones[0]->SwarmDetonateCooldown, 12);
+    EXPECT_NEAR(clones[1]->SwarmDetonateCooldown, 18, 1e-9);
+    EXPECT_TRUE(swarm->SwarmRecallActive);  // the boss recalls in the tick of the split
+}
+
+// ---- omega core ----
+
+TEST_F(EnemyBosses, OmegaRequirementAndFracture) {
+    enter(3, 10);
+    SceneDoor::world(scene).paths[1].push_back({1700, 350});
+    SceneDoor::world(scene).paths[1].push_back({1750, 350});
+    SceneDoor::world(scene).paths[2].resize(8);
+    EXPECT_EQ(omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves), (std::pair<int64_t, int64_t>{0, 0}));
+    Enemy* boss = spawn("boss_omegacore", {500, 200});
+    EXPECT_EQ(omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves), (std::pair<int64_t, int64_t>{5, 34}));
+    EncounterCapacityPlan plan = SceneDoor::world(scene).capacityPlan;
+    std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves);
+    prepareOmegaPathCapacity(SceneDoor::world(scene), plan);
+    Enemy* walker = spawn("basic", {300, 350}, 1);
+
+    omegaPathMerge(SceneDoor::world(scene), boss);
+    ASSERT_EQ(SceneDoor::world(scene).paths.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 34u);
+    EXPECT_EQ(walker->PathID, 0);
+    EXPECT_EQ(SceneDoor::world(scene).paths[0][size_t(walker->PathIndex)], (geom::Vec2{100 + 1500.0 / 9, 350}));
+    EXPECT_EQ(boss->OmegaPathPhase, 2);
+
+    hw::testing::AllocationCounter count;
+    omegaPathFracture(SceneDoor::world(scene), boss);
+    EXPECT_EQ(count.Count(), 0u);
+    ASSERT_EQ(SceneDoor::world(scene).paths.size(), 5u);
+    const auto first = SceneDoor::world(scene).paths;
+    for (const auto& r : first) EXPECT_EQ(r.size(), 5u);
+    // The convergence point: the average of the saved routes' ends.
+    EXPECT_NEAR(first[0].back().X, (1600.0 + 1750 + SceneDoor::world(scene).enemySide.omegaPaths.originalHeaders[2].back().X) / 3, 1e-9);
+    EXPECT_EQ(walker->PathID, 1);  // enemy 1 of the list takes route 1
+    EXPECT_EQ(walker->Pos, first[1].front());
+    EXPECT_EQ(boss->PathID, 0);
+    // The same level fractures the same way every time.
+    omegaPathFracture(SceneDoor::world(scene), boss);
+    EXPECT_EQ(SceneDoor::world(scene).paths, first);
+    ASSERT_TRUE(restoreOmegaOriginalPaths(SceneDoor::world(scene), boss));
+    EXPECT_EQ(SceneDoor::world(scene).paths.size(), 3u);
+    EXPECT_EQ(SceneDoor::world(scene).paths[1].size(), 12u);
+}
+
+TEST_F(EnemyBosses, OmegaSpliceSwapsEndsAndDraws) {
+    enter(2, 6);
+    Enemy* boss = spawn("boss_omegacore", {500, 200});
+    EncounterCapacityPlan plan = SceneDoor::world(scene).capacityPlan;
+    std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves);
+    prepareOmegaPathCapacity(SceneDoor::world(scene), plan);
+    Rand probe = SceneDoor::world(scene).simRNG;
+    const auto before = SceneDoor::world(scene).paths;
+    omegaPathSplice(SceneDoor::world(scene), boss);
+    int64_t a = probe.Intn(2), b = probe.Intn(2);
+    while (b == a) b = probe.Intn(2);
+    int64_t ca = probe.Intn(4), cb = probe.Intn(4);
+    EXPECT_EQ(SceneDoor::world(scene).simRNG.Int63(), probe.Int63());  // four or more draws, in order
+    EXPECT_EQ(SceneDoor::world(scene).paths[size_t(a)].back(), before[size_t(b)].back());
+    EXPECT_EQ(SceneDoor::world(scene).paths[size_t(a)].size(), size_t(ca + 1) + before[size_t(b)].size() - size_t(cb + 1));
+    EXPECT_EQ(boss->OmegaPathPhase, 1);
+    EXPECT_EQ(effects.overlays.back(), "omega_splice");
+}
+
+// ---- erosion, portals, helix ----
+
+TEST_F(EnemyBosses, ErosionAndDisplacementShortenRoutes) {
+    enter(3, 50);
+    SceneDoor::world(scene).paths[1].resize(100);
+    SceneDoor::world(scene).paths[2].resize(6);
+    Enemy* keeper = spawn("boss_voidkeeper", {500, 200});
+    Enemy* late = spawn("basic", {1500, 200});
+    late->PathIndex = 48;
+    erodeAllPaths(SceneDoor::world(scene), keeper);
+    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 48u);
+    EXPECT_EQ(SceneDoor::world(scene).paths[1].size(), 96u);
+    EXPECT_EQ(SceneDoor::world(scene).paths[2].size(), 6u);
+    EXPECT_EQ(late->PathIndex, 47);
+    displaceCore(SceneDoor::world(scene), keeper);
+    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 44u);
+    EXPECT_EQ(SceneDoor::world(scene).paths[1].size(), 87u);
+    EXPECT_EQ(SceneDoor::world(scene).paths[2].size(), 6u);
+}
+
+TEST_F(EnemyBosses, PortalOpensOnOtherRouteAndSpawns) {
+    enter(2, 11);
+    Enemy* nexus = spawn("boss_nexusprime", {500, 200});
+    for (uint64_t tick : {0u, 1u, 7u}) {
+        SceneDoor::world(scene).replayTick = tick;
+        spawnBackdoorPortal(SceneDoor::world(scene), nexus);
+        Enemy* portal = SceneDoor::world(scene).enemies.back();
+        ASSERT_TRUE(portal->IsPortal);
+        EXPECT_EQ(portal->PathID, 1);
+        EXPECT_EQ(portal->PathIndex, 6);
+        portal->Dead = true;
+    }
+    Enemy* portal = SceneDoor::world(scene).enemies.back();
+    portal->Dead = false;
+    portal->HP = 0.5 * portal->MaxHP;
+    SceneDoor::world(scene).replayTick = 0;
+    const size_t n = SceneDoor::world(scene).enemies.size();
+    updatePortalSpawning(SceneDoor::world(scene), portal, 1.0);
+    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), n + 1);
+    const Enemy* m = SceneDoor::world(scene).enemies.back();
+    EXPECT_EQ(m->Def->ID, "basic");
+    EXPECT_EQ(m->WaveMult, nexus->WaveMult / 2);
+    EXPECT_EQ(portal->PortalSpawnTimer, 1.5);
+}
+
+TEST_F(EnemyBosses, HelixDividesOnOneRoute) {
+    enter(1, 4);
+    Enemy* helix = spawn("boss_helix7", {900, 200});
+    const double hp = helix->HP;
+    splitHelix7(SceneDoor::world(scene), helix);
+    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), 2u);
+    Enemy* clone = SceneDoor::world(scene).enemies[1];
+    EXPECT_EQ(helix->HP, hp / 2);
+    EXPECT_EQ(helix->MaxHP, hp / 2);
+    EXPECT_EQ(helix->Pos, SceneDoor::world(scene).paths[0].front());
+    EXPECT_EQ(clone->Pos, SceneDoor::world(scene).paths[0].front());
+    EXPECT_TRUE(clone->BossIsClone);
+    EXPECT_EQ(clone->BossEntranceImmune, 1.5);
+    EXPECT_EQ(effects.overlays.back(), "boss_helix7_mitosis_1");
+}
+
+// ---- auras, payloads and flights ----
+
+TEST_F(EnemyBosses, AurasAndPayloads) {
+    enter(1, 4);
+    data::EnemyDef haste = *data::GetEnemy("basic");
+    haste.AuraType = data::AuraType::Speed;
+    haste.AuraRadius = 100;
+    haste.AuraValue = 0.2;
+    data::EnemyDef haste2 = haste;
+    haste2.AuraValue = 0.3;
+    data::EnemyDef warden = haste;
+    warden.AuraType = data::AuraType::Shield;
+    warden.AuraValue = 40;
+    data::EnemyDef corruptor = haste;
+    corruptor.AuraType = data::AuraType::Disable;
+    Enemy* a = spawn("basic", {500, 200});
+    Enemy* b = spawn("basic", {520, 200});
+    Enemy* target = spawn("basic", {510, 210});
+    Enemy* c = spawn("basic", {540, 200});
+    a->Def = &haste, b->Def = &haste2, c->Def = &warden;
+    scene.rebuildSpatialGrid();
+    updateSupportAuras(SceneDoor::world(scene), dt);
+    EXPECT_EQ(target->AuraSpeedBuff, 0.3);
+    EXPECT_EQ(target->Shield, 40);
+    target->Shield = 0;
+    updateSupportAuras(SceneDoor::world(scene), dt);
+    EXPECT_EQ(target->Shield, 0);  // once in its life
+
+    Tower* t = tower({545, 200});
+    c->Def = &corruptor;
+    c->Phased = true;
+    updateHostileAuras(SceneDoor::world(scene));
+    EXPECT_FALSE(t->Disabled);
+    c->Phased = false;
+    updateHostileAuras(SceneDoor::world(scene));
+    EXPECT_TRUE(t->CorruptorDisabled);
+
+    data::EnemyDef carrier = *data::GetEnemy("basic");
+    carrier.PayloadInterval = 4;
+    carrier.PayloadRadius = 10;
+    carrier.PayloadDisableFor = 2;
+    a->Def = b->Def = c->Def = data::GetEnemy("basic");
+    target->Def = &carrier;
+    target->PayloadTimer = 0;
+    updateBomberPayloads(SceneDoor::world(scene));
+    EXPECT_EQ(target->PayloadTimer, 4);  // nothing in reach: waits a full interval
+    target->Def = data::GetEnemy("basic");
+}
+
+TEST_F(EnemyBosses, FlightGoalsWithoutTowers) {
+    enter(1, 4);
+    Enemy* e = spawn("flying", {100, 200});
+    const geom::Vec2 core{1100, 200};
+    chooseBomberFlightGoal(SceneDoor::world(scene), e, core);
+    EXPECT_EQ(e->FlightGoalX, 100 + 240);  // clamp(0.35 x 1000, 120, 240)
+    EXPECT_EQ(e->FlightGoalY, 200);
+    e->FlightPhase = 0;
+    e->FlightGoalIndex = 0;
+    chooseRelayFlightGoal(SceneDoor::world(scene), e, core);
+    // n = 1: detour side -1; anchor 220 ahead; blend o = 0.55 x (1 - 1000/900) + 0.18 clamped to 0.18.
+    double anchor = 100 + 220;
+    double o = 0.18;
+    EXPECT_NEAR(e->FlightGoalX, o * 1100 + (1 - o) * anchor, 1e-9);
+    EXPECT_NEAR(e->FlightGoalY, 200 - 18, 1e-9);
+    chooseRelayFlightGoal(SceneDoor::world(scene), e, core);
+    EXPECT_NEAR(e->FlightGoalY, 200 + 18, 1e-9);  // the next goal takes the other side
+    e->Pos = core;
+    EXPECT_TRUE(updateHarrierFlight(SceneDoor::world(scene), e, core, dt));
+}
+
+TEST_F(EnemyBosses, HarrierFliesToTheCore) {
+    enter(1, 4);
+    Enemy* e = spawn("harrier", {100, 200});
+    const auto& route = SceneDoor::world(scene).paths[0];
+    int ticks = 0;
+    while (e->PathIndex < int64_t(route.size()) - 1 && ticks < 60 * 120) SceneDoor::world(scene).updateEnemyMovement(e, dt), ++ticks;
+    EXPECT_EQ(e->Pos, route.back());
+    EXPECT_GT(ticks, 60);
+}
+
+// ---- pips and wave start ----
+
+TEST(WavePips, PackedWords) {
+    EXPECT_EQ(packWavePipSlot(3, 5, 5), 0u);
+    EXPECT_EQ(packWavePipSlot(3, 4, 5), uint64_t(3) << 44 | uint64_t(4) << 22 | 5);
+    EXPECT_EQ(packWavePipSlot(3, -2, 5), uint64_t(3) << 44 | 5);
+    EXPECT_EQ(packWavePipSlot(0, 0, 5), 0u);
+    EXPECT_EQ(packWavePipSlot(2000000, 0, 5000000), uint64_t(1048575) << 44 | 4194303);
+}
+
+TEST_F(EnemyBosses, PipsDrainCompactAndLimitWaves) {
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 2, 0, 0}}));
+    enter(1, 4, plan);
+    for (int i = 1; i <= 6; ++i) scene.startNextWave();
+    EXPECT_EQ(scene.activeWavePipCount(), 6);
+    EXPECT_FALSE(scene.canSpawnNextWave());
+    EXPECT_EQ(loadWavePipSnapshot(SceneDoor::world(scene)) & 0x3ff, 6u | 256u);
+    addWavePipEnemies(SceneDoor::world(scene), 2, 1);  // a child of wave 2
+    drainWavePipEnemy(SceneDoor::world(scene), 2);
+    drainWavePipEnemy(SceneDoor::world(scene), 2);
+    EXPECT_EQ(scene.activeWavePipCount(), 6);
+    drainWavePipEnemy(SceneDoor::world(scene), 2);  // the last one frees the slot
+    EXPECT_EQ(scene.activeWavePipCount(), 5);
+    EXPECT_TRUE(scene.canSpawnNextWave());
+    std::array<wavePipDisplay, 6> shown{};
+    ASSERT_EQ(loadWavePipDisplaySlots(SceneDoor::world(scene), shown), 5);
+    EXPECT_EQ(shown[0].Wave, 1);
+    EXPECT_EQ(shown[1].Wave, 3);
+    EXPECT_EQ(loadWavePipSnapshot(SceneDoor::world(scene)) & 512u, 512u);
+}
+
+TEST_F(EnemyBosses, StatusTextAndFullSlots) {
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
+    enter(1, 4, plan);
+    EXPECT_EQ(getWaveStatusText(SceneDoor::world(scene), "cooldown", 45), "4.5s");
+    EXPECT_EQ(getWaveStatusText(SceneDoor::world(scene), "cooldown", 7), "0.7s");
+    EXPECT_EQ(getWaveStatusText(SceneDoor::world(scene), "other", 7), "");
+    showWaveSlotsFullMessage(scene);
+    EXPECT_TRUE(SceneDoor::waves(scene).waveBlockedText.empty());
+    for (int i = 1; i <= 6; ++i) scene.startNextWave();
+    showWaveSlotsFullMessage(scene);
+    EXPECT_EQ(SceneDoor::waves(scene).waveBlockedText, "CLEAR A WAVE FIRST");
+    EXPECT_EQ(SceneDoor::waves(scene).waveBlockedTimer, 1.6);
+}
+
+TEST_F(EnemyBosses, ThreatRosterAndComposition) {
+    std::vector<WaveDef> plan{wave(1, {{"basic", 3, 0, 0}, {"tank", 1, 0, 0}}), wave(2, {{"basic", 2, 0, 0}})};
+    enter(1, 4, plan);
+    scene.startNextWave();
+    scene.startNextWave();
+    spawn("bomber", {500, 200});
+    spawn("basic", {500, 200});  // no roster entry
+    spawn("flying", {500, 200});
+    spawn("harrier", {500, 200});
+    rebuildThreatIcons(scene);
+    const auto& ids = SceneDoor::world(scene).enemySide.roster.threatIDs;
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[0], "flying");
+    EXPECT_EQ(ids[1], "harrier");
+    EXPECT_EQ(ids[2], "bomber");
+    EXPECT_TRUE(SceneDoor::world(scene).enemySide.roster.threatDetailsDirty);
+    const auto& comp = SceneDoor::world(scene).enemySide.roster.currentWaveComp;
+    ASSERT_EQ(comp.size(), 2u);
+    EXPECT_EQ(comp[0].Count, 5);  // one entry per id, summed over both waves
+    EXPECT_EQ(comp[0].Name, data::GetEnemy("basic")->Name);
+    EXPECT_EQ(comp[1].Count, 1);
+}
+
+TEST_F(EnemyBosses, InterestAndEarlySend) {
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 3; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 30}}));
+    enter(1, 4, plan);
+    SceneDoor::world(scene).match.masteryPerks.InterestAccrual = true;
+    SceneDoor::world(scene).currency = 205;
+    scene.startNextWave();
+    EXPECT_EQ(SceneDoor::world(scene).currency, 225);  // 10 % interest, whole units
+    // Early send while the wave still releases: the active bonus is paid first.
+    SceneDoor::waves(scene).waveMgr.AutoSend = true;
+    scene.updateWaves(dt);
+    EXPECT_GT(SceneDoor::waves(scene).waveMgr.earlyBonus, 0);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 2);
+}
+
+// Every boss mechanic runs through its phases in a frozen encounter without
+// allocating and without leaving the field in a broken state.
+TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
+    for (std::string_view id : {"boss_stormwing", "boss_dreadswarm", "boss_omegacore", "boss_voidkeeper",
+                                "boss_nexusprime", "boss_titanx", "boss_helix7"}) {
+        SCOPED_TRACE(std::string(id));
+        data::Init();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(30);
+        scene.SetForcedSeed(3);
+        scene.OnEnter();
+        SceneDoor::world(scene).enemySide.effects = &effects;
+        SceneDoor::world(scene).towers.clear();
+        towerStore.clear();
+        for (int i = 0; i < 6; ++i) tower({400 + 200.0 * i, 500 + 40.0 * (i % 2)});
+        ASSERT_TRUE(scene.CapacityFrozen());
+        // The omega core's workspace comes from the plan, as a boss wave would size it.
+        if (id == "boss_omegacore") {
+            EncounterCapacityPlan plan = SceneDoor::world(scene).capacityPlan;
+            SceneDoor::waves(scene).waves.push_back(wave(1, {{"boss_omegacore", 1, 0, 0}}));
+            std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves);
+            prepareOmegaPathCapacity(SceneDoor::world(scene), plan);
+        }
+        const geom::Vec2 start = SceneDoor::world(scene).paths[0].front();
+        Enemy* boss = spawn(id, start);
+        boss->BossEntranceImmune = 0;
+        for (int i = 0; i < 30; ++i) scene.updateEnemiesSequential(dt);
+        hw::testing::AllocationCounter count;
+        for (int t = 0; t < 60 * 60; ++t) {
+            if (t % 120 == 0) {
+                for (Enemy* e : SceneDoor::world(scene).enemies)
+                    if (e->Def->IsBoss && !e->IsDecoy && !e->Dead) e->HP = std::max(1.0, e->HP - 0.06 * e->MaxHP);
+            }
+            scene.updateEnemiesSequential(dt);
+            for (Tower* tw : SceneDoor::world(scene).towers)
+                if (tw->BomberDisableTimer > 0) tw->BomberDisableTimer -= dt;
+            ASSERT_FALSE(SceneDoor::world(scene).paths.empty());
+            for (const Enemy* e : SceneDoor::world(scene).enemies) {
+                ASSERT_GE(e->PathID, 0);
+                ASSERT_LT(e->PathID, int64_t(SceneDoor::world(scene).paths.size()));
+            }
+        }
+        EXPECT_EQ(count.Count(), 0u);
+        SceneDoor::world(scene).towers.clear();
+        scene.OnExit();
+    }
+}
+
+// ---- maze routing ----
+
+// A small grid with the breadth-first routing the maze mode provides.
+struct fakeMaze : mazeGridView {
+    int cols = 6, rows = 4;
+    std::vector<uint8_t> cells = std::vector<uint8_t>(24, mazeOpen);
+    int Cols() const override { return cols; }
+    int Rows() const override { return rows; }
+    double CellSize() const override { return 40; }
+    double OriginX() const override { return 100; }
+    double OriginY() const override { return 100; }
+    uint8_t Cell(int c, int r) const override {
+        return c < 0 || r < 0 || c >= cols || r >= rows ? mazeBlocked : cells[size_t(c + r * cols)];
+    }
+    void SetCell(int c, int r, uint8_t t) override { cells[size_t(c + r * cols)] = t; }
+    void ComputeFlowField(const std::vector<GridCell>& cores, std::vector<int>& pred, std::vector<int>& dist) const override {
+        pred.assign(cells.size(), -1);
+        dist.assign(cells.size(), -1);
+        std::deque<int> q;
+        for (GridCell c : cores) dist[size_t(c.Col + c.Row * cols)] = 0, q.push_back(c.Col + c.Row * cols);
+        while (!q.empty()) {
+            int i = q.front();
+            q.pop_front();
+            int c = i % cols, r = i / cols;
+            const int dc[4] = {-1, 1, 0, 0}, dr[4] = {0, 0, -1, 1};
+            for (int k = 0; k < 4; ++k) {
+                int nc = c + dc[k], nr = r + dr[k];
+                uint8_t t = Cell(nc, nr);
+                if (t == mazeBlocked || t == mazeTower) continue;
+                int n = nc + nr * cols;
+                if (dist[size_t(n)] >= 0) continue;
+                dist[size_t(n)] = dist[size_t(i)] + 1, pred[size_t(n)] = i;
+                q.push_back(n);
+            }
+        }
+    }
+    std::vector<std::vector<geom::Vec2>> BuildSpawnPaths(const std::vector<int>& pred,
+                                                         const std::vector<GridCell>& spawns) const override {
+        std::vector<std::vector<geom::Vec2>> out;
+        for (GridCell sp : spawns) {
+            std::vector<geom::Vec2> route;
+            int i = sp.Col + sp.Row * cols;
+            while (i >= 0 && Cell(i % cols, i / cols) != mazeCore) {
+                route.push_back({120.0 + 40 * (i % cols), 120.0 + 40 * (i / cols)});
+                i = pred[size_t(i)];
+            }
+            if (i < 0) continue;
+            route.push_back({120.0 + 40 * (i % cols), 120.0 + 40 * (i / cols)});
+            out.push_back(std::move(route));
+        }
+        return out;
+    }
+    bool ValidatePlacement(const std::vector<GridCell>& spawns, const std::vector<GridCell>& cores, int c, int r) override {
+        uint8_t was = Cell(c, r);
+        SetCell(c, r, mazeTower);
+        std::vector<int> pred, dist;
+        ComputeFlowField(cores, pred, dist);
+        SetCell(c, r, was);
+        for (GridCell sp : spawns)
+            if (dist[size_t(sp.Col + sp.Row * cols)] < 0) return false;
+        return true;
+    }
+};
+
+TEST_F(EnemyBosses, MazeRoutesFollowTowers) {
+    enter(1, 4);
+    fakeMaze maze;
+    maze.cols = 6, maze.rows = 2;
+    maze.cells.assign(12, mazeOpen);
+    maze.SetCell(0, 0, mazeSpawn);
+    maze.SetCell(5, 0, mazeCore);
+    SceneDoor::world(scene).enemySide.maze.grid = &maze;
+    SceneDoor::world(scene).enemySide.maze.spawns = {{0, 0}};
+    SceneDoor::world(scene).enemySide.maze.cores = {{5, 0}};
+    Enemy* e = spawn("basic", {205, 125});
+    recalcMazePaths(SceneDoor::world(scene));
+    ASSERT_EQ(SceneDoor::world(scene).paths.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 6u);  // straight along row 0
+    EXPECT_EQ(e->PathIndex, 2);            // nearest point (200, 120)
+    EXPECT_EQ(snapToMazeGrid(SceneDoor::world(scene), 50, 50), (geom::Vec2{120, 120}));  // left of and above the grid: edge cell
+    EXPECT_FALSE(canPlaceTowerMaze(SceneDoor::world(scene), 120, 120).Allowed);            // the spawn cell
+    EXPECT_TRUE(canPlaceTowerMaze(SceneDoor::world(scene), 240, 120).Allowed);
+    onMazeTowerPlaced(SceneDoor::world(scene), 3, 0);
+    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 8u);  // around the tower through row 1
+    EXPECT_FALSE(canPlaceTowerMaze(SceneDoor::world(scene), 230, 170).Allowed);  // would close the last way round
+    EXPECT_FALSE(canPlaceTowerMaze(SceneDoor::world(scene), 230, 130).Allowed);  // a tower already stands there
+    onMazeTowerSold(SceneDoor::world(scene), 3, 0);
+    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 6u);
+    SceneDoor::world(scene).enemySide.maze.grid = nullptr;
+}
+
+TEST_F(EnemyBosses, MotionCues) {
+    enter(1, 4);
+    Enemy* e = spawn("basic", {500, 200});
+    EXPECT_EQ(enemyTickMotion(e), 0);  // no previous position yet
+    e->PrevPos = {499, 200};
+    e->HasPrevPos = true;
+    EXPECT_EQ(enemyTickMotion(e), 1);
+    EXPECT_TRUE(enemyHasTickMotion(e));
+    e->PrevPos = {499.99, 200};
+    EXPECT_FALSE(enemyHasTickMotion(e));  // 0.01 units
+    EXPECT_EQ(enemyMotionCueStrengthForDistance(0.02), 0);
+    EXPECT_DOUBLE_EQ(enemyMotionCueStrengthForDistance(1.22), 0.5);
+    EXPECT_EQ(enemyMotionCueStrengthForDistance(10), 1);
+    EXPECT_TRUE(enemyNeedsForwardCue(e));
+    e->HasMotionFacing = true;
+    e->PrevMotionFacingAngle = 3;
+    e->MotionFacingAngle = -3;  // the short way round, through pi
+    EXPECT_NEAR(interpolatedGroundEnemyFacing(e, 0.5), std::remainder(3 + (2 * std::numbers::pi - 6) / 2, 2 * std::numbers::pi), 1e-12);
+    Enemy* f = spawn("fast", {500, 200});
+    EXPECT_FALSE(enemyNeedsForwardCue(f));
+}
+
+// ---- intro cards ----
+
+struct pressInput : InputView {
+    bool press = false;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return press && a == "confirm"; }
+};
+
+TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
+    data::Init();
+    pressInput input;
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    scene.SetInput(&input);
+    scene.SetMode(ModeCampaign);
+    const int64_t level = data::EnemyIntroLevel("flying");
+    ASSERT_GT(level, 0);
+    ASSERT_NE(data::GetEnemyIntro("flying"), nullptr);
+    scene.SetLevel(level);
+    scene.SetForcedSeed(4);
+    scene.OnEnter();
+    Enemy* e = spawn("flying", SceneDoor::world(scene).paths[0].front());
+    e->Phased = true;
+    updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active);  // not visible yet
+    e->Phased = false;
+    SceneDoor::shell(scene).gameSpeed = 1;
+    updateEnemyIntros(scene, dt);
+    ASSERT_TRUE(SceneDoor::world(scene).enemySide.intro.active);
+    EXPECT_EQ(SceneDoor::shell(scene).gameSpeed, 0.25);
+    input.press = true;
+    for (int i = 0; i < 118; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.dismissed);  // two seconds of reading first
+    for (int i = 0; i < 3; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_TRUE(SceneDoor::world(scene).enemySide.intro.dismissed);
+    for (int i = 0; i < 16; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active);
+    EXPECT_EQ(SceneDoor::shell(scene).gameSpeed, 1);
+    EXPECT_EQ(SceneDoor::world(scene).enemySide.intro.recentBadge.size(), 1u);
+    updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active);  // one card per kind and visit
+    scene.SetInput(nullptr);
+}
+
+// Every campaign layout: its waves release on valid routes, every route gets
+// units, bosses come through their entrance, walkers reach a core.
+TEST_F(EnemyBosses, EveryCampaignLevelReleasesOnEveryRoute) {
+    data::Init();
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    for (int64_t level = 1; level <= data::TotalLevels(); ++level) {
+        SCOPED_TRACE(level);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(level);
+        scene.SetForcedSeed(level);
+        scene.OnEnter();
+        SceneDoor::world(scene).lives = 1000000;
+        const int64_t startLives = SceneDoor::world(scene).lives;
+        std::vector<int> used(SceneDoor::world(scene).paths.size(), 0);
+        for (int t = 0; t < 60 * 90; ++t) {
+            if (scene.canSpawnNextWave() && t % 30 == 0) scene.startNextWave();
+            if (SceneDoor::waves(scene).bossEntrance) {
+                scene.updateBossEntrance(dt);
+                continue;
+            }
+            scene.updateWaves(4 * dt);
+            for (const Enemy* e : SceneDoor::world(scene).enemies) {
+                ASSERT_GE(e->PathID, 0);
+                ASSERT_LT(e->PathID, int64_t(SceneDoor::world(scene).paths.size()));
+                if (e->PathIndex == 0) used[size_t(e->PathID)] = 1;
+            }
+            scene.updateEnemiesSequential(4 * dt);
+        }
+        EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 0);
+        EXPECT_LT(SceneDoor::world(scene).lives, startLives);
+        for (size_t r = 0; r < used.size(); ++r) EXPECT_EQ(used[r], 1) << "route " << r;
+        scene.OnExit();
+    }
+}
+
+// The same seed plays a boss fight the same way twice.
+TEST_F(EnemyBosses, BossFightsReplayExactly) {
+    auto run = [&](std::string_view id) {
+        data::Init();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(12);
+        scene.SetForcedSeed(99);
+        scene.OnEnter();
+        SceneDoor::world(scene).towers.clear();
+        towerStore.clear();
+        for (int i = 0; i < 5; ++i) tower({500 + 230.0 * i, 400 + 90.0 * (i % 3)});
+        Enemy* boss = spawn(id, SceneDoor::world(scene).paths[0].front());
+        boss->BossEntranceImmune = 0;
+        uint64_t digest = 1469598103934665603ULL;
+        auto mix = [&](double v) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            digest = (digest ^ bits) * 1099511628211ULL;
+        };
+        for (int t = 0; t < 60 * 40; ++t) {
+            if (t % 90 == 0)
+                for (Enemy* e : SceneDoor::world(scene).enemies)
+                    if (e->Def->IsBoss && !e->IsDecoy) e->HP = std::max(1.0, e->HP - 0.05 * e->MaxHP);
+            scene.updateEnemiesSequential(dt);
+            SceneDoor::world(scene).replayTick++;
+        }
+        for (const Enemy* e : SceneDoor::world(scene).enemies) mix(e->Pos.X), mix(e->Pos.Y), mix(e->HP), mix(double(e->PathID));
+        mix(double(SceneDoor::world(scene).enemies.size()));
+        SceneDoor::world(scene).towers.clear();
+        scene.OnExit();
+        return digest;
+    };
+    for (std::string_view id : {"boss_dreadswarm", "boss_omegacore", "boss_nexusprime", "boss_helix7"}) {
+        SCOPED_TRACE(std::string(id));
+        EXPECT_EQ(run(id), run(id));
+    }
+}
+
+// ---- procedural waves ----
+
+TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
+    data::Init();
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    scene.SetMode(ModeEndless);
+    scene.SetLevel(1);
+    scene.SetForcedSeed(5);
+    scene.OnEnter();
+    const proceduralWaveStorage& p = SceneDoor::world(scene).enemySide.procedural;
+    ASSERT_EQ(p.labels.size(), 800u);
+    EXPECT_EQ(p.labels.front(), "1");
+    EXPECT_EQ(p.labels.back(), "800");
+    EXPECT_EQ(preparedWaveClearLabel(SceneDoor::world(scene), 7), "WAVE 7 CLEAR");
+    EXPECT_EQ(preparedWaveClearLabel(SceneDoor::world(scene), 801), "WAVE CLEAR");
+    ASSERT_EQ(p.bossDefs.size(), 16u);
+    EXPECT_EQ(p.bossDefs.front().waveNum, 50);
+    EXPECT_EQ(p.bossDefs.back().waveNum, 800);
+    EXPECT_NE(preparedProceduralBoss(SceneDoor::world(scene), 100, SceneDoor::modes(scene).dailySeed), nullptr);
+
+    hw::testing::AllocationCounter count;
+    auto [w, ok] = generateEndlessWavePrepared(SceneDoor::world(scene), 100, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::modes(scene).dailySeed);
+    EXPECT_EQ(count.Count(), 0u);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(w->Spawns.empty());
+    EXPECT_FALSE(generateEndlessWavePrepared(SceneDoor::world(scene), 801, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::modes(scene).dailySeed).second);
+    EXPECT_EQ(SceneDoor::world(scene).proceduralWaveAdmissionSkipped, 1);
+    // The preview shows an authored wave within the list, the generated one beyond it.
+    if (!SceneDoor::waves(scene).waves.empty()) EXPECT_EQ(waveDefForPreview(scene, 1).first, &SceneDoor::waves(scene).waves[0]);
+    EXPECT_EQ(waveDefForPreview(scene, int64_t(SceneDoor::waves(scene).waves.size()) + 1).first, &SceneDoor::world(scene).enemySide.procedural.wave);
+}
+
+TEST_F(EnemyBosses, BoundedPlanPreparesItsOwnLabels) {
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 20; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
+    enter(1, 4, plan);
+    EXPECT_EQ(SceneDoor::world(scene).enemySide.procedural.labels.size(), 20u);
+    EXPECT_TRUE(preparedWaveNumberLabel(SceneDoor::world(scene), 20).second);
+    EXPECT_FALSE(preparedWaveNumberLabel(SceneDoor::world(scene), 21).second);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

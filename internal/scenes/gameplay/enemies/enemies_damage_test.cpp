@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+data::EnemyDef plainDef(double health = 100, double armor = 0, double shield = 0) {
+    data::EnemyDef d;
+    d.ID = "test_grunt";
+    d.Health = health;
+    d.Speed = 60;
+    d.Armor = armor;
+    d.ShieldHealth = shield;
+    d.ShieldRegenDelay = 3;
+    return d;
+}
+
+struct EnemyDamage : ::testing::Test {
+    World world;  // enemies live in a World; no scene needed
+    std::vector<Enemy*> taken;
+    Enemy* make(const data::EnemyDef& def, double waveMult = 1) {
+        Enemy* e = world.pools.getEnemy();
+        taken.push_back(e);
+        return initializeEnemyWithModsMode(e, &def, 0, 10, 20, waveMult, data::NeutralModifier(), false);
+    }
+    void TearDown() override {
+        for (Enemy* e : taken) releaseEnemyToPool(world, e);
+        towerExperience = {};
+    }
+};
+
+TEST_F(EnemyDamage, SetUpFromDefinition) {
+    data::EnemyDef d = plainDef(100, 4, 30);
+    d.ID = "boss_titanx";
+    d.IsBoss = true;
+    d.SpawnMinionInterval = 6;
+    d.PhaseInterval = 2;
+    Modifier mods = data::NeutralModifier();
+    mods.EnemyHealthMult = 2;
+    mods.EnemySpeedMult = 1.5;
+    Enemy* e = world.pools.getEnemy();
+    taken.push_back(e);
+    e->SlowTimer = 9;  // left over from an earlier life
+    initializeEnemyWithModsMode(e, &d, 1, 100, 200, 1.5, mods, false);
+    EXPECT_EQ(e->HP, 300);
+    EXPECT_EQ(e->MaxHP, 300);
+    EXPECT_EQ(e->Shield, 90);
+    EXPECT_EQ(e->Armor, 4);
+    EXPECT_EQ(e->SpeedMult, 1.5);
+    EXPECT_EQ(e->WaveMult, 3);
+    EXPECT_EQ(e->PathID, 1);
+    EXPECT_EQ(e->MinionSpawnTimer, 1);
+    EXPECT_EQ(e->BossSlamTimer, 8);
+    EXPECT_EQ(e->PhaseTimer, 2);
+    EXPECT_TRUE(e->BlinkForward);
+    EXPECT_EQ(e->ChaosEffectType, -1);
+    EXPECT_EQ(e->SlowTimer, 0);
+    EXPECT_NE(e->DamageSources, nullptr);
+}
+
+TEST_F(EnemyDamage, ArmourFloorAndPiercing) {
+    struct tc {
+        double armor, hit, piercing, shred;
+        double dealt;
+        bool armored;
+    };
+    for (const tc& c : std::vector<tc>{
+             {0, 0.5, 0, 0, 1, false},
+             {20, 10, 0, 0, 1, true},
+             {20, 30, 1, 0, 30, false},
+             {20, 30, 0, 1, 20, true},  // shred halves the armour
+             {20, 30, 0.5, 0, 20, true},
+         }) {
+        data::EnemyDef d = plainDef(100, c.armor);
+        Enemy* e = make(d);
+        e->ArmorShredTimer = c.shred;
+        damageResult r = e->TakeDamage(c.hit, 0, 0, 0, 0, c.piercing);
+        EXPECT_EQ(r.Dealt, c.dealt) << c.armor << " " << c.hit;
+        EXPECT_EQ(r.Armored, c.armored) << c.armor << " " << c.hit;
+    }
+}
+
+TEST_F(EnemyDamage, ShieldsAndDisruption) {
+    struct tc {
+        double hit;
+        bool disrupted;
+        double shield, health;
+    };
+    for (const tc& c : std::vector<tc>{
+             {10, false, 0, 100},
+             {12, false, 0, 98},
+             {8, true, 0, 97},
+             {4, true, 2, 100},
+         }) {
+        data::EnemyDef d = plainDef(100, 0, 10);
+        Enemy* e = make(d);
+        e->ShieldDisrupted = c.disrupted;
+        e->ShieldDisruptTimer = c.disrupted ? 1 : 0;
+        e->TakeDamage(c.hit, 0, 0, 0, 0, 0);
+        EXPECT_EQ(e->Shield, c.shield) << c.hit;
+        EXPECT_EQ(e->HP, c.health) << c.hit;
+        EXPECT_EQ(e->ShieldRegenTimer, 3);
+    }
+}
+
+TEST_F(EnemyDamage, BossPhaseGateHolds) {
+    data::EnemyDef d = plainDef(1000);
+    d.IsBoss = true;
+    d.BossWeakness.PhaseThresholds = {0.5};
+    Enemy* e = make(d);
+    e->HP = 100;
+    e->TakeDamage(5000, 0, 0, 0, 0, 0);
+    EXPECT_EQ(e->HP, 499);
+    EXPECT_FALSE(e->Dead);
+    e->BossPhaseGateTriggered[0] = true;
+    e->TakeDamage(5000, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(e->Dead);
+}
+
+TEST_F(EnemyDamage, InvulnerableAndSlowRules) {
+    data::EnemyDef d = plainDef();
+    Enemy* e = make(d);
+    e->Invulnerable = true;
+    damageResult r = e->TakeDamage(50, 0.5, 2, 5, 3, 0);
+    EXPECT_FALSE(r.Armored);
+    EXPECT_EQ(r.Dealt, 0);
+    EXPECT_EQ(e->SlowTimer, 0);
+    EXPECT_EQ(e->PoisonTimer, 0);
+
+    e->Invulnerable = false;
+    e->TakeDamage(1, 0.5, 3, 0, 0, 0);
+    e->TakeDamage(1, 0.2, 1, 0, 0, 0);
+    EXPECT_EQ(e->SlowAmount, 0.5);
+    EXPECT_EQ(e->SlowTimer, 1);
+    EXPECT_DOUBLE_EQ(e->GetSpeed(), 30);
+    e->StunTimer = 1;
+    EXPECT_EQ(e->GetSpeed(), 0);
+}
+
+TEST_F(EnemyDamage, OverkillNotCounted) {
+    data::EnemyDef d = plainDef(10);
+    Enemy* e = make(d);
+    EXPECT_EQ(e->TakeDamage(50, 0, 0, 0, 0, 0).Dealt, 10);
+    EXPECT_TRUE(e->Dead);
+}
+
+TEST_F(EnemyDamage, MultipliersInOrder) {
+    data::EnemyDef d = plainDef(1000);
+    Enemy* e = make(d);
+    e->PoisonTimer = 1;
+    e->MarkedMult = 2, e->MarkedTimer = 1;
+    e->ShatteredVulnTimer = 1;
+    auto [armored, dmg] = e->applyDamageModifiers(10, 0);
+    EXPECT_FALSE(armored);
+    EXPECT_DOUBLE_EQ(dmg, 10 * 1.15 * 2 * 1.25);
+}
+
+// Experience is counted through the hooks the tower side installs.
+std::vector<std::pair<const Tower*, int64_t>>* xpLog = nullptr;
+double accumFor[4];
+Tower testTowers[4];
+
+TEST_F(EnemyDamage, ExperienceTrickleAndKillCredit) {
+    std::vector<std::pair<const Tower*, int64_t>> log;
+    xpLog = &log;
+    for (int i = 0; i < 4; ++i) {
+        accumFor[i] = 0;
+        testTowers[i].ID = uint32_t(i + 1);
+        testTowers[i].TotalDamage = 0;
+        testTowers[i].TotalKills = 0;
+        testTowers[i].statsSource = nullptr;
+    }
+    towerExperience.AwardTowerXP = [](Tower* t, int64_t n) { xpLog->push_back({t, n}); };
+    towerExperience.XPDamageAccum = [](Tower* t) { return &accumFor[t - testTowers]; };
+
+    data::EnemyDef d = plainDef(10000);
+    Enemy* e = make(d);
+    Tower* a = &testTowers[0];
+    for (int i = 0; i < 3; ++i) e->TrackDamageSource(a, 150);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(accumFor[0], 50);
+    e->TrackDamageSource(&testTowers[1], 450);  // equal total: the earlier tower keeps the kill
+    log.clear();
+    EXPECT_EQ(e->AwardKillXP(), a);
+    EXPECT_EQ(a->TotalKills, 1);
+    EXPECT_EQ(testTowers[1].TotalKills, 0);
+    EXPECT_EQ(log.size(), 2u);  // one point for each contributing tower
+
+    // Killed by damage over time: the slowing tower gets 1 and no kill.
+    Enemy* f = make(d);
+    f->SlowSourceTower = &testTowers[2];
+    log.clear();
+    EXPECT_EQ(f->AwardKillXP(), nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].first, &testTowers[2]);
+    EXPECT_EQ(testTowers[2].TotalKills, 0);
+    xpLog = nullptr;
+}
+
+TEST_F(EnemyDamage, SixtyFifthSourceNotRecorded) {
+    static std::vector<Tower> many(65);
+    data::EnemyDef d = plainDef(1e9);
+    Enemy* e = make(d);
+    for (size_t i = 0; i < many.size(); ++i) {
+        many[i].ID = uint32_t(i + 1);
+        e->TrackDamageSource(&many[i], 10);
+    }
+    EXPECT_EQ(e->DamageSources->size(), 64u);
+    EXPECT_EQ(many[64].TotalDamage, 10);
+}
+
+// ---- admission ----
+
+struct EnemyAdmission : ::testing::Test {
+    Scene scene;
+    data::EnemyDef def = plainDef();
+    void SetUp() override {
+        SceneDoor::world(scene).capacityPlan.Enemies = 100;
+        SceneDoor::world(scene).capacityPlan.SwarmDrones = 50;
+        SceneDoor::world(scene).enemies.reserve(100);
+        SceneDoor::world(scene).aliveEnemies.reserve(100);
+        SceneDoor::world(scene).spawnBuffer.reserve(100);
+        SceneDoor::world(scene).activeSwarmDrones.reserve(50);
+        EncounterCapacityPlan plan;
+        plan.Enemies = 100;
+        plan.SwarmDrones = 50;
+        SceneDoor::world(scene).pools.prewarm(plan);
+    }
+    void TearDown() override {
+        for (Enemy* e : SceneDoor::world(scene).enemies) releaseEnemyToPool(SceneDoor::world(scene), e);
+        for (Enemy* e : SceneDoor::world(scene).spawnBuffer) releaseEnemyToPool(SceneDoor::world(scene), e);
+        releaseEnemyToPool(SceneDoor::world(scene), SceneDoor::world(scene).bossPendingEnemy);
+        SceneDoor::world(scene).enemies.clear(), SceneDoor::world(scene).spawnBuffer.clear(), SceneDoor::world(scene).bossPendingEnemy = nullptr;
+    }
+    void fill(int n) {
+        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(n, admitToEnemies, &def);
+        ASSERT_TRUE(ok);
+        for (int i = 0; i < n; ++i) SceneDoor::world(scene).commitEnemy(admitToEnemies, adm.newEnemy(&def, 0, 0, 0, 1));
+    }
+};
+
+TEST_F(EnemyAdmission, FrozenLimitCountsRefusal) {
+    fill(98);
+    auto [boss, bok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
+    ASSERT_TRUE(bok);
+    SceneDoor::world(scene).commitEnemy(admitToPendingBoss, boss.newEnemy(&def, 0, 0, 0, 1));
+    SceneDoor::world(scene).capacityFrozen = true;
+    EXPECT_TRUE(SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToEnemies, &def).second);
+    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 0);
+    EXPECT_FALSE(SceneDoor::world(scene).reserveEnemyAdmissionForDef(2, admitToEnemies, &def).second);
+    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 1);
+    // A second pending boss is refused while frozen.
+    EXPECT_FALSE(SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def).second);
+    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 2);
+}
+
+TEST_F(EnemyAdmission, TooManyDronesPerEnemy) {
+    EXPECT_FALSE(SceneDoor::world(scene).reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 10, 10).second);
+    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 0);
+    SceneDoor::world(scene).capacityFrozen = true;
+    EXPECT_FALSE(SceneDoor::world(scene).reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 10, 10).second);
+    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 1);
+    EXPECT_EQ(SceneDoor::world(scene).swarmDroneAdmissionSkipped, 1);
+}
+
+TEST_F(EnemyAdmission, ZeroAndUnfrozenBoss) {
+    size_t before = SceneDoor::world(scene).pools.enemyPool.size();
+    SceneDoor::world(scene).capacityFrozen = true;
+    EXPECT_TRUE(SceneDoor::world(scene).reserveEnemyAdmissionForDef(0, admitToEnemies, &def).second);
+    EXPECT_EQ(SceneDoor::world(scene).pools.enemyPool.size(), before);
+    SceneDoor::world(scene).capacityFrozen = false;
+    for (int i = 0; i < 2; ++i) {
+        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
+        ASSERT_TRUE(ok);
+        Enemy* e = adm.newEnemy(&def, 0, 0, 0, 1);
+        Enemy* old = SceneDoor::world(scene).bossPendingEnemy;
+        SceneDoor::world(scene).commitEnemy(admitToPendingBoss, e);
+        EXPECT_EQ(SceneDoor::world(scene).bossPendingEnemy, e);
+        releaseEnemyToPool(SceneDoor::world(scene), old);
+    }
+}
+
+TEST_F(EnemyAdmission, GenerationsAdvanceByOne) {
+    auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(2, admitToEnemies, &def);
+    ASSERT_TRUE(ok);
+    Enemy* a = adm.newEnemy(&def, 0, 0, 0, 1);
+    Enemy* b = adm.newEnemy(&def, 0, 0, 0, 1);
+    EXPECT_EQ(b->Generation, a->Generation + 1);
+    SceneDoor::world(scene).commitEnemy(admitToEnemies, a);
+    SceneDoor::world(scene).commitEnemy(admitToEnemies, b);
+    EXPECT_DEATH(adm.checkout(), "gameplay: enemy checkout without admission");
+}
+
+TEST_F(EnemyAdmission, FrozenSwarmCarriersCountDrones) {
+    def.SwarmDroneCount = 4;
+    def.SwarmDroneHealth = 5;
+    SceneDoor::world(scene).capacityFrozen = true;
+    auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(2, admitToSpawnBuffer, &def);
+    ASSERT_TRUE(ok);
+    for (int i = 0; i < 2; ++i) SceneDoor::world(scene).commitEnemy(admitToSpawnBuffer, adm.newEnemy(&def, 0, 0, 0, 1));
+    EXPECT_EQ(SceneDoor::world(scene).swarmDroneAdmissionUsed, 8);
+    EXPECT_EQ(SceneDoor::world(scene).spawnBuffer[0]->SwarmDrones.size(), 4);
+    releaseEnemyToPool(SceneDoor::world(scene), SceneDoor::world(scene).spawnBuffer[0]);
+    SceneDoor::world(scene).spawnBuffer.erase(SceneDoor::world(scene).spawnBuffer.begin());
+    EXPECT_EQ(SceneDoor::world(scene).swarmDroneAdmissionUsed, 4);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

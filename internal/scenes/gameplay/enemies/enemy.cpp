@@ -1,0 +1,320 @@
+#include "internal/scenes/gameplay/enemy.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "internal/core/panic.hpp"
+#include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
+
+namespace hw::gameplay {
+
+towerExperienceHooks towerExperience;
+
+namespace {
+
+
+}  // namespace
+
+Enemy& enemyFields::self() { return static_cast<Enemy&>(*this); }
+const Enemy& enemyFields::self() const { return static_cast<const Enemy&>(*this); }
+
+Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t pathID, double x, double y,
+                                   double waveMult, const Modifier& mods, bool prepared) {
+    // Everything not written below is zero after set-up.
+    static_cast<enemyFields&>(*e) = enemyFields{};
+    for (auto& p : e->OmegaOriginalPaths) p.clear();
+    e->OmegaOriginalPaths.clear();
+    e->HP = 0, e->MaxHP = 0, e->Dead = false, e->Invulnerable = false;
+    e->BossShieldActive = false, e->BossShieldAngle = 0, e->BossSlamCharging = false;
+
+    e->Def = def;
+    e->Pos = {x, y};
+    e->PathID = pathID;
+    e->PathIndex = 0;
+
+    e->HP = e->MaxHP = def->Health * waveMult * mods.EnemyHealthMult;
+    e->Shield = e->MaxShield = def->ShieldHealth * waveMult * mods.EnemyHealthMult;
+    e->Armor = e->MaxArmor = def->Armor;
+    e->SpeedMult = mods.EnemySpeedMult;
+    e->WaveMult = mods.EnemyHealthMult * waveMult;
+    e->SourceWaveNum = 0;
+
+    e->PhaseTimer = def->PhaseInterval > 0 ? def->PhaseInterval : 0;
+    e->BlinkForward = true;
+    e->BlinkTimer = def->BlinkInterval > 0 ? def->BlinkInterval : 0;
+
+    e->FlightPhase = std::fmod(x * 0.013 + y * 0.009 + 0.7 * double(pathID), twoPi);
+    e->FlightDartSide = 1;
+    if (def->FlightPattern == data::FlightPattern::Dart) {
+        double side = pmath::Sin(1.7 * e->FlightPhase + 0.3);
+        e->FlightDartSide = std::fabs(side) < 0.2 ? 0.2 : side;
+    }
+
+    e->PayloadTimer = def->PayloadInterval > 0 ? 0.65 * def->PayloadInterval : 0;
+
+    if (def->SpawnMinionInterval > 0) e->MinionSpawnTimer = def->IsBoss ? 1 : def->SpawnMinionInterval / 2;
+
+    if (def->ID == "boss_voidkeeper") {
+        e->BossErosionTimer = 8;
+    } else if (def->ID == "boss_nexusprime") {
+        e->BossZiziduTimer = 12;
+    } else if (def->ID == "boss_titanx") {
+        e->BossSlamTimer = 8;
+    }
+
+    e->rebindDrones();
+    e->EscortTarget = nullptr;
+    if (def->SwarmDroneCount > 0 && !initSwarmDronesMode(e, def->SwarmDroneCount, prepared)) {
+        panicf("gameplay: prepared enemy swarm-drone admission invariant violated");
+    }
+
+    e->ChaosEffectType = -1;
+
+    if (e->DamageSources != nullptr) {
+        e->DamageSources->clear();
+    } else {
+        e->DamageSources = new damageSourceMap();
+        sizeMapFor(*e->DamageSources, damageSourceSlots);
+        e->damageSourcesPrepared = damageSourceSlots;
+    }
+    return e;
+}
+
+// ---- speed and damage ----
+
+double enemyFields::GetSpeed() const {
+    const Enemy& e = self();
+    const data::EnemyDef* def = e.Def;
+    double base = def->Speed * SpeedMult * (1 + AuraSpeedBuff) * (1 + CacophonySpeedBuff);
+    if (e.Invulnerable && def->IsBoss) return base * (e.home != nullptr ? e.home->worldScale : 1);
+    if (StunTimer > 0 || TeslaStunTimer > 0 || GravityRootTimer > 0) return 0;
+    double slow = SlowTimer > 0 ? SlowAmount : 0;
+    if (Suppressed && SuppressionSlow > 0) slow += SuppressionSlow;
+    if (slow > 0) {
+        if (def->IsBoss) slow *= 1 - def->BossWeakness.SlowResistance;
+        slow = std::min(slow, 0.85);
+        return base * (1 - slow);
+    }
+    return base;
+}
+
+std::pair<bool, double> enemyFields::applyDamageModifiers(double damage, double piercing) const {
+    if (PoisonTimer > 0) damage *= 1.15;
+    if (InIceStorm) damage *= 1.1;
+    if (PermafrostMult > 1 && SlowTimer > 0) damage *= PermafrostMult;
+    if (MarkedMult > 1 && MarkedTimer > 0) damage *= MarkedMult;
+    if (ARIAMarkedMult > 0 && ARIAMarkedTimer > 0) damage *= 1 + ARIAMarkedMult;
+    if (DroneMarked && DroneMarkDmgMult > 1) damage *= DroneMarkDmgMult;
+    if (VulnerabilityMult > 1 && VulnerabilityTimer > 0) damage *= VulnerabilityMult;
+    if (AccretionMult > 1 && AccretionTimer > 0) damage *= AccretionMult;
+    if (TemporalResistTimer > 0 && TemporalResistMult > 0) damage *= TemporalResistMult;
+    if (Destabilized && DestabilizedTimer > 0) damage *= 1.2;
+    if (ShatteredVulnTimer > 0) damage *= 1.25;
+    const World* home = self().home;
+    double amp = home != nullptr ? home->damageAmp : 1;
+    if (RootedDmgAmp > 0 && StunTimer > 0) amp *= 1 + RootedDmgAmp;
+    if (RallentandoDmgAmp > 0) amp *= 1 + RallentandoDmgAmp;
+    if (SyncopationAmp > 0 && SyncopationTimer > 0 && !(StunTimer > 0)) amp *= 1 + SyncopationAmp;
+    damage *= amp;
+
+    if (ARIAMarkedIgnoreArmor && ARIAMarkedTimer > 0) piercing = 1;
+    double armor = (1 - piercing) * Armor;
+    if (ArmorShredTimer > 0) armor *= 0.5;
+    double result = std::max(1.0, damage - armor);
+    return {damage > result, result};
+}
+
+double enemyFields::applyShieldAndHealth(double d) {
+    Enemy& e = self();
+    if (e.Def == nullptr) return 0;
+    if (CoopConvoyProtected) d *= 0.2;
+    if (Shield > 0 && !(ShieldDisableTimer > 0)) {
+        bool disrupted = ShieldDisrupted && ShieldDisruptTimer > 0;
+        if (disrupted) d *= 2;
+        if (Shield >= d) {
+            Shield -= d;
+            ShieldRegenTimer = e.Def->ShieldRegenDelay;
+            return 0;
+        }
+        double had = Shield;
+        Shield = 0;
+        ShieldRegenTimer = e.Def->ShieldRegenDelay;
+        d -= had;
+        if (disrupted) d /= 2;
+    }
+    e.HP -= d;
+    DamageTakenThisFrame += d;
+    if (e.Def->IsBoss && e.HP <= 0) {
+        const auto& th = e.Def->BossWeakness.PhaseThresholds;
+        for (size_t i = std::min<size_t>(th.size(), 2); i-- > 0;) {
+            if (!BossPhaseGateTriggered[i]) {
+                e.HP = std::max(1.0, e.MaxHP * th[i] - 1);
+                break;
+            }
+        }
+    }
+    if (e.HP <= 0) e.Dead = true;
+    return d;
+}
+
+namespace {
+
+// Shield plus health lost, with health below 0 counted as 0.
+double pool(const Enemy& e) { return e.Shield + std::max(0.0, e.HP); }
+
+}  // namespace
+
+damageResult enemyFields::TakeDamage(double damage, double slowAmount, double slowDuration, double poisonDamage,
+                                     double poisonDuration, double piercing) {
+    Enemy& e = self();
+    if (e.Invulnerable) return {};
+    auto [armored, d] = applyDamageModifiers(damage, piercing);
+    double before = pool(e);
+    applyShieldAndHealth(d);
+    double dealt = std::max(0.0, before - pool(e));
+    if (slowAmount > 0 && slowDuration > 0) {
+        if (slowAmount > SlowAmount || !(SlowTimer > 0)) SlowAmount = slowAmount;
+        SlowTimer = slowDuration;
+    }
+    if (poisonDamage > 0 && poisonDuration > 0) {
+        PoisonDamage = std::max(PoisonDamage, poisonDamage);
+        PoisonTimer = poisonDuration;
+    }
+    return {armored, dealt};
+}
+
+damageResult enemyFields::TakeDamageContinuous(double damagePerSec, double dt, double piercing) {
+    Enemy& e = self();
+    if (e.Invulnerable) return {};
+    auto [armored, d] = applyDamageModifiers(damagePerSec, piercing);
+    double before = pool(e);
+    applyShieldAndHealth(d * dt);
+    return {armored, std::max(0.0, before - pool(e))};
+}
+
+void enemyFields::ApplyBurn(Tower* source, double damagePerSec, double duration) {
+    BurnDamage = std::max(BurnDamage, damagePerSec);
+    BurnTimer = std::max(BurnTimer, duration);
+    if (BurnStacks < 5) ++BurnStacks;
+    BurnSourceTower = source;
+}
+
+towerStatsSource* refreshTowerStatsSource(Tower* t) {
+    if (t->statsSource == nullptr) {
+        t->stats = towerStatsSource{};
+        t->stats.live = t;
+        t->statsSource = &t->stats;
+    }
+    towerStatsSource* s = t->statsSource;
+    if (s->live == t) {
+        s->InstanceID = t->ID;
+        s->OwnerID = t->OwnerID;
+        s->Def = t->Def;
+        s->Level = t->Level;
+        s->ActiveMode = t->ActiveMode;
+        s->TotalDamage = t->TotalDamage;
+        s->TotalKills = t->TotalKills;
+    }
+    return s;
+}
+
+namespace {
+
+void giveXP(Tower* t, int64_t n) {
+    if (t != nullptr && n > 0 && towerExperience.AwardTowerXP != nullptr) towerExperience.AwardTowerXP(t, n);
+}
+
+bool isHero(const Tower* t) { return towerExperience.IsHero != nullptr && towerExperience.IsHero(t); }
+
+}  // namespace
+
+void enemyFields::TrackDamageSource(Tower* t, double amount) {
+    Enemy& e = self();
+    if (t == nullptr || !(amount > 0) || SuppressCompetitiveRewards) return;
+    towerStatsSource* src = refreshTowerStatsSource(t);
+    if (e.HP <= 0 && !CoopLethalValid && (t->OwnerID == 0 || t->OwnerID == 1)) {
+        CoopLethalSeat = uint8_t(t->OwnerID);
+        CoopLethalTowerID = t->ID;
+        CoopLethalValid = true;
+    }
+    t->TotalDamage += amount;
+    src->TotalDamage += amount;
+    if (isHero(t) && towerExperience.HeroXPEarned != nullptr) *towerExperience.HeroXPEarned(t) += int64_t(amount / 100);
+    if (towerExperience.XPDamageAccum != nullptr) {
+        double& accum = *towerExperience.XPDamageAccum(t);
+        accum += amount;
+        auto n = int64_t(accum / 200);
+        if (n > 0) {
+            giveXP(t, n);
+            accum -= double(n) * 200;
+        }
+    }
+    if (e.DamageSources == nullptr) {
+        e.DamageSources = new damageSourceMap();
+        sizeMapFor(*e.DamageSources, damageSourceSlots);
+        e.damageSourcesPrepared = damageSourceSlots;
+    }
+    auto it = e.DamageSources->find(src);
+    if (it == e.DamageSources->end()) {
+        if (e.damageSourcesPrepared >= damageSourceSlots && e.DamageSources->size() >= damageSourceSlots) return;
+        e.DamageSources->emplace(src, amount);
+        return;
+    }
+    it->second += amount;
+}
+
+Tower* enemyFields::AwardKillXP() {
+    Enemy& e = self();
+    if (e.DamageSources == nullptr || e.DamageSources->empty()) {
+        if (SlowSourceTower != nullptr) {
+            towerStatsSource* s = refreshTowerStatsSource(SlowSourceTower);
+            giveXP(s->live, 1);
+        }
+        return nullptr;
+    }
+    // Visited in tower instance order so equal totals settle the same way in
+    // every replay (the map itself has no fixed order).
+    const towerStatsSource* best = nullptr;
+    double bestDamage = 0;
+    const towerStatsSource* visitedUpTo = nullptr;
+    for (size_t k = 0; k < e.DamageSources->size(); ++k) {
+        const towerStatsSource* next = nullptr;
+        double nextDamage = 0;
+        for (const auto& [src, dmg] : *e.DamageSources) {
+            if (visitedUpTo != nullptr && !(src->InstanceID > visitedUpTo->InstanceID ||
+                                            (src->InstanceID == visitedUpTo->InstanceID && src > visitedUpTo)))
+                continue;
+            if (next == nullptr || src->InstanceID < next->InstanceID ||
+                (src->InstanceID == next->InstanceID && src < next)) {
+                next = src, nextDamage = dmg;
+            }
+        }
+        visitedUpTo = next;
+        if (nextDamage > bestDamage || best == nullptr) {
+            if (best != nullptr) giveXP(best->live, 1);
+            best = next, bestDamage = nextDamage;
+        } else {
+            giveXP(next->live, 1);
+        }
+    }
+    auto* killer = const_cast<towerStatsSource*>(best);
+    giveXP(killer->live, 1);
+    ++killer->TotalKills;
+    if (killer->live != nullptr) {
+        ++killer->live->TotalKills;
+        if (isHero(killer->live)) {
+            if (towerExperience.HeroKills != nullptr) ++*towerExperience.HeroKills(killer->live);
+            if (towerExperience.HeroXPEarned != nullptr) *towerExperience.HeroXPEarned(killer->live) += 2;
+        }
+    }
+    if (SlowSourceTower != nullptr) {
+        towerStatsSource* s = refreshTowerStatsSource(SlowSourceTower);
+        if (e.DamageSources->find(s) == e.DamageSources->end()) giveXP(s->live, 1);
+    }
+    return killer->live;
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,127 @@
+#include <algorithm>
+
+#include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+
+namespace hw::gameplay {
+
+using namespace enemyside;
+
+void updateSupportAuras(World& s, double dt) {
+    for (Enemy* e : s.enemies) {
+        if (e->Dead) continue;
+        e->AuraSpeedBuff = 0;
+        e->NearWarden = e->NearMender = false;
+    }
+    if (!s.enemyGrid) return;
+    for (Enemy* e : s.enemies) {
+        if (e->Dead) continue;
+        const data::AuraType kind = e->Def->AuraType;
+        if (kind == data::AuraType::None || kind == data::AuraType::Disable || kind == data::AuraType::Drain) continue;
+        const double r = scaleDist(s, e->Def->AuraRadius);
+        const double v = e->Def->AuraValue;
+        for (int idx : s.enemyGrid->QueryRadius(s.queryResults, e->Pos.X, e->Pos.Y, r)) {
+            if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+            Enemy* o = s.enemies[size_t(idx)];
+            if (o->Dead || o == e || dist2(o->Pos, e->Pos) > r * r) continue;
+            switch (kind) {
+                case data::AuraType::Speed: o->AuraSpeedBuff = std::max(o->AuraSpeedBuff, v); break;
+                case data::AuraType::Shield:
+                    o->NearWarden = true;
+                    if (o->Def->ShieldHealth == 0 && !o->HasWardenShield) {
+                        o->Shield = o->MaxShield = o->WaveMult * v;
+                        o->HasWardenShield = true;
+                    }
+                    break;
+                case data::AuraType::Heal:
+                    o->NearMender = true;
+                    o->HP = std::min(o->MaxHP, o->HP + v * dt);
+                    break;
+                default: break;
+            }
+        }
+    }
+}
+
+void updateHostileAuras(World& s) {
+    for (Tower* t : s.towers) {
+        if (t != nullptr) t->CorruptorDisabled = false, t->DrainMult = 1;
+    }
+    if (s.towers.empty()) return;
+    s.ensureTowerSpatialGrid();
+    if (!s.towerGrid) return;
+    for (Enemy* e : s.enemies) {
+        if (e->Dead || e->Phased) continue;
+        const data::AuraType kind = e->Def->AuraType;
+        if (kind != data::AuraType::Disable && kind != data::AuraType::Drain) continue;
+        const double r = scaleDist(s, e->Def->AuraRadius);
+        for (int idx : s.towerGrid->QueryRadius(s.towerQueryResults, e->Pos.X, e->Pos.Y, r)) {
+            if (idx < 0 || size_t(idx) >= s.towers.size()) continue;
+            Tower* t = s.towers[size_t(idx)];
+            if (t == nullptr || dist2(t->Pos, e->Pos) > r * r) continue;
+            if (kind == data::AuraType::Disable) {
+                t->Disabled = t->CorruptorDisabled = true;
+            } else {
+                t->DrainMult = std::min(t->DrainMult, 1 - e->Def->AuraValue);
+            }
+        }
+    }
+}
+
+void updateBomberPayloads(World& s) {
+    if (s.towers.empty()) return;
+    s.ensureTowerSpatialGrid();
+    if (!s.towerGrid) return;
+    for (Enemy* e : s.enemies) {
+        if (e->Dead || e->Phased) continue;
+        const data::EnemyDef& def = *e->Def;
+        if (!(def.PayloadInterval > 0) || e->PayloadTimer > 0) continue;
+        const bool bomber = def.FlightPattern == data::FlightPattern::Bombing;
+        const double R = scaleDist(s, def.PayloadRadius);
+        if (bomber) {
+            const auto& route = s.paths[size_t(e->PathID)];
+            if (!e->FlightHasGoal && !route.empty()) chooseBomberFlightGoal(s, e, route.back());
+            const double near = 0.7 * R;
+            if (!e->FlightHasGoal || dist2(e->Pos, {e->FlightGoalX, e->FlightGoalY}) > near * near) continue;
+        }
+        Tower* best = nullptr;
+        double bestD = 0;
+        for (int idx : s.towerGrid->QueryRadius(s.towerQueryResults, e->Pos.X, e->Pos.Y, R)) {
+            if (idx < 0 || size_t(idx) >= s.towers.size()) continue;
+            Tower* t = s.towers[size_t(idx)];
+            if (t == nullptr || t->BomberDisableTimer > 0) continue;
+            double d = dist2(t->Pos, e->Pos);
+            if (d > R * R) continue;
+            if (bomber && e->FlightHasGoal && dist2(t->Pos, {e->FlightGoalX, e->FlightGoalY}) > 1764) continue;
+            if (best == nullptr || d < bestD) best = t, bestD = d;
+        }
+        if (best != nullptr) {
+            best->BomberDisableTimer = std::max(best->BomberDisableTimer, def.PayloadDisableFor);
+            best->Disabled = true;
+            e->PayloadTimer = def.PayloadInterval;
+            e->FlightHasGoal = false;
+            e->FlightGoalTimer = 0;
+            explode(s, best->Pos, 6, def.Color);
+        } else if (bomber) {
+            e->FlightHasGoal = false;
+            e->FlightGoalTimer = 0;
+        } else {
+            e->PayloadTimer = def.PayloadInterval;
+        }
+    }
+}
+
+std::pair<std::string_view, data::Color> getNewStatusEffect(const Enemy* e) {
+    if (e->TeslaStunTimer > 0.1) return {"STUNNED", {255, 255, 100, 255}};
+    if (e->GravityRootTimer > 0.1) return {"ROOTED", {150, 100, 255, 255}};
+    if (e->SlowAmount > 0.55 && e->SlowTimer > 0) return {"FROZEN", {100, 200, 255, 255}};
+    if (e->VulnerabilityMult > 1 && e->VulnerabilityTimer > 0) return {"VULNERABLE", {255, 80, 80, 255}};
+    if (e->ShieldDisrupted && e->ShieldDisruptTimer > 0) return {"DISRUPTED", {200, 100, 255, 255}};
+    if (e->SlowAmount > 0.15 && e->SlowTimer > 0) return {"SLOWED", {100, 200, 255, 255}};
+    if (e->PoisonDamage > 0 && e->PoisonTimer > 0) return {"POISONED", {100, 255, 100, 255}};
+    if (e->BurnStacks > 0 && e->BurnTimer > 0) return {"BURNING", {255, 120, 30, 255}};
+    if (e->Destabilized && e->DestabilizedTimer > 0) return {"DESTABILIZED", {200, 150, 255, 255}};
+    if (e->DroneMarked && e->DroneMarkTimer > 0) return {"MARKED", {80, 220, 200, 255}};
+    return {"", {}};
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,318 @@
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "internal/core/panic.hpp"
+#include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+
+// Appends within the prepared storage when frozen.
+void keep(std::vector<Enemy*>& list, Enemy* e, bool frozen) {
+    if (frozen && list.size() >= list.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
+    list.push_back(e);
+}
+
+// Counts one more of a type; the entries are made at entry, so play finds
+// them, and a type first seen in a frozen encounter is not counted.
+void countByType(std::unordered_map<std::string, int64_t>& counts, const std::string& id, bool frozen) {
+    if (auto it = counts.find(id); it != counts.end()) {
+        ++it->second;
+    } else if (!frozen) {
+        counts.emplace(id, 1);
+    }
+}
+
+bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
+    return s.crescendoActive && e->Def != nullptr && e->Def->ID == "boss_omegacore";
+}
+
+}  // namespace
+
+void World::spawnBossMinions(Enemy* s) {
+    const data::EnemyDef& def = *s->Def;
+    if (def.ID == "boss_dreadswarm" && (s->BossIsClone || (s->BossOrbitRadius > 0 && s->BossOrbitRadius < 150))) return;
+    const std::vector<data::EnemyID>* many = &def.SpawnMinionTypes;
+    const data::EnemyID* single = nullptr;
+    int64_t kinds = int64_t(many->size());
+    if (kinds == 0) {
+        if (def.SpawnMinionType.empty()) return;
+        single = &def.SpawnMinionType;
+        kinds = 1;
+    }
+    auto kind = [&](int64_t i) -> const data::EnemyID& { return single != nullptr ? *single : (*many)[size_t(i)]; };
+    int64_t per = 0;
+    for (int64_t i = 0; i < kinds; ++i)
+        if (const data::EnemyDef* d = data::GetEnemy(kind(i))) per = std::max(per, d->SwarmDroneCount);
+    const int64_t n = def.SpawnMinionCount;
+    auto [adm, ok] = reserveEnemyAdmissionWithSwarm(n, admitToSpawnBuffer, n * per, per);
+    if (!ok) return;
+    const auto& route = paths[size_t(s->PathID)];
+    for (int64_t j = 0; j < n; ++j) {
+        const data::EnemyDef* md = data::GetEnemy(kind(simRNG.Intn(kinds)));
+        if (md == nullptr) continue;
+        double a = twoPi * double(j) / double(n);
+        geom::Vec2 at = route.front();
+        Enemy* m = adm.newEnemy(md, s->PathID, at.X + 20 * pmath::Cos(a), at.Y + 20 * pmath::Sin(a), s->WaveMult);
+        m->SourceWaveNum = s->SourceWaveNum;
+        m->PathIndex = 0;
+        addWavePipEnemies(*this, m->SourceWaveNum, 1);
+        if (def.ID == "boss_stormwing") m->SpeedMult = 1.4, m->RallyCryTimer = 5;
+        commitEnemy(admitToSpawnBuffer, m);
+        if (perf.timingOn) ++perf.enemySpawnedThisFrame;
+    }
+    enemyside::explode(*this, s->Pos, 8, def.Color);
+}
+
+void Scene::rebuildSpatialGrid() {
+    if (!enemyGrid) return;
+    enemyGrid->Clear();
+    for (const Enemy* e : enemies) enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+}
+
+void Scene::handleDeadEnemy(Enemy* e) {
+    const data::EnemyDef& def = *e->Def;
+    bool versusScene = gameMode == ModeVersus || versusArenaChild;
+    bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
+    if (def.ID == "boss_dreadswarm" && e->BossSplit) absorbDreadSwarmHP(*this, e);
+    drainWavePipEnemy(*this, e->SourceWaveNum);
+    enemySide.roster.threatIconsDirty = true;
+
+    currency += int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
+    if (def.ScoreValue > 0) score += int64_t(scoreSkill.factor() * double(def.ScoreValue));
+    if (rewarded) {
+        ++enemiesKilled;
+        countByType(enemyKillsByType, def.ID, capacityFrozen);
+    }
+    if (rewarded) e->AwardKillXP();
+
+    if (def.ID == "boss_helix7") {
+        for (Enemy* o : enemies) {
+            if (o != e && !o->Dead && o->Def != nullptr && o->Def->ID == def.ID) {
+                if (bossActive == e) bossActive = o;
+                enemyside::explode(*this, e->Pos, 20, def.Color);
+                return;  // the surviving twin carries the fight; this record is not pooled
+            }
+        }
+    }
+    if (def.IsBoss && bossActive == e) {
+        triggerScreenShake(10, 0.4);
+        if (gameSpeed > 0) hitstopTimer = std::max(hitstopTimer, 0.18);
+        bossActive = nullptr;
+    }
+    if (audio != nullptr) {
+        int64_t sound = 1;
+        if (def.IsBoss) {
+            sound = 37;
+        } else if (def.ID == "fast" || def.ID == "basic" || def.ID == "swarm") {
+            sound = 35;
+        } else if (def.ID == "tank" || def.ID == "warden" || def.ID == "bulwark" || def.ID == "shielded") {
+            sound = 34;
+        } else if (def.ID == "shade" || def.ID == "mirage" || def.ID == "phantom" || def.ID == "corruptor") {
+            sound = 36;
+        }
+        audio->PlaySound(sound);
+    }
+    if (enemySide.effects != nullptr) {
+        int64_t burst = def.IsBoss ? 40 : def.ID == "boss" ? 30 : (def.ID == "spawner" || def.ID == "carrier") ? 20 : 12;
+        if (perf.qualityLevel >= 2) burst = 2 * burst / 3;
+        if (perf.qualityLevel >= 4) burst /= 2;
+        enemyside::explode(*this, e->Pos, std::max<int64_t>(3, burst), def.Color);
+    }
+
+    if (!def.SpawnOnDeath.empty() && def.SpawnOnDeathCount > 0) {
+        if (const data::EnemyDef* sd = data::GetEnemy(def.SpawnOnDeath)) {
+            const int64_t n = def.SpawnOnDeathCount;
+            auto [adm, ok] = reserveEnemyAdmissionForDef(n, admitToSpawnBuffer, sd);
+            for (int64_t i = 0; ok && i < n; ++i) {
+                double a = twoPi * double(i) / double(n);
+                Enemy* c = adm.newEnemy(sd, e->PathID, e->Pos.X + 15 * pmath::Cos(a), e->Pos.Y + 15 * pmath::Sin(a),
+                                        e->WaveMult);
+                c->SourceWaveNum = e->SourceWaveNum;
+                c->PathIndex = e->PathIndex;
+                c->SpeedMult = e->SpeedMult;
+                addWavePipEnemies(*this, c->SourceWaveNum, 1);
+                commitEnemy(admitToSpawnBuffer, c);
+            }
+        }
+    }
+    if (e->ResonanceStacks > 0 && e->ResonanceSource != nullptr && enemyGrid) {
+        const double b = 80 * worldScale;
+        Tower* src = e->ResonanceSource;
+        const double dmg = src->Damage * src->FireRate * 0.25 * double(e->ResonanceStacks);
+        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, b)) {
+            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
+            Enemy* o = enemies[size_t(idx)];
+            if (o->Dead || o == e || dist2(o->Pos, e->Pos) > b * b) continue;
+            damageResult r = o->TakeDamage(dmg, 0, 0, 0, 0, 0);
+            o->TrackDamageSource(src, r.Dealt);
+        }
+        enemyside::explode(*this, e->Pos, perf.qualityLevel < 2 ? 25 : perf.qualityLevel < 4 ? 15 : 8,
+                           data::Color{200, 50, 255, 255});
+    }
+    releaseEnemyToPool(*this, e);
+}
+
+void Scene::handleEnemyReachedCore(Enemy* e) {
+    // The crescendo boss costs no life: it is sent back or rewinds the fight.
+    if (isCrescendoCoreBoss(*this, e)) {
+        if (crescendo.healing) {
+            // Healing steps 0 to 2 send it back to the start; the finale step to the middle.
+            moveBossToPathFraction(crescendo.healCycle >= 3 ? 0.5 : 0);
+        } else {
+            handleCrescendoCoreReach(e);
+        }
+        return;
+    }
+    drainWavePipEnemy(*this, e->SourceWaveNum);
+    lives = std::max<int64_t>(0, lives - 1);
+    NotifyChallengeEvent("life_lost", "");
+    scoreSkill.livesLost = true;
+    ++match.livesLost;
+    if (e->Def != nullptr) countByType(ziziduByType, e->Def->ID, capacityFrozen);
+    if (lives <= 0 && match.masteryPerks.EmergencyShields && !match.emergencyShieldUsed) {
+        lives = 1;
+        match.emergencyShieldUsed = true;
+    }
+    if (e->Def->IsBoss && bossActive == e) bossActive = nullptr;
+    if (audio != nullptr) audio->PlaySound(2);
+    triggerScreenShake(12, 0.3);
+    if (!corePositions.empty()) {
+        // The core nearest the route's end takes the hit; the earlier core wins a tie.
+        const auto& route = paths[size_t(e->PathID)];
+        geom::Vec2 at = corePositions.front();
+        if (!route.empty()) {
+            double best = dist2(corePositions.front(), route.back());
+            for (const geom::Vec2& c : corePositions)
+                if (double d = dist2(c, route.back()); d < best) best = d, at = c;
+        }
+        enemyside::explode(*this, at, 20, data::Color{255, 50, 50, 255});
+    }
+    releaseEnemyToPool(*this, e);
+}
+
+void Scene::updateEnemiesSequential(double dt) {
+    traceStep("updateEnemiesSequential");
+    ensureTowerSpatialGrid();
+    aliveEnemies.clear();
+    spawnBuffer.clear();
+    // Step timings for the drop report, only while the tick measures.
+    const bool profiling = perf.timingOn;
+    using clock = std::chrono::steady_clock;
+    if (profiling) {
+        for (auto* d : {&perf.timeEnemyMovement, &perf.timeEnemyDeaths, &perf.timeEnemySpatial, &perf.timeEnemySupport,
+                        &perf.timeEnemyHostile, &perf.timeEnemyBomber, &perf.timeEnemySwarmDrones,
+                        &perf.timeEnemyPlague, &perf.timeEnemyVirus, &perf.timeProjWorkers, &perf.timeProjPrism,
+                        &perf.timeProjDamage})
+            *d = std::chrono::nanoseconds{0};
+        perf.enemyDeathsThisFrame = perf.enemyReachedCoreFrame = perf.enemySpawnedThisFrame = 0;
+    }
+    auto timed = [&](std::chrono::nanoseconds& into, auto&& step) {
+        if (!profiling) return step();
+        auto t0 = clock::now();
+        step();
+        into += clock::now() - t0;
+    };
+    const auto phaseStart = profiling ? clock::now() : clock::time_point{};
+    const bool frozen = capacityFrozen;
+    const size_t n = enemies.size();
+    enemySide.inEnemyPhase = true;
+    for (size_t i = 0; i < n; ++i) {
+        Enemy* e = enemies[i];
+        if (e->Dead) {
+            timed(perf.timeEnemyDeaths, [&] { handleDeadEnemy(e); });
+            if (profiling) ++perf.enemyDeathsThisFrame;
+            continue;
+        }
+        updateEnemyMovement(e, dt);
+        if (e->StatusTextCooldown > 0) {
+            e->StatusTextCooldown -= dt;
+        } else if (auto [word, color] = getNewStatusEffect(e); !word.empty()) {
+            if (enemySide.effects != nullptr) enemySide.effects->SpawnStatusText(e->Pos.X, e->Pos.Y, word, color);
+            e->StatusTextCooldown = 1.5;
+        }
+        const data::EnemyDef& def = *e->Def;
+        if (def.SpawnMinionInterval > 0 && e->MinionSpawnTimer <= 0) {
+            spawnBossMinions(e);
+            e->MinionSpawnTimer = def.SpawnMinionInterval;
+        }
+        if (e->IsPortal) {
+            updatePortalSpawning(*this, e, dt);
+            if (!e->Dead) keep(aliveEnemies, e, frozen);
+            continue;
+        }
+        const auto& route = paths[size_t(e->PathID)];
+        if (e->PathIndex >= int64_t(route.size()) - 1) {
+            // The crescendo boss is not returned to the pool, so it stays on the field.
+            const bool crescendoBoss = isCrescendoCoreBoss(*this, e);
+            handleEnemyReachedCore(e);
+            if (profiling) ++perf.enemyReachedCoreFrame;
+            if (crescendoBoss) keep(aliveEnemies, e, frozen);
+            continue;
+        }
+        keep(aliveEnemies, e, frozen);
+    }
+    enemySide.inEnemyPhase = false;
+    for (Enemy* s : spawnBuffer) keep(aliveEnemies, s, frozen);
+    spawnBuffer.clear();
+    // The survivors' list takes over; both keep their storage.
+    enemies.swap(aliveEnemies);
+    aliveEnemies.clear();
+    if (profiling) perf.timeEnemyMovement = clock::now() - phaseStart;
+    timed(perf.timeEnemySpatial, [&] { rebuildSpatialGrid(); });
+
+    timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt); });
+    timed(perf.timeEnemyHostile, [&] { updateHostileAuras(*this); });
+    timed(perf.timeEnemyBomber, [&] { updateBomberPayloads(*this); });
+    timed(perf.timeEnemySwarmDrones, [&] {
+        for (Enemy* e : enemies)
+            if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(*this, e, dt);
+        rebuildActiveSwarmDrones(*this);
+    });
+    const auto plagueStart = profiling ? clock::now() : clock::time_point{};
+
+    // Poison spreading, at most ten spreaders a tick.
+    int spread = 0;
+    for (size_t i = 0; i < enemies.size() && spread < 10 && enemyGrid; ++i) {
+        Enemy* e = enemies[i];
+        if (!e->PoisonSpreads || e->PoisonSpreadTimer > 0 || e->Dead) continue;
+        ++spread;
+        e->PoisonSpreadTimer = 0.5;
+        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, 60 * worldScale)) {
+            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
+            Enemy* o = enemies[size_t(idx)];
+            if (o->Dead || o == e || o->PoisonTimer > 0) continue;
+            o->PoisonDamage = 0.7 * e->PoisonDamage;
+            o->PoisonTimer = 3;
+            o->PoisonSpreads = true;
+            o->PoisonSourceTower = e->PoisonSourceTower;
+        }
+    }
+    if (profiling) perf.timeEnemyPlague = clock::now() - plagueStart;
+    const auto virusStart = profiling ? clock::now() : clock::time_point{};
+    // Drone viruses bypass the damage pipeline.
+    for (size_t i = 0; i < enemies.size() && enemyGrid; ++i) {
+        Enemy* e = enemies[i];
+        if (e->Dead || !e->VirusAttached || !(e->VirusAoEDamage > 0) || e->VirusAoETimer > 0) continue;
+        e->VirusAoETimer = 0.5;
+        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, 40 * worldScale)) {
+            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
+            Enemy* o = enemies[size_t(idx)];
+            if (o->Dead || o == e) continue;
+            o->HP -= e->VirusAoEDamage;
+            if (e->VirusSourceTower != nullptr) o->TrackDamageSource(e->VirusSourceTower, e->VirusAoEDamage);
+            if (o->HP <= 0) o->Dead = true;
+        }
+    }
+    if (profiling) perf.timeEnemyVirus = clock::now() - virusStart;
+}
+
+}  // namespace hw::gameplay

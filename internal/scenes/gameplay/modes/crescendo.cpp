@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/startup_tables.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr double forever = 1e18;
+constexpr std::array<int64_t, 5> corruptionsByCycle{1, 2, 4, 8, 999};
+constexpr std::array<double, 3> healShares{0.33, 0.5, 1.0};
+
+// The desktop game area the question is centred on.
+constexpr double areaX = 300, areaY = 70, areaW = 1600, areaH = 990;
+
+std::string_view transmissionOrEmpty(std::string_view id) {
+    return data::GetCrescendoTransmission(id) != nullptr ? id : std::string_view();
+}
+
+}  // namespace
+
+void Scene::startCrescendo(Enemy* boss) {
+    if (boss == nullptr) return;
+    boss->Invulnerable = true;
+    crescendo = {};
+    crescendoActive = true;
+    if (reprise != nullptr) reprise->SetUsesAndCooldown(99, 0);
+    // The routes from before the boss's first rewrite, wherever they were saved.
+    if (restoreOmegaOriginalPaths(*this, boss)) {
+        boss->PathID = 0;
+        boss->PathIndex = 0;
+    }
+    for (Projectile* p : projectiles)
+        if (p != nullptr) p->StasisFrozen = false;
+    boss->MinionSpawnTimer = forever;
+    if (const data::Transmission* t = data::GetCrescendoTransmission("crescendo_cycle_0"); t != nullptr && ariaOverlay)
+        ariaOverlay->QueueOverlay(t->ID, t->Text, int64_t(t->Emotion));
+}
+
+void Scene::handleCrescendoCoreReach(Enemy* boss) {
+    if (audio != nullptr) audio->PlaySound(2);
+    if (boss != nullptr && enemySide.effects != nullptr)
+        enemySide.effects->SpawnExplosion(boss->Pos.X, boss->Pos.Y, 20, {0, 255, 255, 255});
+    int64_t corruptions = corruptionsByCycle[size_t(std::min<int64_t>(crescendo.cycle, 4))];
+    int64_t next = crescendo.cycle + 1;
+    static constexpr std::array<std::string_view, 5> cycleIDs{"crescendo_cycle_0", "crescendo_cycle_1",
+                                                              "crescendo_cycle_2", "crescendo_cycle_3",
+                                                              "crescendo_cycle_4"};
+    std::string_view id = (next <= 4 && !crescendo.allCorrupt) ? cycleIDs[size_t(next)] : "crescendo_choice_intro";
+    if (reprise != nullptr) {
+        reprise->SetUsesAndCooldown(1, 0);
+        reprise->StartRewind(corruptions, transmissionOrEmpty(id));
+    }
+    crescendo.cycle = next;
+}
+
+bool Scene::onCrescendoOverlayDismissed(std::string_view id) {
+    if (!crescendoActive) return false;
+    auto step = [&](int64_t k) {
+        crescendo.healCycle = k;
+        crescendo.healTimer = 1.5;
+        return true;
+    };
+    if (id.starts_with("crescendo_cycle_") && id.size() == 17 && id[16] >= '0' && id[16] <= '4') return true;
+    if (id == "crescendo_choice_intro") {
+        crescendo.choiceUI = true;
+        return true;
+    }
+    if (id == "crescendo_heal_yes_0" || id == "crescendo_heal_no_0") return step(1);
+    if (id == "crescendo_heal_yes_1" || id == "crescendo_heal_no_1") return step(2);
+    if (id == "crescendo_heal_yes_2" || id == "crescendo_heal_no_2") return step(3);
+    if (id == "crescendo_break_yes" || id == "crescendo_break_no") {
+        crescendoActive = false;
+        crescendo.finale = true;
+        enemySide.crescendoFinale = true;
+        return true;
+    }
+    return false;
+}
+
+std::array<std::array<double, 4>, 2> Scene::crescendoButtonRects() const {
+    double cx = areaX + areaW / 2, cy = areaY + areaH / 2;
+    double wy = 0, wn = 0;
+    if (textMeasure != nullptr) {
+        wy = textMeasure->MeasureText("Yes (Y)", 22, true);
+        wn = textMeasure->MeasureText("I can't (N)", 22, true);
+    }
+    double w = std::max(wy, wn) + 80;
+    return {{{cx - w - 15, cy + 30, w, 62}, {cx + 15, cy + 30, w, 62}}};
+}
+
+void Scene::updateCrescendoChoice() {
+    if (!crescendo.choiceUI || input == nullptr) return;
+    InputView& in = *input;
+    if (in.KeyJustPressed("Y") || in.KeyJustPressed("1")) return makeCrescendoChoice(1);
+    if (in.ActionPressed("confirm")) return makeCrescendoChoice(1);
+    if (in.KeyJustPressed("N") || in.KeyJustPressed("2")) return makeCrescendoChoice(2);
+    if (in.ActionPressed("cancel")) return makeCrescendoChoice(2);
+    if (in.MouseJustPressed()) {
+        auto [mx, my] = in.PointerPosition();
+        auto rects = crescendoButtonRects();
+        for (int i = 0; i < 2; ++i) {
+            const auto& r = rects[size_t(i)];
+            if (mx >= r[0] && mx <= r[0] + r[2] && my >= r[1] && my <= r[1] + r[3]) return makeCrescendoChoice(i + 1);
+        }
+    }
+}
+
+void Scene::makeCrescendoChoice(int64_t answer) {
+    crescendo.choice = answer;
+    crescendo.choiceUI = false;
+    crescendo.healing = true;
+    crescendo.healCycle = 0;
+    crescendo.healTimer = 2.0;
+    if (!devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop && saveManager != nullptr)
+        saveManager->MarkTransmissionSeen(answer == 1 ? "crescendo_choice_yes" : "crescendo_choice_no");
+}
+
+void Scene::updateCrescendoHealing(double dt) {
+    if (!crescendo.healing) return;
+    crescendo.healTimer -= dt;
+    if (crescendo.healTimer > 0) return;
+    crescendo.healTimer = forever;
+    if (crescendo.healCycle < 3) {
+        fireHealingRewind();
+    } else {
+        fireFinaleRewind();
+    }
+}
+
+void Scene::fireHealingRewind() {
+    if (reprise == nullptr) return;
+    int64_t k = std::clamp<int64_t>(crescendo.healCycle, 0, 2);
+    const auto& keys = tables().crescendoHealBarkKeys;
+    auto it = keys.find(crescendo.choice == 2 ? "no" : "yes");
+    std::string_view id = it != keys.end() ? std::string_view(it->second[size_t(k)]) : std::string_view();
+    healRandomTowers(healShares[size_t(k)]);
+    moveBossToPathFraction(0);
+    reprise->SetUsesAndCooldown(1, 0);
+    reprise->StartRewind(0, transmissionOrEmpty(id));
+}
+
+void Scene::fireFinaleRewind() {
+    if (reprise == nullptr) return;
+    reprise->SetUsesAndCooldown(1, 0);
+    reprise->StartRewind(0, transmissionOrEmpty(crescendo.choice == 2 ? "crescendo_break_no" : "crescendo_break_yes"));
+}
+
+void Scene::setupFinale() {
+    if (Enemy* b = bossActive; b != nullptr) {
+        b->HP = b->MaxHP;
+        b->Shield = 0;
+        b->Invulnerable = true;
+        b->BossEntranceImmune = 3;
+        b->BossPhaseGateTriggered = {true, true};
+        b->BossPhase = 2;
+        b->MinionSpawnTimer = forever;
+        b->SentinelPinned = false;
+        b->SentinelPinnedBy = nullptr;
+        moveBossToPathFraction(0);
+    }
+    for (Enemy* e : enemies) {
+        if (e == nullptr || e->Dead || (e->Def != nullptr && e->Def->IsBoss)) continue;
+        e->Dead = true;
+        e->HP = 0;
+    }
+    for (Tower* t : towers) {
+        ClearCorruption(*t, worldScale);
+        t->UltReady = false;
+        t->UltActive = true;
+        t->UltDuration = forever;
+        recalculateStats(*t, worldScale);
+    }
+    // Synergy recalculation joins here once synergies exist.
+    if (reprise != nullptr) reprise->SetUsesAndCooldown(0, 0);
+}
+
+void Scene::moveBossToPathFraction(double f) {
+    Enemy* b = bossActive;
+    if (b == nullptr || b->PathID < 0 || b->PathID >= int64_t(paths.size())) return;
+    const std::vector<geom::Vec2>& route = paths[size_t(b->PathID)];
+    int64_t n = int64_t(route.size());
+    if (n < 2) return;
+    f = std::clamp(f, 0.0, 1.0);
+    double p = double(n - 1) * f;
+    int64_t i = int64_t(p);
+    double progress = p - double(i);
+    if (i >= n - 1) {
+        i = n - 2;
+        progress = 1;
+    }
+    b->PathIndex = i;
+    b->PathProgress = progress;
+    b->Pos = route[size_t(i)].Lerp(route[size_t(i + 1)], progress);
+    b->PrevPos = b->Pos;
+}
+
+void Scene::healRandomTowers(double share) {
+    // No allocation for up to four corrupted towers.
+    std::array<Tower*, 4> small{};
+    std::vector<Tower*> large;
+    int64_t count = 0;
+    for (Tower* t : towers) {
+        if (t->CorruptionEffect == 0) continue;
+        if (count < 4) {
+            small[size_t(count)] = t;
+        } else {
+            if (large.empty()) large.assign(small.begin(), small.end());
+            large.push_back(t);
+        }
+        ++count;
+    }
+    if (count == 0) return;
+    Tower** list = count <= 4 ? small.data() : large.data();
+    int64_t k = int64_t(std::ceil(share * double(count)));
+    simRNG.Shuffle(count, [&](int64_t a, int64_t b) { std::swap(list[a], list[b]); });
+    for (int64_t i = 0; i < std::min(k, count); ++i) ClearCorruption(*list[i], worldScale);
+    // Synergy recalculation joins here once synergies exist.
+}
+
+}  // namespace hw::gameplay

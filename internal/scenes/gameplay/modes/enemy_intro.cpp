@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/factions.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr size_t introKinds = 64;
+
+bool shown(const enemyIntroState& in, std::string_view id) {
+    return std::find(in.shownThisRun.begin(), in.shownThisRun.end(), id) != in.shownThisRun.end();
+}
+
+// The counter text of a kind: the roster counter, else the definition's.
+std::string_view counterText(const data::EnemyDef& def) {
+    if (const data::EnemyIntroDef* intro = data::GetEnemyIntro(def.ID); intro != nullptr && !intro->RosterCounter.empty())
+        return intro->RosterCounter;
+    return def.Counter;
+}
+
+void restoreSpeed(Scene& s) {
+    World& world = SceneDoor::world(s);
+    enemyIntroState& in = world.enemySide.intro;
+    if (in.speedOverridden && std::fabs(SceneDoor::shell(s).gameSpeed - in.speedAfterOverride) <= 0.001) SceneDoor::shell(s).gameSpeed = in.speedSnapshot;
+}
+
+void clearCard(enemyIntroState& in) {
+    in.active = false;
+    in.target = nullptr;
+    in.targetGen = 0;
+    in.timer = 0;
+    in.dismissed = false;
+    in.exitFade = 0;
+    in.speedOverridden = false;
+    in.speedAfterOverride = 0;
+}
+
+}  // namespace
+
+void resetEnemyIntroForLevel(Scene& s) {
+    World& world = SceneDoor::world(s);
+    enemyIntroState& in = world.enemySide.intro;
+    in.shownThisRun.clear();
+    in.recentBadge.clear();
+    in.shownThisRun.reserve(introKinds);
+    in.recentBadge.reserve(introKinds);
+    if (in.active) restoreSpeed(s);
+    clearCard(in);
+}
+
+void updateEnemyIntros(Scene& s, double step) {
+    World& world = SceneDoor::world(s);
+    enemyIntroState& in = world.enemySide.intro;
+    for (size_t i = 0; i < in.recentBadge.size();) {
+        in.recentBadge[i].second -= step;
+        if (in.recentBadge[i].second <= 0) {
+            in.recentBadge.erase(in.recentBadge.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
+    if (in.active) {
+        tickEnemyIntro(s, step);
+        return;
+    }
+    if (SceneDoor::host(s).saveManager == nullptr || SceneDoor::shell(s).replayMode || (SceneDoor::modes(s).mp.conn != nullptr && !SceneDoor::modes(s).mp.isHost)) return;
+    if (world.gameMode != ModeCampaign) return;
+    if (Enemy* e = findEnemyIntroCandidate(world); e != nullptr) startEnemyIntro(s, e);
+}
+
+Enemy* findEnemyIntroCandidate(World& s) {
+    for (Enemy* e : s.enemies) {
+        if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss) continue;
+        if (counterText(*e->Def).empty() || shown(s.enemySide.intro, e->Def->ID)) continue;
+        const int64_t level = data::EnemyIntroLevel(e->Def->ID);
+        if (level <= 0 || level != s.levelNum || e->Phased || e->Blinking) continue;
+        return e;
+    }
+    return nullptr;
+}
+
+void startEnemyIntro(Scene& s, Enemy* e) {
+    World& world = SceneDoor::world(s);
+    enemyIntroState& in = world.enemySide.intro;
+    in.active = true;
+    in.enemyID = e->Def->ID;
+    in.target = e;
+    in.targetGen = e->Generation;
+    in.timer = 0;
+    in.dismissed = false;
+    in.exitFade = 0;
+    in.speedSnapshot = SceneDoor::shell(s).gameSpeed;
+    in.speedOverridden = false;
+    in.speedAfterOverride = 0;
+    if (SceneDoor::shell(s).gameSpeed > 0.4) {
+        SceneDoor::shell(s).gameSpeed = std::max(0.05, SceneDoor::shell(s).gameSpeed * 0.25);
+        in.speedOverridden = true;
+        in.speedAfterOverride = SceneDoor::shell(s).gameSpeed;
+    }
+}
+
+void tickEnemyIntro(Scene& s, double step) {
+    World& world = SceneDoor::world(s);
+    enemyIntroState& in = world.enemySide.intro;
+    in.timer += step;
+    if (!in.dismissed) {
+        if (in.timer >= 2 && enemyIntroDismissPressed(s)) in.dismissed = true;
+        return;
+    }
+    in.exitFade += step;
+    if (in.exitFade >= 0.25) finishEnemyIntro(s);
+}
+
+bool enemyIntroDismissPressed(Scene& s) {
+    InputView* in = SceneDoor::host(s).input;
+    if (in == nullptr) return false;
+    return in->MouseJustPressed() || in->KeyJustPressed("Space") || in->KeyJustPressed("Enter") ||
+           in->KeyJustPressed("Escape") || in->ActionPressed("confirm") || in->ActionPressed("cancel");
+}
+
+void finishEnemyIntro(Scene& s) {
+    World& world = SceneDoor::world(s);
+    enemyIntroState& in = world.enemySide.intro;
+    if (SceneDoor::host(s).saveManager != nullptr && !SceneDoor::dev(s).devConsolePerfTest && world.gameMode != ModeVersus && world.gameMode != ModeCoop &&
+        world.enemySide.profile != nullptr)
+        world.enemySide.profile->MarkEnemyIntroShown(in.enemyID);
+    if (!in.enemyID.empty()) {
+        if (!shown(in, in.enemyID)) in.shownThisRun.push_back(in.enemyID);
+        auto it = std::find_if(in.recentBadge.begin(), in.recentBadge.end(),
+                               [&](const auto& b) { return b.first == in.enemyID; });
+        if (it != in.recentBadge.end()) {
+            it->second = 12;
+        } else {
+            in.recentBadge.emplace_back(in.enemyID, 12);
+        }
+    }
+    restoreSpeed(s);
+    clearCard(in);
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,887 @@
+// Projectiles: pool and admission, firing, the projectile phase and hit
+// resolution. The phase runs in two steps for every worker count: flight
+// and the collision search against the field as it stood when the phase
+// began (inline or on the workers, each slot on its own), then every result
+// applied in list order on this thread. A found enemy that an earlier hit
+// of the same tick killed or moved is searched for again here, so hits
+// resolve as if the projectiles flew one after another, and every random
+// draw happens in list order.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/combat_rules.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
+
+namespace hw::gameplay {
+
+void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase);
+
+namespace {
+
+constexpr double canvasW = 1920, canvasH = 1080;
+
+bool alive(const EnemyRef& r) { return r.E != nullptr && !r.E->Dead && r.E->Generation == r.Generation; }
+
+
+double normalizeAngle(double a) { return std::remainder(a, 2 * pi); }
+
+void turnToward(Projectile* p, geom::Vec2 goal, double k, double dt) {
+    double want = pmath::Atan2(goal.Y - p->Pos.Y, goal.X - p->Pos.X);
+    double e = normalizeAngle(want - p->Angle);
+    p->Angle += std::clamp(e, -k * dt, k * dt);
+    p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed};
+}
+
+void trailStep(Projectile* p, double dt) {
+    p->TrailTimer += dt;
+    if (p->TrailTimer >= 0.015) {
+        p->TrailTimer = 0;
+        p->Trail[size_t(p->TrailIndex)] = p->Pos;
+        p->TrailIndex = (p->TrailIndex + 1) % 8;
+    }
+}
+
+void home(Projectile* p, double dt) {
+    if (!p->Homing || !alive(p->Target)) return;
+    geom::Vec2 goal = p->Target.E->Pos;
+    if (!p->IsMissile) {
+        turnToward(p, goal, p->HomingSpeed, dt);
+        return;
+    }
+    double v = p->TowerDef->ProjectileSpeed;
+    if (p->FlightTime < 0.25) {
+        if (p->Speed > 0.5 * v) p->Speed = std::max(0.5 * v, p->Speed - 0.8 * v * dt);
+        turnToward(p, goal, 1, dt);
+    } else if (p->FlightTime < 0.7) {
+        turnToward(p, goal, 3 + (p->FlightTime - 0.25) / 0.45 * 5, dt);
+        if (p->Speed < 0.8 * v) p->Speed += 0.5 * v * dt;
+    } else {
+        turnToward(p, goal, 12, dt);
+        if (p->Speed < 1.3 * v) p->Speed = std::min(1.3 * v, p->Speed + 2 * v * dt);
+    }
+}
+
+bool offField(geom::Vec2 q) {
+    return std::isnan(q.X) || std::isnan(q.Y) || q.X < -50 || q.X > canvasW + 50 || q.Y < -50 || q.Y > canvasH + 50;
+}
+
+// The first enemy the projectile touches, in the grid's result order.
+Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf) {
+    buf.clear();
+    if (!s.enemyGrid) return nullptr;
+    double sz = projectileCollisionSize(p);
+    s.enemyGrid->QueryRadius(buf, p->Pos.X, p->Pos.Y, (25 + sz) * s.worldScale);
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* e = s.enemies[size_t(idx)];
+        // Distance first: it reads the record's first lines only, and most
+        // candidates of the covered cells fail it.
+        if (e->Def == nullptr) continue;
+        double r = e->Def->Size + sz;
+        if (!(r * r > dist2(p->Pos, e->Pos))) continue;
+        if (!projectileCanHitEnemy(p, e) || projectileAlreadyHit(p, e)) continue;
+        return e;
+    }
+    return nullptr;
+}
+
+// Flight of one slot; touches only the projectile and the result.
+void flySlot(const World& s, ProjectileHitResult& res, double dt, std::vector<int>& buf) {
+    Projectile* p = res.P;
+    res.Hit = false, res.OffScreen = false, res.HitEnemy = nullptr;
+    if (p == nullptr || p->TowerDef == nullptr) {
+        res.OffScreen = true;
+        return;
+    }
+    if (p->StasisFrozen) return;
+    if (p->IsBarrageMissile) {
+        flyBarrageArc(p, dt);
+        if (p->BarrageFlightTime >= p->BarrageFlightDuration) {
+            res.Hit = true;
+            res.HitPos = p->BarrageTargetPos;
+        }
+        return;
+    }
+    if (p->IsMissile) {
+        p->FlightTime += dt;
+        if (p->FlightTime > 5) {
+            res.OffScreen = true;
+            return;
+        }
+        trailStep(p, dt);
+    }
+    home(p, dt);
+    p->Pos = {p->Pos.X + p->Vel.X * dt, p->Pos.Y + p->Vel.Y * dt};
+    if (offField(p->Pos)) {
+        res.OffScreen = true;
+        return;
+    }
+    if (p->IsGhostProjectile) return;
+    if (Enemy* e = collide(s, p, buf); e != nullptr) {
+        res.Hit = true;
+        res.HitEnemy = e;
+        res.HitPos = e->Pos;
+    }
+}
+
+bool swarmDroneContact(World& s, Projectile* p) {
+    if (s.activeSwarmDrones.empty() || !s.swarmDroneGrid) return false;
+    double sz = projectileCollisionSize(p);
+    auto& buf = s.swarmDroneQueryBuf;
+    buf.clear();
+    s.swarmDroneGrid->QueryRadius(buf, p->Pos.X, p->Pos.Y, 10 + sz);
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.activeSwarmDrones.size()) continue;
+        SwarmDrone* d = s.activeSwarmDrones[size_t(idx)];
+        if (d == nullptr || d->State == 1) continue;
+        double r = d->Size + sz;
+        if (!(r * r > dist2(d->Pos, p->Pos))) continue;
+        swarmDroneTakeDamage(d, getMusicDamageMult(s, p->SourceTower) * p->Damage);
+        return true;
+    }
+    return false;
+}
+
+// Splash catches the drones inside it too.
+void splashSwarmDrones(World& s, geom::Vec2 P, double R, double D) {
+    if (s.activeSwarmDrones.empty() || !s.swarmDroneGrid) return;
+    auto& buf = s.swarmDroneQueryBuf;
+    buf.clear();
+    s.swarmDroneGrid->QueryRadius(buf, P.X, P.Y, R);
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.activeSwarmDrones.size()) continue;
+        SwarmDrone* d = s.activeSwarmDrones[size_t(idx)];
+        if (d == nullptr || d->State == 1 || dist2(d->Pos, P) > R * R) continue;
+        swarmDroneTakeDamage(d, 0.35 * D);
+    }
+}
+
+double groundFirePenalty(const Projectile* p, const Enemy* e) {
+    if (!p->GroundFirePenalty || e->Def == nullptr || !e->Def->IsFlying) return 1;
+    return 0.3;
+}
+
+bool rogueRun(const World& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
+
+void postDamage(World& s, Enemy* e, double dealt) {
+    if (rogueRun(s) && dealt > 0) s.towerSide.run->PostDamageEffects(e, dealt);
+}
+
+void accumulate(World& s, const Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
+    if (s.towerSide.effects != nullptr && p->TowerDef != nullptr)
+        s.towerSide.effects->AccumulateDamage(e, crit, armored, p->TowerDef->Color, dealt);
+}
+
+std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
+
+// The hit of one projectile on enemy e at P: crit, run relics, music, then
+// the splash or the direct resolution. Returns whether it was critical.
+bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
+    Tower* tower = p->SourceTower;
+    double D = p->Damage;
+    bool c = false;
+    if (tower != nullptr && tower->SynergyPlusCritChainTimer > 0 && p->CritMultiplier > 0) {
+        tower->SynergyPlusCritChainTimer = 0;
+        c = true;
+        D *= p->CritMultiplier;
+    } else if (p->CritChance > 0) {
+        double r = s.randFloat();
+        if (r < p->CritChance) c = true, D *= p->CritMultiplier;
+    }
+    if (rogueRun(s) && tower != nullptr && e != nullptr) {
+        auto [crit, d] = s.towerSide.run->FirstHitEffects(tower, e, c, D);
+        c = crit, D = d;
+    }
+    if (rogueRun(s) && e != nullptr) D *= s.towerSide.run->DamageModifier(e);
+    if (tower != nullptr) D *= getMusicDamageMult(s, tower);
+    std::string_view id = defID(p);
+    std::string_view tid = tower != nullptr && towerDef(tower) != nullptr ? std::string_view(towerDef(tower)->ID) : "";
+
+    double R = p->SplashRadius;
+    if (R > 0) {
+        auto& buf = s.queryResults;
+        buf.clear();
+        if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, P.X, P.Y, R);
+        // Nothing below queries the shared buffer, so the list stays as walked.
+        for (size_t i = 0; i < buf.size(); ++i) {
+            int idx = buf[i];
+            if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+            Enemy* x = s.enemies[size_t(idx)];
+            if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
+            double g = groundFirePenalty(p, x) * D;
+            if (x->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
+            g *= 1 + p->ShrapnelBonus;
+            if (tower != nullptr && tower->MutExecutionerBonus > 0 && x->HP / x->MaxHP <= 0.2)
+                g *= 1 + tower->MutExecutionerBonus;
+            auto [gb, a] = CalculateBossDamage(x, id, g, p->Pos.X, p->Pos.Y);
+            if (p->ArmorShred > 0) x->Armor = std::max(0.0, x->Armor - p->ArmorShred);
+            damageResult res = x->TakeDamage(gb, p->SlowAmount, p->SlowDuration, 0, 0, std::max(p->ArmorPiercing, a));
+            postDamage(s, x, res.Dealt);
+            bool killed = x->Dead;
+            if (!killed && tower != nullptr && tower->MutFrostSlow) {
+                x->SlowAmount = std::max(x->SlowAmount, 0.15);
+                x->SlowTimer = 1;
+            }
+            if (p->SynergyMiniPoison && !x->Dead) {
+                x->PoisonDamage = std::max(x->PoisonDamage, 6.0);
+                x->PoisonTimer = 2;
+                x->PoisonSourceTower = tower;
+            }
+            x->TrackDamageSource(tower, res.Dealt);
+            accumulate(s, x, c, res.Armored, p, res.Dealt);
+            if (!x->Dead) x->SplashHitTimer = 0.5;
+        }
+        splashSwarmDrones(s, P, R, D);
+        if (p->TowerDef != nullptr && s.splashRings.size() < s.splashRings.capacity())
+            s.splashRings.push_back(splashRing{P, R, 0.5});
+        if (id == "splash") sendVisualEvent(s, 7, 0, uint16_t(int64_t(R)), P, p->TowerDef->Color);
+        for (int64_t k = 0; k < p->PrismMiniExplosions && s.towerSide.effects != nullptr; ++k) {
+            double th = double(k) * 2 * pi / double(p->PrismMiniExplosions);
+            geom::Vec2 Q{P.X + 0.6 * R * pmath::Cos(th), P.Y + 0.6 * R * pmath::Sin(th)};
+            s.towerSide.effects->SpawnExplosion(Q.X, Q.Y, 4, p->PrismColor);
+            double q = 25 * s.worldScale;
+            buf.clear();
+            if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, Q.X, Q.Y, q);
+            for (int idx : buf) {
+                if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+                Enemy* x = s.enemies[size_t(idx)];
+                if (x->Dead || dist2(x->Pos, Q) > q * q) continue;
+                damageResult res = x->TakeDamage(0.25 * D, 0, 0, 0, 0, p->ArmorPiercing);
+                x->TrackDamageSource(tower, res.Dealt);
+            }
+        }
+        return c;
+    }
+
+    double g = groundFirePenalty(p, e) * D;
+    if (e->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
+    if (tower != nullptr && tower->MutExecutionerBonus > 0 && e->HP / e->MaxHP <= 0.2) g *= 1 + tower->MutExecutionerBonus;
+    auto [gb, a] = CalculateBossDamage(e, id, g, p->Pos.X, p->Pos.Y);
+    g = gb;
+    if (p->ArmorShred > 0) e->Armor = std::max(0.0, e->Armor - p->ArmorShred);
+    if (p->ExecuteThreshold > 0 && p->ExecuteThreshold >= e->HP / e->MaxHP) {
+        c = true;
+        g = e->Shield + e->HP + 1;
+    }
+    if (e->SentinelPinned) {
+        if (tower != nullptr && tower->SynergySentinelPinVuln > 0) g *= 1 + tower->SynergySentinelPinVuln;
+        if (id == "sniper" && isSynergyPlusActive(s, "execution_protocol")) g *= 2;
+    }
+    double ap = std::max(p->ArmorPiercing, a);
+    bool prismShield = p->PrismShieldMult > 0 && e->Shield > 0;
+    if (prismShield) e->ShieldDisrupted = true, e->ShieldDisruptTimer = 0.1;
+    damageResult res = e->TakeDamage(g, p->SlowAmount, p->SlowDuration, p->PoisonDamage, p->PoisonDuration, ap);
+    if (prismShield && e->ShieldDisruptTimer <= 0.1) e->ShieldDisrupted = false, e->ShieldDisruptTimer = 0;
+    postDamage(s, e, res.Dealt);
+    if (p->BurnDamage > 0 && p->BurnDuration > 0) e->ApplyBurn(tower, p->BurnDamage, p->BurnDuration);
+    if (p->AppliesPermafrost > 0 && p->SlowAmount > 0) e->PermafrostMult = p->AppliesPermafrost;
+    if (p->SlowAmount > 0 && tower != nullptr && tower->SynergyPushback > 0 && !e->Dead)
+        s.pushEnemyBack(e, tower->SynergyPushback);
+    if (tower != nullptr && tid == "sniper") {
+        if (tower->XPLevel == 3) e->MarkedMult = 1.2, e->MarkedTimer = 3;
+        if (tower->XPLevel >= 4) e->MarkedMult = 1.3, e->MarkedTimer = 5;
+    }
+    if (!e->Dead && tower != nullptr && tower->MutFrostSlow) {
+        e->SlowAmount = std::max(e->SlowAmount, 0.15);
+        e->SlowTimer = 1;
+    }
+    if (tower != nullptr && tid == "disruptor") {
+        e->VulnerabilityMult = 1 + tower->DisruptVulnAmount;
+        e->VulnerabilityTimer = tower->DisruptVulnDuration;
+        e->ShieldDisrupted = true;
+        e->ShieldDisruptTimer = tower->DisruptVulnDuration;
+        e->Shield = std::max(0.0, e->Shield - tower->DisruptShieldStrip);
+        e->Armor = std::max(0.0, e->Armor - tower->DisruptArmorReduce);
+    }
+    if (p->IsGravitySingularity && p->GravitySlowAmt > 0.05) {
+        if (!p->GravityFirstHit) {
+            s.pushEnemyBack(e, p->GravityPushback);
+            p->GravityFirstHit = true;
+        }
+        if (p->GravitySlowAmt > e->SlowAmount || e->SlowTimer <= 0) e->SlowAmount = p->GravitySlowAmt;
+        e->SlowTimer = p->GravitySlowDur;
+        e->GravitySlowed = true;
+        p->GravitySlowAmt = std::max(0.05, p->GravitySlowAmt - p->GravitySlowDecay);
+        if (tower != nullptr && tower->XPLevel == 3) e->AccretionMult = 1.1, e->AccretionTimer = 3;
+        if (tower != nullptr && tower->XPLevel >= 4) e->AccretionMult = 1.15, e->AccretionTimer = 5;
+        ++p->Pierce;
+    }
+    if (p->PoisonDamage > 0) e->PoisonSourceTower = tower;
+    e->TrackDamageSource(tower, res.Dealt);
+    if (p->PoisonSpreads && p->PoisonDamage > 0) e->PoisonSpreads = true;
+    if (p->CreatesCloud && p->PoisonDamage > 0) {
+        if (PoisonCloud* cl = s.acquirePoisonCloud(); cl != nullptr) {
+            *cl = PoisonCloud{};
+            cl->Pos = P;
+            cl->Radius = 50 * s.worldScale;
+            cl->PoisonDamage = 0.5 * p->PoisonDamage;
+            cl->PoisonDur = p->PoisonDuration;
+            cl->Duration = 3;
+            cl->Color = {50, 200, 50, 150};
+            cl->SourceTower = tower;
+            s.poisonClouds.push_back(cl);
+        }
+    }
+    if (id == "poison") sendVisualEvent(s, 7, 1, 18, e->Pos, p->TowerDef->Color);
+    accumulate(s, e, c, res.Armored, p, res.Dealt);
+    return c;
+}
+
+// Applies one flown slot on the loop thread.
+void applySlot(World& s, ProjectileHitResult& res) {
+    Projectile* p = res.P;
+    if (p == nullptr) return;
+    if (p->TowerDef == nullptr || res.OffScreen) {
+        recycleActiveProjectile(s, p);
+        return;
+    }
+    if (p->IsBarrageMissile) {
+        if (res.Hit) {
+            barrageImpact(s, p, res.HitPos);
+            recycleActiveProjectile(s, p);
+        } else {
+            s.aliveProjectiles.push_back(p);
+        }
+        return;
+    }
+    if (p->StasisFrozen) {
+        s.aliveProjectiles.push_back(p);
+        return;
+    }
+    // Drones screen their carriers: a drone in the way takes the whole shot.
+    if (!p->IsGhostProjectile && swarmDroneContact(s, p)) {
+        recycleActiveProjectile(s, p);
+        return;
+    }
+    Enemy* e = nullptr;
+    if (res.Hit) {
+        e = res.HitEnemy;
+        // An earlier hit of this tick may have killed or moved it.
+        if (!projectileCanHitEnemy(p, e) || projectileAlreadyHit(p, e)) {
+            e = collide(s, p, s.queryResults);
+        } else {
+            double r = e->Def->Size + projectileCollisionSize(p);
+            if (!(r * r > dist2(p->Pos, e->Pos))) e = collide(s, p, s.queryResults);
+        }
+    }
+    if (e == nullptr) {
+        if (p->IsMissile && p->Homing && !p->OrphanDecided && p->FlightTime > 0.25 && !alive(p->Target)) {
+            p->OrphanDecided = true;
+            double r = s.randFloat();
+            if (r < 0.8) {
+                detonateOrphanMissile(s, p);
+                return;
+            }
+            p->OrphanFlyOnly = true;
+        }
+        s.aliveProjectiles.push_back(p);
+        return;
+    }
+    geom::Vec2 P = e->Pos;
+    bool crit = resolveHit(s, p, e, P);
+    recordProjectileHit(s, p, e);
+    if (crit) {
+        if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(P.X, P.Y, 8, p->TowerDef->Color);
+        sendVisualEvent(s, 5, 8, 0, P, p->TowerDef->Color);
+    }
+    s.events->Sound(2);
+    if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
+        s.towerSide.effects->SpawnImpact(P.X, P.Y, p->TowerDef->Color);
+        s.towerSide.effects->ApplyImpulse(P.X, P.Y, 30, 60);
+    }
+    sendVisualEvent(s, 4, 0, 0, P, p->TowerDef->Color);
+    if (p->TowerDef->ID == "sniper" && p->SourceTower != nullptr && towerDef(p->SourceTower) != nullptr &&
+        towerDef(p->SourceTower)->ID == "sniper") {
+        p->SourceTower->RailTraceTo = P;
+        p->SourceTower->RailImpactVFX = true;
+    }
+    if (p->IsMissile && p->SourceTower != nullptr && p->SourceTower->XPLevel >= 3 && !p->IsClusterMini)
+        spawnClusterMissiles(s, p, P);
+    if (p->SplitOnImpact) spawnSplitProjectiles(s, p, P);
+    if (p->PrismSplit) spawnPrismSplitProjectiles(s, p, P);
+    if (p->Pierce > 0) {
+        --p->Pierce;
+        s.aliveProjectiles.push_back(p);
+        return;
+    }
+    if (p->ChainCount > 0) {
+        handleChainProjectile(s, p, e);
+        return;
+    }
+    if (p->IsGravitySingularity && p->SourceTower != nullptr && p->SourceTower->SynergyLeaveFrostField)
+        spawnFrostField(s, p->SourceTower, p->Pos.X, p->Pos.Y);
+    recycleActiveProjectile(s, p);
+}
+
+// The first prism field the projectile is inside modifies it, once.
+void prismStep(World& s, Projectile* p) {
+    if (s.prismTowers.empty() || p->PrismModified || p->IsGhostProjectile || p->IsBarrageMissile) return;
+    const towerSideState& ts = s.towerSide;
+    bool inBounds = p->Pos.X >= ts.prismBoundsMinX && p->Pos.X <= ts.prismBoundsMaxX &&
+                    p->Pos.Y >= ts.prismBoundsMinY && p->Pos.Y <= ts.prismBoundsMaxY;
+    if (!ts.prismAnyUltActive && !inBounds) return;
+    for (Tower* t : s.prismTowers) {
+        if (t == nullptr || t->Disabled) continue;
+        if (t->PrismOverchargeMode && t->PrismFieldTimer > 0 && !t->UltActive) continue;
+        if (!t->UltActive) {
+            double r = corruptionEffectiveRange(t);
+            if (dist2(p->Pos, t->Pos) > r * r) continue;
+        }
+        applyPrismModification(p, t);
+        if (t->PrismOverchargeMode) {
+            ++t->PrismShotCount;
+            if (t->PrismShotCount > 7) t->PrismFieldTimer = 1;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+double getMusicDamageMult(const World& s, Tower* t) {
+    towerMusicView* m = s.towerSide.music;
+    if (t == nullptr || s.networked || m == nullptr) return 1;
+    double f = 1;
+    if (m->BeatBonusWindow() > 0) {
+        f = 1.12;
+        if (t->BeatFlashTimer <= 0) t->BeatFlashTimer = 0.15;
+    }
+    const data::TowerDef* D = towerDef(t);
+    switch (D != nullptr ? D->FrequencyBand : data::FrequencyBand::None) {
+        case data::FrequencyBand::Bass: f *= 1 + 0.08 * m->BassEnergy(); break;
+        case data::FrequencyBand::Mid: f *= 1 + 0.08 * m->MidEnergy(); break;
+        case data::FrequencyBand::Treble: f *= 1 + 0.08 * m->TrebleEnergy(); break;
+        default: break;
+    }
+    return f;
+}
+
+// ---- pool and admission ----
+
+Projectile* getProjectile(World& s) {
+    auto& pool = s.pools.projectilePool;
+    if (!pool.empty()) {
+        Projectile* p = pool.back();
+        pool.pop_back();
+        return p;
+    }
+    return new Projectile();
+}
+
+void recycleActiveProjectile(World& s, Projectile* p) {
+    s.pools.returnProjectile(p);
+    if (s.projectileAdmissionUsed > 0) --s.projectileAdmissionUsed;
+}
+
+int64_t projectileCapacityLimit(const World& s) {
+    int64_t p = s.capacityPlan.Projectiles;
+    int64_t lim = (p >= 1 && p <= 3999) ? p : 4000;
+    if (s.capacityFrozen) {
+        lim = std::min(lim, int64_t(s.projectiles.capacity()));
+        lim = std::min(lim, int64_t(s.aliveProjectiles.capacity()));
+        if (s.workers.count >= 2) lim = std::min(lim, int64_t(s.workers.projectileHitResults.capacity()));
+        lim = std::max<int64_t>(lim, 0);
+    }
+    return lim;
+}
+
+void ensureProjectileAdmission(World& s) {
+    int64_t c = projectileCapacityLimit(s);
+    if (!s.capacityFrozen) {
+        s.projectileAdmissionLimit = c;
+        return;
+    }
+    if (c == s.projectileAdmissionLimit) return;
+    s.projectileAdmissionLimit = c;
+    s.projectileAdmissionUsed = int64_t(std::max(s.projectiles.size(), s.aliveProjectiles.size()));
+}
+
+void beginProjectileAdmissionFrame(World& s) {
+    s.projectileAdmissionLimit = 0;
+    ensureProjectileAdmission(s);
+    s.projectileAdmissionUsed = int64_t(s.projectiles.size());
+}
+
+bool admitProjectileGroup(World& s, int64_t n, int64_t m) {
+    auto refuse = [&] {
+        ++s.perf.projCapFizzlesFrame;
+        return false;
+    };
+    if (n < 0 || m < 0) return refuse();
+    if (n == 0 && m == 0) return true;
+    ensureProjectileAdmission(s);
+    int64_t used = s.capacityFrozen ? s.projectileAdmissionUsed
+                                    : int64_t(s.projectiles.size() + s.aliveProjectiles.size());
+    if (s.projectileAdmissionLimit - used < n) return refuse();
+    if (!s.capacityFrozen) return true;
+    if (int64_t(s.pools.projectilePool.size()) < n || int64_t(s.pools.hitEnemySetPool.size()) < m) return refuse();
+    s.projectileAdmissionUsed += n;
+    return true;
+}
+
+bool projectileCanHitEnemy(const Projectile* p, const Enemy* e) {
+    if (e == nullptr || e->Def == nullptr || e->Dead || e->Blinking) return false;
+    if (e->Phased) return towerCorruptionAllowsPhaseSight(p->SourceTower);
+    return true;
+}
+
+bool projectileAlreadyHit(const Projectile* p, const Enemy* e) {
+    return p->HitEnemies != nullptr && p->HitEnemies->count(e) != 0;
+}
+
+double projectileCollisionSize(const Projectile* p) {
+    if (p == nullptr || p->TowerDef == nullptr) return 0;
+    return p->TowerDef->ProjectileSize;
+}
+
+void recordProjectileHit(World& s, Projectile* p, Enemy* e) {
+    if (p == nullptr || e == nullptr) return;
+    if (!(p->Pierce > 0 || p->ChainCount > 0 || p->HitEnemies != nullptr)) return;
+    if (p->HitEnemies == nullptr) {
+        if (s.capacityFrozen && s.pools.hitEnemySetPool.empty()) {
+            ++s.perf.projCapFizzlesFrame;
+            return;
+        }
+        p->HitEnemies = s.pools.getHitEnemiesMap();
+    }
+    p->HitEnemies->insert(e);
+}
+
+void finishProjectileFilter(World& s) {
+    s.projectiles.swap(s.aliveProjectiles);
+    std::fill(s.aliveProjectiles.begin(), s.aliveProjectiles.end(), nullptr);
+    s.aliveProjectiles.clear();
+    s.projectileAdmissionUsed = int64_t(s.projectiles.size());
+}
+
+// ---- firing ----
+
+namespace {
+
+bool neverFires(const data::TowerDef* D) {
+    const auto& id = D->ID;
+    return id == "beam" || id == "tesla" || id == "nexus" || id == "disruptor" || id == "tempo" || id == "prism" ||
+           id == "drone" || id == "sentinel" || id == "hero_crescendo";
+}
+
+struct triggerShape {
+    int64_t E = 1, N = 1, C = 0, Pi = 0;
+    bool quick = false;
+    double mirror = 0;
+};
+
+triggerShape shapeOf(const World& s, const Tower* t) {
+    triggerShape sh;
+    sh.E = std::max<int64_t>(1, t->BurstCount);
+    if (t->MutSplitShot) sh.E = std::max<int64_t>(2, sh.E);
+    towerRunHooks* run = s.gameMode == ModeRoguelike ? s.towerSide.run : nullptr;
+    sh.quick = run != nullptr && run->QuicksilverArrayEnabled();
+    sh.mirror = run != nullptr ? run->MirrorShot() : 0;
+    sh.N = sh.E + (sh.quick ? 1 : 0);
+    const data::TowerDef* D = towerDef(t);
+    sh.C = t->ChainCount;
+    if (t->PulseChainWindow > 0) sh.C += int64_t(t->SynergyPulseChainBonus);
+    sh.Pi = D->ID == "gravity" ? 99 : t->Pierce;
+    return sh;
+}
+
+}  // namespace
+
+int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return 0;
+    triggerShape sh = shapeOf(s, t);
+    int64_t N = sh.N, E = sh.E;
+    if (N > 8) {
+        ++s.perf.projCapFizzlesFrame;
+        return 0;
+    }
+    std::array<double, 8> jitter{}, drift{}, echo{}, mirrorAngle{};
+    std::array<bool, 8> mirrored{};
+    int64_t M = 0;
+    bool isMissile = D->ID == "missile";
+    for (int64_t j = 0; j < N; ++j) {
+        if (isMissile) jitter[size_t(j)] = s.randFloat();
+        if (t->CorruptionEffect == 4) drift[size_t(j)] = s.randFloat();
+        if (t->CorruptionEffect == 2) echo[size_t(j)] = s.randFloat();
+        if (sh.mirror > 0 && s.randFloat() < sh.mirror) {
+            mirrored[size_t(j)] = true;
+            mirrorAngle[size_t(j)] = s.randFloat();
+            ++M;
+        }
+    }
+    bool echoFire = t->CorruptionEffect == 2;
+    int64_t T = N + M + (echoFire ? N : 0);
+    int64_t H = (sh.Pi > 0 || sh.C > 0) ? N + M : 0;
+    if (!admitted) {
+        if (!admitProjectileGroup(s, T, H)) return 0;
+        if (s.capacityFrozen && int64_t(s.projectiles.capacity() - s.projectiles.size()) < T) {
+            s.projectileAdmissionUsed -= T;
+            ++s.perf.projCapFizzlesFrame;
+            return 0;
+        }
+    }
+    t->IdleTime = 0;
+    double a = t->AlphaStrikeNext ? 3 : 1;
+    t->AlphaStrikeNext = false;
+
+    geom::Vec2 aim = t->Target.E->Pos.Sub(t->Pos);
+    double len = pmath::Hypot(aim.X, aim.Y);
+    geom::Vec2 dir1 = len > 0 ? geom::Vec2{aim.X / len, aim.Y / len} : geom::Vec2{0, 0};
+    double G = t->SkillProjSpeedMult * D->ProjectileSpeed;
+    double poisonDmg = pmath::PowInt(D->DamageUpgrade, int(t->Level)) * D->PoisonDamage * t->DamageMult * t->SkillPoisonMult;
+    if (D->ID == "poison") {
+        if (t->UltActive) poisonDmg *= 3;
+        if (t->XPLevel == 3) poisonDmg *= 1.25;
+        if (t->XPLevel >= 4) poisonDmg *= 1.5;
+    }
+    double poisonDur = t->SkillPoisonDurMult * D->PoisonDuration;
+    double slowAmt = t->SkillSlowMult * D->SlowAmount * t->ModeSlowAmountMult;
+    double slowDur = t->SkillSlowDurMult * D->SlowDuration * t->SynergySlowDurMult;
+    double splash = t->SkillSplashMult * D->SplashRadius * t->ModeSplashMult * t->SynergySplashMult * s.worldScale;
+    if (D->ID == "splash") {
+        if (t->XPLevel == 3) splash *= 1.25;
+        if (t->XPLevel >= 4) splash *= 1.5;
+    }
+    splash = std::min(splash, 240.0);
+
+    auto velFromAngle = [](Projectile* p) { p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed}; };
+    int64_t made = 0;
+    for (int64_t j = 0; j < N; ++j) {
+        bool quickExtra = sh.quick && j == N - 1;
+        geom::Vec2 dir = dir1;
+        if (E > 1 && !quickExtra) {
+            double sp = t->ActiveMode == ModeCarpet ? 0.35 : 0.05;
+            double ang = pmath::Atan2(dir1.Y, dir1.X) + sp * (double(j) - double(E - 1) / 2);
+            dir = {pmath::Cos(ang), pmath::Sin(ang)};
+        }
+        Projectile* p = getProjectile(s);
+        p->Pos = t->Pos;
+        if (D->Shape == data::ShapeType::Fang) p->Pos = p->Pos.Add(dir.Scale(1.1 * D->Size));
+        p->Vel = dir.Scale(G);
+        double dmg = t->ARIABoostDamage * t->Damage * t->DrainMult * a;
+        if (t->TempoDamageBuff > 0) dmg *= 1.08;
+        if (t->SynergyPlusExtinctionBuff > 0) dmg *= t->SynergyPlusExtinctionBuff;
+        if (t->OverwatchNextShot) {
+            dmg *= t->OverwatchDmgMult;
+            t->OverwatchNextShot = false;
+        }
+        if (!quickExtra && E > 1 && t->BurstDamageMult > 0 && t->BurstDamageMult < 1) dmg *= t->BurstDamageMult;
+        if (quickExtra) dmg *= 0.6;
+        if (D->ID == "rapid" && t->XPLevel >= 3) {
+            ++t->XPPerkShotCounter;
+            if (t->XPLevel == 3 && t->XPPerkShotCounter >= 5) dmg *= 2, t->XPPerkShotCounter = 0;
+            if (t->XPLevel >= 4 && t->XPPerkShotCounter >= 3) dmg *= 2.5, t->XPPerkShotCounter = 0;
+        }
+        p->Damage = dmg;
+        p->SplashRadius = splash;
+        p->SlowAmount = slowAmt, p->SlowDuration = slowDur;
+        p->PoisonDamage = poisonDmg, p->PoisonDuration = poisonDur;
+        p->BurnDamage = D->BurnDamage, p->BurnDuration = D->BurnDuration;
+        p->PoisonSpreads = t->ActiveMode == ModePlague;
+        p->CreatesCloud = t->ActiveMode == ModeAcidCloud;
+        p->Target = t->Target;
+        p->SuppressCompetitiveRewards = t->Target.E->SuppressCompetitiveRewards;
+        p->TowerDef = D;
+        p->SourceTower = t;
+        p->GroundFirePenalty = s.gameMode == ModeRoguelike && !D->CanTargetFlying && !t->SynergyCanTargetFlying;
+        p->Pierce = t->Pierce;
+        p->ChainCount = sh.C;
+        p->CritChance = t->SynergyCritBonus + t->CritChance;
+        if (t->PulseCritWindow > 0) p->CritChance += t->SynergyPulseCritBonus;
+        p->CritMultiplier = t->CritMultiplier;
+        p->ExecuteThreshold = t->ExecuteThreshold;
+        p->ArmorPiercing = t->ArmorPiercing;
+        p->ArmorShred = t->SynergyArmorShred + t->ArmorShred;
+        p->ShatterBonus = t->ShatterBonus, p->ShrapnelBonus = t->ShrapnelBonus;
+        p->SynergyMiniPoison = t->SynergyMiniPoison;
+        if (p->Pierce > 0 || p->ChainCount > 0) p->HitEnemies = s.pools.getHitEnemiesMap();
+        p->Homing = D->Homing;
+        p->HomingSpeed = D->HomingSpeed;
+        p->Speed = G;
+        p->Angle = pmath::Atan2(p->Vel.Y, p->Vel.X);
+        if (D->ID == "slowing") {
+            if (t->XPLevel == 3) p->AppliesPermafrost = 1.15;
+            if (t->XPLevel >= 4) p->AppliesPermafrost = 1.25;
+        }
+        if (D->ID == "gravity") {
+            p->IsGravitySingularity = true;
+            p->GravityScale = 1;
+            double push = t->GravityPushbackDist;
+            if (t->ActiveMode == 28) push *= 2;
+            p->GravityPushback = push;
+            p->GravitySlowAmt = t->GravityBaseSlowAmt;
+            p->GravitySlowDecay = t->GravitySlowDecay;
+            p->GravitySlowDur = t->GravityBaseSlowDur;
+            if (t->ActiveMode == 29) {
+                p->GravityPushback = 0, p->GravitySlowAmt = 0.8, p->GravitySlowDecay = 0;
+            }
+            if (t->UltActive) p->GravityScale = 2, p->GravitySlowAmt = 0.8, p->GravitySlowDecay = 0, p->GravitySlowDur = 4;
+            p->Pierce = 99;
+        }
+        if (isMissile) {
+            p->IsMissile = true;
+            p->Speed = 0.7 * G;
+            p->Angle = -pi / 2 + (jitter[size_t(j)] - 0.5) * 0.3;
+            velFromAngle(p);
+            p->Trail.fill(t->Pos);
+        }
+        if (D->ID == "rapid" && t->ActiveMode == ModeSpray) p->IsSpray = true;
+        if (t->CorruptionEffect == 4) {
+            p->Angle += (2 * drift[size_t(j)] - 1) * 0.26;
+            velFromAngle(p);
+            p->Homing = false;
+        }
+        if (t->CorruptionEffect == 11) p->SplitOnImpact = true, p->SplitDamageMult = 0.5;
+        if (t->CorruptionEffect == 13) {
+            switch (t->CorruptElementType) {
+                case 2: p->PoisonDamage = 0.2 * p->Damage, p->PoisonDuration = 3; break;
+                case 3: p->SplashRadius = std::max(p->SplashRadius, 45 * s.worldScale); break;
+                case 1: p->SlowAmount = 0.3, p->SlowDuration = 1.5; break;
+                default: break;
+            }
+        }
+        s.projectiles.push_back(p);
+        ++s.projectilesSpawnedThisFrame;
+        ++made;
+        if (echoFire) {
+            Projectile* g = getProjectile(s);
+            hitEnemySet* keep = g->HitEnemies;
+            *g = *p;
+            g->HitEnemies = keep;
+            g->IsGhostProjectile = true;
+            g->Damage = 0;
+            g->Angle += (2 * echo[size_t(j)] - 1) * 0.15;
+            velFromAngle(g);
+            s.projectiles.push_back(g);
+            ++s.projectilesSpawnedThisFrame;
+            ++made;
+        }
+        if (mirrored[size_t(j)]) {
+            Projectile* m = getProjectile(s);
+            hitEnemySet* keep = m->HitEnemies;
+            *m = *p;
+            m->HitEnemies = keep;
+            if (m->HitEnemies == nullptr && (m->Pierce > 0 || m->ChainCount > 0)) m->HitEnemies = s.pools.getHitEnemiesMap();
+            m->Damage *= 0.5;
+            m->Angle += (2 * mirrorAngle[size_t(j)] - 1) * 0.2618;
+            velFromAngle(m);
+            s.projectiles.push_back(m);
+            ++s.projectilesSpawnedThisFrame;
+            ++made;
+        }
+    }
+    // Muzzle flash and its guest event.
+    {
+        int64_t kind = 0;
+        double angle = pmath::Atan2(dir1.Y, dir1.X);
+        geom::Vec2 at = t->Pos;
+        if (isMissile) {
+            kind = 3, angle = 0;
+        } else {
+            double off = D->Shape == data::ShapeType::Rectangle ? D->Size
+                         : D->Shape == data::ShapeType::Fang    ? 1.1 * D->Size
+                                                                : 0.8 * D->Size;
+            at = t->Pos.Add(dir1.Scale(off));
+            if (D->ID == "sniper") kind = 1;
+            else if (D->ID == "rapid" && t->ActiveMode == ModeSpray) kind = 2;
+        }
+        if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, angle, D->Color);
+        sendVisualEvent(s, 6, uint8_t(kind), angleDegreesWire(angle), at, D->Color);
+    }
+    if (D->ID == "pulse" && t->SynergyBarrageMiniMissile) {
+        ++t->BarrageShotCount;
+        int64_t every = t->SynergyPlusBarrageInterval > 0 ? t->SynergyPlusBarrageInterval : 5;
+        if (t->BarrageShotCount >= every) {
+            t->BarrageShotCount = 0;
+            if (t->BarrageQueued < 3) ++t->BarrageQueued;
+        }
+    }
+    return made;
+}
+
+void fireProjectileGroup(World& s, Tower* t, int64_t count) {
+    const data::TowerDef* D = towerDef(t);
+    if (count <= 0 || D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return;
+    triggerShape sh = shapeOf(s, t);
+    if (sh.N > 8) return;
+    int64_t n = sh.N * (t->CorruptionEffect == 2 ? 2 : 1) + (sh.mirror > 0 ? sh.N : 0);
+    int64_t h = (sh.Pi > 0 || sh.C > 0) ? (sh.mirror > 0 ? 2 * sh.N : sh.N) : 0;
+    int64_t p = s.capacityPlan.Projectiles;
+    int64_t L = (p >= 1 && p <= 3999) ? p : 4000;
+    if (s.capacityFrozen) {
+        L = std::min({L, int64_t(s.projectiles.capacity()), int64_t(s.aliveProjectiles.capacity())});
+        if (s.workers.count >= 2) L = std::min(L, int64_t(s.workers.projectileHitResults.capacity()));
+        L = std::max<int64_t>(L, 0);
+    }
+    if (L / count < n) {
+        ++s.perf.projCapFizzlesFrame;
+        return;
+    }
+    if (!admitProjectileGroup(s, count * n, count * h)) return;
+    if (s.capacityFrozen && int64_t(s.projectiles.capacity() - s.projectiles.size()) < count * n) {
+        s.projectileAdmissionUsed -= count * n;
+        ++s.perf.projCapFizzlesFrame;
+        return;
+    }
+    int64_t S = 0;
+    for (int64_t i = 0; i < count; ++i) S += fireProjectileTrigger(s, t, true);
+    if (s.capacityFrozen && S < count * n) s.projectileAdmissionUsed -= count * n - S;
+}
+
+// ---- the phase ----
+
+void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
+    auto& buf = s.workers.queryResults[size_t(worker)];
+    for (int64_t i = start; i < end; ++i) flySlot(s, s.workers.projectileHitResults[size_t(i)], dt, buf);
+}
+
+void World::updateProjectiles(double dt) {
+    traceStep("updateProjectiles");
+    ensureProjectileAdmission(*this);
+    if (aliveProjectiles.capacity() != 0 && int64_t(aliveProjectiles.capacity()) < projectileAdmissionLimit) {
+        projectileAdmissionLimit = int64_t(aliveProjectiles.capacity());
+        projectileAdmissionUsed = std::min(projectileAdmissionUsed, projectileAdmissionLimit);
+    }
+    aliveProjectiles.clear();
+    towerSide.prismParticleCount = 0;
+    towerSide.prismAnyUltActive = false;
+    for (const Tower* t : prismTowers)
+        if (t != nullptr && t->UltActive) towerSide.prismAnyUltActive = true;
+    size_t n = projectiles.size();
+    auto& results = workers.projectileHitResults;
+    bool parallel = workers.running && workers.count >= 2 && int64_t(n) * int64_t(enemies.size()) >= 1000000 &&
+                    results.capacity() >= n;
+    // Before the freeze the result array may still grow; after it the
+    // admission ceiling keeps the projectile count within its capacity.
+    results.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        results[i] = ProjectileHitResult{};
+        results[i].P = projectiles[i];
+    }
+    if (parallel) {
+        runOnWorkers(*this, workers.projectileWorkChan, workers.projectileDoneChan, int64_t(n), dt,
+                     "projectile_collision");
+        ++workers.projectilePasses;
+    } else {
+        for (size_t i = 0; i < n; ++i) flySlot(*this, results[i], dt, queryResults);
+    }
+    if (!prismTowers.empty()) {
+        for (size_t i = 0; i < n; ++i) {
+            ProjectileHitResult& r = results[i];
+            if (r.P != nullptr && r.P->TowerDef != nullptr && !r.OffScreen) prismStep(*this, r.P);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) applySlot(*this, results[i]);
+    results.clear();
+    finishProjectileFilter(*this);
+}
+
+}  // namespace hw::gameplay

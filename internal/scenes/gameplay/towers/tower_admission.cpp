@@ -1,0 +1,216 @@
+// Every tower the encounter may make after the freeze comes from the arena
+// prepared here, with its pulse window, drones and loadout, so placing a
+// tower in play allocates nothing.
+
+#include <algorithm>
+
+#include "internal/core/panic.hpp"
+#include "internal/data/skills.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+bool isTempo(const data::TowerDef* D) { return D != nullptr && D->ID == "tempo"; }
+
+// Binds the window [S*k, S*(k+1)) of the pulse storage to a tempo tower.
+void bindPreparedTempoPulseTargets(World& s, Tower* t, int64_t k) {
+    int64_t S = s.towerSide.tempoPulseStride;
+    size_t end = size_t(S * (k + 1));
+    if (S <= 0 || end > s.tempoPulseTargets.size()) return;
+    t->PulsedTowers.bind(s.tempoPulseTargets.data() + S * k, int(S));
+}
+
+towerLoadoutSource* loadoutSource(const Scene& s) { return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager); }
+
+towerEncounterLoadout profileLoadout(const Scene& s, towerLoadoutSource* src, std::string_view type) {
+    towerEncounterLoadout l;
+    l.skills = filterSkillsForPuzzle(s, type, src->GetUnlockedSkillsForTower(type));
+    l.activeMode = ParseTowerMode(src->GetActiveMode(type)).first;
+    std::vector<std::string> modes = src->GetUnlockedModes(type);
+    if (!modes.empty()) {
+        l.availableModes.reserve(modes.size() + 1);
+        l.availableModes.push_back(0);
+        for (const std::string& m : modes) l.availableModes.push_back(ParseTowerMode(m).first);
+    }
+    l.manualTargeting = src->IsManualTargetingUnlocked(type);
+    if (l.manualTargeting) std::tie(l.targetMode, l.targetFilter) = src->GetTargetingMode(type);
+    return l;
+}
+
+void applyLoadout(Tower* t, const towerEncounterLoadout& l) {
+    ApplySkills(*t, l.skills, l.activeMode);
+    setAvailableModes(*t, l.availableModes);
+    t->ManualTargetUnlock = l.manualTargeting;
+    if (l.manualTargeting) {
+        t->TargetingOverride = static_cast<data::TargetMode>(l.targetMode);
+        t->TargetFilter = l.targetFilter;
+    }
+}
+
+}  // namespace
+
+std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
+                                                 const std::vector<data::SkillID>& skills) {
+    if (auto it = SceneDoor::modes(s).custom.allowedSkills.find(type); it != SceneDoor::modes(s).custom.allowedSkills.end()) {
+        std::vector<data::SkillID> out;
+        for (const data::SkillID& k : skills)
+            if (std::find(it->second.begin(), it->second.end(), k) != it->second.end()) out.push_back(k);
+        return out;
+    }
+    int64_t tier = SceneDoor::modes(s).custom.maxSkillTier;
+    if (tier == 0) return {};
+    if (tier < 0) return skills;
+    std::vector<data::SkillID> out;
+    for (const data::SkillID& k : skills) {
+        const data::SkillDef* d = data::GetSkillDef(k);
+        if (d != nullptr && d->Tier <= tier) out.push_back(k);
+    }
+    return out;
+}
+
+void prepareTowerLoadouts(Scene& s) {
+    World& world = SceneDoor::world(s);
+    auto& map = world.towerSide.towerLoadouts;
+    map.clear();
+    map.reserve(data::TowerDefs().size());
+    towerLoadoutSource* src = loadoutSource(s);
+    // Versus kits, co-op seats and replay headers come with those subsystems;
+    // the profile is the source for every other encounter.
+    for (const data::TowerID& type : data::TowerOrder()) {
+        towerEncounterLoadout l;
+        if (src != nullptr) l = profileLoadout(s, src, type);
+        if (l.availableModes.size() > 8) panicf("gameplay: authored tower modes exceed inline encounter capacity");
+        map.emplace(type, std::move(l));
+    }
+    world.towerSide.loadoutsPrepared = true;
+}
+
+void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
+    World& world = SceneDoor::world(s);
+    int64_t T = plan.Towers;
+    int64_t G = std::max(plan.TowerGenerations, T);
+    if (int64_t(world.towerArena.capacity()) < G) {
+        // Towers point into the arena, so it is sized here and never grows in play.
+        std::vector<Tower> fresh(static_cast<size_t>(G));
+        world.towerArena.swap(fresh);
+    } else {
+        if (int64_t(world.towerArena.size()) < G) world.towerArena.resize(size_t(G));
+        for (int64_t i = 0; i < G; ++i) {
+            Tower& t = world.towerArena[size_t(i)];
+            // Keep the towers that stand on the field; only idle records are cleared.
+            if (std::find(world.towers.begin(), world.towers.end(), &t) != world.towers.end()) continue;
+            initializeTowerWithMods(&t, nullptr, data::NeutralModifier(), 0, 0, 1);
+            t.PulsedTowers.bind(nullptr, 0);
+        }
+    }
+    world.towerArenaUsed = 0;
+    world.towerAdmissionSkipped = 0;
+    auto& owned = world.towerSide.ownedTowers;
+    std::erase_if(owned, [&](const std::unique_ptr<Tower>& t) {
+        return std::find(world.towers.begin(), world.towers.end(), t.get()) == world.towers.end();
+    });
+
+    int64_t existing = int64_t(world.towers.size());
+    int64_t S = std::max(T, existing);
+    world.towerSide.tempoPulseStride = S;
+    size_t need = size_t(S * (G + existing));
+    std::fill(world.tempoPulseTargets.begin(), world.tempoPulseTargets.end(), nullptr);
+    if (world.tempoPulseTargets.capacity() < need) {
+        std::vector<Tower*> fresh;
+        fresh.reserve(need);
+        world.tempoPulseTargets.swap(fresh);
+    }
+    // The windows are handed out as raw storage, so the whole span exists.
+    world.tempoPulseTargets.assign(need, nullptr);
+    for (int64_t i = 0; i < existing; ++i) {
+        Tower* t = world.towers[size_t(i)];
+        if (t == nullptr || !isTempo(towerDef(t))) continue;
+        std::array<Tower*, 512> keep{};
+        int n = std::min<int>(t->PulsedTowers.size(), int(keep.size()));
+        for (int k = 0; k < n; ++k) keep[size_t(k)] = t->PulsedTowers[k];
+        bindPreparedTempoPulseTargets(world, t, G + i);
+        for (int k = 0; k < n; ++k) t->PulsedTowers.push(keep[size_t(k)]);
+    }
+    world.towerSide.pulsedSet.clear();
+    world.towerSide.pulsedSet.reserve(size_t(std::max<int64_t>(S, existing)));
+
+    prepareTowerDronePool(world, 16 * T);
+    prepareTowerLoadouts(s);
+    world.towerSide.music = dynamic_cast<towerMusicView*>(SceneDoor::host(s).audio);
+}
+
+void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan) {
+    auto& m = s.towerSide.heroFrostStacks;
+    if (!m) {
+        m = std::make_unique<std::unordered_map<const Enemy*, int>>();
+        m->reserve(size_t(plan.Enemies));
+    }
+    // Visiting the pooled records makes the map's buckets as large as play needs.
+    const auto& pool = s.pools.enemyPool;
+    size_t n = std::min(size_t(plan.Enemies), pool.size());
+    for (size_t i = 0; i < n; ++i) (*m)[pool[i]] = 0;
+    m->clear();
+    if (s.heroTower != nullptr && towerDef(s.heroTower) != nullptr && towerDef(s.heroTower)->ID == "hero_adagio") {
+        if (s.heroTower->HeroFrostStacks != nullptr) s.heroTower->HeroFrostStacks->clear();
+        s.heroTower->HeroFrostStacks = m.get();
+    }
+}
+
+Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, double x, double y) {
+    if (!s.capacityFrozen) {
+        auto* t = new Tower();
+        initializeTowerWithMods(t, def, mods, x, y, s.worldScale);
+        if (isTempo(def)) {
+            t->pulseOwn.assign(size_t(std::max<int64_t>(512, int64_t(s.towers.capacity()))), nullptr);
+            t->PulsedTowers.bind(t->pulseOwn.data(), int(t->pulseOwn.size()));
+        }
+        s.towerSide.ownedTowers.emplace_back(t);
+        return t;
+    }
+    bool room = int64_t(s.towers.size()) < s.capacityPlan.Towers &&
+                s.towerArenaUsed < int64_t(s.towerArena.size()) && s.towers.size() < s.towers.capacity();
+    if (!room) {
+        ++s.towerAdmissionSkipped;
+        return nullptr;
+    }
+    int64_t k = s.towerArenaUsed++;
+    Tower* t = &s.towerArena[size_t(k)];
+    initializeTowerWithMods(t, def, mods, x, y, s.worldScale);
+    t->PulsedTowers.bind(nullptr, 0);
+    if (isTempo(def) && s.towerSide.tempoPulseStride > 0) bindPreparedTempoPulseTargets(s, t, k);
+    return t;
+}
+
+bool applyPreparedTowerLoadout(World& s, Tower* t, std::string_view type) {
+    auto it = s.towerSide.towerLoadouts.find(type);
+    if (it == s.towerSide.towerLoadouts.end()) return false;
+    applyLoadout(t, it->second);
+    return true;
+}
+
+void reapplySkillsForMode(World& s, Tower* t, TowerMode mode) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr) return;
+    // The prepared loadout holds the profile's filtered skills, so a switch
+    // in play reads them without asking the profile again.
+    auto it = s.towerSide.towerLoadouts.find(D->ID);
+    if (it != s.towerSide.towerLoadouts.end()) {
+        ApplySkills(*t, it->second.skills, mode);
+    } else if (std::vector<data::SkillID> skills; s.skillFallback != nullptr && s.skillFallback->SkillsFor(D->ID, skills)) {
+        ApplySkills(*t, skills, mode);
+    }
+}
+
+bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {
+    towerLoadoutSource* src = loadoutSource(scene);
+    if (src == nullptr) return false;
+    out = filterSkillsForPuzzle(scene, type, src->GetUnlockedSkillsForTower(type));
+    return true;
+}
+
+}  // namespace hw::gameplay

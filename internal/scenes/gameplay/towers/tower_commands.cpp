@@ -1,0 +1,97 @@
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/geom/segment.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+bool isOnPath(const World& s, double x, double y, double distance) {
+    geom::Vec2 p{x, y};
+    for (const auto& route : s.paths) {
+        for (size_t i = 1; i < route.size(); ++i)
+            if (geom::DistToSegment(p, route[i - 1], route[i]) < distance) return true;
+    }
+    double core = 80 * s.worldScale;
+    for (const geom::Vec2& c : s.corePositions) {
+        double dx = c.X - x, dy = c.Y - y;
+        if (dx * dx + dy * dy < core * core) return true;
+    }
+    return false;
+}
+
+bool canPlaceTowerForPlayer(World& s, uint8_t, double x, double y) {
+    using enemyside::areaX, enemyside::areaY, enemyside::areaW, enemyside::areaH;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (s.gameMode == ModeMaze) return canPlaceTowerMaze(s, x, y).Allowed;
+    if (x < areaX || x > areaX + areaW || y < areaY || y > areaY + areaH) return false;
+    if (isOnPath(s, x, y, 45 * s.worldScale)) return false;
+    for (const Tower* t : s.towers) {
+        const data::TowerDef* d = towerDef(t);
+        if (d == nullptr) continue;
+        double r = d->Size + 20 * s.worldScale;
+        double dx = t->Pos.X - x, dy = t->Pos.Y - y;
+        if (dx * dx + dy * dy < r * r) return false;
+    }
+    return true;
+}
+
+int64_t towerSellValue(const World& s, const Tower* t) {
+    const data::TowerDef* d = towerDef(t);
+    if (d == nullptr) return 0;
+    const data::MasteryPerkMods& perks = s.match.masteryPerks;
+    double m = perks.SellRefundMult;
+    if (t->Level == 3 && perks.RecyclerActive) m = 0.9;
+    m = std::max(m, 0.0);
+    int64_t v = int64_t(double(d->Cost) * m);
+    for (int64_t i = 0; i < t->Level && i < int64_t(d->UpgradeCost.size()); ++i)
+        v += int64_t(double(d->UpgradeCost[size_t(i)]) * m);
+    return std::max<int64_t>(v, 0);
+}
+
+void sellTower(Scene& s, Tower* t) {
+    World& world = SceneDoor::world(s);
+    if (t == nullptr) return;
+    world.events->Sound(8);
+    world.currency += towerSellValue(world, t);
+    if (world.gameMode == ModeChallenge && SceneDoor::modes(s).challenge.def) SceneDoor::modes(s).challenge.soldTower = true;
+    s.accumulateSoldTowerStats(t);
+    if (world.gameMode == ModeMaze) {
+        GridCell c = mazeTowerCell(world, t);
+        if (c.Col >= 0) onMazeTowerSold(world, c.Col, c.Row);
+    }
+    if (t->IsHero && world.heroTower == t) {
+        world.heroTower = nullptr;
+        s.refreshTowerRosterSelection();
+    }
+    auto it = std::find(world.towers.begin(), world.towers.end(), t);
+    if (it != world.towers.end()) s.removeRuntimeTowerAt(int64_t(it - world.towers.begin()));
+    if (world.towerSide.undo.tower == t) world.towerSide.undo = undoRecord{};
+}
+
+bool upgradeTower(World& w, Tower* t) {
+    if (t == nullptr || !CanUpgrade(*t)) return false;
+    int64_t cost = UpgradeCost(*t);
+    if (w.currency < cost) return false;
+    w.currency -= cost;
+    w.match.currencySpent += cost;
+    Upgrade(*t, w.worldScale);
+    return true;
+}
+
+bool sendNextWaveEarly(Scene& s) {
+    World& world = SceneDoor::world(s);
+    if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return false;
+    if (SceneDoor::waves(s).waveMgr.earlyBonus > 0) world.currency += SceneDoor::waves(s).waveMgr.earlyBonus;
+    SceneDoor::waves(s).waveMgr.earlyBonus = 0;
+    s.startNextWave();
+    return true;
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "internal/data/difficulty.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+struct TowerCommands : ::testing::Test {
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    World& w = SceneDoor::world(enc.scene);
+    const data::TowerDef* pulse = nullptr;
+
+    void SetUp() override {
+        enc.enterCampaign(1, 7, int64_t(data::DifficultyTier::Normal), 1);
+        pulse = data::GetTower("pulse");
+        ASSERT_NE(pulse, nullptr);
+    }
+};
+
+TEST_F(TowerCommands, PlacementRules) {
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400));
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, std::nan(""), 400));
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 670, std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 299, 400));   // left of the game area
+    ASSERT_GE(w.paths.size(), 1u);
+    ASSERT_GE(w.paths[0].size(), 2u);
+    geom::Vec2 mid = w.paths[0][0].Add(w.paths[0][1]).Scale(0.5);
+    EXPECT_TRUE(isOnPath(w, mid.X, mid.Y, 45));
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, mid.X, mid.Y));
+    ASSERT_FALSE(w.corePositions.empty());
+    geom::Vec2 core = w.corePositions[0];
+    EXPECT_TRUE(isOnPath(w, core.X + 79, core.Y, 0));  // cores keep 80 units clear whatever the distance
+
+    ASSERT_NE(placeTowerCore(s, pulse, 0, 670, 400), nullptr);
+    double spacing = pulse->Size + 20;
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 670 + spacing - 0.5, 400));
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400 - spacing));  // exactly at the spacing is allowed
+}
+
+TEST_F(TowerCommands, SellRefundsBaseAndBoughtLevels) {
+    Tower* t = placeTowerCore(s, pulse, 0, 670, 400);
+    ASSERT_NE(t, nullptr);
+    double m = w.match.masteryPerks.SellRefundMult;
+    EXPECT_EQ(towerSellValue(w, t), int64_t(double(pulse->Cost) * m));
+    Upgrade(*t, w.worldScale);
+    Upgrade(*t, w.worldScale);
+    int64_t want = int64_t(double(pulse->Cost) * m) + int64_t(double(pulse->UpgradeCost[0]) * m) +
+                   int64_t(double(pulse->UpgradeCost[1]) * m);
+    EXPECT_EQ(towerSellValue(w, t), want);
+    EXPECT_EQ(towerSellValue(w, nullptr), 0);
+
+    int64_t before = w.currency;
+    ASSERT_EQ(w.towerSide.undo.tower, t);
+    sellTower(s, t);
+    EXPECT_EQ(w.currency, before + want);
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(w.towerSide.undo.tower, nullptr);
+    sellTower(s, nullptr);  // ignored
+    EXPECT_EQ(w.currency, before + want);
+}
+
+TEST_F(TowerCommands, UpgradePaysOrChangesNothing) {
+    Tower* t = placeTowerCore(s, pulse, 0, 670, 400);
+    ASSERT_NE(t, nullptr);
+    const int64_t price = UpgradeCost(*t);
+    w.currency = price - 1;
+    EXPECT_FALSE(upgradeTower(w, t));
+    EXPECT_EQ(t->Level, 0);
+    EXPECT_EQ(w.currency, price - 1);
+    EXPECT_FALSE(upgradeTower(w, nullptr));
+
+    const int64_t spentBefore = w.match.currencySpent;
+    w.currency = price;
+    ASSERT_TRUE(upgradeTower(w, t));
+    EXPECT_EQ(t->Level, 1);
+    EXPECT_EQ(w.currency, 0);
+    EXPECT_EQ(w.match.currencySpent, spentBefore + price);
+
+    w.currency = 1000000;
+    while (CanUpgrade(*t)) ASSERT_TRUE(upgradeTower(w, t));
+    const int64_t left = w.currency;
+    EXPECT_FALSE(upgradeTower(w, t));  // at the top level
+    EXPECT_EQ(w.currency, left);
+}
+
+TEST_F(TowerCommands, EarlyWavePaysTheBonusOnce) {
+    EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 0);
+    ASSERT_TRUE(s.Update().has_value());
+    int64_t bonus = SceneDoor::waves(s).waveMgr.earlyBonus;
+    int64_t before = w.currency;
+    ASSERT_TRUE(sendNextWaveEarly(s));
+    EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 1);
+    EXPECT_EQ(w.currency, before + std::max<int64_t>(bonus, 0));
+    EXPECT_EQ(SceneDoor::waves(s).waveMgr.earlyBonus, 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

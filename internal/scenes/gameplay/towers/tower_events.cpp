@@ -1,0 +1,34 @@
+// Visual events mirrored to a networked guest. Only the host of a match
+// queues them, and the queue holds at most 200 per state frame.
+
+#include <cmath>
+#include <numbers>
+
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+constexpr size_t maxQueuedVisualEvents = 200;
+}  // namespace
+
+uint16_t angleDegreesWire(double radians) {
+    return uint16_t(int16_t(int64_t(std::trunc(radians * 180 / std::numbers::pi))));
+}
+
+void sendVisualEvent(World& s, uint8_t type, uint8_t data, uint16_t extra, geom::Vec2 at, data::Color c) {
+    towerEventSink* q = s.towerSide.events;
+    if (!s.networked || !s.networkHost || q == nullptr) return;
+    if (q->PendingVisualEvents() >= maxQueuedVisualEvents) return;
+    towerVisualEvent ev;
+    ev.Type = type;
+    ev.Data = data;
+    ev.Extra = extra;
+    ev.X = float(at.X);
+    ev.Y = float(at.Y);
+    ev.R = c.R, ev.G = c.G, ev.B = c.B;
+    q->BufferVisualEvent(ev);
+}
+
+}  // namespace hw::gameplay

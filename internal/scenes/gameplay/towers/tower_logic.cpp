@@ -1,0 +1,215 @@
+// Target choice and the corruption effects that bend it. Everything here
+// except tickCorruptionEffect may run on a tower worker: it reads enemies
+// and the grid and writes only the caller's buffer and the tower's own
+// fixation fields.
+
+#include <cmath>
+
+#include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr int64_t fxGlitch = 1, fxFixation = 3, fxStutter = 5, fxLeaking = 7, fxOverclock = 8, fxElement = 13,
+                  fxPhaseSight = 12, fxInversion = 14;
+
+bool corruptionLive(const Tower* t, int64_t effect) {
+    return t != nullptr && t->CorruptionTimer > 0 && t->CorruptionEffect == effect;
+}
+
+
+bool flying(const Enemy* e) { return e->Def != nullptr && e->Def->IsFlying; }
+
+std::vector<int>& queryEnemies(const World& s, std::vector<int>& buf, geom::Vec2 p, double r) {
+    buf.clear();
+    if (!s.enemyGrid) return buf;
+    return s.enemyGrid->QueryRadius(buf, p.X, p.Y, r);
+}
+
+// Picks by score among accepted enemies within r; sign -1 inverts the mode.
+Enemy* bestByScore(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double r, double sign) {
+    auto mode = EffectiveTargetMode(*t);
+    double r2 = r * r;
+    Enemy* best = nullptr;
+    double bestScore = 0;
+    for (int idx : queryEnemies(s, buf, t->Pos, r)) {
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* e = s.enemies[size_t(idx)];
+        if (!towerCanTargetEnemy(s, t, e, allowPhased)) continue;
+        double d2 = dist2(t->Pos, e->Pos);
+        if (d2 > r2) continue;
+        double sc = sign * scoreEnemyByTargetMode(mode, *e, d2);
+        if (best == nullptr || sc > bestScore) best = e, bestScore = sc;
+    }
+    return best;
+}
+
+}  // namespace
+
+double scoreEnemyByTargetMode(data::TargetMode mode, const Enemy& e, double d2) {
+    using M = data::TargetMode;
+    switch (mode) {
+        case M::First: return double(e.PathIndex) * 10000 + e.PathProgress;
+        case M::Last: return -double(e.PathIndex) * 10000 - e.PathProgress;
+        case M::Strongest: return e.HP + e.Shield;
+        case M::Nearest: return -d2;
+        case M::Weakest: return -(e.HP + e.Shield);
+        case M::Fastest: return e.GetSpeed();
+        case M::Farthest: return d2;
+        case M::Armored: return e.Armor;
+        case M::Shielded: return e.Shield;
+        default: return 0;
+    }
+}
+
+bool towerCanTargetEnemy(const World& s, const Tower* t, const Enemy* e, bool allowPhased) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr || e == nullptr || e->Def == nullptr) return false;
+    if (e->Dead || e->Blinking) return false;
+    if (e->Phased && !allowPhased) return false;
+    if (D->OnlyTargetUnpoisoned && !t->CanTargetPoisoned && e->PoisonTimer > 0) return false;
+    if (flying(e)) return s.gameMode == ModeRoguelike || D->CanTargetFlying || t->SynergyCanTargetFlying;
+    return !(D->OnlyTargetFlying && !t->SynergyCanTargetGround);
+}
+
+bool towerCorruptionAllowsPhaseSight(const Tower* t) { return corruptionLive(t, fxPhaseSight); }
+
+bool towerNeedsRetarget(const World& s, const Tower* t) {
+    if (t == nullptr || t->Target.E == nullptr) return true;
+    const Enemy* e = t->Target.E;
+    if (e->Dead || e->Generation != t->Target.Generation) return true;
+    if (!towerCanTargetEnemy(s, t, e, towerCorruptionAllowsPhaseSight(t))) return true;
+    double r = corruptionEffectiveRange(t);
+    return dist2(t->Pos, e->Pos) > r * r;
+}
+
+Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased,
+                                 double radius) {
+    if (towerDef(t) == nullptr || !(radius > 0)) return nullptr;
+    auto mode = EffectiveTargetMode(*t);
+    double r2 = radius * radius;
+    Enemy* best = nullptr;
+    bool bestPreferred = false;
+    double bestScore = 0;
+    for (int idx : queryEnemies(s, buf, t->Pos, radius)) {
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* e = s.enemies[size_t(idx)];
+        double d2 = dist2(t->Pos, e->Pos);
+        if (d2 > r2 || !towerCanTargetEnemy(s, t, e, allowPhased)) continue;
+        bool fl = flying(e);
+        if (t->TargetFilter == 3 && !fl) continue;
+        bool preferred = t->TargetFilter == 0 || t->TargetFilter == 3 || (t->TargetFilter == 1 && !fl) ||
+                         (t->TargetFilter == 2 && fl);
+        double sc = t->ExecuteThreshold > 0 ? -(e->HP / e->MaxHP) : scoreEnemyByTargetMode(mode, *e, d2);
+        if (e->ARIAMarkedTimer > 0 && e->ARIAMarkedMult > 0) sc += 1e9;
+        // Equal scores keep the enemy met first in the grid's order.
+        if (best == nullptr || (preferred && !bestPreferred) || (preferred == bestPreferred && sc > bestScore))
+            best = e, bestPreferred = preferred, bestScore = sc;
+    }
+    return best;
+}
+
+Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {
+    if (t != nullptr && t->CorruptionEffect != 0 && t->CorruptionTimer > 0) {
+        double r = corruptionEffectiveRange(t);
+        switch (t->CorruptionEffect) {
+            case fxGlitch: {
+                uint64_t k = 0;
+                double r2 = r * r;
+                auto accepted = [&](int idx) -> Enemy* {
+                    if (idx < 0 || size_t(idx) >= s.enemies.size()) return nullptr;
+                    Enemy* e = s.enemies[size_t(idx)];
+                    if (!towerCanTargetEnemy(s, t, e, false) || dist2(t->Pos, e->Pos) > r2) return nullptr;
+                    return e;
+                };
+                for (int idx : queryEnemies(s, buf, t->Pos, r))
+                    if (accepted(idx) != nullptr) ++k;
+                if (k == 0) return nullptr;
+                uint64_t choice = 0;
+                if (k > 1) {
+                    uint64_t h = uint64_t(t->ID) ^ (uint64_t(uint32_t(s.replayTick)) * 0x9E3779B97F4A7C15ull) ^
+                                 (uint64_t(int64_t(t->Pos.X)) * 73856093ull) ^
+                                 (uint64_t(int64_t(t->Pos.Y)) * 19349663ull);
+                    h ^= h >> 33;
+                    h *= 0xFF51AFD7ED558CCDull;
+                    h ^= h >> 33;
+                    choice = h % k;
+                }
+                uint64_t i = 0;
+                for (int idx : buf) {
+                    Enemy* e = accepted(idx);
+                    if (e == nullptr) continue;
+                    if (i++ == choice) return e;
+                }
+                return nullptr;
+            }
+            case fxFixation: {
+                Enemy* f = t->CorruptFixationTarget;
+                if (f != nullptr && towerCanTargetEnemy(s, t, f, false) && dist2(t->Pos, f->Pos) <= r * r) return f;
+                t->CorruptFixationTarget = nullptr;
+                t->CorruptFixationGen = 0;
+                Enemy* e = findTargetWithBufferRange(s, t, buf, false, r);
+                if (e != nullptr) t->CorruptFixationTarget = e, t->CorruptFixationGen = e->Generation;
+                return e;
+            }
+            case fxPhaseSight: return bestByScore(s, t, buf, true, r, 1);
+            case fxInversion: return bestByScore(s, t, buf, false, r, -1);
+            default: break;
+        }
+    }
+    return findTargetWithBufferRange(s, t, buf, false, corruptionEffectiveRange(t));
+}
+
+double corruptionEffectiveRange(const Tower* t) {
+    if (t == nullptr) return 0;
+    if (corruptionLive(t, fxLeaking)) return t->Range * (0.6 + 0.4 * std::fabs(pmath::Sin(t->CorruptLeakingPhase)));
+    return t->Range;
+}
+
+double corruptionStutterMod(const Tower* t) {
+    if (corruptionLive(t, fxStutter)) return 0.3 + 1.7 * std::fabs(pmath::Sin(3 * t->CorruptStutterPhase));
+    return 1;
+}
+
+void tickCorruptionEffect(World& s, Tower* t, double dt) {
+    switch (t->CorruptionEffect) {
+        case fxFixation: {
+            Enemy* f = t->CorruptFixationTarget;
+            if (f != nullptr) {
+                double r = corruptionEffectiveRange(t);
+                if (f->Dead || f->Generation != t->CorruptFixationGen || !towerCanTargetEnemy(s, t, f, false) ||
+                    dist2(t->Pos, f->Pos) > r * r)
+                    t->CorruptFixationTarget = nullptr;
+            }
+            break;
+        }
+        case fxStutter: t->CorruptStutterPhase += 3 * dt; break;
+        case fxLeaking: t->CorruptLeakingPhase += 2 * dt; break;
+        case fxOverclock:
+            t->CorruptOverclockTimer -= dt;
+            if (t->CorruptOverclockTimer <= 0) {
+                if (t->CorruptOverclockPhase == 0) {
+                    t->CorruptOverclockPhase = 1, t->CorruptOverclockTimer = 4;
+                } else {
+                    t->CorruptOverclockPhase = 0, t->CorruptOverclockTimer = 8;
+                }
+                recalculateStats(*t, s.worldScale);
+                if (t->CoolDown > 10) t->CoolDown = 0;
+            }
+            break;
+        case fxElement:
+            t->CorruptElementTimer += dt;
+            if (t->CorruptElementTimer >= 5) {
+                t->CorruptElementTimer = 0;
+                t->CorruptElementType = s.simRNG.Intn(4);
+            }
+            break;
+        default: break;
+    }
+}
+
+}  // namespace hw::gameplay

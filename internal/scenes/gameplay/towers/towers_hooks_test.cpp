@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// A profile whose heroes have all reached level 4.
+class veteranHeroSaves final : public neutralSaveManager {
+public:
+    int64_t GetHeroLevel(std::string_view) override { return 4; }
+};
+
+struct TowerHooks : ::testing::Test {
+    neutralAudio audio;
+    veteranHeroSaves saves;
+    neutralSceneSetter host;
+    Scene scene;
+
+    void SetUp() override {
+        data::Init();
+        installTowerExperienceHooks();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        setWorkerCount(SceneDoor::world(scene), 1);
+    }
+    void TearDown() override { stopTowerWorkers(SceneDoor::world(scene)); }
+
+    void enterCampaign() {
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(1);
+        scene.SetForcedSeed(5);
+        scene.OnEnter();
+    }
+    Tower* place(std::string_view id, double x = 670, double y = 400) {
+        const data::TowerDef* d = data::GetTower(id);
+        return d == nullptr ? nullptr : placeTowerCore(scene, d, d->Cost, x, y);
+    }
+};
+
+TEST_F(TowerHooks, PlacedHeroIsSetUpAndDeployed) {
+    struct heroCase {
+        std::string_view id;
+        double pulseDmg;
+        int64_t chain;
+        bool frostMap;
+    };
+    const heroCase cases[] = {
+        {"hero_crescendo", 15, -1, false},
+        {"hero_overture", 0, 2, false},
+        {"hero_adagio", 0, -1, true},
+        {"hero_staccato", 0, -1, false},
+    };
+    for (const heroCase& c : cases) {
+        enterCampaign();
+        Tower* t = place(c.id);
+        ASSERT_NE(t, nullptr) << c.id;
+        EXPECT_TRUE(t->IsHero) << c.id;
+        EXPECT_EQ(t->HeroLevel, 4) << c.id;
+        EXPECT_EQ(SceneDoor::world(scene).heroTower, t) << c.id;
+        EXPECT_EQ(t->HeroPulseDmg, c.pulseDmg) << c.id;
+        EXPECT_EQ(t->HeroPulseTimer, 0) << c.id;
+        EXPECT_EQ(t->HeroPulseCount, 0) << c.id;
+        if (c.chain >= 0) {
+            EXPECT_EQ(t->ChainCount, c.chain) << c.id;
+            EXPECT_EQ(t->SkillChainCount, c.chain) << c.id;
+        }
+        EXPECT_EQ(t->HeroFrostStacks != nullptr, c.frostMap) << c.id;
+        if (c.frostMap) {
+            EXPECT_EQ(t->HeroFrostStacks, SceneDoor::world(scene).towerSide.heroFrostStacks.get());
+        }
+        scene.OnExit();
+    }
+}
+
+TEST_F(TowerHooks, OrdinaryTowerLeavesTheHeroAlone) {
+    enterCampaign();
+    Tower* hero = place("hero_crescendo");
+    Tower* t = place("pulse", 420, 440);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->IsHero);
+    EXPECT_EQ(t->HeroPulseDmg, 0);
+    EXPECT_EQ(SceneDoor::world(scene).heroTower, hero);
+}
+
+TEST_F(TowerHooks, ChallengeRecordsPlacedTypesOnly) {
+    scene.SetMode(ModeChallenge);
+    scene.SetLevel(2);
+    scene.SetChallenge("c3a");
+    ASSERT_TRUE(SceneDoor::modes(scene).challenge.def.has_value());
+    scene.SetForcedSeed(3);
+    scene.OnEnter();
+    // Pre-placed towers are not the player's.
+    EXPECT_TRUE(SceneDoor::modes(scene).challenge.placedTowers.empty());
+    ASSERT_NE(place("splash", 900, 300), nullptr);
+    EXPECT_EQ(SceneDoor::modes(scene).challenge.placedTowers.count("splash"), 1u);
+    EXPECT_EQ(SceneDoor::modes(scene).challenge.placedTowers.size(), 1u);
+    scene.OnExit();
+
+    // Outside the challenge nothing is recorded.
+    enterCampaign();
+    ASSERT_NE(place("splash"), nullptr);
+    EXPECT_TRUE(SceneDoor::modes(scene).challenge.placedTowers.empty());
+}
+
+TEST_F(TowerHooks, ClearedWaveGrowsCrescendoPulse) {
+    enterCampaign();
+    Tower* crescendo = place("hero_crescendo");
+    Tower* overture = place("hero_overture", 420, 440);
+    ASSERT_NE(crescendo, nullptr);
+    ASSERT_NE(overture, nullptr);
+
+    struct waveCase {
+        GameMode mode;
+        Tower* hero;
+        std::array<Tower*, 2> seats;
+        double crescendoAfter;
+    };
+    const waveCase cases[] = {
+        {ModeCampaign, crescendo, {}, 20},             // the scene's hero
+        {ModeCampaign, overture, {}, 15},              // another hero: nothing grows
+        {ModeCampaign, nullptr, {}, 15},               // no hero deployed
+        {ModeCoop, crescendo, {nullptr, nullptr}, 15},  // co-op reads the seats only
+        {ModeCoop, overture, {overture, crescendo}, 20},
+    };
+    for (const waveCase& c : cases) {
+        crescendo->HeroPulseDmg = 15;
+        overture->HeroPulseDmg = 0;
+        SceneDoor::world(scene).gameMode = c.mode;
+        SceneDoor::world(scene).heroTower = c.hero;
+        SceneDoor::world(scene).coopHeroTowers = c.seats;
+        scene.onWaveCleared();
+        EXPECT_EQ(crescendo->HeroPulseDmg, c.crescendoAfter) << int(c.mode);
+        EXPECT_EQ(overture->HeroPulseDmg, 0) << int(c.mode);
+    }
+    SceneDoor::world(scene).gameMode = ModeCampaign;
+    SceneDoor::world(scene).heroTower = crescendo;
+    SceneDoor::world(scene).coopHeroTowers = {};
+}
+
+TEST_F(TowerHooks, SaleKeepsTheTowersFiguresAndTellsTheChallenge) {
+    struct saleCase {
+        GameMode mode;
+        bool soldFlag;
+    };
+    const saleCase cases[] = {{ModeCampaign, false}, {ModeChallenge, true}};
+    for (const saleCase& c : cases) {
+        scene.SetMode(c.mode);
+        scene.SetLevel(c.mode == ModeChallenge ? 2 : 1);
+        if (c.mode == ModeChallenge) scene.SetChallenge("c3a");
+        scene.SetForcedSeed(3);
+        scene.OnEnter();
+        Tower* t = place("pulse", 900, 300);
+        ASSERT_NE(t, nullptr);
+        t->TotalDamage = 123;
+        t->TotalKills = 4;
+        size_t standing = SceneDoor::world(scene).towers.size();
+        sellTower(scene, t);
+        EXPECT_EQ(SceneDoor::world(scene).towers.size(), standing - 1) << int(c.mode);
+        ASSERT_EQ(SceneDoor::endOfLevel(scene).endScreen.soldTowerSources.size(), 1u) << int(c.mode);
+        const towerStatsSource* st = SceneDoor::endOfLevel(scene).endScreen.soldTowerSources[0];
+        EXPECT_EQ(st->InstanceID, t->ID);
+        EXPECT_EQ(st->TotalDamage, 123);
+        EXPECT_EQ(st->TotalKills, 4);
+        EXPECT_EQ(SceneDoor::endOfLevel(scene).endScreen.soldTowerCounts["pulse"], 1);
+        EXPECT_EQ(SceneDoor::modes(scene).challenge.soldTower, c.soldFlag) << int(c.mode);
+        scene.OnExit();
+    }
+}
+
+}  // namespace
+}  // namespace hw::gameplay

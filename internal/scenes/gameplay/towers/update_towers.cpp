@@ -1,0 +1,441 @@
+// The tower phase. One order for every worker count: the preamble and the
+// special types in list order, then target choice of the ordinary towers
+// (inline or spread over the workers), then the ice-storm pulses and the
+// shots in list order. Workers only choose targets, which read nothing
+// that another worker writes, so the outcome does not depend on how many
+// workers there are or how they are scheduled.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "internal/core/log.hpp"
+#include "internal/core/panic.hpp"
+#include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+bool specialType(const Tower* t) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr) return true;
+    const auto& id = D->ID;
+    return id == "tesla" || id == "nexus" || id == "tempo" || id == "prism" || id == "beam" || id == "disruptor" ||
+           id == "drone" || id == "sentinel" || t->ActiveMode == ModeFreezeRay;
+}
+
+void runSpecialType(World& s, Tower* t, double dt) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr) return;
+    const auto& id = D->ID;
+    if (id == "nexus") updateTowerNexus(s, t, dt);
+    else if (id == "tempo") updateTowerTempo(s, t, dt);
+    else if (id == "prism") updateTowerPrism(s, t, dt);
+    else if (id == "tesla") updateTowerTesla(s, t, dt);
+    else if (id == "beam") updateTowerBeam(s, t, dt);
+    else if (id == "disruptor") updateTowerDisruptor(s, t, dt);
+    else if (id == "drone") updateTowerDrone(s, t, dt);
+    else if (id == "sentinel") updateTowerSentinel(s, t, dt);
+    else if (t->ActiveMode == ModeFreezeRay) updateTowerFreezeRay(s, t, dt);
+}
+
+bool ordinary(const Tower* t) { return !specialType(t) && t->ActiveMode != ModeIceStorm; }
+
+void retargetRange(World& s, int64_t start, int64_t end, std::vector<int>& buf) {
+    for (int64_t i = start; i < end; ++i) {
+        Tower* t = s.towers[size_t(i)];
+        if (!t->phaseActs || !ordinary(t)) continue;
+        if (!towerNeedsRetarget(s, t)) continue;
+        Enemy* e = findCorruptionAwareTarget(s, t, buf);
+        t->Target.E = e;
+        if (e != nullptr) t->Target.Generation = e->Generation;
+    }
+}
+
+void iceStormPulse(World& s, Tower* t) {
+    double r = corruptionEffectiveRange(t);
+    const data::TowerDef* D = towerDef(t);
+    double slow = D->SlowAmount * t->SkillSlowMult * 0.7;
+    auto& buf = s.queryResults;
+    buf.clear();
+    if (!s.enemyGrid) return;
+    s.enemyGrid->QueryRadius(buf, t->Pos.X, t->Pos.Y, r);
+    bool poisonOnSlow = s.gameMode == ModeRoguelike && s.towerSide.run != nullptr && s.towerSide.run->PoisonOnSlow();
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* e = s.enemies[size_t(idx)];
+        double dx = e->Pos.X - t->Pos.X, dy = e->Pos.Y - t->Pos.Y;
+        if (e->Dead || dx * dx + dy * dy > r * r) continue;
+        if (slow > e->SlowAmount || e->SlowTimer <= 0) e->SlowAmount = slow;
+        e->SlowTimer = 0.5;
+        e->SlowSourceTower = t;
+        if (poisonOnSlow) {
+            e->PoisonDamage = std::max(e->PoisonDamage, 10.0);
+            e->PoisonTimer = std::max(e->PoisonTimer, 3.0);
+        }
+        e->InIceStorm = true;
+        if (t->XPLevel == 3) e->PermafrostMult = 1.15;
+        if (t->XPLevel >= 4) e->PermafrostMult = 1.25;
+    }
+}
+
+void waitForWorkerCompletions(World& s, doneQueue& q, int64_t k, const char* phase) {
+    for (int64_t done = 0; done < k; ++done) {
+        if (!q.WaitOne(s.workers.stallLimit)) {
+            log::Printf("[WORKERS] stall: phase=%s completed=%d/%d", phase, done, k);
+            panicf("gameplay worker stall: phase=%s completed=%d/%d", phase, done, k);
+        }
+    }
+}
+
+}  // namespace
+
+// ---- queues ----
+
+bool workQueue::Send(const workItem& it) {
+    std::unique_lock lk(mu);
+    cv.wait(lk, [&] { return len < maxWorkers || closed; });
+    if (closed) return false;
+    ring[size_t((head + len) % maxWorkers)] = it;
+    ++len;
+    cv.notify_all();
+    return true;
+}
+
+bool workQueue::Receive(workItem& out) {
+    std::unique_lock lk(mu);
+    cv.wait(lk, [&] { return len > 0 || closed; });
+    if (len == 0) return false;
+    out = ring[size_t(head)];
+    head = (head + 1) % maxWorkers;
+    --len;
+    cv.notify_all();
+    return true;
+}
+
+void workQueue::Close() {
+    std::lock_guard lk(mu);
+    closed = true;
+    cv.notify_all();
+}
+
+void workQueue::Reset() {
+    std::lock_guard lk(mu);
+    head = len = 0;
+    closed = false;
+}
+
+void doneQueue::Signal() {
+    std::lock_guard lk(mu);
+    ++pending;
+    cv.notify_all();
+}
+
+bool doneQueue::WaitOne(std::chrono::milliseconds limit) {
+    std::unique_lock lk(mu);
+    if (!cv.wait_for(lk, limit, [&] { return pending > 0; })) return false;
+    --pending;
+    return true;
+}
+
+void doneQueue::Reset() {
+    std::lock_guard lk(mu);
+    pending = 0;
+}
+
+workerState::~workerState() { stop(); }
+
+void workerState::stop() {
+    if (!running) return;
+    towerWorkChan.Close();
+    enemyWorkChan.Close();
+    projectileWorkChan.Close();
+    for (auto& th : threads) th.join();
+    threads.clear();
+    running = false;
+}
+
+// ---- pool ----
+
+void setWorkerCount(World& s, int64_t count) {
+    stopTowerWorkers(s);
+    s.workers.forcedCount = std::max<int64_t>(0, count);
+    s.workers.count = 0;
+}
+
+void startTowerWorkers(World& s) {
+    workerState& w = s.workers;
+    if (w.running) return;
+    if (w.count == 0) {
+        int64_t n = w.forcedCount > 0 ? w.forcedCount : int64_t(std::thread::hardware_concurrency());
+        w.count = std::clamp<int64_t>(n, 1, maxWorkers);
+    }
+    if (w.projectileHitResults.capacity() < 4000) w.projectileHitResults.reserve(4000);
+    if (w.count < 2) return;
+    if (w.queryResults.size() < size_t(w.count)) w.queryResults.resize(size_t(w.count));
+    for (auto& b : w.queryResults)
+        if (b.capacity() < 8192) b.reserve(8192);
+    w.towerWorkChan.Reset(), w.enemyWorkChan.Reset(), w.projectileWorkChan.Reset();
+    w.towerDoneChan.Reset(), w.enemyDoneChan.Reset(), w.projectileDoneChan.Reset();
+    w.running = true;
+    w.threads.reserve(size_t(3 * w.count));
+    for (int64_t i = 0; i < w.count; ++i) {
+        w.threads.emplace_back([&s, i] {
+            workItem it;
+            while (s.workers.towerWorkChan.Receive(it)) {
+                towerWorkerRange(s, i, it.startIdx, it.endIdx);
+                s.workers.towerDoneChan.Signal();
+            }
+        });
+        // No phase feeds the enemy workers; they wait on their queue until the pool stops.
+        w.threads.emplace_back([&s] {
+            workItem it;
+            while (s.workers.enemyWorkChan.Receive(it)) s.workers.enemyDoneChan.Signal();
+        });
+        w.threads.emplace_back([&s, i] {
+            workItem it;
+            while (s.workers.projectileWorkChan.Receive(it)) {
+                projectileWorkerRange(s, i, it.startIdx, it.endIdx, it.dt);
+                s.workers.projectileDoneChan.Signal();
+            }
+        });
+    }
+}
+
+void stopTowerWorkers(World& s) { s.workers.stop(); }
+
+void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
+    retargetRange(s, start, end, s.workers.queryResults[size_t(worker)]);
+}
+
+// Splits [0, n) into one contiguous chunk per worker and waits for them.
+void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
+    int64_t w = s.workers.count;
+    int64_t c = (n + w - 1) / w;
+    int64_t k = 0;
+    for (int64_t i = 0; i < w; ++i) {
+        int64_t a = c * i, b = std::min(n, c * (i + 1));
+        if (a >= b) continue;
+        q.Send(workItem{i, a, b, dt});
+        ++k;
+    }
+    waitForWorkerCompletions(s, done, k, phase);
+}
+
+// ---- per-frame ----
+
+void prepareTowersForFrame(World& s, double dt) {
+    bool prismEnded = false;
+    for (Tower* t : s.towers) {
+        if (t->CorruptionEffect != 0) {
+            t->CorruptionTimer += dt;
+            tickCorruptionEffect(s, t, dt);
+        }
+        if (t->SynergyLinkGlowTimer > 0) t->SynergyLinkGlowTimer -= dt;
+        t->Disabled = t->CorruptorDisabled || t->MimicryFrozen;
+        if (t->BomberDisableTimer > 0) {
+            t->BomberDisableTimer = std::max(0.0, t->BomberDisableTimer - dt);
+            if (t->BomberDisableTimer > 0) t->Disabled = true;
+        }
+        if (t->UltUnlocked && !t->UltActive && !t->UltReady) {
+            double m = t->IsHero && t->CoopHeroUptimeMult > 0 ? t->CoopHeroUptimeMult : 1;
+            t->UltCharge += m * dt / 45;
+            if (t->UltCharge >= 1) t->UltCharge = 1, t->UltReady = true;
+        }
+        if (t->UltActive) {
+            t->UltDuration -= dt;
+            if (t->UltDuration <= 0) {
+                t->UltActive = t->UltReady = false;
+                t->UltCharge = 0;
+                recalculateStats(*t, s.worldScale);
+                const data::TowerDef* D = towerDef(t);
+                if (D != nullptr && D->ID == "prism") prismEnded = true;
+                if (D != nullptr && D->ID == "sentinel") {
+                    for (Enemy* e : s.enemies) {
+                        if (!e->Dead && e->SentinelPinnedBy == t) e->SentinelPinned = false, e->SentinelPinnedBy = nullptr;
+                    }
+                }
+            }
+        }
+        auto fall = [dt](double& v) {
+            if (v > 0) v = std::max(0.0, v - dt);
+        };
+        fall(t->XPLevelUpTimer), fall(t->PulseCritWindow), fall(t->PulseChainWindow), fall(t->TempoDamageBuff);
+        // ARIA boost zones belong to the companion; without them both factors are 1.
+        t->ARIABoostDamage = 1, t->ARIABoostRate = 1;
+    }
+    if (prismEnded) recomputePrismBounds(s);
+    if (!s.hazards.empty() && !s.towers.empty()) {
+        s.ensureTowerSpatialGrid();
+        for (const Hazard& h : s.hazards) {
+            if (h.Type != data::HazardType::EMPZone || !s.towerGrid) continue;
+            s.towerQueryResults.clear();
+            s.towerGrid->QueryRadius(s.towerQueryResults, h.X, h.Y, h.Radius);
+            for (int idx : s.towerQueryResults) {
+                if (idx < 0 || size_t(idx) >= s.towers.size()) continue;
+                Tower* t = s.towers[size_t(idx)];
+                double dx = t->Pos.X - h.X, dy = t->Pos.Y - h.Y;
+                if (dx * dx + dy * dy <= h.Radius * h.Radius) t->Disabled = true;
+            }
+        }
+    }
+}
+
+bool updateTowerPreamble(World& s, Tower* t, double dt) {
+    if (t->Disabled) return true;
+    const data::TowerDef* D = towerDef(t);
+    if (t->Reconfiguring) {
+        t->ReconfigureTimer -= dt;
+        if (t->ReconfigureTimer > 0) return true;
+        if (D != nullptr && D->ID == "sentinel" && t->SentinelPinTarget != nullptr)
+            releaseSentinelPin(s, t, heldSentinelPin(t));
+        t->Reconfiguring = false;
+        t->ActiveMode = t->ReconfigureToMode;
+        reapplySkillsForMode(s, t, t->ActiveMode);
+        recalculateStats(*t, s.worldScale);
+        return true;
+    }
+    t->CoolDown -= t->ARIABoostRate * dt;
+    if (!std::isfinite(t->CoolDown) || t->CoolDown > 30) t->CoolDown = 0;
+    if (t->ActiveMode == ModeMinigun || t->ActiveMode == ModeGatling) {
+        if (t->Target.E != nullptr && t->CoolDown <= 0.1) {
+            t->MinigunSpinup = std::min(1.0, t->MinigunSpinup + 0.5 * dt);
+        } else {
+            t->MinigunSpinup = std::max(0.0, t->MinigunSpinup - dt);
+        }
+    }
+    if (D != nullptr && D->ID == "sniper") {
+        if (t->Target.E != nullptr && t->CoolDown <= 0.5) {
+            t->WindUp = std::min(1.0, (0.5 - t->CoolDown) * 2);
+        } else {
+            t->WindUp = std::max(0.0, t->WindUp - 2 * dt);
+        }
+    }
+    if (D != nullptr && D->ID == "pulse") {
+        if (t->Target.E != nullptr && t->CoolDown > 0 && t->CoolDown <= 0.4) {
+            t->ChargeProgress = std::min(1.0, (0.4 - t->CoolDown) / 0.4);
+        } else if (t->CoolDown <= 0) {
+            t->ChargeProgress = 1;
+        } else {
+            t->ChargeProgress = std::max(0.0, t->ChargeProgress - 3 * dt);
+        }
+    }
+    return false;
+}
+
+void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTick) {
+    const data::TowerDef* D = towerDef(t);
+    if (D == nullptr || D->ID == "hero_overture") return;
+    if (t->Target.E != nullptr) t->Rotation = pmath::Atan2(t->Target.E->Pos.Y - t->Pos.Y, t->Target.E->Pos.X - t->Pos.X);
+    if (t->Target.E == nullptr || t->CoolDown > 0) return;
+    double r = t->FireRate * t->DrainMult * s.lastStandFireRateMult(t);
+    if (t->ActiveMode == ModeMinigun || t->ActiveMode == ModeGatling) r *= 1 + 2 * t->MinigunSpinup;
+    if (!(r > 0) || std::isinf(r)) {
+        t->CoolDown = 0.1;
+        return;
+    }
+    t->CoolDown = 1 / r;
+    if (t->CorruptionEffect == 5) t->CoolDown *= corruptionStutterMod(t);
+    t->LastFireAngle = t->Rotation;
+    if (D->ID == "rapid" || D->ID == "pulse" || D->ID == "splash") {
+        uint8_t kind = D->ID == "rapid" ? 4 : D->ID == "pulse" ? 5 : 0;
+        geom::Vec2 at{t->Pos.X + 0.8 * D->Size * pmath::Cos(t->Rotation), t->Pos.Y + 0.8 * D->Size * pmath::Sin(t->Rotation)};
+        if (s.towerSide.effects != nullptr && !s.perf.reducedQuality) {
+            s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, t->Rotation, D->Color);
+            if (kind == 5) t->ChargeProgress = 0;
+        }
+        sendVisualEvent(s, 6, kind, angleDegreesWire(t->Rotation), at, D->Color);
+    }
+    if (t->ActiveMode == ModeAutoRifle) {
+        fireProjectileGroup(s, t, 3);
+    } else {
+        fireProjectileTrigger(s, t, false);
+    }
+    auto mode = EffectiveTargetMode(*t);
+    bool glitch = t->CorruptionTimer > 0 && t->CorruptionEffect == 1;
+    if ((glitch || mode == data::TargetMode::First || mode == data::TargetMode::Last ||
+         mode == data::TargetMode::Fastest) &&
+        (uint64_t(index) + replayTick) % 3 == 0) {
+        Enemy* e = findCorruptionAwareTarget(s, t, s.queryResults);
+        t->Target.E = e;
+        if (e != nullptr) t->Target.Generation = e->Generation;
+    }
+}
+
+void fireTowerStandard(World& s, Tower* t, int64_t index, uint64_t replayTick, double dt) {
+    if (t->Target.E == nullptr) {
+        t->IdleTime += dt;
+        const data::MasteryPerkMods& perks = s.match.masteryPerks;
+        if (perks.OverwatchActive && t->IdleTime >= 3) {
+            t->OverwatchNextShot = true;
+            t->OverwatchDmgMult = perks.OverwatchDmgMult;
+        }
+    }
+    if (towerNeedsRetarget(s, t)) {
+        Enemy* e = findCorruptionAwareTarget(s, t, s.queryResults);
+        t->Target.E = e;
+        if (e != nullptr) t->Target.Generation = e->Generation;
+    }
+    fireStandardProjectile(s, t, index, replayTick);
+}
+
+void World::updateTowers(double dt) {
+    traceStep("updateTowers");
+    int64_t n = int64_t(towers.size());
+    prepareTowersForFrame(*this, dt);
+    if (workers.count == 0 || (workers.count >= 2 && !workers.running)) startTowerWorkers(*this);
+    uint64_t tick = replayTick;
+
+    // Main pass: preamble and the towers with updates of their own.
+    for (int64_t i = 0; i < n; ++i) {
+        Tower* t = towers[size_t(i)];
+        t->IceStormReady = false;
+        t->phaseIdle = t->Target.E == nullptr;
+        t->phaseActs = !updateTowerPreamble(*this, t, dt);
+        if (!t->phaseActs) continue;
+        if (t->ActiveMode == ModeIceStorm) {
+            t->Rotation += 1.5 * dt;
+            if (t->CoolDown <= 0) {
+                t->CoolDown = 0.25 * corruptionStutterMod(t);
+                t->IceStormReady = true;
+            }
+            continue;
+        }
+        if (specialType(t)) runSpecialType(*this, t, dt);
+    }
+
+    // Target choice of the ordinary towers.
+    bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000;
+    if (parallel) {
+        runOnWorkers(*this, workers.towerWorkChan, workers.towerDoneChan, n, dt, "tower_targeting");
+        ++workers.towerPasses;
+    } else {
+        retargetRange(*this, 0, n, queryResults);
+    }
+
+    // Pulses and shots, in list order.
+    for (int64_t i = 0; i < n; ++i) {
+        Tower* t = towers[size_t(i)];
+        if (!t->phaseActs) continue;
+        if (t->ActiveMode == ModeIceStorm) {
+            if (t->IceStormReady) iceStormPulse(*this, t);
+            continue;
+        }
+        if (!ordinary(t)) continue;
+        // Target choice already ran above; the rest of the standard step follows.
+        if (t->phaseIdle) {
+            t->IdleTime += dt;
+            const data::MasteryPerkMods& perks = match.masteryPerks;
+            if (perks.OverwatchActive && t->IdleTime >= 3) {
+                t->OverwatchNextShot = true;
+                t->OverwatchDmgMult = perks.OverwatchDmgMult;
+            }
+        }
+        fireStandardProjectile(*this, t, i, tick);
+    }
+}
+
+}  // namespace hw::gameplay
