@@ -1,0 +1,335 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/enemies.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/status_effects.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::gameplay::render {
+
+namespace {
+
+std::uint8_t scaled(std::uint8_t v, double k) { return byteOf(v * k); }
+
+std::string_view bossKey(const data::EnemyDef& d) {
+    return d.Boss3DShaderID.empty() ? std::string_view(d.ID) : std::string_view(d.Boss3DShaderID);
+}
+
+// The drawn heading: the motion facing between ticks, a flyer's flight facing, else none.
+double enemyRotation(const Enemy& e, double alpha) {
+    if (e.Def != nullptr && e.Def->IsFlying) return e.FlightFacingAngle;
+    if (!e.HasMotionFacing) return 0;
+    double d = e.MotionFacingAngle - e.PrevMotionFacingAngle;
+    d = std::remainder(d, 2 * pi);
+    return e.PrevMotionFacingAngle + d * alpha;
+}
+
+}  // namespace
+
+enemyLook enemyBodyLook(const Enemy& e, double t) {
+    const auto& d = *e.Def;
+    RGBA b = fromData(d.Color), g = fromData(d.GlowColor);
+    if (e.GravitySlowed && e.SlowTimer > 0) {
+        b = rgba(scaled(b.R, 0.75), scaled(b.G, 0.75), scaled(b.B, 0.75), b.A);
+        g = rgba(scaled(g.R, 0.65), scaled(g.G, 0.65), scaled(g.B, 0.65), g.A);
+    }
+    std::uint8_t a = b.A, ga = g.A;
+    if (e.Phased) {
+        a = ga = byteOf(40 + 20 * std::sin(12 * t));
+    } else if (d.PhaseInterval > 0 && e.PhaseTimer < 0.5) {
+        a = byteOf(150 + 105 * std::sin(20 * t));
+    }
+    if (e.Blinking) {
+        a = ga = byteOf(30 + 25 * std::sin(18 * t));
+    } else if (d.BlinkInterval > 0 && e.BlinkTimer < 0.5) {
+        a = byteOf(150 + 105 * std::sin(16 * t));
+    }
+    if (e.VulnerabilityTimer > 0) {
+        b.R = std::uint8_t(std::min(255, b.R + 50));
+        b.G = std::uint8_t(std::min(255, b.G + 30));
+        b.B = std::uint8_t(std::max(0, b.B - 40));
+    }
+    b.A = a;
+    g.A = ga;
+    return {b, g};
+}
+
+void drawEnemyAuras(frameCtx& f) {
+    auto* aura = shapes::Aura();
+    if (aura == nullptr) return;
+    aura->ResetBatch();
+    for (const Enemy* e : f.w.enemies) {
+        if (e == nullptr || e->Dead || e->Def == nullptr) continue;
+        const auto kind = int64_t(e->Def->AuraType);
+        // Tower-disabling and draining auras hide while their emitter is phased.
+        if (kind < 1 || kind > 5 || (kind >= 4 && e->Phased)) continue;
+        if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        const auto pos = interpEnemyPos(*e, f.alpha);
+        aura->AddToBatch(int(kind), pos.X, pos.Y, e->Def->AuraRadius * f.w.worldScale);
+    }
+    aura->DrawBatch(f.dst, f.t);
+}
+
+void drawEnemies(frameCtx& f) {
+    auto& sprites = *f.r.res.spriteBatch;
+    auto& scratch = f.r.res.boss;
+    const auto flyers = flyingAltitudeVisualState(f.quality, f.r.settings.presentationPreset, f.r.settings.photosensitive);
+    drawFlyingEnemyShadows(f, flyers);
+    f.r.res.resetBossDrawScratch();
+    sprites.Reset();
+    const bool glow = battlefieldReadabilityStyleForPreset(f.r.settings.presentationPreset).enemyGlow;
+    for (const Enemy* e : f.w.enemies) {
+        if (e == nullptr || e->Dead || e->Def == nullptr || e->IsPortal) continue;
+        if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        const auto& d = *e->Def;
+        const auto look = enemyBodyLook(*e, f.t);
+        if (d.IsBoss) {
+            if (scratch.drawCount < int64_t(scratch.drawEnemies.size())) {
+                const auto k = size_t(scratch.drawCount++);
+                scratch.drawEnemies[k] = e;
+                scratch.drawColors[k] = look.body;
+                scratch.drawIDStrs[k].assign(bossKey(d));
+                continue;
+            }
+            ++f.r.stats.bossesAsEnemies;
+        }
+        const auto pos = interpEnemyPos(*e, f.alpha);
+        const double rot = enemyRotation(*e, f.alpha);
+        const auto shape = shapes::ShapeType(d.Shape);
+        if (glow && f.quality < 2)
+            sprites.AddGlowSprite(shape, pos.X, pos.Y, d.Size, rot, look.body);
+        else
+            sprites.AddSimpleSprite(shape, pos.X, pos.Y, d.Size, rot, look.body);
+    }
+    sprites.DrawFilledThenStrokes(f.dst);
+    sprites.Reset();
+    drawForwardCues(f, flyers);
+
+    // Da Capo flashes over the bodies.
+    for (const Enemy* e : f.w.enemies) {
+        if (e == nullptr || e->Dead || e->Def == nullptr || e->DaCapoFlash <= 0) continue;
+        if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        const auto pos = interpEnemyPos(*e, f.alpha);
+        const double r = e->DaCapoFlash / 0.6, S = e->Def->Size, u = (1.5 + 2.5 * (1 - r)) * S;
+        const std::uint8_t A = byteOf(255 * r);
+        shapes::DrawCircleOutline(f.dst, rgba(160, 100, 255, A), pos.X, pos.Y, u, 2.5);
+        shapes::DrawCircleOutline(f.dst, rgba(220, 200, 255, std::uint8_t(A / 2)), pos.X, pos.Y, 0.7 * u, 1.5);
+        if (r > 0.4) {
+            const double v = (r - 0.4) / 0.6;
+            shapes::DrawCircleFilled(f.dst, rgba(220, 180, 255, byteOf(200 * v)), pos.X, pos.Y, 1.3 * v * S);
+        }
+    }
+}
+
+void drawSwarmDrones(frameCtx& f) {
+    auto& sprites = *f.r.res.spriteBatch;
+    sprites.Reset();
+    bool any = false;
+    for (const SwarmDrone* d : f.w.activeSwarmDrones) {
+        if (d == nullptr || d->State == 1 || d->Owner == nullptr || d->Owner->Def == nullptr) continue;
+        if (!gameplayCircleVisible(f.area, d->Pos.X, d->Pos.Y, d->Size + 24)) continue;
+        any = true;
+        RGBA c = fromData(d->Owner->Def->Color, 200);
+        double size = d->Size;
+        if (d->HitFlash > 0) {
+            const double k = 4 * d->HitFlash;
+            auto lift = [k](std::uint8_t v) { return byteOf(v + (255 - v) * k); };
+            c = rgba(lift(c.R), lift(c.G), lift(c.B), 255);
+            size *= 1 + 0.5 * k;
+        }
+        const auto pos = interpSwarmDronePos(*d, f.alpha);
+        const double rot = 0.7 * double(d->SlotIndex) + 3 * f.t;
+        if (f.quality < 2)
+            sprites.AddGlowSprite(shapetype::Heptagon, pos.X, pos.Y, size, rot, c);
+        else
+            sprites.AddSimpleSprite(shapetype::Heptagon, pos.X, pos.Y, size, rot, c);
+    }
+    if (any) {
+        sprites.Draw(f.dst);
+        sprites.Reset();
+    }
+    for (const SwarmDrone* d : f.w.activeSwarmDrones) {
+        if (d == nullptr || d->State == 1 || d->HitFlash <= 0) continue;
+        if (!gameplayCircleVisible(f.area, d->Pos.X, d->Pos.Y, 3 * d->Size)) continue;
+        const double h4 = 4 * d->HitFlash;
+        shapes::DrawCircleOutline(f.dst, rgba(255, 255, 255, byteOf(180 * h4)), d->Pos.X, d->Pos.Y,
+                                  (1.5 + 1.5 * (1 - h4)) * d->Size, 1.5);
+    }
+}
+
+double enemyBodyReadabilityRadius(const Enemy* e) {
+    if (e == nullptr || e->Def == nullptr) return 0;
+    const auto& d = *e->Def;
+    if (!d.IsBoss) return d.Size;
+    struct kind {
+        std::string_view key;
+        double radius;
+    };
+    static constexpr kind kinds[] = {{"boss_helix7", 90},     {"boss_titanx", 120},     {"boss_omegacore", 145},
+                                     {"boss_stormwing", 100}, {"boss_dreadswarm", 120}, {"boss_nexusprime", 70},
+                                     {"boss_voidkeeper", 100}};
+    const auto key = bossKey(d);
+    for (const auto& k : kinds)
+        if (k.key == key) return std::max(d.Size, k.radius);
+    return d.Size;
+}
+
+namespace {
+
+double lineScale() { return 1 / std::max(0.25, shapes::LayoutScale()); }
+
+void layered(drovik::Image* dst, shapes::ShapeType k, RGBA dark, RGBA fill, RGBA bright, double x, double y, double r,
+             double angle, double u) {
+    shapes::DrawShape(dst, k, dark, false, x, y, r, angle, 6 * u);
+    shapes::DrawShape(dst, k, fill, true, x, y, r, angle, 0);
+    shapes::DrawShape(dst, k, bright, false, x, y, r, angle, 1.5 * u);
+}
+
+void drawBossSolidFallback(frameCtx& f, const Enemy& e, RGBA c, std::string_view id, double x, double y) {
+    const auto& d = *e.Def;
+    const double u = lineScale(), fr = 0.72 * enemyBodyReadabilityRadius(&e);
+    const double angle = d.IsFlying ? e.FlightFacingAngle : 0.2 * f.t;
+    const RGBA dark = rgba(4, 7, 12, 255), fill = rgba(c.R / 16 + 18, c.G / 16 + 22, c.B / 16 + 29, 255),
+               bright = rgba(c.R / 2 + 100, c.G / 2 + 100, c.B / 2 + 100, 255);
+    if (id == "boss_helix7") {
+        for (int i = 0; i < 2; ++i) {
+            auto pt = [&](int j) {
+                return geom::Vec2{x + 0.4 * fr * std::sin(4 * pi * j / 15 + angle + i * pi), y + fr * (2.0 * j / 15 - 1)};
+            };
+            for (int j = 0; j < 15; ++j) {
+                const auto a = pt(j), b = pt(j + 1);
+                shapes::DrawLine(f.dst, dark, a.X, a.Y, b.X, b.Y, 12 * u);
+                shapes::DrawLine(f.dst, fill, a.X, a.Y, b.X, b.Y, 7 * u);
+                shapes::DrawLine(f.dst, bright, a.X, a.Y, b.X, b.Y, 1.5 * u);
+            }
+        }
+    } else if (id == "boss_stormwing") {
+        layered(f.dst, 9, dark, fill, bright, x, y, fr, angle, u);
+        layered(f.dst, 7, dark, fill, bright, x, y, 0.4 * fr, angle, u);
+    } else if (id == "boss_dreadswarm") {
+        layered(f.dst, 3, dark, fill, bright, x, y, 0.55 * fr, angle, u);
+        for (int i = 0; i < 3; ++i) {
+            const double a = 2 * pi * i / 3 + angle;
+            layered(f.dst, 1, dark, fill, bright, x + fr * std::cos(a), y + fr * std::sin(a), 0.2 * fr, angle, u);
+        }
+    } else if (id == "boss_voidkeeper") {
+        for (double r : {fr, 0.55 * fr}) {
+            shapes::DrawPolygonOutline(f.dst, dark, x, y, r, 64, 0, 11 * u);
+            shapes::DrawPolygonOutline(f.dst, fill, x, y, r, 64, 0, 6 * u);
+            shapes::DrawPolygonOutline(f.dst, bright, x, y, r, 64, 0, 1.5 * u);
+        }
+        layered(f.dst, 7, dark, fill, bright, x, y, 0.2 * fr, angle, u);
+    } else {
+        const auto k = shapes::ShapeType(d.Shape);
+        layered(f.dst, k, dark, fill, bright, x, y, fr, angle, u);
+        shapes::DrawShape(f.dst, k, withAlpha(bright, 100), false, x, y, 0.52 * fr, angle, u);
+    }
+}
+
+void drawBossBody(frameCtx& f, const Enemy& e, RGBA c, std::string_view id, double x, double y) {
+    const auto& d = *e.Def;
+    double facing = 0, bank = 0, pitch = 0.3;
+    if (d.IsFlying) facing = e.FlightFacingAngle, bank = 0.6 * e.FlightBankAngle, pitch = 0.4 + e.FlightPitchOffset;
+    double charge = 0.5 * double(e.BossPhase);
+    if (e.BossSlamCharging && e.BossSlamMaxDur > 0) {
+        const double k = 1 - e.BossSlamChargeDur / e.BossSlamMaxDur;
+        charge = std::max(charge, k);
+        bank += 0.08 * k * std::sin(30 * f.t);
+    }
+    if (auto* wire = shapes::Wireframes(); wire != nullptr && f.quality < 5) {
+        const double health = e.HP / std::max(1.0, e.MaxHP);
+        if (wire->DrawBoss3DEffect(f.dst, x, y, d.Size, f.t, health, int(e.BossPhase), e.BossShieldActive,
+                                   e.BossShieldAngle, c, pitch, facing, bank, charge, id))
+            return;
+    }
+    drawBossSolidFallback(f, e, c, id, x, y);
+}
+
+void drawTitanSlam(frameCtx& f, const Enemy& e, double x, double y) {
+    const double v = f.w.worldScale * (e.BossPhase < 2 ? 150 : 200), t = f.t;
+    if (e.BossSlamCharging && e.BossSlamMaxDur > 0) {
+        const double m = 1 - e.BossSlamChargeDur / e.BossSlamMaxDur;
+        const double a = std::trunc(80 + 175 * m) * (0.5 + 0.5 * std::sin(20 * m + 12 * t));
+        shapes::DrawCircleOutline(f.dst, rgba(255, 60, 30, byteOf(a)), x, y, (1 - 0.6 * m) * v, 2 + 2 * m);
+        shapes::DrawCircleFilled(f.dst, rgba(255, 100, 50, byteOf(60 * m)), x, y, 1.5 * e.Def->Size);
+    }
+    if (const double i = e.BossSlamImpact; i > 0) {
+        const double s = i / 0.6, R = (1 - s) * v;
+        shapes::DrawCircleOutline(f.dst, rgba(255, 120, 50, byteOf(255 * s)), x, y, R, 1 + 3 * s);
+        shapes::DrawCircleOutline(f.dst, rgba(255, 60, 20, byteOf(150 * s)), x, y, 0.8 * R, 2 * s);
+    }
+}
+
+void drawStormwingDive(frameCtx& f, const Enemy& e, double px, double py) {
+    const bool diving = e.BossDiveActive && e.DiveTargetCount > 0;
+    if (!(e.DiveWarningTimer > 0 || diving)) return;
+    const double t = f.t, pulse = 0.7 + 0.3 * std::sin(8 * t), warn = e.DiveWarningTimer;
+    const int64_t n = std::min<int64_t>(e.DiveTargetCount, 5);
+    static constexpr std::string_view numbers[] = {"1", "2", "3", "4", "5"};
+    for (int64_t k = 0; k < n; ++k) {
+        if (e.BossDiveActive && k < e.DiveCurrentIdx) continue;
+        const bool current = e.BossDiveActive && k == e.DiveCurrentIdx;
+        double b = current ? 255 : std::trunc(200 * pulse);
+        const double dw = current ? 3.5 : 2.5;
+        if (warn > 0) b = std::trunc(b * (1 - warn / 1.5));
+        const auto& tg = e.DiveTargets[size_t(k)];
+        const double x = tg.X, y = tg.Y, v = 35 + 8 * std::sin(6 * t + 2 * double(k));
+        const RGBA c = rgba(100, 200, 255, byteOf(b)), faint = rgba(100, 200, 255, byteOf(b / 3));
+        shapes::DrawCircleOutline(f.dst, c, x, y, v, dw);
+        shapes::DrawCircleOutline(f.dst, faint, x, y, v + 3, dw + 2);
+        shapes::DrawCircleOutline(f.dst, c, x, y, 14, 0.8 * dw);
+        shapes::DrawLine(f.dst, c, x - 30, y, x - 10, y, 0.8 * dw);
+        shapes::DrawLine(f.dst, c, x + 10, y, x + 30, y, 0.8 * dw);
+        shapes::DrawLine(f.dst, c, x, y - 30, x, y - 10, 0.8 * dw);
+        shapes::DrawLine(f.dst, c, x, y + 10, x, y + 30, 0.8 * dw);
+        for (double sx : {-1.0, 1.0})
+            for (double sy : {-1.0, 1.0}) {
+                const double cx = x + sx * 0.7 * v, cy = y + sy * 0.7 * v;
+                shapes::DrawLine(f.dst, c, cx, cy, cx + sx * 12, cy, 0.8 * dw);
+                shapes::DrawLine(f.dst, c, cx, cy, cx, cy + sy * 12, 0.8 * dw);
+            }
+        shapes::DrawCircleFilled(f.dst, c, x, y, 3);
+        if (e.DivingCore) shapes::DrawCircleOutline(f.dst, rgba(255, 50, 50, byteOf(0.8 * b)), x, y, v + 8, dw + 1);
+        ui::DrawUITextCenteredSized(f.dst, numbers[k], int(x), int(y - v - 20), c, 22);
+    }
+    if (warn > 0 && n > 0) {
+        const double a = std::trunc(120 * pulse * (1 - warn / 1.5));
+        shapes::DrawLine(f.dst, rgba(100, 200, 255, byteOf(a)), px, py, e.DiveTargets[0].X, e.DiveTargets[0].Y, 2);
+        for (int64_t k = 1; k < n; ++k)
+            shapes::DrawLine(f.dst, rgba(100, 200, 255, byteOf(a / 2)), e.DiveTargets[size_t(k - 1)].X,
+                             e.DiveTargets[size_t(k - 1)].Y, e.DiveTargets[size_t(k)].X, e.DiveTargets[size_t(k)].Y, 1);
+    }
+}
+
+void drawOmegaStasis(frameCtx& f, const Enemy& e, double x, double y) {
+    if (!e.OmegaStasisActive) return;
+    const double R = e.OmegaStasisRingR;
+    const std::uint8_t u = R >= 1500 ? 0 : byteOf(180 * (1 - R / 1500));
+    if (u == 0) return;
+    shapes::DrawCircleOutline(f.dst, rgba(255, 215, 50, u), x, y, R, 3);
+    shapes::DrawCircleOutline(f.dst, rgba(255, 215, 50, std::uint8_t(u / 3)), x, y, 0.97 * R, 8);
+}
+
+}  // namespace
+
+void drawBosses(frameCtx& f) {
+    const auto& s = f.r.res.boss;
+    for (int64_t j = 0; j < s.drawCount; ++j) {
+        const Enemy* e = s.drawEnemies[size_t(j)];
+        if (e == nullptr || e->Def == nullptr) continue;
+        const auto pos = interpEnemyPos(*e, f.alpha);
+        if (!gameplayCircleVisible(f.area, pos.X, pos.Y, enemyVisualRadius(e))) continue;
+        const auto& id = s.drawIDStrs[size_t(j)];
+        drawBossBody(f, *e, s.drawColors[size_t(j)], id, pos.X, pos.Y);
+        const std::string_view key = e->Def->ID;
+        if (key == "boss_titanx") drawTitanSlam(f, *e, pos.X, pos.Y);
+        if (key == "boss_stormwing") drawStormwingDive(f, *e, pos.X, pos.Y);
+        if (key == "boss_omegacore") drawOmegaStasis(f, *e, pos.X, pos.Y);
+    }
+}
+
+}  // namespace hw::gameplay::render

@@ -1,0 +1,231 @@
+#include "internal/scenes/gameplay/render/frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/render/shapes/effect.hpp"
+#include "internal/render/shapes/status_effects.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::gameplay::render {
+
+battlefieldRenderer::battlefieldRenderer() = default;
+battlefieldRenderer::~battlefieldRenderer() = default;
+
+namespace {
+
+// Health bars: background, shield, armour and health rows per enemy, within
+// the bounds the line batch can index.
+constexpr int64_t minHealthBarLines = 25000, maxHealthBarLines = 32768;
+
+int64_t healthBarLinesFor(const EncounterCapacityPlan& plan) {
+    return std::clamp<int64_t>(4 * std::max<int64_t>(plan.Enemies, 0), minHealthBarLines, maxHealthBarLines);
+}
+
+}  // namespace
+
+void battlefieldRenderer::prepareEncounter(const World& w) {
+    // The engine's command queues and the shader batches sized from the plan before the first frame.
+    const auto& plan = w.capacityPlan;
+    shapes::PrepareEncounterBatchCapacity(int(std::max<int64_t>(plan.Enemies, 0)),
+                                          int(std::max<int64_t>(plan.Projectiles, 0)),
+                                          int(std::max<int64_t>(plan.Towers, 0)));
+    const auto cap = renderCapacityForEncounter(plan);
+    drovik::graphicscommand::ReserveBuffers(cap.vertices, cap.indices, cap.commands, cap.uniformWords);
+    res.ensureGameplayBatches();
+    res.ensureGridBatch();
+    // Beam lines for every tower of the plan: a beam, its glow passes and a full chain or tesla arc each.
+    const int beamLines = int(std::clamp<int64_t>(16 * std::max<int64_t>(plan.Towers, 0), beamBatchLines, 16384));
+    if (res.beamBatch->maxLines < beamLines)
+        res.beamBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(beamLines));
+    if (auto* rings = shapes::StatusRings()) rings->reserveEntries(size_t(std::max<int64_t>(plan.Enemies, 256)));
+    const int64_t lines = healthBarLinesFor(w.capacityPlan);
+    if (!healthBarBatch || healthBarBatch->maxLines < lines)
+        healthBarBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(int(lines)));
+    if (!depthPlate) depthPlate = shapes::NewAtmosphericDepthPlate();
+    // Route tables sized for the plan's largest route, so a re-render during
+    // play reuses them.
+    const auto routes = std::max<int64_t>(routeLayerCount(w), 1);
+    int64_t points = std::max<int64_t>(2, w.capacityPlan.OmegaPathPoints);
+    for (const auto& path : w.paths) points = std::max<int64_t>(points, int64_t(path.size()));
+    routeDisplayDistances.resize(size_t(routes));
+    routeDisplayLengths.reserve(size_t(routes));
+    for (auto& t : routeDisplayDistances) t.reserve(size_t(points));
+    routeSource.Reserve(1, points);
+    queryScratch.reserve(size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256)));
+    routeFingerprint = 0;
+    ensureRouteCache(w);
+}
+
+void battlefieldRenderer::ensureRouteCache(const World& w) {
+    const auto& l = game::Layout();
+    const double scale = shapes::LayoutScale();
+    const int rw = int(std::ceil(double(l.ScreenWidth) * scale)), rh = int(std::ceil(double(l.ScreenHeight) * scale));
+    if (!routeCache || routeCache->Size() != std::pair<int, int>{rw, rh}) {
+        routeCache = drovik::NewImage(rw, rh);
+        routeFingerprint = 0;
+    }
+    const bool layered = routeLayerCount(w) > 1;
+    if (layered != bool(routeDepth) || (routeDepth && routeDepth->Size() != std::pair<int, int>{rw, rh})) {
+        routeDepth = layered ? drovik::NewImage(rw, rh) : nullptr;
+        routeFingerprint = 0;
+    }
+    const uint64_t fp = routeFingerprintOf(w) ^ (uint64_t(settings.laneMitered) << 63) ^
+                        (uint64_t(settings.presentationPreset & 0xff) << 55);
+    if (fp == routeFingerprint) return;
+    renderPathCache(*this, w);
+    routeFingerprint = fp;
+    ++routeCacheRenders;
+}
+
+std::pair<double, double> battlefieldRenderer::screenShakeOffset(const scenePresentation& p) const {
+    if (!settings.screenShake || settings.photosensitive) return {0, 0};
+    return {p.shake.OffsetX, p.shake.OffsetY};
+}
+
+void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w, const scenePresentation& p,
+                                              const frameInputs& in) {
+    if (dst == nullptr) return;
+    if (!res.spriteBatch || !healthBarBatch) prepareEncounter(w);
+    ensureRouteCache(w);
+    stats.placementCode = -1;
+    stats.previewShown = false;
+
+    frameCtx f{*this, dst, w, p, in, currentGameArea()};
+    const interpClockTime now = in.now == interpClockTime{} ? std::chrono::steady_clock::now() : in.now;
+    f.alpha = interp.frameInterpAlpha = computeInterpAlpha(interp, now);
+    f.t = w.time;
+    f.quality = w.perf.qualityLevel;
+    f.reduced = w.perf.reducedQuality;
+    f.critical = w.perf.criticalQuality;
+    f.medium = w.perf.mediumQuality;
+
+    // Hovered tower: the first whose body holds the cursor, unless a modal owns the pointer.
+    const Tower* hovered = in.modal ? nullptr : hoveredTowerAt(w, in.cursorX, in.cursorY);
+    stats.hoveredTower = hovered;
+
+    auto& sprites = *res.spriteBatch;
+    sprites.Reset();
+    sprites.SetTarget(dst);
+
+    drawBattlefieldDepth(f);
+    if (w.gameMode != ModeMaze) drawGrid(f);
+    if (in.state == StateBriefing) return;
+
+    drawHazards(f);
+    if (w.gameMode == ModeMaze) {
+        // The water shader is not part of this renderer: blocked cells come flat from the grid cache.
+        drawMazeGrid(f);
+        drawMazeSpawnsAndCores(f);
+    }
+    drawPath(f);
+    drawRouteLightWaves(f);
+    drawCore(f);
+
+    // Placement preview: only over the placement surface, and not while the
+    // cursor would pick an enemy or the upgrade panel is open.
+    placementResult preview;
+    double px = in.cursorX, py = in.cursorY;
+    if (in.placing != nullptr && !in.upgradePanelOpen && placementPreviewSurfaceContains(f.area, px, py) &&
+        findSelectableEnemyAt(w, queryScratch, f.alpha, px, py) == nullptr) {
+        preview = placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py);
+        stats.placementCode = preview.code;
+        if (preview.code != 2) {
+            drawTowerPlacementPreview(f, *in.placing, preview, px, py);
+            stats.previewShown = true;
+        }
+    }
+
+    drawTowerEffectsPass(f, hovered);
+    drawTowerSprites(f);
+    drawSelectionRings(f, hovered);
+    drawPoisonClouds(f);
+    drawSplashRings(f);
+    if (f.quality < 3) drawEnemyAuras(f);
+
+    sprites.Reset();
+    drawProjectileSprites(f);
+    sprites.Draw(dst);
+    sprites.Reset();
+
+    drawEnemies(f);
+    drawSwarmDrones(f);
+    drawChainArcs(f);
+
+    const bool bosses = res.boss.drawCount > 0;
+    if (bosses) {
+        drawEnemyReadabilityHUD(f, false);
+        drawBosses(f);
+    }
+    drawRouteZizidues(f, true);
+    drawEnemyReadabilityHUD(f, bosses);
+    drawCoreHealthBars(f);
+    drawDamageNumbers(f);
+    drawScreenEdgeFeedback(f);
+    if (stats.previewShown) drawTowerPlacementOverlay(f, *in.placing, preview, px, py);
+    if (in.enemyInfoSlide > 0.001 && in.selectedEnemy != nullptr) {
+        const double eased = ui::EaseOutCubic(in.enemyInfoSlide);
+        if (eased > 0.3) drawSelectedEnemyBattlefieldMarker(f, in.selectedEnemy, eased);
+    }
+}
+
+// Batch helpers: a full batch is drawn and emptied, then the item goes in.
+namespace {
+template <class B, class F>
+void addOrFlush(frameCtx& f, B& b, F add) {
+    if (add()) return;
+    b.Draw(f.dst);
+    b.Reset();
+    ++f.r.stats.batchFlushes;
+    (void)add();
+}
+}  // namespace
+
+void addLine(frameCtx& f, shapes::LineBatch& b, RGBA c, double x1, double y1, double x2, double y2, double width) {
+    addOrFlush(f, b, [&] { return b.Add(c, x1, y1, x2, y2, width); });
+}
+void addGradientLine(frameCtx& f, shapes::LineBatch& b, RGBA c1, RGBA c2, double x1, double y1, double x2,
+                     double y2, double width) {
+    addOrFlush(f, b, [&] { return b.AddGradient(c1, c2, x1, y1, x2, y2, width); });
+}
+void addBar(frameCtx& f, shapes::LineBatch& b, RGBA c, double x1, double x2, double y, double thickness) {
+    addOrFlush(f, b, [&] { return b.AddHorizontal(c, x1, x2, y, thickness); });
+}
+void addRing(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, double radius, double width) {
+    addOrFlush(f, b, [&] { return b.AddCircleOutline(c, x, y, radius, width); });
+}
+void addDisc(frameCtx& f, RGBA c, double x, double y, double radius) {
+    auto& b = *f.r.res.circleBatch;
+    addOrFlush(f, b, [&] { return b.Add(c, x, y, radius); });
+}
+
+void drawScreenEdgeFeedback(frameCtx& f) {
+    const auto& a = f.area;
+    if (f.p.waveFlashTimer > 0)
+        shapes::DrawRect(f.dst, rgba(100, 255, 255, byteOf(f.p.waveFlashTimer / 0.3 * 40)), a.x, a.y, a.w, a.h);
+    const int64_t lives = f.w.lives;
+    if (lives >= 1 && lives <= 3 && f.in.state == StatePlaying) {
+        const double sev = 0.33 * double(4 - lives);
+        const double pulse = 0.5 + 0.5 * std::sin((double(4 - lives) * 2 + 3) * f.t);
+        const auto& l = game::Layout();
+        double bottom = std::min(a.y + a.h, double(l.ScreenHeight - l.FooterHeight));
+        if (l.SafeInsetBottom > 0) bottom = std::min(bottom, double(l.ScreenHeight - l.SafeInsetBottom));
+        const double h = std::max(0.0, bottom - a.y);
+        shapes::DrawRectOutline(f.dst, rgba(255, 0, 0, byteOf(60 * pulse * sev)), a.x, a.y, a.w, h, 3 * sev + 2);
+        if (lives == 1 && a.w > 8 && h > 8)
+            shapes::DrawRectOutline(f.dst, rgba(255, 0, 0, byteOf(30 * pulse)), a.x + 4, a.y + 4, a.w - 8, h - 8, 1);
+    }
+    if (f.in.beatWindow > 0) {
+        const RGBA c = rgba(100, 200, 255, byteOf(f.in.beatWindow / 0.15 * 25));
+        shapes::DrawLine(f.dst, c, a.x, a.y, a.x + a.w, a.y, 3);
+        shapes::DrawLine(f.dst, c, a.x, a.y + a.h, a.x + a.w, a.y + a.h, 3);
+        shapes::DrawLine(f.dst, c, a.x, a.y, a.x, a.y + a.h, 3);
+        shapes::DrawLine(f.dst, c, a.x + a.w, a.y, a.x + a.w, a.y + a.h, 3);
+    }
+}
+
+}  // namespace hw::gameplay::render

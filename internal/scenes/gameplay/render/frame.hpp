@@ -1,0 +1,111 @@
+#pragma once
+
+// The battlefield renderer: draws one frame of a running encounter in a fixed
+// order of layers (backdrop, routes and cores, towers, projectiles, enemies
+// and bosses, combat feedback). It reads the World and the scene's
+// presentation state and writes only its own render state.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/vector/path.hpp"
+#include "internal/render/shapes/water.hpp"
+#include "internal/scenes/gameplay/render/interp.hpp"
+#include "internal/scenes/gameplay/render/resources.hpp"
+#include "internal/scenes/gameplay/state.hpp"
+
+namespace hw::data {
+struct TowerDef;
+}
+
+namespace hw::gameplay {
+struct scenePresentation;
+struct Tower;
+struct Enemy;
+}  // namespace hw::gameplay
+
+namespace hw::gameplay::render {
+
+// The player's display settings as the battlefield reads them.
+struct displaySettings {
+    int64_t presentationPreset = 0;  // 0 default, 1 Tactical, 2 Cinematic
+    bool laneMitered = false;
+    bool photosensitive = false;
+    bool screenShake = true;
+    bool showDamageNumbers = true;
+};
+
+// What a frame needs beyond the World and the presentation state: the
+// pointer, the tower chosen for placement and a few flags of the scene shell.
+struct frameInputs {
+    double cursorX = -1e9, cursorY = -1e9;  // arena reference pixels
+    bool modal = false;                     // a modal screen owns the pointer
+    const data::TowerDef* placing = nullptr;
+    int64_t placingCost = 0;
+    bool upgradePanelOpen = false;
+    const Tower* selectedTower = nullptr;
+    GameState state = StatePlaying;
+    bool waveActive = false;
+    bool coreBarsRevealed = true;
+    double beatWindow = 0;  // seconds left of the music's beat window
+    const Enemy* selectedEnemy = nullptr;  // the enemy whose information panel is open
+    double enemyInfoSlide = 0;             // that panel's slide, 0 to 1
+    interpClockTime now{};  // the frame's clock; zero takes the steady clock
+};
+
+// What the renderer counts about its own frames.
+struct frameStats {
+    int64_t batchFlushes = 0;  // a full batch drawn early to make room; never a silent drop
+    int64_t bossesAsEnemies = 0;
+    int64_t statusRingsRefused = 0;  // beyond the rings reserved for the plan
+    int64_t placementCode = -1;  // -1 when no preview was considered
+    bool previewShown = false;
+    const Tower* hoveredTower = nullptr;
+};
+
+class battlefieldRenderer {
+public:
+    battlefieldRenderer();
+    ~battlefieldRenderer();
+    battlefieldRenderer(const battlefieldRenderer&) = delete;
+    battlefieldRenderer& operator=(const battlefieldRenderer&) = delete;
+
+    // Sizes every batch from the encounter's capacity plan, once per entry.
+    void prepareEncounter(const World& w);
+    // Draws the encounter into dst (the screen or an arena surface alike).
+    void drawProductionFrame(drovik::Image* dst, const World& w, const scenePresentation& p, const frameInputs& in);
+
+    // The offset the host applies when it presents the frame. The shake runs
+    // in the simulation whatever the settings; only its showing depends on them.
+    std::pair<double, double> screenShakeOffset(const scenePresentation& p) const;
+
+    displaySettings settings;
+    interpState interp;
+    frameStats stats;
+    renderResources res;
+
+    // Render state shared by the layers.
+    std::unique_ptr<shapes::LineBatch> healthBarBatch;
+    std::unique_ptr<drovik::Image> routeCache;
+    std::unique_ptr<drovik::Image> routeDepth;  // each pixel near a route holds its draw rank; two routes or more
+    std::vector<std::vector<double>> routeDisplayDistances;
+    std::vector<double> routeDisplayLengths;
+    uint64_t routeFingerprint = 0;
+    std::unique_ptr<drovik::Image> mazeGridCache;
+    uint64_t mazeFingerprint = 0;
+    int64_t routeCacheRenders = 0;
+    drovik::vector::Path routeSource;
+    std::unique_ptr<shapes::AtmosphericDepthPlate> depthPlate;
+    std::array<char, 64> numberText{};
+    size_t statusRingCount = 0;
+    std::vector<int> queryScratch;  // the pickers' grid query, reserved per encounter
+
+private:
+    void ensureRouteCache(const World& w);
+};
+
+}  // namespace hw::gameplay::render

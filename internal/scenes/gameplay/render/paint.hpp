@@ -1,0 +1,40 @@
+#pragma once
+
+// Small colour helpers every layer of the battlefield shares.
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "internal/data/ids.hpp"
+#include "internal/render/shapes/primitives.hpp"
+
+namespace hw::gameplay::render {
+
+using shapes::RGBA;
+
+inline constexpr double pi = std::numbers::pi;
+
+// Alphas and channels computed from doubles are truncated toward zero and
+// kept to their low 8 bits; a NaN gives 0.
+inline std::uint8_t byteOf(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<std::uint8_t>(static_cast<std::int64_t>(std::trunc(v)) & 0xff);
+}
+
+inline RGBA rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { return RGBA{r, g, b, a}; }
+inline RGBA withAlpha(RGBA c, std::uint8_t a) { return RGBA{c.R, c.G, c.B, a}; }
+inline RGBA fromData(data::Color c) { return RGBA{c.R, c.G, c.B, c.A}; }
+inline RGBA fromData(data::Color c, std::uint8_t a) { return RGBA{c.R, c.G, c.B, a}; }
+inline RGBA dimColor(RGBA c, int by) {
+    return RGBA{std::uint8_t(c.R / by), std::uint8_t(c.G / by), std::uint8_t(c.B / by), c.A};
+}
+// Halfway to white, integer halves.
+inline RGBA halfToWhite(RGBA c, std::uint8_t a) {
+    return RGBA{std::uint8_t((c.R + 255) / 2), std::uint8_t((c.G + 255) / 2), std::uint8_t((c.B + 255) / 2), a};
+}
+
+// Rounded to the nearest integer, halves away from zero.
+inline std::int64_t roundHalfAway(double v) { return static_cast<std::int64_t>(std::round(v)); }
+
+}  // namespace hw::gameplay::render

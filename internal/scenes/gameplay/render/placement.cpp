@@ -1,0 +1,169 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/geom/segment.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::gameplay::render {
+
+placementVisual placementPreviewVisualState(int64_t code, RGBA color, RGBA glow) {
+    placementVisual v;
+    if (code == 0) {
+        v.ghost = withAlpha(color, 100);
+        v.ghostGlow = withAlpha(glow, 80);
+        v.rangeFill = rgba(0, 80, 80, 40);
+        v.rangeOutline = rgba(0, 150, 150, 100);
+        v.marker = rgba(0, 255, 255, 150);
+        return v;
+    }
+    if (code == 1) {
+        v.marker = rgba(0, 255, 255, 230);
+        v.selectOnly = true;
+        return v;
+    }
+    const RGBA x = code == 9 ? rgba(255, 255, 0, 255) : rgba(255, 50, 50, 255);
+    v.ghost = withAlpha(x, 125);
+    v.ghostGlow = withAlpha(x, 82);
+    v.rangeFill = withAlpha(x, 12);
+    v.rangeOutline = withAlpha(x, 105);
+    v.marker = withAlpha(x, 220);
+    v.blocked = true;
+    return v;
+}
+
+std::string_view placementBlockerLabel(int64_t code) {
+    switch (code) {
+    case 1: return "SELECT TOWER";
+    case 2: return "OUTSIDE DEPLOY ZONE";
+    case 3: return "PATH / CORE BLOCKED";
+    case 4: return "TOWER TOO CLOSE";
+    case 5: return "ROUTE MUST STAY OPEN";
+    case 6: return "HERO ALREADY DEPLOYED";
+    case 7: return "DEPLOYMENT LOCKED";
+    case 8: return "USE HIGHLIGHTED POSITION";
+    case 9: return "INSUFFICIENT CREDITS";
+    case 10: return "POSITION BLOCKED";
+    default: return "";
+    }
+}
+
+bool placementPreviewSurfaceContains(const gameArea& a, double x, double y) {
+    return x >= a.x && x <= a.x + a.w && y >= a.y && y <= a.y + a.h;
+}
+
+std::array<segment, 8> cornerBracketSegments(double cx, double cy, double half, double arm) {
+    const double a = std::max(half, 0.0), b = std::clamp(arm, 0.0, a);
+    std::array<segment, 8> out{};
+    size_t k = 0;
+    for (double sx : {-1.0, 1.0}) {
+        for (double sy : {-1.0, 1.0}) {
+            const double x = cx + sx * a, y = cy + sy * a;
+            out[k++] = {x, y, x - sx * b, y};
+            out[k++] = {x, y, x, y - sy * b};
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool onRouteOrCore(const World& w, double x, double y, double distance) {
+    const geom::Vec2 p{x, y};
+    for (const auto& route : w.paths)
+        for (size_t i = 1; i < route.size(); ++i)
+            if (geom::DistToSegment(p, route[i - 1], route[i]) < distance) return true;
+    const double core = 80 * w.worldScale;
+    for (const auto& c : w.corePositions) {
+        const double dx = c.X - x, dy = c.Y - y;
+        if (dx * dx + dy * dy < core * core) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
+                                     double x, double y) {
+    if (def == nullptr) return {10, nullptr};
+    for (const Tower* t : w.towers) {
+        const auto* d = towerDef(t);
+        if (d == nullptr) continue;
+        const double dx = t->Pos.X - x, dy = t->Pos.Y - y;
+        if (dx * dx + dy * dy < d->Size * d->Size) return {1, t};
+    }
+    if (def->IsHero && w.heroTower != nullptr) return {6, nullptr};
+    if (!placementPreviewSurfaceContains(a, x, y)) return {2, nullptr};
+    const double ws = w.worldScale;
+    if (onRouteOrCore(w, x, y, 45 * ws)) return {3, nullptr};
+    for (const Tower* t : w.towers) {
+        const auto* d = towerDef(t);
+        if (d == nullptr) continue;
+        const double gap = d->Size + 20 * ws, dx = t->Pos.X - x, dy = t->Pos.Y - y;
+        if (dx * dx + dy * dy < gap * gap) return {4, t};
+    }
+    return {w.currency < cost ? 9 : 0, nullptr};
+}
+
+void drawTowerPlacementPreview(frameCtx& f, const data::TowerDef& def, const placementResult& pr, double x,
+                               double y) {
+    const auto v = placementPreviewVisualState(pr.code, fromData(def.Color), fromData(def.GlowColor));
+    if (v.selectOnly) return;
+    const double range = f.w.worldScale * def.Range;
+    shapes::DrawFilledPolygon(f.dst, v.rangeFill, x, y, range, 64, 0);
+    shapes::DrawPolygonOutline(f.dst, v.rangeOutline, x, y, range, 64, 0, 1);
+    const int ghost = def.IsHero ? int(roundHalfAway(7 * def.Size)) : 120;
+    auto* wire = shapes::Wireframes();
+    if (wire != nullptr && wire->DrawHero3DSized(f.dst, def.ID, x, y, f.t, v.ghost, ghost)) return;
+    shapes::DrawGlowShape(f.dst, shapes::ShapeType(def.Shape), v.ghost, false, x, y, def.Size, 0, v.ghostGlow);
+}
+
+namespace {
+
+void brackets(frameCtx& f, RGBA c, double x, double y, double half, double arm, double width) {
+    for (const auto& s : cornerBracketSegments(x, y, half, arm)) shapes::DrawLine(f.dst, c, s.x1, s.y1, s.x2, s.y2, width);
+}
+
+void label(frameCtx& f, std::string_view text, RGBA c, double x, double y) {
+    const auto& a = f.area;
+    const double lx = std::clamp(x, a.x + 100, a.x + a.w - 100), ly = std::clamp(y, a.y + 16, a.y + a.h - 16);
+    ui::DrawUITextCenteredSized(f.dst, text, int(lx), int(ly), c, 11.16);
+}
+
+}  // namespace
+
+void drawTowerPlacementOverlay(frameCtx& f, const data::TowerDef& def, const placementResult& pr, double x,
+                               double y) {
+    const auto v = placementPreviewVisualState(pr.code, fromData(def.Color), fromData(def.GlowColor));
+    const RGBA m = v.marker;
+    if (v.selectOnly) {
+        const auto* td = towerDef(pr.tower);
+        if (td == nullptr) return;
+        const double tx = pr.tower->Pos.X, ty = pr.tower->Pos.Y, h = std::max(td->Size + 10, 18.0);
+        shapes::DrawPolygonOutline(f.dst, withAlpha(m, 155), tx, ty, h, 64, 0, 1.5);
+        brackets(f, m, tx, ty, h + 5, std::min(0.4 * h, 10.0), 2);
+        label(f, placementBlockerLabel(1), m, tx, ty + h + 18);
+        return;
+    }
+    if (!v.blocked) return;
+    const double s = def.Size, h = std::max(s + 8, 18.0);
+    shapes::DrawFilledPolygon(f.dst, withAlpha(m, 20), x, y, h, 64, 0);
+    shapes::DrawPolygonOutline(f.dst, m, x, y, h, 64, 0, 2);
+    brackets(f, m, x, y, h + 7, std::min(0.4 * h, 10.0), 2);
+    const double c = std::max(0.72 * s, 10.0);
+    shapes::DrawLine(f.dst, m, x - c, y - c, x + c, y + c, 2.5);
+    shapes::DrawLine(f.dst, m, x - c, y + c, x + c, y - c, 2.5);
+    if (const auto* td = towerDef(pr.tower); td != nullptr) {
+        shapes::DrawPolygonOutline(f.dst, withAlpha(m, 160), pr.tower->Pos.X, pr.tower->Pos.Y,
+                                   20 * f.w.worldScale + td->Size, 64, 0, 2);
+        shapes::DrawLine(f.dst, withAlpha(m, 75), x, y, pr.tower->Pos.X, pr.tower->Pos.Y, 1);
+    }
+    label(f, placementBlockerLabel(pr.code), m, x, y + h + 18);
+}
+
+}  // namespace hw::gameplay::render

@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/enemies.hpp"
+#include "internal/render/shapes/status_effects.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay::render {
+
+RGBA healthBarColor(double f) {
+    if (f < 0.3) return rgba(255, 50, 50, 255);
+    if (f < 0.6) return rgba(255, 200, 0, 255);
+    return rgba(0, 255, 100, 255);
+}
+
+double guardedFraction(double value, double max) {
+    // A zero or broken maximum shows an empty bar rather than NaN or infinity.
+    if (!(max > 0) || !std::isfinite(value)) return 0;
+    return std::clamp(value / max, 0.0, 1.0);
+}
+
+namespace {
+
+constexpr RGBA poison{50, 255, 50, 255}, slow{100, 200, 255, 255}, gravitySlow{180, 100, 255, 255},
+    burn{255, 120, 30, 255}, suppressed{255, 220, 60, 255}, virus{255, 100, 40, 255}, speedAura{255, 120, 50, 255},
+    wardenAura{80, 200, 255, 255}, menderAura{180, 255, 180, 255};
+
+RGBA auraColor(int64_t type) {
+    switch (type) {
+    case 1: return speedAura;
+    case 2: return wardenAura;
+    case 3: return menderAura;
+    case 4: return {255, 40, 80, 255};
+    case 5: return {160, 80, 255, 255};
+    default: return {0, 0, 0, 255};
+    }
+}
+
+double frac(double v) { return v - std::floor(v); }
+
+void disc(frameCtx& f, RGBA c, double a, double x, double y, double r) { addDisc(f, withAlpha(c, byteOf(a)), x, y, r); }
+
+// The small discs of an ordinary enemy's status: resonance, auras, spawns, virus.
+void batchEnemyEffects(frameCtx& f, const Enemy& e, geom::Vec2 P) {
+    if (f.reduced) return;
+    const double t = f.t, S = e.Def->Size, Px = P.X, Py = P.Y;
+    if (auto* tints = shapes::StatusEffects()) {
+        // Poison, slow, gravity slow, burn, suppressed: one tint circle each, and a ring for two or more.
+        const bool on[5] = {e.PoisonTimer > 0, e.SlowTimer > 0 && !e.GravitySlowed, e.GravitySlowed && e.SlowTimer > 0,
+                            e.BurnTimer > 0 && e.BurnStacks > 0, e.Suppressed};
+        static constexpr RGBA cols[5] = {poison, slow, gravitySlow, burn, suppressed};
+        shapes::StatusRingEntry ring{Px, Py, S, 0, {}};
+        for (int k = 0; k < 5; ++k) {
+            if (!on[k]) continue;
+            tints->AddCircle(k, cols[k], k == 3 ? int(e.BurnStacks) : 0, Px, Py, S);
+            ring.SegColors[size_t(ring.NumSegs++)] = cols[k];
+        }
+        if (auto* rings = shapes::StatusRings(); rings != nullptr && ring.NumSegs >= 2) {
+            if (f.r.statusRingCount < rings->entryCapacity()) {
+                rings->AddEntry(ring);
+                ++f.r.statusRingCount;
+            } else {
+                ++f.r.stats.statusRingsRefused;
+            }
+        }
+    }
+    if (const int64_t s = e.ResonanceStacks; s > 0) {
+        const double u = 0.6 + 0.4 * std::sin(4 * t + 0.1 * Px), R1 = S + 4 + 8.0 * double(s) / 5;
+        disc(f, rgba(255, 50, 200, 255), 80 + 120 * (double(s) / 5) * u, Px, Py, R1);
+        if (s > 2) disc(f, rgba(180, 30, 255, 255), 40 + 60 * (double(s) / 5) * u, Px, Py, R1 + 6);
+        for (int64_t i = 0; i < s; ++i)
+            disc(f, rgba(255, byteOf(50 + 40 * double(i)), byteOf(200 + 11 * double(i)), 255),
+                 200 * (0.7 + 0.3 * std::sin(6 * t + 1.2 * double(i))), Px - 3 * double(s - 1) + 6 * double(i),
+                 Py - S - 18, 2.5);
+    }
+    if (e.AuraSpeedBuff > 0) {
+        for (int i = 0; i < 3; ++i) {
+            const double m = frac(4 * t + 0.33 * i);
+            disc(f, speedAura, 180 * (1 - m), Px - 12 * m, Py + 3 * std::sin(2 * i + 6 * t), 2 - 0.8 * m);
+        }
+        disc(f, speedAura, 30 * (0.6 + 0.4 * std::sin(5 * t + 0.1 * Px)), Px, Py, S + 3);
+    }
+    if (e.HasWardenShield && e.Shield > 0) disc(f, wardenAura, 220 * (0.7 + 0.3 * std::sin(4 * t)), Px, Py - S - 22, 2.5);
+    if (e.NearWarden) disc(f, wardenAura, 25 * (0.5 + 0.5 * std::sin(3 * t + 0.1 * Py)), Px, Py, S + 4);
+    if (const double iv = e.Def->SpawnMinionInterval; iv > 0 && !e.Dead && e.MinionSpawnTimer > 0 &&
+                                                       e.MinionSpawnTimer <= 0.3 * iv) {
+        const double q = 1 - e.MinionSpawnTimer / (0.3 * iv);
+        disc(f, rgba(200, 180, 50, 255), 60 + 140 * q * std::abs(std::sin(8 * t)), Px, Py, S + 6 + 4 * q);
+    }
+    if (e.NearMender) {
+        for (int i = 0; i < 2; ++i) {
+            const double m = frac(2.5 * t + 0.5 * i);
+            disc(f, menderAura, 200 * (1 - m), Px + 6 * std::sin(3 * i + 4 * t), Py - 18 * m, 1.8 - 0.6 * m);
+        }
+        disc(f, menderAura, 25 * (0.5 + 0.5 * std::sin(3.5 * t + 0.08 * Px)), Px, Py, S + 3);
+    }
+    if (e.VirusAttached) disc(f, virus, 120 * (0.6 + 0.4 * std::sin(8 * t)), Px, Py, S + 5 + 2 * std::sin(6 * t));
+    if (const auto type = int64_t(e.Def->AuraType); type != 0) {
+        const double a = 0.5 + 0.5 * std::sin(3 * t + 0.05 * Px + 0.05 * Py);
+        disc(f, auraColor(type), 10 + 10 * a, Px, Py, S + 6 + a);
+    }
+}
+
+void arc(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, double r, double from, double to,
+         double width) {
+    for (int k = 0; k < 20; ++k) {
+        const double a0 = from + (to - from) * k / 20, a1 = from + (to - from) * (k + 1) / 20;
+        addLine(f, b, c, x + r * std::cos(a0), y + r * std::sin(a0), x + r * std::cos(a1), y + r * std::sin(a1), width);
+    }
+}
+
+// A boss's status arcs and shield, protection and resonance marks.
+void drawBossStatus(frameCtx& f, const Enemy& e, geom::Vec2 P) {
+    auto& b = *f.r.healthBarBatch;
+    const double u = 1 / std::max(0.25, shapes::LayoutScale()), R = enemyBodyReadabilityRadius(&e), r0 = 8 + R;
+    std::array<RGBA, 9> cols{};
+    size_t n = 0;
+    auto add = [&](bool on, RGBA c) {
+        if (on && n < cols.size()) cols[n++] = c;
+    };
+    add(e.PoisonTimer > 0, poison);
+    add(e.SlowTimer > 0 && !e.GravitySlowed, slow);
+    add(e.GravitySlowed, gravitySlow);
+    add(e.BurnTimer > 0 && e.BurnStacks > 0, burn);
+    add(e.Suppressed, suppressed);
+    add(e.VirusAttached, virus);
+    add(e.AuraSpeedBuff > 0, speedAura);
+    add(e.NearMender, menderAura);
+    add(e.NearWarden || (e.HasWardenShield && e.Shield > 0), wardenAura);
+    for (size_t i = 0; i < n; ++i) {
+        const double from = 2 * pi * double(i) / double(n) - pi / 2;
+        const double to = 2 * pi * double(i + 1) / double(n) - pi / 2 - 0.08;
+        arc(f, b, withAlpha(cols[i], 190), P.X, P.Y, r0, from, to, 1.5 * u);
+    }
+    const double d = r0 + 7;
+    const auto shield = e.Def->BossWeakness.ShieldType;
+    if (shield == data::BossShieldType::Timed && e.BossShieldActive) addRing(f, b, slow, P.X, P.Y, d, 2 * u);
+    if (shield == data::BossShieldType::RotatingBarrier)
+        arc(f, b, slow, P.X, P.Y, d, e.BossShieldAngle - pi / 2, e.BossShieldAngle + pi / 2, 3 * u);
+    if (e.Invulnerable && !e.IsDecoy) addRing(f, b, rgba(255, 255, 255, 200), P.X, P.Y, d + 9, 2 * u);
+    for (int64_t i = 0; i < e.ResonanceStacks; ++i)
+        addDisc(f, rgba(255, 70, 220, 255), P.X + 6 * (double(i) - double(e.ResonanceStacks - 1) / 2), P.Y - r0 - 26,
+                2.5);
+}
+
+void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
+    auto& b = *f.r.healthBarBatch;
+    const double hp = guardedFraction(e.HP, e.MaxHP), sh = guardedFraction(e.Shield, e.MaxShield),
+                 ar = guardedFraction(e.Armor, e.MaxArmor);
+    const bool full = e.HP >= e.MaxHP && e.Shield >= e.MaxShield && e.Armor >= e.MaxArmor;
+    if (f.quality > 4 && full) return;
+    const double S = e.Def->Size, L = P.X - 1.25 * S, W = 2.5 * S;
+    const double y0 = P.Y - enemyBodyReadabilityRadius(&e) - 12;
+    addBar(f, b, rgba(40, 0, 0, 200), L, L + W, y0, 4);
+    double row = y0 - 5;
+    if (e.MaxShield > 0 && f.quality < 5) {
+        addBar(f, b, rgba(100, 150, 255, 255), L, L + W * sh, row, 3);
+        row -= 5;
+    }
+    if (e.MaxArmor > 0 && f.quality < 5) addBar(f, b, rgba(220, 160, 40, 255), L, L + W * ar, row, 3);
+    addBar(f, b, healthBarColor(hp), L, L + W * hp, y0, 4);
+}
+
+}  // namespace
+
+void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
+    auto& bars = *f.r.healthBarBatch;
+    auto& circles = *f.r.res.circleBatch;
+    bars.Reset();
+    circles.Reset();
+    auto* tints = shapes::StatusEffects();
+    auto* rings = shapes::StatusRings();
+    if (tints != nullptr) tints->Reset();
+    if (rings != nullptr) rings->Reset();
+    f.r.statusRingCount = 0;
+    const auto& a = f.area;
+    for (const Enemy* e : f.w.enemies) {
+        if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses) continue;
+        const double r = enemyVisualRadius(e);
+        if (e->Pos.X < a.x - r || e->Pos.X > a.x + a.w + r || e->Pos.Y < a.y - r || e->Pos.Y > a.y + a.h + r) continue;
+        const auto P = interpEnemyPos(*e, f.alpha);
+        if (bosses)
+            drawBossStatus(f, *e, P);
+        else
+            batchEnemyEffects(f, *e, P);
+        batchEnemyHealthBar(f, *e, P);
+    }
+    if (tints != nullptr) tints->Draw(f.dst, f.t);
+    if (rings != nullptr && !f.medium) rings->Draw(f.dst, f.t);
+    circles.Draw(f.dst);
+    circles.Reset();
+    bars.Draw(f.dst);
+    bars.Reset();
+}
+
+}  // namespace hw::gameplay::render

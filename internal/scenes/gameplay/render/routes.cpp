@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "fork/drovik/vector/fill.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/lanes.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay::render {
+
+battlefieldReadabilityStyle battlefieldReadabilityStyleForPreset(int64_t preset) {
+    if (preset == 1) return {222, 205, 150, 32, false};
+    if (preset == 2) return {212, 175, 165, 68, true};
+    return {218, 190, 158, 50, true};
+}
+
+RGBA routeColor(int64_t i) {
+    static constexpr std::array<RGBA, 6> colors{{{0, 200, 255, 255},
+                                                 {255, 0, 200, 255},
+                                                 {0, 255, 150, 255},
+                                                 {255, 150, 0, 255},
+                                                 {150, 100, 255, 255},
+                                                 {255, 255, 0, 255}}};
+    return colors[size_t(((i % 6) + 6) % 6)];
+}
+
+int64_t routeDisplayPathCount(const World& w) {
+    const auto n = int64_t(w.paths.size());
+    const int64_t spawn = w.enemySide.maze.numSpawnPaths;
+    if (w.gameMode == ModeMaze && spawn > 0 && spawn < n) return spawn;
+    return n;
+}
+
+void buildRouteDistanceTable(std::vector<double>& storage, std::span<const geom::Vec2> points) {
+    storage.clear();
+    if (points.empty()) return;
+    storage.push_back(0);
+    for (size_t k = 1; k < points.size(); ++k)
+        storage.push_back(storage.back() + std::hypot(points[k].X - points[k - 1].X, points[k].Y - points[k - 1].Y));
+}
+
+double routeLength(std::span<const geom::Vec2> points) {
+    double sum = 0;
+    for (size_t k = 1; k < points.size(); ++k)
+        sum += std::hypot(points[k].X - points[k - 1].X, points[k].Y - points[k - 1].Y);
+    return sum;
+}
+
+namespace {
+template <class It>
+double firstAngle(It begin, It end) {
+    for (It a = begin, b = std::next(begin); b != end; ++a, ++b) {
+        const double dx = b->X - a->X, dy = b->Y - a->Y;
+        if (std::hypot(dx, dy) > 0.001) return std::atan2(dy, dx);
+    }
+    return 0;
+}
+}  // namespace
+
+double routeStartAngle(std::span<const geom::Vec2> points) {
+    if (points.size() < 2) return 0;
+    return firstAngle(points.begin(), points.end());
+}
+
+double routeEndAngle(std::span<const geom::Vec2> points) {
+    if (points.size() < 2) return 0;
+    // The last segment longer than 0.001, walked from the end; its direction still runs forward.
+    for (size_t k = points.size() - 1; k >= 1; --k) {
+        const double dx = points[k].X - points[k - 1].X, dy = points[k].Y - points[k - 1].Y;
+        if (std::hypot(dx, dy) > 0.001) return std::atan2(dy, dx);
+    }
+    return 0;
+}
+
+std::array<ribbonLayer, 7> routeRibbonLayers(RGBA c, const battlefieldReadabilityStyle& s) {
+    const int R = c.R, G = c.G, B = c.B;
+    auto u = [](int v) { return std::uint8_t(std::min(v, 255)); };
+    return {{
+        {rgba(u(R / 2), u(G / 2), u(B / 2), s.haloAlpha), 58, 0, 0},
+        {rgba(0, 1, 5, 220), 51, 3, 4},
+        {rgba(u(R / 15 + 9), u(G / 14 + 14), u(B / 11 + 21), 248), 48, 0, 0},
+        {rgba(u(R), u(G), u(B), s.laneAlpha), 44, 0, 0},
+        {rgba(u(R / 11 + 17), u(G / 9 + 23), u(B / 7 + 32), 250), 38, -0.9, -1.1},
+        {rgba(u(R / 42 + 1), u(G / 38 + 3), u(B / 32 + 8), 242), 18, -0.45, -0.65},
+        {rgba(u(R / 21 + 10), u(G / 18 + 16), u(B / 14 + 23), 246), 11, 0.35, 0.5},
+    }};
+}
+
+bool routeCoreAppearedEarlier(const World& w, int64_t i) {
+    const auto& e = w.paths[size_t(i)].back();
+    for (int64_t j = 0; j < i; ++j) {
+        const auto& p = w.paths[size_t(j)];
+        if (p.size() < 2) continue;
+        const double dx = p.back().X - e.X, dy = p.back().Y - e.Y;
+        if (dx * dx + dy * dy <= 144) return true;
+    }
+    return false;
+}
+
+uint64_t routeFingerprintOf(const World& w) {
+    // FNV-1a over the displayed routes' points and the mode: a changed route redraws the cache.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+    };
+    const int64_t n = routeDisplayPathCount(w);
+    mix(uint64_t(n));
+    mix(uint64_t(w.gameMode));
+    for (int64_t i = 0; i < n; ++i) {
+        mix(w.paths[size_t(i)].size());
+        for (const auto& p : w.paths[size_t(i)]) {
+            mix(std::bit_cast<uint64_t>(p.X));
+            mix(std::bit_cast<uint64_t>(p.Y));
+        }
+    }
+    return h | 1;  // never 0, which means "not drawn"
+}
+
+namespace {
+
+void strokeLayer(battlefieldRenderer& r, drovik::Image* dst, std::span<const geom::Vec2> pts, RGBA c, bool mitered,
+                 double dx, double dy, double width, bool antiAlias = true) {
+    if (pts.size() < 2 || width <= 0) return;
+    const double s = shapes::LayoutScale();
+    auto& path = r.routeSource;
+    path.Reset();
+    path.MoveTo(float((pts[0].X + dx) * s), float((pts[0].Y + dy) * s));
+    for (size_t k = 1; k < pts.size(); ++k) path.LineTo(float((pts[k].X + dx) * s), float((pts[k].Y + dy) * s));
+    drovik::vector::StrokeOptions so;
+    so.Width = float(width * s);
+    so.LineCap = drovik::vector::LineCapButt;
+    so.LineJoin = mitered ? drovik::vector::LineJoinMiter : drovik::vector::LineJoinRound;
+    so.MiterLimit = 2.5f;
+    drovik::vector::DrawPathOptions o;
+    o.AntiAlias = antiAlias;
+    // Premultiplied scale of a white fill: a faint layer brightens what lies under it.
+    o.ColorScale.Set(c.R / 255.f, c.G / 255.f, c.B / 255.f, c.A / 255.f);
+    drovik::vector::StrokePath(dst, path, &so, &o);
+}
+
+void drawRibbon(battlefieldRenderer& r, drovik::Image* dst, std::span<const geom::Vec2> pts, RGBA c, bool mitered,
+                const battlefieldReadabilityStyle& style) {
+    if (pts.size() < 2) return;
+    const auto layers = routeRibbonLayers(c, style);
+    if (!mitered) {
+        if (auto* lane = shapes::LaneSDF(); lane != nullptr && lane->shader) {
+            std::array<shapes::LanePoint, 512> buf;
+            if (pts.size() <= buf.size()) {
+                for (size_t k = 0; k < pts.size(); ++k) buf[k] = {pts[k].X, pts[k].Y};
+                shapes::LanePalette pal{};
+                for (size_t i = 0; i < 7; ++i) pal[i] = layers[i].color;
+                if (lane->drawLane(dst, std::span(buf.data(), pts.size()), true, pal)) return;
+            }
+        }
+    }
+    for (const auto& l : layers) strokeLayer(r, dst, pts, l.color, mitered, l.dx, l.dy, l.width);
+}
+
+void drawRouteCorePad(drovik::Image* dst, RGBA c, geom::Vec2 e, double angle) {
+    shapes::DrawShape(dst, shapetype::Hexagon, rgba(2, 6, 13, 240), true, e.X, e.Y, 43, angle, 0);
+    shapes::DrawShape(dst, shapetype::Hexagon, rgba(c.R / 2, c.G / 2, c.B / 2, 105), false, e.X, e.Y, 42, angle, 2);
+}
+
+}  // namespace
+
+void renderPathCache(battlefieldRenderer& r, const World& w) {
+    if (!r.routeCache) return;
+    r.routeCache->Clear();
+    if (r.routeDepth) r.routeDepth->Clear();
+    const int64_t n = routeDisplayPathCount(w);
+    const auto style = battlefieldReadabilityStyleForPreset(r.settings.presentationPreset);
+    if (r.routeDisplayDistances.size() < size_t(n)) r.routeDisplayDistances.resize(size_t(n));
+    r.routeDisplayLengths.resize(size_t(n));
+    for (int64_t i = 0; i < n; ++i) {
+        auto& table = r.routeDisplayDistances[size_t(i)];
+        buildRouteDistanceTable(table, w.paths[size_t(i)]);
+        r.routeDisplayLengths[size_t(i)] = table.empty() ? 0 : table.back();
+    }
+    for (int64_t i = 0; i < n; ++i)
+        drawRibbon(r, r.routeCache.get(), w.paths[size_t(i)], routeColor(i), r.settings.laneMitered, style);
+    if (w.gameMode != ModeMaze) {
+        for (int64_t i = 0; i < n; ++i) {
+            const auto& p = w.paths[size_t(i)];
+            if (p.size() < 2 || routeCoreAppearedEarlier(w, i)) continue;
+            drawRouteCorePad(r.routeCache.get(), routeColor(i), p.back(), routeEndAngle(p));
+        }
+    }
+    // Ranks without anti-aliasing: a later route overwrites an earlier one where they cross.
+    if (!r.routeDepth) return;
+    for (int64_t i = 0; i < n; ++i) {
+        const auto rank = std::min<int64_t>(i + 1, 65535);
+        strokeLayer(r, r.routeDepth.get(), w.paths[size_t(i)], routeDepthRankColor(rank), r.settings.laneMitered, 0, 0,
+                    48, false);
+    }
+}
+
+RGBA routeDepthRankColor(int64_t rank) {
+    rank = std::clamp<int64_t>(rank, 0, 65535);
+    return rgba(std::uint8_t(rank & 0xff), std::uint8_t(rank >> 8), 0, 255);
+}
+
+}  // namespace hw::gameplay::render
