@@ -17,6 +17,8 @@
 
 namespace hw::gameplay {
 
+struct World;
+
 using SceneID = int64_t;
 
 // One encounter's figures for the profile's lifetime statistics.
@@ -184,6 +186,15 @@ public:
     // A full overlay that is shown and settled holds the simulation.
     virtual bool HoldsGame() { return false; }
     virtual bool Showing() { return false; }
+};
+
+// Told at the start of every simulation tick, before anything moves (the
+// renderer keeps the previous positions it draws between ticks). It never
+// changes what the simulation reads.
+class TickObserver {
+public:
+    virtual ~TickObserver() = default;
+    virtual void TickStarting(World& w) = 0;
 };
 
 // Widths of single-line texts in reference pixels, as the UI text renders them.

@@ -157,6 +157,7 @@ public:
 // The build roster and the tower type selected for placement.
 struct selectionState {
     std::vector<std::string> cachedUnlocked;
+    std::vector<std::string> unlockedTowerSourceScratch;  // the roster's source list
     std::string tower;
     bool previewActive = false;
 };
@@ -231,6 +232,7 @@ struct sceneHostServices {
     RepriseRewinder* reprise = nullptr;
     AriaOverlayQueue* ariaOverlay = nullptr;
     TextMeasurer* textMeasure = nullptr;
+    TickObserver* tickObserver = nullptr;
     // Route layer images and their backing buffers.
     std::array<RenderTargetBuffer*, 2> pathTargets{};
     CanvasLayout* canvasLayout = nullptr;
@@ -420,6 +422,7 @@ public:
     void SetInput(InputView* in) { input = in; }
     void SetEngineMetrics(EngineMetrics* m) { engine = m; }
     void SetTowerRoster(TowerRoster* r) { roster = r; }
+    void SetTickObserver(TickObserver* o) { tickObserver = o; }
     void SetReprise(RepriseRewinder* r) { reprise = r; }
     void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
     void SetTextMeasurer(TextMeasurer* m) { textMeasure = m; }
@@ -465,6 +468,8 @@ public:
     const World& world() const { return *this; }
     const scenePresentation& presentation() const { return *this; }
     const sceneEndOfLevel& endOfLevel() const { return *this; }
+    const sceneWaveDirector& waveDirector() const { return *this; }
+    const sceneModeStates& modeStates() const { return *this; }
     // A digest of the encounter state that reproducibility checks compare.
     uint64_t StateChecksum() const;
 

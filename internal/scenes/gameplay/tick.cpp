@@ -232,6 +232,7 @@ void Scene::updatePlaying(double dt) {
         return;
     }
 
+    if (tickObserver != nullptr) tickObserver->TickStarting(*this);
     ++replayTick;
     inSimTick = true;
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
