@@ -26,7 +26,7 @@ packages=(
   xvfb xauth glslang-tools fonts-dejavu-core
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 x11-utils
   clang-16 libclang-rt-16-dev
-  nodejs npm
+  nodejs  # npm comes with it
 )
 
 install_packages() {
@@ -119,8 +119,11 @@ run_windows_tests() {
   local dir="${HW_WINDOWS_BUILD_DIR:-build/windows}"
   dir="$(cd "$dir" && pwd)"
   # Each entry is a command line run after the test binaries; it bounds its own time.
+  # Under Wine the automatic choice ends on OpenGL through WGL too: Direct3D 11
+  # starts there, but Wine's d3dcompiler_47 cannot compile the engine's shaders.
   local windows_runs=(
     "wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
+    "DROVIKCORE_GRAPHICS_LIBRARY=opengl wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
     "wine_simrun_table $dir"
   )
   local limit="${HW_WINE_TEST_TIMEOUT:-180}"
@@ -151,8 +154,9 @@ run_windows_tests() {
   local known=(
     drovik_test.exe                # ImageTest.SteadyFramesAllocateNothing: bad_weak_ptr, then an atlas panic
     mp3_test.exe                   # Decoder.HostileInputs page-faulted once under Wine (passes now): under watch
-    hw_gameplay_test.exe           # StartupTables.Texts depends on test order; the Windows memory sample reads 0
+    hw_gameplay_test.exe           # StartupTables.Texts depends on test order
     hw_save_test.exe               # LedgerThreads: removing its folder meets a file still open ("Sharing violation")
+    drovik_hlslcheck_test.exe      # Wine 8's d3dcompiler_47 (vkd3d-shader) calls no user functions, lacks step/sin/frac/packoffset
   )
   local failed=() knownFailed=() t0 rc exe
   while IFS= read -r exe; do

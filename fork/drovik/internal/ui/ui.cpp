@@ -7,6 +7,7 @@
 
 #include "fork/drovik/internal/hook/hook.hpp"
 #include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
 
 namespace drovik::ui {
@@ -417,7 +418,13 @@ void SetDefaultDependencies(Dependencies deps) { defaultDeps() = std::move(deps)
 UserInterface& Get() {
     static std::unique_ptr<UserInterface> u = [] {
         auto r = UserInterface::New(defaultDeps());
-        if (!r) hw::panicf("%s", r.error().Message());
+        // A window system that cannot start is the environment's failure,
+        // not a broken invariant: the program ends as main's error path
+        // would, with the cause in the log and status 1.
+        if (!r) {
+            hw::log::Printf("FATAL: %v", r.error());
+            std::exit(1);
+        }
         return std::move(*r);
     }();
     return *u;

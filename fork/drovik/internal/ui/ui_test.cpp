@@ -361,3 +361,20 @@ TEST(Window, StoredBeforeTheRun) {
 
 }  // namespace
 }  // namespace drovik::ui
+
+namespace drovik::ui {
+namespace {
+
+TEST(EngineDeathTest, WindowSystemThatCannotStartExitsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DROVIKCORE_HEADLESS");
+            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            Get();
+        },
+        ::testing::ExitedWithCode(1), "FATAL: ");
+}
+
+}  // namespace
+}  // namespace drovik::ui

@@ -42,17 +42,10 @@ private:
     winsys::Window* w;
 };
 
-class openGLDriver final : public deviceDriver, public ui::WinsysWindowUser, public ui::GPUTimer {
+class openGLDriver final : public deviceLoopDriver, public ui::WinsysWindowUser, public ui::GPUTimer {
 public:
-    explicit openGLDriver(std::unique_ptr<opengl::Graphics> g) : g(std::move(g)) {}
+    explicit openGLDriver(std::unique_ptr<opengl::Graphics> gp) : deviceLoopDriver(gp.get()), g(std::move(gp)) {}
 
-    gd::Graphics* Device() override { return g.get(); }
-    bool NeedsClearingScreen() override { return g->NeedsClearingScreen(); }
-    void SetTransparent(bool t) override { g->SetTransparent(t); }
-    hw::Result<void> SetVsyncEnabled(bool enabled) override {
-        g->SetVsyncEnabled(enabled);
-        return hw::Ok();
-    }
     // The window exists from here on; the first frame makes its context current on the render thread.
     void SetWinsysWindow(winsys::Window* w) override {
         window = std::make_unique<portGLWindow>(w);
@@ -165,7 +158,7 @@ hw::Result<std::pair<std::shared_ptr<LoopDriver>, ui::GraphicsLibrary>> graphics
 hw::Result<std::shared_ptr<LoopDriver>> graphicsDriverCreatorImpl::newDirectX() {
     if (transparent) return hw::Fail(hw::Error("ui: DirectX is not available with a transparent window"));
 #ifdef _WIN32
-    return hw::Fail(hw::Error("ui: DirectX is not available in this build"));
+    return newDirectXDriver();
 #else
     return hw::Fail(hw::Error("ui: DirectX is not available on this platform"));
 #endif

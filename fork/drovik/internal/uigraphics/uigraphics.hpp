@@ -40,8 +40,24 @@ public:
     virtual void releaseRenderThread() {}
 };
 
+// A loop driver whose calls go straight to its device.
+class deviceLoopDriver : public deviceDriver {
+public:
+    explicit deviceLoopDriver(gd::Graphics* g) : device(g) {}
+    gd::Graphics* Device() override { return device; }
+    bool NeedsClearingScreen() override { return device->NeedsClearingScreen(); }
+    void SetTransparent(bool t) override { device->SetTransparent(t); }
+    hw::Result<void> SetVsyncEnabled(bool enabled) override {
+        device->SetVsyncEnabled(enabled);
+        return hw::Ok();
+    }
+
+private:
+    gd::Graphics* device;
+};
+
 // Makes the drivers. Windows tries Direct3D before OpenGL; elsewhere OpenGL
-// comes first. The Direct3D drivers are not part of this build and refuse.
+// comes first, and Direct3D refuses.
 class graphicsDriverCreatorImpl final : public ui::GraphicsDriverCreator {
 public:
     explicit graphicsDriverCreatorImpl(const ui::DriverCreatorOptions& o)
@@ -65,6 +81,9 @@ public:
     static constexpr bool preferDirectX = false;
 #endif
 };
+
+// The Direct3D driver the environment asks for, bound to the loop (Windows only).
+hw::Result<std::shared_ptr<LoopDriver>> newDirectXDriver();
 
 // The loop's frame: the atlas frame, the flush with a present and the
 // render thread of the command queue.

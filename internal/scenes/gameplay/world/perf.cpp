@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "internal/diagnostics/memsample/memsample.hpp"
 
 namespace hw::gameplay {
 
@@ -13,14 +11,10 @@ runtimeMemorySample readRuntimeMemorySample() {
     static std::mutex mu;
     std::lock_guard lock(mu);
     runtimeMemorySample s;
-#if defined(__GLIBC__)
-    struct mallinfo2 mi = mallinfo2();
-    uint64_t total = uint64_t(mi.arena) + uint64_t(mi.hblkhd);
-    uint64_t returned = uint64_t(mi.fordblks);
-    s.heapAlloc = uint64_t(mi.uordblks) + uint64_t(mi.hblkhd);
-    s.heapGoal = total;
-    s.obtainedMemory = total - std::min(total, returned);
-#endif
+    auto h = memsample::ReadHeap();
+    s.heapAlloc = h.InUse;
+    s.heapGoal = h.Obtained;
+    s.obtainedMemory = h.Obtained - std::min(h.Obtained, h.Free);
     return s;
 }
 
