@@ -61,11 +61,13 @@ void tick(WaveformAnalyser& h, uint64_t now) {
     bool fresh = false;
     {
         std::lock_guard l(h.lock);
-        int64_t w = h.writePos;
+        // New audio is told by the running byte count: a write of a whole
+        // number of rings leaves the write position where it was.
+        int64_t written = h.totalBytes.load();
         h.tickCount++;
-        if (w != h.lastWriteSeen) {
-            h.lastWriteSeen = w;
-            copyWindowEndingAt(h.ring, w, h.frame);
+        if (written != h.lastWriteSeen) {
+            h.lastWriteSeen = written;
+            copyWindowEndingAt(h.ring, h.writePos, h.frame);
             fresh = true;
         }
     }
