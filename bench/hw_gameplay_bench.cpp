@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 // Counts every allocation of the process (all threads), to report
 // allocations per tick.
@@ -109,6 +110,20 @@ void BM_FullCapacityTick(benchmark::State& st) {
     report(st, ticks, allocs, f.scene);
 }
 BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// One synergy rebuild over the full encounter's 512 towers.
+void BM_RecalculateSynergies(benchmark::State& st) {
+    fullEncounter f(1);
+    World& w = SceneDoor::world(f.scene);
+    recalculateSynergies(w);
+    uint64_t before = allocations.Count();
+    for (auto _ : st) recalculateSynergies(w);
+    st.counters["allocs_per_rebuild"] = double(allocations.Count() - before) / double(st.iterations());
+    st.counters["records"] = double(w.towerSide.synergy.records.size());
+    st.counters["refused"] = double(w.towerSide.synergy.admissionSkipped);
+    st.counters["towers"] = double(w.towers.size());
+}
+BENCHMARK(BM_RecalculateSynergies)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // Campaign level 1 played headless at the fastest speed: simulated seconds
 // per wall second.

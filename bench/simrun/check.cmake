@@ -76,6 +76,30 @@ elseif(MODE STREQUAL "trace")
     message(FATAL_ERROR "simrun --trace: the first two ticks share a checksum:\n${first}")
   endif()
 
+elseif(MODE STREQUAL "roster")
+  # The first level offers only the hero; a type not unlocked yet is refused
+  # with the game's reason and the run goes on.
+  file(MAKE_DIRECTORY ${WORK})
+  file(WRITE ${WORK}/roster.txt "0 place pulse 670 400\n0 place tesla 420 440\n0 place hero_overture 1370 500\n")
+  foreach(level 1 9)
+    simrun_run(code so se --level ${level} --seed 5 --workers 1 --actions ${WORK}/roster.txt)
+    if(NOT code EQUAL 0)
+      message(FATAL_ERROR "simrun roster level ${level}: exit ${code}\n${se}")
+    endif()
+    if(NOT se MATCHES "place \\(line 2\\) refused: tesla is not in the build list")
+      message(FATAL_ERROR "simrun roster level ${level}: tesla not refused:\n${se}")
+    endif()
+    string(FIND "${se}" "(line 3) refused" heroRefused)
+    if(NOT heroRefused EQUAL -1)
+      message(FATAL_ERROR "simrun roster level ${level}: the hero was refused:\n${se}")
+    endif()
+    # A pulse waits for level 2.
+    string(FIND "${se}" "(line 1) refused: pulse is not in the build list" pulseRefused)
+    if((level EQUAL 1 AND pulseRefused EQUAL -1) OR (level EQUAL 9 AND NOT pulseRefused EQUAL -1))
+      message(FATAL_ERROR "simrun roster level ${level}: pulse refusal wrong:\n${se}")
+    endif()
+  endforeach()
+
 elseif(MODE STREQUAL "checksums")
   # Levels 1, 3, 9 and 15 with no actions, the README's example and the test
   # data's files, seeds 1 and 42, 1 and 4 workers: every result line must be

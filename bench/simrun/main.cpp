@@ -33,6 +33,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 
@@ -43,8 +44,10 @@ using namespace hw::gameplay;
 using namespace hw::simrun;
 
 constexpr std::string_view usage =
-    "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]\n";
+    "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID] [--trace]\n";
 
+// The hero simrun's profile has selected.
+constexpr std::string_view simrunHero = "hero_overture";
 // One hour of simulated time at 60 ticks a second.
 constexpr uint64_t maxTicks = 60 * 60 * 60;
 // Larger files are refused before they are read.
@@ -57,6 +60,7 @@ struct options {
     int64_t workers = 0;
     std::string actionsPath;
     bool trace = false;
+    std::string hero = std::string(simrunHero);
 };
 
 Result<std::vector<action>> loadActions(const std::string& path) {
@@ -90,7 +94,7 @@ std::optional<int64_t> parseDifficulty(std::string_view s) {
 Result<options> parseFlags(int argc, char** argv) {
     options o;
     bool haveLevel = false, haveSeed = false;
-    constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace"};
+    constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace", "--hero"};
     bool seen[std::size(known)] = {};
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
@@ -120,6 +124,9 @@ Result<options> parseFlags(int argc, char** argv) {
         } else if (flag == "--actions") {
             if (v.empty()) return Fail(Error("--actions: empty file name"));
             o.actionsPath = std::string(v);
+        } else if (flag == "--hero") {
+            if (!data::IsHeroTower(v)) return Fail(Error(Sprintf("--hero %q: not a hero tower", v)));
+            o.hero = std::string(v);
         } else {
             auto n = parseInteger<int64_t>(v, 1, 4);
             if (!n) return Fail(Error(Sprintf("--workers %q: want 1 to 4", v)));
@@ -141,14 +148,7 @@ Tower* towerByNumber(Scene& s, uint32_t id) {
 std::optional<std::string> apply(Scene& s, const action& a) {
     World& w = SceneDoor::world(s);
     switch (a.kind) {
-    case actionKind::place: {
-        if (a.def->IsHero && w.heroTower != nullptr) return "a hero is already on the field";
-        if (!canPlaceTowerForPlayer(w, 0, a.x, a.y)) return "the position is not free for a tower";
-        int64_t cost = s.modifiedTowerCost(a.def);
-        if (w.currency < cost) return Sprintf("it costs %d, currency is %d", cost, w.currency);
-        if (placeTowerCore(s, a.def, cost, a.x, a.y) == nullptr) return "no room for another tower";
-        return std::nullopt;
-    }
+    case actionKind::place: return placeTowerForPlayer(s, a.def, a.x, a.y);
     case actionKind::upgrade: {
         Tower* t = towerByNumber(s, a.tower);
         if (t == nullptr) return Sprintf("no tower %d on the field", a.tower);
@@ -204,6 +204,8 @@ int run(int argc, char** argv) {
 
     headlessEncounter enc;
     Scene& s = enc.scene;
+    // The first campaign level is played with the hero alone: the profile names one.
+    enc.saves.selectedHero = opts->hero;
     enc.enterCampaign(opts->level, opts->seed, opts->difficulty, opts->workers);
 
     size_t next = 0;

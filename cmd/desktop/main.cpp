@@ -21,6 +21,7 @@
 #include "internal/data/data.hpp"
 #include "internal/desktopapp/desktopapp.hpp"
 #include "internal/desktopdefaults/desktopdefaults.hpp"
+#include "internal/devserver/mcp/server.hpp"
 #include "internal/game/determinism.hpp"
 #include "internal/game/display.hpp"
 #include "internal/game/host.hpp"
@@ -145,17 +146,6 @@ void applySavedDisplaySettings(hw::save::Manager& save) {
     drovik::SetFullscreen(true);
 }
 
-// The development-server address the environment asks for; empty for none.
-std::string devServerAddress() {
-    std::string port = processEnv("HALCYONWARDE_MCP");
-    if (port.empty() && agentRun()) port = "1";
-    if (port.empty()) return {};
-    int64_t n = 0;
-    auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
-    if (port == "1" || ec != std::errc() || p != port.data() + port.size()) port = "7777";
-    return "127.0.0.1:" + port;
-}
-
 // Runs the whole start-up, the run and the shut-down; the process exit status.
 int runGame() {
     // 1. Agent switches, or the crash log.
@@ -227,10 +217,18 @@ int runGame() {
     scenes.Register();
     host->SetScene(hw::game::SceneMainMenu);
 
-    // 21. Development server.
-    if (std::string addr = devServerAddress(); !addr.empty()) {
-        hw::log::Printf("[MCP] dev server failed to start: %v",
-                        hw::Errorf("the development server is not part of this build (%s)", addr));
+    // 21. Development server. HALCYONWARDE_AGENT set but empty counts as
+    // unset (no agent mode, no server).
+    std::unique_ptr<hw::devmcp::Server> devServer;
+    if (std::string port = hw::devmcp::DevServerPortText(processEnv("HALCYONWARDE_MCP"), processEnv("HALCYONWARDE_AGENT"));
+        !port.empty()) {
+        std::string addr = "127.0.0.1:" + port;
+        if (auto srv = hw::devmcp::Serve(addr, scenes.EnableMCPBridge()); !srv) {
+            hw::log::Printf("[MCP] dev server failed to start: %v", srv.error());
+        } else {
+            devServer = std::move(*srv);
+            hw::log::Printf("[MCP] dev server listening on http://%s/mcp", addr);
+        }
     }
 
     // 22. Window.
@@ -255,6 +253,9 @@ int runGame() {
 
     // 26. A run-loop error still closes the host, so pending saves are
     // written, and the process then exits with status 1.
+    // The server's calls fail fast once the loop has stopped.
+    scenes.EnableMCPBridge().Close();
+    if (devServer) devServer->Close();
     host->Close();
     hw::clipboard::Close();
     if (!r) {

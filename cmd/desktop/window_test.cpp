@@ -258,8 +258,8 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
     EXPECT_EQ(menu.count(0, 108, 560, 208, cyanish), 0) << "title line 1 is centred";
     EXPECT_GT(menu.count(660, 208, 1260, 308, magentaish), 300) << "title line 2";
     EXPECT_GT(menu.count(870, 668, 1050, 716, whiteish), 40) << "START on the button";
-    EXPECT_EQ(menu.count(870, 560, 1050, 640, whiteish), 0) << "nothing white above the panel";
-    EXPECT_EQ(menu.count(840, 560, 1080, 640, cyanish), 0) << "nothing cyan between title and panel";
+    // Between title and panel the music's waveform backdrop moves with the
+    // audio, so that band is not checked.
 
     w = largestWindow(d);
     sendKey(d, w, XK_Return);

@@ -1,8 +1,18 @@
 #include "cmd/desktop/wiring.hpp"
 
+#include <filesystem>
+
+#include "internal/appdir/appdir.hpp"
+
+#include <cmath>
+
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/keys.hpp"
 #include "fork/drovik/input.hpp"
+#include "internal/achievement/manager.hpp"
+#include "internal/achievement/save_access.hpp"
+#include "internal/audio/manager.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/core/log.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/input/dualsense/touchpad.hpp"
@@ -16,10 +26,13 @@
 #include "internal/scenes/credits/credits.hpp"
 #include "internal/scenes/mainmenu/mainmenu.hpp"
 #include "internal/scenes/profileselect/profileselect.hpp"
+#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/data/synergies.hpp"
+#include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/rand_source.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
@@ -41,38 +54,40 @@ private:
     hw::game::Game& g;
 };
 
-// The gameplay scene in the host's scene table. The battlefield renderer
-// is its own subsystem and not part of this build: the encounter runs, and
-// its frame shows the host's background.
+// The gameplay scene in the host's scene table, drawn by the battlefield
+// renderer, which keeps the previous positions it draws between ticks.
 class gameplayScene final : public hw::game::Scene,
                             public hw::game::ScreenShakeProvider,
-                            public hw::game::RenderTargetMetricsProvider {
+                            public hw::game::RenderTargetMetricsProvider,
+                            public hw::gameplay::TickObserver {
 public:
-    explicit gameplayScene(hw::gameplay::Scene& s) : s(s) {}
-    void Draw(drovik::Image*) override {}
-    void OnEnter() override { s.OnEnter(); }
+    explicit gameplayScene(hw::gameplay::Scene& s) : s(s) { s.SetTickObserver(this); }
+    void Draw(drovik::Image* screen) override {
+        renderer.drawProductionFrame(screen, s.world(), s.presentation(), {});
+    }
+    void OnEnter() override {
+        s.OnEnter();
+        renderer.prepareEncounter(s.world());
+    }
     void OnExit() override { s.OnExit(); }
     hw::Result<void> Update() override { return s.Update(); }
-    std::pair<double, double> ScreenShakeOffset() override { return s.ScreenShakeOffset(); }
+    void TickStarting(hw::gameplay::World& w) override {
+        hw::gameplay::render::snapshotInterpolationState(w, renderer.interp, std::chrono::steady_clock::now());
+    }
+    std::pair<double, double> ScreenShakeOffset() override { return renderer.screenShakeOffset(s.presentation()); }
     uint64_t RenderTargetAllocations() override { return s.RenderTargetAllocations(); }
     uint64_t RenderTargetBytes() override { return s.RenderTargetBytes(); }
 
 private:
     hw::gameplay::Scene& s;
+    hw::gameplay::render::battlefieldRenderer renderer;
 };
 
-// Stands in for the hub while its subsystem is not built: an empty screen
-// whose back action (Escape) returns to the profile selection.
-class hubStandIn final : public hw::game::Scene {
+// The hub's one-operation view of the host.
+class hubSceneSetter final : public hw::stageselect::SceneSetter {
 public:
-    explicit hubStandIn(hw::game::Game& g) : g(g) {}
-    void Draw(drovik::Image*) override {}
-    void OnEnter() override {}
-    void OnExit() override {}
-    hw::Result<void> Update() override {
-        if (drovik::inputstate::Get().IsKeyJustPressed(drovik::KeyEscape)) g.SetScene(hw::game::SceneProfileSelect);
-        return hw::Ok();
-    }
+    explicit hubSceneSetter(hw::game::Game& g) : g(g) {}
+    void SetScene(int64_t id) override { g.SetScene(id); }
 
 private:
     hw::game::Game& g;
@@ -115,7 +130,9 @@ private:
     std::shared_ptr<hw::save::Manager> m;
 };
 
-class actionState final : public hw::mainmenu::ActionState, public hw::profileselect::BindingLoader {
+class actionState final : public hw::mainmenu::ActionState,
+                          public hw::profileselect::BindingLoader,
+                          public hw::stageselect::ActionState {
 public:
     explicit actionState(hw::input::Actions& a) : a(a) {}
     bool JustPressed(int action) const override { return a.JustPressed(action); }
@@ -208,6 +225,75 @@ public:
     bool IsMouseButtonPressed(int button) const override { return drovik::IsMouseButtonPressed(button); }
 };
 
+// Profile selection catches a profile's achievements up through this view.
+class achievementSync final : public hw::profileselect::AchievementSyncer {
+public:
+    explicit achievementSync(hw::achievement::Manager& m) : m(m) {}
+    void CheckRetroactive() override { m.CheckRetroactive(); }
+    void SyncOffline() override { m.SyncOffline(); }
+
+private:
+    hw::achievement::Manager& m;
+};
+
+// The audio manager as the host, the front-end scenes and the waveform
+// backdrop use it.
+class audioView final : public hw::game::AudioManager,
+                        public hw::mainmenu::AudioManager,
+                        public hw::stageselect::AudioManager,
+                        public hw::shapes::AudioManager,
+                        public hw::devbridge::AudioTelemetry {
+public:
+    explicit audioView(hw::audio::Manager& m) : m(m) {}
+    // The agent bridge's telemetry and music control.
+    bool IsEnabled() override { return m.IsEnabled(); }
+    int64_t GetCurrentMusic() override { return m.GetCurrentMusic(); }
+    double GetMusicPosition() override { return std::chrono::duration<double>(m.GetMusicPosition()).count(); }
+    double GetTrackDuration(int64_t t) override {
+        return std::chrono::duration<double>(m.GetTrackDuration(static_cast<int>(t))).count();
+    }
+    double GetMusicVolume() override { return m.GetMusicVolume(); }
+    double GetSFXVolume() override { return m.GetSFXVolume(); }
+    bool HasAnalyser() override { return true; }  // the manager answers 0 itself without one
+    double GetBassEnergy() override { return m.GetBassEnergy(); }
+    double GetMidEnergy() override { return m.GetMidEnergy(); }
+    double GetTrebleEnergy() override { return m.GetTrebleEnergy(); }
+    bool BeatDetected() override { return m.BeatDetected(); }
+    double GetEstimatedBPM() override { return m.GetEstimatedBPM(); }
+    double GetBeatPhase() override { return m.GetBeatPhase(); }
+    void GetSpectrum32(float out[32]) override {
+        auto s = m.GetSpectrum32();
+        std::copy(s.begin(), s.end(), out);
+    }
+    void StopMusic() override { m.StopMusic(); }
+    void PlaySpecificTrack(int64_t t) override { m.PlaySpecificTrack(static_cast<int>(t)); }
+    void PauseMusic() override { m.PauseMusic(); }
+    void ResumeMusic() override { m.ResumeMusic(); }
+    void SeekMusicTo(int64_t ns) override { m.SeekMusicTo(std::chrono::nanoseconds(ns)); }
+    void SetWaveformTargetHz(double hz) override { m.SetWaveformTargetHz(static_cast<int>(std::lround(hz))); }
+    void Update() override { m.Update(); }
+    void Close() override { m.Close(); }
+    void PlayMusic(int64_t track) override { m.PlayMusic(static_cast<int>(track)); }
+    void PlaySound(int64_t sound) override { m.PlaySound(static_cast<int>(sound)); }
+    void PlayCreditsMusic() override { m.PlayCreditsMusic(); }
+    bool IsMusicPlaying() override { return m.IsMusicPlaying(); }
+    bool IsMusicPaused() override { return m.IsMusicPaused(); }
+    void SetScreenDimensions(int w, int h) override { m.SetScreenDimensions(w, h); }
+    hw::shapes::AudioManager* Waveform() override { return this; }
+    void ConsumeWaveformSample() override { m.ConsumeWaveformSample(); }
+    std::uint64_t GetLatencyEpoch() override { return m.GetLatencyEpoch(); }
+    double GetLatencyFrames() override { return m.GetLatencyFrames(); }
+    double GetScrollFraction() override { return m.GetScrollFraction(); }
+    void GetWaveformSnapshot(std::array<double, 240>& a, std::array<double, 240>& w, std::array<double, 240>& r) override {
+        m.GetWaveformSnapshot(a, w, r);
+    }
+    double GetWaveformTimeSeconds() override { return m.GetWaveformTimeSeconds(); }
+    bool UsesCWaveformBackend() override { return m.UsesCWaveformBackend(); }
+
+private:
+    hw::audio::Manager& m;
+};
+
 void absent(const char* what) { hw::log::Printf("[STARTUP] %s: not part of this build yet", what); }
 
 }  // namespace
@@ -217,7 +303,10 @@ struct Scenes::parts {
         : gameplayHostView(g),
           saveView(g.SaveManager()),
           gameplayEntry(gameplay),
-          hub(g),
+          hubSetter(g),
+          hubSaves(g.SaveManager()),
+          hubGameplay(gameplay),
+          hub(&hubSetter, &hubGameplay),
           setter(g),
           settings(g.SaveManager()),
           profiles(g.SaveManager()),
@@ -226,7 +315,10 @@ struct Scenes::parts {
     hw::game::GameplaySaveAdapter saveView;
     hw::gameplay::Scene gameplay;
     gameplayScene gameplayEntry;
-    hubStandIn hub;
+    hubSceneSetter hubSetter;
+    hw::stageselect::saveView hubSaves;
+    hw::stageselect::gameplayView hubGameplay;
+    hw::stageselect::Scene hub;
     sceneSetter setter;
     frontEndSettings settings;
     profileStore profiles;
@@ -236,10 +328,18 @@ struct Scenes::parts {
     std::unique_ptr<actionState> actionView;
     std::unique_ptr<inputTick> input;
     livePointer pointer;
+    std::unique_ptr<hw::achievement::Manager> achievements;
+    std::unique_ptr<achievementSync> achievementView;
     hostToasts toasts;
     std::unique_ptr<hw::mainmenu::Scene> mainMenu;
     std::unique_ptr<hw::profileselect::Scene> profileSelect;
     std::unique_ptr<hw::credits::Scene> credits;
+    std::unique_ptr<hw::audio::Manager> audio;
+    std::unique_ptr<audioView> audioPort;
+    hw::devconsole::Console console;
+    std::unique_ptr<hw::devbridge::MCPBridge> bridge;
+    std::unique_ptr<hw::devbridge::ConsoleTick> consoleTick;
+    bool bridgeEnabled = false;
 };
 
 Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
@@ -265,7 +365,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     hw::shapes::SetLayoutScaleSource(&l.layoutScale);
     hw::ui::SetPointer(&p->pointer);
 
-    absent("achievement manager");
+    p->achievements = hw::achievement::NewManager(hw::achievement::NewSaveAccess(save), hw::achievement::DetectProvider());
+    p->achievementView = std::make_unique<achievementSync>(*p->achievements);
     int64_t quality = save.GetShapeQuality();
     hw::log::Printf("Loaded shape quality from save: %d", quality);
     hw::shapes::InitRuntimePrimitives();
@@ -285,6 +386,13 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     host.Toasts = &p->toasts;
     host.AddTickService(&p->toasts);
     host.AddFrameOverlay(&p->toasts);
+    // The developer console, drawn over the toasts; its scene hosts live in
+    // the bridge, which only becomes the host's when the server is enabled.
+    p->bridge = std::make_unique<hw::devbridge::MCPBridge>(host, &p->console);
+    p->bridge->SetReplaysDir((std::filesystem::path(hw::appdir::HalcyonwardeDir()) / "replays").string());
+    p->consoleTick = std::make_unique<hw::devbridge::ConsoleTick>(*p->bridge, p->console);
+    host.SetDevConsole(p->consoleTick.get());
+    host.AddFrameOverlay(p->consoleTick.get());
 
     hw::gameplay::InitPackage();
     hw::gameplay::InstallSimulationRandom();
@@ -293,19 +401,42 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->gameplay.SetSaveManager(&p->saveView);
     p->gameplay.SetPlayerIdentity(host.SteamPersonaName, host.SteamID);
 
-    absent("hub (stage select); a stand-in takes scene 2");
+    hw::stageselect::InitPackage();
+    p->hub.SetSaveManager(&p->hubSaves);
+    p->hub.SetGamepad(p->pad.get());
+    p->hub.SetActions(p->actionView.get());
     absent("roguelike scene");
-    absent("audio manager");
+    {
+        auto [id, name] = save.GetAudioDevice();
+        p->audio = hw::audio::NewManagerWithDevice(id, name.empty() ? "System Default" : name);
+        p->audio->SetMusicVolume(quiet ? 0 : double(save.GetMusicVolume()) / 100);
+        p->audio->SetSFXVolume(quiet ? 0 : double(save.GetSFXVolume()) / 100);
+        p->audio->StartAnalysisLoop();
+        p->audioPort = std::make_unique<audioView>(*p->audio);
+        host.SetAudio(p->audioPort.get());
+    }
     if (quiet) hw::log::Print("[QUIET] quiet run (HALCYONWARDE_QUIET/HALCYONWARDE_AGENT): volumes muted for this run");
 }
 
-Scenes::~Scenes() = default;
+Scenes::~Scenes() {
+    if (p->bridge) p->bridge->Close();
+}
+
+hw::devbridge::MCPBridge& Scenes::EnableMCPBridge() {
+    if (!p->bridgeEnabled) {
+        host.SetAgentBridge(p->bridge.get());
+        p->bridgeEnabled = true;
+    }
+    return *p->bridge;
+}
 
 void Scenes::BuildFrontEnd() {
     p->mainMenu = std::make_unique<hw::mainmenu::Scene>(&p->setter);
     p->mainMenu->SetSaveManager(&p->settings);
     p->mainMenu->SetGamepad(p->pad.get());
     p->mainMenu->SetActions(p->actionView.get());
+    p->mainMenu->SetAudioManager(p->audioPort.get());
+    p->hub.SetAudioManager(p->audioPort.get());
 
     p->profileSelect = std::make_unique<hw::profileselect::Scene>(&p->setter);
     p->profileSelect->SetSaveManager(&p->profiles);
@@ -313,10 +444,13 @@ void Scenes::BuildFrontEnd() {
     p->profileSelect->SetGamepad(p->pad.get());
     p->profileSelect->SetActions(p->actionView.get(), p->actionView.get());
     p->profileSelect->SetTotalLevels(hw::data::TotalLevels());
+    p->profileSelect->SetAchievements(p->achievementView.get());
+    p->profileSelect->SetAudioManager(p->audioPort.get());
 
     p->credits = std::make_unique<hw::credits::Scene>(&p->setter);
     p->credits->SetGamepad(p->pad.get());
     p->credits->SetActions(p->actionView.get());
+    p->credits->SetAudioManager(p->audioPort.get());
 }
 
 void Scenes::Register() {

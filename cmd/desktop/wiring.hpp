@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "internal/desktopdefaults/desktopdefaults.hpp"
+#include "internal/devserver/bridge/bridge.hpp"
 #include "internal/game/gameplay_save.hpp"
 #include "internal/game/host.hpp"
 #include "internal/save/manager.hpp"
@@ -40,6 +41,9 @@ public:
     void BuildFrontEnd();
     // Registers 0 main menu, 1 profile selection, 2 hub, 3 gameplay, 9 roguelike, 7 credits.
     void Register();
+    // The agent bridge, made the host's on first call (the development
+    // server's way into the game loop).
+    hw::devbridge::MCPBridge& EnableMCPBridge();
 
 private:
     struct parts;

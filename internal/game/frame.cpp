@@ -116,6 +116,13 @@ void Game::Draw(drovik::Image* screen) {
     }
     // No post-processing pass applies, so the scene draws straight into the
     // engine's off-screen image, which is the frame source and the final image.
+    // An agent's screenshot composes the frame into the bridge's buffer
+    // instead, then shows that buffer.
+    drovik::Image* shown = screen;
+    if (drovik::Image* target = agentBridge != nullptr ? agentBridge->FrameTarget() : nullptr) {
+        target->Clear();
+        screen = target;
+    }
     screen->Fill(rgba8(bgR, bgG, bgB, 255));
     if (currentScene != nullptr) {
         markFreezeWatchdogProgress("draw_scene");
@@ -132,6 +139,10 @@ void Game::Draw(drovik::Image* screen) {
         auto& l = game::Layout();
         fillRect(screen, 0, 0, static_cast<double>(l.ScreenWidth), static_cast<double>(l.ScreenHeight), 0, 0, 0,
                  static_cast<uint8_t>(255 * sceneFadeAlpha));
+    }
+    if (screen != shown) {
+        shown->DrawImage(screen, nullptr);
+        agentBridge->MarkFrameDrawn();
     }
     markFreezeWatchdogProgress("draw_complete");
     markDrawEnd();

@@ -178,7 +178,8 @@ public:
 };
 
 struct HostFixture : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "hw_game_test";
+    // One folder per process: the test runner runs this fixture's tests side by side.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hw_game_test_" + std::to_string(::getpid()));
     fakeEngine* engine = nullptr;
     std::unique_ptr<Game> game;
     std::vector<std::string> events;

@@ -52,15 +52,8 @@ void GameplaySaveAdapter::RecordMatchStats(const gameplay::MatchStatsReport& r) 
     m->RecordMatchStats(s);
 }
 
-data::TowerStarMods GameplaySaveAdapter::GetStarTowerMods() {
-    auto p = m->ProfileSnapshot();
-    return data::ComputeTowerStarMods(p.StarUpgrades ? *p.StarUpgrades : data::StarUpgradeSet{});
-}
-
-data::MasteryPerkMods GameplaySaveAdapter::GetMasteryPerkMods() {
-    auto p = m->ProfileSnapshot();
-    return data::ComputeMasteryPerkMods(p.MasteryPerks ? *p.MasteryPerks : data::MasteryPerkSet{});
-}
+data::TowerStarMods GameplaySaveAdapter::GetStarTowerMods() { return m->GetStarTowerMods(); }
+data::MasteryPerkMods GameplaySaveAdapter::GetMasteryPerkMods() { return m->GetMasteryPerkMods(); }
 
 void GameplaySaveAdapter::MarkTransmissionSeen(std::string_view id) { m->MarkTransmissionSeen(std::string(id)); }
 void GameplaySaveAdapter::SetCustomBestWave(std::string_view id, int64_t wave) {

@@ -7,10 +7,15 @@
 
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 
 namespace hw::game {
 
-class GameplaySaveAdapter final : public gameplay::SaveManager, public gameplay::profileFlusher {
+class GameplaySaveAdapter final : public gameplay::SaveManager,
+                                  public gameplay::profileFlusher,
+                                  public gameplay::trainingLessonRecorder,
+                                  public gameplay::progressCapacityPreparer,
+                                  public gameplay::heroXPStore {
 public:
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
 
@@ -50,6 +55,14 @@ public:
     void UpdateMazeEndlessHighScore(int64_t level, int64_t score) override;
     void UpdateMazeEndlessHighWave(int64_t level, int64_t wave) override;
     void FlushNow() override { m->FlushNow(); }
+    void RecordTrainingLesson(std::string_view lesson, bool practiced, bool completed, bool deferred) override {
+        m->RecordTrainingLesson(std::string(lesson), practiced, completed, deferred);
+    }
+    int64_t GetHeroXP(std::string_view hero) override { return m->GetHeroXP(std::string(hero)); }
+    void AddHeroXP(std::string_view hero, int64_t xp) override { m->AddHeroXP(std::string(hero), xp); }
+    void PrepareProgressCapacity(int64_t dynamicEnemyDefs, int64_t achievementDefs) override {
+        m->PrepareProgressCapacity(dynamicEnemyDefs, achievementDefs);
+    }
 
 private:
     std::shared_ptr<save::Manager> m;

@@ -210,6 +210,7 @@ Result<void> Game::Update() {
     }
 
     for (auto* s : tickServices) s->Update(tickStep);
+    if (agentBridge != nullptr) agentBridge->Pump();
 
     updateSceneSwitch();
 
@@ -219,6 +220,7 @@ Result<void> Game::Update() {
         Audio->Update();
     }
 
+    if (devConsole != nullptr) devConsoleOpen = devConsole->Update(tickStep);
     if (!devConsoleOpen && currentScene != nullptr) {
         markFreezeWatchdogProgress("update_scene");
         if (auto r = currentScene->Update(); !r) {

@@ -67,6 +67,23 @@ public:
     virtual void Draw(drovik::Image* screen) = 0;
 };
 
+// The agent bridge as the host drives it: pumped once per tick after the
+// tick services, and asked once per frame for a buffer to compose into.
+class AgentBridge {
+public:
+    virtual ~AgentBridge() = default;
+    virtual void Pump() = 0;
+    virtual drovik::Image* FrameTarget() = 0;  // nullptr: draw to the screen as usual
+    virtual void MarkFrameDrawn() = 0;
+};
+// The developer console's tick, after the audio update; true when it took
+// the tick, so the current scene stands still.
+class DevConsoleTick {
+public:
+    virtual ~DevConsoleTick() = default;
+    virtual bool Update(double step) = 0;
+};
+
 // The host's notification toasts as it pushes them.
 class ToastQueue {
 public:
@@ -166,6 +183,8 @@ public:
     void AddTickService(TickService* s) { tickServices.push_back(s); }
     void AddFrameOverlay(FrameOverlay* o) { frameOverlays.push_back(o); }
     void SetAudio(AudioManager* a) { Audio = a; }
+    void SetAgentBridge(AgentBridge* b) { agentBridge = b; }
+    void SetDevConsole(DevConsoleTick* c) { devConsole = c; }
     // The shaders warmed up one per frame behind the progress bar, and the
     // deferred bake that waits for them; collected once, on the first
     // warm-up frame.
@@ -177,6 +196,10 @@ public:
     // Read by scenes, tests and the start-up.
     SceneID CurrentSceneID() const { return currentSceneID; }
     Scene* CurrentScene() const { return currentScene; }
+    Scene* RegisteredScene(SceneID id) const {
+        auto it = scenes.find(id);
+        return it == scenes.end() ? nullptr : it->second;
+    }
     std::optional<SceneID> QueuedScene() const { return nextScene; }
     double SceneFadeAlpha() const { return sceneFadeAlpha; }
     int64_t DrawCount() const { return drawCount; }
@@ -264,6 +287,8 @@ private:
     bool wasFocused = false;
     std::vector<TickService*> tickServices;
     std::vector<FrameOverlay*> frameOverlays;
+    AgentBridge* agentBridge = nullptr;
+    DevConsoleTick* devConsole = nullptr;
     std::unique_ptr<drovik::Image> whitePixel;
     drovik::DrawImageOptions rectOp;
     bool closed = false;

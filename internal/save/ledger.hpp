@@ -17,3 +17,10 @@ std::shared_ptr<LedgerNormalizers> NewContentLedgerNormalizers();
 bool autoUnlockTowersIn(PlayerData& p, int64_t level);
 
 }  // namespace hw::save
+
+namespace hw::save {
+
+// What the two fixture profiles read, answered from the content tables.
+std::unique_ptr<FixtureContent> NewContentFixtureContent();
+
+}  // namespace hw::save

@@ -6,6 +6,12 @@
 #include <fstream>
 #include <thread>
 
+#include "internal/core/format.hpp"
+#include "internal/data/evolution.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/skills.hpp"
+#include "internal/data/star_upgrades.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/save/decode.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
@@ -214,7 +220,7 @@ TEST(LedgerThreads, MixedCallsWithTheWorkerLeaveALoadableFile) {
     for (int t = 0; t < 4; ++t) {
         ts.emplace_back([&, t] {
             for (int i = 0; i < 10000; ++i) {
-                switch ((i + t) % 8) {
+                switch ((i + t) % 16) {
                     case 0: m->CompleteLevelAtDifficulty(1 + i % 15, i % 4, i); break;
                     case 1: m->AddCrystals(1); break;
                     case 2: (void)m->GetUnlockedTowers(); break;
@@ -222,7 +228,20 @@ TEST(LedgerThreads, MixedCallsWithTheWorkerLeaveALoadableFile) {
                     case 4: m->RecordMatchStats(MatchStatsReport{.GameMode = "campaign", .Victory = true}); break;
                     case 5: (void)m->GetTotalStars(); break;
                     case 6: m->IncrementAchievementProgress("k"); break;
-                    default: m->UpdateDailyTrialRecord("d" + std::to_string(i % 30), i, i); break;
+                    case 7: m->UpdateDailyTrialRecord("d" + std::to_string(i % 30), i, i); break;
+                    case 8: i % 32 < 16 ? (void)m->UnlockSkill("pulse", "pulse_dmg_1") : (void)m->RefundSkill("pulse", "pulse_dmg_1"); break;
+                    case 9: i % 32 < 16 ? (void)m->UnlockStarUpgrade("star_dmg_1") : (void)m->RefundStarUpgrade("star_dmg_1"); break;
+                    case 10: m->SetARIASlot(i % 4, 1 + i % 3); break;
+                    case 11: m->EnsureDefaultLoadouts(); (void)m->ToggleLoadoutPath(0, "thermal_cascade_a", 0); break;
+                    case 12: {
+                        RogueRunRecord r;
+                        r.Score = i;
+                        m->RecordRogueRun(r);
+                        break;
+                    }
+                    case 13: m->RecordTrainingLesson("basics", i % 2 == 0, false, true); break;
+                    case 14: m->AddSynergyXP("thermal_cascade", 1); (void)m->GetActiveEquippedPaths(); break;
+                    default: (void)m->UnlockMasteryPerk("fast_learner"); (void)m->RefundMasteryPerk("fast_learner"); break;
                 }
             }
         });
@@ -236,10 +255,482 @@ TEST(LedgerThreads, MixedCallsWithTheWorkerLeaveALoadableFile) {
     std::string text((std::istreambuf_iterator<char>(f)), {});
     PlayerData back;
     ASSERT_TRUE(decodePlayerData(text, back).has_value());
-    EXPECT_EQ(back.LifetimeStats->LevelsAttempted, 5000);
-    EXPECT_EQ(back.AchievementProgress->at("k"), 5000);
+    EXPECT_EQ(back.LifetimeStats->LevelsAttempted, 2500);
+    EXPECT_EQ(back.AchievementProgress->at("k"), 2500);
+    EXPECT_EQ(back.RogueTotalRuns, 2500);
+    EXPECT_EQ(back.RogueRunHistory->size(), 50u);
     fs::remove_all(dir);
 }
 
+
+// ---- skill trees ----
+
+TEST(SkillLedger, PurchaseRules) {
+    PlayerData p = defaultPlayerData();
+    p.Crystals = 100000;
+    Ledger l(p);
+    struct Case { const char* name; std::string tower, skill; bool want; };
+    const Case cases[] = {
+        {"locked tower, tier 1", "beam", "beam_dmg_1", false},
+        {"hero needs no unlock entry", "hero_adagio", data::GetSkillsForTower("hero_adagio")[0]->ID, true},
+        {"tier 3 before tier 2", "pulse", "pulse_dmg_3", false},
+        {"unknown skill", "pulse", "pulse_nothing", false},
+        {"ultimate before any tier 4", "pulse", "pulse_ult", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(l->CanUnlockSkill(c.tower, c.skill), c.want);
+    }
+    for (const char* s : {"pulse_util_1", "pulse_util_2", "pulse_util_3", "pulse_util_4"}) ASSERT_TRUE(l->UnlockSkill("pulse", s));
+    EXPECT_TRUE(l->UnlockSkill("pulse", "pulse_ult"));  // one path's tier 4 is enough
+    EXPECT_FALSE(l->UnlockSkill("pulse", "pulse_ult"));  // owned
+    EXPECT_EQ(l->GetHighestTierInPath("pulse", "utility"), 4);
+
+    PlayerData poor = defaultPlayerData();
+    poor.Crystals = 49;
+    Ledger q(poor);
+    EXPECT_FALSE(q->UnlockSkill("pulse", "pulse_dmg_1"));
+    EXPECT_TRUE(q->HasSkillPrerequisite("pulse", "pulse_dmg_1"));  // the tree allows it, the balance does not
+    EXPECT_EQ(q->GetCrystals(), 49);
+}
+
+TEST(SkillLedger, RefundChainsAndModes) {
+    PlayerData p = defaultPlayerData();
+    p.Crystals = 100000;
+    Ledger l(p);
+    for (const char* s : {"pulse_dmg_1", "pulse_dmg_2", "pulse_dmg_3", "pulse_dmg_4", "pulse_ult", "pulse_util_1",
+                          "pulse_util_2", "pulse_util_3", "pulse_util_4"}) {
+        ASSERT_TRUE(l->UnlockSkill("pulse", s)) << s;
+    }
+    l->SetActiveMode("pulse", "sniper");
+    ASSERT_EQ(l->GetActiveMode("pulse"), "sniper");
+    const int64_t before = l->GetCrystals();
+    // The utility tier 4 still anchors the ultimate.
+    ASSERT_TRUE(l->RefundSkill("pulse", "pulse_dmg_2"));
+    EXPECT_EQ(l->GetCrystals(), before + 100 + 200 + 400);
+    EXPECT_TRUE(l->IsSkillUnlocked("pulse", "pulse_ult"));
+    // Refunding the mode's skill drops back to the base mode and, with no
+    // tier 4 left, takes the ultimate along.
+    ASSERT_TRUE(l->RefundSkill("pulse", "pulse_util_3"));
+    EXPECT_EQ(l->GetActiveMode("pulse"), "");
+    EXPECT_FALSE(l->IsSkillUnlocked("pulse", "pulse_ult"));
+    EXPECT_EQ(l->GetCrystals(), before + 700 + 200 + 400 + 1000);
+    EXPECT_EQ(l->GetUnlockedSkillsForTower("pulse"), (std::vector<std::string>{"pulse_dmg_1", "pulse_util_1", "pulse_util_2"}));
+    EXPECT_FALSE(l->RefundSkill("pulse", "pulse_dmg_4"));
+
+    l->SetActiveMode("pulse", "overclock");  // not owned: no change
+    EXPECT_EQ(l->GetActiveMode("pulse"), "");
+    EXPECT_TRUE(l->GetUnlockedModes("pulse").empty());
+}
+
+TEST(SkillLedger, ManualTargetingAndRememberedTargeting) {
+    PlayerData p = defaultPlayerData();
+    p.Crystals = 10000;
+    Ledger l(p);
+    for (const char* s : {"pulse_dmg_1", "pulse_dmg_2", "pulse_util_1"}) l->UnlockSkill("pulse", s);
+    EXPECT_FALSE(l->IsManualTargetingUnlocked("pulse"));  // 200
+    l->UnlockSkill("pulse", "pulse_util_2");
+    EXPECT_TRUE(l->IsManualTargetingUnlocked("pulse"));  // 300
+    l->SetTargetingMode("pulse", 3, 2);
+    EXPECT_EQ(l->GetTargetingMode("pulse"), std::make_pair(int64_t{3}, int8_t{2}));
+    EXPECT_TRUE(l.saves([&] { l->SetTargetingMode("pulse", -1, 0); }));
+    EXPECT_EQ(l->GetTargetingMode("pulse"), std::make_pair(int64_t{-1}, int8_t{0}));
+    EXPECT_EQ(l->ProfileSnapshot().TargetingModes->count("pulse"), 0u);
+}
+
+TEST(HeroLedger, HeroSkillsAndTheirTowerList) {
+    PlayerData p = defaultPlayerData();
+    (*p.UnlockedSkills)["hero_adagio"] = std::vector<std::string>{"x_skill"};
+    Ledger l(p);
+    EXPECT_TRUE(l.saves([&] { EXPECT_TRUE(l->UnlockHeroSkill("hero_adagio", "y_skill")); }));
+    EXPECT_FALSE(l.saves([&] { EXPECT_FALSE(l->UnlockHeroSkill("hero_adagio", "y_skill")); }));
+    EXPECT_FALSE(l->IsHeroSkillUnlocked("hero_adagio", "x_skill"));
+    EXPECT_TRUE(l->IsSkillUnlocked("hero_adagio", "x_skill"));
+    EXPECT_EQ(l->GetUnlockedSkillsForTower("hero_adagio"), (std::vector<std::string>{"y_skill", "x_skill"}));
+    EXPECT_EQ(l->CountUnlockedTowerSkills(), 2);
+    std::vector<std::string> scratch{"stale", "stale", "stale"};
+    EXPECT_EQ(l->GetUnlockedTowersInto(scratch), (std::vector<std::string>{"pulse", "missile"}));
+}
+
+// ---- stars and the ARIA slots ----
+
+TEST(StarLedger, ChainsRefuseATooExpensiveStep) {
+    PlayerData p = defaultPlayerData();
+    *p.StarRatings = {{1, 3}, {2, 3}, {3, 2}};
+    p.BonusStars = 1;
+    Ledger l(p);
+    EXPECT_EQ(l->GetTotalStars(), 9);
+    EXPECT_FALSE(l->CanUnlockStarUpgrade("star_dmg_2"));  // prerequisite first
+    EXPECT_TRUE(l->UnlockStarUpgrade("star_dmg_1"));
+    EXPECT_FALSE(l->UnlockStarUpgrade("star_dmg_2"));  // 3 + 7 > 9
+    EXPECT_EQ(l->GetAvailableStars(), 6);
+    l->AddBonusStars(100);
+    ASSERT_TRUE(l->UnlockStarUpgrade("star_dmg_2"));
+    ASSERT_TRUE(l->UnlockStarUpgrade("star_dmg_3"));
+    EXPECT_DOUBLE_EQ(l->GetStarTowerMods().DamageMult, 1.05 * data::GetStarUpgrade("star_dmg_2")->DamageMult *
+                                                          data::GetStarUpgrade("star_dmg_3")->DamageMult);
+    EXPECT_TRUE(l->RefundStarUpgrade("star_dmg_1"));
+    EXPECT_TRUE(l->GetStarUpgradesMap().empty());
+    EXPECT_EQ(l->GetSpentStars(), 0);
+}
+
+TEST(StarLedger, FreeRepriseAndRefundAll) {
+    Ledger before;
+    before->AddBonusStars(2);
+    ASSERT_TRUE(before->UnlockStarUpgrade("star_rp_1"));
+    EXPECT_EQ(before->GetSpentStars(), 2);
+    EXPECT_TRUE(before->RefundStarUpgrade("star_rp_1"));
+
+    Ledger l;
+    l->MarkTransmissionSeen("reprise_intro_complete");
+    EXPECT_TRUE(l->IsStarUpgradeUnlocked("star_rp_1"));
+    EXPECT_FALSE(l.saves([&] { l->GrantFreeReprise(); }));
+    EXPECT_EQ(l->GetSpentStars(), 0);
+    EXPECT_FALSE(l->RefundStarUpgrade("star_rp_1"));
+    l->AddBonusStars(20);
+    ASSERT_TRUE(l->UnlockStarUpgrade("star_sf_1"));
+    ASSERT_TRUE(l->UnlockStarUpgrade("star_sf_2"));
+    EXPECT_EQ(l->GetARIAStarsSpent(), 9);
+    const auto abilities = l->GetUnlockedARIAAbilities();
+    ASSERT_EQ(abilities.size(), 2u);  // the Reprise, then SFORZANDO at tier 2 only
+    EXPECT_EQ(abilities[0]->ID, "star_rp_1");
+    EXPECT_EQ(abilities[1]->ID, "star_sf_2");
+    l->SetARIASlot(1, 6);
+    l->RefundAllStarUpgrades();
+    EXPECT_EQ(l->GetARIASlots(), (std::array<int64_t, 4>{}));
+    EXPECT_EQ(l->GetStarUpgradesMap(), (std::unordered_map<std::string, bool>{{"star_rp_1", true}}));
+}
+
+TEST(StarLedger, ARIASlotMoves) {
+    struct Case { const char* name; int64_t slot, type; std::array<int64_t, 4> want; bool saves; };
+    const Case cases[] = {
+        {"index 4 refused", 4, 1, {1, 0, 0, 2}, false},
+        {"index -1 refused", -1, 1, {1, 0, 0, 2}, false},
+        {"the Reprise is never slotted", 2, 4, {1, 0, 0, 2}, false},
+        {"a type sits in one slot", 0, 2, {2, 0, 0, 0}, true},
+        {"0 empties", 3, 0, {1, 0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerData p = defaultPlayerData();
+        p.ARIASlots = {1, 0, 0, 2};
+        Ledger l(p);
+        EXPECT_EQ(l.saves([&] { l->SetARIASlot(c.slot, c.type); }), c.saves);
+        EXPECT_EQ(l->GetARIASlots(), c.want);
+    }
+}
+
+TEST(StarLedger, ResetProgressReplacesTheProfile) {
+    Ledger l;
+    l->AddCrystals(500);
+    l->ResetProgress();
+    EXPECT_EQ(l->GetCrystals(), 0);
+    EXPECT_EQ(l->ProfileSnapshot(), defaultPlayerData());
+}
+
+// ---- mastery ----
+
+TEST(MasteryLedger, StarsPerksAndTheEvolutionCheck) {
+    PlayerData p = defaultPlayerData();
+    *p.MasteryCompleted = {{1, true}, {2, true}, {3, true}, {4, false}};
+    *p.GauntletCompleted = {{"speed_demon", true}, {"gone_gauntlet", true}};
+    p.BonusMasteryStars = 1;
+    Ledger l(p);
+    EXPECT_EQ(l->GetTotalMasteryStars(), 6);
+    EXPECT_FALSE(l->CanUnlockMasteryPerk("neural_overclock"));  // prerequisite not owned
+    ASSERT_TRUE(l->UnlockMasteryPerk("synaptic_lattice"));       // 6
+    EXPECT_FALSE(l->UnlockMasteryPerk("neural_overclock"));      // nothing left
+    l->AddBonusMasteryStars(10);
+    ASSERT_TRUE(l->UnlockMasteryPerk("neural_overclock"));
+    EXPECT_EQ(l->ComputeARIACapacity(), 70);
+
+    // Equip more than the base 50 holds: refunding the root perk (which
+    // takes its dependant along) would leave 50 and is refused.
+    const auto* a = data::GetEvolutionPath("thermal_cascade_a");
+    const auto* b = data::GetEvolutionPath("contamination_zone_a");
+    const auto* c = data::GetEvolutionPath("siege_battery_a");
+    l->UpdateProfile([&](PlayerData& d) {
+        (*d.SynergyXP)["thermal_cascade"] = 1100;
+        (*d.SynergyXP)["contamination_zone"] = 1100;
+        (*d.SynergyXP)["siege_battery"] = 1100;
+    });
+    l->EnsureDefaultLoadouts();
+    l->SetLoadoutEquipped(0, {a->ID, c->ID, b->ID});
+    l->ToggleLoadoutPath(0, b->ID, 0);  // keep a loadout that fits 70 but not 50
+    const int64_t used = a->Cost + c->Cost;
+    ASSERT_GT(used, 50);
+    ASSERT_LE(used, 70);
+    const auto status = l->MasteryRefundEvolutionStatus("synaptic_lattice");
+    EXPECT_FALSE(status.OK);
+    EXPECT_EQ(status.Reason, Sprintf("This refund leaves 50 evolution points, but your equipped evolutions use %d. Free %d points first.",
+                                     used, used - 50));
+    EXPECT_FALSE(l->RefundMasteryPerk("synaptic_lattice"));
+    l->RefundAllMasteryPerks();
+    EXPECT_TRUE(l->IsMasteryPerkUnlocked("neural_overclock"));
+    l->SetLoadoutEquipped(0, {});
+    ASSERT_TRUE(l->RefundMasteryPerk("synaptic_lattice"));
+    EXPECT_FALSE(l->IsMasteryPerkUnlocked("neural_overclock"));
+    EXPECT_EQ(l->GetSpentMasteryStars(), 0);
+}
+
+// ---- evolution loadouts ----
+
+struct EvolutionFixture {
+    Ledger l;
+    const data::EvolutionPath* a = data::GetEvolutionPath("thermal_cascade_a");
+    const data::EvolutionPath* b = data::GetEvolutionPath("thermal_cascade_b");
+    explicit EvolutionFixture(int64_t base, int64_t xp = 1100) {
+        l->UpdateProfile([&](PlayerData& d) {
+            (*d.SynergyXP)["thermal_cascade"] = xp;
+            d.ARIACapacityBase = base;
+        });
+        l->EnsureDefaultLoadouts();
+    }
+};
+
+TEST(EvolutionLedger, DefaultLoadoutsAndIndex) {
+    PlayerData p = defaultPlayerData();
+    p.Loadouts = std::vector<Loadout>{{"Mine", std::nullopt}};
+    p.ActiveLoadoutIndex = 2;
+    Ledger l(p);
+    l->EnsureDefaultLoadouts();
+    const auto los = l->GetLoadouts();
+    ASSERT_EQ(los->size(), 3u);
+    EXPECT_EQ((*los)[1].Name, "Loadout II");
+    EXPECT_EQ((*los)[2].Name, "Loadout III");
+    EXPECT_EQ(l->ProfileSnapshot().ActiveLoadoutIndex, 0);
+    EXPECT_FALSE(l.saves([&] { l->EnsureDefaultLoadouts(); }));
+    l->SetActiveLoadoutIndex(7);
+    EXPECT_EQ(l->GetActiveLoadoutIndex(), 2);
+    l->SetActiveLoadoutIndex(-1);
+    EXPECT_EQ(l->GetActiveLoadoutIndex(), 0);
+    Ledger none;
+    none->SetActiveLoadoutIndex(7);
+    EXPECT_EQ(none->ProfileSnapshot().ActiveLoadoutIndex, 7);
+    EXPECT_EQ(none->GetActiveLoadoutIndex(), 0);
+}
+
+TEST(EvolutionLedger, TogglesAtTheXPBoundaryAndCapacity) {
+    {
+        EvolutionFixture f(0, 1099);
+        EXPECT_EQ(f.l->ToggleLoadoutPath(0, f.a->ID, 0), std::make_pair(false, false));
+    }
+    EvolutionFixture f(0);
+    EXPECT_EQ(f.l->ToggleLoadoutPath(0, "no_such_path", 0), std::make_pair(false, false));
+    EXPECT_EQ(f.l->ToggleLoadoutPath(5, f.a->ID, 0), std::make_pair(false, false));
+    EXPECT_EQ(f.l->ToggleLoadoutPath(0, f.a->ID, 0), std::make_pair(true, true));
+    const int64_t both = f.a->Cost + f.b->Cost;
+    EXPECT_EQ(f.l->ToggleLoadoutPath(0, f.b->ID, both - 1), std::make_pair(false, false));  // over the ceiling
+    EXPECT_EQ(f.l->ToggleLoadoutPath(0, f.b->ID, 0), std::make_pair(true, true));  // only the capacity counts
+    EXPECT_EQ(f.l->LoadoutCost(0), both);
+    EXPECT_EQ(f.l->ToggleLoadoutPath(0, f.a->ID, 0), std::make_pair(false, true));
+    EXPECT_FALSE(f.l->IsPathEquipped(0, f.a->ID));
+
+    EvolutionFixture tight(f.a->Cost + f.b->Cost - 1);
+    EXPECT_TRUE(tight.l->ToggleLoadoutPath(0, tight.a->ID, 0).first);
+    EXPECT_EQ(tight.l->ToggleLoadoutPath(0, tight.b->ID, 0), std::make_pair(false, false));  // capacity
+}
+
+TEST(EvolutionLedger, StaleIDsStayAndOverBudgetLoadoutsApplyWhatFits) {
+    EvolutionFixture f(0);
+    f.l->SetLoadoutEquipped(0, {"retired_path", f.a->ID});
+    EXPECT_TRUE(f.l->IsPathEquipped(0, "retired_path"));
+    EXPECT_EQ(f.l->ToggleLoadoutPath(0, "retired_path", 0), std::make_pair(false, false));
+    EXPECT_TRUE(f.l->ToggleLoadoutPath(0, f.b->ID, 0).first);
+
+    // The file says more than the capacity allows: play takes the paths
+    // that fit, in loadout order.
+    f.l->UpdateProfile([&](PlayerData& d) { d.ARIACapacityBase = f.a->Cost + f.b->Cost - 1; });
+    EXPECT_TRUE(f.l->GetEvolutionState().OverBudget);
+    const auto applied = f.l->GetActiveEquippedPaths();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0], f.a);
+
+    struct Cap { int64_t base; bool perks; int64_t want; };
+    for (const auto& c : {Cap{0, false, 50}, Cap{-3, false, 50}, Cap{80, true, 100}}) {
+        PlayerData p = defaultPlayerData();
+        p.ARIACapacityBase = c.base;
+        if (c.perks) *p.MasteryPerks = {{"synaptic_lattice", true}, {"neural_overclock", true}};
+        Ledger l(p);
+        EXPECT_EQ(l->ComputeARIACapacity(), c.want);
+    }
+}
+
+TEST(EvolutionLedger, UnlockedPathsFollowSynergyOrder) {
+    Ledger l;
+    EXPECT_TRUE(l->GetUnlockedEvolutionPaths().empty());
+    l->AddSynergyXP("contamination_zone", 1100);
+    l->AddSynergyXP("thermal_cascade", 5000);
+    std::vector<std::string> ids;
+    for (const auto* p : l->GetUnlockedEvolutionPaths()) ids.push_back(p->ID);
+    EXPECT_EQ(ids, (std::vector<std::string>{"thermal_cascade_a", "thermal_cascade_b", "contamination_zone_a",
+                                             "contamination_zone_b"}));
+}
+
+// ---- codex ----
+
+TEST(CodexLedger, SynergyLevels) {
+    const std::pair<int64_t, int64_t> cases[] = {{-5, 1}, {0, 1}, {19, 1}, {20, 2}, {174, 4}, {175, 5}, {1099, 9}, {1100, 10}, {5000, 10}};
+    for (auto [xp, want] : cases) EXPECT_EQ(SynergyLevelFromXP(xp), want) << xp;
+    Ledger l;
+    EXPECT_TRUE(l.saves([&] { l->AddSynergyXP("thermal_cascade", 0); }));
+    l->MarkSynergySeen("thermal_cascade");
+    EXPECT_FALSE(l.saves([&] { l->MarkSynergySeen("thermal_cascade"); }));
+    auto xp = l->GetAllSynergyXP();
+    xp["thermal_cascade"] = 9999;
+    EXPECT_EQ(l->GetSynergyLevel("thermal_cascade"), 1);
+    // Flying is read from the content; entries it no longer has are skipped.
+    l->MarkEnemySeen("retired_enemy");
+    l->MarkEnemySeen("basic");
+    EXPECT_FALSE(l->HasSeenFlyingEnemies());
+    l->MarkEnemySeen("flying");
+    EXPECT_TRUE(l->HasSeenFlyingEnemies());
+    EXPECT_FALSE(l->IsEnemyIntroShown("flying"));
+    EXPECT_FALSE(l->ProfileSnapshot().EnemyIntroShown);  // the query makes no map
+}
+
+// ---- roguelike meta ----
+
+TEST(RogueLedger, HistoryLogAndTotals) {
+    Ledger l;
+    for (int64_t i = 1; i <= 51; ++i) {
+        RogueRunRecord r;
+        r.Archetype = i % 2;
+        r.Score = i == 51 ? 1 : i * 10;
+        r.Act = i % 4;
+        r.Victory = i % 3 == 0;
+        l->RecordRogueRun(r);
+    }
+    const auto h = l->GetRogueRunHistory();
+    ASSERT_EQ(h.size(), 50u);
+    EXPECT_EQ(h.front().Score, 20);  // run 2
+    EXPECT_EQ(h.back().Score, 1);    // run 51, below the best but kept
+    const auto st = l->GetRogueStats();
+    EXPECT_EQ(st.Runs, 51);
+    EXPECT_EQ(st.Wins, 17);
+    EXPECT_EQ(st.BestScore, 500);
+    EXPECT_EQ(l->GetRogueArchetypeStats().at(1).Runs, 26);
+    for (int64_t i = 1; i <= 201; ++i) {
+        SavedAnomalyEncounter e;
+        e.AnomalyID = std::to_string(i);
+        l->AppendRogueAnomalyEncounter(e);
+    }
+    const auto log = l->GetRogueAnomalyLog();
+    ASSERT_EQ(log.size(), 200u);
+    EXPECT_EQ(log.front().AnomalyID, "2");
+}
+
+TEST(RogueLedger, SmallOperations) {
+    Ledger l;
+    EXPECT_FALSE(l->GetRogueRelicsDiscovered() || l->GetRogueCardsDiscovered() || l->GetRogueCrossoverAbility() ||
+                 l->GetActiveRogueRun());
+    EXPECT_TRUE(l->GetRogueUpgrades().empty() && l->GetRogueArchetypeStats().empty() && l->GetRogueSavedSeeds().empty());
+
+    l->SetRogueAscensionLevel(3);
+    l->SetRogueSelectedAscension(5);
+    EXPECT_EQ(l->GetRogueSelectedAscension(), 3);
+    l->SetRogueSelectedAscension(-2);
+    EXPECT_EQ(l->GetRogueSelectedAscension(), 0);
+
+    EXPECT_TRUE(l.saves([&] { l->ClaimRogueAscensionMilestone(4); }));
+    EXPECT_FALSE(l.saves([&] { l->ClaimRogueAscensionMilestone(4); }));
+    EXPECT_TRUE(l->HasRogueAscensionMilestone(4));
+
+    EXPECT_FALSE(l.saves([&] { l->AddRogueDataShards(0); }));
+    l->AddRogueDataShards(30);
+    EXPECT_FALSE(l->SpendRogueDataShards(31));
+    EXPECT_TRUE(l->SpendRogueDataShards(30));
+    EXPECT_EQ(l->GetRogueDataShards(), 0);
+
+    l->StageRogueReplay(-77, 2, 5);
+    EXPECT_FALSE(l.saves([&] {
+        const auto r = l->ConsumeRogueReplay();
+        EXPECT_TRUE(r.Active && r.Seed == -77 && r.Archetype == 2 && r.Clears == 5);
+    }));
+    const auto again = l->ConsumeRogueReplay();
+    EXPECT_FALSE(again.Active || again.Seed || again.Archetype || again.Clears);
+}
+
+TEST(RogueLedger, CardsUnionAndRunCopies) {
+    Ledger l;
+    RogueRunRecord old;
+    old.CardsFound = std::vector<std::string>{"old_card"};
+    l->RecordRogueRun(old);
+    RogueSaveData run;
+    run.Cards = std::vector<std::string>{"live_card"};
+    run.Towers = std::vector<std::string>{};
+    l->SaveActiveRogueRun(run);
+    run.Cards->push_back("later");
+    const auto cards = l->GetRogueCardsDiscovered();
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(*cards, (std::unordered_map<std::string, bool>{{"old_card", true}, {"live_card", true}}));
+    auto stored = l->GetActiveRogueRun();
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->Towers);  // an empty list comes out absent
+    stored->Cards->clear();
+    EXPECT_EQ(l->GetActiveRogueRun()->Cards->size(), 1u);
+}
+
+// ---- training ----
+
+TEST(TrainingLedger, FlagsAcrossRecords) {
+    struct Rec { bool practiced, completed, deferred; };
+    struct Case { const char* name; std::vector<Rec> recs; TrainingLessonProgress want; };
+    const Case cases[] = {
+        {"introduced only", {{false, false, false}}, {true, false, false, false}},
+        {"practiced stays, deferred goes", {{true, false, true}, {false, false, false}}, {true, true, false, false}},
+        {"completed is never deferred", {{false, true, true}, {false, false, true}}, {true, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ledger l;
+        for (const auto& r : c.recs) l->RecordTrainingLesson("basics", r.practiced, r.completed, r.deferred);
+        EXPECT_EQ(l->GetTrainingLessonProgress("basics"), c.want);
+    }
+    Ledger l;
+    EXPECT_FALSE(l.saves([&] { l->RecordTrainingLesson("", true, true, false); }));
+}
+
+TEST(TrainingLedger, PracticeIsIsolatedAndWritesNothing) {
+    const auto dir = fs::temp_directory_path() / ("hw_practice_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    auto m = Manager::newManagerWithDir(dir.string(), false);
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->AddCrystals(40);
+    m->FlushNow();
+    const auto before = fs::last_write_time(m->ProfilePath(0));
+    auto practice = m->NewTrainingPractice();
+    practice->AddCrystals(1000);
+    practice->FlushNow();
+    EXPECT_EQ(practice->GetCrystals(), 1040);
+    EXPECT_EQ(m->GetCrystals(), 40);
+    EXPECT_EQ(practice->GetActiveSlot(), 0);
+    practice->Close();
+    EXPECT_EQ(fs::last_write_time(m->ProfilePath(0)), before);
+    m->Close();
+    fs::remove_all(dir);
+}
+
+// ---- load repairs and fixtures ----
+
+TEST(LedgerLoad, OutOfRangeSlotTypesAndTargetingModesAreDropped) {
+    PlayerData p = defaultPlayerData();
+    p.ARIASlots = {7, -1, 6, 4};
+    *p.TargetingModes = {{"pulse", 9}, {"beam", -1}, {"rapid", 8}, {"tesla", 0}};
+    normalizeProfile(p, *NewContentLedgerNormalizers());
+    EXPECT_EQ(p.ARIASlots, (std::array<int64_t, 4>{0, 0, 6, 4}));
+    EXPECT_EQ(*p.TargetingModes, (std::unordered_map<std::string, int64_t>{{"rapid", 8}, {"tesla", 0}}));
+}
+
+TEST(LedgerLoad, FixturesFromTheContentTables) {
+    const auto c = NewContentFixtureContent();
+    const PlayerData full = FixtureComplete(*c);
+    EXPECT_EQ(full.SeenSynergies->size(), data::SynergyDefs().size());
+    EXPECT_EQ(full.CompletedLevels->size(), data::Levels().size());
+    EXPECT_EQ((*full.HeroSkills).at("hero_adagio")->size(), 13u);
+    EXPECT_EQ((*full.UnlockedSkills).at("tempo")->size(), 13u);
+    const PlayerData mid = FixtureMid(*c);
+    EXPECT_EQ(*(*mid.UnlockedSkills).at("pulse"), (std::vector<std::string>{"pulse_dmg_1", "pulse_dmg_2", "pulse_dmg_3"}));
+}
 }  // namespace
 }  // namespace hw::save

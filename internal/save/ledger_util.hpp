@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <unordered_map>
 
 #include "internal/save/records.hpp"
@@ -52,6 +55,22 @@ void changeThenSave(std::shared_mutex& mu, Mgr& m, F&& f) {
         changed = f();
     }
     if (changed) m.requestSave();
+}
+
+// Removes, depth first, every owned entry whose prerequisite chain leads
+// back to id (id itself stays). Entries the table lacks stay.
+template <class Def>
+void removeDependents(std::unordered_map<std::string, bool>& owned, const std::string& id,
+                      const Def* (*lookup)(std::string_view)) {
+    std::vector<std::string> direct;
+    for (const auto& [k, v] : owned) {
+        const Def* d = v ? lookup(k) : nullptr;
+        if (d != nullptr && d->Prerequisite == id) direct.push_back(k);
+    }
+    for (const auto& k : direct) {
+        removeDependents(owned, k, lookup);
+        owned.erase(k);
+    }
 }
 
 inline int64_t diffKey(int64_t level, int64_t tier) { return level * 4 + tier; }

@@ -29,6 +29,9 @@
 #include "internal/save/encoder.hpp"
 #include "internal/save/ledger_types.hpp"
 #include "internal/save/records.hpp"
+#include "internal/data/evolution.hpp"
+#include "internal/data/mastery.hpp"
+#include "internal/data/star_upgrades.hpp"
 
 namespace hw::save {
 
@@ -473,6 +476,168 @@ public:
     void RecordMatchStats(const MatchStatsReport& r);
     LifetimeStats GetLifetimeStats() const;
 
+    // Campaign and mode record queries.
+    int64_t GetEndlessGateBestWaves(int64_t gate) const;
+    int64_t GetEndlessGateBestScore(int64_t gate) const;
+    int64_t GetMazeHighScore(int64_t map) const;
+    bool IsMazeLevelCompleted(int64_t map) const;
+    int64_t GetMazeStarRating(int64_t map) const;
+    int64_t GetMazeEndlessHighWave(int64_t map) const;
+    int64_t GetMazeEndlessHighScore(int64_t map) const;
+    int64_t GetEscalationHighScore(int64_t level) const;
+    int64_t GetEscalationHighWave(int64_t level) const;
+    // (best waves, best score) of a daily trial.
+    std::pair<int64_t, int64_t> GetDailyTrialRecord(const std::string& date) const;
+    // Codex.
+    void MarkEnemySeen(const std::string& id);
+    bool IsEnemySeen(const std::string& id) const;
+    bool IsEnemyIntroShown(const std::string& id) const;
+    void MarkEnemyIntroShown(const std::string& id);
+    bool HasSeenFlyingEnemies() const;
+    void MarkSynergySeen(const std::string& id);
+    bool IsSynergySeen(const std::string& id) const;
+    int64_t GetSynergyXP(const std::string& id) const;
+    void AddSynergyXP(const std::string& id, int64_t amount);
+    int64_t GetSynergyLevel(const std::string& id) const;
+    void MarkSynergyPlusSeen(const std::string& id);
+    bool IsSynergyPlusSeen(const std::string& id) const;
+    std::unordered_map<std::string, int64_t> GetAllSynergyXP() const;
+    void MarkCorruptionSeen(const std::string& id);
+    bool IsCorruptionSeen(const std::string& id) const;
+    bool IsMusicHeard(int64_t track) const;
+    std::vector<int64_t> GetHeardMusic() const;
+    bool IsTransmissionSeen(const std::string& id) const;
+    std::vector<std::string> GetSeenTransmissions() const;
+    // Skill trees, firing modes and remembered targeting.
+    std::vector<std::string>& GetUnlockedTowersInto(std::vector<std::string>& out) const;
+    bool IsSkillUnlocked(const std::string& tower, const std::string& skill) const;
+    bool CanUnlockSkill(const std::string& tower, const std::string& skill) const;
+    bool HasSkillPrerequisite(const std::string& tower, const std::string& skill) const;
+    bool UnlockSkill(const std::string& tower, const std::string& skill);
+    bool RefundSkill(const std::string& tower, const std::string& skill);
+    std::vector<std::string> GetUnlockedSkillsForTower(const std::string& tower) const;
+    int64_t GetHighestTierInPath(const std::string& tower, const std::string& path) const;
+    void SetActiveMode(const std::string& tower, const std::string& mode);
+    std::string GetActiveMode(const std::string& tower) const;
+    std::vector<std::string> GetUnlockedModes(const std::string& tower) const;
+    int64_t GetTotalSkillInvestment(const std::string& tower) const;
+    bool IsManualTargetingUnlocked(const std::string& tower) const;
+    std::pair<int64_t, int8_t> GetTargetingMode(const std::string& tower) const;
+    void SetTargetingMode(const std::string& tower, int64_t mode, int8_t filter);
+    int64_t CountUnlockedTowerSkills() const;
+    // Hero skills.
+    std::vector<std::string> GetHeroSkills(const std::string& hero) const;
+    bool UnlockHeroSkill(const std::string& hero, const std::string& skill);
+    bool IsHeroSkillUnlocked(const std::string& hero, const std::string& skill) const;
+    // Star upgrades and the ARIA slots.
+    int64_t GetSpentStars() const;
+    int64_t GetAvailableStars() const;
+    bool IsStarUpgradeUnlocked(const std::string& id) const;
+    bool CanUnlockStarUpgrade(const std::string& id) const;
+    bool UnlockStarUpgrade(const std::string& id);
+    bool RefundStarUpgrade(const std::string& id);
+    void RefundAllStarUpgrades();
+    data::TowerStarMods GetStarTowerMods() const;
+    std::vector<const data::StarUpgradeDef*> GetUnlockedARIAAbilities() const;
+    void GrantFreeReprise();
+    int64_t GetARIAStarsSpent() const;
+    std::array<int64_t, 4> GetARIASlots() const;
+    void SetARIASlot(int64_t slot, int64_t type);
+    std::unordered_map<std::string, bool> GetStarUpgradesMap() const;
+    void ResetProgress();
+    // Mastery stars and perks, custom-level records.
+    std::unordered_map<std::string, bool> GetAllAchievements() const;
+    int64_t GetTotalMasteryStars() const;
+    int64_t GetSpentMasteryStars() const;
+    int64_t GetAvailableMasteryStars() const;
+    bool IsMasteryPerkUnlocked(const std::string& id) const;
+    bool CanUnlockMasteryPerk(const std::string& id) const;
+    bool UnlockMasteryPerk(const std::string& id);
+    bool RefundMasteryPerk(const std::string& id);
+    void RefundAllMasteryPerks();
+    data::MasteryPerkMods GetMasteryPerkMods() const;
+    int64_t GetCustomHighScore(const std::string& id) const;
+    int64_t GetCustomStarRating(const std::string& id) const;
+    int64_t GetCustomBestWave(const std::string& id) const;
+    int64_t GetCustomXP() const;
+    // Evolution loadouts and the ARIA capacity.
+    EvolutionChangeResult MasteryRefundEvolutionStatus(const std::string& perk) const;
+    EvolutionState GetEvolutionState() const;
+    List<Loadout> GetLoadouts() const;
+    void EnsureDefaultLoadouts();
+    void SetLoadoutName(int64_t index, const std::string& name);
+    void SetLoadoutEquipped(int64_t index, const std::vector<std::string>& paths);
+    int64_t GetActiveLoadoutIndex() const;
+    void SetActiveLoadoutIndex(int64_t index);
+    std::vector<const data::EvolutionPath*> GetUnlockedEvolutionPaths() const;
+    bool IsPathEquipped(int64_t index, const std::string& path) const;
+    // (equipped afterwards, changed)
+    std::pair<bool, bool> ToggleLoadoutPath(int64_t index, const std::string& path, int64_t ceiling);
+    int64_t LoadoutCost(int64_t index) const;
+    std::vector<const data::EvolutionPath*> GetActiveEquippedPaths() const;
+    bool IsFirstEvolutionTutorialSeen() const;
+    void MarkFirstEvolutionTutorialSeen();
+    int64_t ComputeARIACapacity() const;
+    // Roguelike meta progress.
+    int64_t GetRogueDataShards() const;
+    void AddRogueDataShards(int64_t amount);
+    bool SpendRogueDataShards(int64_t amount);
+    int64_t GetRogueUpgradeLevel(const std::string& id) const;
+    void SetRogueUpgradeLevel(const std::string& id, int64_t level);
+    std::unordered_map<std::string, int64_t> GetRogueUpgrades() const;
+    struct RogueStats {
+        int64_t Runs = 0, Wins = 0, BestScore = 0, BestAct = 0;
+    };
+    RogueStats GetRogueStats() const;
+    int64_t GetRogueTotalRuns() const;
+    int64_t GetRogueWins() const;
+    int64_t GetRogueBestScore() const;
+    int64_t GetRogueBestAct() const;
+    void RecordRogueRun(RogueRunRecord r);
+    void AppendRogueAnomalyEncounter(SavedAnomalyEncounter e);
+    std::vector<SavedAnomalyEncounter> GetRogueAnomalyLog() const;
+    std::vector<RogueRunRecord> GetRogueRunHistory() const;
+    std::unordered_map<int64_t, RogueArchetypeStat> GetRogueArchetypeStats() const;
+    int64_t GetRogueArchetypeStoryStep(int64_t archetype) const;
+    void SetRogueArchetypeStoryStep(int64_t archetype, int64_t step);
+    void SaveActiveRogueRun(const std::optional<RogueSaveData>& run);
+    std::optional<RogueSaveData> GetActiveRogueRun() const;
+    void ClearActiveRogueRun();
+    int64_t GetRogueAscensionLevel() const;
+    void SetRogueAscensionLevel(int64_t level);
+    int64_t GetRogueSelectedAscension() const;
+    void SetRogueSelectedAscension(int64_t level);
+    bool HasRogueAscensionMilestone(int64_t milestone) const;
+    void ClaimRogueAscensionMilestone(int64_t milestone);
+    int64_t GetRogueArchetypeMastery(int64_t archetype) const;
+    void AddRogueArchetypeMastery(int64_t archetype, int64_t amount);
+    void DiscoverRogueRelic(const std::string& id);
+    void DiscoverRogueCard(const std::string& id);
+    Map<std::string, bool> GetRogueRelicsDiscovered() const;
+    Map<std::string, bool> GetRogueCardsDiscovered() const;
+    std::string GetRogueInheritedRelicID() const;
+    void SetRogueInheritedRelicID(const std::string& id);
+    std::optional<RogueCrossoverAbilitySel> GetRogueCrossoverAbility() const;
+    void SetRogueCrossoverAbility(const std::optional<RogueCrossoverAbilitySel>& sel);
+    std::vector<RogueSavedSeed> GetRogueSavedSeeds() const;
+    void SetRogueSavedSeeds(const std::vector<RogueSavedSeed>& seeds);
+    int64_t GetRogueOuroborosAsc() const;
+    void SetRogueOuroborosAsc(int64_t v);
+    void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears);
+    struct StagedRogueReplay {
+        int64_t Seed = 0, Archetype = 0, Clears = 0;
+        bool Active = false;
+    };
+    StagedRogueReplay ConsumeRogueReplay();
+    int64_t GetAchievementLastSeenCount() const;
+    void SetAchievementLastSeenCount(int64_t n);
+    // Training lessons.
+    TrainingLessonProgress GetTrainingLessonProgress(const std::string& lesson) const;
+    void RecordTrainingLesson(const std::string& lesson, bool practiced, bool completed, bool deferred);
+    // A hermetic copy of this manager's profile and settings for a practice
+    // run; it never touches a file. The caller closes it.
+    std::unique_ptr<Manager> NewTrainingPractice() const;
+
 private:
     friend class CloudSync;
     Manager(const std::string& dir, bool hermetic, Options opts);
@@ -499,6 +664,22 @@ private:
     void handleMigration();
     void migrateToProfiles();
     void markPresetCustomLocked();
+    // Ledger helpers that expect mu held (ledger_*.cpp).
+    bool isSkillUnlockedLocked(const std::string& tower, const std::string& skill) const;
+    bool canUnlockSkillLocked(const std::string& tower, const std::string& skill, bool checkCost) const;
+    void refundSingleSkillLocked(const std::string& tower, const std::string& skill);
+    int64_t getSpentStarsLocked() const;
+    bool canUnlockStarUpgradeLocked(const std::string& id) const;
+    void refundStarDependentsLocked(const std::string& id);
+    int64_t getTotalMasteryStarsLocked() const;
+    bool canUnlockMasteryPerkLocked(const std::string& id) const;
+    void refundMasteryDependentsLocked(const std::string& id);
+    EvolutionChangeResult masteryRefundEvolutionStatusLocked(const std::string& perk) const;
+    EvolutionState evolutionStateLocked(int64_t index) const;
+    EvolutionChangeResult validateEvolutionSetLocked(const std::vector<std::string>& candidate,
+                                                     const std::vector<std::string>& current) const;
+    int64_t ariaCapacityLocked(const std::unordered_map<std::string, bool>* perks) const;
+    int64_t activeLoadoutIndexLocked() const;
 
     template <class T, class F>
     T readSetting(F&& f) const {

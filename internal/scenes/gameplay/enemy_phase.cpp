@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {
@@ -92,7 +93,8 @@ void Scene::handleDeadEnemy(Enemy* e) {
         ++enemiesKilled;
         countByType(enemyKillsByType, def.ID, capacityFrozen);
     }
-    if (rewarded) e->AwardKillXP();
+    Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
+    heroOnEnemyDeath(*this, killer, e);
 
     if (def.ID == "boss_helix7") {
         for (Enemy* o : enemies) {

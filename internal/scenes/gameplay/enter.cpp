@@ -8,6 +8,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -191,6 +192,8 @@ void Scene::OnEnter() {
     if (saveManager != nullptr && !(gameMode == ModeRoguelike && rogue.hasEncounterCfg) && gameMode != ModeCoop &&
         gameMode != ModeVersus)
         starMods = saveManager->GetStarTowerMods();
+    // Kills and wave clears pay with the star upgrades' currency factor.
+    waveClearCurrencyMult = starMods.CurrencyMult;
     loadBattlefield();
     loadWaves();
     // The custom level's endless waves bring a boss at its frequency.
@@ -222,7 +225,7 @@ void Scene::OnEnter() {
     // Roster: "pulse" unless the unlocked list names a first type.
     sel = {};
     sel.tower = "pulse";
-    if (roster != nullptr) roster->UnlockedTowers(sel.cachedUnlocked);
+    getUnlockedTowers(*this, sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
 
     ensureGrid(enemyGrid, 100);

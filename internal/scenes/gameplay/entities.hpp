@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/towers/frost_stacks.hpp"
 #include "internal/scenes/gameplay/enemy_fields.hpp"
 #include "internal/scenes/gameplay/tower_fields.hpp"
 #include "internal/geom/vec2.hpp"
@@ -169,11 +170,28 @@ struct Projectile : projectileFields {
     hitEnemySet* HitEnemies = nullptr;
 };
 
+// One of the overture hero's orbitals. The enemies it and its chain have hit
+// are kept inline by reference and generation: a chain hits at most three, and
+// a pooled enemy record reused by a new enemy is not the one that was hit.
 struct OrbitalProjectile {
+    int64_t SlotIndex = 0;
+    double Age = 0;
+    bool Launched = false;
+    bool Dead = false;
+    EnemyRef Target;
     geom::Vec2 Pos;
+    geom::Vec2 PrevPos;
+    bool HasPrevPos = false;
+    geom::Vec2 Vel;
     double Angle = 0;
-    bool Active = false;
-    hitEnemySet* HitEnemies = nullptr;
+    double Damage = 0;
+    double Speed = 0;
+    int64_t ChainCount = 0;
+    std::array<EnemyRef, 4> HitEnemies{};
+    int64_t HitCount = 0;
+
+    bool hasHit(const Enemy* e) const;
+    void addHit(Enemy* e);
 };
 
 struct DamageNumber {
@@ -256,7 +274,8 @@ struct Tower : towerFields {
     inlineList<Drone*> Drones;
     towerStatsSource stats;
     towerStatsSource* statsSource = nullptr;
-    std::unordered_map<const Enemy*, int>* HeroFrostStacks = nullptr;
+    frostStackMap* HeroFrostStacks = nullptr;  // the World's one frost map
+    std::vector<OrbitalProjectile*>* HeroOrbitProjectiles = nullptr;  // a buffer of the World's pool
 
     Tower() { Drones.bind(droneStorage.data(), 16); }
 };

@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 
 #include "internal/data/data.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/rand_source.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -16,10 +17,19 @@ headlessEncounter::headlessEncounter() {
     scene.SetSceneSetter(&host);
 }
 
+void headlessProfile::GetUnlockedTowersInto(std::vector<std::string>& out) {
+    out.clear();
+    for (const data::TowerID& id : data::TowerOrder()) {
+        const data::TowerDef* d = data::GetTower(id);
+        if (d != nullptr && !d->IsHero && d->UnlockLevel <= reachedLevel) out.push_back(id);
+    }
+}
+
 headlessEncounter::~headlessEncounter() { stopTowerWorkers(SceneDoor::world(scene)); }
 
 void headlessEncounter::enterCampaign(int64_t level, int64_t seed, int64_t difficulty, int64_t workers) {
     setWorkerCount(SceneDoor::world(scene), workers);
+    saves.reachedLevel = level;
     scene.SetMode(ModeCampaign);
     scene.SetLevel(level);
     scene.SetDifficulty(difficulty);

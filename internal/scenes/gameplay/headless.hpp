@@ -6,14 +6,26 @@
 
 #include <cstdint>
 
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
 
+// A profile that has just reached reachedLevel: the towers unlocked by then,
+// flyers met, and the hero it names (none by default).
+class headlessProfile final : public neutralSaveManager, public unlockedTowerReader {
+public:
+    int64_t reachedLevel = 1;
+    std::string selectedHero;
+    std::string GetSelectedHero() override { return selectedHero; }
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override;
+    bool HasSeenFlyingEnemies() override { return true; }
+};
+
 struct headlessEncounter {
     neutralAudio audio;
-    neutralSaveManager saves;
+    headlessProfile saves;
     neutralSceneSetter host;
     Scene scene;
 

@@ -6,6 +6,9 @@
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/towers/hero_util.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -97,6 +100,7 @@ void Scene::resetEndScreenKeepingStorage() {
 }
 
 void Scene::clearRuntimeTowerRoots() {
+    for (Tower* t : towers) returnOvertureOrbitalBuffer(*this, t);
     for (Tower* t : towers) releaseTowerEncounterReferences(pools, t);
     towers.clear();
     for (int64_t i = 0; i < towerArenaUsed && size_t(i) < towerArena.size(); ++i) {
@@ -122,11 +126,14 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     if (index < 0 || index >= int64_t(towers.size())) return nullptr;
     Tower* t = towers[size_t(index)];
     towers.erase(towers.begin() + index);
+    bankHeroXP(*this, t);
+    returnOvertureOrbitalBuffer(*this, t);
     releaseTowerEncounterReferences(pools, t);
     towerGridDirty = true;
     // A removed support tower stops pulsing and shaping shots.
     std::erase(tempoTowers, t);
     if (std::erase(prismTowers, t) > 0) recomputePrismBounds(*this);
+    recalculateSynergies(*this);
     return t;
 }
 

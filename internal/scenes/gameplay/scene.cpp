@@ -7,6 +7,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 
 namespace hw::gameplay {
@@ -269,11 +270,12 @@ uint64_t Scene::StateChecksum() const {
 
 // The combat subsystems fill these; until then a tick passes through them,
 // telling the step trace (when one is installed) that the step ran.
-void World::updateHeroMechanics(Tower*, double) { traceStep("updateHeroMechanics"); }
 void World::updateComplexSynergies(double) { traceStep("updateComplexSynergies"); }
-void World::updateSynergyPlusTimers(double) { traceStep("updateSynergyPlusTimers"); }
 void Scene::updateARIAEffects(double) { traceStep("updateARIAEffects"); }
 void Scene::captureSnapshot() { traceStep("captureSnapshot"); }
-void Scene::handleInput() { traceStep("handleInput"); }
+void Scene::handleInput() {
+    traceStep("handleInput");
+    dispatchPlayerInput(*this, readInputSnapshot(*this, input));
+}
 
 }  // namespace hw::gameplay

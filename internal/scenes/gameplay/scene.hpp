@@ -158,6 +158,8 @@ public:
 struct selectionState {
     std::vector<std::string> cachedUnlocked;
     std::vector<std::string> unlockedTowerSourceScratch;  // the roster's source list
+    bool isDragging = false;
+    double dragStartX = 0, dragStartY = 0;
     std::string tower;
     bool previewActive = false;
 };

@@ -170,6 +170,7 @@ TEST_F(ShellParts, CoopHeroDeploymentAndRoster) {
 
     // The selected type stays while in the roster and moves to its first entry otherwise.
     scene.SetMode(ModeCampaign);
+    scene.SetLevel(2);  // the first level offers only the hero
     roster.list = {"pulse", "beam"};
     SceneDoor::modes(scene).sel.tower = "beam";
     SceneDoor::modes(scene).sel.previewActive = true;

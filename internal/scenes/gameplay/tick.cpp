@@ -3,6 +3,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 
 namespace hw::gameplay {
 
@@ -132,6 +133,7 @@ void Scene::processVictory() {
             default: break;
         }
     }
+    if (!devConsolePerfTest) awardHeroXP(*this, true);
     recordLifetimeStats(true);
 }
 
@@ -159,6 +161,7 @@ void Scene::processDefeat() {
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
+    if (!devConsolePerfTest) awardHeroXP(*this, false);
     recordLifetimeStats(false);
     if (audio != nullptr) {
         audio->PlayDefeatMusic();

@@ -129,6 +129,9 @@ struct towerFields {
     double SynergyPushback = 0;
     double SynergyPlusCritChainTimer = 0;
     double SynergyPlusExtinctionBuff = 0;
+    // The crescendo hero's last pulse buff, held by the upgraded cascade synergy.
+    bool SynergyPlusCrescendoHoldBuff = false;
+    double SynergyPlusCrescendoHeldDmg = 0, SynergyPlusCrescendoHeldRate = 0;
 
     // Per-type state.
     bool IceStormReady = false;
@@ -277,6 +280,14 @@ struct towerFields {
     double HeroPulseDmg = 0, HeroPulseVFX = 0, HeroPulseWaveDmg = 0, HeroPulseWaveSlow = 0;
     bool HeroPulseWaveForte = false;
     double HeroPulseWaveHit = 0;
+    // Overture hero: momentum, the ring's angle and slots, launches.
+    double HeroMomentum = 0, HeroOrbitAngle = 0;
+    int64_t HeroOrbitMaxSlots = 0, HeroLaunchCount = 0;
+    // Staccato hero: enemies suppressed in its last tick.
+    int64_t HeroSuppressedCount = 0;
+    // Cacophony hero: pulse clock, visual, first effect of the last pulse.
+    double HeroChaosTimer = 0, HeroChaosVFX = 0;
+    int64_t HeroChaosEffectType = -1;
 
     // Visuals.
     double LastFireAngle = 0;

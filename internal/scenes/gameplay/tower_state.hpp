@@ -4,6 +4,7 @@
 // windows, the shared frost map, the prism field bounds and the last
 // placement that may still be undone.
 
+#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <memory>
@@ -15,11 +16,14 @@
 #include <vector>
 
 #include "internal/data/ids.hpp"
+#include "internal/scenes/gameplay/towers/frost_stacks.hpp"
+#include "internal/scenes/gameplay/towers/synergy_state.hpp"
 
 namespace hw::gameplay {
 
 struct Enemy;
 struct Tower;
+class heroXPStore;
 
 // What a newly placed tower of one type receives.
 struct towerEncounterLoadout {
@@ -138,7 +142,7 @@ struct towerSideState {
     int64_t tempoPulseStride = 0;
     std::unordered_map<std::string, towerEncounterLoadout, data::IDHash, data::IDEqual> towerLoadouts;
     bool loadoutsPrepared = false;
-    std::unique_ptr<std::unordered_map<const Enemy*, int>> heroFrostStacks;
+    std::unique_ptr<frostStackMap> heroFrostStacks;
     std::vector<const Tower*> pulsedSet;  // scratch of one pulse; reserved before play
     double prismBoundsMinX = 0, prismBoundsMinY = 0, prismBoundsMaxX = 0, prismBoundsMaxY = 0;
     bool prismAnyUltActive = false;
@@ -152,6 +156,10 @@ struct towerSideState {
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
     towerActionSink* actions = nullptr;
     towerSynergyView* synergies = nullptr;
+    synergyState synergy;
+    heroXPStore* heroXP = nullptr;  // discovered on the save manager at entry
+    // Hero experience of heroes that left the field, by hero, for the end of the level.
+    std::array<int64_t, 5> heroXPBanked{};
     int64_t perpetualEngineLastUpgrade = 0;  // the perpetual engine's refund amount
     // Towers made before the freeze, outside the arena.
     std::vector<std::unique_ptr<Tower>> ownedTowers;

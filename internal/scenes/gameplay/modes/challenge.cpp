@@ -2,6 +2,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -65,8 +66,7 @@ void Scene::initChallenge() {
     // Synergy recalculation joins here once synergies exist.
     if (placed) towerGridDirty = true;
 
-    sel.cachedUnlocked.clear();
-    if (roster != nullptr) roster->UnlockedTowers(sel.cachedUnlocked);
+    getUnlockedTowers(*this, sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
     uiAnim.towerSidebarDirty = true;
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -104,7 +105,7 @@ void Scene::initializeHeroTower(Tower* t) {
     } else if (def->ID == "hero_adagio") {
         // The scene's map: prepared before the freeze, made here when absent.
         auto& m = towerSide.heroFrostStacks;
-        if (!m) m = std::make_unique<std::unordered_map<const Enemy*, int>>();
+        if (!m) m = std::make_unique<frostStackMap>();
         m->clear();
         t->HeroFrostStacks = m.get();
     }
@@ -126,8 +127,7 @@ void Scene::onHeroTowerDeployed(Tower* t) {
 }
 
 void Scene::refreshTowerRosterSelection() {
-    sel.cachedUnlocked.clear();
-    if (roster != nullptr) roster->UnlockedTowers(sel.cachedUnlocked);
+    getUnlockedTowers(*this, sel.cachedUnlocked);
     uiAnim.towerSidebarDirty = true;
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), sel.tower) != sel.cachedUnlocked.end()) return;
     sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();

@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {
@@ -292,6 +293,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         e->SlowAmount = std::max(e->SlowAmount, 0.15);
         e->SlowTimer = 1;
     }
+    if (!e->Dead && tower != nullptr && tower->HeroFrostStacks != nullptr) heroAdagioOnHit(tower, e);
     if (tower != nullptr && tid == "disruptor") {
         e->VulnerabilityMult = 1 + tower->DisruptVulnAmount;
         e->VulnerabilityTimer = tower->DisruptVulnDuration;

@@ -10,6 +10,8 @@
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -142,19 +144,18 @@ void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     prepareTowerDronePool(world, 16 * T);
     prepareTowerLoadouts(s);
     world.towerSide.music = dynamic_cast<towerMusicView*>(SceneDoor::host(s).audio);
+    world.towerSide.heroXP = dynamic_cast<heroXPStore*>(SceneDoor::host(s).saveManager);
+    world.towerSide.heroXPBanked = {};
+    prepareSynergyCapacity(world, plan);
 }
 
 void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan) {
     auto& m = s.towerSide.heroFrostStacks;
     if (!m) {
-        m = std::make_unique<std::unordered_map<const Enemy*, int>>();
-        m->reserve(size_t(plan.Enemies));
+        m = std::make_unique<frostStackMap>();
     }
-    // Visiting the pooled records makes the map's buckets as large as play needs.
-    const auto& pool = s.pools.enemyPool;
-    size_t n = std::min(size_t(plan.Enemies), pool.size());
-    for (size_t i = 0; i < n; ++i) (*m)[pool[i]] = 0;
     m->clear();
+    m->reserve(size_t(std::max<int64_t>(plan.Enemies, 0)));
     if (s.heroTower != nullptr && towerDef(s.heroTower) != nullptr && towerDef(s.heroTower)->ID == "hero_adagio") {
         if (s.heroTower->HeroFrostStacks != nullptr) s.heroTower->HeroFrostStacks->clear();
         s.heroTower->HeroFrostStacks = m.get();

@@ -29,8 +29,9 @@ bool isOnPath(const World& s, double x, double y, double distance) {
 bool canPlaceTowerForPlayer(World& s, uint8_t, double x, double y) {
     using enemyside::areaX, enemyside::areaY, enemyside::areaW, enemyside::areaH;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    if (s.gameMode == ModeMaze) return canPlaceTowerMaze(s, x, y).Allowed;
+    // The maze clamps its cell, so the game area is checked first there too.
     if (x < areaX || x > areaX + areaW || y < areaY || y > areaY + areaH) return false;
+    if (s.gameMode == ModeMaze) return canPlaceTowerMaze(s, x, y).Allowed;
     if (isOnPath(s, x, y, 45 * s.worldScale)) return false;
     for (const Tower* t : s.towers) {
         const data::TowerDef* d = towerDef(t);
@@ -58,6 +59,9 @@ int64_t towerSellValue(const World& s, const Tower* t) {
 void sellTower(Scene& s, Tower* t) {
     World& world = SceneDoor::world(s);
     if (t == nullptr) return;
+    // A tower no longer on the field (sold by another path) is never refunded again.
+    auto it = std::find(world.towers.begin(), world.towers.end(), t);
+    if (it == world.towers.end()) return;
     world.events->Sound(8);
     world.currency += towerSellValue(world, t);
     if (world.gameMode == ModeChallenge && SceneDoor::modes(s).challenge.def) SceneDoor::modes(s).challenge.soldTower = true;
@@ -70,7 +74,7 @@ void sellTower(Scene& s, Tower* t) {
         world.heroTower = nullptr;
         s.refreshTowerRosterSelection();
     }
-    auto it = std::find(world.towers.begin(), world.towers.end(), t);
+    it = std::find(world.towers.begin(), world.towers.end(), t);
     if (it != world.towers.end()) s.removeRuntimeTowerAt(int64_t(it - world.towers.begin()));
     if (world.towerSide.undo.tower == t) world.towerSide.undo = undoRecord{};
 }

@@ -5,6 +5,7 @@
 
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -65,6 +66,37 @@ TEST_F(TowerCommands, SellRefundsBaseAndBoughtLevels) {
     EXPECT_EQ(w.towerSide.undo.tower, nullptr);
     sellTower(s, nullptr);  // ignored
     EXPECT_EQ(w.currency, before + want);
+    sellTower(s, t);  // no longer on the field: never refunded twice
+    EXPECT_EQ(w.currency, before + want);
+}
+
+// An open grid over the whole field that accepts every tower.
+struct openMaze final : mazeGridView {
+    int Cols() const override { return 10; }
+    int Rows() const override { return 10; }
+    double CellSize() const override { return 100; }
+    double OriginX() const override { return 400; }
+    double OriginY() const override { return 100; }
+    uint8_t Cell(int, int) const override { return mazeOpen; }
+    void SetCell(int, int, uint8_t) override {}
+    void ComputeFlowField(const std::vector<GridCell>&, std::vector<int>&, std::vector<int>&) const override {}
+    std::vector<std::vector<geom::Vec2>> BuildSpawnPaths(const std::vector<int>&,
+                                                         const std::vector<GridCell>&) const override {
+        return {};
+    }
+    bool ValidatePlacement(const std::vector<GridCell>&, const std::vector<GridCell>&, int, int) override {
+        return true;
+    }
+};
+
+TEST_F(TowerCommands, MazePlacementStaysInTheGameArea) {
+    openMaze grid;
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.grid = &grid;
+    ASSERT_TRUE(canPlaceTowerMaze(w, 299, 400).Allowed);  // the cell is clamped into the grid
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 299, 400));
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400));
+    w.enemySide.maze.grid = nullptr;
 }
 
 TEST_F(TowerCommands, UpgradePaysOrChangesNothing) {

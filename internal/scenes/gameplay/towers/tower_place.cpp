@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -65,8 +66,15 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     }
     if (world.gameMode == ModeRoguelike) t->ManualTargetUnlock = true;
 
-    // Star upgrades come with the progression side; until then their factors are 1.
-    t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
+    // The profile's star upgrades; the tutorial challenge and the hero showcase play without them.
+    if (challenge || world.gameMode == ModeHeroShowcase) {
+        t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
+    } else {
+        const data::TowerStarMods& star = SceneDoor::modes(s).starMods;
+        t->StarDamageMult = star.DamageMult;
+        t->StarRangeMult = star.RangeMult;
+        t->StarFireRateMult = star.FireRateMult;
+    }
     if (world.gameMode == ModeRoguelike) ++world.towerSide.towersBuiltThisWave;
 
     const data::MasteryPerkMods& perks = world.match.masteryPerks;
@@ -108,6 +116,7 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     if (world.splashRings.size() < world.splashRings.capacity())
         world.splashRings.push_back(splashRing{t->Pos, 2.5 * def->Size, 0.5});
     world.towerSide.undo = undoRecord{t, world.time, cost, 3};
+    recalculateSynergies(world);
     return t;
 }
 

@@ -14,6 +14,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -296,6 +297,7 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
         t->ActiveMode = t->ReconfigureToMode;
         reapplySkillsForMode(s, t, t->ActiveMode);
         recalculateStats(*t, s.worldScale);
+        recalculateSynergies(s);
         return true;
     }
     t->CoolDown -= t->ARIABoostRate * dt;

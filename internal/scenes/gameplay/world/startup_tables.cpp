@@ -8,6 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -84,6 +85,7 @@ void InitPackage() {
     std::call_once(once, [] {
         build();
         installTowerExperienceHooks();
+        installSynergyCapacityFigures();
     });
 }
 

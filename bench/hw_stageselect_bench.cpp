@@ -1,0 +1,101 @@
+// The hub's campaign page with its stage preview at 1920x1080, recorded
+// through the whole image pipeline onto the recording driver. Reports the
+// CPU time of recording one frame, its draw calls and allocations.
+#include <benchmark/benchmark.h>
+
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/internal/atlas/atlas.hpp"
+#include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
+#include "fork/drovik/internal/uigraphics/uigraphics.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/stageselect/fakes_test.hpp"
+#include "internal/ui/ui.hpp"
+
+namespace {
+
+using namespace hw::stageselect;
+using namespace hw::stageselect::testing;
+
+hw::testing::AllocationCounter allocations(false);  // every thread
+
+void BM_HubCampaignFrame(benchmark::State& state) {
+    static drovik::recorddriver::Graphics g;
+    static const bool started = [] {
+        g.Record = false;
+        drovik::uigraphics::InitImageLayer(nullptr);
+        drovik::ui::SetGraphicsDriver(&g);
+        (void)drovik::atlas::BeginFrame(&g);
+        hw::shapes::InitRuntimePrimitives();
+        hw::shapes::InitShapeCacheWithQuality(2);
+        (void)drovik::atlas::EndFrame(&g);
+        (void)drovik::atlas::SwapBuffers(&g);
+        hw::data::Init();
+        hw::gameplay::InstallSimulationRandom();
+        InitPackage();
+        return true;
+    }();
+    (void)started;
+    static double scale = 1;
+    hw::shapes::SetLayoutScaleSource(&scale);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+
+    fakeSetter setter;
+    fakeLevelSetter level;
+    fakeSave save;
+    save.complete(3);
+    save.crystals = 1250;
+    fakeAudio audio;
+    fakeActions actions;
+    scriptedInput input;
+    Scene hub(&setter, &level, &input);
+    hub.SetSaveManager(&save);
+    hub.SetAudioManager(&audio);
+    hub.SetActions(&actions);
+    hub.OnEnter();
+    input.pressed = {44};  // into CAMPAIGN
+    for (int i = 0; i < 16; ++i) {
+        (void)hub.Update();
+        input.clearEdges();
+    }
+
+    auto scene = drovik::NewImage(1920, 1080);
+    auto layer = drovik::NewImage(1920, 1080);
+    auto post = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
+    hw::ui::PrepareCrispUIResources(layer.get());
+    auto frame = [&] {
+        (void)drovik::atlas::BeginFrame(&g);
+        scene->Clear();
+        hw::ui::BeginCrispUIFrame(scene.get(), layer.get());
+        hub.Draw(scene.get());
+        auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+        post->DrawImage(scene.get(), nullptr);
+        if (replay) hw::ui::ReplayCrispUICommands(post.get());
+        hw::ui::CompositeCrispUIRegions(post.get(), layer.get(), regions, nullptr);
+        (void)drovik::atlas::EndFrame(&g);
+        (void)drovik::atlas::SwapBuffers(&g);
+    };
+    for (int i = 0; i < 8; i++) frame();
+    std::uint64_t frames = 0, allocs = 0;
+    std::int64_t draws = 0;
+    for (auto _ : state) {
+        auto before = allocations.Count();
+        auto drawsBefore = g.DrawCalls;
+        frame();
+        allocs += allocations.Count() - before;
+        draws += g.DrawCalls - drawsBefore;
+        frames++;
+    }
+    double f = static_cast<double>(frames ? frames : 1);
+    state.counters["allocations_per_frame"] = static_cast<double>(allocs) / f;
+    state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / f;
+    hw::shapes::SetLayoutScaleSource(nullptr);
+}
+BENCHMARK(BM_HubCampaignFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

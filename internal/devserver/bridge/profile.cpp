@@ -1,0 +1,375 @@
+// Bridge operations on the profile (on the loop), the content catalogue and
+// the replay files (on the caller's thread).
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "internal/core/format.hpp"
+#include "internal/data/bosses.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/data/escalation.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/skills.hpp"
+#include "internal/data/synergies.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/devserver/bridge/bridge.hpp"
+#include "internal/devserver/bridge/replays.hpp"
+#include "internal/save/manager.hpp"
+
+namespace hw::devbridge {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const towerOrder[] = {"pulse",         "splash",         "beam",           "rapid",
+                                  "missile",       "slowing",        "poison",         "sniper",
+                                  "tesla",         "disruptor",      "gravity",        "drone",
+                                  "prism",         "sentinel",       "nexus",          "tempo",
+                                  "hero_overture", "hero_adagio",    "hero_staccato",  "hero_crescendo",
+                                  "hero_cacophony"};
+const char* const enemyRoster[] = {"basic",   "fast",   "tank",     "swarm", "shielded",  "spawner", "boss", "flying",
+                                   "harrier", "commander", "warden", "mender", "carrier", "relay",   "shade", "hive",
+                                   "phantom", "mirage", "corruptor", "leech", "bulwark",  "bomber"};
+
+// Replay files read for agents are capped: a replay of a long run is a few
+// megabytes at most.
+constexpr std::uintmax_t maxReplayBytes = 64ull * 1024 * 1024;
+
+json entry(std::string_view id, std::string_view name) { return json{{"id", id}, {"name", name}}; }
+
+std::string answer(const json& j) { return j.dump(); }
+
+json corruptionJSON(const data::CorruptionEffectDef& c) {
+    json j;
+    j["ID"] = c.ID;
+    j["Name"] = c.Name;
+    j["Description"] = c.Description;
+    j["Category"] = static_cast<int64_t>(c.Category);
+    j["DurationMin"] = c.DurationMin;
+    j["DurationMax"] = c.DurationMax;
+    j["Weight"] = c.Weight;
+    return j;
+}
+
+}  // namespace
+
+// ---- Profile ----
+
+devmcp::Text MCPBridge::CheckpointProfile(const Context& ctx) {
+    return onLoop(ctx, [this]() -> devmcp::Text {
+        const auto& save = g.SaveManager();
+        if (!save) return Fail(Error("no save manager available"));
+        save->CheckpointProfile();
+        return std::string(
+            "profile checkpointed — get_profile_diff reports changes from this point (crystals, levels, stars, "
+            "achievements, unlocks, skills, XP)");
+    });
+}
+
+devmcp::Text MCPBridge::ProfileDiffJSON(const Context& ctx) {
+    return onLoop(ctx, [this]() -> devmcp::Text {
+        const auto& save = g.SaveManager();
+        if (!save) return Fail(Error("no save manager available"));
+        return save->GetProfileDiff().JSON();
+    });
+}
+
+devmcp::Text MCPBridge::LoadProfileFixture(const Context& ctx, const std::string& name) {
+    return onLoop(ctx, [this, name]() -> devmcp::Text {
+        const auto& save = g.SaveManager();
+        if (!save) return Fail(Error("no save manager available"));
+        if (name == "mid") {
+            save->LoadProfileFixture(save::FixtureMid());
+            g.SetScene(game::SceneStageSelect);
+            return std::string(
+                "mid fixture active (in-memory): levels 1-20 done at 2 stars, funnel complete, 1500 crystals, 6 "
+                "skills — Rogue gate still closed");
+        }
+        if (name == "complete") {
+            save->LoadProfileFixture(save::FixtureComplete());
+            g.SetScene(game::SceneStageSelect);
+            return std::string(
+                "complete fixture active (in-memory): all levels 3-starred, every tower/skill/synergy unlocked, a "
+                "late-game crystal bank — every mode gate open");
+        }
+        if (name == "fresh") {
+            save->LoadProfileFixture(save::defaultPlayerData());
+            g.SetScene(game::SceneProfileSelect);
+            return std::string(
+                "fresh fixture active (in-memory, zero persistence) — pick any profile slot to enter the new-save "
+                "funnel (hero showcase, tutorial offer, ARIA onboarding)");
+        }
+        if (name == "exit") {
+            auto slot = save->ExitProfileFixture();
+            if (!slot) return Fail(Errorf("fixture exited but restoring slot %d failed: %w", -1 + 1, slot.error()));
+            if (*slot < 0) {
+                g.SetScene(game::SceneProfileSelect);
+                return std::string(
+                    "fixture exited — no real profile was active before; returned to profile select");
+            }
+            g.SetScene(game::SceneStageSelect);
+            if (save->Hermetic())
+                return Sprintf("fixture exited — hermetic run: in-memory profile slot %d restored from this "
+                               "session's RAM-backed state (disk is never touched in agent mode)",
+                               *slot + 1);
+            return Sprintf("fixture exited — real profile slot %d restored from disk (untouched while the fixture "
+                           "was live)",
+                           *slot + 1);
+        }
+        return Fail(Errorf("unknown fixture %q — use fresh, mid, complete, or exit", name));
+    });
+}
+
+devmcp::Text MCPBridge::BuySkill(const Context& ctx, const std::string& tower, const std::string& skill) {
+    return onLoop(ctx, [this, tower, skill]() -> devmcp::Text {
+        const auto& save = g.SaveManager();
+        if (!save) return Fail(Error("no save manager available"));
+        const data::SkillDef* def = data::GetSkillDef(skill);
+        if (def == nullptr) return Fail(Errorf("unknown skill id %q — get_skills lists valid ids", skill));
+        if (def->TowerID != tower)
+            return Fail(Errorf("skill %q belongs to tower %q, not %q", skill, def->TowerID, tower));
+        if (save->IsSkillUnlocked(tower, skill)) return Sprintf("%s is already purchased", skill);
+        if (save->CanUnlockSkill(tower, skill)) {
+            if (!save->UnlockSkill(tower, skill)) return Fail(Error("purchase failed unexpectedly"));
+            return Sprintf("purchased %s (%s path, tier %d) for %d crystals — %d remain; applies to towers placed "
+                           "from now on",
+                           skill, def->Path, def->Tier, def->Cost, save->GetCrystals());
+        }
+        const data::TowerDef* td = data::GetTower(tower);
+        bool hero = td != nullptr && td->IsHero;
+        if (!hero && !save->IsTowerUnlocked(tower))
+            return Fail(Errorf("tower %q is not unlocked on this profile yet", tower));
+        bool prereq = save->HasSkillPrerequisite(tower, skill);
+        int64_t crystals = save->GetCrystals();
+        if (prereq && crystals < def->Cost)
+            return Fail(Errorf("insufficient crystals: %s costs %d, have %d", skill, def->Cost, crystals));
+        if (prereq) return Fail(Errorf("skill %q cannot be purchased right now", skill));
+        return Fail(Errorf("prerequisite missing for %s: tier %d in the %s path needs the previous tier (the ultimate "
+                           "needs any tier-4 skill)",
+                           skill, def->Tier, def->Path));
+    });
+}
+
+devmcp::Text MCPBridge::SkillsJSON(const Context& ctx, const std::string& filter) {
+    return onLoop(ctx, [this, filter]() -> devmcp::Text {
+        const auto& save = g.SaveManager();
+        if (!save) return Fail(Error("no save manager available"));
+        json towers = json::object();
+        for (const char* id : towerOrder) {
+            if (!filter.empty() && filter != id) continue;
+            const auto& skills = data::GetSkillsForTower(id);
+            if (skills.empty()) continue;
+            json list = json::array();
+            for (const auto* sp : skills) {
+                const data::SkillDef& s = *sp;
+                json o;
+                o["id"] = s.ID;
+                o["name"] = s.Name;
+                o["path"] = s.Path;
+                o["tier"] = s.Tier;
+                o["cost"] = s.Cost;
+                if (save->IsSkillUnlocked(id, s.ID)) o["purchased"] = true;
+                if (save->CanUnlockSkill(id, s.ID)) o["purchasable"] = true;
+                if (save->HasSkillPrerequisite(id, s.ID)) o["prereq_met"] = true;
+                if (!s.Description.empty()) o["desc"] = s.Description;
+                list.push_back(std::move(o));
+            }
+            towers[id] = std::move(list);
+        }
+        if (!filter.empty() && towers.empty()) return Fail(Errorf("unknown or skill-less tower id %q", filter));
+        json j;
+        j["crystals"] = save->GetCrystals();
+        j["towers"] = std::move(towers);
+        return answer(j);
+    });
+}
+
+devmcp::Text MCPBridge::SaveSummaryJSON(const Context& ctx) {
+    return onLoop(ctx, [this]() -> devmcp::Text {
+        const auto& save = g.SaveManager();
+        if (!save) return answer(json{{"error", "save manager unavailable"}});
+        std::vector<std::string> unlocked;
+        for (const char* id : towerOrder)
+            if (save->IsTowerUnlocked(id)) unlocked.emplace_back(id);
+        std::sort(unlocked.begin(), unlocked.end());
+        int64_t total = data::TotalLevels(), done = 0, highest = 0;
+        for (int64_t l = 1; l <= total; ++l) {
+            if (!save->IsLevelCompleted(l)) continue;
+            ++done;
+            highest = l;
+        }
+        json j;
+        j["crystals"] = save->GetCrystals();
+        j["highest_completed"] = highest;
+        j["levels_completed"] = done;
+        j["selected_hero"] = save->GetSelectedHero();
+        j["total_levels"] = total;
+        j["total_stars"] = save->GetTotalStars();
+        j["towers_unlocked"] = unlocked;
+        return answer(j);
+    });
+}
+
+// ---- Content catalogue (read-only tables, on the caller's thread) ----
+
+devmcp::Text MCPBridge::CatalogJSON(const Context&, const std::string& kind, const std::string& id) {
+    if (kind == "towers") {
+        if (!id.empty()) {
+            const data::TowerDef* t = data::GetTower(id);
+            if (t == nullptr) return Fail(Errorf("unknown tower %q", id));
+            return data::TowerDefJSON(*t);
+        }
+        json list = json::array();
+        for (const char* tid : towerOrder)
+            if (const auto* t = data::GetTower(tid)) list.push_back(entry(tid, t->Name));
+        return answer(list);
+    }
+    if (kind == "enemies") {
+        if (!id.empty()) {
+            for (const auto* table : {&data::EnemyDefs(), &data::BossDefs(), &data::MazeBossDefs()})
+                if (auto it = table->find(id); it != table->end()) return data::EnemyDefJSON(*it->second);
+            return Fail(Errorf("unknown enemy %q", id));
+        }
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const char* eid : enemyRoster)
+            if (auto it = data::EnemyDefs().find(eid); it != data::EnemyDefs().end()) rows.emplace_back(eid, it->second->Name);
+        for (const auto& [bid, b] : data::BossDefs()) rows.emplace_back(bid, b->Name + " (boss)");
+        for (const auto& [bid, b] : data::MazeBossDefs()) rows.emplace_back(bid, b->Name + " (maze boss)");
+        std::sort(rows.begin(), rows.end());
+        json list = json::array();
+        for (const auto& [eid, name] : rows) list.push_back(entry(eid, name));
+        return answer(list);
+    }
+    if (kind == "synergies") {
+        if (!id.empty()) {
+            const data::SynergyDef* s = data::GetSynergyByID(id);
+            if (s == nullptr) return Fail(Errorf("unknown synergy %q", id));
+            json j;
+            j["ID"] = s->ID;
+            j["Name"] = s->Name;
+            j["TowerTypes"] = s->TowerTypes;
+            j["Radius"] = s->Radius;
+            j["Color"] = {{"R", s->Color.R}, {"G", s->Color.G}, {"B", s->Color.B}, {"A", s->Color.A}};
+            j["Effects"] = data::SynergyEffectLines(*s);
+            return answer(j);
+        }
+        json list = json::array();
+        for (const auto* s : data::SynergyDefs()) list.push_back(entry(s->ID, s->Name));
+        return answer(list);
+    }
+    if (kind == "levels") {
+        if (!id.empty()) {
+            int64_t n = 0;
+            const char* b = id.data() + (id[0] == '+' ? 1 : 0);
+            auto [end, ec] = std::from_chars(b, id.data() + id.size(), n);
+            if (ec != std::errc() || end != id.data() + id.size() || b == id.data() + id.size())
+                return Fail(Errorf("level id must be a number, got %q", id));
+            const data::LevelDef& l = data::GetLevel(n);
+            json j;
+            j["ID"] = l.ID;
+            j["Name"] = l.Name;
+            j["Description"] = l.Description;
+            j["StartingCurrency"] = l.StartingCurrency;
+            j["StartingLives"] = l.StartingLives;
+            j["DifficultyMult"] = l.DifficultyMult;
+            return answer(j);
+        }
+        json list = json::array();
+        for (const auto& [n, _] : data::Levels()) list.push_back(n);
+        return answer(list);
+    }
+    if (kind == "corruptions") {
+        json list = json::array();
+        for (const auto& c : data::CorruptionEffects()) list.push_back(corruptionJSON(c));
+        return answer(list);
+    }
+    if (kind == "relics") {
+        // The relic catalogue comes with the roguelike run model.
+        if (!id.empty()) return Fail(Errorf("unknown relic %q", id));
+        return answer(json::array());
+    }
+    return Fail(Errorf(
+        "unknown catalog kind %q — use towers, enemies, synergies, levels, corruptions, or relics (skills: get_skills)",
+        kind));
+}
+
+// ---- Replay files ----
+
+devmcp::Text MCPBridge::ListReplays(const Context&) {
+    struct folder {
+        std::filesystem::path dir;
+        const char* label;
+        const char* ending;
+    };
+    namespace fs = std::filesystem;
+    const folder folders[] = {{fs::path(replaysDir), "browser", ".hwrp"}, {fs::path(replaysDir) / "mcp", "mcp", ".hwr"}};
+    json items = json::array();
+    for (const auto& f : folders) {
+        std::error_code ec;
+        std::vector<fs::directory_entry> files;
+        if (replaysDir.empty()) continue;
+        for (fs::directory_iterator it(f.dir, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_directory(ec)) continue;
+            std::string name = it->path().filename().string();
+            if (name.size() < std::strlen(f.ending) || !name.ends_with(f.ending)) continue;
+            files.push_back(*it);
+        }
+        std::sort(files.begin(), files.end(),
+                  [](const auto& a, const auto& b) { return a.path().filename().string() < b.path().filename().string(); });
+        for (const auto& e : files) {
+            std::string name = e.path().filename().string();
+            json it;
+            it["file"] = std::string(f.label) + "/" + name;
+            it["source"] = f.label;
+            std::error_code sec;
+            auto size = e.file_size(sec);
+            it["size_kb"] = sec ? 0 : static_cast<int64_t>(size / 1024);
+            auto bytes = readReplayFile(e.path().string(), maxReplayBytes);
+            std::string err;
+            if (!bytes) {
+                err = bytes.error().Message();
+            } else if (!parseReplay) {
+                err = "replay parsing is not part of this build";
+            } else if (auto info = parseReplay(*bytes); !info) {
+                err = info.error().Message();
+            } else {
+                if (info->Level != 0) it["level"] = info->Level;
+                if (info->Seed != 0) it["seed"] = info->Seed;
+                if (info->HasSummary && info->Victory) it["victory"] = true;
+                if (info->HasSummary && info->Score != 0) it["score"] = info->Score;
+                if (info->HasSummary && info->Waves != 0) it["waves"] = info->Waves;
+                if (info->Actions != 0) it["actions"] = info->Actions;
+            }
+            if (!err.empty()) it["error"] = err;
+            items.push_back(std::move(it));
+        }
+    }
+    if (items.empty()) return std::string("null");
+    return answer(items);
+}
+
+devmcp::Text MCPBridge::LoadReplay(const Context& ctx, const std::string& file) {
+    auto path = resolveReplayPath(replaysDir, file);
+    if (!path) return Fail(Errorf("read replay: %w (list_replays shows valid files)", path.error()));
+    auto bytes = readReplayFile(*path, maxReplayBytes);
+    if (!bytes) return Fail(Errorf("read replay: %w (list_replays shows valid files)", bytes.error()));
+    if (!parseReplay) return Fail(Errorf("replay does not parse: %w", Error("replay parsing is not part of this build")));
+    auto info = parseReplay(*bytes);
+    if (!info) return Fail(Errorf("replay does not parse: %w", info.error()));
+    auto data = std::make_shared<std::vector<std::uint8_t>>(std::move(*bytes));
+    bool scenario = !info->ScenarioID.empty();
+    return onLoop(ctx, [this, data, scenario]() -> devmcp::Text {
+        auto a = tableGameplay();
+        if (!a) return Fail(a.error());
+        if (const auto& save = g.SaveManager(); save && scenario && !save->FixtureActive())
+            save->LoadProfileFixture(save::FixtureComplete());
+        std::string text = (*a)->MCPArmReplay(*data);
+        g.SetScene(game::SceneGameplay);
+        return text;
+    });
+}
+
+}  // namespace hw::devbridge

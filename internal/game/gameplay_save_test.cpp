@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "internal/data/star_upgrades.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/game/gameplay_save.hpp"
+#include "internal/save/ledger.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::game {
+namespace {
+namespace fs = std::filesystem;
+using gameplay::SceneDoor;
+// A hero whose shots earn experience in this build.
+const char* const kHero = "hero_staccato";
+
+// A profile folder of its own, removed afterwards.
+struct profileDir {
+    fs::path dir = fs::temp_directory_path() / ("hw_gameplay_save_" + std::to_string(::getpid()));
+    save::Manager::Options opts;
+    profileDir() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        opts.Ledgers = save::NewContentLedgerNormalizers();
+    }
+    ~profileDir() { fs::remove_all(dir); }
+    std::shared_ptr<save::Manager> open() {
+        auto m = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir(dir.string(), false, opts));
+        EXPECT_TRUE(m->LoadProfile(0));
+        return m;
+    }
+    save::PlayerData reload() {
+        auto m = open();
+        auto p = m->ProfileSnapshot();
+        m->Close();
+        return p;
+    }
+};
+
+template <class M, class K>
+auto entry(const M& m, const K& k) -> typename M::value_type::mapped_type {
+    if (!m) return {};
+    auto it = m->find(k);
+    return it == m->end() ? typename M::value_type::mapped_type{} : it->second;
+}
+
+// Level 1 won with a hero and pulse towers, placed as the income allows (a
+// placement without the money is skipped); returns the XP the hero earned.
+int64_t winLevelOne(GameplaySaveAdapter& saves) {
+    gameplay::headlessEncounter enc;
+    auto& s = enc.scene;
+    s.SetSaveManager(&saves);
+    enc.enterCampaign(1, 11, 1, 1);
+    struct spot { uint64_t tick; const char* tower; double x, y; };
+    const spot plan[] = {
+        {0, kHero, 670, 400},       {0, "pulse", 760, 470},     {0, "pulse", 420, 440},
+        {0, "pulse", 1020, 500},    {600, "pulse", 1370, 500},  {1200, "pulse", 670, 330},
+        {1800, "pulse", 670, 560},  {2400, "pulse", 1020, 560}, {3000, "pulse", 920, 500},
+        {3600, "pulse", 1120, 500}, {4200, "pulse", 1600, 480}, {4800, "pulse", 1370, 300},
+    };
+    auto& w = SceneDoor::world(s);
+    size_t next = 0;
+    for (uint64_t tick = 0; tick < 60 * 60 * 20 && s.State() < gameplay::StateVictory; ++tick) {
+        for (; next < std::size(plan) && plan[next].tick == tick; ++next) {
+            const auto* def = data::GetTower(plan[next].tower);
+            const int64_t cost = s.modifiedTowerCost(def);
+            if (w.currency >= cost && gameplay::canPlaceTowerForPlayer(w, 0, plan[next].x, plan[next].y))
+                gameplay::placeTowerCore(s, def, cost, plan[next].x, plan[next].y);
+        }
+        EXPECT_TRUE(s.Update().has_value());
+    }
+    EXPECT_EQ(s.State(), gameplay::StateVictory);
+    return w.heroTower != nullptr ? w.heroTower->HeroXPEarned : -1;
+}
+
+// A won level 1 through the scene and the adapter over a real manager
+// reaches the file: completion with stars, crystals, the hero's XP with the
+// victory bonus, "pulse" open for level 2 and the lifetime statistics; a
+// second run adds to them.
+TEST(GameplaySaveAdapter, WonLevelOneThroughTheSceneSurvivesReload) {
+    profileDir d;
+    int64_t heroXP = 0;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto m = d.open();
+        m->SetSelectedHero(kHero);
+        GameplaySaveAdapter a(m);
+        const int64_t earned = winLevelOne(a);
+        ASSERT_GT(earned, 0) << "the hero was not placed or earned nothing";
+        heroXP += earned + 50;
+        m->FlushNow();
+        m->Close();
+        const auto p = d.reload();
+        EXPECT_TRUE(entry(p.CompletedLevels, 1));
+        EXPECT_GE(entry(p.StarRatings, 1), 1);
+        EXPECT_EQ(p.Crystals, run == 0 ? 60 : 72);
+        EXPECT_EQ(entry(p.HeroXP, kHero), heroXP);
+        EXPECT_TRUE(entry(p.UnlockedTowers, "pulse"));
+        EXPECT_EQ(p.LifetimeStats->LevelsAttempted, run + 1);
+        EXPECT_EQ(p.LifetimeStats->LevelsCompleted, run + 1);
+        EXPECT_GT(p.LifetimeStats->EnemiesKilled, 0);
+    }
+}
+
+// The profile's star upgrades reach placement and the kill and wave-clear
+// income.
+TEST(GameplaySaveAdapter, StarMultipliersReachPlay) {
+    profileDir d;
+    auto m = d.open();
+    m->AddBonusStars(100);
+    ASSERT_TRUE(m->UnlockStarUpgrade("star_dmg_1"));
+    ASSERT_TRUE(m->UnlockStarUpgrade("star_res_1"));
+    GameplaySaveAdapter a(m);
+    gameplay::headlessEncounter enc;
+    enc.scene.SetSaveManager(&a);
+    enc.enterCampaign(1, 11, 1, 1);
+    auto* t = gameplay::placeTowerCore(enc.scene, data::GetTower("pulse"), 0, 670, 400);
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(t->StarDamageMult, data::GetStarUpgrade("star_dmg_1")->DamageMult);
+    EXPECT_DOUBLE_EQ(t->StarRangeMult, 1);
+    const double currency = data::GetStarUpgrade("star_res_1")->CurrencyMult;
+    ASSERT_GT(currency, 1);
+    EXPECT_DOUBLE_EQ(SceneDoor::waves(enc.scene).waveClearCurrencyMult, currency);
+    m->Close();
+}
+
+}  // namespace
+}  // namespace hw::game

@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::gameplay::hud {
+
+namespace {
+
+using ui::RGBA;
+constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, orange{255, 150, 0, 255},
+    yellow{255, 255, 0, 255}, purple{180, 80, 255, 255};
+
+int whole(double v) { return int(checkedInt(v)); }
+
+void drawDesktopFooterSection(drovik::Image* dst, RGBA accent, bool paused, bool grouped, double x, double y,
+                              double w, double h) {
+    if (w <= 4 || h <= 4) return;
+    ui::SurfaceStyle st;
+    st.Accent = accent;
+    st.Fill = {uint8_t(accent.R / 9), uint8_t(accent.G / 9), uint8_t(accent.B / 9), uint8_t(paused ? 126 : 82)};
+    st.Elevation = grouped ? 0 : 2;
+    st.State = paused ? 4 : 0;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 3;
+    ui::DrawSurface(dst, x + 3, y + 3, std::max(0.0, w - 6), std::max(0.0, h - 6), st);
+}
+
+void drawHUDFloatingModule(drovik::Image* dst, RGBA c, double x, double y, double w, double h, double time) {
+    if (w <= 4 || h <= 4) return;
+    ui::SurfaceStyle st;
+    st.Accent = c;
+    st.Fill = topHUDMaterialFace(c, 0, false, false);
+    st.Elevation = 2;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Time = time;
+    st.Fixed = true;
+    ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+double desktopFooterPausedBoxWidth(double w) { return std::min(ui::MeasureText("PAUSED", 20).first + 30, 0.48 * w); }
+
+}  // namespace
+
+void gameplayHUD::drawFooterText(drovik::Image* dst, const footerTextLines& l, double x, double y, double w,
+                                 bool right) {
+    if (w <= 20) return;
+    double ps = ui::FitUIFontSize(l.primary, w, 13, 8), ss = ui::FitUIFontSize(l.secondary, w, 10, 7);
+    double px = x, sx = x;
+    if (right) {
+        px = x + w - ui::MeasureText(l.primary, ps).first;
+        sx = x + w - ui::MeasureText(l.secondary, ss).first;
+    }
+    ui::drawUITextTwinned(dst, l.primary, l.color, whole(px), whole(y + 9), ps);
+    ui::drawUITextTwinned(dst, l.secondary, {255, 255, 255, 160}, whole(sx), whole(y + 32), ss);
+}
+
+footerTextLines gameplayHUD::desktopFooterStatusLines(const Scene& s, const hudInputs& in) {
+    footerTextLines l;
+    if (in.pauseMenuOpen) {
+        l.primary = ui::FrameText(std::string_view("MENU OPEN"));
+        l.secondary = ui::FrameText(std::string_view("ESC RESUME"));
+        l.color = cyan;
+        return l;
+    }
+    const double speed = s.GameSpeed();
+    l.primary = text.frameFloatText("SPEED ", 1, "x", speed);
+    l.secondary = ui::FrameText(std::string_view("-/+ SPEED   ESC MENU"));
+    l.color = speed < 1.0 ? cyan : speed <= 1.5 ? white : orange;
+    return l;
+}
+
+footerTextLines gameplayHUD::desktopFooterContextLines(const Scene& s) {
+    footerTextLines l;
+    const auto& sel = s.modeStates().sel;
+    if (const auto* def = sel.tower.empty() ? nullptr : data::GetTower(sel.tower)) {
+        auto& b = text.begin();
+        b.append("BUILD ");
+        b.append(def->Name);
+        asciiUpperInPlace(b, 6);
+        l.primary = text.finish();
+        auto& c = text.begin();
+        c.push_back('$');
+        appendInt(c, s.modifiedTowerCost(def));
+        c.append("   CLICK TO PLACE   1-8 / CTRL+1-8 SWITCH");
+        l.secondary = text.finish();
+        l.color = {def->Color.R, def->Color.G, def->Color.B, def->Color.A};
+        return l;
+    }
+    l.primary = ui::FrameText(std::string_view("NO TOWER SELECTED"));
+    l.secondary = ui::FrameText(std::string_view("H HERO   1-8 / CTRL+1-8 TOWERS   DRAG SELECT"));
+    l.color = cyan;
+    return l;
+}
+
+void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+    if (m.phone() || m.footerHeight <= 0) return;
+    const auto f = desktopFooterLayout(m, std::nullopt);
+    const bool grouped = in.groupedBars;
+    const double t = s.world().time;
+    const bool paused = s.State() == StatePaused || in.pauseMenuOpen;
+    if (grouped) drawHUDGroupedChassis(dst, cyan, ui::AccentTop, 0, f.y, f.width, f.height, t);
+    const bool pausedLook = m.tablet() && paused;
+    drawDesktopFooterSection(dst, cyan, pausedLook, grouped, f.contextX, f.y, f.contextW, f.height);
+    const double pw = pausedLook ? desktopFooterPausedBoxWidth(f.contextW / 2) : 0;
+    drawFooterText(dst, desktopFooterContextLines(s), f.contextX + 16, f.y,
+                   std::max(0.0, f.contextW - 26 - pw - (pw > 0 ? 12 : 0)), false);
+
+    if (auto help = desktopFooterHelpButtonRect(m, f)) {
+        const bool hov = hovered(in, *help);
+        uint8_t st = hov ? (in.leftHeld ? 3 : 1) : 0;
+        auto r = drawHUDControlSurface(dst, cyan, st, grouped, help->X, help->Y, help->W, help->H, t);
+        RGBA c = {cyan.R, cyan.G, cyan.B, uint8_t(hov ? 255 : 205)};
+        double tw = ui::MeasureVaveText("?", 18);
+        ui::DrawVaveText(dst, "?", c, r.X + (r.W - tw) / 2, ui::VerticalCenterVaveY(r.Y, r.H, 18), 18, 1.2);
+    }
+    if (!grouped && !m.tablet() && f.statusW > 4)
+        drawHUDFloatingModule(dst, cyan, f.statusX + 3, f.y + 3, f.statusW - 6, f.height - 6, t);
+    if (m.tablet()) return;  // the tablet strip draws its own controls
+
+    double x = f.statusX + 10, w = f.statusW - 20;
+    const double y = f.y, h = f.height;
+    if (w <= 20) return;
+    if (paused) {
+        const double p = ui::GlowPulse(t, 5);
+        const double bw = desktopFooterPausedBoxWidth(w);
+        ui::SurfaceStyle st;
+        const uint8_t a = checkedChannel(125 + 120 * p);
+        st.Accent = {cyan.R, cyan.G, cyan.B, a};
+        st.Fill = {0, 31, 31, checkedChannel(122 + 45 * p)};
+        st.State = 4;
+        st.AccentSide = ui::AccentLeft;
+        st.Depth = 3;
+        auto r = ui::DrawSurface(dst, x, y + 7, bw, h - 14, st);
+        const double sz = ui::FitUIFontSize("PAUSED", bw - 16, 20, 8);
+        ui::drawUITextTwinned(dst, "PAUSED", st.Accent, whole(r.X + 13), whole(r.Y + (r.H - sz) / 2 - 1), sz);
+        x += bw + 12, w -= bw + 12;
+    }
+    const auto lines = desktopFooterStatusLines(s, in);
+    const bool speedShown = !m.tablet() && !in.pauseMenuOpen && !paused && s.State() < 2;
+    auto sp = speedShown ? desktopSpeedControlsRectLayout(x, y, w, h) : speedControlRects{};
+    if (!sp.ok) {
+        drawFooterText(dst, lines, x, y, w, true);
+        return;
+    }
+    drawFooterText(dst, lines, sp.textX, y, sp.textW, true);
+    const int64_t i = s.GameSpeedIndex();
+    drawDesktopControlButtonMaterial(dst, s, in, "-", "SLOW", i > 0, false, false, sp.slower, cyan);
+    drawDesktopControlButtonMaterial(dst, s, in, "+", "FAST", i < s.maxAllowedGameSpeedIndex(), false, false,
+                                     sp.faster, yellow);
+    (void)purple;
+}
+
+}  // namespace hw::gameplay::hud

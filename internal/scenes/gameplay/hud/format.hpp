@@ -1,0 +1,36 @@
+#pragma once
+
+// Number and text helpers every HUD label goes through: checked conversions
+// of reals to integers and colour channels, percentages from multipliers, and
+// cuts that never split a UTF-8 code point.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hw::gameplay::hud {
+
+// The whole part toward zero; NaN, infinities and values beyond the 64-bit
+// range give the fallback instead of undefined behaviour.
+int64_t checkedInt(double v, int64_t fallback = 0);
+// A colour channel or alpha: the whole part clamped to 0..255, NaN gives 0.
+uint8_t checkedChannel(double v);
+// A fraction clamped to 0..1; NaN gives 0 (an empty bar, a zero scroll).
+double checkedFraction(double v);
+// num / den as a fraction of 0..1; a zero or non-finite denominator gives 0.
+double safeRatio(double num, double den);
+// The change a multiplier makes, in whole percent rounded to the nearest
+// (1.2 gives 20, 1.44 gives 44, 0.85 gives -15).
+int64_t multiplierPercent(double mult);
+
+// Appends the decimal form of v; the most negative value too.
+void appendInt(std::string& buf, int64_t v);
+// Appends v in fixed notation, correctly rounded to precision decimals.
+void appendFixed(std::string& buf, double v, int precision);
+
+// The longest prefix of s of at most maxBytes that ends on a code-point boundary.
+std::string_view utf8Prefix(std::string_view s, size_t maxBytes);
+// ASCII a-z to A-Z, in place; other bytes are kept.
+void asciiUpperInPlace(std::string& s, size_t from = 0);
+
+}  // namespace hw::gameplay::hud

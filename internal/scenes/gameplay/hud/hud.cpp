@@ -1,0 +1,351 @@
+#include "internal/scenes/gameplay/hud/hud.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/shapetype/shapetype.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::gameplay::hud {
+
+namespace {
+
+using ui::RGBA;
+
+constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, green{0, 255, 100, 255},
+    orange{255, 150, 0, 255}, yellow{255, 255, 0, 255}, red{255, 50, 50, 255}, pink{255, 100, 200, 255},
+    gold{255, 190, 60, 255}, blue{100, 150, 255, 255}, lightBlue{100, 200, 255, 255},
+    lightRed{255, 100, 100, 255}, lightAmber{255, 200, 100, 255}, grey{100, 100, 100, 255},
+    purple{180, 80, 255, 255}, fpsAccent{110, 150, 180, 255};
+
+constexpr int pipSlots = 6;  // waves that may run at once
+
+int whole(double v) { return int(checkedInt(v)); }
+
+// Per-channel blend a→b by t, alpha included, truncated.
+RGBA mixColor(RGBA a, RGBA b, double t) {
+    auto ch = [t](uint8_t x, uint8_t y) { return checkedChannel(x + (double(y) - x) * t); };
+    return {ch(a.R, b.R), ch(a.G, b.G), ch(a.B, b.B), ch(a.A, b.A)};
+}
+
+RGBA withAlpha(RGBA c, uint8_t a) { return {c.R, c.G, c.B, a}; }
+
+// A readout that flashes white on a change and fades back over 0.4 s.
+RGBA flashColor(RGBA base, double timer) {
+    if (!(timer > 0)) return base;
+    double f = timer / 0.4;
+    return f >= 1 ? white : mixColor(base, white, f);
+}
+
+bool endlessMaze(const Scene& s) {
+    const auto g = s.world().gameMode;
+    return g == ModeEndlessMaze || (g == ModeMaze && s.modeStates().custom.endless);
+}
+
+}  // namespace
+
+ui::SurfaceRect drawTopHUDMaterial(drovik::Image* dst, ui::RGBA accent, uint8_t state, bool noLift, bool grouped,
+                                   bool control, double x, double y, double w, double h) {
+    if (w <= 1 || h <= 1) return {x, y, std::max(0.0, w), std::max(0.0, h)};
+    ui::SurfaceStyle st;
+    st.Accent = accent;
+    st.Fill = topHUDMaterialFace(accent, state, grouped, control);
+    st.Elevation = !grouped ? 2 : control ? 1 : 0;
+    st.State = state;
+    st.AccentSide = ui::AccentBottom;
+    st.Depth = 5;
+    st.Fixed = noLift;
+    return ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+ui::SurfaceRect drawHUDControlSurface(drovik::Image* dst, ui::RGBA accent, uint8_t state, bool grouped, double x,
+                                      double y, double w, double h, double time) {
+    ui::SurfaceStyle st;
+    st.Accent = accent;
+    st.Fill = withAlpha(topHUDMaterialFace(accent, 0, false, false), grouped ? 150 : 174);
+    st.Elevation = grouped ? 1 : 2;
+    st.State = state;
+    st.AccentSide = ui::AccentBottom;
+    st.Depth = 4;
+    st.Time = time;
+    return ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+void drawHUDGroupedChassis(drovik::Image* dst, ui::RGBA accent, uint8_t accentEdge, double x, double y, double w,
+                           double h, double time) {
+    if (w <= 1 || h <= 1) return;
+    ui::SurfaceStyle st;
+    st.Accent = accent;
+    st.Fill = {5, 10, 20, 230};
+    st.Elevation = 1;
+    st.AccentSide = accentEdge;
+    st.Depth = 3;
+    st.Time = time;
+    st.Fixed = true;
+    ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+bool isTutorialBlockingEarlyWave(const Scene& s) {
+    const auto g = s.world().gameMode;
+    if (g == ModeHeroShowcase) return true;
+    if (g != ModeTutorial) return false;
+    const auto step = s.modeStates().tutorial.step;
+    return !(step == 11 || step >= 14);
+}
+
+bool isAutoSendBlocked(const Scene& s) {
+    const auto g = s.world().gameMode;
+    if (g == ModeCoop || g == ModeHeroShowcase || g == ModeVersus) return true;
+    if (g != ModeTutorial) return false;
+    return s.modeStates().tutorial.step < 12;
+}
+
+const char* targetModeLabel(int64_t mode) {
+    static constexpr const char* labels[] = {"FIRST",   "LAST",     "STRONGEST", "NEAREST", "WEAKEST",
+                                             "FASTEST", "FARTHEST", "ARMORED",   "SHIELDED"};
+    if (mode == -1) return "DEFAULT";
+    if (mode < 0 || mode >= int64_t(std::size(labels))) return "UNKNOWN";
+    return labels[mode];
+}
+
+bool gameplayHUD::hovered(const hudInputs& in, const UIRect& r) const {
+    return !ui::HoverInteractionsSuppressed() && insideInclusive(r, in.cursorX, in.cursorY);
+}
+
+void gameplayHUD::drawDesktopHUDZones(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+                                      bool wavesRemain) {
+    const bool grouped = in.groupedBars;
+    auto rects = desktopTopBarMaterials(m, in.showFPS, m.screenW, desktopWaveInfoX(m), desktopWaveInfoW);
+    const double t = s.world().time;
+    if (grouped) drawHUDGroupedChassis(dst, cyan, ui::AccentBottom, m.left(), m.top(), m.rightEdge() - m.left(),
+                                       m.barHeight(), t);
+    auto zone = [&](const UIRect& r, RGBA accent, uint8_t restState) {
+        uint8_t st = hovered(in, r) ? 1 : restState;
+        drawTopHUDMaterial(dst, accent, st, true, grouped, false, r.X, r.Y, r.W, r.H);
+    };
+    zone(rects.economy, yellow, 0);
+    const bool callable = wavesRemain && s.canSpawnNextWave() && !s.waveDirector().waveMgr.isActive;
+    zone(rects.telemetry, cyan, callable ? 4 : 0);
+    zone(rects.health, red, s.presentation().uiAnim.livesFlashTimer > 0 ? 4 : 0);
+    if (rects.hasFPS) zone(rects.fps, fpsAccent, 0);
+}
+
+void gameplayHUD::drawDesktopControlButtonMaterial(drovik::Image* dst, const Scene& s, const hudInputs& in,
+                                                   std::string_view label, std::string_view second, bool enabled,
+                                                   bool active, bool topBar, const UIRect& r, ui::RGBA accent) {
+    const bool hov = hovered(in, r);
+    const double p = ui::GlowPulse(s.world().time, 4);
+    RGBA main = grey, secondC = grey;
+    uint8_t faceA = 120, state = 5;
+    if (enabled) {
+        if (hov) {
+            main = mixColor(accent, white, 0.32), secondC = withAlpha(white, 225), faceA = 190, state = 1;
+            if (in.leftHeld) state = 3;
+        } else if (active) {
+            main = mixColor(accent, white, 0.12 + 0.08 * p), secondC = withAlpha(white, 215), faceA = 150, state = 4;
+        } else {
+            main = mixColor(accent, white, 0.08 * p), secondC = withAlpha(white, 175), faceA = 150, state = 0;
+        }
+    }
+    ui::SurfaceRect in2;
+    if (topBar) {
+        in2 = drawTopHUDMaterial(dst, main, state, false, in.groupedBars, true, r.X, r.Y, r.W, r.H);
+    } else {
+        ui::SurfaceStyle st;
+        st.Accent = main;
+        st.Fill = {uint8_t(main.R >> 3), uint8_t(main.G >> 3), uint8_t(main.B >> 3), faceA};
+        st.Elevation = 1;
+        st.State = state;
+        st.AccentSide = ui::AccentBottom;
+        st.Depth = 4;
+        in2 = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    }
+    if (in2.H < 30) {
+        double sz = ui::FitUIFontSize(label, in2.W - 12, 14, 8);
+        ui::DrawUITextCenteredSized(dst, label, whole(in2.X + in2.W / 2), whole(in2.Y + in2.H / 2), main, sz);
+        return;
+    }
+    const bool narrow = in2.W < 92;
+    double ls = ui::FitUIFontSize(label, in2.W - 14, narrow ? 16 : 18, 8);
+    double ss = ui::FitUIFontSize(second, in2.W - 14, narrow ? 9 : 10, 7);
+    auto [lw, lh] = ui::MeasureText(label, ls);
+    auto [sw, sh] = second.empty() ? std::pair{0.0, 0.0} : ui::MeasureText(second, ss);
+    double top = in2.Y + (in2.H - (lh + 3 + sh)) / 2;
+    double cx = in2.X + in2.W / 2;
+    ui::drawUITextTwinned(dst, label, main, whole(cx - lw / 2), whole(top), ls);
+    if (!second.empty()) ui::drawUITextTwinned(dst, second, secondC, whole(cx - sw / 2), whole(top + lh + 3), ss);
+}
+
+void gameplayHUD::drawDesktopTopControlButton(drovik::Image* dst, const Scene& s, const hudInputs& in,
+                                              std::string_view label, std::string_view hint, bool enabled, bool on,
+                                              ui::RGBA accent, const UIRect& r) {
+    drawDesktopControlButtonMaterial(dst, s, in, label, hint, enabled, on, true, r, accent);
+}
+
+// Six slots, one per wave that may run at once: lit while a wave drains.
+double gameplayHUD::drawWaveQueuePips(drovik::Image* dst, const Scene& s, bool moreWaves, double x, double y,
+                                      double size, double gap) {
+    const int64_t running = s.activeWavePipCount();
+    const bool callable = moreWaves && s.canSpawnNextWave();
+    for (int i = 0; i < pipSlots; ++i) {
+        double px = x + i * (size + gap);
+        RGBA c = i < running ? green : (i == running && callable) ? withAlpha(cyan, 150) : RGBA{60, 70, 90, 200};
+        ui::DrawInsetSurface(dst, px, y, size, size, c);
+        if (i < running) shapes::DrawShape(dst, shapetype::Diamond, green, true, px + size / 2, y + size / 2,
+                                           size * 0.28, 0, 0);
+    }
+    return pipSlots * size + (pipSlots - 1) * gap;
+}
+
+double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const Scene& s, const hudInputs& in,
+                                          const hudMetrics& m) {
+    const auto& w = s.world();
+    const auto& ui = s.presentation().uiAnim;
+    const double ox = m.left(), oy = m.top();
+    const double x0 = ox + 15, y0 = oy + 10;
+    const double hx = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW).X + 24;
+    shapes::DrawGlowShape(dst, shapetype::Diamond, yellow, true, x0 + 5, oy + 18, 10, w.time, orange);
+    auto cur = text.frameIntText("", checkedInt(std::round(ui.displayedCurrency)), "");
+    ui::drawUITextTwinned(dst, cur, flashColor(yellow, ui.currencyFlashTimer), whole(x0 + 18), whole(y0), 18);
+    if (s.waveDirector().income.ratePerSec > 0) {
+        double cw = ui::MeasureText(cur, 18).first;
+        auto inc = text.frameIntText("+", s.waveDirector().income.ratePerSec, "/sec");
+        ui::drawUITextTwinned(dst, inc, green, whole(x0 + 18 + cw + 8), whole(y0 + 4), 16);
+    }
+    auto score = text.frameIntText("SCORE: ", w.score, "");
+    ui::drawUITextTwinned(dst, score, white, whole(x0), whole(oy + 30), 18);
+    double end = x0 + ui::MeasureText(score, 18).first;
+    if (!in.scoreMultText.empty()) {
+        ui::drawUITextTwinned(dst, in.scoreMultText, gold, whole(end + 8), whole(oy + 30), 18);
+        end = end + 8 + ui::MeasureText(in.scoreMultText, 18).first;
+    }
+    if (w.scoreSkill.waveBonusActive && w.scoreSkill.waveBonus > 0)
+        ui::drawUITextTwinned(dst, text.frameIntText("+", w.scoreSkill.waveBonus, ""), gold, whole(end + 8),
+                              whole(oy + 30), 16);
+    shapes::DrawGlowShape(dst, shapetype::Hexagon, red, true, hx, oy + 18, 10, 0, pink);
+    auto lives = text.frameIntText("", checkedInt(std::round(ui.displayedLives)), "");
+    ui::drawUITextTwinned(dst, lives, flashColor(red, ui.livesFlashTimer), whole(hx) + 18, whole(oy + 10), 18);
+    return hx + 110;
+}
+
+void gameplayHUD::drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+    const double fps = in.fps;
+    RGBA c = fps < 30 ? lightRed : fps < 50 ? lightAmber : white;
+    ui::drawUITextTwinned(dst, text.frameIntText("FPS: ", checkedInt(fps), ""), c, whole(m.rightEdge()) - 100,
+                          whole(m.top()) + 10, 18);
+    const auto& perf = s.world().perf;
+    auto e = text.frameIntText("Enemies: ", perf.lastEnemyCount,
+                               perf.renderLevel > 0 || perf.qualityLevel > 0 ? " [PERF]" : "");
+    ui::drawUITextTwinned(dst, e, white, whole(m.rightEdge()) - whole(ui::MeasureText(e, 18).first) - 10,
+                          whole(m.top()) + 30, 18);
+}
+
+void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in) {
+    const hudMetrics m = currentHUDMetrics();
+    if (m.phone()) return;
+    const auto& w = s.world();
+    const auto& wd = s.waveDirector();
+    const double ox = m.left(), oy = m.top(), wx = desktopWaveInfoX(m);
+    const bool more = s.hasMoreWavesToSpawn();
+    const bool running = wd.waveMgr.isActive || s.activeWavePipCount() > 0;
+    const bool callable = s.canSpawnNextWave();
+
+    drawDesktopHUDZones(dst, s, in, m, more);
+    if (in.showFPS) drawFPS(dst, s, in, m);
+
+    // Wave title, green-pulsing while the next wave may be called.
+    auto title = text.frameDesktopWaveText(w.gameMode, wd.waveMgr.WaveNumber, int64_t(wd.waves.size()), endlessMaze(s));
+    RGBA tc = (w.gameMode == ModeEndless || endlessMaze(s)) ? cyan : w.gameMode == ModeDaily ? orange : white;
+    if (callable && !running) {
+        double p = ui::GlowPulse(w.time, 4);
+        auto ch = [p](uint8_t g, uint8_t b) { return checkedChannel(g * p + b * (1 - p)); };
+        tc = {ch(green.R, tc.R), ch(green.G, tc.G), ch(green.B, tc.B), ch(green.A, tc.A)};
+    }
+    const UIRect tb = desktopWaveTelemetryBounds(m);
+    const auto controls = desktopWaveControlsRectLayout(m);
+    if (!m.tablet() && controls.ok) {
+        const bool versus = w.gameMode == ModeVersus;
+        drawDesktopTopControlButton(dst, s, in, versus ? "AUTO" : "WAVE", versus ? "" : "SPACE",
+                                    !versus && more && callable && !isTutorialBlockingEarlyWave(s), false, green,
+                                    controls.waveButton);
+    }
+    const double limit = tb.X + tb.W - 8;
+    const double room = limit - wx - 8;
+    const double titleSize = room > 24 ? ui::FitUIFontSize(title, room, 18, 8) : 18;
+    ui::drawUITextTwinned(dst, title, tc, whole(wx), whole(oy + 8), titleSize);
+    const double pw = drawWaveQueuePips(dst, s, more, wx, 31 + oy, 18, 6);
+
+    // Status line: the first case that holds.
+    const double sx = wx + pw + 12;
+    ui::FrameText status;
+    RGBA sc = white;
+    if (wd.waveBlockedTimer > 0) {
+        status = ui::FrameText(wd.waveBlockedText), sc = orange;
+    } else if (running) {
+        if (callable && wd.waveMgr.earlyBonus > 0) status = text.frameIntText("+", wd.waveMgr.earlyBonus, ""), sc = yellow;
+    } else if (more) {
+        status = text.cooldownText(checkedInt(std::ceil(std::max(0.0, wd.waveMgr.NextWaveTimer) * 10)));
+        sc = wd.waveMgr.earlyBonus > 0 ? green : white;
+    } else {
+        status = ui::FrameText(std::string_view("DONE")), sc = green;
+    }
+    const double statusRoom = limit - sx - 10;
+    if (!status.View().empty() && statusRoom > 16)
+        ui::drawUITextTwinned(dst, status, sc, whole(sx), whole(oy + 31), ui::FitUIFontSize(status, statusRoom, 17, 8));
+
+    autoSendBtn = {};
+    if (more && !m.tablet() && controls.ok) {
+        autoSendBtn = controls.autoButton;
+        const bool on = wd.waveMgr.AutoSend;
+        drawDesktopTopControlButton(dst, s, in, "AUTO", "SEND", !isAutoSendBlocked(s), on, on ? green : white,
+                                    autoSendBtn);
+    }
+    drawEconomyScoreLives(dst, s, in, m);
+    (void)ox;
+    drawTowerPanel(dst, s, in, m);
+    drawDesktopFooter(dst, s, in, m);
+}
+
+bool gameplayHUD::handleDesktopWaveButtonInput(const Scene& s, double x, double y, hudActions& act) const {
+    const hudMetrics m = currentHUDMetrics();
+    if (m.tablet() || m.phone()) return false;
+    auto c = desktopWaveControlsRectLayout(m);
+    if (!c.ok || !insideInclusive(c.waveButton, x, y)) return false;
+    const auto g = s.world().gameMode;
+    if (g == ModeHeroShowcase || g == ModeVersus) return true;
+    if (g == ModeTutorial && isTutorialBlockingEarlyWave(s)) return true;
+    // The command refuses with the slots-full message when no wave may start.
+    act.SendWave();
+    return true;
+}
+
+bool gameplayHUD::handleAutoSendButtonInput(const Scene& s, double x, double y, hudActions& act) const {
+    if (!(autoSendBtn.W > 0) || !insideInclusive(autoSendBtn, x, y)) return false;
+    if (!isAutoSendBlocked(s)) act.ToggleAutoSend();
+    return true;
+}
+
+bool gameplayHUD::handleDesktopSpeedControlsInput(const Scene& s, const hudInputs& in, double x, double y,
+                                                  hudActions& act) const {
+    const hudMetrics m = currentHUDMetrics();
+    if (m.tablet() || m.phone() || in.pauseMenuOpen) return false;
+    if (s.State() == StatePaused || s.State() >= 2) return false;
+    auto f = desktopFooterLayout(m, std::nullopt);
+    auto r = desktopSpeedControlsRectLayout(f.statusX + 10, f.y, f.statusW - 20, f.height);
+    if (!r.ok) return false;
+    const bool slower = insideInclusive(r.slower, x, y), faster = insideInclusive(r.faster, x, y);
+    if (!slower && !faster) return false;
+    const auto g = s.world().gameMode;
+    if (g == ModeVersus || (g == ModeTutorial && s.modeStates().tutorial.step < 13)) return true;
+    const int64_t i = s.GameSpeedIndex();
+    if (slower && i > 0) act.RequestGameSpeedIndex(i - 1);
+    if (faster && i < s.maxAllowedGameSpeedIndex()) act.RequestGameSpeedIndex(i + 1);
+    return true;
+}
+
+}  // namespace hw::gameplay::hud

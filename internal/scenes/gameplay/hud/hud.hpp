@@ -1,0 +1,143 @@
+#pragma once
+
+// The desktop and tablet heads-up display of a running encounter: the top bar
+// with its zones, the wave title, status and pips, the WAVE and AUTO buttons,
+// the economy, score and lives readouts, the FPS overlay and the footer. It
+// reads the scene through its const views and writes only its own caches and
+// the hit rectangles that input reads back; clicks become hudActions.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "internal/scenes/gameplay/hud/frame_text.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/hud/delta_box.hpp"
+#include "internal/scenes/gameplay/hud/tower_panel.hpp"
+#include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
+#include "internal/ui/surface.hpp"
+
+namespace hw::gameplay {
+class Scene;
+struct Tower;
+}  // namespace hw::gameplay
+
+namespace hw::gameplay::hud {
+
+// What the HUD's buttons ask of the player-input commands. The commands
+// layer implements it (offline and host apply, a guest sends the action).
+class hudActions {
+public:
+    virtual ~hudActions() = default;
+    virtual void SendWave() = 0;
+    virtual void ToggleAutoSend() = 0;
+    virtual void RequestGameSpeedIndex(int64_t index) = 0;
+    virtual void OpenControlsHelp() = 0;
+    virtual void UpgradeTower(const Tower* t) = 0;
+    virtual void SellTower(const Tower* t) = 0;
+    virtual void CycleTowerMode(const Tower* t) = 0;
+    virtual void SetTargetMode(const Tower* t, int64_t mode) = 0;
+};
+
+// Per-frame values the host supplies: the pointer and the two HUD settings.
+struct hudInputs {
+    double cursorX = -1e9, cursorY = -1e9;  // reference pixels
+    bool leftHeld = false;
+    bool showFPS = false;      // the save's IsShowFPS
+    bool groupedBars = false;  // the save's AreHUDBarsGrouped
+    double fps = 0;            // the engine's ActualFPS
+    std::string_view scoreMultText;  // the score multiplier label, when one shows
+    bool pauseMenuOpen = false;
+    bool photosensitive = false;  // the save's IsPhotosensitiveMode
+    // The two-click sell: the tower whose sell is armed and when (scene time).
+    const Tower* sellArmedTower = nullptr;
+    double sellArmedAt = 0;
+};
+
+void drawControlProgressOverlay(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,
+                                double progress);
+
+ui::SurfaceRect drawTopHUDMaterial(drovik::Image* dst, ui::RGBA accent, uint8_t state, bool noLift, bool grouped,
+                                   bool control, double x, double y, double w, double h);
+ui::SurfaceRect drawHUDControlSurface(drovik::Image* dst, ui::RGBA accent, uint8_t state, bool grouped, double x,
+                                      double y, double w, double h, double time);
+void drawHUDGroupedChassis(drovik::Image* dst, ui::RGBA accent, uint8_t accentEdge, double x, double y, double w,
+                           double h, double time);
+
+// The wave rules the HUD reads of the scene.
+bool isTutorialBlockingEarlyWave(const Scene& s);
+bool isAutoSendBlocked(const Scene& s);
+
+// The footer's two lines of a section.
+struct footerTextLines {
+    ui::FrameText primary, secondary;
+    ui::RGBA color;
+};
+const char* targetModeLabel(int64_t mode);
+
+class gameplayHUD {
+public:
+    // Sizes the label lists for every tower type, once per encounter entry.
+    void prepareEncounter();
+
+    // Draws the whole HUD over the battlefield frame; on the phone class it
+    // draws nothing (the phone HUD is its own layer).
+    void drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in);
+
+    // The single-tower upgrade panel of a placed tower at its opening slide (0..1).
+    void drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double slide);
+
+    // Clicks on the HUD's own buttons, from the input step; true: consumed.
+    bool handleDesktopWaveButtonInput(const Scene& s, double x, double y, hudActions& act) const;
+    bool handleAutoSendButtonInput(const Scene& s, double x, double y, hudActions& act) const;
+    bool handleDesktopSpeedControlsInput(const Scene& s, const hudInputs& in, double x, double y,
+                                         hudActions& act) const;
+
+    footerTextLines desktopFooterStatusLines(const Scene& s, const hudInputs& in);
+    footerTextLines desktopFooterContextLines(const Scene& s);
+
+    // Brings the build panel's price and stat labels up to date for the roster.
+    void syncTowerSidebarCache(const Scene& s, std::span<const std::string> roster);
+
+    // The AUTO button as last drawn; zero width when it was not drawn.
+    UIRect autoSendBtn;
+    frameTextBuilder text;
+    // The build panel: its scroll (input's wheel and drag write it through
+    // clampTowerPanelScroll), the roster entry under the pointer this frame.
+    double panelScroll = 0;
+    int64_t hoveredPanelIndex = -1;
+    double hoveredPanelY = 0;
+    bool towerSidebarDirty = true;
+    std::vector<std::string> towerSidebarIDs, towerSidebarCosts, towerSidebarStats;
+
+private:
+    void drawDesktopHUDZones(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+                             bool wavesRemain);
+    void drawDesktopTopControlButton(drovik::Image* dst, const Scene& s, const hudInputs& in,
+                                     std::string_view label, std::string_view hint, bool enabled, bool on,
+                                     ui::RGBA accent, const UIRect& r);
+    void drawDesktopControlButtonMaterial(drovik::Image* dst, const Scene& s, const hudInputs& in,
+                                          std::string_view label, std::string_view second, bool enabled,
+                                          bool active, bool topBar, const UIRect& r, ui::RGBA accent);
+    double drawWaveQueuePips(drovik::Image* dst, const Scene& s, bool moreWaves, double x, double y, double size,
+                             double gap);
+    double drawEconomyScoreLives(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
+    void drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
+    void drawDesktopFooter(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
+    void drawFooterText(drovik::Image* dst, const footerTextLines& l, double x, double y, double w, bool right);
+    void drawTowerPanel(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
+    void drawTowerGridCell(drovik::Image* dst, const Scene& s, const hudInputs& in, int64_t index, bool heroCell,
+                           const UIRect& r);
+    void drawTowerHoverTooltip(drovik::Image* dst, const Scene& s, const hudMetrics& m, const towerGridLayout& g);
+    bool hovered(const hudInputs& in, const UIRect& r) const;
+    drovik::ImageView clipView;
+    towerNameCache names;
+    upgradeDeltaMetrics deltaMetrics;
+    std::string spinTower;  // the build choice the spin clock started for
+    double spinStart = 0;
+};
+
+}  // namespace hw::gameplay::hud

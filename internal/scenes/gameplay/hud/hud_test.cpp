@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "internal/data/data.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/hud/delta_box.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/frame_text.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/hud/tower_panel.hpp"
+#include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
+
+namespace hw::gameplay::hud {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(HudFormat, CheckedConversions) {
+    struct Case {
+        const char* name;
+        double v;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {"truncates toward zero", -2.9, -2}, {"NaN", nan, 0},          {"infinity", inf, 0},
+        {"beyond the range", 1e19, 0},       {"lowest exact", -9223372036854775808.0, INT64_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(checkedInt(c.v), c.want);
+    }
+    EXPECT_EQ(checkedChannel(nan), 0);
+    EXPECT_EQ(checkedChannel(300), 255);
+    EXPECT_EQ(checkedChannel(-4), 0);
+    EXPECT_EQ(checkedFraction(nan), 0);
+    EXPECT_EQ(safeRatio(5, 0), 0);    // a boss with no maximum health: an empty bar
+    EXPECT_EQ(safeRatio(nan, 10), 0);
+    EXPECT_DOUBLE_EQ(safeRatio(100, 300), 1.0 / 3);
+}
+
+TEST(HudFormat, PercentFromMultiplierRoundsToNearest) {
+    struct Case {
+        double mult;
+        int64_t want;
+    };
+    // Truncation would show 19, 39 and 43 for the first three.
+    const Case cases[] = {{1.2, 20}, {1.4, 40}, {1.44, 44}, {0.85, -15}, {1.0, 0}, {nan, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mult);
+        EXPECT_EQ(multiplierPercent(c.mult), c.want);
+    }
+}
+
+TEST(HudFormat, NumbersAndCuts) {
+    std::string b;
+    appendInt(b, INT64_MIN);
+    EXPECT_EQ(b, "-9223372036854775808");
+    b.clear();
+    appendFixed(b, 2.675, 2);  // the double below 2.675 rounds down when rounded correctly
+    EXPECT_EQ(b, "2.67");
+    b.clear();
+    appendFixed(b, 1.25, 1);
+    EXPECT_EQ(b, "1.2");
+    // "é" is two bytes: a cut inside it steps back before it.
+    EXPECT_EQ(utf8Prefix("caf\xC3\xA9!", 4), "caf");
+    EXPECT_EQ(utf8Prefix("caf\xC3\xA9!", 5), "caf\xC3\xA9");
+    EXPECT_EQ(utf8Prefix("abc", 10), "abc");
+    std::string up = "Pulse tower é";
+    asciiUpperInPlace(up);
+    EXPECT_EQ(up, "PULSE TOWER é");
+}
+
+TEST(HudFrameText, Builders) {
+    frameTextBuilder t;
+    data::GauntletDef g;
+    g.Name = "IRON ROAD";
+    g.Levels = {1, 2, 3, 4, 5};
+    struct Case {
+        const char* name;
+        ui::FrameText got;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"score zero", t.frameIntText("SCORE: ", 0, ""), "SCORE: 0"},
+        {"score negative", t.frameIntText("SCORE: ", -5, ""), "SCORE: -5"},
+        {"int64 min", t.frameIntText("", INT64_MIN, "!"), "-9223372036854775808!"},
+        {"float", t.frameFloatText("SPEED ", 1, "x", 1.5), "SPEED 1.5x"},
+        {"campaign", t.frameDesktopWaveText(ModeCampaign, 3, 20, false), "WAVE 3/20"},
+        {"daily", t.frameDesktopWaveText(ModeDaily, 3, 20, false), "DAILY - WAVE 3/20"},
+        {"endless", t.frameDesktopWaveText(ModeEndless, 3, 20, false), "ENDLESS - WAVE 3"},
+        {"endless maze", t.frameDesktopWaveText(ModeMaze, 3, 20, true), "ENDLESS - WAVE 3"},
+        {"phone short", t.framePhoneWaveText(ModeCampaign, 7, false, 12), "W7/12"},
+        {"phone long", t.framePhoneWaveText(ModeCampaign, 7, true, 12), "WAVE 7/12"},
+        {"phone endless", t.framePhoneWaveText(ModeEndless, 7, false, 12), "W7"},
+        {"phone endless long", t.framePhoneWaveText(ModeEndless, 7, true, 12), "WAVE 7"},
+        {"gauntlet", t.frameGauntletHUDName(&g, 2), "IRON ROAD  (3/5)"},
+        {"no gauntlet", t.frameGauntletHUDName(nullptr, 2), ""},
+        {"cooldown", t.cooldownText(32), "3.2s"},
+    };
+    // Built one after another, each still reads as built: outside a frame
+    // every result owns its bytes.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got.View(), c.want);
+    }
+}
+
+hudMetrics desktop() { return {}; }
+hudMetrics tablet() {
+    hudMetrics m;
+    m.screenClass = game::ScreenClassTablet;
+    return m;
+}
+
+void expectRect(const UIRect& r, double x, double y, double w, double h) {
+    EXPECT_DOUBLE_EQ(r.X, x);
+    EXPECT_DOUBLE_EQ(r.Y, y);
+    EXPECT_DOUBLE_EQ(r.W, w);
+    EXPECT_DOUBLE_EQ(r.H, h);
+}
+
+TEST(HudLayout, TopBarWorkedNumbers) {
+    auto c = desktopWaveControlsRectLayout(desktop());
+    ASSERT_TRUE(c.ok);
+    expectRect(c.waveButton, 523, 3, 72, 54);
+    expectRect(c.autoButton, 603, 3, 72, 54);
+
+    auto r = desktopTopBarMaterials(desktop(), false, 1920, 325, 360);
+    EXPECT_TRUE(r.hasWaveControls);
+    EXPECT_FALSE(r.hasFPS);
+    expectRect(r.fps, 0, 0, 0, 0);
+    expectRect(r.economy, 3, 3, 302, 54);
+    expectRect(r.telemetry, 313, 3, 519 - 313, 54);  // stops 4 px before WAVE
+    expectRect(r.health, 689, 3, 110, 54);
+    auto f = desktopTopBarMaterials(desktop(), true, 1920, 325, 360);
+    expectRect(f.fps, 1779, 3, 137, 54);
+
+    // A bar too low for the buttons: the telemetry runs to X + W - 4.
+    auto low = desktop();
+    low.topBarHeight = 20;
+    EXPECT_FALSE(desktopWaveControlsRectLayout(low).ok);
+    EXPECT_DOUBLE_EQ(desktopTopBarMaterials(low, false, 1920, 325, 360).telemetry.W, 685 - 4 - 313);
+
+    // Tablet: no button rects, the health zone starts where WAVE would be.
+    auto t = desktopTopBarMaterials(tablet(), false, 1920, 325, 360);
+    EXPECT_FALSE(t.hasWaveControls);
+    EXPECT_DOUBLE_EQ(t.health.X, 523 + 4);
+}
+
+TEST(HudLayout, PipSize) {
+    struct Case {
+        double w, h;
+        bool ok;
+        double bw, bh;
+    };
+    const Case cases[] = {{360, 60, true, 72, 54}, {200, 50, true, 58, 44}, {360, 38, true, 72, 30},
+                          {360, 20, false, 0, 0},  {0, 60, false, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        auto s = desktopHUDPipSize(c.w, c.h);
+        ASSERT_EQ(s.has_value(), c.ok);
+        if (s) EXPECT_EQ(*s, std::make_pair(c.bw, c.bh));
+    }
+}
+
+TEST(HudLayout, MaterialFaces) {
+    const ui::RGBA cyan{0, 255, 255, 255};
+    struct Case {
+        uint8_t state;
+        bool grouped, control;
+        uint8_t alpha;
+    };
+    const Case cases[] = {{0, false, false, 174}, {1, false, false, 212}, {0, true, false, 92},
+                          {1, true, false, 132},  {0, true, true, 150},   {4, true, false, 126},
+                          {3, true, false, 204},  {6, false, false, 148}, {9, true, false, 92}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.state) << c.grouped << c.control);
+        EXPECT_EQ(topHUDMaterialFace(cyan, c.state, c.grouped, c.control).A, c.alpha);
+    }
+    auto f = topHUDMaterialFace(cyan, 0, false, false);
+    EXPECT_EQ(f.R, 4);   // 5 × 0.965
+    EXPECT_EQ(f.G, 18);  // 9.65 + 8.925
+    EXPECT_EQ(f.B, 28);  // 19.3 + 8.925
+}
+
+TEST(HudLayout, FooterWorkedNumbers) {
+    auto f = desktopFooterLayout(desktop(), std::nullopt);
+    EXPECT_DOUBLE_EQ(f.y, 1008);
+    EXPECT_DOUBLE_EQ(f.height, 72);
+    EXPECT_DOUBLE_EQ(f.contextW, 576);
+    EXPECT_DOUBLE_EQ(f.helpX, 1393.2);
+    EXPECT_DOUBLE_EQ(f.helpW, 58);
+    EXPECT_DOUBLE_EQ(f.statusX, 1459.2);
+    EXPECT_DOUBLE_EQ(f.statusW, 460.8);
+    auto help = desktopFooterHelpButtonRect(desktop(), f);
+    ASSERT_TRUE(help);
+    expectRect(*help, 1405.2, 1027, 34, 34);
+    auto sp = desktopSpeedControlsRectLayout(f.statusX + 10, f.y, f.statusW - 20, f.height);
+    ASSERT_TRUE(sp.ok);
+    expectRect(sp.slower, 1469.2, 1017, 72, 54);
+    expectRect(sp.faster, 1549.2, 1017, 72, 54);
+    EXPECT_DOUBLE_EQ(sp.textX, 1633.2);
+    EXPECT_NEAR(sp.textW, 276.8, 1e-9);
+
+    auto d = desktopFooterLayout(desktop(), std::pair{820.0, 280.0});
+    EXPECT_DOUBLE_EQ(d.ariaX, 748);
+    EXPECT_DOUBLE_EQ(d.ariaX + d.ariaW, 1118);
+    EXPECT_DOUBLE_EQ(d.contextW, 576);
+    EXPECT_DOUBLE_EQ(d.helpX, 1126);
+    EXPECT_DOUBLE_EQ(d.statusX, 1192);
+    EXPECT_DOUBLE_EQ(d.statusW, 728);
+
+    auto t = desktopFooterLayout(tablet(), std::nullopt);
+    EXPECT_DOUBLE_EQ(t.contextW, 576);
+    EXPECT_DOUBLE_EQ(t.helpX, 1278);
+    EXPECT_DOUBLE_EQ(t.statusX, 1344);
+    EXPECT_DOUBLE_EQ(t.statusW, 576);
+
+    // Areas too small for the speed buttons.
+    EXPECT_FALSE(desktopSpeedControlsRectLayout(0, 0, 128, 60).ok);
+    EXPECT_FALSE(desktopSpeedControlsRectLayout(0, 0, 200, 60).ok);  // text area below 90
+    EXPECT_FALSE(footerHelpButtonRect(desktop(), 0, 0, 30, 72));
+}
+
+class HudData : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { data::Init(); }
+};
+
+TEST_F(HudData, TowerGridWorkedNumbers) {
+    const std::vector<std::string> ids = {"hero_overture", "pulse", "beam",  "rapid", "splash",
+                                          "missile",       "tesla", "tempo", "nexus"};
+    auto g = currentTowerGridLayout(desktop(), ids);
+    EXPECT_EQ(g.heroIndex, 0);
+    EXPECT_DOUBLE_EQ(g.cellW, 126);
+    EXPECT_DOUBLE_EQ(g.cellH, 0.82 * 126 - 3);
+    EXPECT_NEAR(g.contentH, 490.28, 1e-9);
+    expectRect(g.panel, 15, 80, 270, g.contentH + 32);
+    expectRect(*g.cell(0, 0), 21, 112, 258, 65);
+    expectRect(*g.cell(2, 0), 21 + 132, 112 + 71, 126, g.cellH);
+    expectRect(*g.cell(3, 0), 21, 112 + 71 + 3 + g.cellH, 126, g.cellH);
+    EXPECT_FALSE(g.cell(9, 0));
+    struct Case {
+        const char* name;
+        double x, y, scroll;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {"hero cell", 30, 120, 0, 0},
+        {"header strip", 100, 100, 0, -1},
+        {"second column", 200, 220, 0, 2},
+        {"scrolled a row", 200, 220, 3 + g.cellH, 4},
+        {"right edge outside", 285, 200, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(g.towerAt(c.x, c.y, c.scroll).index, c.want);
+    }
+    EXPECT_EQ(clampTowerPanelScroll(g, nan), 0);
+    EXPECT_EQ(clampTowerPanelScroll(g, 1e9), g.maxScroll());
+
+    const std::vector<std::string> one = {"pulse"};
+    EXPECT_DOUBLE_EQ(currentTowerGridLayout(desktop(), one).panel.W, 126 + 12);
+    const std::vector<std::string> three = {"pulse", "beam", "rapid"};
+    EXPECT_NEAR(currentTowerGridLayout(desktop(), three).contentH, 6 + 2 * (g.cellH + 3), 1e-9);
+    EXPECT_EQ(currentTowerGridLayout(desktop(), {}).panel.W, 0);
+    auto big = tablet();
+    big.minTouchTarget = 200;
+    EXPECT_EQ(currentTowerGridLayout(big, ids).columns, 1);
+}
+
+TEST_F(HudData, TowerStatLines) {
+    data::TowerDef d;
+    d.Damage = 25, d.FireRate = 1.25, d.Range = 150, d.PulseCooldownReduction = 0.35, d.PrismDamageBoost = 0.2;
+    struct Case {
+        const char* id;
+        const char* want;
+    };
+    const Case cases[] = {{"pulse", "D:25 R:1.2"}, {"tempo", "CDR:35%"},   {"prism", "+20% DMG"},
+                          {"beam", "DPS:31"},      {"nexus", "BUFF R:150"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string out;
+        appendTowerStatLine(out, c.id, d);
+        EXPECT_EQ(out, c.want);
+    }
+}
+
+TEST(HudLabels, SurfaceStatesAndOutline) {
+    EXPECT_EQ(towerControlSurfaceState(false, true, true, true), 5);
+    EXPECT_EQ(towerControlSurfaceState(true, true, true, true), 3);
+    EXPECT_EQ(towerControlSurfaceState(true, true, true, false), 4);
+    EXPECT_EQ(towerControlSurfaceState(true, false, true, false), 1);
+    EXPECT_EQ(towerControlSurfaceState(true, false, false, false), 0);
+    auto o = resolveTowerSelectionOutline(true, true, 10, 20, 30, 40, 2, 1.3);
+    EXPECT_TRUE(o.draw);
+    EXPECT_EQ(o.alpha, 220);
+    expectRect(o.rect, 8, 18, 34, 44);
+    EXPECT_FALSE(resolveTowerSelectionOutline(true, false, 0, 0, 0, 10, 2, 0).draw);
+}
+
+TEST_F(HudData, UpgradeDeltaFormats) {
+    frameTextBuilder t;
+    upgradeDeltaFormatter f(t);
+    struct Case {
+        const char* name;
+        ui::FrameText got;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"halves to even down", f.fmtStat(0, 150.5), "150"},
+        {"halves to even up", f.fmtStat(0, 151.5), "152"},
+        {"one decimal", f.fmtStat(1, 12), "12.0"},
+        {"negative", f.fmtStat(2, -0.5), "-0.50"},
+        {"pct 1.25", f.fmtPct(1.25), "+25%"},
+        {"pct 1.2 rounds, not +19%", f.fmtPct(1.2), "+20%"},
+        {"pct 1.4 rounds, not +39%", f.fmtPct(1.4), "+40%"},
+        {"pct 1.1", f.fmtPct(1.1), "+10%"},
+        {"raw 0.44 rounds, not +43%", f.fmtPctRaw(28.8 / 20 - 1), "+44%"},
+        {"raw NaN", f.fmtPctRaw(nan), "+0%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got.View(), c.want);
+    }
+
+    data::TowerDef beam;
+    beam.ID = "beam", beam.DamageUpgrade = 1.2, beam.FireRateUpgrade = 1.2, beam.RangeUpgrade = 1.1;
+    std::array<statRow, 3> rows;
+    ASSERT_EQ(f.upgradeDeltaRows(beam, {10, 150, 2}, rows), 2u);
+    EXPECT_EQ(rows[0].label, "DPS");
+    EXPECT_EQ(rows[0].now.View(), "20.0");
+    EXPECT_EQ(rows[0].next.View(), "28.8");
+    EXPECT_EQ(rows[0].pct.View(), "+44%");
+    EXPECT_EQ(rows[1].label, "RNG");
+    ASSERT_EQ(f.upgradeDeltaRows(beam, {0, 150, 0}, rows), 2u);
+    EXPECT_EQ(rows[0].pct.View(), "+0%");  // no DPS yet
+    data::TowerDef tempo = beam;
+    tempo.ID = "tempo";
+    EXPECT_EQ(f.upgradeDeltaRows(tempo, {10, 150, 2}, rows), 1u);
+    data::TowerDef pulse = beam;
+    pulse.ID = "pulse";
+    ASSERT_EQ(f.upgradeDeltaRows(pulse, {10, 150, 2}, rows), 3u);
+    EXPECT_EQ(rows[2].label, "SPD");
+    EXPECT_EQ(rows[2].next.View(), "2.40");
+}
+
+TEST(HudLayout, UpgradeDeltaBoxPlacement) {
+    // Left of the panel; at the left edge it moves right; low panels lift it.
+    EXPECT_EQ(upgradeDeltaBoxOrigin(800, 300, 300, 250, 120, 1080), std::make_pair(544.0, 300.0));
+    EXPECT_EQ(upgradeDeltaBoxOrigin(200, 300, 300, 250, 120, 1080), std::make_pair(506.0, 300.0));
+    EXPECT_EQ(upgradeDeltaBoxOrigin(800, 1000, 300, 250, 120, 1080), std::make_pair(544.0, 950.0));
+}
+
+TEST(HudUpgradePanel, DealtLineAndLayout) {
+    struct Case {
+        double v;
+        const char* want;
+    };
+    const Case cases[] = {{999.6, "1000"}, {999999.9, "1000.0K"}, {1e6, "1.0M"}, {12480, "12.5K"}, {0, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        std::string out;
+        appendShortDamage(out, c.v);
+        EXPECT_EQ(out, c.want);
+    }
+    frameTextBuilder t;
+    upgradePanelTowerView tw{.posX = 900, .posY = 400, .size = 20, .totalDamage = 12480, .totalKills = 130};
+    auto l = desktopUpgradePanelLayout(desktop(), t, tw);
+    EXPECT_EQ(l.dealt.View(), "Dealt:12.5K  Kills:130");
+    EXPECT_NEAR(l.h, 277.6, 1e-9);
+    EXPECT_DOUBLE_EQ(l.w, 320);  // the text is narrower than the minimum
+    EXPECT_DOUBLE_EQ(l.x, 740);
+    EXPECT_DOUBLE_EQ(l.y, 440);
+    EXPECT_NEAR(l.upgradeTop, 440 + 20 + 3 * 21.6, 1e-9);
+    tw.modeRow = tw.targetingRow = true;
+    EXPECT_NEAR(desktopUpgradePanelLayout(desktop(), t, tw).h, 277.6 + 2 * 47.6, 1e-9);
+    // Near the bottom the panel flips above: its bottom Size + 10 above the centre.
+    tw.modeRow = tw.targetingRow = false;
+    tw.posY = 900;
+    auto up = desktopUpgradePanelLayout(desktop(), t, tw);
+    EXPECT_NEAR(up.y + up.h, 900 - 20 - 10, 1e-9);
+    EXPECT_TRUE(tw.posX - up.w / 2 == up.x);
+
+    towerNameCache names;
+    EXPECT_EQ(names.displayName("Pulse", 0), "Pulse *");
+    EXPECT_EQ(names.displayName("Pulse", 3), "Pulse ****");
+    EXPECT_EQ(names.displayName("Pulse", 7), "Pulse ****");
+    EXPECT_EQ(names.size(), 2u);
+}
+
+TEST(HudLabels, TargetModes) {
+    EXPECT_STREQ(targetModeLabel(0), "FIRST");
+    EXPECT_STREQ(targetModeLabel(8), "SHIELDED");
+    EXPECT_STREQ(targetModeLabel(-1), "DEFAULT");
+    EXPECT_STREQ(targetModeLabel(9), "UNKNOWN");
+    EXPECT_STREQ(targetModeLabel(-7), "UNKNOWN");
+}
+
+}  // namespace
+}  // namespace hw::gameplay::hud

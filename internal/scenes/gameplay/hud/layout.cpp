@@ -1,0 +1,177 @@
+#include "internal/scenes/gameplay/hud/layout.hpp"
+
+#include <algorithm>
+
+namespace hw::gameplay::hud {
+
+hudMetrics currentHUDMetrics() {
+    const auto& l = game::Layout();
+    hudMetrics m;
+    m.screenClass = l.screenClass;
+    m.screenW = double(l.ScreenWidth), m.screenH = double(l.ScreenHeight);
+    m.insetLeft = double(l.SafeInsetLeft), m.insetTop = double(l.SafeInsetTop);
+    m.insetRight = double(l.SafeInsetRight), m.insetBottom = double(l.SafeInsetBottom);
+    m.topBarHeight = double(l.TopBarHeight), m.footerHeight = double(l.FooterHeight);
+    m.minTouchTarget = double(l.MinTouchSize);
+    return m;
+}
+
+ui::RGBA topHUDMaterialFace(ui::RGBA accent, uint8_t state, bool grouped, bool control) {
+    auto mix = [](uint8_t panel, uint8_t a) { return uint8_t(int(panel * 0.965 + a * 0.035)); };
+    // Alphas by state: not grouped, grouped control, grouped plain zone.
+    struct row {
+        uint8_t plain, groupedControl, groupedZone;
+    };
+    static constexpr row idle{174, 150, 92}, hovered{212, 212, 132}, active{198, 198, 126}, pressed{204, 204, 204},
+        disabled{148, 148, 148};
+    const row* r = &idle;
+    switch (state) {
+    case 1: r = &hovered; break;
+    case 2:
+    case 4: r = &active; break;
+    case 3: r = &pressed; break;
+    case 5:
+    case 6: r = &disabled; break;
+    default: break;
+    }
+    uint8_t a = !grouped ? r->plain : control ? r->groupedControl : r->groupedZone;
+    return {mix(5, accent.R), mix(10, accent.G), mix(20, accent.B), a};
+}
+
+std::optional<std::pair<double, double>> desktopHUDPipSize(double availW, double availH) {
+    if (!(availW > 0) || availH <= 20) return std::nullopt;
+    double w = std::min(72.0, std::max(58.0, 0.22 * availW));
+    double h = availH >= 60 ? 54 : availH - 6;
+    if (h < 34) h = availH - 8;
+    if (!(w > 0) || !(h > 0)) return std::nullopt;
+    return std::pair{w, h};
+}
+
+waveControlRects desktopWaveControlsRectLayout(const hudMetrics& m) {
+    waveControlRects r;
+    double zoneX = 325 + m.left();
+    double b = m.topBarHeight > 0 ? m.topBarHeight : 60;
+    auto size = desktopHUDPipSize(desktopWaveInfoW, b);
+    if (!size) return r;
+    auto [bw, bh] = *size;
+    double autoX = zoneX + desktopWaveInfoW - 10 - bw;
+    double waveX = autoX - 8 - bw;
+    if (waveX < zoneX + 96) return r;
+    double y = (b - bh) / 2 + m.top();
+    r.ok = true;
+    r.waveButton = {waveX, y, bw, bh};
+    r.autoButton = {autoX, y, bw, bh};
+    r.pairX = waveX;
+    return r;
+}
+
+UIRect desktopHealthZoneBounds(const hudMetrics& m, double telemetryX, double telemetryW) {
+    double x = telemetryX + telemetryW;
+    if (m.tablet()) {
+        if (auto c = desktopWaveControlsRectLayout(m); c.ok) x = c.waveButton.X;
+    }
+    return {x, m.top(), 118, m.barHeight()};
+}
+
+UIRect desktopEconomyZoneBounds(const hudMetrics& m, double telemetryX) {
+    return {m.left(), m.top(), telemetryX - 16 - m.left(), m.barHeight()};
+}
+
+topBarMaterialRects desktopTopBarMaterials(const hudMetrics& m, bool fpsShown, double rightEdge, double telemetryX,
+                                           double telemetryW) {
+    topBarMaterialRects r;
+    double y = m.top() + 3, h = m.barHeight() - 6;
+    double right = m.tablet() ? m.rightEdge() : rightEdge;
+    r.economy = {3 + m.left(), y, std::max(0.0, telemetryX - 23 - m.left()), h};
+    auto hz = desktopHealthZoneBounds(m, telemetryX, telemetryW);
+    r.health = {hz.X + 4, y, std::max(0.0, hz.W - 8), h};
+    auto controls = desktopWaveControlsRectLayout(m);
+    double end = controls.ok ? controls.waveButton.X - 4 : telemetryX + telemetryW - 4;
+    r.telemetry = {telemetryX - 12, y, std::max(0.0, end - (telemetryX - 12)), h};
+    if (controls.ok && !m.tablet()) {
+        r.waveButton = controls.waveButton;
+        r.autoButton = controls.autoButton;
+        r.hasWaveControls = true;
+    }
+    if (fpsShown) {
+        r.fps = {right - 141, y, 137, h};
+        r.hasFPS = true;
+    }
+    return r;
+}
+
+UIRect desktopWaveTelemetryBounds(const hudMetrics& m) {
+    return desktopTopBarMaterials(m, false, m.screenW, desktopWaveInfoX(m), desktopWaveInfoW).telemetry;
+}
+
+double desktopFooterContextWidth(double width, double room) {
+    return std::max(0.0, std::min(std::clamp(0.3 * width, 440.0, 580.0), room));
+}
+
+footerLayout desktopFooterLayout(const hudMetrics& m, std::optional<std::pair<double, double>> ariaDeck) {
+    footerLayout f;
+    f.height = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
+    f.y = m.screenH - m.insetBottom - f.height;
+    f.width = m.screenW;
+    if (m.tablet()) {
+        double u = std::max(0.0, m.screenW - m.insetLeft - m.insetRight);
+        double hw = std::max(58.0, m.minTouchTarget + 12);
+        double sw = std::min(u - hw - 8, std::max(4 * std::max(60.0, m.minTouchTarget) + 36, 0.3 * u));
+        f.helpX = m.screenW - m.insetRight - sw - 8 - hw;
+        f.helpW = hw;
+        f.statusX = f.helpX + hw + 8;
+        f.statusW = sw;
+        f.contextX = m.insetLeft;
+        f.contextW = desktopFooterContextWidth(u, f.helpX - m.insetLeft - 8);
+        return f;
+    }
+    if (ariaDeck) {
+        auto [deckX, deckW] = *ariaDeck;
+        f.ariaX = std::max(290.0, deckX - 72);
+        f.ariaW = deckW + 72 + 18;
+        if (f.ariaX + f.ariaW > m.screenW - 290) f.ariaX = m.screenW - 290 - f.ariaW;
+        f.contextX = 0;
+        f.contextW = desktopFooterContextWidth(m.screenW, f.ariaX - 8);
+        f.helpX = f.ariaX + f.ariaW + 8;
+        f.helpW = 58;
+        f.statusX = f.helpX + 66;
+        f.statusW = std::max(0.0, m.screenW - f.statusX);
+        return f;
+    }
+    f.statusW = std::max(220.0, 0.24 * m.screenW);
+    f.helpX = m.screenW - f.statusW - 8 - 58;
+    f.helpW = 58;
+    f.statusX = f.helpX + 66;
+    f.contextX = 0;
+    f.contextW = desktopFooterContextWidth(m.screenW, f.helpX - 8);
+    return f;
+}
+
+speedControlRects desktopSpeedControlsRectLayout(double x, double y, double w, double h) {
+    speedControlRects r;
+    if (w <= 128 || h <= 20) return r;
+    auto size = desktopHUDPipSize(w, h);
+    if (!size) return r;
+    auto [bw, bh] = *size;
+    r.textX = x + 2 * bw + 20;
+    r.textW = x + w - r.textX;
+    if (r.textW < 90) return {};
+    double by = y + (h - bh) / 2;
+    r.slower = {x, by, bw, bh};
+    r.faster = {x + bw + 8, by, bw, bh};
+    r.ok = true;
+    return r;
+}
+
+std::optional<UIRect> footerHelpButtonRect(const hudMetrics& m, double x, double y, double w, double h) {
+    double e = m.tablet() ? std::max(34.0, m.minTouchTarget) : 34;
+    if (w < e || h < e) return std::nullopt;
+    return UIRect{x + (w - e) / 2, y + (h - e) / 2, e, e};
+}
+
+std::optional<UIRect> desktopFooterHelpButtonRect(const hudMetrics& m, const footerLayout& f) {
+    if (m.phone() || m.footerHeight <= 0 || f.helpW <= 0) return std::nullopt;
+    return footerHelpButtonRect(m, f.helpX, f.y, f.helpW, f.height);
+}
+
+}  // namespace hw::gameplay::hud

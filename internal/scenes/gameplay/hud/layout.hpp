@@ -1,0 +1,86 @@
+#pragma once
+
+// Geometry of the desktop and tablet HUD: the top-bar zones, the WAVE and
+// AUTO buttons, the footer strip and its controls, and the HUD surface face
+// rule. All in reference pixels; pure functions over the screen metrics.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "internal/game/layout.hpp"
+#include "internal/ui/vave2/rgba.hpp"
+
+namespace hw::gameplay::hud {
+
+using game::UIRect;
+
+// The screen values the HUD lays out against, read once per frame.
+struct hudMetrics {
+    game::ScreenClass screenClass = game::ScreenClassDesktop;
+    double screenW = 1920, screenH = 1080;
+    double insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;  // the tablet's safe area
+    double topBarHeight = 60, footerHeight = 72, minTouchTarget = 42;
+
+    bool tablet() const { return screenClass == game::ScreenClassTablet; }
+    bool phone() const { return screenClass == game::ScreenClassPhone; }
+    // Insets count only on the tablet class.
+    double left() const { return tablet() ? insetLeft : 0; }
+    double top() const { return tablet() ? insetTop : 0; }
+    double rightEdge() const { return screenW - (tablet() ? insetRight : 0); }
+    double barHeight() const { return topBarHeight < 1 ? 60 : topBarHeight; }
+};
+hudMetrics currentHUDMetrics();
+
+// Hover hit test of the HUD zones: every edge counts as inside.
+inline bool insideInclusive(const UIRect& r, double x, double y) {
+    return x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H;
+}
+
+ui::RGBA topHUDMaterialFace(ui::RGBA accent, uint8_t state, bool grouped, bool control);
+
+// (button width, button height) of a HUD button in an area, when one fits.
+std::optional<std::pair<double, double>> desktopHUDPipSize(double availW, double availH);
+
+struct waveControlRects {
+    bool ok = false;
+    UIRect waveButton, autoButton;
+    double pairX = 0;
+};
+waveControlRects desktopWaveControlsRectLayout(const hudMetrics& m);
+
+struct topBarMaterialRects {
+    UIRect economy, telemetry, waveButton, autoButton, health, fps;
+    bool hasWaveControls = false;
+    bool hasFPS = false;
+};
+UIRect desktopHealthZoneBounds(const hudMetrics& m, double telemetryX, double telemetryW);
+UIRect desktopEconomyZoneBounds(const hudMetrics& m, double telemetryX);
+topBarMaterialRects desktopTopBarMaterials(const hudMetrics& m, bool fpsShown, double rightEdge, double telemetryX,
+                                           double telemetryW);
+// The telemetry material for the HUD's fixed telemetry block.
+UIRect desktopWaveTelemetryBounds(const hudMetrics& m);
+inline double desktopWaveInfoX(const hudMetrics& m) { return 325 + m.left(); }
+inline constexpr double desktopWaveInfoW = 360;
+
+struct footerLayout {
+    double width = 0, y = 0, height = 0;
+    double contextX = 0, contextW = 0;
+    double ariaX = 0, ariaW = 0;
+    double helpX = 0, helpW = 0;
+    double statusX = 0, statusW = 0;
+};
+double desktopFooterContextWidth(double width, double room);
+// ariaDeck: the ARIA deck's (x, width) when it is shown on the desktop.
+footerLayout desktopFooterLayout(const hudMetrics& m, std::optional<std::pair<double, double>> ariaDeck);
+
+struct speedControlRects {
+    bool ok = false;
+    UIRect slower, faster;
+    double textX = 0, textW = 0;
+};
+speedControlRects desktopSpeedControlsRectLayout(double x, double y, double w, double h);
+std::optional<UIRect> footerHelpButtonRect(const hudMetrics& m, double x, double y, double w, double h);
+std::optional<UIRect> desktopFooterHelpButtonRect(const hudMetrics& m, const footerLayout& f);
+
+}  // namespace hw::gameplay::hud

@@ -1,0 +1,63 @@
+#pragma once
+
+// The build panel's geometry and its small shared rules: the grid of roster
+// cells (hero first, in a wide cell), the one-line stat summary, the surface
+// state of HUD controls, the selection outline and the XP track.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/ui/surface.hpp"
+
+namespace hw::data {
+struct TowerDef;
+}
+
+namespace hw::gameplay::hud {
+
+struct towerGridLayout {
+    UIRect panel, clip;  // clip: the panel below its 32-pixel header strip
+    int64_t columns = 2;
+    int64_t heroIndex = -1;
+    double cellW = 0, cellH = 0, heroH = 0, contentH = 0;
+    std::span<const std::string> ids;
+
+    // The cell of a list index at a scroll offset.
+    std::optional<UIRect> cell(int64_t index, double scroll) const;
+    struct hit {
+        int64_t index = -1;
+        UIRect cell;
+    };
+    // The entry whose visible part holds the point (left and top edges inside).
+    hit towerAt(double px, double py, double scroll) const;
+    double maxScroll() const { return std::max(0.0, contentH - clip.H); }
+};
+towerGridLayout currentTowerGridLayout(const hudMetrics& m, std::span<const std::string> ids);
+// The scroll kept within 0 and the content beyond the clip; NaN gives 0.
+double clampTowerPanelScroll(const towerGridLayout& g, double scroll);
+
+// "D:25 R:1.2", "DPS:40", "CDR:35%", "+20% DMG", "BUFF R:150".
+void appendTowerStatLine(std::string& out, std::string_view id, const data::TowerDef& def, double damageMult = 1,
+                         double rateMult = 1);
+
+// 5 disabled, 3 pressed (hovered with the left button down), 4 active,
+// 1 hovered, 0 idle.
+uint8_t towerControlSurfaceState(bool enabled, bool active, bool hovered, bool leftHeld);
+
+struct selectionOutline {
+    uint8_t alpha = 0;
+    bool draw = false;
+    UIRect rect;
+    double stroke = 0;
+};
+selectionOutline resolveTowerSelectionOutline(bool visible, bool reduced, double x, double y, double w, double h,
+                                              double pad, double time);
+void drawTowerSelectionOutline(drovik::Image* dst, ui::RGBA c, bool visible, bool photosensitive, double x, double y,
+                               double w, double h, double pad, double time);
+ui::SurfaceRect drawUpgradeXPTrack(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,
+                                   double fraction);
+
+}  // namespace hw::gameplay::hud

@@ -1,0 +1,186 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::gameplay::hud {
+
+namespace {
+
+using ui::RGBA;
+constexpr RGBA cyan{0, 255, 255, 255}, green{0, 255, 100, 255}, red{255, 50, 50, 255}, grey{100, 100, 100, 255},
+    white{255, 255, 255, 255};
+
+int whole(double v) { return int(checkedInt(v)); }
+RGBA rgba(data::Color c, uint8_t a) { return {c.R, c.G, c.B, a}; }
+double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
+
+// The selected cell's spin: a quick eased turn at the start of each 3-second
+// beat, then a slow drift, continuous across beats.
+double selectedSpin(double towerTime) {
+    const double k = std::floor(towerTime / 3), u = std::fmod(towerTime, 3);
+    return k * (0.45 + (8.0 / 3) * (1 - std::exp(-9.0))) + (8.0 / 3) * (1 - std::exp(-3 * u)) + 0.15 * u;
+}
+
+}  // namespace
+
+void gameplayHUD::prepareEncounter() {
+    const size_t n = data::TowerDefs().size() + 5;
+    for (auto* v : {&towerSidebarIDs, &towerSidebarCosts, &towerSidebarStats}) {
+        v->clear();
+        v->reserve(n);
+    }
+    towerSidebarDirty = true;
+    panelScroll = 0;
+    hoveredPanelIndex = -1;
+    spinTower.reserve(64);
+}
+
+void gameplayHUD::syncTowerSidebarCache(const Scene& s, std::span<const std::string> roster) {
+    if (!towerSidebarDirty && std::equal(roster.begin(), roster.end(), towerSidebarIDs.begin(), towerSidebarIDs.end()))
+        return;
+    towerSidebarDirty = false;
+    panelScroll = 0;
+    towerSidebarIDs.resize(roster.size());
+    towerSidebarCosts.resize(roster.size());
+    towerSidebarStats.resize(roster.size());
+    for (size_t i = 0; i < roster.size(); ++i) {
+        towerSidebarIDs[i] = roster[i];
+        towerSidebarCosts[i].clear();
+        towerSidebarStats[i].clear();
+        const auto* def = data::GetTower(roster[i]);
+        if (def == nullptr) continue;
+        towerSidebarCosts[i].push_back('$');
+        appendInt(towerSidebarCosts[i], s.modifiedTowerCost(def));
+        appendTowerStatLine(towerSidebarStats[i], roster[i], *def);
+    }
+}
+
+void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const Scene& s, const hudInputs& in, int64_t index,
+                                    bool heroCell, const UIRect& r) {
+    const auto& roster = s.modeStates().sel.cachedUnlocked;
+    const auto& id = roster[size_t(index)];
+    const auto* def = data::GetTower(id);
+    if (def == nullptr) return;
+    const bool selected = id == s.modeStates().sel.tower;
+    const int64_t price = s.modifiedTowerCost(def);
+    const bool affordable = s.world().currency >= price;
+    const bool hov = hovered(in, r);
+    const auto c = def->Color;
+    ui::SurfaceStyle st;
+    st.Accent = rgba(c, selected ? 255 : affordable ? 140 : 60);
+    st.Fill = {uint8_t(c.R / 6), uint8_t(c.G / 6), uint8_t(c.B / 6), uint8_t(selected ? 180 : 70)};
+    st.Elevation = ui::SurfaceRaised;
+    st.State = towerControlSurfaceState(true, selected, hov, in.leftHeld);
+    st.AccentSide = ui::AccentBottom;
+    st.Depth = 4;
+    st.Time = s.world().time;
+    auto inner = ui::DrawSurface(dst, r.X + 2, r.Y + 2, std::max(0.0, r.W - 4), std::max(0.0, r.H - 4), st);
+    drawTowerSelectionOutline(dst, rgba(c, 255), selected, in.photosensitive, inner.X, inner.Y, inner.W, inner.H, 2,
+                              s.world().time);
+
+    const double t = in.photosensitive ? 0 : s.world().time;
+    double size = heroCell ? 28 : 22;
+    if (selected) size += 3 + 2 * (2 * ui::GlowPulse(s.world().time, 3) - 1);
+    double rot = 0.3 * t + double(index);
+    if (selected && !in.photosensitive) rot = selectedSpin(s.world().time - spinStart);
+    const RGBA icon = affordable ? rgba(c, 255) : grey;
+    shapes::DrawGlowShape(dst, shapetype::ShapeType(def->Shape), icon, false, inner.X + inner.W / 2,
+                          inner.Y + inner.H / 2 - 8, size, rot, rgba(def->GlowColor, 255));
+
+    const auto& cost = towerSidebarCosts[size_t(index)];
+    const double cw = ui::MeasureText(cost, 15).first;
+    ui::drawUITextTwinned(dst, cost, affordable ? green : red, whole(inner.X + (inner.W - cw) / 2),
+                          whole(inner.Y + inner.H) - whole(ui::UIScalePercent() * 15.0 / 100 * 1.2) - 3, 15);
+}
+
+void gameplayHUD::drawTowerPanel(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+    const auto& roster = s.modeStates().sel.cachedUnlocked;
+    hoveredPanelIndex = -1;
+    if (roster.empty()) return;
+    const auto g = currentTowerGridLayout(m, roster);
+    panelScroll = clampTowerPanelScroll(g, panelScroll);
+    const ui::ReadableRect flush{g.panel.X - 5, g.panel.Y - 5, g.panel.W + 15, g.panel.H + 15};
+    ui::FlushReadableRegions(dst, {&flush, 1});
+    ui::SurfaceStyle st;
+    st.Accent = cyan;
+    st.Fill = {10, 15, 25, 224};
+    st.Elevation = ui::SurfaceFloating;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Time = s.world().time;
+    ui::DrawSurface(dst, g.panel.X, g.panel.Y, g.panel.W, g.panel.H, st);
+    const double tw = ui::MeasureText("TOWERS", 18).first;
+    ui::drawUITextTwinned(dst, "TOWERS", cyan, whole(g.panel.X + (g.panel.W - tw) / 2), whole(g.panel.Y) + 8, 18);
+    syncTowerSidebarCache(s, roster);
+    // The spin restarts whenever the build choice changes.
+    if (s.modeStates().sel.tower != spinTower) spinTower = s.modeStates().sel.tower, spinStart = s.world().time;
+
+    const auto clipR = drovik::Rectangle::Rect(whole(g.clip.X), whole(g.clip.Y), whole(g.clip.X + g.clip.W),
+                                               whole(g.clip.Y + g.clip.H));
+    if (drovik::Image* clip = clipR.Empty() ? nullptr : dst->SubImageInto(&clipView, clipR)) {
+        for (int64_t i = 0; i < int64_t(roster.size()); ++i) {
+            auto c = g.cell(i, panelScroll);
+            if (!c || c->Y + c->H <= g.clip.Y || c->Y >= g.clip.Y + g.clip.H) continue;
+            drawTowerGridCell(clip, s, in, i, i == g.heroIndex, *c);
+        }
+        clipView.Reset();
+        if (g.contentH - g.clip.H > 0)
+            ui::DrawScrollbar(dst, g.panel.X + g.panel.W - 4, g.clip.Y, 3, g.clip.H, panelScroll, g.maxScroll(),
+                              g.contentH, g.clip.H);
+    }
+    if (auto hit = g.towerAt(in.cursorX, in.cursorY, panelScroll); hit.index >= 0) {
+        hoveredPanelIndex = hit.index;
+        hoveredPanelY = hit.cell.Y;
+    }
+    drawTowerHoverTooltip(dst, s, m, g);
+}
+
+void gameplayHUD::drawTowerHoverTooltip(drovik::Image* dst, const Scene& s, const hudMetrics& m,
+                                        const towerGridLayout& g) {
+    if (m.phone() || hoveredPanelIndex < 0 || hoveredPanelIndex >= int64_t(towerSidebarCosts.size())) return;
+    const auto& id = s.modeStates().sel.cachedUnlocked[size_t(hoveredPanelIndex)];
+    const auto* def = data::GetTower(id);
+    if (def == nullptr) return;
+    const size_t i = size_t(hoveredPanelIndex);
+    const double l20 = lineHeight(20), l18 = lineHeight(18);
+    auto& b = text.begin();
+    b.append("Cost: ");
+    b.append(towerSidebarCosts[i]);
+    const auto priceLine = text.finish();
+    const double x = g.panel.X + g.panel.W + 8;
+    const double width = std::max(180.0, std::min(320.0, m.screenW - m.insetRight - x - 10));
+    const double d = def->Description.empty() ? 0 : ui::getWrappedTextLayout(def->Description, width - 24, 18).totalHeight;
+    const double height = 12 + l20 + 2 * l18 + d + 12;
+    const double footer = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
+    const double limit = m.screenH - m.insetBottom - footer - 10;
+    double y = hoveredPanelY;
+    if (y + height > limit) y = limit - height;
+    const ui::ReadableRect flush{x - 5, y - 5, width + 15, height + 15};
+    ui::FlushReadableRegions(dst, {&flush, 1});
+    ui::SurfaceStyle st;
+    st.Accent = rgba(def->Color, 255);
+    st.Fill = {10, 15, 25, 230};
+    st.Elevation = ui::SurfaceFloating;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Time = s.world().time;
+    ui::DrawSurface(dst, x, y, width, height, st);
+    const int tx = whole(x + 12);
+    const double ty = y + 12;
+    ui::drawUITextTwinned(dst, def->Name, rgba(def->Color, 255), tx, whole(ty), 20);
+    const bool affordable = s.world().currency >= s.modifiedTowerCost(def);
+    ui::drawUITextTwinned(dst, priceLine, affordable ? green : red, tx, whole(ty + l20), 18);
+    ui::drawUITextTwinned(dst, towerSidebarStats[i], white, tx, whole(ty + l20 + l18), 18);
+    if (!def->Description.empty())
+        ui::DrawUITextWrapped(dst, def->Description, white, x + 12, ty + l20 + 2 * l18, width - 24, 18);
+}
+
+}  // namespace hw::gameplay::hud

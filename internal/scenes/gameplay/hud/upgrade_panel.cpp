@@ -1,0 +1,56 @@
+#include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::gameplay::hud {
+
+void appendShortDamage(std::string& out, double v) {
+    if (v >= 1'000'000) {
+        appendFixed(out, v / 1'000'000, 1);
+        out.push_back('M');
+    } else if (v >= 1'000) {
+        appendFixed(out, v / 1'000, 1);
+        out.push_back('K');
+    } else {
+        appendFixed(out, v, 0);
+    }
+}
+
+upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuilder& text,
+                                             const upgradePanelTowerView& t) {
+    upgradePanelLayout l;
+    const double lh = ui::UIScalePercent() * 18.0 / 100 * 1.2;
+    l.buttonH = 20 + lh + (m.phone() ? 14 : 0);
+    const double row = l.buttonH + 6;
+    auto& b = text.begin();
+    b.append("Dealt:");
+    appendShortDamage(b, t.totalDamage);
+    b.append("  Kills:");
+    appendInt(b, t.totalKills);
+    l.dealt = text.finish();
+    l.w = std::max(20 + ui::MeasureText(l.dealt, 18).first, m.tablet() ? 300.0 : 320.0);
+    l.h = 12 + 60 + 16 + 3 * lh + 3 * l.buttonH + (t.modeRow ? row : 0) + (t.targetingRow ? row : 0) +
+          (t.chipsHeight > 0 ? 6 + t.chipsHeight : 0);
+    l.x = t.posX - l.w / 2;  // centred on the tower, not clamped
+    const double below = t.posY + t.size + 20;
+    l.y = below + l.h > m.screenH - 10 ? t.posY - t.size - l.h - 10 : below;
+    l.upgradeTop = l.y + 20 + 3 * lh;
+    return l;
+}
+
+std::string_view towerNameCache::displayName(std::string_view name, int64_t level) {
+    const int lv = int(std::clamp<int64_t>(level, 0, 3));
+    for (const auto& e : entries)
+        if (e.level == lv && e.name == name) return e.display;
+    std::string v(name);
+    v.push_back(' ');
+    v.append(size_t(lv + 1), '*');
+    entries.push_back({std::string(name), lv, std::move(v)});
+    return entries.back().display;
+}
+
+}  // namespace hw::gameplay::hud

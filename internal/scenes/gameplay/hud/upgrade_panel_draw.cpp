@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/delta_box.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::gameplay::hud {
+
+namespace {
+
+using ui::RGBA;
+constexpr RGBA white{255, 255, 255, 255}, yellow{255, 255, 0, 255}, green{0, 255, 100, 255},
+    darkRed{80, 40, 40, 255}, greyAccent{80, 80, 80, 255}, cyan{0, 255, 255, 255}, red{255, 50, 50, 255},
+    gold{255, 190, 60, 255}, lockedAccent{100, 100, 100, 255};
+
+int whole(double v) { return int(checkedInt(v)); }
+
+// A panel button: the accent's channels quartered for its face unless given.
+ui::SurfaceRect drawPanelButton(drovik::Image* dst, RGBA accent, uint8_t state, double x, double y, double w,
+                                double h, double time, const RGBA* face = nullptr) {
+    ui::SurfaceStyle st;
+    st.Accent = accent;
+    st.Fill = face ? *face : RGBA{uint8_t(accent.R >> 2), uint8_t(accent.G >> 2), uint8_t(accent.B >> 2), 200};
+    st.Elevation = ui::SurfaceRaised;
+    st.State = state;
+    st.AccentSide = ui::AccentBottom;
+    st.Depth = 4;
+    st.Time = time;
+    return ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+void label(drovik::Image* dst, std::string_view text, const ui::SurfaceRect& r) {
+    ui::DrawUITextInBox(dst, text, white, r.X, r.Y, r.W, r.H);
+}
+
+}  // namespace
+
+void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
+                                      double slide) {
+    const double e = 1 - std::pow(1 - checkedFraction(slide), 3);
+    if (e < 0.001 || t.Def == nullptr) return;
+    const auto& def = *static_cast<const data::TowerDef*>(t.Def);
+    const hudMetrics m = currentHUDMetrics();
+    const auto& w = s.world();
+    const double time = w.time;
+    upgradePanelTowerView view{.posX = t.Pos.X, .posY = t.Pos.Y, .size = def.Size, .totalDamage = t.TotalDamage,
+                               .totalKills = t.TotalKills};
+    view.targetingRow = w.gameMode == ModeRoguelike || w.gameMode == ModeVersus || t.ManualTargetUnlock;
+    const auto l = desktopUpgradePanelLayout(m, text, view);
+    const double bx = l.x + 10, bw = l.w - 20, B = l.buttonH;
+    const double lh = ui::UIScalePercent() * 18.0 / 100 * 1.2;
+
+    const ui::ReadableRect flush{l.x - 5, l.y - 5, l.w + 15, l.h + 15};
+    ui::FlushReadableRegions(dst, {&flush, 1});
+    const RGBA color{def.Color.R, def.Color.G, def.Color.B, 255};
+    ui::SurfaceStyle panel;
+    panel.Accent = color;
+    panel.Fill = {10, 15, 25, 230};
+    panel.Elevation = ui::SurfaceFloating;
+    panel.AccentSide = ui::AccentTop;
+    panel.Depth = 5;
+    panel.Time = time;
+    ui::DrawSurface(dst, l.x, l.y, l.w, l.h, panel);
+
+    auto& tb = text.begin();
+    tb.append(names.displayName(def.Name, t.Level));
+    if (t.Locked) tb.append(" [LOCKED]");
+    ui::drawUITextTwinned(dst, text.finish(), white, whole(l.x) + 10, whole(l.y + 10), 18);
+
+    auto& sb = text.begin();
+    if (def.ID == "beam" || def.ID == "disruptor") {
+        sb.append("DPS:");
+        appendFixed(sb, t.FireRate * t.Damage, 1);
+    } else {
+        sb.append("DMG:");
+        appendFixed(sb, t.Damage, 1);
+    }
+    if (def.ID != "disruptor") {
+        sb.append("  RNG:");
+        appendFixed(sb, t.Range, 0);
+    }
+    ui::drawUITextTwinned(dst, text.finish(), white, whole(l.x) + 10, whole(l.y + 10 + lh), 18);
+    ui::drawUITextTwinned(dst, l.dealt, yellow, whole(l.x) + 10, whole(l.y + 10 + 2 * lh), 18);
+
+    // Upgrade.
+    const int64_t cap = s.modeStates().custom.maxUpgrade;
+    const bool maxed = t.Level >= 3 || t.CorruptionEffect != 0 || (cap >= 0 && t.Level >= cap);
+    const UIRect up{bx, l.upgradeTop, bw, B};
+    if (maxed) {
+        const RGBA face{40, 40, 40, 200};
+        label(dst, "[MAX LEVEL]", drawPanelButton(dst, greyAccent, 5, up.X, up.Y, up.W, up.H, time, &face));
+    } else {
+        const auto& mods = s.modeStates().starMods;
+        const int64_t base = checkedInt(double(def.UpgradeCost[size_t(std::clamp<int64_t>(t.Level, 0, 2))]) * mods.CostMult);
+        const int64_t cost = checkedInt(double(base) * mods.UpgradeCostMult);
+        const bool affordable = w.currency >= cost;
+        auto r = drawPanelButton(dst, affordable ? green : darkRed,
+                                 towerControlSurfaceState(affordable, false, hovered(in, up), in.leftHeld), up.X, up.Y,
+                                 up.W, up.H, time);
+        label(dst, text.frameIntText("UPGRADE: ", cost, ""), r);
+    }
+
+    // Sell: its label is fixed before the rows are drawn.
+    const int64_t value = towerSellValue(w, &t);
+    ui::FrameText sellLabel;
+    RGBA sellAccent = red;
+    const bool armed = in.sellArmedTower == &t && time - in.sellArmedAt < 3;
+    if (t.Locked) sellLabel = ui::FrameText(std::string_view("SELL: LOCKED")), sellAccent = greyAccent;
+    else if (armed) sellLabel = text.frameIntText("CLICK AGAIN: +", value, ""), sellAccent = gold;
+    else sellLabel = text.frameIntText("SELL: +", value, "");
+
+    double cursor = l.upgradeTop + B + 6;
+    if (view.targetingRow) {
+        const int64_t mode = t.ActiveMode == 39 ? 4
+                             : int64_t(t.TargetingOverride) == -1 ? int64_t(def.TargetMode)
+                                                                  : int64_t(t.TargetingOverride);
+        auto& b = text.begin();
+        b.append("TARGET: ");
+        b.append(targetModeLabel(mode));
+        if (t.TargetFilter == 1) b.append(" (GND)");
+        else if (t.TargetFilter == 2) b.append(" (AIR)");
+        else if (t.TargetFilter == 3) b.append(" (AIR ONLY)");
+        const UIRect r{bx, cursor, bw, B};
+        label(dst, text.finish(),
+              drawPanelButton(dst, color, towerControlSurfaceState(true, false, hovered(in, r), in.leftHeld), r.X, r.Y,
+                              r.W, r.H, time));
+        cursor += B + 6;
+    }
+
+    // Ultimate.
+    const UIRect ult{bx, cursor, bw, B};
+    if (t.UltUnlocked) {
+        const bool ready = t.UltReady && !t.UltActive;
+        RGBA accent = greyAccent;
+        ui::FrameText lbl;
+        if (t.UltActive) accent = cyan, lbl = text.frameFloatText("ACTIVE: ", 1, "s", t.UltDuration);
+        else if (t.UltReady) accent = yellow, lbl = ui::FrameText(std::string_view("ULTIMATE: READY"));
+        else lbl = text.frameIntText("ULTIMATE: ", checkedInt(100 * t.UltCharge), "%");
+        auto r = drawPanelButton(dst, accent,
+                                 towerControlSurfaceState(ready || t.UltActive, t.UltReady || t.UltActive,
+                                                          hovered(in, ult) && ready, in.leftHeld),
+                                 ult.X, ult.Y, ult.W, ult.H, time);
+        if (t.UltActive) drawControlProgressOverlay(dst, {0, 255, 255, 60}, r.X, r.Y, r.W, r.H, t.UltDuration / 6);
+        else if (!t.UltReady) drawControlProgressOverlay(dst, {255, 255, 0, 40}, r.X, r.Y, r.W, r.H, t.UltCharge);
+        label(dst, lbl, r);
+    } else {
+        const RGBA face{25, 25, 25, 200};
+        label(dst, "ULT LOCKED", drawPanelButton(dst, lockedAccent, 6, ult.X, ult.Y, ult.W, ult.H, time, &face));
+    }
+
+    // The XP track's band; its figures come from the tower phase's thresholds.
+    const double y1 = cursor + B + 10 + 16;
+    const UIRect sell{bx, y1 + 10, bw, B};
+    const uint8_t sellState = t.Locked ? 6 : towerControlSurfaceState(true, armed, hovered(in, sell), in.leftHeld);
+    label(dst, sellLabel, drawPanelButton(dst, sellAccent, sellState, sell.X, sell.Y, sell.W, sell.H, time));
+
+    if (!maxed) {
+        drawUpgradeDeltaBox(dst, deltaMetrics, text, def, {t.Damage, t.Range, t.FireRate}, l.x, l.y, l.w, e, time,
+                            m.screenH);
+    }
+}
+
+void drawControlProgressOverlay(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,
+                                double progress) {
+    if (dst == nullptr) return;
+    const double fw = std::max(0.0, w - 4) * checkedFraction(progress), fh = std::max(0.0, h - 4);
+    if (fw > 0 && fh > 0) shapes::DrawRect(dst, c, x + 2, y + 2, fw, fh);
+}
+
+}  // namespace hw::gameplay::hud

@@ -1,0 +1,146 @@
+#include "internal/scenes/gameplay/input/commands.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "internal/core/format.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr int64_t refusalSound = 12;
+constexpr double undoWindow = 3;
+constexpr double reconfigureSeconds = 1.5;
+
+bool isHeroType(std::string_view id) {
+    const data::TowerDef* d = data::GetTower(id);
+    return d != nullptr && d->IsHero;
+}
+
+}  // namespace
+
+std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* def, double x, double y) {
+    World& w = SceneDoor::world(s);
+    selectionState& sel = SceneDoor::modes(s).sel;
+    if (def == nullptr) return "no tower type is selected";
+    auto refuse = [&](std::string why) {
+        w.events->Sound(refusalSound);
+        return std::optional<std::string>(std::move(why));
+    };
+    if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end())
+        return refuse(Sprintf("%s is not in the build list", def->ID));
+    if (def->IsHero && w.heroTower != nullptr) return refuse("a hero is already on the field");
+    if (!canPlaceTowerForPlayer(w, 0, x, y)) return refuse("the position is not free for a tower");
+    int64_t cost = s.modifiedTowerCost(def);
+    if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));
+    if (placeTowerCore(s, def, cost, x, y) == nullptr) return refuse("no room for another tower");
+    sel.previewActive = false;
+    return std::nullopt;
+}
+
+double localUndoRemaining(const Scene& s) {
+    const World& w = SceneDoor::world(s);
+    const undoRecord& u = w.towerSide.undo;
+    if (u.tower == nullptr) return 0;
+    if (u.buttonTimer <= 0 || u.tower->Level > 0 || u.tower->UltActive) return 0;
+    double elapsed = w.time - u.placedTime;
+    if (elapsed < 0 || elapsed >= undoWindow) return 0;
+    return std::max(0.0, std::min(u.buttonTimer, undoWindow - elapsed));
+}
+
+void undoLastPlacement(Scene& s) {
+    if (localUndoRemaining(s) <= 0) return;
+    World& w = SceneDoor::world(s);
+    undoRecord& u = w.towerSide.undo;
+    Tower* t = u.tower;
+    auto it = std::find(w.towers.begin(), w.towers.end(), t);
+    if (it == w.towers.end()) {
+        // Already gone (sold, or removed by another path): nothing to refund.
+        u = undoRecord{};
+        return;
+    }
+    bool hero = t->IsHero && w.heroTower == t;
+    if (hero) w.heroTower = nullptr;
+    s.removeRuntimeTowerAt(int64_t(it - w.towers.begin()));
+    w.currency += u.cost;
+    recalculateSynergies(w);
+    if (hero) s.refreshTowerRosterSelection();
+    u = undoRecord{};
+}
+
+bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
+    if (seat > 1 || t == nullptr || t->OwnerID != seat) return false;
+    if (t->Reconfiguring || t->UltActive || t->CorruptionEffect != 0 || t->Disabled) return false;
+    if (t->AvailableModeCount < 2) return false;
+    int64_t n = t->AvailableModeCount;
+    int64_t at = 0;
+    for (int64_t i = 0; i < n; ++i)
+        if (t->availableModeBuf[size_t(i)] == t->ActiveMode) {
+            at = i;
+            break;
+        }
+    TowerMode target = t->availableModeBuf[size_t((at + 1) % n)];
+    const data::TowerDef* d = towerDef(t);
+    if (d != nullptr && d->ID == "sentinel" && t->SentinelPinTarget != nullptr) {
+        Enemy* e = t->SentinelPinTarget;
+        bool same = !e->Dead && e->Generation == t->SentinelPinTargetGen;
+        releaseSentinelPin(w, t, same ? e : nullptr);
+    }
+    t->Reconfiguring = true;
+    t->ReconfigureTimer = reconfigureSeconds;
+    t->ReconfigureToMode = target;
+    return true;
+}
+
+bool towerHotkeys::any() const {
+    return hero || std::any_of(std::begin(digits), std::end(digits), [](bool d) { return d; });
+}
+
+std::optional<size_t> towerHotkeyPressedIndex(std::span<const std::string> list, const towerHotkeys& keys) {
+    if (keys.hero) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (isHeroType(list[i])) return i;
+        return std::nullopt;
+    }
+    for (size_t k = 0; k < 8; ++k) {
+        if (!keys.digits[k]) continue;
+        size_t want = keys.ctrl ? k + 8 : k;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (towerRegularOrdinalForIndex(list, i) == want) return i;
+        return std::nullopt;  // only the lowest digit counts
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> towerRegularOrdinalForIndex(std::span<const std::string> list, size_t index) {
+    if (index >= list.size() || isHeroType(list[index])) return std::nullopt;
+    size_t n = 0;
+    for (size_t i = 0; i < index; ++i)
+        if (!isHeroType(list[i])) ++n;
+    return n;
+}
+
+std::string_view towerHotkeyLabelForIndex(std::span<const std::string> list, size_t index) {
+    static constexpr std::array<std::string_view, 16> labels = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",
+                                                                "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"};
+    if (index >= list.size()) return {};
+    if (isHeroType(list[index])) return "H";
+    size_t ord = *towerRegularOrdinalForIndex(list, index);
+    return ord < labels.size() ? labels[ord] : std::string_view{};
+}
+
+size_t stepBuildType(std::span<const std::string> list, std::string_view current, int step) {
+    if (list.empty()) return 0;
+    auto it = std::find(list.begin(), list.end(), current);
+    int64_t at = it == list.end() ? 0 : int64_t(it - list.begin());
+    int64_t n = int64_t(list.size());
+    return size_t(((at + step) % n + n) % n);
+}
+
+}  // namespace hw::gameplay

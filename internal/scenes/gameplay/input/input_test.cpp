@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "internal/data/data.hpp"
+#include "internal/data/difficulty.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+using list = std::vector<std::string>;
+
+struct PlayerInputBase : ::testing::Test {
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    World& w = SceneDoor::world(enc.scene);
+    selectionState& sel = SceneDoor::modes(enc.scene).sel;
+
+    void enter(int64_t level, std::string hero = "hero_overture") {
+        enc.saves.selectedHero = std::move(hero);
+        enc.enterCampaign(level, 7, int64_t(data::DifficultyTier::Normal), 1);
+    }
+    const data::TowerDef* def(std::string_view id) { return data::GetTower(id); }
+};
+struct PlayerInput : PlayerInputBase {};
+
+TEST_F(PlayerInput, FirstLevelOffersOnlyTheHero) {
+    enter(1, "");
+    EXPECT_EQ(sel.cachedUnlocked, list{});
+    enter(1);
+    ASSERT_EQ(sel.cachedUnlocked, list{"hero_overture"});
+    EXPECT_EQ(sel.tower, "hero_overture");
+
+    w.currency = 10000;
+    EXPECT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), "pulse is not in the build list");
+    EXPECT_EQ(placeTowerForPlayer(s, def("tesla"), 670, 400), "tesla is not in the build list");
+    ASSERT_EQ(placeTowerForPlayer(s, def("hero_overture"), 670, 400), std::nullopt);
+    EXPECT_EQ(sel.cachedUnlocked, list{});  // the hero is on the field
+    EXPECT_TRUE(sel.tower.empty());
+
+    // Selling the hero puts it back as the first entry.
+    sellTower(s, w.towers.front());
+    EXPECT_EQ(sel.cachedUnlocked, list{"hero_overture"});
+}
+
+TEST_F(PlayerInput, LaterLevelsFollowTheUnlockLevels) {
+    enter(4);
+    EXPECT_EQ(sel.cachedUnlocked, (list{"hero_overture", "pulse", "splash", "beam"}));  // the profile's order
+    enter(4, "not_a_hero");
+    EXPECT_EQ(sel.cachedUnlocked, (list{"pulse", "splash", "beam"}));
+
+    // A gauntlet's allowed list keeps the profile's order; the hero is not subject to it.
+    enter(9);
+    data::GauntletDef g;
+    g.AllowedTowers = {"missile", "pulse", "tesla"};
+    SceneDoor::modes(s).gauntletDef = g;
+    w.gameMode = ModeGauntlet;
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    EXPECT_EQ(sel.cachedUnlocked, (list{"hero_overture", "pulse", "missile"}));
+
+    w.gameMode = ModeVersus;
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    EXPECT_EQ(sel.cachedUnlocked.size(), 16u);
+    EXPECT_EQ(sel.cachedUnlocked.front(), "pulse");
+
+    w.gameMode = ModeChallenge;
+    data::ChallengeDef c;
+    c.AllowHero = true;
+    c.AvailableTowers = {"sniper"};
+    SceneDoor::modes(s).challenge.def = c;
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    EXPECT_EQ(sel.cachedUnlocked, (list{"hero_overture", "sniper"}));
+    SceneDoor::modes(s).challenge.def->Constraints.NoPlacement = true;
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    EXPECT_EQ(sel.cachedUnlocked, list{});
+}
+
+// A profile that lists the missile before any flyer was met.
+class earlyProfile final : public neutralSaveManager, public unlockedTowerReader {
+public:
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { out.assign({"pulse", "missile"}); }
+    bool HasSeenFlyingEnemies() override { return false; }
+};
+
+TEST_F(PlayerInput, MissileWaitsForFlyersAndStorageIsReused) {
+    enter(3, "");
+    earlyProfile early;
+    s.SetSaveManager(&early);
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    EXPECT_EQ(sel.cachedUnlocked, list{"pulse"});
+    const std::string* storage = sel.cachedUnlocked.data();
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    EXPECT_EQ(sel.cachedUnlocked.data(), storage);
+    s.SetSaveManager(&enc.saves);
+}
+
+TEST_F(PlayerInput, PlacementRefusals) {
+    enter(4);
+    w.currency = 0;
+    EXPECT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), "it costs 50, currency is 0");
+    w.currency = 1000;
+    EXPECT_EQ(placeTowerForPlayer(s, nullptr, 670, 400), "no tower type is selected");
+    EXPECT_EQ(placeTowerForPlayer(s, def("pulse"), 299, 400), "the position is not free for a tower");
+    ASSERT_EQ(placeTowerForPlayer(s, def("hero_overture"), 670, 400), std::nullopt);
+    sel.cachedUnlocked.push_back("hero_overture");  // a stale list: the field still decides
+    EXPECT_EQ(placeTowerForPlayer(s, def("hero_overture"), 1370, 500), "a hero is already on the field");
+    EXPECT_EQ(w.towers.size(), 1u);
+}
+
+TEST_F(PlayerInput, UndoWithinThreeSeconds) {
+    struct undoCase {
+        double after;
+        bool upgraded;
+        bool undone;
+    };
+    for (undoCase c : {undoCase{2.9, false, true}, undoCase{3.0, false, false}, undoCase{1, true, false}}) {
+        SCOPED_TRACE(c.after);
+        enter(4);
+        w.currency = 1000;
+        ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+        if (c.upgraded) ASSERT_TRUE(upgradeTower(w, w.towers.front()));
+        int64_t before = w.currency;
+        w.time += c.after;
+        if (c.undone) EXPECT_NEAR(localUndoRemaining(s), 3 - c.after, 1e-9);
+        undoLastPlacement(s);
+        EXPECT_EQ(w.towers.empty(), c.undone);
+        EXPECT_EQ(w.currency, c.undone ? before + s.modifiedTowerCost(def("pulse")) : before);
+        EXPECT_EQ(localUndoRemaining(s), 0);
+    }
+}
+
+TEST_F(PlayerInput, UndoOfTheHeroBringsItBackAndSoldTowersAreNotRefunded) {
+    enter(1);
+    ASSERT_EQ(placeTowerForPlayer(s, def("hero_overture"), 670, 400), std::nullopt);
+    undoLastPlacement(s);
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(w.heroTower, nullptr);
+    EXPECT_EQ(sel.cachedUnlocked, list{"hero_overture"});
+
+    ASSERT_EQ(placeTowerForPlayer(s, def("hero_overture"), 670, 400), std::nullopt);
+    sellTower(s, w.towers.front());
+    int64_t after = w.currency;
+    undoLastPlacement(s);  // the sale emptied the slot
+    EXPECT_EQ(w.currency, after);
+}
+
+TEST_F(PlayerInput, ModeCycle) {
+    enter(4);
+    w.currency = 1000;
+    ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+    Tower* t = w.towers.front();
+    const TowerMode modes[] = {ModeSpray, ModeCarpet, ModeGatling};
+    struct cycleCase {
+        const char* what;
+        void (*set)(Tower&);
+        uint8_t seat;
+        bool started;
+    };
+    const cycleCase cases[] = {
+        {"one mode", [](Tower& x) { x.AvailableModeCount = 1; }, 0, false},
+        {"other seat", [](Tower&) {}, 1, false},
+        {"seat past 1", [](Tower&) {}, 2, false},
+        {"reconfiguring", [](Tower& x) { x.Reconfiguring = true; }, 0, false},
+        {"ultimate", [](Tower& x) { x.UltActive = true; }, 0, false},
+        {"corrupted", [](Tower& x) { x.CorruptionEffect = 1; }, 0, false},
+        {"disabled", [](Tower& x) { x.Disabled = true; }, 0, false},
+        {"last wraps to first", [](Tower& x) { x.ActiveMode = ModeGatling; }, 0, true},
+        {"unknown counts as first", [](Tower& x) { x.ActiveMode = 99; }, 0, true},
+    };
+    for (const cycleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        setAvailableModes(*t, modes);
+        t->ActiveMode = ModeSpray;
+        t->Reconfiguring = t->UltActive = t->Disabled = false;
+        t->CorruptionEffect = 0;
+        c.set(*t);
+        bool wasReconfiguring = t->Reconfiguring;
+        EXPECT_EQ(cycleTowerModeForPlayer(w, c.seat, t), c.started);
+        if (c.started) {
+            EXPECT_TRUE(t->Reconfiguring);
+            EXPECT_EQ(t->ReconfigureTimer, 1.5);
+            EXPECT_EQ(t->ReconfigureToMode, t->ActiveMode == ModeGatling ? ModeSpray : ModeCarpet);
+        } else {
+            EXPECT_EQ(t->Reconfiguring, wasReconfiguring);
+        }
+    }
+    EXPECT_FALSE(cycleTowerModeForPlayer(w, 0, nullptr));
+}
+
+TEST(TowerHotkeys, PicksAndLabels) {
+    data::Init();  // heroes are told by their content records
+    const list roster = {"hero_adagio", "pulse", "beam", "rapid", "splash", "slowing", "poison", "sniper",
+                         "missile", "tesla",  "gravity", "nexus", "disruptor", "prism"};
+    auto digit = [](size_t k, bool ctrl) {
+        towerHotkeys keys;
+        keys.digits[k - 1] = true;
+        keys.ctrl = ctrl;
+        return keys;
+    };
+    towerHotkeys hero;
+    hero.hero = true;
+    towerHotkeys two = digit(2, false);
+    two.digits[6] = true;  // the lowest digit counts
+    struct pick {
+        towerHotkeys keys;
+        std::optional<size_t> index;
+    };
+    for (const pick& p : {pick{hero, 0}, pick{digit(1, false), 1}, pick{two, 2}, pick{digit(3, true), 11},
+                          pick{digit(5, true), 13}, pick{digit(6, true), std::nullopt},
+                          pick{towerHotkeys{}, std::nullopt}})
+        EXPECT_EQ(towerHotkeyPressedIndex(roster, p.keys), p.index);
+
+    const list noHero = {"pulse", "beam"};
+    towerHotkeys heroAndDigit = digit(1, false);
+    heroAndDigit.hero = true;
+    EXPECT_EQ(towerHotkeyPressedIndex(noHero, heroAndDigit), std::nullopt);  // H decides, digits unread
+    EXPECT_TRUE(heroAndDigit.any());
+    EXPECT_FALSE(towerHotkeys{}.any());
+
+    EXPECT_EQ(towerHotkeyLabelForIndex(roster, 0), "H");
+    EXPECT_EQ(towerHotkeyLabelForIndex(roster, 1), "1");
+    EXPECT_EQ(towerHotkeyLabelForIndex(roster, 11), "C3");
+    EXPECT_EQ(towerHotkeyLabelForIndex(roster, 99), "");
+    EXPECT_EQ(towerRegularOrdinalForIndex(roster, 0), std::nullopt);
+    EXPECT_EQ(towerRegularOrdinalForIndex(roster, 11), 10u);
+    list long20(20, "pulse");
+    EXPECT_EQ(towerHotkeyLabelForIndex(long20, 16), "");
+}
+
+TEST(TowerHotkeys, NextAndPreviousType) {
+    const list three = {"pulse", "beam", "rapid"};
+    EXPECT_EQ(stepBuildType(three, "beam", 1), 2u);
+    EXPECT_EQ(stepBuildType(three, "rapid", 1), 0u);
+    EXPECT_EQ(stepBuildType(three, "pulse", -1), 2u);
+    EXPECT_EQ(stepBuildType(three, "tesla", 1), 1u);   // not listed: counts as index 0
+    EXPECT_EQ(stepBuildType(three, "tesla", -1), 2u);
+    EXPECT_EQ(stepBuildType(list{"pulse"}, "tesla", 1), 0u);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+// Scripted ticks of input through the dispatcher.
+struct InputDispatch : PlayerInputBase {};
+
+// A press and release in one tick, as a virtual-cursor confirm gives.
+inputSnapshot click(double x, double y) {
+    inputSnapshot in;
+    in.primaryPress = in.leftRelease = true;
+    in.x = x, in.y = y;
+    return in;
+}
+
+inputSnapshot action(gameAction a) {
+    inputSnapshot in;
+    in.actions[size_t(a)] = true;
+    return in;
+}
+
+TEST_F(InputDispatch, ClicksPlaceAndDragsDoNot) {
+    enter(4);
+    w.currency = 1000;
+    struct tick {
+        const char* what;
+        inputSnapshot in;
+        size_t towers;
+    };
+    inputSnapshot press;
+    press.primaryPress = true;
+    press.x = 900, press.y = 500;
+    inputSnapshot releaseFar;  // 5 away: a rectangle, not a click
+    releaseFar.leftRelease = true;
+    releaseFar.x = 905, releaseFar.y = 500;
+    inputSnapshot twoFingers = click(1370, 500);
+    twoFingers.screenClass = 2, twoFingers.touches = 2;
+    inputSnapshot press2;
+    press2.primaryPress = true;
+    press2.x = 420, press2.y = 440;
+    inputSnapshot release2;
+    release2.leftRelease = true;
+    release2.x = 424.9, release2.y = 440;
+    inputSnapshot blocked = click(1370, 500);
+    blocked.usable = false;
+    const tick ticks[] = {
+        {"click places the selected type", click(670, 400), 1},
+        {"click on a tower places nothing", click(675, 400), 1},
+        {"press", press, 1},
+        {"release 5 away", releaseFar, 1},
+        {"two fingers on a phone", twoFingers, 1},
+        {"pointer blocked", blocked, 1},
+        {"press", press2, 1},
+        {"release 4.9 away", release2, 2},
+    };
+    ASSERT_TRUE(canPlaceTowerForPlayer(w, 0, 424.9, 440));
+    sel.tower = "pulse";
+    for (const tick& t : ticks) {
+        SCOPED_TRACE(t.what);
+        dispatchPlayerInput(s, t.in);
+        EXPECT_EQ(w.towers.size(), t.towers);
+    }
+    EXPECT_FALSE(sel.isDragging);
+}
+
+TEST_F(InputDispatch, BuildListKeysUndoAndWave) {
+    enter(4);  // hero_overture, pulse, splash, beam
+    w.currency = 1000;
+    sel.tower = "tesla";  // not listed: counts as the first entry
+    dispatchPlayerInput(s, action(gameAction::nextTower));
+    EXPECT_EQ(sel.tower, "pulse");
+    dispatchPlayerInput(s, action(gameAction::prevTower));
+    EXPECT_EQ(sel.tower, "hero_overture");
+    dispatchPlayerInput(s, action(gameAction::prevTower));
+    EXPECT_EQ(sel.tower, "beam");
+    inputSnapshot ctrlDigit;
+    ctrlDigit.hotkeys.digits[1] = true;
+    dispatchPlayerInput(s, ctrlDigit);
+    EXPECT_EQ(sel.tower, "splash");
+    inputSnapshot h;
+    h.hotkeys.hero = true;
+    dispatchPlayerInput(s, h);
+    EXPECT_EQ(sel.tower, "hero_overture");
+
+    dispatchPlayerInput(s, click(670, 400));
+    ASSERT_EQ(w.towers.size(), 1u);
+    EXPECT_EQ(sel.cachedUnlocked.front(), "pulse");  // the hero left the list
+    dispatchPlayerInput(s, action(gameAction::undoTower));
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(sel.cachedUnlocked.front(), "hero_overture");
+
+    int64_t wave = SceneDoor::waves(s).waveMgr.WaveNumber;
+    dispatchPlayerInput(s, action(gameAction::startWave));
+    EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, wave + 1);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

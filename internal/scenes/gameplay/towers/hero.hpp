@@ -1,0 +1,62 @@
+#pragma once
+
+// The hero towers' own mechanics beside their firing: level from experience,
+// the adagio's frost, the staccato's suppression field, the crescendo's
+// rhythm pulse, the cacophony's chaos pulse and the overture's orbitals.
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "internal/data/ids.hpp"
+
+namespace hw::gameplay {
+
+struct World;
+struct Tower;
+struct Enemy;
+struct OrbitalProjectile;
+
+// The profile's hero experience. An optional ability of the save manager:
+// without it a hero levels from what it earns in the encounter alone and
+// nothing is written at the end.
+class heroXPStore {
+public:
+    virtual ~heroXPStore() = default;
+    virtual int64_t GetHeroXP(std::string_view hero) = 0;
+    virtual void AddHeroXP(std::string_view hero, int64_t xp) = 0;
+};
+
+// 1 for no experience, else the whole part of sqrt(xp / 100), within 1..20.
+int64_t heroLevelFromXP(int64_t xp);
+
+// Adds a frost stack; true when the hit froze the enemy.
+bool heroAdagioOnHit(Tower* hero, Enemy* e);
+void heroAdagioOnDeath(World& s, Tower* hero, Enemy* dying);
+void updateHeroStaccato(World& s, Tower* hero, double dt);
+void updateHeroCrescendo(World& s, Tower* hero, double dt);
+void updateHeroCacophony(World& s, Tower* hero, double dt);
+void updateHeroOverture(World& s, Tower* hero, double dt);
+
+// One orbital hit; true when the orbital chains on.
+bool applyOrbitalHit(World& s, Tower* hero, OrbitalProjectile* o, Enemy* e);
+bool ensureOvertureOrbitalBuffer(World& s, Tower* hero);
+bool admitOrbitalGroup(World& s, Tower* hero, int64_t orbitals);
+// Gives a departing tower's orbitals and buffer back to the pools.
+void returnOvertureOrbitalBuffer(World& s, Tower* t);
+// Momentum for kills by other towers near an overture hero.
+void overtureOnNearbyKill(World& s, Tower* credited, const Enemy* dead);
+// The hero hooks of a dead enemy, after its kill was credited.
+void heroOnEnemyDeath(World& s, Tower* credited, Enemy* dead);
+
+// Writes the encounter's hero experience to the profile, once, at the end.
+void awardHeroXP(World& s, bool victory);
+
+// The staccato field's slow and whether a crescendo pulse is a forte.
+double staccatoSlow(int64_t level, double skillSlowMult, double modeSlowMult);
+bool crescendoForte(int64_t level, int64_t pulse);
+
+data::Color chaosEffectColor(int64_t type);
+std::pair<double, double> staccatoBarrelTipOffset(double angle);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the hero steps share: the hero's identifier, grid candidates, the
+// damage pipeline of a hero's own hits and the effects they leave.
+
+#include <string_view>
+#include <tuple>
+
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+
+inline std::string_view heroID(const Tower* t) {
+    const data::TowerDef* D = towerDef(t);
+    return D != nullptr ? std::string_view(D->ID) : std::string_view();
+}
+
+// The live enemy with a definition behind a grid index, or none.
+inline Enemy* heroCandidate(const World& s, int idx) {
+    if (idx < 0 || size_t(idx) >= s.enemies.size()) return nullptr;
+    Enemy* e = s.enemies[size_t(idx)];
+    return e != nullptr && !e->Dead && e->Def != nullptr ? e : nullptr;
+}
+
+inline bool heroRogueRun(const World& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
+inline double heroRogueModifier(World& s, const Enemy* e) {
+    return heroRogueRun(s) ? s.towerSide.run->DamageModifier(e) : 1;
+}
+
+struct heroHit {
+    bool crit = false;
+    bool armored = false;
+    double dealt = 0;
+};
+
+// The run's modifier and first-hit relics, the hit itself, then the relics'
+// after-effects and the damage credit.
+inline heroHit heroDealDamage(World& s, Tower* h, Enemy* e, double amount, double slow, double slowDur) {
+    double d = amount * heroRogueModifier(s, e);
+    bool crit = false;
+    if (heroRogueRun(s)) std::tie(crit, d) = s.towerSide.run->FirstHitEffects(h, e, crit, d);
+    damageResult r = e->TakeDamage(d, slow, slowDur, 0, 0, 0);
+    if (r.Dealt > 0) {
+        if (heroRogueRun(s)) s.towerSide.run->PostDamageEffects(e, r.Dealt);
+        e->TrackDamageSource(h, r.Dealt);
+    }
+    return {crit, r.Armored, r.Dealt};
+}
+
+inline void heroSplashRing(World& s, geom::Vec2 at, double radius) {
+    if (s.splashRings.size() < s.splashRings.capacity()) s.splashRings.push_back(splashRing{at, radius, 0.5});
+}
+
+inline void heroImpact(World& s, geom::Vec2 at, double duration) {
+    if (ImpactEffect* fx = s.acquireImpactEffect()) {
+        fx->Pos = at;
+        fx->Timer = duration;
+        fx->Duration = duration;
+        s.impactEffects.push_back(fx);
+    }
+}
+
+void bankHeroXP(World& s, const Tower* t);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// A World without an enemy phase: enemies stand where they are put.
+struct heroField {
+    World s;
+    std::deque<Tower> towerStore;
+    std::vector<Enemy*> taken;
+    frostStackMap frost;
+    data::EnemyDef grunt = [] {
+        data::EnemyDef d;
+        d.ID = "test_grunt";
+        d.Health = 1000;
+        d.Speed = 60;
+        d.Size = 10;
+        return d;
+    }();
+
+    heroField() {
+        data::Init();
+        s.enemyGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        s.enemyGrid->PrepareCapacity(1024);
+        s.queryResults.reserve(1024);
+        s.heroQueryBuf.reserve(1024);
+        frost.reserve(64);
+    }
+    ~heroField() {
+        for (Tower* t : s.towers) returnOvertureOrbitalBuffer(s, t);
+        for (Enemy* e : taken) releaseEnemyToPool(s, e);
+        s.enemies.clear();
+        s.towers.clear();
+    }
+    Enemy* enemy(double x, double y, double hp = 1000) {
+        Enemy* e = s.pools.getEnemy();
+        taken.push_back(e);
+        initializeEnemyWithModsMode(e, &grunt, 0, x, y, 1, data::NeutralModifier(), false);
+        e->HP = e->MaxHP = hp;
+        s.enemies.push_back(e);
+        return e;
+    }
+    Tower* hero(std::string_view id, int64_t level, double x = 500, double y = 500) {
+        Tower& t = towerStore.emplace_back();
+        initializeTowerWithMods(&t, data::GetTower(id), data::NeutralModifier(), x, y, 1);
+        t.ID = uint32_t(towerStore.size());
+        t.IsHero = true;
+        t.HeroLevel = level;
+        if (id == "hero_adagio") t.HeroFrostStacks = &frost;
+        s.towers.push_back(&t);
+        s.heroTower = &t;
+        return &t;
+    }
+    void regrid() {
+        s.enemyGrid->Clear();
+        for (Enemy* e : s.enemies) s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    }
+};
+
+TEST(Heroes, LevelFromXP) {
+    struct {
+        int64_t xp, level;
+    } cases[] = {{-5, 1}, {0, 1}, {99, 1}, {400, 2}, {899, 2}, {900, 3}, {39999, 19}, {40000, 20}, {1000000, 20}};
+    for (auto c : cases) EXPECT_EQ(heroLevelFromXP(c.xp), c.level) << c.xp;
+
+    // A hero placed at a higher level keeps it; one below its XP rises.
+    heroField f;
+    Tower* h = f.hero("hero_staccato", 7);
+    h->HeroXPEarned = 400;
+    f.s.updateHeroMechanics(h, 1.0 / 60);
+    EXPECT_EQ(h->HeroLevel, 7);
+    h->HeroLevel = 1;
+    f.s.updateHeroMechanics(h, 1.0 / 60);
+    EXPECT_EQ(h->HeroLevel, 2);
+}
+
+TEST(Heroes, AdagioFrostStacksFreeze) {
+    struct {
+        int64_t level, stacksBefore;
+        bool froze;
+        double stun, slow;
+    } cases[] = {
+        {1, 4, true, 2, 0},       // the fifth stack freezes for 2 s, no slow below level 5
+        {1, 3, false, 0, 0},
+        {5, 3, false, 0, 0.2},    // from level 5 each stack slows by 0.05
+        {19, 3, false, 0, 0.2},
+        {20, 3, true, 3, 0.2},    // at level 20 the fourth stack freezes, for 3 s
+    };
+    for (auto c : cases) {
+        heroField f;
+        Tower* h = f.hero("hero_adagio", c.level);
+        Enemy* e = f.enemy(520, 500);
+        f.frost[e] = int(c.stacksBefore);
+        EXPECT_EQ(heroAdagioOnHit(h, e), c.froze) << c.level;
+        EXPECT_DOUBLE_EQ(e->StunTimer, c.stun) << c.level;
+        EXPECT_DOUBLE_EQ(e->SlowAmount, c.slow) << c.level;
+        EXPECT_EQ(f.frost.find(e)->second, c.froze ? 0 : c.stacksBefore + 1) << c.level;
+    }
+    // Another hero has no frost.
+    heroField f;
+    Tower* other = f.hero("hero_staccato", 1);
+    EXPECT_FALSE(heroAdagioOnHit(other, f.enemy(520, 500)));
+}
+
+TEST(Heroes, AdagioBurstOnDeath) {
+    // Unfrozen with 2 stacks at level 3: 0.04 of max health, capped at 3 x damage,
+    // one stack and a slow on the neighbours; nothing without a record or freeze.
+    heroField f;
+    Tower* h = f.hero("hero_adagio", 3);
+    Enemy* dying = f.enemy(600, 500, 1000);
+    Enemy* near = f.enemy(640, 500, 1000);
+    Enemy* bare = f.enemy(900, 900, 1000);
+    f.frost[dying] = 2;
+    f.regrid();
+    heroAdagioOnDeath(f.s, h, dying);
+    EXPECT_DOUBLE_EQ(1000 - near->HP, std::min(3 * h->Damage, 40.0));
+    EXPECT_EQ(f.frost.find(near)->second, 1);
+    EXPECT_DOUBLE_EQ(near->SlowAmount, 0.3);
+    EXPECT_DOUBLE_EQ(near->SlowTimer, 1.5);
+    EXPECT_EQ(f.frost.find(dying), nullptr);
+
+    double before = near->HP;
+    heroAdagioOnDeath(f.s, h, bare);  // no record, not frozen: no burst
+    EXPECT_EQ(near->HP, before);
+
+    // A frozen enemy counts as a full set of stacks and freezes what it spreads to.
+    bare->StunTimer = 1;
+    Enemy* third = f.enemy(930, 900, 1000);
+    f.regrid();
+    heroAdagioOnDeath(f.s, h, bare);
+    EXPECT_DOUBLE_EQ(third->StunTimer, 2);
+    EXPECT_EQ(f.frost.find(third)->second, 0);
+}
+
+TEST(Heroes, StaccatoSlow) {
+    struct {
+        int64_t level;
+        double skill, mode, want;
+    } cases[] = {{1, 1, 1, 0.15}, {5, 1, 1, 0.195}, {20, 1, 1, 0.234}, {20, 5, 5, 0.8}};
+    for (auto c : cases) EXPECT_NEAR(staccatoSlow(c.level, c.skill, c.mode), c.want, 1e-12) << c.level;
+
+    // Only enemies inside the reach are suppressed, and counted.
+    heroField f;
+    Tower* h = f.hero("hero_staccato", 1);
+    Enemy* in = f.enemy(500 + h->Range - 1, 500);
+    Enemy* out = f.enemy(500 + h->Range + 5, 500);
+    f.regrid();
+    updateHeroStaccato(f.s, h, 1.0 / 60);
+    EXPECT_TRUE(in->Suppressed);
+    EXPECT_FALSE(out->Suppressed);
+    EXPECT_EQ(h->HeroSuppressedCount, 1);
+}
+
+TEST(Heroes, CrescendoFortesAndCap) {
+    std::vector<int64_t> at15, at20;
+    for (int64_t p = 1; p <= 15; ++p) {
+        if (crescendoForte(15, p)) at15.push_back(p);
+        if (crescendoForte(20, p) && p <= 12) at20.push_back(p);
+    }
+    EXPECT_EQ(at15, (std::vector<int64_t>{5, 10, 15}));
+    EXPECT_EQ(at20, (std::vector<int64_t>{3, 5, 6, 9, 10, 12}));
+    EXPECT_FALSE(crescendoForte(14, 5));
+
+    // The base damage stops at 150; a wave hits each enemy once per pulse.
+    heroField f;
+    Tower* h = f.hero("hero_crescendo", 1);
+    h->HeroPulseDmg = 149;
+    Enemy* e = f.enemy(520, 500, 1e6);
+    f.regrid();
+    int hits = 0;
+    double hp = e->HP;
+    for (int k = 0; k < 150; ++k) {  // 2.5 s: one pulse at 2 s, its wave lasting 0.5 s
+        updateHeroCrescendo(f.s, h, 1.0 / 60);
+        if (e->HP < hp) ++hits, hp = e->HP;
+    }
+    EXPECT_EQ(h->HeroPulseCount, 1);
+    EXPECT_EQ(h->HeroPulseDmg, 150);
+    EXPECT_EQ(hits, 1);
+}
+
+TEST(Heroes, OrbitalsCircleLaunchAndChain) {
+    heroField f;
+    Tower* h = f.hero("hero_overture", 1);
+    f.s.capacityPlan.OrbitalProjectiles = 32;
+    // No target: orbitals gather up to four and keep circling.
+    for (int k = 0; k < 60 * 20; ++k) {
+        h->CoolDown -= 1.0 / 60;
+        updateHeroOverture(f.s, h, 1.0 / 60);
+    }
+    ASSERT_NE(h->HeroOrbitProjectiles, nullptr);
+    EXPECT_EQ(h->HeroOrbitProjectiles->size(), 4u);
+    EXPECT_EQ(h->HeroLaunchCount, 0);
+
+    // One enemy in range: one launch per tick.
+    Enemy* a = f.enemy(560, 500, 1e6);
+    f.regrid();
+    updateHeroOverture(f.s, h, 1.0 / 60);
+    EXPECT_EQ(h->HeroLaunchCount, 1);
+    updateHeroOverture(f.s, h, 1.0 / 60);
+    EXPECT_EQ(h->HeroLaunchCount, 2);
+    (void)a;
+}
+
+TEST(Heroes, OrbitalKillMomentumAndChainReach) {
+    struct {
+        double momentum, second;  // the second enemy's distance from the first
+        bool chains;
+    } cases[] = {
+        {95, 249, true},   // the kill lifts momentum to 100: the reach is 250
+        {95, 251, false},
+        {0, 159, true},    // 10 momentum after the kill: the reach is 160
+        {0, 161, false},
+    };
+    for (auto c : cases) {
+        heroField f;
+        Tower* h = f.hero("hero_overture", 1);
+        h->HeroMomentum = c.momentum;
+        Enemy* first = f.enemy(600, 500, 5);
+        Enemy* second = f.enemy(600 + c.second, 500, 1e6);
+        f.regrid();
+        OrbitalProjectile o;
+        o.Launched = true, o.Pos = first->Pos, o.Damage = 10, o.Speed = 600, o.ChainCount = 2;
+        bool chained = applyOrbitalHit(f.s, h, &o, first);
+        EXPECT_TRUE(first->Dead);
+        EXPECT_TRUE(first->OvertureKillCredit);
+        EXPECT_DOUBLE_EQ(h->HeroMomentum, std::min(100.0, c.momentum + 10));
+        EXPECT_EQ(chained, c.chains) << c.momentum << " " << c.second;
+        if (chained) {
+            EXPECT_EQ(o.Target.E, second);
+            EXPECT_DOUBLE_EQ(o.Damage, 7);
+            EXPECT_EQ(o.ChainCount, 1);
+            EXPECT_TRUE(o.hasHit(first));
+        }
+    }
+}
+
+TEST(Heroes, NearbyKillMomentum) {
+    heroField f;
+    Tower* h = f.hero("hero_overture", 1);
+    Tower other;
+    Enemy* near = f.enemy(500 + 250, 500);
+    Enemy* far = f.enemy(500 + 251, 500);
+    overtureOnNearbyKill(f.s, &other, near);
+    EXPECT_DOUBLE_EQ(h->HeroMomentum, 3);
+    overtureOnNearbyKill(f.s, &other, far);
+    overtureOnNearbyKill(f.s, h, near);  // the hero's own kill
+    near->OvertureKillCredit = true;
+    overtureOnNearbyKill(f.s, &other, near);  // an orbital's kill
+    EXPECT_DOUBLE_EQ(h->HeroMomentum, 3);
+}
+
+// What a profile keeps of hero experience.
+struct xpProfile final : heroXPStore {
+    std::vector<std::pair<std::string, int64_t>> added;
+    int64_t GetHeroXP(std::string_view) override { return 0; }
+    void AddHeroXP(std::string_view hero, int64_t xp) override { added.emplace_back(hero, xp); }
+};
+
+TEST(Heroes, AwardHeroXPKeepsSoldHeroes) {
+    struct {
+        bool victory;
+        int64_t earned;
+        std::vector<std::pair<std::string, int64_t>> want;
+    } cases[] = {
+        {false, 0, {}},
+        {true, 0, {{"hero_staccato", 50}}},
+        {false, 7, {{"hero_staccato", 7}}},
+    };
+    for (const auto& c : cases) {
+        heroField f;
+        xpProfile p;
+        f.s.towerSide.heroXP = &p;
+        f.hero("hero_staccato", 1)->HeroXPEarned = c.earned;
+        awardHeroXP(f.s, c.victory);
+        EXPECT_EQ(p.added, c.want);
+    }
+    heroField f;
+    xpProfile p;
+    f.s.towerSide.heroXP = &p;
+    Tower* sold = f.hero("hero_adagio", 1);
+    sold->HeroXPEarned = 12;
+    f.s.towerSide.heroXPBanked[1] = sold->HeroXPEarned;  // what the sale banks
+    f.s.heroTower = nullptr;
+    awardHeroXP(f.s, false);
+    EXPECT_EQ(p.added, (std::vector<std::pair<std::string, int64_t>>{{"hero_adagio", 12}}));
+}
+
+// Level 1 with an overture launching and chaining orbitals, then with an
+// adagio freezing, allocates nothing once the encounter is frozen.
+TEST(Heroes, LevelOneHeroTicksAllocateNothing) {
+    for (std::string_view hero : {"hero_overture", "hero_adagio"}) {
+        headlessEncounter enc;
+        enc.saves.selectedHero = std::string(hero);
+        enc.enterCampaign(1, 7, 1, 1);
+        Scene& s = enc.scene;
+        ASSERT_EQ(placeTowerForPlayer(s, data::GetTower(hero), 670, 400), std::nullopt) << hero;
+        for (int i = 0; i < 1200; ++i) ASSERT_TRUE(s.Update());  // into the waves
+        Tower* h = SceneDoor::world(s).heroTower;
+        ASSERT_NE(h, nullptr);
+        int64_t launchesBefore = h->HeroLaunchCount;
+        size_t frozenBefore = 0;
+        hw::testing::AllocationCounter count;
+        for (int i = 0; i < 600; ++i) {
+            (void)s.Update();
+            for (const Enemy* e : SceneDoor::world(s).enemies) frozenBefore += e->StunTimer > 0;
+        }
+        EXPECT_EQ(count.Count(), 0u) << hero;
+        if (hero == "hero_overture") EXPECT_GT(h->HeroLaunchCount, launchesBefore);
+        if (hero == "hero_adagio") EXPECT_GT(frozenBefore, 0u);
+    }
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,209 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "fmt/format.h"
+#include "internal/data/levels.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/localdate.hpp"
+
+namespace hw::stageselect {
+
+bool isPositiveModifier(const data::Modifier& m) {
+    double s = 0;
+    if (m.TowerDamageMult > 1) s += m.TowerDamageMult - 1;
+    if (m.TowerRangeMult > 1) s += m.TowerRangeMult - 1;
+    if (m.TowerCostMult < 1) s += 1 - m.TowerCostMult;
+    if (m.CurrencyMult > 1) s += m.CurrencyMult - 1;
+    if (m.StartingLivesMult > 1) s += m.StartingLivesMult - 1;
+    if (m.EnemyHealthMult > 1) s -= m.EnemyHealthMult - 1;
+    if (m.EnemySpeedMult > 1) s -= m.EnemySpeedMult - 1;
+    if (m.TowerDamageMult < 1) s -= 1 - m.TowerDamageMult;
+    if (m.TowerRangeMult < 1) s -= 1 - m.TowerRangeMult;
+    if (m.TowerCostMult > 1) s -= m.TowerCostMult - 1;
+    if (m.CurrencyMult < 1) s -= 1 - m.CurrencyMult;
+    if (m.StartingLivesMult < 1) s -= 1 - m.StartingLivesMult;
+    return s >= 0;
+}
+
+namespace {
+
+void box(drovik::Image* dst, const UIRect& r, RGBA fill, RGBA outline) {
+    shapes::DrawRect(dst, fill, r.X, r.Y, r.W, r.H);
+    shapes::DrawRectOutline(dst, outline, r.X, r.Y, r.W, r.H, 1);
+}
+
+void text(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
+    ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
+}
+
+// A boxed label at the left and a divider, as the record and effects boxes
+// draw them.
+void labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
+    text(dst, label, r.X + 14, r.Y + r.H / 2 - 6, 13, palette::muted);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, r.X + 96, r.Y + 10, r.X + 96, r.Y + r.H - 10, 1);
+}
+
+}  // namespace
+
+void Scene::refreshDailyConfig() {
+    std::tm d = dailyClock ? dailyClock() : localDate();
+    int64_t key = int64_t(d.tm_year) * 10000 + d.tm_mon * 100 + d.tm_mday;
+    if (key == dailyDayKey) return;
+    dailyDayKey = key;
+    dailyConfig = data::GetDailyTrialConfigForDate(d);
+    refreshDailyEffectsCache(dailyConfig);
+}
+
+void Scene::refreshDailyRecord() {
+    auto r = saveManager != nullptr ? saveManager->GetDailyTrialRecord(dailyConfig.Date) : std::pair<int64_t, int64_t>{};
+    if (r == dailyRecord && !dailyRecordWave.empty()) return;
+    dailyRecord = r;
+    dailyRecordWave = fmt::format("WAVE {}", r.first);
+    dailyRecordScore = fmt::format("SCORE {}", r.second);
+}
+
+void Scene::refreshDailyEffectsCache(const data::DailyTrialConfig& c) {
+    if (c.Date == cachedDailyDate) return;
+    cachedDailyDate = c.Date;
+    cachedDailyEffects.clear();
+    auto m = data::CombineModifiers(c.Modifiers);
+    auto line = [&](const char* label, double v) {
+        if (v != 1) cachedDailyEffects.push_back(fmt::format("{}{}%", label, std::lround(v * 100)));
+    };
+    line("Enemy HP: ", m.EnemyHealthMult);
+    line("Enemy Speed: ", m.EnemySpeedMult);
+    line("Tower DMG: ", m.TowerDamageMult);
+    line("Tower Range: ", m.TowerRangeMult);
+    line("Tower Cost: ", m.TowerCostMult);
+    line("Currency: ", m.CurrencyMult);
+    line("Lives: ", m.StartingLivesMult);
+}
+
+Scene::dailyLayout Scene::computeDailyDesktopLayout(size_t n) const {
+    auto& l = game::Layout();
+    double g = isTablet() ? 16 : 20, M = desktopContentMargin(), T = listTop, L = getLevelListHeight();
+    double P = screenW() - M - (g + double(l.SafeInsetRight));
+    double x0 = M + 18, y0 = T + 58, C = L - 58 - 18;
+    double c = std::clamp(0.31 * (P - 36), isTablet() ? 300.0 : 330.0, isTablet() ? 330.0 : 390.0);
+    double x1 = x0 + c + g, v = P - 36 - c - g, u = std::max(240.0, C - 64 - g);
+    double S = C - 88 - 72 - 80 - 3 * g, E = 80;
+    if (S < 120) S = 120, E = C - 88 - 72 - 120 - 3 * g;
+    double k = double(std::max<size_t>(n, 1));
+    double h = std::clamp((S - 8 * (k - 1)) / k, 34.0, 54.0);
+    double b = std::clamp(0.36 * v, 250.0, 320.0);
+    dailyLayout o;
+    o.panel = {M, T, P, L};
+    o.stage = {x0, y0, c, 88};
+    o.record = {x0, y0 + 88 + g, c, 72};
+    o.effects = {x0, y0 + 160 + 2 * g, c, E};
+    o.list = {x0, o.effects.Y + E + g, c, k * h + 8 * (k - 1)};
+    o.map = {x1, y0, v, u};
+    o.stats = {x1, y0 + u + g, v - b - g, 64};
+    o.start = {x1 + v - b, y0 + u + g, b, 64};
+    o.cardH = h;
+    return o;
+}
+
+void Scene::updateDailyTab() {
+    refreshDailyRecord();
+    auto start = [&] {
+        if (!dailyStartArmed) {
+            dailyStartArmed = true;
+            return;
+        }
+        dailyStartArmed = false;
+        // The scene takes the day the hub showed, not a second clock read.
+        if (auto* d = dynamic_cast<dailyConfigSetter*>(gameplayScene)) d->SetDailyConfig(dailyConfig);
+        startLevel(0, ModeDaily);
+    };
+    auto t = justTapped();
+    if (t.happened) {
+        if (handleTabClick(t.x, t.y)) {
+            dailyStartArmed = false;
+            return;
+        }
+        auto b = dailyStartButtonBounds();
+        if (t.x >= b.X && t.x <= b.X + b.W && t.y >= b.Y && t.y <= b.Y + b.H) {
+            start();
+        } else {
+            dailyStartArmed = false;
+        }
+    }
+    if (actions != nullptr && actions->JustPressed(ActionConfirm)) start();
+}
+
+void Scene::drawDailyContent(drovik::Image* dst) {
+    const auto& cfg = dailyConfig;
+    if (levels.empty()) return;
+    int64_t stage = cfg.Level >= 1 && cfg.Level <= int64_t(levels.size()) ? cfg.Level : 1;
+    const auto& p = presentations[size_t(stage - 1)];
+    auto o = computeDailyDesktopLayout(cfg.Modifiers.size());
+    const auto& P = o.panel;
+    ui::SurfaceStyle panel;
+    panel.Accent = palette::orange, panel.Fill = {10, 15, 25, 230}, panel.Elevation = ui::SurfaceRaised;
+    panel.Time = time;
+    ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, panel);
+    text(dst, "DAILY TRIAL", o.stage.X, P.Y + 14, 24, palette::text);
+    double dw = ui::MeasureText(cfg.Date, 14).first;
+    text(dst, cfg.Date, P.X + P.W - 18 - dw, P.Y + 18, 14, palette::muted);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, o.stage.X, P.Y + 58, o.stage.X + P.W - 36, P.Y + 58, 1);
+
+    box(dst, o.stage, {40, 30, 20, 150}, {255, 150, 50, 100});
+    text(dst, "STAGE", o.stage.X + 14, o.stage.Y + 12, 13, palette::muted);
+    ui::DrawUITextWrapped(dst, p.dailyTitle, palette::text, o.stage.X + 14, o.stage.Y + 36, o.stage.W - 28, 16);
+    text(dst, "ENDLESS - SURVIVE!", o.stage.X + 14, o.stage.Y + o.stage.H - 18, 12, palette::orange);
+
+    box(dst, o.record, {30, 40, 50, 180}, {100, 200, 255, 150});
+    labelled(dst, o.record, "RECORD");
+    double vx = o.record.X + 110, vw = o.record.W - 124;
+    if (dailyRecord.first < 1) {
+        text(dst, ui::TruncateUIText("FIRST RUN", vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
+        text(dst, ui::TruncateUIText("No record yet", vw, 12), vx, o.record.Y + 44, 12, palette::muted);
+    } else {
+        text(dst, ui::TruncateUIText(dailyRecordWave, vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
+        text(dst, ui::TruncateUIText(dailyRecordScore, vw, 12), vx, o.record.Y + 44, 12, palette::text);
+    }
+
+    box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});
+    labelled(dst, o.effects, "EFFECTS");
+    double k = double(cachedDailyEffects.size());
+    double ey = o.effects.Y + 1 + (o.effects.H - (13 * k + 4 * std::max(0.0, k - 1))) / 2;
+    for (const auto& e : cachedDailyEffects) {
+        text(dst, ui::TruncateUIText(e, o.effects.W - 124, 12), o.effects.X + 110, ey, 12, palette::text);
+        ey += 17;
+    }
+
+    for (size_t i = 0; i < cfg.Modifiers.size(); ++i) {
+        const auto& m = cfg.Modifiers[i];
+        UIRect c{o.list.X, o.list.Y + double(i) * (o.cardH + 8), o.list.W, o.cardH};
+        bool good = isPositiveModifier(m);
+        box(dst, c, good ? RGBA{30, 60, 30, 180} : RGBA{30, 25, 20, 150},
+            good ? RGBA{80, 255, 80, 200} : RGBA{255, 80, 80, 200});
+        RGBA gc = good ? palette::green : palette::red;
+        shapes::DrawGlowShape(dst, 0, gc, true, c.X + 18, c.Y + c.H / 2, 10, good ? 0 : std::numbers::pi, gc);
+        text(dst, m.Name, c.X + 36, c.Y + 12, 13, palette::text);
+        text(dst, ui::TruncateUIText(m.Description, c.W - 52, 11), c.X + 36, c.Y + 30, 11, palette::muted);
+    }
+
+    const auto& mp = o.map;
+    box(dst, mp, {10, 15, 25, 230}, {60, 100, 140, 150});
+    text(dst, "MAP PREVIEW", mp.X + 14, mp.Y + 14, 13, palette::text);
+    double s = std::min((mp.W - 48) / 1500, (mp.H - 66) / 780);
+    drawRoutes(dst, p, mp.X + 24 + (mp.W - 48 - 1500 * s) / 2, mp.Y + 36 + (mp.H - 60 - 780 * s) / 2, s, 3, 6, 12,
+               0.5);
+
+    const auto& st = o.stats;
+    box(dst, st, {30, 40, 50, 180}, {100, 200, 255, 150});
+    const std::string_view labels[4] = {"WAVES", "DIFF", "START", "LIVES"};
+    const std::string* values[4] = {&p.waves, &p.base, &p.currency, &p.lives};
+    drawStatColumns(dst, st, labels, values, {12, 14, 16, 40});
+    const auto& b = o.start;
+    bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
+    ui::DrawAccentButton(dst, dailyStartArmed ? "CONFIRM — 1 ATTEMPT TODAY" : "START TRIAL",
+                         dailyStartArmed ? RGBA{255, 200, 80, 255} : RGBA{80, 255, 170, 255},
+                         hov ? ui::StateHover : ui::StateIdle, false, b.X, b.Y, b.W, b.H);
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,176 @@
+#pragma once
+
+// What the hub needs of its neighbours. Each is a small interface of its
+// own; the start-up hands in the concrete objects.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/core/error.hpp"
+
+namespace hw::shapes {
+class AudioManager;
+}
+namespace hw::data {
+struct LevelDef;
+struct WaveDef;
+struct DailyTrialConfig;
+}  // namespace hw::data
+
+namespace hw::stageselect {
+
+// The host's scene switch.
+class SceneSetter {
+public:
+    virtual ~SceneSetter() = default;
+    virtual void SetScene(int64_t id) = 0;
+};
+
+// A saved endless run, as the hub hands it back to the gameplay scene.
+struct EndlessSnapshot {
+    int64_t LevelID = 0, GateIndex = 0, Wave = 0, Lives = 0, Currency = 0, Score = 0, Seed = 0;
+};
+
+// The gameplay scene's configuration between encounters. Setting the mode
+// clears the other modes' settings, so callers set it first.
+class LevelSetter {
+public:
+    virtual ~LevelSetter() = default;
+    virtual void SetChallenge(std::string_view id) = 0;
+    virtual void SetDifficulty(int64_t tier) = 0;
+    virtual void SetEndlessGate(int64_t index, int64_t threshold) = 0;
+    virtual void SetGauntlet(std::string_view id, int64_t stage) = 0;
+    virtual void SetLevel(int64_t level) = 0;
+    virtual void SetMode(int64_t mode) = 0;
+};
+
+// Optional on a LevelSetter: the music-generated level of the next encounter.
+class SynesthesiaConfigSetter {
+public:
+    virtual ~SynesthesiaConfigSetter() = default;
+    virtual void SetSynesthesiaConfig(const data::LevelDef& level, const std::vector<data::WaveDef>& waves,
+                                      std::shared_ptr<const std::vector<uint8_t>> song) = 0;
+};
+
+// Optional on a LevelSetter: the daily trial the hub showed, so that the
+// encounter plays that day even when the clock passes midnight meanwhile.
+class dailyConfigSetter {
+public:
+    virtual ~dailyConfigSetter() = default;
+    virtual void SetDailyConfig(const data::DailyTrialConfig& day) = 0;
+};
+
+// The settings and progress the hub reads; each query takes the save
+// manager's own read lock.
+class SaveManager {
+public:
+    virtual ~SaveManager() = default;
+    virtual int64_t GetUIScale() = 0;
+    virtual bool IsHighContrastTextEnabled() = 0;
+    virtual bool IsPhotosensitiveMode() = 0;
+    virtual bool IsPerfLoggingEnabled() = 0;
+    virtual int64_t GetGamepadCursorSpeed() = 0;
+    virtual std::string GetSelectedHero() = 0;
+    virtual bool IsTutorialCompleted() = 0;
+    virtual bool IsTransmissionSeen(std::string_view id) = 0;
+    virtual void GrantFreeReprise() = 0;
+    virtual void MarkMusicHeard(int64_t track) = 0;
+    virtual int64_t GetCrystals() = 0;
+
+    virtual bool IsLevelCompleted(int64_t level) = 0;
+    virtual int64_t GetHighScore(int64_t level) = 0;
+    virtual int64_t GetStarRating(int64_t level) = 0;
+    virtual int64_t GetEndlessHighWave(int64_t level) = 0;
+    virtual int64_t GetEndlessHighScore(int64_t level) = 0;
+    virtual bool IsMasteryCompleted(int64_t level) = 0;
+    virtual int64_t GetHighestCompletedDifficulty(int64_t level) = 0;
+    virtual bool IsDifficultyUnlocked(int64_t level, int64_t tier) = 0;
+    virtual bool IsGauntletCompleted(std::string_view id) = 0;
+    virtual bool IsChallengeCompleted(std::string_view id) = 0;
+    virtual bool IsTowerUnlocked(std::string_view tower) = 0;
+    virtual int64_t CountUnlockedSkillsForTower(std::string_view tower) = 0;
+    virtual bool IsSynergySeen(std::string_view id) = 0;
+    virtual int64_t GetEndlessGateHighestUnlocked() = 0;
+    // (best waves, best score) recorded for the date; (0, 0) when none.
+    virtual std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view date) = 0;
+};
+
+// Optional views of the save manager, found by type check.
+class presentationRevisionReader {
+public:
+    virtual ~presentationRevisionReader() = default;
+    virtual uint64_t PresentationRevision() = 0;
+};
+class towerSkillCounter {
+public:
+    virtual ~towerSkillCounter() = default;
+    virtual int64_t CountUnlockedTowerSkills() = 0;
+};
+
+// The music and sounds the hub plays.
+class AudioManager {
+public:
+    virtual ~AudioManager() = default;
+    virtual void PlayMusic(int64_t track) = 0;
+    virtual void PlaySound(int64_t sound) = 0;
+    virtual bool IsMusicPlaying() = 0;
+    virtual bool IsMusicPaused() = 0;
+    // The waveform backdrop's view of the same manager; may be null.
+    virtual shapes::AudioManager* Waveform() = 0;
+};
+
+// The roguelike scene's run check; the hub only stores it.
+class RogueRunChecker {
+public:
+    virtual ~RogueRunChecker() = default;
+    virtual void AbandonRun() = 0;
+    virtual bool HasActiveRun() = 0;
+};
+
+// The resolved game actions of this tick (pressed by key or pad button).
+class ActionState {
+public:
+    virtual ~ActionState() = default;
+    virtual bool JustPressed(int action) const = 0;
+};
+
+// The keyboard, mouse and wheel of this tick; the engine's by default, a
+// scripted snapshot in tests.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual bool KeyPressed(int key) = 0;
+    virtual bool KeyJustPressed(int key) = 0;
+    virtual bool LeftDown() = 0;
+    virtual bool LeftJustPressed() = 0;
+    virtual bool LeftJustReleased() = 0;
+    // The mouse in reference pixels.
+    virtual std::pair<double, double> CursorRef() = 0;
+    virtual double WheelY() = 0;
+};
+InputSource& EngineInput();
+
+// The song analysis of the music-level tab, as the audio manager will
+// provide it: a profile of the decoded song, or an error.
+struct SongProfile {
+    double Duration = 0, BPM = 0;
+    int64_t KeyRoot = 0;
+    bool KeyMinor = false;
+    double OverallEnergy = 0;
+};
+class SongAnalyzer {
+public:
+    virtual ~SongAnalyzer() = default;
+    // Runs on a worker thread; returns early with an error once cancelled()
+    // answers true.
+    virtual Result<SongProfile> Analyze(const std::vector<uint8_t>& bytes, std::string_view path,
+                                        const std::function<bool()>& cancelled) = 0;
+};
+
+}  // namespace hw::stageselect

@@ -1,0 +1,154 @@
+#include <algorithm>
+#include <map>
+
+#include "internal/data/synergies.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+std::map<Tab, ModeGate> modeGates;
+std::map<int, ModeGate> upgradeSectionGates;
+ModeGate gauntletGate;
+
+ModeGate gate(int64_t level, int64_t towers = 0, int64_t skills = 0, bool synergy = false, int64_t tier = -1) {
+    ModeGate g;
+    g.RequiredLevel = level, g.RequiredTowers = towers, g.RequiredSkills = skills;
+    g.RequiredSynergy = synergy, g.RequiredDiffTier = tier;
+    return g;
+}
+
+bool hasRequirement(const ModeGate& g) {
+    return g.RequiredLevel != 0 || g.RequiredTowers != 0 || g.RequiredSkills != 0 || g.RequiredSynergy ||
+           g.RequiredDiffTier >= 0;
+}
+
+// A gate presented under a locked card: its own condition, worded as the
+// composer puts it. Gates of equal requirements share one record.
+std::vector<std::unique_ptr<ModeGate>> presentations;
+const ModeGate* presentation(const ModeGate& g) {
+    for (const auto& p : presentations) {
+        ModeGate bare = *p;
+        bare.UnlockLabel.clear();
+        if (bare == g) return p.get();
+    }
+    auto p = std::make_unique<ModeGate>(g);
+    p->UnlockLabel = buildUnlockLabel(g);
+    presentations.push_back(std::move(p));
+    return presentations.back().get();
+}
+
+}  // namespace
+
+const std::array<std::string_view, 21> gateTowerIDs = {
+    "pulse", "splash", "beam",   "rapid",    "missile", "slowing", "poison",        "sniper",
+    "tesla", "disruptor", "gravity", "drone", "prism", "sentinel", "nexus",         "tempo",
+    "hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo", "hero_cacophony"};
+
+void initGates() {
+    modeGates = {
+        {TabStages, gate(0)},        {TabSynesthesia, gate(1)}, {TabMultiplayer, gate(1)}, {TabTowers, gate(2)},
+        {TabHeroes, gate(3)},        {TabUpgrades, gate(4)},    {TabDaily, gate(10)},      {TabEndless, gate(15, 3)},
+        {TabEscalation, gate(15, 3)}, {TabCustom, gate(20)},    {TabMaze, gate(30, 0, 0, true)},
+        {TabRogue, gate(35, 5, 10)},
+    };
+    upgradeSectionGates = {{0, gate(4)}, {1, gate(5)}, {2, gate(6)}};
+    gauntletGate = gate(25, 0, 0, false, 1);
+    presentations.clear();
+    presentations.reserve(16);
+}
+
+std::string buildUnlockLabel(const ModeGate& g) {
+    if (!g.UnlockLabel.empty()) return g.UnlockLabel;
+    std::string out;
+    auto part = [&](std::string_view s) {
+        if (!out.empty()) out += " + ";
+        out += s;
+    };
+    if (g.RequiredLevel > 0) part("Level " + std::to_string(g.RequiredLevel));
+    if (g.RequiredTowers > 0) part(std::to_string(g.RequiredTowers) + " Towers");
+    if (g.RequiredSkills > 0) part(std::to_string(g.RequiredSkills) + " Skills");
+    if (g.RequiredSynergy) part("1 Synergy");
+    if (g.RequiredDiffTier >= 0 && g.RequiredDiffTier <= 3) {
+        static constexpr const char* tiers[] = {"Easy", "Normal", "Hard", "Extreme"};
+        part(std::string(tiers[g.RequiredDiffTier]) + "+");
+    }
+    return out;
+}
+
+bool Scene::isModeUnlocked(Tab tab, int sub) {
+    if (saveManager == nullptr) return false;
+    if (saveManager->IsLevelCompleted(15)) return true;
+    if (tab == TabStages && sub == 1) return checkGate(gauntletGate);
+    if (tab == TabUpgrades && sub >= 0) {
+        auto it = upgradeSectionGates.find(sub);
+        return it == upgradeSectionGates.end() || checkGate(it->second);
+    }
+    auto it = modeGates.find(tab);
+    return it == modeGates.end() || checkGate(it->second);
+}
+
+bool Scene::checkGate(const ModeGate& g) {
+    if (g.RequiredLevel > 0 && !saveManager->IsLevelCompleted(g.RequiredLevel)) return false;
+    if (g.RequiredTowers > 0 && countUnlockedTowers() < g.RequiredTowers) return false;
+    if (g.RequiredSkills > 0 && countTotalSkills() < g.RequiredSkills) return false;
+    if (g.RequiredSynergy) {
+        bool seen = false;
+        for (const auto* d : data::SynergyDefs()) {
+            if (saveManager->IsSynergySeen(d->ID)) {
+                seen = true;
+                break;
+            }
+        }
+        if (!seen) return false;
+    }
+    if (g.RequiredDiffTier >= 0 && !hasAnyDifficultyCleared(g.RequiredDiffTier)) return false;
+    return true;
+}
+
+const ModeGate* Scene::getModeGate(Tab tab, int sub) const {
+    if (tab == TabStages && sub == 1) return presentation(gauntletGate);
+    if (tab == TabUpgrades && sub >= 0) {
+        auto it = upgradeSectionGates.find(sub);
+        return it == upgradeSectionGates.end() ? nullptr : presentation(it->second);
+    }
+    auto it = modeGates.find(tab);
+    if (it == modeGates.end() || !hasRequirement(it->second)) return nullptr;
+    return presentation(it->second);
+}
+
+int64_t Scene::countUnlockedTowers() {
+    int64_t n = 0;
+    for (auto id : gateTowerIDs) n += saveManager->IsTowerUnlocked(id) ? 1 : 0;
+    return n;
+}
+
+int64_t Scene::countTotalSkills() {
+    if (!modeReaderReady) {
+        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
+        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
+        modeReaderReady = true, modeSkillCountValid = false;
+    }
+    uint64_t r = 0;
+    if (modeRevisionReader != nullptr) {
+        r = modeRevisionReader->PresentationRevision();
+        if (modeSkillCountValid && modeSkillCountRevision == r) return modeSkillCount;
+    }
+    int64_t n = 0;
+    if (modeSkillCounter != nullptr) {
+        n = modeSkillCounter->CountUnlockedTowerSkills();
+    } else {
+        for (auto id : gateTowerIDs) n += saveManager->CountUnlockedSkillsForTower(id);
+    }
+    if (modeRevisionReader != nullptr) modeSkillCount = n, modeSkillCountRevision = r, modeSkillCountValid = true;
+    return n;
+}
+
+bool Scene::hasAnyDifficultyCleared(int64_t tier) {
+    for (int64_t l = 1; l <= 75; ++l) {
+        if (saveManager->GetHighestCompletedDifficulty(l) >= tier) return true;
+    }
+    return false;
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,313 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "fmt/format.h"
+#include "internal/data/gauntlet.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+
+bool isPositiveModifier(const data::Modifier& m);
+
+namespace {
+
+constexpr RGBA steel{60, 100, 140, 255}, darkFace{10, 15, 25, 230}, panelFill{15, 25, 40, 220};
+
+double lineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
+
+void text(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
+    ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
+}
+
+ui::SurfaceStyle boxStyle(RGBA accent, RGBA face, double time = 0) {
+    ui::SurfaceStyle s;
+    s.Accent = accent, s.Fill = face, s.Time = time;
+    return s;
+}
+
+}  // namespace
+
+void Scene::rebuildGauntlets() {
+    const auto& all = data::AllGauntlets();
+    gauntletPresentations.clear();
+    gauntletPresentations.reserve(all.size());
+    for (const auto& g : all) {
+        gauntletPresentation p;
+        p.stars = fmt::format("{}", g.RewardStars);
+        p.starsLine = fmt::format("{} stars", g.RewardStars);
+        p.stageCount = fmt::format("{}", g.Levels.size());
+        p.modCount = fmt::format("{}", g.Modifiers.size());
+        p.towerCount = g.AllowedTowers.empty() ? "ALL" : fmt::format("{}", g.AllowedTowers.size());
+        p.stages = "STAGES: ";
+        for (size_t i = 0; i < g.Levels.size(); ++i) p.stages += (i ? " TO " : "") + std::to_string(g.Levels[i]);
+        if (!g.Modifiers.empty()) {
+            p.mods = "MODS: ";
+            for (size_t i = 0; i < g.Modifiers.size(); ++i) p.mods += (i ? ", " : "") + g.Modifiers[i].Name;
+        }
+        if (!g.AllowedTowers.empty()) {
+            p.towers = "TOWERS: ";
+            for (size_t i = 0; i < g.AllowedTowers.size(); ++i) {
+                if (i) p.towers += ", ";
+                const auto* t = data::GetTower(g.AllowedTowers[i]);
+                p.towerDefs.push_back(t);
+                if (t != nullptr) {
+                    p.towers += t->Name;
+                    p.unlockLevels.push_back(fmt::format("L{}", t->UnlockLevel));
+                } else {
+                    p.unlockLevels.emplace_back();
+                }
+            }
+        }
+        for (auto l : g.Levels) {
+            int64_t id = l >= 1 && l <= int64_t(levels.size()) ? l : 1;
+            p.stageTitles.push_back(fmt::format("STAGE {}: {}", l, levels[size_t(id - 1)].Name));
+            p.stageIndex.push_back(size_t(id - 1));
+        }
+        gauntletPresentations.push_back(std::move(p));
+    }
+}
+
+bool Scene::gauntletUnlocked(size_t i) const {
+    if (i == 0) return true;
+    const auto& all = data::AllGauntlets();
+    return saveManager != nullptr && i < all.size() && saveManager->IsGauntletCompleted(all[i - 1].ID);
+}
+
+bool Scene::gauntletCompleted(size_t i) const {
+    const auto& all = data::AllGauntlets();
+    return saveManager != nullptr && i < all.size() && saveManager->IsGauntletCompleted(all[i].ID);
+}
+
+void Scene::launchGauntlet(size_t i) {
+    const auto& all = data::AllGauntlets();
+    if (i >= all.size() || all[i].Levels.empty()) return;
+    if (gameplayScene != nullptr) gameplayScene->SetGauntlet(all[i].ID, 0);
+    startLevel(all[i].Levels.front(), ModeGauntlet);
+}
+
+UIRect Scene::gauntletRowStart(const UIRect& row) const {
+    auto [bw, bh] = ui::MeasureButtonSized("START", 16, 6);
+    return {row.X + row.W - 10 - bw, row.Y + 116 - 6 - bh, bw, bh};
+}
+
+UIRect Scene::gauntletRow(size_t i) const {
+    auto lb = stageListBounds();
+    return {lb.X, listTop + 4 + 120 * double(i) - scrollOffset, lb.W, 116};
+}
+
+bool Scene::handleGauntletClicks(int x, int y) {
+    if (y < listTop + 4) return false;
+    const auto& all = data::AllGauntlets();
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto r = gauntletRow(i);
+        if (x < r.X || x > r.X + r.W || y < r.Y || y > r.Y + r.H) continue;
+        selectedGauntlet = int(i);
+        if (!gauntletUnlocked(i)) return false;
+        auto b = gauntletRowStart(r);
+        if (x < b.X || x > b.X + b.W || y < b.Y || y > b.Y + b.H) return false;
+        launchGauntlet(i);
+        return true;
+    }
+    return false;
+}
+
+void Scene::drawGauntletContent(drovik::Image* dst) {
+    const auto& all = data::AllGauntlets();
+    auto lb = stageListBounds();
+    double top = listTop + 4, bottom = listTop + 4 + (lb.H - 4);
+    double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
+    for (size_t i = 0; i < all.size() && i < gauntletPresentations.size(); ++i) {
+        const auto& g = all[i];
+        const auto& p = gauntletPresentations[i];
+        auto r = gauntletRow(i);
+        if (top > r.Y + 116 || r.Y > bottom) continue;
+        bool unlocked = gauntletUnlocked(i), done = gauntletCompleted(i), selected = int(i) == selectedGauntlet;
+        RGBA accent = !unlocked ? palette::muted : selected ? palette::cyan : done ? palette::green : steel;
+        int style = selected ? 2 : !unlocked ? 3 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
+        ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, accent, style, time);
+        double X = r.X, T = r.Y;
+        text(dst, g.Name, X + 15, T + 8, 16, unlocked ? palette::text : palette::muted);
+        double nw = ui::MeasureText(g.Name, 16).first;
+        if (done) {
+            text(dst, "COMPLETE", X + 15 + nw + 12, T + 10, 14, palette::green);
+        } else if (!unlocked) {
+            text(dst, "LOCKED", X + 15 + nw + 12, T + 10, 14, palette::muted);
+        }
+        double sw = ui::MeasureText(p.stars, 16).first, L = X + r.W - sw - 30;
+        text(dst, p.stars, L, T + 8, 16, palette::gold);
+        shapes::DrawGlowShape(dst, 5, palette::deepOrange, done, L - 12, T + 16, 6, spin, palette::orange);
+        RGBA dc = unlocked ? palette::muted : RGBA{127, 127, 127, 255};
+        text(dst, ui::TruncateUIText(g.Description, r.W - 30, 14), X + 15, T + 30, 14, dc);
+        text(dst, p.stages, X + 15, T + 48, 14, palette::cyan);
+        if (!p.mods.empty()) text(dst, ui::TruncateUIText(p.mods, r.W - 30, 14), X + 15, T + 64, 14, palette::orange);
+        if (!p.towers.empty())
+            text(dst, ui::TruncateUIText(p.towers, r.W - 30, 14), X + 15, p.mods.empty() ? T + 64 : T + 80, 14,
+                 palette::magenta);
+        if (unlocked) {
+            auto b = gauntletRowStart(r);
+            ui::DrawTextButtonSized(dst, "START", palette::cyan, b.X, b.Y, 16, 6, palette::text,
+                                    divided(palette::cyan, 6, 180));
+        } else {
+            double lw = ui::MeasureText("LOCKED", 14).first;
+            text(dst, "LOCKED", X + r.W - lw - 15, T + 96, 14, palette::muted);
+        }
+    }
+}
+
+double Scene::measureDesktopGauntletModifiersHeight(const data::GauntletDef& g, double w) const {
+    double D = std::max(lineH(11), ui::MeasureUITextWrapped(g.Description, w - 24, 11));
+    double h = 12 + 14 + 34 + D;
+    if (g.Modifiers.empty()) {
+        h += lineH(11);
+    } else {
+        for (size_t i = 0; i < g.Modifiers.size(); ++i) {
+            h += std::max(24.0, lineH(11) + ui::MeasureUITextWrapped(g.Modifiers[i].Description, w - 48, 9));
+            if (i + 1 < g.Modifiers.size()) h += 6;
+        }
+    }
+    return std::max(88.0, h);
+}
+
+Scene::gauntletPreviewLayout Scene::computeDesktopGauntletPreviewLayout(const data::GauntletDef& g) const {
+    gauntletPreviewLayout o;
+    auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
+    o.panel = t.preview;
+    double gap = isTablet() ? 16 : 20;
+    double x = o.panel.X + 18, y = o.panel.Y + 54, W = o.panel.W - 36, H = o.panel.H - 54 - 18;
+    double S = std::max(isTablet() ? 270.0 : 290.0, std::min(0.31 * W, isTablet() ? 300.0 : 340.0));
+    double A = isTablet() ? std::max(92.0, 50 + minTouch()) : 92;
+    double G = std::max(260.0, H - A - gap);
+    double M = measureDesktopGauntletModifiersHeight(g, S), R = H - 102 - M - 2 * gap;
+    if (R < 96) R = 96, M = H - 102 - 96 - 2 * gap;
+    double V = W - S - gap, K = std::max(260.0, 0.4 * V);
+    o.contentX = x, o.contentW = W;
+    o.summary = {x, y, S, 102};
+    o.modifiers = {x, y + 102 + gap, S, M};
+    o.towerRules = {x, y + 102 + gap + M + gap, S, R};
+    o.stages = {x + S + gap, y, V, G};
+    o.stats = {x + S + gap, y + G + gap, K, A};
+    o.status = {x + S + gap + K + gap, y + G + gap, V - K - gap, A};
+    double B = isTablet() ? std::max(48.0, minTouch()) : 48;
+    o.start = {o.status.X, o.status.Y + o.status.H - 10 - B, o.status.W, B};
+    return o;
+}
+
+void Scene::drawGauntletPreview(drovik::Image* dst) {
+    const auto& all = data::AllGauntlets();
+    if (selectedGauntlet < 0 || size_t(selectedGauntlet) >= all.size() ||
+        size_t(selectedGauntlet) >= gauntletPresentations.size())
+        return;
+    size_t gi = size_t(selectedGauntlet);
+    const auto& g = all[gi];
+    const auto& p = gauntletPresentations[gi];
+    auto o = computeDesktopGauntletPreviewLayout(g);
+    const auto& P = o.panel;
+    bool unlocked = gauntletUnlocked(gi), done = gauntletCompleted(gi);
+    RGBA statusColor = done ? palette::green : unlocked ? palette::cyan : palette::muted;
+    std::string_view word = done ? "COMPLETE" : unlocked ? "READY" : "LOCKED";
+    RGBA accent = done ? palette::green : unlocked ? palette::deepOrange : palette::muted;
+    auto pane = boxStyle(accent, darkFace, time);
+    pane.Elevation = ui::SurfaceRaised;
+    ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, pane);
+    ui::DrawUITextInBoxSized(dst, g.Name, palette::text, P.X, P.Y + 10, P.W, 30, 18);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, o.contentX, P.Y + 54, o.contentX + o.contentW, P.Y + 54, 1);
+
+    const auto& sm = o.summary;
+    ui::DrawSurface(dst, sm.X, sm.Y, sm.W, sm.H, boxStyle({255, 150, 50, 100}, {40, 30, 20, 150}));
+    text(dst, "SUMMARY", sm.X + 12, sm.Y + 10, 12, palette::muted);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, sm.X + 86, sm.Y + 30, sm.X + 86, sm.Y + sm.H - 12, 1);
+    const std::string_view labels[4] = {"STATUS", "REWARD", "STAGES", "MODE"};
+    for (int i = 0; i < 4; ++i) text(dst, labels[i], sm.X + 12, sm.Y + 36 + 16 * i, 10, palette::muted);
+    text(dst, word, sm.X + 98, sm.Y + 36, 10, statusColor);
+    text(dst, p.starsLine, sm.X + 98, sm.Y + 52, 10, palette::gold);
+    text(dst, p.stageCount, sm.X + 98, sm.Y + 68, 10, palette::text);
+    text(dst, "Gauntlet run", sm.X + 98, sm.Y + 84, 10, palette::text);
+
+    const auto& md = o.modifiers;
+    ui::DrawSurface(dst, md.X, md.Y, md.W, md.H, boxStyle({100, 150, 200, 100}, {25, 30, 35, 150}));
+    text(dst, "MODIFIERS", md.X + 12, md.Y + 10, 12, palette::muted);
+    double dh = ui::DrawUITextWrapped(dst, g.Description, palette::muted, md.X + 12, md.Y + 34, md.W - 24, 11);
+    double dy = md.Y + 34 + dh + 4;
+    shapes::DrawLine(dst, {100, 150, 200, 120}, md.X + 12, dy, md.X + md.W - 12, dy, 1);
+    double row = dy + 10;
+    if (g.Modifiers.empty()) text(dst, "Standard ruleset", md.X + 12, row, 11, palette::muted);
+    for (const auto& m : g.Modifiers) {
+        bool good = isPositiveModifier(m);
+        RGBA c = good ? palette::green : palette::red;
+        double rh = std::max(24.0, lineH(11) + ui::MeasureUITextWrapped(m.Description, md.W - 48, 9));
+        shapes::DrawGlowShape(dst, 0, c, true, md.X + 18, row + rh / 2, 8, good ? 0 : std::numbers::pi, c);
+        text(dst, m.Name, md.X + 34, row, 11, palette::text);
+        ui::DrawUITextWrapped(dst, m.Description, palette::muted, md.X + 34, row + 13, md.W - 48, 9);
+        row += rh + 6;
+    }
+
+    const auto& tr = o.towerRules;
+    ui::DrawSurface(dst, tr.X, tr.Y, tr.W, tr.H, boxStyle({100, 200, 255, 150}, {30, 40, 50, 180}));
+    text(dst, "TOWER RULES", tr.X + 12, tr.Y + 10, 12, palette::muted);
+    if (g.AllowedTowers.empty()) {
+        text(dst, "All towers available", tr.X + 12, tr.Y + 34, 11, palette::text);
+    } else {
+        double c = (tr.W - 24) / 3;
+        for (size_t k = 0; k < p.towerDefs.size(); ++k) {
+            const auto* t = p.towerDefs[k];
+            if (t == nullptr) continue;
+            double cx = tr.X + 12 + double(k % 3) * c, cy = tr.Y + 38 + double(k / 3) * 34;
+            shapes::DrawShape(dst, static_cast<int>(t->Shape), {t->Color.R, t->Color.G, t->Color.B, t->Color.A}, true,
+                              cx + 10, cy + 8, 8, ui::ReducedMotion() ? 0 : 0.25 * time, 1);
+            text(dst, ui::TruncateUIText(t->Name, c - 22, 9), cx + 20, cy + 1, 9, palette::text);
+            text(dst, p.unlockLevels[k], cx + 20, cy + 13, 8, palette::muted);
+        }
+    }
+
+    const auto& sg = o.stages;
+    shapes::DrawRect(dst, darkFace, sg.X, sg.Y, sg.W, sg.H);
+    shapes::DrawRectOutline(dst, rgb(steel, 150), sg.X, sg.Y, sg.W, sg.H, 1);
+    size_t n = g.Levels.size();
+    if (n > 0) {
+        size_t cols = std::min<size_t>(n, 3);
+        if (isTablet() && n > 4) cols = 2;
+        size_t rows = (n + cols - 1) / cols;
+        double cw = (sg.W - 20 - double(cols - 1) * 10) / double(cols);
+        double ch = (sg.H - 20 - double(rows - 1) * 10) / double(rows);
+        for (size_t i = 0; i < n; ++i) {
+            double cx = sg.X + 10 + (10 + cw) * double(i % cols), cy = sg.Y + 10 + (10 + ch) * double(i / cols);
+            text(dst, ui::TruncateUIText(p.stageTitles[i], cw - 8, 9), cx + 2, cy, 9, palette::cyan);
+            UIRect mb{cx, cy + 18, cw, ch - 18};
+            shapes::DrawRect(dst, panelFill, mb.X, mb.Y, mb.W, mb.H);
+            shapes::DrawRectOutline(dst, rgb(steel, 90), mb.X, mb.Y, mb.W, mb.H, 1);
+            drawMiniMap(dst, presentations[p.stageIndex[i]], mb);
+        }
+    }
+
+    const auto& st = o.stats;
+    ui::DrawSurface(dst, st.X, st.Y, st.W, st.H, boxStyle({100, 200, 255, 150}, {30, 40, 50, 180}));
+    const std::string_view sl[3] = {"STAGES", "MODS", "TOWERS"};
+    const std::string* sv[3] = {&p.stageCount, &p.modCount, &p.towerCount};
+    drawStatColumns(dst, st, sl, sv, {11, 14, 15, 38});
+
+    const auto& ss = o.status;
+    shapes::DrawLine(dst, {100, 150, 200, 120}, ss.X, ss.Y + 8, ss.X, ss.Y + ss.H - 8, 1);
+    text(dst, "RUN STATUS -", ss.X + 12, ss.Y + 14, 11, palette::muted);
+    text(dst, word, ss.X + 99, ss.Y + 12, 14, statusColor);
+    if (unlocked) {
+        RGBA base = done ? palette::green : palette::deepOrange;
+        const auto& b = o.start;
+        bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
+        RGBA fill = divided(base, 5, 200), edge = base;
+        if (hov) fill = raised(fill, 40), fill.A = 200, edge = raised(edge, 50);
+        shapes::DrawRect(dst, fill, b.X, b.Y, b.W, b.H);
+        shapes::DrawRectOutline(dst, edge, b.X, b.Y, b.W, b.H, 2);
+        ui::DrawUITextInBoxSized(dst, "START GAUNTLET", palette::text, b.X, b.Y, b.W, b.H, 16);
+    } else {
+        text(dst, "Complete the previous gauntlet to unlock", ss.X + 12, ss.Y + ss.H - 18, 9, palette::muted);
+        shapes::DrawRect(dst, {0, 0, 0, 150}, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
+        double mid = P.Y + P.H / 2;
+        ui::DrawUITextInBoxSized(dst, "COMPLETE PREVIOUS GAUNTLET", palette::muted, P.X, mid - 20, P.W, 30, 18);
+        ui::DrawUITextInBoxSized(dst, "TO UNLOCK", palette::muted, P.X, mid + 10, P.W, 30, 18);
+    }
+}
+
+}  // namespace hw::stageselect

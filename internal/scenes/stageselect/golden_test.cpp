@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+
+// Golden pictures of the hub at 1920 by 1080, drawn on Mesa;
+// HW_UPDATE_GOLDEN=1 rewrites them.
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+constexpr int W = 1920, H = 1080;
+
+std::string goldenPath(const std::string& name) { return std::string(HW_GOLDEN_DIR) + "/" + name + ".png"; }
+
+bool writePNG(const std::string& path, const std::vector<uint8_t>& rgba) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = W, img.height = H, img.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+bool readPNG(const std::string& path, std::vector<uint8_t>& rgba) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_RGBA;
+    if (img.width != W || img.height != H) return false;
+    rgba.resize(PNG_IMAGE_SIZE(img));
+    return png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+// At most 0.5% of the channels may differ by more than 4, and none by more
+// than 24 unless they are among those few.
+void expectGolden(const std::string& name, drovik::Image* img) {
+    auto got = drovik::testgl::pixels(img);
+    const char* upd = std::getenv("HW_UPDATE_GOLDEN");
+    if (upd && std::string(upd) == "1") {
+        ASSERT_TRUE(writePNG(goldenPath(name), got));
+        return;
+    }
+    std::vector<uint8_t> want;
+    ASSERT_TRUE(readPNG(goldenPath(name), want)) << goldenPath(name);
+    size_t off = 0;
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); i++) {
+        int d = std::abs(int(got[i]) - int(want[i]));
+        if (d > 4) off++;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LE(off, got.size() / 200) << name << ": worst " << worst;
+}
+
+class HubPicture : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        scene = drovik::NewImage(W, H);
+        layer = drovik::NewImage(W, H);
+        finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+        // A profile part-way through the campaign.
+        save.complete(3);
+        save.tiers[1] = 2;
+        save.stars = {{1, 3}, {2, 2}, {3, 1}};
+        save.crystals = 1250;
+        input.x = input.y = -100;
+    }
+    // One host-like frame: the hub inside a crisp frame, then its text.
+    void frame() {
+        ASSERT_TRUE(drovik::testgl::frame([&] { draw(); }));
+    }
+    void draw() {
+        hub->settleForPicture();
+        scene->Fill(drovik::Color{0x0808, 0x0c0c, 0x1414, 0xffff});
+        ui::BeginCrispUIFrame(scene.get(), layer.get());
+        hub->Draw(scene.get());
+        auto [regions, doReplay] = ui::FinishCrispUIFrameForDirectReplay(true);
+        finalImg->Clear();
+        finalImg->DrawImage(scene.get(), nullptr);
+        if (doReplay) ui::ReplayCrispUICommands(finalImg.get());
+        ui::CompositeCrispUIRegions(finalImg.get(), layer.get(), regions, nullptr);
+    }
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+};
+
+TEST_F(HubPicture, PlayLandingGrid) {
+    hub->OnEnter();
+    frame();
+    expectGolden("play_grid", finalImg.get());
+}
+
+TEST_F(HubPicture, CampaignWithStagePreview) {
+    hub->OnEnter();
+    openCampaign();
+    frame();
+    expectGolden("campaign_preview", finalImg.get());
+}
+
+TEST_F(HubPicture, ExperimentalLandingGrid) {
+    save.complete(15);
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupExperimental);
+    frame();
+    expectGolden("experimental_grid", finalImg.get());
+}
+
+TEST_F(HubPicture, LockedStageAndTheEndlessButton) {
+    hub->OnEnter();
+    openCampaign();
+    press(ActionNavDown);  // level 5: locked
+    frame();
+    expectGolden("campaign_locked", finalImg.get());
+}
+
+TEST_F(HubPicture, DailyTrialOfAFixedDay) {
+    save.complete(10);
+    hub->dailyClock = [] {
+        std::tm t{};
+        t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 15;
+        return t;
+    };
+    hub->OnEnter();
+    key(44 + 1);  // DAILY is the second PLAY card
+    tick(13);
+    frame();
+    expectGolden("daily", finalImg.get());
+}
+
+TEST_F(HubPicture, GauntletListAndPreview) {
+    save.complete(15);
+    hub->OnEnter();
+    key(44 + 4);  // GAUNTLET is the fifth PLAY card
+    tick(13);
+    frame();
+    expectGolden("gauntlet", finalImg.get());
+}
+
+TEST_F(HubPicture, AFrameAllocatesNothingAfterWarmUp) {
+    hub->OnEnter();
+    openCampaign();
+    for (int i = 0; i < 8; i++) frame();
+    uint64_t n = 1;
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        hw::testing::AllocationCounter ac;
+        draw();
+        n = ac.Count();
+    }));
+    EXPECT_EQ(n, 0u);
+}
+
+}  // namespace
+}  // namespace hw::stageselect

@@ -1,0 +1,93 @@
+#pragma once
+
+// A hub on the GL stack at 1920 by 1080 with scripted input.
+
+#include <gtest/gtest.h>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/data/data.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/scenes/stageselect/fakes_test.hpp"
+#include "internal/ui/ui.hpp"
+
+namespace hw::stageselect::testing {
+
+struct hubPointer final : ui::Pointer {
+    scriptedInput* in = nullptr;
+    std::pair<double, double> LiveCursorPosition() const override { return in->CursorRef(); }
+    bool IsMouseButtonPressed(int b) const override { return b == 0 && in->left; }
+};
+
+class HubTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) GTEST_SKIP() << s.failure;
+        shapes::SetLayoutScaleSource(&scale);
+        shapes::InitRuntimePrimitives();
+        if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+        static bool once = [] {
+            data::Init();
+            gameplay::InstallSimulationRandom();
+            InitPackage();
+            return true;
+        }();
+        (void)once;
+        game::InitScreenClass(game::ScreenClassDesktop);
+        game::InitLayout();
+        ui::SetUIScalePercent(100);
+        pointer.in = &input;
+        ui::SetPointer(&pointer);
+        hub = std::make_unique<Scene>(&setter, &level, &input);
+        hub->SetSaveManager(&save);
+        hub->SetAudioManager(&audio);
+        hub->SetActions(&actions);
+    }
+    void TearDown() override {
+        ui::SetPointer(nullptr);
+        shapes::SetLayoutScaleSource(nullptr);
+    }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(hub->Update());
+            input.clearEdges();
+            actions.pressed.clear();
+        }
+    }
+    void press(int action) {
+        actions.pressed = {action};
+        tick();
+    }
+    void key(int k) {
+        input.pressed = {k};
+        tick();
+    }
+    // A left click (press, then release) at a point.
+    void click(double x, double y) {
+        input.x = x, input.y = y;
+        input.left = true, input.leftPressed = true;
+        tick();
+        input.left = false, input.leftReleased = true;
+        tick();
+    }
+    // Leaves the landing grid for the CAMPAIGN page and lets the drill run out.
+    void openCampaign() {
+        key(44);  // digit 1: the first PLAY card
+        tick(13);
+    }
+
+    double scale = 1;
+    scriptedInput input;
+    hubPointer pointer;
+    fakeSetter setter;
+    fakeLevelSetter level;
+    fakeSave save;
+    fakeAudio audio;
+    fakeActions actions;
+    std::unique_ptr<Scene> hub;
+};
+
+}  // namespace hw::stageselect::testing

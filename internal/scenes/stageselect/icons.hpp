@@ -1,0 +1,28 @@
+#pragma once
+
+// The landing cards' animated line-art icons, drawn from the hub clock in
+// the card's colour; s is the size unit, t the time in seconds.
+
+#include <span>
+
+#include "internal/geom/vec2.hpp"
+#include "internal/render/shapes/primitives.hpp"
+
+namespace hw::stageselect {
+
+using IconFunc = void (*)(drovik::Image*, double, double, double, double, shapes::RGBA);
+
+void iconCampaign(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconDaily(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconEndless(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconGauntlet(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+// Not drawn in this build: their cards show no icon.
+inline constexpr IconFunc iconCustom = nullptr, iconRogue = nullptr, iconMultiplayer = nullptr,
+                          iconEscalation = nullptr, iconMaze = nullptr, iconSynesthesia = nullptr;
+
+double iconPathLength(std::span<const geom::Vec2> pts);
+geom::Vec2 iconPointOnPath(std::span<const geom::Vec2> pts, double q);
+void drawIconPathSegment(drovik::Image* dst, std::span<const geom::Vec2> pts, shapes::RGBA c, double from, double to,
+                         double width);
+
+}  // namespace hw::stageselect

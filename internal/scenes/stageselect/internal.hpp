@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared by the hub's source files only.
+
+#include <span>
+#include <string_view>
+
+#include "internal/game/layout.hpp"
+#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/ui/ui.hpp"
+
+namespace hw::stageselect {
+
+namespace palette {
+inline constexpr RGBA text{255, 255, 255, 255}, muted{255, 255, 255, 255}, cyan{0, 255, 255, 255},
+    magenta{255, 0, 255, 255}, green{0, 255, 100, 255}, yellow{255, 255, 0, 255}, orange{255, 150, 0, 255},
+    deepOrange{255, 90, 0, 255}, gold{255, 190, 60, 255}, red{255, 50, 50, 255}, violet{180, 100, 255, 255},
+    pink{255, 100, 200, 255}, lavender{180, 130, 255, 255};
+}
+
+// Engine key numbers the hub reads.
+inline constexpr int keyA = 0, keyD = 3, keyE = 4, keyArrowDown = 28, keyArrowUp = 31, keyDigit0 = 43,
+                     keyDigit1 = 44, keyEnter = 54, keyEscape = 56, keyPageDown = 105, keyPageUp = 106,
+                     keyShiftLeft = 113, keyShiftRight = 114, keySpace = 116, keyShift = 120;
+
+// The desktop executable fixes the desktop class, where the phone pages are
+// never reached; this build has no phone layout family.
+inline bool usesPhoneLayout() { return game::Layout().screenClass == game::ScreenClassPhone; }
+inline constexpr double phoneNavigationHeight = 0;
+
+double groupSubTabBarHeight(TabGroup g);
+void fillGroupColors();
+bool creditsUnlocked(SaveManager* m);
+
+inline RGBA rgb(RGBA c, uint8_t a) { return {c.R, c.G, c.B, a}; }
+inline RGBA divided(RGBA c, int d, uint8_t a) {
+    return {uint8_t(c.R / d), uint8_t(c.G / d), uint8_t(c.B / d), a};
+}
+inline RGBA raised(RGBA c, int by) {
+    auto up = [by](uint8_t v) { return uint8_t(std::min(255, int(v) + by)); };
+    return {up(c.R), up(c.G), up(c.B), c.A};
+}
+inline bool isTablet() { return game::Layout().screenClass == game::ScreenClassTablet; }
+inline double minTouch() { return double(game::Layout().MinTouchSize); }
+inline double screenW() { return double(game::Layout().ScreenWidth); }
+inline double screenH() { return double(game::Layout().ScreenHeight); }
+
+// The difficulty tiers' names and colours; any other value reads as NORMAL.
+std::string_view tierName(int64_t t);
+RGBA tierColor(int64_t t);
+
+// A box's equal columns of a label over a value, with dividers between
+// them, as the previews' key numbers draw them.
+struct statColumnStyle {
+    double labelSize, labelY, valueSize, valueY;
+};
+void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std::string_view> labels,
+                     std::span<const std::string* const> values, statColumnStyle st);
+
+// The 21 tower identifiers the gates count.
+extern const std::array<std::string_view, 21> gateTowerIDs;
+
+}  // namespace hw::stageselect

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "internal/game/host.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+// The host's scene 3 in this test: the real gameplay scene is configured,
+// its encounter is not built.
+class gameplayEntry final : public game::Scene {
+public:
+    void Draw(drovik::Image*) override {}
+    void OnEnter() override { ++entered; }
+    void OnExit() override {}
+    Result<void> Update() override { return Ok(); }
+    int entered = 0;
+};
+
+// Forwards to the gameplay scene and notes the difficulty handed over: the
+// scene offers no read of its stored difficulty.
+class difficultyTap final : public LevelSetter {
+public:
+    explicit difficultyTap(LevelSetter& next) : next(next) {}
+    void SetChallenge(std::string_view id) override { next.SetChallenge(id); }
+    void SetDifficulty(int64_t t) override { next.SetDifficulty(t), difficulty = t; }
+    void SetEndlessGate(int64_t i, int64_t t) override { next.SetEndlessGate(i, t); }
+    void SetGauntlet(std::string_view id, int64_t s) override { next.SetGauntlet(id, s); }
+    void SetLevel(int64_t l) override { next.SetLevel(l); }
+    void SetMode(int64_t m) override { next.SetMode(m); }
+    int64_t difficulty = -1;
+
+private:
+    LevelSetter& next;
+};
+
+class hostSetter final : public SceneSetter {
+public:
+    explicit hostSetter(game::Game& g) : g(g) {}
+    void SetScene(int64_t id) override { g.SetScene(id); }
+
+private:
+    game::Game& g;
+};
+
+// Level 1 started from the hub at each difficulty reaches the gameplay scene
+// with that difficulty, campaign mode and level 1, and the host switches.
+TEST_F(HubTest, LevelOneAtEachDifficultyThroughTheHost) {
+    auto dir = std::filesystem::temp_directory_path() / ("hw_hub_launch_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    game::GameOptions o;
+    o.Save = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(dir.string()));
+    ASSERT_TRUE(o.Save->LoadProfile(0));
+    o.Save->CompleteLevelAtDifficulty(1, 1, 400);  // cleared on NORMAL and HARD: every tier is open
+    o.Save->CompleteLevelAtDifficulty(1, 2, 500);
+    auto host = std::make_unique<game::Game>(std::move(o));
+    for (int i = 0; i < 4; ++i) host->Draw(nullptr);  // the start-up gate opens on the fourth frame
+
+    gameplay::Scene encounter;
+    gameplayView gameplayConfig(encounter);
+    difficultyTap tap(gameplayConfig);
+    saveView saves(host->SaveManager());
+    hostSetter setter(*host);
+    Scene hubScene(&setter, &tap, &input);
+    hubScene.SetSaveManager(&saves);
+    hubScene.SetActions(&actions);
+    gameplayEntry entry;
+    host->RegisterScene(game::SceneStageSelect, &hubScene);
+    host->RegisterScene(game::SceneGameplay, &entry);
+
+    auto untilScene = [&](game::SceneID id) {
+        for (int i = 0; i < 40 && host->CurrentSceneID() != id; ++i) {
+            ASSERT_TRUE(host->Update());
+            input.clearEdges();
+            actions.pressed.clear();
+        }
+        ASSERT_EQ(host->CurrentSceneID(), id);
+    };
+    auto hostTick = [&] {
+        ASSERT_TRUE(host->Update());
+        input.clearEdges();
+        actions.pressed.clear();
+    };
+    host->SetScene(game::SceneStageSelect);
+    untilScene(game::SceneStageSelect);
+    // Into CAMPAIGN from the landing grid.
+    input.pressed = {44};
+    hostTick();
+    for (int i = 0; i < 13; ++i) hostTick();
+    ASSERT_FALSE(hubScene.PlayGridMode());
+
+    for (int64_t tier = 0; tier < 4; ++tier) {
+        SCOPED_TRACE(tier);
+        auto b = hubScene.levelCardButtons(hubScene.Levels()[0], hubScene.ListTop() + 4 - hubScene.ScrollOffset());
+        const auto& r = b.tiers[size_t(tier)];
+        input.x = r.X + 5, input.y = r.Y + 5, input.left = input.leftPressed = true;
+        hostTick();
+        input.left = false, input.leftReleased = true;
+        hostTick();
+        actions.pressed = {ActionConfirm};
+        hostTick();
+        EXPECT_EQ(host->QueuedScene(), std::optional<game::SceneID>(game::SceneGameplay));
+        untilScene(game::SceneGameplay);
+        EXPECT_EQ(encounter.world().levelNum, 1);
+        EXPECT_EQ(encounter.world().gameMode, gameplay::ModeCampaign);
+        EXPECT_EQ(tap.difficulty, tier);
+        tap.difficulty = -1;
+        host->SetScene(game::SceneStageSelect);
+        untilScene(game::SceneStageSelect);
+        EXPECT_EQ(hubScene.ActiveTab(), TabStages);  // a return shows the page, not the grid
+        EXPECT_FALSE(hubScene.PlayGridMode());
+    }
+    EXPECT_EQ(entry.entered, 4);
+    host->Close();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace hw::stageselect

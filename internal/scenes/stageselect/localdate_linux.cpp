@@ -1,0 +1,12 @@
+#include "internal/scenes/stageselect/localdate.hpp"
+
+namespace hw::stageselect {
+
+std::tm localDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace hw::stageselect

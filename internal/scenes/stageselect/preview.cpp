@@ -1,0 +1,248 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/enemies.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+
+void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx, double y);
+
+namespace {
+
+ui::SurfaceStyle recessed(RGBA accent, RGBA face) {
+    ui::SurfaceStyle s;
+    s.Accent = accent, s.Fill = face, s.Elevation = ui::SurfaceRecessed;
+    return s;
+}
+
+double notesHeight(const levelPresentation& p, double L) {
+    double h = 34 + ui::MeasureUITextWrapped(p.notes, L - 24, 12) + 12;
+    if (p.hasMastery) h += std::max(42.0, 16 + ui::MeasureUITextWrapped(p.mastery, L - 42, 10));
+    return std::max(110.0, h);
+}
+
+void label(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
+    ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
+}
+
+// An action button of the preview: a raised surface in its edge colour with
+// the label fitted inside.
+void drawPreviewButton(drovik::Image* dst, std::string_view text, RGBA edge, RGBA face, UIRect r, bool pressed,
+                       bool hovered, double time) {
+    ui::SurfaceStyle st;
+    st.Accent = edge, st.Fill = face, st.Elevation = ui::SurfaceRaised;
+    st.State = pressed ? ui::StatePressed : hovered ? ui::StateHover : ui::StateIdle;
+    st.Time = time;
+    auto inner = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    ui::DrawUITextInBoxSized(dst, text, palette::text, inner.X, inner.Y, inner.W, inner.H, 18);
+}
+
+}  // namespace
+
+void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std::string_view> labels,
+                     std::span<const std::string* const> values, statColumnStyle st) {
+    double w = box.W / double(labels.size());
+    for (size_t i = 0; i < labels.size() && i < values.size(); ++i) {
+        double cx = box.X + w * double(i);
+        if (i > 0) shapes::DrawLine(dst, {100, 150, 200, 120}, cx, box.Y + 10, cx, box.Y + box.H - 10, 1);
+        label(dst, labels[i], cx + 12, box.Y + st.labelY, st.labelSize);
+        label(dst, *values[i], cx + 12, box.Y + st.valueY, st.valueSize, palette::text);
+    }
+}
+
+stagePreviewLayout Scene::computeDesktopStagePreviewLayout(const LevelInfo& l) const {
+    stagePreviewLayout o;
+    auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
+    o.panel = t.preview;
+    o.contentX = o.panel.X + 18, o.contentY = o.panel.Y + 54, o.contentW = o.panel.W - 36;
+    double g = isTablet() ? 16 : 20;
+    o.gap = g;
+    double H = o.panel.H - 54 - 18;
+    double L = std::clamp(0.31 * o.contentW, isTablet() ? 270.0 : 290.0, isTablet() ? 300.0 : 340.0);
+    double B = isTablet() ? std::max(96.0, 50 + minTouch()) : 96;
+    double M = std::max(240.0, H - B - g);
+    double R = o.contentW - L - g;
+    double S = std::max(320.0, 0.52 * R);
+    double N = notesHeight(presentations[size_t(l.ID - 1)], L);
+    double E = H - 122 - N - 2 * g;
+    if (E < 88) E = 88, N = H - 122 - 88 - 2 * g;
+    o.progress = {o.contentX, o.contentY, L, 122};
+    o.notes = {o.contentX, o.contentY + 122 + g, L, N};
+    o.enemies = {o.contentX, o.notes.Y + N + g, L, E};
+    double x2 = o.contentX + L + g;
+    o.map = {x2, o.contentY, R, M};
+    o.stats = {x2, o.contentY + M + g, S, B};
+    o.action = {x2 + S + g, o.contentY + M + g, R - S - g, B};
+    double D = isTablet() ? std::max(46.0, minTouch()) : 46;
+    double by = o.action.Y + o.action.H - 10 - D;
+    if (l.Completed) {
+        double bw = (o.action.W - 10) / 2;
+        o.start = {o.action.X, by, bw, D};
+        o.endless = {o.action.X + bw + 10, by, bw, D};
+    } else {
+        o.start = {o.action.X, by, o.action.W, D};
+    }
+    return o;
+}
+
+void Scene::drawStagePreview(drovik::Image* dst) {
+    if (stagesSubTab != 0 || selectedLevel < 0 || selectedLevel >= int(levels.size())) return;
+    const auto& l = levels[size_t(selectedLevel)];
+    drawDesktopStagePreview(dst, l, presentations[size_t(selectedLevel)], computeDesktopStagePreviewLayout(l));
+}
+
+void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p,
+                                    const stagePreviewLayout& o) {
+    const auto& P = o.panel;
+    ui::DrawNeonPanel(dst, P.X, P.Y, P.W, P.H, palette::cyan, time);
+    ui::DrawUITextInBoxSized(dst, p.title, palette::text, P.X, P.Y + 10, P.W, 28, 18);
+    shapes::DrawLine(dst, {100, 200, 255, 120}, o.contentX, P.Y + 54, o.contentX + o.contentW, P.Y + 54, 1);
+
+    // Progress.
+    const auto& pr = o.progress;
+    ui::DrawSurface(dst, pr.X, pr.Y, pr.W, pr.H, recessed({100, 200, 255, 150}, {30, 40, 50, 180}));
+    label(dst, "PROGRESS", pr.X + 12, pr.Y + 10, 12);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, pr.X + 78, pr.Y + 30, pr.X + 78, pr.Y + pr.H - 12, 1);
+    double vx = pr.X + 90;
+    label(dst, "STATUS", pr.X + 12, pr.Y + 36, 10);
+    if (!l.Unlocked) {
+        label(dst, "LOCKED", vx, pr.Y + 36, 10);
+    } else if (l.Completed) {
+        label(dst, "CLEARED", vx, pr.Y + 36, 10, palette::yellow);
+    } else {
+        label(dst, "READY", vx, pr.Y + 36, 10, palette::green);
+    }
+    label(dst, "BEST", pr.X + 12, pr.Y + 51, 10);
+    if (l.Completed) {
+        label(dst, p.best, vx, pr.Y + 51, 10, palette::text);
+    } else {
+        label(dst, "No clear yet", vx, pr.Y + 51, 10);
+    }
+    label(dst, "TOP", pr.X + 12, pr.Y + 66, 10);
+    int64_t top = l.Completed && saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1;
+    label(dst, tierName(top), vx, pr.Y + 66, 10, tierColor(top));
+    label(dst, "ENDLESS", pr.X + 12, pr.Y + 81, 10);
+    if (l.EndlessHighWave > 0) {
+        label(dst, p.endless, vx, pr.Y + 81, 10, palette::cyan);
+    } else {
+        label(dst, "Not run", vx, pr.Y + 81, 10);
+    }
+    double sy = pr.Y + pr.H - 22;
+    label(dst, "STARS", pr.X + 12, sy, 10);
+    drawMiniStars(dst, l.StarRating, 3, vx + 20, sy + 3);
+    double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
+    if (l.MasteryCompleted) {
+        shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, true, vx + 62, sy + 3, 5, spin, {255, 150, 0, 255});
+    } else {
+        shapes::DrawShape(dst, 5, {60, 60, 80, 180}, false, vx + 62, sy + 3, 4, 0, 1);
+    }
+
+    // Notes, with the mastery challenge at the bottom.
+    const auto& nb = o.notes;
+    ui::DrawSurface(dst, nb.X, nb.Y, nb.W, nb.H, recessed({255, 150, 50, 100}, {40, 30, 20, 150}));
+    label(dst, "NOTES", nb.X + 12, nb.Y + 10, 12);
+    ui::DrawUITextWrapped(dst, p.notes, palette::text, nb.X + 12, nb.Y + 34, nb.W - 24, 12);
+    if (p.hasMastery) {
+        double mh = ui::MeasureUITextWrapped(p.mastery, nb.W - 42, 10);
+        double T = std::max(42.0, 16 + mh), bt = nb.Y + nb.H - T;
+        shapes::DrawLine(dst, {100, 150, 200, 110}, nb.X + 12, bt, nb.X + nb.W - 12, bt, 1);
+        shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, l.MasteryCompleted, nb.X + 18, bt + 18, 5, spin,
+                              {255, 150, 0, 255});
+        ui::DrawUITextWrapped(dst, p.mastery, l.MasteryCompleted ? palette::gold : palette::muted, nb.X + 30,
+                              bt + (T - mh) / 2, nb.W - 42, 10);
+    }
+
+    // Enemy types.
+    const auto& eb = o.enemies;
+    ui::DrawSurface(dst, eb.X, eb.Y, eb.W, eb.H, recessed({100, 150, 200, 100}, {25, 30, 35, 150}));
+    label(dst, "ENEMY TYPES", eb.X + 12, eb.Y + 10, 12);
+    int64_t count = p.enemyTypes;
+    int64_t C = count <= 6 ? 3 : count <= 10 ? 4 : 5;
+    int64_t rows = count == 0 ? 1 : (count + C - 1) / C;
+    double cw = (eb.W - 24) / double(C), ch = (eb.H - 42) / double(rows);
+    for (int64_t i = 0; i < count; ++i) {
+        const auto* e = p.enemies[size_t(i)];
+        if (e == nullptr) continue;
+        double cx = eb.X + 12 + cw * double(i % C) + cw / 2, cy = eb.Y + 34 + ch * double(i / C) + 0.38 * ch;
+        double sz = std::clamp(std::min(0.24 * cw, 0.26 * ch), 12.0, 18.0);
+        shapes::DrawGlowShape(dst, static_cast<int>(e->Shape), {e->Color.R, e->Color.G, e->Color.B, e->Color.A}, false, cx, cy, sz,
+                              ui::ReducedMotion() ? 0 : 0.3 * time,
+                              {e->GlowColor.R, e->GlowColor.G, e->GlowColor.B, e->GlowColor.A});
+        double ns = cw > 72 && ch > 52 ? 10 : 9;
+        auto name = ui::TruncateUIText(e->Name, cw - 8, ns);
+        double nw = ui::MeasureText(name, ns).first;
+        ui::DrawUITextSized(dst, name, int(cx - nw / 2), int(cy + sz + 6), ns, palette::text);
+    }
+
+    // Map.
+    const auto& mb = o.map;
+    shapes::DrawRect(dst, {10, 15, 25, 230}, mb.X, mb.Y, mb.W, mb.H);
+    shapes::DrawRectOutline(dst, {60, 100, 140, 150}, mb.X, mb.Y, mb.W, mb.H, 1);
+    drawMiniMap(dst, p, mb);
+
+    // Key numbers.
+    const auto& st = o.stats;
+    ui::DrawSurface(dst, st.X, st.Y, st.W, st.H, recessed({100, 200, 255, 150}, {30, 40, 50, 180}));
+    const std::string_view labels[4] = {"WAVES", "BASE", "START", "LIVES"};
+    const std::string* values[4] = {&p.waves, &p.base, &p.currency, &p.lives};
+    drawStatColumns(dst, st, labels, values, {11, 14, 15, 40});
+
+    // Difficulty and the launch buttons.
+    const auto& ab = o.action;
+    shapes::DrawLine(dst, {100, 150, 200, 120}, ab.X - 10, ab.Y, ab.X - 10, ab.Y + ab.H, 1);
+    int64_t chosen = chosenDifficulty(l.ID);
+    RGBA tc = tierColor(chosen);
+    ui::DrawUITextInBoxSized(dst, tierName(chosen), tc, ab.X + 8, ab.Y + 10, ab.W - 16, 18, 14);
+    bool sh = ui::IsHovered(o.start.X, o.start.Y, o.start.W, o.start.H);
+    RGBA edge = sh ? raised(tc, 50) : tc, face = divided(tc, 5, 200);
+    if (sh) face = raised(face, 40), face.A = 200;
+    if (highlightLevel1Start && l.ID == 1) {
+        edge = palette::cyan;
+        face = {0, 127, 127, uint8_t(150 + 105 * ui::GlowPulse(time, 4))};
+    }
+    drawPreviewButton(dst, "START", edge, face, o.start, sh && in->LeftDown(), sh, time);
+    if (l.Completed) {
+        bool eh = ui::IsHovered(o.endless.X, o.endless.Y, o.endless.W, o.endless.H);
+        RGBA ef = divided(palette::cyan, 5, 200);
+        if (eh) ef = raised(ef, 40), ef.A = 200;
+        drawPreviewButton(dst, "ENDLESS", eh ? raised(palette::cyan, 50) : palette::cyan, ef, o.endless,
+                          eh && in->LeftDown(), eh, time);
+    }
+
+    if (!l.Unlocked) {
+        shapes::DrawRect(dst, {0, 0, 0, 150}, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
+        double mid = P.Y + P.H / 2;
+        ui::DrawUITextInBoxSized(dst, "COMPLETE PREVIOUS STAGE", palette::muted, P.X, mid - 20, P.W, 30, 18);
+        ui::DrawUITextInBoxSized(dst, "TO UNLOCK", palette::muted, P.X, mid + 10, P.W, 30, 18);
+    }
+}
+
+void Scene::drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r) {
+    double s = std::min((r.W - 10) / 1500, (r.H - 10) / 780);
+    double ox = r.X + 5 + ((r.W - 10) - 1500 * s) / 2, oy = r.Y + 5 + ((r.H - 10) - 780 * s) / 2;
+    drawRoutes(dst, p, ox, oy, s, r.W < 200 ? 1.5 : 2, 4, 8, 0.5);
+}
+
+// The battlefield's map area (1500 by 780 from (320, 150)) at scale s with
+// its corner at (ox, oy): routes, their spawn points and the cores.
+void Scene::drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox, double oy, double s, double lineW,
+                       double spawnR, double coreR, double coreSpin) {
+    auto at = [&](geom::Vec2 v) { return geom::Vec2{ox + (v.X - 320) * s, oy + (v.Y - 150) * s}; };
+    for (const auto& route : p.routes) {
+        for (size_t i = 0; i + 1 < route.size(); ++i) {
+            auto a = at(route[i]), b = at(route[i + 1]);
+            shapes::DrawLine(dst, {60, 150, 200, 180}, a.X, a.Y, b.X, b.Y, lineW);
+        }
+        auto f = at(route.front());
+        shapes::DrawCircleFilled(dst, {255, 100, 100, 200}, f.X, f.Y, spawnR);
+    }
+    for (const auto& c : p.cores) {
+        auto v = at(c);
+        shapes::DrawGlowShape(dst, 3, palette::cyan, true, v.X, v.Y, coreR, ui::ReducedMotion() ? 0 : coreSpin * time,
+                              palette::magenta);
+    }
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,448 @@
+#pragma once
+
+// The hub, scene 2: the screen between encounters. Its pages are tabs in
+// seven groups; every group with several pages opens on a landing grid. One
+// instance lives for the whole process and keeps its tab, scroll positions
+// and caches between visits.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "internal/data/difficulty.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/game/scene.hpp"
+#include "internal/geom/vec2.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/ui/toast.hpp"
+
+namespace hw::input {
+class Gamepad;
+}
+namespace hw::shapes {
+class WaveformShader;
+}
+namespace hw::data {
+struct EnemyDef;
+struct TowerDef;
+struct GauntletDef;
+}
+
+namespace hw::stageselect {
+
+using RGBA = shapes::RGBA;
+using UIRect = game::UIRect;
+
+// The hub's page identifiers.
+using Tab = int;
+inline constexpr Tab TabStages = 0, TabTowers = 1, TabUpgrades = 2, TabDaily = 3, TabOptions = 4, TabGlossary = 5,
+                     TabARIA = 6, TabMusic = 7, TabAchievements = 8, TabCustom = 9, TabMultiplayer = 10,
+                     TabCredits = 11, TabRogue = 12, TabStats = 13, TabMaze = 14, TabHeroes = 15, TabReplays = 16,
+                     TabSynesthesia = 17, TabEscalation = 18, TabEndless = 19, TabEvolution = 20, TabTraining = 21;
+inline constexpr int tabCount = 22;
+
+using TabGroup = int;
+inline constexpr TabGroup GroupPlay = 0, GroupArsenal = 1, GroupCodex = 2, GroupMusic = 3, GroupExperimental = 4,
+                          GroupOptions = 5, GroupCredits = 6;
+
+struct tabEntry {
+    Tab tab = 0;
+    int sub = -1;
+    const char* label = "";
+};
+struct tabGroupDef {
+    const char* name = "";
+    RGBA color;
+    std::vector<tabEntry> entries;
+};
+const std::array<tabGroupDef, 7>& tabGroups();
+// A tab's accent; the zero colour for a tab without one.
+RGBA tabAccentColor(Tab t);
+
+// Input actions and sounds the hub uses.
+inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
+                     ActionNavLeft = 22, ActionNavRight = 23, ActionTabNext = 24, ActionTabPrev = 25,
+                     ActionSubtabNext = 26, ActionSubtabPrev = 27;
+inline constexpr int64_t SoundConfirm = 11, SoundCancel = 12;
+// Game modes the hub starts.
+inline constexpr int64_t ModeCampaign = 0, ModeEndless = 1, ModeDaily = 2, ModeGauntlet = 6, ModeEscalation = 12,
+                         ModeChallenge = 13;
+
+// One campaign level with its saved progress, rebuilt on every entry.
+struct LevelInfo {
+    int64_t ID = 0;
+    std::string Name, Description;
+    int64_t Waves = 0;
+    bool Unlocked = false, Completed = false;
+    int64_t BestScore = 0, StarRating = 0;
+    bool MasteryCompleted = false;
+    int64_t EndlessHighWave = 0, EndlessHighScore = 0;
+};
+
+// A mode gate: what must be done before a page opens.
+struct ModeGate {
+    int64_t RequiredLevel = 0, RequiredTowers = 0, RequiredSkills = 0;
+    bool RequiredSynergy = false;
+    int64_t RequiredDiffTier = -1;
+    std::string UnlockLabel;
+    bool operator==(const ModeGate&) const = default;
+};
+// The requirement text of a gate: its own label, else its parts joined by " + ".
+std::string buildUnlockLabel(const ModeGate& g);
+
+class Scene;
+// One card of a landing grid.
+struct gridCardDef {
+    int Tab = 0;  // the tab the card opens
+    int SubIndex = -1;
+    std::string Label, Description;
+    std::function<std::string(Scene&)> StatusFunc;
+    RGBA Color;
+    void (*IconFunc)(drovik::Image*, double, double, double, double, RGBA) = nullptr;
+};
+struct gridCardRect {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+std::vector<gridCardDef>& playGridCards();
+std::vector<gridCardDef>& experimentalGridCards();
+
+// Runs once at program start, before the hub is built.
+void InitPackage();
+
+// Layout of the desktop stage preview.
+struct stagePreviewLayout {
+    UIRect panel;
+    double contentX = 0, contentY = 0, contentW = 0, gap = 20;
+    UIRect progress, notes, enemies, map, stats, action;
+    UIRect start, endless;  // the action buttons; endless empty when the level has none
+};
+
+// What the hub draws of one level that does not change during a visit.
+struct levelPresentation {
+    std::string title, phoneTitle, dailyTitle, waveLine, best, endless, base, currency, lives, waves, notes, mastery;
+    bool hasMastery = false;
+    std::vector<std::vector<geom::Vec2>> routes;
+    std::vector<geom::Vec2> cores;
+    std::vector<const data::EnemyDef*> enemies;
+    int64_t enemyTypes = 0;
+};
+
+// The texts and tables of one playable gauntlet, built once a visit.
+struct gauntletPresentation {
+    std::string stars, starsLine, stageCount, modCount, towerCount, stages, mods, towers;
+    std::vector<const data::TowerDef*> towerDefs;
+    std::vector<std::string> unlockLevels, stageTitles;
+    std::vector<size_t> stageIndex;  // into the level rows
+};
+
+class Scene final : public game::Scene,
+                    public game::OverlayDrawer,
+                    public game::LayoutChangeHandler,
+                    public game::mcpUIProvider,
+                    public game::rogueReturner {
+public:
+    // game: the host; gameplay: the gameplay scene's configuration (may be null).
+    Scene(SceneSetter* game, LevelSetter* gameplay, InputSource* input = nullptr);
+    ~Scene() override;
+
+    void SetSaveManager(SaveManager* m);
+    void SetAudioManager(AudioManager* a) { audioManager = a; }
+    void SetGamepad(input::Gamepad* g) { gamepad = g; }
+    void SetActions(const ActionState* a) { actions = a; }
+    void SetRogueRunChecker(RogueRunChecker* r) { rogueRunChecker = r; }
+    void SetToasts(ui::ToastDisplay* t) { achievementToasts = t; }
+    void SetReturnToRogue() override { returnToRogue = true; }
+    SaveManager* saveView() const { return saveManager; }
+
+    void OnEnter() override;
+    void OnExit() override;
+    Result<void> Update() override;
+    void Draw(drovik::Image* screen) override;
+    void DrawOverlay(drovik::Image* screen) override;
+    void LayoutChanged() override;
+    game::MCPUIState MCPUIState() override;
+
+    // Launches.
+    void startLevel(int64_t level, int64_t mode);
+    void startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty);
+    void startChallenge(std::string_view id);
+
+    // Tabs and groups.
+    void activateSubTabInternal(Tab tab, int sub, std::string_view label, bool silent);
+    int currentSubTabIndex() const;
+    TabGroup activeGroup() const;
+    std::vector<TabGroup> availableGroups() const;
+    TabGroup cycleGroup(TabGroup current, int step) const;
+    bool topLevelGridVisible() const;
+    const std::string& footerText();
+    double getLevelListHeight() const;
+    double getActualCardHeight() const;
+    double getActualTowerCardHeight() const;
+    void enterGroup(TabGroup g);
+
+    // Sidebar.
+    double getSidebarW() const;
+    double sidebarCenteredOffsetY() const;
+    bool needsBackButton() const;
+    void triggerBackButton();
+    bool handleSidebarClick(double x, double y);
+    void activateSidebarGroup(TabGroup g);
+    double desktopContentMargin() const;
+    struct twoPane {
+        double margin = 0, gap = 0;
+        UIRect list, preview;
+    };
+    twoPane computeDesktopTwoPaneLayout(double listWidth) const;
+
+    // Scrolling and taps.
+    bool handleDragScrollInRect(double& offset, double max, double left, double top, double right, double bottom);
+    struct tap {
+        int x = 0, y = 0;
+        bool happened = false;
+    };
+    tap justTapped();
+    void clampScroll();
+    double getMaxScroll() const;
+    void ensureSelectedVisible();
+    bool handleTabClick(double x, double y);
+    bool stageSelectModalFocusOpen() const;
+
+    // Landing grids.
+    double computeGridLayoutInto(std::vector<gridCardRect>& rects, const std::vector<gridCardDef>& cards,
+                                 int cols) const;
+    int updateModeGrid(const std::vector<gridCardDef>& cards, const std::vector<gridCardRect>& rects, int& hover);
+    const std::string& modeStatusText(Tab tab, int sub, const gridCardDef& card);
+    void playGridDrillIn(int i);
+    void playGridDrillOut();
+    void experimentalGridDrillIn(int i);
+    void experimentalGridDrillOut();
+
+    // Gates.
+    bool isModeUnlocked(Tab tab, int sub);
+    bool checkGate(const ModeGate& g);
+    const ModeGate* getModeGate(Tab tab, int sub) const;
+    int64_t countUnlockedTowers();
+    int64_t countTotalSkills();
+    bool hasAnyDifficultyCleared(int64_t tier);
+
+    // Stages.
+    UIRect stageListBounds() const;
+    double stageCardX() const;
+    double calculateLevelCardWidth(const LevelInfo& l) const;
+    double virtualCardY(int index, double top) const;
+    int64_t chosenDifficulty(int64_t levelID) const;
+    stagePreviewLayout computeDesktopStagePreviewLayout(const LevelInfo& l) const;
+    struct cardButtons {
+        UIRect start, endless;
+        bool hasEndless = false;
+        std::array<UIRect, 4> tiers;
+        bool hasTiers = false;
+    };
+    cardButtons levelCardButtons(const LevelInfo& l, double y) const;
+
+    // The gauntlet sub-tab.
+    struct gauntletPreviewLayout {
+        UIRect panel, summary, modifiers, towerRules, stages, stats, status, start;
+        double contentX = 0, contentW = 0;
+    };
+    gauntletPreviewLayout computeDesktopGauntletPreviewLayout(const data::GauntletDef& g) const;
+    double measureDesktopGauntletModifiersHeight(const data::GauntletDef& g, double w) const;
+    bool handleGauntletClicks(int x, int y);  // true when it launched
+    bool gauntletUnlocked(size_t i) const;
+    bool gauntletCompleted(size_t i) const;
+    void launchGauntlet(size_t i);
+    UIRect gauntletRow(size_t i) const;
+    UIRect gauntletRowStart(const UIRect& row) const;
+    int SelectedGauntlet() const { return selectedGauntlet; }
+
+    // The daily tab.
+    void updateDailyTab();
+    void drawDailyContent(drovik::Image* dst);
+    struct dailyLayout {
+        UIRect panel, stage, record, effects, list, map, stats, start;
+        double cardH = 0;
+    };
+    dailyLayout computeDailyDesktopLayout(size_t n) const;
+    UIRect dailyStartButtonBounds() const { return computeDailyDesktopLayout(dailyConfig.Modifiers.size()).start; }
+    void refreshDailyEffectsCache(const data::DailyTrialConfig& c);
+    // Today's trial, taken from the clock once a tick; the start hands this
+    // same value on.
+    const data::DailyTrialConfig& DailyConfig() const { return dailyConfig; }
+    const std::vector<std::string>& DailyEffects() const { return cachedDailyEffects; }
+    bool DailyStartArmed() const { return dailyStartArmed; }
+    std::function<std::tm()> dailyClock;
+
+    // Read by tests and the development report.
+    Tab ActiveTab() const { return activeTab; }
+    int StagesSubTab() const { return stagesSubTab; }
+    int SelectedLevel() const { return selectedLevel; }
+    double ScrollOffset() const { return scrollOffset; }
+    double ScrollVelocity() const { return scrollVelocity; }
+    bool Dragging() const { return isDragging; }
+    bool PlayGridMode() const { return playGridMode; }
+    bool ExperimentalGridMode() const { return experimentalGridMode; }
+    int PlayGridHover() const { return playGridHover; }
+    double GridDrillTimer() const { return gridDrillTimer; }
+    double TabFadeAlpha() const { return tabFadeAlpha; }
+    const std::vector<LevelInfo>& Levels() const { return levels; }
+    double Time() const { return time; }
+    double DisplayCrystals() const { return displayCrystals; }
+    double ContentTop() const { return contentTop; }
+    double ListTop() const { return listTop; }
+    // Jumps the page fade and the crystal counter to their resting values
+    // (golden pictures).
+    void settleForPicture();
+
+    std::unordered_map<int64_t, int64_t> selectedDifficulty;
+
+private:
+    friend struct hubTestAccess;
+
+    void playSound(int64_t s);
+    bool perfLogging() const;
+    void rebuildLevels();
+    void closePhoneDetails();
+    void armDrill(std::function<void()> action);
+    void updateCurrentView();
+    void drawCurrentView(drovik::Image* dst);
+    void updateActiveTab();
+    void resetTabTransientState(Tab t);
+    int tabKey(Tab tab, int sub) const;
+    int currentKey() const;
+    void saveScroll();
+    double restoreScroll(int key) const;
+    void cycleInput();
+    void backInput();
+    void updateToasts();
+
+    // Drawing.
+    void drawBackdrop(drovik::Image* dst);
+    void drawWaveform(drovik::Image* dst);
+    void drawSidebar(drovik::Image* dst);
+    void drawSidebarItem(drovik::Image* dst, TabGroup g, std::string_view label, RGBA c, double y, double w,
+                         TabGroup active);
+    void drawSidebarCrystals(drovik::Image* dst, double w);
+    void drawFooter(drovik::Image* dst);
+    void drawGridDrillOverlay(drovik::Image* dst);
+    void drawTabFade(drovik::Image* dst);
+    void drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleColor, int hover, double titleY,
+                      const std::vector<gridCardDef>& cards, const std::vector<gridCardRect>& rects);
+    void drawPlayGrid(drovik::Image* dst);
+    void drawExperimentalGrid(drovik::Image* dst);
+    void updatePlayGrid();
+    void updateExperimentalGrid();
+    void prewarmPlayGridText();
+
+    // The stages tab.
+    void updateStagesTab();
+    void drawStagesContent(drovik::Image* dst);
+    void drawLevelCard(drovik::Image* dst, int index, double y, const LevelInfo& l);
+    void drawStagePreview(drovik::Image* dst);
+    void drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p,
+                                 const stagePreviewLayout& lay);
+    void drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r);
+    void rebuildGauntlets();
+    void drawGauntletContent(drovik::Image* dst);
+    void drawGauntletPreview(drovik::Image* dst);
+    void drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox, double oy, double s, double lineW,
+                    double spawnR, double coreR, double coreSpin);
+    bool tapStageButtons(const LevelInfo& l, double x, double y);
+
+    // Collaborators.
+    SceneSetter* game;
+    LevelSetter* gameplayScene;
+    InputSource* in;
+    SaveManager* saveManager = nullptr;
+    AudioManager* audioManager = nullptr;
+    input::Gamepad* gamepad = nullptr;
+    const ActionState* actions = nullptr;
+    RogueRunChecker* rogueRunChecker = nullptr;
+    ui::ToastDisplay* achievementToasts = nullptr;
+    presentationRevisionReader* modeRevisionReader = nullptr;
+    towerSkillCounter* modeSkillCounter = nullptr;
+    bool modeReaderReady = false, modeSkillCountValid = false;
+    int64_t modeSkillCount = 0;
+    uint64_t modeSkillCountRevision = 0;
+    struct statusEntry {
+        uint64_t revision = 0;
+        std::string text;
+        bool valid = false;
+    };
+    std::map<std::pair<Tab, int>, statusEntry> modeStatusLabels;
+    std::string statusScratch;
+
+    // Clock and navigation.
+    double time = 0;
+    Tab activeTab = TabStages;
+    int stagesSubTab = 0;
+    double tabFadeAlpha = 1;
+    bool playGridMode = true, armoryGridMode = true, codexGridMode = true, experimentalGridMode = true,
+         optionsGridMode = true, upgradeGridMode = true, glossaryGridMode = true;
+    int playGridHover = -1, armoryGridHover = -1, codexGridHover = -1, experimentalGridHover = -1,
+        optionsGridHover = -1, upgradeGridHover = -1, glossaryGridHover = -1;
+    Tab playDrilledTab = TabStages;
+    int playDrilledSub = 0;
+    double gridDrillTimer = 0;
+    std::function<void()> gridDrillPending;
+    bool cancelClaimedThisFrame = false;
+    int optionsSubTab = 0;
+
+    // Stage selection.
+    std::vector<LevelInfo> levels;
+    std::vector<levelPresentation> presentations;
+    int selectedLevel = 0;
+    int returnToLevel = -1;
+    bool returnToRogue = false;
+    int selectedTower = 0;
+    std::string selectedChallengeID;
+    bool highlightCampaign = false, highlightLevel1Start = false;
+    bool dailyStartArmed = false;
+    int selectedGauntlet = 0;
+    std::vector<gauntletPresentation> gauntletPresentations;
+    data::DailyTrialConfig dailyConfig;
+    int64_t dailyDayKey = -1;
+    std::vector<std::string> cachedDailyEffects;
+    std::string cachedDailyDate;
+    std::pair<int64_t, int64_t> dailyRecord{0, 0};
+    std::string dailyRecordWave, dailyRecordScore;
+    void refreshDailyConfig();
+    void refreshDailyRecord();
+
+    // Shared scroll and tap state.
+    double scrollOffset = 0, scrollVelocity = 0;
+    bool isDragging = false;
+    int dragStartY = 0, lastMouseY = 0;
+    double dragStartScroll = 0;
+    std::unordered_map<int, double> savedScrollOffsets;
+    bool tapTrackingActive = false, tapMoved = true;
+
+    // Presentation.
+    std::unique_ptr<shapes::WaveformShader> waveformShader;
+    std::unique_ptr<shapes::LineBatch> gridBatch;
+    int cachedFooterTab = -1;
+    std::string cachedFooterText;
+    int64_t cachedCrystals = -1;
+    std::string cachedCrystalStr;
+    double displayCrystals = 0;
+    std::vector<gridCardRect> modeGridRects;
+    bool wasMusicPlaying = false;
+    double contentTop = 90, listTop = 90;
+
+    // Performance counters, touched only while the setting is on.
+    std::chrono::steady_clock::time_point perfLastLogTime{}, perfLastFrameTime{};
+    std::chrono::nanoseconds perfLogCooldown{std::chrono::seconds(5)};
+    uint64_t perfFrameCount = 0, perfSlowFrames = 0;
+    std::chrono::nanoseconds perfTimeUpdate{0}, perfTimeWaveform{0}, perfTimeGrid{0}, perfTimeContent{0},
+        perfTimeHeader{0}, perfTimeDraw{0}, perfFrameDelta{0};
+};
+
+}  // namespace hw::stageselect

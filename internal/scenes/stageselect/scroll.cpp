@@ -1,0 +1,88 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/gauntlet.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+
+bool Scene::handleDragScrollInRect(double& offset, double max, double left, double top, double right, double bottom) {
+    auto [x, y] = in->CursorRef();
+    if (in->LeftJustPressed() && left <= x && x < right && top <= y && y < bottom && x >= 50) {
+        isDragging = true;
+        dragStartY = lastMouseY = int(y);
+        dragStartScroll = offset;
+    }
+    if (isDragging) {
+        if (in->LeftDown()) {
+            scrollVelocity = lastMouseY - y;
+            lastMouseY = int(y);
+            offset = dragStartY - y + dragStartScroll;
+        } else {
+            isDragging = false;
+        }
+    } else if (std::abs(scrollVelocity) > 0.5) {
+        offset += scrollVelocity;
+        scrollVelocity *= 0.92;
+    } else {
+        scrollVelocity = 0;
+    }
+    if (offset < 0) {
+        offset = 0, scrollVelocity = 0;
+    } else if (offset > std::max(max, 0.0)) {
+        offset = std::max(max, 0.0), scrollVelocity = 0;
+    }
+    return isDragging;
+}
+
+Scene::tap Scene::justTapped() {
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive) {
+        bool pad = actions != nullptr && gamepad->Confirm && actions->JustPressed(ActionConfirm);
+        return {int(gamepad->CursorX), int(gamepad->CursorY), pad || in->LeftJustPressed()};
+    }
+    auto [x, y] = in->CursorRef();
+    return {int(x), int(y), in->LeftJustPressed()};
+}
+
+double Scene::getMaxScroll() const {
+    double content;
+    if (activeTab == TabTowers) {
+        content = 0;  // the TOWERS list belongs to the ARSENAL pages
+    } else if (activeTab == TabStages && stagesSubTab == 1) {
+        content = double(data::AllGauntlets().size()) * 120;
+    } else {
+        content = double(levels.size()) * (getActualCardHeight() + 4);
+    }
+    return std::max(0.0, content - getLevelListHeight());
+}
+
+void Scene::clampScroll() {
+    double m = getMaxScroll();
+    if (scrollOffset < 0) {
+        scrollOffset = 0, scrollVelocity = 0;
+    } else if (scrollOffset > m) {
+        scrollOffset = m, scrollVelocity = 0;
+    }
+}
+
+void Scene::ensureSelectedVisible() {
+    double pitch = getActualCardHeight() + 4, top = pitch * selectedLevel, lh = getLevelListHeight();
+    if (scrollOffset > top) {
+        scrollOffset = top;
+    } else if (top > scrollOffset + lh - pitch) {
+        scrollOffset = top + pitch - lh;
+    }
+    clampScroll();
+}
+
+bool Scene::handleTabClick(double x, double y) {
+    if (usesPhoneLayout()) return false;
+    return handleSidebarClick(x, y);
+}
+
+// The overlays that take a tick's input before the page belong to the
+// progression, options and roguelike pages; none of them is open here.
+bool Scene::stageSelectModalFocusOpen() const { return false; }
+
+}  // namespace hw::stageselect

@@ -1,0 +1,464 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "fork/drovik/input.hpp"
+#include "fork/drovik/internal/inputstate/inputstate.hpp"
+#include "fork/drovik/run.hpp"
+#include "fmt/format.h"
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+#include "internal/data/challenges.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/mastery.hpp"
+#include "internal/data/waves.hpp"
+#include "internal/geom/segment.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/render/gridbg/gridbg.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+class engineInput final : public InputSource {
+public:
+    bool KeyPressed(int key) override { return drovik::IsKeyPressed(static_cast<drovik::Key>(key)); }
+    bool KeyJustPressed(int key) override {
+        return drovik::inputstate::Get().IsKeyJustPressed(static_cast<drovik::Key>(key));
+    }
+    bool LeftDown() override { return drovik::IsMouseButtonPressed(drovik::MouseButtonLeft); }
+    bool LeftJustPressed() override {
+        return drovik::inputstate::Get().IsMouseButtonJustPressed(drovik::MouseButtonLeft);
+    }
+    bool LeftJustReleased() override {
+        return drovik::inputstate::Get().IsMouseButtonJustReleased(drovik::MouseButtonLeft);
+    }
+    std::pair<double, double> CursorRef() override { return game::CursorPosRef(); }
+    double WheelY() override { return drovik::Wheel().second; }
+};
+
+constexpr RGBA gridLine{15, 25, 40, 255};
+constexpr double cursorSpeeds[5] = {300, 450, 600, 800, 1000};
+
+std::string formatDuration(std::chrono::nanoseconds d) { return hw::FormatDuration(d); }
+
+}  // namespace
+
+InputSource& EngineInput() {
+    static engineInput e;
+    return e;
+}
+
+std::string_view tierName(int64_t t) {
+    switch (t) {
+    case 0: return "EASY";
+    case 2: return "HARD";
+    case 3: return "EXTREME";
+    default: return "NORMAL";
+    }
+}
+
+RGBA tierColor(int64_t t) {
+    switch (t) {
+    case 0: return {0, 255, 100, 255};
+    case 2: return {255, 150, 0, 255};
+    case 3: return {255, 50, 50, 255};
+    default: return {0, 255, 255, 255};
+    }
+}
+
+Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
+    : game(g), gameplayScene(gameplay), in(input != nullptr ? input : &EngineInput()) {
+    modeGridRects.reserve(16);
+    cachedFooterText.reserve(160);
+    cachedCrystalStr.reserve(24);
+    statusScratch.reserve(32);
+    savedScrollOffsets.reserve(32);
+}
+
+Scene::~Scene() = default;
+
+void Scene::SetSaveManager(SaveManager* m) {
+    saveManager = m;
+    modeRevisionReader = dynamic_cast<presentationRevisionReader*>(m);
+    modeSkillCounter = dynamic_cast<towerSkillCounter*>(m);
+    modeStatusLabels.clear();
+    modeSkillCountValid = false;
+    if (m == nullptr) return;
+    ui::SetUIScalePercent(int(m->GetUIScale()));
+    ui::SetHighContrastText(m->IsHighContrastTextEnabled());
+    ui::SetReducedMotion(m->IsPhotosensitiveMode());
+}
+
+void Scene::playSound(int64_t s) {
+    if (audioManager != nullptr) audioManager->PlaySound(s);
+}
+
+bool Scene::perfLogging() const { return saveManager != nullptr && saveManager->IsPerfLoggingEnabled(); }
+
+void Scene::armDrill(std::function<void()> action) {
+    gridDrillTimer = 0.2;
+    gridDrillPending = std::move(action);
+}
+
+void Scene::closePhoneDetails() {
+    scrollVelocity = 0;
+    isDragging = false;
+}
+
+void Scene::rebuildLevels() {
+    int64_t n = data::TotalLevels();
+    levels.clear();
+    presentations.clear();
+    levels.reserve(size_t(n));
+    presentations.reserve(size_t(n));
+    for (int64_t id = 1; id <= n; ++id) {
+        const auto& def = data::GetLevel(id);
+        LevelInfo l;
+        l.ID = id;
+        l.Name = def.Name;
+        l.Description = def.Description;
+        l.Waves = int64_t(data::GetLevelWaves(id).size());
+        if (saveManager != nullptr) {
+            l.Unlocked = id == 1 || saveManager->IsLevelCompleted(id - 1);
+            l.Completed = saveManager->IsLevelCompleted(id);
+            l.BestScore = saveManager->GetHighScore(id);
+            l.StarRating = saveManager->GetStarRating(id);
+            l.MasteryCompleted = saveManager->IsMasteryCompleted(id);
+            l.EndlessHighWave = saveManager->GetEndlessHighWave(id);
+            l.EndlessHighScore = saveManager->GetEndlessHighScore(id);
+        } else {
+            l.Unlocked = id == 1;
+        }
+        // Everything a frame shows of the level is prepared here, once a
+        // visit, so that drawing builds no text and no geometry.
+        levelPresentation p;
+        p.title = fmt::format("STAGE {}: {}", id, def.Name);
+        p.phoneTitle = fmt::format("{}: {}", id, def.Name);
+        p.dailyTitle = fmt::format("Stage {}: {}", id, def.Name);
+        p.waveLine = fmt::format("WAVES: {}", l.Waves);
+        p.best = fmt::format("{}", l.BestScore);
+        p.endless = fmt::format("W{}", l.EndlessHighWave);
+        p.base = fmt::format("{:.1f}x", def.DifficultyMult);
+        p.currency = fmt::format("${}", def.StartingCurrency);
+        p.lives = fmt::format("{}", def.StartingLives);
+        p.waves = fmt::format("{}", l.Waves);
+        p.notes = def.Description.empty() ? "Hold the line." : def.Description;
+        if (const auto* m = data::GetMasteryChallenge(id)) {
+            p.hasMastery = true;
+            p.mastery = "MASTERY: " + m->Name + " - " + m->Description;
+        }
+        for (const auto& route : def.Paths) {
+            if (route.Points.size() >= 2) p.routes.push_back(geom::TessellatePath(route.Points, 12));
+        }
+        for (const auto& c : def.GetCorePositions()) p.cores.push_back({c.X, c.Y});
+        auto types = data::GetLevelEnemyTypes(id);
+        p.enemyTypes = int64_t(types.size());
+        for (const auto& t : types) p.enemies.push_back(data::GetEnemy(t));
+        levels.push_back(std::move(l));
+        presentations.push_back(std::move(p));
+    }
+    rebuildGauntlets();
+}
+
+void Scene::OnEnter() {
+    tapTrackingActive = false, tapMoved = true;
+    ui::BeginEncounterTextPreparation();
+    modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
+    modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
+    modeReaderReady = true, modeSkillCountValid = false;
+    if (!waveformShader) {
+        if (auto w = shapes::NewWaveformShader(); w) {
+            waveformShader = std::move(*w);
+        } else {
+            log::Printf("Warning: could not init waveform shader: %v", w.error());
+        }
+    }
+    contentTop = double(game::Layout().SafeInsetTop) + (usesPhoneLayout() ? 40 : 20);
+    listTop = contentTop;
+    time = 0, selectedTower = 0;
+    if (!(game::Layout().screenClass == game::ScreenClassPhone && returnToLevel >= 0)) selectedDifficulty.clear();
+    closePhoneDetails();
+    if (returnToLevel < 0 && !returnToRogue) {
+        playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
+            glossaryGridMode = true;
+        playGridHover = armoryGridHover = codexGridHover = experimentalGridHover = optionsGridHover =
+            upgradeGridHover = glossaryGridHover = -1;
+    }
+    if (returnToRogue) {
+        returnToRogue = false;
+        playGridMode = false;
+        activateSubTabInternal(TabRogue, -1, "ROGUE", false);
+    }
+    if (returnToLevel >= 0) {
+        selectedLevel = returnToLevel;
+        scrollOffset = restoreScroll(currentKey());
+    } else {
+        selectedLevel = 0;
+        scrollOffset = 0;
+    }
+    auto now = std::chrono::steady_clock::now();
+    perfLastLogTime = perfLastFrameTime = now;
+    perfLogCooldown = std::chrono::seconds(5);
+    perfFrameCount = perfSlowFrames = 0;
+    cachedFooterTab = -1;
+    rebuildLevels();
+    int n = int(levels.size());
+    if (returnToLevel >= 0 && returnToLevel < n) {
+        selectedLevel = returnToLevel;
+    } else {
+        for (int i = n - 1; i >= 0; --i) {
+            if (levels[size_t(i)].Unlocked) {
+                selectedLevel = i;
+                break;
+            }
+        }
+    }
+    listTop = contentTop + groupSubTabBarHeight(activeGroup());
+    ensureSelectedVisible();
+    if (audioManager != nullptr) {
+        audioManager->PlayMusic(1);
+        if (saveManager != nullptr) saveManager->MarkMusicHeard(1);
+    }
+    if (saveManager != nullptr && saveManager->IsTransmissionSeen("reprise_intro_complete"))
+        saveManager->GrantFreeReprise();
+    if (gamepad != nullptr && saveManager != nullptr)
+        gamepad->CursorSpeed = cursorSpeeds[std::clamp<int64_t>(saveManager->GetGamepadCursorSpeed(), 0, 4)];
+    refreshDailyConfig();
+    refreshDailyRecord();
+    highlightCampaign = saveManager != nullptr && saveManager->IsTutorialCompleted() && !saveManager->IsLevelCompleted(1);
+    prewarmPlayGridText();
+}
+
+void Scene::OnExit() {
+    if (perfLogging() && perfFrameCount > 0) {
+        std::printf("[StageSelect] Session summary: %llu frames, %llu slow (%.1f%%), avg FPS: %.1f\n",
+                    static_cast<unsigned long long>(perfFrameCount), static_cast<unsigned long long>(perfSlowFrames),
+                    100.0 * double(perfSlowFrames) / double(perfFrameCount), drovik::ActualFPS());
+    }
+}
+
+// A layout change matters only to the phone layout family, which the
+// desktop build does not have.
+void Scene::LayoutChanged() {}
+
+Result<void> Scene::Update() {
+    cancelClaimedThisFrame = false;
+    bool perf = perfLogging();
+    std::chrono::steady_clock::time_point t0;
+    if (perf) {
+        t0 = std::chrono::steady_clock::now();
+        perfFrameDelta = t0 - perfLastFrameTime;
+        perfLastFrameTime = t0;
+        ++perfFrameCount;
+        if (perfFrameDelta > std::chrono::milliseconds(20)) ++perfSlowFrames;
+        if (t0 - perfLastLogTime >= perfLogCooldown) {
+            perfLastLogTime = t0;
+            std::printf("%s\n", hw::Sprintf("[StageSelect] FPS: %.1f | TPS: %.1f | Delta: %v | Slow: %d/%d | Budget: %.1f%%",
+                                            drovik::ActualFPS(), drovik::ActualTPS(), perfFrameDelta, perfSlowFrames,
+                                            perfFrameCount,
+                                            double((perfTimeUpdate + perfTimeDraw).count()) / 16.67e6 * 100)
+                                    .c_str());
+            std::printf("  Update: %s | Draw: %s (Wave=%s Grid=%s Content=%s Header=%s)\n",
+                        formatDuration(perfTimeUpdate).c_str(), formatDuration(perfTimeDraw).c_str(),
+                        formatDuration(perfTimeWaveform).c_str(), formatDuration(perfTimeGrid).c_str(),
+                        formatDuration(perfTimeContent).c_str(), formatDuration(perfTimeHeader).c_str());
+        }
+    }
+    time += 1.0 / 60;
+    if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
+
+    if (gridDrillTimer > 0) {
+        gridDrillTimer -= 1.0 / 60;
+        if (gridDrillTimer <= 0) {
+            gridDrillTimer = 0;
+            auto action = std::move(gridDrillPending);
+            gridDrillPending = nullptr;
+            if (action) action();
+        }
+        return Ok();
+    }
+
+    refreshDailyConfig();
+    cycleInput();
+    listTop = contentTop + groupSubTabBarHeight(activeGroup());
+
+    if (audioManager != nullptr) {
+        bool playing = audioManager->IsMusicPlaying();
+        // Advancing to the next track belongs to the music page.
+        wasMusicPlaying = playing;
+    }
+
+    updateCurrentView();
+
+    // The shortcut opens DAILY only once its gate has opened.
+    if (in->KeyJustPressed(keyD) && activeTab != TabDaily && isModeUnlocked(TabDaily, -1)) {
+        saveScroll();
+        activeTab = TabDaily;
+        scrollOffset = restoreScroll(tabKey(TabDaily, -1));
+        scrollVelocity = 0;
+    }
+    backInput();
+    updateToasts();
+    if (perf) perfTimeUpdate = std::chrono::steady_clock::now() - t0;
+    return Ok();
+}
+
+void Scene::backInput() {
+    if (actions == nullptr || cancelClaimedThisFrame || !actions->JustPressed(ActionCancel)) return;
+    TabGroup g = activeGroup();
+    if (g == GroupCodex && activeTab == TabGlossary && !glossaryGridMode) {
+        playSound(SoundCancel);
+        armDrill([this] { glossaryGridMode = true, glossaryGridHover = -1, tabFadeAlpha = 0; });
+    } else if (g == GroupArsenal && activeTab == TabUpgrades && !upgradeGridMode) {
+        playSound(SoundCancel);
+        armDrill([this] { upgradeGridMode = true, upgradeGridHover = -1, tabFadeAlpha = 0; });
+    } else if ((g == GroupPlay || g == GroupArsenal || g == GroupCodex || g == GroupOptions) && !topLevelGridVisible()) {
+        triggerBackButton();
+    } else {
+        playSound(SoundCancel);
+        game->SetScene(game::SceneProfileSelect);
+    }
+}
+
+void Scene::updateToasts() {
+    // The achievement manager is not part of this build: nothing is pending.
+    if (achievementToasts != nullptr) achievementToasts->Update(1.0 / 60);
+}
+
+void Scene::Draw(drovik::Image* dst) {
+    bool perf = perfLogging();
+    std::chrono::steady_clock::time_point t0, t1, t2, t3, t4;
+    if (perf) t0 = std::chrono::steady_clock::now();
+    drawBackdrop(dst);
+    if (perf) t1 = std::chrono::steady_clock::now();
+    drawWaveform(dst);
+    if (perf) t2 = std::chrono::steady_clock::now();
+    bool modal = stageSelectModalFocusOpen();
+    bool before = ui::SetHoverInteractionsSuppressed(modal);
+    drawCurrentView(dst);
+    drawTabFade(dst);
+    if (perf) t3 = std::chrono::steady_clock::now();
+    if (!usesPhoneLayout()) {
+        drawSidebar(dst);
+        drawFooter(dst);
+    }
+    ui::SetHoverInteractionsSuppressed(before);
+    if (achievementToasts != nullptr) achievementToasts->Draw(dst);
+    if (perf) {
+        t4 = std::chrono::steady_clock::now();
+        perfTimeGrid = t1 - t0, perfTimeWaveform = t2 - t1, perfTimeContent = t3 - t2, perfTimeHeader = t4 - t3;
+        perfTimeDraw = t4 - t0;
+    }
+}
+
+void Scene::DrawOverlay(drovik::Image*) {
+    // The spotlight and the large ARIA portrait are asked for by the
+    // progression and codex pages, which are not part of this build.
+}
+
+void Scene::drawBackdrop(drovik::Image* dst) {
+    double W = screenW(), H = screenH();
+    if (!gridBatch) gridBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(100));
+    double d = std::fmod(10 * time, 60.0);
+    if (!gridbg::DrawSnapped(dst, gridLine, 60, d, 0)) {
+        gridBatch->Reset();
+        auto add = [&](double x1, double y1, double x2, double y2) {
+            if (!gridBatch->Add(gridLine, x1, y1, x2, y2, 1)) {
+                gridBatch->Draw(dst);
+                gridBatch->Reset();
+                gridBatch->Add(gridLine, x1, y1, x2, y2, 1);
+            }
+        };
+        for (double x = -d; x < W + 60; x += 60) add(x, 0, x, H);
+        for (double y = 0; y < H; y += 60) add(0, y, W, y);
+        gridBatch->Draw(dst);
+        gridBatch->Reset();
+    }
+    for (int i = 0; i < 3; ++i) {
+        shapes::DrawShape(dst, i, {30, 50, 70, 80}, false, W - 150 + 30 * i, H / 2 + 200 + 80 * std::sin(i + 0.3 * time),
+                          20, 0.2 * time + i, 2);
+    }
+}
+
+void Scene::drawWaveform(drovik::Image* dst) {
+    if (audioManager == nullptr) {
+        log::Print("[WAVEFORM] stageselect: audioManager is nil");
+        return;
+    }
+    if (!waveformShader) {
+        log::Print("[WAVEFORM] stageselect: waveformShader is nil");
+        return;
+    }
+    waveformShader->Draw(dst, audioManager->Waveform(), time);
+}
+
+void Scene::drawGridDrillOverlay(drovik::Image* dst) {
+    if (gridDrillTimer <= 0) return;
+    double x = usesPhoneLayout() ? 0 : getSidebarW();
+    double f = gridDrillTimer / 0.2;
+    shapes::DrawRect(dst, {10, 12, 20, uint8_t(std::clamp(255 * (1 - f * f * f), 0.0, 255.0))}, x, 0, screenW() - x,
+                     screenH());
+}
+
+void Scene::drawTabFade(drovik::Image* dst) {
+    if (tabFadeAlpha >= 0.99) return;
+    double a = std::clamp(tabFadeAlpha, 0.0, 1.0);
+    double x = usesPhoneLayout() ? 0 : getSidebarW();
+    double k = (1 - a) * (1 - a) * (1 - a);
+    shapes::DrawRect(dst, {10, 12, 20, uint8_t(220 * k)}, x, listTop - 5, screenW() - x, screenH() - 35 - (listTop - 5));
+}
+
+void Scene::settleForPicture() {
+    tabFadeAlpha = 1;
+    if (saveManager != nullptr) displayCrystals = double(saveManager->GetCrystals());
+}
+
+int64_t Scene::chosenDifficulty(int64_t levelID) const {
+    auto it = selectedDifficulty.find(levelID);
+    return it == selectedDifficulty.end() ? 1 : it->second;
+}
+
+void Scene::startLevel(int64_t level, int64_t mode) {
+    startLevelWithDifficulty(level, mode, mode == ModeCampaign ? chosenDifficulty(level) : 1);
+}
+
+void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) {
+    highlightLevel1Start = false;
+    returnToLevel = selectedLevel;
+    if (gameplayScene != nullptr) {
+        // The mode first: it clears the other modes' settings.
+        gameplayScene->SetMode(mode);
+        gameplayScene->SetLevel(level);
+        gameplayScene->SetDifficulty(difficulty);
+    }
+    game->SetScene(game::SceneGameplay);
+}
+
+void Scene::startChallenge(std::string_view id) {
+    auto def = data::GetChallenge(id);
+    if (!def) return;
+    data::applyChallengeCopy(*def, data::GetChallengeCopy(id));
+    if (selectedLevel >= 0) {
+        returnToLevel = selectedLevel;
+    } else {
+        for (size_t i = 0; i < levels.size(); ++i) {
+            if (levels[i].ID == def->AfterLevel) {
+                returnToLevel = int(i);
+                break;
+            }
+        }
+    }
+    if (gameplayScene != nullptr) {
+        gameplayScene->SetMode(ModeChallenge);
+        gameplayScene->SetLevel(def->UsesLevelMap);
+        gameplayScene->SetDifficulty(1);
+        gameplayScene->SetChallenge(id);
+    }
+    game->SetScene(game::SceneGameplay);
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,514 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "internal/data/gauntlet.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+
+namespace hw::stageselect {
+
+// Reaches the hub's private state where a test sets up a position.
+struct hubTestAccess {
+    static int& selected(Scene& s) { return s.selectedLevel; }
+    static double& scroll(Scene& s) { return s.scrollOffset; }
+    static double& velocity(Scene& s) { return s.scrollVelocity; }
+    static bool& highlight(Scene& s) { return s.highlightCampaign; }
+};
+
+namespace {
+
+using namespace testing;
+using A = hubTestAccess;
+
+constexpr int keyE = 4, keyD = 3, keyPageUp = 106, keyPageDown = 105, keyDigit1 = 44, keyShift = 120;
+
+TEST_F(HubTest, GatesOpenWithProgressAndShowTheirOwnCondition) {
+    struct Case {
+        const char* name;
+        int64_t completed, tier;
+        Tab tab;
+        int sub;
+        bool unlocked;
+        const char* label;  // shown under a locked card; "" for none
+    };
+    const Case cases[] = {
+        {"campaign on a fresh profile", 0, 1, TabStages, 0, true, ""},
+        {"daily before level 10", 9, 1, TabDaily, -1, false, "Level 10"},
+        {"daily after level 10", 10, 1, TabDaily, -1, true, "Level 10"},
+        {"multiplayer after level 1", 1, 1, TabMultiplayer, -1, true, "Level 1"},
+        {"synesthesia on a fresh profile", 0, 1, TabSynesthesia, -1, false, "Level 1"},
+        {"endless needs towers too", 14, 1, TabEndless, -1, false, "Level 15 + 3 Towers"},
+        {"gauntlet", 14, 1, TabStages, 1, false, "Level 25 + Normal+"},
+        {"level 15 opens every gate", 15, 1, TabRogue, -1, true, "Level 35 + 5 Towers + 10 Skills"},
+        {"maze after level 15 without a synergy", 15, 0, TabMaze, -1, true, "Level 30 + 1 Synergy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        save.completed.clear(), save.tiers.clear();
+        save.complete(c.completed, c.tier);
+        EXPECT_EQ(hub->isModeUnlocked(c.tab, c.sub), c.unlocked);
+        const auto* g = hub->getModeGate(c.tab, c.sub);
+        EXPECT_EQ(g == nullptr ? std::string() : g->UnlockLabel, c.label);
+    }
+    EXPECT_EQ(hub->getModeGate(TabEndless, -1), hub->getModeGate(TabEscalation, -1));  // equal gates share one
+}
+
+TEST_F(HubTest, GauntletTierIsMetByNormalOrAnUnrecordedClearNotByEasy) {
+    ModeGate g;
+    g.RequiredDiffTier = 1;
+    save.completed = {3};
+    save.tiers = {{3, 0}};
+    EXPECT_FALSE(hub->checkGate(g));
+    save.tiers = {{3, 1}};
+    EXPECT_TRUE(hub->checkGate(g));
+}
+
+TEST_F(HubTest, WithoutASaveManagerEveryCardIsLocked) {
+    hub->SetSaveManager(nullptr);
+    EXPECT_FALSE(hub->isModeUnlocked(TabStages, 0));
+    EXPECT_EQ(hub->getModeGate(TabStages, 0), nullptr);
+    EXPECT_TRUE(hub->modeStatusText(TabStages, 0, playGridCards()[0]).empty());
+}
+
+TEST_F(HubTest, PlayAndExperimentalGridsAreCentredRows) {
+    hub->OnEnter();
+    std::vector<gridCardRect> r;
+    r.reserve(8);
+    hub->computeGridLayoutInto(r, playGridCards(), 3);
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[0].y, r[2].y);
+    EXPECT_EQ(r[3].y, r[5].y);
+    EXPECT_GT(r[6].y, r[3].y);
+    EXPECT_DOUBLE_EQ(r[6].x + r[6].w / 2, r[1].x + r[1].w / 2);  // the lone card sits under the middle column
+    for (const auto& c : r) EXPECT_TRUE(c.w <= 520 && c.h <= 280);
+    hub->computeGridLayoutInto(r, experimentalGridCards(), 2);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].y, r[1].y);
+    EXPECT_NEAR(r[2].x + r[2].w / 2, (r[0].x + r[1].x + r[1].w) / 2, 1e-9);
+}
+
+TEST_F(HubTest, GridNavigationByKeysPadAndPointer) {
+    save.complete(15);
+    hub->OnEnter();
+    std::vector<gridCardRect> rects;
+    rects.reserve(8);
+    hub->computeGridLayoutInto(rects, playGridCards(), 3);
+    int hover = -1;
+    auto step = [&](std::set<int> acts, std::set<int> keys = {}) {
+        actions.pressed = std::move(acts);
+        input.pressed = std::move(keys);
+        int r = hub->updateModeGrid(playGridCards(), rects, hover);
+        input.clearEdges();
+        actions.pressed.clear();
+        return r;
+    };
+    // With the mouse away from every card, an arrow only selects card 0.
+    input.x = input.y = -50;
+    EXPECT_EQ(step({ActionNavRight}), -1);
+    EXPECT_EQ(hover, 0);
+    // The pad steps the focus from there; a mouse would set it from its position.
+    auto pad = input::NewGamepad(1920, 1080);
+    pad->NavMode = true;
+    hub->SetGamepad(pad.get());
+    struct Case {
+        const char* name;
+        std::set<int> acts, keys;
+        int result, hover;
+    };
+    const Case script[] = {
+        {"left wraps to the last card", {ActionNavLeft}, {}, -1, 6},
+        {"down from the bottom row stays", {ActionNavDown}, {}, -1, 6},
+        {"up moves a row", {ActionNavUp}, {}, -1, 3},
+        {"right steps on", {ActionNavRight}, {}, -1, 4},
+        {"confirm chooses the hovered card", {ActionConfirm}, {}, 4, 4},
+        {"digit 3 chooses card 2", {}, {keyDigit1 + 2}, 2, 4},
+        {"digit 8 names no card", {}, {keyDigit1 + 7}, -1, 4},
+    };
+    for (const auto& c : script) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(step(c.acts, c.keys), c.result);
+        EXPECT_EQ(hover, c.hover);
+    }
+    // A tap on a locked card chooses nothing, even with confirm pressed.
+    pad->NavMode = false;
+    save.completed.clear();
+    input.x = rects[1].x + 10, input.y = rects[1].y + 10, input.leftPressed = true;
+    EXPECT_EQ(step({ActionConfirm}), -1);
+    EXPECT_EQ(hover, 1);
+}
+
+TEST_F(HubTest, FirstEntryShowsTheGridsWithTheHighestUnlockedLevel) {
+    save.complete(3);
+    hub->OnEnter();
+    EXPECT_TRUE(hub->PlayGridMode());
+    EXPECT_EQ(hub->ActiveTab(), TabStages);
+    EXPECT_EQ(hub->SelectedLevel(), 3);
+    EXPECT_EQ(audio.music, (std::vector<int64_t>{1}));
+    ASSERT_EQ(hub->Levels().size(), size_t(data::TotalLevels()));
+    EXPECT_TRUE(hub->Levels()[3].Unlocked);
+    EXPECT_FALSE(hub->Levels()[4].Unlocked);
+}
+
+TEST_F(HubTest, DrillRunsItsActionOnceAndSwallowsInputMeanwhile) {
+    hub->OnEnter();
+    key(keyDigit1);
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
+    int ticks = 1;
+    while (hub->PlayGridMode() && ticks < 30) {
+        actions.pressed = {ActionCancel};  // ignored while the drill runs
+        tick();
+        ++ticks;
+    }
+    // 0.2 s less 1/60 per tick reaches zero on the 12th tick after arming in
+    // exact arithmetic; the floating-point sum lands on the 13th.
+    EXPECT_EQ(ticks - 1, 13);
+    EXPECT_EQ(setter.requests.size(), 0u);
+    EXPECT_EQ(hub->ActiveTab(), TabStages);
+    EXPECT_EQ(hub->TabFadeAlpha(), 1);  // CAMPAIGN was already the active entry: no fade restart
+}
+
+TEST_F(HubTest, CancelLeavesForProfilesFromAGridAndDrillsOutFromAPage) {
+    hub->OnEnter();
+    openCampaign();
+    audio.sounds.clear();
+    press(ActionCancel);
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundCancel}));
+    tick(13);
+    EXPECT_TRUE(hub->PlayGridMode());
+    press(ActionCancel);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneProfileSelect}));
+}
+
+TEST_F(HubTest, GroupCyclingSkipsHiddenCreditsAndShowsLandingGrids) {
+    hub->OnEnter();
+    openCampaign();
+    actions.pressed = {ActionTabPrev};
+    tick();
+    EXPECT_EQ(hub->activeGroup(), GroupOptions);
+    press(ActionTabNext);
+    EXPECT_EQ(hub->activeGroup(), GroupPlay);
+    EXPECT_TRUE(hub->PlayGridMode());  // back in PLAY on its grid
+    input.down = {keyShift};
+    press(ActionTabNext);  // Shift+Tab goes back
+    EXPECT_EQ(hub->activeGroup(), GroupOptions);
+    input.down.clear();
+    save.complete(data::TotalLevels());
+    press(ActionTabNext);
+    EXPECT_EQ(hub->activeGroup(), GroupCredits);
+}
+
+TEST_F(HubTest, OpeningTabsSavesAndRestoresScrollSilentlyWhenAlreadyActive) {
+    hub->OnEnter();
+    openCampaign();
+    A::scroll(*hub) = 300;
+    audio.sounds.clear();
+    hub->activateSubTabInternal(TabStages, 1, "GAUNTLET", false);
+    EXPECT_EQ(hub->StagesSubTab(), 1);
+    EXPECT_EQ(hub->ScrollOffset(), 0);
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
+    hub->activateSubTabInternal(TabStages, 1, "GAUNTLET", false);
+    EXPECT_EQ(audio.sounds.size(), 1u);  // already open: silent
+    hub->activateSubTabInternal(TabStages, 0, "CAMPAIGN", false);
+    EXPECT_EQ(hub->ScrollOffset(), 300);
+}
+
+TEST_F(HubTest, FooterNamesTheGridOrThePageAndItsGroup) {
+    hub->OnEnter();
+    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [Arrows] Select  |  [Enter] Open");
+    openCampaign();
+    EXPECT_EQ(hub->footerText(),
+              "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [E] Endless  |  [PgUp/PgDn] Scroll");
+    hub->activateSubTabInternal(TabMusic, -1, "MUSIC", true);
+    EXPECT_EQ(hub->footerText(),
+              "[ESC] Back  |  [TAB] Next Tab  |  [D] Daily  |  [Up/Down] Select  |  [Enter] Play  |  [Space] Pause  "
+              "|  [/] Prev/Next");
+}
+
+TEST_F(HubTest, ListMetricsAtDesktopScale) {
+    hub->OnEnter();
+    EXPECT_DOUBLE_EQ(hub->getActualCardHeight(), 123.2);
+    EXPECT_NEAR(hub->getMaxScroll(), std::max(0.0, 15 * 127.2 - hub->getLevelListHeight()), 1e-9);
+    ui::SetUIScalePercent(150);
+    EXPECT_NEAR(hub->getActualCardHeight(), 144.8, 1e-9);
+    ui::SetUIScalePercent(100);
+}
+
+TEST_F(HubTest, DragScrollsOneToOneThenCoastsAndStopsAtTheEnds) {
+    hub->OnEnter();
+    double off = 100;
+    struct Case {
+        const char* name;
+        double x, y;
+        bool left, pressed;
+        double offset, velocity;
+        bool dragging;
+    };
+    const Case script[] = {
+        {"a press left of x 50 never drags", 40, 500, true, true, 100, 0, false},
+        {"release", 40, 500, false, false, 100, 0, false},
+        {"press in the area", 400, 500, true, true, 100, 0, true},
+        {"pull up 20", 400, 480, true, false, 120, 20, true},
+        {"release keeps the velocity", 400, 480, false, false, 120, 20, false},
+        {"coast", 400, 480, false, false, 140, 18.4, false},
+    };
+    for (const auto& c : script) {
+        SCOPED_TRACE(c.name);
+        input.x = c.x, input.y = c.y, input.left = c.left, input.leftPressed = c.pressed;
+        bool d = hub->handleDragScrollInRect(off, 1000, 0, 0, 1920, 1080);
+        input.clearEdges();
+        EXPECT_EQ(d, c.dragging);
+        EXPECT_NEAR(off, c.offset, 1e-9);
+        EXPECT_NEAR(hub->ScrollVelocity(), c.velocity, 1e-9);
+    }
+    hub->handleDragScrollInRect(off, 150, 0, 0, 1920, 1080);  // 140 + 18.4 passes the end
+    EXPECT_EQ(off, 150);
+    EXPECT_EQ(hub->ScrollVelocity(), 0);
+}
+
+TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
+    save.complete(2);
+    hub->OnEnter();
+    openCampaign();
+    int n = int(hub->Levels().size());
+    struct Case {
+        const char* name;
+        int from;
+        int action, key;
+        int want;
+    };
+    const Case cases[] = {
+        {"up from the first wraps to the last", 0, ActionNavUp, -1, n - 1},
+        {"down from the last wraps to the first", n - 1, ActionNavDown, -1, 0},
+        {"page up stops at the first", 2, -1, keyPageUp, 0},
+        {"page down stops at the last", n - 3, -1, keyPageDown, n - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        A::selected(*hub) = c.from;
+        if (c.action >= 0) actions.pressed = {c.action};
+        if (c.key >= 0) input.pressed = {c.key};
+        tick();
+        EXPECT_EQ(hub->SelectedLevel(), c.want);
+    }
+    A::selected(*hub) = 5;  // locked
+    press(ActionConfirm);
+    A::selected(*hub) = 2;  // unlocked, never completed
+    key(keyE);
+    EXPECT_TRUE(setter.requests.empty());
+    A::selected(*hub) = 1;  // completed
+    key(keyE);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 1", "level 2", "difficulty 1"}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+}
+
+TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndForgottenOnReentry) {
+    save.complete(1, 1);  // level 1 cleared on NORMAL
+    hub->OnEnter();
+    openCampaign();
+    A::selected(*hub) = 0;
+    A::scroll(*hub) = 0;
+    auto top = hub->ListTop() + 4;
+    auto b = hub->levelCardButtons(hub->Levels()[0], top);
+    auto tapTier = [&](int t) { click(b.tiers[size_t(t)].X + 5, b.tiers[size_t(t)].Y + 5); };
+    tapTier(3);  // EXTREME needs a clear on HARD
+    EXPECT_EQ(hub->chosenDifficulty(1), 1);
+    tapTier(2);
+    EXPECT_EQ(hub->chosenDifficulty(1), 2);
+    auto b2 = hub->levelCardButtons(hub->Levels()[1], top + hub->getActualCardHeight() + 4);
+    click(b2.tiers[2].X + 5, b2.tiers[2].Y + 5);  // level 2 never cleared: HARD refused
+    EXPECT_EQ(hub->chosenDifficulty(2), 1);
+    press(ActionConfirm);  // level 2 is now selected
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
+    hub->OnExit();
+    hub->OnEnter();
+    EXPECT_EQ(hub->chosenDifficulty(1), 1);
+    EXPECT_EQ(hub->SelectedLevel(), 1);  // the launched level is selected again
+    EXPECT_FALSE(hub->PlayGridMode());  // a return forces no grid
+}
+
+TEST_F(HubTest, DailyKeySwitchesSilentlyAndFirstRunHighlightPointsAtLevelOne) {
+    save.tutorial = true;
+    hub->OnEnter();
+    EXPECT_TRUE(A::highlight(*hub));
+    openCampaign();
+    EXPECT_FALSE(A::highlight(*hub));
+    save.complete(10);
+    audio.sounds.clear();
+    key(keyD);
+    EXPECT_EQ(hub->ActiveTab(), TabDaily);
+    EXPECT_TRUE(audio.sounds.empty());
+}
+
+TEST_F(HubTest, CrystalCounterJumpsOnceThenCountsByEightPercent) {
+    hub->OnEnter();
+    auto img = drovik::NewImage(64, 64);
+    save.crystals = 1000;
+    ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+    EXPECT_EQ(hub->DisplayCrystals(), 1000);
+    save.crystals = 1010;
+    double want[] = {1001, 1002, 1003};  // 8% of 10 is below 1: one a frame
+    for (double w : want) {
+        ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+        EXPECT_EQ(hub->DisplayCrystals(), w);
+    }
+    save.crystals = 0;
+    ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+    EXPECT_NEAR(hub->DisplayCrystals(), 1003 - 0.08 * 1003, 1e-9);
+}
+
+TEST_F(HubTest, DevelopmentReportNamesGroupsAndTheFocusedEntry) {
+    hub->OnEnter();
+    auto s = hub->MCPUIState();
+    EXPECT_EQ(s.Scene, "stage_select");
+    EXPECT_EQ(s.View, "PLAY/CAMPAIGN");
+    EXPECT_EQ(s.Focus, "CAMPAIGN");
+    ASSERT_EQ(s.Items.size(), 6u + 7u);  // six groups without CREDITS, seven PLAY entries
+    EXPECT_EQ(s.Items[1].Label, "ARSENAL");
+    EXPECT_TRUE(s.Items[0].Focused);
+    hub->activateSubTabInternal(TabOptions, 2, "AUDIO", true);
+    s = hub->MCPUIState();
+    EXPECT_EQ(s.View, "OPTIONS/AUDIO");
+    int focused = 0;
+    for (const auto& i : s.Items) focused += i.Kind == "sub_tab" && i.Focused;
+    EXPECT_EQ(focused, 1);
+    hub->activateSubTabInternal(TabMusic, -1, "MUSIC", true);
+    s = hub->MCPUIState();
+    EXPECT_EQ(s.View, "MUSIC");
+    EXPECT_EQ(s.Items.size(), 6u);
+}
+
+TEST(UnlockLabel, PartsJoinedInOrder) {
+    ModeGate g;
+    EXPECT_EQ(buildUnlockLabel(g), "");
+    g.RequiredLevel = 25, g.RequiredDiffTier = 1;
+    EXPECT_EQ(buildUnlockLabel(g), "Level 25 + Normal+");
+    g.RequiredDiffTier = 7;
+    EXPECT_EQ(buildUnlockLabel(g), "Level 25");
+    g.UnlockLabel = "Soon";
+    EXPECT_EQ(buildUnlockLabel(g), "Soon");
+}
+
+}  // namespace
+}  // namespace hw::stageselect
+
+namespace hw::stageselect {
+bool isPositiveModifier(const data::Modifier& m);
+namespace {
+
+using namespace testing;
+
+TEST(DailyModifiers, HelpfulOrHarmful) {
+    struct Case {
+        const char* name;
+        data::Modifier m;
+        bool helpful;
+    };
+    auto mod = [](auto set) {
+        data::Modifier m;
+        set(m);
+        return m;
+    };
+    const Case cases[] = {
+        {"no change", {}, true},
+        {"weaker enemies earn nothing but stay helpful", mod([](auto& m) { m.EnemyHealthMult = 0.8; }), true},
+        {"gain and loss cancel", mod([](auto& m) { m.EnemyHealthMult = 1.25, m.CurrencyMult = 1.25; }), true},
+        {"half the lives", mod([](auto& m) { m.StartingLivesMult = 0.5; }), false},
+        {"cheap towers", mod([](auto& m) { m.TowerCostMult = 0.8; }), true},
+        {"fire rate is not weighed", mod([](auto& m) { m.TowerFireRateMult = 0.5; }), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isPositiveModifier(c.m), c.helpful);
+    }
+}
+
+// A profile far enough for DAILY, on a fixed day.
+struct DailyTest : HubTest {
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        save.complete(10);
+        hub->dailyClock = [this] { return day; };
+        hub->OnEnter();
+        key(44 + 1);  // from the PLAY grid: DAILY is card 2
+        tick(13);
+    }
+    std::tm day = [] {
+        std::tm t{};
+        t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 15;
+        return t;
+    }();
+};
+
+TEST_F(DailyTest, TwoConfirmsStartAndATapElsewhereDisarms) {
+    ASSERT_EQ(hub->ActiveTab(), TabDaily);
+    ASSERT_FALSE(hub->PlayGridMode());
+    press(ActionConfirm);
+    EXPECT_TRUE(hub->DailyStartArmed());
+    click(1900, 1000);  // off the button
+    EXPECT_FALSE(hub->DailyStartArmed());
+    press(ActionConfirm);
+    EXPECT_TRUE(setter.requests.empty());
+    auto b = hub->dailyStartButtonBounds();
+    click(b.X + b.W / 2, b.Y + b.H / 2);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 2", "level 0", "difficulty 1"}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+}
+
+TEST_F(DailyTest, TheDayIsTakenOnceATickAndItsEffectsOncePerDate) {
+    EXPECT_EQ(hub->DailyConfig().Date, "2026-12-15");
+    auto today = hub->DailyConfig();
+    auto want = data::GetDailyTrialConfigForDate(day);
+    EXPECT_EQ(today.Level, want.Level);
+    for (const auto& e : hub->DailyEffects()) EXPECT_TRUE(e.ends_with("%")) << e;
+    day.tm_mday = 16;
+    tick();
+    EXPECT_EQ(hub->DailyConfig().Date, "2026-12-16");
+}
+
+TEST_F(HubTest, DailyShortcutHonoursItsGate) {
+    hub->OnEnter();
+    openCampaign();
+    key(keyD);
+    EXPECT_EQ(hub->ActiveTab(), TabStages);  // DAILY opens at level 10
+    save.complete(10);
+    key(keyD);
+    EXPECT_EQ(hub->ActiveTab(), TabDaily);
+}
+
+}  // namespace
+}  // namespace hw::stageselect
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+TEST_F(HubTest, GauntletsUnlockInOrderAndLaunchTheirFirstStageAtNormal) {
+    save.complete(15);
+    hub->OnEnter();
+    key(44 + 4);  // GAUNTLET is the fifth PLAY card
+    tick(13);
+    ASSERT_EQ(hub->StagesSubTab(), 1);
+    ASSERT_FALSE(hub->PlayGridMode());
+    const auto& all = data::AllGauntlets();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].Levels, (std::vector<int64_t>{5, 9, 14}));
+    hub->selectedDifficulty[1] = 3;  // a campaign choice is not consulted
+    auto row = hub->gauntletRow(1);
+    click(row.X + 20, row.Y + 20);  // a locked row: selected, nothing starts
+    EXPECT_EQ(hub->SelectedGauntlet(), 1);
+    auto pb = hub->computeDesktopGauntletPreviewLayout(all[1]).start;
+    click(pb.X + 5, pb.Y + 5);
+    EXPECT_TRUE(setter.requests.empty());
+    auto start = hub->gauntletRowStart(hub->gauntletRow(0));
+    click(start.X + 3, start.Y + 3);
+    EXPECT_EQ(level.calls,
+              (std::vector<std::string>{"gauntlet " + all[0].ID + " 0", "mode 6", "level 1", "difficulty 1"}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+}
+
+}  // namespace
+}  // namespace hw::stageselect

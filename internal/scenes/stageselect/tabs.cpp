@@ -1,0 +1,328 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+std::array<tabGroupDef, 7> groups = {{
+    {"PLAY",
+     {0, 255, 255, 255},
+     {{TabStages, 0, "CAMPAIGN"},
+      {TabStages, 1, "GAUNTLET"},
+      {TabEndless, -1, "ENDLESS"},
+      {TabDaily, -1, "DAILY"},
+      {TabRogue, -1, "ROGUE"},
+      {TabCustom, -1, "CUSTOM"},
+      {TabMultiplayer, -1, "MULTIPLAYER"}}},
+    {"ARSENAL", {255, 0, 255, 255}, {{TabTowers, -1, "TOWERS"}, {TabUpgrades, -1, "UPGRADES"}, {TabHeroes, -1, "HEROES"}}},
+    {"CODEX",
+     {0, 255, 100, 255},
+     {{TabGlossary, -1, "GLOSSARY"},
+      {TabTraining, -1, "TRAINING"},
+      {TabARIA, -1, "ARIA"},
+      {TabAchievements, -1, "ACHIEVEMENTS"},
+      {TabStats, -1, "STATS"},
+      {TabReplays, -1, "REPLAYS"}}},
+    {"MUSIC", {180, 100, 255, 255}, {{TabMusic, -1, "MUSIC"}}},
+    {"EXPERIMENTAL",
+     {255, 50, 200, 255},
+     {{TabEscalation, -1, "ESCALATION"}, {TabMaze, -1, "MAZE"}, {TabSynesthesia, -1, "SYNESTHESIA"}}},
+    {"OPTIONS",
+     {255, 80, 80, 255},
+     {{TabOptions, 0, "VIDEO"},
+      {TabOptions, 1, "GRAPHICS"},
+      {TabOptions, 2, "AUDIO"},
+      {TabOptions, 3, "GAME"},
+      {TabOptions, 4, "ACCESS"},
+      {TabOptions, 5, "SYSTEM"}}},
+    {"CREDITS", {255, 100, 200, 255}, {{TabCredits, -1, "CREDITS"}}},
+}};
+
+// Tabs 19 to 21 have no accent of their own.
+constexpr std::array<RGBA, tabCount> accents = {{
+    {0, 255, 255, 255},  {255, 0, 255, 255},  {255, 190, 60, 255}, {255, 150, 0, 255},  {255, 80, 80, 255},
+    {0, 255, 100, 255},  {80, 180, 255, 255}, {180, 100, 255, 255}, {255, 215, 0, 255}, {100, 255, 180, 255},
+    {0, 200, 255, 255},  {255, 100, 200, 255}, {200, 50, 255, 255}, {0, 200, 180, 255}, {0, 150, 255, 255},
+    {255, 100, 80, 255}, {80, 180, 255, 255}, {255, 50, 200, 255}, {255, 150, 50, 255}, {},
+    {},                  {},
+}};
+
+const char* tabHint(Tab t) {
+    switch (t) {
+    case 0: return "  |  [E] Endless  |  [PgUp/PgDn] Scroll";
+    case 1: return "  |  [Enter] View Skills";
+    case 2: return "  |  [R] Refund All";
+    case 3: return "  |  [Enter] Start Trial";
+    case 4: return "  |  [Enter] Toggle Option";
+    case 5: return "  |  [Up/Down] Navigate  |  [1/2/3] Section";
+    case 6: return "  |  [Up/Down] Navigate";
+    case 7: return "  |  [Up/Down] Select  |  [Enter] Play  |  [Space] Pause  |  [/] Prev/Next";
+    case 9: return "  |  [N] New  |  [Enter] Play  |  [E] Edit";
+    case 10: return "  |  [H] Host  |  [J] Join";
+    case 11: return "  |  Thank you for playing!";
+    case 12: return "  |  [Enter] Start Run";
+    case 13: return "  |  [PgUp/PgDn] Scroll";
+    case 15: return "  |  [Up/Down] Select  |  [Enter] Activate";
+    case 16: return "  |  [Up/Down] Select  |  [Enter] Watch  |  [Del] Delete  |  [Left/Right] Page";
+    case 17: return "  |  Type file path  |  [Enter] Analyze  |  [Enter] Play";
+    case 18: return "  |  [Up/Down] Select Level  |  [Enter] Start Escalation";
+    case 20: return "  |  [Up/Down] Select  |  [Enter] Inspect";
+    case 21: return "  |  [Up/Down] Select  |  [Enter] Practice";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+const std::array<tabGroupDef, 7>& tabGroups() { return groups; }
+
+void fillGroupColors() {
+    groups[0].color = palette::cyan;
+    groups[1].color = palette::magenta;
+    groups[2].color = palette::green;
+    groups[3].color = palette::violet;
+    groups[6].color = palette::pink;
+}
+
+RGBA tabAccentColor(Tab t) { return t >= 0 && t < tabCount ? accents[size_t(t)] : RGBA{}; }
+
+int Scene::tabKey(Tab tab, int sub) const { return (tab == TabStages || tab == TabOptions) && sub >= 0 ? tab * 10 + sub : tab * 10; }
+
+int Scene::currentKey() const {
+    if (activeTab == TabStages) return tabKey(activeTab, stagesSubTab);
+    if (activeTab == TabOptions) return tabKey(activeTab, optionsSubTab);
+    return tabKey(activeTab, -1);
+}
+
+void Scene::saveScroll() { savedScrollOffsets[currentKey()] = scrollOffset; }
+
+double Scene::restoreScroll(int key) const {
+    auto it = savedScrollOffsets.find(key);
+    return it == savedScrollOffsets.end() ? 0 : it->second;
+}
+
+TabGroup Scene::activeGroup() const {
+    if (activeTab == TabEvolution) return GroupArsenal;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        for (const auto& e : groups[g].entries) {
+            if (e.tab != activeTab) continue;
+            if (activeTab == TabStages && e.sub != stagesSubTab) continue;
+            return TabGroup(g);
+        }
+    }
+    return GroupPlay;
+}
+
+void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool silent) {
+    int key = tabKey(tab, sub);
+    bool hasSubs = (tab == TabStages || tab == TabOptions) && sub >= 0;
+    if (!hasSubs) {
+        if (activeTab == tab) return;
+        if (!silent) playSound(SoundConfirm);
+        saveScroll();
+        activeTab = tab;
+    } else {
+        int& subField = tab == TabStages ? stagesSubTab : optionsSubTab;
+        if (activeTab == tab && subField == sub) return;
+        if (!silent) playSound(SoundConfirm);
+        saveScroll();
+        if (activeTab == tab) {
+            subField = sub;
+            closePhoneDetails();
+            listTop = contentTop + groupSubTabBarHeight(activeGroup());
+            scrollOffset = restoreScroll(key);
+            scrollVelocity = 0;
+            tabFadeAlpha = 0;
+            cachedFooterTab = -1;
+            return;
+        }
+        activeTab = tab;
+        subField = sub;
+    }
+    tabFadeAlpha = 0;
+    listTop = contentTop + groupSubTabBarHeight(activeGroup());
+    scrollOffset = restoreScroll(key);
+    closePhoneDetails();
+    cachedFooterTab = -1;
+    resetTabTransientState(tab);
+}
+
+void Scene::resetTabTransientState(Tab t) {
+    // The other pages' own state belongs to them; of the hub's pages only
+    // DAILY keeps something to reset here.
+    if (t == TabDaily) dailyStartArmed = false;
+}
+
+std::vector<TabGroup> Scene::availableGroups() const {
+    std::vector<TabGroup> out;
+    out.reserve(7);
+    for (TabGroup g = 0; g < 7; ++g) {
+        if (g == GroupCredits && !creditsUnlocked(saveManager)) continue;
+        out.push_back(g);
+    }
+    return out;
+}
+
+TabGroup Scene::cycleGroup(TabGroup current, int step) const {
+    auto av = availableGroups();
+    int n = int(av.size());
+    int idx = 0;
+    for (int i = 0; i < n; ++i) {
+        if (av[size_t(i)] == current) idx = i;
+    }
+    return av[size_t(((idx + step) % n + n) % n)];
+}
+
+double groupSubTabBarHeight(TabGroup g) {
+    if (g != GroupExperimental && g != GroupOptions) return 0;
+    return usesPhoneLayout() ? 48 + 5 : 35 + 5;
+}
+
+bool Scene::topLevelGridVisible() const {
+    switch (activeGroup()) {
+    case GroupPlay: return playGridMode;
+    case GroupArsenal: return armoryGridMode;
+    case GroupCodex: return codexGridMode;
+    case GroupExperimental: return experimentalGridMode;
+    case GroupOptions: return optionsGridMode;
+    default: return false;
+    }
+}
+
+int Scene::currentSubTabIndex() const {
+    const auto& entries = groups[size_t(activeGroup())].entries;
+    int sub = activeTab == TabStages ? stagesSubTab : activeTab == TabOptions ? optionsSubTab : -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].tab == activeTab && (sub == -1 || entries[i].sub == sub)) return int(i);
+    }
+    return 0;
+}
+
+// Opening a group by cycling: its first entry, and its landing grid.
+void Scene::enterGroup(TabGroup g) {
+    const auto& e = groups[size_t(g)].entries.front();
+    activateSubTabInternal(e.tab, e.sub, e.label, false);
+    switch (g) {
+    case GroupPlay: playGridMode = true, playGridHover = -1; break;
+    case GroupArsenal:
+        armoryGridMode = true, armoryGridHover = -1;
+        upgradeGridMode = true, upgradeGridHover = -1;
+        break;
+    case GroupCodex:
+        codexGridMode = true, codexGridHover = -1;
+        glossaryGridMode = true, glossaryGridHover = -1;
+        break;
+    case GroupOptions: optionsGridMode = true, optionsGridHover = -1; break;
+    default: break;
+    }
+}
+
+void Scene::cycleInput() {
+    if (actions == nullptr) return;
+    bool shift = in->KeyPressed(keyShift) || in->KeyPressed(keyShiftLeft) || in->KeyPressed(keyShiftRight);
+    int step = 0;
+    if (actions->JustPressed(ActionTabPrev) || (shift && actions->JustPressed(ActionTabNext))) {
+        step = -1;
+    } else if (actions->JustPressed(ActionTabNext)) {
+        step = 1;
+    }
+    if (step != 0) enterGroup(cycleGroup(activeGroup(), step));
+
+    bool next = actions->JustPressed(ActionSubtabNext), prev = actions->JustPressed(ActionSubtabPrev);
+    if (!next && !prev) return;
+    TabGroup g = activeGroup();
+    const auto& entries = groups[size_t(g)].entries;
+    int count = int(entries.size());
+    if (count <= 1) return;
+    int idx = (currentSubTabIndex() + (prev ? count - 1 : 1)) % count;
+    const auto& e = entries[size_t(idx)];
+    activateSubTabInternal(e.tab, e.sub, e.label, false);
+    switch (g) {
+    case GroupPlay:
+        playGridMode = false;
+        playDrilledTab = e.tab, playDrilledSub = e.sub;
+        break;
+    case GroupArsenal: armoryGridMode = false; break;
+    case GroupCodex: codexGridMode = false; break;
+    case GroupOptions: optionsGridMode = false; break;
+    default: break;
+    }
+}
+
+const std::string& Scene::footerText() {
+    bool grid = topLevelGridVisible();
+    int key = grid ? -activeTab - 2 : activeTab;
+    if (key == cachedFooterTab) return cachedFooterText;
+    cachedFooterTab = key;
+    cachedFooterText.clear();
+    if (grid) {
+        cachedFooterText = "[ESC] Back  |  [TAB] Next Tab  |  [Arrows] Select  |  [Enter] Open";
+        return cachedFooterText;
+    }
+    cachedFooterText = groups[size_t(activeGroup())].entries.size() < 2
+                           ? "[ESC] Back  |  [TAB] Next Tab  |  [D] Daily"
+                           : "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily";
+    cachedFooterText += tabHint(activeTab);
+    return cachedFooterText;
+}
+
+double Scene::getLevelListHeight() const {
+    auto& l = game::Layout();
+    double H = double(l.ScreenHeight), bottom = double(l.SafeInsetBottom);
+    if (usesPhoneLayout()) return H - bottom - listTop - phoneNavigationHeight - 10;
+    return std::max(0.0, H - bottom - listTop - 50);
+}
+
+double Scene::getActualCardHeight() const {
+    auto& l = game::Layout();
+    double m = double(l.MinTouchSize);
+    if (usesPhoneLayout()) return std::max(118.0, std::ceil(1.5 * m));
+    double p = ui::UIScalePercent();
+    double b = l.screenClass == game::ScreenClassTablet ? std::max(40.0, 16 + m) : 40;
+    return p * 18 / 100 * 1.2 * 2 + 20 + 20 + b;
+}
+
+double Scene::getActualTowerCardHeight() const { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30; }
+
+void Scene::updateCurrentView() {
+    if (topLevelGridVisible()) {
+        switch (activeGroup()) {
+        case GroupPlay: updatePlayGrid(); return;
+        case GroupExperimental: updateExperimentalGrid(); return;
+        default: return;  // the other groups' grids belong to their own pages
+        }
+    }
+    updateActiveTab();
+}
+
+void Scene::updateActiveTab() {
+    switch (activeTab) {
+    case TabStages: updateStagesTab(); break;
+    case TabDaily: updateDailyTab(); break;
+    default: break;
+    }
+}
+
+void Scene::drawCurrentView(drovik::Image* dst) {
+    if (topLevelGridVisible()) {
+        switch (activeGroup()) {
+        case GroupPlay: drawPlayGrid(dst); break;
+        case GroupExperimental: drawExperimentalGrid(dst); break;
+        default: break;  // the other groups' grids belong to their own pages
+        }
+    } else if (activeTab == TabStages) {
+        drawStagesContent(dst);
+        if (stagesSubTab == 1) {
+            drawGauntletPreview(dst);
+        } else {
+            drawStagePreview(dst);
+        }
+    } else if (activeTab == TabDaily) {
+        drawDailyContent(dst);
+    }
+    drawGridDrillOverlay(dst);
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,68 @@
+#pragma once
+
+// The hub's views of the save manager and the gameplay scene, for the
+// executable's start-up.
+
+#include <memory>
+
+#include "internal/save/manager.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+
+namespace hw::stageselect {
+
+class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter {
+public:
+    explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
+    int64_t GetUIScale() override { return m->GetUIScale(); }
+    bool IsHighContrastTextEnabled() override { return m->IsHighContrastTextEnabled(); }
+    bool IsPhotosensitiveMode() override { return m->IsPhotosensitiveMode(); }
+    bool IsPerfLoggingEnabled() override { return m->IsPerfLoggingEnabled(); }
+    int64_t GetGamepadCursorSpeed() override { return m->GetGamepadCursorSpeed(); }
+    std::string GetSelectedHero() override { return m->GetSelectedHero(); }
+    bool IsTutorialCompleted() override { return m->IsTutorialCompleted(); }
+    bool IsTransmissionSeen(std::string_view id) override { return m->IsTransmissionSeen(std::string(id)); }
+    void GrantFreeReprise() override { m->GrantFreeReprise(); }
+    void MarkMusicHeard(int64_t track) override { m->MarkMusicHeard(track); }
+    int64_t GetCrystals() override { return m->GetCrystals(); }
+    bool IsLevelCompleted(int64_t l) override { return m->IsLevelCompleted(l); }
+    int64_t GetHighScore(int64_t l) override { return m->GetHighScore(l); }
+    int64_t GetStarRating(int64_t l) override { return m->GetStarRating(l); }
+    int64_t GetEndlessHighWave(int64_t l) override { return m->GetEndlessHighWave(l); }
+    int64_t GetEndlessHighScore(int64_t l) override { return m->GetEndlessHighScore(l); }
+    bool IsMasteryCompleted(int64_t l) override { return m->IsMasteryCompleted(l); }
+    int64_t GetHighestCompletedDifficulty(int64_t l) override { return m->GetHighestCompletedDifficulty(l); }
+    bool IsDifficultyUnlocked(int64_t l, int64_t t) override { return m->IsDifficultyUnlocked(l, t); }
+    bool IsGauntletCompleted(std::string_view id) override { return m->IsGauntletCompleted(std::string(id)); }
+    bool IsChallengeCompleted(std::string_view id) override { return m->IsChallengeCompleted(std::string(id)); }
+    bool IsTowerUnlocked(std::string_view t) override { return m->IsTowerUnlocked(std::string(t)); }
+    int64_t CountUnlockedSkillsForTower(std::string_view t) override {
+        return int64_t(m->GetUnlockedSkillsForTower(std::string(t)).size());
+    }
+    bool IsSynergySeen(std::string_view id) override { return m->IsSynergySeen(std::string(id)); }
+    int64_t GetEndlessGateHighestUnlocked() override { return m->GetEndlessGateHighestUnlocked(); }
+    std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view date) override {
+        return m->GetDailyTrialRecord(std::string(date));
+    }
+    uint64_t PresentationRevision() override { return m->PresentationRevision(); }
+    int64_t CountUnlockedTowerSkills() override { return m->CountUnlockedTowerSkills(); }
+
+private:
+    std::shared_ptr<save::Manager> m;
+};
+
+class gameplayView final : public LevelSetter {
+public:
+    explicit gameplayView(gameplay::Scene& s) : s(s) {}
+    void SetChallenge(std::string_view id) override { s.SetChallenge(id); }
+    void SetDifficulty(int64_t t) override { s.SetDifficulty(t); }
+    void SetEndlessGate(int64_t i, int64_t t) override { s.SetEndlessGate(i, t); }
+    void SetGauntlet(std::string_view id, int64_t stage) override { s.SetGauntlet(id, stage); }
+    void SetLevel(int64_t l) override { s.SetLevel(l); }
+    void SetMode(int64_t m) override { s.SetMode(m); }
+
+private:
+    gameplay::Scene& s;
+};
+
+}  // namespace hw::stageselect
