@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -153,7 +155,10 @@ TEST_F(ConsoleFixture, CommandsAndTheirLines) {
         {"hero", {"launching ModeHeroShowcase"}, "LaunchHeroShowcase"},
         {"edit", {"edit unavailable: launch a tutorial / showcase first"}, nullptr},
         {"rogue", {"rogue unavailable: no rogue-capable host"}, nullptr},
-        {"save", {"saved (will ship via the asset embedding of the next build): /tmp/x/internal/scenes/gameplay/showcase_overrides.json"}, nullptr},
+        {"save",
+         {"saved (will ship via the asset embedding of the next build): " +
+          std::filesystem::absolute(std::filesystem::path("/tmp/x/internal/scenes/gameplay/showcase_overrides.json").make_preferred()).string()},
+         nullptr},
         {"close", {}, nullptr},
         {"frobnicate now", {"unknown command: frobnicate (try 'help')"}, nullptr},
     };
