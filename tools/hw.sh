@@ -50,7 +50,7 @@ jobs() { nproc 2>/dev/null || echo 2; }
 # One compiler cache serves every checkout of the tree, wherever it lies.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 build_native() {
   local dir="${HW_BUILD_DIR:-build/linux}"
