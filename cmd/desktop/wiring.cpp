@@ -1,5 +1,7 @@
 #include "cmd/desktop/wiring.hpp"
 
+#include "cmd/desktop/gameplay_host.hpp"
+
 #include <filesystem>
 
 #include "internal/appdir/appdir.hpp"
@@ -32,56 +34,12 @@
 #include "internal/ui/text.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/data/synergies.hpp"
-#include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/rand_source.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
 
 namespace desktop {
 namespace {
-
-// The host as the gameplay scene sees it.
-class gameplayHost final : public hw::gameplay::SceneSetter, public hw::gameplay::AdaptiveRenderController {
-public:
-    explicit gameplayHost(hw::game::Game& g) : g(g) {}
-    void SetScene(hw::gameplay::SceneID id) override { g.SetScene(id); }
-    int64_t AdaptiveRenderCapacity() override { return g.AdaptiveRenderCapacity(); }
-    void CaptureAdaptiveRenderBaseline() override { g.CaptureAdaptiveRenderBaseline(); }
-    void RestoreAdaptiveRenderBaseline() override { g.RestoreAdaptiveRenderBaseline(); }
-    void SetAdaptiveRenderTier(int64_t t) override { g.SetAdaptiveRenderTier(t); }
-
-private:
-    hw::game::Game& g;
-};
-
-// The gameplay scene in the host's scene table, drawn by the battlefield
-// renderer, which keeps the previous positions it draws between ticks.
-class gameplayScene final : public hw::game::Scene,
-                            public hw::game::ScreenShakeProvider,
-                            public hw::game::RenderTargetMetricsProvider,
-                            public hw::gameplay::TickObserver {
-public:
-    explicit gameplayScene(hw::gameplay::Scene& s) : s(s) { s.SetTickObserver(this); }
-    void Draw(drovik::Image* screen) override {
-        renderer.drawProductionFrame(screen, s.world(), s.presentation(), {});
-    }
-    void OnEnter() override {
-        s.OnEnter();
-        renderer.prepareEncounter(s.world());
-    }
-    void OnExit() override { s.OnExit(); }
-    hw::Result<void> Update() override { return s.Update(); }
-    void TickStarting(hw::gameplay::World& w) override {
-        hw::gameplay::render::snapshotInterpolationState(w, renderer.interp, std::chrono::steady_clock::now());
-    }
-    std::pair<double, double> ScreenShakeOffset() override { return renderer.screenShakeOffset(s.presentation()); }
-    uint64_t RenderTargetAllocations() override { return s.RenderTargetAllocations(); }
-    uint64_t RenderTargetBytes() override { return s.RenderTargetBytes(); }
-
-private:
-    hw::gameplay::Scene& s;
-    hw::gameplay::render::battlefieldRenderer renderer;
-};
 
 // The hub's one-operation view of the host.
 class hubSceneSetter final : public hw::stageselect::SceneSetter {
