@@ -154,9 +154,7 @@ run_windows_tests() {
   local known=(
     drovik_test.exe                # ImageTest.SteadyFramesAllocateNothing: bad_weak_ptr, then an atlas panic
     mp3_test.exe                   # Decoder.HostileInputs page-faulted once under Wine (passes now): under watch
-    drovik_audio_test.exe          # AudioContext.MisuseStopsTheNextTick hung once under Wine (players kept in statics outlive their context)
-    hw_gameplay_test.exe           # StartupTables.Texts depends on test order
-    hw_save_test.exe               # LedgerThreads: removing its folder meets a file still open ("Sharing violation")
+    drovik_audio_test.exe          # AudioContext.MisuseStopsTheNextTick hung once under Wine (its players outlived their context; mended): under watch
     drovik_hlslcheck_test.exe      # Wine 8's d3dcompiler_47 (vkd3d-shader) calls no user functions, lacks step/sin/frac/packoffset
   )
   local failed=() knownFailed=() t0 rc exe

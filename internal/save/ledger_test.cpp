@@ -251,8 +251,12 @@ TEST(LedgerThreads, MixedCallsWithTheWorkerLeaveALoadableFile) {
     const auto stats = m->GetLifetimeStats();
     const auto path = m->ProfilePath(0);
     m->Close();
-    std::ifstream f(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(f)), {});
+    std::string text;
+    {
+        // Closed before the folder is removed: Windows refuses to delete an open file.
+        std::ifstream f(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(f), {});
+    }
     PlayerData back;
     ASSERT_TRUE(decodePlayerData(text, back).has_value());
     EXPECT_EQ(back.LifetimeStats->LevelsAttempted, 2500);

@@ -282,7 +282,7 @@ std::unique_ptr<Manager> Manager::newManagerWithDir(const std::string& dir, bool
         m->loadSettingsForPlatform("windows");
     }
     m->prepareSettingsPersistence();
-    m->worker = std::jthread([mp = m.get()](std::stop_token st) { mp->runSaveWorker(st); });
+    m->worker = std::jthread([mp = m.get()] { mp->runSaveWorker(); });
     return m;
 }
 
@@ -293,8 +293,9 @@ void Manager::Close() {
         std::lock_guard l(workerMu);
         if (closed) return;
         closed = true;
+        stopping = true;
     }
-    worker.request_stop();
+    workerCv.notify_all();
     if (worker.joinable()) worker.join();
     if (auto cs = getCloudSync()) cs->Close();
 }
@@ -310,14 +311,14 @@ void Manager::requestSave() {
     workerCv.notify_one();
 }
 
-void Manager::runSaveWorker(std::stop_token st) {
+void Manager::runSaveWorker() {
     using clock = std::chrono::steady_clock;
     const bool injected = static_cast<bool>(opts.Timing.Now);
     auto now = [&] { return injected ? opts.Timing.Now() : clock::now(); };
     auto nextTick = now() + opts.Timing.Tick;
     std::optional<clock::time_point> debounce;
     std::unique_lock lk(workerMu);
-    while (!st.stop_requested()) {
+    while (!stopping) {
         if (token) {
             token = false;
             debounce = now() + opts.Timing.Debounce;
@@ -342,9 +343,9 @@ void Manager::runSaveWorker(std::stop_token st) {
         }
         ++workerSleeps;
         workerSleptCv.notify_all();
-        auto woken = [&] { return token || clockMoved; };
-        if (injected) workerCv.wait(lk, st, woken);
-        else workerCv.wait_until(lk, st, wake, woken);
+        auto woken = [&] { return token || clockMoved || stopping; };
+        if (injected) workerCv.wait(lk, woken);
+        else workerCv.wait_until(lk, wake, woken);
     }
     workerStopped = true;
     workerSleptCv.notify_all();

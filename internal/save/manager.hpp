@@ -643,7 +643,7 @@ private:
     Manager(const std::string& dir, bool hermetic, Options opts);
     bool syncProfileFromCloud(int slot, bool created);
 
-    void runSaveWorker(std::stop_token st);
+    void runSaveWorker();
     void markSaveCompleted(uint64_t r);
     bool persistProfileSnapshot(const std::string& file, std::string_view bytes);
     void copySnapshotToBackup(const std::string& file, const std::string& previous);
@@ -732,11 +732,15 @@ private:
     std::atomic<uint64_t> presentationRevision{0};
 
     std::mutex workerMu;
-    std::condition_variable_any workerCv;
+    // A plain condition variable and a flag, not a stop token: the
+    // stop-callback hand-off of the Windows toolchain's C++ library can miss
+    // its wake-up and leave Close() joining a worker that never returns.
+    std::condition_variable workerCv;
     std::condition_variable workerSleptCv;
     bool token = false;
     bool clockMoved = false;
     bool closed = false;
+    bool stopping = false;  // tells the worker to write what is pending and end
     bool workerStopped = false;
     uint64_t workerSleeps = 0;
     std::jthread worker;

@@ -103,22 +103,23 @@ TEST(AudioContext, OpensOutputAtFirstTick) {
 TEST(AudioContext, MisuseStopsTheNextTick) {
     struct Case {
         const char* name;
-        std::function<void(Context&)> act;
+        // Players the case makes live in `keep` until its tick has run, and
+        // die before their context.
+        std::function<void(Context&, std::vector<Player>& keep)> act;
         const char* want;
     };
     const Case cases[] = {
         {"same source twice",
-         [](Context& c) {
+         [](Context& c, std::vector<Player>& keep) {
              auto src = std::make_shared<tamsel::mux::BytesReader>(std::span<const std::byte>());
-             static Player a, b;
-             a = c.NewPlayer(src);
-             b = c.NewPlayer(src);
-             a.Play();
-             b.Play();
+             keep.push_back(c.NewPlayer(src));
+             keep.push_back(c.NewPlayer(src));
+             keep[0].Play();
+             keep[1].Play();
          },
          "audio: audio error: audio: the same source must not be used by multiple Player objects"},
         {"play after close",
-         [](Context& c) {
+         [](Context& c, std::vector<Player>&) {
              auto p = c.NewPlayerFromBytes(silence(64));
              ASSERT_TRUE(p.Close());
              auto again = p.Close();
@@ -130,7 +131,7 @@ TEST(AudioContext, MisuseStopsTheNextTick) {
          },
          "audio: audio error: audio: Play for a closed player"},
         {"later error wins",
-         [](Context& c) {
+         [](Context& c, std::vector<Player>&) {
              auto p = c.NewPlayerFromBytes(silence(64));
              ASSERT_TRUE(p.Close());
              p.Pause();
@@ -141,7 +142,8 @@ TEST(AudioContext, MisuseStopsTheNextTick) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fixture f;
-        c.act(*f.ctx);
+        std::vector<Player> keep;
+        c.act(*f.ctx, keep);
         auto r = f.hooks.tick();
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().Message(), c.want);

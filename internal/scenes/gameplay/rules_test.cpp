@@ -304,9 +304,13 @@ TEST(StartupTables, Texts) {
     EXPECT_EQ(t.heatLabelsWithBand[5], "HEAT 5/30 // WARM");
     EXPECT_EQ(t.heatLabelsWithBand[6], "HEAT 6/30 // RISING");
     EXPECT_EQ(t.heatLabelsWithBand[30], "HEAT 30/30 // REDLINE");
-    EXPECT_EQ(t.plusCounts.size(), data::EnemyDefs().size() + 1);
+    // One label per enemy kind the content had when the tables were built;
+    // generated bosses of encounters run earlier in this process may have
+    // joined the table since, so the size is checked against the authored 22.
+    EXPECT_GE(t.plusCounts.size(), 23u);
+    EXPECT_LE(t.plusCounts.size(), data::EnemyDefs().size() + 1);
     EXPECT_EQ(t.plusCounts[0], "");
-    EXPECT_EQ(t.plusCounts[2], "+2");
+    for (size_t i = 1; i < t.plusCounts.size(); ++i) EXPECT_EQ(t.plusCounts[i], "+" + std::to_string(i));
     EXPECT_EQ(t.stageLabels.size(), data::Levels().size() + 2);
     EXPECT_EQ(t.stageLabels[1], "STAGE 1");
     EXPECT_EQ(t.mazeLabels.size(), 32u);
