@@ -152,6 +152,52 @@ double Manager::EndlessCrystalGainMult() const {
     return 1.0 + 0.02 * static_cast<double>(std::min<int64_t>(data->EndlessGateHighestUnlocked, 5));
 }
 
+namespace {
+
+// Copies run into dst, reusing dst's lists where they are big enough.
+void copyEndlessRun(EndlessSaveData& dst, const EndlessSaveData& run) {
+    auto towers = std::move(dst.Towers);
+    dst = EndlessSaveData{run.LevelID, run.GateIndex, run.Wave, run.Lives, run.Currency, run.Score, run.Seed,
+                          {}, run.StartTime, run.SavedAt};
+    if (!run.Towers) return;
+    if (!towers) towers.emplace();
+    towers->resize(run.Towers->size());
+    for (size_t i = 0; i < run.Towers->size(); ++i) (*towers)[i] = (*run.Towers)[i];
+    dst.Towers = std::move(towers);
+}
+
+}  // namespace
+
+void Manager::SaveActiveEndlessRun(const EndlessSaveData& run) {
+    changeThenSave(mu, *this, [&] {
+        if (!endlessSnapshotScratch) endlessSnapshotScratch.emplace();
+        copyEndlessRun(*endlessSnapshotScratch, run);
+        // The previous run's storage becomes the next save's scratch.
+        std::swap(data->ActiveEndlessRun, endlessSnapshotScratch);
+        return true;
+    });
+}
+
+void Manager::PrepareEndlessSnapshotCapacity(int64_t towers) {
+    std::unique_lock l(mu);
+    if (!endlessSnapshotScratch) endlessSnapshotScratch.emplace();
+    auto& t = endlessSnapshotScratch->Towers;
+    if (!t) t.emplace();
+    t->reserve(size_t(std::max<int64_t>(towers, 0)));
+}
+
+std::optional<EndlessSaveData> Manager::GetActiveEndlessRun() const {
+    std::shared_lock l(mu);
+    return data->ActiveEndlessRun;
+}
+
+void Manager::ClearActiveEndlessRun() {
+    changeThenSave(mu, *this, [&] {
+        data->ActiveEndlessRun.reset();
+        return true;
+    });
+}
+
 std::string Manager::EndlessZiziduRankLabel() const {
     static const char* const labels[] = {"SCOUT", "ZIZIDUER", "FRACTURED", "FISSURED", "COLLAPSED"};
     std::shared_lock l(mu);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "internal/core/format.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/evolution.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/skills.hpp"
@@ -51,7 +52,7 @@ TEST(CampaignLedger, CompletionRewardsByTierAndRepeat) {
     Ledger l;
     int64_t total = 0;
     for (const auto& s : steps) {
-        SCOPED_TRACE(testing::Message() << "level " << s.level << " tier " << s.tier);
+        SCOPED_TRACE(::testing::Message() << "level " << s.level << " tier " << s.tier);
         EXPECT_EQ(l->CompleteLevelAtDifficulty(s.level, s.tier, 100), s.want);
         total += s.want;
     }
@@ -117,7 +118,7 @@ TEST(TowerLedger, CrystalGainByGate) {
     struct Case { int64_t gate, amount, want; };
     const Case cases[] = {{3, 100, 106}, {9, 100, 110}, {0, 100, 100}, {5, 7, 7}, {5, -40, -40}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "gate " << c.gate << " amount " << c.amount);
+        SCOPED_TRACE(::testing::Message() << "gate " << c.gate << " amount " << c.amount);
         PlayerData p = defaultPlayerData();
         p.EndlessGateHighestUnlocked = c.gate;
         Ledger l(p);
@@ -736,5 +737,50 @@ TEST(LedgerLoad, FixturesFromTheContentTables) {
     const PlayerData mid = FixtureMid(*c);
     EXPECT_EQ(*(*mid.UnlockedSkills).at("pulse"), (std::vector<std::string>{"pulse_dmg_1", "pulse_dmg_2", "pulse_dmg_3"}));
 }
+}  // namespace
+}  // namespace hw::save
+
+// ---- the saved endless run ----
+
+namespace hw::save {
+namespace {
+
+EndlessSaveData endlessRun(int64_t wave, size_t towers) {
+    EndlessSaveData r;
+    r.LevelID = 1, r.GateIndex = 2, r.Wave = wave, r.Lives = 10, r.Currency = 300, r.Score = 4000, r.Seed = 7;
+    r.StartTime = 100, r.SavedAt = 200 + wave;
+    r.Towers.emplace();
+    for (size_t i = 0; i < towers; ++i)
+        r.Towers->push_back({.TowerID = "pulse", .X = double(i), .Y = 2, .Level = 3, .Skills = std::vector<std::string>{"pulse_dmg_1"}});
+    return r;
+}
+
+TEST(EndlessRunLedger, SaveGetClear) {
+    Ledger l;
+    EXPECT_FALSE(l->GetActiveEndlessRun().has_value());
+    l->SaveActiveEndlessRun(std::nullopt);  // absent does nothing
+    EXPECT_FALSE(l->GetActiveEndlessRun().has_value());
+    for (int64_t wave : {5, 6, 7}) {
+        const auto run = endlessRun(wave, size_t(wave));
+        l->SaveActiveEndlessRun(run);
+        EXPECT_EQ(l->GetActiveEndlessRun(), run) << wave;
+    }
+    l->SaveActiveEndlessRun(endlessRun(8, 0));
+    EXPECT_EQ(l->GetActiveEndlessRun(), endlessRun(8, 0));
+    EXPECT_TRUE(l.saves([&] { l->ClearActiveEndlessRun(); }));
+    EXPECT_FALSE(l->GetActiveEndlessRun().has_value());
+}
+
+TEST(EndlessRunLedger, SavingEveryWaveReusesPreparedStorage) {
+    Ledger l;
+    l->PrepareEndlessSnapshotCapacity(4);
+    auto a = endlessRun(1, 4), b = endlessRun(2, 4);
+    l->SaveActiveEndlessRun(a);  // the first two saves fill both records
+    l->SaveActiveEndlessRun(b);
+    hw::testing::AllocationCounter count;
+    for (int i = 0; i < 4; ++i) l->SaveActiveEndlessRun(i % 2 ? a : b);
+    EXPECT_EQ(count.Count(), 0u);
+}
+
 }  // namespace
 }  // namespace hw::save

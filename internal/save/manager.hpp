@@ -427,6 +427,15 @@ public:
     double EndlessCrystalGainMult() const;
     std::string EndlessZiziduRankLabel() const;
     int64_t GetEndlessGateHighestUnlocked() const;
+    // The endless run saved to be resumed. Saving copies into storage the
+    // manager keeps and swaps it in, so a run saved every wave reuses it.
+    void SaveActiveEndlessRun(const std::optional<EndlessSaveData>& run) {
+        if (run) SaveActiveEndlessRun(*run);
+    }
+    void SaveActiveEndlessRun(const EndlessSaveData& run);
+    void PrepareEndlessSnapshotCapacity(int64_t towers);
+    std::optional<EndlessSaveData> GetActiveEndlessRun() const;
+    void ClearActiveEndlessRun();
     void SetMazeHighScore(int64_t map, int64_t score);
     void CompleteMazeLevel(int64_t map);
     void SetMazeStarRating(int64_t map, int64_t stars);
@@ -744,6 +753,7 @@ private:
     bool workerStopped = false;
     uint64_t workerSleeps = 0;
     std::jthread worker;
+    std::optional<EndlessSaveData> endlessSnapshotScratch;  // under mu
 };
 
 }  // namespace hw::save

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/save/records.hpp"
 
 namespace hw::shapes {
 class AudioManager;
@@ -66,6 +67,14 @@ public:
     virtual void SetDailyConfig(const data::DailyTrialConfig& day) = 0;
 };
 
+// Optional on a LevelSetter: the saved endless run to resume when the
+// encounter enters.
+class endlessRunResumer {
+public:
+    virtual ~endlessRunResumer() = default;
+    virtual void SetPendingEndlessSnapshot(const save::EndlessSaveData& run) = 0;
+};
+
 // The settings and progress the hub reads; each query takes the save
 // manager's own read lock.
 class SaveManager {
@@ -97,6 +106,14 @@ public:
     virtual int64_t CountUnlockedSkillsForTower(std::string_view tower) = 0;
     virtual bool IsSynergySeen(std::string_view id) = 0;
     virtual int64_t GetEndlessGateHighestUnlocked() = 0;
+    virtual int64_t GetEndlessGateBestWaves(int64_t gate) = 0;
+    virtual int64_t GetEndlessGateBestScore(int64_t gate) = 0;
+    virtual std::string EndlessZiziduRankLabel() = 0;
+    virtual double EndlessCrystalGainMult() = 0;
+    // The saved endless run (the caller's copy), or none.
+    virtual std::optional<save::EndlessSaveData> GetActiveEndlessRun() = 0;
+    virtual int64_t GetEscalationHighScore(int64_t level) = 0;
+    virtual int64_t GetEscalationHighWave(int64_t level) = 0;
     // (best waves, best score) recorded for the date; (0, 0) when none.
     virtual std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view date) = 0;
 };

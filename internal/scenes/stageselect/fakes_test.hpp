@@ -75,6 +75,18 @@ struct fakeSave : SaveManager, presentationRevisionReader {
     int64_t CountUnlockedSkillsForTower(std::string_view) override { return 0; }
     bool IsSynergySeen(std::string_view) override { return synergy; }
     int64_t GetEndlessGateHighestUnlocked() override { return gates; }
+    std::map<int64_t, int64_t> gateWaves, gateScores, escalationScores, escalationWaves;
+    std::optional<save::EndlessSaveData> endlessRun;
+    int64_t GetEndlessGateBestWaves(int64_t g) override { return gateWaves[g]; }
+    int64_t GetEndlessGateBestScore(int64_t g) override { return gateScores[g]; }
+    std::string EndlessZiziduRankLabel() override {
+        static const char* const labels[] = {"SCOUT", "ZIZIDUER", "FRACTURED", "FISSURED", "COLLAPSED"};
+        return gates >= 0 && gates < 5 ? labels[gates] : "NULL-POINT SURVIVOR";
+    }
+    double EndlessCrystalGainMult() override { return 1.0 + 0.02 * double(std::min<int64_t>(gates, 5)); }
+    std::optional<save::EndlessSaveData> GetActiveEndlessRun() override { return endlessRun; }
+    int64_t GetEscalationHighScore(int64_t l) override { return escalationScores[l]; }
+    int64_t GetEscalationHighWave(int64_t l) override { return escalationWaves[l]; }
     std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view) override { return {0, 0}; }
     uint64_t PresentationRevision() override { return revision; }
 };

@@ -144,6 +144,35 @@ TEST_F(HubPicture, GauntletListAndPreview) {
     expectGolden("gauntlet", finalImg.get());
 }
 
+TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
+    save.complete(15);
+    save.towers = {"pulse", "splash", "beam"};
+    save.gates = 2;  // two gates cleared, the third open
+    save.gateWaves = {{0, 84}, {1, 112}, {2, 37}};
+    save.gateScores = {{0, 52000}, {1, 91500}};
+    save::EndlessSaveData run;
+    run.GateIndex = 2, run.Wave = 38;
+    save.endlessRun = run;
+    hub->OnEnter();
+    key(44 + 2);  // ENDLESS is the third PLAY card
+    tick(13);
+    frame();
+    expectGolden("endless", finalImg.get());
+}
+
+TEST_F(HubPicture, EscalationListAndPreview) {
+    save.complete(15);
+    save.towers = {"pulse", "splash", "beam"};
+    save.escalationScores = {{1, 18400}};
+    save.escalationWaves = {{1, 14}};
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupExperimental);
+    key(44);  // ESCALATION is the first EXPERIMENTAL card
+    tick(13);
+    frame();
+    expectGolden("escalation", finalImg.get());
+}
+
 TEST_F(HubPicture, AFrameAllocatesNothingAfterWarmUp) {
     hub->OnEnter();
     openCampaign();

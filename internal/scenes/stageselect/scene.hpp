@@ -115,6 +115,18 @@ struct gridCardRect {
 std::vector<gridCardDef>& playGridCards();
 std::vector<gridCardDef>& experimentalGridCards();
 
+// One endless gate: a fixed endless run on a stage, cleared by surviving
+// its wave threshold.
+struct endlessGateDef {
+    int64_t Index = 0;
+    std::string_view Name, Description;
+    int64_t Level = 0, WaveThreshold = 0;
+    RGBA Color;
+};
+const std::array<endlessGateDef, 5>& endlessGates();
+int64_t endlessGateFirstClearPayout(int64_t gate);
+using EndlessRunInfo = save::EndlessSaveData;
+
 // Runs once at program start, before the hub is built.
 void InitPackage();
 
@@ -281,6 +293,31 @@ public:
     bool DailyStartArmed() const { return dailyStartArmed; }
     std::function<std::tm()> dailyClock;
 
+    // The endless tab.
+    struct endlessRows {
+        double panelX = 0, panelY = 0, panelW = 0, rowH = 0;
+        std::array<UIRect, 5> rows;
+    };
+    void updateEndlessTab();
+    void drawEndlessContent(drovik::Image* dst);
+    endlessRows endlessGateRowLayout() const;
+    double endlessGateContentHeight() const;
+    double endlessGateMaxScroll() const;
+    bool endlessGateUnlocked(int64_t i) const;
+    std::optional<EndlessRunInfo> activeEndlessSnapshotForGate(int64_t i) const;
+    void launchEndlessGate(int64_t i);
+    double EndlessScrollOffset() const { return endlessScrollOffset; }
+
+    // The escalation tab.
+    void updateEscalationTab();
+    void handleEscalationClick(int x, int y);
+    void startEscalation();
+    UIRect escalationListBounds() const;
+    UIRect escalationStartButton() const;
+    void drawEscalationContent(drovik::Image* dst);
+    void drawEscalationLevelCard(drovik::Image* dst, int index, RGBA accent, double y, const LevelInfo& l);
+    void drawEscalationPreview(drovik::Image* dst, RGBA accent, const LevelInfo& l);
+
     // Read by tests and the development report.
     Tab ActiveTab() const { return activeTab; }
     int StagesSubTab() const { return stagesSubTab; }
@@ -416,6 +453,23 @@ private:
     std::string dailyRecordWave, dailyRecordScore;
     void refreshDailyConfig();
     void refreshDailyRecord();
+    double endlessScrollOffset = 0;
+    // The endless tab's texts, rebuilt when the figures behind them change.
+    struct endlessGateTexts {
+        int64_t bestValue = -1, scoreValue = -1;
+        std::string best, score, survive, reward, hint;
+    };
+    struct {
+        bool valid = false;
+        int64_t highest = -2, resumeWave = -2;
+        std::string rank, resume;
+        std::array<endlessGateTexts, 5> gates;
+    } endlessTexts;
+    void refreshEndlessTexts(const std::optional<EndlessRunInfo>& saved);
+    struct escalationRecordTexts {
+        int64_t level = -1, score = -1, wave = -1;
+        std::string scoreLine, waveLine;
+    } escalationTexts;
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

@@ -15,6 +15,10 @@ struct hubTestAccess {
     static double& scroll(Scene& s) { return s.scrollOffset; }
     static double& velocity(Scene& s) { return s.scrollVelocity; }
     static bool& highlight(Scene& s) { return s.highlightCampaign; }
+    static Tab& tab(Scene& s) { return s.activeTab; }
+    static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
+    static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
+    static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }
 };
 
 namespace {
@@ -22,7 +26,7 @@ namespace {
 using namespace testing;
 using A = hubTestAccess;
 
-constexpr int keyE = 4, keyD = 3, keyPageUp = 106, keyPageDown = 105, keyDigit1 = 44, keyShift = 120;
+constexpr int keyArrowUp = 31, keyArrowDown = 28, keyE = 4, keyD = 3, keyPageUp = 106, keyPageDown = 105, keyDigit1 = 44, keyShift = 120;
 
 TEST_F(HubTest, GatesOpenWithProgressAndShowTheirOwnCondition) {
     struct Case {
@@ -507,6 +511,84 @@ TEST_F(HubTest, GauntletsUnlockInOrderAndLaunchTheirFirstStageAtNormal) {
     click(start.X + 3, start.Y + 3);
     EXPECT_EQ(level.calls,
               (std::vector<std::string>{"gauntlet " + all[0].ID + " 0", "mode 6", "level 1", "difficulty 1"}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+}
+
+void drawOnce(HubTest& t) {
+    auto img = drovik::NewImage(1920, 1080);
+    ASSERT_TRUE(drovik::testgl::frame([&] { t.hub->Draw(img.get()); }));
+}
+
+// Opens the ENDLESS page (the third PLAY card) of a profile that passed its gate.
+void openEndless(HubTest& t) {
+    t.save.complete(15);
+    t.save.towers = {"pulse", "splash", "beam"};
+    t.hub->OnEnter();
+    t.key(44 + 2);
+    t.tick(13);
+}
+
+TEST_F(HubTest, EndlessGatesOpenInOrderAndLaunchOnTheirStage) {
+    openEndless(*this);
+    ASSERT_EQ(hub->ActiveTab(), TabEndless);
+    auto lay = hub->endlessGateRowLayout();
+    EXPECT_EQ(lay.rowH, 120);
+    EXPECT_DOUBLE_EQ(lay.rows[1].Y - lay.rows[0].Y, 130);
+    EXPECT_TRUE(hub->endlessGateUnlocked(0));
+    EXPECT_FALSE(hub->endlessGateUnlocked(1));
+    click(lay.rows[1].X + 40, lay.rows[1].Y + 40);  // locked: nothing starts
+    click(lay.rows[0].X + 40, hub->ListTop() + 60);  // above the rows' band
+    EXPECT_TRUE(setter.requests.empty());
+    drawOnce(*this);
+    EXPECT_EQ(A::endlessRank(*hub), "RANK: SCOUT");
+    EXPECT_EQ(A::endlessHint(*hub, 1), "Survive 70 waves on THE APPROACH");
+    click(lay.rows[0].X + 40, lay.rows[0].Y + 40);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 1", "difficulty 1", "gate 0 70"}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+
+    // Every gate cleared: all open; the third plays stage 1 (stage 30 has no route in this content).
+    save.gates = 5;
+    level.calls.clear();
+    EXPECT_TRUE(hub->endlessGateUnlocked(4));
+    drawOnce(*this);
+    EXPECT_EQ(A::endlessRank(*hub), "RANK: NULL-POINT SURVIVOR  \u2022  +10% crystals");
+    hub->launchEndlessGate(2);
+    hub->launchEndlessGate(5);  // outside the table: nothing
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 1", "difficulty 1", "gate 2 140"}));
+}
+
+TEST_F(HubTest, EndlessSavedRunBelongsToItsGateOnly) {
+    openEndless(*this);
+    save.gates = 3;
+    save::EndlessSaveData run;
+    run.GateIndex = 2, run.Wave = 41;
+    save.endlessRun = run;
+    EXPECT_FALSE(hub->activeEndlessSnapshotForGate(1).has_value());
+    ASSERT_TRUE(hub->activeEndlessSnapshotForGate(2).has_value());
+    EXPECT_EQ(hub->activeEndlessSnapshotForGate(2)->Wave, 41);
+    save.endlessRun->GateIndex = -1;  // saved without a gate: shown nowhere
+    for (int64_t g = 0; g < 5; ++g) EXPECT_FALSE(hub->activeEndlessSnapshotForGate(g).has_value()) << g;
+}
+
+TEST_F(HubTest, EscalationSelectsUnlockedStagesAndStartsModeTwelve) {
+    hub->OnEnter();
+    A::tab(*hub) = TabEscalation;
+    A::experimentalGrid(*hub) = false;
+    A::selected(*hub) = 0;
+    ASSERT_FALSE(hub->topLevelGridVisible());
+    key(keyArrowDown);  // every stage but the first is locked
+    EXPECT_EQ(hub->SelectedLevel(), 0);
+    key(keyArrowUp);
+    EXPECT_EQ(hub->SelectedLevel(), 0);
+    drawOnce(*this);
+    A::selected(*hub) = 3;  // a locked stage selected elsewhere: no start
+    press(ActionConfirm);
+    auto b = hub->escalationStartButton();
+    click(b.X + 5, b.Y + 5);
+    EXPECT_TRUE(setter.requests.empty());
+    A::selected(*hub) = 0;
+    press(ActionConfirm);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 12", "level 1", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 

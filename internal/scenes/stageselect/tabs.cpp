@@ -301,6 +301,8 @@ void Scene::updateActiveTab() {
     switch (activeTab) {
     case TabStages: updateStagesTab(); break;
     case TabDaily: updateDailyTab(); break;
+    case TabEndless: updateEndlessTab(); break;
+    case TabEscalation: updateEscalationTab(); break;
     default: break;
     }
 }
@@ -321,6 +323,10 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         }
     } else if (activeTab == TabDaily) {
         drawDailyContent(dst);
+    } else if (activeTab == TabEndless) {
+        drawEndlessContent(dst);
+    } else if (activeTab == TabEscalation) {
+        drawEscalationContent(dst);
     }
     drawGridDrillOverlay(dst);
 }

@@ -41,6 +41,13 @@ public:
     }
     bool IsSynergySeen(std::string_view id) override { return m->IsSynergySeen(std::string(id)); }
     int64_t GetEndlessGateHighestUnlocked() override { return m->GetEndlessGateHighestUnlocked(); }
+    int64_t GetEndlessGateBestWaves(int64_t g) override { return m->GetEndlessGateBestWaves(g); }
+    int64_t GetEndlessGateBestScore(int64_t g) override { return m->GetEndlessGateBestScore(g); }
+    std::string EndlessZiziduRankLabel() override { return m->EndlessZiziduRankLabel(); }
+    double EndlessCrystalGainMult() override { return m->EndlessCrystalGainMult(); }
+    std::optional<save::EndlessSaveData> GetActiveEndlessRun() override { return m->GetActiveEndlessRun(); }
+    int64_t GetEscalationHighScore(int64_t l) override { return m->GetEscalationHighScore(l); }
+    int64_t GetEscalationHighWave(int64_t l) override { return m->GetEscalationHighWave(l); }
     std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view date) override {
         return m->GetDailyTrialRecord(std::string(date));
     }

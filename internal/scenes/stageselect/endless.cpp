@@ -1,0 +1,248 @@
+#include <algorithm>
+#include <cmath>
+
+#include "fmt/format.h"
+#include "internal/data/levels.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+
+const std::array<endlessGateDef, 5>& endlessGates() {
+    static const std::array<endlessGateDef, 5> gates{{
+        {0, "THE APPROACH", "First zizidu. Scouts and patrollers test your defences.", 1, 70, {0, 255, 255, 255}},
+        {1, "FRACTURE", "Grid integrity slips. Mixed factions, hardened swarms.", 15, 105, {0, 255, 100, 255}},
+        {2, "THE FISSURE", "Adaptation stage. Armoured regulars, shielded elites.", 30, 140, {255, 190, 60, 255}},
+        {3, "COLLAPSE", "System failing. Disruption faction, flying pressure.", 55, 175, {255, 0, 255, 255}},
+        {4, "NULL POINT",
+         "The bottom of the protocol. Terminal gate \u2014 survive 200 waves for the grand jackpot.", 75, 200,
+         {180, 100, 255, 255}},
+    }};
+    return gates;
+}
+
+int64_t endlessGateFirstClearPayout(int64_t gate) {
+    static constexpr int64_t payout[] = {250, 500, 1000, 2000, 5000};
+    return gate >= 0 && gate < 5 ? payout[gate] : 0;
+}
+
+namespace {
+
+constexpr RGBA grey{127, 127, 127, 255}, dim{85, 85, 85, 255};
+
+double lineH(double s) { return s * ui::UIScalePercent() / 100 * 1.35; }
+
+void text(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
+    ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
+}
+
+// The largest heading size from start down to floor whose text fits w.
+double fitVave(std::string_view t, double w, double start, double floor) {
+    double s = start;
+    while (s > floor && ui::MeasureVaveText(t, s) > w) s -= 1;
+    return std::max(s, floor);
+}
+
+}  // namespace
+
+Scene::endlessRows Scene::endlessGateRowLayout() const {
+    endlessRows r;
+    double M = desktopContentMargin(), T = listTop, W = screenW();
+    double g = isTablet() ? 16 : 20;
+    r.panelX = M, r.panelY = T, r.panelW = W - M - g;
+    r.rowH = usesPhoneLayout() ? std::max(120.0, minTouch() + 32) : 120;
+    for (size_t i = 0; i < r.rows.size(); ++i)
+        r.rows[i] = {M + 16, T + 70 - endlessScrollOffset + double(i) * (r.rowH + 10), r.panelW - 32, r.rowH};
+    return r;
+}
+
+double Scene::endlessGateContentHeight() const { return 5 * endlessGateRowLayout().rowH + 70 + 40 + 16; }
+
+double Scene::endlessGateMaxScroll() const {
+    return std::max(0.0, endlessGateContentHeight() - getLevelListHeight());
+}
+
+bool Scene::endlessGateUnlocked(int64_t i) const {
+    if (i == 0) return true;
+    return saveManager != nullptr && saveManager->GetEndlessGateHighestUnlocked() >= i;
+}
+
+std::optional<EndlessRunInfo> Scene::activeEndlessSnapshotForGate(int64_t i) const {
+    if (saveManager == nullptr) return std::nullopt;
+    auto run = saveManager->GetActiveEndlessRun();
+    if (!run || run->GateIndex != i) return std::nullopt;
+    return run;
+}
+
+void Scene::launchEndlessGate(int64_t i) {
+    if (i < 0 || i > 4) return;
+    const auto& gate = endlessGates()[size_t(i)];
+    int64_t stage = gate.Level >= 1 && gate.Level <= int64_t(data::Levels().size()) ? gate.Level : 1;
+    returnToLevel = selectedLevel;
+    if (gameplayScene != nullptr) {
+        gameplayScene->SetLevel(stage);
+        gameplayScene->SetMode(ModeEndless);
+        gameplayScene->SetDifficulty(1);
+        gameplayScene->SetEndlessGate(i, gate.WaveThreshold);
+        if (auto run = activeEndlessSnapshotForGate(i)) {
+            if (auto* r = dynamic_cast<endlessRunResumer*>(gameplayScene)) r->SetPendingEndlessSnapshot(*run);
+        }
+    }
+    game->SetScene(game::SceneGameplay);
+}
+
+void Scene::updateEndlessTab() {
+    double maxScroll = endlessGateMaxScroll();
+    if (maxScroll > 0) {
+        if (double dy = in->WheelY(); dy != 0) {
+            endlessScrollOffset -= dy * 40;
+            if (endlessScrollOffset <= 0 || endlessScrollOffset >= maxScroll) scrollVelocity = 0;
+            endlessScrollOffset = std::clamp(endlessScrollOffset, 0.0, maxScroll);
+        }
+    } else {
+        endlessScrollOffset = 0;
+    }
+    auto t = justTapped();
+    if (!t.happened || handleTabClick(t.x, t.y)) return;
+    double T = listTop, L = getLevelListHeight();
+    if (t.y < T + 70 || t.y > T + L) return;
+    auto lay = endlessGateRowLayout();
+    for (size_t i = 0; i < lay.rows.size(); ++i) {
+        const auto& r = lay.rows[i];
+        if (t.x < r.X || t.x > r.X + r.W || t.y < r.Y || t.y > r.Y + r.H) continue;
+        if (endlessGateUnlocked(int64_t(i))) launchEndlessGate(int64_t(i));
+        return;
+    }
+}
+
+void Scene::refreshEndlessTexts(const std::optional<EndlessRunInfo>& saved) {
+    auto& c = endlessTexts;
+    const int64_t highest = saveManager != nullptr ? saveManager->GetEndlessGateHighestUnlocked() : -1;
+    if (!c.valid || highest != c.highest) {
+        c.highest = highest;
+        c.rank.clear();
+        if (saveManager != nullptr) {
+            auto label = saveManager->EndlessZiziduRankLabel();
+            if (!label.empty()) {
+                c.rank = "RANK: " + label;
+                double mult = saveManager->EndlessCrystalGainMult();
+                if (mult > 1.001) c.rank += fmt::format("  \u2022  +{}% crystals", int64_t(100 * (mult - 1)));
+            }
+        }
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        const auto& gate = endlessGates()[i];
+        int64_t best = saveManager != nullptr ? saveManager->GetEndlessGateBestWaves(int64_t(i)) : 0;
+        int64_t score = saveManager != nullptr ? saveManager->GetEndlessGateBestScore(int64_t(i)) : 0;
+        auto& g = c.gates[i];
+        if (c.valid && g.bestValue == best && g.scoreValue == score) continue;
+        g.bestValue = best, g.scoreValue = score;
+        g.best = fmt::format("Best: {} waves", best);
+        g.score = fmt::format("Score: {}", score);
+        g.survive = fmt::format("Survive {} waves", gate.WaveThreshold);
+        g.reward = fmt::format("+{} crystals", endlessGateFirstClearPayout(int64_t(i)));
+        if (i > 0) {
+            const auto& prev = endlessGates()[i - 1];
+            g.hint = fmt::format("Survive {} waves on {}", prev.WaveThreshold, prev.Name);
+        }
+    }
+    const int64_t wave = saved ? saved->Wave : -1;
+    if (!c.valid || wave != c.resumeWave) {
+        c.resumeWave = wave;
+        c.resume = fmt::format("RESUME \u2022 Wave {}", wave);
+    }
+    c.valid = true;
+}
+
+void Scene::drawEndlessContent(drovik::Image* dst) {
+    const RGBA A = palette::cyan;  // tab 19 has no colour of its own
+    auto lay = endlessGateRowLayout();
+    double M = lay.panelX, T = lay.panelY, P = lay.panelW, L = getLevelListHeight();
+    auto savedRun = saveManager != nullptr ? saveManager->GetActiveEndlessRun() : std::nullopt;
+    refreshEndlessTexts(savedRun);
+    const auto& tx = endlessTexts;
+
+    ui::SurfaceStyle panel;
+    panel.Accent = A, panel.Fill = {10, 15, 25, 230}, panel.Time = time;
+    ui::DrawSurface(dst, M, T, P, L, panel);
+    ui::DrawVaveText(dst, "ENDLESS PROTOCOL", A, M + 24, T + 14, 24, 2);
+    double K = ui::MeasureVaveText("ENDLESS PROTOCOL", 24);
+    if (!tx.rank.empty()) {
+        double s = ui::FitUIFontSize(tx.rank, P - K - 60, 17, 9);
+        text(dst, tx.rank, M + P - 20 - ui::MeasureText(tx.rank, s).first, T + 20, s, A);
+    }
+    static constexpr std::string_view help =
+        "Clear each gate's wave threshold to unlock the next. Towers you've unlocked in Campaign are available here.";
+    double hs = ui::FitUIFontSize(help, P - (24 + K + 40), 16, 9);
+    text(dst, help, M + K + 40, T + 18 + lineH(24), hs, grey);
+
+    auto [px, py] = in->CursorRef();
+    for (size_t i = 0; i < lay.rows.size(); ++i) {
+        const auto& row = lay.rows[i];
+        if (row.Y < T + 70 || row.Y + row.H > T + L - 8) continue;
+        const auto& gate = endlessGates()[i];
+        const auto& gt = tx.gates[i];
+        RGBA C = gate.Color;
+        bool open = endlessGateUnlocked(int64_t(i));
+        bool hovered = open && px >= row.X && px <= row.X + row.W && py >= row.Y && py <= row.Y + row.H;
+        bool saved = open && savedRun && savedRun->GateIndex == int64_t(i);
+
+        ui::SurfaceStyle st;
+        st.Elevation = ui::SurfaceRaised, st.Time = time;
+        if (open) {
+            st.Fill = {uint8_t(C.R / 10), uint8_t(C.G / 10), uint8_t(C.B / 10), 140};
+            st.Accent = hovered ? C : saved ? palette::gold : RGBA{uint8_t(C.R / 2), uint8_t(C.G / 2), uint8_t(C.B / 2), C.A};
+            st.State = hovered && in->LeftDown() ? ui::StatePressed
+                       : hovered                 ? ui::StateHover
+                       : saved                   ? ui::StateSelected
+                                                 : ui::StateIdle;
+        } else {
+            st.Accent = {63, 63, 63, 255}, st.Fill = {17, 17, 17, 80}, st.State = ui::StateLocked;
+        }
+        auto inner = ui::DrawSurface(dst, row.X, row.Y, row.W, row.H, st);
+        double x = inner.X, y = inner.Y, w = inner.W, h = inner.H;
+
+        if (saved) {
+            double s = ui::FitUIFontSize(tx.resume, 0.4 * w, 17, 9);
+            text(dst, tx.resume, x + 16, y + h - 8 - lineH(s), s, palette::gold);
+        }
+        double ns = fitVave(gate.Name, 0.55 * w, 22, 10);
+        ui::DrawVaveText(dst, gate.Name, open ? C : dim, x + 16, y + 12, ns, 1.5);
+
+        if (open) {
+            double ds = ui::FitUIFontSize(gate.Description, 0.55 * w, 17, 8);
+            text(dst, gate.Description, x + 16, y + 18 + lineH(ns), ds, palette::text);
+            double c = 0.42 * w, cx = x + w - c - 14;
+            auto fitted = [&](std::string_view t, double start, double floor, RGBA col, double ty) {
+                text(dst, t, cx, ty, ui::FitUIFontSize(t, c, start, floor), col);
+            };
+            fitted(gt.best, 17, 9, palette::green, y + 12);
+            if (gt.scoreValue > 0) fitted(gt.score, 16, 9, palette::text, y + 34);
+            if (gt.bestValue < gate.WaveThreshold) {
+                fitted(gt.survive, 17, 9, palette::text, y + h - 64);
+                fitted(gt.reward, 19, 10, palette::gold, y + h - 44);
+                fitted(i < 4 ? "+2% crystal buff \u2022 unlocks next gate" : "+2% crystal buff \u2022 NULL-POINT SURVIVOR",
+                       16, 8, grey, y + h - 22);
+            } else {
+                // The UI font has no check mark glyph: it is drawn as two strokes before the word.
+                double cs = ui::FitUIFontSize("Cleared", c - 22, 18, 10), ch = lineH(cs);
+                shapes::DrawLine(dst, palette::green, cx + 2, y + h - 48 + ch * 0.5, cx + 7, y + h - 48 + ch * 0.8, 2);
+                shapes::DrawLine(dst, palette::green, cx + 7, y + h - 48 + ch * 0.8, cx + 16, y + h - 48 + ch * 0.2, 2);
+                text(dst, "Cleared", cx + 22, y + h - 48, cs, palette::green);
+                fitted("Rewards already collected", 16, 8, {0, 127, 50, 255}, y + h - 26);
+            }
+        } else {
+            double hsz = ui::FitUIFontSize(gt.hint, w - 40, 16, 8);
+            double lockH = ui::MeasureText("LOCKED", 20).second, hintH = ui::MeasureText(gt.hint, hsz).second;
+            double top = y + (h - lockH - 5 - hintH) / 2;
+            ui::DrawUITextInBoxSized(dst, "LOCKED", grey, x, top, w, lockH, 20);
+            ui::DrawUITextInBoxSized(dst, gt.hint, dim, x + 20, top + lockH + 5, w - 40, hintH, hsz);
+        }
+    }
+    double maxScroll = endlessGateMaxScroll();
+    if (maxScroll > 0)
+        ui::DrawScrollbar(dst, M + P - 10, T + 70, 5, L - 78, endlessScrollOffset, maxScroll,
+                          endlessGateContentHeight(), L);
+}
+
+}  // namespace hw::stageselect
