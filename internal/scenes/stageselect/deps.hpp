@@ -75,6 +75,20 @@ public:
     virtual void SetPendingEndlessSnapshot(const save::EndlessSaveData& run) = 0;
 };
 
+// Optional on a LevelSetter: starts a training lesson; false when refused.
+class trainingLessonSetter {
+public:
+    virtual ~trainingLessonSetter() = default;
+    virtual bool SetTrainingLesson(std::string_view id) = 0;
+};
+
+// Optional on a SaveManager: a training lesson's progress flags.
+class trainingProgressReader {
+public:
+    virtual ~trainingProgressReader() = default;
+    virtual save::TrainingLessonProgress GetTrainingLessonProgress(std::string_view lesson) = 0;
+};
+
 // The settings and progress the hub reads; each query takes the save
 // manager's own read lock.
 class SaveManager {

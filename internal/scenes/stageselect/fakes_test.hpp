@@ -16,8 +16,13 @@ struct fakeSetter final : SceneSetter {
     void SetScene(int64_t id) override { requests.push_back(id); }
 };
 
-struct fakeLevelSetter final : LevelSetter {
+struct fakeLevelSetter final : LevelSetter, trainingLessonSetter {
     std::vector<std::string> calls;
+    bool acceptLessons = true;
+    bool SetTrainingLesson(std::string_view id) override {
+        calls.push_back("lesson " + std::string(id));
+        return acceptLessons;
+    }
     void SetChallenge(std::string_view id) override { calls.push_back("challenge " + std::string(id)); }
     void SetDifficulty(int64_t t) override { calls.push_back("difficulty " + std::to_string(t)); }
     void SetEndlessGate(int64_t i, int64_t t) override {
@@ -31,7 +36,7 @@ struct fakeLevelSetter final : LevelSetter {
 };
 
 // A profile held in plain maps; tiers[level] is the highest tier cleared.
-struct fakeSave : SaveManager, presentationRevisionReader {
+struct fakeSave : SaveManager, presentationRevisionReader, trainingProgressReader {
     std::set<int64_t> completed;
     std::map<int64_t, int64_t> tiers, stars;
     std::set<std::string> towers;
@@ -77,6 +82,11 @@ struct fakeSave : SaveManager, presentationRevisionReader {
     int64_t GetEndlessGateHighestUnlocked() override { return gates; }
     std::map<int64_t, int64_t> gateWaves, gateScores, escalationScores, escalationWaves;
     std::optional<save::EndlessSaveData> endlessRun;
+    std::map<std::string, save::TrainingLessonProgress, std::less<>> lessons;
+    save::TrainingLessonProgress GetTrainingLessonProgress(std::string_view l) override {
+        auto it = lessons.find(l);
+        return it == lessons.end() ? save::TrainingLessonProgress{} : it->second;
+    }
     int64_t GetEndlessGateBestWaves(int64_t g) override { return gateWaves[g]; }
     int64_t GetEndlessGateBestScore(int64_t g) override { return gateScores[g]; }
     std::string EndlessZiziduRankLabel() override {

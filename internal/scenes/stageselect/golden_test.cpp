@@ -173,6 +173,16 @@ TEST_F(HubPicture, EscalationListAndPreview) {
     expectGolden("escalation", finalImg.get());
 }
 
+TEST_F(HubPicture, TrainingLessons) {
+    save.lessons = {{"basics", {.Introduced = true, .Practiced = true, .Completed = true}}, {"controls", {.Introduced = true}}};
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupCodex);
+    hub->activateSubTabInternal(TabTraining, -1, "TRAINING", true);
+    hubTestAccess::codexGrid(*hub) = false;
+    frame();
+    expectGolden("training", finalImg.get());
+}
+
 TEST_F(HubPicture, AFrameAllocatesNothingAfterWarmUp) {
     hub->OnEnter();
     openCampaign();

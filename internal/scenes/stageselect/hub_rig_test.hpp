@@ -13,6 +13,24 @@
 #include "internal/scenes/stageselect/fakes_test.hpp"
 #include "internal/ui/ui.hpp"
 
+namespace hw::stageselect {
+
+// Reaches the hub's private state where a test sets up a position.
+struct hubTestAccess {
+    static int& selected(Scene& s) { return s.selectedLevel; }
+    static double& scroll(Scene& s) { return s.scrollOffset; }
+    static double& velocity(Scene& s) { return s.scrollVelocity; }
+    static bool& highlight(Scene& s) { return s.highlightCampaign; }
+    static Tab& tab(Scene& s) { return s.activeTab; }
+    static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
+    static bool& codexGrid(Scene& s) { return s.codexGridMode; }
+    static bool trainingReturning(Scene& s) { return s.training.returning; }
+    static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
+    static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }
+};
+
+}  // namespace hw::stageselect
+
 namespace hw::stageselect::testing {
 
 struct hubPointer final : ui::Pointer {

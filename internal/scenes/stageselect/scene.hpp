@@ -34,6 +34,7 @@ namespace hw::data {
 struct EnemyDef;
 struct TowerDef;
 struct GauntletDef;
+struct TrainingLesson;
 }
 
 namespace hw::stageselect {
@@ -308,6 +309,26 @@ public:
     void launchEndlessGate(int64_t i);
     double EndlessScrollOffset() const { return endlessScrollOffset; }
 
+    // The training tab.
+    struct trainingLessonRow {
+        int index = 0;
+        UIRect rect, title, description, status, start;
+        std::string_view statusText;
+    };
+    struct trainingLayout {
+        UIRect content, heading, intro, viewport, back;
+        std::vector<trainingLessonRow> rows;
+        double scale = 1, headingSize = 25, bodySize = 18, maxScroll = 0, contentHeight = 0;
+    };
+    std::string_view trainingLessonStatus(const data::TrainingLesson& l) const;
+    // Laid out anew on every call into storage the hub keeps.
+    const trainingLayout& currentTrainingLayout();
+    bool startTrainingLesson(int i);
+    void updateTrainingTab();
+    void drawTrainingTab(drovik::Image* dst);
+    int TrainingSelected() const { return training.selected; }
+    double TrainingScroll() const { return training.scroll; }
+
     // The escalation tab.
     void updateEscalationTab();
     void handleEscalationClick(int x, int y);
@@ -454,6 +475,14 @@ private:
     void refreshDailyConfig();
     void refreshDailyRecord();
     double endlessScrollOffset = 0;
+    struct {
+        int selected = 0;
+        double scroll = 0;
+        bool returning = false;
+    } training;
+    trainingLayout trainingLayoutCache;
+    std::vector<std::string> trainingTitles;  // upper-cased once
+    drovik::ImageView trainingView;
     // The endless tab's texts, rebuilt when the figures behind them change.
     struct endlessGateTexts {
         int64_t bestValue = -1, scoreValue = -1;

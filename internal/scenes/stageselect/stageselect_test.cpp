@@ -4,22 +4,12 @@
 
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/data/training.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 
 namespace hw::stageselect {
 
-// Reaches the hub's private state where a test sets up a position.
-struct hubTestAccess {
-    static int& selected(Scene& s) { return s.selectedLevel; }
-    static double& scroll(Scene& s) { return s.scrollOffset; }
-    static double& velocity(Scene& s) { return s.scrollVelocity; }
-    static bool& highlight(Scene& s) { return s.highlightCampaign; }
-    static Tab& tab(Scene& s) { return s.activeTab; }
-    static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
-    static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
-    static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }
-};
 
 namespace {
 
@@ -590,6 +580,74 @@ TEST_F(HubTest, EscalationSelectsUnlockedStagesAndStartsModeTwelve) {
     press(ActionConfirm);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 12", "level 1", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+}
+
+void openTraining(HubTest& t) {
+    t.hub->OnEnter();
+    A::tab(*t.hub) = TabTraining;
+    A::codexGrid(*t.hub) = false;
+}
+
+TEST_F(HubTest, TrainingStatusWordsFollowTheProgressFlags) {
+    openTraining(*this);
+    struct Case {
+        save::TrainingLessonProgress p;
+        std::string_view basics, specialist;
+    };
+    const Case cases[] = {
+        {{}, "INTERACTIVE PRACTICE", "DEMONSTRATION"},
+        {{.Introduced = true}, "STARTED", "STARTED"},
+        {{.Introduced = true, .Deferred = true}, "CONTINUE PRACTICE", "CONTINUE PRACTICE"},
+        {{.Deferred = true, .Completed = true}, "WATCHED", "WATCHED"},
+        {{.Practiced = true, .Completed = true}, "PRACTICED", "PRACTICED"},
+    };
+    const auto& lessons = data::TrainingLessons();
+    ASSERT_GE(lessons.size(), 9u);
+    ASSERT_EQ(lessons[8].Kind, "specialist");
+    for (const auto& c : cases) {
+        save.lessons = {{lessons[0].ID, c.p}, {lessons[8].ID, c.p}};
+        EXPECT_EQ(hub->trainingLessonStatus(lessons[0]), c.basics);
+        EXPECT_EQ(hub->trainingLessonStatus(lessons[8]), c.specialist);
+    }
+}
+
+TEST_F(HubTest, TrainingNavigationWrapsScrollsAndStarts) {
+    openTraining(*this);
+    const auto& t = hub->currentTrainingLayout();
+    ASSERT_GT(t.maxScroll, 0);
+    EXPECT_EQ(t.headingSize, 25);
+    EXPECT_EQ(t.bodySize, 18);
+    press(ActionNavUp);  // from the first to the last, scrolled until its bottom meets the viewport's
+    const int last = int(data::TrainingLessons().size()) - 1;
+    EXPECT_EQ(hub->TrainingSelected(), last);
+    EXPECT_NEAR(hub->TrainingScroll(), hub->currentTrainingLayout().maxScroll - 8, 1e-6);
+    press(ActionNavDown);  // back to the first and the top
+    EXPECT_EQ(hub->TrainingSelected(), 0);
+    EXPECT_EQ(hub->TrainingScroll(), 0);
+
+    // A tap on a card outside its button selects only.
+    const auto& row = hub->currentTrainingLayout().rows[1];
+    click(row.rect.X + 20, row.rect.Y + row.rect.H / 2);
+    EXPECT_EQ(hub->TrainingSelected(), 1);
+    EXPECT_TRUE(level.calls.empty());
+
+    level.acceptLessons = false;  // refused: no sound, no switch
+    press(ActionConfirm);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"lesson " + data::TrainingLessons()[1].ID}));
+    EXPECT_TRUE(audio.sounds.empty());
+    EXPECT_TRUE(setter.requests.empty());
+
+    level.acceptLessons = true;
+    level.calls.clear();
+    const auto& b = hub->currentTrainingLayout().rows[0].start;
+    click(b.X + 5, b.Y + 5);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"lesson " + data::TrainingLessons()[0].ID}));
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+    EXPECT_TRUE(A::trainingReturning(*hub));
+    drawOnce(*this);
+    hub->OnEnter();
+    EXPECT_FALSE(A::trainingReturning(*hub));
 }
 
 }  // namespace

@@ -303,6 +303,7 @@ void Scene::updateActiveTab() {
     case TabDaily: updateDailyTab(); break;
     case TabEndless: updateEndlessTab(); break;
     case TabEscalation: updateEscalationTab(); break;
+    case TabTraining: updateTrainingTab(); break;
     default: break;
     }
 }
@@ -327,6 +328,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawEndlessContent(dst);
     } else if (activeTab == TabEscalation) {
         drawEscalationContent(dst);
+    } else if (activeTab == TabTraining) {
+        drawTrainingTab(dst);
     }
     drawGridDrillOverlay(dst);
 }

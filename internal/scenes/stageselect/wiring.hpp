@@ -11,7 +11,8 @@
 
 namespace hw::stageselect {
 
-class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter {
+class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter,
+                       public trainingProgressReader {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetUIScale() override { return m->GetUIScale(); }
@@ -50,6 +51,9 @@ public:
     int64_t GetEscalationHighWave(int64_t l) override { return m->GetEscalationHighWave(l); }
     std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view date) override {
         return m->GetDailyTrialRecord(std::string(date));
+    }
+    save::TrainingLessonProgress GetTrainingLessonProgress(std::string_view l) override {
+        return m->GetTrainingLessonProgress(std::string(l));
     }
     uint64_t PresentationRevision() override { return m->PresentationRevision(); }
     int64_t CountUnlockedTowerSkills() override { return m->CountUnlockedTowerSkills(); }

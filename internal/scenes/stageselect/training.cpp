@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/training.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+
+namespace {
+
+constexpr RGBA green{0, 255, 100, 255}, grey{150, 150, 150, 255};
+constexpr std::string_view trainingIntro =
+    "Replay any lesson. Practice does not spend currency or change campaign progress.";
+
+bool inside(const UIRect& r, double x, double y) { return x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; }
+
+}  // namespace
+
+std::string_view Scene::trainingLessonStatus(const data::TrainingLesson& l) const {
+    if (auto* p = dynamic_cast<trainingProgressReader*>(saveManager)) {
+        auto f = p->GetTrainingLessonProgress(l.ID);
+        if (f.Completed) return f.Practiced ? "PRACTICED" : "WATCHED";
+        if (f.Deferred) return "CONTINUE PRACTICE";
+        if (f.Introduced) return "STARTED";
+    }
+    return l.Kind == "specialist" ? "DEMONSTRATION" : "INTERACTIVE PRACTICE";
+}
+
+const Scene::trainingLayout& Scene::currentTrainingLayout() {
+    trainingLayout& t = trainingLayoutCache;
+    const auto& m = game::Layout();
+    const double X = desktopContentMargin(), Y = listTop;
+    const double w = screenW() - X - (isTablet() ? 16 : 20) - double(m.SafeInsetRight);
+    const double h = getLevelListHeight();
+    t.content = {X, Y, w, h};
+    const double g = t.scale = 1;
+    t.headingSize = 25, t.bodySize = 18;
+    const double inset = 10 * g, gap = 8 * g;
+    const double headLine = 1.2 * t.headingSize * ui::UIScalePercent() / 100;
+    t.heading = {X + inset, Y + inset, w - 2 * inset, headLine};
+    double introH = ui::MeasureUITextWrapped(trainingIntro, w - 2 * inset, t.bodySize);
+    t.intro = {X + inset, t.heading.Y + headLine + 4 * g, w - 2 * inset, introH};
+    const double introBottom = t.intro.Y + t.intro.H;
+    t.viewport = {X, introBottom + gap, w, std::max(0.0, Y + h - introBottom - gap)};
+    const double B = std::max(90 * g, 16 * g + ui::MeasureText("PRACTICE", t.bodySize).first);
+    const double C = std::max(40 * g, w - B - 40 * g);
+
+    const auto& lessons = data::TrainingLessons();
+    t.rows.resize(lessons.size());
+    if (trainingTitles.size() != lessons.size()) trainingTitles.assign(lessons.size(), std::string());
+    double r = t.viewport.Y;
+    for (size_t i = 0; i < lessons.size(); ++i) {
+        auto& row = t.rows[i];
+        const auto& l = lessons[i];
+        row.index = int(i);
+        row.statusText = trainingLessonStatus(l);
+        auto& title = trainingTitles[i];
+        if (title.empty()) {
+            title = l.Title;
+            std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        }
+        double a = ui::MeasureUITextWrapped(title, C, t.headingSize);
+        double b = ui::MeasureUITextWrapped(l.Description, C, t.bodySize);
+        double c = ui::MeasureUITextWrapped(row.statusText, C, t.bodySize);
+        row.title = {X + inset, r + inset, C, a};
+        row.description = {X + inset, r + inset + a + 4 * g, C, b};
+        row.status = {X + inset, row.description.Y + b + 5 * g, C, c};
+        row.rect = {X, r, w, row.status.Y + c + inset - r};
+        row.start = {X + w - inset - B, r + (row.rect.H - 48 * g) / 2, B, 48 * g};
+        r = row.rect.Y + row.rect.H + gap;
+    }
+    t.contentHeight = r - t.viewport.Y;
+    t.maxScroll = std::max(0.0, t.contentHeight - t.viewport.H);
+    const double s = std::clamp(training.scroll, 0.0, t.maxScroll);
+    for (auto& row : t.rows)
+        for (UIRect* q : {&row.rect, &row.title, &row.description, &row.status, &row.start}) q->Y -= s;
+    return t;
+}
+
+bool Scene::startTrainingLesson(int i) {
+    const auto& lessons = data::TrainingLessons();
+    if (i < 0 || i >= int(lessons.size())) return false;
+    auto* setter = dynamic_cast<trainingLessonSetter*>(gameplayScene);
+    if (setter == nullptr || !setter->SetTrainingLesson(lessons[size_t(i)].ID)) return false;
+    training.selected = i;
+    training.returning = true;
+    returnToLevel = selectedLevel;
+    playSound(SoundConfirm);
+    game->SetScene(game::SceneGameplay);
+    return true;
+}
+
+void Scene::updateTrainingTab() {
+    const auto* t = &currentTrainingLayout();
+    const int n = int(t->rows.size());
+    bool down = actions != nullptr && actions->JustPressed(ActionNavDown);
+    bool up = actions != nullptr && actions->JustPressed(ActionNavUp);
+    if (n > 0 && (down || up)) {
+        if (down) training.selected = (training.selected + 1) % n;
+        if (up) training.selected = (training.selected + n - 1) % n;
+        const auto& r = t->rows[size_t(training.selected)].rect;
+        const double vTop = t->viewport.Y, vBottom = t->viewport.Y + t->viewport.H;
+        if (r.Y < vTop) training.scroll -= vTop - r.Y;
+        else if (r.Y + r.H > vBottom) training.scroll += r.Y + r.H - vBottom;
+    }
+    if (actions != nullptr && actions->JustPressed(ActionConfirm)) {
+        startTrainingLesson(training.selected);
+        return;
+    }
+    training.scroll -= 40 * in->WheelY();
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive) training.scroll += 10 * gamepad->RightY;
+    handleDragScrollInRect(training.scroll, t->maxScroll, 50, t->viewport.Y, screenW(), t->viewport.Y + t->viewport.H);
+    training.scroll = std::clamp(training.scroll, 0.0, t->maxScroll);
+
+    t = &currentTrainingLayout();
+    auto tap = justTapped();
+    if (!tap.happened || handleTabClick(tap.x, tap.y)) return;
+    if (!inside(t->viewport, tap.x, tap.y)) return;
+    for (const auto& row : t->rows) {
+        if (!inside(row.rect, tap.x, tap.y)) continue;
+        training.selected = row.index;
+        const auto& b = row.start;
+        bool whole = b.Y >= t->viewport.Y && b.Y + b.H <= t->viewport.Y + t->viewport.H;
+        if (whole && inside(b, tap.x, tap.y)) startTrainingLesson(row.index);
+        return;
+    }
+}
+
+void Scene::drawTrainingTab(drovik::Image* dst) {
+    const auto& t = currentTrainingLayout();
+    ui::DrawUITextWrapped(dst, "TRAINING", green, t.heading.X, t.heading.Y, t.heading.W, t.headingSize);
+    ui::DrawUITextWrapped(dst, trainingIntro, palette::muted, t.intro.X, t.intro.Y, t.intro.W, t.bodySize);
+    const auto& lessons = data::TrainingLessons();
+    const double vTop = t.viewport.Y, vBottom = t.viewport.Y + t.viewport.H;
+    drovik::Image* view = dst->SubImageInto(&trainingView, drovik::Rectangle{{int(t.viewport.X), int(vTop)},
+                                                                           {int(t.viewport.X + t.viewport.W), int(vBottom)}});
+    if (view == nullptr) return;
+    for (const auto& row : t.rows) {
+        if (row.rect.Y + row.rect.H <= vTop || row.rect.Y >= vBottom) continue;
+        const auto& l = lessons[size_t(row.index)];
+        ui::DrawCardAnimated(view, row.rect.X, row.rect.Y, row.rect.W, row.rect.H, green,
+                             row.index == training.selected ? 2 : 0, time);
+        ui::DrawUITextWrapped(view, trainingTitles[size_t(row.index)], palette::text, row.title.X, row.title.Y,
+                              row.title.W, t.headingSize);
+        ui::DrawUITextWrapped(view, l.Description, palette::muted, row.description.X, row.description.Y,
+                              row.description.W, t.bodySize);
+        ui::DrawUITextWrapped(view, row.statusText, green, row.status.X, row.status.Y, row.status.W, t.bodySize);
+        const auto& b = row.start;
+        bool enabled = b.Y >= vTop && b.Y + b.H <= vBottom;
+        ui::DrawAccentButton(view, l.Kind == "specialist" ? "WATCH" : "PRACTICE", green,
+                             enabled && ui::IsHovered(b.X, b.Y, b.W, b.H) ? ui::StateHover : ui::StateIdle, !enabled,
+                             b.X, b.Y, b.W, b.H);
+    }
+    if (t.maxScroll > 0)
+        ui::DrawScrollbar(dst, t.viewport.X + t.viewport.W - 5 * t.scale, vTop, 3 * t.scale, t.viewport.H,
+                          training.scroll, t.maxScroll, t.contentHeight, t.viewport.H);
+}
+
+}  // namespace hw::stageselect
