@@ -16,9 +16,12 @@ void iconCampaign(drovik::Image* dst, double x, double y, double s, double t, sh
 void iconDaily(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconEndless(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconGauntlet(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
-// Not drawn in this build: their cards show no icon.
-inline constexpr IconFunc iconCustom = nullptr, iconRogue = nullptr, iconMultiplayer = nullptr,
-                          iconEscalation = nullptr, iconMaze = nullptr, iconSynesthesia = nullptr;
+void iconCustom(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconRogue(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconMultiplayer(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconEscalation(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconMaze(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconSynesthesia(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 
 double iconPathLength(std::span<const geom::Vec2> pts);
 geom::Vec2 iconPointOnPath(std::span<const geom::Vec2> pts, double q);
