@@ -1,12 +1,14 @@
 // The full desktop HUD over a running level-1 encounter (simrun's level-1
 // placements, 900 ticks in), recorded onto the recording driver at
-// 1920x1080 inside a crisp UI frame. Reports the CPU time to record one HUD
+// 1920x1080 inside a crisp UI frame, the wave preview's lists refreshed as
+// the host does each frame. Reports the CPU time to record one HUD
 // frame (with the upgrade panel of a placed tower open), its draw calls and
 // its allocations after warm-up.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "bench/recording_fixture.hpp"
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
@@ -29,17 +31,9 @@ hw::testing::AllocationCounter allocations(false);  // every thread
 using namespace hw::gameplay;
 
 void BM_FullHUDFrame(benchmark::State& state) {
-    static drovik::recorddriver::Graphics g;
+    auto& g = hw::bench::RecordingDriver();
     static const bool started = [] {
-        g.Record = false;
         hw::data::Init();
-        drovik::uigraphics::InitImageLayer(nullptr);
-        drovik::ui::SetGraphicsDriver(&g);
-        (void)drovik::atlas::BeginFrame(&g);
-        hw::shapes::InitRuntimePrimitives();
-        hw::shapes::InitShapeCacheWithQuality(2);
-        (void)drovik::atlas::EndFrame(&g);
-        (void)drovik::atlas::SwapBuffers(&g);
         return true;
     }();
     (void)started;
@@ -48,6 +42,7 @@ void BM_FullHUDFrame(benchmark::State& state) {
     auto layer = drovik::NewImage(1920, 1080);
     static headlessEncounter enc;
     static const bool entered = [] {
+        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
         enc.enterCampaign(1, 1, 1, 1);
         const auto* pulse = hw::data::GetTower("pulse");
         const std::pair<double, double> at[] = {{670, 400}, {420, 440}, {1020, 500}, {1370, 500}};
@@ -66,29 +61,18 @@ void BM_FullHUDFrame(benchmark::State& state) {
     in.cursorX = 200, in.cursorY = 220;  // the tooltip of a build cell is open
 
     auto frame = [&] {
-        (void)drovik::atlas::BeginFrame(&g);
-        hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
-        hud.drawUI(screen.get(), enc.scene, in);
-        hud.drawSingleUpgradeUI(screen.get(), enc.scene, in, *enc.scene.world().towers[2], 1);
-        auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
-        if (replay) hw::ui::ReplayCrispUICommands(screen.get());
-        (void)drovik::atlas::EndFrame(&g);
-        (void)drovik::atlas::SwapBuffers(&g);
+        hw::bench::RecordFrame(g, [&] {
+            hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
+            hud.refreshWavePreviewEntries(enc.scene);
+            hud.drawUI(screen.get(), enc.scene, in);
+            hud.drawSingleUpgradeUI(screen.get(), enc.scene, in, *enc.scene.world().towers[2], 1);
+            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+            (void)replay;
+            hw::ui::ReplayCrispUICommands(screen.get());
+        });
     };
     for (int i = 0; i < 60; i++) frame();  // warm-up: text runs, atlas pages, queues
-    std::uint64_t frames = 0, allocs = 0;
-    std::int64_t draws = 0;
-    for (auto _ : state) {
-        auto before = allocations.Count();
-        auto drawsBefore = g.DrawCalls;
-        frame();
-        allocs += allocations.Count() - before;
-        draws += g.DrawCalls - drawsBefore;
-        frames++;
-    }
-    double f = static_cast<double>(frames ? frames : 1);
-    state.counters["allocations_per_frame"] = static_cast<double>(allocs) / f;
-    state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / f;
+    hw::bench::MeasureFrames(state, g, allocations, frame);
 }
 BENCHMARK(BM_FullHUDFrame)->Unit(benchmark::kMicrosecond);
 

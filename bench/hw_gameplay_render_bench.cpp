@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/recording_fixture.hpp"
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
@@ -80,17 +81,9 @@ struct fullField {
 };
 
 void BM_FullCapacityFrame(benchmark::State& state) {
-    static drovik::recorddriver::Graphics g;
+    auto& g = hw::bench::RecordingDriver();
     static const bool started = [] {
-        g.Record = false;
         hw::data::Init();
-        drovik::uigraphics::InitImageLayer(nullptr);
-        drovik::ui::SetGraphicsDriver(&g);
-        (void)drovik::atlas::BeginFrame(&g);
-        hw::shapes::InitRuntimePrimitives();
-        hw::shapes::InitShapeCacheWithQuality(2);
-        (void)drovik::atlas::EndFrame(&g);
-        (void)drovik::atlas::SwapBuffers(&g);
         return true;
     }();
     (void)started;
@@ -103,32 +96,17 @@ void BM_FullCapacityFrame(benchmark::State& state) {
     in.placing = hw::data::GetTower("pulse");
     in.cursorX = 900, in.cursorY = 520;
     in.now = render::interpClockTime{std::chrono::seconds(1)};
-    (void)drovik::atlas::BeginFrame(&g);
-    r.prepareEncounter(field.w);
-    (void)drovik::atlas::EndFrame(&g);
-    (void)drovik::atlas::SwapBuffers(&g);
+    hw::bench::RecordFrame(g, [&] { r.prepareEncounter(field.w); });
 
     auto frame = [&] {
-        (void)drovik::atlas::BeginFrame(&g);
-        r.drawProductionFrame(screen.get(), field.w, presentation, in);
-        (void)drovik::atlas::EndFrame(&g);
-        (void)drovik::atlas::SwapBuffers(&g);
+        hw::bench::RecordFrame(g, [&] {
+            r.drawProductionFrame(screen.get(), field.w, presentation, in);
+        });
     };
     for (int i = 0; i < 120; i++) frame();  // warm-up: text runs, atlas pages, queues
-    std::uint64_t frames = 0, allocs = 0;
-    std::int64_t draws = 0;
-    for (auto _ : state) {
-        auto before = allocations.Count();
-        auto drawsBefore = g.DrawCalls;
-        frame();
-        allocs += allocations.Count() - before;
-        draws += g.DrawCalls - drawsBefore;
-        frames++;
-    }
-    double f = static_cast<double>(frames ? frames : 1);
-    state.counters["allocations_per_frame"] = static_cast<double>(allocs) / f;
-    state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / f;
-    state.counters["batch_flushes_per_frame"] = static_cast<double>(r.stats.batchFlushes) / (f + 120);
+    hw::bench::MeasureFrames(state, g, allocations, frame);
+    state.counters["batch_flushes_per_frame"] =
+        static_cast<double>(r.stats.batchFlushes) / static_cast<double>(state.iterations() + 120);
 }
 BENCHMARK(BM_FullCapacityFrame)->Unit(benchmark::kMillisecond);
 

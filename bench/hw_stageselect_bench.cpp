@@ -3,6 +3,7 @@
 // CPU time of recording one frame, its draw calls and allocations.
 #include <benchmark/benchmark.h>
 
+#include "bench/recording_fixture.hpp"
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
@@ -24,16 +25,8 @@ using namespace hw::stageselect::testing;
 hw::testing::AllocationCounter allocations(false);  // every thread
 
 void BM_HubCampaignFrame(benchmark::State& state) {
-    static drovik::recorddriver::Graphics g;
+    auto& g = hw::bench::RecordingDriver();
     static const bool started = [] {
-        g.Record = false;
-        drovik::uigraphics::InitImageLayer(nullptr);
-        drovik::ui::SetGraphicsDriver(&g);
-        (void)drovik::atlas::BeginFrame(&g);
-        hw::shapes::InitRuntimePrimitives();
-        hw::shapes::InitShapeCacheWithQuality(2);
-        (void)drovik::atlas::EndFrame(&g);
-        (void)drovik::atlas::SwapBuffers(&g);
         hw::data::Init();
         hw::gameplay::InstallSimulationRandom();
         InitPackage();
@@ -69,31 +62,18 @@ void BM_HubCampaignFrame(benchmark::State& state) {
     auto post = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
     hw::ui::PrepareCrispUIResources(layer.get());
     auto frame = [&] {
-        (void)drovik::atlas::BeginFrame(&g);
-        scene->Clear();
-        hw::ui::BeginCrispUIFrame(scene.get(), layer.get());
-        hub.Draw(scene.get());
-        auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
-        post->DrawImage(scene.get(), nullptr);
-        if (replay) hw::ui::ReplayCrispUICommands(post.get());
-        hw::ui::CompositeCrispUIRegions(post.get(), layer.get(), regions, nullptr);
-        (void)drovik::atlas::EndFrame(&g);
-        (void)drovik::atlas::SwapBuffers(&g);
+        hw::bench::RecordFrame(g, [&] {
+            scene->Clear();
+            hw::ui::BeginCrispUIFrame(scene.get(), layer.get());
+            hub.Draw(scene.get());
+            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+            post->DrawImage(scene.get(), nullptr);
+            if (replay) hw::ui::ReplayCrispUICommands(post.get());
+            hw::ui::CompositeCrispUIRegions(post.get(), layer.get(), regions, nullptr);
+        });
     };
     for (int i = 0; i < 8; i++) frame();
-    std::uint64_t frames = 0, allocs = 0;
-    std::int64_t draws = 0;
-    for (auto _ : state) {
-        auto before = allocations.Count();
-        auto drawsBefore = g.DrawCalls;
-        frame();
-        allocs += allocations.Count() - before;
-        draws += g.DrawCalls - drawsBefore;
-        frames++;
-    }
-    double f = static_cast<double>(frames ? frames : 1);
-    state.counters["allocations_per_frame"] = static_cast<double>(allocs) / f;
-    state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / f;
+    hw::bench::MeasureFrames(state, g, allocations, frame);
     hw::shapes::SetLayoutScaleSource(nullptr);
 }
 BENCHMARK(BM_HubCampaignFrame)->Unit(benchmark::kMillisecond);

@@ -83,8 +83,16 @@ Result<std::vector<action>> parseActions(std::string_view text, std::string_view
             a.kind = actionKind::sell, want = 3, form = "TICK sell TOWER";
         } else if (verb == "wave") {
             a.kind = actionKind::wave, want = 2, form = "TICK wave";
+        } else if (verb == "aria") {
+            a.kind = actionKind::aria, want = 5, form = "TICK aria SLOT X Y";
+        } else if (verb == "press") {
+            a.kind = actionKind::press, want = 3, form = "TICK press ACTION";
+        } else if (verb == "reprise") {
+            a.kind = actionKind::reprise, want = 2, form = "TICK reprise";
+        } else if (verb == "key") {
+            a.kind = actionKind::key, want = 3, form = "TICK key KEY";
         } else {
-            return bad(Sprintf("unknown action %q (place, upgrade, sell or wave)", verb));
+            return bad(Sprintf("unknown action %q (place, upgrade, sell, wave, aria, press, key or reprise)", verb));
         }
         if (f.size() != want) return bad(Sprintf("%s has %d fields, the form is %q", verb, f.size(), form));
         if (a.kind == actionKind::place) {
@@ -94,7 +102,24 @@ Result<std::vector<action>> parseActions(std::string_view text, std::string_view
             auto y = parseCoordinate(f[4]);
             if (!x || !y) return bad(Sprintf("position %s %s is not two decimal numbers", f[3], f[4]));
             a.x = *x, a.y = *y;
-        } else if (a.kind != actionKind::wave) {
+        } else if (a.kind == actionKind::aria) {
+            auto slot = parseInteger<int64_t>(f[2], 0, 3);
+            if (!slot) return bad(Sprintf("slot %q is not an ARIA slot from 0 to 3", f[2]));
+            auto x = parseCoordinate(f[3]);
+            auto y = parseCoordinate(f[4]);
+            if (!x || !y) return bad(Sprintf("target %s %s is not two decimal numbers", f[3], f[4]));
+            a.slot = *slot, a.x = *x, a.y = *y;
+        } else if (a.kind == actionKind::press) {
+            for (std::string_view p : pressActions)
+                if (p == f[2]) a.input = p;
+            if (a.input.empty())
+                return bad(Sprintf("unknown input action %q (confirm, cancel, pause, nav_up, nav_down, nav_left, "
+                                   "nav_right or tab_next)", f[2]));
+        } else if (a.kind == actionKind::key) {
+            for (std::string_view k : pressKeys)
+                if (k == f[2]) a.input = k;
+            if (a.input.empty()) return bad(Sprintf("unknown key %q (R, N, C, T or Tab)", f[2]));
+        } else if (a.kind != actionKind::wave && a.kind != actionKind::reprise && a.kind != actionKind::key) {
             auto id = parseInteger<uint32_t>(f[2], 1, UINT32_MAX);
             if (!id) return bad(Sprintf("tower %q is not a tower number from 1", f[2]));
             a.tower = *id;

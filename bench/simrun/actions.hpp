@@ -15,7 +15,7 @@ struct TowerDef;
 
 namespace hw::simrun {
 
-enum class actionKind { place, upgrade, sell, wave };
+enum class actionKind { place, upgrade, sell, wave, aria, press, reprise, key };
 
 struct action {
     uint64_t tick = 0;
@@ -23,8 +23,16 @@ struct action {
     const data::TowerDef* def = nullptr;
     double x = 0, y = 0;
     uint32_t tower = 0;
+    int64_t slot = 0;            // aria: the ability slot 0 to 3
+    std::string_view input;      // press: the input action, one of pressActions; key: one of pressKeys
     int64_t line = 0;
 };
+
+// The input actions a press line may name.
+inline constexpr std::string_view pressActions[] = {"confirm", "cancel",   "nav_left", "nav_right",
+                                                    "pause",   "nav_up",   "nav_down", "tab_next"};
+// The keys a key line may name (the end screen's shortcuts).
+inline constexpr std::string_view pressKeys[] = {"R", "N", "C", "T", "Tab"};
 
 // A whole decimal integer in [lo, hi]; nothing else in the text.
 template <class T>

@@ -18,7 +18,7 @@ function(simrun_expect_outcome outcome)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "simrun ${ARGN}: exit ${code}\n${se}")
   endif()
-  if(NOT so MATCHES "^{\"outcome\":\"${outcome}\",\"ticks\":[0-9]+,\"lives\":-?[0-9]+,\"score\":-?[0-9]+,\"checksum\":\"[0-9a-f]+\"}\n$")
+  if(NOT so MATCHES "^{\"outcome\":\"${outcome}\",\"ticks\":[0-9]+,\"lives\":-?[0-9]+,\"score\":-?[0-9]+,\"checksum\":\"[0-9a-f]+\",\"actions\":\\[[^]]*\\]}\n$")
     message(FATAL_ERROR "simrun ${ARGN}: expected outcome ${outcome}, got:\n${so}\n${se}")
   endif()
   message(STATUS "simrun ${ARGN}: ${so}")
@@ -135,6 +135,106 @@ elseif(MODE STREQUAL "checksums")
     endif()
   endif()
 
+elseif(MODE STREQUAL "aria")
+  # ARIA's casts act (the result differs from the same script with empty
+  # slots), none is refused, and 1, 2 and 4 workers give the same line.
+  foreach(entry "1|da_capo,dissonance,fortissimo,fermata|aria_casts|0" "3|sforzando|aria_sforzando|0")
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 level)
+    list(GET entry 1 slots)
+    list(GET entry 2 script)
+    list(GET entry 3 allowed)
+    set(args --level ${level} --seed 7 --actions ${DATA}/${script}.txt)
+    simrun_run(code base se ${args} --workers 1)
+    set(first "")
+    foreach(workers 1 2 4)
+      simrun_run(code so se ${args} --workers ${workers} --aria ${slots})
+      if(NOT code EQUAL 0)
+        message(FATAL_ERROR "simrun ${args} --aria ${slots}: exit ${code}\n${se}")
+      endif()
+      string(REGEX MATCHALL "aria \\(line [0-9]+\\) refused" refused "${se}")
+      list(LENGTH refused n)
+      if(n GREATER allowed)
+        message(FATAL_ERROR "simrun ${script}: ${n} ARIA lines refused, at most ${allowed} may be:\n${se}")
+      endif()
+      if(first STREQUAL "")
+        set(first "${so}")
+      elseif(NOT so STREQUAL first)
+        message(FATAL_ERROR "simrun ${script} differs with ${workers} workers:\n${first}${so}")
+      endif()
+    endforeach()
+    if(first STREQUAL base)
+      message(FATAL_ERROR "simrun ${script}: the casts changed nothing:\n${first}")
+    endif()
+    message(STATUS "simrun ${script} --aria ${slots}: ${first}")
+  endforeach()
+
+elseif(MODE STREQUAL "briefing")
+  # Level 1 without a hero: the briefing (ticks 1 to 60) and then the stage
+  # intro (to tick 110) each hold the encounter, so the checksum stands still,
+  # until the script's presses dismiss them; the hero chosen in the carousel
+  # is the one the build list then offers (its placement is not refused).
+  simrun_run(code so se --level 1 --seed 5 --workers 1 --hero none --briefing --trace
+             --actions ${DATA}/briefing_stage1.txt)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "simrun --briefing: exit ${code}\n${se}")
+  endif()
+  if(se MATCHES "refused")
+    message(FATAL_ERROR "simrun --briefing: an action was refused:\n${se}")
+  endif()
+  string(REGEX MATCHALL "{\"tick\":[0-9]+,\"checksum\":\"[0-9a-f]+\"}" lines "${so}")
+  set(briefing "")
+  set(intro "")
+  set(moved FALSE)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE ".*\"tick\":([0-9]+).*\"checksum\":\"([0-9a-f]+)\".*" "\\1;\\2" pair "${line}")
+    list(GET pair 0 tick)
+    list(GET pair 1 sum)
+    if(tick LESS_EQUAL 60)
+      set(held briefing)
+    elseif(tick LESS_EQUAL 110)
+      set(held intro)
+    else()
+      if(NOT sum STREQUAL intro)
+        set(moved TRUE)
+      endif()
+      continue()
+    endif()
+    if("${${held}}" STREQUAL "")
+      set(${held} "${sum}")
+    elseif(NOT sum STREQUAL "${${held}}")
+      message(FATAL_ERROR "simrun --briefing: the encounter moved at tick ${tick} while ARIA's ${held} was shown")
+    endif()
+  endforeach()
+  if(NOT moved)
+    message(FATAL_ERROR "simrun --briefing: play never started")
+  endif()
+  message(STATUS "simrun --briefing: held through the briefing and the intro, then played")
+
+elseif(MODE STREQUAL "endscreen")
+  # The end screen and the pause menu driven by input lines: a won level 1
+  # offers MENU, RETRY and STAGE 2; R and the same script again, RESTART LEVEL
+  # from the pause menu and the same script again, and a pause with the later
+  # actions shifted all give the fresh run's line; N goes on in level 2 as a
+  # fresh level 2 run does.
+  set(common --seed 11 --workers 1)
+  simrun_run(code fresh se --level 1 ${common} --actions ${DATA}/level1_win.txt)
+  if(NOT fresh MATCHES "\"actions\":\\[\"MENU\",\"RETRY\",\"STAGE 2\"\\]}")
+    message(FATAL_ERROR "simrun level 1 win: expected the actions MENU, RETRY and STAGE 2, got:\n${fresh}")
+  endif()
+  foreach(script level1_retry level1_restart level1_paused)
+    simrun_run(code so se --level 1 ${common} --actions ${DATA}/${script}.txt)
+    if(NOT code EQUAL 0 OR NOT so STREQUAL fresh)
+      message(FATAL_ERROR "simrun ${script}: exit ${code}, expected the fresh run's line\n${fresh}got\n${so}${se}")
+    endif()
+  endforeach()
+  simrun_run(code level2 se --level 2 ${common})
+  simrun_run(code so se --level 1 ${common} --actions ${DATA}/level1_next.txt)
+  if(NOT code EQUAL 0 OR NOT so STREQUAL level2)
+    message(FATAL_ERROR "simrun level1_next: expected a fresh level 2 line\n${level2}got\n${so}${se}")
+  endif()
+  message(STATUS "simrun end screen: ${fresh}")
+
 elseif(MODE STREQUAL "bad")
   file(MAKE_DIRECTORY ${WORK})
   string(ASCII 1 2 binary)
@@ -154,7 +254,11 @@ elseif(MODE STREQUAL "bad")
     "too_many|0 wave now\n"
     "tower_zero|0 upgrade 0\n"
     "tower_word|0 sell first\n"
-    "binary|${binary}\n")
+    "binary|${binary}\n"
+    "aria_slot|0 aria 4 520 400\n"
+    "aria_target|0 aria 0 520\n"
+    "aria_coord|0 aria 0 left 400\n"
+    "press_action|0 press jump\n")
   set(cases "")
   foreach(entry IN LISTS files)
     string(FIND "${entry}" "|" bar)
@@ -189,7 +293,11 @@ elseif(MODE STREQUAL "bad")
     "--level 1 --seed 1 --trace --trace"
     "--level 1 --seed 1 --workers 1 --workers 1"
     "--level 1 --seed 1 --actions ${WORK}/missing.txt"
-    "--level 1 --seed 1 --actions ${WORK}")
+    "--level 1 --seed 1 --actions ${WORK}"
+    "--level 1 --seed 1 --aria loud"
+    "--level 1 --seed 1 --aria da_capo,da_capo,da_capo,da_capo,da_capo"
+    "--level 1 --seed 1 --hero nobody"
+    "--level 1 --seed 1 --briefing --briefing")
   foreach(c IN LISTS cases)
     separate_arguments(args UNIX_COMMAND "${c}")
     simrun_run(code so se ${args})
@@ -201,6 +309,33 @@ elseif(MODE STREQUAL "bad")
     endif()
     string(REGEX MATCH "^[^\n]*" line "${se}")
     message(STATUS "simrun ${c} -> ${line}")
+  endforeach()
+
+elseif(MODE STREQUAL "replay")
+  # A recorded run played back from its replay file prints the recorded line:
+  # a won level 1, and a level 15 with a Reprise rewind, on 1 and 4 workers.
+  foreach(workers 1 4)
+    foreach(c "1;level1_win;victory" "15;level15_reprise;defeat")
+      list(GET c 0 level)
+      list(GET c 1 actions)
+      list(GET c 2 outcome)
+      set(file ${WORK}/${actions}_${workers}.hwrp)
+      file(MAKE_DIRECTORY ${WORK})
+      file(REMOVE ${file})
+      simrun_run(code recorded se --level ${level} --seed 42 --workers ${workers} --actions ${DATA}/${actions}.txt
+                 --record ${file})
+      if(NOT code EQUAL 0 OR NOT recorded MATCHES "^{\"outcome\":\"${outcome}\"")
+        message(FATAL_ERROR "simrun record ${actions} (workers ${workers}): exit ${code}\n${recorded}${se}")
+      endif()
+      if(actions STREQUAL "level15_reprise" AND NOT EXISTS ${file})
+        message(FATAL_ERROR "simrun record ${actions}: no replay file")
+      endif()
+      simrun_run(code replayed se --replay ${file} --workers ${workers})
+      if(NOT code EQUAL 0 OR NOT replayed STREQUAL recorded OR se MATCHES "DESYNC")
+        message(FATAL_ERROR "simrun replay ${actions} (workers ${workers}): exit ${code}\nrecorded ${recorded}replayed ${replayed}${se}")
+      endif()
+      message(STATUS "simrun ${actions} (workers ${workers}) recorded and replayed: ${replayed}")
+    endforeach()
   endforeach()
 
 else()

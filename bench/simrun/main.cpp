@@ -2,6 +2,18 @@
 // as one JSON line. Player actions come from a file, keyed by tick.
 //
 //   simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
+//          [--hero ID|none] [--aria A,B,C,D] [--briefing] [--record FILE]
+//   simrun --replay FILE [--workers K] [--trace]
+//
+// --record writes the encounter's replay file to FILE once it is won or lost;
+// --replay plays such a file back (level, seed and actions from the file) and
+// prints the line the recorded run printed. "TICK reprise" asks for ARIA's
+// Reprise rewind.
+//
+// --aria fills ARIA's four slots (da_capo, dissonance, fortissimo, fermata,
+// sforzando or none), each with its first-tier record; "TICK aria SLOT X Y"
+// lines cast them. --briefing plays the stage's briefing and transmissions,
+// which wait for "TICK press ACTION" lines; without it both are skipped.
 //
 // --trace prints one checksum line per tick before the result, to find the
 // first tick at which two builds part.
@@ -9,6 +21,7 @@
 // Exit status: 0 when the encounter ran (whatever its outcome), 2 for bad
 // flags or a bad actions file, 1 when the simulation itself failed.
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -21,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,8 +46,13 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 
@@ -44,7 +63,9 @@ using namespace hw::gameplay;
 using namespace hw::simrun;
 
 constexpr std::string_view usage =
-    "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID] [--trace]\n";
+    "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID|none]\n"
+    "              [--aria A,B,C,D] [--briefing] [--record FILE] [--trace]\n"
+    "       simrun --replay FILE [--workers K] [--trace]\n";
 
 // The hero simrun's profile has selected.
 constexpr std::string_view simrunHero = "hero_overture";
@@ -61,7 +82,71 @@ struct options {
     std::string actionsPath;
     bool trace = false;
     std::string hero = std::string(simrunHero);
+    bool briefing = false;
+    std::string recordPath, replayPath;
+    std::array<data::ARIAAbilityType, 4> aria{};
 };
+
+// The ARIA side of simrun's profile: the slots of --aria with their first
+// tiers; every transmission counts as seen, so no first-use hint appears.
+class simrunAriaProfile final : public ariaProfile {
+public:
+    simrunAriaProfile(headlessProfile& s, std::array<data::ARIAAbilityType, 4> t) : saves(s), slots(t) {}
+    bool IsTransmissionSeen(std::string_view) override { return true; }
+    data::StarUpgradeSet GetStarUpgradesMap() override {
+        data::StarUpgradeSet owned;
+        for (const data::StarUpgradeDef* d : data::StarUpgradeList())
+            if (d->Tier == 1 && d->AbilityType != data::ARIAAbilityType::None) owned[d->ID] = true;
+        return owned;
+    }
+    std::array<data::ARIAAbilityType, 4> GetARIASlots() override { return slots; }
+    void SetARIASlot(int i, data::ARIAAbilityType t) override { slots[size_t(i)] = t; }
+    void SetSelectedHero(std::string_view h) override { saves.selectedHero = std::string(h); }
+
+private:
+    headlessProfile& saves;
+    std::array<data::ARIAAbilityType, 4> slots;
+};
+
+// The input actions of this tick's press lines, and the keys of its key
+// lines; Tab also presses its default action, tab_next.
+class simrunInput final : public InputView {
+public:
+    std::vector<std::string_view> now, keys;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override {
+        for (std::string_view p : now)
+            if (p == a) return true;
+        return a == "tab_next" && KeyJustPressed("Tab");
+    }
+    bool KeyJustPressed(std::string_view k) override {
+        for (std::string_view p : keys)
+            if (p == k) return true;
+        return false;
+    }
+};
+
+std::optional<std::array<data::ARIAAbilityType, 4>> parseAriaSlots(std::string_view v) {
+    constexpr std::pair<std::string_view, data::ARIAAbilityType> names[] = {
+        {"none", data::ARIAAbilityType::None},           {"da_capo", data::ARIAAbilityType::DaCapo},
+        {"dissonance", data::ARIAAbilityType::Dissonance}, {"fortissimo", data::ARIAAbilityType::Fortissimo},
+        {"fermata", data::ARIAAbilityType::Fermata},     {"sforzando", data::ARIAAbilityType::Sforzando}};
+    std::array<data::ARIAAbilityType, 4> out{};
+    size_t n = 0, pos = 0;
+    while (pos <= v.size()) {
+        size_t comma = v.find(',', pos);
+        std::string_view part = v.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+        if (n == out.size()) return std::nullopt;
+        bool known = false;
+        for (const auto& [name, type] : names)
+            if (name == part) out[n] = type, known = true;
+        if (!known) return std::nullopt;
+        ++n;
+        if (comma == std::string_view::npos) break;
+        pos = comma + 1;
+    }
+    return out;
+}
 
 Result<std::vector<action>> loadActions(const std::string& path) {
     std::error_code ec;
@@ -94,7 +179,8 @@ std::optional<int64_t> parseDifficulty(std::string_view s) {
 Result<options> parseFlags(int argc, char** argv) {
     options o;
     bool haveLevel = false, haveSeed = false;
-    constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace", "--hero"};
+    constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace",
+                                          "--hero",  "--aria", "--briefing", "--record", "--replay"};
     bool seen[std::size(known)] = {};
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
@@ -105,6 +191,10 @@ Result<options> parseFlags(int argc, char** argv) {
         seen[k] = true;
         if (flag == "--trace") {
             o.trace = true;
+            continue;
+        }
+        if (flag == "--briefing") {
+            o.briefing = true;
             continue;
         }
         if (i + 1 >= argc) return Fail(Error(Sprintf("flag %s needs a value", flag)));
@@ -125,13 +215,28 @@ Result<options> parseFlags(int argc, char** argv) {
             if (v.empty()) return Fail(Error("--actions: empty file name"));
             o.actionsPath = std::string(v);
         } else if (flag == "--hero") {
-            if (!data::IsHeroTower(v)) return Fail(Error(Sprintf("--hero %q: not a hero tower", v)));
-            o.hero = std::string(v);
+            if (v != "none" && !data::IsHeroTower(v)) return Fail(Error(Sprintf("--hero %q: not a hero tower", v)));
+            o.hero = v == "none" ? std::string() : std::string(v);
+        } else if (flag == "--record" || flag == "--replay") {
+            if (v.empty()) return Fail(Error(Sprintf("%s: empty file name", flag)));
+            (flag == "--record" ? o.recordPath : o.replayPath) = std::string(v);
+        } else if (flag == "--aria") {
+            auto slots = parseAriaSlots(v);
+            if (!slots)
+                return Fail(Error(Sprintf("--aria %q: want up to four of da_capo, dissonance, fortissimo, fermata, "
+                                          "sforzando, none, joined by commas", v)));
+            o.aria = *slots;
         } else {
             auto n = parseInteger<int64_t>(v, 1, 4);
             if (!n) return Fail(Error(Sprintf("--workers %q: want 1 to 4", v)));
             o.workers = *n;
         }
+    }
+    if (!o.replayPath.empty()) {
+        if (haveLevel || haveSeed || !o.actionsPath.empty() || !o.recordPath.empty())
+            return Fail(Error("--replay takes the level, seed and actions from its file"));
+        o.level = 1, o.seed = 1;
+        return o;
     }
     if (!haveLevel) return Fail(Error("--level is required"));
     if (!haveSeed) return Fail(Error("--seed is required"));
@@ -147,15 +252,18 @@ Tower* towerByNumber(Scene& s, uint32_t id) {
 // Applies one action for the local player; the reason when it is refused.
 std::optional<std::string> apply(Scene& s, const action& a) {
     World& w = SceneDoor::world(s);
+    // On the end screen only its input lines act; the field is frozen.
+    const bool over = s.State() == StateVictory || s.State() == StateDefeat;
+    if (over && a.kind != actionKind::press && a.kind != actionKind::key) return "the encounter is over";
     switch (a.kind) {
     case actionKind::place: return placeTowerForPlayer(s, a.def, a.x, a.y);
     case actionKind::upgrade: {
         Tower* t = towerByNumber(s, a.tower);
         if (t == nullptr) return Sprintf("no tower %d on the field", a.tower);
         if (!CanUpgrade(*t)) return Sprintf("tower %d cannot be upgraded", a.tower);
-        int64_t cost = UpgradeCost(*t);
+        int64_t cost = towerUpgradePrice(s, t);
         if (w.currency < cost) return Sprintf("it costs %d, currency is %d", cost, w.currency);
-        if (!upgradeTower(w, t)) return Sprintf("tower %d cannot be upgraded", a.tower);
+        if (!upgradeTowerForPlayer(s, t)) return Sprintf("tower %d cannot be upgraded", a.tower);
         return std::nullopt;
     }
     case actionKind::sell: {
@@ -167,6 +275,22 @@ std::optional<std::string> apply(Scene& s, const action& a) {
     case actionKind::wave:
         if (!sendNextWaveEarly(s)) return "no wave may start now";
         return std::nullopt;
+    case actionKind::aria: {
+        ariaState& aria = SceneDoor::modes(s).aria;
+        const ARIAAbility& slot = aria.abilities[size_t(a.slot)];
+        if (!slot.Ready()) return Sprintf("ARIA slot %d is empty or not ready", a.slot);
+        if (aria.targetingSlot != a.slot) activateARIAFromPlayerInput(s, a.slot);
+        if (aria.targetingSlot != a.slot) return std::nullopt;  // an instant ability: cast on the press
+        handleARIATargetClick(s, a.x, a.y);
+        if (aria.targetingSlot == a.slot) {
+            cancelARIATargeting(s);
+            return Sprintf("ARIA slot %d found no target at %.1f %.1f", a.slot, a.x, a.y);
+        }
+        return std::nullopt;
+    }
+    case actionKind::press: return std::nullopt;  // read by the scene through the input
+    case actionKind::key: return std::nullopt;    // likewise
+    case actionKind::reprise: return std::nullopt;  // asked at the start of the next tick
     }
     return "unknown action";
 }
@@ -177,8 +301,71 @@ std::string_view describe(actionKind k) {
     case actionKind::upgrade: return "upgrade";
     case actionKind::sell: return "sell";
     case actionKind::wave: return "wave";
+    case actionKind::aria: return "aria";
+    case actionKind::press: return "press";
+    case actionKind::key: return "key";
+    case actionKind::reprise: return "reprise";
     }
     return "?";
+}
+
+// The Reprise is asked for as the input step asks: inside a tick, at its
+// start, so the tick that follows is the first one the rewind holds back.
+class simrunRepriseAsk final : public TickObserver {
+public:
+    explicit simrunRepriseAsk(Scene& s) : scene(s) {}
+    bool pending = false;
+    int64_t line = 0;
+    void TickStarting(World&) override {
+        if (!std::exchange(pending, false)) return;
+        const RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+        handleRepriseActivation(scene);
+        if (st == nullptr || !st->RewindActive)
+            std::fprintf(stderr, "simrun: tick %llu: reprise (line %lld) refused: no Reprise rewind may start now\n",
+                         static_cast<unsigned long long>(SceneDoor::world(scene).replayTick),
+                         static_cast<long long>(line));
+    }
+
+private:
+    Scene& scene;
+};
+
+// A replay file goes to memory; simrun writes it out once the run is over.
+class simrunReplaySink final : public replayFileSink {
+public:
+    std::vector<uint8_t> bytes;
+    void SaveReplay(std::vector<uint8_t> b, int64_t, int64_t) override { bytes = std::move(b); }
+};
+
+// The send step of an applied action, so the recording holds it; the
+// Reprise request sends its own.
+void sendApplied(Scene& s, const action& a, const Tower* placed) {
+    replay::Action out;
+    switch (a.kind) {
+    case actionKind::place:
+        if (placed == nullptr) return;
+        out.Type = replay::ActionPlace, out.TowerDefID = a.def->ID, out.PosX = a.x, out.PosY = a.y;
+        break;
+    case actionKind::upgrade: out.Type = replay::ActionUpgrade, out.TowerID = a.tower; break;
+    case actionKind::sell: out.Type = replay::ActionSell, out.TowerID = a.tower; break;
+    case actionKind::wave: out.Type = replay::ActionSendWave; break;
+    case actionKind::aria:
+        out.Type = replay::ActionARIAHotkey, out.ARIASlot = a.slot;
+        sendAction(s, out);
+        out.Type = replay::ActionARIATarget, out.TargetPosX = a.x, out.TargetPosY = a.y;
+        break;
+    default: return;
+    }
+    sendAction(s, out);
+}
+
+Result<std::vector<uint8_t>> readReplayFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return Fail(Error(Sprintf("replay file %s is not a readable file", path)));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return Fail(Error(Sprintf("cannot read replay file %s", path)));
+    return bytes;
 }
 
 int run(int argc, char** argv) {
@@ -206,37 +393,87 @@ int run(int argc, char** argv) {
     Scene& s = enc.scene;
     // The first campaign level is played with the hero alone: the profile names one.
     enc.saves.selectedHero = opts->hero;
+    simrunAriaProfile ariaSide(enc.saves, opts->aria);
+    ariaTransmissions transmissions(s);
+    simrunInput input;
+    SceneDoor::modes(s).aria.profile = &ariaSide;
+    SceneDoor::modes(s).aria.mcpSkipBriefing = !opts->briefing;
+    if (opts->briefing) s.SetAriaOverlay(&transmissions);
+    s.SetInput(&input);
+    simrunReplaySink replaySink;
+    simrunRepriseAsk repriseAsk(s);
+    s.SetTickObserver(&repriseAsk);
+    if (!opts->recordPath.empty()) SceneDoor::shell(s).replaySink = &replaySink;
+    if (!opts->replayPath.empty()) {
+        auto bytes = readReplayFile(opts->replayPath);
+        if (!bytes) {
+            std::fprintf(stderr, "simrun: %s\n", bytes.error().Message().c_str());
+            return 2;
+        }
+        SetReplayData(s, std::move(*bytes));
+    }
     enc.enterCampaign(opts->level, opts->seed, opts->difficulty, opts->workers);
+    if (!opts->replayPath.empty() && !SceneDoor::shell(s).replayMode) {
+        std::fprintf(stderr, "simrun: %s is not a replay this build can play\n", opts->replayPath.c_str());
+        return 2;
+    }
 
+    // The result is the last encounter's: a retry or next stage from the end
+    // screen or the pause menu starts counting again. Paused updates are not
+    // counted, so a pause shifts nothing but the actions' ticks. Once the
+    // encounter is won or lost the run goes on while actions remain.
     size_t next = 0;
-    uint64_t ticks = 0;
+    uint64_t ticks = 0, updates = 0, lastReplayTick = 0;
     std::string_view outcome = "timeout";
     for (;;) {
-        if (s.State() == StateVictory) {
-            outcome = "victory";
-            break;
-        }
-        if (s.State() == StateDefeat) {
-            outcome = "defeat";
-            break;
-        }
-        if (ticks >= maxTicks) break;
-        for (; next < actions.size() && actions[next].tick == ticks; ++next) {
-            if (auto why = apply(s, actions[next]))
+        const GameState st = s.State();
+        if ((st == StateVictory || st == StateDefeat) && next >= actions.size()) break;
+        if (updates >= maxTicks) break;
+        input.now.clear();
+        input.keys.clear();
+        for (; next < actions.size() && actions[next].tick == updates; ++next) {
+            if (actions[next].kind == actionKind::press) input.now.push_back(actions[next].input);
+            if (actions[next].kind == actionKind::key) input.keys.push_back(actions[next].input);
+            if (actions[next].kind == actionKind::reprise) repriseAsk.pending = true, repriseAsk.line = actions[next].line;
+            const size_t towersBefore = SceneDoor::world(s).towers.size();
+            if (auto why = apply(s, actions[next])) {
                 std::fprintf(stderr, "simrun: tick %llu: %s (line %lld) refused: %s\n",
-                             static_cast<unsigned long long>(ticks), describe(actions[next].kind).data(),
+                             static_cast<unsigned long long>(updates), describe(actions[next].kind).data(),
                              static_cast<long long>(actions[next].line), why->c_str());
+            } else {
+                const auto& placed = SceneDoor::world(s).towers;
+                sendApplied(s, actions[next], placed.size() > towersBefore ? placed.back() : nullptr);
+            }
         }
+        // A re-entry in this update seeds the new encounter as the first one.
+        s.SetForcedSeed(opts->seed);
+        SceneDoor::modes(s).aria.mcpSkipBriefing = !opts->briefing;
+        const bool pausedBefore = s.State() == StatePaused;
+        bool counted = false;
+        const uint64_t tickBefore = s.ReplayTick();
         if (auto r = s.Update(); !r) {
             std::fprintf(stderr, "simrun: the encounter failed at tick %llu: %s\n",
-                         static_cast<unsigned long long>(ticks), r.error().Message().c_str());
+                         static_cast<unsigned long long>(updates), r.error().Message().c_str());
             return 1;
         }
-        ++ticks;
-        if (opts->trace)
+        ++updates;
+        if (s.ReplayTick() < lastReplayTick) {
+            ticks = 0;  // re-entered
+            outcome = "timeout";
+        } else if (outcome == "timeout" &&
+                   (s.ReplayTick() != tickBefore || (!pausedBefore && s.State() != StatePaused))) {
+            ++ticks;  // an update that paused, stayed paused or resumed without a tick is not counted
+            counted = true;
+        }
+        lastReplayTick = s.ReplayTick();
+        if (outcome == "timeout" && s.State() == StateVictory) outcome = "victory";
+        if (outcome == "timeout" && s.State() == StateDefeat) outcome = "defeat";
+        if (opts->trace && counted)
             std::printf("{\"tick\":%llu,\"checksum\":\"%016llx\"}\n", static_cast<unsigned long long>(ticks),
                         static_cast<unsigned long long>(s.StateChecksum()));
     }
+    s.SetForcedSeed(0);
+    SceneDoor::modes(s).aria.mcpSkipBriefing = false;
 
     nlohmann::ordered_json out;
     out["outcome"] = outcome;
@@ -244,7 +481,27 @@ int run(int argc, char** argv) {
     out["lives"] = SceneDoor::world(s).lives;
     out["score"] = SceneDoor::world(s).score;
     out["checksum"] = Sprintf("%016x", s.StateChecksum());
+    // The end screen's footer, as its buttons read.
+    nlohmann::ordered_json endActions = nlohmann::ordered_json::array();
+    for (const endScreenAction& a : s.endScreenAvailableActions()) endActions.push_back(std::string(a.Label));
+    out["actions"] = std::move(endActions);
     std::printf("%s\n", out.dump().c_str());
+    if (!opts->recordPath.empty()) {
+        if (replaySink.bytes.empty()) {
+            std::fprintf(stderr, "simrun: no replay to write: the encounter was neither won nor lost\n");
+            return 1;
+        }
+        std::ofstream f(opts->recordPath, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(replaySink.bytes.data()), std::streamsize(replaySink.bytes.size()));
+        if (!f) {
+            std::fprintf(stderr, "simrun: cannot write replay file %s\n", opts->recordPath.c_str());
+            return 1;
+        }
+    }
+    if (SceneDoor::shell(s).replayDesyncs > 0)
+        std::fprintf(stderr, "simrun: replay desyncs: %lld, first: %s\n",
+                     static_cast<long long>(SceneDoor::shell(s).replayDesyncs),
+                     SceneDoor::shell(s).replayFirstDesync.c_str());
     return 0;
 }
 

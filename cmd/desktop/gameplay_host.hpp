@@ -3,9 +3,21 @@
 // The gameplay scene as the host runs it: the scene's view of the host, and
 // the entry in the host's scene table that updates the scene and draws it.
 
+#include <memory>
+
 #include "internal/game/host.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/replay/agent_status.hpp"
+
+namespace hw::save {
+class Manager;
+}
 
 namespace desktop {
 
@@ -23,14 +35,27 @@ private:
     hw::game::Game& g;
 };
 
-// The gameplay scene in the host's scene table, drawn by the battlefield
-// renderer, which keeps the previous positions it draws between ticks.
+// The player's settings a gameplay frame reads, taken from the save each frame.
+struct gameplayFrameSettings {
+    bool showFPS = false;
+    bool groupedBars = false;
+    hw::gameplay::render::displaySettings display;
+};
+gameplayFrameSettings readFrameSettings(const hw::save::Manager* save);
+
+// The gameplay scene in the host's scene table. One frame: the battlefield,
+// then the HUD, on the crisp UI layer, whose text is drawn last onto the frame.
 class gameplayScene final : public hw::game::Scene,
                             public hw::game::ScreenShakeProvider,
                             public hw::game::RenderTargetMetricsProvider,
-                            public hw::gameplay::TickObserver {
+                            public hw::gameplay::TickObserver,
+                            public hw::gameplay::presentationControls,
+                            public hw::gameplay::agent::Agent {
 public:
     explicit gameplayScene(hw::gameplay::Scene& s);
+    ~gameplayScene() override;
+    // The settings come from here; without a save manager the defaults hold.
+    void SetSaveManager(const hw::save::Manager* m) { save = m; }
     void Draw(drovik::Image* screen) override;
     void OnEnter() override;
     void OnExit() override;
@@ -40,9 +65,37 @@ public:
     uint64_t RenderTargetAllocations() override;
     uint64_t RenderTargetBytes() override;
 
-private:
-    hw::gameplay::Scene& s;
+    // Input hit-tests the HUD and the battlefield through these.
+    bool WaveButtonClick(hw::gameplay::Scene& s, double x, double y) override;
+    bool SpeedControlsClick(hw::gameplay::Scene& s, double x, double y) override;
+    hw::gameplay::phoneControlRect AutoSendButton() override;
+    hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t) override;
+    hw::gameplay::targetingModalPlace TargetingModal(const hw::gameplay::Scene& s,
+                                                     const hw::gameplay::Tower& t) override;
+    const hw::gameplay::Enemy* SelectableEnemyAt(const hw::gameplay::Scene& s, double x, double y) override;
+
+    // Sizes the renderer and the HUD for the encounter the scene has entered.
+    void prepareFrame();
+
     hw::gameplay::render::battlefieldRenderer renderer;
+    hw::gameplay::hud::gameplayHUD hud;
+    hw::gameplay::endscreen::endScreenDrawer endScreen;
+    hw::gameplay::render::frameInputs frameIn;
+    hw::gameplay::hud::hudInputs hudIn;
+    // The pointer in reference pixels; tests put it where they need it.
+    std::pair<double, double> (*cursorSource)() = hw::game::CursorPosRef;
+
+private:
+    // Settings, pointer and selection for this frame.
+    void readFrameInputs();
+    // The frame's layers in draw order.
+    void drawLayers(drovik::Image* screen);
+
+    hw::gameplay::Scene& s;
+    hw::gameplay::sceneReplayStatus replayStatus{s};
+    const hw::save::Manager* save = nullptr;
+    std::unique_ptr<drovik::Image> crispLayer;
+    uint64_t seenReentries = 0;  // retry and next re-enter the scene in place
 };
 
 }  // namespace desktop

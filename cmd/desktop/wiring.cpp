@@ -7,10 +7,15 @@
 #include "internal/appdir/appdir.hpp"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/keys.hpp"
 #include "fork/drovik/input.hpp"
+#include "fork/drovik/inpututil/inpututil.hpp"
+#include "fork/drovik/window.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/achievement/manager.hpp"
 #include "internal/achievement/save_access.hpp"
 #include "internal/audio/manager.hpp"
@@ -159,6 +164,88 @@ private:
     hw::input::Actions& actions;
 };
 
+// The player's input as the gameplay scene reads it each tick: the resolved
+// actions by name, keys by name, both mouse buttons, the wheel, touches, the
+// pad's virtual cursor and the screen's layout values.
+class gameplayInput final : public hw::gameplay::InputView {
+public:
+    gameplayInput(hw::input::Gamepad& pad, hw::input::Actions& actions) : pad(pad), actions(actions) {
+        for (hw::input::GameAction a = 0; a < hw::input::ActionCount; ++a) {
+            auto name = hw::input::GetActionDef(a).Name;
+            if (!name.empty()) actionIDs.emplace(std::move(name), a);
+        }
+        for (int k = 0; k <= int(drovik::KeyMax); ++k) {
+            auto name = drovik::KeyName(drovik::Key(k));
+            if (!name.empty()) keyIDs.emplace(std::move(name), drovik::Key(k));
+        }
+        // The scene names the digit row by its digits.
+        for (int d = 1; d <= 9; ++d) keyIDs.emplace(std::to_string(d), drovik::Key(int(drovik::KeyDigit1) + d - 1));
+        touchBuf.reserve(16);
+    }
+    bool Focused() override { return drovik::IsFocused(); }
+    bool ActionPressed(std::string_view a) override {
+        auto it = actionIDs.find(a);
+        return it != actionIDs.end() && actions.JustPressed(it->second);
+    }
+    bool GamepadActionPressed(std::string_view a) override {
+        auto it = actionIDs.find(a);
+        return it != actionIDs.end() && actions.GamepadJustPressed(it->second);
+    }
+    bool KeyJustPressed(std::string_view k) override {
+        auto it = keyIDs.find(k);
+        return it != keyIDs.end() && state().IsKeyJustPressed(it->second);
+    }
+    bool MouseJustPressed() override { return state().IsMouseButtonJustPressed(drovik::MouseButtonLeft); }
+    bool MouseHeld() override { return state().IsMouseButtonPressed(drovik::MouseButtonLeft); }
+    bool MouseJustReleased() override { return state().IsMouseButtonJustReleased(drovik::MouseButtonLeft); }
+    bool RightMouseJustPressed() override { return state().IsMouseButtonJustPressed(drovik::MouseButtonRight); }
+    bool RightMouseJustReleased() override { return state().IsMouseButtonJustReleased(drovik::MouseButtonRight); }
+    bool CtrlHeld() override {
+        auto& st = state();
+        return st.IsKeyPressed(drovik::KeyControl) || st.IsKeyPressed(drovik::KeyControlLeft) ||
+               st.IsKeyPressed(drovik::KeyControlRight);
+    }
+    double WheelY() override { return state().Wheel().second; }
+    bool VirtualCursorActive() override { return pad.Connected && pad.CursorActive; }
+    std::pair<double, double> PointerPosition() override {
+        if (VirtualCursorActive()) return {pad.CursorX, pad.CursorY};
+        return hw::game::CursorPosRef();
+    }
+    int64_t TouchCount() override {
+        touchBuf.clear();
+        return int64_t(state().AppendTouchIDs(touchBuf).size());
+    }
+    void TouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        state().AppendTouchIDs(out);
+    }
+    void JustPressedTouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        drovik::inpututil::Get().AppendJustPressedTouchIDs(out);
+    }
+    bool TouchPosition(int64_t id, double& x, double& y) override {
+        touchBuf.clear();
+        auto& ids = state().AppendTouchIDs(touchBuf);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) return false;
+        std::tie(x, y) = hw::game::TouchPositionRef(id);
+        return true;
+    }
+    bool PreviousTouchPosition(int64_t id, double& x, double& y) override {
+        auto [px, py] = drovik::inpututil::Get().TouchPositionInPreviousTick(id);
+        std::tie(x, y) = hw::game::InputPositionRef(double(px), double(py));
+        return true;
+    }
+    hw::gameplay::layoutMetrics Layout() override { return hw::gameplay::hud::currentHUDMetrics(); }
+
+private:
+    static drovik::inputstate::State& state() { return drovik::inputstate::Get(); }
+    hw::input::Gamepad& pad;
+    hw::input::Actions& actions;
+    std::map<std::string, hw::input::GameAction, std::less<>> actionIDs;
+    std::map<std::string, drovik::Key, std::less<>> keyIDs;
+    std::vector<drovik::ui::TouchID> touchBuf;  // reused: counting touches allocates nothing
+};
+
 // The host's notification toasts.
 class hostToasts final : public hw::game::ToastQueue, public hw::game::TickService, public hw::game::FrameOverlay {
 public:
@@ -271,6 +358,8 @@ struct Scenes::parts {
           starter(gameplay) {}
     gameplayHost gameplayHostView;
     hw::game::GameplaySaveAdapter saveView;
+    // Before the scene: the scene waits for the sink's saves when it goes.
+    std::unique_ptr<hw::gameplay::replayFolderSink> replaySink;
     hw::gameplay::Scene gameplay;
     gameplayScene gameplayEntry;
     hubSceneSetter hubSetter;
@@ -285,6 +374,7 @@ struct Scenes::parts {
     std::unique_ptr<hw::input::Actions> actions;
     std::unique_ptr<actionState> actionView;
     std::unique_ptr<inputTick> input;
+    std::unique_ptr<gameplayInput> gameplayInputView;
     livePointer pointer;
     std::unique_ptr<hw::achievement::Manager> achievements;
     std::unique_ptr<achievementSync> achievementView;
@@ -357,7 +447,26 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     hw::gameplay::SetSynergyCapacityFigures(synergyFigures());
     p->gameplay.SetSceneSetter(&p->gameplayHostView);
     p->gameplay.SetSaveManager(&p->saveView);
+    p->gameplayInputView = std::make_unique<gameplayInput>(*p->pad, *p->actions);
+    p->gameplay.SetInput(p->gameplayInputView.get());
+    p->gameplayEntry.SetSaveManager(host.SaveManager().get());
+    p->gameplayEntry.SetHermetic(hw::save::HermeticMode());
     p->gameplay.SetPlayerIdentity(host.SteamPersonaName, host.SteamID);
+    // Replay files go to the replays folder, except in a hermetic agent run.
+    if (!hw::save::HermeticMode()) {
+        p->replaySink = std::make_unique<hw::gameplay::replayFolderSink>(hw::appdir::HalcyonwardeDir());
+        p->gameplay.SetReplaySink(p->replaySink.get());
+    }
+    p->bridge->SetReplayParser([](const std::vector<std::uint8_t>& bytes) -> hw::Result<hw::devbridge::ReplayInfo> {
+        auto r = hw::replay::ParseReplay(bytes);
+        if (!r) return std::unexpected(r.error());
+        hw::devbridge::ReplayInfo info;
+        info.Level = r->Header.LevelNum, info.Seed = r->Header.Seed, info.ScenarioID = r->Header.ScenarioID;
+        info.Actions = int64_t(r->Actions.size());
+        info.HasSummary = r->Summary.ActionCount > 0 || !r->Summary.Checksum.empty();
+        info.Victory = r->Summary.Victory, info.Score = r->Summary.Score, info.Waves = r->Summary.WavesCompleted;
+        return info;
+    });
 
     hw::stageselect::InitPackage();
     p->hub.SetSaveManager(&p->hubSaves);

@@ -5,6 +5,9 @@
 #include "internal/game/host.hpp"
 #include "fork/drovik/cursor.hpp"
 #include "internal/core/log.hpp"
+#include "internal/input/cursor_draw.hpp"
+#include "internal/input/cursor_native.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/ui/text.hpp"
 
@@ -133,7 +136,7 @@ void Game::Draw(drovik::Image* screen) {
         markFreezeWatchdogProgress("draw_overlay");
         providers.overlay->DrawOverlay(screen);
     }
-    drawCursors(screen, false);
+    drawCursors(screen, screen != shown);
     for (auto* o : frameOverlays) o->Draw(screen);
     if (sceneFadeAlpha > 0) {
         auto& l = game::Layout();
@@ -162,12 +165,32 @@ bool Game::setPlatformMouseCursor(int64_t style, bool selectable) {
         return false;
     }
     if (nativeCursorInstalled && nativeCursorStyle == style && nativeCursorSelectable == selectable) return true;
-    // The coloured cursor images come with the input package; until then no
-    // platform cursor can be built.
+    auto img = input::PlatformCursorImage(int(style), selectable);
+    if (img.OK && img.Image != nullptr && drovik::SetCursorImage(img.Image, img.HotX, img.HotY)) {
+        nativeCursorInstalled = true;
+        nativeCursorStyle = style;
+        nativeCursorSelectable = selectable;
+        return true;
+    }
     clearPlatformMouseCursor();
     nativeCursorUnavailable = true;
     log::Print("[CURSOR] platform color cursor unavailable; using the system crosshair");
     return false;
+}
+
+std::pair<double, double> Game::mouseCursorPosRef(bool capturing) const {
+    // An agent's capture shows the per-tick position, which the bridge may drive.
+    return capturing && agentBridge != nullptr ? CursorPosRef() : LiveCursorPosRef();
+}
+
+void Game::drawSoftwareMouseCursor(drovik::Image* dst, int64_t style, bool selectable, double x, double y) {
+    if (dst == nullptr || (x <= 0 && y <= 0)) return;
+    double pulse = input::CursorPulse(cursorClock());
+    if (selectable) {
+        input::DrawSelectableCursor(dst, x, y, pulse);
+    } else {
+        input::DrawMouseCursor(dst, int(style), x, y, pulse);
+    }
 }
 
 bool Game::clearPlatformMouseCursor() {
@@ -201,7 +224,7 @@ double Game::updateShake(double x, double y) {
 void Game::drawCursors(drovik::Image* target, bool capturing) {
     // Without a gamepad layer the mouse cursor is always the active one.
     int64_t style = Save ? Save->GetMouseCursorStyle() : 1;
-    auto [px, py] = LiveCursorPosRef();
+    auto [px, py] = mouseCursorPosRef(capturing);
     bool selectable = cursorSelectableAt(px, py);
     bool systemVisible = false;
     auto show = [&](int64_t mode, int64_t shape) {
@@ -219,26 +242,38 @@ void Game::drawCursors(drovik::Image* target, bool capturing) {
         if (clearPlatformMouseCursor()) {
             show(0, shape);
             systemVisible = true;
+            if (capturing && selectable && target != nullptr)
+                input::DrawSelectableCursorHint(target, px, py, input::CursorPulse(cursorClock()));
         } else {
             show(1, shape);
+            drawSoftwareMouseCursor(target, 1, selectable, px, py);
         }
     } else if (capturing) {
         show(1, 0);
         clearPlatformMouseCursor();
+        drawSoftwareMouseCursor(target, style, selectable, px, py);
     } else if (setPlatformMouseCursor(style, selectable)) {
         show(0, -1);
         systemVisible = true;
     } else if (nativeCursorInstalled) {
         show(1, -1);
+        drawSoftwareMouseCursor(target, style, selectable, px, py);
     } else {
         show(0, 2);
         systemVisible = true;
     }
 
-    double s = updateShake(px, py);
+    auto [lx, ly] = LiveCursorPosRef();
+    double s = updateShake(lx, ly);
     if (s > 0.05 && !systemVisible && target != nullptr) {
-        // The highlight's lines are drawn by the shapes package's line helper
-        // once it is part of this build.
+        const auto a = static_cast<uint8_t>(200 * s);
+        const shapes::RGBA line{0, 200, 255, a}, ring{0, 200, 255, static_cast<uint8_t>(a / 2)};
+        const double o = 15 + 25 * s, w = s + 1.5;
+        shapes::DrawLine(target, line, px - o, py, px - 5, py, w);
+        shapes::DrawLine(target, line, px + 5, py, px + o, py, w);
+        shapes::DrawLine(target, line, px, py - o, px, py - 5, w);
+        shapes::DrawLine(target, line, px, py + 5, px, py + o, w);
+        shapes::DrawCircleOutline(target, ring, px, py, 0.7 * o, w);
     }
 }
 

@@ -243,6 +243,10 @@ private:
     void drawLoadingBar(drovik::Image* screen);
     bool setPlatformMouseCursor(int64_t style, bool selectable);
     bool clearPlatformMouseCursor();
+    std::pair<double, double> mouseCursorPosRef(bool capturing) const;
+    void drawSoftwareMouseCursor(drovik::Image* dst, int64_t style, bool selectable, double x, double y);
+    // The cursors' pulse clock: the frames drawn, at 60 a second.
+    double cursorClock() const { return static_cast<double>(drawCount) / 60; }
     std::vector<adaptiveRenderAction> adaptiveRenderActions() const;
     void captureAdaptiveRenderBaseline();
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
@@ -7,6 +6,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/golden.hpp"
 #include "internal/ui/aria_text.hpp"
 #include "internal/ui/sample_screen.hpp"
 #include "internal/ui/spotlight.hpp"
@@ -20,44 +20,10 @@ namespace {
 
 constexpr int W = 640, H = 360;
 
-std::string goldenPath(const std::string& name) { return std::string(HW_GOLDEN_DIR) + "/" + name + ".png"; }
-
-bool writePNG(const std::string& path, const std::vector<uint8_t>& rgba) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = W, img.height = H, img.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-bool readPNG(const std::string& path, std::vector<uint8_t>& rgba) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGBA;
-    if (img.width != W || img.height != H) return false;
-    rgba.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr) != 0;
-}
-
-// At most 0.5% of the channels may differ, and none by more than 24.
+// At most 0.5% of the channels may differ by more than 4.
 void expectGolden(const std::string& name, drovik::Image* img) {
-    auto got = drovik::testgl::pixels(img);
-    const char* upd = std::getenv("HW_UPDATE_GOLDEN");
-    if (upd && std::string(upd) == "1") {
-        ASSERT_TRUE(writePNG(goldenPath(name), got));
-        return;
-    }
-    std::vector<uint8_t> want;
-    ASSERT_TRUE(readPNG(goldenPath(name), want)) << goldenPath(name);
-    size_t off = 0;
-    int worst = 0;
-    for (size_t i = 0; i < got.size(); i++) {
-        int d = std::abs(int(got[i]) - int(want[i]));
-        if (d > 4) off++;
-        worst = std::max(worst, d);
-    }
-    EXPECT_LE(off, got.size() / 200) << name << ": worst " << worst;
-    EXPECT_LE(worst, 24 + int(off > 0) * 231) << name;
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(img), W, H,
+                                        {rendertesting::golden::Count::Channels, 200});
 }
 
 class GoldenTest : public testing::UITest {

@@ -57,12 +57,17 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
     const double loc[4][2] = {{-a, -h}, {a, -h}, {a, h}, {-a, h}};
     const float src[4][2] = {{0, 0}, {b.texW, 0}, {b.texW, b.texH}, {0, b.texH}};
     size_t base = 4 * static_cast<size_t>(b.count);
+    // Written in place, field by field: a vertex built aside and copied in
+    // stalls on every sprite of a full battlefield.
+    const float cr = c.R / 255.f, cg = c.G / 255.f, cb = c.B / 255.f, ca = c.A / 255.f;
     for (int i = 0; i < 4; i++) {
-        drovik::Vertex v = whiteVertex(f32(x * s + loc[i][0] * cs - loc[i][1] * sn),
-                                       f32(y * s + loc[i][0] * sn + loc[i][1] * cs), c);
+        drovik::Vertex& v = b.vertices[base + i];
+        v.DstX = f32(x * s + loc[i][0] * cs - loc[i][1] * sn);
+        v.DstY = f32(y * s + loc[i][0] * sn + loc[i][1] * cs);
         v.SrcX = src[i][0];
         v.SrcY = src[i][1];
-        b.vertices[base + i] = v;
+        v.ColorR = cr, v.ColorG = cg, v.ColorB = cb, v.ColorA = ca;
+        v.Custom0 = v.Custom1 = v.Custom2 = v.Custom3 = 0;
     }
     b.count++;
 }

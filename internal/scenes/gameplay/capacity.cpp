@@ -127,6 +127,9 @@ void Scene::prepareEncounterCapacity() {
     preparePerfDropDiagnostics();
 
     reserveEncounterSlice(towers, p.Towers);
+    reserveEncounterSlice(sel.towers, p.Towers);
+    reserveEncounterSlice(sel.activeTouchBuf, 16);
+    reserveEncounterSlice(sel.touchIDBuf, 16);
     prepareTowerCapacity(*this, p);
 
     reserveEncounterSlice(enemies, p.Enemies);
@@ -153,7 +156,7 @@ void Scene::prepareEncounterCapacity() {
     reserveEncounterSlice(prismTowers, p.Towers);
 
     prepareEncounterSlice(profBuf, p.ProfileBytes);
-    reserveEncounterSlice(endScreen.soldTowerSources, p.TowerGenerations);
+    prepareEndScreenCapacity(p);
 
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
     ensurePathCacheForCount(std::max(int64_t(paths.size()), p.OmegaPaths));
@@ -164,7 +167,7 @@ void Scene::prepareEncounterCapacity() {
     resetEnemyIntroForLevel(*this);
     prepareThreatRosterStorage(*this);
     prepareOmegaPathCapacity(*this, p);
-    prepareProceduralWaveCapacity(*this, p);
+    prepareProceduralWaveCapacity(*this, *this, p);
     clearWavePipSlots(*this);
 
     pools.prewarm(p);

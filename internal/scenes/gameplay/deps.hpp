@@ -162,6 +162,23 @@ public:
     virtual void TrimGraphicsMemory() {}
 };
 
+// The screen values the player controls lay out against, in reference
+// pixels of the current screen class (0 desktop, 1 tablet, 2 phone).
+struct layoutMetrics {
+    int64_t screenClass = 0;
+    double screenW = 1920, screenH = 1080;
+    double insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;  // the tablet's safe area
+    double topBarHeight = 60, footerHeight = 72, minTouchTarget = 42;
+
+    bool tablet() const { return screenClass == 1; }
+    bool phone() const { return screenClass == 2; }
+    // Insets count only on the tablet class.
+    double left() const { return tablet() ? insetLeft : 0; }
+    double top() const { return tablet() ? insetTop : 0; }
+    double rightEdge() const { return screenW - (tablet() ? insetRight : 0); }
+    double barHeight() const { return topBarHeight < 1 ? 60 : topBarHeight; }
+};
+
 // The window focus as the per-frame update reads it, and the player's
 // actions resolved for this tick.
 class InputView {
@@ -169,12 +186,44 @@ public:
     virtual ~InputView() = default;
     virtual bool Focused() = 0;
     virtual bool ActionPressed(std::string_view action) = 0;
-    // Keys by name ("1", "Y", ...) and the left mouse button, pressed since
-    // the last tick; the pointer in reference pixels.
+    // The action's gamepad binding alone went down this tick (the virtual
+    // cursor's confirm and cancel read it).
+    virtual bool GamepadActionPressed(std::string_view) { return false; }
+    // Keys by name ("1", "Y", "F3", "Tab", ...) and the left mouse button,
+    // pressed since the last tick; the pointer in reference pixels.
     virtual bool KeyJustPressed(std::string_view) { return false; }
     virtual bool MouseJustPressed() { return false; }
     virtual bool MouseHeld() { return false; }
+    virtual bool MouseJustReleased() { return false; }
     virtual std::pair<double, double> PointerPosition() { return {0, 0}; }
+    // Control, ControlLeft or ControlRight held.
+    virtual bool CtrlHeld() { return false; }
+    // A key held in this tick, by name ("ShiftLeft", "ShiftRight", ...).
+    virtual bool KeyHeld(std::string_view) { return false; }
+    virtual bool RightMouseJustPressed() { return false; }
+    virtual bool RightMouseJustReleased() { return false; }
+    // The vertical wheel offset of this tick.
+    virtual double WheelY() { return 0; }
+    // A connected gamepad drives the virtual cursor; PointerPosition is then that cursor.
+    virtual bool VirtualCursorActive() { return false; }
+    // Fingers down now.
+    virtual int64_t TouchCount() { return 0; }
+    // The fingers down now and those that went down this tick: out is
+    // cleared first and keeps its storage.
+    virtual void TouchIDs(std::vector<int64_t>& out) { out.clear(); }
+    virtual void JustPressedTouchIDs(std::vector<int64_t>& out) { out.clear(); }
+    // A finger's position in the scene's local reference pixels, now and in
+    // the previous tick; false when it cannot be read.
+    virtual bool TouchPosition(int64_t, double&, double&) { return false; }
+    virtual bool PreviousTouchPosition(int64_t, double&, double&) { return false; }
+    virtual layoutMetrics Layout() { return {}; }
+};
+
+// Optional ability of the host: writes text to the system clipboard.
+class ClipboardWriter {
+public:
+    virtual ~ClipboardWriter() = default;
+    virtual void WriteClipboard(std::string_view text) = 0;
 };
 
 // ARIA's overlay: queued transmissions show one after the other.

@@ -33,14 +33,14 @@ void countByType(std::unordered_map<std::string, int64_t>& counts, const std::st
 }
 
 bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
-    return s.crescendoActive && e->Def != nullptr && e->Def->ID == "boss_omegacore";
+    return s.crescendoActive && e->Kind == enemyKind::bossOmegacore;
 }
 
 }  // namespace
 
 void World::spawnBossMinions(Enemy* s) {
     const data::EnemyDef& def = *s->Def;
-    if (def.ID == "boss_dreadswarm" && (s->BossIsClone || (s->BossOrbitRadius > 0 && s->BossOrbitRadius < 150))) return;
+    if (s->Kind == enemyKind::bossDreadswarm && (s->BossIsClone || (s->BossOrbitRadius > 0 && s->BossOrbitRadius < 150))) return;
     const std::vector<data::EnemyID>* many = &def.SpawnMinionTypes;
     const data::EnemyID* single = nullptr;
     int64_t kinds = int64_t(many->size());
@@ -66,7 +66,7 @@ void World::spawnBossMinions(Enemy* s) {
         m->SourceWaveNum = s->SourceWaveNum;
         m->PathIndex = 0;
         addWavePipEnemies(*this, m->SourceWaveNum, 1);
-        if (def.ID == "boss_stormwing") m->SpeedMult = 1.4, m->RallyCryTimer = 5;
+        if (s->Kind == enemyKind::bossStormwing) m->SpeedMult = 1.4, m->RallyCryTimer = 5;
         commitEnemy(admitToSpawnBuffer, m);
         if (perf.timingOn) ++perf.enemySpawnedThisFrame;
     }
@@ -83,7 +83,7 @@ void Scene::handleDeadEnemy(Enemy* e) {
     const data::EnemyDef& def = *e->Def;
     bool versusScene = gameMode == ModeVersus || versusArenaChild;
     bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
-    if (def.ID == "boss_dreadswarm" && e->BossSplit) absorbDreadSwarmHP(*this, e);
+    if (e->Kind == enemyKind::bossDreadswarm && e->BossSplit) absorbDreadSwarmHP(*this, e);
     drainWavePipEnemy(*this, e->SourceWaveNum);
     enemySide.roster.threatIconsDirty = true;
 
@@ -96,9 +96,9 @@ void Scene::handleDeadEnemy(Enemy* e) {
     Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
     heroOnEnemyDeath(*this, killer, e);
 
-    if (def.ID == "boss_helix7") {
+    if (e->Kind == enemyKind::bossHelix7) {
         for (Enemy* o : enemies) {
-            if (o != e && !o->Dead && o->Def != nullptr && o->Def->ID == def.ID) {
+            if (o != e && !o->Dead && o->Kind == enemyKind::bossHelix7) {
                 if (bossActive == e) bossActive = o;
                 enemyside::explode(*this, e->Pos, 20, def.Color);
                 return;  // the surviving twin carries the fight; this record is not pooled
@@ -114,17 +114,29 @@ void Scene::handleDeadEnemy(Enemy* e) {
         int64_t sound = 1;
         if (def.IsBoss) {
             sound = 37;
-        } else if (def.ID == "fast" || def.ID == "basic" || def.ID == "swarm") {
-            sound = 35;
-        } else if (def.ID == "tank" || def.ID == "warden" || def.ID == "bulwark" || def.ID == "shielded") {
-            sound = 34;
-        } else if (def.ID == "shade" || def.ID == "mirage" || def.ID == "phantom" || def.ID == "corruptor") {
-            sound = 36;
+        } else {
+            switch (e->Kind) {
+                case enemyKind::fast:
+                case enemyKind::basic:
+                case enemyKind::swarm: sound = 35; break;
+                case enemyKind::tank:
+                case enemyKind::warden:
+                case enemyKind::bulwark:
+                case enemyKind::shielded: sound = 34; break;
+                case enemyKind::shade:
+                case enemyKind::mirage:
+                case enemyKind::phantom:
+                case enemyKind::corruptor: sound = 36; break;
+                default: break;
+            }
         }
         audio->PlaySound(sound);
     }
     if (enemySide.effects != nullptr) {
-        int64_t burst = def.IsBoss ? 40 : def.ID == "boss" ? 30 : (def.ID == "spawner" || def.ID == "carrier") ? 20 : 12;
+        int64_t burst = def.IsBoss                       ? 40
+                        : e->Kind == enemyKind::boss    ? 30
+                        : e->Kind == enemyKind::spawner || e->Kind == enemyKind::carrier ? 20
+                                                        : 12;
         if (perf.qualityLevel >= 2) burst = 2 * burst / 3;
         if (perf.qualityLevel >= 4) burst /= 2;
         enemyside::explode(*this, e->Pos, std::max<int64_t>(3, burst), def.Color);
@@ -180,6 +192,7 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
     scoreSkill.livesLost = true;
     ++match.livesLost;
     if (e->Def != nullptr) countByType(ziziduByType, e->Def->ID, capacityFrozen);
+    appendCoreZizidu(*e);
     if (lives <= 0 && match.masteryPerks.EmergencyShields && !match.emergencyShieldUsed) {
         lives = 1;
         match.emergencyShieldUsed = true;

@@ -297,14 +297,12 @@ void executeTitanSlam(World& s, Enemy* e);
 void splitHelix7(World& s, Enemy* e);
 
 // ---- procedural waves ----
-void prepareProceduralWaveCapacity(Scene& s, const EncounterCapacityPlan& plan);
 void releaseProceduralEnemyDefs(World& s);
 void prepareProceduralBossDef(World& s, int64_t wave, int64_t seed);
 const data::EnemyDef* preparedProceduralBoss(const World& s, int64_t wave, int64_t seed);
 std::pair<std::string_view, bool> preparedWaveNumberLabel(World& s, int64_t n);
 std::string_view preparedWaveClearLabel(World& s, int64_t n);
 std::pair<const WaveDef*, bool> generateEndlessWavePrepared(World& s, int64_t n, int64_t authored, int64_t seed);
-std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(Scene& s, int64_t n);
 int64_t proceduralMarkerBossSeed(const World& s, int64_t wave);
 
 // ---- maze routing ----
@@ -344,7 +342,6 @@ void compactWavePipSlots(World& s);
 void refreshWavePipSnapshot(World& s);
 uint32_t loadWavePipSnapshot(const World& s);
 int64_t loadWavePipDisplaySlots(const World& s, std::array<wavePipDisplay, 6>& out);
-int64_t wavePipReachableSlotCount(const Scene& s, bool moreWaves, int64_t live);
 // The definition the wave preview shows for wave n; a generated one is valid only until the next generation.
 std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n);
 void prepareThreatRosterStorage(World& s);

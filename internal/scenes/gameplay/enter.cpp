@@ -8,9 +8,13 @@
 #include "internal/data/enemies.hpp"
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -135,7 +139,14 @@ void Scene::OnEnter() {
         renderController->CaptureAdaptiveRenderBaseline();
     }
 
+    beginReplayPlayback(*this);
     seedGenerators();
+    // What an agent prepared for this entry.
+    mcpFrozen = std::exchange(mcpStartFrozenPending, false);
+    devConsolePerfTest = std::exchange(perfTestPending, false);
+    mcpScenarioID = std::exchange(mcpScenarioIDPending, {});
+    skipTowerShowcase = false;
+    ++mcpMatchCount;
 
     nextTowerID = 0;
     state = StatePlaying;
@@ -192,6 +203,7 @@ void Scene::OnEnter() {
     if (saveManager != nullptr && !(gameMode == ModeRoguelike && rogue.hasEncounterCfg) && gameMode != ModeCoop &&
         gameMode != ModeVersus)
         starMods = saveManager->GetStarTowerMods();
+    applyReplayStarMods(*this);
     // Kills and wave clears pay with the star upgrades' currency factor.
     waveClearCurrencyMult = starMods.CurrencyMult;
     loadBattlefield();
@@ -243,6 +255,8 @@ void Scene::OnEnter() {
         audio->SetExternalTrackControl(false);
         audio->PlayMusic(2);
         if (shared && !mp.isHost) audio->SetExternalTrackControl(true);  // the host's music drives a guest
+        if (auto r = prepareEncounterAudio(audio, levelNum, gameMode == ModeVersus); !r)
+            log::Printf("[AUDIO] Gameplay preparation failed: %v", r.error());
         if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeCoop && gameMode != ModeVersus)
             for (int64_t track = 1; track <= 17; ++track) saveManager->MarkMusicHeard(track);
     }
@@ -261,7 +275,11 @@ void Scene::OnEnter() {
     if (devCurrencyOverride) currency = *std::exchange(devCurrencyOverride, std::nullopt);
     if (devLivesOverride) lives = *std::exchange(devLivesOverride, std::nullopt);
 
+    enterARIAEncounter(*this);
+    setupEncounterReprise(*this);
     prepareEncounterCapacity();
+    prepareSceneRepriseCapacity(*this, capacityPlan);
+    initReplayRecorder(*this);
     // Started only now, so no worker ever sees storage being resized.
     if (workers.count > 1) startTowerWorkers(*this);
 

@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/towers/frost_stacks.hpp"
 #include "internal/scenes/gameplay/enemy_fields.hpp"
 #include "internal/scenes/gameplay/tower_fields.hpp"
+#include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/geom/vec2.hpp"
 
 namespace hw::gameplay {
@@ -103,6 +104,7 @@ struct Enemy : enemyFields, enemyOwnedStorage {
     uint64_t Generation = 0;
     World* home = nullptr;  // the World the record lives in; none for a bare record
     const data::EnemyDef* Def = nullptr;
+    enemyKind Kind = enemyKind::none;  // resolved from Def when the record takes it
     geom::Vec2 Pos;
     double HP = 0;
     double MaxHP = 0;
@@ -239,11 +241,15 @@ struct Drone {
     double DPSTransferTimer = 0;
 };
 
+inline enemyKind kindOf(const Enemy* e) { return e == nullptr ? enemyKind::none : e->Kind; }
+// Gives a record its definition and the kind resolved from it.
+inline void setEnemyDef(Enemy& e, const data::EnemyDef* def) { e.Def = def, e.Kind = enemyKindOf(def); }
+
 // Keeps a tower's figures readable after the tower is gone.
 struct towerStatsSource {
     uint32_t InstanceID = 0;
     int64_t OwnerID = 0;
-    const void* Def = nullptr;
+    const data::TowerDef* Def = nullptr;
     int64_t Level = 0;
     int64_t ActiveMode = 0;
     double TotalDamage = 0;
@@ -254,7 +260,8 @@ struct towerStatsSource {
 struct Tower : towerFields {
     uint32_t ID = 0;
     int64_t OwnerID = 0;
-    const void* Def = nullptr;
+    const data::TowerDef* Def = nullptr;
+    towerKind Kind = towerKind::none;  // resolved from Def when the record takes it
     geom::Vec2 Pos;
     int64_t Level = 0;
     int64_t ActiveMode = 0;

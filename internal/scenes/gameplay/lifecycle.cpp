@@ -4,7 +4,9 @@
 #include "internal/data/enemies.hpp"
 
 #include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
@@ -71,34 +73,6 @@ void Scene::clearRuntimeCombatEntities() {
     bossDeathAnimation = false;
 }
 
-void Scene::resetEndScreenKeepingStorage() {
-    endScreenState& e = endScreen;
-    auto keep = [](auto& c) {
-        auto kept = std::move(c);
-        kept.clear();
-        return kept;
-    };
-    auto stats = keep(e.finalTowerStats);
-    auto counts = keep(e.finalTowerCounts);
-    auto types = keep(e.finalTowerTypeStats);
-    auto zizidues = keep(e.finalCoreZizidues);
-    auto sorted = keep(e.sortedTowers);
-    auto sold = keep(e.soldTowerSources);
-    auto soldCounts = keep(e.soldTowerCounts);
-    auto soldDamage = keep(e.soldTowerDamage);
-    auto soldKills = keep(e.soldTowerKills);
-    e = {};
-    e.finalTowerStats = std::move(stats);
-    e.finalTowerCounts = std::move(counts);
-    e.finalTowerTypeStats = std::move(types);
-    e.finalCoreZizidues = std::move(zizidues);
-    e.sortedTowers = std::move(sorted);
-    e.soldTowerSources = std::move(sold);
-    e.soldTowerCounts = std::move(soldCounts);
-    e.soldTowerDamage = std::move(soldDamage);
-    e.soldTowerKills = std::move(soldKills);
-}
-
 void Scene::clearRuntimeTowerRoots() {
     for (Tower* t : towers) returnOvertureOrbitalBuffer(*this, t);
     for (Tower* t : towers) releaseTowerEncounterReferences(pools, t);
@@ -106,7 +80,7 @@ void Scene::clearRuntimeTowerRoots() {
     for (int64_t i = 0; i < towerArenaUsed && size_t(i) < towerArena.size(); ++i) {
         Tower& t = towerArena[size_t(i)];
         releaseTowerEncounterReferences(pools, &t);
-        t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
+        t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Kind = towerKind::none, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
         t.TotalDamage = 0, t.TotalKills = 0, t.BeatFlash = 0, t.UpgradeScale = 0, t.StaccatoFireFX = 0;
         t.stats = {};
         t.statsSource = nullptr;
@@ -118,7 +92,7 @@ void Scene::clearRuntimeTowerRoots() {
     prismTowers.clear();
     heroTower = nullptr;
     coopHeroTowers = {};
-    resetEndScreenKeepingStorage();
+    resetEndScreenCapacityState();
     towerGridDirty = true;
 }
 
@@ -126,6 +100,7 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     if (index < 0 || index >= int64_t(towers.size())) return nullptr;
     Tower* t = towers[size_t(index)];
     towers.erase(towers.begin() + index);
+    forgetTower(sel, t);
     bankHeroXP(*this, t);
     returnOvertureOrbitalBuffer(*this, t);
     releaseTowerEncounterReferences(pools, t);
@@ -178,6 +153,11 @@ void Scene::releaseEncounterState() {
     capacityFreeze = {};
     // Nothing below may run while a worker could still touch the lists.
     stopTowerWorkers(*this);
+    // Replay saves still running finish before the encounter goes.
+    waitReplaySaves(*this);
+    repriseRun.repriseState = nullptr;
+    repriseRun.own.reset();
+    recorder.reset();
 
     clearRuntimeCombatEntities();
     clearRuntimeTowerRoots();
@@ -209,7 +189,7 @@ void Scene::releaseEncounterState() {
         waveMgr.active = std::move(slots);
     }
 
-    resetEndScreenKeepingStorage();
+    resetEndScreenCapacityState();
     gamePlayTime = 0;
     {
         auto def = std::move(challenge.def);
@@ -289,6 +269,7 @@ void Scene::OnExit() {
     replayMode = false;
     replaySpeed = 0;
     replayTick = 0;
+    leaveReplayPlayback(*this);
     showTowerBreakdown = breakdownDragging = false;
     breakdownDragDistance = 0;
     if (mp.preserveConnection) {

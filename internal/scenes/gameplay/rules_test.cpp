@@ -32,7 +32,7 @@ TEST(CombatRules, BossDamage) {
     boss.BossWeakness.WeakDamageMult = 1.5;
     boss.BossWeakness.DamageResistance = 0.2;
     Enemy e;
-    e.Def = &boss;
+    setEnemyDef(e, &boss);
     e.Pos = {100, 100};
 
     EXPECT_EQ(CalculateBossDamage(nullptr, "pulse", 50, 0, 0), std::make_pair(50.0, 0.0));
@@ -68,7 +68,7 @@ TEST(CombatRules, BossDamage) {
     // An ordinary enemy takes the damage as it comes, even when invulnerable.
     data::EnemyDef grunt;
     Enemy g;
-    g.Def = &grunt;
+    setEnemyDef(g, &grunt);
     g.Invulnerable = true;
     EXPECT_EQ(CalculateBossDamage(&g, "pulse", 30, 0, 0), std::make_pair(30.0, 0.0));
 }

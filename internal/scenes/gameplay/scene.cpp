@@ -8,7 +8,9 @@
 #include "internal/core/format.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/sound_cues.hpp"
 
 namespace hw::gameplay {
 
@@ -56,13 +58,14 @@ Scene::Scene() {
     events = &outlet;
     skillFallback = &outlet;
     waveView = &outlet;
+    sceneWaveDirector::hooks = &outlet;
 }
 
 bool sceneCombatEvents::WaveActive() const { return scene.waveMgr.isActive; }
 bool sceneCombatEvents::CanSpawnNextWave() const { return scene.canSpawnNextWave(); }
 
 void sceneCombatEvents::Sound(int64_t sound) {
-    if (scene.audio != nullptr) scene.audio->PlaySound(sound);
+    playSound(scene.audio, scene.priorityAudio, scene.perf.soundsThisFrame, sound);
 }
 void sceneCombatEvents::Shake(double magnitude, double duration) { scene.triggerScreenShake(magnitude, duration); }
 void sceneCombatEvents::Notice(std::string_view event, std::string_view param) { scene.NotifyChallengeEvent(event, param); }
@@ -271,11 +274,12 @@ uint64_t Scene::StateChecksum() const {
 // The combat subsystems fill these; until then a tick passes through them,
 // telling the step trace (when one is installed) that the step ran.
 void World::updateComplexSynergies(double) { traceStep("updateComplexSynergies"); }
-void Scene::updateARIAEffects(double) { traceStep("updateARIAEffects"); }
-void Scene::captureSnapshot() { traceStep("captureSnapshot"); }
 void Scene::handleInput() {
     traceStep("handleInput");
-    dispatchPlayerInput(*this, readInputSnapshot(*this, input));
+    const inputSnapshot in = readInputSnapshot(*this, input);
+    // The tablet's build panel takes its touches before the dispatcher.
+    if (updateTabletTowerPanelTouch(*this, input, in.layout)) return;
+    dispatchPlayerInput(*this, in);
 }
 
 }  // namespace hw::gameplay

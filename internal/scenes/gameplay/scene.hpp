@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,26 +20,38 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/perf.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/rewards.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/score_bonuses.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
 #include "internal/scenes/gameplay/waves.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/spatial/grid.hpp"
 
 namespace hw::gameplay {
+
+class presentationControls;
 
 // A network peer as the shell sees it: only whether one is there.
 class Conn {
@@ -60,53 +73,77 @@ struct multiplayerState {
     double worldOriginX = 300, worldOriginY = 70, worldScaleX = 0, worldScaleY = 0;
 };
 
-// A tower type's figures on the end screen.
-struct TowerTypeStats {
-    std::string TowerID;
-    int64_t Count = 0;
-    double TotalDamage = 0;
-    double TotalKills = 0;
+// A standing tower's figures frozen at the end; kept sorted by instance.
+struct finalTowerStat {
+    uint32_t InstanceID = 0;
+    double Damage = 0;
+    int64_t Kills = 0;
 };
 
+// Everything the end-of-level screen keeps: the settling timers, the frozen
+// figures, the rows of every tab, the text cache and the tab state. Lists
+// and tables are sized before play and keep their storage across encounters.
 struct endScreenState {
     double victoryDelayTimer = 0;
-    double defeatDelayTimer = 0;
     int64_t victoryStableCount = 0;
-    double victoryAngle = 0;
+    double defeatDelayTimer = 0;
     bool statsFinalized = false;
-    // Frozen figures of the ended encounter.
+    // The one-time settling (figures, replay, hero experience, lifetime
+    // statistics, rewards) ran for this encounter.
+    bool settled = false;
+    double victoryAngle = 0;
     int64_t finalEnemiesKilled = 0;
     double finalDamageDealt = 0;
     int64_t finalScore = 0;
-    std::unordered_map<uint32_t, std::pair<double, double>> finalTowerStats;  // instance -> (damage, kills)
-    std::unordered_map<std::string, int64_t> finalTowerCounts;
+    std::vector<finalTowerStat> finalTowerStats;
+    perTowerType<int64_t> finalTowerCounts;
     int64_t finalTotalTowers = 0;
     int64_t finalFullyUpgraded = 0;
     std::vector<TowerTypeStats> finalTowerTypeStats;
-    std::vector<int64_t> finalCoreZizidues;
-    std::unordered_map<std::string, int64_t> finalZiziduByType;
-    std::vector<Tower*> sortedTowers;
-    // Sold towers, kept for the final figures.
-    std::vector<towerStatsSource*> soldTowerSources;
-    std::unordered_map<std::string, int64_t> soldTowerCounts;
-    std::unordered_map<std::string, double> soldTowerDamage;
-    std::unordered_map<std::string, double> soldTowerKills;
+    std::vector<TowerTypeStats> finalTimelineTypeStats;
+    perTowerType<int64_t> soldTowerCounts;
+    perTowerType<double> soldTowerDamage;
+    perTowerType<int64_t> soldTowerKills;
     int64_t soldTotalTowers = 0;
     int64_t soldFullyUpgraded = 0;
+    std::vector<towerStatsSource*> soldTowerSources;
+    std::vector<endTowerResult> soldTowerResults;
+    std::vector<endTowerResult> finalTowerResults;
+    // finalTowerResults grouped by type in the fixed tower order; the span of
+    // each type (first, count) by its order index.
+    std::vector<endTowerResult> finalTowerResultsByType;
+    std::vector<std::pair<int32_t, int32_t>> finalTowerResultSpans;
+    bool resultsGrouped = false;
+    std::vector<coreZizidu> finalCoreZizidues;
+    std::vector<ziziduStat> finalZiziduByType;
+    std::vector<ziziduStat> finalZiziduStats;
+    std::vector<endSynergyProgress> finalSynergyProgress;
+    std::vector<Tower*> sortedTowers;
+    bool hasTextCache = false;
+    std::map<std::string, std::string, std::less<>> cachedText;
+    std::vector<std::string> tsPrefixes, bsPrefixes, twPrefixes, bwPrefixes, syPrefixes;
+    std::array<endScreenAction, 3> actionBuf{};
+    uint64_t coopAbandonConfirmUntil = 0;
+    endScreenTabbedState tabs;
+    double seedCopiedTimer = 0;
+    double ariaRevealTimer = 0;
+    bool tutorialMarked = false;
+};
+
+// The pause menu beyond its open flag (`pauseMenuOpen`): the shown page,
+// the selection and the body's scroll.
+struct pauseState {
+    pauseScrollState scroll;
+    bool settings = false;
+    bool statsOpen = false, statsDirect = false;
+    bool controlsOpen = false, controlsDirect = false;
+    int64_t selected = 0;
 };
 
 struct explosionSlot {
     bool Active = false;
     double Timer = 0;
     double Duration = 0;
-};
-
-struct incomeTracker {
-    std::array<int64_t, 5> buckets{};
-    int current = 0;
-    double timer = 0;
-    int64_t lastCurr = 0;
-    int64_t ratePerSec = 0;
 };
 
 struct uiAnimState {
@@ -154,14 +191,63 @@ public:
     virtual void AdvanceRewind(double dt) = 0;
 };
 
-// The build roster and the tower type selected for placement.
+// A reference to a tower of the arena: valid while the same tower (its
+// identifier) holds the slot. The scene clears every one it keeps when the
+// tower is removed.
+struct towerRef {
+    Tower* T = nullptr;
+    uint32_t ID = 0;
+    towerRef() = default;
+    towerRef(Tower* t);  // NOLINT: a tower converts to its reference
+    Tower* get() const;  // null once the slot holds another tower
+    explicit operator bool() const { return get() != nullptr; }
+    bool is(const Tower* t) const { return t != nullptr && get() == t; }
+};
+
+// The player's selection and build choice. The HUD reads it through
+// modeStates().sel: towers (the selected towers, one or more), placed (the
+// single selection whose upgrade panel shows), showingUpgradeUI, the two-click
+// sale (sellArmedTower, sellArmedAt, sellAllArmed), selectedEnemy and
+// panelScroll; it writes back only through the scene's operations.
 struct selectionState {
+    std::string tower;  // the tower type to build next; empty for none
+    double towerTime = 0;
+    towerRef placed;
+    std::vector<towerRef> towers;  // reserved for the encounter's towers
+    bool showingUpgradeUI = false;
     std::vector<std::string> cachedUnlocked;
     std::vector<std::string> unlockedTowerSourceScratch;  // the roster's source list
-    bool isDragging = false;
-    double dragStartX = 0, dragStartY = 0;
-    std::string tower;
+    double panelScroll = 0;
+    geom::Vec2 preview;
     bool previewActive = false;
+    bool isDragging = false;
+    geom::Vec2 dragStart, dragCurrent;
+    towerRef sentinelAimTower;
+    bool sentinelAimDragging = false;
+    double sentinelAimOriginalFacing = 0;
+    bool sentinelAimOriginalAiming = false;
+    EnemyRef selectedEnemy;
+    double enemyInfoSlide = 0;
+    double enemyInfoPanelRect[4] = {};  // X, Y, W, H where the enemy panel was last drawn
+    towerRef hoveredTower;
+    std::string hoveredPanelTower;
+    double hoveredPanelY = 0;
+    towerRef sellArmedTower;
+    double sellArmedAt = 0;
+    bool sellAllArmed = false;
+    towerRef targetingTower;  // the targeting modal's tower while it is open
+    bool targetingModal = false;
+    double cursorLastX = 0, cursorLastY = 0, cursorVelX = 0, cursorVelY = 0;
+    int64_t cursorReversals = 0;
+    double cursorReverseDecay = 0, cursorShakeScale = 0;
+    // The tablet build panel's touch: tracked from a press in the panel,
+    // a drag once it moves or a second finger lands.
+    struct {
+        bool touchActive = false, dragging = false;
+        int64_t touchID = 0;
+        double pressX = 0, dragStartY = 0, dragStartOff = 0, holdTimer = 0;
+    } panelTouch;
+    std::vector<int64_t> activeTouchBuf, touchIDBuf;  // reserved before play
 };
 
 // A tutorial challenge's definition and the state of its objectives.
@@ -240,6 +326,7 @@ struct sceneHostServices {
     CanvasLayout* canvasLayout = nullptr;
     RouteRendererPrep* routeRenderer = nullptr;
     bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
+    presentationControls* controls = nullptr;  // the HUD's buttons and panels as input hit-tests them
 };
 
 // The shell's own state: encounter state, speed, replay playback, the freeze.
@@ -257,24 +344,22 @@ struct sceneShellState {
     double gameSpeed = 1;
     int64_t gameSpeedIndex = 1;
     double gamePlayTime = 0;
+    // Replay recording (replay/).
+    std::unique_ptr<replay::Recorder> recorder;
+    replayFileSink* replaySink = nullptr;
+    // Replay playback (replay/).
+    std::vector<uint8_t> replayData;
+    std::optional<replay::Header> replayHeader;
+    std::optional<replay::Summary> replaySummary;
+    std::vector<replay::ActionRecord> replayActions;
+    int64_t replayNextIdx = 0;
+    int64_t replayDesyncs = 0;
+    std::string replayFirstDesync;
+    // The Reprise (reprise/) and the rewinder the scene offers when the host gives none.
+    sceneRepriseState repriseRun;
+    std::unique_ptr<RepriseRewinder> ownRewinder;
 };
 
-// The level's waves and the director that releases them.
-struct sceneWaveDirector {
-    double levelDifficulty = 0;
-    std::vector<WaveDef> waves;
-    waveManager waveMgr;
-    // Generated enemy records this encounter put into the content's table.
-    std::vector<const data::EnemyDef*> dynamicEnemyDefs;
-    bool bossEntrance = false;
-    double bossEntranceTimer = 0;
-    std::string_view bossEntranceName;
-    std::string_view waveBlockedText;
-    double waveBlockedTimer = 0;
-    double waveClearCurrencyMult = 1;  // the star upgrades' currency factor
-    int64_t incomeRate = 0;
-    incomeTracker income;
-};
 
 // The states of the modes that run inside an encounter.
 struct sceneModeStates {
@@ -313,13 +398,11 @@ struct sceneModeStates {
     escalationState escalation;
     rogueState rogue;
     std::vector<const data::EscalationModifier*> escalationCandidates;
-    // Guided play as the shell reads it.
-    struct {
-        int64_t step = 0;
-    } tutorial;
-    struct {
-        bool active = false;  // a training lesson runs
-    } training;
+    // ARIA: slots, world effects, transmissions, briefing.
+    ariaState aria;
+    // Guided play.
+    tutorialState tutorial;
+    trainingState training;
 };
 
 // What only the screen shows: animations, the shake, the route images, quality.
@@ -329,6 +412,7 @@ struct scenePresentation {
     bool wasFocused = true;
     vfx::ScreenShake shake;
     bool pauseMenuOpen = false;
+    pauseState pause;
     double waveFlashTimer = 0;
     double bossEntranceFlashTimer = 0;
     double bossHealthBarAlpha = 0;
@@ -348,6 +432,7 @@ struct sceneEndOfLevel {
     std::chrono::nanoseconds levelElapsedTime{0};
     std::chrono::steady_clock::time_point levelStartTime;
     std::string victoryQuote;  // the companion's closing words after the last level
+    uint64_t stageReentries = 0;  // retry and next re-enter in place; the host re-prepares on a change
     // The end screen's tower breakdown.
     bool showTowerBreakdown = false, breakdownDragging = false;
     double breakdownDragDistance = 0;
@@ -368,13 +453,28 @@ struct sceneDevHooks {
     std::vector<std::string_view> sfxDrainBuf;
     std::vector<std::pair<uint64_t, std::string_view>> mcpEvents;  // (tick, kind)
     int64_t mcpEventsHead = 0;
+    // Agent control: the pending values wait for the next entry, which consumes them.
+    bool mcpStartFrozenPending = false;
+    bool perfTestPending = false;
+    bool skipTowerShowcase = false;
+    std::vector<std::uint8_t> mcpPendingReplayData;
+    std::string mcpScenarioIDPending, mcpScenarioID;
+    int64_t mcpMatchCount = 0;
+    bool mcpStepping = false;  // a stepping call runs: no player input this tick
+    bool mcpPressContinue = false;
+    bool mcpCleanCapture = false;
 };
 
 class Scene;
 
 // The scene's side of the World's event outlet: sounds to the audio player,
 // shakes to the screen shake, notices to the tutorial challenge.
-class sceneCombatEvents final : public combatEvents, public towerSkillFallback, public waveDirectorView {
+class sceneCombatEvents final : public combatEvents,
+                                public towerSkillFallback,
+                                public waveDirectorView,
+                                public waveDirectorHooks,
+                                public towerSaleHooks,
+                                public towerPlacementHooks {
 public:
     explicit sceneCombatEvents(Scene& s) : scene(s) {}
     void Sound(int64_t sound) override;
@@ -384,6 +484,21 @@ public:
     bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) override;
     bool WaveActive() const override;
     bool CanSpawnNextWave() const override;
+    // The wave director's hooks: the modes' gates and scores, the screen's flashes.
+    bool CustomEndless() const override;
+    int64_t WaveSeed() const override;
+    const Modifier& EnemyMods() const override;
+    bool HoldWaveForPick(int64_t wavesStarted) override;
+    bool PickerOpen() const override;
+    void WaveStarted(const WaveDef& def) override;
+    void WaveCleared() override;
+    void BossEntering() override;
+    void BossArrived() override;
+    // Selling a tower.
+    void TowerSold(Tower* t) override;
+    void HeroLeft() override;
+    void RemoveTower(int64_t index) override;
+    void HeroPlaced(Tower* t) override;
 
 private:
     Scene& scene;
@@ -426,8 +541,11 @@ public:
     void SetTowerRoster(TowerRoster* r) { roster = r; }
     void SetTickObserver(TickObserver* o) { tickObserver = o; }
     void SetReprise(RepriseRewinder* r) { reprise = r; }
+    // Where finished replay files go; none keeps no replay files.
+    void SetReplaySink(replayFileSink* sink) { replaySink = sink; }
     void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
     void SetTextMeasurer(TextMeasurer* m) { textMeasure = m; }
+    void SetPresentationControls(presentationControls* c) { controls = c; }
     // The scene keeps these (release still clears the targets): they must
     // outlive it, or be detached first by setting them all to null.
     void SetRouteTargets(RenderTargetBuffer* first, RenderTargetBuffer* second, CanvasLayout* layout,
@@ -472,6 +590,10 @@ public:
     const sceneEndOfLevel& endOfLevel() const { return *this; }
     const sceneWaveDirector& waveDirector() const { return *this; }
     const sceneModeStates& modeStates() const { return *this; }
+    // The Reprise and its ring, for the rewind drawing and the HUD.
+    const sceneRepriseState& repriseView() const { return repriseRun; }
+    // Records a development event ("tower_sell", "tower_upgrade", ...) for the development server.
+    void recordDevEvent(std::string_view kind) { pushMcpEvent(kind); }
     // A digest of the encounter state that reproducibility checks compare.
     uint64_t StateChecksum() const;
 
@@ -493,7 +615,6 @@ public:
     void releaseEncounterState();
     void clearRuntimeCombatEntities();
     void clearRuntimeTowerRoots();
-    void resetEndScreenKeepingStorage();
     Tower* removeRuntimeTowerAt(int64_t index);
     void releaseEncounterLevelState();
     const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def);
@@ -547,6 +668,78 @@ public:
     void recordLifetimeStats(bool victory);
     void accumulateSoldTowerStats(Tower* t);
     bool checkMasteryChallenge();
+    // The ended encounter as its rewards read it (settleEncounterRewards).
+    encounterResult encounterResultOf(bool victory);
+
+    // End-of-level screen: storage, figures and texts.
+    void prepareEndScreenCapacity(const EncounterCapacityPlan& plan);
+    void resetEndScreenCapacityState();
+    int64_t enemyIDCapacityCount() const;
+    void appendCoreZizidu(const Enemy& e);
+    void refreshSoldTowerSnapshots();
+    double elapsedSeconds() const;
+    void groupEndTowerResults();
+    std::span<const endTowerResult> endTowerResultsForType(std::string_view towerID);
+    void fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) const;
+    const std::vector<TowerTypeStats>& getTowerStatsByType();
+    void computeZiziduStats(std::vector<ziziduStat>& out) const;
+    void buildEndScreenTextCache();
+    // The cached text of a key, or of a row key (prefix + suffix); empty when absent.
+    std::string_view endScreenText(std::string_view key) const;
+    std::string_view endScreenRowText(std::string_view prefix, std::string_view suffix) const;
+    int64_t rogueEncounterDisplayedCreditsEarned() const;
+    // End-of-level screen: actions and re-entry.
+    bool endScreenVictory() const;
+    bool endScreenDefeat() const;
+    bool endScreenHasNextLevel() const;
+    bool endScreenHasNextGauntletLevel() const;
+    std::string_view endScreenExitLabel() const;
+    SceneID endScreenExitScene() const;
+    std::span<const endScreenAction> endScreenAvailableActions();
+    bool performEndScreenAction(endScreenActionID id);
+    void reenterStage();
+    void restartLevel();
+    void startNextLevel();
+    void restartGauntlet();
+    void startNextGauntletLevel();
+    // End-of-level screen: tabs, navigation and input.
+    endScreenViewport endScreenView() const;
+    std::span<const endScreenTab> endScreenVisibleTabs() const;
+    void normalizeEndScreenTab();
+    void cycleEndScreenTab(int step);
+    int64_t endScreenTimelineRowCount();
+    int64_t endScreenZiziduRowCount();
+    std::span<const endTowerResult> selectedEndTowerResults();
+    int64_t selectedEndZiziduEventCount() const;
+    endScreenTabPanes endScreenTowerPanes(const endScreenLayout& l);
+    endScreenTabPanes endScreenZiziduPanes(const endScreenLayout& l);
+    endScreenOverviewOptions endScreenOverviewLayoutOptions() const;
+    endScreenProgressOptions endScreenProgressLayoutOptions(double width) const;
+    bool moveEndScreenSelection(int step, const endScreenLayout& l);
+    bool handleEndScreenContentClick(double x, double y, const endScreenLayout& l);
+    bool activateEndScreenPointer(std::span<const endScreenAction> actions, double x, double y,
+                                  const endScreenLayout& l);
+    void updateEndScreenPointerScroll(double x, double y, const endScreenLayout& l, double wheel);
+    void updateTabbedEndScreen();
+    // Pause menu.
+    int pauseMenuRowCount() const;
+    int pauseMenuRowID(int row) const;
+    int pauseMenuIDRow(int id) const;
+    std::string_view pauseMenuLabel(int id) const;
+    pauseListLayout currentPauseMenuLayout() const;
+    bool requestLocalPause();
+    bool pauseForMenu();
+    void requestLocalResume();
+    void openPausePage(bool stats, bool controls);
+    bool pauseAndOpenMenu();
+    bool pauseAndOpenStats();
+    bool pauseAndOpenControls();
+    void closePauseMenuFlags();
+    void dismissPauseMenu();
+    void activatePauseMenuItem(int id);
+    int pauseMenuHitTest(double x, double y);
+    bool handlePauseMenuInput();
+    void updatePauseAnimations(double dt);
 
     // Opening hero.
     void loadSelectedHeroForLevel();
@@ -590,6 +783,8 @@ private:
     void loadWaves();
     void startingEconomy();
     void noteElapsed();
+    // Settles the rewards with the save manager and keeps what they awarded.
+    void settleRewards(bool victory);
     void processVictory();
     void completeVictory();
     void processDefeat();
@@ -629,6 +824,8 @@ public:
     static sceneEndOfLevel& endOfLevel(Scene& s) { return s; }
     static const sceneEndOfLevel& endOfLevel(const Scene& s) { return s; }
     static sceneDevHooks& dev(Scene& s) { return s; }
+    static towerSaleHooks& saleHooks(Scene& s) { return s.outlet; }
+    static towerPlacementHooks& placementHooks(Scene& s) { return s.outlet; }
     static const sceneDevHooks& dev(const Scene& s) { return s; }
 };
 

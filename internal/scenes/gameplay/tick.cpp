@@ -2,6 +2,9 @@
 #include <numbers>
 
 #include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/rewards.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 
@@ -72,9 +75,41 @@ void Scene::noteElapsed() {
     }
 }
 
+encounterResult Scene::encounterResultOf(bool victory) {
+    encounterResult r;
+    r.victory = victory;
+    r.mode = gameMode;
+    r.level = levelNum;
+    r.difficulty = selectedDifficulty;
+    r.score = score;
+    r.lives = lives, r.startingLives = startingLives;
+    r.wavesStarted = waveMgr.WaveNumber, r.authoredWaves = int64_t(waves.size());
+    r.customID = custom.id;
+    r.customEndless = custom.endless;
+    r.mazeEndless = mazeEndless;
+    r.endlessGateIndex = endlessGateIndex, r.endlessGateThreshold = endlessGateThreshold;
+    r.masteryMet = victory && gameMode == ModeCampaign && checkMasteryChallenge();
+    if (victory && gameMode == ModeGauntlet && gauntletDef &&
+        gauntletLevelIndex >= int64_t(gauntletDef->Levels.size()) - 1)
+        r.finishedGauntlet = gauntletDef->ID;
+    r.developmentRun = devConsolePerfTest;
+    return r;
+}
+
+void Scene::settleRewards(bool victory) {
+    const encounterRewards got = settleEncounterRewards(encounterResultOf(victory), *saveManager);
+    crystalsAwarded += got.crystals;
+    if (got.stars != 0) starsAwarded = got.stars;
+    if (got.masteryEarned) match.masteryEarned = true;
+    if (got.given) rewardGiven = true;
+}
+
 void Scene::processVictory() {
     endScreen.victoryDelayTimer = 4;
     endScreen.statsFinalized = true;
+    // A delay that was interrupted and begins again settles nothing twice.
+    if (endScreen.settled) return;
+    endScreen.settled = true;
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
@@ -92,49 +127,10 @@ void Scene::processVictory() {
         if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
             saveManager->MarkMusicHeard(track);
     }
-    if (!rewardGiven && saveManager != nullptr) {
-        int64_t stars = lives == startingLives ? 3 : (startingLives - lives > 2 ? 1 : 2);
-        switch (gameMode) {
-            case ModeCustom:
-                if (!custom.id.empty()) {
-                    saveManager->SetCustomHighScore(custom.id, score);
-                    starsAwarded = stars;
-                    saveManager->SetCustomStarRating(custom.id, stars);
-                    saveManager->AddCustomXP(0);
-                    rewardGiven = true;
-                }
-                break;
-            case ModeMaze:
-                saveManager->CompleteMazeLevel(levelNum);
-                saveManager->SetMazeHighScore(levelNum, score);
-                starsAwarded = stars;
-                saveManager->SetMazeStarRating(levelNum, stars);
-                rewardGiven = true;
-                break;
-            case ModeRoguelike: rewardGiven = true; break;
-            case ModeTutorial:
-            case ModeCampaign:
-            case ModeGauntlet:
-            case ModeSynesthesia:
-            case ModeChallenge:
-                crystalsAwarded = saveManager->CompleteLevelAtDifficulty(levelNum, selectedDifficulty, score);
-                starsAwarded = stars;
-                saveManager->SetDifficultyStars(levelNum, selectedDifficulty, stars);
-                saveManager->SetStarRating(levelNum, stars);
-                if (gameMode == ModeCampaign && checkMasteryChallenge()) {
-                    match.masteryEarned = true;
-                    saveManager->CompleteMastery(levelNum);
-                }
-                if (gameMode == ModeGauntlet && gauntletDef &&
-                    gauntletLevelIndex >= int64_t(gauntletDef->Levels.size()) - 1)
-                    saveManager->CompleteGauntlet(gauntletDef->ID);
-                rewardGiven = true;
-                break;
-            default: break;
-        }
-    }
+    if (!rewardGiven && saveManager != nullptr) settleRewards(true);
     if (!devConsolePerfTest) awardHeroXP(*this, true);
     recordLifetimeStats(true);
+    finalizeReplay(*this, true);
 }
 
 void Scene::completeVictory() {
@@ -143,6 +139,7 @@ void Scene::completeVictory() {
     if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(5);
     shake.Clear();
+    if (gameMode == ModeTutorial) tutorial.step = 15;
     if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
     if (gameMode == ModeCampaign && levelNum == 75 && !devConsolePerfTest && saveManager != nullptr)
         saveManager->MarkTransmissionSeen("victory_75");
@@ -158,44 +155,20 @@ void Scene::completeVictory() {
 void Scene::processDefeat() {
     endScreen.defeatDelayTimer = 4;
     endScreen.statsFinalized = true;
+    if (endScreen.settled) return;
+    endScreen.settled = true;
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
     if (!devConsolePerfTest) awardHeroXP(*this, false);
     recordLifetimeStats(false);
+    finalizeReplay(*this, false);
     if (audio != nullptr) {
         audio->PlayDefeatMusic();
         if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
             saveManager->MarkMusicHeard(16);
     }
-    if (!rewardGiven && !devConsolePerfTest && saveManager != nullptr) {
-        int64_t wave = waveMgr.WaveNumber;
-        switch (gameMode) {
-            case ModeEndless: {
-                saveManager->UpdateEndlessHighWave(levelNum, wave);
-                saveManager->UpdateEndlessHighScore(levelNum, score);
-                if (endlessGateIndex >= 0)
-                    crystalsAwarded += saveManager->UpdateEndlessGateRun(endlessGateIndex, wave, score, endlessGateThreshold);
-                int64_t base = levelNum / 5 + 3 * std::max<int64_t>(0, wave - int64_t(waves.size())) + 5;
-                crystalsAwarded += base;
-                saveManager->AddCrystals(base);
-                break;
-            }
-            case ModeMaze:
-                if (mazeEndless) {
-                    saveManager->UpdateMazeEndlessHighWave(levelNum, wave);
-                    saveManager->UpdateMazeEndlessHighScore(levelNum, score);
-                }
-                break;
-            case ModeCustom:
-                if (custom.endless && !custom.id.empty()) {
-                    saveManager->SetCustomBestWave(custom.id, wave);
-                    saveManager->SetCustomHighScore(custom.id, score);
-                }
-                break;
-            default: break;
-        }
-    }
+    if (!rewardGiven && !devConsolePerfTest && saveManager != nullptr) settleRewards(false);
     rewardGiven = true;
 }
 
@@ -237,6 +210,7 @@ void Scene::updatePlaying(double dt) {
 
     if (tickObserver != nullptr) tickObserver->TickStarting(*this);
     ++replayTick;
+    replayTickStarted(*this);
     inSimTick = true;
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
     if (!(gameSpeed == 0)) gamePlayTime += dt;
@@ -247,6 +221,7 @@ void Scene::updatePlaying(double dt) {
         s = 0;
     }
     lastStepS = s;
+    updateTutorial(*this, s);
     perf.soundsThisFrame = 0;
     perf.enemyCount = int64_t(enemies.size());
     updateAdaptiveQuality(s);
@@ -260,7 +235,7 @@ void Scene::updatePlaying(double dt) {
         into = std::chrono::steady_clock::now() - t0;
     };
 
-    timed(perf.timeInput, [&] { handleInput(); });
+    timed(perf.timeInput, [&] { if (!mcpStepping) handleInput(); });
     advanceScoreSkillWave(s);
     if (gameMode == ModeChallenge && challenge.def) {
         challenge.pulse += s;

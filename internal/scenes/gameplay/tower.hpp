@@ -4,10 +4,14 @@
 // projectile phases' operations that the rest of the package calls.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "internal/data/difficulty.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
@@ -16,9 +20,16 @@ namespace hw::gameplay {
 
 class Scene;
 struct World;
+class towerLoadoutSource;
+class towerMusicView;
+class heroXPStore;
 
-inline const data::TowerDef* towerDef(const Tower* t) {
-    return t == nullptr ? nullptr : static_cast<const data::TowerDef*>(t->Def);
+inline const data::TowerDef* towerDef(const Tower* t) { return t == nullptr ? nullptr : t->Def; }
+inline towerKind kindOf(const Tower* t) { return t == nullptr ? towerKind::none : t->Kind; }
+inline corruptionEffect corruptionOf(const Tower& t) { return corruptionEffect(t.CorruptionEffect); }
+// A corruption of this effect with time left.
+inline bool corruptionLive(const Tower* t, corruptionEffect effect) {
+    return t != nullptr && t->CorruptionTimer > 0 && corruptionOf(*t) == effect;
 }
 
 // Overwrites the storage with a new tower of the definition.
@@ -48,18 +59,55 @@ void setAvailableModes(Tower& t, std::span<const TowerMode> modes);
 void setAvailableModeStrings(Tower& t, std::span<const std::string> names);
 
 // Admission and placement.
+
+// The custom level's limits on the profile's skills: an allowed list per
+// tower type, else a highest tier (0 none, below 0 every skill).
+struct puzzleSkillRules {
+    const std::map<std::string, std::vector<std::string>, std::less<>>* allowed = nullptr;
+    int64_t maxTier = -1;
+};
+// What the towers find on the host at entry; any may be absent.
+struct towerHostSources {
+    towerLoadoutSource* profile = nullptr;
+    towerMusicView* music = nullptr;
+    heroXPStore* heroXP = nullptr;
+};
+void prepareTowerCapacity(World& w, const EncounterCapacityPlan& plan, const towerHostSources& host,
+                          const puzzleSkillRules& rules);
+void prepareTowerLoadouts(World& w, towerLoadoutSource* profile, const puzzleSkillRules& rules);
+// The scene's forms: its host services and its custom level's rules.
 void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan);
-void prepareTowerLoadouts(Scene& s);
+puzzleSkillRules puzzleSkillRulesOf(const Scene& s);
 void prepareTowerDronePool(World& w, int64_t drones);
 void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan);
 Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, double x, double y);
 // Skills again after a mode switch, from the same source as at placement.
 void reapplySkillsForMode(World& s, Tower* t, TowerMode mode);
 bool applyPreparedTowerLoadout(World& s, Tower* t, std::string_view type);
+std::vector<data::SkillID> filterSkillsForPuzzle(const puzzleSkillRules& rules, std::string_view type,
+                                                 const std::vector<data::SkillID>& skills);
 std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
                                                  const std::vector<data::SkillID>& skills);
+// What placing a tower reads of the rest of the encounter.
+struct towerPlacement {
+    Modifier mods = data::NeutralModifier();  // the encounter's modifier
+    bool peerLinked = false;                  // a network peer is connected: ids stay below the network's last
+    int64_t wavesStarted = 0;
+    data::TowerStarMods star;                  // the profile's star upgrades
+    towerLoadoutSource* profile = nullptr;     // none: towers without a prepared loadout take no skills
+    puzzleSkillRules rules;
+};
+// What a placed hero asks of the rest of the encounter: its set-up and deployment.
+class towerPlacementHooks {
+public:
+    virtual ~towerPlacementHooks() = default;
+    virtual void HeroPlaced(Tower* t) = 0;
+};
 // Puts a new tower on the field for a local decision; the caller has checked
 // the position and the price. None when refused.
+Tower* placeTowerCore(World& w, const towerPlacement& p, towerPlacementHooks& hooks, const data::TowerDef* def,
+                      int64_t cost, double x, double y);
+// The scene's form: its parts give the placement, its outlet answers the hooks.
 Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y);
 
 // Targeting.
@@ -144,7 +192,7 @@ bool launchBarrageMissile(World& s, Tower* t, Enemy* e, int64_t count);
 void spawnFrostField(World& s, Tower* gravity, double x, double y);
 
 // Visual events for a networked guest (host only, at most 200 queued).
-void sendVisualEvent(World& s, uint8_t type, uint8_t data, uint16_t extra, geom::Vec2 at, data::Color c);
+void sendVisualEvent(World& s, visualEvent type, uint8_t data, uint16_t extra, geom::Vec2 at, data::Color c);
 // An angle in whole degrees, truncated toward zero, as its 16-bit wire form.
 uint16_t angleDegreesWire(double radians);
 

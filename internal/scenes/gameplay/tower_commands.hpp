@@ -20,12 +20,27 @@ bool isOnPath(const World& s, double x, double y, double distance);
 bool canPlaceTowerForPlayer(World& s, uint8_t seat, double x, double y);
 // The refund for selling the tower: base price and bought levels.
 int64_t towerSellValue(const World& s, const Tower* t);
-// Removes the tower and refunds it; a null tower is ignored.
+// What selling a tower asks of the rest of the encounter.
+class towerSaleHooks {
+public:
+    virtual ~towerSaleHooks() = default;
+    // Before the tower leaves: the end screen keeps its figures, the tutorial notes the sale.
+    virtual void TowerSold(Tower* t) = 0;
+    // The hero left the field: the build roster offers it again.
+    virtual void HeroLeft() = 0;
+    // Takes the tower at this index of the field's list off the field.
+    virtual void RemoveTower(int64_t index) = 0;
+};
+
+// Removes the tower and refunds it; a null tower, or one no longer on the field, is ignored.
+void sellTower(World& w, towerSaleHooks& hooks, Tower* t);
+// The scene's form: its outlet answers the hooks.
 void sellTower(Scene& s, Tower* t);
 // Upgrades the tower one level when it may be upgraded and the currency
 // covers the price; false, with nothing changed, otherwise.
 bool upgradeTower(World& w, Tower* t);
-// Pays the early bonus and starts the next wave when one may start.
+// Pays the early bonus and starts the next wave when one may start
+// (the wave director's sendNextWaveEarly over the scene's parts).
 bool sendNextWaveEarly(Scene& s);
 
 }  // namespace hw::gameplay

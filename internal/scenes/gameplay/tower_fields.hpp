@@ -11,6 +11,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/world/kinds.hpp"
 
 namespace hw::gameplay {
 
@@ -308,6 +309,7 @@ struct projectileFields {
     double AppliesPermafrost = 0;
     bool SuppressCompetitiveRewards = false;
     const data::TowerDef* TowerDef = nullptr;
+    towerKind TowerKind = towerKind::none;  // the kind of TowerDef
     Tower* SourceTower = nullptr;
     int64_t Pierce = 0;
     int64_t ChainCount = 0;

@@ -18,8 +18,11 @@
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/towers/frost_stacks.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/kinds.hpp"
 
 namespace hw::gameplay {
+
+struct ariaState;
 
 struct Enemy;
 struct Tower;
@@ -55,8 +58,7 @@ class towerEffectSink {
 public:
     virtual ~towerEffectSink() = default;
     virtual void SpawnExplosion(double x, double y, int64_t particles, data::Color color) = 0;
-    // kind: 0 ordinary, 1 sniper, 2 spray, 3 missile launch
-    virtual void SpawnMuzzleFlash(int64_t kind, double x, double y, double angle, data::Color color) = 0;
+    virtual void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color color) = 0;
     virtual void SpawnImpact(double x, double y, data::Color color) = 0;
     virtual void ApplyImpulse(double x, double y, double strength, double radius) = 0;
     virtual void AccumulateDamage(const Enemy* e, bool crit, bool armored, data::Color color, double dealt) = 0;
@@ -156,6 +158,7 @@ struct towerSideState {
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
     towerActionSink* actions = nullptr;
     towerSynergyView* synergies = nullptr;
+    const ariaState* aria = nullptr;  // ARIA's boost zones; none: no tower is boosted
     synergyState synergy;
     heroXPStore* heroXP = nullptr;  // discovered on the save manager at entry
     // Hero experience of heroes that left the field, by hero, for the end of the level.

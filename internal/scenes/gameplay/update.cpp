@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -82,6 +84,13 @@ Result<void> Scene::updateProductionFrame() {
         }
     }
 
+    // The open pause menu takes the frame's input (versus plays on under it).
+    if (pauseMenuOpen && gameMode != ModeVersus) {
+        updatePauseAnimations(dt);
+        handlePauseMenuInput();
+        return Ok();
+    }
+
     bool consumed = false;
     auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
 
@@ -91,12 +100,7 @@ Result<void> Scene::updateProductionFrame() {
             if (game != nullptr) game->SetScene(2);
             return Ok();
         }
-        if (state < StateVictory) {
-            prePauseState = state;
-            state = StatePaused;
-            pauseMenuOpen = true;
-            return Ok();
-        }
+        if (state < StateVictory && pauseAndOpenMenu()) return Ok();
     }
     if (!consumed && pressed("pause")) {
         if (state == StatePaused) {
@@ -120,17 +124,7 @@ Result<void> Scene::updateProductionFrame() {
     }
 
     // Presentation animations run on the unscaled step.
-    auto approach = [](double v, bool up, double rateUp, double rateDown) {
-        v += up ? rateUp : -rateDown;
-        return std::clamp(v, 0.0, 1.0);
-    };
-    uiAnim.pauseFadeAlpha = approach(uiAnim.pauseFadeAlpha, state == StatePaused, dt / 0.15, dt / 0.15);
-    if (audio != nullptr) audio->SetPauseDuck(uiAnim.pauseFadeAlpha > 0.01);
-    if (pauseMenuOpen) {
-        uiAnim.pauseMenuAnim = std::min(1.0, uiAnim.pauseMenuAnim + dt / 0.2);
-    } else {
-        uiAnim.pauseMenuAnim = 0;
-    }
+    updatePauseAnimations(dt);
 
     if (currency != uiAnim.lastCurrency) {
         uiAnim.currencyFlashTimer = 0.4;
@@ -163,10 +157,16 @@ Result<void> Scene::updateProductionFrame() {
         switch (state) {
             case StatePlaying:
             case StateWaveComplete: updatePlaying(dt); break;
-            case StatePaused: handleInput(); break;
+            case StatePaused:
+                injectReplayActions(*this);  // records already due apply while paused too
+                handleInput();
+                break;
+            case StateBriefing: updateBriefing(*this, dt); break;
             default: break;
         }
     }
+    // The end screen's input runs on every update it is shown, host or guest.
+    if (state == StateVictory || state == StateDefeat) updateTabbedEndScreen();
     return Ok();
 }
 

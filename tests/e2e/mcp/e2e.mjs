@@ -1,14 +1,19 @@
 // Drives the real game through its development server with the official
 // Model Context Protocol SDK client.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { inflateSync } from "node:zlib";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import { startGame, until } from "./common.mjs";
 
 const gamePath = process.argv[2];
-if (!gamePath) throw new Error("usage: node e2e.mjs <path to halcyonwarde>");
+const simrunPath = process.argv[3];
+if (!gamePath) throw new Error("usage: node e2e.mjs <path to halcyonwarde> [<path to simrun>]");
 const expected = JSON.parse(readFileSync(new URL("./expected_tools.json", import.meta.url), "utf8"));
 
 // The image's size from its header, after checking that its pixel data
@@ -100,21 +105,87 @@ try {
   const press = await client.callTool({ name: "press_key", arguments: { key: "down" } });
   assert.equal(text(press), `pressed "down" — consumed on the next tick`);
 
-  // The gameplay steps need the scene's agent side.
-  const level = await client.callTool({
-    name: "load_level",
-    arguments: { level: 1, seed: 42, start_frozen: true },
+  // A frozen level 1, played by the agent exactly as simrun plays its actions file.
+  const call = async (name, args = {}) => {
+    const r = await client.callTool({ name, arguments: args });
+    return { ok: !r.isError, text: text(r), result: r };
+  };
+  const level = await call("load_level", { level: 1, seed: 42, start_frozen: true });
+  assert.ok(level.ok, level.text);
+  assert.match(level.text, /^loading level 1 \(campaign\), seed 42 \(deterministic\), /);
+  const start = await until("the gameplay scene", async () => {
+    const s = JSON.parse((await call("get_state")).text);
+    return s.scene === "gameplay" && !s.transitioning && s.sim_frozen !== undefined ? s : null;
   });
-  if (level.isError && text(level) === "gameplay scene does not implement the MCP host surface") {
-    console.log("e2e: the gameplay scene has no agent side yet; gameplay steps not run");
-  } else {
-    assert.ok(!level.isError, text(level));
-    await until("the gameplay scene", async () => {
-      const s = JSON.parse(text(await client.callTool({ name: "get_state", arguments: {} })));
-      return s.scene === "gameplay" && !s.transitioning;
-    });
-    const digest = JSON.parse(text(await client.callTool({ name: "get_state_digest", arguments: {} })));
-    assert.match(digest.digest, /^[0-9a-f]{64}$/);
+  assert.equal(start.mode, "campaign");
+  assert.equal(start.state, "playing");
+  assert.equal(start.level, 1);
+  assert.equal(start.sim_frozen, true);
+  assert.equal(start.sim_tick, 0);
+  assert.equal(start.seed, 42);
+  assert.deepEqual(start.towers, []);
+
+  const map = JSON.parse((await call("get_placement_map")).text);
+  assert.deepEqual(map.world_xywh, [300, 70, 1600, 990]);
+  assert.deepEqual([map.cols, map.rows, map.grid.length], [40, 24, 24]);
+  assert.ok(map.valid_cells > 0);
+  // The hero's spot, (670, 400), lies in the free cell (9, 8).
+  assert.equal(map.grid[8][9], ".", map.grid.join("\n"));
+
+  // The hero the profile has selected: the roster names it when another is asked for.
+  let hero = "hero_overture";
+  let placed = await call("place_tower", { tower_id: hero, x: 670, y: 400 });
+  if (!placed.ok) {
+    const m = placed.text.match(/available: (hero_[a-z]+)/);
+    assert.ok(m, placed.text);
+    hero = m[1];
+    placed = await call("place_tower", { tower_id: hero, x: 670, y: 400 });
+  }
+  assert.ok(placed.ok, placed.text);
+  assert.match(placed.text, new RegExp(`^placed ${hero} \\(id 1\\) at \\(670, 400\\) for \\d+ credits`));
+  const started = await call("start_wave");
+  assert.ok(started.ok, started.text);
+  assert.match(started.text, /^wave 1\/\d+ started/);
+
+  let end;
+  for (let i = 0; i < 40 && !end; i++) {
+    const adv = await call("advance_until", { condition: "victory_or_defeat", max_ticks: 36000 });
+    assert.ok(adv.ok, adv.text);
+    const s = JSON.parse((await call("get_state")).text);
+    if (s.state === "victory" || s.state === "defeat") end = s;
+  }
+  assert.ok(end, "the encounter never ended");
+  assert.equal(end.match_result.victory, end.state === "victory");
+  assert.equal(end.blockers[0].id, "endscreen");
+
+  const digest = JSON.parse((await call("get_state_digest")).text);
+  assert.match(digest.digest, /^[0-9a-f]{64}$/);
+  const rows = (await call("get_state_digest_rows")).text;
+  assert.match(rows, /^t\d+ c/);
+  assert.equal(digest.digest, createHash("sha256").update(rows, "utf8").digest("hex"));
+
+  const endShot = await call("screenshot", { max_dim: 100000 });
+  assert.ok(endShot.ok, endShot.text);
+  assert.deepEqual(decodePNG(endShot.result.content.find((c) => c.type === "image").data), frame);
+
+  // simrun plays the same seed and actions headless: the same outcome, score and lives.
+  if (simrunPath) {
+    const dir = mkdtempSync(path.join(os.tmpdir(), "hw-mcp-simrun-"));
+    try {
+      const actions = path.join(dir, "actions.txt");
+      writeFileSync(actions, `0 place ${hero} 670 400\n0 wave\n`);
+      const out = execFileSync(simrunPath, ["--level", "1", "--seed", "42", "--hero", hero, "--actions", actions], {
+        encoding: "utf8",
+      });
+      const line = JSON.parse(out.trim().split("\n").pop());
+      assert.deepEqual(
+        { outcome: end.state, score: end.score, lives: end.lives },
+        { outcome: line.outcome, score: line.score, lives: line.lives },
+      );
+      console.log(`e2e: ${end.state}, score ${end.score}, lives ${end.lives}: equals simrun's line`);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   }
   console.log("e2e: ok");
 } catch (e) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of the development server against the real executable:
 # raw HTTP with Python's standard library, then the official MCP SDK client.
-# Usage: bash tests/e2e/mcp/run.sh <path to halcyonwarde>
+# Usage: bash tests/e2e/mcp/run.sh <path to halcyonwarde> [<path to simrun>]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 game="$(realpath "$1")"
@@ -9,4 +9,4 @@ if [ ! -d "$here/node_modules/@modelcontextprotocol/sdk" ]; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 python3 "$here/raw_http.py" "$game"
-node "$here/e2e.mjs" "$game"
+node "$here/e2e.mjs" "$game" ${2:+"$(realpath "$2")"}

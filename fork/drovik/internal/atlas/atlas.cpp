@@ -344,19 +344,22 @@ struct ops {
             auto sr = regionWithPadding(*srcs[0]->impl);
             sx = static_cast<float>(sr.Min.X), sy = static_cast<float>(sr.Min.Y);
         }
+        // One pass over the vertices: a second pass over a full battlefield's
+        // buffer goes out to memory again.
         size_t n = vs.size() / graphics::VertexFloatCount;
-        for (size_t i = 0; i < n; ++i) {
-            float* v = &vs[i * graphics::VertexFloatCount];
-            v[0] += dx;
-            v[1] += dy;
-            if (srcs[0]) v[2] += sx, v[3] += sy;
-        }
         if (srcs[0] && shader->Unit() == shaderir::UnitTexels) {
             auto [iw, ih] = srcs[0]->impl->backend_->backendImage->InternalSize();
+            const float fw = static_cast<float>(iw), fh = static_cast<float>(ih);
             for (size_t i = 0; i < n; ++i) {
                 float* v = &vs[i * graphics::VertexFloatCount];
-                v[2] /= static_cast<float>(iw);
-                v[3] /= static_cast<float>(ih);
+                v[0] += dx, v[1] += dy;
+                v[2] = (v[2] + sx) / fw, v[3] = (v[3] + sy) / fh;
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                float* v = &vs[i * graphics::VertexFloatCount];
+                v[0] += dx, v[1] += dy;
+                if (srcs[0]) v[2] += sx, v[3] += sy;
             }
         }
         dstRegion = dstRegion.Add(dr.Min);

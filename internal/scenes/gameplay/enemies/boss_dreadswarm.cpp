@@ -12,7 +12,7 @@ namespace {
 
 constexpr int64_t decoyCount = 20;
 
-bool isDreadSwarm(const Enemy* e) { return e->Def != nullptr && e->Def->ID == "boss_dreadswarm"; }
+bool isDreadSwarm(const Enemy* e) { return e->Kind == enemyKind::bossDreadswarm; }
 
 template <class F>
 void forLiveDecoys(World& s, const Enemy* boss, F&& f) {

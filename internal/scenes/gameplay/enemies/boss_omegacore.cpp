@@ -11,7 +11,7 @@ namespace {
 
 using routeList = std::vector<std::vector<geom::Vec2>>;
 
-bool isOmega(const data::EnemyDef* d) { return d != nullptr && d->ID == "boss_omegacore"; }
+bool isOmega(const Enemy* e) { return kindOf(e) == enemyKind::bossOmegacore; }
 
 int64_t totalPoints(const routeList& r, size_t n) {
     int64_t t = 0;
@@ -66,8 +66,8 @@ void reserveRows(routeList& rows, size_t n, size_t points) {
 }  // namespace
 
 std::pair<int64_t, int64_t> omegaPathCapacityRequirement(const World& world, const std::vector<WaveDef>& waves) {
-    bool has = world.bossActive != nullptr && isOmega(world.bossActive->Def);
-    for (size_t i = 0; !has && i < world.enemies.size(); ++i) has = isOmega(world.enemies[i]->Def);
+    bool has = world.bossActive != nullptr && isOmega(world.bossActive);
+    for (size_t i = 0; !has && i < world.enemies.size(); ++i) has = isOmega(world.enemies[i]);
     for (size_t i = 0; !has && i < waves.size(); ++i)
         for (const WaveSpawn& g : waves[i].Spawns)
             if (g.EnemyID == "boss_omegacore" && g.Count > 0) has = true;
@@ -167,7 +167,7 @@ bool restoreOmegaOriginalPaths(World& s, Enemy* boss) {
 }
 
 void updateOmegaCoreMechanics(World& world, Enemy* e, double dt) {
-    if (!isOmega(e->Def) || e->Dead || e->BossEntranceImmune > 0) return;
+    if (!isOmega(e) || e->Dead || e->BossEntranceImmune > 0) return;
     if (world.crescendoActive || world.enemySide.crescendoFinale) return;
     const double f = e->HP / e->MaxHP;
     if (e->OmegaStasisActive) {

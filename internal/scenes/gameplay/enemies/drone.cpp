@@ -52,8 +52,9 @@ void startReturn(Drone* d) {
 
 bool corruptedChoice(const Tower* t) {
     if (!IsCorrupted(*t) || t->CorruptionTimer <= 0) return false;
-    int64_t fx = t->CorruptionEffect;
-    return fx == 1 || fx == 3 || fx == 12 || fx == 14;
+    using fx = corruptionEffect;
+    const fx e = corruptionOf(*t);
+    return e == fx::targetingGlitch || e == fx::fixation || e == fx::phaseSight || e == fx::inversion;
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ Enemy* findDroneTarget(World& s, Tower* t, size_t enemyCount) {
         }
         if (claimed) continue;
         double prog = 10000 * double(e->PathIndex) + e->PathProgress;
-        if (e->Def->ID == "shade") {
+        if (e->Kind == enemyKind::shade) {
             if (prog > shadeP) shadeP = prog, bestShade = e;
         } else if (prog > otherP) {
             otherP = prog, bestOther = e;
@@ -279,7 +280,7 @@ namespace hw::gameplay {
 // A networked guest only animates the drones around the target the host reports.
 void updateClientTowerDroneVisuals(World& s, Tower* t, double dt) {
     const data::TowerDef* D = towerDef(t);
-    if (D == nullptr || D->ID != "drone") return;
+    if (D == nullptr || t->Kind != towerKind::drone) return;
     int64_t N = std::max<int64_t>(1, D->DroneCount + t->DroneCountBonus);
     if (t->UltActive) N += 8;
     N = std::min<int64_t>(N, 16);

@@ -118,7 +118,7 @@ TEST_F(EnemyBosses, SwarmRingShrinksAndRespaces) {
     EXPECT_EQ(SceneDoor::world(scene).pools.swarmDronePool.size(), pool + 2);
     data::EnemyDef def = *e->Def;
     def.SwarmDroneOrbitRadius = 0;
-    e->Def = &def;
+    setEnemyDef(*e, &def);
     updateSwarmDrones(SceneDoor::world(scene), e, 0);
     for (int i = 0; i < 4; ++i) {
         const SwarmDrone* d = e->SwarmDrones[i];
@@ -130,7 +130,7 @@ TEST_F(EnemyBosses, SwarmRingShrinksAndRespaces) {
     EXPECT_EQ(e->SwarmDrones[0]->State, 0);  // immortal: only flashes
     EXPECT_EQ(e->SwarmDrones[0]->HitFlash, 0.25);
     initSwarmDronesMode(e, 0, false);
-    e->Def = data::GetEnemy("basic");
+    setEnemyDef(*e, data::GetEnemy("basic"));
 }
 
 TEST_F(EnemyBosses, EscortRingFollowsTargetAndRespawns) {
@@ -141,7 +141,7 @@ TEST_F(EnemyBosses, EscortRingFollowsTargetAndRespawns) {
     data::EnemyDef def = *escort->Def;
     def.SwarmDroneHealth = 10;
     def.SwarmDroneRespawnTime = 1;
-    escort->Def = &def;
+    setEnemyDef(*escort, &def);
     findEscortTarget(SceneDoor::world(scene), escort);
     ASSERT_EQ(escort->EscortTarget, target);
     ASSERT_TRUE(spawnEscortDrones(SceneDoor::world(scene), escort));
@@ -160,7 +160,7 @@ TEST_F(EnemyBosses, EscortRingFollowsTargetAndRespawns) {
     target->Dead = true;
     updateSwarmDrones(SceneDoor::world(scene), escort, dt);
     EXPECT_EQ(escort->EscortDrones.size(), 0);  // released the same tick
-    escort->Def = data::GetEnemy("flying");
+    setEnemyDef(*escort, data::GetEnemy("flying"));
 }
 
 // ---- deaths at capacity ----
@@ -178,7 +178,7 @@ TEST_F(EnemyBosses, DeathSpawnsRefusedAtCapacity) {
     ASSERT_TRUE(ok);
     for (int64_t i = 0; i < cap - 1; ++i) SceneDoor::world(scene).commitEnemy(admitToEnemies, adm.newEnemy(basic, 0, 100, 200, 1));
     Enemy* dying = SceneDoor::world(scene).enemies[0];
-    dying->Def = &parent;
+    setEnemyDef(*dying, &parent);
     dying->Dead = true;
     const size_t capBefore = SceneDoor::world(scene).enemies.capacity();
     const int64_t skipped = SceneDoor::world(scene).enemyAdmissionSkipped;
@@ -197,7 +197,7 @@ TEST_F(EnemyBosses, DeathSpawnsRingAroundParent) {
     parent.SpawnOnDeath = "basic";
     parent.SpawnOnDeathCount = 3;
     Enemy* e = spawn("basic", {500, 200});
-    e->Def = &parent;
+    setEnemyDef(*e, &parent);
     e->SourceWaveNum = 1;
     e->Dead = true;
     scene.updateEnemiesSequential(0);
@@ -450,7 +450,7 @@ TEST_F(EnemyBosses, AurasAndPayloads) {
     Enemy* b = spawn("basic", {520, 200});
     Enemy* target = spawn("basic", {510, 210});
     Enemy* c = spawn("basic", {540, 200});
-    a->Def = &haste, b->Def = &haste2, c->Def = &warden;
+    setEnemyDef(*a, &haste), setEnemyDef(*b, &haste2), setEnemyDef(*c, &warden);
     scene.rebuildSpatialGrid();
     updateSupportAuras(SceneDoor::world(scene), dt);
     EXPECT_EQ(target->AuraSpeedBuff, 0.3);
@@ -460,7 +460,7 @@ TEST_F(EnemyBosses, AurasAndPayloads) {
     EXPECT_EQ(target->Shield, 0);  // once in its life
 
     Tower* t = tower({545, 200});
-    c->Def = &corruptor;
+    setEnemyDef(*c, &corruptor);
     c->Phased = true;
     updateHostileAuras(SceneDoor::world(scene));
     EXPECT_FALSE(t->Disabled);
@@ -472,12 +472,12 @@ TEST_F(EnemyBosses, AurasAndPayloads) {
     carrier.PayloadInterval = 4;
     carrier.PayloadRadius = 10;
     carrier.PayloadDisableFor = 2;
-    a->Def = b->Def = c->Def = data::GetEnemy("basic");
-    target->Def = &carrier;
+    for (Enemy* x : {a, b, c}) setEnemyDef(*x, data::GetEnemy("basic"));
+    setEnemyDef(*target, &carrier);
     target->PayloadTimer = 0;
     updateBomberPayloads(SceneDoor::world(scene));
     EXPECT_EQ(target->PayloadTimer, 4);  // nothing in reach: waits a full interval
-    target->Def = data::GetEnemy("basic");
+    setEnemyDef(*target, data::GetEnemy("basic"));
 }
 
 TEST_F(EnemyBosses, FlightGoalsWithoutTowers) {
@@ -913,7 +913,9 @@ TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
     EXPECT_FALSE(generateEndlessWavePrepared(SceneDoor::world(scene), 801, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::modes(scene).dailySeed).second);
     EXPECT_EQ(SceneDoor::world(scene).proceduralWaveAdmissionSkipped, 1);
     // The preview shows an authored wave within the list, the generated one beyond it.
-    if (!SceneDoor::waves(scene).waves.empty()) EXPECT_EQ(waveDefForPreview(scene, 1).first, &SceneDoor::waves(scene).waves[0]);
+    if (!SceneDoor::waves(scene).waves.empty()) {
+        EXPECT_EQ(waveDefForPreview(scene, 1).first, &SceneDoor::waves(scene).waves[0]);
+    }
     EXPECT_EQ(waveDefForPreview(scene, int64_t(SceneDoor::waves(scene).waves.size()) + 1).first, &SceneDoor::world(scene).enemySide.procedural.wave);
 }
 

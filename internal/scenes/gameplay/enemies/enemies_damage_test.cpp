@@ -5,7 +5,8 @@
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/recording_events.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -217,98 +218,101 @@ TEST_F(EnemyDamage, SixtyFifthSourceNotRecorded) {
 
 // ---- admission ----
 
+// Admission runs on a World alone, with an outlet that keeps what it hears.
 struct EnemyAdmission : ::testing::Test {
-    Scene scene;
+    World world;
+    recordingEvents events;
     data::EnemyDef def = plainDef();
     void SetUp() override {
-        SceneDoor::world(scene).capacityPlan.Enemies = 100;
-        SceneDoor::world(scene).capacityPlan.SwarmDrones = 50;
-        SceneDoor::world(scene).enemies.reserve(100);
-        SceneDoor::world(scene).aliveEnemies.reserve(100);
-        SceneDoor::world(scene).spawnBuffer.reserve(100);
-        SceneDoor::world(scene).activeSwarmDrones.reserve(50);
+        world.events = &events;
+        world.capacityPlan.Enemies = 100;
+        world.capacityPlan.SwarmDrones = 50;
+        world.enemies.reserve(100);
+        world.aliveEnemies.reserve(100);
+        world.spawnBuffer.reserve(100);
+        world.activeSwarmDrones.reserve(50);
         EncounterCapacityPlan plan;
         plan.Enemies = 100;
         plan.SwarmDrones = 50;
-        SceneDoor::world(scene).pools.prewarm(plan);
+        world.pools.prewarm(plan);
     }
     void TearDown() override {
-        for (Enemy* e : SceneDoor::world(scene).enemies) releaseEnemyToPool(SceneDoor::world(scene), e);
-        for (Enemy* e : SceneDoor::world(scene).spawnBuffer) releaseEnemyToPool(SceneDoor::world(scene), e);
-        releaseEnemyToPool(SceneDoor::world(scene), SceneDoor::world(scene).bossPendingEnemy);
-        SceneDoor::world(scene).enemies.clear(), SceneDoor::world(scene).spawnBuffer.clear(), SceneDoor::world(scene).bossPendingEnemy = nullptr;
+        for (Enemy* e : world.enemies) releaseEnemyToPool(world, e);
+        for (Enemy* e : world.spawnBuffer) releaseEnemyToPool(world, e);
+        releaseEnemyToPool(world, world.bossPendingEnemy);
+        world.enemies.clear(), world.spawnBuffer.clear(), world.bossPendingEnemy = nullptr;
     }
     void fill(int n) {
-        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(n, admitToEnemies, &def);
+        auto [adm, ok] = world.reserveEnemyAdmissionForDef(n, admitToEnemies, &def);
         ASSERT_TRUE(ok);
-        for (int i = 0; i < n; ++i) SceneDoor::world(scene).commitEnemy(admitToEnemies, adm.newEnemy(&def, 0, 0, 0, 1));
+        for (int i = 0; i < n; ++i) world.commitEnemy(admitToEnemies, adm.newEnemy(&def, 0, 0, 0, 1));
     }
 };
 
 TEST_F(EnemyAdmission, FrozenLimitCountsRefusal) {
     fill(98);
-    auto [boss, bok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
+    auto [boss, bok] = world.reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
     ASSERT_TRUE(bok);
-    SceneDoor::world(scene).commitEnemy(admitToPendingBoss, boss.newEnemy(&def, 0, 0, 0, 1));
-    SceneDoor::world(scene).capacityFrozen = true;
-    EXPECT_TRUE(SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToEnemies, &def).second);
-    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 0);
-    EXPECT_FALSE(SceneDoor::world(scene).reserveEnemyAdmissionForDef(2, admitToEnemies, &def).second);
-    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 1);
+    world.commitEnemy(admitToPendingBoss, boss.newEnemy(&def, 0, 0, 0, 1));
+    world.capacityFrozen = true;
+    EXPECT_TRUE(world.reserveEnemyAdmissionForDef(1, admitToEnemies, &def).second);
+    EXPECT_EQ(world.enemyAdmissionSkipped, 0);
+    EXPECT_FALSE(world.reserveEnemyAdmissionForDef(2, admitToEnemies, &def).second);
+    EXPECT_EQ(world.enemyAdmissionSkipped, 1);
     // A second pending boss is refused while frozen.
-    EXPECT_FALSE(SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def).second);
-    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 2);
+    EXPECT_FALSE(world.reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def).second);
+    EXPECT_EQ(world.enemyAdmissionSkipped, 2);
 }
 
 TEST_F(EnemyAdmission, TooManyDronesPerEnemy) {
-    EXPECT_FALSE(SceneDoor::world(scene).reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 10, 10).second);
-    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 0);
-    SceneDoor::world(scene).capacityFrozen = true;
-    EXPECT_FALSE(SceneDoor::world(scene).reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 10, 10).second);
-    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 1);
-    EXPECT_EQ(SceneDoor::world(scene).swarmDroneAdmissionSkipped, 1);
+    EXPECT_FALSE(world.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 10, 10).second);
+    EXPECT_EQ(world.enemyAdmissionSkipped, 0);
+    world.capacityFrozen = true;
+    EXPECT_FALSE(world.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 10, 10).second);
+    EXPECT_EQ(world.enemyAdmissionSkipped, 1);
+    EXPECT_EQ(world.swarmDroneAdmissionSkipped, 1);
 }
 
 TEST_F(EnemyAdmission, ZeroAndUnfrozenBoss) {
-    size_t before = SceneDoor::world(scene).pools.enemyPool.size();
-    SceneDoor::world(scene).capacityFrozen = true;
-    EXPECT_TRUE(SceneDoor::world(scene).reserveEnemyAdmissionForDef(0, admitToEnemies, &def).second);
-    EXPECT_EQ(SceneDoor::world(scene).pools.enemyPool.size(), before);
-    SceneDoor::world(scene).capacityFrozen = false;
+    size_t before = world.pools.enemyPool.size();
+    world.capacityFrozen = true;
+    EXPECT_TRUE(world.reserveEnemyAdmissionForDef(0, admitToEnemies, &def).second);
+    EXPECT_EQ(world.pools.enemyPool.size(), before);
+    world.capacityFrozen = false;
     for (int i = 0; i < 2; ++i) {
-        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
+        auto [adm, ok] = world.reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
         ASSERT_TRUE(ok);
         Enemy* e = adm.newEnemy(&def, 0, 0, 0, 1);
-        Enemy* old = SceneDoor::world(scene).bossPendingEnemy;
-        SceneDoor::world(scene).commitEnemy(admitToPendingBoss, e);
-        EXPECT_EQ(SceneDoor::world(scene).bossPendingEnemy, e);
-        releaseEnemyToPool(SceneDoor::world(scene), old);
+        Enemy* old = world.bossPendingEnemy;
+        world.commitEnemy(admitToPendingBoss, e);
+        EXPECT_EQ(world.bossPendingEnemy, e);
+        releaseEnemyToPool(world, old);
     }
 }
 
 TEST_F(EnemyAdmission, GenerationsAdvanceByOne) {
-    auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(2, admitToEnemies, &def);
+    auto [adm, ok] = world.reserveEnemyAdmissionForDef(2, admitToEnemies, &def);
     ASSERT_TRUE(ok);
     Enemy* a = adm.newEnemy(&def, 0, 0, 0, 1);
     Enemy* b = adm.newEnemy(&def, 0, 0, 0, 1);
     EXPECT_EQ(b->Generation, a->Generation + 1);
-    SceneDoor::world(scene).commitEnemy(admitToEnemies, a);
-    SceneDoor::world(scene).commitEnemy(admitToEnemies, b);
+    world.commitEnemy(admitToEnemies, a);
+    world.commitEnemy(admitToEnemies, b);
     EXPECT_DEATH(adm.checkout(), "gameplay: enemy checkout without admission");
 }
 
 TEST_F(EnemyAdmission, FrozenSwarmCarriersCountDrones) {
     def.SwarmDroneCount = 4;
     def.SwarmDroneHealth = 5;
-    SceneDoor::world(scene).capacityFrozen = true;
-    auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(2, admitToSpawnBuffer, &def);
+    world.capacityFrozen = true;
+    auto [adm, ok] = world.reserveEnemyAdmissionForDef(2, admitToSpawnBuffer, &def);
     ASSERT_TRUE(ok);
-    for (int i = 0; i < 2; ++i) SceneDoor::world(scene).commitEnemy(admitToSpawnBuffer, adm.newEnemy(&def, 0, 0, 0, 1));
-    EXPECT_EQ(SceneDoor::world(scene).swarmDroneAdmissionUsed, 8);
-    EXPECT_EQ(SceneDoor::world(scene).spawnBuffer[0]->SwarmDrones.size(), 4);
-    releaseEnemyToPool(SceneDoor::world(scene), SceneDoor::world(scene).spawnBuffer[0]);
-    SceneDoor::world(scene).spawnBuffer.erase(SceneDoor::world(scene).spawnBuffer.begin());
-    EXPECT_EQ(SceneDoor::world(scene).swarmDroneAdmissionUsed, 4);
+    for (int i = 0; i < 2; ++i) world.commitEnemy(admitToSpawnBuffer, adm.newEnemy(&def, 0, 0, 0, 1));
+    EXPECT_EQ(world.swarmDroneAdmissionUsed, 8);
+    EXPECT_EQ(world.spawnBuffer[0]->SwarmDrones.size(), 4);
+    releaseEnemyToPool(world, world.spawnBuffer[0]);
+    world.spawnBuffer.erase(world.spawnBuffer.begin());
+    EXPECT_EQ(world.swarmDroneAdmissionUsed, 4);
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {
     data::EnemyDef boss = *e->Def;
     boss.IsBoss = true;
     boss.BossWeakness.PhaseThresholds = {0.5};
-    e->Def = &boss;
+    setEnemyDef(*e, &boss);
     e->MaxHP = 1000;
     e->HP = 1;
     e->PoisonDamage = 6000;
@@ -208,7 +208,7 @@ TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {
     EXPECT_EQ(e->BossPhase, 1);
     EXPECT_TRUE(e->Invulnerable);
     EXPECT_EQ(e->BossPhaseGateTimer, 4);
-    e->Def = data::GetEnemy("basic");
+    setEnemyDef(*e, data::GetEnemy("basic"));
 }
 
 TEST_F(EnemyWaves, NoTowersLosesTheLevel) {

@@ -30,7 +30,7 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
     e->HP = 0, e->MaxHP = 0, e->Dead = false, e->Invulnerable = false;
     e->BossShieldActive = false, e->BossShieldAngle = 0, e->BossSlamCharging = false;
 
-    e->Def = def;
+    setEnemyDef(*e, def);
     e->Pos = {x, y};
     e->PathID = pathID;
     e->PathIndex = 0;
@@ -57,11 +57,11 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
 
     if (def->SpawnMinionInterval > 0) e->MinionSpawnTimer = def->IsBoss ? 1 : def->SpawnMinionInterval / 2;
 
-    if (def->ID == "boss_voidkeeper") {
+    if (e->Kind == enemyKind::bossVoidkeeper) {
         e->BossErosionTimer = 8;
-    } else if (def->ID == "boss_nexusprime") {
+    } else if (e->Kind == enemyKind::bossNexusprime) {
         e->BossZiziduTimer = 12;
-    } else if (def->ID == "boss_titanx") {
+    } else if (e->Kind == enemyKind::bossTitanx) {
         e->BossSlamTimer = 8;
     }
 

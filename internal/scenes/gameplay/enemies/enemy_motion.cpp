@@ -109,8 +109,7 @@ double enemyMotionCueStrengthForDistance(double d) {
 
 bool enemyNeedsForwardCue(const Enemy* e) {
     if (e == nullptr || e->Def == nullptr || e->Def->IsFlying || e->Def->IsBoss || e->IsPortal) return false;
-    const auto& id = e->Def->ID;
-    return id != "fast" && id != "leech" && id != "shade";
+    return e->Kind != enemyKind::fast && e->Kind != enemyKind::leech && e->Kind != enemyKind::shade;
 }
 
 std::pair<bool, double> World::desiredGroundEnemyFacing(const Enemy* e) const {
@@ -401,17 +400,17 @@ void World::updateBossTimers(Enemy* e, double dt) {
             if (e->BossPhaseGateTriggered[size_t(j)]) continue;
             e->BossPhaseGateTriggered[size_t(j)] = true;
             bool window = true;
-            if (def.ID == "boss_omegacore") {
+            if (e->Kind == enemyKind::bossOmegacore) {
                 window = j == 0;
-            } else if (def.ID == "boss_helix7") {
+            } else if (e->Kind == enemyKind::bossHelix7) {
                 window = enemySide.modes != nullptr && enemySide.modes->HelixTwinsRemix();
                 if (!window) splitHelix7(*this, e);
-            } else if (def.ID == "boss_stormwing") {
+            } else if (e->Kind == enemyKind::bossStormwing) {
                 triggerStormWingDive(*this, e);
                 window = false;
-            } else if (def.ID == "boss_dreadswarm") {
+            } else if (e->Kind == enemyKind::bossDreadswarm) {
                 expandDreadSwarmDrones(*this, e);
-            } else if (def.ID == "boss_voidkeeper") {
+            } else if (e->Kind == enemyKind::bossVoidkeeper) {
                 displaceCore(*this, e);
             }
             if (window) e->BossPhaseGateTimer = 4, e->Invulnerable = true;
@@ -421,7 +420,7 @@ void World::updateBossTimers(Enemy* e, double dt) {
     updateDreadSwarmMechanics(*this, e, dt);
     updateOmegaCoreMechanics(*this, e, dt);
     if (e->BossEntranceImmune <= 0) {
-        if (def.ID == "boss_titanx") {
+        if (e->Kind == enemyKind::bossTitanx) {
             if (e->BossSlamImpact > 0) e->BossSlamImpact -= dt;
             if (e->BossSlamCharging) {
                 if (tick(e->BossSlamChargeDur, dt)) {
@@ -434,14 +433,14 @@ void World::updateBossTimers(Enemy* e, double dt) {
                 e->BossSlamCharging = true;
                 e->BossSlamChargeDur = e->BossSlamMaxDur = e->BossPhase == 0 ? 1.5 : 1.0;
             }
-        } else if (def.ID == "boss_voidkeeper") {
+        } else if (e->Kind == enemyKind::bossVoidkeeper) {
             e->BossErosionTimer -= dt;
             if (e->BossErosionTimer <= 0) {
                 erodeAllPaths(*this, e);
                 ++e->BossErosionCount;
                 e->BossErosionTimer = e->BossPhase == 0 ? 8 : 4;
             }
-        } else if (def.ID == "boss_nexusprime") {
+        } else if (e->Kind == enemyKind::bossNexusprime) {
             e->BossZiziduTimer -= dt;
             if (e->BossZiziduTimer <= 0) {
                 spawnBackdoorPortal(*this, e);
@@ -449,7 +448,7 @@ void World::updateBossTimers(Enemy* e, double dt) {
             }
         }
     }
-    if (def.ID == "boss_omegacore" && p != enemySide.lastBossPhase && p > 0 && !enemySide.crescendoFinale) {
+    if (e->Kind == enemyKind::bossOmegacore && p != enemySide.lastBossPhase && p > 0 && !enemySide.crescendoFinale) {
         if (gameMode == ModeCampaign && p == 2 && !crescendoActive) events->CrescendoDue(e);
         if (gameMode == ModeCampaign && p == 1) enemyside::overlay(*this, "omega_phase_1");
         enemySide.lastBossPhase = p;

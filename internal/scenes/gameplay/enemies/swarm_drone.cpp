@@ -219,7 +219,7 @@ void findEscortTarget(World& s, Enemy* e) {
     for (int idx : s.enemyGrid->QueryRadius(s.queryResults, e->Pos.X, e->Pos.Y, 200 * s.worldScale)) {
         if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
         Enemy* o = s.enemies[size_t(idx)];
-        if (o == nullptr || o->Dead || o->Def == nullptr || o == e || o->Def->ID == "hive") continue;
+        if (o == nullptr || o->Dead || o->Def == nullptr || o == e || o->Kind == enemyKind::hive) continue;
         double dx = o->Pos.X - e->Pos.X, dy = o->Pos.Y - e->Pos.Y;
         double d2 = dx * dx + dy * dy;
         if (o->Def->IsFlying) {

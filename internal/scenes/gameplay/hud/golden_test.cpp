@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +13,9 @@
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
+#include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -28,43 +29,8 @@ namespace {
 
 constexpr int W = 1920, H = 1080;
 
-std::string goldenPath(const std::string& name) { return std::string(HW_GOLDEN_DIR) + "/" + name + ".png"; }
-
-bool writePNG(const std::string& path, const std::vector<std::uint8_t>& rgba) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = W, img.height = H, img.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-bool readPNG(const std::string& path, std::vector<std::uint8_t>& rgba) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGBA;
-    if (img.width != W || img.height != H) return false;
-    rgba.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr) != 0;
-}
-
-// Compares a region of the frame (the part of the HUD a golden covers).
 void expectGolden(const std::string& name, const std::vector<std::uint8_t>& px) {
-    if (const char* u = std::getenv("HW_UPDATE_GOLDEN"); u && *u) {
-        ASSERT_TRUE(writePNG(goldenPath(name), px));
-        return;
-    }
-    std::vector<std::uint8_t> want;
-    ASSERT_TRUE(readPNG(goldenPath(name), want)) << "missing golden " << goldenPath(name);
-    size_t off = 0;
-    for (size_t i = 0; i < size_t(W) * H; i++)
-        for (int c = 0; c < 3; c++)
-            if (std::abs(int(px[i * 4 + c]) - int(want[i * 4 + c])) > 4) {
-                off++;
-                break;
-            }
-    EXPECT_LE(off, size_t(W) * H / 500) << name << ": pixels off " << off;
-    if (off > 0 && std::getenv("HW_GOLDEN_ACTUAL"))
-        writePNG(std::string(std::getenv("HW_GOLDEN_ACTUAL")) + "/" + name + ".png", px);
+    golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H);
 }
 
 class HudGolden : public ::testing::Test {
@@ -82,21 +48,10 @@ public:
         layer = drovik::NewImage(W, H);
         finalImg = drovik::NewImage(W, H);
         ui::PrepareCrispUIResources(layer.get());
-        enc.enterCampaign(1, 1, 1, 1);
-        placeLevelOneTowers();
-        for (int i = 0; i < 900; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+        golden::enterLevelOneRunning(enc);
+        if (HasFatalFailure()) return;
         battlefield.prepareEncounter(enc.scene.world());
         hud.prepareEncounter();
-        SceneDoor::modes(enc.scene).sel.cachedUnlocked = {"hero_overture", "pulse", "beam",  "rapid", "splash",
-                                                          "missile",       "tesla", "tempo", "nexus"};
-    }
-    // The first four placements of simrun's level 1 script.
-    void placeLevelOneTowers() {
-        const auto* pulse = data::GetTower("pulse");
-        ASSERT_NE(pulse, nullptr);
-        const std::pair<double, double> at[] = {{670, 400}, {420, 440}, {1020, 500}, {1370, 500}};
-        for (auto [x, y] : at)
-            ASSERT_NE(placeTowerCore(enc.scene, pulse, enc.scene.modifiedTowerCost(pulse), x, y), nullptr);
     }
     // One host-like frame: battlefield and HUD inside a crisp frame, then its text.
     void frame(const hudInputs& in, const std::function<void()>& extra = {}) {
@@ -105,6 +60,7 @@ public:
             ui::BeginCrispUIFrame(scene.get(), layer.get());
             battlefield.drawProductionFrame(scene.get(), enc.scene.world(), enc.scene.presentation(), {});
             allocs.Reset();
+            hud.refreshWavePreviewEntries(enc.scene);
             hud.drawUI(scene.get(), enc.scene, in);
             if (extra) extra();
             hudAllocs = allocs.Count();
@@ -114,6 +70,17 @@ public:
             if (doReplay) ui::ReplayCrispUICommands(finalImg.get());
             ui::CompositeCrispUIRegions(finalImg.get(), layer.get(), regions, nullptr);
         }));
+    }
+    // The first three towers selected; a live enemy of the field, if any.
+    const Enemy* selectThreeTowersAndFindEnemy() {
+        auto& w = SceneDoor::world(enc.scene);
+        auto& sel = SceneDoor::modes(enc.scene).sel;
+        sel.towers.clear();
+        for (int i = 0; i < 3; ++i) sel.towers.push_back(w.towers[size_t(i)]);
+        const Enemy* live = nullptr;
+        for (const Enemy* e : w.enemies)
+            if (!e->Dead && e->Def != nullptr) live = e;
+        return live;
     }
     std::vector<std::uint8_t> pixels() {
         auto px = drovik::testgl::pixels(finalImg.get());
@@ -189,6 +156,41 @@ TEST_F(HudGolden, WaveRulesByMode) {
     mode = savedMode, step = 0;
 }
 
+// The group panel of three towers, the targeting modal of one and the
+// information panel of a live enemy, as the host draws them after the HUD.
+TEST_F(HudGolden, PanelsOverTheField) {
+    auto& sel = SceneDoor::modes(enc.scene).sel;
+    auto& w = SceneDoor::world(enc.scene);
+    const Enemy* live = selectThreeTowersAndFindEnemy();
+    ASSERT_NE(live, nullptr);
+    hudInputs in;
+    frame(in, [&] {
+        hud.drawMultiUpgradeUI(scene.get(), enc.scene, in);
+        hud.drawEnemyInfoPanel(scene.get(), enc.scene, *live, 1);
+        hud.drawTargetingModal(scene.get(), enc.scene, in, *w.towers[3], 1);
+    });
+    EXPECT_GT(hud.enemyInfoPanelRect.W, 0);
+    expectGolden("level1_panels", pixels());
+    sel.towers.clear();
+}
+
+TEST_F(HudGolden, DetailTooltipRows) {
+    frameTextBuilder text;
+    std::array<hudTooltipRow, economyTooltipRows> rows;
+    const size_t n = economyHUDTooltipRows(enc.scene, text, rows, 0);
+    ASSERT_EQ(n, 9u);  // one seat
+    EXPECT_EQ(rows[0].label.View(), "CREDITS");
+    EXPECT_EQ(rows[6].value.View(), "1.00x");  // a multiplier below 1 shows as 1.00
+    EXPECT_EQ(rows[8].label.View(), "RUSHED WAVES");
+    auto& w = SceneDoor::world(enc.scene);
+    const auto saved = w.lives;
+    w.lives = w.startingLives + 5;  // more than the encounter began with: none lost
+    std::array<hudTooltipRow, healthTooltipRows> health;
+    ASSERT_EQ(healthHUDTooltipRows(enc.scene, text, health, 0), 3u);
+    EXPECT_EQ(health[1].value.View(), "0");
+    w.lives = saved;
+}
+
 TEST_F(HudGolden, FrameAllocatesNothingAfterWarmUp) {
     hudInputs in;
     in.showFPS = true, in.fps = 60;
@@ -200,6 +202,23 @@ TEST_F(HudGolden, FrameAllocatesNothingAfterWarmUp) {
     frame(in, panel);
     frame(in, panel);
     EXPECT_EQ(hudAllocs, 0u);
+
+    // The wave preview, the group panel, an enemy's panel and the targeting modal too.
+    in.cursorX = 400, in.cursorY = 30;
+    auto& w = SceneDoor::world(enc.scene);
+    auto& sel = SceneDoor::modes(enc.scene).sel;
+    const Enemy* live = selectThreeTowersAndFindEnemy();
+    ASSERT_NE(live, nullptr);
+    auto panels = [&] {
+        hud.drawMultiUpgradeUI(scene.get(), enc.scene, in);
+        hud.drawEnemyInfoPanel(scene.get(), enc.scene, *live, 1);
+        hud.drawTargetingModal(scene.get(), enc.scene, in, *w.towers[3], 1);
+    };
+    frame(in, panels);
+    frame(in, panels);
+    frame(in, panels);
+    EXPECT_EQ(hudAllocs, 0u);
+    sel.towers.clear();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/shapetype/shapetype.hpp"
 #include "internal/ui/text.hpp"
@@ -42,12 +44,53 @@ RGBA flashColor(RGBA base, double timer) {
     return f >= 1 ? white : mixColor(base, white, f);
 }
 
-bool endlessMaze(const Scene& s) {
+}  // namespace
+
+bool isEndlessMaze(const Scene& s) {
     const auto g = s.world().gameMode;
     return g == ModeEndlessMaze || (g == ModeMaze && s.modeStates().custom.endless);
 }
 
-}  // namespace
+bool hasMoreWavesForPreview(const Scene& s) {
+    const auto g = s.world().gameMode;
+    return s.waveDirector().waveMgr.WaveNumber < int64_t(s.waveDirector().waves.size()) || g == ModeEndless ||
+           g == ModeDaily || isEndlessMaze(s);
+}
+
+// Only while in play or paused.
+static bool wavePreviewShows(const Scene& s) {
+    const auto st = s.State();
+    return !ui::HoverInteractionsSuppressed() && (st == StatePlaying || st == StateWaveComplete || st == StatePaused);
+}
+
+void gameplayHUD::refreshWavePreviewEntries(Scene& s) {
+    if (!wavePreviewShows(s)) return;
+    rebuildCurrentWaveComp(s);
+    if (!hasMoreWavesForPreview(s)) {
+        preview.clearNext();
+        return;
+    }
+    const auto& wd = s.waveDirector();
+    const int64_t n = wd.waveMgr.WaveNumber + 1, total = int64_t(wd.waves.size());
+    const GameMode mode = s.world().gameMode;
+    if (preview.builtFor(n, total, mode)) return;
+    const data::WaveDef* generated = nullptr;
+    if (n > total) {
+        // Generated without touching the simulation; the endless maze's generator is not built yet.
+        auto [def, ok] = waveDefForPreview(s, n);
+        if (ok) generated = def;
+    }
+    preview.refreshNextWavePreview(n, wd.waves, mode, generated, 0);
+}
+
+void gameplayHUD::drawWavePreview(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+    if (!wavePreviewShows(s) || !insideInclusive(desktopWaveTelemetryBounds(m), in.cursorX, in.cursorY)) return;
+    const wavePreviewLists l{s.world().enemySide.roster.currentWaveComp, preview.nextWaveComp(),
+                             preview.intelWaves()};
+    if (l.empty()) return;
+    auto [x, y] = wavePreviewTooltipAnchor(m);
+    drawWavePreviewTooltip(dst, l, text, m.screenW, x, y, s.world().time);
+}
 
 ui::SurfaceRect drawTopHUDMaterial(drovik::Image* dst, ui::RGBA accent, uint8_t state, bool noLift, bool grouped,
                                    bool control, double x, double y, double w, double h) {
@@ -233,6 +276,29 @@ double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const Scene& s, co
     return hx + 110;
 }
 
+// The gauntlet's name on a plate between the lives and the threat roster,
+// when there is room for it.
+void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+                                    double livesEnd) {
+    const auto& modes = s.modeStates();
+    if (s.world().gameMode != ModeGauntlet || !modes.gauntletDef) return;
+    constexpr RGBA deepOrange{255, 90, 0, 255};
+    const auto name = text.frameGauntletHUDName(&*modes.gauntletDef, modes.gauntletLevelIndex);
+    const auto roster = threats.layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, in.showFPS, {});
+    const double limit = roster.ok ? roster.x - 8 : m.rightEdge() - 4 - (in.showFPS ? 145 : 0);
+    const double x = livesEnd + 160, room = limit - x;
+    if (room < 56) return;
+    const double w = std::min(room, std::max(96.0, 44 + ui::MeasureText(name, 18).first));
+    const auto I = drawTopHUDMaterial(dst, deepOrange, 0, true, in.groupedBars, false, x, m.top() + 3, w,
+                                      m.barHeight() - 6);
+    shapes::DrawGlowShape(dst, shapetype::ShapeType(5), deepOrange, true, I.X + 20, I.Y + I.H / 2, 8,
+                          s.world().time * 0.5, orange);
+    const double tx = I.X + 38;
+    const double size = ui::FitUIFontSize(name, std::max(12.0, I.X + I.W - tx - 8), 18, 8);
+    const double h = size > 0 ? size * ui::UIScalePercent() / 100 : size;
+    ui::drawUITextTwinned(dst, name, deepOrange, whole(tx), whole(I.Y + I.H / 2 - h * 1.2 * 0.5), size);
+}
+
 void gameplayHUD::drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
     const double fps = in.fps;
     RGBA c = fps < 30 ? lightRed : fps < 50 ? lightAmber : white;
@@ -245,7 +311,17 @@ void gameplayHUD::drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& i
                           whole(m.top()) + 30, 18);
 }
 
+void gameplayHUD::drawEnemyInfoPanel(drovik::Image* dst, const Scene& s, const Enemy& e, double slide) {
+    enemyInfoPanelRect = hud::drawEnemyInfoPanel(dst, text, currentHUDMetrics(), e, slide, s.world().time);
+}
+
+void gameplayHUD::drawTargetingModal(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
+                                     double slide) {
+    hud::drawTargetingModal(dst, text, currentHUDMetrics(), s.world(), t, slide, in.cursorX, in.cursorY, in.leftHeld);
+}
+
 void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in) {
+    enemyInfoPanelRect = {};
     const hudMetrics m = currentHUDMetrics();
     if (m.phone()) return;
     const auto& w = s.world();
@@ -256,11 +332,13 @@ void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in
     const bool callable = s.canSpawnNextWave();
 
     drawDesktopHUDZones(dst, s, in, m, more);
+    drawBossHealthBar(dst, text, m, w, s.presentation().bossHealthBarAlpha);
     if (in.showFPS) drawFPS(dst, s, in, m);
+    threats.drawThreatRoster(dst, s, m, in.showFPS, in.groupedBars, in.cursorX, in.cursorY);
 
     // Wave title, green-pulsing while the next wave may be called.
-    auto title = text.frameDesktopWaveText(w.gameMode, wd.waveMgr.WaveNumber, int64_t(wd.waves.size()), endlessMaze(s));
-    RGBA tc = (w.gameMode == ModeEndless || endlessMaze(s)) ? cyan : w.gameMode == ModeDaily ? orange : white;
+    auto title = text.frameDesktopWaveText(w.gameMode, wd.waveMgr.WaveNumber, int64_t(wd.waves.size()), isEndlessMaze(s));
+    RGBA tc = (w.gameMode == ModeEndless || isEndlessMaze(s)) ? cyan : w.gameMode == ModeDaily ? orange : white;
     if (callable && !running) {
         double p = ui::GlowPulse(w.time, 4);
         auto ch = [p](uint8_t g, uint8_t b) { return checkedChannel(g * p + b * (1 - p)); };
@@ -298,6 +376,8 @@ void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in
     if (!status.View().empty() && statusRoom > 16)
         ui::drawUITextTwinned(dst, status, sc, whole(sx), whole(oy + 31), ui::FitUIFontSize(status, statusRoom, 17, 8));
 
+    drawWavePreview(dst, s, in, m);
+
     autoSendBtn = {};
     if (more && !m.tablet() && controls.ok) {
         autoSendBtn = controls.autoButton;
@@ -305,9 +385,11 @@ void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in
         drawDesktopTopControlButton(dst, s, in, "AUTO", "SEND", !isAutoSendBlocked(s), on, on ? green : white,
                                     autoSendBtn);
     }
-    drawEconomyScoreLives(dst, s, in, m);
+    const double livesEnd = drawEconomyScoreLives(dst, s, in, m);
+    drawGauntletPlate(dst, s, in, m, livesEnd);
     (void)ox;
     drawTowerPanel(dst, s, in, m);
+    drawDesktopHUDTooltips(dst, s, text, m, in.cursorX, in.cursorY);
     drawDesktopFooter(dst, s, in, m);
 }
 

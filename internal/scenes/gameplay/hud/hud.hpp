@@ -10,19 +10,26 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/hud/multi_panel.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
+#include "internal/scenes/gameplay/hud/enemy_panel.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
+#include "internal/scenes/gameplay/hud/targeting_modal.hpp"
+#include "internal/scenes/gameplay/hud/threat_roster.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
+#include "internal/scenes/gameplay/hud/wave_preview.hpp"
 #include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
 class Scene;
 struct Tower;
+struct Enemy;
 }  // namespace hw::gameplay
 
 namespace hw::gameplay::hud {
@@ -70,6 +77,11 @@ void drawHUDGroupedChassis(drovik::Image* dst, ui::RGBA accent, uint8_t accentEd
 // The wave rules the HUD reads of the scene.
 bool isTutorialBlockingEarlyWave(const Scene& s);
 bool isAutoSendBlocked(const Scene& s);
+// The maze mode marked endless.
+bool isEndlessMaze(const Scene& s);
+// Whether the wave preview lists a next wave: one remains in the list, or the
+// mode generates them (endless, daily, an endless maze).
+bool hasMoreWavesForPreview(const Scene& s);
 
 // The footer's two lines of a section.
 struct footerTextLines {
@@ -83,12 +95,29 @@ public:
     // Sizes the label lists for every tower type, once per encounter entry.
     void prepareEncounter();
 
+    // Brings the wave preview's lists up to date: the waves in play (rebuilt by
+    // the wave side when they changed) and the next wave. Called by the host
+    // each frame before drawUI while hover is not suppressed; it may generate
+    // the next endless wave, so it takes the scene itself.
+    void refreshWavePreviewEntries(Scene& s);
+
     // Draws the whole HUD over the battlefield frame; on the phone class it
     // draws nothing (the phone HUD is its own layer).
     void drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in);
 
+    // Where the single-tower upgrade panel of a tower sits; input hit-tests it.
+    upgradePanelLayout upgradePanelPlace(const Scene& s, const Tower& t);
     // The single-tower upgrade panel of a placed tower at its opening slide (0..1).
     void drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double slide);
+
+    // The group panel of a selection of several towers, with their rings.
+    void drawMultiUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in);
+
+    // The selected enemy's information panel at its fade (0..1).
+    void drawEnemyInfoPanel(drovik::Image* dst, const Scene& s, const Enemy& e, double slide);
+
+    // The targeting modal of a placed tower at its opening slide (0..1).
+    void drawTargetingModal(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double slide);
 
     // Clicks on the HUD's own buttons, from the input step; true: consumed.
     bool handleDesktopWaveButtonInput(const Scene& s, double x, double y, hudActions& act) const;
@@ -104,6 +133,8 @@ public:
 
     // The AUTO button as last drawn; zero width when it was not drawn.
     UIRect autoSendBtn;
+    // The enemy panel as last drawn this frame (input keeps clicks inside it); empty when not drawn.
+    ui::SurfaceRect enemyInfoPanelRect;
     frameTextBuilder text;
     // The build panel: its scroll (input's wheel and drag write it through
     // clampTowerPanelScroll), the roster entry under the pointer this frame.
@@ -112,6 +143,11 @@ public:
     double hoveredPanelY = 0;
     bool towerSidebarDirty = true;
     std::vector<std::string> towerSidebarIDs, towerSidebarCosts, towerSidebarStats;
+    wavePreviewCache preview;
+    threatRosterCache threats;
+    // The group panel's type counts and prices, reserved per encounter.
+    std::vector<std::pair<std::string_view, int64_t>> multiTypeCounts;
+    std::vector<int64_t> multiPrices;
 
 private:
     void drawDesktopHUDZones(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
@@ -124,7 +160,10 @@ private:
                                           bool active, bool topBar, const UIRect& r, ui::RGBA accent);
     double drawWaveQueuePips(drovik::Image* dst, const Scene& s, bool moreWaves, double x, double y, double size,
                              double gap);
+    void drawWavePreview(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
     double drawEconomyScoreLives(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
+    void drawGauntletPlate(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+                           double livesEnd);
     void drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
     void drawDesktopFooter(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
     void drawFooterText(drovik::Image* dst, const footerTextLines& l, double x, double y, double w, bool right);

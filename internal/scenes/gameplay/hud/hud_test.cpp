@@ -125,6 +125,7 @@ void expectRect(const UIRect& r, double x, double y, double w, double h) {
     EXPECT_DOUBLE_EQ(r.W, w);
     EXPECT_DOUBLE_EQ(r.H, h);
 }
+void expectRect(const phoneControlRect& r, double x, double y, double w, double h) { expectRect(uiRect(r), x, y, w, h); }
 
 TEST(HudLayout, TopBarWorkedNumbers) {
     auto c = desktopWaveControlsRectLayout(desktop());
@@ -166,7 +167,9 @@ TEST(HudLayout, PipSize) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         auto s = desktopHUDPipSize(c.w, c.h);
         ASSERT_EQ(s.has_value(), c.ok);
-        if (s) EXPECT_EQ(*s, std::make_pair(c.bw, c.bh));
+        if (s) {
+            EXPECT_EQ(*s, std::make_pair(c.bw, c.bh));
+        }
     }
 }
 
@@ -388,6 +391,25 @@ TEST(HudUpgradePanel, DealtLineAndLayout) {
     auto up = desktopUpgradePanelLayout(desktop(), t, tw);
     EXPECT_NEAR(up.y + up.h, 900 - 20 - 10, 1e-9);
     EXPECT_TRUE(tw.posX - up.w / 2 == up.x);
+    // Near a side the panel stays 10 px inside the screen; on the tablet inside the safe area.
+    struct Side {
+        const char* name;
+        double posX, insetLeft, insetRight;
+        bool tablet;
+        double wantX;
+    };
+    const Side sides[] = {{"left edge", 30, 0, 0, false, 10},          {"right edge", 1900, 0, 0, false, 1590},
+                          {"tablet left inset", 30, 44, 0, true, 54},  {"tablet right inset", 1900, 0, 44, true, 1566},
+                          {"not finite", std::nan(""), 0, 0, false, 10}};
+    for (const auto& c : sides) {
+        SCOPED_TRACE(c.name);
+        auto m = desktop();
+        if (c.tablet) m.screenClass = game::ScreenClassTablet;
+        m.insetLeft = c.insetLeft, m.insetRight = c.insetRight;
+        tw.posX = c.posX;
+        const auto l = desktopUpgradePanelLayout(m, t, tw);
+        EXPECT_DOUBLE_EQ(l.x, c.wantX);
+    }
 
     towerNameCache names;
     EXPECT_EQ(names.displayName("Pulse", 0), "Pulse *");

@@ -9,27 +9,16 @@
 #include <utility>
 
 #include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 
 namespace hw::gameplay::hud {
 
 using game::UIRect;
 
-// The screen values the HUD lays out against, read once per frame.
-struct hudMetrics {
-    game::ScreenClass screenClass = game::ScreenClassDesktop;
-    double screenW = 1920, screenH = 1080;
-    double insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;  // the tablet's safe area
-    double topBarHeight = 60, footerHeight = 72, minTouchTarget = 42;
-
-    bool tablet() const { return screenClass == game::ScreenClassTablet; }
-    bool phone() const { return screenClass == game::ScreenClassPhone; }
-    // Insets count only on the tablet class.
-    double left() const { return tablet() ? insetLeft : 0; }
-    double top() const { return tablet() ? insetTop : 0; }
-    double rightEdge() const { return screenW - (tablet() ? insetRight : 0); }
-    double barHeight() const { return topBarHeight < 1 ? 60 : topBarHeight; }
-};
+// The screen values the HUD lays out against, read once per frame (shared
+// with the player controls, which hit-test the same geometry).
+using hudMetrics = gameplay::layoutMetrics;
 hudMetrics currentHUDMetrics();
 
 // Hover hit test of the HUD zones: every edge counts as inside.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/ui/surface.hpp"
 
 namespace hw::data {
@@ -18,26 +19,11 @@ struct TowerDef;
 
 namespace hw::gameplay::hud {
 
-struct towerGridLayout {
-    UIRect panel, clip;  // clip: the panel below its 32-pixel header strip
-    int64_t columns = 2;
-    int64_t heroIndex = -1;
-    double cellW = 0, cellH = 0, heroH = 0, contentH = 0;
-    std::span<const std::string> ids;
-
-    // The cell of a list index at a scroll offset.
-    std::optional<UIRect> cell(int64_t index, double scroll) const;
-    struct hit {
-        int64_t index = -1;
-        UIRect cell;
-    };
-    // The entry whose visible part holds the point (left and top edges inside).
-    hit towerAt(double px, double py, double scroll) const;
-    double maxScroll() const { return std::max(0.0, contentH - clip.H); }
-};
-towerGridLayout currentTowerGridLayout(const hudMetrics& m, std::span<const std::string> ids);
-// The scroll kept within 0 and the content beyond the clip; NaN gives 0.
-double clampTowerPanelScroll(const towerGridLayout& g, double scroll);
+// The build grid's geometry is shared with input, which hit-tests it.
+using gameplay::clampTowerPanelScroll;
+using gameplay::currentTowerGridLayout;
+using gameplay::towerGridLayout;
+inline UIRect uiRect(const gameplay::phoneControlRect& r) { return {r.X, r.Y, r.W, r.H}; }
 
 // "D:25 R:1.2", "DPS:40", "CDR:35%", "+20% DMG", "BUFF R:150".
 void appendTowerStatLine(std::string& out, std::string_view id, const data::TowerDef& def, double damageMult = 1,

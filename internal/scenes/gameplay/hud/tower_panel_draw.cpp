@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
@@ -38,6 +40,11 @@ void gameplayHUD::prepareEncounter() {
         v->reserve(n);
     }
     towerSidebarDirty = true;
+    preview.prepare(data::EnemyDefs().size());
+    threats.prepare(data::EnemyDefs().size());
+    multiTypeCounts.clear(), multiPrices.clear();
+    multiTypeCounts.reserve(data::TowerDefs().size() + 5);
+    multiPrices.reserve(4096);  // beyond any encounter's towers
     panelScroll = 0;
     hoveredPanelIndex = -1;
     spinTower.reserve(64);
@@ -107,16 +114,7 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const Scene& s, const hudIn
     if (roster.empty()) return;
     const auto g = currentTowerGridLayout(m, roster);
     panelScroll = clampTowerPanelScroll(g, panelScroll);
-    const ui::ReadableRect flush{g.panel.X - 5, g.panel.Y - 5, g.panel.W + 15, g.panel.H + 15};
-    ui::FlushReadableRegions(dst, {&flush, 1});
-    ui::SurfaceStyle st;
-    st.Accent = cyan;
-    st.Fill = {10, 15, 25, 224};
-    st.Elevation = ui::SurfaceFloating;
-    st.AccentSide = ui::AccentTop;
-    st.Depth = 5;
-    st.Time = s.world().time;
-    ui::DrawSurface(dst, g.panel.X, g.panel.Y, g.panel.W, g.panel.H, st);
+    drawHUDPanel(dst, cyan, 224, g.panel.X, g.panel.Y, g.panel.W, g.panel.H, s.world().time, false);
     const double tw = ui::MeasureText("TOWERS", 18).first;
     ui::drawUITextTwinned(dst, "TOWERS", cyan, whole(g.panel.X + (g.panel.W - tw) / 2), whole(g.panel.Y) + 8, 18);
     syncTowerSidebarCache(s, roster);
@@ -129,7 +127,7 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const Scene& s, const hudIn
         for (int64_t i = 0; i < int64_t(roster.size()); ++i) {
             auto c = g.cell(i, panelScroll);
             if (!c || c->Y + c->H <= g.clip.Y || c->Y >= g.clip.Y + g.clip.H) continue;
-            drawTowerGridCell(clip, s, in, i, i == g.heroIndex, *c);
+            drawTowerGridCell(clip, s, in, i, i == g.heroIndex, uiRect(*c));
         }
         clipView.Reset();
         if (g.contentH - g.clip.H > 0)

@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "internal/scenes/gameplay/hud/format.hpp"
@@ -35,10 +36,14 @@ upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuild
     l.w = std::max(20 + ui::MeasureText(l.dealt, 18).first, m.tablet() ? 300.0 : 320.0);
     l.h = 12 + 60 + 16 + 3 * lh + 3 * l.buttonH + (t.modeRow ? row : 0) + (t.targetingRow ? row : 0) +
           (t.chipsHeight > 0 ? 6 + t.chipsHeight : 0);
-    l.x = t.posX - l.w / 2;  // centred on the tower, not clamped
+    // Centred on the tower, but kept 10 px inside the screen's edges: a tower
+    // near a side would otherwise push its buttons out of reach.
+    const double minX = m.left() + 10, maxX = std::max(minX, m.rightEdge() - 10 - l.w);
+    l.x = std::clamp((std::isfinite(t.posX) ? t.posX : 0) - l.w / 2, minX, maxX);
     const double below = t.posY + t.size + 20;
     l.y = below + l.h > m.screenH - 10 ? t.posY - t.size - l.h - 10 : below;
     l.upgradeTop = l.y + 20 + 3 * lh;
+    l.modeRow = t.modeRow, l.targetingRow = t.targetingRow;
     return l;
 }
 

@@ -22,6 +22,7 @@ struct upgradePanelLayout {
     double x = 0, y = 0, w = 0, h = 0;
     double buttonH = 0;
     double upgradeTop = 0;
+    bool modeRow = false, targetingRow = false;
 };
 // What the layout reads of the tower.
 struct upgradePanelTowerView {

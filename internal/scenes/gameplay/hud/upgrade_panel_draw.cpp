@@ -5,6 +5,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -23,25 +24,20 @@ constexpr RGBA white{255, 255, 255, 255}, yellow{255, 255, 0, 255}, green{0, 255
 
 int whole(double v) { return int(checkedInt(v)); }
 
-// A panel button: the accent's channels quartered for its face unless given.
-ui::SurfaceRect drawPanelButton(drovik::Image* dst, RGBA accent, uint8_t state, double x, double y, double w,
-                                double h, double time, const RGBA* face = nullptr) {
-    ui::SurfaceStyle st;
-    st.Accent = accent;
-    st.Fill = face ? *face : RGBA{uint8_t(accent.R >> 2), uint8_t(accent.G >> 2), uint8_t(accent.B >> 2), 200};
-    st.Elevation = ui::SurfaceRaised;
-    st.State = state;
-    st.AccentSide = ui::AccentBottom;
-    st.Depth = 4;
-    st.Time = time;
-    return ui::DrawSurface(dst, x, y, w, h, st);
-}
-
 void label(drovik::Image* dst, std::string_view text, const ui::SurfaceRect& r) {
     ui::DrawUITextInBox(dst, text, white, r.X, r.Y, r.W, r.H);
 }
 
 }  // namespace
+
+upgradePanelLayout gameplayHUD::upgradePanelPlace(const Scene& s, const Tower& t) {
+    const double size = t.Def != nullptr ? t.Def->Size : 0;
+    upgradePanelTowerView view{.posX = t.Pos.X, .posY = t.Pos.Y, .size = size, .totalDamage = t.TotalDamage,
+                               .totalKills = t.TotalKills};
+    const auto g = s.world().gameMode;
+    view.targetingRow = g == ModeRoguelike || g == ModeVersus || t.ManualTargetUnlock;
+    return desktopUpgradePanelLayout(currentHUDMetrics(), text, view);
+}
 
 void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
                                       double slide) {
@@ -51,24 +47,12 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
     const hudMetrics m = currentHUDMetrics();
     const auto& w = s.world();
     const double time = w.time;
-    upgradePanelTowerView view{.posX = t.Pos.X, .posY = t.Pos.Y, .size = def.Size, .totalDamage = t.TotalDamage,
-                               .totalKills = t.TotalKills};
-    view.targetingRow = w.gameMode == ModeRoguelike || w.gameMode == ModeVersus || t.ManualTargetUnlock;
-    const auto l = desktopUpgradePanelLayout(m, text, view);
+    const auto l = upgradePanelPlace(s, t);
     const double bx = l.x + 10, bw = l.w - 20, B = l.buttonH;
     const double lh = ui::UIScalePercent() * 18.0 / 100 * 1.2;
 
-    const ui::ReadableRect flush{l.x - 5, l.y - 5, l.w + 15, l.h + 15};
-    ui::FlushReadableRegions(dst, {&flush, 1});
     const RGBA color{def.Color.R, def.Color.G, def.Color.B, 255};
-    ui::SurfaceStyle panel;
-    panel.Accent = color;
-    panel.Fill = {10, 15, 25, 230};
-    panel.Elevation = ui::SurfaceFloating;
-    panel.AccentSide = ui::AccentTop;
-    panel.Depth = 5;
-    panel.Time = time;
-    ui::DrawSurface(dst, l.x, l.y, l.w, l.h, panel);
+    drawHUDPanel(dst, color, 230, l.x, l.y, l.w, l.h, time, false);
 
     auto& tb = text.begin();
     tb.append(names.displayName(def.Name, t.Level));
@@ -96,13 +80,13 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
     const UIRect up{bx, l.upgradeTop, bw, B};
     if (maxed) {
         const RGBA face{40, 40, 40, 200};
-        label(dst, "[MAX LEVEL]", drawPanelButton(dst, greyAccent, 5, up.X, up.Y, up.W, up.H, time, &face));
+        label(dst, "[MAX LEVEL]", drawHUDButton(dst, greyAccent, 5, up.X, up.Y, up.W, up.H, time, &face));
     } else {
         const auto& mods = s.modeStates().starMods;
         const int64_t base = checkedInt(double(def.UpgradeCost[size_t(std::clamp<int64_t>(t.Level, 0, 2))]) * mods.CostMult);
         const int64_t cost = checkedInt(double(base) * mods.UpgradeCostMult);
         const bool affordable = w.currency >= cost;
-        auto r = drawPanelButton(dst, affordable ? green : darkRed,
+        auto r = drawHUDButton(dst, affordable ? green : darkRed,
                                  towerControlSurfaceState(affordable, false, hovered(in, up), in.leftHeld), up.X, up.Y,
                                  up.W, up.H, time);
         label(dst, text.frameIntText("UPGRADE: ", cost, ""), r);
@@ -118,7 +102,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
     else sellLabel = text.frameIntText("SELL: +", value, "");
 
     double cursor = l.upgradeTop + B + 6;
-    if (view.targetingRow) {
+    if (l.targetingRow) {
         const int64_t mode = t.ActiveMode == 39 ? 4
                              : int64_t(t.TargetingOverride) == -1 ? int64_t(def.TargetMode)
                                                                   : int64_t(t.TargetingOverride);
@@ -130,7 +114,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
         else if (t.TargetFilter == 3) b.append(" (AIR ONLY)");
         const UIRect r{bx, cursor, bw, B};
         label(dst, text.finish(),
-              drawPanelButton(dst, color, towerControlSurfaceState(true, false, hovered(in, r), in.leftHeld), r.X, r.Y,
+              drawHUDButton(dst, color, towerControlSurfaceState(true, false, hovered(in, r), in.leftHeld), r.X, r.Y,
                               r.W, r.H, time));
         cursor += B + 6;
     }
@@ -144,7 +128,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
         if (t.UltActive) accent = cyan, lbl = text.frameFloatText("ACTIVE: ", 1, "s", t.UltDuration);
         else if (t.UltReady) accent = yellow, lbl = ui::FrameText(std::string_view("ULTIMATE: READY"));
         else lbl = text.frameIntText("ULTIMATE: ", checkedInt(100 * t.UltCharge), "%");
-        auto r = drawPanelButton(dst, accent,
+        auto r = drawHUDButton(dst, accent,
                                  towerControlSurfaceState(ready || t.UltActive, t.UltReady || t.UltActive,
                                                           hovered(in, ult) && ready, in.leftHeld),
                                  ult.X, ult.Y, ult.W, ult.H, time);
@@ -153,14 +137,14 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
         label(dst, lbl, r);
     } else {
         const RGBA face{25, 25, 25, 200};
-        label(dst, "ULT LOCKED", drawPanelButton(dst, lockedAccent, 6, ult.X, ult.Y, ult.W, ult.H, time, &face));
+        label(dst, "ULT LOCKED", drawHUDButton(dst, lockedAccent, 6, ult.X, ult.Y, ult.W, ult.H, time, &face));
     }
 
     // The XP track's band; its figures come from the tower phase's thresholds.
     const double y1 = cursor + B + 10 + 16;
     const UIRect sell{bx, y1 + 10, bw, B};
     const uint8_t sellState = t.Locked ? 6 : towerControlSurfaceState(true, armed, hovered(in, sell), in.leftHeld);
-    label(dst, sellLabel, drawPanelButton(dst, sellAccent, sellState, sell.X, sell.Y, sell.W, sell.H, time));
+    label(dst, sellLabel, drawHUDButton(dst, sellAccent, sellState, sell.X, sell.Y, sell.W, sell.H, time));
 
     if (!maxed) {
         drawUpgradeDeltaBox(dst, deltaMetrics, text, def, {t.Damage, t.Range, t.FireRate}, l.x, l.y, l.w, e, time,

@@ -5,6 +5,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -14,7 +15,6 @@ namespace hw::gameplay {
 
 namespace {
 
-constexpr int64_t refusalSound = 12;
 constexpr double undoWindow = 3;
 constexpr double reconfigureSeconds = 1.5;
 
@@ -30,7 +30,7 @@ std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* d
     selectionState& sel = SceneDoor::modes(s).sel;
     if (def == nullptr) return "no tower type is selected";
     auto refuse = [&](std::string why) {
-        w.events->Sound(refusalSound);
+        w.events->Sound(soundRefusal);
         return std::optional<std::string>(std::move(why));
     };
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end())
@@ -71,6 +71,7 @@ void undoLastPlacement(Scene& s) {
     w.currency += u.cost;
     recalculateSynergies(w);
     if (hero) s.refreshTowerRosterSelection();
+    clearSelection(s);
     u = undoRecord{};
 }
 

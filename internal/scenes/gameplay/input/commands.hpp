@@ -17,6 +17,9 @@ struct TowerDef;
 
 namespace hw::gameplay {
 
+// Sounds of the player's commands.
+inline constexpr int64_t soundUpgrade = 7, soundSellOrPlace = 8, soundUltimate = 9, soundRefusal = 12;
+
 class Scene;
 struct World;
 struct Tower;

@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -14,26 +17,49 @@ namespace hw::gameplay {
 namespace {
 
 constexpr double clickDistance = 5;
-constexpr int64_t screenPhone = 2;
+constexpr double wheelStep = 40;
 
-void selectBuildType(selectionState& sel, size_t index) {
-    if (index >= sel.cachedUnlocked.size()) return;
-    sel.tower = sel.cachedUnlocked[index];
-}
+bool desktopOrTablet(const inputSnapshot& in) { return !in.layout.phone(); }
+
+void selectBuildType(Scene& s, size_t index) { selectTowerGridIndex(s, int64_t(index)); }
 
 bool pointerActivity(const inputSnapshot& in, const selectionState& sel) {
-    return in.primaryPress || in.secondaryPress || in.leftRelease || in.rightRelease || sel.isDragging;
+    return in.primaryPress || in.secondaryPress || in.leftRelease || in.rightRelease || sel.isDragging ||
+           sel.sentinelAimDragging;
 }
 
-// A short drag: a tower under the point is the player's pick, anything else a placement.
-void resolveClick(Scene& s, double x, double y) {
-    World& w = SceneDoor::world(s);
-    for (const Tower* t : w.towers) {
-        const data::TowerDef* d = towerDef(t);
-        if (d == nullptr) continue;
-        double dx = t->Pos.X - x, dy = t->Pos.Y - y;
-        if (dx * dx + dy * dy < d->Size * d->Size) return;
+bool isSentinel(const Tower* t) {
+    const data::TowerDef* d = towerDef(t);
+    return d != nullptr && d->ID == "sentinel";
+}
+
+void startSentinelAim(selectionState& sel, Tower* t) {
+    sel.sentinelAimTower = t;
+    sel.sentinelAimDragging = true;
+    sel.sentinelAimOriginalFacing = t->SentinelFacing;
+    sel.sentinelAimOriginalAiming = t->SentinelAiming;
+}
+
+void clearSentinelAim(selectionState& sel) {
+    sel.sentinelAimTower = {};
+    sel.sentinelAimDragging = false;
+    sel.sentinelAimOriginalFacing = 0;
+    sel.sentinelAimOriginalAiming = false;
+}
+
+// Ends a drag without resolving it; an aimed sentinel gets its facing back.
+void cancelDrag(selectionState& sel) {
+    sel.isDragging = false;
+    if (!sel.sentinelAimDragging) return;
+    if (Tower* t = sel.sentinelAimTower.get()) {
+        t->SentinelFacing = sel.sentinelAimOriginalFacing;
+        t->SentinelAiming = sel.sentinelAimOriginalAiming;
     }
+    clearSentinelAim(sel);
+}
+
+void placeSelectedType(Scene& s, double x, double y) {
+    World& w = SceneDoor::world(s);
     const data::TowerDef* def = data::GetTower(SceneDoor::modes(s).sel.tower);
     if (def == nullptr) return;  // no type selected: no sound either
     if (w.gameMode == ModeMaze) {
@@ -43,66 +69,248 @@ void resolveClick(Scene& s, double x, double y) {
     (void)placeTowerForPlayer(s, def, x, y);
 }
 
-void startWave(Scene& s) {
-    if (!s.canSpawnNextWave()) {
-        showWaveSlotsFullMessage(s);
+// A short drag: a tower under the point, else closing the panel, else an
+// enemy, else a placement.
+void resolveClick(Scene& s, double x, double y) {
+    World& w = SceneDoor::world(s);
+    selectionState& sel = SceneDoor::modes(s).sel;
+    for (Tower* t : w.towers) {
+        const data::TowerDef* d = towerDef(t);
+        if (d == nullptr) continue;
+        double dx = t->Pos.X - x, dy = t->Pos.Y - y;
+        if (dx * dx + dy * dy < d->Size * d->Size) {
+            selectTower(s, t);
+            sel.selectedEnemy = {};
+            return;
+        }
+    }
+    if (sel.showingUpgradeUI) {
+        clearSelection(s);
         return;
     }
-    (void)sendNextWaveEarly(s);
+    if (presentationControls* c = SceneDoor::host(s).controls) {
+        if (const Enemy* e = c->SelectableEnemyAt(s, x, y)) {
+            sel.selectedEnemy = EnemyRef{const_cast<Enemy*>(e), e->Generation};
+            sel.enemyInfoSlide = 0;
+            return;
+        }
+    }
+    if (sel.selectedEnemy.E != nullptr) {
+        sel.selectedEnemy = {};
+        return;
+    }
+    if (!isTutorialBlockingPlacement(s)) placeSelectedType(s, x, y);
+}
+
+// The handlers a primary press is offered in turn; true when one consumed it.
+bool clickChain(Scene& s, const inputSnapshot& in) {
+    World& w = SceneDoor::world(s);
+    selectionState& sel = SceneDoor::modes(s).sel;
+    const double x = in.x, y = in.y;
+    presentationControls* controls = SceneDoor::host(s).controls;
+    if (desktopOrTablet(in) && controls != nullptr) {
+        const phoneControlRect autoBtn = controls->AutoSendButton();
+        if (autoBtn.W > 0 && autoBtn.ContainsInclusive(x, y)) {
+            toggleAutoSendFromLocalInput(s);
+            return true;
+        }
+        if (controls->WaveButtonClick(s, x, y) || controls->SpeedControlsClick(s, x, y)) return true;
+    }
+    if (desktopOrTablet(in)) {
+        if (handlePanelClick(s, in.layout, x, y)) return true;
+        if (sel.showingUpgradeUI && sel.towers.size() == 1 && sel.placed &&
+            (handleTargetingModalClick(s, in.layout, x, y) || handleUpgradeClick(s, x, y)))
+            return true;
+        if (handleMultiUpgradeClick(s, in.layout, x, y)) return true;
+    }
+    if (SceneDoor::modes(s).aria.targetingSlot >= 0) {
+        if (appliesLocally(s)) handleARIATargetClick(s, x, y);
+        return true;
+    }
+    const double* r = sel.enemyInfoPanelRect;
+    if (r[2] > 0 && r[3] > 0 && x >= r[0] && x <= r[0] + r[2] && y >= r[1] && y <= r[1] + r[3]) return true;
+    if (!sel.sentinelAimDragging) {
+        for (Tower* t : w.towers) {
+            if (!isSentinel(t) || !t->SentinelAiming || !ownTower(s, t)) continue;
+            const double reach = 2 * towerDef(t)->Size;
+            const double dx = t->Pos.X - x, dy = t->Pos.Y - y;
+            if (dx * dx + dy * dy >= reach * reach) continue;
+            startSentinelAim(sel, t);
+            return true;
+        }
+    }
+    sel.isDragging = true;
+    sel.dragStart = sel.dragCurrent = {x, y};
+    return false;
+}
+
+// The keys that act on the selected towers.
+void selectedTowerKeys(Scene& s, const inputSnapshot& in) {
+    selectionState& sel = SceneDoor::modes(s).sel;
+    const bool panel = sel.showingUpgradeUI && !sel.towers.empty();
+    if (in.pressed(gameAction::upgrade) && panel) (void)upgradeAllSelected(s);
+    if (in.pressed(gameAction::sell) && panel) sellAllSelected(s);
+    if (in.pressed(gameAction::ultimate) && panel) (void)ultimateAllSelected(s);
+    if (in.lockKey && sel.towers.size() == 1)
+        if (Tower* t = sel.placed.get()) t->Locked = !t->Locked;
+    if (in.pressed(gameAction::undoTower) && localUndoRemaining(s) > 0) undoLastPlacement(s);
 }
 
 }  // namespace
 
+void startWaveFromLocalInput(Scene& s) {
+    const World& w = SceneDoor::world(s);
+    if (w.gameMode == ModeHeroShowcase || !tutorialAllowsManualWave(s)) return;
+    if (!s.canSpawnNextWave()) {
+        showWaveSlotsFullMessage(s);
+        return;
+    }
+    if (!appliesLocally(s)) return;
+    (void)sendNextWaveEarly(s);
+    tutorialState& tut = SceneDoor::modes(s).tutorial;
+    if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
+}
+
+void toggleAutoSendFromLocalInput(Scene& s) {
+    const World& w = SceneDoor::world(s);
+    if (w.gameMode == ModeCoop || w.gameMode == ModeHeroShowcase || w.gameMode == ModeVersus) return;
+    if (w.gameMode == ModeTutorial) {
+        const tutorialState& t = SceneDoor::modes(s).tutorial;
+        const bool teaching = t.step == 12 && t.pendingStep == 13 && t.autoSendOn;
+        if (!teaching && !(t.pendingStep == 0 && t.step >= 12)) return;
+    }
+    bool& on = SceneDoor::waves(s).waveMgr.AutoSend;
+    on = !on;
+}
+
 inputSnapshot readInputSnapshot(Scene& s, InputView* in) {
     inputSnapshot snap;
     if (in == nullptr) return snap;
-    constexpr std::string_view names[] = {"start_wave", "undo_tower", "next_tower", "prev_tower"};
+    constexpr std::string_view names[] = {"pause",      "start_wave", "upgrade",     "sell",       "ultimate",
+                                          "undo_tower", "cycle_mode", "next_tower",  "prev_tower", "select_same",
+                                          "target_mode", "confirm",   "cancel",      "aria_1",     "aria_2",
+                                          "aria_3",     "aria_4"};
+    static_assert(std::size(names) == size_t(gameAction::count));
     for (size_t i = 0; i < snap.actions.size(); ++i) snap.actions[i] = in->ActionPressed(names[i]);
     snap.hotkeys.hero = in->KeyJustPressed("H");
     constexpr std::string_view digits[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
     for (size_t k = 0; k < 8; ++k) snap.hotkeys.digits[k] = in->KeyJustPressed(digits[k]);
-    snap.primaryPress = in->MouseJustPressed();
-    snap.leftRelease = SceneDoor::modes(s).sel.isDragging && !in->MouseHeld();
+    snap.hotkeys.ctrl = in->CtrlHeld();
+    snap.lockKey = in->KeyJustPressed("L");
+    const bool cursor = in->VirtualCursorActive();
+    snap.virtualConfirm = cursor && in->GamepadActionPressed("confirm");
+    snap.primaryPress = in->MouseJustPressed() || snap.virtualConfirm;
+    snap.secondaryPress = in->RightMouseJustPressed() || (cursor && in->GamepadActionPressed("cancel"));
+    const selectionState& sel = SceneDoor::modes(s).sel;
+    snap.leftRelease = in->MouseJustReleased() || (sel.isDragging && !in->MouseHeld() && !snap.virtualConfirm);
+    snap.rightRelease = in->RightMouseJustReleased();
     auto [x, y] = in->PointerPosition();
     snap.x = x, snap.y = y;
+    snap.wheelY = in->WheelY();
+    snap.touches = in->TouchCount();
+    snap.layout = in->Layout();
     return snap;
 }
 
 void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
+    World& w = SceneDoor::world(s);
     selectionState& sel = SceneDoor::modes(s).sel;
-    if (in.screenClass == screenPhone && in.touches >= 2) return;
+    ariaState& aria = SceneDoor::modes(s).aria;
+    // A compact bark took this tick's click or confirm.
+    if (aria.compactInputUsed) {
+        aria.compactInputUsed = false;
+        return;
+    }
+    // A full transmission holds input until 0.05 s into its fade.
+    if (aria.overlayActive && !usesCompactAriaBark(s) && aria.overlayFadeTimer < 0.05) return;
+    if (in.layout.phone() && in.touches >= 2) return;
+    const double x = in.x, y = in.y;
     if (!in.usable && pointerActivity(in, sel)) {
-        if (in.leftRelease || in.rightRelease) sel.isDragging = false;
+        if (in.leftRelease || in.rightRelease) cancelDrag(sel);
         return;
     }
 
     // Build list keys.
     if (!sel.cachedUnlocked.empty()) {
         if (in.pressed(gameAction::nextTower)) {
-            selectBuildType(sel, stepBuildType(sel.cachedUnlocked, sel.tower, 1));
+            selectBuildType(s, stepBuildType(sel.cachedUnlocked, sel.tower, 1));
         } else if (in.pressed(gameAction::prevTower)) {
-            selectBuildType(sel, stepBuildType(sel.cachedUnlocked, sel.tower, -1));
+            selectBuildType(s, stepBuildType(sel.cachedUnlocked, sel.tower, -1));
         } else if (auto i = towerHotkeyPressedIndex(sel.cachedUnlocked, in.hotkeys)) {
-            selectBuildType(sel, *i);
+            selectBuildType(s, *i);
         }
     }
-    if (in.pressed(gameAction::undoTower) && localUndoRemaining(s) > 0) undoLastPlacement(s);
+    selectedTowerKeys(s, in);
 
-    if (in.primaryPress) {
-        sel.isDragging = true;
-        sel.dragStartX = in.x, sel.dragStartY = in.y;
-    }
-    if (sel.isDragging && in.leftRelease) {
-        sel.isDragging = false;
-        double dx = in.x - sel.dragStartX, dy = in.y - sel.dragStartY;
-        if (std::sqrt(dx * dx + dy * dy) < clickDistance) resolveClick(s, in.x, in.y);
+    if (desktopOrTablet(in) && in.wheelY != 0) {
+        const towerGridLayout g = currentTowerGridLayout(in.layout, sel.cachedUnlocked);
+        if (g.panel.ContainsHalfOpen(x, y)) {
+            sel.panelScroll -= wheelStep * in.wheelY;
+            clampTowerPanelScroll(s, in.layout);
+        }
     }
 
-    if (in.pressed(gameAction::startWave)) {
-        World& w = SceneDoor::world(s);
-        if (w.gameMode == ModeHeroShowcase) return;
+    if (in.primaryPress && clickChain(s, in)) return;
+
+    if (sel.sentinelAimDragging) {
+        if (Tower* t = sel.sentinelAimTower.get()) {
+            t->SentinelFacing = std::atan2(y - t->Pos.Y, x - t->Pos.X);
+            if (!in.leftRelease && !in.rightRelease) return;
+            t->SentinelAiming = false;
+            clearSentinelAim(sel);
+            return;
+        }
+    }
+
+    if (sel.isDragging) {
+        sel.dragCurrent = {x, y};
+        if (in.leftRelease || in.virtualConfirm) {
+            sel.isDragging = false;
+            const double dx = x - sel.dragStart.X, dy = y - sel.dragStart.Y;
+            if (std::sqrt(dx * dx + dy * dy) < clickDistance) resolveClick(s, x, y);
+            else selectTowersInRect(s, sel.dragStart.X, sel.dragStart.Y, x, y);
+        }
+    }
+
+    if (in.secondaryPress) {
+        Tower* one = sel.towers.size() == 1 ? sel.placed.get() : nullptr;
+        if (one != nullptr && isSentinel(one) && ownTower(s, one)) {
+            startSentinelAim(sel, one);
+            one->SentinelAiming = true;
+            one->SentinelFacing = std::atan2(y - one->Pos.Y, x - one->Pos.X);
+        } else {
+            clearSelection(s);
+        }
+    }
+
+    if (in.pressed(gameAction::cycleMode) && appliesLocally(s)) {
+        const uint8_t seat = uint8_t(SceneDoor::modes(s).localPlayerID);
+        for (const towerRef& r : sel.towers)
+            if (Tower* t = r.get()) (void)cycleTowerModeForPlayer(w, seat, t);
+    }
+
+    if (in.pressed(gameAction::targetMode) && sel.placed && !sel.towers.empty()) {
+        Tower* pick = targetingCapable(w, sel.placed.get()) ? sel.placed.get() : nullptr;
+        for (size_t i = 0; pick == nullptr && i < sel.towers.size(); ++i)
+            if (Tower* t = sel.towers[i].get(); targetingCapable(w, t)) pick = t;
+        if (pick != nullptr) {
+            sel.targetingModal = !sel.targetingModal;
+            sel.targetingTower = pick;
+        }
+    }
+
+    for (int64_t i = 0; i < 4; ++i)
+        if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i)))) activateARIAFromPlayerInput(s, i);
+    if (aria.targetingSlot >= 0 && in.secondaryPress) {
+        cancelARIATargeting(s);
+        return;
+    }
+
+    if (in.pressed(gameAction::selectSame) && sel.showingUpgradeUI && sel.placed) {
+        selectAllSameType(s, sel.placed.get());
+    } else if (in.pressed(gameAction::startWave)) {
         if (w.gameMode == ModeVersus) return;
-        startWave(s);
+        startWaveFromLocalInput(s);
     }
 }
 

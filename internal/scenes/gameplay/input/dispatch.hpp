@@ -1,32 +1,63 @@
 #pragma once
 
 // The gameplay scene's per-tick dispatcher of player input: one snapshot of
-// the tick's input in, build-list changes, placements, undo and wave starts out.
+// the tick's input in; build-list changes, selections, tower commands,
+// placements and wave starts out.
 
 #include <array>
 #include <cstdint>
 
+#include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 
 namespace hw::gameplay {
 
 class Scene;
-class InputView;
 
 // The game actions the dispatcher reads, resolved from keyboard and gamepad.
-enum class gameAction : uint8_t { startWave, undoTower, nextTower, prevTower, count };
+enum class gameAction : uint8_t {
+    pause,
+    startWave,
+    upgrade,
+    sell,
+    ultimate,
+    undoTower,
+    cycleMode,
+    nextTower,
+    prevTower,
+    selectSame,
+    targetMode,
+    confirm,
+    cancel,
+    aria1,
+    aria2,
+    aria3,
+    aria4,
+    count
+};
 
 struct inputSnapshot {
     std::array<bool, size_t(gameAction::count)> actions{};
     towerHotkeys hotkeys;
+    bool lockKey = false;  // L: lock or unlock the selected tower
+    // Left button (or the virtual cursor's confirm) and right button (or its cancel).
     bool primaryPress = false, secondaryPress = false, leftRelease = false, rightRelease = false;
-    double x = 0, y = 0;  // the pointer in the scene's local coordinates
-    bool usable = true;   // false while the layout blocks the pointer
-    int64_t screenClass = 0;  // 0 desktop, 1 tablet, 2 phone
+    bool virtualConfirm = false;  // the virtual cursor's confirm: a press that also releases
+    double x = 0, y = 0;      // the pointer in the scene's local coordinates
+    bool usable = true;       // false while the layout blocks the pointer
+    double wheelY = 0;        // NaN counts as a turn
     int64_t touches = 0;
+    layoutMetrics layout;
 
     bool pressed(gameAction a) const { return actions[size_t(a)]; }
 };
+
+// The wave button and key: refused in the hero showcase and where the
+// tutorial holds waves; the slots-full message when no wave may start.
+void startWaveFromLocalInput(Scene& s);
+// The AUTO button: without effect in co-op, versus, the hero showcase and
+// the tutorial before its auto-send lesson.
+void toggleAutoSendFromLocalInput(Scene& s);
 
 // The tick's snapshot from the host's input view; an empty one without a view.
 inputSnapshot readInputSnapshot(Scene& s, InputView* in);

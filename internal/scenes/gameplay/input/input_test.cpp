@@ -283,7 +283,7 @@ TEST_F(InputDispatch, ClicksPlaceAndDragsDoNot) {
     releaseFar.leftRelease = true;
     releaseFar.x = 905, releaseFar.y = 500;
     inputSnapshot twoFingers = click(1370, 500);
-    twoFingers.screenClass = 2, twoFingers.touches = 2;
+    twoFingers.layout.screenClass = 2, twoFingers.touches = 2;
     inputSnapshot press2;
     press2.primaryPress = true;
     press2.x = 420, press2.y = 440;

@@ -207,7 +207,7 @@ void Scene::healRandomTowers(double share) {
     std::vector<Tower*> large;
     int64_t count = 0;
     for (Tower* t : towers) {
-        if (t->CorruptionEffect == 0) continue;
+        if (!IsCorrupted(*t)) continue;
         if (count < 4) {
             small[size_t(count)] = t;
         } else {

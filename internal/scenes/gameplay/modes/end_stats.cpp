@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <map>
+#include <cmath>
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
@@ -15,60 +15,228 @@ std::string_view towerTypeID(const Tower* t) {
     return d == nullptr ? std::string_view() : std::string_view(d->ID);
 }
 
+// A sold tower's damage as the sums take it: negative or non-finite counts 0.
+double soundDamage(double d) { return std::isfinite(d) && d > 0 ? d : 0; }
+
+const finalTowerStat* findFinalStat(const std::vector<finalTowerStat>& v, uint32_t id) {
+    auto it = std::lower_bound(v.begin(), v.end(), id,
+                               [](const finalTowerStat& s, uint32_t k) { return s.InstanceID < k; });
+    return it != v.end() && it->InstanceID == id ? &*it : nullptr;
+}
+
+// Damage descending; other types by id; the same type by instance, then
+// standing before sold, level descending, kills descending, mode, name.
+bool resultBefore(const endTowerResult& a, const endTowerResult& b) {
+    if (a.Damage != b.Damage) return a.Damage > b.Damage;
+    if (a.TowerID != b.TowerID) return a.TowerID < b.TowerID;
+    if (a.InstanceID != b.InstanceID) return a.InstanceID < b.InstanceID;
+    if (a.Sold != b.Sold) return !a.Sold;
+    if (a.Level != b.Level) return a.Level > b.Level;
+    if (a.Kills != b.Kills) return a.Kills > b.Kills;
+    if (a.Mode != b.Mode) return a.Mode < b.Mode;
+    return a.DisplayName < b.DisplayName;
+}
+
 }  // namespace
+
+endTowerResult snapshotEndTowerResultFromSource(towerStatsSource* src, bool sold) {
+    endTowerResult r;
+    r.Sold = sold;
+    if (src == nullptr) return r;
+    if (src->live != nullptr) captureTowerStats(*src->live);
+    r.InstanceID = src->InstanceID;
+    r.Level = src->Level;
+    r.Damage = src->TotalDamage;
+    r.Kills = src->TotalKills;
+    r.Mode = src->ActiveMode;
+    if (const auto* d = static_cast<const data::TowerDef*>(src->Def)) r.TowerID = d->ID, r.DisplayName = d->Name;
+    return r;
+}
+
+void buildFinalEndTowerResults(std::vector<endTowerResult>& out, const std::vector<Tower*>& standing,
+                               const std::vector<endTowerResult>& sold, double seconds) {
+    if (seconds < 1) seconds = 1;
+    out.clear();
+    for (endTowerResult r : sold) {
+        r.DPS = r.Damage / seconds;
+        out.push_back(r);
+    }
+    for (const Tower* t : standing) {
+        if (t == nullptr) continue;
+        endTowerResult r;
+        r.InstanceID = t->ID;
+        if (const data::TowerDef* d = towerDef(t)) r.TowerID = d->ID, r.DisplayName = d->Name;
+        r.Level = t->Level, r.Damage = t->TotalDamage, r.Kills = t->TotalKills, r.Mode = t->ActiveMode;
+        r.DPS = r.Damage / seconds;
+        out.push_back(r);
+    }
+    std::sort(out.begin(), out.end(), resultBefore);
+}
+
+double Scene::elapsedSeconds() const { return std::chrono::duration<double>(levelElapsedTime).count(); }
+
+void Scene::refreshSoldTowerSnapshots() {
+    endScreenState& e = endScreen;
+    if (e.soldTowerSources.empty()) return;
+    e.soldTowerCounts.clear(), e.soldTowerDamage.clear(), e.soldTowerKills.clear();
+    e.soldTotalTowers = e.soldFullyUpgraded = 0;
+    if (e.soldTowerResults.capacity() < e.soldTowerSources.size() && capacityFrozen) return;
+    e.soldTowerResults.resize(e.soldTowerSources.size());
+    for (size_t i = 0; i < e.soldTowerSources.size(); ++i) {
+        towerStatsSource* s = e.soldTowerSources[i];
+        e.soldTowerResults[i] = snapshotEndTowerResultFromSource(s, true);
+        const auto* d = s == nullptr ? nullptr : static_cast<const data::TowerDef*>(s->Def);
+        if (d == nullptr) continue;
+        ++e.soldTowerCounts[d->ID];
+        e.soldTowerDamage[d->ID] += soundDamage(s->TotalDamage);
+        e.soldTowerKills[d->ID] += s->TotalKills;
+        ++e.soldTotalTowers;
+        if (s->Level > 2) ++e.soldFullyUpgraded;
+    }
+}
+
+void Scene::accumulateSoldTowerStats(Tower* t) {
+    const data::TowerDef* d = towerDef(t);
+    if (d == nullptr) return;
+    endScreenState& e = endScreen;
+    // Past the plan's ceiling the sale is not recorded rather than grown.
+    if (capacityFrozen && e.soldTowerSources.size() >= e.soldTowerSources.capacity()) return;
+    if (t->statsSource == nullptr) {
+        t->statsSource = &t->stats;
+        t->stats.live = t;
+    }
+    captureTowerStats(*t);
+    e.soldTowerSources.push_back(t->statsSource);
+    if (!capacityFrozen || e.soldTowerResults.size() < e.soldTowerResults.capacity())
+        e.soldTowerResults.push_back(snapshotEndTowerResultFromSource(t->statsSource, true));
+    refreshSoldTowerSnapshots();
+}
+
+void Scene::groupEndTowerResults() {
+    endScreenState& e = endScreen;
+    const size_t T = size_t(towerOrderCount());
+    if (e.finalTowerResultSpans.size() != T) e.finalTowerResultSpans.assign(T, {0, 0});
+    std::fill(e.finalTowerResultSpans.begin(), e.finalTowerResultSpans.end(), std::pair<int32_t, int32_t>{0, 0});
+    e.finalTowerResultsByType.clear();
+    for (size_t k = 0; k < T; ++k) {
+        auto& span = e.finalTowerResultSpans[k];
+        span.first = int32_t(e.finalTowerResultsByType.size());
+        const std::string_view id = data::TowerOrder()[k];
+        for (const endTowerResult& r : e.finalTowerResults)
+            if (r.TowerID == id) e.finalTowerResultsByType.push_back(r);
+        span.second = int32_t(e.finalTowerResultsByType.size()) - span.first;
+    }
+    e.resultsGrouped = true;
+}
+
+std::span<const endTowerResult> Scene::endTowerResultsForType(std::string_view id) {
+    endScreenState& e = endScreen;
+    if (!e.resultsGrouped) {
+        if (e.finalTowerResults.capacity() == 0)
+            buildFinalEndTowerResults(e.finalTowerResults, towers, e.soldTowerResults, elapsedSeconds());
+        groupEndTowerResults();
+    }
+    int64_t k = towerOrderIndex(id);
+    if (k < 0 || size_t(k) >= e.finalTowerResultSpans.size()) return {};
+    auto [first, n] = e.finalTowerResultSpans[size_t(k)];
+    return {e.finalTowerResultsByType.data() + first, size_t(n)};
+}
+
+// Per type over the standing towers, and at the end the sold ones too, in
+// the fixed order, then sorted by damage descending and id.
+void Scene::fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) const {
+    const endScreenState& e = endScreen;
+    out.clear();
+    const auto& order = data::TowerOrder();
+    for (size_t k = 0; k < order.size(); ++k) {
+        TowerTypeStats r;
+        r.TowerID = order[k];
+        bool any = false;
+        for (const Tower* t : towers) {
+            if (towerTypeID(t) != r.TowerID) continue;
+            any = true;
+            ++r.Count;
+            const finalTowerStat* f = e.statsFinalized ? findFinalStat(e.finalTowerStats, t->ID) : nullptr;
+            r.TotalDamage += f != nullptr ? f->Damage : t->TotalDamage;
+            r.TotalKills += f != nullptr ? f->Kills : t->TotalKills;
+        }
+        if (withSold && e.soldTowerCounts.atIndex(k) > 0) {
+            any = true;
+            r.Count += e.soldTowerCounts.atIndex(k);
+            r.TotalDamage += e.soldTowerDamage.atIndex(k);
+            r.TotalKills += e.soldTowerKills.atIndex(k);
+        }
+        if (any) out.push_back(r);
+    }
+    std::sort(out.begin(), out.end(), [](const TowerTypeStats& a, const TowerTypeStats& b) {
+        if (a.TotalDamage != b.TotalDamage) return a.TotalDamage > b.TotalDamage;
+        return a.TowerID < b.TowerID;
+    });
+}
+
+const std::vector<TowerTypeStats>& Scene::getTowerStatsByType() {
+    if (endScreen.finalTowerTypeStats.capacity() == 0) fillTowerTypeStats(endScreen.finalTowerTypeStats, false);
+    return endScreen.finalTowerTypeStats;
+}
+
+void Scene::computeZiziduStats(std::vector<ziziduStat>& out) const {
+    const endScreenState& e = endScreen;
+    out.clear();
+    if (e.statsFinalized) {
+        for (const ziziduStat& z : e.finalZiziduByType) out.push_back(z);
+    } else {
+        for (const auto& [id, n] : ziziduByType) {
+            if (n <= 0) continue;
+            const data::EnemyDef* d = data::GetEnemy(id);
+            out.push_back({id, d != nullptr ? std::string_view(d->Name) : std::string_view(id), n});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const ziziduStat& a, const ziziduStat& b) {
+        if (a.Count != b.Count) return a.Count > b.Count;
+        return a.EnemyID < b.EnemyID;
+    });
+}
 
 void Scene::finalizeStats() {
     endScreenState& e = endScreen;
+    if (e.finalTowerCounts.size() == 0) e.finalTowerCounts.prepare();
+    refreshSoldTowerSnapshots();
     e.finalEnemiesKilled = enemiesKilled;
     e.finalDamageDealt = totalDamageDealt.load();
     e.finalScore = score;
+
     e.finalTowerStats.clear();
     e.finalTowerCounts.clear();
-
     e.finalTotalTowers = e.soldTotalTowers + int64_t(towers.size());
     e.finalFullyUpgraded = e.soldFullyUpgraded;
     for (const Tower* t : towers) {
-        e.finalTowerStats[t->ID] = {t->TotalDamage, double(t->TotalKills)};
-        ++e.finalTowerCounts[std::string(towerTypeID(t))];
-        if (t->Level >= 3) ++e.finalFullyUpgraded;
+        e.finalTowerStats.push_back({t->ID, t->TotalDamage, t->TotalKills});
+        ++e.finalTowerCounts[towerTypeID(t)];
+        if (t->Level > 2) ++e.finalFullyUpgraded;
     }
-    for (const auto& [id, n] : e.soldTowerCounts) e.finalTowerCounts[id] += n;
+    std::sort(e.finalTowerStats.begin(), e.finalTowerStats.end(),
+              [](const finalTowerStat& a, const finalTowerStat& b) { return a.InstanceID < b.InstanceID; });
+    for (size_t k = 0; k < e.finalTowerCounts.size(); ++k) e.finalTowerCounts.refIndex(k) += e.soldTowerCounts.atIndex(k);
     e.statsFinalized = true;
 
-    // Per type, standing and sold together; the sort is a total order.
-    std::map<std::string, TowerTypeStats, std::less<>> byType;
-    auto row = [&](std::string_view id) -> TowerTypeStats& {
-        auto it = byType.find(id);
-        if (it == byType.end()) it = byType.emplace(std::string(id), TowerTypeStats{std::string(id)}).first;
-        return it->second;
-    };
-    for (const Tower* t : towers) {
-        TowerTypeStats& r = row(towerTypeID(t));
-        ++r.Count;
-        r.TotalDamage += t->TotalDamage;
-        r.TotalKills += double(t->TotalKills);
-    }
-    for (const auto& [id, n] : e.soldTowerCounts) {
-        TowerTypeStats& r = row(id);
-        r.Count += n;
-        if (auto it = e.soldTowerDamage.find(id); it != e.soldTowerDamage.end()) r.TotalDamage += it->second;
-        if (auto it = e.soldTowerKills.find(id); it != e.soldTowerKills.end()) r.TotalKills += it->second;
-    }
-    e.finalTowerTypeStats.clear();
-    for (auto& [id, r] : byType) e.finalTowerTypeStats.push_back(std::move(r));
-    std::sort(e.finalTowerTypeStats.begin(), e.finalTowerTypeStats.end(),
-              [](const TowerTypeStats& a, const TowerTypeStats& b) {
-                  if (a.TotalDamage != b.TotalDamage) return a.TotalDamage > b.TotalDamage;
-                  return a.TowerID < b.TowerID;
-              });
+    fillTowerTypeStats(e.finalTowerTypeStats, true);
+    e.finalTimelineTypeStats.assign(e.finalTowerTypeStats.begin(), e.finalTowerTypeStats.end());
+
+    buildFinalEndTowerResults(e.finalTowerResults, towers, e.soldTowerResults, elapsedSeconds());
+    groupEndTowerResults();
 
     e.finalCoreZizidues.assign(coreZizidues.begin(), coreZizidues.end());
-    e.finalZiziduByType = ziziduByType;
+    e.finalZiziduByType.clear();
+    for (const auto& [id, n] : ziziduByType) {
+        if (n <= 0) continue;
+        const data::EnemyDef* d = data::GetEnemy(id);
+        e.finalZiziduByType.push_back({id, d != nullptr ? std::string_view(d->Name) : std::string_view(id), n});
+    }
 
     e.sortedTowers.assign(towers.begin(), towers.end());
     auto damageOf = [&](const Tower* t) {
-        auto it = e.finalTowerStats.find(t->ID);
-        return it != e.finalTowerStats.end() ? it->second.first : t->TotalDamage;
+        const finalTowerStat* f = findFinalStat(e.finalTowerStats, t->ID);
+        return f != nullptr ? f->Damage : t->TotalDamage;
     };
     std::sort(e.sortedTowers.begin(), e.sortedTowers.end(), [&](const Tower* a, const Tower* b) {
         double da = damageOf(a), db = damageOf(b);
@@ -77,6 +245,9 @@ void Scene::finalizeStats() {
         if (ta == tb) return a->ID < b->ID;
         return ta < tb;
     });
+
+    computeZiziduStats(e.finalZiziduStats);
+    buildEndScreenTextCache();
 }
 
 void Scene::recordLifetimeStats(bool victory) {
@@ -89,7 +260,7 @@ void Scene::recordLifetimeStats(bool victory) {
     r.EnemiesKilled = endScreen.finalEnemiesKilled;
     r.DamageDealt = endScreen.finalDamageDealt;
     r.Score = endScreen.finalScore;
-    r.TimePlayed = std::chrono::duration<double>(levelElapsedTime).count();
+    r.TimePlayed = elapsedSeconds();
     r.TowersPlaced = int64_t(towers.size());
     for (const std::string& id : match.towerTypes)
         if (const data::TowerDef* d = data::GetTower(id)) r.TowerTypes.insert(d->Name);
@@ -109,35 +280,6 @@ void Scene::recordLifetimeStats(bool victory) {
         r.EnemyKills[d->Name] += n;
     }
     saveManager->RecordMatchStats(r);
-}
-
-void Scene::accumulateSoldTowerStats(Tower* t) {
-    const data::TowerDef* d = towerDef(t);
-    if (d == nullptr) return;
-    if (t->statsSource == nullptr) {
-        t->statsSource = &t->stats;
-        t->stats.live = t;
-    }
-    captureTowerStats(*t);
-    endScreen.soldTowerSources.push_back(t->statsSource);
-
-    // The sold tallies are rebuilt from every sold record; entries are
-    // zeroed rather than erased, so a type sold before costs nothing again.
-    endScreenState& e = endScreen;
-    for (auto& [id, n] : e.soldTowerCounts) n = 0;
-    for (auto& [id, d] : e.soldTowerDamage) d = 0;
-    for (auto& [id, k] : e.soldTowerKills) k = 0;
-    e.soldTotalTowers = 0;
-    e.soldFullyUpgraded = 0;
-    for (const towerStatsSource* s : e.soldTowerSources) {
-        const auto* sd = static_cast<const data::TowerDef*>(s->Def);
-        if (sd == nullptr) continue;
-        ++e.soldTowerCounts[sd->ID];
-        e.soldTowerDamage[sd->ID] += s->TotalDamage;
-        e.soldTowerKills[sd->ID] += double(s->TotalKills);
-        ++e.soldTotalTowers;
-        if (s->Level >= 3) ++e.soldFullyUpgraded;
-    }
 }
 
 }  // namespace hw::gameplay

@@ -203,7 +203,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     if (rogueRun(s) && e != nullptr) D *= s.towerSide.run->DamageModifier(e);
     if (tower != nullptr) D *= getMusicDamageMult(s, tower);
     std::string_view id = defID(p);
-    std::string_view tid = tower != nullptr && towerDef(tower) != nullptr ? std::string_view(towerDef(tower)->ID) : "";
+    const towerKind kind = p->TowerKind, towerAt = kindOf(tower);
 
     double R = p->SplashRadius;
     if (R > 0) {
@@ -242,7 +242,8 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         splashSwarmDrones(s, P, R, D);
         if (p->TowerDef != nullptr && s.splashRings.size() < s.splashRings.capacity())
             s.splashRings.push_back(splashRing{P, R, 0.5});
-        if (id == "splash") sendVisualEvent(s, 7, 0, uint16_t(int64_t(R)), P, p->TowerDef->Color);
+        if (kind == towerKind::splash)
+            sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::splash), uint16_t(int64_t(R)), P, p->TowerDef->Color);
         for (int64_t k = 0; k < p->PrismMiniExplosions && s.towerSide.effects != nullptr; ++k) {
             double th = double(k) * 2 * pi / double(p->PrismMiniExplosions);
             geom::Vec2 Q{P.X + 0.6 * R * pmath::Cos(th), P.Y + 0.6 * R * pmath::Sin(th)};
@@ -273,7 +274,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     }
     if (e->SentinelPinned) {
         if (tower != nullptr && tower->SynergySentinelPinVuln > 0) g *= 1 + tower->SynergySentinelPinVuln;
-        if (id == "sniper" && isSynergyPlusActive(s, "execution_protocol")) g *= 2;
+        if (kind == towerKind::sniper && isSynergyPlusActive(s, "execution_protocol")) g *= 2;
     }
     double ap = std::max(p->ArmorPiercing, a);
     bool prismShield = p->PrismShieldMult > 0 && e->Shield > 0;
@@ -285,7 +286,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     if (p->AppliesPermafrost > 0 && p->SlowAmount > 0) e->PermafrostMult = p->AppliesPermafrost;
     if (p->SlowAmount > 0 && tower != nullptr && tower->SynergyPushback > 0 && !e->Dead)
         s.pushEnemyBack(e, tower->SynergyPushback);
-    if (tower != nullptr && tid == "sniper") {
+    if (towerAt == towerKind::sniper) {
         if (tower->XPLevel == 3) e->MarkedMult = 1.2, e->MarkedTimer = 3;
         if (tower->XPLevel >= 4) e->MarkedMult = 1.3, e->MarkedTimer = 5;
     }
@@ -294,7 +295,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         e->SlowTimer = 1;
     }
     if (!e->Dead && tower != nullptr && tower->HeroFrostStacks != nullptr) heroAdagioOnHit(tower, e);
-    if (tower != nullptr && tid == "disruptor") {
+    if (towerAt == towerKind::disruptor) {
         e->VulnerabilityMult = 1 + tower->DisruptVulnAmount;
         e->VulnerabilityTimer = tower->DisruptVulnDuration;
         e->ShieldDisrupted = true;
@@ -331,7 +332,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             s.poisonClouds.push_back(cl);
         }
     }
-    if (id == "poison") sendVisualEvent(s, 7, 1, 18, e->Pos, p->TowerDef->Color);
+    if (kind == towerKind::poison) sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::poison), 18, e->Pos, p->TowerDef->Color);
     accumulate(s, e, c, res.Armored, p, res.Dealt);
     return c;
 }
@@ -391,16 +392,15 @@ void applySlot(World& s, ProjectileHitResult& res) {
     recordProjectileHit(s, p, e);
     if (crit) {
         if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(P.X, P.Y, 8, p->TowerDef->Color);
-        sendVisualEvent(s, 5, 8, 0, P, p->TowerDef->Color);
+        sendVisualEvent(s, visualEvent::explosion, 8, 0, P, p->TowerDef->Color);
     }
     s.events->Sound(2);
     if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
         s.towerSide.effects->SpawnImpact(P.X, P.Y, p->TowerDef->Color);
         s.towerSide.effects->ApplyImpulse(P.X, P.Y, 30, 60);
     }
-    sendVisualEvent(s, 4, 0, 0, P, p->TowerDef->Color);
-    if (p->TowerDef->ID == "sniper" && p->SourceTower != nullptr && towerDef(p->SourceTower) != nullptr &&
-        towerDef(p->SourceTower)->ID == "sniper") {
+    sendVisualEvent(s, visualEvent::impact, 0, 0, P, p->TowerDef->Color);
+    if (p->TowerKind == towerKind::sniper && kindOf(p->SourceTower) == towerKind::sniper) {
         p->SourceTower->RailTraceTo = P;
         p->SourceTower->RailImpactVFX = true;
     }
@@ -567,10 +567,19 @@ void finishProjectileFilter(World& s) {
 
 namespace {
 
-bool neverFires(const data::TowerDef* D) {
-    const auto& id = D->ID;
-    return id == "beam" || id == "tesla" || id == "nexus" || id == "disruptor" || id == "tempo" || id == "prism" ||
-           id == "drone" || id == "sentinel" || id == "hero_crescendo";
+bool neverFires(const Tower* t) {
+    switch (t->Kind) {
+        case towerKind::beam:
+        case towerKind::tesla:
+        case towerKind::nexus:
+        case towerKind::disruptor:
+        case towerKind::tempo:
+        case towerKind::prism:
+        case towerKind::drone:
+        case towerKind::sentinel:
+        case towerKind::heroCrescendo: return true;
+        default: return false;
+    }
 }
 
 struct triggerShape {
@@ -587,10 +596,9 @@ triggerShape shapeOf(const World& s, const Tower* t) {
     sh.quick = run != nullptr && run->QuicksilverArrayEnabled();
     sh.mirror = run != nullptr ? run->MirrorShot() : 0;
     sh.N = sh.E + (sh.quick ? 1 : 0);
-    const data::TowerDef* D = towerDef(t);
     sh.C = t->ChainCount;
     if (t->PulseChainWindow > 0) sh.C += int64_t(t->SynergyPulseChainBonus);
-    sh.Pi = D->ID == "gravity" ? 99 : t->Pierce;
+    sh.Pi = t->Kind == towerKind::gravity ? 99 : t->Pierce;
     return sh;
 }
 
@@ -598,7 +606,7 @@ triggerShape shapeOf(const World& s, const Tower* t) {
 
 int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
     const data::TowerDef* D = towerDef(t);
-    if (D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return 0;
+    if (D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(t)) return 0;
     triggerShape sh = shapeOf(s, t);
     int64_t N = sh.N, E = sh.E;
     if (N > 8) {
@@ -608,18 +616,19 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
     std::array<double, 8> jitter{}, drift{}, echo{}, mirrorAngle{};
     std::array<bool, 8> mirrored{};
     int64_t M = 0;
-    bool isMissile = D->ID == "missile";
+    const towerKind kind = t->Kind;
+    bool isMissile = kind == towerKind::missile;
     for (int64_t j = 0; j < N; ++j) {
         if (isMissile) jitter[size_t(j)] = s.randFloat();
-        if (t->CorruptionEffect == 4) drift[size_t(j)] = s.randFloat();
-        if (t->CorruptionEffect == 2) echo[size_t(j)] = s.randFloat();
+        if (corruptionOf(*t) == corruptionEffect::drift) drift[size_t(j)] = s.randFloat();
+        if (corruptionOf(*t) == corruptionEffect::echoFire) echo[size_t(j)] = s.randFloat();
         if (sh.mirror > 0 && s.randFloat() < sh.mirror) {
             mirrored[size_t(j)] = true;
             mirrorAngle[size_t(j)] = s.randFloat();
             ++M;
         }
     }
-    bool echoFire = t->CorruptionEffect == 2;
+    bool echoFire = corruptionOf(*t) == corruptionEffect::echoFire;
     int64_t T = N + M + (echoFire ? N : 0);
     int64_t H = (sh.Pi > 0 || sh.C > 0) ? N + M : 0;
     if (!admitted) {
@@ -639,7 +648,7 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
     geom::Vec2 dir1 = len > 0 ? geom::Vec2{aim.X / len, aim.Y / len} : geom::Vec2{0, 0};
     double G = t->SkillProjSpeedMult * D->ProjectileSpeed;
     double poisonDmg = pmath::PowInt(D->DamageUpgrade, int(t->Level)) * D->PoisonDamage * t->DamageMult * t->SkillPoisonMult;
-    if (D->ID == "poison") {
+    if (kind == towerKind::poison) {
         if (t->UltActive) poisonDmg *= 3;
         if (t->XPLevel == 3) poisonDmg *= 1.25;
         if (t->XPLevel >= 4) poisonDmg *= 1.5;
@@ -648,7 +657,7 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
     double slowAmt = t->SkillSlowMult * D->SlowAmount * t->ModeSlowAmountMult;
     double slowDur = t->SkillSlowDurMult * D->SlowDuration * t->SynergySlowDurMult;
     double splash = t->SkillSplashMult * D->SplashRadius * t->ModeSplashMult * t->SynergySplashMult * s.worldScale;
-    if (D->ID == "splash") {
+    if (kind == towerKind::splash) {
         if (t->XPLevel == 3) splash *= 1.25;
         if (t->XPLevel >= 4) splash *= 1.5;
     }
@@ -677,7 +686,7 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         }
         if (!quickExtra && E > 1 && t->BurstDamageMult > 0 && t->BurstDamageMult < 1) dmg *= t->BurstDamageMult;
         if (quickExtra) dmg *= 0.6;
-        if (D->ID == "rapid" && t->XPLevel >= 3) {
+        if (kind == towerKind::rapid && t->XPLevel >= 3) {
             ++t->XPPerkShotCounter;
             if (t->XPLevel == 3 && t->XPPerkShotCounter >= 5) dmg *= 2, t->XPPerkShotCounter = 0;
             if (t->XPLevel >= 4 && t->XPPerkShotCounter >= 3) dmg *= 2.5, t->XPPerkShotCounter = 0;
@@ -691,7 +700,7 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         p->CreatesCloud = t->ActiveMode == ModeAcidCloud;
         p->Target = t->Target;
         p->SuppressCompetitiveRewards = t->Target.E->SuppressCompetitiveRewards;
-        p->TowerDef = D;
+        p->TowerDef = D, p->TowerKind = kindOf(t);
         p->SourceTower = t;
         p->GroundFirePenalty = s.gameMode == ModeRoguelike && !D->CanTargetFlying && !t->SynergyCanTargetFlying;
         p->Pierce = t->Pierce;
@@ -709,11 +718,11 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         p->HomingSpeed = D->HomingSpeed;
         p->Speed = G;
         p->Angle = pmath::Atan2(p->Vel.Y, p->Vel.X);
-        if (D->ID == "slowing") {
+        if (kind == towerKind::slowing) {
             if (t->XPLevel == 3) p->AppliesPermafrost = 1.15;
             if (t->XPLevel >= 4) p->AppliesPermafrost = 1.25;
         }
-        if (D->ID == "gravity") {
+        if (kind == towerKind::gravity) {
             p->IsGravitySingularity = true;
             p->GravityScale = 1;
             double push = t->GravityPushbackDist;
@@ -735,14 +744,14 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
             velFromAngle(p);
             p->Trail.fill(t->Pos);
         }
-        if (D->ID == "rapid" && t->ActiveMode == ModeSpray) p->IsSpray = true;
-        if (t->CorruptionEffect == 4) {
+        if (kind == towerKind::rapid && t->ActiveMode == ModeSpray) p->IsSpray = true;
+        if (corruptionOf(*t) == corruptionEffect::drift) {
             p->Angle += (2 * drift[size_t(j)] - 1) * 0.26;
             velFromAngle(p);
             p->Homing = false;
         }
-        if (t->CorruptionEffect == 11) p->SplitOnImpact = true, p->SplitDamageMult = 0.5;
-        if (t->CorruptionEffect == 13) {
+        if (corruptionOf(*t) == corruptionEffect::splitFire) p->SplitOnImpact = true, p->SplitDamageMult = 0.5;
+        if (corruptionOf(*t) == corruptionEffect::elementShift) {
             switch (t->CorruptElementType) {
                 case 2: p->PoisonDamage = 0.2 * p->Damage, p->PoisonDuration = 3; break;
                 case 3: p->SplashRadius = std::max(p->SplashRadius, 45 * s.worldScale); break;
@@ -782,23 +791,23 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
     }
     // Muzzle flash and its guest event.
     {
-        int64_t kind = 0;
+        muzzleFlash flash = muzzleFlash::ordinary;
         double angle = pmath::Atan2(dir1.Y, dir1.X);
         geom::Vec2 at = t->Pos;
         if (isMissile) {
-            kind = 3, angle = 0;
+            flash = muzzleFlash::missileLaunch, angle = 0;
         } else {
             double off = D->Shape == data::ShapeType::Rectangle ? D->Size
                          : D->Shape == data::ShapeType::Fang    ? 1.1 * D->Size
                                                                 : 0.8 * D->Size;
             at = t->Pos.Add(dir1.Scale(off));
-            if (D->ID == "sniper") kind = 1;
-            else if (D->ID == "rapid" && t->ActiveMode == ModeSpray) kind = 2;
+            if (kind == towerKind::sniper) flash = muzzleFlash::sniper;
+            else if (kind == towerKind::rapid && t->ActiveMode == ModeSpray) flash = muzzleFlash::spray;
         }
-        if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, angle, D->Color);
-        sendVisualEvent(s, 6, uint8_t(kind), angleDegreesWire(angle), at, D->Color);
+        if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnMuzzleFlash(flash, at.X, at.Y, angle, D->Color);
+        sendVisualEvent(s, visualEvent::muzzleFlash, uint8_t(flash), angleDegreesWire(angle), at, D->Color);
     }
-    if (D->ID == "pulse" && t->SynergyBarrageMiniMissile) {
+    if (kind == towerKind::pulse && t->SynergyBarrageMiniMissile) {
         ++t->BarrageShotCount;
         int64_t every = t->SynergyPlusBarrageInterval > 0 ? t->SynergyPlusBarrageInterval : 5;
         if (t->BarrageShotCount >= every) {
@@ -811,10 +820,10 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
 
 void fireProjectileGroup(World& s, Tower* t, int64_t count) {
     const data::TowerDef* D = towerDef(t);
-    if (count <= 0 || D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(D)) return;
+    if (count <= 0 || D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(t)) return;
     triggerShape sh = shapeOf(s, t);
     if (sh.N > 8) return;
-    int64_t n = sh.N * (t->CorruptionEffect == 2 ? 2 : 1) + (sh.mirror > 0 ? sh.N : 0);
+    int64_t n = sh.N * (corruptionOf(*t) == corruptionEffect::echoFire ? 2 : 1) + (sh.mirror > 0 ? sh.N : 0);
     int64_t h = (sh.Pi > 0 || sh.C > 0) ? (sh.mirror > 0 ? 2 * sh.N : sh.N) : 0;
     int64_t p = s.capacityPlan.Projectiles;
     int64_t L = (p >= 1 && p <= 3999) ? p : 4000;

@@ -141,7 +141,7 @@ void spawnClusterMissiles(World& s, Projectile* p, geom::Vec2 at) {
         m->Damage = p->Damage * f;
         m->SplashRadius = p->SplashRadius / 2;
         m->SlowAmount = p->SlowAmount, m->SlowDuration = p->SlowDuration;
-        m->TowerDef = p->TowerDef;
+        m->TowerDef = p->TowerDef, m->TowerKind = p->TowerKind;
         m->SourceTower = p->SourceTower;
         m->Target = {e, e->Generation};
         m->SuppressCompetitiveRewards = e->SuppressCompetitiveRewards;
@@ -224,7 +224,7 @@ void handleChainProjectile(World& s, Projectile* p, Enemy* e) {
     p->PoisonDamage = old.PoisonDamage, p->PoisonDuration = old.PoisonDuration;
     p->BurnDamage = old.BurnDamage, p->BurnDuration = old.BurnDuration;
     p->CritChance = old.CritChance, p->CritMultiplier = old.CritMultiplier;
-    p->TowerDef = old.TowerDef;
+    p->TowerDef = old.TowerDef, p->TowerKind = old.TowerKind;
     p->HitEnemies = old.HitEnemies;
     p->Target = {next, next->Generation};
     p->ChainCount = old.ChainCount - 1;
@@ -287,7 +287,7 @@ bool launchBarrageMissile(World& s, Tower* t, Enemy* e, int64_t count) {
         p->SplashRadius = 30 * s.worldScale;
         p->Target = {e, e->Generation};
         p->SuppressCompetitiveRewards = e->SuppressCompetitiveRewards;
-        p->TowerDef = M;
+        p->TowerDef = M, p->TowerKind = M != nullptr ? towerKind::missile : towerKind::none;
         p->SourceTower = t;
         p->IsMissile = p->IsClusterMini = p->IsBarrageMissile = true;
         p->BarrageStartPos = start;

@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -63,9 +65,91 @@ void drawDamageNumbers(frameCtx& f) {
         const auto text = appendFormattedDamage(f.r.numberText, false, d->Value);
         const double size = double(damageNumberTextSize(d->Value));
         const double width = ui::MeasureVaveText(text, size);
-        const double left = x - width * scale / 2, top = y - size * scale / 2;
-        ui::DrawVaveTextScaled(f.dst, text, rgba(255, 255, 255, byteOf(255 * h)), left, top, size, scale, 1.5);
+        const auto box = damageNumberOutsideBosses(f.r.res.boss, f.alpha, a, width,
+                                                   {size, scale, x - width * scale / 2, y - size * scale / 2});
+        ui::DrawVaveTextScaled(f.dst, text, rgba(255, 255, 255, byteOf(255 * h)), box.left, box.top, box.size,
+                               box.scale, 1.5);
     }
+}
+
+}  // namespace hw::gameplay::render
+
+namespace hw::gameplay::render {
+
+namespace {
+constexpr double labelTolerance = 1e-7;
+struct box {
+    double l, t, r, b;
+};
+bool overlaps(const box& a, const box& b) {
+    return a.l < b.r - labelTolerance && b.l < a.r - labelTolerance && a.t < b.b - labelTolerance &&
+           b.t < a.b - labelTolerance;
+}
+}  // namespace
+
+labelBox damageNumberOutsideBosses(const bossDrawScratch& s, double alpha, const gameArea& a, double textWidth,
+                                   labelBox in) {
+    if (!(in.scale > 0)) return in;
+    const double w = textWidth * in.scale, h = in.size * in.scale;
+    const double gx = a.x, gy = a.y, gr = a.x + a.w, gb = a.y + a.h;
+    std::array<box, 32> keep{};
+    std::array<double, 67> lefts{}, tops{};
+    size_t nk = 0, nl = 0, nt = 0;
+    lefts[nl++] = in.left, lefts[nl++] = gx, lefts[nl++] = gr - w;
+    tops[nt++] = in.top, tops[nt++] = gy, tops[nt++] = gb - h;
+    const box label{in.left, in.top, in.left + w, in.top + h};
+    bool hit = false;
+    double lo = 0, hi = 0;
+    for (int64_t i = 0; i < std::min<int64_t>(s.drawCount, 32); ++i) {
+        const Enemy* e = s.drawEnemies[size_t(i)];
+        if (e == nullptr || e->Def == nullptr || e->Dead) continue;
+        const auto c = interpEnemyPos(*e, alpha);
+        const double r = enemyBodyReadabilityRadius(e) + 10;
+        const box k{c.X - r, c.Y - r, c.X + r, c.Y + r};
+        keep[nk++] = k;
+        lefts[nl++] = k.l - w, lefts[nl++] = k.r;
+        tops[nt++] = k.t - h, tops[nt++] = k.b;
+        if (overlaps(label, k)) {
+            lo = hit ? std::min(lo, k.l) : k.l;
+            hi = hit ? std::max(hi, k.r) : k.r;
+            hit = true;
+        }
+    }
+    if (!hit) return in;
+    const double mid = (lo + hi) / 2;
+    const bool rightSide = in.left + w / 2 >= mid;
+    auto across = [&](double left) { return (left + w / 2 >= mid) != rightSide; };
+    auto clear = [&](double left, double top) {
+        const box b{left, top, left + w, top + h};
+        for (size_t i = 0; i < nk; ++i)
+            if (overlaps(b, keep[i])) return false;
+        return true;
+    };
+    if (in.top >= gy - labelTolerance && in.top + h <= gb + labelTolerance) {
+        bool found = false;
+        double best = 0;
+        for (size_t i = 0; i < nl; ++i) {
+            const double l = lefts[i];
+            if (l < gx - labelTolerance || l + w > gr + labelTolerance || !clear(l, in.top)) continue;
+            const auto key = std::tuple{across(l), std::abs(l - in.left), l};
+            if (!found || key < std::tuple{across(best), std::abs(best - in.left), best}) best = l, found = true;
+        }
+        if (found) return {in.size, in.scale, best, in.top};
+    }
+    bool found = false;
+    std::tuple<double, double, bool, double, double> best{};
+    for (size_t j = 0; j < nt; ++j)
+        for (size_t i = 0; i < nl; ++i) {
+            const double l = lefts[i], t = tops[j];
+            if (!clear(l, t)) continue;
+            const double over = std::max(0.0, gx - l) + std::max(0.0, l + w - gr) + std::max(0.0, gy - t) +
+                                std::max(0.0, t + h - gb);
+            const double dx = l - in.left, dy = t - in.top;
+            const std::tuple key{over, dx * dx + dy * dy, across(l), t, l};
+            if (!found || key < best) best = key, found = true;
+        }
+    if (!found) return in;
+    return {in.size, in.scale, std::get<4>(best), std::get<3>(best)};
 }
 
 }  // namespace hw::gameplay::render

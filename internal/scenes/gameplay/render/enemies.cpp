@@ -3,6 +3,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/enemy_liquid.hpp"
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
@@ -19,14 +20,6 @@ std::string_view bossKey(const data::EnemyDef& d) {
     return d.Boss3DShaderID.empty() ? std::string_view(d.ID) : std::string_view(d.Boss3DShaderID);
 }
 
-// The drawn heading: the motion facing between ticks, a flyer's flight facing, else none.
-double enemyRotation(const Enemy& e, double alpha) {
-    if (e.Def != nullptr && e.Def->IsFlying) return e.FlightFacingAngle;
-    if (!e.HasMotionFacing) return 0;
-    double d = e.MotionFacingAngle - e.PrevMotionFacingAngle;
-    d = std::remainder(d, 2 * pi);
-    return e.PrevMotionFacingAngle + d * alpha;
-}
 
 }  // namespace
 
@@ -81,7 +74,10 @@ void drawEnemies(frameCtx& f) {
     drawFlyingEnemyShadows(f, flyers);
     f.r.res.resetBossDrawScratch();
     sprites.Reset();
-    const bool glow = battlefieldReadabilityStyleForPreset(f.r.settings.presentationPreset).enemyGlow;
+    const int64_t preset = f.r.settings.presentationPreset;
+    const bool glow = battlefieldReadabilityStyleForPreset(preset).enemyGlow;
+    auto* liquid = f.quality < 2 ? shapes::EnemyLiquid() : nullptr;
+    if (liquid != nullptr) liquid->Begin(f.dst, f.r.settings.photosensitive, f.t);
     for (const Enemy* e : f.w.enemies) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->IsPortal) continue;
         if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
@@ -98,14 +94,36 @@ void drawEnemies(frameCtx& f) {
             ++f.r.stats.bossesAsEnemies;
         }
         const auto pos = interpEnemyPos(*e, f.alpha);
-        const double rot = enemyRotation(*e, f.alpha);
+        const double rot = enemyMotionRotation(f.w, e, f.alpha);
         const auto shape = shapes::ShapeType(d.Shape);
+        if (!d.IsBoss && f.quality < 2) {
+            const uint64_t seed = enemyZiziduVisualSeed(e);
+            const bool poured = liquid != nullptr && liquid->Add(shape, look.body, pos.X, pos.Y, d.Size, rot,
+                                                                  2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
+            if (!poured) {
+                sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, enemySilhouetteFillColor(look.body));
+                if (const auto k = enemyZiziduKernelMotion(e, preset, f.t); k.visible) {
+                    const RGBA c = enemyZiziduKernelColor(look.body, look.glow, k.alpha);
+                    const double kx = pos.X + k.offsetX, ky = pos.Y + k.offsetY, ks = k.scale * d.Size;
+                    if (glow)
+                        sprites.AddSimpleSprite(k.shape, kx, ky, ks, rot + k.rotation, c);
+                    else
+                        sprites.AddGlowSprite(k.shape, kx, ky, ks, rot + k.rotation, c);
+                }
+            }
+        }
         if (glow && f.quality < 2)
             sprites.AddGlowSprite(shape, pos.X, pos.Y, d.Size, rot, look.body);
         else
             sprites.AddSimpleSprite(shape, pos.X, pos.Y, d.Size, rot, look.body);
     }
-    sprites.DrawFilledThenStrokes(f.dst);
+    if (liquid != nullptr) {
+        sprites.DrawFilledSprites(f.dst);
+        liquid->Draw();
+        sprites.DrawStrokeSprites(f.dst);
+    } else {
+        sprites.DrawFilledThenStrokes(f.dst);
+    }
     sprites.Reset();
     drawForwardCues(f, flyers);
 

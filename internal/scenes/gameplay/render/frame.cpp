@@ -95,6 +95,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     stats.placementCode = -1;
     stats.previewShown = false;
 
+    frameStart = sectionStart = std::chrono::steady_clock::now();
+    sectionClock = in.showProfiling;
     frameCtx f{*this, dst, w, p, in, currentGameArea()};
     const interpClockTime now = in.now == interpClockTime{} ? std::chrono::steady_clock::now() : in.now;
     f.alpha = interp.frameInterpAlpha = computeInterpAlpha(interp, now);
@@ -115,6 +117,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawBattlefieldDepth(f);
     if (w.gameMode != ModeMaze) drawGrid(f);
     if (in.state == StateBriefing) return;
+    sectionMark(&drawTimings::terrain);
 
     drawHazards(f);
     if (w.gameMode == ModeMaze) {
@@ -142,6 +145,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
 
     drawTowerEffectsPass(f, hovered);
     drawTowerSprites(f);
+    sectionMark(&drawTimings::towers);
+    drawTowerOverlaysPass(f);
     drawSelectionRings(f, hovered);
     drawPoisonClouds(f);
     drawSplashRings(f);
@@ -151,8 +156,10 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawProjectileSprites(f);
     sprites.Draw(dst);
     sprites.Reset();
+    sectionMark(&drawTimings::proj);
 
     drawEnemies(f);
+    sectionMark(&drawTimings::enemies);
     drawSwarmDrones(f);
     drawChainArcs(f);
 
@@ -164,6 +171,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawRouteZizidues(f, true);
     drawEnemyReadabilityHUD(f, bosses);
     drawCoreHealthBars(f);
+    sectionMark(&drawTimings::effects);
     drawDamageNumbers(f);
     drawScreenEdgeFeedback(f);
     if (stats.previewShown) drawTowerPlacementOverlay(f, *in.placing, preview, px, py);
@@ -171,6 +179,27 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
         const double eased = ui::EaseOutCubic(in.enemyInfoSlide);
         if (eased > 0.3) drawSelectedEnemyBattlefieldMarker(f, in.selectedEnemy, eased);
     }
+}
+
+void battlefieldRenderer::sectionMark(std::chrono::nanoseconds drawTimings::*field) {
+    if (!sectionClock) return;
+    const auto now = std::chrono::steady_clock::now();
+    stats.timings.*field = now - sectionStart;
+    sectionStart = now;
+}
+
+void battlefieldRenderer::drawModalOverlays(drovik::Image* dst, const World& w, const scenePresentation& p,
+                                            const frameInputs& in) {
+    if (dst == nullptr) return;
+    frameCtx f{*this, dst, w, p, in, currentGameArea()};
+    f.t = w.time;
+    stats.leaveButton = {};
+    if (in.pauseFadeAlpha > 0.001) drawPauseOverlay(f);
+    if (in.boss.entranceActive) drawBossEntrance(f, in.boss);
+    if (in.boss.deathActive) drawBossDeathAnimation(f, in.boss);
+    if (in.clientDisconnected || in.disconnected) drawDisconnectOverlay(f);
+    sectionMark(&drawTimings::ui);
+    stats.timings.total = std::chrono::steady_clock::now() - frameStart;
 }
 
 // Batch helpers: a full batch is drawn and emptied, then the item goes in.

@@ -6,8 +6,10 @@
 // presentation state and writes only its own render state.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@ namespace hw::gameplay {
 struct scenePresentation;
 struct Tower;
 struct Enemy;
+struct Projectile;
 }  // namespace hw::gameplay
 
 namespace hw::gameplay::render {
@@ -37,6 +40,17 @@ struct displaySettings {
     bool photosensitive = false;
     bool screenShake = true;
     bool showDamageNumbers = true;
+};
+
+// The scene's boss entrance and death sequences as the overlays read them.
+struct bossSequenceView {
+    bool entranceActive = false;
+    double entranceTimer = 0, entranceFlashTimer = 0;
+    std::string_view entranceName;
+    bool deathActive = false;
+    double deathTimer = 0, deathFlashTimer = 0, deathX = 0, deathY = 0;
+    shapes::RGBA deathColor, deathGlowColor;
+    std::string_view deathName;
 };
 
 // What a frame needs beyond the World and the presentation state: the
@@ -52,9 +66,27 @@ struct frameInputs {
     bool waveActive = false;
     bool coreBarsRevealed = true;
     double beatWindow = 0;  // seconds left of the music's beat window
+    double beatPhase = 0;   // the music's beat phase, 0 to 1
     const Enemy* selectedEnemy = nullptr;  // the enemy whose information panel is open
     double enemyInfoSlide = 0;             // that panel's slide, 0 to 1
     interpClockTime now{};  // the frame's clock; zero takes the steady clock
+    // Two-seat play: the pause fade, the peer's connection and the pointer's button.
+    double pauseFadeAlpha = 0;
+    bool multiplayer = false, clientDisconnected = false, disconnected = false, reconnecting = false;
+    bool mouseDown = false;
+    bool showProfiling = false;  // time the frame's sections for the profiling overlay
+    bossSequenceView boss;
+};
+
+// The leave control's rectangle last drawn; a width of 0 means none.
+struct leaveRect {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+// How long the frame's sections took: written while profiling is on, the
+// total on every frame that reaches the modal overlays.
+struct drawTimings {
+    std::chrono::nanoseconds terrain{0}, towers{0}, proj{0}, enemies{0}, effects{0}, ui{0}, total{0};
 };
 
 // What the renderer counts about its own frames.
@@ -65,6 +97,8 @@ struct frameStats {
     int64_t placementCode = -1;  // -1 when no preview was considered
     bool previewShown = false;
     const Tower* hoveredTower = nullptr;
+    leaveRect leaveButton;
+    drawTimings timings;
 };
 
 class battlefieldRenderer {
@@ -82,6 +116,13 @@ public:
     // The offset the host applies when it presents the frame. The shake runs
     // in the simulation whatever the settings; only its showing depends on them.
     std::pair<double, double> screenShakeOffset(const scenePresentation& p) const;
+    // The modal layers the host draws over its HUD: the pause leave control
+    // and the disconnect veil. Ends the frame's timing.
+    void drawModalOverlays(drovik::Image* dst, const World& w, const scenePresentation& p, const frameInputs& in);
+    // The update and draw timings in the top right corner, drawn last.
+    void drawProfilingOverlay(drovik::Image* dst, const World& w);
+    // Ends the section running since the last mark and stores its time.
+    void sectionMark(std::chrono::nanoseconds drawTimings::*field);
 
     displaySettings settings;
     interpState interp;
@@ -103,9 +144,14 @@ public:
     std::array<char, 64> numberText{};
     size_t statusRingCount = 0;
     std::vector<int> queryScratch;  // the pickers' grid query, reserved per encounter
+    std::array<char, 96> profBuf{};  // one line of the profiling overlay
+    std::array<char, 160> bannerBuf{};  // the boss sequences' banner
 
 private:
     void ensureRouteCache(const World& w);
+
+    std::chrono::steady_clock::time_point frameStart{}, sectionStart{};
+    bool sectionClock = false;
 };
 
 }  // namespace hw::gameplay::render

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <memory>
@@ -11,8 +10,10 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -25,44 +26,10 @@ namespace {
 
 constexpr int W = 1920, H = 1080;
 
-std::string goldenPath(const std::string& name) { return std::string(HW_GOLDEN_DIR) + "/" + name + ".png"; }
-
-bool writePNG(const std::string& path, const std::vector<std::uint8_t>& rgba) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = W, img.height = H, img.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-bool readPNG(const std::string& path, std::vector<std::uint8_t>& rgba) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGBA;
-    if (img.width != W || img.height != H) return false;
-    rgba.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr) != 0;
-}
-
 void expectGolden(const std::string& name, drovik::Image* img) {
     auto px = drovik::testgl::pixels(img);
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // the frame is opaque on screen
-    if (const char* u = std::getenv("HW_UPDATE_GOLDEN"); u && *u) {
-        ASSERT_TRUE(writePNG(goldenPath(name), px));
-        return;
-    }
-    std::vector<std::uint8_t> want;
-    ASSERT_TRUE(readPNG(goldenPath(name), want)) << "missing golden " << goldenPath(name);
-    size_t off = 0;
-    for (size_t i = 0; i < size_t(W) * H; i++)
-        for (int c = 0; c < 3; c++)
-            if (std::abs(int(px[i * 4 + c]) - int(want[i * 4 + c])) > 4) {
-                off++;
-                break;
-            }
-    EXPECT_LE(off, size_t(W) * H / 500) << name << ": pixels off " << off;
-    if (off > 0 && std::getenv("HW_GOLDEN_ACTUAL"))
-        writePNG(std::string(std::getenv("HW_GOLDEN_ACTUAL")) + "/" + name + ".png", px);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H);
 }
 
 std::unique_ptr<drovik::Image> blankFrame() {
@@ -199,6 +166,104 @@ TEST_F(BattlefieldGolden, CombatFeedback) {
     EXPECT_EQ(r.stats.placementCode, 4);
     EXPECT_EQ(r.res.boss.drawCount, 1);
     expectGolden("combat", img.get());
+}
+
+// Tower marks and looks: experience and hero levels, a nexus link, a prism,
+// disabled, drained and corrupted towers, queued barrage shots, an
+// ultimate, a rail cannon winding up, and the rail and hero projectiles.
+struct towerMarksField {
+    World w;
+    std::array<Tower, 9> t;
+    Enemy target, walker;
+    Projectile rail, shard;
+
+    towerMarksField() {
+        w.paths = {{{300, 700}, {1850, 700}}};
+        w.corePositions = {{1850, 700}};
+        w.lives = 20, w.startingLives = 20, w.time = 2.5;
+        const char* ids[] = {"pulse", "hero_staccato", "nexus", "prism", "rapid", "splash", "missile", "sniper", "beam"};
+        for (size_t i = 0; i < t.size(); ++i) {
+            t[i].Def = data::GetTower(ids[i]);
+            t[i].Pos = {400.0 + 170 * double(i), i % 2 == 0 ? 350.0 : 500.0};
+            t[i].Range = 120;
+            w.towers.push_back(&t[i]);
+        }
+        t[0].XPLevel = 4, t[0].XPLevelUpTimer = 0.5;
+        t[1].IsHero = true, t[1].HeroLevel = 20;
+        t[2].NexusBuffedTowers = {&t[0], &t[4]};
+        t[3].ActiveMode = 6, t[3].PrismChromaticPhase = 1;
+        t[4].Disabled = true, t[4].CorruptorDisabled = true;
+        t[5].DrainMult = 0.2, t[5].CorruptionEffect = 9;
+        t[6].SynergyBarrageMiniMissile = true, t[6].BarrageQueued = 3, t[6].UltActive = true, t[6].CorruptionEffect = 2;
+        target.Def = walker.Def = data::GetEnemy("basic");
+        target.Pos = target.PrevPos = {1650, 600}, target.HP = target.MaxHP = 100;
+        walker.Pos = walker.PrevPos = {900, 700}, walker.HP = walker.MaxHP = 100, walker.Generation = 3;
+        w.enemies = {&target, &walker};
+        t[7].Target = {&target, target.Generation}, t[7].WindUp = 0.7;
+        t[8].BomberDisableTimer = 1;
+        rail.TowerDef = data::GetTower("sniper");
+        rail.Pos = rail.PrevPos = {1500, 560}, rail.Angle = 0.3;
+        shard.TowerDef = data::GetTower("hero_adagio");
+        shard.Pos = shard.PrevPos = {1000, 620}, shard.Angle = -0.5;
+        w.projectiles = {&rail, &shard};
+    }
+};
+
+// The tower-marks field drawn with the given inputs, modal overlays included.
+std::unique_ptr<drovik::Image> drawMarksFrame(battlefieldRenderer& r, const frameInputs& in) {
+    static towerMarksField c;
+    static scenePresentation presentation;
+    r.prepareEncounter(c.w);
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), c.w, presentation, in);
+    r.drawModalOverlays(img.get(), c.w, presentation, in);
+    return img;
+}
+
+TEST_F(BattlefieldGolden, TowerMarks) {
+    towerMarksField c;
+    for (const Tower* tw : c.w.towers) ASSERT_NE(tw->Def, nullptr);
+    ASSERT_NE(c.shard.TowerDef, nullptr);
+    scenePresentation presentation;
+    battlefieldRenderer r;
+    r.prepareEncounter(c.w);
+    frameInputs in;
+    in.beatPhase = 0.25;
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), c.w, presentation, in);
+    EXPECT_EQ(r.stats.batchFlushes, 0);
+    expectGolden("tower_marks", img.get());
+}
+
+// The guest's disconnect veil over the field, with its leave control; on the
+// desktop the pause layer draws no leave control.
+TEST_F(BattlefieldGolden, DisconnectOverlay) {
+    battlefieldRenderer r;
+    frameInputs in;
+    in.multiplayer = true, in.pauseFadeAlpha = 1;
+    (void)drawMarksFrame(r, in);
+    EXPECT_EQ(r.stats.leaveButton.w, 0);
+    in.disconnected = true, in.reconnecting = true;
+    in.cursorX = 960, in.cursorY = 600, in.mouseDown = true;  // pressed
+    auto img = drawMarksFrame(r, in);
+    EXPECT_EQ(r.stats.leaveButton.x, 860);
+    EXPECT_EQ(r.stats.leaveButton.y, 596);
+    EXPECT_EQ(leaveControlState(in, r.stats.leaveButton), 3);
+    expectGolden("disconnect", img.get());
+}
+
+// A boss's death 1.3 s in: the first ring has gone, rings two to five
+// expand, the banner shows at full strength.
+TEST_F(BattlefieldGolden, BossDeathSequence) {
+    battlefieldRenderer r;
+    frameInputs in;
+    in.boss.deathActive = true, in.boss.deathTimer = 2.4 - 1.3, in.boss.deathX = 1100, in.boss.deathY = 600;
+    in.boss.deathColor = {255, 120, 60, 255}, in.boss.deathGlowColor = {255, 200, 120, 255};
+    in.boss.deathName = "TITAN-X";
+    auto img = drawMarksFrame(r, in);
+    expectGolden("boss_death", img.get());
+    EXPECT_DOUBLE_EQ(bossEntranceBannerTop(0.5, 1080), 540);
+    EXPECT_DOUBLE_EQ(bossEntranceBannerTop(0.1, 1080), (540 + 50) / 2.0 - 50);
 }
 
 // Drawing never changes the simulation: the same encounter run without

@@ -152,6 +152,68 @@ void drawSelectedEnemyBattlefieldMarker(frameCtx& f, const Enemy* e, double slid
 void drawTowerEffects(frameCtx& f, const Tower& tw, const Tower* hovered);
 // Every tower's effects, then their batches: outlines, beams, discs.
 void drawTowerEffectsPass(frameCtx& f, const Tower* hovered);
+// The pass's area and standing sections, in their places among the others.
+void drawTowerAuraLeadSections(frameCtx& f, const Tower& tw, const data::TowerDef& d);   // staccato, cacophony, ice storm
+void drawTowerAuraFieldSections(frameCtx& f, const Tower& tw, const data::TowerDef& d);  // nexus, tempo, prism
+void drawTowerMarkSections(frameCtx& f, const Tower& tw, const data::TowerDef& d);  // charge, crescendo, levels
+void drawTowerTailSections(frameCtx& f, const Tower& tw, const data::TowerDef& d);  // ultimate ring, barrage
+RGBA xpLevelColor(int64_t level);
+RGBA prismHueColor(double t);
+
+// Rail cannon.
+struct railWindUpLook {
+    bool active = false;
+    double ease = 0;
+    std::uint8_t aimCoreAlpha = 0, aimGlowAlpha = 0, bracketAlpha = 0, armAlpha = 0, muzzleCoreAlpha = 0,
+                 muzzleGlowAlpha = 0;
+    double bracketGap = 0, bracketArm = 0, muzzleRadius = 0;
+    bool glowOn = false, plasmaOn = false, ringOn = false;
+};
+struct railFireLook {
+    bool active = false;
+    std::uint8_t coreAlpha = 0, glowAlpha = 0, tailAlpha = 0;
+    double coreWidth = 0, glowWidth = 0, bracketHalf = 0, bracketArm = 0, recoil = 0;
+    bool glowOn = false, ringOn = false;
+};
+double railVisualQualityScale(int64_t quality);
+double railVisualPresetScale(int64_t preset);
+std::uint8_t railVisualAlpha(double v);
+double muzzleFlashOffset(const data::TowerDef& d);
+bool validRailTarget(const Tower& tw);
+railWindUpLook railWindUpVisualState(int64_t quality, int64_t preset, bool photosensitive, double charge, double size);
+railFireLook railFireVisualState(int64_t quality, int64_t preset, bool photosensitive, double intensity, double size);
+std::array<segment, 8> railBracketSegments(double x, double y, double half, double arm);
+double advanceRailFireVFX(double v, double dt);
+int railProjectileTrailCount(int64_t quality, int64_t preset, bool photosensitive);
+// Where a rail cannon's body is drawn while its fire flash recoils it.
+geom::Vec2 railCannonDrawPosition(const frameCtx& f, const Tower* tw, double fireVFX);
+void drawRailCannonEffects(frameCtx& f, const Tower& tw);
+void drawRailImpactTrace(frameCtx& f, const data::TowerDef& d, geom::Vec2 from, geom::Vec2 to, double impact);
+void drawRailCannonProjectile(frameCtx& f, shapes::SpriteBatch* b, const Projectile* p, RGBA c, double x, double y);
+
+// Hero towers and hero projectiles.
+double heroDisplayRotation(const Tower* tw, double t);
+struct heroWireframeParams {
+    double fill = 0, tier = 0, blend = 0, activity = 0, slots = 0, roll = 0;
+};
+heroWireframeParams heroWireframeParamsFor(const Tower& tw, std::string_view heroID);
+// False when nothing was drawn: the flat sprite then stands in.
+bool drawHeroTower3D(frameCtx& f, const Tower& tw, RGBA c, double size);
+bool drawUniqueHeroProjectileSprite(shapes::SpriteBatch* b, const Projectile* p, RGBA c, double x, double y,
+                                    double time);
+
+// Corruption.
+struct corruptionLook {
+    RGBA color;
+    double rotation = 0, size = 0;
+};
+corruptionLook corruptionVisualMods(const Tower& tw, double t, corruptionLook in);
+void drawCorruptionOverlay(frameCtx& f, const Tower& tw);
+
+// Tower overlays: disabled, drained, engaged, the staccato reticle, corruption.
+void drawTowerOverlays(frameCtx& f, const Tower& tw);
+void drawTowerOverlaysPass(frameCtx& f);
+
 const Tower* hoveredTowerAt(const World& w, double x, double y);
 RGBA tempoBeatColor(RGBA c, double beat);
 void drawTowerSprites(frameCtx& f);
@@ -167,6 +229,24 @@ struct enemyLook {
 };
 enemyLook enemyBodyLook(const Enemy& e, double t);
 void drawEnemyAuras(frameCtx& f);
+// The kernel inside a ground enemy; all zeros and not visible without one.
+struct ziziduKernel {
+    int shape = 0;
+    double offsetX = 0, offsetY = 0, scale = 0, rotation = 0;
+    std::uint8_t alpha = 0;
+    double pulse = 0;
+    bool visible = false;
+};
+uint64_t enemyZiziduVisualSeedForIdentity(std::string_view id, uint64_t generation);
+uint64_t enemyZiziduVisualSeed(const Enemy* e);
+double enemyZiziduUnit(uint64_t x);
+bool enemySupportsZiziduKernel(const Enemy* e);
+int enemyZiziduKernelShape(int bodyShape);
+std::uint8_t enemyZiziduKernelAlpha(int64_t preset, double pulse);
+ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t);
+RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t kernelAlpha);
+RGBA enemySilhouetteFillColor(RGBA body);
+double enemyMotionRotation(const World& w, const Enemy* e, double alpha);
 void drawEnemies(frameCtx& f);
 void drawSwarmDrones(frameCtx& f);
 double enemyBodyReadabilityRadius(const Enemy* e);
@@ -183,10 +263,32 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses);
 std::string_view appendFormattedDamage(std::span<char> buf, bool armorReduced, double amount);
 int64_t damageNumberTextSize(double amount);
 void drawDamageNumbers(frameCtx& f);
+// A damage number's box, moved off every drawn boss body where there is room.
+struct labelBox {
+    double size = 0, scale = 0, left = 0, top = 0;
+};
+labelBox damageNumberOutsideBosses(const bossDrawScratch& s, double alpha, const gameArea& a, double textWidth,
+                                   labelBox in);
 
 // Transient combat effects.
 void drawSplashRings(frameCtx& f);
 void drawChainArcs(frameCtx& f);
+
+// Modal overlays of two-seat play.
+std::uint8_t leaveControlState(const frameInputs& in, const leaveRect& r);
+void drawMultiplayerLeaveControl(frameCtx& f, RGBA accent, std::uint8_t faceAlpha, leaveRect r);
+void drawPauseOverlay(frameCtx& f);
+void drawDisconnectOverlay(frameCtx& f);
+
+// Boss entrance and death sequences.
+double bossEntranceBannerTop(double progress, double screenH);
+void drawBossEntrance(frameCtx& f, const bossSequenceView& b);
+void drawBossDeathAnimation(frameCtx& f, const bossSequenceView& b);
+
+// Profiling overlay: a duration as milliseconds with two decimals and "ms",
+// appended after the first `used` bytes of buf.
+std::string_view appendDuration(std::span<char> buf, size_t used, std::chrono::nanoseconds d);
+RGBA profilingDurationColor(std::chrono::nanoseconds d);
 
 // Screen-edge feedback and the drag box.
 void drawScreenEdgeFeedback(frameCtx& f);

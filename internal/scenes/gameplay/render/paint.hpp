@@ -34,6 +34,22 @@ inline RGBA halfToWhite(RGBA c, std::uint8_t a) {
     return RGBA{std::uint8_t((c.R + 255) / 2), std::uint8_t((c.G + 255) / 2), std::uint8_t((c.B + 255) / 2), a};
 }
 
+// k added to R, G and B, each capped at 255; the alpha kept.
+inline RGBA addCapped(RGBA c, int k) {
+    auto up = [k](std::uint8_t v) { return std::uint8_t(v + k > 255 ? 255 : v + k); };
+    return RGBA{up(c.R), up(c.G), up(c.B), c.A};
+}
+
+// The splitmix64 finaliser the visual seeds are mixed with.
+inline std::uint64_t splitmix64(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+
 // Rounded to the nearest integer, halves away from zero.
 inline std::int64_t roundHalfAway(double v) { return static_cast<std::int64_t>(std::round(v)); }
 

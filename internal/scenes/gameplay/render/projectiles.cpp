@@ -62,6 +62,10 @@ void drawProjectileSprites(frameCtx& f) {
         }
         if (p->IsMissile) {
             drawMissile(f, b, *p, x, y, w, c);
+        } else if (drawUniqueHeroProjectileSprite(&b, p, c, x, y, f.t)) {
+            // the hero's own sprites
+        } else if (id == "sniper") {
+            drawRailCannonProjectile(f, &b, p, c, x, y);
         } else if (id == "splash") {
             b.AddGlowSprite(circle, x, y, (0.8 + 0.2 * std::sin(25 * f.t)) * 1.6 * w, 0, withAlpha(c, 80));
             b.AddGlowSprite(pentagon, x, y, 0.8 * w, 5 * f.t, c);

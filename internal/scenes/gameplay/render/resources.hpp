@@ -60,6 +60,12 @@ struct renderResources {
     // Creates the grid batch on first use.
     shapes::LineBatch& ensureGridBatch();
     void resetBossDrawScratch();
+    // Empties the beam, outline and circle batches the tower passes share.
+    void resetTowerPassBatches() {
+        beamBatch->Reset();
+        outlineBatch->Reset();
+        circleBatch->Reset();
+    }
 };
 
 }  // namespace hw::gameplay::render

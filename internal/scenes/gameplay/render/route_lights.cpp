@@ -153,15 +153,6 @@ std::pair<std::span<const double>, double> routeDisplayMetrics(const battlefield
     return {{}, routeLength(pts)};
 }
 
-uint64_t splitmix64(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return x;
-}
-
 std::uint8_t lifted(std::uint8_t v) { return std::uint8_t(std::min(255, v + 40)); }
 
 }  // namespace

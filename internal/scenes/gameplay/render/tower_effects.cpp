@@ -3,6 +3,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/render/shapes/tower_aura.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -209,31 +210,35 @@ void drawTowerEffects(frameCtx& f, const Tower& tw, const Tower* hovered) {
     if (d == nullptr) return;
     pass p{f, tw, *d, fromData(d->Color), fromData(d->GlowColor)};
     const std::string_view id = d->ID;
+    drawTowerAuraLeadSections(f, tw, *d);
     if (tw.ActiveMode == modeFreezeRay)
         if (const Enemy* e = live(tw.Target)) freezeRay(p, *e);
     if (id == "beam")
         if (const Enemy* e = live(tw.Target)) beamTower(p, *e);
     if (id == "tesla" && tw.TeslaChainCount > 0) teslaChain(p);
     if (id == "disruptor") disruptor(p);
+    drawTowerAuraFieldSections(f, tw, *d);
+    drawRailCannonEffects(f, tw);
+    drawTowerMarkSections(f, tw, *d);
     if (id == "drone") drones(p);
-    if (id == "sentinel") sentinel(p, hovered);
+    if (id == "sentinel" && !sentinel(p, hovered)) return;
+    drawTowerTailSections(f, tw, *d);
 }
 
 void drawTowerEffectsPass(frameCtx& f, const Tower* hovered) {
     auto& beams = *f.r.res.beamBatch;
     auto& circles = *f.r.res.circleBatch;
     auto& outlines = *f.r.res.outlineBatch;
-    beams.Reset();
-    circles.Reset();
-    outlines.Reset();
+    f.r.res.resetTowerPassBatches();
+    auto* auras = shapes::TowerAura();
+    if (auras != nullptr) auras->Reset();
     for (const Tower* tw : f.w.towers)
         if (tw != nullptr) drawTowerEffects(f, *tw, hovered);
     outlines.Draw(f.dst);
+    if (auras != nullptr) auras->Draw(f.dst, f.t);
     beams.Draw(f.dst);
     circles.Draw(f.dst);
-    beams.Reset();
-    circles.Reset();
-    outlines.Reset();
+    f.r.res.resetTowerPassBatches();
 }
 
 }  // namespace hw::gameplay::render

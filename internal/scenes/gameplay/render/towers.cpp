@@ -38,19 +38,24 @@ void drawTowerSprites(frameCtx& f) {
             // The tower record keeps no link colour yet: the glow colour of its definition stands in.
             addRing(f, outlines, fromData(d->GlowColor, byteOf(180 * g)),
                     tw->Pos.X, tw->Pos.Y, (1 - g) * 40 + d->Size, 2);
-        const double rot = tw->PrevRotation + (tw->Rotation - tw->PrevRotation) * f.alpha;
+        double rot = tw->IsHero ? heroDisplayRotation(tw, t)
+                                : tw->PrevRotation + (tw->Rotation - tw->PrevRotation) * f.alpha;
         RGBA c = fromData(d->Color);
         double size = d->Size;
+        // The record keeps no fire flash yet, so a rail cannon stands at rest.
+        const geom::Vec2 pos = railCannonDrawPosition(f, tw, 0);
+        if (tw->CorruptionEffect != 0) {
+            const auto m = corruptionVisualMods(*tw, t, {c, rot, size});
+            c = m.color, rot = m.rotation, size = m.size;
+        }
         if (tw->Reconfiguring) c.A = byteOf((0.4 + 0.2 * std::sin(6 * t)) * 255);
         if (d->ID == "tempo" && tw->BeatPulse > 0) {
             c = tempoBeatColor(c, tw->BeatPulse);
             size += 0.25 * tw->BeatPulse * d->Size;
         }
         if (const double u = tw->UpgradeScaleTimer; u > 0) size *= 1 + 0.4 * std::sin(u / 0.3 * pi);
-        if (tw->IsHero && wire != nullptr &&
-            shapes::TryDrawHero3D(f.dst, d->ID, tw->Pos.X, tw->Pos.Y, t, c, int(roundHalfAway(7 * size))))
-            continue;
-        sprites.AddTowerSprite(shapes::ShapeType(d->Shape), tw->Pos.X, tw->Pos.Y, size, rot, c);
+        if (tw->IsHero && wire != nullptr && drawHeroTower3D(f, *tw, c, size)) continue;
+        sprites.AddTowerSprite(shapes::ShapeType(d->Shape), pos.X, pos.Y, size, rot, c);
     }
     sprites.DrawTowerSprites(f.dst);
     sprites.DrawFilledSprites(f.dst);

@@ -21,6 +21,12 @@ public:
     void clear() { items.clear(); }
     size_t size() const { return items.size(); }
     size_t capacity() const { return items.capacity(); }
+    // The largest stack count held, 0 when empty.
+    int maxStacks() const {
+        int m = 0;
+        for (const entry& x : items) m = x.second > m ? x.second : m;
+        return m;
+    }
 
     // None when the enemy has no record.
     entry* find(const Enemy* e) {

@@ -97,6 +97,7 @@ Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifi
     t->stats = {};
 
     t->Def = def;
+    t->Kind = towerKindOf(def);
     t->Pos = {x, y};
     t->DamageMult = mods.TowerDamageMult;
     t->RangeMult = mods.TowerRangeMult;
@@ -130,7 +131,7 @@ void recalculateStats(Tower& t, double worldScale) {
     if (t.XPEndlessBonusMult > 1) d *= t.XPEndlessBonusMult;
     if (t.XPEndlessRangeMult > 1) r *= t.XPEndlessRangeMult;
     if (t.XPWaveDamageMult > 1) d *= t.XPWaveDamageMult;
-    if (D->ID == "pulse") {
+    if (t.Kind == towerKind::pulse) {
         if (t.XPLevel == 3) f *= 1.15;
         if (t.XPLevel == 4 || t.XPLevel == 5) f *= 1.3;
     }
@@ -151,30 +152,32 @@ void recalculateStats(Tower& t, double worldScale) {
         if (t.Damage > c) t.Damage = c + 0.5 * (t.Damage - c);
     }
     if (t.UltActive) {
-        const auto& id = D->ID;
-        if (id == "beam") t.Damage *= 5;
-        else if (id == "pulse") t.FireRate *= 3;
-        else if (id == "rapid") t.FireRate *= 4;
-        else if (id == "tesla") t.Damage *= 2;
-        else if (id == "poison") t.Damage *= 3;
-        else if (id == "sniper") t.Damage *= 10;
-        else if (id == "splash") t.Damage *= 2.5;
-        else if (id == "missile") t.Range *= 2, t.FireRate *= 2;
-        else if (id == "slowing") t.Range *= 2;
+        switch (t.Kind) {
+            case towerKind::beam: t.Damage *= 5; break;
+            case towerKind::pulse: t.FireRate *= 3; break;
+            case towerKind::rapid: t.FireRate *= 4; break;
+            case towerKind::tesla: t.Damage *= 2; break;
+            case towerKind::poison: t.Damage *= 3; break;
+            case towerKind::sniper: t.Damage *= 10; break;
+            case towerKind::splash: t.Damage *= 2.5; break;
+            case towerKind::missile: t.Range *= 2, t.FireRate *= 2; break;
+            case towerKind::slowing: t.Range *= 2; break;
+            default: break;
+        }
     }
-    if (D->ID == "sentinel") {
+    if (t.Kind == towerKind::sentinel) {
         t.SentinelArcWidth += t.SynergySentinelArcAdd - t.sentinelArcShare;
         t.SentinelPinDuration += t.SynergySentinelPinExt - t.sentinelPinShare;
         t.sentinelArcShare = t.SynergySentinelArcAdd;
         t.sentinelPinShare = t.SynergySentinelPinExt;
     }
-    if (t.CorruptionEffect == 8) {
+    if (corruptionOf(t) == corruptionEffect::overclock) {
         if (t.CorruptOverclockPhase != 0) {
             t.FireRate = 0;
         } else {
             t.Damage *= 1.5, t.Range *= 1.5, t.FireRate *= 1.5;
         }
-    } else if (t.CorruptionEffect == 9) {
+    } else if (corruptionOf(t) == corruptionEffect::corruptedRounds) {
         t.Damage *= 1.3;
     }
     t.Range *= worldScale;
@@ -224,12 +227,12 @@ int64_t UpgradeCost(const Tower& t) {
     return int64_t(double(D->UpgradeCost[size_t(t.Level)]) * t.CostMult);
 }
 
-bool IsCorrupted(const Tower& t) { return t.CorruptionEffect != 0; }
+bool IsCorrupted(const Tower& t) { return corruptionOf(t) != corruptionEffect::none; }
 
 void ClearCorruption(Tower& t, double worldScale) {
     if (!IsCorrupted(t)) return;
-    if (t.CorruptionEffect == 6) t.Level = std::max(t.Level, t.CorruptAmnesiaLevel);
-    t.CorruptionEffect = 0;
+    if (corruptionOf(t) == corruptionEffect::amnesia) t.Level = std::max(t.Level, t.CorruptAmnesiaLevel);
+    t.CorruptionEffect = int64_t(corruptionEffect::none);
     t.CorruptionDepth = 0;
     t.CorruptionTimer = 0;
     t.CorruptFixationTarget = nullptr;

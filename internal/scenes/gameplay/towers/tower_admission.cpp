@@ -8,7 +8,7 @@
 #include "internal/data/skills.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -17,7 +17,7 @@ namespace hw::gameplay {
 
 namespace {
 
-bool isTempo(const data::TowerDef* D) { return D != nullptr && D->ID == "tempo"; }
+bool isTempo(const Tower* t) { return kindOf(t) == towerKind::tempo; }
 
 // Binds the window [S*k, S*(k+1)) of the pulse storage to a tempo tower.
 void bindPreparedTempoPulseTargets(World& s, Tower* t, int64_t k) {
@@ -27,11 +27,9 @@ void bindPreparedTempoPulseTargets(World& s, Tower* t, int64_t k) {
     t->PulsedTowers.bind(s.tempoPulseTargets.data() + S * k, int(S));
 }
 
-towerLoadoutSource* loadoutSource(const Scene& s) { return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager); }
-
-towerEncounterLoadout profileLoadout(const Scene& s, towerLoadoutSource* src, std::string_view type) {
+towerEncounterLoadout profileLoadout(const puzzleSkillRules& rules, towerLoadoutSource* src, std::string_view type) {
     towerEncounterLoadout l;
-    l.skills = filterSkillsForPuzzle(s, type, src->GetUnlockedSkillsForTower(type));
+    l.skills = filterSkillsForPuzzle(rules, type, src->GetUnlockedSkillsForTower(type));
     l.activeMode = ParseTowerMode(src->GetActiveMode(type)).first;
     std::vector<std::string> modes = src->GetUnlockedModes(type);
     if (!modes.empty()) {
@@ -56,15 +54,17 @@ void applyLoadout(Tower* t, const towerEncounterLoadout& l) {
 
 }  // namespace
 
-std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
+std::vector<data::SkillID> filterSkillsForPuzzle(const puzzleSkillRules& rules, std::string_view type,
                                                  const std::vector<data::SkillID>& skills) {
-    if (auto it = SceneDoor::modes(s).custom.allowedSkills.find(type); it != SceneDoor::modes(s).custom.allowedSkills.end()) {
-        std::vector<data::SkillID> out;
-        for (const data::SkillID& k : skills)
-            if (std::find(it->second.begin(), it->second.end(), k) != it->second.end()) out.push_back(k);
-        return out;
+    if (auto* allowed = rules.allowed; allowed != nullptr) {
+        if (auto it = allowed->find(type); it != allowed->end()) {
+            std::vector<data::SkillID> out;
+            for (const data::SkillID& k : skills)
+                if (std::find(it->second.begin(), it->second.end(), k) != it->second.end()) out.push_back(k);
+            return out;
+        }
     }
-    int64_t tier = SceneDoor::modes(s).custom.maxSkillTier;
+    int64_t tier = rules.maxTier;
     if (tier == 0) return {};
     if (tier < 0) return skills;
     std::vector<data::SkillID> out;
@@ -75,25 +75,23 @@ std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_vie
     return out;
 }
 
-void prepareTowerLoadouts(Scene& s) {
-    World& world = SceneDoor::world(s);
+void prepareTowerLoadouts(World& world, towerLoadoutSource* src, const puzzleSkillRules& rules) {
     auto& map = world.towerSide.towerLoadouts;
     map.clear();
     map.reserve(data::TowerDefs().size());
-    towerLoadoutSource* src = loadoutSource(s);
     // Versus kits, co-op seats and replay headers come with those subsystems;
     // the profile is the source for every other encounter.
     for (const data::TowerID& type : data::TowerOrder()) {
         towerEncounterLoadout l;
-        if (src != nullptr) l = profileLoadout(s, src, type);
+        if (src != nullptr) l = profileLoadout(rules, src, type);
         if (l.availableModes.size() > 8) panicf("gameplay: authored tower modes exceed inline encounter capacity");
         map.emplace(type, std::move(l));
     }
     world.towerSide.loadoutsPrepared = true;
 }
 
-void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
-    World& world = SceneDoor::world(s);
+void prepareTowerCapacity(World& world, const EncounterCapacityPlan& plan, const towerHostSources& host,
+                          const puzzleSkillRules& rules) {
     int64_t T = plan.Towers;
     int64_t G = std::max(plan.TowerGenerations, T);
     if (int64_t(world.towerArena.capacity()) < G) {
@@ -131,7 +129,7 @@ void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     world.tempoPulseTargets.assign(need, nullptr);
     for (int64_t i = 0; i < existing; ++i) {
         Tower* t = world.towers[size_t(i)];
-        if (t == nullptr || !isTempo(towerDef(t))) continue;
+        if (t == nullptr || !isTempo(t)) continue;
         std::array<Tower*, 512> keep{};
         int n = std::min<int>(t->PulsedTowers.size(), int(keep.size()));
         for (int k = 0; k < n; ++k) keep[size_t(k)] = t->PulsedTowers[k];
@@ -142,9 +140,9 @@ void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     world.towerSide.pulsedSet.reserve(size_t(std::max<int64_t>(S, existing)));
 
     prepareTowerDronePool(world, 16 * T);
-    prepareTowerLoadouts(s);
-    world.towerSide.music = dynamic_cast<towerMusicView*>(SceneDoor::host(s).audio);
-    world.towerSide.heroXP = dynamic_cast<heroXPStore*>(SceneDoor::host(s).saveManager);
+    prepareTowerLoadouts(world, host.profile, rules);
+    world.towerSide.music = host.music;
+    world.towerSide.heroXP = host.heroXP;
     world.towerSide.heroXPBanked = {};
     prepareSynergyCapacity(world, plan);
 }
@@ -156,7 +154,7 @@ void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan) {
     }
     m->clear();
     m->reserve(size_t(std::max<int64_t>(plan.Enemies, 0)));
-    if (s.heroTower != nullptr && towerDef(s.heroTower) != nullptr && towerDef(s.heroTower)->ID == "hero_adagio") {
+    if (kindOf(s.heroTower) == towerKind::heroAdagio) {
         if (s.heroTower->HeroFrostStacks != nullptr) s.heroTower->HeroFrostStacks->clear();
         s.heroTower->HeroFrostStacks = m.get();
     }
@@ -166,7 +164,7 @@ Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, d
     if (!s.capacityFrozen) {
         auto* t = new Tower();
         initializeTowerWithMods(t, def, mods, x, y, s.worldScale);
-        if (isTempo(def)) {
+        if (isTempo(t)) {
             t->pulseOwn.assign(size_t(std::max<int64_t>(512, int64_t(s.towers.capacity()))), nullptr);
             t->PulsedTowers.bind(t->pulseOwn.data(), int(t->pulseOwn.size()));
         }
@@ -183,7 +181,7 @@ Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, d
     Tower* t = &s.towerArena[size_t(k)];
     initializeTowerWithMods(t, def, mods, x, y, s.worldScale);
     t->PulsedTowers.bind(nullptr, 0);
-    if (isTempo(def) && s.towerSide.tempoPulseStride > 0) bindPreparedTempoPulseTargets(s, t, k);
+    if (isTempo(t) && s.towerSide.tempoPulseStride > 0) bindPreparedTempoPulseTargets(s, t, k);
     return t;
 }
 
@@ -205,13 +203,6 @@ void reapplySkillsForMode(World& s, Tower* t, TowerMode mode) {
     } else if (std::vector<data::SkillID> skills; s.skillFallback != nullptr && s.skillFallback->SkillsFor(D->ID, skills)) {
         ApplySkills(*t, skills, mode);
     }
-}
-
-bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {
-    towerLoadoutSource* src = loadoutSource(scene);
-    if (src == nullptr) return false;
-    out = filterSkillsForPuzzle(scene, type, src->GetUnlockedSkillsForTower(type));
-    return true;
 }
 
 }  // namespace hw::gameplay

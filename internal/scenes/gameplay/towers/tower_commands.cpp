@@ -7,7 +7,7 @@
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -56,26 +56,24 @@ int64_t towerSellValue(const World& s, const Tower* t) {
     return std::max<int64_t>(v, 0);
 }
 
-void sellTower(Scene& s, Tower* t) {
-    World& world = SceneDoor::world(s);
+void sellTower(World& world, towerSaleHooks& hooks, Tower* t) {
     if (t == nullptr) return;
     // A tower no longer on the field (sold by another path) is never refunded again.
     auto it = std::find(world.towers.begin(), world.towers.end(), t);
     if (it == world.towers.end()) return;
     world.events->Sound(8);
     world.currency += towerSellValue(world, t);
-    if (world.gameMode == ModeChallenge && SceneDoor::modes(s).challenge.def) SceneDoor::modes(s).challenge.soldTower = true;
-    s.accumulateSoldTowerStats(t);
+    hooks.TowerSold(t);
     if (world.gameMode == ModeMaze) {
         GridCell c = mazeTowerCell(world, t);
         if (c.Col >= 0) onMazeTowerSold(world, c.Col, c.Row);
     }
     if (t->IsHero && world.heroTower == t) {
         world.heroTower = nullptr;
-        s.refreshTowerRosterSelection();
+        hooks.HeroLeft();
     }
     it = std::find(world.towers.begin(), world.towers.end(), t);
-    if (it != world.towers.end()) s.removeRuntimeTowerAt(int64_t(it - world.towers.begin()));
+    if (it != world.towers.end()) hooks.RemoveTower(int64_t(it - world.towers.begin()));
     if (world.towerSide.undo.tower == t) world.towerSide.undo = undoRecord{};
 }
 
@@ -86,15 +84,6 @@ bool upgradeTower(World& w, Tower* t) {
     w.currency -= cost;
     w.match.currencySpent += cost;
     Upgrade(*t, w.worldScale);
-    return true;
-}
-
-bool sendNextWaveEarly(Scene& s) {
-    World& world = SceneDoor::world(s);
-    if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return false;
-    if (SceneDoor::waves(s).waveMgr.earlyBonus > 0) world.currency += SceneDoor::waves(s).waveMgr.earlyBonus;
-    SceneDoor::waves(s).waveMgr.earlyBonus = 0;
-    s.startNextWave();
     return true;
 }
 

@@ -2,13 +2,17 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/world/recording_events.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -25,6 +29,41 @@ struct TowerCommands : ::testing::Test {
         ASSERT_NE(pulse, nullptr);
     }
 };
+
+// Selling runs on a World alone: the hooks stand in for the rest of the encounter.
+TEST(TowerSale, WorldRefundsOnceAndTellsItsHooks) {
+    struct hooks final : towerSaleHooks {
+        World& w;
+        std::vector<std::string> calls;
+        explicit hooks(World& world) : w(world) {}
+        void TowerSold(Tower*) override { calls.push_back("sold"); }
+        void HeroLeft() override { calls.push_back("hero left"); }
+        void RemoveTower(int64_t index) override {
+            calls.push_back("remove " + std::to_string(index));
+            w.towers.erase(w.towers.begin() + index);
+        }
+    };
+    data::Init();
+    World w;
+    recordingEvents events;
+    w.events = &events;
+    hooks h(w);
+    const data::TowerDef* pulse = data::GetTower("pulse");
+    Tower* a = acquireTower(w, pulse, data::NeutralModifier(), 500, 500);
+    Tower* b = acquireTower(w, pulse, data::NeutralModifier(), 600, 500);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Kind, towerKind::pulse);
+    w.towers = {a, b};
+    const int64_t refund = towerSellValue(w, b);
+    sellTower(w, h, b);
+    sellTower(w, h, b);  // already gone: nothing twice
+    sellTower(w, h, nullptr);
+    EXPECT_EQ(w.currency, refund);
+    EXPECT_EQ(events.sounds, std::vector<int64_t>{8});
+    EXPECT_EQ(h.calls, (std::vector<std::string>{"sold", "remove 1"}));
+    EXPECT_EQ(w.towers, std::vector<Tower*>{a});
+}
 
 TEST_F(TowerCommands, PlacementRules) {
     EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400));

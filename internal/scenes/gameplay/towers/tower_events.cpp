@@ -17,12 +17,12 @@ uint16_t angleDegreesWire(double radians) {
     return uint16_t(int16_t(int64_t(std::trunc(radians * 180 / std::numbers::pi))));
 }
 
-void sendVisualEvent(World& s, uint8_t type, uint8_t data, uint16_t extra, geom::Vec2 at, data::Color c) {
+void sendVisualEvent(World& s, visualEvent type, uint8_t data, uint16_t extra, geom::Vec2 at, data::Color c) {
     towerEventSink* q = s.towerSide.events;
     if (!s.networked || !s.networkHost || q == nullptr) return;
     if (q->PendingVisualEvents() >= maxQueuedVisualEvents) return;
     towerVisualEvent ev;
-    ev.Type = type;
+    ev.Type = uint8_t(type);
     ev.Data = data;
     ev.Extra = extra;
     ev.X = float(at.X);

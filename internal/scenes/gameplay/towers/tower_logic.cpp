@@ -14,12 +14,7 @@ namespace hw::gameplay {
 
 namespace {
 
-constexpr int64_t fxGlitch = 1, fxFixation = 3, fxStutter = 5, fxLeaking = 7, fxOverclock = 8, fxElement = 13,
-                  fxPhaseSight = 12, fxInversion = 14;
-
-bool corruptionLive(const Tower* t, int64_t effect) {
-    return t != nullptr && t->CorruptionTimer > 0 && t->CorruptionEffect == effect;
-}
+using fx = corruptionEffect;
 
 
 bool flying(const Enemy* e) { return e->Def != nullptr && e->Def->IsFlying; }
@@ -76,7 +71,7 @@ bool towerCanTargetEnemy(const World& s, const Tower* t, const Enemy* e, bool al
     return !(D->OnlyTargetFlying && !t->SynergyCanTargetGround);
 }
 
-bool towerCorruptionAllowsPhaseSight(const Tower* t) { return corruptionLive(t, fxPhaseSight); }
+bool towerCorruptionAllowsPhaseSight(const Tower* t) { return corruptionLive(t, fx::phaseSight); }
 
 bool towerNeedsRetarget(const World& s, const Tower* t) {
     if (t == nullptr || t->Target.E == nullptr) return true;
@@ -114,10 +109,10 @@ Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int
 }
 
 Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {
-    if (t != nullptr && t->CorruptionEffect != 0 && t->CorruptionTimer > 0) {
+    if (t != nullptr && corruptionOf(*t) != fx::none && t->CorruptionTimer > 0) {
         double r = corruptionEffectiveRange(t);
-        switch (t->CorruptionEffect) {
-            case fxGlitch: {
+        switch (corruptionOf(*t)) {
+            case fx::targetingGlitch: {
                 uint64_t k = 0;
                 double r2 = r * r;
                 auto accepted = [&](int idx) -> Enemy* {
@@ -147,7 +142,7 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
                 }
                 return nullptr;
             }
-            case fxFixation: {
+            case fx::fixation: {
                 Enemy* f = t->CorruptFixationTarget;
                 if (f != nullptr && towerCanTargetEnemy(s, t, f, false) && dist2(t->Pos, f->Pos) <= r * r) return f;
                 t->CorruptFixationTarget = nullptr;
@@ -156,8 +151,8 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
                 if (e != nullptr) t->CorruptFixationTarget = e, t->CorruptFixationGen = e->Generation;
                 return e;
             }
-            case fxPhaseSight: return bestByScore(s, t, buf, true, r, 1);
-            case fxInversion: return bestByScore(s, t, buf, false, r, -1);
+            case fx::phaseSight: return bestByScore(s, t, buf, true, r, 1);
+            case fx::inversion: return bestByScore(s, t, buf, false, r, -1);
             default: break;
         }
     }
@@ -166,18 +161,18 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
 
 double corruptionEffectiveRange(const Tower* t) {
     if (t == nullptr) return 0;
-    if (corruptionLive(t, fxLeaking)) return t->Range * (0.6 + 0.4 * std::fabs(pmath::Sin(t->CorruptLeakingPhase)));
+    if (corruptionLive(t, fx::leakingRange)) return t->Range * (0.6 + 0.4 * std::fabs(pmath::Sin(t->CorruptLeakingPhase)));
     return t->Range;
 }
 
 double corruptionStutterMod(const Tower* t) {
-    if (corruptionLive(t, fxStutter)) return 0.3 + 1.7 * std::fabs(pmath::Sin(3 * t->CorruptStutterPhase));
+    if (corruptionLive(t, fx::stutter)) return 0.3 + 1.7 * std::fabs(pmath::Sin(3 * t->CorruptStutterPhase));
     return 1;
 }
 
 void tickCorruptionEffect(World& s, Tower* t, double dt) {
-    switch (t->CorruptionEffect) {
-        case fxFixation: {
+    switch (corruptionOf(*t)) {
+        case fx::fixation: {
             Enemy* f = t->CorruptFixationTarget;
             if (f != nullptr) {
                 double r = corruptionEffectiveRange(t);
@@ -187,9 +182,9 @@ void tickCorruptionEffect(World& s, Tower* t, double dt) {
             }
             break;
         }
-        case fxStutter: t->CorruptStutterPhase += 3 * dt; break;
-        case fxLeaking: t->CorruptLeakingPhase += 2 * dt; break;
-        case fxOverclock:
+        case fx::stutter: t->CorruptStutterPhase += 3 * dt; break;
+        case fx::leakingRange: t->CorruptLeakingPhase += 2 * dt; break;
+        case fx::overclock:
             t->CorruptOverclockTimer -= dt;
             if (t->CorruptOverclockTimer <= 0) {
                 if (t->CorruptOverclockPhase == 0) {
@@ -201,7 +196,7 @@ void tickCorruptionEffect(World& s, Tower* t, double dt) {
                 if (t->CoolDown > 10) t->CoolDown = 0;
             }
             break;
-        case fxElement:
+        case fx::elementShift:
             t->CorruptElementTimer += dt;
             if (t->CorruptElementTimer >= 5) {
                 t->CorruptElementTimer = 0;

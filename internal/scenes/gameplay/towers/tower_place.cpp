@@ -6,7 +6,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 
@@ -32,10 +32,10 @@ void appendRuntimeTower(World& s, Tower* t) {
     s.towers.push_back(t);
 }
 
-void applyProfileDirectly(Scene& s, Tower* t, const data::TowerDef* def) {
-    auto* src = dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager);
+void applyProfileDirectly(const towerPlacement& p, Tower* t, const data::TowerDef* def) {
+    towerLoadoutSource* src = p.profile;
     if (src == nullptr) return;
-    std::vector<data::SkillID> skills = filterSkillsForPuzzle(s, def->ID, src->GetUnlockedSkillsForTower(def->ID));
+    std::vector<data::SkillID> skills = filterSkillsForPuzzle(p.rules, def->ID, src->GetUnlockedSkillsForTower(def->ID));
     ApplySkills(*t, skills, ParseTowerMode(src->GetActiveMode(def->ID)).first);
     std::vector<std::string> modes = src->GetUnlockedModes(def->ID);
     setAvailableModeStrings(*t, modes);
@@ -49,20 +49,20 @@ void applyProfileDirectly(Scene& s, Tower* t, const data::TowerDef* def) {
 
 }  // namespace
 
-Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y) {
-    World& world = SceneDoor::world(s);
+Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks& hooks, const data::TowerDef* def,
+                      int64_t cost, double x, double y) {
     if (def == nullptr) return nullptr;
-    if (SceneDoor::modes(s).mp.conn != nullptr && world.nextTowerID >= lastNetworkTowerID) return nullptr;
-    Tower* t = acquireTower(world, def, SceneDoor::modes(s).dailyMods, x, y);
+    if (p.peerLinked && world.nextTowerID >= lastNetworkTowerID) return nullptr;
+    Tower* t = acquireTower(world, def, p.mods, x, y);
     if (t == nullptr) return nullptr;
     t->ID = ++world.nextTowerID;
     t->IsEndlessMode = world.gameMode == ModeEndless;
-    t->EndlessWaveNum = SceneDoor::waves(s).waveMgr.WaveNumber;
+    t->EndlessWaveNum = p.wavesStarted;
 
     bool challenge = world.gameMode == ModeChallenge;
     bool versus = world.gameMode == ModeVersus;
     if (!challenge) {
-        if (!applyPreparedTowerLoadout(world, t, def->ID) && !versus) applyProfileDirectly(s, t, def);
+        if (!applyPreparedTowerLoadout(world, t, def->ID) && !versus) applyProfileDirectly(p, t, def);
     }
     if (world.gameMode == ModeRoguelike) t->ManualTargetUnlock = true;
 
@@ -70,7 +70,7 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     if (challenge || world.gameMode == ModeHeroShowcase) {
         t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
     } else {
-        const data::TowerStarMods& star = SceneDoor::modes(s).starMods;
+        const data::TowerStarMods& star = p.star;
         t->StarDamageMult = star.DamageMult;
         t->StarRangeMult = star.RangeMult;
         t->StarFireRateMult = star.FireRateMult;
@@ -83,18 +83,17 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     if (!challenge && !versus && perks.VeteranStartLevel > 0 && t->XPLevel < perks.VeteranStartLevel)
         AwardTowerXP(t, xpThresholdForLevel(perks.VeteranStartLevel, t->IsEndlessMode) - t->XP);
 
-    if (def->ID == "sentinel") {
+    if (t->Kind == towerKind::sentinel) {
         t->SentinelAiming = true;
         t->SentinelFacing = 0;
     }
     if (def->IsHero) {
-        s.initializeHeroTower(t);
-        s.onHeroTowerDeployed(t);
+        hooks.HeroPlaced(t);
     }
 
     appendRuntimeTower(world, t);
-    if (def->ID == "tempo" && world.tempoTowers.size() < world.tempoTowers.capacity()) world.tempoTowers.push_back(t);
-    if (def->ID == "prism" && (!world.capacityFrozen || world.prismTowers.size() < world.prismTowers.capacity())) {
+    if (t->Kind == towerKind::tempo && world.tempoTowers.size() < world.tempoTowers.capacity()) world.tempoTowers.push_back(t);
+    if (t->Kind == towerKind::prism && (!world.capacityFrozen || world.prismTowers.size() < world.prismTowers.capacity())) {
         world.prismTowers.push_back(t);
         recomputePrismBounds(world);
     }

@@ -18,7 +18,6 @@ namespace {
 
 
 
-bool effectLive(const Tower* t, int64_t fx) { return t->CorruptionTimer > 0 && t->CorruptionEffect == fx; }
 
 double wrapPi(double a) {
     while (a > pi) a -= 2 * pi;
@@ -75,7 +74,7 @@ Enemy* findEnemyInArc(World& s, Tower* t) {
         return enemyInSentinelArc(s, t, e, phase, t->SentinelFacing, half, r * r) ? e : nullptr;
     };
     Enemy* chosen = nullptr;
-    if (effectLive(t, 1)) {
+    if (corruptionLive(t, corruptionEffect::targetingGlitch)) {
         uint64_t count = 0;
         for (int idx : buf)
             if (candidate(idx, false) != nullptr) ++count;
@@ -99,7 +98,8 @@ Enemy* findEnemyInArc(World& s, Tower* t) {
         }
     } else {
         bool phase = towerCorruptionAllowsPhaseSight(t);
-        bool fixation = effectLive(t, 3), inversion = effectLive(t, 14);
+        bool fixation = corruptionLive(t, corruptionEffect::fixation),
+             inversion = corruptionLive(t, corruptionEffect::inversion);
         double best = 0;
         for (int idx : buf) {
             Enemy* e = candidate(idx, phase);
@@ -112,7 +112,7 @@ Enemy* findEnemyInArc(World& s, Tower* t) {
             if (chosen == nullptr || (inversion ? d2 > best : d2 < best)) chosen = e, best = d2;
         }
     }
-    if (chosen != nullptr && effectLive(t, 3)) {
+    if (chosen != nullptr && corruptionLive(t, corruptionEffect::fixation)) {
         t->CorruptFixationTarget = chosen;
         t->CorruptFixationGen = chosen->Generation;
     }

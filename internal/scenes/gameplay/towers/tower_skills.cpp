@@ -135,21 +135,21 @@ void ApplySkills(Tower& t, std::span<const data::SkillID> skills, TowerMode m) {
         }
     }
     if (D != nullptr) {
-        const auto& id = D->ID;
-        if (id == "drone") {
+        const towerKind kind = t.Kind;
+        if (kind == towerKind::drone) {
             t.DroneVirusMode = t.ActiveMode == 40;
             t.DroneSiphonMode = t.ActiveMode == 41;
             t.DroneOverclockMode = t.ActiveMode == 42;
-        } else if (id == "sentinel") {
+        } else if (kind == towerKind::sentinel) {
             t.SentinelOvercharge = t.ActiveMode == 44;
             t.SentinelContainSlow = t.ActiveMode == 45;
             if (t.ActiveMode == 43) t.SentinelPinDuration = 1;
             if (t.ActiveMode == 45) t.SentinelPinDuration += 1;
-        } else if (id == "tempo") {
+        } else if (kind == towerKind::tempo) {
             t.FullBroadcast = t.ActiveMode == 22;
             t.AllegroMode = t.ActiveMode == 21;
             if (t.ActiveMode != 13) t.CrescendoStacks = 0;
-        } else if (id == "prism") {
+        } else if (kind == towerKind::prism) {
             t.PrismOverchargeMode = t.ActiveMode == 38;
         }
     }
@@ -162,8 +162,7 @@ void ActivateUltimate(Tower& t) {
     if (!t.UltReady || t.UltActive) return;
     t.UltReady = false;
     t.UltActive = true;
-    const data::TowerDef* D = towerDef(&t);
-    t.UltDuration = D != nullptr && D->ID == "sentinel" ? 4 : 6;
+    t.UltDuration = t.Kind == towerKind::sentinel ? 4 : 6;
     recalculateStats(t, t.WorldScale);
 }
 

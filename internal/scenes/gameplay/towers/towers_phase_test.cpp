@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/recording_events.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -93,15 +94,6 @@ struct Field {
         mix(double(s.projectiles.size()));
         return h;
     }
-};
-
-// What a World tells its outlet, kept for the test to read.
-struct recordingEvents final : combatEvents {
-    std::vector<int64_t> sounds;
-    int64_t shakes = 0;
-    void Sound(int64_t sound) override { sounds.push_back(sound); }
-    void Shake(double, double) override { ++shakes; }
-    void Notice(std::string_view, std::string_view) override {}
 };
 
 // A World alone, without a scene, runs the tower and projectile phases and

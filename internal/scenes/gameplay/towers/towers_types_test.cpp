@@ -397,7 +397,7 @@ TEST(TowerSentinel, PinsBossBrieflyAndRests) {
     data::EnemyDef boss = b.ground;
     boss.IsBoss = true;
     Enemy* e = b.enemy(560, 500);
-    e->Def = &boss;
+    setEnemyDef(*e, &boss);
     updateTowerSentinel(b.s, t, 1.0 / 60);
     EXPECT_EQ(t->SentinelPinTarget, e);
     EXPECT_TRUE(e->SentinelPinned);
@@ -476,7 +476,7 @@ TEST(TowerDrone, DronesSpreadAndPreferShades) {
     EXPECT_EQ(findDroneTarget(b.s, t, b.s.enemies.size()), a);
     data::EnemyDef shade = b.ground;
     shade.ID = "shade";
-    c->Def = &shade;
+    setEnemyDef(*c, &shade);
     EXPECT_EQ(findDroneTarget(b.s, t, b.s.enemies.size()), c);
 }
 

@@ -194,7 +194,7 @@ void emitTempoPulse(World& s, Tower* t) {
         for (int idx : buf) {
             if (idx < 0 || size_t(idx) >= s.towers.size() || nn == nexi.size()) continue;
             Tower* n = s.towers[size_t(idx)];
-            if (n != nullptr && idOf(n) == "nexus" && !n->Disabled && dist2(n->Pos, t->Pos) <= r * r) nexi[nn++] = n;
+            if (kindOf(n) == towerKind::nexus && !n->Disabled && dist2(n->Pos, t->Pos) <= r * r) nexi[nn++] = n;
         }
         for (size_t k = 0; k < nn; ++k) {
             Tower* n = nexi[k];
@@ -221,8 +221,8 @@ void emitTempoPulse(World& s, Tower* t) {
             if (idx < 0 || size_t(idx) >= s.towers.size()) continue;
             Tower* o = s.towers[size_t(idx)];
             if (o == nullptr || dist2(o->Pos, t->Pos) > r * r) continue;
-            if (network && idOf(o) == "nexus" && !o->Disabled) o->SynergyPlusNexusDoubleBuff = 0.5;
-            if (baton && o->IsHero && idOf(o) == "hero_overture") o->SynergyPlusConductorBeatWindow = 1;
+            if (network && o->Kind == towerKind::nexus && !o->Disabled) o->SynergyPlusNexusDoubleBuff = 0.5;
+            if (baton && o->IsHero && o->Kind == towerKind::heroOverture) o->SynergyPlusConductorBeatWindow = 1;
         }
     }
     if (s.towerSide.synergies != nullptr) s.towerSide.synergies->OnPerpetualTempoPulse(t->OwnerID);
@@ -506,7 +506,7 @@ void updateTowerBeam(World& s, Tower* t, double dt) {
     if (isSynergyPlusActive(s, "convergent_beam")) {
         double q = 160 * s.worldScale;
         for (const Tower* o : s.towers) {
-            if (o != nullptr && idOf(o) == "sentinel" && dist2(o->Pos, t->Pos) <= q * q) {
+            if (kindOf(o) == towerKind::sentinel && dist2(o->Pos, t->Pos) <= q * q) {
                 rate *= 1.5;
                 break;
             }

@@ -12,6 +12,7 @@
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -21,26 +22,35 @@ namespace hw::gameplay {
 namespace {
 
 bool specialType(const Tower* t) {
-    const data::TowerDef* D = towerDef(t);
-    if (D == nullptr) return true;
-    const auto& id = D->ID;
-    return id == "tesla" || id == "nexus" || id == "tempo" || id == "prism" || id == "beam" || id == "disruptor" ||
-           id == "drone" || id == "sentinel" || t->ActiveMode == ModeFreezeRay;
+    switch (kindOf(t)) {
+        case towerKind::none:
+        case towerKind::tesla:
+        case towerKind::nexus:
+        case towerKind::tempo:
+        case towerKind::prism:
+        case towerKind::beam:
+        case towerKind::disruptor:
+        case towerKind::drone:
+        case towerKind::sentinel: return true;
+        default: return t->ActiveMode == ModeFreezeRay;
+    }
 }
 
 void runSpecialType(World& s, Tower* t, double dt) {
-    const data::TowerDef* D = towerDef(t);
-    if (D == nullptr) return;
-    const auto& id = D->ID;
-    if (id == "nexus") updateTowerNexus(s, t, dt);
-    else if (id == "tempo") updateTowerTempo(s, t, dt);
-    else if (id == "prism") updateTowerPrism(s, t, dt);
-    else if (id == "tesla") updateTowerTesla(s, t, dt);
-    else if (id == "beam") updateTowerBeam(s, t, dt);
-    else if (id == "disruptor") updateTowerDisruptor(s, t, dt);
-    else if (id == "drone") updateTowerDrone(s, t, dt);
-    else if (id == "sentinel") updateTowerSentinel(s, t, dt);
-    else if (t->ActiveMode == ModeFreezeRay) updateTowerFreezeRay(s, t, dt);
+    switch (kindOf(t)) {
+        case towerKind::none: return;
+        case towerKind::nexus: updateTowerNexus(s, t, dt); return;
+        case towerKind::tempo: updateTowerTempo(s, t, dt); return;
+        case towerKind::prism: updateTowerPrism(s, t, dt); return;
+        case towerKind::tesla: updateTowerTesla(s, t, dt); return;
+        case towerKind::beam: updateTowerBeam(s, t, dt); return;
+        case towerKind::disruptor: updateTowerDisruptor(s, t, dt); return;
+        case towerKind::drone: updateTowerDrone(s, t, dt); return;
+        case towerKind::sentinel: updateTowerSentinel(s, t, dt); return;
+        default:
+            if (t->ActiveMode == ModeFreezeRay) updateTowerFreezeRay(s, t, dt);
+            return;
+    }
 }
 
 bool ordinary(const Tower* t) { return !specialType(t) && t->ActiveMode != ModeIceStorm; }
@@ -252,9 +262,8 @@ void prepareTowersForFrame(World& s, double dt) {
                 t->UltActive = t->UltReady = false;
                 t->UltCharge = 0;
                 recalculateStats(*t, s.worldScale);
-                const data::TowerDef* D = towerDef(t);
-                if (D != nullptr && D->ID == "prism") prismEnded = true;
-                if (D != nullptr && D->ID == "sentinel") {
+                if (t->Kind == towerKind::prism) prismEnded = true;
+                if (t->Kind == towerKind::sentinel) {
                     for (Enemy* e : s.enemies) {
                         if (!e->Dead && e->SentinelPinnedBy == t) e->SentinelPinned = false, e->SentinelPinnedBy = nullptr;
                     }
@@ -267,6 +276,10 @@ void prepareTowersForFrame(World& s, double dt) {
         fall(t->XPLevelUpTimer), fall(t->PulseCritWindow), fall(t->PulseChainWindow), fall(t->TempoDamageBuff);
         // ARIA boost zones belong to the companion; without them both factors are 1.
         t->ARIABoostDamage = 1, t->ARIABoostRate = 1;
+        if (s.towerSide.aria != nullptr && !s.towerSide.aria->boostZones.empty()) {
+            ariaBoost b = isARIABoosted(*s.towerSide.aria, t);
+            t->ARIABoostDamage = b.damage, t->ARIABoostRate = b.rate;
+        }
     }
     if (prismEnded) recomputePrismBounds(s);
     if (!s.hazards.empty() && !s.towers.empty()) {
@@ -287,11 +300,10 @@ void prepareTowersForFrame(World& s, double dt) {
 
 bool updateTowerPreamble(World& s, Tower* t, double dt) {
     if (t->Disabled) return true;
-    const data::TowerDef* D = towerDef(t);
     if (t->Reconfiguring) {
         t->ReconfigureTimer -= dt;
         if (t->ReconfigureTimer > 0) return true;
-        if (D != nullptr && D->ID == "sentinel" && t->SentinelPinTarget != nullptr)
+        if (t->Kind == towerKind::sentinel && t->SentinelPinTarget != nullptr)
             releaseSentinelPin(s, t, heldSentinelPin(t));
         t->Reconfiguring = false;
         t->ActiveMode = t->ReconfigureToMode;
@@ -309,14 +321,14 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
             t->MinigunSpinup = std::max(0.0, t->MinigunSpinup - dt);
         }
     }
-    if (D != nullptr && D->ID == "sniper") {
+    if (t->Kind == towerKind::sniper) {
         if (t->Target.E != nullptr && t->CoolDown <= 0.5) {
             t->WindUp = std::min(1.0, (0.5 - t->CoolDown) * 2);
         } else {
             t->WindUp = std::max(0.0, t->WindUp - 2 * dt);
         }
     }
-    if (D != nullptr && D->ID == "pulse") {
+    if (t->Kind == towerKind::pulse) {
         if (t->Target.E != nullptr && t->CoolDown > 0 && t->CoolDown <= 0.4) {
             t->ChargeProgress = std::min(1.0, (0.4 - t->CoolDown) / 0.4);
         } else if (t->CoolDown <= 0) {
@@ -330,7 +342,7 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
 
 void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTick) {
     const data::TowerDef* D = towerDef(t);
-    if (D == nullptr || D->ID == "hero_overture") return;
+    if (D == nullptr || t->Kind == towerKind::heroOverture) return;
     if (t->Target.E != nullptr) t->Rotation = pmath::Atan2(t->Target.E->Pos.Y - t->Pos.Y, t->Target.E->Pos.X - t->Pos.X);
     if (t->Target.E == nullptr || t->CoolDown > 0) return;
     double r = t->FireRate * t->DrainMult * s.lastStandFireRateMult(t);
@@ -340,16 +352,18 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
         return;
     }
     t->CoolDown = 1 / r;
-    if (t->CorruptionEffect == 5) t->CoolDown *= corruptionStutterMod(t);
+    if (corruptionOf(*t) == corruptionEffect::stutter) t->CoolDown *= corruptionStutterMod(t);
     t->LastFireAngle = t->Rotation;
-    if (D->ID == "rapid" || D->ID == "pulse" || D->ID == "splash") {
-        uint8_t kind = D->ID == "rapid" ? 4 : D->ID == "pulse" ? 5 : 0;
+    if (t->Kind == towerKind::rapid || t->Kind == towerKind::pulse || t->Kind == towerKind::splash) {
+        muzzleFlash kind = t->Kind == towerKind::rapid   ? muzzleFlash::rapid
+                           : t->Kind == towerKind::pulse ? muzzleFlash::pulse
+                                                         : muzzleFlash::ordinary;
         geom::Vec2 at{t->Pos.X + 0.8 * D->Size * pmath::Cos(t->Rotation), t->Pos.Y + 0.8 * D->Size * pmath::Sin(t->Rotation)};
         if (s.towerSide.effects != nullptr && !s.perf.reducedQuality) {
             s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, t->Rotation, D->Color);
-            if (kind == 5) t->ChargeProgress = 0;
+            if (kind == muzzleFlash::pulse) t->ChargeProgress = 0;
         }
-        sendVisualEvent(s, 6, kind, angleDegreesWire(t->Rotation), at, D->Color);
+        sendVisualEvent(s, visualEvent::muzzleFlash, uint8_t(kind), angleDegreesWire(t->Rotation), at, D->Color);
     }
     if (t->ActiveMode == ModeAutoRifle) {
         fireProjectileGroup(s, t, 3);
@@ -357,7 +371,7 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
         fireProjectileTrigger(s, t, false);
     }
     auto mode = EffectiveTargetMode(*t);
-    bool glitch = t->CorruptionTimer > 0 && t->CorruptionEffect == 1;
+    bool glitch = corruptionLive(t, corruptionEffect::targetingGlitch);
     if ((glitch || mode == data::TargetMode::First || mode == data::TargetMode::Last ||
          mode == data::TargetMode::Fastest) &&
         (uint64_t(index) + replayTick) % 3 == 0) {

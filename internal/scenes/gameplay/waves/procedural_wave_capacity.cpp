@@ -7,7 +7,8 @@
 #include "internal/data/endless.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -73,8 +74,7 @@ void prepareProceduralBossDef(World& s, int64_t wave, int64_t seed) {
     s.enemySide.procedural.bossDefs.push_back({wave, seed, held});
 }
 
-void prepareProceduralWaveCapacity(Scene& s, const EncounterCapacityPlan& plan) {
-    World& world = SceneDoor::world(s);
+void prepareProceduralWaveCapacity(World& world, const sceneWaveDirector& d, const EncounterCapacityPlan& plan) {
     proceduralWaveStorage& p = world.enemySide.procedural;
     releaseProceduralEnemyDefs(world);
     const auto groups = size_t(std::max<int64_t>(plan.WaveSpawnGroups, int64_t(data::EndlessWaveSpawnCapacity)));
@@ -85,9 +85,9 @@ void prepareProceduralWaveCapacity(Scene& s, const EncounterCapacityPlan& plan) 
     p.bossDefs.reserve(size_t(std::max<int64_t>(plan.ProceduralBossDefs, 0)));
     world.proceduralWaveAdmissionSkipped = 0;
 
-    int64_t L = std::max<int64_t>(0, int64_t(SceneDoor::waves(s).waves.size()) - SceneDoor::waves(s).waveMgr.WaveNumber);
-    if (s.hasUnboundedWaveSource()) L = std::max(L, plan.ProceduralWaves);
-    p.labelFirst = std::max<int64_t>(1, SceneDoor::waves(s).waveMgr.WaveNumber + 1);
+    int64_t L = std::max<int64_t>(0, int64_t(d.waves.size()) - d.waveMgr.WaveNumber);
+    if (hasUnboundedWaveSource(world, d)) L = std::max(L, plan.ProceduralWaves);
+    p.labelFirst = std::max<int64_t>(1, d.waveMgr.WaveNumber + 1);
     p.labels.clear();
     p.clearLabels.clear();
     p.labels.reserve(size_t(L));
@@ -109,9 +109,9 @@ void prepareProceduralWaveCapacity(Scene& s, const EncounterCapacityPlan& plan) 
     }
 
     if (plan.ProceduralBossDefs > 0) {
-        for (size_t i = 0; i < SceneDoor::waves(s).waves.size(); ++i) {
+        for (size_t i = 0; i < d.waves.size(); ++i) {
             const int64_t w = int64_t(i) + 1;
-            for (const WaveSpawn& g : SceneDoor::waves(s).waves[i].Spawns) {
+            for (const WaveSpawn& g : d.waves[i].Spawns) {
                 if (g.EnemyID != "rogue_protocol") continue;
                 prepareProceduralBossDef(world, w, proceduralMarkerBossSeed(world, w));
                 break;
@@ -121,11 +121,11 @@ void prepareProceduralWaveCapacity(Scene& s, const EncounterCapacityPlan& plan) 
     const bool endlessBosses = world.gameMode == ModeEndless || world.gameMode == ModeDaily ||
                                world.gameMode == ModeEscalation || isEndlessMaze(world);
     if (endlessBosses && plan.ProceduralWaves > 0) {
-        const int64_t from = std::max<int64_t>(SceneDoor::waves(s).waveMgr.WaveNumber + 1, 50);
+        const int64_t from = std::max<int64_t>(d.waveMgr.WaveNumber + 1, 50);
         const int64_t k = (from + 49) / 50;
         for (int64_t j = 0; j < plan.ProceduralWaves / 50; ++j) {
             const int64_t w = 50 * (k + j);
-            prepareProceduralBossDef(world, w, isEndlessMaze(world) ? proceduralMarkerBossSeed(world, w) : SceneDoor::modes(s).dailySeed);
+            prepareProceduralBossDef(world, w, isEndlessMaze(world) ? proceduralMarkerBossSeed(world, w) : waveSeed(d));
         }
     }
 }
@@ -168,29 +168,27 @@ std::pair<const WaveDef*, bool> generateEndlessWavePrepared(World& s, int64_t n,
     return {&p.fallback, true};
 }
 
-std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(Scene& s, int64_t n) {
-    World& world = SceneDoor::world(s);
+std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(World& world, const sceneWaveDirector& d, int64_t n) {
     if (!proceduralWavePrepared(world, n)) return rejectProceduralWave(world);
     proceduralWaveStorage& p = world.enemySide.procedural;
     static const std::vector<data::EnemyID> noEnemies;
-    const auto base = int64_t(SceneDoor::waves(s).waves.size());
+    const auto base = int64_t(d.waves.size());
     if (p.wave.Spawns.capacity() > 0 &&
         data::GenerateCustomEndlessWaveInto(p.wave, n, base, world.enemySide.customBossFrequency, noEnemies,
-                                            SceneDoor::waves(s).levelDifficulty))
+                                            d.levelDifficulty))
         return {&p.wave, true};
     if (world.capacityFrozen) return rejectProceduralWave(world);
     p.fallback =
-        data::GenerateCustomEndlessWave(n, base, world.enemySide.customBossFrequency, noEnemies, SceneDoor::waves(s).levelDifficulty);
+        data::GenerateCustomEndlessWave(n, base, world.enemySide.customBossFrequency, noEnemies, d.levelDifficulty);
     return {&p.fallback, true};
 }
 
-std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n) {
-    World& world = SceneDoor::world(s);
+std::pair<const WaveDef*, bool> waveDefForPreview(World& world, const sceneWaveDirector& d, int64_t n) {
     if (n < 1) return {nullptr, false};
-    if (n <= int64_t(SceneDoor::waves(s).waves.size())) return {&SceneDoor::waves(s).waves[size_t(n - 1)], true};
+    if (n <= int64_t(d.waves.size())) return {&d.waves[size_t(n - 1)], true};
     // Versus and the endless maze generate through their own modes, which are not built here.
     if (world.gameMode == ModeEndless || world.gameMode == ModeDaily)
-        return generateEndlessWavePrepared(world, n, int64_t(SceneDoor::waves(s).waves.size()), SceneDoor::modes(s).dailySeed);
+        return generateEndlessWavePrepared(world, n, int64_t(d.waves.size()), waveSeed(d));
     return {nullptr, false};
 }
 

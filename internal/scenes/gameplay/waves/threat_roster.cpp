@@ -2,7 +2,8 @@
 
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -49,8 +50,7 @@ void prepareThreatRosterStorage(World& s) {
     r.lastActiveWaveCount = 0;
 }
 
-void rebuildThreatIcons(Scene& s) {
-    World& world = SceneDoor::world(s);
+void rebuildThreatIcons(World& world, const sceneWaveDirector& wd) {
     threatRosterState& r = world.enemySide.roster;
     r.activeThreatIcons.clear();
     r.threatIconsDirty = false;
@@ -64,8 +64,8 @@ void rebuildThreatIcons(Scene& s) {
         r.threatSeen.push_back(def->ID);
         r.threatIDs.push_back(def->ID);
     };
-    for (int64_t i = 0; i < SceneDoor::waves(s).waveMgr.activeCount; ++i)
-        for (const WaveSpawn& g : SceneDoor::waves(s).waveMgr.active[size_t(i)].Def.Spawns) consider(data::GetEnemy(g.EnemyID));
+    for (int64_t i = 0; i < wd.waveMgr.activeCount; ++i)
+        for (const WaveSpawn& g : wd.waveMgr.active[size_t(i)].Def.Spawns) consider(data::GetEnemy(g.EnemyID));
     for (const Enemy* e : world.enemies)
         if (!e->Dead) consider(e->Def);
     insertionSort(r.threatIDs, threatBefore);
@@ -76,15 +76,14 @@ void rebuildThreatIcons(Scene& s) {
         r.activeThreatIcons.push_back({def->ID, def->Shape, def->Color, def->GlowColor, intro->RosterLabel, 0});
     }
     r.threatDetailsDirty = true;
-    rebuildCurrentWaveComp(s);
+    rebuildCurrentWaveComp(world, wd);
 }
 
-void rebuildCurrentWaveComp(Scene& s) {
-    World& world = SceneDoor::world(s);
+void rebuildCurrentWaveComp(World& world, const sceneWaveDirector& wd) {
     threatRosterState& r = world.enemySide.roster;
     std::array<wavePipDisplay, 6> live{};
     const int64_t n = loadWavePipDisplaySlots(world, live);
-    const auto waves = int64_t(SceneDoor::waves(s).waves.size());
+    const auto waves = int64_t(wd.waves.size());
     if (r.waveCompSigValid && r.waveCompSigCount == n && r.waveCompSigWaves == waves) {
         bool same = true;
         for (int64_t i = 0; i < n && same; ++i) same = r.waveCompSig[size_t(i)] == live[size_t(i)].Wave;
@@ -97,7 +96,7 @@ void rebuildCurrentWaveComp(Scene& s) {
     r.currentWaveComp.clear();
     r.currentWaveMap.clear();
     for (int64_t i = 0; i < n; ++i) {
-        auto [def, ok] = waveDefForPreview(s, live[size_t(i)].Wave);
+        auto [def, ok] = waveDefForPreview(world, wd, live[size_t(i)].Wave);
         if (!ok || def == nullptr) continue;
         for (const WaveSpawn& g : def->Spawns) {
             if (g.Count <= 0) continue;

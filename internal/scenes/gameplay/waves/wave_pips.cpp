@@ -2,7 +2,8 @@
 #include <charconv>
 
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -159,11 +160,11 @@ int64_t loadWavePipDisplaySlots(const World& s, std::array<wavePipDisplay, 6>& o
     return n;
 }
 
-int64_t wavePipReachableSlotCount(const Scene& s, bool moreWaves, int64_t live) {
+int64_t wavePipReachableSlotCount(const World& w, const sceneWaveDirector& d, bool moreWaves, int64_t live) {
     live = std::clamp<int64_t>(live, 0, 6);
-    if (s.hasUnboundedWaveSource()) return 6;
+    if (hasUnboundedWaveSource(w, d)) return 6;
     if (!moreWaves) return live;
-    return std::min<int64_t>(6, live + std::max<int64_t>(0, int64_t(SceneDoor::waves(s).waves.size()) - SceneDoor::waves(s).waveMgr.WaveNumber));
+    return std::min<int64_t>(6, live + std::max<int64_t>(0, int64_t(d.waves.size()) - d.waveMgr.WaveNumber));
 }
 
 std::string_view getWaveStatusText(World& s, std::string_view kind, int64_t tenths) {
@@ -179,12 +180,10 @@ std::string_view getWaveStatusText(World& s, std::string_view kind, int64_t tent
     return buf;
 }
 
-void showWaveSlotsFullMessage(Scene& s) {
-    World& world = SceneDoor::world(s);
-    const bool more = s.hasUnboundedWaveSource() || SceneDoor::waves(s).waveMgr.WaveNumber < int64_t(SceneDoor::waves(s).waves.size());
-    if (!more || s.activeWavePipCount() < 6) return;
-    SceneDoor::waves(s).waveBlockedText = "CLEAR A WAVE FIRST";
-    SceneDoor::waves(s).waveBlockedTimer = 1.6;
+void showWaveSlotsFullMessage(World& world, sceneWaveDirector& d) {
+    if (!hasMoreWavesToSpawn(world, d) || activeWavePipCount(world) < 6) return;
+    d.waveBlockedText = "CLEAR A WAVE FIRST";
+    d.waveBlockedTimer = 1.6;
     world.events->Sound(12);
 }
 

@@ -2,10 +2,12 @@
 #include <array>
 
 #include "internal/core/panic.hpp"
+#include "internal/data/difficulty.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/wavegen/wavegen.hpp"
 
@@ -58,33 +60,33 @@ void resetActiveWave(activeWave& slot, int64_t number, const WaveDef& def) {
 
 }  // namespace
 
-bool Scene::hasUnboundedWaveSource() const {
-    switch (gameMode) {
+bool hasUnboundedWaveSource(const World& w, const sceneWaveDirector& d) {
+    switch (w.gameMode) {
         case ModeEndless:
         case ModeDaily:
         case ModeEscalation:
         case ModeVersus: return true;
-        case ModeCustom: return custom.endless;
-        case ModeMaze: return mazeEndless;
+        case ModeCustom: return customEndless(d);
+        case ModeMaze: return w.mazeEndless;
         default: return false;
     }
 }
 
-bool Scene::hasMoreWavesToSpawn() const {
-    return hasUnboundedWaveSource() || waveMgr.WaveNumber < int64_t(waves.size());
+bool hasMoreWavesToSpawn(const World& w, const sceneWaveDirector& d) {
+    return hasUnboundedWaveSource(w, d) || d.waveMgr.WaveNumber < int64_t(d.waves.size());
 }
 
-int64_t Scene::waveRouteCount() const {
-    if (gameMode == ModeMaze && enemySide.maze.numSpawnPaths > 0) return enemySide.maze.numSpawnPaths;
-    return int64_t(paths.size());
+int64_t waveRouteCount(const World& w) {
+    if (w.gameMode == ModeMaze && w.enemySide.maze.numSpawnPaths > 0) return w.enemySide.maze.numSpawnPaths;
+    return int64_t(w.paths.size());
 }
 
-int64_t Scene::longestPathID() const {
+int64_t longestPathID(const World& w) {
     int64_t best = 0;
     double bestSum = 0;
-    int64_t r = std::min<int64_t>(waveRouteCount(), int64_t(paths.size()));
+    int64_t r = std::min<int64_t>(waveRouteCount(w), int64_t(w.paths.size()));
     for (int64_t i = 0; i < r; ++i) {
-        const auto& p = paths[size_t(i)];
+        const auto& p = w.paths[size_t(i)];
         double sum = 0;
         for (size_t k = 1; k < p.size(); ++k) {
             double dx = p[k].X - p[k - 1].X, dy = p[k].Y - p[k - 1].Y;
@@ -95,38 +97,37 @@ int64_t Scene::longestPathID() const {
     return best;
 }
 
-// A wave is live from its start until the last enemy it produced is gone.
-int64_t Scene::activeWavePipCount() const {
+int64_t activeWavePipCount(const World& w) {
     int64_t n = 0;
-    for (const auto& w : enemySide.pips.words) {
+    for (const auto& word : w.enemySide.pips.words) {
         int64_t wave, drained, total;
-        unpackWavePipSlot(w.load(), wave, drained, total);
+        unpackWavePipSlot(word.load(), wave, drained, total);
         if (wave != 0 && drained < total) ++n;
     }
     return std::min<int64_t>(n, maxLiveWaves);
 }
 
-bool Scene::canSpawnNextWave() const {
-    if (!hasUnboundedWaveSource() && waveMgr.WaveNumber >= int64_t(waves.size())) return false;
-    return activeWavePipCount() < maxLiveWaves;
+bool canSpawnNextWave(const World& w, const sceneWaveDirector& d) {
+    if (!hasUnboundedWaveSource(w, d) && d.waveMgr.WaveNumber >= int64_t(d.waves.size())) return false;
+    return activeWavePipCount(w) < maxLiveWaves;
 }
 
-std::pair<const WaveDef*, bool> Scene::getWavePrepared(int64_t n) {
-    const auto authored = int64_t(waves.size());
-    if (gameMode == ModeEndless || gameMode == ModeDaily) return generateEndlessWavePrepared(*this, n, authored, dailySeed);
+std::pair<const WaveDef*, bool> getWavePrepared(World& w, sceneWaveDirector& d, int64_t n) {
+    const auto authored = int64_t(d.waves.size());
+    if (w.gameMode == ModeEndless || w.gameMode == ModeDaily) return generateEndlessWavePrepared(w, n, authored, waveSeed(d));
     if (n > authored) {
-        if (gameMode == ModeCustom && custom.endless) return generateCustomEndlessWavePrepared(*this, n);
-        if (gameMode == ModeEscalation) return generateEndlessWavePrepared(*this, n, authored, dailySeed);
+        if (w.gameMode == ModeCustom && customEndless(d)) return generateCustomEndlessWavePrepared(w, d, n);
+        if (w.gameMode == ModeEscalation) return generateEndlessWavePrepared(w, n, authored, waveSeed(d));
         // The maze and versus generators belong to their modes, which are not built here.
         return {nullptr, false};
     }
     if (n < 1) return {nullptr, false};
-    return {&waves[size_t(n - 1)], true};
+    return {&d.waves[size_t(n - 1)], true};
 }
 
-bool Scene::appendActiveWavePrepared(int64_t number, const WaveDef& def) {
-    waveManager& m = waveMgr;
-    if (capacityFrozen) {
+bool appendActiveWavePrepared(World& w, sceneWaveDirector& d, int64_t number, const WaveDef& def) {
+    waveManager& m = d.waveMgr;
+    if (w.capacityFrozen) {
         if (m.activeCount >= int64_t(m.active.size())) return false;
         activeWave& slot = m.active[size_t(m.activeCount)];
         if (slot.Spawns.capacity() < def.Spawns.size() || slot.Def.Spawns.capacity() < def.Spawns.size()) return false;
@@ -140,209 +141,211 @@ bool Scene::appendActiveWavePrepared(int64_t number, const WaveDef& def) {
     return true;
 }
 
-void Scene::startNextWave() {
-    waveManager& m = waveMgr;
-    if (gameMode == ModeEscalation && m.WaveNumber > 0 && !escalation.picking &&
-        m.WaveNumber != escalation.pickedForWave) {
-        if (generateEscalationChoices()) {
-            escalation.picking = true;
-            escalation.showPurge = (m.WaveNumber + 1) % 5 == 0;
-            return;
-        }
-        escalation.pickedForWave = m.WaveNumber;
-    }
+void startNextWave(World& w, sceneWaveDirector& d) {
+    waveManager& m = d.waveMgr;
+    if (d.hooks != nullptr && d.hooks->HoldWaveForPick(m.WaveNumber)) return;
     int64_t n = m.WaveNumber + 1;
-    auto [def, ok] = getWavePrepared(n);
-    bool room = ok && preparedWaveNumberLabel(*this, n).second;
-    if (room && capacityFrozen) {
+    auto [def, ok] = getWavePrepared(w, d, n);
+    bool room = ok && preparedWaveNumberLabel(w, n).second;
+    if (room && w.capacityFrozen) {
         room = m.activeCount < int64_t(m.active.size()) &&
                m.active[size_t(m.activeCount)].Spawns.capacity() >= def->Spawns.size() &&
                m.active[size_t(m.activeCount)].Def.Spawns.capacity() >= def->Spawns.size();
     }
     if (!room) {
-        waveBlockedText = "WAVE CAPACITY EXCEEDED";
-        waveBlockedTimer = 1.6;
+        d.waveBlockedText = "WAVE CAPACITY EXCEEDED";
+        d.waveBlockedTimer = 1.6;
         return;
     }
     m.WaveNumber = n;
     m.isActive = true;
     m.pendingWaveClear = false;
-    onScoreSkillWaveStart(*def);
-    if (!appendActiveWavePrepared(n, *def)) panicf("gameplay: prepared active-wave storage changed during admission");
+    if (d.hooks != nullptr) d.hooks->WaveStarted(*def);
+    if (!appendActiveWavePrepared(w, d, n, *def)) panicf("gameplay: prepared active-wave storage changed during admission");
     int64_t total = 0;
     for (const WaveSpawn& g : def->Spawns)
         if (g.Count > 0) total += g.Count;
-    beginWavePipSlot(*this, n, total);
-    if (match.masteryPerks.InterestAccrual) currency += currency / 10;
-    currency = std::min(currency, currencyCap);
-    if (audio != nullptr) audio->PlaySound(3);
-    if (gameMode == ModeEndless) {
-        for (Tower* t : towers) {
+    beginWavePipSlot(w, n, total);
+    if (w.match.masteryPerks.InterestAccrual) w.currency += w.currency / 10;
+    w.currency = std::min(w.currency, currencyCap);
+    w.events->Sound(3);
+    if (w.gameMode == ModeEndless) {
+        for (Tower* t : w.towers) {
             if (t == nullptr) continue;
             t->EndlessWaveNum = n;
             if (t->XPLevel > 4 && n > 0 && n % 10 == 0) t->XPWaveDamageMult += 0.005;
-            recalculateStats(*t, worldScale);
+            recalculateStats(*t, w.worldScale);
         }
     }
 }
 
-void Scene::onWaveCleared() {
-    waveManager& m = waveMgr;
-    onScoreSkillWaveCleared();
+void onWaveCleared(World& w, sceneWaveDirector& d) {
+    waveManager& m = d.waveMgr;
+    if (d.hooks != nullptr) d.hooks->WaveCleared();
     double cd = 5;
-    if (gameMode == ModeVersus) {
+    if (w.gameMode == ModeVersus) {
         cd = 8;
-    } else if (gameMode == ModeEndless || gameMode == ModeDaily) {
+    } else if (w.gameMode == ModeEndless || w.gameMode == ModeDaily) {
         cd = 4;
     }
     m.NextWaveTimer = cd;
     m.cooldownMax = cd;
-    if (audio != nullptr) audio->PlaySound(4);
-    waveFlashTimer = 0.3;
+    w.events->Sound(4);
     // A deployed crescendo hero grows its pulse with every cleared wave.
     auto growPulse = [](Tower* h) {
-        const data::TowerDef* d = towerDef(h);
-        if (h != nullptr && h->IsHero && d != nullptr && d->ID == "hero_crescendo") h->HeroPulseDmg += 5;
+        if (h != nullptr && h->IsHero && h->Kind == towerKind::heroCrescendo) h->HeroPulseDmg += 5;
     };
-    if (gameMode == ModeCoop) {
-        for (Tower* h : coopHeroTowers) growPulse(h);
+    if (w.gameMode == ModeCoop) {
+        for (Tower* h : w.coopHeroTowers) growPulse(h);
     } else {
-        growPulse(heroTower);
+        growPulse(w.heroTower);
     }
-    int64_t base = gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
-    auto amount = int64_t(double(base) * waveClearCurrencyMult);
-    currency += amount;
+    int64_t base = w.gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
+    auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
+    w.currency += amount;
 }
 
-void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count) {
+void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const WaveSpawn& group, int64_t count) {
     const data::EnemyDef* def = nullptr;
     if (group.EnemyID == "rogue_protocol") {
-        def = preparedProceduralBoss(*this, w.WaveNum, proceduralMarkerBossSeed(*this, w.WaveNum));
+        def = preparedProceduralBoss(w, wave.WaveNum, proceduralMarkerBossSeed(w, wave.WaveNum));
         if (def == nullptr) {
-            ++proceduralWaveAdmissionSkipped;
-            drainWavePipEnemy(*this, w.WaveNum);
+            ++w.proceduralWaveAdmissionSkipped;
+            drainWavePipEnemy(w, wave.WaveNum);
             return;
         }
     } else {
         def = data::GetEnemy(group.EnemyID);
     }
-    int64_t routes = waveRouteCount();
+    int64_t routes = waveRouteCount(w);
     if (def == nullptr || routes <= 0) return;
 
-    auto route = int64_t((uint64_t(uint32_t(replayTick)) * 17 + uint64_t(count) + uint64_t(w.WaveNum) * 100) %
+    auto route = int64_t((uint64_t(uint32_t(w.replayTick)) * 17 + uint64_t(count) + uint64_t(wave.WaveNum) * 100) %
                          uint64_t(routes));
+    // Only bosses take a route of their own; their kind is resolved once per release.
     if (def->IsBoss && routes > 1) {
-        const bool twins = def->ID == "boss_helix7" && enemySide.modes != nullptr && enemySide.modes->HelixTwinsRemix();
-        route = twins ? count % 2 : longestPathID();
+        const enemyKind kind = enemyKindOf(def);
+        const bool twins =
+            kind == enemyKind::bossHelix7 && w.enemySide.modes != nullptr && w.enemySide.modes->HelixTwinsRemix();
+        route = twins ? count % 2 : longestPathID(w);
+        if (kind == enemyKind::bossOmegacore && routes > 3) route = route % 2 + 2;
     }
-    if (def->ID == "boss_omegacore" && routes > 3) route = route % 2 + 2;
-    const auto& path = paths[size_t(route)];
+    const auto& path = w.paths[size_t(route)];
     if (path.empty()) return;
     geom::Vec2 start = path.front();
 
     const double step = 0.18;
-    double mult = (gameMode == ModeEndless || gameMode == ModeDaily || (gameMode == ModeMaze && mazeEndless))
-                      ? wavegen::EndlessDifficultyMultiplier(w.WaveNum, int64_t(waves.size()), levelDifficulty, step,
-                                                             0.25, 0.05)
-                      : wavegen::DifficultyMultiplier(w.WaveNum, step, levelDifficulty);
+    const int64_t authored = int64_t(d.waves.size());
+    double mult = (w.gameMode == ModeEndless || w.gameMode == ModeDaily || (w.gameMode == ModeMaze && w.mazeEndless))
+                      ? wavegen::EndlessDifficultyMultiplier(wave.WaveNum, authored, d.levelDifficulty, step, 0.25, 0.05)
+                      : wavegen::DifficultyMultiplier(wave.WaveNum, step, d.levelDifficulty);
 
     uint8_t dest = def->IsBoss ? admitToPendingBoss : admitToEnemies;
-    auto [adm, ok] = reserveEnemyAdmissionForDef(1, dest, def);
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, dest, def);
     if (!ok) {
-        drainWavePipEnemy(*this, w.WaveNum);
+        drainWavePipEnemy(w, wave.WaveNum);
         return;
     }
-    Enemy* e = adm.newEnemyWithExactSwarm(def, route, start.X, start.Y, mult, dailyMods, def->SwarmDroneCount);
-    e->SourceWaveNum = w.WaveNum;
-    int64_t level = (gameMode == ModeVersus || gameMode == ModeCoop || levelNum < 1) ? 1 : levelNum;
+    static const Modifier neutral = data::NeutralModifier();
+    const Modifier& mods = d.hooks != nullptr ? d.hooks->EnemyMods() : neutral;
+    Enemy* e = adm.newEnemyWithExactSwarm(def, route, start.X, start.Y, mult, mods, def->SwarmDroneCount);
+    e->SourceWaveNum = wave.WaveNum;
+    int64_t level = (w.gameMode == ModeVersus || w.gameMode == ModeCoop || w.levelNum < 1) ? 1 : w.levelNum;
     e->Armor = e->MaxArmor = (0.25 * double(level - 1) + 1) * def->Armor;
 
     if (def->IsBoss) {
-        bossEntrance = true;
-        bossEntranceTimer = 2.5;
-        bossEntranceFlashTimer = 0.3;
-        bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
-        commitEnemy(admitToPendingBoss, e);
-        triggerScreenShake(8, 0.4);
+        d.bossEntrance = true;
+        d.bossEntranceTimer = 2.5;
+        if (d.hooks != nullptr) d.hooks->BossEntering();
+        d.bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
+        w.commitEnemy(admitToPendingBoss, e);
+        w.events->Shake(8, 0.4);
     } else {
-        commitEnemy(admitToEnemies, e);
+        w.commitEnemy(admitToEnemies, e);
     }
 }
 
-void Scene::updateWaves(double dt) {
-    traceStep("updateWaves");
-    waveManager& m = waveMgr;
-    const bool fieldEmpty = enemies.empty() && bossPendingEnemy == nullptr;
+void updateWaves(World& w, sceneWaveDirector& d, double dt) {
+    w.traceStep("updateWaves");
+    waveManager& m = d.waveMgr;
+    const bool fieldEmpty = w.enemies.empty() && w.bossPendingEnemy == nullptr;
     if (m.activeCount > 0) {
         m.earlyBonus = wavegen::ActiveBonus(m.active[0].Elapsed, m.WaveNumber);
         const int64_t n = m.activeCount;
         for (int64_t i = 0; i < n; ++i) {
-            activeWave& w = m.active[size_t(i)];
-            if (w.Done) continue;
-            w.Elapsed += dt;
+            activeWave& wave = m.active[size_t(i)];
+            if (wave.Done) continue;
+            wave.Elapsed += dt;
             bool exhausted = true;
-            for (size_t g = 0; g < w.Def.Spawns.size() && g < w.Spawns.size(); ++g) {
-                const WaveSpawn& group = w.Def.Spawns[g];
-                spawnState& st = w.Spawns[g];
+            for (size_t g = 0; g < wave.Def.Spawns.size() && g < wave.Spawns.size(); ++g) {
+                const WaveSpawn& group = wave.Def.Spawns[g];
+                spawnState& st = wave.Spawns[g];
                 if (st.Spawned >= group.Count) continue;
                 exhausted = false;
-                if (w.Elapsed >= double(st.Spawned) * group.Delay + group.StartAt) {
-                    releaseWaveUnit(w, group, st.Spawned);
+                if (wave.Elapsed >= double(st.Spawned) * group.Delay + group.StartAt) {
+                    releaseWaveUnit(w, d, wave, group, st.Spawned);
                     ++st.Spawned;
                 }
             }
-            if (exhausted) w.Done = true;
+            if (exhausted) wave.Done = true;
         }
         int64_t bonus = removeCompleted(m);
-        refreshWavePipSnapshot(*this);
-        if (bonus > 0) currency += bonus;
-        bool autoBlocked = gameMode == ModeHeroShowcase || gameMode == ModeCoop || gameMode == ModeVersus ||
-                           gameMode == ModeTutorial;
-        if (m.AutoSend && !autoBlocked && canSpawnNextWave()) {
-            if (m.earlyBonus > 0) currency += m.earlyBonus;
-            startNextWave();
+        refreshWavePipSnapshot(w);
+        if (bonus > 0) w.currency += bonus;
+        bool autoBlocked = w.gameMode == ModeHeroShowcase || w.gameMode == ModeCoop || w.gameMode == ModeVersus ||
+                           w.gameMode == ModeTutorial;
+        if (m.AutoSend && !autoBlocked && canSpawnNextWave(w, d)) {
+            if (m.earlyBonus > 0) w.currency += m.earlyBonus;
+            startNextWave(w, d);
         }
         if (m.activeCount == 0 && !m.pendingWaveClear) {
             m.pendingWaveClear = true;
-            if (enemies.empty() && bossPendingEnemy == nullptr) {
+            if (w.enemies.empty() && w.bossPendingEnemy == nullptr) {
                 m.pendingWaveClear = false;
-                onWaveCleared();
+                onWaveCleared(w, d);
             }
         }
-        m.isActive = m.activeCount > 0 || !(enemies.empty() && bossPendingEnemy == nullptr);
-        refreshWavePipSnapshot(*this);
+        m.isActive = m.activeCount > 0 || !(w.enemies.empty() && w.bossPendingEnemy == nullptr);
+        refreshWavePipSnapshot(w);
         return;
     }
     if (m.pendingWaveClear && fieldEmpty) {
         m.pendingWaveClear = false;
-        onWaveCleared();
+        onWaveCleared(w, d);
     }
-    if (escalation.picking) return;
+    if (d.hooks != nullptr && d.hooks->PickerOpen()) return;
     m.NextWaveTimer -= dt;
     m.earlyBonus = wavegen::CooldownBonus(m.NextWaveTimer, m.cooldownMax, m.WaveNumber);
-    bool startable = !(gameMode == ModeVersus && !fieldEmpty) && gameMode != ModeCoop && m.NextWaveTimer <= 0 &&
-                     hasMoreWavesToSpawn() && gameMode != ModeHeroShowcase;
+    bool startable = !(w.gameMode == ModeVersus && !fieldEmpty) && w.gameMode != ModeCoop && m.NextWaveTimer <= 0 &&
+                     hasMoreWavesToSpawn(w, d) && w.gameMode != ModeHeroShowcase;
     if (startable) {
         m.earlyBonus = 0;
-        startNextWave();
+        startNextWave(w, d);
         return;
     }
     m.isActive = !fieldEmpty;
 }
 
-void Scene::updateBossEntrance(double dt) {
-    bossEntranceTimer -= dt;
-    if (bossEntranceFlashTimer > 0) bossEntranceFlashTimer -= dt;
-    if (bossEntranceTimer > 0) return;
-    bossEntrance = false;
-    if (bossPendingEnemy != nullptr) {
-        Enemy* e = bossPendingEnemy;
+void updateBossEntrance(World& w, sceneWaveDirector& d, double dt) {
+    d.bossEntranceTimer -= dt;
+    if (d.bossEntranceTimer > 0) return;
+    d.bossEntrance = false;
+    if (w.bossPendingEnemy != nullptr) {
+        Enemy* e = w.bossPendingEnemy;
         e->BossEntranceImmune = 2.5;
-        enemies.push_back(e);  // room reserved at admission
-        bossPendingEnemy = nullptr;
-        bossActive = e;
-        bossHealthBarAlpha = 0;
+        w.enemies.push_back(e);  // room reserved at admission
+        w.bossPendingEnemy = nullptr;
+        w.bossActive = e;
+        if (d.hooks != nullptr) d.hooks->BossArrived();
     }
+}
+
+bool sendNextWaveEarly(World& w, sceneWaveDirector& d) {
+    if (!canSpawnNextWave(w, d) || !hasMoreWavesToSpawn(w, d)) return false;
+    if (d.waveMgr.earlyBonus > 0) w.currency += d.waveMgr.earlyBonus;
+    d.waveMgr.earlyBonus = 0;
+    startNextWave(w, d);
+    return true;
 }
 
 }  // namespace hw::gameplay

@@ -103,6 +103,7 @@ void gameplayPools::returnEnemy(Enemy* e) {
     e->DamageSources = nullptr;
     e->Generation = 0;
     e->Def = nullptr;
+    e->Kind = enemyKind::none;
     e->Invulnerable = false;
     e->BossShieldActive = false;
     e->BossShieldAngle = 0;

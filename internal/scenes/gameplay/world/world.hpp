@@ -29,6 +29,7 @@
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/spatial/grid.hpp"
 
@@ -233,7 +234,7 @@ struct World {
     int64_t score = 0;
     int64_t enemiesKilled = 0;
     int64_t startingLives = 0;
-    std::vector<int64_t> coreZizidues;
+    std::vector<coreZizidu> coreZizidues;  // the leak log, one per enemy that reached a core
     // Per enemy type: lives taken at the cores, and kills.
     std::unordered_map<std::string, int64_t> ziziduByType;
     std::unordered_map<std::string, int64_t> enemyKillsByType;

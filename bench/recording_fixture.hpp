@@ -1,0 +1,66 @@
+#pragma once
+
+// The drawing benchmarks' fixture: frames recorded through the whole image
+// pipeline onto the recording driver, with the allocations and draw calls
+// of each measured frame.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "fork/drovik/internal/atlas/atlas.hpp"
+#include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
+#include "fork/drovik/internal/uigraphics/uigraphics.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+
+namespace hw::bench {
+
+// One frame on the driver around draw.
+template <class F>
+void RecordFrame(drovik::recorddriver::Graphics& g, F&& draw) {
+    (void)drovik::atlas::BeginFrame(&g);
+    draw();
+    (void)drovik::atlas::EndFrame(&g);
+    (void)drovik::atlas::SwapBuffers(&g);
+}
+
+// The process's recording driver under the image layer, with the white
+// texel and the shape cache made in its first frame; started once.
+inline drovik::recorddriver::Graphics& RecordingDriver() {
+    static drovik::recorddriver::Graphics g;
+    static const bool started = [] {
+        g.Record = false;
+        drovik::uigraphics::InitImageLayer(nullptr);
+        drovik::ui::SetGraphicsDriver(&g);
+        RecordFrame(g, [] {
+            hw::shapes::InitRuntimePrimitives();
+            hw::shapes::InitShapeCacheWithQuality(2);
+        });
+        return true;
+    }();
+    (void)started;
+    return g;
+}
+
+// Runs frame once per iteration and reports its allocations and draw calls.
+template <class F>
+void MeasureFrames(benchmark::State& state, drovik::recorddriver::Graphics& g,
+                   hw::testing::AllocationCounter& allocations, F&& frame) {
+    std::uint64_t frames = 0, allocs = 0;
+    std::int64_t draws = 0;
+    for (auto _ : state) {
+        const auto before = allocations.Count();
+        const auto drawsBefore = g.DrawCalls;
+        frame();
+        allocs += allocations.Count() - before;
+        draws += g.DrawCalls - drawsBefore;
+        frames++;
+    }
+    const double f = static_cast<double>(frames ? frames : 1);
+    state.counters["allocations_per_frame"] = static_cast<double>(allocs) / f;
+    state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / f;
+}
+
+}  // namespace hw::bench

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "internal/core/format.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/replay/format.hpp"
+#include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay::agent {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Level 1 entered for the hero the headless profile names.
+struct agentFixture : ::testing::Test {
+    headlessEncounter enc;
+    Agent a{enc.scene};
+    void SetUp() override {
+        enc.saves.selectedHero = "hero_overture";
+        SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        enc.enterCampaign(1, 42, 1, 1);
+    }
+    World& world() { return SceneDoor::world(enc.scene); }
+    json state() { return json::parse(a.MCPStateJSON(false, 50)); }
+};
+
+TEST(DigestRound, HalvesAwayFromZero) {
+    EXPECT_EQ(digestRound(0.005), 1);
+    EXPECT_EQ(digestRound(-0.005), -1);
+    EXPECT_EQ(digestRound(12.344), 1234);
+    EXPECT_EQ(digestRound(0), 0);
+}
+
+TEST_F(agentFixture, EmptyFieldRendersSceneAndTotalsLines) {
+    std::string rows = a.MCPStateDigestRows();
+    EXPECT_EQ(rows, Sprintf("t0 c%d l%d s0 w0 st0 e0 p0 tw0;\nE0:0;\n", world().currency, world().lives));
+    EXPECT_EQ(a.MCPStateDigest(), replay::SHA256Hex({reinterpret_cast<const uint8_t*>(rows.data()), rows.size()}));
+}
+
+TEST_F(agentFixture, TowerOrderDoesNotChangeTheDigest) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;  // any type, the roster aside
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("hero_overture", 670, 400)) << a.MCPPlaceTower("hero_overture", 670, 400).error().Message();
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    std::string before = a.MCPStateDigest();
+    std::swap(world().towers[0], world().towers[1]);
+    EXPECT_EQ(a.MCPStateDigest(), before);
+    EXPECT_NE(a.MCPStateDigestRows().find("T1:hero_overture:67000:40000:"), std::string::npos);
+}
+
+TEST_F(agentFixture, ReplayStatusWithoutPlayback) {
+    EXPECT_EQ(a.MCPReplayStatusJSON(), R"({"replay_mode":false,"note":"no replay is playing — use load_replay"})");
+    a.MCPArmReplay({1, 2, 3});
+    EXPECT_EQ(SceneDoor::dev(enc.scene).mcpPendingReplayData.size(), 3u);
+    EXPECT_TRUE(SceneDoor::dev(enc.scene).mcpStartFrozenPending);
+    EXPECT_TRUE(SceneDoor::dev(enc.scene).perfTestPending);
+}
+
+// Stepped ticks are the scene's own: the same actions stepped or updated
+// give the same encounter.
+TEST(Stepping, MatchesTheSceneUpdate) {
+    headlessEncounter updated, stepped;
+    for (headlessEncounter* e : {&updated, &stepped}) {
+        e->saves.selectedHero = "hero_overture";
+        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        e->enterCampaign(1, 42, 1, 1);
+        ASSERT_FALSE(placeTowerForPlayer(e->scene, data::GetTower("hero_overture"), 670, 400));
+    }
+    for (int i = 0; i < 1200; ++i) ASSERT_TRUE(updated.scene.Update());
+    Agent a{stepped.scene};
+    auto r = a.MCPStep(1200);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->rfind("advanced 1200 ticks (20.0s game time) — state=", 0), 0u) << *r;
+    EXPECT_EQ(stepped.scene.ReplayTick(), updated.scene.ReplayTick());
+    EXPECT_EQ(stepped.scene.StateChecksum(), updated.scene.StateChecksum());
+    EXPECT_FALSE(SceneDoor::dev(stepped.scene).mcpStepping);
+}
+
+TEST_F(agentFixture, DebugSnapshotLine) {
+    EXPECT_EQ(a.DebugSnapshot(), Sprintf("stage=1 mode=normal state=0 wave=0/%d active_waves=0 lives=20 currency=%d "
+                                         "towers=0 enemies=0 projectiles=0 particles=0 workers=false/1 frame=0 boss=false",
+                                         SceneDoor::waves(enc.scene).waves.size(), world().currency));
+    std::string buf = "x ";
+    a.AppendDebugSnapshot(buf);
+    EXPECT_EQ(buf.rfind("x stage=1 mode=normal", 0), 0u);
+}
+
+TEST_F(agentFixture, StepAndAdvanceRefusals) {
+    EXPECT_EQ(a.MCPStep(0).error().Message(), "ticks must be >= 1");
+    auto bad = a.MCPAdvanceUntil("Victory_or_defeat", 10);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().Message(),
+              "unknown condition \"Victory_or_defeat\" (want wave_complete, enemies_cleared, victory_or_defeat, "
+              "lives_lost, wave_number_change, or overlay_blocking)");
+    auto done = a.MCPAdvanceUntil("enemies_cleared", 10);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->rfind("condition \"enemies_cleared\" already satisfied — state=playing wave=0/", 0), 0u) << *done;
+    EXPECT_EQ(enc.scene.ReplayTick(), 0u);
+}
+
+TEST_F(agentFixture, PausedSteppingAdvancesNoSimulation) {
+    ASSERT_TRUE(a.MCPSetPaused(true));
+    EXPECT_EQ(*a.MCPSetPaused(true), "already paused (game state)");
+    auto r = a.MCPAdvanceUntil("wave_number_change", 120);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->rfind("max_ticks reached after 120 ticks (2.0s game time)", 0), 0u) << *r;
+    EXPECT_EQ(enc.scene.ReplayTick(), 0u);
+    EXPECT_EQ(a.MCPStartWave().error().Message(), "cannot start a wave in state \"paused\"");
+    EXPECT_EQ(*a.MCPSetPaused(false), "resumed to \"playing\"");
+}
+
+TEST_F(agentFixture, PrepareLevelFillsThePendingEntry) {
+    EXPECT_EQ(a.MCPPrepareLevel(0, "", 1, -1, -1, 0, 1, true, false, false).error().Message(),
+              Sprintf("level must be 1-%d, got 0", data::TotalLevels()));
+    EXPECT_EQ(a.MCPPrepareLevel(1, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
+              "mode must be 'campaign', 'endless', or 'maze', got \"arcade\"");
+    auto r = a.MCPPrepareLevel(2, "Endless", 42, 0, -1, 5, 2, true, false, true);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "loading level 2 (endless), seed 42 (deterministic), perf-test run (no save writes) — scene fades in "
+                  "over ~0.6s; poll get_state to confirm");
+    enc.scene.OnEnter();
+    EXPECT_TRUE(world().mcpFrozen);
+    EXPECT_TRUE(SceneDoor::dev(enc.scene).devConsolePerfTest);
+    EXPECT_EQ(enc.scene.SimSeed(), 42);
+    EXPECT_EQ(world().currency, 0);  // the override wins over the start wave's 999999999
+    EXPECT_EQ(world().lives, 100);
+    EXPECT_EQ(SceneDoor::waves(enc.scene).waveMgr.WaveNumber, 4);
+    // Frozen: the frame holds the tick; stepping still advances.
+    ASSERT_TRUE(enc.scene.Update());
+    EXPECT_EQ(enc.scene.ReplayTick(), 0u);
+    ASSERT_TRUE(a.MCPStep(3));
+    EXPECT_EQ(enc.scene.ReplayTick(), 3u);
+}
+
+TEST_F(agentFixture, PlacementRules) {
+    auto unknown = a.MCPPlaceTower("laser", 600, 400);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().Message(),
+              "unknown tower id \"laser\" — valid ids: beam, disruptor, drone, gravity, hero_adagio, hero_cacophony, "
+              "hero_crescendo, hero_overture, hero_staccato, missile, nexus, poison, prism, pulse, rapid, sentinel, "
+              "slowing, sniper, splash, tempo, tesla");
+    auto locked = a.MCPPlaceTower("sniper", 600, 400);
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().Message(),
+              "sniper is not in this run's tower roster (locked, mode-restricted, or hero not selected) — available: "
+              "hero_overture");
+    auto placed = a.MCPPlaceTower("hero_overture", 670, 400);
+    ASSERT_TRUE(placed) << placed.error().Message();
+    EXPECT_EQ(placed->rfind("placed hero_overture (id 1) at (670, 400) for ", 0), 0u) << *placed;
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;  // skips the roster, not the one-hero rule
+    EXPECT_EQ(a.MCPPlaceTower("hero_adagio", 900, 300).error().Message(),
+              "a hero tower is already deployed (one hero per match)");
+    // Screen fractions: the centre of the screen.
+    world().currency = 100000;
+    auto centre = a.MCPPlaceTower("sniper", 0.5, 0.5);
+    if (centre) {
+        EXPECT_NE(centre->find("at (960, 540)"), std::string::npos) << *centre;
+    } else {
+        EXPECT_NE(centre.error().Message().find("world (960.0, 540.0)"), std::string::npos) << centre.error().Message();
+    }
+}
+
+TEST_F(agentFixture, StateReport) {
+    json st = state();
+    std::vector<std::string> keys;
+    for (auto& [k, v] : st.items()) keys.push_back(k);
+    EXPECT_EQ(keys.front(), "scene");
+    EXPECT_EQ(st["mode"], "campaign");
+    EXPECT_EQ(st["state"], "playing");
+    EXPECT_EQ(st["difficulty"], "NORMAL");
+    EXPECT_TRUE(st["towers"].is_array() && st["towers"].empty());
+    EXPECT_TRUE(st["enemies_by_type"].is_object());
+    EXPECT_FALSE(st.contains("match_result"));
+    EXPECT_FALSE(st.contains("blockers"));
+    EXPECT_EQ(st["seed"], 42);
+    ASSERT_TRUE(a.MCPPlaceTower("hero_overture", 670, 400));
+    st = state();
+    ASSERT_EQ(st["towers"].size(), 1u);
+    EXPECT_EQ(st["towers"][0]["type"], "hero_overture");
+    EXPECT_FALSE(st["towers"][0].contains("targeting"));
+}
+
+TEST_F(agentFixture, PlacementMap) {
+    json m = json::parse(a.MCPPlacementMapJSON(10));
+    EXPECT_EQ(m["cell_size"], 40.0);
+    EXPECT_EQ(m["cols"], 40);
+    EXPECT_EQ(m["rows"], 24);
+    ASSERT_EQ(m["grid"].size(), 24u);
+    int64_t dots = 0;
+    for (const auto& row : m["grid"]) {
+        std::string r = row.get<std::string>();
+        dots += std::count(r.begin(), r.end(), '.');
+    }
+    EXPECT_EQ(m["valid_cells"], dots);
+    EXPECT_GT(dots, 0);
+    EXPECT_EQ(a.MCPPlacementMapJSON(2000), R"({"error":"build area smaller than cell size"})");
+}
+
+TEST_F(agentFixture, Blockers) {
+    EXPECT_EQ(a.MCPResolveBlocker("endscreen", "").error().Message(), "no endscreen is active");
+    EXPECT_EQ(a.MCPResolveBlocker("boss_entrance", "").error().Message(),
+              "boss_entrance auto-resolves — advance the sim with step_ticks");
+    EXPECT_EQ(a.MCPResolveBlocker("Endscreen", "").error().Message(),
+              "unknown blocker id \"Endscreen\" — get_state's blockers list has the active ids");
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    SceneDoor::presentation(enc.scene).pauseMenuOpen = true;
+    auto list = a.mcpBlockers();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].ID, "endscreen");
+    EXPECT_EQ(list[1].ID, "pause_menu");
+    EXPECT_EQ(*a.MCPResolveBlocker("pause_menu", ""),
+              "pause menu closed (sim still paused: not paused (state \"victory\"))");
+    EXPECT_TRUE(state().contains("match_result"));
+}
+
+TEST_F(agentFixture, Scenarios) {
+    json list = json::parse(a.MCPScenariosJSON());
+    std::vector<std::string> ids;
+    for (const auto& e : list) ids.push_back(e["id"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"pierce_swarm_v1", "tank_wall_v1", "trailer_crossfire_v1",
+                                             "trailer_omega_v1", "trailer_storm_v1", "trailer_titan_v1"}));
+    EXPECT_EQ(list[0]["allowed_towers"], 1);
+    EXPECT_EQ(list[1]["allowed_towers"], 0);
+    auto bad = a.MCPLoadScenario("nope", 0, false);
+    EXPECT_EQ(bad.error().Message(),
+              "unknown scenario \"nope\" — available: pierce_swarm_v1, tank_wall_v1, trailer_crossfire_v1, "
+              "trailer_omega_v1, trailer_storm_v1, trailer_titan_v1 (see internal/scenes/gameplay/mcp_scenarios to add "
+              "one)");
+    auto ok = a.MCPLoadScenario("tank_wall_v1", 42, true);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(*ok, "scenario \"tank_wall_v1\" armed on the L5 layout (2 exact waves, seed 42 (deterministic), hermetic) "
+                   "— scene fades in over ~0.6s");
+    EXPECT_NE(a.MCPLoadScenario("pierce_swarm_v1", 0, false)->find("(2 exact waves, random seed, hermetic)"),
+              std::string::npos);
+    // The scenario plays: its waves and currency, the level's own lives.
+    ASSERT_TRUE(a.MCPLoadScenario("tank_wall_v1", 42, true));
+    enc.scene.OnEnter();
+    EXPECT_EQ(world().currency, 800);
+    EXPECT_EQ(SceneDoor::waves(enc.scene).waves.size(), 2u);
+    EXPECT_EQ(SceneDoor::dev(enc.scene).mcpScenarioID, "tank_wall_v1");
+    ASSERT_TRUE(a.MCPStartWave());
+    ASSERT_TRUE(a.MCPStep(600));
+    EXPECT_GT(world().enemies.size() + size_t(world().enemiesKilled), 0u);
+}
+
+TEST_F(agentFixture, CombatTraceRing) {
+    EXPECT_EQ(a.MCPStartCombatTrace(0, 0).rfind("combat trace ON (tower filter 0, enemy filter 0)", 0), 0u);
+    json doc = json::parse(a.MCPCombatTraceJSON(0, 0));
+    EXPECT_EQ(doc["enabled"], true);
+    EXPECT_TRUE(doc["entries"].is_array() && doc["entries"].empty());
+    EXPECT_EQ(a.MCPStopCombatTrace(), "combat trace OFF — 0 entries retained for get_combat_trace");
+    EXPECT_EQ(a.MCPInspectTowerJSON(0).error().Message(), "no tower with id 0");
+}
+
+TEST_F(agentFixture, Switches) {
+    EXPECT_EQ(a.MCPSetFrozen(true), "simulation frozen — rendering continues; advance with step_ticks / advance_until");
+    EXPECT_TRUE(world().mcpFrozen);
+    EXPECT_EQ(a.MCPSetFrozen(false), "simulation resumed (realtime)");
+    EXPECT_EQ(a.MCPSetTargeting(1, "sideways", 0).error().Message(),
+              "unknown targeting mode \"sideways\" (default, first, last, strongest, closest, weakest, fastest, "
+              "farthest, armored, shielded)");
+    EXPECT_EQ(a.MCPSetTargeting(1, "Closest", -1).error().Message(),
+              "filter must be 0 (any), 1 (ground first), 2 (air first), or 3 (air only, rogue)");
+    EXPECT_EQ(a.MCPUndoTower().error().Message(), "nothing to undo — no recent tower placement");
+}
+
+TEST_F(agentFixture, PerfCarriesTheCapacityFreeze) {
+    json p = json::parse(a.MCPPerfJSON());
+    ASSERT_TRUE(p.contains("capacity_freeze"));
+    const json& f = p["capacity_freeze"];
+    EXPECT_EQ(f["armed"], true);
+    EXPECT_EQ(f["gauge_count"], 194);
+    EXPECT_EQ(f["spatial_grids"].size(), 3u);
+    EXPECT_EQ(f["spatial_grids"][0]["name"], "enemy");
+    EXPECT_EQ(f["plan"].size(), 33u);
+    uint64_t checks = f["checks"];
+    // Each snapshot of an armed freeze takes one check.
+    EXPECT_EQ(json::parse(a.MCPPerfJSON())["capacity_freeze"]["checks"], checks + 1);
+}
+
+// The console host on a live encounter, run from a folder outside the source tree.
+struct consoleHostFixture : agentFixture {
+    std::filesystem::path old, dir;
+    void SetUp() override {
+        agentFixture::SetUp();
+        old = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() / ("hw-console-host-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    devconsole::Host& host() { return *a.DevConsoleHost(nullptr); }
+};
+
+TEST_F(consoleHostFixture, TowersAndLayoutKey) {
+    ASSERT_TRUE(a.MCPPlaceTower("hero_overture", 670, 400));
+    auto hit = host().HitTestTower(675, 405);
+    ASSERT_TRUE(hit.Hit);
+    EXPECT_EQ(hit.Handle, 1);
+    EXPECT_EQ(host().TowerLabelFor(1), "hero_overture");
+    host().SetTowerPos(1, 700, 420);
+    EXPECT_EQ(host().EnumerateTowers()[0].X, 700);
+    EXPECT_TRUE(world().towerGridDirty);
+    EXPECT_FALSE(host().HitTestTower(100, 100).Hit);
+    EXPECT_EQ(host().LayoutKey(), "");
+    EXPECT_EQ(host().SaveCurrentLayout().Err->Message(), "no active showcase / tutorial — nothing to save");
+    EXPECT_EQ(host().Restart().error().Message(), "nothing to restart — no active showcase / tutorial");
+    EXPECT_TRUE(host().DeleteTower(1));
+    EXPECT_TRUE(host().EnumerateTowers().empty());
+    EXPECT_FALSE(host().DeleteTowerAtIndex(0));
+}
+
+TEST_F(consoleHostFixture, Lists) {
+    auto tutorials = host().AvailableTutorials();
+    ASSERT_GE(tutorials.size(), 2u);
+    EXPECT_EQ(tutorials[0].ID, "tutorial");
+    EXPECT_EQ(tutorials[1].Description, "5 heroes");
+    for (size_t i = 2; i < tutorials.size(); ++i) EXPECT_EQ(tutorials[i].Label, "tower showcase");
+    EXPECT_EQ(host().LaunchTowerShowcase("nope").error().Message(), "no showcase for tower: nope");
+    EXPECT_EQ(host().LaunchChallenge("nope").error().Message(), "no challenge with ID: nope");
+}
+
+TEST_F(consoleHostFixture, SavesTheTutorialLayoutNextToTheBuiltInOnes) {
+    ASSERT_TRUE(host().LaunchTutorial());
+    EXPECT_EQ(world().gameMode, ModeTutorial);
+    EXPECT_EQ(host().LayoutKey(), "tutorial");
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 670, 400)) << a.MCPPlaceTower("pulse", 670, 400).error().Message();
+    auto saved = host().SaveCurrentLayout();
+    ASSERT_FALSE(saved.Err) << saved.Err->Message();
+    EXPECT_EQ(saved.Path, "showcase_overrides.json");
+    auto file = tryReadOverrideFile();
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->Entries["tutorial"].size(), 1u);
+    EXPECT_EQ(file->Entries["tutorial"][0].Role, "support_0");
+    EXPECT_EQ(file->Entries["tutorial"][0].X, 670);
+    EXPECT_EQ(file->Entries.size(), 15u);  // the fourteen built-in layouts survive
+    EXPECT_EQ(file->Entries["showcase_tempo"][1].Role, "support_0");
+    std::ifstream in("showcase_overrides.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("{\n  \"generated_at\": ", 0), 0u);
+    EXPECT_NE(text.back(), '\n');
+}
+
+TEST(ShowcaseOverrides, BuiltInCopyServesWithoutAFile) {
+    auto f = loadShowcaseOverrides();
+    EXPECT_FALSE(f.Entries.empty());
+    EXPECT_EQ(decodeShowcaseOverrides("[1]").error().Message(), "showcase overrides: not a JSON object");
+}
+
+}  // namespace
+}  // namespace hw::gameplay::agent

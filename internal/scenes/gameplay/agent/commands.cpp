@@ -1,0 +1,348 @@
+// The agent's commands: each calls the routine that serves the player's own
+// input, so the simulation treats it like a click.
+#include <algorithm>
+#include <cctype>
+
+#include "internal/core/format.hpp"
+#include "internal/data/narrative.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::gameplay::agent {
+
+namespace {
+
+// Action type numbers of the recording.
+enum : int64_t {
+    actSell = 1,
+    actUpgrade = 2,
+    actCycleMode = 3,
+    actUltimate = 4,
+    actSendWave = 5,
+    actSpeed = 6,
+    actPause = 10,
+    actResume = 11,
+    actTargeting = 15,
+};
+
+Result<std::string> fail(std::string msg) { return Fail(Error(std::move(msg))); }
+
+std::string trim(std::string_view v) {
+    size_t a = 0, b = v.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(v[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(v[b - 1]))) --b;
+    return std::string(v.substr(a, b - a));
+}
+
+std::string joined(std::vector<std::string> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::string out;
+    for (size_t i = 0; i < ids.size(); ++i) out += (i > 0 ? ", " : "") + ids[i];
+    return out;
+}
+
+std::string typeOf(const Tower* t) {
+    const data::TowerDef* d = towerDef(t);
+    return d != nullptr ? d->ID : std::string();
+}
+
+}  // namespace
+
+replay::Action Agent::newAction(int64_t type, uint32_t towerID) const {
+    replay::Action a;
+    a.Type = replay::ActionType(type);
+    a.PlayerID = replay::PlayerID(SceneDoor::modes(s).localPlayerID);
+    a.TowerID = towerID;
+    return a;
+}
+
+void Agent::record(int64_t type, uint32_t towerID) { sendAction(s, newAction(type, towerID)); }
+
+// Both coordinates within 0..1: fractions of the screen.
+static geom::Vec2 agentPoint(double x, double y) {
+    if (x >= 0 && x <= 1 && y >= 0 && y <= 1) {
+        const auto& l = game::Layout();
+        return {x * double(l.BaseScreenWidth), y * double(l.BaseScreenHeight)};
+    }
+    return {x, y};
+}
+
+Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    World& w = SceneDoor::world(s);
+    const data::TowerDef* def = data::GetTower(towerID);
+    if (def == nullptr) {
+        std::vector<std::string> ids;
+        for (const auto& [id, d] : data::TowerDefs()) ids.push_back(std::string(id));
+        return fail(Sprintf("unknown tower id %q — valid ids: %s", towerID, joined(std::move(ids))));
+    }
+    geom::Vec2 p = agentPoint(x, y);
+    if (w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze) p = snapToMazeGrid(w, p.X, p.Y);
+    const auto& roster = SceneDoor::modes(s).sel.cachedUnlocked;
+    if (!SceneDoor::dev(s).devConsolePerfTest) {
+        if (w.gameMode == ModeHeroShowcase)
+            return fail("placement is blocked right now (tutorial or showcase gate) — advance the overlay first");
+        if (std::find(roster.begin(), roster.end(), def->ID) == roster.end())
+            return fail(Sprintf("%s is not in this run's tower roster (locked, mode-restricted, or hero not selected) "
+                                "— available: %s",
+                                towerID, joined(roster)));
+    }
+    if (def->IsHero && w.heroTower != nullptr) return fail("a hero tower is already deployed (one hero per match)");
+    if (!canPlaceTowerForPlayer(w, 0, p.X, p.Y)) {
+        const auto& l = game::Layout();
+        return fail(Sprintf("cannot place at world (%.1f, %.1f): blocked by a path corridor, tower overlap, or the "
+                            "build-area bounds (X %.0f-%.0f, Y %.0f-%.0f) — get_placement_map shows valid cells; 0-1 "
+                            "inputs are auto-converted from screen fractions",
+                            p.X, p.Y, double(l.GameAreaX), double(l.GameAreaX + l.GameAreaW), double(l.GameAreaY),
+                            double(l.GameAreaY + l.GameAreaH)));
+    }
+    int64_t cost = s.modifiedTowerCost(def);
+    if (w.currency < cost) return fail(Sprintf("insufficient credits: %s costs %d, have %d", towerID, cost, w.currency));
+    size_t before = w.towers.size();
+    // A perf-test run places what the roster would refuse: the roster is widened for this one call.
+    auto& sel = SceneDoor::modes(s).sel;
+    bool widened = false;
+    if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end()) {
+        sel.cachedUnlocked.push_back(def->ID);
+        widened = true;
+    }
+    auto why = placeTowerForPlayer(s, def, p.X, p.Y);
+    if (widened) {
+        auto it = std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID);
+        if (it != sel.cachedUnlocked.end()) sel.cachedUnlocked.erase(it);
+    }
+    if (why || w.towers.size() == before) return fail("encounter tower capacity exhausted");
+    const Tower* t = w.towers.back();
+    return Sprintf("placed %s (id %d) at (%.0f, %.0f) for %d credits — %d credits remain", towerID, t->ID, t->Pos.X,
+                   t->Pos.Y, cost, w.currency);
+}
+
+Text Agent::MCPUpgradeTower(uint32_t id) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    World& w = SceneDoor::world(s);
+    Tower* t = towerByID(id);
+    if (t == nullptr) return fail(Sprintf("no tower with id %d (see get_state for placed towers)", id));
+    if (!upgradable(*t))
+        return fail(Sprintf("%s (id %d) cannot be upgraded (already max level, or upgrades are blocked right now)",
+                            typeOf(t), id));
+    int64_t price = upgradePrice(*t);
+    if (w.currency < price) return fail(Sprintf("insufficient credits: upgrade costs %d, have %d", price, w.currency));
+    w.currency -= price;
+    w.match.currencySpent += price;
+    Upgrade(*t, w.worldScale);
+    ++w.match.upgradeCount;
+    record(actUpgrade, id);
+    if (w.events != nullptr) w.events->Sound(7);
+    return Sprintf("upgraded %s (id %d) to level %d for %d credits — %d credits remain", typeOf(t), id, t->Level, price,
+                   w.currency);
+}
+
+Text Agent::MCPSellTower(uint32_t id) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    World& w = SceneDoor::world(s);
+    Tower* t = towerByID(id);
+    if (t == nullptr) return fail(Sprintf("no tower with id %d (see get_state for placed towers)", id));
+    int64_t value = towerSellValue(w, t);
+    std::string type = typeOf(t);
+    record(actSell, id);
+    sellTower(s, t);
+    return Sprintf("sold %s (id %d) for %d credits — %d credits total", type, id, value, w.currency);
+}
+
+Text Agent::MCPStartWave() {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    World& w = SceneDoor::world(s);
+    auto& waves = SceneDoor::waves(s);
+    GameState st = s.State();
+    if (st != StatePlaying && st != StateWaveComplete)
+        return fail(Sprintf("cannot start a wave in state %q", GameStateName(st)));
+    int64_t step = SceneDoor::modes(s).tutorial.step;
+    if (w.gameMode == ModeHeroShowcase || (w.gameMode == ModeTutorial && step != 11 && step < 14))
+        return fail("tutorial is currently blocking early wave sends");
+    if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
+    int64_t bonus = waves.waveMgr.earlyBonus;
+    if (!sendNextWaveEarly(s)) return fail("wave slots full — let an active wave finish first");
+    record(actSendWave);
+    std::string out = Sprintf("wave %d/%d started", waves.waveMgr.WaveNumber, waves.waves.size());
+    if (bonus > 0) out += Sprintf(" (early-send bonus +%d credits)", bonus);
+    return out;
+}
+
+Text Agent::MCPSetGameSpeed(int64_t index) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    int64_t hi = s.maxAllowedGameSpeedIndex();
+    if (index < 0 || index > hi)
+        return fail(Sprintf("speed index must be 0-%d (0.5x-%.0fx)", hi, gameSpeeds[size_t(std::clamp<int64_t>(hi, 0, 9))]));
+    if (!s.setGameSpeedIndex(index)) return fail(Sprintf("speed index %d is unavailable in the current session", index));
+    {
+        replay::Action act = newAction(actSpeed);
+        act.SpeedIndex = index;
+        act.SpeedValue = s.GameSpeed();
+        sendAction(s, act);
+    }
+    return Sprintf("game speed set to %.1fx (index %d)", s.GameSpeed(), index);
+}
+
+Text Agent::MCPActivateARIA(int64_t slot) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (slot < 0 || slot > 3) return fail(Sprintf("slot must be 0-3, got %d", slot));
+    // No ability is equipped in an encounter of this build.
+    return fail(Sprintf("ARIA slot %d is empty", slot));
+}
+
+Text Agent::MCPAriaTarget(double x, double y) {
+    (void)x, (void)y;
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    return fail("no ARIA ability is awaiting a target — call activate_aria first");
+}
+
+Text Agent::MCPActivateReprise() {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    const auto& host = SceneDoor::host(s);
+    if (host.reprise == nullptr) return fail("Reprise is not available in this mode");
+    if (SceneDoor::world(s).crescendoActive)
+        return fail("Reprise is auto-fired during the crescendo — manual activation is blocked");
+    if (host.reprise->IsRewinding()) return fail("a Reprise rewind is already running");
+    return fail("no Reprise uses remaining");
+}
+
+Text Agent::MCPCycleTowerMode(uint32_t id) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    World& w = SceneDoor::world(s);
+    Tower* t = towerByID(id);
+    if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
+    if (t->AvailableModeCount < 2) return fail(Sprintf("%s (id %d) has no alternate modes unlocked", typeOf(t), id));
+    if (t->Reconfiguring) return fail(Sprintf("%s (id %d) is already reconfiguring", typeOf(t), id));
+    cycleTowerModeForPlayer(w, uint8_t(SceneDoor::modes(s).localPlayerID), t);
+    record(actCycleMode, id);
+    if (t->Reconfiguring)
+        return Sprintf("%s (id %d) reconfiguring to mode %d (takes 1.5s game time)", typeOf(t), id, t->ReconfigureToMode);
+    return fail(Sprintf("%s (id %d) cannot change modes right now (corrupted, disabled, or ultimate active)", typeOf(t), id));
+}
+
+Text Agent::MCPSetTargeting(uint32_t id, const std::string& mode, int64_t filter) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    std::string low = mode;
+    for (char& c : low) c = char(std::tolower(static_cast<unsigned char>(c)));
+    auto m = targetingModeByName(low);
+    if (!m)
+        return fail(Sprintf("unknown targeting mode %q (default, first, last, strongest, closest, weakest, fastest, "
+                            "farthest, armored, shielded)",
+                            mode));
+    if (filter < 0 || filter > 3)
+        return fail("filter must be 0 (any), 1 (ground first), 2 (air first), or 3 (air only, rogue)");
+    Tower* t = towerByID(id);
+    if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
+    if (!t->ManualTargetUnlock) return fail(Sprintf("%s (id %d) has not unlocked manual targeting", typeOf(t), id));
+    t->TargetingOverride = static_cast<data::TargetMode>(*m);
+    t->TargetFilter = int8_t(filter);
+    {
+        replay::Action act = newAction(actTargeting, id);
+        act.TargetingMode = static_cast<data::TargetMode>(*m);
+        act.TargetingFilter = int8_t(filter);
+        sendAction(s, act);
+    }
+    return Sprintf("%s (id %d) targeting set to %s, filter %d", typeOf(t), id, mode, filter);
+}
+
+Text Agent::MCPSetPaused(bool paused) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    auto& shell = SceneDoor::shell(s);
+    GameState st = shell.state;
+    if (paused) {
+        if (st == StatePaused) return std::string("already paused (game state)");
+        if (st != StatePlaying && st != StateWaveComplete)
+            return fail(Sprintf("cannot pause in state %q", GameStateName(st)));
+        shell.prePauseState = st;
+        shell.state = StatePaused;
+        record(actPause);
+        return std::string("paused (game state) — unpause with set_paused(false)");
+    }
+    if (st == StatePlaying || st == StateWaveComplete) return Sprintf("already resumed in %q", GameStateName(st));
+    if (st != StatePaused) return fail(Sprintf("not paused (state %q)", GameStateName(st)));
+    shell.state = shell.prePauseState;
+    record(actResume);
+    return Sprintf("resumed to %q", GameStateName(shell.state));
+}
+
+Text Agent::MCPPressContinue() {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    SceneDoor::dev(s).mcpPressContinue = true;
+    if (overlayBlocking())
+        return std::string("continue pressed — blocking transmission will advance on the next tick (step ~30 ticks, "
+                           "then check overlay_blocking; press again if still shown)");
+    return std::string("continue pressed — no blocking transmission right now; the press is consumed on the next tick "
+                       "either way");
+}
+
+Text Agent::MCPActivateUltimate(uint32_t id) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    World& w = SceneDoor::world(s);
+    Tower* t = towerByID(id);
+    if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
+    if (!t->UltUnlocked)
+        return fail(Sprintf("tower %d has no ultimate unlocked (tier-5 skill required — see get_skills)", id));
+    if (!t->UltReady) return fail(Sprintf("tower %d's ultimate is not charged yet", id));
+    ActivateUltimate(*t);
+    record(actUltimate, id);
+    if (w.events != nullptr) w.events->Sound(9);
+    return Sprintf("ultimate activated on %s (id %d)", typeOf(t), id);
+}
+
+Text Agent::MCPUndoTower() {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    const World& w = SceneDoor::world(s);
+    const undoRecord& u = w.towerSide.undo;
+    if (u.tower == nullptr) return fail("nothing to undo — no recent tower placement");
+    if (w.time - u.placedTime >= 3) return fail(Sprintf("undo window expired (%.0fs after placement)", 3.0));
+    std::string type = typeOf(u.tower);
+    uint32_t id = u.tower->ID;
+    undoLastPlacement(s);
+    return Sprintf("undid placement of %s (id %d) — full refund", type, id);
+}
+
+Text Agent::MCPShowTransmission(const std::string& id, const std::string& textOverride) {
+    if (networkGuard()) return fail(std::string(networkedRefusal));
+    std::string key = trim(id);
+    const data::Transmission* tr = data::GetRepriseTransmission(key);
+    if (tr == nullptr) tr = data::GetOverlayTransmission(key);
+    if (tr == nullptr) return fail(Sprintf("unknown ARIA/Reprise transmission %q", key));
+    std::string body = trim(textOverride);
+    if (body.empty()) body = tr->Text;
+    int64_t words = 0;
+    bool in = false;
+    for (char c : body) {
+        bool sp = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!sp && !in) ++words;
+        in = !sp;
+    }
+    if (auto* q = SceneDoor::host(s).ariaOverlay) q->QueueOverlay(tr->ID, body, int64_t(tr->Emotion));
+    return Sprintf("transmission %q staged and fully revealed (%d words)", tr->ID, words);
+}
+
+std::string Agent::MCPSetFrozen(bool frozen) {
+    SceneDoor::world(s).mcpFrozen = frozen;
+    return frozen ? "simulation frozen — rendering continues; advance with step_ticks / advance_until"
+                  : "simulation resumed (realtime)";
+}
+
+std::string Agent::MCPSetCleanCapture(bool on) {
+    SceneDoor::dev(s).mcpCleanCapture = on;
+    return on ? "clean capture enabled — narrative/tutorial gates auto-advance; HUD, waveform, combat, and VFX remain "
+                "visible"
+              : "clean capture disabled — normal narrative and tutorial presentation restored";
+}
+
+std::string Agent::MCPSetCaptureMode(bool on) {
+    SceneDoor::dev(s).mcpCaptureMode = on;
+    return on ? "capture mode enabled — focus loss will not auto-pause; transient support alerts are hidden"
+              : "capture mode disabled — normal focus-loss auto-pause restored";
+}
+
+}  // namespace hw::gameplay::agent

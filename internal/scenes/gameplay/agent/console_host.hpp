@@ -1,0 +1,83 @@
+#pragma once
+
+// The developer console's host on the live encounter: find, move, label,
+// delete and list towers, launch tutorials, showcases, challenges and endless
+// runs, pause for layout editing and save the placed towers' positions to the
+// showcase override file.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/data/tower_showcase.hpp"
+#include "internal/devserver/console/console.hpp"
+
+namespace hw::gameplay {
+class Scene;
+}
+
+namespace hw::gameplay::agent {
+
+struct showcaseOverrideEntry {
+    std::string TowerID;
+    double X = 0, Y = 0;
+    std::string Role;
+};
+using showcaseLayouts = std::map<std::string, std::vector<showcaseOverrideEntry>>;
+
+struct showcaseOverrideFile {
+    std::string GeneratedAt;
+    showcaseLayouts Entries;
+};
+
+// The directory holding the source tree's module manifest, from the working
+// directory upwards.
+std::optional<std::string> findRepoRoot();
+std::string resolveOverrideWritePath();
+// The first override file that reads and decodes.
+std::optional<showcaseOverrideFile> tryReadOverrideFile();
+// The file, or the built-in copy when none can be read.
+showcaseOverrideFile loadShowcaseOverrides();
+// The file's text: sorted layout keys, two-space indent, no final line break.
+Result<std::string> encodeShowcaseOverrides(const showcaseOverrideFile& f);
+Result<showcaseOverrideFile> decodeShowcaseOverrides(std::string_view text);
+
+class DevConsoleHost final : public devconsole::Host {
+public:
+    // enter runs the scene's entry at once (the host entry's, so its renderer prepares too).
+    DevConsoleHost(Scene* s, std::function<void()> enter) : scene(s), enter(std::move(enter)) {}
+
+    std::vector<devconsole::TutorialEntry> AvailableChallenges() override;
+    std::vector<devconsole::TutorialEntry> AvailableTutorials() override;
+    std::pair<double, double> CursorPos() override;
+    bool DeleteTower(devconsole::TowerHandle h) override;
+    bool DeleteTowerAtIndex(int64_t i) override;
+    std::vector<devconsole::TowerEntry> EnumerateTowers() override;
+    devconsole::TowerHit HitTestTower(double x, double y) override;
+    Result<void> LaunchChallenge(const std::string& id) override;
+    Result<void> LaunchEndlessAtWave(int64_t wave) override;
+    Result<void> LaunchHeroShowcase() override;
+    Result<void> LaunchTowerShowcase(const std::string& towerID) override;
+    Result<void> LaunchTutorial() override;
+    std::string LayoutKey() override;
+    Result<void> Restart() override;
+    devconsole::SavedLayout SaveCurrentLayout() override;
+    void SetEditMode(bool on) override;
+    void SetTowerPos(devconsole::TowerHandle h, double x, double y) override;
+    std::string TowerLabelFor(devconsole::TowerHandle h) override;
+
+    // The running tower showcase, and the one the next entry starts; the
+    // showcase set-up reads and clears the second.
+    std::optional<data::TowerShowcaseDef> towerShowcase, devConsoleForcedShowcase;
+
+    devconsole::SavedLayout devConsoleSavePositions();
+
+private:
+    Scene* scene;
+    std::function<void()> enter;
+};
+
+}  // namespace hw::gameplay::agent

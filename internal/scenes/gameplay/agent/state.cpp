@@ -1,0 +1,231 @@
+// The state report and the blockers of play.
+#include <algorithm>
+#include <map>
+
+#include "internal/core/format.hpp"
+#include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/agent/json.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay::agent {
+
+Tower* Agent::towerByID(uint32_t id) const {
+    for (Tower* t : SceneDoor::world(s).towers)
+        if (t != nullptr && t->ID == id) return t;
+    return nullptr;
+}
+
+bool Agent::upgradable(const Tower& t) const {
+    int64_t cap = SceneDoor::modes(s).custom.maxUpgrade;
+    return t.Level < 3 && !IsCorrupted(t) && (cap < 0 || cap > t.Level);
+}
+
+int64_t Agent::upgradePrice(const Tower& t) const {
+    if (!upgradable(t)) return 0;
+    return int64_t(double(UpgradeCost(t)) * SceneDoor::modes(s).starMods.UpgradeCostMult);
+}
+
+bool Agent::networkGuard() const {
+    const World& w = SceneDoor::world(s);
+    return w.networked || SceneDoor::modes(s).mp.conn != nullptr;
+}
+
+bool Agent::overlayBlocking() const {
+    const auto& host = SceneDoor::host(s);
+    return !SceneDoor::shell(s).replayMode && host.ariaOverlay != nullptr && host.ariaOverlay->HoldsGame();
+}
+
+std::vector<Blocker> Agent::mcpBlockers() const {
+    std::vector<Blocker> out;
+    const auto& modes = SceneDoor::modes(s);
+    const auto& waves = SceneDoor::waves(s);
+    const auto& pres = SceneDoor::presentation(s);
+    const auto& host = SceneDoor::host(s);
+    const World& w = SceneDoor::world(s);
+    if (overlayBlocking())
+        out.push_back({"aria_transmission", "transmission", true, {"continue"},
+                       "press_continue also works; often needs two presses (reveal, then dismiss)"});
+    if (modes.crescendo.choiceUI)
+        out.push_back({"crescendo_choice", "choice", true, {"trust", "refuse"}, "the final-boss Trust ARIA decision"});
+    if (modes.escalation.picking) {
+        Blocker b{"escalation_pick", "choice", true, {}, "wave progression stalls until a modifier is picked"};
+        for (const auto* m : modes.escalation.choices)
+            if (m != nullptr) b.Choices.push_back(m->Name);
+        out.push_back(std::move(b));
+    }
+    if (w.enemySide.intro.active)
+        out.push_back({"enemy_intro", "spotlight", false, {"continue"},
+                       "first-encounter spotlight — sim crawls at ~0.25x until dismissed"});
+    if (waves.bossEntrance)
+        out.push_back({"boss_entrance", "cinematic", true, {}, "auto-resolves — advance with step_ticks"});
+    if (pres.bossDeathAnimation)
+        out.push_back({"boss_death", "cinematic", true, {}, "auto-resolves — advance with step_ticks"});
+    if (host.reprise != nullptr && host.reprise->IsRewinding())
+        out.push_back({"reprise_rewind", "cinematic", true, {}, "auto-resolves — advance with step_ticks"});
+    if (s.State() == StateVictory || s.State() == StateDefeat)
+        out.push_back({"endscreen", "terminal", true, {"quit_to_menu"},
+                       "match over — match_result in get_state has the summary; quit_to_menu or load_level to "
+                       "continue"});
+    if (pres.pauseMenuOpen) out.push_back({"pause_menu", "pause", true, {"resume"}, {}});
+    return out;
+}
+
+std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
+    const World& w = SceneDoor::world(s);
+    const auto& modes = SceneDoor::modes(s);
+    const auto& waves = SceneDoor::waves(s);
+    const auto& shell = SceneDoor::shell(s);
+    const auto& dev = SceneDoor::dev(s);
+    GameState st = s.State();
+    bool ended = st == StateVictory || st == StateDefeat;
+
+    json doc;
+    doc["scene"] = "gameplay";
+    doc["mode"] = mcpModeName(w.gameMode);
+    doc["state"] = GameStateName(st);
+    doc["level"] = w.levelNum;
+    doc["difficulty"] = difficultyLabel(modes.selectedDifficulty);
+    if (ended) {
+        json m;
+        m["victory"] = st == StateVictory;
+        m["score"] = w.score;
+        m["waves_completed"] = waves.waveMgr.WaveNumber;
+        m["enemies_killed"] = w.enemiesKilled;
+        m["lives_remaining"] = w.lives;
+        const auto& end = SceneDoor::endOfLevel(s);
+        if (end.starsAwarded != 0) m["stars_awarded"] = end.starsAwarded;
+        if (end.crystalsAwarded != 0) m["crystals_awarded"] = end.crystalsAwarded;
+        m["duration_sec"] = shell.gamePlayTime;
+        m["currency_spent"] = w.match.currencySpent;
+        m["final_currency"] = w.currency;
+        std::map<std::string, int64_t> counts;
+        std::map<std::string, double> damage;
+        for (const Tower* t : w.towers) {
+            const data::TowerDef* d = towerDef(t);
+            if (d == nullptr) continue;
+            ++counts[d->ID];
+            damage[d->ID] += t->TotalDamage;
+        }
+        if (!counts.empty()) m["tower_counts"] = counts;
+        if (!damage.empty()) m["tower_damage"] = damage;
+        if (dev.devConsolePerfTest) m["perf_test_run"] = true;
+        doc["match_result"] = std::move(m);
+    }
+    auto blockers = mcpBlockers();
+    if (!blockers.empty()) {
+        json list = json::array();
+        for (const auto& b : blockers) {
+            json j{{"id", b.ID}, {"kind", b.Kind}, {"sim_blocking", b.SimBlocking}};
+            if (!b.Choices.empty()) j["choices"] = b.Choices;
+            if (!b.Hint.empty()) j["hint"] = b.Hint;
+            list.push_back(std::move(j));
+        }
+        doc["blockers"] = std::move(list);
+    }
+    {
+        json mods;
+        const auto& sm = modes.starMods;
+        auto star = [&](const char* key, double v) {
+            if (v != 0 && v != 1) mods[key] = v;
+        };
+        star("star_damage_mult", sm.DamageMult);
+        star("star_range_mult", sm.RangeMult);
+        star("star_fire_rate_mult", sm.FireRateMult);
+        star("star_currency_mult", sm.CurrencyMult);
+        json esc = json::array();
+        for (const auto* m : modes.escalation.active)
+            if (m != nullptr) esc.push_back(m->ID);
+        if (!esc.empty()) mods["escalations"] = std::move(esc);
+        if (!mods.empty()) doc["run_mods"] = std::move(mods);
+    }
+    if (w.gameMode == ModeGauntlet && modes.gauntletDef)
+        doc["gauntlet"] = Sprintf("%s %d/%d", modes.gauntletDef->Name, modes.gauntletLevelIndex + 1,
+                                  modes.gauntletDef->Levels.size());
+    doc["wave"] = waves.waveMgr.WaveNumber;
+    doc["total_waves"] = waves.waves.size();
+    doc["wave_active"] = waves.waveMgr.isActive;
+    doc["lives"] = w.lives;
+    doc["currency"] = w.currency;
+    doc["score"] = w.score;
+    doc["game_speed"] = shell.gameSpeed;
+    doc["game_speed_index"] = shell.gameSpeedIndex;
+    doc["sim_frozen"] = w.mcpFrozen;
+    doc["sim_tick"] = uint32_t(w.replayTick);
+    doc["overlay_blocking"] = overlayBlocking();
+    doc["play_time_sec"] = shell.gamePlayTime;
+    doc["seed"] = w.simRNGSeed;
+    doc["perf_test_run"] = dev.devConsolePerfTest;
+    doc["aria_targeting_slot"] = -1;
+
+    json towers = json::array();
+    for (const Tower* t : w.towers) {
+        const data::TowerDef* d = towerDef(t);
+        json j;
+        j["id"] = t->ID;
+        j["type"] = d != nullptr ? d->ID : std::string();
+        j["x"] = t->Pos.X;
+        j["y"] = t->Pos.Y;
+        j["level"] = t->Level;
+        j["xp_level"] = t->XPLevel;
+        if (int64_t c = upgradePrice(*t); c != 0) j["upgrade_cost"] = c;
+        j["damage"] = t->TotalDamage;
+        j["kills"] = t->TotalKills;
+        if (auto l = targetingLabel(int64_t(t->TargetingOverride)); !l.empty()) j["targeting"] = l;
+        if (t->UltUnlocked) j["ult_unlocked"] = true;
+        if (t->UltReady) j["ult_ready"] = true;
+        if (IsCorrupted(*t)) j["corrupted"] = true;
+        towers.push_back(std::move(j));
+    }
+    doc["towers"] = std::move(towers);
+
+    int64_t wave = waves.waveMgr.WaveNumber;
+    if (wave >= 0 && wave < int64_t(waves.waves.size()) && !waves.waves[size_t(wave)].Spawns.empty()) {
+        json next = json::array();
+        for (const auto& g : waves.waves[size_t(wave)].Spawns) next.push_back(json{{"type", g.EnemyID}, {"count", g.Count}});
+        doc["next_wave"] = std::move(next);
+    }
+    if (const Enemy* b = w.bossActive; b != nullptr && b->Def != nullptr) {
+        json j;
+        j["name"] = b->Def->BossName.empty() ? b->Def->Name : b->Def->BossName;
+        j["type"] = b->Def->ID;
+        j["health"] = b->HP;
+        j["max_health"] = b->MaxHP;
+        if (waves.bossEntrance) j["entrance_cinematic"] = true;
+        if (SceneDoor::presentation(s).bossDeathAnimation) j["death_cinematic"] = true;
+        doc["boss"] = std::move(j);
+    }
+    if (w.gameMode == ModeChallenge && modes.challenge.def) {
+        json j;
+        j["id"] = modes.challenge.def->ID;
+        j["all_objectives_met"] = s.AllChallengeObjectivesMet();
+        json objs = json::array();
+        for (const auto& o : s.GetChallengeObjectiveStatuses()) objs.push_back(json{{"label", o.Label}, {"met", o.Completed}});
+        j["objectives"] = std::move(objs);
+        doc["challenge"] = std::move(j);
+    }
+    doc["enemy_count"] = w.enemies.size();
+    std::map<std::string, int64_t> byType;
+    for (const Enemy* e : w.enemies)
+        if (e->Def != nullptr) ++byType[e->Def->ID];
+    doc["enemies_by_type"] = byType.empty() ? json::object() : json(byType);
+    if (includeEnemies && !w.enemies.empty()) {
+        json list = json::array();
+        size_t n = std::min(w.enemies.size(), size_t(std::max<int64_t>(1, maxEnemies)));
+        for (size_t i = 0; i < n; ++i) {
+            const Enemy* e = w.enemies[i];
+            list.push_back(json{{"id", e->Generation},
+                                {"type", e->Def != nullptr ? e->Def->ID : std::string()},
+                                {"x", e->Pos.X},
+                                {"y", e->Pos.Y},
+                                {"health", e->HP},
+                                {"max_health", e->MaxHP}});
+        }
+        doc["enemies"] = std::move(list);
+    }
+    auto enc = encode(doc);
+    if (enc.text) return *enc.text;
+    return Sprintf("{\"scene\":\"gameplay\",\"error\":%q}", enc.err);
+}
+
+}  // namespace hw::gameplay::agent

@@ -1,0 +1,181 @@
+// Stepping the simulation and preparing a level for an agent.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "internal/core/format.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay::agent {
+
+namespace {
+
+constexpr double stepDT = 1.0 / 60;
+constexpr int64_t maxStepTicks = 10800;
+constexpr auto wallBudget = std::chrono::seconds(8);
+
+std::string lower(std::string_view v) {
+    std::string out(v);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Clears the stepping flag on every way out.
+struct steppingScope {
+    bool& flag;
+    explicit steppingScope(bool& f) : flag(f) { flag = true; }
+    ~steppingScope() { flag = false; }
+};
+
+}  // namespace
+
+void Agent::mcpAdvanceTick(double dt) {
+    World& w = SceneDoor::world(s);
+    w.time += dt;
+    switch (s.State()) {
+        case StatePlaying:
+        case StateWaveComplete:
+            // The per-frame budgets the production frame resets before its tick.
+            w.projectilesSpawnedThisFrame = 0;
+            beginProjectileAdmissionFrame(w);
+            s.updatePlaying(dt);
+            break;
+        case StateBriefing:
+            w.perf.soundsThisFrame = 0;
+            updateBriefing(s, dt);
+            break;
+        default: break;
+    }
+}
+
+std::string Agent::mcpSummary() const {
+    const World& w = SceneDoor::world(s);
+    const auto& waves = SceneDoor::waves(s);
+    return Sprintf("state=%s wave=%d/%d lives=%d currency=%d enemies=%d tick=%d speed=%.1fx", GameStateName(s.State()),
+                   waves.waveMgr.WaveNumber, waves.waves.size(), w.lives, w.currency, w.enemies.size(), w.replayTick,
+                   SceneDoor::shell(s).gameSpeed);
+}
+
+Text Agent::MCPStep(int64_t ticks) {
+    if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
+    if (ticks <= 0) return Fail(Error("ticks must be >= 1"));
+    auto start = std::chrono::steady_clock::now();
+    steppingScope scope(SceneDoor::dev(s).mcpStepping);
+    ticks = std::min(ticks, maxStepTicks);
+    int64_t n = 0;
+    bool budget = false;
+    for (int64_t i = 0; i < ticks; ++i) {
+        if (i % 60 == 0 && std::chrono::steady_clock::now() - start > wallBudget) {
+            budget = true;
+            break;
+        }
+        mcpAdvanceTick(stepDT);
+        ++n;
+    }
+    if (budget)
+        return Sprintf("wall-clock budget hit after %d/%d ticks — call step_ticks again to continue. %s", n, ticks,
+                       mcpSummary());
+    return Sprintf("advanced %d ticks (%.1fs game time) — %s", n, double(n) / 60, mcpSummary());
+}
+
+Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
+    if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
+    const World& w = SceneDoor::world(s);
+    const int64_t startLives = w.lives, startWave = SceneDoor::waves(s).waveMgr.WaveNumber;
+    if (maxTicks <= 0) maxTicks = 3600;
+    maxTicks = std::min<int64_t>(maxTicks, 36000);
+    static constexpr std::string_view known[] = {"wave_complete",     "enemies_cleared",    "victory_or_defeat",
+                                                 "lives_lost",        "wave_number_change", "overlay_blocking"};
+    if (std::find(std::begin(known), std::end(known), condition) == std::end(known))
+        return Fail(Error(Sprintf("unknown condition %q (want wave_complete, enemies_cleared, victory_or_defeat, "
+                                  "lives_lost, wave_number_change, or overlay_blocking)",
+                                  condition)));
+    auto holds = [&] {
+        if (condition == "wave_complete") return !SceneDoor::waves(s).waveMgr.isActive && w.enemies.empty();
+        if (condition == "enemies_cleared") return w.enemies.empty();
+        if (condition == "victory_or_defeat") return s.State() == StateVictory || s.State() == StateDefeat;
+        if (condition == "lives_lost") return w.lives < startLives;
+        if (condition == "wave_number_change") return SceneDoor::waves(s).waveMgr.WaveNumber != startWave;
+        return overlayBlocking();
+    };
+    bool relative = condition == "lives_lost" || condition == "wave_number_change";
+    if (!relative && holds()) return Sprintf("condition %q already satisfied — %s", condition, mcpSummary());
+    auto start = std::chrono::steady_clock::now();
+    steppingScope scope(SceneDoor::dev(s).mcpStepping);
+    std::string_view reason;
+    int64_t i = 0;
+    for (;;) {
+        if (i >= maxTicks) {
+            reason = "max_ticks reached";
+            break;
+        }
+        if (i % 60 == 0 && std::chrono::steady_clock::now() - start > wallBudget) {
+            reason = "wall-clock budget hit";
+            break;
+        }
+        mcpAdvanceTick(stepDT);
+        ++i;
+        if (holds()) {
+            reason = "condition met";
+            break;
+        }
+    }
+    return Sprintf("%s after %d ticks (%.1fs game time) waiting for %q — %s", reason, i, double(i) / 60, condition,
+                   mcpSummary());
+}
+
+void Agent::resetLeftovers() {
+    auto& modes = SceneDoor::modes(s);
+    modes.rogue = {};
+    modes.gauntletDef.reset();
+    modes.gauntletLevelIndex = 0;
+    modes.endlessGateIndex = -1;
+    modes.endlessGateThreshold = 0;
+    SceneDoor::shell(s).replayMode = false;
+    SceneDoor::dev(s).mcpPendingReplayData.clear();
+    SceneDoor::world(s).mcpFrozen = false;
+}
+
+Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed, int64_t currency, int64_t lives,
+                            int64_t startWave, int64_t difficulty, bool skipIntro, bool recordStats,
+                            bool startFrozen) {
+    if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
+    int64_t total = data::TotalLevels();
+    if (level < 1 || level > total) return Fail(Error(Sprintf("level must be 1-%d, got %d", total, level)));
+    std::string m = lower(mode);
+    GameMode gm;
+    if (m.empty() || m == "campaign" || m == "normal") {
+        gm = ModeCampaign;
+    } else if (m == "endless") {
+        gm = ModeEndless;
+    } else if (m == "maze") {
+        gm = ModeMaze;
+    } else {
+        return Fail(Error(Sprintf("mode must be 'campaign', 'endless', or 'maze', got %q", mode)));
+    }
+    auto& dev = SceneDoor::dev(s);
+    s.SetMode(gm);
+    s.SetLevel(level);
+    dev.perfTestPending = !recordStats;
+    dev.mcpStartFrozenPending = startFrozen;
+    if (startWave > 1 && (gm == ModeEndless || gm == ModeMaze)) dev.devStartWave = startWave;
+    if (skipIntro) dev.skipTowerShowcase = SceneDoor::modes(s).aria.mcpSkipBriefing = true;
+    dev.mcpForcedSeed = seed;
+    dev.devCurrencyOverride.reset();
+    s.SetDifficulty(difficulty);
+    if (currency >= 0) dev.devCurrencyOverride = currency;
+    dev.devLivesOverride.reset();
+    if (lives >= 0) dev.devLivesOverride = lives;
+    resetLeftovers();
+    std::string seedText = seed == 0 ? std::string("random seed") : Sprintf("seed %d (deterministic)", seed);
+    std::string note = !recordStats ? std::string("perf-test run (no save writes)")
+                       : hermetic   ? std::string("RECORDING to the in-memory profile (hermetic agent run — disk untouched)")
+                                    : std::string("RECORDING to the real save");
+    return Sprintf("loading level %d (%s), %s, %s — scene fades in over ~0.6s; poll get_state to confirm", level,
+                   mcpModeName(gm), seedText, note);
+}
+
+}  // namespace hw::gameplay::agent

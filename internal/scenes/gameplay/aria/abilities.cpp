@@ -1,0 +1,238 @@
+#include <cmath>
+#include <limits>
+
+#include "internal/data/aria_onboarding.hpp"
+#include "internal/geom/segment.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+using AT = data::ARIAAbilityType;
+
+// The development event ring: 1024 entries, the oldest overwritten.
+void pushAriaEvent(Scene& s, std::string_view kind) {
+    sceneDevHooks& d = SceneDoor::dev(s);
+    std::pair<uint64_t, std::string_view> ev{SceneDoor::world(s).replayTick, kind};
+    ++d.mcpEventSeq;
+    if (d.mcpEvents.size() < 1024) {
+        d.mcpEvents.push_back(ev);
+        d.mcpEventsHead = int64_t(d.mcpEvents.size()) % 1024;
+    } else {
+        d.mcpEvents[size_t(d.mcpEventsHead)] = ev;
+        d.mcpEventsHead = (d.mcpEventsHead + 1) % 1024;
+    }
+}
+
+bool offlineOrHost(const Scene& s) {
+    const multiplayerState& mp = SceneDoor::modes(s).mp;
+    return mp.conn == nullptr || mp.isHost;
+}
+
+void sendAction(Scene& s, int64_t type, int64_t slot, double x, double y) {
+    if (ariaActionSink* out = SceneDoor::modes(s).aria.actions) out->SendARIAAction(type, slot, x, y);
+}
+
+bool twoSeat(const World& w) { return w.gameMode == ModeCoop || w.gameMode == ModeVersus; }
+
+}  // namespace
+
+ariaProfile* ariaProfileOf(Scene& s) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    if (a.profile != nullptr) return a.profile;
+    return dynamic_cast<ariaProfile*>(SceneDoor::host(s).saveManager);
+}
+
+void enterARIAEncounter(Scene& s) {
+    World& w = SceneDoor::world(s);
+    ariaState& a = SceneDoor::modes(s).aria;
+    const sceneDevHooks& dev = SceneDoor::dev(s);
+    a.abilities = {};
+    a.upgrades.clear();
+    a.hasUpgrades = false;
+    // Two-seat play takes its slots from the seats; a configured roguelike
+    // encounter from its run, which brings its own records.
+    const bool rogueRun = w.gameMode == ModeRoguelike && SceneDoor::modes(s).rogue.hasEncounterCfg;
+    if (!twoSeat(w) && !rogueRun) {
+        if (ariaProfile* p = ariaProfileOf(s)) {
+            a.upgrades = p->GetStarUpgradesMap();
+            a.hasUpgrades = true;
+            std::array<AT, 4> types = p->GetARIASlots();
+            for (int i = 0; i < 4; ++i) {
+                AT t = types[size_t(i)];
+                if (t == AT::Reprise) {
+                    // Reprise has its own card; a slot holding it is cleared for good.
+                    if (!dev.devConsolePerfTest) p->SetARIASlot(i, AT::None);
+                    continue;
+                }
+                ARIAAbility& slot = a.abilities[size_t(i)];
+                slot.Type = t;
+                slot.Def = t == AT::None ? nullptr : data::GetARIAAbilityDef(a.upgrades, t);
+                if (t == AT::Dissonance) slot.Charges = 3;
+            }
+        }
+    }
+    a.targetingSlot = -1;
+    a.hudVisible = true;
+    w.towerSide.aria = &a;
+    if (a.daCapoGates.capacity() < ariaObjectRoom) a.daCapoGates.reserve(ariaObjectRoom);
+    if (a.firewalls.capacity() < ariaObjectRoom) a.firewalls.reserve(ariaObjectRoom);
+    if (a.boostZones.capacity() < ariaObjectRoom) a.boostZones.reserve(ariaObjectRoom);
+    a.daCapoGates.clear();
+    a.firewalls.clear();
+    a.boostZones.clear();
+    a.empFlashTimer = a.empStunDuration = 0;
+    a.dynamicsCastCount = 0;
+    a.cooldownFX = {};
+    a.hintTitle.clear();
+    a.hintText.clear();
+    a.hintTimer = 0;
+    if (a.hintScratch.capacity() < 512) a.hintScratch.reserve(512);
+    // The transmission and briefing storage, sized once for the longest texts.
+    if (a.overlayWords.capacity() < ariaTextTokenRoom) a.overlayWords.reserve(ariaTextTokenRoom);
+    if (a.overlayWordEnds.capacity() < ariaTextTokenRoom) a.overlayWordEnds.reserve(ariaTextTokenRoom);
+    if (a.briefingWords.capacity() < ariaTextTokenRoom) a.briefingWords.reserve(ariaTextTokenRoom);
+    if (a.briefingWordEnds.capacity() < ariaTextTokenRoom) a.briefingWordEnds.reserve(ariaTextTokenRoom);
+    if (a.briefingConfirmWords.capacity() < ariaConfirmTokenRoom) a.briefingConfirmWords.reserve(ariaConfirmTokenRoom);
+    if (a.briefingConfirmEnds.capacity() < ariaConfirmTokenRoom) a.briefingConfirmEnds.reserve(ariaConfirmTokenRoom);
+    a.overlayActive = a.overlayNoFade = a.overlayCaptureOnly = false;
+    a.overlayWords.clear();
+    a.overlayWordEnds.clear();
+    a.overlayWordIdx = a.overlayPage = 0;
+    a.overlayTimer = a.overlayShowTimer = a.overlayFadeTimer = 0;
+    a.compactInputUsed = a.compactTouchSkip = a.mcpPressContinue = false;
+    a.pendingSet = false;
+    a.pendingID.clear();
+    a.pendingText.clear();
+
+    SceneDoor::modes(s).tutorial.step = 0;
+    if (w.gameMode == ModeTutorial) initTutorial(s);
+    startStageBriefing(s);
+}
+
+void activateARIAFromPlayerInput(Scene& s, int64_t slot) {
+    if (slot < 0 || slot > 3) return;
+    ariaState& a = SceneDoor::modes(s).aria;
+    // Reprise is asked for through its own request, which sends its own action.
+    if (a.abilities[size_t(slot)].Type == AT::Reprise) return;
+    if (offlineOrHost(s)) handleARIAHotkey(s, slot);
+    sendAction(s, 7, slot, 0, 0);
+}
+
+void handleARIAHotkey(Scene& s, int64_t slot) {
+    if (slot < 0 || slot > 3) return;
+    ariaState& a = SceneDoor::modes(s).aria;
+    ARIAAbility& ab = a.abilities[size_t(slot)];
+    if (!ab.Ready()) return;
+    World& w = SceneDoor::world(s);
+    sceneModeStates& m = SceneDoor::modes(s);
+    if (w.gameMode == ModeChallenge && m.challenge.def) m.challenge.abilityUsed = true;
+    pushAriaEvent(s, "aria_activate");
+    switch (ab.Type) {
+        case AT::Reprise: return;  // the Reprise request is not the slot's
+        case AT::Fermata: activateEMPBurst(s, ab); return;
+        case AT::Sforzando:
+            // The instant variant marks the healthiest enemies through the run's builds.
+            if (ab.Def->MutationID == "double_time") return;
+            break;
+        default: break;
+    }
+    a.targetingSlot = a.targetingSlot == slot ? -1 : slot;
+}
+
+void cancelARIATargeting(Scene& s) { SceneDoor::modes(s).aria.targetingSlot = -1; }
+
+void handleARIATargetClick(Scene& s, double x, double y) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    if (a.targetingSlot < 0 || a.targetingSlot > 3) return;
+    ARIAAbility& ab = a.abilities[size_t(a.targetingSlot)];
+    if (!ab.Ready()) {
+        a.targetingSlot = -1;
+        return;
+    }
+    World& w = SceneDoor::world(s);
+    const double ws = w.worldScale;
+    bool ended = false;
+    switch (ab.Type) {
+        case AT::DaCapo:
+            activateDaCapo(s, ab, x, y);
+            ended = ab.Cooldown > 0;
+            break;
+        case AT::Dissonance: {
+            closestPathDir c = findClosestPathDir(w, x, y);
+            if (c.distance > 40 * ws) break;
+            const double h = 60 * ws;
+            geom::Vec2 from{c.point.X - c.dir.Y * h, c.point.Y + c.dir.X * h};
+            geom::Vec2 to{c.point.X + c.dir.Y * h, c.point.Y - c.dir.X * h};
+            activateFirewall(s, ab, from, to);
+            ended = true;
+            break;
+        }
+        case AT::Fortissimo:
+            activateSignalBoost(s, ab, x, y);
+            ended = true;
+            break;
+        case AT::Sforzando: {
+            // The nearest living enemy strictly inside the pick radius; first of equals.
+            const double r = 50 * ws;
+            Enemy* best = nullptr;
+            double bestD = r;
+            for (Enemy* e : w.enemies) {
+                if (e == nullptr || e->Dead) continue;
+                double d = std::hypot(e->Pos.X - x, e->Pos.Y - y);
+                if (d < bestD) best = e, bestD = d;
+            }
+            if (best != nullptr) {
+                activateTraceRoute(s, ab, best);
+                ended = true;
+            }
+            break;
+        }
+        default: break;
+    }
+    if (ended) {
+        a.targetingSlot = -1;
+        pushAriaEvent(s, "aria_cast");
+    }
+}
+
+closestPathDir findClosestPathDir(const World& w, double x, double y) {
+    closestPathDir best;
+    best.distance = std::numeric_limits<double>::max();
+    const geom::Vec2 p{x, y};
+    for (size_t r = 0; r < w.paths.size(); ++r) {
+        const std::vector<geom::Vec2>& path = w.paths[r];
+        for (size_t i = 0; i + 1 < path.size(); ++i) {
+            geom::SegmentHit hit = geom::ClosestPointOnSegment(p, path[i], path[i + 1]);
+            if (!(hit.Distance < best.distance)) continue;
+            best.distance = hit.Distance;
+            best.point = hit.Closest;
+            best.route = int64_t(r);
+            double dx = path[i + 1].X - path[i].X, dy = path[i + 1].Y - path[i].Y;
+            double len = std::hypot(dx, dy);
+            if (len > 0) best.dir = {dx / len, dy / len};
+        }
+    }
+    return best;
+}
+
+void markARIAAbilityUsed(Scene& s, const ARIAAbility* slot) {
+    if (slot == nullptr || slot->Def == nullptr) return;
+    if (SceneDoor::host(s).saveManager == nullptr || SceneDoor::dev(s).devConsolePerfTest) return;
+    if (twoSeat(SceneDoor::world(s))) return;
+    ariaProfile* p = ariaProfileOf(s);
+    // A profile that cannot answer counts every first use as seen.
+    const std::string key = data::ARIAAbilityUsedSeenID(slot->Type);
+    if (p == nullptr || p->IsTransmissionSeen(key)) return;
+    SceneDoor::host(s).saveManager->MarkTransmissionSeen(key);
+    const data::ARIAOnboardingDef* o = data::GetARIAOnboarding(slot->Type);
+    if (o == nullptr || (slot->Def->Name.empty() && o->SuccessHint.empty())) return;
+    ariaState& a = SceneDoor::modes(s).aria;
+    a.hintTitle = slot->Def->Name;
+    a.hintText = o->SuccessHint;
+    a.hintTimer = 4.0;
+}
+
+}  // namespace hw::gameplay

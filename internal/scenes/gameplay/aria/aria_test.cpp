@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+using AT = data::ARIAAbilityType;
+
+// A profile that owns the tier-1 ARIA records and keeps what ARIA writes.
+class testProfile final : public ariaProfile {
+public:
+    explicit testProfile(headlessProfile& s) : saves(s) {}
+    std::array<AT, 4> slots{AT::DaCapo, AT::Dissonance, AT::Fortissimo, AT::Fermata};
+    std::set<std::string> seen;
+    bool IsTransmissionSeen(std::string_view id) override { return seen.contains(std::string(id)); }
+    data::StarUpgradeSet GetStarUpgradesMap() override {
+        return {{"star_dc_1", true}, {"star_dis_1", true}, {"star_ff_1", true},
+                {"star_fm_1", true}, {"star_sf_1", true}, {"star_rp_1", true}};
+    }
+    std::array<AT, 4> GetARIASlots() override { return slots; }
+    void SetARIASlot(int i, AT t) override { slots[size_t(i)] = t; }
+    void SetSelectedHero(std::string_view h) override { saves.selectedHero = std::string(h); }
+
+private:
+    headlessProfile& saves;
+};
+
+// Input scripted per tick: the actions pressed in the next update only.
+class scriptedInput final : public InputView {
+public:
+    std::set<std::string, std::less<>> now;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return now.contains(a); }
+};
+
+struct ariaFixture : ::testing::Test {
+    headlessEncounter enc;
+    testProfile profile{enc.saves};
+    scriptedInput input;
+    ariaTransmissions overlay{enc.scene};
+
+    ariaState& aria() { return SceneDoor::modes(enc.scene).aria; }
+    World& world() { return SceneDoor::world(enc.scene); }
+
+    void enter(int64_t level, bool briefing = false) {
+        aria().profile = &profile;
+        aria().mcpSkipBriefing = !briefing;
+        enc.scene.SetInput(&input);
+        enc.scene.SetAriaOverlay(&overlay);
+        enc.enterCampaign(level, 7, 1, 1);
+    }
+    void tick(std::initializer_list<const char*> pressed = {}) {
+        input.now.clear();
+        for (const char* p : pressed) input.now.insert(p);
+        ASSERT_TRUE(enc.scene.Update());
+        input.now.clear();
+    }
+    Enemy* spawnAt(geom::Vec2 at) {
+        World& w = world();
+        Enemy* e = w.pools.getEnemy();
+        initializeEnemyWithModsMode(e, data::GetEnemy("basic"), 0, at.X, at.Y, 1, data::NeutralModifier(),
+                                    w.capacityFrozen);
+        w.enemies.push_back(e);
+        return e;
+    }
+};
+
+TEST(AriaWords, SplitsTokensWithEnds) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::vector<std::string_view> words;
+        std::vector<int64_t> ends;
+    };
+    const Case cases[] = {
+        {"paragraph", "Hold  fast\n\n\nnow", {"Hold", "fast", "\n\n", "now"}, {4, 10, 13, 16}},
+        {"one line feed", "A\nB", {"A", "\n", "B"}, {1, 2, 3}},
+        {"four line feeds", "A\n\n\n\nB", {"A", "\n\n", "B"}, {1, 5, 6}},
+        {"spaces only", "   \t ", {}, {}},
+        {"empty", "", {}, {}},
+        {"leading line feed", "\nHi", {"\n", "Hi"}, {1, 3}},
+        {"carriage return", "a\r\nb", {"a", "\n", "b"}, {1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string_view> w;
+        std::vector<int64_t> e;
+        splitBriefingWordsWithEnds(w, &e, c.text);
+        EXPECT_EQ(w, c.words);
+        EXPECT_EQ(e, c.ends);
+        std::vector<std::string_view> alone;
+        splitBriefingWordsWithEnds(alone, nullptr, c.text);
+        EXPECT_EQ(alone, c.words);
+    }
+}
+
+TEST(AriaWords, RevealTimings) {
+    struct Case {
+        const char* name;
+        int64_t tokens;
+        int64_t completeOnTick;
+    };
+    // 18 tokens a second on ticks of 1/60 s summed as the scene sums them.
+    const Case cases[] = {{"ninety tokens", 90, 301}, {"eighteen tokens", 18, 60}, {"one token", 1, 4}, {"none", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double timer = 0;
+        int64_t tick = 0;
+        do {
+            timer += 1.0 / 60;
+            ++tick;
+        } while (ariaRevealTarget(timer, c.tokens) < c.tokens && tick < 10000);
+        EXPECT_EQ(tick, c.completeOnTick);
+    }
+}
+
+TEST(AriaCooldownFX, PulsesOnSecondsAndFlashesWhenReady) {
+    ariaCooldownFXState fx;
+    fx.updateSlot(0, true, 3.2, 10, 0.3);
+    EXPECT_DOUBLE_EQ(fx.tickPulse[0], 0.2);  // starts cooling
+    fx.updateSlot(0, true, 3.1, 10, 0.2);
+    EXPECT_DOUBLE_EQ(fx.tickPulse[0], 0.0);  // same shown second: only decays
+    fx.updateSlot(0, true, 2.9, 10, 0.0);
+    EXPECT_DOUBLE_EQ(fx.tickPulse[0], 0.2);  // 4 to 3
+    fx.updateSlot(0, true, 0, 10, 0.1);
+    EXPECT_DOUBLE_EQ(fx.readyFlash[0], 0.42);
+    fx.updateSlot(1, true, 2, 10, 0);
+    fx.updateSlot(1, false, 0, 0, 0);
+    EXPECT_DOUBLE_EQ(fx.readyFlash[1], 0.0);  // no flash for a slot no longer active
+    fx.updateSlot(5, true, 1, 1, 0);          // beyond the cards: ignored
+}
+
+TEST_F(ariaFixture, SlotsFilledFromProfile) {
+    profile.slots = {AT::Reprise, AT::Dissonance, AT::Sforzando, AT::None};
+    enter(2);
+    EXPECT_EQ(aria().abilities[0].Type, AT::None);
+    EXPECT_EQ(profile.slots[0], AT::None);  // the saved Reprise slot is cleared
+    EXPECT_EQ(aria().abilities[1].Charges, 3);
+    ASSERT_NE(aria().abilities[2].Def, nullptr);
+    EXPECT_EQ(aria().abilities[2].Def->ID, "star_sf_1");
+    EXPECT_EQ(aria().targetingSlot, -1);
+}
+
+TEST_F(ariaFixture, HotkeysArmMoveAndDisarm) {
+    enter(2);
+    handleARIAHotkey(enc.scene, 0);
+    EXPECT_EQ(aria().targetingSlot, 0);
+    handleARIAHotkey(enc.scene, 2);
+    EXPECT_EQ(aria().targetingSlot, 2);
+    handleARIAHotkey(enc.scene, 3);  // Fermata is instant and leaves the armed slot
+    EXPECT_EQ(aria().targetingSlot, 2);
+    EXPECT_GT(aria().abilities[3].Cooldown, 0);
+    handleARIAHotkey(enc.scene, 2);
+    EXPECT_EQ(aria().targetingSlot, -1);
+    handleARIAHotkey(enc.scene, 7);  // out of range
+    EXPECT_EQ(aria().targetingSlot, -1);
+}
+
+TEST_F(ariaFixture, DaCapoNeedsTheRoute) {
+    enter(2);
+    const World& w = world();
+    ASSERT_FALSE(w.paths.empty());
+    geom::Vec2 a = w.paths[0][0], b = w.paths[0][1];
+    geom::Vec2 mid{(a.X + b.X) / 2, (a.Y + b.Y) / 2};
+    double len = std::hypot(b.X - a.X, b.Y - a.Y);
+    geom::Vec2 normal{-(b.Y - a.Y) / len, (b.X - a.X) / len};
+    handleARIAHotkey(enc.scene, 0);
+    // Far from every route the slot stays armed; the closest route point is
+    // measured so the test holds whatever the level's shape.
+    geom::Vec2 far{mid.X + normal.X * 400, mid.Y + normal.Y * 400};
+    if (findClosestPathDir(w, far.X, far.Y).distance > 40) {
+        handleARIATargetClick(enc.scene, far.X, far.Y);
+        EXPECT_EQ(aria().targetingSlot, 0);
+        EXPECT_TRUE(aria().daCapoGates.empty());
+    }
+    handleARIATargetClick(enc.scene, mid.X + normal.X * 39.5, mid.Y + normal.Y * 39.5);
+    EXPECT_EQ(aria().targetingSlot, -1);
+    ASSERT_EQ(aria().daCapoGates.size(), 1u);
+    EXPECT_DOUBLE_EQ(aria().abilities[0].Cooldown, 45);
+    EXPECT_EQ(world().match.abilityUses, 1);
+}
+
+TEST_F(ariaFixture, DissonanceSpendsThreeChargesOnPermanentBarriers) {
+    enter(2);
+    geom::Vec2 p = world().paths[0][1];
+    for (int i = 0; i < 4; ++i) {
+        handleARIAHotkey(enc.scene, 1);
+        handleARIATargetClick(enc.scene, p.X, p.Y);
+    }
+    EXPECT_EQ(aria().firewalls.size(), 3u);
+    EXPECT_EQ(aria().abilities[1].Charges, 0);
+    EXPECT_EQ(aria().abilities[1].Cooldown, 0);
+    for (const ARIAFirewall& f : aria().firewalls) {
+        EXPECT_TRUE(f.Permanent);
+        EXPECT_NEAR(std::hypot(f.End.X - f.Start.X, f.End.Y - f.Start.Y), 120, 1e-9);
+    }
+    for (int i = 0; i < 600; ++i) enc.scene.updateARIAEffects(1.0 / 60);
+    EXPECT_EQ(aria().firewalls.size(), 3u);  // never expire
+}
+
+TEST_F(ariaFixture, BarrierDealsOnePercentASecondInQuarterTicks) {
+    enter(2);
+    geom::Vec2 p = world().paths[0][1];
+    Enemy* e = spawnAt(p);
+    e->Armor = 0;
+    const double hp = e->HP;
+    enc.scene.rebuildSpatialGrid();
+    handleARIAHotkey(enc.scene, 1);
+    handleARIATargetClick(enc.scene, p.X, p.Y);
+    // Fifteen sixtieths sum to just under a quarter second: the first tick falls on the sixteenth.
+    for (int i = 0; i < 16; ++i) enc.scene.updateARIAEffects(1.0 / 60);
+    // 50 per 5000 of maximum health a second, dealt over the quarter second
+    // through the enemy's own continuous-damage rules (a twin shows them).
+    Enemy* twin = spawnAt({-500, -500});
+    twin->Armor = 0;
+    const double twinHP = twin->HP;
+    twin->TakeDamageContinuous(0.01 * twin->MaxHP, 0.25, 0);
+    EXPECT_NEAR(hp - e->HP, twinHP - twin->HP, 1e-9);
+    EXPECT_GT(hp - e->HP, 0);
+    EXPECT_GT(e->SlowTimer, 0);
+}
+
+TEST_F(ariaFixture, FermataStunsAndMarksFlash) {
+    enter(2);
+    Enemy* e = spawnAt(world().paths[0][2]);
+    handleARIAHotkey(enc.scene, 3);
+    EXPECT_DOUBLE_EQ(e->StunTimer, 2);
+    EXPECT_DOUBLE_EQ(aria().empFlashTimer, 0.3);
+    EXPECT_DOUBLE_EQ(aria().empStunDuration, 2);
+    EXPECT_DOUBLE_EQ(aria().abilities[3].Cooldown, 60);
+}
+
+TEST_F(ariaFixture, SforzandoMarksTheNearestEnemy) {
+    profile.slots = {AT::Sforzando, AT::None, AT::None, AT::None};
+    enter(2);
+    geom::Vec2 p = world().paths[0][2];
+    Enemy* e = spawnAt(p);
+    handleARIAHotkey(enc.scene, 0);
+    handleARIATargetClick(enc.scene, p.X + 50, p.Y);  // 50 is not strictly inside
+    EXPECT_EQ(aria().targetingSlot, 0);
+    handleARIATargetClick(enc.scene, p.X + 49, p.Y);
+    EXPECT_EQ(aria().targetingSlot, -1);
+    EXPECT_DOUBLE_EQ(e->ARIAMarkedMult, 0.5);
+    EXPECT_DOUBLE_EQ(e->ARIAMarkedTimer, 5);
+}
+
+TEST_F(ariaFixture, FirstUseShowsTheHintOnce) {
+    enter(2);
+    handleARIAHotkey(enc.scene, 3);
+    EXPECT_EQ(aria().hintTitle, "Fermata");
+    EXPECT_DOUBLE_EQ(aria().hintTimer, 4.0);
+    profile.seen.insert("aria_used_5");
+    aria().hintTimer = 0;
+    aria().abilities[3].Cooldown = 0;
+    handleARIAHotkey(enc.scene, 3);
+    EXPECT_DOUBLE_EQ(aria().hintTimer, 0);
+}
+
+TEST_F(ariaFixture, OverlappingZonesMultiply) {
+    enter(2);
+    static data::StarUpgradeDef a = *data::GetStarUpgrade("star_ff_1");
+    static data::StarUpgradeDef b = *data::GetStarUpgrade("star_ff_2");
+    aria().boostZones.push_back({{500, 500}, 5, &a, 0, false});
+    aria().boostZones.push_back({{520, 500}, 5, &b, 0, false});
+    Tower t;
+    t.Pos = {510, 500};
+    EXPECT_NEAR(isARIABoosted(aria(), &t).damage, 1.95, 1e-12);
+    t.CorruptionEffect = 1;
+    EXPECT_DOUBLE_EQ(isARIABoosted(aria(), &t).damage, 1);
+}
+
+TEST_F(ariaFixture, TransmissionRevealsEighteenWordsASecond) {
+    enter(3);
+    queueAriaOverlay(enc.scene, "test_line", "one two three four five six seven", data::AriaEmotion::Explaining);
+    int64_t firstRevealTick = 0;
+    for (int64_t i = 1; i <= 30 && aria().overlayWordIdx < 7; ++i) {
+        updateAriaOverlay(enc.scene, 1.0 / 60);
+        if (firstRevealTick == 0 && aria().overlayWordIdx > 0) firstRevealTick = i;
+    }
+    EXPECT_EQ(firstRevealTick, 4);  // 1/18 s is reached on the fourth sixtieth
+    EXPECT_EQ(aria().overlayWordIdx, 7);
+    EXPECT_TRUE(overlay.HoldsGame());
+    tick({"confirm"});
+    EXPECT_GT(aria().overlayFadeTimer, 0);
+    EXPECT_FALSE(overlay.HoldsGame());
+    for (int i = 0; i < 20; ++i) tick();
+    EXPECT_FALSE(aria().overlayActive);
+}
+
+TEST_F(ariaFixture, ChainHoldsANewcomerUntilItEnds) {
+    enter(3);
+    queueAriaOverlay(enc.scene, "tutorial_welcome", "Welcome.", data::AriaEmotion::Greeting);
+    queueAriaOverlay(enc.scene, "enemy_intro", "Look out.", data::AriaEmotion::Anxious);
+    EXPECT_EQ(aria().overlayID, "tutorial_welcome");
+    aria().overlayNoFade = true;
+    tick({"confirm"});  // reveal
+    tick({"confirm"});  // close: the chain's reaction, then the held line
+    EXPECT_EQ(SceneDoor::modes(enc.scene).tutorial.step, 2);
+    EXPECT_TRUE(aria().overlayActive);
+    EXPECT_EQ(aria().overlayID, "enemy_intro");
+}
+
+TEST_F(ariaFixture, TransmissionEdgeCases) {
+    enter(3);
+    struct fakeConn final : Conn {} conn;
+    SceneDoor::modes(enc.scene).mp.conn = &conn;
+    queueAriaOverlay(enc.scene, "net", "Not over the wire.", data::AriaEmotion::Greeting);
+    EXPECT_FALSE(aria().overlayActive);  // networked play shows nothing
+    SceneDoor::modes(enc.scene).mp.conn = nullptr;
+
+    SceneDoor::shell(enc.scene).replayMode = true;
+    queueAriaOverlay(enc.scene, "replayed", "Shown whole and gone.", data::AriaEmotion::Greeting);
+    updateAriaOverlay(enc.scene, 1.0 / 60);
+    EXPECT_EQ(aria().overlayWordIdx, 4);
+    EXPECT_GT(aria().overlayFadeTimer, 0);
+    SceneDoor::shell(enc.scene).replayMode = false;
+
+    queueAriaOverlay(enc.scene, "tutorial_welcome", "Dropped.", data::AriaEmotion::Greeting);
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    updateAriaOverlay(enc.scene, 1.0 / 60);
+    EXPECT_FALSE(aria().overlayActive);
+    EXPECT_EQ(SceneDoor::modes(enc.scene).tutorial.step, 0);  // no reaction on an end screen
+    SceneDoor::shell(enc.scene).state = StatePlaying;
+
+    queueAriaOverlay(enc.scene, "empty", "", data::AriaEmotion::Greeting);
+    EXPECT_TRUE(overlay.HoldsGame());  // nothing to reveal, still waiting for continue
+    tick({"confirm"});  // no words: the first continue starts the fade
+    EXPECT_GT(aria().overlayFadeTimer, 0);
+}
+
+TEST_F(ariaFixture, BriefingOnStageOneWithoutHero) {
+    enc.saves.selectedHero.clear();
+    enter(1, true);
+    ASSERT_EQ(enc.scene.State(), StateBriefing);
+    const uint64_t before = enc.scene.ReplayTick();
+    tick({"confirm"});  // completes the text
+    EXPECT_TRUE(aria().briefingDone);
+    tick({"confirm"});  // on to the hero choice
+    EXPECT_EQ(aria().briefingPhase, 1);
+    tick({"nav_right"});
+    tick({"confirm"});
+    EXPECT_EQ(aria().briefingPhase, 2);
+    EXPECT_EQ(enc.saves.selectedHero, "hero_adagio");
+    tick({"confirm"});
+    tick({"confirm"});
+    EXPECT_EQ(enc.scene.State(), StatePlaying);
+    EXPECT_EQ(enc.scene.ReplayTick(), before);
+    // The stage intro holds the tick until it is dismissed.
+    ASSERT_TRUE(aria().overlayActive);
+    EXPECT_EQ(aria().overlayID, data::GetStageIntro(1)->ID);
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_EQ(enc.scene.ReplayTick(), before);
+    tick({"confirm"});
+    tick({"confirm"});
+    for (int i = 0; i < 30; ++i) tick();
+    EXPECT_GT(enc.scene.ReplayTick(), before);
+}
+
+TEST_F(ariaFixture, BriefingKeepsAChosenHero) {
+    enc.saves.selectedHero = "hero_staccato";
+    enter(1, true);
+    ASSERT_EQ(enc.scene.State(), StateBriefing);
+    EXPECT_EQ(aria().briefingText, heroAlreadySelectedBriefingText("hero_staccato"));
+    tick({"confirm"});
+    tick({"confirm"});
+    EXPECT_EQ(enc.scene.State(), StatePlaying);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

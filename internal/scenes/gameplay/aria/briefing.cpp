@@ -1,0 +1,199 @@
+#include <chrono>
+#include <utility>
+
+#include "internal/data/hero_narrative.hpp"
+#include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+bool pressed(Scene& s, std::string_view action) {
+    InputView* in = SceneDoor::host(s).input;
+    return in != nullptr && in->ActionPressed(action);
+}
+
+bool confirmOrClick(Scene& s) {
+    InputView* in = SceneDoor::host(s).input;
+    return in != nullptr && (in->ActionPressed("confirm") || in->MouseJustPressed());
+}
+
+std::string profileHero(Scene& s) {
+    SaveManager* sm = SceneDoor::host(s).saveManager;
+    return sm != nullptr ? sm->GetSelectedHero() : std::string();
+}
+
+// Writes the hero to the profile, outside two-seat play and the performance test.
+void writeProfileHero(Scene& s, std::string_view hero) {
+    const World& w = SceneDoor::world(s);
+    if (w.gameMode == ModeCoop || w.gameMode == ModeVersus || SceneDoor::dev(s).devConsolePerfTest) return;
+    if (ariaProfile* p = ariaProfileOf(s)) p->SetSelectedHero(hero);
+}
+
+// Reveals tokens at 18 a second; a tick sound every third one.
+bool revealTokens(Scene& s, int64_t& idx, double timer, int64_t count) {
+    const int64_t target = ariaRevealTarget(timer, count);
+    while (idx < target) {
+        ++idx;
+        if (idx % 3 == 0) SceneDoor::world(s).events->Sound(10);
+    }
+    return idx >= count;
+}
+
+void queueIntro(Scene& s) {
+    AriaOverlayQueue* q = SceneDoor::host(s).ariaOverlay;
+    const data::Transmission* t = data::GetStageIntro(SceneDoor::world(s).levelNum);
+    if (q != nullptr && t != nullptr) q->QueueOverlay(t->ID, t->Text, int64_t(t->Emotion));
+}
+
+void setBriefingText(ariaState& a, std::string text) {
+    a.briefingText = std::move(text);
+    splitBriefingWordsWithEnds(a.briefingWords, &a.briefingWordEnds, a.briefingText);
+    a.briefingPage = 0;
+}
+
+void updatePhase0(Scene& s, ariaState& a, double dt) {
+    a.briefingTimer += dt;
+    if (!a.briefingDone)
+        a.briefingDone = revealTokens(s, a.briefingWordIdx, a.briefingTimer, int64_t(a.briefingWords.size()));
+    if (!confirmOrClick(s)) return;
+    if (!a.briefingDone) {
+        a.briefingWordIdx = int64_t(a.briefingWords.size());
+        a.briefingDone = true;
+        a.briefingPage = 0;
+        return;
+    }
+    const World& w = SceneDoor::world(s);
+    if (w.gameMode != ModeCoop && w.levelNum == 1 && profileHero(s).empty()) {
+        a.briefingPhase = 1;
+        return;
+    }
+    finishBriefing(s);
+}
+
+void updatePhase1(Scene& s, ariaState& a, double dt) {
+    if (a.heroCarouselAnim != 0) {
+        double v = a.heroCarouselAnim, d = 5 * dt;
+        a.heroCarouselAnim = v > 0 ? std::max(0.0, v - d) : std::min(0.0, v + d);
+    }
+    if (a.heroCarouselAnim == 0) {
+        if (pressed(s, "nav_left")) {
+            a.heroCarouselIndex = (a.heroCarouselIndex + 4) % 5;
+            a.heroCarouselAnim = -1;
+        } else if (pressed(s, "nav_right")) {
+            a.heroCarouselIndex = (a.heroCarouselIndex + 1) % 5;
+            a.heroCarouselAnim = 1;
+        }
+    }
+    const bool hasHero = !profileHero(s).empty();
+    if (pressed(s, "confirm")) {
+        if (hasHero) {
+            finishBriefing(s);
+            return;
+        }
+        if (a.heroCarouselIndex < 0 || a.heroCarouselIndex > 4) return;
+        a.briefingHeroChoice = ariaHeroOrder[size_t(a.heroCarouselIndex)];
+        writeProfileHero(s, a.briefingHeroChoice);
+        std::string_view line = data::GetHeroNarrative("pick_confirm", a.briefingHeroChoice);
+        a.briefingConfirmText = line.empty() ? std::string("Then we begin.") : std::string(line);
+        splitBriefingWordsWithEnds(a.briefingConfirmWords, &a.briefingConfirmEnds, a.briefingConfirmText);
+        a.briefingConfirmIdx = 0;
+        a.briefingConfirmDone = false;
+        a.briefingConfirmTimer = 0;
+        a.briefingPhase = 2;
+        return;
+    }
+    if (hasHero && pressed(s, "cancel")) writeProfileHero(s, "");
+}
+
+void updatePhase2(Scene& s, ariaState& a, double dt) {
+    a.briefingConfirmTimer += dt;
+    if (!a.briefingConfirmDone)
+        a.briefingConfirmDone =
+            revealTokens(s, a.briefingConfirmIdx, a.briefingConfirmTimer, int64_t(a.briefingConfirmWords.size()));
+    if (!confirmOrClick(s)) return;
+    if (a.briefingConfirmDone) {
+        finishBriefing(s);
+        return;
+    }
+    a.briefingConfirmIdx = int64_t(a.briefingConfirmWords.size());
+    a.briefingConfirmDone = true;
+}
+
+}  // namespace
+
+std::string_view heroAlreadySelectedBriefingText(std::string_view hero) {
+    std::string_view line = data::GetHeroNarrative("already_selected_briefing", hero);
+    if (!line.empty()) return line;
+    return "Hello. I'm ARIA.\n\nYou've made your choice early. Efficient.";
+}
+
+void startStageBriefing(Scene& s) {
+    World& w = SceneDoor::world(s);
+    ariaState& a = SceneDoor::modes(s).aria;
+    const bool skip = std::exchange(a.mcpSkipBriefing, false);
+    // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing.
+    if (w.gameMode != ModeCampaign || SceneDoor::shell(s).replayMode || SceneDoor::host(s).saveManager == nullptr ||
+        ariaProfileOf(s) == nullptr || SceneDoor::modes(s).training.active || skip)
+        return;
+    const data::Transmission* t = data::GetBriefing(w.levelNum);
+    if (t == nullptr) {
+        queueIntro(s);
+        return;
+    }
+    SceneDoor::shell(s).state = StateBriefing;
+    const std::string hero = profileHero(s);
+    setBriefingText(a, data::RenderBriefingForHero(t, hero));
+    a.briefingWordIdx = 0;
+    a.briefingTimer = 0;
+    a.briefingDone = false;
+    a.briefingID = t->ID;
+    a.briefingEmotion = t->Emotion;
+    a.briefingPhase = 0;
+    a.briefingHeroChoice.clear();
+    a.briefingConfirmText.clear();
+    a.briefingConfirmWords.clear();
+    a.briefingConfirmEnds.clear();
+    a.briefingConfirmIdx = 0;
+    a.briefingConfirmDone = false;
+    a.briefingConfirmTimer = 0;
+    if (w.levelNum == 1 && !hero.empty()) setBriefingText(a, std::string(heroAlreadySelectedBriefingText(hero)));
+}
+
+void updateBriefing(Scene& s, double dt) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    switch (a.briefingPhase) {
+        case 0: updatePhase0(s, a, dt); break;
+        case 1: updatePhase1(s, a, dt); break;
+        case 2: updatePhase2(s, a, dt); break;
+        default: break;
+    }
+}
+
+void finishBriefing(Scene& s) {
+    // Two-seat readiness goes through the co-op runtime, which waits for both seats.
+    finishBriefingLocal(s);
+}
+
+void finishBriefingLocal(Scene& s) {
+    World& w = SceneDoor::world(s);
+    ariaState& a = SceneDoor::modes(s).aria;
+    SaveManager* sm = SceneDoor::host(s).saveManager;
+    const bool twoSeat = w.gameMode == ModeCoop || w.gameMode == ModeVersus;
+    if (!twoSeat && !SceneDoor::dev(s).devConsolePerfTest && sm != nullptr) sm->MarkTransmissionSeen(a.briefingID);
+    if (!a.briefingHeroChoice.empty() && sm != nullptr) {
+        sceneModeStates& m = SceneDoor::modes(s);
+        m.selectedHeroID = twoSeat || SceneDoor::dev(s).devConsolePerfTest ? a.briefingHeroChoice : sm->GetSelectedHero();
+        getUnlockedTowers(s, m.sel.cachedUnlocked);
+        if (!m.sel.cachedUnlocked.empty()) m.sel.tower = m.sel.cachedUnlocked.front();
+        SceneDoor::presentation(s).uiAnim.towerSidebarDirty = true;
+    }
+    SceneDoor::shell(s).state = StatePlaying;
+    SceneDoor::endOfLevel(s).levelStartTime = std::chrono::steady_clock::now();
+    if (w.gameMode != ModeCoop) queueIntro(s);
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,240 @@
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+
+#include <array>
+
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr double fadeLength = 0.3;
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Transmissions of a chain: what arrives while one is shown waits its turn.
+bool inChain(std::string_view id) {
+    return id == "tutorial_welcome" || id == "reprise_surprise" || id == "reprise_brace" || id == "reprise_explain" ||
+           id == "reprise_warning";
+}
+
+bool mayMarkSeen(Scene& s) {
+    const World& w = SceneDoor::world(s);
+    return SceneDoor::host(s).saveManager != nullptr && !SceneDoor::dev(s).devConsolePerfTest &&
+           w.gameMode != ModeCoop && w.gameMode != ModeVersus;
+}
+
+void markSeen(Scene& s) {
+    const ariaState& a = SceneDoor::modes(s).aria;
+    if (!a.overlayCaptureOnly && mayMarkSeen(s)) SceneDoor::host(s).saveManager->MarkTransmissionSeen(a.overlayID);
+}
+
+void playTick(Scene& s) { SceneDoor::world(s).events->Sound(10); }
+
+void show(Scene& s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    a.overlayActive = true;
+    a.overlayText.assign(text);
+    splitBriefingWordsWithEnds(a.overlayWords, &a.overlayWordEnds, a.overlayText);
+    a.overlayWordIdx = 0;
+    a.overlayPage = 0;
+    a.overlayTimer = 0;
+    a.overlayShowTimer = 4.0;
+    a.overlayFadeTimer = 0;
+    a.overlayID.assign(id);
+    a.overlayEmotion = emotion;
+    a.overlayCaptureOnly = a.compactInputUsed = a.compactTouchSkip = false;
+}
+
+void closeAndReact(Scene& s) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    a.overlayActive = false;
+    onAriaOverlayDismissed(s);
+    // The chain is over when nothing new was shown: the held transmission comes now.
+    if (!a.overlayActive && a.pendingSet) {
+        a.pendingSet = false;
+        show(s, a.pendingID, a.pendingText, a.pendingEmotion);
+    }
+}
+
+}  // namespace
+
+void queueAriaOverlay(Scene& s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
+    // Without the host's transmission service nobody would ever close it.
+    if (SceneDoor::modes(s).mp.conn != nullptr || SceneDoor::host(s).ariaOverlay == nullptr) return;
+    ariaState& a = SceneDoor::modes(s).aria;
+    if (a.overlayActive && inChain(a.overlayID) && !inChain(id)) {
+        a.pendingID.assign(id);
+        a.pendingText.assign(text);
+        a.pendingEmotion = emotion;
+        a.pendingSet = true;
+        return;
+    }
+    show(s, id, text, emotion);
+}
+
+bool queueNarrativeOverlay(Scene& s, std::string_view id) {
+    const data::Transmission* t = data::GetOverlayTransmission(id);
+    if (t == nullptr) return false;
+    queueAriaOverlay(s, t->ID, renderNarrativeOverlayText(s, t->Text), t->Emotion);
+    return true;
+}
+
+std::string renderNarrativeOverlayText(const Scene& s, std::string_view text) {
+    if (text.find('[') == std::string_view::npos) return std::string(text);
+    // Keys and mouse on the desktop class, touch on the tablet and the phone.
+    const bool keys = SceneDoor::host(s).screenClass == 0;
+    struct row {
+        std::string_view placeholder, keys, touch;
+    };
+    static constexpr std::array<row, 7> rows{{
+        {"[PULSE_SELECT_INPUT]", "with [1] or by clicking it in the tower panel", "from the tower panel on the left"},
+        {"[PLACE_ACTION]", "click", "tap"},
+        {"[TOWER_SELECT_ACTION]", "click your placed tower", "tap your placed tower"},
+        {"[UPGRADE_INPUT]", "Press [U] or click UPGRADE", "Tap UPGRADE"},
+        {"[DRAG_SELECT_INPUT]", "Click and drag a rectangle around both towers", "Drag across both towers"},
+        {"[EARLY_WAVE_INPUT]", "pressing [SPACE]", "tapping the WAVE button"},
+        {"[SPEED_CONTROL_INPUT]", "[=] and [-]", "the button in the top bar"},
+    }};
+    std::string out;
+    out.reserve(text.size() + 64);
+    size_t i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        if (text[i] == '[') {
+            for (const row& r : rows) {
+                if (text.compare(i, r.placeholder.size(), r.placeholder) != 0) continue;
+                out += keys ? r.keys : r.touch;
+                i += r.placeholder.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+bool usesCompactAriaBark(const Scene& s) {
+    const ariaState& a = SceneDoor::modes(s).aria;
+    const World& w = SceneDoor::world(s);
+    const sceneModeStates& m = SceneDoor::modes(s);
+    if (!a.overlayActive || SceneDoor::shell(s).state != StatePlaying) return false;
+    if (!SceneDoor::waves(s).waveMgr.isActive && w.enemies.empty()) return false;
+    if (a.overlayNoFade || a.overlayCaptureOnly) return false;
+    if (w.crescendoActive || m.crescendo.choiceUI) return false;
+    if (w.gameMode == ModeTutorial || w.gameMode == ModeChallenge || w.gameMode == ModeHeroShowcase) return false;
+    for (std::string_view p : {"tutorial_", "hs_", "ts_", "upgrade_tut_", "missile_tutorial_", "reprise_", "crescendo_"})
+        if (startsWith(a.overlayID, p)) return false;
+    return true;
+}
+
+void updateAriaOverlay(Scene& s, double dt) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    const bool press = std::exchange(a.mcpPressContinue, false);
+    const bool tap = std::exchange(a.compactTouchSkip, false);
+    if (!a.overlayActive) return;
+    const GameState st = SceneDoor::shell(s).state;
+    if (st == StateVictory || st == StateDefeat) {
+        a.overlayActive = false;
+        return;
+    }
+    const int64_t count = int64_t(a.overlayWords.size());
+    if (SceneDoor::shell(s).replayMode) {
+        a.overlayWordIdx = count;
+        if (a.overlayFadeTimer == 0) a.overlayFadeTimer = 0.01;
+    }
+    const bool bark = usesCompactAriaBark(s);
+    const double step = bark ? 1.0 / 60 : dt;
+
+    InputView* in = SceneDoor::host(s).input;
+    const bool confirm = in != nullptr && in->ActionPressed("confirm");
+    // A bark counts a click only inside its own panel, which the drawing places.
+    const bool click = !bark && !tap && in != nullptr && in->MouseJustPressed();
+    if (bark && confirm) a.compactInputUsed = true;
+    const bool cont = confirm || click || tap || press;
+
+    a.overlayTimer += step;
+    if (a.overlayWordIdx < count) {
+        if (cont) {
+            a.overlayWordIdx = count;
+            a.overlayPage = 0;
+            markSeen(s);
+            return;
+        }
+        const int64_t target = ariaRevealTarget(a.overlayTimer, count);
+        while (a.overlayWordIdx < target) {
+            ++a.overlayWordIdx;
+            if (a.overlayWordIdx % 3 == 0) playTick(s);
+        }
+        if (a.overlayWordIdx == count) markSeen(s);
+        return;
+    }
+    if (cont) {
+        if (a.overlayNoFade) {
+            a.overlayNoFade = false;
+            closeAndReact(s);
+            return;
+        }
+        if (a.overlayFadeTimer == 0) a.overlayFadeTimer = 0.01;
+        return;
+    }
+    if (bark && a.overlayFadeTimer == 0) {
+        a.overlayShowTimer -= step;
+        if (a.overlayShowTimer <= 0) a.overlayFadeTimer = 0.01;
+    }
+    if (a.overlayFadeTimer > 0) {
+        a.overlayFadeTimer += step;
+        if (a.overlayFadeTimer >= fadeLength) closeAndReact(s);
+    }
+}
+
+void onAriaOverlayDismissed(Scene& s) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    if (a.overlayCaptureOnly) {
+        a.overlayCaptureOnly = false;
+        return;
+    }
+    World& w = SceneDoor::world(s);
+    const std::string& id = a.overlayID;
+    if (w.crescendoActive && s.onCrescendoOverlayDismissed(id)) return;
+    if (id == "tutorial_welcome") {
+        SceneDoor::modes(s).tutorial.step = 2;
+        return;
+    }
+    if (id == "hs_aria_hello") {
+        a.overlayNoFade = true;
+        queueNarrativeOverlay(s, "hs_intro");
+        return;
+    }
+    if (id == "boss_defeat_omegacore" && w.gameMode == ModeCampaign && w.levelNum == 75) {
+        const data::Transmission& t = data::Victory75();
+        queueAriaOverlay(s, t.ID, t.Text, t.Emotion);
+    }
+}
+
+void mcpDismissOverlaysForCapture(Scene& s) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    for (int i = 0; i < 16 && a.overlayActive; ++i) {
+        a.overlayWordIdx = int64_t(a.overlayWords.size());
+        a.overlayFadeTimer = 0;
+        a.overlayNoFade = false;
+        closeAndReact(s);
+    }
+}
+
+void ariaTransmissions::QueueOverlay(std::string_view id, std::string_view text, int64_t emotion) {
+    queueAriaOverlay(scene, id, text, static_cast<data::AriaEmotion>(emotion));
+}
+
+void ariaTransmissions::Update(double dt) { updateAriaOverlay(scene, dt); }
+
+bool ariaTransmissions::HoldsGame() {
+    const ariaState& a = SceneDoor::modes(scene).aria;
+    return a.overlayActive && a.overlayFadeTimer == 0 && !usesCompactAriaBark(scene);
+}
+
+bool ariaTransmissions::Showing() { return SceneDoor::modes(scene).aria.overlayActive; }
+
+}  // namespace hw::gameplay

@@ -1,0 +1,319 @@
+#include <algorithm>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr int64_t tutorialCurrency = 500;
+
+bool inTutorial(const Scene& s) { return SceneDoor::world(s).gameMode == ModeTutorial; }
+tutorialState& tut(Scene& s) { return SceneDoor::modes(s).tutorial; }
+const tutorialState& tut(const Scene& s) { return SceneDoor::modes(s).tutorial; }
+
+bool overlayShown(const Scene& s) { return SceneDoor::modes(s).aria.overlayActive; }
+
+void raiseCurrency(Scene& s, int64_t to) {
+    int64_t& c = SceneDoor::world(s).currency;
+    c = std::max(c, to);
+}
+
+bool anyLivingEnemy(const World& w) {
+    for (const Enemy* e : w.enemies)
+        if (!e->Dead) return true;
+    return false;
+}
+
+bool placedTowerSelectedWithPanel(const selectionState& sel) { return sel.showingUpgradeUI && bool(sel.placed); }
+
+bool groupSelectedWithPanel(const selectionState& sel) { return sel.showingUpgradeUI && sel.towers.size() >= 2; }
+
+}  // namespace
+
+void initTutorial(Scene& s) {
+    World& w = SceneDoor::world(s);
+    sceneModeStates& m = SceneDoor::modes(s);
+    tutorialState& t = m.tutorial;
+    const geom::Vec2 keep = t.targetPos;
+    t = {};
+    t.targetPos = keep;
+    m.sel.tower.clear();
+    w.currency = tutorialCurrency;
+    w.lives = w.startingLives = 30;
+    uiAnimState& ui = SceneDoor::presentation(s).uiAnim;
+    ui.displayedCurrency = double(w.currency), ui.lastCurrency = w.currency;
+    ui.displayedLives = double(w.lives), ui.lastLives = w.lives;
+    w.match.startCurrency = w.currency;
+    sceneWaveDirector& d = SceneDoor::waves(s);
+    d.income = {};
+    d.income.lastCurr = w.currency;
+    d.incomeRate = 0;
+    m.dailyMods.EnemyHealthMult = 0.5;
+    if (!w.paths.empty() && w.paths[0].size() >= 3) {
+        const std::vector<geom::Vec2>& p = w.paths[0];
+        // The phone layout's world scale is 1 on every class this scene lays out.
+        t.targetPos = {p[1].X + 60, p[1].Y + 0.1 * (p[2].Y - p[1].Y)};
+    }
+    ariaProfile* prof = ariaProfileOf(s);
+    t.postShowcase = prof != nullptr && prof->IsHeroShowcaseCompleted();
+    if (t.postShowcase) {
+        prePlaceTutorialTower(s);
+        t.step = 5;
+        queueNarrativeOverlay(s, "tutorial_postshowcase_welcome");
+    } else {
+        t.step = 1;
+        queueNarrativeOverlay(s, "tutorial_welcome");
+    }
+}
+
+void prePlaceTutorialTower(Scene& s) {
+    const data::TowerDef* def = data::GetTower("pulse");
+    if (def == nullptr) return;
+    const geom::Vec2 at = tut(s).targetPos;
+    Tower* t = placeTowerCore(s, def, 0, at.X, at.Y);
+    if (t == nullptr) return;
+    t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
+    SceneDoor::world(s).markTowerSpatialDirty();
+}
+
+void beginTutorialObservation(Scene& s, int64_t step, std::string_view overlay, double delay) {
+    tutorialState& t = tut(s);
+    if (t.pendingStep != 0) return;
+    t.pendingStep = step;
+    t.pendingOverlay = overlay;
+    t.pendingDelay = std::max(0.0, delay);
+    t.pendingElapsed = 0;
+    if (t.pendingDelay == 0) finishTutorialObservation(s);
+}
+
+bool tutorialContinueInputPressed(Scene& s) {
+    InputView* in = SceneDoor::host(s).input;
+    return in != nullptr && (in->MouseJustPressed() || in->ActionPressed("confirm"));
+}
+
+bool updateTutorialObservation(Scene& s, double dt) {
+    tutorialState& t = tut(s);
+    if (t.pendingStep == 0) return false;
+    t.pendingDelay -= dt;
+    t.pendingElapsed += dt;
+    if (t.pendingDelay <= 0 || (t.pendingElapsed >= 0.6 && tutorialContinueInputPressed(s))) finishTutorialObservation(s);
+    return true;
+}
+
+void finishTutorialObservation(Scene& s) {
+    tutorialState& t = tut(s);
+    const int64_t step = t.pendingStep;
+    const std::string_view overlay = t.pendingOverlay;
+    t.pendingStep = 0;
+    t.pendingOverlay = {};
+    t.pendingDelay = 0;
+    advanceTutorial(s, step, overlay);
+}
+
+void clearTutorialSelectionForStep(Scene& s, int64_t step) {
+    if (step == 7 || step == 10) return;
+    const selectionState& sel = SceneDoor::modes(s).sel;
+    if (bool(sel.placed) || !sel.towers.empty() || sel.showingUpgradeUI) clearSelection(s);
+}
+
+void advanceTutorial(Scene& s, int64_t step, std::string_view overlay) {
+    clearTutorialSelectionForStep(s, step);
+    tutorialState& t = tut(s);
+    t.step = step;
+    t.timer = 0;
+    if (step == 10) {
+        // The group upgrade is always affordable when the lesson asks for it.
+        const sceneModeStates& m = SceneDoor::modes(s);
+        int64_t sum = 0;
+        for (const towerRef& r : m.sel.towers) {
+            const Tower* tw = r.get();
+            if (tw == nullptr || tw->Level >= 3 || tw->CorruptionEffect != 0) continue;
+            if (m.custom.maxUpgrade >= 0 && tw->Level >= m.custom.maxUpgrade) continue;
+            sum += towerUpgradePrice(s, tw);
+        }
+        raiseCurrency(s, sum);
+    }
+    if (!overlay.empty()) queueNarrativeOverlay(s, overlay);
+}
+
+bool tutorialNeedsControllerPracticeTower(const Scene& s) {
+    const tutorialState& t = tut(s);
+    if (!inTutorial(s) || (t.step != 9 && t.step != 10) || SceneDoor::shell(s).replayMode || t.multiUpDone) return false;
+    InputView* in = SceneDoor::host(s).input;
+    if (in == nullptr || !in->VirtualCursorActive()) return false;
+    const selectionState& sel = SceneDoor::modes(s).sel;
+    if (groupSelectedWithPanel(sel)) return false;
+    const std::vector<Tower*>& towers = SceneDoor::world(s).towers;
+    for (size_t i = 0; i < towers.size(); ++i)
+        for (size_t j = i + 1; j < towers.size(); ++j)
+            if (towerDef(towers[i]) != nullptr && towerDef(towers[i]) == towerDef(towers[j])) return false;
+    return true;
+}
+
+bool recoverTutorialPractice(Scene& s) {
+    if (!inTutorial(s) || SceneDoor::shell(s).replayMode) return false;
+    tutorialState& t = tut(s);
+    if (t.step == 10 && tutorialNeedsControllerPracticeTower(s)) {
+        advanceTutorial(s, 9, {});
+        return true;
+    }
+    int64_t need = 0;
+    const int64_t step = t.step == 3 && t.pendingStep == 4 ? 4 : t.step;
+    if (step >= 4 && step <= 8) need = 1;
+    if (step == 9 || step == 10) need = 2;
+    const int64_t have = int64_t(SceneDoor::world(s).towers.size());
+    if (need == 0 || have >= need) return false;
+    t.pendingStep = 0;
+    t.pendingOverlay = {};
+    t.pendingDelay = t.pendingElapsed = 0;
+    t.multiUpDone = false;
+    clearSelection(s);
+    raiseCurrency(s, tutorialCurrency);
+    std::string& kind = SceneDoor::modes(s).sel.tower;
+    if (have >= 1) {
+        kind = "pulse";
+        advanceTutorial(s, 8, {});
+    } else {
+        kind.clear();
+        advanceTutorial(s, 2, {});
+    }
+    return true;
+}
+
+void updateTutorial(Scene& s, double dt) {
+    tutorialState& t = tut(s);
+    if (!inTutorial(s) || t.step == 0 || recoverTutorialPractice(s)) return;
+    t.pulse += 4 * dt;
+    if (t.step == t.lastStep) {
+        t.stepElapsed += dt;
+    } else {
+        t.lastStep = t.step;
+        t.stepElapsed = 0;
+    }
+    if (updateTutorialObservation(s, dt)) return;
+    World& w = SceneDoor::world(s);
+    sceneModeStates& m = SceneDoor::modes(s);
+    const waveManager& waves = SceneDoor::waves(s).waveMgr;
+    switch (t.step) {
+        case 1:
+            if (!overlayShown(s)) t.step = 2;
+            break;
+        case 2:
+            if (m.sel.tower == "pulse") advanceTutorial(s, 3, "tutorial_place");
+            break;
+        case 3:
+            if (!w.towers.empty()) beginTutorialObservation(s, 4, "tutorial_combat", 3);
+            break;
+        case 4:
+            if (waves.WaveNumber > 0 && !anyLivingEnemy(w) && waves.activeCount == 0) {
+                t.timer += dt;
+                if (t.timer >= 4) advanceTutorial(s, 6, "tutorial_clicktower");
+            }
+            break;
+        case 5:
+            // The wave information counts as read once the player looked at it (the
+            // phone's tap sets the flag; the desktop's hover is the HUD's to report).
+            if (t.waveInfoSeen) {
+                t.timer += dt;
+                if (t.timer >= 2.5 && tutorialContinueInputPressed(s)) advanceTutorial(s, 6, "tutorial_clicktower");
+            }
+            break;
+        case 6:
+            if (placedTowerSelectedWithPanel(m.sel)) advanceTutorial(s, 7, "tutorial_upgrade");
+            break;
+        case 7: {
+            bool upgraded = false;
+            for (const Tower* tw : w.towers) upgraded = upgraded || tw->Level > 0;
+            if (!upgraded) break;
+            clearSelection(s);
+            if (t.postShowcase) m.sel.tower.clear();
+            beginTutorialObservation(s, 8, t.postShowcase ? "tutorial_placesecond_postshowcase" : "tutorial_placesecond", 3);
+            break;
+        }
+        case 8:
+            if (w.towers.size() < 2) break;
+            if (m.training.active && m.training.lessonKind == "controls") {
+                advanceTutorial(s, 9, "tutorial_drag_intro");
+                break;
+            }
+            advanceTutorial(s, 14, {});
+            if (!m.training.active)
+                queueAriaOverlay(s, "training_core_ready",
+                                 "Defense ready. Credits and tower upgrades last for this stage. Finish the waves, then "
+                                 "try heroes or group controls in CODEX > TRAINING whenever you like.",
+                                 data::AriaEmotion::Confident);
+            break;
+        case 9:
+            if (tutorialNeedsControllerPracticeTower(s)) {
+                raiseCurrency(s, tutorialCurrency);
+                break;
+            }
+            if (groupSelectedWithPanel(m.sel)) advanceTutorial(s, 10, {});
+            break;
+        case 10:
+            if (t.multiUpDone) beginTutorialObservation(s, 11, "tutorial_earlywave", 3);
+            break;
+        case 11:
+            if (t.waveSummoned) beginTutorialObservation(s, 12, "tutorial_auto", 5);
+            break;
+        case 12:
+            if (t.autoSendOn || waves.AutoSend) {
+                t.autoSendOn = true;
+                beginTutorialObservation(s, 13, "tutorial_speed", 5);
+            }
+            break;
+        case 13:
+            if (t.speedChanged) beginTutorialObservation(s, 14, "tutorial_freeplay", 3);
+            break;
+        default: break;
+    }
+}
+
+bool isTutorialBlockingPlacement(const Scene& s) {
+    if (!inTutorial(s)) return false;
+    const tutorialState& t = tut(s);
+    if (t.pendingStep != 0) return true;
+    if (tutorialNeedsControllerPracticeTower(s)) return SceneDoor::modes(s).sel.tower != "pulse";
+    return !(t.step == 3 || t.step == 8 || t.step >= 14);
+}
+
+bool isTutorialBlockingWaves(const Scene& s) {
+    if (!inTutorial(s)) return false;
+    const tutorialState& t = tut(s);
+    const int64_t wave = SceneDoor::waves(s).waveMgr.WaveNumber;
+    if (t.step == 12 && t.pendingStep == 13 && t.autoSendOn) return false;
+    if (t.pendingStep != 0) return true;
+    if (t.step == 4) return wave > 0;
+    if (t.postShowcase) {
+        if (t.step == 5) return true;
+        if (t.step == 6 || t.step == 7) return wave > 0;
+    }
+    return t.step < 13;
+}
+
+bool tutorialAllowsManualWave(const Scene& s) {
+    if (!inTutorial(s)) return true;
+    const tutorialState& t = tut(s);
+    return t.pendingStep == 0 && (t.step == 11 || t.step >= 14);
+}
+
+bool tutorialAllowsSpeedChange(const Scene& s) {
+    if (!inTutorial(s)) return true;
+    const tutorialState& t = tut(s);
+    return t.pendingStep == 0 && (t.step == 13 || t.step >= 14);
+}
+
+bool tutorialAllowsUpgrade(const Scene& s) {
+    if (!inTutorial(s)) return true;
+    const tutorialState& t = tut(s);
+    if (t.pendingStep != 0) return false;
+    return t.step == 7 || (t.step == 10 && SceneDoor::modes(s).sel.towers.size() >= 2) || t.step >= 14;
+}
+
+}  // namespace hw::gameplay

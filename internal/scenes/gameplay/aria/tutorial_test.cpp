@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// A fresh profile that keeps the tutorial's completion and ARIA's records.
+class tutorialProfile final : public neutralSaveManager, public ariaProfile {
+public:
+    bool completed = false;
+    bool showcaseDone = false;
+    std::set<std::string, std::less<>> seen;
+    void SetTutorialCompleted(bool done) override { completed = done; }
+    void MarkTransmissionSeen(std::string_view id) override { seen.emplace(id); }
+    bool IsTransmissionSeen(std::string_view id) override { return seen.contains(id); }
+    data::StarUpgradeSet GetStarUpgradesMap() override { return {}; }
+    std::array<data::ARIAAbilityType, 4> GetARIASlots() override { return {}; }
+    void SetARIASlot(int, data::ARIAAbilityType) override {}
+    void SetSelectedHero(std::string_view) override {}
+    bool IsHeroShowcaseCompleted() override { return showcaseDone; }
+};
+
+class pressInput final : public InputView {
+public:
+    bool confirm = false;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
+};
+
+struct Tutorial : ::testing::Test {
+    headlessEncounter enc;
+    tutorialProfile profile;
+    pressInput input;
+    ariaTransmissions overlay{enc.scene};
+    Scene& s = enc.scene;
+
+    void SetUp() override {
+        s.SetSaveManager(&profile);
+        s.SetInput(&input);
+        s.SetAriaOverlay(&overlay);
+        s.SetMode(ModeTutorial);
+        s.SetLevel(1);
+        s.SetForcedSeed(5);
+        s.OnEnter();
+    }
+    tutorialState& tut() { return SceneDoor::modes(s).tutorial; }
+    World& w() { return SceneDoor::world(s); }
+    // One update; a shown transmission is answered with confirm every other
+    // tick until it fades (a confirm then would reach the battlefield).
+    void tick() {
+        const ariaState& a = SceneDoor::modes(s).aria;
+        input.confirm = a.overlayActive && a.overlayFadeTimer == 0 && (ticks++ % 2 == 0);
+        ASSERT_TRUE(s.Update());
+        input.confirm = false;
+    }
+    // Ticks until the step is reached, at most limit ticks.
+    bool runTo(int64_t step, int64_t limit) {
+        for (int64_t i = 0; i < limit && tut().step != step; ++i) tick();
+        return tut().step == step;
+    }
+    Tower* place(double x, double y) {
+        Tower* t = placeTowerCore(s, data::GetTower("pulse"), 0, x, y);
+        w().markTowerSpatialDirty();
+        return t;
+    }
+    int64_t ticks = 0;
+};
+
+TEST_F(Tutorial, FullPathToCompletion) {
+    ASSERT_EQ(tut().step, 1);
+    EXPECT_EQ(w().currency, 500);
+    EXPECT_EQ(w().lives, 30);
+    EXPECT_EQ(SceneDoor::modes(s).aria.overlayID, "tutorial_welcome");
+    ASSERT_TRUE(runTo(2, 600));  // the welcome's dismissal moves the machine on
+    EXPECT_TRUE(isTutorialBlockingPlacement(s));
+    SceneDoor::modes(s).sel.tower = "pulse";
+    ASSERT_TRUE(runTo(3, 600));
+    EXPECT_FALSE(isTutorialBlockingPlacement(s));
+    Tower* first = place(tut().targetPos.X, tut().targetPos.Y);
+    ASSERT_NE(first, nullptr);
+    // The observation pause of 3 s, then the first wave must come and go.
+    ASSERT_TRUE(runTo(4, 600));
+    EXPECT_TRUE(runTo(6, 60 * 300));
+    selectTower(s, first);
+    ASSERT_TRUE(runTo(7, 600));
+    EXPECT_TRUE(tutorialAllowsUpgrade(s));
+    ASSERT_TRUE(upgradeTowerForPlayer(s, first));
+    ASSERT_TRUE(runTo(8, 600));
+    ASSERT_NE(place(tut().targetPos.X + 120, tut().targetPos.Y + 160), nullptr);
+    ASSERT_TRUE(runTo(14, 600));
+    EXPECT_EQ(SceneDoor::modes(s).aria.overlayID, "training_core_ready");
+    EXPECT_FALSE(isTutorialBlockingWaves(s));
+    // Free play: everything is allowed; more towers finish the level.
+    for (double dx : {-140.0, 260.0, 420.0}) place(tut().targetPos.X + dx, tut().targetPos.Y + 200);
+    for (int64_t i = 0; i < 60 * 60 * 20 && s.State() != StateVictory && s.State() != StateDefeat; ++i) tick();
+    ASSERT_EQ(s.State(), StateVictory);
+    EXPECT_EQ(tut().step, 15);
+    EXPECT_TRUE(profile.completed);
+}
+
+TEST_F(Tutorial, PermissionsFollowTheStep) {
+    struct Case {
+        const char* name;
+        int64_t step, pending;
+        bool placement, waves, manualWave, speed;
+    };
+    // placement/waves: blocked; manualWave/speed: allowed.
+    const Case cases[] = {
+        {"step 2", 2, 0, true, true, false, false},
+        {"step 3", 3, 0, false, true, false, false},
+        {"pause of step 3", 3, 4, true, true, false, false},
+        {"step 11", 11, 0, true, true, true, false},
+        {"step 13", 13, 0, true, false, false, true},
+        {"free play", 14, 0, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tut().step = c.step;
+        tut().pendingStep = c.pending;
+        EXPECT_EQ(isTutorialBlockingPlacement(s), c.placement);
+        EXPECT_EQ(isTutorialBlockingWaves(s), c.waves);
+        EXPECT_EQ(tutorialAllowsManualWave(s), c.manualWave);
+        EXPECT_EQ(tutorialAllowsSpeedChange(s), c.speed);
+    }
+}
+
+TEST_F(Tutorial, SellingTheOnlyTowerGoesBackToStepTwo) {
+    SceneDoor::modes(s).aria.overlayActive = false;
+    tut().step = 6;
+    w().currency = 10;
+    tick();
+    EXPECT_EQ(tut().step, 2);
+    EXPECT_GE(w().currency, 500);
+}
+
+TEST_F(Tutorial, PauseIgnoresEarlyClicks) {
+    SceneDoor::modes(s).aria.overlayActive = false;
+    tut().step = 3;
+    beginTutorialObservation(s, 4, {}, 3);
+    input.confirm = true;
+    EXPECT_TRUE(updateTutorialObservation(s, 0.5));
+    EXPECT_EQ(tut().pendingStep, 4);  // 0.5 s: too early
+    EXPECT_TRUE(updateTutorialObservation(s, 0.2));
+    EXPECT_EQ(tut().pendingStep, 0);
+    EXPECT_EQ(tut().step, 4);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,123 @@
+// The end screen's storage: sized once per encounter from the capacity plan
+// and the content tables, cleared between encounters keeping its storage.
+
+#include <algorithm>
+
+#include "internal/data/bosses.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+int64_t towerOrderIndex(std::string_view id) {
+    const auto& order = data::TowerOrder();
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] == id) return int64_t(i);
+    return -1;
+}
+
+int64_t towerOrderCount() { return int64_t(data::TowerOrder().size()); }
+
+namespace {
+
+// Empty, with at least the target capacity; short storage is replaced.
+template <class V>
+void presize(V& v, int64_t target) {
+    v.clear();
+    if (target > 0 && v.capacity() < size_t(target)) {
+        V fresh;
+        fresh.reserve(size_t(target));
+        v.swap(fresh);
+    }
+}
+
+}  // namespace
+
+// Every enemy id the encounter can name: the tables, this encounter's
+// generated records and every spawn group. Duplicates count, so the figure
+// bounds the distinct ids from above.
+int64_t Scene::enemyIDCapacityCount() const {
+    int64_t n = int64_t(data::EnemyDefs().size() + data::BossDefs().size() + dynamicEnemyDefs.size());
+    for (const WaveDef& w : waves) n += int64_t(w.Spawns.size());
+    return n;
+}
+
+void Scene::prepareEndScreenCapacity(const EncounterCapacityPlan& p) {
+    endScreenState& e = endScreen;
+    const int64_t T = towerOrderCount(), G = std::max<int64_t>(p.TowerGenerations, p.Towers), P = p.Towers;
+    const int64_t B = p.CoreZizidues, E = enemyIDCapacityCount();
+    presize(e.soldTowerSources, G);
+    presize(e.soldTowerResults, G);
+    presize(e.finalTowerTypeStats, T);
+    presize(e.finalTimelineTypeStats, T);
+    presize(e.finalTowerResults, G);
+    presize(e.finalTowerResultsByType, G);
+    presize(e.finalTowerStats, P);
+    presize(e.sortedTowers, P);
+    presize(e.finalCoreZizidues, B);
+    presize(e.finalZiziduByType, E);
+    presize(e.finalZiziduStats, E);
+    e.finalTowerResultSpans.assign(size_t(T), {0, 0});
+    // The text cache's row prefixes: one per type row, standing tower and leak row.
+    presize(e.tsPrefixes, T);
+    presize(e.twPrefixes, P);
+    presize(e.bsPrefixes, E);
+    presize(e.bwPrefixes, E);
+    e.finalTowerCounts.prepare();
+    e.soldTowerCounts.prepare();
+    e.soldTowerDamage.prepare();
+    e.soldTowerKills.prepare();
+    match.towerTypes.reserve(size_t(T));
+    // The end-of-level bonus list is filled on the settling tick: four grants at most.
+    scoreSkill.endBreakdown.reserve(4);
+}
+
+namespace {
+
+// The lists and tables whose storage outlives an encounter, in pairs.
+template <class F>
+void forEachKeptStorage(endScreenState& a, endScreenState& b, F f) {
+    f(a.soldTowerSources, b.soldTowerSources);
+    f(a.soldTowerResults, b.soldTowerResults);
+    f(a.finalTowerTypeStats, b.finalTowerTypeStats);
+    f(a.finalTimelineTypeStats, b.finalTimelineTypeStats);
+    f(a.finalTowerResults, b.finalTowerResults);
+    f(a.finalTowerResultsByType, b.finalTowerResultsByType);
+    f(a.finalTowerResultSpans, b.finalTowerResultSpans);
+    f(a.finalTowerStats, b.finalTowerStats);
+    f(a.finalCoreZizidues, b.finalCoreZizidues);
+    f(a.finalZiziduByType, b.finalZiziduByType);
+    f(a.finalZiziduStats, b.finalZiziduStats);
+    f(a.finalSynergyProgress, b.finalSynergyProgress);
+    f(a.sortedTowers, b.sortedTowers);
+    f(a.tsPrefixes, b.tsPrefixes);
+    f(a.twPrefixes, b.twPrefixes);
+    f(a.bsPrefixes, b.bsPrefixes);
+    f(a.bwPrefixes, b.bwPrefixes);
+    f(a.finalTowerCounts, b.finalTowerCounts);
+    f(a.soldTowerCounts, b.soldTowerCounts);
+    f(a.soldTowerDamage, b.soldTowerDamage);
+    f(a.soldTowerKills, b.soldTowerKills);
+}
+
+}  // namespace
+
+// Everything returns to zero; the kept storage comes back emptied, with its capacity.
+void Scene::resetEndScreenCapacityState() {
+    endScreenState fresh;
+    forEachKeptStorage(endScreen, fresh, [](auto& from, auto& to) {
+        from.clear();
+        to.swap(from);
+    });
+    endScreen = std::move(fresh);
+}
+
+void Scene::appendCoreZizidu(const Enemy& e) {
+    const data::EnemyDef* d = e.Def;
+    if (d == nullptr) return;
+    if (capacityFrozen && coreZizidues.size() >= coreZizidues.capacity()) return;
+    coreZizidues.push_back({d->ID, d->Name, waveMgr.WaveNumber});
+}
+
+}  // namespace hw::gameplay

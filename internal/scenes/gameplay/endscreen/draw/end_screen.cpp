@@ -1,0 +1,666 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "internal/data/levels.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreen/format.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::gameplay::endscreen {
+
+namespace {
+
+using ui::RGBA;
+
+constexpr RGBA dimColor{0, 0, 10, 255}, panelFace{10, 15, 25, 255}, wellEdge{60, 100, 140, 255},
+    wellFace{25, 30, 35, 255}, idleTabFace{20, 35, 55, 255}, white{255, 255, 255, 255}, labelColor{150, 170, 200, 255},
+    mutedColor{180, 180, 200, 255};
+constexpr std::array<std::string_view, 5> tabNames{"OVERVIEW", "TOWERS", "TIMELINE", "ZIZIDUES", "PROGRESS"};
+
+// Every colour of the screen fades by one number: alpha = nominal × opacity.
+RGBA fade(RGBA c, int alpha, double o) { return {c.R, c.G, c.B, hud::checkedChannel(double(alpha) * o)}; }
+
+RGBA lift(RGBA c, int d) {
+    auto up = [d](uint8_t v) { return uint8_t(std::min(255, int(v) + d)); };
+    return {up(c.R), up(c.G), up(c.B), c.A};
+}
+
+RGBA divided(RGBA c, int k) { return {uint8_t(c.R / k), uint8_t(c.G / k), uint8_t(c.B / k), c.A}; }
+
+ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, RGBA face, uint8_t elevation, uint8_t state,
+                        uint8_t side, double depth) {
+    ui::SurfaceStyle st;
+    st.Accent = edge, st.Fill = face, st.Elevation = elevation, st.State = state, st.AccentSide = side;
+    st.Depth = depth, st.Fixed = true;
+    return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
+}
+
+// A titled card: a recessed surface with the accent on its left edge.
+void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o) {
+    if (!(r.w > 0 && r.h > 0)) return;
+    surface(dst, r, fade(accent, 150, o), fade(wellFace, 200, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
+    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 235, o), r.x + 14, r.y + 14, 12, 1.1);
+}
+
+// Heading size that fits the box, from the start size down in half steps.
+double fitVaveSize(std::string_view text, double maxW, double maxH, double start, double realign) {
+    realign = std::min(realign, start);
+    auto fits = [&](double sz) {
+        return ui::MeasureVaveText(text, sz) <= maxW && 1.35 * sz * ui::UIScalePercent() / 100 <= maxH;
+    };
+    for (double sz = start; sz > realign; sz -= 0.5)
+        if (fits(sz)) return sz;
+    for (double sz = realign; sz > 4; sz -= 0.5)
+        if (fits(sz)) return sz;
+    return 4;
+}
+
+// A label over a value, centred in the rectangle.
+void drawMetric(drovik::Image* dst, std::string_view label, std::string_view value, endScreenRect r, double labelSize,
+                double valueSize, RGBA labelC, RGBA valueC, double stroke) {
+    const double scale = ui::UIScalePercent() / 100.0;
+    double vs = fitVaveSize(value, std::max(0.0, r.w - 14), std::max(0.0, r.h - 6), valueSize, valueSize);
+    double lh = ui::TextHeight(labelSize), vh = 1.35 * vs * scale;
+    double top = r.y + (r.h - (lh + 2 + vh)) / 2;
+    double lw = ui::MeasureText(label, labelSize).first, vw = ui::MeasureVaveText(value, vs);
+    ui::drawUITextTwinned(dst, label, labelC, std::trunc(r.x + (r.w - lw) / 2), std::trunc(top), labelSize);
+    ui::DrawVaveText(dst, value, valueC, r.x + (r.w - vw) / 2, top + lh + 2, vs, stroke);
+}
+
+// Face and edge of an action button by its accent.
+std::pair<RGBA, RGBA> actionColors(endScreenActionAccent a, double o) {
+    RGBA face{60, 80, 100, 255}, edge{100, 150, 200, 255};
+    switch (a) {
+        case 1: face = {20, 80, 40, 255}, edge = {50, 200, 100, 255}; break;
+        case 2: face = {20, 80, 100, 255}, edge = {50, 200, 255, 255}; break;
+        case 3: face = {40, 20, 25, 255}, edge = {200, 60, 60, 255}; break;
+        case 4: face = {30, 40, 50, 255}, edge = {0, 255, 100, 255}; break;
+        default: break;
+    }
+    return {fade(face, 210, o), fade(edge, 255, o)};
+}
+
+std::string_view modeName(GameMode m) {
+    switch (m) {
+        case ModeCampaign: return "CAMPAIGN";
+        case ModeEndless: return "ENDLESS";
+        case ModeDaily: return "DAILY TRIAL";
+        case ModeCustom: return "CUSTOM MAP";
+        case ModeTutorial: return "TUTORIAL";
+        case ModeGauntlet: return "GAUNTLET";
+        case ModeRoguelike: return "ROGUE ENCOUNTER";
+        case ModeMaze: return "MAZE";
+        case ModeEndlessMaze: return "MAZE ENDLESS";
+        case ModeSynesthesia: return "SYNESTHESIA";
+        case ModeEscalation: return "ESCALATION";
+        case ModeChallenge: return "CHALLENGE";
+        case ModeHeroShowcase: return "HERO SHOWCASE";
+        case ModeVersus: return "VERSUS";
+        default: return "DEMO";
+    }
+}
+
+std::string_view difficultyName(int64_t d) {
+    switch (d) {
+        case 0: return "EASY";
+        case 2: return "HARD";
+        case 3: return "EXTREME";
+        default: return "NORMAL";
+    }
+}
+
+}  // namespace
+
+double endScreenDrawer::opacityOf(const Scene& s) {
+    const endScreenState& e = s.endOfLevel().endScreen;
+    if (s.State() == StateVictory || s.State() == StateDefeat) return 1;
+    double t = std::max(e.victoryDelayTimer, e.defeatDelayTimer);
+    return t > 0 ? std::clamp((4 - t) / 4, 0.0, 1.0) : 0;
+}
+
+bool endScreenDrawer::shown(const Scene& s) { return opacityOf(s) > 0; }
+
+void endScreenDrawer::drawForScene(drovik::Image* dst, Scene& s) {
+    const double o = opacityOf(s);
+    if (!(o > 0)) return;
+    const bool victory = s.endScreenVictory();
+    drawEndScreen(dst, s, victory ? "VICTORY" : "DEFEAT", victory ? RGBA{0, 255, 100, 255} : RGBA{255, 50, 50, 255}, o);
+}
+
+void endScreenDrawer::drawEndScreen(drovik::Image* dst, Scene& s, std::string_view title, RGBA accent, double o) {
+    ui::FlushReadableLayer(dst);
+    endScreenTabbedState& t = SceneDoor::endOfLevel(s).endScreen.tabs;
+    if (!t.initialized) {
+        t.initialized = true;
+        t.activeTab = endTabOverview;
+        t.focusedAction = 0;
+        t.selectedTowerType = t.selectedTowerRow = t.selectedTimelineType = t.selectedZizidu = t.selectedZiziduRow = 0;
+    }
+    s.normalizeEndScreenTab();
+    auto actions = s.endScreenAvailableActions();
+    const endScreenViewport vp = s.endScreenView();
+    const endScreenLayout l = currentEndScreenLayout(vp, int(actions.size()));
+    shapes::DrawRect(dst, fade(dimColor, 220, o), 0, 0, vp.width, vp.height);
+    surface(dst, l.panel, fade(accent, 230, o), fade(panelFace, 246, o), ui::SurfaceFloating, ui::StateIdle,
+            ui::AccentTop, 5);
+    for (const endScreenRect* r : {&l.header, &l.content, &l.footer})
+        surface(dst, *r, fade(wellEdge, 150, o), fade(wellFace, 185, o), ui::SurfaceRecessed, ui::StateIdle,
+                ui::AccentLeft, 3);
+    drawHeader(dst, s, title, accent, o, l);
+    drawTabs(dst, s, accent, o, l);
+    switch (t.activeTab) {
+        case endTabTowers: drawTowers(dst, s, accent, o, l); break;
+        case endTabTimeline: drawTimeline(dst, s, accent, o, l); break;
+        case endTabZizidues: drawZizidues(dst, s, accent, o, l); break;
+        case endTabProgress: drawProgress(dst, s, accent, o, l); break;
+        default: drawOverview(dst, s, accent, o, l); break;
+    }
+    drawFooter(dst, s, accent, o, l, actions);
+}
+
+void endScreenDrawer::drawHeader(drovik::Image* dst, Scene& s, std::string_view title, RGBA accent, double o,
+                                 const endScreenLayout& l) {
+    const endScreenRect& hc = l.headerContent;
+    const World& w = s.world();
+    const endScreenState& e = s.endOfLevel().endScreen;
+    if (title != "VICTORY" && title != "DEFEAT") {
+        std::string& b = text.begin();
+        b.assign(title);
+        hud::asciiUpperInPlace(b);
+        title = text.finish();
+    }
+    const bool stars = w.gameMode == ModeCampaign && s.endScreenVictory();
+    // Three chips at the right edge, narrowed when the title would lose its room.
+    double cw = 152, ch = hc.h - 18;
+    double start = hc.x + hc.w - (3 * cw + 20);
+    if (start < hc.x + 520) {
+        cw = std::max(104.0, (hc.x + hc.w - (hc.x + 500) - 20) / 3);
+        start = hc.x + hc.w - (3 * cw + 20);
+    }
+    const double scale = ui::UIScalePercent() / 100.0;
+    const double contextH = ui::TextHeight(13);
+    const double right = std::max(hc.x, std::min(hc.x + hc.w, start));
+    const double avail = std::max(0.0, right - hc.x - 18 - (stars ? 135.6 : 0));
+    double size = 38;
+    while (size > 20 && (ui::MeasureVaveText(title, size) > avail || hc.h < 4 + 1.35 * size * scale + contextH))
+        size -= 0.5;
+    size = std::max(size, 20.0);
+    ui::DrawVaveTextGlow(dst, title, fade(accent, 255, o), hc.x, hc.y, size, 2.2, fade(accent, 125, o));
+    // The context line under the title.
+    std::string& b = text.begin();
+    if (w.gameMode == ModeCoop) {
+        b += "OP ";
+        hud::appendInt(b, w.levelNum);
+        b += "  //  RAZU VOZEDAVE";
+    } else {
+        b += w.gameMode == ModeMaze ? "MAZE " : "STAGE ";
+        hud::appendInt(b, w.levelNum);
+        b += "  //  ";
+        b += modeName(w.gameMode);
+    }
+    ui::drawUITextTwinned(dst, text.finish(), fade(labelColor, 225, o), std::trunc(hc.x),
+                          std::trunc(hc.y + 1.35 * size * scale + 4), 13);
+    if (stars) {
+        const double titleW = ui::MeasureVaveText(title, size);
+        double cx = std::max(hc.x + 395, hc.x + titleW + 16 + 59.8);
+        cx = std::min(cx, right - 18 - 59.8);
+        const double cy = hc.y + 0.5 * 1.35 * size * scale;
+        const int64_t filled = s.endOfLevel().starsAwarded;
+        for (int i = 0; i < 3; ++i) {
+            const double x = cx - 2 * 20 + 40 * i;
+            if (i < filled) {
+                const double pulse = 18 * (1 + 0.1 * std::sin(3 * w.time + 0.5 * i));
+                shapes::DrawStar(dst, fade({255, 150, 0, 255}, 200, o), x, cy, pulse * 1.25, pulse * 0.5, 5, -std::numbers::pi / 2);
+                shapes::DrawStar(dst, fade({255, 255, 0, 255}, 255, o), x, cy, pulse, pulse * 0.4, 5, -std::numbers::pi / 2);
+            } else {
+                shapes::DrawStarOutline(dst, fade({80, 80, 100, 255}, 255, o), x, cy, 16.2, 16.2 * 0.4, 5, -std::numbers::pi / 2,
+                                        1.5);
+            }
+        }
+    }
+    // Chips: score, waves, time.
+    const int64_t sc = e.statsFinalized ? e.finalScore : w.score;
+    const int64_t wave = s.waveDirector().waveMgr.WaveNumber;
+    const int64_t total = int64_t(s.waveDirector().waves.size());
+    const bool plainWaves = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEndlessMaze ||
+                            total == 0;
+    ui::FrameText values[3] = {text.frameIntText("", sc, ""),
+                               plainWaves ? text.frameIntText("", wave, "") : ui::FrameText(s.endScreenText("wave_slash")),
+                               ui::FrameText(s.endScreenText("duration"))};
+    if (!plainWaves && values[1].View().empty()) {
+        std::string& wb = text.begin();
+        hud::appendInt(wb, wave);
+        wb += '/';
+        hud::appendInt(wb, total);
+        values[1] = text.finish();
+    }
+    constexpr std::string_view labels[3] = {"SCORE", "WAVES", "TIME"};
+    for (int i = 0; i < 3; ++i) {
+        endScreenRect r{start + i * (cw + 10), hc.y + (hc.h - ch) / 2, cw, ch};
+        ui::SurfaceRect in = surface(dst, r, fade(accent, 120, o), fade(divided(accent, 8), 155, o),
+                                     ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
+        drawMetric(dst, labels[i], values[i], {in.X, in.Y, in.W, in.H}, 10,
+                   values[i].View().size() >= 9 ? 16 : 20, fade(labelColor, 210, o), fade(white, 255, o), 1.3);
+    }
+}
+
+void endScreenDrawer::drawTabs(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+    auto tabs = s.endScreenVisibleTabs();
+    const endScreenTab active = s.endOfLevel().endScreen.tabs.activeTab;
+    const double w = l.tabBar.w / double(tabs.size());
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        endScreenRect r{l.tabBar.x + double(i) * w, l.tabBar.y, w, l.tabBar.h};
+        const bool on = tabs[i] == active;
+        const bool hover = r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h);
+        RGBA edge = fade(wellEdge, 150, o), face = fade(idleTabFace, 210, o), label = fade(mutedColor, 210, o);
+        if (on) {
+            edge = fade(accent, 245, o), face = fade(divided(accent, 6), 220, o), label = fade(white, 255, o);
+        } else if (hover) {
+            edge = fade(lift(wellEdge, 35), 220, o), face = fade(lift(idleTabFace, 24), 225, o), label = fade(white, 255, o);
+        }
+        ui::SurfaceRect in = surface(dst, {r.x + 3, r.y, r.w - 6, r.h}, edge, face, ui::SurfaceRaised,
+                                     on ? ui::StateSelected : hover ? ui::StateHover : ui::StateIdle, ui::AccentBottom, 3);
+        ui::DrawUITextInBoxSized(dst, tabNames[tabs[i] < 5 ? tabs[i] : 0], label, in.X, in.Y, in.W, in.H, 13);
+    }
+}
+
+void endScreenDrawer::drawFooter(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l,
+                                 std::span<const endScreenAction> actions) {
+    const endScreenTabbedState& t = s.endOfLevel().endScreen.tabs;
+    const endScreenRect& f = l.footer;
+    ui::DrawVaveText(dst, tabNames[t.activeTab < 5 ? t.activeTab : 0], fade(accent, 240, o), f.x + 16, f.y + 14, 13, 1.2);
+    std::string_view hint = "TAB / LB-RB  CHANGE PAGE    UP/DOWN  SCROLL";
+    if (t.activeTab == endTabTowers || t.activeTab == endTabZizidues)
+        hint = "TAB / LB-RB  CHANGE PAGE    LEFT/RIGHT  SWITCH PANE    UP/DOWN  SELECT";
+    else if (t.activeTab == endTabTimeline)
+        hint = "TAB / LB-RB  CHANGE PAGE    UP/DOWN  SELECT TYPE";
+    ui::drawUITextTwinned(dst, hint, fade(mutedColor, 190, o), f.x + 16, f.y + 40, 10);
+    const size_t n = std::min<size_t>(actions.size(), 3);
+    const double scale = ui::UIScalePercent() / 100.0;
+    for (size_t i = 0; i < n && i < size_t(l.buttonCount); ++i) {
+        const endScreenRect& r = l.buttonRects[i];
+        const bool hover = r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h);
+        const bool lit = hover || (t.footerFocused && int64_t(i) == t.focusedAction);
+        auto [face, edge] = actionColors(actions[i].Accent, o);
+        if (lit) face = lift(face, 30), edge = lift(edge, 40);
+        ui::SurfaceRect in = surface(dst, r, edge, face, ui::SurfaceRaised,
+                                     hover ? ui::StateHover : lit ? ui::StateFocused : ui::StateIdle, ui::AccentBottom, 4);
+        // The label with its key caption below it, centred as one block.
+        const double capH = 10 * scale * 1.35;
+        const double sz = fitVaveSize(actions[i].Label, std::max(0.0, in.W - 12), std::max(0.0, in.H - 10 - capH), 16, 8);
+        const double lh = 1.35 * sz * scale;
+        const double top = in.Y + (in.H - (lh + 6 + capH)) / 2;
+        const double lw = ui::MeasureVaveText(actions[i].Label, sz), cw = ui::MeasureVaveText(actions[i].Shortcut, 10);
+        ui::DrawVaveText(dst, actions[i].Label, fade(white, 255, o), in.X + (in.W - lw) / 2, top, sz, 1.3);
+        ui::DrawVaveText(dst, actions[i].Shortcut, fade(labelColor, 200, o), in.X + (in.W - cw) / 2, top + lh + 6, 10, 1);
+    }
+}
+
+void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
+                                     std::span<const std::string_view> labels, std::span<const std::string_view> values,
+                                     int columns, endScreenRect r, double rowH, RGBA accent, double o) {
+    drawCard(dst, title, r, accent, o);
+    const int n = int(labels.size());
+    if (n == 0) return;
+    int cols = std::max(columns, 1);
+    cols = std::min(cols, r.w >= 1060 ? 4 : r.w >= 780 ? 3 : r.w >= 520 ? 2 : 1);
+    cols = std::min(cols, n);
+    const double rh = rowH * ui::UIScalePercent() / 100.0;
+    const double c = (r.w - 28 - (cols - 1) * 8) / cols;
+    for (int i = 0; i < n; ++i) {
+        endScreenRect cell{r.x + 14 + (c + 8) * (i % cols), r.y + 45 + (i / cols) * rh, c, rh - 7};
+        ui::SurfaceRect in = surface(dst, cell, fade(accent, 175, o), fade(idleTabFace, 145, o), ui::SurfaceRecessed,
+                                     ui::StateIdle, ui::AccentLeft, 3);
+        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, 9, 15, fade(labelColor, 205, o),
+                   fade(accent, 250, o), 1.15);
+    }
+}
+
+void endScreenDrawer::drawOverview(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+    const endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview, s.endScreenView().screenClass == 2, l);
+    endScreenTabbedState& t = SceneDoor::endOfLevel(s).endScreen.tabs;
+    const endScreenOverviewOptions opts = s.endScreenOverviewLayoutOptions();
+    auto probe = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, 0);
+    t.overviewScroll = std::clamp(t.overviewScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h));
+    const auto r = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, t.overviewScroll);
+    const World& w = s.world();
+    const endScreenState& e = s.endOfLevel().endScreen;
+
+    // The run highlight: the top tower, a clean core, the kills or the tally.
+    {
+        const endScreenRect& h = r.hero;
+        RGBA c = accent;
+        std::string_view caption = "RUN HIGHLIGHT", headline = "FINAL TALLY";
+        ui::FrameText value;
+        std::string_view desc = "Final score recorded for this run.";
+        ui::FrameText descText;
+        const bool victory = s.endScreenVictory();
+        if (!e.finalTowerResults.empty() && e.finalTowerResults[0].Damage > 0) {
+            const endTowerResult& top = e.finalTowerResults[0];
+            caption = "RUN HIGHLIGHT // TOP PERFORMER";
+            std::string& b = text.begin();
+            b.assign(top.DisplayName);
+            hud::asciiUpperInPlace(b);
+            headline = text.finish();
+            std::string& v = text.begin();
+            appendLargeNumber(v, top.Damage);
+            v += " DAMAGE";
+            value = text.finish();
+            std::string& d = text.begin();
+            d += "LEVEL ";
+            hud::appendInt(d, top.Level);
+            d += "  //  ";
+            hud::appendInt(d, top.Kills);
+            d += " KILLS  //  ";
+            appendLargeNumber(d, top.DPS);
+            d += " DPS";
+            if (top.Sold) d += "  //  SOLD";
+            descText = text.finish();
+            desc = descText;
+            if (const data::TowerDef* def = data::GetTower(top.TowerID)) c = {def->Color.R, def->Color.G, def->Color.B, 255};
+        } else if (victory && e.finalCoreZizidues.empty()) {
+            caption = "RUN HIGHLIGHT // PERFECT DEFENSE", headline = "CORE UNTOUCHED";
+            value = ui::FrameText(std::string_view("0 ZIZIDUES"));
+            desc = "Every attacker stopped before reaching the core.";
+        } else if (e.finalEnemiesKilled > 0) {
+            caption = "RUN HIGHLIGHT // BATTLE IMPACT", headline = "TARGETS NEUTRALIZED";
+            value = text.frameIntText("", e.finalEnemiesKilled, " KILLS");
+            desc = "Total enemy eliminations across the run.";
+        } else {
+            value = text.frameIntText("", e.finalScore, " POINTS");
+        }
+        surface(dst, h, fade(c, 220, o), fade(divided(c, 7), 215, o), ui::SurfaceRaised, ui::StateSelected,
+                ui::AccentLeft, 4);
+        shapes::DrawRect(dst, fade(c, 245, o), h.x + 2, h.y + 2, 7, h.h - 4);
+        shapes::DrawRect(dst, fade(c, 135, o), h.x + 9, h.y + 2, h.w - 11, 3);
+        ui::drawUITextTwinned(dst, caption, fade(c, 235, o), std::trunc(h.x + 20), std::trunc(h.y + 15), 10);
+        const double N = h.w < 520 ? 18 : 22;
+        const double scale = ui::UIScalePercent() / 100.0;
+        const double vw = std::min(0.4 * h.w, ui::MeasureVaveText(value, 20));
+        ui::DrawVaveText(dst, value, fade(c, 255, o), h.x + h.w - 20 - vw, h.y + 48, 20, 1.35);
+        ui::DrawVaveText(dst, ui::TruncateVaveText(headline, std::max(120.0, h.w - 60 - vw), N), fade(white, 255, o),
+                         h.x + 20, h.y + 45, N, 1.45);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(desc, h.w - 40, 10), fade(labelColor, 220, o),
+                              std::trunc(h.x + 20), std::trunc(h.y + 45 + std::max(1.35 * N, 1.35 * 20) * scale + 8), 10);
+    }
+    {
+        const std::string_view labels[] = {"ENEMIES KILLED", "DAMAGE DEALT", "LIVES LOST"};
+        const std::string_view values[] = {s.endScreenText("enemies_killed"), s.endScreenText("damage_dealt"),
+                                           s.endScreenText("lives_lost")};
+        drawMetricGrid(dst, "BATTLE AT A GLANCE", labels, values, 3, r.summary, 54, accent, o);
+    }
+    if (r.snapshot.w > 0) {
+        std::array<std::string_view, 4> labels{}, values{};
+        size_t n = 0;
+        auto add = [&](std::string_view k, std::string_view v) { labels[n] = k, values[n++] = v; };
+        if (e.finalTotalTowers > 0) add("TOWERS PLACED", s.endScreenText("total_towers"));
+        if (!e.finalTowerTypeStats.empty()) add("TOWER TYPES", s.endScreenText("tower_types"));
+        if (e.finalFullyUpgraded > 0) add("FULLY UPGRADED", s.endScreenText("fully_upgraded"));
+        add("CORE ZIZIDUES", text.frameIntText("", int64_t(e.finalCoreZizidues.size()), ""));
+        drawMetricGrid(dst, "DEFENSE PROFILE", std::span(labels.data(), n), std::span(values.data(), n), 4, r.snapshot,
+                       52, accent, o);
+    }
+    {
+        const endScreenRect& c = r.context;
+        drawCard(dst, "RUN CONTEXT", c, accent, o);
+        const std::string_view name = modeName(w.gameMode);
+        ui::DrawVaveText(dst, name, fade(accent, 245, o), c.x + 16, c.y + 42, 13, 1.1);
+        ui::FrameText detail;
+        if (!s.endScreenText("gauntlet_mode").empty()) {
+            detail = ui::FrameText(s.endScreenText("gauntlet_tag"));
+        } else if (w.gameMode == ModeDaily && !s.endScreenText("seed_str").empty()) {
+            detail = ui::FrameText(s.endScreenText("seed_str"));
+        } else if (w.gameMode == ModeCampaign) {
+            std::string& b = text.begin();
+            b += difficultyName(s.modeStates().selectedDifficulty);
+            b += " DIFFICULTY";
+            detail = text.finish();
+        } else {
+            std::string& b = text.begin();
+            b += "WAVE ";
+            hud::appendInt(b, s.waveDirector().waveMgr.WaveNumber);
+            b += "  //  SCORE ";
+            hud::appendInt(b, e.finalScore);
+            detail = text.finish();
+        }
+        const double nameW = ui::MeasureVaveText(name, 13);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, 11), fade(labelColor, 215, o),
+                              std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43), 11);
+    }
+    const endScreenRect pv = r.sideColumn ? r.side : r.preview;
+    if (opts.nextPreview && pv.w > 0) {
+        const RGBA green{50, 200, 100, 255};
+        surface(dst, pv, fade(green, 255, o), {10, 15, 25, 230}, ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 4);
+        const double m = 15;
+        const double tw = ui::MeasureVaveText("NEXT STAGE", 24);
+        ui::DrawVaveTextGlow(dst, "NEXT STAGE", fade(green, 255, o), pv.x + (pv.w - tw) / 2, pv.y + m, 24, 2,
+                             fade({100, 255, 150, 255}, 200, o));
+        const std::string_view name = s.endScreenText("preview_name");
+        const double nw = ui::MeasureVaveText(name, 16);
+        ui::DrawVaveText(dst, name, fade(white, 255, o), pv.x + (pv.w - nw) / 2, pv.y + m + 24 + 15, 16, 1.3);
+        const double divY = pv.y + m + 24 + 15 + 28;
+        shapes::DrawLine(dst, fade(green, 100, o), pv.x + m, divY, pv.x + pv.w - m, divY, 1);
+        const double boxTop = divY + 10, boxH = std::max(95.0, pv.h - (boxTop - pv.y) - 180), boxW = pv.w - 2 * m;
+        shapes::DrawRect(dst, fade({10, 20, 15, 255}, 255, o), pv.x + m, boxTop, boxW, boxH);
+        shapes::DrawRectOutline(dst, fade({50, 150, 100, 255}, 255, o), pv.x + m, boxTop, boxW, boxH, 1);
+        // The next level's routes in miniature.
+        const data::LevelDef& next = data::GetLevel(w.levelNum + 1);
+        const double sc = std::min((boxW - 20) / 1500, (boxH - 20) / 780);
+        const double ox = pv.x + m + (boxW - 1500 * sc) / 2, oy = boxTop + (boxH - 780 * sc) / 2;
+        for (const auto& route : next.Paths) {
+            const auto& pts = route.Points;
+            for (size_t i = 1; i < pts.size(); ++i)
+                shapes::DrawLine(dst, fade({60, 150, 200, 255}, 255, o), ox + (pts[i - 1].X - 320) * sc,
+                                 oy + (pts[i - 1].Y - 150) * sc, ox + (pts[i].X - 320) * sc, oy + (pts[i].Y - 150) * sc, 2);
+            if (pts.size() >= 2)
+                shapes::DrawCircleFilled(dst, fade({255, 100, 100, 255}, 255, o), ox + (pts[0].X - 320) * sc,
+                                         oy + (pts[0].Y - 150) * sc, 5);
+        }
+        const std::string_view stats = s.endScreenText("preview_stats");
+        const double sw = ui::MeasureVaveText(stats, 11);
+        ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, boxTop + boxH + 15, 11, 1);
+    }
+}
+
+namespace {
+
+// A ledger: its title, a header line and rows of a fixed height.
+void drawLedgerFrame(drovik::Image* dst, std::string_view title, endScreenRect pane, RGBA accent, double o) {
+    drawCard(dst, title, pane, accent, o);
+}
+
+// Row i of a ledger's list, or nothing while it is not wholly visible.
+std::optional<endScreenRect> ledgerRow(endScreenRect list, size_t i, double rowH, double scroll) {
+    endScreenRect r{list.x + 8, list.y + double(i) * rowH - scroll, list.w - 16, rowH - 4};
+    if (r.y < list.y || r.y + r.h > list.y + list.h) return std::nullopt;
+    return r;
+}
+
+std::string_view towerTypeName(std::string_view id) {
+    const data::TowerDef* d = data::GetTower(id);
+    return d != nullptr ? std::string_view(d->Name) : id;
+}
+
+void drawRow(drovik::Image* dst, endScreenRect r, bool selected, bool focused, RGBA accent, double o) {
+    RGBA face = selected ? divided(accent, 5) : idleTabFace;
+    surface(dst, r, fade(selected ? accent : wellEdge, selected ? 220 : 120, o), fade(face, selected ? 210 : 150, o),
+            ui::SurfaceRecessed, selected && focused ? ui::StateFocused : ui::StateIdle, ui::AccentLeft, 2);
+}
+
+}  // namespace
+
+void endScreenDrawer::drawTowers(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+    const endScreenTabPanes p = s.endScreenTowerPanes(l);
+    const endScreenState& e = s.endOfLevel().endScreen;
+    const endScreenTabbedState& t = e.tabs;
+    drawCard(dst, "", p.summary, accent, o);
+    {
+        const std::string_view labels[] = {"TOWER TYPES", "TOTAL KILLS", "TOTAL DAMAGE", "TOP SHARE"};
+        const std::string_view values[] = {s.endScreenText("tower_types"), s.endScreenText("total_kills"),
+                                           s.endScreenText("total_dmg"), s.endScreenText("top_share")};
+        const double cw = (p.summary.w - 28) / 4;
+        for (int i = 0; i < 4; ++i)
+            drawMetric(dst, labels[i], values[i].empty() ? std::string_view("0") : values[i],
+                       {p.summary.x + 14 + i * cw, p.summary.y + 4, cw, p.summary.h - 8}, 9, 15, fade(labelColor, 205, o),
+                       fade(accent, 250, o), 1.15);
+    }
+    drawLedgerFrame(dst, "DAMAGE BY TYPE", p.master, accent, o);
+    const auto& types = e.finalTowerTypeStats;
+    const endScreenRect list = endScreenRectBelowHeader(p.master, 42);
+    for (size_t i = 0; i < types.size() && i < e.tsPrefixes.size(); ++i) {
+        auto row = ledgerRow(list, i, 48, t.towerTypeScroll);
+        if (!row) continue;
+        const endScreenRect& r = *row;
+        drawRow(dst, r, int64_t(i) == t.selectedTowerType, !t.detailFocused, accent, o);
+        ui::DrawVaveText(dst, towerTypeName(types[i].TowerID), fade(white, 255, o), r.x + 12, r.y + 8, 12, 1.1);
+        ui::drawUITextTwinned(dst, s.endScreenRowText(e.tsPrefixes[i], "kills_sfx"), fade(labelColor, 210, o), r.x + 12,
+                              r.y + 28, 9);
+        const std::string_view dmg = s.endScreenRowText(e.tsPrefixes[i], "dmg");
+        ui::DrawVaveText(dst, dmg, fade(accent, 250, o), r.x + r.w - 12 - ui::MeasureVaveText(dmg, 13), r.y + 12, 13, 1.2);
+    }
+    drawLedgerFrame(dst, "TOWER RESULTS", p.detail, accent, o);
+    const auto rows = s.selectedEndTowerResults();
+    const endScreenRect dl = endScreenRectBelowHeader(p.detail, 92);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto row = ledgerRow(dl, i, 52, t.towerResultScroll);
+        if (!row) continue;
+        const endScreenRect& r = *row;
+        drawRow(dst, r, t.detailFocused && int64_t(i) == t.selectedTowerRow, true, accent, o);
+        ui::DrawVaveText(dst, text.frameIntText("#", rows[i].InstanceID, rows[i].Sold ? "  SOLD" : ""),
+                         fade(white, 255, o), r.x + 12, r.y + 8, 12, 1.1);
+        ui::drawUITextTwinned(dst, text.frameIntText("LV", rows[i].Level, ""), fade(labelColor, 210, o), r.x + 12,
+                              r.y + 30, 9);
+        std::string& b = text.begin();
+        appendLargeNumber(b, rows[i].Damage);
+        ui::FrameText dmg = text.finish();
+        ui::DrawVaveText(dst, dmg, fade(accent, 250, o), r.x + r.w - 12 - ui::MeasureVaveText(dmg, 13), r.y + 14, 13, 1.2);
+    }
+}
+
+void endScreenDrawer::drawTimeline(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+    const endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline, s.endScreenView().screenClass == 2, l);
+    const endScreenState& e = s.endOfLevel().endScreen;
+    drawCard(dst, "", p.summary, accent, o);
+    drawLedgerFrame(dst, "TOWER TYPES", p.master, accent, o);
+    const auto& types = e.finalTimelineTypeStats;
+    const endScreenRect list = endScreenRectBelowHeader(p.master, 42);
+    for (size_t i = 0; i < types.size(); ++i) {
+        auto row = ledgerRow(list, i, 48, e.tabs.timelineTypeScroll);
+        if (!row) continue;
+        drawRow(dst, *row, int64_t(i) == e.tabs.selectedTimelineType, true, accent, o);
+        ui::DrawVaveText(dst, towerTypeName(types[i].TowerID), fade(white, 255, o), row->x + 12, row->y + 14, 12, 1.1);
+    }
+    drawLedgerFrame(dst, "DAMAGE TIMELINE", p.detail, accent, o);
+    std::string_view msg = types.empty() ? "NO TYPE HISTORY" : "NO DAMAGE RECORDED";
+    for (const TowerTypeStats& t : types)
+        if (t.TotalDamage > 0) msg = {};
+    if (!msg.empty()) {
+        const double mw = ui::MeasureVaveText(msg, 14);
+        ui::DrawVaveText(dst, msg, fade(mutedColor, 200, o), p.detail.x + (p.detail.w - mw) / 2,
+                         p.detail.y + p.detail.h / 2, 14, 1.2);
+        return;
+    }
+    // Each type's share of the damage as a bar.
+    double total = 0;
+    for (const TowerTypeStats& t : types) total += t.TotalDamage;
+    const endScreenRect area = endScreenRectBelowHeader(p.detail, 52);
+    for (size_t i = 0; i < types.size(); ++i) {
+        const double y = area.y + double(i) * 34;
+        if (y + 26 > area.y + area.h) break;
+        const data::TowerDef* d = data::GetTower(types[i].TowerID);
+        const RGBA c = d != nullptr ? RGBA{d->Color.R, d->Color.G, d->Color.B, 255} : accent;
+        const double frac = hud::safeRatio(types[i].TotalDamage, total);
+        shapes::DrawRect(dst, fade(idleTabFace, 160, o), area.x + 16, y, area.w - 32, 24);
+        shapes::DrawRect(dst, fade(c, 220, o), area.x + 16, y, (area.w - 32) * frac, 24);
+    }
+}
+
+void endScreenDrawer::drawZizidues(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+    const endScreenTabPanes p = s.endScreenZiziduPanes(l);
+    const endScreenState& e = s.endOfLevel().endScreen;
+    const endScreenTabbedState& t = e.tabs;
+    drawCard(dst, "", p.summary, accent, o);
+    {
+        const std::string_view blow = s.endScreenText("kill_blow");
+        ui::DrawVaveText(dst, blow.empty() ? std::string_view("CORE UNTOUCHED") : blow, fade(accent, 245, o),
+                         p.summary.x + 16, p.summary.y + (p.summary.h - 18) / 2, 14, 1.2);
+    }
+    drawLedgerFrame(dst, "ZIZIDUES BY TYPE", p.master, accent, o);
+    const auto& zs = e.finalZiziduStats;
+    const endScreenRect list = endScreenRectBelowHeader(p.master, 42);
+    for (size_t i = 0; i < zs.size() && i < e.bsPrefixes.size(); ++i) {
+        auto row = ledgerRow(list, i, 48, t.ziziduTypeScroll);
+        if (!row) continue;
+        const endScreenRect& r = *row;
+        drawRow(dst, r, int64_t(i) == t.selectedZizidu, !t.detailFocused, accent, o);
+        ui::DrawVaveText(dst, zs[i].Name, fade(white, 255, o), r.x + 12, r.y + 8, 12, 1.1);
+        ui::drawUITextTwinned(dst, s.endScreenRowText(e.bwPrefixes[i], "waves"), fade(labelColor, 210, o), r.x + 12,
+                              r.y + 28, 9);
+        const std::string_view n = s.endScreenRowText(e.bsPrefixes[i], "xcount");
+        ui::DrawVaveText(dst, n, fade(accent, 250, o), r.x + r.w - 12 - ui::MeasureVaveText(n, 13), r.y + 12, 13, 1.2);
+    }
+    drawLedgerFrame(dst, "CORE HITS", p.detail, accent, o);
+    if (zs.empty()) return;
+    const size_t sel = t.selectedZizidu >= 0 && size_t(t.selectedZizidu) < zs.size() ? size_t(t.selectedZizidu) : 0;
+    const endScreenRect dl = endScreenRectBelowHeader(p.detail, 62);
+    size_t row = 0;
+    for (const coreZizidu& z : e.finalCoreZizidues) {
+        if (z.EnemyID != zs[sel].EnemyID) continue;
+        auto r = ledgerRow(dl, row, 44, t.ziziduEventScroll);
+        ++row;
+        if (!r) continue;
+        drawRow(dst, *r, t.detailFocused && int64_t(row - 1) == t.selectedZiziduRow, true, accent, o);
+        ui::DrawVaveText(dst, text.frameIntText("WAVE ", z.Wave, ""), fade(white, 255, o), r->x + 12, r->y + 11, 12, 1.1);
+    }
+}
+
+void endScreenDrawer::drawProgress(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+    const endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress, s.endScreenView().screenClass == 2, l);
+    endScreenTabbedState& t = SceneDoor::endOfLevel(s).endScreen.tabs;
+    const endScreenProgressOptions opts = s.endScreenProgressLayoutOptions(p.master.w);
+    auto probe = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0, opts);
+    t.progressScroll = std::clamp(t.progressScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h));
+    const auto r = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, t.progressScroll, opts);
+    if (opts.reward) {
+        drawCard(dst, "REWARDS", r.sections[progressReward], accent, o);
+        ui::DrawVaveText(dst, text.frameIntText("+", s.endOfLevel().crystalsAwarded, " CRYSTALS"), fade(accent, 250, o),
+                         r.sections[progressReward].x + 16, r.sections[progressReward].y + 42, 16, 1.3);
+    }
+    if (opts.mastery) {
+        const endScreenRect& m = r.sections[progressMastery];
+        drawCard(dst, "MASTERY", m, accent, o);
+        ui::DrawVaveText(dst, text.frameIntText("", s.endOfLevel().starsAwarded, " / 3 STARS"), fade(white, 255, o),
+                         m.x + 16, m.y + 42, 14, 1.2);
+    }
+    if (opts.heroXP) drawCard(dst, "HERO EXPERIENCE", r.sections[progressHeroXP], accent, o);
+    if (r.noBonusNote || r.noSynergyNote) {
+        const endScreenRect& n = r.sections[progressNotes];
+        drawCard(dst, "NOTES", n, accent, o);
+        double y = n.y + 42;
+        if (r.noBonusNote) {
+            ui::drawUITextTwinned(dst, "No score bonuses this run.", fade(labelColor, 215, o), n.x + 16, y, 11);
+            y += 28;
+        }
+        if (r.noSynergyNote) ui::drawUITextTwinned(dst, "No synergies formed this run.", fade(labelColor, 215, o), n.x + 16, y, 11);
+    }
+    const endScreenRect& d = r.sections[progressRunDetails];
+    drawCard(dst, "RUN DETAILS", d, accent, o);
+    ui::DrawVaveText(dst, modeName(s.world().gameMode), fade(accent, 245, o), d.x + 16, d.y + 42, 13, 1.1);
+}
+
+void prewarmEndScreenText() {
+    for (std::string_view t : tabNames) ui::PrewarmUIText(t, 13);
+    for (std::string_view t : {"SCORE", "WAVES", "TIME"}) ui::PrewarmUIText(t, 10);
+}
+
+}  // namespace hw::gameplay::endscreen

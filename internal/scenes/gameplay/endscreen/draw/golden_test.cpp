@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+
+// The pause menu over a running level 1 and every tab of the end screen of a
+// won level 1, drawn on Mesa at the desktop size and compared with golden
+// pictures; HW_UPDATE_GOLDEN=1 rewrites them.
+
+namespace hw::gameplay::endscreen {
+namespace {
+
+constexpr int W = 1920, H = 1080;
+
+class EndScreenGolden : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) return;
+        shapes::InitRuntimePrimitives();
+        if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+    }
+    void SetUp() override {
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) GTEST_SKIP() << s.failure;
+        scene = drovik::NewImage(W, H);
+        layer = drovik::NewImage(W, H);
+        finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        enc.enterCampaign(1, 11, 1, 1);
+        const auto* hero = data::GetTower("hero_overture");
+        const auto* pulse = data::GetTower("pulse");
+        ASSERT_NE(placeTowerCore(enc.scene, hero, 0, 670, 400), nullptr);
+        for (auto [x, y] : {std::pair{420.0, 440.0}, {1020, 500}, {1370, 500}, {670, 330}, {670, 560}, {1020, 560}})
+            ASSERT_NE(placeTowerCore(enc.scene, pulse, 0, x, y), nullptr);
+        battlefield.prepareEncounter(enc.scene.world());
+    }
+    void playToVictory() {
+        for (int i = 0; i < 60 * 60 * 10 && enc.scene.State() != StateVictory; ++i)
+            ASSERT_TRUE(enc.scene.Update().has_value());
+        ASSERT_EQ(enc.scene.State(), StateVictory);
+        // A fixed duration: the level's wall-clock time would differ run to run.
+        SceneDoor::endOfLevel(enc.scene).levelElapsedTime = std::chrono::seconds(75);
+        enc.scene.buildEndScreenTextCache();
+    }
+    void frame(const std::function<void()>& overlay) {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            scene->Fill({0x0505, 0x0808, 0x1010, 0xffff});
+            ui::BeginCrispUIFrame(scene.get(), layer.get());
+            battlefield.drawProductionFrame(scene.get(), enc.scene.world(), enc.scene.presentation(), {});
+            allocs.Reset();
+            overlay();
+            overlayAllocs = allocs.Count();
+            auto [regions, doReplay] = ui::FinishCrispUIFrameForDirectReplay(true);
+            finalImg->Clear();
+            finalImg->DrawImage(scene.get(), nullptr);
+            if (doReplay) ui::ReplayCrispUICommands(finalImg.get());
+            ui::CompositeCrispUIRegions(finalImg.get(), layer.get(), regions, nullptr);
+        }));
+    }
+    void expectGolden(const std::string& name) {
+        auto px = drovik::testgl::pixels(finalImg.get());
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // the frame is opaque on screen
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H);
+    }
+
+    headlessEncounter enc;
+    render::battlefieldRenderer battlefield;
+    endScreenDrawer drawer;
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+    hw::testing::AllocationCounter allocs;
+    uint64_t overlayAllocs = 0;
+};
+
+TEST_F(EndScreenGolden, PauseMenuAndItsAllocations) {
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ui::BeginEncounterTextPreparation();
+    prewarmPauseMenuText();
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    SceneDoor::presentation(enc.scene).pause.selected = 4;
+    auto draw = [&] { drawer.drawPauseMenu(scene.get(), enc.scene); };
+    frame(draw);
+    frame(draw);
+    EXPECT_EQ(overlayAllocs, 0u);
+    expectGolden("pause_menu");
+}
+
+TEST_F(EndScreenGolden, EveryTab) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    const char* names[] = {"end_overview", "end_towers", "end_timeline", "end_zizidues", "end_progress"};
+    for (endScreenTab t = 0; t < 5; ++t) {
+        SCOPED_TRACE(names[t]);
+        SceneDoor::endOfLevel(enc.scene).endScreen.tabs.initialized = true;
+        SceneDoor::endOfLevel(enc.scene).endScreen.tabs.activeTab = t;
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        expectGolden(names[t]);
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        EXPECT_EQ(overlayAllocs, 0u);  // a steady end-screen frame allocates nothing
+    }
+}
+
+}  // namespace
+}  // namespace hw::gameplay::endscreen

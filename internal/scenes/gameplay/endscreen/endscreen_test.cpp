@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/endscreen/format.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(EndScreenLayout, DesktopGeometry) {
+    const endScreenViewport desk;
+    const endScreenLayout l = currentEndScreenLayout(desk, 3);
+    EXPECT_EQ(l.panel.x, 80); EXPECT_EQ(l.panel.y, 40); EXPECT_EQ(l.panel.w, 1760); EXPECT_EQ(l.panel.h, 1000);
+    EXPECT_EQ(l.header.h, 112); EXPECT_EQ(l.tabBar.h, 50); EXPECT_EQ(l.footer.h, 80);
+    EXPECT_EQ(l.tabBar.y, l.header.y + 112 + 10);
+    ASSERT_EQ(l.buttonCount, 3);
+    for (const endScreenRect& b : l.buttonRects) {
+        EXPECT_EQ(b.w, 230);
+        EXPECT_EQ(b.h, 52);
+    }
+    EXPECT_EQ(l.buttonRects[1].x - l.buttonRects[0].x, 242);  // spacing 12
+    EXPECT_EQ(l.buttonRects[2].x + 230, l.panel.x + 18 + l.header.w - 14);
+    EXPECT_EQ(l.buttonRects[0].y, l.footer.y + 14);
+    EXPECT_EQ(currentEndScreenLayout(desk, 0).buttonCount, 0);
+
+    // A very short screen shrinks the chrome so the content keeps 120.
+    endScreenViewport shortVP;
+    shortVP.height = 300;
+    const endScreenLayout s = currentEndScreenLayout(shortVP, 2);
+    EXPECT_NEAR(s.content.h, 120, 1e-9);
+
+    // A TOWERS detail pane without results is fitted for two rows.
+    endScreenTabPanes p = computeEndScreenTabPanes(1, false, l);
+    adaptiveEndScreenMasterDetailPanes(3, 2, 42, 48, 92, 52, p);
+    EXPECT_EQ(p.detail.h, 196);
+    EXPECT_EQ(p.master.h, 42 + 3 * 48);
+}
+
+TEST(EndScreenLayout, OverviewAndProgressColumns) {
+    endScreenOverviewOptions o;
+    o.nextPreview = true;
+    auto wide = computeEndScreenOverviewLayout(o, 0, 0, 1200, 800, 0);
+    EXPECT_TRUE(wide.sideColumn);
+    EXPECT_EQ(wide.side.w, 480); EXPECT_EQ(wide.main.w, 706);
+    auto narrow = computeEndScreenOverviewLayout(o, 0, 0, 880, 800, 0);
+    EXPECT_FALSE(narrow.sideColumn);
+    EXPECT_EQ(narrow.preview.h, 230);
+    EXPECT_EQ(endScreenOverviewHeroHeight(700, 1.25), 150);
+    EXPECT_EQ(endScreenOverviewHeroHeight(500, 1.25), 194);
+
+    endScreenProgressOptions po;
+    po.twoColumn = po.reward = po.coop = true;
+    auto pr = computeEndScreenProgressLayout(0, 0, 1000, 600, 0, po);
+    EXPECT_EQ(pr.sections[progressReward].w, 493);
+    EXPECT_EQ(pr.sections[progressCoop].x, 507);
+    EXPECT_EQ(pr.sections[progressReward].y, pr.sections[progressCoop].y);
+}
+
+TEST(PauseLayout, ListPages) {
+    const endScreenViewport desk;
+    const pauseListLayout l = currentPauseListLayout(desk, false, 6);
+    EXPECT_EQ(l.panel.x, 760); EXPECT_EQ(l.panel.y, 300); EXPECT_EQ(l.panel.w, 400); EXPECT_EQ(l.panel.h, 480);
+    EXPECT_EQ(l.body.x, 810); EXPECT_EQ(l.body.y, 370); EXPECT_EQ(l.body.w, 300); EXPECT_EQ(l.body.h, 360);
+    EXPECT_EQ(l.rowW, 300); EXPECT_EQ(l.rowH, 50);
+    EXPECT_EQ(l.row(1, 0).y - l.row(0, 0).y, 62);
+    EXPECT_EQ(l.maxScroll(), 0);
+    EXPECT_EQ(l.hit(820, 420 + 5, 0), -1);  // in the gap between rows 0 and 1
+    EXPECT_EQ(l.hit(820, 370, 62), 1);
+
+    const pauseListLayout st = currentPauseListLayout(desk, true, 5);
+    EXPECT_EQ(st.panel.x, 740); EXPECT_EQ(st.panel.y, 324); EXPECT_EQ(st.panel.w, 440); EXPECT_EQ(st.panel.h, 432);
+    EXPECT_EQ(st.body.h, 250);
+    EXPECT_EQ(st.button.x, 810); EXPECT_EQ(st.button.y, 656); EXPECT_EQ(st.button.w, 300);
+    EXPECT_EQ(st.hit(900, 670, 0), 5);
+
+    endScreenViewport low;
+    low.height = 400;
+    const pauseListLayout s = currentPauseListLayout(low, false, 6);
+    EXPECT_EQ(s.panel.h, 380); EXPECT_EQ(s.body.h, 260); EXPECT_EQ(s.maxScroll(), 100);
+}
+
+TEST(EndScreenFormat, DurationsAndLargeNumbers) {
+    struct Case {
+        std::chrono::nanoseconds d;
+        const char* want;
+    };
+    for (const Case& c : {Case{59900ms, "00:59"}, Case{3600s, "60:00"}, Case{247s, "04:07"}, Case{7385s, "123:05"}})
+        EXPECT_EQ(formatDuration(c.d), c.want);
+    struct Num {
+        double v;
+        const char* want;
+    };
+    for (const Num& n : {Num{999, "999"}, Num{1200, "1.2K"}, Num{999949, "999.9K"}, Num{999999, "1.0M"},
+                         Num{1000000, "1.0M"}, Num{2500000, "2.5M"}})
+        EXPECT_EQ(formatLargeNumber(n.v), n.want) << n.v;
+}
+
+class EndScreenScene : public ::testing::Test {
+protected:
+    void enter(GameMode mode = ModeCampaign, int64_t level = 1) {
+        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        enc.enterCampaign(level, 11, 1, 1);
+        if (mode != ModeCampaign) SceneDoor::world(enc.scene).gameMode = mode;
+    }
+    void placeWinningTowers() {
+        const auto* hero = data::GetTower("hero_overture");
+        const auto* pulse = data::GetTower("pulse");
+        ASSERT_NE(placeTowerCore(enc.scene, hero, 0, 670, 400), nullptr);
+        for (auto [x, y] : {std::pair{420.0, 440.0}, {1020, 500}, {1370, 500}, {670, 330}, {670, 560}, {1020, 560}})
+            ASSERT_NE(placeTowerCore(enc.scene, pulse, 0, x, y), nullptr);
+    }
+    std::vector<std::string_view> labels() {
+        std::vector<std::string_view> out;
+        for (const endScreenAction& a : enc.scene.endScreenAvailableActions()) out.push_back(a.Label);
+        return out;
+    }
+    endScreenState& es() { return SceneDoor::endOfLevel(enc.scene).endScreen; }
+    headlessEncounter enc;
+};
+
+TEST_F(EndScreenScene, ActionsByModeAndOutcome) {
+    enter();
+    auto& shell = SceneDoor::shell(enc.scene);
+    auto& world = SceneDoor::world(enc.scene);
+    EXPECT_TRUE(labels().empty());
+    struct Case {
+        const char* name;
+        GameMode mode;
+        GameState state;
+        int64_t level;
+        std::vector<std::string_view> want;
+    };
+    const std::vector<Case> cases = {
+        {"campaign won", ModeCampaign, StateVictory, 1, {"MENU", "RETRY", "STAGE 2"}},
+        {"campaign last won", ModeCampaign, StateVictory, 15, {"MENU", "RETRY"}},
+        {"campaign lost", ModeCampaign, StateDefeat, 1, {"MENU", "RETRY"}},
+        {"endless lost", ModeEndless, StateDefeat, 1, {"MENU", "RETRY"}},
+        {"music won", ModeSynesthesia, StateVictory, 1, {"CONTINUE"}},
+        {"tutorial won", ModeTutorial, StateVictory, 1, {"CONTINUE"}},
+        {"tutorial lost", ModeTutorial, StateDefeat, 1, {"MENU", "RETRY"}},
+        {"custom won", ModeCustom, StateVictory, 1, {"EDITOR", "RETRY"}},
+        {"versus", ModeVersus, StateDefeat, 1, {"LEAVE MATCH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.gameMode = c.mode, world.levelNum = c.level, shell.state = c.state;
+        EXPECT_EQ(labels(), c.want);
+    }
+    // A gauntlet at its last level completes, earlier levels go on.
+    world.gameMode = ModeGauntlet, shell.state = StateVictory;
+    auto& modes = SceneDoor::modes(enc.scene);
+    modes.gauntletDef = data::GauntletDef{};
+    modes.gauntletDef->Name = "Trial";
+    modes.gauntletDef->Levels = {1, 2, 3, 4, 5};
+    modes.gauntletLevelIndex = 4;
+    EXPECT_EQ(labels(), (std::vector<std::string_view>{"COMPLETE", "ABANDON"}));
+    EXPECT_EQ(enc.scene.endScreenAvailableActions()[0].Shortcut, "[N]");
+    modes.gauntletLevelIndex = 1;
+    EXPECT_EQ(labels(), (std::vector<std::string_view>{"NEXT", "ABANDON"}));
+    // R without a retry action does nothing.
+    EXPECT_FALSE(enc.scene.performEndScreenAction(endActionRetry));
+    world.gameMode = ModeCampaign, world.levelNum = 1, shell.state = StatePlaying;
+}
+
+TEST_F(EndScreenScene, GauntletTagAndTextCache) {
+    enter();
+    auto& modes = SceneDoor::modes(enc.scene);
+    modes.gauntletDef = data::GauntletDef{};
+    modes.gauntletDef->Name = "Trial";
+    modes.gauntletDef->Levels = {1, 2, 3, 4, 5};
+    modes.gauntletLevelIndex = 4;
+    SceneDoor::world(enc.scene).gameMode = ModeGauntlet;
+    enc.scene.finalizeStats();
+    EXPECT_EQ(enc.scene.endScreenText("gauntlet_tag"), "GAUNTLET 5/5");
+    EXPECT_EQ(enc.scene.endScreenText("gauntlet_mode"), "GAUNTLET: Trial (5/5)");
+    // No towers: no type or row keys, and the counts are zero.
+    EXPECT_EQ(enc.scene.endScreenText("tower_types"), "");
+    EXPECT_EQ(enc.scene.endScreenText("total_towers"), "0");
+    EXPECT_EQ(enc.scene.endScreenText("next_stage_btn"), "STAGE 2");
+    EXPECT_EQ(enc.scene.endScreenText("no such key"), "");
+    SceneDoor::world(enc.scene).gameMode = ModeCampaign;
+}
+
+TEST_F(EndScreenScene, ResultsSoldRowsAndLeakRanges) {
+    enter();
+    const auto* pulse = data::GetTower("pulse");
+    Tower* a = placeTowerCore(enc.scene, pulse, 0, 420, 440);
+    Tower* b = placeTowerCore(enc.scene, pulse, 0, 1020, 500);
+    Tower* c = placeTowerCore(enc.scene, pulse, 0, 1370, 500);
+    ASSERT_TRUE(a && b && c);
+    a->TotalDamage = b->TotalDamage = 300, c->TotalDamage = 100, c->Level = 3;
+    const uint32_t soldID = c->ID;
+    sellTower(enc.scene, c);
+    World& w = SceneDoor::world(enc.scene);
+    w.coreZizidues.push_back({"basic", "Drone", 3});
+    w.coreZizidues.push_back({"basic", "Drone", 7});
+    w.ziziduByType["basic"] = 2;
+    enc.scene.finalizeStats();
+    const endScreenState& e = es();
+    ASSERT_EQ(e.finalTowerResults.size(), 3u);
+    EXPECT_LT(e.finalTowerResults[0].InstanceID, e.finalTowerResults[1].InstanceID);  // equal damage: lower id first
+    EXPECT_TRUE(e.finalTowerResults[2].Sold);
+    EXPECT_EQ(e.finalTowerResults[2].InstanceID, soldID);
+    EXPECT_EQ(e.finalTotalTowers, 3);
+    EXPECT_EQ(e.finalFullyUpgraded, 1);
+    EXPECT_EQ(enc.scene.endScreenText("bar_pulse"), "3  Pulse Emitter");
+    EXPECT_EQ(enc.scene.endTowerResultsForType("pulse").size(), 3u);
+    ASSERT_EQ(e.finalZiziduStats.size(), 1u);
+    EXPECT_EQ(enc.scene.endScreenRowText(e.bwPrefixes[0], "waves"), "W3-7");
+    EXPECT_EQ(enc.scene.endScreenRowText(e.bsPrefixes[0], "xcount"), "x2");
+    EXPECT_EQ(enc.scene.endScreenText("kill_blow"), "KILLING BLOW: Drone (W7)");
+}
+
+TEST_F(EndScreenScene, ResetKeepsStorageAndZeroesTheRest) {
+    enter();
+    const size_t cap = es().finalTowerResults.capacity();
+    ASSERT_GT(cap, 0u);
+    enc.scene.finalizeStats();
+    es().tabs.activeTab = endTabTowers, es().tabs.overviewScroll = 40;
+    enc.scene.resetEndScreenCapacityState();
+    EXPECT_FALSE(es().hasTextCache);
+    EXPECT_TRUE(es().cachedText.empty());
+    EXPECT_FALSE(es().tabs.initialized);
+    EXPECT_EQ(es().tabs.activeTab, endTabOverview);
+    EXPECT_EQ(es().tabs.overviewScroll, 0);
+    EXPECT_EQ(es().finalTowerResults.capacity(), cap);
+}
+
+TEST_F(EndScreenScene, SettlingOnceAndAllocationFree) {
+    enter();
+    placeWinningTowers();
+    // Ledger writes are the save manager's; the end screen's own work is measured.
+    enc.scene.SetSaveManager(nullptr);
+    hw::testing::AllocationCounter allocs;
+    uint64_t settleAllocs = 0;
+    bool settled = false;
+    for (int i = 0; i < 60 * 60 * 10 && enc.scene.State() != StateVictory; ++i) {
+        const bool before = es().settled;
+        allocs.Reset();
+        ASSERT_TRUE(enc.scene.Update().has_value());
+        if (!before && es().settled) settleAllocs = allocs.Count(), settled = true;
+    }
+    ASSERT_TRUE(settled);
+    ASSERT_EQ(enc.scene.State(), StateVictory);
+    // The settling allocates only the text cache: building it again costs the same.
+    allocs.Reset();
+    enc.scene.buildEndScreenTextCache();
+    EXPECT_LE(settleAllocs, allocs.Count());
+    allocs.Reset();
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    EXPECT_EQ(allocs.Count(), 0u);
+
+    // An interrupted victory delay settles nothing twice.
+    SceneDoor::shell(enc.scene).state = StatePlaying;
+    es().victoryDelayTimer = 0;
+    const double damage = es().finalDamageDealt;
+    SceneDoor::world(enc.scene).totalDamageDealt = damage + 1000;
+    for (int i = 0; i < 5 && es().victoryDelayTimer == 0; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    EXPECT_GT(es().victoryDelayTimer, 0);
+    EXPECT_EQ(es().finalDamageDealt, damage);
+}
+
+TEST_F(EndScreenScene, KeysAndTabs) {
+    enter();
+    auto& shell = SceneDoor::shell(enc.scene);
+    shell.state = StateDefeat;
+    enc.scene.updateTabbedEndScreen();
+    EXPECT_TRUE(es().tabs.initialized);
+    EXPECT_EQ(enc.scene.endScreenVisibleTabs().size(), 5u);
+    enc.scene.cycleEndScreenTab(-1);
+    EXPECT_EQ(es().tabs.activeTab, endTabProgress);
+    enc.scene.cycleEndScreenTab(+1);
+    EXPECT_EQ(es().tabs.activeTab, endTabOverview);
+    // Down with nothing to scroll moves the focus to the footer.
+    const endScreenLayout l = currentEndScreenLayout(enc.scene.endScreenView(), 2);
+    es().tabs.activeTab = endTabTowers;
+    EXPECT_FALSE(enc.scene.moveEndScreenSelection(+1, l));
+    // A click on the second tab slot opens TOWERS; a click on the first button performs MENU.
+    es().tabs.activeTab = endTabOverview;
+    EXPECT_TRUE(enc.scene.activateEndScreenPointer(enc.scene.endScreenAvailableActions(), l.tabRects[1].x + 5,
+                                                   l.tabRects[1].y + 5, l));
+    EXPECT_EQ(es().tabs.activeTab, endTabTowers);
+    shell.state = StatePlaying;
+}
+
+TEST_F(EndScreenScene, PauseMenuItems) {
+    enter();
+    EXPECT_TRUE(enc.scene.pauseAndOpenMenu());
+    EXPECT_EQ(enc.scene.State(), StatePaused);
+    EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.presentation().pause.selected, 0);
+    EXPECT_EQ(enc.scene.pauseMenuLabel(5), "STAGE SELECT");
+    // Rows by screen class and mode.
+    auto& host = SceneDoor::host(enc.scene);
+    host.screenClass = 2;
+    EXPECT_EQ(enc.scene.pauseMenuRowCount(), 5);
+    EXPECT_EQ(enc.scene.pauseMenuRowID(3), 4);
+    EXPECT_EQ(enc.scene.pauseMenuIDRow(3), -1);
+    host.screenClass = 0;
+    SceneDoor::world(enc.scene).gameMode = ModeVersus;
+    EXPECT_EQ(enc.scene.pauseMenuRowCount(), 2);
+    EXPECT_EQ(enc.scene.pauseMenuLabel(0), "RETURN TO MATCH");
+    EXPECT_EQ(enc.scene.pauseMenuLabel(5), "LEAVE MATCH");
+    SceneDoor::world(enc.scene).gameMode = ModeRoguelike;
+    EXPECT_EQ(enc.scene.pauseMenuLabel(5), "ABANDON RUN");
+    SceneDoor::world(enc.scene).gameMode = ModeCampaign;
+    // A connected co-op session refuses RESTART LEVEL.
+    Conn peer;
+    SceneDoor::world(enc.scene).gameMode = ModeCoop;
+    SceneDoor::modes(enc.scene).mp.conn = &peer;
+    const uint64_t entries = enc.scene.endOfLevel().stageReentries;
+    enc.scene.activatePauseMenuItem(4);
+    EXPECT_EQ(enc.scene.endOfLevel().stageReentries, entries);
+    EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
+    SceneDoor::modes(enc.scene).mp.conn = nullptr;
+    SceneDoor::world(enc.scene).gameMode = ModeCampaign;
+    // RESUME closes the menu and resumes.
+    enc.scene.activatePauseMenuItem(0);
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.State(), StatePlaying);
+    // The end screens refuse the menu.
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    EXPECT_FALSE(enc.scene.pauseAndOpenMenu());
+    SceneDoor::shell(enc.scene).state = StatePlaying;
+}
+
+}  // namespace
+}  // namespace hw::gameplay

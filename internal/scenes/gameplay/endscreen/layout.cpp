@@ -1,0 +1,248 @@
+#include "internal/scenes/gameplay/endscreen/layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hw::gameplay {
+
+namespace {
+
+double pick(bool compact, double a, double b) { return compact ? a : b; }
+
+// The smallest control the screen class allows: phones 62, tablets 44.
+double minControlHeight(int64_t screenClass) { return screenClass == 2 ? 62 : screenClass == 1 ? 44 : 0; }
+
+}  // namespace
+
+endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
+                                           double m) {
+    endScreenLayout l;
+    double t = std::max(pick(compact, 44, 50), m);
+    double f = std::max(pick(compact, 64, 80), 18 + m);
+    double mx = std::min(pick(compact, 12, 32), 0.08 * aw);
+    double my = std::min(pick(compact, 10, 24), 0.08 * ah);
+    double pw = std::min(std::max(0.0, aw - 2 * mx), pick(compact, aw, 1760));
+    double ph = std::min(std::max(0.0, ah - 2 * my), pick(compact, ah, 1000));
+    l.panel = {ox + (aw - pw) / 2, oy + (ah - ph) / 2, pw, ph};
+    double p = std::min(pick(compact, 10, 18), 0.25 * std::min(pw, ph));
+    double iw = std::max(0.0, pw - 2 * p), ih = std::max(0.0, ph - 2 * p);
+    double ix = l.panel.x + p, iy = l.panel.y + p;
+    double g = pick(compact, 7, 10), h = pick(compact, 86, 112);
+    // The content keeps at least 100 (compact) or 120; the chrome shrinks together.
+    double budget = std::max(0.0, ih - std::min(pick(compact, 100, 120), ih));
+    double chrome = 3 * g + t + h + f;
+    if (chrome > budget && chrome > 0) {
+        double k = budget / chrome;
+        t *= k, g *= k, h *= k, f *= k;
+    }
+    l.header = {ix, iy, iw, h};
+    double hx = std::min(pick(compact, 14, 20), iw / 2), hy = std::min(pick(compact, 10, 12), h / 2);
+    l.headerContent = {ix + hx, iy + hy, std::max(0.0, iw - 2 * hx), std::max(0.0, h - 2 * hy)};
+    l.tabBar = {ix, iy + h + g, iw, t};
+    l.footer = {ix, iy + ih - f, iw, f};
+    double cy = l.tabBar.y + t + g;
+    l.content = {ix, cy, iw, std::max(0.0, l.footer.y - g - cy)};
+    for (int i = 0; i < 5; ++i) l.tabRects[size_t(i)] = {ix + i * iw / 5, l.tabBar.y, iw / 5, t};
+    int n = std::clamp(buttons, 0, 3);
+    l.buttonCount = n;
+    if (n > 0) {
+        double bh = std::min(std::max(pick(compact, 46, 52), m), f);
+        double bp = std::min(pick(compact, 12, 14), iw / 2);
+        double s = pick(compact, 8, 12);
+        double bw = std::min(pick(compact, 200, 230), std::max(0.0, iw - 2 * bp - (n - 1) * s) / n);
+        double first = ix + iw - bp - (n * bw + (n - 1) * s);
+        for (int i = 0; i < n; ++i)
+            l.buttonRects[size_t(i)] = {first + i * (bw + s), l.footer.y + (f - bh) / 2, bw, bh};
+    }
+    return l;
+}
+
+endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons) {
+    double aw = std::max(0.0, vp.width - vp.left - vp.right);
+    double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
+    return computeEndScreenSafeLayout(vp.screenClass == 2, buttons, vp.left, vp.top, aw, ah,
+                                      minControlHeight(vp.screenClass));
+}
+
+endScreenRect endScreenRectBelowHeader(endScreenRect r, double header) {
+    return {r.x, r.y + header, r.w, std::max(0.0, r.h - header)};
+}
+
+endScreenTabPanes computeEndScreenTabPanes(uint8_t tab, bool compact, const endScreenLayout& layout) {
+    endScreenTabPanes p;
+    static_cast<endScreenLayout&>(p) = layout;
+    const endScreenRect& c = layout.content;
+    double cw = std::max(0.0, c.w - 28), ch = std::max(0.0, c.h - 28);
+    double left = c.x + 14, top = c.y + 14, g = pick(compact, 10, 14);
+    p.inner = {left, top, cw, ch};
+    double room = cw - g - 320;  // the detail pane keeps at least 320
+    double b = 0, mw = 0;
+    if (tab == 1 || tab == 3) {
+        b = pick(compact, 56, 66);
+        mw = compact ? std::max(250.0, 0.34 * cw) : std::max(280.0, 0.37 * cw);
+        mw = std::max(0.0, std::min(mw, room));
+    } else if (tab == 2) {
+        b = compact ? 56 : 66;
+        mw = compact ? 300 : std::min(340.0, std::max(280.0, 0.26 * cw));
+        if (mw > room) mw = std::max(0.0, room);
+    } else {
+        p.master = p.inner;
+        return p;
+    }
+    double panesTop = top + b + g, ph = ch - b - g;
+    p.master = {left, panesTop, mw, ph};
+    p.detail = {left + mw + g, panesTop, cw - mw - g, ph};
+    p.summary = {left, top, cw, b};
+    return p;
+}
+
+double adaptiveEndScreenLedgerHeight(int64_t rows, double paneHeight, double header, double rowHeight) {
+    if (!(paneHeight > 0)) return 0;
+    return std::min(paneHeight, header + double(std::max<int64_t>(rows, 1)) * rowHeight);
+}
+
+void adaptiveEndScreenMasterDetailPanes(int64_t masterRows, int64_t detailRows, double masterHeader,
+                                        double masterRowH, double detailHeader, double detailRowH,
+                                        endScreenTabPanes& p) {
+    p.master.h = adaptiveEndScreenLedgerHeight(masterRows, p.master.h, masterHeader, masterRowH);
+    p.detail.h = adaptiveEndScreenLedgerHeight(detailRows, p.detail.h, detailHeader, detailRowH);
+}
+
+double endScreenOverviewHeroHeight(double width, double scale) {
+    double grow = 80 * std::max(0.0, scale - 1);
+    if (width < 520) return 174 + grow;
+    if (width < 620) return 150 + grow;
+    if (width < 760) return 150;
+    return 132;
+}
+
+double endScreenOverviewGridHeight(int count, int maxColumns, double width, double rowHeight, double scale) {
+    if (count <= 0) return 0;
+    if (!(scale > 0)) scale = 1;
+    int widthClass = width >= 1060 ? 4 : width >= 780 ? 3 : width >= 520 ? 2 : 1;
+    int cols = std::min({std::max(maxColumns, 1), widthClass, count});
+    int rows = (count + cols - 1) / cols;
+    return rows * rowHeight * scale + 58;
+}
+
+endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOptions& o, double x, double y, double w,
+                                                      double h, double scroll) {
+    endScreenOverviewRects r;
+    double scale = o.uiScale > 0 ? o.uiScale : 1;
+    r.bounds = {x, y, w, h};
+    double mw = w;
+    if (o.nextPreview && w >= 900) {
+        r.sideColumn = true;
+        double sw = std::min(510.0, 0.4 * w);
+        mw = std::max(0.0, w - sw - 14);
+        r.side = {x + mw + 14, y, sw, h};
+    }
+    r.main = {x, y, mw, h};
+    const double top = y - scroll;
+    double cursor = top;
+    bool placed = false;
+    auto card = [&](endScreenRect& into, double height) {
+        if (placed) cursor += 12;
+        into = {x, cursor, mw, height};
+        cursor += height;
+        placed = true;
+    };
+    card(r.hero, endScreenOverviewHeroHeight(mw, scale));
+    card(r.summary, endScreenOverviewGridHeight(3, 3, mw, 54, scale));
+    if (o.snapshotTiles > 0) card(r.snapshot, endScreenOverviewGridHeight(o.snapshotTiles, 4, mw, 52, scale));
+    card(r.context, mw >= 620 ? 72 : 104 + 32 * std::max(0.0, scale - 1));
+    if (o.defeatTransmission) card(r.transmission, 112 * scale);
+    if (o.victoryQuote) card(r.quote, 158 * scale);
+    if (o.nextPreview && !r.sideColumn) card(r.preview, 230);
+    r.contentHeight = std::max(0.0, cursor - top);
+    return r;
+}
+
+endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double w, double h, double scroll,
+                                                      const endScreenProgressOptions& o) {
+    endScreenProgressRects r;
+    r.bounds = {x, y, w, h};
+    r.twoColumn = o.twoColumn;
+    r.noBonusNote = o.bonusRows == 0;
+    r.noSynergyNote = o.synergyRows == 0;
+    const int notes = int(r.noBonusNote) + int(r.noSynergyNote);
+    const double colW = o.twoColumn ? std::max(0.0, (w - 14) / 2) : w;
+    double left = y + 12 - scroll, right = left, lowest = left;
+    auto place = [&](uint8_t kind, double height) {
+        const bool toRight = o.twoColumn && right < left;
+        double& cur = toRight ? right : left;
+        r.sections[kind] = {toRight ? x + colW + 14 : x, cur, colW, height};
+        lowest = std::max(lowest, cur + height);
+        cur += height + 12;
+        if (!o.twoColumn) right = left;
+    };
+    if (o.reward) place(progressReward, 80);
+    if (o.coop) place(progressCoop, 130 + 56.0 * o.coopRows);
+    if (o.mastery) place(progressMastery, 78);
+    if (o.bonusRows > 0) place(progressBonuses, 42.0 * o.bonusRows + 52);
+    if (o.synergyRows > 0) place(progressSynergy, 48.0 * o.synergyRows + 52);
+    if (o.challenge && o.objectiveRows > 0) place(progressObjectives, 44.0 * o.objectiveRows + 52);
+    if (o.heroXP) place(progressHeroXP, 70);
+    if (notes > 0) place(progressNotes, 28.0 * notes + 52);
+    place(progressRunDetails, 96);
+    r.contentHeight = std::max(0.0, lowest + scroll - y);
+    return r;
+}
+
+pauseListLayout currentPauseListLayout(const endScreenViewport& vp, bool withButton, int count) {
+    pauseListLayout l;
+    double aw = std::max(0.0, vp.width - vp.left - vp.right);
+    double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
+    l.rowH = vp.screenClass == 0 ? 50 : std::max(50.0, minControlHeight(vp.screenClass));
+    double panelMax = withButton ? 440 : 400, rowMax = withButton ? 380 : 300;
+    l.gap = withButton ? 0 : 12;
+    double topArea = withButton ? l.rowH + 12 + 120 : 120;
+    double pw = std::min(panelMax, std::max(0.0, aw - 20));
+    l.rowW = std::min(rowMax, std::max(0.0, pw - 60));
+    double content = (l.rowH + l.gap) * count - l.gap + topArea;
+    double ph = std::min(content, std::max(0.0, ah - 20));
+    l.panel = {vp.left + (aw - pw) / 2, vp.top + (ah - ph) / 2, pw, ph};
+    l.body = {l.panel.x + (pw - l.rowW) / 2, l.panel.y + 70, l.rowW, std::max(0.0, ph - topArea)};
+    if (withButton) {
+        double bw = std::min(300.0, l.rowW);
+        l.button = {l.panel.x + (pw - bw) / 2, l.body.y + l.body.h + 12, bw, l.rowH};
+    }
+    l.count = count;
+    l.withButton = withButton;
+    return l;
+}
+
+double pauseListLayout::maxScroll() const { return std::max(0.0, count * (rowH + gap) - gap - body.h); }
+
+endScreenRect pauseListLayout::row(int i, double offset) const {
+    return {body.x, i * (rowH + gap) + body.y - offset, rowW, rowH};
+}
+
+int pauseListLayout::hit(double x, double y, double offset) const {
+    if (withButton && button.w > 0 && button.h > 0 && button.contains(x, y)) return count;
+    if (!(body.w > 0 && body.h > 0) || !body.contains(x, y)) return -1;
+    if (!(rowW > 0 && rowH > 0)) return -1;
+    double q = std::trunc((y - body.y + offset) / (rowH + gap));
+    if (q < 0 || q >= count) return -1;
+    int r = int(q);
+    return row(r, offset).contains(x, y) ? r : -1;
+}
+
+void pauseScrollState::clamp(endScreenRect b, double maximum) {
+    if (b.x != body.x || b.y != body.y || b.w != body.w || b.h != body.h) {
+        active = false;
+        body = b;
+    }
+    offset = std::max(0.0, std::min(offset, maximum));
+}
+
+void pauseScrollState::reveal(endScreenRect r, endScreenRect b, double maximum) {
+    if (r.y < b.y) {
+        offset -= b.y - r.y;
+    } else if (r.y + r.h > b.y + b.h) {
+        offset += r.y + r.h - (b.y + b.h);
+    }
+    clamp(b, maximum);
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,113 @@
+#pragma once
+
+// The geometry of the end-of-level screen and of the pause pages: pure
+// functions of a few numbers, called afresh by input and by drawing so the
+// pointer hits exactly what is drawn. Reference pixels throughout.
+
+#include <array>
+#include <cstdint>
+
+namespace hw::gameplay {
+
+struct endScreenRect {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+struct endScreenLayout {
+    endScreenRect panel, header, headerContent, tabBar, content, footer;
+    std::array<endScreenRect, 5> tabRects{};
+    std::array<endScreenRect, 3> buttonRects{};
+    int buttonCount = 0;
+};
+
+struct endScreenTabPanes : endScreenLayout {
+    endScreenRect inner, master, detail, summary;
+};
+
+// The screen the layouts are computed for: reference size, safe-area
+// insets and the screen class (0 desktop, 1 tablet, 2 phone).
+struct endScreenViewport {
+    double width = 1920, height = 1080;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    int64_t screenClass = 0;
+};
+
+endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
+                                           double availW, double availH, double minControlH);
+endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons);
+endScreenRect endScreenRectBelowHeader(endScreenRect r, double header);
+endScreenTabPanes computeEndScreenTabPanes(uint8_t tab, bool compact, const endScreenLayout& layout);
+double adaptiveEndScreenLedgerHeight(int64_t rows, double paneHeight, double header, double rowHeight);
+void adaptiveEndScreenMasterDetailPanes(int64_t masterRows, int64_t detailRows, double masterHeader,
+                                        double masterRowH, double detailHeader, double detailRowH,
+                                        endScreenTabPanes& panes);
+
+struct endScreenOverviewOptions {
+    int snapshotTiles = 0;
+    bool nextPreview = false, defeatTransmission = false, victoryQuote = false;
+    double uiScale = 1;
+};
+
+struct endScreenOverviewRects {
+    endScreenRect bounds, main, side, hero, summary, snapshot, context, transmission, quote, preview;
+    bool sideColumn = false;
+    double contentHeight = 0;
+};
+
+double endScreenOverviewHeroHeight(double width, double scale);
+double endScreenOverviewGridHeight(int count, int maxColumns, double width, double rowHeight, double scale);
+endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOptions& o, double x, double y, double w,
+                                                      double h, double scroll);
+
+// The PROGRESS tab's sections by kind.
+inline constexpr uint8_t progressReward = 0, progressCoop = 1, progressMastery = 2, progressBonuses = 3,
+                         progressSynergy = 4, progressObjectives = 5, progressHeroXP = 6, progressNotes = 7,
+                         progressRunDetails = 8;
+
+struct endScreenProgressOptions {
+    bool twoColumn = false, reward = false, coop = false;
+    int coopRows = 0;
+    bool mastery = false;
+    int bonusRows = 0, synergyRows = 0, objectiveRows = 0;
+    bool challenge = false, heroXP = false;
+};
+
+struct endScreenProgressRects {
+    endScreenRect bounds;
+    bool twoColumn = false;
+    std::array<endScreenRect, 9> sections{};
+    bool noBonusNote = false, noSynergyNote = false;
+    double contentHeight = 0;
+};
+
+endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double w, double h, double scroll,
+                                                      const endScreenProgressOptions& o);
+
+// The pause pages' list geometry.
+struct pauseListLayout {
+    endScreenRect panel, body, button;
+    double rowW = 0, rowH = 0, gap = 0;
+    int count = 0;
+    bool withButton = false;
+
+    double maxScroll() const;
+    // The row under the point, count for the button, -1 for nothing.
+    int hit(double x, double y, double offset) const;
+    // Row i's rectangle at the given scroll offset.
+    endScreenRect row(int i, double offset) const;
+};
+
+pauseListLayout currentPauseListLayout(const endScreenViewport& vp, bool withButton, int count);
+
+// The scroll offset of one scrolled body (the touch drag joins with touch input).
+struct pauseScrollState {
+    double offset = 0;
+    endScreenRect body;
+    bool active = false;
+
+    void clamp(endScreenRect body, double maximum);
+    void reveal(endScreenRect row, endScreenRect body, double maximum);
+};
+
+}  // namespace hw::gameplay

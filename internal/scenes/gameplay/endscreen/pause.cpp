@@ -1,0 +1,230 @@
+// The pause menu: its openers, its item list and the list's input. The
+// settings, stats and controls pages open from it.
+
+#include <algorithm>
+#include <array>
+
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr int64_t uiConfirmSound = 11, uiCancelSound = 12;
+
+constexpr std::array<std::string_view, 6> defaultPauseLabels{"RESUME",   "SETTINGS",      "STATS",
+                                                             "CONTROLS", "RESTART LEVEL", "STAGE SELECT"};
+
+}  // namespace
+
+int Scene::pauseMenuRowCount() const {
+    if (gameMode == ModeVersus) return 2;
+    return screenClass == 2 ? 5 : 6;
+}
+
+int Scene::pauseMenuRowID(int row) const {
+    if (gameMode == ModeVersus) return row == 0 ? 0 : row == 1 ? 5 : -1;
+    if (screenClass == 2) return row < 3 ? row : row + 1;
+    return row;
+}
+
+int Scene::pauseMenuIDRow(int id) const {
+    if (gameMode == ModeVersus) return id == 0 ? 0 : id == 5 ? 1 : -1;
+    if (screenClass == 2) return id == 3 ? -1 : id > 3 ? id - 1 : id;
+    return id;
+}
+
+std::string_view Scene::pauseMenuLabel(int id) const {
+    if (id < 0 || id > 5) return {};
+    if (gameMode == ModeVersus && id == 0) return "RETURN TO MATCH";
+    if (id == 5) {
+        switch (gameMode) {
+            case ModeCustom: return "MAP EDITOR";
+            case ModeTutorial: return "SKIP TUTORIAL";
+            case ModeRoguelike: return "ABANDON RUN";
+            case ModeHeroShowcase: return "SKIP INTRO";
+            case ModeVersus: return "LEAVE MATCH";
+            default: break;
+        }
+    }
+    return defaultPauseLabels[size_t(id)];
+}
+
+pauseListLayout Scene::currentPauseMenuLayout() const {
+    return currentPauseListLayout(endScreenView(), false, pauseMenuRowCount());
+}
+
+bool Scene::requestLocalPause() {
+    // The two-seat pause request joins with co-op; alone the game pauses here.
+    prePauseState = state;
+    state = StatePaused;
+    return true;
+}
+
+void Scene::requestLocalResume() {
+    if (state == StatePaused) state = prePauseState;
+}
+
+void Scene::openPausePage(bool stats, bool controls) {
+    const bool wasOpen = pauseMenuOpen;
+    pauseMenuOpen = true;
+    pause.settings = false;
+    pause.scroll = {};
+    pause.statsOpen = pause.statsDirect = stats;
+    pause.controlsOpen = pause.controlsDirect = controls;
+    pause.selected = 0;
+    if (!wasOpen) uiAnim.pauseMenuAnim = 0;
+}
+
+// Playing: the pause must be granted; already paused: go on; anything else refuses.
+bool Scene::pauseForMenu() {
+    if (state < StateVictory) return gameMode != ModeVersus && requestLocalPause();
+    return state == StatePaused;
+}
+
+bool Scene::pauseAndOpenMenu() {
+    // Versus keeps playing under its match menu.
+    if (gameMode == ModeVersus ? state >= StateVictory : !pauseForMenu()) return false;
+    openPausePage(false, false);
+    return true;
+}
+
+bool Scene::pauseAndOpenStats() {
+    if (!pauseForMenu()) return false;
+    openPausePage(true, false);
+    return true;
+}
+
+bool Scene::pauseAndOpenControls() {
+    if (screenClass == 2 || !pauseForMenu()) return false;
+    openPausePage(false, true);
+    return true;
+}
+
+void Scene::closePauseMenuFlags() {
+    pauseMenuOpen = false;
+    pause.settings = false;
+    pause.scroll = {};
+    pause.statsOpen = pause.statsDirect = pause.controlsOpen = pause.controlsDirect = false;
+}
+
+void Scene::dismissPauseMenu() {
+    closePauseMenuFlags();
+    // On phones the game stays paused: the phone HUD has its own resume.
+    if (screenClass != 2 && state == StatePaused) requestLocalResume();
+}
+
+void Scene::activatePauseMenuItem(int id) {
+    switch (id) {
+        case 0:
+            closePauseMenuFlags();
+            if (state == StatePaused) requestLocalResume();
+            break;
+        case 1:
+            pause.settings = true;
+            pause.scroll = {};
+            pause.selected = 0;
+            break;
+        case 2:
+        case 3:
+            if (id == 3 && screenClass == 2) break;
+            pauseMenuOpen = true;
+            pause.settings = false;
+            pause.scroll = {};
+            pause.statsOpen = id == 2, pause.controlsOpen = id == 3;
+            pause.statsDirect = pause.controlsDirect = false;
+            pause.selected = 0;
+            break;
+        case 4:
+            // A connected co-op session restarts only through its shared vote.
+            if (gameMode == ModeCoop && mp.conn != nullptr) break;
+            pauseMenuOpen = false;
+            restartLevel();
+            break;
+        case 5:
+            pauseMenuOpen = false;
+            mp.conn = nullptr;
+            if (game == nullptr) break;
+            // The map editor does not exist yet: its item leads to the hub too.
+            game->SetScene(2);
+            break;
+        default: break;
+    }
+}
+
+int Scene::pauseMenuHitTest(double x, double y) {
+    pauseListLayout l = currentPauseMenuLayout();
+    pause.scroll.clamp(l.body, l.maxScroll());
+    int r = l.hit(x, y, pause.scroll.offset);
+    return r < 0 || r >= l.count ? -1 : pauseMenuRowID(r);
+}
+
+bool Scene::handlePauseMenuInput() {
+    if (!pauseMenuOpen) return false;
+    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+    auto sound = [&](int64_t s) {
+        if (audio != nullptr) audio->PlaySound(s);
+    };
+    if (pause.settings || pause.statsOpen || pause.controlsOpen) {
+        // The pages: cancel goes back (a page opened directly closes the menu).
+        if (pressed("cancel") || pressed("pause")) {
+            const bool direct = pause.statsDirect || pause.controlsDirect;
+            const int64_t back = pause.settings ? 1 : pause.statsOpen ? 2 : 3;
+            if (direct) {
+                dismissPauseMenu();
+            } else {
+                pause.settings = pause.statsOpen = pause.controlsOpen = false;
+                pause.scroll = {};
+                pause.selected = back;
+            }
+        }
+        return true;
+    }
+    pauseListLayout l = currentPauseMenuLayout();
+    pause.scroll.clamp(l.body, l.maxScroll());
+    if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
+    pause.scroll.clamp(l.body, l.maxScroll());
+    const bool up = pressed("nav_up"), down = pressed("nav_down");
+    int row = pauseMenuIDRow(int(pause.selected));
+    if (row < 0 || row >= l.count) row = 0, pause.selected = pauseMenuRowID(0);
+    if (up || down) {
+        row = up ? (row + l.count - 1) % l.count : (row + 1) % l.count;
+        pause.selected = pauseMenuRowID(row);
+        pause.scroll.reveal(l.row(row, pause.scroll.offset), l.body, l.maxScroll());
+        return true;
+    }
+    if (pressed("confirm")) {
+        sound(uiConfirmSound);
+        activatePauseMenuItem(int(pause.selected));
+        return true;
+    }
+    if (pressed("cancel") || pressed("pause")) {
+        sound(uiCancelSound);
+        dismissPauseMenu();
+        return true;
+    }
+    if (input != nullptr) {
+        auto [x, y] = input->PointerPosition();
+        int hovered = pauseMenuHitTest(x, y);
+        if (hovered >= 0 && hovered != pause.selected) pause.selected = hovered;
+        if (input->MouseJustPressed()) {
+            if (hovered >= 0) {
+                sound(uiConfirmSound);
+                activatePauseMenuItem(hovered);
+            } else {
+                sound(uiCancelSound);
+                dismissPauseMenu();
+            }
+        }
+    }
+    return true;
+}
+
+void Scene::updatePauseAnimations(double dt) {
+    auto approach = [](double v, bool up, double rate) { return std::clamp(v + (up ? rate : -rate), 0.0, 1.0); };
+    uiAnim.pauseFadeAlpha = approach(uiAnim.pauseFadeAlpha, state == StatePaused, dt / 0.15);
+    if (audio != nullptr) audio->SetPauseDuck(uiAnim.pauseFadeAlpha > 0.01);
+    uiAnim.pauseMenuAnim = pauseMenuOpen ? std::min(1.0, uiAnim.pauseMenuAnim + dt / 0.2) : 0;
+}
+
+}  // namespace hw::gameplay

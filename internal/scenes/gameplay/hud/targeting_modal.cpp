@@ -1,0 +1,123 @@
+#include "internal/scenes/gameplay/hud/targeting_modal.hpp"
+
+#include <cmath>
+#include <string_view>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::gameplay::hud {
+
+namespace {
+
+using ui::RGBA;
+constexpr RGBA white{255, 255, 255, 255}, darkGrey{80, 80, 80, 255};
+constexpr std::string_view classLabels[] = {"ANY TARGET", "GROUND FIRST", "AIR FIRST", "AIR ONLY"};
+
+int whole(double v) { return int(checkedInt(v)); }
+
+const data::TowerDef* defOf(const Tower& t) { return static_cast<const data::TowerDef*>(t.Def); }
+
+// One selectable row: the tower's colour when chosen, grey otherwise.
+void drawRow(drovik::Image* dst, const UIRect& r, std::string_view label, bool chosen, RGBA accent, double cx,
+             double cy, bool leftHeld) {
+    const RGBA a = chosen ? accent : darkGrey;
+    ui::SurfaceStyle st;
+    st.Accent = a;
+    st.Fill = {uint8_t(a.R / 6), uint8_t(a.G / 6), uint8_t(a.B / 6), 150};
+    st.Elevation = ui::SurfaceRaised;
+    st.AccentSide = ui::AccentBottom;
+    st.Depth = 4;
+    const bool hovered = !ui::HoverInteractionsSuppressed() && insideInclusive(r, cx, cy);
+    st.State = towerControlSurfaceState(true, chosen, hovered, leftHeld);
+    const auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    ui::DrawUITextInBoxSized(dst, label, white, in.X, in.Y, in.W, in.H, 10);
+}
+
+}  // namespace
+
+int64_t targetingClassRows(const World& w, const Tower& t) {
+    const auto* d = defOf(t);
+    if (d == nullptr) return 0;
+    const bool rogue = w.gameMode == ModeRoguelike;
+    const bool air = d->CanTargetFlying || t.SynergyCanTargetFlying;
+    const bool ground = !d->OnlyTargetFlying || t.SynergyCanTargetGround;
+    if (!rogue && !(air && ground)) return 0;
+    return rogue ? 4 : 3;
+}
+
+UIRect targetingModalGeometry::modeRow(int64_t k) const {
+    return {restX + targetingMargin, y + targetingMargin + targetingTitleBlock + double(k) * targetingPitch,
+            w - 2 * targetingMargin, targetingRowH};
+}
+
+UIRect targetingModalGeometry::classRow(int64_t j) const {
+    return {restX + targetingMargin,
+            y + targetingMargin + targetingTitleBlock + 10 * targetingPitch + targetingClassBlock +
+                double(j) * targetingPitch,
+            w - 2 * targetingMargin, targetingRowH};
+}
+
+targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w, const Tower& t, double slide) {
+    targetingModalGeometry g;
+    g.classRows = targetingClassRows(w, t);
+    const double p = targetingPitch, o = targetingMargin, v = targetingTitleBlock;
+    g.h = g.classRows > 0 ? p * double(10 + g.classRows + 1) + 2 * o + v + targetingClassBlock : p * 10 + 2 * o + v;
+    // The panel's box as the modal derives it: 250 wide, centred on the tower.
+    const double S = ui::UIScalePercent(), L = S * 18 / 100 * 1.2, C = 20 + L;
+    const auto* d = defOf(t);
+    const double size = d != nullptr ? d->Size : 0;
+    const double modeRowH = t.AvailableModeCount >= 2 ? 6 + C : 0;
+    const bool targetRow =
+        d != nullptr && (w.gameMode == ModeRoguelike || w.gameMode == ModeVersus || t.ManualTargetUnlock);
+    const double P = 16 + 3 * L + 3 * C + modeRowH + (targetRow ? 6 + C : 0) + 62;
+    const double px = t.Pos.X - 125;
+    double py = t.Pos.Y + size + 20;
+    if (py + P > m.screenH - 10) py = t.Pos.Y - size - P - 10;
+    g.restX = px + 254;
+    if (g.restX + targetingW > m.screenW - 10) g.restX = px - 204;
+    g.y = py + g.h > m.screenH - 10 ? m.screenH - g.h - 10 : py;
+    const double k = 1 - checkedFraction(slide);
+    const double off = 200 * k * k * k;
+    g.x = g.restX > px ? g.restX - off : g.restX + off;
+    return g;
+}
+
+void drawTargetingModal(drovik::Image* dst, frameTextBuilder& text, const hudMetrics& m, const World& w,
+                        const Tower& t, double slide, double cx, double cy, bool leftHeld) {
+    const auto* d = defOf(t);
+    if (!(slide >= 0.001) || d == nullptr) return;
+    auto g = targetingModalLayout(m, w, t, slide);
+    // Drawn where it slides to; the rows follow the drawn position.
+    g.restX = g.x;
+    const RGBA accent{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+    drawHUDPanel(dst, accent, 230, g.x, g.y, g.w, g.h, 0, false);
+    const double o = targetingMargin;
+    ui::drawUITextTwinned(dst, "TARGETING MODE", white, whole(g.x + o), whole(g.y + o), 11);
+    const auto chosenMode = int64_t(t.TargetingOverride);
+    for (int64_t k = 0; k < 10; ++k) {
+        const int64_t mode = k - 1;
+        ui::FrameText label(std::string_view(targetModeLabel(mode)));
+        if (mode == -1) {
+            auto& b = text.begin();
+            b.append("DEFAULT (");
+            b.append(targetModeLabel(int64_t(d->TargetMode)));
+            b.push_back(')');
+            label = text.finish();
+        }
+        drawRow(dst, g.modeRow(k), label, mode == chosenMode, accent, cx, cy, leftHeld);
+    }
+    if (g.classRows == 0) return;
+    ui::drawUITextTwinned(dst, "TARGET CLASS", white, whole(g.x + o),
+                          whole(g.y + o + targetingTitleBlock + 10 * targetingPitch + 2), 10);
+    for (int64_t j = 0; j < g.classRows; ++j)
+        drawRow(dst, g.classRow(j), classLabels[j], j == t.TargetFilter, accent, cx, cy, leftHeld);
+}
+
+}  // namespace hw::gameplay::hud

@@ -1,0 +1,174 @@
+#include "internal/scenes/gameplay/hud/threat_roster.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/enemies.hpp"
+#include "internal/data/factions.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/startup_tables.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::gameplay::hud {
+
+namespace {
+
+using ui::RGBA;
+constexpr RGBA red{255, 50, 50, 255}, gold{255, 190, 60, 255}, white{255, 255, 255, 255}, cyan{0, 255, 255, 255};
+
+int whole(double v) { return int(checkedInt(v)); }
+double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
+RGBA rgba(data::Color c) { return {c.R, c.G, c.B, c.A}; }
+double w10(std::string_view s) { return ui::MeasureText(s, 10).first; }
+double iconWidth(const threatIcon& i) { return w10(i.name) + 18; }
+double wrappedHeight(std::string_view s, double w) {
+    return s.empty() ? 0 : ui::getWrappedTextLayout(s, w, 13).totalHeight;
+}
+
+double titleWidth(std::string_view heat) { return w10("THREATS") + (heat.empty() ? 0 : 10 + w10(heat)); }
+
+// Seconds left of the type's "new" badge; 0 without one.
+double badgeLeft(const Scene& s, std::string_view id) {
+    for (const auto& [k, t] : s.world().enemySide.intro.recentBadge)
+        if (k == id) return t;
+    return 0;
+}
+
+}  // namespace
+
+std::string_view threatOverflowLabel(int64_t hidden) {
+    const auto& labels = tables().plusCounts;
+    if (hidden >= 1 && hidden < int64_t(labels.size())) return labels[size_t(hidden)];
+    return "+?";
+}
+
+void threatRosterCache::prepare(size_t enemyDefs) {
+    const size_t n = enemyDefs + 16;
+    visible.clear(), rows.clear(), rowsFor.clear();
+    visible.reserve(n), rows.reserve(n), rowsFor.reserve(n);
+    rowsBodyW = -1;
+}
+
+threatRosterLayout threatRosterCache::layoutThreatRoster(std::span<const threatIcon> icons, const hudMetrics& m,
+                                                          bool fpsShown, std::string_view heat) {
+    visible.clear();
+    threatRosterLayout l;
+    if (icons.empty() && heat.empty()) return l;
+    const double b = titleWidth(heat);
+    const double right = m.rightEdge() - 4 - (fpsShown ? 145 : 0);
+    const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW);
+    const double left = health.X + health.W + 4;
+    const double minimum = b + 58;
+    const double available = std::max(minimum, right - left);
+    const double g = std::max(0.0, available - b - 30);
+    const auto n = int64_t(icons.size());
+    double used = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        const double iw = iconWidth(icons[size_t(i)]);
+        const double gap = visible.empty() ? 0 : 14;
+        const int64_t rest = n - i - 1;
+        const double reserve = rest > 0 ? 14 + w10(threatOverflowLabel(rest)) : 0;
+        if (gap + used + iw + reserve > g) break;
+        used += gap + iw;
+        visible.push_back(icons[size_t(i)]);
+    }
+    l.hidden = n - int64_t(visible.size());
+    if (l.hidden >= 1) {
+        l.overflow = threatOverflowLabel(l.hidden);
+        used += w10(l.overflow) + (visible.empty() ? 0 : 14);
+    }
+    l.visible = visible;
+    l.ok = true;
+    l.y = 3 + m.top(), l.h = m.barHeight() - 6;
+    l.w = std::min(available, std::max(minimum, used + b + 30));
+    l.x = std::max(left, right - l.w);
+    return l;
+}
+
+void threatRosterCache::ensureThreatDetailRows(std::span<const threatIcon> icons, double bodyW) {
+    bodyW = std::max(0.0, bodyW);
+    const bool same = std::equal(icons.begin(), icons.end(), rowsFor.begin(), rowsFor.end(),
+                                 [](const threatIcon& i, std::string_view id) { return i.enemyID == id; });
+    if (same && std::abs(rowsBodyW - bodyW) < 0.5) return;
+    rows.clear(), rowsFor.clear();
+    const auto& counters = tables().rosterCounterTexts;
+    for (const auto& icon : icons) {
+        rowsFor.push_back(icon.enemyID);
+        const data::EnemyIntroDef* intro = data::GetEnemyIntro(icon.enemyID);
+        const data::EnemyDef* def = data::GetEnemy(icon.enemyID);
+        if (intro == nullptr || def == nullptr) continue;
+        auto c = counters.find(icon.enemyID);
+        threatDetailRow r{icon, def->Name, intro->RosterSummary,
+                          c == counters.end() ? std::string_view() : std::string_view(c->second), 0};
+        r.rowHeight = lineHeight(15) + wrappedHeight(r.summary, bodyW) + wrappedHeight(r.counter, bodyW) + 26;
+        rows.push_back(r);
+    }
+    rowsBodyW = bodyW;
+}
+
+void threatRosterCache::drawThreatRoster(drovik::Image* dst, const Scene& s, const hudMetrics& m, bool fpsShown,
+                                         bool grouped, double cx, double cy) {
+    const auto l = layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, fpsShown, {});
+    if (!l.ok) return;
+    const double time = s.world().time;
+    const double mid = l.y + l.h / 2;
+    const int ty = whole(mid - 6);
+    const bool open = insideInclusive({l.x, l.y, l.w, l.h}, cx, cy);
+    drawTopHUDMaterial(dst, red, open ? 1 : 0, true, grouped, false, l.x, l.y, l.w, l.h);
+    const auto pulse = ui::GlowPulse(time, 6);
+    ui::drawUITextTwinned(dst, "THREATS", {255, 80, 80, checkedChannel(int(75 * pulse) + 180)}, whole(l.x + 8), ty,
+                          10);
+    double u = l.x + 8 + titleWidth({}) + 14;
+    for (size_t i = 0; i < l.visible.size(); ++i) {
+        const auto& icon = l.visible[i];
+        const double start = u;
+        shapes::DrawGlowShape(dst, shapetype::ShapeType(icon.shape), rgba(icon.color), true, u + 5, mid, 10, 0,
+                              rgba(icon.glow));
+        ui::drawUITextTwinned(dst, icon.name, rgba(icon.color), whole(u + 18), ty, 10);
+        u += iconWidth(icon) + (i + 1 < l.visible.size() ? 14 : 0);
+        if (badgeLeft(s, icon.enemyID) > 0) {
+            const uint8_t a = checkedChannel(int(55 * ui::GlowPulse(time, 5)) + 200);
+            shapes::DrawCircleFilled(dst, {gold.R, gold.G, gold.B, a}, start + 11, mid - 6, 5);
+            shapes::DrawCircleOutline(dst, {255, 255, 255, a}, start + 11, mid - 6, 5, 1);
+            ui::DrawUITextCenteredSized(dst, "?", whole(start + 11), whole(mid - 10), {12, 16, 24, 255}, 8);
+        }
+    }
+    if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, gold, whole(l.visible.empty() ? u : u + 14), ty, 10);
+    if (open) drawThreatRosterDetails(dst, s, m, l.x, l.y, l.w, l.h);
+}
+
+void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const Scene& s, const hudMetrics& m, double x,
+                                                double y, double w, double h) {
+    const auto icons = std::span<const threatIcon>(s.world().enemySide.roster.activeThreatIcons);
+    if (icons.empty()) return;
+    const double left = std::max(10.0, x + w - 600), W = std::min(600.0, m.screenW - 10 - left);
+    const double tw = W - 28;
+    ensureThreatDetailRows(icons, tw - 28);
+    double H = 14 + 10;
+    for (const auto& r : rows) H += r.rowHeight;
+    double top = y + h + 6;
+    if (top + H > m.screenH - 50) top = y - H - 6;
+    const double bottom = m.screenH - 10;
+    if (top + H > bottom) top = std::max(8.0, bottom - H);
+    top = std::max(top, 8.0);
+    const double time = s.world().time;
+    drawCombatFloatingPanel(dst, cyan, left, top, W, H, time);
+    const double tx = left + 14, l15 = lineHeight(15);
+    double ry = top + 10;
+    for (const auto& r : rows) {
+        shapes::DrawGlowShape(dst, shapetype::ShapeType(r.icon.shape), rgba(r.icon.color), true, tx + 11, ry + 17, 11,
+                              time * 0.5, rgba(r.icon.glow));
+        ui::drawUITextTwinned(dst, r.title, rgba(r.icon.color), whole(tx + 28), whole(ry + 2), 15);
+        const double sh = ui::DrawUITextWrapped(dst, r.summary, white, tx, ry + l15 + 6, tw - 28, 13);
+        ui::DrawUITextWrapped(dst, r.counter, gold, tx, ry + l15 + 6 + sh + 4, tw - 28, 13);
+        ry += r.rowHeight;
+    }
+}
+
+}  // namespace hw::gameplay::hud

@@ -1,0 +1,63 @@
+#pragma once
+
+// The threat roster at the top bar's right: "THREATS", one icon and roster
+// label per notable enemy type in play as far as they fit, a "+N" count of
+// the rest, and under it on hover the details of each type. The icon list
+// is the enemy side's; the layout, the visible list and the detail rows are
+// this cache's, their storage reused every frame.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
+
+namespace hw::gameplay {
+class Scene;
+}
+
+namespace hw::gameplay::hud {
+
+struct threatRosterLayout {
+    std::span<const threatIcon> visible;
+    int64_t hidden = 0;
+    std::string_view overflow;  // "+N"
+    bool ok = false;
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+struct threatDetailRow {
+    threatIcon icon;
+    std::string_view title, summary, counter;
+    double rowHeight = 0;
+};
+
+// "+N" from the labels prepared at start-up; "+?" beyond them.
+std::string_view threatOverflowLabel(int64_t hidden);
+
+class threatRosterCache {
+public:
+    void prepare(size_t enemyDefs);
+    // heat: the run's heat label, empty outside roguelike runs.
+    threatRosterLayout layoutThreatRoster(std::span<const threatIcon> icons, const hudMetrics& m, bool fpsShown,
+                                          std::string_view heat);
+    // Rebuilt when the icon list or the body width (by 0.5 px or more) changed.
+    void ensureThreatDetailRows(std::span<const threatIcon> icons, double bodyW);
+    std::span<const threatDetailRow> detailRows() const { return rows; }
+
+    void drawThreatRoster(drovik::Image* dst, const Scene& s, const hudMetrics& m, bool fpsShown, bool grouped,
+                          double cursorX, double cursorY);
+    void drawThreatRosterDetails(drovik::Image* dst, const Scene& s, const hudMetrics& m, double x, double y,
+                                 double w, double h);
+
+private:
+    std::vector<threatIcon> visible;
+    std::vector<threatDetailRow> rows;
+    std::vector<std::string_view> rowsFor;  // the icon types the rows were built for
+    double rowsBodyW = -1;
+};
+
+}  // namespace hw::gameplay::hud

@@ -1,0 +1,462 @@
+#include "internal/scenes/gameplay/input/selection.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr double sellConfirmWindow = 3;
+
+selectionState& selOf(Scene& s) { return SceneDoor::modes(s).sel; }
+
+bool upgradeAllowed(const Scene& s, const Tower* t) {
+    const data::TowerDef* d = towerDef(t);
+    if (d == nullptr || t->Level >= 3 || t->CorruptionEffect != 0) return false;
+    const int64_t cap = SceneDoor::modes(s).custom.maxUpgrade;
+    return cap < 0 || t->Level < cap;
+}
+
+void disarmSales(selectionState& sel) {
+    sel.sellArmedTower = {};
+    sel.sellArmedAt = 0;
+    sel.sellAllArmed = false;
+}
+
+// The towers of the selection still on the field, in selection order.
+template <class F>
+void forEachSelected(Scene& s, F&& f) {
+    for (const towerRef& r : selOf(s).towers)
+        if (Tower* t = r.get()) f(t);
+}
+
+// Selection after a rectangle or type pick: one tower is also the single selection.
+void settleMultiSelection(selectionState& sel) {
+    if (sel.towers.empty()) return;
+    sel.showingUpgradeUI = true;
+    if (sel.towers.size() == 1) sel.placed = sel.towers.front();
+}
+
+bool selectionHasRoom(const selectionState& sel) { return sel.towers.size() < sel.towers.capacity(); }
+
+}  // namespace
+
+towerRef::towerRef(Tower* t) : T(t), ID(t == nullptr ? 0 : t->ID) {}
+
+Tower* towerRef::get() const {
+    if (T == nullptr || T->Def == nullptr || T->ID != ID) return nullptr;
+    return T;
+}
+
+bool appliesLocally(const Scene& s) {
+    const multiplayerState& mp = SceneDoor::modes(s).mp;
+    return mp.conn == nullptr || mp.isHost;
+}
+
+bool ownTower(const Scene& s, const Tower* t) {
+    if (t == nullptr) return false;
+    const World& w = SceneDoor::world(s);
+    const sceneModeStates& m = SceneDoor::modes(s);
+    // Seats exist only in networked co-op and versus.
+    const bool seats = (w.gameMode == ModeCoop || w.gameMode == ModeVersus) && m.mp.conn != nullptr;
+    if (!seats) return true;
+    return (m.localPlayerID == 0 || m.localPlayerID == 1) && t->OwnerID == m.localPlayerID;
+}
+
+bool targetingCapable(const World& w, const Tower* t) {
+    if (towerDef(t) == nullptr) return false;
+    return w.gameMode == ModeRoguelike || w.gameMode == ModeVersus || t->ManualTargetUnlock;
+}
+
+void forgetTower(selectionState& sel, const Tower* t) {
+    if (t == nullptr) return;
+    auto drop = [t](towerRef& r) {
+        if (r.T == t) r = {};
+    };
+    const bool wasPlaced = sel.placed.T == t;
+    std::erase_if(sel.towers, [t](const towerRef& r) { return r.T == t; });
+    if (wasPlaced || sel.towers.empty()) {
+        sel.placed = {};
+        sel.showingUpgradeUI = false;
+    } else if (sel.towers.size() == 1) {
+        sel.placed = sel.towers.front();  // what is left of a group is a single selection
+    }
+    if (sel.sellArmedTower.T == t) disarmSales(sel);
+    if (sel.sentinelAimTower.T == t) {
+        sel.sentinelAimTower = {};
+        sel.sentinelAimDragging = false;
+    }
+    drop(sel.hoveredTower);
+    if (sel.targetingTower.T == t) {
+        sel.targetingTower = {};
+        sel.targetingModal = false;
+    }
+}
+
+void clearSelection(Scene& s) {
+    selectionState& sel = selOf(s);
+    sel.towers.clear();
+    sel.placed = {};
+    sel.showingUpgradeUI = false;
+    sel.previewActive = false;
+    sel.selectedEnemy = {};
+    disarmSales(sel);
+    sel.targetingModal = false;
+}
+
+void selectTower(Scene& s, Tower* t) {
+    if (t == nullptr || !ownTower(s, t)) return;
+    clearSelection(s);
+    selectionState& sel = selOf(s);
+    if (!selectionHasRoom(sel)) return;
+    sel.towers.push_back(t);
+    sel.placed = t;
+    sel.showingUpgradeUI = true;
+}
+
+void selectTowersInRect(Scene& s, double x1, double y1, double x2, double y2) {
+    clearSelection(s);
+    selectionState& sel = selOf(s);
+    const double x0 = std::min(x1, x2), x3 = std::max(x1, x2), y0 = std::min(y1, y2), y3 = std::max(y1, y2);
+    for (Tower* t : SceneDoor::world(s).towers) {
+        if (t == nullptr || !ownTower(s, t) || !selectionHasRoom(sel)) continue;
+        if (t->Pos.X >= x0 && t->Pos.X <= x3 && t->Pos.Y >= y0 && t->Pos.Y <= y3) sel.towers.push_back(t);
+    }
+    settleMultiSelection(sel);
+}
+
+void selectAllSameType(Scene& s, Tower* t) {
+    const data::TowerDef* d = towerDef(t);
+    if (d == nullptr) return;
+    clearSelection(s);
+    selectionState& sel = selOf(s);
+    for (Tower* u : SceneDoor::world(s).towers) {
+        const data::TowerDef* ud = towerDef(u);
+        if (ud == nullptr || ud->ID != d->ID || !ownTower(s, u) || !selectionHasRoom(sel)) continue;
+        sel.towers.push_back(u);
+    }
+    settleMultiSelection(sel);
+}
+
+void selectTowerGridIndex(Scene& s, int64_t index) {
+    selectionState& sel = selOf(s);
+    if (index < 0 || index >= int64_t(sel.cachedUnlocked.size())) return;
+    sel.tower = sel.cachedUnlocked[size_t(index)];
+    sel.towerTime = 0;
+    clearSelection(s);
+}
+
+void clampTowerPanelScroll(Scene& s, const layoutMetrics& m) {
+    selectionState& sel = selOf(s);
+    sel.panelScroll = clampTowerPanelScroll(currentTowerGridLayout(m, sel.cachedUnlocked), sel.panelScroll);
+}
+
+bool handlePanelClick(Scene& s, const layoutMetrics& m, double x, double y) {
+    selectionState& sel = selOf(s);
+    const towerGridLayout g = currentTowerGridLayout(m, sel.cachedUnlocked);
+    if (!g.panel.ContainsHalfOpen(x, y)) return false;
+    if (auto hit = g.towerAt(x, y, sel.panelScroll); hit.index >= 0) selectTowerGridIndex(s, hit.index);
+    return true;
+}
+
+bool updateTabletTowerPanelTouch(Scene& s, InputView* in, const layoutMetrics& m) {
+    if (!m.tablet() || in == nullptr) return false;
+    selectionState& sel = selOf(s);
+    auto& pt = sel.panelTouch;
+    const towerGridLayout g = currentTowerGridLayout(m, sel.cachedUnlocked);
+    in->TouchIDs(sel.activeTouchBuf);
+    bool consumed = false;
+    if (pt.touchActive) {
+        consumed = true;
+        if (sel.activeTouchBuf.size() > 1) pt.dragging = true;
+        const bool down =
+            std::find(sel.activeTouchBuf.begin(), sel.activeTouchBuf.end(), pt.touchID) != sel.activeTouchBuf.end();
+        if (down) {
+            double x = 0, y = 0;
+            if (!in->TouchPosition(pt.touchID, x, y)) {
+                pt.dragging = true;
+            } else {
+                // A move past 12 pixels scrolls instead of picking.
+                if (std::abs(x - pt.pressX) > 12 || std::abs(y - pt.dragStartY) > 12) pt.dragging = true;
+                if (pt.dragging) sel.panelScroll = pt.dragStartOff - (y - pt.dragStartY);
+            }
+            if (!pt.dragging) pt.holdTimer += 1.0 / 60;
+        } else {
+            double x = 0, y = 0;
+            // A short tap picks the cell where the finger last was.
+            if (!pt.dragging && pt.holdTimer < 0.4 && in->PreviousTouchPosition(pt.touchID, x, y))
+                if (auto hit = g.towerAt(x, y, sel.panelScroll); hit.index >= 0) selectTowerGridIndex(s, hit.index);
+            pt.touchActive = pt.dragging = false;
+            pt.holdTimer = 0;
+        }
+    } else if (sel.activeTouchBuf.size() == 1) {
+        in->JustPressedTouchIDs(sel.touchIDBuf);
+        for (int64_t id : sel.touchIDBuf) {
+            double x = 0, y = 0;
+            if (!in->TouchPosition(id, x, y) || !g.panel.ContainsHalfOpen(x, y)) continue;
+            pt.touchActive = true;
+            pt.dragging = false;
+            pt.touchID = id;
+            pt.pressX = x, pt.dragStartY = y;
+            pt.dragStartOff = sel.panelScroll;
+            pt.holdTimer = 0;
+            consumed = true;
+            break;
+        }
+    }
+    sel.panelScroll = clampTowerPanelScroll(g, sel.panelScroll);
+    return consumed;
+}
+
+int64_t towerUpgradePrice(const Scene& s, const Tower* t) {
+    if (towerDef(t) == nullptr) return 0;
+    return int64_t(double(UpgradeCost(*t)) * SceneDoor::modes(s).starMods.UpgradeCostMult);
+}
+
+namespace {
+
+// One upgrade that the checks allowed: payment, level, the records and the ring.
+void applyUpgrade(Scene& s, Tower* t, int64_t price) {
+    World& w = SceneDoor::world(s);
+    w.currency -= price;
+    w.match.currencySpent += price;
+    Upgrade(*t, w.worldScale);
+    s.recordDevEvent("tower_upgrade");
+    challengeState& c = SceneDoor::modes(s).challenge;
+    if (w.gameMode == ModeChallenge && c.def) c.upgradedTower = true;
+    ++w.match.upgradeCount;
+}
+
+}  // namespace
+
+bool upgradeTowerForPlayer(Scene& s, Tower* t) {
+    if (!appliesLocally(s) || !upgradeAllowed(s, t)) return false;
+    const int64_t price = towerUpgradePrice(s, t);
+    if (SceneDoor::world(s).currency < price) return false;
+    applyUpgrade(s, t, price);
+    SceneDoor::world(s).events->Sound(soundUpgrade);
+    return true;
+}
+
+void submitTowerTargetingChoice(Scene& s, Tower* t, int64_t mode, int64_t targetClass) {
+    if (!targetingCapable(SceneDoor::world(s), t) || !appliesLocally(s)) return;
+    t->TargetingOverride = data::TargetMode(std::clamp<int64_t>(mode, -1, 8));
+    t->TargetFilter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
+}
+
+bool upgradeAllSelected(Scene& s) {
+    World& w = SceneDoor::world(s);
+    if (!tutorialAllowsUpgrade(s)) return false;
+    if (w.gameMode == ModeTutorial && SceneDoor::modes(s).tutorial.step == 10) {
+        // Step 10 teaches the group upgrade: two must be affordable in a row.
+        int64_t left = w.currency, affordable = 0;
+        forEachSelected(s, [&](Tower* t) {
+            if (!upgradeAllowed(s, t)) return;
+            const int64_t price = towerUpgradePrice(s, t);
+            if (left >= price) left -= price, ++affordable;
+        });
+        if (affordable < 2) return false;
+    }
+    if (!appliesLocally(s)) return true;
+    bool any = false;
+    forEachSelected(s, [&](Tower* t) {
+        if (!upgradeAllowed(s, t)) return;
+        const int64_t price = towerUpgradePrice(s, t);
+        if (w.currency < price) return;
+        applyUpgrade(s, t, price);
+        if (w.splashRings.size() < w.splashRings.capacity())
+            w.splashRings.push_back(splashRing{t->Pos, 2 * towerDef(t)->Size, 0.5});
+        any = true;
+    });
+    if (any) {
+        w.events->Sound(soundUpgrade);
+        if (w.gameMode == ModeTutorial && SceneDoor::modes(s).tutorial.step == 10) SceneDoor::modes(s).tutorial.multiUpDone = true;
+    }
+    return any;
+}
+
+void sellAllSelected(Scene& s) {
+    if (appliesLocally(s)) {
+        // A sale drops the tower from the selection itself, so the index only
+        // moves past towers that stay.
+        selectionState& sel = selOf(s);
+        for (size_t i = 0; i < sel.towers.size();) {
+            Tower* t = sel.towers[i].get();
+            if (t == nullptr || t->Locked) {
+                ++i;
+                continue;
+            }
+            const size_t before = sel.towers.size();
+            sellTower(s, t);
+            if (sel.towers.size() == before) ++i;
+        }
+    }
+    clearSelection(s);
+}
+
+bool ultimateAllSelected(Scene& s) {
+    if (!appliesLocally(s)) return true;
+    bool any = false;
+    forEachSelected(s, [&](Tower* t) {
+        if (!t->UltReady) return;
+        ActivateUltimate(*t);
+        any = true;
+    });
+    if (any) SceneDoor::world(s).events->Sound(soundUltimate);
+    return any;
+}
+
+bool handleUpgradeClick(Scene& s, double x, double y) {
+    Tower* t = selOf(s).placed.get();
+    presentationControls* c = SceneDoor::host(s).controls;
+    if (t == nullptr || c == nullptr) return false;
+    return handleUpgradeClickAt(s, x, y, c->UpgradePanel(s, *t));
+}
+
+bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeometry& p) {
+    selectionState& sel = selOf(s);
+    Tower* t = sel.placed.get();
+    if (t == nullptr) return false;
+    const double L = p.lineH;
+    const double B = p.buttonH;
+    auto inRow = [&](double top) { return x >= p.x + 10 && x <= p.x + p.w - 10 && y >= top && y <= top + B; };
+    const double upgradeTop = p.y + 20 + 3 * L;
+    double next = upgradeTop + B + 6;
+    double modeTop = -1, targetTop = -1;
+    if (t->AvailableModeCount >= 2) modeTop = next, next += B + 6;
+    if (targetingCapable(SceneDoor::world(s), t)) targetTop = next, next += B + 6;
+    const double ultimateTop = next;
+    const double sellTop = ultimateTop + B + 10 + 16 + (p.chipsHeight > 0 ? p.chipsHeight + 6 : 0) + 10;
+
+    if (inRow(upgradeTop)) {
+        if (!tutorialAllowsUpgrade(s)) return true;
+        (void)upgradeTowerForPlayer(s, t);
+        return true;
+    }
+    if (modeTop >= 0 && inRow(modeTop)) {
+        if (appliesLocally(s)) (void)cycleTowerModeForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), t);
+        return true;
+    }
+    if (targetTop >= 0 && inRow(targetTop)) {
+        sel.targetingModal = !sel.targetingModal;
+        sel.targetingTower = t;
+        return true;
+    }
+    if (inRow(ultimateTop)) {
+        if (appliesLocally(s) && t->UltReady) {
+            ActivateUltimate(*t);
+            SceneDoor::world(s).events->Sound(soundUltimate);
+        }
+        return true;
+    }
+    if (inRow(sellTop)) {
+        if (t->Locked) return true;
+        const double now = SceneDoor::world(s).time;
+        if (!(sel.sellArmedTower.is(t) && now - sel.sellArmedAt < sellConfirmWindow)) {
+            sel.sellArmedTower = t;
+            sel.sellArmedAt = now;
+            return true;
+        }
+        disarmSales(sel);
+        if (appliesLocally(s)) sellTower(s, t);
+        clearSelection(s);
+        return true;
+    }
+    disarmSales(sel);
+    return false;
+}
+
+bool handleMultiUpgradeClick(Scene& s, const layoutMetrics& m, double x, double y) {
+    selectionState& sel = selOf(s);
+    if (!sel.showingUpgradeUI || sel.towers.size() < 2) return false;
+    const multiUpgradeLayout l = multiUpgradePanelLayout(m);
+    const phoneControlRect panel{l.panelX, l.panelY, l.panelW, l.panelH};
+    if (!panel.ContainsInclusive(x, y)) return false;
+    auto button = [&](double top) { return phoneControlRect{l.buttonX, top, l.buttonW, l.buttonH}.ContainsInclusive(x, y); };
+    if (phoneControlRect{l.closeX, l.closeY, l.closeSize, l.closeSize}.ContainsInclusive(x, y)) {
+        clearSelection(s);
+    } else if (button(l.upgradeRowY)) {
+        sel.sellAllArmed = false;
+        (void)upgradeAllSelected(s);
+    } else if (button(l.ultimateRowY)) {
+        sel.sellAllArmed = false;
+        (void)ultimateAllSelected(s);
+    } else if (button(l.sellRowY)) {
+        const double now = SceneDoor::world(s).time;
+        if (sel.sellAllArmed && now - sel.sellArmedAt < sellConfirmWindow) {
+            sel.sellAllArmed = false;
+            sellAllSelected(s);
+        } else {
+            sel.sellAllArmed = true;
+            sel.sellArmedAt = now;
+        }
+    } else {
+        sel.sellAllArmed = false;
+    }
+    return true;
+}
+
+bool handleTargetingModalClick(Scene& s, const layoutMetrics& m, double x, double y) {
+    selectionState& sel = selOf(s);
+    Tower* modalTower = sel.targetingTower.get();
+    presentationControls* c = SceneDoor::host(s).controls;
+    if (!sel.targetingModal || modalTower == nullptr || c == nullptr) return false;
+    const targetingModalPlace place = c->TargetingModal(s, *modalTower);
+    const phoneControlRect& r = place.rest;
+    if (!(r.W > 0)) return false;
+    if (!r.ContainsInclusive(x, y)) {
+        if (!m.phone()) return false;
+        sel.targetingModal = false;  // a tap beside the modal only closes it
+        return true;
+    }
+    const bool phone = m.phone();
+    const double o = phone ? 12 : 8, v = phone ? 28 : 20, rowH = phone ? 38 : 24, p = phone ? 44 : 28,
+                 classBlock = phone ? 22 : 16;
+    auto inRow = [&](double top) { return y >= top && y <= top + rowH && x >= r.X + o && x <= r.X + r.W - o; };
+    // The choice reaches every selected tower that takes one, or the modal's own with nothing selected.
+    auto submit = [&](auto&& choose) {
+        if (sel.towers.empty()) {
+            choose(modalTower);
+        } else {
+            forEachSelected(s, [&](Tower* t) {
+                if (targetingCapable(SceneDoor::world(s), t)) choose(t);
+            });
+        }
+        sel.targetingModal = false;
+    };
+    const double first = r.Y + o + v;
+    for (int64_t k = 0; k < 10; ++k) {
+        if (!inRow(first + double(k) * p)) continue;
+        submit([&](Tower* t) { submitTowerTargetingChoice(s, t, k - 1, t->TargetFilter); });
+        return true;
+    }
+    for (int64_t j = 0; j < place.classRows; ++j) {
+        if (!inRow(first + 10 * p + classBlock + double(j) * p)) continue;
+        submit([&](Tower* t) { submitTowerTargetingChoice(s, t, int64_t(t->TargetingOverride), j); });
+        return true;
+    }
+    return true;
+}
+
+bool requestGameSpeedFromLocalInput(Scene& s, int64_t index) {
+    if (SceneDoor::world(s).gameMode == ModeVersus) return false;
+    if (index > 4 || index == s.GameSpeedIndex()) return false;
+    return s.setGameSpeedIndex(index);
+}
+
+int64_t nextSpeedCycleIndex(const Scene& s) {
+    // The cycle wraps at the last speed a local request reaches, so it never
+    // stops on a development speed the request refuses.
+    const int64_t last = std::min<int64_t>(4, s.maxAllowedGameSpeedIndex());
+    return (s.GameSpeedIndex() + 1) % (last + 1);
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,98 @@
+#pragma once
+
+// The player's selection (the scene's sel) and the commands that act on it:
+// selecting one tower, a rectangle or all towers of a type, the clicks of the
+// build panel, the single-tower and multi-selection panels with the two-click
+// sale, and the group commands upgrade all, sell all and ultimate all. Every
+// click handler reports whether it consumed the click.
+
+#include <cstdint>
+
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+struct World;
+struct Tower;
+struct Enemy;
+struct selectionState;
+
+// The single-tower upgrade panel at rest, as the HUD lays it out.
+struct upgradePanelGeometry {
+    double x = 0, y = 0, w = 0, h = 0;
+    double buttonH = 0;
+    double lineH = 21.6;     // 18 x UIScalePercent / 100 x 1.2
+    double chipsHeight = 0;  // the information chips' height; 0 without chips
+};
+
+// The targeting modal at rest, while it takes clicks (open at least halfway).
+struct targetingModalPlace {
+    phoneControlRect rest;   // zero width while it takes no clicks
+    int64_t classRows = 0;   // 0 without a class section, 3, or 4 in the roguelike mode
+};
+
+// What input asks of the presentation layers (the HUD and the battlefield
+// renderer), which the host installs; without it those clicks fall through.
+class presentationControls {
+public:
+    virtual ~presentationControls() = default;
+    // The HUD's wave and game-speed buttons at a point; true: consumed.
+    virtual bool WaveButtonClick(Scene& s, double x, double y) = 0;
+    virtual bool SpeedControlsClick(Scene& s, double x, double y) = 0;
+    // The AUTO button as last drawn; zero width when it was not drawn.
+    virtual phoneControlRect AutoSendButton() = 0;
+    virtual upgradePanelGeometry UpgradePanel(const Scene& s, const Tower& t) = 0;
+    virtual targetingModalPlace TargetingModal(const Scene& s, const Tower& t) = 0;
+    // The enemy a click at the point selects; null for none.
+    virtual const Enemy* SelectableEnemyAt(const Scene& s, double x, double y) = 0;
+};
+
+// Host or single player: commands apply here. A networked guest only asks the host.
+bool appliesLocally(const Scene& s);
+// In two-seat play a player acts on own towers only.
+bool ownTower(const Scene& s, const Tower* t);
+// Has a definition, and the mode allows choosing targets or the tower unlocked it.
+bool targetingCapable(const World& w, const Tower* t);
+
+// Drops every reference the selection holds to a tower leaving the field.
+void forgetTower(selectionState& sel, const Tower* t);
+
+void clearSelection(Scene& s);
+void selectTower(Scene& s, Tower* t);
+void selectTowersInRect(Scene& s, double x1, double y1, double x2, double y2);
+void selectAllSameType(Scene& s, Tower* t);
+
+// The build grid.
+void selectTowerGridIndex(Scene& s, int64_t index);
+void clampTowerPanelScroll(Scene& s, const layoutMetrics& m);
+bool handlePanelClick(Scene& s, const layoutMetrics& m, double x, double y);
+// The tablet's taps and drags on the build panel, once per update; true
+// when they took this tick's touches (the dispatcher then does not run).
+bool updateTabletTowerPanelTouch(Scene& s, InputView* in, const layoutMetrics& m);
+
+// The single-tower panel of the placed tower: rows laid out from the panel's
+// place and its button height.
+bool handleUpgradeClick(Scene& s, double x, double y);
+bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeometry& p);
+bool handleMultiUpgradeClick(Scene& s, const layoutMetrics& m, double x, double y);
+// The targeting modal of the placed tower: a row sets the mode or the class
+// of the selected towers and closes it.
+bool handleTargetingModalClick(Scene& s, const layoutMetrics& m, double x, double y);
+
+// One upgrade of the tower as the panel's row does it; false when refused.
+bool upgradeTowerForPlayer(Scene& s, Tower* t);
+// The upgrade price: the level's cost times the tower's and the stars' factors.
+int64_t towerUpgradePrice(const Scene& s, const Tower* t);
+void submitTowerTargetingChoice(Scene& s, Tower* t, int64_t mode, int64_t targetClass);
+bool upgradeAllSelected(Scene& s);
+void sellAllSelected(Scene& s);
+bool ultimateAllSelected(Scene& s);
+
+// Game speed asked for by the player: never past 2.5x (index 4), never the
+// current index; the tablet's speed control cycles through exactly those.
+bool requestGameSpeedFromLocalInput(Scene& s, int64_t index);
+int64_t nextSpeedCycleIndex(const Scene& s);
+
+}  // namespace hw::gameplay

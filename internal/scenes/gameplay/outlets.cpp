@@ -1,0 +1,126 @@
+// The scene's side of the operations that run on a World and one part: the
+// wave director's and the tower commands'. The scene's operations forward to
+// them; its outlet answers their hooks from the modes and the screen.
+
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+
+namespace hw::gameplay {
+
+bool sceneCombatEvents::CustomEndless() const { return scene.custom.endless; }
+int64_t sceneCombatEvents::WaveSeed() const { return scene.dailySeed; }
+const Modifier& sceneCombatEvents::EnemyMods() const { return scene.dailyMods; }
+
+bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
+    // A tutorial step that waits holds the next wave (a hand-called wave is its own step's to allow).
+    if (isTutorialBlockingWaves(scene) && !tutorialAllowsManualWave(scene)) return true;
+    escalationState& e = scene.escalation;
+    if (scene.gameMode != ModeEscalation || wavesStarted <= 0 || e.picking || wavesStarted == e.pickedForWave)
+        return false;
+    if (scene.generateEscalationChoices()) {
+        e.picking = true;
+        e.showPurge = (wavesStarted + 1) % 5 == 0;
+        return true;
+    }
+    e.pickedForWave = wavesStarted;
+    return false;
+}
+
+bool sceneCombatEvents::PickerOpen() const { return scene.escalation.picking; }
+void sceneCombatEvents::WaveStarted(const WaveDef& def) { scene.onScoreSkillWaveStart(def); }
+
+void sceneCombatEvents::WaveCleared() {
+    scene.onScoreSkillWaveCleared();
+    scene.waveFlashTimer = 0.3;
+}
+
+void sceneCombatEvents::BossEntering() { scene.bossEntranceFlashTimer = 0.3; }
+void sceneCombatEvents::BossArrived() { scene.bossHealthBarAlpha = 0; }
+
+bool Scene::hasUnboundedWaveSource() const { return gameplay::hasUnboundedWaveSource(*this, *this); }
+bool Scene::hasMoreWavesToSpawn() const { return gameplay::hasMoreWavesToSpawn(*this, *this); }
+int64_t Scene::waveRouteCount() const { return gameplay::waveRouteCount(*this); }
+int64_t Scene::longestPathID() const { return gameplay::longestPathID(*this); }
+int64_t Scene::activeWavePipCount() const { return gameplay::activeWavePipCount(*this); }
+bool Scene::canSpawnNextWave() const { return gameplay::canSpawnNextWave(*this, *this); }
+std::pair<const WaveDef*, bool> Scene::getWavePrepared(int64_t n) { return gameplay::getWavePrepared(*this, *this, n); }
+bool Scene::appendActiveWavePrepared(int64_t number, const WaveDef& def) {
+    return gameplay::appendActiveWavePrepared(*this, *this, number, def);
+}
+void Scene::startNextWave() { gameplay::startNextWave(*this, *this); }
+void Scene::onWaveCleared() { gameplay::onWaveCleared(*this, *this); }
+void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count) {
+    gameplay::releaseWaveUnit(*this, *this, w, group, count);
+}
+void Scene::updateWaves(double dt) { gameplay::updateWaves(*this, *this, dt); }
+
+void Scene::updateBossEntrance(double dt) {
+    if (bossEntranceFlashTimer > 0) bossEntranceFlashTimer -= dt;
+    gameplay::updateBossEntrance(*this, *this, dt);
+}
+
+std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n) {
+    return waveDefForPreview(SceneDoor::world(s), SceneDoor::waves(s), n);
+}
+void rebuildThreatIcons(Scene& s) { rebuildThreatIcons(SceneDoor::world(s), SceneDoor::waves(s)); }
+void rebuildCurrentWaveComp(Scene& s) { rebuildCurrentWaveComp(SceneDoor::world(s), SceneDoor::waves(s)); }
+void showWaveSlotsFullMessage(Scene& s) { showWaveSlotsFullMessage(SceneDoor::world(s), SceneDoor::waves(s)); }
+bool sendNextWaveEarly(Scene& s) { return sendNextWaveEarly(SceneDoor::world(s), SceneDoor::waves(s)); }
+
+void sceneCombatEvents::TowerSold(Tower* t) {
+    if (scene.gameMode == ModeChallenge && scene.challenge.def) scene.challenge.soldTower = true;
+    scene.accumulateSoldTowerStats(t);
+}
+void sceneCombatEvents::HeroLeft() { scene.refreshTowerRosterSelection(); }
+void sceneCombatEvents::RemoveTower(int64_t index) { scene.removeRuntimeTowerAt(index); }
+
+towerLoadoutSource* profileOf(const Scene& s) { return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager); }
+
+puzzleSkillRules puzzleSkillRulesOf(const Scene& s) {
+    const auto& custom = SceneDoor::modes(s).custom;
+    return {&custom.allowedSkills, custom.maxSkillTier};
+}
+
+std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
+                                                 const std::vector<data::SkillID>& skills) {
+    return filterSkillsForPuzzle(puzzleSkillRulesOf(s), type, skills);
+}
+
+void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
+    const sceneHostServices& host = SceneDoor::host(s);
+    const towerHostSources sources{profileOf(s), dynamic_cast<towerMusicView*>(host.audio),
+                                   dynamic_cast<heroXPStore*>(host.saveManager)};
+    prepareTowerCapacity(SceneDoor::world(s), plan, sources, puzzleSkillRulesOf(s));
+}
+
+bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {
+    towerLoadoutSource* src = profileOf(scene);
+    if (src == nullptr) return false;
+    out = filterSkillsForPuzzle(scene, type, src->GetUnlockedSkillsForTower(type));
+    return true;
+}
+
+void sceneCombatEvents::HeroPlaced(Tower* t) {
+    scene.initializeHeroTower(t);
+    scene.onHeroTowerDeployed(t);
+}
+
+Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y) {
+    const sceneModeStates& modes = SceneDoor::modes(s);
+    towerPlacement p;
+    p.mods = modes.dailyMods;
+    p.peerLinked = modes.mp.conn != nullptr;
+    p.wavesStarted = SceneDoor::waves(s).waveMgr.WaveNumber;
+    p.star = modes.starMods;
+    p.profile = profileOf(s);
+    p.rules = puzzleSkillRulesOf(s);
+    return placeTowerCore(SceneDoor::world(s), p, SceneDoor::placementHooks(s), def, cost, x, y);
+}
+
+void sellTower(Scene& s, Tower* t) { sellTower(SceneDoor::world(s), SceneDoor::saleHooks(s), t); }
+
+}  // namespace hw::gameplay

@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+// Every ground enemy's inner kernel, driven by a visual seed of its type and
+// pool generation: deterministic, and never a draw of the simulation's generator.
+
+namespace hw::gameplay::render {
+
+namespace {
+
+uint64_t mix(uint64_t x) { return splitmix64(x + 0x9E3779B97F4A7C15ull); }
+
+double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+double smoothstepF(double x) { return (3 - 2 * x) * x * x; }
+
+bool enemyHasDirectionalHull(std::string_view id) { return id == "fast" || id == "leech" || id == "shade"; }
+
+}  // namespace
+
+uint64_t enemyZiziduVisualSeedForIdentity(std::string_view id, uint64_t generation) {
+    uint64_t h = 0xCBF29CE484222325ull ^ generation;
+    for (unsigned char b : id) h = (h ^ b) * 0x100000001B3ull;
+    return mix(h);
+}
+
+uint64_t enemyZiziduVisualSeed(const Enemy* e) {
+    if (e == nullptr || e->Def == nullptr) return enemyZiziduVisualSeedForIdentity({}, 0);
+    return enemyZiziduVisualSeedForIdentity(e->Def->ID, e->Generation);
+}
+
+double enemyZiziduUnit(uint64_t x) { return double(mix(x) >> 11) * 0x1p-53; }
+
+bool enemySupportsZiziduKernel(const Enemy* e) {
+    if (e == nullptr || e->Def == nullptr) return false;
+    const auto& d = *e->Def;
+    return !d.IsBoss && d.ID != "boss" && !d.IsFlying && !e->IsPortal && d.Size >= 12;
+}
+
+int enemyZiziduKernelShape(int body) {
+    switch (body) {
+    case shapetype::Square:
+    case shapetype::Circle:
+    case shapetype::Rectangle:
+    case shapetype::Lens:
+    case shapetype::Hive: return shapetype::Diamond;
+    case shapetype::Diamond: return shapetype::Square;
+    default: return body;
+    }
+}
+
+std::uint8_t enemyZiziduKernelAlpha(int64_t preset, double pulse) {
+    const int64_t base = preset == 1 ? 64 : preset == 2 ? 98 : 82;
+    return std::uint8_t(std::min<int64_t>(255, roundHalfAway(12 * pulse) + base));
+}
+
+ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t) {
+    ziziduKernel k;
+    if (!enemySupportsZiziduKernel(e)) return k;
+    const uint64_t s = enemyZiziduVisualSeed(e);
+    auto u = [s](uint64_t n) { return enemyZiziduUnit(s ^ n); };
+    const double S = e->Def->Size;
+    const double w = std::max(t, 0.0) / (3 + 1.3 * u(1311)) + u(2259);
+    const double K = std::floor(w), f = w - K;
+    const double A = 2 * pi * u(666);
+    const double rise = clamp01((f - 0.52) / 0.18), fall = clamp01((f - 0.78) / 0.16);
+    const double B = smoothstepF(rise) * (1 - smoothstepF(fall));
+    const uint64_t q = mix(s ^ (uint64_t(int64_t(K)) * 0xD6E8FEB86659FD93ull));
+    const double M = 2 * pi * enemyZiziduUnit(q ^ 0xB71);
+    k.offsetX = 0.115 * S * B * std::cos(M) + 0.02 * S * std::sin((1.03 + 0.37 * u(2597)) * t + A);
+    k.offsetY = 0.115 * S * B * std::sin(M) + 0.02 * S * std::sin(1.71 * A + (1.31 + 0.43 * u(3139)) * t);
+    k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * std::sin(0.83 * A + (0.79 + 0.31 * u(3681)) * t) + 0.045 * B;
+    if (enemyHasDirectionalHull(e->Def->ID)) {
+        k.rotation = 0.055 * std::sin(A + (1.17 + 0.31 * u(3987)) * t) + 0.015 * B * std::sin(M + A);
+    } else {
+        const double d = (s & 1) != 0 ? 1 : -1;
+        k.rotation = 0.08 * std::sin(1.91 * A + 0.73 * t) + (0.28 + 0.16 * u(279)) * d * t + A;
+    }
+    k.shape = enemyZiziduKernelShape(int(e->Def->Shape));
+    k.alpha = enemyZiziduKernelAlpha(preset, B);
+    k.pulse = B;
+    k.visible = true;
+    return k;
+}
+
+RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t k) {
+    auto ch = [](int b, int g) { return std::uint8_t(((75 * g + 25 * b) / 100 * 88 + 3060) / 100); };
+    return RGBA{ch(body.R, glow.R), ch(body.G, glow.G), ch(body.B, glow.B), std::min({body.A, glow.A, k})};
+}
+
+RGBA enemySilhouetteFillColor(RGBA c) {
+    return RGBA{std::uint8_t(c.R / 5 + 4), std::uint8_t(c.G / 5 + 7), std::uint8_t(c.B / 4 + 12), c.A};
+}
+
+double enemyMotionRotation(const World& w, const Enemy* e, double alpha) {
+    if (e == nullptr || e->Def == nullptr) return 0;
+    if (e->Def->ID == "flying") return 3 * w.time;
+    if (e->Def->IsFlying) return e->FlightFacingAngle;
+    if (e->HasMotionFacing) return interpolatedGroundEnemyFacing(e, alpha);
+    const int64_t i = std::max<int64_t>(e->PathIndex, 0);
+    if (e->PathID < 0 || e->PathID >= int64_t(w.paths.size())) return 0;
+    const auto& path = w.paths[size_t(e->PathID)];
+    if (i + 1 >= int64_t(path.size())) return 0;
+    const double dx = path[size_t(i + 1)].X - e->Pos.X, dy = path[size_t(i + 1)].Y - e->Pos.Y;
+    if (dx * dx + dy * dy <= 0.01 * 0.01) return 0;
+    return std::atan2(dy, dx);
+}
+
+}  // namespace hw::gameplay::render

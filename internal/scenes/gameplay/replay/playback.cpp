@@ -1,0 +1,247 @@
+#include <cmath>
+
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+#include "internal/data/star_upgrades.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::gameplay {
+
+Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y);
+
+namespace {
+
+Tower* findReplayTower(Scene& s, uint32_t id) {
+    for (Tower* t : SceneDoor::world(s).towers)
+        if (t != nullptr && t->ID == id) return t;
+    noteReplayDesync(s, Sprintf("recorded tower id %d not found", id));
+    return nullptr;
+}
+
+void traceReplayAction(const Scene& s, const replay::ActionRecord& r) {
+    const World& w = SceneDoor::world(s);
+    log::Printf("[REPLAY] tick=%d action type=%d tower=%s pos=(%.1f,%.1f) towerID=%d currency=%d", w.replayTick,
+                r.Type, r.TowerDefID, r.PosX, r.PosY, r.TowerID, w.currency);
+}
+
+}  // namespace
+
+void SetReplayData(Scene& s, std::vector<uint8_t> bytes) { SceneDoor::shell(s).replayData = std::move(bytes); }
+
+Result<void> setupReplayPlayback(Scene& s) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    if (sh.replayData.empty()) return Fail(Error("no replay data"));
+    auto parsed = replay::ParseReplay(sh.replayData);
+    if (!parsed) return Fail(Wrap(parsed.error(), "parse replay"));
+    sh.replayMode = true;
+    sh.replayHeader = std::move(parsed->Header);
+    sh.replayActions = std::move(parsed->Actions);
+    sh.replaySummary = std::move(parsed->Summary);
+    sh.replayNextIdx = 0;
+    sh.replaySpeed = 1;
+    sh.replayData.clear();
+    return Ok();
+}
+
+void beginReplayPlayback(Scene& s) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    sh.replayDesyncs = 0;
+    sh.replayFirstDesync.clear();
+    // A replay the development tools armed plays at this entry.
+    if (auto& armed = SceneDoor::dev(s).mcpPendingReplayData; !armed.empty()) {
+        sh.replayData = std::move(armed);
+        armed.clear();
+    }
+    if (sh.replayData.empty()) return;
+    if (auto r = setupReplayPlayback(s); !r) {
+        log::Printf("[REPLAY] playback setup failed: %v", r.error());
+        sh.replayMode = false;
+        sh.replayData.clear();
+        return;
+    }
+    const replay::Header& h = *sh.replayHeader;
+    s.SetLevel(h.LevelNum);
+    s.SetMode(h.GameMode);
+    s.SetDifficulty(h.Difficulty);
+    s.SetDailySeed(h.DailySeed);
+    SceneDoor::modes(s).selectedHeroID = h.HeroID;
+    sh.replayHeaderSeed = h.Seed;
+}
+
+void leaveReplayPlayback(Scene& s) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    sh.replayActions.clear();
+    sh.replayHeader.reset();
+    sh.replaySummary.reset();
+    sh.replayData.clear();
+    sh.replayNextIdx = 0;
+}
+
+void applyReplayStarMods(Scene& s) {
+    const sceneShellState& sh = SceneDoor::shell(s);
+    if (!sh.replayMode || !sh.replayHeader) return;
+    data::StarUpgradeSet owned;
+    for (const std::string& id : sh.replayHeader->StarUpgrades) owned[id] = true;
+    sceneModeStates& m = SceneDoor::modes(s);
+    m.starMods = data::ComputeTowerStarMods(owned);
+    m.aria.upgrades = owned;
+    log::Printf("[REPLAY] applied %d star upgrades from replay header, startCurrencyMul=%.2f costMul=%.2f",
+                int64_t(owned.size()), m.starMods.StartCurrencyMul, m.starMods.CostMult);
+}
+
+void replayTickStarted(Scene& s) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    if (!sh.replayMode && sh.recorder && !(sh.gameSpeed == sh.recordedSimSpeed)) {
+        sh.recorder->RecordSimSpeed(uint32_t(SceneDoor::world(s).replayTick), sh.gameSpeed);
+        sh.recordedSimSpeed = sh.gameSpeed;
+    }
+    injectReplayActions(s);
+}
+
+void injectReplayActions(Scene& s) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    if (!sh.replayMode) return;
+    const uint64_t tick = SceneDoor::world(s).replayTick;
+    while (sh.replayNextIdx < int64_t(sh.replayActions.size()) &&
+           sh.replayActions[size_t(sh.replayNextIdx)].Tick <= tick) {
+        // Applying may not touch the list, but take the record by value all the same.
+        const replay::ActionRecord& r = sh.replayActions[size_t(sh.replayNextIdx)];
+        ++sh.replayNextIdx;
+        applyReplayAction(s, r);
+    }
+}
+
+void noteReplayDesync(Scene& s, std::string_view message) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    ++sh.replayDesyncs;
+    const uint64_t tick = SceneDoor::world(s).replayTick;
+    if (sh.replayFirstDesync.empty()) sh.replayFirstDesync = Sprintf("tick %d: %s", tick, message);
+    log::Printf("[REPLAY] DESYNC #%d tick=%d: %s", sh.replayDesyncs, tick, message);
+}
+
+void applyReplayAction(Scene& s, const replay::ActionRecord& r) {
+    traceReplayAction(s, r);
+    World& w = SceneDoor::world(s);
+    sceneShellState& sh = SceneDoor::shell(s);
+    switch (r.Type) {
+        case replay::ActionPlace: {
+            const data::TowerDef* def = data::GetTower(r.TowerDefID);
+            if (def == nullptr) {
+                noteReplayDesync(s, Sprintf("unknown tower def %q", r.TowerDefID));
+                return;
+            }
+            // The recorded placement is trusted: no price, place or hero check.
+            if (placeTowerCore(s, def, s.modifiedTowerCost(def), r.PosX, r.PosY) == nullptr)
+                noteReplayDesync(s, "tower capacity exhausted");
+            return;
+        }
+        case replay::ActionSell:
+            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) sellTower(s, t);
+            return;
+        case replay::ActionUpgrade: {
+            std::vector<uint32_t> one;
+            std::span<const uint32_t> ids = r.TowerIDs;
+            if (ids.empty() && r.TowerID != 0) one.push_back(r.TowerID), ids = one;
+            for (uint32_t id : ids) {
+                Tower* t = nullptr;
+                for (Tower* c : w.towers)
+                    if (c != nullptr && c->ID == id) {
+                        t = c;
+                        break;
+                    }
+                if (t == nullptr) {
+                    log::Printf("[REPLAY] upgrade: tower ID %d not found (have %d towers)", id, int64_t(w.towers.size()));
+                    continue;
+                }
+                const int64_t cost = CanUpgrade(*t) ? UpgradeCost(*t) : 0;
+                const int64_t before = w.currency;
+                if (!upgradeTower(w, t)) {
+                    noteReplayDesync(s, Sprintf("upgrade rejected: tower %d (%s) level=%d canUpgrade=%v cost=%d currency=%d",
+                                                id, t->Def != nullptr ? t->Def->ID : std::string(), t->Level,
+                                                CanUpgrade(*t), cost, before));
+                    continue;
+                }
+                log::Printf("[REPLAY] upgrade: tower %d (%s) to level %d, cost %d, currency now %d", id,
+                            t->Def != nullptr ? t->Def->ID : std::string(), t->Level, before - w.currency, w.currency);
+            }
+            return;
+        }
+        case replay::ActionCycleMode:
+            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr)
+                cycleTowerModeForPlayer(w, uint8_t(SceneDoor::modes(s).localPlayerID), t);
+            return;
+        case replay::ActionSendWave: sendNextWaveEarly(s); return;
+        case replay::ActionARIAHotkey: handleARIAHotkey(s, r.ARIASlot); return;
+        case replay::ActionARIATarget: handleARIATargetClick(s, r.PosX, r.PosY); return;
+        case replay::ActionSpeed: s.setGameSpeedIndex(r.SpeedIndex); return;
+        case replay::ActionReprise: {
+            sceneRepriseState& rs = sh.repriseRun;
+            RepriseState* st = rs.repriseState;
+            if (st == nullptr || st->Count < 1 || st->RewindActive) return;
+            // The same draw of ARIA's line as the live request made.
+            if (st->UsesRemaining > 0 && !(st->Cooldown > 0)) chooseRepriseLine(s, *st, st->UsesRemaining);
+            startRepriseRewind(s, false);
+            return;
+        }
+        case replay::ActionPause:
+            if (sh.state == StatePlaying || sh.state == StateWaveComplete) {
+                sh.prePauseState = sh.state;
+                sh.state = StatePaused;
+            }
+            return;
+        case replay::ActionResume:
+            if (sh.state == StatePaused) sh.state = sh.prePauseState;
+            return;
+        case replay::ActionUndo:
+            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) {
+                if (t->Level > 0 || t->UltActive) return;
+                const bool hero = w.heroTower == t;
+                if (hero) w.heroTower = nullptr;
+                for (size_t i = 0; i < w.towers.size(); ++i)
+                    if (w.towers[i] == t) {
+                        s.removeRuntimeTowerAt(int64_t(i));
+                        break;
+                    }
+                if (hero) s.refreshTowerRosterSelection();
+                const data::TowerDef* d = t->Def;
+                if (d != nullptr) w.currency += int64_t(double(d->Cost) * SceneDoor::modes(s).starMods.CostMult);
+            }
+            return;
+        case replay::ActionTargeting:
+            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) {
+                t->TargetingOverride = data::TargetMode(r.TargetMode);
+                t->TargetFilter = r.TargetFilter;
+            }
+            return;
+        case replay::ActionSimSpeed:
+            if (s.validAllowedSimSpeed(r.SpeedValue)) {
+                sh.gameSpeed = r.SpeedValue;
+            } else {
+                noteReplayDesync(s, Sprintf("simulation speed %.3g is unavailable in the current session", r.SpeedValue));
+            }
+            return;
+        case replay::ActionSentinelAim:
+            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) {
+                if (t->Def == nullptr || t->Def->ID != "sentinel") return;
+                const double dx = r.PosX - t->Pos.X, dy = r.PosY - t->Pos.Y;
+                if (std::isfinite(dx) && std::isfinite(dy) && dx * dx + dy * dy > 1e-6) {
+                    t->SentinelFacing = std::atan2(dy, dx);
+                    t->SentinelAiming = false;
+                }
+            }
+            return;
+        // Ultimates are applied once their command exists; lives, music and
+        // network-only records never are.
+        default: return;
+    }
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,140 @@
+#include "internal/scenes/gameplay/replay/record.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+#include "internal/replay/floatkernel.hpp"
+#include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr int64_t defaultMaxReplays = 100;
+
+replay::Header headerOf(const Scene& s) {
+    const World& w = SceneDoor::world(s);
+    const sceneShellState& sh = SceneDoor::shell(s);
+    const sceneModeStates& m = SceneDoor::modes(s);
+    replay::Header h;
+    std::string_view v = replayGameVersion;
+    if (v.starts_with('v')) v.remove_prefix(1);
+    h.GameVersion = std::string(v);
+    h.PlayerName = sh.replayPlayerName;
+    h.PlayerID = sh.replayPlayerID;
+    h.Platform = "windows";
+    h.LevelNum = w.levelNum;
+    h.GameMode = int64_t(w.gameMode);
+    h.Difficulty = m.selectedDifficulty;
+    h.Seed = w.simRNGSeed;
+    h.DailySeed = m.dailySeed;
+    h.HeroID = m.selectedHeroID;
+    h.StartCurrency = w.currency;
+    h.StartLives = w.startingLives;
+    h.TotalWaves = int64_t(SceneDoor::waves(s).waves.size());
+    h.EvolutionSnapshotVersion = 1;
+    h.CanonicalFloats = replay::FloatKernel() == replay::canonicalFloatKernel;
+    h.NumCPU = int64_t(std::thread::hardware_concurrency());
+    if (SceneDoor::host(s).saveManager != nullptr) {
+        for (const ARIAAbility& a : m.aria.abilities) h.ARIASlots.push_back(int64_t(a.Type));
+        for (const auto& [id, owned] : m.aria.upgrades)
+            if (owned) h.StarUpgrades.push_back(id);
+    }
+    return h;
+}
+
+replay::Summary summaryOf(const Scene& s, bool victory) {
+    const World& w = SceneDoor::world(s);
+    const sceneEndOfLevel& end = SceneDoor::endOfLevel(s);
+    replay::Summary sum;
+    sum.Score = end.endScreen.finalScore;
+    sum.WavesCompleted = SceneDoor::waves(s).waveMgr.WaveNumber;
+    sum.EnemiesKilled = end.endScreen.finalEnemiesKilled;
+    sum.DamageDealt = end.endScreen.finalDamageDealt;
+    sum.LivesRemaining = w.lives;
+    sum.Victory = victory;
+    sum.DurationSec = std::chrono::duration<double>(end.levelElapsedTime).count();
+    sum.TotalTicks = uint32_t(w.perf.frames);
+    if (end.endScreen.statsFinalized) {
+        for (const TowerTypeStats& t : end.endScreen.finalTowerTypeStats) {
+            sum.TowerCounts[std::string(t.TowerID)] += t.Count;
+            sum.TowerDamage[std::string(t.TowerID)] += t.TotalDamage;
+        }
+    } else {
+        for (const Tower* t : w.towers) {
+            const data::TowerDef* d = t != nullptr ? t->Def : nullptr;
+            if (d == nullptr) continue;
+            ++sum.TowerCounts[d->ID];
+            sum.TowerDamage[d->ID] += t->TotalDamage;
+        }
+    }
+    sum.CurrencyUsed = w.match.currencySpent;
+    sum.FinalCurrency = w.currency;
+    sum.FinalLives = w.lives;
+    return sum;
+}
+
+}  // namespace
+
+void replayFolderSink::SaveReplay(std::vector<uint8_t> bytes, int64_t level, int64_t maxReplays) {
+    saves.Queue([dir = dir, bytes = std::move(bytes), level, maxReplays] {
+        replay::SaveReplayFile(dir, bytes, level, maxReplays, std::chrono::system_clock::now());
+    });
+}
+
+void initReplayRecorder(Scene& s) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    const World& w = SceneDoor::world(s);
+    sh.recorder.reset();
+    if (sh.replayMode || w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
+    if (w.gameMode == ModeTowerPreview || w.gameMode == ModeTutorial) return;
+    if (SceneDoor::modes(s).mp.conn != nullptr && !SceneDoor::modes(s).mp.isHost) return;
+    sh.recordedSimSpeed = sh.gameSpeed;
+    sh.recorder = replay::NewRecorderWithCapacity(replay::sceneActionCapacity, replay::sceneTowerIDCapacity, headerOf(s));
+}
+
+void sendAction(Scene& s, const replay::Action& a) { recordReplayAction(s, a); }
+
+void recordReplayAction(Scene& s, const replay::Action& a) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    if (!sh.recorder || a.Type == replay::ActionLivesSync || a.Type == replay::ActionMusicTrack) return;
+    const World& w = SceneDoor::world(s);
+    uint32_t tick = uint32_t(w.replayTick);
+    // Commands from outside the tick, and speed changes, act from the next tick.
+    if (!sh.inSimTick || a.Type == replay::ActionSpeed) ++tick;
+    if (SaveManager* sm = SceneDoor::host(s).saveManager; sm != nullptr && sm->IsPerfLoggingEnabled())
+        log::Printf("[REPLAY-REC] tick=%d action type=%d tower=%s pos=(%.1f,%.1f) currency=%d", tick, a.Type,
+                    a.TowerDefID, a.PosX, a.PosY, w.currency);
+    sh.recorder->RecordSentAction(tick, a);
+}
+
+Result<std::vector<uint8_t>> buildReplayFile(const Scene& s, bool victory) {
+    const sceneShellState& sh = SceneDoor::shell(s);
+    if (!sh.recorder) return Fail(Error("no replay is being recorded"));
+    return sh.recorder->Finalize(summaryOf(s, victory));
+}
+
+void finalizeReplay(Scene& s, bool victory) {
+    sceneShellState& sh = SceneDoor::shell(s);
+    const World& w = SceneDoor::world(s);
+    if (!sh.recorder || SceneDoor::host(s).saveManager == nullptr || SceneDoor::dev(s).devConsolePerfTest) return;
+    if (w.gameMode == ModeVersus || w.gameMode == ModeCoop || sh.replaySink == nullptr) return;
+    auto bytes = buildReplayFile(s, victory);
+    if (!bytes) {
+        log::Printf("[REPLAY] finalize error: %v", bytes.error());
+        return;
+    }
+    sh.replaySink->SaveReplay(std::move(*bytes), w.levelNum, defaultMaxReplays);
+    sh.recorder.reset();
+}
+
+void waitReplaySaves(Scene& s) {
+    if (replayFileSink* sink = SceneDoor::shell(s).replaySink; sink != nullptr) sink->WaitSaves();
+}
+
+}  // namespace hw::gameplay

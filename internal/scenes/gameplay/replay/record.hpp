@@ -1,0 +1,73 @@
+#pragma once
+
+// Recording the encounter for a replay, and playing a replay back inside it.
+// Game-loop thread only; the file saves run on background threads of the sink.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/replay/action.hpp"
+#include "internal/replay/files.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+
+// Where a finished replay file goes. The scene hands over the bytes on the
+// game loop; the sink owns them from then on.
+class replayFileSink {
+public:
+    virtual ~replayFileSink() = default;
+    virtual void SaveReplay(std::vector<uint8_t> bytes, int64_t level, int64_t maxReplays) = 0;
+    // Returns once every save handed over so far has finished.
+    virtual void WaitSaves() {}
+};
+
+// The replays folder: each save on a background thread, joined by WaitSaves
+// and when the sink goes.
+class replayFolderSink final : public replayFileSink {
+public:
+    explicit replayFolderSink(std::filesystem::path dataDir) : dir(replay::ReplayDir(dataDir)) {}
+    void SaveReplay(std::vector<uint8_t> bytes, int64_t level, int64_t maxReplays) override;
+    void WaitSaves() override { saves.Wait(); }
+
+private:
+    std::filesystem::path dir;
+    replay::SaveQueue saves;
+};
+
+// The game's version as replays record it.
+inline constexpr std::string_view replayGameVersion = "v0.0.182-demo";
+
+// Recording.
+void initReplayRecorder(Scene& s);
+// The send step of a player command: recorded for the replay (a peer link,
+// when one exists, sends it on as well).
+void sendAction(Scene& s, const replay::Action& a);
+void recordReplayAction(Scene& s, const replay::Action& a);
+// The file bytes of the recording so far with the encounter's summary.
+Result<std::vector<uint8_t>> buildReplayFile(const Scene& s, bool victory);
+void finalizeReplay(Scene& s, bool victory);
+void waitReplaySaves(Scene& s);
+
+// Playback.
+void SetReplayData(Scene& s, std::vector<uint8_t> bytes);
+Result<void> setupReplayPlayback(Scene& s);
+// At entry: the header's level, mode, difficulty, seeds and hero; an error
+// plays the encounter without playback.
+void beginReplayPlayback(Scene& s);
+void applyReplayStarMods(Scene& s);
+// At the start of each simulation tick: records the speed change and
+// applies the recorded actions due.
+void replayTickStarted(Scene& s);
+void injectReplayActions(Scene& s);
+void applyReplayAction(Scene& s, const replay::ActionRecord& r);
+void noteReplayDesync(Scene& s, std::string_view message);
+// Leaving the scene forgets the replay; the desync count stays readable.
+void leaveReplayPlayback(Scene& s);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// A replay file of level 1 with these records.
+std::vector<uint8_t> replayOf(const std::vector<replay::ActionRecord>& recs) {
+    replay::Header h;
+    h.LevelNum = 1;
+    h.Seed = 5;
+    h.HeroID = "hero_overture";
+    auto rec = replay::NewRecorderWithCapacity(64, 64, h);
+    for (const auto& r : recs) EXPECT_TRUE(rec->RecordAction(r));
+    auto bytes = rec->Finalize(replay::Summary{});
+    EXPECT_TRUE(bytes.has_value());
+    return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+struct replayScene : ::testing::Test {
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    void play(const std::vector<replay::ActionRecord>& recs) {
+        enc.saves.selectedHero = "hero_overture";
+        SetReplayData(s, replayOf(recs));
+        enc.enterCampaign(3, 99, 1, 1);  // the file's level and seed win
+        ASSERT_TRUE(SceneDoor::shell(s).replayMode);
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(s.Update().has_value());
+    }
+};
+
+TEST_F(replayScene, HeaderChoosesTheEncounter) {
+    play({});
+    EXPECT_EQ(SceneDoor::world(s).levelNum, 1);
+    EXPECT_EQ(s.SimSeed(), 5);
+    EXPECT_EQ(SceneDoor::shell(s).recorder, nullptr);  // playback records nothing
+}
+
+TEST_F(replayScene, RecordsApplyAtTheirTicksInFileOrder) {
+    replay::ActionRecord place{.Type = replay::ActionPlace, .Tick = 0, .TowerDefID = "hero_overture",
+                               .PosX = 670, .PosY = 400};
+    replay::ActionRecord pause{.Type = replay::ActionPause, .Tick = 3};
+    replay::ActionRecord resume{.Type = replay::ActionResume, .Tick = 3};
+    replay::ActionRecord sellMissing{.Type = replay::ActionSell, .Tick = 4, .TowerID = 77};
+    play({place, pause, resume, sellMissing});
+    ticks(1);  // a record stamped 0 applies in tick 1
+    ASSERT_EQ(SceneDoor::world(s).towers.size(), 1u);
+    ticks(2);
+    EXPECT_EQ(s.State(), StatePlaying);  // pause and resume of one tick, one after the other
+    ticks(2);
+    const sceneShellState& sh = SceneDoor::shell(s);
+    EXPECT_EQ(sh.replayNextIdx, 4);
+    EXPECT_EQ(sh.replayDesyncs, 1);
+    EXPECT_EQ(sh.replayFirstDesync, "tick 4: recorded tower id 77 not found");
+}
+
+TEST_F(replayScene, BadBytesPlayTheEncounterWithoutPlayback) {
+    SetReplayData(s, {1, 2, 3});
+    enc.enterCampaign(2, 7, 1, 1);
+    EXPECT_FALSE(SceneDoor::shell(s).replayMode);
+    EXPECT_EQ(SceneDoor::world(s).levelNum, 2);
+    EXPECT_TRUE(SceneDoor::shell(s).replayData.empty());
+}
+
+TEST(ReplayRecording, CommandsFromOutsideTheTickActFromTheNext) {
+    headlessEncounter enc;
+    enc.saves.selectedHero = "hero_overture";
+    enc.enterCampaign(1, 3, 1, 1);
+    Scene& s = enc.scene;
+    ASSERT_NE(SceneDoor::shell(s).recorder, nullptr);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(s.Update().has_value());
+    const uint64_t tick = SceneDoor::world(s).replayTick;
+    sendAction(s, replay::Action{.Type = replay::ActionSendWave});
+    sendAction(s, replay::Action{.Type = replay::ActionLivesSync});  // never recorded
+    SceneDoor::shell(s).gameSpeed = 2;  // the tick records the new speed
+    ASSERT_TRUE(s.Update().has_value());
+    auto bytes = buildReplayFile(s, false);
+    ASSERT_TRUE(bytes.has_value());
+    auto parsed = replay::ParseReplay(*bytes);
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->Actions.size(), 2u);
+    EXPECT_EQ(parsed->Actions[0].Type, replay::ActionSendWave);
+    EXPECT_EQ(parsed->Actions[0].Tick, tick + 1);
+    EXPECT_EQ(parsed->Actions[1].Type, replay::ActionSimSpeed);
+    EXPECT_EQ(parsed->Actions[1].SpeedValue, 2);
+    EXPECT_EQ(parsed->Header.LevelNum, 1);
+    EXPECT_EQ(parsed->Header.Seed, 3);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,209 @@
+#include <algorithm>
+
+#include "internal/core/panic.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+void frozenMismatch(bool frozen, int64_t cap, int64_t need, const char* what) {
+    if (frozen && cap < need) panicf("gameplay: frozen Reprise %s capacity preflight mismatch", what);
+}
+
+EnemySnapshot snapshotOf(const Enemy& e) {
+    EnemySnapshot r;
+    r.Def = e.Def;
+    r.Generation = e.Generation;
+    r.Pos = e.Pos;
+    r.Health = e.HP;
+    r.MaxHealth = e.MaxHP;
+    r.Dead = false;
+#define HW_COPY(f) r.f = e.f;
+    HW_REPRISE_ENEMY_FIELDS(HW_COPY)
+#undef HW_COPY
+    r.BossShieldActive = e.BossShieldActive;
+    r.BossShieldAngle = e.BossShieldAngle;
+    r.Invulnerable = e.Invulnerable;
+    r.OmegaPathPhase = uint8_t(e.OmegaPathPhase & 0xff);
+    r.SwarmDroneCount = uint8_t(std::min(e.SwarmDrones.size(), 9));
+    r.EscortDroneCount = uint8_t(std::min(e.EscortDrones.size(), 3));
+    r.CoreOrbitAngle = e.CoreOrbitAngle;
+    r.EscortOrbitAngle = e.EscortOrbitAngle;
+    r.EscortTargetGeneration = e.EscortTarget != nullptr ? e.EscortTarget->Generation : 0;
+    for (int j = 0; j < r.EscortDroneCount; ++j) {
+        const SwarmDrone* d = e.EscortDrones[j];
+        if (d == nullptr) continue;
+        r.EscortDrones[size_t(j)] = {d->Health, d->RespawnTimer, d->HitFlash, d->State};
+    }
+    return r;
+}
+
+TowerSnapshot snapshotOf(Tower& t) {
+    TowerSnapshot r;
+    r.Tower = &t;
+#define HW_COPY(f) r.f = t.f;
+    HW_REPRISE_TOWER_FIELDS(HW_COPY)
+#undef HW_COPY
+    r.AvailableModeCount = uint8_t(std::clamp<int64_t>(t.AvailableModeCount, 0, 8));
+    for (int i = 0; i < r.AvailableModeCount; ++i) r.AvailableModes[size_t(i)] = t.availableModeBuf[size_t(i)];
+    r.CorruptPos = t.Pos;
+    return r;
+}
+
+void captureOmegaRouteSnapshot(Scene& s, GameSnapshot& slot) {
+    slot.OmegaRouteLengths.len = slot.OmegaRoutePoints.len = 0;
+    const World& w = SceneDoor::world(s);
+    if (!w.enemySide.omegaPaths.prepared) return;
+    for (const auto& route : w.paths) {
+        slot.OmegaRouteLengths.push(int64_t(route.size()));
+        for (const geom::Vec2& p : route) slot.OmegaRoutePoints.push(p);
+    }
+}
+
+}  // namespace
+
+void captureRepriseSnapshot(Scene& s) {
+    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+    if (st == nullptr) return;
+    World& w = SceneDoor::world(s);
+    const bool networked = SceneDoor::modes(s).mp.conn != nullptr;
+    if (!networked && st->UsesRemaining < 1) return;
+    const double now = SceneDoor::shell(s).gamePlayTime;
+    if (st->Interval > now - st->LastSnapTime) return;
+    st->LastSnapTime = now;
+    GameSnapshot& slot = st->Snapshots[size_t(st->Head)];
+    const bool frozen = w.capacityFrozen;
+    if (frozen && !repriseSnapshotFits(s, slot)) {
+        ++st->SkippedSnapshots;
+        return;
+    }
+    // Outside frozen play the plan may be smaller than the field: grow the
+    // slot's windows into storage of its own.
+    if (!frozen && !repriseSnapshotFits(s, slot)) {
+        EncounterCapacityPlan grown = w.capacityPlan;
+        grown.RepriseEnemies = std::max<int64_t>(grown.RepriseEnemies, int64_t(w.enemies.size()));
+        grown.RepriseTowers = std::max<int64_t>(grown.RepriseTowers, int64_t(w.towers.size()));
+        grown.RepriseClouds = std::max<int64_t>(grown.RepriseClouds, int64_t(w.poisonClouds.size()));
+        grown.RepriseActiveWaves = std::max<int64_t>(grown.RepriseActiveWaves, SceneDoor::waves(s).waveMgr.activeCount);
+        for (const activeWave& a : SceneDoor::waves(s).waveMgr.active)
+            grown.RepriseWaveSpawns = std::max<int64_t>(
+                grown.RepriseWaveSpawns, int64_t(std::max(a.Spawns.size(), a.Def.Spawns.size())));
+        const ariaState& aria = SceneDoor::modes(s).aria;
+        grown.RepriseFirewalls = std::max<int64_t>(grown.RepriseFirewalls, int64_t(aria.firewalls.size()));
+        grown.RepriseBoostZones = std::max<int64_t>(grown.RepriseBoostZones, int64_t(aria.boostZones.size()));
+        grown.RepriseDaCapoGates = std::max<int64_t>(grown.RepriseDaCapoGates, int64_t(aria.daCapoGates.size()));
+        int64_t points = 0;
+        for (const auto& p : w.paths) points += int64_t(p.size());
+        grown.OmegaPaths = std::max<int64_t>(grown.OmegaPaths, int64_t(w.paths.size()));
+        grown.OmegaPathPoints = std::max<int64_t>(grown.OmegaPathPoints, points);
+        if (const mazeGridView* g = w.enemySide.maze.grid; g != nullptr)
+            grown.RepriseMazeCells = std::max<int64_t>(grown.RepriseMazeCells, int64_t(g->Cols()) * g->Rows());
+        // Regrowing rebuilds the ring: the older snapshots go.
+        prepareRepriseCapacity(st, grown);
+        st->LastSnapTime = now;
+    }
+    GameSnapshot& g = st->Snapshots[size_t(st->Head)];
+    g.Time = now;
+    captureOmegaRouteSnapshot(s, g);
+    const int64_t oldEnemies = g.Enemies.len, oldTowers = g.Towers.len, oldClouds = g.PoisonClouds.len,
+                  oldWaves = g.ActiveWaves.len, oldFirewalls = g.Firewalls.len, oldBoosts = g.BoostZones.len,
+                  oldGates = g.DaCapoGates.len;
+
+    g.Enemies.len = 0;
+    frozenMismatch(frozen, g.Enemies.cap, int64_t(w.enemies.size()), "enemy");
+    int64_t boss = -1;
+    for (const Enemy* e : w.enemies) {
+        if (e == nullptr || e->Dead) continue;
+        if (e == w.bossActive) boss = g.Enemies.len;
+        g.Enemies.push(snapshotOf(*e));
+    }
+    g.ActiveBossIndex = boss;
+
+    g.Towers.len = 0;
+    frozenMismatch(frozen, g.Towers.cap, int64_t(w.towers.size()), "tower");
+    for (Tower* t : w.towers)
+        if (t != nullptr) g.Towers.push(snapshotOf(*t));
+
+    g.PoisonClouds.len = 0;
+    frozenMismatch(frozen, g.PoisonClouds.cap, int64_t(w.poisonClouds.size()), "cloud");
+    for (const PoisonCloud* c : w.poisonClouds) {
+        if (c == nullptr) continue;
+        g.PoisonClouds.push({c->Pos, c->Radius, c->PoisonDamage, c->PoisonDur, c->Duration, c->TickTimer, c->Color,
+                             c->SourceTower});
+    }
+
+    const waveManager& wm = SceneDoor::waves(s).waveMgr;
+    frozenMismatch(frozen, g.ActiveWaves.cap, wm.activeCount, "wave");
+    g.ActiveWaves.len = wm.activeCount;
+    for (int64_t i = 0; i < wm.activeCount; ++i) {
+        const activeWave& a = wm.active[size_t(i)];
+        ActiveWaveSnapshot& r = g.ActiveWaves[i];
+        r.WaveNum = a.WaveNum;
+        r.DefNumber = a.Def.Number;
+        r.DefBonusCurrency = a.Def.BonusCurrency;
+        r.Timer = a.Elapsed;
+        r.Done = a.Done;
+        r.SpawnGroups.len = r.Spawns.len = 0;
+        for (const data::WaveSpawn& sp : a.Def.Spawns) r.SpawnGroups.push(sp);
+        for (const spawnState& sp : a.Spawns) r.Spawns.push(sp);
+    }
+
+    g.Currency = w.currency;
+    g.Lives = w.lives;
+    g.Score = w.score;
+    g.WaveNumber = wm.WaveNumber;
+    g.WaveActive = wm.isActive;
+    g.WaveCooldown = wm.NextWaveTimer;
+    g.WaveCooldownMax = wm.cooldownMax;
+    g.EarlyWaveBonus = wm.earlyBonus;
+    for (size_t i = 0; i < 6; ++i) g.WavePipSlots[i] = w.enemySide.pips.words[i].load(std::memory_order_relaxed);
+
+    const ariaState& aria = SceneDoor::modes(s).aria;
+    for (size_t i = 0; i < 4; ++i) g.ARIACooldowns[i] = aria.abilities[i].Cooldown;
+    frozenMismatch(frozen, g.Firewalls.cap, int64_t(aria.firewalls.size()), "firewall");
+    frozenMismatch(frozen, g.BoostZones.cap, int64_t(aria.boostZones.size()), "boost");
+    frozenMismatch(frozen, g.DaCapoGates.cap, int64_t(aria.daCapoGates.size()), "gate");
+    g.Firewalls.len = g.BoostZones.len = g.DaCapoGates.len = 0;
+    for (const ARIAFirewall& f : aria.firewalls) g.Firewalls.push({f.Start, f.End, f.Timer, f.Def, f.DamageTick});
+    for (const ARIABoostZone& b : aria.boostZones) g.BoostZones.push({b.Pos, b.Timer, b.Def, b.BuffDamageOverride});
+    for (const ARIADaCapoGate& d : aria.daCapoGates) g.DaCapoGates.push(d);
+
+    g.EnemiesKilled = w.enemiesKilled;
+    g.TotalDamageDealt = w.totalDamageDealt.load(std::memory_order_relaxed);
+
+    g.MazeGridCells.len = 0;
+    if (const mazeGridView* m = w.enemySide.maze.grid; w.gameMode == ModeMaze && m != nullptr) {
+        frozenMismatch(frozen, g.MazeGridCells.cap, int64_t(m->Cols()) * m->Rows(), "maze");
+        for (int r = 0; r < m->Rows(); ++r)
+            for (int c = 0; c < m->Cols(); ++c) g.MazeGridCells.push(m->Cell(c, r));
+    }
+
+    g.Enemies.zeroFrom(g.Enemies.len, oldEnemies);
+    g.Towers.zeroFrom(g.Towers.len, oldTowers);
+    g.PoisonClouds.zeroFrom(g.PoisonClouds.len, oldClouds);
+    g.Firewalls.zeroFrom(g.Firewalls.len, oldFirewalls);
+    g.BoostZones.zeroFrom(g.BoostZones.len, oldBoosts);
+    g.DaCapoGates.zeroFrom(g.DaCapoGates.len, oldGates);
+    for (int64_t i = g.ActiveWaves.len; i < oldWaves && i < g.ActiveWaves.cap; ++i) {
+        g.ActiveWaves[i].wipe();
+    }
+
+    st->Head = (st->Head + 1) % st->MaxSnapshots;
+    if (st->Count < st->MaxSnapshots) ++st->Count;
+}
+
+void countDownReprise(Scene& s, double scaled) {
+    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+    if (st == nullptr) return;
+    st->Cooldown = std::max(0.0, st->Cooldown - scaled);
+    if (st->FlashTimer > 0) st->FlashTimer = std::max(0.0, st->FlashTimer - scaled);
+}
+
+void Scene::captureSnapshot() {
+    traceStep("captureSnapshot");
+    captureRepriseSnapshot(*this);
+    countDownReprise(*this, lastStepS);
+}
+
+}  // namespace hw::gameplay

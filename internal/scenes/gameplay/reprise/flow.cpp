@@ -1,0 +1,206 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/presentation.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr double rewindAnimSeconds = 2.5;
+constexpr double blendGapSeconds = 0.001;
+constexpr double refundPerCorruption = 50;
+constexpr double crescendoNoMinions = 1e18;
+
+void setPendingLine(RepriseState& st, const data::Transmission* t) {
+    if (t == nullptr) return;
+    st.RewindOverlayID.assign(t->ID);
+    st.RewindOverlayText.assign(t->Text);
+    st.RewindOverlayEmotion = int64_t(t->Emotion);
+}
+
+// Queues the pending line, closing without a fade, and clears it.
+void queuePendingLine(Scene& s, RepriseState& st) {
+    SceneDoor::modes(s).aria.overlayNoFade = true;
+    if (AriaOverlayQueue* q = SceneDoor::host(s).ariaOverlay; q != nullptr)
+        q->QueueOverlay(st.RewindOverlayID, st.RewindOverlayText, st.RewindOverlayEmotion);
+    st.RewindOverlayID.clear();
+    st.RewindOverlayText.clear();
+    st.RewindOverlayEmotion = 0;
+}
+
+bool networked(const Scene& s) { return SceneDoor::modes(s).mp.conn != nullptr; }
+
+}  // namespace
+
+// ARIA's line for a use: the final-use line, else one of the activation
+// lines drawn from the simulation generator (part of its fixed order).
+void chooseRepriseLine(Scene& s, RepriseState& st, int64_t usesLeft) {
+    if (usesLeft == 1) {
+        setPendingLine(st, data::GetRepriseTransmission("reprise_last"));
+        return;
+    }
+    const auto& lines = data::RepriseActivationLines();
+    if (lines.empty()) return;
+    int64_t i = SceneDoor::world(s).simRNG.Intn(int64_t(lines.size()));
+    setPendingLine(st, lines[size_t(i)]);
+}
+
+void handleRepriseActivation(Scene& s) {
+    if (SceneDoor::world(s).crescendoActive) return;
+    const multiplayerState& mp = SceneDoor::modes(s).mp;
+    replay::Action req;
+    req.Type = replay::ActionReprise;
+    if (mp.conn != nullptr && !mp.isHost) {
+        sendAction(s, req);
+        return;
+    }
+    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    RepriseState* st = rs.repriseState;
+    if (st == nullptr || st->RewindActive) return;
+    // Seat records of networked play come with two-seat play; the scene's state counts here.
+    if (st->UsesRemaining <= 0 || st->Cooldown > 0 || st->Count == 0) return;
+    chooseRepriseLine(s, *st, st->UsesRemaining);
+    rs.repriseActivatingPlayer = uint8_t(SceneDoor::modes(s).localPlayerID);
+    sendAction(s, req);
+    startRepriseRewind(s, false);
+}
+
+void recoverRepriseIntro(Scene& s) {
+    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    if (rs.repriseIntroState != 3) return;
+    if (RepriseState* st = rs.repriseState; st != nullptr && !st->RewindOverlayID.empty()) {
+        queuePendingLine(s, *st);
+        return;
+    }
+    rs.repriseIntroState = 4;
+    SceneDoor::shell(s).gameSpeed = rs.reprisePreSpeed > 0 ? rs.reprisePreSpeed : 1;
+}
+
+void startRepriseRewind(Scene& s, bool skipCorruption) {
+    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+    if (st == nullptr || st->Count == 0 || st->RewindActive) return recoverRepriseIntro(s);
+    if (!networked(s) && (st->UsesRemaining <= 0 || st->Cooldown > 0)) return recoverRepriseIntro(s);
+    if (SceneDoor::waves(s).bossEntrance) return recoverRepriseIntro(s);
+    doStartRepriseRewind(s, *st, skipCorruption);
+}
+
+void doStartRepriseRewind(Scene& s, RepriseState& st, bool skipCorruption) {
+    endScreenState& end = SceneDoor::endOfLevel(s).endScreen;
+    bool& rewardGiven = SceneDoor::endOfLevel(s).rewardGiven;
+    const bool cancelled = end.victoryDelayTimer > 0 || end.defeatDelayTimer > 0;
+    if (end.victoryDelayTimer > 0) {
+        end.victoryDelayTimer = 0;
+        end.victoryStableCount = 0;
+        rewardGiven = false;
+        end.statsFinalized = false;
+    }
+    if (end.defeatDelayTimer > 0) {
+        end.defeatDelayTimer = 0;
+        rewardGiven = false;
+        end.statsFinalized = false;
+    }
+    // Ritardando slows the enemies instead; its effect comes with the run modifiers.
+    if (st.MutationID == "ritardando") return;
+    const World& w = SceneDoor::world(s);
+    const double now = SceneDoor::shell(s).gamePlayTime;
+    const double duration = w.bossActive != nullptr ? st.BossRewindDuration : st.RewindDuration;
+    const double target = now - duration;
+    GameSnapshot* snap = findSnapshot(s, target);
+    if (snap == nullptr) return recoverRepriseIntro(s);
+    st.RewindSnapIndices.clear();
+    for (int64_t k = 0; k < st.Count; ++k) {
+        const int64_t slot = st.slotOfNewest(k);
+        st.RewindSnapIndices.push_back(slot);
+        if (st.Snapshots[size_t(slot)].Time <= target) break;
+    }
+    st.RewindActive = true;
+    st.RewindTimer = 0;
+    st.RewindAnimDur = rewindAnimSeconds;
+    st.RewindGameDur = duration;
+    st.RewindSkipCorrupt = skipCorruption;
+    st.RewindCancelledEnd = cancelled;
+    st.RewindTargetSnap = snap;
+    st.RewindStartTime = now;
+}
+
+std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const Scene& s) {
+    const RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+    if (st == nullptr || !st->RewindActive || st->RewindSnapIndices.empty()) return {nullptr, nullptr, 0};
+    const double p = rewindProgress(*st);
+    const double shown = st->RewindStartTime - p * st->RewindGameDur;
+    const auto& idx = st->RewindSnapIndices;
+    const GameSnapshot* prev = &st->Snapshots[size_t(idx[0])];
+    for (size_t i = 1; i < idx.size(); ++i) {
+        const GameSnapshot* cur = &st->Snapshots[size_t(idx[i])];
+        if (cur->Time <= shown) {
+            const double gap = prev->Time - cur->Time;
+            const double t = gap <= blendGapSeconds ? 0 : std::clamp((prev->Time - shown) / gap, 0.0, 1.0);
+            return {prev, cur, t};
+        }
+        prev = cur;
+    }
+    return {&st->Snapshots[size_t(idx.back())], nullptr, 0};
+}
+
+void finishRepriseRewind(Scene& s) {
+    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+    if (st == nullptr) return;
+    st->RewindActive = false;
+    if (AudioPlayer* a = SceneDoor::host(s).audio; a != nullptr && st->RewindCancelledEnd) a->StopVictoryMusic();
+    restoreSnapshot(s, st->RewindTargetSnap, st->RewindSkipCorrupt);
+    World& w = SceneDoor::world(s);
+    if (!st->RewindSkipCorrupt)
+        w.currency += int64_t(std::trunc(refundPerCorruption * SceneDoor::waves(s).levelDifficulty)) * st->NumCorruptions;
+    if (!st->RewindOverlayID.empty()) queuePendingLine(s, *st);
+    if (w.crescendoActive) {
+        crescendoState& c = SceneDoor::modes(s).crescendo;
+        st->Cooldown = 0;
+        st->UsesRemaining = 99;
+        if (Enemy* b = w.bossActive; b != nullptr) {
+            b->Invulnerable = true;
+            b->MinionSpawnTimer = crescendoNoMinions;
+        }
+        // The healing cycles and the finale run their own steps before the rewind.
+        if (!c.healing) {
+            bool all = true;
+            for (const Tower* t : w.towers)
+                if (t != nullptr && t->CorruptionEffect == 0) all = false;
+            if (all || c.cycle >= 4) c.allCorrupt = true;
+        }
+    }
+    st->RewindTargetSnap = nullptr;
+    st->RewindSnapIndices.clear();
+}
+
+void sceneRepriseRewinder::SetUsesAndCooldown(int64_t uses, double cooldown) {
+    RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+    if (st == nullptr) return;
+    st->UsesRemaining = uses;
+    st->Cooldown = cooldown;
+}
+
+void sceneRepriseRewinder::StartRewind(int64_t corruptions, std::string_view overlayID) {
+    RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+    if (st == nullptr) return;
+    st->NumCorruptions = corruptions;
+    if (!overlayID.empty()) setPendingLine(*st, data::GetCrescendoTransmission(overlayID));
+    startRepriseRewind(scene, false);
+}
+
+bool sceneRepriseRewinder::IsRewinding() {
+    const RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+    return st != nullptr && st->RewindActive;
+}
+
+void sceneRepriseRewinder::AdvanceRewind(double dt) {
+    RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+    if (st == nullptr || !st->RewindActive) return;
+    st->RewindTimer += dt;
+    if (st->RewindTimer >= st->RewindAnimDur) finishRepriseRewind(scene);
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,81 @@
+#pragma once
+
+// An encounter filled to the Reprise's per-snapshot ceilings (enemies,
+// towers, clouds), frozen, with its ring ready: what the capture and restore
+// tests and the benchmark measure.
+
+#include <cstdlib>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_workers.hpp"
+
+namespace hw::gameplay {
+
+Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y);
+
+struct fullRepriseRing {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    Scene scene;
+    data::EnemyDef target;
+
+    fullRepriseRing() {
+        data::Init();
+        target.ID = "ring_target";
+        target.Health = 1e15;
+        target.Speed = 0.5;
+        target.Size = 10;
+        LevelDef level;
+        level.ID = 991;
+        level.Paths.push_back({{{40, 540}, {1880, 540}}});
+        level.CorePosition = {1880, 540};
+        level.StartingCurrency = 1000000;
+        level.StartingLives = 1000;
+        level.DifficultyMult = 1;
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCustom);
+        scene.SetLevel(15);  // from level 8 on every encounter has a Reprise
+        scene.SetCustomLevel(level, {});
+        scene.SetForcedSeed(1);
+        setWorkerCount(SceneDoor::world(scene), 1);
+        scene.OnEnter();
+        SceneDoor::waves(scene).waveMgr.NextWaveTimer = 1e9;
+        World& w = SceneDoor::world(scene);
+        const EncounterCapacityPlan& plan = w.capacityPlan;
+        const char* kinds[] = {"pulse", "rapid", "splash", "sniper", "slowing", "poison", "tesla", "beam"};
+        for (int64_t i = 0; i < plan.RepriseTowers; ++i) {
+            double x = 60 + 58 * double(i % 32), y = 40 + 40 * double(i / 32);
+            if (placeTowerCore(scene, data::GetTower(kinds[i % 8]), 0, x, y) == nullptr) std::abort();
+        }
+        auto [adm, ok] = w.reserveEnemyAdmissionForDef(plan.RepriseEnemies, admitToEnemies, &target);
+        if (!ok) std::abort();
+        for (int64_t i = 0; i < plan.RepriseEnemies; ++i)
+            w.commitEnemy(admitToEnemies,
+                          adm.newEnemy(&target, 0, 40 + 14.5 * double(i % 128), 440 + 3.5 * double(i / 128), 1));
+        for (int64_t i = 0; i < plan.RepriseClouds; ++i) {
+            PoisonCloud* c = w.acquirePoisonCloud();
+            if (c == nullptr) break;
+            c->Pos = {400 + double(i), 600};
+            c->Radius = 40;
+            c->Duration = 5;
+            w.poisonClouds.push_back(c);
+        }
+    }
+    ~fullRepriseRing() { stopTowerWorkers(SceneDoor::world(scene)); }
+
+    RepriseState& state() { return *SceneDoor::shell(scene).repriseRun.repriseState; }
+    // One capture attempt one interval of play later.
+    void capture() {
+        // A hair over the interval: sums of tenths fall just short of it.
+        SceneDoor::shell(scene).gamePlayTime += state().Interval + 1e-9;
+        captureRepriseSnapshot(scene);
+    }
+};
+
+}  // namespace hw::gameplay

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/scenes/gameplay/reprise/full_ring.hpp"
+#include "internal/scenes/gameplay/reprise/presentation.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+TEST(RepriseState, TierFiguresAndRingSizes) {
+    struct row {
+        int64_t tier;
+        double maxCooldown, rewind, boss;
+        int64_t corruptions, slots;
+    };
+    const row rows[] = {{0, 90, 6, 3, 1, 60}, {1, 90, 6, 3, 1, 60}, {2, 80, 7, 3, 2, 70},
+                        {3, 70, 8, 4, 3, 80}, {4, 90, 6, 3, 1, 60}};
+    EncounterCapacityPlan plan;
+    plan.RepriseEnemies = 4, plan.RepriseTowers = 2, plan.RepriseActiveWaves = 2, plan.RepriseWaveSpawns = 3;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.tier);
+        auto st = NewRepriseState(r.tier);
+        EXPECT_EQ(st->Tier, r.tier);
+        EXPECT_EQ(st->UsesRemaining, 2);
+        EXPECT_EQ(st->MaxCooldown, r.maxCooldown);
+        EXPECT_EQ(st->RewindDuration, r.rewind);
+        EXPECT_EQ(st->BossRewindDuration, r.boss);
+        EXPECT_EQ(st->NumCorruptions, r.corruptions);
+        prepareRepriseCapacity(st.get(), plan);
+        EXPECT_EQ(st->MaxSnapshots, r.slots);
+        EXPECT_EQ(int64_t(st->Snapshots.size()), r.slots);
+        EXPECT_EQ(st->Snapshots[1].Enemies.cap, 4);
+        EXPECT_EQ(st->Snapshots[1].ActiveWaves[1].Spawns.cap, 3);
+    }
+    auto nine = NewRepriseState(1);
+    nine->RewindDuration = 9;
+    prepareRepriseCapacity(nine.get(), plan);
+    EXPECT_EQ(nine->MaxSnapshots, 80);
+    prepareRepriseCapacity(nullptr, plan);  // nothing to prepare
+}
+
+TEST(RepriseRewindCounter, TextsAndCache) {
+    struct row {
+        double seconds;
+        const char* want;
+    };
+    const row rows[] = {{0, "REWINDING: -0.0S"}, {1.5, "REWINDING: -1.5S"}, {6, "REWINDING: -6.0S"},
+                        {3.46, "REWINDING: -3.5S"}, {12.25, "REWINDING: -12.2S"}};
+    for (const row& r : rows) {
+        std::string buf;
+        appendRewindCounter(buf, r.seconds);
+        EXPECT_EQ(buf, r.want);
+    }
+    std::string buf;
+    prepareRewindCounters(buf);
+    EXPECT_GE(buf.capacity(), 32u);
+    EXPECT_EQ(cachedRewindCounter("REWINDING: -8.0S"), "REWINDING: -8.0S");
+    EXPECT_TRUE(cachedRewindCounter("REWINDING: -8.1S").empty());
+}
+
+struct ringFixture : ::testing::Test {
+    fullRepriseRing f;
+};
+
+TEST_F(ringFixture, FindSnapshotPrefersTheNewerOnATie) {
+    RepriseState& st = f.state();
+    EXPECT_EQ(findSnapshot(f.scene, 1), nullptr);
+    SceneDoor::shell(f.scene).gamePlayTime = 1.0;
+    captureRepriseSnapshot(f.scene);
+    SceneDoor::shell(f.scene).gamePlayTime = 1.5;
+    captureRepriseSnapshot(f.scene);
+    ASSERT_EQ(st.Count, 2);
+    EXPECT_EQ(findSnapshot(f.scene, 1.25)->Time, 1.5);
+    EXPECT_EQ(findSnapshot(f.scene, -5)->Time, 1.0);
+    EXPECT_EQ(findSnapshot(f.scene, 50)->Time, 1.5);
+}
+
+TEST_F(ringFixture, CaptureKeepsTheIntervalAndSkipsWhatDoesNotFit) {
+    RepriseState& st = f.state();
+    f.capture();
+    ASSERT_EQ(st.Count, 1);
+    captureRepriseSnapshot(f.scene);  // no play time passed
+    EXPECT_EQ(st.Count, 1);
+    // One enemy beyond the window: refused and counted, the ring unchanged.
+    World& w = SceneDoor::world(f.scene);
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, &f.target);
+    ASSERT_TRUE(ok);
+    w.commitEnemy(admitToEnemies, adm.newEnemy(&f.target, 0, 100, 540, 1));
+    const double before = st.LastSnapTime;
+    f.capture();
+    EXPECT_EQ(st.Count, 1);
+    EXPECT_EQ(st.SkippedSnapshots, 1u);
+    EXPECT_GT(st.LastSnapTime, before);
+}
+
+// The frozen encounter at its ceilings: capture and restore allocate nothing.
+TEST_F(ringFixture, CaptureAndRestoreAtFullCapacityAllocateNothing) {
+    World& w = SceneDoor::world(f.scene);
+    ASSERT_TRUE(w.capacityFrozen);
+    f.capture();  // the first refill touches every window once
+    ASSERT_EQ(f.state().Count, 1);
+    testing::AllocationCounter ac;
+    for (int i = 0; i < 5; ++i) f.capture();
+    EXPECT_EQ(ac.Count(), 0u) << "capture";
+    EXPECT_EQ(f.state().Count, 6);
+    EXPECT_EQ(f.state().SkippedSnapshots, 0u);
+    const size_t enemies = w.enemies.size(), towers = w.towers.size();
+    GameSnapshot* snap = findSnapshot(f.scene, 0);
+    ac.Reset();
+    restoreSnapshot(f.scene, snap, true);
+    EXPECT_EQ(ac.Count(), 0u) << "restore";
+    EXPECT_EQ(w.enemies.size(), enemies);
+    EXPECT_EQ(w.towers.size(), towers);
+    EXPECT_EQ(f.state().Count, 0);
+    EXPECT_EQ(f.state().UsesRemaining, 1);
+}
+
+TEST_F(ringFixture, RestoreBringsTheFieldBack) {
+    World& w = SceneDoor::world(f.scene);
+    RepriseState& st = f.state();
+    Tower* kept = w.towers.front();
+    const int64_t level = kept->Level;
+    const geom::Vec2 at = kept->Pos;
+    w.currency = 500;
+    f.capture();
+    // After the snapshot: currency falls and rises, a tower is upgraded and moved.
+    kept->Level = level + 1;
+    kept->Pos = {5, 5};
+    w.currency = 200;
+    w.lives = 3;
+    restoreSnapshot(f.scene, findSnapshot(f.scene, 0), false);
+    EXPECT_EQ(w.currency, 500);  // never goes down: the larger of present and saved
+    EXPECT_EQ(w.lives, 1000);
+    EXPECT_EQ(kept->Level, level);
+    EXPECT_EQ(kept->Pos.X, at.X);
+    EXPECT_EQ(kept->Pos.Y, at.Y);
+    EXPECT_EQ(st.Cooldown, st.MaxCooldown);
+    EXPECT_EQ(st.UsesRemaining, 1);
+    EXPECT_TRUE(w.enemies.front()->TemporalRewound);
+}
+
+TEST_F(ringFixture, EnemyPreflightRefusesBeforeAnythingChanges) {
+    World& w = SceneDoor::world(f.scene);
+    f.capture();
+    GameSnapshot* snap = findSnapshot(f.scene, 0);
+    EXPECT_TRUE(repriseEnemyRestoreFits(f.scene, snap));
+    w.capacityPlan.Enemies = 600;  // fewer than the 819 saved
+    const int64_t skipped = w.enemyAdmissionSkipped, lives = w.lives = 7;
+    const size_t enemies = w.enemies.size();
+    restoreSnapshot(f.scene, snap, false);
+    EXPECT_EQ(w.enemyAdmissionSkipped, skipped + 1);
+    EXPECT_EQ(w.lives, lives);
+    EXPECT_EQ(w.enemies.size(), enemies);
+    EXPECT_EQ(f.state().Count, 1);  // the ring is kept
+    EXPECT_EQ(f.state().UsesRemaining, 2);
+    EXPECT_FALSE(repriseEnemyRestoreFits(f.scene, nullptr));
+    w.capacityFrozen = false;
+    EXPECT_TRUE(repriseEnemyRestoreFits(f.scene, snap));  // outside frozen play anything fits
+    w.capacityFrozen = true;
+}
+
+TEST_F(ringFixture, MotifShortensTheCooldownOncePerRestore) {
+    struct row {
+        const char* name;
+        bool skip;
+        double before, after;
+    };
+    const row rows[] = {{"normal", false, 34, 31}, {"skip corruption", true, 34, 31}, {"at the floor", false, 31, 30}};
+    RepriseState& st = f.state();
+    st.MutationID = "motif";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        st.UsesRemaining = 2;
+        st.MaxCooldown = r.before;
+        f.capture();
+        restoreSnapshot(f.scene, findSnapshot(f.scene, 0), r.skip);
+        EXPECT_EQ(st.MaxCooldown, r.after);
+    }
+}
+
+TEST_F(ringFixture, EchoStrikeKeepsTheHarmDoneSinceTheSnapshot) {
+    World& w = SceneDoor::world(f.scene);
+    RepriseState& st = f.state();
+    st.MutationID = "echo_strike";
+    Enemy* hurt = w.enemies[0];
+    Enemy* killed = w.enemies[1];
+    const uint64_t hurtGen = hurt->Generation, killedGen = killed->Generation;
+    f.capture();
+    hurt->HP = 40;
+    killed->Dead = true;
+    restoreSnapshot(f.scene, findSnapshot(f.scene, 0), true);
+    EXPECT_EQ(w.enemies[0]->Generation, hurtGen);
+    EXPECT_EQ(w.enemies[0]->HP, 40);  // the lower of the present and the saved health
+    EXPECT_EQ(w.enemies[1]->Generation, killedGen);
+    EXPECT_TRUE(w.enemies[1]->Dead);
+    EXPECT_EQ(w.enemies[1]->HP, 0);
+    EXPECT_EQ(w.enemies[2]->HP, f.target.Health);
+}
+
+TEST_F(ringFixture, RewindRunsTwoAndAHalfSecondsThenRestores) {
+    RepriseState& st = f.state();
+    for (int i = 0; i < 70; ++i) f.capture();
+    ASSERT_EQ(st.Count, st.MaxSnapshots);
+    const double start = SceneDoor::shell(f.scene).gamePlayTime;
+    startRepriseRewind(f.scene, true);
+    ASSERT_TRUE(st.RewindActive);
+    EXPECT_EQ(st.RewindGameDur, 6);
+    auto [a, b, t] = getRewindFrame(f.scene);
+    ASSERT_NE(a, nullptr);
+    EXPECT_DOUBLE_EQ(a->Time, start);  // the newest first, no blend
+    EXPECT_EQ(t, 0);
+    sceneRepriseRewinder r(f.scene);
+    for (int i = 0; i < 149; ++i) r.AdvanceRewind(1.0 / 60);
+    EXPECT_TRUE(st.RewindActive);
+    // Sixty-ths add up to a hair under 2.5 s: the 150th or 151st step ends it.
+    r.AdvanceRewind(1.0 / 60);
+    r.AdvanceRewind(1.0 / 60);
+    EXPECT_FALSE(st.RewindActive);
+    EXPECT_EQ(st.UsesRemaining, 1);
+    EXPECT_EQ(st.Cooldown, 0);  // the skip-corruption rewind sets no cooldown
+    EXPECT_EQ(st.Count, 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

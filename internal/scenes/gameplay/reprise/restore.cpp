@@ -1,0 +1,375 @@
+#include <algorithm>
+
+#include "internal/core/panic.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+bool crescendoHoldsRoutes(const Scene& s) {
+    return SceneDoor::world(s).crescendoActive || SceneDoor::modes(s).crescendo.finale;
+}
+
+bool routePreflight(const Scene& s, const GameSnapshot& snap) {
+    if (crescendoHoldsRoutes(s) || snap.OmegaRouteLengths.len == 0) return true;
+    int64_t sum = 0;
+    for (int64_t n : snap.OmegaRouteLengths.view()) {
+        if (n < 0) return false;
+        sum += n;
+    }
+    if (sum != snap.OmegaRoutePoints.len) return false;
+    const World& w = SceneDoor::world(s);
+    if (w.capacityFrozen) {
+        const omegaPathWorkspace& ws = w.enemySide.omegaPaths;
+        if (!ws.prepared || ws.maxPaths < snap.OmegaRouteLengths.len || ws.maxPoints < sum) return false;
+        for (int64_t i = 0; i < snap.OmegaRouteLengths.len; ++i)
+            if (size_t(i) >= w.paths.size() ||
+                int64_t(w.paths[size_t(i)].capacity()) < snap.OmegaRouteLengths[i])
+                return false;
+    }
+    return true;
+}
+
+void writeBack(Enemy& e, const EnemySnapshot& r) {
+#define HW_COPY(f) e.f = r.f;
+    HW_REPRISE_ENEMY_FIELDS(HW_COPY)
+#undef HW_COPY
+    e.BossShieldActive = r.BossShieldActive;
+    e.BossShieldAngle = r.BossShieldAngle;
+    e.Invulnerable = r.Invulnerable;
+    e.OmegaPathPhase = r.OmegaPathPhase;
+}
+
+void writeBack(Tower& t, const TowerSnapshot& r, double worldScale) {
+#define HW_COPY(f) t.f = r.f;
+    HW_REPRISE_TOWER_FIELDS(HW_COPY)
+#undef HW_COPY
+    t.AvailableModeCount = std::min<int64_t>(r.AvailableModeCount, 8);
+    t.availableModeBuf = {};
+    for (int64_t i = 0; i < t.AvailableModeCount; ++i) t.availableModeBuf[size_t(i)] = r.AvailableModes[size_t(i)];
+    t.Pos = r.CorruptPos;
+    t.SentinelPinTarget = nullptr;
+    t.Target = {};
+    recalculateStats(t, worldScale);
+}
+
+bool networkedSeatPlay(const Scene& s) {
+    const World& w = SceneDoor::world(s);
+    return SceneDoor::modes(s).mp.conn != nullptr && (w.gameMode == ModeCoop || w.gameMode == ModeVersus);
+}
+
+}  // namespace
+
+bool repriseEnemyRestoreFits(Scene& s, const GameSnapshot* snap) {
+    World& w = SceneDoor::world(s);
+    if (snap == nullptr) {
+        if (w.capacityFrozen) ++w.enemyAdmissionSkipped;
+        return false;
+    }
+    if (!w.capacityFrozen) return true;
+    auto refuse = [&](bool drones) {
+        ++w.enemyAdmissionSkipped;
+        if (drones) ++w.swarmDroneAdmissionSkipped;
+        return false;
+    };
+    const int64_t n = snap->Enemies.len, E = w.capacityPlan.Enemies;
+    if (!(E > 0 && E >= n && int64_t(w.enemies.capacity()) >= E && int64_t(w.aliveEnemies.capacity()) >= E &&
+          int64_t(w.spawnBuffer.capacity()) >= E))
+        return refuse(false);
+    const std::vector<Enemy*>& pool = w.pools.enemyPool;
+    const int64_t p = int64_t(pool.size());
+    const int64_t r = std::max<int64_t>(0, std::min<int64_t>(int64_t(enemyPoolCap) - p, int64_t(w.enemies.size())));
+    if (p + r < n) return refuse(false);
+    // The check-outs take the last n of the pool as it will be: the present
+    // entries, then the first r enemies of the list.
+    for (int64_t k = p + r - n; k < p + r; ++k) {
+        const Enemy* e = k < p ? pool[size_t(k)] : w.enemies[size_t(k - p)];
+        if (e == nullptr || e->DamageSources == nullptr || e->damageSourcesPrepared < damageSourceSlots ||
+            e->SwarmDrones.capacity() < 9 || e->EscortDrones.capacity() < 3)
+            return refuse(false);
+    }
+    int64_t droneSum = 0;
+    for (const EnemySnapshot& e : snap->Enemies.view()) {
+        if (e.SwarmDroneCount > 9 || e.EscortDroneCount > 3) return refuse(true);
+        droneSum += e.SwarmDroneCount + e.EscortDroneCount;
+    }
+    int64_t held = 0;
+    for (const Enemy* e : w.enemies)
+        if (e != nullptr) held += e->SwarmDrones.size() + e->EscortDrones.size();
+    const int64_t plan = w.capacityPlan.SwarmDrones;
+    if (!(droneSum <= plan && int64_t(w.activeSwarmDrones.capacity()) >= plan &&
+          int64_t(w.pools.swarmDronePool.size()) + held >= droneSum))
+        return refuse(true);
+    return true;
+}
+
+bool restoreEnemySwarmDrones(enemyAdmission& adm, Enemy* e, const EnemySnapshot& rec) {
+    const int64_t sw = rec.SwarmDroneCount, es = rec.EscortDroneCount;
+    if (adm.world == nullptr || e == nullptr || adm.dronesLeft < sw + es || e->SwarmDrones.capacity() < sw ||
+        e->EscortDrones.capacity() < es)
+        return false;
+    const bool frozen = adm.world->capacityFrozen;
+    if (!initSwarmDronesMode(e, sw, frozen)) return false;
+    if (!configureSwarmDroneRing(e->EscortDrones, e, es, false, frozen, e->Pos.X, e->Pos.Y)) {
+        for (int i = 0; i < e->SwarmDrones.size(); ++i) {
+            SwarmDrone* d = e->SwarmDrones[i];
+            if (d == nullptr) continue;
+            *d = SwarmDrone{};
+            if (adm.world->pools.swarmDronePool.size() < swarmDronePoolCap) {
+                adm.world->pools.swarmDronePool.push_back(d);
+            } else {
+                delete d;
+            }
+        }
+        e->SwarmDrones.clear();
+        return false;
+    }
+    for (int64_t i = 0; i < es; ++i) {
+        SwarmDrone* d = e->EscortDrones[int(i)];
+        if (d == nullptr) continue;
+        const escortDroneSnapshot& r = rec.EscortDrones[size_t(i)];
+        d->Health = r.Health, d->RespawnTimer = r.RespawnTimer, d->HitFlash = r.HitFlash, d->State = r.State;
+    }
+    e->CoreOrbitAngle = rec.CoreOrbitAngle;
+    e->EscortOrbitAngle = rec.EscortOrbitAngle;
+    e->EscortTargetGen = rec.EscortTargetGeneration;
+    adm.dronesLeft -= sw + es;
+    if (sw + es == 0) return true;
+    if (e->swarmDroneAdmissionOwner != nullptr && e->swarmDroneAdmissionOwner != adm.world)
+        panicf("gameplay: SwarmDrone owner moved between scenes");
+    e->swarmDroneAdmissionOwner = adm.world;
+    adm.world->swarmDroneAdmissionUsed += sw + es;
+    return true;
+}
+
+void restoreOmegaRouteSnapshot(Scene& s, const GameSnapshot& snap) {
+    if (crescendoHoldsRoutes(s) || snap.OmegaRouteLengths.len == 0) return;
+    World& w = SceneDoor::world(s);
+    // The live routes keep their prepared rows: each is refilled in place.
+    const int64_t n = snap.OmegaRouteLengths.len;
+    if (int64_t(w.paths.size()) != n) {
+        if (w.capacityFrozen && int64_t(w.paths.size()) < n) {
+            ++w.enemySide.omegaPaths.skipped;
+            panicf("gameplay: Reprise Omega route restore changed after preflight");
+        }
+        w.paths.resize(size_t(n));
+    }
+    int64_t at = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        std::vector<geom::Vec2>& route = w.paths[size_t(i)];
+        const int64_t len = snap.OmegaRouteLengths[i];
+        route.assign(snap.OmegaRoutePoints.data + at, snap.OmegaRoutePoints.data + at + len);
+        at += len;
+    }
+    w.pathCacheDirty = true;
+}
+
+void restoreSnapshot(Scene& s, GameSnapshot* snap, bool skipCorruption) {
+    World& w = SceneDoor::world(s);
+    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    RepriseState* st = rs.repriseState;
+    if (!repriseEnemyRestoreFits(s, snap)) return;
+    if (!routePreflight(s, *snap)) return;
+    restoreOmegaRouteSnapshot(s, *snap);
+
+    // Echo Strike: the present enemies' health, before they go.
+    const bool echo = st != nullptr && st->MutationID == "echo_strike";
+    if (echo) {
+        rs.repriseEchoHP.clear();
+        rs.repriseEchoDead.clear();
+        for (const Enemy* e : w.enemies) {
+            if (e == nullptr) continue;
+            if (e->Dead) {
+                rs.repriseEchoDead.put(e->Generation, 1);
+                rs.repriseEchoHP.put(e->Generation, 0);
+            } else {
+                rs.repriseEchoHP.put(e->Generation, e->HP);
+            }
+        }
+    }
+
+    for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
+    w.enemies.clear();
+    w.aliveEnemies.clear();
+    w.spawnBuffer.clear();
+    w.hitEnemyBuffer.clear();
+    w.clusterTargetBuffer.clear();
+    w.activeSwarmDrones.clear();
+    for (Projectile* p : w.projectiles) w.pools.returnProjectile(p);
+    w.projectiles.clear();
+    w.aliveProjectiles.clear();
+    w.workers.projectileHitResults.clear();
+    for (PoisonCloud* c : w.poisonClouds) {
+        if (c == nullptr) continue;
+        *c = PoisonCloud{};
+        w.pools.returnPoisonCloud(c);
+    }
+    w.poisonClouds.clear();
+
+    const int64_t n = snap->Enemies.len;
+    int64_t droneSum = 0, maxSwarm = 0;
+    for (const EnemySnapshot& e : snap->Enemies.view()) {
+        droneSum += e.SwarmDroneCount + e.EscortDroneCount;
+        maxSwarm = std::max<int64_t>(maxSwarm, e.SwarmDroneCount);
+    }
+    auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(n, admitToEnemies, droneSum, maxSwarm);
+    if (!ok) panicf("gameplay: frozen Reprise enemy admission changed after atomic preflight");
+
+    rs.repriseEnemyLookup.clear();
+    w.bossActive = nullptr;
+    for (int64_t j = 0; j < n; ++j) {
+        const EnemySnapshot& r = snap->Enemies[j];
+        Enemy* e = adm.checkout();
+        e->Def = r.Def;
+        e->Generation = r.Generation;
+        e->Pos = r.Pos;
+        if (!restoreEnemySwarmDrones(adm, e, r)) panicf("gameplay: Reprise SwarmDrone restore violated admitted capacity");
+        e->PrevPos = e->Pos;
+        e->HasPrevPos = true;
+        writeBack(*e, r);
+        e->MaxHP = r.MaxHealth;
+        e->HP = r.Health;
+        e->Dead = false;
+        if (echo) {
+            if (rs.repriseEchoDead.find(r.Generation) != nullptr) {
+                e->HP = 0;
+                e->Dead = true;
+            } else if (const double* hp = rs.repriseEchoHP.find(r.Generation); hp != nullptr) {
+                e->HP = std::min(*hp, r.Health);
+            }
+        }
+        if (!skipCorruption) {
+            e->TemporalResistMult = 0.5;
+            e->TemporalResistTimer = 10;
+            e->TemporalRewound = true;
+        }
+        w.commitEnemy(admitToEnemies, e);
+        rs.repriseEnemyLookup.put(r.Generation, e);
+        if (j == snap->ActiveBossIndex) w.bossActive = e;
+    }
+    if (adm.enemiesLeft != 0 || adm.dronesLeft != 0) panicf("gameplay: incomplete Reprise enemy admission consumption");
+    for (int64_t j = 0; j < n; ++j) {
+        const uint64_t g = snap->Enemies[j].EscortTargetGeneration;
+        if (g == 0) continue;
+        Enemy* const* found = rs.repriseEnemyLookup.find(g);
+        w.enemies[size_t(j)]->EscortTarget = found != nullptr ? *found : nullptr;
+    }
+
+    // Towers placed after the snapshot go; sold ones stay sold.
+    rs.repriseTowerSet.clear();
+    for (const TowerSnapshot& t : snap->Towers.view())
+        if (t.Tower != nullptr) rs.repriseTowerSet.put(uint64_t(reinterpret_cast<uintptr_t>(t.Tower)), t.Tower);
+    for (int64_t i = int64_t(w.towers.size()) - 1; i >= 0; --i) {
+        Tower* t = w.towers[size_t(i)];
+        if (rs.repriseTowerSet.find(uint64_t(reinterpret_cast<uintptr_t>(t))) == nullptr) {
+            if (w.heroTower == t) w.heroTower = nullptr;
+            s.removeRuntimeTowerAt(i);
+        }
+    }
+    for (const TowerSnapshot& r : snap->Towers.view()) {
+        auto it = std::find(w.towers.begin(), w.towers.end(), r.Tower);
+        if (it != w.towers.end()) writeBack(**it, r, w.worldScale);
+    }
+    recalculateSynergies(w);
+
+    for (const PoisonCloudSnapshot& r : snap->PoisonClouds.view()) {
+        PoisonCloud* c = w.acquirePoisonCloud();
+        if (c == nullptr) break;
+        *c = PoisonCloud{};
+        c->Pos = r.Pos, c->Radius = r.Radius, c->PoisonDamage = r.PoisonDamage, c->PoisonDur = r.PoisonDur;
+        c->Duration = r.Duration, c->TickTimer = r.TickTimer, c->Color = r.Color, c->SourceTower = r.SourceTower;
+        w.poisonClouds.push_back(c);
+    }
+
+    w.currency = std::max(w.currency, snap->Currency);
+    w.lives = snap->Lives;
+    w.score = snap->Score;
+    waveManager& wm = SceneDoor::waves(s).waveMgr;
+    wm.WaveNumber = snap->WaveNumber;
+    wm.isActive = snap->WaveActive;
+    wm.NextWaveTimer = snap->WaveCooldown;
+    wm.cooldownMax = snap->WaveCooldownMax;
+    wm.earlyBonus = snap->EarlyWaveBonus;
+
+    const int64_t m = snap->ActiveWaves.len;
+    if (int64_t(wm.active.size()) < m) wm.active.resize(size_t(m));
+    for (int64_t i = 0; i < m; ++i) {
+        const ActiveWaveSnapshot& r = snap->ActiveWaves[i];
+        activeWave& a = wm.active[size_t(i)];
+        a.WaveNum = r.WaveNum;
+        a.Def.Number = r.DefNumber;
+        a.Def.BonusCurrency = r.DefBonusCurrency;
+        a.Def.Spawns.assign(r.SpawnGroups.data, r.SpawnGroups.data + r.SpawnGroups.len);
+        a.Spawns.assign(r.Spawns.data, r.Spawns.data + r.Spawns.len);
+        a.Elapsed = r.Timer;
+        a.Done = r.Done;
+        a.InUse = true;
+    }
+    for (int64_t i = m; i < wm.activeCount && i < int64_t(wm.active.size()); ++i) {
+        activeWave& a = wm.active[size_t(i)];
+        a.Def.Spawns.clear();
+        a.Def.Number = a.Def.BonusCurrency = 0;
+        a.Spawns.clear();
+        a.Elapsed = 0;
+        a.InUse = a.Done = false;
+        a.WaveNum = 0;
+    }
+    wm.activeCount = m;
+    for (size_t i = 0; i < 6; ++i) w.enemySide.pips.words[i].store(snap->WavePipSlots[i], std::memory_order_relaxed);
+    compactWavePipSlots(w);
+
+    ariaState& aria = SceneDoor::modes(s).aria;
+    for (size_t i = 0; i < 4; ++i)
+        if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = snap->ARIACooldowns[i];
+    aria.firewalls.clear();
+    for (const ARIAFirewall& f : snap->Firewalls.view()) aria.firewalls.push_back(f);
+    aria.boostZones.clear();
+    for (const ARIABoostZone& b : snap->BoostZones.view()) aria.boostZones.push_back(b);
+    aria.daCapoGates.clear();
+    for (const ARIADaCapoGate& g : snap->DaCapoGates.view()) aria.daCapoGates.push_back(g);
+
+    w.enemiesKilled = snap->EnemiesKilled;
+    w.totalDamageDealt.store(snap->TotalDamageDealt, std::memory_order_relaxed);
+
+    if (mazeGridView* g = w.enemySide.maze.grid; w.gameMode == ModeMaze && !w.mazeEndless && g != nullptr &&
+                                                 snap->MazeGridCells.cap > 0) {
+        const int64_t cells = std::min<int64_t>(snap->MazeGridCells.len, int64_t(g->Cols()) * g->Rows());
+        for (int64_t i = 0; i < cells; ++i) g->SetCell(int(i % g->Cols()), int(i / g->Cols()), snap->MazeGridCells[i]);
+        recalcMazePaths(w);
+    }
+
+    for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
+    w.damageNumbers.clear();
+    for (ImpactEffect* e : w.impactEffects) w.pools.returnImpactEffect(e);
+    w.impactEffects.clear();
+
+    if (!skipCorruption && st != nullptr) {
+        if (networkedSeatPlay(s)) {
+            // Seat records with their own mastery perks come with two-seat play;
+            // until then a networked restore corrupts no tower.
+        } else {
+            corruptRandomTowers(s, st->NumCorruptions);
+        }
+    }
+    // Motif shortens the cooldown once on every restore (skip-corruption ones too).
+    if (st != nullptr && st->MutationID == "motif")
+        st->MaxCooldown = std::max(30.0, st->MaxCooldown - 3);
+
+    s.rebuildSpatialGrid();
+    rs.repriseTowerSet.clear();
+    aria.targetingSlot = -1;
+
+    if (st != nullptr) {
+        if (!skipCorruption) st->Cooldown = st->MaxCooldown;
+        --st->UsesRemaining;
+        st->FlashTimer = 0.5;
+    }
+    ++w.match.reprisesUsed;
+    clearRepriseSnapshotRuntime(s);
+}
+
+}  // namespace hw::gameplay

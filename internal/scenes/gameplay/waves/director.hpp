@@ -1,0 +1,101 @@
+#pragma once
+
+// The wave director: the level's waves, the manager that releases them and
+// the operations over a World and the director's own part.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/waves.hpp"
+
+namespace hw::gameplay {
+
+struct World;
+struct EncounterCapacityPlan;
+
+// What the wave director asks of the modes and the screen. Without hooks no
+// mode holds or scores a wave, the daily seed is 0 and enemies take the
+// neutral modifier.
+class waveDirectorHooks {
+public:
+    virtual ~waveDirectorHooks() = default;
+    // The custom level generates waves past its authored ones.
+    virtual bool CustomEndless() const = 0;
+    // The seed of generated waves (the daily seed).
+    virtual int64_t WaveSeed() const = 0;
+    // The encounter's modifier the released enemies take.
+    virtual const Modifier& EnemyMods() const = 0;
+    // The escalation picker opened instead of the next wave; the wave waits.
+    virtual bool HoldWaveForPick(int64_t wavesStarted) = 0;
+    virtual bool PickerOpen() const = 0;
+    virtual void WaveStarted(const WaveDef& def) = 0;
+    virtual void WaveCleared() = 0;
+    virtual void BossEntering() = 0;
+    virtual void BossArrived() = 0;
+};
+
+struct incomeTracker {
+    std::array<int64_t, 5> buckets{};
+    int current = 0;
+    double timer = 0;
+    int64_t lastCurr = 0;
+    int64_t ratePerSec = 0;
+};
+
+// The level's waves and the director that releases them.
+struct sceneWaveDirector {
+    double levelDifficulty = 0;
+    std::vector<WaveDef> waves;
+    waveManager waveMgr;
+    // Generated enemy records this encounter put into the content's table.
+    std::vector<const data::EnemyDef*> dynamicEnemyDefs;
+    bool bossEntrance = false;
+    double bossEntranceTimer = 0;
+    std::string_view bossEntranceName;
+    std::string_view waveBlockedText;
+    double waveBlockedTimer = 0;
+    double waveClearCurrencyMult = 1;  // the star upgrades' currency factor
+    int64_t incomeRate = 0;
+    incomeTracker income;
+    waveDirectorHooks* hooks = nullptr;
+};
+
+inline bool customEndless(const sceneWaveDirector& d) { return d.hooks != nullptr && d.hooks->CustomEndless(); }
+inline int64_t waveSeed(const sceneWaveDirector& d) { return d.hooks != nullptr ? d.hooks->WaveSeed() : 0; }
+
+// Whether waves keep coming past the authored list.
+bool hasUnboundedWaveSource(const World& w, const sceneWaveDirector& d);
+bool hasMoreWavesToSpawn(const World& w, const sceneWaveDirector& d);
+int64_t waveRouteCount(const World& w);
+// The route with the greatest summed squared segment length.
+int64_t longestPathID(const World& w);
+// Waves live from their start until their last enemy is gone (at most six).
+int64_t activeWavePipCount(const World& w);
+bool canSpawnNextWave(const World& w, const sceneWaveDirector& d);
+std::pair<const WaveDef*, bool> getWavePrepared(World& w, sceneWaveDirector& d, int64_t n);
+bool appendActiveWavePrepared(World& w, sceneWaveDirector& d, int64_t number, const WaveDef& def);
+void startNextWave(World& w, sceneWaveDirector& d);
+void onWaveCleared(World& w, sceneWaveDirector& d);
+void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const WaveSpawn& group, int64_t count);
+void updateWaves(World& w, sceneWaveDirector& d, double dt);
+void updateBossEntrance(World& w, sceneWaveDirector& d, double dt);
+// Pays the early bonus and starts the next wave when one may start.
+bool sendNextWaveEarly(World& w, sceneWaveDirector& d);
+
+// Generated waves and their capacity.
+void prepareProceduralWaveCapacity(World& w, const sceneWaveDirector& d, const EncounterCapacityPlan& plan);
+std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(World& w, const sceneWaveDirector& d, int64_t n);
+std::pair<const WaveDef*, bool> waveDefForPreview(World& w, const sceneWaveDirector& d, int64_t n);
+
+// Wave pips and the threat roster.
+int64_t wavePipReachableSlotCount(const World& w, const sceneWaveDirector& d, bool moreWaves, int64_t live);
+void showWaveSlotsFullMessage(World& w, sceneWaveDirector& d);
+void rebuildThreatIcons(World& w, const sceneWaveDirector& d);
+void rebuildCurrentWaveComp(World& w, const sceneWaveDirector& d);
+
+}  // namespace hw::gameplay

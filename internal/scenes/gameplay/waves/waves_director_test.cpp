@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/recording_events.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// The modes and the screen as the director reaches them, kept for the test.
+struct recordingHooks final : waveDirectorHooks {
+    Modifier mods = data::NeutralModifier();
+    bool hold = false;
+    std::vector<std::string> calls;
+    bool CustomEndless() const override { return false; }
+    int64_t WaveSeed() const override { return 0; }
+    const Modifier& EnemyMods() const override { return mods; }
+    bool HoldWaveForPick(int64_t) override { return hold; }
+    bool PickerOpen() const override { return false; }
+    void WaveStarted(const WaveDef&) override { calls.push_back("started"); }
+    void WaveCleared() override { calls.push_back("cleared"); }
+    void BossEntering() override { calls.push_back("boss entering"); }
+    void BossArrived() override { calls.push_back("boss arrived"); }
+};
+
+// The director runs on a World and its own part; no scene is built.
+struct Director : ::testing::Test {
+    World w;
+    sceneWaveDirector d;
+    recordingEvents events;
+    recordingHooks hooks;
+    static constexpr double dt = 1.0 / 60;
+
+    void SetUp() override {
+        data::Init();
+        w.events = &events;
+        d.hooks = &hooks;
+        w.paths = {{{0, 100}, {1000, 100}}};
+        w.enemies.reserve(64);
+    }
+    void TearDown() override {
+        for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
+        releaseEnemyToPool(w, w.bossPendingEnemy);
+        w.enemies.clear(), w.bossPendingEnemy = nullptr;
+    }
+    void waves(std::vector<WaveSpawn> spawns, int64_t bonus = 0) {
+        WaveDef def;
+        def.Number = 1;
+        def.Spawns = std::move(spawns);
+        def.BonusCurrency = bonus;
+        d.waves = {def};
+    }
+};
+
+TEST_F(Director, WaveStartsReleasesAndClears) {
+    waves({{.EnemyID = "basic", .Count = 2, .Delay = 0.5}}, 7);
+    startNextWave(w, d);
+    EXPECT_EQ(d.waveMgr.WaveNumber, 1);
+    EXPECT_EQ(events.sounds, std::vector<int64_t>{3});
+    int ticks = 0;
+    while (d.waveMgr.activeCount > 0 && ticks++ < 600) updateWaves(w, d, dt);
+    ASSERT_EQ(w.enemies.size(), 2u);
+    EXPECT_EQ(w.enemies[0]->Kind, enemyKind::basic);
+    EXPECT_EQ(w.currency, 7);
+    EXPECT_TRUE(d.waveMgr.pendingWaveClear);  // the units are still on the field
+    for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
+    w.enemies.clear();
+    updateWaves(w, d, dt);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"started", "cleared"}));
+    EXPECT_EQ(w.currency, 7 + 2 * 1 + 5);
+    EXPECT_EQ(events.sounds.back(), 4);
+    EXPECT_FALSE(hasMoreWavesToSpawn(w, d));
+}
+
+TEST_F(Director, BossWaitsForItsEntrance) {
+    waves({{.EnemyID = "boss_titanx", .Count = 1}});
+    startNextWave(w, d);
+    updateWaves(w, d, dt);
+    ASSERT_NE(w.bossPendingEnemy, nullptr);
+    EXPECT_TRUE(d.bossEntrance);
+    EXPECT_EQ(events.shakes, 1);
+    updateBossEntrance(w, d, 3);
+    EXPECT_EQ(w.bossActive, w.enemies.back());
+    EXPECT_EQ(w.bossPendingEnemy, nullptr);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"started", "boss entering", "boss arrived"}));
+}
+
+TEST_F(Director, HeldWaveDoesNotStart) {
+    waves({{.EnemyID = "basic", .Count = 1}});
+    hooks.hold = true;
+    startNextWave(w, d);
+    EXPECT_EQ(d.waveMgr.WaveNumber, 0);
+    EXPECT_TRUE(events.sounds.empty());
+    EXPECT_FALSE(sendNextWaveEarly(w, d) && d.waveMgr.WaveNumber > 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

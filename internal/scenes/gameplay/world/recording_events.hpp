@@ -1,0 +1,25 @@
+#pragma once
+
+// A combat event outlet that keeps what it is told, for tests that run a
+// World without a scene.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/scenes/gameplay/world/events.hpp"
+
+namespace hw::gameplay {
+
+struct recordingEvents final : combatEvents {
+    std::vector<int64_t> sounds;
+    int64_t shakes = 0;
+    std::vector<std::pair<std::string, std::string>> notices;
+    void Sound(int64_t sound) override { sounds.push_back(sound); }
+    void Shake(double, double) override { ++shakes; }
+    void Notice(std::string_view event, std::string_view param) override { notices.emplace_back(event, param); }
+};
+
+}  // namespace hw::gameplay
