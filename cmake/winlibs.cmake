@@ -61,7 +61,13 @@ add_library(hw_freetype STATIC
   ${_ft}/src/gzip/ftgzip.c)
 target_include_directories(hw_freetype SYSTEM PUBLIC ${_ft}/include)
 target_include_directories(hw_freetype PRIVATE ${_winlibs_gen}/freetype)
-target_compile_definitions(hw_freetype PRIVATE FT2_BUILD_LIBRARY "FT_CONFIG_MODULES_H=<hw_ftmodule.h>")
+# Gzip through the same zlib as everything else: FreeType's bundled copy
+# defines zlib's own symbols and clashes with it in one executable.
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+target_compile_definitions(hw_freetype PRIVATE FT2_BUILD_LIBRARY "FT_CONFIG_MODULES_H=<hw_ftmodule.h>"
+  FT_CONFIG_OPTION_SYSTEM_ZLIB)
+target_link_libraries(hw_freetype PUBLIC ZLIB::ZLIB)
 target_compile_options(hw_freetype PRIVATE ${_winlibs_flags})
 
 # --- HarfBuzz ---------------------------------------------------------------
