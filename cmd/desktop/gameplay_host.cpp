@@ -84,6 +84,8 @@ void gameplayScene::readFrameInputs() {
     if (sel.selectedEnemy.Live()) frameIn.selectedEnemy = sel.selectedEnemy.E, frameIn.enemyInfoSlide = sel.enemyInfoSlide;
     frameIn.state = s.State();
     frameIn.waveActive = s.waveDirector().waveMgr.isActive;
+    frameIn.pauseFadeAlpha = p.uiAnim.pauseFadeAlpha;
+    frameIn.mouseDown = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
 
     hudIn.cursorX = cx, hudIn.cursorY = cy;
     hudIn.leftHeld = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
@@ -114,6 +116,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (const hw::gameplay::Tower* t = sel.targetingTower.get(); sel.targetingModal && t != nullptr)
         hud.drawTargetingModal(screen, s, hudIn, *t, 1);
     hw::ui::SetHoverInteractionsSuppressed(suppressed);
+    renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn);
     // The end screen over the frozen battlefield, and the pause menu on top.
     endScreen.drawForScene(screen, s);
     endScreen.drawPauseMenu(screen, s);
