@@ -28,36 +28,16 @@ using namespace hw::gameplay;
 // A custom encounter at full capacity: 512 towers, 8,192 enemies that barely
 // move and do not die, and slow shots that keep the projectile list full.
 struct fullEncounter {
-    neutralAudio audio;
-    neutralSaveManager saves;
-    neutralSceneSetter host;
-    Scene scene;
+    headlessEncounter enc;
+    Scene& scene = enc.scene;
     data::EnemyDef target;
 
     explicit fullEncounter(int64_t workers) {
-        data::Init();
-        installTowerExperienceHooks();
         target.ID = "bench_target";
         target.Health = 1e15;
         target.Speed = 0.5;
         target.Size = 10;
-        LevelDef level;
-        level.ID = 990;
-        level.Paths.push_back({{{40, 540}, {1880, 540}}});
-        level.CorePosition = {1880, 540};
-        level.StartingCurrency = 1000000;
-        level.StartingLives = 1000;
-        level.DifficultyMult = 1;
-        scene.SetAudio(&audio);
-        scene.SetSaveManager(&saves);
-        scene.SetSceneSetter(&host);
-        scene.SetMode(ModeCustom);
-        scene.SetLevel(1);
-        scene.SetCustomLevel(level, {});
-        scene.SetForcedSeed(1);
-        setWorkerCount(SceneDoor::world(scene), workers);
-        scene.OnEnter();
-        SceneDoor::waves(scene).waveMgr.NextWaveTimer = 1e9;
+        enc.enterOpenField(1, workers);
 
         const char* kinds[] = {"pulse", "rapid", "splash", "sniper", "slowing", "poison", "tesla", "beam"};
         for (int i = 0; i < 512; ++i) {
@@ -79,7 +59,6 @@ struct fullEncounter {
             SceneDoor::world(scene).commitEnemy(admitToEnemies, e);
         }
     }
-    ~fullEncounter() { stopTowerWorkers(SceneDoor::world(scene)); }
 };
 
 void report(benchmark::State& st, std::vector<double>& ticks, uint64_t allocs, const Scene& s) {

@@ -569,7 +569,8 @@ TEST(HTTP, ConnectionsAndCallsAreCapped) {
     net::ip::tcp::socket idle1(io), idle2(io);
     idle1.connect({net::ip::make_address("127.0.0.1"), port});
     idle2.connect({net::ip::make_address("127.0.0.1"), port});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The listener takes connections in the order they queue, so the extra
+    // one is the first over the cap however late the idle ones are taken.
     net::ip::tcp::socket extra(io);
     extra.connect({net::ip::make_address("127.0.0.1"), port});
     char c;

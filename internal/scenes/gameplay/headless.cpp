@@ -37,4 +37,21 @@ void headlessEncounter::enterCampaign(int64_t level, int64_t seed, int64_t diffi
     scene.OnEnter();
 }
 
+void headlessEncounter::enterOpenField(int64_t level, int64_t workers) {
+    LevelDef field;
+    field.ID = 990;
+    field.Paths.push_back({{{40, 540}, {1880, 540}}});
+    field.CorePosition = {1880, 540};
+    field.StartingCurrency = 1000000;
+    field.StartingLives = 1000;
+    field.DifficultyMult = 1;
+    scene.SetMode(ModeCustom);
+    scene.SetLevel(level);
+    scene.SetCustomLevel(field, {});
+    scene.SetForcedSeed(1);
+    setWorkerCount(SceneDoor::world(scene), workers);
+    scene.OnEnter();
+    SceneDoor::waves(scene).waveMgr.NextWaveTimer = 1e9;
+}
+
 }  // namespace hw::gameplay

@@ -37,6 +37,11 @@ struct headlessEncounter {
 
     // Enters a campaign level. workers 0 takes the processor count (at most 4).
     void enterCampaign(int64_t level, int64_t seed, int64_t difficulty, int64_t workers);
+    // Enters an open field, the benchmarks' and capacity tests' ground: a
+    // custom level with one straight route across the screen, ample currency
+    // and lives, seed 1, and no wave until one is started. level picks the
+    // level-based rules (a Reprise from level 8 on).
+    void enterOpenField(int64_t level, int64_t workers);
 };
 
 }  // namespace hw::gameplay

@@ -158,7 +158,13 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
     const RGBA A = palette::cyan;  // tab 19 has no colour of its own
     auto lay = endlessGateRowLayout();
     double M = lay.panelX, T = lay.panelY, P = lay.panelW, L = getLevelListHeight();
-    auto savedRun = saveManager != nullptr ? saveManager->GetActiveEndlessRun() : std::nullopt;
+    // The saved run is a deep copy: taken again only when the profile changed.
+    const uint64_t rev = modeRevisionReader != nullptr ? modeRevisionReader->PresentationRevision() : 0;
+    if (modeRevisionReader == nullptr || !endlessSavedRunValid || rev != endlessSavedRunRevision) {
+        endlessSavedRun = saveManager != nullptr ? saveManager->GetActiveEndlessRun() : std::nullopt;
+        endlessSavedRunRevision = rev, endlessSavedRunValid = true;
+    }
+    const auto& savedRun = endlessSavedRun;
     refreshEndlessTexts(savedRun);
     const auto& tx = endlessTexts;
 

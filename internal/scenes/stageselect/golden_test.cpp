@@ -6,6 +6,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 
 // Golden pictures of the hub at 1920 by 1080, drawn on Mesa;
@@ -47,14 +48,8 @@ public:
     }
     void draw() {
         hub->settleForPicture();
-        scene->Fill(drovik::Color{0x0808, 0x0c0c, 0x1414, 0xffff});
-        ui::BeginCrispUIFrame(scene.get(), layer.get());
-        hub->Draw(scene.get());
-        auto [regions, doReplay] = ui::FinishCrispUIFrameForDirectReplay(true);
-        finalImg->Clear();
-        finalImg->DrawImage(scene.get(), nullptr);
-        if (doReplay) ui::ReplayCrispUICommands(finalImg.get());
-        ui::CompositeCrispUIRegions(finalImg.get(), layer.get(), regions, nullptr);
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
+                                         [&] { hub->Draw(scene.get()); });
     }
     std::unique_ptr<drovik::Image> scene, layer, finalImg;
 };

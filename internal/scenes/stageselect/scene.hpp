@@ -495,6 +495,9 @@ private:
         std::array<endlessGateTexts, 5> gates;
     } endlessTexts;
     void refreshEndlessTexts(const std::optional<EndlessRunInfo>& saved);
+    std::optional<EndlessRunInfo> endlessSavedRun;
+    uint64_t endlessSavedRunRevision = 0;
+    bool endlessSavedRunValid = false;
     struct escalationRecordTexts {
         int64_t level = -1, score = -1, wave = -1;
         std::string scoreLine, waveLine;

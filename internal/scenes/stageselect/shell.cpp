@@ -167,6 +167,7 @@ void Scene::rebuildLevels() {
 void Scene::OnEnter() {
     tapTrackingActive = false, tapMoved = true;
     training.returning = false;
+    endlessSavedRunValid = false;
     ui::BeginEncounterTextPreparation();
     modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);

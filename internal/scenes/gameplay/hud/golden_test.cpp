@@ -11,6 +11,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
@@ -56,19 +57,14 @@ public:
     // One host-like frame: battlefield and HUD inside a crisp frame, then its text.
     void frame(const hudInputs& in, const std::function<void()>& extra = {}) {
         ASSERT_TRUE(drovik::testgl::frame([&] {
-            scene->Fill({0x0505, 0x0808, 0x1010, 0xffff});
-            ui::BeginCrispUIFrame(scene.get(), layer.get());
-            battlefield.drawProductionFrame(scene.get(), enc.scene.world(), enc.scene.presentation(), {});
-            allocs.Reset();
-            hud.refreshWavePreviewEntries(enc.scene);
-            hud.drawUI(scene.get(), enc.scene, in);
-            if (extra) extra();
-            hudAllocs = allocs.Count();
-            auto [regions, doReplay] = ui::FinishCrispUIFrameForDirectReplay(true);
-            finalImg->Clear();
-            finalImg->DrawImage(scene.get(), nullptr);
-            if (doReplay) ui::ReplayCrispUICommands(finalImg.get());
-            ui::CompositeCrispUIRegions(finalImg.get(), layer.get(), regions, nullptr);
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff}, [&] {
+                battlefield.drawProductionFrame(scene.get(), enc.scene.world(), enc.scene.presentation(), {});
+                allocs.Reset();
+                hud.refreshWavePreviewEntries(enc.scene);
+                hud.drawUI(scene.get(), enc.scene, in);
+                if (extra) extra();
+                hudAllocs = allocs.Count();
+            });
         }));
     }
     // The first three towers selected; a live enemy of the field, if any.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_workers.hpp"
@@ -17,35 +17,16 @@ namespace hw::gameplay {
 Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y);
 
 struct fullRepriseRing {
-    neutralAudio audio;
-    neutralSaveManager saves;
-    neutralSceneSetter host;
-    Scene scene;
+    headlessEncounter enc;
+    Scene& scene = enc.scene;
     data::EnemyDef target;
 
     fullRepriseRing() {
-        data::Init();
         target.ID = "ring_target";
         target.Health = 1e15;
         target.Speed = 0.5;
         target.Size = 10;
-        LevelDef level;
-        level.ID = 991;
-        level.Paths.push_back({{{40, 540}, {1880, 540}}});
-        level.CorePosition = {1880, 540};
-        level.StartingCurrency = 1000000;
-        level.StartingLives = 1000;
-        level.DifficultyMult = 1;
-        scene.SetAudio(&audio);
-        scene.SetSaveManager(&saves);
-        scene.SetSceneSetter(&host);
-        scene.SetMode(ModeCustom);
-        scene.SetLevel(15);  // from level 8 on every encounter has a Reprise
-        scene.SetCustomLevel(level, {});
-        scene.SetForcedSeed(1);
-        setWorkerCount(SceneDoor::world(scene), 1);
-        scene.OnEnter();
-        SceneDoor::waves(scene).waveMgr.NextWaveTimer = 1e9;
+        enc.enterOpenField(15, 1);  // from level 8 on every encounter has a Reprise
         World& w = SceneDoor::world(scene);
         const EncounterCapacityPlan& plan = w.capacityPlan;
         const char* kinds[] = {"pulse", "rapid", "splash", "sniper", "slowing", "poison", "tesla", "beam"};
@@ -67,7 +48,6 @@ struct fullRepriseRing {
             w.poisonClouds.push_back(c);
         }
     }
-    ~fullRepriseRing() { stopTowerWorkers(SceneDoor::world(scene)); }
 
     RepriseState& state() { return *SceneDoor::shell(scene).repriseRun.repriseState; }
     // One capture attempt one interval of play later.

@@ -10,6 +10,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
@@ -119,16 +120,11 @@ public:
     }
     void frame() {
         ASSERT_TRUE(drovik::testgl::frame([&] {
-            target->Fill({0x0505, 0x0808, 0x1010, 0xffff});
-            ui::BeginCrispUIFrame(target.get(), layer.get());
-            allocs.Reset();
-            drawARIAHUD(target.get(), a, in);
-            drawAllocs = allocs.Count();
-            auto [regions, doReplay] = ui::FinishCrispUIFrameForDirectReplay(true);
-            finalImg->Clear();
-            finalImg->DrawImage(target.get(), nullptr);
-            if (doReplay) ui::ReplayCrispUICommands(finalImg.get());
-            ui::CompositeCrispUIRegions(finalImg.get(), layer.get(), regions, nullptr);
+            rendertesting::composeCrispFrame(target.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff}, [&] {
+                allocs.Reset();
+                drawARIAHUD(target.get(), a, in);
+                drawAllocs = allocs.Count();
+            });
         }));
     }
     std::vector<std::uint8_t> pixels() {

@@ -10,6 +10,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
@@ -61,17 +62,12 @@ public:
     }
     void frame(const std::function<void()>& overlay) {
         ASSERT_TRUE(drovik::testgl::frame([&] {
-            scene->Fill({0x0505, 0x0808, 0x1010, 0xffff});
-            ui::BeginCrispUIFrame(scene.get(), layer.get());
-            battlefield.drawProductionFrame(scene.get(), enc.scene.world(), enc.scene.presentation(), {});
-            allocs.Reset();
-            overlay();
-            overlayAllocs = allocs.Count();
-            auto [regions, doReplay] = ui::FinishCrispUIFrameForDirectReplay(true);
-            finalImg->Clear();
-            finalImg->DrawImage(scene.get(), nullptr);
-            if (doReplay) ui::ReplayCrispUICommands(finalImg.get());
-            ui::CompositeCrispUIRegions(finalImg.get(), layer.get(), regions, nullptr);
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff}, [&] {
+                battlefield.drawProductionFrame(scene.get(), enc.scene.world(), enc.scene.presentation(), {});
+                allocs.Reset();
+                overlay();
+                overlayAllocs = allocs.Count();
+            });
         }));
     }
     void expectGolden(const std::string& name) {
