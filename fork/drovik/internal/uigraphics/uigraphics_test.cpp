@@ -108,7 +108,10 @@ TEST(RealLoop, DrawsTheSceneOntoTheScreen) {
             Scene::Draw(screen);
         }
         hw::Result<void> Update() override {
-            if (++ticks > 600) return hw::Fail(hw::Error("test: the scene never reached the screen"));
+            // A loaded machine may tick many times per frame drawn: the bound is time, not ticks.
+            ++ticks;
+            if (std::chrono::steady_clock::now() > deadline)
+                return hw::Fail(hw::Error("test: the scene never reached the screen"));
             if (auto r = Scene::Update(); !r) return r;
             if (ticks == 2) SetVsyncEnabled(false);  // through the main thread and the render thread
             // The press counts at the next tick; that frame's draw writes the screenshot.
@@ -126,6 +129,7 @@ TEST(RealLoop, DrawsTheSceneOntoTheScreen) {
             return hw::Fail(Termination());
         }
         int ticks = 0, pressTick = 0, width = 0, height = 0;
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         std::vector<std::uint8_t> px;
     } g;
     auto r = RunGame(g);
