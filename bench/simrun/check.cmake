@@ -135,6 +135,42 @@ elseif(MODE STREQUAL "checksums")
     endif()
   endif()
 
+elseif(MODE STREQUAL "heroes")
+  # Each hero alone wins level 1 at easy; those lines and a synergy of a pulse
+  # and a missile tower print the same on 1, 2 and 4 workers.
+  foreach(entry "1|easy|hero_overture|level1_hero_overture|victory" "1|easy|hero_adagio|level1_hero_adagio|victory"
+                "1|easy|hero_staccato|level1_hero_staccato|victory" "1|easy|hero_crescendo|level1_hero_crescendo|victory"
+                "1|easy|hero_cacophony|level1_hero_cacophony|victory" "8|normal|none|level8_pulse_missile|-")
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 level)
+    list(GET entry 1 difficulty)
+    list(GET entry 2 hero)
+    list(GET entry 3 script)
+    list(GET entry 4 outcome)
+    set(first "")
+    foreach(workers 1 2 4)
+      simrun_run(code so se --level ${level} --seed 1 --difficulty ${difficulty} --hero ${hero} --workers ${workers}
+                 --actions ${DATA}/${script}.txt)
+      if(NOT code EQUAL 0)
+        message(FATAL_ERROR "simrun ${script} (${workers} workers): exit ${code}\n${se}")
+      endif()
+      if(so MATCHES "\"outcome\":\"timeout\"")
+        message(FATAL_ERROR "simrun ${script}: timed out\n${so}")
+      endif()
+      if(NOT outcome STREQUAL "-")
+        if(NOT so MATCHES "^{\"outcome\":\"${outcome}\"")
+          message(FATAL_ERROR "simrun ${script}: expected ${outcome}, got ${so}")
+        endif()
+      endif()
+      if(first STREQUAL "")
+        set(first "${so}")
+      elseif(NOT so STREQUAL first)
+        message(FATAL_ERROR "simrun ${script}: ${workers} workers differ:\n${first}${so}")
+      endif()
+    endforeach()
+    message(STATUS "simrun ${script}: ${first}")
+  endforeach()
+
 elseif(MODE STREQUAL "aria")
   # ARIA's casts act (the result differs from the same script with empty
   # slots), none is refused, and 1, 2 and 4 workers give the same line.

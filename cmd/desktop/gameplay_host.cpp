@@ -5,10 +5,15 @@
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/run.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/ui/prompts/prompts.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/scenes/gameplay/render/paint.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 
@@ -43,6 +48,23 @@ private:
 
 }  // namespace
 
+hw::gameplay::render::bossSequenceView bossSequenceOf(const hw::gameplay::Scene& s) {
+    const auto& wd = s.waveDirector();
+    const auto& p = s.presentation();
+    hw::gameplay::render::bossSequenceView b;
+    b.entranceActive = wd.bossEntrance;
+    b.entranceTimer = wd.bossEntranceTimer;
+    b.entranceFlashTimer = p.bossEntranceFlashTimer;
+    b.entranceName = wd.bossEntranceName;
+    b.deathActive = p.bossDeathAnimation;
+    b.deathTimer = p.bossDeathTimer, b.deathFlashTimer = p.bossDeathFlashTimer;
+    b.deathX = p.bossDeathX, b.deathY = p.bossDeathY;
+    b.deathColor = hw::gameplay::render::fromData(p.bossDeathColor);
+    b.deathGlowColor = hw::gameplay::render::fromData(p.bossDeathGlowColor);
+    b.deathName = p.bossDeathName;
+    return b;
+}
+
 gameplayFrameSettings readFrameSettings(const hw::save::Manager* save) {
     gameplayFrameSettings f;
     if (save == nullptr) return f;
@@ -60,6 +82,7 @@ gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter
     s.SetTickObserver(this);
     s.SetPresentationControls(this);
     SetReplayStatusSource(&replayStatus);
+    hw::gameplay::installAriaTextViews(s, &aria);
 }
 
 gameplayScene::~gameplayScene() = default;
@@ -86,6 +109,11 @@ void gameplayScene::readFrameInputs() {
     frameIn.waveActive = s.waveDirector().waveMgr.isActive;
     frameIn.pauseFadeAlpha = p.uiAnim.pauseFadeAlpha;
     frameIn.mouseDown = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
+    frameIn.beatWindow = beatWindow;
+    frameIn.beatPhase = music != nullptr ? music->BeatPhase() : 0;
+    frameIn.multiplayer = s.modeStates().mp.conn != nullptr;
+    frameIn.showProfiling = s.world().perf.showProfiling;
+    frameIn.boss = bossSequenceOf(s);
 
     hudIn.cursorX = cx, hudIn.cursorY = cy;
     hudIn.leftHeld = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
@@ -99,18 +127,89 @@ void gameplayScene::readFrameInputs() {
     hudIn.sellArmedAt = sel.sellArmedAt;
 }
 
+void gameplayScene::readGuidedInputs() {
+    namespace ui = hw::gameplay::hud;
+    const auto m = ui::currentHUDMetrics();
+    auto& g = guidedIn;
+    g.screenW = m.screenW, g.screenH = m.screenH, g.topBarHeight = m.barHeight();
+    g.time = s.world().time;
+    g.cleanCapture = s.captureMode();
+    auto rect = [](double x, double y, double w, double h) {
+        hw::gameplay::guidedRect r;
+        r.X = x, r.Y = y, r.W = w, r.H = h;
+        return r;
+    };
+    const auto grid = ui::currentTowerGridLayout(m, s.modeStates().sel.cachedUnlocked);
+    g.hud = {};
+    g.hud.towerPanel = rect(grid.panel.X, grid.panel.Y, grid.panel.W, grid.panel.H);
+    const auto tb = ui::desktopWaveTelemetryBounds(m);
+    g.hud.waveTelemetry = rect(tb.X, tb.Y, tb.W, tb.H);
+    if (const auto c = ui::desktopWaveControlsRectLayout(m); c.ok) {
+        g.hud.waveButton = rect(c.waveButton.X, c.waveButton.Y, c.waveButton.W, c.waveButton.H);
+        g.hud.autoButton = rect(c.autoButton.X, c.autoButton.Y, c.autoButton.W, c.autoButton.H);
+    }
+    if (const hw::gameplay::Tower* t = frameIn.selectedTower; frameIn.upgradePanelOpen && t != nullptr) {
+        const auto l = hud.upgradePanelPlace(s, *t);
+        g.hud.upgradeButton = rect(l.x + 10, l.upgradeTop, l.w - 20, l.buttonH);
+    }
+}
+
+void gameplayScene::readAriaInputs() {
+    auto& in = aria.in;
+    in.metrics = hw::gameplay::hud::currentHUDMetrics();
+    const auto [cx, cy] = cursorSource();
+    in.pointerX = cx, in.pointerY = cy;
+    in.mouseHeld = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
+    in.time = s.world().time;
+    const auto& l = hw::game::Layout();
+    in.gameAreaX = double(l.GameAreaX), in.gameAreaY = double(l.GameAreaY);
+    in.gameAreaW = double(l.GameAreaW), in.gameAreaH = double(l.GameAreaH);
+    const auto [src, fam] = hw::prompts::SourceFamily(pad);
+    in.padCursor = src == hw::prompts::SourceGamepad;
+    in.family = int(fam);
+    in.photosensitive = save != nullptr && save->IsPhotosensitiveMode();
+    in.profileHero = save != nullptr ? save->GetSelectedHero() : std::string();
+}
+
+void gameplayScene::drawARIADeck(drovik::Image* screen) {
+    hw::gameplay::ariadraw::deckInputs d;
+    d.metrics = aria.in.metrics;
+    d.pointerX = aria.in.pointerX, d.pointerY = aria.in.pointerY;
+    d.mouseHeld = aria.in.mouseHeld;
+    d.hoverSuppressed = frameIn.modal;
+    d.time = aria.in.time;
+    d.source = aria.in.padCursor ? hw::prompts::SourceGamepad : hw::prompts::SourceKeyboard;
+    d.family = aria.in.family;
+    if (const hw::gameplay::RepriseState* r = s.repriseView().repriseState; r != nullptr && !r->Hidden) {
+        d.hasReprise = true;
+        d.repriseUses = r->UsesRemaining, d.repriseCount = r->Count;
+        d.repriseCooldown = r->Cooldown, d.repriseMaxCooldown = r->MaxCooldown;
+        d.repriseRewinding = r->RewindActive;
+    }
+    (void)hw::gameplay::ariadraw::drawARIAHUD(screen, s.modeStates().aria, d);
+}
+
 // Later layers draw over earlier ones; a layer of the frame is one call here.
 void gameplayScene::drawLayers(drovik::Image* screen) {
     renderer.drawProductionFrame(screen, s.world(), s.presentation(), frameIn);
+    // The briefing holds the frame: the backdrop, ARIA's screen and her portrait.
+    if (s.State() == hw::gameplay::StateBriefing) {
+        aria.drawBriefingScreen(screen, s);
+        aria.drawPortraits(screen, s);
+        return;
+    }
     // Nothing under a modal answers the pointer.
     const bool suppressed = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
     hud.refreshWavePreviewEntries(s);
     hud.drawUI(screen, s, hudIn);
+    drawARIADeck(screen);
     const auto& sel = s.modeStates().sel;
     if (sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, s, hudIn);
     } else if (frameIn.upgradePanelOpen) {
+        hud.beginTowerInfoFrame(s);
         hud.drawSingleUpgradeUI(screen, s, hudIn, *frameIn.selectedTower, 1);
+        hud.drawTowerInfoTooltip(screen, s);
     }
     if (frameIn.selectedEnemy != nullptr) hud.drawEnemyInfoPanel(screen, s, *frameIn.selectedEnemy, frameIn.enemyInfoSlide);
     if (const hw::gameplay::Tower* t = sel.targetingTower.get(); sel.targetingModal && t != nullptr)
@@ -119,12 +218,24 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn);
     // The end screen over the frozen battlefield, and the pause menu on top.
     endScreen.drawForScene(screen, s);
+    // ARIA's transmission over the end screen, her portrait above it.
+    aria.drawAriaOverlay(screen, s);
+    aria.drawPortraits(screen, s);
+    guided.Draw(screen, s, guidedIn);
+    hw::gameplay::hud::drawKeybindHelp(screen, s);
+    guided.DrawPanel(screen, s, guidedIn);
     endScreen.drawPauseMenu(screen, s);
+    hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, s, hw::gameplay::hud::currentHUDMetrics(),
+                                                        guidedIn.cleanCapture);
+    // Asked again now: a toggle during the frame shows at once.
+    if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
 }
 
 void gameplayScene::Draw(drovik::Image* screen) {
     if (screen == nullptr) return;
     readFrameInputs();
+    readAriaInputs();
+    readGuidedInputs();
     const auto [w, h] = screen->Size();
     if (!crispLayer || crispLayer->Size() != screen->Size()) {
         crispLayer = drovik::NewImage(w, h);
@@ -145,6 +256,7 @@ void gameplayScene::prepareFrame() {
     hud.prepareEncounter();
     hw::gameplay::endscreen::prewarmPauseMenuText();
     hw::gameplay::endscreen::prewarmEndScreenText();
+    aria.prewarm(s);
     seenReentries = s.endOfLevel().stageReentries;
 }
 
@@ -156,6 +268,9 @@ void gameplayScene::OnEnter() {
 void gameplayScene::OnExit() { s.OnExit(); }
 
 hw::Result<void> gameplayScene::Update() {
+    // The beat window of the cues: opened by a beat, closing on the tick.
+    if (music != nullptr && music->BeatDetected()) beatWindow = 0.15;
+    else if (beatWindow > 0) beatWindow -= 1.0 / 60;
     auto r = s.Update();
     if (s.endOfLevel().stageReentries != seenReentries) prepareFrame();  // retried or moved on in place
     return r;
@@ -190,11 +305,16 @@ hw::gameplay::phoneControlRect gameplayScene::AutoSendButton() {
     return {r.X, r.Y, r.W, r.H};
 }
 
+bool gameplayScene::TowerInfoTap(const hw::gameplay::Scene& sc, const hw::gameplay::Tower& t, double x, double y) {
+    return hud.handleTowerInfoTooltipTap(sc, &t, x, y);
+}
+
 hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gameplay::Scene& sc,
                                                                const hw::gameplay::Tower& t) {
     const auto l = hud.upgradePanelPlace(sc, t);
     hw::gameplay::upgradePanelGeometry g;
     g.x = l.x, g.y = l.y, g.w = l.w, g.h = l.h, g.buttonH = l.buttonH;
+    g.chipsHeight = hw::gameplay::hud::measureChipsHeight(hud.infoText, sc.world(), t);
     g.lineH = hw::ui::UIScalePercent() * 18.0 / 100 * 1.2;
     return g;
 }

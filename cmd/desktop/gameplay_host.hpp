@@ -13,10 +13,16 @@
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/aria/draw/banner_draw.hpp"
+#include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"
+#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/replay/agent_status.hpp"
 
 namespace hw::save {
 class Manager;
+}
+namespace hw::input {
+class Gamepad;
 }
 
 namespace desktop {
@@ -35,6 +41,14 @@ private:
     hw::game::Game& g;
 };
 
+// The playing music as the battlefield's beat cues read it.
+class gameplayMusicSource {
+public:
+    virtual ~gameplayMusicSource() = default;
+    virtual bool BeatDetected() = 0;
+    virtual double BeatPhase() = 0;  // 0 to 1 within the current beat
+};
+
 // The player's settings a gameplay frame reads, taken from the save each frame.
 struct gameplayFrameSettings {
     bool showFPS = false;
@@ -42,6 +56,8 @@ struct gameplayFrameSettings {
     hw::gameplay::render::displaySettings display;
 };
 gameplayFrameSettings readFrameSettings(const hw::save::Manager* save);
+// The scene's boss entrance and death as the overlays draw them.
+hw::gameplay::render::bossSequenceView bossSequenceOf(const hw::gameplay::Scene& s);
 
 // The gameplay scene in the host's scene table. One frame: the battlefield,
 // then the HUD, on the crisp UI layer, whose text is drawn last onto the frame.
@@ -56,6 +72,8 @@ public:
     ~gameplayScene() override;
     // The settings come from here; without a save manager the defaults hold.
     void SetSaveManager(const hw::save::Manager* m) { save = m; }
+    // Without a music source no beat is shown.
+    void SetMusicSource(gameplayMusicSource* m) { music = m; }
     void Draw(drovik::Image* screen) override;
     void OnEnter() override;
     void OnExit() override;
@@ -70,6 +88,7 @@ public:
     bool SpeedControlsClick(hw::gameplay::Scene& s, double x, double y) override;
     hw::gameplay::phoneControlRect AutoSendButton() override;
     hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t) override;
+    bool TowerInfoTap(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t, double x, double y) override;
     hw::gameplay::targetingModalPlace TargetingModal(const hw::gameplay::Scene& s,
                                                      const hw::gameplay::Tower& t) override;
     const hw::gameplay::Enemy* SelectableEnemyAt(const hw::gameplay::Scene& s, double x, double y) override;
@@ -82,18 +101,31 @@ public:
     hw::gameplay::endscreen::endScreenDrawer endScreen;
     hw::gameplay::render::frameInputs frameIn;
     hw::gameplay::hud::hudInputs hudIn;
+    // ARIA's transmissions, briefing and portraits; also the scene's text viewports.
+    hw::gameplay::ariadraw::ariaOverlayDrawer aria;
+    // Guided play's spotlight and its panel, and what it reads of the HUD.
+    hw::gameplay::ariadraw::guidedHighlights guided;
+    hw::gameplay::ariadraw::guidedDrawInputs guidedIn;
+    void readGuidedInputs();
+    // The pad whose virtual cursor and family the prompts follow; none: keys and mouse.
+    const hw::input::Gamepad* pad = nullptr;
     // The pointer in reference pixels; tests put it where they need it.
     std::pair<double, double> (*cursorSource)() = hw::game::CursorPosRef;
 
 private:
     // Settings, pointer and selection for this frame.
     void readFrameInputs();
+    // What ARIA's drawing and its viewports read, before the update and the frame.
+    void readAriaInputs();
+    void drawARIADeck(drovik::Image* screen);
     // The frame's layers in draw order.
     void drawLayers(drovik::Image* screen);
 
     hw::gameplay::Scene& s;
     hw::gameplay::sceneReplayStatus replayStatus{s};
     const hw::save::Manager* save = nullptr;
+    gameplayMusicSource* music = nullptr;
+    double beatWindow = 0;  // a beat opens 0.15 s of window, stepped with the ticks
     std::unique_ptr<drovik::Image> crispLayer;
     uint64_t seenReentries = 0;  // retry and next re-enter the scene in place
 };

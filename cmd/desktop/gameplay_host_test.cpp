@@ -74,5 +74,45 @@ TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {
     EXPECT_EQ(entry.frameIn.placingCost, enc.scene.modifiedTowerCost(entry.frameIn.placing));
 }
 
+class fakeMusic final : public gameplayMusicSource {
+public:
+    bool beat = false;
+    bool BeatDetected() override { return beat; }
+    double BeatPhase() override { return 0.25; }
+};
+
+TEST_F(GameplayHostFrame, SceneStateReachesTheFrame) {
+    // The music's beat: a beat opens the window, the ticks close it.
+    fakeMusic music;
+    entry.SetMusicSource(&music);
+    music.beat = true;
+    (void)entry.Update();
+    music.beat = false;
+    // The boss death sequence as the scene plays it.
+    auto& p = hw::gameplay::SceneDoor::presentation(enc.scene);
+    p.bossDeathAnimation = true;
+    p.bossDeathTimer = 1.2, p.bossDeathX = 700, p.bossDeathGlowColor = {10, 20, 30, 255};
+    p.bossDeathName = "THE WARDEN";
+    hw::gameplay::SceneDoor::world(enc.scene).perf.showProfiling = true;
+    draw();
+    const auto& b = entry.frameIn.boss;
+    EXPECT_TRUE(b.deathActive);
+    EXPECT_EQ(b.deathTimer, 1.2);
+    EXPECT_EQ(b.deathX, 700);
+    EXPECT_EQ(b.deathGlowColor.G, 20);
+    EXPECT_EQ(b.deathName, "THE WARDEN");
+    EXPECT_FALSE(b.entranceActive);
+    EXPECT_DOUBLE_EQ(entry.frameIn.beatWindow, 0.15);
+    EXPECT_EQ(entry.frameIn.beatPhase, 0.25);
+    EXPECT_TRUE(entry.frameIn.showProfiling);
+    EXPECT_GT(entry.renderer.stats.timings.terrain.count(), 0);  // sections were timed for the overlay
+    EXPECT_FALSE(entry.frameIn.multiplayer);
+    p.bossDeathAnimation = false;
+    for (int i = 0; i < 10; ++i) (void)entry.Update();
+    draw();
+    EXPECT_LE(entry.frameIn.beatWindow, 0);
+    entry.SetMusicSource(nullptr);
+}
+
 }  // namespace
 }  // namespace desktop

@@ -169,6 +169,7 @@ int runGame() {
     // 6. The host.
     auto host = std::make_unique<hw::game::Game>();
     auto& save = *host->SaveManager();
+    host->EnablePostProcessing();
 
     // 7. Device tier and first-run defaults.
     auto tier = hw::game::DetectDeviceTier();

@@ -17,6 +17,7 @@
 #include "fork/drovik/window.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/achievement/manager.hpp"
+#include "internal/game/gameplay_achievements.hpp"
 #include "internal/achievement/save_access.hpp"
 #include "internal/audio/manager.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
@@ -39,8 +40,10 @@
 #include "internal/ui/text.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/data/synergies.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
 
 namespace desktop {
@@ -339,6 +342,52 @@ private:
     hw::audio::Manager& m;
 };
 
+// The audio manager as the gameplay scene plays through it: sounds through
+// the priority gate, the encounter's music prepared at entry.
+class gameplayAudio final : public hw::gameplay::AudioPlayer,
+                            public hw::gameplay::prioritySoundPlayer,
+                            public hw::gameplay::gameplayMusicPreparer,
+                            public gameplayMusicSource {
+public:
+    explicit gameplayAudio(hw::audio::Manager& m) : m(m) { recent.reserve(64); }
+    void DrainRecentSounds(std::vector<std::string_view>& out) override {
+        recent.clear();
+        for (auto t : m.DrainRecentSounds(recent)) out.push_back(hw::audio::Name(t));
+    }
+    void PlayDefeatMusic() override { m.PlayDefeatMusic(); }
+    void PlayMusic(int64_t track) override { m.PlayMusic(static_cast<int>(track)); }
+    void SetGameMusicSeed(int64_t seed) override { m.SetGameMusicSeed(seed); }
+    void SetExternalTrackControl(bool on) override { m.SetExternalTrackControl(on); }
+    void PlaySound(int64_t sound) override { m.PlaySound(static_cast<int>(sound)); }
+    void PlayVictoryMusic(int64_t track) override { m.PlayVictoryMusic(static_cast<int>(track)); }
+    void SetPauseDuck(bool duck) override { m.SetPauseDuck(duck); }
+    void StopVictoryMusic() override { m.StopVictoryMusic(); }
+    bool TryPlaySound(int64_t sound) override { return m.TryPlaySound(static_cast<int>(sound)); }
+    hw::Result<void> PrepareGameplayMusic(std::span<const int64_t> tracks) override {
+        std::array<hw::audio::MusicTrack, 4> t{};
+        const size_t n = std::min(tracks.size(), t.size());
+        for (size_t i = 0; i < n; ++i) t[i] = static_cast<hw::audio::MusicTrack>(tracks[i]);
+        if (auto err = m.PrepareGameplayMusic({t.data(), n})) return std::unexpected(*err);
+        return {};
+    }
+    bool BeatDetected() override { return m.BeatDetected(); }
+    double BeatPhase() override { return m.GetBeatPhase(); }
+
+private:
+    hw::audio::Manager& m;
+    std::vector<hw::audio::SoundType> recent;
+};
+
+// The music's spectrum under ARIA's portrait.
+class ariaBands final : public hw::gameplay::ariadraw::ariaSpectrum {
+public:
+    explicit ariaBands(hw::audio::Manager& m) : m(m) {}
+    double BandAt(int band, double x) override { return m.GetSpectrumBandAt(x, band); }
+
+private:
+    hw::audio::Manager& m;
+};
+
 void absent(const char* what) { hw::log::Printf("[STARTUP] %s: not part of this build yet", what); }
 
 }  // namespace
@@ -360,7 +409,10 @@ struct Scenes::parts {
     hw::game::GameplaySaveAdapter saveView;
     // Before the scene: the scene waits for the sink's saves when it goes.
     std::unique_ptr<hw::gameplay::replayFolderSink> replaySink;
+    // Declared before the scene, which keeps a pointer to it.
+    std::unique_ptr<hw::game::GameplayAchievementAdapter> gameplayAchievements;
     hw::gameplay::Scene gameplay;
+    hw::gameplay::ariaTransmissions transmissions{gameplay};
     gameplayScene gameplayEntry;
     hubSceneSetter hubSetter;
     hw::stageselect::saveView hubSaves;
@@ -378,12 +430,15 @@ struct Scenes::parts {
     livePointer pointer;
     std::unique_ptr<hw::achievement::Manager> achievements;
     std::unique_ptr<achievementSync> achievementView;
+    std::unique_ptr<hw::stageselect::achievementView> hubAchievements;
     hostToasts toasts;
     std::unique_ptr<hw::mainmenu::Scene> mainMenu;
     std::unique_ptr<hw::profileselect::Scene> profileSelect;
     std::unique_ptr<hw::credits::Scene> credits;
     std::unique_ptr<hw::audio::Manager> audio;
     std::unique_ptr<audioView> audioPort;
+    std::unique_ptr<ariaBands> ariaSpectrum;
+    std::unique_ptr<gameplayAudio> gameplaySound;
     hw::devconsole::Console console;
     std::unique_ptr<hw::devbridge::MCPBridge> bridge;
     std::unique_ptr<hw::devbridge::ConsoleTick> consoleTick;
@@ -405,6 +460,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->pad->Touchpad = hw::input::dualsense::New();
     p->pad->Touchpad->Sensitivity = 1.5;
     p->pad->CursorPosFunc = [] { return hw::game::CursorPosRef(); };
+    host.Gamepad = p->pad.get();
     p->actions = hw::input::NewActions(p->pad.get());
     p->actions->ResetToDefaults();
     p->actionView = std::make_unique<actionState>(*p->actions);
@@ -449,6 +505,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->gameplay.SetSaveManager(&p->saveView);
     p->gameplayInputView = std::make_unique<gameplayInput>(*p->pad, *p->actions);
     p->gameplay.SetInput(p->gameplayInputView.get());
+    p->gameplay.SetAriaOverlay(&p->transmissions);
+    p->gameplayEntry.pad = p->pad.get();
     p->gameplayEntry.SetSaveManager(host.SaveManager().get());
     p->gameplayEntry.SetHermetic(hw::save::HermeticMode());
     p->gameplay.SetPlayerIdentity(host.SteamPersonaName, host.SteamID);
@@ -472,6 +530,10 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetSaveManager(&p->hubSaves);
     p->hub.SetGamepad(p->pad.get());
     p->hub.SetActions(p->actionView.get());
+    p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);
+    p->hub.SetAchievements(p->hubAchievements.get());
+    p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);
+    p->gameplay.SetAchievements(p->gameplayAchievements.get());
     absent("roguelike scene");
     {
         auto [id, name] = save.GetAudioDevice();
@@ -480,7 +542,12 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
         p->audio->SetSFXVolume(quiet ? 0 : double(save.GetSFXVolume()) / 100);
         p->audio->StartAnalysisLoop();
         p->audioPort = std::make_unique<audioView>(*p->audio);
+        p->ariaSpectrum = std::make_unique<ariaBands>(*p->audio);
+        p->gameplayEntry.aria.in.spectrum = p->ariaSpectrum.get();
         host.SetAudio(p->audioPort.get());
+        p->gameplaySound = std::make_unique<gameplayAudio>(*p->audio);
+        p->gameplay.SetAudio(p->gameplaySound.get());
+        p->gameplayEntry.SetMusicSource(p->gameplaySound.get());
     }
     if (quiet) hw::log::Print("[QUIET] quiet run (HALCYONWARDE_QUIET/HALCYONWARDE_AGENT): volumes muted for this run");
 }

@@ -5,8 +5,10 @@
 #include "internal/game/host.hpp"
 #include "fork/drovik/cursor.hpp"
 #include "internal/core/log.hpp"
+#include "internal/render/postprocess/preparation.hpp"
 #include "internal/input/cursor_draw.hpp"
 #include "internal/input/cursor_native.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/ui/text.hpp"
@@ -74,6 +76,22 @@ void Game::Draw(drovik::Image* screen) {
         markDrawEnd();
         return;
     }
+    // The full-screen passes compile in the background; a driver that cannot
+    // compile them loses the passes, not the game.
+    if (postprocessPreparation) {
+        auto [ready, err] = postprocessPreparation->Ready();
+        if (!ready) {
+            if (screen != nullptr) screen->Fill(rgba8(bgR, bgG, bgB, 255));
+            markFreezeWatchdogProgress("draw_shader_cpu_loading");
+            markDrawEnd();
+            return;
+        }
+        if (err) {
+            log::Printf("[STARTUP] effect skipped: %v", Wrap(*err, "post-processing"));
+            dropPostProcessing();
+        }
+        postprocessPreparation.reset();
+    }
     if (warmupErr) {
         if (screen != nullptr) screen->Fill(rgba8(bgR, bgG, bgB, 255));
         markFreezeWatchdogProgress("draw_shader_cpu_loading");
@@ -117,8 +135,6 @@ void Game::Draw(drovik::Image* screen) {
         markDrawEnd();
         return;
     }
-    // No post-processing pass applies, so the scene draws straight into the
-    // engine's off-screen image, which is the frame source and the final image.
     // An agent's screenshot composes the frame into the bridge's buffer
     // instead, then shows that buffer.
     drovik::Image* shown = screen;
@@ -126,12 +142,15 @@ void Game::Draw(drovik::Image* screen) {
         target->Clear();
         screen = target;
     }
-    screen->Fill(rgba8(bgR, bgG, bgB, 255));
-    if (currentScene != nullptr) {
-        markFreezeWatchdogProgress("draw_scene");
-        currentScene->Draw(screen);
+    // With no pass to apply, the scene draws straight onto the final image.
+    if (!drawThroughPasses(screen)) {
+        screen->Fill(rgba8(bgR, bgG, bgB, 255));
+        if (currentScene != nullptr) {
+            markFreezeWatchdogProgress("draw_scene");
+            currentScene->Draw(screen);
+        }
+        markFreezeWatchdogProgress("draw_present");
     }
-    markFreezeWatchdogProgress("draw_present");
     if (providers.overlay != nullptr) {
         markFreezeWatchdogProgress("draw_overlay");
         providers.overlay->DrawOverlay(screen);
@@ -149,6 +168,60 @@ void Game::Draw(drovik::Image* screen) {
     }
     markFreezeWatchdogProgress("draw_complete");
     markDrawEnd();
+}
+
+bool Game::drawThroughPasses(drovik::Image* final) {
+    const bool fxaaWanted = effectiveAAMode() == 1 && SSAARenderScale() <= 1.01;
+    const bool postfxPass = postfxRenderer && (fxaaWanted || rcasEnabled || postfxRenderer->ChromaticEnabled ||
+                                               postfxRenderer->ScanlinesEnabled);
+    const int64_t colorblind = GetColorblindMode();
+    const bool colorblindPass = !postfxPass && colorblind >= 1 && colorblindRenderer;
+    const bool bloomPass = bloomEnabled && bloomRenderer;
+    std::pair<double, double> shake{0, 0};
+    if (providers.shake != nullptr) shake = providers.shake->ScreenShakeOffset();
+    const bool shaken = shake.first != 0 || shake.second != 0;
+    if (!postfxPass && !colorblindPass && !bloomPass && !shaken) return false;
+
+    const auto size = final->Size();
+    const auto [w, h] = size;
+    if (size != passSize) {
+        passSize = size;
+        if (bloomRenderer) bloomRenderer->Resize(w, h);
+        if (postfxRenderer) postfxRenderer->Resize(w, h);
+    }
+    drovik::Image* source = offscreenBuffer.Resize(w, h);
+    source->Clear();
+    source->Fill(rgba8(bgR, bgG, bgB, 255));
+    if (currentScene != nullptr) {
+        markFreezeWatchdogProgress("draw_scene");
+        currentScene->Draw(source);
+    }
+    if (bloomPass) {
+        markFreezeWatchdogProgress("draw_bloom");
+        drovik::Image* composite = compositeBuffer.Resize(w, h);
+        composite->Clear();
+        bloomRenderer->Apply(composite, source, nullptr);
+        source = composite;
+    }
+    shakeOp.GeoM.Reset();
+    if (shaken) shakeOp.GeoM.Translate(shake.first, shake.second);
+    if (postfxPass) {
+        postfxRenderer->FXAAEnabled = fxaaWanted;
+        postfxRenderer->RCASEnabled = rcasEnabled;
+        postfxRenderer->ColorblindMode = colorblind;
+        markFreezeWatchdogProgress("draw_postfx");
+        drovik::Image* post = postfxBuffer.Resize(w, h);
+        post->Clear();
+        postfxRenderer->Apply(post, source);
+        final->DrawImage(post, &shakeOp);
+    } else if (colorblindPass) {
+        markFreezeWatchdogProgress("draw_colorblind");
+        colorblindRenderer->ApplyWithGeoM(final, source, shaken ? &shakeOp.GeoM : nullptr);
+    } else {
+        markFreezeWatchdogProgress("draw_present");
+        final->DrawImage(source, &shakeOp);
+    }
+    return true;
 }
 
 // ---- Cursor ----
@@ -222,11 +295,6 @@ double Game::updateShake(double x, double y) {
 }
 
 void Game::drawCursors(drovik::Image* target, bool capturing) {
-    // Without a gamepad layer the mouse cursor is always the active one.
-    int64_t style = Save ? Save->GetMouseCursorStyle() : 1;
-    auto [px, py] = mouseCursorPosRef(capturing);
-    bool selectable = cursorSelectableAt(px, py);
-    bool systemVisible = false;
     auto show = [&](int64_t mode, int64_t shape) {
         if (mode != appliedCursorMode) {
             engine->SetCursorMode(mode);
@@ -237,7 +305,26 @@ void Game::drawCursors(drovik::Image* target, bool capturing) {
             appliedCursorShape = shape;
         }
     };
-    if (style == 0) {
+    // Without a gamepad the mouse cursor is always the active one.
+    const bool navigating = Gamepad != nullptr && Gamepad->NavMode;
+    if (navigating) show(1, 0);
+    if (Gamepad != nullptr && Gamepad->CursorActive && !navigating && target != nullptr) {
+        const double pulse = input::CursorPulse(Gamepad->Time());
+        const double vx = Gamepad->CursorX, vy = Gamepad->CursorY;
+        if (cursorSelectableAt(vx, vy)) {
+            input::DrawSelectableCursor(target, vx, vy, pulse);
+        } else {
+            input::DrawCursor(target, vx, vy, pulse);
+        }
+    }
+    const bool mouseActive = (Gamepad == nullptr || Gamepad->MouseCursorActive) && !navigating;
+    int64_t style = Save ? Save->GetMouseCursorStyle() : 1;
+    auto [px, py] = mouseCursorPosRef(capturing);
+    bool selectable = mouseActive && cursorSelectableAt(px, py);
+    bool systemVisible = false;
+    if (!mouseActive) {
+        // The pad owns the pointer: no mouse cursor this frame.
+    } else if (style == 0) {
         int64_t shape = selectable ? 2 : 0;
         if (clearPlatformMouseCursor()) {
             show(0, shape);

@@ -11,6 +11,8 @@
 
 #include "internal/core/log.hpp"
 #include "internal/game/determinism.hpp"
+#include "internal/game/fake_engine_test.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/game/display.hpp"
 #include "internal/game/gameplay_save.hpp"
 #include "internal/game/host.hpp"
@@ -146,18 +148,15 @@ TEST(Determinism, KernelIsCanonical) { EXPECT_EQ(FloatKernel(), canonicalFloatKe
 
 // ---- the host ----
 
-class fakeEngine final : public EngineView {
+// A scene whose every point is selectable or none is.
+class pointerScene final : public Scene, public CursorSelectableProvider {
 public:
-    bool focused = true, fullscreen = false, f11 = false;
-    bool IsFocused() override { return focused; }
-    bool IsFullscreen() override { return fullscreen; }
-    void SetFullscreen(bool on) override { fullscreen = on; }
-    bool F11JustPressed() override { return f11; }
-    bool PrimaryJustPressed() override { return false; }
-    std::pair<int, int> CursorPosition() override { return {0, 0}; }
-    double ActualFPS() override { return 60; }
-    void SetCursorMode(int64_t) override {}
-    void SetCursorShape(int64_t) override {}
+    bool selectable = false;
+    void Draw(drovik::Image*) override {}
+    void OnEnter() override {}
+    void OnExit() override {}
+    Result<void> Update() override { return Ok(); }
+    bool CursorSelectableAt(double, double) override { return selectable; }
 };
 
 class recordingScene final : public Scene {
@@ -335,6 +334,57 @@ TEST_F(HostFixture, MouseShakeHighlight) {
     int frames = 0;
     while (game->updateShake(x, 100) > 0.05) ++frames;
     EXPECT_EQ(frames, 118);
+}
+
+TEST_F(HostFixture, CursorStepSystemAndPlatformFallback) {
+    pointerScene scene;
+    game->RegisterScene(SceneCredits, &scene);
+    openGate();
+    game->SetScene(SceneCredits);
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(game->Update());
+    ASSERT_EQ(game->CurrentSceneID(), SceneCredits);
+
+    // The system cursor: a crosshair over what can be picked, else the arrow.
+    game->SaveManager()->SetMouseCursorStyle(0);
+    for (bool selectable : {true, false}) {
+        scene.selectable = selectable;
+        game->drawCursors(nullptr, false);
+        EXPECT_EQ(engine->cursorMode, 0);
+        EXPECT_EQ(engine->cursorShape, selectable ? 2 : 0) << selectable;
+    }
+    // The developer console makes nothing selectable.
+    scene.selectable = true;
+    game->devConsoleOpen = true;
+    game->drawCursors(nullptr, false);
+    EXPECT_EQ(engine->cursorShape, 0);
+    game->devConsoleOpen = false;
+
+    // A colour cursor the window system will not take (none here): the
+    // system crosshair, said once and never tried again.
+    logCapture cap;
+    game->SaveManager()->SetMouseCursorStyle(2);
+    scene.selectable = false;
+    for (int frame = 0; frame < 3; ++frame) {
+        game->drawCursors(nullptr, false);
+        EXPECT_EQ(engine->cursorMode, 0);
+        EXPECT_EQ(engine->cursorShape, 2);
+    }
+    EXPECT_EQ(cap.w.contains("[CURSOR] platform color cursor unavailable; using the system crosshair").size(), 1u);
+
+    // Capturing for an agent draws the game's own cursor and hides the system one.
+    game->drawCursors(nullptr, true);
+    EXPECT_EQ(engine->cursorMode, 1);
+
+    // A pad stepping the menus hides the pointer altogether.
+    game->drawCursors(nullptr, false);
+    ASSERT_EQ(engine->cursorMode, 0);
+    auto pad = input::NewGamepad(1920, 1080);
+    pad->NavMode = true;
+    game->Gamepad = pad.get();
+    game->drawCursors(nullptr, false);
+    EXPECT_EQ(engine->cursorMode, 1);
+    EXPECT_EQ(engine->cursorShape, 0);
+    game->Gamepad = nullptr;
 }
 
 // ---- monitors ----

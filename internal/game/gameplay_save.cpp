@@ -56,6 +56,19 @@ data::TowerStarMods GameplaySaveAdapter::GetStarTowerMods() { return m->GetStarT
 data::MasteryPerkMods GameplaySaveAdapter::GetMasteryPerkMods() { return m->GetMasteryPerkMods(); }
 
 void GameplaySaveAdapter::MarkTransmissionSeen(std::string_view id) { m->MarkTransmissionSeen(std::string(id)); }
+
+data::StarUpgradeSet GameplaySaveAdapter::GetStarUpgradesMap() {
+    data::StarUpgradeSet out;
+    for (auto& [id, owned] : m->GetStarUpgradesMap()) out.emplace(id, owned);
+    return out;
+}
+
+std::array<data::ARIAAbilityType, 4> GameplaySaveAdapter::GetARIASlots() {
+    std::array<data::ARIAAbilityType, 4> out{};
+    const auto saved = m->GetARIASlots();
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<data::ARIAAbilityType>(saved[i]);
+    return out;
+}
 void GameplaySaveAdapter::SetCustomBestWave(std::string_view id, int64_t wave) {
     m->SetCustomBestWave(std::string(id), wave);
 }

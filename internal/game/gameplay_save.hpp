@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "internal/save/manager.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/towers/synergy_state.hpp"
 
 namespace hw::game {
 
@@ -15,7 +17,11 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::profileFlusher,
                                   public gameplay::trainingLessonRecorder,
                                   public gameplay::progressCapacityPreparer,
-                                  public gameplay::heroXPStore {
+                                  public gameplay::heroXPStore,
+                                  public gameplay::phonePlacementPreviewSetting,
+                                  public gameplay::ariaProfile,
+                                  public gameplay::endlessRunStore,
+                                  public gameplay::synergyProgressStore {
 public:
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
 
@@ -54,15 +60,52 @@ public:
     void UpdateEscalationHighWave(int64_t level, int64_t wave) override;
     void UpdateMazeEndlessHighScore(int64_t level, int64_t score) override;
     void UpdateMazeEndlessHighWave(int64_t level, int64_t wave) override;
+    bool IsEnemySeen(std::string_view id) override { return m->IsEnemySeen(std::string(id)); }
+    void MarkEnemySeen(std::string_view id) override { m->MarkEnemySeen(std::string(id)); }
+    bool HasSeenFlyingEnemies() override { return m->HasSeenFlyingEnemies(); }
+    int64_t GetMusicVolume() override { return m->GetMusicVolume(); }
+    void SetMusicVolume(int64_t v) override { m->SetMusicVolume(v); }
+    int64_t GetSFXVolume() override { return m->GetSFXVolume(); }
+    void SetSFXVolume(int64_t v) override { m->SetSFXVolume(v); }
+    bool IsShowDamageNums() override { return m->IsShowDamageNums(); }
+    void SetShowDamageNums(bool on) override { m->SetShowDamageNums(on); }
+    bool IsScreenShake() override { return m->IsScreenShake(); }
+    void SetScreenShake(bool on) override { m->SetScreenShake(on); }
+    bool AreHUDBarsGrouped() override { return m->AreHUDBarsGrouped(); }
+    void SetHUDBarsGrouped(bool on) override { m->SetHUDBarsGrouped(on); }
+    bool IsPhonePlacementPreview() override { return m->IsPhonePlacementPreview(); }
+    void SetPhonePlacementPreview(bool on) override { m->SetPhonePlacementPreview(on); }
     void FlushNow() override { m->FlushNow(); }
     void RecordTrainingLesson(std::string_view lesson, bool practiced, bool completed, bool deferred) override {
         m->RecordTrainingLesson(std::string(lesson), practiced, completed, deferred);
     }
     int64_t GetHeroXP(std::string_view hero) override { return m->GetHeroXP(std::string(hero)); }
     void AddHeroXP(std::string_view hero, int64_t xp) override { m->AddHeroXP(std::string(hero), xp); }
+    void SaveActiveEndlessRun(const save::EndlessSaveData& run) override { m->SaveActiveEndlessRun(run); }
+    void PrepareEndlessSnapshotCapacity(int64_t towers) override { m->PrepareEndlessSnapshotCapacity(towers); }
+    int64_t GetSynergyXP(std::string_view id) override { return m->GetSynergyXP(std::string(id)); }
+    void AddSynergyXP(std::string_view id, int64_t xp) override { m->AddSynergyXP(std::string(id), xp); }
+    bool IsSynergySeen(std::string_view id) override { return m->IsSynergySeen(std::string(id)); }
+    void MarkSynergySeen(std::string_view id) override { m->MarkSynergySeen(std::string(id)); }
+    bool IsSynergyPlusSeen(std::string_view id) override { return m->IsSynergyPlusSeen(std::string(id)); }
+    void MarkSynergyPlusSeen(std::string_view id) override { m->MarkSynergyPlusSeen(std::string(id)); }
+    bool IsFirstEvolutionTutorialSeen() override { return m->IsFirstEvolutionTutorialSeen(); }
+    std::vector<std::string> GetActiveEquippedPathIDs() override {
+        std::vector<std::string> ids;
+        for (const data::EvolutionPath* p : m->GetActiveEquippedPaths())
+            if (p != nullptr) ids.push_back(p->ID);
+        return ids;
+    }
     void PrepareProgressCapacity(int64_t dynamicEnemyDefs, int64_t achievementDefs) override {
         m->PrepareProgressCapacity(dynamicEnemyDefs, achievementDefs);
     }
+    // ARIA's records: seen transmissions, her slots, the hero the briefing picks.
+    bool IsTransmissionSeen(std::string_view id) override { return m->IsTransmissionSeen(std::string(id)); }
+    data::StarUpgradeSet GetStarUpgradesMap() override;
+    std::array<data::ARIAAbilityType, 4> GetARIASlots() override;
+    void SetARIASlot(int index, data::ARIAAbilityType t) override { m->SetARIASlot(index, int64_t(t)); }
+    void SetSelectedHero(std::string_view hero) override { m->SetSelectedHero(std::string(hero)); }
+    bool IsHeroShowcaseCompleted() override { return m->IsHeroShowcaseCompleted(); }
 
 private:
     std::shared_ptr<save::Manager> m;

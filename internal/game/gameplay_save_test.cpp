@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/achievement/provider.hpp"
+#include "internal/achievement/save_access.hpp"
+#include "internal/game/gameplay_achievements.hpp"
 #include "internal/game/gameplay_save.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -50,10 +54,11 @@ auto entry(const M& m, const K& k) -> typename M::value_type::mapped_type {
 
 // Level 1 won with a hero and pulse towers, placed as the income allows (a
 // placement without the money is skipped); returns the XP the hero earned.
-int64_t winLevelOne(GameplaySaveAdapter& saves) {
+int64_t winLevelOne(GameplaySaveAdapter& saves, gameplay::AchievementReporter* achievements) {
     gameplay::headlessEncounter enc;
     auto& s = enc.scene;
     s.SetSaveManager(&saves);
+    s.SetAchievements(achievements);
     enc.enterCampaign(1, 11, 1, 1);
     struct spot { uint64_t tick; const char* tower; double x, y; };
     const spot plan[] = {
@@ -89,7 +94,14 @@ TEST(GameplaySaveAdapter, WonLevelOneThroughTheSceneSurvivesReload) {
         auto m = d.open();
         m->SetSelectedHero(kHero);
         GameplaySaveAdapter a(m);
-        const int64_t earned = winLevelOne(a);
+        achievement::Manager grants(achievement::NewSaveAccess(*m), std::make_shared<achievement::LocalProvider>());
+        GameplayAchievementAdapter reporter(grants);
+        const int64_t earned = winLevelOne(a, &reporter);
+        std::vector<std::string> toasts;
+        reporter.PopPending(toasts);
+        // Granted once: the second win has nothing new to show.
+        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "first_frequency"), run == 0 ? 1 : 0);
+        if (run == 1) EXPECT_TRUE(toasts.empty());
         ASSERT_GT(earned, 0) << "the hero was not placed or earned nothing";
         heroXP += earned + 50;
         m->FlushNow();
@@ -103,6 +115,8 @@ TEST(GameplaySaveAdapter, WonLevelOneThroughTheSceneSurvivesReload) {
         EXPECT_EQ(p.LifetimeStats->LevelsAttempted, run + 1);
         EXPECT_EQ(p.LifetimeStats->LevelsCompleted, run + 1);
         EXPECT_GT(p.LifetimeStats->EnemiesKilled, 0);
+        EXPECT_TRUE(entry(p.Achievements, "first_frequency"));
+        EXPECT_TRUE(entry(p.SeenEnemies, "basic"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/window.hpp"
 #include "internal/core/log.hpp"
+#include "internal/render/postprocess/preparation.hpp"
 #include "internal/save/manager.hpp"
 
 namespace hw::game {
@@ -56,8 +57,8 @@ Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts
     prepareStallDiagnostics();
     if (!Save) Save = std::shared_ptr<save::Manager>(save::Manager::NewManager());
     if (!engine) engine = newEngineView();
-    // No post-processing renderers and no audio manager exist yet: their
-    // steps stay idle (the start-up says so once).
+    // The full-screen passes come with EnablePostProcessing: a host without
+    // them draws the scene straight onto the frame.
     aaMode = 1;
     engine->SetCursorMode(1);
     appliedCursorMode = 1;
@@ -265,8 +266,11 @@ void Game::Close() {
     if (closed) return;
     closed = true;
     DisableFreezeWatchdog();
-    // Render targets, bloom and the Joy-Con input belong to packages not in
-    // this build yet.
+    offscreenBuffer.Close();
+    compositeBuffer.Close();
+    postfxBuffer.Close();
+    if (bloomRenderer) bloomRenderer->Close();
+    postprocessPreparation.reset();  // waits for a compile still running
     if (Audio != nullptr) Audio->Close();
     if (Save) Save->Close();
 }
@@ -338,18 +342,63 @@ void Game::PrepareGameplayDrawScratch(int64_t n) { gameplayDrawScratchVertices =
 
 // ---- Render settings ----
 
-void Game::SetBloomQuality(int64_t) {}
-int64_t Game::GetBloomQuality() const { return 1; }
-void Game::SetEmissiveBloomBrightness(int64_t) {}
-int64_t Game::GetEmissiveBloomBrightness() const { return 100; }
-void Game::SetEmissiveBloomDarkness(int64_t) {}
-int64_t Game::GetEmissiveBloomDarkness() const { return 100; }
-void Game::SetChromaticAberrationEnabled(bool) {}
-bool Game::IsChromaticAberrationEnabled() const { return false; }
-void Game::SetScanlinesEnabled(bool) {}
-bool Game::IsScanlinesEnabled() const { return false; }
-void Game::SetDualThresholdBloomEnabled(bool) {}
-bool Game::IsDualThresholdBloomEnabled() const { return false; }
+void Game::EnablePostProcessing() {
+    if (postprocessPreparation || closed) return;
+    auto& l = game::Layout();
+    const int w = int(std::max<int64_t>(1, l.physWidth)), h = int(std::max<int64_t>(1, l.physHeight));
+    postprocessPreparation = postprocess::NewDeferredRenderers(w, h);
+    fxaaRenderer = postprocessPreparation->FXAA;
+    bloomRenderer = postprocessPreparation->Bloom;
+    postfxRenderer = postprocessPreparation->PostFX;
+    colorblindRenderer = postprocessPreparation->Colorblind;
+    bloomRenderer->Threshold = 0.25f;
+    bloomRenderer->Intensity = 1.8f;
+    bloomRenderer->BloomStrength = 0.6f;
+    if (SSAARenderScale() > 1.01) bloomRenderer->SetQuality(1);
+    bloomRendererPresent = fxaaRendererPresent = true;
+    bloomEnabled = true;
+    fxaaEnabled = aaMode == 1;
+}
+
+void Game::dropPostProcessing() {
+    if (bloomRenderer) bloomRenderer->Close();
+    fxaaRenderer.reset(), bloomRenderer.reset(), postfxRenderer.reset(), colorblindRenderer.reset();
+    bloomRendererPresent = fxaaRendererPresent = false;
+    bloomEnabled = fxaaEnabled = emissiveBloomEnabled = false;
+}
+
+void Game::SetBloomQuality(int64_t q) {
+    if (bloomRenderer) bloomRenderer->SetQuality(int(q));
+}
+int64_t Game::GetBloomQuality() const { return bloomRenderer ? bloomRenderer->GetQuality() : 1; }
+void Game::SetEmissiveBloomBrightness(int64_t v) {
+    if (bloomRenderer) bloomRenderer->EmissiveStrength = float(v) / 100.0f;
+}
+int64_t Game::GetEmissiveBloomBrightness() const {
+    return bloomRenderer ? int64_t(100.0f * bloomRenderer->EmissiveStrength) : 100;
+}
+void Game::SetEmissiveBloomDarkness(int64_t v) {
+    if (!bloomRenderer) return;
+    const float f = float(v);
+    bloomRenderer->SceneDim = v > 100 ? 1.0f - (f - 100.0f) / 250.0f : v < 100 ? 1.0f + (100.0f - f) / 500.0f : 1.0f;
+}
+int64_t Game::GetEmissiveBloomDarkness() const {
+    if (!bloomRenderer) return 100;
+    const float d = bloomRenderer->SceneDim;
+    return d >= 1 ? int64_t(500.0f * (1.2f - d)) : int64_t(250.0f * (1.0f - d)) + 100;
+}
+void Game::SetChromaticAberrationEnabled(bool on) {
+    if (postfxRenderer) postfxRenderer->ChromaticEnabled = on;
+}
+bool Game::IsChromaticAberrationEnabled() const { return postfxRenderer && postfxRenderer->ChromaticEnabled; }
+void Game::SetScanlinesEnabled(bool on) {
+    if (postfxRenderer) postfxRenderer->ScanlinesEnabled = on;
+}
+bool Game::IsScanlinesEnabled() const { return postfxRenderer && postfxRenderer->ScanlinesEnabled; }
+void Game::SetDualThresholdBloomEnabled(bool on) {
+    if (bloomRenderer) bloomRenderer->SetDualThreshold(on);
+}
+bool Game::IsDualThresholdBloomEnabled() const { return bloomRenderer && bloomRenderer->DualThreshold; }
 
 void Game::SetAAMode(int64_t m) {
     m = std::clamp<int64_t>(m, 0, 4);
@@ -383,12 +432,21 @@ void Game::SetHDR(bool on) {
     if (on) log::Printf("Warning: Could not toggle HDR: %v", Errorf("HDR output is not available"));
     MarkLayoutDirty();
 }
-void Game::SetHDRBrightness(int64_t) {}
-int64_t Game::GetHDRBrightness() const { return 100; }
-void Game::SetHDRDarkness(int64_t) {}
-int64_t Game::GetHDRDarkness() const { return 100; }
-void Game::SetColorblindMode(int64_t) {}
-int64_t Game::GetColorblindMode() const { return 0; }
+void Game::SetHDRBrightness(int64_t v) {
+    if (bloomRenderer) bloomRenderer->HDRBloomMult = float(v) / 100.0f;
+}
+int64_t Game::GetHDRBrightness() const { return bloomRenderer ? int64_t(100.0f * bloomRenderer->HDRBloomMult) : 100; }
+void Game::SetHDRDarkness(int64_t v) {
+    if (bloomRenderer) bloomRenderer->HDRSceneDim = v <= 100 ? 1.0f : std::max(0.4f, 1.0f - float(v - 100) * 0.006f);
+}
+int64_t Game::GetHDRDarkness() const {
+    if (!bloomRenderer || bloomRenderer->HDRSceneDim >= 1) return 100;
+    return int64_t((1.0f - bloomRenderer->HDRSceneDim) / 0.006f) + 100;
+}
+void Game::SetColorblindMode(int64_t m) {
+    if (colorblindRenderer) colorblindRenderer->SetMode(m >= 0 && m < 4 ? int(m) : 0);
+}
+int64_t Game::GetColorblindMode() const { return colorblindRenderer ? colorblindRenderer->GetMode() : 0; }
 
 double Game::EstimateVRAMUsageMB() {
     ensureSceneProviders();

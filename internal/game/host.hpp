@@ -20,10 +20,23 @@
 #include "internal/game/layout.hpp"
 #include "internal/game/scene.hpp"
 #include "internal/game/watchdog.hpp"
+#include "internal/render/rendertarget/buffer.hpp"
 
 namespace hw::save {
 class Manager;
 }
+
+namespace hw::input {
+class Gamepad;
+}
+
+namespace hw::postprocess {
+class Preparation;
+class FXAARenderer;
+class BloomRenderer;
+class PostFXRenderer;
+class ColorblindRenderer;
+}  // namespace hw::postprocess
 
 namespace hw::game {
 
@@ -134,6 +147,9 @@ public:
     void EnableFreezeWatchdog(std::chrono::nanoseconds timeout);
     void DisableFreezeWatchdog();
     void Close();
+    // Starts compiling the full-screen passes (bloom, anti-aliasing, post
+    // effects, colour-blind correction) in the background; frames wait for it.
+    void EnablePostProcessing();
 
     // Render settings (the hub's bloom controller and the saved settings).
     void SetBloomEnabled(bool on) { bloomEnabled = on && bloomRendererPresent; }
@@ -212,6 +228,8 @@ public:
     AudioManager* Audio = nullptr;
     ToastQueue* Toasts = nullptr;
     bool devConsoleOpen = false;  // the console takes the tick's input while open
+    // The pad whose virtual cursor and navigation the cursor step follows; none: the mouse only.
+    input::Gamepad* Gamepad = nullptr;
 
     // Mouse cursor presentation, per frame inside Draw.
     void drawCursors(drovik::Image* target, bool capturing);
@@ -277,6 +295,18 @@ private:
     // The post-processing renderers are not part of this build; their
     // passes and setters stay idle and their getters answer neutrally.
     bool bloomRendererPresent = false, fxaaRendererPresent = false;
+    std::unique_ptr<postprocess::Preparation> postprocessPreparation;
+    std::shared_ptr<postprocess::FXAARenderer> fxaaRenderer;
+    std::shared_ptr<postprocess::BloomRenderer> bloomRenderer;
+    std::shared_ptr<postprocess::PostFXRenderer> postfxRenderer;
+    std::shared_ptr<postprocess::ColorblindRenderer> colorblindRenderer;
+    rendertarget::Buffer offscreenBuffer, compositeBuffer, postfxBuffer;
+    std::pair<int, int> passSize{0, 0};
+    drovik::DrawImageOptions shakeOp;
+    // Draws the scene through the passes that apply onto the final image;
+    // false when none applies and the scene may draw straight onto it.
+    bool drawThroughPasses(drovik::Image* final);
+    void dropPostProcessing();
     adaptiveRenderState adaptiveRender;
     int64_t gameplayDrawScratchVertices = 4;
     drovik::Image* preparedDrawScreen = nullptr;

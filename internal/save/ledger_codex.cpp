@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "internal/data/enemies.hpp"
+#include "internal/data/factions.hpp"
 #include "internal/save/ledger_util.hpp"
 #include "internal/save/manager.hpp"
 
@@ -57,6 +58,15 @@ void Manager::MarkEnemySeen(const std::string& id) {
     changeThenSave(mu, *this, [&] { return setOnce(data->SeenEnemies, id); });
 }
 bool Manager::IsEnemySeen(const std::string& id) const { return readLocked(mu, data->SeenEnemies, id); }
+std::vector<std::string> Manager::GetSeenEnemies() const {
+    std::vector<std::string> out;
+    std::shared_lock l(mu);
+    for (const auto& id : data::introductionOrder()) {
+        if (valueOf(data->SeenEnemies, id)) out.push_back(id);
+    }
+    return out;
+}
+
 bool Manager::IsEnemyIntroShown(const std::string& id) const { return readLocked(mu, data->EnemyIntroShown, id); }
 void Manager::MarkEnemyIntroShown(const std::string& id) {
     changeThenSave(mu, *this, [&] { return setOnce(data->EnemyIntroShown, id); });

@@ -590,6 +590,11 @@ TEST(CodexLedger, SynergyLevels) {
     EXPECT_FALSE(l->HasSeenFlyingEnemies());
     l->MarkEnemySeen("flying");
     EXPECT_TRUE(l->HasSeenFlyingEnemies());
+    // The fixed regular list's order, whatever order they were met in; a
+    // named boss is never listed.
+    l->MarkEnemySeen("boss_helix7");
+    l->MarkEnemySeen("fast");
+    EXPECT_EQ(l->GetSeenEnemies(), (std::vector<std::string>{"basic", "fast", "flying"}));
     EXPECT_FALSE(l->IsEnemyIntroShown("flying"));
     EXPECT_FALSE(l->ProfileSnapshot().EnemyIntroShown);  // the query makes no map
 }

@@ -500,6 +500,8 @@ public:
     // Codex.
     void MarkEnemySeen(const std::string& id);
     bool IsEnemySeen(const std::string& id) const;
+    // The seen kinds of the content's regular enemy list, in that list's order.
+    std::vector<std::string> GetSeenEnemies() const;
     bool IsEnemyIntroShown(const std::string& id) const;
     void MarkEnemyIntroShown(const std::string& id);
     bool HasSeenFlyingEnemies() const;

@@ -36,7 +36,8 @@ void ToastDisplay::Push(std::string_view title, std::string_view message, std::s
 
 void ToastDisplay::Update(double dt) {
     for (auto& t : items) t.timer += dt;
-    std::erase_if(items, [](const toastItem& t) { return !(t.timer < 3.9); });
+    // 3.9 s is 234 ticks of 1/60 s; their sum falls a hair short of 3.9.
+    std::erase_if(items, [](const toastItem& t) { return !(t.timer < 3.9 - 1e-9); });
 }
 
 std::pair<double, double> toastPhase(double T) {

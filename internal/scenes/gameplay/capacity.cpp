@@ -1,8 +1,10 @@
+#include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 
 #include <algorithm>
 #include <tuple>
 
+#include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -128,6 +130,7 @@ void Scene::prepareEncounterCapacity() {
 
     reserveEncounterSlice(towers, p.Towers);
     reserveEncounterSlice(sel.towers, p.Towers);
+    prepareEndlessSnapshotCapacity(*this, p);
     reserveEncounterSlice(sel.activeTouchBuf, 16);
     reserveEncounterSlice(sel.touchIDBuf, 16);
     prepareTowerCapacity(*this, p);
@@ -165,6 +168,7 @@ void Scene::prepareEncounterCapacity() {
     enemySide.reset();
     enemySide.statusBuf.reserve(32);
     resetEnemyIntroForLevel(*this);
+    resetEnemyAlerts(alerts, data::EnemyDefs().size());
     prepareThreatRosterStorage(*this);
     prepareOmegaPathCapacity(*this, p);
     prepareProceduralWaveCapacity(*this, *this, p);

@@ -15,6 +15,10 @@
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
 
+namespace hw::save {
+struct EndlessSaveData;
+}
+
 namespace hw::gameplay {
 
 struct World;
@@ -75,6 +79,9 @@ public:
     virtual void PlayVictoryMusic(int64_t track) = 0;
     virtual void SetPauseDuck(bool duck) = 0;
     virtual void StopVictoryMusic() = 0;
+    // The pause menu's volumes, 0 to 1; a player without them keeps its own.
+    virtual void SetMusicVolume(double) {}
+    virtual void SetSFXVolume(double) {}
 };
 
 // The optional priority-sound view of the audio player.
@@ -126,6 +133,81 @@ public:
     virtual void UpdateEscalationHighWave(int64_t level, int64_t wave) = 0;
     virtual void UpdateMazeEndlessHighScore(int64_t level, int64_t score) = 0;
     virtual void UpdateMazeEndlessHighWave(int64_t level, int64_t wave) = 0;
+    // The pause menu's settings: each write is stored in the settings record
+    // and the settings file is scheduled to be written. Volumes 0 to 100.
+    virtual int64_t GetMusicVolume() = 0;
+    virtual void SetMusicVolume(int64_t volume) = 0;
+    virtual int64_t GetSFXVolume() = 0;
+    virtual void SetSFXVolume(int64_t volume) = 0;
+    virtual bool IsShowDamageNums() = 0;
+    // Also sets a chosen presentation preset back to none.
+    virtual void SetShowDamageNums(bool on) = 0;
+    virtual bool IsScreenShake() = 0;
+    virtual void SetScreenShake(bool on) = 0;
+    virtual bool AreHUDBarsGrouped() = 0;
+    virtual void SetHUDBarsGrouped(bool on) = 0;
+    // The codex of enemies met.
+    virtual bool IsEnemySeen(std::string_view id) = 0;
+    virtual void MarkEnemySeen(std::string_view id) = 0;
+    virtual bool HasSeenFlyingEnemies() = 0;
+};
+
+// One finished level as the achievements read it.
+struct levelAchievementReport {
+    int64_t LevelNum = 0;
+    int64_t Stars = 0;  // 0 for an endless or daily run that ended in defeat
+    int64_t LivesLost = 0;
+    int64_t TowersPlaced = 0;  // towers standing at the end
+    std::vector<std::string> TowerTypes;  // every type placed in the match
+    int64_t CurrencySpent = 0;
+    int64_t StartCurrency = 0;
+    int64_t GameMode = 0;
+    int64_t WaveReached = 0;
+    int64_t ReprisesUsed = 0;
+    int64_t LivesAtEnd = 0;
+    int64_t Difficulty = 0;
+};
+
+// One boss kill as the achievements read it.
+struct bossAchievementReport {
+    std::string_view BossID;
+    std::string_view KillerTowerType;  // empty when no tower dealt the blow
+    const std::vector<std::string>* WeakToTowers = nullptr;
+    int64_t LivesLostInLevel = 0;
+    int64_t GameMode = 0;
+};
+
+// The achievement manager as the scene reports to it. None: nothing is granted.
+class AchievementReporter {
+public:
+    virtual ~AchievementReporter() = default;
+    virtual void Unlock(std::string_view id) = 0;
+    virtual void OnLevelCompleted(const levelAchievementReport& r) = 0;
+    virtual void OnBossDefeated(const bossAchievementReport& b) = 0;
+    virtual void OnPierceHit(int64_t enemiesHit) = 0;
+    virtual void OnSplashKills(int64_t kills) = 0;
+    virtual void OnTowerXPLevel(int64_t level) = 0;
+    virtual void OnTowerTypesInMatch(int64_t types) = 0;
+    virtual void OnRepriseUsed(int64_t used) = 0;
+    virtual void OnCrescendoChoice(bool trusted) = 0;
+    virtual void OnTowerUnlocked() = 0;
+    virtual void OnTransmissionViewed() = 0;
+    virtual void OnSynergyDiscovered() = 0;
+    virtual void OnSynergyPlusUnlocked() = 0;
+    virtual void OnHeroLevel(std::string_view hero, int64_t level) = 0;
+    virtual void OnMasteryCompleted(int64_t level) = 0;
+    // The grants since the last call, in grant order, appended to out.
+    virtual void PopPending(std::vector<std::string>& out) = 0;
+    // The platform shows no notifications of its own: the game toasts grants.
+    virtual bool ShowLocalToasts() = 0;
+};
+
+// Optional on a SaveManager: the phone's tap-twice placement setting.
+class phonePlacementPreviewSetting {
+public:
+    virtual ~phonePlacementPreviewSetting() = default;
+    virtual bool IsPhonePlacementPreview() = 0;
+    virtual void SetPhonePlacementPreview(bool on) = 0;
 };
 
 // Optional: records a training lesson's outcome.
@@ -140,6 +222,15 @@ class progressCapacityPreparer {
 public:
     virtual ~progressCapacityPreparer() = default;
     virtual void PrepareProgressCapacity(int64_t dynamicEnemyDefs, int64_t achievementDefs) = 0;
+};
+
+// Optional: keeps the endless run to be resumed. Saving copies the record,
+// so the caller may overwrite it once the call returns.
+class endlessRunStore {
+public:
+    virtual ~endlessRunStore() = default;
+    virtual void SaveActiveEndlessRun(const save::EndlessSaveData& run) = 0;
+    virtual void PrepareEndlessSnapshotCapacity(int64_t towers) = 0;
 };
 
 // Optional: writes pending profile changes at once.

@@ -3,6 +3,7 @@
 // threat roster rebuild and the custom level's boss frequency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,56 @@ TEST_F(EnemiesShell, CoreHitTellsTheChallengeOfALostLife) {
         EXPECT_EQ(SceneDoor::modes(scene).challenge.livesLost, r.livesLost);
         EXPECT_EQ(SceneDoor::world(scene).match.livesLost, 1);
     }
+}
+
+class countingEffects final : public enemyEffectSink {
+public:
+    std::vector<int64_t> explosions;
+    void SpawnExplosion(double, double, int64_t particles, data::Color) override { explosions.push_back(particles); }
+    void QueueOverlay(std::string_view) override {}
+    void SpawnStatusText(double, double, std::string_view, data::Color) override {}
+};
+
+TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {
+    enter();
+    countingEffects fx;
+    World& w = SceneDoor::world(scene);
+    w.enemySide.effects = &fx;
+    Enemy* boss = spawn("boss_omegacore");
+    boss->Pos = {640, 360};
+    w.bossActive = boss;
+    const data::EnemyDef* def = boss->Def;  // the record goes back to its pool
+    scene.handleDeadEnemy(boss);
+    std::erase(w.enemies, boss);  // as the enemy phase does with the dead
+    const scenePresentation& p = SceneDoor::presentation(scene);
+    ASSERT_TRUE(p.bossDeathAnimation);
+    EXPECT_EQ(p.bossDeathTimer, 2.4);
+    EXPECT_EQ(p.bossDeathX, 640);
+    EXPECT_EQ(p.bossDeathName, def->BossName);
+    EXPECT_EQ(w.bossActive, nullptr);
+    const auto at90 = std::find(fx.explosions.begin(), fx.explosions.end(), 90);
+    ASSERT_NE(at90, fx.explosions.end());
+    ASSERT_NE(at90 + 1, fx.explosions.end());
+    EXPECT_EQ(at90[1], 60);
+
+    // The sequence plays instead of the tick: no tick is counted until it ends,
+    // and six bursts of 25 fall on the way, the last on the final step.
+    fx.explosions.clear();
+    const uint64_t tick = w.replayTick;
+    int steps = 0, lastBurst = -1;
+    while (p.bossDeathAnimation && steps < 1000) {
+        const size_t before = fx.explosions.size();
+        scene.updatePlaying(dt);
+        ++steps;
+        if (fx.explosions.size() > before) lastBurst = steps;
+    }
+    EXPECT_EQ(fx.explosions, std::vector<int64_t>(6, 25));
+    EXPECT_EQ(lastBurst, steps);
+    EXPECT_NEAR(steps, 144, 1);
+    EXPECT_EQ(w.replayTick, tick);
+    scene.updatePlaying(dt);
+    EXPECT_EQ(w.replayTick, tick + 1);
+    w.enemySide.effects = nullptr;
 }
 
 TEST_F(EnemiesShell, TickRebuildsTheThreatRoster) {

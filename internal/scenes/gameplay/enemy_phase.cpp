@@ -4,6 +4,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
@@ -81,6 +82,7 @@ void Scene::rebuildSpatialGrid() {
 
 void Scene::handleDeadEnemy(Enemy* e) {
     const data::EnemyDef& def = *e->Def;
+    mcpEmit("kill", def.ID);
     bool versusScene = gameMode == ModeVersus || versusArenaChild;
     bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
     if (e->Kind == enemyKind::bossDreadswarm && e->BossSplit) absorbDreadSwarmHP(*this, e);
@@ -106,9 +108,12 @@ void Scene::handleDeadEnemy(Enemy* e) {
         }
     }
     if (def.IsBoss && bossActive == e) {
+        awardSynergyBossXP(*this);
         triggerScreenShake(10, 0.4);
         if (gameSpeed > 0) hitstopTimer = std::max(hitstopTimer, 0.18);
+        triggerBossDeathAnimation(*e);
         bossActive = nullptr;
+        reportBossDefeated(*e, killer);
     }
     if (audio != nullptr) {
         int64_t sound = 1;

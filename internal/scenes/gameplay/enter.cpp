@@ -7,6 +7,7 @@
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/geom/segment.hpp"
+#include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
@@ -66,6 +67,7 @@ void Scene::loadBattlefield() {
     // A number without a layout plays level 1's.
     const LevelDef* level = &data::GetLevel(levelNum);
     if (gameMode == ModeCustom && custom.hasDef) level = &custom.def;
+    if (gameMode == ModeSynesthesia && synesthesiaCfg.set) level = &synesthesiaCfg.level;
     for (const EnemyPath& p : level->Paths) paths.push_back(geom::TessellatePath(p.Points, routeTolerance));
     if (!level->CorePositions.empty()) {
         for (const PathPoint& cp : level->CorePositions) corePositions.push_back({cp.X, cp.Y});
@@ -82,6 +84,10 @@ void Scene::loadBattlefield() {
 }
 
 void Scene::loadWaves() {
+    if (gameMode == ModeSynesthesia && synesthesiaCfg.set && !synesthesiaCfg.waves.empty()) {
+        waves = cloneEncounterWaves(synesthesiaCfg.waves);
+        return;
+    }
     if (gameMode == ModeCustom && !custom.waves.empty()) {
         waves = cloneEncounterWaves(custom.waves);
         return;
@@ -145,8 +151,9 @@ void Scene::OnEnter() {
     mcpFrozen = std::exchange(mcpStartFrozenPending, false);
     devConsolePerfTest = std::exchange(perfTestPending, false);
     mcpScenarioID = std::exchange(mcpScenarioIDPending, {});
-    skipTowerShowcase = false;
+    // skipTowerShowcase is read and cleared by the guided play at ARIA's entry.
     ++mcpMatchCount;
+    armProjectileDiagnostics(*this);
 
     nextTowerID = 0;
     state = StatePlaying;
@@ -178,7 +185,7 @@ void Scene::OnEnter() {
 
     // The encounter modifier: neutral outside the special modes.
     if (gameMode == ModeDaily) {
-        data::DailyTrialConfig day = data::GetDailyTrialConfig();
+        data::DailyTrialConfig day = takeDailyConfig();
         levelNum = day.Level;
         dailyMods = data::CombineModifiers(day.Modifiers);
     } else {
@@ -272,6 +279,7 @@ void Scene::OnEnter() {
         }
     }
 
+    applyPendingEndlessSnapshot();
     if (devCurrencyOverride) currency = *std::exchange(devCurrencyOverride, std::nullopt);
     if (devLivesOverride) lives = *std::exchange(devLivesOverride, std::nullopt);
 

@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/freeze.hpp"
 
+#include <bit>
+
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -53,6 +55,46 @@ int64_t sumOvertureOrbitalCap(const Scene& s) {
     return n;
 }
 
+int64_t sumOmegaPathHeaderCap(const Scene& s) {
+    const omegaPathWorkspace& o = SceneDoor::world(s).enemySide.omegaPaths;
+    return cap(o.originalHeaders) + cap(o.headers[0]) + cap(o.headers[1]);
+}
+
+int64_t sumOmegaPathPointCap(const Scene& s) {
+    const omegaPathWorkspace& o = SceneDoor::world(s).enemySide.omegaPaths;
+    int64_t n = 0;
+    for (const auto& r : o.originalHeaders) n += cap(r);
+    for (const auto& bank : o.headers) {
+        for (const auto& r : bank) n += cap(r);
+    }
+    return n;
+}
+
+int64_t sumSynergyBucketCap(const Scene& s) {
+    int64_t n = 0;
+    for (const auto& b : SceneDoor::world(s).towerSide.synergy.buckets) n += cap(b.towers);
+    return n;
+}
+
+int64_t sumCustomSkillCap(const Scene& s) {
+    int64_t n = 0;
+    for (const auto& [id, skills] : SceneDoor::modes(s).custom.allowedSkills) n += cap(skills);
+    return n;
+}
+
+int64_t countPlacementsSeen(const Scene& s) {
+    int64_t n = 0;
+    for (uint64_t bits : SceneDoor::endOfLevel(s).endScreen.timelinePlacementSeen) n += std::popcount(bits);
+    return n;
+}
+
+// The active Reprise state's storage; 0 without one.
+template <class F>
+int64_t repriseCap(const Scene& s, F f) {
+    const RepriseState* r = SceneDoor::shell(s).repriseRun.repriseState;
+    return r != nullptr ? f(*r) : 0;
+}
+
 const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"combat.towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towers)); }},
         {"combat.tower_generation_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerArena)); }},
@@ -62,10 +104,10 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"combat.poison_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).poisonClouds)); }},
         {"combat.impact_effects", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).impactEffects)); }},
         {"combat.splash_rings", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).splashRings)); }},
-        {"combat.active_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"combat.synergy_tower_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"combat.active_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.records)); }},
+        {"combat.synergy_tower_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.arena)); }},
         {"combat.nexus_buffed_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"scratch.synergy_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"scratch.synergy_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.candidates) + cap(SceneDoor::world(s).towerSide.synergy.picked)); }},
         {"scratch.nexus_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"ui.synergy_badge_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"combat.tempo_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).tempoTowers)); }},
@@ -92,16 +134,16 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"waves.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::waves(s).waveMgr.active)); }},
         {"waves.active_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumActiveWaveSpawnCap(s)); }},
         {"waves.active_defs", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumActiveWaveDefSpawnCap(s)); }},
-        {"waves.procedural_spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"waves.procedural_boss_defs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"waves.procedural_labels", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"waves.procedural_label_bytes", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"waves.procedural_clear_labels", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"waves.procedural_clear_bytes", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"waves.procedural_spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.procedural.wave.Spawns)); }},
+        {"waves.procedural_boss_defs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.procedural.bossDefs)); }},
+        {"waves.procedural_labels", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.procedural.labels)); }},
+        {"waves.procedural_label_bytes", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.procedural.labelArena)); }},
+        {"waves.procedural_clear_labels", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.procedural.clearLabels)); }},
+        {"waves.procedural_clear_bytes", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.procedural.clearLabelArena)); }},
         {"level.paths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).paths)); }},
         {"level.path_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumPathCap(s)); }},
-        {"level.omega_path_headers", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"level.omega_path_points", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"level.omega_path_headers", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumOmegaPathHeaderCap(s)); }},
+        {"level.omega_path_points", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumOmegaPathPointCap(s)); }},
         {"level.route_lengths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"level.route_distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"level.route_distance_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -109,10 +151,10 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"level.hazards", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).hazards)); }},
         {"level.waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::waves(s).waves)); }},
         {"level.wave_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumWaveSpawnCap(s)); }},
-        {"selection.towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"selection.towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).sel.towers)); }},
         {"selection.unlocked", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).sel.cachedUnlocked)); }},
         {"selection.unlocked_scratch", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"selection.unlocked_source", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"selection.unlocked_source", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).sel.unlockedTowerSourceScratch)); }},
         {"spatial.enemy_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).queryResults)); }},
         {"spatial.hero_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).heroQueryBuf)); }},
         {"spatial.tower_query", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerQueryResults)); }},
@@ -130,67 +172,67 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"workers.query_inner", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumWorkerQueryCap(s)); }},
         {"workers.projectile_hits", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).workers.projectileHitResults)); }},
         {"scratch.profile_text", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::presentation(s).profBuf)); }},
-        {"input.touch_pressed", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"input.touch_pressed", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).sel.touchIDBuf)); }},
         {"input.touch_released", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"input.touch_active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.firewalls", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.boost_zones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.da_capo_gates", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.briefing_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.briefing_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.confirm_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.confirm_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.overlay_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.overlay_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"input.touch_active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).sel.activeTouchBuf)); }},
+        {"aria.firewalls", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.firewalls)); }},
+        {"aria.boost_zones", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.boostZones)); }},
+        {"aria.da_capo_gates", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.daCapoGates)); }},
+        {"aria.briefing_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.briefingWords)); }},
+        {"aria.briefing_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.briefingWordEnds)); }},
+        {"aria.confirm_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.briefingConfirmWords)); }},
+        {"aria.confirm_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.briefingConfirmEnds)); }},
+        {"aria.overlay_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.overlayWords)); }},
+        {"aria.overlay_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.overlayWordEnds)); }},
         {"aria.overlay_layout", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"aria.overlay_visible_layout", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"aria.victory_quote_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"rogue.sell_auras", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"maze.predecessors", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"maze.distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"maze.spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"maze.cores", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"maze.predecessors", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.maze.pred)); }},
+        {"maze.distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.maze.dist)); }},
+        {"maze.spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.maze.spawns)); }},
+        {"maze.cores", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.maze.cores)); }},
         {"escalation.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).escalation.active)); }},
         {"text.format_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.next_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.next_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.intel_waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.intel_entries", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.threat_icons", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.threat_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.threat_icons", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.roster.activeThreatIcons)); }},
+        {"text.threat_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.roster.threatIDs)); }},
         {"text.threat_visible", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.threat_detail_rows", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.current_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.current_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.roster.currentWaveComp)); }},
         {"text.current_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.sidebar_costs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.sidebar_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.sidebar_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.multi_upgrade_order", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.sold_sources", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.soldTowerSources)); }},
-        {"endscreen.sold_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.final_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.results_by_type", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.sold_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.soldTowerResults)); }},
+        {"endscreen.final_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalTowerResults)); }},
+        {"endscreen.results_by_type", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalTowerResultsByType)); }},
         {"endscreen.final_type_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalTowerTypeStats)); }},
-        {"endscreen.timeline_type_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.timeline_type_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalTimelineTypeStats)); }},
         {"endscreen.core_zizidues", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalCoreZizidues)); }},
-        {"endscreen.zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.synergy_progress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.timeline_series", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.timeline_sample_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.timeline_placement_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalZiziduStats)); }},
+        {"endscreen.synergy_progress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalSynergyProgress)); }},
+        {"endscreen.timeline_series", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.timelineSeries)); }},
+        {"endscreen.timeline_sample_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).timelineSampleArena)); }},
+        {"endscreen.timeline_placement_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).timelinePlacementArena)); }},
         {"endscreen.timeline_samples", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.timeline_placements", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.sorted_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.sortedTowers)); }},
-        {"endscreen.prefix_tower_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.prefix_zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.prefix_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.prefix_zizidu_waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.prefix_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.prefix_tower_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.tsPrefixes)); }},
+        {"endscreen.prefix_zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.bsPrefixes)); }},
+        {"endscreen.prefix_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.twPrefixes)); }},
+        {"endscreen.prefix_zizidu_waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.bwPrefixes)); }},
+        {"endscreen.prefix_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.syPrefixes)); }},
         {"mcp.events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::dev(s).mcpEvents)); }},
         {"mcp.sfx_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::dev(s).sfxEvents)); }},
         {"mcp.sfx_drain", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::dev(s).sfxDrainBuf)); }},
-        {"replay.actions", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"replay.tower_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"replay.actions", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::shell(s).recorder ? SceneDoor::shell(s).recorder->ActionCapacity() : 0); }},
+        {"replay.tower_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::shell(s).recorder ? SceneDoor::shell(s).recorder->TowerIDCapacity() : 0); }},
         {"multiplayer.compress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.decompress", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.latest_state", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -207,20 +249,20 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"multiplayer.client_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.client_clouds", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.client_events", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshots", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.rewind_indices", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_enemies", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_towers", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_clouds", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_waves", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_wave_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_wave_defs", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_firewalls", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_boost_zones", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_da_capo_gates", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"reprise.snapshot_maze_cells", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.synergy_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.synergy_bucket_slots", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"reprise.snapshots", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.Snapshots); })); }},
+        {"reprise.rewind_indices", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.RewindSnapIndices); })); }},
+        {"reprise.snapshot_enemies", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.enemies); })); }},
+        {"reprise.snapshot_towers", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.towers); })); }},
+        {"reprise.snapshot_clouds", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.clouds); })); }},
+        {"reprise.snapshot_waves", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.waves); })); }},
+        {"reprise.snapshot_wave_spawns", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.spawns); })); }},
+        {"reprise.snapshot_wave_defs", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.spawnGroups); })); }},
+        {"reprise.snapshot_firewalls", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.firewalls); })); }},
+        {"reprise.snapshot_boost_zones", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.boostZones); })); }},
+        {"reprise.snapshot_da_capo_gates", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.gates); })); }},
+        {"reprise.snapshot_maze_cells", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.mazeCells); })); }},
+        {"map.synergy_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).towerSide.synergy.buckets.size()); }},
+        {"map.synergy_bucket_slots", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumSynergyBucketCap(s)); }},
         {"map.synergy_plus", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.synergy_wave_damage", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.synergy_start_xp", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -228,26 +270,26 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"map.zizidues", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).ziziduByType.size()); }},
         {"map.enemy_kills", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).enemyKillsByType.size()); }},
         {"map.evolution_paths", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.pulsed_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.reprise_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.pulsed_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).towerSide.pulsedSet.size()); }},
+        {"map.reprise_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::shell(s).repriseRun.repriseTowerSet.size()); }},
         {"map.challenge_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::modes(s).challenge.placedTowers.size()); }},
-        {"map.aria_upgrades", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.alert_timers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.alert_shown", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.aria_upgrades", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::modes(s).aria.upgrades.size()); }},
+        {"map.alert_timers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::waves(s).alerts.enemyTimers.size()); }},
+        {"map.alert_shown", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::waves(s).alerts.enemyShown.size()); }},
         {"map.match_tower_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).match.towerTypes.size()); }},
         {"map.text_next_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.text_threat_seen", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.text_current_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_threat_seen", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).enemySide.roster.threatSeen.size()); }},
+        {"map.text_current_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).enemySide.roster.currentWaveMap.size()); }},
         {"map.text_sidebar_cost", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.text_sidebar_stat", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"map.text_multi_upgrade", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.endscreen_cached_text", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.endscreen_timeline_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.endscreen_timeline_placements", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.endscreen_damage_scratch", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.endscreen_count_scratch", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.custom_allowed_skills", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.custom_skill_slots", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.endscreen_cached_text", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::endOfLevel(s).endScreen.cachedText.size()); }},
+        {"map.endscreen_timeline_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::endOfLevel(s).endScreen.timelineSeriesByType.size()); }},
+        {"map.endscreen_timeline_placements", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(countPlacementsSeen(s)); }},
+        {"map.endscreen_damage_scratch", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::endOfLevel(s).endScreen.timelineDamageScratch.size()); }},
+        {"map.endscreen_count_scratch", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::endOfLevel(s).endScreen.timelineCountScratch.size()); }},
+        {"map.custom_allowed_skills", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::modes(s).custom.allowedSkills.size()); }},
+        {"map.custom_skill_slots", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumCustomSkillCap(s)); }},
 }};
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
 
+#include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -282,6 +283,7 @@ void Scene::OnExit() {
     if (!versusArenaChild && perf.gcPolicyOn) perf.gcPolicyOn = false;  // target restored: nothing to set
     releaseEncounterState();
     pools.trim();
+    closeTrainingPractice(*this);
     if (saveManager != nullptr && saveManager->IsPerfLoggingEnabled()) {
         uint64_t frames = perf.frames == 0 ? 1 : perf.frames;
         log::Printf("[PERF] Gameplay scene ended - total frames: %d, slow frames (<55 FPS): %d (%.1f%%)", perf.frames,

@@ -57,6 +57,20 @@ public:
     void UpdateEscalationHighWave(int64_t, int64_t) override {}
     void UpdateMazeEndlessHighScore(int64_t, int64_t) override {}
     void UpdateMazeEndlessHighWave(int64_t, int64_t) override {}
+    // Settings as with no save manager: full volumes, switches off, nothing kept.
+    int64_t GetMusicVolume() override { return 100; }
+    void SetMusicVolume(int64_t) override {}
+    int64_t GetSFXVolume() override { return 100; }
+    void SetSFXVolume(int64_t) override {}
+    bool IsShowDamageNums() override { return false; }
+    void SetShowDamageNums(bool) override {}
+    bool IsScreenShake() override { return false; }
+    void SetScreenShake(bool) override {}
+    bool AreHUDBarsGrouped() override { return false; }
+    void SetHUDBarsGrouped(bool) override {}
+    bool IsEnemySeen(std::string_view) override { return false; }
+    void MarkEnemySeen(std::string_view) override {}
+    bool HasSeenFlyingEnemies() override { return false; }
 };
 
 class neutralSceneSetter final : public SceneSetter {

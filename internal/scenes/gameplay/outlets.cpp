@@ -2,11 +2,15 @@
 // wave director's and the tower commands'. The scene's operations forward to
 // them; its outlet answers their hooks from the modes and the screen.
 
+#include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
@@ -18,6 +22,8 @@ const Modifier& sceneCombatEvents::EnemyMods() const { return scene.dailyMods; }
 bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
     // A tutorial step that waits holds the next wave (a hand-called wave is its own step's to allow).
     if (isTutorialBlockingWaves(scene) && !tutorialAllowsManualWave(scene)) return true;
+    // Guided play holds the next wave: the missile markers, and a showcase past its one scripted wave.
+    if (missileTutorialHoldsWave(scene) || towerShowcaseHoldsWave(scene)) return true;
     escalationState& e = scene.escalation;
     if (scene.gameMode != ModeEscalation || wavesStarted <= 0 || e.picking || wavesStarted == e.pickedForWave)
         return false;
@@ -34,6 +40,7 @@ bool sceneCombatEvents::PickerOpen() const { return scene.escalation.picking; }
 void sceneCombatEvents::WaveStarted(const WaveDef& def) { scene.onScoreSkillWaveStart(def); }
 
 void sceneCombatEvents::WaveCleared() {
+    if (scene.gameMode == ModeEndless && scene.lives > 0) flushEndlessSnapshot(scene);
     scene.onScoreSkillWaveCleared();
     scene.waveFlashTimer = 0.3;
 }
@@ -73,10 +80,15 @@ bool sendNextWaveEarly(Scene& s) { return sendNextWaveEarly(SceneDoor::world(s),
 
 void sceneCombatEvents::TowerSold(Tower* t) {
     if (scene.gameMode == ModeChallenge && scene.challenge.def) scene.challenge.soldTower = true;
+    scene.sampleEndScreenTimelineMode(false, true);
     scene.accumulateSoldTowerStats(t);
+    if (t->Def != nullptr) scene.mcpEmit("tower_sell", t->Def->ID);
 }
 void sceneCombatEvents::HeroLeft() { scene.refreshTowerRosterSelection(); }
-void sceneCombatEvents::RemoveTower(int64_t index) { scene.removeRuntimeTowerAt(index); }
+void sceneCombatEvents::RemoveTower(int64_t index) {
+    scene.removeRuntimeTowerAt(index);
+    scene.sampleEndScreenTimelineMode(false, true);
+}
 
 towerLoadoutSource* profileOf(const Scene& s) { return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager); }
 
@@ -90,11 +102,43 @@ std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_vie
     return filterSkillsForPuzzle(puzzleSkillRulesOf(s), type, skills);
 }
 
+// What the encounter's synergies may read and earn, decided once per entry.
+synergyEncounterRules synergyRulesOf(const Scene& s) {
+    const sceneHostServices& host = SceneDoor::host(s);
+    const sceneShellState& shell = SceneDoor::shell(s);
+    const World& w = SceneDoor::world(s);
+    const GameMode m = w.gameMode;
+    const bool perfTest = SceneDoor::dev(s).devConsolePerfTest;
+    const bool twoSeat = m == ModeCoop || m == ModeVersus;
+    const bool noXPMode = m == ModeTowerPreview || m == ModeTutorial || m == ModeCoop || m == ModeRoguelike ||
+                          m == ModeChallenge || m == ModeHeroShowcase || m == ModeVersus;
+    synergyEncounterRules r;
+    r.store = dynamic_cast<synergyProgressStore*>(host.saveManager);
+    r.achievements = dynamic_cast<synergyAchievementSink*>(host.saveManager);
+    r.replay = shell.replayMode;
+    r.earnsXP = r.store != nullptr && !noXPMode && !r.replay && !perfTest;
+    r.marksSeen = !perfTest && !twoSeat;
+    r.twoSeat = twoSeat;
+    r.networked = SceneDoor::modes(s).mp.conn != nullptr;
+    r.tutorialChallenge = m == ModeChallenge;
+    if (r.replay && shell.replayHeader) {
+        const replay::Header& h = *shell.replayHeader;
+        r.replayLevels = &h.SynergyLevels;
+        r.replayLevelsDecideBonus = h.FormatVersion > 1 || !h.SynergyLevels.empty();
+        r.evolutionSnapshotVersion = h.EvolutionSnapshotVersion;
+        r.replayEvolutionPaths = &h.EquippedEvolutionPaths;
+    }
+    r.evolutionAllowed = !(m == ModeTowerPreview || m == ModeTutorial || m == ModeCoop || m == ModeRoguelike ||
+                           m == ModeChallenge || m == ModeHeroShowcase || m == ModeVersus);
+    return r;
+}
+
 void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     const sceneHostServices& host = SceneDoor::host(s);
     const towerHostSources sources{profileOf(s), dynamic_cast<towerMusicView*>(host.audio),
                                    dynamic_cast<heroXPStore*>(host.saveManager)};
     prepareTowerCapacity(SceneDoor::world(s), plan, sources, puzzleSkillRulesOf(s));
+    prepareSynergyEncounter(SceneDoor::world(s), synergyRulesOf(s));
 }
 
 bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {
@@ -118,7 +162,9 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     p.star = modes.starMods;
     p.profile = profileOf(s);
     p.rules = puzzleSkillRulesOf(s);
-    return placeTowerCore(SceneDoor::world(s), p, SceneDoor::placementHooks(s), def, cost, x, y);
+    Tower* t = placeTowerCore(SceneDoor::world(s), p, SceneDoor::placementHooks(s), def, cost, x, y);
+    if (t != nullptr) s.sampleEndScreenTimelineMode(false, true);
+    return t;
 }
 
 void sellTower(Scene& s, Tower* t) { sellTower(SceneDoor::world(s), SceneDoor::saleHooks(s), t); }

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "internal/core/format.hpp"
+#include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -70,6 +73,7 @@ void sceneCombatEvents::Sound(int64_t sound) {
 void sceneCombatEvents::Shake(double magnitude, double duration) { scene.triggerScreenShake(magnitude, duration); }
 void sceneCombatEvents::Notice(std::string_view event, std::string_view param) { scene.NotifyChallengeEvent(event, param); }
 void sceneCombatEvents::CrescendoDue(Enemy* boss) { scene.startCrescendo(boss); }
+void sceneCombatEvents::DevEvent(std::string_view kind, std::string_view detail) { scene.mcpEmit(kind, detail); }
 
 Scene::~Scene() { releaseEncounterState(); }
 
@@ -90,7 +94,10 @@ bool Scene::validAllowedSimSpeed(double v) const {
     return v <= gameSpeeds[size_t(maxAllowedGameSpeedIndex())];
 }
 
+bool Scene::SetTrainingLesson(std::string_view id) { return setTrainingLesson(*this, id); }
+
 void Scene::SetMode(int64_t mode) {
+    closeTrainingPractice(*this);
     if (mode == ModeEndlessMaze) {
         gameMode = ModeMaze;
         mazeEndless = true;
@@ -111,6 +118,12 @@ void Scene::SetMode(int64_t mode) {
     if (gameMode != ModeGauntlet) {
         gauntletDef.reset();
         gauntletLevelIndex = 0;
+    }
+    if (gameMode != ModeDaily) pendingDailyConfig.reset();
+    if (gameMode != ModeSynesthesia) synesthesiaCfg = {};
+    if (gameMode != ModeEndless) {
+        pendingEndlessSnapshot.reset();
+        pendingEndlessSnapshotTowers = -1;
     }
 }
 
@@ -225,6 +238,24 @@ uint64_t Scene::StateChecksum() const {
         mix(b);
     };
     auto mixV = [&](geom::Vec2 v) { mixD(v.X), mixD(v.Y); };
+    // Any field of the Reprise's field lists: numbers, flags and kinds by
+    // value, points by their coordinates, texts by their bytes, fixed
+    // arrays element by element; records and references are left out.
+    auto mixField = [&](const auto& self, const auto& v) -> void {
+        using T = std::remove_cvref_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
+            mixD(double(v));
+        } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            mix(uint64_t(v));
+        } else if constexpr (std::is_same_v<T, geom::Vec2>) {
+            mixV(v);
+        } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+            for (char c : std::string_view(v)) mix(uint64_t(uint8_t(c)));
+            mix(0);
+        } else if constexpr (requires { std::tuple_size<T>::value; v[0]; }) {
+            for (const auto& x : v) self(self, x);
+        }
+    };
     auto mixRef = [&](const EnemyRef& r) {
         mix(r.Live());
         if (r.Live()) mixV(r.E->Pos);
@@ -250,6 +281,9 @@ uint64_t Scene::StateChecksum() const {
         mixD(e->Shield), mixD(e->Armor), mixD(e->SlowAmount), mixD(e->SlowTimer);
         mixD(e->PoisonDamage), mixD(e->PoisonTimer), mixD(e->BurnDamage), mixD(e->BurnTimer);
         mixD(e->MarkedTimer), mixD(e->SpeedMult);
+#define HW_CHECKSUM_FIELD(f) mixField(mixField, e->f);
+        HW_REPRISE_ENEMY_FIELDS(HW_CHECKSUM_FIELD)
+#undef HW_CHECKSUM_FIELD
     }
     mix(uint64_t(towers.size()));
     for (const Tower* t : towers) {
@@ -258,6 +292,9 @@ uint64_t Scene::StateChecksum() const {
         mixD(t->TotalDamage), mix(uint64_t(t->TotalKills));
         mix(uint64_t(t->Pierce)), mix(uint64_t(t->ChainCount)), mixD(t->CritChance);
         mixRef(t->Target);
+#define HW_CHECKSUM_FIELD(f) mixField(mixField, t->f);
+        HW_REPRISE_TOWER_FIELDS(HW_CHECKSUM_FIELD)
+#undef HW_CHECKSUM_FIELD
     }
     mix(uint64_t(projectiles.size()));
     for (const Projectile* p : projectiles) {
@@ -266,14 +303,20 @@ uint64_t Scene::StateChecksum() const {
         mixD(p->SplashRadius), mixD(p->CritChance), mix(p->Homing);
         mixRef(p->Target);
     }
+    mix(uint64_t(poisonClouds.size()));
+    for (const PoisonCloud* c : poisonClouds) {
+        mixV(c->Pos), mixD(c->Radius), mixD(c->PoisonDamage), mixD(c->PoisonDur), mixD(c->Duration);
+        mixD(c->TickTimer), mixD(c->SlowAmount), mixD(c->SlowDuration), mix(c->IsBurning), mixD(c->BurnDPS);
+    }
+    mix(uint64_t(waveMgr.earlyBonus)), mix(waveMgr.AutoSend);
+    mix(alerts.flyingShown);  // the build roster reads it
+    mixD(hitstopTimer), mix(bossEntrance), mixD(bossEntranceTimer);
+    mix(bossActive != nullptr), mix(bossPendingEnemy != nullptr);
     mixD(shake.OffsetX), mixD(shake.OffsetY);
     mixD(endScreen.victoryAngle);
     return h;
 }
 
-// The combat subsystems fill these; until then a tick passes through them,
-// telling the step trace (when one is installed) that the step ran.
-void World::updateComplexSynergies(double) { traceStep("updateComplexSynergies"); }
 void Scene::handleInput() {
     traceStep("handleInput");
     const inputSnapshot in = readInputSnapshot(*this, input);

@@ -18,9 +18,12 @@
 #include "internal/data/escalation.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/star_upgrades.hpp"
+#include "internal/save/records.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
@@ -28,6 +31,7 @@
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
@@ -118,6 +122,15 @@ struct endScreenState {
     std::vector<ziziduStat> finalZiziduByType;
     std::vector<ziziduStat> finalZiziduStats;
     std::vector<endSynergyProgress> finalSynergyProgress;
+    // The damage timeline: series in order of creation, their index + 1 by
+    // type, the instances already placed (a bit per instance id), the
+    // sampling's per-type scratch.
+    std::vector<endScreenTimelineSeries> timelineSeries;
+    perTowerType<int32_t> timelineSeriesByType;
+    std::vector<uint64_t> timelinePlacementSeen;
+    perTowerType<double> timelineDamageScratch;
+    perTowerType<int64_t> timelineCountScratch;
+    bool timelineInitialized = false;
     std::vector<Tower*> sortedTowers;
     bool hasTextCache = false;
     std::map<std::string, std::string, std::less<>> cachedText;
@@ -133,6 +146,8 @@ struct endScreenState {
 // The pause menu beyond its open flag (`pauseMenuOpen`): the shown page,
 // the selection and the body's scroll.
 struct pauseState {
+    // The last input came from keyboard or mouse (touch screens word their hints by it).
+    bool keyboardHints = false;
     pauseScrollState scroll;
     bool settings = false;
     bool statsOpen = false, statsDirect = false;
@@ -156,14 +171,18 @@ struct uiAnimState {
     int64_t lastCurrency = 0;
     int64_t lastLives = 0;
     bool towerSidebarDirty = false;
+    bool showKeybindHelp = false;  // the key-binding card; input closes it
 };
 
-struct sfxEvent {
+// One entry of the development event rings. The detail is copied in (a wave
+// label is formatted on the spot), so an entry owns everything it shows.
+struct mcpEvent {
     uint32_t Tick = 0;
     uint64_t Seq = 0;
-    std::string_view Kind;
-    std::string_view Detail;
+    std::string_view Kind;  // a literal
+    inlineText<62> Detail;
 };
+using sfxEvent = mcpEvent;
 
 // The scripted finale of the last boss.
 struct crescendoState {
@@ -312,6 +331,7 @@ struct sceneHostServices {
     prioritySoundPlayer* priorityAudio = nullptr;
     bool audioReadersReady = false;
     SaveManager* saveManager = nullptr;
+    AchievementReporter* achievements = nullptr;  // none: nothing is granted
     bool presetReaderReady = false;
     InputView* input = nullptr;
     EngineMetrics* engine = nullptr;
@@ -389,6 +409,20 @@ struct sceneModeStates {
     int64_t endlessGateIndex = -1;
     int64_t endlessGateThreshold = 0;
     int64_t pendingEndlessSnapshotTowers = -1;  // -1: no snapshot pending
+    // The saved endless run the next entry resumes, and the daily trial the
+    // hub showed (the entry reads the clock only without one).
+    std::optional<save::EndlessSaveData> pendingEndlessSnapshot;
+    save::EndlessSaveData endlessSnapshotScratch;  // every snapshot of the run overwrites it
+    std::optional<data::DailyTrialConfig> pendingDailyConfig;
+    // The music-generated level of mode 11 and the song's bytes it came from.
+    struct {
+        LevelDef level;
+        std::vector<WaveDef> waves;
+        std::shared_ptr<const std::vector<std::byte>> song;
+        bool set = false;
+    } synesthesiaCfg;
+    // The date of the daily trial being played; its record is kept under it.
+    std::string dailyTrialDate;
     // Heroes, roster and selection.
     std::string selectedHeroID;
     selectionState sel;
@@ -403,6 +437,9 @@ struct sceneModeStates {
     // Guided play.
     tutorialState tutorial;
     trainingState training;
+    towerShowcaseState towerShowcase;
+    missileTutorialState missileTutorial;
+    guidedPlayState guided;
 };
 
 // What only the screen shows: animations, the shake, the route images, quality.
@@ -417,6 +454,11 @@ struct scenePresentation {
     double bossEntranceFlashTimer = 0;
     double bossHealthBarAlpha = 0;
     bool bossDeathAnimation = false;
+    // The boss death sequence: seconds left of it and of its white flash,
+    // where the boss fell, its colours and its name (the definition's).
+    double bossDeathTimer = 0, bossDeathFlashTimer = 0, bossDeathX = 0, bossDeathY = 0;
+    data::Color bossDeathColor{}, bossDeathGlowColor{};
+    std::string_view bossDeathName;
     double hitstopTimer = 0;
     routeLayerImage pathCache, pathDepthCache;
     std::array<explosionSlot, 64> explosions{};
@@ -433,6 +475,10 @@ struct sceneEndOfLevel {
     std::chrono::steady_clock::time_point levelStartTime;
     std::string victoryQuote;  // the companion's closing words after the last level
     uint64_t stageReentries = 0;  // retry and next re-enter in place; the host re-prepares on a change
+    // The timeline's flat stores: 720 samples and G placements per tower type.
+    std::vector<endScreenTimelineSample> timelineSampleArena;
+    std::vector<endScreenTimelinePlacement> timelinePlacementArena;
+    size_t timelinePlacementSlots = 0;  // G
     // The end screen's tower breakdown.
     bool showTowerBreakdown = false, breakdownDragging = false;
     double breakdownDragDistance = 0;
@@ -451,7 +497,7 @@ struct sceneDevHooks {
     int64_t sfxEventsHead = 0;
     uint64_t mcpEventSeq = 0;
     std::vector<std::string_view> sfxDrainBuf;
-    std::vector<std::pair<uint64_t, std::string_view>> mcpEvents;  // (tick, kind)
+    std::vector<mcpEvent> mcpEvents;
     int64_t mcpEventsHead = 0;
     // Agent control: the pending values wait for the next entry, which consumes them.
     bool mcpStartFrozenPending = false;
@@ -463,6 +509,10 @@ struct sceneDevHooks {
     bool mcpStepping = false;  // a stepping call runs: no player input this tick
     bool mcpPressContinue = false;
     bool mcpCleanCapture = false;
+    // The projectile anomaly log (HALCYONWARDE_DEBUG_PROJECTILES), set at every entry.
+    bool debugProjectileDiagnostics = false;
+    double projectileNoSpawnTimer = 0;
+    bool projectileAnomalyActive = false;
 };
 
 class Scene;
@@ -481,6 +531,7 @@ public:
     void Shake(double magnitude, double duration) override;
     void Notice(std::string_view event, std::string_view param) override;
     void CrescendoDue(Enemy* boss) override;
+    void DevEvent(std::string_view kind, std::string_view detail) override;
     bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) override;
     bool WaveActive() const override;
     bool CanSpawnNextWave() const override;
@@ -494,6 +545,11 @@ public:
     void WaveCleared() override;
     void BossEntering() override;
     void BossArrived() override;
+    enemyCodexFlags EnemyReleased(const data::EnemyDef& def) override;
+    bool FlyerSurpriseDue() override;
+    void StartFlyerSurprise() override;
+    void RefreshBuildRoster() override;
+    void FirstFlyerOnboarding() override;
     // Selling a tower.
     void TowerSold(Tower* t) override;
     void HeroLeft() override;
@@ -535,6 +591,7 @@ public:
                             const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount);
     void SetAudio(AudioPlayer* player);
     void SetSaveManager(SaveManager* manager);
+    void SetAchievements(AchievementReporter* a) { achievements = a; }
     void SetSceneSetter(SceneSetter* host);
     void SetInput(InputView* in) { input = in; }
     void SetEngineMetrics(EngineMetrics* m) { engine = m; }
@@ -568,6 +625,18 @@ public:
     void SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat);
     // A development seed for the next encounter only.
     void SetForcedSeed(int64_t seed) { mcpForcedSeed = seed; }
+    // The hub starts a training lesson with it (stageselect's trainingLessonSetter); false when refused.
+    bool SetTrainingLesson(std::string_view id);
+    // The hub's launch settings for the next entry (launch_setters.cpp).
+    void SetPendingEndlessSnapshot(const save::EndlessSaveData& run);
+    void SetDailyConfig(const data::DailyTrialConfig& day);
+    void SetSynesthesiaConfig(const LevelDef& level, const std::vector<WaveDef>& waves,
+                              std::shared_ptr<const std::vector<std::byte>> song);
+    // Restores a saved endless run into the entered encounter.
+    void applyEndlessSnapshot(const save::EndlessSaveData& run);
+    // The entry's use of the launch settings: the day to play, the run to resume.
+    data::DailyTrialConfig takeDailyConfig();
+    void applyPendingEndlessSnapshot();
 
     // Host interface.
     void OnEnter();
@@ -583,6 +652,8 @@ public:
     std::pair<double, double> ScreenShakeOffset() const { return {shake.OffsetX, shake.OffsetY}; }
     const EncounterCapacityPlan& CapacityPlan() const { return capacityPlan; }
     bool CapacityFrozen() const { return capacityFrozen; }
+    // A development capture leaves out the transient alerts.
+    bool captureMode() const { return mcpCaptureMode; }
     const sceneCapacityFreeze& CapacityFreeze() const { return capacityFreeze; }
     // Read-only views for presentation (renderer, HUD) and tools.
     const World& world() const { return *this; }
@@ -594,6 +665,10 @@ public:
     const sceneRepriseState& repriseView() const { return repriseRun; }
     // Records a development event ("tower_sell", "tower_upgrade", ...) for the development server.
     void recordDevEvent(std::string_view kind) { pushMcpEvent(kind); }
+    // Writes a development event (kind: a literal) into the event ring.
+    void mcpEmit(std::string_view kind, std::string_view detail);
+    // Writes a played sound into the sound-effect ring.
+    void mcpEmitSFX(std::string_view name);
     // A digest of the encounter state that reproducibility checks compare.
     uint64_t StateChecksum() const;
 
@@ -626,6 +701,10 @@ public:
     void updateWaves(double s);
     // Wave manager.
     void updateBossEntrance(double dt);
+    // The boss death sequence: started as the active boss dies, then played
+    // instead of the tick until it ends.
+    void triggerBossDeathAnimation(const Enemy& boss);
+    void updateBossDeathAnimation(double dt);
     int64_t longestPathID() const;
     int64_t waveRouteCount() const;
     bool hasUnboundedWaveSource() const;
@@ -683,6 +762,13 @@ public:
     void fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) const;
     const std::vector<TowerTypeStats>& getTowerStatsByType();
     void computeZiziduStats(std::vector<ziziduStat>& out) const;
+    // The damage timeline.
+    void sampleEndScreenTimelineMode(bool final, bool event);
+    std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(std::string_view towerID) const;
+    std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(std::string_view towerID) const;
+    const endScreenTimelineSeries* endScreenTimelineSeriesOf(std::string_view towerID) const;
+    void buildFinalEndScreenTimelineTypeStats(std::vector<TowerTypeStats>& out) const;
+    double endScreenTimelineRunDuration() const;
     void buildEndScreenTextCache();
     // The cached text of a key, or of a row key (prefix + suffix); empty when absent.
     std::string_view endScreenText(std::string_view key) const;
@@ -740,6 +826,26 @@ public:
     int pauseMenuHitTest(double x, double y);
     bool handlePauseMenuInput();
     void updatePauseAnimations(double dt);
+    // The pause pages: SETTINGS, STATS (run telemetry) and CONTROLS.
+    layoutMetrics pauseLayoutMetrics() const;
+    int pauseSettingsRowCount() const;
+    pauseListLayout currentPauseSettingsLayout() const;
+    int64_t pauseMenuVolume(int row) const;
+    bool pauseMenuToggle(int row) const;
+    bool getPauseMenuPhonePlacementPreview() const;
+    void setPauseMenuVolume(int row, int64_t volume);
+    void adjustPauseMenuSetting(int row, int step);
+    void activatePauseMenuSetting(int row);
+    int pauseSettingsHitTest(double x, double y);
+    void handlePauseSettingsClick(double x, double y);
+    void leavePauseSettings();
+    bool handlePauseMenuSettingsInput();
+    pauseStatsLayout currentPauseStatsLayoutForScene() const;
+    bool handlePauseMenuStatsInput();
+    bool handlePauseMenuControlsInput();
+    void fillPauseTowerStats(pauseStatsData& out) const;
+    void fillPauseZiziduStats(pauseStatsData& out) const;
+    void pauseStatsSnapshot(pauseStatsData& out) const;
 
     // Opening hero.
     void loadSelectedHeroForLevel();
@@ -785,6 +891,11 @@ private:
     void noteElapsed();
     // Settles the rewards with the save manager and keeps what they awarded.
     void settleRewards(bool victory);
+    // What the encounter tells the achievement manager, when there is one.
+    void reportRewardAchievements(bool given, bool masteryEarned);
+    void reportLevelCompleted(int64_t stars);
+    void reportBossDefeated(const Enemy& boss, const Tower* killer);
+    void reportHeroLevel(bool victory);
     void processVictory();
     void completeVictory();
     void processDefeat();

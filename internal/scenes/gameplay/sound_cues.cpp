@@ -31,6 +31,28 @@ int64_t towerFireSound(std::string_view id) {
     return 0;
 }
 
+int64_t towerFireSound(towerKind k) {
+    switch (k) {
+        case towerKind::beam: return 14;
+        case towerKind::rapid: return 15;
+        case towerKind::tempo: return 26;
+        case towerKind::tesla: return 21;
+        case towerKind::prism: return 27;
+        case towerKind::pulse: return 13;
+        case towerKind::drone: return 24;
+        case towerKind::nexus: return 28;
+        case towerKind::sniper: return 19;
+        case towerKind::splash: return 16;
+        case towerKind::gravity: return 22;
+        case towerKind::missile: return 20;
+        case towerKind::slowing: return 17;
+        case towerKind::sentinel: return 25;
+        case towerKind::disruptor: return 23;
+        case towerKind::poison: return 18;
+        default: return 0;
+    }
+}
+
 musicExtras encounterMusicExtras(int64_t level, bool versus) {
     musicExtras m;
     auto add = [&m](int64_t t) { m.tracks[size_t(m.count++)] = t; };

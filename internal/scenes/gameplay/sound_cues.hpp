@@ -12,6 +12,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/world/kinds.hpp"
 
 namespace hw::gameplay {
 
@@ -28,6 +29,8 @@ inline constexpr int64_t soundsPerTick = 8;
 void playSound(AudioPlayer* audio, prioritySoundPlayer* priority, int64_t& soundsThisFrame, int64_t sound);
 // The firing sound of a tower type; "tower_fire" for any other identifier.
 int64_t towerFireSound(std::string_view towerID);
+// The same by the kind resolved from the identifier, for the tick's firing code.
+int64_t towerFireSound(towerKind kind);
 
 struct musicExtras {
     std::array<int64_t, 4> tracks{};

@@ -61,6 +61,13 @@ TEST(SoundCues, TowerFireSounds) {
     EXPECT_EQ(towerFireSound("poison"), 18);
     EXPECT_EQ(towerFireSound("Beam"), 0);
     EXPECT_EQ(towerFireSound("hero_adagio"), 0);
+    // The tick fires by kind: every identifier sounds the same through its kind.
+    for (std::string_view id : {"beam", "rapid", "tempo", "tesla", "prism", "pulse", "drone", "nexus", "sniper",
+                                "splash", "gravity", "missile", "slowing", "sentinel", "disruptor", "poison",
+                                "hero_adagio", "Beam"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(towerFireSound(towerKindOf(id)), towerFireSound(id));
+    }
 }
 
 TEST(SoundCues, EncounterMusicExtras) {

@@ -2,11 +2,17 @@
 #include <numbers>
 
 #include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/rewards.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 
 namespace hw::gameplay {
 
@@ -26,16 +32,38 @@ bool Scene::modeCanBeWon() const {
     }
 }
 
-void Scene::pushMcpEvent(std::string_view kind) {
-    std::pair<uint64_t, std::string_view> ev{replayTick, kind};
-    ++mcpEventSeq;
-    if (mcpEvents.size() < 1024) {
-        mcpEvents.push_back(ev);
-        mcpEventsHead = int64_t(mcpEvents.size()) % 1024;
+void Scene::pushMcpEvent(std::string_view kind) { mcpEmit(kind, {}); }
+
+namespace {
+
+// Appends until the ring holds size events, then overwrites the oldest.
+void pushRing(std::vector<mcpEvent>& ring, int64_t& head, size_t size, const mcpEvent& ev) {
+    if (ring.size() < size) {
+        ring.push_back(ev);
+        head = int64_t(ring.size() % size);
     } else {
-        mcpEvents[size_t(mcpEventsHead)] = ev;
-        mcpEventsHead = (mcpEventsHead + 1) % 1024;
+        ring[size_t(head)] = ev;
+        head = (head + 1) % int64_t(size);
     }
+}
+
+mcpEvent devEvent(uint64_t tick, uint64_t& seq, std::string_view kind, std::string_view detail) {
+    mcpEvent ev;
+    ev.Tick = uint32_t(tick);
+    ev.Seq = ++seq;
+    ev.Kind = kind;
+    ev.Detail.set(detail);
+    return ev;
+}
+
+}  // namespace
+
+void Scene::mcpEmit(std::string_view kind, std::string_view detail) {
+    pushRing(mcpEvents, mcpEventsHead, 1024, devEvent(replayTick, mcpEventSeq, kind, detail));
+}
+
+void Scene::mcpEmitSFX(std::string_view name) {
+    pushRing(sfxEvents, sfxEventsHead, 512, devEvent(replayTick, mcpEventSeq, "sfx", name));
 }
 
 void Scene::updatePresentationAfterTick(double s) {
@@ -65,6 +93,7 @@ void Scene::updatePresentationAfterTick(double s) {
         waveBlockedTimer -= s;
         if (waveBlockedTimer <= 0) waveBlockedText = {};
     }
+    tickEnemyAlerts(alerts, s);
 }
 
 void Scene::noteElapsed() {
@@ -102,6 +131,7 @@ void Scene::settleRewards(bool victory) {
     if (got.stars != 0) starsAwarded = got.stars;
     if (got.masteryEarned) match.masteryEarned = true;
     if (got.given) rewardGiven = true;
+    reportRewardAchievements(got.given, got.masteryEarned);
 }
 
 void Scene::processVictory() {
@@ -128,7 +158,11 @@ void Scene::processVictory() {
             saveManager->MarkMusicHeard(track);
     }
     if (!rewardGiven && saveManager != nullptr) settleRewards(true);
-    if (!devConsolePerfTest) awardHeroXP(*this, true);
+    if (gameMode == ModeCampaign && rewardGiven && saveManager != nullptr) triggerUpgradeTutorials(*this);
+    if (!devConsolePerfTest) {
+        awardHeroXP(*this, true);
+        reportHeroLevel(true);
+    }
     recordLifetimeStats(true);
     finalizeReplay(*this, true);
 }
@@ -150,6 +184,7 @@ void Scene::completeVictory() {
             if (challenge.def->Reward.Crystals > 0) saveManager->AddCrystals(challenge.def->Reward.Crystals);
         }
     }
+    if (gameMode != ModeCustom && !devConsolePerfTest) reportLevelCompleted(starsAwarded);
 }
 
 void Scene::processDefeat() {
@@ -160,7 +195,10 @@ void Scene::processDefeat() {
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
-    if (!devConsolePerfTest) awardHeroXP(*this, false);
+    if (!devConsolePerfTest) {
+        awardHeroXP(*this, false);
+        reportHeroLevel(false);
+    }
     recordLifetimeStats(false);
     finalizeReplay(*this, false);
     if (audio != nullptr) {
@@ -178,6 +216,7 @@ void Scene::completeDefeat() {
     if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(6);
     shake.Clear();
+    if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(0);
 }
 
 void Scene::updatePlaying(double dt) {
@@ -186,13 +225,18 @@ void Scene::updatePlaying(double dt) {
         if (t->BeatFlash > 0) t->BeatFlash -= dt;
         if (t->UpgradeScale > 0) t->UpgradeScale -= dt;
         t->StaccatoFireFX = std::max(0.0, t->StaccatoFireFX - 6 * dt);
+        if (t->RailFireVFX > 0) t->RailFireVFX = advanceRailFireVFX(t->RailFireVFX, dt);
+        if (t->RailImpactVFX > 0) t->RailImpactVFX = advanceRailFireVFX(t->RailImpactVFX, dt);
     }
     // Held steps do not advance the tick; the boss entrance plays on.
     if (bossEntrance) {
         updateBossEntrance(dt);
         return;
     }
-    if (bossDeathAnimation) return;
+    if (bossDeathAnimation) {
+        updateBossDeathAnimation(dt);
+        return;
+    }
     // A running rewind owns the frame; a full companion overlay holds the game.
     if (reprise != nullptr && reprise->IsRewinding()) {
         reprise->AdvanceRewind(dt);
@@ -210,6 +254,7 @@ void Scene::updatePlaying(double dt) {
 
     if (tickObserver != nullptr) tickObserver->TickStarting(*this);
     ++replayTick;
+    processCombatTrace().SetTick(uint32_t(replayTick));
     replayTickStarted(*this);
     inSimTick = true;
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
@@ -221,13 +266,19 @@ void Scene::updatePlaying(double dt) {
         s = 0;
     }
     lastStepS = s;
+    updateTowerShowcase(*this, s);
+    updateMissileTutorial(*this, s);
     updateTutorial(*this, s);
+    if (updateTrainingLesson(*this, 1.0 / 60)) {
+        inSimTick = false;
+        return;
+    }
     perf.soundsThisFrame = 0;
     perf.enemyCount = int64_t(enemies.size());
     updateAdaptiveQuality(s);
 
     // Phase timings, kept only while a drop report could be written.
-    perf.timingOn = isPerfLoggingEnabled() || (engine != nullptr && engine->ActualFPS() > 0 && engine->ActualFPS() < 25);
+    perf.timingOn = isPerfLoggingEnabled() || perf.showProfiling || (engine != nullptr && engine->ActualFPS() > 0 && engine->ActualFPS() < 25);
     auto timed = [this](std::chrono::nanoseconds& into, auto&& step) {
         if (!perf.timingOn) return step();
         auto t0 = std::chrono::steady_clock::now();
@@ -261,11 +312,14 @@ void Scene::updatePlaying(double dt) {
     updateComplexSynergies(s);
     updateSynergyPlusTimers(s);
     timed(perf.timeProjectiles, [&] { updateProjectiles(s); });
+    debugMaybeLogProjectileAnomaly(*this, s);
     updatePoisonClouds(s);
     updateARIAEffects(s);
     timed(perf.timeSnapshot, [&] { captureSnapshot(); });
 
     timed(perf.timeParticles, [&] { updatePresentationAfterTick(s); });
+    updateEvolutionTutorialBanner(*this, 1.0 / 60);
+    sampleEndScreenTimelineMode(false, false);
 
     const bool rewind = reprise != nullptr && reprise->IsRewinding();
     if (crescendoActive && enemies.empty() && !rewind && !bossDeathAnimation) {
@@ -276,7 +330,7 @@ void Scene::updatePlaying(double dt) {
     // End of the level.
     bool candidate = false, defeatTick = false;
     if (lives > 0 || crescendoActive) {
-        candidate = !rewind && modeCanBeWon() && waveMgr.WaveNumber >= int64_t(waves.size()) && enemies.empty() &&
+        candidate = !rewind && !towerShowcaseRunning(*this) && modeCanBeWon() && waveMgr.WaveNumber >= int64_t(waves.size()) && enemies.empty() &&
                     waveMgr.activeCount == 0 && !crescendoActive;
     } else {
         defeatTick = !rewind;

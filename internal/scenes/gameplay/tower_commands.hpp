@@ -18,6 +18,9 @@ struct World;
 bool isOnPath(const World& s, double x, double y, double distance);
 // Whether the seat may put a tower at the point (price not considered).
 bool canPlaceTowerForPlayer(World& s, uint8_t seat, double x, double y);
+// The fraction of the price that selling the tower refunds (0 to 1 and beyond
+// only by the perks), in every mode.
+double towerSellRefundMult(const World& s, const Tower* t);
 // The refund for selling the tower: base price and bought levels.
 int64_t towerSellValue(const World& s, const Tower* t);
 // What selling a tower asks of the rest of the encounter.

@@ -133,6 +133,12 @@ struct towerFields {
     // The crescendo hero's last pulse buff, held by the upgraded cascade synergy.
     bool SynergyPlusCrescendoHoldBuff = false;
     double SynergyPlusCrescendoHeldDmg = 0, SynergyPlusCrescendoHeldRate = 0;
+    // The link glow's colour and the upgraded synergies' formation flags.
+    data::Color SynergyLinkGlowColor{};
+    bool SynergyPlusKillzone = false, SynergyPlusHunterKillerCrit = false, SynergyPlusCritChain = false;
+    bool SynergyPlusResonance = false, SynergyPlusPaintTargets = false, SynergyPlusPrismIlluminate = false;
+    double SynergyPlusGravityBoost = 0, SynergyPlusFlyingDmgBoost = 0;
+    double SynergyPlusOrbitalStrikeTimer = 0;
 
     // Per-type state.
     bool IceStormReady = false;
@@ -262,9 +268,10 @@ struct towerFields {
     bool SynergyLeaveFrostField = false;
     bool CoopMissionReserve = false;
 
-    // Rail-cannon impact visual of the sniper.
-    geom::Vec2 RailTraceTo;
-    bool RailImpactVFX = false;
+    // Rail-cannon visuals of the sniper: fire and impact flashes (1 when set,
+    // fading on the tick) and the trace from the muzzle to the hit.
+    double RailFireVFX = 0, RailImpactVFX = 0;
+    geom::Vec2 RailTraceFrom, RailTraceTo;
 
     // Mutations and hero.
     bool MutSplitShot = false;

@@ -20,6 +20,10 @@
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 
+namespace hw::data {
+struct MasteryPerkMods;
+}
+
 namespace hw::gameplay {
 
 struct ariaState;
@@ -140,6 +144,16 @@ struct undoRecord {
     double buttonTimer = 0;
 };
 
+// What selling refunds beyond the encounter's mastery perks: the seats' own
+// perks in two-seat play, the run's refund relic and the salvage tariff
+// anomaly. The modes that have them fill these at entry; neutral otherwise.
+struct towerSaleTerms {
+    std::array<const data::MasteryPerkMods*, 2> seatPerks{};
+    double relicRefund = 0;
+    bool salvageTariff = false;
+    double salvageTariffIntensity = 0;
+};
+
 struct towerSideState {
     int64_t tempoPulseStride = 0;
     std::unordered_map<std::string, towerEncounterLoadout, data::IDHash, data::IDEqual> towerLoadouts;
@@ -164,6 +178,7 @@ struct towerSideState {
     // Hero experience of heroes that left the field, by hero, for the end of the level.
     std::array<int64_t, 5> heroXPBanked{};
     int64_t perpetualEngineLastUpgrade = 0;  // the perpetual engine's refund amount
+    towerSaleTerms sale;
     // Towers made before the freeze, outside the arena.
     std::vector<std::unique_ptr<Tower>> ownedTowers;
 };

@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,6 +39,8 @@ public:
     bool Receive(workItem& out);
     void Close();
     void Reset();
+    // Items waiting, for the stall report.
+    int Len();
 
 private:
     std::mutex mu;
@@ -53,6 +57,8 @@ public:
     // Waits for one signal at most `limit`; false on expiry.
     bool WaitOne(std::chrono::milliseconds limit);
     void Reset();
+    // Signals not yet taken, for the stall report.
+    int64_t Pending();
 
 private:
     std::mutex mu;
@@ -70,6 +76,17 @@ struct ProjectileHitResult {
     Enemy* HitEnemy = nullptr;
 };
 
+// The scene's one-line description, for the stall report.
+class workerStallSnapshot {
+public:
+    virtual ~workerStallSnapshot() = default;
+    virtual void AppendDebugSnapshot(std::string& out) = 0;
+};
+
+struct World;
+// The stall report: what the scene was doing and what waits in each queue.
+void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total);
+
 struct workerState {
     int64_t count = 0;        // 0: not yet decided; set from the processor count, at most 4
     int64_t forcedCount = 0;  // above 0: a fixed worker count (tools and tests)
@@ -80,6 +97,7 @@ struct workerState {
     bool running = false;
     std::vector<std::thread> threads;
     std::chrono::milliseconds stallLimit{2000};
+    workerStallSnapshot* stallSnapshot = nullptr;
     int64_t towerPasses = 0, projectilePasses = 0;  // parallel passes run, for the tools
 
     workerState() = default;

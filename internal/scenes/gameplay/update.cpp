@@ -44,16 +44,7 @@ Result<void> Scene::updateProductionFrame() {
     if (audio != nullptr) {
         sfxDrainBuf.clear();
         audio->DrainRecentSounds(sfxDrainBuf);
-        for (std::string_view name : sfxDrainBuf) {
-            sfxEvent ev{uint32_t(replayTick), ++mcpEventSeq, "sfx", name};
-            if (sfxEvents.size() < 512) {
-                sfxEvents.push_back(ev);
-                sfxEventsHead = int64_t(sfxEvents.size()) % 512;
-            } else {
-                sfxEvents[size_t(sfxEventsHead)] = ev;
-                sfxEventsHead = (sfxEventsHead + 1) % 512;
-            }
-        }
+        for (std::string_view name : sfxDrainBuf) mcpEmitSFX(name);
     }
 
     if (devEditPaused || mcpFrozen) {
@@ -94,6 +85,11 @@ Result<void> Scene::updateProductionFrame() {
     bool consumed = false;
     auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
 
+    // Tab opens the run telemetry and Slash the controls, straight from play (not on phones).
+    if (!consumed && screenClass != 2 && input != nullptr && (state < StateVictory || state == StatePaused)) {
+        if (input->KeyJustPressed("Tab") && pauseAndOpenStats()) return Ok();
+        if (input->KeyJustPressed("Slash") && pauseAndOpenControls()) return Ok();
+    }
     if (!consumed && pressed("cancel")) {
         if (replayMode) {
             replayMode = false;

@@ -3,6 +3,7 @@
 // What the hub needs of its neighbours. Each is a small interface of its
 // own; the start-up hands in the concrete objects.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,7 +57,7 @@ class SynesthesiaConfigSetter {
 public:
     virtual ~SynesthesiaConfigSetter() = default;
     virtual void SetSynesthesiaConfig(const data::LevelDef& level, const std::vector<data::WaveDef>& waves,
-                                      std::shared_ptr<const std::vector<uint8_t>> song) = 0;
+                                      std::shared_ptr<const std::vector<std::byte>> song) = 0;
 };
 
 // Optional on a LevelSetter: the daily trial the hub showed, so that the
@@ -130,6 +131,11 @@ public:
     virtual int64_t GetEscalationHighWave(int64_t level) = 0;
     // (best waves, best score) recorded for the date; (0, 0) when none.
     virtual std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view date) = 0;
+    virtual bool IsMazeLevelCompleted(int64_t map) = 0;
+    virtual int64_t GetMazeStarRating(int64_t map) = 0;
+    virtual int64_t GetMazeHighScore(int64_t map) = 0;
+    virtual int64_t GetMazeEndlessHighWave(int64_t map) = 0;
+    virtual int64_t GetMazeEndlessHighScore(int64_t map) = 0;
 };
 
 // Optional views of the save manager, found by type check.
@@ -154,6 +160,18 @@ public:
     virtual bool IsMusicPaused() = 0;
     // The waveform backdrop's view of the same manager; may be null.
     virtual shapes::AudioManager* Waveform() = 0;
+};
+
+// The achievement manager as the hub's toasts read it.
+class AchievementFeed {
+public:
+    virtual ~AchievementFeed() = default;
+    // The identifiers granted since the last call, in grant order.
+    virtual std::vector<std::string> PopPending() = 0;
+    // False when the platform shows its own notifications.
+    virtual bool ShowLocalToasts() = 0;
+    // The name and description of a known achievement; false for an unknown one.
+    virtual bool Describe(std::string_view id, std::string& name, std::string& description) = 0;
 };
 
 // The roguelike scene's run check; the hub only stores it.
@@ -186,22 +204,5 @@ public:
     virtual double WheelY() = 0;
 };
 InputSource& EngineInput();
-
-// The song analysis of the music-level tab, as the audio manager will
-// provide it: a profile of the decoded song, or an error.
-struct SongProfile {
-    double Duration = 0, BPM = 0;
-    int64_t KeyRoot = 0;
-    bool KeyMinor = false;
-    double OverallEnergy = 0;
-};
-class SongAnalyzer {
-public:
-    virtual ~SongAnalyzer() = default;
-    // Runs on a worker thread; returns early with an error once cancelled()
-    // answers true.
-    virtual Result<SongProfile> Analyze(const std::vector<uint8_t>& bytes, std::string_view path,
-                                        const std::function<bool()>& cancelled) = 0;
-};
 
 }  // namespace hw::stageselect

@@ -98,6 +98,17 @@ struct fakeSave : SaveManager, presentationRevisionReader, trainingProgressReade
     int64_t GetEscalationHighScore(int64_t l) override { return escalationScores[l]; }
     int64_t GetEscalationHighWave(int64_t l) override { return escalationWaves[l]; }
     std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view) override { return {0, 0}; }
+    std::set<int64_t> mazesCleared;
+    std::map<int64_t, int64_t> mazeStars, mazeScores, mazeEndlessWaves, mazeEndlessScores;
+    bool IsMazeLevelCompleted(int64_t m) override { return mazesCleared.contains(m); }
+    static int64_t valueOr0(const std::map<int64_t, int64_t>& m, int64_t k) {
+        auto it = m.find(k);
+        return it == m.end() ? 0 : it->second;
+    }
+    int64_t GetMazeStarRating(int64_t m) override { return valueOr0(mazeStars, m); }
+    int64_t GetMazeHighScore(int64_t m) override { return valueOr0(mazeScores, m); }
+    int64_t GetMazeEndlessHighWave(int64_t m) override { return valueOr0(mazeEndlessWaves, m); }
+    int64_t GetMazeEndlessHighScore(int64_t m) override { return valueOr0(mazeEndlessScores, m); }
     uint64_t PresentationRevision() override { return revision; }
 };
 

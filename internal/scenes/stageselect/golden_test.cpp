@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/audio/synesthesia/analyze.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/waves.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
@@ -50,6 +57,25 @@ public:
         hub->settleForPicture();
         rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
                                          [&] { hub->Draw(scene.get()); });
+    }
+    // The allocations of one frame drawn after eight to warm up.
+    uint64_t allocationsOfAWarmFrame() {
+        for (int i = 0; i < 8; i++) frame();
+        uint64_t n = 1;
+        EXPECT_TRUE(drovik::testgl::frame([&] {
+            hw::testing::AllocationCounter ac;
+            draw();
+            n = ac.Count();
+        }));
+        return n;
+    }
+    // Ticks until the worker's result is taken, for at most ten seconds.
+    void waitForAnalysis() {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (hub->SynAnalyzing() && std::chrono::steady_clock::now() < end) {
+            tick();
+            std::this_thread::yield();
+        }
     }
     std::unique_ptr<drovik::Image> scene, layer, finalImg;
 };
@@ -145,17 +171,98 @@ TEST_F(HubPicture, TrainingLessons) {
     expectGolden("training", finalImg.get());
 }
 
+TEST_F(HubPicture, MazeListAndPreview) {
+    save.complete(15);
+    save.mazesCleared = {1, 2};
+    save.mazeStars = {{1, 3}, {2, 2}};
+    save.mazeScores = {{1, 5400}};
+    save.mazeEndlessWaves = {{1, 22}};
+    save.mazeEndlessScores = {{1, 31000}};
+    hub->OnEnter();
+    // Its gate asks for level 30, beyond the campaign's 15: opened directly.
+    hub->activateSidebarGroup(GroupExperimental);
+    hub->activateSubTabInternal(TabMaze, -1, "MAZE", true);
+    hubTestAccess::experimentalGrid(*hub) = false;
+    tick(15);
+    frame();
+    expectGolden("maze", finalImg.get());
+}
+
+// A fixed folder, so that the path on screen is the same on every machine.
+struct goldenMusicFolder {
+    std::filesystem::path path{"/tmp/hw_hub_golden_music"};
+    goldenMusicFolder() {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path / "Albums");
+        std::ofstream(path / "intro.wav", std::ios::binary) << std::string(3000, 'x');
+        std::ofstream(path / "Night Drive.mp3", std::ios::binary) << std::string(1572864, 'x');
+        std::ofstream(path / "theme.FLAC", std::ios::binary) << std::string(512, 'x');
+        std::ofstream(path / "readme.txt") << "not music";
+    }
+    ~goldenMusicFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// An analysis that answers at once with a fixed song.
+synAnalysisResult fixedSong(const synesthesia::Context&, const std::string&) {
+    synAnalysisResult r;
+    r.profile = std::make_shared<synesthesia::SongProfile>();
+    r.profile->BPM = 128, r.profile->Duration = 200.4, r.profile->OverallEnergy = 0.58;
+    r.profile->Key = {9, true};
+    r.profile->Sections.resize(6);
+    r.level = std::make_shared<data::LevelDef>(data::GetLevel(2));
+    r.waves.resize(8);
+    return r;
+}
+
+TEST_F(HubPicture, MusicLevelBrowserAndSongSummary) {
+    goldenMusicFolder folder;
+    hub->synAnalyze = fixedSong;
+    save.complete(15);
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupExperimental);
+    key(44 + 2);  // SYNESTHESIA is the third EXPERIMENTAL card
+    tick(13);
+    hub->SetSynBrowseDir(folder.path.string());
+    click((1920 - 700) / 2.0 + 100, hub->ListTop() + 10 + 80 + 28 * 2 + 14);  // intro.wav
+    waitForAnalysis();
+    ASSERT_TRUE(hub->SynHasResult());
+    // The wait took some number of ticks: start the clock again from a fixed point.
+    hub->OnEnter();
+    hubTestAccess::experimentalGrid(*hub) = false;
+    tick(15);
+    frame();
+    expectGolden("synesthesia", finalImg.get());
+}
+
+TEST_F(HubPicture, TheExperimentalPagesDrawWithoutAllocatingAfterWarmUp) {
+    goldenMusicFolder folder;
+    hub->synAnalyze = fixedSong;
+    save.complete(15);
+    save.mazesCleared = {1};
+    for (int card : {1, 2}) {
+        SCOPED_TRACE(card == 1 ? "maze" : "music level");
+        hub->OnEnter();
+        hub->activateSidebarGroup(GroupExperimental);
+        hub->activateSubTabInternal(card == 1 ? TabMaze : TabSynesthesia, -1, "", true);
+        hubTestAccess::experimentalGrid(*hub) = false;
+        tick(15);
+        if (card == 2) {
+            hub->SetSynBrowseDir(folder.path.string());
+            click((1920 - 700) / 2.0 + 100, hub->ListTop() + 10 + 80 + 28 * 2 + 14);
+            waitForAnalysis();
+        }
+        EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
+        hub->OnExit();
+    }
+}
+
 TEST_F(HubPicture, AFrameAllocatesNothingAfterWarmUp) {
     hub->OnEnter();
     openCampaign();
-    for (int i = 0; i < 8; i++) frame();
-    uint64_t n = 1;
-    ASSERT_TRUE(drovik::testgl::frame([&] {
-        hw::testing::AllocationCounter ac;
-        draw();
-        n = ac.Count();
-    }));
-    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
 }
 
 }  // namespace

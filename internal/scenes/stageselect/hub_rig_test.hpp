@@ -22,6 +22,7 @@ struct hubTestAccess {
     static double& velocity(Scene& s) { return s.scrollVelocity; }
     static bool& highlight(Scene& s) { return s.highlightCampaign; }
     static Tab& tab(Scene& s) { return s.activeTab; }
+    static int& maze(Scene& s) { return s.selectedMaze; }
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static bool trainingReturning(Scene& s) { return s.training.returning; }

@@ -45,6 +45,12 @@ inline double minTouch() { return double(game::Layout().MinTouchSize); }
 inline double screenW() { return double(game::Layout().ScreenWidth); }
 inline double screenH() { return double(game::Layout().ScreenHeight); }
 
+// A card's action buttons: the room START and ENDLESS take at its right,
+// and one button right-aligned at `right`, centred in the band.
+double actionReservation(double inset);
+UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset);
+void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx, double y);
+
 // The difficulty tiers' names and colours; any other value reads as NORMAL.
 std::string_view tierName(int64_t t);
 RGBA tierColor(int64_t t);

@@ -123,5 +123,50 @@ TEST_F(HubTest, LevelOneAtEachDifficultyThroughTheHost) {
     std::filesystem::remove_all(dir);
 }
 
+// The daily start and an endless gate with a saved run reach the real
+// gameplay scene's launch settings through the start-up's view of it.
+TEST_F(HubTest, DailyDayAndSavedEndlessRunReachTheGameplayScene) {
+    gameplay::Scene encounter;
+    gameplayView view(encounter);
+    save.complete(15);
+    save.gates = 2;
+    save::EndlessSaveData run;
+    run.GateIndex = 2, run.Wave = 38, run.Lives = 9;
+    run.Towers = std::vector<save::SavedEndlessTower>(3);
+    save.endlessRun = run;
+    Scene hubScene(&setter, &view, &input);
+    hubScene.SetSaveManager(&save);
+    hubScene.SetActions(&actions);
+    hubScene.dailyClock = [] {
+        std::tm t{};
+        t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 31;  // 2026-12-31
+        return t;
+    };
+    hubScene.OnEnter();
+
+    hubScene.launchEndlessGate(2);
+    const auto& modes = gameplay::SceneDoor::modes(encounter);
+    ASSERT_TRUE(modes.pendingEndlessSnapshot);
+    EXPECT_EQ(modes.pendingEndlessSnapshot->Wave, 38);
+    EXPECT_EQ(modes.pendingEndlessSnapshotTowers, 3);
+    EXPECT_EQ(modes.endlessGateIndex, 2);
+
+    // DAILY: two confirms start the day on screen.
+    input.pressed = {44 + 1};
+    ASSERT_TRUE(hubScene.Update());
+    input.clearEdges();
+    for (int i = 0; i < 13; ++i) ASSERT_TRUE(hubScene.Update());
+    ASSERT_EQ(hubScene.ActiveTab(), TabDaily);
+    for (int i = 0; i < 2; ++i) {
+        actions.pressed = {ActionConfirm};
+        ASSERT_TRUE(hubScene.Update());
+    }
+    actions.pressed.clear();
+    ASSERT_TRUE(modes.pendingDailyConfig);
+    EXPECT_EQ(modes.pendingDailyConfig->Date, "2026-12-31");
+    EXPECT_EQ(modes.pendingDailyConfig->Level, hubScene.DailyConfig().Level);
+    EXPECT_FALSE(modes.pendingEndlessSnapshot);  // the daily start dropped the endless run
+}
+
 }  // namespace
 }  // namespace hw::stageselect

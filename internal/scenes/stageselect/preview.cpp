@@ -7,8 +7,6 @@
 
 namespace hw::stageselect {
 
-void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx, double y);
-
 namespace {
 
 ui::SurfaceStyle recessed(RGBA accent, RGBA face) {

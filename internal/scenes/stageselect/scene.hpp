@@ -7,12 +7,15 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +24,8 @@
 #include "internal/game/scene.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/audio/synesthesia/cancel.hpp"
+#include "internal/data/maze_maps.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -30,8 +35,13 @@ class Gamepad;
 namespace hw::shapes {
 class WaveformShader;
 }
+namespace hw::synesthesia {
+struct SongProfile;
+}
 namespace hw::data {
 struct EnemyDef;
+struct LevelDef;
+struct WaveDef;
 struct TowerDef;
 struct GauntletDef;
 struct TrainingLesson;
@@ -74,8 +84,8 @@ inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, Ac
                      ActionSubtabNext = 26, ActionSubtabPrev = 27;
 inline constexpr int64_t SoundConfirm = 11, SoundCancel = 12;
 // Game modes the hub starts.
-inline constexpr int64_t ModeCampaign = 0, ModeEndless = 1, ModeDaily = 2, ModeGauntlet = 6, ModeEscalation = 12,
-                         ModeChallenge = 13;
+inline constexpr int64_t ModeCampaign = 0, ModeEndless = 1, ModeDaily = 2, ModeGauntlet = 6, ModeMaze = 9,
+                         ModeEndlessMaze = 10, ModeSynesthesia = 11, ModeEscalation = 12, ModeChallenge = 13;
 
 // One campaign level with its saved progress, rebuilt on every entry.
 struct LevelInfo {
@@ -157,6 +167,51 @@ struct gauntletPresentation {
     std::vector<size_t> stageIndex;  // into the level rows
 };
 
+// One row of the music-level tab's folder browser.
+struct synFileEntry {
+    std::string Name, Path;
+    bool IsDir = false;
+    std::string Size;  // the file's size as shown; empty for folders and unreadable sizes
+};
+
+// What an analysis worker hands to the game loop.
+struct synAnalysisResult {
+    std::shared_ptr<synesthesia::SongProfile> profile;
+    std::shared_ptr<data::LevelDef> level;
+    std::vector<data::WaveDef> waves;
+    std::string err;
+    uint64_t generation = 0;
+};
+using synAnalyzeFunc = std::function<synAnalysisResult(const synesthesia::Context&, const std::string& path)>;
+
+// One analysis in flight. The worker shares only this with the hub: its
+// cancellation, a result slot of one and the done signal.
+struct synJob {
+    synesthesia::CancelContext ctx;
+    std::mutex mu;
+    std::condition_variable cv;
+    std::optional<synAnalysisResult> result;
+    bool done = false;
+};
+
+// The default analysis: read the file whole, analyse it, generate the level
+// and its waves from a clock-seeded generator.
+synAnalysisResult analyzeSynesthesiaFile(const synesthesia::Context& ctx, const std::string& path);
+// Reads a whole file, checking the cancellation at every chunk; refuses a
+// file above the song size cap.
+Result<std::vector<std::byte>> readSynesthesiaFile(const synesthesia::Context& ctx, const std::string& path);
+// Empties a profile's buffers, so it no longer keeps the audio alive.
+void releaseSongProfile(const std::shared_ptr<synesthesia::SongProfile>& p);
+// The browser's path as shown: the home folder as "~", leading folders cut
+// (at '/' or '\') while the text is wider than maxW at size 10.
+std::string synDisplayPath(std::string_view dir, std::string_view home, const std::function<double(std::string_view)>& width,
+                           double maxW);
+// A message cut to its first n bytes plus "..." when longer, never inside a UTF-8 sequence.
+std::string clipMessage(std::string_view msg, size_t n);
+std::string formatFileSize(uint64_t bytes);
+// The user's home folder; empty when there is none.
+std::string userHomeDir();
+
 class Scene final : public game::Scene,
                     public game::OverlayDrawer,
                     public game::LayoutChangeHandler,
@@ -172,7 +227,12 @@ public:
     void SetGamepad(input::Gamepad* g) { gamepad = g; }
     void SetActions(const ActionState* a) { actions = a; }
     void SetRogueRunChecker(RogueRunChecker* r) { rogueRunChecker = r; }
-    void SetToasts(ui::ToastDisplay* t) { achievementToasts = t; }
+    // Stores the manager and gives the hub a fresh toast queue of its own.
+    void SetAchievements(AchievementFeed* a) {
+        achievementMgr = a;
+        achievementToasts = ui::NewToastDisplay();
+    }
+    const ui::ToastDisplay& Toasts() const { return achievementToasts; }
     void SetReturnToRogue() override { returnToRogue = true; }
     SaveManager* saveView() const { return saveManager; }
 
@@ -339,6 +399,54 @@ public:
     void drawEscalationLevelCard(drovik::Image* dst, int index, RGBA accent, double y, const LevelInfo& l);
     void drawEscalationPreview(drovik::Image* dst, RGBA accent, const LevelInfo& l);
 
+    // The maze tab.
+    double mazeCardHeight() const;
+    void updateMazeTab();
+    void handleMazeClick(int n, double x, double y);
+    void launchMazeMap(int64_t id);
+    void launchMazeMapEndless(int64_t id);
+    void clampMazeScroll(int n);
+    void ensureMazeVisible(int n);
+    double mazeMaxScroll(int n) const;
+    bool mazeUnlocked(int64_t id) const;
+    bool mazeCompleted(int64_t id) const;
+    void drawMazeContent(drovik::Image* dst);
+    void drawMazeCard(drovik::Image* dst, int i, const data::MazeMapDef& m, RGBA accent, double c);
+    void drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay);
+    int SelectedMaze() const { return selectedMaze; }
+    std::string_view MazeDifficultyText(int i) const;
+
+    // The music-level tab.
+    void initSynFileBrowser();
+    void refreshSynBrowse();
+    void updateSynesthesiaTab();
+    void handleSynesthesiaClick(double x, double y);
+    void startSynAnalysis();
+    void stopSynAnalysisWorker();
+    void pollSynAnalysis();
+    void releaseSynesthesiaState();
+    void launchSynesthesia();
+    void drawSynesthesiaContent(drovik::Image* dst);
+    void drawSynProfileSummary(drovik::Image* dst, RGBA accent, double P, double S);
+    double synMaxScroll() const;
+    // A replacement analysis (tests); none runs analyzeSynesthesiaFile.
+    synAnalyzeFunc synAnalyze;
+    // How long leaving or a new analysis waits for the old worker.
+    std::chrono::milliseconds synStopTimeout{2000};
+    void SetSynBrowseDir(std::string dir) {
+        synBrowseDir = std::move(dir);
+        refreshSynBrowse();
+    }
+    const std::vector<synFileEntry>& SynBrowseFiles() const { return synBrowseFiles; }
+    const std::string& SynBrowseDir() const { return synBrowseDir; }
+    double SynBrowseScroll() const { return synBrowseScroll; }
+    bool SynAnalyzing() const { return synAnalyzing; }
+    const std::string& SynAnalyzeErr() const { return synAnalyzeErr; }
+    const std::string& SynFilePath() const { return synFilePath; }
+    bool SynHasResult() const { return synProfile != nullptr; }
+    bool SynHasLevel() const { return synLevel != nullptr; }
+    size_t SynRetiredWorkers() const { return synRetired.size(); }
+
     // Read by tests and the development report.
     Tab ActiveTab() const { return activeTab; }
     int StagesSubTab() const { return stagesSubTab; }
@@ -424,7 +532,9 @@ private:
     input::Gamepad* gamepad = nullptr;
     const ActionState* actions = nullptr;
     RogueRunChecker* rogueRunChecker = nullptr;
-    ui::ToastDisplay* achievementToasts = nullptr;
+    AchievementFeed* achievementMgr = nullptr;
+    ui::ToastDisplay achievementToasts;
+    std::string toastName, toastDesc;
     presentationRevisionReader* modeRevisionReader = nullptr;
     towerSkillCounter* modeSkillCounter = nullptr;
     bool modeReaderReady = false, modeSkillCountValid = false;
@@ -502,6 +612,44 @@ private:
         int64_t level = -1, score = -1, wave = -1;
         std::string scoreLine, waveLine;
     } escalationTexts;
+
+    // The maze tab.
+    int selectedMaze = 0;
+    struct mazePresentation {
+        std::string title, cardLine, difficulty, waves, lives, grid;
+    };
+    std::vector<mazePresentation> mazePresentations;
+    void rebuildMazePresentations();
+    struct {
+        int64_t id = -1, best = -1, wave = -1, pts = -1;
+        std::string bestLine, endlessLine;
+    } mazeRecordTexts;
+
+    // The music-level tab. The running worker's result slot, cancellation and
+    // done signal are its synJob.
+    std::string synFilePath, synSelectedFile;
+    std::shared_ptr<synesthesia::SongProfile> synProfile;
+    std::shared_ptr<data::LevelDef> synLevel;
+    std::vector<data::WaveDef> synWaves;
+    bool synAnalyzing = false;
+    std::string synAnalyzeErr, synAnalyzeErrShown;
+    std::string synBrowseDir;
+    std::vector<synFileEntry> synBrowseFiles;
+    double synBrowseScroll = 0;
+    std::shared_ptr<synJob> synJobActive;
+    std::jthread synWorker;
+    uint64_t synAnalyzeGeneration = 0;
+    // Workers that did not stop within the time-out finish on their own and
+    // are joined once done (or when the hub goes).
+    struct retiredWorker {
+        std::shared_ptr<synJob> job;
+        std::jthread thread;
+    };
+    std::vector<retiredWorker> synRetired;
+    void pruneRetiredSynWorkers();
+    // The texts the tab shows, made when what they show changes.
+    std::string synStatusText, synPathShown, synPathKey;
+    std::array<std::string, 5> synSummaryValues;
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

@@ -79,7 +79,11 @@ Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
     savedScrollOffsets.reserve(32);
 }
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+    // Every worker is told to stop; the last ones are joined with their threads.
+    releaseSynesthesiaState();
+    for (auto& w : synRetired) w.job->ctx.Cancel();
+}
 
 void Scene::SetSaveManager(SaveManager* m) {
     saveManager = m;
@@ -162,6 +166,7 @@ void Scene::rebuildLevels() {
         presentations.push_back(std::move(p));
     }
     rebuildGauntlets();
+    rebuildMazePresentations();
 }
 
 void Scene::OnEnter() {
@@ -182,7 +187,11 @@ void Scene::OnEnter() {
     contentTop = double(game::Layout().SafeInsetTop) + (usesPhoneLayout() ? 40 : 20);
     listTop = contentTop;
     time = 0, selectedTower = 0;
-    if (!(game::Layout().screenClass == game::ScreenClassPhone && returnToLevel >= 0)) selectedDifficulty.clear();
+    // A level's chosen difficulty survives leaving the hub, as long as the
+    // profile (perhaps another one now) still has that tier open.
+    std::erase_if(selectedDifficulty, [this](const auto& kv) {
+        return saveManager == nullptr || !saveManager->IsDifficultyUnlocked(kv.first, kv.second);
+    });
     closePhoneDetails();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
@@ -236,6 +245,7 @@ void Scene::OnEnter() {
 }
 
 void Scene::OnExit() {
+    releaseSynesthesiaState();
     if (perfLogging() && perfFrameCount > 0) {
         std::printf("[StageSelect] Session summary: %llu frames, %llu slow (%.1f%%), avg FPS: %.1f\n",
                     static_cast<unsigned long long>(perfFrameCount), static_cast<unsigned long long>(perfSlowFrames),
@@ -327,8 +337,16 @@ void Scene::backInput() {
 }
 
 void Scene::updateToasts() {
-    // The achievement manager is not part of this build: nothing is pending.
-    if (achievementToasts != nullptr) achievementToasts->Update(1.0 / 60);
+    if (achievementMgr == nullptr) return;
+    // The pending identifiers are taken even when the platform shows them.
+    std::vector<std::string> ids = achievementMgr->PopPending();
+    if (achievementMgr->ShowLocalToasts()) {
+        for (const auto& id : ids) {
+            if (achievementMgr->Describe(id, toastName, toastDesc))
+                achievementToasts.Push("ACHIEVEMENT UNLOCKED", toastName, toastDesc);
+        }
+    }
+    achievementToasts.Update(1.0 / 60);
 }
 
 void Scene::Draw(drovik::Image* dst) {
@@ -349,7 +367,7 @@ void Scene::Draw(drovik::Image* dst) {
         drawFooter(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
-    if (achievementToasts != nullptr) achievementToasts->Draw(dst);
+    achievementToasts.Draw(dst);
     if (perf) {
         t4 = std::chrono::steady_clock::now();
         perfTimeGrid = t1 - t0, perfTimeWaveform = t2 - t1, perfTimeContent = t3 - t2, perfTimeHeader = t4 - t3;

@@ -18,9 +18,6 @@ double actionInset() {
     return std::max(6.0, (minTouch() - 1.2 * 16 * ui::UIScalePercent() / 100) / 2);
 }
 
-double actionReservation(double inset) {
-    return ui::MeasureText("START", 16).first + ui::MeasureText("ENDLESS", 16).first + 6 * inset;
-}
 
 double difficultyStrip() { return isTablet() ? std::max(40.0, 16 + minTouch()) : 40; }
 
@@ -32,13 +29,17 @@ diffMetrics difficultyLayout(double) {
     return {80, 24, 8, 18};
 }
 
+}  // namespace
+
+double actionReservation(double inset) {
+    return ui::MeasureText("START", 16).first + ui::MeasureText("ENDLESS", 16).first + 6 * inset;
+}
+
 UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset) {
     auto [w, h] = ui::MeasureText(label, size);
     double bw = w + 2 * inset, bh = h + 2 * inset;
     return {right - bw, bandY + (bandH - bh) / 2, bw, bh};
 }
-
-}  // namespace
 
 void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx, double y) {
     double x0 = cx - double(total - 1) * 14 / 2;

@@ -297,7 +297,7 @@ TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
-TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndForgottenOnReentry) {
+TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndKeptWhileItStaysOpen) {
     save.complete(1, 1);  // level 1 cleared on NORMAL
     hub->OnEnter();
     openCampaign();
@@ -317,9 +317,14 @@ TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndForgottenOnReentry) {
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
     hub->OnExit();
     hub->OnEnter();
-    EXPECT_EQ(hub->chosenDifficulty(1), 1);
+    EXPECT_EQ(hub->chosenDifficulty(1), 2);  // kept across the visit
     EXPECT_EQ(hub->SelectedLevel(), 1);  // the launched level is selected again
     EXPECT_FALSE(hub->PlayGridMode());  // a return forces no grid
+    // A profile without the HARD clear: the pick falls back to NORMAL.
+    save.tiers[1] = 0;
+    hub->OnExit();
+    hub->OnEnter();
+    EXPECT_EQ(hub->chosenDifficulty(1), 1);
 }
 
 TEST_F(HubTest, DailyKeySwitchesSilentlyAndFirstRunHighlightPointsAtLevelOne) {
@@ -371,6 +376,41 @@ TEST_F(HubTest, DevelopmentReportNamesGroupsAndTheFocusedEntry) {
     s = hub->MCPUIState();
     EXPECT_EQ(s.View, "MUSIC");
     EXPECT_EQ(s.Items.size(), 6u);
+}
+
+struct fakeAchievements final : AchievementFeed {
+    std::vector<std::string> pending;
+    bool local = true;
+    std::vector<std::string> PopPending() override { return std::exchange(pending, {}); }
+    bool ShowLocalToasts() override { return local; }
+    bool Describe(std::string_view id, std::string& name, std::string& description) override {
+        if (id != "first_blood") return false;
+        name = "First Blood", description = "Defeat your first enemy.";
+        return true;
+    }
+};
+
+TEST_F(HubTest, AchievementToastsLiveTwoHundredThirtyFourTicks) {
+    fakeAchievements feed;
+    hub->SetAchievements(&feed);
+    hub->OnEnter();
+    feed.pending = {"first_blood", "no_such_achievement"};
+    tick();
+    ASSERT_EQ(hub->Toasts().Items().size(), 1u);  // the unknown one is skipped
+    EXPECT_EQ(hub->Toasts().Items()[0].title, "ACHIEVEMENT UNLOCKED");
+    EXPECT_EQ(hub->Toasts().Items()[0].message, "First Blood");
+    EXPECT_EQ(hub->Toasts().Items()[0].desc, "Defeat your first enemy.");
+    tick(232);
+    EXPECT_EQ(hub->Toasts().Items().size(), 1u);  // 233 ticks
+    tick();
+    EXPECT_TRUE(hub->Toasts().Items().empty());  // 3.9 s = 234 ticks
+
+    // A platform that shows its own: the identifiers are taken, no toast is added.
+    feed.local = false;
+    feed.pending = {"first_blood"};
+    tick();
+    EXPECT_TRUE(feed.pending.empty());
+    EXPECT_TRUE(hub->Toasts().Items().empty());
 }
 
 TEST(UnlockLabel, PartsJoinedInOrder) {

@@ -304,6 +304,8 @@ void Scene::updateActiveTab() {
     case TabEndless: updateEndlessTab(); break;
     case TabEscalation: updateEscalationTab(); break;
     case TabTraining: updateTrainingTab(); break;
+    case TabMaze: updateMazeTab(); break;
+    case TabSynesthesia: updateSynesthesiaTab(); break;
     default: break;
     }
 }
@@ -330,6 +332,10 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawEscalationContent(dst);
     } else if (activeTab == TabTraining) {
         drawTrainingTab(dst);
+    } else if (activeTab == TabMaze) {
+        drawMazeContent(dst);
+    } else if (activeTab == TabSynesthesia) {
+        drawSynesthesiaContent(dst);
     }
     drawGridDrillOverlay(dst);
 }

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "internal/achievement/catalogue.hpp"
+#include "internal/achievement/manager.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
@@ -52,6 +54,11 @@ public:
     std::pair<int64_t, int64_t> GetDailyTrialRecord(std::string_view date) override {
         return m->GetDailyTrialRecord(std::string(date));
     }
+    bool IsMazeLevelCompleted(int64_t map) override { return m->IsMazeLevelCompleted(map); }
+    int64_t GetMazeStarRating(int64_t map) override { return m->GetMazeStarRating(map); }
+    int64_t GetMazeHighScore(int64_t map) override { return m->GetMazeHighScore(map); }
+    int64_t GetMazeEndlessHighWave(int64_t map) override { return m->GetMazeEndlessHighWave(map); }
+    int64_t GetMazeEndlessHighScore(int64_t map) override { return m->GetMazeEndlessHighScore(map); }
     save::TrainingLessonProgress GetTrainingLessonProgress(std::string_view l) override {
         return m->GetTrainingLessonProgress(std::string(l));
     }
@@ -62,18 +69,47 @@ private:
     std::shared_ptr<save::Manager> m;
 };
 
-class gameplayView final : public LevelSetter {
+class gameplayView final : public LevelSetter,
+                           public endlessRunResumer,
+                           public dailyConfigSetter,
+                           public SynesthesiaConfigSetter,
+                           public trainingLessonSetter {
 public:
     explicit gameplayView(gameplay::Scene& s) : s(s) {}
+    bool SetTrainingLesson(std::string_view id) override { return s.SetTrainingLesson(id); }
     void SetChallenge(std::string_view id) override { s.SetChallenge(id); }
     void SetDifficulty(int64_t t) override { s.SetDifficulty(t); }
     void SetEndlessGate(int64_t i, int64_t t) override { s.SetEndlessGate(i, t); }
     void SetGauntlet(std::string_view id, int64_t stage) override { s.SetGauntlet(id, stage); }
     void SetLevel(int64_t l) override { s.SetLevel(l); }
     void SetMode(int64_t m) override { s.SetMode(m); }
+    void SetPendingEndlessSnapshot(const save::EndlessSaveData& run) override { s.SetPendingEndlessSnapshot(run); }
+    void SetDailyConfig(const data::DailyTrialConfig& day) override { s.SetDailyConfig(day); }
+    void SetSynesthesiaConfig(const data::LevelDef& level, const std::vector<data::WaveDef>& waves,
+                              std::shared_ptr<const std::vector<std::byte>> song) override {
+        s.SetSynesthesiaConfig(level, waves, std::move(song));
+    }
 
 private:
     gameplay::Scene& s;
+};
+
+class achievementView final : public AchievementFeed {
+public:
+    explicit achievementView(achievement::Manager& m) : m(m) {}
+    std::vector<std::string> PopPending() override { return m.PopPending(); }
+    bool ShowLocalToasts() override { return m.ShowLocalToasts(); }
+    bool Describe(std::string_view id, std::string& name, std::string& description) override {
+        const auto& byID = achievement::DefinitionsByID();
+        auto it = byID.find(std::string(id));
+        if (it == byID.end()) return false;
+        name = it->second->Name;
+        description = it->second->Description;
+        return true;
+    }
+
+private:
+    achievement::Manager& m;
 };
 
 }  // namespace hw::stageselect

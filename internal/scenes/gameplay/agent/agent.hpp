@@ -62,6 +62,7 @@ std::optional<int64_t> targetingModeByName(std::string_view lower);
 std::string_view targetingLabel(int64_t mode);
 std::string mcpModeName(int64_t mode);
 std::string_view difficultyLabel(int64_t tier);
+std::string_view ariaTypeName(data::ARIAAbilityType t);
 
 // R(v): v × 100 rounded half away from zero.
 int64_t digestRound(double v);
@@ -81,12 +82,21 @@ const Scenario* findScenario(std::string_view id);
 class Agent : public devbridge::GameplayAgent,
               public devconsole::DevConsoleHostProvider,
               public game::DebugSnapshotProvider,
-              public game::debugSnapshotAppender {
+              public game::debugSnapshotAppender,
+              public workerStallSnapshot {
 public:
     // enter runs the scene's entry at once for the console's launches; the
     // scene's own OnEnter when none is given.
     explicit Agent(Scene& s, std::function<void()> enter = {})
-        : s(s), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([&s] { s.OnEnter(); })) {}
+        : s(s), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([&s] { s.OnEnter(); })) {
+        SceneDoor::world(s).workers.stallSnapshot = this;  // the worker stall report's line
+    }
+    ~Agent() override {
+        auto& w = SceneDoor::world(s).workers;
+        if (w.stallSnapshot == this) w.stallSnapshot = nullptr;
+    }
+    Agent(const Agent&) = delete;
+    Agent& operator=(const Agent&) = delete;
 
     // The developer console's host on this scene; one instance, no allocation per call.
     devconsole::Host* DevConsoleHost(void* gameHost) override {
@@ -100,6 +110,8 @@ public:
     void AppendDebugSnapshot(std::string& out) override;
 
     void SetHermetic(bool on) { hermetic = on; }
+    // The application-data folder exported replays go under; the process's own when empty.
+    void SetDataDir(std::string dir) { dataDir = std::move(dir); }
     void SetReplayStatusSource(ReplayStatusSource* src) { replay = src; }
 
     // Reports.
@@ -157,32 +169,7 @@ public:
     std::vector<Blocker> mcpBlockers() const;
     bool overlayBlocking() const;
 
-    // Damage the simulation attributes while the trace is on.
-    void recordCombatTrace(const Tower* t, const Enemy* e, double amount);
-    void traceUnattributed(std::string_view source, const Enemy* e, double amount);
-    bool TraceEnabled() const { return trace.enabled; }
-
 private:
-    struct traceEntry {
-        uint32_t tick = 0;
-        uint64_t seq = 0;
-        uint32_t towerID = 0;
-        std::string towerType;
-        uint64_t enemyID = 0;
-        std::string enemyType;
-        double amount = 0, healthAfter = 0;
-    };
-    static constexpr size_t traceCapacity = 2048;
-    struct {
-        bool enabled = false;
-        uint32_t towerFilter = 0;
-        uint64_t enemyFilter = 0;
-        uint64_t seq = 0;
-        std::vector<traceEntry> ring;
-        size_t head = 0;
-    } trace;
-    void storeTrace(traceEntry e);
-
     bool networkGuard() const;
     // The command's action for the local seat; sent as the player's own (recorded for the replay).
     replay::Action newAction(int64_t type, uint32_t towerID = 0) const;
@@ -196,6 +183,7 @@ private:
     agent::DevConsoleHost consoleHost;
     bool hermetic = false;
     ReplayStatusSource* replay = nullptr;
+    std::string dataDir;
 };
 
 // The error every control operation answers while a peer is connected.

@@ -5,14 +5,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
+#include "internal/scenes/gameplay/debug_projectiles.hpp"
+#include "internal/scenes/gameplay/endless_save.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -261,6 +268,289 @@ TEST_F(agentFixture, CombatTraceRing) {
     EXPECT_TRUE(doc["entries"].is_array() && doc["entries"].empty());
     EXPECT_EQ(a.MCPStopCombatTrace(), "combat trace OFF — 0 entries retained for get_combat_trace");
     EXPECT_EQ(a.MCPInspectTowerJSON(0).error().Message(), "no tower with id 0");
+}
+
+// The trace is the process's; each test starts its own.
+TEST_F(agentFixture, CombatTraceFedByTheDamagePaths) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    uint32_t id = world().towers[0]->ID;
+    a.MCPStartCombatTrace(0, 0);
+    ASSERT_TRUE(a.MCPStartWave());
+    ASSERT_TRUE(a.MCPAdvanceUntil("wave_complete", 6000));
+    json doc = json::parse(a.MCPCombatTraceJSON(-1, 2048));
+    ASSERT_FALSE(doc["entries"].empty());
+    const json& first = doc["entries"][0];
+    EXPECT_EQ(first["tower_id"], id);
+    EXPECT_EQ(first["tower_type"], "pulse");
+    EXPECT_GT(first["tick"].get<uint32_t>(), 0u);
+    bool killed = false;
+    for (const json& e : doc["entries"]) killed = killed || (e.contains("killed") && e["health_after"] <= 0);
+    EXPECT_TRUE(killed);
+    uint64_t latest = doc["latest_seq"];
+    EXPECT_TRUE(json::parse(a.MCPCombatTraceJSON(int64_t(latest), 0))["entries"].empty());
+    a.MCPStopCombatTrace();
+}
+
+TEST_F(agentFixture, CombatTraceRingAndFilters) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    const Tower* t = world().towers[0];
+    Enemy e{};
+    e.Generation = 7;
+    e.HP = 5;
+    combatTrace& trace = processCombatTrace();
+
+    // A tower filter keeps damage without a tower out.
+    a.MCPStartCombatTrace(t->ID, 0);
+    uint64_t base = trace.LatestSeq();
+    traceUnattributed("aria:fermata", &e, 3);
+    recordCombatTrace(t, &e, 2);
+    json doc = json::parse(a.MCPCombatTraceJSON(0, 0));
+    ASSERT_EQ(doc["entries"].size(), 1u);
+    EXPECT_EQ(doc["entries"][0]["seq"], base + 1);
+
+    // A restart empties the ring; the sequence goes on.
+    a.MCPStartCombatTrace(0, 0);
+    traceUnattributed("aria:fermata", &e, 3);
+    traceUnattributed("aria:fermata", &e, 0);  // nothing dealt, nothing recorded
+    doc = json::parse(a.MCPCombatTraceJSON(int64_t(base + 1), 0));
+    ASSERT_EQ(doc["entries"].size(), 1u);
+    EXPECT_EQ(doc["entries"][0]["tower_id"], 0);
+    EXPECT_EQ(doc["entries"][0]["tower_type"], "aria:fermata");
+    EXPECT_FALSE(doc.contains("older_entries_dropped"));
+
+    // Full at 2048 reports dropping before anything was overwritten.
+    for (int i = 1; i < 2048; ++i) recordCombatTrace(t, &e, 1);
+    doc = json::parse(a.MCPCombatTraceJSON(0, 5000));
+    EXPECT_EQ(doc["entries"].size(), 200u);
+    EXPECT_EQ(doc["older_entries_dropped"], true);
+    EXPECT_EQ(doc["entries"][199]["seq"], doc["latest_seq"]);
+    recordCombatTrace(t, &e, 1);
+    doc = json::parse(a.MCPCombatTraceJSON(0, 2048));
+    EXPECT_EQ(doc["entries"].size(), 2048u);
+    EXPECT_EQ(doc["entries"][0]["tower_type"], "pulse");  // the aria entry was the oldest
+    EXPECT_EQ(a.MCPStopCombatTrace(), "combat trace OFF — 2048 entries retained for get_combat_trace");
+    recordCombatTrace(t, &e, 1);
+    EXPECT_EQ(json::parse(a.MCPCombatTraceJSON(0, 0))["latest_seq"], doc["latest_seq"]);
+}
+
+TEST_F(agentFixture, EventFeed) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));  // at tick 0
+    json doc = json::parse(a.MCPEventsJSON(0, 0, 0, false));
+    EXPECT_TRUE(doc["events"].empty());
+    doc = json::parse(a.MCPEventsJSON(-1, 0, 0, false));
+    ASSERT_EQ(doc["events"].size(), 1u);
+    EXPECT_EQ(doc["events"][0].dump(), Sprintf(R"({"tick":0,"seq":%d,"kind":"tower_place","detail":"pulse"})",
+                                               doc["latest_seq"].get<uint64_t>()));
+    EXPECT_EQ(doc["match_id"], "m1_L1");
+    uint64_t placed = doc["latest_seq"];
+    ASSERT_TRUE(a.MCPStartWave());
+    ASSERT_TRUE(a.MCPStep(1));
+    // An after-sequence wins over the since-tick.
+    doc = json::parse(a.MCPEventsJSON(1000, int64_t(placed), 0, false));
+    ASSERT_FALSE(doc["events"].empty());
+    EXPECT_EQ(doc["events"][0]["kind"], "wave_start");
+    EXPECT_EQ(doc["events"][0]["detail"], "1");
+    EXPECT_EQ(doc["events"][0]["seq"], placed + 1);
+
+    // Sound effects interleave by sequence; a full ring reports dropping.
+    enc.scene.mcpEmitSFX("place");
+    enc.scene.mcpEmit("reprise", "");
+    doc = json::parse(a.MCPEventsJSON(-1, 0, 0, true));
+    size_t n = doc["events"].size();
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(doc["events"][n - 2]["kind"], "sfx");
+    EXPECT_EQ(doc["events"][n - 2]["detail"], "place");
+    EXPECT_EQ(doc["events"][n - 1]["kind"], "reprise");
+    EXPECT_FALSE(doc["events"][n - 1].contains("detail"));
+    for (int i = 0; i < 1030; ++i) enc.scene.mcpEmit("kill", "basic");
+    doc = json::parse(a.MCPEventsJSON(-1, 0, 2000, false));
+    EXPECT_EQ(doc["events"].size(), 200u);
+    EXPECT_EQ(doc["older_events_dropped"], true);
+    EXPECT_EQ(doc["events"][199]["seq"], doc["latest_seq"]);
+    enc.scene.OnEnter();
+    doc = json::parse(a.MCPEventsJSON(-1, 0, 0, true));
+    EXPECT_EQ(doc["match_id"], "m2_L1");
+    EXPECT_TRUE(doc["events"].empty());
+    EXPECT_GT(doc["latest_seq"].get<uint64_t>(), placed);
+}
+
+TEST_F(agentFixture, ReplayExport) {
+    auto dir = std::filesystem::temp_directory_path() / ("hw-agent-export-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    a.SetDataDir(dir.string());
+    auto out = dir / "replays" / "mcp";
+    struct Case {
+        const char* name;
+        std::string want;  // the written file; empty: refused
+    };
+    const Case cases[] = {
+        {"run1", "run1.hwr"},
+        {"../../up/run2", "run2.hwr"},
+        {"sub\\dir\\run3.rep", "run3.rep"},
+        {"trailing/", "trailing.hwr"},
+        {"..", ""},
+        {"CON", ""},
+        {"c:run", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = a.MCPExportReplay(c.name);
+        if (c.want.empty()) {
+            EXPECT_FALSE(r);
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().Message();
+        EXPECT_EQ(*r, Sprintf("replay exported to %s (0 actions, 0 ticks, recording continues)", (out / c.want).string()));
+        std::ifstream f(out / c.want, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        auto parsed = replay::ParseReplay(bytes);
+        ASSERT_TRUE(parsed) << parsed.error().Message();
+        EXPECT_EQ(parsed->Header.LevelNum, 1);
+    }
+    auto unnamed = a.MCPExportReplay("");
+    ASSERT_TRUE(unnamed);
+    EXPECT_NE(unnamed->find((out / "mcp_L1_tick0_").string()), std::string::npos) << *unnamed;
+    SceneDoor::shell(enc.scene).recorder.reset();
+    EXPECT_EQ(a.MCPExportReplay("x").error().Message(), "no replay recording active in this match");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(agentFixture, StateReportARIASlots) {
+    ariaState& aria = SceneDoor::modes(enc.scene).aria;
+    data::StarUpgradeDef fermata;
+    fermata.Name = "Fermata";
+    fermata.Tier = 2;
+    data::StarUpgradeDef dissonance;
+    dissonance.Name = "Dissonance";
+    aria.abilities = {};
+    aria.abilities[1] = {data::ARIAAbilityType::Fermata, &fermata, 4.5, 0};
+    aria.abilities[3] = {data::ARIAAbilityType::Dissonance, &dissonance, 0, 2};
+    aria.targetingSlot = 3;
+    json st = state();
+    EXPECT_EQ(st["aria"].dump(),
+              R"([{"slot":1,"type":"fermata","name":"Fermata","tier":2,"cooldown_sec":4.5,"ready":false},)"
+              R"({"slot":3,"type":"dissonance","name":"Dissonance","cooldown_sec":0.0,"charges":2,"charge_based":true,"ready":true}])");
+    EXPECT_EQ(st["aria_targeting_slot"], 3);
+    aria.abilities = {};
+    EXPECT_FALSE(state().contains("aria"));
+}
+
+// Log entries written while it lives.
+struct logCapture : log::Writer {
+    std::vector<std::string> lines;
+    logCapture() { log::SetOutput(this); }
+    ~logCapture() override { log::SetOutput(nullptr); }
+    Result<size_t> Write(std::string_view line) override {
+        lines.emplace_back(line.substr(log::HeaderSize));
+        return line.size();
+    }
+};
+
+TEST_F(agentFixture, ProjectileAnomalyReportedOncePerEpisode) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    auto placed = a.MCPPlaceTower("tesla", 670, 400);
+    ASSERT_TRUE(placed) << placed.error().Message();
+    Tower* pulse = world().towers[0];
+    Tower* tesla = world().towers[1];
+    auto& dev = SceneDoor::dev(enc.scene);
+    EXPECT_FALSE(dev.debugProjectileDiagnostics);  // the variable is unset here
+    auto run = [&](int ticks) {
+        logCapture cap;
+        for (int i = 0; i < ticks; ++i) debugMaybeLogProjectileAnomaly(enc.scene, 1.0 / 60);
+        return cap.lines;
+    };
+    pulse->CoolDown = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(run(60).empty());  // off: nothing is surveyed
+
+    dev.debugProjectileDiagnostics = true;
+    pulse->CoolDown = 1;
+    tesla->CoolDown = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(run(60).empty());  // tesla towers shoot no projectiles
+    tesla->CoolDown = 1;
+
+    pulse->CoolDown = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(run(29).empty());
+    auto first = run(600);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].rfind("[PROJECTILE ANOMALY] stage=1 wave=0/", 0), 0u) << first[0];
+    EXPECT_NE(first[0].find("  disabled[bomber=0 corruptor=0 other=0] drained=0 stuck_cd=1 zero_boost=0 zero_fr=0\n"),
+              std::string::npos) << first[0];
+    EXPECT_NE(first[0].find("  T0[pulse] cd=NaN fr="), std::string::npos) << first[0];
+    pulse->CoolDown = 1;
+    EXPECT_TRUE(run(1).empty());
+    pulse->CoolDown = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(run(31).size(), 1u);  // half a second of game time after it returns
+}
+
+TEST_F(agentFixture, WorkerStallReport) {
+    logCapture cap;
+    logWorkerPhaseTimeout(world(), "tower_targeting", 1, 3);
+    ASSERT_EQ(cap.lines.size(), 3u);
+    EXPECT_EQ(cap.lines[0], "[WORKER STALL] phase=tower_targeting completed=1/3 " + a.DebugSnapshot() + "\n");
+    EXPECT_EQ(cap.lines[1], "[WORKER STALL] channels: tower_work=0 tower_done=0 enemy_work=0 enemy_done=0 "
+                            "projectile_work=0 projectile_done=0\n");
+    EXPECT_EQ(cap.lines[2].rfind("[WORKER STALL] stacks", 0), 0u);
+}
+
+// A save manager that keeps the endless runs it is handed.
+struct endlessSaves final : neutralSaveManager, endlessRunStore {
+    std::vector<save::EndlessSaveData> saved;
+    int64_t prepared = -1;
+    void SaveActiveEndlessRun(const save::EndlessSaveData& run) override { saved.push_back(run); }
+    void PrepareEndlessSnapshotCapacity(int64_t towers) override { prepared = towers; }
+};
+
+TEST(EndlessSnapshot, SavedAfterEachClearedWaveAndOnQuit) {
+    headlessEncounter enc;
+    endlessSaves saves;
+    enc.scene.SetSaveManager(&saves);
+    SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+    enc.scene.SetMode(ModeEndless);
+    enc.scene.SetLevel(1);
+    enc.scene.SetForcedSeed(42);
+    enc.scene.OnEnter();
+    EXPECT_EQ(saves.prepared, enc.scene.CapacityPlan().Towers);
+    Agent a{enc.scene};
+    World& w = SceneDoor::world(enc.scene);
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    w.currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    ASSERT_TRUE(a.MCPUpgradeTower(w.towers[0]->ID));
+    ASSERT_TRUE(a.MCPStartWave());
+    ASSERT_TRUE(a.MCPAdvanceUntil("wave_complete", 20000));
+    ASSERT_EQ(saves.saved.size(), 1u);
+    const save::EndlessSaveData& run = saves.saved[0];
+    EXPECT_EQ(run.LevelID, 1);
+    EXPECT_EQ(run.Wave, 1);
+    EXPECT_EQ(run.Lives, w.lives);
+    EXPECT_EQ(run.Seed, SceneDoor::modes(enc.scene).dailySeed);
+    EXPECT_EQ(run.StartTime, 0);
+    EXPECT_GT(run.SavedAt, 0);
+    ASSERT_TRUE(run.Towers && run.Towers->size() == 1u);
+    EXPECT_EQ((*run.Towers)[0].TowerID, "pulse");
+    EXPECT_EQ((*run.Towers)[0].Level, 1);
+    EXPECT_EQ((*run.Towers)[0].X, 420);
+
+    // Quitting from the pause menu saves too, unless the run is lost.
+    enc.scene.activatePauseMenuItem(5);
+    EXPECT_EQ(saves.saved.size(), 2u);
+    w.lives = 0;
+    enc.scene.activatePauseMenuItem(5);
+    EXPECT_EQ(saves.saved.size(), 2u);
+
+    enc.scene.SetMode(ModeCampaign);
+    enc.scene.OnEnter();
+    EXPECT_EQ(serializeEndlessRun(enc.scene), nullptr);
+    flushEndlessSnapshot(enc.scene);
+    EXPECT_EQ(saves.saved.size(), 2u);
 }
 
 TEST_F(agentFixture, Switches) {

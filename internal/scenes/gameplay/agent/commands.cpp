@@ -138,6 +138,7 @@ Text Agent::MCPUpgradeTower(uint32_t id) {
     Upgrade(*t, w.worldScale);
     ++w.match.upgradeCount;
     record(actUpgrade, id);
+    s.mcpEmit("tower_upgrade", typeOf(t));
     if (w.events != nullptr) w.events->Sound(7);
     return Sprintf("upgraded %s (id %d) to level %d for %d credits — %d credits remain", typeOf(t), id, t->Level, price,
                    w.currency);
@@ -291,6 +292,7 @@ Text Agent::MCPActivateUltimate(uint32_t id) {
     if (!t->UltReady) return fail(Sprintf("tower %d's ultimate is not charged yet", id));
     ActivateUltimate(*t);
     record(actUltimate, id);
+    s.mcpEmit("ultimate", typeOf(t));
     if (w.events != nullptr) w.events->Sound(9);
     return Sprintf("ultimate activated on %s (id %d)", typeOf(t), id);
 }

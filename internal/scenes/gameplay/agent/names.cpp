@@ -65,6 +65,19 @@ std::string mcpModeName(int64_t mode) {
     return Sprintf("mode_%d", mode);
 }
 
+std::string_view ariaTypeName(data::ARIAAbilityType t) {
+    using AT = data::ARIAAbilityType;
+    switch (t) {
+        case AT::DaCapo: return "da_capo";
+        case AT::Dissonance: return "dissonance";
+        case AT::Fortissimo: return "fortissimo";
+        case AT::Reprise: return "reprise";
+        case AT::Fermata: return "fermata";
+        case AT::Sforzando: return "sforzando";
+        default: return "none";
+    }
+}
+
 std::string_view difficultyLabel(int64_t tier) {
     switch (tier) {
         case 0: return "EASY";

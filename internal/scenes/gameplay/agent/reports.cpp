@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
+#include "internal/appdir/appdir.hpp"
 #include "internal/core/format.hpp"
+#include "internal/devserver/bridge/replays.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -18,6 +23,20 @@ namespace hw::gameplay::agent {
 namespace {
 
 constexpr double mib = 1048576;
+
+// The whole file, replacing one of that name, readable by all (0644).
+Result<void> writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return Fail(Errorf("open %s: cannot create the file", path.string()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) return Fail(Errorf("write %s: the write failed", path.string()));
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace, ec);
+    return Ok();
+}
 
 // The newest max of the kept items, in their order.
 template <class T>
@@ -31,48 +50,32 @@ void keepNewest(std::vector<T>& kept, int64_t max, int64_t limit) {
 std::string Agent::MCPEventsJSON(int64_t sinceTick, int64_t afterSeq, int64_t max, bool includeSFX) {
     const auto& dev = SceneDoor::dev(s);
     const World& w = SceneDoor::world(s);
-    json doc;
-    doc["events"] = json::array();
     bool dropped = false;
-    struct kept {
-        uint64_t tick, seq;
-        std::string_view kind, detail;
-        bool hasSeq;
-    };
-    std::vector<kept> out;
-    auto keep = [&](uint64_t tick, uint64_t seq, bool hasSeq) {
-        if (afterSeq > 0 && hasSeq) return seq > uint64_t(afterSeq);
-        return int64_t(tick) > sinceTick;
-    };
-    // The event ring stores tick and kind; its sequence numbers are not kept.
-    {
-        size_t n = dev.mcpEvents.size(), start = n == 1024 ? size_t(dev.mcpEventsHead) : 0;
-        if (n == 1024) dropped = true;
+    std::vector<const mcpEvent*> out;
+    // Oldest to newest: a full ring starts at its head.
+    auto walk = [&](const std::vector<mcpEvent>& ring, int64_t head, size_t size) {
+        size_t n = ring.size(), start = n == size ? size_t(head) : 0;
+        if (n == size) dropped = true;
         for (size_t i = 0; i < n; ++i) {
-            const auto& [tick, kind] = dev.mcpEvents[(start + i) % n];
-            if (keep(tick, 0, false)) out.push_back({tick, 0, kind, {}, false});
+            const mcpEvent& e = ring[(start + i) % n];
+            bool keep = afterSeq > 0 ? e.Seq > uint64_t(afterSeq) : int64_t(e.Tick) > sinceTick;
+            if (keep) out.push_back(&e);
         }
-    }
+    };
+    walk(dev.mcpEvents, dev.mcpEventsHead, 1024);
     if (includeSFX) {
-        size_t n = dev.sfxEvents.size(), start = n == 512 ? size_t(dev.sfxEventsHead) : 0;
-        if (n == 512) dropped = true;
-        for (size_t i = 0; i < n; ++i) {
-            const sfxEvent& e = dev.sfxEvents[(start + i) % n];
-            if (keep(e.Tick, e.Seq, true)) out.push_back({e.Tick, e.Seq, e.Kind, e.Detail, true});
-        }
-        std::stable_sort(out.begin(), out.end(), [](const kept& a, const kept& b) { return a.tick < b.tick; });
-        std::stable_sort(out.begin(), out.end(), [](const kept& a, const kept& b) {
-            return a.hasSeq && b.hasSeq && a.seq < b.seq;
-        });
+        walk(dev.sfxEvents, dev.sfxEventsHead, 512);
+        std::stable_sort(out.begin(), out.end(), [](const mcpEvent* a, const mcpEvent* b) { return a->Seq < b->Seq; });
     }
     keepNewest(out, max, 1024);
-    for (const kept& k : out) {
-        json e{{"tick", uint32_t(k.tick)}};
-        if (k.hasSeq) e["seq"] = k.seq;
-        e["kind"] = k.kind;
-        if (!k.detail.empty()) e["detail"] = k.detail;
-        doc["events"].push_back(std::move(e));
+    json events = json::array();
+    for (const mcpEvent* e : out) {
+        json j{{"tick", e->Tick}, {"seq", e->Seq}, {"kind", e->Kind}};
+        if (!e->Detail.empty()) j["detail"] = e->Detail.view();
+        events.push_back(std::move(j));
     }
+    json doc;
+    doc["events"] = std::move(events);
     if (dropped) doc["older_events_dropped"] = true;
     doc["match_id"] = Sprintf("m%d_L%d", dev.mcpMatchCount, w.levelNum);
     doc["latest_tick"] = w.replayTick;
@@ -156,71 +159,86 @@ std::string Agent::MCPPerfJSON() {
 }
 
 Text Agent::MCPExportReplay(const std::string& filename) {
-    (void)filename;
-    // Recording lives with the replay recorder; without one there is nothing to export.
-    return Fail(Error("no replay recording active in this match"));
-}
-
-void Agent::storeTrace(traceEntry e) {
-    if (trace.ring.size() < traceCapacity) {
-        trace.ring.push_back(std::move(e));
-        trace.head = trace.ring.size() % traceCapacity;
-    } else {
-        trace.ring[trace.head] = std::move(e);
-        trace.head = (trace.head + 1) % traceCapacity;
+    const sceneShellState& sh = SceneDoor::shell(s);
+    if (!sh.recorder) return Fail(Error("no replay recording active in this match"));
+    const World& w = SceneDoor::world(s);
+    replay::Summary sum;
+    sum.Score = w.score;
+    sum.WavesCompleted = SceneDoor::waves(s).waveMgr.WaveNumber;
+    sum.EnemiesKilled = w.enemiesKilled;
+    sum.LivesRemaining = w.lives;
+    sum.FinalLives = w.lives;
+    sum.Victory = s.State() == StateVictory;
+    sum.DurationSec = sh.gamePlayTime;
+    sum.TotalTicks = uint32_t(w.replayTick);
+    for (const Tower* t : w.towers) {
+        const data::TowerDef* d = towerDef(t);
+        if (d == nullptr) continue;
+        ++sum.TowerCounts[d->ID];
+        sum.TowerDamage[d->ID] += t->TotalDamage;
     }
-}
+    sum.CurrencyUsed = w.match.currencySpent;
+    sum.FinalCurrency = w.currency;
+    auto bytes = sh.recorder->Finalize(sum);
+    if (!bytes) return Fail(Wrap(bytes.error(), "serialize replay"));
 
-void Agent::recordCombatTrace(const Tower* t, const Enemy* e, double amount) {
-    if (!trace.enabled || t == nullptr || e == nullptr) return;
-    if (trace.towerFilter != 0 && trace.towerFilter != t->ID) return;
-    if (trace.enemyFilter != 0 && trace.enemyFilter != e->Generation) return;
-    const data::TowerDef* d = towerDef(t);
-    storeTrace({uint32_t(SceneDoor::world(s).replayTick), ++trace.seq, t->ID, d != nullptr ? d->ID : std::string(),
-                e->Generation, e->Def != nullptr ? e->Def->ID : std::string(), amount, e->HP});
-}
+    std::string name = filename;
+    if (name.empty()) {
+        auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+        name = Sprintf("mcp_L%d_tick%d_%d.hwr", w.levelNum, w.replayTick, int64_t(now.count()));
+    }
+    // Only the last path element counts, trailing separators ignored.
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    if (auto p = name.find_last_of("/\\"); p != std::string::npos) name.erase(0, p + 1);
+    if (name.find('.') == std::string::npos && !name.empty()) name += ".hwr";
+    if (auto ok = devbridge::checkFileName(name); !ok) return Fail(ok.error());
 
-void Agent::traceUnattributed(std::string_view source, const Enemy* e, double amount) {
-    if (!trace.enabled || e == nullptr || amount <= 0 || trace.towerFilter != 0) return;
-    if (trace.enemyFilter != 0 && trace.enemyFilter != e->Generation) return;
-    storeTrace({uint32_t(SceneDoor::world(s).replayTick), ++trace.seq, 0, std::string(source), e->Generation,
-                e->Def != nullptr ? e->Def->ID : std::string(), amount, e->HP});
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(dataDir.empty() ? appdir::HalcyonwardeDir() : dataDir) / "replays" / "mcp";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Fail(Wrap(Error(ec.message()), "create replays dir"));
+    fs::path path = dir / name;
+    if (auto r = writeFileReplacing(path, *bytes); !r) return Fail(Wrap(r.error(), "write replay"));
+    return Sprintf("replay exported to %s (%d actions, %d ticks, recording continues)", path.string(),
+                   sh.recorder->ActionCount(), w.replayTick);
 }
 
 std::string Agent::MCPStartCombatTrace(uint32_t towerID, uint64_t enemyID) {
-    trace.enabled = true;
-    trace.towerFilter = towerID;
-    trace.enemyFilter = enemyID;
-    trace.ring.clear();
-    trace.head = 0;
+    processCombatTrace().Start(towerID, enemyID);
     return Sprintf("combat trace ON (tower filter %d, enemy filter %d) — every attributed damage application (hits, "
                    "beams, splash, chain, DoT ticks, drones) is recorded; read with get_combat_trace",
                    towerID, enemyID);
 }
 
 std::string Agent::MCPStopCombatTrace() {
-    trace.enabled = false;
-    return Sprintf("combat trace OFF — %d entries retained for get_combat_trace", trace.ring.size());
+    combatTrace& trace = processCombatTrace();
+    trace.Stop();
+    return Sprintf("combat trace OFF — %d entries retained for get_combat_trace", trace.Size());
 }
 
 std::string Agent::MCPCombatTraceJSON(int64_t afterSeq, int64_t max) {
+    const combatTrace& trace = processCombatTrace();
     json doc;
-    doc["enabled"] = trace.enabled;
-    doc["latest_seq"] = trace.seq;
-    size_t n = trace.ring.size(), start = n == traceCapacity ? trace.head : 0;
-    std::vector<const traceEntry*> kept;
-    for (size_t i = 0; i < n; ++i) {
-        const traceEntry& e = trace.ring[(start + i) % n];
-        if (afterSeq < 0 || e.seq > uint64_t(afterSeq)) kept.push_back(&e);
-    }
-    keepNewest(kept, max, int64_t(traceCapacity));
-    if (n == traceCapacity) doc["older_entries_dropped"] = true;
+    doc["enabled"] = trace.Enabled();
+    doc["latest_seq"] = trace.LatestSeq();
+    std::vector<const combatTraceEntry*> kept;
+    trace.Visit([&](const combatTraceEntry& e) {
+        if (afterSeq < 0 || e.Seq > uint64_t(afterSeq)) kept.push_back(&e);
+    });
+    keepNewest(kept, max, int64_t(combatTrace::Capacity));
+    if (trace.Full()) doc["older_entries_dropped"] = true;
     json entries = json::array();
-    for (const traceEntry* e : kept) {
-        json j{{"tick", e->tick},           {"seq", e->seq},     {"tower_id", e->towerID},
-               {"tower_type", e->towerType}, {"enemy_id", e->enemyID}, {"enemy_type", e->enemyType},
-               {"amount", e->amount},       {"health_after", e->healthAfter}};
-        if (e->healthAfter <= 0) j["killed"] = true;
+    for (const combatTraceEntry* e : kept) {
+        json j{{"tick", e->Tick},
+               {"seq", e->Seq},
+               {"tower_id", e->TowerID},
+               {"tower_type", e->TowerType.view()},
+               {"enemy_id", e->EnemyID},
+               {"enemy_type", e->EnemyType.view()},
+               {"amount", e->Amount},
+               {"health_after", e->HealthAfter}};
+        if (e->HealthAfter <= 0) j["killed"] = true;
         entries.push_back(std::move(j));
     }
     doc["entries"] = std::move(entries);

@@ -152,11 +152,37 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     doc["game_speed_index"] = shell.gameSpeedIndex;
     doc["sim_frozen"] = w.mcpFrozen;
     doc["sim_tick"] = uint32_t(w.replayTick);
-    doc["overlay_blocking"] = overlayBlocking();
+    bool blocking = overlayBlocking();
+    doc["overlay_blocking"] = blocking;
+    if (blocking && !modes.aria.overlayID.empty()) doc["overlay_id"] = modes.aria.overlayID;
     doc["play_time_sec"] = shell.gamePlayTime;
     doc["seed"] = w.simRNGSeed;
     doc["perf_test_run"] = dev.devConsolePerfTest;
-    doc["aria_targeting_slot"] = -1;
+    {
+        json slots = json::array();
+        for (size_t i = 0; i < modes.aria.abilities.size(); ++i) {
+            const ARIAAbility& a = modes.aria.abilities[i];
+            if (a.Type == data::ARIAAbilityType::None || a.Def == nullptr) continue;
+            json j;
+            j["slot"] = int64_t(i);
+            j["type"] = ariaTypeName(a.Type);
+            j["name"] = a.Def->Name;
+            if (a.Def->Tier != 0) j["tier"] = a.Def->Tier;
+            j["cooldown_sec"] = a.Cooldown;
+            if (a.Charges != 0) j["charges"] = a.Charges;
+            bool charged = a.IsChargeBased();
+            if (charged) j["charge_based"] = true;
+            j["ready"] = charged ? a.Charges > 0 : a.Cooldown <= 0;
+            slots.push_back(std::move(j));
+        }
+        if (!slots.empty()) doc["aria"] = std::move(slots);
+    }
+    doc["aria_targeting_slot"] = modes.aria.targetingSlot;
+    if (const RepriseState* r = s.repriseView().repriseState; r != nullptr && !r->Hidden)
+        doc["reprise"] = json{{"uses_remaining", r->UsesRemaining},
+                              {"cooldown_sec", r->Cooldown},
+                              {"tier", r->Tier},
+                              {"rewind_active", r->RewindActive}};
 
     json towers = json::array();
     for (const Tower* t : w.towers) {

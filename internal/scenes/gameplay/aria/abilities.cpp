@@ -4,6 +4,8 @@
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -12,18 +14,9 @@ namespace {
 
 using AT = data::ARIAAbilityType;
 
-// The development event ring: 1024 entries, the oldest overwritten.
-void pushAriaEvent(Scene& s, std::string_view kind) {
-    sceneDevHooks& d = SceneDoor::dev(s);
-    std::pair<uint64_t, std::string_view> ev{SceneDoor::world(s).replayTick, kind};
-    ++d.mcpEventSeq;
-    if (d.mcpEvents.size() < 1024) {
-        d.mcpEvents.push_back(ev);
-        d.mcpEventsHead = int64_t(d.mcpEvents.size()) % 1024;
-    } else {
-        d.mcpEvents[size_t(d.mcpEventsHead)] = ev;
-        d.mcpEventsHead = (d.mcpEventsHead + 1) % 1024;
-    }
+// The development event ring, with the ability's name as the detail.
+void pushAriaEvent(Scene& s, std::string_view kind, const ARIAAbility& ab) {
+    s.mcpEmit(kind, ab.Def != nullptr ? std::string_view(ab.Def->Name) : std::string_view());
 }
 
 bool offlineOrHost(const Scene& s) {
@@ -109,7 +102,10 @@ void enterARIAEncounter(Scene& s) {
 
     SceneDoor::modes(s).tutorial.step = 0;
     if (w.gameMode == ModeTutorial) initTutorial(s);
-    startStageBriefing(s);
+    // Tower showcases replace the level's own briefing until they are done.
+    const bool showcase = enterGuidedPlay(s);
+    initTrainingLesson(s);
+    if (!showcase) startStageBriefing(s);
 }
 
 void activateARIAFromPlayerInput(Scene& s, int64_t slot) {
@@ -129,7 +125,7 @@ void handleARIAHotkey(Scene& s, int64_t slot) {
     World& w = SceneDoor::world(s);
     sceneModeStates& m = SceneDoor::modes(s);
     if (w.gameMode == ModeChallenge && m.challenge.def) m.challenge.abilityUsed = true;
-    pushAriaEvent(s, "aria_activate");
+    pushAriaEvent(s, "aria_activate", ab);
     switch (ab.Type) {
         case AT::Reprise: return;  // the Reprise request is not the slot's
         case AT::Fermata: activateEMPBurst(s, ab); return;
@@ -194,7 +190,7 @@ void handleARIATargetClick(Scene& s, double x, double y) {
     }
     if (ended) {
         a.targetingSlot = -1;
-        pushAriaEvent(s, "aria_cast");
+        pushAriaEvent(s, "aria_cast", ab);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "internal/data/hero_narrative.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -53,10 +54,28 @@ void setBriefingText(ariaState& a, std::string text) {
     a.briefingText = std::move(text);
     splitBriefingWordsWithEnds(a.briefingWords, &a.briefingWordEnds, a.briefingText);
     a.briefingPage = 0;
+    if (a.textViews != nullptr) a.textViews->ResetBriefingView(true);
+}
+
+// A fresh left press at the pointer, read against the drawn hero choice.
+int64_t heroPress(Scene& s, const ariaState& a) {
+    InputView* in = SceneDoor::host(s).input;
+    if (in == nullptr || a.textViews == nullptr || !in->MouseJustPressed()) return heroPressNone;
+    const auto [x, y] = in->PointerPosition();
+    return a.textViews->BriefingHeroPress(s, x, y);
+}
+
+void browse(ariaState& a, int dir) {
+    a.heroCarouselIndex = (a.heroCarouselIndex + 5 + dir) % 5;
+    a.heroCarouselAnim = dir;
 }
 
 void updatePhase0(Scene& s, ariaState& a, double dt) {
     a.briefingTimer += dt;
+    if (a.textViews != nullptr) {
+        InputView* in = SceneDoor::host(s).input;
+        a.textViews->UpkeepBriefingView(s, in != nullptr ? in->WheelY() : 0);
+    }
     if (!a.briefingDone)
         a.briefingDone = revealTokens(s, a.briefingWordIdx, a.briefingTimer, int64_t(a.briefingWords.size()));
     if (!confirmOrClick(s)) return;
@@ -64,8 +83,11 @@ void updatePhase0(Scene& s, ariaState& a, double dt) {
         a.briefingWordIdx = int64_t(a.briefingWords.size());
         a.briefingDone = true;
         a.briefingPage = 0;
+        if (a.textViews != nullptr) a.textViews->ResetBriefingView(false);
         return;
     }
+    // A paged text turns its pages before the press leaves the reading.
+    if (a.textViews != nullptr && a.textViews->AdvanceBriefingPage(s)) return;
     const World& w = SceneDoor::world(s);
     if (w.gameMode != ModeCoop && w.levelNum == 1 && profileHero(s).empty()) {
         a.briefingPhase = 1;
@@ -81,15 +103,24 @@ void updatePhase1(Scene& s, ariaState& a, double dt) {
     }
     if (a.heroCarouselAnim == 0) {
         if (pressed(s, "nav_left")) {
-            a.heroCarouselIndex = (a.heroCarouselIndex + 4) % 5;
-            a.heroCarouselAnim = -1;
+            browse(a, -1);
         } else if (pressed(s, "nav_right")) {
-            a.heroCarouselIndex = (a.heroCarouselIndex + 1) % 5;
-            a.heroCarouselAnim = 1;
+            browse(a, 1);
         }
     }
     const bool hasHero = !profileHero(s).empty();
-    if (pressed(s, "confirm")) {
+    const int64_t press = heroPress(s, a);
+    if (press == heroPressBack || press == heroPressForward) {
+        if (!hasHero && a.heroCarouselAnim == 0) browse(a, press == heroPressBack ? -1 : 1);
+        return;
+    }
+    const bool choose = press == heroPressChoose && !hasHero;
+    const bool keep = press == heroPressKeep && hasHero;
+    if (press == heroPressChooseAnother && hasHero) {
+        writeProfileHero(s, "");
+        return;
+    }
+    if (pressed(s, "confirm") || choose || keep) {
         if (hasHero) {
             finishBriefing(s);
             return;
@@ -135,9 +166,11 @@ void startStageBriefing(Scene& s) {
     World& w = SceneDoor::world(s);
     ariaState& a = SceneDoor::modes(s).aria;
     const bool skip = std::exchange(a.mcpSkipBriefing, false);
-    // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing.
+    // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing,
+    // nor a host without the transmission service that shows the stage intro after it.
     if (w.gameMode != ModeCampaign || SceneDoor::shell(s).replayMode || SceneDoor::host(s).saveManager == nullptr ||
-        ariaProfileOf(s) == nullptr || SceneDoor::modes(s).training.active || skip)
+        ariaProfileOf(s) == nullptr || SceneDoor::host(s).ariaOverlay == nullptr ||
+        SceneDoor::modes(s).training.active || skip)
         return;
     const data::Transmission* t = data::GetBriefing(w.levelNum);
     if (t == nullptr) {

@@ -3,6 +3,7 @@
 
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -77,7 +78,7 @@ const char* traceLabel(const data::StarUpgradeDef* d) {
 
 void noteDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, const damageResult& r) {
     if (!(r.Dealt > 0)) return;
-    (void)traceLabel(d);  // the combat trace, when one is recording, files it under this label
+    traceUnattributed(traceLabel(d), e, r.Dealt);
     w.totalDamageDealt.store(w.totalDamageDealt.load() + r.Dealt);
     if (w.towerSide.effects != nullptr) w.towerSide.effects->AccumulateDamage(e, false, r.Armored, ariaDamageColour, r.Dealt);
 }

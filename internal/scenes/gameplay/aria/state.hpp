@@ -5,6 +5,7 @@
 // hint panel, the transmission overlay and the pre-level briefing.
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/star_upgrades.hpp"
+#include "internal/data/training.hpp"
 #include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
 
 namespace hw::gameplay {
 
@@ -107,7 +110,20 @@ struct tutorialState {
 // The training lesson that runs, as the tutorial reads it.
 struct trainingState {
     bool active = false;
-    std::string lessonKind;  // "basics", "controls", "ability", ...
+    std::string lessonKind;  // "basic", "controls", "ability", "hero", "specialist"
+    // The running lesson (training.hpp) and the profiles it plays between.
+    const data::TrainingLesson* lesson = nullptr;
+    SaveManager* profile = nullptr;           // the player's own, kept meanwhile
+    std::unique_ptr<SaveManager> practice;    // the throwaway copy the scene uses
+    ariaProfile* ariaProfileKept = nullptr;   // the installed ARIA profile, set aside
+    bool practiced = false;
+    bool complete = false;
+    bool restarting = false;
+    double timer = 0;
+    bool boostActive = false;
+    bool boostObserved = false;
+    double boostDamageStart = 0;
+    geom::Vec2 marker;  // the ability lesson's Pulse spot
 };
 
 // Where ARIA's actions go: the replay recorder and, in a networked match, the
@@ -117,6 +133,8 @@ public:
     virtual ~ariaActionSink() = default;
     virtual void SendARIAAction(int64_t type, int64_t slot, double x, double y) = 0;
 };
+
+class ariaTextViews;
 
 // Storage sized once for the longest texts, refilled in place.
 inline constexpr size_t ariaTextTokenRoom = 2048;
@@ -195,6 +213,7 @@ struct ariaState {
     // Host services of this record; installed once, kept across encounters.
     ariaProfile* profile = nullptr;        // null: discovered on the save manager
     ariaActionSink* actions = nullptr;
+    ariaTextViews* textViews = nullptr;    // the drawing's viewports (transmissions.hpp)
 };
 
 }  // namespace hw::gameplay

@@ -45,6 +45,7 @@ void show(Scene& s, std::string_view id, std::string_view text, data::AriaEmotio
     a.overlayID.assign(id);
     a.overlayEmotion = emotion;
     a.overlayCaptureOnly = a.compactInputUsed = a.compactTouchSkip = false;
+    if (a.textViews != nullptr) a.textViews->ResetOverlayView(true);
 }
 
 void closeAndReact(Scene& s) {
@@ -149,9 +150,16 @@ void updateAriaOverlay(Scene& s, double dt) {
     const double step = bark ? 1.0 / 60 : dt;
 
     InputView* in = SceneDoor::host(s).input;
+    ariaTextViews* views = a.textViews;
+    if (views != nullptr) views->UpkeepOverlayView(s, in != nullptr ? in->WheelY() : 0);
     const bool confirm = in != nullptr && in->ActionPressed("confirm");
     // A bark counts a click only inside its own panel, which the drawing places.
-    const bool click = !bark && !tap && in != nullptr && in->MouseJustPressed();
+    bool click = !tap && in != nullptr && in->MouseJustPressed();
+    if (click && bark) {
+        const auto [px, py] = in->PointerPosition();
+        click = views != nullptr && views->BarkContains(s, px, py);
+    }
+    if (bark && click) a.compactInputUsed = true;
     if (bark && confirm) a.compactInputUsed = true;
     const bool cont = confirm || click || tap || press;
 
@@ -160,6 +168,7 @@ void updateAriaOverlay(Scene& s, double dt) {
         if (cont) {
             a.overlayWordIdx = count;
             a.overlayPage = 0;
+            if (views != nullptr) views->ResetOverlayView(false);
             markSeen(s);
             return;
         }
@@ -172,6 +181,7 @@ void updateAriaOverlay(Scene& s, double dt) {
         return;
     }
     if (cont) {
+        if (SceneDoor::host(s).screenClass == 2 && views != nullptr && views->AdvanceOverlayPage(s)) return;
         if (a.overlayNoFade) {
             a.overlayNoFade = false;
             closeAndReact(s);
@@ -223,6 +233,8 @@ void mcpDismissOverlaysForCapture(Scene& s) {
         closeAndReact(s);
     }
 }
+
+void installAriaTextViews(Scene& s, ariaTextViews* v) { SceneDoor::modes(s).aria.textViews = v; }
 
 void ariaTransmissions::QueueOverlay(std::string_view id, std::string_view text, int64_t emotion) {
     queueAriaOverlay(scene, id, text, static_cast<data::AriaEmotion>(emotion));

@@ -14,6 +14,35 @@ namespace hw::gameplay {
 
 class Scene;
 
+// ARIA's texts as they are drawn: the viewports that scroll or page them and
+// the panels a pointer can hit. Declared here, where the overlay and briefing
+// updates ask; the drawing implements it and the host installs it with
+// installAriaTextViews. Without it nothing pages, scrolls or hits a panel.
+class ariaTextViews {
+public:
+    virtual ~ariaTextViews() = default;
+    // A new transmission is shown (scroll too), or its reveal was completed (page only).
+    virtual void ResetOverlayView(bool scroll) = 0;
+    // Keeps the shown transmission's viewport in step: pages clamp, the wheel
+    // scrolls once every word is revealed.
+    virtual void UpkeepOverlayView(const Scene& s, double wheelY) = 0;
+    virtual bool AdvanceOverlayPage(const Scene& s) = 0;
+    // The compact bark's panel holds the point, edges included.
+    virtual bool BarkContains(const Scene& s, double x, double y) = 0;
+    virtual void ResetBriefingView(bool scroll) = 0;
+    virtual void UpkeepBriefingView(const Scene& s, double wheelY) = 0;
+    // Turns the briefing to its next page when the text is paged.
+    virtual bool AdvanceBriefingPage(const Scene& s) = 0;
+    // What a fresh press at (x, y) means on the hero choice.
+    virtual int64_t BriefingHeroPress(const Scene& s, double x, double y) = 0;
+};
+
+// Outcomes of a press on the hero choice.
+inline constexpr int64_t heroPressNone = 0, heroPressBack = 1, heroPressForward = 2, heroPressChoose = 3,
+                         heroPressKeep = 4, heroPressChooseAnother = 5;
+
+void installAriaTextViews(Scene& s, ariaTextViews* v);
+
 void queueAriaOverlay(Scene& s, std::string_view id, std::string_view text, data::AriaEmotion emotion);
 // A row of the overlay table with its input placeholders filled; false when
 // the table has no such row.

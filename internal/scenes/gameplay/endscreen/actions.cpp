@@ -138,8 +138,11 @@ bool Scene::performEndScreenAction(endScreenActionID id) {
 void Scene::reenterStage() {
     if (devConsolePerfTest) perfTestPending = true;
     if (mp.conn != nullptr) mp.preserveConnection = true;  // the session goes on into the new encounter
+    // A training lesson keeps its practice profile across the restart.
+    training.restarting = training.lesson != nullptr;
     OnExit();
     OnEnter();
+    training.restarting = false;
     ++stageReentries;
 }
 

@@ -64,6 +64,15 @@ void Scene::prepareEndScreenCapacity(const EncounterCapacityPlan& p) {
     presize(e.twPrefixes, P);
     presize(e.bsPrefixes, E);
     presize(e.bwPrefixes, E);
+    // The timeline: a series per type, 720 samples and G placements each, a bit per instance id.
+    presize(e.timelineSeries, T);
+    timelineSampleArena.assign(size_t(T) * endScreenTimelineMaxSamples, {});
+    timelinePlacementSlots = size_t(std::max<int64_t>(G, 1));
+    timelinePlacementArena.assign(size_t(T) * timelinePlacementSlots, {});
+    e.timelinePlacementSeen.assign(size_t(G) / 64 + 2, 0);
+    e.timelineSeriesByType.prepare();
+    e.timelineDamageScratch.prepare();
+    e.timelineCountScratch.prepare();
     e.finalTowerCounts.prepare();
     e.soldTowerCounts.prepare();
     e.soldTowerDamage.prepare();
@@ -99,6 +108,11 @@ void forEachKeptStorage(endScreenState& a, endScreenState& b, F f) {
     f(a.soldTowerCounts, b.soldTowerCounts);
     f(a.soldTowerDamage, b.soldTowerDamage);
     f(a.soldTowerKills, b.soldTowerKills);
+    f(a.timelineSeries, b.timelineSeries);
+    f(a.timelineSeriesByType, b.timelineSeriesByType);
+    f(a.timelinePlacementSeen, b.timelinePlacementSeen);
+    f(a.timelineDamageScratch, b.timelineDamageScratch);
+    f(a.timelineCountScratch, b.timelineCountScratch);
 }
 
 }  // namespace

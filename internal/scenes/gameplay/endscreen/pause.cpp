@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -90,6 +91,8 @@ bool Scene::pauseAndOpenMenu() {
 }
 
 bool Scene::pauseAndOpenStats() {
+    // The companion's deck shows again even when the pause is refused.
+    if (state < StateVictory || state == StatePaused) aria.hudVisible = true;
     if (!pauseForMenu()) return false;
     openPausePage(true, false);
     return true;
@@ -143,6 +146,7 @@ void Scene::activatePauseMenuItem(int id) {
             break;
         case 5:
             pauseMenuOpen = false;
+            if (gameMode == ModeEndless && lives > 0) flushEndlessSnapshot(*this);
             mp.conn = nullptr;
             if (game == nullptr) break;
             // The map editor does not exist yet: its item leads to the hub too.
@@ -165,21 +169,9 @@ bool Scene::handlePauseMenuInput() {
     auto sound = [&](int64_t s) {
         if (audio != nullptr) audio->PlaySound(s);
     };
-    if (pause.settings || pause.statsOpen || pause.controlsOpen) {
-        // The pages: cancel goes back (a page opened directly closes the menu).
-        if (pressed("cancel") || pressed("pause")) {
-            const bool direct = pause.statsDirect || pause.controlsDirect;
-            const int64_t back = pause.settings ? 1 : pause.statsOpen ? 2 : 3;
-            if (direct) {
-                dismissPauseMenu();
-            } else {
-                pause.settings = pause.statsOpen = pause.controlsOpen = false;
-                pause.scroll = {};
-                pause.selected = back;
-            }
-        }
-        return true;
-    }
+    if (pause.settings) return handlePauseMenuSettingsInput();
+    if (pause.statsOpen) return handlePauseMenuStatsInput();
+    if (pause.controlsOpen) return handlePauseMenuControlsInput();
     pauseListLayout l = currentPauseMenuLayout();
     pause.scroll.clamp(l.body, l.maxScroll());
     if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();

@@ -84,6 +84,43 @@ struct TowerTypeStats {
     int64_t TotalKills = 0;
 };
 
+// One observation of a tower type's timeline.
+struct endScreenTimelineSample {
+    double ElapsedSeconds = 0;
+    double CumulativeDamage = 0;  // standing towers' damage plus the sold towers'
+    int64_t TowerCount = 0;       // standing towers
+};
+
+// When a tower instance was first seen (0 for towers standing before recording began).
+struct endScreenTimelinePlacement {
+    uint32_t InstanceID = 0;
+    double ElapsedSeconds = 0;
+};
+
+// A tower type's timeline. Its samples and placements live in the scene's
+// two flat stores (sized before play), at fixed slots of this series.
+struct endScreenTimelineSeries {
+    std::string_view TowerID;
+    size_t sampleBase = 0, sampleCount = 0;
+    size_t placementBase = 0, placementCount = 0, placementRoom = 0;
+    double sampleInterval = 1, nextSample = 1;
+    double lastDamage = 0;
+    int64_t lastTowerCount = 0;
+    double lastObservedAt = 0;
+};
+
+// The most samples a series holds; a full series is halved in resolution in place.
+inline constexpr size_t endScreenTimelineMaxSamples = 720;
+
+// Appends a sample to a list with room for endScreenTimelineMaxSamples:
+// the same time and count (not a kept step) replaces the last sample; a
+// full list is compacted first.
+void appendEndScreenTimelineSample(endScreenTimelineSample* samples, size_t& count, double& interval,
+                                   endScreenTimelineSample s, bool keptStep);
+// Keeps the first and last samples and each window of 8's extremes and last
+// sample; doubles the interval. Only a full list is compacted.
+void compactEndScreenTimeline(endScreenTimelineSample* samples, size_t& count, double& interval);
+
 struct endSynergyProgress {
     std::string_view ID;
     std::string_view Name;

@@ -5,6 +5,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
@@ -233,6 +234,7 @@ bool isHero(const Tower* t) { return towerExperience.IsHero != nullptr && towerE
 
 void enemyFields::TrackDamageSource(Tower* t, double amount) {
     Enemy& e = self();
+    recordCombatTrace(t, &e, amount);
     if (t == nullptr || !(amount > 0) || SuppressCompetitiveRewards) return;
     towerStatsSource* src = refreshTowerStatsSource(t);
     if (e.HP <= 0 && !CoopLethalValid && (t->OwnerID == 0 || t->OwnerID == 1)) {

@@ -103,6 +103,82 @@ TEST_F(HudGolden, LevelOneRunning) {
     expectGolden("level1_hud", pixels());
 }
 
+// The panel's chip column: the pointer over the perk card opens its
+// tooltip; the hit test finds the card where the drawing put it; a pinned
+// tooltip stays while the pointer moves on.
+TEST_F(HudGolden, UpgradePanelChipsAndTooltip) {
+    Tower* t = SceneDoor::world(enc.scene).towers[2];
+    auto& sel = SceneDoor::modes(enc.scene).sel;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    hud.prepareEncounter();
+    const auto l = hud.upgradePanelPlace(enc.scene, *t);
+    towerInfoTarget card;
+    double cx = l.x + l.w / 2, cy = l.y;
+    for (; cy < l.y + l.h && card.kind != towerInfoPerks; cy += 2)
+        card = hud.desktopTowerInfoTargetUnderPoint(enc.scene, *t, cx, cy);
+    ASSERT_EQ(card.kind, towerInfoPerks);
+    hudInputs in;
+    in.cursorX = cx, in.cursorY = card.anchor.Y + 20;
+    auto panel = [&] {
+        hud.beginTowerInfoFrame(enc.scene);
+        hud.drawSingleUpgradeUI(scene.get(), enc.scene, in, *t, 1);
+        hud.drawTowerInfoTooltip(scene.get(), enc.scene);
+    };
+    frame(in, panel);
+    EXPECT_EQ(hud.towerInfoTip.kind, towerInfoPerks);
+    frame(in, panel);
+    frame(in, panel);
+    EXPECT_EQ(hudAllocs, 0u);
+    expectGolden("upgrade_chips_tooltip", pixels());
+
+    // Pinned: moving away keeps it; a click on nothing unpins.
+    EXPECT_TRUE(hud.handleTowerInfoTooltipTap(enc.scene, t, in.cursorX, in.cursorY));
+    EXPECT_TRUE(hud.towerInfoTip.sticky);
+    in.cursorX = 5, in.cursorY = 500;
+    frame(in, panel);
+    EXPECT_EQ(hud.towerInfoTip.kind, towerInfoPerks);
+    EXPECT_TRUE(hud.handleTowerInfoTooltipTap(enc.scene, t, 5, 500));
+    EXPECT_FALSE(hud.towerInfoTip.sticky);
+    EXPECT_FALSE(hud.handleTowerInfoTooltipTap(enc.scene, t, 5, 500));
+    // A pinned tooltip goes with its tower's selection.
+    EXPECT_TRUE(hud.handleTowerInfoTooltipTap(enc.scene, t, cx, card.anchor.Y + 20));
+    sel.placed = nullptr;
+    hud.beginTowerInfoFrame(enc.scene);
+    EXPECT_EQ(hud.towerInfoTip.kind, towerInfoNone);
+    EXPECT_FALSE(hud.towerInfoTip.sticky);
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+}
+
+// The first flyers' alert over two new kinds' panels, stacked in the fixed order.
+TEST_F(HudGolden, FirstEncounterAlerts) {
+    auto& alerts = SceneDoor::waves(enc.scene).alerts;
+    alerts.flyingTimer = 5;
+    alerts.enemyTimers.clear();
+    alerts.enemyTimers.emplace_back("carrier", 5);
+    alerts.enemyTimers.emplace_back("mender", 1);  // fading: drawn above the carrier all the same
+    hudInputs in;
+    frame(in);
+    frame(in);
+    EXPECT_EQ(hudAllocs, 0u);
+    expectGolden("first_encounter_alerts", pixels());
+    alerts.flyingTimer = 0;
+    alerts.enemyTimers.clear();
+}
+
+TEST_F(HudGolden, KeybindHelp) {
+    auto& anim = SceneDoor::presentation(enc.scene).uiAnim;
+    anim.showKeybindHelp = true;
+    hudInputs in;
+    frame(in, [&] { drawKeybindHelp(scene.get(), enc.scene); });
+    frame(in, [&] { drawKeybindHelp(scene.get(), enc.scene); });
+    EXPECT_EQ(hudAllocs, 0u);
+    expectGolden("keybind_help", pixels());
+    anim.showKeybindHelp = false;
+}
+
 TEST_F(HudGolden, GroupedBarsPaused) {
     SceneDoor::shell(enc.scene).state = StatePaused;
     SceneDoor::modes(enc.scene).sel.tower = "pulse";

@@ -333,6 +333,8 @@ void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in
 
     drawDesktopHUDZones(dst, s, in, m, more);
     drawBossHealthBar(dst, text, m, w, s.presentation().bossHealthBarAlpha);
+    drawFlyingAlert(dst, s, m);
+    drawSupportAlerts(dst, s, m);
     if (in.showFPS) drawFPS(dst, s, in, m);
     threats.drawThreatRoster(dst, s, m, in.showFPS, in.groupedBars, in.cursorX, in.cursorY);
 

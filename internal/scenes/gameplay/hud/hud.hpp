@@ -22,6 +22,7 @@
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/threat_roster.hpp"
+#include "internal/scenes/gameplay/hud/tower_info.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 #include "internal/scenes/gameplay/hud/wave_preview.hpp"
 #include "internal/ui/surface.hpp"
@@ -90,6 +91,15 @@ struct footerTextLines {
 };
 const char* targetModeLabel(int64_t mode);
 
+// The first flyers' alert, and the stacked panels that introduce new enemy
+// kinds, while their timers run.
+std::string_view flyingAlertSubtitle(const Scene& s);
+void drawFlyingAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m);
+void drawSupportAlerts(drovik::Image* dst, const Scene& s, const hudMetrics& m);
+
+// The key-binding card over a dimmed screen, while the scene's flag is set.
+void drawKeybindHelp(drovik::Image* dst, const Scene& s);
+
 class gameplayHUD {
 public:
     // Sizes the label lists for every tower type, once per encounter entry.
@@ -109,6 +119,24 @@ public:
     upgradePanelLayout upgradePanelPlace(const Scene& s, const Tower& t);
     // The single-tower upgrade panel of a placed tower at its opening slide (0..1).
     void drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double slide);
+
+    // The selected tower's chip column at (x, y), drawn within the band
+    // [bt, bb); returns the y below it. A hovered chip becomes the tooltip
+    // unless one is pinned.
+    double drawTowerInfoChips(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double x,
+                              double y, double w, double bt, double bb);
+    // Before the upgrade panel: drops a pinned tooltip whose tower is no
+    // longer the one selected, and forgets last frame's hover.
+    void beginTowerInfoFrame(const Scene& s);
+    // The tooltip of the chip or button hovered or pinned; after the panel.
+    void drawTowerInfoTooltip(drovik::Image* dst, const Scene& s);
+    towerInfoTarget towerInfoTargetUnderPoint(const Scene& s, const Tower* t, double x, double y);
+    towerInfoTarget desktopTowerInfoTargetUnderPoint(const Scene& s, const Tower& t, double x, double y);
+    void setStickyTowerInfoTooltip(towerInfoKind kind, const Tower* t, std::string_view synergy, int64_t corrupt,
+                                   const UIRect& anchor);
+    // A click on the panel goes here first: a chip pins its tooltip, a miss
+    // unpins. True: the click is taken.
+    bool handleTowerInfoTooltipTap(const Scene& s, const Tower* t, double x, double y);
 
     // The group panel of a selection of several towers, with their rings.
     void drawMultiUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in);
@@ -144,6 +172,8 @@ public:
     bool towerSidebarDirty = true;
     std::vector<std::string> towerSidebarIDs, towerSidebarCosts, towerSidebarStats;
     wavePreviewCache preview;
+    towerInfoTextCaches infoText;
+    towerInfoTooltipState towerInfoTip;
     threatRosterCache threats;
     // The group panel's type counts and prices, reserved per encounter.
     std::vector<std::pair<std::string_view, int64_t>> multiTypeCounts;
@@ -172,6 +202,13 @@ private:
                            const UIRect& r);
     void drawTowerHoverTooltip(drovik::Image* dst, const Scene& s, const hudMetrics& m, const towerGridLayout& g);
     bool hovered(const hudInputs& in, const UIRect& r) const;
+    void drawChip(drovik::Image* dst, const Scene& s, std::string_view label, ui::RGBA c, bool hovered, double x,
+                  double y, double w, double h);
+    void drawTowerXPPerkInfoCard(drovik::Image* dst, const Scene& s, bool hovered, double x, double y, double w,
+                                 double h, double bt, double bb, const towerXPPerkCard& card);
+    // The card with the endless growth text added to a level 5 card.
+    bool sceneTowerPerkCard(const Tower& t, towerXPPerkCard& card);
+    void drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const Tower& t, double x, double y, double w);
     drovik::ImageView clipView;
     towerNameCache names;
     upgradeDeltaMetrics deltaMetrics;

@@ -48,6 +48,14 @@ void gameplayHUD::prepareEncounter() {
     panelScroll = 0;
     hoveredPanelIndex = -1;
     spinTower.reserve(64);
+    // The chip and tooltip texts come from the content tables once; an
+    // encounter's tooltip never outlives it.
+    if (!infoText.built) {
+        infoText.synergy = buildTowerInfoSynergyTextCache();
+        infoText.perks = buildTowerInfoPerkCopyCache();
+        infoText.built = true;
+    }
+    towerInfoTip.clear();
 }
 
 void gameplayHUD::syncTowerSidebarCache(const Scene& s, std::span<const std::string> roster) {

@@ -44,6 +44,7 @@ upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuild
     l.y = below + l.h > m.screenH - 10 ? t.posY - t.size - l.h - 10 : below;
     l.upgradeTop = l.y + 20 + 3 * lh;
     l.modeRow = t.modeRow, l.targetingRow = t.targetingRow;
+    l.chipsHeight = t.chipsHeight;
     return l;
 }
 

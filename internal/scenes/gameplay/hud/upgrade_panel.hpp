@@ -23,6 +23,7 @@ struct upgradePanelLayout {
     double buttonH = 0;
     double upgradeTop = 0;
     bool modeRow = false, targetingRow = false;
+    double chipsHeight = 0;
 };
 // What the layout reads of the tower.
 struct upgradePanelTowerView {

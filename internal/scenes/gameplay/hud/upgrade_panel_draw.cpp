@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/data/tower_perks.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
@@ -35,7 +37,9 @@ upgradePanelLayout gameplayHUD::upgradePanelPlace(const Scene& s, const Tower& t
     upgradePanelTowerView view{.posX = t.Pos.X, .posY = t.Pos.Y, .size = size, .totalDamage = t.TotalDamage,
                                .totalKills = t.TotalKills};
     const auto g = s.world().gameMode;
-    view.targetingRow = g == ModeRoguelike || g == ModeVersus || t.ManualTargetUnlock;
+    view.targetingRow = t.Def != nullptr && (g == ModeRoguelike || g == ModeVersus || t.ManualTargetUnlock);
+    view.modeRow = t.AvailableModeCount >= 2;
+    view.chipsHeight = measureChipsHeight(infoText, s.world(), t);
     return desktopUpgradePanelLayout(currentHUDMetrics(), text, view);
 }
 
@@ -102,6 +106,28 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
     else sellLabel = text.frameIntText("SELL: +", value, "");
 
     double cursor = l.upgradeTop + B + 6;
+    if (l.modeRow) {
+        const UIRect r{bx, cursor, bw, B};
+        if (t.Reconfiguring) {
+            auto in2 = drawHUDButton(dst, greyAccent, 5, r.X, r.Y, r.W, r.H, time);
+            drawControlProgressOverlay(dst, {color.R, color.G, color.B, 40}, in2.X, in2.Y, in2.W, in2.H,
+                                       1 - t.ReconfigureTimer / 1.5);
+            label(dst, "RECONFIGURING...", in2);
+        } else {
+            auto& b = text.begin();
+            b.append("MODE: ");
+            if (t.ActiveMode == 0) {
+                b.append("DEFAULT");
+            } else {
+                for (char c : TowerModeString(t.ActiveMode)) b.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+            }
+            label(dst, text.finish(),
+                  drawHUDButton(dst, color,
+                                towerControlSurfaceState(true, t.ActiveMode != 0, hovered(in, r), in.leftHeld), r.X,
+                                r.Y, r.W, r.H, time));
+        }
+        cursor += B + 6;
+    }
     if (l.targetingRow) {
         const int64_t mode = t.ActiveMode == 39 ? 4
                              : int64_t(t.TargetingOverride) == -1 ? int64_t(def.TargetMode)
@@ -138,10 +164,12 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
     } else {
         const RGBA face{25, 25, 25, 200};
         label(dst, "ULT LOCKED", drawHUDButton(dst, lockedAccent, 6, ult.X, ult.Y, ult.W, ult.H, time, &face));
+        if (hovered(in, ult) && !towerInfoTip.sticky) towerInfoTip.hover(towerInfoUltLocked, t.ID, ult);
     }
 
-    // The XP track's band; its figures come from the tower phase's thresholds.
-    const double y1 = cursor + B + 10 + 16;
+    drawUpgradeProgressTrack(dst, s, t, bx, cursor + B + 10, bw);
+    double y1 = cursor + B + 10 + 16;
+    if (l.chipsHeight > 0) y1 = drawTowerInfoChips(dst, s, in, t, bx, y1 + 6, bw, y1 + 6 - 1000, y1 + 6 + 10000);
     const UIRect sell{bx, y1 + 10, bw, B};
     const uint8_t sellState = t.Locked ? 6 : towerControlSurfaceState(true, armed, hovered(in, sell), in.leftHeld);
     label(dst, sellLabel, drawHUDButton(dst, sellAccent, sellState, sell.X, sell.Y, sell.W, sell.H, time));
@@ -150,6 +178,84 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
         drawUpgradeDeltaBox(dst, deltaMetrics, text, def, {t.Damage, t.Range, t.FireRate}, l.x, l.y, l.w, e, time,
                             m.screenH);
     }
+}
+
+void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const Tower& t, double x, double y,
+                                           double w) {
+    constexpr RGBA magenta{255, 80, 220, 255};
+    const auto& def = *t.Def;
+    const RGBA defColor{def.Color.R, def.Color.G, def.Color.B, 255};
+    auto& b = text.begin();
+    RGBA c = defColor;
+    double progress = 0;
+    bool hero = false;
+    if (t.IsHero) {
+        hero = true;
+        const int64_t n = t.HeroLevel;
+        auto* store = s.world().towerSide.heroXP;
+        const int64_t xp = (store != nullptr ? store->GetHeroXP(def.ID) : 0) + t.HeroXPEarned;
+        auto need = [](int64_t m) { return m > 1 ? m * m * 100 : 0; };
+        if (n < 20) {
+            const int64_t lower = need(n), upper = need(n + 1);
+            progress = upper > lower ? std::clamp(double(xp - lower) / double(upper - lower), 0.0, 1.0) : 0;
+            b.append("HERO LV.");
+            appendInt(b, n);
+            b.append(" (");
+            appendInt(b, xp);
+            b.push_back('/');
+            appendInt(b, upper);
+            b.push_back(')');
+        } else {
+            b.append("HERO LV.MAX");
+            progress = 1;
+        }
+    } else if (t.XPLevel >= 5 && !t.IsEndlessMode) {
+        if (auto it = data::XPLevel4Perks().find(def.ID); it != data::XPLevel4Perks().end()) b.append(it->second.Name);
+        else if (auto it3 = data::XPPerks().find(def.ID); it3 != data::XPPerks().end()) b.append(it3->second.Name);
+        else b.append("MAX LEVEL");
+        c = magenta, progress = 1;
+    } else if (t.XPLevel >= 5) {
+        const int64_t th = GetTowerXPThreshold(t), k = t.XPPseudoLevel, base = k * 10000 + 35000;
+        progress = th > base ? std::clamp(double(t.XP - base) / double(th - base), 0.0, 1.0) : 0;
+        if (k <= 0) {
+            b.append("XP: ");
+            appendInt(b, t.XP);
+            b.push_back('/');
+            appendInt(b, th);
+            b.append(" (Lv.5)");
+        } else {
+            b.append("Lv.5+");
+            appendInt(b, k);
+            b.append(" (");
+            appendInt(b, t.XP);
+            b.push_back('/');
+            appendInt(b, th);
+            b.push_back(')');
+        }
+        c = magenta;
+    } else {
+        static constexpr std::array<int64_t, 5> lowers{0, 400, 1500, 4000, 10000}, endlessLowers{0, 1500, 5000, 15000,
+                                                                                                 35000};
+        const int64_t th = GetTowerXPThreshold(t);
+        const size_t i = t.XPLevel < 2 ? 0 : size_t(std::min<int64_t>(t.XPLevel, 5) - 1);
+        const int64_t lower = (t.IsEndlessMode ? endlessLowers : lowers)[i];
+        progress = th > lower ? std::clamp(double(t.XP - lower) / double(th - lower), 0.0, 1.0) : 0;
+        b.append("XP: ");
+        appendInt(b, t.XP);
+        b.push_back('/');
+        appendInt(b, th);
+        b.append(" (Lv.");
+        appendInt(b, t.XPLevel);
+        b.push_back(')');
+        c = t.XPLevel == 2   ? RGBA{192, 192, 192, 255}
+            : t.XPLevel == 3 ? RGBA{255, 215, 0, 255}
+            : t.XPLevel == 4 ? RGBA{0, 220, 255, 255}
+                             : RGBA{100, 180, 255, 255};
+    }
+    const auto lbl = text.finish();
+    const auto in = drawUpgradeXPTrack(dst, c, x, y, w, 16, progress);
+    const bool dark = hero && c.R / 3 + c.G / 2 + c.B / 6 > 140;
+    ui::DrawUITextInBoxSized(dst, lbl, dark ? RGBA{10, 10, 15, 255} : white, in.X, in.Y, in.W, in.H, 10);
 }
 
 void drawControlProgressOverlay(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,

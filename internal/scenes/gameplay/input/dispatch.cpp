@@ -5,6 +5,8 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -99,7 +101,8 @@ void resolveClick(Scene& s, double x, double y) {
         sel.selectedEnemy = {};
         return;
     }
-    if (!isTutorialBlockingPlacement(s)) placeSelectedType(s, x, y);
+    if (!isTutorialBlockingPlacement(s) && !towerShowcaseBlocksPlacement(s) && !missileTutorialBlocksPlacement(s, x, y))
+        placeSelectedType(s, x, y);
 }
 
 // The handlers a primary press is offered in turn; true when one consumed it.
@@ -220,6 +223,15 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
     if (aria.compactInputUsed) {
         aria.compactInputUsed = false;
         return;
+    }
+    // The key-binding card closes on the first command; the press still acts below.
+    auto& anim = SceneDoor::presentation(s).uiAnim;
+    if (anim.showKeybindHelp &&
+        (in.primaryPress || in.secondaryPress || in.hotkeys.any() || in.pressed(gameAction::upgrade) ||
+         in.pressed(gameAction::sell) || in.pressed(gameAction::ultimate) || in.pressed(gameAction::undoTower) ||
+         in.pressed(gameAction::startWave) || in.pressed(gameAction::cycleMode) ||
+         in.pressed(gameAction::targetMode) || in.pressed(gameAction::pause))) {
+        anim.showKeybindHelp = false;
     }
     // A full transmission holds input until 0.05 s into its fade.
     if (aria.overlayActive && !usesCompactAriaBark(s) && aria.overlayFadeTimer < 0.05) return;

@@ -343,5 +343,24 @@ TEST_F(InputDispatch, BuildListKeysUndoAndWave) {
     EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, wave + 1);
 }
 
+// The key-binding card closes on a command, and the command still acts.
+TEST_F(InputDispatch, KeybindHelpClosesAndThePressActs) {
+    enter(4);
+    w.currency = 1000;
+    auto& anim = SceneDoor::presentation(s).uiAnim;
+    anim.showKeybindHelp = true;
+    dispatchPlayerInput(s, action(gameAction::nextTower));  // not a closing action
+    EXPECT_TRUE(anim.showKeybindHelp);
+    const int64_t wave = SceneDoor::waves(s).waveMgr.WaveNumber;
+    dispatchPlayerInput(s, action(gameAction::startWave));
+    EXPECT_FALSE(anim.showKeybindHelp);
+    EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, wave + 1);
+    anim.showKeybindHelp = true;
+    inputSnapshot digit;
+    digit.hotkeys.digits[0] = true;
+    dispatchPlayerInput(s, digit);
+    EXPECT_FALSE(anim.showKeybindHelp);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

@@ -79,7 +79,8 @@ void getUnlockedTowers(Scene& s, std::vector<std::string>& out) {
     }
     std::vector<std::string>& source = SceneDoor::modes(s).sel.unlockedTowerSourceScratch;
     source.reserve(data::TowerDefs().size() + 1);
-    bool flyersSeen = profileTowers(s, source);
+    // This encounter's first-flyer alert lets the missile in as well.
+    bool flyersSeen = profileTowers(s, source) || SceneDoor::waves(s).alerts.flyingShown;
     const std::vector<data::TowerID>* allowed = nullptr;
     if (w.gameMode == ModeGauntlet && m.gauntletDef && !m.gauntletDef->AllowedTowers.empty())
         allowed = &m.gauntletDef->AllowedTowers;

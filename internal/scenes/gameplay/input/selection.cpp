@@ -229,7 +229,7 @@ void applyUpgrade(Scene& s, Tower* t, int64_t price) {
     w.currency -= price;
     w.match.currencySpent += price;
     Upgrade(*t, w.worldScale);
-    s.recordDevEvent("tower_upgrade");
+    s.mcpEmit("tower_upgrade", t->Def != nullptr ? std::string_view(t->Def->ID) : std::string_view());
     challengeState& c = SceneDoor::modes(s).challenge;
     if (w.gameMode == ModeChallenge && c.def) c.upgradedTower = true;
     ++w.match.upgradeCount;
@@ -318,6 +318,7 @@ bool handleUpgradeClick(Scene& s, double x, double y) {
     Tower* t = selOf(s).placed.get();
     presentationControls* c = SceneDoor::host(s).controls;
     if (t == nullptr || c == nullptr) return false;
+    if (c->TowerInfoTap(s, *t, x, y)) return true;
     return handleUpgradeClickAt(s, x, y, c->UpgradePanel(s, *t));
 }
 

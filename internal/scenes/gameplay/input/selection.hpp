@@ -44,6 +44,8 @@ public:
     // The AUTO button as last drawn; zero width when it was not drawn.
     virtual phoneControlRect AutoSendButton() = 0;
     virtual upgradePanelGeometry UpgradePanel(const Scene& s, const Tower& t) = 0;
+    // A click on the panel's information chips pins or unpins their tooltip; true: taken.
+    virtual bool TowerInfoTap(const Scene&, const Tower&, double, double) { return false; }
     virtual targetingModalPlace TargetingModal(const Scene& s, const Tower& t) = 0;
     // The enemy a click at the point selects; null for none.
     virtual const Enemy* SelectableEnemyAt(const Scene& s, double x, double y) = 0;

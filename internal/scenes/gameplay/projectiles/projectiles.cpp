@@ -15,10 +15,13 @@
 #include "internal/scenes/gameplay/combat_rules.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/hit_damage.hpp"
 
 namespace hw::gameplay {
 
@@ -176,8 +179,7 @@ void postDamage(World& s, Enemy* e, double dealt) {
 }
 
 void accumulate(World& s, const Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
-    if (s.towerSide.effects != nullptr && p->TowerDef != nullptr)
-        s.towerSide.effects->AccumulateDamage(e, crit, armored, p->TowerDef->Color, dealt);
+    if (p->TowerDef != nullptr) accumulateHitDamage(s, e, crit, armored, p->TowerDef->Color, dealt);
 }
 
 std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
@@ -400,10 +402,7 @@ void applySlot(World& s, ProjectileHitResult& res) {
         s.towerSide.effects->ApplyImpulse(P.X, P.Y, 30, 60);
     }
     sendVisualEvent(s, visualEvent::impact, 0, 0, P, p->TowerDef->Color);
-    if (p->TowerKind == towerKind::sniper && kindOf(p->SourceTower) == towerKind::sniper) {
-        p->SourceTower->RailTraceTo = P;
-        p->SourceTower->RailImpactVFX = true;
-    }
+    if (p->TowerKind == towerKind::sniper) triggerRailCannonImpactVisual(p->SourceTower, P);
     if (p->IsMissile && p->SourceTower != nullptr && p->SourceTower->XPLevel >= 3 && !p->IsClusterMini)
         spawnClusterMissiles(s, p, P);
     if (p->SplitOnImpact) spawnSplitProjectiles(s, p, P);
@@ -629,8 +628,9 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         }
     }
     bool echoFire = corruptionOf(*t) == corruptionEffect::echoFire;
+    const staccatoShotBonus staccato = staccatoShotBonusOf(t);
     int64_t T = N + M + (echoFire ? N : 0);
-    int64_t H = (sh.Pi > 0 || sh.C > 0) ? N + M : 0;
+    int64_t H = (sh.Pi + staccato.extraPierce > 0 || sh.C > 0) ? N + M : 0;
     if (!admitted) {
         if (!admitProjectileGroup(s, T, H)) return 0;
         if (s.capacityFrozen && int64_t(s.projectiles.capacity() - s.projectiles.size()) < T) {
@@ -640,6 +640,8 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         }
     }
     t->IdleTime = 0;
+    if (kind == towerKind::sniper) triggerRailCannonFireVisual(*t, t->Target.E->Pos);
+    if (kind == towerKind::heroStaccato) t->StaccatoFireFX = 1;
     double a = t->AlphaStrikeNext ? 3 : 1;
     t->AlphaStrikeNext = false;
 
@@ -708,6 +710,11 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         p->CritChance = t->SynergyCritBonus + t->CritChance;
         if (t->PulseCritWindow > 0) p->CritChance += t->SynergyPulseCritBonus;
         p->CritMultiplier = t->CritMultiplier;
+        if (staccato.damageMult != 1) {
+            p->Damage *= staccato.damageMult;
+            if (staccato.capped) p->CritChance = 1, p->CritMultiplier = 1;
+        }
+        p->Pierce += staccato.extraPierce;
         p->ExecuteThreshold = t->ExecuteThreshold;
         p->ArmorPiercing = t->ArmorPiercing;
         p->ArmorShred = t->SynergyArmorShred + t->ArmorShred;
@@ -789,6 +796,7 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
             ++made;
         }
     }
+    s.events->Sound(towerFireSound(kind));
     // Muzzle flash and its guest event.
     {
         muzzleFlash flash = muzzleFlash::ordinary;

@@ -13,6 +13,7 @@
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/paint.hpp"
+#include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 
 namespace hw::data {
 struct EnemyDef;
@@ -178,12 +179,10 @@ struct railFireLook {
 double railVisualQualityScale(int64_t quality);
 double railVisualPresetScale(int64_t preset);
 std::uint8_t railVisualAlpha(double v);
-double muzzleFlashOffset(const data::TowerDef& d);
 bool validRailTarget(const Tower& tw);
 railWindUpLook railWindUpVisualState(int64_t quality, int64_t preset, bool photosensitive, double charge, double size);
 railFireLook railFireVisualState(int64_t quality, int64_t preset, bool photosensitive, double intensity, double size);
 std::array<segment, 8> railBracketSegments(double x, double y, double half, double arm);
-double advanceRailFireVFX(double v, double dt);
 int railProjectileTrailCount(int64_t quality, int64_t preset, bool photosensitive);
 // Where a rail cannon's body is drawn while its fire flash recoils it.
 geom::Vec2 railCannonDrawPosition(const frameCtx& f, const Tower* tw, double fireVFX);

@@ -48,12 +48,6 @@ std::uint8_t railVisualAlpha(double v) {
     return std::uint8_t(int(v + 0.5));
 }
 
-double muzzleFlashOffset(const data::TowerDef& d) {
-    if (int(d.Shape) == shapetype::Rectangle) return d.Size;
-    if (int(d.Shape) == shapetype::Fang) return 1.1 * d.Size;
-    return 0.8 * d.Size;
-}
-
 bool validRailTarget(const Tower& tw) {
     const Enemy* e = tw.Target.E;
     return e != nullptr && !e->Dead && e->Def != nullptr && tw.Target.Live();
@@ -117,11 +111,6 @@ std::array<segment, 8> railBracketSegments(double x, double y, double h, double 
              {l, b, l, b - e},
              {r, b, r - e, b},
              {r, b, r, b - e}}};
-}
-
-double advanceRailFireVFX(double v, double dt) {
-    v = std::clamp(v, 0.0, 1.0);
-    return dt <= 0 ? v : std::max(0.0, v - 5.7 * dt);
 }
 
 int railProjectileTrailCount(int64_t q, int64_t preset, bool photosensitive) {
@@ -192,8 +181,8 @@ void drawRailCannonEffects(frameCtx& f, const Tower& tw) {
     const auto* d = towerDef(&tw);
     if (d == nullptr || d->ID != "sniper") return;
     drawRailCannonWindUp(f, tw, *d);
-    // The tower record keeps only the impact's end point and an impact flag,
-    // with no decaying flash or muzzle start yet: no trace is drawn from it.
+    // The trace follows the impact flash whatever the tower is doing now.
+    if (tw.RailImpactVFX > 0) drawRailImpactTrace(f, *d, tw.RailTraceFrom, tw.RailTraceTo, tw.RailImpactVFX);
 }
 
 void drawRailCannonProjectile(frameCtx& f, shapes::SpriteBatch* b, const Projectile* pr, RGBA c, double x, double y) {

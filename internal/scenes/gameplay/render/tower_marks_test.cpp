@@ -118,6 +118,40 @@ TEST_F(towerFixture, RailMuzzleAndRecoilPosition) {
     EXPECT_DOUBLE_EQ(railCannonDrawPosition(f, nullptr, 1).X, 0);
 }
 
+TEST_F(towerFixture, RailShotTriggersAndTrace) {
+    def.ID = "sniper", def.Shape = data::ShapeType(shapetype::Rectangle), def.Size = 26;
+    tw.Kind = towerKind::other;
+    triggerRailCannonFireVisual(tw, {300, 200});
+    EXPECT_EQ(tw.RailFireVFX, 0);  // only a rail cannon keeps a trace
+    tw.Kind = towerKind::sniper;
+    tw.Rotation = pi / 2;
+    triggerRailCannonFireVisual(tw, tw.Pos);  // no direction: the barrel's
+    EXPECT_NEAR(tw.RailTraceFrom.Y, 226, 1e-9);
+    triggerRailCannonFireVisual(tw, {300, 200});
+    EXPECT_EQ(tw.RailFireVFX, 1);
+    EXPECT_DOUBLE_EQ(tw.LastFireAngle, 0);
+    EXPECT_DOUBLE_EQ(tw.RailTraceFrom.X, 126);
+    triggerRailCannonImpactVisual(&tw, {290, 200});
+    triggerRailCannonImpactVisual(nullptr, {0, 0});
+    EXPECT_EQ(tw.RailImpactVFX, 1);
+    EXPECT_DOUBLE_EQ(tw.RailTraceTo.X, 290);
+    EXPECT_DOUBLE_EQ(tw.RailTraceFrom.X, 126);  // the muzzle of the shot stays
+
+    World w;
+    scenePresentation p;
+    frameInputs in;
+    battlefieldRenderer r;
+    r.res.ensureGameplayBatches();
+    frameCtx f{r, nullptr, w, p, in, gameArea{}};
+    drawRailCannonEffects(f, tw);
+    // Glow, core, tail and the eight bracket strokes.
+    EXPECT_EQ(r.res.beamBatch->count, 11);
+    r.res.beamBatch->Reset();
+    tw.RailTraceTo = tw.RailTraceFrom;  // a zero-length trace is not drawn
+    drawRailCannonEffects(f, tw);
+    EXPECT_EQ(r.res.beamBatch->count, 0);
+}
+
 TEST_F(towerFixture, HeroRotationAndWireframeParams) {
     Tower other;
     other.Pos = {0, 0};

@@ -42,8 +42,7 @@ void drawTowerSprites(frameCtx& f) {
                                 : tw->PrevRotation + (tw->Rotation - tw->PrevRotation) * f.alpha;
         RGBA c = fromData(d->Color);
         double size = d->Size;
-        // The record keeps no fire flash yet, so a rail cannon stands at rest.
-        const geom::Vec2 pos = railCannonDrawPosition(f, tw, 0);
+        const geom::Vec2 pos = railCannonDrawPosition(f, tw, tw->RailFireVFX);
         if (tw->CorruptionEffect != 0) {
             const auto m = corruptionVisualMods(*tw, t, {c, rot, size});
             c = m.color, rot = m.rotation, size = m.size;

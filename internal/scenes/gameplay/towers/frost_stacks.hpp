@@ -40,6 +40,14 @@ public:
         items.emplace_back(e, 0);
         return items.back().second;
     }
+    // The enemy's stacks for play: a new record only within the prepared
+    // room (none when full), so a hit never grows the list.
+    int* slot(const Enemy* e) {
+        if (entry* x = find(e)) return &x->second;
+        if (items.capacity() > 0 && items.size() == items.capacity()) return nullptr;
+        items.emplace_back(e, 0);
+        return &items.back().second;
+    }
     void erase(const Enemy* e) {
         if (entry* x = find(e)) {
             *x = items.back();

@@ -52,6 +52,16 @@ void heroOnEnemyDeath(World& s, Tower* credited, Enemy* dead);
 // Writes the encounter's hero experience to the profile, once, at the end.
 void awardHeroXP(World& s, bool victory);
 
+// What the staccato hero's shot gains from the enemies its field holds:
+// damage up to double (a doubled shot always crits, at x1), and pierce
+// from level 15 with five or more held. Neutral for every other tower.
+struct staccatoShotBonus {
+    double damageMult = 1;
+    bool capped = false;
+    int64_t extraPierce = 0;
+};
+staccatoShotBonus staccatoShotBonusOf(const Tower* t);
+
 // The staccato field's slow and whether a crescendo pulse is a forte.
 double staccatoSlow(int64_t level, double skillSlowMult, double modeSlowMult);
 bool crescendoForte(int64_t level, int64_t pulse);

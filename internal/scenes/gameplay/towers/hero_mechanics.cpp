@@ -12,8 +12,10 @@
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/world/hit_damage.hpp"
 
 namespace hw::gameplay {
 
@@ -76,7 +78,9 @@ void World::updateHeroMechanics(Tower* h, double dt) {
 bool heroAdagioOnHit(Tower* h, Enemy* e) {
     if (h == nullptr || e == nullptr || !h->IsHero || heroID(h) != "hero_adagio" || h->HeroFrostStacks == nullptr)
         return false;
-    int& stacks = (*h->HeroFrostStacks)[e];
+    int* slot = h->HeroFrostStacks->slot(e);
+    if (slot == nullptr) return false;
+    int& stacks = *slot;
     ++stacks;
     if (h->HeroLevel >= 5) {
         double slow = 0.05 * stacks;
@@ -122,14 +126,16 @@ void heroAdagioOnDeath(World& s, Tower* h, Enemy* dying) {
     double music = getMusicDamageMult(s, h);
     for (int idx : s.queryResults) {
         Enemy* e = heroCandidate(s, idx);
-        if (e == nullptr || e == dying) continue;
+        // Grid cells reach past the burst: only enemies inside it are struck.
+        if (e == nullptr || e == dying || dist2(e->Pos, dying->Pos) > R * R) continue;
         double amount = std::min(3 * h->Damage, dying->MaxHP * f);
         if (amount > 0) {
             heroHit r = heroDealDamage(s, h, e, amount * music, 0, 0);
-            if (r.dealt > 0 && s.towerSide.effects != nullptr)
-                s.towerSide.effects->AccumulateDamage(e, stacks >= T, false, D->Color, r.dealt);
+            if (r.dealt > 0) accumulateHitDamage(s, e, stacks >= T, false, D->Color, r.dealt);
         }
-        int& st = map[e];
+        int* slot = map.slot(e);
+        if (slot == nullptr) continue;
+        int& st = *slot;
         st += int(spread);
         if (stacks < T && !symphony) {
             e->SlowAmount = std::max(e->SlowAmount, 0.3);
@@ -189,6 +195,17 @@ double staccatoSlow(int64_t level, double skillSlowMult, double modeSlowMult) {
     return std::min(slow, 0.8);
 }
 
+staccatoShotBonus staccatoShotBonusOf(const Tower* t) {
+    staccatoShotBonus b;
+    if (t == nullptr || t->Kind != towerKind::heroStaccato) return b;
+    const int64_t n = std::max<int64_t>(t->HeroSuppressedCount, 0);
+    const double k = t->HeroLevel >= 20 ? 0.2 : t->HeroLevel >= 10 ? 0.15 : 0.1;
+    b.damageMult = std::min(2.0, 1 + k * double(n));
+    b.capped = b.damageMult >= 2;
+    if (n >= 5) b.extraPierce = t->HeroLevel >= 20 ? 99 : t->HeroLevel >= 15 ? 1 : 0;
+    return b;
+}
+
 bool crescendoForte(int64_t level, int64_t pulse) {
     return (level >= 20 && pulse % 3 == 0) || (level >= 15 && pulse % 5 == 0);
 }
@@ -208,9 +225,7 @@ void updateHeroCrescendo(World& s, Tower* h, double dt) {
                 if (e == nullptr || dist2(e->Pos, h->Pos) > w * w || e->LastPulseHit == h->HeroPulseCount) continue;
                 e->LastPulseHit = h->HeroPulseCount;
                 heroHit r = heroDealDamage(s, h, e, music * h->HeroPulseWaveDmg, h->HeroPulseWaveSlow, 1);
-                if (r.dealt > 0 && s.towerSide.effects != nullptr)
-                    s.towerSide.effects->AccumulateDamage(e, r.crit || h->HeroPulseWaveForte, r.armored, D->Color,
-                                                          r.dealt);
+                if (r.dealt > 0) accumulateHitDamage(s, e, r.crit || h->HeroPulseWaveForte, r.armored, D->Color, r.dealt);
             }
         }
         if (q < 0.1 && p >= 0.1) {
@@ -277,15 +292,14 @@ void updateHeroCacophony(World& s, Tower* h, double dt) {
         data::Color color = chaosEffectColor(t);
         for (int idx : s.queryResults) {
             Enemy* e = heroCandidate(s, idx);
-            if (e == nullptr) continue;
+            if (e == nullptr || dist2(e->Pos, h->Pos) > radius * radius) continue;
             if (s.towerSide.effects != nullptr && hits % 2 == 0)
                 s.towerSide.effects->SpawnExplosion(e->Pos.X, e->Pos.Y, 3, color);
             switch (t) {
                 case 0: {
                     double amount = std::min(200.0, e->MaxHP * burst * c) * music;
                     heroHit r = heroDealDamage(s, h, e, amount, 0, 0);
-                    if (r.dealt > 0 && s.towerSide.effects != nullptr)
-                        s.towerSide.effects->AccumulateDamage(e, r.crit, r.armored, color, r.dealt);
+                    if (r.dealt > 0) accumulateHitDamage(s, e, r.crit, r.armored, color, r.dealt);
                     break;
                 }
                 case 1: {
@@ -353,6 +367,7 @@ void heroOnEnemyDeath(World& s, Tower* credited, Enemy* dead) {
     } else {
         heroAdagioOnDeath(s, s.heroTower, dead);
     }
+    if (credited != nullptr) onSynergyPlusKill(s, dead, credited);
     overtureOnNearbyKill(s, credited, dead);
 }
 

@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/world/hit_damage.hpp"
 
 namespace hw::gameplay {
 
@@ -182,14 +183,15 @@ bool applyOrbitalHit(World& s, Tower* h, OrbitalProjectile* o, Enemy* e) {
     e->HP -= amount;
     e->TrackDamageSource(h, amount);
     const data::TowerDef* D = towerDef(h);
-    if (s.towerSide.effects != nullptr) s.towerSide.effects->AccumulateDamage(e, crit, armored, D->Color, amount);
+    accumulateHitDamage(s, e, crit, armored, D->Color, amount);
     if (heroRogueRun(s)) s.towerSide.run->PostDamageEffects(e, amount);
     if (D->SplashRadius > 0 && s.enemyGrid) {
         s.enemyGrid->QueryRadius(s.queryResults, o->Pos.X, o->Pos.Y, D->SplashRadius);
         for (int idx : s.queryResults) {
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
             Enemy* n = s.enemies[size_t(idx)];
-            if (n == nullptr || n == e || n->Dead) continue;
+            // Grid cells reach past the circle: only enemies inside it are splashed.
+            if (n == nullptr || n == e || n->Dead || dist2(n->Pos, o->Pos) > D->SplashRadius * D->SplashRadius) continue;
             double loss = armourReduced(n, 0.5 * amount);
             n->HP -= loss;
             n->TrackDamageSource(h, loss);
@@ -295,7 +297,7 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
                 for (int idx : s.queryResults) {
                     if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
                     Enemy* n = s.enemies[size_t(idx)];
-                    if (n == nullptr || n->Dead) continue;
+                    if (n == nullptr || n->Dead || dist2(n->Pos, h->Pos) > 100.0 * 100.0) continue;
                     double loss = armourReduced(n, 0.4 * o->Damage);
                     n->HP -= loss;
                     n->TrackDamageSource(h, loss);

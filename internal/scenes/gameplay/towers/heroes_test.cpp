@@ -309,11 +309,16 @@ TEST(Heroes, LevelOneHeroTicksAllocateNothing) {
         enc.enterCampaign(1, 7, 1, 1);
         Scene& s = enc.scene;
         ASSERT_EQ(placeTowerForPlayer(s, data::GetTower(hero), 670, 400), std::nullopt) << hero;
-        for (int i = 0; i < 1200; ++i) ASSERT_TRUE(s.Update());  // into the waves
+        // At level 20 four stacks freeze: level 1's grunts often die at their fourth hit.
+        if (hero == "hero_adagio") SceneDoor::world(s).heroTower->HeroLevel = 20;
+        size_t frozenBefore = 0;
+        for (int i = 0; i < 1200; ++i) {  // into the waves
+            ASSERT_TRUE(s.Update());
+            for (const Enemy* e : SceneDoor::world(s).enemies) frozenBefore += e->StunTimer > 0;
+        }
         Tower* h = SceneDoor::world(s).heroTower;
         ASSERT_NE(h, nullptr);
         int64_t launchesBefore = h->HeroLaunchCount;
-        size_t frozenBefore = 0;
         hw::testing::AllocationCounter count;
         for (int i = 0; i < 600; ++i) {
             (void)s.Update();

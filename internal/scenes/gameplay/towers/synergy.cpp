@@ -1,15 +1,17 @@
 // Synergy formation: every rebuild clears the previous result and forms all
-// pairs, trios and groups again from the towers in list order, then folds the
-// synergy fields into every tower's stats. Storage is prepared before play;
-// a frozen encounter refuses and counts rather than grows.
+// pairs, trios and groups again from the towers in list order, then the nexus
+// buffs, and folds the synergy fields into every tower's stats. Storage is
+// prepared before play; a frozen encounter refuses and counts rather than grows.
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/evolution.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -46,24 +48,52 @@ void resetTowerSynergyFields(World& s, Tower* t) {
     t->SynergyPulseBonusShot = false;
     t->SynergyPulseCritBonus = t->SynergyPulseChainBonus = 0;
     t->SynergySentinelPinVuln = t->SynergySentinelPinExt = t->SynergySentinelArcAdd = 0;
+    t->SynergyPlusBarrageInterval = 0;
+    t->SynergyPlusBeamRampBoost = 0;
+    t->SynergyPlusOverwatch = false;
+    t->SynergyPlusDownbeatFreeShot = false;
+    t->SynergyChainPoisonPlus = false;
     t->SynergyPlusCrescendoHoldBuff = false;
     t->SynergyDroneSpotted = t->SynergyDroneChainChance = 0;
     t->Pierce = t->SkillPierce;
     t->ChainCount = t->SkillChainCount;
 }
 
-double strength(const World& s) {
-    double bonus = s.match.masteryPerks.SynergyBonusMult;
-    // The saved synergy level is not known here: every synergy forms at level 1.
-    return bonus > 0 ? bonus : 1;
-}
-
 double scaleBy(double v, double x) { return 1 + (v - 1) * x; }
+
+// The perk's synergy strength; a record that carries none (0) means no perk.
+double seatBonusMult(const World& s) {
+    const double m = s.match.masteryPerks.SynergyBonusMult;
+    return m > 0 ? m : 1;
+}
 
 bool withinRadius(const Tower* a, const Tower* b, double r2) { return synergyDistanceSquared(a->Pos, b->Pos) <= r2; }
 
+// Byte arithmetic of the link glow: every step truncates to a whole byte.
+uint8_t mixByte(double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); }
+data::Color mixColor(data::Color a, double fa, data::Color b, double fb) {
+    return {mixByte(a.R * fa + b.R * fb), mixByte(a.G * fa + b.G * fb), mixByte(a.B * fa + b.B * fb),
+            mixByte(a.A * fa + b.A * fb)};
+}
+data::Color colorOf(const Tower* t) {
+    const data::TowerDef* D = towerDef(t);
+    return D != nullptr ? D->Color : data::Color{};
+}
+
+data::Color glowColor(const synergyState& st, const activeSynergy& r) {
+    const Tower* const* m = st.arena.data() + r.first;
+    if (r.count == 2) return mixColor(colorOf(m[0]), 0.5, colorOf(m[1]), 0.5);
+    if (r.count == 3) {
+        data::Color ab = mixColor(colorOf(m[0]), 0.5, colorOf(m[1]), 0.5);
+        return mixColor(colorOf(m[2]), 0.33, ab, 1 - 0.33);
+    }
+    data::Color c = colorOf(m[0]);
+    for (int64_t k = 2; k <= r.count; ++k) c = mixColor(colorOf(m[k - 1]), 1.0 / double(k), c, 1 - 1.0 / double(k));
+    return c;
+}
+
 // n slots of the arena for a new record, or none when the frozen storage is full.
-activeSynergy* reserveRecord(World& s, const data::SynergyDef* def, int64_t n) {
+activeSynergy* reserveRecord(World& s, const data::SynergyDef* def, bool isPlus, int64_t n) {
     synergyState& st = s.towerSide.synergy;
     if (def == nullptr || n <= 0) return nullptr;
     size_t needed = st.arena.size() + size_t(n);
@@ -75,33 +105,68 @@ activeSynergy* reserveRecord(World& s, const data::SynergyDef* def, int64_t n) {
     r.Def = def;
     r.first = int64_t(st.arena.size());
     r.count = n;
+    r.IsPlus = isPlus;
     st.arena.resize(needed, nullptr);
     return &r;
 }
 
-void formRecord(World& s, const data::SynergyDef* def, std::initializer_list<Tower*> members) {
-    activeSynergy* r = reserveRecord(s, def, int64_t(members.size()));
-    if (r == nullptr) return;
+enum class formKind { pair, trio, group };
+
+// The steps every formation shares once its members are picked.
+void formRecord(World& s, size_t defIndex, formKind kind, std::span<Tower* const> members) {
     synergyState& st = s.towerSide.synergy;
+    const data::SynergyDef* def = data::SynergyDefs()[defIndex];
+    const bool isNew = st.rules.store != nullptr && defIndex < st.seen.size() && st.seen[defIndex] == 0;
+    const bool plus = defIndex < st.isPlus.size() && st.isPlus[defIndex] != 0;
+    activeSynergy* r = reserveRecord(s, def, plus, int64_t(members.size()));
+    if (r == nullptr) return;
     int64_t k = r->first;
     for (Tower* t : members) st.arena[size_t(k++)] = t;
-    double x = strength(s);
-    for (Tower* t : members) applySynergyEffects(*t, *def, x);
-    for (Tower* t : members) t->SynergyLinkGlowTimer = 1;
+    const double level = defIndex < st.levelBonus.size() ? st.levelBonus[defIndex] : 1;
+    const double x = level * seatBonusMult(s);
+    if (kind == formKind::group) {
+        for (Tower* t : members) {
+            applySynergyEffects(*t, *def, x);
+            applyEvolutionPathStatBonuses(s, t, def);
+        }
+    } else {
+        for (Tower* t : members) applySynergyEffects(*t, *def, x);
+        for (Tower* t : members) applyEvolutionPathStatBonuses(s, t, def);
+    }
+    for (Tower* t : members) applySynergyPlusEffects(s, *t, *def, *r);
+    for (const data::SynergyEffect& e : def->Effects)
+        if (e.PulsePropagateNexus) st.pulsePropagatesNexus = true;
+    if (st.rules.store != nullptr && st.rules.marksSeen && isNew) {
+        st.rules.store->MarkSynergySeen(def->ID);
+        st.seen[defIndex] = 1;
+    }
+    if (st.rules.achievements != nullptr) st.rules.achievements->OnSynergyDiscovered(def->ID);
+    const data::Color glow = glowColor(st, *r);
+    for (Tower* t : members) {
+        t->SynergyLinkGlowTimer = 1;
+        t->SynergyLinkGlowColor = glow;
+    }
+    if (isNew) triggerSynergyDiscovery(s, def, false);
+    checkSynergyPlusDiscovery(s, defIndex);
 }
 
-void findPairs(World& s, const data::SynergyDef* def, double r2) {
+void findPairs(World& s, size_t defIndex, double r2) {
     synergyState& st = s.towerSide.synergy;
+    const data::SynergyDef* def = data::SynergyDefs()[defIndex];
     synergyTypeBucket* A = bucketOf(st, def->TowerTypes[0]);
     synergyTypeBucket* B = bucketOf(st, def->TowerTypes[1]);
     if (A == nullptr || B == nullptr) return;
     for (Tower* a : A->towers)
         for (Tower* b : B->towers)
-            if (a != b && withinRadius(a, b, r2)) formRecord(s, def, {a, b});
+            if (a != b && withinRadius(a, b, r2)) {
+                Tower* const m[] = {a, b};
+                formRecord(s, defIndex, formKind::pair, m);
+            }
 }
 
-void findTrios(World& s, const data::SynergyDef* def, double r2) {
+void findTrios(World& s, size_t defIndex, double r2) {
     synergyState& st = s.towerSide.synergy;
+    const data::SynergyDef* def = data::SynergyDefs()[defIndex];
     synergyTypeBucket* A = bucketOf(st, def->TowerTypes[0]);
     synergyTypeBucket* B = bucketOf(st, def->TowerTypes[1]);
     synergyTypeBucket* C = bucketOf(st, def->TowerTypes[2]);
@@ -110,7 +175,10 @@ void findTrios(World& s, const data::SynergyDef* def, double r2) {
         for (Tower* b : B->towers) {
             if (a == b || !withinRadius(a, b, r2)) continue;
             for (Tower* c : C->towers)
-                if (c != a && c != b && withinRadius(a, c, r2) && withinRadius(b, c, r2)) formRecord(s, def, {a, b, c});
+                if (c != a && c != b && withinRadius(a, c, r2) && withinRadius(b, c, r2)) {
+                    Tower* const m[] = {a, b, c};
+                    formRecord(s, defIndex, formKind::trio, m);
+                }
         }
 }
 
@@ -127,8 +195,36 @@ bool pickGroup(synergyState& st, size_t slots, size_t depth, double r2) {
     return false;
 }
 
-void findGroup(World& s, const data::SynergyDef* def, double r2) {
+void markComplex(World& s, const activeSynergy& r) {
+    complexSynergyState& c = s.towerSide.synergy.complex;
+    const std::string_view id = r.Def->ComplexID;
+    Tower* const* m = s.towerSide.synergy.arena.data() + r.first;
+    if (id == "omega_protocol") {
+        c.OmegaActive = true;
+        for (int64_t k = 0; k < r.count; ++k) {
+            m[k]->SynergyDamageMult *= 1.15;
+            m[k]->SynergyRangeMult *= 1.1;
+            m[k]->SynergyFireRateMult *= 1.1;
+        }
+    } else if (id == "convergence_beam") {
+        c.ConvergenceActive = true;
+    } else if (id == "extinction_event") {
+        c.ExtinctionActive = true;
+    } else if (id == "perpetual_engine") {
+        c.PerpetualActive = true;
+    } else if (id == "dead_zone") {
+        c.DeadZoneActive = true;
+        geom::Vec2 sum;
+        double range = 0;
+        for (int64_t k = 0; k < r.count; ++k) sum = sum.Add(m[k]->Pos), range += m[k]->Range;
+        c.DeadZoneCenter = {sum.X / double(r.count), sum.Y / double(r.count)};
+        c.DeadZoneRadius = range / double(r.count);
+    }
+}
+
+void findGroup(World& s, size_t defIndex, double r2) {
     synergyState& st = s.towerSide.synergy;
+    const data::SynergyDef* def = data::SynergyDefs()[defIndex];
     const size_t slots = def->TowerTypes.size();
     if (slots < 4) return;
     st.candidates.clear();
@@ -155,15 +251,36 @@ void findGroup(World& s, const data::SynergyDef* def, double r2) {
         st.picked.resize(slots, nullptr);
     }
     if (!pickGroup(st, slots, 0, r2)) return;
-    activeSynergy* r = reserveRecord(s, def, int64_t(slots));
-    if (r == nullptr) return;
-    double x = strength(s);
-    for (size_t k = 0; k < slots; ++k) {
-        Tower* t = st.picked[k];
-        st.arena[size_t(r->first) + k] = t;
-        applySynergyEffects(*t, *def, x);
-        t->SynergyLinkGlowTimer = 1;
-    }
+    // Groups go through the same steps as pairs; the members are the picked slots.
+    const size_t before = st.records.size();
+    formRecord(s, defIndex, formKind::group, std::span<Tower* const>(st.picked.data(), slots));
+    if (st.records.size() > before && def->IsComplex) markComplex(s, st.records.back());
+}
+
+// Nexus offers: a higher score wins, then the smaller distance, then the lower nexus ID.
+bool betterOffer(const nexusContribution& a, const nexusContribution& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (a.distSq != b.distSq) return a.distSq < b.distSq;
+    return a.nexus->ID < b.nexus->ID;
+}
+
+bool nexusTarget(const Tower* t, const Tower* nexus) {
+    return t != nullptr && t != nexus && towerDef(t) != nullptr && t->Kind != towerKind::nexus && t->CorruptionEffect == 0;
+}
+
+void offerNexus(World& s, size_t target, Tower* nexus, int64_t nexusIndex, double dmg, double rate, double rng,
+                double distSq) {
+    synergyState& st = s.towerSide.synergy;
+    Tower* t = s.towers[target];
+    if (!nexusTarget(t, nexus)) return;
+    if (nexus->SynergyPlusNexusDoubleBuff > 0) dmg = 1 + 2 * (dmg - 1), rate = 1 + 2 * (rate - 1);
+    insertNexusContributionBest(&st.nexusContributions[3 * target], st.nexusContributionCounts[target],
+                                {nexus, nexusIndex, dmg, rate, rng, dmg * rate * rng, distSq});
+}
+
+void queryTowers(World& s, geom::Vec2 at, double r) {
+    s.towerQueryResults.clear();
+    if (s.towerGrid) s.towerGrid->QueryRadius(s.towerQueryResults, at.X, at.Y, r);
 }
 
 }  // namespace
@@ -176,6 +293,12 @@ double synergyDistanceSquared(geom::Vec2 a, geom::Vec2 b) {
 double authoritativeSynergyRadiusMult(const World& s) {
     double m = s.match.masteryPerks.SynergyRadiusMult;
     return m > 0 ? m : 1;
+}
+
+double synergyLevelBonusFor(int64_t level) {
+    if (level <= 1) return 1;
+    if (level >= 5) return 1.5;
+    return 1 + double(level - 1) * 0.125;
 }
 
 void applySynergyEffects(Tower& t, const data::SynergyDef& def, double x) {
@@ -216,8 +339,131 @@ void applySynergyEffects(Tower& t, const data::SynergyDef& def, double x) {
         if (e.SentinelPinExtend > 0) t.SynergySentinelPinExt += e.SentinelPinExtend * x;
         if (e.SentinelArcBonus > 0) t.SynergySentinelArcAdd += e.SentinelArcBonus * x;
         if (e.DroneSpottedMult > 0) t.SynergyDroneSpotted = e.DroneSpottedMult;
-        if (e.DroneChainChance > 0) t.SynergyDroneChainChance += e.DroneChainChance * x;
+        if (e.DroneChainChance > 0) t.SynergyDroneChainChance = e.DroneChainChance;
+        if (e.DroneExtraChainHops > 0) t.ChainCount += e.DroneExtraChainHops;
     }
+}
+
+void insertNexusContributionBest(nexusContribution* slots, int64_t& count, const nexusContribution& offer) {
+    const int64_t filled = std::min<int64_t>(count, 3);
+    for (int64_t i = 0; i < filled; ++i) {
+        if (slots[i].nexus != offer.nexus) continue;
+        if (betterOffer(offer, slots[i])) slots[i] = offer;
+        return;
+    }
+    ++count;
+    if (count <= 3) {
+        slots[count - 1] = offer;
+        return;
+    }
+    int64_t worst = 0;
+    for (int64_t i = 1; i < 3; ++i)
+        if (betterOffer(slots[worst], slots[i])) worst = i;
+    if (betterOffer(offer, slots[worst])) slots[worst] = offer;
+}
+
+void recalculateNexusBuffs(World& s) {
+    synergyState& st = s.towerSide.synergy;
+    const size_t n = s.towers.size();
+    for (Tower* t : s.towers) {
+        if (t == nullptr) continue;
+        t->NexusDamageBuff = t->NexusFireRateBuff = t->NexusRangeBuff = 1;
+        if (t->Kind == towerKind::nexus) t->NexusBuffedTowers.clear();
+    }
+    // Without a nexus nothing is offered; the grid is left as it is.
+    if (std::none_of(s.towers.begin(), s.towers.end(), [](const Tower* t) { return kindOf(t) == towerKind::nexus; }))
+        return;
+    s.ensureTowerSpatialGrid();
+    if (s.capacityFrozen && (st.nexusContributionCounts.capacity() < n || st.nexusSelectedCounts.capacity() < n ||
+                             st.nexusContributions.capacity() < 3 * n)) {
+        ++st.admissionSkipped;
+        return;
+    }
+    st.nexusContributionCounts.assign(n, 0);
+    st.nexusSelectedCounts.assign(n, 0);
+    st.nexusContributions.assign(3 * n, nexusContribution{});
+    for (size_t i = 0; i < n; ++i) {
+        Tower* nx = s.towers[i];
+        if (nx == nullptr || nx->Kind != towerKind::nexus || nx->Disabled) continue;
+        const double r = corruptionEffectiveRange(nx);
+        double f = nx->SynergyAuraBuffMult;
+        const std::string_view mode = TowerModeString(nx->ActiveMode);
+        const bool tactical = mode == "tactical";
+        if (mode == "war_cry") f *= 2;
+        if (tactical) f *= 3;
+        if (nx->UltActive) f *= 3;
+        const double dmg = 1 + nx->NexusAuraDmgBuff * f, rate = 1 + nx->NexusAuraRateBuff * f,
+                     rng = 1 + nx->NexusAuraRngBuff * f;
+        queryTowers(s, nx->Pos, r);
+        if (tactical) {
+            int64_t best = -1;
+            double bestD = 0;
+            for (int idx : s.towerQueryResults) {
+                if (idx < 0 || size_t(idx) >= n) continue;
+                Tower* t = s.towers[size_t(idx)];
+                if (!nexusTarget(t, nx)) continue;
+                double d = dist2(t->Pos, nx->Pos);
+                if (d > r * r) continue;
+                if (best < 0 || d < bestD || (d == bestD && t->ID < s.towers[size_t(best)]->ID)) best = idx, bestD = d;
+            }
+            if (best >= 0) offerNexus(s, size_t(best), nx, int64_t(i), dmg, rate, rng, bestD);
+            continue;
+        }
+        for (int idx : s.towerQueryResults) {
+            if (idx < 0 || size_t(idx) >= n) continue;
+            double d = dist2(s.towers[size_t(idx)]->Pos, nx->Pos);
+            if (d <= r * r) offerNexus(s, size_t(idx), nx, int64_t(i), dmg, rate, rng, d);
+        }
+        if (mode == "network_node") {
+            for (size_t j = 0; j < n; ++j) {
+                Tower* o = s.towers[j];
+                if (o == nullptr || o == nx || o->Kind != towerKind::nexus || o->Disabled || o->CorruptionEffect != 0)
+                    continue;
+                const double d1 = dist2(o->Pos, nx->Pos);
+                if (d1 > r * r) continue;
+                queryTowers(s, o->Pos, r);
+                for (int idx : s.towerQueryResults) {
+                    if (idx < 0 || size_t(idx) >= n) continue;
+                    const double d2 = dist2(s.towers[size_t(idx)]->Pos, o->Pos);
+                    if (d2 > r * r) continue;
+                    const double leg = std::sqrt(d1) + std::sqrt(d2);
+                    offerNexus(s, size_t(idx), nx, int64_t(i), dmg, rate, rng, leg * leg);
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t k = st.nexusContributionCounts[i];
+        nexusContribution* slots = &st.nexusContributions[3 * i];
+        const int64_t kept = std::min<int64_t>(k, 3);
+        if (k > 3) std::stable_sort(slots, slots + 3, betterOffer);
+        for (int64_t j = 0; j < kept; ++j) ++st.nexusSelectedCounts[size_t(slots[j].nexusIndex)];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        nexusContribution* slots = &st.nexusContributions[3 * i];
+        const int64_t kept = std::min<int64_t>(st.nexusContributionCounts[i], 3);
+        Tower* t = s.towers[i];
+        for (int64_t j = 0; j < kept; ++j) {
+            t->NexusDamageBuff *= slots[j].dmgBuff;
+            t->NexusFireRateBuff *= slots[j].rateBuff;
+            t->NexusRangeBuff *= slots[j].rngBuff;
+            auto& list = slots[j].nexus->NexusBuffedTowers;
+            if (list.size() < list.capacity() || !s.capacityFrozen) {
+                list.push_back(t);
+            } else {
+                ++st.admissionSkipped;
+            }
+        }
+    }
+    std::fill(st.nexusContributions.begin(), st.nexusContributions.end(), nexusContribution{});
+    st.nexusContributionCounts.clear();
+    st.nexusSelectedCounts.clear();
+}
+
+void recalculateNexusBuffsAndStats(World& s) {
+    recalculateNexusBuffs(s);
+    for (Tower* t : s.towers)
+        if (t != nullptr) recalculateStats(*t, s.worldScale);
 }
 
 void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
@@ -237,7 +483,25 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
         b->towers.clear();
         b->towers.reserve(towers);
     }
+    st.nexusContributions.clear();
+    st.nexusContributions.reserve(std::max<size_t>(3 * towers, size_t(std::max<int64_t>(plan.NexusContributions, 0))));
+    st.nexusContributionCounts.clear();
+    st.nexusContributionCounts.reserve(towers);
+    st.nexusSelectedCounts.clear();
+    st.nexusSelectedCounts.reserve(towers);
+    for (Tower& t : s.towerArena)
+        if (t.NexusBuffedTowers.capacity() < 16) t.NexusBuffedTowers.reserve(16);
+    const size_t defs = data::SynergyDefs().size();
+    st.plusActive.assign(defs, false);
+    st.plusActiveCount = 0;
+    st.badge.towers.clear();
+    st.badge.towers.reserve(16);
+    st.pending.clear();
+    st.pending.reserve(2 * defs);
+    st.waveDmgSnapshot.reserve(towers);
+    st.complex = {};
     st.admissionSkipped = 0;
+    installSynergyView(s);
 }
 
 void installSynergyCapacityFigures() {
@@ -255,6 +519,7 @@ void recalculateSynergies(World& s) {
     synergyState& st = s.towerSide.synergy;
     for (Tower* t : s.towers)
         if (t != nullptr) resetTowerSynergyFields(s, t);
+    recomputePrismBounds(s);
     for (synergyTypeBucket& b : st.buckets) b.towers.clear();
     for (Tower* t : s.towers) {
         if (t == nullptr || t->CorruptionEffect != 0) continue;
@@ -274,44 +539,97 @@ void recalculateSynergies(World& s) {
     }
     st.records.clear();
     st.arena.clear();
+    st.complex = {};
+    st.pulsePropagatesNexus = false;
+    s.towerSide.perpetualEngineLastUpgrade = 0;
     const double m = authoritativeSynergyRadiusMult(s);
-    for (const data::SynergyDef* def : data::SynergyDefs()) {
-        double r = m * def->Radius;
+    const auto& defs = data::SynergyDefs();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        double r = m * defs[i]->Radius;
         double r2 = r * r;
-        switch (def->TowerTypes.size()) {
-            case 2: findPairs(s, def, r2); break;
-            case 3: findTrios(s, def, r2); break;
-            default: findGroup(s, def, r2); break;
+        switch (defs[i]->TowerTypes.size()) {
+            case 2: findPairs(s, i, r2); break;
+            case 3: findTrios(s, i, r2); break;
+            default: findGroup(s, i, r2); break;
+        }
+    }
+    rebindComplexSynergyTowerSlices(s);
+    if (st.plusActive.size() < defs.size()) {
+        if (!s.capacityFrozen) st.plusActive.resize(defs.size(), false);
+    }
+    std::fill(st.plusActive.begin(), st.plusActive.end(), false);
+    st.plusActiveCount = 0;
+    for (const activeSynergy& r : st.records) {
+        if (!r.IsPlus) continue;
+        size_t i = synergyDefIndex(r.Def);
+        if (i < st.plusActive.size() && !st.plusActive[i]) st.plusActive[i] = true, ++st.plusActiveCount;
+    }
+    recalculateNexusBuffs(s);
+    if (synergyPlusActive(s, "resonance_cascade_hero")) {
+        const double reach = 200 * s.worldScale;
+        for (Tower* h : s.towers) {
+            if (h == nullptr || h->Kind != towerKind::heroCrescendo) continue;
+            for (Tower* t : s.towers) {
+                if (t == nullptr || t == h || dist2(t->Pos, h->Pos) > reach * reach) continue;
+                t->SynergyPlusCrescendoHoldBuff = true;
+                if (t->SynergyPlusCrescendoHeldDmg > 1) {
+                    t->SynergyDamageMult = std::max(t->SynergyDamageMult, t->SynergyPlusCrescendoHeldDmg);
+                    t->SynergyFireRateMult = std::max(t->SynergyFireRateMult, t->SynergyPlusCrescendoHeldRate);
+                }
+            }
+        }
+    }
+    if (synergyPlusActive(s, "omega_protocol")) {
+        const double f = 1 + 0.05 * double(st.records.size());
+        for (Tower* t : s.towers) {
+            if (t == nullptr) continue;
+            t->SynergyDamageMult *= f;
+            t->SynergyRangeMult *= f;
+            t->SynergyFireRateMult *= f;
         }
     }
     for (Tower* t : s.towers)
         if (t != nullptr) recalculateStats(*t, s.worldScale);
 }
 
-void World::updateSynergyPlusTimers(double dt) {
-    traceStep("updateSynergyPlusTimers");
-    // An enemy's synergy marks run out on time whether or not an upgraded
-    // synergy is formed at the moment.
-    auto down = [dt](double& timer) {
-        timer = std::max(0.0, timer - dt);
-        return timer <= 0;
-    };
-    for (Enemy* e : enemies) {
-        if (e == nullptr || e->Dead) continue;
-        if (down(e->PulsePaintTimer)) e->PulsePainted = false;
-        if (down(e->DestabilizedTimer)) e->Destabilized = false;
-        down(e->GravityRootTimer);
-        down(e->ShieldRegenBlockTimer);
-        down(e->ShatteredVulnTimer);
-        if (down(e->OverwatchVulnTimer)) e->OverwatchVuln = 0;
-        if (down(e->PerfectHarmonyTimer)) e->PerfectHarmonyMark = false;
-        if (down(e->SuppressionRapidTimer)) e->SuppressionRapidStacks = 0;
-        down(e->SentinelFreezeCDTimer);
-        down(e->SplashHitTimer);
-        if (e->ChaosEffectTimer > 0 && down(e->ChaosEffectTimer)) e->ChaosEffectType = -1;
-        e->DamageTakenThisFrame = 0;
-        e->FrozenPrismRefracted = false;
+void rebindComplexSynergyTowerSlices(World& s) {
+    synergyState& st = s.towerSide.synergy;
+    complexSynergyState& c = st.complex;
+    c.ConvergenceTowers = c.ExtinctionTowers = c.DeadZoneTowers = c.PerpetualTowers = c.OmegaTowers = {};
+    for (const activeSynergy& r : st.records) {
+        if (!r.Def->IsComplex) continue;
+        const std::string_view id = r.Def->ComplexID;
+        std::pair<int64_t, int64_t> w{r.first, r.count};
+        if (id == "omega_protocol") c.OmegaTowers = w;
+        if (id == "convergence_beam") c.ConvergenceTowers = w;
+        if (id == "extinction_event") c.ExtinctionTowers = w;
+        if (id == "perpetual_engine") c.PerpetualTowers = w;
+        if (id == "dead_zone") c.DeadZoneTowers = w;
     }
 }
+
+std::span<Tower* const> complexTowers(const World& s, std::pair<int64_t, int64_t> w) {
+    const auto& arena = s.towerSide.synergy.arena;
+    if (w.second <= 0 || size_t(w.first + w.second) > arena.size()) return {};
+    return {arena.data() + w.first, size_t(w.second)};
+}
+
+size_t synergyDefIndex(const data::SynergyDef* def) {
+    const auto& defs = data::SynergyDefs();
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (defs[i] == def) return i;
+    return defs.size();
+}
+
+bool synergyPlusActive(const World& s, std::string_view id) {
+    const synergyState& st = s.towerSide.synergy;
+    if (st.plusActiveCount == 0) return false;
+    const auto& defs = data::SynergyDefs();
+    for (size_t i = 0; i < st.plusActive.size() && i < defs.size(); ++i)
+        if (st.plusActive[i] && defs[i]->ID == id) return true;
+    return false;
+}
+
+bool anySynergyPlusActive(const World& s) { return s.towerSide.synergy.plusActiveCount > 0; }
 
 }  // namespace hw::gameplay

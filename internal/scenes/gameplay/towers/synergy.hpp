@@ -1,10 +1,20 @@
 #pragma once
 
 // Synergy formation over a World: the rebuild, the effects of one formed
-// synergy on one tower, and the storage the rebuild reuses.
+// synergy on one tower, the nexus buffs, the upgraded and complex synergies,
+// synergy XP and the announcements, and the storage the rebuild reuses.
 
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/data/ids.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/endscreen/rows.hpp"
+#include "internal/scenes/gameplay/towers/synergy_state.hpp"
 
 namespace hw::data {
 struct SynergyDef;
@@ -14,18 +24,61 @@ namespace hw::gameplay {
 
 struct World;
 struct Tower;
+struct Enemy;
 
 // Clears every formed synergy and forms them all again from the towers, in
-// tower list order; then recalculates every tower's stats.
+// tower list order; then the nexus buffs and every tower's stats.
 void recalculateSynergies(World& s);
 // Applies every effect entry of the definition for the tower's type, at strength x.
 void applySynergyEffects(Tower& t, const data::SynergyDef& def, double x);
 // The multiplier of every definition's radius: the mastery perk's, else 1.
 double authoritativeSynergyRadiusMult(const World& s);
 double synergyDistanceSquared(geom::Vec2 a, geom::Vec2 b);
+// The strength a synergy level gives: 1 up to level 1, 1.5 from level 5.
+double synergyLevelBonusFor(int64_t level);
+// 1 plus one for each XP threshold reached (20, 50, ..., 1100): 1 to 10.
+int64_t synergyLevelFromXP(int64_t xp);
+
 // Sizes the records, arena, buckets and scratch from the plan before play.
 void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan);
+// The scene's decisions for this encounter: levels, XP, evolution paths.
+void prepareSynergyEncounter(World& s, const synergyEncounterRules& rules);
 // Sizes the capacity plan's synergy storage from the content table (once, at start-up).
 void installSynergyCapacityFigures();
+void installSynergyView(World& s);
+void rebindComplexSynergyTowerSlices(World& s);
+// The towers of a complex synergy's window, empty when none is formed.
+std::span<Tower* const> complexTowers(const World& s, std::pair<int64_t, int64_t> window);
+
+// Nexus buffs: the best three offers per tower, their factors multiplied.
+void recalculateNexusBuffs(World& s);
+void recalculateNexusBuffsAndStats(World& s);
+// Keeps the target's best three offers in its three slots.
+void insertNexusContributionBest(nexusContribution* slots, int64_t& count, const nexusContribution& offer);
+
+// The definition's index in content order (the list's size when absent).
+size_t synergyDefIndex(const data::SynergyDef* def);
+// Whether a record of the definition with that identifier is upgraded.
+bool synergyPlusActive(const World& s, std::string_view id);
+bool anySynergyPlusActive(const World& s);
+
+// Formation-time flags of an upgraded record on one member.
+void applySynergyPlusEffects(World& s, Tower& t, const data::SynergyDef& def, const activeSynergy& record);
+// Kill hook of the upgraded synergies (a crediting tower and records exist).
+void onSynergyPlusKill(World& s, Enemy* e, Tower* t);
+
+// Synergy XP: the run-start snapshot, the per-wave and boss awards.
+void snapshotSynergyRunStartXP(World& s);
+void snapshotSynergyWaveDamage(World& s);
+void awardSynergyXP(World& s);
+void awardSynergyBossXP(World& s);
+// One end-screen row per synergy that gained XP, best first.
+std::vector<endSynergyProgress> computeEndSynergyProgress(World& s);
+
+// Announcements: shown at once when the card is free, queued otherwise.
+void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus);
+void checkSynergyPlusDiscovery(World& s, size_t defIndex);
+// Shows the next queued announcement once the card has closed.
+void advanceSynergyAnnouncements(World& s);
 
 }  // namespace hw::gameplay

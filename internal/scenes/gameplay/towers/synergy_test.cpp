@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
+#include <set>
+#include <string>
 
 #include "internal/data/data.hpp"
 #include "internal/data/synergies.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/evolution.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -118,6 +124,322 @@ TEST(Synergy, EnemyMarksCountDownEveryTick) {
     EXPECT_EQ(e->SplashHitTimer, 0);
     f.s.enemies.clear();
     releaseEnemyToPool(f.s, e);
+}
+
+
+// A profile's synergy progress held in memory.
+struct memoryProgress final : synergyProgressStore {
+    std::map<std::string, int64_t, std::less<>> xp;
+    std::set<std::string, std::less<>> seen, plusSeen;
+    std::vector<std::string> paths;
+    int64_t GetSynergyXP(std::string_view id) override {
+        auto it = xp.find(id);
+        return it != xp.end() ? it->second : 0;
+    }
+    void AddSynergyXP(std::string_view id, int64_t n) override { xp[std::string(id)] += n; }
+    bool IsSynergySeen(std::string_view id) override { return seen.contains(id); }
+    void MarkSynergySeen(std::string_view id) override { seen.emplace(id); }
+    bool IsSynergyPlusSeen(std::string_view id) override { return plusSeen.contains(id); }
+    void MarkSynergyPlusSeen(std::string_view id) override { plusSeen.emplace(id); }
+    bool IsFirstEvolutionTutorialSeen() override { return true; }
+    std::vector<std::string> GetActiveEquippedPathIDs() override { return paths; }
+};
+
+synergyEncounterRules campaignRules(memoryProgress& p) {
+    synergyEncounterRules r;
+    r.store = &p;
+    r.earnsXP = r.marksSeen = r.evolutionAllowed = true;
+    return r;
+}
+
+TEST(Synergy, LevelFromXP) {
+    struct {
+        int64_t xp, level;
+    } cases[] = {{0, 1}, {19, 1}, {20, 2}, {174, 4}, {175, 5}, {1099, 9}, {1100, 10}, {99999, 10}};
+    for (auto c : cases) EXPECT_EQ(synergyLevelFromXP(c.xp), c.level) << c.xp;
+}
+
+// The saved level sets the strength (1.375 at level 4, 1.5 from 5) and, from
+// level 5, upgrades the record; a network connection makes every synergy level 1.
+TEST(Synergy, LevelStrengthAndUpgrade) {
+    struct {
+        const char* name;
+        int64_t xp;
+        bool networked;
+        double damage;
+        bool plus;
+    } cases[] = {
+        {"level 1", 0, false, 1.2, false},
+        {"level 4", 100, false, 1 + 0.2 * 1.375, false},
+        {"level 5", 175, false, 1.3, true},
+        {"networked level 5", 175, true, 1.2, false},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        synergyField f;
+        memoryProgress p;
+        p.xp["killzone"] = c.xp;
+        synergyEncounterRules r = campaignRules(p);
+        r.networked = c.networked;
+        prepareSynergyEncounter(f.s, r);
+        Tower* rapid = f.tower("rapid", 500, 500);
+        f.tower("slowing", 600, 500);
+        recalculateSynergies(f.s);
+        ASSERT_EQ(f.records("killzone"), 1u);
+        EXPECT_NEAR(rapid->SynergyDamageMult, c.damage, 1e-12);
+        EXPECT_EQ(f.s.towerSide.synergy.records[0].IsPlus, c.plus);
+        EXPECT_EQ(rapid->SynergyPlusKillzone, c.plus);
+        EXPECT_EQ(synergyPlusActive(f.s, "killzone"), c.plus);
+    }
+}
+
+// A target keeps the best three of four offers; equal offers go to the
+// smaller distance, then to the lower nexus ID.
+TEST(Synergy, NexusBestThreeWithTies) {
+    Tower n[5];
+    for (uint32_t i = 0; i < 5; ++i) n[i].ID = 10 + i;
+    auto offer = [&](int k, double dmg, double d) { return nexusContribution{&n[k], k, dmg, 1, 1, dmg, d}; };
+    struct {
+        const char* name;
+        std::vector<nexusContribution> offers;
+        std::vector<uint32_t> kept;  // nexus IDs in slot order
+    } cases[] = {
+        {"weakest of four out", {offer(0, 1.1, 9), offer(1, 1.3, 9), offer(2, 1.05, 9), offer(3, 1.2, 9)}, {10, 11, 13}},
+        {"tie to the nearer", {offer(0, 1.1, 9), offer(1, 1.1, 9), offer(2, 1.1, 9), offer(3, 1.1, 4)}, {10, 11, 13}},
+        {"tie to the lower ID", {offer(4, 1.1, 9), offer(1, 1.1, 9), offer(2, 1.1, 9), offer(0, 1.1, 9)}, {10, 11, 12}},
+        {"same nexus twice keeps the better", {offer(0, 1.1, 9), offer(0, 1.2, 9)}, {10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nexusContribution slots[3];
+        int64_t count = 0;
+        for (const nexusContribution& o : c.offers) insertNexusContributionBest(slots, count, o);
+        std::vector<uint32_t> kept;
+        for (int64_t i = 0; i < std::min<int64_t>(count, 3); ++i) kept.push_back(slots[i].nexus->ID);
+        std::sort(kept.begin(), kept.end());
+        std::vector<uint32_t> want = c.kept;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(kept, want);
+    }
+}
+
+// Four nexus towers around one rapid tower: it takes the three strongest
+// buffs, multiplied; another nexus and a corrupted tower take none; a
+// disabled nexus gives none.
+TEST(Synergy, NexusBuffsOnTheField) {
+    synergyField f;
+    f.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    f.s.towerGrid->PrepareCapacity(64);
+    f.s.towerQueryResults.reserve(64);
+    Tower* target = f.tower("rapid", 500, 500);
+    Tower* corrupted = f.tower("sniper", 520, 500);
+    corrupted->CorruptionEffect = 3;
+    const double aura[] = {0.1, 0.3, 0.2, 0.4, 0.5};
+    Tower* nexi[5];
+    for (int i = 0; i < 5; ++i) {
+        nexi[i] = f.tower("nexus", 500 + 40 * pmath::Cos(1.2566 * i), 500 + 40 * pmath::Sin(1.2566 * i));
+        nexi[i]->NexusAuraDmgBuff = aura[i];
+    }
+    nexi[4]->Disabled = true;  // the strongest gives nothing
+    f.s.markTowerSpatialDirty();
+    recalculateSynergies(f.s);
+    auto buff = [&](int i) { return 1 + aura[i] * nexi[i]->SynergyAuraBuffMult; };
+    EXPECT_NEAR(target->NexusDamageBuff, buff(3) * buff(1) * buff(2), 1e-12);
+    EXPECT_EQ(corrupted->NexusDamageBuff, 1);
+    for (Tower* n : nexi) EXPECT_EQ(n->NexusDamageBuff, 1);
+    EXPECT_TRUE(nexi[0]->NexusBuffedTowers.empty());  // the weakest of four is left out
+    EXPECT_EQ(nexi[3]->NexusBuffedTowers, std::vector<Tower*>{target});
+    EXPECT_TRUE(nexi[4]->NexusBuffedTowers.empty());
+}
+
+// Two definitions seen for the first time in one rebuild are both announced:
+// the first at once, the second once the card has closed.
+TEST(Synergy, DiscoveriesQueueBehindTheCard) {
+    synergyField f;
+    memoryProgress p;
+    prepareSynergyCapacity(f.s, encounterCapacityPlanTemplate());
+    prepareSynergyEncounter(f.s, campaignRules(p));
+    f.tower("missile", 900, 900);
+    f.tower("pulse", 1000, 900);  // "barrage_protocol"
+    f.tower("rapid", 300, 300);
+    f.tower("slowing", 400, 300);  // "killzone", earlier in the list
+    recalculateSynergies(f.s);
+    const synergyState& st = f.s.towerSide.synergy;
+    ASSERT_TRUE(st.badge.active);
+    ASSERT_GE(st.pending.size(), 1u);
+    const data::SynergyDef* first = st.badge.synergy;
+    const data::SynergyDef* second = st.pending.front().def;
+    EXPECT_EQ(first->ID, "killzone");
+    EXPECT_EQ(second->ID, "barrage_protocol");
+    EXPECT_FALSE(st.badge.towers.empty());
+    EXPECT_TRUE(p.seen.contains(first->ID) && p.seen.contains(second->ID));
+    f.s.towerSide.synergy.badge.active = false;
+    advanceSynergyAnnouncements(f.s);
+    EXPECT_EQ(st.badge.synergy, second);
+    // Seen once: a later rebuild announces nothing new.
+    f.s.towerSide.synergy.badge.active = false;
+    f.s.towerSide.synergy.pending.clear();
+    recalculateSynergies(f.s);
+    EXPECT_FALSE(st.badge.active);
+}
+
+// Per wave a record earns 4 when all its towers dealt damage since the wave
+// began, else 1 (a tower placed later has no snapshot); a boss gives 10 per record.
+TEST(Synergy, XPPerWaveAndBoss) {
+    synergyField f;
+    memoryProgress p;
+    p.xp["killzone"] = 19;
+    prepareSynergyEncounter(f.s, campaignRules(p));
+    Tower* rapid = f.tower("rapid", 500, 500);
+    Tower* slowing = f.tower("slowing", 600, 500);
+    recalculateSynergies(f.s);
+    snapshotSynergyWaveDamage(f.s);
+    rapid->TotalDamage += 10;
+    slowing->TotalDamage += 5;
+    awardSynergyXP(f.s);
+    EXPECT_EQ(p.xp["killzone"], 23);
+    EXPECT_DOUBLE_EQ(f.s.towerSide.synergy.levelBonus[synergyDefIndex(data::GetSynergyByID("killzone"))], 1.125);
+    snapshotSynergyWaveDamage(f.s);
+    rapid->TotalDamage += 10;  // the slowing tower dealt nothing this wave
+    awardSynergyXP(f.s);
+    EXPECT_EQ(p.xp["killzone"], 24);
+    f.tower("slowing", 500, 600);  // a second record, placed after the wave began
+    recalculateSynergies(f.s);
+    rapid->TotalDamage += 10;
+    awardSynergyXP(f.s);
+    EXPECT_EQ(p.xp["killzone"], 24 + 1 + 1);
+    awardSynergyBossXP(f.s);
+    EXPECT_EQ(p.xp["killzone"], 26 + 20);
+
+    auto rows = computeEndSynergyProgress(f.s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].XPDelta, 46 - 19);
+    EXPECT_EQ(rows[0].LevelBefore, 1);
+    EXPECT_EQ(rows[0].LevelAfter, 2);
+
+    // Nothing is earned where the rules say so (a replay, co-op, the roguelike).
+    synergyEncounterRules none = campaignRules(p);
+    none.earnsXP = false;
+    prepareSynergyEncounter(f.s, none);
+    recalculateSynergies(f.s);
+    awardSynergyBossXP(f.s);
+    EXPECT_EQ(p.xp["killzone"], 46);
+    EXPECT_TRUE(computeEndSynergyProgress(f.s).empty());
+}
+
+// Which evolution paths an encounter uses, and what two killzone paths give.
+TEST(Synergy, EvolutionPaths) {
+    struct {
+        const char* name;
+        bool allowed, replay;
+        int64_t version;
+        std::vector<std::string> header;
+        bool active;
+    } cases[] = {
+        {"profile", true, false, 0, {}, true},
+        {"mode without paths", false, false, 0, {}, false},
+        {"replay snapshot v1 empty", true, true, 1, {}, false},
+        {"replay snapshot v1 listed", true, true, 1, {"killzone_a", "no_such_path"}, true},
+        {"replay snapshot v2", true, true, 2, {"killzone_a"}, false},
+        {"replay without snapshot", true, true, 0, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        synergyField f;
+        memoryProgress p;
+        p.paths = {"killzone_a", "killzone_b"};
+        synergyEncounterRules r = campaignRules(p);
+        r.evolutionAllowed = c.allowed;
+        r.replay = c.replay;
+        r.evolutionSnapshotVersion = c.version;
+        r.replayEvolutionPaths = &c.header;
+        prepareSynergyEncounter(f.s, r);
+        EXPECT_EQ(evolutionPathActive(f.s, "killzone_a"), c.active);
+    }
+    synergyField f;
+    memoryProgress p;
+    p.paths = {"killzone_a", "killzone_b"};
+    prepareSynergyEncounter(f.s, campaignRules(p));
+    Tower* rapid = f.tower("rapid", 500, 500);
+    Tower* slowing = f.tower("slowing", 600, 500);
+    recalculateSynergies(f.s);
+    EXPECT_NEAR(rapid->SynergyDamageMult, 1.2 * 1.25, 1e-12);
+    EXPECT_NEAR(rapid->SynergyFireRateMult, 1.1, 1e-12);
+    EXPECT_NEAR(rapid->SynergyCritBonus, 0.05, 1e-12);
+    EXPECT_DOUBLE_EQ(slowing->SynergyDamageMult, 1);
+}
+
+// The extinction group strikes every 8 s, also with nothing in range; a
+// rebuild restarts the cycle.
+TEST(Synergy, ExtinctionCycle) {
+    synergyField f;
+    f.s.hitEnemyBuffer.reserve(64);
+    for (auto [id, x] : {std::pair{"tesla", 500.0}, {"splash", 560.0}, {"missile", 500.0}, {"pulse", 560.0}})
+        f.tower(id, x, x == 500 ? 500 : 560);
+    recalculateSynergies(f.s);
+    ASSERT_TRUE(f.s.towerSide.synergy.complex.ExtinctionActive);
+    data::EnemyDef def;
+    def.ID = "test_grunt", def.Health = 1000, def.Size = 10;
+    Enemy* e = f.s.pools.getEnemy();
+    initializeEnemyWithModsMode(e, &def, 0, 530, 530, 1, data::NeutralModifier(), false);
+    e->HP = e->MaxHP = 1000;
+    f.s.enemies.push_back(e);
+    for (int k = 0; k < 479; ++k) f.s.updateComplexSynergies(1.0 / 60);
+    EXPECT_EQ(e->HP, 1000);
+    recalculateSynergies(f.s);  // placing or selling restarts the cycle
+    for (int k = 0; k < 479; ++k) f.s.updateComplexSynergies(1.0 / 60);
+    EXPECT_EQ(e->HP, 1000);
+    for (int k = 0; k < 2; ++k) f.s.updateComplexSynergies(1.0 / 60);
+    EXPECT_EQ(e->HP, 950);
+    f.s.enemies.clear();
+    releaseEnemyToPool(f.s, e);
+}
+
+// The sale refund in every mode: the perk's fraction (0.9 for a fully
+// upgraded tower with the recycler), the refund relic (capped at 1), the
+// salvage tariff, each term truncated on its own.
+TEST(Synergy, TowerSellValue) {
+    data::Init();
+    const data::TowerDef* d = data::GetTower("pulse");
+    ASSERT_NE(d, nullptr);
+    auto expect = [&](double m, int64_t level) {
+        int64_t v = int64_t(double(d->Cost) * m);
+        for (int64_t i = 0; i < level; ++i) v += int64_t(double(d->UpgradeCost[size_t(i)]) * m);
+        return v;
+    };
+    struct {
+        const char* name;
+        GameMode mode;
+        int64_t level;
+        bool recycler;
+        double relic;
+        bool tariff;
+        double intensity, fraction;
+    } cases[] = {
+        {"plain", ModeCampaign, 0, false, 0, false, 0, 0.6},
+        {"recycler at level 3", ModeCampaign, 3, true, 0, false, 0, 0.9},
+        {"recycler below level 3", ModeCampaign, 2, true, 0, false, 0, 0.6},
+        {"relic capped at 1", ModeRoguelike, 1, false, 0.6, false, 0, 1},
+        {"tariff", ModeRoguelike, 0, false, 0, true, 0.5, 0.3},
+        {"tariff floor", ModeRoguelike, 0, false, 0, true, 5, 0.06},
+        {"tariff outside the run", ModeCampaign, 0, false, 0, true, 0.5, 0.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        synergyField f;
+        f.s.gameMode = c.mode;
+        f.s.match.masteryPerks.SellRefundMult = 0.6;
+        f.s.match.masteryPerks.RecyclerActive = c.recycler;
+        f.s.towerSide.sale.relicRefund = c.relic;
+        f.s.towerSide.sale.salvageTariff = c.tariff;
+        f.s.towerSide.sale.salvageTariffIntensity = c.intensity;
+        Tower* t = f.tower("pulse", 500, 500);
+        t->Level = c.level;
+        EXPECT_NEAR(towerSellRefundMult(f.s, t), c.fraction, 1e-12);
+        EXPECT_EQ(towerSellValue(f.s, t), expect(towerSellRefundMult(f.s, t), c.level));
+    }
+    synergyField f;
+    EXPECT_EQ(towerSellValue(f.s, nullptr), 0);
 }
 
 }  // namespace

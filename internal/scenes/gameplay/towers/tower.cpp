@@ -185,8 +185,8 @@ void recalculateStats(Tower& t, double worldScale) {
 }
 
 int64_t GetTowerXPThreshold(const Tower& t) {
-    if (t.XPLevel < 1 || t.XPLevel > 4) return 0;
-    const xpStep& s = xpSteps[size_t(t.XPLevel - 1)];
+    if (t.IsEndlessMode && t.XPLevel >= 5) return 45000 + 10000 * t.XPPseudoLevel;
+    const xpStep& s = xpSteps[t.XPLevel >= 1 && t.XPLevel <= 3 ? size_t(t.XPLevel - 1) : 3];
     return t.IsEndlessMode ? s.needEndless : s.need;
 }
 

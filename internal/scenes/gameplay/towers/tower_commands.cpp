@@ -43,17 +43,30 @@ bool canPlaceTowerForPlayer(World& s, uint8_t, double x, double y) {
     return true;
 }
 
+double towerSellRefundMult(const World& s, const Tower* t) {
+    if (towerDef(t) == nullptr) return 0;
+    const towerSaleTerms& terms = s.towerSide.sale;
+    const data::MasteryPerkMods* perks = &s.match.masteryPerks;
+    const bool twoSeat = s.gameMode == ModeCoop || s.gameMode == ModeVersus;
+    if (twoSeat && t->OwnerID >= 0 && t->OwnerID < 2 && terms.seatPerks[size_t(t->OwnerID)] != nullptr)
+        perks = terms.seatPerks[size_t(t->OwnerID)];
+    double m = perks->SellRefundMult;
+    if (perks->RecyclerActive && t->Level == 3) m = 0.9;
+    if (terms.relicRefund > 0) m = std::min(1.0, m + terms.relicRefund);
+    if (s.gameMode == ModeRoguelike && terms.salvageTariff)
+        m *= std::max(0.1, 1 - std::clamp(terms.salvageTariffIntensity, 0.0, 0.9));
+    return std::max(m, 0.0);
+}
+
 int64_t towerSellValue(const World& s, const Tower* t) {
     const data::TowerDef* d = towerDef(t);
     if (d == nullptr) return 0;
-    const data::MasteryPerkMods& perks = s.match.masteryPerks;
-    double m = perks.SellRefundMult;
-    if (t->Level == 3 && perks.RecyclerActive) m = 0.9;
-    m = std::max(m, 0.0);
+    const double m = towerSellRefundMult(s, t);
+    // Each term is truncated on its own before they are added.
     int64_t v = int64_t(double(d->Cost) * m);
     for (int64_t i = 0; i < t->Level && i < int64_t(d->UpgradeCost.size()); ++i)
         v += int64_t(double(d->UpgradeCost[size_t(i)]) * m);
-    return std::max<int64_t>(v, 0);
+    return v;
 }
 
 void sellTower(World& world, towerSaleHooks& hooks, Tower* t) {

@@ -105,9 +105,10 @@ TEST(TowerPhase, WorldTellsItsOutletOfHits) {
     f.tower("pulse", 500, 500);
     Enemy* e = f.enemy(540, 500, &f.ground);
     e->HP = e->MaxHP = 1e9;
-    for (int k = 0; k < 240 && events.sounds.empty(); ++k) f.tick();
-    ASSERT_FALSE(events.sounds.empty());
-    EXPECT_EQ(events.sounds.front(), 2);
+    auto hit = [&] { return std::find(events.sounds.begin(), events.sounds.end(), 2) != events.sounds.end(); };
+    for (int k = 0; k < 240 && !hit(); ++k) f.tick();
+    ASSERT_TRUE(hit());
+    EXPECT_EQ(events.sounds.front(), 13);  // the pulse tower's firing sound, then the impact
     EXPECT_LT(e->HP, e->MaxHP);
 }
 

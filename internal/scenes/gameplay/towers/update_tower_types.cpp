@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/hit_damage.hpp"
 
 namespace hw::gameplay {
 
@@ -81,8 +82,8 @@ void batchReport(World& s, Tower* t, double dealt, bool armored, double dt, doub
     if (armored) t->DamageArmorReduced = true;
     t->DamageTimer += dt;
     if (t->DamageTimer >= period) {
-        if (s.towerSide.effects != nullptr && t->Target.E != nullptr)
-            s.towerSide.effects->AccumulateDamage(t->Target.E, false, t->DamageArmorReduced, towerDef(t)->Color, t->DamageAccum);
+        if (t->Target.E != nullptr)
+            accumulateHitDamage(s, t->Target.E, false, t->DamageArmorReduced, towerDef(t)->Color, t->DamageAccum);
         playSound(s, sound);
         t->DamageAccum = 0;
         t->DamageArmorReduced = false;
@@ -411,7 +412,7 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
     damageResult res = target->TakeDamage(d, 0, 0, 0, 0, std::max(t->ArmorPiercing, w));
     rogueAfter(s, target, res.Dealt);
     target->TrackDamageSource(t, res.Dealt);
-    if (s.towerSide.effects != nullptr) s.towerSide.effects->AccumulateDamage(target, crit, res.Armored, towerDef(t)->Color, res.Dealt);
+    accumulateHitDamage(s, target, crit, res.Armored, towerDef(t)->Color, res.Dealt);
     auto cage = [t](Enemy* e) {
         if (t->ActiveMode != 26 || e->Dead) return;
         if (e->SlowAmount < 0.3 || e->SlowTimer <= 0) e->SlowAmount = 0.3;
@@ -440,7 +441,7 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
         damageResult rn = n->TakeDamage(dn, 0, 0, 0, 0, std::max(t->ArmorPiercing, wn));
         rogueAfter(s, n, rn.Dealt);
         n->TrackDamageSource(t, rn.Dealt);
-        if (s.towerSide.effects != nullptr) s.towerSide.effects->AccumulateDamage(n, false, rn.Armored, towerDef(t)->Color, rn.Dealt);
+        accumulateHitDamage(s, n, false, rn.Armored, towerDef(t)->Color, rn.Dealt);
         cage(n);
         if (t->SynergyChainPoison && !n->Dead && n->PoisonTimer <= 0) {
             n->PoisonDamage = 0.15 * h;
@@ -578,8 +579,7 @@ void flushDisruptorFeedback(World& s, Tower* t, Enemy* e, double dt) {
     if (e == nullptr) return;
     t->DamageTimer += dt;
     if (t->DamageTimer >= 0.25) {
-        if (s.towerSide.effects != nullptr)
-            s.towerSide.effects->AccumulateDamage(e, false, t->DamageArmorReduced, towerDef(t)->Color, t->DamageAccum);
+        accumulateHitDamage(s, e, false, t->DamageArmorReduced, towerDef(t)->Color, t->DamageAccum);
         playSound(s, 23);
         t->DamageAccum = 0;
         t->DamageArmorReduced = false;

@@ -96,13 +96,29 @@ void iceStormPulse(World& s, Tower* t) {
 void waitForWorkerCompletions(World& s, doneQueue& q, int64_t k, const char* phase) {
     for (int64_t done = 0; done < k; ++done) {
         if (!q.WaitOne(s.workers.stallLimit)) {
-            log::Printf("[WORKERS] stall: phase=%s completed=%d/%d", phase, done, k);
+            logWorkerPhaseTimeout(s, phase, done, k);
             panicf("gameplay worker stall: phase=%s completed=%d/%d", phase, done, k);
         }
     }
 }
 
 }  // namespace
+
+void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total) {
+    workerState& w = s.workers;
+    std::string snap;
+    if (w.stallSnapshot != nullptr) w.stallSnapshot->AppendDebugSnapshot(snap);
+    log::Printf("[WORKER STALL] phase=%s completed=%d/%d %s", phase, completed, total, snap);
+    log::Printf("[WORKER STALL] channels: tower_work=%d tower_done=%d enemy_work=%d enemy_done=%d projectile_work=%d "
+                "projectile_done=%d",
+                w.towerWorkChan.Len(), w.towerDoneChan.Pending(), w.enemyWorkChan.Len(), w.enemyDoneChan.Pending(),
+                w.projectileWorkChan.Len(), w.projectileDoneChan.Pending());
+    // The workers cannot be walked from here: the stack is the waiting game loop's.
+    constexpr size_t dumpCap = 1048576;
+    std::string dump = "[WORKER STALL] stacks (game-loop thread, waiting on the workers):\n" + StackTrace();
+    if (dump.size() > dumpCap) dump.resize(dumpCap);
+    log::Printf("%s", dump);
+}
 
 // ---- queues ----
 
@@ -150,6 +166,16 @@ bool doneQueue::WaitOne(std::chrono::milliseconds limit) {
     if (!cv.wait_for(lk, limit, [&] { return pending > 0; })) return false;
     --pending;
     return true;
+}
+
+int workQueue::Len() {
+    std::lock_guard lk(mu);
+    return len;
+}
+
+int64_t doneQueue::Pending() {
+    std::lock_guard lk(mu);
+    return pending;
 }
 
 void doneQueue::Reset() {

@@ -18,6 +18,13 @@ namespace hw::gameplay {
 struct World;
 struct EncounterCapacityPlan;
 
+// The profile's record of a kind at its release, read before the kind is
+// marked seen.
+struct enemyCodexFlags {
+    bool seen = false;
+    bool firstFlyer = false;  // a flyer, and the profile has never met one
+};
+
 // What the wave director asks of the modes and the screen. Without hooks no
 // mode holds or scores a wave, the daily seed is 0 and enemies take the
 // neutral modifier.
@@ -37,6 +44,25 @@ public:
     virtual void WaveCleared() = 0;
     virtual void BossEntering() = 0;
     virtual void BossArrived() = 0;
+    // First encounters. Without a profile nothing is seen and nothing is
+    // recorded; the scene marks the kind seen when the encounter keeps progress.
+    virtual enemyCodexFlags EnemyReleased(const data::EnemyDef&) { return {}; }
+    // The level's Reprise surprise takes the first flyer's alert when due.
+    virtual bool FlyerSurpriseDue() { return false; }
+    virtual void StartFlyerSurprise() {}
+    virtual void RefreshBuildRoster() {}
+    // Grants the counter to a profile's first flyer and says so.
+    virtual void FirstFlyerOnboarding() {}
+};
+
+// The first-encounter alerts the HUD draws: the flyers' alert and one
+// timer per kind introduced in this encounter. Both lists are reserved for
+// the enemy table at set-up.
+struct enemyAlerts {
+    bool flyingShown = false;
+    double flyingTimer = 0;
+    std::vector<std::string_view> enemyShown;
+    std::vector<std::pair<std::string_view, double>> enemyTimers;  // removed at 0
 };
 
 struct incomeTracker {
@@ -63,6 +89,7 @@ struct sceneWaveDirector {
     int64_t incomeRate = 0;
     incomeTracker income;
     waveDirectorHooks* hooks = nullptr;
+    enemyAlerts alerts;
 };
 
 inline bool customEndless(const sceneWaveDirector& d) { return d.hooks != nullptr && d.hooks->CustomEndless(); }
@@ -86,6 +113,15 @@ void updateWaves(World& w, sceneWaveDirector& d, double dt);
 void updateBossEntrance(World& w, sceneWaveDirector& d, double dt);
 // Pays the early bonus and starts the next wave when one may start.
 bool sendNextWaveEarly(World& w, sceneWaveDirector& d);
+
+// First-encounter alerts.
+void resetEnemyAlerts(enemyAlerts& a, size_t kinds);
+// A kind's first release in the encounter starts its alert unless the
+// profile has seen it; "flying" and kinds without an introduction have none.
+void triggerEnemyIntroAlert(World& w, sceneWaveDirector& d, const data::EnemyDef* def, bool seen);
+void tickEnemyAlerts(enemyAlerts& a, double step);
+// Seconds left of a kind's alert; 0 when it shows none.
+double enemyAlertTimer(const enemyAlerts& a, std::string_view id);
 
 // Generated waves and their capacity.
 void prepareProceduralWaveCapacity(World& w, const sceneWaveDirector& d, const EncounterCapacityPlan& plan);

@@ -3,6 +3,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/data/difficulty.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
@@ -45,6 +46,26 @@ int64_t removeCompleted(waveManager& m) {
     }
     m.activeCount = keep;
     return bonus;
+}
+
+// The encounter's first flyer: the level's Reprise surprise, or the alert
+// with the profile's first-flyer onboarding.
+void announceFlyers(World& w, sceneWaveDirector& d, const enemyCodexFlags& codex) {
+    enemyAlerts& a = d.alerts;
+    if (d.hooks != nullptr && d.hooks->FlyerSurpriseDue()) {
+        a.flyingShown = true;
+        a.flyingTimer = 5;
+        d.hooks->StartFlyerSurprise();
+        return;
+    }
+    if (d.hooks != nullptr) d.hooks->RefreshBuildRoster();
+    a.flyingShown = true;
+    if (codex.seen) {
+        w.enemySide.roster.threatIconsDirty = true;
+        return;
+    }
+    a.flyingTimer = 5;
+    if (codex.firstFlyer && d.hooks != nullptr) d.hooks->FirstFlyerOnboarding();
 }
 
 void resetActiveWave(activeWave& slot, int64_t number, const WaveDef& def) {
@@ -157,10 +178,14 @@ void startNextWave(World& w, sceneWaveDirector& d) {
         d.waveBlockedTimer = 1.6;
         return;
     }
+    // Synergy XP for the wave that ran, then each synergy tower's damage for the next.
+    if (m.WaveNumber > 0) awardSynergyXP(w);
+    snapshotSynergyWaveDamage(w);
     m.WaveNumber = n;
     m.isActive = true;
     m.pendingWaveClear = false;
     if (d.hooks != nullptr) d.hooks->WaveStarted(*def);
+    w.events->DevEvent("wave_start", preparedWaveNumberLabel(w, n).first);
     if (!appendActiveWavePrepared(w, d, n, *def)) panicf("gameplay: prepared active-wave storage changed during admission");
     int64_t total = 0;
     for (const WaveSpawn& g : def->Spawns)
@@ -203,6 +228,9 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     int64_t base = w.gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
     auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
     w.currency += amount;
+    const bool openEnded = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
+                           w.gameMode == ModeEndlessMaze || (w.gameMode == ModeMaze && w.mazeEndless);
+    if (!openEnded && !hasMoreWavesToSpawn(w, d)) awardSynergyXP(w);
 }
 
 void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const WaveSpawn& group, int64_t count) {
@@ -253,16 +281,21 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
     int64_t level = (w.gameMode == ModeVersus || w.gameMode == ModeCoop || w.levelNum < 1) ? 1 : w.levelNum;
     e->Armor = e->MaxArmor = (0.25 * double(level - 1) + 1) * def->Armor;
 
+    const enemyCodexFlags codex = d.hooks != nullptr ? d.hooks->EnemyReleased(*def) : enemyCodexFlags{};
+    triggerEnemyIntroAlert(w, d, def, codex.seen);
+
     if (def->IsBoss) {
         d.bossEntrance = true;
         d.bossEntranceTimer = 2.5;
         if (d.hooks != nullptr) d.hooks->BossEntering();
+        w.events->DevEvent("boss_entrance", def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName));
         d.bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
         w.commitEnemy(admitToPendingBoss, e);
         w.events->Shake(8, 0.4);
     } else {
         w.commitEnemy(admitToEnemies, e);
     }
+    if (def->IsFlying && !d.alerts.flyingShown) announceFlyers(w, d, codex);
 }
 
 void updateWaves(World& w, sceneWaveDirector& d, double dt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ struct recordingHooks final : waveDirectorHooks {
     void WaveCleared() override { calls.push_back("cleared"); }
     void BossEntering() override { calls.push_back("boss entering"); }
     void BossArrived() override { calls.push_back("boss arrived"); }
+    // The profile's codex and the first-flyer steps.
+    std::vector<std::string> seen;
+    bool firstFlyer = false, surprise = false;
+    enemyCodexFlags EnemyReleased(const data::EnemyDef& def) override {
+        enemyCodexFlags f;
+        f.seen = std::find(seen.begin(), seen.end(), def.ID) != seen.end();
+        f.firstFlyer = def.IsFlying && firstFlyer;
+        return f;
+    }
+    bool FlyerSurpriseDue() override { return surprise; }
+    void StartFlyerSurprise() override { calls.push_back("surprise"); }
+    void RefreshBuildRoster() override { calls.push_back("roster"); }
+    void FirstFlyerOnboarding() override { calls.push_back("onboarding"); }
 };
 
 // The director runs on a World and its own part; no scene is built.
@@ -43,6 +57,7 @@ struct Director : ::testing::Test {
         d.hooks = &hooks;
         w.paths = {{{0, 100}, {1000, 100}}};
         w.enemies.reserve(64);
+        resetEnemyAlerts(d.alerts, data::EnemyDefs().size());
     }
     void TearDown() override {
         for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
@@ -98,6 +113,61 @@ TEST_F(Director, HeldWaveDoesNotStart) {
     EXPECT_EQ(d.waveMgr.WaveNumber, 0);
     EXPECT_TRUE(events.sounds.empty());
     EXPECT_FALSE(sendNextWaveEarly(w, d) && d.waveMgr.WaveNumber > 0);
+}
+
+// The encounter's first flyer: the alert, the onboarding for a profile
+// that never met one, the level's surprise in its place; later flyers
+// change nothing.
+TEST_F(Director, FirstFlyerAlertAndOnboarding) {
+    struct Case {
+        const char* name;
+        bool seen, firstFlyer, surprise;
+        double timer;
+        std::vector<std::string> calls;
+        bool rosterDirty;
+    };
+    const Case cases[] = {
+        {"profile's first flyer", false, true, false, 5, {"started", "roster", "onboarding"}, false},
+        {"unseen, flyers met before", false, false, false, 5, {"started", "roster"}, false},
+        {"seen before", true, false, false, 0, {"started", "roster"}, true},
+        {"the level's surprise", false, true, true, 5, {"started", "surprise"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        resetEnemyAlerts(d.alerts, data::EnemyDefs().size());
+        d.waveMgr = {};
+        hooks.calls.clear();
+        hooks.seen = c.seen ? std::vector<std::string>{"flying"} : std::vector<std::string>{};
+        hooks.firstFlyer = c.firstFlyer, hooks.surprise = c.surprise;
+        w.enemySide.roster.threatIconsDirty = false;
+        waves({{.EnemyID = "flying", .Count = 2, .Delay = 0.5}});
+        startNextWave(w, d);
+        updateWaves(w, d, dt);
+        EXPECT_TRUE(d.alerts.flyingShown);
+        EXPECT_EQ(d.alerts.flyingTimer, c.timer);
+        EXPECT_EQ(w.enemySide.roster.threatIconsDirty, c.rosterDirty);
+        for (int i = 0; i < 60; ++i) updateWaves(w, d, dt);  // the second flyer
+        ASSERT_EQ(w.enemies.size(), 2u);
+        EXPECT_EQ(hooks.calls, c.calls);
+        EXPECT_TRUE(d.alerts.enemyTimers.empty());  // flyers have the alert of their own
+    }
+}
+
+TEST_F(Director, IntroAlertsOncePerKindUnlessSeen) {
+    hooks.seen = {"commander"};
+    waves({{.EnemyID = "harrier", .Count = 2}, {.EnemyID = "commander", .Count = 1}, {.EnemyID = "basic", .Count = 1}});
+    startNextWave(w, d);
+    for (int i = 0; i < 3; ++i) updateWaves(w, d, dt);
+    EXPECT_EQ(d.alerts.enemyShown, (std::vector<std::string_view>{"harrier", "commander"}));
+    EXPECT_EQ(enemyAlertTimer(d.alerts, "harrier"), 5);
+    EXPECT_EQ(enemyAlertTimer(d.alerts, "commander"), 0);  // seen: shown quietly
+    EXPECT_TRUE(w.enemySide.roster.threatIconsDirty);
+    tickEnemyAlerts(d.alerts, 4.5);
+    EXPECT_DOUBLE_EQ(enemyAlertTimer(d.alerts, "harrier"), 0.5);
+    tickEnemyAlerts(d.alerts, 0.5);
+    EXPECT_TRUE(d.alerts.enemyTimers.empty());
+    EXPECT_EQ(d.alerts.enemyShown.size(), 2u);  // not announced again this encounter
 }
 
 }  // namespace

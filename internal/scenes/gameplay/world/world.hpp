@@ -79,6 +79,7 @@ struct perfState {
     bool mediumQuality = false;
     bool reducedQuality = false;
     bool criticalQuality = false;
+    bool showProfiling = false;  // the profiling overlay, toggled by the developer key
     int64_t lastEnemyCount = 0;
     int64_t projCapFizzlesFrame = 0;
     // Diagnostics.

@@ -9,6 +9,7 @@
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 
 namespace hw::gameplay::endscreen {
@@ -42,8 +43,45 @@ private:
                         std::span<const std::string_view> values, int columns, endScreenRect r, double rowH,
                         ui::RGBA accent, double o);
 
+    void drawTimelineChart(drovik::Image* dst, Scene& s, endScreenRect r, std::string_view name,
+                           std::string_view selectedID, ui::RGBA c, std::span<const TowerTypeStats> rows, double D,
+                           double o);
+    void batchLine(drovik::Image* dst, ui::RGBA c, double x1, double y1, double x2, double y2, double w);
+    double drawTimelineLegend(drovik::Image* dst, endScreenRect r, double m, bool phone, double o, ui::RGBA c);
+    void drawTimelineStep(drovik::Image* dst, std::span<const endScreenTimelineSample> v, endScreenRect plot, double D,
+                          double A, double o, ui::RGBA c, int lineAlpha, int shadowAlpha, double lineW, double shadowW,
+                          bool endDot);
+    void drawTimelineMarkers(drovik::Image* dst, std::span<const endScreenTimelinePlacement> ps, endScreenRect plot,
+                             double D, double o, ui::RGBA c);
+    // The pause pages.
+    void drawPauseSettings(drovik::Image* dst, Scene& s);
+    void drawPauseStats(drovik::Image* dst, Scene& s, double f);
+    void drawPauseControls(drovik::Image* dst, Scene& s, double f);
+    void drawPauseBackButton(drovik::Image* dst, const pauseStatsLayout& l, std::string_view label, double f);
+    void drawPauseCard(drovik::Image* dst, std::string_view label, std::string_view value, double x, double y,
+                       double w, double h, double f, ui::RGBA c, bool phone);
+    struct statsRow {
+        std::string_view label, value;
+        ui::RGBA colour;
+    };
+    void drawPauseSection(drovik::Image* dst, std::string_view title, std::span<const statsRow> rows, ui::RGBA c,
+                          double x, double y, double w, double h, double f, bool phone);
+    void drawPauseTowerPerformance(drovik::Image* dst, int maxRows, double x, double y, double w, double h, double f,
+                                   bool phone);
+    void drawPauseZiziduPanel(drovik::Image* dst, int maxRows, double x, double y, double w, double h, double f);
+
     hud::frameTextBuilder text;
+    shapes::LineBatch timelineBatch;
+    pauseStatsData stats;
+    std::string volumeFallback;
+    drovik::ImageView clipView;
 };
+
+// The timeline tab's number rules.
+double niceEndScreenTimelineAxisMax(double x);
+// m:ss below an hour, h:mm:ss from then on; minutes and seconds two digits.
+void formatEndScreenTimelineTime(std::string& out, double seconds);
+double endScreenTimelineLifetimeDPS(bool found, double damage, double duration, double firstActive);
 
 // Prepares the glyphs of every text the pause menu can show.
 void prewarmPauseMenuText();

@@ -547,42 +547,332 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, Scene& s, RGBA accent, doub
     }
 }
 
-void endScreenDrawer::drawTimeline(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
-    const endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline, s.endScreenView().screenClass == 2, l);
-    const endScreenState& e = s.endOfLevel().endScreen;
-    drawCard(dst, "", p.summary, accent, o);
-    drawLedgerFrame(dst, "TOWER TYPES", p.master, accent, o);
-    const auto& types = e.finalTimelineTypeStats;
-    const endScreenRect list = endScreenRectBelowHeader(p.master, 42);
-    for (size_t i = 0; i < types.size(); ++i) {
-        auto row = ledgerRow(list, i, 48, e.tabs.timelineTypeScroll);
-        if (!row) continue;
-        drawRow(dst, *row, int64_t(i) == e.tabs.selectedTimelineType, true, accent, o);
-        ui::DrawVaveText(dst, towerTypeName(types[i].TowerID), fade(white, 255, o), row->x + 12, row->y + 14, 12, 1.1);
+namespace {
+
+constexpr RGBA outlineSteel{60, 100, 140, 255}, cyanColor{0, 255, 255, 255}, stripSeparator{60, 80, 100, 255},
+    cardFace{30, 40, 50, 255};
+
+double safeTime(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+
+// A type's name and colour; an id the table lacks shows trimmed (or as
+// "UNKNOWN TOWER") in the caller's colour.
+std::pair<std::string_view, RGBA> timelineTowerStyle(std::string_view id, RGBA fallback, bool* known = nullptr) {
+    if (const data::TowerDef* d = data::GetTower(id)) {
+        if (known != nullptr) *known = true;
+        return {d->Name, {d->Color.R, d->Color.G, d->Color.B, 255}};
     }
-    drawLedgerFrame(dst, "DAMAGE TIMELINE", p.detail, accent, o);
-    std::string_view msg = types.empty() ? "NO TYPE HISTORY" : "NO DAMAGE RECORDED";
-    for (const TowerTypeStats& t : types)
-        if (t.TotalDamage > 0) msg = {};
-    if (!msg.empty()) {
-        const double mw = ui::MeasureVaveText(msg, 14);
-        ui::DrawVaveText(dst, msg, fade(mutedColor, 200, o), p.detail.x + (p.detail.w - mw) / 2,
-                         p.detail.y + p.detail.h / 2, 14, 1.2);
+    if (known != nullptr) *known = false;
+    while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
+    while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+    return {id.empty() ? std::string_view("UNKNOWN TOWER") : id, fallback};
+}
+
+// An inset outline: the rectangle's border drawn half a line inside.
+void insetOutline(drovik::Image* dst, RGBA c, endScreenRect r, double width) {
+    shapes::DrawRectOutline(dst, c, r.x + width / 2, r.y + width / 2, r.w - width, r.h - width, width);
+}
+
+// A centred two-line notice in an empty chart.
+void drawEmptyState(drovik::Image* dst, std::string_view title, std::string_view message, endScreenRect r, RGBA c,
+                    double o) {
+    const double tw = ui::MeasureVaveText(title, 14);
+    ui::DrawVaveText(dst, title, fade(c, 235, o), r.x + (r.w - tw) / 2, r.y + r.h / 2 - 22, 14, 1.2);
+    const ui::FrameText m = ui::TruncateUIText(message, r.w - 24, 10);
+    const double mw = ui::MeasureText(m, 10).first;
+    ui::drawUITextTwinned(dst, m, fade(mutedColor, 200, o), std::trunc(r.x + (r.w - mw) / 2),
+                          std::trunc(r.y + r.h / 2 + 4), 10);
+}
+
+}  // namespace
+
+double niceEndScreenTimelineAxisMax(double x) {
+    if (!(std::isfinite(x) && x > 0)) return 1;
+    const double p = std::pow(10.0, std::floor(std::log10(x)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (x / p <= m) return m * p;
+    return 10 * p;
+}
+
+void formatEndScreenTimelineTime(std::string& out, double seconds) {
+    const int64_t t = int64_t(std::round(safeTime(seconds)));
+    auto two = [&](int64_t v) {
+        if (v < 10) out += '0';
+        hud::appendInt(out, v);
+    };
+    if (t >= 3600) {
+        hud::appendInt(out, t / 3600);
+        out += ':';
+        two(t / 60 % 60);
+    } else {
+        two(t / 60);
+    }
+    out += ':';
+    two(t % 60);
+}
+
+double endScreenTimelineLifetimeDPS(bool found, double damage, double duration, double firstActive) {
+    const double span = duration - firstActive;
+    if (!found || !(std::isfinite(span) && span > 0)) return 0;
+    return safeTime(damage) / span;
+}
+
+// Queues a line; a full batch is drawn and emptied first.
+void endScreenDrawer::batchLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double w) {
+    if (timelineBatch.Add(c, x1, y1, x2, y2, w)) return;
+    timelineBatch.Draw(dst);
+    timelineBatch.Reset();
+    timelineBatch.Add(c, x1, y1, x2, y2, w);
+}
+
+void endScreenDrawer::drawTimelineStep(drovik::Image* dst, std::span<const endScreenTimelineSample> v,
+                                       endScreenRect plot, double D, double A, double o, RGBA c, int lineAlpha,
+                                       int shadowAlpha, double lineW, double shadowW, bool endDot) {
+    if (v.empty() || !(D > 0) || !(A > 0)) return;
+    auto px = [&](const endScreenTimelineSample& s) {
+        return plot.x + plot.w * std::clamp(safeTime(s.ElapsedSeconds) / D, 0.0, 1.0);
+    };
+    auto py = [&](const endScreenTimelineSample& s) {
+        return plot.y + plot.h - plot.h * std::clamp(safeTime(s.CumulativeDamage) / A, 0.0, 1.0);
+    };
+    timelineBatch.Reset();
+    auto add = [&](RGBA col, double x1, double y1, double x2, double y2, double w) { batchLine(dst, col, x1, y1, x2, y2, w); };
+    for (size_t i = 0; i + 1 < v.size(); ++i) {
+        const double x0 = px(v[i]), y0 = py(v[i]), x1 = px(v[i + 1]), y1 = py(v[i + 1]);
+        if (shadowAlpha > 0 && shadowW > 0) {
+            add(fade(c, shadowAlpha, o), x0, y0, x1, y0, shadowW);
+            add(fade(c, shadowAlpha, o), x1, y0, x1, y1, shadowW);
+        }
+        add(fade(c, lineAlpha, o), x0, y0, x1, y0, lineW);
+        add(fade(c, lineAlpha, o), x1, y0, x1, y1, lineW);
+    }
+    timelineBatch.Draw(dst);
+    timelineBatch.Reset();
+    if (endDot) {
+        const double x = px(v.back()), y = py(v.back());
+        shapes::DrawFilledPolygon(dst, fade(c, 250, o), x, y, 4, 64, 0);
+        shapes::DrawPolygonOutline(dst, fade(c, 100, o), x, y, 7, 64, 0, 1.5);
+    }
+}
+
+void endScreenDrawer::drawTimelineMarkers(drovik::Image* dst, std::span<const endScreenTimelinePlacement> ps,
+                                          endScreenRect plot, double D, double o, RGBA c) {
+    if (ps.empty() || !(D > 0) || !(plot.w > 0 && plot.h > 0)) return;
+    auto frac = [&](const endScreenTimelinePlacement& p) { return std::clamp(safeTime(p.ElapsedSeconds) / D, 0.0, 1.0); };
+    // Groups: following placements within 5 px of the group's first one join it.
+    auto forEachGroup = [&](auto&& f) {
+        for (size_t i = 0; i < ps.size();) {
+            const double f0 = frac(ps[i]);
+            size_t j = i;
+            double sum = 0;
+            while (j < ps.size() && std::abs(frac(ps[j]) * plot.w - f0 * plot.w) <= 5) sum += frac(ps[j++]);
+            f(plot.x + sum / double(j - i) * plot.w, j - i);
+            i = j;
+        }
+    };
+    timelineBatch.Reset();
+    auto add = [&](RGBA col, double x1, double y1, double x2, double y2, double w) { batchLine(dst, col, x1, y1, x2, y2, w); };
+    const double bottom = plot.y + plot.h - 1;
+    forEachGroup([&](double x, size_t) {
+        for (double y = plot.y + 3; y < bottom; y += 8.5) add(fade(c, 105, o), x, y, x, std::min(y + 3.5, bottom), 1.15);
+    });
+    timelineBatch.Draw(dst);
+    timelineBatch.Reset();
+    forEachGroup([&](double x, size_t) { add(fade(c, 185, o), x - 3, plot.y + 4, x + 3, plot.y + 4, 1.5); });
+    timelineBatch.Draw(dst);
+    timelineBatch.Reset();
+    forEachGroup([&](double x, size_t n) {
+        if (n < 2) return;
+        const ui::FrameText label = text.frameIntText("x", int64_t(n), "");
+        const double w = ui::MeasureText(label, 8).first;
+        double lx = x + 5;
+        if (lx + w > plot.x + plot.w - 3) lx = x - 5 - w;
+        ui::drawUITextTwinned(dst, label, fade(c, 205, o), std::trunc(lx), std::trunc(plot.y + 7), 8);
+    });
+}
+
+double endScreenDrawer::drawTimelineLegend(drovik::Image* dst, endScreenRect r, double m, bool phone, double o,
+                                           RGBA c) {
+    const std::string_view label = phone ? "TYPE DAMAGE" : "DAMAGE BY TYPE";
+    const double size = phone ? 9 : 10;
+    const double lw = ui::MeasureText(label, size).first, pw = ui::MeasureText("PLACED", size).first;
+    const double L = std::max(r.x + 160, r.x + r.w - 16 - (24 + lw + 50 + 8 + pw));
+    const double g = r.y + m / 2;
+    shapes::DrawLine(dst, fade(cyanColor, 110, o), L, g - 2, L + 24, g - 2, 1);
+    shapes::DrawLine(dst, fade(c, 245, o), L, g + 2, L + 24, g + 2, 2.2);
+    ui::drawUITextTwinned(dst, label, fade(white, 225, o), std::trunc(L + 32), std::trunc(g - 5), size);
+    const double dx = L + lw + 62;
+    for (double y = g - 8; y < g + 8; y += 5)
+        shapes::DrawLine(dst, fade(c, 190, o), dx, y, dx, std::min(y + 2.5, g + 8), 1.25);
+    ui::drawUITextTwinned(dst, "PLACED", fade(white, 225, o), std::trunc(L + lw + 82), std::trunc(g - 5), size);
+    return L;
+}
+
+void endScreenDrawer::drawTimelineChart(drovik::Image* dst, Scene& s, endScreenRect r, std::string_view name,
+                                        std::string_view selectedID, RGBA c, std::span<const TowerTypeStats> rows,
+                                        double D, double o) {
+    const bool phone = s.endScreenView().screenClass == 2;
+    const double m = phone ? 44 : 48;
+    shapes::DrawRect(dst, fade(wellFace, 190, o), r.x, r.y, r.w, r.h);
+    shapes::DrawRect(dst, fade(cardFace, 205, o), r.x, r.y, r.w, m);
+    shapes::DrawLine(dst, fade(c, 125, o), r.x + 1, r.y + m, r.x + r.w - 1, r.y + m, 1);
+    insetOutline(dst, fade(c, 150, o), r, 1.5);
+    const double L = drawTimelineLegend(dst, r, m, phone, o, c);
+    {
+        std::string& b = text.begin();
+        b.assign(name);
+        hud::asciiUpperInPlace(b);
+        b += " // TIMELINE";
+        const ui::FrameText title = text.finish();
+        ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, L - (r.x + 16) - 14), 12), fade(c, 245, o),
+                         r.x + 16, r.y + 14, 12, 1.2);
+    }
+    const double ml = phone ? 72 : 82, mr = 16 + (phone ? 0 : 4), gap = phone ? 9 : 12, mb = phone ? 36 : 40;
+    endScreenRect plot{r.x + ml, r.y + m + gap, std::max(0.0, r.w - ml - mr), std::max(0.0, r.h - m - gap - mb)};
+    shapes::DrawRect(dst, fade(idleTabFace, 175, o), plot.x, plot.y, plot.w, plot.h);
+    bool anySamples = false;
+    double maxDamage = 0;
+    for (const TowerTypeStats& row : rows)
+        for (const endScreenTimelineSample& x : s.endScreenTimelineForTowerType(row.TowerID)) {
+            anySamples = true;
+            maxDamage = std::max(maxDamage, safeTime(x.CumulativeDamage));
+        }
+    if (!anySamples || !(plot.w > 0 && plot.h > 0)) {
+        insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
+        drawEmptyState(dst, "NO TYPE HISTORY", "NO TOWER DAMAGE WAS RECORDED DURING THE RUN", plot, c, o);
         return;
     }
-    // Each type's share of the damage as a bar.
-    double total = 0;
-    for (const TowerTypeStats& t : types) total += t.TotalDamage;
-    const endScreenRect area = endScreenRectBelowHeader(p.detail, 52);
-    for (size_t i = 0; i < types.size(); ++i) {
-        const double y = area.y + double(i) * 34;
-        if (y + 26 > area.y + area.h) break;
-        const data::TowerDef* d = data::GetTower(types[i].TowerID);
-        const RGBA c = d != nullptr ? RGBA{d->Color.R, d->Color.G, d->Color.B, 255} : accent;
-        const double frac = hud::safeRatio(types[i].TotalDamage, total);
-        shapes::DrawRect(dst, fade(idleTabFace, 160, o), area.x + 16, y, area.w - 32, 24);
-        shapes::DrawRect(dst, fade(c, 220, o), area.x + 16, y, (area.w - 32) * frac, 24);
+    if (!(maxDamage > 0)) {
+        insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
+        const size_t placed = s.endScreenTimelinePlacementsForTowerType(selectedID).size();
+        ui::FrameText msg(std::string_view("DEPLOYMENT HISTORY EXISTS, BUT NO TOWER DAMAGE WAS RECORDED"));
+        if (placed > 0) msg = text.frameIntText("", int64_t(placed), " DEPLOYMENTS RECORDED  //  NO TOWER DAMAGE");
+        drawEmptyState(dst, "NO DAMAGE RECORDED", msg, plot, c, o);
+        return;
     }
+    if (!(D > 0)) D = 1;
+    const double A = niceEndScreenTimelineAxisMax(maxDamage);
+    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        const double gy = plot.y + plot.h - f * plot.h, gx = plot.x + f * plot.w;
+        shapes::DrawLine(dst, fade(stripSeparator, 95, o), plot.x, gy, plot.x + plot.w, gy, 1);
+        shapes::DrawLine(dst, fade(stripSeparator, 95, o), gx, plot.y, gx, plot.y + plot.h, 1);
+        std::string& b = text.begin();
+        appendLargeNumber(b, f * A);
+        const ui::FrameText dl = text.finish();
+        ui::drawUITextTwinned(dst, dl, fade(cyanColor, 215, o), std::trunc(plot.x - 10 - ui::MeasureText(dl, 9).first),
+                              std::trunc(gy - 5), 9);
+        std::string& tb = text.begin();
+        formatEndScreenTimelineTime(tb, f * D);
+        const ui::FrameText tl = text.finish();
+        ui::drawUITextTwinned(dst, tl, fade(mutedColor, 205, o), std::trunc(gx - ui::MeasureText(tl, 9).first / 2),
+                              std::trunc(plot.y + plot.h + 13), 9);
+    }
+    const double cw = ui::MeasureText("COMBAT TIME", 8).first;
+    ui::drawUITextTwinned(dst, "COMBAT TIME", fade(mutedColor, 155, o), std::trunc(plot.x + (plot.w - cw) / 2),
+                          std::trunc(plot.y + plot.h + 27), 8);
+    drawTimelineMarkers(dst, s.endScreenTimelinePlacementsForTowerType(selectedID), plot, D, o, c);
+    for (size_t i = rows.size(); i-- > 0;) {
+        if (rows[i].TowerID == selectedID) continue;
+        auto v = s.endScreenTimelineForTowerType(rows[i].TowerID);
+        if (v.empty()) continue;
+        drawTimelineStep(dst, v, plot, D, A, o, timelineTowerStyle(rows[i].TowerID, c).second, 72, 0, 1.15, 0, false);
+    }
+    drawTimelineStep(dst, s.endScreenTimelineForTowerType(selectedID), plot, D, A, o, c, 245, 52, 2.35, 6, true);
+    insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
+}
+
+void endScreenDrawer::drawTimeline(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+    if (timelineBatch.maxLines == 0) timelineBatch = shapes::NewLineBatch(2880);
+    const endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline, s.endScreenView().screenClass == 2, l);
+    endScreenState& e = SceneDoor::endOfLevel(s).endScreen;
+    endScreenTabbedState& t = e.tabs;
+    std::span<const TowerTypeStats> rows = e.finalTimelineTypeStats.capacity() > 0
+                                               ? std::span<const TowerTypeStats>(e.finalTimelineTypeStats)
+                                               : std::span<const TowerTypeStats>(s.getTowerStatsByType());
+    t.selectedTimelineType = rows.empty() ? 0 : std::clamp<int64_t>(t.selectedTimelineType, 0, int64_t(rows.size()) - 1);
+    const double D = s.endScreenTimelineRunDuration();
+    double sum = 0;
+    for (const TowerTypeStats& r : rows) sum += r.TotalDamage;
+
+    // The metric strip.
+    drawCard(dst, "", p.summary, accent, o);
+    std::array<ui::FrameText, 4> values{ui::FrameText(std::string_view("0")), ui::FrameText(std::string_view("0")),
+                                        ui::FrameText(std::string_view("0")), ui::FrameText(std::string_view("0"))};
+    RGBA c = accent;
+    std::string_view name = "TOWER TYPE", selectedID;
+    if (!rows.empty()) {
+        const TowerTypeStats& row = rows[size_t(t.selectedTimelineType)];
+        std::tie(name, c) = timelineTowerStyle(row.TowerID, accent);
+        selectedID = row.TowerID;
+        auto v = s.endScreenTimelineForTowerType(row.TowerID);
+        int64_t peak = 0;
+        double firstActive = 0;
+        bool found = false;
+        for (const endScreenTimelineSample& x : v) {
+            peak = std::max(peak, x.TowerCount);
+            if (!found && x.TowerCount > 0) found = true, firstActive = safeTime(x.ElapsedSeconds);
+        }
+        const double damage = v.empty() ? row.TotalDamage : v.back().CumulativeDamage;
+        std::string& b0 = text.begin();
+        appendLargeNumber(b0, damage);
+        values[0] = text.finish();
+        std::string& b1 = text.begin();
+        appendLargeNumber(b1, endScreenTimelineLifetimeDPS(found, damage, D, firstActive));
+        values[1] = text.finish();
+        values[2] = text.frameIntText("", row.Count, "");
+        values[3] = text.frameIntText("", peak, "");
+    }
+    {
+        const std::string_view labels[] = {"TYPE DAMAGE", "COMBAT DPS", "DEPLOYED", "PEAK ACTIVE"};
+        const double cw = (p.summary.w - 28) / 4;
+        for (int i = 0; i < 4; ++i)
+            drawMetric(dst, labels[i], values[size_t(i)], {p.summary.x + 14 + i * cw, p.summary.y + 4, cw, p.summary.h - 8},
+                       9, 15, fade(labelColor, 205, o), fade(c, 250, o), 1.15);
+    }
+
+    // The ledger.
+    drawLedgerFrame(dst, "DAMAGE BY TYPE", p.master, accent, o);
+    const endScreenRect list = endScreenRectBelowHeader(p.master, 42);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto rr = ledgerRow(list, i, 48, t.timelineTypeScroll);
+        if (!rr) continue;
+        const double x = list.x, w = list.w, top = rr->y;
+        bool known = false;
+        auto [rowName, k] = timelineTowerStyle(rows[i].TowerID, accent, &known);
+        const bool selected = int64_t(i) == t.selectedTimelineType;
+        if (selected) {
+            shapes::DrawRect(dst, fade(divided(k, 6), 210, o), x + 5, top + 2, w - 10, 44);
+            shapes::DrawRectOutline(dst, fade(k, 245, o), x + 5, top + 2, w - 10, 44, 1.5);
+        } else {
+            shapes::DrawRect(dst, fade(idleTabFace, 145, o), x + 5, top + 2, w - 10, 44);
+        }
+        shapes::DrawRect(dst, fade(k, 230, o), x + 10, top + 8, 4, 32);
+        std::string& db = text.begin();
+        appendLargeNumber(db, rows[i].TotalDamage);
+        const ui::FrameText dmg = text.finish();
+        const double dw = ui::MeasureText(dmg, 11).first;
+        ui::drawUITextTwinned(dst, dmg, fade(k, 245, o), std::trunc(x + w - 18 - dw), std::trunc(top + 9), 11);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(rowName, std::max(0.0, w - 24 - 18 - dw - 12), 12),
+                              fade(white, 245, o), std::trunc(x + 24), std::trunc(top + 8), 12);
+        auto v = s.endScreenTimelineForTowerType(rows[i].TowerID);
+        int64_t peak = 0;
+        double first = -1;
+        for (const endScreenTimelineSample& x2 : v) {
+            peak = std::max(peak, x2.TowerCount);
+            if (first < 0 && x2.TowerCount > 0) first = safeTime(x2.ElapsedSeconds);
+        }
+        std::string& b = text.begin();
+        b += "FIRST ";
+        if (first < 0) b += "--:--";
+        else formatEndScreenTimelineTime(b, first);
+        b += "  //  PEAK ";
+        hud::appendInt(b, peak);
+        b += "  //  ";
+        hud::appendInt(b, sum > 0 ? int64_t(std::round(rows[i].TotalDamage / sum * 100)) : 0);
+        b += "% OUTPUT";
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), w - 46, 9), fade(mutedColor, 195, o),
+                              std::trunc(x + 24), std::trunc(top + 28), 9);
+    }
+    drawTimelineChart(dst, s, p.detail, name, selectedID, c, rows, D, o);
 }
 
 void endScreenDrawer::drawZizidues(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {

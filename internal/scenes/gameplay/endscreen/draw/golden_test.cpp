@@ -98,6 +98,30 @@ TEST_F(EndScreenGolden, PauseMenuAndItsAllocations) {
     expectGolden("pause_menu");
 }
 
+// Each page of the pause menu, opened from the list; its second frame allocates nothing.
+TEST_F(EndScreenGolden, PausePages) {
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ui::BeginEncounterTextPreparation();
+    prewarmPauseMenuText();
+    // A fixed time: the page reads the wall clock while the level runs.
+    SceneDoor::endOfLevel(enc.scene).levelElapsedTime = std::chrono::seconds(75);
+    struct Case { const char* name; int item; int selected; };
+    const Case cases[] = {{"pause_settings", 1, 3}, {"pause_stats", 2, 0}, {"pause_controls", 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+        enc.scene.activatePauseMenuItem(c.item);
+        SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+        SceneDoor::presentation(enc.scene).pause.selected = c.selected;
+        auto draw = [&] { drawer.drawPauseMenu(scene.get(), enc.scene); };
+        frame(draw);
+        frame(draw);
+        EXPECT_EQ(overlayAllocs, 0u);
+        expectGolden(c.name);
+        enc.scene.dismissPauseMenu();
+    }
+}
+
 TEST_F(EndScreenGolden, EveryTab) {
     playToVictory();
     if (HasFatalFailure()) return;

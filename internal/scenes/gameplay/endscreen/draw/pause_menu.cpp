@@ -32,7 +32,9 @@ void endScreenDrawer::drawPauseMenu(drovik::Image* dst, Scene& s) {
     const endScreenViewport vp = s.endScreenView();
     shapes::DrawRect(dst, withAlpha({0, 0, 0, 255}, 200 * e), 0, 0, vp.width, vp.height);
     const pauseState& ps = s.presentation().pause;
-    if (ps.settings || ps.statsOpen || ps.controlsOpen) return;  // the pages draw themselves
+    if (ps.settings) return drawPauseSettings(dst, s);
+    if (ps.statsOpen) return drawPauseStats(dst, s, e);
+    if (ps.controlsOpen) return drawPauseControls(dst, s, e);
     const pauseListLayout l = s.currentPauseMenuLayout();
     pauseScrollState& scroll = SceneDoor::presentation(s).pause.scroll;
     scroll.clamp(l.body, l.maxScroll());

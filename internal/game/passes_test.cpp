@@ -1,0 +1,118 @@
+// The host's frame through its full-screen passes, on the real drawing stack.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/game/fake_engine_test.hpp"
+#include "internal/game/host.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/save/manager.hpp"
+
+namespace hw::game {
+namespace {
+
+constexpr int W = 1920, H = 1080;
+
+// A white square in the middle of a black frame, shaken on demand.
+class squareScene final : public Scene, public ScreenShakeProvider {
+public:
+    std::pair<double, double> shake{0, 0};
+    int draws = 0;
+    void Draw(drovik::Image* dst) override {
+        ++draws;
+        shapes::DrawRect(dst, {255, 255, 255, 255}, 940, 520, 40, 40);
+    }
+    void OnEnter() override {}
+    void OnExit() override {}
+    Result<void> Update() override { return Ok(); }
+    std::pair<double, double> ScreenShakeOffset() override { return shake; }
+};
+
+struct HostPasses : ::testing::Test {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hw_game_passes_" + std::to_string(::getpid()));
+    std::unique_ptr<Game> game;
+    squareScene scene;
+    std::unique_ptr<drovik::Image> screen;
+
+    void SetUp() override {
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) GTEST_SKIP() << s.failure;
+        std::filesystem::create_directories(dir);
+        InitScreenClass(ScreenClassDesktop);
+        InitLayout();
+        GameOptions o;
+        o.Save = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(dir.string()));
+        o.Engine = std::make_unique<fakeEngine>();
+        game = std::make_unique<Game>(std::move(o));
+        game->EnablePostProcessing();
+        game->RegisterScene(SceneMainMenu, &scene);
+        screen = drovik::NewImage(W, H);
+        // The passes compile in the background: frames wait for them, then
+        // the switch runs its sixteen ticks.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (scene.draws == 0 && std::chrono::steady_clock::now() < deadline) {
+            drawFrame();
+            if (game->CurrentSceneID() != SceneMainMenu) {
+                game->SetScene(SceneMainMenu);
+                for (int i = 0; i < 32; ++i) (void)game->Update();
+            }
+        }
+        ASSERT_GT(scene.draws, 0) << "the passes never became ready";
+        for (int i = 0; i < 32; ++i) (void)game->Update();  // past the fade-in
+    }
+    void TearDown() override {
+        game.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void drawFrame() {
+        ASSERT_TRUE(drovik::testgl::frame([&] { game->Draw(screen.get()); }));
+    }
+    // The red channel at (x, y) of the last frame.
+    int red(int x, int y) {
+        const auto px = drovik::testgl::pixels(screen.get());
+        return px[(size_t(y) * W + x) * 4];
+    }
+};
+
+TEST_F(HostPasses, BloomGlowsAroundBrightPixels) {
+    game->SetAAMode(0);  // bloom alone
+    game->SetBloomEnabled(true);
+    drawFrame();
+    EXPECT_EQ(red(960, 540), 255);
+    const int glow = red(990, 540);  // ten pixels off the square's edge
+    game->SetBloomEnabled(false);
+    drawFrame();
+    const int plain = red(990, 540);
+    EXPECT_EQ(red(960, 540), 255);
+    EXPECT_GT(glow, plain + 8);
+}
+
+TEST_F(HostPasses, ShakeMovesThePresentedFrame) {
+    game->SetAAMode(0);
+    game->SetBloomEnabled(false);
+    scene.shake = {100, 0};
+    drawFrame();
+    EXPECT_EQ(red(1060, 540), 255);
+    EXPECT_LT(red(945, 540), 40);
+    scene.shake = {0, 0};
+    drawFrame();
+    EXPECT_EQ(red(960, 540), 255);
+}
+
+TEST_F(HostPasses, PostEffectsKeepTheFrame) {
+    game->SetAAMode(1);  // FXAA through the post-effects pass
+    game->SetBloomEnabled(false);
+    game->SetScanlinesEnabled(true);
+    EXPECT_TRUE(game->IsScanlinesEnabled());
+    drawFrame();
+    EXPECT_GT(red(960, 541), 128);
+    EXPECT_LT(red(100, 100), 40);
+}
+
+}  // namespace
+}  // namespace hw::game

@@ -1,0 +1,135 @@
+#include "internal/scenes/gameplay/aria/banner.hpp"
+
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+guidedProgressProfile* progress(const Scene& s) {
+    return dynamic_cast<guidedProgressProfile*>(SceneDoor::host(s).saveManager);
+}
+
+bool twoSeat(const Scene& s) {
+    const GameMode m = SceneDoor::world(s).gameMode;
+    return m == ModeCoop || m == ModeVersus;
+}
+
+constexpr std::string_view upgradeTopics[5] = {"tower_skills", "hero_skills", "tower_buffs", "aria_abilities",
+                                               "mastery_perks"};
+
+constexpr std::string_view skillTowers[21] = {
+    "pulse",        "splash",        "beam",        "rapid",     "missile",  "slowing",       "poison",
+    "sniper",       "tesla",         "disruptor",   "gravity",   "drone",    "prism",         "sentinel",
+    "nexus",        "tempo",         "hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
+    "hero_cacophony"};
+
+struct upgradeRow {
+    int64_t level;
+    std::string_view topic;
+    int64_t crystals, stars, masteryStars;
+    std::string_view overlay;
+};
+constexpr upgradeRow upgradeRows[5] = {
+    {2, "tower_skills", 50, 0, 0, "upgrade_tut_tower_skills"},
+    {3, "hero_skills", 50, 0, 0, "upgrade_tut_hero_skills"},
+    {4, "tower_buffs", 0, 3, 0, "upgrade_tut_tower_buffs"},
+    {5, "aria_abilities", 0, 3, 0, "upgrade_tut_aria_abilities"},
+    {6, "mastery_perks", 0, 0, 3, "upgrade_tut_mastery_perks"},
+};
+
+}  // namespace
+
+void noteSynergyEvolutionReady(Scene& s, int64_t synergyLevel, int64_t evolutionPaths) {
+    guidedProgressProfile* p = progress(s);
+    if (p == nullptr || SceneDoor::dev(s).devConsolePerfTest || twoSeat(s)) return;
+    double& timer = SceneDoor::modes(s).guided.evolutionTutorialTimer;
+    if (synergyLevel < 10 || evolutionPaths < 2 || timer > 0 || p->IsFirstEvolutionTutorialSeen()) return;
+    timer = evolutionBannerSeconds;
+}
+
+bool gameplayModalFocusOpen(const Scene& s) {
+    const scenePresentation& pr = SceneDoor::presentation(s);
+    const sceneModeStates& m = SceneDoor::modes(s);
+    const sceneWaveDirector& d = SceneDoor::waves(s);
+    const GameState st = SceneDoor::shell(s).state;
+    if (pr.pauseMenuOpen || pr.uiAnim.pauseMenuAnim > 0) return true;
+    if (m.aria.overlayActive && !usesCompactAriaBark(s)) return true;
+    if (SceneDoor::world(s).enemySide.intro.active || m.escalation.picking || m.crescendo.choiceUI) return true;
+    if (d.bossEntrance || pr.bossDeathAnimation) return true;
+    return st == StateVictory || st == StateDefeat;
+}
+
+bool evolutionBannerVisible(const Scene& s) {
+    const guidedPlayState& g = SceneDoor::modes(s).guided;
+    return g.evolutionTutorialTimer > 0 && !gameplayModalFocusOpen(s) && !g.spotlightActive &&
+           !g.spotlightPanelPending;
+}
+
+void updateEvolutionTutorialBanner(Scene& s, double dt) {
+    if (!evolutionBannerVisible(s)) return;
+    double& timer = SceneDoor::modes(s).guided.evolutionTutorialTimer;
+    timer -= dt;
+    if (timer > 0) return;
+    timer = 0;
+    guidedProgressProfile* p = progress(s);
+    if (p != nullptr && !SceneDoor::dev(s).devConsolePerfTest && !twoSeat(s) && !SceneDoor::shell(s).replayMode)
+        p->MarkFirstEvolutionTutorialSeen();
+}
+
+bool playerAlreadyUsedUpgradeSystem(Scene& s, std::string_view topic) {
+    guidedProgressProfile* p = progress(s);
+    if (p == nullptr) return false;
+    if (topic == "tower_skills") {
+        for (std::string_view t : skillTowers)
+            if (p->UnlockedSkillCount(t) > 0) return true;
+        return false;
+    }
+    if (topic == "hero_skills") {
+        for (size_t i = 16; i < std::size(skillTowers); ++i)
+            if (p->HeroSkillCount(skillTowers[i]) > 0) return true;
+        return false;
+    }
+    if (topic == "tower_buffs") {
+        for (const auto& [id, owned] : p->OwnedStarUpgrades()) {
+            if (!owned) continue;
+            const data::StarUpgradeDef* d = data::GetStarUpgrade(id);
+            if (d != nullptr && d->Path == "tower") return true;
+        }
+        return false;
+    }
+    if (topic == "aria_abilities") return p->UnlockedARIAAbilityCount() > 0;
+    if (topic == "mastery_perks") {
+        const data::MasteryPerkMods m = SceneDoor::host(s).saveManager->GetMasteryPerkMods();
+        return m.SellRefundMult > 0.61 || m.InterestAccrual || m.RecyclerActive || m.OverwatchActive ||
+               m.LastStandActive || m.CritBonus > 0 || m.SynergyBonusMult > 1.01;
+    }
+    return false;
+}
+
+void triggerUpgradeTutorials(Scene& s) {
+    guidedProgressProfile* p = progress(s);
+    if (p == nullptr) return;
+    const int64_t level = SceneDoor::world(s).levelNum;
+    for (const upgradeRow& r : upgradeRows) {
+        if (r.level != level) continue;
+        if (p->HasSeenUpgradeTutorial(r.topic) || playerAlreadyUsedUpgradeSystem(s, r.topic)) return;
+        p->SetUpgradeTutorialSeen(r.topic);
+        if (r.crystals > 0) SceneDoor::host(s).saveManager->AddCrystals(r.crystals);
+        if (r.stars > 0) p->AddBonusStars(r.stars);
+        if (r.masteryStars > 0) p->AddBonusMasteryStars(r.masteryStars);
+        queueNarrativeOverlay(s, r.overlay);
+        return;
+    }
+}
+
+bool hasPendingUpgradeTutorial(Scene& s) {
+    guidedProgressProfile* p = progress(s);
+    if (p == nullptr) return false;
+    for (std::string_view t : upgradeTopics)
+        if (p->HasSeenUpgradeTutorial(t) && !p->IsUpgradeTutorialDone(t)) return true;
+    return false;
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,95 @@
+#include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"
+
+#include "internal/render/aria/aria.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::gameplay::ariadraw {
+
+namespace {
+
+// ARIA's portrait beside the panel text, at a fifth of its full size.
+constexpr double portraitScale = 0.2;
+
+ui::SpotlightRect toSpot(const guidedRect& r) {
+    ui::SpotlightRect o;
+    o.X = r.X, o.Y = r.Y, o.W = r.W, o.H = r.H;
+    o.BorderColor = {r.Border[0], r.Border[1], r.Border[2], r.Border[3]};
+    o.NoPulseCircle = r.NoPulseCircle;
+    o.NoBorderRect = r.NoBorderRect;
+    return o;
+}
+
+}  // namespace
+
+guidedHighlights::guidedHighlights() {
+    plan.rects.reserve(64);
+    plan.text.reserve(1024);
+    plan.caption.reserve(256);
+    rects.reserve(64);
+    spot.Rects.reserve(64);
+    spot.AvoidRects.reserve(8);
+    spot.Text.reserve(1024);
+    spot.PortraitW = 300 * portraitScale;
+    spot.PortraitH = 450 * portraitScale;
+    spot.DrawPortraitFunc = [this](drovik::Image* dst, double x, double y) {
+        if (drovik::Image* pic = aria::Portrait(int(portraitEmotion)))
+            aria::DrawPortraitTinted(dst, pic, {}, x, y, portraitScale, 1);
+    };
+}
+
+void guidedHighlights::apply(drovik::Image* dst, Scene& s, const guidedDrawInputs& in) {
+    guidedPlayState& g = SceneDoor::modes(s).guided;
+    if (!plan.rects.empty() || !plan.text.empty()) {
+        rects.clear();
+        for (const guidedRect& r : plan.rects) rects.push_back(toSpot(r));
+        spot.SetHighlight(rects, plan.text);
+        // The desktop lays the panel out freely; the native panel is the compact classes'.
+        spot.SetNativeLayout({}, 0);
+        spot.NoDim = plan.noDim;
+        spot.Emotion = int(plan.emotion);
+        portraitEmotion = plan.emotion;
+        // The panel keeps room for the portrait only once the pictures are on the device.
+        const bool pic = aria::Portrait(int(portraitEmotion)) != nullptr;
+        spot.PortraitW = pic ? 300 * portraitScale : 0;
+        spot.PortraitH = pic ? 450 * portraitScale : 0;
+        if (plan.avoidTop) {
+            ui::SpotlightRect top;
+            top.X = in.screenW / 2 - 220, top.Y = in.topBarHeight, top.W = 440, top.H = 46;
+            spot.AvoidRects.push_back(top);
+        }
+        g.spotlightActive = true;
+        if (plan.framesOnly || plan.text.empty()) {
+            spot.DrawBordersOnly(dst);
+        } else {
+            spot.DrawDimOnly(dst, in.screenW, in.screenH);
+            g.spotlightPanelPending = true;
+        }
+    }
+    if (!plan.caption.empty()) {
+        const auto& c = plan.captionColor;
+        ui::DrawUITextCenteredSized(dst, plan.caption, int(in.screenW / 2), int(in.topBarHeight + 30),
+                                    ui::RGBA{c[0], c[1], c[2], c[3]}, plan.captionSize);
+    }
+}
+
+void guidedHighlights::Draw(drovik::Image* dst, Scene& s, const guidedDrawInputs& in) {
+    guidedPlayState& g = SceneDoor::modes(s).guided;
+    g.spotlightPanelPending = false;
+    spot.Time = in.time;
+    if (in.cleanCapture) return;
+    if (towerShowcaseHighlight(s, plan)) apply(dst, s, in);
+    if (missileTutorialHighlight(s, plan)) apply(dst, s, in);
+    if (tutorialHighlight(s, in.hud, plan)) apply(dst, s, in);
+    if (trainingAbilityHighlight(s, in.hud, plan)) apply(dst, s, in);
+}
+
+void guidedHighlights::DrawPanel(drovik::Image* dst, Scene& s, const guidedDrawInputs& in) {
+    guidedPlayState& g = SceneDoor::modes(s).guided;
+    if (!g.spotlightPanelPending) return;
+    spot.Time = in.time;
+    spot.DrawPanelOnly(dst, in.screenW, in.screenH);
+    g.spotlightPanelPending = false;
+}
+
+}  // namespace hw::gameplay::ariadraw

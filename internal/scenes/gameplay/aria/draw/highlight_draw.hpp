@@ -1,0 +1,48 @@
+#pragma once
+
+// Guided play's spotlight on screen: the frame's highlight passes (tower
+// showcase, missile tutorial, tutorial, ability lesson) and the overlay
+// pass's text panel with ARIA's portrait. One painter per gameplay scene,
+// owned by the host; it keeps the toolkit's spotlight between frames.
+
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "internal/scenes/gameplay/aria/highlight.hpp"
+#include "internal/ui/spotlight.hpp"
+
+namespace hw::gameplay {
+class Scene;
+}
+
+namespace hw::gameplay::ariadraw {
+
+struct guidedDrawInputs {
+    double screenW = 1920, screenH = 1080;
+    double topBarHeight = 60;
+    double time = 0;            // the scene clock
+    bool cleanCapture = false;  // the development tools take a clean picture
+    tutorialHudRects hud;       // the HUD's rectangles, from its layouts
+};
+
+class guidedHighlights {
+public:
+    guidedHighlights();
+    guidedHighlights(const guidedHighlights&) = delete;
+    guidedHighlights& operator=(const guidedHighlights&) = delete;
+    // The frame compositor's last step: clears the panel request, then runs
+    // the passes in their order unless a clean capture is taken.
+    void Draw(drovik::Image* dst, Scene& s, const guidedDrawInputs& in);
+    // The overlay pass: the text panel alone, then the request is cleared.
+    void DrawPanel(drovik::Image* dst, Scene& s, const guidedDrawInputs& in);
+
+    ui::Spotlight spot;
+
+private:
+    void apply(drovik::Image* dst, Scene& s, const guidedDrawInputs& in);
+    guidedHighlight plan;
+    std::vector<ui::SpotlightRect> rects;
+    int64_t portraitEmotion = 1;
+};
+
+}  // namespace hw::gameplay::ariadraw

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/tower_showcase.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/aria/draw/banner_draw.hpp"
+#include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"
+#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/ui/crisp.hpp"
+
+// Guided play's spotlight and the evolution banner drawn on Mesa, compared
+// with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
+
+namespace hw::gameplay::ariadraw {
+namespace {
+
+TEST(EvolutionBannerLayout, DesktopPlaceAndFade) {
+    if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
+    layoutMetrics m;
+    const evolutionBannerLayout l = currentEvolutionTutorialLayout(m);
+    EXPECT_EQ(l.x, 720);
+    EXPECT_EQ(l.y, 78);
+    EXPECT_EQ(l.w, 480);
+    EXPECT_EQ(l.titleX, 732);
+    EXPECT_EQ(l.titleY, 94);
+    EXPECT_GT(l.bodyH, 0);
+    EXPECT_NEAR(l.h, 16 + l.titleH + 8 + l.bodyH + 14, 1e-9);
+    struct Case {
+        double left;
+        int want;
+    };
+    for (Case c : {Case{10, 255}, {1.5, 255}, {0.75, 127}, {0, 0}}) {
+        SCOPED_TRACE(c.left);
+        EXPECT_EQ(evolutionBannerAlpha(c.left), c.want);
+    }
+}
+
+class GuidedGolden : public ::testing::Test {
+public:
+    void SetUp() override {
+        if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
+    }
+    void images(int w, int h) {
+        W = w, H = h;
+        target = drovik::NewImage(W, H);
+        layer = drovik::NewImage(W, H);
+        finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+    }
+    template <class F>
+    void frame(F draw) {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(target.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] {
+                                                 allocs.Reset();
+                                                 draw();
+                                                 drawAllocs = allocs.Count();
+                                             });
+        }));
+    }
+    std::vector<std::uint8_t> pixels() {
+        auto px = drovik::testgl::pixels(finalImg.get());
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+        return px;
+    }
+    // A campaign entry that starts the splash showcase, its intro read.
+    void enterShowcase() {
+        forceTowerShowcase(enc.scene, *data::GetTowerShowcase("splash"));
+        enc.enterCampaign(2, 11, 1, 1);
+        SceneDoor::modes(enc.scene).towerShowcase.textPhase = 1;
+    }
+
+    int W = 0, H = 0;
+    headlessEncounter enc;
+    guidedHighlights painter;
+    std::unique_ptr<drovik::Image> target, layer, finalImg;
+    hw::testing::AllocationCounter allocs;
+    uint64_t drawAllocs = 0;
+};
+
+TEST_F(GuidedGolden, TowerShowcaseSpotlight) {
+    images(1920, 1080);
+    enterShowcase();
+    ASSERT_TRUE(towerShowcaseRunning(enc.scene));
+    guidedDrawInputs in;
+    in.time = 2.5;
+    frame([&] {
+        painter.Draw(target.get(), enc.scene, in);
+        painter.DrawPanel(target.get(), enc.scene, in);
+    });
+    EXPECT_TRUE(SceneDoor::modes(enc.scene).guided.spotlightActive);
+    EXPECT_FALSE(SceneDoor::modes(enc.scene).guided.spotlightPanelPending);  // the panel pass took it
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "guided_showcase", pixels(), W, H);
+}
+
+TEST_F(GuidedGolden, NoSpotlightUnderATransmission) {
+    images(64, 64);
+    enterShowcase();
+    SceneDoor::modes(enc.scene).aria.overlayActive = true;
+    guidedDrawInputs in;
+    frame([&] { painter.Draw(target.get(), enc.scene, in); });
+    EXPECT_FALSE(SceneDoor::modes(enc.scene).guided.spotlightActive);
+}
+
+TEST_F(GuidedGolden, SpotlightAllocatesNothingAfterWarmUp) {
+    images(1920, 1080);
+    enterShowcase();
+    guidedDrawInputs in;
+    for (int i = 0; i < 3; ++i) {
+        in.time = 2.5 + i / 60.0;
+        frame([&] {
+            painter.Draw(target.get(), enc.scene, in);
+            painter.DrawPanel(target.get(), enc.scene, in);
+        });
+    }
+    EXPECT_EQ(drawAllocs, 0u);
+}
+
+TEST_F(GuidedGolden, EvolutionBanner) {
+    images(640, 200);
+    enc.enterOpenField(1, 1);
+    SceneDoor::modes(enc.scene).guided.evolutionTutorialTimer = 0.75;  // half faded
+    SceneDoor::world(enc.scene).time = 3;
+    layoutMetrics m;
+    m.screenW = W, m.screenH = H;
+    for (int i = 0; i < 3; ++i) frame([&] { drawEvolutionTutorialBanner(target.get(), enc.scene, m, false); });
+    EXPECT_EQ(drawAllocs, 0u);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "evolution_banner", pixels(), W, H);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::ariadraw

@@ -1,0 +1,202 @@
+#pragma once
+
+// ARIA's transmissions and briefing on screen: the full overlay that holds the
+// battlefield, the compact combat bark, the objective block, the pre-level
+// briefing with its hero carousel, and the portraits drawn above the finished
+// frame. One drawer per scene; it is also the scene's ariaTextViews, keeping
+// the viewports that the updates page and scroll.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fork/drovik/image.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/aria/draw/objectives.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/ui/aria_text.hpp"
+#include "internal/ui/carousel.hpp"
+#include "internal/ui/surface.hpp"
+
+namespace hw::gameplay::ariadraw {
+
+struct rect {
+    double X = 0, Y = 0, W = 0, H = 0;
+    bool contains(double x, double y) const { return x >= X && x <= X + W && y >= Y && y <= Y + H; }
+};
+
+// The music's spectrum as ARIA's equaliser reads it: one band (0 to 31) at
+// a horizontal screen position.
+class ariaSpectrum {
+public:
+    virtual ~ariaSpectrum() = default;
+    virtual double BandAt(int band, double x) = 0;
+};
+
+// What the drawing reads besides the scene, gathered by the host each frame.
+struct overlayInputs {
+    layoutMetrics metrics;
+    double pointerX = -1, pointerY = -1;
+    bool mouseHeld = false;
+    bool padCursor = false;     // a connected gamepad's virtual cursor is in use
+    bool keyboardHints = true;  // the last input came from keys or the mouse
+    bool photosensitive = false;
+    int family = 0;  // the pad's controller family, for prompt icons
+    std::string_view padConfirmLabel;  // the confirm action's pad button ("A"); empty: none
+    std::string profileHero;           // the profile's selected hero; empty: none
+    double time = 0;                   // the scene clock
+    double gameAreaX = 300, gameAreaY = 70, gameAreaW = 1600, gameAreaH = 990;
+    ariaSpectrum* spectrum = nullptr;  // null: no equaliser
+};
+
+// One placed word of the overlay's word layout, relative to the text origin.
+struct overlayWordPlacement {
+    std::string_view Text;
+    double X = 0, Y = 0, W = 0;
+};
+
+struct wordLayout {
+    const std::vector<overlayWordPlacement>* placements = nullptr;
+    double lineHeight = 0, height = 0;
+};
+
+// Lays the words out at the width and size; "\n" and "\n\n" break lines.
+wordLayout layoutOverlayWordsInto(std::vector<overlayWordPlacement>& out, std::span<const std::string_view> words,
+                                  double width, double size);
+// The typing caret after the last placement.
+std::pair<double, double> overlayCaretPosition(const wordLayout& l, double x0, double y0, double width, double size);
+
+// Drawing helpers of ARIA's panels: a colour at an alpha (clamped to 0..255),
+// a content colour, and a surface description.
+inline shapes::RGBA withAlpha(shapes::RGBA c, double a) {
+    return {c.R, c.G, c.B, uint8_t(a < 0 ? 0 : a > 255 ? 255 : int(a))};
+}
+inline shapes::RGBA toRGBA(data::Color c) { return {c.R, c.G, c.B, c.A}; }
+ui::SurfaceStyle ariaSurface(shapes::RGBA accent, shapes::RGBA fill, uint8_t elevation, uint8_t side, double depth,
+                             uint8_t state, bool fixed, double time);
+
+// The prefix of text up to the end of token n of count, as a view of it.
+std::string_view revealedPrefixOf(const std::string& text, const std::vector<int64_t>& ends, int64_t n,
+                                  int64_t count);
+
+// The text viewport: its rectangle and ARIA text style.
+struct textViewportBounds {
+    double X = 0, Y = 0, W = 0, H = 0;
+    ui::ARIATextStyle style;
+};
+
+rect ariaOverlayArea(const layoutMetrics& m);
+double ariaOverlayObjectiveReserve(int64_t lines);
+textViewportBounds ariaOverlayTextViewportBounds(const layoutMetrics& m, rect area, double slide, bool bossActive,
+                                                 int64_t objectiveLines);
+
+struct ariaBarkLayout {
+    double X = 0, Y = 0, W = 0, H = 0;
+    double portraitX = 0, portraitY = 0, portraitScale = 0;
+    double headerX = 0, headerY = 0, headerSize = 14;
+    double dividerY = 0;
+    double textX = 0, textY = 0, textW = 0, textH = 0;
+    double promptY = 0, promptSize = 10;
+};
+double ariaBarkDesiredHeight(const layoutMetrics& m);
+rect ariaBarkArea(const layoutMetrics& m);
+ariaBarkLayout computeAriaBarkLayout(const layoutMetrics& m);
+textViewportBounds ariaBarkTextViewportBounds(const ariaBarkLayout& l, const layoutMetrics& m);
+
+// The briefing's geometry for the screen class.
+struct briefingLayout {
+    double centerX = 0, headerY = 0, dividerY = 0, footerTop = 0;
+    double portraitLeft = 0, portraitTop = 0, portraitFactor = 0;
+    double textLeft = 0, textTop = 0, textWidth = 0, textHeight = 0;
+};
+briefingLayout currentBriefingLayout(const layoutMetrics& m);
+double briefingHeroButtonHeight(const layoutMetrics& m);
+rect heroCarouselCenterCard(const layoutMetrics& m);
+std::pair<rect, rect> briefingHeroNavigationBounds(const layoutMetrics& m);
+rect briefingHeroSelectButton(const layoutMetrics& m);
+std::pair<rect, rect> briefingPreselectedButtonBounds(const layoutMetrics& m);
+uint8_t briefingControlSurfaceState(bool selected, bool hovered, bool mouseHeld);
+
+// A hero's card statistics as display strings.
+struct heroCardStats {
+    std::string damage, range_, fireRate, extra;
+    bool built = false;
+};
+heroCardStats buildHeroCardStats(const data::TowerDef& d);
+
+class ariaOverlayDrawer final : public ariaTextViews {
+public:
+    ariaOverlayDrawer();
+
+    // The frame's inputs; set before the update's view calls and the drawing.
+    overlayInputs in;
+
+    // The full overlay or the bark, while a transmission is shown.
+    void drawAriaOverlay(drovik::Image* dst, const Scene& s);
+    // The whole briefing, in state 5 over the battlefield's backdrop.
+    void drawBriefingScreen(drovik::Image* dst, const Scene& s);
+    // Above everything: the portraits the two passes above placed this frame.
+    void drawPortraits(drovik::Image* dst, const Scene& s);
+    // ARIA's 16 bars under a portrait.
+    void drawEqualizer(drovik::Image* dst, double x, double y, double width);
+    void drawPortraitOverlayScaled(drovik::Image* dst, const Scene& s, int emotion, double x, double y, double alpha,
+                                   double scale);
+    // Measures the texts the overlay draws before play.
+    void prewarm(const Scene& s);
+
+    void ResetOverlayView(bool scroll) override;
+    void UpkeepOverlayView(const Scene& s, double wheelY) override;
+    bool AdvanceOverlayPage(const Scene& s) override;
+    bool BarkContains(const Scene& s, double x, double y) override;
+    void ResetBriefingView(bool scroll) override;
+    void UpkeepBriefingView(const Scene& s, double wheelY) override;
+    bool AdvanceBriefingPage(const Scene& s) override;
+    int64_t BriefingHeroPress(const Scene& s, double x, double y) override;
+
+    bool briefingHasNextPage(const Scene& s);
+
+    // For tests and the visual generator's seed.
+    Rand visualRNG{1};
+    ui::ARIATextViewportState overlayViewport, briefingViewport;
+    bool portraitVisible = false, briefingOverlayVisible = false;
+    double portraitX = 0, portraitY = 0, portraitScale = 0;
+    double briefingPortraitX = 0, briefingPortraitY = 0, briefingPortraitScale = 0;
+    std::array<double, 16> eqLevels{};
+
+private:
+    std::string_view revealedOverlayText(const ariaState& a) const;
+    std::string_view revealedBriefingText(const ariaState& a) const;
+    textViewportBounds currentAriaTextViewportBounds(const Scene& s);
+    bool touchPresentation() const;
+    std::span<const std::string> objectiveLines(const Scene& s);
+    void drawContent(drovik::Image* dst, const Scene& s, rect area, double a, double ease, double slide);
+    void drawBark(drovik::Image* dst, const Scene& s, double a);
+    void drawHeroCards(drovik::Image* dst, const Scene& s);
+    void drawPreSelected(drovik::Image* dst, const Scene& s, double x);
+    void drawHeroCard(drovik::Image* dst, std::string_view hero, std::string_view quote, bool centre, bool selected,
+                      double x, double y, double w, double h);
+    void drawConfirmation(drovik::Image* dst, const Scene& s, double x, double y);
+    void drawHeroIcon(drovik::Image* dst, std::string_view hero, double x, double y, double iconSize, double radius,
+                      bool frozen);
+
+    ariaObjectives objectives;
+    std::vector<overlayWordPlacement> wholeLayout, visibleLayout;
+    double wholeWidth = -1, wholeSize = -1, wholeH = 0, visWidth = -1, visSize = -1, visH = 0;
+    int64_t wholeCount = -1, visCount = -1;
+    std::string_view wholeText;  // the text the whole-layout cache was built for
+    std::array<char, 50> scanline{};
+    bool scanlineReady = false;
+    double scanlineT = 0;
+    std::string promptScratch, cardScratch;
+    drovik::ImageView cardClip;
+    ui::CarouselState carousel;
+    std::array<heroCardStats, 5> heroCardStatCache{};
+    double heroContentH = 0;
+};
+
+}  // namespace hw::gameplay::ariadraw

@@ -1,0 +1,45 @@
+#pragma once
+
+// What guided play frames on screen each frame: the tower showcase's towers,
+// the missile tutorial's next marker, the tutorial step's place to act and
+// the ability lesson's slot, with the hint text worded for the input device.
+// Pure choices over the scene; the drawing hands them to the spotlight.
+
+#include <optional>
+#include <string>
+
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+struct Tower;
+
+// The input the hint texts are worded for.
+enum class hintDevice { mouse, touch, gamepad };
+hintDevice tutorialHintDevice(const Scene& s);
+
+// The tutorial step's hint; empty when the step shows none.
+void tutorialHintText(const Scene& s, std::string& out);
+
+// The HUD's rectangles the tutorial frames, from the HUD's own layouts (the
+// drawing fills it each frame); an absent one frames nothing.
+struct tutorialHudRects {
+    std::optional<guidedRect> towerPanel;      // the tower selection grid
+    std::optional<guidedRect> waveTelemetry;   // the wave information in the top bar
+    std::optional<guidedRect> wavePreviewTip;  // the wave preview tooltip while it shows
+    std::optional<guidedRect> waveButton, autoButton;
+    std::optional<guidedRect> speedSlower, speedFaster, speedArea;
+    std::optional<guidedRect> upgradeButton;   // the open panel's UPGRADE button
+    std::optional<guidedRect> upgradeAll;      // the multi-selection's UPGRADE ALL
+    std::optional<guidedRect> deckSlot0;       // ARIA's first deck card
+    bool waveInfoVisible = false;              // the cursor rests on the wave information
+};
+
+// Each fills out and returns whether its pass draws this frame.
+bool towerShowcaseHighlight(const Scene& s, guidedHighlight& out);
+bool missileTutorialHighlight(const Scene& s, guidedHighlight& out);
+bool tutorialHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighlight& out);
+bool trainingAbilityHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighlight& out);
+
+}  // namespace hw::gameplay

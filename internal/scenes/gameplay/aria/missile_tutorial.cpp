@@ -1,0 +1,202 @@
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <charconv>
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/deck.hpp"
+#include "internal/scenes/gameplay/aria/highlight_layout.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+// A marker is covered by a Missile Launcher within 80 units.
+constexpr double coverRadiusSq = 80.0 * 80.0;
+
+missileTutorialState& mt(Scene& s) { return SceneDoor::modes(s).missileTutorial; }
+const missileTutorialState& mt(const Scene& s) { return SceneDoor::modes(s).missileTutorial; }
+
+bool overlayShown(const Scene& s) { return SceneDoor::modes(s).aria.overlayActive; }
+
+double dist2(geom::Vec2 a, double x, double y) { return (a.X - x) * (a.X - x) + (a.Y - y) * (a.Y - y); }
+
+}  // namespace
+
+bool missileTutorialActive(const Scene& s) { return mt(s).active; }
+
+playableBounds tutorialPlayableBounds(const Scene& s) {
+    const layoutMetrics m = guidedMetrics(s);
+    const guidedArea a = guidedGameArea(m);
+    playableBounds b{a.X, a.Y, a.W, a.H};
+    if (m.tablet()) b.W = std::max(0.0, b.W - (m.insetRight + std::max(80.0, 12 + m.minTouchTarget) + 8));
+    return b;
+}
+
+bool positionObscuredByOverlay(const Scene& s, double x, double y) {
+    const layoutMetrics m = guidedMetrics(s);
+    if (!m.tablet()) return false;
+    const ariaDeckLayout d = ariaHUDLayout(m, false);
+    if (d.Slot > 0 && x >= d.X - 18 && x <= d.X + d.W + 18 && y >= d.Y - 18 && y <= d.Y + d.H + 18) return true;
+    // The phone upgrade panel stands against the right edge while a placed tower's panel is open.
+    const selectionState& sel = SceneDoor::modes(s).sel;
+    if (sel.showingUpgradeUI && bool(sel.placed)) {
+        const guidedRect p = phoneUpgradePanelBounds(m);
+        if (x >= p.X - 18 && x <= p.X + p.W + 18 && y >= p.Y - 18 && y <= p.Y + p.H + 18) return true;
+    }
+    return false;
+}
+
+bool isValidMissilePosition(Scene& s, std::span<const geom::Vec2> found, double x, double y, double spacing) {
+    if (!canPlaceTowerForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), x, y)) return false;
+    if (positionObscuredByOverlay(s, x, y)) return false;
+    for (const geom::Vec2& p : found)
+        if (dist2(p, x, y) < spacing * spacing) return false;
+    return true;
+}
+
+std::optional<geom::Vec2> findValidPositionNear(Scene& s, std::span<const geom::Vec2> found, double x, double y,
+                                                double radius, double ringStep, double spacing) {
+    if (isValidMissilePosition(s, found, x, y, spacing)) return geom::Vec2{x, y};
+    if (!(ringStep > 0)) return std::nullopt;
+    for (double r = ringStep; r <= radius; r += ringStep) {
+        const int64_t n = std::max<int64_t>(8, int64_t(2 * std::numbers::pi * r / ringStep));
+        for (int64_t k = 0; k < n; ++k) {
+            const double a = double(k) * 2 * std::numbers::pi / double(n);
+            const double px = x + r * std::cos(a), py = y + r * std::sin(a);
+            if (isValidMissilePosition(s, found, px, py, spacing)) return geom::Vec2{px, py};
+        }
+    }
+    return std::nullopt;
+}
+
+int64_t findMissileTutorialPositions(Scene& s, std::array<geom::Vec2, 6>& out) {
+    const playableBounds b = tutorialPlayableBounds(s);
+    if (!(b.W > 0) || !(b.H > 0)) return 0;
+    const data::TowerDef* def = data::GetTower("missile");
+    const double spacing = 60 + (def != nullptr ? def->Size : 20);
+    const double radius = 0.55 * std::min(b.W / 3, b.H / 2);
+    int64_t n = 0;
+    for (int c = 2; c >= 0 && n < 6; --c) {
+        for (int r = 0; r < 2 && n < 6; ++r) {
+            const double ax = b.X + (c + 0.5) * b.W / 3, ay = b.Y + (r + 0.5) * b.H / 2;
+            if (auto p = findValidPositionNear(s, std::span(out.data(), size_t(n)), ax, ay, radius, 25, spacing))
+                out[size_t(n++)] = *p;
+        }
+    }
+    const double step = std::max(80.0, 1.1 * spacing);
+    for (double y = b.Y + 60; y <= b.Y + b.H - 60 && n < 6; y += step) {
+        for (double x = b.X + 60; x <= b.X + b.W - 60 && n < 6; x += step) {
+            if (isValidMissilePosition(s, std::span(out.data(), size_t(n)), x, y, spacing)) out[size_t(n++)] = {x, y};
+        }
+    }
+    return n;
+}
+
+void initMissileTutorial(Scene& s) {
+    if (SceneDoor::shell(s).replayMode) return;
+    missileTutorialState& m = mt(s);
+    m.active = true;
+    m.step = 0;
+    m.pulse = 0;
+    m.placedCount = 0;
+    m.placed = {};
+    m.numPositions = findMissileTutorialPositions(s, m.positions);
+    if (m.numPositions == 0) {
+        m.active = false;
+        m.step = 3;
+        return;
+    }
+    sceneModeStates& modes = SceneDoor::modes(s);
+    modes.sel.tower = "missile";
+    SceneDoor::presentation(s).uiAnim.towerSidebarDirty = true;
+    sceneShellState& shell = SceneDoor::shell(s);
+    m.preSpeed = shell.gameSpeed;
+    shell.gameSpeed = 0;
+    queueNarrativeOverlay(s, "missile_tutorial_intro");
+}
+
+void updateMissileTutorial(Scene& s, double dt) {
+    missileTutorialState& m = mt(s);
+    if (!m.active || m.step == 3) return;
+    m.pulse += 4 * dt;
+    switch (m.step) {
+        case 0:
+            if (!overlayShown(s)) m.step = 1;
+            break;
+        case 1: {
+            int64_t count = 0;
+            for (int64_t i = 0; i < m.numPositions; ++i) {
+                if (!m.placed[size_t(i)]) {
+                    for (const Tower* t : SceneDoor::world(s).towers) {
+                        const data::TowerDef* d = towerDef(t);
+                        if (d != nullptr && d->ID == "missile" &&
+                            dist2(m.positions[size_t(i)], t->Pos.X, t->Pos.Y) <= coverRadiusSq) {
+                            m.placed[size_t(i)] = true;
+                            break;
+                        }
+                    }
+                }
+                if (m.placed[size_t(i)]) ++count;
+            }
+            m.placedCount = count;
+            if (count >= m.numPositions) {
+                m.step = 2;
+                queueNarrativeOverlay(s, "missile_tutorial_tip");
+            }
+            break;
+        }
+        case 2:
+            if (!overlayShown(s)) {
+                m.step = 3;
+                m.active = false;
+                SceneDoor::shell(s).gameSpeed = m.preSpeed > 0 ? m.preSpeed : 1;
+            }
+            break;
+        default: break;
+    }
+}
+
+bool missileTutorialBlocksPlacement(const Scene& s, double x, double y) {
+    const missileTutorialState& m = mt(s);
+    if (!m.active || m.step != 1 || SceneDoor::modes(s).sel.tower != "missile") return false;
+    for (int64_t i = 0; i < m.numPositions; ++i)
+        if (!m.placed[size_t(i)] && dist2(m.positions[size_t(i)], x, y) <= coverRadiusSq) return false;
+    return true;
+}
+
+bool missileTutorialHoldsWave(const Scene& s) {
+    const missileTutorialState& m = mt(s);
+    return m.active && (m.step == 0 || m.step == 1);
+}
+
+void missileTutorialPanelText(const missileTutorialState& m, std::string& out) {
+    out.clear();
+    auto number = [&out](int64_t v) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, r.ptr);
+    };
+    const int64_t left = m.numPositions - m.placedCount;
+    if (left > 1) {
+        out += "Place a Missile Launcher at this marker (";
+        number(m.placedCount + 1);
+        out += " of ";
+        number(m.numPositions);
+        out += ")";
+    } else if (left == 1) {
+        out += "One more position to cover (";
+        number(m.placedCount);
+        out += "/";
+        number(m.numPositions);
+        out += ")";
+    }
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,40 @@
+#pragma once
+
+// The missile tutorial of level 8: after the Reprise introduction the
+// battlefield stops until Missile Launchers cover up to six markers. Its
+// marker search is also the scene's way to find a free build spot near a
+// point.
+
+#include <optional>
+#include <span>
+
+#include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+
+void initMissileTutorial(Scene& s);
+void updateMissileTutorial(Scene& s, double dt);
+bool missileTutorialBlocksPlacement(const Scene& s, double x, double y);
+// The next wave waits while the markers are shown and placed.
+bool missileTutorialHoldsWave(const Scene& s);
+bool missileTutorialActive(const Scene& s);
+
+struct playableBounds {
+    double X = 0, Y = 0, W = 0, H = 0;
+};
+playableBounds tutorialPlayableBounds(const Scene& s);
+// Up to six markers, in the order found.
+int64_t findMissileTutorialPositions(Scene& s, std::array<geom::Vec2, 6>& out);
+std::optional<geom::Vec2> findValidPositionNear(Scene& s, std::span<const geom::Vec2> found, double x, double y,
+                                                double radius, double ringStep, double spacing);
+bool isValidMissilePosition(Scene& s, std::span<const geom::Vec2> found, double x, double y, double spacing);
+bool positionObscuredByOverlay(const Scene& s, double x, double y);
+
+// The marker panel's text: "Place a Missile Launcher at this marker (2 of 6)"
+// or "One more position to cover (5/6)".
+void missileTutorialPanelText(const missileTutorialState& m, std::string& out);
+
+}  // namespace hw::gameplay

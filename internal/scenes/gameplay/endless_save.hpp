@@ -1,0 +1,23 @@
+#pragma once
+
+// The endless run (game mode 1) as the profile keeps it between sessions:
+// written after every cleared wave and when the player quits from the pause
+// menu; the hub resumes it through the scene's pending snapshot.
+
+namespace hw::save {
+struct EndlessSaveData;
+}
+
+namespace hw::gameplay {
+
+class Scene;
+struct EncounterCapacityPlan;
+
+// The live run in the scene's reusable record; none outside mode 1.
+const save::EndlessSaveData* serializeEndlessRun(Scene& s);
+// Sizes the record's tower list (and the save manager's copy) for the plan.
+void prepareEndlessSnapshotCapacity(Scene& s, const EncounterCapacityPlan& plan);
+// Hands the run to the save manager; only in mode 1 with a save manager.
+void flushEndlessSnapshot(Scene& s);
+
+}  // namespace hw::gameplay

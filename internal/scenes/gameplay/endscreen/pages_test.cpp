@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Input scripted per tick: the actions and keys named go down once.
+class scriptedInput final : public InputView {
+public:
+    std::set<std::string, std::less<>> actions, keys;
+    bool click = false;
+    double x = 0, y = 0;
+    layoutMetrics layout;
+
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return actions.contains(a); }
+    bool KeyJustPressed(std::string_view k) override { return keys.contains(k); }
+    bool MouseJustPressed() override { return click; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+    layoutMetrics Layout() override { return layout; }
+    void clear() { actions.clear(), keys.clear(), click = false; }
+};
+
+class soundLog final : public AudioPlayer {
+public:
+    std::vector<int64_t> sounds;
+    double music = -1;
+    void DrainRecentSounds(std::vector<std::string_view>&) override {}
+    void PlayDefeatMusic() override {}
+    void PlayMusic(int64_t) override {}
+    void SetGameMusicSeed(int64_t) override {}
+    void SetExternalTrackControl(bool) override {}
+    void PlaySound(int64_t s) override { sounds.push_back(s); }
+    void PlayVictoryMusic(int64_t) override {}
+    void SetPauseDuck(bool) override {}
+    void StopVictoryMusic() override {}
+    void SetMusicVolume(double v) override { music = v; }
+};
+
+class settingsStore final : public neutralSaveManager {
+public:
+    int64_t musicVol = 100, sfxVol = 100, preset = 2;
+    bool damageNums = false, shake = true, grouped = false;
+    int64_t GetMusicVolume() override { return musicVol; }
+    void SetMusicVolume(int64_t v) override { musicVol = std::clamp<int64_t>(v, 0, 100); }
+    int64_t GetSFXVolume() override { return sfxVol; }
+    void SetSFXVolume(int64_t v) override { sfxVol = std::clamp<int64_t>(v, 0, 100); }
+    bool IsShowDamageNums() override { return damageNums; }
+    void SetShowDamageNums(bool on) override { damageNums = on, preset = 0; }
+    bool IsScreenShake() override { return shake; }
+    void SetScreenShake(bool on) override { shake = on; }
+    bool AreHUDBarsGrouped() override { return grouped; }
+    void SetHUDBarsGrouped(bool on) override { grouped = on; }
+};
+
+class PausePages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        enc.enterCampaign(1, 11, 1, 1);
+        enc.scene.SetInput(&in);
+        enc.scene.SetAudio(&audio);
+        enc.scene.SetSaveManager(&store);
+    }
+    // One frame of the menu's input with the given actions or keys down.
+    void press(std::initializer_list<std::string_view> actions, std::initializer_list<std::string_view> keys = {}) {
+        in.clear();
+        for (auto a : actions) in.actions.emplace(a);
+        for (auto k : keys) in.keys.emplace(k);
+        enc.scene.handlePauseMenuInput();
+        in.clear();
+    }
+    void clickAt(double x, double y) {
+        in.clear();
+        in.x = x, in.y = y, in.click = true;
+        enc.scene.handlePauseMenuInput();
+        in.clear();
+    }
+    const pauseState& pause() { return enc.scene.presentation().pause; }
+
+    headlessEncounter enc;
+    scriptedInput in;
+    soundLog audio;
+    settingsStore store;
+};
+
+TEST(PauseStatsLayout, DesktopAndPhone) {
+    const layoutMetrics desk;
+    const pauseStatsLayout l = currentPauseStatsLayout(desk);
+    EXPECT_EQ(l.x, 40); EXPECT_EQ(l.y, 70); EXPECT_EQ(l.w, 1840); EXPECT_EQ(l.h, 914);
+    EXPECT_EQ(l.backX, 1730); EXPECT_EQ(l.backY, 94); EXPECT_EQ(l.backW, 126); EXPECT_EQ(l.backH, 42);
+    const pauseStatsBodyRect b = pauseStatsBody(l);
+    EXPECT_EQ(b.bodyH, 774);
+    EXPECT_EQ(b.bodyMaxScroll, 0);
+    EXPECT_TRUE(l.backContains(1730, 94));  // edges count
+    // A 62-pixel touch size pushes the phone's divider and body down.
+    layoutMetrics phone;
+    phone.screenClass = 2, phone.screenW = 1280, phone.screenH = 720, phone.minTouchTarget = 62;
+    const pauseStatsLayout p = currentPauseStatsLayout(phone);
+    const pauseStatsHeader h = pauseStatsHeaderForLayout(p);
+    EXPECT_EQ(h.lineY, p.y + 87);
+    EXPECT_EQ(h.contentTop, p.y + 101);
+    // A short screen reaches over the footer.
+    layoutMetrics low;
+    low.screenH = 600;
+    EXPECT_EQ(currentPauseStatsLayout(low).h, 600 - 24 - 70);
+}
+
+TEST(PauseSettingsLayout, SliderGeometry) {
+    const pauseSettingsRowLayout s = computePauseSettingsSliderLayout(770, 394, 380, 50);
+    EXPECT_EQ(s.track.w, 200);
+    EXPECT_EQ(s.track.x + s.track.w, 770 + 380 - 52);
+    EXPECT_EQ(s.value.w, 44);
+    const pauseSettingsRowLayout t = computePauseSettingsToggleLayout(770, 394, 380, 50);
+    EXPECT_EQ(t.track.w, 56); EXPECT_EQ(t.track.h, 24);
+    std::string spare;
+    EXPECT_EQ(pauseVolumeLabel(0, spare), "0%");
+    EXPECT_EQ(pauseVolumeLabel(100, spare), "100%");
+    EXPECT_EQ(pauseVolumeLabel(140, spare), "140%");
+}
+
+TEST(PauseStatsFormat, Values) {
+    std::string s;
+    struct Case { const char* want; std::function<void()> f; };
+    const Case cases[] = {
+        {"-12", [&] { pauseStatsInt(s, -12); }},
+        {"+0", [&] { pauseStatsSignedInt(s, 0); }},
+        {"$0", [&] { pauseStatsCurrency(s, 0); }},
+        {"3/20", [&] { pauseStatsIntPair(s, 3, '/', 20); }},
+        {"1.00x", [&] { pauseStatsMultiplier(s, 1); }},
+        {"00:59", [&] { pauseStatsDuration(s, 59900ms); }},
+        {"10:00", [&] { pauseStatsDuration(s, 10min); }},
+        {"75:03", [&] { pauseStatsDuration(s, 75min + 3s); }},
+        {"1000", [&] { pauseStatsLargeNumber(s, 999.5); }},
+        {"1.0K", [&] { pauseStatsLargeNumber(s, 1000); }},
+        {"1.0M", [&] { pauseStatsLargeNumber(s, 999999); }},
+        {"0 ACTIVE / 0 TOTAL", [&] { pauseStatsTowerCount(s, 0, 0); }},
+        {"ÉCLAIR ΣΙΓΜΑ", [&] { pauseStatsUpper(s, "éclair σιγμα"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        c.f();
+        EXPECT_EQ(s, c.want);
+    }
+    pauseStatsUpper(s, std::string(299, 'a') + "é");
+    EXPECT_EQ(s.size(), 256u);
+    pauseStatsUpper(s, std::string(255, 'a') + "é");  // the two-byte letter would pass 256
+    EXPECT_EQ(s.size(), 255u);
+}
+
+TEST_F(PausePages, SettingsNavigationAndWrites) {
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    enc.scene.activatePauseMenuItem(1);
+    ASSERT_TRUE(pause().settings);
+    // Up from MUSIC selects BACK, down from BACK selects MUSIC.
+    press({"nav_up"});
+    EXPECT_EQ(pause().selected, 5);
+    press({"nav_down"});
+    EXPECT_EQ(pause().selected, 0);
+    store.musicVol = 95;
+    press({"nav_right"});
+    EXPECT_EQ(store.musicVol, 100);
+    EXPECT_DOUBLE_EQ(audio.music, 1.0);
+    store.musicVol = 5;
+    press({"nav_left"});
+    EXPECT_EQ(store.musicVol, 0);
+    // A toggle row ignores right; confirm flips it, and DAMAGE NUMBERS resets the preset.
+    press({"nav_down"}), press({"nav_down"});
+    ASSERT_EQ(pause().selected, 2);
+    press({"nav_right"});
+    EXPECT_FALSE(store.damageNums);
+    press({"confirm"});
+    EXPECT_TRUE(store.damageNums);
+    EXPECT_EQ(store.preset, 0);
+    // Clicks on the MUSIC row: the track's left edge is 0, its middle 50, the value text 100.
+    const pauseListLayout l = enc.scene.currentPauseSettingsLayout();
+    const endScreenRect row = l.row(0, 0);
+    const pauseSettingsRowLayout sl = computePauseSettingsSliderLayout(row.x, row.y, row.w, row.h);
+    clickAt(sl.track.x, row.y + 10);
+    EXPECT_EQ(store.musicVol, 0);
+    clickAt(sl.track.x + sl.track.w / 2, row.y + 10);
+    EXPECT_EQ(store.musicVol, 50);
+    clickAt(sl.value.x + 5, row.y + 10);
+    EXPECT_EQ(store.musicVol, 100);
+    // A click on the panel beside the rows changes nothing.
+    clickAt(l.panel.x + 4, l.panel.y + 4);
+    EXPECT_TRUE(pause().settings);
+    // Confirm on BACK returns to the list with SETTINGS selected and "ui_cancel".
+    press({"nav_up"});
+    ASSERT_EQ(pause().selected, 5);
+    audio.sounds.clear();
+    press({"confirm"});
+    EXPECT_FALSE(pause().settings);
+    EXPECT_EQ(pause().selected, 1);
+    EXPECT_EQ(audio.sounds, std::vector<int64_t>{12});
+}
+
+TEST_F(PausePages, SettingsWithoutASaveManagerChangeNothing) {
+    enc.scene.SetSaveManager(nullptr);
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    enc.scene.activatePauseMenuItem(1);
+    press({"nav_left"});
+    EXPECT_EQ(enc.scene.pauseMenuVolume(0), 100);
+    EXPECT_DOUBLE_EQ(audio.music, -1);
+    EXPECT_FALSE(enc.scene.pauseMenuToggle(3));
+}
+
+TEST_F(PausePages, StatsAndControlsClose) {
+    // Tab during play opens the page directly; Tab again resumes.
+    ASSERT_TRUE(enc.scene.pauseAndOpenStats());
+    EXPECT_TRUE(pause().statsDirect);
+    press({}, {"Tab"});
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.State(), StatePlaying);
+    // From the list, the back button returns to the list with STATS selected.
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    enc.scene.activatePauseMenuItem(2);
+    const pauseStatsLayout l = currentPauseStatsLayout(in.layout);
+    clickAt(l.backX + l.backW, l.backY + l.backH);
+    EXPECT_FALSE(pause().statsOpen);
+    EXPECT_EQ(pause().selected, 2);
+    EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
+    // CONTROLS: Slash closes silently, confirm with "ui_cancel".
+    enc.scene.activatePauseMenuItem(3);
+    audio.sounds.clear();
+    press({}, {"Slash"});
+    EXPECT_FALSE(pause().controlsOpen);
+    EXPECT_EQ(pause().selected, 3);
+    EXPECT_TRUE(audio.sounds.empty());
+    enc.scene.activatePauseMenuItem(3);
+    press({"confirm"});
+    EXPECT_FALSE(pause().controlsOpen);
+    EXPECT_EQ(audio.sounds, std::vector<int64_t>{12});
+}
+
+TEST_F(PausePages, TelemetrySnapshotCountsSoldTowers) {
+    const auto* pulse = data::GetTower("pulse");
+    std::vector<Tower*> placed;
+    for (auto [x, y] : {std::pair{420.0, 440.0}, {1020, 500}, {1370, 500}, {670, 330}, {670, 560}})
+        placed.push_back(placeTowerCore(enc.scene, pulse, 0, x, y));
+    for (Tower* t : placed) ASSERT_NE(t, nullptr);
+    placed[0]->TotalDamage = 100, placed[3]->TotalDamage = 50, placed[3]->TotalKills = 2;
+    sellTower(enc.scene, placed[0]);
+    sellTower(enc.scene, placed[3]);
+    pauseStatsData d;
+    enc.scene.pauseStatsSnapshot(d);
+    ASSERT_EQ(d.towerStatCount, 1);
+    EXPECT_EQ(d.towerStats[0].Count, 5);
+    EXPECT_EQ(d.towerStats[0].TotalDamage, 150);
+    EXPECT_EQ(d.towerStats[0].TotalKills, 2);
+    EXPECT_EQ(d.towersText, "3 ACTIVE / 5 TOTAL");
+    EXPECT_EQ(d.waveText, "0/" + std::to_string(enc.scene.waveDirector().waves.size()));
+    // A refill reuses the record's storage.
+    hw::testing::AllocationCounter allocs;
+    enc.scene.pauseStatsSnapshot(d);
+    EXPECT_EQ(allocs.Count(), 0u);
+}
+
+// --- The damage timeline ---
+
+TEST(EndScreenTimeline, CompactionKeepsEndsAndExtremes) {
+    std::vector<endScreenTimelineSample> v(endScreenTimelineMaxSamples);
+    size_t n = 0;
+    double interval = 1;
+    for (size_t i = 0; i < endScreenTimelineMaxSamples; ++i)
+        appendEndScreenTimelineSample(v.data(), n, interval, {double(i), double(i % 7 == 0 ? 1000 : i), int64_t(i % 5)},
+                                      false);
+    ASSERT_EQ(n, endScreenTimelineMaxSamples);
+    const endScreenTimelineSample last = v[n - 1];
+    appendEndScreenTimelineSample(v.data(), n, interval, {1000, 5, 1}, false);
+    EXPECT_LE(n, 453u);  // 452 kept, then the new one
+    EXPECT_EQ(interval, 2);
+    EXPECT_EQ(v[0].ElapsedSeconds, 0);
+    EXPECT_EQ(v[n - 2].ElapsedSeconds, last.ElapsedSeconds);
+    EXPECT_EQ(v[n - 1].ElapsedSeconds, 1000);
+    // The largest damage of the first window (index 7) survives.
+    bool kept = false;
+    for (size_t i = 0; i < n; ++i) kept |= v[i].ElapsedSeconds == 7;
+    EXPECT_TRUE(kept);
+}
+
+class TimelineScene : public PausePages {};
+
+TEST_F(TimelineScene, PlacementsSalesAndFinalList) {
+    const auto* pulse = data::GetTower("pulse");
+    const auto* rapid = data::GetTower("rapid");
+    ASSERT_NE(placeTowerCore(enc.scene, pulse, 0, 420, 440), nullptr);
+    auto& shell = SceneDoor::shell(enc.scene);
+    shell.gamePlayTime = 40;
+    Tower* r1 = placeTowerCore(enc.scene, rapid, 0, 1020, 500);
+    ASSERT_NE(r1, nullptr);
+    // A type that enters at 40 s steps from zero at time 0.
+    auto v = enc.scene.endScreenTimelineForTowerType("rapid");
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].TowerCount, 0); EXPECT_EQ(v[0].ElapsedSeconds, 0);
+    EXPECT_EQ(v[1].TowerCount, 1); EXPECT_EQ(v[1].ElapsedSeconds, 40);
+    auto p = enc.scene.endScreenTimelinePlacementsForTowerType("rapid");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].ElapsedSeconds, 40);
+    // A second one on the same tick: counts 1 and 2 at that time.
+    ASSERT_NE(placeTowerCore(enc.scene, rapid, 0, 1370, 500), nullptr);
+    v = enc.scene.endScreenTimelineForTowerType("rapid");
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[2].TowerCount, 2); EXPECT_EQ(v[2].ElapsedSeconds, 40);
+    // A periodic sample due at the same time with the same count replaces it.
+    enc.scene.sampleEndScreenTimelineMode(false, false);
+    EXPECT_EQ(enc.scene.endScreenTimelineForTowerType("rapid").size(), 3u);
+    // Selling both rapids at 50 s: the count drops, the damage stays.
+    shell.gamePlayTime = 50;
+    Tower* r2 = SceneDoor::world(enc.scene).towers.back();
+    r1->TotalDamage = 300;
+    sellTower(enc.scene, r1);
+    sellTower(enc.scene, r2);
+    v = enc.scene.endScreenTimelineForTowerType("rapid");
+    EXPECT_EQ(v.back().TowerCount, 0);
+    EXPECT_EQ(v.back().CumulativeDamage, 300);
+    EXPECT_EQ(v.back().ElapsedSeconds, 50);
+    // Final list: the sold-only type with its last damage and its placements.
+    enc.scene.finalizeStats();
+    const auto& rows = enc.scene.endOfLevel().endScreen.finalTimelineTypeStats;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].TowerID, "rapid");
+    EXPECT_EQ(rows[0].TotalDamage, 300);
+    EXPECT_EQ(rows[0].Count, 2);
+    // Sampling after the finalisation changes nothing.
+    const size_t n = enc.scene.endScreenTimelineForTowerType("pulse").size();
+    shell.gamePlayTime = 90;
+    enc.scene.sampleEndScreenTimelineMode(false, true);
+    EXPECT_EQ(enc.scene.endScreenTimelineForTowerType("pulse").size(), n);
+}
+
+TEST_F(TimelineScene, RewindDropKeepsTheOldLevelUntilItsObservation) {
+    const auto* pulse = data::GetTower("pulse");
+    Tower* t = placeTowerCore(enc.scene, pulse, 0, 420, 440);
+    ASSERT_NE(t, nullptr);
+    auto& shell = SceneDoor::shell(enc.scene);
+    shell.gamePlayTime = 10.5, t->TotalDamage = 500;
+    enc.scene.sampleEndScreenTimelineMode(false, false);
+    shell.gamePlayTime = 10.6, t->TotalDamage = 200;
+    enc.scene.sampleEndScreenTimelineMode(false, false);
+    auto v = enc.scene.endScreenTimelineForTowerType("pulse");
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_EQ(v[v.size() - 2].CumulativeDamage, 500);
+    EXPECT_EQ(v.back().CumulativeDamage, 200);
+    EXPECT_DOUBLE_EQ(v.back().ElapsedSeconds, 10.6);
+}
+
+TEST_F(TimelineScene, PlayAllocatesNothingAndDamageDealtIsTheSumOfHits) {
+    const auto* pulse = data::GetTower("pulse");
+    for (auto [x, y] : {std::pair{420.0, 440.0}, {1020, 500}, {1370, 500}, {670, 330}})
+        ASSERT_NE(placeTowerCore(enc.scene, pulse, 0, x, y), nullptr);
+    for (int i = 0; i < 60 * 40; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    double sum = 0;
+    for (const Tower* t : enc.scene.world().towers) sum += t->TotalDamage;
+    ASSERT_GT(sum, 0);
+    EXPECT_NEAR(enc.scene.world().totalDamageDealt.load(), sum, 1e-6 * sum);
+    auto v = enc.scene.endScreenTimelineForTowerType("pulse");
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(v.back().CumulativeDamage, sum, 1e-6 * sum);
+    // An hour of samples compacts in place: nothing is allocated, the series stays small.
+    ASSERT_TRUE(enc.scene.CapacityFrozen());
+    auto& shell = SceneDoor::shell(enc.scene);
+    hw::testing::AllocationCounter allocs;
+    for (int i = 0; i < 3600; ++i) {
+        shell.gamePlayTime += 1;
+        enc.scene.world().towers[0]->TotalDamage += 1;
+        enc.scene.sampleEndScreenTimelineMode(false, false);
+    }
+    EXPECT_EQ(allocs.Count(), 0u);
+    EXPECT_LT(enc.scene.endScreenTimelineForTowerType("pulse").size(), 721u);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,635 @@
+// The pause menu's SETTINGS, STATS and CONTROLS pages: geometry, the
+// telemetry snapshot and formatters, and each page's input.
+
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/endscreen/format.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr int64_t uiConfirmSound = 11, uiCancelSound = 12;
+
+// The modes' names as the game gives them, without building a string.
+std::string_view pauseModeName(GameMode m) {
+    static constexpr std::array<std::string_view, 17> names{
+        "normal",     "endless",           "daily",         "demo",          "custom", "tutorial",
+        "gauntlet",   "multiplayer",       "rogue",         "maze",          "maze_endless", "synesthesia",
+        "escalation", "tutorial_challenge", "hero_showcase", "tower_showcase", "versus"};
+    return m >= 0 && m < int64_t(names.size()) ? names[size_t(m)] : std::string_view("mode");
+}
+
+void appendDecimal(std::string& out, int64_t v) {
+    char b[24];
+    int n = std::snprintf(b, sizeof b, "%lld", static_cast<long long>(v));
+    if (n > 0) out.append(b, size_t(n));
+}
+
+}  // namespace
+
+namespace {
+
+// Value text at the right, the track (or switch) 8 to its left and at most
+// trackMax wide, the label filling the rest up to 12 before the track.
+pauseSettingsRowLayout settingsRowLayout(double x, double y, double w, double h, double valueMax, double trackMax,
+                                         double trackH) {
+    pauseSettingsRowLayout r;
+    const double vw = std::min(valueMax, std::max(0.0, w));
+    r.value = {x + w - vw, y, vw, h};
+    const double right = x + w - vw - 8;
+    const double tw = std::min(trackMax, std::max(0.0, right - x - 12));
+    r.track = {right - tw, y + (h - trackH) / 2, tw, trackH};
+    r.label = {x, y, std::max(0.0, r.track.x - 12 - x), h};
+    return r;
+}
+
+}  // namespace
+
+pauseSettingsRowLayout computePauseSettingsSliderLayout(double x, double y, double w, double h) {
+    return settingsRowLayout(x, y, w, h, 44, 200, 6);
+}
+
+pauseSettingsRowLayout computePauseSettingsToggleLayout(double x, double y, double w, double h) {
+    return settingsRowLayout(x, y, w, h, 30, 56, 24);
+}
+
+namespace {
+
+const std::array<std::string, 101>& volumeLabels() {
+    // Built once, at first use during the start-up's text preparation.
+    static const std::array<std::string, 101> labels = [] {
+        std::array<std::string, 101> a;
+        for (int i = 0; i <= 100; ++i) a[size_t(i)] = std::to_string(i) + "%";
+        return a;
+    }();
+    return labels;
+}
+
+}  // namespace
+
+std::string_view pauseVolumeLabel(int64_t v, std::string& fallback) {
+    if (v >= 0 && v <= 100) return volumeLabels()[size_t(v)];
+    fallback.clear();
+    appendDecimal(fallback, v);
+    fallback += '%';
+    return fallback;
+}
+
+pauseStatsLayout currentPauseStatsLayout(const layoutMetrics& m) {
+    pauseStatsLayout l;
+    const double L = m.left(), T = m.top(), R = m.screenW - m.rightEdge(), B = m.tablet() ? m.insetBottom : 0;
+    const double SAW = std::max(0.0, m.screenW - L - R), SAH = std::max(0.0, m.screenH - T - B);
+    if (m.phone()) {
+        l.x = L + 10, l.y = T + 10, l.w = std::max(0.0, SAW - 20), l.h = std::max(0.0, SAH - 20), l.pad = 14;
+        const double touch = std::max(38.0, m.minTouchTarget);
+        l.backW = std::max(86.0, touch), l.backH = touch;
+        l.backX = l.x + l.w - 14 - l.backW, l.backY = l.y + 17;
+        l.phone = true;
+        return l;
+    }
+    l.y = std::max(T + 24, m.barHeight() + 10);
+    l.w = std::max(0.0, SAW - 80);
+    l.x = L + (SAW - l.w) / 2;
+    double bottom = m.screenH - B - m.footerHeight - 24;
+    // A panel that would be too short reaches over the footer.
+    if (l.y + 560 > bottom) bottom = m.screenH - B - 24;
+    l.h = std::max(0.0, bottom - l.y);
+    l.pad = 24;
+    const double r = m.tablet() ? std::max(42.0, m.minTouchTarget) : 42;
+    l.backW = std::max(126.0, r), l.backH = r;
+    l.backX = l.x + l.w - 24 - l.backW, l.backY = l.y + 24;
+    return l;
+}
+
+pauseStatsHeader pauseStatsHeaderForLayout(const pauseStatsLayout& l) {
+    pauseStatsHeader h;
+    if (l.phone) {
+        h = {18, 9, l.y + 19, l.y + 49, l.y + 64, l.y + 78};
+    } else {
+        h = {30, 13, l.y + 24, l.y + 72, l.y + 94, l.y + 116};
+    }
+    const double need = l.backY + l.backH + 8;
+    if (need > h.lineY) {
+        h.contentTop += need - h.lineY;
+        h.lineY = need;
+    }
+    return h;
+}
+
+pauseStatsBodyRect pauseStatsBody(const pauseStatsLayout& l) {
+    const pauseStatsHeader hd = pauseStatsHeaderForLayout(l);
+    pauseStatsBodyRect b;
+    b.bodyX = l.x + l.pad;
+    b.bodyY = hd.contentTop;
+    b.bodyW = std::max(0.0, l.w - 2 * l.pad);
+    b.bodyH = std::max(0.0, l.y + l.h - l.pad - hd.contentTop);
+    // The heights the two arrangements of the body occupy.
+    const double content = l.phone ? 573 : 686;
+    b.bodyMaxScroll = std::max(0.0, content - b.bodyH);
+    return b;
+}
+
+pauseStatsData::pauseStatsData() {
+    for (std::string* s : {&levelText, &modeText, &difficultyText, &waveText, &scoreText, &livesText, &livesLostText,
+                           &timeText, &killsText, &activeEnemiesText, &damageText, &currencyText, &startCurrencyText,
+                           &spentText, &incomeText, &lastIncomeText, &earlyBonusText, &multiplierText, &timeBonusText,
+                           &rushedWavesText, &noPauseText, &towersText, &towerTypesText, &upgradesText,
+                           &abilitiesText, &ziziduesText})
+        s->reserve(48);
+}
+
+void pauseStatsInt(std::string& out, int64_t v) {
+    out.clear();
+    appendDecimal(out, v);
+}
+
+void pauseStatsSignedInt(std::string& out, int64_t v) {
+    out.assign("+");
+    appendDecimal(out, v);
+}
+
+void pauseStatsIntPair(std::string& out, int64_t a, char sep, int64_t b) {
+    out.clear();
+    appendDecimal(out, a);
+    out += sep;
+    appendDecimal(out, b);
+}
+
+void pauseStatsCurrency(std::string& out, int64_t v) {
+    out.assign("$");
+    appendDecimal(out, v);
+}
+
+void pauseStatsMultiplier(std::string& out, double v) {
+    char b[64];
+    int n = std::snprintf(b, sizeof b, "%.2fx", v);
+    out.assign(b, n > 0 ? std::min(size_t(n), sizeof b - 1) : 0);
+}
+
+void pauseStatsDuration(std::string& out, std::chrono::nanoseconds d) {
+    out.clear();
+    appendEndScreenDuration(out, d);
+}
+
+void pauseStatsLargeNumber(std::string& out, double v) {
+    out.clear();
+    appendLargeNumber(out, v);
+}
+
+void pauseStatsTowerCount(std::string& out, int64_t active, int64_t total) {
+    out.clear();
+    appendDecimal(out, active);
+    out += " ACTIVE / ";
+    appendDecimal(out, total);
+    out += " TOTAL";
+}
+
+namespace {
+
+// The simple upper-case mapping of the scripts the content's names use.
+char32_t upperOf(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c == 0xB5) return 0x39C;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A pairs: even upper, odd lower, shifted by one in two stretches.
+        const bool second = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (second) return (c % 2 == 0) ? c - 1 : c;
+        if (c == 0x131 || c == 0x138 || c == 0x149) return c == 0x131 ? 'I' : c;
+        if (c == 0x17F) return 'S';
+        return (c % 2 == 1) ? c - 1 : c;
+    }
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
+    if (c == 0x3C2) return 0x3A3;
+    if (c >= 0x430 && c <= 0x44F) return c - 32;
+    if (c >= 0x450 && c <= 0x45F) return c - 80;
+    return c;
+}
+
+// Decodes one character at i; an invalid byte is one U+FFFD.
+char32_t decodeUTF8(std::string_view s, size_t& i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
+    if (c < 0x80) return ++i, c;
+    if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
+        char32_t v = char32_t(c & 0x1F) << 6 | (b(i + 1) & 0x3F);
+        i += 2;
+        return v;
+    }
+    if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
+        char32_t v = char32_t(c & 0x0F) << 12 | char32_t(b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
+        if (v >= 0x800 && !(v >= 0xD800 && v <= 0xDFFF)) return i += 3, v;
+    }
+    if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+        char32_t v = char32_t(c & 0x07) << 18 | char32_t(b(i + 1) & 0x3F) << 12 | char32_t(b(i + 2) & 0x3F) << 6 |
+                     (b(i + 3) & 0x3F);
+        if (v >= 0x10000 && v <= 0x10FFFF) return i += 4, v;
+    }
+    ++i;
+    return 0xFFFD;
+}
+
+size_t encodeUTF8(char32_t c, char* out) {
+    if (c < 0x80) return out[0] = char(c), 1;
+    if (c < 0x800) return out[0] = char(0xC0 | (c >> 6)), out[1] = char(0x80 | (c & 0x3F)), 2;
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12)), out[1] = char(0x80 | ((c >> 6) & 0x3F)), out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18)), out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F)), out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+}  // namespace
+
+void pauseStatsUpper(std::string& out, std::string_view text) {
+    out.clear();
+    char b[4];
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = encodeUTF8(upperOf(decodeUTF8(text, i)), b);
+        if (out.size() + n > 256) break;
+        out.append(b, n);
+    }
+}
+
+std::string_view pauseControlsSubtitle(int wording) {
+    switch (wording) {
+        case 1: return "CONTROLLER COMMAND REFERENCE";
+        case 2: return "TOUCH CONTROL REFERENCE";
+        default: return "DESKTOP COMMAND REFERENCE";
+    }
+}
+
+std::string_view pauseControlsBanner(int wording) {
+    switch (wording) {
+        case 1: return "Move the cursor to a control and use confirm to select it.";
+        case 2: return "Tap a tower in the panel, then tap the battlefield to place it.";
+        default: return "Select once, place rapidly. Use another tower key to switch the build target.";
+    }
+}
+
+std::array<pauseControlsRow, 4> pauseControlsRows(int wording, int section) {
+    using R = std::array<pauseControlsRow, 4>;
+    static constexpr std::array<std::array<R, 4>, 3> table{{
+        {{R{{{"H", "Select hero"}, {"1-8", "Select towers"}, {"CTRL+1-8", "Select more"},
+             {"LMB", "Place selected tower"}}},
+          R{{{"LMB TOWER", "Open tower panel"}, {"LMB/RMB FIELD", "Clear tower selection"},
+             {"U", "Upgrade selected tower"}, {"S", "Sell selected tower"}}},
+          R{{{"SPACE", "Send next wave"}, {"Q W E R", "ARIA abilities"}, {"T", "Reprise"},
+             {"DRAG", "Select multiple towers"}}},
+          R{{{"- / +", "Game speed"}, {"TAB", "Run telemetry"}, {"ESC", "Pause menu"}, {"?", "Controls"}}}}},
+        {{R{{{"CURSOR", "Choose hero or tower"}, {"[confirm]", "Select tower"}, {"CURSOR", "Aim placement"},
+             {"[confirm]", "Place selected tower"}}},
+          R{{{"[confirm]", "Open tower panel"}, {"CANCEL", "Clear tower selection"}, {"UPGRADE", "Use tower panel"},
+             {"SELL", "Use tower panel"}}},
+          R{{{"WAVE", "Send next wave"}, {"ARIA", "Choose ability"}, {"REPRISE", "Undo recent combat"},
+             {"CURSOR", "Aim selected ability"}}},
+          R{{{"SPEED", "Change game speed"}, {"STATS", "Run telemetry"}, {"PAUSE", "Pause menu"},
+             {"CANCEL", "Return to game"}}}}},
+        {{R{{{"HERO", "Select hero"}, {"TOWER PANEL", "Select a tower"}, {"SCROLL", "Find more towers"},
+             {"TAP FIELD", "Place selected tower"}}},
+          R{{{"TAP TOWER", "Open tower panel"}, {"TAP FIELD", "Clear tower selection"},
+             {"UPGRADE", "Upgrade selected tower"}, {"SELL", "Sell selected tower"}}},
+          R{{{"WAVE", "Send next wave"}, {"ARIA", "Use selected ability"}, {"REPRISE", "Undo recent combat"},
+             {"DRAG", "Select multiple towers"}}},
+          R{{{"SPEED", "Change game speed"}, {"STATS", "Run telemetry"}, {"MENU", "Pause menu"},
+             {"BACK", "Return to game"}}}}},
+    }};
+    return table[size_t(std::clamp(wording, 0, 2))][size_t(std::clamp(section, 0, 3))];
+}
+
+// --- The scene's side: the telemetry snapshot ---
+
+layoutMetrics Scene::pauseLayoutMetrics() const {
+    if (input != nullptr) return input->Layout();
+    layoutMetrics m;
+    m.screenClass = screenClass;
+    return m;
+}
+
+void Scene::fillPauseTowerStats(pauseStatsData& out) const {
+    auto& rows = out.towerStats;
+    int& n = out.towerStatCount;
+    n = 0;
+    auto add = [&](std::string_view id, int64_t count, double damage, int64_t kills) {
+        for (int i = 0; i < n; ++i) {
+            if (rows[size_t(i)].TowerID != id) continue;
+            rows[size_t(i)].Count += count, rows[size_t(i)].TotalDamage += damage, rows[size_t(i)].TotalKills += kills;
+            return;
+        }
+        if (n < 32) rows[size_t(n++)] = {id, count, damage, kills};
+    };
+    for (const Tower* t : towers) {
+        const data::TowerDef* d = t == nullptr ? nullptr : towerDef(t);
+        if (d != nullptr) add(d->ID, 1, t->TotalDamage, t->TotalKills);
+    }
+    // Sold types in the fixed tower order, so competing rows settle alike in every run.
+    const endScreenState& e = endScreen;
+    const int64_t T = towerOrderCount();
+    for (int64_t k = 0; k < T; ++k) {
+        const int64_t c = e.soldTowerCounts.atIndex(size_t(k));
+        if (c > 0)
+            add(data::TowerOrder()[size_t(k)], c, e.soldTowerDamage.atIndex(size_t(k)),
+                e.soldTowerKills.atIndex(size_t(k)));
+    }
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0; --j) {
+            const TowerTypeStats &a = rows[size_t(j)], &b = rows[size_t(j - 1)];
+            if (!(a.TotalDamage > b.TotalDamage || (a.TotalDamage == b.TotalDamage && a.TowerID < b.TowerID))) break;
+            std::swap(rows[size_t(j)], rows[size_t(j - 1)]);
+        }
+}
+
+void Scene::fillPauseZiziduStats(pauseStatsData& out) const {
+    auto& rows = out.ziziduStats;
+    int& n = out.ziziduStatCount;
+    n = 0;
+    const endScreenState& e = endScreen;
+    if (e.statsFinalized) {
+        for (const ziziduStat& z : e.finalZiziduStats) {
+            if (n >= 32) break;
+            rows[size_t(n++)] = z;
+        }
+        return;
+    }
+    for (const coreZizidu& z : coreZizidues) {
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i)
+            if (rows[size_t(i)].EnemyID == z.EnemyID) ++rows[size_t(i)].Count, found = true;
+        if (found || n >= 32) continue;
+        std::string_view name = z.Name;
+        if (name.empty()) {
+            const data::EnemyDef* d = data::GetEnemy(z.EnemyID);
+            name = d != nullptr ? std::string_view(d->Name) : z.EnemyID;
+        }
+        rows[size_t(n++)] = {z.EnemyID, name, 1};
+    }
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0; --j) {
+            const ziziduStat &a = rows[size_t(j)], &b = rows[size_t(j - 1)];
+            if (!(a.Count > b.Count || (a.Count == b.Count && a.EnemyID < b.EnemyID))) break;
+            std::swap(rows[size_t(j)], rows[size_t(j - 1)]);
+        }
+}
+
+void Scene::pauseStatsSnapshot(pauseStatsData& o) const {
+    std::chrono::nanoseconds elapsed = levelElapsedTime;
+    if (elapsed.count() == 0 && levelStartTime != std::chrono::steady_clock::time_point{})
+        elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - levelStartTime);
+    const int64_t livesLost = lives < 0 ? startingLives : std::max<int64_t>(0, startingLives - lives);
+    fillPauseTowerStats(o);
+    fillPauseZiziduStats(o);
+    const int64_t typeCount = match.towerTypes.empty() ? o.towerStatCount : int64_t(match.towerTypes.size());
+    const int64_t n = waveMgr.WaveNumber, W = int64_t(waves.size());
+    const bool endlessKind = gameMode == ModeEndless || gameMode == ModeDaily || gameMode == ModeEscalation ||
+                             gameMode == ModeVersus || gameMode == ModeEndlessMaze ||
+                             (gameMode == ModeCustom && custom.endless);
+
+    pauseStatsInt(o.levelText, levelNum);
+    pauseStatsUpper(o.modeText, pauseModeName(gameMode));
+    switch (selectedDifficulty) {
+        case 0: o.difficultyText.assign("EASY"); break;
+        case 2: o.difficultyText.assign("HARD"); break;
+        case 3: o.difficultyText.assign("EXTREME"); break;
+        default: o.difficultyText.assign("NORMAL"); break;
+    }
+    if (W > 0 && !endlessKind)
+        pauseStatsIntPair(o.waveText, n, '/', W);
+    else
+        pauseStatsInt(o.waveText, n);
+    pauseStatsInt(o.scoreText, score);
+    pauseStatsIntPair(o.livesText, lives, '/', startingLives);
+    pauseStatsInt(o.livesLostText, livesLost);
+    pauseStatsDuration(o.timeText, elapsed);
+    pauseStatsInt(o.killsText, enemiesKilled);
+    pauseStatsInt(o.activeEnemiesText, int64_t(enemies.size()));
+    pauseStatsLargeNumber(o.damageText, totalDamageDealt.load(std::memory_order_relaxed));
+    pauseStatsCurrency(o.currencyText, currency);
+    pauseStatsCurrency(o.startCurrencyText, match.startCurrency);
+    pauseStatsCurrency(o.spentText, match.currencySpent);
+    // The encounter keeps no per-wave income of its own yet: both read $0.
+    pauseStatsCurrency(o.incomeText, 0);
+    pauseStatsCurrency(o.lastIncomeText, 0);
+    pauseStatsCurrency(o.earlyBonusText, waveMgr.earlyBonus);
+    pauseStatsMultiplier(o.multiplierText, std::max(1.0, scoreSkill.mult));
+    pauseStatsSignedInt(o.timeBonusText, scoreSkill.waveBonus);
+    pauseStatsIntPair(o.rushedWavesText, scoreSkill.wavesEarly, '/', scoreSkill.wavesTotal);
+    o.noPauseText.assign(scoreSkill.paused ? "BROKEN" : "ELIGIBLE");
+    pauseStatsTowerCount(o.towersText, int64_t(towers.size()), int64_t(towers.size()) + endScreen.soldTotalTowers);
+    pauseStatsInt(o.towerTypesText, typeCount);
+    pauseStatsInt(o.upgradesText, match.upgradeCount);
+    pauseStatsInt(o.abilitiesText, match.abilityUses);
+    pauseStatsInt(o.ziziduesText, int64_t(coreZizidues.size()));
+}
+
+// --- SETTINGS ---
+
+int Scene::pauseSettingsRowCount() const { return pauseLayoutMetrics().phone() ? 6 : 5; }
+
+pauseListLayout Scene::currentPauseSettingsLayout() const {
+    return currentPauseListLayout(endScreenView(), true, pauseSettingsRowCount());
+}
+
+int64_t Scene::pauseMenuVolume(int row) const {
+    if (saveManager == nullptr) return 100;
+    return row == 0 ? saveManager->GetMusicVolume() : saveManager->GetSFXVolume();
+}
+
+bool Scene::pauseMenuToggle(int row) const {
+    if (saveManager == nullptr) return false;
+    switch (row) {
+        case 2: return saveManager->IsShowDamageNums();
+        case 3: return saveManager->IsScreenShake();
+        case 4: return saveManager->AreHUDBarsGrouped();
+        case 5: return getPauseMenuPhonePlacementPreview();
+        default: return false;
+    }
+}
+
+bool Scene::getPauseMenuPhonePlacementPreview() const {
+    auto* p = dynamic_cast<phonePlacementPreviewSetting*>(saveManager);
+    return p != nullptr && p->IsPhonePlacementPreview();
+}
+
+void Scene::setPauseMenuVolume(int row, int64_t volume) {
+    if (saveManager == nullptr) return;
+    if (row == 0) {
+        saveManager->SetMusicVolume(volume);
+        if (audio != nullptr) audio->SetMusicVolume(double(volume) / 100);
+    } else if (row == 1) {
+        saveManager->SetSFXVolume(volume);
+        if (audio != nullptr) audio->SetSFXVolume(double(volume) / 100);
+    }
+}
+
+void Scene::adjustPauseMenuSetting(int row, int step) {
+    if (row != 0 && row != 1) return;
+    setPauseMenuVolume(row, std::clamp<int64_t>(pauseMenuVolume(row) + step, 0, 100));
+}
+
+void Scene::activatePauseMenuSetting(int row) {
+    if (saveManager == nullptr) return;
+    switch (row) {
+        case 2: saveManager->SetShowDamageNums(!saveManager->IsShowDamageNums()); break;
+        case 3: saveManager->SetScreenShake(!saveManager->IsScreenShake()); break;
+        case 4: saveManager->SetHUDBarsGrouped(!saveManager->AreHUDBarsGrouped()); break;
+        case 5:
+            if (!pauseLayoutMetrics().phone()) break;
+            if (auto* p = dynamic_cast<phonePlacementPreviewSetting*>(saveManager)) {
+                p->SetPhonePlacementPreview(!p->IsPhonePlacementPreview());
+                sel.previewActive = false;
+            }
+            break;
+        default: break;
+    }
+}
+
+int Scene::pauseSettingsHitTest(double x, double y) {
+    const pauseListLayout l = currentPauseSettingsLayout();
+    pause.scroll.clamp(l.body, l.maxScroll());
+    return l.hit(x, y, pause.scroll.offset);
+}
+
+void Scene::leavePauseSettings() {
+    if (audio != nullptr) audio->PlaySound(uiCancelSound);
+    pause.settings = false;
+    pause.scroll = {};
+    pause.selected = 1;
+}
+
+void Scene::handlePauseSettingsClick(double x, double y) {
+    const int n = pauseSettingsRowCount();
+    const int r = pauseSettingsHitTest(x, y);
+    if (r < 0) return;
+    if (r == n) {
+        leavePauseSettings();
+        return;
+    }
+    pause.selected = r;
+    if (r > 1) {
+        if (audio != nullptr) audio->PlaySound(uiConfirmSound);
+        activatePauseMenuSetting(r);
+        return;
+    }
+    const pauseListLayout l = currentPauseSettingsLayout();
+    const endScreenRect row = l.row(r, pause.scroll.offset);
+    const pauseSettingsRowLayout sl = computePauseSettingsSliderLayout(row.x, row.y, row.w, row.h);
+    if (x >= sl.track.x && sl.track.w > 0) {
+        const double v = std::round((x - sl.track.x) / sl.track.w * 100);
+        setPauseMenuVolume(r, std::clamp<int64_t>(int64_t(v), 0, 100));
+    }
+}
+
+bool Scene::handlePauseMenuSettingsInput() {
+    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+    const int n = pauseSettingsRowCount();
+    const pauseListLayout l = currentPauseSettingsLayout();
+    pause.scroll.clamp(l.body, l.maxScroll());
+    if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
+    pause.scroll.clamp(l.body, l.maxScroll());
+    const bool up = pressed("nav_up"), down = pressed("nav_down"), left = pressed("nav_left"),
+               right = pressed("nav_right");
+    int sel = int(std::clamp<int64_t>(pause.selected, 0, n));
+    if (up || down) {
+        sel = up ? (sel == 0 ? n : sel - 1) : (sel >= n ? 0 : sel + 1);
+        pause.selected = sel;
+        if (sel < n) pause.scroll.reveal(l.row(sel, pause.scroll.offset), l.body, l.maxScroll());
+        return true;
+    }
+    if (left || right) {
+        adjustPauseMenuSetting(sel, left ? -10 : 10);
+        return true;
+    }
+    if (pressed("confirm")) {
+        if (sel >= n) {
+            leavePauseSettings();
+        } else {
+            if (audio != nullptr) audio->PlaySound(uiConfirmSound);
+            activatePauseMenuSetting(sel);
+        }
+        return true;
+    }
+    if (pressed("cancel")) {
+        leavePauseSettings();
+        return true;
+    }
+    if (input != nullptr) {
+        auto [x, y] = input->PointerPosition();
+        if (!input->VirtualCursorActive()) {
+            const int hovered = pauseSettingsHitTest(x, y);
+            if (hovered >= 0 && hovered != pause.selected) pause.selected = hovered;
+        }
+        if (input->MouseJustPressed()) handlePauseSettingsClick(x, y);
+    }
+    return true;
+}
+
+// --- STATS and CONTROLS ---
+
+pauseStatsLayout Scene::currentPauseStatsLayoutForScene() const { return currentPauseStatsLayout(pauseLayoutMetrics()); }
+
+bool Scene::handlePauseMenuStatsInput() {
+    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+    auto key = [&](std::string_view k) { return input != nullptr && input->KeyJustPressed(k); };
+    const bool phone = pauseLayoutMetrics().phone();
+    bool close = (!phone && key("Tab")) || pressed("cancel") || key("Escape");
+    if (!close) {
+        const pauseStatsLayout l = currentPauseStatsLayoutForScene();
+        const pauseStatsBodyRect b = pauseStatsBody(l);
+        pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
+        if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
+        if (pressed("nav_down")) pause.scroll.offset += 80;
+        if (pressed("nav_up")) pause.scroll.offset -= 80;
+        pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
+        if (input != nullptr && input->MouseJustPressed()) {
+            auto [x, y] = input->PointerPosition();
+            close = l.backContains(x, y);
+        }
+    }
+    if (!close) return true;
+    if (pause.statsDirect) {
+        dismissPauseMenu();
+    } else {
+        pause.statsOpen = pause.statsDirect = false;
+        pause.controlsOpen = pause.controlsDirect = false;
+        pause.selected = 2;
+    }
+    return true;
+}
+
+bool Scene::handlePauseMenuControlsInput() {
+    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+    auto key = [&](std::string_view k) { return input != nullptr && input->KeyJustPressed(k); };
+    const bool silent = key("Slash") || pressed("cancel") || key("Escape");
+    bool loud = false;
+    if (!silent) {
+        loud = pressed("confirm");
+        if (!loud && input != nullptr && input->MouseJustPressed()) {
+            auto [x, y] = input->PointerPosition();
+            loud = currentPauseStatsLayoutForScene().backContains(x, y);
+        }
+    }
+    if (!silent && !loud) return true;
+    if (loud && audio != nullptr) audio->PlaySound(uiCancelSound);
+    if (pause.controlsDirect) {
+        dismissPauseMenu();
+    } else {
+        pause.statsOpen = pause.statsDirect = false;
+        pause.controlsOpen = pause.controlsDirect = false;
+        pause.selected = 3;
+    }
+    return true;
+}
+
+}  // namespace hw::gameplay

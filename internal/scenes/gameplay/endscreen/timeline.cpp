@@ -1,0 +1,253 @@
+// The end screen's damage timeline: per tower type, cumulative damage and
+// standing towers over play time, with the first sight of every instance.
+// Recording runs every tick in storage sized before play; a full series is
+// compacted in place.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr double timeEps = 1e-9;
+
+// Negative, not-a-number and infinite values count as 0.
+double safe(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+
+bool sameSample(const endScreenTimelineSample& a, const endScreenTimelineSample& b) {
+    return a.ElapsedSeconds == b.ElapsedSeconds && a.CumulativeDamage == b.CumulativeDamage &&
+           a.TowerCount == b.TowerCount;
+}
+
+std::string_view typeOf(const Tower* t) {
+    const data::TowerDef* d = t == nullptr ? nullptr : towerDef(t);
+    return d == nullptr ? std::string_view() : std::string_view(d->ID);
+}
+
+std::string_view typeOf(const towerStatsSource* s) {
+    const auto* d = s == nullptr ? nullptr : static_cast<const data::TowerDef*>(s->Def);
+    return d == nullptr ? std::string_view() : std::string_view(d->ID);
+}
+
+}  // namespace
+
+void compactEndScreenTimeline(endScreenTimelineSample* v, size_t& n, double& interval) {
+    if (n < endScreenTimelineMaxSamples) return;
+    const endScreenTimelineSample last = v[n - 1];
+    size_t k = 1;
+    for (size_t start = 1; start + 1 < n; start += 8) {
+        const size_t end = std::min(start + 8, n - 1);  // the window is [start, end)
+        size_t lo = start, hi = start, dlo = start, dhi = start;
+        for (size_t i = start; i < end; ++i) {
+            if (v[i].TowerCount < v[lo].TowerCount) lo = i;
+            if (v[i].TowerCount > v[hi].TowerCount) hi = i;
+            if (v[i].CumulativeDamage < v[dlo].CumulativeDamage) dlo = i;
+            if (v[i].CumulativeDamage > v[dhi].CumulativeDamage) dhi = i;
+        }
+        std::array<size_t, 5> idx{lo, hi, dlo, dhi, end - 1};
+        std::sort(idx.begin(), idx.end());
+        const size_t m = size_t(std::unique(idx.begin(), idx.end()) - idx.begin());
+        // Read before writing: the write position never passes the window's start.
+        std::array<endScreenTimelineSample, 5> keep{};
+        for (size_t j = 0; j < m; ++j) keep[j] = v[idx[j]];
+        for (size_t j = 0; j < m; ++j) v[k++] = keep[j];
+    }
+    if (!sameSample(v[k - 1], last)) v[k++] = last;
+    n = k;
+    interval *= 2;
+}
+
+void appendEndScreenTimelineSample(endScreenTimelineSample* v, size_t& n, double& interval,
+                                   endScreenTimelineSample s, bool keptStep) {
+    if (n > 0 && !keptStep && std::abs(v[n - 1].ElapsedSeconds - s.ElapsedSeconds) <= timeEps &&
+        v[n - 1].TowerCount == s.TowerCount) {
+        v[n - 1] = s;
+        return;
+    }
+    if (n >= endScreenTimelineMaxSamples) compactEndScreenTimeline(v, n, interval);
+    if (n >= endScreenTimelineMaxSamples) return;  // never reached: compaction leaves at most 452
+    v[n++] = s;
+}
+
+namespace {
+
+// One series' observation at time t with count c and damage d.
+void sampleSeries(endScreenTimelineSeries& s, endScreenTimelineSample* v, int64_t c, bool forced, double t,
+                  double d) {
+    const endScreenTimelineSample prev{s.lastObservedAt, s.lastDamage, s.lastTowerCount};
+    s.lastDamage = d, s.lastTowerCount = c, s.lastObservedAt = t;
+    const bool dropped = prev.CumulativeDamage > d + timeEps;
+    const bool due = t + timeEps >= s.nextSample;
+    if (dropped) {
+        // A rewind lowered the damage: the old level holds up to its observation.
+        appendEndScreenTimelineSample(v, s.sampleCount, s.sampleInterval, prev, false);
+        appendEndScreenTimelineSample(v, s.sampleCount, s.sampleInterval, {t, d, c}, true);
+    } else if (forced || due || c != prev.TowerCount) {
+        appendEndScreenTimelineSample(v, s.sampleCount, s.sampleInterval, {t, d, c}, false);
+    }
+    if (due)
+        while (s.nextSample <= t + timeEps) s.nextSample += s.sampleInterval;
+}
+
+}  // namespace
+
+const endScreenTimelineSeries* Scene::endScreenTimelineSeriesOf(std::string_view id) const {
+    const endScreenState& e = endScreen;
+    const int32_t k = e.timelineSeriesByType.at(id) - 1;
+    if (k >= 0 && size_t(k) < e.timelineSeries.size() && e.timelineSeries[size_t(k)].TowerID == id)
+        return &e.timelineSeries[size_t(k)];
+    for (const endScreenTimelineSeries& s : e.timelineSeries)
+        if (s.TowerID == id) return &s;
+    return nullptr;
+}
+
+std::span<const endScreenTimelineSample> Scene::endScreenTimelineForTowerType(std::string_view id) const {
+    const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(id);
+    if (s == nullptr || s->sampleBase + s->sampleCount > timelineSampleArena.size()) return {};
+    return {timelineSampleArena.data() + s->sampleBase, s->sampleCount};
+}
+
+std::span<const endScreenTimelinePlacement> Scene::endScreenTimelinePlacementsForTowerType(std::string_view id) const {
+    const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(id);
+    if (s == nullptr || s->placementBase + s->placementCount > timelinePlacementArena.size()) return {};
+    return {timelinePlacementArena.data() + s->placementBase, s->placementCount};
+}
+
+void Scene::sampleEndScreenTimelineMode(bool final, bool event) {
+    endScreenState& e = endScreen;
+    if (e.statsFinalized && !final) return;
+    refreshSoldTowerSnapshots();
+    const double t = safe(gamePlayTime);
+    const size_t T = size_t(towerOrderCount());
+    if (e.timelineSeriesByType.size() == 0) e.timelineSeriesByType.prepare();
+    if (e.timelineDamageScratch.size() == 0) e.timelineDamageScratch.prepare();
+    if (e.timelineCountScratch.size() == 0) e.timelineCountScratch.prepare();
+    if (!capacityFrozen && e.timelineSeries.capacity() < T) e.timelineSeries.reserve(T);
+    if (timelinePlacementSlots == 0) timelinePlacementSlots = size_t(std::max<int64_t>(8, capacityPlan.TowerGenerations));
+
+    e.timelineDamageScratch.clear(), e.timelineCountScratch.clear();
+    for (const Tower* tw : towers) {
+        const std::string_view id = typeOf(tw);
+        if (id.empty()) continue;
+        e.timelineDamageScratch[id] += safe(tw->TotalDamage);
+        ++e.timelineCountScratch[id];
+    }
+    for (size_t k = 0; k < T; ++k) e.timelineDamageScratch.refIndex(k) += e.soldTowerDamage.atIndex(k);
+
+    const size_t before = e.timelineSeries.size();
+    auto newSeries = [&](std::string_view id) {
+        if (towerOrderIndex(id) < 0 || e.timelineSeriesByType.at(id) != 0) return;
+        const size_t k = e.timelineSeries.size(), G = timelinePlacementSlots;
+        const size_t M = endScreenTimelineMaxSamples;
+        if (capacityFrozen) {
+            if (k >= e.timelineSeries.capacity() || timelineSampleArena.size() < (k + 1) * M ||
+                timelinePlacementArena.size() < (k + 1) * G)
+                return;
+        } else {
+            if (timelineSampleArena.size() < (k + 1) * M) timelineSampleArena.resize((k + 1) * M);
+            if (timelinePlacementArena.size() < (k + 1) * G) timelinePlacementArena.resize((k + 1) * G);
+        }
+        const int64_t c0 = !e.timelineInitialized && !event ? e.timelineCountScratch.at(id) : 0;
+        endScreenTimelineSeries s;
+        s.TowerID = data::TowerOrder()[size_t(towerOrderIndex(id))];
+        s.sampleBase = k * M, s.placementBase = k * G, s.placementRoom = G;
+        s.lastTowerCount = c0;
+        timelineSampleArena[s.sampleBase] = {0, 0, c0};
+        s.sampleCount = 1;
+        e.timelineSeries.push_back(s);
+        e.timelineSeriesByType[id] = int32_t(k + 1);
+        sampleSeries(e.timelineSeries.back(), timelineSampleArena.data() + s.sampleBase,
+                     e.timelineCountScratch.at(id), final || e.timelineInitialized, t,
+                     e.timelineDamageScratch.at(id));
+    };
+    for (const Tower* tw : towers) {
+        const std::string_view id = typeOf(tw);
+        if (!id.empty()) newSeries(id);
+    }
+    // Sold-only types join in the fixed tower order, so their order is the same in every run.
+    for (size_t k = 0; k < T; ++k)
+        if (e.soldTowerCounts.atIndex(k) > 0) newSeries(data::TowerOrder()[k]);
+
+    const double p = e.timelineInitialized || event ? t : 0;
+    auto place = [&](uint32_t instance, std::string_view id) {
+        if (instance == 0 || id.empty()) return;
+        const size_t word = instance / 64;
+        const uint64_t bit = uint64_t(1) << (instance % 64);
+        if (word < e.timelinePlacementSeen.size() && (e.timelinePlacementSeen[word] & bit) != 0) return;
+        const int32_t k = e.timelineSeriesByType.at(id) - 1;
+        if (k < 0 || size_t(k) >= e.timelineSeries.size()) return;  // recorded once its series exists
+        endScreenTimelineSeries& s = e.timelineSeries[size_t(k)];
+        if (word >= e.timelinePlacementSeen.size()) {
+            if (capacityFrozen) {
+                // Beyond the planned ids: the series' own list tells whether it was seen.
+                for (size_t i = 0; i < s.placementCount; ++i)
+                    if (timelinePlacementArena[s.placementBase + i].InstanceID == instance) return;
+            } else {
+                e.timelinePlacementSeen.resize(word + 1, 0);
+            }
+        }
+        if (word < e.timelinePlacementSeen.size()) e.timelinePlacementSeen[word] |= bit;
+        if (s.placementCount < s.placementRoom)
+            timelinePlacementArena[s.placementBase + s.placementCount++] = {instance, safe(p)};
+    };
+    for (const Tower* tw : towers)
+        if (tw != nullptr) place(tw->ID, typeOf(tw));
+    for (const towerStatsSource* src : e.soldTowerSources)
+        if (src != nullptr) place(src->InstanceID, typeOf(src));
+
+    for (size_t i = 0; i < before; ++i) {
+        endScreenTimelineSeries& s = e.timelineSeries[i];
+        sampleSeries(s, timelineSampleArena.data() + s.sampleBase, e.timelineCountScratch.at(s.TowerID), final, t,
+                     e.timelineDamageScratch.at(s.TowerID));
+    }
+    e.timelineInitialized = true;
+}
+
+void Scene::buildFinalEndScreenTimelineTypeStats(std::vector<TowerTypeStats>& out) const {
+    const endScreenState& e = endScreen;
+    out.assign(e.finalTowerTypeStats.begin(), e.finalTowerTypeStats.end());
+    for (const endScreenTimelineSeries& s : e.timelineSeries) {
+        if (s.TowerID.empty()) continue;
+        auto it = std::find_if(out.begin(), out.end(), [&](const TowerTypeStats& r) { return r.TowerID == s.TowerID; });
+        if (it == out.end()) {
+            if (capacityFrozen && out.size() >= out.capacity()) continue;
+            out.push_back({s.TowerID, 0, 0, 0});
+            it = out.end() - 1;
+        }
+        const std::span<const endScreenTimelineSample> v = endScreenTimelineForTowerType(s.TowerID);
+        if (!v.empty()) it->TotalDamage = v.back().CumulativeDamage;
+        int64_t count = int64_t(s.placementCount);
+        if (count == 0)
+            for (const endScreenTimelineSample& x : v) count = std::max(count, x.TowerCount);
+        it->Count = std::max(it->Count, count);
+    }
+    // A stable insertion sort: a row count of the tower types needs no scratch buffer.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const TowerTypeStats &a = out[j], &b = out[j - 1];
+            if (!(a.TotalDamage > b.TotalDamage || (a.TotalDamage == b.TotalDamage && a.TowerID < b.TowerID))) break;
+            std::swap(out[j], out[j - 1]);
+        }
+}
+
+double Scene::endScreenTimelineRunDuration() const {
+    double d = 0;
+    bool any = false;
+    for (const endScreenTimelineSeries& s : endScreen.timelineSeries) {
+        std::span<const endScreenTimelineSample> v = endScreenTimelineForTowerType(s.TowerID);
+        if (v.empty()) continue;
+        any = true;
+        d = std::max(d, v.back().ElapsedSeconds);
+    }
+    if (any) return d;
+    const double play = safe(gamePlayTime);
+    return play > 0 ? play : safe(elapsedSeconds());
+}
+
+}  // namespace hw::gameplay

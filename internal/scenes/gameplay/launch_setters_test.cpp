@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+struct LaunchSetters : ::testing::Test {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    neutralInput input;
+    Scene scene;
+
+    void SetUp() override {
+        data::Init();
+        InstallSimulationRandom();
+        SetSynergyCapacityFigures({50, 1});
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetInput(&input);
+    }
+    void TearDown() override {
+        scene.OnExit();
+        SetSynergyCapacityFigures({});
+    }
+    const World& w() { return SceneDoor::world(scene); }
+};
+
+data::DailyTrialConfig day(int64_t level, std::string date) {
+    data::DailyTrialConfig d;
+    d.Seed = 42;
+    d.Level = level;
+    data::Modifier rich = data::NeutralModifier();
+    rich.CurrencyMult = 2;
+    d.Modifiers = {rich};
+    d.Date = std::move(date);
+    return d;
+}
+
+TEST_F(LaunchSetters, DailyEntryPlaysTheDayTheHubShowed) {
+    scene.SetMode(ModeDaily);
+    scene.SetDailyConfig(day(7, "2025-03-07"));
+    scene.OnEnter();
+    EXPECT_EQ(w().levelNum, 7);
+    EXPECT_EQ(SceneDoor::modes(scene).dailyTrialDate, "2025-03-07");
+    EXPECT_DOUBLE_EQ(SceneDoor::modes(scene).dailyMods.CurrencyMult, 2);
+    EXPECT_FALSE(SceneDoor::modes(scene).pendingDailyConfig);
+
+    // Used once: the next daily entry reads the clock again.
+    scene.OnExit();
+    scene.OnEnter();
+    EXPECT_EQ(SceneDoor::modes(scene).dailyTrialDate, data::GetDailyTrialConfig().Date);
+}
+
+TEST_F(LaunchSetters, OtherModesDropTheLaunchSettings) {
+    scene.SetMode(ModeDaily);
+    scene.SetDailyConfig(day(7, "2025-03-07"));
+    scene.SetMode(ModeEndless);
+    save::EndlessSaveData run;
+    run.Lives = 3;
+    scene.SetPendingEndlessSnapshot(run);
+    EXPECT_EQ(SceneDoor::modes(scene).pendingEndlessSnapshotTowers, 0);
+    scene.SetMode(ModeCampaign);
+    EXPECT_FALSE(SceneDoor::modes(scene).pendingDailyConfig);
+    EXPECT_FALSE(SceneDoor::modes(scene).pendingEndlessSnapshot);
+    EXPECT_EQ(SceneDoor::modes(scene).pendingEndlessSnapshotTowers, -1);
+}
+
+save::SavedEndlessTower saved(std::string id, double x, int64_t level, bool locked = false) {
+    save::SavedEndlessTower t;
+    t.TowerID = std::move(id);
+    t.X = x, t.Y = 500, t.Level = level, t.Locked = locked;
+    t.TargetingOverride = locked ? 2 : 0;
+    return t;
+}
+
+TEST_F(LaunchSetters, EndlessEntryResumesTheSavedRun) {
+    scene.SetLevel(2);
+    scene.SetMode(ModeEndless);
+    save::EndlessSaveData run;
+    run.LevelID = 2, run.Wave = 12, run.Lives = 7, run.Currency = 900, run.Score = 4321, run.Seed = 99;
+    run.Towers = std::vector<save::SavedEndlessTower>{saved("pulse", 400, 5), saved("no_such_tower", 500, 1), saved("splash", 600, 1, true)};
+    scene.SetPendingEndlessSnapshot(run);
+    scene.OnEnter();
+
+    EXPECT_EQ(w().lives, 7);
+    EXPECT_EQ(w().currency, 900);
+    EXPECT_EQ(w().score, 4321);
+    EXPECT_EQ(SceneDoor::modes(scene).dailySeed, 99);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 12);
+    ASSERT_EQ(w().towers.size(), 2u);  // the unknown tower is skipped
+    const Tower* a = w().towers[0];
+    const Tower* b = w().towers[1];
+    EXPECT_EQ(a->Def->ID, "pulse");
+    EXPECT_EQ(a->Level, 3);  // levels stop at 3
+    EXPECT_DOUBLE_EQ(a->Pos.X, 400);
+    EXPECT_EQ(b->Def->ID, "splash");
+    EXPECT_TRUE(b->Locked);
+    EXPECT_EQ(b->TargetingOverride, static_cast<data::TargetMode>(2));
+    EXPECT_NE(a->ID, 0u);
+    EXPECT_NE(a->ID, b->ID);
+    EXPECT_FALSE(SceneDoor::modes(scene).pendingEndlessSnapshot);
+    EXPECT_GE(scene.CapacityPlan().Towers, 512);
+
+    // The run is resumed once; entering again starts the level afresh.
+    scene.OnExit();
+    scene.OnEnter();
+    EXPECT_TRUE(w().towers.empty());
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 0);
+}
+
+TEST_F(LaunchSetters, SnapshotWithoutTowersOrWaveKeepsTheLevelSetUp) {
+    scene.SetLevel(1);
+    scene.SetMode(ModeEndless);
+    save::EndlessSaveData run;
+    run.Lives = 5, run.Currency = 77;
+    scene.SetPendingEndlessSnapshot(run);
+    scene.OnEnter();
+    EXPECT_EQ(w().lives, 5);
+    EXPECT_EQ(w().currency, 77);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 0);
+    EXPECT_NE(SceneDoor::modes(scene).dailySeed, 0);  // the entry's own seed
+}
+
+TEST_F(LaunchSetters, MusicLevelPlaysTheGeneratedLevelAndWaves) {
+    LevelDef level = data::GetLevel(3);
+    level.StartingCurrency = 123;
+    std::vector<WaveDef> waves(4);
+    for (auto& wave : waves) wave.Spawns = {WaveSpawn{"basic", 3, 0.5, 0}};
+    scene.SetMode(ModeSynesthesia);
+    scene.SetLevel(1);
+    scene.SetSynesthesiaConfig(level, waves, std::make_shared<const std::vector<std::byte>>(8));
+    scene.OnEnter();
+    EXPECT_EQ(SceneDoor::waves(scene).waves.size(), 4u);
+    EXPECT_EQ(w().currency, 123);
+    // Another mode forgets it.
+    scene.SetMode(ModeCampaign);
+    EXPECT_FALSE(SceneDoor::modes(scene).synesthesiaCfg.set);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,23 @@
+#pragma once
+
+// Evolution paths in an encounter: which equipped paths are in force, and
+// the stat bonuses they add to the towers of a formed synergy.
+
+#include <string_view>
+
+namespace hw::data {
+struct SynergyDef;
+}
+
+namespace hw::gameplay {
+
+struct World;
+struct Tower;
+
+// Decides the encounter's paths from the synergy rules (built once at entry).
+void loadActiveEvolutionPaths(World& s);
+// The paths' bonuses of that synergy for one member tower, after its own effects.
+void applyEvolutionPathStatBonuses(World& s, Tower* t, const data::SynergyDef* def);
+bool evolutionPathActive(const World& s, std::string_view path);
+
+}  // namespace hw::gameplay

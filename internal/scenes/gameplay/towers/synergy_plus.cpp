@@ -1,0 +1,264 @@
+// Upgraded and complex synergies: the flags an upgraded record leaves on its
+// members, the per-tick runners of the complex groups, the synergy timers and
+// the kill hook. All on the loop thread, after the towers and the heroes.
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/synergies.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr data::Color extinctionColor{255, 100, 50, 255};
+constexpr data::Color convergenceColor{255, 255, 255, 255};
+constexpr data::Color deadZoneColor{150, 0, 200, 255};
+
+bool struckByComplex(const Enemy* e) { return e != nullptr && !e->Dead && !e->Phased && !e->Blinking; }
+
+void countDamage(World& s, const Enemy* e, data::Color c, double dealt) {
+    if (dealt > 0 && s.towerSide.effects != nullptr) s.towerSide.effects->AccumulateDamage(e, false, false, c, dealt);
+}
+
+// 50 damage to an enemy of the extinction strike; true when it killed it.
+bool extinctionHit(World& s, Enemy* e) {
+    damageResult r = e->TakeDamage(50, 0, 0, 0, 0, 0);
+    countDamage(s, e, extinctionColor, r.Dealt);
+    return e->Dead;
+}
+
+void extinctionStrike(World& s, std::span<Tower* const> towers) {
+    geom::Vec2 sum;
+    double range = 0;
+    for (const Tower* t : towers) sum = sum.Add(t->Pos), range += t->Range;
+    const double n = double(towers.size());
+    const geom::Vec2 c{sum.X / n, sum.Y / n};
+    const double r = range / n;
+    // Two halves of one prepared buffer: this wave's list and the next one's.
+    auto& buf = s.hitEnemyBuffer;
+    buf.clear();
+    for (Enemy* e : s.enemies)
+        if (struckByComplex(e) && dist2(e->Pos, c) <= r * r && buf.size() < buf.capacity()) buf.push_back(e);
+    size_t begin = 0, end = buf.size();
+    for (int wave = 0; wave < 5 && begin < end; ++wave) {
+        for (size_t i = begin; i < end; ++i) {
+            Enemy* e = buf[i];
+            if (!e->Dead) {
+                if (extinctionHit(s, e) && buf.size() < buf.capacity()) buf.push_back(e);
+                continue;
+            }
+            for (Enemy* o : s.enemies) {
+                if (o == e || !struckByComplex(o) || dist2(o->Pos, e->Pos) > 60.0 * 60.0) continue;
+                if (extinctionHit(s, o) && buf.size() < buf.capacity()) buf.push_back(o);
+            }
+            if (ImpactEffect* fx = s.acquireImpactEffect()) {
+                fx->Pos = e->Pos, fx->Timer = fx->Duration = 0.3;
+                s.impactEffects.push_back(fx);
+            }
+        }
+        begin = end;
+        end = buf.size();
+    }
+    buf.clear();
+}
+
+void updateDeadZone(World& s, double dt) {
+    const complexSynergyState& c = s.towerSide.synergy.complex;
+    const double r = c.DeadZoneRadius;
+    std::span<Tower* const> towers = complexTowers(s, c.DeadZoneTowers);
+    const bool plus = synergyPlusActive(s, "dead_zone");
+    for (Enemy* e : s.enemies) {
+        if (!struckByComplex(e)) continue;
+        if (dist2(e->Pos, c.DeadZoneCenter) > r * r) {
+            if (e->DeadZoneTime > 0) e->DeadZoneTime = std::max(0.0, e->DeadZoneTime - 2 * dt);
+            continue;
+        }
+        e->DeadZoneTime += dt;
+        const double slow = std::min(0.9, 0.05 * e->DeadZoneTime);
+        if (slow > e->SlowAmount) e->SlowAmount = slow, e->SlowTimer = 1;
+        const double poison = 5 * (1 + 0.5 * e->DeadZoneTime);
+        if (e->PoisonDamage < poison) e->PoisonDamage = poison, e->PoisonTimer = 2;
+        e->ShieldRegenTimer = std::min(e->ShieldRegenTimer, 0.5);
+        if (plus && !e->Invulnerable) {
+            damageResult d = e->TakeDamageContinuous(0.05 * e->MaxHP, dt, 0);
+            if (d.Dealt > 0 && !towers.empty()) e->TrackDamageSource(towers[0], d.Dealt);
+            countDamage(s, e, deadZoneColor, d.Dealt);
+        }
+    }
+}
+
+void updateConvergenceBeam(World& s, double dt) {
+    const complexSynergyState& c = s.towerSide.synergy.complex;
+    for (Enemy* e : s.enemies)
+        if (e != nullptr && !e->Dead) e->ConvergenceBeams = 0;
+    for (const Tower* t : complexTowers(s, c.ConvergenceTowers))
+        if (t->Target.Live() && !t->Disabled && t->CoolDown <= 0) ++t->Target.E->ConvergenceBeams;
+    const double plus = synergyPlusActive(s, "convergence_beam") ? 1.25 : 1;
+    for (Enemy* e : s.enemies) {
+        if (e == nullptr || e->Dead || e->Invulnerable || e->ConvergenceBeams < 2) continue;
+        if (e->Def != nullptr && !e->Def->IsBoss) {
+            e->Shield = 0, e->ShieldDisrupted = true, e->ShieldDisruptTimer = 2;
+            e->Armor = 0;
+        }
+        damageResult d = e->TakeDamageContinuous(double(e->ConvergenceBeams) * 0.02 * e->MaxHP * plus, dt, 0);
+        countDamage(s, e, convergenceColor, d.Dealt);
+    }
+}
+
+void payCurrency(World& s, int64_t amount) { s.currency += amount; }
+
+}  // namespace
+
+// ---- the towers' view ----
+
+namespace {
+class synergyView final : public towerSynergyView {
+public:
+    explicit synergyView(World& s) : s(s) {}
+    bool SynergyPlusActive(std::string_view name) override { return synergyPlusActive(s, name); }
+    bool TempoPulsePropagatesNexus() override { return s.towerSide.synergy.pulsePropagatesNexus; }
+    void OnPerpetualTempoPulse(int64_t) override {
+        if (s.towerSide.synergy.complex.PerpetualActive) payCurrency(s, 5);
+    }
+
+private:
+    World& s;
+};
+void deleteView(towerSynergyView* v) { delete v; }
+}  // namespace
+
+void installSynergyView(World& s) {
+    synergyState& st = s.towerSide.synergy;
+    if (!st.view) st.view = synergyViewHandle(new synergyView(s), deleteView);
+    s.towerSide.synergies = st.view.get();
+}
+
+// ---- formation flags ----
+
+void applySynergyPlusEffects(World& s, Tower& t, const data::SynergyDef& def, const activeSynergy& record) {
+    if (!record.IsPlus) return;
+    const std::string_view id = def.ID;
+    const towerKind k = t.Kind;
+    if (id == "killzone" && k == towerKind::rapid) t.SynergyPlusKillzone = true;
+    if (id == "overwatch" && (k == towerKind::beam || k == towerKind::sniper)) t.SynergyPlusOverwatch = true;
+    if (id == "hunter_killer" && k == towerKind::sniper) t.SynergyPlusHunterKillerCrit = true;
+    if (id == "graviton_nexus" && k == towerKind::gravity) t.SynergyPlusGravityBoost = 0.3;
+    if (id == "downbeat_surge" && k == towerKind::pulse) t.SynergyPlusDownbeatFreeShot = true;
+    if (id == "perfect_harmony" && (k == towerKind::sniper || k == towerKind::heroStaccato)) t.SynergyPlusCritChain = true;
+    if (id == "resonance_field" && k == towerKind::pulse) t.SynergyPlusResonance = true;
+    if (id == "air_superiority" && (k == towerKind::missile || k == towerKind::sniper)) t.SynergyPlusFlyingDmgBoost = 0.3;
+    if (id == "barrage_protocol" && k == towerKind::pulse) t.SynergyPlusBarrageInterval = 3;
+    if (id == "targeting_matrix" && k == towerKind::pulse) t.SynergyPlusPaintTargets = true;
+    if (id == "signal_amplifier" && k == towerKind::nexus) {
+        int64_t pulses = 0;
+        for (const Tower* m : std::span(s.towerSide.synergy.arena.data() + record.first, size_t(record.count)))
+            if (m->Kind == towerKind::pulse) ++pulses;
+        t.SynergyRangeMult *= 1 + 0.15 * double(pulses);
+    }
+    if (id == "syncopated_storm" && k == towerKind::tesla) t.SynergyPulseChainBonus = 2;
+    if (id == "prismatic_barrage" && k == towerKind::splash) t.SynergyPrismMiniExplosions = 4;
+    if (id == "disruption_cascade" && k == towerKind::tesla) t.SynergyChainPoisonPlus = true;
+    if (id == "harmonic_precision" && k == towerKind::sniper) t.SynergyPulseCritBonus = 0.25;
+    if (id == "amplification_grid" && k == towerKind::beam) t.SynergyPlusBeamRampBoost = 0.25;
+    if (id == "corrosion_protocol" && k == towerKind::rapid) t.SynergyArmorShred *= 2;
+    if (id == "focused_devastation" && k == towerKind::sniper) t.SynergyPlusPrismIlluminate = true;
+    if (id == "fire_control_network" && (k == towerKind::missile || k == towerKind::beam)) t.SynergyDamageMult *= 1.15;
+}
+
+// ---- per tick ----
+
+void World::updateComplexSynergies(double dt) {
+    traceStep("updateComplexSynergies");
+    complexSynergyState& c = towerSide.synergy.complex;
+    if (c.ExtinctionActive) {
+        c.ExtinctionTimer += dt;
+        if (c.ExtinctionTimer >= 8) {
+            c.ExtinctionTimer -= 8;
+            std::span<Tower* const> towers = complexTowers(*this, c.ExtinctionTowers);
+            if (!towers.empty()) extinctionStrike(*this, towers);
+        }
+    }
+    if (c.DeadZoneActive) updateDeadZone(*this, dt);
+    if (c.ConvergenceActive) updateConvergenceBeam(*this, dt);
+    if (c.OmegaActive) {
+        for (Tower* t : complexTowers(*this, c.OmegaTowers)) {
+            if (t->UltActive || t->UltReady) continue;
+            t->UltCharge += 0.25 * dt * 0.01;
+            if (t->UltCharge >= 1) t->UltCharge = 1, t->UltReady = true;
+        }
+    }
+}
+
+void World::updateSynergyPlusTimers(double dt) {
+    traceStep("updateSynergyPlusTimers");
+    auto down = [dt](double& timer) {
+        timer = std::max(0.0, timer - dt);
+        return timer <= 0;
+    };
+    synergyState& st = towerSide.synergy;
+    const bool plus = anySynergyPlusActive(*this);
+    if (plus) {
+        for (Tower* t : towers) {
+            if (t == nullptr) continue;
+            down(t->SynergyPlusNexusDoubleBuff);
+            down(t->SynergyPlusCritChainTimer);
+            down(t->SynergyPlusOrbitalStrikeTimer);
+            if (t->Kind == towerKind::drone)
+                for (int i = 0; i < t->Drones.size(); ++i)
+                    if (Drone* d = t->Drones[i]) down(d->DPSTransferTimer);
+        }
+        complexSynergyState& c = st.complex;
+        if (c.ExtinctionKillChainTimer > 0 && down(c.ExtinctionKillChainTimer)) {
+            c.ExtinctionKillChainTimer = 0;
+            c.ExtinctionKillChainStacks = 0;
+            for (Tower* t : complexTowers(*this, c.ExtinctionTowers)) t->SynergyPlusExtinctionBuff = 0;
+        }
+        if (synergyPlusActive(*this, "perpetual_engine")) {
+            c.PerpetualEngineIncomeTimer += dt;
+            if (c.PerpetualEngineIncomeTimer >= 1) {
+                c.PerpetualEngineIncomeTimer -= 1;
+                payCurrency(*this, 1);
+            }
+        }
+    }
+    // An enemy's synergy marks run out on time whether or not an upgraded
+    // synergy is formed at the moment: a root or a mark never outlives its
+    // timer because the synergy that left it was broken.
+    for (Enemy* e : enemies) {
+        if (e == nullptr || e->Dead) continue;
+        if (down(e->PulsePaintTimer)) e->PulsePainted = false;
+        if (down(e->DestabilizedTimer)) e->Destabilized = false;
+        down(e->GravityRootTimer);
+        down(e->ShieldRegenBlockTimer);
+        down(e->ShatteredVulnTimer);
+        if (down(e->OverwatchVulnTimer)) e->OverwatchVuln = 0;
+        if (down(e->PerfectHarmonyTimer)) e->PerfectHarmonyMark = false;
+        if (down(e->SuppressionRapidTimer)) e->SuppressionRapidStacks = 0;
+        down(e->SentinelFreezeCDTimer);
+        down(e->SplashHitTimer);
+        if (e->ChaosEffectTimer > 0 && down(e->ChaosEffectTimer)) e->ChaosEffectType = -1;
+        e->DamageTakenThisFrame = 0;
+        e->FrozenPrismRefracted = false;
+    }
+}
+
+void onSynergyPlusKill(World& s, Enemy* e, Tower* t) {
+    synergyState& st = s.towerSide.synergy;
+    if (e == nullptr || t == nullptr || st.records.empty()) return;
+    if (synergyPlusActive(s, "extinction_event")) {
+        complexSynergyState& c = st.complex;
+        c.ExtinctionKillChainTimer = 2;
+        c.ExtinctionKillChainStacks = std::min<int64_t>(10, c.ExtinctionKillChainStacks + 1);
+        for (Tower* m : complexTowers(s, c.ExtinctionTowers))
+            m->SynergyPlusExtinctionBuff = 1 + 0.05 * double(c.ExtinctionKillChainStacks);
+    }
+    if (e->Def != nullptr && e->Def->IsFlying && synergyPlusActive(s, "air_superiority")) payCurrency(s, 5);
+}
+
+}  // namespace hw::gameplay

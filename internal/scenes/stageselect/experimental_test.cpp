@@ -1,0 +1,400 @@
+// The EXPERIMENTAL group's MAZE and SYNESTHESIA pages.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+
+#include "internal/audio/synesthesia/analyze.hpp"
+#include "internal/audio/synesthesia/level.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/maze_maps.hpp"
+#include "internal/data/waves.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+constexpr int keyE = 4, keyEnter = 54, keyArrowDown = 28, keyArrowUp = 31;
+
+class MazeTab : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        hub->OnEnter();
+        // Its gate asks for level 30, which the campaign does not have yet:
+        // the page is opened directly.
+        hub->activateSidebarGroup(GroupExperimental);
+        hub->activateSubTabInternal(TabMaze, -1, "MAZE", true);
+        hubTestAccess::experimentalGrid(*hub) = false;
+        ASSERT_EQ(hub->ActiveTab(), TabMaze);
+        level.calls.clear();
+    }
+    double cardY(int i) { return hub->ListTop() + 4 + i * (hub->mazeCardHeight() + 4) - hub->ScrollOffset(); }
+    double cardX() { return hub->desktopContentMargin(); }
+};
+
+TEST_F(MazeTab, ArrowsWrapAndKeepTheSelectionInView) {
+    const double L = hub->getLevelListHeight();
+    EXPECT_DOUBLE_EQ(hub->mazeCardHeight(), 83.2);
+    EXPECT_NEAR(hub->mazeMaxScroll(30), 30 * 87.2 + 4 - L, 1e-9);
+    key(keyArrowUp);
+    EXPECT_EQ(hub->SelectedMaze(), 29);
+    EXPECT_NEAR(hub->ScrollOffset(), hub->mazeMaxScroll(30), 1e-9);
+    key(keyArrowDown);
+    EXPECT_EQ(hub->SelectedMaze(), 0);
+    EXPECT_EQ(hub->ScrollOffset(), 0);
+    // The wheel scrolls 40 a notch and stops at the ends.
+    input.wheel = -2;
+    tick();
+    EXPECT_EQ(hub->ScrollOffset(), 80);
+    input.wheel = 5;
+    tick();
+    EXPECT_EQ(hub->ScrollOffset(), 0);
+}
+
+TEST_F(MazeTab, KeysLaunchOnlyWhatTheMapAllows) {
+    struct Case {
+        const char* name;
+        std::set<int64_t> cleared;
+        int select;
+        int key;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"enter on the first map", {}, 0, keyEnter, {"mode 9", "level 1"}},
+        {"enter on a locked map", {}, 2, keyEnter, {}},
+        {"E on an open map not cleared", {1}, 1, keyE, {}},
+        {"E on a cleared map", {1}, 0, keyE, {"mode 10", "level 1"}},
+        {"enter on the map after a cleared one", {1}, 1, keyEnter, {"mode 9", "level 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        save.mazesCleared = c.cleared;
+        hubTestAccess::maze(*hub) = c.select;
+        level.calls.clear();
+        setter.requests.clear();
+        key(c.key);
+        EXPECT_EQ(level.calls, c.want);
+        EXPECT_EQ(setter.requests.size(), c.want.empty() ? 0u : 1u);
+    }
+}
+
+TEST_F(MazeTab, TapsSelectCardsAndPressTheirButtons) {
+    save.mazesCleared = {1};
+    const double h = hub->mazeCardHeight();
+    // A locked card: selected, nothing launched.
+    click(cardX() + 100, cardY(2) + h / 2);
+    EXPECT_EQ(hub->SelectedMaze(), 2);
+    EXPECT_TRUE(level.calls.empty());
+    // The gap between two cards leaves the selection.
+    click(cardX() + 100, cardY(1) - 2);
+    EXPECT_EQ(hub->SelectedMaze(), 2);
+    // START on the second card (open, not cleared): the button sits at the card's right.
+    click(cardX() + 620 - 30, cardY(1) + h / 2);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 9", "level 2"}));
+    // The preview's ENDLESS of the cleared first map.
+    level.calls.clear();
+    click(cardX() + 100, cardY(0) + h / 2);
+    EXPECT_EQ(hub->SelectedMaze(), 0);
+    auto p = hub->computeDesktopTwoPaneLayout(620).preview;
+    click(p.X + (p.W - 416) / 2 + 300, p.Y + p.H - 40);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
+}
+
+TEST_F(MazeTab, DifficultyShowsStarsAndDashes) {
+    // Map 1 is 0.8, map 6 is 1.7, map 30 is 4.6.
+    EXPECT_EQ(hub->MazeDifficultyText(0), "DIFFICULTY: *----");
+    EXPECT_EQ(hub->MazeDifficultyText(5), "DIFFICULTY: **---");
+    EXPECT_EQ(hub->MazeDifficultyText(29), "DIFFICULTY: *****");
+}
+
+// ---- The music-level tab ----
+
+struct tempDir {
+    fs::path path;
+    // One folder per process: the test runner starts tests of this file side by side.
+    explicit tempDir(const std::string& name)
+        : path(fs::temp_directory_path() /
+               (name + "_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~tempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    void file(const std::string& name, size_t bytes = 0) {
+        std::ofstream(path / name, std::ios::binary) << std::string(bytes, 'x');
+    }
+    void dir(const std::string& name) { fs::create_directories(path / name); }
+};
+
+std::vector<std::string> names(const std::vector<synFileEntry>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.Name);
+    return out;
+}
+
+TEST(SynesthesiaBrowser, ListsFoldersThenAudioFilesWithoutHiddenEntries) {
+    tempDir d("hw_hub_browse");
+    d.file("b.mp3", 2048);
+    d.file("A.FLAC", 10);
+    d.file("notes.txt");
+    d.file(".hidden.mp3");
+    d.file("song.m4a");
+    d.dir("Zed");
+    d.dir("alpha");
+    d.dir(".git");
+    fakeSetter setter;
+    Scene hub(&setter, nullptr);
+    hub.SetSynBrowseDir(d.path.string());
+    const auto& rows = hub.SynBrowseFiles();
+    EXPECT_EQ(names(rows), (std::vector<std::string>{"..", "alpha", "Zed", "A.FLAC", "b.mp3", "song.m4a"}));
+    EXPECT_EQ(rows[0].Path, d.path.parent_path().string());
+    EXPECT_TRUE(rows[1].IsDir);
+    EXPECT_EQ(rows[3].Size, "10 B");
+    EXPECT_EQ(rows[4].Size, "2.0 KB");
+    EXPECT_EQ(rows[4].Path, (d.path / "b.mp3").string());
+
+    hub.SetSynBrowseDir("/");
+    ASSERT_FALSE(hub.SynBrowseFiles().empty());
+    EXPECT_NE(hub.SynBrowseFiles().front().Name, "..");  // a root has no parent row
+    hub.SetSynBrowseDir((d.path / "missing").string());
+    EXPECT_TRUE(hub.SynBrowseFiles().empty());  // unreadable: no rows, not even ".."
+}
+
+TEST(SynesthesiaBrowser, ScrollRoomIsWhatTheRowsExceedTheBox) {
+    for (auto [files, want] : {std::pair{13, 4.0}, {12, 0.0}}) {
+        tempDir d("hw_hub_scroll");
+        for (int i = 0; i < files - 1; ++i) d.file("t" + std::to_string(10 + i) + ".ogg");  // plus ".."
+        fakeSetter setter;
+        Scene hub(&setter, nullptr);
+        hub.SetSynBrowseDir(d.path.string());
+        ASSERT_EQ(hub.SynBrowseFiles().size(), size_t(files));
+        EXPECT_EQ(hub.synMaxScroll(), want);
+    }
+}
+
+TEST(SynesthesiaBrowser, TextHelpers) {
+    struct sizeCase {
+        uint64_t bytes;
+        const char* want;
+    };
+    for (auto c : {sizeCase{0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1536, "1.5 KB"}, {1048576, "1.0 MB"},
+                   {5 * 1048576 + 524288, "5.5 MB"}}) {
+        EXPECT_EQ(formatFileSize(c.bytes), c.want) << c.bytes;
+    }
+    EXPECT_EQ(clipMessage(std::string(61, 'e'), 60), std::string(60, 'e') + "...");
+    EXPECT_EQ(clipMessage(std::string(60, 'e'), 60), std::string(60, 'e'));
+    // A two-byte letter across the cut is left out whole.
+    EXPECT_EQ(clipMessage(std::string(59, 'e') + "\xc3\xa9" + "x", 60), std::string(59, 'e') + "...");
+
+    // Ten units a byte: the text is cut at its separators until it fits.
+    auto width = [](std::string_view s) { return 10.0 * double(s.size()); };
+    struct pathCase {
+        const char* name;
+        const char* dir;
+        const char* home;
+        double maxW;
+        const char* want;
+    };
+    const pathCase paths[] = {
+        {"fits", "/home/ada/Music", "/home/ada", 1000, "~/Music"},
+        // The home marker gives way to the dots first, then one folder a pass.
+        {"one folder", "/home/ada/Music/rock/live", "/home/ada", 160, ".../rock/live"},
+        {"two folders", "/home/ada/Music/rock/live", "/home/ada", 120, ".../live"},
+        {"backslashes too", "C:\\Users\\ada\\Music\\rock", "C:\\Users\\ada", 110, "...\\rock"},
+        {"nine bytes stop it", "/a/b/c/d/e", "", 10, ".../c/d/e"},
+        {"no separator left", "/abcdefghijkl", "", 10, "/abcdefghijkl"},
+    };
+    for (const auto& c : paths) EXPECT_EQ(synDisplayPath(c.dir, c.home, width, c.maxW), c.want) << c.name;
+}
+
+TEST(SynesthesiaRead, HonoursTheCapAndTheCancellation) {
+    tempDir d("hw_hub_read");
+    d.file("small.wav", 3000);
+    auto ok = readSynesthesiaFile(synesthesia::Background(), (d.path / "small.wav").string());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->size(), 3000u);
+
+    synesthesia::CancelContext cancelled;
+    cancelled.Cancel();
+    auto c = readSynesthesiaFile(cancelled, (d.path / "small.wav").string());
+    ASSERT_FALSE(c);
+    EXPECT_TRUE(c.error().Is(synesthesia::ErrCanceled()));
+
+    // Refused from its size alone: the sparse file is never read.
+    fs::resize_file((d.path / "small.wav"), uint64_t(synesthesia::maxSongFileBytes) + 1);
+    auto big = readSynesthesiaFile(synesthesia::Background(), (d.path / "small.wav").string());
+    ASSERT_FALSE(big);
+    EXPECT_NE(big.error().Message().find("larger than"), std::string::npos);
+    EXPECT_FALSE(readSynesthesiaFile(synesthesia::Background(), (d.path / "none.wav").string()));
+
+    // The default analysis reports a read failure as the player sees it.
+    auto r = analyzeSynesthesiaFile(synesthesia::Background(), (d.path / "none.wav").string());
+    EXPECT_TRUE(r.err.starts_with("Read error: ")) << r.err;
+    EXPECT_EQ(r.profile, nullptr);
+}
+
+// A scripted analysis: each call gets its own gate; a call returns once its
+// gate opens, or once cancelled unless it ignores cancellation.
+struct scriptedAnalysis {
+    struct gate {
+        std::atomic<bool> open{false};
+        bool ignoreCancel = false;
+    };
+    std::vector<std::shared_ptr<gate>> gates;
+    std::atomic<int> calls{0};
+    std::vector<std::string> paths;
+    std::mutex mu;
+
+    std::shared_ptr<gate> next(bool ignoreCancel = false) {
+        auto g = std::make_shared<gate>();
+        g->ignoreCancel = ignoreCancel;
+        gates.push_back(g);
+        return g;
+    }
+    synAnalyzeFunc fn() {
+        return [this](const synesthesia::Context& ctx, const std::string& path) {
+            std::shared_ptr<gate> g;
+            {
+                std::lock_guard lock(mu);
+                g = gates[size_t(calls++)];
+                paths.push_back(path);
+            }
+            while (!g->open.load() && (g->ignoreCancel || !ctx.Err())) std::this_thread::yield();
+            synAnalysisResult r;
+            if (ctx.Err() && !g->ignoreCancel) return r;
+            r.profile = std::make_shared<synesthesia::SongProfile>();
+            r.profile->BPM = 128, r.profile->Duration = 200, r.profile->OverallEnergy = 0.5;
+            r.profile->Key = {9, true};
+            r.profile->OriginalData.resize(16);
+            r.level = std::make_shared<data::LevelDef>(data::GetLevel(2));
+            r.waves.resize(8);
+            return r;
+        };
+    }
+};
+
+class SynesthesiaTab : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        music.file("first.mp3", 100);
+        music.file("second.ogg", 100);
+        hub->synAnalyze = analysis.fn();
+        save.complete(1);  // the page's gate
+        hub->OnEnter();
+        hub->activateSidebarGroup(GroupExperimental);
+        key(44 + 2);  // SYNESTHESIA is the third EXPERIMENTAL card
+        tick(13);
+        ASSERT_EQ(hub->ActiveTab(), TabSynesthesia);
+        hub->SetSynBrowseDir(music.path.string());
+        level.calls.clear();
+    }
+    void TearDown() override {
+        if (hub) {
+            for (auto& g : analysis.gates) g->open = true;
+            hub.reset();
+        }
+        HubTest::TearDown();
+    }
+    // Row r of the listing (row 0 is "..").
+    void tapRow(int r) {
+        double P = (1920 - 700) / 2.0, T = hub->ListTop() + 10;
+        click(P + 100, T + 80 + 28 * r + 14);
+    }
+    // Ticks until the condition holds, for at most ten seconds: the worker
+    // runs on its own thread, however busy the machine is.
+    bool tickUntil(const std::function<bool()>& cond) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!cond() && std::chrono::steady_clock::now() < end) {
+            tick();
+            std::this_thread::yield();
+        }
+        return cond();
+    }
+    tempDir music{"hw_hub_music"};
+    scriptedAnalysis analysis;
+};
+
+TEST_F(SynesthesiaTab, AnalysesAChosenFileAndPlaysItsLevel) {
+    auto g = analysis.next();
+    tapRow(1);
+    EXPECT_TRUE(hub->SynAnalyzing());
+    EXPECT_EQ(hub->SynFilePath(), (music.path / "first.mp3").string());
+    g->open = true;
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    EXPECT_TRUE(hub->SynHasResult());
+    EXPECT_TRUE(hub->SynHasLevel());
+
+    double P = (1920 - 700) / 2.0;
+    click(P + 500, hub->ListTop() + 560);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 11", "level 1"}));
+    EXPECT_EQ(setter.requests, std::vector<int64_t>{3});
+
+    // Leaving the hub drops the result but keeps the chosen file.
+    hub->OnExit();
+    EXPECT_FALSE(hub->SynHasResult());
+    EXPECT_EQ(hub->SynFilePath(), (music.path / "first.mp3").string());
+}
+
+TEST_F(SynesthesiaTab, ANewChoiceCancelsTheRunningAnalysis) {
+    analysis.next();  // the first never opens: only cancellation ends it
+    auto second = analysis.next();
+    tapRow(1);
+    tapRow(2);  // waits for the first to stop, then starts the second
+    EXPECT_EQ(hub->SynFilePath(), (music.path / "second.ogg").string());
+    EXPECT_EQ(hub->SynRetiredWorkers(), 0u);
+    second->open = true;
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    EXPECT_TRUE(hub->SynHasResult());
+    EXPECT_EQ(analysis.paths.size(), 2u);
+}
+
+TEST_F(SynesthesiaTab, AWorkerThatWillNotStopIsLeftBehindWithinTheTimeOut) {
+    hub->synStopTimeout = std::chrono::milliseconds(20);
+    auto stuck = analysis.next(true);
+    auto second = analysis.next();
+    tapRow(1);
+    tapRow(2);  // the first ignores the cancel: the tap returns after the time-out
+    EXPECT_EQ(hub->SynRetiredWorkers(), 1u);
+    EXPECT_TRUE(hub->SynAnalyzing());
+    stuck->open = true;
+    second->open = true;
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    // Only the second analysis can be shown; the stuck one's result is dropped.
+    EXPECT_TRUE(hub->SynHasResult());
+    hub->releaseSynesthesiaState();
+    EXPECT_TRUE(tickUntil([&] {
+        hub->stopSynAnalysisWorker();
+        return hub->SynRetiredWorkers() == 0;
+    }));
+}
+
+TEST_F(SynesthesiaTab, AFailedAnalysisShowsItsError) {
+    hub->synAnalyze = [](const synesthesia::Context&, const std::string&) {
+        synAnalysisResult r;
+        r.err = "Analysis error: decode audio: unsupported audio format: .mp3";
+        return r;
+    };
+    tapRow(1);
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    EXPECT_EQ(hub->SynAnalyzeErr(), "Analysis error: decode audio: unsupported audio format: .mp3");
+    EXPECT_FALSE(hub->SynHasResult());
+    // A folder row browses into it.
+    tapRow(0);
+    EXPECT_EQ(hub->SynBrowseDir(), music.path.parent_path().string());
+}
+
+}  // namespace
+}  // namespace hw::stageselect

@@ -1,0 +1,12 @@
+#include <cstdlib>
+
+#include "internal/scenes/stageselect/scene.hpp"
+
+namespace hw::stageselect {
+
+std::string userHomeDir() {
+    const char* h = std::getenv("HOME");
+    return h == nullptr ? std::string() : std::string(h);
+}
+
+}  // namespace hw::stageselect

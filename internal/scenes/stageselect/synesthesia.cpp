@@ -1,0 +1,439 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "fmt/format.h"
+#include "internal/audio/synesthesia/analyze.hpp"
+#include "internal/audio/synesthesia/decode.hpp"
+#include "internal/audio/synesthesia/level.hpp"
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/random_source.hpp"
+#include "internal/data/waves.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr RGBA darkFace{10, 15, 25, 230};
+constexpr double rowH = 28, boxW = 668, boxH = 360;
+constexpr int rowsShown = 14;
+// Files are read in pieces so that a cancelled analysis stops reading soon.
+constexpr size_t readChunk = 1 << 20;
+
+struct panelPos {
+    double P, T;
+};
+panelPos panel(double listTop) { return {(screenW() - 700) / 2, listTop + 10}; }
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isSep(char c) { return c == '/' || c == '\\'; }
+
+std::string_view tempoName(double bpm) {
+    if (bpm < 60) return "Largo";
+    if (bpm < 80) return "Adagio";
+    if (bpm < 100) return "Andante";
+    if (bpm < 120) return "Moderato";
+    if (bpm < 140) return "Allegro";
+    if (bpm < 170) return "Vivace";
+    return "Presto";
+}
+
+std::string_view energyName(double e) {
+    if (e < 0.25) return "Ambient";
+    if (e < 0.45) return "Moderate";
+    if (e < 0.65) return "Intense";
+    return "Extreme";
+}
+
+constexpr std::string_view noteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+constexpr std::string_view summaryLabels[5] = {"BPM", "KEY", "DURATION", "WAVES", "DIFFICULTY"};
+
+int64_t nowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+std::string formatFileSize(uint64_t bytes) {
+    if (bytes < 1024) return fmt::format("{} B", bytes);
+    if (bytes < 1024 * 1024) return fmt::format("{:.1f} KB", double(bytes) / 1024);
+    return fmt::format("{:.1f} MB", double(bytes) / (1024.0 * 1024));
+}
+
+std::string clipMessage(std::string_view msg, size_t n) {
+    if (msg.size() <= n) return std::string(msg);
+    size_t cut = n;
+    // Back off to the start of the sequence the cut would split.
+    while (cut > 0 && (static_cast<unsigned char>(msg[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(msg.substr(0, cut)) + "...";
+}
+
+std::string synDisplayPath(std::string_view dir, std::string_view home,
+                           const std::function<double(std::string_view)>& width, double maxW) {
+    std::string s(dir);
+    if (!home.empty() && s.starts_with(home)) s = "~" + s.substr(home.size());
+    while (width(s) > maxW && s.size() > 9) {
+        // The separator right after a leading "..." is the one the last pass kept.
+        size_t from = 1;
+        if (s.starts_with("...")) from = s.size() > 3 && isSep(s[3]) ? 4 : 3;
+        size_t at = from < s.size() ? s.find_first_of("/\\", from) : std::string::npos;
+        if (at == std::string::npos) break;
+        s = "..." + s.substr(at);
+    }
+    return s;
+}
+
+void releaseSongProfile(const std::shared_ptr<synesthesia::SongProfile>& p) {
+    if (p == nullptr) return;
+    std::vector<std::byte>().swap(p->PCMData);
+    std::vector<std::byte>().swap(p->OriginalData);
+}
+
+Result<std::vector<std::byte>> readSynesthesiaFile(const synesthesia::Context& ctx, const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec) return Fail(Errorf("open %s: %s", path, ec.message()));
+    if (int64_t(size) > synesthesia::maxSongFileBytes)
+        return Fail(Errorf("song file %s is larger than %d bytes", path, synesthesia::maxSongFileBytes));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(Errorf("open %s: cannot open file", path));
+    std::vector<std::byte> out;
+    out.reserve(size_t(size) + readChunk);
+    while (true) {
+        if (auto e = ctx.Err()) return Fail(*e);
+        size_t at = out.size();
+        out.resize(at + readChunk);
+        in.read(reinterpret_cast<char*>(out.data() + at), std::streamsize(readChunk));
+        out.resize(at + size_t(in.gcount()));
+        // A file that grows while it is read is held to the same cap.
+        if (int64_t(out.size()) > synesthesia::maxSongFileBytes)
+            return Fail(Errorf("song file %s is larger than %d bytes", path, synesthesia::maxSongFileBytes));
+        if (in.eof()) break;
+        if (!in) return Fail(Errorf("read %s: read failed", path));
+    }
+    if (auto e = ctx.Err()) return Fail(*e);
+    return out;
+}
+
+synAnalysisResult analyzeSynesthesiaFile(const synesthesia::Context& ctx, const std::string& path) {
+    synAnalysisResult r;
+    auto bytes = readSynesthesiaFile(ctx, path);
+    if (!bytes) {
+        if (!ctx.Err()) r.err = "Read error: " + bytes.error().Message();
+        return r;
+    }
+    auto p = synesthesia::AnalyzeContext(ctx, *bytes, path);
+    if (!p) {
+        if (!ctx.Err()) r.err = "Analysis error: " + p.error().Message();
+        return r;
+    }
+    if (ctx.Err()) return {};
+    auto profile = std::make_shared<synesthesia::SongProfile>(std::move(*p));
+    auto rng = data::newSimulationRandom(nowNanos());
+    const auto templates = synesthesia::CampaignLayoutTemplates();
+    if (auto level = synesthesia::GenerateLevel(*profile, templates, *rng))
+        r.level = std::make_shared<data::LevelDef>(std::move(*level));
+    r.waves = synesthesia::GenerateWaves(*profile, *rng);
+    r.profile = std::move(profile);
+    return r;
+}
+
+void Scene::initSynFileBrowser() {
+    if (!synBrowseDir.empty()) return;
+    synBrowseDir = userHomeDir();
+    refreshSynBrowse();
+}
+
+void Scene::refreshSynBrowse() {
+    synBrowseFiles.clear();
+    synBrowseScroll = 0;
+    synPathKey.clear();
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(synBrowseDir), ec);
+    if (ec || synBrowseDir.empty()) return;
+    const fs::path dir = fs::path(synBrowseDir).lexically_normal();
+    fs::path parent = dir.has_relative_path() && dir.filename().empty() ? dir.parent_path().parent_path() : dir.parent_path();
+    std::vector<synFileEntry> folders, files;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string name = it->path().filename().string();
+        if (name.empty() || name.front() == '.') continue;
+        synFileEntry e{name, (dir / name).lexically_normal().string(), false, {}};
+        if (it->is_directory(ec)) {
+            e.IsDir = true;
+            folders.push_back(std::move(e));
+        } else if (synesthesia::IsSupportedFile(name)) {
+            // The size is read with the listing, so that drawing asks the
+            // file system nothing.
+            auto size = fs::file_size(it->path(), ec);
+            if (!ec) e.Size = formatFileSize(size);
+            files.push_back(std::move(e));
+        }
+        ec.clear();
+    }
+    auto byName = [](const synFileEntry& a, const synFileEntry& b) { return lower(a.Name) < lower(b.Name); };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+    if (parent != dir && !parent.empty()) synBrowseFiles.push_back({"..", parent.string(), true, {}});
+    for (auto& f : folders) synBrowseFiles.push_back(std::move(f));
+    for (auto& f : files) synBrowseFiles.push_back(std::move(f));
+}
+
+double Scene::synMaxScroll() const { return std::max(0.0, rowH * double(synBrowseFiles.size()) - boxH); }
+
+void Scene::updateSynesthesiaTab() {
+    initSynFileBrowser();
+    pollSynAnalysis();
+    if (double v = in->WheelY(); v != 0) synBrowseScroll = std::clamp(synBrowseScroll - 20 * v, 0.0, synMaxScroll());
+    auto t = justTapped();
+    if (t.happened && !handleTabClick(t.x, t.y)) handleSynesthesiaClick(t.x, t.y);
+}
+
+void Scene::handleSynesthesiaClick(double x, double y) {
+    auto [P, T] = panel(listTop);
+    if (x >= P + 16 && x <= P + 684 && y >= T + 80 && y <= T + 440) {
+        int r = int((y - (T + 80) + synBrowseScroll) / rowH);
+        if (r < 0 || r >= int(synBrowseFiles.size())) return;
+        const synFileEntry e = synBrowseFiles[size_t(r)];
+        if (e.IsDir) {
+            synBrowseDir = e.Path;
+            refreshSynBrowse();
+        } else {
+            synFilePath = e.Path;
+            synSelectedFile = e.Name;
+            startSynAnalysis();
+        }
+        return;
+    }
+    if (synProfile != nullptr && synLevel != nullptr && x >= P + 480 && x <= P + 680 && y >= listTop + 550 &&
+        y <= listTop + 590)
+        launchSynesthesia();
+}
+
+void Scene::startSynAnalysis() {
+    stopSynAnalysisWorker();
+    synAnalyzing = true;
+    synAnalyzeErr.clear();
+    synAnalyzeErrShown.clear();
+    synProfile.reset();
+    synLevel.reset();
+    synWaves.clear();
+    synStatusText = "ANALYZING: " + synSelectedFile;
+    const uint64_t g = ++synAnalyzeGeneration;
+    auto job = std::make_shared<synJob>();
+    synJobActive = job;
+    synAnalyzeFunc fn = synAnalyze ? synAnalyze : synAnalyzeFunc(analyzeSynesthesiaFile);
+    synWorker = std::jthread([job, fn = std::move(fn), path = synFilePath, g] {
+        // The done signal closes on every way out.
+        struct closeDone {
+            synJob& j;
+            ~closeDone() {
+                {
+                    std::lock_guard lock(j.mu);
+                    j.done = true;
+                }
+                j.cv.notify_all();
+            }
+        } done{*job};
+        synAnalysisResult r = fn(job->ctx, path);
+        r.generation = g;
+        std::lock_guard lock(job->mu);
+        if (job->ctx.Err()) {
+            releaseSongProfile(r.profile);  // cancelled before the hand-over
+        } else {
+            job->result = std::move(r);
+        }
+    });
+}
+
+void Scene::stopSynAnalysisWorker() {
+    pruneRetiredSynWorkers();
+    if (synJobActive != nullptr) {
+        auto job = std::move(synJobActive);
+        job->ctx.Cancel();
+        std::unique_lock lock(job->mu);
+        bool finished = job->cv.wait_for(lock, synStopTimeout, [&] { return job->done; });
+        if (job->result) {
+            releaseSongProfile(job->result->profile);
+            job->result.reset();
+        }
+        lock.unlock();
+        if (finished) {
+            if (synWorker.joinable()) synWorker.join();
+        } else {
+            // A worker stuck in a read or a decoder: the game loop does not
+            // wait for it. It finishes on its own and is joined later.
+            log::Printf("[SYNESTHESIA] analysis worker did not stop within %dms; it is left to finish",
+                        int64_t(synStopTimeout.count()));
+            synRetired.push_back({std::move(job), std::move(synWorker)});
+        }
+    }
+    synAnalyzing = false;
+}
+
+void Scene::pruneRetiredSynWorkers() {
+    std::erase_if(synRetired, [](retiredWorker& w) {
+        std::lock_guard lock(w.job->mu);
+        if (!w.job->done) return false;
+        if (w.job->result) releaseSongProfile(w.job->result->profile);
+        return true;  // the thread has finished: joining it does not wait
+    });
+}
+
+void Scene::pollSynAnalysis() {
+    if (synJobActive == nullptr) return;
+    std::optional<synAnalysisResult> r;
+    {
+        std::unique_lock lock(synJobActive->mu);
+        if (!synJobActive->result) return;
+        r = std::move(synJobActive->result);
+        synJobActive->result.reset();
+        // The worker closes the signal right after the hand-over.
+        synJobActive->cv.wait(lock, [&] { return synJobActive->done; });
+    }
+    if (synWorker.joinable()) synWorker.join();
+    synJobActive.reset();
+    synAnalyzing = false;
+    if (r->generation != synAnalyzeGeneration) {
+        releaseSongProfile(r->profile);
+        return;
+    }
+    if (!r->err.empty()) {
+        synAnalyzeErr = std::move(r->err);
+        synAnalyzeErrShown = clipMessage(synAnalyzeErr, 60);
+        return;
+    }
+    synProfile = std::move(r->profile);
+    synLevel = std::move(r->level);
+    synWaves = std::move(r->waves);
+    if (synProfile != nullptr) {
+        const auto& p = *synProfile;
+        synSummaryValues[0] = fmt::format("{:.0f} ({})", std::round(p.BPM), tempoName(p.BPM));
+        synSummaryValues[1] = std::string(noteNames[size_t(((p.Key.Root % 12) + 12) % 12)]) +
+                              (p.Key.Minor ? " Minor" : " Major");
+        synSummaryValues[2] = fmt::format("{:.0f}s", std::round(p.Duration));
+        synSummaryValues[3] = fmt::format("{}", p.Sections.size());
+        synSummaryValues[4] = std::string(energyName(p.OverallEnergy));
+    }
+}
+
+void Scene::releaseSynesthesiaState() {
+    stopSynAnalysisWorker();
+    releaseSongProfile(synProfile);
+    synProfile.reset();
+    synLevel.reset();
+    synWaves.clear();
+}
+
+void Scene::launchSynesthesia() {
+    if (gameplayScene == nullptr || synProfile == nullptr || synLevel == nullptr) return;
+    gameplayScene->SetMode(ModeSynesthesia);
+    gameplayScene->SetLevel(1);
+    if (auto* s = dynamic_cast<SynesthesiaConfigSetter*>(gameplayScene)) {
+        // The scene keeps its own copy of the file's bytes.
+        s->SetSynesthesiaConfig(*synLevel, synWaves,
+                                std::make_shared<const std::vector<std::byte>>(synProfile->OriginalData));
+    }
+    game->SetScene(game::SceneGameplay);
+}
+
+void Scene::drawSynesthesiaContent(drovik::Image* dst) {
+    const RGBA A = tabAccentColor(TabSynesthesia);
+    auto [P, T] = panel(listTop);
+    ui::SurfaceStyle st;
+    st.Accent = A, st.Fill = darkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
+    ui::DrawSurface(dst, P, T, 700, 600, st);
+    const double tw = ui::MeasureVaveText("SYNESTHESIA", 18);
+    ui::DrawVaveText(dst, "SYNESTHESIA", A, P + (700 - tw) / 2, T + 16, 18, 1.5);
+    constexpr std::string_view tagline = "Import music. Generate a level. Play to the beat.";
+    ui::DrawUITextSized(dst, tagline, int(P + (700 - ui::MeasureText(tagline, 10).first) / 2), int(T + 40), 10,
+                        palette::muted);
+    shapes::DrawLine(dst, rgb(A, 80), P + 16, T + 56, P + 684, T + 56, 1);
+
+    if (synPathKey != synBrowseDir || synPathKey.empty()) {
+        synPathKey = synBrowseDir;
+        synPathShown = synDisplayPath(synBrowseDir, userHomeDir(),
+                                      [](std::string_view s) { return ui::MeasureText(s, 10).first; }, 660);
+    }
+    ui::DrawUITextSized(dst, synPathShown, int(P + 20), int(T + 64), 10, rgb(A, 180));
+
+    const double X = P + 16, Y = T + 80;
+    shapes::DrawRect(dst, {5, 8, 15, 220}, X, Y, boxW, boxH);
+    shapes::DrawRectOutline(dst, rgb(A, 60), X, Y, boxW, boxH, 1);
+    const int first = int(synBrowseScroll / rowH);
+    const int last = std::min(int(synBrowseFiles.size()), first + rowsShown);
+    for (int i = first; i < last; ++i) {
+        const auto& e = synBrowseFiles[size_t(i)];
+        const double y = Y + rowH * i - synBrowseScroll;
+        if (y + rowH < Y || y > Y + boxH) continue;
+        const bool chosen = !synFilePath.empty() && e.Path == synFilePath, up = e.Name == "..";
+        if (chosen) {
+            shapes::DrawRect(dst, divided(A, 4, 140), X + 1, y, 666, rowH);
+        } else if (ui::IsHovered(X, y, 668, rowH)) {
+            shapes::DrawRect(dst, {20, 25, 40, 180}, X + 1, y, 666, rowH);
+        }
+        if (e.IsDir) {
+            RGBA c = up ? palette::muted : palette::gold;
+            shapes::DrawRect(dst, c, X + 10, y + 8, 12, 10);
+            shapes::DrawRect(dst, c, X + 10, y + 6, 7, 4);
+        } else {
+            RGBA c = chosen ? palette::green : A;
+            shapes::DrawFilledPolygon(dst, c, X + 16, y + 14, 5, 64, 0);
+            shapes::DrawLine(dst, c, X + 20, y + 14, X + 20, y + 6, 2);
+        }
+        RGBA nameColor = up ? palette::muted : e.IsDir ? palette::gold : palette::text;
+        ui::DrawUITextSized(dst, e.Name, int(X + 32), int(y + 6), 12, nameColor);
+        if (!e.Size.empty()) {
+            double sw = ui::MeasureText(e.Size, 10).first;
+            ui::DrawUITextSized(dst, e.Size, int(X + boxW - 10 - sw), int(y + 8), 10, palette::muted);
+        }
+    }
+    if (rowH * double(synBrowseFiles.size()) > boxH) {
+        double content = rowH * double(synBrowseFiles.size());
+        ui::DrawScrollbar(dst, X + 660, Y, 6, boxH, synBrowseScroll, content - boxH, content, boxH);
+    }
+
+    const double S = T + 80 + boxH + 12;
+    if (synAnalyzing) {
+        auto a = uint8_t(150 + int(40 * (1 + std::sin(6 * time))));
+        double w = ui::MeasureText(synStatusText, 12).first;
+        ui::DrawUITextSized(dst, synStatusText, int(P + (700 - w) / 2), int(S), 12, rgb(A, a));
+    } else if (!synAnalyzeErr.empty()) {
+        ui::DrawUITextSized(dst, synAnalyzeErrShown, int(P + 20), int(S), 10, palette::red);
+    } else if (synProfile != nullptr) {
+        drawSynProfileSummary(dst, A, P, S);
+    } else {
+        constexpr std::string_view hint = "Select an audio file to analyze";
+        double w = ui::MeasureText(hint, 12).first;
+        ui::DrawUITextSized(dst, hint, int(P + (700 - w) / 2), int(S + 10), 12, palette::muted);
+    }
+}
+
+void Scene::drawSynProfileSummary(drovik::Image* dst, RGBA accent, double P, double S) {
+    ui::DrawUITextSized(dst, synSelectedFile, int(P + 20), int(S), 12, palette::green);
+    double x = P + 20;
+    for (size_t i = 0; i < 5; ++i) {
+        ui::DrawUITextSized(dst, summaryLabels[i], int(x), int(S + 20), 10, palette::muted);
+        ui::DrawUITextSized(dst, synSummaryValues[i], int(x), int(S + 34), 10, palette::text);
+        x += std::max(ui::MeasureText(summaryLabels[i], 10).first, ui::MeasureText(synSummaryValues[i], 10).first) + 24;
+    }
+    ui::DrawProgressBar(dst, accent, P + 20, S + 56, 660, 6, synProfile->OverallEnergy);
+    const double bx = P + 480, by = listTop + 550;
+    ui::DrawAccentButton(dst, "PLAY", palette::green, ui::IsHovered(bx, by, 200, 40) ? ui::StateHover : ui::StateIdle,
+                         false, bx, by, 200, 40);
+}
+
+}  // namespace hw::stageselect
