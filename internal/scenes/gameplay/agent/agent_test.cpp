@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "internal/data/synergies.hpp"
+#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,6 +199,23 @@ TEST_F(agentFixture, StateReport) {
     ASSERT_EQ(st["towers"].size(), 1u);
     EXPECT_EQ(st["towers"][0]["type"], "hero_overture");
     EXPECT_FALSE(st["towers"][0].contains("targeting"));
+    EXPECT_FALSE(st["towers"][0].contains("mode"));
+    EXPECT_FALSE(st.contains("synergies"));
+
+    // A tower's named mode, and a formed synergy with its size.
+    Tower* t = world().towers[0];
+    t->ActiveMode = 1;
+    auto& syn = world().towerSide.synergy;
+    syn.arena.push_back(t);
+    syn.records.push_back({data::SynergyDefs()[0], int64_t(syn.arena.size()) - 1, 1, true});
+    st = state();
+    EXPECT_EQ(st["towers"][0]["mode"], std::string(TowerModeString(1)));
+    ASSERT_EQ(st["synergies"].size(), 1u);
+    EXPECT_EQ(st["synergies"][0]["id"], data::SynergyDefs()[0]->ID);
+    EXPECT_EQ(st["synergies"][0]["plus"], true);
+    EXPECT_EQ(st["synergies"][0]["towers"], 1);
+    syn.records.pop_back(), syn.arena.pop_back();
+    t->ActiveMode = 0;
 }
 
 TEST_F(agentFixture, PlacementMap) {

@@ -7,6 +7,8 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/data/synergies.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -197,6 +199,7 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         if (int64_t c = upgradePrice(*t); c != 0) j["upgrade_cost"] = c;
         j["damage"] = t->TotalDamage;
         j["kills"] = t->TotalKills;
+        if (t->ActiveMode >= 1 && t->ActiveMode <= 58) j["mode"] = std::string(TowerModeString(t->ActiveMode));
         if (auto l = targetingLabel(int64_t(t->TargetingOverride)); !l.empty()) j["targeting"] = l;
         if (t->UltUnlocked) j["ult_unlocked"] = true;
         if (t->UltReady) j["ult_ready"] = true;
@@ -204,6 +207,18 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         towers.push_back(std::move(j));
     }
     doc["towers"] = std::move(towers);
+
+    json synergies = json::array();
+    for (const activeSynergy& a : w.towerSide.synergy.records) {
+        if (a.Def == nullptr) continue;
+        json j;
+        j["id"] = a.Def->ID;
+        j["name"] = a.Def->Name;
+        if (a.IsPlus) j["plus"] = true;
+        j["towers"] = a.count;
+        synergies.push_back(std::move(j));
+    }
+    if (!synergies.empty()) doc["synergies"] = std::move(synergies);
 
     int64_t wave = waves.waveMgr.WaveNumber;
     if (wave >= 0 && wave < int64_t(waves.waves.size()) && !waves.waves[size_t(wave)].Spawns.empty()) {

@@ -66,6 +66,7 @@ void handleRepriseActivation(Scene& s) {
     chooseRepriseLine(s, *st, st->UsesRemaining);
     rs.repriseActivatingPlayer = uint8_t(SceneDoor::modes(s).localPlayerID);
     sendAction(s, req);
+    s.mcpEmit("reprise", {});
     startRepriseRewind(s, false);
 }
 

@@ -7,6 +7,8 @@
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/hit_damage.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
@@ -22,14 +24,17 @@ constexpr data::Color deadZoneColor{150, 0, 200, 255};
 
 bool struckByComplex(const Enemy* e) { return e != nullptr && !e->Dead && !e->Phased && !e->Blinking; }
 
-void countDamage(World& s, const Enemy* e, data::Color c, double dealt) {
-    if (dealt > 0 && s.towerSide.effects != nullptr) s.towerSide.effects->AccumulateDamage(e, false, false, c, dealt);
+// Damage of a complex synergy: counted in the encounter's total and traced under its label.
+void countDamage(World& s, const Enemy* e, data::Color c, double dealt, std::string_view source) {
+    if (dealt <= 0) return;
+    accumulateHitDamage(s, e, false, false, c, dealt);
+    traceUnattributed(source, e, dealt);
 }
 
 // 50 damage to an enemy of the extinction strike; true when it killed it.
 bool extinctionHit(World& s, Enemy* e) {
     damageResult r = e->TakeDamage(50, 0, 0, 0, 0, 0);
-    countDamage(s, e, extinctionColor, r.Dealt);
+    countDamage(s, e, extinctionColor, r.Dealt, "synergy:extinction");
     return e->Dead;
 }
 
@@ -88,7 +93,7 @@ void updateDeadZone(World& s, double dt) {
         if (plus && !e->Invulnerable) {
             damageResult d = e->TakeDamageContinuous(0.05 * e->MaxHP, dt, 0);
             if (d.Dealt > 0 && !towers.empty()) e->TrackDamageSource(towers[0], d.Dealt);
-            countDamage(s, e, deadZoneColor, d.Dealt);
+            countDamage(s, e, deadZoneColor, d.Dealt, "synergy:dead_zone");
         }
     }
 }
@@ -107,7 +112,7 @@ void updateConvergenceBeam(World& s, double dt) {
             e->Armor = 0;
         }
         damageResult d = e->TakeDamageContinuous(double(e->ConvergenceBeams) * 0.02 * e->MaxHP * plus, dt, 0);
-        countDamage(s, e, convergenceColor, d.Dealt);
+        countDamage(s, e, convergenceColor, d.Dealt, "synergy:convergence_beam");
     }
 }
 
