@@ -18,6 +18,7 @@
 #include "internal/game/scene.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/agent/console_host.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay::agent {
@@ -90,10 +91,12 @@ public:
     explicit Agent(Scene& s, std::function<void()> enter = {})
         : s(s), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([&s] { s.OnEnter(); })) {
         SceneDoor::world(s).workers.stallSnapshot = this;  // the worker stall report's line
+        setShowcaseOverrideSource(s, &overrideFile);
     }
     ~Agent() override {
         auto& w = SceneDoor::world(s).workers;
         if (w.stallSnapshot == this) w.stallSnapshot = nullptr;
+        setShowcaseOverrideSource(s, nullptr);
     }
     Agent(const Agent&) = delete;
     Agent& operator=(const Agent&) = delete;
@@ -181,6 +184,7 @@ private:
 
     Scene& s;
     agent::DevConsoleHost consoleHost;
+    agent::showcaseOverrideFileSource overrideFile;
     bool hermetic = false;
     ReplayStatusSource* replay = nullptr;
     std::string dataDir;

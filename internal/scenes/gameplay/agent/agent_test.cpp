@@ -644,6 +644,25 @@ TEST_F(consoleHostFixture, Lists) {
     EXPECT_EQ(host().LaunchChallenge("nope").error().Message(), "no challenge with ID: nope");
 }
 
+// With no file about, the showcase placements come from the built-in copy;
+// the console's launch starts that tower's showcase whatever the level.
+TEST_F(consoleHostFixture, ShowcasePlacementsAndLaunch) {
+    showcaseOverrideFileSource src;
+    std::vector<showcaseOverride> out;
+    ASSERT_TRUE(src.ShowcaseOverrides("showcase_pulse", out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].TowerID, "pulse");
+    EXPECT_DOUBLE_EQ(out[0].X, 662.7);
+    EXPECT_EQ(out[0].Role, "primary");
+    EXPECT_FALSE(src.ShowcaseOverrides("showcase_nope", out));
+    EXPECT_TRUE(out.empty());
+
+    ASSERT_TRUE(host().LaunchTowerShowcase("pulse"));
+    const auto& ts = SceneDoor::modes(enc.scene).towerShowcase;
+    ASSERT_GE(ts.current, 0);
+    EXPECT_EQ(ts.chain[size_t(ts.current)].TowerID, "pulse");
+}
+
 TEST_F(consoleHostFixture, SavesTheTutorialLayoutNextToTheBuiltInOnes) {
     ASSERT_TRUE(host().LaunchTutorial());
     EXPECT_EQ(world().gameMode, ModeTutorial);

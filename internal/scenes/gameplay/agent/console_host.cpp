@@ -13,6 +13,7 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -162,6 +163,15 @@ std::optional<showcaseOverrideFile> tryReadOverrideFile() {
     return std::nullopt;
 }
 
+bool showcaseOverrideFileSource::ShowcaseOverrides(std::string_view key, std::vector<showcaseOverride>& out) {
+    out.clear();
+    const showcaseOverrideFile f = loadShowcaseOverrides();
+    const auto it = f.Entries.find(std::string(key));
+    if (it == f.Entries.end()) return false;
+    for (const showcaseOverrideEntry& e : it->second) out.push_back({e.TowerID, e.X, e.Y, e.Role});
+    return true;
+}
+
 showcaseOverrideFile loadShowcaseOverrides() {
     if (auto f = tryReadOverrideFile()) return *f;
     auto f = decodeShowcaseOverrides(builtInOverrides);
@@ -303,6 +313,7 @@ Result<void> DevConsoleHost::LaunchTowerShowcase(const std::string& towerID) {
     scene->SetMode(ModeCampaign);
     scene->SetLevel(level);
     devConsoleForcedShowcase = std::move(def);
+    forceTowerShowcase(*scene, *devConsoleForcedShowcase);
     enter();
     return Ok();
 }
@@ -351,6 +362,7 @@ Result<void> DevConsoleHost::Restart() {
     auto* engine = SceneDoor::host(*scene).engine;
     if (towerShowcase) {
         devConsoleForcedShowcase = towerShowcase;
+        forceTowerShowcase(*scene, *towerShowcase);
         if (engine != nullptr) engine->TrimGraphicsMemory();
         enter();
         return Ok();

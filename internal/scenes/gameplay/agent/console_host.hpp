@@ -14,6 +14,7 @@
 #include "internal/core/error.hpp"
 #include "internal/data/tower_showcase.hpp"
 #include "internal/devserver/console/console.hpp"
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
 
 namespace hw::gameplay {
 class Scene;
@@ -41,6 +42,13 @@ std::string resolveOverrideWritePath();
 std::optional<showcaseOverrideFile> tryReadOverrideFile();
 // The file, or the built-in copy when none can be read.
 showcaseOverrideFile loadShowcaseOverrides();
+// The tower showcase's placements from the override file (or the built-in
+// copy), read when a showcase is set up.
+class showcaseOverrideFileSource final : public showcaseOverrideSource {
+public:
+    bool ShowcaseOverrides(std::string_view key, std::vector<showcaseOverride>& out) override;
+};
+
 // The file's text: sorted layout keys, two-space indent, no final line break.
 Result<std::string> encodeShowcaseOverrides(const showcaseOverrideFile& f);
 Result<showcaseOverrideFile> decodeShowcaseOverrides(std::string_view text);
