@@ -155,6 +155,7 @@ run_windows_tests() {
     drovik_test.exe                # ImageTest.SteadyFramesAllocateNothing: bad_weak_ptr, then an atlas panic
     mp3_test.exe                   # Decoder.HostileInputs page-faulted once under Wine (passes now): under watch
     drovik_audio_test.exe          # AudioContext.MisuseStopsTheNextTick hung once under Wine (its players outlived their context; mended): under watch
+    drovik_atlas_test.exe          # AtlasTest.FrameOrderIsChecked (death tests) ended with status 3 once under Wine while the machine was loaded (5 of 5 alone pass): under watch
     drovik_hlslcheck_test.exe      # Wine 8's d3dcompiler_47 (vkd3d-shader) calls no user functions, lacks step/sin/frac/packoffset
   )
   local failed=() knownFailed=() t0 rc exe
