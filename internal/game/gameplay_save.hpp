@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "internal/save/manager.hpp"
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
@@ -21,7 +22,8 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::phonePlacementPreviewSetting,
                                   public gameplay::ariaProfile,
                                   public gameplay::endlessRunStore,
-                                  public gameplay::synergyProgressStore {
+                                  public gameplay::synergyProgressStore,
+                                  public gameplay::towerShowcaseProfile {
 public:
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
 
@@ -89,6 +91,8 @@ public:
     void MarkSynergySeen(std::string_view id) override { m->MarkSynergySeen(std::string(id)); }
     bool IsSynergyPlusSeen(std::string_view id) override { return m->IsSynergyPlusSeen(std::string(id)); }
     void MarkSynergyPlusSeen(std::string_view id) override { m->MarkSynergyPlusSeen(std::string(id)); }
+    bool HasSeenTowerShowcase(std::string_view tower) override { return m->HasSeenTowerShowcase(std::string(tower)); }
+    void SetTowerShowcaseSeen(std::string_view tower) override { m->SetTowerShowcaseSeen(std::string(tower)); }
     bool IsFirstEvolutionTutorialSeen() override { return m->IsFirstEvolutionTutorialSeen(); }
     std::vector<std::string> GetActiveEquippedPathIDs() override {
         std::vector<std::string> ids;
