@@ -29,9 +29,9 @@ bool heroType(const Tower* t) { return t->IsHero || (t->Def != nullptr && data::
 
 const towerInfoSynergyText emptySynergyText{};
 const towerInfoPerkCopy& emptyPerkCopy() {
+    // The record's defaults are the starting texts; an absent type reads as all empty.
     static const towerInfoPerkCopy empty = [] {
         towerInfoPerkCopy c;
-        c = {};
         c.level2Title.clear(), c.level2Description.clear(), c.level3StatTitle.clear(), c.level3StatDesc.clear();
         c.level4StatTitle.clear(), c.level4StatDesc.clear(), c.level5Title.clear(), c.level5Description.clear();
         c.cardLevel3Title.clear(), c.cardLevel3Desc.clear(), c.cardLevel4Title.clear(), c.cardLevel4Desc.clear();
