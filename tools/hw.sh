@@ -164,6 +164,16 @@ run_windows_tests() {
     rc=0
     (cd "$(dirname "$exe")" && timeout -k 10 "$limit" wine "$(basename "$exe")" >"$exe.log" 2>&1) || rc=$?
     echo "hw: wine $(basename "$exe"): status $rc in $((SECONDS - t0)) s"
+    if [ "$rc" != 0 ] && [ ! -s "$exe.log" ]; then
+      # Nothing printed at all: the process did not get as far as the test
+      # runner's first line (twice on a loaded CI machine, never here). Run it
+      # once more with Wine's error channel on, so a second failure says why.
+      echo "hw: wine $(basename "$exe"): no output; running it once more with WINEDEBUG=err+all"
+      t0=$SECONDS
+      rc=0
+      (cd "$(dirname "$exe")" && WINEDEBUG=err+all,fixme-all timeout -k 10 "$limit" wine "$(basename "$exe")" >"$exe.log" 2>&1) || rc=$?
+      echo "hw: wine $(basename "$exe") (second run): status $rc in $((SECONDS - t0)) s"
+    fi
     if [ "$rc" != 0 ]; then
       tail -n 30 "$exe.log"
       if [[ " ${known[*]} " == *" $(basename "$exe") "* ]]; then
