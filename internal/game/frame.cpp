@@ -101,7 +101,7 @@ void Game::Draw(drovik::Image* screen) {
     if (!warmupDone) {
         if (!warmupStarted) {
             warmupStarted = true;
-            if (collectWarmupShaders) warmupShaders = collectWarmupShaders();
+            warmupShaders = warmupShaderList();
             warmupIndex = 0;
             warmupTotal = static_cast<int64_t>(warmupShaders.size());
         }
@@ -177,10 +177,12 @@ bool Game::drawThroughPasses(drovik::Image* final) {
     const int64_t colorblind = GetColorblindMode();
     const bool colorblindPass = !postfxPass && colorblind >= 1 && colorblindRenderer;
     const bool bloomPass = bloomEnabled && bloomRenderer;
+    const int64_t e = effectiveAAMode();
+    const bool upscalePass = SSAARenderScale() <= 1.01 && ((e == 2 && easuRenderer) || (e == 3 && nisRenderer));
     std::pair<double, double> shake{0, 0};
     if (providers.shake != nullptr) shake = providers.shake->ScreenShakeOffset();
     const bool shaken = shake.first != 0 || shake.second != 0;
-    if (!postfxPass && !colorblindPass && !bloomPass && !shaken) return false;
+    if (!postfxPass && !colorblindPass && !bloomPass && !upscalePass && !shaken) return false;
 
     const auto size = final->Size();
     const auto [w, h] = size;
@@ -188,6 +190,8 @@ bool Game::drawThroughPasses(drovik::Image* final) {
         passSize = size;
         if (bloomRenderer) bloomRenderer->Resize(w, h);
         if (postfxRenderer) postfxRenderer->Resize(w, h);
+        if (easuRenderer) easuRenderer->Resize(w, h);
+        if (nisRenderer) nisRenderer->Resize(w, h);
     }
     drovik::Image* source = offscreenBuffer.Resize(w, h);
     source->Clear();
@@ -196,6 +200,7 @@ bool Game::drawThroughPasses(drovik::Image* final) {
         markFreezeWatchdogProgress("draw_scene");
         currentScene->Draw(source);
     }
+    if (upscalePass) source = upscale(source, w, h);
     if (bloomPass) {
         markFreezeWatchdogProgress("draw_bloom");
         drovik::Image* composite = compositeBuffer.Resize(w, h);
@@ -222,6 +227,43 @@ bool Game::drawThroughPasses(drovik::Image* final) {
         final->DrawImage(source, &shakeOp);
     }
     return true;
+}
+
+drovik::Image* Game::upscale(drovik::Image* source, int w, int h) {
+    if (SSAARenderScale() > 1.01) return source;
+    const int64_t e = effectiveAAMode();
+    if (e == 2 && easuRenderer) {
+        markFreezeWatchdogProgress("draw_easu");
+        drovik::Image* out = easuBuffer.Resize(w, h);
+        out->Clear();
+        easuRenderer->Apply(out, source);
+        return out;
+    }
+    if (e == 3 && nisRenderer) {
+        markFreezeWatchdogProgress("draw_nis");
+        drovik::Image* out = nisBuffer.Resize(w, h);
+        out->Clear();
+        nisRenderer->Apply(out, source);
+        return out;
+    }
+    return source;
+}
+
+std::vector<drovik::Shader*> Game::warmupShaderList() {
+    std::vector<drovik::Shader*> list;
+    if (collectWarmupShaders) list = collectWarmupShaders();
+    auto add = [&](drovik::Shader* s) {
+        if (s != nullptr) list.push_back(s);
+    };
+    if (fxaaRenderer) add(fxaaRenderer->Shader());
+    if (bloomRenderer)
+        for (auto* s : bloomRenderer->Shaders()) add(s);
+    if (easuRenderer) add(easuRenderer->Shader());
+    if (nisRenderer) add(nisRenderer->Shader());
+    if (postfxRenderer)
+        for (auto* s : postfxRenderer->Shaders()) add(s);
+    if (colorblindRenderer) add(colorblindRenderer->Shader());
+    return list;
 }
 
 // ---- Cursor ----

@@ -348,6 +348,8 @@ void Game::EnablePostProcessing() {
     const int w = int(std::max<int64_t>(1, l.physWidth)), h = int(std::max<int64_t>(1, l.physHeight));
     postprocessPreparation = postprocess::NewDeferredRenderers(w, h);
     fxaaRenderer = postprocessPreparation->FXAA;
+    easuRenderer = postprocessPreparation->EASU;
+    nisRenderer = postprocessPreparation->NIS;
     bloomRenderer = postprocessPreparation->Bloom;
     postfxRenderer = postprocessPreparation->PostFX;
     colorblindRenderer = postprocessPreparation->Colorblind;
@@ -363,6 +365,7 @@ void Game::EnablePostProcessing() {
 void Game::dropPostProcessing() {
     if (bloomRenderer) bloomRenderer->Close();
     fxaaRenderer.reset(), bloomRenderer.reset(), postfxRenderer.reset(), colorblindRenderer.reset();
+    easuRenderer.reset(), nisRenderer.reset();
     bloomRendererPresent = fxaaRendererPresent = false;
     bloomEnabled = fxaaEnabled = emissiveBloomEnabled = false;
 }

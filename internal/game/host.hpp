@@ -33,6 +33,8 @@ class Gamepad;
 namespace hw::postprocess {
 class Preparation;
 class FXAARenderer;
+class EASURenderer;
+class NISRenderer;
 class BloomRenderer;
 class PostFXRenderer;
 class ColorblindRenderer;
@@ -292,20 +294,29 @@ private:
     int64_t aaMode = 1;
     int64_t metalfxQuality = 0;
     bool rcasEnabled = false, fxaaEnabled = false, bloomEnabled = false, emissiveBloomEnabled = false;
-    // The post-processing renderers are not part of this build; their
-    // passes and setters stay idle and their getters answer neutrally.
+    // Until the post-processing renderers exist (or after their shaders
+    // failed), their passes and setters stay idle and their getters answer
+    // neutrally.
     bool bloomRendererPresent = false, fxaaRendererPresent = false;
     std::unique_ptr<postprocess::Preparation> postprocessPreparation;
     std::shared_ptr<postprocess::FXAARenderer> fxaaRenderer;
+    std::shared_ptr<postprocess::EASURenderer> easuRenderer;
+    std::shared_ptr<postprocess::NISRenderer> nisRenderer;
     std::shared_ptr<postprocess::BloomRenderer> bloomRenderer;
     std::shared_ptr<postprocess::PostFXRenderer> postfxRenderer;
     std::shared_ptr<postprocess::ColorblindRenderer> colorblindRenderer;
-    rendertarget::Buffer offscreenBuffer, compositeBuffer, postfxBuffer;
+    rendertarget::Buffer offscreenBuffer, compositeBuffer, postfxBuffer, easuBuffer, nisBuffer;
     std::pair<int, int> passSize{0, 0};
     drovik::DrawImageOptions shakeOp;
     // Draws the scene through the passes that apply onto the final image;
     // false when none applies and the scene may draw straight onto it.
     bool drawThroughPasses(drovik::Image* final);
+    // The upscaled frame when the anti-aliasing mode asks for EASU or NIS;
+    // else the source itself.
+    drovik::Image* upscale(drovik::Image* source, int w, int h);
+    // The scene's shaders, then every post-processing renderer's, in the
+    // order the warm-up compiles them.
+    std::vector<drovik::Shader*> warmupShaderList();
     void dropPostProcessing();
     adaptiveRenderState adaptiveRender;
     int64_t gameplayDrawScratchVertices = 4;

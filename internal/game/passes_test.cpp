@@ -114,5 +114,19 @@ TEST_F(HostPasses, PostEffectsKeepTheFrame) {
     EXPECT_LT(red(100, 100), 40);
 }
 
+// EASU and NIS resample the frame at its own size: the square stays where it
+// was, with its inside bright and the far background dark.
+TEST_F(HostPasses, UpscalersKeepTheFrame) {
+    game->SetBloomEnabled(false);
+    for (int64_t mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        game->SetAAMode(mode);
+        drawFrame();
+        EXPECT_GT(red(960, 540), 200);
+        EXPECT_LT(red(900, 540), 40);
+        EXPECT_LT(red(100, 100), 40);
+    }
+}
+
 }  // namespace
 }  // namespace hw::game
