@@ -1,11 +1,10 @@
 // A synthetic 1920x1080 frame: 3,000 sprites, 20,000 circles and text quads,
 // recorded through the public image API onto the recording driver. Reports
-// the median and 99th-percentile frame time and the allocations per frame.
+// the median and 99th-percentile frame time (wall and CPU) and the
+// allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-
+#include "bench/figures.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 
 #include "fork/drovik/image.hpp"
@@ -84,23 +83,19 @@ void BM_SyntheticFrame(benchmark::State& state) {
         (void)atlas::SwapBuffers(&g);
     };
     for (int i = 0; i < 20; ++i) frame();
-    std::vector<double> times;
-    times.reserve(1 << 16);
+    hw::bench::Samples times(1 << 16);
     auto draws0 = g.DrawCalls;
     auto allocs0 = allocations.Count();
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        times.Start();
         frame();
-        if (times.size() < times.capacity())
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times.Stop(1e3);
     }
     // Read both before the counters map allocates its own entries.
     auto allocs = allocations.Count() - allocs0;
     auto draws = g.DrawCalls - draws0;
     auto frames = static_cast<double>(state.iterations());
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    times.Report(state, "ms");
     state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / frames;
     state.counters["allocations_per_frame"] = static_cast<double>(allocs) / frames;
 }

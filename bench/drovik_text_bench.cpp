@@ -2,14 +2,14 @@
 // screen through the public image API, the command queue and the atlas onto
 // the recording driver (which records nothing here): once with every cache
 // warm, once after emptying the text caches each round. Reports the median
-// and 99th-percentile time per string and the allocations per frame.
+// and 99th-percentile time per string (wall and CPU) and the allocations
+// per frame.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench/figures.hpp"
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/buffered/buffered.hpp"
@@ -98,22 +98,18 @@ constexpr double stringsPerFrame = 1000;
 template <class Before>
 void run(benchmark::State& state, Image* screen, const std::vector<std::string>& t, FlowTextFace& f,
          std::vector<Glyph>& g, Before before) {
-    std::vector<double> perString;
-    perString.reserve(1 << 14);
+    hw::bench::Samples perString(1 << 14);
     auto allocs0 = allocations.Count();
     for (auto _ : state) {
         before();
-        auto t0 = std::chrono::steady_clock::now();
+        perString.Start();
         drawAll(screen, t, f, g);
-        auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-        if (perString.size() < perString.capacity()) perString.push_back(us / stringsPerFrame);
+        perString.Stop(1e6 / stringsPerFrame);
     }
     // Read before the counters map allocates its own entries.
     auto allocs = allocations.Count() - allocs0;
-    std::sort(perString.begin(), perString.end());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(stringsPerFrame));
-    state.counters["median_us_per_string"] = perString[perString.size() / 2];
-    state.counters["p99_us_per_string"] = perString[std::min(perString.size() - 1, perString.size() * 99 / 100)];
+    perString.Report(state, "us_per_string");
     state.counters["allocations_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/figures.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
@@ -61,12 +62,12 @@ struct fullEncounter {
     }
 };
 
-void report(benchmark::State& st, std::vector<double>& ticks, uint64_t allocs, const Scene& s) {
-    std::sort(ticks.begin(), ticks.end());
-    if (ticks.empty()) return;
-    st.counters["median_ms"] = ticks[ticks.size() / 2] * 1e3;
-    st.counters["p99_ms"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)] * 1e3;
-    st.counters["allocs_per_tick"] = double(allocs) / double(ticks.size());
+// The game thread's CPU time leaves out the helpers' share: on several
+// workers the wall-clock figures are the ones to judge.
+void report(benchmark::State& st, hw::bench::Samples& ticks, uint64_t allocs, const Scene& s) {
+    if (ticks.Count() == 0) return;
+    ticks.Report(st, "ms");
+    st.counters["allocs_per_tick"] = double(allocs) / double(ticks.Count());
     st.counters["towers"] = double(SceneDoor::world(s).towers.size());
     st.counters["enemies"] = double(SceneDoor::world(s).enemies.size());
     st.counters["projectiles"] = double(SceneDoor::world(s).projectiles.size());
@@ -77,13 +78,12 @@ void report(benchmark::State& st, std::vector<double>& ticks, uint64_t allocs, c
 void BM_FullCapacityTick(benchmark::State& st) {
     fullEncounter f(st.range(0));
     for (int i = 0; i < 900; ++i) (void)f.scene.Update();  // warm-up: the projectile list fills
-    std::vector<double> ticks;
-    ticks.reserve(100000);
+    hw::bench::Samples ticks(100000);
     uint64_t before = allocations.Count();
     for (auto _ : st) {
-        auto t0 = std::chrono::steady_clock::now();
+        ticks.Start();
         (void)f.scene.Update();
-        ticks.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        ticks.Stop(1e3);
     }
     uint64_t allocs = allocations.Count() - before - 0;
     report(st, ticks, allocs, f.scene);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "bench/figures.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
@@ -44,21 +45,26 @@ inline drovik::recorddriver::Graphics& RecordingDriver() {
     return g;
 }
 
-// Runs frame once per iteration and reports its allocations and draw calls.
+// Runs frame once per iteration and reports its median and 99th-percentile
+// time (wall and CPU), allocations and draw calls.
 template <class F>
 void MeasureFrames(benchmark::State& state, drovik::recorddriver::Graphics& g,
                    hw::testing::AllocationCounter& allocations, F&& frame) {
     std::uint64_t frames = 0, allocs = 0;
     std::int64_t draws = 0;
+    Samples times(1 << 16);
     for (auto _ : state) {
         const auto before = allocations.Count();
         const auto drawsBefore = g.DrawCalls;
+        times.Start();
         frame();
+        times.Stop(1e3);
         allocs += allocations.Count() - before;
         draws += g.DrawCalls - drawsBefore;
         frames++;
     }
     const double f = static_cast<double>(frames ? frames : 1);
+    times.Report(state, "ms");
     state.counters["allocations_per_frame"] = static_cast<double>(allocs) / f;
     state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / f;
 }

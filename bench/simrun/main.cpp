@@ -4,11 +4,17 @@
 //   simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
 //          [--hero ID|none] [--aria A,B,C,D] [--briefing] [--record FILE]
 //   simrun --replay FILE [--workers K] [--trace]
+//   simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
 //
 // --record writes the encounter's replay file to FILE once it is won or lost;
 // --replay plays such a file back (level, seed and actions from the file) and
 // prints the line the recorded run printed. "TICK reprise" asks for ARIA's
 // Reprise rewind.
+//
+// --song plays the music-generated level built from a song file (MP3, Ogg,
+// WAV, FLAC; M4A/AAC when ffmpeg is installed): its battlefield and waves from
+// the song's analysis with the seed's generator, its music read tick by tick
+// from that analysis. The profile has every tower unlocked.
 //
 // --aria fills ARIA's four slots (da_capo, dissonance, fortissimo, fermata,
 // sforzando or none), each with its first-tier record; "TICK aria SLOT X Y"
@@ -40,6 +46,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/simrun/actions.hpp"
+#include "internal/audio/songlevel/songlevel.hpp"
 #include "internal/core/error.hpp"
 #include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
@@ -49,6 +56,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -65,7 +73,8 @@ using namespace hw::simrun;
 constexpr std::string_view usage =
     "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID|none]\n"
     "              [--aria A,B,C,D] [--briefing] [--record FILE] [--trace]\n"
-    "       simrun --replay FILE [--workers K] [--trace]\n";
+    "       simrun --replay FILE [--workers K] [--trace]\n"
+    "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]\n";
 
 // The hero simrun's profile has selected.
 constexpr std::string_view simrunHero = "hero_overture";
@@ -83,7 +92,7 @@ struct options {
     bool trace = false;
     std::string hero = std::string(simrunHero);
     bool briefing = false;
-    std::string recordPath, replayPath;
+    std::string recordPath, replayPath, songPath;
     std::array<data::ARIAAbilityType, 4> aria{};
 };
 
@@ -180,7 +189,7 @@ Result<options> parseFlags(int argc, char** argv) {
     options o;
     bool haveLevel = false, haveSeed = false;
     constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace",
-                                          "--hero",  "--aria", "--briefing", "--record", "--replay"};
+                                          "--hero",  "--aria", "--briefing", "--record", "--replay", "--song"};
     bool seen[std::size(known)] = {};
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
@@ -217,6 +226,9 @@ Result<options> parseFlags(int argc, char** argv) {
         } else if (flag == "--hero") {
             if (v != "none" && !data::IsHeroTower(v)) return Fail(Error(Sprintf("--hero %q: not a hero tower", v)));
             o.hero = v == "none" ? std::string() : std::string(v);
+        } else if (flag == "--song") {
+            if (v.empty()) return Fail(Error("--song: empty file name"));
+            o.songPath = std::string(v);
         } else if (flag == "--record" || flag == "--replay") {
             if (v.empty()) return Fail(Error(Sprintf("%s: empty file name", flag)));
             (flag == "--record" ? o.recordPath : o.replayPath) = std::string(v);
@@ -231,6 +243,14 @@ Result<options> parseFlags(int argc, char** argv) {
             if (!n) return Fail(Error(Sprintf("--workers %q: want 1 to 4", v)));
             o.workers = *n;
         }
+    }
+    if (!o.songPath.empty()) {
+        if (haveLevel || !o.replayPath.empty())
+            return Fail(Error("--song builds its own level: no --level or --replay"));
+        if (!haveSeed) return Fail(Error("--seed is required"));
+        if (!o.recordPath.empty())
+            return Fail(Error("--song: a song level's replay would need the song, which replays do not carry"));
+        return o;
     }
     if (!o.replayPath.empty()) {
         if (haveLevel || haveSeed || !o.actionsPath.empty() || !o.recordPath.empty())
@@ -412,7 +432,24 @@ int run(int argc, char** argv) {
         }
         SetReplayData(s, std::move(*bytes));
     }
-    enc.enterCampaign(opts->level, opts->seed, opts->difficulty, opts->workers);
+    if (!opts->songPath.empty()) {
+        // The hub's order: the level, then the waves, on one generator.
+        auto rng = data::newSimulationRandom(opts->seed);
+        const auto templates = synesthesia::CampaignLayoutTemplates();
+        auto song = songlevel::BuildLaunch(synesthesia::Background(), opts->songPath, templates, *rng);
+        if (!song) {
+            std::fprintf(stderr, "simrun: song %s: %s\n", opts->songPath.c_str(), song.error().Message().c_str());
+            return 2;
+        }
+        enc.saves.reachedLevel = data::TotalLevels();
+        launchSongLevel(s, std::move(*song));
+        setWorkerCount(SceneDoor::world(s), opts->workers);
+        s.SetDifficulty(opts->difficulty);
+        s.SetForcedSeed(opts->seed);
+        s.OnEnter();
+    } else {
+        enc.enterCampaign(opts->level, opts->seed, opts->difficulty, opts->workers);
+    }
     if (!opts->replayPath.empty() && !SceneDoor::shell(s).replayMode) {
         std::fprintf(stderr, "simrun: %s is not a replay this build can play\n", opts->replayPath.c_str());
         return 2;

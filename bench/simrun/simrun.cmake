@@ -2,7 +2,7 @@
 # the top level in the Windows build, which has no benchmarks); the binary
 # lands in the build's bench/ folder either way.
 add_executable(simrun ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/actions.cpp)
-target_link_libraries(simrun PRIVATE hw_gameplay hw_data hw_core hw_json)
+target_link_libraries(simrun PRIVATE hw_gameplay hw_audio_songlevel hw_data hw_core hw_json)
 set_target_properties(simrun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # Under Wine the checksum table runs from tools/hw.sh instead.
@@ -22,4 +22,6 @@ if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
   add_test(NAME SimrunAriaCasts COMMAND ${simrun_check} -DMODE=aria -P ${simrun_script})
   add_test(NAME SimrunBriefing COMMAND ${simrun_check} -DMODE=briefing -P ${simrun_script})
   add_test(NAME SimrunHeroesAndSynergy COMMAND ${simrun_check} -DMODE=heroes -P ${simrun_script})
+  add_test(NAME SimrunSongLevel COMMAND ${simrun_check} -DMODE=song
+           -DSONG=${CMAKE_SOURCE_DIR}/internal/audio/synesthesia/testdata/song.mp3 -P ${simrun_script})
 endif()

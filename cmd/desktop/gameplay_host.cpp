@@ -9,6 +9,8 @@
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/game/layout.hpp"
@@ -81,11 +83,22 @@ gameplayFrameSettings readFrameSettings(const hw::save::Manager* save) {
 gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter(); }), s(s) {
     s.SetTickObserver(this);
     s.SetPresentationControls(this);
+    s.SetPresentationStorage(this);
     SetReplayStatusSource(&replayStatus);
     hw::gameplay::installAriaTextViews(s, &aria);
 }
 
 gameplayScene::~gameplayScene() = default;
+
+void gameplayScene::ReadStorage(hw::gameplay::presentationStorageFigures& out) const {
+    out.routeLengths = int64_t(renderer.routeDisplayLengths.capacity());
+    out.routeDistances = int64_t(renderer.routeDisplayDistances.capacity());
+    out.routeDistanceNodes = 0;
+    for (const auto& d : renderer.routeDisplayDistances) out.routeDistanceNodes += int64_t(d.capacity());
+    out.sidebarCosts = int64_t(hud.towerSidebarCosts.capacity());
+    out.sidebarStats = int64_t(hud.towerSidebarStats.capacity());
+    out.sidebarIDs = int64_t(hud.towerSidebarIDs.capacity());
+}
 
 void gameplayScene::readFrameInputs() {
     const auto set = readFrameSettings(save);
@@ -114,6 +127,7 @@ void gameplayScene::readFrameInputs() {
     frameIn.multiplayer = s.modeStates().mp.conn != nullptr;
     frameIn.showProfiling = s.world().perf.showProfiling;
     frameIn.boss = bossSequenceOf(s);
+    frameIn.reprise = s.repriseView().repriseState;
 
     hudIn.cursorX = cx, hudIn.cursorY = cy;
     hudIn.leftHeld = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
@@ -215,9 +229,15 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (const hw::gameplay::Tower* t = sel.targetingTower.get(); sel.targetingModal && t != nullptr)
         hud.drawTargetingModal(screen, s, hudIn, *t, 1);
     hw::ui::SetHoverInteractionsSuppressed(suppressed);
+    synergyCard.draw(screen, s, {aria.in.padCursor, aria.in.family});
+    if (s.repriseView().reprisePromptActive)
+        hw::gameplay::hud::drawReprisePrompt(screen, s, aria.in.metrics, {aria.in.padCursor, aria.in.family});
     renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn);
     // The end screen over the frozen battlefield, and the pause menu on top.
     endScreen.drawForScene(screen, s);
+    // The hero showcase's choice and training offer, under ARIA's transmission.
+    aria.drawHeroShowcaseChoice(screen, s);
+    aria.drawHeroShowcaseTutorialOffer(screen, s);
     // ARIA's transmission over the end screen, her portrait above it.
     aria.drawAriaOverlay(screen, s);
     aria.drawPortraits(screen, s);
@@ -253,6 +273,7 @@ void gameplayScene::Draw(drovik::Image* screen) {
 
 void gameplayScene::prepareFrame() {
     renderer.prepareEncounter(s.world());
+    hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s);
     hud.prepareEncounter();
     hw::gameplay::endscreen::prewarmPauseMenuText();
     hw::gameplay::endscreen::prewarmEndScreenText();
@@ -282,6 +303,8 @@ void gameplayScene::TickStarting(hw::gameplay::World& w) {
 
 std::pair<double, double> gameplayScene::ScreenShakeOffset() { return renderer.screenShakeOffset(s.presentation()); }
 
+void gameplayScene::LayoutChanged() { hw::gameplay::refreshLayoutPresentation(s, hw::gameplay::hud::currentHUDMetrics()); }
+
 uint64_t gameplayScene::RenderTargetAllocations() { return s.RenderTargetAllocations(); }
 
 uint64_t gameplayScene::RenderTargetBytes() { return s.RenderTargetBytes(); }
@@ -307,6 +330,10 @@ hw::gameplay::phoneControlRect gameplayScene::AutoSendButton() {
 
 bool gameplayScene::TowerInfoTap(const hw::gameplay::Scene& sc, const hw::gameplay::Tower& t, double x, double y) {
     return hud.handleTowerInfoTooltipTap(sc, &t, x, y);
+}
+
+bool gameplayScene::FooterHelpButtonHit(const hw::gameplay::Scene&, double x, double y) {
+    return hw::gameplay::hud::hitDesktopFooterHelpButton(hw::gameplay::hud::currentHUDMetrics(), x, y);
 }
 
 hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gameplay::Scene& sc,

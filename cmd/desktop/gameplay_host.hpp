@@ -8,6 +8,7 @@
 #include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/synergy_card.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
@@ -63,10 +64,12 @@ hw::gameplay::render::bossSequenceView bossSequenceOf(const hw::gameplay::Scene&
 // then the HUD, on the crisp UI layer, whose text is drawn last onto the frame.
 class gameplayScene final : public hw::game::Scene,
                             public hw::game::ScreenShakeProvider,
+                            public hw::game::LayoutChangeHandler,
                             public hw::game::RenderTargetMetricsProvider,
                             public hw::gameplay::TickObserver,
                             public hw::gameplay::presentationControls,
-                            public hw::gameplay::agent::Agent {
+                            public hw::gameplay::agent::Agent,
+                            public hw::gameplay::presentationStorage {
 public:
     explicit gameplayScene(hw::gameplay::Scene& s);
     ~gameplayScene() override;
@@ -80,6 +83,7 @@ public:
     hw::Result<void> Update() override;
     void TickStarting(hw::gameplay::World& w) override;
     std::pair<double, double> ScreenShakeOffset() override;
+    void LayoutChanged() override;
     uint64_t RenderTargetAllocations() override;
     uint64_t RenderTargetBytes() override;
 
@@ -89,9 +93,12 @@ public:
     hw::gameplay::phoneControlRect AutoSendButton() override;
     hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t) override;
     bool TowerInfoTap(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t, double x, double y) override;
+    bool FooterHelpButtonHit(const hw::gameplay::Scene& s, double x, double y) override;
     hw::gameplay::targetingModalPlace TargetingModal(const hw::gameplay::Scene& s,
                                                      const hw::gameplay::Tower& t) override;
     const hw::gameplay::Enemy* SelectableEnemyAt(const hw::gameplay::Scene& s, double x, double y) override;
+    // The renderer's and the HUD's storage, as the scene's capacity gauges read it.
+    void ReadStorage(hw::gameplay::presentationStorageFigures& out) const override;
 
     // Sizes the renderer and the HUD for the encounter the scene has entered.
     void prepareFrame();
@@ -101,6 +108,7 @@ public:
     hw::gameplay::endscreen::endScreenDrawer endScreen;
     hw::gameplay::render::frameInputs frameIn;
     hw::gameplay::hud::hudInputs hudIn;
+    hw::gameplay::hud::synergyDiscoveryCard synergyCard;
     // ARIA's transmissions, briefing and portraits; also the scene's text viewports.
     hw::gameplay::ariadraw::ariaOverlayDrawer aria;
     // Guided play's spotlight and its panel, and what it reads of the HUD.

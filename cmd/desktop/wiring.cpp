@@ -40,9 +40,12 @@
 #include "internal/ui/text.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/data/synergies.hpp"
+#include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
 
@@ -170,7 +173,7 @@ private:
 // The player's input as the gameplay scene reads it each tick: the resolved
 // actions by name, keys by name, both mouse buttons, the wheel, touches, the
 // pad's virtual cursor and the screen's layout values.
-class gameplayInput final : public hw::gameplay::InputView {
+class gameplayInput final : public hw::gameplay::InputView, public hw::gameplay::padButtonNames {
 public:
     gameplayInput(hw::input::Gamepad& pad, hw::input::Actions& actions) : pad(pad), actions(actions) {
         for (hw::input::GameAction a = 0; a < hw::input::ActionCount; ++a) {
@@ -203,6 +206,7 @@ public:
     bool MouseJustReleased() override { return state().IsMouseButtonJustReleased(drovik::MouseButtonLeft); }
     bool RightMouseJustPressed() override { return state().IsMouseButtonJustPressed(drovik::MouseButtonRight); }
     bool RightMouseJustReleased() override { return state().IsMouseButtonJustReleased(drovik::MouseButtonRight); }
+    bool RightMouseHeld() override { return state().IsMouseButtonPressed(drovik::MouseButtonRight); }
     bool CtrlHeld() override {
         auto& st = state();
         return st.IsKeyPressed(drovik::KeyControl) || st.IsKeyPressed(drovik::KeyControlLeft) ||
@@ -210,6 +214,13 @@ public:
     }
     double WheelY() override { return state().Wheel().second; }
     bool VirtualCursorActive() override { return pad.Connected && pad.CursorActive; }
+    // The connected pad's name of the action's button; labels fit the string's own storage.
+    std::string_view PadButtonLabel(std::string_view a) override {
+        auto it = actionIDs.find(a);
+        if (!pad.Connected || it == actionIDs.end()) return {};
+        padLabel = actions.ActionButtonLabel(it->second, pad.Family);
+        return padLabel;
+    }
     std::pair<double, double> PointerPosition() override {
         if (VirtualCursorActive()) return {pad.CursorX, pad.CursorY};
         return hw::game::CursorPosRef();
@@ -225,6 +236,10 @@ public:
     void JustPressedTouchIDs(std::vector<int64_t>& out) override {
         out.clear();
         drovik::inpututil::Get().AppendJustPressedTouchIDs(out);
+    }
+    void JustReleasedTouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        drovik::inpututil::Get().AppendJustReleasedTouchIDs(out);
     }
     bool TouchPosition(int64_t id, double& x, double& y) override {
         touchBuf.clear();
@@ -244,6 +259,7 @@ private:
     static drovik::inputstate::State& state() { return drovik::inputstate::Get(); }
     hw::input::Gamepad& pad;
     hw::input::Actions& actions;
+    std::string padLabel;
     std::map<std::string, hw::input::GameAction, std::less<>> actionIDs;
     std::map<std::string, drovik::Key, std::less<>> keyIDs;
     std::vector<drovik::ui::TouchID> touchBuf;  // reused: counting touches allocates nothing
@@ -347,6 +363,8 @@ private:
 class gameplayAudio final : public hw::gameplay::AudioPlayer,
                             public hw::gameplay::prioritySoundPlayer,
                             public hw::gameplay::gameplayMusicPreparer,
+                            public hw::gameplay::externalTrackPlayer,
+                            public hw::gameplay::rewindAudio,
                             public gameplayMusicSource {
 public:
     explicit gameplayAudio(hw::audio::Manager& m) : m(m) { recent.reserve(64); }
@@ -362,7 +380,13 @@ public:
     void PlayVictoryMusic(int64_t track) override { m.PlayVictoryMusic(static_cast<int>(track)); }
     void SetPauseDuck(bool duck) override { m.SetPauseDuck(duck); }
     void StopVictoryMusic() override { m.StopVictoryMusic(); }
+    void StartRewindAudio(double seconds) override { m.StartRewindAudio(seconds); }
+    void StopRewindAudio() override { m.StopRewindAudio(); }
     bool TryPlaySound(int64_t sound) override { return m.TryPlaySound(static_cast<int>(sound)); }
+    std::optional<hw::Error> PlayExternalTrack(std::span<const std::byte> mp3) override { return m.PlayExternalTrack(mp3); }
+    std::optional<hw::Error> PlayExternalPCM(std::shared_ptr<const std::vector<std::byte>> pcm) override {
+        return m.PlayExternalPCM(std::move(pcm));
+    }
     hw::Result<void> PrepareGameplayMusic(std::span<const int64_t> tracks) override {
         std::array<hw::audio::MusicTrack, 4> t{};
         const size_t n = std::min(tracks.size(), t.size());
@@ -485,7 +509,12 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     hw::aria::InitAbilityIcons();
     hw::prompts::InitIcons();
     hw::shapes::WarmUpShaders();
-    host.SetWarmupShaderSource([] { return hw::shapes::CollectWarmupShaders(); },
+    host.SetWarmupShaderSource(
+        [] {
+            auto list = hw::shapes::CollectWarmupShaders();
+            if (auto* hue = hw::aria::hueShiftShader()) list.push_back(hue);
+            return list;
+        },
                                [] { hw::shapes::FinishDeferredExplosionCache(); });
     host.Toasts = &p->toasts;
     host.AddTickService(&p->toasts);

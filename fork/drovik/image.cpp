@@ -1,5 +1,7 @@
 #include "fork/drovik/image.hpp"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -52,7 +54,12 @@ bool Image::isDisposed() const {
     return original && !original->image;
 }
 
-void Image::updateAccessTime() { atime.store(currentTick()); }
+// Only the sub-image sweep reads the time, on the drawing thread; a store
+// only when it changes keeps the hot draw path free of fenced writes.
+void Image::updateAccessTime() {
+    auto t = currentTick();
+    if (atime.load(std::memory_order_relaxed) != t) atime.store(t, std::memory_order_relaxed);
+}
 
 Rectangle Image::adjustedBounds() const {
     const Image* root = original ? original : this;
@@ -295,6 +302,23 @@ namespace {
 void checkIndices(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices) {
     auto n = std::min<std::int64_t>(static_cast<std::int64_t>(vertices.size()), maxVertices);
     if (indices.size() % 3 != 0) hw::panicf("drovik: len(indices) %% 3 must be 0");
+    // Four indices at a time; the loop that names the culprit runs only on
+    // failure. SSE2 has no unsigned compare: flipping the top bit turns it
+    // into a signed one.
+    const std::uint32_t limit = static_cast<std::uint32_t>(n > 0 ? n - 1 : 0);
+    bool bad = n == 0;
+    const size_t m = indices.size();
+    size_t i = 0;
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i top = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(limit)), flip);
+    __m128i over = _mm_setzero_si128();
+    for (; i + 4 <= m; i += 4) {
+        __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices.data() + i)), flip);
+        over = _mm_or_si128(over, _mm_cmpgt_epi32(x, top));
+    }
+    bad |= _mm_movemask_epi8(over) != 0;
+    for (; i < m; ++i) bad |= indices[i] > limit;
+    if (!bad) return;
     for (size_t i = 0; i < indices.size(); ++i)
         if (indices[i] >= n)
             hw::panicf("drovik: indices[%d] must be less than len(vertices) (%d) but was %d",
@@ -329,20 +353,35 @@ void Image::DrawTriangles32(std::span<const Vertex> vertices, std::span<const st
     const Image* sroot = src->original ? src->original : src;
     float dx = static_cast<float>(root->bounds.Min.X), dy = static_cast<float>(root->bounds.Min.Y);
     float sx = static_cast<float>(sroot->bounds.Min.X), sy = static_cast<float>(sroot->bounds.Min.Y);
-    for (size_t i = 0; i < n; ++i) {
-        const auto& v = vertices[i];
-        float* t = &tmpVertices[12 * i];
-        t[0] = v.DstX - dx;
-        t[1] = v.DstY - dy;
-        t[2] = v.SrcX - sx;
-        t[3] = v.SrcY - sy;
-        if (o.ColorScaleMode != ColorScaleModeStraightAlpha) {
-            t[4] = v.ColorR * cf[0], t[5] = v.ColorG * cf[1], t[6] = v.ColorB * cf[2], t[7] = v.ColorA * cf[3];
-        } else {
-            t[4] = v.ColorA * v.ColorR * cf[0], t[5] = v.ColorA * v.ColorG * cf[1];
-            t[6] = v.ColorA * v.ColorB * cf[2], t[7] = v.ColorA * cf[3];
+    // A vertex is three lanes of four floats (position and source, colour,
+    // custom values); the colour mode is decided once, outside the loop.
+    static_assert(sizeof(Vertex) == 12 * sizeof(float));
+    const float* __restrict in = &vertices.data()->DstX;
+    float* __restrict out = tmpVertices.data();
+    const __m128 origin = _mm_setr_ps(dx, dy, sx, sy);
+    const __m128 factor = _mm_setr_ps(cf[0], cf[1], cf[2], cf[3]);
+    const __m128 zeros = _mm_setzero_ps();
+    if (o.ColorScaleMode != ColorScaleModeStraightAlpha) {
+        for (size_t i = 0; i < n; ++i) {
+            const float* v = in + 12 * i;
+            float* t = out + 12 * i;
+            _mm_storeu_ps(t, _mm_sub_ps(_mm_loadu_ps(v), origin));
+            _mm_storeu_ps(t + 4, _mm_mul_ps(_mm_loadu_ps(v + 4), factor));
+            _mm_storeu_ps(t + 8, zeros);
         }
-        t[8] = t[9] = t[10] = t[11] = 0;
+    } else {
+        // (A·R, A·G, A·B, A) · factor: alpha takes its own lane unchanged.
+        const __m128 rgb = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        for (size_t i = 0; i < n; ++i) {
+            const float* v = in + 12 * i;
+            float* t = out + 12 * i;
+            __m128 c = _mm_loadu_ps(v + 4);
+            __m128 a = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+            __m128 p = _mm_or_ps(_mm_and_ps(rgb, _mm_mul_ps(a, c)), _mm_andnot_ps(rgb, c));
+            _mm_storeu_ps(t, _mm_sub_ps(_mm_loadu_ps(v), origin));
+            _mm_storeu_ps(t + 4, _mm_mul_ps(p, factor));
+            _mm_storeu_ps(t + 8, zeros);
+        }
     }
     Shader* sh = builtinShader(o.Filter, o.Address, !plain);
     tmpUniforms.clear();

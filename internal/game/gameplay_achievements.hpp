@@ -18,14 +18,16 @@ public:
     void OnBossDefeated(const gameplay::bossAchievementReport& b) override;
     void OnPierceHit(int64_t enemiesHit) override { m.OnPierceHit(enemiesHit); }
     void OnSplashKills(int64_t kills) override { m.OnSplashKills(kills); }
+    void OnPoisonCount(int64_t poisoned) override { m.OnPoisonCount(poisoned); }
     void OnTowerXPLevel(int64_t level) override { m.OnTowerXPLevel(level); }
     void OnTowerTypesInMatch(int64_t types) override { m.OnTowerTypesInMatch(types); }
     void OnRepriseUsed(int64_t used) override { m.OnRepriseUsed(used); }
     void OnCrescendoChoice(bool trusted) override { m.OnCrescendoChoice(trusted); }
     void OnTowerUnlocked() override { m.OnTowerUnlocked(); }
     void OnTransmissionViewed() override { m.OnTransmissionViewed(); }
-    void OnSynergyDiscovered() override { m.OnSynergyDiscovered(); }
-    void OnSynergyPlusUnlocked() override { m.OnSynergyPlusUnlocked(); }
+    // The manager's rules walk every synergy; which one formed is not read.
+    void OnSynergyDiscovered(std::string_view) override { m.OnSynergyDiscovered(); }
+    void OnSynergyPlusUnlocked(std::string_view) override { m.OnSynergyPlusUnlocked(); }
     void OnHeroLevel(std::string_view hero, int64_t level) override { m.OnHeroLevel(std::string(hero), level); }
     void OnMasteryCompleted(int64_t level) override { m.OnMasteryCompleted(level); }
     void PopPending(std::vector<std::string>& out) override;

@@ -63,6 +63,14 @@ data::StarUpgradeSet GameplaySaveAdapter::GetStarUpgradesMap() {
     return out;
 }
 
+std::unique_ptr<gameplay::SaveManager> GameplaySaveAdapter::NewTrainingPractice() {
+    std::shared_ptr<save::Manager> practice = m->NewTrainingPractice();
+    save::PlayerData fresh = save::defaultPlayerData();
+    fresh.SelectedHero = "hero_overture";
+    practice->LoadProfileFixture(std::move(fresh));
+    return std::make_unique<GameplaySaveAdapter>(std::move(practice));
+}
+
 std::array<data::ARIAAbilityType, 4> GameplaySaveAdapter::GetARIASlots() {
     std::array<data::ARIAAbilityType, 4> out{};
     const auto saved = m->GetARIASlots();

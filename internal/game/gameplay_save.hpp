@@ -7,8 +7,11 @@
 
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 
@@ -20,10 +23,15 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::progressCapacityPreparer,
                                   public gameplay::heroXPStore,
                                   public gameplay::phonePlacementPreviewSetting,
+                                  public gameplay::targetingChoiceStore,
                                   public gameplay::ariaProfile,
                                   public gameplay::endlessRunStore,
                                   public gameplay::synergyProgressStore,
-                                  public gameplay::towerShowcaseProfile {
+                                  public gameplay::towerShowcaseProfile,
+                                  public gameplay::heroShowcaseProfile,
+                                  public gameplay::trainingPracticeSource,
+                                  public gameplay::guidedProgressProfile,
+                                  public gameplay::freeRepriseGrant {
 public:
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
 
@@ -54,6 +62,7 @@ public:
     void SetMazeStarRating(int64_t level, int64_t stars) override;
     void SetStarRating(int64_t level, int64_t stars) override;
     void SetTutorialCompleted(bool done) override { m->SetTutorialCompleted(done); }
+    void GrantFreeReprise() override { m->GrantFreeReprise(); }
     std::pair<bool, int64_t> UpdateDailyTrialRecord(std::string_view date, int64_t wave, int64_t score) override;
     int64_t UpdateEndlessGateRun(int64_t gate, int64_t wave, int64_t score, int64_t threshold) override;
     void UpdateEndlessHighScore(int64_t level, int64_t score) override;
@@ -77,6 +86,9 @@ public:
     void SetHUDBarsGrouped(bool on) override { m->SetHUDBarsGrouped(on); }
     bool IsPhonePlacementPreview() override { return m->IsPhonePlacementPreview(); }
     void SetPhonePlacementPreview(bool on) override { m->SetPhonePlacementPreview(on); }
+    void SetTargetingMode(std::string_view tower, int64_t mode, int8_t filter) override {
+        m->SetTargetingMode(std::string(tower), mode, filter);
+    }
     void FlushNow() override { m->FlushNow(); }
     void RecordTrainingLesson(std::string_view lesson, bool practiced, bool completed, bool deferred) override {
         m->RecordTrainingLesson(std::string(lesson), practiced, completed, deferred);
@@ -110,6 +122,26 @@ public:
     void SetARIASlot(int index, data::ARIAAbilityType t) override { m->SetARIASlot(index, int64_t(t)); }
     void SetSelectedHero(std::string_view hero) override { m->SetSelectedHero(std::string(hero)); }
     bool IsHeroShowcaseCompleted() override { return m->IsHeroShowcaseCompleted(); }
+    // The hero showcase's progress.
+    bool IsTutorialCompleted() override { return m->IsTutorialCompleted(); }
+    int64_t GetHeroShowcasePhase() override { return m->GetHeroShowcasePhase(); }
+    void SetHeroShowcasePhase(int64_t p) override { m->SetHeroShowcasePhase(p); }
+    void SetHeroShowcaseCompleted(bool done) override { m->SetHeroShowcaseCompleted(done); }
+    // A lesson's throwaway copy: in memory only, a fresh default profile.
+    std::unique_ptr<gameplay::SaveManager> NewTrainingPractice() override;
+    // The evolution banner and the upgrade tutorials.
+    void MarkFirstEvolutionTutorialSeen() override { m->MarkFirstEvolutionTutorialSeen(); }
+    bool HasSeenUpgradeTutorial(std::string_view t) override { return m->HasSeenUpgradeTutorial(std::string(t)); }
+    bool IsUpgradeTutorialDone(std::string_view t) override { return m->IsUpgradeTutorialDone(std::string(t)); }
+    void SetUpgradeTutorialSeen(std::string_view t) override { m->SetUpgradeTutorialSeen(std::string(t)); }
+    void AddBonusStars(int64_t n) override { m->AddBonusStars(n); }
+    void AddBonusMasteryStars(int64_t n) override { m->AddBonusMasteryStars(n); }
+    int64_t UnlockedSkillCount(std::string_view tower) override {
+        return int64_t(m->GetUnlockedSkillsForTower(std::string(tower)).size());
+    }
+    int64_t HeroSkillCount(std::string_view hero) override { return int64_t(m->GetHeroSkills(std::string(hero)).size()); }
+    data::StarUpgradeSet OwnedStarUpgrades() override { return GetStarUpgradesMap(); }
+    int64_t UnlockedARIAAbilityCount() override { return int64_t(m->GetUnlockedARIAAbilities().size()); }
 
 private:
     std::shared_ptr<save::Manager> m;

@@ -11,6 +11,7 @@
 #include "internal/game/gameplay_achievements.hpp"
 #include "internal/game/gameplay_save.hpp"
 #include "internal/save/ledger.hpp"
+#include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -140,6 +141,96 @@ TEST(GameplaySaveAdapter, StarMultipliersReachPlay) {
     ASSERT_GT(currency, 1);
     EXPECT_DOUBLE_EQ(SceneDoor::waves(enc.scene).waveClearCurrencyMult, currency);
     m->Close();
+}
+
+
+// A profile folder made with mkdtemp, removed afterwards.
+struct tempProfile {
+    fs::path dir;
+    save::Manager::Options opts;
+    tempProfile() {
+        std::string t = (fs::temp_directory_path() / "hw_guided_XXXXXX").string();
+        EXPECT_NE(::mkdtemp(t.data()), nullptr);
+        dir = t;
+        opts.Ledgers = save::NewContentLedgerNormalizers();
+    }
+    ~tempProfile() { fs::remove_all(dir); }
+    std::shared_ptr<save::Manager> open() {
+        auto m = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir(dir.string(), false, opts));
+        EXPECT_TRUE(m->LoadProfile(0));
+        return m;
+    }
+};
+
+// A lesson plays on an in-memory copy with a fresh profile; only the lesson's
+// own record reaches the player's file.
+TEST(GameplaySaveAdapter, TrainingPracticeKeepsTheProfileApart) {
+    tempProfile d;
+    auto m = d.open();
+    m->SetTutorialCompleted(true);
+    m->SetSelectedHero("hero_adagio");
+    GameplaySaveAdapter a(m);
+    std::unique_ptr<gameplay::SaveManager> practice = a.NewTrainingPractice();
+    ASSERT_NE(practice, nullptr);
+    EXPECT_EQ(practice->GetSelectedHero(), "hero_overture");
+    auto* copy = dynamic_cast<gameplay::heroShowcaseProfile*>(practice.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->IsTutorialCompleted());
+    practice->SetTutorialCompleted(false);
+    practice->AddCrystals(500);
+
+    gameplay::headlessEncounter enc;
+    enc.scene.SetSaveManager(&a);
+    ASSERT_TRUE(gameplay::setTrainingLesson(enc.scene, "basics"));
+    EXPECT_NE(SceneDoor::host(enc.scene).saveManager, &a) << "the lesson plays on the copy";
+    gameplay::closeTrainingPractice(enc.scene);
+    EXPECT_EQ(SceneDoor::host(enc.scene).saveManager, &a);
+    m->FlushNow();
+    m->Close();
+
+    auto back = d.open();
+    EXPECT_TRUE(back->IsTutorialCompleted());
+    EXPECT_EQ(back->GetSelectedHero(), "hero_adagio");
+    EXPECT_EQ(back->GetCrystals(), 0);
+    const save::TrainingLessonProgress lesson = back->GetTrainingLessonProgress("basics");
+    EXPECT_TRUE(lesson.Introduced);
+    EXPECT_TRUE(lesson.Deferred);
+    EXPECT_FALSE(lesson.Completed);
+    back->Close();
+}
+
+// The banner, the upgrade tutorials and the hero showcase read and write the
+// real profile through the adapter, and the marks survive a reload.
+TEST(GameplaySaveAdapter, GuidedProgressReachesTheFile) {
+    tempProfile d;
+    auto m = d.open();
+    GameplaySaveAdapter a(m);
+    gameplay::guidedProgressProfile& g = a;
+    gameplay::heroShowcaseProfile& h = a;
+    EXPECT_FALSE(g.IsFirstEvolutionTutorialSeen());
+    EXPECT_FALSE(g.HasSeenUpgradeTutorial("tower_skills"));
+    EXPECT_EQ(g.UnlockedARIAAbilityCount(), 0);
+    g.MarkFirstEvolutionTutorialSeen();
+    g.SetUpgradeTutorialSeen("tower_skills");
+    g.AddBonusStars(3);
+    g.AddBonusMasteryStars(2);
+    h.SetHeroShowcasePhase(3);
+    EXPECT_EQ(h.GetHeroShowcasePhase(), 3);
+    h.SetHeroShowcaseCompleted(true);
+    m->FlushNow();
+    m->Close();
+
+    auto back = d.open();
+    GameplaySaveAdapter b(back);
+    EXPECT_TRUE(b.IsFirstEvolutionTutorialSeen());
+    EXPECT_TRUE(b.HasSeenUpgradeTutorial("tower_skills"));
+    EXPECT_FALSE(b.HasSeenUpgradeTutorial("hero_skills"));
+    EXPECT_EQ(b.GetHeroShowcasePhase(), 3);
+    EXPECT_TRUE(b.IsHeroShowcaseCompleted());
+    const save::PlayerData p = back->ProfileSnapshot();
+    EXPECT_EQ(p.BonusStars, 3);
+    EXPECT_EQ(p.BonusMasteryStars, 2);
+    back->Close();
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ Result<SongProfile> AnalyzeContext(const Context& ctx, std::span<const std::byte
     p.SampleRate = 48000;
     p.PCMData = std::move(pcm);
     p.OriginalData.assign(data.begin(), data.end());
+    p.Envelope = std::move(env);
     return p;
 }
 

@@ -25,6 +25,16 @@ struct SongSection {
     bool operator==(const SongSection&) const = default;
 };
 
+struct rawSample {
+    double time = 0, bass = 0, mid = 0, treble = 0, onset = 0;
+    bool beat = false;
+};
+
+struct energySample {
+    double time = 0, bass = 0, mid = 0, treble = 0, energy = 0;
+    bool beat = false;
+};
+
 struct SongProfile {
     double Duration = 0;
     double BPM = 0;
@@ -36,16 +46,9 @@ struct SongProfile {
     int64_t SampleRate = 48000;
     std::vector<std::byte> PCMData;
     std::vector<std::byte> OriginalData;
-};
-
-struct rawSample {
-    double time = 0, bass = 0, mid = 0, treble = 0, onset = 0;
-    bool beat = false;
-};
-
-struct energySample {
-    double time = 0, bass = 0, mid = 0, treble = 0, energy = 0;
-    bool beat = false;
+    // The normalised envelope, one window per sixtieth of a second: what a
+    // level built from the song reads as its music, tick by tick.
+    std::vector<energySample> Envelope;
 };
 
 Result<SongProfile> AnalyzeContext(const Context& ctx, std::span<const std::byte> data, std::string_view path);

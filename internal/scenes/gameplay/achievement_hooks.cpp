@@ -1,11 +1,24 @@
 // What the encounter reports to the achievement manager: the settled
-// rewards, the finished level, boss kills and the hero's level.
+// rewards, the finished level, boss kills, the hero's level and the
+// poisoned-enemy sample.
 
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 
 namespace hw::gameplay {
+
+void samplePoisonedEnemies(World& w, double dt) {
+    matchAchievements* a = w.match.achievements;
+    if (a == nullptr) return;
+    double& timer = w.enemySide.poisonCountTimer;
+    timer -= dt;
+    if (timer > 0) return;
+    timer = 1;
+    int64_t poisoned = 0;
+    for (const Enemy* e : w.enemies) poisoned += (!e->Dead && e->PoisonTimer > 0) ? 1 : 0;
+    a->OnPoisonCount(poisoned);
+}
 
 void Scene::reportRewardAchievements(bool given, bool masteryEarned) {
     if (achievements == nullptr || !given) return;

@@ -25,10 +25,30 @@ TEST(CapacityGauges, PreparedStorageReads) {
           "waves.procedural_label_bytes", "waves.procedural_clear_labels", "waves.procedural_clear_bytes",
           "text.threat_icons", "text.threat_ids", "selection.towers", "selection.unlocked_source",
           "input.touch_pressed", "input.touch_active", "combat.active_synergies", "combat.synergy_tower_refs",
-          "reprise.snapshots", "replay.actions"}) {
+          "reprise.snapshots", "replay.actions", "scratch.nexus_matching", "ui.synergy_badge_towers",
+          "endscreen.timeline_samples", "endscreen.timeline_placements"}) {
         SCOPED_TRACE(name);
         EXPECT_GT(gauge(enc.scene, name), 0);
     }
+}
+
+// The drawing's storage reads through the host's report, and 0 without one.
+TEST(CapacityGauges, PresentationStorageReadsThroughTheHost) {
+    struct drawingStorage final : presentationStorage {
+        void ReadStorage(presentationStorageFigures& out) const override {
+            out.routeLengths = 3, out.routeDistances = 3, out.routeDistanceNodes = 96;
+            out.sidebarCosts = 21, out.sidebarStats = 22, out.sidebarIDs = 23;
+        }
+    } drawing;
+    headlessEncounter enc;
+    enc.enterCampaign(1, 3, 1, 1);
+    EXPECT_EQ(gauge(enc.scene, "level.route_distance_nodes"), 0);
+    enc.scene.SetPresentationStorage(&drawing);
+    const std::pair<std::string_view, int64_t> want[] = {
+        {"level.route_lengths", 3}, {"level.route_distances", 3}, {"level.route_distance_nodes", 96},
+        {"text.sidebar_costs", 21}, {"text.sidebar_stats", 22},   {"text.sidebar_ids", 23}};
+    for (const auto& [name, n] : want) EXPECT_EQ(gauge(enc.scene, name), n) << name;
+    enc.scene.SetPresentationStorage(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
+#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/achievement_outlet.hpp"
 
 namespace hw::save {
 struct EndlessSaveData;
@@ -178,28 +180,30 @@ struct bossAchievementReport {
 };
 
 // The achievement manager as the scene reports to it. None: nothing is granted.
-class AchievementReporter {
+// Play's own moments (hits, kills, levels, formed synergies) come through the
+// bases, which the World and the synergies hold.
+class AchievementReporter : public matchAchievements, public synergyAchievementSink {
 public:
     virtual ~AchievementReporter() = default;
     virtual void Unlock(std::string_view id) = 0;
     virtual void OnLevelCompleted(const levelAchievementReport& r) = 0;
     virtual void OnBossDefeated(const bossAchievementReport& b) = 0;
-    virtual void OnPierceHit(int64_t enemiesHit) = 0;
-    virtual void OnSplashKills(int64_t kills) = 0;
-    virtual void OnTowerXPLevel(int64_t level) = 0;
-    virtual void OnTowerTypesInMatch(int64_t types) = 0;
-    virtual void OnRepriseUsed(int64_t used) = 0;
     virtual void OnCrescendoChoice(bool trusted) = 0;
     virtual void OnTowerUnlocked() = 0;
     virtual void OnTransmissionViewed() = 0;
-    virtual void OnSynergyDiscovered() = 0;
-    virtual void OnSynergyPlusUnlocked() = 0;
     virtual void OnHeroLevel(std::string_view hero, int64_t level) = 0;
     virtual void OnMasteryCompleted(int64_t level) = 0;
     // The grants since the last call, in grant order, appended to out.
     virtual void PopPending(std::vector<std::string>& out) = 0;
     // The platform shows no notifications of its own: the game toasts grants.
     virtual bool ShowLocalToasts() = 0;
+};
+
+// Optional on a SaveManager: the targeting choice remembered per tower type.
+class targetingChoiceStore {
+public:
+    virtual ~targetingChoiceStore() = default;
+    virtual void SetTargetingMode(std::string_view tower, int64_t mode, int8_t filter) = 0;
 };
 
 // Optional on a SaveManager: the phone's tap-twice placement setting.
@@ -260,6 +264,17 @@ struct layoutMetrics {
     double screenW = 1920, screenH = 1080;
     double insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;  // the tablet's safe area
     double topBarHeight = 60, footerHeight = 72, minTouchTarget = 42;
+    // What the phone and tablet controls also watch: the battlefield viewport,
+    // the panel rectangle inside the safe area, the layout's revision, the
+    // render target's size, the text scale and the platform's own safe area.
+    double gameAreaX = 300, gameAreaY = 70, gameAreaW = 1600, gameAreaH = 990;
+    double panelX = 0, panelY = 0, panelW = 1920, panelH = 1080;
+    uint64_t revision = 0;
+    int64_t renderW = 1920, renderH = 1080;
+    double layoutScale = 1;
+    int64_t uiScalePercent = 100;
+    double nativePointScale = 1;
+    bool nativeSafeArea = false;
 
     bool tablet() const { return screenClass == 1; }
     bool phone() const { return screenClass == 2; }
@@ -303,6 +318,9 @@ public:
     // cleared first and keeps its storage.
     virtual void TouchIDs(std::vector<int64_t>& out) { out.clear(); }
     virtual void JustPressedTouchIDs(std::vector<int64_t>& out) { out.clear(); }
+    // The fingers lifted this tick.
+    virtual void JustReleasedTouchIDs(std::vector<int64_t>& out) { out.clear(); }
+    virtual bool RightMouseHeld() { return false; }
     // A finger's position in the scene's local reference pixels, now and in
     // the previous tick; false when it cannot be read.
     virtual bool TouchPosition(int64_t, double&, double&) { return false; }

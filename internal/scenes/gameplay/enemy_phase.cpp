@@ -89,7 +89,9 @@ void Scene::handleDeadEnemy(Enemy* e) {
     drainWavePipEnemy(*this, e->SourceWaveNum);
     enemySide.roster.threatIconsDirty = true;
 
-    currency += int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
+    const int64_t drop = int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
+    currency += drop;
+    waveIncome.add(drop);
     if (def.ScoreValue > 0) score += int64_t(scoreSkill.factor() * double(def.ScoreValue));
     if (rewarded) {
         ++enemiesKilled;
@@ -333,6 +335,7 @@ void Scene::updateEnemiesSequential(double dt) {
         }
     }
     if (profiling) perf.timeEnemyVirus = clock::now() - virusStart;
+    samplePoisonedEnemies(*this, dt);
 }
 
 }  // namespace hw::gameplay

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
@@ -105,6 +106,7 @@ void Scene::startingEconomy() {
     score = 0;
     income = {};
     income.lastCurr = currency;
+    waveIncome = {};
     // The first wave waits for its cooldown like every later one.
     waveMgr.WaveNumber = 0;
     waveMgr.activeCount = 0;
@@ -260,7 +262,7 @@ void Scene::OnEnter() {
         bool shared = (gameMode == ModeCoop || gameMode == ModeVersus) && mp.conn != nullptr;
         audio->SetGameMusicSeed(shared ? mp.seed : 0);
         audio->SetExternalTrackControl(false);
-        audio->PlayMusic(2);
+        playEncounterTrack(*this);  // a music-generated level plays its song
         if (shared && !mp.isHost) audio->SetExternalTrackControl(true);  // the host's music drives a guest
         if (auto r = prepareEncounterAudio(audio, levelNum, gameMode == ModeVersus); !r)
             log::Printf("[AUDIO] Gameplay preparation failed: %v", r.error());
@@ -285,6 +287,7 @@ void Scene::OnEnter() {
 
     enterARIAEncounter(*this);
     setupEncounterReprise(*this);
+    enterMusicReactive(*this);  // before the tower side takes its music view
     prepareEncounterCapacity();
     prepareSceneRepriseCapacity(*this, capacityPlan);
     initReplayRecorder(*this);

@@ -88,6 +88,25 @@ int64_t countPlacementsSeen(const Scene& s) {
     return n;
 }
 
+int64_t presentationFigure(const Scene& s, int64_t presentationStorageFigures::*field) {
+    const presentationStorage* p = SceneDoor::host(s).presentationStore;
+    if (p == nullptr) return 0;
+    presentationStorageFigures f;
+    p->ReadStorage(f);
+    return f.*field;
+}
+
+// Every series slot, used or spare, owns a fixed window of the two flat
+// timeline stores, so a new tower type's series is not growth.
+int64_t sumEndTimelineSampleCap(const Scene& s) {
+    return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.timelineSeries) * int64_t(endScreenTimelineMaxSamples));
+}
+
+int64_t sumEndTimelinePlacementCap(const Scene& s) {
+    const sceneEndOfLevel& e = SceneDoor::endOfLevel(s);
+    return cap(e.endScreen.timelineSeries) * int64_t(e.timelinePlacementSlots);
+}
+
 // The active Reprise state's storage; 0 without one.
 template <class F>
 int64_t repriseCap(const Scene& s, F f) {
@@ -108,8 +127,8 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"combat.synergy_tower_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.arena)); }},
         {"combat.nexus_buffed_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"scratch.synergy_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.candidates) + cap(SceneDoor::world(s).towerSide.synergy.picked)); }},
-        {"scratch.nexus_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"ui.synergy_badge_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"scratch.nexus_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.nexusContributions) + cap(SceneDoor::world(s).towerSide.synergy.nexusContributionCounts) + cap(SceneDoor::world(s).towerSide.synergy.nexusSelectedCounts)); }},
+        {"ui.synergy_badge_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.badge.towers)); }},
         {"combat.tempo_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).tempoTowers)); }},
         {"combat.prism_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).prismTowers)); }},
         {"combat.core_zizidues", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).coreZizidues)); }},
@@ -144,9 +163,9 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"level.path_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumPathCap(s)); }},
         {"level.omega_path_headers", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumOmegaPathHeaderCap(s)); }},
         {"level.omega_path_points", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumOmegaPathPointCap(s)); }},
-        {"level.route_lengths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"level.route_distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"level.route_distance_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"level.route_lengths", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::routeLengths)); }},
+        {"level.route_distances", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::routeDistances)); }},
+        {"level.route_distance_nodes", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::routeDistanceNodes)); }},
         {"level.core_positions", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).corePositions)); }},
         {"level.hazards", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).hazards)); }},
         {"level.waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::waves(s).waves)); }},
@@ -204,9 +223,9 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"text.threat_detail_rows", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.current_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.roster.currentWaveComp)); }},
         {"text.current_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.sidebar_costs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.sidebar_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.sidebar_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.sidebar_costs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::sidebarCosts)); }},
+        {"text.sidebar_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::sidebarStats)); }},
+        {"text.sidebar_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::sidebarIDs)); }},
         {"text.multi_upgrade_order", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"endscreen.sold_sources", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.soldTowerSources)); }},
         {"endscreen.sold_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.soldTowerResults)); }},
@@ -220,8 +239,8 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"endscreen.timeline_series", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.timelineSeries)); }},
         {"endscreen.timeline_sample_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).timelineSampleArena)); }},
         {"endscreen.timeline_placement_arena", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).timelinePlacementArena)); }},
-        {"endscreen.timeline_samples", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"endscreen.timeline_placements", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"endscreen.timeline_samples", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumEndTimelineSampleCap(s)); }},
+        {"endscreen.timeline_placements", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumEndTimelinePlacementCap(s)); }},
         {"endscreen.sorted_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.sortedTowers)); }},
         {"endscreen.prefix_tower_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.tsPrefixes)); }},
         {"endscreen.prefix_zizidu_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.bsPrefixes)); }},
@@ -263,13 +282,13 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"reprise.snapshot_maze_cells", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.mazeCells); })); }},
         {"map.synergy_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).towerSide.synergy.buckets.size()); }},
         {"map.synergy_bucket_slots", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumSynergyBucketCap(s)); }},
-        {"map.synergy_plus", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.synergy_wave_damage", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.synergy_start_xp", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.synergy_plus", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).towerSide.synergy.plusActiveCount); }},
+        {"map.synergy_wave_damage", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).towerSide.synergy.waveDmgSnapshot.size()); }},
+        {"map.synergy_start_xp", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).towerSide.synergy.runStartXP.size()); }},
         {"map.dynamic_enemy_defs", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::waves(s).dynamicEnemyDefs.size()); }},
         {"map.zizidues", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).ziziduByType.size()); }},
         {"map.enemy_kills", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).enemyKillsByType.size()); }},
-        {"map.evolution_paths", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.evolution_paths", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).towerSide.synergy.activePathIDs.size()); }},
         {"map.pulsed_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).towerSide.pulsedSet.size()); }},
         {"map.reprise_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::shell(s).repriseRun.repriseTowerSet.size()); }},
         {"map.challenge_towers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::modes(s).challenge.placedTowers.size()); }},

@@ -50,4 +50,19 @@ struct sceneCapacityFreeze {
 
 void captureSceneCapacities(const Scene& s, sceneCapacitySnapshot& out);
 
+// Storage the scene's drawing keeps outside the scene (the battlefield
+// renderer's route tables, the HUD's text caches), as the host reports it.
+struct presentationStorageFigures {
+    int64_t routeLengths = 0, routeDistances = 0, routeDistanceNodes = 0;
+    int64_t sidebarCosts = 0, sidebarStats = 0, sidebarIDs = 0;
+};
+
+// Installed by the host that draws the scene; without one those gauges read 0.
+class presentationStorage {
+public:
+    virtual ~presentationStorage() = default;
+    // Fills what it owns; must neither allocate nor change anything.
+    virtual void ReadStorage(presentationStorageFigures& out) const = 0;
+};
+
 }  // namespace hw::gameplay

@@ -29,6 +29,11 @@ void Scene::SetSynesthesiaConfig(const LevelDef& level, const std::vector<WaveDe
     synesthesiaCfg.set = true;
 }
 
+void Scene::SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>> pcm, std::vector<musicSample> timeline) {
+    synesthesiaCfg.pcm = std::move(pcm);
+    synesthesiaCfg.timeline = std::make_shared<const std::vector<musicSample>>(std::move(timeline));
+}
+
 data::DailyTrialConfig Scene::takeDailyConfig() {
     // The hub's day wins: a launch just before midnight still plays the
     // trial that was on screen, and its record goes under that date.

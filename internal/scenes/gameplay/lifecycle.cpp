@@ -158,6 +158,10 @@ void Scene::releaseEncounterState() {
     waitReplaySaves(*this);
     repriseRun.repriseState = nullptr;
     repriseRun.own.reset();
+    repriseRun.repriseIntroState = 0;
+    repriseRun.reprisePromptActive = false;
+    repriseRun.repriseSlowMoTimer = repriseRun.reprisePreSpeed = 0;
+    repriseRun.repriseActivatingPlayer = 0;
     recorder.reset();
 
     clearRuntimeCombatEntities();

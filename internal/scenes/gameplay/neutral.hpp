@@ -7,7 +7,7 @@
 
 namespace hw::gameplay {
 
-class neutralAudio final : public AudioPlayer {
+class neutralAudio : public AudioPlayer {
 public:
     void DrainRecentSounds(std::vector<std::string_view>&) override {}
     void PlayDefeatMusic() override {}

@@ -114,7 +114,7 @@ synergyEncounterRules synergyRulesOf(const Scene& s) {
                           m == ModeChallenge || m == ModeHeroShowcase || m == ModeVersus;
     synergyEncounterRules r;
     r.store = dynamic_cast<synergyProgressStore*>(host.saveManager);
-    r.achievements = dynamic_cast<synergyAchievementSink*>(host.saveManager);
+    r.achievements = host.achievements;
     r.replay = shell.replayMode;
     r.earnsXP = r.store != nullptr && !noXPMode && !r.replay && !perfTest;
     r.marksSeen = !perfTest && !twoSeat;
@@ -135,7 +135,7 @@ synergyEncounterRules synergyRulesOf(const Scene& s) {
 
 void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     const sceneHostServices& host = SceneDoor::host(s);
-    const towerHostSources sources{profileOf(s), dynamic_cast<towerMusicView*>(host.audio),
+    const towerHostSources sources{profileOf(s), encounterMusicView(s),
                                    dynamic_cast<heroXPStore*>(host.saveManager)};
     prepareTowerCapacity(SceneDoor::world(s), plan, sources, puzzleSkillRulesOf(s));
     prepareSynergyEncounter(SceneDoor::world(s), synergyRulesOf(s));

@@ -37,6 +37,9 @@
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/perf.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
 #include "internal/scenes/gameplay/rewards.hpp"
@@ -153,6 +156,8 @@ struct pauseState {
     bool statsOpen = false, statsDirect = false;
     bool controlsOpen = false, controlsDirect = false;
     int64_t selected = 0;
+    // The touches that began this frame, for the footer's help button.
+    std::vector<int64_t> newTouches = std::vector<int64_t>(16);
 };
 
 struct explosionSlot {
@@ -208,19 +213,6 @@ public:
     virtual bool IsRewinding() = 0;
     // Advances a running rewind by the frame step; the rewind finishes itself.
     virtual void AdvanceRewind(double dt) = 0;
-};
-
-// A reference to a tower of the arena: valid while the same tower (its
-// identifier) holds the slot. The scene clears every one it keeps when the
-// tower is removed.
-struct towerRef {
-    Tower* T = nullptr;
-    uint32_t ID = 0;
-    towerRef() = default;
-    towerRef(Tower* t);  // NOLINT: a tower converts to its reference
-    Tower* get() const;  // null once the slot holds another tower
-    explicit operator bool() const { return get() != nullptr; }
-    bool is(const Tower* t) const { return t != nullptr && get() == t; }
 };
 
 // The player's selection and build choice. The HUD reads it through
@@ -332,6 +324,7 @@ struct sceneHostServices {
     bool audioReadersReady = false;
     SaveManager* saveManager = nullptr;
     AchievementReporter* achievements = nullptr;  // none: nothing is granted
+    const presentationStorage* presentationStore = nullptr;  // the drawing's storage, for the gauges
     bool presetReaderReady = false;
     InputView* input = nullptr;
     EngineMetrics* engine = nullptr;
@@ -420,12 +413,17 @@ struct sceneModeStates {
         std::vector<WaveDef> waves;
         std::shared_ptr<const std::vector<std::byte>> song;
         bool set = false;
+        // The song's 48 kHz PCM to play and its analysis, one sample per tick.
+        std::shared_ptr<const std::vector<std::byte>> pcm;
+        std::shared_ptr<const std::vector<musicSample>> timeline;
     } synesthesiaCfg;
     // The date of the daily trial being played; its record is kept under it.
     std::string dailyTrialDate;
     // Heroes, roster and selection.
     std::string selectedHeroID;
     selectionState sel;
+    phoneUIState phone;
+    longPressState longPress;
     data::TowerStarMods starMods;
     challengeState challenge;
     crescendoState crescendo;
@@ -438,6 +436,7 @@ struct sceneModeStates {
     tutorialState tutorial;
     trainingState training;
     towerShowcaseState towerShowcase;
+    heroShowcaseState heroShowcase;
     missileTutorialState missileTutorial;
     guidedPlayState guided;
 };
@@ -463,6 +462,7 @@ struct scenePresentation {
     routeLayerImage pathCache, pathDepthCache;
     std::array<explosionSlot, 64> explosions{};
     std::vector<char> profBuf;
+    musicReactive musicReact;  // the music as this tick reads it (music_reactive.hpp)
 };
 
 // The end of the level: the end screen, its figures and the rewards.
@@ -591,7 +591,7 @@ public:
                             const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount);
     void SetAudio(AudioPlayer* player);
     void SetSaveManager(SaveManager* manager);
-    void SetAchievements(AchievementReporter* a) { achievements = a; }
+    void SetAchievements(AchievementReporter* a) { achievements = a, match.achievements = a; }
     void SetSceneSetter(SceneSetter* host);
     void SetInput(InputView* in) { input = in; }
     void SetEngineMetrics(EngineMetrics* m) { engine = m; }
@@ -603,6 +603,7 @@ public:
     void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
     void SetTextMeasurer(TextMeasurer* m) { textMeasure = m; }
     void SetPresentationControls(presentationControls* c) { controls = c; }
+    void SetPresentationStorage(const presentationStorage* p) { presentationStore = p; }
     // The scene keeps these (release still clears the targets): they must
     // outlive it, or be detached first by setting them all to null.
     void SetRouteTargets(RenderTargetBuffer* first, RenderTargetBuffer* second, CanvasLayout* layout,
@@ -632,6 +633,8 @@ public:
     void SetDailyConfig(const data::DailyTrialConfig& day);
     void SetSynesthesiaConfig(const LevelDef& level, const std::vector<WaveDef>& waves,
                               std::shared_ptr<const std::vector<std::byte>> song);
+    // The music-generated level's song as PCM to play and its per-tick analysis (launch_song.hpp).
+    void SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>> pcm, std::vector<musicSample> timeline);
     // Restores a saved endless run into the entered encounter.
     void applyEndlessSnapshot(const save::EndlessSaveData& run);
     // The entry's use of the launch settings: the day to play, the run to resume.
@@ -825,6 +828,7 @@ public:
     void activatePauseMenuItem(int id);
     int pauseMenuHitTest(double x, double y);
     bool handlePauseMenuInput();
+    bool handleDesktopFooterHelpInput();
     void updatePauseAnimations(double dt);
     // The pause pages: SETTINGS, STATS (run telemetry) and CONTROLS.
     layoutMetrics pauseLayoutMetrics() const;

@@ -9,8 +9,10 @@
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 
@@ -220,6 +222,7 @@ void Scene::completeDefeat() {
 }
 
 void Scene::updatePlaying(double dt) {
+    updateMusicReactive(*this, dt);
     // Presentation timers of the towers fall on the frame step.
     for (Tower* t : towers) {
         if (t->BeatFlash > 0) t->BeatFlash -= dt;
@@ -258,7 +261,8 @@ void Scene::updatePlaying(double dt) {
     replayTickStarted(*this);
     inSimTick = true;
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
-    if (!(gameSpeed == 0)) gamePlayTime += dt;
+    // The Reprise introduction's slow motion stops the snapshots' clock.
+    if (!(gameSpeed == 0) && repriseRun.repriseIntroState != 2) gamePlayTime += dt;
 
     double s = dt * gameSpeed;
     if (hitstopTimer > 0) {
@@ -273,6 +277,7 @@ void Scene::updatePlaying(double dt) {
         inSimTick = false;
         return;
     }
+    updateHeroShowcase(*this, s);
     perf.soundsThisFrame = 0;
     perf.enemyCount = int64_t(enemies.size());
     updateAdaptiveQuality(s);
@@ -286,7 +291,12 @@ void Scene::updatePlaying(double dt) {
         into = std::chrono::steady_clock::now() - t0;
     };
 
-    timed(perf.timeInput, [&] { if (!mcpStepping) handleInput(); });
+    // The discovery card takes the input while it is up.
+    const bool badgeUp = towerSide.synergy.badge.active;
+    timed(perf.timeInput, [&] { if (!mcpStepping && !badgeUp) handleInput(); });
+    const bool dismiss = badgeUp && input != nullptr &&
+                         (input->ActionPressed("confirm") || input->ActionPressed("cancel") || input->MouseJustPressed());
+    if (advanceSynergyBadge(*this, gameSpeed, dismiss)) setGameSpeedIndex(gameSpeedIndex);
     advanceScoreSkillWave(s);
     if (gameMode == ModeChallenge && challenge.def) {
         challenge.pulse += s;

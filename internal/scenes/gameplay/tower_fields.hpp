@@ -17,6 +17,7 @@ namespace hw::gameplay {
 
 struct Enemy;
 struct Tower;
+class matchAchievements;
 
 // The operating mode of a tower, 0 for the base mode.
 using TowerMode = int64_t;
@@ -157,6 +158,7 @@ struct towerFields {
     bool IsEndlessMode = false;
     int64_t EndlessWaveNum = 0;
     double MasteryXPMult = 1;
+    matchAchievements* XPLevelAchievements = nullptr;  // told of level-ups, when set
     double OmegaDamageMult = 1, OmegaRangeMult = 1, OmegaFireRateMult = 1;
     double IdleTime = 0;
     bool OverwatchNextShot = false;
@@ -339,6 +341,7 @@ struct projectileFields {
     int64_t TrailIndex = 0;
     double TrailTimer = 0;
     bool IsClusterMini = false;
+    bool IsShrapnel = false;  // a shrapnel-storm fragment: its hits start no splash synergy
     bool IsGhostProjectile = false;
     bool GroundFirePenalty = false;
     bool StasisFrozen = false;

@@ -1,7 +1,10 @@
 #pragma once
 
-// The scene's worker pool for the tower and projectile phases. Queues are
-// fixed rings sized once (at most 4 slots), so a tick allocates nothing.
+// The scene's worker pool for the tower and projectile phases. A parallel
+// pass cuts its range into blocks that the game thread and the helpers take
+// in turn from one counter, so a helper the system holds back costs at most
+// a block, and a tick allocates nothing. Which thread runs a block never
+// changes its result: each index writes only its own record.
 
 #include <array>
 #include <atomic>
@@ -19,51 +22,86 @@
 namespace hw::gameplay {
 
 class Scene;
+struct World;
 struct Enemy;
 struct Projectile;
 
 inline constexpr int64_t maxWorkers = 4;
 
-struct workItem {
-    int64_t workerID = 0;
-    int64_t startIdx = 0;
-    int64_t endIdx = 0;
-    double dt = 0;
-};
+// The body of a pass over [start, end), run by worker slot `worker`.
+using workRange = void (*)(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 
-// A bounded queue of work items that can be closed.
+class workerPool;
+
+// A phase's side of the pool: what its pass runs and, for the stall report,
+// the blocks of its open pass not yet taken.
 class workQueue {
 public:
-    bool Send(const workItem& it);
-    // False once the queue is closed and empty.
-    bool Receive(workItem& out);
-    void Close();
-    void Reset();
-    // Items waiting, for the stall report.
-    int Len();
+    explicit workQueue(workRange r = nullptr) : run(r) {}
+    // Blocks waiting, for the stall report.
+    int Len() const;
 
 private:
-    std::mutex mu;
-    std::condition_variable cv;
-    std::array<workItem, maxWorkers> ring{};
-    int head = 0, len = 0;
-    bool closed = false;
+    friend class workerPool;
+    workRange run;
+    const workerPool* pool = nullptr;
 };
 
-// Completion signals, counted.
+// A phase's completions: blocks finished but not yet counted by the game
+// thread, for the stall report.
 class doneQueue {
 public:
-    void Signal();
-    // Waits for one signal at most `limit`; false on expiry.
-    bool WaitOne(std::chrono::milliseconds limit);
-    void Reset();
-    // Signals not yet taken, for the stall report.
-    int64_t Pending();
+    int64_t Pending() const;
 
 private:
-    std::mutex mu;
-    std::condition_variable cv;
-    int64_t pending = 0;
+    friend class workerPool;
+    const workerPool* pool = nullptr;
+};
+
+// Helpers that take blocks of the open pass; the game thread is slot 0.
+class workerPool {
+public:
+    workerPool() = default;
+    workerPool(const workerPool&) = delete;
+    workerPool& operator=(const workerPool&) = delete;
+    ~workerPool() { stop(); }
+
+    // Starts helpers for slots 1 to workers - 1.
+    void start(World& s, int64_t workers);
+    void stop();
+    // Runs q's body over [0, n) on every slot and returns once each block
+    // is done; waits at most `limit` for each next completion, then reports
+    // the stall (blocks done so far, blocks in all) and stops the program.
+    void run(workQueue& q, doneQueue& done, int64_t n, double dt, std::chrono::milliseconds limit,
+             const char* phase);
+
+    int waiting(const workQueue& q) const;
+    int64_t pending(const doneQueue& d) const;
+    void attach(workQueue& q, doneQueue& d) { q.pool = this, d.pool = this; }
+
+private:
+    // The claim word: pass number (32 bits), block count and next block (16 bits each).
+    static uint32_t passOf(uint64_t c) { return uint32_t(c >> 32); }
+    bool take(int64_t& block);
+    void runBlocks(int64_t worker);
+    void helper(int64_t worker);
+
+    alignas(64) std::atomic<uint64_t> claim{0};
+    alignas(64) std::atomic<int64_t> done{0};
+    // The open pass; written by the game thread only while no block of any
+    // pass is outstanding.
+    alignas(64) World* world = nullptr;
+    workRange body = nullptr;
+    const workQueue* openQueue = nullptr;
+    const doneQueue* openDone = nullptr;
+    int64_t n = 0, blockSize = 1, blocks = 0, counted = 0;
+    double dt = 0;
+    // Sleeping on either side.
+    std::mutex m;
+    std::condition_variable wake, finished;
+    std::atomic<int> sleepers{0};
+    std::atomic<bool> gameWaiting{false}, stopping{false};
+    std::vector<std::thread> threads;
 };
 
 // One slot's result of the projectile flight pass: where the projectile is
@@ -83,24 +121,27 @@ public:
     virtual void AppendDebugSnapshot(std::string& out) = 0;
 };
 
-struct World;
 // The stall report: what the scene was doing and what waits in each queue.
 void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total);
+
+// A worker's query buffer on cache lines of its own: neighbours' growth
+// and end pointers never share a line.
+struct alignas(64) workerQueryBuffer : std::vector<int> {};
 
 struct workerState {
     int64_t count = 0;        // 0: not yet decided; set from the processor count, at most 4
     int64_t forcedCount = 0;  // above 0: a fixed worker count (tools and tests)
-    std::vector<std::vector<int>> queryResults;
+    std::vector<workerQueryBuffer> queryResults;
     std::vector<ProjectileHitResult> projectileHitResults;
     workQueue towerWorkChan, enemyWorkChan, projectileWorkChan;
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
-    std::vector<std::thread> threads;
+    workerPool pool;
     std::chrono::milliseconds stallLimit{2000};
     workerStallSnapshot* stallSnapshot = nullptr;
     int64_t towerPasses = 0, projectilePasses = 0;  // parallel passes run, for the tools
 
-    workerState() = default;
+    workerState();
     workerState(const workerState&) = delete;
     workerState& operator=(const workerState&) = delete;
     ~workerState();

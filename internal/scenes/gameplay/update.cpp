@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -84,6 +86,7 @@ Result<void> Scene::updateProductionFrame() {
 
     bool consumed = false;
     auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+    if (handleDesktopFooterHelpInput()) return Ok();
 
     // Tab opens the run telemetry and Slash the controls, straight from play (not on phones).
     if (!consumed && screenClass != 2 && input != nullptr && (state < StateVictory || state == StatePaused)) {
@@ -149,7 +152,11 @@ Result<void> Scene::updateProductionFrame() {
     gridOffset += 20 * dt;
     if (gridOffset > 80) gridOffset -= 80;
 
+    // The phone and tablet touch controls take their touches before the dispatcher.
+    if (input != nullptr) updatePhoneTouchFrame(*this, input, input->Layout(), dt);
+
     if (mp.conn == nullptr || mp.isHost) {
+        (void)updateHeroShowcaseInput(*this);
         switch (state) {
             case StatePlaying:
             case StateWaveComplete: updatePlaying(dt); break;

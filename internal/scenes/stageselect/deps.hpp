@@ -15,6 +15,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/save/records.hpp"
+#include "internal/scenes/gameplay/music_reactive.hpp"
 
 namespace hw::shapes {
 class AudioManager;
@@ -58,6 +59,9 @@ public:
     virtual ~SynesthesiaConfigSetter() = default;
     virtual void SetSynesthesiaConfig(const data::LevelDef& level, const std::vector<data::WaveDef>& waves,
                                       std::shared_ptr<const std::vector<std::byte>> song) = 0;
+    // The song as its analysis heard it (48 kHz PCM) and that analysis as
+    // one music sample per tick, so the music keeps time with the waves.
+    virtual void SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>>, std::vector<gameplay::musicSample>) {}
 };
 
 // Optional on a LevelSetter: the daily trial the hub showed, so that the

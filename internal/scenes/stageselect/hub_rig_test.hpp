@@ -25,6 +25,7 @@ struct hubTestAccess {
     static int& maze(Scene& s) { return s.selectedMaze; }
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
+    static achievementsTabState& achievements(Scene& s) { return s.ach; }
     static bool trainingReturning(Scene& s) { return s.training.returning; }
     static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
     static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }

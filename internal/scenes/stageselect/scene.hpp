@@ -26,6 +26,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/audio/synesthesia/cancel.hpp"
 #include "internal/data/maze_maps.hpp"
+#include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -230,6 +231,7 @@ public:
     // Stores the manager and gives the hub a fresh toast queue of its own.
     void SetAchievements(AchievementFeed* a) {
         achievementMgr = a;
+        achBook = dynamic_cast<achievementBook*>(a);
         achievementToasts = ui::NewToastDisplay();
     }
     const ui::ToastDisplay& Toasts() const { return achievementToasts; }
@@ -386,6 +388,15 @@ public:
     bool startTrainingLesson(int i);
     void updateTrainingTab();
     void drawTrainingTab(drovik::Image* dst);
+    // The achievements tab.
+    UIRect achievementListBounds() const;
+    void updateAchievementsTab();
+    void drawAchievementsContent(drovik::Image* dst);
+    void drawAchievementDetailBody(drovik::Image* dst, RGBA accent, UIRect body, RGBA categoryColor);
+    bool handlePhoneAchievementOverlayInput();
+    // Sets the "new" flag when more are unlocked than the profile last saw; at hub entry.
+    void refreshAchievementNewFlag();
+    int64_t achievementUnlockedCount();
     int TrainingSelected() const { return training.selected; }
     double TrainingScroll() const { return training.scroll; }
 
@@ -533,6 +544,10 @@ private:
     const ActionState* actions = nullptr;
     RogueRunChecker* rogueRunChecker = nullptr;
     AchievementFeed* achievementMgr = nullptr;
+    achievementBook* achBook = nullptr;  // the feed's catalogue view, when it has one
+    achievementsTabState ach;
+    const achievementsTabState& achievementCategories();
+    double achievementContentHeight();
     ui::ToastDisplay achievementToasts;
     std::string toastName, toastDesc;
     presentationRevisionReader* modeRevisionReader = nullptr;

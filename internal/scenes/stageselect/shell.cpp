@@ -177,6 +177,7 @@ void Scene::OnEnter() {
     modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
     modeReaderReady = true, modeSkillCountValid = false;
+    refreshAchievementNewFlag();
     if (!waveformShader) {
         if (auto w = shapes::NewWaveformShader(); w) {
             waveformShader = std::move(*w);

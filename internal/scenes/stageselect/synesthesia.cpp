@@ -7,6 +7,7 @@
 #include "fmt/format.h"
 #include "internal/audio/synesthesia/analyze.hpp"
 #include "internal/audio/synesthesia/decode.hpp"
+#include "internal/audio/songlevel/songlevel.hpp"
 #include "internal/audio/synesthesia/level.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
@@ -346,6 +347,8 @@ void Scene::launchSynesthesia() {
         // The scene keeps its own copy of the file's bytes.
         s->SetSynesthesiaConfig(*synLevel, synWaves,
                                 std::make_shared<const std::vector<std::byte>>(synProfile->OriginalData));
+        s->SetSynesthesiaSong(std::make_shared<const std::vector<std::byte>>(synProfile->PCMData),
+                              songlevel::MusicTimeline(synProfile->Envelope));
     }
     game->SetScene(game::SceneGameplay);
 }

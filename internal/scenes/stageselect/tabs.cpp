@@ -306,6 +306,7 @@ void Scene::updateActiveTab() {
     case TabTraining: updateTrainingTab(); break;
     case TabMaze: updateMazeTab(); break;
     case TabSynesthesia: updateSynesthesiaTab(); break;
+    case TabAchievements: updateAchievementsTab(); break;
     default: break;
     }
 }
@@ -336,6 +337,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawMazeContent(dst);
     } else if (activeTab == TabSynesthesia) {
         drawSynesthesiaContent(dst);
+    } else if (activeTab == TabAchievements) {
+        drawAchievementsContent(dst);
     }
     drawGridDrillOverlay(dst);
 }

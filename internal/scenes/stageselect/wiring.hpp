@@ -14,9 +14,11 @@
 namespace hw::stageselect {
 
 class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter,
-                       public trainingProgressReader {
+                       public trainingProgressReader, public achievementSeenStore {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
+    int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
+    void SetAchievementLastSeenCount(int64_t n) override { m->SetAchievementLastSeenCount(n); }
     int64_t GetUIScale() override { return m->GetUIScale(); }
     bool IsHighContrastTextEnabled() override { return m->IsHighContrastTextEnabled(); }
     bool IsPhotosensitiveMode() override { return m->IsPhotosensitiveMode(); }
@@ -89,14 +91,27 @@ public:
                               std::shared_ptr<const std::vector<std::byte>> song) override {
         s.SetSynesthesiaConfig(level, waves, std::move(song));
     }
+    void SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>> pcm,
+                            std::vector<gameplay::musicSample> timeline) override {
+        s.SetSynesthesiaSong(std::move(pcm), std::move(timeline));
+    }
 
 private:
     gameplay::Scene& s;
 };
 
-class achievementView final : public AchievementFeed {
+class achievementView final : public AchievementFeed, public achievementBook {
 public:
-    explicit achievementView(achievement::Manager& m) : m(m) {}
+    explicit achievementView(achievement::Manager& m) : m(m) {
+        defs = achievement::AllDefinitions();
+        rows.reserve(defs.size());
+        for (const auto& d : defs)
+            rows.push_back({d.ID, d.Name, d.Description, int64_t(d.Category), int64_t(d.Difficulty), d.Hidden});
+    }
+    std::span<const achievementRow> Rows() override { return rows; }
+    bool IsUnlocked(std::string_view id) override { return m.IsUnlocked(std::string(id)); }
+    std::pair<int64_t, int64_t> Progress(std::string_view id) override { return m.GetProgress(std::string(id)); }
+    bool IsAintBrokeLevelDone(int64_t level) override { return m.IsAintBrokeLevelDone(level); }
     std::vector<std::string> PopPending() override { return m.PopPending(); }
     bool ShowLocalToasts() override { return m.ShowLocalToasts(); }
     bool Describe(std::string_view id, std::string& name, std::string& description) override {
@@ -110,6 +125,8 @@ public:
 
 private:
     achievement::Manager& m;
+    std::vector<achievement::AchievementDef> defs;  // the rows' texts point into it
+    std::vector<achievementRow> rows;
 };
 
 }  // namespace hw::stageselect

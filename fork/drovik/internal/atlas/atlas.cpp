@@ -116,7 +116,8 @@ struct ops {
         return m.width + 1 <= s.maxSize && m.height + 1 <= s.maxSize;
     }
 
-    static Rectangle regionWithPadding(const imageImpl& m) {
+    // On every draw, up to six times: kept inline.
+    [[gnu::always_inline]] static Rectangle regionWithPadding(const imageImpl& m) {
         if (!m.backend_) hw::panicf("atlas: backend must not be nil: not allocated yet?");
         if (m.node) return m.node->Region();
         int p = paddingSize(m.imageType);
@@ -344,22 +345,18 @@ struct ops {
             auto sr = regionWithPadding(*srcs[0]->impl);
             sx = static_cast<float>(sr.Min.X), sy = static_cast<float>(sr.Min.Y);
         }
-        // One pass over the vertices: a second pass over a full battlefield's
-        // buffer goes out to memory again.
-        size_t n = vs.size() / graphics::VertexFloatCount;
-        if (srcs[0] && shader->Unit() == shaderir::UnitTexels) {
-            auto [iw, ih] = srcs[0]->impl->backend_->backendImage->InternalSize();
-            const float fw = static_cast<float>(iw), fh = static_cast<float>(ih);
-            for (size_t i = 0; i < n; ++i) {
-                float* v = &vs[i * graphics::VertexFloatCount];
-                v[0] += dx, v[1] += dy;
-                v[2] = (v[2] + sx) / fw, v[3] = (v[3] + sy) / fh;
-            }
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                float* v = &vs[i * graphics::VertexFloatCount];
-                v[0] += dx, v[1] += dy;
-                if (srcs[0]) v[2] += sx, v[3] += sy;
+        // The queue moves the vertices into texture space as it copies them:
+        // one pass over a full battlefield's buffer instead of two.
+        cq::VertexShift shift;
+        shift.mode = cq::VertexShift::Destination;
+        shift.dx = dx, shift.dy = dy;
+        if (srcs[0]) {
+            shift.mode = cq::VertexShift::DestinationAndSource;
+            shift.sx = sx, shift.sy = sy;
+            if (shader->Unit() == shaderir::UnitTexels) {
+                auto [iw, ih] = srcs[0]->impl->backend_->backendImage->InternalSize();
+                shift.mode = cq::VertexShift::DestinationAndSourceTexels;
+                shift.texW = static_cast<float>(iw), shift.texH = static_cast<float>(ih);
             }
         }
         dstRegion = dstRegion.Add(dr.Min);
@@ -373,7 +370,7 @@ struct ops {
             promotionBookkeeping(*src);
         }
         d.impl->backend_->backendImage->DrawTriangles(texs, vs, is, blend, dstRegion, srcRegions,
-                                                      shader->ensureShader(), uniforms);
+                                                      shader->ensureShader(), uniforms, shift);
         (void)s;
     }
 

@@ -35,7 +35,8 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Inside a frame the vertices are rewritten in place.
+    // Inside a frame the vertices are moved into texture space as the
+    // command queue records them; the caller's buffer is left as it is.
     void DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> vertices,
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, class Shader* shader,

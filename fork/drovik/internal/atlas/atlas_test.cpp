@@ -291,11 +291,15 @@ TEST_F(AtlasTest, TexelUnitShaderSeesNormalisedSourceCoordinates) {
         dst.DrawTriangles({&src, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
                           Rectangle::Rect(0, 0, 32, 32), {Rectangle::Rect(0, 0, 8, 8), {}, {}, {}}, &texels, {});
     });
+    // The quad is the frame's last draw; the caller's buffer stays as it was.
+    ASSERT_GE(g->LastVertices.size(), 48u);
+    const float* r = g->LastVertices.data() + g->LastVertices.size() - 48;
     auto origin = src.PaddedRegion().Min;
     auto [iw, ih] = src.Texture()->InternalSize();
-    EXPECT_FLOAT_EQ(v[2], static_cast<float>(origin.X) / iw);
-    EXPECT_FLOAT_EQ(v[3 * 12 + 2], static_cast<float>(origin.X + 8) / iw);
-    EXPECT_FLOAT_EQ(v[3 * 12 + 3], static_cast<float>(origin.Y + 8) / ih);
+    EXPECT_FLOAT_EQ(r[2], static_cast<float>(origin.X) / iw);
+    EXPECT_FLOAT_EQ(r[3 * 12 + 2], static_cast<float>(origin.X + 8) / iw);
+    EXPECT_FLOAT_EQ(r[3 * 12 + 3], static_cast<float>(origin.Y + 8) / ih);
+    EXPECT_EQ(v[3 * 12 + 2], 8.0f);
 }
 
 }  // namespace

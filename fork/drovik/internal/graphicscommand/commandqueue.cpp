@@ -1,7 +1,11 @@
 #include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "fork/drovik/internal/graphicscommand/image.hpp"
 #include "internal/core/format.hpp"
@@ -381,6 +385,11 @@ void commandQueue::filterUniforms(std::uint32_t* us, size_t n, const std::shared
                     f->zeroRuns.push_back({i, i + 1});
             }
         }
+        // The region dwords run from the destination origin (10) to the end
+        // of the source sizes (30).
+        f->regionsCleared = false;
+        if (!f->none && !f->general)
+            for (auto [a, b] : f->zeroRuns) f->regionsCleared |= a <= 10 && b >= 30;
     }
     lastUniformFilter = f;
     if (f->none) return;
@@ -406,18 +415,118 @@ void commandQueue::EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::a
     EnqueueDrawTrianglesCommand(*dst, raw, vs, is, blend, dstRegion, srcRegions, shader, uniforms);
 }
 
+namespace {
+
+// Equal bytes are equal values for types without padding. Compared four
+// bytes at a time, unrolled: a library call per field costs more than the
+// compare on this path.
+template <class T, size_t... I>
+bool sameWords(const unsigned char* a, const unsigned char* b, std::index_sequence<I...>) {
+    auto word = [](const unsigned char* p, size_t i) {
+        std::uint32_t w;
+        std::memcpy(&w, p + 4 * i, 4);
+        return w;
+    };
+    return ((word(a, I) ^ word(b, I)) | ... | 0u) == 0;
+}
+
+template <class T>
+bool sameBytes(const T& a, const T& b) {
+    static_assert(std::has_unique_object_representations_v<T> && sizeof(T) % 4 == 0);
+    return sameWords<T>(reinterpret_cast<const unsigned char*>(&a), reinterpret_cast<const unsigned char*>(&b),
+                        std::make_index_sequence<sizeof(T) / 4>{});
+}
+
+}  // namespace
+
+bool commandQueue::sameAsLastDraw(const Image& dst, const std::array<Image*, 4>& srcs, const Shader* shader,
+                                  gd::Blend blend, Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions,
+                                  std::span<const std::uint32_t> uniforms) const {
+    const auto& k = lastDraw;
+    if (!k.cmd || commands.empty() || commands.back().get() != k.cmd || commands.back()->kind != command::Draw)
+        return false;
+    return k.dst == &dst && k.srcs[0] == srcs[0] && k.srcs[1] == srcs[1] && k.srcs[2] == srcs[2] &&
+           k.srcs[3] == srcs[3] && k.shader == shader && k.blend == blend &&
+           (!k.regionsMatter || (sameBytes(k.dstRegion, dstRegion) && sameBytes(k.srcRegions, srcRegions))) &&
+           k.uniforms.size() == uniforms.size() &&
+           (uniforms.empty() || std::memcmp(k.uniforms.data(), uniforms.data(), uniforms.size() * 4) == 0);
+}
+
+void commandQueue::rememberLastDraw(const drawTrianglesCommand* c, const Image& dst, const std::array<Image*, 4>& srcs,
+                                    const Shader* shader, gd::Blend blend, Rectangle dstRegion,
+                                    const std::array<Rectangle, 4>& srcRegions,
+                                    std::span<const std::uint32_t> uniforms, bool regionsMatter) {
+    auto& k = lastDraw;
+    k.regionsMatter = regionsMatter;
+    k.cmd = c;
+    k.dst = &dst;
+    for (int i = 0; i < 4; ++i) k.srcs[i] = srcs[i];
+    k.shader = shader;
+    k.blend = blend;
+    k.dstRegion = dstRegion;
+    k.srcRegions = srcRegions;
+    k.uniforms.assign(uniforms.begin(), uniforms.end());
+}
+
+// One pass from the caller's vertices into the queue's, moved as the atlas
+// asks. A vertex is three lanes of four floats: position and source, colour,
+// custom values; only the first lane moves. x / 1 is x exactly, so the
+// texel division can take all four lanes of the first.
+void commandQueue::appendVertices(std::span<const float> vs, const VertexShift& shift) {
+    static_assert(VertexFloatCount == 12);
+    size_t v0 = vertices.size(), nf = vs.size();
+    if (nf == 0) return;
+    vertices.resize(v0 + nf);
+    float* __restrict out = vertices.data() + v0;
+    const float* __restrict in = vs.data();
+    const size_t n = nf / VertexFloatCount;
+    switch (shift.mode) {
+        case VertexShift::None: std::memcpy(out, in, nf * sizeof(float)); return;
+        case VertexShift::Destination:
+            // Sources stay untouched: adding zero would turn -0 into +0.
+            std::memcpy(out, in, nf * sizeof(float));
+            for (size_t i = 0; i < n; ++i) out[i * 12] += shift.dx, out[i * 12 + 1] += shift.dy;
+            return;
+        case VertexShift::DestinationAndSource: {
+            const __m128 add = _mm_setr_ps(shift.dx, shift.dy, shift.sx, shift.sy);
+            for (size_t i = 0; i < n; ++i) {
+                const float* v = in + i * 12;
+                float* o = out + i * 12;
+                _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(v), add));
+                _mm_storeu_ps(o + 4, _mm_loadu_ps(v + 4));
+                _mm_storeu_ps(o + 8, _mm_loadu_ps(v + 8));
+            }
+            break;
+        }
+        case VertexShift::DestinationAndSourceTexels: {
+            const __m128 add = _mm_setr_ps(shift.dx, shift.dy, shift.sx, shift.sy);
+            const __m128 div = _mm_setr_ps(1, 1, shift.texW, shift.texH);
+            for (size_t i = 0; i < n; ++i) {
+                const float* v = in + i * 12;
+                float* o = out + i * 12;
+                _mm_storeu_ps(o, _mm_div_ps(_mm_add_ps(_mm_loadu_ps(v), add), div));
+                _mm_storeu_ps(o + 4, _mm_loadu_ps(v + 4));
+                _mm_storeu_ps(o + 8, _mm_loadu_ps(v + 8));
+            }
+            break;
+        }
+    }
+    // Floats past the last whole vertex are carried over as they are.
+    for (size_t j = n * 12; j < nf; ++j) out[j] = in[j];
+}
+
 void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs,
                                                std::span<const float> vs, std::span<const std::uint32_t> is,
                                                gd::Blend blend, Rectangle dstRegion,
                                                const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
-                                               std::span<const std::uint32_t> uniforms) {
+                                               std::span<const std::uint32_t> uniforms, const VertexShift& shift) {
     auto nv = static_cast<std::int64_t>(vs.size());
     if (nv > MaxVertexFloatsCount)
         hw::panicf("graphicscommand: len(vertices) must equal to or less than %d but was %d", MaxVertexFloatsCount,
                    nv);
     bool split = tmpNumVertexFloats + nv > MaxVertexFloatsCount;
     if (split) tmpNumVertexFloats = 0;
-    vertices.insert(vertices.end(), vs.begin(), vs.end());
+    appendVertices(vs, shift);
     auto base = static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount);
     size_t i0 = indices.size();
     indices.resize(i0 + is.size());
@@ -428,6 +537,21 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
     }
     tmpNumVertexFloats += nv;
 
+    auto ni = static_cast<std::int64_t>(is.size());
+    auto mergeInto = [&](drawTrianglesCommand* last) {
+        last->vLen += vs.size();
+        if (last->rLen > 0 && dstRegions[last->rStart + last->rLen - 1].Region == dstRegion) {
+            dstRegions[last->rStart + last->rLen - 1].IndexCount += ni;
+        } else {
+            dstRegions.push_back({dstRegion, ni});
+            last->rLen++;
+        }
+    };
+    if (!split && sameAsLastDraw(dst, srcs, shader.get(), blend, dstRegion, srcRegions, uniforms)) {
+        mergeInto(static_cast<drawTrianglesCommand*>(commands.back().get()));
+        return;
+    }
+
     // The uniforms are built in scratch and reach the frame's uniform
     // block only when they start a new command.
     size_t nu = PreservedUniformDwordCount + uniforms.size();
@@ -437,7 +561,6 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
     if (!uniforms.empty()) std::memmove(us + PreservedUniformDwordCount, uniforms.data(), uniforms.size() * 4);
     filterUniforms(us, nu, shader->IR());
 
-    auto ni = static_cast<std::int64_t>(is.size());
     if (!split && !commands.empty() && commands.back()->kind == command::Draw) {
         auto* last = static_cast<drawTrianglesCommand*>(commands.back().get());
         bool same = last->shader == shader && last->uniforms.size() == nu &&
@@ -445,13 +568,9 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
                     last->srcs[0].get() == srcs[0] && last->srcs[1].get() == srcs[1] &&
                     last->srcs[2].get() == srcs[2] && last->srcs[3].get() == srcs[3] && last->blend == blend;
         if (same) {
-            last->vLen += vs.size();
-            if (last->rLen > 0 && dstRegions[last->rStart + last->rLen - 1].Region == dstRegion) {
-                dstRegions[last->rStart + last->rLen - 1].IndexCount += ni;
-            } else {
-                dstRegions.push_back({dstRegion, ni});
-                last->rLen++;
-            }
+            mergeInto(last);
+            rememberLastDraw(last, dst, srcs, shader.get(), blend, dstRegion, srcRegions, uniforms,
+                             !lastUniformFilter->regionsCleared);
             return;
         }
     }
@@ -475,6 +594,8 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
     c->rLen = 1;
     c->shader = shader;
     c->uniforms = block;
+    rememberLastDraw(c.get(), dst, srcs, shader.get(), blend, dstRegion, srcRegions, uniforms,
+                     !lastUniformFilter->regionsCleared);
     commands.push_back(std::move(c));
 }
 
@@ -557,6 +678,7 @@ hw::Result<void> commandQueue::endOfFlush(gd::Graphics* g, bool endFrame, hw::Re
         }
     }
     commands.clear();
+    lastDraw.cmd = nullptr;
     vertices.clear();
     indices.clear();
     dstRegions.clear();
@@ -683,10 +805,11 @@ void commandQueueManager::enqueueDrawTrianglesCommand(Image& dst, const std::arr
                                                       Rectangle dstRegion,
                                                       const std::array<Rectangle, 4>& srcRegions,
                                                       const ShaderPtr& shader,
-                                                      std::span<const std::uint32_t> uniforms) {
+                                                      std::span<const std::uint32_t> uniforms,
+                                                      const VertexShift& shift) {
     ensureCurrent();
     current->EnqueueDrawTrianglesCommand(dst, srcs, vertices, indices, blend, dstRegion, srcRegions, shader,
-                                         uniforms);
+                                         uniforms, shift);
 }
 
 void commandQueueManager::enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion,

@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fork/drovik/internal/graphics/managedbytes.hpp"
@@ -104,6 +106,36 @@ public:
     virtual void FrameLogf(std::string_view text) = 0;
 };
 
+// How the atlas moves vertices into texture space as they are recorded: the
+// destination's offset always, the first source's offset when there is a
+// source, divided by the source texture's size for shaders in texels.
+struct VertexShift {
+    enum Mode : std::uint8_t { None, Destination, DestinationAndSource, DestinationAndSourceTexels };
+    Mode mode = None;
+    float dx = 0, dy = 0, sx = 0, sy = 0, texW = 1, texH = 1;
+};
+
+// Storage whose growth leaves new elements unwritten: the queue writes
+// every recorded vertex and index itself.
+template <class T>
+struct uninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = uninitializedAllocator<U>;
+    };
+    uninitializedAllocator() = default;
+    template <class U>
+    uninitializedAllocator(const uninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 struct BufferCapacity {
     std::int64_t Vertices = 0, Indices = 0, Commands = 0, UniformDwords = 0;
     bool Validate() const;
@@ -122,7 +154,7 @@ public:
     void EnqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs, std::span<const float> vertices,
                                      std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                                      const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
-                                     std::span<const std::uint32_t> uniforms);
+                                     std::span<const std::uint32_t> uniforms, const VertexShift& shift = {});
     void Enqueue(std::unique_ptr<command> c);
     hw::Result<void> Flush(gd::Graphics* g, bool endFrame);
 
@@ -132,8 +164,8 @@ public:
 
     // Recorded state (public for the package's commands and tests).
     std::vector<std::unique_ptr<command>> commands;
-    std::vector<float> vertices;
-    std::vector<std::uint32_t> indices;
+    std::vector<float, uninitializedAllocator<float>> vertices;
+    std::vector<std::uint32_t, uninitializedAllocator<std::uint32_t>> indices;
     std::vector<gd::DstRegion> dstRegions;
     std::int64_t tmpNumVertexFloats = 0;
     std::vector<std::unique_ptr<drawTrianglesCommand>> drawTrianglesCommandPool;
@@ -172,9 +204,35 @@ private:
     void filterUniforms(std::uint32_t* us, size_t n, const std::shared_ptr<shaderir::Program>& ir);
 
     std::vector<std::uint32_t> uniformScratch;
+    // What the last draw command was recorded from: a draw from the same
+    // images, regions, shader, blend and uniforms merges into it without
+    // building its uniforms again (they would come out the same).
+    struct mergeKey {
+        const drawTrianglesCommand* cmd = nullptr;
+        const Image* dst = nullptr;
+        std::array<const Image*, 4> srcs{};
+        const Shader* shader = nullptr;
+        gd::Blend blend;
+        Rectangle dstRegion;
+        std::array<Rectangle, 4> srcRegions{};
+        bool regionsMatter = true;
+        std::vector<std::uint32_t> uniforms;
+    };
+    mergeKey lastDraw;
+    bool sameAsLastDraw(const Image& dst, const std::array<Image*, 4>& srcs, const Shader* shader, gd::Blend blend,
+                        Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions,
+                        std::span<const std::uint32_t> uniforms) const;
+    void rememberLastDraw(const drawTrianglesCommand* c, const Image& dst, const std::array<Image*, 4>& srcs,
+                          const Shader* shader, gd::Blend blend, Rectangle dstRegion,
+                          const std::array<Rectangle, 4>& srcRegions, std::span<const std::uint32_t> uniforms,
+                          bool regionsMatter);
+    void appendVertices(std::span<const float> vs, const VertexShift& shift);
     struct uniformFilter {
         std::shared_ptr<shaderir::Program> prog;  // held, so its address is not reused
         bool none = false, general = false;
+        // Every region dword (destination and source origins and sizes) is
+        // cleared: the uniforms then do not depend on the regions.
+        bool regionsCleared = false;
         std::vector<std::pair<size_t, size_t>> zeroRuns;
     };
     std::array<uniformFilter, 8> uniformFilters;
@@ -218,7 +276,7 @@ struct commandQueueManager {
     void enqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs, std::span<const float> vertices,
                                      std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                                      const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
-                                     std::span<const std::uint32_t> uniforms);
+                                     std::span<const std::uint32_t> uniforms, const VertexShift& shift = {});
     void enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion, float sigma,
                                Rectangle dstRegion);
     hw::Result<void> flush(gd::Graphics* g, bool endFrame);

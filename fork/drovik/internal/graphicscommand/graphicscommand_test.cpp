@@ -64,6 +64,12 @@ public:
         d->DrawTriangles({src, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, blend, region,
                          {Rectangle::Rect(0, 0, 32, 32), {}, {}, {}}, s ? s : shader, u);
     }
+    // A draw onto the whole destination from one region of the source.
+    void drawFrom(Rectangle srcRegion, const ShaderPtr& s) {
+        std::vector<float> v(48, 0);
+        dst->DrawTriangles({src, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                           Rectangle::Rect(0, 0, 100, 50), {srcRegion, {}, {}, {}}, s, std::vector<std::uint32_t>{0, 0});
+    }
     rd::Graphics g;
     ShaderPtr shader;
     ImagePtr dst, src;
@@ -126,6 +132,45 @@ TEST_F(QueueTest, MergesAndReplaysDraws) {
          {"Begin", "SetVertices(96, 12)",
           "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=0, blend=source-over, "
           "uniforms=48)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=6, blend=source-over, "
+          "uniforms=48)",
+          "End(true)"}},
+        {"unread source region differs: merge",
+         [&](QueueTest& t) {
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+             t.drawFrom(Rectangle::Rect(0, 0, 16, 16), t.shader);
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+         },
+         {"Begin", "SetVertices(144, 18)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):18], offset=0, "
+          "blend=source-over, uniforms=48)",
+          "End(true)"}},
+        {"read source region differs: no merge",
+         [&](QueueTest& t) {
+             auto s = Shader::NewShader(program(shaderir::UnitPixels, true, true));
+             t.drawFrom(Rectangle::Rect(0, 0, 32, 32), s);
+             t.drawFrom(Rectangle::Rect(0, 0, 32, 32), s);
+             t.drawFrom(Rectangle::Rect(0, 0, 16, 16), s);
+         },
+         {"Begin", "SetVertices(144, 18)", "NewShader -> 3",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=3, regions=[(0,0)-(100,50):12], offset=0, "
+          "blend=source-over, uniforms=48)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=3, regions=[(0,0)-(100,50):6], offset=12, "
+          "blend=source-over, uniforms=48)",
+          "End(true)"}},
+        {"a write between: no merge",
+         [&](QueueTest& t) {
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+             std::vector<std::uint8_t> px(4, 9);
+             t.src->WritePixels(graphics::NewManagedBytes(4, [&](std::span<std::uint8_t> b) {
+                 std::copy(px.begin(), px.end(), b.begin());
+             }), Rectangle::Rect(0, 0, 1, 1));
+             t.draw(t.dst, gd::BlendSourceOver, r1);
+         },
+         {"Begin", "SetVertices(96, 12)",
+          "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=0, blend=source-over, "
+          "uniforms=48)",
+          "WritePixels(2, (0,0)-(1,1))",
           "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=6, blend=source-over, "
           "uniforms=48)",
           "End(true)"}},

@@ -24,6 +24,7 @@ void commandQueue::trimMemory(std::uint64_t g) {
     if (holdsAnything()) return;
     cachedGraphicsCapabilities.reset();
     release(commands);
+    lastDraw.cmd = nullptr;
     release(vertices);
     release(indices);
     release(dstRegions);

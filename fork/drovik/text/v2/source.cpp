@@ -37,7 +37,14 @@ struct outputKey {
     std::string language, script, variations, features;
     std::array<char, 128> inlineText{};
     uint16_t inlineTextLength = 0;
-    friend bool operator==(const outputKey&, const outputKey&) = default;
+    // Bytes of the inline text past its length are always zero, so only
+    // the used ones are compared.
+    friend bool operator==(const outputKey& a, const outputKey& b) {
+        return a.inlineTextLength == b.inlineTextLength && a.sizeBits == b.sizeBits && a.direction == b.direction &&
+               std::memcmp(a.inlineText.data(), b.inlineText.data(), a.inlineTextLength) == 0 && a.text == b.text &&
+               a.language == b.language && a.script == b.script && a.variations == b.variations &&
+               a.features == b.features;
+    }
 };
 
 struct outputKeyHash {
@@ -166,6 +173,11 @@ struct FlowTextFaceSource::impl {
     std::optional<std::unordered_map<uint64_t, std::unique_ptr<imageCache>>> glyphImageCache;
     std::optional<std::unordered_map<uint64_t, uint64_t>> glyphSizeAccess;
     uint64_t glyphSizeTick = 0;
+    // The size a run of glyphs asks for again and again: its cache and
+    // access entry, found once (entries of the two maps keep their address).
+    uint64_t lastSizeKey = 0;
+    imageCache* lastSizeCache = nullptr;
+    uint64_t* lastSizeAccess = nullptr;
     text::Metrics unscaled;
     bool haveMetrics = false;
     FT_MM_Var* axes = nullptr;  // the font's variation axes, when it has any
@@ -477,20 +489,28 @@ std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(FlowTex
     if (!p->glyphImageCache) p->glyphImageCache.emplace(), p->glyphSizeAccess.emplace();
     uint64_t key = sizeKey(face.Size);
     p->glyphSizeTick++;
-    auto& caches = *p->glyphImageCache;
-    auto& access = *p->glyphSizeAccess;
-    auto it = caches.find(key);
-    if (it == caches.end()) {
-        if (caches.size() >= 64) {
-            auto oldest = std::min_element(access.begin(), access.end(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-            caches.erase(oldest->first);
-            access.erase(oldest);
+    imageCache* sized = p->lastSizeCache;
+    if (sized && p->lastSizeKey == key) {
+        *p->lastSizeAccess = p->glyphSizeTick;
+    } else {
+        auto& caches = *p->glyphImageCache;
+        auto& access = *p->glyphSizeAccess;
+        auto it = caches.find(key);
+        if (it == caches.end()) {
+            if (caches.size() >= 64) {
+                auto oldest = std::min_element(access.begin(), access.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+                caches.erase(oldest->first);
+                access.erase(oldest);
+            }
+            it = caches.emplace(key, std::make_unique<imageCache>(128 * face.glyphVariationCount())).first;
         }
-        it = caches.emplace(key, std::make_unique<imageCache>(128 * face.glyphVariationCount())).first;
+        uint64_t& at = access[key];
+        at = p->glyphSizeTick;
+        sized = it->second.get();
+        p->lastSizeKey = key, p->lastSizeCache = sized, p->lastSizeAccess = &at;
     }
-    access[key] = p->glyphSizeTick;
-    return it->second->getOrCreate(imageKey{g.gid, sx, sy, face.variationsString()}, [&] {
+    return sized->getOrCreate(imageKey{g.gid, sx, sy, face.variationsString()}, [&] {
         imagePtr img;
         if (g.scaledSegments) img = segmentsToImage(*g.scaledSegments, g.bounds, sx, sy);
         return std::pair{img, img != nullptr};
@@ -514,6 +534,7 @@ void FlowTextFaceSource::trimMemory() {
     p->glyphImageCache.reset();
     p->glyphSizeAccess.reset();
     p->glyphSizeTick = 0;
+    p->lastSizeCache = nullptr, p->lastSizeAccess = nullptr;
 }
 
 void trimFlowTextFaceSourceMemory() {

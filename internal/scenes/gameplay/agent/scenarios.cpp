@@ -3,6 +3,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
+#include "internal/scenes/gameplay/reprise/intro.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -168,8 +169,18 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         intro.dismissed = true;
         return std::string("enemy intro dismissed (game speed restored)");
     }
-    if (id == "synergy_badge") return fail("no synergy discovery card is active");
-    if (id == "reprise_prompt") return fail("the Reprise intro prompt is not active");
+    if (id == "synergy_badge") {
+        auto& badge = SceneDoor::world(s).towerSide.synergy.badge;
+        if (!badge.active) return fail("no synergy discovery card is active");
+        badge.dismissing = true;
+        badge.fadeOut = 0;
+        return std::string("synergy discovery card dismissed (its fade-out takes a few ticks)");
+    }
+    if (id == "reprise_prompt") {
+        if (!s.repriseView().reprisePromptActive) return fail("the Reprise intro prompt is not active");
+        acceptReprisePrompt(s);
+        return std::string("Reprise intro accepted — rewind started (auto-resolves; step_ticks)");
+    }
     if (id == "boss_entrance" || id == "boss_death" || id == "reprise_rewind")
         return fail(Sprintf("%s auto-resolves — advance the sim with step_ticks", id));
     if (id == "endscreen") {

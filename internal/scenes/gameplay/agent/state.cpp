@@ -59,6 +59,12 @@ std::vector<Blocker> Agent::mcpBlockers() const {
     if (w.enemySide.intro.active)
         out.push_back({"enemy_intro", "spotlight", false, {"continue"},
                        "first-encounter spotlight — sim crawls at ~0.25x until dismissed"});
+    if (const auto& badge = w.towerSide.synergy.badge; badge.active && !badge.dismissing)
+        out.push_back({"synergy_badge", "discovery", true, {"continue"},
+                       "synergy discovery card — game speed is zero while shown"});
+    if (s.repriseView().reprisePromptActive)
+        out.push_back({"reprise_prompt", "scripted", true, {"use"},
+                       "the scripted level-8 Reprise introduction (activate_reprise does NOT resolve this)"});
     if (waves.bossEntrance)
         out.push_back({"boss_entrance", "cinematic", true, {}, "auto-resolves — advance with step_ticks"});
     if (pres.bossDeathAnimation)

@@ -82,6 +82,17 @@ void finishBriefing(Scene& s);
 void finishBriefingLocal(Scene& s);
 std::string_view heroAlreadySelectedBriefingText(std::string_view hero);
 
+// The centre hero card's body as it was last drawn; the drawing implements it
+// on the scene's text views (it measures the content).
+class heroCardBody {
+public:
+    virtual ~heroCardBody() = default;
+    // False while no card body has been drawn.
+    virtual bool HeroCardBody(double& x, double& y, double& w, double& h, double& contentH) = 0;
+};
+// Each tick of the hero choice, before its input: wheel, nav_up / nav_down and a drag scroll the body.
+void updateBriefingHeroScroll(Scene& s);
+
 // The hero order of the carousel.
 inline constexpr std::string_view ariaHeroOrder[5] = {"hero_overture", "hero_adagio", "hero_staccato",
                                                        "hero_crescendo", "hero_cacophony"};

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -101,6 +102,7 @@ void updatePhase1(Scene& s, ariaState& a, double dt) {
         double v = a.heroCarouselAnim, d = 5 * dt;
         a.heroCarouselAnim = v > 0 ? std::max(0.0, v - d) : std::min(0.0, v + d);
     }
+    updateBriefingHeroScroll(s);
     if (a.heroCarouselAnim == 0) {
         if (pressed(s, "nav_left")) {
             browse(a, -1);
@@ -155,6 +157,43 @@ void updatePhase2(Scene& s, ariaState& a, double dt) {
 }
 
 }  // namespace
+
+void updateBriefingHeroScroll(Scene& s) {
+    ariaState& a = SceneDoor::modes(s).aria;
+    if (a.heroScrollIndex != a.heroCarouselIndex) {
+        a.heroScrollOffset = 0;
+        a.heroScrollTouch = -1;
+        a.heroScrollIndex = a.heroCarouselIndex;
+    }
+    auto* card = dynamic_cast<heroCardBody*>(a.textViews);
+    double x = 0, y = 0, w = 0, h = 0, content = 0;
+    if (card == nullptr || !card->HeroCardBody(x, y, w, h, content)) return;
+    const double maximum = std::max(0.0, content - h);
+    auto clamp = [&] { a.heroScrollOffset = std::clamp(a.heroScrollOffset, 0.0, maximum); };
+    clamp();
+    InputView* in = SceneDoor::host(s).input;
+    if (maximum <= 0 || in == nullptr) return;
+    a.heroScrollOffset -= 42 * in->WheelY();
+    if (in->ActionPressed("nav_up")) a.heroScrollOffset -= 60;
+    if (in->ActionPressed("nav_down")) a.heroScrollOffset += 60;
+    // A touch that begins inside the body drags it until it lifts.
+    if (a.heroScrollTouches.capacity() < 16) a.heroScrollTouches.reserve(16);
+    in->JustPressedTouchIDs(a.heroScrollTouches);
+    bool began = false;
+    for (int64_t id : a.heroScrollTouches) {
+        double tx = 0, ty = 0;
+        if (a.heroScrollTouch < 0 && in->TouchPosition(id, tx, ty) && tx >= x && tx < x + w && ty >= y && ty < y + h)
+            a.heroScrollTouch = id, began = true;
+    }
+    if (a.heroScrollTouch >= 0 && !began) {
+        double tx = 0, ty = 0, px = 0, py = 0;
+        if (in->TouchPosition(a.heroScrollTouch, tx, ty) && in->PreviousTouchPosition(a.heroScrollTouch, px, py))
+            a.heroScrollOffset -= ty - py;
+        else
+            a.heroScrollTouch = -1;
+    }
+    clamp();
+}
 
 std::string_view heroAlreadySelectedBriefingText(std::string_view hero) {
     std::string_view line = data::GetHeroNarrative("already_selected_briefing", hero);

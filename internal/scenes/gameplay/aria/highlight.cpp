@@ -31,16 +31,6 @@ guidedRect withPulse(guidedRect r, bool pulse) {
     return r;
 }
 
-void begin(guidedHighlight& out) {
-    out.show = false;
-    out.rects.clear();
-    out.text.clear();
-    out.caption.clear();
-    out.emotion = 1;
-    out.noDim = false;
-    out.avoidTop = false;
-    out.framesOnly = false;
-}
 
 bool overlayShown(const Scene& s) { return SceneDoor::modes(s).aria.overlayActive; }
 
@@ -58,11 +48,32 @@ void towerSquares(const Scene& s, guidedHighlight& out, bool ownColour) {
     }
 }
 
-// The gamepad's label of an action in brackets; the pad's own labels are the
-// host's, so the bracketed fallback stands in.
-void padLabel(std::string& out, std::string_view fallback) { out += fallback; }
 
 }  // namespace
+
+void beginHighlight(guidedHighlight& out) {
+    out.show = false;
+    out.rects.clear();
+    out.text.clear();
+    out.caption.clear();
+    out.subCaption.clear();
+    out.emotion = 1;
+    out.noDim = false;
+    out.avoidTop = false;
+    out.framesOnly = false;
+}
+
+void appendPadLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback) {
+    auto* names = dynamic_cast<padButtonNames*>(SceneDoor::host(s).input);
+    const std::string_view label = names != nullptr ? names->PadButtonLabel(action) : std::string_view();
+    if (label.empty()) {
+        out += fallback;
+        return;
+    }
+    out += '[';
+    out += label;
+    out += ']';
+}
 
 hintDevice tutorialHintDevice(const Scene& s) {
     InputView* in = SceneDoor::host(s).input;
@@ -91,7 +102,7 @@ void tutorialHintText(const Scene& s, std::string& out) {
             case hintDevice::touch: out = touch; break;
             case hintDevice::gamepad:
                 out = pad;
-                if (!padAction.empty()) padLabel(out, padAction);
+                if (!padAction.empty()) appendPadLabel(s, out, "confirm", padAction);
                 break;
             case hintDevice::mouse: out = mouse; break;
         }
@@ -134,7 +145,7 @@ void tutorialHintText(const Scene& s, std::string& out) {
             if (sel.showingUpgradeUI && bool(sel.placed)) {
                 if (!shortForm && dev == hintDevice::gamepad) {
                     out = "Press ";
-                    padLabel(out, "[UPGRADE]");
+                    appendPadLabel(s, out, "upgrade", "[UPGRADE]");
                     out += " to upgrade";
                     return;
                 }
@@ -162,7 +173,7 @@ void tutorialHintText(const Scene& s, std::string& out) {
             }
             if (!shortForm && dev == hintDevice::gamepad) {
                 out = "Select one tower, then press ";
-                padLabel(out, "[SELECT SAME TYPE]");
+                appendPadLabel(s, out, "select_same", "[SELECT SAME TYPE]");
                 out += " to select both";
                 return;
             }
@@ -171,7 +182,7 @@ void tutorialHintText(const Scene& s, std::string& out) {
         case 10:
             if (!shortForm && dev == hintDevice::gamepad) {
                 out = "Press ";
-                padLabel(out, "[UPGRADE]");
+                appendPadLabel(s, out, "upgrade", "[UPGRADE]");
                 out += " to upgrade both towers";
                 return;
             }
@@ -180,7 +191,7 @@ void tutorialHintText(const Scene& s, std::string& out) {
         case 11:
             if (!shortForm && dev == hintDevice::gamepad) {
                 out = "Press ";
-                padLabel(out, "[WAVE]");
+                appendPadLabel(s, out, "start_wave", "[WAVE]");
                 out += " to summon the next wave early";
                 return;
             }
@@ -194,9 +205,9 @@ void tutorialHintText(const Scene& s, std::string& out) {
         case 13:
             if (!shortForm && dev == hintDevice::gamepad) {
                 out = "Press ";
-                padLabel(out, "[SPEED UP]");
+                appendPadLabel(s, out, "speed_up", "[SPEED UP]");
                 out += " or ";
-                padLabel(out, "[SPEED DOWN]");
+                appendPadLabel(s, out, "speed_down", "[SPEED DOWN]");
                 out += " to change game speed";
                 return;
             }
@@ -207,7 +218,7 @@ void tutorialHintText(const Scene& s, std::string& out) {
 }
 
 bool towerShowcaseHighlight(const Scene& s, guidedHighlight& out) {
-    begin(out);
+    beginHighlight(out);
     const towerShowcaseState& ts = SceneDoor::modes(s).towerShowcase;
     const data::TowerShowcaseDef* D = ts.def();
     if (ts.step == 0 || D == nullptr || overlayShown(s) || (ts.step != 3 && ts.step != 4)) return false;
@@ -241,7 +252,7 @@ bool towerShowcaseHighlight(const Scene& s, guidedHighlight& out) {
 }
 
 bool missileTutorialHighlight(const Scene& s, guidedHighlight& out) {
-    begin(out);
+    beginHighlight(out);
     const missileTutorialState& m = SceneDoor::modes(s).missileTutorial;
     if (!m.active || m.step != 1 || overlayShown(s)) return false;
     int64_t next = -1;
@@ -259,7 +270,7 @@ bool missileTutorialHighlight(const Scene& s, guidedHighlight& out) {
 }
 
 bool tutorialHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighlight& out) {
-    begin(out);
+    beginHighlight(out);
     const tutorialState& t = SceneDoor::modes(s).tutorial;
     if (trainingLessonKindIs(s, "ability") || SceneDoor::world(s).gameMode != ModeTutorial || t.step == 0 ||
         t.step == 15 || overlayShown(s))
@@ -353,7 +364,7 @@ bool tutorialHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighli
 }
 
 bool trainingAbilityHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighlight& out) {
-    begin(out);
+    beginHighlight(out);
     const trainingState& tr = SceneDoor::modes(s).training;
     if (!trainingLessonKindIs(s, "ability") || tr.complete || overlayShown(s)) return false;
     const ariaState& a = SceneDoor::modes(s).aria;
@@ -378,9 +389,17 @@ bool trainingAbilityHighlight(const Scene& s, const tutorialHudRects& hud, guide
         const Tower* t = SceneDoor::world(s).towers.front();
         out.rects.push_back(square(t->Pos.X, t->Pos.Y, 45, cyan));
     }
-    if (pad && !tr.boostObserved && !tr.boostActive)
-        out.text = aiming ? "Aim around the Pulse, then press [CONFIRM] to cast."
-                          : "Activate FORTISSIMO with [ABILITY 1], then aim around the Pulse.";
+    if (pad && !tr.boostObserved && !tr.boostActive) {
+        if (aiming) {
+            out.text = "Aim around the Pulse, then press ";
+            appendPadLabel(s, out.text, "confirm", "[CONFIRM]");
+            out.text += " to cast.";
+        } else {
+            out.text = "Activate FORTISSIMO with ";
+            appendPadLabel(s, out.text, "aria_1", "[ABILITY 1]");
+            out.text += ", then aim around the Pulse.";
+        }
+    }
     for (guidedRect& r : out.rects) r.Border = cyan;
     out.noDim = true;
     out.emotion = 1;

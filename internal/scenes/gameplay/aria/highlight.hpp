@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 
@@ -18,6 +19,16 @@ struct Tower;
 // The input the hint texts are worded for.
 enum class hintDevice { mouse, touch, gamepad };
 hintDevice tutorialHintDevice(const Scene& s);
+
+// Optional ability of the input view: the connected pad's own name of the
+// button bound to an action ("A", "Cross"); empty without a pad or a label.
+class padButtonNames {
+public:
+    virtual ~padButtonNames() = default;
+    virtual std::string_view PadButtonLabel(std::string_view action) = 0;
+};
+// Appends "[" + the pad's label of the action + "]", or the fallback.
+void appendPadLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback);
 
 // The tutorial step's hint; empty when the step shows none.
 void tutorialHintText(const Scene& s, std::string& out);
@@ -35,6 +46,9 @@ struct tutorialHudRects {
     std::optional<guidedRect> deckSlot0;       // ARIA's first deck card
     bool waveInfoVisible = false;              // the cursor rests on the wave information
 };
+
+// Empties the plan: nothing shown, no frames, texts or captions.
+void beginHighlight(guidedHighlight& out);
 
 // Each fills out and returns whether its pass draws this frame.
 bool towerShowcaseHighlight(const Scene& s, guidedHighlight& out);

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/highlight_layout.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
@@ -337,6 +338,13 @@ bool enterGuidedPlay(Scene& s) {
     m.missileTutorial = {};
     m.guided.spotlightActive = m.guided.spotlightPanelPending = false;
     m.guided.evolutionTutorialTimer = 0;
+
+    if (SceneDoor::world(s).gameMode == ModeHeroShowcase) {
+        initHeroShowcase(s);
+    } else {
+        m.heroShowcase.step = 0;
+        m.heroShowcase.preplacedTower = nullptr;
+    }
 
     towerShowcaseState& ts = m.towerShowcase;
     const bool skip = std::exchange(SceneDoor::dev(s).skipTowerShowcase, false);

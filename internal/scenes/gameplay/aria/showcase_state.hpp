@@ -74,6 +74,34 @@ struct towerShowcaseState {
     }
 };
 
+// What the hero showcase needs of the profile: the optional ability of the
+// save manager. Without it nothing is resumed or saved.
+class heroShowcaseProfile {
+public:
+    virtual ~heroShowcaseProfile() = default;
+    virtual bool IsTutorialCompleted() = 0;
+    virtual int64_t GetHeroShowcasePhase() = 0;
+    virtual void SetHeroShowcasePhase(int64_t phase) = 0;
+    virtual void SetHeroShowcaseCompleted(bool done) = 0;
+};
+
+// The hero showcase of mode 14: 0 inactive, 1 welcome, 3p + 2 place hero p,
+// 3p + 3 fight, 3p + 4 wave cleared (p = 0 to 4), 17 choice, 18 ARIA
+// confirms, 19 training offer, 20 finish.
+struct heroShowcaseState {
+    int64_t step = 0;
+    double pulse = 0;
+    double timer = 0;
+    std::string_view phaseHero;  // one of the hero order's ids
+    geom::Vec2 targetPos;
+    Tower* preplacedTower = nullptr;
+    int64_t chosenIdx = -1;
+    bool fromStageSelect = false;
+    int64_t offerIdx = 0;
+    int64_t phaseStartLives = 0;
+    std::vector<int64_t> touches;  // the touches that began this tick, reserved once
+};
+
 // The missile tutorial of level 8: 0 intro, 1 placing, 2 tip, 3 finished.
 struct missileTutorialState {
     bool active = false;
@@ -106,6 +134,9 @@ struct guidedHighlight {
     std::string caption;
     std::array<uint8_t, 4> captionColor{0, 255, 255, 220};
     double captionSize = 16;
+    // A second line under the caption (the hero showcase's wave-cleared hint).
+    std::string subCaption;
+    std::array<uint8_t, 4> subCaptionColor{0, 255, 255, 220};
     // The area at the top the panel keeps clear of (the showcase's).
     bool avoidTop = false;
     // Only the frames, no dim layer or connector.

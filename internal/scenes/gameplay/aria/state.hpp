@@ -208,6 +208,12 @@ struct ariaState {
     double briefingConfirmTimer = 0;
     int64_t heroCarouselIndex = 0;
     double heroCarouselAnim = 0;
+    // The centre hero card's body scroll: the card it belongs to, and the
+    // touch that drags it (-1: none).
+    double heroScrollOffset = 0;
+    int64_t heroScrollIndex = -1;
+    int64_t heroScrollTouch = -1;
+    std::vector<int64_t> heroScrollTouches;
     bool mcpSkipBriefing = false;
 
     // Host services of this record; installed once, kept across encounters.

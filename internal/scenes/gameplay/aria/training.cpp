@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -146,8 +147,16 @@ void initTrainingLesson(Scene& s) {
         dir.waveMgr.AutoSend = false;
         dir.waveMgr.NextWaveTimer = 0.1;
     } else if (kind == "hero") {
-        // The hero showcase takes the lesson from its phase; it runs its own waves.
+        // The hero showcase plays the lesson's hero phase from the hub.
         tut.step = 0;
+        dir.waves = heroShowcaseWaves();
+        m.heroShowcase.fromStageSelect = true;
+        for (int64_t i = 0; i < 5; ++i) {
+            if (ariaHeroOrder[size_t(i)] != t.lesson->Tower) continue;
+            dir.waveMgr.WaveNumber = i;
+            startShowcasePhase(s, i);
+            break;
+        }
     } else if (kind == "specialist") {
         tut.step = 0;
         if (std::optional<data::TowerShowcaseDef> d = data::GetTowerShowcase(t.lesson->Tower))
@@ -168,6 +177,14 @@ bool updateTrainingLesson(Scene& s, double dt) {
         if (SceneDoor::modes(s).tutorial.step != 14) return false;
         t.timer += dt;
         if (t.timer < 3) return false;
+        finishTrainingLesson(s, true);
+        return true;
+    }
+    if (kind == "hero") {
+        const int64_t step = SceneDoor::modes(s).heroShowcase.step;
+        if (step < 4 || step > 16 || (step - 4) % 3 != 0) return false;
+        t.timer += dt;
+        if (t.timer < 1.5) return false;
         finishTrainingLesson(s, true);
         return true;
     }
@@ -214,6 +231,7 @@ void finishTrainingLesson(Scene& s, bool practiced) {
     SceneDoor::waves(s).waveMgr.isActive = false;
     m.tutorial.step = 15;
     m.towerShowcase.step = 0;
+    m.heroShowcase.step = 0;
     clearSelection(s);
 }
 

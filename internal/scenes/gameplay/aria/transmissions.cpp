@@ -3,6 +3,8 @@
 #include <array>
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -19,15 +21,9 @@ bool inChain(std::string_view id) {
            id == "reprise_warning";
 }
 
-bool mayMarkSeen(Scene& s) {
-    const World& w = SceneDoor::world(s);
-    return SceneDoor::host(s).saveManager != nullptr && !SceneDoor::dev(s).devConsolePerfTest &&
-           w.gameMode != ModeCoop && w.gameMode != ModeVersus;
-}
-
 void markSeen(Scene& s) {
     const ariaState& a = SceneDoor::modes(s).aria;
-    if (!a.overlayCaptureOnly && mayMarkSeen(s)) SceneDoor::host(s).saveManager->MarkTransmissionSeen(a.overlayID);
+    if (!a.overlayCaptureOnly && mayMarkTransmissionSeen(s)) SceneDoor::host(s).saveManager->MarkTransmissionSeen(a.overlayID);
 }
 
 void playTick(Scene& s) { SceneDoor::world(s).events->Sound(10); }
@@ -53,7 +49,7 @@ void closeAndReact(Scene& s) {
     a.overlayActive = false;
     onAriaOverlayDismissed(s);
     // The chain is over when nothing new was shown: the held transmission comes now.
-    if (!a.overlayActive && a.pendingSet) {
+    if (!a.overlayActive && a.pendingSet && !repriseIntroRunning(s)) {
         a.pendingSet = false;
         show(s, a.pendingID, a.pendingText, a.pendingEmotion);
     }
@@ -61,11 +57,20 @@ void closeAndReact(Scene& s) {
 
 }  // namespace
 
+bool mayMarkTransmissionSeen(const Scene& s) {
+    const World& w = SceneDoor::world(s);
+    return SceneDoor::host(s).saveManager != nullptr && !SceneDoor::dev(s).devConsolePerfTest &&
+           w.gameMode != ModeCoop && w.gameMode != ModeVersus;
+}
+
 void queueAriaOverlay(Scene& s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
     // Without the host's transmission service nobody would ever close it.
     if (SceneDoor::modes(s).mp.conn != nullptr || SceneDoor::host(s).ariaOverlay == nullptr) return;
     ariaState& a = SceneDoor::modes(s).aria;
-    if (a.overlayActive && inChain(a.overlayID) && !inChain(id)) {
+    // The Reprise introduction's lines come with gaps between them (the slow
+    // motion, the prompt, the rewind): it holds newcomers across those too.
+    const bool chainRunning = (a.overlayActive && inChain(a.overlayID)) || repriseIntroRunning(s);
+    if (chainRunning && !inChain(id)) {
         a.pendingID.assign(id);
         a.pendingText.assign(text);
         a.pendingEmotion = emotion;
@@ -124,6 +129,7 @@ bool usesCompactAriaBark(const Scene& s) {
     if (!a.overlayActive || SceneDoor::shell(s).state != StatePlaying) return false;
     if (!SceneDoor::waves(s).waveMgr.isActive && w.enemies.empty()) return false;
     if (a.overlayNoFade || a.overlayCaptureOnly) return false;
+    if (missileTutorialActive(s) || repriseIntroRunning(s)) return false;
     if (w.crescendoActive || m.crescendo.choiceUI) return false;
     if (w.gameMode == ModeTutorial || w.gameMode == ModeChallenge || w.gameMode == ModeHeroShowcase) return false;
     for (std::string_view p : {"tutorial_", "hs_", "ts_", "upgrade_tut_", "missile_tutorial_", "reprise_", "crescendo_"})
@@ -209,6 +215,7 @@ void onAriaOverlayDismissed(Scene& s) {
     World& w = SceneDoor::world(s);
     const std::string& id = a.overlayID;
     if (w.crescendoActive && s.onCrescendoOverlayDismissed(id)) return;
+    if (onRepriseIntroOverlayDismissed(s, id)) return;
     if (id == "tutorial_welcome") {
         SceneDoor::modes(s).tutorial.step = 2;
         return;

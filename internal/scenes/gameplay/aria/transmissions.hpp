@@ -43,6 +43,9 @@ inline constexpr int64_t heroPressNone = 0, heroPressBack = 1, heroPressForward 
 
 void installAriaTextViews(Scene& s, ariaTextViews* v);
 
+// Seen marks go to the profile only with a save manager, outside the
+// performance test, co-op and versus.
+bool mayMarkTransmissionSeen(const Scene& s);
 void queueAriaOverlay(Scene& s, std::string_view id, std::string_view text, data::AriaEmotion emotion);
 // A row of the overlay table with its input placeholders filled; false when
 // the table has no such row.

@@ -9,7 +9,9 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 
@@ -245,6 +247,46 @@ TEST_F(PausePages, StatsAndControlsClose) {
     press({"confirm"});
     EXPECT_FALSE(pause().controlsOpen);
     EXPECT_EQ(audio.sounds, std::vector<int64_t>{12});
+}
+
+// The footer's "?" as the HUD lays it out: a square at (100, 100), 34 px.
+struct helpButtonOnly final : presentationControls {
+    bool WaveButtonClick(Scene&, double, double) override { return false; }
+    bool SpeedControlsClick(Scene&, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const Scene&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return nullptr; }
+    bool FooterHelpButtonHit(const Scene&, double x, double y) override {
+        return x >= 100 && x <= 134 && y >= 100 && y <= 134;
+    }
+};
+
+TEST_F(PausePages, FooterHelpButtonOpensTheControlsPage) {
+    helpButtonOnly controls;
+    enc.scene.SetPresentationControls(&controls);
+    auto clickHelp = [&](double x, double y) {
+        in.clear();
+        in.x = x, in.y = y, in.click = true;
+        bool taken = enc.scene.handleDesktopFooterHelpInput();
+        in.clear();
+        return taken;
+    };
+    EXPECT_FALSE(clickHelp(135, 120));  // beside the button: not consumed
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_TRUE(clickHelp(134, 134));  // the far corner counts
+    EXPECT_TRUE(pause().controlsOpen);
+    EXPECT_TRUE(pause().controlsDirect);
+    EXPECT_EQ(enc.scene.State(), StatePaused);
+    EXPECT_EQ(audio.sounds, std::vector<int64_t>{11});  // "ui_confirm"
+    // Closing a directly opened page resumes play.
+    press({"confirm"});
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.State(), StatePlaying);
+    // No footer on phones: the click falls through.
+    in.layout.screenClass = game::ScreenClassPhone;
+    SceneDoor::host(enc.scene).screenClass = game::ScreenClassPhone;
+    EXPECT_FALSE(clickHelp(110, 110));
 }
 
 TEST_F(PausePages, TelemetrySnapshotCountsSoldTowers) {

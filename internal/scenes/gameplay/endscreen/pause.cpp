@@ -5,6 +5,7 @@
 #include <array>
 
 #include "internal/scenes/gameplay/endless_save.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -101,6 +102,34 @@ bool Scene::pauseAndOpenStats() {
 bool Scene::pauseAndOpenControls() {
     if (screenClass == 2 || !pauseForMenu()) return false;
     openPausePage(false, true);
+    return true;
+}
+
+bool Scene::handleDesktopFooterHelpInput() {
+    if (screenClass == 2 || input == nullptr || controls == nullptr || input->Layout().footerHeight <= 0) return false;
+    auto on = [&](double x, double y) { return controls->FooterHelpButtonHit(*this, x, y); };
+    bool hit = false;
+    if (input->MouseJustPressed()) {
+        auto [x, y] = input->PointerPosition();
+        hit = on(x, y);
+    }
+    if (!hit) {
+        input->JustPressedTouchIDs(pause.newTouches);
+        for (int64_t id : pause.newTouches) {
+            double x = 0, y = 0;
+            if (input->TouchPosition(id, x, y) && on(x, y)) {
+                hit = true;
+                break;
+            }
+        }
+    }
+    // With a pad the pointer is its virtual cursor.
+    if (!hit && input->VirtualCursorActive() && input->GamepadActionPressed("confirm")) {
+        auto [x, y] = input->PointerPosition();
+        hit = on(x, y);
+    }
+    if (!hit || !pauseAndOpenControls()) return false;
+    if (audio != nullptr) audio->PlaySound(uiConfirmSound);
     return true;
 }
 

@@ -418,9 +418,8 @@ void Scene::pauseStatsSnapshot(pauseStatsData& o) const {
     pauseStatsCurrency(o.currencyText, currency);
     pauseStatsCurrency(o.startCurrencyText, match.startCurrency);
     pauseStatsCurrency(o.spentText, match.currencySpent);
-    // The encounter keeps no per-wave income of its own yet: both read $0.
-    pauseStatsCurrency(o.incomeText, 0);
-    pauseStatsCurrency(o.lastIncomeText, 0);
+    pauseStatsCurrency(o.incomeText, waveIncome.currentWaveIncome);
+    pauseStatsCurrency(o.lastIncomeText, waveIncome.lastWaveIncome);
     pauseStatsCurrency(o.earlyBonusText, waveMgr.earlyBonus);
     pauseStatsMultiplier(o.multiplierText, std::max(1.0, scoreSkill.mult));
     pauseStatsSignedInt(o.timeBonusText, scoreSkill.waveBonus);

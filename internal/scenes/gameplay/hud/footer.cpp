@@ -115,9 +115,10 @@ void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hu
 
     if (auto help = desktopFooterHelpButtonRect(m, f)) {
         const bool hov = hovered(in, *help);
-        uint8_t st = hov ? (in.leftHeld ? 3 : 1) : 0;
+        const bool controlsOpen = in.pauseMenuOpen && s.presentation().pause.controlsOpen;
+        uint8_t st = controlsOpen ? 4 : hov ? (in.leftHeld ? 3 : 1) : 0;
         auto r = drawHUDControlSurface(dst, cyan, st, grouped, help->X, help->Y, help->W, help->H, t);
-        RGBA c = {cyan.R, cyan.G, cyan.B, uint8_t(hov ? 255 : 205)};
+        RGBA c = {cyan.R, cyan.G, cyan.B, uint8_t(hov || controlsOpen ? 255 : 205)};
         double tw = ui::MeasureVaveText("?", 18);
         ui::DrawVaveText(dst, "?", c, r.X + (r.W - tw) / 2, ui::VerticalCenterVaveY(r.Y, r.H, 18), 18, 1.2);
     }

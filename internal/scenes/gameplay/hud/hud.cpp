@@ -323,7 +323,10 @@ void gameplayHUD::drawTargetingModal(drovik::Image* dst, const Scene& s, const h
 void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in) {
     enemyInfoPanelRect = {};
     const hudMetrics m = currentHUDMetrics();
-    if (m.phone()) return;
+    if (m.phone()) {
+        phone.drawPhoneUI(dst, s, {m, in.groupedBars, in.photosensitive});
+        return;
+    }
     const auto& w = s.world();
     const auto& wd = s.waveDirector();
     const double ox = m.left(), oy = m.top(), wx = desktopWaveInfoX(m);

@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/hud/multi_panel.hpp"
+#include "internal/scenes/gameplay/hud/phone_draw.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
 #include "internal/scenes/gameplay/hud/enemy_panel.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
@@ -112,7 +113,7 @@ public:
     void refreshWavePreviewEntries(Scene& s);
 
     // Draws the whole HUD over the battlefield frame; on the phone class it
-    // draws nothing (the phone HUD is its own layer).
+    // hands the frame to the phone's own HUD.
     void drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in);
 
     // Where the single-tower upgrade panel of a tower sits; input hit-tests it.
@@ -164,6 +165,7 @@ public:
     // The enemy panel as last drawn this frame (input keeps clicks inside it); empty when not drawn.
     ui::SurfaceRect enemyInfoPanelRect;
     frameTextBuilder text;
+    phoneHUDDrawer phone;  // the phone class's band, drawer and action bar
     // The build panel: its scroll (input's wheel and drag write it through
     // clampTowerPanelScroll), the roster entry under the pointer this frame.
     double panelScroll = 0;

@@ -205,6 +205,12 @@ TEST(HudLayout, FooterWorkedNumbers) {
     auto help = desktopFooterHelpButtonRect(desktop(), f);
     ASSERT_TRUE(help);
     expectRect(*help, 1405.2, 1027, 34, 34);
+    EXPECT_TRUE(hitDesktopFooterHelpButton(desktop(), 1405.2, 1027));  // edges count
+    EXPECT_TRUE(hitDesktopFooterHelpButton(desktop(), 1439.2, 1061));
+    EXPECT_FALSE(hitDesktopFooterHelpButton(desktop(), 1439.3, 1061));
+    hudMetrics phone;
+    phone.screenClass = game::ScreenClassPhone;
+    EXPECT_FALSE(hitDesktopFooterHelpButton(phone, 1420, 1040));
     auto sp = desktopSpeedControlsRectLayout(f.statusX + 10, f.y, f.statusW - 20, f.height);
     ASSERT_TRUE(sp.ok);
     expectRect(sp.slower, 1469.2, 1017, 72, 54);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "internal/ui/text.hpp"
+
 namespace hw::gameplay::hud {
 
 hudMetrics currentHUDMetrics() {
@@ -13,6 +15,17 @@ hudMetrics currentHUDMetrics() {
     m.insetRight = double(l.SafeInsetRight), m.insetBottom = double(l.SafeInsetBottom);
     m.topBarHeight = double(l.TopBarHeight), m.footerHeight = double(l.FooterHeight);
     m.minTouchTarget = double(l.MinTouchSize);
+    m.gameAreaX = double(l.GameAreaX), m.gameAreaY = double(l.GameAreaY);
+    m.gameAreaW = double(l.GameAreaW), m.gameAreaH = double(l.GameAreaH);
+    const game::UIRect panel = game::PanelRect();
+    m.panelX = panel.X, m.panelY = panel.Y, m.panelW = panel.W, m.panelH = panel.H;
+    const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
+    m.revision = lm.Revision;
+    m.nativePointScale = lm.NativeScale > 0 ? lm.NativeScale : 1;
+    m.nativeSafeArea = l.nativePanels;
+    m.renderW = l.physWidth, m.renderH = l.physHeight;
+    m.layoutScale = game::LayoutScale();
+    m.uiScalePercent = ui::UIScalePercent();
     return m;
 }
 
@@ -172,6 +185,12 @@ std::optional<UIRect> footerHelpButtonRect(const hudMetrics& m, double x, double
 std::optional<UIRect> desktopFooterHelpButtonRect(const hudMetrics& m, const footerLayout& f) {
     if (m.phone() || m.footerHeight <= 0 || f.helpW <= 0) return std::nullopt;
     return footerHelpButtonRect(m, f.helpX, f.y, f.helpW, f.height);
+}
+
+bool hitDesktopFooterHelpButton(const hudMetrics& m, double x, double y) {
+    if (m.phone()) return false;
+    const auto r = desktopFooterHelpButtonRect(m, desktopFooterLayout(m, std::nullopt));
+    return r && insideInclusive(*r, x, y);
 }
 
 }  // namespace hw::gameplay::hud

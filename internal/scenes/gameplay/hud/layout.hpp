@@ -71,5 +71,7 @@ struct speedControlRects {
 speedControlRects desktopSpeedControlsRectLayout(double x, double y, double w, double h);
 std::optional<UIRect> footerHelpButtonRect(const hudMetrics& m, double x, double y, double w, double h);
 std::optional<UIRect> desktopFooterHelpButtonRect(const hudMetrics& m, const footerLayout& f);
+// The point on the footer's help button as drawn, edges included.
+bool hitDesktopFooterHelpButton(const hudMetrics& m, double x, double y);
 
 }  // namespace hw::gameplay::hud

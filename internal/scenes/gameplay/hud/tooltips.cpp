@@ -92,9 +92,8 @@ size_t economyHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<h
     // Two-seat play lists each seat's credits once the seats' states exist; until then one seat.
     n = add(out, n, "CREDITS", text.frameIntText("", w.currency, ""), yellow);
     n = add(out, n, "INCOME / SEC", text.frameIntText("", s.waveDirector().income.ratePerSec, ""), green);
-    // The wave incomes are not tracked by the scene yet: they read +0.
-    n = add(out, n, "THIS WAVE", text.frameIntText("+", 0, ""), green);
-    n = add(out, n, "LAST WAVE", text.frameIntText("+", 0, ""), green);
+    n = add(out, n, "THIS WAVE", text.frameIntText("+", w.waveIncome.currentWaveIncome, ""), green);
+    n = add(out, n, "LAST WAVE", text.frameIntText("+", w.waveIncome.lastWaveIncome, ""), green);
     n = add(out, n, "SCORE", text.frameIntText("", w.score, ""), white);
     n = add(out, n, "KILLS", text.frameIntText("", w.enemiesKilled, ""), white);
     n = add(out, n, "SCORE MULT", text.frameFloatText("", 2, "x", std::max(1.0, sk.mult)), gold);

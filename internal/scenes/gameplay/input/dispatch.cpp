@@ -7,9 +7,13 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/reprise/intro.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -49,8 +53,9 @@ void clearSentinelAim(selectionState& sel) {
     sel.sentinelAimOriginalAiming = false;
 }
 
-// Ends a drag without resolving it; an aimed sentinel gets its facing back.
-void cancelDrag(selectionState& sel) {
+}  // namespace
+
+void cancelPointerDrag(selectionState& sel) {
     sel.isDragging = false;
     if (!sel.sentinelAimDragging) return;
     if (Tower* t = sel.sentinelAimTower.get()) {
@@ -59,6 +64,8 @@ void cancelDrag(selectionState& sel) {
     }
     clearSentinelAim(sel);
 }
+
+namespace {
 
 void placeSelectedType(Scene& s, double x, double y) {
     World& w = SceneDoor::world(s);
@@ -101,7 +108,8 @@ void resolveClick(Scene& s, double x, double y) {
         sel.selectedEnemy = {};
         return;
     }
-    if (!isTutorialBlockingPlacement(s) && !towerShowcaseBlocksPlacement(s) && !missileTutorialBlocksPlacement(s, x, y))
+    if (!isTutorialBlockingPlacement(s) && !towerShowcaseBlocksPlacement(s) && !missileTutorialBlocksPlacement(s, x, y) &&
+        !heroShowcaseBlocksPlacement(s, x, y))
         placeSelectedType(s, x, y);
 }
 
@@ -192,7 +200,7 @@ inputSnapshot readInputSnapshot(Scene& s, InputView* in) {
     constexpr std::string_view names[] = {"pause",      "start_wave", "upgrade",     "sell",       "ultimate",
                                           "undo_tower", "cycle_mode", "next_tower",  "prev_tower", "select_same",
                                           "target_mode", "confirm",   "cancel",      "aria_1",     "aria_2",
-                                          "aria_3",     "aria_4"};
+                                          "aria_3",     "aria_4",      "reprise"};
     static_assert(std::size(names) == size_t(gameAction::count));
     for (size_t i = 0; i < snap.actions.size(); ++i) snap.actions[i] = in->ActionPressed(names[i]);
     snap.hotkeys.hero = in->KeyJustPressed("H");
@@ -200,6 +208,7 @@ inputSnapshot readInputSnapshot(Scene& s, InputView* in) {
     for (size_t k = 0; k < 8; ++k) snap.hotkeys.digits[k] = in->KeyJustPressed(digits[k]);
     snap.hotkeys.ctrl = in->CtrlHeld();
     snap.lockKey = in->KeyJustPressed("L");
+    snap.profilingKey = in->KeyJustPressed("F3");
     const bool cursor = in->VirtualCursorActive();
     snap.virtualConfirm = cursor && in->GamepadActionPressed("confirm");
     snap.primaryPress = in->MouseJustPressed() || snap.virtualConfirm;
@@ -224,6 +233,7 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
         aria.compactInputUsed = false;
         return;
     }
+    if (in.profilingKey) w.perf.showProfiling = !w.perf.showProfiling;
     // The key-binding card closes on the first command; the press still acts below.
     auto& anim = SceneDoor::presentation(s).uiAnim;
     if (anim.showKeybindHelp &&
@@ -233,12 +243,38 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
          in.pressed(gameAction::targetMode) || in.pressed(gameAction::pause))) {
         anim.showKeybindHelp = false;
     }
+    // The Reprise introduction's prompt takes every input while it is up.
+    if (answerReprisePrompt(s, in.pressed(gameAction::reprise), in.pressed(gameAction::confirm), in.primaryPress))
+        return;
     // A full transmission holds input until 0.05 s into its fade.
     if (aria.overlayActive && !usesCompactAriaBark(s) && aria.overlayFadeTimer < 0.05) return;
+    // The tap that ends a long press selects and places nothing.
+    if (longPressState& lp = SceneDoor::modes(s).longPress; lp.suppressTap) {
+        lp.suppressTap = false;
+        return;
+    }
     if (in.layout.phone() && in.touches >= 2) return;
     const double x = in.x, y = in.y;
+    // The phone's tower rail keeps its presses off the battlefield.
+    if (in.layout.phone() && currentPhoneTowerRailLayout(in.layout).rail.ContainsHalfOpen(x, y)) {
+        if (in.primaryPress) (void)selectPhoneTowerPanelTowerAt(s, in.layout, x, y);
+        if (pointerActivity(in, sel)) {
+            if (in.leftRelease || in.rightRelease) cancelPointerDrag(sel);
+            sel.isDragging = false;
+            return;
+        }
+    }
     if (!in.usable && pointerActivity(in, sel)) {
-        if (in.leftRelease || in.rightRelease) cancelDrag(sel);
+        if (in.leftRelease || in.rightRelease) cancelPointerDrag(sel);
+        return;
+    }
+    // Open threat details on a touch screen close on any press or release, which goes no further.
+    if (phoneHUDDetails& d = SceneDoor::modes(s).phone.details;
+        in.layout.screenClass != 0 && d.showThreatDetails &&
+        (in.primaryPress || in.secondaryPress || in.leftRelease || in.rightRelease)) {
+        d.showThreatDetails = false;
+        d.threatDetailDismiss = 0;
+        sel.isDragging = false;
         return;
     }
 
@@ -311,6 +347,7 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
         }
     }
 
+    if (in.pressed(gameAction::reprise)) handleRepriseActivation(s);
     for (int64_t i = 0; i < 4; ++i)
         if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i)))) activateARIAFromPlayerInput(s, i);
     if (aria.targetingSlot >= 0 && in.secondaryPress) {

@@ -33,6 +33,7 @@ enum class gameAction : uint8_t {
     aria2,
     aria3,
     aria4,
+    reprise,
     count
 };
 
@@ -40,6 +41,7 @@ struct inputSnapshot {
     std::array<bool, size_t(gameAction::count)> actions{};
     towerHotkeys hotkeys;
     bool lockKey = false;  // L: lock or unlock the selected tower
+    bool profilingKey = false;  // F3: the profiling overlay
     // Left button (or the virtual cursor's confirm) and right button (or its cancel).
     bool primaryPress = false, secondaryPress = false, leftRelease = false, rightRelease = false;
     bool virtualConfirm = false;  // the virtual cursor's confirm: a press that also releases
@@ -58,6 +60,10 @@ void startWaveFromLocalInput(Scene& s);
 // The AUTO button: without effect in co-op, versus, the hero showcase and
 // the tutorial before its auto-send lesson.
 void toggleAutoSendFromLocalInput(Scene& s);
+
+struct selectionState;
+// Ends a pointer drag without resolving it; an aimed sentinel gets its facing back.
+void cancelPointerDrag(selectionState& sel);
 
 // The tick's snapshot from the host's input view; an empty one without a view.
 inputSnapshot readInputSnapshot(Scene& s, InputView* in);

@@ -73,7 +73,8 @@ void getUnlockedTowers(Scene& s, std::vector<std::string>& out) {
     // The first campaign level is played with the hero alone.
     const std::string& hero = m.selectedHeroID;
     bool heroFree = !hero.empty() && namesHero(hero) && w.heroTower == nullptr;
-    if (w.gameMode == ModeCampaign && w.levelNum == 1) {
+    // So is every phase of the hero showcase, and nothing once the hero stands.
+    if ((w.gameMode == ModeCampaign && w.levelNum == 1) || w.gameMode == ModeHeroShowcase) {
         if (heroFree) out.push_back(hero);
         return;
     }

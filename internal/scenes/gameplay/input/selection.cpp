@@ -250,6 +250,11 @@ void submitTowerTargetingChoice(Scene& s, Tower* t, int64_t mode, int64_t target
     if (!targetingCapable(SceneDoor::world(s), t) || !appliesLocally(s)) return;
     t->TargetingOverride = data::TargetMode(std::clamp<int64_t>(mode, -1, 8));
     t->TargetFilter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
+    // The next tower of the type starts with this choice, in the modes whose towers the profile owns.
+    const int64_t gm = SceneDoor::world(s).gameMode;
+    if (gm == ModeCoop || gm == ModeRoguelike || gm == ModeVersus || SceneDoor::dev(s).devConsolePerfTest) return;
+    if (auto* store = dynamic_cast<targetingChoiceStore*>(SceneDoor::host(s).saveManager))
+        store->SetTargetingMode(t->Def->ID, int64_t(t->TargetingOverride), t->TargetFilter);
 }
 
 bool upgradeAllSelected(Scene& s) {

@@ -46,6 +46,8 @@ public:
     virtual upgradePanelGeometry UpgradePanel(const Scene& s, const Tower& t) = 0;
     // A click on the panel's information chips pins or unpins their tooltip; true: taken.
     virtual bool TowerInfoTap(const Scene&, const Tower&, double, double) { return false; }
+    // The desktop footer's "?" button, edges included; false where there is none.
+    virtual bool FooterHelpButtonHit(const Scene&, double, double) { return false; }
     virtual targetingModalPlace TargetingModal(const Scene& s, const Tower& t) = 0;
     // The enemy a click at the point selects; null for none.
     virtual const Enemy* SelectableEnemyAt(const Scene& s, double x, double y) = 0;

@@ -563,6 +563,41 @@ TEST_F(Selection, WheelScrollsThePanelWithinItsContent) {
     EXPECT_EQ(sel.panelScroll, 0);
 }
 
+// A profile that records the targeting choices it is told.
+class targetingProfile final : public neutralSaveManager, public targetingChoiceStore {
+public:
+    struct choice {
+        std::string tower;
+        int64_t mode;
+        int8_t filter;
+    };
+    std::vector<choice> stored;
+    void SetTargetingMode(std::string_view tower, int64_t mode, int8_t filter) override {
+        stored.push_back({std::string(tower), mode, filter});
+    }
+};
+
+TEST_F(Selection, TargetingChoiceIsRememberedPerTypeOutsideSharedModes) {
+    Tower* t = put("pulse", 700, 600);
+    t->ManualTargetUnlock = true;
+    targetingProfile profile;
+    s.SetSaveManager(&profile);
+    const int64_t mode = w.gameMode;
+    submitTowerTargetingChoice(s, t, 3, 2);
+    ASSERT_EQ(profile.stored.size(), 1u);
+    EXPECT_EQ(profile.stored[0].tower, "pulse");
+    EXPECT_EQ(profile.stored[0].mode, 3);
+    EXPECT_EQ(profile.stored[0].filter, 2);
+    for (int64_t shared : {ModeCoop, ModeRoguelike, ModeVersus}) {
+        w.gameMode = shared;
+        submitTowerTargetingChoice(s, t, 4, 1);
+        EXPECT_EQ(t->TargetFilter, 1) << shared;  // still applied to the tower
+    }
+    EXPECT_EQ(profile.stored.size(), 1u);
+    w.gameMode = mode;
+    s.SetSaveManager(&enc.saves);
+}
+
 TEST_F(Selection, SpeedCycleWrapsAtTheLastRequestableSpeed) {
     setenv("HALCYONWARDE_DEBUG_GAME_SPEEDS", "1", 1);
     ASSERT_EQ(s.maxAllowedGameSpeedIndex(), 9);

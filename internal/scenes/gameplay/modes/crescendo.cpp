@@ -120,6 +120,7 @@ void Scene::makeCrescendoChoice(int64_t answer) {
     crescendo.healTimer = 2.0;
     if (!devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop && saveManager != nullptr)
         saveManager->MarkTransmissionSeen(answer == 1 ? "crescendo_choice_yes" : "crescendo_choice_no");
+    if (achievements != nullptr) achievements->OnCrescendoChoice(answer == 1);
 }
 
 void Scene::updateCrescendoHealing(double dt) {

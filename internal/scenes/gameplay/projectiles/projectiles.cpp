@@ -20,6 +20,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
 
@@ -213,6 +214,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         buf.clear();
         if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, P.X, P.Y, R);
         // Nothing below queries the shared buffer, so the list stays as walked.
+        int64_t kills = 0;
         for (size_t i = 0; i < buf.size(); ++i) {
             int idx = buf[i];
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
@@ -240,8 +242,11 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             x->TrackDamageSource(tower, res.Dealt);
             accumulate(s, x, c, res.Armored, p, res.Dealt);
             if (!x->Dead) x->SplashHitTimer = 0.5;
+            if (!x->Dead && !p->IsShrapnel) onSynergyPlusSplashHit(s, x, tower, P.X, P.Y);
+            kills += killed ? 1 : 0;
         }
         splashSwarmDrones(s, P, R, D);
+        if (s.match.achievements != nullptr && kills > 0) s.match.achievements->OnSplashKills(kills);
         if (p->TowerDef != nullptr && s.splashRings.size() < s.splashRings.capacity())
             s.splashRings.push_back(splashRing{P, R, 0.5});
         if (kind == towerKind::splash)
@@ -335,6 +340,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         }
     }
     if (kind == towerKind::poison) sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::poison), 18, e->Pos, p->TowerDef->Color);
+    onSynergyDirectHit(s, tower, e, c, e->Dead);
     accumulate(s, e, c, res.Armored, p, res.Dealt);
     return c;
 }
@@ -409,6 +415,8 @@ void applySlot(World& s, ProjectileHitResult& res) {
     if (p->PrismSplit) spawnPrismSplitProjectiles(s, p, P);
     if (p->Pierce > 0) {
         --p->Pierce;
+        if (s.match.achievements != nullptr && p->HitEnemies != nullptr)
+            s.match.achievements->OnPierceHit(int64_t(p->HitEnemies->size()));
         s.aliveProjectiles.push_back(p);
         return;
     }

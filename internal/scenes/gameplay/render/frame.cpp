@@ -128,6 +128,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawPath(f);
     drawRouteLightWaves(f);
     drawCore(f);
+    if (drawRepriseRewind(f, in.reprise, rewind)) return;
 
     // Placement preview: only over the placement surface, and not while the
     // cursor would pick an enemy or the upgrade panel is open.
@@ -139,6 +140,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
         stats.placementCode = preview.code;
         if (preview.code != 2) {
             drawTowerPlacementPreview(f, *in.placing, preview, px, py);
+            if (preview.code == 0) drawSynergyPreview(f, *in.placing, px, py);
             stats.previewShown = true;
         }
     }

@@ -17,6 +17,7 @@
 #include "fork/drovik/vector/path.hpp"
 #include "internal/render/shapes/water.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
+#include "internal/scenes/gameplay/render/reprise_rewind.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 
@@ -76,6 +77,7 @@ struct frameInputs {
     bool mouseDown = false;
     bool showProfiling = false;  // time the frame's sections for the profiling overlay
     bossSequenceView boss;
+    const RepriseState* reprise = nullptr;  // while it rewinds, the ring replaces the live battlefield
 };
 
 // The leave control's rectangle last drawn; a width of 0 means none.
@@ -128,6 +130,7 @@ public:
     interpState interp;
     frameStats stats;
     renderResources res;
+    rewindScratch rewind;
 
     // Render state shared by the layers.
     std::unique_ptr<shapes::LineBatch> healthBarBatch;

@@ -125,6 +125,8 @@ void drawTowerPlacementPreview(frameCtx& f, const data::TowerDef& def, const pla
                                double y);
 void drawTowerPlacementOverlay(frameCtx& f, const data::TowerDef& def, const placementResult& pr, double x,
                                double y);
+// The synergies a tower of that type would form here, as thin lines to its partners.
+void drawSynergyPreview(frameCtx& f, const data::TowerDef& def, double x, double y);
 
 // Flying enemies' shadows, altitude and wake lines; the selected-enemy marker.
 struct flyingAltitudeVisual {

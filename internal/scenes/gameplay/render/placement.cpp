@@ -1,3 +1,4 @@
+#include <array>
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +8,7 @@
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy_preview.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 
@@ -121,6 +123,15 @@ void drawTowerPlacementPreview(frameCtx& f, const data::TowerDef& def, const pla
     auto* wire = shapes::Wireframes();
     if (wire != nullptr && wire->DrawHero3DSized(f.dst, def.ID, x, y, f.t, v.ghost, ghost)) return;
     shapes::DrawGlowShape(f.dst, shapes::ShapeType(def.Shape), v.ghost, false, x, y, def.Size, 0, v.ghostGlow);
+}
+
+void drawSynergyPreview(frameCtx& f, const data::TowerDef& def, double x, double y) {
+    std::array<synergyPreviewLine, 96> lines;
+    const size_t n = synergyPreviewLines(f.w, def.ID, {x, y}, lines);
+    for (size_t i = 0; i < n; ++i) {
+        const auto& l = lines[i];
+        shapes::DrawLine(f.dst, fromData(l.Color), l.From.X, l.From.Y, l.To.X, l.To.Y, 1);
+    }
 }
 
 namespace {

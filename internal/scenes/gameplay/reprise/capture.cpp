@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
+#include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 
 namespace hw::gameplay {
@@ -204,6 +205,7 @@ void Scene::captureSnapshot() {
     traceStep("captureSnapshot");
     captureRepriseSnapshot(*this);
     countDownReprise(*this, lastStepS);
+    updateRepriseIntroSlowMo(*this);
 }
 
 }  // namespace hw::gameplay

@@ -139,7 +139,6 @@ int64_t deepen(Scene& s, Tower* t) {
 }  // namespace
 
 bool corruptionEffectCompatible(const Scene& s, const Tower* t, int64_t effect) {
-    (void)s;
     const data::TowerDef* def = towerDef(t);
     if (def == nullptr) return false;
     const std::string_view id = def->ID;
@@ -159,8 +158,7 @@ bool corruptionEffectCompatible(const Scene& s, const Tower* t, int64_t effect) 
         case 11:
         case 13: return !(ice || freeze) && !nonProjectile(id);
         case 5: return ice || freeze || !nonTargeting(id);
-        // Wildcard partners come with the synergy rules' wildcard search.
-        case 10: return false;
+        case 10: return countCorruptWildcardCandidates(s.world(), t) > 0;
         default: return true;
     }
 }

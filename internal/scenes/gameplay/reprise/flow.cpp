@@ -15,13 +15,6 @@ constexpr double blendGapSeconds = 0.001;
 constexpr double refundPerCorruption = 50;
 constexpr double crescendoNoMinions = 1e18;
 
-void setPendingLine(RepriseState& st, const data::Transmission* t) {
-    if (t == nullptr) return;
-    st.RewindOverlayID.assign(t->ID);
-    st.RewindOverlayText.assign(t->Text);
-    st.RewindOverlayEmotion = int64_t(t->Emotion);
-}
-
 // Queues the pending line, closing without a fade, and clears it.
 void queuePendingLine(Scene& s, RepriseState& st) {
     SceneDoor::modes(s).aria.overlayNoFade = true;
@@ -34,7 +27,16 @@ void queuePendingLine(Scene& s, RepriseState& st) {
 
 bool networked(const Scene& s) { return SceneDoor::modes(s).mp.conn != nullptr; }
 
+rewindAudio* rewindMusic(Scene& s) { return dynamic_cast<rewindAudio*>(SceneDoor::host(s).audio); }
+
 }  // namespace
+
+void setPendingLine(RepriseState& st, const data::Transmission* t) {
+    if (t == nullptr) return;
+    st.RewindOverlayID.assign(t->ID);
+    st.RewindOverlayText.assign(t->Text);
+    st.RewindOverlayEmotion = int64_t(t->Emotion);
+}
 
 // ARIA's line for a use: the final-use line, else one of the activation
 // lines drawn from the simulation generator (part of its fixed order).
@@ -126,10 +128,14 @@ void doStartRepriseRewind(Scene& s, RepriseState& st, bool skipCorruption) {
     st.RewindCancelledEnd = cancelled;
     st.RewindTargetSnap = snap;
     st.RewindStartTime = now;
+    if (rewindAudio* music = rewindMusic(s); music != nullptr) music->StartRewindAudio(duration);
 }
 
 std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const Scene& s) {
-    const RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+    return getRewindFrame(SceneDoor::shell(s).repriseRun.repriseState);
+}
+
+std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const RepriseState* st) {
     if (st == nullptr || !st->RewindActive || st->RewindSnapIndices.empty()) return {nullptr, nullptr, 0};
     const double p = rewindProgress(*st);
     const double shown = st->RewindStartTime - p * st->RewindGameDur;
@@ -151,6 +157,7 @@ void finishRepriseRewind(Scene& s) {
     RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
     if (st == nullptr) return;
     st->RewindActive = false;
+    if (rewindAudio* music = rewindMusic(s); music != nullptr) music->StopRewindAudio();
     if (AudioPlayer* a = SceneDoor::host(s).audio; a != nullptr && st->RewindCancelledEnd) a->StopVictoryMusic();
     restoreSnapshot(s, st->RewindTargetSnap, st->RewindSkipCorrupt);
     World& w = SceneDoor::world(s);

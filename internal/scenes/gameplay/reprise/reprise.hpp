@@ -10,6 +10,10 @@
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
+namespace hw::data {
+struct Transmission;
+}
+
 namespace hw::gameplay {
 
 struct EncounterCapacityPlan;
@@ -35,7 +39,18 @@ bool restoreEnemySwarmDrones(enemyAdmission& adm, Enemy* e, const EnemySnapshot&
 void restoreOmegaRouteSnapshot(Scene& s, const GameSnapshot& snap);
 void restoreSnapshot(Scene& s, GameSnapshot* snap, bool skipCorruption);
 
+// The music's side of a rewind: the last seconds play backwards while it
+// runs. An optional ability of the audio player, found by a cast.
+class rewindAudio {
+public:
+    virtual ~rewindAudio() = default;
+    virtual void StartRewindAudio(double seconds) = 0;
+    virtual void StopRewindAudio() = 0;
+};
+
 // The rewind flow.
+// The line ARIA speaks when the rewind ends; nothing for a missing row.
+void setPendingLine(RepriseState& st, const data::Transmission* t);
 void handleRepriseActivation(Scene& s);
 // ARIA's line for a use, drawn as the live request draws it.
 void chooseRepriseLine(Scene& s, RepriseState& st, int64_t usesLeft);
@@ -44,6 +59,7 @@ void recoverRepriseIntro(Scene& s);
 void doStartRepriseRewind(Scene& s, RepriseState& st, bool skipCorruption);
 // (A newer, B older or none, t): the snapshots the rewind shows now.
 std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const Scene& s);
+std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const RepriseState* st);
 void finishRepriseRewind(Scene& s);
 
 // Corruption.

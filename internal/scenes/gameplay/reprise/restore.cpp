@@ -369,6 +369,7 @@ void restoreSnapshot(Scene& s, GameSnapshot* snap, bool skipCorruption) {
         st->FlashTimer = 0.5;
     }
     ++w.match.reprisesUsed;
+    if (w.match.achievements != nullptr) w.match.achievements->OnRepriseUsed(w.match.reprisesUsed);
     clearRepriseSnapshotRuntime(s);
 }
 

@@ -292,8 +292,12 @@ struct sceneRepriseState {
     std::unique_ptr<RepriseState> own;     // the single seat's state
     RepriseState* repriseState = nullptr;  // the active one; none: no Reprise in this encounter
     uint8_t repriseActivatingPlayer = 0;
+    // The scripted introduction of level 8: 1 surprise line shown, 2 the game
+    // slows towards the prompt, 3 prompt answered and its rewind expected, 4 done.
     int64_t repriseIntroState = 0;
-    double reprisePreSpeed = 0;
+    bool reprisePromptActive = false;
+    double repriseSlowMoTimer = 0;
+    double reprisePreSpeed = 0;  // the game speed before the slow motion
     repriseKeyMap<Tower*> repriseTowerSet;
     repriseKeyMap<double> repriseEchoHP;
     repriseKeyMap<uint8_t> repriseEchoDead;  // 1: dead

@@ -63,6 +63,8 @@ void setupEncounterReprise(Scene& s) {
     r.own.reset();
     r.repriseState = nullptr;
     r.repriseIntroState = 0;
+    r.reprisePromptActive = false;
+    r.repriseSlowMoTimer = 0;
     r.reprisePreSpeed = 0;
     r.repriseActivatingPlayer = 0;
     if (w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;

@@ -12,6 +12,8 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/evolution.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/hit_damage.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -174,6 +176,7 @@ void loadActiveEvolutionPaths(World& s) {
     const synergyEncounterRules& r = st.rules;
     st.evolutionRows.assign(std::size(evolutionRows), false);
     st.anyEvolutionPath = false;
+    st.activePathIDs.clear();
     if (!r.evolutionAllowed) return;
     std::vector<std::string> ids;
     if (r.replay && r.evolutionSnapshotVersion > 0) {
@@ -187,6 +190,8 @@ void loadActiveEvolutionPaths(World& s) {
     } else if (r.store != nullptr) {
         ids = r.store->GetActiveEquippedPathIDs();
     }
+    for (const std::string& id : ids)
+        if (data::GetEvolutionPath(id) != nullptr) st.activePathIDs.push_back(id);
     for (size_t i = 0; i < std::size(evolutionRows); ++i) {
         if (std::find(ids.begin(), ids.end(), evolutionRows[i].path) == ids.end()) continue;
         st.evolutionRows[i] = true;
@@ -195,10 +200,67 @@ void loadActiveEvolutionPaths(World& s) {
 }
 
 bool evolutionPathActive(const World& s, std::string_view path) {
-    const synergyState& st = s.towerSide.synergy;
-    for (size_t i = 0; i < std::size(evolutionRows) && i < st.evolutionRows.size(); ++i)
-        if (st.evolutionRows[i] && evolutionRows[i].path == path) return true;
-    return false;
+    const auto& ids = s.towerSide.synergy.activePathIDs;
+    return std::find(ids.begin(), ids.end(), path) != ids.end();
+}
+
+// ---- the splash paths' bonus damage ----
+
+void applyBonusDamage(World& s, Enemy* e, Tower* t, double amount) {
+    if (e == nullptr || !(amount > 0)) return;
+    damageResult d = e->TakeDamage(amount, 0, 0, 0, 0, 0);
+    if (d.Dealt > 0 && t != nullptr) {
+        e->TrackDamageSource(t, d.Dealt);
+        const data::TowerDef* D = towerDef(t);
+        accumulateHitDamage(s, e, false, d.Armored, D != nullptr ? D->Color : data::Color{}, d.Dealt);
+    }
+}
+
+void applySeepingRounds(World& s, Enemy* e, Tower* t) {
+    if (e == nullptr || e->Dead || t == nullptr || e->PoisonTimer <= 0) return;
+    if (e->PoisonDamage > 0) applyBonusDamage(s, e, t, 0.5 * e->PoisonDamage);
+}
+
+void applySiegeProtocol(World& s, Enemy* e, Tower* t) {
+    if (e == nullptr || e->Dead || t == nullptr || !(e->MaxHP > 0) || !(e->HP < 0.5 * e->MaxHP)) return;
+    applyBonusDamage(s, e, t, 0.75 * t->Damage);
+}
+
+void applyAPShells(World& s, Enemy* e, Tower* t) {
+    if (e == nullptr || e->Dead || t == nullptr || !(e->Armor > 0)) return;
+    applyBonusDamage(s, e, t, 0.3 * t->Damage);
+}
+
+void applyChargedShells(World& s, Enemy* e, Tower* t) {
+    if (e == nullptr || e->Dead || t == nullptr || e->SlowTimer <= 0) return;
+    applyBonusDamage(s, e, t, 0.3 * t->Damage);
+}
+
+void spawnSecondaryBlast(World& s, Tower* t, double x, double y, double radius, double damage) {
+    if (t == nullptr || !(radius > 0) || !(damage > 0)) return;
+    const data::TowerDef* D = towerDef(t);
+    const data::Color c = D != nullptr ? D->Color : data::Color{};
+    // Its own buffer: the splash hit that calls in still walks the shared one.
+    auto& buf = s.towerSide.synergy.hookQuery;
+    buf.clear();
+    if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, x, y, radius);
+    const geom::Vec2 at{x, y};
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* e = s.enemies[size_t(idx)];
+        if (e == nullptr || e->Dead || e->Invulnerable || dist2(e->Pos, at) > radius * radius) continue;
+        damageResult d = e->TakeDamage(damage, 0, 0, 0, 0, 0);
+        if (d.Dealt > 0) {
+            e->TrackDamageSource(t, d.Dealt);
+            accumulateHitDamage(s, e, false, d.Armored, c, d.Dealt);
+        }
+    }
+    if (s.perf.reducedQuality) return;
+    if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(x, y, 5, c);
+    if (ImpactEffect* fx = s.acquireImpactEffect()) {
+        fx->Pos = at, fx->Timer = fx->Duration = 0.2;
+        s.impactEffects.push_back(fx);
+    }
 }
 
 void applyEvolutionPathStatBonuses(World& s, Tower* t, const data::SynergyDef* def) {

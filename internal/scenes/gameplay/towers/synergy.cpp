@@ -110,7 +110,7 @@ activeSynergy* reserveRecord(World& s, const data::SynergyDef* def, bool isPlus,
     return &r;
 }
 
-enum class formKind { pair, trio, group };
+enum class formKind { pair, trio, group, wildcard };
 
 // The steps every formation shares once its members are picked.
 void formRecord(World& s, size_t defIndex, formKind kind, std::span<Tower* const> members) {
@@ -140,12 +140,14 @@ void formRecord(World& s, size_t defIndex, formKind kind, std::span<Tower* const
         st.rules.store->MarkSynergySeen(def->ID);
         st.seen[defIndex] = 1;
     }
-    if (st.rules.achievements != nullptr) st.rules.achievements->OnSynergyDiscovered(def->ID);
+    const bool announced = kind != formKind::wildcard;
+    if (announced && st.rules.achievements != nullptr) st.rules.achievements->OnSynergyDiscovered(def->ID);
     const data::Color glow = glowColor(st, *r);
     for (Tower* t : members) {
         t->SynergyLinkGlowTimer = 1;
         t->SynergyLinkGlowColor = glow;
     }
+    if (!announced) return;
     if (isNew) triggerSynergyDiscovery(s, def, false);
     checkSynergyPlusDiscovery(s, defIndex);
 }
@@ -256,6 +258,112 @@ void findGroup(World& s, size_t defIndex, double r2) {
     formRecord(s, defIndex, formKind::group, std::span<Tower* const>(st.picked.data(), slots));
     if (st.records.size() > before && def->IsComplex) markComplex(s, st.records.back());
 }
+
+// ---- the wildcard corruption ----
+
+bool slotMatches(const Tower* t, const data::SynergyDef& def, size_t slot) {
+    if (typeOf(t) != def.TowerTypes[slot]) return false;
+    if (slot < def.RequiredModes.size() && !def.RequiredModes[slot].empty())
+        return TowerModeString(t->ActiveMode) == def.RequiredModes[slot];
+    return true;
+}
+
+Tower* towerByID(const World& s, uint32_t id) {
+    for (Tower* t : s.towers)
+        if (t != nullptr && t->ID == id) return t;
+    return nullptr;
+}
+
+size_t defIndexByID(std::string_view id) {
+    const auto& defs = data::SynergyDefs();
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (defs[i]->ID == id) return i;
+    return defs.size();
+}
+
+bool plainPairDef(const data::SynergyDef* d) { return d != nullptr && d->TowerTypes.size() == 2 && !d->IsComplex; }
+
+// Walks every valid (partner, definition) of the wildcard tower in content
+// order, then tower order; stops when visit returns true.
+template <class Visit>
+void eachWildcardCandidate(const World& s, const Tower* t, Visit&& visit) {
+    const auto& defs = data::SynergyDefs();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (!plainPairDef(defs[i])) continue;
+        for (const Tower* o : s.towers)
+            if (corruptWildcardPairValid(s, t, o, defs[i]) && visit(o, i)) return;
+    }
+}
+
+}  // namespace
+
+bool wildcardTypesAndModesMatch(const Tower* t, const Tower* partner, const data::SynergyDef* def) {
+    if (t == nullptr || partner == nullptr || def == nullptr || def->TowerTypes.size() != 2) return false;
+    return (slotMatches(t, *def, 0) && slotMatches(partner, *def, 1)) ||
+           (slotMatches(t, *def, 1) && slotMatches(partner, *def, 0));
+}
+
+bool corruptWildcardPairValid(const World& s, const Tower* t, const Tower* partner, const data::SynergyDef* def) {
+    if (t == nullptr || partner == nullptr || t == partner || partner->CorruptionEffect != 0) return false;
+    if (def == nullptr || def->TowerTypes.size() != 2 || !wildcardTypesAndModesMatch(t, partner, def)) return false;
+    const double r = authoritativeSynergyRadiusMult(s) * def->Radius;
+    return synergyDistanceSquared(t->Pos, partner->Pos) <= r * r;
+}
+
+int64_t countCorruptWildcardCandidates(const World& s, const Tower* t) {
+    int64_t n = 0;
+    eachWildcardCandidate(s, t, [&](const Tower*, size_t) { return ++n, false; });
+    return n;
+}
+
+void assignCorruptWildcardSynergy(World& s, Tower* t) {
+    if (t == nullptr) return;
+    const int64_t n = countCorruptWildcardCandidates(s, t);
+    t->CorruptWildcardPartnerID = 0;
+    t->CorruptWildcardSynergyID = {};
+    if (n == 0) return;
+    // The formation's only draw: made when no stored choice holds, so peers
+    // and replays that rebuild in the same order draw the same.
+    int64_t k = s.simRNG.Intn(n);
+    eachWildcardCandidate(s, t, [&](const Tower* o, size_t i) {
+        if (k-- > 0) return false;
+        t->CorruptWildcardPartnerID = o->ID;
+        t->CorruptWildcardSynergyID = data::SynergyDefs()[i]->ID;
+        return true;
+    });
+}
+
+std::pair<size_t, Tower*> resolveCorruptWildcardSynergy(World& s, Tower* t) {
+    const size_t none = data::SynergyDefs().size();
+    auto stored = [&]() -> std::pair<size_t, Tower*> {
+        if (t->CorruptWildcardSynergyID.empty() || t->CorruptWildcardPartnerID == 0) return {none, nullptr};
+        const size_t i = defIndexByID(t->CorruptWildcardSynergyID);
+        Tower* o = towerByID(s, t->CorruptWildcardPartnerID);
+        if (i == none || !corruptWildcardPairValid(s, t, o, data::SynergyDefs()[i])) return {none, nullptr};
+        return {i, o};
+    };
+    if (auto r = stored(); r.second != nullptr) return r;
+    assignCorruptWildcardSynergy(s, t);
+    return stored();
+}
+
+void applyCorruptWildcardSynergies(World& s) {
+    synergyState& st = s.towerSide.synergy;
+    for (Tower* t : s.towers) {
+        if (t == nullptr || t->CorruptionEffect != int64_t(corruptionEffect::wildcardSynergy)) continue;
+        if (s.capacityFrozen &&
+            (st.records.size() >= st.records.capacity() || st.arena.capacity() < st.arena.size() + 2)) {
+            ++st.admissionSkipped;
+            continue;
+        }
+        auto [i, partner] = resolveCorruptWildcardSynergy(s, t);
+        if (partner == nullptr) continue;
+        Tower* const m[] = {t, partner};
+        formRecord(s, i, formKind::wildcard, m);
+    }
+}
+
+namespace {
 
 // Nexus offers: a higher score wins, then the smaller distance, then the lower nexus ID.
 bool betterOffer(const nexusContribution& a, const nexusContribution& b) {
@@ -476,6 +584,8 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     st.candidates.reserve(size_t(std::max<int64_t>(plan.SynergyCandidates, 16)));
     st.picked.clear();
     st.picked.reserve(16);
+    st.hookQuery.clear();
+    st.hookQuery.reserve(size_t(std::max<int64_t>(plan.QueryResults, 64)));
     size_t towers = size_t(std::max<int64_t>(plan.Towers, 16));
     for (std::string_view id : data::TowerOrder()) {
         synergyTypeBucket* b = bucketOf(st, id);
@@ -519,6 +629,14 @@ void recalculateSynergies(World& s) {
     synergyState& st = s.towerSide.synergy;
     for (Tower* t : s.towers)
         if (t != nullptr) resetTowerSynergyFields(s, t);
+    // The tempo and prism lists follow the tower list, corrupted towers included.
+    s.tempoTowers.clear();
+    s.prismTowers.clear();
+    for (Tower* t : s.towers) {
+        auto& list = kindOf(t) == towerKind::tempo ? s.tempoTowers : s.prismTowers;
+        if (kindOf(t) != towerKind::tempo && kindOf(t) != towerKind::prism) continue;
+        if (!s.capacityFrozen || list.size() < list.capacity()) list.push_back(t);
+    }
     recomputePrismBounds(s);
     for (synergyTypeBucket& b : st.buckets) b.towers.clear();
     for (Tower* t : s.towers) {
@@ -553,7 +671,9 @@ void recalculateSynergies(World& s) {
             default: findGroup(s, i, r2); break;
         }
     }
+    applyCorruptWildcardSynergies(s);
     rebindComplexSynergyTowerSlices(s);
+    if (!st.records.empty() && st.rules.tutorialChallenge && s.events != nullptr) s.events->Notice("synergy", "");
     if (st.plusActive.size() < defs.size()) {
         if (!s.capacityFrozen) st.plusActive.resize(defs.size(), false);
     }

@@ -46,6 +46,16 @@ void prepareSynergyEncounter(World& s, const synergyEncounterRules& rules);
 // Sizes the capacity plan's synergy storage from the content table (once, at start-up).
 void installSynergyCapacityFigures();
 void installSynergyView(World& s);
+
+// The wildcard corruption: a corrupted tower that joins one pair synergy with
+// an uncorrupted partner, kept across rebuilds while the pair stays valid.
+void applyCorruptWildcardSynergies(World& s);
+// The stored choice when still valid, else a new draw: (definition index, partner) or (none, nullptr).
+std::pair<size_t, Tower*> resolveCorruptWildcardSynergy(World& s, Tower* t);
+void assignCorruptWildcardSynergy(World& s, Tower* t);
+int64_t countCorruptWildcardCandidates(const World& s, const Tower* t);
+bool corruptWildcardPairValid(const World& s, const Tower* t, const Tower* partner, const data::SynergyDef* def);
+bool wildcardTypesAndModesMatch(const Tower* t, const Tower* partner, const data::SynergyDef* def);
 void rebindComplexSynergyTowerSlices(World& s);
 // The towers of a complex synergy's window, empty when none is formed.
 std::span<Tower* const> complexTowers(const World& s, std::pair<int64_t, int64_t> window);
@@ -66,6 +76,25 @@ bool anySynergyPlusActive(const World& s);
 void applySynergyPlusEffects(World& s, Tower& t, const data::SynergyDef& def, const activeSynergy& record);
 // Kill hook of the upgraded synergies (a crediting tower and records exist).
 void onSynergyPlusKill(World& s, Enemy* e, Tower* t);
+// Splash-hit hook of the upgraded synergies: every enemy still alive after a
+// splash hit, with the splash centre; never for shrapnel.
+void onSynergyPlusSplashHit(World& s, Enemy* e, Tower* t, double x, double y);
+// A direct projectile hit's upgraded marks: paint, resonance, crit chain, overwatch.
+void onSynergyDirectHit(World& s, Tower* t, Enemy* e, bool crit, bool killed);
+
+// Helpers of the upgraded synergies.
+void thermalCascadeBurningGround(World& s, Enemy* e, Tower* t);
+void contaminationZoneSpread(World& s, Enemy* e);
+void siegeBatteryExplosion(World& s, Enemy* e, Tower* sniper);
+void shrapnelStormScatter(World& s, Tower* missile, double x, double y);
+void dealFrozenPrismRefraction(World& s, Enemy* e, double amount);
+Tower* nearestPrismTower(const World& s, geom::Vec2 at);
+void applyToxicRefractionAoE(World& s, double dt);
+void hivemindPlusDPSTransfer(World& s, Enemy* dead);
+void grantCritChainToPartner(World& s, Tower* t);
+void overwatchBeamRetarget(World& s, Enemy* e);
+void applyChaosEffectToEnemy(World& s, Enemy* e, int64_t type, Tower* t);
+bool isEnemyInPrismField(const World& s, const Enemy* e);
 
 // Synergy XP: the run-start snapshot, the per-wave and boss awards.
 void snapshotSynergyRunStartXP(World& s);
@@ -80,5 +109,9 @@ void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus);
 void checkSynergyPlusDiscovery(World& s, size_t defIndex);
 // Shows the next queued announcement once the card has closed.
 void advanceSynergyAnnouncements(World& s);
+// One simulation tick of the discovery card: the slow-down when it appears,
+// the halt from 0.5 s, the dismissal from 0.8 s, the 0.3 s fade. gameSpeed is
+// the scene's; true when the card closed and the scene re-applies its speed step.
+bool advanceSynergyBadge(World& s, double& gameSpeed, bool dismissPressed);
 
 }  // namespace hw::gameplay

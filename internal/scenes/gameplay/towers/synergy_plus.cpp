@@ -235,6 +235,7 @@ void World::updateSynergyPlusTimers(double dt) {
     // An enemy's synergy marks run out on time whether or not an upgraded
     // synergy is formed at the moment: a root or a mark never outlives its
     // timer because the synergy that left it was broken.
+    const bool frozenPrism = synergyPlusActive(*this, "frozen_prism");
     for (Enemy* e : enemies) {
         if (e == nullptr || e->Dead) continue;
         if (down(e->PulsePaintTimer)) e->PulsePainted = false;
@@ -248,14 +249,20 @@ void World::updateSynergyPlusTimers(double dt) {
         down(e->SentinelFreezeCDTimer);
         down(e->SplashHitTimer);
         if (e->ChaosEffectTimer > 0 && down(e->ChaosEffectTimer)) e->ChaosEffectType = -1;
+        if (frozenPrism && e->DamageTakenThisFrame > 0 && e->StunTimer > 0 && !e->FrozenPrismRefracted &&
+            isEnemyInPrismField(*this, e))
+            dealFrozenPrismRefraction(*this, e, 0.25 * e->DamageTakenThisFrame);
         e->DamageTakenThisFrame = 0;
         e->FrozenPrismRefracted = false;
     }
+    if (synergyPlusActive(*this, "toxic_refraction")) applyToxicRefractionAoE(*this, dt);
 }
 
 void onSynergyPlusKill(World& s, Enemy* e, Tower* t) {
     synergyState& st = s.towerSide.synergy;
     if (e == nullptr || t == nullptr || st.records.empty()) return;
+    if (t->Kind == towerKind::sniper && synergyPlusActive(s, "siege_battery")) siegeBatteryExplosion(s, e, t);
+    if (synergyPlusActive(s, "hivemind")) hivemindPlusDPSTransfer(s, e);
     if (synergyPlusActive(s, "extinction_event")) {
         complexSynergyState& c = st.complex;
         c.ExtinctionKillChainTimer = 2;

@@ -93,6 +93,8 @@ struct synergyBadgeState {
     double preSpeed = 0;
     bool dismissing = false;
     double fadeOut = 0;
+    // Shown since the scene last stepped the card: its slow-down is still due.
+    bool speedPending = false;
 };
 
 // One queued announcement: a definition and whether it is its upgrade.
@@ -175,6 +177,9 @@ struct synergyState {
     // By row of the evolution table: the row's path is active.
     std::vector<bool> evolutionRows;
     bool anyEvolutionPath = false;
+    std::vector<std::string> activePathIDs;  // every active path, stat rows or not
+    // The hooks' own grid results: a splash hit calls them mid-walk of the shared buffer.
+    std::vector<int> hookQuery;
 
     // The towers' view of this state, made once when storage is prepared.
     synergyViewHandle view{nullptr, nullptr};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/evolution.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/synergy_preview.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -440,6 +442,297 @@ TEST(Synergy, TowerSellValue) {
     }
     synergyField f;
     EXPECT_EQ(towerSellValue(f.s, nullptr), 0);
+}
+
+
+// ---- upgraded hooks, the wildcard, the card and the preview ----
+
+// A field with standing enemies, an enemy grid and synergies upgraded from a
+// profile that has taken the named ones to level 5.
+struct hookField : synergyField {
+    memoryProgress profile;
+    data::EnemyDef grunt;
+    std::vector<Enemy*> taken;
+    explicit hookField(std::initializer_list<const char*> upgraded = {}) {
+        grunt.ID = "test_grunt", grunt.Health = 1000, grunt.Size = 10;
+        for (const char* id : upgraded) profile.xp[id] = 175;
+        prepareSynergyCapacity(s, encounterCapacityPlanTemplate());
+        prepareSynergyEncounter(s, campaignRules(profile));
+        s.enemyGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        s.enemyGrid->PrepareCapacity(1024);
+        s.projectiles.reserve(64);
+        s.aliveProjectiles.reserve(64);
+    }
+    ~hookField() {
+        for (Projectile* p : s.aliveProjectiles) s.pools.returnProjectile(p);
+        s.aliveProjectiles.clear();
+        for (PoisonCloud* c : s.poisonClouds) s.pools.returnPoisonCloud(c);
+        s.poisonClouds.clear();
+        for (ImpactEffect* e : s.impactEffects) s.pools.returnImpactEffect(e);
+        s.impactEffects.clear();
+        s.enemies.clear();
+        for (Enemy* e : taken) releaseEnemyToPool(s, e);
+    }
+    Enemy* enemy(double x, double y) {
+        Enemy* e = s.pools.getEnemy();
+        taken.push_back(e);
+        initializeEnemyWithModsMode(e, &grunt, 0, x, y, 1, data::NeutralModifier(), false);
+        e->HP = e->MaxHP = 1000;
+        s.enemies.push_back(e);
+        return e;
+    }
+    void regrid() {
+        s.enemyGrid->Clear();
+        for (Enemy* e : s.enemies) s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    }
+};
+
+// Burning ground: one cloud per slowed splash hit, none once ten burn.
+TEST(SynergyHooks, ThermalCascadeBurningGroundCap) {
+    hookField f{"thermal_cascade"};
+    Tower* splash = f.tower("splash", 500, 500);
+    f.tower("slowing", 600, 500);
+    recalculateSynergies(f.s);
+    ASSERT_TRUE(synergyPlusActive(f.s, "thermal_cascade"));
+    Enemy* e = f.enemy(520, 500);
+    f.regrid();
+    onSynergyPlusSplashHit(f.s, e, splash, 520, 500);
+    EXPECT_TRUE(f.s.poisonClouds.empty()) << "an unslowed enemy leaves no burning ground";
+    e->SlowTimer = 1, e->SlowAmount = 0.2;
+    for (int i = 0; i < 12; ++i) onSynergyPlusSplashHit(f.s, e, splash, 520, 500);
+    ASSERT_EQ(f.s.poisonClouds.size(), 10u);
+    EXPECT_TRUE(f.s.poisonClouds[0]->IsBurning);
+    EXPECT_EQ(f.s.poisonClouds[0]->BurnDPS, 5);
+    EXPECT_EQ(f.s.poisonClouds[0]->SourceTower, splash);
+}
+
+// Contamination copies the poison to at most two unpoisoned neighbours within 60.
+TEST(SynergyHooks, ContaminationSpreadsToTwo) {
+    hookField f{"contamination_zone"};
+    Tower* splash = f.tower("splash", 500, 500);
+    f.tower("poison", 600, 500);
+    recalculateSynergies(f.s);
+    Enemy* sick = f.enemy(700, 700);
+    sick->PoisonDamage = 12, sick->PoisonTimer = 2;
+    Enemy* near[] = {f.enemy(710, 700), f.enemy(700, 720), f.enemy(690, 690)};
+    Enemy* far = f.enemy(800, 700);
+    f.regrid();
+    onSynergyPlusSplashHit(f.s, sick, splash, 700, 700);
+    int spread = 0;
+    for (Enemy* e : near) spread += e->PoisonDamage == 12;
+    EXPECT_EQ(spread, 2);
+    EXPECT_EQ(far->PoisonTimer, 0);
+}
+
+// The splash paths' bonus damage: siege protocol below half health only, AP
+// shells on armour, the secondary blast once per enemy and never on the invulnerable.
+TEST(SynergyHooks, SplashPathsBonusDamage) {
+    hookField f{"siege_battery", "prismatic_barrage"};
+    f.profile.paths = {"siege_battery_a", "siege_battery_b", "prismatic_barrage_a"};
+    prepareSynergyEncounter(f.s, campaignRules(f.profile));
+    Tower* splash = f.tower("splash", 500, 500);
+    f.tower("sniper", 600, 500);
+    f.tower("prism", 560, 520);
+    recalculateSynergies(f.s);
+    ASSERT_TRUE(synergyPlusActive(f.s, "siege_battery"));
+    Enemy* half = f.enemy(900, 900);
+    half->HP = 500;
+    applySiegeProtocol(f.s, half, splash);
+    EXPECT_EQ(half->HP, 500) << "exactly half health is not below half";
+    half->HP = 499;
+    applySiegeProtocol(f.s, half, splash);
+    EXPECT_NEAR(half->HP, 499 - 0.75 * splash->Damage, 1e-9);
+    Enemy* armoured = f.enemy(300, 300);
+    armoured->Armor = 0;
+    applyAPShells(f.s, armoured, splash);
+    EXPECT_EQ(armoured->HP, 1000);
+
+    Enemy* a = f.enemy(1000, 300);
+    Enemy* b = f.enemy(1040, 300);
+    Enemy* shielded = f.enemy(1020, 320);
+    shielded->Invulnerable = true;
+    f.regrid();
+    spawnSecondaryBlast(f.s, splash, 1020, 300, 80, 40);
+    EXPECT_EQ(a->HP, 960);
+    EXPECT_EQ(b->HP, 960);
+    EXPECT_EQ(shielded->HP, 1000);
+}
+
+// Shrapnel: four fragments from a missile's splash, none from another tower's,
+// and none past the frozen projectile storage.
+TEST(SynergyHooks, ShrapnelScatter) {
+    hookField f{"shrapnel_storm"};
+    Tower* splash = f.tower("splash", 500, 500);
+    Tower* missile = f.tower("missile", 600, 500);
+    recalculateSynergies(f.s);
+    Enemy* e = f.enemy(550, 550);
+    f.regrid();
+    onSynergyPlusSplashHit(f.s, e, splash, 550, 550);
+    EXPECT_TRUE(f.s.aliveProjectiles.empty());
+    onSynergyPlusSplashHit(f.s, e, missile, 550, 550);
+    ASSERT_EQ(f.s.aliveProjectiles.size(), 4u);
+    for (const Projectile* p : f.s.aliveProjectiles) {
+        EXPECT_TRUE(p->IsShrapnel);
+        EXPECT_NEAR(p->Damage, 0.3 * missile->Damage, 1e-9);
+        EXPECT_NEAR(std::hypot(p->Vel.X, p->Vel.Y), 300, 1e-9);
+    }
+}
+
+// The crit chain goes to the nearest partner strictly within 200.
+TEST(SynergyHooks, CritChainPartner) {
+    hookField f;
+    Tower* sniper = f.tower("sniper", 500, 500);
+    Tower* near = f.tower("hero_staccato", 650, 500);
+    Tower* edge = f.tower("hero_staccato", 500, 700);
+    for (Tower* t : {sniper, near, edge}) t->SynergyPlusCritChain = true;
+    grantCritChainToPartner(f.s, sniper);
+    EXPECT_EQ(near->SynergyPlusCritChainTimer, 3);
+    EXPECT_EQ(edge->SynergyPlusCritChainTimer, 0);
+    near->SynergyPlusCritChainTimer = 0;
+    near->Pos = {500, 300};  // exactly 200 away: out of reach as well
+    grantCritChainToPartner(f.s, sniper);
+    EXPECT_EQ(near->SynergyPlusCritChainTimer + edge->SynergyPlusCritChainTimer, 0);
+}
+
+// Frozen prism: a stunned enemy in the field refracts a quarter of the
+// frame's damage to its nearest neighbour; an unstunned one never does.
+TEST(SynergyHooks, FrozenPrismRefraction) {
+    hookField f{"frozen_prism"};
+    f.tower("slowing", 500, 500);
+    Tower* prism = f.tower("prism", 560, 500);
+    recalculateSynergies(f.s);
+    ASSERT_TRUE(synergyPlusActive(f.s, "frozen_prism"));
+    Enemy* hit = f.enemy(560, 540);
+    Enemy* next = f.enemy(590, 540);
+    f.regrid();
+    hit->DamageTakenThisFrame = 100;
+    f.s.updateSynergyPlusTimers(1.0 / 60);
+    EXPECT_EQ(next->HP, 1000);
+    hit->DamageTakenThisFrame = 100, hit->StunTimer = 1;
+    f.s.updateSynergyPlusTimers(1.0 / 60);
+    EXPECT_EQ(next->HP, 975);
+    EXPECT_EQ(hit->HP, 1000);
+    EXPECT_EQ(nearestPrismTower(f.s, hit->Pos), prism);
+}
+
+// The wildcard corruption joins one valid pair, keeps it across rebuilds and
+// drops it when the partner is corrupted too.
+TEST(SynergyHooks, WildcardKeepsItsPartner) {
+    hookField f;
+    Tower* wild = f.tower("rapid", 500, 500);
+    f.tower("slowing", 600, 500);
+    f.tower("slowing", 500, 600);
+    wild->CorruptionEffect = 10;
+    recalculateSynergies(f.s);
+    EXPECT_EQ(f.records("killzone"), 1u);
+    const uint32_t partner = wild->CorruptWildcardPartnerID;
+    ASSERT_NE(partner, 0u);
+    EXPECT_EQ(wild->CorruptWildcardSynergyID, "killzone");
+    EXPECT_EQ(countCorruptWildcardCandidates(f.s, wild), 2);
+    Rand untouched = f.s.simRNG;
+    for (int i = 0; i < 3; ++i) recalculateSynergies(f.s);
+    EXPECT_EQ(wild->CorruptWildcardPartnerID, partner);
+    EXPECT_EQ(f.s.simRNG.Uint64(), untouched.Uint64()) << "a stored choice that holds draws nothing";
+    for (Tower* t : f.s.towers)
+        if (t != wild) t->CorruptionEffect = 3;
+    recalculateSynergies(f.s);
+    EXPECT_EQ(f.records("killzone"), 0u);
+    EXPECT_EQ(wild->CorruptWildcardPartnerID, 0u);
+    EXPECT_TRUE(wild->CorruptWildcardSynergyID.empty());
+}
+
+// The card: slowed at discovery (2x to 1.5x, 0.25x up to the floor 0.375x),
+// halted from 0.5 s, deaf to a click before 0.8 s, closed 0.3 s after one.
+TEST(SynergyCard, Lifecycle) {
+    for (double speed : {2.0, 0.25}) {
+        SCOPED_TRACE(speed);
+        hookField f;
+        f.tower("rapid", 500, 500);
+        f.tower("slowing", 600, 500);
+        recalculateSynergies(f.s);
+        const synergyBadgeState& b = f.s.towerSide.synergy.badge;
+        ASSERT_TRUE(b.active);
+        double gameSpeed = speed;
+        EXPECT_FALSE(advanceSynergyBadge(f.s, gameSpeed, false));
+        EXPECT_DOUBLE_EQ(gameSpeed, speed == 2 ? 1.5 : 0.375);
+        EXPECT_EQ(b.preSpeed, speed);
+        int ticks = 1;
+        while (gameSpeed != 0 && ticks < 100) advanceSynergyBadge(f.s, gameSpeed, false), ++ticks;
+        EXPECT_NEAR(b.timer, 0.5, 1.5 / 60);
+        advanceSynergyBadge(f.s, gameSpeed, true);
+        EXPECT_FALSE(b.dismissing) << "a click before 0.8 s";
+        for (int i = 0; i < 30; ++i) advanceSynergyBadge(f.s, gameSpeed, false);
+        EXPECT_NEAR(b.timer, 0.8, 1.5 / 60);
+        EXPECT_EQ(gameSpeed, 0);
+        advanceSynergyBadge(f.s, gameSpeed, true);
+        ASSERT_TRUE(b.dismissing);
+        int fade = 0;
+        while (!advanceSynergyBadge(f.s, gameSpeed, false) && fade < 100) ++fade;
+        EXPECT_NEAR(fade, 18, 1);
+        EXPECT_FALSE(b.active);
+    }
+}
+
+// No profile, nothing new: a headless run never shows the card.
+TEST(SynergyCard, HeadlessNeverWaits) {
+    synergyField f;
+    prepareSynergyCapacity(f.s, encounterCapacityPlanTemplate());
+    f.tower("rapid", 500, 500);
+    f.tower("slowing", 600, 500);
+    recalculateSynergies(f.s);
+    double speed = 1;
+    EXPECT_FALSE(advanceSynergyBadge(f.s, speed, false));
+    EXPECT_FALSE(f.s.towerSide.synergy.badge.active);
+    EXPECT_EQ(speed, 1);
+}
+
+// The preview: a rapid tower beside a slowing one shows one killzone line; a
+// poison tower beside a pulse and a slowing tower in reach of each other the
+// resonance-field triangle.
+TEST(SynergyPreview, PairLineAndTrioTriangle) {
+    synergyField f;
+    f.tower("slowing", 600, 500);
+    std::array<synergyPreviewLine, 32> out;
+    size_t n = synergyPreviewLines(f.s, "rapid", {500, 500}, out);
+    const data::SynergyDef* killzone = data::GetSynergyByID("killzone");
+    size_t killzoneLines = 0;
+    for (size_t i = 0; i < n; ++i)
+        killzoneLines += out[i].Color.R == killzone->Color.R && out[i].Color.G == killzone->Color.G &&
+                         out[i].Color.B == killzone->Color.B;
+    EXPECT_EQ(killzoneLines, 1u);
+    EXPECT_EQ(out[0].Color.A, 40);
+    EXPECT_EQ(synergyPreviewLines(f.s, "rapid", {800, 500}, out), 0u) << "out of reach";
+
+    synergyField g;
+    g.tower("pulse", 500, 500);
+    g.tower("slowing", 560, 500);
+    n = synergyPreviewLines(g.s, "poison", {530, 540}, out);
+    const data::SynergyDef* resonance = data::GetSynergyByID("resonance_field");
+    size_t tri = 0;
+    for (size_t i = 0; i < n; ++i) tri += out[i].Color.R == resonance->Color.R && out[i].Color.G == resonance->Color.G;
+    EXPECT_EQ(tri, 3u);
+    EXPECT_EQ(synergyPreviewLines(g.s, "poison", {530, 540}, std::span(out.data(), 1)), 1u) << "capped by the storage";
+}
+
+// A tutorial challenge hears of its first formed synergy.
+TEST(SynergyHooks, TutorialChallengeHearsOfSynergy) {
+    struct noticeLog final : combatEvents {
+        std::vector<std::string> notices;
+        void Sound(int64_t) override {}
+        void Shake(double, double) override {}
+        void Notice(std::string_view e, std::string_view) override { notices.emplace_back(e); }
+    } log;
+    synergyField f;
+    f.s.events = &log;
+    synergyEncounterRules r;
+    r.tutorialChallenge = true;
+    prepareSynergyEncounter(f.s, r);
+    f.tower("rapid", 500, 500);
+    recalculateSynergies(f.s);
+    EXPECT_TRUE(log.notices.empty());
+    f.tower("slowing", 600, 500);
+    recalculateSynergies(f.s);
+    EXPECT_EQ(log.notices, std::vector<std::string>{"synergy"});
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ void showAnnouncement(World& s, const synergyAnnouncement& a) {
     b.timer = 0;
     b.dismissing = false;
     b.fadeOut = 0;
+    b.speedPending = true;
     b.towers.clear();
     for (auto it = st.records.rbegin(); it != st.records.rend(); ++it) {
         if (it->Def->ID != a.def->ID) continue;

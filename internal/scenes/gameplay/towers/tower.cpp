@@ -6,6 +6,7 @@
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/world/achievement_outlet.hpp"
 
 namespace hw::gameplay {
 
@@ -213,7 +214,9 @@ void AwardTowerXP(Tower* t, int64_t a) {
             recalculateStats(*t, t->WorldScale);
         }
     }
-    if (rose) t->XPLevelUpTimer = 1;
+    if (!rose) return;
+    t->XPLevelUpTimer = 1;
+    if (t->XPLevelAchievements != nullptr) t->XPLevelAchievements->OnTowerXPLevel(t->XPLevel);
 }
 
 int64_t GetCost(const Tower& t) {

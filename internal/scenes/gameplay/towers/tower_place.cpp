@@ -59,6 +59,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     t->IsEndlessMode = world.gameMode == ModeEndless;
     t->EndlessWaveNum = p.wavesStarted;
 
+    t->XPLevelAchievements = world.match.achievements;
     bool challenge = world.gameMode == ModeChallenge;
     bool versus = world.gameMode == ModeVersus;
     if (!challenge) {
@@ -106,6 +107,8 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     world.currency -= cost;
     world.match.currencySpent += cost;
     if (world.match.towerTypes.find(def->ID) == world.match.towerTypes.end()) world.match.towerTypes.insert(def->ID);
+    if (world.match.achievements != nullptr)
+        world.match.achievements->OnTowerTypesInMatch(int64_t(world.match.towerTypes.size()));
 
     if (world.gameMode == ModeMaze) {
         GridCell c = mazeTowerCell(world, t);

@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
 
@@ -425,6 +426,7 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
     t->TeslaChainTimer = 0.15;
 
     bool reaction = isSynergyPlusActive(s, "chain_reaction");
+    const bool chaos = isSynergyPlusActive(s, "chaos_engine");
     double h = a;
     Enemy* p = target;
     double R = t->TeslaChainRadius;
@@ -449,6 +451,8 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
             n->PoisonSourceTower = t;
         }
         if (t->SynergyChainPoisonPlus && !n->Dead) n->VulnerabilityMult = 1.1, n->VulnerabilityTimer = 4;
+        if (chaos && !n->Dead && p->ChaosEffectType >= 0 && p->ChaosEffectTimer > 0)
+            applyChaosEffectToEnemy(s, n, p->ChaosEffectType, t);
         size_t k = size_t(t->TeslaChainCount);
         t->TeslaChainTargets[k] = {n, n->Generation};
         t->TeslaChainPositions[k] = n->Pos;

@@ -93,15 +93,6 @@ void iceStormPulse(World& s, Tower* t) {
     }
 }
 
-void waitForWorkerCompletions(World& s, doneQueue& q, int64_t k, const char* phase) {
-    for (int64_t done = 0; done < k; ++done) {
-        if (!q.WaitOne(s.workers.stallLimit)) {
-            logWorkerPhaseTimeout(s, phase, done, k);
-            panicf("gameplay worker stall: phase=%s completed=%d/%d", phase, done, k);
-        }
-    }
-}
-
 }  // namespace
 
 void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total) {
@@ -120,82 +111,164 @@ void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, 
     log::Printf("%s", dump);
 }
 
-// ---- queues ----
+// ---- pool ----
 
-bool workQueue::Send(const workItem& it) {
-    std::unique_lock lk(mu);
-    cv.wait(lk, [&] { return len < maxWorkers || closed; });
-    if (closed) return false;
-    ring[size_t((head + len) % maxWorkers)] = it;
-    ++len;
-    cv.notify_all();
-    return true;
+namespace {
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
-bool workQueue::Receive(workItem& out) {
-    std::unique_lock lk(mu);
-    cv.wait(lk, [&] { return len > 0 || closed; });
-    if (len == 0) return false;
-    out = ring[size_t(head)];
-    head = (head + 1) % maxWorkers;
-    --len;
-    cv.notify_all();
-    return true;
+// How long a helper stays awake for the next pass and the game thread for
+// the last blocks: the tick's two passes lie well inside it, the gap
+// between frames outside.
+constexpr std::chrono::microseconds spinFor{300};
+
+template <class Ready>
+bool spinUntil(Ready&& ready) {
+    auto until = std::chrono::steady_clock::now() + spinFor;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            cpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= until) return ready();
+    }
 }
 
-void workQueue::Close() {
-    std::lock_guard lk(mu);
-    closed = true;
-    cv.notify_all();
+void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
+
+}  // namespace
+
+int workQueue::Len() const { return pool != nullptr ? pool->waiting(*this) : 0; }
+int64_t doneQueue::Pending() const { return pool != nullptr ? pool->pending(*this) : 0; }
+
+int workerPool::waiting(const workQueue& q) const {
+    if (openQueue != &q) return 0;
+    uint64_t c = claim.load(std::memory_order_relaxed);
+    int left = int((c >> 16) & 0xFFFF) - int(c & 0xFFFF);
+    return left > 0 ? left : 0;
 }
 
-void workQueue::Reset() {
-    std::lock_guard lk(mu);
-    head = len = 0;
-    closed = false;
+int64_t workerPool::pending(const doneQueue& d) const {
+    if (openDone != &d) return 0;
+    return std::max<int64_t>(0, done.load(std::memory_order_relaxed) - counted);
 }
 
-void doneQueue::Signal() {
-    std::lock_guard lk(mu);
-    ++pending;
-    cv.notify_all();
+void workerPool::start(World& s, int64_t workers) {
+    world = &s;
+    stopping.store(false);
+    threads.reserve(size_t(std::max<int64_t>(0, workers - 1)));
+    for (int64_t i = 1; i < workers; ++i) threads.emplace_back([this, i] { helper(i); });
 }
 
-bool doneQueue::WaitOne(std::chrono::milliseconds limit) {
-    std::unique_lock lk(mu);
-    if (!cv.wait_for(lk, limit, [&] { return pending > 0; })) return false;
-    --pending;
-    return true;
+void workerPool::stop() {
+    if (threads.empty()) return;
+    {
+        std::lock_guard lk(m);
+        stopping.store(true);
+        wake.notify_all();
+    }
+    for (auto& th : threads) th.join();
+    threads.clear();
 }
 
-int workQueue::Len() {
-    std::lock_guard lk(mu);
-    return len;
+bool workerPool::take(int64_t& block) {
+    uint64_t c = claim.load(std::memory_order_acquire);
+    for (;;) {
+        uint64_t next = c & 0xFFFF, count = (c >> 16) & 0xFFFF;
+        if (next >= count) return false;
+        if (claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            block = int64_t(next);
+            return true;
+        }
+    }
 }
 
-int64_t doneQueue::Pending() {
-    std::lock_guard lk(mu);
-    return pending;
+// A claimed block keeps its pass open, so the pass's fields hold still
+// until its completion is counted.
+void workerPool::runBlocks(int64_t worker) {
+    int64_t b = 0;
+    while (take(b)) {
+        const int64_t a = b * blockSize, total = blocks;
+        body(*world, worker, a, std::min(n, a + blockSize), dt);
+        // After this the pass may close and the fields change: only locals from here.
+        if (done.fetch_add(1) + 1 == total && gameWaiting.load()) {
+            std::lock_guard lk(m);
+            finished.notify_all();
+        }
+    }
 }
 
-void doneQueue::Reset() {
-    std::lock_guard lk(mu);
-    pending = 0;
+void workerPool::helper(int64_t worker) {
+    for (;;) {
+        // Read before taking blocks, so a pass opened meanwhile counts as new.
+        uint32_t seen = passOf(claim.load());
+        runBlocks(worker);
+        auto fresh = [&] { return passOf(claim.load()) != seen || stopping.load(); };
+        if (!spinUntil(fresh)) {
+            std::unique_lock lk(m);
+            sleepers.fetch_add(1);
+            wake.wait(lk, fresh);
+            sleepers.fetch_sub(1);
+        }
+        if (stopping.load()) return;
+    }
+}
+
+void workerPool::run(workQueue& q, doneQueue& d, int64_t count, double step, std::chrono::milliseconds limit,
+                     const char* phase) {
+    if (count <= 0) return;
+    int64_t slots = int64_t(threads.size()) + 1;
+    // About eight blocks per slot: enough to even out uneven towers and a
+    // slot the system holds back, few enough that claims stay cheap.
+    blockSize = std::max<int64_t>(1, (count + 8 * slots - 1) / (8 * slots));
+    blocks = (count + blockSize - 1) / blockSize;  // at most 8 per slot: well inside the claim's 16 bits
+    n = count, dt = step, body = q.run;
+    openQueue = &q, openDone = &d, counted = 0;
+    done.store(0);
+    uint64_t pass = uint64_t(passOf(claim.load()) + 1);
+    claim.store(pass << 32 | uint64_t(blocks) << 16);
+    if (sleepers.load() > 0) {
+        std::lock_guard lk(m);
+        wake.notify_all();
+    }
+    runBlocks(0);
+    auto all = [&] { return done.load() >= blocks; };
+    if (!spinUntil(all)) {
+        std::unique_lock lk(m);
+        gameWaiting.store(true);
+        // Each completion re-arms the limit.
+        for (int64_t seenDone = done.load(); !all();) {
+            if (!finished.wait_for(lk, limit, [&] { return all() || done.load() != seenDone; })) {
+                gameWaiting.store(false);
+                lk.unlock();
+                logWorkerPhaseTimeout(*world, phase, seenDone, blocks);
+                panicf("gameplay worker stall: phase=%s completed=%d/%d", phase, seenDone, blocks);
+            }
+            seenDone = done.load();
+        }
+        gameWaiting.store(false);
+    }
+    counted = blocks;
+    openQueue = nullptr, openDone = nullptr;
+}
+
+workerState::workerState() : towerWorkChan(&towerBlock), projectileWorkChan(&projectileWorkerRange) {
+    pool.attach(towerWorkChan, towerDoneChan);
+    pool.attach(enemyWorkChan, enemyDoneChan);
+    pool.attach(projectileWorkChan, projectileDoneChan);
 }
 
 workerState::~workerState() { stop(); }
 
 void workerState::stop() {
     if (!running) return;
-    towerWorkChan.Close();
-    enemyWorkChan.Close();
-    projectileWorkChan.Close();
-    for (auto& th : threads) th.join();
-    threads.clear();
+    pool.stop();
     running = false;
 }
-
-// ---- pool ----
 
 void setWorkerCount(World& s, int64_t count) {
     stopTowerWorkers(s);
@@ -215,31 +288,8 @@ void startTowerWorkers(World& s) {
     if (w.queryResults.size() < size_t(w.count)) w.queryResults.resize(size_t(w.count));
     for (auto& b : w.queryResults)
         if (b.capacity() < 8192) b.reserve(8192);
-    w.towerWorkChan.Reset(), w.enemyWorkChan.Reset(), w.projectileWorkChan.Reset();
-    w.towerDoneChan.Reset(), w.enemyDoneChan.Reset(), w.projectileDoneChan.Reset();
     w.running = true;
-    w.threads.reserve(size_t(3 * w.count));
-    for (int64_t i = 0; i < w.count; ++i) {
-        w.threads.emplace_back([&s, i] {
-            workItem it;
-            while (s.workers.towerWorkChan.Receive(it)) {
-                towerWorkerRange(s, i, it.startIdx, it.endIdx);
-                s.workers.towerDoneChan.Signal();
-            }
-        });
-        // No phase feeds the enemy workers; they wait on their queue until the pool stops.
-        w.threads.emplace_back([&s] {
-            workItem it;
-            while (s.workers.enemyWorkChan.Receive(it)) s.workers.enemyDoneChan.Signal();
-        });
-        w.threads.emplace_back([&s, i] {
-            workItem it;
-            while (s.workers.projectileWorkChan.Receive(it)) {
-                projectileWorkerRange(s, i, it.startIdx, it.endIdx, it.dt);
-                s.workers.projectileDoneChan.Signal();
-            }
-        });
-    }
+    w.pool.start(s, w.count);
 }
 
 void stopTowerWorkers(World& s) { s.workers.stop(); }
@@ -248,18 +298,9 @@ void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
     retargetRange(s, start, end, s.workers.queryResults[size_t(worker)]);
 }
 
-// Splits [0, n) into one contiguous chunk per worker and waits for them.
+// Spreads [0, n) over the pool's slots and waits for every block.
 void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
-    int64_t w = s.workers.count;
-    int64_t c = (n + w - 1) / w;
-    int64_t k = 0;
-    for (int64_t i = 0; i < w; ++i) {
-        int64_t a = c * i, b = std::min(n, c * (i + 1));
-        if (a >= b) continue;
-        q.Send(workItem{i, a, b, dt});
-        ++k;
-    }
-    waitForWorkerCompletions(s, done, k, phase);
+    s.workers.pool.run(q, done, n, dt, s.workers.stallLimit, phase);
 }
 
 // ---- per-frame ----

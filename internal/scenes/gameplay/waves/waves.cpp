@@ -228,6 +228,8 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     int64_t base = w.gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
     auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
     w.currency += amount;
+    w.waveIncome.add(amount);
+    w.waveIncome.waveCleared();
     const bool openEnded = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
                            w.gameMode == ModeEndlessMaze || (w.gameMode == ModeMaze && w.mazeEndless);
     if (!openEnded && !hasMoreWavesToSpawn(w, d)) awardSynergyXP(w);

@@ -31,6 +31,8 @@
 #include "internal/scenes/gameplay/tower_workers.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
+#include "internal/scenes/gameplay/world/achievement_outlet.hpp"
+#include "internal/scenes/gameplay/world/income.hpp"
 #include "internal/spatial/grid.hpp"
 
 namespace hw::gameplay {
@@ -58,6 +60,7 @@ struct matchState {
     bool masteryEarned = false;
     bool emergencyShieldUsed = false;
     data::MasteryPerkMods masteryPerks;
+    matchAchievements* achievements = nullptr;  // none: play reports nothing
 };
 
 struct perfState {
@@ -235,6 +238,7 @@ struct World {
     int64_t score = 0;
     int64_t enemiesKilled = 0;
     int64_t startingLives = 0;
+    waveIncomeTally waveIncome;
     std::vector<coreZizidu> coreZizidues;  // the leak log, one per enemy that reached a core
     // Per enemy type: lives taken at the cores, and kills.
     std::unordered_map<std::string, int64_t> ziziduByType;

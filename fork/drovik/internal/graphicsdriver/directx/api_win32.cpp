@@ -118,12 +118,14 @@ hw::Result<ID3DBlob*> _D3DCompile(std::string_view source, const char* name, con
         return code;
     }
     release(code);
-    if (messages != nullptr) {
-        std::string text = blobString(messages);
-        release(messages);
-        return hw::Fail(hw::Errorf("directx: D3DCompile failed: %s: %w", text, handleError(r)));
-    }
-    return hw::Fail(hw::Errorf("directx: D3DCompile failed: %w", handleError(r)));
+    return hw::Fail(blobFailure("D3DCompile", r, messages));
+}
+
+hw::Error blobFailure(std::string_view call, HRESULT code, ID3DBlob*& messages) {
+    if (messages == nullptr) return hw::Errorf("directx: %s failed: %w", call, handleError(code));
+    std::string text = blobString(messages);
+    release(messages);
+    return hw::Errorf("directx: %s failed: %s: %w", call, text, handleError(code));
 }
 
 // ---- graphicsInfra ----

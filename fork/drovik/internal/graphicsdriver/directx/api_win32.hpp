@@ -16,6 +16,7 @@
 #include <d3dcompiler.h>
 #include <dxgi1_5.h>
 
+#include <cfloat>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,35 @@ hw::Result<ID3DBlob*> _D3DCompile(std::string_view source, const char* name, con
                                   UINT flags);
 // The blob's bytes as text.
 std::string blobString(ID3DBlob* b);
+// "directx: <call> failed: <messages>: %w", or without the messages when
+// there is no blob; releases the blob.
+hw::Error blobFailure(std::string_view call, HRESULT code, ID3DBlob*& messages);
+
+// Fills a Direct3D 11 or 12 render-target blend: the two share field names
+// and number their blends alike.
+template <class T>
+void fillBlend(T& t, gd::Blend b) {
+    t.BlendEnable = TRUE;
+    t.SrcBlend = static_cast<decltype(t.SrcBlend)>(blendFactor11(b.BlendFactorSourceRGB, false));
+    t.DestBlend = static_cast<decltype(t.DestBlend)>(blendFactor11(b.BlendFactorDestinationRGB, false));
+    t.BlendOp = static_cast<decltype(t.BlendOp)>(blendOperation11(b.BlendOperationRGB));
+    t.SrcBlendAlpha = static_cast<decltype(t.SrcBlendAlpha)>(blendFactor11(b.BlendFactorSourceAlpha, true));
+    t.DestBlendAlpha = static_cast<decltype(t.DestBlendAlpha)>(blendFactor11(b.BlendFactorDestinationAlpha, true));
+    t.BlendOpAlpha = static_cast<decltype(t.BlendOpAlpha)>(blendOperation11(b.BlendOperationAlpha));
+    t.RenderTargetWriteMask = 0xF;
+}
+
+// The drivers' one sampler, in Direct3D 11 or 12 form (both number it
+// alike): nearest (MIN_MAG_MIP_POINT, 0), wrapping (WRAP, 1), comparison
+// NEVER (1), every level.
+template <class T>
+void fillPointSampler(T& s) {
+    s.Filter = static_cast<decltype(s.Filter)>(0);
+    s.AddressU = s.AddressV = s.AddressW = static_cast<decltype(s.AddressU)>(1);
+    s.ComparisonFunc = static_cast<decltype(s.ComparisonFunc)>(1);
+    s.MinLOD = -FLT_MAX;
+    s.MaxLOD = FLT_MAX;
+}
 
 // ---- the swap chain ----
 

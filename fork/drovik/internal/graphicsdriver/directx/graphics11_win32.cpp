@@ -215,11 +215,7 @@ hw::Result<void> graphics11::init(bool warp, bool debug) {
     deviceContext->RSSetState(rasterizerState);
 
     D3D11_SAMPLER_DESC sd{};
-    sd.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
-    sd.AddressU = sd.AddressV = sd.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
-    sd.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    sd.MinLOD = -FLT_MAX;
-    sd.MaxLOD = FLT_MAX;
+    fillPointSampler(sd);
     if (auto e = check(device->CreateSamplerState(&sd, &samplerState), "ID3D11Device::CreateSamplerState"); !e) {
         return fail(e);
     }
@@ -492,15 +488,7 @@ hw::Result<ID3D11BlendState*> graphics11::blendState(gd::Blend b) {
     blendStateKey key{b, 15};
     if (auto it = blendStates.find(key); it != blendStates.end()) return it->second;
     D3D11_BLEND_DESC d{};
-    auto& t = d.RenderTarget[0];
-    t.BlendEnable = TRUE;
-    t.SrcBlend = static_cast<D3D11_BLEND>(blendFactor11(b.BlendFactorSourceRGB, false));
-    t.DestBlend = static_cast<D3D11_BLEND>(blendFactor11(b.BlendFactorDestinationRGB, false));
-    t.BlendOp = static_cast<D3D11_BLEND_OP>(blendOperation11(b.BlendOperationRGB));
-    t.SrcBlendAlpha = static_cast<D3D11_BLEND>(blendFactor11(b.BlendFactorSourceAlpha, true));
-    t.DestBlendAlpha = static_cast<D3D11_BLEND>(blendFactor11(b.BlendFactorDestinationAlpha, true));
-    t.BlendOpAlpha = static_cast<D3D11_BLEND_OP>(blendOperation11(b.BlendOperationAlpha));
-    t.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+    fillBlend(d.RenderTarget[0], b);
     ID3D11BlendState* s = nullptr;
     if (auto r = check(device->CreateBlendState(&d, &s), "ID3D11Device::CreateBlendState"); !r) {
         return hw::Fail(r.error());

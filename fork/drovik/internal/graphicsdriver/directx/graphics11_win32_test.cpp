@@ -7,6 +7,7 @@
 
 #include "fork/drovik/internal/graphics/shader.hpp"
 #include "fork/drovik/internal/graphicsdriver/directx/api_win32.hpp"
+#include "fork/drovik/internal/graphicsdriver/directx/drawtest_win32.hpp"
 
 namespace drovik::directx {
 namespace {
@@ -42,14 +43,8 @@ TEST_F(Graphics11, PixelsRoundTrip) {
     EXPECT_EQ(next->ID(), 2);
 }
 
-std::array<float, 12> vertex(float x, float y, float r, float g, float b, float a) {
-    return {x, y, 0, 0, r, g, b, a, 0, 0, 0, 0};
-}
-
 TEST_F(Graphics11, DrawsQuadsWithScissorAndBlend) {
-    auto prog = graphics::CompileShader("//zemt:unit pixels\npackage main\n\n"
-                                        "func Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n"
-                                        "\treturn color\n}\n");
+    auto prog = graphics::CompileShader(drawtest::colorShader);
     ASSERT_TRUE(prog.has_value()) << prog.error().Message();
     if (!compilerProbe()) GTEST_SKIP() << "the platform's HLSL compiler cannot compile engine shaders";
     auto [shader, serr] = driver->NewShader(*prog);
@@ -61,24 +56,12 @@ TEST_F(Graphics11, DrawsQuadsWithScissorAndBlend) {
     // half-transparent green one over it, drawn through two scissored
     // regions of which the second cuts it to x >= 5.
     std::vector<float> v;
-    auto quad = [&](float x0, float y0, float x1, float y1, float r, float g, float b, float a) {
-        for (auto p : {vertex(x0, y0, r, g, b, a), vertex(x1, y0, r, g, b, a), vertex(x0, y1, r, g, b, a),
-                       vertex(x1, y1, r, g, b, a)})
-            v.insert(v.end(), p.begin(), p.end());
-    };
-    quad(0, 0, 16, 16, 0, 0, 0, 0);
-    quad(2, 2, 6, 4, 1, 0, 0, 1);
-    quad(2, 2, 6, 4, 0, 0.5f, 0, 0.5f);
     std::vector<std::uint32_t> idx;
-    for (std::uint32_t q = 0; q < 3; ++q)
-        for (std::uint32_t i : {0u, 1u, 2u, 1u, 2u, 3u}) idx.push_back(4 * q + i);
+    drawtest::quad(v, idx, 0, 0, 16, 16, 0, 0, 0, 0);
+    drawtest::quad(v, idx, 2, 2, 6, 4, 1, 0, 0, 1);
+    drawtest::quad(v, idx, 2, 2, 6, 4, 0, 0.5f, 0, 0.5f);
     ASSERT_TRUE(driver->SetVertices(v, idx).has_value());
-
-    std::vector<std::uint32_t> uniforms(46);
-    const float proj[16] = {2.f / 16, 0, 0, 0, 0, 2.f / 16, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-    const float size[2] = {16, 16};
-    std::memcpy(uniforms.data(), size, sizeof size);
-    std::memcpy(uniforms.data() + 30, proj, sizeof proj);
+    const std::vector<std::uint32_t> uniforms = drawtest::uniforms16();
     const std::array<gd::ImageID, 4> none{};
     gd::DstRegion all[] = {{Rectangle::Rect(0, 0, 16, 16), 6}};
     gd::DstRegion copy[] = {{Rectangle::Rect(0, 0, 16, 16), 6}};

@@ -149,6 +149,8 @@ void ariaOverlayDrawer::drawHeroCards(drovik::Image* dst, const Scene& s) {
     if (a.heroCarouselIndex < 0 || a.heroCarouselIndex > 4) return;
     carousel.SelectedIndex = int(a.heroCarouselIndex);
     carousel.Anim = a.heroCarouselAnim;
+    // The scroll belongs to the card it was made on; another card starts at the top.
+    cardScrollOffset = a.heroScrollIndex == a.heroCarouselIndex ? a.heroScrollOffset : 0;
     const double sw = safeWidth(m), sh = safeHeight(m), L = insetL(m), T = insetT(m);
     const bool narrow = sw < 1400;
     const double v = narrow ? 16 : 20;
@@ -218,7 +220,10 @@ void ariaOverlayDrawer::drawHeroCard(drovik::Image* dst, std::string_view hero, 
                                                int(std::ceil((left + bw) * ls)), int(std::ceil((G + visible) * ls)));
     drovik::Image* body = clipR.Empty() ? nullptr : dst->SubImageInto(&cardClip, clipR);
     if (body == nullptr) body = dst;
-    double cy = G;
+    const double offset = std::clamp(cardScrollOffset, 0.0, std::max(0.0, heroContentH - visible));
+    heroBody = {left, G, bw, visible};
+    heroBodyDrawn = true;
+    double cy = G - offset;
     cardScratch.assign("\"");
     cardScratch.append(quote);
     cardScratch.append("\"");
@@ -261,9 +266,16 @@ void ariaOverlayDrawer::drawHeroCard(drovik::Image* dst, std::string_view hero, 
         cy += ui::DrawUITextWrapped(body, hd->Lore, withAlpha(white, 120), left, cy, bw, 15);
     }
     if (body != dst) cardClip.Reset();
-    heroContentH = cy - G;
+    heroContentH = cy + offset - G;
     if (heroContentH > visible)
-        ui::DrawScrollbar(dst, r.X + r.W - 20, G, 4, visible, 0, heroContentH - visible, heroContentH, visible);
+        ui::DrawScrollbar(dst, r.X + r.W - 20, G, 4, visible, offset, heroContentH - visible, heroContentH, visible);
+}
+
+bool ariaOverlayDrawer::HeroCardBody(double& x, double& y, double& w, double& h, double& contentH) {
+    if (!heroBodyDrawn) return false;
+    x = heroBody.X, y = heroBody.Y, w = heroBody.W, h = heroBody.H;
+    contentH = heroContentH;
+    return true;
 }
 
 void ariaOverlayDrawer::drawPreSelected(drovik::Image* dst, const Scene&, double x) {

@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"
 
 #include "internal/render/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/text.hpp"
 
@@ -26,6 +27,7 @@ guidedHighlights::guidedHighlights() {
     plan.rects.reserve(64);
     plan.text.reserve(1024);
     plan.caption.reserve(256);
+    plan.subCaption.reserve(128);
     rects.reserve(64);
     spot.Rects.reserve(64);
     spot.AvoidRects.reserve(8);
@@ -71,6 +73,11 @@ void guidedHighlights::apply(drovik::Image* dst, Scene& s, const guidedDrawInput
         ui::DrawUITextCenteredSized(dst, plan.caption, int(in.screenW / 2), int(in.topBarHeight + 30),
                                     ui::RGBA{c[0], c[1], c[2], c[3]}, plan.captionSize);
     }
+    if (!plan.subCaption.empty()) {
+        const auto& c = plan.subCaptionColor;
+        ui::DrawUITextCenteredSized(dst, plan.subCaption, int(in.screenW / 2), int(in.topBarHeight + 58),
+                                    ui::RGBA{c[0], c[1], c[2], c[3]}, 15);
+    }
 }
 
 void guidedHighlights::Draw(drovik::Image* dst, Scene& s, const guidedDrawInputs& in) {
@@ -78,6 +85,7 @@ void guidedHighlights::Draw(drovik::Image* dst, Scene& s, const guidedDrawInputs
     g.spotlightPanelPending = false;
     spot.Time = in.time;
     if (in.cleanCapture) return;
+    if (heroShowcaseHighlight(s, plan)) apply(dst, s, in);
     if (towerShowcaseHighlight(s, plan)) apply(dst, s, in);
     if (missileTutorialHighlight(s, plan)) apply(dst, s, in);
     if (tutorialHighlight(s, in.hud, plan)) apply(dst, s, in);

@@ -15,7 +15,9 @@
 #include "fork/drovik/image.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/draw/objectives.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
@@ -129,7 +131,7 @@ struct heroCardStats {
 };
 heroCardStats buildHeroCardStats(const data::TowerDef& d);
 
-class ariaOverlayDrawer final : public ariaTextViews {
+class ariaOverlayDrawer final : public ariaTextViews, public heroShowcaseViews, public heroCardBody {
 public:
     ariaOverlayDrawer();
 
@@ -159,6 +161,12 @@ public:
     int64_t BriefingHeroPress(const Scene& s, double x, double y) override;
 
     bool briefingHasNextPage(const Scene& s);
+
+    // The hero showcase's hero choice (step 17) and training offer (step 19).
+    void drawHeroShowcaseChoice(drovik::Image* dst, const Scene& s);
+    void drawHeroShowcaseTutorialOffer(drovik::Image* dst, const Scene& s);
+    int64_t ShowcaseChoicePress(const Scene& s, double x, double y) override;
+    bool HeroCardBody(double& x, double& y, double& w, double& h, double& contentH) override;
 
     // For tests and the visual generator's seed.
     Rand visualRNG{1};
@@ -197,6 +205,10 @@ private:
     ui::CarouselState carousel;
     std::array<heroCardStats, 5> heroCardStatCache{};
     double heroContentH = 0;
+    // The centre card's body as last drawn, and the scroll it is drawn at.
+    rect heroBody;
+    bool heroBodyDrawn = false;
+    double cardScrollOffset = 0;
 };
 
 }  // namespace hw::gameplay::ariadraw

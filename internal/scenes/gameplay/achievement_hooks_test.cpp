@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// Every report as one line, in call order.
+class recordingAchievements final : public AchievementReporter {
+public:
+    std::vector<std::string> log;
+    void add(const char* what, int64_t n) { log.push_back(std::string(what) + " " + std::to_string(n)); }
+    void Unlock(std::string_view id) override { log.push_back("unlock " + std::string(id)); }
+    void OnLevelCompleted(const levelAchievementReport&) override { log.emplace_back("level"); }
+    void OnBossDefeated(const bossAchievementReport&) override { log.emplace_back("boss"); }
+    void OnPierceHit(int64_t n) override { add("pierce", n); }
+    void OnSplashKills(int64_t n) override { add("splash", n); }
+    void OnPoisonCount(int64_t n) override { add("poison", n); }
+    void OnTowerXPLevel(int64_t n) override { add("xp", n); }
+    void OnTowerTypesInMatch(int64_t n) override { add("types", n); }
+    void OnRepriseUsed(int64_t n) override { add("reprise", n); }
+    void OnCrescendoChoice(bool trusted) override { add("crescendo", trusted); }
+    void OnTowerUnlocked() override { log.emplace_back("unlocked"); }
+    void OnTransmissionViewed() override { log.emplace_back("transmission"); }
+    void OnSynergyDiscovered(std::string_view id) override { log.push_back("synergy " + std::string(id)); }
+    void OnSynergyPlusUnlocked(std::string_view id) override { log.push_back("plus " + std::string(id)); }
+    void OnHeroLevel(std::string_view, int64_t n) override { add("hero", n); }
+    void OnMasteryCompleted(int64_t n) override { add("mastery", n); }
+    void PopPending(std::vector<std::string>&) override {}
+    bool ShowLocalToasts() override { return false; }
+};
+
+// A World of enemies standing where they are put, with its achievement outlet.
+struct field {
+    World s;
+    recordingAchievements got;
+    std::deque<Tower> towerStore;
+    std::vector<Enemy*> taken;
+    data::EnemyDef target = [] {
+        data::EnemyDef d;
+        d.ID = "test_target";
+        d.Health = 1000;
+        d.Speed = 60;
+        d.Size = 10;
+        return d;
+    }();
+
+    explicit field(bool outlet = true) {
+        data::Init();
+        setWorkerCount(s, 1);
+        if (outlet) s.match.achievements = &got;
+        s.enemyGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        s.enemyGrid->PrepareCapacity(1024);
+        s.queryResults.reserve(1024);
+        s.projectiles.reserve(256);
+        s.aliveProjectiles.reserve(256);
+        s.splashRings.reserve(64);
+        s.chainArcs.reserve(64);
+    }
+    ~field() {
+        stopTowerWorkers(s);
+        for (Projectile* p : s.projectiles) s.pools.returnProjectile(p);
+        s.projectiles.clear();
+        for (Enemy* e : taken) releaseEnemyToPool(s, e);
+        s.enemies.clear();
+        s.towers.clear();
+    }
+    Enemy* enemy(double x, double y, double hp) {
+        Enemy* e = s.pools.getEnemy();
+        taken.push_back(e);
+        initializeEnemyWithModsMode(e, &target, 0, x, y, 1, data::NeutralModifier(), false);
+        e->HP = e->MaxHP = hp;
+        s.enemies.push_back(e);
+        regrid();
+        return e;
+    }
+    Tower* tower(std::string_view id, double x, double y) {
+        Tower& t = towerStore.emplace_back();
+        initializeTowerWithMods(&t, data::GetTower(id), data::NeutralModifier(), x, y, 1);
+        t.ID = uint32_t(towerStore.size());
+        t.CritChance = 0;
+        s.towers.push_back(&t);
+        return &t;
+    }
+    void regrid() {
+        s.enemyGrid->Clear();
+        for (Enemy* e : s.enemies) s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    }
+    void fly(int ticks) {
+        for (int i = 0; i < ticks && !s.projectiles.empty(); ++i) {
+            regrid();
+            s.updateProjectiles(1.0 / 60);
+        }
+    }
+};
+
+// A piercing shot reports the distinct enemies struck so far each time it
+// passes through one; the hit that uses up its pierce reports nothing.
+TEST(AchievementHooks, PierceCountsDistinctEnemiesStruck) {
+    struct Case {
+        const char* name;
+        int64_t pierce;
+        bool outlet;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"no pierce", 0, true, {}},
+        {"pierce 2 in a row of 6", 2, true, {"pierce 1", "pierce 2"}},
+        {"pierce 5 in a row of 6", 5, true, {"pierce 1", "pierce 2", "pierce 3", "pierce 4", "pierce 5"}},
+        {"no outlet", 5, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field f(c.outlet);
+        Tower* t = f.tower("pulse", 300, 500);
+        t->Pierce = c.pierce;
+        std::vector<Enemy*> row;
+        for (int i = 0; i < 6; ++i) row.push_back(f.enemy(400 + 60 * i, 500, 1e9));
+        t->Target = {row[0], row[0]->Generation};
+        fireProjectileTrigger(f.s, t, false);
+        ASSERT_EQ(f.s.projectiles.size(), 1u);
+        f.fly(240);
+        EXPECT_EQ(f.got.log, c.want);
+    }
+}
+
+// One splash reports the enemies it killed, once, and only when it killed any.
+TEST(AchievementHooks, SplashReportsItsKills) {
+    struct Case {
+        const char* name;
+        int weak, strong;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"three of five die", 3, 2, {"splash 3"}},
+        {"eight die", 8, 0, {"splash 8"}},
+        {"none dies", 0, 4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field f;
+        Tower* t = f.tower("splash", 300, 500);
+        Enemy* first = nullptr;
+        for (int i = 0; i < c.weak + c.strong; ++i) {
+            Enemy* e = f.enemy(500 + 2 * (i % 4), 500 + 2 * (i / 4), i < c.weak ? 1 : 1e9);
+            if (first == nullptr) first = e;
+        }
+        t->Target = {first, first->Generation};
+        fireProjectileTrigger(f.s, t, false);
+        ASSERT_EQ(f.s.projectiles.size(), 1u);
+        f.s.projectiles[0]->SplashRadius = 80;
+        f.fly(240);
+        EXPECT_EQ(f.got.log, c.want);
+    }
+}
+
+// Living poisoned enemies are sampled at once, then once a second; the dead
+// and the cured are not counted, and without an outlet nothing is sampled.
+TEST(AchievementHooks, PoisonSampledOnceASecond) {
+    field f;
+    Enemy* a = f.enemy(100, 100, 50);
+    Enemy* b = f.enemy(200, 100, 50);
+    Enemy* dead = f.enemy(300, 100, 50);
+    f.enemy(400, 100, 50);  // never poisoned
+    a->PoisonTimer = b->PoisonTimer = dead->PoisonTimer = 2;
+    dead->Dead = true;
+    const double dt = 1.0 / 60;
+    samplePoisonedEnemies(f.s, dt);
+    EXPECT_EQ(f.got.log, (std::vector<std::string>{"poison 2"}));
+    b->PoisonTimer = 0;
+    for (int i = 0; i < 59; ++i) samplePoisonedEnemies(f.s, dt);
+    EXPECT_EQ(f.got.log.size(), 1u);  // 59 ticks: not yet a second
+    samplePoisonedEnemies(f.s, dt);
+    samplePoisonedEnemies(f.s, dt);
+    EXPECT_EQ(f.got.log, (std::vector<std::string>{"poison 2", "poison 1"}));
+
+    field none(false);
+    none.enemy(100, 100, 50)->PoisonTimer = 2;
+    samplePoisonedEnemies(none.s, dt);
+    EXPECT_TRUE(none.got.log.empty());
+    EXPECT_EQ(none.s.enemySide.poisonCountTimer, 0);
+}
+
+// A level-up reports the level reached once per award, however many levels
+// it climbs; an award that climbs none reports nothing.
+TEST(AchievementHooks, TowerXPReportsTheLevelReached) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> awards;
+        bool outlet;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"below the first step", {399}, true, {}},
+        {"one step", {400}, true, {"xp 2"}},
+        {"two steps in one award", {1500}, true, {"xp 3"}},
+        {"to the top and past it", {10000, 5000}, true, {"xp 5"}},
+        {"no outlet", {10000}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field f;
+        Tower* t = f.tower("pulse", 300, 300);
+        if (c.outlet) t->XPLevelAchievements = &f.got;
+        for (int64_t a : c.awards) AwardTowerXP(t, a);
+        EXPECT_EQ(f.got.log, c.want);
+    }
+}
+
+// A campaign encounter with the recorder installed as its achievement manager.
+struct reportingScene {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    recordingAchievements got;
+    Scene scene;
+
+    reportingScene() {
+        data::Init();
+        installTowerExperienceHooks();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetAchievements(&got);
+        setWorkerCount(SceneDoor::world(scene), 1);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(1);
+        scene.SetForcedSeed(7);
+        scene.OnEnter();
+    }
+    ~reportingScene() { stopTowerWorkers(SceneDoor::world(scene)); }
+    Tower* place(std::string_view id, double x, double y) {
+        const data::TowerDef* d = data::GetTower(id);
+        return placeTowerCore(scene, d, 0, x, y);
+    }
+    std::vector<std::string> lines(std::string_view prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& l : got.log)
+            if (l.starts_with(prefix)) out.push_back(l);
+        return out;
+    }
+};
+
+// Every placement reports the distinct types placed so far; the placed tower
+// tells its own level-ups; a formed pair reports its synergy.
+TEST(AchievementHooks, PlacementsReportTypesLevelsAndSynergies) {
+    reportingScene r;
+    Tower* rapid = r.place("rapid", 500, 500);
+    ASSERT_NE(rapid, nullptr);
+    ASSERT_NE(r.place("rapid", 800, 800), nullptr);
+    ASSERT_NE(r.place("slowing", 600, 500), nullptr);  // "killzone" with the first
+    EXPECT_EQ(r.lines("types"), (std::vector<std::string>{"types 1", "types 1", "types 2"}));
+    EXPECT_EQ(r.lines("synergy"), (std::vector<std::string>{"synergy killzone"}));
+    AwardTowerXP(rapid, 400);
+    EXPECT_EQ(r.lines("xp"), (std::vector<std::string>{"xp 2"}));
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,85 @@
+// The hero showcase's screens: the hero choice after the fifth hero (the
+// briefing's cards over a dark screen) and the first run's training offer.
+
+#include <algorithm>
+
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::gameplay::ariadraw {
+
+namespace {
+
+constexpr shapes::RGBA cyan{0, 255, 255, 255};
+constexpr shapes::RGBA white{255, 255, 255, 255};
+constexpr shapes::RGBA offerColours[2] = {{0, 255, 100, 255}, {255, 190, 60, 255}};
+constexpr std::string_view offerLabels[2] = {"CONTINUE TRAINING", "SKIP TO CAMPAIGN"};
+
+bool atStep(const Scene& s, int64_t step) {
+    return s.world().gameMode == ModeHeroShowcase && s.modeStates().heroShowcase.step == step;
+}
+
+uint8_t raised(uint8_t c, double by) { return uint8_t(std::min(255, int(c) + int(by))); }
+
+}  // namespace
+
+void ariaOverlayDrawer::drawHeroShowcaseChoice(drovik::Image* dst, const Scene& s) {
+    if (dst == nullptr || !atStep(s, 17)) return;
+    shapes::DrawRect(dst, {0, 0, 0, 200}, 0, 0, in.metrics.screenW, in.metrics.screenH);
+    drawHeroCards(dst, s);
+}
+
+void ariaOverlayDrawer::drawHeroShowcaseTutorialOffer(drovik::Image* dst, const Scene& s) {
+    if (dst == nullptr || !atStep(s, 19) || s.modeStates().aria.overlayActive) return;
+    const double W = in.metrics.screenW, H = in.metrics.screenH;
+    const heroShowcaseState& h = s.modeStates().heroShowcase;
+    shapes::DrawRect(dst, {0, 0, 0, 200}, 0, 0, W, H);
+    constexpr std::string_view heading = "CONTINUE TRAINING?";
+    ui::DrawVaveText(dst, heading, cyan, W / 2 - ui::MeasureVaveText(heading, 22) / 2, 0.36 * H, 22, 1.2);
+    ui::DrawUITextCenteredSized(dst, "Upgrades and group control — or jump straight into the campaign.", int(W / 2),
+                                int(0.36 * H + 40), withAlpha(white, 200), 15);
+
+    const auto buttons = heroShowcaseOfferButtons(W, H);
+    const double glow = 35 * ui::GlowPulse(h.pulse, 1);
+    for (size_t i = 0; i < 2; ++i) {
+        const heroOfferButton& b = buttons[i];
+        const bool focused = h.offerIdx == int64_t(i);
+        const bool hovered = !ui::HoverInteractionsSuppressed() && b.contains(in.pointerX, in.pointerY);
+        const shapes::RGBA c = offerColours[i];
+        const shapes::RGBA accent = focused ? shapes::RGBA{raised(c.R, glow), raised(c.G, glow), raised(c.B, glow), 255}
+                                            : withAlpha(c, 170);
+        const uint8_t state = hovered && in.mouseHeld ? ui::StatePressed
+                              : focused                ? ui::StateSelected
+                              : hovered                ? ui::StateHover
+                                                       : ui::StateIdle;
+        const ui::SurfaceRect r = ui::DrawSurface(
+            dst, b.X, b.Y, b.W, b.H, ariaSurface(accent, {}, ui::SurfaceRaised, ui::AccentNone, 4, state, false, h.pulse));
+        ui::DrawUITextInBoxSized(dst, offerLabels[i], c, r.X, r.Y, r.W, r.H, 16);
+    }
+}
+
+int64_t ariaOverlayDrawer::ShowcaseChoicePress(const Scene& s, double x, double y) {
+    if (!atStep(s, 17)) return heroPressNone;
+    const layoutMetrics& m = in.metrics;
+    const double W = m.screenW;
+    const double d = W < 1400 ? 16 : 20;
+    const rect card = heroCarouselCenterCard(m);
+    if (s.modeStates().aria.heroCarouselAnim == 0) {
+        if (x <= std::max(10.0, card.X - d - 20) + d + 10) return heroPressBack;
+        const double right = card.X + card.W + 20 + d > W - 10 ? W - d - 10 : card.X + card.W + 20;
+        if (x >= right - 10) return heroPressForward;
+    }
+    const double f = W < 1400 ? 12 : 14;
+    const double bw = 60 + ui::MeasureVaveText("SELECT", f);
+    const double top = card.Y + card.H + 15;
+    const bool inBox = x >= W / 2 - bw / 2 && x <= W / 2 + bw / 2 && y >= top && y <= top + 24 + f;
+    return inBox ? heroPressChoose : heroPressNone;
+}
+
+}  // namespace hw::gameplay::ariadraw

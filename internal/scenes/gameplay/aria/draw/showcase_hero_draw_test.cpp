@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/vave.hpp"
+
+// The hero showcase's choice and training offer on Mesa at 1920 by 1080,
+// compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
+
+namespace hw::gameplay::ariadraw {
+namespace {
+
+constexpr int W = 1920, H = 1080;
+
+class HeroShowcaseDraw : public ::testing::Test {
+public:
+    void SetUp() override {
+        if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
+        target = drovik::NewImage(W, H);
+        layer = drovik::NewImage(W, H);
+        finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+        installAriaTextViews(s, &drawer);
+        s.SetMode(ModeHeroShowcase);
+        s.SetLevel(1);
+        s.SetForcedSeed(5);
+        s.OnEnter();
+        drawer.in.time = 2.0;
+    }
+    heroShowcaseState& hs() { return SceneDoor::modes(s).heroShowcase; }
+    // Draws into the crisp frame; the count is of the draw alone.
+    template <class F>
+    void frame(F&& draw) {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(target.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] {
+                                                 allocs.Reset();
+                                                 draw();
+                                                 drawAllocs = allocs.Count();
+                                             });
+        }));
+    }
+    std::vector<std::uint8_t> pixels() {
+        auto px = drovik::testgl::pixels(finalImg.get());
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+        return px;
+    }
+
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    ariaOverlayDrawer drawer;
+    std::unique_ptr<drovik::Image> target, layer, finalImg;
+    hw::testing::AllocationCounter allocs;
+    uint64_t drawAllocs = 0;
+};
+
+TEST_F(HeroShowcaseDraw, ChoiceCards) {
+    hs().step = 17;
+    SceneDoor::modes(s).aria.heroCarouselIndex = 2;
+    auto draw = [&] { drawer.drawHeroShowcaseChoice(target.get(), s); };
+    for (int i = 0; i < 3; ++i) frame(draw);
+    EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
+    // The card body the scroll works on, measured as drawn.
+    double x = 0, y = 0, w = 0, h = 0, content = 0;
+    ASSERT_TRUE(drawer.HeroCardBody(x, y, w, h, content));
+    const rect card = heroCarouselCenterCard(drawer.in.metrics);
+    EXPECT_GT(w, card.W - 80);
+    EXPECT_LE(w, card.W - 48);
+    EXPECT_GT(content, 100);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "hero_showcase_choice", pixels(), W, H);
+}
+
+TEST_F(HeroShowcaseDraw, TrainingOffer) {
+    hs().step = 19;
+    hs().offerIdx = 1;
+    hs().pulse = 1.3;
+    SceneDoor::modes(s).aria.overlayActive = false;
+    auto draw = [&] { drawer.drawHeroShowcaseTutorialOffer(target.get(), s); };
+    // Like the choice, the texts and atlas pages settle over the first frames.
+    for (int i = 0; i < 3; ++i) frame(draw);
+    EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "hero_showcase_offer", pixels(), W, H);
+}
+
+TEST_F(HeroShowcaseDraw, ChoicePressesOnTheDesktop) {
+    hs().step = 17;
+    const double selectTop = 224.2 + 620 + 15, half = (60 + ui::MeasureVaveText("SELECT", 14)) / 2;
+    struct Case {
+        const char* name;
+        double x, y, anim;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {"left edge of the back zone, any height", 670, 5, 0, heroPressBack},
+        {"just right of it", 671, 500, 0, heroPressNone},
+        {"forward zone from 1250", 1250, 1070, 0, heroPressForward},
+        {"select box", 960 - half + 1, selectTop + 2, 0, heroPressChoose},
+        {"below the select box", 960, selectTop + 24 + 14 + 1, 0, heroPressNone},
+        {"sliding: no browse", 100, 500, 0.4, heroPressNone},
+        {"sliding: the select box still chooses", 960, selectTop + 10, 0.4, heroPressChoose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneDoor::modes(s).aria.heroCarouselAnim = c.anim;
+        EXPECT_EQ(drawer.ShowcaseChoicePress(s, c.x, c.y), c.want);
+    }
+    hs().step = 18;
+    EXPECT_EQ(drawer.ShowcaseChoicePress(s, 960, selectTop + 10), heroPressNone);
+}
+
+TEST(HeroShowcaseOffer, ButtonsCentred) {
+    const auto wide = heroShowcaseOfferButtons(1920, 1080);
+    EXPECT_DOUBLE_EQ(wide[0].X, 960 - 358);
+    EXPECT_DOUBLE_EQ(wide[1].X, 960 + 18);
+    EXPECT_DOUBLE_EQ(wide[0].Y, 550);
+    EXPECT_DOUBLE_EQ(wide[1].W, 340);
+    EXPECT_DOUBLE_EQ(wide[1].H, 56);
+    const auto narrow = heroShowcaseOfferButtons(800, 600);
+    EXPECT_DOUBLE_EQ(narrow[0].X, 400 - 290);
+    EXPECT_DOUBLE_EQ(narrow[1].X, 400 + 10);
+    EXPECT_DOUBLE_EQ(narrow[0].W, 280);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::ariadraw

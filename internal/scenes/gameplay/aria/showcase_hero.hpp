@@ -1,0 +1,63 @@
+#pragma once
+
+// The hero showcase (mode 14): the player tries the five heroes in turn, one
+// scripted wave each, then picks one; on a profile's first run it offers the
+// training tutorial next. Operations of the scene, as free functions over it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/data/waves.hpp"
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+
+// The drawn hero choice as a pointer hits it; the drawing implements it on
+// the scene's text views (it knows the cards' geometry).
+class heroShowcaseViews {
+public:
+    virtual ~heroShowcaseViews() = default;
+    // heroPressBack, heroPressForward, heroPressChoose or heroPressNone.
+    virtual int64_t ShowcaseChoicePress(const Scene& s, double x, double y) = 0;
+};
+
+// The five waves, one per hero phase.
+std::vector<data::WaveDef> heroShowcaseWaves();
+
+void initHeroShowcase(Scene& s);
+void startShowcasePhase(Scene& s, int64_t p);
+void clearShowcaseTowers(Scene& s);
+void prePlaceShowcaseTower(Scene& s, std::string_view tower);
+// Once per simulation tick with the scaled step.
+void updateHeroShowcase(Scene& s, double dt);
+// The choice's and the offer's input, once per frame; true when used.
+bool handleHeroShowcaseChoiceInput(Scene& s);
+bool handleHeroShowcaseOfferInput(Scene& s);
+bool chooseShowcaseHero(Scene& s, int64_t i);
+void resolveShowcaseTutorialOffer(Scene& s, bool skip);
+// The frame update's call: the choice at step 17, the offer at 19.
+bool updateHeroShowcaseInput(Scene& s);
+
+// The hint of the current step; out is refilled in place.
+void hsHintText(const Scene& s, std::string& out);
+// Whether a placement at (x, y) is refused in mode 14; a hero too far from
+// the marker is refused with "ui_cancel". False outside mode 14.
+bool heroShowcaseBlocksPlacement(Scene& s, double x, double y);
+// The wave that may start now in mode 14: the fight step's own, once.
+bool heroShowcaseWaveDue(const Scene& s);
+// The spotlight, the hero's title and the wave-cleared hint of the frame.
+bool heroShowcaseHighlight(const Scene& s, guidedHighlight& out);
+
+struct heroOfferButton {
+    double X = 0, Y = 0, W = 0, H = 0;
+    bool contains(double x, double y) const { return x >= X && x <= X + W && y >= Y && y <= Y + H; }
+};
+// CONTINUE TRAINING and SKIP TO CAMPAIGN on a W × H reference screen.
+std::array<heroOfferButton, 2> heroShowcaseOfferButtons(double W, double H);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,278 @@
+#include "internal/scenes/gameplay/hud/phone_draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/tower_panel.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::gameplay::hud {
+
+namespace {
+
+using ui::RGBA;
+constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, green{0, 255, 100, 255},
+    yellow{255, 255, 0, 255}, red{255, 50, 50, 255}, orange{255, 150, 0, 255}, grey{100, 100, 100, 255},
+    pink{255, 100, 200, 255}, panelFace{10, 15, 25, 230};
+
+int whole(double v) { return int(std::trunc(v)); }
+RGBA rgba(data::Color c, uint8_t a) { return {c.R, c.G, c.B, a}; }
+RGBA alpha(RGBA c, double a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0.0, 255.0))}; }
+// Toward white by t (white from 1 on), each channel truncated.
+RGBA towardWhite(RGBA c, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    auto ch = [t](uint8_t v) { return uint8_t(double(v) + (255 - double(v)) * t); };
+    return {ch(c.R), ch(c.G), ch(c.B), c.A};
+}
+
+void drawZone(drovik::Image* dst, RGBA accent, uint8_t state, bool grouped, double x, double y, double w, double h) {
+    if (w <= 1 || h <= 1) return;
+    (void)drawTopHUDMaterial(dst, accent, state, false, grouped, false, x + 3, y + 3, std::max(0.0, w - 6),
+                             std::max(0.0, h - 6));
+}
+
+// A labelled control; the label centred in the inner rectangle.
+void drawControl(drovik::Image* dst, std::string_view label, RGBA c, uint8_t state, bool grouped,
+                 const phoneControlRect& r, double size, double time) {
+    const ui::SurfaceRect in = drawHUDControlSurface(dst, c, state, grouped, r.X, r.Y, r.W, r.H, time);
+    ui::DrawUITextCenteredSized(dst, label, whole(in.X + in.W / 2), whole(in.Y + in.H / 2), c, size);
+}
+
+// "0.5x", "1x", "1.5x", "2x", "2.5x".
+std::string_view speedLabel(double speed) {
+    constexpr std::string_view labels[] = {"0.5x", "1x", "1.5x", "2x", "2.5x"};
+    const int64_t i = std::clamp<int64_t>(int64_t(std::lround(speed * 2)) - 1, 0, 4);
+    return labels[size_t(i)];
+}
+
+}  // namespace
+
+void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    if (!in.metrics.phone()) return;
+    drawPhoneHUD(dst, s, in);
+    drawPhoneTowerPanel(dst, s, in);
+    drawPhoneActionBar(dst, s, in);
+}
+
+void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    const layoutMetrics& m = in.metrics;
+    const World& w = s.world();
+    const auto& modes = s.modeStates();
+    const phoneHUDDetails& d = modes.phone.details;
+    const auto& anim = s.presentation().uiAnim;
+    const waveManager& wm = s.waveDirector().waveMgr;
+    const double t = s.world().time, T = m.insetTop, hud = phoneHUDHeight(m);
+    const double L = currentPhoneTowerRailLayout(m).rail.Right();
+    if (in.groupedBars) drawHUDGroupedChassis(dst, cyan, ui::AccentBottom, L, T, m.panelX + m.panelW - L, hud, t);
+
+    const phoneHUDControls c = phoneHUDControlLayout(m, m.screenW, hud);
+    const phoneControlRect autoBtn = phoneHUDAutoButtonBounds(m, m.screenW, hud);
+    const phoneHUDZones z = phoneHUDStatusZoneLayout(m, m.screenW, hud);
+    const int64_t total = int64_t(s.waveDirector().waves.size());
+    const bool endless = w.gameMode == ModeEndless || w.gameMode == ModeDaily;
+    const RGBA waveColor = w.gameMode == ModeEndless ? cyan : w.gameMode == ModeDaily ? orange : white;
+    const double cy = double(whole(hud / 2 + T));
+    if (z.laidOut) {
+        drawZone(dst, yellow, d.showEconomyDetails ? 4 : 0, in.groupedBars, z.economyX, T, z.economyW, hud);
+        const bool canStart = (endless || wm.WaveNumber < total) && !wm.isActive;
+        drawZone(dst, cyan, d.showWavePreview || canStart ? 4 : 0, in.groupedBars, z.waveX, T, z.waveW, hud);
+        drawZone(dst, red, d.showHealthDetails || anim.livesFlashTimer > 0 ? 4 : 0, in.groupedBars, z.healthX, T,
+                 z.healthW, hud);
+        // Credits and lives as compact numbers, flashing toward white when they change.
+        shapes::DrawGlowShape(dst, shapetype::Diamond, yellow, true, z.economyX + 14, cy - 6, 7,
+                              in.photosensitive ? 0 : t, orange);
+        appendPhoneHUDValue(text.begin(), std::llround(anim.displayedCurrency));
+        const ui::FrameText credits = ui::TruncateUIText(text.finish().View(), std::max(16.0, z.economyW - 38), 18);
+        ui::DrawUITextSized(dst, credits.View(), whole(z.economyX + 31), whole(cy - 10), 18,
+                            towardWhite(yellow, anim.currencyFlashTimer / 0.4));
+        const ui::FrameText wave = text.framePhoneWaveText(w.gameMode, wm.WaveNumber, true, total);
+        ui::DrawUITextCenteredSized(dst, ui::TruncateUIText(wave.View(), z.waveW - 14, 12).View(),
+                                    whole(z.waveX + z.waveW / 2), whole(T) + 21, waveColor, 12);
+        shapes::DrawGlowShape(dst, shapetype::Hexagon, red, true, z.healthX + 14, cy - 6, 7, 0, pink);
+        appendPhoneHUDValue(text.begin(), std::llround(anim.displayedLives));
+        const ui::FrameText lives = ui::TruncateUIText(text.finish().View(), std::max(16.0, z.healthW - 38), 18);
+        ui::DrawUITextSized(dst, lives.View(), whole(z.healthX + 31), whole(cy - 10), 18,
+                            towardWhite(red, anim.livesFlashTimer / 0.4));
+    } else {
+        drawZone(dst, cyan, d.showWavePreview ? 4 : 0, in.groupedBars, L, T, autoBtn.X - 8 - L, hud);
+        const ui::FrameText wave = text.framePhoneWaveText(w.gameMode, wm.WaveNumber, false, total);
+        ui::DrawUITextSized(dst, ui::TruncateUIText(wave.View(), std::max(16.0, autoBtn.X - 8 - (L + 10) - 8), 18).View(),
+                            whole(L + 10), whole(cy - 10), 18, waveColor);
+    }
+
+    const bool versus = w.gameMode == ModeVersus;
+    const bool autoLocked = w.gameMode == ModeCoop || w.gameMode == ModeHeroShowcase || versus;
+    const RGBA autoColor = autoLocked ? grey : wm.AutoSend ? green : RGBA{127, 127, 127, 255};
+    drawControl(dst, "A", autoColor, autoLocked ? 5 : wm.AutoSend ? 4 : 0, in.groupedBars, autoBtn, 12, t);
+    const phoneControlRect waveBtn{c.waveX, c.y, c.wWave, c.h}, pauseBtn{c.pauseX, c.y, c.wSmall, c.h},
+        speedBtn{c.speedX, c.y, c.wSmall, c.h};
+    const bool waveLocked = w.gameMode == ModeHeroShowcase || versus;
+    RGBA waveBtnColor = green;
+    uint8_t waveState = 0;
+    if (wm.AutoSend && !autoLocked) {
+        waveState = 4;
+    } else if (waveLocked || !s.canSpawnNextWave()) {
+        waveBtnColor = grey, waveState = 5;
+    } else if (!wm.isActive) {
+        const double p = in.photosensitive ? 0 : ui::GlowPulse(t, 4);
+        auto mix = [p](uint8_t a, uint8_t b) { return uint8_t(double(a) * p + double(b) * (1 - p)); };
+        waveBtnColor = {mix(green.R, 255), mix(green.G, 255), mix(green.B, 255), 255};
+    }
+    drawControl(dst, versus || (wm.AutoSend && !autoLocked) ? "AUTO" : "WAVE", waveBtnColor, waveState,
+                in.groupedBars, waveBtn, 16, t);
+    const bool paused = s.State() == StatePaused;
+    if (paused) {
+        drawControl(dst, "RESUME", green, 4, in.groupedBars, pauseBtn, 13, t);
+        const double a = 190 + 65 * (0.1 + 0.9 * ui::GlowPulse(t, 4));
+        drawControl(dst, "MENU", alpha(cyan, a), 4, in.groupedBars, speedBtn, 14, t);
+    } else {
+        drawControl(dst, "PAUSE", cyan, 0, in.groupedBars, pauseBtn, 14, t);
+        const bool fast = s.GameSpeed() > 1.5;
+        drawControl(dst, speedLabel(s.GameSpeed()), fast ? yellow : cyan, fast ? 4 : 0, in.groupedBars, speedBtn,
+                    16, t);
+    }
+
+    // UNDO fades over the last half second of its window.
+    const double remaining = localUndoRemaining(s);
+    if (remaining > 0 && !modes.sel.showingUpgradeUI) {
+        const double k = remaining < 0.5 ? 2 * remaining : 1;
+        const phoneControlRect u = phoneUndoButtonBounds(m, w.bossActive != nullptr);
+        ui::SurfaceStyle st;
+        st.Accent = alpha(orange, 255 * k);
+        st.Fill = alpha(panelFace, 242 * k);
+        st.Elevation = 2;
+        st.AccentSide = ui::AccentBottom;
+        st.Depth = 4;
+        st.Time = t;
+        const ui::SurfaceRect r = ui::DrawSurface(dst, u.X, u.Y, u.W, u.H, st);
+        ui::DrawUITextCenteredSized(dst, "UNDO", whole(r.X + r.W / 2), whole(r.Y + r.H / 2), alpha(orange, 255 * k),
+                                    14);
+    }
+}
+
+void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    const layoutMetrics& m = in.metrics;
+    const auto& modes = s.modeStates();
+    const auto& ids = modes.sel.cachedUnlocked;
+    if (ids.empty()) return;
+    const PhoneTowerPanel& tp = modes.phone.towerPanel;
+    const phoneTowerRailLayout& l = tp.layout;
+    const double t = s.world().time;
+    ui::SurfaceStyle rail;
+    rail.Accent = cyan;
+    rail.Fill = panelFace;
+    rail.Elevation = 2;
+    rail.AccentSide = ui::AccentRight;
+    rail.Depth = 3;
+    rail.Time = t;
+    (void)ui::DrawSurface(dst, l.rail.X, m.insetTop, l.rail.W, m.screenH - m.insetBottom - m.insetTop, rail);
+    const double top = phoneDrawerBandTop(m), bottom = phoneDrawerBandBottom(m);
+    const double clock = in.photosensitive ? 0 : t;
+    std::optional<int64_t> pressed;
+    if (tp.touchActive && !tp.dragging) pressed = phoneTowerPanelTowerAt(s, m, tp.pressX, tp.dragStartY);
+    const int64_t currency = s.world().currency;
+    for (int64_t i = 0; i < int64_t(ids.size()); ++i) {
+        const phoneControlRect card = phoneTowerCard(tp, i);
+        if (card.Bottom() < top || card.Y > bottom) continue;
+        const data::TowerDef* def = data::GetTower(ids[size_t(i)]);
+        if (def == nullptr) continue;
+        // Cards pass under the band: only their part inside the clip is drawn.
+        const phoneControlRect vis = card.intersect(l.clip);
+        if (vis.W <= 0 || vis.H <= 0) continue;
+        const bool selected = modes.sel.tower == def->ID;
+        ui::SurfaceStyle st;
+        st.Accent = rgba(def->Color, 255);
+        st.Fill = {uint8_t(def->Color.R / 5), uint8_t(def->Color.G / 5), uint8_t(def->Color.B / 5),
+                   uint8_t(selected ? 220 : 80)};
+        st.Elevation = 2;
+        st.State = pressed == i ? 3 : towerControlSurfaceState(true, selected, false, false);
+        st.AccentSide = ui::AccentBottom;
+        st.Depth = 4;
+        st.Time = t;
+        const ui::SurfaceRect inner = ui::DrawSurface(dst, vis.X, vis.Y, vis.W, vis.H, st);
+        if (card.Y < l.clip.Y || card.Bottom() > l.clip.Bottom()) continue;  // a cut card shows no icon
+        drawTowerSelectionOutline(dst, rgba(def->Color, 255), selected, in.photosensitive, inner.X, inner.Y, inner.W,
+                                  inner.H, 3, t);
+        const double ix = inner.X + inner.W / 2, iy = inner.Y + inner.H / 2 - 6;
+        const double size = selected && !in.photosensitive ? 20 + 3 * (2 * ui::GlowPulse(clock, 3) - 1) : 18;
+        shapes::DrawGlowShape(dst, shapetype::ShapeType(def->Shape), rgba(def->Color, 255), false, ix, iy, size,
+                              0.3 * clock + double(i), rgba(def->GlowColor, 255));
+        const int64_t price = s.modifiedTowerCost(def);
+        appendPhoneHUDValue(text.begin(), price);
+        ui::DrawUITextCenteredSized(dst, text.finish().View(), whole(ix), whole(inner.Y + inner.H - 10),
+                                    currency >= price ? green : red, 13);
+    }
+}
+
+void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    const layoutMetrics& m = in.metrics;
+    const auto& modes = s.modeStates();
+    if (modes.sel.showingUpgradeUI) return;
+    const double t = s.world().time;
+    const bool reprise = s.repriseView().repriseState != nullptr;
+    int64_t count = 0;
+    for (const ARIAAbility& a : modes.aria.abilities)
+        if (a.Type != data::ARIAAbilityType::None) ++count;
+    const bool targeting = modes.aria.targetingSlot >= 0;
+    const phoneActionBarButtons l = phoneActionBarLayout(m, reprise);
+    const PhoneActionBar& bar = modes.phone.actionBar;
+    auto state = [&](std::string_view label, bool enabled, bool active) -> uint8_t {
+        if (!enabled) return 5;
+        if (bar.pressScale > 0 && bar.pressedBtn == label) return 3;
+        return active ? 4 : 0;
+    };
+    if (in.groupedBars) {
+        const double railRight = currentPhoneTowerRailLayout(m).rail.Right();
+        if (auto c = phoneActionBarChassisBounds(m, reprise || count > 0 || targeting, m.panelX + m.panelW, m.screenH,
+                                                 railRight, m.insetBottom))
+            drawHUDGroupedChassis(dst, cyan, ui::AccentTop, c->X, c->Y, c->W, c->H, t);
+    }
+    if (reprise) {
+        const RepriseState& r = *s.repriseView().repriseState;
+        const bool enabled = !r.RewindActive && r.UsesRemaining > 0 && r.Cooldown <= 0 && r.Count > 0;
+        drawControl(dst, "REWIND", enabled ? cyan : grey, state("REWIND", enabled, false), in.groupedBars, l.rewind,
+                    11, t);
+    }
+    if (count > 0) {
+        const bool open = bar.ariaFanOpen;
+        const double a = open ? 255 : 200 * (0.4 + 0.6 * ui::GlowPulse(t, 2));
+        drawControl(dst, "ARIA", alpha(cyan, a), state("ARIA", true, open), in.groupedBars, l.aria, 11, t);
+        if (open) {
+            const double ax = l.aria.X + l.aria.W / 2, ay = l.aria.Y, side = phoneFanButtonSize(m);
+            const bool two = ariaFanUse2Col(m, count, ay);
+            constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
+            int64_t j = 0;
+            for (size_t slot = 0; slot < 4; ++slot) {
+                const ARIAAbility& ab = modes.aria.abilities[slot];
+                if (ab.Type == data::ARIAAbilityType::None) continue;
+                const geom::Vec2 p = ariaFanBtnPos(m, j++, two, ax, ay);
+                const bool cooling = ab.Cooldown > 0;
+                const ui::SurfaceRect inner =
+                    drawHUDControlSurface(dst, cyan, cooling ? 5 : 0, false, p.X, p.Y, side, side, t);
+                const double fs = ui::FitUIFontSize(keys[slot], inner.W, 14, 8);
+                ui::DrawUITextCenteredSized(dst, keys[slot], whole(inner.X + inner.W / 2),
+                                            whole(inner.Y + inner.H / 2), cooling ? grey : cyan, fs);
+                const double full = ab.Def != nullptr ? ab.Def->Cooldown : 0;
+                if (cooling && full > 0) {
+                    const double f = std::clamp(ab.Cooldown / full, 0.0, 1.0);
+                    const double vh = f * std::max(0.0, inner.H - 4);
+                    shapes::DrawRect(dst, RGBA{0, 0, 0, 180}, inner.X + 2, inner.Y + inner.H - 2 - vh,
+                                     std::max(0.0, inner.W - 4), vh);
+                }
+            }
+        }
+    }
+    if (targeting) drawControl(dst, "CANCEL", red, 0, in.groupedBars, l.cancel, 11, t);
+}
+
+}  // namespace hw::gameplay::hud

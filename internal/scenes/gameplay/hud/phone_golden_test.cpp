@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/hud/golden_test.hpp"
+#include "internal/scenes/gameplay/hud/phone_draw.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/ui/crisp.hpp"
+
+// The phone class's HUD frame at the phone size over level 1, drawn on Mesa
+// and compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
+
+namespace hw::gameplay::hud {
+namespace {
+
+constexpr int W = 1280, H = 720;
+
+class PhoneGolden : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) return;
+        shapes::InitRuntimePrimitives();
+        if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+    }
+    void SetUp() override {
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) GTEST_SKIP() << s.failure;
+        scene = drovik::NewImage(W, H);
+        layer = drovik::NewImage(W, H);
+        finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+        golden::enterLevelOneRunning(enc);
+        if (HasFatalFailure()) return;
+        refreshPhoneControlLayout(enc.scene, in.metrics);
+    }
+    void frame() {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] {
+                                                 allocs.Reset();
+                                                 drawer.drawPhoneUI(scene.get(), enc.scene, in);
+                                                 drawAllocs = allocs.Count();
+                                             });
+        }));
+    }
+    std::vector<std::uint8_t> pixels() {
+        auto px = drovik::testgl::pixels(finalImg.get());
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+        return px;
+    }
+
+    headlessEncounter enc;
+    phoneHUDDrawer drawer;
+    phoneDrawInputs in{phoneClassMetrics(), false, true};
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+    hw::testing::AllocationCounter allocs;
+    uint64_t drawAllocs = 0;
+};
+
+// The band with its zones and controls, UNDO after a fresh placement, the
+// drawer with the pulse picked, and the action bar with the ARIA fan open.
+TEST_F(PhoneGolden, BandDrawerAndFan) {
+    auto& modes = SceneDoor::modes(enc.scene);
+    modes.sel.tower = "pulse";
+    const auto* pulse = data::GetTower("pulse");
+    SceneDoor::world(enc.scene).currency = 5000;
+    modes.sel.cachedUnlocked.push_back("pulse");
+    // A fresh placement somewhere free, for UNDO.
+    bool placed = false;
+    for (auto [x, y] : {std::pair{670.0, 300.0}, {900.0, 250.0}, {1200.0, 300.0}, {520.0, 600.0}})
+        if (!placed) placed = !placeTowerForPlayer(enc.scene, pulse, x, y).has_value();
+    ASSERT_TRUE(placed);
+    ASSERT_GT(localUndoRemaining(enc.scene), 0);
+    modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    modes.sel.tower = "pulse";
+    SceneDoor::world(enc.scene).currency = 120;  // some cards unaffordable
+    modes.aria.abilities[0].Type = data::ARIAAbilityType::Fermata;
+    modes.aria.abilities[2].Type = data::ARIAAbilityType::Fortissimo;
+    modes.phone.actionBar.ariaFanOpen = true;
+    for (int i = 0; i < 3; ++i) frame();  // the caches warm on the first frames
+    EXPECT_EQ(drawAllocs, 0u);
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_band_drawer_fan", pixels(), W, H);
+}
+
+// Grouped bars while paused: RESUME and MENU, a scrolled drawer and the
+// narrow band's single wave zone.
+TEST_F(PhoneGolden, GroupedPausedNarrow) {
+    auto& modes = SceneDoor::modes(enc.scene);
+    modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    modes.phone.towerPanel.scrollOffset = 50;
+    in.groupedBars = true;
+    in.metrics.panelW = 760;  // the zones do not fit: one wave zone
+    frame();
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_grouped_paused_narrow", pixels(), W, H);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::hud

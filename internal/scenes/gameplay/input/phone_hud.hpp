@@ -1,0 +1,50 @@
+#pragma once
+
+// The phone HUD band's geometry and taps: three status zones (economy, wave,
+// core health), the threat roster after them, then AUTO, WAVE, PAUSE and the
+// speed (MENU while paused) control, and UNDO floating below the band. Pure
+// functions of the screen values, so drawing and hit-testing agree.
+
+#include <cstdint>
+#include <string>
+
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+
+struct phoneHUDControls {
+    double waveX = 0, pauseX = 0, speedX = 0, y = 0;
+    double wSmall = 0, wWave = 0, h = 0;
+};
+phoneHUDControls phoneHUDControlLayout(const layoutMetrics& m, double sw, double hud);
+phoneControlRect phoneHUDAutoButtonBounds(const layoutMetrics& m, double sw, double hud);
+
+struct phoneHUDZones {
+    bool laidOut = false;
+    double economyX = 0, economyW = 0, waveX = 0, waveW = 0, healthX = 0, healthW = 0;
+    double right() const { return healthX + healthW; }
+};
+// The zones shrink in turn (economy, health, wave) to their minimums; past
+// that they are not laid out.
+phoneHUDZones phoneHUDStatusZoneLayout(const layoutMetrics& m, double sw, double hud);
+// The zones at the band's place; zero-sized when not laid out.
+phoneControlRect phoneHUDEconomyZoneBounds(const layoutMetrics& m);
+phoneControlRect phoneHUDWaveZoneBounds(const layoutMetrics& m);
+phoneControlRect phoneHUDHealthZoneBounds(const layoutMetrics& m);
+// The threat roster between the health zone and AUTO.
+phoneControlRect phoneThreatRosterBounds(const layoutMetrics& m);
+// UNDO, right-aligned with the speed control under the band (under the boss bar in a boss fight).
+phoneControlRect phoneUndoButtonBounds(const layoutMetrics& m, bool bossActive);
+
+// 9999, 12.3K, 1000.0K, 1.2M.
+void appendPhoneHUDValue(std::string& out, int64_t value);
+
+// A tap in the band or on UNDO; true: taken.
+bool handlePhoneHUDInput(Scene& s, const layoutMetrics& m, double x, double y);
+// The open detail closes by itself 5 s after it opened.
+void updatePhoneHUDDetails(Scene& s, double dt);
+
+}  // namespace hw::gameplay

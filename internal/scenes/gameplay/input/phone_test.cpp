@@ -1,0 +1,585 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/data/data.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// Fingers and mouse buttons, frame by frame; a finger gone since the last
+// frame counts as released in this one.
+struct phoneFingers final : InputView {
+    struct finger {
+        int64_t id;
+        double x, y;
+        bool justDown;
+    };
+    std::vector<finger> down, previous;
+    bool mouseHeld = false;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view) override { return false; }
+    bool MouseHeld() override { return mouseHeld; }
+    int64_t TouchCount() override { return int64_t(down.size()); }
+    void TouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        for (const finger& f : down) out.push_back(f.id);
+    }
+    void JustPressedTouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        for (const finger& f : down)
+            if (f.justDown) out.push_back(f.id);
+    }
+    void JustReleasedTouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        double x, y;
+        for (const finger& f : previous)
+            if (!find(down, f.id, x, y)) out.push_back(f.id);
+    }
+    bool TouchPosition(int64_t id, double& x, double& y) override { return find(down, id, x, y); }
+    bool PreviousTouchPosition(int64_t id, double& x, double& y) override { return find(previous, id, x, y); }
+    void tick(std::vector<finger> now) { previous = std::exchange(down, std::move(now)); }
+
+private:
+    static bool find(const std::vector<finger>& fs, int64_t id, double& x, double& y) {
+        for (const finger& f : fs)
+            if (f.id == id) return x = f.x, y = f.y, true;
+        return false;
+    }
+};
+
+std::vector<std::string> manyTowers(size_t n) {
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < n; ++i) ids.push_back("card" + std::to_string(i));
+    return ids;
+}
+
+TEST(PhoneLayout, RailAndBandGeometry) {
+    const layoutMetrics phone = phoneClassMetrics();
+    EXPECT_EQ(phoneHUDHeight(phone), 90);
+    struct Case {
+        const char* name;
+        double minTouch, gameAreaX, panelW;
+        phoneControlRect rail, clip;
+        int64_t columns;
+        double cardW, cardH;
+    };
+    const Case cases[] = {
+        {"phone defaults", 62, 120, 1280, {0, 0, 120, 686}, {0, 90, 120, 596}, 1, 104, 80},
+        {"touch 92 on a 120 rail", 92, 120, 1280, {0, 0, 120, 686}, {0, 100, 120, 586}, 1, 104, 92},
+        {"touch 92 with room for two", 92, 208, 1280, {0, 0, 208, 686}, {0, 100, 208, 586}, 2, 92, 92},
+        {"one pixel short of two", 92, 207, 1280, {0, 0, 207, 686}, {0, 100, 207, 586}, 1, 191, 92},
+        {"panel narrower than a card", 62, 120, 50, {0, 0, 50, 686}, {0, 90, 50, 596}, 1, 34, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layoutMetrics m = phone;
+        m.minTouchTarget = c.minTouch, m.gameAreaX = c.gameAreaX, m.panelW = c.panelW;
+        const phoneTowerRailLayout l = currentPhoneTowerRailLayout(m);
+        EXPECT_EQ(l.rail.X, c.rail.X);
+        EXPECT_EQ(l.rail.W, c.rail.W);
+        EXPECT_EQ(l.rail.H, c.rail.H);
+        EXPECT_EQ(l.clip.Y, c.clip.Y);
+        EXPECT_EQ(l.clip.H, c.clip.H);
+        EXPECT_EQ(l.columns, c.columns);
+        EXPECT_EQ(l.cardW, c.cardW);
+        EXPECT_EQ(l.cardH, c.cardH);
+    }
+    EXPECT_EQ(phoneDrawerContentHeight(currentPhoneTowerRailLayout(phone), 0), 0);
+    EXPECT_EQ(phoneDrawerContentHeight(currentPhoneTowerRailLayout(phone), 3), 12 + 3 * 88 - 8);
+}
+
+TEST(PhoneLayout, NotchMarginOnlyOnIOSLandscape) {
+    layoutMetrics m = phoneClassMetrics();
+    m.nativeSafeArea = true;
+    m.nativePointScale = 2;
+    struct Case {
+        const char* name;
+        std::string_view platform;
+        double panelX, panelW;
+        double wantX, wantW;
+    };
+    const Case cases[] = {
+        {"left notch", "ios", 120, 1160, 100, 1180},
+        {"right notch", "ios", 0, 1160, 0, 1180},
+        {"both sides", "ios", 120, 1040, 120, 1040},
+        {"margin too thin", "ios", 116, 1164, 116, 1164},
+        {"other platform", "windows", 120, 1160, 120, 1160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.panelX = c.panelX, m.panelW = c.panelW;
+        const phoneControlRect r = phoneSidePanelRect(m, c.platform);
+        EXPECT_EQ(r.X, c.wantX);
+        EXPECT_EQ(r.W, c.wantW);
+    }
+    m.screenW = 600;  // portrait
+    m.panelX = 120, m.panelW = 480;
+    EXPECT_EQ(phoneSidePanelRect(m, "ios").X, 120);
+}
+
+TEST(PhoneLayout, ClipRoundsInward) {
+    struct Case {
+        const char* name;
+        double x, w;
+        bool some;
+        int64_t x0, x1;
+    };
+    const Case cases[] = {
+        {"10.0 to 10.4 is empty", 10.0, 0.4, false, 0, 0},
+        {"10.3 to 10.7 is the column 10 to 11", 10.3, 0.4, true, 10, 11},
+        {"outside the image", 300, 20, false, 0, 0},
+        {"zero width", 20, 0, false, 0, 0},
+        {"cut to the image", 90, 50, true, 90, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = phoneControlClipPixels(1, 100, 100, c.x, 5, c.w, 10);
+        ASSERT_EQ(r.has_value(), c.some);
+        if (!r) continue;
+        EXPECT_EQ(r->x0, c.x0);
+        EXPECT_EQ(r->x1, c.x1);
+        EXPECT_EQ(r->y0, 5);
+        EXPECT_EQ(r->y1, 15);
+    }
+    auto scaled = phoneControlClipPixels(2, 100, 100, 10.25, 0, 5, 5);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->x0, 21);
+    EXPECT_EQ(scaled->x1, 30);
+}
+
+struct PhoneControls : ::testing::Test {
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    World& w = SceneDoor::world(enc.scene);
+    sceneModeStates& modes = SceneDoor::modes(enc.scene);
+    selectionState& sel = modes.sel;
+    PhoneTowerPanel& tp = modes.phone.towerPanel;
+    layoutMetrics m = phoneClassMetrics();
+    phoneFingers in;
+
+    PhoneControls() {
+        data::Init();
+        enc.enterOpenField(8, 1);
+        sel.cachedUnlocked = manyTowers(16);
+        refreshPhoneControlLayout(s, m);
+    }
+    // One frame of the touch controls with these fingers down.
+    void frame(std::vector<phoneFingers::finger> fingers) {
+        in.tick(std::move(fingers));
+        updatePhoneTouchFrame(s, &in, m, 1.0 / 60);
+    }
+    Tower* place(std::string_view id, double x, double y) {
+        w.currency = 100000;
+        sel.cachedUnlocked.assign({std::string(id)});
+        EXPECT_EQ(placeTowerForPlayer(s, data::GetTower(id), x, y), std::nullopt);
+        return w.towers.back();
+    }
+};
+
+TEST_F(PhoneControls, RotationKeepsTheFirstTowerAndBlocksTouches) {
+    // An unchanged screen changes nothing, not even the scroll.
+    tp.scrollOffset = 123;
+    refreshPhoneControlLayout(s, m);
+    EXPECT_EQ(tp.scrollOffset, 123);
+    EXPECT_FALSE(tp.layoutBlockTouches);
+
+    // Two columns scrolled to the fifth row (first tower 8) into one column.
+    layoutMetrics wide = m;
+    wide.gameAreaX = 220;
+    wide.revision = m.revision + 1;  // the battlefield moves only with a new layout
+    refreshPhoneControlLayout(s, wide);
+    ASSERT_EQ(tp.layout.columns, 2);
+    tp.scrollOffset = 4 * (tp.layout.cardH + tp.layout.gap) + 5;
+    in.tick({{1, 60, 300, true}});
+    tp.dragging = tp.touchActive = true;
+    modes.longPress.active = true;
+    m.revision = wide.revision + 1;
+    refreshPhoneControlLayout(s, m);
+    EXPECT_EQ(tp.layout.columns, 1);
+    EXPECT_EQ(tp.scrollOffset, std::min(8 * 88.0, phoneDrawerMaxScroll(s, m)));
+    EXPECT_TRUE(tp.layoutBlockTouches);
+    EXPECT_FALSE(tp.dragging || tp.touchActive || modes.longPress.active);
+    EXPECT_TRUE(modes.longPress.suppressTap);
+
+    // The finger still down, then lifted, then a mouse button held: blocked
+    // until nothing is held or released in a frame.
+    struct step {
+        const char* name;
+        std::vector<phoneFingers::finger> fingers;
+        bool mouse, blocked;
+    };
+    const step steps[] = {
+        {"finger held", {{1, 60, 300, false}}, false, true},
+        {"finger lifted this frame", {}, false, true},
+        {"mouse still held", {}, true, true},
+        {"all up", {}, false, false},
+    };
+    for (const step& st : steps) {
+        SCOPED_TRACE(st.name);
+        in.mouseHeld = st.mouse;
+        frame(st.fingers);
+        EXPECT_EQ(tp.layoutBlockTouches, st.blocked);
+        EXPECT_TRUE(modes.phone.touchesConsumed);  // the frame that lifts the block still swallows its touches
+    }
+    frame({});
+    EXPECT_FALSE(modes.phone.touchesConsumed);
+}
+
+TEST_F(PhoneControls, ActionBarGeometry) {
+    const phoneActionBarButtons l = phoneActionBarLayout(m, true);
+    EXPECT_EQ(phoneActionBarTop(m), 606);
+    EXPECT_EQ(l.rewind.X, 1170);
+    EXPECT_EQ(l.rewind.Right(), 1240);
+    EXPECT_EQ(l.rewind.Bottom(), 676);
+    EXPECT_EQ(l.aria.X, 1100);
+    EXPECT_EQ(l.aria.Y, 610);
+    EXPECT_EQ(l.aria.Right(), 1162);
+    EXPECT_EQ(phoneActionBarLayout(m, false).aria.X, 1178);
+
+    auto chassis = phoneActionBarChassisBounds(m, true, 1280, 720, 120, 34);
+    ASSERT_TRUE(chassis);
+    EXPECT_EQ(chassis->X, 120);
+    EXPECT_EQ(chassis->Y, 604);
+    EXPECT_EQ(chassis->Bottom(), 686);
+    EXPECT_FALSE(phoneActionBarChassisBounds(m, false, 1280, 720, 120, 34));
+    EXPECT_FALSE(phoneActionBarChassisBounds(m, true, 100, 720, 120, 34));
+
+    // Three abilities fit one column straight up from ARIA's top at 610.
+    EXPECT_FALSE(ariaFanUse2Col(m, 3, 610));
+    for (int64_t j = 0; j < 3; ++j) {
+        const geom::Vec2 p = ariaFanBtnPos(m, j, false, 1131, 610);
+        EXPECT_EQ(p.X, 1100);
+        EXPECT_EQ(p.Y, 540 - 70 * j);
+    }
+    // A short screen: four go in pairs, pulled inside the panel's right end; two never pair.
+    EXPECT_TRUE(ariaFanUse2Col(m, 4, 300));
+    EXPECT_FALSE(ariaFanUse2Col(m, 2, 100));
+    const geom::Vec2 a = ariaFanBtnPos(m, 0, true, 1250, 300), b = ariaFanBtnPos(m, 3, true, 1250, 300);
+    EXPECT_EQ(a.X, 1214 - 4 - 62);
+    EXPECT_EQ(a.Y, 230);
+    EXPECT_EQ(b.X, 1214 + 4);
+    EXPECT_EQ(b.Y, 160);
+}
+
+TEST_F(PhoneControls, ActionBarTaps) {
+    ariaState& aria = modes.aria;
+    for (size_t i = 0; i < 3; ++i) {
+        aria.abilities[i].Type = data::ARIAAbilityType::Fermata;
+        aria.abilities[i].Cooldown = 100;  // cooling down: a fan tap still asks, and nothing fires
+    }
+    ASSERT_NE(SceneDoor::shell(s).repriseRun.repriseState, nullptr);
+    PhoneActionBar& bar = modes.phone.actionBar;
+    const phoneActionBarButtons l = phoneActionBarLayout(m, true);
+
+    // ARIA opens the fan; it closes by itself 3 s later.
+    EXPECT_TRUE(handlePhoneActionBarInput(s, m, l.aria.X + 1, l.aria.Y + 1));
+    EXPECT_TRUE(bar.ariaFanOpen);
+    EXPECT_EQ(bar.pressedBtn, "ARIA");
+    for (int i = 0; i < 179; ++i) updatePhoneActionBar(s, m, 1.0 / 60);
+    EXPECT_TRUE(bar.ariaFanOpen);
+    updatePhoneActionBar(s, m, 1.0 / 60 + 1e-9);
+    EXPECT_FALSE(bar.ariaFanOpen);
+    EXPECT_EQ(bar.pressScale, 0);
+
+    // A fan button fires its slot and closes the fan; ARIA again closes it at once.
+    EXPECT_TRUE(handlePhoneActionBarInput(s, m, l.aria.X + 1, l.aria.Y + 1));
+    const geom::Vec2 second = ariaFanBtnPos(m, 1, false, l.aria.X + l.aria.W / 2, l.aria.Y);
+    EXPECT_TRUE(handlePhoneActionBarInput(s, m, second.X + 10, second.Y + 10));
+    EXPECT_FALSE(bar.ariaFanOpen);
+    EXPECT_TRUE(handlePhoneActionBarInput(s, m, l.aria.X + 1, l.aria.Y + 1));
+    EXPECT_TRUE(handlePhoneActionBarInput(s, m, l.aria.Right(), l.aria.Bottom()));  // edges count
+    EXPECT_FALSE(bar.ariaFanOpen);
+
+    // REWIND answers even while it cannot rewind.
+    EXPECT_TRUE(handlePhoneActionBarInput(s, m, l.rewind.X + 5, l.rewind.Y + 5));
+    EXPECT_EQ(bar.pressedBtn, "REWIND");
+    EXPECT_EQ(bar.pressScale, 1);
+
+    // CANCEL disarms a waiting ability; elsewhere nothing is taken; the upgrade panel hides the bar.
+    aria.targetingSlot = 1;
+    EXPECT_TRUE(handlePhoneActionBarInput(s, m, l.cancel.X + 1, l.cancel.Y + 1));
+    EXPECT_EQ(aria.targetingSlot, -1);
+    EXPECT_FALSE(handlePhoneActionBarInput(s, m, 640, 300));
+    sel.showingUpgradeUI = true;
+    EXPECT_FALSE(handlePhoneActionBarInput(s, m, l.aria.X + 1, l.aria.Y + 1));
+}
+
+TEST_F(PhoneControls, LongPressOnATower) {
+    Tower* t = place("pulse", 600, 300);
+    const double size = t->Def->Size;
+    auto hold = [&](double dx, int frames) {
+        frame({{1, 600 + dx, 300, true}});
+        for (int i = 0; i < frames; ++i) frame({{1, 600 + dx, 300, false}});
+    };
+    struct Case {
+        const char* name;
+        double dx;
+        int frames;
+        bool active;
+    };
+    const Case cases[] = {
+        {"just inside the reach", size + 14, 31, true},
+        {"at the reach", size + 15, 60, false},
+        {"not yet half a second", 0, 29, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame({});
+        modes.longPress.suppressTap = false;
+        hold(c.dx, c.frames);
+        EXPECT_EQ(modes.longPress.active, c.active);
+        EXPECT_EQ(modes.longPress.suppressTap, c.active);
+        if (c.active) {
+            EXPECT_TRUE(modes.longPress.tower.is(t));
+        }
+    }
+
+    // A finger that drifts 16 away resets until lifted, even when it drifts back.
+    frame({});
+    frame({{2, 600, 300, true}});
+    for (int i = 0; i < 40; ++i) frame({{2, i % 2 ? 600.0 : 616.0, 300, false}});
+    EXPECT_FALSE(modes.longPress.active);
+    // A second finger closes the tooltip; the lifting tap is swallowed once.
+    hold(0, 31);
+    ASSERT_TRUE(modes.longPress.active);
+    frame({{1, 600, 300, false}, {3, 700, 300, true}});
+    EXPECT_FALSE(modes.longPress.active);
+    inputSnapshot tap;
+    tap.layout = m;
+    tap.primaryPress = true;
+    tap.x = 800, tap.y = 400;
+    dispatchPlayerInput(s, tap);
+    EXPECT_FALSE(modes.longPress.suppressTap);
+    EXPECT_FALSE(sel.isDragging);  // nothing started
+    // The rail and the HUD band are not battlefield.
+    EXPECT_FALSE(isInGameArea(s, m, 60, 300));
+    EXPECT_FALSE(isInGameArea(s, m, 600, 89));
+    EXPECT_TRUE(isInGameArea(s, m, 600, 300));
+}
+
+TEST_F(PhoneControls, DrawerTapsHoldsAndFlings) {
+    const phoneControlRect card = phoneTowerCard(tp, 2);
+    const double cx = card.X + 20, cy = card.Y + 20;
+    struct Case {
+        const char* name;
+        double moveX, moveY;
+        bool picked;
+    };
+    const Case taps[] = {
+        {"still", 0, 0, true},
+        {"12 on both axes stays a tap", 12, 12, true},
+        {"13 down scrolls", 0, -13, false},
+    };
+    for (const Case& c : taps) {
+        SCOPED_TRACE(c.name);
+        sel.tower.clear();
+        tp.scrollOffset = 0;
+        frame({{1, cx, cy, true}});
+        EXPECT_TRUE(modes.phone.touchesConsumed);  // the rail's, not the battlefield's
+        frame({{1, cx + c.moveX, cy + c.moveY, false}});
+        frame({});
+        EXPECT_EQ(sel.tower == "card2", c.picked);
+    }
+
+    // Held still: the tooltip opens on the 25th step of 1/60 s; lifting then picks nothing.
+    sel.tower.clear();
+    frame({{2, cx, cy, true}});
+    for (int i = 0; i < 24; ++i) frame({{2, cx, cy, false}});
+    EXPECT_FALSE(tp.tooltipShown);
+    frame({{2, cx, cy, false}});
+    EXPECT_TRUE(tp.tooltipShown);
+    EXPECT_EQ(tp.holdTower, "card2");
+    frame({});
+    EXPECT_TRUE(sel.tower.empty());
+    EXPECT_FALSE(tp.tooltipShown);
+
+    // A drag of 10 px a frame flings on for 36 frames, about 118.8 px.
+    tp.scrollOffset = 0;
+    frame({{3, cx, 600, true}});
+    frame({{3, cx, 587, false}});
+    double y = 587;
+    for (int i = 0; i < 5; ++i) frame({{3, cx, y -= 10, false}});
+    const double released = tp.scrollOffset;
+    EXPECT_EQ(released, 63);
+    int frames = 0;
+    frame({});
+    for (frames = 1; tp.velocity != 0 && frames < 100; ++frames) frame({});
+    EXPECT_EQ(frames, 37);  // 36 steps, then the frame that stops it
+    EXPECT_NEAR(tp.scrollOffset - released, 118.8, 0.1);
+
+    // The fling stays clamped at the end of the content.
+    tp.scrollOffset = phoneDrawerMaxScroll(s, m) - 5;
+    tp.velocity = -10;
+    for (int i = 0; i < 50; ++i) frame({});
+    EXPECT_EQ(tp.scrollOffset, phoneDrawerMaxScroll(s, m));
+
+    // A tap on the rail's empty space is swallowed and picks nothing.
+    sel.cachedUnlocked = manyTowers(1);
+    refreshPhoneControlLayout(s, m);
+    tp.scrollOffset = 0;
+    sel.tower.clear();
+    frame({{4, 60, 500, true}});
+    EXPECT_TRUE(modes.phone.touchesConsumed);
+    frame({});
+    EXPECT_TRUE(sel.tower.empty());
+}
+
+TEST_F(PhoneControls, CardsCutBelowATouchTargetAreNotHit) {
+    const double step = tp.layout.cardH + tp.layout.gap;
+    // Scroll so card 1 shows only its last 30 px under the clip's top.
+    tp.scrollOffset = tp.layout.padding + step + tp.layout.cardH - 30;
+    EXPECT_FALSE(phoneTowerPanelTowerAt(s, m, 60, tp.layout.clip.Y + 10));
+    tp.scrollOffset = tp.layout.padding + step;
+    EXPECT_EQ(phoneTowerPanelTowerAt(s, m, 60, tp.layout.clip.Y + 10), 1);
+    EXPECT_FALSE(phoneTowerPanelTowerAt(s, phoneClassMetrics(), 200, 300));  // off the rail
+}
+
+TEST_F(PhoneControls, DispatcherKeepsRailPressesOffTheField) {
+    w.currency = 100000;
+    sel.cachedUnlocked.assign({"pulse"});
+    refreshPhoneControlLayout(s, m);
+    sel.tower.clear();
+    const phoneControlRect card = phoneTowerCard(tp, 0);
+    inputSnapshot press;
+    press.layout = m;
+    press.primaryPress = true;
+    press.x = card.X + 10, press.y = card.Y + 10;
+    dispatchPlayerInput(s, press);
+    EXPECT_EQ(sel.tower, "pulse");
+    EXPECT_FALSE(sel.isDragging);
+    EXPECT_TRUE(w.towers.empty());
+
+    // F3 toggles the profiling overlay.
+    inputSnapshot f3;
+    f3.profilingKey = true;
+    dispatchPlayerInput(s, f3);
+    EXPECT_TRUE(w.perf.showProfiling);
+    dispatchPlayerInput(s, f3);
+    EXPECT_FALSE(w.perf.showProfiling);
+}
+
+
+TEST(PhoneHUD, BandGeometry) {
+    const layoutMetrics m = phoneClassMetrics();
+    const phoneHUDControls c = phoneHUDControlLayout(m, 1280, 90);
+    EXPECT_EQ(c.speedX, 1168);
+    EXPECT_EQ(c.pauseX, 1064);
+    EXPECT_EQ(c.waveX, 948);
+    EXPECT_EQ(c.y, 4);
+    EXPECT_EQ(c.h, 82);
+    const phoneControlRect autoBtn = phoneHUDAutoButtonBounds(m, 1280, 90);
+    EXPECT_EQ(autoBtn.X, 878);
+    EXPECT_EQ(autoBtn.Right(), 940);
+    EXPECT_EQ(phoneThreatRosterBounds(m).X, 438);
+    EXPECT_EQ(phoneThreatRosterBounds(m).Right(), 870);
+    EXPECT_EQ(phoneUndoButtonBounds(m, false).Y, 98);
+    EXPECT_EQ(phoneUndoButtonBounds(m, true).Y, 98 + 64);
+    EXPECT_EQ(phoneUndoButtonBounds(m, false).Right(), 1264);
+
+    // A narrower band gives up economy, then health, then wave width.
+    struct Case {
+        const char* name;
+        double sw;
+        bool laidOut;
+        double e, v, h;
+    };
+    const Case cases[] = {
+        {"full widths", 1280, true, 104, 132, 82},
+        {"just enough", 848, true, 104, 132, 82},
+        {"economy gives first", 830, true, 86, 132, 82},
+        {"then health", 820, true, 86, 132, 72},
+        {"all at their minimums", 787, true, 86, 101, 70},
+        {"one pixel less", 786, false, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const phoneHUDZones z = phoneHUDStatusZoneLayout(m, k.sw, 90);
+        ASSERT_EQ(z.laidOut, k.laidOut);
+        if (!z.laidOut) continue;
+        EXPECT_EQ(z.economyX, 120);
+        EXPECT_EQ(z.economyW, k.e);
+        EXPECT_EQ(z.waveW, k.v);
+        EXPECT_EQ(z.healthW, k.h);
+        EXPECT_EQ(z.waveX, 120 + k.e);
+    }
+}
+
+TEST(PhoneHUD, CompactValues) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0"}, {9999, "9999"}, {12345, "12.3K"}, {999999, "1000.0K"}, {1000000, "1.0M"}, {1234567, "1.2M"},
+    };
+    for (auto [v, want] : cases) {
+        std::string out = "$";
+        appendPhoneHUDValue(out, v);
+        EXPECT_EQ(out, std::string("$") + want) << v;
+    }
+}
+
+TEST_F(PhoneControls, BandTaps) {
+    phoneHUDDetails& d = modes.phone.details;
+    const phoneControlRect economy = phoneHUDEconomyZoneBounds(m), health = phoneHUDHealthZoneBounds(m);
+    // One detail at a time; a second tap closes it; an open one closes itself after 5 s.
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, economy.X + 5, 40));
+    EXPECT_TRUE(d.showEconomyDetails);
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, health.X + 5, 40));
+    EXPECT_TRUE(d.showHealthDetails);
+    EXPECT_FALSE(d.showEconomyDetails);
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, health.X + 5, 40));
+    EXPECT_FALSE(d.showHealthDetails);
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, 500, 40));  // the threat roster
+    EXPECT_TRUE(d.showThreatDetails);
+    for (int i = 0; i < 299; ++i) updatePhoneHUDDetails(s, 1.0 / 60);
+    EXPECT_TRUE(d.showThreatDetails);
+    updatePhoneHUDDetails(s, 1.0 / 60 + 1e-9);
+    EXPECT_FALSE(d.showThreatDetails);
+
+    // Just below the band nothing is taken, unless UNDO is there.
+    EXPECT_FALSE(handlePhoneHUDInput(s, m, 1200, 91));
+    Tower* t = place("pulse", 600, 300);
+    ASSERT_GT(localUndoRemaining(s), 0);
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, 1200, 110));
+    EXPECT_TRUE(std::find(w.towers.begin(), w.towers.end(), t) == w.towers.end());
+
+    // PAUSE at 2.5x pauses at 1x; RESUME keeps 1x; the speed control cycles while playing.
+    ASSERT_TRUE(s.setGameSpeedIndex(4));
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
+    EXPECT_EQ(SceneDoor::shell(s).state, StatePaused);
+    EXPECT_EQ(s.GameSpeedIndex(), 1);
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
+    EXPECT_NE(SceneDoor::shell(s).state, StatePaused);
+    EXPECT_EQ(s.GameSpeedIndex(), 1);
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, 1200, 40));
+    EXPECT_EQ(s.GameSpeedIndex(), 2);
+
+    // In versus PAUSE opens the menu and the speed control does nothing.
+    w.gameMode = ModeVersus;
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, 1200, 40));
+    EXPECT_EQ(s.GameSpeedIndex(), 2);
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
+    EXPECT_TRUE(SceneDoor::presentation(s).pauseMenuOpen);
+}
+
+TEST_F(PhoneControls, OpenThreatDetailsSwallowTheNextTouch) {
+    modes.phone.details.showThreatDetails = true;
+    modes.phone.details.threatDetailDismiss = 5;
+    frame({{1, 700, 400, true}});
+    EXPECT_FALSE(modes.phone.details.showThreatDetails);
+    EXPECT_TRUE(modes.phone.touchesConsumed);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace hw::gameplay {
+
+struct Tower;
+
+// A reference to a tower of the arena: valid while the same tower (its
+// identifier) holds the slot. The scene clears every one it keeps when the
+// tower is removed.
+struct towerRef {
+    Tower* T = nullptr;
+    uint32_t ID = 0;
+    towerRef() = default;
+    towerRef(Tower* t);  // NOLINT: a tower converts to its reference
+    Tower* get() const;  // null once the slot holds another tower
+    explicit operator bool() const { return get() != nullptr; }
+    bool is(const Tower* t) const { return t != nullptr && get() == t; }
+};
+
+}  // namespace hw::gameplay

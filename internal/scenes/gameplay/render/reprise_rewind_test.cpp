@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <utility>
+#include <memory>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/render/reprise_rewind.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay::render {
+namespace {
+
+constexpr int W = 1920, H = 1080;
+
+TEST(RepriseRewindLook, EnemyColours) {
+    data::Init();
+    data::EnemyDef def;
+    def.Color = {200, 100, 40, 180};
+    struct row {
+        double poison, slow;
+        bool gravity;
+        RGBA want;
+    };
+    const row rows[] = {
+        {0, 0, false, {200, 100, 40, 180}},
+        {1, 1, true, {50, 255, 50, 180}},    // poisoned wins over slowed
+        {0, 1, true, {100, 50, 20, 180}},    // gravity-slowed: its own colour at half brightness
+        {0, 0, true, {200, 100, 40, 180}},   // no slow left
+        {0, 1, false, {100, 200, 255, 180}},
+    };
+    for (const row& r : rows) {
+        EnemySnapshot e;
+        e.Def = &def;
+        e.PoisonTimer = r.poison, e.SlowTimer = r.slow, e.GravitySlowed = r.gravity;
+        const RGBA c = rewindEnemyColor(e);
+        EXPECT_EQ((std::array{c.R, c.G, c.B, c.A}), (std::array{r.want.R, r.want.G, r.want.B, r.want.A}))
+            << r.poison << " " << r.slow << " " << r.gravity;
+    }
+}
+
+TEST(RepriseRewindLook, AnglesBlendAlongTheShorterArc) {
+    EXPECT_NEAR(std::abs(blendRewindAngle(3.0, -3.0, 0.5)), 3.14159, 1e-3);
+    EXPECT_NEAR(blendRewindAngle(0.5, 1.5, 0.25), 0.75, 1e-12);
+    EXPECT_NEAR(blendRewindAngle(1.0, 2.0, 0), 1.0, 1e-12);
+}
+
+class RewindGolden : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        data::Init();
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) return;
+        shapes::InitRuntimePrimitives();
+        if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+    }
+    void SetUp() override {
+        auto& s = drovik::testgl::start();
+        if (!s.failure.empty()) GTEST_SKIP() << s.failure;
+        scene = drovik::NewImage(W, H);
+        layer = drovik::NewImage(W, H);
+        finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+    }
+    void frame(const frameInputs& in) {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] {
+                                                 allocs.Reset();
+                                                 r.drawProductionFrame(scene.get(), enc.scene.world(),
+                                                                       enc.scene.presentation(), in);
+                                                 frameAllocs = allocs.Count();
+                                             });
+        }));
+    }
+    std::vector<std::uint8_t> pixels() {
+        auto px = drovik::testgl::pixels(finalImg.get());
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // the frame is opaque on screen
+        return px;
+    }
+
+    headlessEncounter enc;
+    battlefieldRenderer r;
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+    hw::testing::AllocationCounter allocs;
+    uint64_t frameAllocs = 0;
+};
+
+// Level 15 with towers in play, rewinding: half the animation time in, the
+// field shown 1.5 s back, blended between two snapshots.
+TEST_F(RewindGolden, HalfwayThroughARewind) {
+    SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+    SceneDoor::dev(enc.scene).skipTowerShowcase = true;
+    enc.enterCampaign(15, 1, 1, 1);
+    const auto* pulse = data::GetTower("pulse");
+    ASSERT_NE(pulse, nullptr);
+    const std::pair<double, double> at[] = {{700, 420}, {1000, 600}, {1300, 380}};
+    for (auto [x, y] : at) (void)placeTowerCore(enc.scene, pulse, 0, x, y);
+    for (int i = 0; i < 800; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    const RepriseState* st = enc.scene.repriseView().repriseState;
+    ASSERT_NE(st, nullptr);
+    ASSERT_FALSE(enc.scene.world().enemies.empty());
+    startRepriseRewind(enc.scene, true);
+    ASSERT_TRUE(st->RewindActive);
+    sceneRepriseRewinder rewinder(enc.scene);
+    for (int i = 0; i < 75; ++i) rewinder.AdvanceRewind(1.0 / 60);
+    auto [a, b, t] = getRewindFrame(enc.scene);
+    ASSERT_NE(b, nullptr);
+
+    r.prepareEncounter(enc.scene.world());
+    prepareReprisePresentation(r.rewind, enc.scene);
+    frameInputs in;
+    in.reprise = st;
+    frame(in);  // warm-up
+    frame(in);
+    EXPECT_EQ(frameAllocs, 0u);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "reprise_rewind", pixels(), W, H);
+}
+
+TEST_F(RewindGolden, NothingIsShownWithoutASnapshot) {
+    enc.enterOpenField(15, 1);
+    RepriseState& st = *SceneDoor::shell(enc.scene).repriseRun.repriseState;
+    r.prepareEncounter(enc.scene.world());
+    frameInputs in;
+    in.reprise = &st;
+    frame(in);
+    const auto live = pixels();
+    st.RewindActive = true;  // a rewind with no snapshot to show
+    frame(in);
+    const auto rewinding = pixels();
+    // Nothing of the overlay: no tint, no bars, no title.
+    for (auto [x, y] : {std::pair{10, 10}, std::pair{960, 20}, std::pair{960, 1060}, std::pair{960, 520}}) {
+        const size_t i = 4 * (size_t(y) * W + size_t(x));
+        EXPECT_EQ((std::array{live[i], live[i + 1], live[i + 2]}),
+                  (std::array{rewinding[i], rewinding[i + 1], rewinding[i + 2]}))
+            << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace hw::gameplay::render

@@ -1,0 +1,112 @@
+#include "internal/scenes/gameplay/reprise/intro.hpp"
+
+#include "internal/data/narrative.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr double slowMoStep = 1.0 / 60;
+constexpr double easeSeconds = 4, holdUntil = 5.5, slowSpeed = 0.25;
+constexpr int64_t missilesGranted = 6;
+
+void showRepriseLine(Scene& s, std::string_view id) {
+    const data::Transmission* t = data::GetRepriseTransmission(id);
+    if (t == nullptr) return;
+    SceneDoor::modes(s).aria.overlayNoFade = true;
+    queueAriaOverlay(s, t->ID, t->Text, t->Emotion);
+}
+
+void endIntro(Scene& s) {
+    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    rs.repriseIntroState = 4;
+    SceneDoor::shell(s).gameSpeed = rs.reprisePreSpeed > 0 ? rs.reprisePreSpeed : 1;
+    if (RepriseState* st = rs.repriseState; st != nullptr) {
+        st->UsesRemaining = 2;
+        st->Hidden = false;
+    }
+    if (mayMarkTransmissionSeen(s)) {
+        SaveManager* saves = SceneDoor::host(s).saveManager;
+        saves->MarkTransmissionSeen("reprise_intro_complete");
+        if (auto* grant = dynamic_cast<freeRepriseGrant*>(saves); grant != nullptr) grant->GrantFreeReprise();
+    }
+    const World& w = SceneDoor::world(s);
+    if (w.levelNum == 8 && w.gameMode == ModeCampaign) initMissileTutorial(s);
+}
+
+}  // namespace
+
+bool repriseIntroRunning(const Scene& s) {
+    const sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    return rs.reprisePromptActive || (rs.repriseIntroState >= 1 && rs.repriseIntroState <= 3);
+}
+
+void updateRepriseIntroSlowMo(Scene& s) {
+    sceneShellState& shell = SceneDoor::shell(s);
+    sceneRepriseState& rs = shell.repriseRun;
+    if (rs.repriseIntroState != 2 || rs.reprisePromptActive || shell.replayMode) return;
+    rs.repriseSlowMoTimer += slowMoStep;
+    const double t = rs.repriseSlowMoTimer;
+    if (t < easeSeconds) {
+        const double m = 1 - t / easeSeconds;
+        shell.gameSpeed = rs.reprisePreSpeed + (slowSpeed - rs.reprisePreSpeed) * (1 - m * m * m);
+    } else if (t < holdUntil) {
+        shell.gameSpeed = slowSpeed;
+    } else {
+        shell.gameSpeed = 0;
+        rs.reprisePromptActive = true;
+    }
+}
+
+void acceptReprisePrompt(Scene& s) {
+    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    rs.reprisePromptActive = false;
+    rs.repriseIntroState = 3;
+    if (RepriseState* st = rs.repriseState; st != nullptr)
+        setPendingLine(*st, data::GetRepriseTransmission("reprise_explain"));
+    startRepriseRewind(s, true);
+}
+
+bool answerReprisePrompt(Scene& s, bool reprisePressed, bool confirmPressed, bool leftPressed) {
+    if (!SceneDoor::shell(s).repriseRun.reprisePromptActive) return false;
+    if (reprisePressed || confirmPressed || leftPressed) acceptReprisePrompt(s);
+    return true;
+}
+
+bool onRepriseIntroOverlayDismissed(Scene& s, std::string_view id) {
+    sceneShellState& shell = SceneDoor::shell(s);
+    sceneRepriseState& rs = shell.repriseRun;
+    if (id == "reprise_brace" && rs.repriseIntroState == 1) {
+        rs.repriseIntroState = 2;
+        rs.reprisePreSpeed = shell.gameSpeed;
+        rs.repriseSlowMoTimer = 0;
+        return true;
+    }
+    if (id == "reprise_explain" && rs.repriseIntroState == 3) {
+        SceneDoor::waves(s).alerts.flyingShown = true;
+        getUnlockedTowers(s, SceneDoor::modes(s).sel.cachedUnlocked);
+        if (const data::TowerDef* missile = data::GetTower("missile"); missile != nullptr)
+            SceneDoor::world(s).currency += missilesGranted * missile->Cost;
+        if (data::GetRepriseTransmission("reprise_warning") != nullptr)
+            showRepriseLine(s, "reprise_warning");
+        else
+            endIntro(s);
+        return true;
+    }
+    if (id == "reprise_warning" && rs.repriseIntroState == 3) {
+        endIntro(s);
+        return true;
+    }
+    if (id == "reprise_surprise" && rs.repriseIntroState == 1) {
+        showRepriseLine(s, "reprise_brace");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace hw::gameplay

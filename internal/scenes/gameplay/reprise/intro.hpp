@@ -1,0 +1,45 @@
+#pragma once
+
+// The scripted Reprise introduction of level 8. The first flyer brings ARIA's
+// surprise line; its follow-up ("reprise_brace") slows the game to a stop and
+// the prompt invites the player to rewind; the rewind ends with
+// "reprise_explain", whose dismissal shows "reprise_warning"; dismissing that
+// restores the game speed, grants the free Reprise and starts the missile
+// tutorial.
+
+#include <string_view>
+
+namespace hw::gameplay {
+
+class Scene;
+
+// Granting the profile's free Reprise: an optional ability of the save
+// manager, found by a cast where the introduction ends.
+class freeRepriseGrant {
+public:
+    virtual ~freeRepriseGrant() = default;
+    virtual void GrantFreeReprise() = 0;
+};
+
+// The introduction holds ARIA's channel: states 1 to 3 or the prompt up.
+bool repriseIntroRunning(const Scene& s);
+
+// The slow-motion lead-in, once per tick after the cooldowns: eases the game
+// speed to 0.25 over 4 s, holds it to 5.5 s, then stops the game and shows
+// the prompt. Not while a replay plays.
+void updateRepriseIntroSlowMo(Scene& s);
+
+// The prompt is answered: the introduction's rewind starts (no corruption)
+// with "reprise_explain" pending for its end.
+void acceptReprisePrompt(Scene& s);
+
+// The input dispatcher's step while the prompt is up: a Reprise or confirm
+// press or a left click answers it. True while the prompt held the input
+// (nothing else is dispatched then).
+bool answerReprisePrompt(Scene& s, bool reprisePressed, bool confirmPressed, bool leftPressed);
+
+// ARIA's reaction to a dismissed line of the introduction; false when the
+// line is not one of its steps in the state it was shown in.
+bool onRepriseIntroOverlayDismissed(Scene& s, std::string_view id);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,268 @@
+// The ACHIEVEMENTS tab: every achievement by category, the unlocked count,
+// progress bars of the measurable ones and a detail panel.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "internal/input/gamepad.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+
+namespace {
+
+constexpr RGBA gold{255, 215, 0, 255}, panelFace{15, 25, 40, 220}, rowFace{20, 35, 55, 200},
+    lockedAccent{60, 100, 140, 255}, white{255, 255, 255, 255};
+constexpr double headingH = 28;
+
+// The line height and the row pitch of the current UI scale.
+double lineH() { return 18.0 * ui::UIScalePercent() / 100 * 1.2; }
+double rowPitch() { return 2 * lineH() + 24; }
+
+RGBA difficultyColor(int64_t d) {
+    switch (d) {
+    case 0: return {100, 220, 100, 255};
+    case 1: return {100, 180, 255, 255};
+    case 2: return {255, 140, 60, 255};
+    case 3: return {255, 80, 80, 255};
+    default: return gold;
+    }
+}
+
+// A number pair into a small buffer, for texts drawn every frame.
+struct pairText {
+    std::array<char, 48> buf{};
+    std::string_view view;
+    pairText(const char* format, int64_t a, int64_t b) {
+        int n = std::snprintf(buf.data(), buf.size(), format, static_cast<long long>(a), static_cast<long long>(b));
+        view = std::string_view(buf.data(), size_t(std::clamp(n, 0, int(buf.size()) - 1)));
+    }
+};
+
+double fraction(int64_t current, int64_t target) {
+    return target > 0 ? std::clamp(double(current) / double(target), 0.0, 1.0) : 0.0;
+}
+
+}  // namespace
+
+std::string_view achievementCategoryName(int64_t c) {
+    static constexpr std::array<std::string_view, achievementCategoryCount> names = {
+        "CAMPAIGN", "TOWER MASTERY", "BOSS ENCOUNTERS", "ARIA SYSTEM", "ENDLESS & DAILY", "NARRATIVE", "ROGUE", "HIDDEN"};
+    return c >= 0 && c < achievementCategoryCount ? names[size_t(c)] : "UNKNOWN";
+}
+
+std::string_view achievementDifficultyName(int64_t d) {
+    static constexpr std::array<std::string_view, 4> names = {"EASY", "MEDIUM", "HARD", "EXTREME"};
+    return d >= 0 && d < 4 ? names[size_t(d)] : "UNKNOWN";
+}
+
+const achievementsTabState& Scene::achievementCategories() {
+    achievementsTabState& a = ach;
+    const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
+    if (a.indexedRows == rows.data() && a.indexedCount == rows.size()) return a;
+    for (auto& list : a.byCategory) list.clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int64_t c = rows[i].Category;
+        if (c >= 0 && c < achievementCategoryCount) a.byCategory[size_t(c)].push_back(int(i));
+    }
+    a.indexedRows = rows.data();
+    a.indexedCount = rows.size();
+    return a;
+}
+
+int64_t Scene::achievementUnlockedCount() {
+    if (achBook == nullptr) return 0;
+    int64_t n = 0;
+    for (const achievementRow& r : achBook->Rows()) n += achBook->IsUnlocked(r.ID) ? 1 : 0;
+    return n;
+}
+
+void Scene::refreshAchievementNewFlag() {
+    ach.achHasNew = false;
+    auto* seen = dynamic_cast<achievementSeenStore*>(saveManager);
+    if (seen != nullptr && achBook != nullptr) ach.achHasNew = achievementUnlockedCount() > seen->GetAchievementLastSeenCount();
+}
+
+UIRect Scene::achievementListBounds() const { return {desktopContentMargin(), listTop, 400, getLevelListHeight()}; }
+
+double Scene::achievementContentHeight() {
+    const auto& a = achievementCategories();
+    double total = 0;
+    for (const auto& list : a.byCategory) total += headingH + rowPitch() * double(list.size());
+    return total;
+}
+
+bool Scene::handlePhoneAchievementOverlayInput() {
+    if (!ach.phoneAchievementDetailOpen) return false;
+    const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
+    const tap t = justTapped();
+    if (cancel || t.happened) ach.phoneAchievementDetailOpen = false;
+    return true;
+}
+
+void Scene::updateAchievementsTab() {
+    if (handlePhoneAchievementOverlayInput()) return;
+    achievementsTabState& a = ach;
+    if (a.achHasNew && achBook != nullptr) {
+        if (auto* seen = dynamic_cast<achievementSeenStore*>(saveManager); seen != nullptr) {
+            seen->SetAchievementLastSeenCount(achievementUnlockedCount());
+            a.achHasNew = false;
+        }
+    }
+    if (a.achCategory > 7 || a.achCategory < 0) a.achCategory = 0;
+    const auto& cats = achievementCategories().byCategory;
+    const auto length = [&](int c) { return int(cats[size_t(c)].size()); };
+
+    if (actions != nullptr && actions->JustPressed(ActionNavDown)) {
+        if (++a.achSelected >= length(a.achCategory)) {
+            a.achCategory = (a.achCategory + 1) % achievementCategoryCount;
+            a.achSelected = 0;
+        }
+    }
+    if (actions != nullptr && actions->JustPressed(ActionNavUp)) {
+        if (--a.achSelected < 0) {
+            a.achCategory = (a.achCategory + achievementCategoryCount - 1) % achievementCategoryCount;
+            a.achSelected = std::max(0, length(a.achCategory) - 1);
+        }
+    }
+
+    const UIRect list = achievementListBounds();
+    const double top = list.Y, height = list.H, P = rowPitch();
+    const tap t = justTapped();
+    if (t.happened) {
+        if (handleTabClick(t.x, t.y)) return;
+        if (t.x >= list.X && t.x <= list.X + list.W && t.y >= top + 40 && t.y <= top + height) {
+            double Y = top + 40 - a.achScrollOffset;
+            for (int c = 0; c < achievementCategoryCount; ++c) {
+                Y += headingH;
+                for (int i = 0; i < length(c); ++i, Y += P) {
+                    if (Y < top + 40 || t.y < Y || t.y > Y + P - 4) continue;
+                    a.achCategory = c, a.achSelected = i;
+                    if (usesPhoneLayout()) a.phoneAchievementDetailOpen = true;
+                }
+            }
+        }
+    }
+    a.achScrollOffset -= 40 * in->WheelY();
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive) a.achScrollOffset += 10 * gamepad->RightY;
+    const double M = std::max(0.0, achievementContentHeight() - (height - 40));
+    handleDragScrollInRect(a.achScrollOffset, M, 50, top, screenW(), top + height);
+    a.achScrollOffset = std::clamp(a.achScrollOffset, 0.0, M);
+}
+
+void Scene::drawAchievementsContent(drovik::Image* dst) {
+    const achievementsTabState& a = achievementCategories();
+    const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
+    const UIRect b = achievementListBounds();
+    const double x = b.X, y = b.Y, w = b.W, h = b.H, L = lineH(), P = rowPitch();
+    ui::DrawSurface(dst, x, y, w, h, {.Accent = gold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
+
+    const int64_t unlocked = achievementUnlockedCount(), total = int64_t(rows.size());
+    std::array<char, 64> header{};
+    const int n = std::snprintf(header.data(), header.size(), "%lld/%lld \xE2\x80\x94 %lld%% Unlocked",
+                                static_cast<long long>(unlocked), static_cast<long long>(total),
+                                static_cast<long long>(total > 0 ? unlocked * 100 / total : 0));
+    ui::DrawVaveText(dst, std::string_view(header.data(), size_t(std::clamp(n, 0, int(header.size()) - 1))), gold,
+                     x + 10, y + 10, 14, 1.2);
+    ui::DrawProgressBar(dst, gold, x + 10, y + 30, w - 20, 6, fraction(unlocked, total));
+
+    const double T = y + 40;
+    double Y = T - a.achScrollOffset;
+    for (int c = 0; c < achievementCategoryCount; ++c) {
+        const auto& list = a.byCategory[size_t(c)];
+        if (list.empty()) continue;
+        if (Y + headingH > T && Y < y + h) ui::DrawVaveText(dst, achievementCategoryName(c), rgb(gold, 120), x + 10, Y + 4, 12, 1);
+        Y += headingH;
+        for (size_t i = 0; i < list.size(); ++i, Y += P) {
+            if (Y < T || Y > y + h) continue;
+            const achievementRow& r = rows[size_t(list[i])];
+            const bool open = achBook->IsUnlocked(r.ID);
+            const bool selected = c == a.achCategory && int(i) == a.achSelected;
+            ui::SurfaceStyle st{.Accent = selected ? gold : open ? rgb(gold, 180) : lockedAccent, .Fill = rowFace,
+                                .Elevation = ui::SurfaceRaised, .Time = time};
+            st.State = selected ? ui::StateSelected : ui::IsHovered(x + 6, Y, w - 12, P - 4) ? ui::StateHover : ui::StateIdle;
+            const ui::SurfaceRect in = ui::DrawSurface(dst, x + 6, Y, w - 12, P - 4, st);
+            const double tx = in.X + 10, ty = in.Y + 6;
+            if (r.Hidden && !open) {
+                ui::DrawUITextSized(dst, "???", int(tx), int(ty), 18, white);
+                ui::DrawUITextSized(dst, "Hidden Achievement", int(tx), int(ty + L + 2), 11, white);
+                continue;
+            }
+            ui::DrawUITextSized(dst, r.Name, int(tx), int(ty), 18, rgb(white, open ? 255 : 160));
+            if (open) {
+                ui::DrawUITextSized(dst, "OK", int(in.X + in.W - 30), int(ty + 2), 11, gold);
+                continue;
+            }
+            const auto [current, target] = achBook->Progress(r.ID);
+            if (target <= 0) continue;
+            const pairText p("%lld/%lld", current, target);
+            ui::DrawUITextSized(dst, p.view, int(tx), int(ty + L + 2), 11, rgb(white, 140));
+            ui::DrawProgressBar(dst, gold, tx + 50, ty + L + 6, in.W - 80, 4, fraction(current, target));
+        }
+    }
+    if (usesPhoneLayout()) return;  // the phone layout has neither the scrollbar nor the side panel
+    ui::DrawScrollbar(dst, x + w + 4, T, 6, h - 40, a.achScrollOffset,
+                      std::max(0.0, achievementContentHeight() - (h - 40)), achievementContentHeight(), h - 40);
+    const double px = x + w + 20, pw = screenW() - 50 - px;
+    ui::DrawSurface(dst, px, y, pw, h, {.Accent = gold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
+    ui::DrawVaveText(dst, "ACHIEVEMENT", gold, px + 10, y + 10, 16, 1.2);
+    drawAchievementDetailBody(dst, gold, {px, y + 45, pw, h - 45}, rgb(gold, 120));
+}
+
+void Scene::drawAchievementDetailBody(drovik::Image* dst, RGBA accent, UIRect body, RGBA categoryColor) {
+    const achievementsTabState& a = achievementCategories();
+    if (achBook == nullptr || a.achCategory < 0 || a.achCategory > 7) return;
+    const auto& list = a.byCategory[size_t(a.achCategory)];
+    if (a.achSelected < 0 || size_t(a.achSelected) >= list.size()) return;
+    const achievementRow& r = achBook->Rows()[size_t(list[size_t(a.achSelected)])];
+    const double bx = body.X, by = body.Y, bw = body.W, bh = body.H;
+    const bool open = achBook->IsUnlocked(r.ID);
+    if (r.Hidden && !open) {
+        constexpr std::string_view title = "HIDDEN ACHIEVEMENT", hint = "Complete a special condition to reveal";
+        const double ty = by + bh / 2 - 20;
+        ui::DrawVaveText(dst, title, rgb(accent, 80), bx + (bw - ui::MeasureVaveText(title, 16)) / 2, ty, 16, 1);
+        ui::DrawUITextSized(dst, hint, int(bx + (bw - ui::MeasureText(hint, 12).first) / 2), int(ty + 30), 12, white);
+        return;
+    }
+    const double X = bx + 16;
+    const ui::FrameText name = ui::TruncateVaveText(r.Name, bw - 32, 20);
+    ui::DrawVaveText(dst, name.View(), rgb(accent, open ? 255 : 180), X, by, 20, 1.2);
+    ui::DrawUITextSized(dst, achievementCategoryName(r.Category), int(X), int(by + 30), 12, categoryColor);
+    ui::DrawUITextSized(dst, achievementDifficultyName(r.Difficulty), int(X + 120), int(by + 30), 12,
+                        r.Difficulty >= 0 && r.Difficulty <= 3 ? difficultyColor(r.Difficulty) : accent);
+    shapes::DrawRect(dst, rgb(accent, 60), X, by + 52, bx + bw - 16 - X, 1);
+    const double wrapped = ui::DrawUITextWrapped(dst, r.Description, rgb(white, 210), X + 2, by + 64, bw - 36, 15);
+    double Y2 = by + 64 + wrapped + 16;
+    if (open) {
+        ui::DrawVaveText(dst, "UNLOCKED", accent, X, Y2, 16, 1);
+    } else {
+        ui::DrawVaveText(dst, "LOCKED", rgb(white, 80), X, Y2, 16, 1);
+        if (const auto [current, target] = achBook->Progress(r.ID); target > 0) {
+            const pairText p("Progress: %lld / %lld", current, target);
+            ui::DrawUITextSized(dst, p.view, int(X), int(Y2 + 28), 13, rgb(white, 160));
+            ui::DrawProgressBar(dst, accent, X, Y2 + 48, bw - 32, 8, fraction(current, target));
+            Y2 += 68;
+        }
+    }
+    if (r.ID != "aint_broke") return;
+    ui::DrawVaveText(dst, "LEVEL COMPLETION", rgb(accent, 180), X, Y2 + 18, 12, 1);
+    std::array<char, 4> num{};
+    for (int row = 0; row < 5; ++row) {
+        for (int col = 0; col < 15; ++col) {
+            const int level = 15 * row + col + 1;
+            const double cx = X + 25 * col, cy = Y2 + 38 + 23 * row;
+            const bool done = achBook->IsAintBrokeLevelDone(level);
+            shapes::DrawRect(dst, done ? divided(accent, 3, 120) : RGBA{20, 20, 30, 200}, cx, cy, 22, 20);
+            shapes::DrawRectOutline(dst, done ? accent : rgb(white, 40), cx, cy, 22, 20, 1);
+            const int len = std::snprintf(num.data(), num.size(), "%d", level);
+            const std::string_view label(num.data(), size_t(std::clamp(len, 0, 3)));
+            const double size = std::min(10.0, ui::fitUITextSize(label, 20, 18, 10));
+            const auto [lw, lh] = ui::MeasureText(label, size);
+            ui::DrawUITextSized(dst, label, int(cx + (22 - lw) / 2), int(cy + (20 - lh) / 2), size,
+                                done ? accent : rgb(white, 60));
+        }
+    }
+}
+
+}  // namespace hw::stageselect

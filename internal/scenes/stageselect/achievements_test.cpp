@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "internal/achievement/manager.hpp"
+#include "internal/achievement/save_access.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/save/ledger.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+constexpr int W = 1920, H = 1080;
+
+// The profile's last-seen count, on top of the plain fake profile.
+struct seenSave final : fakeSave, achievementSeenStore {
+    int64_t lastSeen = 0;
+    int stores = 0;
+    int64_t GetAchievementLastSeenCount() override { return lastSeen; }
+    void SetAchievementLastSeenCount(int64_t n) override { lastSeen = n, ++stores; }
+};
+
+// The hub on its ACHIEVEMENTS tab over the real catalogue and rules, with a
+// profile in memory.
+class AchievementsTab : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        profile = save::Manager::newManagerWithDir("", true, o);
+        profile->LoadProfileFixture(save::defaultPlayerData());
+        manager = achievement::NewManager(achievement::NewSaveAccess(*profile), std::make_shared<achievement::LocalProvider>());
+        view = std::make_unique<achievementView>(*manager);
+        hub->SetSaveManager(&seen);
+        hub->SetAchievements(view.get());
+        input.x = input.y = -100;
+    }
+    void unlock(std::initializer_list<const char*> ids) {
+        for (const char* id : ids) profile->UnlockAchievement(id);
+    }
+    void open() {
+        hub->OnEnter();
+        hub->activateSubTabInternal(TabAchievements, -1, "ACHIEVEMENTS", true);
+        hubTestAccess::codexGrid(*hub) = false;
+        tick(13);
+    }
+    achievementsTabState& tab() { return hubTestAccess::achievements(*hub); }
+    // The tab's row pitch at 100% UI scale, and where row i of category 0 starts.
+    static double pitch() { return 2 * 18 * 1.2 + 24; }
+
+    seenSave seen;
+    std::shared_ptr<save::Manager> profile;
+    std::unique_ptr<achievement::Manager> manager;
+    std::unique_ptr<achievementView> view;
+};
+
+const std::initializer_list<const char*> twelve = {"first_frequency", "halfway_mark", "full_arsenal", "overclocked",
+                                                   "first_harmony", "toxic_cascade", "core_meltdown", "rewind",
+                                                   "encore", "daily_ritual", "crescendo", "rogue_first_run"};
+
+// The hub stores the unlocked count as last seen on the tab's first update
+// after entry, only when more are unlocked than it last saw.
+TEST_F(AchievementsTab, LastSeenCountIsStoredOnceWhenNewOnesArrived) {
+    struct Case {
+        const char* name;
+        int64_t lastSeen;
+        int stores;
+    };
+    const Case cases[] = {{"two new", 10, 1}, {"none new", 12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlock(twelve);
+        seen.lastSeen = c.lastSeen, seen.stores = 0;
+        open();
+        tick(3);
+        EXPECT_EQ(seen.stores, c.stores);
+        EXPECT_EQ(seen.lastSeen, 12);
+        EXPECT_FALSE(tab().achHasNew);
+    }
+}
+
+// Moving past the last row of a category enters the next; the ends wrap.
+TEST_F(AchievementsTab, NavigationCrossesAndWrapsCategories) {
+    open();
+    press(ActionNavUp);  // from the first of CAMPAIGN
+    EXPECT_EQ(tab().achCategory, 7);
+    EXPECT_EQ(tab().achSelected, 2);  // HIDDEN's last of three
+    press(ActionNavDown);
+    EXPECT_EQ(tab().achCategory, 0);
+    EXPECT_EQ(tab().achSelected, 0);
+    for (int i = 0; i < 6; ++i) press(ActionNavDown);  // CAMPAIGN holds six
+    EXPECT_EQ(tab().achCategory, 1);
+    EXPECT_EQ(tab().achSelected, 0);
+}
+
+// The wheel moves 40 per notch within 0..M; a tap selects the row under it,
+// but not a row scrolled partly above the list's top.
+TEST_F(AchievementsTab, WheelClampsAndTapsSelectVisibleRows) {
+    open();
+    const UIRect list = hub->achievementListBounds();
+    input.wheel = -1;
+    tick();
+    EXPECT_EQ(tab().achScrollOffset, 40);
+    input.wheel = 3;
+    tick();
+    EXPECT_EQ(tab().achScrollOffset, 0);
+    input.wheel = -1000;
+    tick();
+    const double M = 8 * 28 + 62 * pitch() - (list.H - 40);
+    EXPECT_DOUBLE_EQ(tab().achScrollOffset, M);
+    input.wheel = 0;
+
+    tab().achScrollOffset = 0;
+    const double row1 = list.Y + 40 + 28 + pitch();  // CAMPAIGN's second row
+    click(list.X + 100, row1 + 10);
+    EXPECT_EQ(tab().achCategory, 0);
+    EXPECT_EQ(tab().achSelected, 1);
+
+    tab().achScrollOffset = 28 + pitch() + 10;  // the second row now starts 10 above the top
+    click(list.X + 100, list.Y + 45);
+    EXPECT_EQ(tab().achSelected, 1);  // unchanged: that row is not tappable
+    click(list.X + 100, list.Y + 40 - 10 + pitch() + 5);
+    EXPECT_EQ(tab().achSelected, 2);
+}
+
+void expectGolden(const std::string& name, drovik::Image* img) {
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(img), W, H,
+                                        {rendertesting::golden::Count::Channels, 200});
+}
+
+// Twelve of 62 unlocked, progress on the measurable ones and the level grid
+// of "aint_broke" in the detail panel.
+TEST_F(AchievementsTab, Picture) {
+    unlock(twelve);
+    profile->SetAchievementProgress("boss_rush", 81);
+    profile->SetAchievementProgress("aint_broke", 3);
+    for (int level : {1, 2, 7}) profile->SetAchievementProgress("aint_broke_L" + std::to_string(level), 1);
+    open();
+    for (int i = 0; i < 11; ++i) press(ActionNavDown);  // TOWER MASTERY's sixth: "aint_broke"
+    ASSERT_EQ(tab().achCategory, 1);
+    ASSERT_EQ(tab().achSelected, 5);
+    auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
+    ui::PrepareCrispUIResources(layer.get());
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        hub->settleForPicture();
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
+                                         [&] { hub->Draw(scene.get()); });
+    }));
+    expectGolden("achievements", finalImg.get());
+}
+
+}  // namespace
+}  // namespace hw::stageselect
