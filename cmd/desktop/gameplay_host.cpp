@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/render/replay_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/ui/prompts/prompts.hpp"
@@ -247,6 +248,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     endScreen.drawPauseMenu(screen, s);
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, s, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
+    hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
     // Asked again now: a toggle during the frame shows at once.
     if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
 }

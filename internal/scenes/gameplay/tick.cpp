@@ -293,7 +293,11 @@ void Scene::updatePlaying(double dt) {
 
     // The discovery card takes the input while it is up.
     const bool badgeUp = towerSide.synergy.badge.active;
-    timed(perf.timeInput, [&] { if (!mcpStepping && !badgeUp) handleInput(); });
+    // In playback the recorded actions stand in for the player: only the speed keys act.
+    timed(perf.timeInput, [&] {
+        if (replayMode) handleReplaySpeedInput(*this);
+        else if (!mcpStepping && !badgeUp) handleInput();
+    });
     const bool dismiss = badgeUp && input != nullptr &&
                          (input->ActionPressed("confirm") || input->ActionPressed("cancel") || input->MouseJustPressed());
     if (advanceSynergyBadge(*this, gameSpeed, dismiss)) setGameSpeedIndex(gameSpeedIndex);

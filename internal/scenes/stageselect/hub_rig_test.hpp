@@ -26,6 +26,9 @@ struct hubTestAccess {
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static achievementsTabState& achievements(Scene& s) { return s.ach; }
+    static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
+    static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
+    static upgradesTabState& upgrades(Scene& s) { return s.upg; }
     static bool trainingReturning(Scene& s) { return s.training.returning; }
     static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
     static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }

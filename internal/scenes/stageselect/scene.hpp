@@ -27,6 +27,7 @@
 #include "internal/audio/synesthesia/cancel.hpp"
 #include "internal/data/maze_maps.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
+#include "internal/scenes/stageselect/upgrades.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -397,6 +398,15 @@ public:
     // Sets the "new" flag when more are unlocked than the profile last saw; at hub entry.
     void refreshAchievementNewFlag();
     int64_t achievementUnlockedCount();
+    // The upgrades tab.
+    upgradesTabState upg;
+    starUpgradeStore* starStore() const;
+    upgradeSectionGeometry upgradeSectionLayout() const;
+    double upgradeLoadoutBlockHeight() const;
+    double upgradeScrollLimit() const;
+    void updateUpgradesTab();
+    void drawUpgradesContent(drovik::Image* dst);
+    drovik::Image* upgradeViewportTarget(drovik::Image* dst, const UIRect& r) const;
     int TrainingSelected() const { return training.selected; }
     double TrainingScroll() const { return training.scroll; }
 

@@ -307,6 +307,7 @@ void Scene::updateActiveTab() {
     case TabMaze: updateMazeTab(); break;
     case TabSynesthesia: updateSynesthesiaTab(); break;
     case TabAchievements: updateAchievementsTab(); break;
+    case TabUpgrades: updateUpgradesTab(); break;
     default: break;
     }
 }
@@ -339,6 +340,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawSynesthesiaContent(dst);
     } else if (activeTab == TabAchievements) {
         drawAchievementsContent(dst);
+    } else if (activeTab == TabUpgrades) {
+        drawUpgradesContent(dst);
     }
     drawGridDrillOverlay(dst);
 }

@@ -9,12 +9,15 @@
 #include "internal/achievement/manager.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/upgrades.hpp"
 
 namespace hw::stageselect {
 
 class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter,
-                       public trainingProgressReader, public achievementSeenStore {
+                       public trainingProgressReader, public achievementSeenStore,
+                       public starUpgradeStore {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -66,6 +69,21 @@ public:
     }
     uint64_t PresentationRevision() override { return m->PresentationRevision(); }
     int64_t CountUnlockedTowerSkills() override { return m->CountUnlockedTowerSkills(); }
+    int64_t GetTotalStars() override { return m->GetTotalStars(); }
+    int64_t GetAvailableStars() override { return m->GetAvailableStars(); }
+    int64_t GetSpentStars() override { return m->GetSpentStars(); }
+    bool IsStarUpgradeUnlocked(std::string_view id) override { return m->IsStarUpgradeUnlocked(std::string(id)); }
+    bool CanUnlockStarUpgrade(std::string_view id) override { return m->CanUnlockStarUpgrade(std::string(id)); }
+    bool UnlockStarUpgrade(std::string_view id) override { return m->UnlockStarUpgrade(std::string(id)); }
+    bool RefundStarUpgrade(std::string_view id) override { return m->RefundStarUpgrade(std::string(id)); }
+    void RefundAllStarUpgrades() override { m->RefundAllStarUpgrades(); }
+    std::vector<const data::StarUpgradeDef*> GetUnlockedARIAAbilities() override {
+        return m->GetUnlockedARIAAbilities();
+    }
+    std::array<int64_t, 4> GetARIASlots() override { return m->GetARIASlots(); }
+    void SetARIASlot(int64_t slot, int64_t type) override { m->SetARIASlot(slot, type); }
+    std::unordered_map<std::string, bool> GetStarUpgradesMap() override { return m->GetStarUpgradesMap(); }
+    void MarkTransmissionSeen(std::string_view id) override { m->MarkTransmissionSeen(std::string(id)); }
 
 private:
     std::shared_ptr<save::Manager> m;
@@ -100,7 +118,7 @@ private:
     gameplay::Scene& s;
 };
 
-class achievementView final : public AchievementFeed, public achievementBook {
+class achievementView final : public AchievementFeed, public achievementBook, public upgradeAchievementSink {
 public:
     explicit achievementView(achievement::Manager& m) : m(m) {
         defs = achievement::AllDefinitions();
@@ -112,6 +130,8 @@ public:
     bool IsUnlocked(std::string_view id) override { return m.IsUnlocked(std::string(id)); }
     std::pair<int64_t, int64_t> Progress(std::string_view id) override { return m.GetProgress(std::string(id)); }
     bool IsAintBrokeLevelDone(int64_t level) override { return m.IsAintBrokeLevelDone(level); }
+    void OnARIASlotUnlocked(int64_t abilities) override { m.OnARIASlotUnlocked(abilities); }
+    void OnTransmissionViewed() override { m.OnTransmissionViewed(); }
     std::vector<std::string> PopPending() override { return m.PopPending(); }
     bool ShowLocalToasts() override { return m.ShowLocalToasts(); }
     bool Describe(std::string_view id, std::string& name, std::string& description) override {

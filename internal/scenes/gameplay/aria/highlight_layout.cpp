@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -18,15 +19,9 @@ guidedArea guidedGameArea(const layoutMetrics& m) {
 }
 
 guidedRect phoneUpgradePanelBounds(const layoutMetrics& m) {
-    // A column against the right safe edge, under the top bar, clear of the footer.
-    const double w = std::max(300.0, 6 * m.minTouchTarget);
-    const double top = m.top() + m.barHeight() + 8;
-    const double bottom = m.screenH - m.insetBottom - std::max(m.footerHeight, m.minTouchTarget) - 8;
+    const phoneControlRect p = phoneUpgradePanelRect(m);
     guidedRect r;
-    r.X = m.rightEdge() - w - 8;
-    r.Y = top;
-    r.W = w;
-    r.H = std::max(0.0, bottom - top);
+    r.X = p.X, r.Y = p.Y, r.W = p.W, r.H = p.H;
     return r;
 }
 

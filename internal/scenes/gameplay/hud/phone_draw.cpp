@@ -6,12 +6,16 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -61,6 +65,7 @@ void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const Scene& s, const phone
     if (!in.metrics.phone()) return;
     drawPhoneHUD(dst, s, in);
     drawPhoneTowerPanel(dst, s, in);
+    drawPhoneUpgradePanel(dst, s, in);
     drawPhoneActionBar(dst, s, in);
 }
 
@@ -273,6 +278,99 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const Scene& s, cons
         }
     }
     if (targeting) drawControl(dst, "CANCEL", red, 0, in.groupedBars, l.cancel, 11, t);
+}
+
+void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    const layoutMetrics& m = in.metrics;
+    const Tower* t = phoneUpgradePanelTower(s);
+    if (t == nullptr || t->Def == nullptr) return;
+    const data::TowerDef& def = *t->Def;
+    const World& w = s.world();
+    const double time = w.time;
+    const double slide = std::clamp(s.modeStates().phone.upgradePanel.slide, 0.0, 1.0);
+    phoneControlRect p = phoneUpgradePanelRect(m);
+    if (p.W <= 0 || p.H <= 0) return;
+    // Sliding in from the right edge, the way its taps see it.
+    const double dx = slide < 0.9 ? std::pow(1 - slide, 3) * p.W : 0;
+    p.X += dx;
+    const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, p);
+    const RGBA color = rgba(def.Color, 255);
+    (void)drawHUDPanel(dst, color, 235, p.X, p.Y, p.W, p.H, time, true);
+
+    // Header: name and level, the main figures, the close button.
+    const double tx = p.X + 12, textW = std::max(16.0, l.close.X - 8 - tx);
+    auto& nb = text.begin();
+    nb.append(def.Name);
+    if (t->Level > 0) {
+        nb.append(" +");
+        nb.append(std::string_view("123").substr(size_t(std::clamp<int64_t>(t->Level, 1, 3) - 1), 1));
+    }
+    ui::DrawUITextSized(dst, ui::TruncateUIText(text.finish().View(), textW, 18).View(), whole(tx), whole(p.Y + 14),
+                        18, white);
+    ui::DrawUITextSized(dst, text.frameIntText("DMG: ", std::llround(t->Damage), "").View(), whole(tx),
+                        whole(p.Y + 44), 15, yellow);
+    ui::DrawUITextSized(dst, text.frameIntText("RNG: ", std::llround(t->Range), "").View(), whole(tx),
+                        whole(p.Y + 66), 15, cyan);
+    ui::DrawUITextSized(dst, text.frameIntText("KILLS: ", t->TotalKills, "").View(), whole(tx), whole(p.Y + 88), 15,
+                        white);
+    const ui::SurfaceRect close = drawHUDButton(dst, red, 0, l.close.X, l.close.Y, l.close.W, l.close.H, time);
+    ui::DrawUITextCenteredSized(dst, "X", whole(close.X + close.W / 2), whole(close.Y + close.H / 2), white, 16);
+
+    // The content area the chips scroll in.
+    shapes::DrawRect(dst, RGBA{0, 0, 0, 90}, l.content.X, l.content.Y, l.content.W, l.content.H);
+
+    const int64_t cap = s.modeStates().custom.maxUpgrade;
+    const bool maxed = t->Level >= 3 || t->CorruptionEffect != 0 || (cap >= 0 && t->Level >= cap);
+    for (int64_t i = 0; i < l.actionCount; ++i) {
+        const phoneControlRect& r = l.actionRects[size_t(i)];
+        RGBA accent = color;
+        uint8_t state = 0;
+        ui::FrameText label;
+        switch (l.actions[size_t(i)]) {
+            case phoneUpgradeActionKind::upgrade:
+                if (maxed) {
+                    accent = grey, state = 5, label = ui::FrameText(std::string_view("[MAX LEVEL]"));
+                } else {
+                    const int64_t cost = towerUpgradePrice(s, t);
+                    const bool affordable = w.currency >= cost;
+                    accent = affordable ? green : red, state = affordable ? 0 : 5;
+                    label = text.frameIntText("UPGRADE: ", cost, "");
+                }
+                break;
+            case phoneUpgradeActionKind::mode:
+            {
+                auto& b = text.begin();
+                b.append("MODE: ");
+                if (t->ActiveMode == 0) {
+                    b.append("DEFAULT");
+                } else {
+                    for (char c : TowerModeString(TowerMode(t->ActiveMode)))
+                        b.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+                }
+                label = text.finish();
+                break;
+            }
+            case phoneUpgradeActionKind::targeting:
+                label = ui::FrameText(std::string_view("TARGET"));
+                break;
+            case phoneUpgradeActionKind::ultimate:
+                if (!t->UltUnlocked) {
+                    accent = grey, state = 6, label = ui::FrameText(std::string_view("ULT LOCKED"));
+                } else if (t->UltReady) {
+                    accent = yellow, state = 4, label = ui::FrameText(std::string_view("ULTIMATE: READY"));
+                } else {
+                    accent = grey, label = text.frameIntText("ULTIMATE: ", std::llround(100 * t->UltCharge), "%");
+                }
+                break;
+            case phoneUpgradeActionKind::sell:
+                accent = red;
+                label = text.frameIntText("SELL: +", towerSellValue(w, t), "");
+                break;
+        }
+        const ui::SurfaceRect b = drawHUDButton(dst, accent, state, r.X, r.Y, r.W, r.H, time);
+        const double fs = ui::FitUIFontSize(label.View(), std::max(8.0, b.W - 8), 16, 10);
+        ui::DrawUITextCenteredSized(dst, label.View(), whole(b.X + b.W / 2), whole(b.Y + b.H / 2), white, fs);
+    }
 }
 
 }  // namespace hw::gameplay::hud

@@ -32,6 +32,8 @@ public:
     void drawPhoneHUD(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
     void drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
     void drawPhoneActionBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
+    // The selected tower's docked upgrade panel, drawn exactly where its buttons take taps.
+    void drawPhoneUpgradePanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
 
 private:
     frameTextBuilder text;  // the frame's numbers, composed in place

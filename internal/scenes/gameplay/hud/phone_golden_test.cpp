@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/ui/crisp.hpp"
 
 // The phone class's HUD frame at the phone size over level 1, drawn on Mesa
@@ -105,6 +106,27 @@ TEST_F(PhoneGolden, GroupedPausedNarrow) {
     in.metrics.panelW = 760;  // the zones do not fit: one wave zone
     frame();
     golden::expectGolden(HW_GOLDEN_DIR, "phone_grouped_paused_narrow", pixels(), W, H);
+}
+
+// A placed pulse's docked upgrade panel over the field, where its taps land.
+TEST_F(PhoneGolden, UpgradePanel) {
+    auto& modes = SceneDoor::modes(enc.scene);
+    World& w = SceneDoor::world(enc.scene);
+    const auto* pulse = data::GetTower("pulse");
+    w.currency = 5000;
+    modes.sel.cachedUnlocked = {"pulse"};
+    bool placed = false;
+    for (auto [x, y] : {std::pair{670.0, 300.0}, {900.0, 250.0}, {1200.0, 300.0}, {520.0, 600.0}})
+        if (!placed) placed = !placeTowerForPlayer(enc.scene, pulse, x, y).has_value();
+    ASSERT_TRUE(placed);
+    Tower* t = w.towers.back();
+    t->UltUnlocked = true;
+    t->UltCharge = 0.4;
+    selectTower(enc.scene, t);
+    w.currency = 20;  // the upgrade (30) is out of reach
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawAllocs, 0u);
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_upgrade_panel", pixels(), W, H);
 }
 
 }  // namespace

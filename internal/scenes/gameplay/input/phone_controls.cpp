@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/aria/highlight_layout.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -172,8 +173,7 @@ bool isInGameArea(const Scene& s, const layoutMetrics& m, double x, double y) {
     if (currentPhoneTowerRailLayout(m).rail.ContainsHalfOpen(x, y)) return false;
     if (y < m.insetTop + phoneHUDHeight(m)) return false;
     if (SceneDoor::modes(s).sel.showingUpgradeUI) {
-        const guidedRect u = phoneUpgradePanelBounds(m);
-        if (phoneControlRect{u.X, u.Y, u.W, u.H}.ContainsHalfOpen(x, y)) return false;
+        if (phoneUpgradePanelRect(m).ContainsHalfOpen(x, y)) return false;
     }
     return phoneControlRect{m.gameAreaX, m.gameAreaY, m.gameAreaW, m.gameAreaH}.ContainsHalfOpen(x, y);
 }
@@ -360,6 +360,7 @@ void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, doub
         updatePhoneActionBar(s, m, dt);
         updatePhoneHUDDetails(s, dt);
     }
+    updatePhoneUpgradePanelScroll(s, in, m);
     std::vector<int64_t>& fresh = modes.sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     if (fresh.empty() || in->TouchCount() > 1) return;
@@ -374,8 +375,9 @@ void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, doub
             d.threatDetailDismiss = 0;
             taken = true;
         }
-        taken = taken || handlePhoneHUDInput(s, m, x, y) || handleMultiUpgradeClick(s, m, x, y) ||
-                handlePhoneActionBarInput(s, m, x, y) || handlePhoneTowerPanelInput(s, m, x, y);
+        taken = taken || handlePhoneHUDInput(s, m, x, y) || handlePhoneUpgradePanelInput(s, m, x, y) ||
+                handleMultiUpgradeClick(s, m, x, y) || handlePhoneActionBarInput(s, m, x, y) ||
+                handlePhoneTowerPanelInput(s, m, x, y);
     }
     if (taken) modes.phone.touchesConsumed = true;
 }

@@ -59,9 +59,15 @@ struct PhoneActionBar {
     std::string_view pressedBtn;  // "REWIND" or "ARIA"
 };
 
-// The docked upgrade panel's touch scroll.
+// The docked upgrade panel's touch scroll, bound to one tower by its ID.
 struct PhoneUpgradePanel {
+    double scrollOffset = 0;
+    double maxScroll = 0;
     bool dragging = false;
+    double dragStartY = 0, dragStartOff = 0;
+    uint32_t towerID = 0;
+    // How far the panel has slid in (0..1); the host shows it fully open at once.
+    double slide = 1;
 };
 
 // The phone HUD's detail panels: at most one open, each closing by itself

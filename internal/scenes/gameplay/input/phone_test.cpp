@@ -14,6 +14,9 @@
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -579,6 +582,221 @@ TEST_F(PhoneControls, OpenThreatDetailsSwallowTheNextTouch) {
     frame({{1, 700, 400, true}});
     EXPECT_FALSE(modes.phone.details.showThreatDetails);
     EXPECT_TRUE(modes.phone.touchesConsumed);
+}
+
+// ---- Docked upgrade panel ----
+
+layoutMetrics tabletMetrics() {
+    layoutMetrics m;
+    m.screenClass = 1;
+    return m;
+}
+
+TEST(PhoneUpgradePanel, DockedRectangle) {
+    struct Case {
+        const char* name;
+        layoutMetrics m;
+        double screenW, insetL, insetT, insetR, insetB;
+        phoneControlRect want;
+    };
+    const Case cases[] = {
+        {"tablet without insets", tabletMetrics(), 1920, 0, 0, 0, 0, {1640, 70, 280, 938}},
+        {"tablet with insets", tabletMetrics(), 1920, 40, 20, 60, 10, {1580, 90, 280, 908}},
+        {"narrow usable keeps 220", tabletMetrics(), 500, 0, 0, 0, 0, {280, 70, 220, 938}},
+        {"usable under 220", tabletMetrics(), 200, 0, 0, 0, 0, {0, 70, 200, 938}},
+        {"phone", phoneClassMetrics(), 1280, 0, 0, 0, 34, {1000, 90, 280, 596}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layoutMetrics m = c.m;
+        m.screenW = c.screenW;
+        m.insetLeft = c.insetL, m.insetTop = c.insetT, m.insetRight = c.insetR, m.insetBottom = c.insetB;
+        const phoneControlRect r = phoneUpgradePanelRect(m);
+        EXPECT_EQ(r.X, c.want.X);
+        EXPECT_EQ(r.Y, c.want.Y);
+        EXPECT_EQ(r.W, c.want.W);
+        EXPECT_EQ(r.H, c.want.H);
+    }
+}
+
+// The HUD as the panel sees it: only the chips' height matters.
+struct chipsOnlyControls final : presentationControls {
+    double chips = 0;
+    bool WaveButtonClick(Scene&, double, double) override { return false; }
+    bool SpeedControlsClick(Scene&, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const Scene&, const Tower&) override {
+        upgradePanelGeometry g;
+        g.chipsHeight = chips;
+        return g;
+    }
+    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return nullptr; }
+};
+
+struct PhoneUpgrade : PhoneControls {
+    chipsOnlyControls controls;
+    Tower* t = nullptr;
+    PhoneUpgrade() {
+        s.SetPresentationControls(&controls);
+        if (!SceneDoor::shell(s).recorder) initReplayRecorder(s);
+        t = place("pulse", 600, 300);
+        selectTower(s, t);
+    }
+    int64_t actions() const { return SceneDoor::shell(s).recorder->ActionCount(); }
+    // A tap: one frame down, one frame up; whether the touch controls took it.
+    bool tap(double x, double y) {
+        frame({{1, x, y, true}});
+        const bool taken = modes.phone.touchesConsumed;
+        frame({});
+        return taken;
+    }
+};
+
+TEST_F(PhoneUpgrade, ButtonStack) {
+    using K = phoneUpgradeActionKind;
+    const phoneControlRect tablet{1640, 70, 280, 938};
+    t->AvailableModeCount = 2;
+    t->ManualTargetUnlock = true;
+    phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, tablet);
+    ASSERT_EQ(l.actionCount, 5);
+    const K five[] = {K::upgrade, K::mode, K::targeting, K::ultimate, K::sell};
+    const double tops[] = {698, 756, 814, 872, 946};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(l.actions[size_t(i)], five[i]);
+        EXPECT_EQ(l.actionRects[size_t(i)].Y, tops[i]);
+        EXPECT_EQ(l.actionRects[size_t(i)].X, 1652);
+        EXPECT_EQ(l.actionRects[size_t(i)].W, 256);
+    }
+    EXPECT_EQ(l.content.X, 1652);
+    EXPECT_EQ(l.content.Y, 188);
+    EXPECT_EQ(l.content.W, 256);
+    EXPECT_EQ(l.content.H, 498);
+    EXPECT_EQ(l.close.X, 1876);
+    EXPECT_EQ(l.close.Y, 74);
+
+    t->AvailableModeCount = 1;
+    t->ManualTargetUnlock = false;
+    l = phoneUpgradeLayout(s, t, tablet);
+    ASSERT_EQ(l.actionCount, 3);
+    EXPECT_EQ(l.actions[1], K::ultimate);
+    EXPECT_EQ(l.actionRects[2].Y - l.actionRects[1].Bottom(), 24);
+    EXPECT_EQ(l.actionRects[2].Bottom(), tablet.Bottom() - 12);
+    EXPECT_FALSE(phoneUpgradeActionRect(s, m, t, K::targeting));
+    ASSERT_TRUE(phoneUpgradeActionRect(s, m, t, K::upgrade));
+    EXPECT_EQ(phoneUpgradeActionRect(s, m, t, K::upgrade)->Y, 492);
+    EXPECT_EQ(phoneUpgradeLayout(s, nullptr, tablet).actionCount, 0);
+}
+
+// On the phone (1000, 90, 280, 596) a pulse has upgrade at 492, ultimate at 550 and sell at 624.
+TEST_F(PhoneUpgrade, Taps) {
+    struct Case {
+        const char* name;
+        int64_t currency;
+        double x, y;
+        bool taken;
+        int64_t levels, actions;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"upgrade", 100000, 1100, 492, true, 1, 1, true},
+        {"upgrade beyond the purse", 0, 1100, 492, true, 0, 0, true},
+        {"ultimate not ready", 100000, 1100, 560, true, 0, 0, true},
+        {"right edge hits no button", 100000, 1280, 500, true, 0, 0, true},
+        {"left margin beside the button", 100000, 1010, 492, true, 0, 0, true},
+        {"bottom edge hits no button", 100000, 1100, 686, true, 0, 0, true},
+        {"close", 100000, 1240, 94, true, 0, 0, false},
+        {"left of the panel", 100000, 999, 500, false, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->Level = 0;
+        selectTower(s, t);
+        w.currency = c.currency;
+        const int64_t before = actions();
+        EXPECT_EQ(tap(c.x, c.y), c.taken);
+        EXPECT_EQ(t->Level, c.levels);
+        EXPECT_EQ(actions() - before, c.actions);
+        EXPECT_EQ(bool(sel.placed), c.selected);
+        EXPECT_EQ(w.currency < c.currency, c.levels > 0);
+    }
+    t->UltReady = true;
+    selectTower(s, t);
+    const int64_t before = actions();
+    EXPECT_TRUE(tap(1100, 560));
+    EXPECT_FALSE(t->UltReady);
+    EXPECT_EQ(actions() - before, 1);
+
+    // Sell takes one tap and records it.
+    EXPECT_TRUE(tap(1100, 630));
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_FALSE(sel.showingUpgradeUI);
+    EXPECT_EQ(actions() - before, 2);
+}
+
+TEST_F(PhoneUpgrade, TapsWhileSlidingIn) {
+    // At half way the panel's left edge is 1000 + 0.125 x 280.
+    modes.phone.upgradePanel.slide = 0.5;
+    EXPECT_FALSE(tap(1010, 492));
+    w.currency = 100000;
+    EXPECT_TRUE(tap(1040, 492));
+    EXPECT_EQ(t->Level, 0);
+}
+
+TEST_F(PhoneUpgrade, NetworkedGuestOnlyAsks) {
+    Conn peer;
+    modes.mp.conn = &peer;
+    modes.mp.isHost = false;
+    t->ManualTargetUnlock = true;  // upgrade 434, targeting 492, ultimate 550, sell 624
+    w.currency = 100000;
+    const int64_t before = actions();
+    EXPECT_TRUE(tap(1100, 434));
+    EXPECT_EQ(t->Level, 0);
+    EXPECT_TRUE(tap(1100, 492));
+    EXPECT_TRUE(sel.targetingModal);
+    EXPECT_TRUE(tap(1100, 630));
+    EXPECT_EQ(w.towers.size(), 1);
+    EXPECT_FALSE(bool(sel.placed));
+    EXPECT_EQ(actions() - before, 2);  // upgrade and sell; targeting sends nothing
+    modes.mp.conn = nullptr;
+}
+
+TEST_F(PhoneUpgrade, DragScroll) {
+    PhoneUpgradePanel& p = modes.phone.upgradePanel;
+    // The content area is 272 high: 600 of chips scroll by 348.
+    controls.chips = 600;
+    frame({{1, 1100, 300, true}});
+    EXPECT_TRUE(p.dragging);
+    EXPECT_EQ(p.maxScroll, 348);
+    frame({{1, 1100, 200, false}});
+    EXPECT_EQ(p.scrollOffset, 100);
+    frame({{1, 1100, 0, false}});
+    EXPECT_EQ(p.scrollOffset, 300);
+    frame({{1, 1100, -200, false}});
+    EXPECT_EQ(p.scrollOffset, 348);
+    // A second finger ends the drag; the single finger left restarts it where it stands.
+    frame({{1, 1100, 300, false}, {2, 1150, 300, true}});
+    EXPECT_FALSE(p.dragging);
+    frame({{1, 1100, 300, false}});
+    EXPECT_TRUE(p.dragging);
+    frame({{1, 1100, 350, false}});
+    EXPECT_EQ(p.scrollOffset, 298);
+    frame({});
+    EXPECT_FALSE(p.dragging);
+
+    // Another tower starts at the top.
+    Tower* other = place("pulse", 400, 400);
+    selectTower(s, other);
+    frame({});
+    EXPECT_EQ(p.scrollOffset, 0);
+
+    // Content that fits cannot be dragged.
+    controls.chips = 100;
+    frame({{1, 1100, 300, true}});
+    frame({{1, 1100, 200, false}});
+    EXPECT_FALSE(p.dragging);
+    EXPECT_EQ(p.scrollOffset, 0);
+    frame({});
 }
 
 }  // namespace

@@ -110,6 +110,10 @@ void clearSelection(Scene& s) {
     sel.selectedEnemy = {};
     disarmSales(sel);
     sel.targetingModal = false;
+    PhoneUpgradePanel& up = SceneDoor::modes(s).phone.upgradePanel;
+    up.scrollOffset = up.maxScroll = 0;
+    up.dragging = false;
+    up.towerID = 0;
 }
 
 void selectTower(Scene& s, Tower* t) {

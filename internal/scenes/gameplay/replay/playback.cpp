@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "internal/core/format.hpp"
@@ -242,6 +243,34 @@ void applyReplayAction(Scene& s, const replay::ActionRecord& r) {
         // network-only records never are.
         default: return;
     }
+}
+
+bool handleReplaySpeedInput(Scene& s) {
+    const sceneShellState& sh = SceneDoor::shell(s);
+    InputView* in = SceneDoor::host(s).input;
+    if (!sh.replayMode || in == nullptr) return false;
+    constexpr std::pair<std::string_view, double> keys[] = {{"1", 1}, {"2", 2}, {"3", 4}, {"4", 8}};
+    for (auto [key, speed] : keys) {
+        if (in->KeyJustPressed(key)) {
+            SceneDoor::shell(s).replaySpeed = speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+replayHUDView replayHUDOf(const Scene& s) {
+    const sceneShellState& sh = SceneDoor::shell(s);
+    replayHUDView v;
+    if (!sh.replayMode) return v;
+    v.active = true;
+    v.speed = sh.replaySpeed;
+    if (sh.replaySummary && sh.replaySummary->TotalTicks != 0)
+        v.progress = std::min(1.0, double(s.world().perf.frames) / double(sh.replaySummary->TotalTicks));
+    else if (!sh.replayActions.empty())
+        v.progress = double(sh.replayNextIdx) / double(sh.replayActions.size());
+    if (sh.replayHeader) v.playerName = sh.replayHeader->PlayerName;
+    return v;
 }
 
 }  // namespace hw::gameplay

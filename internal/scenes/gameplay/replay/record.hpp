@@ -69,5 +69,17 @@ void applyReplayAction(Scene& s, const replay::ActionRecord& r);
 void noteReplayDesync(Scene& s, std::string_view message);
 // Leaving the scene forgets the replay; the desync count stays readable.
 void leaveReplayPlayback(Scene& s);
+// In playback the digit keys 1 to 4 choose 1x, 2x, 4x or 8x; false outside
+// playback or with none of them pressed.
+bool handleReplaySpeedInput(Scene& s);
+
+// What the replay overlay shows; inactive outside playback.
+struct replayHUDView {
+    bool active = false;
+    double speed = 1;
+    double progress = 0;  // 0 to 1
+    std::string_view playerName;
+};
+replayHUDView replayHUDOf(const Scene& s);
 
 }  // namespace hw::gameplay

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -33,6 +35,44 @@ struct replayScene : ::testing::Test {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(s.Update().has_value());
     }
 };
+
+// The keys named go down in the next tick.
+struct keyInput final : InputView {
+    std::string down;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view) override { return false; }
+    bool KeyJustPressed(std::string_view k) override { return !down.empty() && k == down; }
+};
+
+TEST_F(replayScene, DigitKeysChooseThePlaybackSpeed) {
+    keyInput in;
+    s.SetInput(&in);
+    EXPECT_FALSE(handleReplaySpeedInput(s));  // not in playback yet
+    play({});
+    s.SetInput(&in);
+    const struct {
+        std::string key;
+        double speed;
+    } cases[] = {{"3", 4}, {"5", 4}, {"2", 2}, {"4", 8}, {"1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        in.down = c.key;
+        ticks(1);
+        EXPECT_DOUBLE_EQ(SceneDoor::shell(s).replaySpeed, c.speed);
+        EXPECT_DOUBLE_EQ(replayHUDOf(s).speed, c.speed);
+    }
+}
+
+TEST_F(replayScene, OverlayProgressFollowsTheRecords) {
+    EXPECT_FALSE(replayHUDOf(s).active);
+    replay::ActionRecord pause{.Type = replay::ActionPause, .Tick = 1};
+    replay::ActionRecord resume{.Type = replay::ActionResume, .Tick = 1};
+    play({pause, resume});  // the summary gives no tick count: the records measure progress
+    EXPECT_TRUE(replayHUDOf(s).active);
+    EXPECT_DOUBLE_EQ(replayHUDOf(s).progress, 0);
+    ticks(3);
+    EXPECT_DOUBLE_EQ(replayHUDOf(s).progress, 1);
+}
 
 TEST_F(replayScene, HeaderChoosesTheEncounter) {
     play({});

@@ -1,0 +1,216 @@
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/hero_util.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+constexpr double buttonH = 50, buttonGap = 8, sellExtraGap = 16, edge = 12, headerH = 118;
+constexpr double settledSlide = 0.9;
+
+PhoneUpgradePanel& panelOf(Scene& s) { return SceneDoor::modes(s).phone.upgradePanel; }
+
+void send(Scene& s, replay::ActionType type, uint32_t towerID) {
+    replay::Action a{};
+    a.Type = type;
+    a.TowerID = towerID;
+    sendAction(s, a);
+}
+
+double chipsHeight(const Scene& s, const Tower& t) {
+    presentationControls* c = SceneDoor::host(s).controls;
+    return c != nullptr ? c->UpgradePanel(s, t).chipsHeight : 0;
+}
+
+void upgradeFromPanel(Scene& s, Tower* t) {
+    if (!appliesLocally(s)) return send(s, replay::ActionUpgrade, t->ID);
+    const int64_t price = towerUpgradePrice(s, t);
+    if (!upgradeTowerForPlayer(s, t)) return;  // refused: no sound, charge or action
+    World& w = SceneDoor::world(s);
+    complexSynergyState& c = w.towerSide.synergy.complex;
+    c.PerpetualEngineLastUpgrade = price;
+    c.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
+    if (const data::TowerDef* d = t->Def) heroSplashRing(w, t->Pos, 2 * d->Size);
+    send(s, replay::ActionUpgrade, t->ID);
+}
+
+}  // namespace
+
+const Tower* phoneUpgradePanelTower(const Scene& s) {
+    const selectionState& sel = SceneDoor::modes(s).sel;
+    if (!sel.showingUpgradeUI || sel.towers.size() > 1) return nullptr;
+    return sel.placed.get();
+}
+
+phoneControlRect phoneUpgradePanelRect(const layoutMetrics& m) {
+    const double top = m.insetTop + phoneHUDHeight(m);
+    double x = 0, w = 0, bottom = 0;
+    if (m.phone()) {
+        const phoneControlRect side = currentPhoneSidePanelRect(m);
+        const double right = side.Right();
+        // 280 plus what the side panel reaches past the design canvas, which
+        // on the phone class spans the screen.
+        const double wanted = std::max(220.0, right - (m.screenW - 280));
+        w = std::min(wanted, side.W);
+        x = std::max(side.X, right - w);
+        bottom = m.screenH - m.insetBottom;
+    } else {
+        const double usable = std::max(0.0, m.screenW - m.insetLeft - m.insetRight);
+        const double wanted = std::max(220.0, std::min(0.38 * usable, 280.0));
+        w = std::min(wanted, usable);
+        x = std::max(m.insetLeft, m.screenW - m.insetRight - w);
+        bottom = m.screenH - m.insetBottom - m.footerHeight;
+    }
+    return {x, top, w, std::max(0.0, bottom - top)};
+}
+
+phoneUpgradePanelLayout phoneUpgradeLayout(const Scene& s, const Tower* t, const phoneControlRect& p) {
+    phoneUpgradePanelLayout l;
+    l.close = {p.X + p.W - 44, p.Y + 4, 40, 40};
+    int64_t n = 0;
+    if (t != nullptr) {
+        l.actions[n++] = phoneUpgradeActionKind::upgrade;
+        if (t->AvailableModeCount >= 2) l.actions[n++] = phoneUpgradeActionKind::mode;
+        if (targetingCapable(SceneDoor::world(s), t)) l.actions[n++] = phoneUpgradeActionKind::targeting;
+        l.actions[n++] = phoneUpgradeActionKind::ultimate;
+        l.actions[n++] = phoneUpgradeActionKind::sell;
+    }
+    l.actionCount = n;
+    const double stack = n > 0 ? buttonH * double(n) + buttonGap * double(n - 1) + sellExtraGap : 0;
+    const double firstTop = p.Y + p.H - edge - stack;
+    double y = firstTop;
+    for (int64_t i = 0; i < n; ++i) {
+        if (l.actions[i] == phoneUpgradeActionKind::sell) y += sellExtraGap;
+        l.actionRects[i] = {p.X + edge, y, p.W - 2 * edge, buttonH};
+        y += buttonH + buttonGap;
+    }
+    l.content = {p.X + edge, p.Y + headerH, p.W - 2 * edge, std::max(80.0, firstTop - edge - (p.Y + headerH))};
+    return l;
+}
+
+std::optional<phoneControlRect> phoneUpgradeActionRect(const Scene& s, const layoutMetrics& m, const Tower* t,
+                                                       phoneUpgradeActionKind kind) {
+    const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, phoneUpgradePanelRect(m));
+    for (int64_t i = 0; i < l.actionCount; ++i)
+        if (l.actions[i] == kind) return l.actionRects[i];
+    return std::nullopt;
+}
+
+void syncPhoneUpgradePanelState(Scene& s, const Tower& t, double, double contentH) {
+    PhoneUpgradePanel& p = panelOf(s);
+    if (t.ID != p.towerID) {
+        p.towerID = t.ID;
+        p.scrollOffset = 0;
+        p.dragging = false;
+    }
+    p.maxScroll = std::max(0.0, chipsHeight(s, t) + 20 - contentH);
+    p.scrollOffset = std::clamp(p.scrollOffset, 0.0, p.maxScroll);
+}
+
+void updatePhoneUpgradePanelScroll(Scene& s, InputView* in, const layoutMetrics& m) {
+    PhoneUpgradePanel& p = panelOf(s);
+    const Tower* t = phoneUpgradePanelTower(s);
+    if ((!m.phone() && !m.tablet()) || t == nullptr || in == nullptr) {
+        p.dragging = false;
+        return;
+    }
+    if (p.slide < settledSlide) return;
+    const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, phoneUpgradePanelRect(m));
+    syncPhoneUpgradePanelState(s, *t, l.content.W, l.content.H);
+    if (p.maxScroll <= 0) {
+        p.dragging = false;
+        return;
+    }
+    std::vector<int64_t>& down = SceneDoor::modes(s).sel.activeTouchBuf;
+    in->TouchIDs(down);
+    if (down.size() == 1) {
+        double x = 0, y = 0;
+        if (!in->TouchPosition(down[0], x, y)) {
+            p.dragging = false;
+            return;
+        }
+        if (p.dragging) {
+            p.scrollOffset = p.dragStartOff - (y - p.dragStartY);
+        } else if (l.content.ContainsInclusive(x, y)) {
+            p.dragging = true;
+            p.dragStartY = y;
+            p.dragStartOff = p.scrollOffset;
+        }
+    } else {
+        p.dragging = false;
+    }
+    p.scrollOffset = std::clamp(p.scrollOffset, 0.0, p.maxScroll);
+}
+
+bool handlePhoneUpgradePanelInput(Scene& s, const layoutMetrics& m, double x, double y) {
+    if (!m.phone() && !m.tablet()) return false;
+    selectionState& sel = SceneDoor::modes(s).sel;
+    Tower* t = sel.showingUpgradeUI ? sel.placed.get() : nullptr;
+    if (t == nullptr) return false;
+    const phoneControlRect bounds = phoneUpgradePanelRect(m);
+    const double slide = panelOf(s).slide;
+    if (slide < settledSlide) {
+        const double left = bounds.X + std::pow(1 - slide, 3) * bounds.W;
+        return phoneControlRect{left, bounds.Y, bounds.W, bounds.H}.ContainsHalfOpen(x, y);
+    }
+    if (presentationControls* c = SceneDoor::host(s).controls; c != nullptr && c->TowerInfoTap(s, *t, x, y))
+        return true;
+    if (!bounds.ContainsInclusive(x, y)) return false;
+    const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, bounds);
+    syncPhoneUpgradePanelState(s, *t, l.content.W, l.content.H);
+    if (l.close.ContainsHalfOpen(x, y)) {
+        clearSelection(s);
+        return true;
+    }
+    phoneUpgradeActionKind hit{};
+    bool any = false;
+    for (int64_t i = 0; i < l.actionCount && !any; ++i)
+        if (l.actionRects[i].ContainsHalfOpen(x, y)) hit = l.actions[i], any = true;
+    if (!any) return true;
+    const bool guest = !appliesLocally(s);
+    switch (hit) {
+        case phoneUpgradeActionKind::upgrade:
+            upgradeFromPanel(s, t);
+            break;
+        case phoneUpgradeActionKind::mode:
+            if (!guest)
+                (void)cycleTowerModeForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), t);
+            send(s, replay::ActionCycleMode, t->ID);
+            break;
+        case phoneUpgradeActionKind::targeting:
+            sel.targetingModal = !sel.targetingModal;
+            sel.targetingTower = t;
+            break;
+        case phoneUpgradeActionKind::ultimate:
+            if (guest) {
+                send(s, replay::ActionUltimate, t->ID);
+            } else if (t->UltReady) {
+                ActivateUltimate(*t);
+                SceneDoor::world(s).events->Sound(soundUltimate);
+                send(s, replay::ActionUltimate, t->ID);
+            }
+            break;
+        case phoneUpgradeActionKind::sell: {
+            const uint32_t id = t->ID;
+            if (!guest) sellTower(s, t);
+            clearSelection(s);
+            send(s, replay::ActionSell, id);
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace hw::gameplay

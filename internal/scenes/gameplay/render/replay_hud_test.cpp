@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/render/replay_hud.hpp"
+#include "internal/ui/crisp.hpp"
+
+namespace hw::gameplay::render {
+namespace {
+
+constexpr int W = 1920, H = 1080;
+
+// The overlay at 4x, halfway through, with the recording player's name, over
+// a finished encounter (the big "REPLAY" mark shows).
+TEST(ReplayHUD, BadgeBarAndName) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+    shapes::InitRuntimePrimitives();
+    auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
+    ui::PrepareCrispUIResources(layer.get());
+    replayHUDView v{.active = true, .speed = 4, .progress = 0.5, .playerName = "ZED"};
+    hw::testing::AllocationCounter allocs;
+    uint64_t drawAllocs = 0;
+    auto frame = [&](const replayHUDView& view) {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] {
+                                                 allocs.Reset();
+                                                 drawReplayHUD(scene.get(), view, StateVictory, 1.25);
+                                                 drawAllocs = allocs.Count();
+                                             });
+        }));
+    };
+    for (int i = 0; i < 4; ++i) frame(v);  // the first frames settle the glyphs and text layers
+    EXPECT_EQ(drawAllocs, 0u);
+    auto px = drovik::testgl::pixels(finalImg.get());
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "replay_hud", px, W, H);
+
+    // Outside playback nothing is drawn.
+    frame(replayHUDView{});
+    auto blank = drovik::testgl::pixels(finalImg.get());
+    EXPECT_EQ(blank[(size_t(20) * W + (W - 60)) * 4], 5);  // the badge's corner shows the clear colour
+}
+
+}  // namespace
+}  // namespace hw::gameplay::render
