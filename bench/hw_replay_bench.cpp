@@ -61,4 +61,40 @@ void BM_ParseReplay(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseReplay)->Arg(1000)->Arg(sceneActionCapacity)->Unit(benchmark::kMillisecond);
 
+// Music that changes on every tick: one run per tick, the worst case.
+MusicSample tickMusic(uint32_t t) { return {double(t % 97) / 97, 0.5, double(t % 13) / 13, 0, t % 30 == 0}; }
+
+void BM_RecordMusic(benchmark::State& state) {
+    auto r = NewRecorderWithCapacity(1, 1, Header{});
+    r->EnableMusic(sceneMusicRunCapacity);
+    uint32_t tick = 0;
+    for (auto _ : state) {
+        if (tick == uint32_t(sceneMusicRunCapacity)) {
+            state.PauseTiming();
+            r = NewRecorderWithCapacity(1, 1, Header{});
+            r->EnableMusic(sceneMusicRunCapacity);
+            tick = 0;
+            state.ResumeTiming();
+        }
+        ++tick;
+        benchmark::DoNotOptimize(r->RecordMusic(tick, tickMusic(tick)));
+    }
+}
+BENCHMARK(BM_RecordMusic);
+
+// Finalizing and parsing a recording with state.range(0) ticks of music.
+void BM_MusicFileRoundTrip(benchmark::State& state) {
+    auto r = NewRecorderWithCapacity(1, 1, Header{});
+    r->EnableMusic(sceneMusicRunCapacity);
+    for (uint32_t t = 1; t <= uint32_t(state.range(0)); ++t) r->RecordMusic(t, tickMusic(t));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto file = r->Finalize(Summary{});
+        bytes = file->size();
+        benchmark::DoNotOptimize(ParseReplay(*file));
+    }
+    state.counters["file_bytes"] = double(bytes);
+}
+BENCHMARK(BM_MusicFileRoundTrip)->Arg(60 * 60 * 10)->Arg(sceneMusicRunCapacity)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,8 +1,8 @@
 """The Windows build under Wine and the Linux build draw the same main-menu frame.
 
 Starts each build as a hermetic agent run with the development server on a
-free loopback port, waits until it shows the same scene and its frame has
-settled, takes the server's screenshot of both frames and compares them pixel by pixel at a small
+free loopback port, waits until it shows the same scene, freezes the scene's
+clock (set_time_mode) and waits until its frame has settled, takes the server's screenshot of both frames and compares them pixel by pixel at a small
 tolerance. The two PNGs and a difference image stay in the output folder.
 
 Both run on a virtual X server of the script's own. Run it where Wine has
@@ -301,6 +301,9 @@ def run_both(args, out, display):
             proc, server = start(cmd, env, os.path.join(root, "game.log"), port)
             # The Linux run settles first; the Windows run must reach the same scene.
             scene = wait_for_scene(server, scene)
+            # The scene's animation holds its first tick, so both builds
+            # draw the same moment.
+            server.tool("set_time_mode", {"mode": "frozen"})
             png = settled_screenshot(server)
         except Exception as e:
             if proc is not None:

@@ -3,13 +3,14 @@
 //
 //   simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
 //          [--hero ID|none] [--aria A,B,C,D] [--briefing] [--record FILE]
-//   simrun --replay FILE [--workers K] [--trace]
-//   simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
+//   simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]
+//   simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]
 //
 // --record writes the encounter's replay file to FILE once it is won or lost;
 // --replay plays such a file back (level, seed and actions from the file) and
-// prints the line the recorded run printed. "TICK reprise" asks for ARIA's
-// Reprise rewind.
+// prints the line the recorded run printed. A song level's replay is played
+// with its song again (--song), and a run recorded with --briefing is played
+// with it. "TICK reprise" asks for ARIA's Reprise rewind.
 //
 // --song plays the music-generated level built from a song file (MP3, Ogg,
 // WAV, FLAC; M4A/AAC when ffmpeg is installed): its battlefield and waves from
@@ -53,6 +54,7 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -73,8 +75,8 @@ using namespace hw::simrun;
 constexpr std::string_view usage =
     "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID|none]\n"
     "              [--aria A,B,C,D] [--briefing] [--record FILE] [--trace]\n"
-    "       simrun --replay FILE [--workers K] [--trace]\n"
-    "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]\n";
+    "       simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]\n"
+    "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]\n";
 
 // The hero simrun's profile has selected.
 constexpr std::string_view simrunHero = "hero_overture";
@@ -244,18 +246,15 @@ Result<options> parseFlags(int argc, char** argv) {
             o.workers = *n;
         }
     }
-    if (!o.songPath.empty()) {
-        if (haveLevel || !o.replayPath.empty())
-            return Fail(Error("--song builds its own level: no --level or --replay"));
-        if (!haveSeed) return Fail(Error("--seed is required"));
-        if (!o.recordPath.empty())
-            return Fail(Error("--song: a song level's replay would need the song, which replays do not carry"));
-        return o;
-    }
     if (!o.replayPath.empty()) {
         if (haveLevel || haveSeed || !o.actionsPath.empty() || !o.recordPath.empty())
             return Fail(Error("--replay takes the level, seed and actions from its file"));
         o.level = 1, o.seed = 1;
+        return o;
+    }
+    if (!o.songPath.empty()) {
+        if (haveLevel) return Fail(Error("--song builds its own level: no --level"));
+        if (!haveSeed) return Fail(Error("--seed is required"));
         return o;
     }
     if (!haveLevel) return Fail(Error("--level is required"));
@@ -429,6 +428,18 @@ int run(int argc, char** argv) {
         if (!bytes) {
             std::fprintf(stderr, "simrun: %s\n", bytes.error().Message().c_str());
             return 2;
+        }
+        // A song level's replay carries the music but not the song: the level
+        // is built again from the song with the recorded seed.
+        if (auto parsed = replay::ParseReplay(*bytes); parsed) {
+            const bool songLevel = parsed->Header.GameMode == int64_t(ModeSynesthesia);
+            if (songLevel != !opts->songPath.empty()) {
+                std::fprintf(stderr, "simrun: %s %s\n", opts->replayPath.c_str(),
+                             songLevel ? "is a song level's replay: play it with --song and its song"
+                                       : "is not a song level's replay: --song does not apply");
+                return 2;
+            }
+            opts->seed = parsed->Header.Seed;
         }
         SetReplayData(s, std::move(*bytes));
     }

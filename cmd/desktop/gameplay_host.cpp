@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
+#include "internal/scenes/gameplay/aria/placement_gate.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/render/replay_hud.hpp"
@@ -99,6 +100,19 @@ void gameplayScene::ReadStorage(hw::gameplay::presentationStorageFigures& out) c
     out.sidebarCosts = int64_t(hud.towerSidebarCosts.capacity());
     out.sidebarStats = int64_t(hud.towerSidebarStats.capacity());
     out.sidebarIDs = int64_t(hud.towerSidebarIDs.capacity());
+    out.sidebarCostEntries = int64_t(hud.towerSidebarCosts.size());
+    out.sidebarStatEntries = int64_t(hud.towerSidebarStats.size());
+    out.formatBuffer = int64_t(hud.text.capacity());
+    const auto preview = hud.preview.storage();
+    out.nextWaveComp = int64_t(preview.next), out.nextWaveIDs = int64_t(preview.ids);
+    out.nextWaveCounts = int64_t(preview.counts);
+    out.intelWaves = int64_t(preview.intel), out.intelEntries = int64_t(preview.intelEntries);
+    out.threatVisible = int64_t(hud.threats.visibleCapacity());
+    out.threatDetailRows = int64_t(hud.threats.detailRowCapacity());
+    out.multiUpgradeOrder = int64_t(hud.multiTypeCounts.capacity());
+    out.multiUpgradeCounts = int64_t(hud.multiTypeCounts.size());
+    const auto [whole, visible] = aria.layoutCapacities();
+    out.ariaOverlayLayout = int64_t(whole), out.ariaOverlayVisibleLayout = int64_t(visible);
 }
 
 void gameplayScene::readFrameInputs() {
@@ -115,6 +129,7 @@ void gameplayScene::readFrameInputs() {
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
+        frameIn.guidedPlacement = int64_t(hw::gameplay::guidedPlacementAt(s, frameIn.placing, cx, cy));
     }
     frameIn.selectedTower = sel.placed.get();
     frameIn.upgradePanelOpen = sel.showingUpgradeUI && frameIn.selectedTower != nullptr;
@@ -123,7 +138,8 @@ void gameplayScene::readFrameInputs() {
     frameIn.waveActive = s.waveDirector().waveMgr.isActive;
     frameIn.pauseFadeAlpha = p.uiAnim.pauseFadeAlpha;
     frameIn.mouseDown = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
-    frameIn.beatWindow = beatWindow;
+    // The window the towers' beat bonuses read this tick, so the frame shows exactly when they apply.
+    frameIn.beatWindow = p.musicReact.state.BeatBonusWindow;
     frameIn.beatPhase = music != nullptr ? music->BeatPhase() : 0;
     frameIn.multiplayer = s.modeStates().mp.conn != nullptr;
     frameIn.showProfiling = s.world().perf.showProfiling;
@@ -219,16 +235,20 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     hud.drawUI(screen, s, hudIn);
     drawARIADeck(screen);
     const auto& sel = s.modeStates().sel;
+    const auto& anim = s.presentation().uiAnim;
+    // The panels slide on the update's clocks; a closing one is still drawn.
     if (sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, s, hudIn);
-    } else if (frameIn.upgradePanelOpen) {
+    } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get(); t != nullptr && anim.upgradePanelSlide > 0.001) {
         hud.beginTowerInfoFrame(s);
-        hud.drawSingleUpgradeUI(screen, s, hudIn, *frameIn.selectedTower, 1);
+        hud.drawSingleUpgradeUI(screen, s, hudIn, *t, anim.upgradePanelSlide);
         hud.drawTowerInfoTooltip(screen, s);
     }
-    if (frameIn.selectedEnemy != nullptr) hud.drawEnemyInfoPanel(screen, s, *frameIn.selectedEnemy, frameIn.enemyInfoSlide);
-    if (const hw::gameplay::Tower* t = sel.targetingTower.get(); sel.targetingModal && t != nullptr)
-        hud.drawTargetingModal(screen, s, hudIn, *t, 1);
+    // A selected enemy that died fades out with its last values.
+    if (const auto& e = sel.selectedEnemy; e.E != nullptr && e.E->Generation == e.Generation && sel.enemyInfoSlide > 0.001)
+        hud.drawEnemyInfoPanel(screen, s, *e.E, sel.enemyInfoSlide);
+    if (const hw::gameplay::Tower* t = sel.targetingTower.get(); t != nullptr && anim.targetingSlide > 0.001)
+        hud.drawTargetingModal(screen, s, hudIn, *t, anim.targetingSlide);
     hw::ui::SetHoverInteractionsSuppressed(suppressed);
     synergyCard.draw(screen, s, {aria.in.padCursor, aria.in.family});
     if (s.repriseView().reprisePromptActive)
@@ -291,9 +311,6 @@ void gameplayScene::OnEnter() {
 void gameplayScene::OnExit() { s.OnExit(); }
 
 hw::Result<void> gameplayScene::Update() {
-    // The beat window of the cues: opened by a beat, closing on the tick.
-    if (music != nullptr && music->BeatDetected()) beatWindow = 0.15;
-    else if (beatWindow > 0) beatWindow -= 1.0 / 60;
     auto r = s.Update();
     if (s.endOfLevel().stageReentries != seenReentries) prepareFrame();  // retried or moved on in place
     return r;
@@ -350,8 +367,8 @@ hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gamepla
 
 hw::gameplay::targetingModalPlace gameplayScene::TargetingModal(const hw::gameplay::Scene& sc,
                                                                 const hw::gameplay::Tower& t) {
-    // The modal is drawn fully open as soon as it opens, so it takes clicks at once.
-    if (!sc.modeStates().sel.targetingModal) return {};
+    // Clicks from half open on, against the resting place.
+    if (!sc.modeStates().sel.targetingModal || sc.presentation().uiAnim.targetingSlide < 0.5) return {};
     const auto g = hw::gameplay::hud::targetingModalLayout(hw::gameplay::hud::currentHUDMetrics(), sc.world(), t, 1);
     return {{g.restX, g.y, g.w, g.h}, g.classRows};
 }

@@ -8,6 +8,7 @@
 #include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/hud/synergy_card.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -46,7 +47,6 @@ private:
 class gameplayMusicSource {
 public:
     virtual ~gameplayMusicSource() = default;
-    virtual bool BeatDetected() = 0;
     virtual double BeatPhase() = 0;  // 0 to 1 within the current beat
 };
 
@@ -93,6 +93,7 @@ public:
     hw::gameplay::phoneControlRect AutoSendButton() override;
     hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t) override;
     bool TowerInfoTap(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t, double x, double y) override;
+    const hw::gameplay::wrappedTextMeasure* SheetText() override { return &sheetText; }
     bool FooterHelpButtonHit(const hw::gameplay::Scene& s, double x, double y) override;
     hw::gameplay::targetingModalPlace TargetingModal(const hw::gameplay::Scene& s,
                                                      const hw::gameplay::Tower& t) override;
@@ -109,6 +110,7 @@ public:
     hw::gameplay::render::frameInputs frameIn;
     hw::gameplay::hud::hudInputs hudIn;
     hw::gameplay::hud::synergyDiscoveryCard synergyCard;
+    hw::gameplay::hud::toolkitSheetText sheetText;  // how the phone sheets wrap their texts
     // ARIA's transmissions, briefing and portraits; also the scene's text viewports.
     hw::gameplay::ariadraw::ariaOverlayDrawer aria;
     // Guided play's spotlight and its panel, and what it reads of the HUD.
@@ -133,7 +135,6 @@ private:
     hw::gameplay::sceneReplayStatus replayStatus{s};
     const hw::save::Manager* save = nullptr;
     gameplayMusicSource* music = nullptr;
-    double beatWindow = 0;  // a beat opens 0.15 s of window, stepped with the ticks
     std::unique_ptr<drovik::Image> crispLayer;
     uint64_t seenReentries = 0;  // retry and next re-enter the scene in place
 };

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cmd/desktop/gameplay_host.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
+#include "internal/scenes/gameplay/hud/targeting_modal.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/ui/crisp.hpp"
 
 // The gameplay scene's entry in the host's table draws a whole frame of a
@@ -74,22 +79,57 @@ TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {
     EXPECT_EQ(entry.frameIn.placingCost, enc.scene.modifiedTowerCost(entry.frameIn.placing));
 }
 
+// The targeting modal takes clicks from half open on, at its resting place;
+// the upgrade panel's tower stays drawn while the panel closes.
+TEST_F(GameplayHostFrame, PanelsSlideOnTheUpdate) {
+    auto& sel = hw::gameplay::SceneDoor::modes(enc.scene).sel;
+    const auto& anim = enc.scene.presentation().uiAnim;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    sel.targetingModal = true;
+    sel.targetingTower = t;
+    (void)entry.Update();
+    EXPECT_EQ(entry.TargetingModal(enc.scene, *t).rest.W, 0);  // a ninth open
+    for (int i = 0; i < 4; ++i) (void)entry.Update();
+    const auto open = entry.TargetingModal(enc.scene, *t).rest;
+    EXPECT_GT(open.W, 0);
+    const auto rest = hw::gameplay::hud::targetingModalLayout(hw::gameplay::hud::currentHUDMetrics(), enc.scene.world(), *t, 1);
+    EXPECT_EQ(open.X, rest.restX);
+    draw();
+
+    sel.placed = {};
+    sel.towers.clear();
+    sel.showingUpgradeUI = sel.targetingModal = false;
+    (void)entry.Update();
+    EXPECT_TRUE(anim.upgradePanelTower.is(t));
+    EXPECT_GT(anim.upgradePanelSlide, 0.001);
+    draw();  // the closing panel, without a selection
+    for (int i = 0; i < 12; ++i) (void)entry.Update();
+    EXPECT_FALSE(anim.upgradePanelTower);
+    EXPECT_EQ(anim.targetingSlide, 0);
+}
+
 class fakeMusic final : public gameplayMusicSource {
 public:
-    bool beat = false;
-    bool BeatDetected() override { return beat; }
     double BeatPhase() override { return 0.25; }
 };
 
 TEST_F(GameplayHostFrame, SceneStateReachesTheFrame) {
-    // The music's beat: a beat opens the window, the ticks close it.
+    // The beat window is the one the towers' bonuses read: a song beat in the
+    // next ticks opens it, the ticks after the song close it. The phase is the
+    // playing music's.
     fakeMusic music;
     entry.SetMusicSource(&music);
-    music.beat = true;
-    (void)entry.Update();
-    music.beat = false;
-    // The boss death sequence as the scene plays it.
     auto& p = hw::gameplay::SceneDoor::presentation(enc.scene);
+    const uint64_t next = p.musicReact.frame;
+    auto song = std::make_shared<std::vector<hw::gameplay::musicSample>>(next + 4);
+    for (uint64_t i = next; i < next + 4; ++i) (*song)[i].beat = true;
+    p.musicReact.song.Bind(song);
+    p.musicReact.source = &p.musicReact.song;
+    (void)entry.Update();
+    // The boss death sequence as the scene plays it.
     p.bossDeathAnimation = true;
     p.bossDeathTimer = 1.2, p.bossDeathX = 700, p.bossDeathGlowColor = {10, 20, 30, 255};
     p.bossDeathName = "THE WARDEN";
@@ -102,16 +142,38 @@ TEST_F(GameplayHostFrame, SceneStateReachesTheFrame) {
     EXPECT_EQ(b.deathGlowColor.G, 20);
     EXPECT_EQ(b.deathName, "THE WARDEN");
     EXPECT_FALSE(b.entranceActive);
-    EXPECT_DOUBLE_EQ(entry.frameIn.beatWindow, 0.15);
+    EXPECT_GT(entry.frameIn.beatWindow, 0);
+    EXPECT_EQ(entry.frameIn.beatWindow, p.musicReact.state.BeatBonusWindow);
     EXPECT_EQ(entry.frameIn.beatPhase, 0.25);
     EXPECT_TRUE(entry.frameIn.showProfiling);
     EXPECT_GT(entry.renderer.stats.timings.terrain.count(), 0);  // sections were timed for the overlay
     EXPECT_FALSE(entry.frameIn.multiplayer);
     p.bossDeathAnimation = false;
-    for (int i = 0; i < 10; ++i) (void)entry.Update();
+    for (int i = 0; i < 20; ++i) (void)entry.Update();
     draw();
     EXPECT_LE(entry.frameIn.beatWindow, 0);
     entry.SetMusicSource(nullptr);
+    p.musicReact.source = nullptr;
+}
+
+// The drawing's prepared storage reaches the scene's capacity gauges through
+// the host, so the watchdog sees it grow.
+TEST_F(GameplayHostFrame, DrawingStorageReachesTheGauges) {
+    draw();
+    auto gauge = [&](std::string_view name) -> int64_t {
+        for (const auto& g : hw::gameplay::sceneCapacityGauges())
+            if (g.name == name) return g.read(enc.scene);
+        ADD_FAILURE() << "no gauge " << name;
+        return -1;
+    };
+    for (std::string_view name :
+         {"text.format_buffer", "text.next_wave_comp", "text.next_wave_ids", "text.intel_waves", "text.intel_entries",
+          "text.threat_visible", "text.threat_detail_rows", "text.multi_upgrade_order", "text.sidebar_costs",
+          "aria.overlay_layout", "aria.overlay_visible_layout", "map.text_next_wave", "map.text_sidebar_cost",
+          "map.text_sidebar_stat"}) {
+        EXPECT_GT(gauge(name), 0) << name;
+    }
+    EXPECT_EQ(gauge("map.text_multi_upgrade"), 0);  // no group selected
 }
 
 }  // namespace

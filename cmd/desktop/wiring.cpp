@@ -44,6 +44,8 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
+#include "internal/scenes/gameplay/music_reactive.hpp"
+#include "internal/scenes/gameplay/agent/replay_files.hpp"
 #include "internal/scenes/gameplay/rand_source.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
@@ -214,6 +216,11 @@ public:
     }
     double WheelY() override { return state().Wheel().second; }
     bool VirtualCursorActive() override { return pad.Connected && pad.CursorActive; }
+    int StickNavStep(bool vertical) override {
+        auto& nav = vertical ? pad.NavVertical : pad.NavHorizontal;
+        const auto [step, dir] = nav.Update(vertical ? pad.LeftY : pad.LeftX, 1.0 / 60);
+        return step ? dir : 0;
+    }
     // The connected pad's name of the action's button; labels fit the string's own storage.
     std::string_view PadButtonLabel(std::string_view a) override {
         auto it = actionIDs.find(a);
@@ -365,6 +372,7 @@ class gameplayAudio final : public hw::gameplay::AudioPlayer,
                             public hw::gameplay::gameplayMusicPreparer,
                             public hw::gameplay::externalTrackPlayer,
                             public hw::gameplay::rewindAudio,
+                            public hw::gameplay::musicAnalysisReader,
                             public gameplayMusicSource {
 public:
     explicit gameplayAudio(hw::audio::Manager& m) : m(m) { recent.reserve(64); }
@@ -394,8 +402,11 @@ public:
         if (auto err = m.PrepareGameplayMusic({t.data(), n})) return std::unexpected(*err);
         return {};
     }
-    bool BeatDetected() override { return m.BeatDetected(); }
     double BeatPhase() override { return m.GetBeatPhase(); }
+    double GetBassEnergy() override { return m.GetBassEnergy(); }
+    double GetMidEnergy() override { return m.GetMidEnergy(); }
+    double GetTrebleEnergy() override { return m.GetTrebleEnergy(); }
+    bool BeatDetected() override { return m.BeatDetected(); }
 
 private:
     hw::audio::Manager& m;
@@ -523,6 +534,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     // the bridge, which only becomes the host's when the server is enabled.
     p->bridge = std::make_unique<hw::devbridge::MCPBridge>(host, &p->console);
     p->bridge->SetReplaysDir((std::filesystem::path(hw::appdir::HalcyonwardeDir()) / "replays").string());
+    p->bridge->SetReplayParser(hw::gameplay::agent::ParseReplayInfo);
     p->consoleTick = std::make_unique<hw::devbridge::ConsoleTick>(*p->bridge, p->console);
     host.SetDevConsole(p->consoleTick.get());
     host.AddFrameOverlay(p->consoleTick.get());

@@ -2,10 +2,6 @@
 
 #include "internal/core/panic.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace qorvid {
 
 CallResult SyscallN(std::uintptr_t fn, std::initializer_list<std::uintptr_t> args) {
@@ -23,9 +19,7 @@ CallResult SyscallN(std::uintptr_t fn, std::initializer_list<std::uintptr_t> arg
     auto f = reinterpret_cast<Fn15>(fn);
     CallResult r;
     r.R1 = f(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14]);
-#ifdef _WIN32
-    r.Err = static_cast<std::uint32_t>(GetLastError());
-#endif
+    r.Err = lastSystemError();
     return r;
 }
 

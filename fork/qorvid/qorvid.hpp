@@ -21,4 +21,8 @@ inline constexpr int MaxArgs = 15;
 // or there are more than 15 words.
 CallResult SyscallN(std::uintptr_t fn, std::initializer_list<std::uintptr_t> args);
 
+// The calling thread's last-error code (0 where the system keeps none):
+// read straight after a call, before anything else can change it.
+std::uint32_t lastSystemError();
+
 }  // namespace qorvid

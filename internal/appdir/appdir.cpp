@@ -22,14 +22,6 @@ constexpr std::string_view tag = "[APPDIR]";
 
 std::atomic<bool> migrationDisabled{false};
 
-#ifdef _WIN32
-constexpr char sep = '\\';
-bool isSep(char c) { return c == '\\' || c == '/'; }
-#else
-constexpr char sep = '/';
-bool isSep(char c) { return c == '/'; }
-#endif
-
 std::string_view trimSpace(std::string_view s) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -126,22 +118,14 @@ Result<void> moveFile(const fs::path& src, const fs::path& dst, unsigned) {
 
 std::string cleanPath(std::string_view p) {
     std::string vol;
-#ifdef _WIN32
-    if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
-        vol.assign(p.substr(0, 2));
-        p.remove_prefix(2);
-    } else if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
-        vol = "\\\\";  // a network share keeps its leading pair
-        p.remove_prefix(2);
-    }
-#endif
-    bool rooted = !p.empty() && isSep(p[0]);
+    p.remove_prefix(pathVolume(p, vol));
+    bool rooted = !p.empty() && isPathSeparator(p[0]);
     std::vector<std::string_view> parts;
     size_t i = 0;
     while (i < p.size()) {
-        while (i < p.size() && isSep(p[i])) ++i;
+        while (i < p.size() && isPathSeparator(p[i])) ++i;
         size_t start = i;
-        while (i < p.size() && !isSep(p[i])) ++i;
+        while (i < p.size() && !isPathSeparator(p[i])) ++i;
         std::string_view part = p.substr(start, i - start);
         if (part.empty() || part == ".") continue;
         if (part == "..") {
@@ -155,9 +139,9 @@ std::string cleanPath(std::string_view p) {
         parts.push_back(part);
     }
     std::string out = vol;
-    if (rooted) out += sep;
+    if (rooted) out += pathSeparator();
     for (size_t k = 0; k < parts.size(); ++k) {
-        if (k > 0) out += sep;
+        if (k > 0) out += pathSeparator();
         out.append(parts[k]);
     }
     if (parts.empty() && !rooted) out += '.';
@@ -169,7 +153,7 @@ std::string joinPath(std::initializer_list<std::string_view> parts) {
     bool any = false;
     for (std::string_view part : parts) {
         if (part.empty()) continue;
-        if (any) joined += sep;
+        if (any) joined += pathSeparator();
         joined.append(part);
         any = true;
     }

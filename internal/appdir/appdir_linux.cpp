@@ -35,4 +35,8 @@ std::error_code makeDir(const std::filesystem::path& p, unsigned mode) {
     return {};
 }
 
+char pathSeparator() { return '/'; }
+bool isPathSeparator(char c) { return c == '/'; }
+size_t pathVolume(std::string_view, std::string&) { return 0; }
+
 }  // namespace hw::appdir

@@ -51,4 +51,19 @@ std::error_code makeDir(const std::filesystem::path& p, unsigned) {
     return {};
 }
 
+char pathSeparator() { return '\\'; }
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+size_t pathVolume(std::string_view p, std::string& vol) {
+    if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+        vol.assign(p.substr(0, 2));
+        return 2;
+    }
+    if (p.size() >= 2 && isPathSeparator(p[0]) && isPathSeparator(p[1])) {
+        vol = "\\\\";  // a network share keeps its leading pair
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace hw::appdir

@@ -31,7 +31,8 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::heroShowcaseProfile,
                                   public gameplay::trainingPracticeSource,
                                   public gameplay::guidedProgressProfile,
-                                  public gameplay::freeRepriseGrant {
+                                  public gameplay::freeRepriseGrant,
+                                  public gameplay::rogueRunStore {
 public:
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
 
@@ -97,6 +98,7 @@ public:
     void AddHeroXP(std::string_view hero, int64_t xp) override { m->AddHeroXP(std::string(hero), xp); }
     void SaveActiveEndlessRun(const save::EndlessSaveData& run) override { m->SaveActiveEndlessRun(run); }
     void PrepareEndlessSnapshotCapacity(int64_t towers) override { m->PrepareEndlessSnapshotCapacity(towers); }
+    void ClearActiveRogueRun() override { m->ClearActiveRogueRun(); }
     int64_t GetSynergyXP(std::string_view id) override { return m->GetSynergyXP(std::string(id)); }
     void AddSynergyXP(std::string_view id, int64_t xp) override { m->AddSynergyXP(std::string(id), xp); }
     bool IsSynergySeen(std::string_view id) override { return m->IsSynergySeen(std::string(id)); }

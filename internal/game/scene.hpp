@@ -100,5 +100,13 @@ public:
     virtual ~mcpUIProvider() = default;
     virtual ::hw::game::MCPUIState MCPUIState() = 0;
 };
+// A front-end scene whose animation clock the development server can hold:
+// frozen, it shows its first tick until resumed, so that two runs draw the
+// same frame. Answers the server's reply text.
+class mcpClockProvider {
+public:
+    virtual ~mcpClockProvider() = default;
+    virtual std::string MCPSetFrozen(bool frozen) = 0;
+};
 
 }  // namespace hw::game

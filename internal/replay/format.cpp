@@ -165,6 +165,8 @@ void visitSummary(S& s, F&& f) {
     f("final_lives", s.FinalLives, false);
     f("action_count", s.ActionCount, false);
     f("checksum", s.Checksum, false);
+    f("music_ticks", s.MusicTicks, true);
+    f("music_checksum", s.MusicChecksum, true);
 }
 
 template <class T>

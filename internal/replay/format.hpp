@@ -28,6 +28,9 @@ inline constexpr double maxSimSpeed = 100;
 
 inline constexpr int64_t formatVersionSinglePlayer = 3;
 inline constexpr int64_t formatVersionVersus = 4;
+// Format 3 with a fifth section after the summary: the music each tick read
+// (music.hpp). Written only by recordings that carry music.
+inline constexpr int64_t formatVersionMusic = 5;
 inline constexpr std::string_view replayKindVersusLockstep = "versus-lockstep";
 
 struct Header {
@@ -81,6 +84,9 @@ struct Summary {
     int64_t FinalLives = 0;
     int64_t ActionCount = 0;
     std::string Checksum;
+    // Format 5 only: the ticks of the music section and its SHA-256.
+    int64_t MusicTicks = 0;
+    std::string MusicChecksum;
 
     bool operator==(const Summary&) const = default;
 };

@@ -194,9 +194,42 @@ bool Recorder::RecordSimSpeed(uint32_t tick, double speed) {
     return store(r, {});
 }
 
+void Recorder::EnableMusic(int64_t runCapacity) {
+    if (musicOn) return;
+    musicOn = true;
+    musicLimit = std::max<int64_t>(0, runCapacity);
+    music.reserve(size_t(musicLimit));
+    header.FormatVersion = formatVersionMusic;
+}
+
+bool Recorder::addMusicRun(const MusicSample& m, uint64_t ticks) {
+    while (ticks > 0) {
+        if (!music.empty() && music.back().Sample == m && music.back().Ticks < UINT32_MAX) {
+            const uint64_t take = std::min<uint64_t>(ticks, UINT32_MAX - music.back().Ticks);
+            music.back().Ticks += uint32_t(take);
+            ticks -= take;
+            continue;
+        }
+        if (int64_t(music.size()) >= musicLimit) {
+            musicOverflowed = true;
+            return false;
+        }
+        music.push_back({0, m});
+    }
+    return true;
+}
+
+bool Recorder::RecordMusic(uint32_t tick, const MusicSample& m) {
+    if (!musicOn || musicOverflowed || tick <= musicTickCount) return false;
+    if (!addMusicRun({}, tick - musicTickCount - 1) || !addMusicRun(m, 1)) return false;
+    musicTickCount = tick;
+    return true;
+}
+
 Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
     Summary summary = given;
     if (overflowed) return Fail(Error("replay action capacity exceeded"));
+    if (musicOverflowed) return Fail(Error("replay music capacity exceeded"));
     std::vector<ActionRecord> records;
     records.reserve(actions.size());
     for (const entry& e : actions) {
@@ -208,6 +241,16 @@ Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
     if (!section) return Fail(Errorf("encode actions: %w", section.error()));
     summary.ActionCount = int64_t(records.size());
     summary.Checksum = SHA256Hex(*section);
+    std::vector<uint8_t> musicSection;
+    summary.MusicTicks = 0;
+    summary.MusicChecksum.clear();
+    if (musicOn) {
+        auto m = encodeMusic(music);
+        if (!m) return Fail(Errorf("encode music: %w", m.error()));
+        musicSection = std::move(*m);
+        summary.MusicTicks = int64_t(musicTickCount);
+        summary.MusicChecksum = SHA256Hex(musicSection);
+    }
 
     auto headerJSON = EncodeHeaderJSON(header);
     if (!headerJSON) return Fail(Errorf("encode header: %w", headerJSON.error()));
@@ -222,7 +265,7 @@ Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
 
     auto buf = getReplayBuffer();
     buf->clear();
-    buf->reserve(headerJSON->size() + section->size() + summaryJSON->size() + 16);
+    buf->reserve(headerJSON->size() + section->size() + summaryJSON->size() + musicSection.size() + 20);
     auto w = theWriterPool().Get();
     struct giveBack {
         std::unique_ptr<std::vector<uint8_t>>& buf;
@@ -247,6 +290,10 @@ Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
     if (auto r = w->Write(*section); !r) return Fail(Errorf("gzip write actions: %w", r.error()));
     if (auto r = writeLen(summaryJSON->size(), "summary"); !r) return Fail(r.error());
     if (auto r = w->Write(bytesOf(*summaryJSON)); !r) return Fail(Errorf("gzip write summary: %w", r.error()));
+    if (musicOn) {
+        if (auto r = writeLen(musicSection.size(), "music"); !r) return Fail(r.error());
+        if (auto r = w->Write(musicSection); !r) return Fail(Errorf("gzip write music: %w", r.error()));
+    }
     if (auto r = w->Close(); !r) return Fail(Errorf("gzip close: %w", r.error()));
     return std::vector<uint8_t>(buf->begin(), buf->end());
 }
@@ -343,7 +390,7 @@ Result<ReplaySections> ReadReplaySections(std::span<const uint8_t> data) {
     if (!h) return Fail(Errorf("decode header: %w", h.error()));
     s.Header = std::move(*h);
     const int64_t v = s.Header.FormatVersion;
-    if (v < 1 || v > formatVersionVersus) return Fail(Errorf("unsupported replay format version %d", v));
+    if (v < 1 || v > formatVersionMusic) return Fail(Errorf("unsupported replay format version %d", v));
     if (s.Header.EvolutionSnapshotVersion < 0 || s.Header.EvolutionSnapshotVersion > 1) {
         return Fail(Errorf("unsupported evolution snapshot version %d", s.Header.EvolutionSnapshotVersion));
     }
@@ -361,6 +408,11 @@ Result<ReplaySections> ReadReplaySections(std::span<const uint8_t> data) {
         auto cp = readSection(rd, "versus checkpoints", maxVersusSectionBytes);
         if (!cp) return Fail(cp.error());
         s.Checkpoints = std::move(*cp);
+    }
+    if (v == formatVersionMusic) {
+        auto m = readSection(rd, "music", maxMusicBytes);
+        if (!m) return Fail(m.error());
+        s.Music = std::move(*m);
     }
     if (rd.Remaining() > 0) return Fail(Errorf("trailing replay data: %d bytes", rd.Remaining()));
     return s;
@@ -381,7 +433,17 @@ Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data) {
         return Fail(Errorf("action count mismatch: summary=%d decoded=%d", summary->ActionCount, actions->size()));
     }
     if (!ChecksumEqual(SHA256Hex(s->Actions), summary->Checksum)) return Fail(Error("checksum mismatch"));
-    return ParsedReplay{std::move(s->Header), std::move(*actions), std::move(*summary)};
+    std::vector<MusicRun> music;
+    if (s->Header.FormatVersion == formatVersionMusic) {
+        auto m = decodeMusic(s->Music);
+        if (!m) return Fail(Errorf("decode music: %w", m.error()));
+        const uint64_t ticks = musicTicks(*m);
+        if (summary->MusicTicks < 0 || uint64_t(summary->MusicTicks) != ticks)
+            return Fail(Errorf("music tick mismatch: summary=%d decoded=%d", summary->MusicTicks, ticks));
+        if (!ChecksumEqual(SHA256Hex(s->Music), summary->MusicChecksum)) return Fail(Error("music checksum mismatch"));
+        music = std::move(*m);
+    }
+    return ParsedReplay{std::move(s->Header), std::move(*actions), std::move(*summary), std::move(music)};
 }
 
 }  // namespace hw::replay

@@ -11,6 +11,7 @@
 #include "internal/core/error.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/replay/format.hpp"
+#include "internal/replay/music.hpp"
 
 namespace hw::replay {
 
@@ -26,6 +27,15 @@ public:
     bool RecordAction(const ActionRecord& r);
     bool RecordSentAction(uint32_t tick, const Action& a) override;
     bool RecordSimSpeed(uint32_t tick, double speed) override;
+
+    // Turns on the music section (the file becomes format 5) with room for
+    // that many runs.
+    void EnableMusic(int64_t runCapacity);
+    bool MusicEnabled() const { return musicOn; }
+    // The music of one tick; ticks skipped since the last read silence. False
+    // when off, out of room (overflowed from then on) or not a later tick.
+    bool RecordMusic(uint32_t tick, const MusicSample& m);
+    int64_t MusicRunCount() const { return int64_t(music.size()); }
 
     int64_t ActionCount() const { return int64_t(actions.size()); }
     int64_t TowerIDCount() const { return int64_t(towerIDArena.size()); }
@@ -56,6 +66,11 @@ private:
     int64_t towerIDLimit = 0;
     bool overflowed = false;
     bool started = false;
+    bool addMusicRun(const MusicSample& m, uint64_t ticks);
+    std::vector<MusicRun> music;
+    int64_t musicLimit = 0;
+    uint64_t musicTickCount = 0;
+    bool musicOn = false, musicOverflowed = false;
 };
 
 // A recorder with room for that many records and ids; the header is copied
@@ -69,7 +84,7 @@ inline bool RecordAction(Recorder* r, const ActionRecord& rec) { return r != nul
 // The container's sections, read and size-checked; the header decoded.
 struct ReplaySections {
     replay::Header Header;
-    std::vector<uint8_t> HeaderJSON, Actions, SummaryJSON, Checkpoints;
+    std::vector<uint8_t> HeaderJSON, Actions, SummaryJSON, Checkpoints, Music;
 };
 Result<ReplaySections> ReadReplaySections(std::span<const uint8_t> data);
 
@@ -77,6 +92,7 @@ struct ParsedReplay {
     replay::Header Header;
     std::vector<ActionRecord> Actions;
     replay::Summary Summary;
+    std::vector<MusicRun> Music;  // format 5; empty otherwise
 };
 Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data);
 

@@ -408,8 +408,8 @@ TEST(Replay, HostileFilesGiveClearErrors) {
         {"no sections", gzipOf({'H', 'W', 'R', 'P'}), "read header length: EOF"},
         {"bad header", make([](container& c) { c.header = "{nope"; }), "decode header: "},
         {"version 0", make([](container& c) { c.header = "{}"; }), "unsupported replay format version 0"},
-        {"version 5", make([](container& c) { c.header = R"({"format_version":5})"; }),
-         "unsupported replay format version 5"},
+        {"version 6", make([](container& c) { c.header = R"({"format_version":6})"; }),
+         "unsupported replay format version 6"},
         {"evolution 2", make([](container& c) { c.header = R"({"format_version":3,"evolution_snapshot_version":2})"; }),
          "unsupported evolution snapshot version 2"},
         {"evolution -1",
@@ -454,6 +454,103 @@ TEST(Replay, HostileFilesGiveClearErrors) {
         c.header = R"({"format_version":1,"evolution_snapshot_version":)" + std::to_string(v) + "}";
         EXPECT_TRUE(ParseReplay(c.file()));
     }
+}
+
+TEST(Music, RecordedRunsRoundTripThroughTheFile) {
+    auto r = NewRecorderWithCapacity(4, 4, sampleHeader());
+    const MusicSample loud{0.8, 0.4, 0.2, 0.15, true}, soft{0.1, 0.1, 0.1, 0.0, false};
+    EXPECT_FALSE(r->RecordMusic(1, loud)) << "off until enabled";
+    r->EnableMusic(8);
+    EXPECT_EQ(r->Header().FormatVersion, 5);
+    EXPECT_TRUE(r->RecordMusic(1, loud));
+    EXPECT_TRUE(r->RecordMusic(2, soft));
+    EXPECT_TRUE(r->RecordMusic(3, soft));
+    EXPECT_TRUE(r->RecordMusic(6, loud)) << "ticks 4 and 5 read silence";
+    EXPECT_FALSE(r->RecordMusic(6, soft)) << "a tick is read once";
+    EXPECT_EQ(r->MusicRunCount(), 4);
+    r->RecordSentAction(2, Action{.Type = ActionSendWave});
+    auto file = r->Finalize(Summary{});
+    ASSERT_TRUE(file) << file.error().Message();
+    auto p = ParseReplay(*file);
+    ASSERT_TRUE(p) << p.error().Message();
+    EXPECT_EQ(p->Summary.MusicTicks, 6);
+    EXPECT_EQ(p->Summary.MusicChecksum.size(), 64u);
+    const std::vector<MusicRun> want{{1, loud}, {2, soft}, {2, {}}, {1, loud}};
+    EXPECT_EQ(p->Music, want);
+
+    musicCursor c;
+    c.Bind(p->Music);
+    const MusicSample byTick[] = {{}, loud, soft, soft, {}, {}, loud, {}};
+    for (uint64_t t = 0; t < std::size(byTick); ++t) EXPECT_EQ(c.At(t), byTick[t]) << "tick " << t;
+    EXPECT_EQ(c.At(2), soft) << "an earlier tick starts over";
+
+    // A recording without music stays format 3 with no music keys.
+    auto plain = NewRecorderWithCapacity(1, 1, Header{})->Finalize(Summary{});
+    auto q = ParseReplay(*plain);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->Header.FormatVersion, 3);
+    EXPECT_TRUE(q->Music.empty());
+    EXPECT_EQ(q->Summary.MusicChecksum, "");
+}
+
+TEST(Music, FullStorageOverflowsWithoutAllocating) {
+    auto r = NewRecorderWithCapacity(1, 1, Header{});
+    r->EnableMusic(sceneMusicRunCapacity);
+    testing::AllocationCounter allocs;
+    for (uint32_t t = 1; t <= uint32_t(sceneMusicRunCapacity); ++t)
+        ASSERT_TRUE(r->RecordMusic(t, MusicSample{.Bass = double(t)}));
+    EXPECT_FALSE(r->RecordMusic(uint32_t(sceneMusicRunCapacity) + 1, MusicSample{.Bass = -1}));
+    EXPECT_EQ(allocs.Count(), 0u);
+    EXPECT_FALSE(r->RecordMusic(uint32_t(sceneMusicRunCapacity) + 2, MusicSample{}));
+    EXPECT_EQ(r->Finalize(Summary{}).error().Message(), "replay music capacity exceeded");
+}
+
+TEST(Music, HostileSectionsGiveClearErrors) {
+    auto run = [](uint32_t ticks, double bass, uint8_t beat) {
+        std::vector<uint8_t> b;
+        putU32(b, ticks);
+        for (double v : {bass, 0.0, 0.0, 0.0}) {
+            uint64_t u;
+            std::memcpy(&u, &v, 8);
+            for (int i = 0; i < 8; ++i) b.push_back(uint8_t(u >> (8 * i)));
+        }
+        b.push_back(beat);
+        return b;
+    };
+    auto file = [](const std::vector<uint8_t>& music, int64_t ticks, std::string checksum, bool withSection = true) {
+        container c;
+        c.header = R"({"format_version":5})";
+        if (checksum.empty()) checksum = SHA256Hex(music);
+        c.summary = R"({"action_count":0,"checksum":")" + SHA256Hex({}) + R"(","music_ticks":)" +
+                    std::to_string(ticks) + R"(,"music_checksum":")" + checksum + R"("})";
+        if (withSection) c.extra = {std::string(textOf(music))};
+        return c.file();
+    };
+    const std::vector<uint8_t> good = run(3, 0.5, 1);
+    std::vector<uint8_t> short36(good.begin(), good.end() - 1);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"no music section", file(good, 3, "", false), "read music length: EOF"},
+        {"torn run", file(short36, 3, ""), "decode music: music section of 36 bytes is not whole 37-byte runs"},
+        {"empty run", file(run(0, 0.5, 0), 0, ""), "decode music: music run 0: no ticks"},
+        {"beat flag", file(run(1, 0.5, 2), 1, ""), "decode music: music run 0: beat flag 2"},
+        {"not a number", file(run(1, std::nan(""), 0), 1, ""), "decode music: music run 0: non-finite sample"},
+        {"tick count", file(good, 4, ""), "music tick mismatch: summary=4 decoded=3"},
+        {"checksum", file(good, 3, std::string(64, '0')), "music checksum mismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = ParseReplay(c.file);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().Message(), c.want);
+    }
+    auto ok = ParseReplay(file(good, 3, ""));
+    ASSERT_TRUE(ok) << ok.error().Message();
+    EXPECT_EQ(ok->Music.size(), 1u);
 }
 
 TEST(Replay, DecompressionStopsAtTheLimit) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/core/format.hpp"
+#include "internal/core/localtime.hpp"
 #include "internal/core/log.hpp"
 #include "internal/save/decode.hpp"
 #include "internal/save/manager.hpp"
@@ -22,12 +23,7 @@ bool isZero(CloudTime t) { return t == CloudTime{}; }
 std::string rfc3339(CloudTime t) {
     if (isZero(t)) return "0001-01-01T00:00:00Z";
     std::time_t tt = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &tt);
-#else
-    gmtime_r(&tt, &tm);
-#endif
+    std::tm tm = UtcTime(tt);
     char buf[40];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;

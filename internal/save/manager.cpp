@@ -14,15 +14,9 @@
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/save/decode.hpp"
+#include "internal/save/osfile.hpp"
 #include "internal/core/localtime.hpp"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace hw::save {
 
@@ -66,15 +60,7 @@ Result<std::string> osReadFile(const std::string& path) {
 }
 
 Result<void> osWrite(const std::string& path, std::string_view bytes, int perm, bool sync) {
-#ifdef _WIN32
-    (void)perm;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-#else
-    // Created with the given permission bits (as the umask allows).
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(perm));
-    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-    if (fd >= 0 && f == nullptr) ::close(fd);
-#endif
+    std::FILE* f = createFile(path, perm);
     if (f == nullptr) return Fail(errnoError("open", path, errno));
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
         int e = errno;
@@ -87,11 +73,7 @@ Result<void> osWrite(const std::string& path, std::string_view bytes, int perm, 
         return Fail(errnoError("write", path, e));
     }
     if (sync) {
-#ifdef _WIN32
-        int rc = _commit(_fileno(f));
-#else
-        int rc = fsync(fileno(f));
-#endif
+        int rc = syncFile(f);
         if (rc != 0) {
             int e = errno;
             std::fclose(f);
@@ -949,12 +931,7 @@ std::string rfc3339NanoUTC() {
     auto secs = std::chrono::floor<std::chrono::seconds>(now);
     auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now - secs).count();
     std::time_t t = std::chrono::system_clock::to_time_t(secs);
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &t);
-#else
-    gmtime_r(&t, &tm);
-#endif
+    std::tm tm = UtcTime(t);
     char buf[40];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
     std::string out = buf;

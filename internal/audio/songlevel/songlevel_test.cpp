@@ -129,6 +129,25 @@ TEST(SongLevel, MusicFollowsTheTimelineTickByTick) {
     EXPECT_FALSE(SceneDoor::presentation(s).musicReact.BeatDetected());
 }
 
+// The song plays on through a boss entrance, which holds the tick: the first
+// tick after it reads the song where the music is, not where the ticks stopped.
+TEST(SongLevel, TheSongPlaysOnThroughABossEntrance) {
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    songLaunch l = fixtureLaunch();
+    l.timeline.clear();
+    for (int i = 0; i < 40; ++i) l.timeline.push_back(musicSample{double(i) / 40, 0, 0, false});
+    launchSongLevel(s, l);
+    s.OnEnter();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.Update());
+    SceneDoor::waves(s).bossEntrance = true;
+    SceneDoor::waves(s).bossEntranceTimer = 4.5 / 60;  // five updates
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.Update());
+    EXPECT_FALSE(SceneDoor::waves(s).bossEntrance);
+    EXPECT_EQ(SceneDoor::world(s).replayTick, 4u);
+    EXPECT_EQ(s.presentation().musicReact.state.BassEnergy, 8.0 / 40) << "the ninth update reads the ninth window";
+}
+
 // The same fight with and without the song's samples: the beat window and
 // band energies change the shots' damage, and the same samples give the same
 // fight again.

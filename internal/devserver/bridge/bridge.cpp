@@ -230,7 +230,18 @@ devmcp::Text MCPBridge::SetGameSpeed(const Context& ctx, int64_t index) {
     return withActiveGameplay(ctx, [index](GameplayAgent& a) { return a.MCPSetGameSpeed(index); });
 }
 devmcp::Text MCPBridge::SetTimeMode(const Context& ctx, bool frozen) {
-    return withActiveGameplay(ctx, [frozen](GameplayAgent& a) -> devmcp::Text { return a.MCPSetFrozen(frozen); });
+    return onLoop(ctx, [this, frozen]() -> devmcp::Text {
+        // A front-end scene with an animation clock holds it; gameplay
+        // freezes its simulation.
+        if (g.CurrentSceneID() != game::SceneGameplay && !g.QueuedScene()) {
+            if (auto* c = dynamic_cast<game::mcpClockProvider*>(g.RegisteredScene(g.CurrentSceneID()))) {
+                return c->MCPSetFrozen(frozen);
+            }
+        }
+        auto a = activeGameplay();
+        if (!a) return Fail(a.error());
+        return (*a)->MCPSetFrozen(frozen);
+    });
 }
 devmcp::Text MCPBridge::SetCleanCapture(const Context& ctx, bool on) {
     return withActiveGameplay(ctx, [on](GameplayAgent& a) -> devmcp::Text { return a.MCPSetCleanCapture(on); });

@@ -14,6 +14,7 @@
 #include "internal/devserver/bridge/bridge.hpp"
 #include "internal/devserver/bridge/input.hpp"
 #include "internal/devserver/bridge/replays.hpp"
+#include "internal/devserver/bridge/still_engine.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/save/manager.hpp"
 
@@ -23,18 +24,7 @@ namespace {
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-class fakeEngine final : public game::EngineView {
-public:
-    bool IsFocused() override { return true; }
-    bool IsFullscreen() override { return false; }
-    void SetFullscreen(bool) override {}
-    bool F11JustPressed() override { return false; }
-    bool PrimaryJustPressed() override { return false; }
-    std::pair<int, int> CursorPosition() override { return {0, 0}; }
-    double ActualFPS() override { return 60; }
-    void SetCursorMode(int64_t) override {}
-    void SetCursorShape(int64_t) override {}
-};
+using fakeEngine = stillEngine;
 
 class plainScene : public game::Scene {
 public:
@@ -191,6 +181,7 @@ TEST_F(BridgeFixture, MenuAnswersWithoutAGameplayScene) {
     const Case cases[] = {
         {"start_wave", [&] { return bridge->StartWave(bg); }, notGameplay},
         {"step_ticks", [&] { return bridge->StepTicks(bg, 10); }, notGameplay},
+        {"time mode", [&] { return bridge->SetTimeMode(bg, true); }, notGameplay},
         {"events", [&] { return bridge->Events(bg, 0, 0, 0, false); }, R"({"error":"gameplay scene not registered"})"},
         {"digest", [&] { return bridge->StateDigest(bg); }, R"({"error":"gameplay scene not registered"})"},
         {"rows", [&] { return bridge->StateDigestRows(bg); }, "error: gameplay scene not registered"},
@@ -236,6 +227,29 @@ TEST_F(BridgeFixture, MenuAnswersWithoutAGameplayScene) {
     enter(game::SceneCredits);
     EXPECT_EQ(text(onCaller([&] { return bridge->UIState(bg); })),
               R"({"scene":"credits","hint":"scene exposes no UI items yet; drive with screenshot + click/press_key"})");
+}
+
+// A front-end scene with an animation clock the server can hold.
+class clockScene final : public plainScene, public game::mcpClockProvider {
+public:
+    std::vector<bool> asked;
+    std::string MCPSetFrozen(bool f) override {
+        asked.push_back(f);
+        return f ? "held" : "running";
+    }
+};
+
+TEST_F(BridgeFixture, TimeModeHoldsAFrontEndScenesClock) {
+    clockScene clock;
+    game->RegisterScene(game::SceneCredits, &clock);
+    enter(game::SceneCredits);
+    EXPECT_EQ(text(onCaller([&] { return bridge->SetTimeMode(bg, true); })), "held");
+    EXPECT_EQ(text(onCaller([&] { return bridge->SetTimeMode(bg, false); })), "running");
+    // While a switch is queued the clock is not touched.
+    game->SetScene(game::SceneMainMenu);
+    EXPECT_EQ(text(onCaller([&] { return bridge->SetTimeMode(bg, true); })),
+              "ERR not in the gameplay scene (current: credits) — use load_level or exec_console to enter one");
+    EXPECT_EQ(clock.asked, (std::vector<bool>{true, false}));
 }
 
 TEST_F(BridgeFixture, CatalogueLists) {

@@ -10,7 +10,7 @@ import json
 import struct
 import sys
 
-LIMITS = {"header": 262144, "actions": 4194304, "summary": 262144}
+LIMITS = {"header": 262144, "actions": 4194304, "summary": 262144, "music": 16777216}
 MAX_CONTENT = 37748736
 
 # Payload layouts after the type byte and the u32 tick.
@@ -32,7 +32,8 @@ def sections(content):
         fail("bad magic %r" % content[:4])
     pos = 4
     out = {}
-    for name in ("header", "actions", "summary"):
+    names = ["header", "actions", "summary"]
+    for name in names:
         if pos + 4 > len(content):
             fail("no %s length" % name)
         (n,) = struct.unpack_from("<I", content, pos)
@@ -41,6 +42,9 @@ def sections(content):
             fail("%s section of %d bytes" % (name, n))
         out[name] = content[pos:pos + n]
         pos += n
+        # Format 5 carries the music each tick read after the summary.
+        if name == "header" and json.loads(out["header"]).get("format_version") == 5:
+            names.append("music")
     if pos != len(content):
         fail("%d trailing bytes" % (len(content) - pos))
     return out
@@ -83,6 +87,18 @@ def records(body):
     return lines
 
 
+def music_runs(body):
+    if len(body) % 37:
+        fail("music section of %d bytes" % len(body))
+    runs = []
+    for pos in range(0, len(body), 37):
+        ticks, bass, mid, treble, window, beat = struct.unpack_from("<IddddB", body, pos)
+        if ticks == 0 or beat > 1:
+            fail("bad music run at byte %d" % pos)
+        runs.append((ticks, bass, mid, treble, window, beat))
+    return runs
+
+
 def main():
     with open(sys.argv[1], "rb") as f:
         raw = f.read()
@@ -103,6 +119,8 @@ def main():
     keys = ["score", "waves_completed", "enemies_killed", "damage_dealt", "lives_remaining", "victory",
             "duration_sec", "total_ticks", "tower_counts", "tower_damage", "currency_used", "final_currency",
             "final_lives", "action_count", "checksum"]
+    if "music" in s:
+        keys += ["music_ticks", "music_checksum"]
     if list(summary) != keys:
         fail("summary keys %s" % list(summary))
     print("format_version %d" % header["format_version"])
@@ -111,6 +129,17 @@ def main():
         print(line)
     print("summary score=%d victory=%s action_count=%d checksum ok" %
           (summary["score"], summary["victory"], summary["action_count"]))
+    if "music" in s:
+        runs = music_runs(s["music"])
+        ticks = sum(r[0] for r in runs)
+        if summary["music_ticks"] != ticks:
+            fail("music_ticks %d, decoded %d" % (summary["music_ticks"], ticks))
+        if summary["music_checksum"] != hashlib.sha256(s["music"]).hexdigest():
+            fail("music checksum")
+        for r in runs:
+            print("music ticks=%d bass=%s mid=%s treble=%s window=%s beat=%d" %
+                  (r[0], num(r[1]), num(r[2]), num(r[3]), num(r[4]), r[5]))
+        print("music ticks=%d checksum ok" % ticks)
 
 
 if __name__ == "__main__":

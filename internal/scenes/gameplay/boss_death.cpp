@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
@@ -39,7 +40,10 @@ void Scene::updateBossDeathAnimation(double dt) {
     const double period = bossDeathDuration / 6, e = bossDeathDuration - bossDeathTimer;
     if (int64_t(e / period) > int64_t((e - dt) / period) && enemySide.effects != nullptr)
         enemySide.effects->SpawnExplosion(bossDeathX, bossDeathY, 25, bossDeathGlowColor);
-    if (bossDeathTimer <= 0) bossDeathAnimation = false;
+    if (bossDeathTimer <= 0) {
+        bossDeathAnimation = false;
+        showParkedBossTransmission(*this);
+    }
 }
 
 }  // namespace hw::gameplay

@@ -25,7 +25,8 @@ TEST(CapacityGauges, PreparedStorageReads) {
           "waves.procedural_label_bytes", "waves.procedural_clear_labels", "waves.procedural_clear_bytes",
           "text.threat_icons", "text.threat_ids", "selection.towers", "selection.unlocked_source",
           "input.touch_pressed", "input.touch_active", "combat.active_synergies", "combat.synergy_tower_refs",
-          "reprise.snapshots", "replay.actions", "scratch.nexus_matching", "ui.synergy_badge_towers",
+          "reprise.snapshots", "replay.actions", "scratch.nexus_matching", "combat.nexus_buffed_refs",
+          "ui.synergy_badge_towers",
           "endscreen.timeline_samples", "endscreen.timeline_placements"}) {
         SCOPED_TRACE(name);
         EXPECT_GT(gauge(enc.scene, name), 0);

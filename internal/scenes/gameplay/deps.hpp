@@ -237,6 +237,13 @@ public:
     virtual void PrepareEndlessSnapshotCapacity(int64_t towers) = 0;
 };
 
+// Optional: drops the saved roguelike run (the pause menu's ABANDON RUN).
+class rogueRunStore {
+public:
+    virtual ~rogueRunStore() = default;
+    virtual void ClearActiveRogueRun() = 0;
+};
+
 // Optional: writes pending profile changes at once.
 class profileFlusher {
 public:
@@ -312,6 +319,10 @@ public:
     virtual double WheelY() { return 0; }
     // A connected gamepad drives the virtual cursor; PointerPosition is then that cursor.
     virtual bool VirtualCursorActive() { return false; }
+    // The pad's left stick on one axis as menu steps of this frame, through the
+    // pad's own repeating stick navigation: -1 up or left, +1 down or right, 0
+    // none. Menus ask once per axis and frame.
+    virtual int StickNavStep(bool /*vertical*/) { return 0; }
     // Fingers down now.
     virtual int64_t TouchCount() { return 0; }
     // The fingers down now and those that went down this tick: out is

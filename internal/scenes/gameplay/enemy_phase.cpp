@@ -5,9 +5,11 @@
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
@@ -114,6 +116,7 @@ void Scene::handleDeadEnemy(Enemy* e) {
         triggerScreenShake(10, 0.4);
         if (gameSpeed > 0) hitstopTimer = std::max(hitstopTimer, 0.18);
         triggerBossDeathAnimation(*e);
+        parkBossDefeatTransmission(*this, def);
         bossActive = nullptr;
         reportBossDefeated(*e, killer);
     }
@@ -247,32 +250,38 @@ void Scene::updateEnemiesSequential(double dt) {
     const bool frozen = capacityFrozen;
     const size_t n = enemies.size();
     enemySide.inEnemyPhase = true;
+    const int64_t ahead = moveEnemiesAhead(*this, dt);
     for (size_t i = 0; i < n; ++i) {
         Enemy* e = enemies[i];
-        if (e->Dead) {
-            timed(perf.timeEnemyDeaths, [&] { handleDeadEnemy(e); });
-            if (profiling) ++perf.enemyDeathsThisFrame;
-            continue;
+        const int early = aheadDue(*this, i, ahead);
+        if (early < 0) {
+            if (e->Dead) {
+                timed(perf.timeEnemyDeaths, [&] { handleDeadEnemy(e); });
+                if (profiling) ++perf.enemyDeathsThisFrame;
+                continue;
+            }
+            updateEnemyMovement(e, dt);
         }
-        updateEnemyMovement(e, dt);
-        if (e->StatusTextCooldown > 0) {
-            e->StatusTextCooldown -= dt;
-        } else if (auto [word, color] = getNewStatusEffect(e); !word.empty()) {
-            if (enemySide.effects != nullptr) enemySide.effects->SpawnStatusText(e->Pos.X, e->Pos.Y, word, color);
-            e->StatusTextCooldown = 1.5;
+        if (early >= 0 && (early & dueCredit)) {
+            const dotCredit& c = workers.enemyCredits[i];
+            creditDamageOverTime(e, c.Source, c.Dealt);
         }
-        const data::EnemyDef& def = *e->Def;
-        if (def.SpawnMinionInterval > 0 && e->MinionSpawnTimer <= 0) {
+        const int due = early >= 0 ? early : settleAfterMovement(*this, e, dt);
+        if ((due & dueStatusText) && enemySide.effects != nullptr) {
+            auto [word, color] = getNewStatusEffect(e);
+            enemySide.effects->SpawnStatusText(e->Pos.X, e->Pos.Y, word, color);
+        }
+        if (due & dueMinions) {
             spawnBossMinions(e);
-            e->MinionSpawnTimer = def.SpawnMinionInterval;
+            e->MinionSpawnTimer = e->Def->SpawnMinionInterval;
         }
-        if (e->IsPortal) {
+        if (early < 0 && e->IsPortal) {
             updatePortalSpawning(*this, e, dt);
             if (!e->Dead) keep(aliveEnemies, e, frozen);
             continue;
         }
-        const auto& route = paths[size_t(e->PathID)];
-        if (e->PathIndex >= int64_t(route.size()) - 1) {
+        // Moved ahead, the enemy's route end was read then; nothing before it in the walk moves it.
+        if (early >= 0 ? (due & dueCore) != 0 : e->PathIndex >= int64_t(paths[size_t(e->PathID)].size()) - 1) {
             // The crescendo boss is not returned to the pool, so it stays on the field.
             const bool crescendoBoss = isCrescendoCoreBoss(*this, e);
             handleEnemyReachedCore(e);

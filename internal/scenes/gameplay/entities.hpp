@@ -200,6 +200,9 @@ struct DamageNumber {
     geom::Vec2 Pos;
     double Value = 0;
     double Timer = 0;
+    geom::Vec2 Vel;  // drift, damped every update
+    bool IsCrit = false;
+    bool ArmorReduced = false;
 };
 
 struct PoisonCloud {

@@ -70,6 +70,13 @@ int64_t sumOmegaPathPointCap(const Scene& s) {
     return n;
 }
 
+// Every pooled tower keeps its own buffed list, reserved with the pool.
+int64_t sumNexusBuffedCap(const Scene& s) {
+    int64_t n = 0;
+    for (const Tower& t : SceneDoor::world(s).towerArena) n += cap(t.NexusBuffedTowers);
+    return n;
+}
+
 int64_t sumSynergyBucketCap(const Scene& s) {
     int64_t n = 0;
     for (const auto& b : SceneDoor::world(s).towerSide.synergy.buckets) n += cap(b.towers);
@@ -125,7 +132,7 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"combat.splash_rings", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).splashRings)); }},
         {"combat.active_synergies", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.records)); }},
         {"combat.synergy_tower_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.arena)); }},
-        {"combat.nexus_buffed_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"combat.nexus_buffed_refs", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(sumNexusBuffedCap(s)); }},
         {"scratch.synergy_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.candidates) + cap(SceneDoor::world(s).towerSide.synergy.picked)); }},
         {"scratch.nexus_matching", gaugeArenaCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.nexusContributions) + cap(SceneDoor::world(s).towerSide.synergy.nexusContributionCounts) + cap(SceneDoor::world(s).towerSide.synergy.nexusSelectedCounts)); }},
         {"ui.synergy_badge_towers", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).towerSide.synergy.badge.towers)); }},
@@ -203,8 +210,8 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"aria.confirm_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.briefingConfirmEnds)); }},
         {"aria.overlay_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.overlayWords)); }},
         {"aria.overlay_word_ends", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).aria.overlayWordEnds)); }},
-        {"aria.overlay_layout", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"aria.overlay_visible_layout", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.overlay_layout", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::ariaOverlayLayout)); }},
+        {"aria.overlay_visible_layout", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::ariaOverlayVisibleLayout)); }},
         {"aria.victory_quote_words", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"rogue.sell_auras", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"maze.predecessors", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.maze.pred)); }},
@@ -212,21 +219,21 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"maze.spawns", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.maze.spawns)); }},
         {"maze.cores", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.maze.cores)); }},
         {"escalation.active", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::modes(s).escalation.active)); }},
-        {"text.format_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.next_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.next_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.intel_waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.intel_entries", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.format_buffer", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::formatBuffer)); }},
+        {"text.next_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::nextWaveComp)); }},
+        {"text.next_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::nextWaveIDs)); }},
+        {"text.intel_waves", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::intelWaves)); }},
+        {"text.intel_entries", gaugeNestedSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::intelEntries)); }},
         {"text.threat_icons", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.roster.activeThreatIcons)); }},
         {"text.threat_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.roster.threatIDs)); }},
-        {"text.threat_visible", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"text.threat_detail_rows", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.threat_visible", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::threatVisible)); }},
+        {"text.threat_detail_rows", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::threatDetailRows)); }},
         {"text.current_wave_comp", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::world(s).enemySide.roster.currentWaveComp)); }},
         {"text.current_wave_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
         {"text.sidebar_costs", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::sidebarCosts)); }},
         {"text.sidebar_stats", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::sidebarStats)); }},
         {"text.sidebar_ids", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::sidebarIDs)); }},
-        {"text.multi_upgrade_order", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"text.multi_upgrade_order", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::multiUpgradeOrder)); }},
         {"endscreen.sold_sources", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.soldTowerSources)); }},
         {"endscreen.sold_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.soldTowerResults)); }},
         {"endscreen.final_results", gaugeSliceCapacity, [](const Scene& s) -> int64_t { (void)s; return int64_t(cap(SceneDoor::endOfLevel(s).endScreen.finalTowerResults)); }},
@@ -296,12 +303,12 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"map.alert_timers", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::waves(s).alerts.enemyTimers.size()); }},
         {"map.alert_shown", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::waves(s).alerts.enemyShown.size()); }},
         {"map.match_tower_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).match.towerTypes.size()); }},
-        {"map.text_next_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_next_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::nextWaveCounts)); }},
         {"map.text_threat_seen", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).enemySide.roster.threatSeen.size()); }},
         {"map.text_current_wave", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::world(s).enemySide.roster.currentWaveMap.size()); }},
-        {"map.text_sidebar_cost", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.text_sidebar_stat", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"map.text_multi_upgrade", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"map.text_sidebar_cost", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::sidebarCostEntries)); }},
+        {"map.text_sidebar_stat", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::sidebarStatEntries)); }},
+        {"map.text_multi_upgrade", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::multiUpgradeCounts)); }},
         {"map.endscreen_cached_text", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::endOfLevel(s).endScreen.cachedText.size()); }},
         {"map.endscreen_timeline_types", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(SceneDoor::endOfLevel(s).endScreen.timelineSeriesByType.size()); }},
         {"map.endscreen_timeline_placements", gaugeMapCardinality, [](const Scene& s) -> int64_t { (void)s; return int64_t(countPlacementsSeen(s)); }},

@@ -55,6 +55,16 @@ void captureSceneCapacities(const Scene& s, sceneCapacitySnapshot& out);
 struct presentationStorageFigures {
     int64_t routeLengths = 0, routeDistances = 0, routeDistanceNodes = 0;
     int64_t sidebarCosts = 0, sidebarStats = 0, sidebarIDs = 0;
+    // The sidebar's labels are kept by roster index: their entry counts stand
+    // for the by-ID maps.
+    int64_t sidebarCostEntries = 0, sidebarStatEntries = 0;
+    int64_t formatBuffer = 0;
+    int64_t nextWaveComp = 0, nextWaveIDs = 0, nextWaveCounts = 0, intelWaves = 0, intelEntries = 0;
+    int64_t threatVisible = 0, threatDetailRows = 0;
+    // The group panel's type counts are one ordered list: its capacity is the
+    // order, its entries the counts.
+    int64_t multiUpgradeOrder = 0, multiUpgradeCounts = 0;
+    int64_t ariaOverlayLayout = 0, ariaOverlayVisibleLayout = 0;
 };
 
 // Installed by the host that draws the scene; without one those gauges read 0.

@@ -233,6 +233,8 @@ void Scene::releaseEncounterState() {
     escalation.active.clear();  // storage kept
     escalation.choices = {};
     escalation.picking = escalation.showPurge = false;
+    escalation.phoneInspect = false;
+    escalation.phone = {};
     escalation.pickedForWave = escalation.score = 0;
     escalation.multiplier = 0;
     rogue = {};

@@ -4,14 +4,20 @@
 
 namespace hw::gameplay {
 
-void musicReactive::Advance(uint64_t tick, bool frozen, double dt) {
+void musicReactive::Advance(uint64_t nextTick, bool frozen, double dt) {
     beatThisTick = false;
-    if (source == nullptr) return;
+    if (!Driven()) return;
     if (frozen) {
         state = {};
         return;
     }
-    const musicSample m = source->SampleAt(tick);
+    if (playingBack) {
+        const replay::MusicSample m = recorded.At(nextTick);
+        state = {m.BeatWindow, m.Bass, m.Mid, m.Treble};
+        beatThisTick = m.Beat;
+        return;
+    }
+    const musicSample m = source->SampleAt(frame++);
     state.BassEnergy = m.bass;
     state.MidEnergy = m.mid;
     state.TrebleEnergy = m.treble;
@@ -22,23 +28,32 @@ void musicReactive::Advance(uint64_t tick, bool frozen, double dt) {
 
 void enterMusicReactive(Scene& s) {
     musicReactive& m = SceneDoor::presentation(s).musicReact;
+    const sceneShellState& sh = SceneDoor::shell(s);
     const auto& cfg = SceneDoor::modes(s).synesthesiaCfg;
     m.state = {};
     m.beatThisTick = false;
+    m.frame = 0;
     m.song.Bind(cfg.timeline);
+    m.live.reader = dynamic_cast<musicAnalysisReader*>(SceneDoor::host(s).audio);
+    m.recorded.Bind(sh.replayMusic);
+    m.playingBack = sh.replayMode && sh.replayHeader && sh.replayHeader->FormatVersion == replay::formatVersionMusic;
+    m.source = nullptr;
+    if (sh.replayMode) return;
     const bool song = cfg.set && cfg.timeline != nullptr && !cfg.timeline->empty();
-    m.source = SceneDoor::world(s).gameMode == ModeSynesthesia && song ? &m.song : nullptr;
+    if (SceneDoor::world(s).gameMode == ModeSynesthesia && song)
+        m.source = &m.song;
+    else if (m.live.reader != nullptr)
+        m.source = &m.live;
 }
 
 void updateMusicReactive(Scene& s, double dt) {
     const World& w = SceneDoor::world(s);
-    // The sample of the tick about to run.
-    SceneDoor::presentation(s).musicReact.Advance(w.replayTick, w.mcpFrozen, dt);
+    SceneDoor::presentation(s).musicReact.Advance(w.replayTick + 1, w.mcpFrozen, dt);
 }
 
 towerMusicView* encounterMusicView(Scene& s) {
     musicReactive& m = SceneDoor::presentation(s).musicReact;
-    return m.source != nullptr ? &m : nullptr;
+    return m.Driven() ? &m : nullptr;
 }
 
 }  // namespace hw::gameplay

@@ -2,10 +2,14 @@
 // wave director's and the tower commands'. The scene's operations forward to
 // them; its outlet answers their hooks from the modes and the screen.
 
+#include <algorithm>
+
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -46,7 +50,14 @@ void sceneCombatEvents::WaveCleared() {
 }
 
 void sceneCombatEvents::BossEntering() { scene.bossEntranceFlashTimer = 0.3; }
-void sceneCombatEvents::BossArrived() { scene.bossHealthBarAlpha = 0; }
+void sceneCombatEvents::BossArrived() {
+    scene.bossHealthBarAlpha = 0;
+    // The intro waited for the entrance, which ends here.
+    if (scene.bossActive != nullptr && scene.bossActive->Def != nullptr) parkBossIntroTransmission(scene, *scene.bossActive->Def);
+    showParkedBossTransmission(scene);
+}
+// Shown as long as the first flyers' alert, fading over its last 1.5 s.
+void sceneCombatEvents::HiveSplit() { scene.alerts.hiveSplitTimer = 5; }
 
 bool Scene::hasUnboundedWaveSource() const { return gameplay::hasUnboundedWaveSource(*this, *this); }
 bool Scene::hasMoreWavesToSpawn() const { return gameplay::hasMoreWavesToSpawn(*this, *this); }
@@ -121,6 +132,7 @@ synergyEncounterRules synergyRulesOf(const Scene& s) {
     r.twoSeat = twoSeat;
     r.networked = SceneDoor::modes(s).mp.conn != nullptr;
     r.tutorialChallenge = m == ModeChallenge;
+    r.bossEntrance = &SceneDoor::waves(s).bossEntrance;
     if (r.replay && shell.replayHeader) {
         const replay::Header& h = *shell.replayHeader;
         r.replayLevels = &h.SynergyLevels;
@@ -167,6 +179,11 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     return t;
 }
 
-void sellTower(Scene& s, Tower* t) { sellTower(SceneDoor::world(s), SceneDoor::saleHooks(s), t); }
+void sellTower(Scene& s, Tower* t) {
+    World& w = SceneDoor::world(s);
+    const bool onField = t != nullptr && std::find(w.towers.begin(), w.towers.end(), t) != w.towers.end();
+    sellTower(w, SceneDoor::saleHooks(s), t);
+    if (onField) requestHaptic(s, hapticSell);
+}
 
 }  // namespace hw::gameplay

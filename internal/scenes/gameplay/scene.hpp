@@ -177,6 +177,11 @@ struct uiAnimState {
     int64_t lastLives = 0;
     bool towerSidebarDirty = false;
     bool showKeybindHelp = false;  // the key-binding card; input closes it
+    // The single-tower upgrade panel's opening (0..1) and the tower it shows,
+    // kept while the panel closes so the closing panel can still be drawn.
+    double upgradePanelSlide = 0;
+    towerRef upgradePanelTower;
+    double targetingSlide = 0;  // the targeting modal's opening (0..1)
 };
 
 // One entry of the development event rings. The detail is copied in (a wave
@@ -246,7 +251,7 @@ struct selectionState {
     towerRef sellArmedTower;
     double sellArmedAt = 0;
     bool sellAllArmed = false;
-    towerRef targetingTower;  // the targeting modal's tower while it is open
+    towerRef targetingTower;  // the targeting modal's tower, kept while it closes
     bool targetingModal = false;
     double cursorLastX = 0, cursorLastY = 0, cursorVelX = 0, cursorVelY = 0;
     int64_t cursorReversals = 0;
@@ -260,6 +265,11 @@ struct selectionState {
     } panelTouch;
     std::vector<int64_t> activeTouchBuf, touchIDBuf;  // reserved before play
 };
+
+// One update step of the HUD panels' slides: the upgrade panel opens in 0.2 s
+// and closes in 0.15 s, the targeting modal in 0.15 s and 0.1 s, the enemy
+// panel in 0.2 s and 0.15 s; an enemy selection whose panel has closed is dropped.
+void advanceHUDSlides(uiAnimState& a, selectionState& sel, double dt);
 
 // A tutorial challenge's definition and the state of its objectives.
 struct challengeState {
@@ -299,6 +309,8 @@ struct escalationState {
     bool showPurge = false;
     int64_t score = 0;
     double multiplier = 0;
+    bool phoneInspect = false;   // the phone's read-only sheet of active modifiers is open
+    phoneEscalationState phone;  // the phone picker's sheet
 };
 
 // The roguelike run's modifiers inside the encounter.
@@ -365,6 +377,7 @@ struct sceneShellState {
     std::optional<replay::Header> replayHeader;
     std::optional<replay::Summary> replaySummary;
     std::vector<replay::ActionRecord> replayActions;
+    std::vector<replay::MusicRun> replayMusic;  // the music each recorded tick read (format 5)
     int64_t replayNextIdx = 0;
     int64_t replayDesyncs = 0;
     std::string replayFirstDesync;
@@ -531,6 +544,7 @@ public:
     void Shake(double magnitude, double duration) override;
     void Notice(std::string_view event, std::string_view param) override;
     void CrescendoDue(Enemy* boss) override;
+    void HiveSplit() override;
     void DevEvent(std::string_view kind, std::string_view detail) override;
     bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) override;
     bool WaveActive() const override;

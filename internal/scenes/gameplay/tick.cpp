@@ -312,6 +312,7 @@ void Scene::updatePlaying(double dt) {
     }
     if (escalation.picking) updateEscalationPicker();
 
+    towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
     timed(perf.timeWaves, [&] { updateWaves(s); });
     timed(perf.timeEnemies, [&] { updateEnemiesSequential(s); });

@@ -25,6 +25,7 @@ class Scene;
 struct World;
 struct Enemy;
 struct Projectile;
+struct Tower;
 
 inline constexpr int64_t maxWorkers = 4;
 
@@ -114,12 +115,29 @@ struct ProjectileHitResult {
     Enemy* HitEnemy = nullptr;
 };
 
+// Damage over time an enemy took while it moved on a worker, credited to its
+// tower and the encounter's total when the in-order walk reaches the enemy.
+struct dotCredit {
+    Tower* Source = nullptr;
+    double Dealt = 0;
+    bool Owed = false;
+};
+
 // The scene's one-line description, for the stall report.
 class workerStallSnapshot {
 public:
     virtual ~workerStallSnapshot() = default;
     virtual void AppendDebugSnapshot(std::string& out) = 0;
 };
+
+// Spreads [0, n) of q's body over the pool's slots and waits for every block.
+void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase);
+
+// The enemy side's worker bodies.
+void enemySurveyRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void enemyAuraResetRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void enemySynergyMarksRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 
 // The stall report: what the scene was doing and what waits in each queue.
 void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total);
@@ -133,13 +151,20 @@ struct workerState {
     int64_t forcedCount = 0;  // above 0: a fixed worker count (tools and tests)
     std::vector<workerQueryBuffer> queryResults;
     std::vector<ProjectileHitResult> projectileHitResults;
+    // Per enemy, what the enemy phase may do with it before its in-order walk.
+    std::vector<uint8_t> enemySteps;
+    std::vector<dotCredit> enemyCredits;
+    bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
     workQueue towerWorkChan, enemyWorkChan, projectileWorkChan;
+    // The enemy side's own passes: the survey ahead of movement, and the
+    // per-enemy resets and countdowns that touch only their own record.
+    workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan;
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;
     std::chrono::milliseconds stallLimit{2000};
     workerStallSnapshot* stallSnapshot = nullptr;
-    int64_t towerPasses = 0, projectilePasses = 0;  // parallel passes run, for the tools
+    int64_t towerPasses = 0, projectilePasses = 0, enemyPasses = 0;  // parallel passes run, for the tools
 
     workerState();
     workerState(const workerState&) = delete;

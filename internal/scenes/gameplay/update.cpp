@@ -138,6 +138,7 @@ Result<void> Scene::updateProductionFrame() {
     double k = 1 - std::pow(0.001, dt / 0.3);
     uiAnim.displayedCurrency += (double(currency) - uiAnim.displayedCurrency) * k;
     uiAnim.displayedLives += (double(lives) - uiAnim.displayedLives) * k;
+    advanceHUDSlides(uiAnim, sel, dt);
 
     // Losing focus pauses a solo game.
     bool focused = input == nullptr || input->Focused();
@@ -154,6 +155,8 @@ Result<void> Scene::updateProductionFrame() {
 
     // The phone and tablet touch controls take their touches before the dispatcher.
     if (input != nullptr) updatePhoneTouchFrame(*this, input, input->Layout(), dt);
+    // An open phone sheet held the frame: the encounter does not advance.
+    if (phone.sheetHeldFrame) return Ok();
 
     if (mp.conn == nullptr || mp.isHost) {
         (void)updateHeroShowcaseInput(*this);
@@ -171,6 +174,23 @@ Result<void> Scene::updateProductionFrame() {
     // The end screen's input runs on every update it is shown, host or guest.
     if (state == StateVictory || state == StateDefeat) updateTabbedEndScreen();
     return Ok();
+}
+
+void advanceHUDSlides(uiAnimState& a, selectionState& sel, double dt) {
+    if (Tower* t = sel.placed.get(); sel.showingUpgradeUI && t != nullptr) {
+        a.upgradePanelSlide = std::min(1.0, a.upgradePanelSlide + dt / 0.2);
+        a.upgradePanelTower = t;
+    } else {
+        a.upgradePanelSlide = std::max(0.0, a.upgradePanelSlide - dt / 0.15);
+        if (a.upgradePanelSlide < 0.001) a.upgradePanelTower = {};
+    }
+    a.targetingSlide = std::clamp(a.targetingSlide + (sel.targetingModal ? dt / 0.15 : -dt / 0.1), 0.0, 1.0);
+    if (sel.selectedEnemy.Live()) {
+        sel.enemyInfoSlide = std::min(1.0, sel.enemyInfoSlide + dt / 0.2);
+    } else {
+        sel.enemyInfoSlide = std::max(0.0, sel.enemyInfoSlide - dt / 0.15);
+        if (sel.enemyInfoSlide < 0.001) sel.selectedEnemy = {};
+    }
 }
 
 }  // namespace hw::gameplay

@@ -179,8 +179,10 @@ Result<void> Scene::Update() {
         if (perfLastFrameTime != std::chrono::steady_clock::time_point{}) perfFrameDelta = t0 - perfLastFrameTime;
         perfLastFrameTime = t0;
     }
-    titlePulse += 0.03;
-    time += 1.0 / 60.0;
+    if (!clockFrozen) {
+        titlePulse += 0.03;
+        time += 1.0 / 60.0;
+    }
     ++perfFrameCount;
     if (perf) {
         double fps = drovik::ActualFPS();
@@ -339,6 +341,14 @@ void Scene::drawVersion(drovik::Image* dst) {
     double x = std::trunc(screenW() - static_cast<double>(l.SafeInsetRight) - tw - 10);
     double y = std::trunc(screenH() - 10 - th - static_cast<double>(l.SafeInsetBottom));
     ui::DrawUITextSized(dst, Version, static_cast<int>(x), static_cast<int>(y), 14, {255, 255, 255, 200});
+}
+
+std::string Scene::MCPSetFrozen(bool frozen) {
+    clockFrozen = frozen;
+    if (!frozen) return "menu animation resumed (realtime)";
+    titlePulse = 0;
+    time = 0;
+    return "menu animation frozen at its first tick — input still runs";
 }
 
 game::MCPUIState Scene::MCPUIState() {

@@ -98,7 +98,10 @@ struct startButtonLayout {
     bool contains(double px, double py) const { return x <= px && px <= x + w && y <= py && py <= y + h; }
 };
 
-class Scene final : public game::Scene, public game::CursorSelectableProvider, public game::mcpUIProvider {
+class Scene final : public game::Scene,
+                    public game::CursorSelectableProvider,
+                    public game::mcpUIProvider,
+                    public game::mcpClockProvider {
 public:
     explicit Scene(SceneSetter* setter, PointerInput* pointer = nullptr);
 
@@ -113,6 +116,7 @@ public:
     void Draw(drovik::Image* screen) override;
     bool CursorSelectableAt(double x, double y) override;
     game::MCPUIState MCPUIState() override;
+    std::string MCPSetFrozen(bool frozen) override;
 
     startButtonLayout buttonLayout() const;
     double Time() const { return time; }
@@ -138,6 +142,8 @@ private:
     const ActionState* actions = nullptr;
     double titlePulse = 0;
     double time = 0;
+    // Held by the development server: the animation stays at its first tick.
+    bool clockFrozen = false;
     bool titleCenterLogged = false;
     std::unique_ptr<shapes::WaveformShader> waveformShader;
     std::unique_ptr<shapes::LineBatch> gridBatch;

@@ -45,6 +45,22 @@ TEST_F(MenuFixture, AButtonHeldOnEntryStartsOnlyByItsRelease) {
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneProfileSelect}));
 }
 
+TEST_F(MenuFixture, AFrozenClockHoldsTheFirstTickWhileInputRuns) {
+    menu.OnEnter();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(tick());
+    EXPECT_GT(menu.Time(), 0.4);
+    menu.MCPSetFrozen(true);
+    EXPECT_EQ(menu.Time(), 0);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(tick());
+    EXPECT_EQ(menu.Time(), 0);
+    actions.pressed = {ActionConfirm};
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneProfileSelect}));
+    menu.MCPSetFrozen(false);
+    ASSERT_TRUE(tick());
+    EXPECT_DOUBLE_EQ(menu.Time(), 1.0 / 60);
+}
+
 TEST_F(MenuFixture, StartInputsOfConsecutiveTicksRequestOnce) {
     menu.OnEnter();
     actions.pressed = {ActionConfirm};

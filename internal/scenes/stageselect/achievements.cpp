@@ -139,7 +139,7 @@ void Scene::updateAchievementsTab() {
                 for (int i = 0; i < length(c); ++i, Y += P) {
                     if (Y < top + 40 || t.y < Y || t.y > Y + P - 4) continue;
                     a.achCategory = c, a.achSelected = i;
-                    if (usesPhoneLayout()) a.phoneAchievementDetailOpen = true;
+                    if (stageSelectUsesPhoneLayout()) a.phoneAchievementDetailOpen = true;
                 }
             }
         }
@@ -201,7 +201,7 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
             ui::DrawProgressBar(dst, gold, tx + 50, ty + L + 6, in.W - 80, 4, fraction(current, target));
         }
     }
-    if (usesPhoneLayout()) return;  // the phone layout has neither the scrollbar nor the side panel
+    if (stageSelectUsesPhoneLayout()) return;  // the phone layout has neither the scrollbar nor the side panel
     ui::DrawScrollbar(dst, x + w + 4, T, 6, h - 40, a.achScrollOffset,
                       std::max(0.0, achievementContentHeight() - (h - 40)), achievementContentHeight(), h - 40);
     const double px = x + w + 20, pw = screenW() - 50 - px;

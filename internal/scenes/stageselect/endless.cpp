@@ -50,7 +50,7 @@ Scene::endlessRows Scene::endlessGateRowLayout() const {
     double M = desktopContentMargin(), T = listTop, W = screenW();
     double g = isTablet() ? 16 : 20;
     r.panelX = M, r.panelY = T, r.panelW = W - M - g;
-    r.rowH = usesPhoneLayout() ? std::max(120.0, minTouch() + 32) : 120;
+    r.rowH = stageSelectUsesPhoneLayout() ? std::max(120.0, minTouch() + 32) : 120;
     for (size_t i = 0; i < r.rows.size(); ++i)
         r.rows[i] = {M + 16, T + 70 - endlessScrollOffset + double(i) * (r.rowH + 10), r.panelW - 32, r.rowH};
     return r;

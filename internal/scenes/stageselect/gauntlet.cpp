@@ -61,6 +61,13 @@ void Scene::rebuildGauntlets() {
                 }
             }
         }
+        for (size_t i = 0; i < g.Modifiers.size(); ++i)
+            p.phoneModifiers += (i ? ", " : "Modifiers: ") + g.Modifiers[i].Name;
+        for (const auto& id : g.AllowedTowers) {
+            if (const auto* t = data::GetTower(id)) p.phoneTowers += (p.phoneTowers.empty() ? "Towers: " : ", ") + t->Name;
+        }
+        std::string reward = fmt::format("REWARD: {} stars", g.RewardStars);
+        p.phoneReward = {"COMPLETE   |   " + reward, reward, "LOCKED   |   " + reward};
         for (auto l : g.Levels) {
             int64_t id = l >= 1 && l <= int64_t(levels.size()) ? l : 1;
             p.stageTitles.push_back(fmt::format("STAGE {}: {}", l, levels[size_t(id - 1)].Name));
@@ -105,6 +112,7 @@ bool Scene::handleGauntletClicks(int x, int y) {
         auto r = gauntletRow(i);
         if (x < r.X || x > r.X + r.W || y < r.Y || y > r.Y + r.H) continue;
         selectedGauntlet = int(i);
+        if (stageSelectUsesPhoneLayout()) openPhoneGauntletPreview(int(i));
         if (!gauntletUnlocked(i)) return false;
         auto b = gauntletRowStart(r);
         if (x < b.X || x > b.X + b.W || y < b.Y || y > b.Y + b.H) return false;
@@ -117,6 +125,12 @@ bool Scene::handleGauntletClicks(int x, int y) {
 void Scene::drawGauntletContent(drovik::Image* dst) {
     const auto& all = data::AllGauntlets();
     auto lb = stageListBounds();
+    if (stageSelectUsesPhoneLayout()) {
+        shapes::DrawRect(dst, panelFill, lb.X, lb.Y, lb.W, lb.H);
+        shapes::DrawRectOutline(dst, palette::deepOrange, lb.X, lb.Y, lb.W, lb.H, 1);
+    }
+    dst = clipPhoneContent(dst, lb, listView);
+    if (dst == nullptr) return;
     double top = listTop + 4, bottom = listTop + 4 + (lb.H - 4);
     double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
     for (size_t i = 0; i < all.size() && i < gauntletPresentations.size(); ++i) {
@@ -201,6 +215,10 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
         size_t(selectedGauntlet) >= gauntletPresentations.size())
         return;
     size_t gi = size_t(selectedGauntlet);
+    if (stageSelectUsesPhoneLayout()) {
+        if (phoneGauntletPreviewOpen) drawPhoneGauntletPreview(dst, gi, gauntletUnlocked(gi), gauntletCompleted(gi));
+        return;
+    }
     const auto& g = all[gi];
     const auto& p = gauntletPresentations[gi];
     auto o = computeDesktopGauntletPreviewLayout(g);

@@ -109,6 +109,25 @@ TEST_F(HubPicture, LockedStageAndTheEndlessButton) {
     expectGolden("campaign_locked", finalImg.get());
 }
 
+TEST_F(HubPicture, CardsScrolledPastTheListTopAreCutAtIt) {
+    hub->OnEnter();
+    openCampaign();
+    // The band just above the list, over the card column.
+    int x0 = int(hub->stageCardX()), y1 = int(hub->ListTop());
+    auto band = [&] {
+        frame();
+        auto px = drovik::testgl::pixels(finalImg.get());
+        std::vector<uint8_t> out;
+        for (int y = y1 - 16; y < y1; ++y)
+            out.insert(out.end(), px.begin() + (y * W + x0) * 4, px.begin() + (y * W + x0 + 560) * 4);
+        return out;
+    };
+    hubTestAccess::scroll(*hub) = 0;
+    auto atTop = band();
+    hubTestAccess::scroll(*hub) = 60;  // the first card half above the list
+    EXPECT_EQ(band(), atTop);
+}
+
 TEST_F(HubPicture, DailyTrialOfAFixedDay) {
     save.complete(10);
     hub->dailyClock = [] {
@@ -126,8 +145,7 @@ TEST_F(HubPicture, DailyTrialOfAFixedDay) {
 TEST_F(HubPicture, GauntletListAndPreview) {
     save.complete(15);
     hub->OnEnter();
-    key(44 + 4);  // GAUNTLET is the fifth PLAY card
-    tick(13);
+    openGauntlets();
     frame();
     expectGolden("gauntlet", finalImg.get());
 }
@@ -257,6 +275,49 @@ TEST_F(HubPicture, TheExperimentalPagesDrawWithoutAllocatingAfterWarmUp) {
         EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
         hub->OnExit();
     }
+}
+
+class PhoneHubPicture : public HubPicture {
+public:
+    void SetUp() override {
+        HubPicture::SetUp();
+        if (IsSkipped()) return;
+        usePhoneLayoutOnTablet();
+    }
+    void TearDown() override {
+        restoreDesktopLayout();
+        HubPicture::TearDown();
+    }
+};
+
+TEST_F(PhoneHubPicture, StagePreviewOverlay) {
+    save.tiers[2] = 2;
+    hub->OnEnter();
+    openCampaign();
+    hubTestAccess::selected(*hub) = 1;  // level 2: cleared, HARD chosen
+    hub->selectedDifficulty[2] = 2;
+    hub->openPhoneStagePreview();
+    frame();
+    expectGolden("phone_stage_preview", finalImg.get());
+    EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
+}
+
+TEST_F(PhoneHubPicture, GauntletPreviewOverlay) {
+    save.complete(15);
+    hub->OnEnter();
+    openGauntlets();
+    auto row = hub->gauntletRow(0);
+    click(row.X + 20, row.Y + 20);
+    ASSERT_TRUE(hub->PhoneGauntletPreviewOpen());
+    frame();
+    expectGolden("phone_gauntlet_preview", finalImg.get());
+}
+
+TEST_F(PhoneHubPicture, CampaignListCards) {
+    hub->OnEnter();
+    openCampaign();
+    frame();
+    expectGolden("phone_campaign_list", finalImg.get());
 }
 
 TEST_F(HubPicture, AFrameAllocatesNothingAfterWarmUp) {

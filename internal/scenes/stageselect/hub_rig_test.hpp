@@ -44,6 +44,19 @@ struct hubPointer final : ui::Pointer {
     bool IsMouseButtonPressed(int b) const override { return b == 0 && in->left; }
 };
 
+// A tablet whose display scale leaves no room for two panes: the hub takes
+// its phone layout over the whole 1920 by 1080 reference screen.
+inline void usePhoneLayoutOnTablet() {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::Layout().nativeScaleValid = true;
+    game::Layout().nativeUIScale = 2.5;
+}
+inline void restoreDesktopLayout() {
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 class HubTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -99,6 +112,11 @@ public:
     // Leaves the landing grid for the CAMPAIGN page and lets the drill run out.
     void openCampaign() {
         key(44);  // digit 1: the first PLAY card
+        tick(13);
+    }
+    // The same for the GAUNTLET page, the fifth PLAY card.
+    void openGauntlets() {
+        key(44 + 4);
         tick(13);
     }
 

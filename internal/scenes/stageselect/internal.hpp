@@ -23,10 +23,17 @@ inline constexpr int keyA = 0, keyD = 3, keyE = 4, keyArrowDown = 28, keyArrowUp
                      keyDigit1 = 44, keyEnter = 54, keyEscape = 56, keyPageDown = 105, keyPageUp = 106,
                      keyShiftLeft = 113, keyShiftRight = 114, keySpace = 116, keyShift = 120;
 
-// The desktop executable fixes the desktop class, where the phone pages are
-// never reached; this build has no phone layout family.
-inline bool usesPhoneLayout() { return game::Layout().screenClass == game::ScreenClassPhone; }
+// Whether the pages take their phone form: always on the phone class, never
+// on the desktop class (which the desktop executable fixes), and on a tablet
+// whose safe area has no room for two panes.
+bool stageSelectUsesPhoneLayout();
+// The phone chrome (bottom navigation, header) is not part of this build.
 inline constexpr double phoneNavigationHeight = 0;
+// The sidebar's width without the left safe inset.
+double sidebarBaseWidth();
+// A view of the target clipped to a rectangle of reference pixels; the
+// view's storage is the caller's, so clipping allocates nothing.
+drovik::Image* clipPhoneContent(drovik::Image* dst, const UIRect& r, drovik::ImageView& view);
 
 double groupSubTabBarHeight(TabGroup g);
 void fillGroupColors();
@@ -44,6 +51,8 @@ inline bool isTablet() { return game::Layout().screenClass == game::ScreenClassT
 inline double minTouch() { return double(game::Layout().MinTouchSize); }
 inline double screenW() { return double(game::Layout().ScreenWidth); }
 inline double screenH() { return double(game::Layout().ScreenHeight); }
+
+bool isDangerStage(int64_t id);
 
 // A card's action buttons: the room START and ENDLESS take at its right,
 // and one button right-aligned at `right`, centred in the band.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/data/challenges.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
@@ -23,18 +24,6 @@ double notesHeight(const levelPresentation& p, double L) {
 
 void label(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
-}
-
-// An action button of the preview: a raised surface in its edge colour with
-// the label fitted inside.
-void drawPreviewButton(drovik::Image* dst, std::string_view text, RGBA edge, RGBA face, UIRect r, bool pressed,
-                       bool hovered, double time) {
-    ui::SurfaceStyle st;
-    st.Accent = edge, st.Fill = face, st.Elevation = ui::SurfaceRaised;
-    st.State = pressed ? ui::StatePressed : hovered ? ui::StateHover : ui::StateIdle;
-    st.Time = time;
-    auto inner = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-    ui::DrawUITextInBoxSized(dst, text, palette::text, inner.X, inner.Y, inner.W, inner.H, 18);
 }
 
 }  // namespace
@@ -86,8 +75,21 @@ stagePreviewLayout Scene::computeDesktopStagePreviewLayout(const LevelInfo& l) c
 }
 
 void Scene::drawStagePreview(drovik::Image* dst) {
-    if (stagesSubTab != 0 || selectedLevel < 0 || selectedLevel >= int(levels.size())) return;
+    if (stagesSubTab != 0) return;
+    bool phone = stageSelectUsesPhoneLayout();
+    if (phone && phoneChallengePreviewOpen && !selectedChallengeID.empty()) {
+        if (auto c = data::GetChallenge(selectedChallengeID)) {
+            data::applyChallengeCopy(*c, data::GetChallengeCopy(selectedChallengeID));
+            drawPhoneChallengePreview(dst, *c);
+        }
+        return;
+    }
+    if (selectedLevel < 0 || selectedLevel >= int(levels.size())) return;
     const auto& l = levels[size_t(selectedLevel)];
+    if (phone) {
+        if (phoneStagePreviewOpen) drawPhoneStagePreview(dst, l, presentations[size_t(selectedLevel)]);
+        return;
+    }
     drawDesktopStagePreview(dst, l, presentations[size_t(selectedLevel)], computeDesktopStagePreviewLayout(l));
 }
 
@@ -200,13 +202,13 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
         edge = palette::cyan;
         face = {0, 127, 127, uint8_t(150 + 105 * ui::GlowPulse(time, 4))};
     }
-    drawPreviewButton(dst, "START", edge, face, o.start, sh && in->LeftDown(), sh, time);
+    drawPhoneStageActionButton(dst, "START", face, o.start, edge, palette::text, false);
     if (l.Completed) {
         bool eh = ui::IsHovered(o.endless.X, o.endless.Y, o.endless.W, o.endless.H);
         RGBA ef = divided(palette::cyan, 5, 200);
         if (eh) ef = raised(ef, 40), ef.A = 200;
-        drawPreviewButton(dst, "ENDLESS", eh ? raised(palette::cyan, 50) : palette::cyan, ef, o.endless,
-                          eh && in->LeftDown(), eh, time);
+        drawPhoneStageActionButton(dst, "ENDLESS", ef, o.endless, eh ? raised(palette::cyan, 50) : palette::cyan,
+                                   palette::text, false);
     }
 
     if (!l.Unlocked) {

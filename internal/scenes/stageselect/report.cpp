@@ -31,7 +31,7 @@ game::MCPUIState Scene::MCPUIState() {
                 s.Focus = e.label;
             }
             s.Items.push_back({e.label, "sub_tab", (slot * double(i) + 50) / W, contentTop / H, slot / W,
-                               (usesPhoneLayout() ? 48 : 35) / H, focused});
+                               (stageSelectUsesPhoneLayout() ? 48 : 35) / H, focused});
         }
     }
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "

@@ -47,6 +47,7 @@ struct WaveDef;
 struct TowerDef;
 struct GauntletDef;
 struct TrainingLesson;
+struct ChallengeDef;
 }
 
 namespace hw::stageselect {
@@ -154,6 +155,7 @@ struct stagePreviewLayout {
 // What the hub draws of one level that does not change during a visit.
 struct levelPresentation {
     std::string title, phoneTitle, dailyTitle, waveLine, best, endless, base, currency, lives, waves, notes, mastery;
+    std::string phoneStatus, phoneStars;  // the phone overlay's progress line and star count
     bool hasMastery = false;
     std::vector<std::vector<geom::Vec2>> routes;
     std::vector<geom::Vec2> cores;
@@ -164,6 +166,9 @@ struct levelPresentation {
 // The texts and tables of one playable gauntlet, built once a visit.
 struct gauntletPresentation {
     std::string stars, starsLine, stageCount, modCount, towerCount, stages, mods, towers;
+    // The phone overlay's lines; its reward line when completed, unlocked, locked.
+    std::string phoneModifiers, phoneTowers;
+    std::array<std::string, 3> phoneReward;
     std::vector<const data::TowerDef*> towerDefs;
     std::vector<std::string> unlockLevels, stageTitles;
     std::vector<size_t> stageIndex;  // into the level rows
@@ -213,6 +218,48 @@ std::string clipMessage(std::string_view msg, size_t n);
 std::string formatFileSize(uint64_t bytes);
 // The user's home folder; empty when there is none.
 std::string userHomeDir();
+
+// The phone stage overlay's geometry; it depends only on the content panel
+// and the minimum touch size.
+struct phoneStagePreviewLayout {
+    bool stacked = false;
+    UIRect panel;
+    double contentX = 0, contentY = 0, contentW = 0, headerHeight = 0;
+    UIRect column, progress, notes;
+    double difficultyX = 0, difficultyY = 0, difficultyLabelWidth = 0, difficultyButtonWidth = 0,
+           difficultyButtonHeight = 0, difficultyGap = 0;
+    UIRect enemies, mapPreview, stats, actions;
+    // How far the column scrolls.
+    double scrollLimit() const;
+};
+
+// The control rectangles of a campaign card in the phone list; a narrow
+// card has only its PREVIEW button, the other fields stay 0.
+struct phoneStageCardControls {
+    double textX = 0, textWidth = 0;
+    UIRect preview, start, endless;
+    double difficultyX = 0, difficultyY = 0, difficultyButtonWidth = 0, difficultyButtonHeight = 0,
+           difficultyGap = 0, difficultyTextSize = 0;
+    UIRect previewFocus, difficultyFocus, actionsFocus;
+};
+phoneStageCardControls phoneStageCardControlBounds(double x, double y, double w, double h);
+
+struct phoneStageActionButtons {
+    bool hasSecondary = false;
+    UIRect primary, secondary;
+};
+
+// The phone gauntlet overlay's geometry.
+struct phoneGauntletPreviewLayout {
+    double contentX = 0, contentW = 0, nameY = 0, rewardY = 0, descriptionY = 0, modifiersY = 0, towersY = 0,
+           dividerY = 0, gridTop = 0, gridBottom = 0;
+    std::string_view modifiersText, towersText;  // empty when absent
+    int64_t stageCount = 0, columns = 0, rows = 0;
+    double gap = 0, cellWidth = 0, cellHeight = 0, labelHeight = 0;
+};
+// The stage grid of the gauntlet overlay from its stage count, content width
+// and grid span.
+void layoutPhoneGauntletGrid(phoneGauntletPreviewLayout& o);
 
 class Scene final : public game::Scene,
                     public game::OverlayDrawer,
@@ -339,6 +386,38 @@ public:
     UIRect gauntletRow(size_t i) const;
     UIRect gauntletRowStart(const UIRect& row) const;
     int SelectedGauntlet() const { return selectedGauntlet; }
+
+    // The phone layout's stage, challenge and gauntlet overlays.
+    UIRect phoneContentPanelBounds() const;
+    UIRect phoneDetailBodyBounds() const;
+    UIRect phoneGauntletActionButtonBounds() const;
+    UIRect phoneOverlayBackButton() const;
+    phoneStagePreviewLayout computePhoneStagePreviewLayout() const;
+    std::pair<bool, UIRect> phoneStageDifficultyButtonBounds(int tier, const LevelInfo& l) const;
+    std::pair<bool, UIRect> phoneStageDifficultyHitBounds(int tier, const LevelInfo& l) const;
+    phoneStageActionButtons phoneStageActionButtonBounds(const LevelInfo& l) const;
+    phoneGauntletPreviewLayout computePhoneGauntletPreviewLayout(size_t gauntlet) const;
+    double stageCardMaxWidth() const;
+    // True when the overlays took this frame's input.
+    bool handlePhoneStageOverlayInput();
+    bool phoneDetailFocusOpen() const;
+    bool updateStageSelectModalInput();
+    void openPhoneStagePreview();
+    void openPhoneChallengePreview(std::string_view id);
+    void openPhoneGauntletPreview(int i);
+    void closePhoneOverlays();
+    bool stageSurfacePressed(bool hovered, const UIRect& r) const;
+    void drawPhoneStageActionButton(drovik::Image* dst, std::string_view label, RGBA fill, const UIRect& r,
+                                    RGBA accent, RGBA labelColor, bool disabled);
+    void drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p);
+    void drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeDef& c);
+    void drawPhoneGauntletPreview(drovik::Image* dst, size_t gauntlet, bool unlocked, bool completed);
+    bool PhoneStagePreviewOpen() const { return phoneStagePreviewOpen; }
+    bool PhoneChallengePreviewOpen() const { return phoneChallengePreviewOpen; }
+    bool PhoneGauntletPreviewOpen() const { return phoneGauntletPreviewOpen; }
+    double PhoneDetailScroll() const { return phoneDetailScroll; }
+    double PhoneDetailMaxScroll() const { return phoneDetailMaxScroll; }
+    bool CancelClaimed() const { return cancelClaimedThisFrame; }
 
     // The daily tab.
     void updateDailyTab();
@@ -533,6 +612,9 @@ private:
     void updateStagesTab();
     void drawStagesContent(drovik::Image* dst);
     void drawLevelCard(drovik::Image* dst, int index, double y, const LevelInfo& l);
+    // locked: drawn disabled whatever the save says (a locked stage's card).
+    void drawStageDifficultyButton(drovik::Image* dst, int tier, const UIRect& r, int64_t levelID, int64_t chosen,
+                                   double size, bool locked);
     void drawStagePreview(drovik::Image* dst);
     void drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p,
                                  const stagePreviewLayout& lay);
@@ -675,6 +757,19 @@ private:
     // The texts the tab shows, made when what they show changes.
     std::string synStatusText, synPathShown, synPathKey;
     std::array<std::string, 5> synSummaryValues;
+
+    // The phone overlays: at most one open; their body's scroll.
+    bool phoneStagePreviewOpen = false, phoneChallengePreviewOpen = false, phoneGauntletPreviewOpen = false;
+    bool phoneStageDifficultyOpen = false, phoneStageDetailSignatureValid = false;
+    double phoneDetailScroll = 0, phoneDetailMaxScroll = 0;
+    void resetPhoneDetailState();
+    void updatePhoneDetailScroll(const UIRect& r);
+    void drawPhoneDetailBacking(drovik::Image* dst);
+    // Pressed, hovered or idle by the pointer.
+    uint8_t pointerState(const UIRect& r) const;
+    void drawPhoneStageCard(drovik::Image* dst, int index, double y, const LevelInfo& l);
+    bool tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double y);
+    drovik::ImageView listView, phoneBodyView, phoneColumnView;
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

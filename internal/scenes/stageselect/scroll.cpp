@@ -77,12 +77,13 @@ void Scene::ensureSelectedVisible() {
 }
 
 bool Scene::handleTabClick(double x, double y) {
-    if (usesPhoneLayout()) return false;
+    if (stageSelectUsesPhoneLayout()) return false;
     return handleSidebarClick(x, y);
 }
 
-// The overlays that take a tick's input before the page belong to the
-// progression, options and roguelike pages; none of them is open here.
-bool Scene::stageSelectModalFocusOpen() const { return false; }
+// Of the overlays that hold the modal focus only the phone detail overlays
+// are part of this build; the others belong to the progression, options and
+// roguelike pages.
+bool Scene::stageSelectModalFocusOpen() const { return phoneDetailFocusOpen(); }
 
 }  // namespace hw::stageselect

@@ -108,9 +108,11 @@ void Scene::armDrill(std::function<void()> action) {
     gridDrillPending = std::move(action);
 }
 
+// Entering the hub and changing pages close every detail overlay.
 void Scene::closePhoneDetails() {
-    scrollVelocity = 0;
-    isDragging = false;
+    phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
+    ach.phoneAchievementDetailOpen = false;
+    resetPhoneDetailState();
 }
 
 void Scene::rebuildLevels() {
@@ -150,6 +152,14 @@ void Scene::rebuildLevels() {
         p.currency = fmt::format("${}", def.StartingCurrency);
         p.lives = fmt::format("{}", def.StartingLives);
         p.waves = fmt::format("{}", l.Waves);
+        if (l.Completed) {
+            p.phoneStatus = fmt::format("BEST {}", l.BestScore);
+            if (l.EndlessHighWave >= 1) p.phoneStatus += fmt::format("  |  \u221e W{}", l.EndlessHighWave);
+            p.phoneStars = fmt::format("{}/3", l.StarRating);
+        } else {
+            p.phoneStatus = l.Unlocked ? "READY TO DEPLOY" : "LOCKED";
+            p.phoneStars = l.Unlocked ? "0/3" : "--";
+        }
         p.notes = def.Description.empty() ? "Hold the line." : def.Description;
         if (const auto* m = data::GetMasteryChallenge(id)) {
             p.hasMastery = true;
@@ -185,7 +195,7 @@ void Scene::OnEnter() {
             log::Printf("Warning: could not init waveform shader: %v", w.error());
         }
     }
-    contentTop = double(game::Layout().SafeInsetTop) + (usesPhoneLayout() ? 40 : 20);
+    contentTop = double(game::Layout().SafeInsetTop) + (stageSelectUsesPhoneLayout() ? 40 : 20);
     listTop = contentTop;
     time = 0, selectedTower = 0;
     // A level's chosen difficulty survives leaving the hub, as long as the
@@ -296,6 +306,7 @@ Result<void> Scene::Update() {
     }
 
     refreshDailyConfig();
+    if (updateStageSelectModalInput()) return Ok();
     cycleInput();
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
 
@@ -358,12 +369,13 @@ void Scene::Draw(drovik::Image* dst) {
     if (perf) t1 = std::chrono::steady_clock::now();
     drawWaveform(dst);
     if (perf) t2 = std::chrono::steady_clock::now();
-    bool modal = stageSelectModalFocusOpen();
+    // The detail overlays are drawn over the page and keep their own hover.
+    bool modal = stageSelectModalFocusOpen() && !phoneDetailFocusOpen();
     bool before = ui::SetHoverInteractionsSuppressed(modal);
     drawCurrentView(dst);
     drawTabFade(dst);
     if (perf) t3 = std::chrono::steady_clock::now();
-    if (!usesPhoneLayout()) {
+    if (!stageSelectUsesPhoneLayout()) {
         drawSidebar(dst);
         drawFooter(dst);
     }
@@ -419,7 +431,7 @@ void Scene::drawWaveform(drovik::Image* dst) {
 
 void Scene::drawGridDrillOverlay(drovik::Image* dst) {
     if (gridDrillTimer <= 0) return;
-    double x = usesPhoneLayout() ? 0 : getSidebarW();
+    double x = stageSelectUsesPhoneLayout() ? 0 : getSidebarW();
     double f = gridDrillTimer / 0.2;
     shapes::DrawRect(dst, {10, 12, 20, uint8_t(std::clamp(255 * (1 - f * f * f), 0.0, 255.0))}, x, 0, screenW() - x,
                      screenH());
@@ -428,7 +440,7 @@ void Scene::drawGridDrillOverlay(drovik::Image* dst) {
 void Scene::drawTabFade(drovik::Image* dst) {
     if (tabFadeAlpha >= 0.99) return;
     double a = std::clamp(tabFadeAlpha, 0.0, 1.0);
-    double x = usesPhoneLayout() ? 0 : getSidebarW();
+    double x = stageSelectUsesPhoneLayout() ? 0 : getSidebarW();
     double k = (1 - a) * (1 - a) * (1 - a);
     shapes::DrawRect(dst, {10, 12, 20, uint8_t(220 * k)}, x, listTop - 5, screenW() - x, screenH() - 35 - (listTop - 5));
 }

@@ -34,12 +34,14 @@ double rowHeight() { return isTablet() ? std::max(44.0, minTouch()) : 44; }
 // completed.
 bool creditsUnlocked(SaveManager* m) { return m != nullptr && m->IsLevelCompleted(data::TotalLevels()); }
 
-double Scene::getSidebarW() const {
+double sidebarBaseWidth() {
     double w = isTablet() ? 140 : 188;
     for (const auto& i : topItems) w = std::max(w, ui::MeasureText(i.Label, 18).first + 38 + 14);
     for (const auto& i : bottomItems) w = std::max(w, ui::MeasureText(i.Label, 18).first + 38 + 14);
-    return w + double(game::Layout().SafeInsetLeft);
+    return w;
 }
+
+double Scene::getSidebarW() const { return sidebarBaseWidth() + double(game::Layout().SafeInsetLeft); }
 
 double Scene::sidebarCenteredOffsetY() const {
     auto& l = game::Layout();
@@ -52,7 +54,7 @@ double Scene::sidebarCenteredOffsetY() const {
 }
 
 double Scene::desktopContentMargin() const {
-    if (usesPhoneLayout()) return double(game::Layout().SafeInsetLeft) + 20;
+    if (stageSelectUsesPhoneLayout()) return double(game::Layout().SafeInsetLeft) + 20;
     return getSidebarW() + 12;
 }
 
@@ -107,7 +109,7 @@ void Scene::triggerBackButton() {
 }
 
 bool Scene::handleSidebarClick(double x, double y) {
-    if (usesPhoneLayout()) return false;
+    if (stageSelectUsesPhoneLayout()) return false;
     double w = getSidebarW();
     if (x < double(game::Layout().SafeInsetLeft) || x > w) return false;
     double h = rowHeight(), y0 = sidebarCenteredOffsetY();

@@ -9,10 +9,6 @@
 namespace hw::stageselect {
 namespace {
 
-bool isDangerStage(int64_t id) {
-    return id == 15 || id == 30 || id == 45 || id == 55 || id == 60 || id == 65 || id == 75;
-}
-
 double actionInset() {
     if (!isTablet()) return 6;
     return std::max(6.0, (minTouch() - 1.2 * 16 * ui::UIScalePercent() / 100) / 2);
@@ -30,6 +26,10 @@ diffMetrics difficultyLayout(double) {
 }
 
 }  // namespace
+
+bool isDangerStage(int64_t id) {
+    return id == 15 || id == 30 || id == 45 || id == 55 || id == 60 || id == 65 || id == 75;
+}
 
 double actionReservation(double inset) {
     return ui::MeasureText("START", 16).first + ui::MeasureText("ENDLESS", 16).first + 6 * inset;
@@ -54,13 +54,17 @@ void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx,
 }
 
 UIRect Scene::stageListBounds() const {
+    if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds();
     auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
     return t.list;
 }
 
-double Scene::stageCardX() const { return desktopContentMargin(); }
+double Scene::stageCardX() const {
+    return stageSelectUsesPhoneLayout() ? phoneContentPanelBounds().X + 6 : desktopContentMargin();
+}
 
 double Scene::calculateLevelCardWidth(const LevelInfo& l) const {
+    if (stageSelectUsesPhoneLayout()) return stageCardMaxWidth();
     const auto& p = presentations[size_t(l.ID - 1)];
     double tw = ui::MeasureText(p.title, 18).first, ww = ui::MeasureText(p.waveLine, 16).first;
     return std::max(580.0, std::max(tw, ww) + 80 + actionReservation(actionInset()) + 20);
@@ -162,54 +166,69 @@ void Scene::drawLevelCard(drovik::Image* dst, int index, double y, const LevelIn
                                 eh ? divided(palette::magenta, 3, 220) : divided(palette::magenta, 6, 180));
     }
     auto m = difficultyLayout(colW);
-    for (int t = 0; t < 4; ++t) {
-        const auto& r = b.tiers[size_t(t)];
-        bool unlocked = saveManager != nullptr && saveManager->IsDifficultyUnlocked(l.ID, t);
-        bool isChosen = chosen == t;
-        RGBA col = tierColor(t);
-        uint8_t state;
-        RGBA face, label;
-        bool th = unlocked && ui::IsHovered(r.X, r.Y, r.W, r.H);
-        if (isChosen) {
-            face = divided(col, 3, 215), label = col;
-            state = th && in->LeftDown() ? ui::StatePressed : ui::StateSelected;
-        } else if (unlocked) {
-            face = divided(col, 8, 170), label = rgb(col, 190);
-            state = th ? (in->LeftDown() ? ui::StatePressed : ui::StateHover) : ui::StateIdle;
-        } else {
-            face = {20, 20, 30, 150}, label = palette::muted;
-            state = ui::StateLocked;
-        }
-        ui::SurfaceStyle st;
-        st.Accent = col;
-        st.Fill = face;
-        st.Elevation = ui::SurfaceRaised;
-        st.State = state;
-        st.Time = time;
-        ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-        ui::DrawUITextInBoxSized(dst, tierName(t), label, r.X, r.Y + 1, r.W, r.H, m.size);
+    for (int t = 0; t < 4; ++t) drawStageDifficultyButton(dst, t, b.tiers[size_t(t)], l.ID, chosen, m.size, false);
+}
+
+void Scene::drawStageDifficultyButton(drovik::Image* dst, int t, const UIRect& r, int64_t levelID, int64_t chosen,
+                                      double size, bool locked) {
+    bool unlocked = !locked && saveManager != nullptr && saveManager->IsDifficultyUnlocked(levelID, t);
+    bool isChosen = !locked && chosen == t;
+    RGBA col = tierColor(t);
+    uint8_t state;
+    RGBA face, label;
+    bool th = unlocked && ui::IsHovered(r.X, r.Y, r.W, r.H);
+    if (isChosen) {
+        face = divided(col, 3, 215), label = col;
+        state = th && in->LeftDown() ? ui::StatePressed : ui::StateSelected;
+    } else if (unlocked) {
+        face = divided(col, 8, 170), label = rgb(col, 190);
+        state = th ? (in->LeftDown() ? ui::StatePressed : ui::StateHover) : ui::StateIdle;
+    } else {
+        face = {20, 20, 30, 150}, label = palette::muted;
+        state = ui::StateLocked;
     }
+    ui::SurfaceStyle st;
+    st.Accent = col;
+    st.Fill = face;
+    st.Elevation = ui::SurfaceRaised;
+    st.State = state;
+    st.Time = time;
+    ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    ui::DrawUITextInBoxSized(dst, tierName(t), label, r.X, r.Y + 1, r.W, r.H, size);
 }
 
 void Scene::drawStagesContent(drovik::Image* dst) {
+    bool phone = stageSelectUsesPhoneLayout();
+    if (phone && (phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen)) return;
     if (stagesSubTab == 1) {
         drawGauntletContent(dst);
         return;
     }
     auto lb = stageListBounds();
+    if (phone) {
+        shapes::DrawRect(dst, {15, 25, 40, 220}, lb.X, lb.Y, lb.W, lb.H);
+        shapes::DrawRectOutline(dst, palette::cyan, lb.X, lb.Y, lb.W, lb.H, 1);
+    }
     double h = getActualCardHeight(), top = lb.Y + 4, usable = lb.H - 4;
     double maxScroll = getMaxScroll();
     if (maxScroll > 0) {
-        double tx = stageCardX() + 620 + 4;
-        shapes::DrawRect(dst, {30, 40, 55, 200}, tx, top, 6, usable);
+        double bw = phone ? 4 : 6, tx = phone ? lb.Right() - 6 : stageCardX() + 620 + 4;
+        shapes::DrawRect(dst, {30, 40, 55, 200}, tx, top, bw, usable);
         double th = std::max(30.0, usable * usable / ((h + 4) * double(levels.size())));
         double ty = top + (usable - th) * scrollOffset / maxScroll;
-        shapes::DrawRect(dst, isDragging ? palette::cyan : RGBA{80, 120, 160, 255}, tx, ty, 6, th);
+        shapes::DrawRect(dst, isDragging ? palette::cyan : RGBA{80, 120, 160, 255}, tx, ty, bw, th);
     }
+    // Cards scrolled partly out of the list are cut at its edges.
+    drovik::Image* view = clipPhoneContent(dst, lb, listView);
+    if (view == nullptr) return;
     for (size_t i = 0; i < levels.size(); ++i) {
         double y = virtualCardY(int(i), top) - scrollOffset;
         if (y + h + 4 < top || y > top + usable) continue;
-        drawLevelCard(dst, int(i), y, levels[i]);
+        if (phone) {
+            drawPhoneStageCard(view, int(i), y, levels[i]);
+        } else {
+            drawLevelCard(view, int(i), y, levels[i]);
+        }
     }
 }
 
@@ -228,6 +247,8 @@ bool Scene::tapStageButtons(const LevelInfo& l, double x, double y) {
 }
 
 void Scene::updateStagesTab() {
+    if (handlePhoneStageOverlayInput()) return;
+    bool phone = stageSelectUsesPhoneLayout();
     double wheel = in->WheelY();
     if (wheel != 0) {
         scrollOffset -= 40 * wheel;
@@ -243,8 +264,8 @@ void Scene::updateStagesTab() {
     if (t.happened) {
         if (handleTabClick(t.x, t.y)) return;
         if (stagesSubTab == 1) {
-            if (handleGauntletClicks(t.x, t.y)) return;
-            if (selectedGauntlet >= 0 && gauntletUnlocked(size_t(selectedGauntlet)) &&
+            if (handleGauntletClicks(t.x, t.y) || (phone && phoneGauntletPreviewOpen)) return;
+            if (!phone && selectedGauntlet >= 0 && gauntletUnlocked(size_t(selectedGauntlet)) &&
                 size_t(selectedGauntlet) < data::AllGauntlets().size()) {
                 auto b = computeDesktopGauntletPreviewLayout(data::AllGauntlets()[size_t(selectedGauntlet)]).start;
                 if (t.x >= b.X && t.x <= b.X + b.W && t.y >= b.Y && t.y <= b.Y + b.H) {
@@ -253,7 +274,7 @@ void Scene::updateStagesTab() {
                 }
             }
         }
-        if (stagesSubTab == 0 && validSel && levels[size_t(selectedLevel)].Unlocked &&
+        if (!phone && stagesSubTab == 0 && validSel && levels[size_t(selectedLevel)].Unlocked &&
             tapStageButtons(levels[size_t(selectedLevel)], t.x, t.y))
             return;
     }
@@ -318,7 +339,12 @@ void Scene::updateStagesTab() {
                 if (mx >= cx && mx <= cx + calculateLevelCardWidth(l)) {
                     selectedLevel = i;
                     selectedChallengeID.clear();
-                    if (l.Unlocked) {
+                    if (phone) {
+                        if (tapPhoneStageCard(l, virtualCardY(i, top) - scrollOffset, mx, my)) {
+                            isDragging = false;
+                            return;
+                        }
+                    } else if (l.Unlocked) {
                         auto b = levelCardButtons(l, virtualCardY(i, top) - scrollOffset);
                         auto hit = [&](const UIRect& r) { return mx >= r.X && mx <= r.X + r.W && my >= r.Y && my <= r.Y + r.H; };
                         if (b.hasEndless && hit(b.endless)) {

@@ -523,8 +523,7 @@ using namespace testing;
 TEST_F(HubTest, GauntletsUnlockInOrderAndLaunchTheirFirstStageAtNormal) {
     save.complete(15);
     hub->OnEnter();
-    key(44 + 4);  // GAUNTLET is the fifth PLAY card
-    tick(13);
+    openGauntlets();
     ASSERT_EQ(hub->StagesSubTab(), 1);
     ASSERT_FALSE(hub->PlayGridMode());
     const auto& all = data::AllGauntlets();

@@ -177,7 +177,7 @@ TabGroup Scene::cycleGroup(TabGroup current, int step) const {
 
 double groupSubTabBarHeight(TabGroup g) {
     if (g != GroupExperimental && g != GroupOptions) return 0;
-    return usesPhoneLayout() ? 48 + 5 : 35 + 5;
+    return stageSelectUsesPhoneLayout() ? 48 + 5 : 35 + 5;
 }
 
 bool Scene::topLevelGridVisible() const {
@@ -271,14 +271,14 @@ const std::string& Scene::footerText() {
 double Scene::getLevelListHeight() const {
     auto& l = game::Layout();
     double H = double(l.ScreenHeight), bottom = double(l.SafeInsetBottom);
-    if (usesPhoneLayout()) return H - bottom - listTop - phoneNavigationHeight - 10;
+    if (stageSelectUsesPhoneLayout()) return H - bottom - listTop - phoneNavigationHeight - 10;
     return std::max(0.0, H - bottom - listTop - 50);
 }
 
 double Scene::getActualCardHeight() const {
     auto& l = game::Layout();
     double m = double(l.MinTouchSize);
-    if (usesPhoneLayout()) return std::max(118.0, std::ceil(1.5 * m));
+    if (stageSelectUsesPhoneLayout()) return std::max(118.0, std::ceil(1.5 * m));
     double p = ui::UIScalePercent();
     double b = l.screenClass == game::ScreenClassTablet ? std::max(40.0, 16 + m) : 40;
     return p * 18 / 100 * 1.2 * 2 + 20 + 20 + b;

@@ -109,7 +109,7 @@ void Scene::updateUpgradesTab() {
     if (store == nullptr || upg.subSection == upgradeSectionMastery) return;
     auto metrics = upgradeTrackMetricsAt(ui::UIScalePercent());
     upgradeTapContext c{*store, sink, upg, g, metrics, upgradeLoadoutBlockHeight(),
-                        usesPhoneLayout() || isTablet()};
+                        stageSelectUsesPhoneLayout() || isTablet()};
     handleUpgradeTrackTap(c, t.x, t.y);
 }
 

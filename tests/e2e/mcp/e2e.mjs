@@ -61,8 +61,12 @@ try {
   }
 
   // The host's own tools answer on the main menu.
+  // While the game is still starting, a loaded machine may answer that the
+  // game loop missed the command's deadline: ask again.
   const state = await until("the main menu", async () => {
-    const s = JSON.parse(text(await client.callTool({ name: "get_state", arguments: {} })));
+    const r = await client.callTool({ name: "get_state", arguments: {} });
+    if (r.isError || !text(r).startsWith("{")) return null;
+    const s = JSON.parse(text(r));
     return s.scene === "main_menu" && !s.transitioning ? s : null;
   });
   assert.match(state.note, /gameplay state is available once a level is loaded/);

@@ -1,4 +1,5 @@
 #include "fork/drovik/internal/gamepad/gamepad.hpp"
+#include "fork/drovik/internal/gamepad/readings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,26 @@ TEST(Gamepad, VirtualGamepadUsesItsOwnMapping) {
     EXPECT_FALSE(g->IsStandardButtonPressed(0));
     EXPECT_EQ(g->HatCount(), 0);
     ResetVirtualGamepadForTesting();
+}
+
+TEST(Gamepad, WindowsReadings) {
+    using namespace readings;
+    EXPECT_EQ(axis(-32768), -1.0);
+    EXPECT_EQ(axis(32767), 1.0);
+    EXPECT_EQ(invertedAxis(32767), -1.0) << "a stick pushed fully up";
+    EXPECT_EQ(trigger(255), 1.0);
+    EXPECT_EQ(trigger(0), -1.0);
+    struct Case {
+        std::uint32_t angle;
+        int hat;
+    };
+    for (auto c : {Case{0, 1}, Case{9000, 2}, Case{13500, 6}, Case{31500, 9}, Case{35999, 9}, Case{36000, 0},
+                   Case{0xFFFFFFFF, 0}}) {
+        EXPECT_EQ(povHat(c.angle), c.hat) << c.angle;
+    }
+    EXPECT_EQ(dpadHat(0x0004 | 0x0008), 0) << "left and right at once";
+    EXPECT_EQ(dpadHat(0x0001 | 0x0002 | 0x0008), 2);
+    EXPECT_EQ(dpadHat(0x0002 | 0x0004), 12);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fork/drovik/internal/gamepad/gamepad.hpp"
+#include "fork/drovik/internal/gamepad/readings.hpp"
 #include "internal/core/format.hpp"
 
 namespace drovik::gamepad {
@@ -115,12 +116,12 @@ public:
         if (usesDInput()) return i >= 0 && i < axisCount() ? dinputAxes[static_cast<std::size_t>(i)] : 0;
         const auto& g = xinputState.Gamepad;
         switch (i) {
-            case 0: return (g.sThumbLX + 0.5) / 32767.5;
-            case 1: return (g.sThumbLY + 0.5) / -32767.5;
-            case 2: return (g.sThumbRX + 0.5) / 32767.5;
-            case 3: return (g.sThumbRY + 0.5) / -32767.5;
-            case 4: return g.bLeftTrigger / 127.5 - 1;
-            case 5: return g.bRightTrigger / 127.5 - 1;
+            case 0: return readings::axis(g.sThumbLX);
+            case 1: return readings::invertedAxis(g.sThumbLY);
+            case 2: return readings::axis(g.sThumbRX);
+            case 3: return readings::invertedAxis(g.sThumbRY);
+            case 4: return readings::trigger(g.bLeftTrigger);
+            case 5: return readings::trigger(g.bRightTrigger);
             default: return 0;
         }
     }
@@ -136,16 +137,7 @@ public:
     int hatState(int i) override {
         if (usesDInput()) return i >= 0 && i < hatCount() ? dinputHats[static_cast<std::size_t>(i)] : 0;
         if (i != 0) return 0;
-        WORD b = xinputState.Gamepad.wButtons;
-        int v = 0;
-        if ((b & 0x0001) != 0) v |= 1;
-        if ((b & 0x0008) != 0) v |= 2;
-        if ((b & 0x0002) != 0) v |= 4;
-        if ((b & 0x0004) != 0) v |= 8;
-        // Opposite directions together cancel each other.
-        if ((v & (2 | 8)) == (2 | 8)) v &= ~(2 | 8);
-        if ((v & (1 | 4)) == (1 | 4)) v &= ~(1 | 4);
-        return v;
+        return readings::dpadHat(xinputState.Gamepad.wButtons);
     }
     bool isAxisReady(int i) override { return i >= 0 && i < axisCount(); }
     bool hasOwnStandardLayoutMapping() override { return false; }
@@ -526,13 +518,12 @@ hw::Result<bool> nativeGamepadDesktop::readDInput() {
     }
     if (r != DI_OK) return hw::Fail(dinputError("IDirectInputDevice8::GetDeviceState", r));
     std::size_t ai = 0, bi = 0, hi = 0;
-    static const int hatBits[8] = {1, 3, 2, 6, 4, 12, 8, 9};
     for (const auto& o : dinputObjects) {
         switch (o.objectType) {
             case 0:
             case 1: {
                 std::int32_t v = o.objectType == 0 ? s.axes[o.index] : s.sliders[std::min(o.index, 1)];
-                if (ai < dinputAxes.size()) dinputAxes[ai++] = (v + 0.5) / 32767.5;
+                if (ai < dinputAxes.size()) dinputAxes[ai++] = readings::axis(v);
                 break;
             }
             case 2:
@@ -540,8 +531,7 @@ hw::Result<bool> nativeGamepadDesktop::readDInput() {
                 break;
             case 3: {
                 std::uint32_t angle = o.index < 4 ? s.povs[o.index] : 0xFFFFFFFF;
-                std::uint32_t step = angle / 4500;
-                if (hi < dinputHats.size()) dinputHats[hi++] = step < 8 ? hatBits[step] : 0;
+                if (hi < dinputHats.size()) dinputHats[hi++] = readings::povHat(angle);
                 break;
             }
             default: break;

@@ -1,4 +1,5 @@
 #include "fork/drovik/internal/gamepaddb/gamepaddb.hpp"
+#include "fork/drovik/internal/gamepaddb/platform.hpp"
 
 #include <algorithm>
 #include <array>
@@ -153,14 +154,6 @@ double buttonValue(const mapping& m, GamepadState& g) {
 
 }  // namespace
 
-Platform CurrentPlatform() {
-#ifdef _WIN32
-    return Platform::Windows;
-#else
-    return Platform::Linux;
-#endif
-}
-
 hw::Result<mapping> parseMappingElement(std::string_view v) {
     if (v.empty()) return hw::Fail(hw::Error("gamepaddb: syntax error"));
     mapping m;
@@ -311,12 +304,7 @@ bool IsStandardButtonPressed(std::string_view id, int button, GamepadState& g) {
 }
 
 void LoadEmbedded() {
-#ifdef _WIN32
-    const char* files[] = {"gamepaddb/gamecontrollerdb_windows.db", "gamepaddb/gamecontrollerdb_xinput.db"};
-#else
-    const char* files[] = {"gamepaddb/gamecontrollerdb_linux.db"};
-#endif
-    for (const char* f : files) {
+    for (const char* f : embeddedFiles()) {
         if (auto r = Update(hw::assets::Get(f)); !r) hw::panicf("%s", r.error().Message());
     }
 }

@@ -8,10 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "fork/drovik/internal/graphicsdriver/platform.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/localtime.hpp"
 
@@ -38,20 +35,6 @@ hw::Result<void> ShaderCompilation::Wait() const {
 }
 
 namespace {
-
-std::string exePath() {
-#ifdef _WIN32
-    wchar_t buf[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-    if (n == 0 || n >= std::size(buf)) return {};
-    return std::filesystem::path(std::wstring(buf, n)).string();
-#else
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return p.string();
-#endif
-}
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream f(path, std::ios::binary);
@@ -109,13 +92,7 @@ void WriteStamp(const std::string& cachePath) {
     if (!f) return;
     f << stampText(t);
     f.close();
-#ifndef _WIN32
-    std::error_code ec;
-    std::filesystem::permissions(stamp,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                     std::filesystem::perms::group_read | std::filesystem::perms::others_read,
-                                 ec);
-#endif
+    setStampPermissions(stamp);
 }
 
 bool EvictStaleCache(const std::string& cachePath) {

@@ -39,4 +39,6 @@ hw::Result<std::shared_ptr<LoopDriver>> newDirectXDriver() {
     return std::shared_ptr<LoopDriver>(d);
 }
 
+bool directXPreferred() { return true; }
+
 }  // namespace drovik::uigraphics

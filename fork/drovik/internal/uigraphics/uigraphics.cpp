@@ -157,11 +157,7 @@ hw::Result<std::pair<std::shared_ptr<LoopDriver>, ui::GraphicsLibrary>> graphics
 
 hw::Result<std::shared_ptr<LoopDriver>> graphicsDriverCreatorImpl::newDirectX() {
     if (transparent) return hw::Fail(hw::Error("ui: DirectX is not available with a transparent window"));
-#ifdef _WIN32
     return newDirectXDriver();
-#else
-    return hw::Fail(hw::Error("ui: DirectX is not available on this platform"));
-#endif
 }
 
 hw::Result<std::shared_ptr<LoopDriver>> graphicsDriverCreatorImpl::newMetal() {

@@ -56,6 +56,12 @@ private:
     gd::Graphics* device;
 };
 
+// The Direct3D driver the environment asks for, bound to the loop; an error
+// where the platform has no Direct3D. One file per platform.
+hw::Result<std::shared_ptr<LoopDriver>> newDirectXDriver();
+// Whether the platform tries Direct3D before OpenGL.
+bool directXPreferred();
+
 // Makes the drivers. Windows tries Direct3D before OpenGL; elsewhere OpenGL
 // comes first, and Direct3D refuses.
 class graphicsDriverCreatorImpl final : public ui::GraphicsDriverCreator {
@@ -73,17 +79,9 @@ public:
     int colorSpace;
     bool hdr;
     // Whether Direct3D is tried first (Windows 10 and later).
-    bool directXFirst = preferDirectX;
-
-#ifdef _WIN32
-    static constexpr bool preferDirectX = true;
-#else
-    static constexpr bool preferDirectX = false;
-#endif
+    bool directXFirst = directXPreferred();
 };
 
-// The Direct3D driver the environment asks for, bound to the loop (Windows only).
-hw::Result<std::shared_ptr<LoopDriver>> newDirectXDriver();
 
 // The loop's frame: the atlas frame, the flush with a present and the
 // render thread of the command queue.

@@ -36,6 +36,10 @@ hw::Result<void> setResizable(Window* w, bool v);
 hw::Result<void> setDecorated(Window* w, bool v);
 hw::Result<void> setFloating(Window* w, bool v);
 hw::Result<void> setMousePassthrough(Window* w, bool v);
+hw::Result<float> getOpacity(const Window* w);
+hw::Result<void> setOpacity(Window* w, float opacity);
+// Whether the framebuffer shows what is behind the window.
+bool framebufferTransparent(const Window* w);
 // Fullscreen on m at the mode, or windowed (m null) at x, y with that size.
 hw::Result<void> setMonitor(Window* w, Monitor* m, int x, int y, int width, int height, int refreshRate);
 

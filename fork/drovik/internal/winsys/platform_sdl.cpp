@@ -495,6 +495,20 @@ hw::Result<void> setMousePassthrough(Window*, bool) {
     return hw::Ok();
 }
 
+hw::Result<float> getOpacity(const Window* w) {
+    float o = 1;
+    if (SDL_GetWindowOpacity(nat(w)->window, &o) != 0) return hw::Fail(hw::Errorf("winsys: %s", SDL_GetError()));
+    return o;
+}
+
+// A system without window opacity keeps the window opaque and says so.
+hw::Result<void> setOpacity(Window* w, float opacity) {
+    if (SDL_SetWindowOpacity(nat(w)->window, opacity) != 0) return hw::Fail(hw::Errorf("winsys: %s", SDL_GetError()));
+    return hw::Ok();
+}
+
+bool framebufferTransparent(const Window* w) { return w->transparent; }
+
 hw::Result<void> setMonitor(Window* w, Monitor* m, int x, int y, int width, int height, int) {
     auto* n = nat(w);
     if (m != nullptr) {

@@ -538,6 +538,42 @@ hw::Result<void> setMousePassthrough(Window* w, bool enabled) {
     return hw::Ok();
 }
 
+hw::Result<void> setOpacity(Window* w, float opacity) {
+    HWND h = pw(w)->handle;
+    auto ex = _GetWindowLongW(h, GWL_EXSTYLE);
+    if (!ex) return hw::Fail(ex.error());
+    auto style = static_cast<DWORD>(*ex);
+    if (opacity < 1) {
+        style |= WS_EX_LAYERED;
+        if (auto e = _SetWindowLongW(h, GWL_EXSTYLE, static_cast<LONG>(style)); !e) return hw::Fail(e.error());
+        return _SetLayeredWindowAttributes(h, 0, native::opacityAlpha(opacity), LWA_ALPHA);
+    }
+    style &= ~static_cast<DWORD>(WS_EX_LAYERED);
+    if (auto e = _SetWindowLongW(h, GWL_EXSTYLE, static_cast<LONG>(style)); !e) return hw::Fail(e.error());
+    return hw::Ok();
+}
+
+hw::Result<float> getOpacity(const Window* w) {
+    HWND h = pw(w)->handle;
+    auto ex = _GetWindowLongW(h, GWL_EXSTYLE);
+    if (!ex) return hw::Fail(ex.error());
+    if ((static_cast<DWORD>(*ex) & WS_EX_LAYERED) == 0) return 1.0f;
+    auto a = _GetLayeredWindowAttributes(h);
+    if (!a) return hw::Fail(a.error());
+    if ((a->flags & LWA_ALPHA) == 0) return 1.0f;
+    return static_cast<float>(a->alpha) / 255.0f;
+}
+
+// A failing compositor query counts as composition off.
+bool framebufferTransparent(const Window* w) {
+    if (!pw(w)->transparent || !isWindowsVersionOrGreater(6, 0)) return false;
+    auto on = _DwmIsCompositionEnabled();
+    if (!on || !*on) return false;
+    if (isWindowsVersionOrGreater(6, 2)) return true;
+    auto c = _DwmGetColorizationColor();
+    return c && !c->opaque;
+}
+
 hw::Result<void> setMonitor(Window* w, Monitor* m, int x, int y, int width, int height, int) {
     HWND h = pw(w)->handle;
     if (w->monitor == m) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,31 @@ TEST_F(Win32Window, MousePassthrough) {
     EXPECT_EQ(exStyle(w) & (WS_EX_TRANSPARENT | WS_EX_LAYERED), static_cast<DWORD>(WS_EX_TRANSPARENT | WS_EX_LAYERED));
     ASSERT_TRUE(w->SetAttrib(MousePassthrough, 0));
     EXPECT_EQ(exStyle(w) & (WS_EX_TRANSPARENT | WS_EX_LAYERED), 0u);
+}
+
+TEST_F(Win32Window, OpacityThroughALayeredWindow) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    for (float bad : {1.5f, -0.1f, std::nanf("")}) {
+        auto e = w->SetOpacity(bad);
+        ASSERT_FALSE(e);
+        EXPECT_EQ(e.error().Message().rfind("winsys: invalid window opacity ", 0), 0u) << e.error().Message();
+    }
+    EXPECT_EQ(*w->GetOpacity(), 1.0f);
+    ASSERT_TRUE(w->SetOpacity(0.5f));
+    EXPECT_NE(exStyle(w) & WS_EX_LAYERED, 0u);
+    EXPECT_EQ(*w->GetOpacity(), 127.0f / 255.0f);
+    // Passthrough off keeps a translucent window layered.
+    ASSERT_TRUE(w->SetAttrib(MousePassthrough, 1));
+    ASSERT_TRUE(w->SetAttrib(MousePassthrough, 0));
+    EXPECT_EQ(exStyle(w) & (WS_EX_TRANSPARENT | WS_EX_LAYERED), static_cast<DWORD>(WS_EX_LAYERED));
+    EXPECT_EQ(*w->GetOpacity(), 127.0f / 255.0f);
+    ASSERT_TRUE(w->SetOpacity(1));
+    EXPECT_EQ(exStyle(w) & WS_EX_LAYERED, 0u);
+    EXPECT_EQ(*w->GetOpacity(), 1.0f);
+    ASSERT_TRUE(w->SetOpacity(0));
+    EXPECT_EQ(*w->GetOpacity(), 0.0f);
+    EXPECT_EQ(*w->GetAttrib(TransparentFramebuffer), 0) << "an opaque framebuffer was asked for";
 }
 
 TEST_F(Win32Window, Icons) {

@@ -286,6 +286,19 @@ hw::Result<void> Window::SetIcon(const std::vector<Image>& images) {
     return platform::setIcon(this, images);
 }
 
+hw::Result<float> Window::GetOpacity() const {
+    WINSYS_CHECK_INIT();
+    return platform::getOpacity(this);
+}
+
+hw::Result<void> Window::SetOpacity(float opacity) {
+    WINSYS_CHECK_INIT();
+    if (!(opacity >= 0 && opacity <= 1)) {
+        return hw::Fail(invalid(InvalidValue, "winsys: invalid window opacity %f: %w", opacity));
+    }
+    return platform::setOpacity(this, opacity);
+}
+
 hw::Result<std::pair<int, int>> Window::GetPos() const {
     WINSYS_CHECK_INIT();
     return platform::getPos(this);
@@ -377,7 +390,7 @@ hw::Result<int> Window::GetAttrib(Hint attrib) const {
         case AutoIconify: return autoIconify ? 1 : 0;
         case Floating: return floating ? 1 : 0;
         case Maximized: return platform::maximized(this) ? 1 : 0;
-        case TransparentFramebuffer: return transparent ? 1 : 0;
+        case TransparentFramebuffer: return platform::framebufferTransparent(this) ? 1 : 0;
         case Hovered: {
             auto h = platform::hovered(this);
             if (!h) return hw::Fail(h.error());

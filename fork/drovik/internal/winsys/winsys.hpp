@@ -209,6 +209,8 @@ public:
     hw::Result<void> SetShouldClose(bool v);
     hw::Result<void> SetTitle(std::string_view title);
     hw::Result<void> SetIcon(const std::vector<Image>& images);
+    hw::Result<float> GetOpacity() const;
+    hw::Result<void> SetOpacity(float opacity);
     hw::Result<std::pair<int, int>> GetPos() const;
     hw::Result<void> SetPos(int x, int y);
     hw::Result<std::pair<int, int>> GetSize() const;

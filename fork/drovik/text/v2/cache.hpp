@@ -14,7 +14,13 @@
 
 namespace drovik::text {
 
-template <class K, class V, class Hash = std::hash<K>>
+// The lock of a cache whose every use already holds its owner's lock.
+struct noLock {
+    void lock() {}
+    void unlock() {}
+};
+
+template <class K, class V, class Hash = std::hash<K>, class Mutex = std::mutex>
 class cache {
 public:
     explicit cache(int softLimit) : softLimit(softLimit) {}
@@ -61,7 +67,7 @@ public:
         return values ? values->size() : 0;
     }
 
-    std::mutex& mutex() { return m; }
+    Mutex& mutex() { return m; }
 
 private:
     struct cacheValue {
@@ -71,7 +77,7 @@ private:
     int softLimit;
     std::optional<std::unordered_map<K, cacheValue, Hash>> values;
     int64_t atime = 0;
-    std::mutex m;
+    Mutex m;
 };
 
 }  // namespace drovik::text

@@ -294,6 +294,7 @@ void FlowTextFace::appendGlyphsForLine(std::vector<Glyph>& glyphs, std::string_v
     int32_t penX = int32_t(originX * 64), penY = int32_t(originY * 64);
     int step = 64 / glyphVariationCount();
     bool horizontal = isHorizontal(Direction);
+    auto images = Source->lockGlyphImages();
     for (const glyph& g : out->glyphs) {
         int32_t x = penX + g.xOffset, y = penY - g.yOffset;
         if (horizontal) {
@@ -309,7 +310,7 @@ void FlowTextFace::appendGlyphsForLine(std::vector<Glyph>& glyphs, std::string_v
         o.StartIndexInBytes = indexOffset + g.startIndex;
         o.EndIndexInBytes = indexOffset + g.endIndex;
         o.GID = g.gid;
-        o.Image = Source->getOrCreateGlyphImage(*this, g, x & 63, y & 63);
+        o.Image = Source->getOrCreateGlyphImage(images, *this, g, x & 63, y & 63);
         o.X = double(x >> 6);
         o.Y = double(y >> 6);
         o.OriginX = double(penX) / 64;

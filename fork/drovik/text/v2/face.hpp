@@ -77,7 +77,11 @@ public:
     // Package-internal.
     std::shared_ptr<const shapedOutput> shape(std::string_view text, FlowTextFace& face);
     text::Metrics unscaledMetrics(double& unitsPerEm);
-    std::shared_ptr<drovik::Image> getOrCreateGlyphImage(FlowTextFace& face, const glyph& g, int sx, int sy);
+    // The glyph images of a line are found under one lock: take it with
+    // lockGlyphImages and hand it to every getOrCreateGlyphImage call.
+    std::unique_lock<std::mutex> lockGlyphImages();
+    std::shared_ptr<drovik::Image> getOrCreateGlyphImage(const std::unique_lock<std::mutex>& held, FlowTextFace& face,
+                                                         const glyph& g, int sx, int sy);
     void trimMemory();
     size_t outputCacheSize();
 

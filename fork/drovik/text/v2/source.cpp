@@ -99,7 +99,9 @@ struct imageKeyHash {
 
 using outlinePtr = std::shared_ptr<const std::vector<segment>>;
 using imagePtr = std::shared_ptr<drovik::Image>;
-using imageCache = cache<imageKey, imagePtr, imageKeyHash>;
+// Per-size glyph images: only ever reached under the source's glyphImageMu,
+// so they take no lock of their own.
+using imageCache = cache<imageKey, imagePtr, imageKeyHash, noLock>;
 
 std::mutex registryM;
 std::vector<std::weak_ptr<FlowTextFaceSource>> registry;
@@ -483,9 +485,12 @@ std::shared_ptr<const shapedOutput> FlowTextFaceSource::shape(std::string_view t
 
 size_t FlowTextFaceSource::outputCacheSize() { return p->outputCache.size(); }
 
-std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(FlowTextFace& face, const glyph& g, int sx,
-                                                                             int sy) {
-    std::lock_guard lock(p->glyphImageMu);
+std::unique_lock<std::mutex> FlowTextFaceSource::lockGlyphImages() { return std::unique_lock(p->glyphImageMu); }
+
+std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(const std::unique_lock<std::mutex>& held,
+                                                                         FlowTextFace& face, const glyph& g, int sx,
+                                                                         int sy) {
+    if (held.mutex() != &p->glyphImageMu || !held.owns_lock()) hw::panicf("text: glyph images read without their lock");
     if (!p->glyphImageCache) p->glyphImageCache.emplace(), p->glyphSizeAccess.emplace();
     uint64_t key = sizeKey(face.Size);
     p->glyphSizeTick++;

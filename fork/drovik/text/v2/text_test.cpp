@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "fork/drovik/text/v2/cache.hpp"
 #include "fork/drovik/text/v2/face.hpp"
@@ -226,6 +227,34 @@ TEST_F(FontTest, GlyphsImagesAndSubPixels) {
     face.appendGlyphsForLine(c, "A", 0, 0.125, 12);
     EXPECT_EQ(a[0].Image, b[0].Image);
     EXPECT_NE(a[0].Image, c[0].Image);
+}
+
+// Faces of several sizes share one source across threads while another
+// thread trims its memory: every glyph still gets its image.
+TEST_F(FontTest, GlyphImagesAcrossThreadsAndTrims) {
+    std::atomic<bool> stop{false};
+    std::thread trimmer([&] {
+        while (!stop) face.Source->trimMemory();
+    });
+    std::vector<std::thread> drawers;
+    std::atomic<int> missing{0};
+    for (int t = 0; t < 4; t++) {
+        drawers.emplace_back([&, t] {
+            FlowTextFace f;
+            f.Source = face.Source;
+            std::vector<Glyph> g;
+            for (int i = 0; i < 300; i++) {
+                f.Size = 12 + (t + i) % 3 * 4;  // switch sizes between lines
+                g.clear();
+                f.appendGlyphsForLine(g, "WAVE 12", 0, double(i % 8) / 8, 12);
+                for (const Glyph& one : g) missing += one.GID != g[4].GID && one.Image == nullptr;
+            }
+        });
+    }
+    for (auto& d : drawers) d.join();
+    stop = true;
+    trimmer.join();
+    EXPECT_EQ(missing, 0);
 }
 
 TEST_F(FontTest, Ligatures) {

@@ -8,6 +8,9 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/placement_gate.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -86,8 +89,12 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     if (w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze) p = snapToMazeGrid(w, p.X, p.Y);
     const auto& roster = SceneDoor::modes(s).sel.cachedUnlocked;
     if (!SceneDoor::dev(s).devConsolePerfTest) {
-        if (w.gameMode == ModeHeroShowcase)
+        if (guidedPlacementAt(s, def, p.X, p.Y) == guidedPlacement::locked)
             return fail("placement is blocked right now (tutorial or showcase gate) — advance the overlay first");
+        if (missileTutorialBlocksPlacement(s, p.X, p.Y))
+            return fail("the missile tutorial only accepts placement on the highlighted pads");
+        if (def->IsHero && heroShowcaseWantsElsewhere(s, p.X, p.Y))
+            return fail("the hero showcase requires placing the hero within 50px of the marked position");
         if (std::find(roster.begin(), roster.end(), def->ID) == roster.end())
             return fail(Sprintf("%s is not in this run's tower roster (locked, mode-restricted, or hero not selected) "
                                 "— available: %s",

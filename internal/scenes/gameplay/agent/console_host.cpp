@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "internal/core/format.hpp"
+#include "internal/core/localtime.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
@@ -70,12 +71,7 @@ const data::TowerDef* defOf(const Tower* t) { return t == nullptr ? nullptr : to
 // RFC 3339 with seconds and the local zone offset ("Z" for UTC).
 std::string rfc3339Now() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#if defined(__MINGW32__) || defined(_MSC_VER)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    std::tm local = LocalTime(now);
     char buf[40];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
     char zone[8];

@@ -5,6 +5,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -373,6 +374,59 @@ TEST_F(ariaFixture, BriefingKeepsAChosenHero) {
     tick({"confirm"});
     tick({"confirm"});
     EXPECT_EQ(enc.scene.State(), StatePlaying);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+struct bossLines : ariaFixture {
+    Enemy* boss() {
+        World& w = world();
+        Enemy* e = w.pools.getEnemy();
+        initializeEnemyWithModsMode(e, data::GetEnemy("boss_helix7"), 0, 700, 400, 1, data::NeutralModifier(),
+                                    w.capacityFrozen);
+        return e;
+    }
+};
+
+TEST_F(bossLines, DefeatLineWaitsForTheDeathSequence) {
+    enter(15);
+    Enemy* e = boss();
+    world().enemies.push_back(e);
+    world().bossActive = e;
+    e->HP = 0, e->Dead = true;
+    tick();
+    ASSERT_TRUE(SceneDoor::presentation(enc.scene).bossDeathAnimation);
+    EXPECT_FALSE(aria().overlayActive);
+    EXPECT_EQ(aria().pendingID, "boss_defeat_helix7");
+    int ticks = 0;
+    while (SceneDoor::presentation(enc.scene).bossDeathAnimation && ticks < 600) tick(), ++ticks;
+    EXPECT_GE(ticks, 140);  // 2.4 s at 60 ticks a second, hit-stop included
+    EXPECT_TRUE(aria().overlayActive);
+    EXPECT_EQ(aria().overlayID, "boss_defeat_helix7");
+    EXPECT_TRUE(aria().pendingID.empty());
+}
+
+TEST_F(bossLines, IntroLineWaitsForTheEntrance) {
+    enter(15);
+    world().bossPendingEnemy = boss();
+    SceneDoor::waves(enc.scene).bossEntrance = true;
+    SceneDoor::waves(enc.scene).bossEntranceTimer = 0.5;
+    tick();
+    EXPECT_FALSE(aria().overlayActive);
+    for (int i = 0; i < 40 && SceneDoor::waves(enc.scene).bossEntrance; ++i) tick();
+    EXPECT_TRUE(aria().overlayActive);
+    EXPECT_EQ(aria().overlayID, "boss_intro_helix7");
+}
+
+TEST_F(bossLines, OutsideTheCampaignNothingIsParked) {
+    enter(15);
+    world().gameMode = ModeEndless;
+    parkBossDefeatTransmission(enc.scene, *data::GetEnemy("boss_helix7"));
+    EXPECT_TRUE(aria().pendingID.empty());
 }
 
 }  // namespace

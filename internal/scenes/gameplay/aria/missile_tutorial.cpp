@@ -100,7 +100,8 @@ int64_t findMissileTutorialPositions(Scene& s, std::array<geom::Vec2, 6>& out) {
 }
 
 void initMissileTutorial(Scene& s) {
-    if (SceneDoor::shell(s).replayMode) return;
+    // Also in playback: its stop and its hold of the next wave are part of the
+    // encounter the replay recorded.
     missileTutorialState& m = mt(s);
     m.active = true;
     m.step = 0;

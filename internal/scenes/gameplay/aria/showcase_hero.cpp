@@ -388,16 +388,27 @@ void hsHintText(const Scene& s, std::string& out) {
     }
 }
 
+bool heroShowcaseLocksPlacement(const Scene& s) {
+    if (SceneDoor::world(s).gameMode != ModeHeroShowcase) return false;
+    const int64_t step = hs(s).step;
+    return !isPlacementStep(step) && !isFightStep(step);
+}
+
+bool heroShowcaseWantsElsewhere(const Scene& s, double x, double y) {
+    if (SceneDoor::world(s).gameMode != ModeHeroShowcase) return false;
+    const heroShowcaseState& h = hs(s);
+    const double dx = x - h.targetPos.X, dy = y - h.targetPos.Y;
+    return dx * dx + dy * dy > 2500;
+}
+
 bool heroShowcaseBlocksPlacement(Scene& s, double x, double y) {
     const World& w = SceneDoor::world(s);
     if (w.gameMode != ModeHeroShowcase) return false;
-    const heroShowcaseState& h = hs(s);
-    if (!isPlacementStep(h.step) && !isFightStep(h.step)) return true;
+    if (heroShowcaseLocksPlacement(s)) return true;
     const data::TowerDef* def = data::GetTower(SceneDoor::modes(s).sel.tower);
     if (def == nullptr || !def->IsHero) return false;
-    const double dx = x - h.targetPos.X, dy = y - h.targetPos.Y;
     if (w.heroTower != nullptr) return true;
-    if (dx * dx + dy * dy > 2500) {
+    if (heroShowcaseWantsElsewhere(s, x, y)) {
         w.events->Sound(soundUICancel);
         return true;
     }

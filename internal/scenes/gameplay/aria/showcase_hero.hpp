@@ -48,6 +48,10 @@ void hsHintText(const Scene& s, std::string& out);
 // Whether a placement at (x, y) is refused in mode 14; a hero too far from
 // the marker is refused with "ui_cancel". False outside mode 14.
 bool heroShowcaseBlocksPlacement(Scene& s, double x, double y);
+// Its two parts, without the sound: no placement at all in this step; a
+// hero point farther than 50 from the marker.
+bool heroShowcaseLocksPlacement(const Scene& s);
+bool heroShowcaseWantsElsewhere(const Scene& s, double x, double y);
 // The wave that may start now in mode 14: the fight step's own, once.
 bool heroShowcaseWaveDue(const Scene& s);
 // The spotlight, the hero's title and the wave-cleared hint of the frame.

@@ -8,6 +8,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
+#include "internal/scenes/gameplay/aria/placement_gate.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/showcase_test_views.hpp"
@@ -294,6 +295,35 @@ TEST_F(HeroShowcase, PlacementNearTheMarkerOnly) {
     EXPECT_TRUE(heroShowcaseBlocksPlacement(s, m.X, m.Y)) << "nothing is placed outside the play steps";
     s.SetMode(ModeCampaign);
     EXPECT_FALSE(heroShowcaseBlocksPlacement(s, 0, 0));
+}
+
+// The placement preview's answer in mode 14: silent, by step and distance.
+TEST_F(HeroShowcase, PreviewAnswersBlockedOutsideThePlaySteps) {
+    enter();
+    ASSERT_TRUE(runUntil([&] { return hs().step == 2 && !aria().overlayActive; }, 300));
+    const geom::Vec2 m = hs().targetPos;
+    const data::TowerDef* hero = data::GetTower("hero_overture");
+    const data::TowerDef* pulse = data::GetTower("pulse");
+    struct Case {
+        int64_t step;
+        const data::TowerDef* def;
+        double dx;
+        guidedPlacement want;
+    };
+    const Case cases[] = {
+        {1, hero, 0, guidedPlacement::locked},      {2, hero, 0, guidedPlacement::open},
+        {3, hero, 50, guidedPlacement::open},       {3, hero, 51, guidedPlacement::elsewhere},
+        {4, hero, 0, guidedPlacement::locked},      {15, pulse, 300, guidedPlacement::open},
+        {16, pulse, 0, guidedPlacement::locked},    {17, hero, 0, guidedPlacement::locked},
+    };
+    audio.played.clear();
+    for (const Case& c : cases) {
+        hs().step = c.step;
+        EXPECT_EQ(guidedPlacementAt(s, c.def, m.X + c.dx, m.Y), c.want) << "step " << c.step << " dx " << c.dx;
+    }
+    EXPECT_TRUE(audio.played.empty()) << "the preview plays no sound";
+    s.SetMode(ModeCampaign);
+    EXPECT_EQ(guidedPlacementAt(s, hero, 0, 0), guidedPlacement::open);
 }
 
 TEST_F(HeroShowcase, HintTexts) {

@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 
@@ -250,6 +251,27 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     EXPECT_EQ(show().step, 0);
 }
 
+// While a showcase runs the sidebar offers nothing, intro cards stand still
+// and the tick tells the simulation a showcase is on.
+TEST_F(Guided, ShowcaseHoldsRosterAndIntroCards) {
+    enter(ModeCampaign, data::GetTower("splash")->UnlockLevel);
+    ASSERT_EQ(show().step, 3);
+    tick();
+    EXPECT_TRUE(w().towerShowcaseActive);
+    for (int64_t step : {3, 4, 0}) {
+        SCOPED_TRACE(step);
+        show().step = step;
+        std::vector<std::string> roster;
+        getUnlockedTowers(s, roster);
+        EXPECT_EQ(roster.empty(), step != 0);
+        auto& badges = w().enemySide.intro.recentBadge;
+        badges.assign({{"basic", 1.0}});
+        updateEnemyIntros(s, 0.25);
+        ASSERT_EQ(badges.size(), 1u);
+        EXPECT_DOUBLE_EQ(badges[0].second, step != 0 ? 1.0 : 0.75);
+    }
+}
+
 TEST_F(Guided, TwoShowcasesRunOneAfterTheOther) {
     const data::TowerDef* splash = data::GetTower("splash");
     enter(ModeCampaign, splash->UnlockLevel, 1);
@@ -274,6 +296,17 @@ TEST_F(Guided, ConfirmSkipsTheIntroReading) {
     ASSERT_TRUE(s.Update());
     input.confirm = false;
     EXPECT_EQ(show().textPhase, 1);
+}
+
+// While a showcase runs every transmission holds the tick: never the bark.
+TEST_F(Guided, ShowcaseTransmissionsNeverUseTheBark) {
+    enter(ModeCampaign, data::GetTower("splash")->UnlockLevel, 1);
+    ASSERT_EQ(show().step, 3);
+    ASSERT_TRUE(runUntil([&] { return SceneDoor::waves(s).waveMgr.isActive && !w().enemies.empty(); }, 60 * 10));
+    queueAriaOverlay(s, "enemy_intro", "Look out.", data::AriaEmotion::Anxious);
+    EXPECT_FALSE(usesCompactAriaBark(s));
+    show().step = 0;
+    EXPECT_TRUE(usesCompactAriaBark(s));
 }
 
 TEST_F(Guided, MissileTutorialMarkersAndPlacement) {

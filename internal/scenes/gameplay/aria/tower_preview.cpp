@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -168,8 +169,8 @@ void TowerPreview::explode(geom::Vec2 at, int64_t n, data::Color c) {
     if (fx_ != nullptr) fx_->SpawnExplosion(at.X, at.Y, n, c);
 }
 
-void TowerPreview::emitDamage(const Tower* t, const Enemy* e, bool armored, double value) {
-    if (fx_ != nullptr) fx_->AccumulateDamage(e, false, armored, t->Def->Color, value);
+void TowerPreview::emitDamage(const Enemy* e, bool armored, double value) {
+    spawnDamageNumber(w_, visualRNG_, false, armored, e->Pos.X, e->Pos.Y, value);
 }
 
 void TowerPreview::stepEnemies(double dt) {
@@ -293,7 +294,7 @@ void TowerPreview::stepTesla(Tower* t, double dt) {
     auto hit = [&](Enemy* e) {
         const damageResult r = e->TakeDamage(c, 0, 0, 0, 0, t->ArmorPiercing);
         e->TrackDamageSource(t, r.Dealt);
-        emitDamage(t, e, r.Armored, r.Dealt);
+        emitDamage(e, r.Armored, r.Dealt);
         if (e->HP <= 0) {
             e->Dead = true;
             explode(e->Pos, 8, e->Def->Color);
@@ -350,7 +351,7 @@ void TowerPreview::stepTower(Tower* t, double dt) {
             t->DamageAccum += r.Dealt;
             t->DamageTimer += dt;
             if (t->DamageTimer >= 0.15) {
-                emitDamage(t, e, t->DamageArmorReduced, t->DamageAccum);
+                emitDamage(e, t->DamageArmorReduced, t->DamageAccum);
                 t->DamageAccum = 0, t->DamageArmorReduced = false, t->DamageTimer = 0;
             }
             return;
@@ -371,7 +372,7 @@ void TowerPreview::stepTower(Tower* t, double dt) {
             if (e->Armor > 0) e->Armor = std::max(0.0, e->Armor - t->DisruptArmorReduce * dt);
             t->DamageTimer += dt;
             if (t->DamageTimer >= 0.25) {
-                emitDamage(t, e, r.Armored, d * t->DamageTimer);
+                emitDamage(e, r.Armored, d * t->DamageTimer);
                 t->DamageTimer = 0;
             }
             return;
@@ -462,6 +463,7 @@ void TowerPreview::UpdateDemo(double dt) {
     compactEnemies();
     for (Tower* t : w_.towers) stepTower(t, dt);
     w_.updateProjectiles(dt);
+    updateDamageNumbers(w_, dt);
 }
 
 void TowerPreview::releaseTowers() {

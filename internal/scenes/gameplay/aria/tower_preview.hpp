@@ -46,7 +46,10 @@ public:
     TowerPreview(const TowerPreview&) = delete;
     TowerPreview& operator=(const TowerPreview&) = delete;
 
-    // Explosions, muzzle flashes and damage numbers go to the sink; none shows nothing.
+    // Explosions and muzzle flashes go to the sink; none shows nothing. The
+    // preview's own damage numbers live in its World. Hits that the borrowed
+    // projectile code accumulates are never flushed here, as in the encounter
+    // they flush on the enemy update the preview does not run.
     void setEffects(towerEffectSink* fx);
 
     void SetupDemo(std::string_view tower, double x, double y, double w, double h);
@@ -57,6 +60,8 @@ public:
     const demoState& demo() const { return demo_; }
     const World& world() const { return w_; }
     World& worldForTests() { return w_; }
+    // The generator of every visual draw: jitter, splash spacing, particles.
+    Rand& visualRNG() { return visualRNG_; }
     GameMode mode() const { return w_.gameMode; }
     // Geometry of the current bounds.
     double routeY() const { return demo_.bounds.Y + 0.65 * demo_.bounds.H; }
@@ -73,7 +78,7 @@ private:
     void stepTower(Tower* t, double dt);
     bool keepOrChooseTarget(Tower* t, double rangeSq);
     double musicFactor(Tower* t) const;
-    void emitDamage(const Tower* t, const Enemy* e, bool armored, double value);
+    void emitDamage(const Enemy* e, bool armored, double value);
     void explode(geom::Vec2 at, int64_t n, data::Color c);
     void stepTesla(Tower* t, double dt);
     void stepTempo(Tower* t, double dt);

@@ -15,13 +15,12 @@ int64_t fixedClock() { return 42; }
 
 // Counts what the preview shows, by kind.
 struct recordingFx : towerEffectSink {
-    int explosions = 0, flashes = 0;
-    std::vector<double> numbers;
+    int explosions = 0, flashes = 0, accumulated = 0;
     void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
     void SpawnMuzzleFlash(muzzleFlash, double, double, double, data::Color) override { ++flashes; }
     void SpawnImpact(double, double, data::Color) override {}
     void ApplyImpulse(double, double, double, double) override {}
-    void AccumulateDamage(const Enemy*, bool, bool, data::Color, double dealt) override { numbers.push_back(dealt); }
+    void AccumulateDamage(const Enemy*, bool, bool, data::Color, double) override { ++accumulated; }
 };
 
 constexpr double dt = 1.0 / 60;
@@ -168,15 +167,17 @@ TEST(TowerPreview, TeslaChainsAtMostThreeDistinctEnemies) {
         e->PathIndex = 1;  // standing still
         w.enemies.push_back(e);
     }
+    bool numbers = false;
     for (int k = 0; k < 120; ++k) {
         v.run(1);
+        numbers |= !w.damageNumbers.empty();
         const Tower* t = w.towers[0];
         ASSERT_LE(t->TeslaChainCount, 3);
         for (int64_t i = 0; i < t->TeslaChainCount; ++i)
             for (int64_t j = i + 1; j < t->TeslaChainCount; ++j)
                 EXPECT_NE(t->TeslaChainTargets[size_t(i)].E, t->TeslaChainTargets[size_t(j)].E);
     }
-    EXPECT_GT(v.fx.numbers.size(), 0u);
+    EXPECT_TRUE(numbers);
 }
 
 TEST(TowerPreview, TempoPulseSpeedsPartnersInRangeOnly) {
@@ -209,10 +210,11 @@ TEST(TowerPreview, BeamDamageNumbersEveryFifteenHundredths) {
     // Put the enemy right under the beam so it is in range at once.
     w.enemies[0]->Pos = {X + W / 2, Y + 0.65 * H};
     w.enemies[0]->PathIndex = 1;
-    v.run(60);
-    // 60 ticks of 1/60 s: numbers about every 9 ticks.
-    EXPECT_GE(v.fx.numbers.size(), 5u);
-    EXPECT_LE(v.fx.numbers.size(), 7u);
+    v.run(40);
+    // 40 ticks of 1/60 s, shorter than a number's life: one every 0.15 s, in
+    // the preview's own list, none through the effects sink.
+    EXPECT_EQ(w.damageNumbers.size(), 4u);
+    EXPECT_EQ(v.fx.accumulated, 0);
 }
 
 TEST(TowerPreview, SetDemoTowerSwapsTowersAndKeepsTheRouteRunning) {

@@ -4,6 +4,7 @@
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -129,7 +130,7 @@ bool usesCompactAriaBark(const Scene& s) {
     if (!a.overlayActive || SceneDoor::shell(s).state != StatePlaying) return false;
     if (!SceneDoor::waves(s).waveMgr.isActive && w.enemies.empty()) return false;
     if (a.overlayNoFade || a.overlayCaptureOnly) return false;
-    if (missileTutorialActive(s) || repriseIntroRunning(s)) return false;
+    if (missileTutorialActive(s) || repriseIntroRunning(s) || towerShowcaseRunning(s)) return false;
     if (w.crescendoActive || m.crescendo.choiceUI) return false;
     if (w.gameMode == ModeTutorial || w.gameMode == ModeChallenge || w.gameMode == ModeHeroShowcase) return false;
     for (std::string_view p : {"tutorial_", "hs_", "ts_", "upgrade_tut_", "missile_tutorial_", "reprise_", "crescendo_"})
@@ -147,10 +148,23 @@ void updateAriaOverlay(Scene& s, double dt) {
         a.overlayActive = false;
         return;
     }
+    if (SceneDoor::shell(s).replayMode) {
+        // A line that waits for the player's press held the game live, so no
+        // tick passed while it showed: playback closes it before the next one.
+        for (int i = 0; i < 16 && a.overlayActive && a.overlayNoFade; ++i) {
+            a.overlayNoFade = false;
+            closeAndReact(s);
+        }
+        if (!a.overlayActive) return;
+    }
     const int64_t count = int64_t(a.overlayWords.size());
     if (SceneDoor::shell(s).replayMode) {
         a.overlayWordIdx = count;
-        if (a.overlayFadeTimer == 0) a.overlayFadeTimer = 0.01;
+        // Started as a live press starts it: the fade runs from the next update.
+        if (a.overlayFadeTimer == 0) {
+            a.overlayFadeTimer = 0.01;
+            return;
+        }
     }
     const bool bark = usesCompactAriaBark(s);
     const double step = bark ? 1.0 / 60 : dt;
@@ -186,7 +200,9 @@ void updateAriaOverlay(Scene& s, double dt) {
         if (a.overlayWordIdx == count) markSeen(s);
         return;
     }
-    if (cont) {
+    // A press while the line fades changes nothing: the fade's length is the
+    // same however often the player presses, so playback closes it on time.
+    if (cont && !(a.overlayFadeTimer > 0)) {
         if (SceneDoor::host(s).screenClass == 2 && views != nullptr && views->AdvanceOverlayPage(s)) return;
         if (a.overlayNoFade) {
             a.overlayNoFade = false;

@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace hw::gameplay {
+
+class InputView;
 
 struct endScreenRect {
     double x = 0, y = 0, w = 0, h = 0;
@@ -108,6 +111,20 @@ struct pauseScrollState {
 
     void clamp(endScreenRect body, double maximum);
     void reveal(endScreenRect row, endScreenRect body, double maximum);
+
+    // The touch drag (input/touch_scroll.cpp): the tracked finger, where and
+    // its y at the previous update, and whether it moved past the tap slop.
+    int64_t touchID = 0;
+    double startX = 0, startY = 0, lastY = 0;
+    bool dragging = false;
+    uint64_t revision = 0;
+    struct touchResult {
+        bool tap = false;
+        double x = 0, y = 0;
+    };
+    // One frame of touch: fresh are the fingers that went down this frame.
+    touchResult updateTouch(InputView& in, std::span<const int64_t> fresh, endScreenRect area, double maximum,
+                            uint64_t layoutRevision);
 };
 
 }  // namespace hw::gameplay

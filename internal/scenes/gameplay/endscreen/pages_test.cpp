@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
@@ -28,13 +30,29 @@ public:
     double x = 0, y = 0;
     layoutMetrics layout;
 
+    // Fingers down now by ID, those of them that went down this frame, the
+    // pad's cursor mode and its stick steps for this frame.
+    std::map<int64_t, std::pair<double, double>> touches;
+    std::vector<int64_t> fresh;
+    bool padCursor = false;
+    int stickY = 0, stickX = 0;
+
     bool Focused() override { return true; }
     bool ActionPressed(std::string_view a) override { return actions.contains(a); }
     bool KeyJustPressed(std::string_view k) override { return keys.contains(k); }
     bool MouseJustPressed() override { return click; }
     std::pair<double, double> PointerPosition() override { return {x, y}; }
     layoutMetrics Layout() override { return layout; }
-    void clear() { actions.clear(), keys.clear(), click = false; }
+    bool VirtualCursorActive() override { return padCursor; }
+    int StickNavStep(bool vertical) override { return vertical ? stickY : stickX; }
+    void JustPressedTouchIDs(std::vector<int64_t>& out) override { out.assign(fresh.begin(), fresh.end()); }
+    bool TouchPosition(int64_t id, double& tx, double& ty) override {
+        auto it = touches.find(id);
+        if (it == touches.end()) return false;
+        std::tie(tx, ty) = it->second;
+        return true;
+    }
+    void clear() { actions.clear(), keys.clear(), click = false, fresh.clear(), stickX = stickY = 0; }
 };
 
 class soundLog final : public AudioPlayer {
@@ -93,6 +111,19 @@ protected:
         in.clear();
     }
     const pauseState& pause() { return enc.scene.presentation().pause; }
+    // One frame of the menu's input with finger id at (x, y); fresh: it went
+    // down this frame; lift: it is gone this frame.
+    void finger(int64_t id, double x, double y, bool fresh, bool lift = false) {
+        in.clear();
+        if (lift) {
+            in.touches.erase(id);
+        } else {
+            in.touches[id] = {x, y};
+        }
+        if (fresh) in.fresh.push_back(id);
+        enc.scene.handlePauseMenuInput();
+        in.clear();
+    }
 
     headlessEncounter enc;
     scriptedInput in;
@@ -209,6 +240,180 @@ TEST_F(PausePages, SettingsNavigationAndWrites) {
     EXPECT_FALSE(pause().settings);
     EXPECT_EQ(pause().selected, 1);
     EXPECT_EQ(audio.sounds, std::vector<int64_t>{12});
+}
+
+// In gamepad cursor mode the stick steps through the rows like the arrows,
+// and the virtual cursor does not hover-select.
+TEST_F(PausePages, StickStepsInGamepadCursorMode) {
+    struct Case {
+        const char* name;
+        bool settings;
+        int stickY, stickX;
+        int64_t from, want;
+    };
+    const Case cases[] = {
+        {"list: down", false, 1, 0, 0, 1},
+        {"list: up wraps to the last row", false, -1, 0, 0, 5},
+        {"settings: down", true, 1, 0, 0, 1},
+        {"settings: up from MUSIC to BACK", true, -1, 0, 0, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+        if (c.settings) enc.scene.activatePauseMenuItem(1);
+        SceneDoor::presentation(enc.scene).pause.selected = c.from;
+        in.clear();
+        in.padCursor = true, in.stickY = c.stickY, in.stickX = c.stickX;
+        in.x = 0, in.y = 0;  // the virtual cursor beside everything
+        enc.scene.handlePauseMenuInput();
+        EXPECT_EQ(pause().selected, c.want);
+        in.padCursor = false;
+        in.clear();
+        enc.scene.activatePauseMenuItem(0);
+    }
+    // Right on the MUSIC row raises it by 10.
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    enc.scene.activatePauseMenuItem(1);
+    store.musicVol = 50;
+    in.clear();
+    in.padCursor = true, in.stickX = 1;
+    enc.scene.handlePauseMenuInput();
+    EXPECT_EQ(store.musicVol, 60);
+    in.padCursor = false;
+}
+
+// Touches on the item list: on a list that fits, a new touch picks its item
+// or, beside the items, closes the menu; on one that scrolls (a short
+// screen), a finger that lifts within 8 px is a tap where it went down and one
+// that travels scrolls the rows instead.
+TEST_F(PausePages, TouchesOnTheItemList) {
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    pauseListLayout l = enc.scene.currentPauseMenuLayout();
+    ASSERT_EQ(l.maxScroll(), 0);
+    const endScreenRect stats = l.row(2, 0);
+    finger(1, stats.x + 10, stats.y + 10, true);
+    EXPECT_TRUE(pause().statsOpen);
+    EXPECT_EQ(audio.sounds, std::vector<int64_t>{11});
+    enc.scene.activatePauseMenuItem(0);
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    finger(2, 5, 5, true);
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.State(), StatePlaying);
+
+    in.layout.screenW = 1920, in.layout.screenH = 400;
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    l = enc.scene.currentPauseMenuLayout();
+    ASSERT_GT(l.maxScroll(), 0);
+    const endScreenRect settings = l.row(1, 0);
+    const double sx = settings.x + 20, sy = settings.y + 20;
+    finger(3, sx, sy, true);
+    EXPECT_FALSE(pause().settings) << "nothing happens before the lift";
+    finger(3, sx + 5, sy - 6, false);
+    finger(3, 0, 0, false, true);
+    EXPECT_TRUE(pause().settings) << "a tap at its start";
+    enc.scene.activatePauseMenuItem(0);
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    finger(4, sx, sy + 40, true);
+    finger(4, sx, sy, false);
+    EXPECT_GT(pause().scroll.offset, 0);
+    EXPECT_LE(pause().scroll.offset, l.maxScroll());
+    finger(4, 0, 0, false, true);
+    EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_FALSE(pause().settings) << "a drag is no tap";
+    // A click that comes with a new touch is the touch's.
+    const endScreenRect resume = l.row(0, pause().scroll.offset);
+    in.clear();
+    in.x = resume.x + 10, in.y = resume.y + 10, in.click = true;
+    in.touches[5] = {5, 5};
+    in.fresh.push_back(5);
+    enc.scene.handlePauseMenuInput();
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    in.touches.clear();
+    in.clear();
+}
+
+// A finger creeping up a pixel a tick scrolls only by what it travels after
+// leaving the 8-pixel tap zone, and lifting it then is no tap.
+TEST_F(PausePages, CreepingDragScrollsOnlyPastTheTapZone) {
+    in.layout.screenW = 1920, in.layout.screenH = 400;
+    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    const pauseListLayout l = enc.scene.currentPauseMenuLayout();
+    ASSERT_GT(l.maxScroll(), 0);
+    const endScreenRect settings = l.row(1, 0);
+    const double x = settings.x + 20, y = settings.y + 20;
+    finger(9, x, y, true);
+    for (int up = 1; up <= 9; ++up) finger(9, x, y - up, false);
+    EXPECT_EQ(pause().scroll.offset, 1);
+    finger(9, 0, 0, false, true);
+    EXPECT_FALSE(pause().settings);
+    EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
+    in.touches.clear();
+    in.clear();
+}
+
+// The STATS and CONTROLS pages close on a new touch on their back button.
+TEST_F(PausePages, TouchOnTheBackButton) {
+    for (int page : {2, 3}) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+        enc.scene.activatePauseMenuItem(page);
+        const pauseStatsLayout l = currentPauseStatsLayout(in.layout);
+        finger(7, l.backX - 2, l.backY - 2, true);
+        EXPECT_TRUE(page == 2 ? pause().statsOpen : pause().controlsOpen) << "beside the button";
+        finger(8, l.backX + l.backW, l.backY + l.backH, true);
+        EXPECT_FALSE(pause().statsOpen || pause().controlsOpen);
+        EXPECT_EQ(pause().selected, page);
+        in.touches.clear();
+        enc.scene.activatePauseMenuItem(0);
+    }
+}
+
+// The leave item by mode: ABANDON RUN drops the saved run, SKIP INTRO marks
+// the hero showcase done at phase 0; each leads to the hub.
+TEST_F(PausePages, LeaveItemByMode) {
+    struct leaveStore final : neutralSaveManager, rogueRunStore, heroShowcaseProfile {
+        int runsCleared = 0;
+        bool showcaseDone = false;
+        int64_t phase = -1;
+        void ClearActiveRogueRun() override { ++runsCleared; }
+        bool IsTutorialCompleted() override { return true; }
+        int64_t GetHeroShowcasePhase() override { return 7; }
+        void SetHeroShowcasePhase(int64_t p) override { phase = p; }
+        void SetHeroShowcaseCompleted(bool done) override { showcaseDone = done; }
+    };
+    struct sceneLog final : SceneSetter {
+        std::vector<SceneID> asked;
+        void SetScene(SceneID id) override { asked.push_back(id); }
+    } host;
+    struct Case {
+        const char* name;
+        GameMode mode;
+        int runsCleared;
+        bool showcaseDone;
+    };
+    const Case cases[] = {
+        {"roguelike", ModeRoguelike, 1, false},
+        {"hero showcase", ModeHeroShowcase, 0, true},
+        {"campaign", ModeCampaign, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        leaveStore saves;
+        host.asked.clear();
+        enc.scene.SetSaveManager(&saves);
+        enc.scene.SetSceneSetter(&host);
+        SceneDoor::world(enc.scene).gameMode = c.mode;
+        ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+        enc.scene.activatePauseMenuItem(5);
+        EXPECT_EQ(saves.runsCleared, c.runsCleared);
+        EXPECT_EQ(saves.showcaseDone, c.showcaseDone);
+        EXPECT_EQ(saves.phase, c.showcaseDone ? 0 : -1);
+        EXPECT_EQ(host.asked, std::vector<SceneID>{2});
+        SceneDoor::world(enc.scene).gameMode = ModeCampaign;
+        enc.scene.SetSceneSetter(nullptr);
+        enc.scene.SetSaveManager(&store);
+        SceneDoor::shell(enc.scene).state = StatePlaying;
+    }
 }
 
 TEST_F(PausePages, SettingsWithoutASaveManagerChangeNothing) {

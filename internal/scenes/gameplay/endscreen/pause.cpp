@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -177,6 +179,14 @@ void Scene::activatePauseMenuItem(int id) {
             pauseMenuOpen = false;
             if (gameMode == ModeEndless && lives > 0) flushEndlessSnapshot(*this);
             mp.conn = nullptr;
+            // ABANDON RUN ends the run for good: nothing is left to resume.
+            if (gameMode == ModeRoguelike)
+                if (auto* runs = dynamic_cast<rogueRunStore*>(saveManager)) runs->ClearActiveRogueRun();
+            if (gameMode == ModeHeroShowcase)
+                if (auto* p = dynamic_cast<heroShowcaseProfile*>(saveManager)) {
+                    p->SetHeroShowcaseCompleted(true);
+                    p->SetHeroShowcasePhase(0);
+                }
             if (game == nullptr) break;
             // The map editor does not exist yet: its item leads to the hub too.
             game->SetScene(2);
@@ -205,7 +215,8 @@ bool Scene::handlePauseMenuInput() {
     pause.scroll.clamp(l.body, l.maxScroll());
     if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
     pause.scroll.clamp(l.body, l.maxScroll());
-    const bool up = pressed("nav_up"), down = pressed("nav_down");
+    const pauseNavSteps nav = readPauseNavSteps(input, false);
+    const bool up = nav.up, down = nav.down;
     int row = pauseMenuIDRow(int(pause.selected));
     if (row < 0 || row >= l.count) row = 0, pause.selected = pauseMenuRowID(0);
     if (up || down) {
@@ -224,19 +235,46 @@ bool Scene::handlePauseMenuInput() {
         dismissPauseMenu();
         return true;
     }
-    if (input != nullptr) {
-        auto [x, y] = input->PointerPosition();
-        int hovered = pauseMenuHitTest(x, y);
-        if (hovered >= 0 && hovered != pause.selected) pause.selected = hovered;
-        if (input->MouseJustPressed()) {
-            if (hovered >= 0) {
-                sound(uiConfirmSound);
-                activatePauseMenuItem(hovered);
-            } else {
-                sound(uiCancelSound);
-                dismissPauseMenu();
-            }
+    if (input == nullptr) return true;
+    auto [x, y] = input->PointerPosition();
+    const int pointed = pauseMenuHitTest(x, y);
+    if (!input->VirtualCursorActive() && pointed >= 0 && pointed != pause.selected) pause.selected = pointed;
+    input->JustPressedTouchIDs(pause.newTouches);
+    // A touch screen may report its touch as a click too: the touch decides.
+    if (input->MouseJustPressed() && pause.newTouches.empty() && !pause.scroll.active) {
+        if (pointed >= 0) {
+            sound(uiConfirmSound);
+            activatePauseMenuItem(pointed);
+        } else {
+            sound(uiCancelSound);
+            dismissPauseMenu();
         }
+        return true;
+    }
+    const bool scrolls = l.maxScroll() > 0;
+    if (scrolls) {
+        const auto tap =
+            pause.scroll.updateTouch(*input, pause.newTouches, l.body, l.maxScroll(), input->Layout().revision);
+        if (tap.tap) {
+            if (const int id = pauseMenuHitTest(tap.x, tap.y); id >= 0) {
+                sound(uiConfirmSound);
+                activatePauseMenuItem(id);
+            }
+            return true;
+        }
+    }
+    for (int64_t id : pause.newTouches) {
+        double tx = 0, ty = 0;
+        if (!input->TouchPosition(id, tx, ty)) continue;
+        if (scrolls && l.body.contains(tx, ty)) continue;  // the drag's
+        if (const int item = pauseMenuHitTest(tx, ty); item >= 0) {
+            sound(uiConfirmSound);
+            activatePauseMenuItem(item);
+        } else {
+            sound(uiCancelSound);
+            dismissPauseMenu();
+        }
+        break;
     }
     return true;
 }

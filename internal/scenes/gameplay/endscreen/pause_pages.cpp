@@ -9,6 +9,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -537,8 +538,8 @@ bool Scene::handlePauseMenuSettingsInput() {
     pause.scroll.clamp(l.body, l.maxScroll());
     if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
     pause.scroll.clamp(l.body, l.maxScroll());
-    const bool up = pressed("nav_up"), down = pressed("nav_down"), left = pressed("nav_left"),
-               right = pressed("nav_right");
+    const pauseNavSteps nav = readPauseNavSteps(input, true);
+    const bool up = nav.up, down = nav.down, left = nav.left, right = nav.right;
     int sel = int(std::clamp<int64_t>(pause.selected, 0, n));
     if (up || down) {
         sel = up ? (sel == 0 ? n : sel - 1) : (sel >= n ? 0 : sel + 1);
@@ -563,18 +564,49 @@ bool Scene::handlePauseMenuSettingsInput() {
         leavePauseSettings();
         return true;
     }
-    if (input != nullptr) {
-        auto [x, y] = input->PointerPosition();
-        if (!input->VirtualCursorActive()) {
-            const int hovered = pauseSettingsHitTest(x, y);
-            if (hovered >= 0 && hovered != pause.selected) pause.selected = hovered;
+    if (input == nullptr) return true;
+    auto [x, y] = input->PointerPosition();
+    if (!input->VirtualCursorActive()) {
+        const int hovered = pauseSettingsHitTest(x, y);
+        if (hovered >= 0 && hovered != pause.selected) pause.selected = hovered;
+    }
+    input->JustPressedTouchIDs(pause.newTouches);
+    if (input->MouseJustPressed() && pause.newTouches.empty() && !pause.scroll.active) {
+        handlePauseSettingsClick(x, y);
+        return true;
+    }
+    const bool scrolls = l.maxScroll() > 0;
+    if (scrolls) {
+        const auto tap =
+            pause.scroll.updateTouch(*input, pause.newTouches, l.body, l.maxScroll(), input->Layout().revision);
+        if (tap.tap) {
+            handlePauseSettingsClick(tap.x, tap.y);
+            return true;
         }
-        if (input->MouseJustPressed()) handlePauseSettingsClick(x, y);
+    }
+    for (int64_t id : pause.newTouches) {
+        double tx = 0, ty = 0;
+        if (!input->TouchPosition(id, tx, ty) || (scrolls && l.body.contains(tx, ty))) continue;
+        handlePauseSettingsClick(tx, ty);
+        break;
     }
     return true;
 }
 
 // --- STATS and CONTROLS ---
+
+namespace {
+
+// Any of the touches that began this frame on the back button, edges in.
+bool newTouchOnBack(InputView& in, const std::vector<int64_t>& fresh, const pauseStatsLayout& l) {
+    for (int64_t id : fresh) {
+        double x = 0, y = 0;
+        if (in.TouchPosition(id, x, y) && l.backContains(x, y)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 pauseStatsLayout Scene::currentPauseStatsLayoutForScene() const { return currentPauseStatsLayout(pauseLayoutMetrics()); }
 
@@ -590,11 +622,17 @@ bool Scene::handlePauseMenuStatsInput() {
         if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
         if (pressed("nav_down")) pause.scroll.offset += 80;
         if (pressed("nav_up")) pause.scroll.offset -= 80;
+        if (input != nullptr) {
+            input->JustPressedTouchIDs(pause.newTouches);
+            (void)pause.scroll.updateTouch(*input, pause.newTouches, b.rect(), b.bodyMaxScroll,
+                                           input->Layout().revision);
+        }
         pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
         if (input != nullptr && input->MouseJustPressed()) {
             auto [x, y] = input->PointerPosition();
             close = l.backContains(x, y);
         }
+        close = close || (input != nullptr && newTouchOnBack(*input, pause.newTouches, l));
     }
     if (!close) return true;
     if (pause.statsDirect) {
@@ -614,9 +652,14 @@ bool Scene::handlePauseMenuControlsInput() {
     bool loud = false;
     if (!silent) {
         loud = pressed("confirm");
+        const pauseStatsLayout l = currentPauseStatsLayoutForScene();
         if (!loud && input != nullptr && input->MouseJustPressed()) {
             auto [x, y] = input->PointerPosition();
-            loud = currentPauseStatsLayoutForScene().backContains(x, y);
+            loud = l.backContains(x, y);
+        }
+        if (!loud && input != nullptr) {
+            input->JustPressedTouchIDs(pause.newTouches);
+            loud = newTouchOnBack(*input, pause.newTouches, l);
         }
     }
     if (!silent && !loud) return true;

@@ -288,6 +288,7 @@ void splitDreadSwarmCascade(World& s, Enemy* e) {
     e->BossSplitTargetX = own.X, e->BossSplitTargetY = own.Y;
     explode(s, e->Pos, 40, e->Def->Color);
     s.events->Shake(12, 0.6);
+    s.events->HiveSplit();
     overlay(s, "boss_dreadswarm_cascade");
 }
 

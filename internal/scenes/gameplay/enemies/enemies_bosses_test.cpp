@@ -299,6 +299,7 @@ TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
     swarm->BossPhase = 2;
     updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
     EXPECT_TRUE(swarm->BossSplit);
+    EXPECT_EQ(SceneDoor::waves(scene).alerts.hiveSplitTimer, 5);  // the HUD's warning
     std::vector<const Enemy*> clones;
     for (const Enemy* c : SceneDoor::world(scene).enemies)
         if (c->BossIsClone) clones.push_back(c);

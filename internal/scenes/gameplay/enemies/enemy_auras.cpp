@@ -1,17 +1,24 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 
 namespace hw::gameplay {
 
 using namespace enemyside;
 
-void updateSupportAuras(World& s, double dt) {
-    for (Enemy* e : s.enemies) {
+void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) {
+    for (int64_t i = start; i < end; ++i) {
+        Enemy* e = s.enemies[size_t(i)];
         if (e->Dead) continue;
         e->AuraSpeedBuff = 0;
         e->NearWarden = e->NearMender = false;
     }
+}
+
+void updateSupportAuras(World& s, double dt) {
+    if (!spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
+        enemyAuraResetRange(s, 0, 0, int64_t(s.enemies.size()), dt);
     if (!s.enemyGrid) return;
     for (Enemy* e : s.enemies) {
         if (e->Dead) continue;

@@ -5,6 +5,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {
@@ -169,7 +170,19 @@ void World::pushEnemyBack(Enemy* e, double dist) {
     }
 }
 
-void World::updateEnemyMovement(Enemy* e, double dt) {
+void World::creditDamageOverTime(Enemy* e, Tower* source, double dealt) {
+    totalDamageDealt.fetch_add(dealt);
+    if (source != nullptr) e->TrackDamageSource(source, dealt);
+}
+
+void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
+    auto credit = [&](Tower* source, double dealt) {
+        if (deferred != nullptr) {
+            *deferred = {source, dealt, true};
+        } else {
+            creditDamageOverTime(e, source, dealt);
+        }
+    };
     const data::EnemyDef& def = *e->Def;
 
     // Status timers, in their fixed order.
@@ -202,8 +215,7 @@ void World::updateEnemyMovement(Enemy* e, double dt) {
         double d = e->PoisonDamage * dt;
         if (e->Destabilized && e->DestabilizedTimer > 0) d *= 2;
         e->HP -= d;
-        totalDamageDealt.fetch_add(d);
-        if (e->PoisonSourceTower != nullptr) e->TrackDamageSource(e->PoisonSourceTower, d);
+        credit(e->PoisonSourceTower, d);
         if (e->HP <= 0) phaseGateFloor(e);
         if (e->HP <= 0) {
             e->Dead = true;
@@ -219,8 +231,7 @@ void World::updateEnemyMovement(Enemy* e, double dt) {
     if (e->BurnTimer > 0 && !e->Invulnerable) {
         double d = double(e->BurnStacks) * e->BurnDamage * dt;
         e->HP -= d;
-        totalDamageDealt.fetch_add(d);
-        if (e->BurnSourceTower != nullptr) e->TrackDamageSource(e->BurnSourceTower, d);
+        credit(e->BurnSourceTower, d);
         if (e->Armor > 0) e->Armor = std::max(0.0, e->Armor - double(e->BurnStacks) * 0.5 * dt);
         if (e->HP <= 0) phaseGateFloor(e);
         if (e->HP <= 0) {

@@ -52,6 +52,21 @@ void drawFlyingAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m) {
     ui::DrawUITextCenteredSized(dst, sub, cx, int(y + 45), {255, 255, 255, ta}, ui::FitUIFontSize(sub, 380, 11, 8));
 }
 
+// Under the flyers' alert when both show.
+void drawHiveSplitAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m) {
+    const auto& alerts = s.waveDirector().alerts;
+    const double timer = alerts.hiveSplitTimer;
+    if (dst == nullptr || timer <= 0 || s.captureMode()) return;
+    const double time = s.world().time, a = alertAlpha(timer);
+    const uint8_t ta = textAlpha(a, time, 12);
+    double y = s.world().bossActive != nullptr ? 150 : 100;
+    if (alerts.flyingTimer > 0) y += 70;
+    drawCombatFloatingPanel(dst, {255, 150, 0, whole8(a)}, (m.screenW - 450) * 0.5, y, 450, 60, time);
+    const int cx = int(m.screenW / 2);
+    ui::DrawUITextCenteredSized(dst, "HIVE SPLIT DETECTED!", cx, int(y + 25), {255, 150, 0, ta}, 18);
+    ui::DrawUITextCenteredSized(dst, "SECOND DREAD-SWARM INCOMING", cx, int(y + 45), {255, 255, 255, ta}, 18);
+}
+
 void drawSupportAlerts(drovik::Image* dst, const Scene& s, const hudMetrics& m) {
     const auto& alerts = s.waveDirector().alerts;
     if (dst == nullptr || alerts.enemyTimers.empty() || s.captureMode()) return;

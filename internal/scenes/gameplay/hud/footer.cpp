@@ -4,6 +4,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/tablet_footer_draw.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -124,7 +125,8 @@ void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hu
     }
     if (!grouped && !m.tablet() && f.statusW > 4)
         drawHUDFloatingModule(dst, cyan, f.statusX + 3, f.y + 3, f.statusW - 6, f.height - 6, t);
-    if (m.tablet()) return;  // the tablet strip draws its own controls
+    // The tablet strip draws its own controls where they fit.
+    if (m.tablet() && drawTabletFooterControls(dst, s, in, m, text, autoSendBtn)) return;
 
     double x = f.statusX + 10, w = f.statusW - 20;
     const double y = f.y, h = f.height;

@@ -35,6 +35,7 @@ public:
         return buf;
     }
     ui::FrameText finish() { return ui::FrameString(buf); }
+    size_t capacity() const { return buf.capacity(); }
 
 private:
     std::string buf;

@@ -6,21 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "fork/drovik/internal/gltest/gltest.hpp"
-#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
-#include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
-#include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
-#include "internal/ui/crisp.hpp"
 
 // The HUD over a running level-1 frame at the desktop size, drawn on Mesa
 // and compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
@@ -28,44 +23,21 @@
 namespace hw::gameplay::hud {
 namespace {
 
-constexpr int W = 1920, H = 1080;
-
-void expectGolden(const std::string& name, const std::vector<std::uint8_t>& px) {
-    golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H);
-}
-
-class HudGolden : public ::testing::Test {
+// The HUD over the battlefield, as the host draws it; hudAllocs counts the HUD's part.
+class HudGolden : public golden::levelOneFrame {
 public:
-    static void SetUpTestSuite() {
-        auto& s = drovik::testgl::start();
-        if (!s.failure.empty()) return;
-        shapes::InitRuntimePrimitives();
-        if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
-    }
     void SetUp() override {
-        auto& s = drovik::testgl::start();
-        if (!s.failure.empty()) GTEST_SKIP() << s.failure;
-        scene = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
-        golden::enterLevelOneRunning(enc);
-        if (HasFatalFailure()) return;
-        battlefield.prepareEncounter(enc.scene.world());
+        levelOneFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         hud.prepareEncounter();
     }
-    // One host-like frame: battlefield and HUD inside a crisp frame, then its text.
     void frame(const hudInputs& in, const std::function<void()>& extra = {}) {
-        ASSERT_TRUE(drovik::testgl::frame([&] {
-            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff}, [&] {
-                battlefield.drawProductionFrame(scene.get(), enc.scene.world(), enc.scene.presentation(), {});
-                allocs.Reset();
-                hud.refreshWavePreviewEntries(enc.scene);
-                hud.drawUI(scene.get(), enc.scene, in);
-                if (extra) extra();
-                hudAllocs = allocs.Count();
-            });
-        }));
+        drawFrame([&] {
+            hud.refreshWavePreviewEntries(enc.scene);
+            hud.drawUI(scene.get(), enc.scene, in);
+            if (extra) extra();
+        });
+        hudAllocs = overAllocs;
     }
     // The first three towers selected; a live enemy of the field, if any.
     const Enemy* selectThreeTowersAndFindEnemy() {
@@ -78,17 +50,8 @@ public:
             if (!e->Dead && e->Def != nullptr) live = e;
         return live;
     }
-    std::vector<std::uint8_t> pixels() {
-        auto px = drovik::testgl::pixels(finalImg.get());
-        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // the frame is opaque on screen
-        return px;
-    }
 
-    headlessEncounter enc;
-    render::battlefieldRenderer battlefield;
     gameplayHUD hud;
-    std::unique_ptr<drovik::Image> scene, layer, finalImg;
-    hw::testing::AllocationCounter allocs;
     uint64_t hudAllocs = 0;
 };
 
@@ -100,7 +63,7 @@ TEST_F(HudGolden, LevelOneRunning) {
     const Tower* t = enc.scene.world().towers[2];
     frame(in, [&] { hud.drawSingleUpgradeUI(scene.get(), enc.scene, in, *t, 1); });
     EXPECT_GT(hud.autoSendBtn.W, 0);
-    expectGolden("level1_hud", pixels());
+    expectFrameGolden("level1_hud");
 }
 
 // The panel's chip column: the pointer over the perk card opens its
@@ -131,7 +94,7 @@ TEST_F(HudGolden, UpgradePanelChipsAndTooltip) {
     frame(in, panel);
     frame(in, panel);
     EXPECT_EQ(hudAllocs, 0u);
-    expectGolden("upgrade_chips_tooltip", pixels());
+    expectFrameGolden("upgrade_chips_tooltip");
 
     // Pinned: moving away keeps it; a click on nothing unpins.
     EXPECT_TRUE(hud.handleTowerInfoTooltipTap(enc.scene, t, in.cursorX, in.cursorY));
@@ -152,10 +115,12 @@ TEST_F(HudGolden, UpgradePanelChipsAndTooltip) {
     sel.showingUpgradeUI = false;
 }
 
-// The first flyers' alert over two new kinds' panels, stacked in the fixed order.
+// The first flyers' alert, the hive split's under it, and two new kinds'
+// panels stacked in the fixed order.
 TEST_F(HudGolden, FirstEncounterAlerts) {
     auto& alerts = SceneDoor::waves(enc.scene).alerts;
     alerts.flyingTimer = 5;
+    alerts.hiveSplitTimer = 1;  // fading
     alerts.enemyTimers.clear();
     alerts.enemyTimers.emplace_back("carrier", 5);
     alerts.enemyTimers.emplace_back("mender", 1);  // fading: drawn above the carrier all the same
@@ -163,8 +128,8 @@ TEST_F(HudGolden, FirstEncounterAlerts) {
     frame(in);
     frame(in);
     EXPECT_EQ(hudAllocs, 0u);
-    expectGolden("first_encounter_alerts", pixels());
-    alerts.flyingTimer = 0;
+    expectFrameGolden("first_encounter_alerts");
+    alerts.flyingTimer = alerts.hiveSplitTimer = 0;
     alerts.enemyTimers.clear();
 }
 
@@ -175,7 +140,7 @@ TEST_F(HudGolden, KeybindHelp) {
     frame(in, [&] { drawKeybindHelp(scene.get(), enc.scene); });
     frame(in, [&] { drawKeybindHelp(scene.get(), enc.scene); });
     EXPECT_EQ(hudAllocs, 0u);
-    expectGolden("keybind_help", pixels());
+    expectFrameGolden("keybind_help");
     anim.showKeybindHelp = false;
 }
 
@@ -187,15 +152,34 @@ TEST_F(HudGolden, GroupedBarsPaused) {
     in.cursorX = 200, in.cursorY = 220;  // over the beam cell: its tooltip opens
     frame(in);
     EXPECT_EQ(hud.hoveredPanelIndex, 2);
-    expectGolden("level1_hud_grouped_paused", pixels());
+    expectFrameGolden("level1_hud_grouped_paused");
 }
 
-TEST_F(HudGolden, TabletLeavesAutoRectEmptyAndPhoneDrawsNothing) {
+// Co-op with seats: both seats' credits, the second at the controls; the
+// first seat's figure is dimmed. The economy tooltip under the pointer lists
+// both seats.
+TEST_F(HudGolden, TwoSeatTopBar) {
+    auto& mode = SceneDoor::world(enc.scene).gameMode;
+    const auto saved = mode;
+    mode = ModeCoop;
+    hudInputs in;
+    in.cursorX = 100, in.cursorY = 30;
+    in.seats = twoSeatReadouts{{{1250, {0, 200, 255, 255}}, {-40, {255, 140, 0, 255}}}, 1};
+    frame(in);
+    frame(in);
+    EXPECT_EQ(hudAllocs, 0u);
+    expectFrameGolden("two_seat_top_bar");
+    mode = saved;
+}
+
+TEST_F(HudGolden, TabletAutoRectIsTheFooterToggleAndPhoneDrawsNothing) {
     auto& l = game::Layout();
     const auto saved = l.screenClass;
     l.screenClass = game::ScreenClassTablet;
     frame(hudInputs{});
-    EXPECT_EQ(hud.autoSendBtn.W, 0);
+    // Not the top bar's AUTO: the footer strip's toggle.
+    EXPECT_EQ(hud.autoSendBtn.X, tabletFooterControlsRects(currentHUDMetrics()).autoToggle.X);
+    EXPECT_GT(hud.autoSendBtn.W, 0);
     l.screenClass = game::ScreenClassPhone;
     hud.hoveredPanelIndex = 5;
     frame(hudInputs{});
@@ -205,27 +189,35 @@ TEST_F(HudGolden, TabletLeavesAutoRectEmptyAndPhoneDrawsNothing) {
 
 TEST_F(HudGolden, WaveRulesByMode) {
     auto& mode = SceneDoor::world(enc.scene).gameMode;
-    auto& step = SceneDoor::modes(enc.scene).tutorial.step;
+    auto& tut = SceneDoor::modes(enc.scene).tutorial;
     struct Case {
         const char* name;
         GameMode mode;
-        int64_t step;
+        int64_t step, pending;
+        bool autoOn;
         bool blocksWave, blocksAuto;
     };
     const Case cases[] = {
-        {"campaign", ModeCampaign, 0, false, false},  {"tutorial 10", ModeTutorial, 10, true, true},
-        {"tutorial 11", ModeTutorial, 11, false, true}, {"tutorial 12", ModeTutorial, 12, true, false},
-        {"tutorial 14", ModeTutorial, 14, false, false}, {"showcase", ModeHeroShowcase, 0, true, true},
-        {"versus", ModeVersus, 0, false, true},       {"co-op", ModeCoop, 0, false, true},
+        {"campaign", ModeCampaign, 0, 0, false, false, false},
+        {"tutorial 10", ModeTutorial, 10, 0, false, true, true},
+        {"tutorial 11", ModeTutorial, 11, 0, false, false, true},
+        {"tutorial 11 pending", ModeTutorial, 11, 12, false, true, true},
+        {"tutorial 12", ModeTutorial, 12, 0, false, true, false},
+        {"tutorial 12 to 13, auto off", ModeTutorial, 12, 13, false, true, true},
+        {"tutorial 12 to 13, auto on", ModeTutorial, 12, 13, true, true, false},
+        {"tutorial 14", ModeTutorial, 14, 0, false, false, false},
+        {"showcase", ModeHeroShowcase, 0, 0, false, true, true},
+        {"versus", ModeVersus, 0, 0, false, false, true},
+        {"co-op", ModeCoop, 0, 0, false, false, true},
     };
     const auto savedMode = mode;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        mode = c.mode, step = c.step;
+        mode = c.mode, tut.step = c.step, tut.pendingStep = c.pending, tut.autoSendOn = c.autoOn;
         EXPECT_EQ(isTutorialBlockingEarlyWave(enc.scene), c.blocksWave);
         EXPECT_EQ(isAutoSendBlocked(enc.scene), c.blocksAuto);
     }
-    mode = savedMode, step = 0;
+    mode = savedMode, tut.step = tut.pendingStep = 0, tut.autoSendOn = false;
 }
 
 // The group panel of three towers, the targeting modal of one and the
@@ -242,7 +234,7 @@ TEST_F(HudGolden, PanelsOverTheField) {
         hud.drawTargetingModal(scene.get(), enc.scene, in, *w.towers[3], 1);
     });
     EXPECT_GT(hud.enemyInfoPanelRect.W, 0);
-    expectGolden("level1_panels", pixels());
+    expectFrameGolden("level1_panels");
     sel.towers.clear();
 }
 
@@ -254,6 +246,13 @@ TEST_F(HudGolden, DetailTooltipRows) {
     EXPECT_EQ(rows[0].label.View(), "CREDITS");
     EXPECT_EQ(rows[6].value.View(), "1.00x");  // a multiplier below 1 shows as 1.00
     EXPECT_EQ(rows[8].label.View(), "RUSHED WAVES");
+    const twoSeatReadouts seats{{{1250, {0, 200, 255, 255}}, {-40, {255, 140, 0, 255}}}, 0};
+    ASSERT_EQ(economyHUDTooltipRows(enc.scene, text, rows, 0, &seats), 10u);
+    EXPECT_EQ(rows[0].label.View(), "P1 CREDITS");
+    EXPECT_EQ(rows[0].value.View(), "1250");
+    EXPECT_EQ(rows[1].value.View(), "-40");
+    EXPECT_EQ(rows[1].col.G, 140);
+    EXPECT_EQ(rows[2].label.View(), "INCOME / SEC");
     auto& w = SceneDoor::world(enc.scene);
     const auto saved = w.lives;
     w.lives = w.startingLives + 5;  // more than the encounter began with: none lost

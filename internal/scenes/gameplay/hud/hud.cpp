@@ -137,15 +137,18 @@ bool isTutorialBlockingEarlyWave(const Scene& s) {
     const auto g = s.world().gameMode;
     if (g == ModeHeroShowcase) return true;
     if (g != ModeTutorial) return false;
-    const auto step = s.modeStates().tutorial.step;
-    return !(step == 11 || step >= 14);
+    const auto& t = s.modeStates().tutorial;
+    return t.pendingStep != 0 || !(t.step == 11 || t.step >= 14);
 }
 
 bool isAutoSendBlocked(const Scene& s) {
     const auto g = s.world().gameMode;
     if (g == ModeCoop || g == ModeHeroShowcase || g == ModeVersus) return true;
     if (g != ModeTutorial) return false;
-    return s.modeStates().tutorial.step < 12;
+    const auto& t = s.modeStates().tutorial;
+    // The lesson that teaches AUTO lets it be switched off again.
+    if (t.step == 12 && t.pendingStep == 13 && t.autoSendOn) return false;
+    return t.pendingStep != 0 || t.step < 12;
 }
 
 const char* targetModeLabel(int64_t mode) {
@@ -245,13 +248,26 @@ double gameplayHUD::drawWaveQueuePips(drovik::Image* dst, const Scene& s, bool m
     return pipSlots * size + (pipSlots - 1) * gap;
 }
 
+// Two-seat play: co-op or versus with the seats present.
+static const twoSeatReadouts* seatsShown(const Scene& s, const hudInputs& in) {
+    const auto g = s.world().gameMode;
+    return in.seats && (g == ModeCoop || g == ModeVersus) ? &*in.seats : nullptr;
+}
+
+// The heart of the lives readout; returns its centre x.
+static double drawLivesHeart(drovik::Image* dst, const hudMetrics& m) {
+    const double hx = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW).X + 24;
+    shapes::DrawGlowShape(dst, shapetype::Hexagon, red, true, hx, m.top() + 18, 10, 0, pink);
+    return hx;
+}
+
 double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const Scene& s, const hudInputs& in,
                                           const hudMetrics& m) {
+    if (const twoSeatReadouts* seats = seatsShown(s, in)) return drawTwoSeatEconomyScoreLives(dst, s, *seats, m);
     const auto& w = s.world();
     const auto& ui = s.presentation().uiAnim;
     const double ox = m.left(), oy = m.top();
     const double x0 = ox + 15, y0 = oy + 10;
-    const double hx = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW).X + 24;
     shapes::DrawGlowShape(dst, shapetype::Diamond, yellow, true, x0 + 5, oy + 18, 10, w.time, orange);
     auto cur = text.frameIntText("", checkedInt(std::round(ui.displayedCurrency)), "");
     ui::drawUITextTwinned(dst, cur, flashColor(yellow, ui.currencyFlashTimer), whole(x0 + 18), whole(y0), 18);
@@ -270,9 +286,28 @@ double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const Scene& s, co
     if (w.scoreSkill.waveBonusActive && w.scoreSkill.waveBonus > 0)
         ui::drawUITextTwinned(dst, text.frameIntText("+", w.scoreSkill.waveBonus, ""), gold, whole(end + 8),
                               whole(oy + 30), 16);
-    shapes::DrawGlowShape(dst, shapetype::Hexagon, red, true, hx, oy + 18, 10, 0, pink);
+    const double hx = drawLivesHeart(dst, m);
     auto lives = text.frameIntText("", checkedInt(std::round(ui.displayedLives)), "");
     ui::drawUITextTwinned(dst, lives, flashColor(red, ui.livesFlashTimer), whole(hx) + 18, whole(oy + 10), 18);
+    return hx + 110;
+}
+
+// Each seat's credits, the seat not at the controls dimmed; the real lives
+// and score, without easing, flash or the one-seat extras.
+double gameplayHUD::drawTwoSeatEconomyScoreLives(drovik::Image* dst, const Scene& s, const twoSeatReadouts& seats,
+                                                 const hudMetrics& m) {
+    const double ox = m.left(), oy = m.top();
+    constexpr const char* prefixes[2] = {"P1: ", "P2: "};
+    constexpr double xs[2] = {15, 150};
+    for (int i = 0; i < 2; ++i) {
+        RGBA c = seats.seats[i].color;
+        if (seats.activePlayerID != i) c = {uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), c.A};
+        ui::drawUITextTwinned(dst, text.frameIntText(prefixes[i], seats.seats[i].currency, ""), c, ox + xs[i],
+                              whole(oy + 10), 18);
+    }
+    const double hx = drawLivesHeart(dst, m);
+    ui::drawUITextTwinned(dst, text.frameIntText("", s.world().lives, ""), red, whole(hx) + 18, whole(oy + 10), 18);
+    ui::drawUITextTwinned(dst, text.frameIntText("SCORE: ", s.world().score, ""), white, ox + 15, whole(oy + 30), 18);
     return hx + 110;
 }
 
@@ -337,6 +372,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in
     drawDesktopHUDZones(dst, s, in, m, more);
     drawBossHealthBar(dst, text, m, w, s.presentation().bossHealthBarAlpha);
     drawFlyingAlert(dst, s, m);
+    drawHiveSplitAlert(dst, s, m);
     drawSupportAlerts(dst, s, m);
     if (in.showFPS) drawFPS(dst, s, in, m);
     threats.drawThreatRoster(dst, s, m, in.showFPS, in.groupedBars, in.cursorX, in.cursorY);
@@ -394,7 +430,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in
     drawGauntletPlate(dst, s, in, m, livesEnd);
     (void)ox;
     drawTowerPanel(dst, s, in, m);
-    drawDesktopHUDTooltips(dst, s, text, m, in.cursorX, in.cursorY);
+    drawDesktopHUDTooltips(dst, s, text, m, in.cursorX, in.cursorY, seatsShown(s, in));
     drawDesktopFooter(dst, s, in, m);
 }
 

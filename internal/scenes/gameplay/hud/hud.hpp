@@ -7,6 +7,7 @@
 // the hit rectangles that input reads back; clicks become hudActions.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/threat_roster.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 #include "internal/scenes/gameplay/hud/wave_preview.hpp"
@@ -64,6 +66,9 @@ struct hudInputs {
     // The two-click sell: the tower whose sell is armed and when (scene time).
     const Tower* sellArmedTower = nullptr;
     double sellArmedAt = 0;
+    // Co-op and versus with seats: each seat's credits. Absent while the
+    // encounter has no seats; the top bar then shows the one-seat rows.
+    std::optional<twoSeatReadouts> seats;
 };
 
 void drawControlProgressOverlay(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,
@@ -96,6 +101,7 @@ const char* targetModeLabel(int64_t mode);
 // kinds, while their timers run.
 std::string_view flyingAlertSubtitle(const Scene& s);
 void drawFlyingAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m);
+void drawHiveSplitAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m);
 void drawSupportAlerts(drovik::Image* dst, const Scene& s, const hudMetrics& m);
 
 // The key-binding card over a dimmed screen, while the scene's flag is set.
@@ -133,6 +139,9 @@ public:
     void drawTowerInfoTooltip(drovik::Image* dst, const Scene& s);
     towerInfoTarget towerInfoTargetUnderPoint(const Scene& s, const Tower* t, double x, double y);
     towerInfoTarget desktopTowerInfoTargetUnderPoint(const Scene& s, const Tower& t, double x, double y);
+    // The tablet and phone classes: the docked touch panel's chips and its locked ultimate button.
+    towerInfoTarget touchTowerInfoTargetUnderPoint(const Scene& s, const Tower& t, const hudMetrics& m, double x,
+                                                   double y);
     void setStickyTowerInfoTooltip(towerInfoKind kind, const Tower* t, std::string_view synergy, int64_t corrupt,
                                    const UIRect& anchor);
     // A click on the panel goes here first: a chip pins its tooltip, a miss
@@ -194,6 +203,8 @@ private:
                              double gap);
     void drawWavePreview(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
     double drawEconomyScoreLives(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
+    double drawTwoSeatEconomyScoreLives(drovik::Image* dst, const Scene& s, const twoSeatReadouts& seats,
+                                        const hudMetrics& m);
     void drawGauntletPlate(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
                            double livesEnd);
     void drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);

@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay::hud {
 namespace {
@@ -242,6 +243,53 @@ class HudData : public ::testing::Test {
 public:
     static void SetUpTestSuite() { data::Init(); }
 };
+
+// The panels open and close on the update's steps; each keeps its subject
+// while it closes, and the enemy selection goes once its panel has closed.
+TEST_F(HudData, PanelSlides) {
+    constexpr double dt = 1.0 / 60;
+    Tower tower;
+    tower.Def = data::GetTower("pulse");
+    tower.ID = 7;
+    Enemy enemy;
+    uiAnimState a;
+    selectionState sel;
+    auto steps = [&](int n) {
+        for (int i = 0; i < n; ++i) advanceHUDSlides(a, sel, dt);
+    };
+    sel.placed = &tower;
+    sel.showingUpgradeUI = true;
+    sel.targetingModal = true;
+    sel.selectedEnemy = {&enemy, enemy.Generation};
+    steps(6);
+    EXPECT_NEAR(a.upgradePanelSlide, 0.5, 1e-9);
+    EXPECT_TRUE(a.upgradePanelTower.is(&tower));
+    EXPECT_NEAR(a.targetingSlide, 6 * dt / 0.15, 1e-9);
+    EXPECT_NEAR(sel.enemyInfoSlide, 0.5, 1e-9);
+    steps(6);  // 0.2 s: all open and held there
+    EXPECT_NEAR(a.upgradePanelSlide, 1, 1e-9);
+    EXPECT_EQ(a.targetingSlide, 1);
+    steps(1);
+    EXPECT_EQ(a.upgradePanelSlide, 1);
+    EXPECT_EQ(sel.enemyInfoSlide, 1);
+
+    sel.placed = {};
+    sel.showingUpgradeUI = false;
+    sel.targetingModal = false;
+    enemy.Dead = true;
+    steps(3);
+    EXPECT_NEAR(a.upgradePanelSlide, 1 - 3 * dt / 0.15, 1e-9);
+    EXPECT_TRUE(a.upgradePanelTower.is(&tower));  // the closing panel still shows it
+    EXPECT_NEAR(a.targetingSlide, 1 - 3 * dt / 0.1, 1e-9);
+    EXPECT_EQ(sel.selectedEnemy.E, &enemy);
+    steps(3);  // 0.1 s: the modal is shut
+    EXPECT_LT(a.targetingSlide, 1e-9);
+    steps(3);  // 0.15 s: the panels are shut and let go
+    EXPECT_LT(a.upgradePanelSlide, 0.001);
+    EXPECT_FALSE(a.upgradePanelTower);
+    EXPECT_LT(sel.enemyInfoSlide, 0.001);
+    EXPECT_EQ(sel.selectedEnemy.E, nullptr);
+}
 
 TEST_F(HudData, TowerGridWorkedNumbers) {
     const std::vector<std::string> ids = {"hero_overture", "pulse", "beam",  "rapid", "splash",

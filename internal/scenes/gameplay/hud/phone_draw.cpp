@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
@@ -64,9 +65,12 @@ std::string_view speedLabel(double speed) {
 void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
     if (!in.metrics.phone()) return;
     drawPhoneHUD(dst, s, in);
+    drawPhoneEscalationHUD(dst, s, in.metrics);
     drawPhoneTowerPanel(dst, s, in);
     drawPhoneUpgradePanel(dst, s, in);
     drawPhoneActionBar(dst, s, in);
+    // An open escalation sheet covers the whole panel, over the controls.
+    drawPhoneEscalation(dst, s, in.metrics);
 }
 
 void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {

@@ -7,6 +7,7 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/escalation.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
@@ -127,6 +128,33 @@ TEST_F(PhoneGolden, UpgradePanel) {
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(drawAllocs, 0u);
     golden::expectGolden(HW_GOLDEN_DIR, "phone_upgrade_panel", pixels(), W, H);
+}
+
+// The escalation picker's choice sheet with the second card inspected, over
+// the frame it pauses.
+TEST_F(PhoneGolden, EscalationChoiceSheet) {
+    auto& e = SceneDoor::modes(enc.scene).escalation;
+    const auto& cards = data::EscalationModifiers();
+    SceneDoor::world(enc.scene).gameMode = ModeEscalation;
+    e.choices = {&cards[3], &cards[7], &cards[11]};
+    e.active = {&cards[1]};
+    e.showPurge = true;
+    e.picking = true;
+    e.phone.inspected = true;
+    e.phone.selected = 1;
+    frame();
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_escalation_choice", pixels(), W, H);
+}
+
+// Between picks the chip sums up the active modifiers under the band.
+TEST_F(PhoneGolden, EscalationChip) {
+    auto& e = SceneDoor::modes(enc.scene).escalation;
+    const auto& cards = data::EscalationModifiers();
+    SceneDoor::world(enc.scene).gameMode = ModeEscalation;
+    e.active = {&cards[0], &cards[2], &cards[4]};
+    e.multiplier = 35;
+    frame();
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_escalation_chip", pixels(), W, H);
 }
 
 }  // namespace

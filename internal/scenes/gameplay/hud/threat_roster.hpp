@@ -47,6 +47,9 @@ public:
     // Rebuilt when the icon list or the body width (by 0.5 px or more) changed.
     void ensureThreatDetailRows(std::span<const threatIcon> icons, double bodyW);
     std::span<const threatDetailRow> detailRows() const { return rows; }
+    // The prepared storage, for the capacity gauges.
+    size_t visibleCapacity() const { return visible.capacity(); }
+    size_t detailRowCapacity() const { return rows.capacity(); }
 
     void drawThreatRoster(drovik::Image* dst, const Scene& s, const hudMetrics& m, bool fpsShown, bool grouped,
                           double cursorX, double cursorY);

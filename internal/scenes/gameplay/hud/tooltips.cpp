@@ -86,11 +86,16 @@ ui::SurfaceRect drawCombatFloatingPanel(drovik::Image* dst, RGBA accent, double 
     return drawHUDPanel(dst, accent, uint8_t(230 * accent.A / 255), x, y, w, h, time, true);
 }
 
-size_t economyHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n) {
+size_t economyHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n,
+                             const twoSeatReadouts* seats) {
     const auto& w = s.world();
     const auto& sk = w.scoreSkill;
-    // Two-seat play lists each seat's credits once the seats' states exist; until then one seat.
-    n = add(out, n, "CREDITS", text.frameIntText("", w.currency, ""), yellow);
+    if (seats != nullptr) {
+        n = add(out, n, "P1 CREDITS", text.frameIntText("", seats->seats[0].currency, ""), seats->seats[0].color);
+        n = add(out, n, "P2 CREDITS", text.frameIntText("", seats->seats[1].currency, ""), seats->seats[1].color);
+    } else {
+        n = add(out, n, "CREDITS", text.frameIntText("", w.currency, ""), yellow);
+    }
     n = add(out, n, "INCOME / SEC", text.frameIntText("", s.waveDirector().income.ratePerSec, ""), green);
     n = add(out, n, "THIS WAVE", text.frameIntText("+", w.waveIncome.currentWaveIncome, ""), green);
     n = add(out, n, "LAST WAVE", text.frameIntText("+", w.waveIncome.lastWaveIncome, ""), green);
@@ -136,9 +141,9 @@ void drawDetailTooltip(drovik::Image* dst, std::string_view title, RGBA accent, 
 }
 
 void drawEconomyHUDTooltip(drovik::Image* dst, const Scene& s, frameTextBuilder& text, double screenW, double x,
-                           double y) {
+                           double y, const twoSeatReadouts* seats) {
     std::array<hudTooltipRow, economyTooltipRows> rows;
-    const size_t n = economyHUDTooltipRows(s, text, rows, 0);
+    const size_t n = economyHUDTooltipRows(s, text, rows, 0, seats);
     drawDetailTooltip(dst, "ECONOMY", yellow, {rows.data(), n}, {}, screenW, x, y, s.world().time);
 }
 
@@ -150,13 +155,13 @@ void drawHealthHUDTooltip(drovik::Image* dst, const Scene& s, frameTextBuilder& 
 }
 
 void drawDesktopHUDTooltips(drovik::Image* dst, const Scene& s, frameTextBuilder& text, const hudMetrics& m,
-                            double cx, double cy) {
+                            double cx, double cy, const twoSeatReadouts* seats) {
     if (ui::HoverInteractionsSuppressed()) return;
     const double top = m.top(), bar = m.barHeight();
     if (!(cy >= top && cy <= top + bar)) return;
     const double wx = desktopWaveInfoX(m);
     if (const UIRect e = desktopEconomyZoneBounds(m, wx); cx >= e.X && cx <= e.X + e.W) {
-        drawEconomyHUDTooltip(dst, s, text, m.screenW, e.X + 10, top + bar + 4);
+        drawEconomyHUDTooltip(dst, s, text, m.screenW, e.X + 10, top + bar + 4, seats);
     } else if (const UIRect h = desktopHealthZoneBounds(m, wx, desktopWaveInfoW); cx >= h.X && cx <= h.X + h.W) {
         drawHealthHUDTooltip(dst, s, text, m.screenW, h.X + h.W / 2 - 170, top + bar + 4);
     }

@@ -36,25 +36,38 @@ ui::SurfaceRect drawHUDButton(drovik::Image* dst, ui::RGBA accent, uint8_t state
 ui::SurfaceRect drawCombatFloatingPanel(drovik::Image* dst, ui::RGBA accent, double x, double y, double w, double h,
                                         double time);
 
+// One seat of two-seat play as the top bar and its tooltip show it.
+struct seatReadout {
+    int64_t currency = 0;
+    ui::RGBA color;
+};
+// Both seats and which one acts on this machine's input.
+struct twoSeatReadouts {
+    seatReadout seats[2];
+    int64_t activePlayerID = 0;
+};
+
 struct hudTooltipRow {
     ui::FrameText label, value;
     ui::RGBA col;
 };
 inline constexpr size_t economyTooltipRows = 10, healthTooltipRows = 3;
 
-// The rows appended to out from n; returns the new count.
-size_t economyHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n);
+// The rows appended to out from n; returns the new count. With seats, each
+// seat's credits in its colour take the place of the one CREDITS row.
+size_t economyHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n,
+                             const twoSeatReadouts* seats = nullptr);
 size_t healthHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n);
 double hudDetailTooltipWidth(std::span<const hudTooltipRow> rows, double screenW);
 // x kept 8 px inside both edges, the left edge winning.
 double clampHUDTooltipX(double x, double w, double screenW);
 
 void drawEconomyHUDTooltip(drovik::Image* dst, const Scene& s, frameTextBuilder& text, double screenW, double x,
-                           double y);
+                           double y, const twoSeatReadouts* seats = nullptr);
 void drawHealthHUDTooltip(drovik::Image* dst, const Scene& s, frameTextBuilder& text, double screenW, double x,
                           double y);
 // Which tooltip the pointer opens, if any; drawn once per frame by the HUD.
 void drawDesktopHUDTooltips(drovik::Image* dst, const Scene& s, frameTextBuilder& text, const hudMetrics& m,
-                            double cursorX, double cursorY);
+                            double cursorX, double cursorY, const twoSeatReadouts* seats = nullptr);
 
 }  // namespace hw::gameplay::hud

@@ -10,6 +10,8 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/ui/crisp.hpp"
@@ -278,10 +280,27 @@ towerInfoTarget gameplayHUD::desktopTowerInfoTargetUnderPoint(const Scene& s, co
     return infoChipUnderPointInLayout(infoText, s.world(), t, x, y, l.x + 10, c, l.w - 20, c - 1000, c + 10000);
 }
 
+towerInfoTarget gameplayHUD::touchTowerInfoTargetUnderPoint(const Scene& s, const Tower& t, const hudMetrics& m,
+                                                             double x, double y) {
+    // The chips of the docked touch panel begin 24 px below its content
+    // area's top, moved up by its scroll; only their parts inside the area count.
+    const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, &t, phoneUpgradePanelRect(m));
+    const phoneControlRect& c = l.content;
+    if (c.ContainsHalfOpen(x, y)) {
+        const double top = c.Y + 4 + 20 - s.modeStates().phone.upgradePanel.scrollOffset;
+        const auto hit = infoChipUnderPointInLayout(infoText, s.world(), t, x, y, c.X, top, c.W, c.Y, c.Bottom());
+        if (hit.kind != towerInfoNone) return hit;
+    }
+    if (t.UltUnlocked) return {};
+    const auto ult = phoneUpgradeActionRect(s, m, &t, phoneUpgradeActionKind::ultimate);
+    if (!ult || !ult->ContainsInclusive(x, y)) return {};
+    return {towerInfoUltLocked, {}, 0, {ult->X, ult->Y, ult->W, ult->H}};
+}
+
 towerInfoTarget gameplayHUD::towerInfoTargetUnderPoint(const Scene& s, const Tower* t, double x, double y) {
     if (t == nullptr) return {};
-    // The touch panel's chips come with the phone and tablet panels.
-    if (currentHUDMetrics().screenClass != 0) return {};
+    const hudMetrics m = currentHUDMetrics();
+    if (m.screenClass != 0) return touchTowerInfoTargetUnderPoint(s, *t, m, x, y);
     return desktopTowerInfoTargetUnderPoint(s, *t, x, y);
 }
 
@@ -301,6 +320,7 @@ bool gameplayHUD::handleTowerInfoTooltipTap(const Scene& s, const Tower* t, doub
     const auto target = towerInfoTargetUnderPoint(s, t, x, y);
     if (target.kind != towerInfoNone) {
         setStickyTowerInfoTooltip(target.kind, t, target.synergyID, target.corruptID, target.anchor);
+        requestHaptic(s, hapticModeCycle);  // the pin's light pulse
         return true;
     }
     if (towerInfoTip.sticky) {

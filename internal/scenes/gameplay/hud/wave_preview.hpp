@@ -51,6 +51,16 @@ public:
     std::span<const wavePreviewEntry> nextWaveComp() const { return next; }
     std::span<const waveIntelEntry> intelWaves() const { return {intel.data(), intelCount}; }
 
+    // The prepared storage, for the capacity gauges.
+    struct storageFigures {
+        size_t next = 0, ids = 0, counts = 0, intel = 0, intelEntries = 0;
+    };
+    storageFigures storage() const {
+        storageFigures f{next.capacity(), ids.capacity(), counts.size(), intel.capacity(), 0};
+        for (const auto& w : intel) f.intelEntries += w.Entries.capacity();
+        return f;
+    }
+
 private:
     // Counts a wave's groups into the cleared count map, then appends its
     // entries, ordered, to out.

@@ -5,6 +5,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -97,6 +98,17 @@ bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
     t->ReconfigureTimer = reconfigureSeconds;
     t->ReconfigureToMode = target;
     return true;
+}
+
+bool cycleTowerModeForPlayer(Scene& s, Tower* t) {
+    if (!cycleTowerModeForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), t)) return false;
+    requestHaptic(s, hapticModeCycle);
+    return true;
+}
+
+void requestHaptic(const Scene& s, int64_t kind) {
+    if (presentationControls* c = SceneDoor::host(s).controls)
+        if (hapticFeedback* h = c->Haptics()) h->Haptic(kind);
 }
 
 bool towerHotkeys::any() const {

@@ -37,6 +37,8 @@ void undoLastPlacement(Scene& s);
 
 // Starts switching the seat's tower to its next mode; false when refused.
 bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t);
+// The same for the local player, with the mode switch's haptic pulse.
+bool cycleTowerModeForPlayer(Scene& s, Tower* t);
 
 // The tower hotkeys pressed this tick: H, Digit1..Digit8 and Ctrl.
 struct towerHotkeys {

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -127,6 +128,7 @@ bool clickChain(Scene& s, const inputSnapshot& in) {
         }
         if (controls->WaveButtonClick(s, x, y) || controls->SpeedControlsClick(s, x, y)) return true;
     }
+    if (in.layout.tablet() && handleTabletFooterControlsInput(s, in.layout, x, y)) return true;
     if (desktopOrTablet(in)) {
         if (handlePanelClick(s, in.layout, x, y)) return true;
         if (sel.showingUpgradeUI && sel.towers.size() == 1 && sel.placed &&
@@ -182,14 +184,17 @@ void startWaveFromLocalInput(Scene& s) {
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
 }
 
+bool autoSendLocked(const Scene& s) {
+    const GameMode g = s.world().gameMode;
+    if (g == ModeCoop || g == ModeHeroShowcase || g == ModeVersus) return true;
+    if (g != ModeTutorial) return false;
+    const tutorialState& t = s.modeStates().tutorial;
+    const bool teaching = t.step == 12 && t.pendingStep == 13 && t.autoSendOn;
+    return !teaching && !(t.pendingStep == 0 && t.step >= 12);
+}
+
 void toggleAutoSendFromLocalInput(Scene& s) {
-    const World& w = SceneDoor::world(s);
-    if (w.gameMode == ModeCoop || w.gameMode == ModeHeroShowcase || w.gameMode == ModeVersus) return;
-    if (w.gameMode == ModeTutorial) {
-        const tutorialState& t = SceneDoor::modes(s).tutorial;
-        const bool teaching = t.step == 12 && t.pendingStep == 13 && t.autoSendOn;
-        if (!teaching && !(t.pendingStep == 0 && t.step >= 12)) return;
-    }
+    if (autoSendLocked(s)) return;
     bool& on = SceneDoor::waves(s).waveMgr.AutoSend;
     on = !on;
 }
@@ -332,9 +337,8 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
     }
 
     if (in.pressed(gameAction::cycleMode) && appliesLocally(s)) {
-        const uint8_t seat = uint8_t(SceneDoor::modes(s).localPlayerID);
         for (const towerRef& r : sel.towers)
-            if (Tower* t = r.get()) (void)cycleTowerModeForPlayer(w, seat, t);
+            if (Tower* t = r.get()) (void)cycleTowerModeForPlayer(s, t);
     }
 
     if (in.pressed(gameAction::targetMode) && sel.placed && !sel.towers.empty()) {

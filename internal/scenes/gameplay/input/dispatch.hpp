@@ -60,6 +60,7 @@ void startWaveFromLocalInput(Scene& s);
 // The AUTO button: without effect in co-op, versus, the hero showcase and
 // the tutorial before its auto-send lesson.
 void toggleAutoSendFromLocalInput(Scene& s);
+bool autoSendLocked(const Scene& s);
 
 struct selectionState;
 // Ends a pointer drag without resolving it; an aimed sentinel gets its facing back.

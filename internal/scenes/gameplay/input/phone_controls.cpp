@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_escalation.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -350,10 +351,21 @@ phoneControlRect phoneTowerPanelIconsRect(const Scene& s, const layoutMetrics&) 
 
 void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, double dt) {
     sceneModeStates& modes = SceneDoor::modes(s);
-    modes.phone.touchesConsumed = false;
+    modes.phone.touchesConsumed = modes.phone.sheetHeldFrame = false;
     if (!m.phone() && !m.tablet()) return;
     syncPhoneControlLayout(s, in, m);
+    modes.phone.touchPointCount = 0;
+    if (in != nullptr) {
+        std::vector<int64_t>& down = modes.sel.activeTouchBuf;
+        in->TouchIDs(down);
+        for (int64_t id : down) {
+            double x = 0, y = 0;
+            if (modes.phone.touchPointCount == modes.phone.touchPoints.size()) break;
+            if (in->TouchPosition(id, x, y)) modes.phone.touchPoints[modes.phone.touchPointCount++] = {x, y};
+        }
+    }
     if (modes.phone.towerPanel.layoutBlockTouches || in == nullptr) return;
+    if (phoneEscalationTakesFrame(s, in, m)) return;
     if (m.phone()) {
         updatePhoneLongPress(s, in, m, dt);
         updatePhoneTowerPanelScroll(s, in, m);
@@ -375,7 +387,8 @@ void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, doub
             d.threatDetailDismiss = 0;
             taken = true;
         }
-        taken = taken || handlePhoneHUDInput(s, m, x, y) || handlePhoneUpgradePanelInput(s, m, x, y) ||
+        taken = taken || handlePhoneHUDInput(s, m, x, y) || handleTargetingModalClick(s, m, x, y) ||
+                handlePhoneUpgradePanelInput(s, m, x, y) ||
                 handleMultiUpgradeClick(s, m, x, y) || handlePhoneActionBarInput(s, m, x, y) ||
                 handlePhoneTowerPanelInput(s, m, x, y);
     }

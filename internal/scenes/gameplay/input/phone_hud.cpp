@@ -157,33 +157,44 @@ bool handlePhoneHUDInput(Scene& s, const layoutMetrics& m, double x, double y) {
         return true;
     }
     const phoneHUDControls c = phoneHUDControlLayout(m, m.screenW, hud);
-    const GameState state = SceneDoor::shell(s).state;
     if (withinX(x, c.waveX, c.wWave)) {
         if (w.gameMode != ModeVersus) startWaveFromLocalInput(s);
         return true;
     }
     if (withinX(x, c.pauseX, c.wSmall)) {
-        if (w.gameMode == ModeVersus) {
-            (void)s.pauseAndOpenMenu();
-        } else if (state == StatePaused) {
-            s.requestLocalResume();
-        } else if (state == StatePlaying || state == StateWaveComplete) {
-            // A pause from the band comes back at 1x.
-            if (s.requestLocalPause() && w.gameMode != ModeCoop && appliesLocally(s)) (void)s.setGameSpeedIndex(1);
-        }
+        playPauseFromLocalTouch(s);
         return true;
     }
     if (withinX(x, c.speedX, c.wSmall)) {
-        if (state == StatePaused) {
-            (void)s.pauseAndOpenMenu();
-        } else if (w.gameMode != ModeVersus && tutorialAllowsSpeedChange(s) && !modes.missileTutorial.active) {
-            if (requestGameSpeedFromLocalInput(s, nextSpeedCycleIndex(s)) && w.gameMode == ModeTutorial &&
-                modes.tutorial.step == 13)
-                modes.tutorial.speedChanged = true;
-        }
+        speedOrMenuFromLocalTouch(s);
         return true;
     }
     return false;
+}
+
+void playPauseFromLocalTouch(Scene& s) {
+    const GameMode mode = SceneDoor::world(s).gameMode;
+    const GameState state = SceneDoor::shell(s).state;
+    if (mode == ModeVersus) {
+        (void)s.pauseAndOpenMenu();
+    } else if (state == StatePaused) {
+        s.requestLocalResume();
+    } else if (state == StatePlaying || state == StateWaveComplete) {
+        // A pause from a touch control comes back at 1x.
+        if (s.requestLocalPause() && mode != ModeCoop && appliesLocally(s)) (void)s.setGameSpeedIndex(1);
+    }
+}
+
+void speedOrMenuFromLocalTouch(Scene& s) {
+    const GameMode mode = SceneDoor::world(s).gameMode;
+    sceneModeStates& modes = SceneDoor::modes(s);
+    if (SceneDoor::shell(s).state == StatePaused) {
+        (void)s.pauseAndOpenMenu();
+    } else if (mode != ModeVersus && tutorialAllowsSpeedChange(s) && !modes.missileTutorial.active) {
+        if (requestGameSpeedFromLocalInput(s, nextSpeedCycleIndex(s)) && mode == ModeTutorial &&
+            modes.tutorial.step == 13)
+            modes.tutorial.speedChanged = true;
+    }
 }
 
 void updatePhoneHUDDetails(Scene& s, double dt) {

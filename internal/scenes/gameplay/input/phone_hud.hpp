@@ -44,6 +44,10 @@ void appendPhoneHUDValue(std::string& out, int64_t value);
 
 // A tap in the band or on UNDO; true: taken.
 bool handlePhoneHUDInput(Scene& s, const layoutMetrics& m, double x, double y);
+// The touch controls' PLAY/PAUSE (in versus: the pause menu) and speed
+// control (MENU while paused), shared by the phone band and the tablet footer.
+void playPauseFromLocalTouch(Scene& s);
+void speedOrMenuFromLocalTouch(Scene& s);
 // The open detail closes by itself 5 s after it opened.
 void updatePhoneHUDDetails(Scene& s, double dt);
 

@@ -38,6 +38,8 @@ void cancelTouchGestures(Scene& s) {
     lp.suppressTap = true;
     modes.phone.actionBar.ariaFanOpen = false;
     SceneDoor::presentation(s).pause.scroll.active = false;
+    modes.escalation.phone.page.touch.active = false;
+    modes.phone.versusDialog.page.touch.active = false;
     modes.phone.touchesConsumed = true;
 }
 

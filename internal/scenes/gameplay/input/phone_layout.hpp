@@ -15,6 +15,7 @@
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
+#include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/input/tower_ref.hpp"
 
 namespace hw::gameplay {
@@ -82,8 +83,14 @@ struct phoneUIState {
     PhoneActionBar actionBar;
     PhoneUpgradePanel upgradePanel;
     phoneHUDDetails details;
+    phoneVersusDialogState versusDialog;  // the multiplayer dialog's sheet
+    // The fingers down this frame, for the pressed look of touch controls.
+    std::array<geom::Vec2, 10> touchPoints{};
+    size_t touchPointCount = 0;
     // The touch controls took this frame's touches: the dispatcher does not run.
     bool touchesConsumed = false;
+    // A phone sheet (the escalation picker) took the whole frame: nothing else runs.
+    bool sheetHeldFrame = false;
 };
 
 // Holding a finger on a tower shows its quick facts.

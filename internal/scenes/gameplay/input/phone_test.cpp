@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
@@ -22,47 +23,6 @@
 
 namespace hw::gameplay {
 namespace {
-
-// Fingers and mouse buttons, frame by frame; a finger gone since the last
-// frame counts as released in this one.
-struct phoneFingers final : InputView {
-    struct finger {
-        int64_t id;
-        double x, y;
-        bool justDown;
-    };
-    std::vector<finger> down, previous;
-    bool mouseHeld = false;
-    bool Focused() override { return true; }
-    bool ActionPressed(std::string_view) override { return false; }
-    bool MouseHeld() override { return mouseHeld; }
-    int64_t TouchCount() override { return int64_t(down.size()); }
-    void TouchIDs(std::vector<int64_t>& out) override {
-        out.clear();
-        for (const finger& f : down) out.push_back(f.id);
-    }
-    void JustPressedTouchIDs(std::vector<int64_t>& out) override {
-        out.clear();
-        for (const finger& f : down)
-            if (f.justDown) out.push_back(f.id);
-    }
-    void JustReleasedTouchIDs(std::vector<int64_t>& out) override {
-        out.clear();
-        double x, y;
-        for (const finger& f : previous)
-            if (!find(down, f.id, x, y)) out.push_back(f.id);
-    }
-    bool TouchPosition(int64_t id, double& x, double& y) override { return find(down, id, x, y); }
-    bool PreviousTouchPosition(int64_t id, double& x, double& y) override { return find(previous, id, x, y); }
-    void tick(std::vector<finger> now) { previous = std::exchange(down, std::move(now)); }
-
-private:
-    static bool find(const std::vector<finger>& fs, int64_t id, double& x, double& y) {
-        for (const finger& f : fs)
-            if (f.id == id) return x = f.x, y = f.y, true;
-        return false;
-    }
-};
 
 std::vector<std::string> manyTowers(size_t n) {
     std::vector<std::string> ids;
@@ -630,7 +590,8 @@ struct chipsOnlyControls final : presentationControls {
         g.chipsHeight = chips;
         return g;
     }
-    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return {}; }
+    targetingModalPlace modal;
+    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return modal; }
     const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return nullptr; }
 };
 
@@ -797,6 +758,17 @@ TEST_F(PhoneUpgrade, DragScroll) {
     EXPECT_FALSE(p.dragging);
     EXPECT_EQ(p.scrollOffset, 0);
     frame({});
+}
+
+// The open targeting modal takes the touch after the band and before the
+// docked panel; a tap beside it only closes it.
+TEST_F(PhoneUpgrade, TargetingModalInTheTouchChain) {
+    controls.modal.rest = {300, 150, 360, 300};
+    sel.targetingModal = true;
+    sel.targetingTower = t;
+    EXPECT_TRUE(tap(700, 500));
+    EXPECT_FALSE(sel.targetingModal);
+    EXPECT_EQ(w.towers.size(), 1u);  // the field never saw the tap
 }
 
 }  // namespace

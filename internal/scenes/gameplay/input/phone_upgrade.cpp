@@ -5,6 +5,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -186,7 +187,7 @@ bool handlePhoneUpgradePanelInput(Scene& s, const layoutMetrics& m, double x, do
             break;
         case phoneUpgradeActionKind::mode:
             if (!guest)
-                (void)cycleTowerModeForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), t);
+                (void)cycleTowerModeForPlayer(s, t);
             send(s, replay::ActionCycleMode, t->ID);
             break;
         case phoneUpgradeActionKind::targeting:
@@ -199,6 +200,7 @@ bool handlePhoneUpgradePanelInput(Scene& s, const layoutMetrics& m, double x, do
             } else if (t->UltReady) {
                 ActivateUltimate(*t);
                 SceneDoor::world(s).events->Sound(soundUltimate);
+                requestHaptic(s, hapticUltimate);
                 send(s, replay::ActionUltimate, t->ID);
             }
             break;

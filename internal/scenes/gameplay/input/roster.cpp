@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -69,6 +70,8 @@ void getUnlockedTowers(Scene& s, std::vector<std::string>& out) {
         out.insert(out.end(), def.AvailableTowers.begin(), def.AvailableTowers.end());
         return;
     }
+    // A showcase places its own towers; the player builds none meanwhile.
+    if (towerShowcaseRunning(s)) return;
 
     // The first campaign level is played with the hero alone.
     const std::string& hero = m.selectedHeroID;

@@ -5,6 +5,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -319,7 +320,10 @@ bool ultimateAllSelected(Scene& s) {
         ActivateUltimate(*t);
         any = true;
     });
-    if (any) SceneDoor::world(s).events->Sound(soundUltimate);
+    if (any) {
+        SceneDoor::world(s).events->Sound(soundUltimate);
+        requestHaptic(s, hapticUltimate);
+    }
     return any;
 }
 
@@ -352,7 +356,7 @@ bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeomet
         return true;
     }
     if (modeTop >= 0 && inRow(modeTop)) {
-        if (appliesLocally(s)) (void)cycleTowerModeForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), t);
+        if (appliesLocally(s)) (void)cycleTowerModeForPlayer(s, t);
         return true;
     }
     if (targetTop >= 0 && inRow(targetTop)) {
@@ -364,6 +368,7 @@ bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeomet
         if (appliesLocally(s) && t->UltReady) {
             ActivateUltimate(*t);
             SceneDoor::world(s).events->Sound(soundUltimate);
+            requestHaptic(s, hapticUltimate);
         }
         return true;
     }

@@ -18,6 +18,8 @@ struct World;
 struct Tower;
 struct Enemy;
 struct selectionState;
+class wrappedTextMeasure;
+class hapticFeedback;
 
 // The single-tower upgrade panel at rest, as the HUD lays it out.
 struct upgradePanelGeometry {
@@ -51,6 +53,10 @@ public:
     virtual targetingModalPlace TargetingModal(const Scene& s, const Tower& t) = 0;
     // The enemy a click at the point selects; null for none.
     virtual const Enemy* SelectableEnemyAt(const Scene& s, double x, double y) = 0;
+    // How the toolkit wraps the phone sheets' texts; none: one line per text.
+    virtual const wrappedTextMeasure* SheetText() { return nullptr; }
+    // The device for haptic feedback; none on the desktop.
+    virtual hapticFeedback* Haptics() { return nullptr; }
 };
 
 // Host or single player: commands apply here. A networked guest only asks the host.

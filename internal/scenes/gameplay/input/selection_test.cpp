@@ -14,6 +14,8 @@
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -55,6 +57,11 @@ struct fakeControls final : presentationControls {
     targetingModalPlace modal;
     targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return modal; }
     const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return enemy; }
+    struct pulses final : hapticFeedback {
+        std::vector<int64_t> kinds;
+        void Haptic(int64_t kind) override { kinds.push_back(kind); }
+    } haptics;
+    hapticFeedback* Haptics() override { return &haptics; }
 };
 
 struct Selection : ::testing::Test {
@@ -444,38 +451,6 @@ TEST_F(Selection, AriaGatesAndTargeting) {
     (void)a;
 }
 
-// Fingers on a tablet, tick by tick.
-struct scriptedTouches final : InputView {
-    struct finger {
-        int64_t id;
-        double x, y;
-        bool justDown;
-    };
-    std::vector<finger> down, previous;
-    bool Focused() override { return true; }
-    bool ActionPressed(std::string_view) override { return false; }
-    void TouchIDs(std::vector<int64_t>& out) override {
-        out.clear();
-        for (const finger& f : down) out.push_back(f.id);
-    }
-    void JustPressedTouchIDs(std::vector<int64_t>& out) override {
-        out.clear();
-        for (const finger& f : down)
-            if (f.justDown) out.push_back(f.id);
-    }
-    bool TouchPosition(int64_t id, double& x, double& y) override { return find(down, id, x, y); }
-    bool PreviousTouchPosition(int64_t id, double& x, double& y) override { return find(previous, id, x, y); }
-    // The next tick: what was down becomes the previous tick's.
-    void tick(std::vector<finger> now) { previous = std::exchange(down, std::move(now)); }
-
-private:
-    static bool find(const std::vector<finger>& fs, int64_t id, double& x, double& y) {
-        for (const finger& f : fs)
-            if (f.id == id) return x = f.x, y = f.y, true;
-        return false;
-    }
-};
-
 TEST_F(Selection, TabletPanelTapsPickAndDragsScroll) {
     sel.cachedUnlocked = {"hero_overture", "pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
     layoutMetrics m = tablet();
@@ -483,9 +458,9 @@ TEST_F(Selection, TabletPanelTapsPickAndDragsScroll) {
     const towerGridLayout g = currentTowerGridLayout(m, sel.cachedUnlocked);
     auto cell = *g.cell(2, 0);
     const double cx = cell.X + 10, cy = cell.Y + 10;
-    scriptedTouches in;
+    phoneFingers in;
     struct step {
-        std::vector<scriptedTouches::finger> fingers;
+        std::vector<phoneFingers::finger> fingers;
         bool consumed;
     };
     auto run = [&](const std::vector<step>& steps) {
@@ -608,6 +583,21 @@ TEST_F(Selection, SpeedCycleWrapsAtTheLastRequestableSpeed) {
     EXPECT_EQ(s.GameSpeedIndex(), 0);
     EXPECT_FALSE(requestGameSpeedFromLocalInput(s, 0));  // the current one
     unsetenv("HALCYONWARDE_DEBUG_GAME_SPEEDS");
+}
+
+// The mode switch, a sale and ultimates ask for their haptic pulses; a sale of
+// a tower already gone asks for none.
+TEST_F(Selection, CommandsAskForHapticPulses) {
+    Tower* t = put("pulse", 700, 600);
+    const TowerMode modes[] = {t->ActiveMode, t->ActiveMode + 1};
+    setAvailableModes(*t, modes);
+    selectTower(s, t);
+    dispatchPlayerInput(s, key(gameAction::cycleMode));
+    t->UltReady = true;
+    EXPECT_TRUE(ultimateAllSelected(s));
+    sellTower(s, t);
+    sellTower(s, t);
+    EXPECT_EQ(controls.haptics.kinds, (std::vector<int64_t>{hapticModeCycle, hapticUltimate, hapticSell}));
 }
 
 }  // namespace

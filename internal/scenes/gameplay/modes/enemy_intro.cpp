@@ -3,6 +3,7 @@
 
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -53,6 +54,8 @@ void resetEnemyIntroForLevel(Scene& s) {
 }
 
 void updateEnemyIntros(Scene& s, double step) {
+    // A showcase's featured enemies get no cards: the spotlight explains them.
+    if (towerShowcaseRunning(s)) return;
     World& world = SceneDoor::world(s);
     enemyIntroState& in = world.enemySide.intro;
     for (size_t i = 0; i < in.recentBadge.size();) {

@@ -49,8 +49,12 @@ int64_t damageNumberTextSize(double amount) {
 // fade over the last 30 % of their life; they never move off the field's margin.
 void drawDamageNumbers(frameCtx& f) {
     if (!f.r.settings.showDamageNumbers) return;
-    const auto& a = f.area;
-    for (const DamageNumber* d : f.w.damageNumbers) {
+    drawDamageNumberList(f.dst, f.w.damageNumbers, f.area, f.r.res.boss, f.alpha, f.r.numberText);
+}
+
+void drawDamageNumberList(drovik::Image* dst, std::span<DamageNumber* const> numbers, const gameArea& a,
+                          const bossDrawScratch& bosses, double alpha, std::span<char> text) {
+    for (const DamageNumber* d : numbers) {
         if (d == nullptr) continue;
         const double x = d->Pos.X, y = d->Pos.Y;
         if (x < a.x - 120 || x > a.x + a.w + 120 || y < a.y - 120 || y > a.y + a.h + 120) continue;
@@ -62,12 +66,12 @@ void drawDamageNumbers(frameCtx& f) {
             const double p = std::max(d->Timer, 0.0) / 0.16;
             scale = p < 0.5 ? 0.8 + p : 1.3 - 0.6 * (p - 0.5);
         }
-        const auto text = appendFormattedDamage(f.r.numberText, false, d->Value);
+        const auto s = appendFormattedDamage(text, d->ArmorReduced, d->Value);
         const double size = double(damageNumberTextSize(d->Value));
-        const double width = ui::MeasureVaveText(text, size);
-        const auto box = damageNumberOutsideBosses(f.r.res.boss, f.alpha, a, width,
+        const double width = ui::MeasureVaveText(s, size);
+        const auto box = damageNumberOutsideBosses(bosses, alpha, a, width,
                                                    {size, scale, x - width * scale / 2, y - size * scale / 2});
-        ui::DrawVaveTextScaled(f.dst, text, rgba(255, 255, 255, byteOf(255 * h)), box.left, box.top, box.size,
+        ui::DrawVaveTextScaled(dst, s, rgba(255, 255, 255, byteOf(255 * h)), box.left, box.top, box.size,
                                box.scale, 1.5);
     }
 }

@@ -61,6 +61,7 @@ struct frameInputs {
     bool modal = false;                     // a modal screen owns the pointer
     const data::TowerDef* placing = nullptr;
     int64_t placingCost = 0;
+    int64_t guidedPlacement = 0;  // a guided step's answer at the cursor: 7 locked, 8 elsewhere, 0 none
     bool upgradePanelOpen = false;
     const Tower* selectedTower = nullptr;
     GameState state = StatePlaying;

@@ -121,6 +121,9 @@ struct placementResult {
 };
 placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
                                      double x, double y);
+// The code once a guided step has its say (7 locked, 8 another position): a
+// tower to select still wins, and a deployed hero outranks another position.
+placementResult withGuidedPlacement(placementResult pr, int64_t guided);
 void drawTowerPlacementPreview(frameCtx& f, const data::TowerDef& def, const placementResult& pr, double x,
                                double y);
 void drawTowerPlacementOverlay(frameCtx& f, const data::TowerDef& def, const placementResult& pr, double x,
@@ -264,6 +267,9 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses);
 std::string_view appendFormattedDamage(std::span<char> buf, bool armorReduced, double amount);
 int64_t damageNumberTextSize(double amount);
 void drawDamageNumbers(frameCtx& f);
+// The same numbers over any field (the hub's tower preview draws its own list).
+void drawDamageNumberList(drovik::Image* dst, std::span<DamageNumber* const> numbers, const gameArea& a,
+                          const bossDrawScratch& bosses, double alpha, std::span<char> text);
 // A damage number's box, moved off every drawn boss body where there is room.
 struct labelBox {
     double size = 0, scale = 0, left = 0, top = 0;

@@ -112,6 +112,13 @@ placementResult placementPreviewInfo(const World& w, const gameArea& a, const da
     return {w.currency < cost ? 9 : 0, nullptr};
 }
 
+placementResult withGuidedPlacement(placementResult pr, int64_t guided) {
+    if (pr.code == 1 || pr.code == 10) return pr;
+    if (guided == 7) return {7, nullptr};
+    if (guided == 8 && pr.code != 6) return {8, nullptr};
+    return pr;
+}
+
 void drawTowerPlacementPreview(frameCtx& f, const data::TowerDef& def, const placementResult& pr, double x,
                                double y) {
     const auto v = placementPreviewVisualState(pr.code, fromData(def.Color), fromData(def.GlowColor));

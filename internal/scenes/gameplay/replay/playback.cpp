@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -46,6 +47,7 @@ Result<void> setupReplayPlayback(Scene& s) {
     sh.replayHeader = std::move(parsed->Header);
     sh.replayActions = std::move(parsed->Actions);
     sh.replaySummary = std::move(parsed->Summary);
+    sh.replayMusic = std::move(parsed->Music);
     sh.replayNextIdx = 0;
     sh.replaySpeed = 1;
     sh.replayData.clear();
@@ -80,6 +82,7 @@ void beginReplayPlayback(Scene& s) {
 void leaveReplayPlayback(Scene& s) {
     sceneShellState& sh = SceneDoor::shell(s);
     sh.replayActions.clear();
+    sh.replayMusic.clear();
     sh.replayHeader.reset();
     sh.replaySummary.reset();
     sh.replayData.clear();
@@ -104,6 +107,8 @@ void replayTickStarted(Scene& s) {
         sh.recorder->RecordSimSpeed(uint32_t(SceneDoor::world(s).replayTick), sh.gameSpeed);
         sh.recordedSimSpeed = sh.gameSpeed;
     }
+    if (!sh.replayMode && sh.recorder && sh.recorder->MusicEnabled())
+        sh.recorder->RecordMusic(uint32_t(SceneDoor::world(s).replayTick), SceneDoor::presentation(s).musicReact.Reading());
     injectReplayActions(s);
 }
 
@@ -185,6 +190,9 @@ void applyReplayAction(Scene& s, const replay::ActionRecord& r) {
         case replay::ActionSpeed: s.setGameSpeedIndex(r.SpeedIndex); return;
         case replay::ActionReprise: {
             sceneRepriseState& rs = sh.repriseRun;
+            // While the introduction's prompt is up, the request is its answer,
+            // as the prompt takes every live press.
+            if (rs.reprisePromptActive) return acceptReprisePrompt(s);
             RepriseState* st = rs.repriseState;
             if (st == nullptr || st->Count < 1 || st->RewindActive) return;
             // The same draw of ARIA's line as the live request made.

@@ -96,6 +96,8 @@ void initReplayRecorder(Scene& s) {
     if (SceneDoor::modes(s).mp.conn != nullptr && !SceneDoor::modes(s).mp.isHost) return;
     sh.recordedSimSpeed = sh.gameSpeed;
     sh.recorder = replay::NewRecorderWithCapacity(replay::sceneActionCapacity, replay::sceneTowerIDCapacity, headerOf(s));
+    // Music the towers hear is kept tick by tick, so playback hears the same.
+    if (SceneDoor::presentation(s).musicReact.Driven()) sh.recorder->EnableMusic(replay::sceneMusicRunCapacity);
 }
 
 void sendAction(Scene& s, const replay::Action& a) { recordReplayAction(s, a); }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/music_reactive.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 
 namespace hw::gameplay {
@@ -130,6 +133,68 @@ TEST(ReplayRecording, CommandsFromOutsideTheTickActFromTheNext) {
     EXPECT_EQ(parsed->Actions[1].SpeedValue, 2);
     EXPECT_EQ(parsed->Header.LevelNum, 1);
     EXPECT_EQ(parsed->Header.Seed, 3);
+}
+
+// The audio player's analysis as a device gives it: new values on every read.
+struct analysingAudio final : neutralAudio, musicAnalysisReader {
+    int reads = 0;
+    double GetBassEnergy() override { return double(++reads % 7) / 7; }
+    double GetMidEnergy() override { return 0.5; }
+    double GetTrebleEnergy() override { return double(reads % 3) / 3; }
+    bool BeatDetected() override { return reads % 11 == 0; }
+};
+
+// What the music read on each tick of an encounter, by tick.
+using readings = std::map<uint64_t, replay::MusicSample>;
+void readTicks(Scene& s, int updates, readings& out, int holdAt = -1) {
+    for (int i = 0; i < updates; ++i) {
+        if (i == holdAt) {  // a boss entrance of five updates: the music plays on
+            SceneDoor::waves(s).bossEntrance = true;
+            SceneDoor::waves(s).bossEntranceTimer = 4.5 / 60;
+        }
+        const uint64_t before = SceneDoor::world(s).replayTick;
+        ASSERT_TRUE(s.Update().has_value());
+        const uint64_t tick = SceneDoor::world(s).replayTick;
+        if (tick != before) out[tick] = SceneDoor::presentation(s).musicReact.Reading();
+    }
+}
+
+// A built-in track's analysis reaches the towers live; the replay keeps what
+// each tick read, so playback, without any audio, reads the same on every
+// tick, also across a hold that the live run had and playback does not.
+TEST(ReplayMusic, EachTickReadsInPlaybackWhatItReadLive) {
+    analysingAudio audio;
+    headlessEncounter live;
+    live.saves.selectedHero = "hero_overture";
+    live.scene.SetAudio(&audio);
+    live.enterCampaign(1, 3, 1, 1);
+    ASSERT_NE(SceneDoor::world(live.scene).towerSide.music, nullptr);
+    readings heard;
+    readTicks(live.scene, 90, heard, 40);
+    ASSERT_GT(heard.size(), 80u);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    auto parsed = replay::ParseReplay(*bytes);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->Header.FormatVersion, replay::formatVersionMusic);
+    EXPECT_EQ(parsed->Summary.MusicTicks, int64_t(heard.rbegin()->first));
+
+    headlessEncounter back;
+    back.saves.selectedHero = "hero_overture";
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(3, 99, 1, 1);
+    ASSERT_TRUE(SceneDoor::shell(back.scene).replayMode);
+    ASSERT_NE(SceneDoor::world(back.scene).towerSide.music, nullptr);
+    readings replayed;
+    readTicks(back.scene, int(heard.size()), replayed);
+    EXPECT_EQ(replayed, heard);
+
+    // A recording without music plays back without any.
+    headlessEncounter quiet;
+    quiet.saves.selectedHero = "hero_overture";
+    SetReplayData(quiet.scene, replayOf({}));
+    quiet.enterCampaign(1, 3, 1, 1);
+    EXPECT_EQ(SceneDoor::world(quiet.scene).towerSide.music, nullptr);
 }
 
 }  // namespace

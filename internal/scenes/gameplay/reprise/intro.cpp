@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 
 namespace hw::gameplay {
@@ -49,9 +50,15 @@ bool repriseIntroRunning(const Scene& s) {
 void updateRepriseIntroSlowMo(Scene& s) {
     sceneShellState& shell = SceneDoor::shell(s);
     sceneRepriseState& rs = shell.repriseRun;
-    if (rs.repriseIntroState != 2 || rs.reprisePromptActive || shell.replayMode) return;
+    if (rs.repriseIntroState != 2 || rs.reprisePromptActive) return;
     rs.repriseSlowMoTimer += slowMoStep;
     const double t = rs.repriseSlowMoTimer;
+    // Playback takes the recorded speeds; the prompt still comes up when it
+    // did, for the recorded answer to clear.
+    if (shell.replayMode) {
+        if (t >= holdUntil) rs.reprisePromptActive = true;
+        return;
+    }
     if (t < easeSeconds) {
         const double m = 1 - t / easeSeconds;
         shell.gameSpeed = rs.reprisePreSpeed + (slowSpeed - rs.reprisePreSpeed) * (1 - m * m * m);
@@ -64,6 +71,11 @@ void updateRepriseIntroSlowMo(Scene& s) {
 }
 
 void acceptReprisePrompt(Scene& s) {
+    // The answer is the player's decision: a replay holds it as a Reprise
+    // request, which playback turns back into this answer.
+    replay::Action answer;
+    answer.Type = replay::ActionReprise;
+    sendAction(s, answer);
     sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
     rs.reprisePromptActive = false;
     rs.repriseIntroState = 3;

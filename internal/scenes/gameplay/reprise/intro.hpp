@@ -26,7 +26,7 @@ bool repriseIntroRunning(const Scene& s);
 
 // The slow-motion lead-in, once per tick after the cooldowns: eases the game
 // speed to 0.25 over 4 s, holds it to 5.5 s, then stops the game and shows
-// the prompt. Not while a replay plays.
+// the prompt. In playback the recorded speeds stand in for the easing.
 void updateRepriseIntroSlowMo(Scene& s);
 
 // The prompt is answered: the introduction's rewind starts (no corruption)

@@ -86,8 +86,11 @@ TEST(RepriseIntroSlowMo, EasesToAQuarterThenStopsAndPrompts) {
     rs.reprisePromptActive = false;
     rs.repriseSlowMoTimer = 0;
     SceneDoor::shell(s).replayMode = true;  // playback takes the recorded speeds
-    updateRepriseIntroSlowMo(s);
-    EXPECT_EQ(rs.repriseSlowMoTimer, 0);
+    SceneDoor::shell(s).gameSpeed = 1.5;
+    int replayed = 0;
+    while (!rs.reprisePromptActive && replayed < 400) updateRepriseIntroSlowMo(s), ++replayed;
+    EXPECT_EQ(replayed, done) << "the prompt comes up when it did live";
+    EXPECT_EQ(SceneDoor::shell(s).gameSpeed, 1.5);
 }
 
 TEST_F(introFixture, TheChainRunsToTheMissileTutorialAndHoldsNewcomers) {

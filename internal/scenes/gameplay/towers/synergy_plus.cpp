@@ -1,12 +1,14 @@
 // Upgraded and complex synergies: the flags an upgraded record leaves on its
 // members, the per-tick runners of the complex groups, the synergy timers and
-// the kill hook. All on the loop thread, after the towers and the heroes.
+// the kill hook. All on the loop thread, after the towers and the heroes;
+// only the enemies' own countdowns may be spread over the workers.
 
 #include <algorithm>
 #include <cmath>
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 #include "internal/scenes/gameplay/combat_trace.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -200,12 +202,44 @@ void World::updateComplexSynergies(double dt) {
     }
 }
 
+namespace {
+
+bool countDown(double& timer, double dt) {
+    timer = std::max(0.0, timer - dt);
+    return timer <= 0;
+}
+
+// The marks the synergies leave on an enemy, run down on its own record.
+void countDownSynergyMarks(Enemy* e, double dt) {
+    if (countDown(e->PulsePaintTimer, dt)) e->PulsePainted = false;
+    if (countDown(e->DestabilizedTimer, dt)) e->Destabilized = false;
+    countDown(e->GravityRootTimer, dt);
+    countDown(e->ShieldRegenBlockTimer, dt);
+    countDown(e->ShatteredVulnTimer, dt);
+    if (countDown(e->OverwatchVulnTimer, dt)) e->OverwatchVuln = 0;
+    if (countDown(e->PerfectHarmonyTimer, dt)) e->PerfectHarmonyMark = false;
+    if (countDown(e->SuppressionRapidTimer, dt)) e->SuppressionRapidStacks = 0;
+    countDown(e->SentinelFreezeCDTimer, dt);
+    countDown(e->SplashHitTimer, dt);
+    if (e->ChaosEffectTimer > 0 && countDown(e->ChaosEffectTimer, dt)) e->ChaosEffectType = -1;
+}
+
+}  // namespace
+
+// Without the frozen prism each enemy's step touches its own record alone.
+void enemySynergyMarksRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
+    for (int64_t i = start; i < end; ++i) {
+        Enemy* e = s.enemies[size_t(i)];
+        if (e == nullptr || e->Dead) continue;
+        countDownSynergyMarks(e, dt);
+        e->DamageTakenThisFrame = 0;
+        e->FrozenPrismRefracted = false;
+    }
+}
+
 void World::updateSynergyPlusTimers(double dt) {
     traceStep("updateSynergyPlusTimers");
-    auto down = [dt](double& timer) {
-        timer = std::max(0.0, timer - dt);
-        return timer <= 0;
-    };
+    auto down = [dt](double& timer) { return countDown(timer, dt); };
     synergyState& st = towerSide.synergy;
     const bool plus = anySynergyPlusActive(*this);
     if (plus) {
@@ -234,26 +268,19 @@ void World::updateSynergyPlusTimers(double dt) {
     }
     // An enemy's synergy marks run out on time whether or not an upgraded
     // synergy is formed at the moment: a root or a mark never outlives its
-    // timer because the synergy that left it was broken.
+    // timer because the synergy that left it was broken. The frozen prism's
+    // refraction hits other enemies, so with it the sweep keeps list order.
     const bool frozenPrism = synergyPlusActive(*this, "frozen_prism");
-    for (Enemy* e : enemies) {
-        if (e == nullptr || e->Dead) continue;
-        if (down(e->PulsePaintTimer)) e->PulsePainted = false;
-        if (down(e->DestabilizedTimer)) e->Destabilized = false;
-        down(e->GravityRootTimer);
-        down(e->ShieldRegenBlockTimer);
-        down(e->ShatteredVulnTimer);
-        if (down(e->OverwatchVulnTimer)) e->OverwatchVuln = 0;
-        if (down(e->PerfectHarmonyTimer)) e->PerfectHarmonyMark = false;
-        if (down(e->SuppressionRapidTimer)) e->SuppressionRapidStacks = 0;
-        down(e->SentinelFreezeCDTimer);
-        down(e->SplashHitTimer);
-        if (e->ChaosEffectTimer > 0 && down(e->ChaosEffectTimer)) e->ChaosEffectType = -1;
-        if (frozenPrism && e->DamageTakenThisFrame > 0 && e->StunTimer > 0 && !e->FrozenPrismRefracted &&
-            isEnemyInPrismField(*this, e))
-            dealFrozenPrismRefraction(*this, e, 0.25 * e->DamageTakenThisFrame);
-        e->DamageTakenThisFrame = 0;
-        e->FrozenPrismRefracted = false;
+    if (frozenPrism || !spreadOverEnemies(*this, workers.enemyMarksChan, dt, "enemy_synergy_marks")) {
+        for (Enemy* e : enemies) {
+            if (e == nullptr || e->Dead) continue;
+            countDownSynergyMarks(e, dt);
+            if (frozenPrism && e->DamageTakenThisFrame > 0 && e->StunTimer > 0 && !e->FrozenPrismRefracted &&
+                isEnemyInPrismField(*this, e))
+                dealFrozenPrismRefraction(*this, e, 0.25 * e->DamageTakenThisFrame);
+            e->DamageTakenThisFrame = 0;
+            e->FrozenPrismRefracted = false;
+        }
     }
     if (synergyPlusActive(*this, "toxic_refraction")) applyToxicRefractionAoE(*this, dt);
 }

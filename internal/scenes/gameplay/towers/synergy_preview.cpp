@@ -29,6 +29,8 @@ bool inReach(geom::Vec2 a, geom::Vec2 b, double r2) { return synergyDistanceSqua
 
 size_t synergyPreviewLines(const World& s, std::string_view type, geom::Vec2 at, std::span<synergyPreviewLine> out) {
     lineSink sink{out};
+    // A maze tower stands at its cell's centre: the lines start where it would.
+    if (s.gameMode == ModeMaze) at = snapToMazeGrid(s, at.X, at.Y);
     const double m = authoritativeSynergyRadiusMult(s);
     for (const data::SynergyDef* def : data::SynergyDefs()) {
         const auto& types = def->TowerTypes;

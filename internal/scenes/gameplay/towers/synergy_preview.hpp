@@ -21,8 +21,9 @@ struct synergyPreviewLine {
 };
 
 // Pairs give one line to each partner in reach, trios the triangle of each
-// partner pair in reach of the point and of each other; groups none. Lines
-// beyond the storage are left out. Returns the number written.
+// partner pair in reach of the point and of each other; groups none. In the
+// maze the point snaps to its cell's centre first. Lines beyond the storage
+// are left out. Returns the number written.
 size_t synergyPreviewLines(const World& s, std::string_view type, geom::Vec2 at, std::span<synergyPreviewLine> out);
 
 }  // namespace hw::gameplay

@@ -72,6 +72,8 @@ struct synergyEncounterRules {
     bool replay = false;
     bool networked = false;     // a network connection is attached
     bool tutorialChallenge = false;
+    // The wave director's boss-entrance flag: no announcement while it plays.
+    const bool* bossEntrance = nullptr;
     // The replay header's synergy levels, when the header carries them; the
     // flag says whether they decide the level bonus (format above 1 or a map).
     const std::map<std::string, int64_t>* replayLevels = nullptr;

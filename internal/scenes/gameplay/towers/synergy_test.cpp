@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/evolution.hpp"
+#include "internal/scenes/gameplay/towers/open_maze_test.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/synergy_preview.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -283,6 +284,31 @@ TEST(Synergy, DiscoveriesQueueBehindTheCard) {
     f.s.towerSide.synergy.pending.clear();
     recalculateSynergies(f.s);
     EXPECT_FALSE(st.badge.active);
+}
+
+// A synergy first formed while a boss makes its entrance is marked seen but
+// never announced: the card would stop the entrance.
+TEST(Synergy, NoAnnouncementDuringABossEntrance) {
+    synergyField f;
+    memoryProgress p;
+    prepareSynergyCapacity(f.s, encounterCapacityPlanTemplate());
+    auto rules = campaignRules(p);
+    bool entrance = true;
+    rules.bossEntrance = &entrance;
+    prepareSynergyEncounter(f.s, rules);
+    f.tower("rapid", 300, 300);
+    f.tower("slowing", 400, 300);
+    recalculateSynergies(f.s);
+    const synergyState& st = f.s.towerSide.synergy;
+    EXPECT_FALSE(st.badge.active);
+    EXPECT_TRUE(st.pending.empty());
+    EXPECT_TRUE(p.seen.contains("killzone"));
+    entrance = false;
+    f.tower("missile", 900, 900);
+    f.tower("pulse", 1000, 900);
+    recalculateSynergies(f.s);
+    ASSERT_TRUE(st.badge.active);
+    EXPECT_EQ(st.badge.synergy->ID, "barrage_protocol");
 }
 
 // Per wave a record earns 4 when all its towers dealt damage since the wave
@@ -712,6 +738,29 @@ TEST(SynergyPreview, PairLineAndTrioTriangle) {
     for (size_t i = 0; i < n; ++i) tri += out[i].Color.R == resonance->Color.R && out[i].Color.G == resonance->Color.G;
     EXPECT_EQ(tri, 3u);
     EXPECT_EQ(synergyPreviewLines(g.s, "poison", {530, 540}, std::span(out.data(), 1)), 1u) << "capped by the storage";
+}
+
+// In the maze the preview's lines start at the centre of the cell under the
+// point, where the tower would stand.
+TEST(SynergyPreview, MazeSnapsThePointToItsCell) {
+    openMaze grid;  // cells of 100 from (400, 100)
+    synergyField f;
+    f.tower("slowing", 620, 560);
+    std::array<synergyPreviewLine, 32> out;
+    struct Case { const char* name; GameMode mode; geom::Vec2 from; };
+    const Case cases[] = {
+        {"maze: the cell centre", ModeMaze, {550, 550}},
+        {"campaign: the point itself", ModeCampaign, {510, 590}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.s.gameMode = c.mode;
+        f.s.enemySide.maze.grid = &grid;
+        ASSERT_GE(synergyPreviewLines(f.s, "rapid", {510, 590}, out), 1u);
+        EXPECT_EQ(out[0].From.X, c.from.X);
+        EXPECT_EQ(out[0].From.Y, c.from.Y);
+    }
+    f.s.enemySide.maze.grid = nullptr;
 }
 
 // A tutorial challenge hears of its first formed synergy.

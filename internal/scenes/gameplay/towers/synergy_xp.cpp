@@ -183,6 +183,7 @@ void showAnnouncement(World& s, const synergyAnnouncement& a) {
 void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus) {
     synergyState& st = s.towerSide.synergy;
     if (def == nullptr || st.rules.twoSeat || st.rules.replay) return;
+    if (st.rules.bossEntrance != nullptr && *st.rules.bossEntrance) return;
     const synergyAnnouncement a{def, plus};
     if (!st.badge.active) {
         showAnnouncement(s, a);

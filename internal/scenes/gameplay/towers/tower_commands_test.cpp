@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/open_maze_test.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
 
 namespace hw::gameplay {
@@ -108,25 +109,6 @@ TEST_F(TowerCommands, SellRefundsBaseAndBoughtLevels) {
     sellTower(s, t);  // no longer on the field: never refunded twice
     EXPECT_EQ(w.currency, before + want);
 }
-
-// An open grid over the whole field that accepts every tower.
-struct openMaze final : mazeGridView {
-    int Cols() const override { return 10; }
-    int Rows() const override { return 10; }
-    double CellSize() const override { return 100; }
-    double OriginX() const override { return 400; }
-    double OriginY() const override { return 100; }
-    uint8_t Cell(int, int) const override { return mazeOpen; }
-    void SetCell(int, int, uint8_t) override {}
-    void ComputeFlowField(const std::vector<GridCell>&, std::vector<int>&, std::vector<int>&) const override {}
-    std::vector<std::vector<geom::Vec2>> BuildSpawnPaths(const std::vector<int>&,
-                                                         const std::vector<GridCell>&) const override {
-        return {};
-    }
-    bool ValidatePlacement(const std::vector<GridCell>&, const std::vector<GridCell>&, int, int) override {
-        return true;
-    }
-};
 
 TEST_F(TowerCommands, MazePlacementStaysInTheGameArea) {
     openMaze grid;

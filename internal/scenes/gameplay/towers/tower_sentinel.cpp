@@ -224,6 +224,11 @@ void updateTowerSentinel(World& s, Tower* t, double dt) {
         t->Rotation = t->SentinelFacing;
         return;
     }
+    // No player aims it in a showcase: without a pin it follows its best target.
+    if (s.towerShowcaseActive && heldSentinelPin(t) == nullptr) {
+        if (Enemy* e = findCorruptionAwareTarget(s, t, s.queryResults); e != nullptr)
+            t->SentinelFacing = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+    }
     t->Rotation = t->SentinelFacing;
     if (t->SentinelCooldownTimer > 0) t->SentinelCooldownTimer = std::max(0.0, t->SentinelCooldownTimer - dt);
     if (t->UltActive) {

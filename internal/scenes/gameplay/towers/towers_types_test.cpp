@@ -420,6 +420,32 @@ TEST(TowerSentinel, ArcEdgeAndOtherPins) {
     EXPECT_FALSE(enemyInSentinelArc(b.s, t, edge, false, 0, half + 1e-12, r2));
 }
 
+// In a showcase nobody aims the sentinel: without a pin it faces its target.
+TEST(TowerSentinel, ShowcaseTurnsTowardsTargetWithoutPin) {
+    struct Case {
+        bool showcase, pinned;
+        double want;
+    };
+    for (Case c : {Case{true, false, std::numbers::pi / 2}, {false, false, 0}, {true, true, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.showcase << " " << c.pinned);
+        Board b;
+        b.s.towerShowcaseActive = c.showcase;
+        Tower* t = b.tower("sentinel", 500, 500);
+        t->SentinelAiming = false;
+        t->SentinelFacing = 0;
+        t->SentinelCooldownTimer = 5;  // no new pin this tick
+        Enemy* e = b.enemy(500, 560);
+        if (c.pinned) {
+            t->SentinelPinTarget = e;
+            t->SentinelPinTargetGen = e->Generation;
+            t->SentinelPinTimer = 10;
+        }
+        updateTowerSentinel(b.s, t, 1.0 / 60);
+        EXPECT_NEAR(t->SentinelFacing, c.want, 1e-9);
+        EXPECT_NEAR(t->Rotation, c.want, 1e-9);
+    }
+}
+
 TEST(TowerSentinel, ReleaseEffects) {
     Board b;
     Tower* t = b.tower("sentinel", 500, 500);

@@ -256,9 +256,15 @@ void workerPool::run(workQueue& q, doneQueue& d, int64_t count, double step, std
     openQueue = nullptr, openDone = nullptr;
 }
 
-workerState::workerState() : towerWorkChan(&towerBlock), projectileWorkChan(&projectileWorkerRange) {
+workerState::workerState()
+    : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
+      enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
+      enemyMarksChan(&enemySynergyMarksRange) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
+    pool.attach(enemySurveyChan, enemyDoneChan);
+    pool.attach(enemyAuraResetChan, enemyDoneChan);
+    pool.attach(enemyMarksChan, enemyDoneChan);
     pool.attach(projectileWorkChan, projectileDoneChan);
 }
 

@@ -9,6 +9,7 @@ namespace hw::gameplay {
 void resetEnemyAlerts(enemyAlerts& a, size_t kinds) {
     a.flyingShown = false;
     a.flyingTimer = 0;
+    a.hiveSplitTimer = 0;
     a.enemyShown.clear();
     a.enemyTimers.clear();
     a.enemyShown.reserve(kinds);
@@ -35,6 +36,7 @@ void triggerEnemyIntroAlert(World& w, sceneWaveDirector& d, const data::EnemyDef
 
 void tickEnemyAlerts(enemyAlerts& a, double step) {
     if (a.flyingTimer > 0) a.flyingTimer -= step;
+    if (a.hiveSplitTimer > 0) a.hiveSplitTimer -= step;
     size_t keep = 0;
     for (auto& e : a.enemyTimers) {
         e.second -= step;

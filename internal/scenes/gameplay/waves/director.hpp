@@ -61,6 +61,7 @@ public:
 struct enemyAlerts {
     bool flyingShown = false;
     double flyingTimer = 0;
+    double hiveSplitTimer = 0;  // the dread swarm's split
     std::vector<std::string_view> enemyShown;
     std::vector<std::pair<std::string_view, double>> enemyTimers;  // removed at 0
 };

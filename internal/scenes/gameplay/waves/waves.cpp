@@ -252,6 +252,8 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
 
     auto route = int64_t((uint64_t(uint32_t(w.replayTick)) * 17 + uint64_t(count) + uint64_t(wave.WaveNum) * 100) %
                          uint64_t(routes));
+    // A showcase's scripted wave comes down the route its towers stand by.
+    if (w.towerShowcaseActive) route = 0;
     // Only bosses take a route of their own; their kind is resolved once per release.
     if (def->IsBoss && routes > 1) {
         const enemyKind kind = enemyKindOf(def);
@@ -353,6 +355,8 @@ void updateWaves(World& w, sceneWaveDirector& d, double dt) {
     m.earlyBonus = wavegen::CooldownBonus(m.NextWaveTimer, m.cooldownMax, m.WaveNumber);
     bool startable = !(w.gameMode == ModeVersus && !fieldEmpty) && w.gameMode != ModeCoop && m.NextWaveTimer <= 0 &&
                      hasMoreWavesToSpawn(w, d) && w.gameMode != ModeHeroShowcase;
+    // A showcase starts its one scripted wave by itself, and nothing after it.
+    if (w.towerShowcaseActive && m.WaveNumber > 0) startable = false;
     if (startable) {
         m.earlyBonus = 0;
         startNextWave(w, d);

@@ -115,6 +115,42 @@ TEST_F(Director, HeldWaveDoesNotStart) {
     EXPECT_FALSE(sendNextWaveEarly(w, d) && d.waveMgr.WaveNumber > 0);
 }
 
+// A running showcase sends every unit down route 0 and starts only its one
+// scripted wave by itself.
+TEST_F(Director, ShowcaseRoutesAndAutoStart) {
+    w.paths = {{{0, 100}, {1000, 100}}, {{0, 300}, {1000, 300}}, {{0, 500}, {1000, 500}}};
+    struct Case {
+        bool showcase;
+        int64_t started, want;
+    };
+    for (Case c : {Case{true, 0, 1}, {true, 1, 1}, {false, 1, 2}}) {
+        SCOPED_TRACE(::testing::Message() << c.showcase << " " << c.started);
+        w.towerShowcaseActive = c.showcase;
+        waves({{.EnemyID = "basic", .Count = 1}});
+        d.waves.push_back(d.waves[0]);
+        d.waveMgr.WaveNumber = c.started;
+        d.waveMgr.NextWaveTimer = 0;
+        updateWaves(w, d, dt);
+        EXPECT_EQ(d.waveMgr.WaveNumber, c.want);
+        d.waveMgr.activeCount = 0;
+    }
+    for (bool showcase : {true, false}) {
+        SCOPED_TRACE(showcase);
+        w.towerShowcaseActive = showcase;
+        waves({{.EnemyID = "basic", .Count = 6}});
+        d.waveMgr.WaveNumber = 0;
+        startNextWave(w, d);
+        for (int i = 0; i < 60 && d.waveMgr.activeCount > 0; ++i) updateWaves(w, d, dt);
+        ASSERT_EQ(w.enemies.size(), 6u);
+        const bool allOnFirst =
+            std::all_of(w.enemies.begin(), w.enemies.end(), [](const Enemy* e) { return e->PathID == 0; });
+        EXPECT_EQ(allOnFirst, showcase);
+        for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
+        w.enemies.clear();
+        updateWaves(w, d, dt);
+    }
+}
+
 // The encounter's first flyer: the alert, the onboarding for a profile
 // that never met one, the level's surprise in its place; later flyers
 // change nothing.

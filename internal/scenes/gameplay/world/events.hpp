@@ -24,6 +24,8 @@ public:
     virtual void Notice(std::string_view event, std::string_view param) = 0;
     // The last boss reached the phase that opens the campaign's scripted finale.
     virtual void CrescendoDue(Enemy* boss) { (void)boss; }
+    // The dread swarm split into its clones: the HUD warns of the second swarm.
+    virtual void HiveSplit() {}
     // A development event for agents following play ("tower_place", "wave_start", ...).
     virtual void DevEvent(std::string_view kind, std::string_view detail) { (void)kind, (void)detail; }
 };

@@ -118,8 +118,10 @@ struct World {
     void updateSynergyPlusTimers(double s);
     void updateProjectiles(double s);
     void updatePoisonClouds(double s);
-    // Enemy movement.
-    void updateEnemyMovement(Enemy* e, double dt);
+    // Enemy movement. With a credit, damage over time is left in it for the
+    // caller to credit later instead of at once.
+    void updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred = nullptr);
+    void creditDamageOverTime(Enemy* e, Tower* source, double dealt);
     std::pair<bool, double> desiredGroundEnemyFacing(const Enemy* e) const;
     void advanceGroundEnemyFacing(Enemy* e, double dt);
     void updateBossTimers(Enemy* e, double dt);
@@ -163,6 +165,7 @@ struct World {
     bool networkHost = false;       // ... and this side hosts the match
     bool mcpFrozen = false;         // the development tools hold the simulation
     bool crescendoActive = false;   // the last boss's scripted finale runs (the mode owns the rest)
+    bool towerShowcaseActive = false;  // a tower showcase runs: set by the tick from the showcase's step
     double worldScale = 1;
     double damageAmp = 1;
 

@@ -163,6 +163,9 @@ void releaseVertexBlob(vertexShaderCache& cache, ID3DBlob*& blob);
 
 // The Direct3D 11 driver (the default).
 hw::Result<std::unique_ptr<gd::Graphics>> newGraphics11(bool warp, bool debug);
+// The buffer size of a Direct3D 11 driver's swap chain as the system reports
+// it; an error before the first screen image.
+hw::Result<std::pair<int, int>> swapChainSize11(gd::Graphics& g);
 // The Direct3D 12 driver, asked for by the environment.
 hw::Result<std::unique_ptr<gd::Graphics>> newGraphics12(bool warp, bool debug, std::uint32_t featureLevel);
 

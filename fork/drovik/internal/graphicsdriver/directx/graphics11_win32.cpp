@@ -301,9 +301,12 @@ std::pair<gd::Image*, hw::Result<void>> graphics11::NewImage(int width, int heig
 }
 
 std::pair<gd::Image*, hw::Result<void>> graphics11::NewScreenFramebufferImage(int width, int height) {
+    // A replacement keeps the old size until the next present has resized
+    // the swap chain to the size asked for.
+    int imageWidth = width, imageHeight = height;
     if (screenImage != nullptr) {
-        width = screenImage->width;
-        height = screenImage->height;
+        imageWidth = screenImage->width;
+        imageHeight = screenImage->height;
         screenImage->releaseTexture();
         images.erase(screenImage->id);
         disposedScreen.reset();
@@ -321,7 +324,7 @@ std::pair<gd::Image*, hw::Result<void>> graphics11::NewScreenFramebufferImage(in
         !r) {
         return {nullptr, r};
     }
-    auto img = std::make_unique<image11>(this, ++nextImageID, width, height, true, t);
+    auto img = std::make_unique<image11>(this, ++nextImageID, imageWidth, imageHeight, true, t);
     screenImage = img.get();
     registerImage(std::move(img));
     return {screenImage, hw::Ok()};
@@ -559,6 +562,15 @@ hw::Result<void> graphics11::End(bool present) {
 }
 
 }  // namespace
+
+hw::Result<std::pair<int, int>> swapChainSize11(gd::Graphics& g) {
+    auto* d = dynamic_cast<graphics11*>(&g);
+    IDXGISwapChain* sc = d != nullptr ? d->infra->swapChain() : nullptr;
+    if (sc == nullptr) return hw::Fail(hw::Error("directx: swap chain must be initialized at GetDesc, but is not"));
+    DXGI_SWAP_CHAIN_DESC desc{};
+    if (auto r = check(sc->GetDesc(&desc), "IDXGISwapChain::GetDesc"); !r) return hw::Fail(r.error());
+    return std::pair(static_cast<int>(desc.BufferDesc.Width), static_cast<int>(desc.BufferDesc.Height));
+}
 
 hw::Result<std::unique_ptr<gd::Graphics>> newGraphics11(bool warp, bool debug) {
     auto g = std::make_unique<graphics11>();

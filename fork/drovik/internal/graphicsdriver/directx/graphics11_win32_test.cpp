@@ -105,12 +105,16 @@ TEST_F(Graphics11, SwapChainPresentsAndResizesAtThePresent) {
     ASSERT_TRUE(err.has_value()) << err.error().Message();
     auto e = driver->End(true);
     ASSERT_TRUE(e.has_value()) << e.error().Message();
-    // A second screen image waits for the next present to resize the chain.
+    EXPECT_EQ(*swapChainSize11(*driver), std::pair(64, 48));
+    // A second screen image waits for the next present to resize the chain
+    // to the size it asked for.
     auto [again, err2] = driver->NewScreenFramebufferImage(80, 60);
     ASSERT_TRUE(err2.has_value()) << err2.error().Message();
     EXPECT_EQ(again->ID(), screen == nullptr ? 0 : 2);
+    EXPECT_EQ(*swapChainSize11(*driver), std::pair(64, 48));
     e = driver->End(true);
     EXPECT_TRUE(e.has_value()) << e.error().Message();
+    EXPECT_EQ(*swapChainSize11(*driver), std::pair(80, 60));
     std::vector<std::uint8_t> px(4);
     gd::PixelsArgs r[] = {{px, Rectangle::Rect(0, 0, 1, 1)}};
     e = again->ReadPixels(r);

@@ -100,25 +100,6 @@ int internalImageSize(int x) {
     return static_cast<int>(std::bit_ceil(static_cast<unsigned>(x)));
 }
 
-hw::Result<std::string> userCacheDir() {
-#ifdef _WIN32
-    const char* local = std::getenv("LocalAppData");
-    if (local == nullptr || *local == '\0') return hw::Fail(hw::Error("%LocalAppData% is not defined"));
-    return std::string(local);
-#else
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg != nullptr && *xdg != '\0') {
-        if (!std::filesystem::path(xdg).is_absolute()) {
-            return hw::Fail(hw::Error("path in $XDG_CACHE_HOME is relative"));
-        }
-        return std::string(xdg);
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') return hw::Fail(hw::Error("neither $XDG_CACHE_HOME nor $HOME are defined"));
-    return (std::filesystem::path(home) / ".cache").string();
-#endif
-}
-
 // context
 
 hw::Result<void> context::reset() {

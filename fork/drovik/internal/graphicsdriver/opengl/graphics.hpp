@@ -231,7 +231,7 @@ hw::Result<std::unique_ptr<Graphics>> NewGraphics(const WindowHintFunc& windowHi
                                                   std::unique_ptr<gl::Context> table = nullptr);
 
 // The user's cache folder: LocalAppData on Windows, XDG_CACHE_HOME or
-// ~/.cache elsewhere.
+// ~/.cache elsewhere (cachedir_win32.cpp, cachedir_linux.cpp).
 hw::Result<std::string> userCacheDir();
 
 }  // namespace drovik::opengl

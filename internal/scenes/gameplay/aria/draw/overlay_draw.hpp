@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fork/drovik/image.hpp"
@@ -161,6 +162,8 @@ public:
     int64_t BriefingHeroPress(const Scene& s, double x, double y) override;
 
     bool briefingHasNextPage(const Scene& s);
+    // The word layouts' prepared storage, for the capacity gauges.
+    std::pair<size_t, size_t> layoutCapacities() const { return {wholeLayout.capacity(), visibleLayout.capacity()}; }
 
     // The hero showcase's hero choice (step 17) and training offer (step 19).
     void drawHeroShowcaseChoice(drovik::Image* dst, const Scene& s);

@@ -5,7 +5,13 @@
 #include <numbers>
 
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/enemy_liquid.hpp"
+#include "internal/render/shapes/projectile_effects.hpp"
+#include "internal/render/shapes/tower_effects.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay::ariadraw {
 
@@ -28,7 +34,7 @@ RGBA divided(data::Color c, int by, int a) { return {uint8_t(c.R / by), uint8_t(
 shapes::ShapeType shapeOf(data::ShapeType s) { return shapes::ShapeType(s); }
 
 // The tower effects' drawing: lines and circles are queued, outlines drawn at once.
-void towerEffects(drovik::Image* dst, const Tower* t, double time, shapes::LineBatch& lines,
+void towerEffects(drovik::Image* dst, const Tower* t, double time, const previewShaders& sh, shapes::LineBatch& lines,
                   shapes::CircleBatch& circles) {
     const data::TowerDef* d = t->Def;
     const RGBA col = rgba(d->Color), glow = rgba(d->GlowColor);
@@ -41,18 +47,33 @@ void towerEffects(drovik::Image* dst, const Tower* t, double time, shapes::LineB
         case towerKind::beam: {
             if (!liveTarget) return;
             const geom::Vec2 to = t->Target.E->Pos;
-            lines.Add(col, t->Pos.X, t->Pos.Y, to.X, to.Y, 4);
-            lines.Add(alpha(glow, 120), t->Pos.X, t->Pos.Y, to.X, to.Y, 8);
-            lines.Add(alpha(glow, 60), t->Pos.X, t->Pos.Y, to.X, to.Y, 16);
-            lines.Add(alpha(white, int(180 + 75 * std::sin(25 * time))), t->Pos.X, t->Pos.Y, to.X, to.Y, 2);
+            // The charge has no stand-in: without its shader it is not drawn.
+            if (sh.plasma != nullptr)
+                sh.plasma->DrawPlasmaCharge(dst, col, t->Pos.X, t->Pos.Y, d->Size, t->Rotation, 1, time);
+            if (sh.beam != nullptr) {
+                shapes::EnergyBeamStyle style;
+                style.Beams = 2, style.Energy = 2.5, style.Roughness = 4, style.Frequency = 8, style.Speed = 1.5;
+                style.Thickness = 0.12, style.OutlineThickness = 0.18, style.Progress = 1;
+                style.Core = col, style.Outline = glow;
+                sh.beam->DrawEnergyBeam(dst, t->Pos.X, t->Pos.Y, to.X, to.Y, time, style);
+            } else {
+                lines.Add(col, t->Pos.X, t->Pos.Y, to.X, to.Y, 4);
+                lines.Add(alpha(glow, 120), t->Pos.X, t->Pos.Y, to.X, to.Y, 8);
+                lines.Add(alpha(glow, 60), t->Pos.X, t->Pos.Y, to.X, to.Y, 16);
+                lines.Add(alpha(white, int(180 + 75 * std::sin(25 * time))), t->Pos.X, t->Pos.Y, to.X, to.Y, 2);
+            }
             circles.Add(white, to.X, to.Y, 6 + 3 * std::sin(20 * time));
             return;
         }
         case towerKind::disruptor: {
             if (!liveTarget) return;
             const geom::Vec2 to = t->Target.E->Pos;
-            lines.Add(col, t->Pos.X, t->Pos.Y, to.X, to.Y, 2);
-            lines.Add(alpha(glow, 120), t->Pos.X, t->Pos.Y, to.X, to.Y, 5);
+            if (sh.disrupt != nullptr) {
+                sh.disrupt->DrawPhaseDisrupt(dst, col, t->Pos.X, t->Pos.Y, to.X, to.Y, 1, time);
+            } else {
+                lines.Add(col, t->Pos.X, t->Pos.Y, to.X, to.Y, 2);
+                lines.Add(alpha(glow, 120), t->Pos.X, t->Pos.Y, to.X, to.Y, 5);
+            }
             circles.Add(col, to.X, to.Y, 5 + 2 * std::sin(20 * time));
             return;
         }
@@ -62,10 +83,18 @@ void towerEffects(drovik::Image* dst, const Tower* t, double time, shapes::LineB
                                t->Pos.Y - std::cos(t->Rotation) * 0.85 * d->Size};
             const int a = int(150 + 80 * std::sin(35 * time));
             const geom::Vec2 first = t->TeslaChainPositions[0];
-            lines.Add(alpha(teslaColour, a), o.X, o.Y, first.X, first.Y, 2.5);
-            lines.Add(alpha(glow, a / 2), o.X, o.Y, first.X, first.Y, 6);
+            if (sh.tesla != nullptr) {
+                sh.tesla->DrawTeslaBolt(dst, teslaColour, o.X, o.Y, first.X, first.Y, 1, time);
+            } else {
+                lines.Add(alpha(teslaColour, a), o.X, o.Y, first.X, first.Y, 2.5);
+                lines.Add(alpha(glow, a / 2), o.X, o.Y, first.X, first.Y, 6);
+            }
             for (int64_t j = 0; j + 1 < t->TeslaChainCount; ++j) {
                 const geom::Vec2 a0 = t->TeslaChainPositions[size_t(j)], a1 = t->TeslaChainPositions[size_t(j) + 1];
+                if (sh.tesla != nullptr) {
+                    sh.tesla->DrawTeslaBolt(dst, teslaColour, a0.X, a0.Y, a1.X, a1.Y, 1 - 0.15 * double(j + 1), time);
+                    continue;
+                }
                 lines.Add(alpha(teslaColour, a), a0.X, a0.Y, a1.X, a1.Y, 2);
                 lines.Add(alpha(glow, a / 3), a0.X, a0.Y, a1.X, a1.Y, 5);
             }
@@ -124,7 +153,8 @@ RGBA enemyColour(const Enemy* e) {
     return c;
 }
 
-void projectile(const Projectile* p, double time, shapes::CircleBatch& circles, drovik::Image* dst) {
+void projectile(const Projectile* p, double time, const previewShaders& sh, shapes::CircleBatch& circles,
+                shapes::SpriteBatch& sprites, drovik::Image* dst) {
     const data::TowerDef* d = p->TowerDef;
     if (d == nullptr) return;
     const RGBA T = rgba(d->Color);
@@ -158,7 +188,9 @@ void projectile(const Projectile* p, double time, shapes::CircleBatch& circles, 
         circles.Add(exhaustInner, ex.X, ex.Y, r);
         return;
     }
+    if (render::drawUniqueHeroProjectileSprite(&sprites, p, T, p->Pos.X, p->Pos.Y, time)) return;
     if (p->TowerKind == towerKind::splash) {
+        if (sh.blast != nullptr) return;  // the orb pass draws it
         circles.Add(alpha(T, 80), p->Pos.X, p->Pos.Y, 1.6 * h * (0.8 + 0.2 * std::sin(25 * time)));
         shapes::DrawFilledPolygon(dst, T, p->Pos.X, p->Pos.Y, 0.8 * h, 5, 5 * time);
         circles.Add({255, 255, 200, 220}, p->Pos.X, p->Pos.Y, 0.4 * h);
@@ -173,23 +205,65 @@ void projectile(const Projectile* p, double time, shapes::CircleBatch& circles, 
         return;
     }
     if (p->IsGravitySingularity) {
+        if (sh.disk != nullptr) return;
         circles.Add({220, 215, 230, 60}, p->Pos.X, p->Pos.Y, 1.3 * h);
         circles.Add({255, 250, 245, 120}, p->Pos.X, p->Pos.Y, 1.05 * h);
         circles.Add({3, 2, 5, 245}, p->Pos.X, p->Pos.Y, 0.7 * h);
         return;
     }
+    if (p->TowerKind == towerKind::pulse && sh.pulse != nullptr) return;
     circles.Add(T, p->Pos.X, p->Pos.Y, h);
+}
+
+// The orbs drawn by their shaders, over the particles.
+void projectileOrb(const Projectile* p, double time, const previewShaders& sh, drovik::Image* dst) {
+    const data::TowerDef* d = p->TowerDef;
+    if (d == nullptr) return;
+    const double h = d->ProjectileSize;
+    if (p->IsGravitySingularity) {
+        if (sh.disk != nullptr) sh.disk->DrawAccretionDisk(dst, p->Pos.X, p->Pos.Y, 3 * h, time, 1);
+    } else if (p->TowerKind == towerKind::pulse) {
+        if (sh.pulse != nullptr) sh.pulse->DrawPulseOrb(dst, p->Pos.X, p->Pos.Y, 2 * h, time);
+    } else if (p->TowerKind == towerKind::splash) {
+        if (sh.blast != nullptr) sh.blast->DrawBlastOrb(dst, p->Pos.X, p->Pos.Y, 1.5 * h, time);
+    }
 }
 
 }  // namespace
 
+previewShaders previewShaders::installed() {
+    return {shapes::PlasmaCharge(), shapes::EnergyBeam(), shapes::PhaseDisrupt(), shapes::TeslaBolt(),
+            shapes::AccretionDisk(), shapes::PulseOrb(), shapes::BlastOrb(), shapes::EnemyLiquid()};
+}
+
+towerPreviewEffects::towerPreviewEffects(Rand& visual) : random(visual), system(1000, &random) {}
+
+void towerPreviewEffects::SpawnExplosion(double x, double y, int64_t n, data::Color c) {
+    system.SpawnExplosion(x, y, rgba(c), int(n));
+}
+
+void towerPreviewEffects::SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color c) {
+    switch (kind) {
+        case muzzleFlash::sniper: system.SpawnSniperMuzzleFlash(x, y, angle, rgba(c)); return;
+        case muzzleFlash::spray: system.SpawnSprayMuzzleFlash(x, y, angle, rgba(c)); return;
+        case muzzleFlash::missileLaunch: system.SpawnMissileLaunch(x, y, rgba(c)); return;
+        case muzzleFlash::rapid: system.SpawnRapidMuzzleFlash(x, y, angle, rgba(c)); return;
+        case muzzleFlash::pulse: system.SpawnPlasmaShot(x, y, angle, rgba(c)); return;
+        case muzzleFlash::ordinary: system.SpawnMuzzleFlash(x, y, angle, rgba(c)); return;
+    }
+}
+
+void towerPreviewEffects::SpawnImpact(double x, double y, data::Color c) { system.SpawnImpact(x, y, rgba(c)); }
+
 towerPreviewDrawer::towerPreviewDrawer()
     : lines(shapes::NewLineBatch(100)), circles(shapes::NewCircleBatch(100)), sprites(shapes::NewSpriteBatch(100)) {}
 
-void towerPreviewDrawer::DrawDemo(drovik::Image* dst, const TowerPreview& p) {
+void towerPreviewDrawer::DrawDemo(drovik::Image* dst, const TowerPreview& p, const particles::System* particles,
+                                  const towerPreviewLook& look) {
     if (dst == nullptr || !p.demo().initialized) return;
     const World& w = p.world();
     const double t = w.time;
+    const previewShaders sh = look.shaders != nullptr ? *look.shaders : previewShaders::installed();
 
     // 1. The route, five passes over all segments.
     struct pass {
@@ -208,7 +282,7 @@ void towerPreviewDrawer::DrawDemo(drovik::Image* dst, const TowerPreview& p) {
         shapes::DrawPolygonOutline(dst, divided(tw->Def->Color, 2, 40), tw->Pos.X, tw->Pos.Y, tw->Range, 64, 0, 1);
 
     // 3 and 4. Tower effects, then the queued lines and circles.
-    for (const Tower* tw : w.towers) towerEffects(dst, tw, t, lines, circles);
+    for (const Tower* tw : w.towers) towerEffects(dst, tw, t, sh, lines, circles);
     lines.Draw(dst);
     lines.Reset();
     circles.Draw(dst);
@@ -223,23 +297,84 @@ void towerPreviewDrawer::DrawDemo(drovik::Image* dst, const TowerPreview& p) {
     sprites->DrawTowerSprites(dst);
     sprites->Reset();
 
-    // 6. Enemies: bodies as filled glow sprites, outlines as glow sprites.
+    // 6. Enemies: liquid bodies (or filled silhouettes with their kernels), then outlines.
+    shapes::EnemyLiquidBatch* liquid = sh.liquid;
+    if (liquid != nullptr) liquid->Begin(dst, look.photosensitive, t);
     for (const Enemy* e : w.enemies) {
         if (e->Dead || e->Def == nullptr) continue;
+        const data::EnemyDef& d = *e->Def;
         const RGBA c = enemyColour(e);
-        const double rot = e->HasMotionFacing ? e->MotionFacingAngle : 0;
-        const auto shape = shapeOf(e->Def->Shape);
-        const RGBA body{uint8_t(c.R / 5 + 4), uint8_t(c.G / 5 + 7), uint8_t(c.B / 4 + 12), c.A};
-        sprites->AddFilledGlowSprite(shape, e->Pos.X, e->Pos.Y, 0.94 * e->Def->Size, rot, body);
-        sprites->AddGlowSprite(shape, e->Pos.X, e->Pos.Y, e->Def->Size, rot, c);
+        const double rot = render::enemyMotionRotation(w, e, 1);
+        const auto shape = shapeOf(d.Shape);
+        if (!d.IsBoss && !e->IsPortal && look.quality < 2) {
+            const double phase = 2 * pi * render::enemyZiziduUnit(render::enemyZiziduVisualSeed(e) ^ 0x7bd);
+            const bool poured = liquid != nullptr && liquid->Add(shape, c, e->Pos.X, e->Pos.Y, d.Size, rot, phase);
+            if (!poured) {
+                sprites->AddFilledGlowSprite(shape, e->Pos.X, e->Pos.Y, 0.94 * d.Size, rot,
+                                             render::enemySilhouetteFillColor(c));
+                if (const auto k = render::enemyZiziduKernelMotion(e, look.preset, t); k.visible)
+                    sprites->AddSimpleSprite(k.shape, e->Pos.X + k.offsetX, e->Pos.Y + k.offsetY, k.scale * d.Size,
+                                             rot + k.rotation,
+                                             render::enemyZiziduKernelColor(c, rgba(d.GlowColor), k.alpha));
+            }
+        }
+        sprites->AddGlowSprite(shape, e->Pos.X, e->Pos.Y, d.Size, rot, c);
     }
-    sprites->Draw(dst);
+    if (liquid != nullptr) {
+        sprites->DrawFilledSprites(dst);
+        liquid->Draw();
+        sprites->DrawStrokeSprites(dst);
+    } else {
+        sprites->Draw(dst);
+    }
     sprites->Reset();
 
     // 7. Projectiles.
-    for (const Projectile* pr : w.projectiles) projectile(pr, t, circles, dst);
+    for (const Projectile* pr : w.projectiles) projectile(pr, t, sh, circles, *sprites, dst);
     circles.Draw(dst);
     circles.Reset();
+    sprites->Draw(dst);
+    sprites->Reset();
+
+    // 8. Particles.
+    if (particles != nullptr) {
+        particles->DrawBatched(*sprites);
+        sprites->Draw(dst);
+        sprites->Reset();
+    }
+
+    // 9. Shader orbs.
+    for (const Projectile* pr : w.projectiles) projectileOrb(pr, t, sh, dst);
+
+    // 10. Damage numbers, kept to the preview's box.
+    const DemoBounds& b = p.demo().bounds;
+    render::drawDamageNumberList(dst, w.damageNumbers, {b.X, b.Y, b.W, b.H}, noBosses, 1, numberText);
+}
+
+towerPreviewHost::towerPreviewHost(TowerPreview::clockFn clock) : clock(clock) {}
+
+void towerPreviewHost::tick(std::string_view tower, const DemoBounds& box) {
+    if (preview_ == nullptr) {
+        preview_ = std::make_unique<TowerPreview>(clock);
+        fx_ = std::make_unique<towerPreviewEffects>(preview_->visualRNG());
+        preview_->setEffects(fx_.get());
+        preview_->SetupDemo(tower, box.X, box.Y, box.W, box.H);
+    } else if (tower != preview_->demo().towerID || !(box == preview_->demo().bounds)) {
+        preview_->SetupDemo(tower, box.X, box.Y, box.W, box.H);
+        fx_->Clear();  // a rebuilt preview starts with an empty particle system
+    }
+    constexpr double step = 1.0 / 60;
+    preview_->UpdateDemo(step);
+    fx_->Update(step);
+}
+
+void towerPreviewHost::draw(drovik::Image* dst, const towerPreviewLook& look) {
+    if (dst == nullptr || preview_ == nullptr) return;
+    const DemoBounds& b = preview_->demo().bounds;
+    shapes::DrawRect(dst, {10, 15, 25, 200}, b.X, b.Y, b.W, b.H);
+    if (const data::TowerDef* d = data::GetTower(preview_->demo().towerID))
+        shapes::DrawRectOutline(dst, divided(d->Color, 3, 110), b.X, b.Y, b.W, b.H, 1);
+    drawer.DrawDemo(dst, *preview_, &fx_->particles(), look);
 }
 
 }  // namespace hw::gameplay::ariadraw

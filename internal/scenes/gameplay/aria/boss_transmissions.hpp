@@ -1,0 +1,20 @@
+#pragma once
+
+// A boss's transmissions wait while its entrance or its death sequence plays:
+// they are parked in the overlay's held fields and shown when it ends.
+
+namespace hw::data {
+struct EnemyDef;
+}
+
+namespace hw::gameplay {
+
+class Scene;
+
+// In the campaign, the boss's intro (entering) or defeat line is parked.
+void parkBossIntroTransmission(Scene& s, const data::EnemyDef& boss);
+void parkBossDefeatTransmission(Scene& s, const data::EnemyDef& boss);
+// The entrance or the death sequence ended: the parked line is shown now.
+void showParkedBossTransmission(Scene& s);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+void mix(uint64_t& h, const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+void mix(uint64_t& h, double v) { mix(h, &v, sizeof v); }
+
+// An open field where the enemy phase meets every case: poisoned and burning
+// enemies, deaths every tick, patterned flyers among the walkers, and enough
+// enemies for the passes to spread.
+struct mixedField {
+    headlessEncounter enc;
+    Scene& scene = enc.scene;
+    data::EnemyDef frail, sturdy, flyer, darter;
+
+    explicit mixedField(int64_t workers) {
+        auto def = [](const char* id, double hp, double speed) {
+            data::EnemyDef d;
+            d.ID = id;
+            d.Health = hp;
+            d.Speed = speed;
+            d.Size = 10;
+            return d;
+        };
+        frail = def("test_frail", 40, 30);
+        sturdy = def("test_sturdy", 1e9, 20);
+        flyer = def("test_flyer", 200, 40);
+        flyer.IsFlying = true;
+        darter = def("test_darter", 1e9, 40);
+        darter.IsFlying = true;
+        darter.FlightPattern = data::FlightPattern::Dart;
+        darter.StrafeAmplitude = 0.5;
+        darter.StrafeFrequency = 2;
+        enc.enterOpenField(1, workers);
+        const char* kinds[] = {"poison", "splash", "rapid", "slowing", "pulse", "tesla"};
+        for (int i = 0; i < 48; ++i) {
+            const data::TowerDef* d = data::GetTower(kinds[i % 6]);
+            Tower* t = placeTowerCore(scene, d, 0, 200 + 70 * (i % 24), i < 24 ? 470 : 610);
+            if (t != nullptr) t->SkillRangeMult = 2, recalculateStats(*t, 1);
+        }
+        World& w = SceneDoor::world(scene);
+        for (int i = 0; i < 1500; ++i) {
+            // A darter every 500: the walkers before it may move ahead, those after it not.
+            const data::EnemyDef* d = i % 500 == 250 ? &darter : i % 9 == 0 ? &flyer : i % 3 == 0 ? &sturdy : &frail;
+            auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, d);
+            if (!ok) ADD_FAILURE() << "admission refused at " << i;
+            if (!ok) return;
+            Enemy* e = adm.newEnemy(d, 0, 60 + 1.1 * (i % 1000), 500 + 0.05 * i, 1);
+            w.commitEnemy(admitToEnemies, e);
+        }
+    }
+
+    uint64_t digest() {
+        World& w = SceneDoor::world(scene);
+        uint64_t h = 1469598103934665603ull;
+        for (const Enemy* e : w.enemies) {
+            for (double v : {e->Pos.X, e->Pos.Y, e->HP, e->Shield, e->SlowTimer, e->PoisonTimer, e->BurnTimer,
+                             e->MotionFacingAngle, e->FlightFacingAngle, e->StatusTextCooldown})
+                mix(h, v);
+            mix(h, &e->PathIndex, sizeof e->PathIndex);
+        }
+        for (const Tower* t : w.towers) mix(h, t->TotalDamage);
+        mix(h, w.totalDamageDealt.load());
+        for (int64_t v : {w.score, w.currency, w.enemiesKilled, int64_t(w.enemies.size())}) mix(h, &v, sizeof v);
+        return h;
+    }
+};
+
+// The whole tick on 1, 2 and 4 workers ends in the same state, deaths and
+// damage over time included.
+TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
+    std::vector<uint64_t> digests;
+    int64_t killed = 0;
+    for (int64_t workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        mixedField f(workers);
+        for (int k = 0; k < 240; ++k) (void)f.scene.Update();
+        digests.push_back(f.digest());
+        const World& w = SceneDoor::world(f.scene);
+        killed = w.enemiesKilled;
+        if (workers > 1) EXPECT_GT(w.workers.enemyPasses, 0);
+    }
+    EXPECT_GT(killed, 0);
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

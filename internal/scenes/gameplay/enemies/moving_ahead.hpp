@@ -1,0 +1,38 @@
+#pragma once
+
+// The enemy phase's movement on the workers. The in-order walk over the
+// enemies stays the one order of every effect; ahead of it, the workers move
+// the leading enemies whose movement touches only their own record, up to
+// the first enemy whose in-order step may act on another enemy, the routes
+// or what movement reads. The walk then skips those enemies' movement, so
+// the outcome is the same on any number of workers.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hw::gameplay {
+
+struct World;
+struct Enemy;
+class workQueue;
+
+// Moves the enemies it can ahead of the walk; returns how many leading
+// enemies the survey covered (0 when the phase runs in order alone).
+int64_t moveEnemiesAhead(World& s, double dt);
+
+// What an enemy's step still owes the walk once it has moved.
+enum : uint8_t { dueStatusText = 1, dueMinions = 2, dueCore = 4, dueCredit = 8 };
+
+// Runs the countdowns that follow movement on e's own record and says what
+// is due: a status text to show, minions to spawn, the core reached.
+uint8_t settleAfterMovement(const World& s, Enemy* e, double dt);
+
+// For enemy i moved ahead, what it owes the walk; -1 when the walk moves it.
+// With dueCredit, its damage over time waits in the workers' credits.
+int aheadDue(const World& s, size_t i, int64_t covered);
+
+// Runs q's per-enemy body over every enemy on the workers when the pool is
+// up and the field is large enough; false when the caller runs it in order.
+bool spreadOverEnemies(World& s, workQueue& q, double dt, const char* phase);
+
+}  // namespace hw::gameplay

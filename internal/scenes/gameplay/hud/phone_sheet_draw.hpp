@@ -1,0 +1,43 @@
+#pragma once
+
+// Drawing of the phone's decision sheets (input/phone_decision.hpp): the
+// escalation picker and its HUD chip, and the multiplayer dialogs. Every
+// sheet is laid out by the same function input hit-tests with.
+
+#include <string_view>
+
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
+#include "internal/scenes/gameplay/input/phone_decision.hpp"
+
+namespace drovik {
+class Image;
+}
+
+namespace hw::gameplay {
+class Scene;
+}
+
+namespace hw::gameplay::hud {
+
+// Wrapped heights as the toolkit's wrapped-text layout gives them; the host
+// hands it to input (presentationControls::SheetText).
+struct toolkitSheetText final : wrappedTextMeasure {
+    double WrappedTextHeight(std::string_view text, double maxWidth, double size) const override;
+};
+
+void drawPhoneDecision(drovik::Image* dst, const phoneDecisionLayout& l, const phoneDecisionState& st, double time);
+
+// The open escalation sheet, when the phone shows one.
+void drawPhoneEscalation(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
+// The chip summarising the active modifiers, while no sheet is open.
+void drawPhoneEscalationHUD(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
+
+// The multiplayer dialog; returns the rectangle of its "leave" button (zero
+// width without one), which the scene keeps as its leave button.
+phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m, std::string_view title,
+                                       std::string_view body, bool offerLeave, bool leaveConfirm);
+phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m,
+                                           bool peerDisconnected, bool reconnecting);
+
+}  // namespace hw::gameplay::hud

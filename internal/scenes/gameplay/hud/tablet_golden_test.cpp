@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/hud/golden_test.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/input/tablet_footer.hpp"
+
+// The tablet class's footer strip with its four touch controls, over level 1.
+
+namespace hw::gameplay::hud {
+namespace {
+
+class TabletGolden : public golden::levelOneFrame {
+public:
+    void SetUp() override {
+        levelOneFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        hud.prepareEncounter();
+        saved = game::Layout().screenClass;
+        game::Layout().screenClass = game::ScreenClassTablet;
+    }
+    void TearDown() override { game::Layout().screenClass = saved; }
+    void frame(const hudInputs& in) {
+        drawFrame([&] {
+            hud.refreshWavePreviewEntries(enc.scene);
+            hud.drawUI(scene.get(), enc.scene, in);
+        });
+    }
+    gameplayHUD hud;
+    game::ScreenClass saved{};
+};
+
+// AUTO on and a finger resting on PAUSE; the AUTO toggle's rectangle is
+// the one the footer laid out.
+TEST_F(TabletGolden, FooterControls) {
+    SceneDoor::waves(enc.scene).waveMgr.AutoSend = true;
+    const tabletFooterControls c = tabletFooterControlsRects(currentHUDMetrics());
+    ASSERT_TRUE(c.ok);
+    auto& phone = SceneDoor::modes(enc.scene).phone;
+    phone.touchPoints[0] = {c.playPause.X + 10, c.playPause.Y + 10};
+    phone.touchPointCount = 1;
+    frame(hudInputs{});
+    EXPECT_EQ(hud.autoSendBtn.X, c.autoToggle.X);
+    EXPECT_EQ(hud.autoSendBtn.W, c.autoToggle.W);
+    expectFrameGolden("tablet_footer_controls");
+}
+
+// On the touch classes the chips are hit in the docked panel's content area
+// at touch size, and the locked ultimate button explains itself.
+TEST_F(TabletGolden, TouchPanelChipsAndLockedUltimate) {
+    World& w = SceneDoor::world(enc.scene);
+    Tower* t = w.towers.front();
+    selectTower(enc.scene, t);
+    t->CorruptionEffect = 1;
+    t->UltUnlocked = false;
+    const hudMetrics m = currentHUDMetrics();
+    const phoneUpgradePanelLayout l = phoneUpgradeLayout(enc.scene, t, phoneUpgradePanelRect(m));
+    const phoneControlRect& c = l.content;
+    ASSERT_GT(c.H, 100);
+    auto& scroll = SceneDoor::modes(enc.scene).phone.upgradePanel.scrollOffset;
+    const double chipY = c.Y + 24 + 20;  // inside the first chip, whichever it is
+    EXPECT_NE(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, chipY).kind, towerInfoNone);
+    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, c.Bottom() - 1).kind, towerInfoNone);
+    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X - 1, chipY).kind, towerInfoNone);
+    scroll = 30;  // scrolled past the area's top: not hit there
+    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, c.Y - 1).kind, towerInfoNone);
+    scroll = 0;
+    const auto ult = phoneUpgradeActionRect(enc.scene, m, t, phoneUpgradeActionKind::ultimate);
+    ASSERT_TRUE(ult);
+    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, ult->Right(), ult->Bottom()).kind, towerInfoUltLocked);
+    t->UltUnlocked = true;
+    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, ult->X + 1, ult->Y + 1).kind, towerInfoNone);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::hud

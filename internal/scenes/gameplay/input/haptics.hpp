@@ -1,0 +1,22 @@
+#pragma once
+
+// Haptic feedback the commands ask for. The host supplies the device where
+// the platform has one; on the desktop there is none and a request does nothing.
+
+#include <cstdint>
+
+namespace hw::gameplay {
+
+class Scene;
+
+class hapticFeedback {
+public:
+    virtual ~hapticFeedback() = default;
+    virtual void Haptic(int64_t kind) = 0;
+};
+
+inline constexpr int64_t hapticModeCycle = 0, hapticSell = 1, hapticUltimate = 4;
+
+void requestHaptic(const Scene& s, int64_t kind);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,121 @@
+#pragma once
+
+// The phone's decision sheet: a full-panel modal with a title, a scrolling
+// list of cards and a bar of buttons. It is described by plain data, laid out
+// afresh on every draw and update, and driven once per frame; the caller keeps
+// a phoneDecisionState per sheet and decides what each chosen id means. The
+// phone escalation picker and the multiplayer dialogs use it.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/data/ids.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+
+struct phoneDecisionRow {
+    std::string id;  // empty: informational, neither focusable nor tappable
+    std::string title, body;
+    data::Color color;  // alpha 0: the sheet's amber
+    bool selected = false;
+};
+
+struct phoneDecisionAction {
+    std::string id, label;
+    bool enabled = true;
+};
+
+struct phoneDecisionContent {
+    std::string title;
+    std::vector<phoneDecisionRow> rows;
+    std::vector<phoneDecisionAction> actions;
+};
+
+struct phoneDecisionRowLayout {
+    phoneDecisionRow row;
+    phoneControlRect rect, title, body;  // already moved by the scroll
+};
+
+struct phoneDecisionLayout {
+    phoneControlRect panel, titleRect, body;
+    std::vector<phoneDecisionRowLayout> rowLayouts;
+    std::vector<phoneControlRect> actionRects;
+    std::string title;
+    std::vector<phoneDecisionRow> rows;
+    std::vector<phoneDecisionAction> actions;
+    double unit = 1;
+    double titleSize = 20, bodySize = 17, actionSize = 15;
+    double maxScroll = 0;
+    double minTouch = 0;  // the screen's touch target, for the sliver rule
+};
+
+struct phoneDecisionState {
+    double scroll = 0;
+    int64_t focus = 0;
+    bool focusVisible = false;
+    pauseScrollState touch;
+};
+
+// The phone escalation picker's sheet state.
+struct phoneEscalationState {
+    phoneDecisionState page;
+    bool inspected = false;  // a card was tapped and shows selected
+    bool purge = false;      // the purge sheet replaces the choice sheet
+    int64_t selected = 0;    // the inspected slot of the choices
+};
+
+// The phone multiplayer dialog: its page, the sheet last drawn and the text
+// that tells a new dialog from a redraw.
+struct phoneVersusDialogState {
+    phoneDecisionState page;
+    phoneDecisionContent sheet;
+    std::string key;
+};
+
+// Heights of wrapped UI text as the toolkit wraps it; the presentation layer
+// supplies it, so the sheet's input and drawing measure alike.
+class wrappedTextMeasure {
+public:
+    virtual ~wrappedTextMeasure() = default;
+    virtual double WrappedTextHeight(std::string_view text, double maxWidth, double size) const = 0;
+};
+
+// Reference pixels per platform point where the platform reported its safe area, else 1.
+double phoneLayoutUnit(const layoutMetrics& m);
+// The panel rectangle the sheet covers.
+phoneControlRect phoneDecisionPanelRect(const layoutMetrics& m);
+
+phoneDecisionLayout buildPhoneDecision(const wrappedTextMeasure& text, const layoutMetrics& m, std::string_view title,
+                                       std::span<const phoneDecisionRow> rows,
+                                       std::span<const phoneDecisionAction> actions, double scroll);
+// The chosen id under a point; empty for nothing choosable.
+std::string phoneDecisionAt(double x, double y, const phoneDecisionLayout& l);
+// The focus list's entry that focus points at, clamped: a row index for a
+// card, the row count plus the action index for a button; -1 for an empty list.
+int64_t phoneDecisionFocusedEntry(const phoneDecisionLayout& l, int64_t focus);
+
+// One frame of the open sheet: scrolls, moves the focus and returns the id
+// chosen in this frame, or empty.
+std::string updatePhoneDecision(Scene& s, InputView* in, const layoutMetrics& m, std::string_view title,
+                                std::span<const phoneDecisionRow> rows, std::span<const phoneDecisionAction> actions,
+                                phoneDecisionState& st);
+
+// The multiplayer dialog's sheet for a title and body; a new text resets its page.
+const phoneDecisionContent& preparePhoneVersusDialog(Scene& s, std::string_view title, std::string_view body,
+                                                  bool offerLeave, bool leaveConfirm);
+std::string updatePhoneVersusDialog(Scene& s, InputView* in, const layoutMetrics& m);
+// The disconnect dialog's title and body for the connection's state.
+struct phoneDisconnectText {
+    std::string_view title, body;
+};
+phoneDisconnectText phoneDisconnectDialogText(bool peerDisconnected, bool reconnecting);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,64 @@
+#pragma once
+
+// The tablet's four footer touch controls at the footer's right end: WAVE,
+// the AUTO toggle, PLAY/PAUSE and the speed readout (MENU while paused); and
+// the touch overlay's bottom button. Layout and looks are pure functions of
+// the screen values and the scene's state, so drawing and taps agree.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "internal/data/ids.hpp"
+#include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
+
+namespace hw::gameplay {
+
+class Scene;
+
+struct tabletFooterControls {
+    phoneControlRect autoToggle, wave, playPause, speedMenu;
+    bool ok = false;  // the footer has room; all zero otherwise
+};
+
+// The footer's controls area on the tablet: the status section.
+phoneControlRect tabletFooterControlsArea(const layoutMetrics& m);
+tabletFooterControls tabletFooterControlsRects(const layoutMetrics& m);
+phoneControlRect tabletFooterControlVisualRect(bool grouped, const phoneControlRect& r);
+
+// How one control looks this frame. The label is empty for the speed
+// readout, which the drawing composes from the game speed.
+struct tabletFooterControlLook {
+    std::string_view label;
+    double size = 16;
+    data::Color color;
+    uint8_t state = 0;       // 0 idle, 4 active, 5 disabled
+    bool pulseToGreen = false;  // WAVE: from white to green with the pulse
+    bool pulseAlpha = false;    // MENU: alpha 196..255 with the pulse
+    bool speedText = false;
+};
+struct tabletFooterLooks {
+    tabletFooterControlLook wave, autoToggle, playPause, speedMenu;
+};
+tabletFooterLooks tabletFooterControlLooks(const Scene& s);
+
+// What presses a control besides its base state.
+struct tabletPointer {
+    bool hoverSuppressed = false;
+    bool inputBlocked = false;  // the scene blocks versus input
+    double mouseX = -1e9, mouseY = -1e9;
+    bool leftHeld = false;
+    std::span<const geom::Vec2> touches;  // the fingers down, local reference pixels
+};
+uint8_t tabletFooterControlSurfaceState(uint8_t base, const tabletPointer& p, const phoneControlRect& r);
+
+// A tap on WAVE, PLAY/PAUSE or the speed control; AUTO goes through the
+// dispatcher's automatic-wave button. True when taken.
+bool handleTabletFooterControlsInput(Scene& s, const layoutMetrics& m, double x, double y);
+
+// The touch overlay's bottom button, centred at the bottom of the safe area.
+phoneControlRect tabletOverlayBottomButtonRect(const layoutMetrics& m);
+
+}  // namespace hw::gameplay

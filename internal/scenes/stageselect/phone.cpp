@@ -1,0 +1,720 @@
+// The phone layout of the stages tab: the content panel, the stage,
+// challenge and gauntlet previews that cover it, and the controls of a
+// campaign card in the phone list.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "internal/data/challenges.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/data/gauntlet.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA steel{60, 100, 140, 255}, darkFace{10, 15, 25, 230}, panelFill{15, 25, 40, 220},
+    divider{100, 150, 200, 255};
+
+// Edges count as inside.
+bool inRect(const UIRect& r, double x, double y) { return x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; }
+
+double lineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
+
+void label(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
+    ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
+}
+
+ui::SurfaceStyle surface(RGBA accent, RGBA face, uint8_t elevation, uint8_t state, double time) {
+    ui::SurfaceStyle s;
+    s.Accent = accent, s.Fill = face, s.Elevation = elevation, s.State = state, s.Time = time;
+    return s;
+}
+
+UIRect moved(UIRect r, double dy) { return {r.X, r.Y - dy, r.W, r.H}; }
+
+// The overlay surface over the content panel.
+void drawOverlayFrame(drovik::Image* dst, const UIRect& P, RGBA accent, double time) {
+    ui::DrawSurface(dst, P.X, P.Y + 8, P.W, std::max(0.0, P.H - 16),
+                    surface(accent, darkFace, ui::SurfaceRaised, ui::StateIdle, time));
+}
+
+}  // namespace
+
+bool stageSelectUsesPhoneLayout() {
+    const auto& l = game::Layout();
+    if (l.screenClass == game::ScreenClassPhone) return true;
+    if (l.screenClass != game::ScreenClassTablet) return false;
+    auto safe = game::SafeRect();
+    if (l.nativeScaleValid && l.nativeUIScale > 0 &&
+        (safe.W / l.nativeUIScale < 850 || safe.H / l.nativeUIScale < 480))
+        return true;
+    if (safe.H < 620) return true;
+    return safe.W < 4 * 16 + sidebarBaseWidth() + 620 + 656 + 2 * minTouch() + 10;
+}
+
+drovik::Image* clipPhoneContent(drovik::Image* dst, const UIRect& r, drovik::ImageView& view) {
+    if (dst == nullptr) return nullptr;
+    double s = game::LayoutScale();
+    drovik::Rectangle rect{{int(std::floor(s * r.X)), int(std::floor(s * r.Y))},
+                           {int(std::ceil(s * r.Right())), int(std::ceil(s * r.Bottom()))}};
+    return dst->SubImageInto(&view, rect);
+}
+
+// ---- The panel and the overlays' shared frame ----
+
+UIRect Scene::phoneContentPanelBounds() const {
+    const auto& l = game::Layout();
+    double x, w;
+    if (l.screenClass == game::ScreenClassPhone) {
+        auto p = game::PanelRect();
+        x = p.X, w = p.W;
+    } else {
+        x = double(l.SafeInsetLeft), w = game::SafeRect().W;
+    }
+    return {x + 16, listTop, std::max(0.0, w - 32), getLevelListHeight()};
+}
+
+double Scene::stageCardMaxWidth() const {
+    if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds().W - 12;
+    return isTablet() ? 560 : 620;
+}
+
+UIRect Scene::phoneOverlayBackButton() const {
+    auto P = phoneContentPanelBounds();
+    double t = minTouch();
+    return {P.X + 12, P.Y + 16, std::max(88.0, t), std::max(62.0, t)};
+}
+
+UIRect Scene::phoneGauntletActionButtonBounds() const {
+    auto P = phoneContentPanelBounds();
+    double t = minTouch(), B = P.Y + 8 + std::max(0.0, P.H - 16), h = std::max(40.0, t);
+    return {P.X + 16, B - 16 - h, P.W - 32, h};
+}
+
+UIRect Scene::phoneDetailBodyBounds() const {
+    auto P = phoneContentPanelBounds();
+    double y = P.Y + 16 + std::max(72.0, minTouch() + 10);
+    return {P.X + 16, y, std::max(0.0, P.W - 32), std::max(0.0, phoneGauntletActionButtonBounds().Y - 12 - y)};
+}
+
+bool Scene::stageSurfacePressed(bool hovered, const UIRect&) const {
+    return hovered && in->LeftDown() && !ui::HoverInteractionsSuppressed();
+}
+
+uint8_t Scene::pointerState(const UIRect& r) const {
+    bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
+    return stageSurfacePressed(hov, r) ? ui::StatePressed : hov ? ui::StateHover : ui::StateIdle;
+}
+
+void Scene::resetPhoneDetailState() {
+    phoneStageDifficultyOpen = phoneStageDetailSignatureValid = false;
+    phoneDetailScroll = phoneDetailMaxScroll = 0;
+    isDragging = false;
+    scrollVelocity = 0;
+}
+
+void Scene::openPhoneStagePreview() {
+    resetPhoneDetailState();
+    phoneStagePreviewOpen = true;
+}
+
+void Scene::openPhoneChallengePreview(std::string_view id) {
+    selectedChallengeID = id;
+    selectedLevel = -1;
+    resetPhoneDetailState();
+    phoneChallengePreviewOpen = true;
+}
+
+void Scene::openPhoneGauntletPreview(int i) {
+    selectedGauntlet = i;
+    resetPhoneDetailState();
+    phoneGauntletPreviewOpen = true;
+}
+
+void Scene::closePhoneOverlays() {
+    cancelClaimedThisFrame = true;
+    phoneStageDifficultyOpen = phoneStageDetailSignatureValid = isDragging = false;
+    phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
+    phoneDetailScroll = phoneDetailMaxScroll = scrollVelocity = 0;
+    // The press that closed the overlay is no tap on the list when it is released.
+    dragStartY = lastMouseY = -1;
+}
+
+void Scene::updatePhoneDetailScroll(const UIRect& r) {
+    double wheel = in->WheelY();
+    if (wheel != 0) phoneDetailScroll -= 40 * wheel;
+    handleDragScrollInRect(phoneDetailScroll, phoneDetailMaxScroll, r.X, r.Y, r.Right(), r.Bottom());
+}
+
+void Scene::drawPhoneDetailBacking(drovik::Image* dst) {
+    auto P = phoneContentPanelBounds();
+    // Text queued under the panel is drawn first, so the panel covers it.
+    ui::FlushReadableRegion(dst, P.X, P.Y, P.W, P.H);
+    shapes::DrawRect(dst, {10, 15, 25, 255}, P.X, P.Y, P.W, P.H);
+}
+
+bool Scene::phoneDetailFocusOpen() const {
+    if (!stageSelectUsesPhoneLayout()) return false;
+    if (game::Layout().screenClass == game::ScreenClassPhone &&
+        (topLevelGridVisible() || (activeTab == TabGlossary && glossaryGridMode) ||
+         (activeTab == TabUpgrades && upgradeGridMode)))
+        return false;
+    return phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen ||
+           ach.phoneAchievementDetailOpen;
+}
+
+bool Scene::updateStageSelectModalInput() {
+    if (!phoneDetailFocusOpen()) return false;
+    cancelClaimedThisFrame = true;
+    if (phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen) {
+        handlePhoneStageOverlayInput();
+    } else {
+        handlePhoneAchievementOverlayInput();
+    }
+    return true;
+}
+
+// ---- Input ----
+
+bool Scene::handlePhoneStageOverlayInput() {
+    if (!stageSelectUsesPhoneLayout() || !(phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen))
+        return false;
+    const LevelInfo* stage = phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size())
+                                 ? &levels[size_t(selectedLevel)]
+                                 : nullptr;
+    if (stage != nullptr && !stage->Unlocked) stage = nullptr;
+    const auto& gauntlets = data::AllGauntlets();
+    bool gauntlet = phoneGauntletPreviewOpen && selectedGauntlet >= 0 && size_t(selectedGauntlet) < gauntlets.size() &&
+                    gauntletUnlocked(size_t(selectedGauntlet));
+    bool confirm = actions != nullptr && actions->JustPressed(ActionConfirm);
+
+    if (stage != nullptr) {
+        if (confirm) {
+            startLevel(stage->ID, ModeCampaign);
+            return true;
+        }
+        if (stage->Completed && in->KeyJustPressed(keyE)) {
+            startLevel(stage->ID, ModeEndless);
+            return true;
+        }
+    }
+    if (gauntlet && confirm) {
+        launchGauntlet(size_t(selectedGauntlet));
+        return true;
+    }
+    if (in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel))) {
+        closePhoneOverlays();
+        return true;
+    }
+    if (phoneStagePreviewOpen) {
+        auto lay = computePhoneStagePreviewLayout();
+        phoneDetailMaxScroll = lay.scrollLimit();
+        updatePhoneDetailScroll(lay.column);
+    } else {
+        updatePhoneDetailScroll(phoneDetailBodyBounds());
+    }
+    auto t = justTapped();
+    if (!t.happened) return true;
+    double x = t.x, y = t.y;
+    auto P = phoneContentPanelBounds();
+    double B = P.Y + 8 + std::max(0.0, P.H - 16);
+    if (inRect(phoneOverlayBackButton(), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 || y > B) {
+        closePhoneOverlays();
+        return true;
+    }
+    if (stage != nullptr) {
+        for (int tier = 0; tier < 4; ++tier) {
+            auto [visible, r] = phoneStageDifficultyHitBounds(tier, *stage);
+            if (!visible || !inRect(r, x, y)) continue;
+            if (saveManager != nullptr && saveManager->IsDifficultyUnlocked(stage->ID, tier))
+                selectedDifficulty[stage->ID] = tier;
+            return true;
+        }
+        auto b = phoneStageActionButtonBounds(*stage);
+        if (inRect(b.primary, x, y)) {
+            startLevel(stage->ID, ModeCampaign);
+        } else if (b.hasSecondary && inRect(b.secondary, x, y)) {
+            startLevel(stage->ID, ModeEndless);
+        }
+        return true;
+    }
+    if (gauntlet) {
+        if (inRect(phoneGauntletActionButtonBounds(), x, y)) launchGauntlet(size_t(selectedGauntlet));
+        return true;
+    }
+    if (phoneChallengePreviewOpen && !selectedChallengeID.empty() && data::GetChallenge(selectedChallengeID)) {
+        double h = std::max(50.0, minTouch());
+        if (inRect({P.X + 20, B - h - 20, P.W - 40, h}, x, y)) {
+            startChallenge(selectedChallengeID);
+            phoneChallengePreviewOpen = false;
+        }
+    }
+    return true;
+}
+
+// ---- The stage overlay ----
+
+double phoneStagePreviewLayout::scrollLimit() const {
+    double bottom = stacked ? stats.Bottom() : enemies.Bottom();
+    return std::max(0.0, bottom - column.Bottom());
+}
+
+phoneStagePreviewLayout Scene::computePhoneStagePreviewLayout() const {
+    phoneStagePreviewLayout o;
+    auto P = phoneContentPanelBounds();
+    double t = minTouch();
+    double f = std::max(0.0, P.H - 16);
+    o.panel = {P.X, P.Y + 8, P.W, f};
+    o.headerHeight = std::max(72.0, t + 10);
+    o.contentX = P.X + 12;
+    o.contentY = P.Y + 8 + o.headerHeight + 8;
+    double W = P.W - 24, g = f - o.headerHeight - 16;
+    o.contentW = W;
+    double r = std::max(128 + 2 * t, std::clamp(0.31 * W, 250.0, 340.0));
+    double R = W - r - 10;
+    o.stacked = R < 280 + 2 * t;
+    if (o.stacked) r = W;
+    double u = std::max(28.0, t), v = 2 * u + 8 + 18, a = std::max(60.0, t), A = std::max(0.0, g - a - 10);
+    double N = 108, E = g - 58 - 108 - v - 30;
+    if (E < 90) E = 90, N = std::max(64.0, g - 58 - v - 90 - 30);
+    double S = std::max(260.0, 0.54 * R);
+    double x0 = o.contentX, y0 = o.contentY;
+    o.column = {x0, y0, r, g};
+    o.progress = {x0, y0, r, 58};
+    o.notes = {x0, y0 + 68, r, N};
+    o.difficultyX = x0 + 108, o.difficultyY = y0 + 68 + N + 20;
+    o.difficultyLabelWidth = 96, o.difficultyButtonWidth = (r - 96 - 24 - 8) / 2;
+    o.difficultyButtonHeight = u, o.difficultyGap = 8;
+    o.enemies = {x0, y0 + 68 + N + 10 + v + 10, r, E};
+    if (!o.stacked) {
+        o.mapPreview = {x0 + r + 10, y0, R, A};
+        o.stats = {x0 + r + 10, y0 + A + 10, S, a};
+        o.actions = {x0 + r + 10 + S + 10, y0 + A + 10, R - S - 10, a};
+    } else {
+        o.column.H = A;
+        o.mapPreview = {x0, o.enemies.Bottom() + 10, W, 180};
+        o.stats = {x0, o.mapPreview.Bottom() + 10, W, a};
+        o.actions = {x0, P.Y + 8 + f - 16 - a, W, a};
+    }
+    return o;
+}
+
+std::pair<bool, UIRect> Scene::phoneStageDifficultyButtonBounds(int tier, const LevelInfo& l) const {
+    if (!l.Unlocked || tier < 0 || tier > 3) return {false, {}};
+    auto o = computePhoneStagePreviewLayout();
+    double w = o.difficultyButtonWidth, h = o.difficultyButtonHeight;
+    return {true, {o.difficultyX + (tier % 2) * (w + 8), o.difficultyY + (tier / 2) * (h + 8), w, h}};
+}
+
+std::pair<bool, UIRect> Scene::phoneStageDifficultyHitBounds(int tier, const LevelInfo& l) const {
+    auto [valid, r] = phoneStageDifficultyButtonBounds(tier, l);
+    if (!valid) return {false, {}};
+    r.Y -= phoneDetailScroll;
+    auto c = computePhoneStagePreviewLayout().column;
+    return {r.Y >= c.Y && r.Bottom() <= c.Bottom(), r};
+}
+
+phoneStageActionButtons Scene::phoneStageActionButtonBounds(const LevelInfo& l) const {
+    auto a = computePhoneStagePreviewLayout().actions;
+    phoneStageActionButtons b;
+    if (!l.Completed) {
+        b.primary = a;
+        return b;
+    }
+    double w = (a.W - 10) / 2;
+    b.hasSecondary = true;
+    b.primary = {a.X, a.Y, w, a.H};
+    b.secondary = {a.X + w + 10, a.Y, w, a.H};
+    return b;
+}
+
+void Scene::drawPhoneStageActionButton(drovik::Image* dst, std::string_view text, RGBA fill, const UIRect& r,
+                                       RGBA accent, RGBA labelColor, bool disabled) {
+    uint8_t state = disabled ? ui::StateDisabled : pointerState(r);
+    auto inner = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, surface(accent, fill, ui::SurfaceRaised, state, time));
+    ui::DrawUITextInBoxSized(dst, text, labelColor, inner.X, inner.Y, inner.W, inner.H, 18);
+}
+
+void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p) {
+    auto P = phoneContentPanelBounds();
+    drawPhoneDetailBacking(dst);
+    drawOverlayFrame(dst, P, palette::cyan, time);
+    auto back = phoneOverlayBackButton();
+    auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
+                              surface({150, 150, 150, 255}, darkFace, ui::SurfaceRaised, pointerState(back), time));
+    ui::DrawUITextInBoxSized(dst, "BACK", palette::text, bi.X, bi.Y, bi.W, bi.H, 16);
+
+    auto o = computePhoneStagePreviewLayout();
+    double tx = back.Right() + 12, tw = std::max(0.0, P.Right() - 12 - tx);
+    ui::DrawUITextInBoxSized(dst, ui::TruncateUIText(p.title, tw, 16), palette::text, tx, back.Y, tw, 28, 16);
+    shapes::DrawLine(dst, rgb(divider, 120), o.contentX, P.Y + 8 + o.headerHeight, o.contentX + o.contentW,
+                     P.Y + 8 + o.headerHeight, 1);
+
+    phoneDetailMaxScroll = o.scrollLimit();
+    phoneDetailScroll = std::min(phoneDetailScroll, phoneDetailMaxScroll);
+    double dy = phoneDetailScroll;
+    drovik::Image* col = clipPhoneContent(dst, o.column, phoneColumnView);
+    if (col == nullptr) return;
+    double spin = ui::ReducedMotion() ? 0 : time;
+
+    // Progress.
+    auto pr = moved(o.progress, dy);
+    ui::DrawSurface(col, pr.X, pr.Y, pr.W, pr.H,
+                    surface({100, 200, 255, 150}, {30, 40, 50, 180}, ui::SurfaceRecessed, ui::StateIdle, 0));
+    label(col, "PROGRESS", pr.X + 12, pr.Y + pr.H / 2 - 6, 12);
+    shapes::DrawLine(col, rgb(divider, 120), pr.X + 84, pr.Y + 8, pr.X + 84, pr.Bottom() - 8, 1);
+    RGBA statusColor = l.Completed ? palette::yellow : l.Unlocked ? palette::green : palette::yellow;
+    label(col, ui::TruncateUIText(p.phoneStatus, pr.W - 108, 12), pr.X + 96, pr.Y + 14, 12, statusColor);
+    std::string_view mastery = !l.Unlocked                           ? "--"
+                               : l.Completed && l.MasteryCompleted ? "YES"
+                               : p.hasMastery                        ? "OPEN"
+                                                                     : "N/A";
+    std::string_view top = "--";
+    if (l.Completed) top = tierName(saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1);
+    const std::string_view names[3] = {"STARS", "MASTERY", "TOP"}, values[3] = {p.phoneStars, mastery, top};
+    double cw = (pr.W - 108) / 3;
+    for (int i = 0; i < 3; ++i) {
+        double cx = pr.X + 96 + cw * i;
+        if (i > 0) shapes::DrawLine(col, rgb(divider, 100), cx, pr.Y + 28, cx, pr.Bottom() - 6, 1);
+        ui::DrawUITextInBoxSized(col, names[i], palette::muted, cx, pr.Y + 28, cw, 10, 8);
+        ui::DrawUITextInBoxSized(col, ui::TruncateUIText(values[i], cw - 6, 9), palette::text, cx + 3, pr.Y + 38,
+                                 cw - 6, pr.H - 44, 9);
+    }
+
+    // Notes, with the mastery challenge at the bottom.
+    auto nb = moved(o.notes, dy);
+    ui::DrawSurface(col, nb.X, nb.Y, nb.W, nb.H,
+                    surface({255, 150, 50, 100}, {30, 25, 20, 150}, ui::SurfaceRecessed, ui::StateIdle, 0));
+    label(col, "NOTES", nb.X + 12, nb.Y + 10, 12);
+    double m = p.hasMastery ? 38 : 0;
+    int lines = std::max(1, int(std::floor((nb.H - 34 - m) / lineH(10))));
+    ui::DrawUITextWrappedMaxLines(col, p.notes, palette::text, lines, nb.X + 12, nb.Y + 28, nb.W - 24, 10);
+    if (p.hasMastery) {
+        double my = nb.Bottom() - 38;
+        shapes::DrawLine(col, rgb(divider, 120), nb.X + 10, my, nb.Right() - 10, my, 1);
+        shapes::DrawGlowShape(col, 5, palette::deepOrange, l.MasteryCompleted, nb.X + 18, my + 20, 6, 0.5 * spin,
+                              palette::orange);
+        ui::DrawUITextWrappedMaxLines(col, p.mastery, l.MasteryCompleted ? palette::gold : palette::muted, 2,
+                                      nb.X + 30, my + 7, nb.W - 40, 9);
+    }
+
+    // Difficulty.
+    double dTop = nb.Bottom() + 10, dBottom = o.enemies.Y - dy - 10;
+    ui::DrawSurface(col, nb.X, dTop, nb.W, dBottom - dTop,
+                    surface({100, 150, 200, 100}, {25, 30, 35, 150}, ui::SurfaceRecessed, ui::StateIdle, 0));
+    label(col, "DIFFICULTY", nb.X + 12, (dTop + dBottom) / 2 - 5, 11);
+    shapes::DrawLine(col, rgb(divider, 120), nb.X + 96, dTop + 8, nb.X + 96, dBottom - 8, 1);
+    if (l.Unlocked) {
+        int64_t chosen = chosenDifficulty(l.ID);
+        for (int tier = 0; tier < 4; ++tier) {
+            auto r = phoneStageDifficultyButtonBounds(tier, l).second;
+            drawStageDifficultyButton(col, tier, moved(r, dy), l.ID, chosen, 11, false);
+        }
+    }
+
+    // Enemies.
+    auto eb = moved(o.enemies, dy);
+    shapes::DrawRect(col, panelFill, eb.X, eb.Y, eb.W, eb.H);
+    shapes::DrawRectOutline(col, steel, eb.X, eb.Y, eb.W, eb.H, 1);
+    label(col, "ENEMIES", eb.X + 12, eb.Y + 10, 12);
+    int perRow = eb.W - 24 < 180 ? 3 : 4;
+    int rows = std::max(1, int(std::floor((eb.H - 34) / 28)));
+    int64_t shown = std::min<int64_t>(p.enemyTypes, int64_t(rows) * perRow);
+    for (int64_t j = 0; j < shown; ++j) {
+        const auto* e = p.enemies[size_t(j)];
+        if (e == nullptr) continue;
+        double cx = eb.X + 12 + (double(j % perRow) + 0.5) * (eb.W - 24) / perRow;
+        double cy = eb.Y + 38 + double(j / perRow) * 28;
+        shapes::DrawGlowShape(col, static_cast<int>(e->Shape), {e->Color.R, e->Color.G, e->Color.B, e->Color.A},
+                              false, cx, cy, 9, 0.3 * spin,
+                              {e->GlowColor.R, e->GlowColor.G, e->GlowColor.B, e->GlowColor.A});
+    }
+    if (p.enemyTypes > shown) {
+        char buf[24] = {'+'};
+        auto res = std::to_chars(buf + 1, buf + sizeof buf, p.enemyTypes - shown);
+        label(col, std::string_view(buf, size_t(res.ptr - buf)), eb.Right() - 28, eb.Y + 10, 10, palette::yellow);
+    }
+
+    // The map and the key numbers scroll with the column only when stacked.
+    drovik::Image* side = o.stacked ? col : dst;
+    double sdy = o.stacked ? dy : 0;
+    auto mp = moved(o.mapPreview, sdy);
+    shapes::DrawRect(side, darkFace, mp.X, mp.Y, mp.W, mp.H);
+    shapes::DrawRectOutline(side, rgb(steel, 150), mp.X, mp.Y, mp.W, mp.H, 1);
+    label(side, "MAP PREVIEW", mp.X + 12, mp.Y + 10, 12, palette::text);
+    drawMiniMap(side, p, {mp.X + 10, mp.Y + 24, mp.W - 20, mp.H - 34});
+    auto st = moved(o.stats, sdy);
+    shapes::DrawRect(side, {18, 24, 32, 180}, st.X, st.Y, st.W, st.H);
+    shapes::DrawRectOutline(side, rgb(palette::cyan, 100), st.X, st.Y, st.W, st.H, 1);
+    const std::string_view statNames[4] = {"WAVES", "DIFF", "START", "LIVES"};
+    const std::string* statValues[4] = {&p.waves, &p.base, &p.currency, &p.lives};
+    double sw = st.W / 4;
+    for (int i = 0; i < 4; ++i) {
+        double cx = st.X + sw * i;
+        if (i > 0) shapes::DrawLine(side, rgb(divider, 120), cx, st.Y + 8, cx, st.Bottom() - 8, 1);
+        ui::DrawUITextInBoxSized(side, statNames[i], palette::muted, cx, st.Y + 8, sw, 14, 9);
+        ui::DrawUITextInBoxSized(side, *statValues[i], palette::text, cx, st.Y + 24, sw, 20, 12);
+    }
+
+    if (!l.Unlocked) {
+        shapes::DrawRect(side, {0, 0, 0, 150}, mp.X, mp.Y, mp.W, mp.H + st.H + 10);
+        ui::DrawUITextInBoxSized(side, "COMPLETE PREVIOUS STAGE TO UNLOCK", palette::muted, mp.X + 12,
+                                 mp.Y + mp.H / 2 - 16, mp.W - 24, 26, 16);
+        return;
+    }
+    auto b = phoneStageActionButtonBounds(l);
+    RGBA tc = tierColor(chosenDifficulty(l.ID));
+    drawPhoneStageActionButton(dst, "START", divided(tc, 4, 200), b.primary, tc, palette::text, false);
+    if (b.hasSecondary) {
+        RGBA mf{uint8_t(palette::magenta.R * 342 / 2048), uint8_t(palette::magenta.G * 342 / 2048),
+                uint8_t(palette::magenta.B * 342 / 2048), 180};
+        drawPhoneStageActionButton(dst, "ENDLESS", mf, b.secondary, palette::magenta, palette::text, false);
+    }
+}
+
+// ---- The challenge overlay ----
+
+void Scene::drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeDef& c) {
+    auto P = phoneContentPanelBounds();
+    double t = minTouch(), h = std::max(72.0, t + 10), B = P.Y + 8 + std::max(0.0, P.H - 16);
+    drawPhoneDetailBacking(dst);
+    drawOverlayFrame(dst, P, palette::cyan, time);
+    auto back = phoneOverlayBackButton();
+    auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
+                              surface(palette::cyan, darkFace, ui::SurfaceRaised, pointerState(back), time));
+    ui::DrawUITextInBoxSized(dst, "BACK", palette::cyan, bi.X, bi.Y, bi.W, bi.H, 16);
+
+    auto body = phoneDetailBodyBounds();
+    if (drovik::Image* v = clipPhoneContent(dst, body, phoneBodyView)) {
+        double y0 = P.Y + 8 + h + 8 - phoneDetailScroll;
+        double tagX = P.X + (P.W - 100) / 2;
+        shapes::DrawRect(v, {0, 60, 80, 220}, tagX, y0, 100, 22);
+        shapes::DrawRectOutline(v, palette::cyan, tagX, y0, 100, 22, 1);
+        ui::DrawUITextInBoxSized(v, "TUTORIAL", palette::cyan, tagX, y0, 100, 22, 16);
+        double ns = ui::FitUIFontSize(c.Name, P.W - 36, 22, 10);
+        double nw = ui::MeasureText(c.Name, ns).first;
+        label(v, c.Name, P.X + (P.W - nw) / 2, y0 + 38, ns, palette::text);
+        double y1 = y0 + 38 + lineH(ns) + 12;
+        shapes::DrawLine(v, rgb(palette::cyan, 60), P.X + 18, y1, P.X + 18 + P.W - 36, y1, 1);
+        double y = y1 + 12 + ui::DrawUITextWrapped(v, c.Description, palette::text, P.X + 18, y1 + 12, P.W - 36, 17) + 16;
+        if (!c.AriaText.empty()) {
+            shapes::DrawLine(v, rgb(palette::cyan, 40), P.X + 18, y, P.X + 18 + P.W - 36, y, 1);
+            label(v, "ARIA:", P.X + 18, y + 10, 16, palette::cyan);
+            double ay = y + 10 + lineH(16) + 4;
+            y = ay + ui::DrawUITextWrapped(v, c.AriaText, palette::text, P.X + 28, ay, P.W - 56, 16) + 16;
+        }
+        if (c.Reward.Crystals > 0) {
+            std::string reward = "REWARD: " + std::to_string(c.Reward.Crystals) + " CRYSTALS";
+            if (c.Reward.Stars >= 1) reward += " + " + std::to_string(c.Reward.Stars) + " STARS";
+            label(v, reward, P.X + 18, y, 17, palette::gold);
+            y += lineH(17) + 10;
+        }
+        if (saveManager != nullptr && saveManager->IsChallengeCompleted(c.ID)) label(v, "COMPLETED", P.X + 18, y, 17, palette::green);
+        phoneDetailMaxScroll = std::max(0.0, y + phoneDetailScroll + lineH(18) - body.Bottom());
+    }
+
+    double sh = std::max(50.0, t);
+    UIRect s{P.X + 20, B - sh - 20, P.W - 40, sh};
+    auto si = ui::DrawSurface(dst, s.X, s.Y, s.W, s.H,
+                              surface(palette::cyan, divided(palette::cyan, 4, 200), ui::SurfaceRaised,
+                                      pointerState(s), time));
+    ui::DrawVaveTextInBox(dst, "START", palette::text, si.X, si.Y, si.W, si.H, 20, 1.5);
+}
+
+// ---- The gauntlet overlay ----
+
+phoneGauntletPreviewLayout Scene::computePhoneGauntletPreviewLayout(size_t gi) const {
+    phoneGauntletPreviewLayout o;
+    const auto& all = data::AllGauntlets();
+    if (gi >= all.size() || gi >= gauntletPresentations.size()) return o;
+    const auto& g = all[gi];
+    const auto& pres = gauntletPresentations[gi];
+    auto P = phoneContentPanelBounds();
+    double h = std::max(72.0, minTouch() + 10);
+    o.contentX = P.X + 16, o.contentW = P.W - 32;
+    o.stageCount = int64_t(g.Levels.size());
+    o.gap = 10, o.labelHeight = 16;
+    o.nameY = P.Y + 8 + h + 2;
+    o.rewardY = o.nameY + ui::MeasureUITextWrapped(g.Name, o.contentW, 15) + 6;
+    o.descriptionY = o.rewardY + lineH(11) + 6;
+    double y = o.descriptionY + ui::MeasureUITextWrapped(g.Description, o.contentW, 11) + 6;
+    if (!pres.phoneModifiers.empty()) {
+        o.modifiersText = pres.phoneModifiers, o.modifiersY = y;
+        y += ui::MeasureUITextWrapped(o.modifiersText, o.contentW, 10) + 6;
+    }
+    if (!pres.phoneTowers.empty()) {
+        o.towersText = pres.phoneTowers, o.towersY = y;
+        y += ui::MeasureUITextWrapped(o.towersText, o.contentW, 10) + 6;
+    }
+    o.dividerY = y;
+    o.gridTop = y + 10;
+    o.gridBottom = phoneGauntletActionButtonBounds().Y - 12;
+    layoutPhoneGauntletGrid(o);
+    return o;
+}
+
+void layoutPhoneGauntletGrid(phoneGauntletPreviewLayout& o) {
+    if (o.stageCount <= 0) return;
+    o.columns = o.stageCount == 1 ? 1 : 2;
+    o.rows = (o.stageCount + o.columns - 1) / o.columns;
+    o.cellWidth = (o.contentW - double(o.columns - 1) * 10) / double(o.columns);
+    double a = std::max(0.0, o.gridBottom - o.gridTop);
+    if (o.rows > 1) o.gap = std::min(10.0, a / double(o.rows - 1));
+    o.cellHeight = std::min(150.0, std::max(40.0, (a - double(o.rows - 1) * o.gap) / double(o.rows)));
+    o.labelHeight = std::min(16.0, o.cellHeight);
+}
+
+void Scene::drawPhoneGauntletPreview(drovik::Image* dst, size_t gi, bool unlocked, bool completed) {
+    const auto& all = data::AllGauntlets();
+    if (gi >= all.size() || gi >= gauntletPresentations.size()) return;
+    const auto& g = all[gi];
+    const auto& pres = gauntletPresentations[gi];
+    auto P = phoneContentPanelBounds();
+    drawPhoneDetailBacking(dst);
+    drawOverlayFrame(dst, P, completed ? palette::green : unlocked ? palette::deepOrange : palette::muted, time);
+    auto back = phoneOverlayBackButton();
+    shapes::DrawRect(dst, {40, 40, 50, 200}, back.X, back.Y, back.W, back.H);
+    shapes::DrawRectOutline(dst, {150, 150, 150, 255}, back.X, back.Y, back.W, back.H, 1);
+    ui::DrawUITextInBoxSized(dst, "BACK", palette::text, back.X, back.Y, back.W, back.H, 16);
+
+    auto o = computePhoneGauntletPreviewLayout(gi);
+    auto body = phoneDetailBodyBounds();
+    phoneDetailMaxScroll = std::max(0.0, o.gridTop + double(o.rows) * (o.gap + o.cellHeight) - body.Bottom());
+    phoneDetailScroll = std::min(phoneDetailScroll, phoneDetailMaxScroll);
+    double dy = phoneDetailScroll;
+    // The name starts 6 above the body; the clip starts with it, so that its
+    // first line is not cut.
+    UIRect clip{body.X, std::min(body.Y, o.nameY), body.W, body.Bottom() - std::min(body.Y, o.nameY)};
+    if (drovik::Image* v = clipPhoneContent(dst, clip, phoneBodyView)) {
+        double x = o.contentX, w = o.contentW;
+        ui::DrawUITextWrapped(v, g.Name, palette::text, x, o.nameY - dy, w, 15);
+        RGBA rc = completed ? palette::green : unlocked ? palette::gold : palette::muted;
+        label(v, ui::TruncateUIText(pres.phoneReward[completed ? 0 : unlocked ? 1 : 2], w, 11), x, o.rewardY - dy, 11, rc);
+        ui::DrawUITextWrapped(v, g.Description, palette::muted, x, o.descriptionY - dy, w, 11);
+        if (!o.modifiersText.empty())
+            ui::DrawUITextWrapped(v, o.modifiersText, palette::orange, x, o.modifiersY - dy, w, 10);
+        if (!o.towersText.empty())
+            ui::DrawUITextWrapped(v, o.towersText, palette::magenta, x, o.towersY - dy, w, 10);
+        shapes::DrawLine(v, rgb(steel, 100), x, o.dividerY - dy, x + w, o.dividerY - dy, 1);
+        for (int64_t i = 0; i < o.stageCount && size_t(i) < pres.stageTitles.size(); ++i) {
+            double cx = x + (o.gap + o.cellWidth) * double(i % o.columns);
+            double cy = o.gridTop - dy + (o.gap + o.cellHeight) * double(i / o.columns);
+            label(v, ui::TruncateUIText(pres.stageTitles[size_t(i)], o.cellWidth - 6, 8), cx, cy, 8, palette::cyan);
+            if (o.cellHeight - o.labelHeight <= 0) continue;
+            UIRect mb{cx, cy + o.labelHeight, o.cellWidth, o.cellHeight - o.labelHeight};
+            shapes::DrawRect(v, darkFace, mb.X, mb.Y, mb.W, mb.H);
+            shapes::DrawRectOutline(v, rgb(steel, 100), mb.X, mb.Y, mb.W, mb.H, 1);
+            drawMiniMap(v, presentations[pres.stageIndex[size_t(i)]], mb);
+        }
+    }
+
+    auto row = phoneGauntletActionButtonBounds();
+    if (unlocked) {
+        shapes::DrawRect(dst, divided(palette::deepOrange, 5, 200), row.X, row.Y, row.W, row.H);
+        shapes::DrawRectOutline(dst, palette::deepOrange, row.X, row.Y, row.W, row.H, 2);
+        ui::DrawUITextInBoxSized(dst, "START GAUNTLET", palette::text, row.X, row.Y, row.W, row.H, 16);
+    } else {
+        ui::DrawUITextInBoxSized(dst, "COMPLETE THE PREVIOUS GAUNTLET TO UNLOCK", palette::muted, P.X + 12, row.Y + 6,
+                                 P.W - 24, row.H - 12, 14);
+    }
+}
+
+// ---- A campaign card in the phone list ----
+
+phoneStageCardControls phoneStageCardControlBounds(double x, double y, double w, double h) {
+    phoneStageCardControls c;
+    double t = minTouch(), g = std::max(90.0, t), b = std::max(92.0, t);
+    c.textX = x + 80;
+    if (w < 466 + 4 * g + 2 * b) {
+        double p = std::max(124.0, t);
+        c.preview = {x + w - p - 12, y + (h - t) / 2, p, t};
+        c.textWidth = std::max(0.0, w - 80 - p - 24);
+        return c;
+    }
+    double v = std::round(0.75 * h), s = std::round(2 * h / 3);
+    g = std::max(g, std::min(108.0, (w - 80 - 220 - 124 - 18 - 18 - (2 * b + 6) - 24) / 4));
+    double row = 4 * g + 24, pair = 2 * b + 6;
+    c.textWidth = std::max(180.0, w - 80 - (124 + 18 + row + 18 + pair) - 8);
+    c.preview = {x + 80 + c.textWidth, y + (h - v) / 2, 124, v};
+    c.difficultyX = c.preview.X + 124 + 18, c.difficultyY = y + (h - s) / 2;
+    c.difficultyButtonWidth = g, c.difficultyButtonHeight = s, c.difficultyGap = 8, c.difficultyTextSize = 13;
+    c.start = {c.difficultyX + row + 18, y, b, h};
+    c.endless = {c.start.X + b + 6, y, b, h};
+    c.previewFocus = {c.preview.X - 6, c.preview.Y - 6, 136, v + 12};
+    c.difficultyFocus = {c.difficultyX - 6, c.difficultyY - 6, row + 12, s + 12};
+    c.actionsFocus = {c.start.X - 6, y, pair + 12, h};
+    return c;
+}
+
+void Scene::drawPhoneStageCard(drovik::Image* dst, int index, double y, const LevelInfo& l) {
+    const auto& p = presentations[size_t(index)];
+    double x = stageCardX(), w = stageCardMaxWidth(), h = getActualCardHeight();
+    bool selected = index == selectedLevel;
+    RGBA c = selected ? (l.Unlocked ? palette::cyan : palette::yellow) : !l.Unlocked ? RGBA{60, 60, 70, 255} : steel;
+    int style = selected ? 2 : !l.Unlocked ? 3 : ui::IsHovered(x, y, w, h) ? 1 : 0;
+    ui::DrawCardAnimated(dst, x, y, w, h, c, style, time);
+    RGBA ic = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
+    shapes::DrawGlowShape(dst, index % 7, ic, false, x + 40, y + h / 2, 22, ui::ReducedMotion() ? 0 : 0.3 * time, ic);
+    auto k = phoneStageCardControlBounds(x, y, w, h);
+    double mid = y + h / 2;
+    auto title = ui::TruncateUIText(p.phoneTitle, k.textWidth - 4, 18);
+    auto [tw, th] = ui::MeasureText(title, 18);
+    label(dst, title, k.textX, mid - 3 - th, 18, palette::text);
+    label(dst, p.waveLine, k.textX, mid + 5, 16, palette::text);
+    if (isDangerStage(l.ID))
+        ui::DrawTextButtonSized(dst, "DANGER", palette::red, k.textX + tw + 10, mid - 3 - th, 14, 3, palette::red,
+                                {80, 20, 20, 220});
+    drawPhoneStageActionButton(dst, "PREVIEW", divided(palette::cyan, 7, 170), k.preview, palette::cyan, palette::text,
+                               false);
+    if (k.start.W <= 0) return;
+    auto line = [&](double lx) { shapes::DrawLine(dst, rgb(palette::cyan, 185), lx, y + 4, lx, y + h - 4, 2); };
+    line(k.difficultyX - 9);
+    line(k.start.X - 9);
+    int64_t chosen = chosenDifficulty(l.ID);
+    for (int tier = 0; tier < 4; ++tier) {
+        UIRect r{k.difficultyX + tier * (k.difficultyButtonWidth + k.difficultyGap), k.difficultyY,
+                 k.difficultyButtonWidth, k.difficultyButtonHeight};
+        drawStageDifficultyButton(dst, tier, r, l.ID, chosen, k.difficultyTextSize, !l.Unlocked);
+    }
+    RGBA tc = tierColor(chosen);
+    drawPhoneStageActionButton(dst, "START", l.Unlocked ? divided(tc, 6, 180) : RGBA{26, 26, 34, 180}, k.start,
+                               l.Unlocked ? tc : palette::muted, l.Unlocked ? palette::text : palette::muted,
+                               !l.Unlocked);
+    bool endless = l.Unlocked && l.Completed;
+    drawPhoneStageActionButton(dst, "ENDLESS", endless ? divided(palette::magenta, 6, 180) : RGBA{26, 26, 34, 180},
+                               k.endless, endless ? palette::magenta : palette::muted,
+                               endless ? palette::text : palette::muted, !endless);
+}
+
+// A tap on a card of the phone list; true when it started a level.
+bool Scene::tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double y) {
+    auto k = phoneStageCardControlBounds(stageCardX(), cardY, stageCardMaxWidth(), getActualCardHeight());
+    if (k.start.W > 0 && l.Unlocked) {
+        if (inRect(k.start, x, y)) {
+            startLevel(l.ID, ModeCampaign);
+            return true;
+        }
+        if (l.Completed && inRect(k.endless, x, y)) {
+            startLevel(l.ID, ModeEndless);
+            return true;
+        }
+        for (int tier = 0; tier < 4; ++tier) {
+            UIRect r{k.difficultyX + tier * (k.difficultyButtonWidth + k.difficultyGap), k.difficultyY,
+                     k.difficultyButtonWidth, k.difficultyButtonHeight};
+            if (!inRect(r, x, y)) continue;
+            if (saveManager != nullptr && saveManager->IsDifficultyUnlocked(l.ID, tier)) {
+                selectedDifficulty[l.ID] = tier;
+                return false;
+            }
+        }
+    }
+    openPhoneStagePreview();
+    return false;
+}
+
+}  // namespace hw::stageselect
