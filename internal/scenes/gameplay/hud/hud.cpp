@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/shapetype/shapetype.hpp"
 #include "internal/ui/text.hpp"
@@ -141,15 +142,8 @@ bool isTutorialBlockingEarlyWave(const Scene& s) {
     return t.pendingStep != 0 || !(t.step == 11 || t.step >= 14);
 }
 
-bool isAutoSendBlocked(const Scene& s) {
-    const auto g = s.world().gameMode;
-    if (g == ModeCoop || g == ModeHeroShowcase || g == ModeVersus) return true;
-    if (g != ModeTutorial) return false;
-    const auto& t = s.modeStates().tutorial;
-    // The lesson that teaches AUTO lets it be switched off again.
-    if (t.step == 12 && t.pendingStep == 13 && t.autoSendOn) return false;
-    return t.pendingStep != 0 || t.step < 12;
-}
+// One rule with the touch controls' AUTO toggle.
+bool isAutoSendBlocked(const Scene& s) { return autoSendLocked(s); }
 
 const char* targetModeLabel(int64_t mode) {
     static constexpr const char* labels[] = {"FIRST",   "LAST",     "STRONGEST", "NEAREST", "WEAKEST",
