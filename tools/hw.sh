@@ -125,6 +125,7 @@ run_windows_tests() {
     "wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
     "DROVIKCORE_GRAPHICS_LIBRARY=opengl wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
     "wine_simrun_table $dir"
+    "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )
   local limit="${HW_WINE_TEST_TIMEOUT:-180}"
   export WINEPREFIX="$dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all
@@ -152,10 +153,6 @@ run_windows_tests() {
   # they are run and reported, but do not fail the run. Each should leave
   # this list when its package mends it.
   local known=(
-    drovik_test.exe                # ImageTest.SteadyFramesAllocateNothing: bad_weak_ptr, then an atlas panic
-    mp3_test.exe                   # Decoder.HostileInputs page-faulted once under Wine (passes now): under watch
-    drovik_audio_test.exe          # AudioContext.MisuseStopsTheNextTick hung once under Wine (its players outlived their context; mended): under watch
-    drovik_atlas_test.exe          # AtlasTest.FrameOrderIsChecked (death tests) ended with status 3 once under Wine while the machine was loaded (5 of 5 alone pass): under watch
     drovik_hlslcheck_test.exe      # Wine 8's d3dcompiler_47 (vkd3d-shader) calls no user functions, lacks step/sin/frac/packoffset
   )
   local failed=() knownFailed=() t0 rc exe

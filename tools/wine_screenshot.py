@@ -146,6 +146,25 @@ def wait_for_scene(server, scene):
     raise RuntimeError(f"the game did not reach scene {scene or last!r} in {SCENE_LIMIT_S} s (last: {last!r})")
 
 
+def hold_clock(server, scene):
+    """Waits until the game shows scene (or, when None, a settled scene that
+    can hold its clock: the first frames show none yet) and holds that
+    scene's clock at its first tick; returns the scene."""
+    deadline = time.time() + SCENE_LIMIT_S
+    last_error = None
+    while True:
+        now = wait_for_scene(server, scene)
+        try:
+            server.tool("set_time_mode", {"mode": "frozen"})
+            if state_of(server).get("scene") == now:
+                return now
+        except (OSError, RuntimeError, ValueError) as e:
+            last_error = e
+        if time.time() > deadline:
+            raise RuntimeError(f"no scene held its clock in {SCENE_LIMIT_S} s (last: {now!r}: {last_error})")
+        time.sleep(1)
+
+
 def screenshot(server, max_dim=8192):
     for c in server.tool("screenshot", {"max_dim": max_dim}, timeout=120):
         if c.get("type") == "image":
@@ -299,11 +318,10 @@ def run_both(args, out, display):
         proc = None
         try:
             proc, server = start(cmd, env, os.path.join(root, "game.log"), port)
-            # The Linux run settles first; the Windows run must reach the same scene.
-            scene = wait_for_scene(server, scene)
-            # The scene's animation holds its first tick, so both builds
-            # draw the same moment.
-            server.tool("set_time_mode", {"mode": "frozen"})
+            # The Linux run settles first; the Windows run must reach the same
+            # scene. Its animation holds its first tick, so both builds draw
+            # the same moment.
+            scene = hold_clock(server, scene)
             png = settled_screenshot(server)
         except Exception as e:
             if proc is not None:

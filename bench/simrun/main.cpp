@@ -358,14 +358,11 @@ public:
 
 // The send step of an applied action, so the recording holds it; the
 // Reprise request sends its own.
-void sendApplied(Scene& s, const action& a, const Tower* placed) {
+void sendApplied(Scene& s, const action& a, const Tower* /*placed*/) {
     replay::Action out;
     switch (a.kind) {
     case actionKind::place:
-        if (placed == nullptr) return;
-        out.Type = replay::ActionPlace, out.TowerDefID = a.def->ID, out.PosX = a.x, out.PosY = a.y;
-        break;
-    case actionKind::upgrade: out.Type = replay::ActionUpgrade, out.TowerID = a.tower; break;
+    case actionKind::upgrade: return;  // the player's placement and upgrade send their own
     case actionKind::sell: out.Type = replay::ActionSell, out.TowerID = a.tower; break;
     case actionKind::wave: out.Type = replay::ActionSendWave; break;
     case actionKind::aria:

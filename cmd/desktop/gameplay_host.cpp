@@ -18,6 +18,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/render/paint.hpp"
+#include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 
@@ -142,9 +143,12 @@ void gameplayScene::readFrameInputs() {
     frameIn.beatWindow = p.musicReact.state.BeatBonusWindow;
     frameIn.beatPhase = music != nullptr ? music->BeatPhase() : 0;
     frameIn.multiplayer = s.modeStates().mp.conn != nullptr;
+    frameIn.connection = hw::gameplay::render::connectionStatusOf(s.modeStates().mp.conn);
     frameIn.showProfiling = s.world().perf.showProfiling;
     frameIn.boss = bossSequenceOf(s);
     frameIn.reprise = s.repriseView().repriseState;
+    frameIn.waveformAudio = waveformAudio;
+    frameIn.drag = {sel.isDragging, sel.dragStart.X, sel.dragStart.Y, sel.dragCurrent.X, sel.dragCurrent.Y};
 
     hudIn.cursorX = cx, hudIn.cursorY = cy;
     hudIn.leftHeld = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
@@ -198,6 +202,7 @@ void gameplayScene::readAriaInputs() {
     const auto [src, fam] = hw::prompts::SourceFamily(pad);
     in.padCursor = src == hw::prompts::SourceGamepad;
     in.family = int(fam);
+    in.keyboardHints = s.presentation().pause.keyboardHints;
     in.photosensitive = save != nullptr && save->IsPhotosensitiveMode();
     in.profileHero = save != nullptr ? save->GetSelectedHero() : std::string();
 }
@@ -217,7 +222,9 @@ void gameplayScene::drawARIADeck(drovik::Image* screen) {
         d.repriseCooldown = r->Cooldown, d.repriseMaxCooldown = r->MaxCooldown;
         d.repriseRewinding = r->RewindActive;
     }
-    (void)hw::gameplay::ariadraw::drawARIAHUD(screen, s.modeStates().aria, d);
+    const int hovered = hw::gameplay::ariadraw::drawARIAHUD(screen, s.modeStates().aria, d);
+    ariaGuide.drawDeckTooltip(screen, s, d, hovered);
+    ariaGuide.drawARIAHintPanel(screen, s, aria.in.metrics);
 }
 
 // Later layers draw over earlier ones; a layer of the frame is one call here.
@@ -231,7 +238,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     }
     // Nothing under a modal answers the pointer.
     const bool suppressed = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
-    hud.refreshWavePreviewEntries(s);
+    hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
     hud.drawUI(screen, s, hudIn);
     drawARIADeck(screen);
     const auto& sel = s.modeStates().sel;
@@ -254,7 +261,20 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.repriseView().reprisePromptActive)
         hw::gameplay::hud::drawReprisePrompt(screen, s, aria.in.metrics, {aria.in.padCursor, aria.in.family});
     renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn);
+    // The phone shows a lost peer in its own dialog, with the same leave control.
+    if (const auto& c = frameIn.connection;
+        (c.clientDisconnected || c.disconnected) && hw::game::Layout().screenClass == hw::game::ScreenClassPhone) {
+        const auto r = hw::gameplay::hud::drawPhoneDisconnectDialog(screen, s, hw::gameplay::hud::currentHUDMetrics(),
+                                                                    c.clientDisconnected, c.reconnecting);
+        renderer.stats.leaveButton = {r.X, r.Y, r.W, r.H};
+    }
     // The end screen over the frozen battlefield, and the pause menu on top.
+    // The level-end transition under the end screen while its delay runs; victory first.
+    if (const auto& e = s.endOfLevel().endScreen; e.victoryDelayTimer > 0 || e.defeatDelayTimer > 0) {
+        const bool victory = s.State() == hw::gameplay::StateVictory || e.victoryDelayTimer > 0;
+        if (const double t = victory ? e.victoryDelayTimer : e.defeatDelayTimer; t > 0)
+            renderer.drawLocalResultTransitionEffects(screen, victory ? 0 : 1, t, s.world().time);
+    }
     endScreen.drawForScene(screen, s);
     // The hero showcase's choice and training offer, under ARIA's transmission.
     aria.drawHeroShowcaseChoice(screen, s);
@@ -277,6 +297,7 @@ void gameplayScene::Draw(drovik::Image* screen) {
     if (screen == nullptr) return;
     readFrameInputs();
     readAriaInputs();
+    hudIn.padCursor = aria.in.padCursor;
     readGuidedInputs();
     const auto [w, h] = screen->Size();
     if (!crispLayer || crispLayer->Size() != screen->Size()) {
@@ -297,6 +318,7 @@ void gameplayScene::prepareFrame() {
     renderer.prepareEncounter(s.world());
     hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s);
     hud.prepareEncounter();
+    hw::gameplay::hud::prewarmEncounterUIText(s);
     hw::gameplay::endscreen::prewarmPauseMenuText();
     hw::gameplay::endscreen::prewarmEndScreenText();
     aria.prewarm(s);
@@ -351,8 +373,9 @@ bool gameplayScene::TowerInfoTap(const hw::gameplay::Scene& sc, const hw::gamepl
     return hud.handleTowerInfoTooltipTap(sc, &t, x, y);
 }
 
-bool gameplayScene::FooterHelpButtonHit(const hw::gameplay::Scene&, double x, double y) {
-    return hw::gameplay::hud::hitDesktopFooterHelpButton(hw::gameplay::hud::currentHUDMetrics(), x, y);
+bool gameplayScene::FooterHelpButtonHit(const hw::gameplay::Scene& sc, double x, double y) {
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    return hw::gameplay::hud::hitDesktopFooterHelpButton(m, x, y, hw::gameplay::hud::footerAriaDeck(sc, m));
 }
 
 hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gameplay::Scene& sc,

@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/aria/draw/banner_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
 #include "internal/scenes/gameplay/replay/agent_status.hpp"
 
 namespace hw::save {
@@ -77,6 +78,8 @@ public:
     void SetSaveManager(const hw::save::Manager* m) { save = m; }
     // Without a music source no beat is shown.
     void SetMusicSource(gameplayMusicSource* m) { music = m; }
+    // Without one the backdrop draws no waveform.
+    void SetWaveformAudio(hw::shapes::AudioManager* a) { waveformAudio = a; }
     void Draw(drovik::Image* screen) override;
     void OnEnter() override;
     void OnExit() override;
@@ -113,6 +116,8 @@ public:
     hw::gameplay::hud::toolkitSheetText sheetText;  // how the phone sheets wrap their texts
     // ARIA's transmissions, briefing and portraits; also the scene's text viewports.
     hw::gameplay::ariadraw::ariaOverlayDrawer aria;
+    // The deck's tooltips and ARIA's hint panel.
+    hw::gameplay::ariadraw::ariaGuidanceDrawer ariaGuide;
     // Guided play's spotlight and its panel, and what it reads of the HUD.
     hw::gameplay::ariadraw::guidedHighlights guided;
     hw::gameplay::ariadraw::guidedDrawInputs guidedIn;
@@ -135,6 +140,7 @@ private:
     hw::gameplay::sceneReplayStatus replayStatus{s};
     const hw::save::Manager* save = nullptr;
     gameplayMusicSource* music = nullptr;
+    hw::shapes::AudioManager* waveformAudio = nullptr;
     std::unique_ptr<drovik::Image> crispLayer;
     uint64_t seenReentries = 0;  // retry and next re-enter the scene in place
 };

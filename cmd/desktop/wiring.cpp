@@ -175,7 +175,9 @@ private:
 // The player's input as the gameplay scene reads it each tick: the resolved
 // actions by name, keys by name, both mouse buttons, the wheel, touches, the
 // pad's virtual cursor and the screen's layout values.
-class gameplayInput final : public hw::gameplay::InputView, public hw::gameplay::padButtonNames {
+class gameplayInput final : public hw::gameplay::InputView,
+                            public hw::gameplay::padButtonNames,
+                            public hw::gameplay::keyActivity {
 public:
     gameplayInput(hw::input::Gamepad& pad, hw::input::Actions& actions) : pad(pad), actions(actions) {
         for (hw::input::GameAction a = 0; a < hw::input::ActionCount; ++a) {
@@ -189,6 +191,7 @@ public:
         // The scene names the digit row by its digits.
         for (int d = 1; d <= 9; ++d) keyIDs.emplace(std::to_string(d), drovik::Key(int(drovik::KeyDigit1) + d - 1));
         touchBuf.reserve(16);
+        keyBuf.reserve(256);
     }
     bool Focused() override { return drovik::IsFocused(); }
     bool ActionPressed(std::string_view a) override {
@@ -221,12 +224,22 @@ public:
         const auto [step, dir] = nav.Update(vertical ? pad.LeftY : pad.LeftX, 1.0 / 60);
         return step ? dir : 0;
     }
-    // The connected pad's name of the action's button; labels fit the string's own storage.
+    // The pad's name of the action's button, connected or not; labels fit the string's own storage.
     std::string_view PadButtonLabel(std::string_view a) override {
         auto it = actionIDs.find(a);
-        if (!pad.Connected || it == actionIDs.end()) return {};
+        if (it == actionIDs.end()) return {};
         padLabel = actions.ActionButtonLabel(it->second, pad.Family);
         return padLabel;
+    }
+    bool AnyKeyJustPressed() override {
+        keyBuf.clear();
+        return !drovik::AppendJustPressedKeys(keyBuf).empty();
+    }
+    std::string_view ActionKeyLabel(std::string_view a) override {
+        auto it = actionIDs.find(a);
+        if (it == actionIDs.end()) return {};
+        keyLabel = actions.ActionKeyLabel(it->second);
+        return keyLabel;
     }
     std::pair<double, double> PointerPosition() override {
         if (VirtualCursorActive()) return {pad.CursorX, pad.CursorY};
@@ -266,10 +279,11 @@ private:
     static drovik::inputstate::State& state() { return drovik::inputstate::Get(); }
     hw::input::Gamepad& pad;
     hw::input::Actions& actions;
-    std::string padLabel;
+    std::string padLabel, keyLabel;
     std::map<std::string, hw::input::GameAction, std::less<>> actionIDs;
     std::map<std::string, drovik::Key, std::less<>> keyIDs;
     std::vector<drovik::ui::TouchID> touchBuf;  // reused: counting touches allocates nothing
+    std::vector<drovik::Key> keyBuf;            // the same for the keys of a tick
 };
 
 // The host's notification toasts.
@@ -589,6 +603,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
         p->gameplaySound = std::make_unique<gameplayAudio>(*p->audio);
         p->gameplay.SetAudio(p->gameplaySound.get());
         p->gameplayEntry.SetMusicSource(p->gameplaySound.get());
+        p->gameplayEntry.SetWaveformAudio(p->audioPort.get());
     }
     if (quiet) hw::log::Print("[QUIET] quiet run (HALCYONWARDE_QUIET/HALCYONWARDE_AGENT): volumes muted for this run");
 }

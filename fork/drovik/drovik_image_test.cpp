@@ -581,6 +581,44 @@ TEST_F(ImageTest, FillRuleDrawGoesThroughCounterAndCover) {
     }
 }
 
+TEST_F(ImageTest, TriangleDrawsFinishVerticesOnEveryPath) {
+    // The caller's vertices reach the queue untouched and are finished there:
+    // inside a frame, held for the next frame, or made concrete first to
+    // pick a mipmap level. Every path must record the same vertices and
+    // leave the caller's buffer as it was.
+    auto dst = NewImage(32, 32), src = NewImage(8, 8);
+    auto vs = quadVertices(2, 3, 20, 12);
+    for (size_t i = 0; i < vs.size(); ++i)
+        vs[i].ColorR = 0.5f, vs[i].ColorA = 0.25f * float(i + 1), vs[i].Custom2 = 9, vs[i].SrcX = float(i);
+    const auto before = vs;
+    const std::vector<std::uint32_t> is = {0, 1, 2, 1, 2, 3};
+    DrawTrianglesOptions o;
+    o.ColorScaleMode = ColorScaleModeStraightAlpha;
+    o.ColorM.Scale(0.5, 1, 1, 0.8);
+    auto recorded = [&] { return std::vector<float>(g.LastVertices.end() - 48, g.LastVertices.end()); };
+    frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
+    const auto inFrame = recorded();
+    dst->DrawTriangles32(vs, is, src.get(), &o);  // outside a frame: held
+    frame([] {});
+    const auto held = recorded();
+    EXPECT_EQ(held, inFrame);
+    for (size_t i = 0; i < 4; ++i) {
+        const float* v = inFrame.data() + 12 * i;
+        const float a = before[i].ColorA;
+        EXPECT_FLOAT_EQ(v[4], 0.5f * a * (0.5f * 0.8f)) << i;  // premultiplied, then scaled as premultiplied
+        EXPECT_FLOAT_EQ(v[7], a * 0.8f) << i;
+        EXPECT_EQ(v[10], 0) << i;
+    }
+    o.Filter = FilterLinear;  // a minified linear draw picks its level from finished vertices
+    frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
+    const auto linear = recorded();
+    for (size_t i = 0; i < 48; ++i)
+        if (i % 12 != 2 && i % 12 != 3) EXPECT_EQ(linear[i], inFrame[i]) << i;
+    for (size_t i = 0; i < vs.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&vs[i], &before[i], sizeof(Vertex)), 0) << i;
+    }
+}
+
 TEST_F(ImageTest, AntiAliasedDrawKeepsCallerVertices) {
     auto dst = NewImage(16, 16), src = NewImage(4, 4);
     auto vs = quadVertices(1, 1, 9, 5);

@@ -347,42 +347,19 @@ void Image::DrawTriangles32(std::span<const Vertex> vertices, std::span<const st
     ColorM rest;
     std::array<float, 4> cf;
     bool plain = colorMToScale(o.ColorM, rest, cf);
-    size_t n = vertices.size();
-    ensureTmpVertices(12 * n);
     const Image* root = original ? original : this;
     const Image* sroot = src->original ? src->original : src;
-    float dx = static_cast<float>(root->bounds.Min.X), dy = static_cast<float>(root->bounds.Min.Y);
-    float sx = static_cast<float>(sroot->bounds.Min.X), sy = static_cast<float>(sroot->bounds.Min.Y);
-    // A vertex is three lanes of four floats (position and source, colour,
-    // custom values); the colour mode is decided once, outside the loop.
+    // The caller's vertices go down as they are and are finished (origin,
+    // colour, custom lane) by the command queue as it records them: one
+    // pass over a large batch instead of two.
     static_assert(sizeof(Vertex) == 12 * sizeof(float));
-    const float* __restrict in = &vertices.data()->DstX;
-    float* __restrict out = tmpVertices.data();
-    const __m128 origin = _mm_setr_ps(dx, dy, sx, sy);
-    const __m128 factor = _mm_setr_ps(cf[0], cf[1], cf[2], cf[3]);
-    const __m128 zeros = _mm_setzero_ps();
-    if (o.ColorScaleMode != ColorScaleModeStraightAlpha) {
-        for (size_t i = 0; i < n; ++i) {
-            const float* v = in + 12 * i;
-            float* t = out + 12 * i;
-            _mm_storeu_ps(t, _mm_sub_ps(_mm_loadu_ps(v), origin));
-            _mm_storeu_ps(t + 4, _mm_mul_ps(_mm_loadu_ps(v + 4), factor));
-            _mm_storeu_ps(t + 8, zeros);
-        }
-    } else {
-        // (A·R, A·G, A·B, A) · factor: alpha takes its own lane unchanged.
-        const __m128 rgb = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-        for (size_t i = 0; i < n; ++i) {
-            const float* v = in + 12 * i;
-            float* t = out + 12 * i;
-            __m128 c = _mm_loadu_ps(v + 4);
-            __m128 a = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
-            __m128 p = _mm_or_ps(_mm_and_ps(rgb, _mm_mul_ps(a, c)), _mm_andnot_ps(rgb, c));
-            _mm_storeu_ps(t, _mm_sub_ps(_mm_loadu_ps(v), origin));
-            _mm_storeu_ps(t + 4, _mm_mul_ps(p, factor));
-            _mm_storeu_ps(t + 8, zeros);
-        }
-    }
+    graphicscommand::VertexPrep prep;
+    prep.ox = static_cast<float>(root->bounds.Min.X), prep.oy = static_cast<float>(root->bounds.Min.Y);
+    prep.osx = static_cast<float>(sroot->bounds.Min.X), prep.osy = static_cast<float>(sroot->bounds.Min.Y);
+    prep.colorScale = cf;
+    prep.premultiply = o.ColorScaleMode == ColorScaleModeStraightAlpha;
+    // Only read below this layer while prep is owed.
+    std::span<float> raw(const_cast<float*>(&vertices.data()->DstX), 12 * vertices.size());
     Shader* sh = builtinShader(o.Filter, o.Address, !plain);
     tmpUniforms.clear();
     if (!plain) {
@@ -392,9 +369,8 @@ void Image::DrawTriangles32(std::span<const Vertex> vertices, std::span<const st
         sh->Internal()->AppendColorM(tmpUniforms, body, tr);
     }
     bool skip = o.DisableMipmaps || o.Filter != FilterLinear;
-    image->DrawTriangles({src->image, nullptr, nullptr, nullptr}, std::span<float>(tmpVertices).first(12 * n), indices,
-                         blend, adjustedBounds(), {src->adjustedBounds(), {}, {}, {}}, sh->Internal(), tmpUniforms,
-                         skip);
+    image->DrawTriangles({src->image, nullptr, nullptr, nullptr}, raw, indices, blend, adjustedBounds(),
+                         {src->adjustedBounds(), {}, {}, {}}, sh->Internal(), tmpUniforms, skip, &prep);
 }
 
 void Image::DrawRectShader(int w, int h, Shader* shader, const DrawRectShaderOptions* options) {

@@ -290,24 +290,44 @@ void DrawRectangleCenteredOutline(drovik::Image* dst, RGBA c, double cx, double 
     }
 }
 
+namespace {
+
+struct whiteColor {
+    float r, g, b, a;
+};
+whiteColor colorOf(RGBA c) { return {c.R / 255.f, c.G / 255.f, c.B / 255.f, c.A / 255.f}; }
+
+// The fields of whiteVertex, written where the vertex lives.
+void putWhite(drovik::Vertex& v, float x, float y, const whiteColor& c) {
+    v.DstX = x, v.DstY = y, v.SrcX = 1, v.SrcY = 1;
+    v.ColorR = c.r, v.ColorG = c.g, v.ColorB = c.b, v.ColorA = c.a;
+    v.Custom0 = v.Custom1 = v.Custom2 = v.Custom3 = 0;
+}
+
+}  // namespace
+
+// The index tables depend on the slot alone: written once here, never per line or circle.
 LineBatch NewLineBatch(int maxLines) {
     LineBatch b;
     maxLines = std::max(maxLines, 0);
     b.vertices.resize(4 * static_cast<size_t>(maxLines));
     b.indices.resize(6 * static_cast<size_t>(maxLines));
+    for (size_t k = 0; k < static_cast<size_t>(maxLines); k++) {
+        const auto base = static_cast<std::uint32_t>(4 * k);
+        const std::uint32_t q[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        std::copy(q, q + 6, b.indices.begin() + static_cast<std::ptrdiff_t>(6 * k));
+    }
     b.maxLines = maxLines;
     return b;
 }
 
-void LineBatch::quad(drovik::Vertex a, drovik::Vertex b, drovik::Vertex c, drovik::Vertex d) {
-    size_t k = static_cast<size_t>(count);
-    std::uint32_t base = static_cast<std::uint32_t>(4 * k);
-    vertices[4 * k] = a;
-    vertices[4 * k + 1] = b;
-    vertices[4 * k + 2] = c;
-    vertices[4 * k + 3] = d;
-    std::uint32_t q[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-    std::copy(q, q + 6, indices.begin() + static_cast<std::ptrdiff_t>(6 * k));
+void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to) {
+    drovik::Vertex* v = vertices.data() + 4 * static_cast<size_t>(count);
+    const whiteColor a = colorOf(from), b = from == to ? a : colorOf(to);
+    putWhite(v[0], x[0], y[0], a);
+    putWhite(v[1], x[1], y[1], a);
+    putWhite(v[2], x[2], y[2], b);
+    putWhite(v[3], x[3], y[3], b);
     count++;
 }
 
@@ -318,8 +338,8 @@ bool LineBatch::AddGradient(RGBA from, RGBA to, double x1, double y1, double x2,
     double dx = bx - ax, dy = by - ay, l = std::sqrt(dx * dx + dy * dy);
     if (l == 0) return true;
     double h = width * s / 2, nx = -dy / l * h, ny = dx / l * h;
-    quad(whiteVertex(f32(ax + nx), f32(ay + ny), from), whiteVertex(f32(ax - nx), f32(ay - ny), from),
-         whiteVertex(f32(bx - nx), f32(by - ny), to), whiteVertex(f32(bx + nx), f32(by + ny), to));
+    quad({f32(ax + nx), f32(ax - nx), f32(bx - nx), f32(bx + nx)}, {f32(ay + ny), f32(ay - ny), f32(by - ny), f32(by + ny)},
+         from, to);
     return true;
 }
 
@@ -330,8 +350,8 @@ bool LineBatch::Add(RGBA c, double x1, double y1, double x2, double y2, double w
 bool LineBatch::AddHorizontal(RGBA c, double x1, double x2, double y, double thickness) {
     if (count >= maxLines) return false;
     double s = LayoutScale(), t = thickness * s / 2;
-    quad(whiteVertex(f32(x1 * s), f32(y * s - t), c), whiteVertex(f32(x1 * s), f32(y * s + t), c),
-         whiteVertex(f32(x2 * s), f32(y * s + t), c), whiteVertex(f32(x2 * s), f32(y * s - t), c));
+    const float top = f32(y * s - t), bottom = f32(y * s + t);
+    quad({f32(x1 * s), f32(x1 * s), f32(x2 * s), f32(x2 * s)}, {top, bottom, bottom, top}, c, c);
     return true;
 }
 
@@ -341,8 +361,8 @@ bool LineBatch::AddGradientStrip(RGBA from, RGBA to, double x1, double y1, doubl
     double s = LayoutScale();
     double ax = x1 * s, ay = y1 * s, bx = x2 * s, by = y2 * s;
     o1x *= s, o1y *= s, o2x *= s, o2y *= s;
-    quad(whiteVertex(f32(ax + o1x), f32(ay + o1y), from), whiteVertex(f32(ax - o1x), f32(ay - o1y), from),
-         whiteVertex(f32(bx - o2x), f32(by - o2y), to), whiteVertex(f32(bx + o2x), f32(by + o2y), to));
+    quad({f32(ax + o1x), f32(ax - o1x), f32(bx - o2x), f32(bx + o2x)},
+         {f32(ay + o1y), f32(ay - o1y), f32(by - o2y), f32(by + o2y)}, from, to);
     return true;
 }
 
@@ -370,6 +390,14 @@ CircleBatch NewCircleBatch(int maxCircles) {
     maxCircles = std::max(maxCircles, 0);
     b.vertices.resize(17 * static_cast<size_t>(maxCircles));
     b.indices.resize(48 * static_cast<size_t>(maxCircles));
+    for (size_t k = 0; k < static_cast<size_t>(maxCircles); k++) {
+        const auto base = static_cast<std::uint32_t>(17 * k);
+        for (std::uint32_t i = 0; i < 16; i++) {
+            b.indices[48 * k + 3 * i] = base;
+            b.indices[48 * k + 3 * i + 1] = base + i + 1;
+            b.indices[48 * k + 3 * i + 2] = base + (i + 1) % 16 + 1;
+        }
+    }
     b.maxCircles = maxCircles;
     return b;
 }
@@ -378,15 +406,10 @@ bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
     if (count >= maxCircles) return false;
     const auto& u = tab().unitCircle;
     double s = LayoutScale(), x = cx * s, y = cy * s, r = radius * s;
-    size_t k = static_cast<size_t>(count);
-    std::uint32_t base = static_cast<std::uint32_t>(17 * k);
-    vertices[17 * k] = whiteVertex(f32(x), f32(y), c);
-    for (int i = 0; i < 16; i++) {
-        vertices[17 * k + 1 + i] = whiteVertex(f32(x + u[2 * i] * r), f32(y + u[2 * i + 1] * r), c);
-        indices[48 * k + 3 * i] = base;
-        indices[48 * k + 3 * i + 1] = base + i + 1;
-        indices[48 * k + 3 * i + 2] = base + (i + 1) % 16 + 1;
-    }
+    drovik::Vertex* v = vertices.data() + 17 * static_cast<size_t>(count);
+    const whiteColor col = colorOf(c);
+    putWhite(v[0], f32(x), f32(y), col);
+    for (int i = 0; i < 16; i++) putWhite(v[1 + i], f32(x + u[2 * i] * r), f32(y + u[2 * i + 1] * r), col);
     count++;
     return true;
 }

@@ -78,7 +78,8 @@ struct LineBatch {
     void Reset() { count = 0; }
 
 private:
-    void quad(drovik::Vertex a, drovik::Vertex b, drovik::Vertex c, drovik::Vertex d);
+    // Corners 0 and 1 take from, 2 and 3 take to.
+    void quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to);
 };
 LineBatch NewLineBatch(int maxLines);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "internal/render/shapes/catalogue.hpp"
@@ -107,8 +108,17 @@ private:
                RGBA c);
     void drawSet(drovik::Image* target, sub& batches, drovik::Image* (ShapeTextureCache::*tex)(ShapeType) const);
 
+    std::pair<double, double> turn(double rotation);
+
     std::vector<std::uint32_t> quadIndices;
     sub glowBatches, simpleBatches, filledGlowBatches;
+    struct cachedTurn {
+        std::uint64_t bits = 0;
+        double cs = 1, sn = 0;
+        bool set = false;
+    };
+    std::array<cachedTurn, 2> turns{};
+    int nextTurn = 0;
     int maxSprites;
     drovik::Image* dst = nullptr;
     std::uint64_t dropped = 0;

@@ -252,6 +252,23 @@ TEST_F(SpriteTest, FullSubBatchFlushesOrCountsTheDrop) {
     EXPECT_EQ(loose->Dropped(), 1u);
 }
 
+TEST_F(SpriteTest, RepeatedAnglesTurnLikeFreshOnes) {
+    // Angles a batch has just seen are reused: every sprite must land where a
+    // batch of its own would put it.
+    const double angles[] = {0.7, 1.9, 0.7, -0.0, 0.0, 1.9, 2.6, 0.7};
+    auto shared = drovik::NewImage(256, 64), fresh = drovik::NewImage(256, 64);
+    auto sb = NewSpriteBatch(16);
+    for (size_t i = 0; i < std::size(angles); i++) {
+        const double x = 16 + 30.0 * double(i);
+        sb->AddSimpleSprite(shapetype::Triangle, x, 32, 12, angles[i], kWhite);
+        auto own = NewSpriteBatch(1);
+        own->AddSimpleSprite(shapetype::Triangle, x, 32, 12, angles[i], kWhite);
+        own->Draw(fresh.get());
+    }
+    sb->Draw(shared.get());
+    EXPECT_EQ(drovik::testgl::pixels(shared.get()), drovik::testgl::pixels(fresh.get()));
+}
+
 TEST_F(SpriteTest, CachedSpriteMatchesVectorGlow) {
     // A sprite of size 10 at scale 1 has its shape at radius 10, for any quality.
     auto sprite = drovik::NewImage(64, 64);

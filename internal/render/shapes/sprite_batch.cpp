@@ -1,4 +1,7 @@
+#include <xmmintrin.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "internal/render/shapes/internal.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
@@ -53,23 +56,39 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
         b.count = 0;
     }
     double s = LayoutScale(), k = size * s * 2 / shapeCache()->refSize();
-    double a = b.texW * k / 2, h = b.texH * k / 2, cs = std::cos(rotation), sn = std::sin(rotation);
-    const double loc[4][2] = {{-a, -h}, {a, -h}, {a, h}, {-a, h}};
+    double a = b.texW * k / 2, h = b.texH * k / 2;
+    const auto [cs, sn] = turn(rotation);
+    // The corners (-a,-h), (a,-h), (a,h), (-a,h) turned: a negated factor
+    // gives the negated product exactly, so four products serve all corners.
+    const double xs = x * s, ys = y * s, acs = a * cs, asn = a * sn, hsn = h * sn, hcs = h * cs;
+    const double X[4] = {(xs - acs) + hsn, (xs + acs) + hsn, (xs + acs) - hsn, (xs - acs) - hsn};
+    const double Y[4] = {(ys - asn) - hcs, (ys + asn) - hcs, (ys + asn) + hcs, (ys - asn) + hcs};
     const float src[4][2] = {{0, 0}, {b.texW, 0}, {b.texW, b.texH}, {0, b.texH}};
-    size_t base = 4 * static_cast<size_t>(b.count);
-    // Written in place, field by field: a vertex built aside and copied in
-    // stalls on every sprite of a full battlefield.
-    const float cr = c.R / 255.f, cg = c.G / 255.f, cb = c.B / 255.f, ca = c.A / 255.f;
-    for (int i = 0; i < 4; i++) {
-        drovik::Vertex& v = b.vertices[base + i];
-        v.DstX = f32(x * s + loc[i][0] * cs - loc[i][1] * sn);
-        v.DstY = f32(y * s + loc[i][0] * sn + loc[i][1] * cs);
-        v.SrcX = src[i][0];
-        v.SrcY = src[i][1];
-        v.ColorR = cr, v.ColorG = cg, v.ColorB = cb, v.ColorA = ca;
-        v.Custom0 = v.Custom1 = v.Custom2 = v.Custom3 = 0;
+    // Written in place, a lane of four floats at a time: a vertex built
+    // aside and copied in stalls on every sprite of a full battlefield.
+    static_assert(sizeof(drovik::Vertex) == 12 * sizeof(float));
+    float* v = &b.vertices[4 * static_cast<size_t>(b.count)].DstX;
+    const __m128 colour = _mm_setr_ps(c.R / 255.f, c.G / 255.f, c.B / 255.f, c.A / 255.f), none = _mm_setzero_ps();
+    for (int i = 0; i < 4; i++, v += 12) {
+        _mm_storeu_ps(v, _mm_setr_ps(f32(X[i]), f32(Y[i]), src[i][0], src[i][1]));
+        _mm_storeu_ps(v + 4, colour);
+        _mm_storeu_ps(v + 8, none);
     }
     b.count++;
+}
+
+// A body, its kernel and its outline come turned by the same angle in a
+// row: the last two angles keep their cosine and sine. Compared bit for
+// bit, so -0 keeps its own sine.
+std::pair<double, double> SpriteBatch::turn(double rotation) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &rotation, sizeof bits);
+    for (const auto& t : turns)
+        if (t.bits == bits && t.set) return {t.cs, t.sn};
+    auto& t = turns[nextTurn];
+    nextTurn ^= 1;
+    t = {bits, std::cos(rotation), std::sin(rotation), true};
+    return {t.cs, t.sn};
 }
 
 void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {

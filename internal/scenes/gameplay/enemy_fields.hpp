@@ -37,6 +37,30 @@ struct damageResult {
 };
 
 struct enemyFields {
+    // Read on every tick by movement, targeting and the per-enemy sweeps;
+    // this block and the next sections stay together on the record's first
+    // lines, right after the head.
+    bool ARIAMarkedIgnoreArmor = false;
+    bool ShieldDisrupted = false;
+    bool Phased = false;
+    bool BlinkForward = false;
+    bool Blinking = false;
+    bool DroneMarked = false;
+    bool VirusAttached = false;
+    bool SentinelPinned = false;
+    bool IsPortal = false;
+    bool IsDecoy = false;
+    bool MimicryActive = false;
+    bool NearWarden = false;
+    bool NearMender = false;
+    bool HasWardenShield = false;
+    bool Destabilized = false;
+    bool PulsePainted = false;
+    bool PerfectHarmonyMark = false;
+    bool FrozenPrismRefracted = false;
+    bool CrescendoMark = false;
+    bool SpotlightExplosion = false;
+
     // Identity, position and route.
     geom::Vec2 PrevPos;
     bool HasPrevPos = false;
@@ -46,6 +70,8 @@ struct enemyFields {
     int64_t PathID = 0;
     int64_t PathIndex = 0;
     double PathProgress = 0;
+    double ARIAMarkedMult = 0;
+    double ARIAMarkedTimer = 0;
 
     // Shield.
     double Shield = 0;
@@ -77,6 +103,53 @@ struct enemyFields {
     double SpeedMult = 0;
     double RallyCryTimer = 0;
 
+    // Counted down on every tick.
+    double StunTimer = 0;
+    double TeslaStunTimer = 0;
+    double GravityRootTimer = 0;
+    double ShieldDisableTimer = 0;
+    double DaCapoImmune = 0;
+    double DaCapoFlash = 0;
+    double TemporalResistMult = 0;
+    double TemporalResistTimer = 0;
+    double SyncopationAmp = 0;
+    double SyncopationTimer = 0;
+    double VulnerabilityMult = 0;
+    double VulnerabilityTimer = 0;
+    double ShieldDisruptTimer = 0;
+    double AccretionMult = 0;
+    double AccretionTimer = 0;
+    double ResonanceDecay = 0;
+    double PhaseTimer = 0;
+    double BlinkTimer = 0;
+    double BlinkRemain = 0;
+    double DroneMarkTimer = 0;
+    double DroneMarkDmgMult = 0;
+    double VirusAoEDamage = 0;
+    double VirusAoETimer = 0;
+    double MinionSpawnTimer = 0;
+    double PayloadTimer = 0;
+    double SentinelPinImmunity = 0;
+    double CacophonySpeedBuff = 0;
+    double AuraSpeedBuff = 0;
+    double StatusTextCooldown = 0;
+    double DestabilizedTimer = 0;
+    double PulsePaintTimer = 0;
+    double ShieldRegenBlockTimer = 0;
+    double ShatteredVulnTimer = 0;
+    double OverwatchVuln = 0;
+    double OverwatchVulnTimer = 0;
+    double PerfectHarmonyTimer = 0;
+    double SuppressionRapidTimer = 0;
+    double SentinelFreezeCDTimer = 0;
+    double DamageTakenThisFrame = 0;
+    double SplashHitTimer = 0;
+    double ChaosEffectTimer = 0;
+    int64_t ResonanceStacks = 0;
+    int64_t SuppressionRapidStacks = 0;
+    int64_t ChaosEffectType = 0;
+    Tower* ResonanceSource = nullptr;
+
     // Wave, rewards and identity over time.
     double WaveMult = 0;
     int64_t SourceWaveNum = 0;
@@ -85,14 +158,12 @@ struct enemyFields {
 
     // Boss behaviour state.
     double BossShieldTimer = 0;
-    double MinionSpawnTimer = 0;
     double BossEntranceImmune = 0;
     double BossPhaseGateTimer = 0;
     std::array<bool, 2> BossPhaseGateTriggered{};
     double BossErosionTimer = 0;
     int64_t BossErosionCount = 0;
     double BossZiziduTimer = 0;
-    bool IsPortal = false;
     double PortalLifetime = 0;
     double PortalMaxLife = 0;
     double PortalSpawnTimer = 0;
@@ -124,7 +195,6 @@ struct enemyFields {
     bool BossSplitExpanding = false;
     double BossSplitTargetX = 0;
     double BossSplitTargetY = 0;
-    bool MimicryActive = false;
     double MimicryTimer = 0;
     geom::Vec2 MimicryReformPos;
     bool MimicryFound = false;
@@ -142,7 +212,6 @@ struct enemyFields {
     bool OmegaStasisActive = false;
     double OmegaStasisRingR = 0;
     bool OmegaSavedInWorkspace = false;  // the saved routes are the workspace's store
-    bool IsDecoy = false;
     bool IsRealDecoy = false;
     Enemy* DecoyOwner = nullptr;
     double DecoyScatterT = 0;
@@ -167,26 +236,8 @@ struct enemyFields {
 
     // Crowd control, marks and companion effects.
     int64_t BossPhase = 0;
-    int64_t ResonanceStacks = 0;
     double ResonanceAccum = 0;
-    double ResonanceDecay = 0;
-    Tower* ResonanceSource = nullptr;
-    double StunTimer = 0;
-    double ShieldDisableTimer = 0;
-    double ARIAMarkedMult = 0;
-    double ARIAMarkedTimer = 0;
-    bool ARIAMarkedIgnoreArmor = false;
-    double DaCapoImmune = 0;
-    double DaCapoFlash = 0;
-    double TemporalResistMult = 0;
-    double TemporalResistTimer = 0;
     bool TemporalRewound = false;
-    double PhaseTimer = 0;
-    bool Phased = false;
-    double BlinkTimer = 0;
-    bool BlinkForward = false;
-    bool Blinking = false;
-    double BlinkRemain = 0;
     double FlightPatternTime = 0;
     double FlightPhase = 0;
     double FlightFacingAngle = 0;
@@ -204,15 +255,8 @@ struct enemyFields {
     double FlightDartTargetX = 0;
     double FlightDartTargetY = 0;
     bool FlightHasDartGoal = false;
-    double PayloadTimer = 0;
-    bool DroneMarked = false;
-    double DroneMarkTimer = 0;
-    double DroneMarkDmgMult = 0;
     bool DroneSpotted = false;
     double DroneSpottedMult = 0;
-    bool VirusAttached = false;
-    double VirusAoEDamage = 0;
-    double VirusAoETimer = 0;
     Tower* VirusSourceTower = nullptr;
 
     // Drones, feedback and auras.
@@ -222,65 +266,27 @@ struct enemyFields {
     Enemy* EscortTarget = nullptr;
     uint64_t EscortTargetGen = 0;
     double EscortSearchTime = 0;
-    double StatusTextCooldown = 0;
     double DmgAccum = 0;
     double DmgAccumTimer = 0;
     enemyColor DmgAccumColor;
     bool DmgAccumCrit = false;
     bool DmgAccumArmor = false;
     double DmgAccumMax = 0;
-    double AuraSpeedBuff = 0;
-    bool HasWardenShield = false;
-    bool NearWarden = false;
-    bool NearMender = false;
 
     // Tower, synergy and run effects.
-    double VulnerabilityMult = 0;
-    double VulnerabilityTimer = 0;
-    bool ShieldDisrupted = false;
-    double ShieldDisruptTimer = 0;
     bool GravitySlowed = false;
-    double AccretionMult = 0;
-    double AccretionTimer = 0;
-    double TeslaStunTimer = 0;
-    bool SentinelPinned = false;
     Tower* SentinelPinnedBy = nullptr;
     double MPSentinelPinTimer = 0;
     uint64_t sentinelPinEpoch = 0;
     double SentinelPinAccum = 0;
-    double SentinelPinImmunity = 0;
     double DeadZoneTime = 0;
     int64_t ConvergenceBeams = 0;
     double RootedDmgAmp = 0;
-    bool SpotlightExplosion = false;
     double SpotlightDmgPct = 0;
     double RallentandoSlowBase = 0;
     double RallentandoTimer = 0;
     double RallentandoDmgAmp = 0;
-    double SyncopationAmp = 0;
-    double SyncopationTimer = 0;
-    bool CrescendoMark = false;
-    double CacophonySpeedBuff = 0;
     bool OvertureKillCredit = false;
-    bool PulsePainted = false;
-    double PulsePaintTimer = 0;
-    bool Destabilized = false;
-    double DestabilizedTimer = 0;
-    double GravityRootTimer = 0;
-    double ShieldRegenBlockTimer = 0;
-    double ShatteredVulnTimer = 0;
-    double OverwatchVuln = 0;
-    double OverwatchVulnTimer = 0;
-    bool PerfectHarmonyMark = false;
-    double PerfectHarmonyTimer = 0;
-    int64_t SuppressionRapidStacks = 0;
-    double SuppressionRapidTimer = 0;
-    double SentinelFreezeCDTimer = 0;
-    double DamageTakenThisFrame = 0;
-    bool FrozenPrismRefracted = false;
-    double SplashHitTimer = 0;
-    int64_t ChaosEffectType = 0;
-    double ChaosEffectTimer = 0;
     bool FirstStrikeHit = false;
 
     // Network guest presentation.

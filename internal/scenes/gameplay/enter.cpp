@@ -245,6 +245,9 @@ void Scene::OnEnter() {
 
     // Roster: "pulse" unless the unlocked list names a first type.
     sel = {};
+    // A long press of the last encounter neither holds input nor swallows a tap here.
+    longPress.active = longPress.suppressTap = false;
+    longPress.tower = {};
     sel.tower = "pulse";
     getUnlockedTowers(*this, sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();

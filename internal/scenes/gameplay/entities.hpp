@@ -100,24 +100,29 @@ private:
     std::vector<value_type> items;
 };
 
-struct Enemy : enemyFields, enemyOwnedStorage {
+// What nearly every pass reads of an enemy, first in the record so a sweep
+// over thousands of enemies touches its leading cache lines only.
+struct enemyHead {
     uint64_t Generation = 0;
     World* home = nullptr;  // the World the record lives in; none for a bare record
     const data::EnemyDef* Def = nullptr;
-    enemyKind Kind = enemyKind::none;  // resolved from Def when the record takes it
     geom::Vec2 Pos;
     double HP = 0;
     double MaxHP = 0;
+    double BossShieldAngle = 0;
+    enemyKind Kind = enemyKind::none;  // resolved from Def when the record takes it
     bool Dead = false;
     bool Invulnerable = false;
     bool BossShieldActive = false;
-    double BossShieldAngle = 0;
     bool BossSlamCharging = false;
+    inlineList<SwarmDrone*> SwarmDrones;   // first 9 slots of the record's drone storage
+    inlineList<SwarmDrone*> EscortDrones;  // last 3 slots
+};
+
+struct alignas(64) Enemy : enemyHead, enemyFields, enemyOwnedStorage {
     damageSourceMap* DamageSources = nullptr;  // owned by the pooled record
     uint16_t damageSourcesPrepared = 0;
     std::array<SwarmDrone*, 12> swarmDroneStorage{};
-    inlineList<SwarmDrone*> SwarmDrones;   // first 9 slots
-    inlineList<SwarmDrone*> EscortDrones;  // last 3 slots
 
     Enemy() { rebindDrones(); }
     Enemy(const Enemy&) = delete;
@@ -203,6 +208,7 @@ struct DamageNumber {
     geom::Vec2 Vel;  // drift, damped every update
     bool IsCrit = false;
     bool ArmorReduced = false;
+    data::Color Color{255, 255, 255, 255};  // the encounter's numbers are white; the tower preview tints some
 };
 
 struct PoisonCloud {

@@ -102,6 +102,7 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     Tower* t = towers[size_t(index)];
     towers.erase(towers.begin() + index);
     forgetTower(sel, t);
+    if (towerSide.undo.tower == t) towerSide.undo = undoRecord{};
     bankHeroXP(*this, t);
     returnOvertureOrbitalBuffer(*this, t);
     releaseTowerEncounterReferences(pools, t);

@@ -59,6 +59,8 @@
 namespace hw::gameplay {
 
 class presentationControls;
+class multiplayerDialogSource;
+class touchOverlay;
 
 // A network peer as the shell sees it: only whether one is there.
 class Conn {
@@ -352,6 +354,8 @@ struct sceneHostServices {
     RouteRendererPrep* routeRenderer = nullptr;
     bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
     presentationControls* controls = nullptr;  // the HUD's buttons and panels as input hit-tests them
+    multiplayerDialogSource* multiplayerDialogs = nullptr;  // the match's dialogs on the phone; none: none shown
+    touchOverlay* overlay = nullptr;  // the toolkit's touch overlay, when the tablet shows one
 };
 
 // The shell's own state: encounter state, speed, replay playback, the freeze.
@@ -617,6 +621,8 @@ public:
     void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
     void SetTextMeasurer(TextMeasurer* m) { textMeasure = m; }
     void SetPresentationControls(presentationControls* c) { controls = c; }
+    void SetMultiplayerDialogSource(multiplayerDialogSource* d) { multiplayerDialogs = d; }
+    void SetTouchOverlay(touchOverlay* o) { overlay = o; }
     void SetPresentationStorage(const presentationStorage* p) { presentationStore = p; }
     // The scene keeps these (release still clears the targets): they must
     // outlive it, or be detached first by setting them all to null.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "internal/data/ids.hpp"
+#include "internal/scenes/gameplay/input/tower_ref.hpp"
 #include "internal/scenes/gameplay/towers/frost_stacks.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
@@ -138,7 +139,7 @@ public:
 
 // The placement the player may still take back.
 struct undoRecord {
-    Tower* tower = nullptr;
+    towerRef tower;  // null once the tower has left the field
     double placedTime = 0;
     int64_t cost = 0;
     double buttonTimer = 0;

@@ -123,6 +123,13 @@ struct dotCredit {
     bool Owed = false;
 };
 
+// Where an enemy stands and how large it is, copied from its record when the
+// projectile flight pass begins; nothing moves an enemy during that pass, so
+// the copy reads the same as the record. Size is NaN without a definition.
+struct enemyProbe {
+    double X = 0, Y = 0, Size = 0;
+};
+
 // The scene's one-line description, for the stall report.
 class workerStallSnapshot {
 public:
@@ -154,6 +161,9 @@ struct workerState {
     // Per enemy, what the enemy phase may do with it before its in-order walk.
     std::vector<uint8_t> enemySteps;
     std::vector<dotCredit> enemyCredits;
+    // Per enemy, what the projectile flight pass tests distance against.
+    std::vector<enemyProbe> enemyProbes;
+    bool probesTaken = false;  // the probes are current for the open flight pass
     bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
     workQueue towerWorkChan, enemyWorkChan, projectileWorkChan;
     // The enemy side's own passes: the survey ahead of movement, and the

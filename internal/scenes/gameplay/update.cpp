@@ -77,6 +77,8 @@ Result<void> Scene::updateProductionFrame() {
         }
     }
 
+    updateTouchHintSource(*this);
+
     // The open pause menu takes the frame's input (versus plays on under it).
     if (pauseMenuOpen && gameMode != ModeVersus) {
         updatePauseAnimations(dt);

@@ -2,6 +2,8 @@
 
 // Test doubles of the front-end scenes' neighbours.
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -23,7 +25,27 @@ struct fakeAudio final : AudioManager {
     void PlaySound(int64_t s) override { sounds.push_back(s); }
     void PlayCreditsMusic() override { ++credits; }
     void SetScreenDimensions(int, int) override {}
-    shapes::AudioManager* Waveform() override { return nullptr; }
+    shapes::AudioManager* Waveform() override { return band; }
+    shapes::AudioManager* band = nullptr;
+};
+
+// An analysis that never stops: every snapshot is louder than the one before.
+struct movingBand final : shapes::AudioManager {
+    double level = 0.2;
+    void ConsumeWaveformSample() override {}
+    std::uint64_t GetLatencyEpoch() override { return 1; }
+    double GetLatencyFrames() override { return 8; }
+    double GetScrollFraction() override { return 0; }
+    void GetWaveformSnapshot(std::array<double, 240>& a, std::array<double, 240>& w,
+                             std::array<double, 240>& m) override {
+        level = level >= 0.8 ? 0.2 : level + 0.1;
+        a.fill(level);
+        w.fill(0.5);
+        m.fill(0.5);
+    }
+    double GetWaveformTimeSeconds() override { return level; }
+    void SetScreenDimensions(int, int) override {}
+    bool UsesCWaveformBackend() override { return false; }
 };
 
 // Actions and keys pressed in the next tick only.

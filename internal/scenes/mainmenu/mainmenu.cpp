@@ -262,7 +262,9 @@ void Scene::drawBackgroundGrid(drovik::Image* dst) {
 }
 
 void Scene::drawWaveform(drovik::Image* dst) {
-    if (audioManager == nullptr || !waveformShader) return;
+    // The analysis runs on the audio clock, not the menu's: a held clock holds
+    // the first tick, when the band has heard nothing yet and shows nothing.
+    if (clockFrozen || audioManager == nullptr || !waveformShader) return;
     waveformShader->Draw(dst, audioManager->Waveform(), time);
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/termination.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/mainmenu/fakes_test.hpp"
 
 namespace hw::mainmenu {
@@ -92,6 +94,32 @@ TEST_F(MenuFixture, StartSourceOrder) {
     EXPECT_STREQ(in.source(), "mouse_state");
     in.touch = true;
     EXPECT_STREQ(in.source(), "touch");
+}
+
+// The band reads the audio analysis, which keeps moving on its own clock: a
+// held menu clock must hold the band with the rest of the frame.
+TEST_F(MenuFixture, AHeldClockHoldsTheWaveformBand) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    shapes::InitRuntimePrimitives();
+    movingBand band;
+    audio.band = &band;
+    menu.OnEnter();
+    ASSERT_TRUE(tick());
+    auto img = drovik::NewImage(640, 360);
+    auto draw = [&] {
+        EXPECT_TRUE(drovik::testgl::frame([&] {
+            img->Clear();
+            menu.Draw(img.get());
+        }));
+        return drovik::testgl::pixels(img.get());
+    };
+    auto first = draw();
+    EXPECT_NE(draw(), first) << "the band should follow the analysis while the clock runs";
+    menu.MCPSetFrozen(true);
+    auto held = draw();
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(draw(), held);
 }
 
 TEST(StartButton, EdgesAreInside) {

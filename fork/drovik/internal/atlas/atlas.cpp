@@ -324,7 +324,8 @@ struct ops {
     static void drawTriangles(Image& d, const std::array<Image*, 4>& srcs, std::span<float> vs,
                               std::span<const std::uint32_t> is, gd::Blend blend, Rectangle dstRegion,
                               std::array<Rectangle, 4> srcRegions, Shader* shader,
-                              std::span<const std::uint32_t> uniforms) {
+                              std::span<const std::uint32_t> uniforms,
+                              const cq::VertexPrep* prep = nullptr) {
         auto& s = st();
         std::array<backend*, 4> l{};
         int nl = 0;
@@ -370,7 +371,7 @@ struct ops {
             promotionBookkeeping(*src);
         }
         d.impl->backend_->backendImage->DrawTriangles(texs, vs, is, blend, dstRegion, srcRegions,
-                                                      shader->ensureShader(), uniforms, shift);
+                                                      shader->ensureShader(), uniforms, shift, prep);
         (void)s;
     }
 
@@ -630,11 +631,13 @@ std::int64_t Image::UsedAsSourceCount() const { return impl->usedAsSourceCount; 
 void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> vertices,
                           std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                           const std::array<Rectangle, 4>& srcRegions, Shader* shader,
-                          std::span<const std::uint32_t> uniforms) {
+                          std::span<const std::uint32_t> uniforms, const cq::VertexPrep* prep) {
     auto& s = st();
     std::lock_guard lock(s.backendsM);
     if (!s.inFrame) {
+        // Kept for later: the caller's buffer is not, so owed vertices are finished now.
         std::vector<float> vs(vertices.begin(), vertices.end());
+        if (prep) cq::ApplyVertexPrep(*prep, vertices.data(), vs.data(), vs.size() / graphics::VertexFloatCount);
         std::vector<std::uint32_t> is(indices.begin(), indices.end()), us(uniforms.begin(), uniforms.end());
         ops::appendDeferred([this, srcs, vs = std::move(vs), is = std::move(is), us = std::move(us), blend, dstRegion,
                              srcRegions, shader]() mutable {
@@ -642,7 +645,7 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> ve
         });
         return;
     }
-    ops::drawTriangles(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms);
+    ops::drawTriangles(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
 }
 
 void Image::GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion) {
@@ -762,10 +765,20 @@ void Shader::deallocate() {
 void Shader::Deallocate() {
     auto& s = st();
     std::lock_guard lock(s.backendsM);
-    if (s.inFrame)
+    if (s.inFrame) {
         deallocate();
-    else
-        ops::appendDeferred([this] { deallocate(); });
+        return;
+    }
+    // The shader may be gone by the time a deferred call runs: it gives up its
+    // internal shader now, and only that is disposed of at the next frame.
+    if (!shader) return;
+    auto sh = std::move(shader);
+    shader.reset();
+    {
+        std::lock_guard registry(s.registryM);
+        s.shadersWithInternalShader.erase(this);
+    }
+    ops::appendDeferred([sh] { sh->Dispose(); });
 }
 
 // ---- package operations ----

@@ -37,10 +37,12 @@ public:
 
     // Inside a frame the vertices are moved into texture space as the
     // command queue records them; the caller's buffer is left as it is.
+    // With prep, the vertices are still owed it and are only read.
     void DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> vertices,
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, class Shader* shader,
-                       std::span<const std::uint32_t> uniforms);
+                       std::span<const std::uint32_t> uniforms,
+                       const graphicscommand::VertexPrep* prep = nullptr);
     void GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     // Empty pixels come with an empty region and clear it.
     void WritePixels(std::span<const std::uint8_t> pixels, Rectangle region);

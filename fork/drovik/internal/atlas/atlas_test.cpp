@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/graphics/vertex.hpp"
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
@@ -175,6 +179,29 @@ TEST_F(AtlasTest, DeallocateOutsideFrameRunsAtNextFrame) {
         frame([] {});
         EXPECT_EQ(BackendCount(), before);
     }
+}
+
+TEST_F(AtlasTest, ShaderDeallocatedOutsideAFrameMayGoBeforeIt) {
+    Image dst(16, 16, ImageTypeRegular);
+    // Storage of the test's own, so that what is left of the shader after it
+    // is destroyed can be overwritten: nothing may read it again.
+    alignas(Shader) unsigned char storage[sizeof(Shader)];
+    auto* shader = new (storage) Shader(*fakeCompile(""), "dropped");
+    std::array<float, 48> v{};
+    graphics::QuadVerticesFromDstAndSrc(v, 0, 0, 4, 4, 0, 0, 4, 4, 1, 1, 1, 1);
+    frame([&] {
+        dst.DrawTriangles({}, v, graphics::QuadIndices, gd::BlendSourceOver, Rectangle::Rect(0, 0, 16, 16), {},
+                          shader, {});
+    });
+    ASSERT_TRUE(shader->HasInternalShader());
+    shader->Deallocate();
+    shader->~Shader();
+    std::memset(storage, 0xA5, sizeof storage);
+    g->Calls.clear();
+    frame([] {});
+    auto disposed = std::count_if(g->Calls.begin(), g->Calls.end(),
+                                  [](const std::string& c) { return c.rfind("DisposeShader(", 0) == 0; });
+    EXPECT_EQ(disposed, 1);
 }
 
 TEST_F(AtlasTest, PromotionAfterTenFramesOfReads) {

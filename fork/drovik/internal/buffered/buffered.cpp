@@ -121,7 +121,7 @@ void Image::syncPixelsIfNeeded() {
 void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> vertices,
                           std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                           const std::array<Rectangle, 4>& srcRegions, atlas::Shader* shader,
-                          std::span<const std::uint32_t> uniforms) {
+                          std::span<const std::uint32_t> uniforms, const graphicscommand::VertexPrep* prep) {
     std::array<atlas::Image*, 4> as{};
     for (int k = 0; k < 4; ++k) {
         auto* s = srcs[k];
@@ -131,7 +131,7 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> ve
         as[k] = s->img.get();
     }
     syncPixelsIfNeeded();
-    img->DrawTriangles(as, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms);
+    img->DrawTriangles(as, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
     std::vector<std::uint8_t>().swap(pixels);
 }
 

@@ -25,7 +25,8 @@ public:
     void DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> vertices,
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, atlas::Shader* shader,
-                       std::span<const std::uint32_t> uniforms);
+                       std::span<const std::uint32_t> uniforms,
+                       const graphicscommand::VertexPrep* prep = nullptr);
     void GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     hw::Result<std::string> DumpScreenshot(gd::Graphics* g, const std::string& name, bool blackbg);
     void PrepareAsSource();

@@ -153,10 +153,7 @@ class nativeGamepadsDesktop final : public nativeGamepads {
 public:
     hw::Result<void> init(Gamepads& registry) override;
     hw::Result<void> update(Gamepads& registry) override;
-    void setNativeWindow(void* handle) override {
-        // The window's platform record begins with its native handle.
-        nativeWindow = handle != nullptr ? *static_cast<HWND*>(handle) : nullptr;
-    }
+    void setNativeWindow(void* handle) override { nativeWindow = static_cast<HWND>(handle); }
 
     getStateFn procXInputGetState = nullptr;
 

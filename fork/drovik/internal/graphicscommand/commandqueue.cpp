@@ -468,72 +468,148 @@ void commandQueue::rememberLastDraw(const drawTrianglesCommand* c, const Image& 
     k.uniforms.assign(uniforms.begin(), uniforms.end());
 }
 
-// One pass from the caller's vertices into the queue's, moved as the atlas
-// asks. A vertex is three lanes of four floats: position and source, colour,
-// custom values; only the first lane moves. x / 1 is x exactly, so the
-// texel division can take all four lanes of the first.
-void commandQueue::appendVertices(std::span<const float> vs, const VertexShift& shift) {
+namespace {
+
+// One pass over whole vertices: the image layer's prep (when owed) and then
+// the atlas's shift, each step the same float operation in the same order
+// as if done in separate passes, so the output is bit for bit the same. A
+// vertex is three lanes of four floats: position and source, colour, custom
+// values; only the first lane moves. x / 1 is x exactly, so the texel
+// division can take all four lanes of the first.
+enum class prepMode { none, scale, premultiply };
+
+template <prepMode P, VertexShift::Mode S, bool Stream>
+void copyVertices(const float* __restrict in, float* __restrict out, size_t n, const VertexPrep* prep,
+                  const VertexShift& shift) {
+    __m128 origin = _mm_setzero_ps(), factor = _mm_setzero_ps();
+    if constexpr (P != prepMode::none) {
+        origin = _mm_setr_ps(prep->ox, prep->oy, prep->osx, prep->osy);
+        factor = _mm_loadu_ps(prep->colorScale.data());
+    }
+    const __m128 add = _mm_setr_ps(shift.dx, shift.dy, shift.sx, shift.sy);
+    const __m128 div = _mm_setr_ps(1, 1, shift.texW, shift.texH);
+    // Destination only: sources stay untouched, as adding zero would turn
+    // -0 into +0.
+    const __m128 xy = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
+    const __m128 rgb = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    for (size_t i = 0; i < n; ++i) {
+        const float* v = in + i * 12;
+        float* o = out + i * 12;
+        __m128 p = _mm_loadu_ps(v), c = _mm_loadu_ps(v + 4), u;
+        if constexpr (P != prepMode::none) {
+            p = _mm_sub_ps(p, origin);
+            if constexpr (P == prepMode::premultiply) {
+                // (A·R, A·G, A·B, A): alpha keeps its own lane.
+                const __m128 a = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+                c = _mm_or_ps(_mm_and_ps(rgb, _mm_mul_ps(a, c)), _mm_andnot_ps(rgb, c));
+            }
+            c = _mm_mul_ps(c, factor);
+            u = _mm_setzero_ps();
+        } else {
+            u = _mm_loadu_ps(v + 8);
+        }
+        if constexpr (S == VertexShift::Destination)
+            p = _mm_or_ps(_mm_and_ps(xy, _mm_add_ps(p, add)), _mm_andnot_ps(xy, p));
+        else if constexpr (S == VertexShift::DestinationAndSource)
+            p = _mm_add_ps(p, add);
+        else if constexpr (S == VertexShift::DestinationAndSourceTexels)
+            p = _mm_div_ps(_mm_add_ps(p, add), div);
+        if constexpr (Stream) {
+            _mm_stream_ps(o, p);
+            _mm_stream_ps(o + 4, c);
+            _mm_stream_ps(o + 8, u);
+        } else {
+            _mm_storeu_ps(o, p);
+            _mm_storeu_ps(o + 4, c);
+            _mm_storeu_ps(o + 8, u);
+        }
+    }
+}
+
+// A large batch goes past the caches: the queue's buffer is not read again
+// before the flush, and writing around them saves reading every line first.
+constexpr size_t streamedVertices = 256;
+
+template <prepMode P, VertexShift::Mode S>
+void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift) {
+    if (n < streamedVertices || reinterpret_cast<std::uintptr_t>(out) % 16 != 0)
+        return copyVertices<P, S, false>(in, out, n, prep, shift);
+    copyVertices<P, S, true>(in, out, n, prep, shift);
+    _mm_sfence();
+}
+
+template <prepMode P>
+void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift) {
+    switch (shift.mode) {
+        case VertexShift::None: return copyVertices<P, VertexShift::None>(in, out, n, prep, shift);
+        case VertexShift::Destination: return copyVertices<P, VertexShift::Destination>(in, out, n, prep, shift);
+        case VertexShift::DestinationAndSource:
+            return copyVertices<P, VertexShift::DestinationAndSource>(in, out, n, prep, shift);
+        case VertexShift::DestinationAndSourceTexels:
+            return copyVertices<P, VertexShift::DestinationAndSourceTexels>(in, out, n, prep, shift);
+    }
+}
+
+void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift) {
+    if (!prep) {
+        if (shift.mode == VertexShift::None && n < streamedVertices) {
+            std::memcpy(out, in, n * 12 * sizeof(float));
+            return;
+        }
+        return copyVertices<prepMode::none>(in, out, n, prep, shift);
+    }
+    if (prep->premultiply) return copyVertices<prepMode::premultiply>(in, out, n, prep, shift);
+    copyVertices<prepMode::scale>(in, out, n, prep, shift);
+}
+
+}  // namespace
+
+void ApplyVertexPrep(const VertexPrep& prep, const float* in, float* out, size_t n) {
+    copyVertices(in, out, n, &prep, VertexShift{});
+}
+
+void commandQueue::appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep) {
     static_assert(VertexFloatCount == 12);
     size_t v0 = vertices.size(), nf = vs.size();
     if (nf == 0) return;
     vertices.resize(v0 + nf);
-    float* __restrict out = vertices.data() + v0;
-    const float* __restrict in = vs.data();
+    float* out = vertices.data() + v0;
     const size_t n = nf / VertexFloatCount;
-    switch (shift.mode) {
-        case VertexShift::None: std::memcpy(out, in, nf * sizeof(float)); return;
-        case VertexShift::Destination:
-            // Sources stay untouched: adding zero would turn -0 into +0.
-            std::memcpy(out, in, nf * sizeof(float));
-            for (size_t i = 0; i < n; ++i) out[i * 12] += shift.dx, out[i * 12 + 1] += shift.dy;
-            return;
-        case VertexShift::DestinationAndSource: {
-            const __m128 add = _mm_setr_ps(shift.dx, shift.dy, shift.sx, shift.sy);
-            for (size_t i = 0; i < n; ++i) {
-                const float* v = in + i * 12;
-                float* o = out + i * 12;
-                _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(v), add));
-                _mm_storeu_ps(o + 4, _mm_loadu_ps(v + 4));
-                _mm_storeu_ps(o + 8, _mm_loadu_ps(v + 8));
-            }
-            break;
-        }
-        case VertexShift::DestinationAndSourceTexels: {
-            const __m128 add = _mm_setr_ps(shift.dx, shift.dy, shift.sx, shift.sy);
-            const __m128 div = _mm_setr_ps(1, 1, shift.texW, shift.texH);
-            for (size_t i = 0; i < n; ++i) {
-                const float* v = in + i * 12;
-                float* o = out + i * 12;
-                _mm_storeu_ps(o, _mm_div_ps(_mm_add_ps(_mm_loadu_ps(v), add), div));
-                _mm_storeu_ps(o + 4, _mm_loadu_ps(v + 4));
-                _mm_storeu_ps(o + 8, _mm_loadu_ps(v + 8));
-            }
-            break;
-        }
-    }
+    copyVertices(vs.data(), out, n, prep, shift);
     // Floats past the last whole vertex are carried over as they are.
-    for (size_t j = n * 12; j < nf; ++j) out[j] = in[j];
+    for (size_t j = n * 12; j < nf; ++j) out[j] = vs[j];
 }
 
 void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs,
                                                std::span<const float> vs, std::span<const std::uint32_t> is,
                                                gd::Blend blend, Rectangle dstRegion,
                                                const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
-                                               std::span<const std::uint32_t> uniforms, const VertexShift& shift) {
+                                               std::span<const std::uint32_t> uniforms, const VertexShift& shift,
+                                               const VertexPrep* prep) {
     auto nv = static_cast<std::int64_t>(vs.size());
     if (nv > MaxVertexFloatsCount)
         hw::panicf("graphicscommand: len(vertices) must equal to or less than %d but was %d", MaxVertexFloatsCount,
                    nv);
     bool split = tmpNumVertexFloats + nv > MaxVertexFloatsCount;
     if (split) tmpNumVertexFloats = 0;
-    appendVertices(vs, shift);
+    appendVertices(vs, shift, prep);
     auto base = static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount);
-    size_t i0 = indices.size();
-    indices.resize(i0 + is.size());
+    size_t i0 = indices.size(), ni0 = is.size();
+    indices.resize(i0 + ni0);
     {
         std::uint32_t* __restrict out = indices.data() + i0;
         const std::uint32_t* __restrict in = is.data();
-        for (size_t i = 0; i < is.size(); ++i) out[i] = in[i] + base;
+        const __m128i b = _mm_set1_epi32(static_cast<int>(base));
+        size_t i = 0;
+        auto next = [&] { return _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), b); };
+        if (ni0 >= 6 * streamedVertices) {
+            // Past the caches, as the vertices go, from the first aligned index on.
+            for (; i < ni0 && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i] + base;
+            for (; i + 4 <= ni0; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), next());
+            _mm_sfence();
+        }
+        for (; i + 4 <= ni0; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next());
+        for (; i < ni0; ++i) out[i] = in[i] + base;
     }
     tmpNumVertexFloats += nv;
 
@@ -806,10 +882,10 @@ void commandQueueManager::enqueueDrawTrianglesCommand(Image& dst, const std::arr
                                                       const std::array<Rectangle, 4>& srcRegions,
                                                       const ShaderPtr& shader,
                                                       std::span<const std::uint32_t> uniforms,
-                                                      const VertexShift& shift) {
+                                                      const VertexShift& shift, const VertexPrep* prep) {
     ensureCurrent();
     current->EnqueueDrawTrianglesCommand(dst, srcs, vertices, indices, blend, dstRegion, srcRegions, shader,
-                                         uniforms, shift);
+                                         uniforms, shift, prep);
 }
 
 void commandQueueManager::enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion,

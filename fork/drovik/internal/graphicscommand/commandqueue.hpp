@@ -115,6 +115,20 @@ struct VertexShift {
     float dx = 0, dy = 0, sx = 0, sy = 0, texW = 1, texH = 1;
 };
 
+// What the public image layer still owes a caller's vertices when it hands
+// them down untouched: its origin taken off the first lane, the colour lane
+// scaled (premultiplied by its alpha first when straight), the custom lane
+// cleared. The queue applies it as it copies them, so a large batch is
+// written once instead of through a scratch copy.
+struct VertexPrep {
+    float ox = 0, oy = 0, osx = 0, osy = 0;
+    std::array<float, 4> colorScale{1, 1, 1, 1};
+    bool premultiply = false;
+};
+
+// Writes n whole vertices of in to out with prep applied (out may not alias in).
+void ApplyVertexPrep(const VertexPrep& prep, const float* in, float* out, size_t n);
+
 // Storage whose growth leaves new elements unwritten: the queue writes
 // every recorded vertex and index itself.
 template <class T>
@@ -154,7 +168,8 @@ public:
     void EnqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs, std::span<const float> vertices,
                                      std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                                      const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
-                                     std::span<const std::uint32_t> uniforms, const VertexShift& shift = {});
+                                     std::span<const std::uint32_t> uniforms, const VertexShift& shift = {},
+                                     const VertexPrep* prep = nullptr);
     void Enqueue(std::unique_ptr<command> c);
     hw::Result<void> Flush(gd::Graphics* g, bool endFrame);
 
@@ -226,7 +241,7 @@ private:
                           const Shader* shader, gd::Blend blend, Rectangle dstRegion,
                           const std::array<Rectangle, 4>& srcRegions, std::span<const std::uint32_t> uniforms,
                           bool regionsMatter);
-    void appendVertices(std::span<const float> vs, const VertexShift& shift);
+    void appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep);
     struct uniformFilter {
         std::shared_ptr<shaderir::Program> prog;  // held, so its address is not reused
         bool none = false, general = false;
@@ -276,7 +291,8 @@ struct commandQueueManager {
     void enqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs, std::span<const float> vertices,
                                      std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                                      const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
-                                     std::span<const std::uint32_t> uniforms, const VertexShift& shift = {});
+                                     std::span<const std::uint32_t> uniforms, const VertexShift& shift = {},
+                                     const VertexPrep* prep = nullptr);
     void enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion, float sigma,
                                Rectangle dstRegion);
     hw::Result<void> flush(gd::Graphics* g, bool endFrame);

@@ -508,3 +508,86 @@ TEST(ReserveBuffersDeath, RejectsBadCapacities) {
 
 }  // namespace
 }  // namespace drovik::graphicscommand
+
+namespace drovik::graphicscommand {
+namespace {
+
+// The queue finishes owed vertices and moves them in one pass; each step
+// must come out bit for bit as the separate passes it replaces.
+TEST_F(QueueTest, RecordedVerticesArePreparedThenShifted) {
+    struct row {
+        const char* name;
+        VertexShift::Mode mode;
+        bool prep, premultiply;
+    };
+    const row rows[] = {
+        {"copy", VertexShift::None, false, false},
+        {"destination", VertexShift::Destination, false, false},
+        {"prep only", VertexShift::None, true, false},
+        {"straight alpha, destination", VertexShift::Destination, true, true},
+        {"scaled, destination and source", VertexShift::DestinationAndSource, true, false},
+        {"straight alpha, texels", VertexShift::DestinationAndSourceTexels, true, true},
+    };
+    // Two whole vertices and three stray floats; -0 in a source lane must stay -0.
+    const std::vector<float> in = {10.25f, 3.5f, -0.0f, 7.75f, 0.5f, 0.25f, 1, 0.5f, 9, 9, 9, 9,
+                                   1e-3f, 1e7f, 5, -0.0f, 0.3f, 0.6f, 0.9f, 0.1f, 1, 2, 3, 4, 42, 43, 44};
+    const std::uint32_t idx[9] = {0, 1, 0, 1, 0, 1, 1, 0, 1};
+    VertexShift shift;
+    shift.dx = 16.5f, shift.dy = 0.1f, shift.sx = 3.3f, shift.sy = 0, shift.texW = 3, shift.texH = 512;
+    VertexPrep prep;
+    prep.ox = 0.7f, prep.oy = -2, prep.osx = 0, prep.osy = 1.1f, prep.colorScale = {0.5f, 0.9f, 1.3f, 0.7f};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        shift.mode = r.mode;
+        prep.premultiply = r.premultiply;
+        std::vector<float> want = in;
+        for (size_t v = 0; v < 2; ++v) {
+            float* o = want.data() + 12 * v;
+            if (r.prep) {
+                o[0] -= prep.ox, o[1] -= prep.oy, o[2] -= prep.osx, o[3] -= prep.osy;
+                if (r.premultiply) o[4] = o[7] * o[4], o[5] = o[7] * o[5], o[6] = o[7] * o[6];
+                for (int k = 0; k < 4; ++k) o[4 + k] *= prep.colorScale[size_t(k)], o[8 + k] = 0;
+            }
+            if (r.mode != VertexShift::None) o[0] += shift.dx, o[1] += shift.dy;
+            if (r.mode == VertexShift::DestinationAndSource || r.mode == VertexShift::DestinationAndSourceTexels)
+                o[2] += shift.sx, o[3] += shift.sy;
+            if (r.mode == VertexShift::DestinationAndSourceTexels) o[2] /= shift.texW, o[3] /= shift.texH;
+        }
+        dst->DrawTriangles({src.get(), nullptr, nullptr, nullptr}, in, idx, gd::BlendSourceOver,
+                           Rectangle::Rect(0, 0, 100, 50), {Rectangle::Rect(0, 0, 32, 32), {}, {}, {}}, shader,
+                           std::vector<std::uint32_t>{0, 0}, shift, r.prep ? &prep : nullptr);
+        ASSERT_TRUE(FlushCommands(&g, true));
+        ASSERT_EQ(g.LastVertices.size(), want.size());
+        EXPECT_EQ(std::memcmp(g.LastVertices.data(), want.data(), want.size() * sizeof(float)), 0);
+        EXPECT_EQ(g.LastIndices, std::vector<std::uint32_t>(idx, idx + 9));
+    }
+}
+
+
+TEST_F(QueueTest, LargeBatchesAreRebasedAndCopiedWhole) {
+    // A quad first leaves the large batch's indices off the 16-byte grid.
+    draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+    const size_t quads = 700;
+    std::vector<float> v(48 * quads);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i % 977) * 0.5f;
+    std::vector<std::uint32_t> idx;
+    for (std::uint32_t q = 0; q < quads; ++q)
+        for (std::uint32_t k : graphics::QuadIndicesArray) idx.push_back(4 * q + k);
+    VertexShift shift;
+    shift.mode = VertexShift::DestinationAndSource, shift.dx = 2, shift.dy = 3, shift.sx = 4, shift.sy = 5;
+    dst->DrawTriangles({src.get(), nullptr, nullptr, nullptr}, v, idx, gd::BlendSourceOver,
+                       Rectangle::Rect(0, 0, 100, 50), {Rectangle::Rect(0, 0, 32, 32), {}, {}, {}}, shader,
+                       std::vector<std::uint32_t>{0, 0}, shift);
+    ASSERT_TRUE(FlushCommands(&g, true));
+    ASSERT_EQ(g.LastIndices.size(), 6 + idx.size());
+    ASSERT_EQ(g.LastVertices.size(), 48 + v.size());
+    for (size_t i = 0; i < idx.size(); ++i) ASSERT_EQ(g.LastIndices[6 + i], idx[i] + 4) << i;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const size_t lane = i % 12;
+        const float add = lane < 4 ? std::array<float, 4>{2, 3, 4, 5}[lane] : 0;
+        ASSERT_EQ(g.LastVertices[48 + i], v[i] + add) << i;
+    }
+}
+
+}  // namespace
+}  // namespace drovik::graphicscommand

@@ -90,7 +90,8 @@ void Image::DrawTriangles(const std::array<ImagePtr, 4>& srcs, std::span<const f
 void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<const float> vertices,
                           std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                           const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
-                          std::span<const std::uint32_t> uniforms, const VertexShift& shift) {
+                          std::span<const std::uint32_t> uniforms, const VertexShift& shift,
+                          const VertexPrep* prep) {
     for (auto* s : srcs) {
         if (!s) continue;
         if (s->screen) hw::panicf("graphicscommand: the screen image cannot be the rendering source");
@@ -98,7 +99,7 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<const flo
     }
     flushBufferedWritePixels();
     theCommandQueueManager().enqueueDrawTrianglesCommand(*this, srcs, vertices, indices, blend, dstRegion,
-                                                         srcRegions, shader, uniforms, shift);
+                                                         srcRegions, shader, uniforms, shift, prep);
 }
 
 void Image::GaussianBlur(const ImagePtr& src, Rectangle srcRegion, float sigma, Rectangle dstRegion) {

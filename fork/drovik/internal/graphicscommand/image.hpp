@@ -26,11 +26,12 @@ public:
                        const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
                        std::span<const std::uint32_t> uniforms);
     // The same over images the caller keeps alive; shift moves the vertices
-    // as they are recorded.
+    // as they are recorded, after prep (when given) has prepared them.
     void DrawTriangles(const std::array<Image*, 4>& srcs, std::span<const float> vertices,
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
-                       std::span<const std::uint32_t> uniforms, const VertexShift& shift = {});
+                       std::span<const std::uint32_t> uniforms, const VertexShift& shift = {},
+                       const VertexPrep* prep = nullptr);
     void GaussianBlur(const ImagePtr& src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     hw::Result<void> ReadPixels(gd::Graphics* g, std::span<const gd::PixelsArgs> args);
     void Dispose();

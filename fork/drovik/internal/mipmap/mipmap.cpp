@@ -48,15 +48,22 @@ void Mipmap::markDirty() {
 void Mipmap::DrawTriangles(const std::array<Mipmap*, 4>& srcs, std::span<float> vs,
                            std::span<const std::uint32_t> is, gd::Blend blend, Rectangle dstRegion,
                            const std::array<Rectangle, 4>& srcRegions, atlas::Shader* shader,
-                           std::span<const std::uint32_t> uniforms, bool canSkipMipmap) {
+                           std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
+                           const graphicscommand::VertexPrep* prep) {
     if (is.empty()) return;
     std::array<buffered::Image*, 4> bs{};
     if (canSkipMipmap || !srcs[0] || !canUseMipmap(srcs[0]->imageType)) {
         for (int k = 0; k < 4; ++k)
             if (srcs[k]) bs[k] = srcs[k]->orig.get();
-        orig->DrawTriangles(bs, vs, is, blend, dstRegion, srcRegions, shader, uniforms);
+        orig->DrawTriangles(bs, vs, is, blend, dstRegion, srcRegions, shader, uniforms, prep);
         markDirty();
         return;
+    }
+    // The level is picked from, and the sources scaled in, finished vertices.
+    if (prep) {
+        if (prepared.size() < vs.size()) prepared.resize(vs.size());
+        graphicscommand::ApplyVertexPrep(*prep, vs.data(), prepared.data(), vs.size() / graphics::VertexFloatCount);
+        vs = std::span<float>(prepared).first(vs.size());
     }
     int level = std::numeric_limits<int>::max();
     constexpr int F = graphics::VertexFloatCount;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "fork/drovik/internal/buffered/buffered.hpp"
 
@@ -19,7 +20,8 @@ public:
     void DrawTriangles(const std::array<Mipmap*, 4>& srcs, std::span<float> vertices,
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, atlas::Shader* shader,
-                       std::span<const std::uint32_t> uniforms, bool canSkipMipmap);
+                       std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
+                       const graphicscommand::VertexPrep* prep = nullptr);
     void WritePixels(std::span<const std::uint8_t> pix, Rectangle region);
     std::pair<bool, hw::Result<void>> ReadPixels(gd::Graphics* g, std::span<std::uint8_t> pix, Rectangle region);
     void GaussianBlur(Mipmap* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
@@ -49,6 +51,7 @@ private:
     atlas::ImageType imageType;
     std::unique_ptr<buffered::Image> orig;
     std::map<int, imageWithDirtyFlag> imgs;
+    std::vector<float> prepared;  // owed vertices made concrete for a level pick
 };
 
 int mipmapLevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1);

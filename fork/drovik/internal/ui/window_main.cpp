@@ -75,8 +75,10 @@ hw::Result<void> UserInterface::initOnMainThread(const RunOptions& options) {
     }
     if (maximized) maximizeWindow();
     if (auto* u = dynamic_cast<WinsysWindowUser*>(driver.get())) u->SetWinsysWindow(window);
-    if (auto* u = dynamic_cast<NativeWindowUser*>(driver.get())) u->SetWindow(window->platform);
-    gamepads->setNativeWindow(window->platform);
+    auto native = window->GetWin32Window();
+    if (!native) return hw::Fail(native.error());
+    if (auto* u = dynamic_cast<NativeWindowUser*>(driver.get())) u->SetWindow(*native);
+    gamepads->setNativeWindow(*native);
 
     window->SetCloseCallback([this](winsys::Window* w) {
         bool handled;

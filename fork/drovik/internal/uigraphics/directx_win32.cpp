@@ -12,11 +12,8 @@ class directXDriver final : public deviceLoopDriver, public ui::NativeWindowUser
 public:
     explicit directXDriver(std::unique_ptr<gd::Graphics> gp) : deviceLoopDriver(gp.get()), g(std::move(gp)) {}
 
-    // The window port's platform record begins with the native handle.
-    void SetWindow(void* platform) override {
-        if (auto* s = dynamic_cast<gd::WindowSetter*>(g.get()); s != nullptr && platform != nullptr) {
-            s->SetWindow(*static_cast<void**>(platform));
-        }
+    void SetWindow(void* handle) override {
+        if (auto* s = dynamic_cast<gd::WindowSetter*>(g.get()); s != nullptr && handle != nullptr) s->SetWindow(handle);
     }
     double GPUFrameTime() override {
         auto* t = dynamic_cast<gd::GPUTimer*>(g.get());

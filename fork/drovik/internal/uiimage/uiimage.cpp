@@ -174,14 +174,15 @@ InternalImage::InternalImage(int w, int h, atlas::ImageType type)
 void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs, std::span<float> vertices,
                                   std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                                   const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
-                                  std::span<const std::uint32_t> uniforms, bool canSkipMipmap) {
+                                  std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
+                                  const graphicscommand::VertexPrep* prep) {
     if (modifyCallback) modifyCallback();
     lastBlend = blend;
     std::array<mipmap::Mipmap*, 4> ms{};
     for (int k = 0; k < 4; ++k)
         if (srcs[k]) ms[k] = srcs[k]->mipmap.get();
     mipmap->DrawTriangles(ms, vertices, indices, blend, dstRegion, srcRegions, shader->Atlas(), uniforms,
-                          canSkipMipmap);
+                          canSkipMipmap, prep);
 }
 
 void InternalImage::Fill(Rectangle region, float r, float g, float b, float a) {

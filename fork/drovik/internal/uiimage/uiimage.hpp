@@ -59,7 +59,8 @@ public:
     void DrawTriangles(const std::array<InternalImage*, 4>& srcs, std::span<float> vertices,
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
-                       std::span<const std::uint32_t> uniforms, bool canSkipMipmap);
+                       std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
+                       const graphicscommand::VertexPrep* prep = nullptr);
     void Fill(Rectangle region, float r, float g, float b, float a);
     void clear() { Fill(Rectangle::Rect(0, 0, width, height), 0, 0, 0, 0); }
     void WritePixels(std::span<const std::uint8_t> pix, Rectangle region);

@@ -66,5 +66,9 @@ hw::Result<void> makeContextCurrent(Window* w);  // null releases
 hw::Result<void> swapBuffers(Window* w);
 hw::Result<void> swapInterval(Window* w, int interval);
 void* getProcAddress(const char* name);
+// Whether the platform's context layer lists the extension (WGL's text).
+bool contextExtensionSupported(std::string_view name);
+// The Win32 handle of the window, null where there is none.
+void* win32Window(const Window* w);
 
 }  // namespace drovik::winsys::platform

@@ -703,4 +703,10 @@ hw::Result<void> swapInterval(Window*, int interval) {
 
 void* getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+// The context layer under SDL (GLX or EGL) is SDL's own business: no list of its own here.
+bool contextExtensionSupported(std::string_view) { return false; }
+
+// An SDL window is no Win32 window.
+void* win32Window(const Window*) { return nullptr; }
+
 }  // namespace drovik::winsys::platform

@@ -227,9 +227,6 @@ struct platformWindowState {
     std::uint16_t highSurrogate = 0;
     platformContextState context;
 };
-// The engine hands the window's platform record to the gamepad back end,
-// which reads the native handle at its start.
-static_assert(offsetof(platformWindowState, handle) == 0);
 
 struct platformMonitorState {
     HMONITOR handle = nullptr;

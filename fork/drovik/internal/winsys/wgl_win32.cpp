@@ -123,35 +123,11 @@ bool composited() {
 
 // OpenGL entry points of the current context.
 using glGetStringFn = const unsigned char*(WINAPI*)(unsigned int);
-using glGetStringiFn = const unsigned char*(WINAPI*)(unsigned int, unsigned int);
 using glGetIntegervFn = void(WINAPI*)(unsigned int, int*);
 using glClearFn = void(WINAPI*)(unsigned int);
 
 hw::Error entryPointsBroken() {
     return hw::Errorf("winsys: entry point retrieval is broken: %w", CodeError(PlatformError));
-}
-
-hw::Result<bool> extensionSupported(Window* w, std::string_view name) {
-    if (w->ctx.major < 3) {
-        auto getString = reinterpret_cast<glGetStringFn>(getProcAddressWGL("glGetString"));
-        const unsigned char* s = getString != nullptr ? getString(0x1F03) : nullptr;
-        if (s == nullptr)
-            return hw::Fail(hw::Errorf("winsys: extension string retrieval is broken: %w", CodeError(PlatformError)));
-        if (native::extensionInList(reinterpret_cast<const char*>(s), name)) return true;
-    } else {
-        auto getIntegerv = reinterpret_cast<glGetIntegervFn>(getProcAddressWGL("glGetIntegerv"));
-        auto getStringi = reinterpret_cast<glGetStringiFn>(getProcAddressWGL("glGetStringi"));
-        if (getIntegerv == nullptr || getStringi == nullptr) return hw::Fail(entryPointsBroken());
-        int count = 0;
-        getIntegerv(0x821D, &count);
-        for (int i = 0; i < count; i++) {
-            const unsigned char* s = getStringi(0x1F03, static_cast<unsigned int>(i));
-            if (s == nullptr)
-                return hw::Fail(hw::Errorf("winsys: extension string retrieval is broken: %w", CodeError(PlatformError)));
-            if (name == reinterpret_cast<const char*>(s)) return true;
-        }
-    }
-    return extensionSupportedWGL(name);
 }
 
 hw::Result<void> readContextAttribs(Window* w, const ctxconfig& cc) {
@@ -171,7 +147,7 @@ hw::Result<void> readContextAttribs(Window* w, const ctxconfig& cc) {
         return hw::Fail(hw::Errorf(f, cc.major, cc.minor, ctx.major, ctx.minor, CodeError(VersionUnavailable)));
     }
     if (ctx.major >= 3 && getProcAddressWGL("glGetStringi") == nullptr) return hw::Fail(entryPointsBroken());
-    auto has = [&](std::string_view name) { return extensionSupported(w, name); };
+    auto has = [&](std::string_view name) { return w->ExtensionSupported(name); };
     if (ctx.client == OpenGLAPI) {
         if (ctx.major >= 3) {
             int flags = 0;
@@ -405,5 +381,6 @@ hw::Result<void> makeContextCurrent(Window* w) {
 hw::Result<void> swapBuffers(Window* w) { return swapBuffersWGL(w); }
 hw::Result<void> swapInterval(Window* w, int interval) { return swapIntervalWGL(w, interval); }
 void* getProcAddress(const char* name) { return getProcAddressWGL(name); }
+bool contextExtensionSupported(std::string_view name) { return extensionSupportedWGL(name); }
 
 }  // namespace drovik::winsys::platform

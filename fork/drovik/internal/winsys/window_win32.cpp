@@ -507,6 +507,7 @@ bool focused(const Window* w) { return pw(w) != nullptr && _GetActiveWindow() ==
 bool iconified(const Window* w) { return _IsIconic(pw(w)->handle); }
 bool visible(const Window* w) { return _IsWindowVisible(pw(w)->handle); }
 bool maximized(const Window* w) { return _IsZoomed(pw(w)->handle); }
+void* win32Window(const Window* w) { return pw(w)->handle; }
 
 hw::Result<void> setResizable(Window* w, bool) { return updateWindowStyles(w); }
 hw::Result<void> setDecorated(Window* w, bool) { return updateWindowStyles(w); }

@@ -31,6 +31,16 @@ protected:
     static DWORD exStyle(Window* w) { return static_cast<DWORD>(GetWindowLongW(handle(w), GWL_EXSTYLE)); }
 };
 
+TEST_F(Win32Window, NativeHandleIsTheWindow) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    auto native = w->GetWin32Window();
+    ASSERT_TRUE(native) << native.error().Message();
+    auto h = static_cast<HWND>(*native);
+    EXPECT_EQ(h, handle(w));
+    EXPECT_TRUE(IsWindow(h));
+}
+
 TEST_F(Win32Window, ClassAndTitle) {
     Window* w = make();
     ASSERT_NE(w, nullptr);
@@ -306,6 +316,13 @@ TEST_F(Win32Window, ContextSwapInterval) {
     EXPECT_EQ(wglGetCurrentContext(), win32::pw(*w)->context.handle);
     ASSERT_TRUE((*w)->SwapInterval(1));
     EXPECT_EQ(win32::pw(*w)->context.interval, 1);
+    // Not an OpenGL extension: answered by WGL's own list.
+    auto wgl = (*w)->ExtensionSupported("WGL_ARB_pixel_format");
+    ASSERT_TRUE(wgl) << wgl.error().Message();
+    EXPECT_TRUE(*wgl);
+    auto none = (*w)->ExtensionSupported("WGL_ARB_pixel");
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
     EXPECT_TRUE((*w)->SwapBuffers());
     ASSERT_TRUE(DetachCurrentContext());
     EXPECT_EQ(wglGetCurrentContext(), nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fork/drovik/internal/winsys/native.hpp"
 #include "fork/drovik/internal/winsys/platform.hpp"
 #include "internal/core/format.hpp"
 
@@ -619,20 +620,62 @@ hw::Result<void> Window::SetCursor(Cursor* c) {
 
 hw::Result<void> Window::MakeContextCurrent() {
     WINSYS_CHECK_INIT();
-    if (ctx.client == NoAPI) return hw::Fail(CodeError(NoWindowContext));
+    if (ctx.client == NoAPI)
+        return hw::Fail(invalid(NoWindowContext,
+                                "winsys: cannot make current with a window that has no OpenGL or OpenGL ES context: %w"));
     return platform::makeContextCurrent(this);
 }
 
 hw::Result<void> Window::SwapBuffers() {
     WINSYS_CHECK_INIT();
-    if (ctx.client == NoAPI) return hw::Fail(CodeError(NoWindowContext));
+    if (ctx.client == NoAPI)
+        return hw::Fail(
+            invalid(NoWindowContext, "winsys: cannot swap buffers of a window that has no OpenGL or OpenGL ES context: %w"));
     return platform::swapBuffers(this);
 }
 
+// A window without a context has no operation table to set an interval on:
+// refused like a swap, never called through.
 hw::Result<void> Window::SwapInterval(int interval) {
     WINSYS_CHECK_INIT();
-    if (ctx.client == NoAPI) return hw::Fail(CodeError(NoWindowContext));
+    if (ctx.client == NoAPI)
+        return hw::Fail(invalid(
+            NoWindowContext, "winsys: cannot set the swap interval of a window that has no OpenGL or OpenGL ES context: %w"));
     return platform::swapInterval(this, interval);
+}
+
+hw::Result<bool> Window::ExtensionSupported(std::string_view name) const {
+    WINSYS_CHECK_INIT();
+    // Every argument and result is one machine word: one calling convention on x86-64.
+    using getStringFn = const char* (*)(unsigned);
+    using getStringiFn = const char* (*)(unsigned, unsigned);
+    using getIntegervFn = void (*)(unsigned, int*);
+    constexpr unsigned glExtensions = 0x1F03, glNumExtensions = 0x821D;
+    auto broken = [] { return hw::Fail(invalid(PlatformError, "winsys: extension string retrieval is broken: %w")); };
+    if (ctx.major < 3) {
+        auto getString = reinterpret_cast<getStringFn>(platform::getProcAddress("glGetString"));
+        const char* list = getString != nullptr ? getString(glExtensions) : nullptr;
+        if (list == nullptr) return broken();
+        if (native::extensionInList(list, name)) return true;
+    } else {
+        auto getIntegerv = reinterpret_cast<getIntegervFn>(platform::getProcAddress("glGetIntegerv"));
+        auto getStringi = reinterpret_cast<getStringiFn>(platform::getProcAddress("glGetStringi"));
+        if (getIntegerv == nullptr || getStringi == nullptr)
+            return hw::Fail(invalid(PlatformError, "winsys: entry point retrieval is broken: %w"));
+        int count = 0;
+        getIntegerv(glNumExtensions, &count);
+        for (int i = 0; i < count; i++) {
+            const char* e = getStringi(glExtensions, static_cast<unsigned>(i));
+            if (e == nullptr) return broken();
+            if (name == e) return true;
+        }
+    }
+    return platform::contextExtensionSupported(name);
+}
+
+hw::Result<void*> Window::GetWin32Window() const {
+    WINSYS_CHECK_INIT();
+    return platform::win32Window(this);
 }
 
 hw::Result<void> DetachCurrentContext() {

@@ -252,6 +252,13 @@ public:
     hw::Result<void> MakeContextCurrent();
     hw::Result<void> SwapBuffers();
     hw::Result<void> SwapInterval(int interval);
+    // Whether the window's context offers the extension: the OpenGL list first,
+    // then the platform layer's (WGL) list. Reads through the current context.
+    hw::Result<bool> ExtensionSupported(std::string_view name) const;
+
+    // The native Win32 window, for the graphics and gamepad back ends; null on
+    // a platform whose windows are not Win32 windows.
+    hw::Result<void*> GetWin32Window() const;
 
     // Reports from the platform's event processing.
     void inputKey(Key key, int scancode, Action action, ModifierKey mods);

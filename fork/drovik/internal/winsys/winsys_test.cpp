@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace drovik::winsys {
 namespace {
@@ -22,6 +23,13 @@ TEST(Winsys, NotInitializedBeforeInit) {
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().Is(Code(NotInitialized)));
     EXPECT_FALSE(CreateWindow(10, 10, "", nullptr, nullptr));
+    Window unmade;
+    auto native = unmade.GetWin32Window();
+    ASSERT_FALSE(native);
+    EXPECT_TRUE(native.error().Is(Code(NotInitialized)));
+    auto ext = unmade.ExtensionSupported("GL_ARB_sync");
+    ASSERT_FALSE(ext);
+    EXPECT_TRUE(ext.error().Is(Code(NotInitialized)));
     EXPECT_TRUE(Terminate());
 }
 
@@ -196,8 +204,53 @@ TEST_F(WinsysLive, MonitorsAndOpenGLContext) {
     EXPECT_GE((*w)->ctx.major * 10 + (*w)->ctx.minor, 32);
     ASSERT_TRUE((*w)->MakeContextCurrent());
     EXPECT_NE(GetProcAddress("glClear"), nullptr);
+
+    // Extensions are whole names of the context's list.
+    using getStringiFn = const char* (*)(unsigned, unsigned);
+    auto getStringi = reinterpret_cast<getStringiFn>(GetProcAddress("glGetStringi"));
+    ASSERT_NE(getStringi, nullptr);
+    const char* listed = getStringi(0x1F03, 0);
+    ASSERT_NE(listed, nullptr);
+    std::string name = listed;
+    struct Case {
+        std::string name;
+        bool want;
+    };
+    const Case cases[] = {{name, true}, {name.substr(0, name.size() - 1), false}, {name + "x", false},
+                          {"GL_HW_no_such_extension", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto has = (*w)->ExtensionSupported(c.name);
+        ASSERT_TRUE(has) << has.error().Message();
+        EXPECT_EQ(*has, c.want);
+    }
     EXPECT_TRUE((*w)->SwapBuffers());
     EXPECT_TRUE(DetachCurrentContext());
+}
+
+TEST_F(WinsysLive, ContextOperationsRefuseAWindowWithoutContext) {
+    ASSERT_TRUE(WindowHint(Visible, 0));
+    auto w = CreateWindow(32, 32, "", nullptr, nullptr);
+    ASSERT_TRUE(w) << w.error().Message();
+    EXPECT_TRUE((*w)->GetWin32Window());
+    struct Case {
+        const char* name;
+        hw::Result<void> r;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"make current", (*w)->MakeContextCurrent(),
+         "winsys: cannot make current with a window that has no OpenGL or OpenGL ES context: "},
+        {"swap", (*w)->SwapBuffers(), "winsys: cannot swap buffers of a window that has no OpenGL or OpenGL ES context: "},
+        {"interval", (*w)->SwapInterval(1),
+         "winsys: cannot set the swap interval of a window that has no OpenGL or OpenGL ES context: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.r);
+        EXPECT_TRUE(c.r.error().Is(Code(NoWindowContext)));
+        EXPECT_EQ(c.r.error().Message().rfind(c.text, 0), 0u) << c.r.error().Message();
+    }
 }
 
 }  // namespace

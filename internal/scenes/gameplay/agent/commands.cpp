@@ -310,7 +310,7 @@ Text Agent::MCPUndoTower() {
     const undoRecord& u = w.towerSide.undo;
     if (u.tower == nullptr) return fail("nothing to undo — no recent tower placement");
     if (w.time - u.placedTime >= 3) return fail(Sprintf("undo window expired (%.0fs after placement)", 3.0));
-    std::string type = typeOf(u.tower);
+    std::string type = typeOf(u.tower.get());
     uint32_t id = u.tower->ID;
     undoLastPlacement(s);
     return Sprintf("undid placement of %s (id %d) — full refund", type, id);

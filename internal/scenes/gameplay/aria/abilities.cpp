@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -48,7 +49,25 @@ void enterARIAEncounter(Scene& s) {
     // Two-seat play takes its slots from the seats; a configured roguelike
     // encounter from its run, which brings its own records.
     const bool rogueRun = w.gameMode == ModeRoguelike && SceneDoor::modes(s).rogue.hasEncounterCfg;
-    if (!twoSeat(w) && !rogueRun) {
+    const sceneShellState& sh = SceneDoor::shell(s);
+    auto fill = [&](int i, AT t) {
+        ARIAAbility& slot = a.abilities[size_t(i)];
+        slot.Type = t;
+        slot.Def = t == AT::None ? nullptr : data::GetARIAAbilityDef(a.upgrades, t);
+        if (t == AT::Dissonance) slot.Charges = 3;
+    };
+    if (rogueRun) {
+        // The run's own records fill the slots.
+    } else if (sh.replayMode && sh.replayHeader && sh.replayHeader->FormatVersion >= 2) {
+        // A replay plays with the loadout it was recorded with, whatever the profile holds now.
+        for (const std::string& id : sh.replayHeader->StarUpgrades) a.upgrades[id] = true;
+        a.hasUpgrades = true;
+        const std::vector<int64_t>& types = sh.replayHeader->ARIASlots;
+        for (size_t i = 0; i < types.size() && i < 4; ++i) {
+            const AT t = AT(types[i]);
+            if (t != AT::Reprise) fill(int(i), t);
+        }
+    } else if (!twoSeat(w)) {
         if (ariaProfile* p = ariaProfileOf(s)) {
             a.upgrades = p->GetStarUpgradesMap();
             a.hasUpgrades = true;
@@ -60,10 +79,7 @@ void enterARIAEncounter(Scene& s) {
                     if (!dev.devConsolePerfTest) p->SetARIASlot(i, AT::None);
                     continue;
                 }
-                ARIAAbility& slot = a.abilities[size_t(i)];
-                slot.Type = t;
-                slot.Def = t == AT::None ? nullptr : data::GetARIAAbilityDef(a.upgrades, t);
-                if (t == AT::Dissonance) slot.Charges = 3;
+                fill(i, t);
             }
         }
     }
@@ -82,7 +98,6 @@ void enterARIAEncounter(Scene& s) {
     a.hintTitle.clear();
     a.hintText.clear();
     a.hintTimer = 0;
-    if (a.hintScratch.capacity() < 512) a.hintScratch.reserve(512);
     // The transmission and briefing storage, sized once for the longest texts.
     if (a.overlayWords.capacity() < ariaTextTokenRoom) a.overlayWords.reserve(ariaTextTokenRoom);
     if (a.overlayWordEnds.capacity() < ariaTextTokenRoom) a.overlayWordEnds.reserve(ariaTextTokenRoom);
@@ -111,8 +126,11 @@ void enterARIAEncounter(Scene& s) {
 void activateARIAFromPlayerInput(Scene& s, int64_t slot) {
     if (slot < 0 || slot > 3) return;
     ariaState& a = SceneDoor::modes(s).aria;
-    // Reprise is asked for through its own request, which sends its own action.
-    if (a.abilities[size_t(slot)].Type == AT::Reprise) return;
+    // A slot holding Reprise hands over to the Reprise request, which sends its own action.
+    if (a.abilities[size_t(slot)].Type == AT::Reprise) {
+        handleRepriseActivation(s);
+        return;
+    }
     if (offlineOrHost(s)) handleARIAHotkey(s, slot);
     sendAction(s, 7, slot, 0, 0);
 }
@@ -127,7 +145,7 @@ void handleARIAHotkey(Scene& s, int64_t slot) {
     if (w.gameMode == ModeChallenge && m.challenge.def) m.challenge.abilityUsed = true;
     pushAriaEvent(s, "aria_activate", ab);
     switch (ab.Type) {
-        case AT::Reprise: return;  // the Reprise request is not the slot's
+        case AT::Reprise: handleRepriseActivation(s); return;
         case AT::Fermata: activateEMPBurst(s, ab); return;
         case AT::Sforzando:
             // The instant variant marks the healthiest enemies through the run's builds.

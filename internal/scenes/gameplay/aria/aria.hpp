@@ -111,6 +111,9 @@ void updateTutorial(Scene& s, double dt);
 bool recoverTutorialPractice(Scene& s);
 bool tutorialContinueInputPressed(Scene& s);
 bool tutorialNeedsControllerPracticeTower(const Scene& s);
+// Every update: a key or mouse press makes the hints speak of keys and the
+// mouse, a finger on the screen of touch; the touch wins within one tick.
+void updateTouchHintSource(Scene& s);
 // What the player may do while a tutorial step waits; outside mode 5 everything.
 bool isTutorialBlockingPlacement(const Scene& s);
 bool isTutorialBlockingWaves(const Scene& s);

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "internal/data/narrative.hpp"
+#include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -151,6 +153,28 @@ TEST_F(ariaFixture, SlotsFilledFromProfile) {
     EXPECT_EQ(aria().targetingSlot, -1);
 }
 
+TEST_F(ariaFixture, ReplayPlaysWithTheRecordedLoadout) {
+    replay::Header h;
+    h.LevelNum = 2;
+    h.Seed = 5;
+    h.ARIASlots = {5, 4, 0, 1};
+    h.StarUpgrades = {"star_fm_2", "star_dc_1"};
+    auto rec = replay::NewRecorderWithCapacity(8, 8, h);
+    auto bytes = rec->Finalize(replay::Summary{});
+    ASSERT_TRUE(bytes.has_value());
+    SetReplayData(enc.scene, std::move(*bytes));
+    profile.slots = {AT::Sforzando, AT::Sforzando, AT::Sforzando, AT::Sforzando};
+    enter(2);
+    ASSERT_TRUE(SceneDoor::shell(enc.scene).replayMode);
+    ASSERT_NE(aria().abilities[0].Def, nullptr);
+    EXPECT_EQ(aria().abilities[0].Def->ID, "star_fm_2");  // the file's loadout, not the profile's
+    EXPECT_EQ(aria().abilities[1].Type, AT::None);         // Reprise has its own card
+    EXPECT_EQ(aria().abilities[2].Type, AT::None);
+    ASSERT_NE(aria().abilities[3].Def, nullptr);
+    EXPECT_EQ(aria().abilities[3].Def->ID, "star_dc_1");
+    EXPECT_EQ(profile.slots[0], AT::Sforzando);  // and the profile is left alone
+}
+
 TEST_F(ariaFixture, HotkeysArmMoveAndDisarm) {
     enter(2);
     handleARIAHotkey(enc.scene, 0);
@@ -238,6 +262,32 @@ TEST_F(ariaFixture, FermataStunsAndMarksFlash) {
     EXPECT_DOUBLE_EQ(aria().empFlashTimer, 0.3);
     EXPECT_DOUBLE_EQ(aria().empStunDuration, 2);
     EXPECT_DOUBLE_EQ(aria().abilities[3].Cooldown, 60);
+}
+
+// Counts the bursts a cast asks of the particle system.
+class burstLog final : public enemyEffectSink {
+public:
+    int64_t particles = 0;
+    void SpawnExplosion(double, double, int64_t n, data::Color) override { particles += n; }
+    void QueueOverlay(std::string_view) override {}
+    void SpawnStatusText(double, double, std::string_view, data::Color) override {}
+};
+
+TEST_F(ariaFixture, BurstsNeverDrawOnTheSimulationGenerator) {
+    enter(2);
+    burstLog bursts;
+    world().enemySide.effects = &bursts;
+    static const data::StarUpgradeDef tacet = *data::GetStarUpgrade("star_fm_3");  // a 10 % burst
+    aria().abilities[3] = {AT::Fermata, &tacet, 0, 0};
+    Enemy* e = spawnAt(world().paths[0][1]);
+    e->HP = 0.05 * e->MaxHP;
+    const Rand before = world().simRNG;
+    handleARIAHotkey(enc.scene, 3);
+    world().enemySide.effects = nullptr;
+    EXPECT_TRUE(e->Dead);
+    EXPECT_EQ(bursts.particles, 8);
+    Rand untouched = before;
+    EXPECT_EQ(world().simRNG.Uint64(), untouched.Uint64());
 }
 
 TEST_F(ariaFixture, SforzandoMarksTheNearestEnemy) {

@@ -55,6 +55,10 @@ bool gameplayModalFocusOpen(const Scene& s) {
     const sceneWaveDirector& d = SceneDoor::waves(s);
     const GameState st = SceneDoor::shell(s).state;
     if (pr.pauseMenuOpen || pr.uiAnim.pauseMenuAnim > 0) return true;
+    if (pr.uiAnim.pauseFadeAlpha > 0.001 || pr.uiAnim.targetingSlide > 0.001 || pr.uiAnim.showKeybindHelp) return true;
+    if (m.escalation.phoneInspect) return true;
+    const endScreenState& es = SceneDoor::endOfLevel(s).endScreen;
+    if (es.victoryDelayTimer > 0 || es.defeatDelayTimer > 0) return true;
     if (m.aria.overlayActive && !usesCompactAriaBark(s)) return true;
     if (SceneDoor::world(s).enemySide.intro.active || m.escalation.picking || m.crescendo.choiceUI) return true;
     if (d.bossEntrance || pr.bossDeathAnimation) return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "internal/data/aria_onboarding.hpp"
+#include "internal/scenes/gameplay/aria/highlight.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
 
@@ -62,27 +64,28 @@ uint8_t ariaDeckSurfaceState(bool ready, bool active, bool pressed, bool hovered
     return hovered ? 1 : 0;
 }
 
-std::pair<std::string_view, std::string_view> ariaHintPanelCopy(ariaState& a, int64_t screenClass, bool padCursor,
-                                                                std::string_view confirmLabel) {
+std::pair<std::string_view, std::string_view> ariaHintPanelCopy(const Scene& s, int64_t screenClass,
+                                                                std::string& buf) {
+    const ariaState& a = SceneDoor::modes(s).aria;
     if (a.targetingSlot >= 0 && a.targetingSlot <= 3) {
         const ARIAAbility& ab = a.abilities[size_t(a.targetingSlot)];
         const data::ARIAOnboardingDef* o = ab.Def != nullptr ? data::GetARIAOnboarding(ab.Type) : nullptr;
         if (o != nullptr) {
             std::string_view title = ab.Def->Name;
             std::string_view hint = screenClass == 2 ? o->PhoneTargetHint : o->DesktopTargetHint;
+            const bool padCursor = gamepadCursorInUse(s);
             if (o->UseCase.empty() && !padCursor) return {title, hint};
-            std::string& out = a.hintScratch;
-            out.clear();
+            buf.clear();
             const size_t at = padCursor ? hint.find("Click ") : std::string_view::npos;
             if (at != std::string_view::npos) {
-                out.append(hint.substr(0, at)).append("Aim and press [");
-                out.append(confirmLabel.empty() ? std::string_view("CONFIRM") : confirmLabel).append("] on ");
-                out.append(hint.substr(at + 6));
+                buf.append(hint.substr(0, at)).append("Aim and press [");
+                appendGamepadActionLabel(s, buf, "confirm", "CONFIRM").append("] on ");
+                buf.append(hint.substr(at + 6));
             } else {
-                out.append(hint);
+                buf.append(hint);
             }
-            if (!o->UseCase.empty()) out.append(" ").append(o->UseCase);
-            return {title, out};
+            if (!o->UseCase.empty()) buf.append(" ").append(o->UseCase);
+            return {title, buf};
         }
     }
     return {a.hintTitle, a.hintText};

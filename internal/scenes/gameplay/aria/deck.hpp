@@ -4,6 +4,7 @@
 // point hits. Pure functions of the frame's inputs; nothing is cached.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -11,6 +12,8 @@
 #include "internal/scenes/gameplay/deps.hpp"
 
 namespace hw::gameplay {
+
+class Scene;
 
 struct ariaDeckLayout {
     double X = 0, Y = 0, W = 0, H = 0;
@@ -36,10 +39,11 @@ int64_t hitTestARIAHUD(const ariaState& a, const layoutMetrics& m, bool hasRepri
 // The surface state of one card: 5 disabled, 3 pressed, 2 active, 1 hovered, 0 idle.
 uint8_t ariaDeckSurfaceState(bool ready, bool active, bool pressed, bool hovered, bool mouseHeld);
 // The hint panel's (title, text) for this frame: how to aim the armed slot,
-// else the after-use hint; both empty for no panel. padCursor: a gamepad's
-// virtual cursor is in use, whose confirm label replaces the word "Click".
-std::pair<std::string_view, std::string_view> ariaHintPanelCopy(ariaState& a, int64_t screenClass, bool padCursor,
-                                                                std::string_view confirmLabel);
+// else the after-use hint; both empty for no panel. With a pad's virtual
+// cursor in use the aiming text names the confirm button in place of the
+// word "Click"; that text is built in buf, which the caller keeps for the frame.
+std::pair<std::string_view, std::string_view> ariaHintPanelCopy(const Scene& s, int64_t screenClass,
+                                                                std::string& buf);
 
 // The deck is drawn: not on the phone, with a footer, once shown, with something in it.
 bool ariaDeckShown(const ariaState& a, const layoutMetrics& m, bool hasReprise);

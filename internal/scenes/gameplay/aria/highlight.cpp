@@ -63,9 +63,16 @@ void beginHighlight(guidedHighlight& out) {
     out.framesOnly = false;
 }
 
-void appendPadLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback) {
-    auto* names = dynamic_cast<padButtonNames*>(SceneDoor::host(s).input);
-    const std::string_view label = names != nullptr ? names->PadButtonLabel(action) : std::string_view();
+namespace {
+
+padButtonNames* namesOf(const Scene& s) { return dynamic_cast<padButtonNames*>(SceneDoor::host(s).input); }
+
+std::string_view padLabelOf(const Scene& s, std::string_view action) {
+    padButtonNames* names = namesOf(s);
+    return names != nullptr ? names->PadButtonLabel(action) : std::string_view();
+}
+
+void appendBracketed(std::string& out, std::string_view label, std::string_view fallback) {
     if (label.empty()) {
         out += fallback;
         return;
@@ -75,12 +82,44 @@ void appendPadLabel(const Scene& s, std::string& out, std::string_view action, s
     out += ']';
 }
 
-hintDevice tutorialHintDevice(const Scene& s) {
+}  // namespace
+
+std::string& appendGamepadActionLabel(const Scene& s, std::string& out, std::string_view action,
+                                      std::string_view fallback) {
+    const std::string_view label = padLabelOf(s, action);
+    out += label.empty() ? fallback : label;
+    return out;
+}
+
+void appendPadLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback) {
+    appendBracketed(out, padLabelOf(s, action), fallback);
+}
+
+void appendKeyLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback) {
+    padButtonNames* names = namesOf(s);
+    appendBracketed(out, names != nullptr ? names->ActionKeyLabel(action) : std::string_view(), fallback);
+}
+
+bool gamepadCursorInUse(const Scene& s) {
     InputView* in = SceneDoor::host(s).input;
-    if (in != nullptr && in->VirtualCursorActive()) return hintDevice::gamepad;
+    return in != nullptr && in->VirtualCursorActive();
+}
+
+hintDevice tutorialHintDevice(const Scene& s) {
+    if (gamepadCursorInUse(s)) return hintDevice::gamepad;
     const int64_t cls = SceneDoor::host(s).screenClass;
-    if (cls == 1 || cls == 2) return hintDevice::touch;
+    if ((cls == 1 || cls == 2) && !SceneDoor::presentation(s).pause.keyboardHints) return hintDevice::touch;
     return hintDevice::mouse;
+}
+
+void updateTouchHintSource(Scene& s) {
+    InputView* in = SceneDoor::host(s).input;
+    if (in == nullptr) return;
+    bool& keys = SceneDoor::presentation(s).pause.keyboardHints;
+    auto* activity = dynamic_cast<keyActivity*>(in);
+    if ((activity != nullptr && activity->AnyKeyJustPressed()) || in->MouseJustPressed() || in->RightMouseJustPressed())
+        keys = true;
+    if (in->TouchCount() > 0) keys = false;
 }
 
 void tutorialHintText(const Scene& s, std::string& out) {

@@ -20,15 +20,33 @@ struct Tower;
 enum class hintDevice { mouse, touch, gamepad };
 hintDevice tutorialHintDevice(const Scene& s);
 
-// Optional ability of the input view: the connected pad's own name of the
+// Optional ability of the input view: the pad's own name of the
 // button bound to an action ("A", "Cross"); empty without a pad or a label.
 class padButtonNames {
 public:
     virtual ~padButtonNames() = default;
     virtual std::string_view PadButtonLabel(std::string_view action) = 0;
+    // The display names of the keys bound to the action joined by "/"; empty: none.
+    virtual std::string_view ActionKeyLabel(std::string_view) { return {}; }
 };
-// Appends "[" + the pad's label of the action + "]", or the fallback.
+// Optional ability of the input view: some keyboard key went down this tick.
+class keyActivity {
+public:
+    virtual ~keyActivity() = default;
+    virtual bool AnyKeyJustPressed() = 0;
+};
+
+// Appends the pad's label of the action (a modifier's label and " + " before
+// the button's when it has one), or the fallback; returns out. The pad need
+// not be connected: a bound button is named whenever the scene has a pad.
+std::string& appendGamepadActionLabel(const Scene& s, std::string& out, std::string_view action,
+                                      std::string_view fallback);
+// The same label in square brackets, or the fallback as it stands.
 void appendPadLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback);
+// "[" + the keys bound to the action joined by "/" + "]", or the fallback.
+void appendKeyLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback);
+// A connected pad's virtual cursor is in use.
+bool gamepadCursorInUse(const Scene& s);
 
 // The tutorial step's hint; empty when the step shows none.
 void tutorialHintText(const Scene& s, std::string& out);

@@ -48,11 +48,6 @@ bool isClearedStep(int64_t step) { return step >= 4 && step <= 16 && (step - 4) 
 // The phase a step 2 to 16 belongs to.
 int64_t phaseOf(int64_t step) { return (step - 2) / 3; }
 
-double worldScaleOf(const Scene& s) {
-    const double k = SceneDoor::world(s).worldScale;
-    return k == 0 ? 1 : k;
-}
-
 void refreshRoster(Scene& s) {
     sceneModeStates& m = SceneDoor::modes(s);
     getUnlockedTowers(s, m.sel.cachedUnlocked);
@@ -76,11 +71,6 @@ bool pointerPress(Scene& s, double& x, double& y) {
     std::vector<int64_t>& touches = hs(s).touches;
     in->JustPressedTouchIDs(touches);
     return !touches.empty() && in->TouchPosition(touches.front(), x, y);
-}
-
-double screenW(Scene& s) {
-    InputView* in = SceneDoor::host(s).input;
-    return in != nullptr ? in->Layout().screenW : 1920;
 }
 
 // The chosen hero, the completion and the phase back to 0, on the profile.

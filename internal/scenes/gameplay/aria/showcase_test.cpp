@@ -195,8 +195,9 @@ TEST_F(Guided, AnchorAndSupportPositions) {
         geom::Vec2 q = defaultShowcaseSupportPosition(s, c.i, c.k, primary);
         const double along = (q.X - primary.X) * lane->t.X + (q.Y - primary.Y) * lane->t.Y;
         if (showcasePlaceable(s, {primary.X + c.along * lane->t.X + 68 * lane->side * lane->n.X,
-                                  primary.Y + c.along * lane->t.Y + 68 * lane->side * lane->n.Y}))
+                                  primary.Y + c.along * lane->t.Y + 68 * lane->side * lane->n.Y})) {
             EXPECT_NEAR(along, c.along, 1e-6);
+        }
         EXPECT_TRUE(showcasePlaceable(s, q));
     }
 }
@@ -207,8 +208,12 @@ TEST_F(Guided, PlacedShowcaseTowersNeverOverlap) {
         geom::Vec2 at = defaultShowcasePosition(s, "pulse");
         Tower* t = prePlaceShowcaseTowerAt(s, id, at);
         ASSERT_NE(t, nullptr) << id;
-        if (std::string_view(id) == "sentinel") EXPECT_GE(t->SentinelArcWidth, 1.05);
-        if (std::string_view(id) == "tempo") EXPECT_NEAR(t->LastBeatTime, w().time - 3.01, 1e-9);
+        if (std::string_view(id) == "sentinel") {
+            EXPECT_GE(t->SentinelArcWidth, 1.05);
+        }
+        if (std::string_view(id) == "tempo") {
+            EXPECT_NEAR(t->LastBeatTime, w().time - 3.01, 1e-9);
+        }
     }
     EXPECT_EQ(prePlaceShowcaseTowerAt(s, "no_such_tower", {600, 600}), nullptr);
     const auto& ts = w().towers;
@@ -504,7 +509,9 @@ TEST_F(Guided, UpgradeTutorialsByLevel) {
         SceneDoor::world(s).levelNum = c.level;
         triggerUpgradeTutorials(s);
         EXPECT_EQ(fresh.upgradeSeen.size(), c.topic != nullptr ? 1u : 0u);
-        if (c.topic != nullptr) EXPECT_TRUE(fresh.upgradeSeen.contains(c.topic));
+        if (c.topic != nullptr) {
+            EXPECT_TRUE(fresh.upgradeSeen.contains(c.topic));
+        }
         EXPECT_EQ(fresh.crystals, c.crystals);
         EXPECT_EQ(fresh.stars, c.stars);
         EXPECT_EQ(fresh.masteryStars, c.mastery);

@@ -163,7 +163,6 @@ struct ariaState {
     // Hint panel.
     std::string hintTitle, hintText;
     double hintTimer = 0;
-    std::string hintScratch;  // the aiming text, rebuilt in place each frame
 
     // Transmission overlay.
     bool overlayNoFade = false;

@@ -169,8 +169,10 @@ void TowerPreview::explode(geom::Vec2 at, int64_t n, data::Color c) {
     if (fx_ != nullptr) fx_->SpawnExplosion(at.X, at.Y, n, c);
 }
 
-void TowerPreview::emitDamage(const Enemy* e, bool armored, double value) {
+void TowerPreview::emitDamage(const Enemy* e, bool armored, double value, const data::Color* tint) {
+    const size_t before = w_.damageNumbers.size();
     spawnDamageNumber(w_, visualRNG_, false, armored, e->Pos.X, e->Pos.Y, value);
+    if (tint != nullptr && w_.damageNumbers.size() > before) w_.damageNumbers.back()->Color = *tint;
 }
 
 void TowerPreview::stepEnemies(double dt) {
@@ -351,7 +353,8 @@ void TowerPreview::stepTower(Tower* t, double dt) {
             t->DamageAccum += r.Dealt;
             t->DamageTimer += dt;
             if (t->DamageTimer >= 0.15) {
-                emitDamage(e, t->DamageArmorReduced, t->DamageAccum);
+                // The beam's numbers carry the tower's colour.
+                emitDamage(e, t->DamageArmorReduced, t->DamageAccum, t->Def != nullptr ? &t->Def->Color : nullptr);
                 t->DamageAccum = 0, t->DamageArmorReduced = false, t->DamageTimer = 0;
             }
             return;

@@ -78,7 +78,8 @@ private:
     void stepTower(Tower* t, double dt);
     bool keepOrChooseTarget(Tower* t, double rangeSq);
     double musicFactor(Tower* t) const;
-    void emitDamage(const Enemy* e, bool armored, double value);
+    // tint: the number's colour; none keeps the encounter's white.
+    void emitDamage(const Enemy* e, bool armored, double value, const data::Color* tint = nullptr);
     void explode(geom::Vec2 at, int64_t n, data::Color c);
     void stepTesla(Tower* t, double dt);
     void stepTempo(Tower* t, double dt);

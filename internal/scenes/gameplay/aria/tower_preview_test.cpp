@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal/data/data.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
@@ -215,6 +216,10 @@ TEST(TowerPreview, BeamDamageNumbersEveryFifteenHundredths) {
     // the preview's own list, none through the effects sink.
     EXPECT_EQ(w.damageNumbers.size(), 4u);
     EXPECT_EQ(v.fx.accumulated, 0);
+    // In the tower's colour, where the encounter's numbers stay white.
+    const data::Color beam = data::GetTower("beam")->Color;
+    for (const DamageNumber* d : w.damageNumbers) EXPECT_EQ(d->Color, beam);
+    EXPECT_EQ(DamageNumber{}.Color, (data::Color{255, 255, 255, 255}));
 }
 
 TEST(TowerPreview, SetDemoTowerSwapsTowersAndKeepsTheRouteRunning) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
@@ -88,32 +89,86 @@ bool queueNarrativeOverlay(Scene& s, std::string_view id) {
     return true;
 }
 
+namespace {
+
+// A placeholder's phrase: text, a bracketed input label, text, a second label.
+struct phrase {
+    std::string_view lead, action, fallback, middle, action2, fallback2;
+};
+constexpr phrase say(std::string_view lead, std::string_view action = {}, std::string_view fallback = {},
+                     std::string_view middle = {}, std::string_view action2 = {}, std::string_view fallback2 = {}) {
+    return {lead, action, fallback, middle, action2, fallback2};
+}
+
+// Rows in the order of the placeholders below.
+constexpr std::array<phrase, 7> padPhrases{
+    say("with the cursor and ", "confirm", "[CONFIRM]", " in the tower panel"),
+    say("press ", "confirm", "[CONFIRM]"),
+    say("move the cursor to your placed tower and press ", "confirm", "[CONFIRM]"),
+    say("Press ", "upgrade", "[UPGRADE]"),
+    say("Select one tower, then press ", "select_same", "[SELECT SAME TYPE]"),
+    say("pressing ", "start_wave", "[WAVE]"),
+    say("", "speed_up", "[SPEED UP]", " and ", "speed_down", "[SPEED DOWN]"),
+};
+constexpr std::array<phrase, 7> keyPhrases{
+    say("with [1] or by clicking it in the tower panel"),
+    say("click"),
+    say("click your placed tower"),
+    say("Press ", "upgrade", "[U]", " or click UPGRADE"),
+    say("Click and drag a rectangle around both towers"),
+    say("pressing ", "start_wave", "[SPACE]"),
+    say("", "speed_up", "[=]", " and ", "speed_down", "[-]"),
+};
+constexpr std::array<std::string_view, 7> touchPhrases{
+    "from the tower panel on the left", "tap", "tap your placed tower", "Tap UPGRADE", "Drag across both towers",
+    "tapping the WAVE button", "the button in the top bar"};
+
+enum class phraseDevice { pad, keys, touch };
+
+void appendPhrase(const Scene& s, std::string& out, size_t row, phraseDevice dev) {
+    if (dev == phraseDevice::touch) {
+        out += touchPhrases[row];
+        return;
+    }
+    const bool pad = dev == phraseDevice::pad;
+    const phrase& p = pad ? padPhrases[row] : keyPhrases[row];
+    auto label = [&](std::string_view action, std::string_view fallback) {
+        if (action.empty()) return;
+        if (pad) appendPadLabel(s, out, action, fallback);
+        else appendKeyLabel(s, out, action, fallback);
+    };
+    // The drag selection asks for a second Pulse Emitter while the tutorial still needs one.
+    if (pad && row == 4 && tutorialNeedsControllerPracticeTower(s))
+        out += "Place another Pulse Emitter, select one Pulse Emitter, then press ";
+    else
+        out += p.lead;
+    label(p.action, p.fallback);
+    out += p.middle;
+    label(p.action2, p.fallback2);
+}
+
+}  // namespace
+
 std::string renderNarrativeOverlayText(const Scene& s, std::string_view text) {
     if (text.find('[') == std::string_view::npos) return std::string(text);
-    // Keys and mouse on the desktop class, touch on the tablet and the phone.
-    const bool keys = SceneDoor::host(s).screenClass == 0;
-    struct row {
-        std::string_view placeholder, keys, touch;
-    };
-    static constexpr std::array<row, 7> rows{{
-        {"[PULSE_SELECT_INPUT]", "with [1] or by clicking it in the tower panel", "from the tower panel on the left"},
-        {"[PLACE_ACTION]", "click", "tap"},
-        {"[TOWER_SELECT_ACTION]", "click your placed tower", "tap your placed tower"},
-        {"[UPGRADE_INPUT]", "Press [U] or click UPGRADE", "Tap UPGRADE"},
-        {"[DRAG_SELECT_INPUT]", "Click and drag a rectangle around both towers", "Drag across both towers"},
-        {"[EARLY_WAVE_INPUT]", "pressing [SPACE]", "tapping the WAVE button"},
-        {"[SPEED_CONTROL_INPUT]", "[=] and [-]", "the button in the top bar"},
-    }};
+    static constexpr std::array<std::string_view, 7> placeholders{
+        "[PULSE_SELECT_INPUT]", "[PLACE_ACTION]",       "[TOWER_SELECT_ACTION]", "[UPGRADE_INPUT]",
+        "[DRAG_SELECT_INPUT]",  "[EARLY_WAVE_INPUT]",   "[SPEED_CONTROL_INPUT]"};
+    // A pad's cursor first; keys and mouse on the desktop class or after
+    // the last input came from them; touch otherwise.
+    phraseDevice dev = phraseDevice::touch;
+    if (gamepadCursorInUse(s)) dev = phraseDevice::pad;
+    else if (SceneDoor::host(s).screenClass == 0 || SceneDoor::presentation(s).pause.keyboardHints) dev = phraseDevice::keys;
     std::string out;
     out.reserve(text.size() + 64);
     size_t i = 0;
     while (i < text.size()) {
         bool replaced = false;
         if (text[i] == '[') {
-            for (const row& r : rows) {
-                if (text.compare(i, r.placeholder.size(), r.placeholder) != 0) continue;
-                out += keys ? r.keys : r.touch;
-                i += r.placeholder.size();
+            for (size_t r = 0; r < placeholders.size(); ++r) {
+                if (text.compare(i, placeholders[r].size(), placeholders[r]) != 0) continue;
+                appendPhrase(s, out, r, dev);
+                i += placeholders[r].size();
                 replaced = true;
                 break;
             }

@@ -7,6 +7,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/startup_tables.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 
@@ -109,6 +110,12 @@ RGBA gameplayHeatColor(int64_t heat) {
         case 4: return {255, 50, 50, 255};
         default: return {255, 0, 255, 255};
     }
+}
+
+heatLabel rogueHeatHUDText(GameMode mode, const rogueHUDReadouts* rogue) {
+    if (mode != ModeRoguelike || rogue == nullptr || !rogue->heatMods) return {};
+    const int64_t l = std::clamp<int64_t>(rogue->heatLevel, 0, 30);
+    return {tables().heatLabels[size_t(l)], gameplayHeatColor(l), true, l};
 }
 
 }  // namespace hw::gameplay::hud

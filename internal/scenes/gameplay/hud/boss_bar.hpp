@@ -4,11 +4,13 @@
 // of a roguelike heat level.
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/state.hpp"
 #include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
@@ -34,5 +36,25 @@ void drawBossHealthBar(drovik::Image* dst, frameTextBuilder& text, const hudMetr
 
 // Heat 0..30 (clamped) in six tiers: cyan, green, gold, red, magenta.
 ui::RGBA gameplayHeatColor(int64_t heat);
+
+// What a roguelike run shows in the HUD. The run supplies these figures; an
+// encounter outside a run has none.
+struct rogueHUDReadouts {
+    bool heatMods = false;        // the encounter's configuration carries heat modifiers
+    int64_t heatLevel = 0;        // their level
+    std::string_view heatImpact;  // what that heat level does to the run
+    int64_t waveShieldsLeft = 0;
+    int64_t waveIntelRange = 0;  // waves after the next one the wave preview lists
+};
+
+// The roster's heat label: "HEAT n/30" in its tier colour. Present only in a
+// roguelike encounter with heat modifiers.
+struct heatLabel {
+    std::string_view label;
+    ui::RGBA color{};
+    bool present = false;
+    int64_t level = 0;  // clamped to 0..30
+};
+heatLabel rogueHeatHUDText(GameMode mode, const rogueHUDReadouts* rogue);
 
 }  // namespace hw::gameplay::hud

@@ -133,7 +133,7 @@ ui::SurfaceRect drawEnemyInfoPanel(drovik::Image* dst, frameTextBuilder& text, c
         if (e.SlowTimer > 0) {
             auto& b = text.begin();
             b.append("SLOWED ");
-            appendInt(b, checkedInt(100 * e.SlowAmount));
+            appendInt(b, truncPercent(e.SlowAmount));
             b.append("% ");
             line(withTimer(text, b, e.SlowTimer), slowBlue);
         }

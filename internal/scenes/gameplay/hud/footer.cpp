@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tablet_footer_draw.hpp"
@@ -48,6 +50,29 @@ void drawHUDFloatingModule(drovik::Image* dst, RGBA c, double x, double y, doubl
 
 double desktopFooterPausedBoxWidth(double w) { return std::min(ui::MeasureText("PAUSED", 20).first + 30, 0.48 * w); }
 
+// The pulsing PAUSED box; faceBase and faceSwing give its face alpha.
+void drawPausedBox(drovik::Image* dst, double time, double x, double y, double w, double h, double faceBase,
+                   double faceSwing) {
+    const double p = ui::GlowPulse(time, 5);
+    ui::SurfaceStyle st;
+    const uint8_t a = checkedChannel(125 + 120 * p);
+    st.Accent = {cyan.R, cyan.G, cyan.B, a};
+    st.Fill = {0, 31, 31, checkedChannel(faceBase + faceSwing * p)};
+    st.Elevation = ui::SurfaceRecessed;
+    st.State = 4;
+    st.AccentSide = ui::AccentLeft;
+    st.Depth = 3;
+    auto r = ui::DrawSurface(dst, x, y, w, h, st);
+    const double sz = ui::FitUIFontSize("PAUSED", w - 16, 20, 8);
+    ui::drawUITextTwinned(dst, "PAUSED", st.Accent, whole(r.X + 13), whole(r.Y + (r.H - sz) / 2 - 1), sz);
+}
+
+// The ARIA slot whose target is being chosen (0..3), while not paused; else -1.
+int64_t ariaTargetingSlot(const Scene& s) {
+    const int64_t slot = s.modeStates().aria.targetingSlot;
+    return s.State() != StatePaused && slot >= 0 && slot < 4 ? slot : -1;
+}
+
 }  // namespace
 
 void gameplayHUD::drawFooterText(drovik::Image* dst, const footerTextLines& l, double x, double y, double w,
@@ -71,6 +96,19 @@ footerTextLines gameplayHUD::desktopFooterStatusLines(const Scene& s, const hudI
         l.color = cyan;
         return l;
     }
+    if (const int64_t slot = ariaTargetingSlot(s); slot >= 0) {
+        l.primary = ui::FrameText(std::string_view("ARIA TARGETING"));
+        if (const auto* def = s.modeStates().aria.abilities[size_t(slot)].Def) {
+            auto& b = text.begin();
+            b.append(def->Name);
+            asciiUpperInPlace(b);
+            l.secondary = text.finish();
+        } else {
+            l.secondary = ui::FrameText(std::string_view("SELECT TARGET"));
+        }
+        l.color = purple;
+        return l;
+    }
     const double speed = s.GameSpeed();
     l.primary = text.frameFloatText("SPEED ", 1, "x", speed);
     l.secondary = ui::FrameText(std::string_view("-/+ SPEED   ESC MENU"));
@@ -81,6 +119,28 @@ footerTextLines gameplayHUD::desktopFooterStatusLines(const Scene& s, const hudI
 footerTextLines gameplayHUD::desktopFooterContextLines(const Scene& s) {
     footerTextLines l;
     const auto& sel = s.modeStates().sel;
+    if (sel.towers.size() > 1) {
+        l.primary = text.frameIntText("", int64_t(sel.towers.size()), " TOWERS SELECTED");
+        l.secondary = ui::FrameText(std::string_view("[U] UPGRADE ALL   [S] SELL ALL   [L] LOCK"));
+        l.color = cyan;
+        return l;
+    }
+    if (const Tower* t = sel.placed.get(); t != nullptr && t->Def != nullptr) {
+        const auto& def = *t->Def;
+        l.primary = ui::FrameText(names.displayName(def.Name, t->Level));
+        auto& b = text.begin();
+        b.append(t->IsHero ? "HERO LV." : "XP LV.");
+        appendInt(b, t->IsHero ? t->HeroLevel : t->XPLevel);
+        b.append("  TARGET ");
+        b.append(targetModeLabel(t->ActiveMode == 39                 ? 4
+                                 : int64_t(t->TargetingOverride) == -1 ? int64_t(def.TargetMode)
+                                                                       : int64_t(t->TargetingOverride)));
+        b.append("  KILLS ");
+        appendInt(b, t->TotalKills);
+        l.secondary = text.finish();
+        l.color = {def.Color.R, def.Color.G, def.Color.B, def.Color.A};
+        return l;
+    }
     if (const auto* def = sel.tower.empty() ? nullptr : data::GetTower(sel.tower)) {
         auto& b = text.begin();
         b.append("BUILD ");
@@ -101,9 +161,19 @@ footerTextLines gameplayHUD::desktopFooterContextLines(const Scene& s) {
     return l;
 }
 
+std::optional<std::pair<double, double>> footerAriaDeck(const Scene& s, const hudMetrics& m) {
+    const RepriseState* r = s.repriseView().repriseState;
+    const bool reprise = r != nullptr && !r->Hidden;
+    const auto& aria = s.modeStates().aria;
+    if (m.tablet() || !ariaDeckShown(aria, m, reprise)) return std::nullopt;
+    const auto d = ariaHUDLayout(m, reprise);
+    return std::pair{d.X, d.W};
+}
+
 void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
     if (m.phone() || m.footerHeight <= 0) return;
-    const auto f = desktopFooterLayout(m, std::nullopt);
+    const auto deck = footerAriaDeck(s, m);
+    const auto f = desktopFooterLayout(m, deck);
     const bool grouped = in.groupedBars;
     const double t = s.world().time;
     const bool paused = s.State() == StatePaused || in.pauseMenuOpen;
@@ -113,6 +183,11 @@ void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hu
     const double pw = pausedLook ? desktopFooterPausedBoxWidth(f.contextW / 2) : 0;
     drawFooterText(dst, desktopFooterContextLines(s), f.contextX + 16, f.y,
                    std::max(0.0, f.contextW - 26 - pw - (pw > 0 ? 12 : 0)), false);
+    if (pw > 0) drawPausedBox(dst, t, f.contextX + f.contextW - pw - 10, f.y + 7, pw, f.height - 14, 24, 28);
+    if (f.ariaW > 0 && deck) {
+        if (!grouped) drawHUDFloatingModule(dst, purple, f.ariaX, f.y + 3, f.ariaW, f.height - 6, t);
+        ui::drawUITextTwinned(dst, "ARIA", purple, whole(f.ariaX + 16), whole(f.y + f.height / 2 - 9), 17);
+    }
 
     if (auto help = desktopFooterHelpButtonRect(m, f)) {
         const bool hov = hovered(in, *help);
@@ -132,22 +207,13 @@ void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hu
     const double y = f.y, h = f.height;
     if (w <= 20) return;
     if (paused) {
-        const double p = ui::GlowPulse(t, 5);
         const double bw = desktopFooterPausedBoxWidth(w);
-        ui::SurfaceStyle st;
-        const uint8_t a = checkedChannel(125 + 120 * p);
-        st.Accent = {cyan.R, cyan.G, cyan.B, a};
-        st.Fill = {0, 31, 31, checkedChannel(122 + 45 * p)};
-        st.State = 4;
-        st.AccentSide = ui::AccentLeft;
-        st.Depth = 3;
-        auto r = ui::DrawSurface(dst, x, y + 7, bw, h - 14, st);
-        const double sz = ui::FitUIFontSize("PAUSED", bw - 16, 20, 8);
-        ui::drawUITextTwinned(dst, "PAUSED", st.Accent, whole(r.X + 13), whole(r.Y + (r.H - sz) / 2 - 1), sz);
+        drawPausedBox(dst, t, x, y + 7, bw, h - 14, 122, 45);
         x += bw + 12, w -= bw + 12;
     }
     const auto lines = desktopFooterStatusLines(s, in);
-    const bool speedShown = !m.tablet() && !in.pauseMenuOpen && !paused && s.State() < 2;
+    const bool speedShown =
+        !m.tablet() && !in.pauseMenuOpen && !paused && ariaTargetingSlot(s) < 0 && s.State() < 2;
     auto sp = speedShown ? desktopSpeedControlsRectLayout(x, y, w, h) : speedControlRects{};
     if (!sp.ok) {
         drawFooterText(dst, lines, x, y, w, true);
@@ -158,7 +224,6 @@ void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hu
     drawDesktopControlButtonMaterial(dst, s, in, "-", "SLOW", i > 0, false, false, sp.slower, cyan);
     drawDesktopControlButtonMaterial(dst, s, in, "+", "FAST", i < s.maxAllowedGameSpeedIndex(), false, false,
                                      sp.faster, yellow);
-    (void)purple;
 }
 
 }  // namespace hw::gameplay::hud

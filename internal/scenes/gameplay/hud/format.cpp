@@ -30,6 +30,11 @@ double safeRatio(double num, double den) {
 
 int64_t multiplierPercent(double mult) { return checkedInt(std::round((mult - 1) * 100)); }
 
+int64_t truncPercent(double fraction) {
+    const double p = fraction * 100;
+    return checkedInt(p + (p < 0 ? -1e-9 : 1e-9));
+}
+
 void appendInt(std::string& buf, int64_t v) {
     char tmp[24];
     auto r = std::to_chars(tmp, tmp + sizeof tmp, v);

@@ -23,6 +23,11 @@ double safeRatio(double num, double den);
 // (1.2 gives 20, 1.44 gives 44, 0.85 gives -15).
 int64_t multiplierPercent(double mult);
 
+// A fraction as whole percent, truncated: 0.355 gives 35. The decimal a
+// fraction was written as is honoured (0.29 gives 29, not the 28 its binary
+// form would truncate to).
+int64_t truncPercent(double fraction);
+
 // Appends the decimal form of v; the most negative value too.
 void appendInt(std::string& buf, int64_t v);
 // Appends v in fixed notation, correctly rounded to precision decimals.

@@ -36,6 +36,8 @@ public:
     }
     ui::FrameText finish() { return ui::FrameString(buf); }
     size_t capacity() const { return buf.capacity(); }
+    // Room for the longest label, so play never grows the buffer.
+    void reserve(size_t n) { buf.reserve(n); }
 
 private:
     std::string buf;

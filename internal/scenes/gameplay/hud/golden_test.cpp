@@ -45,10 +45,26 @@ public:
         auto& sel = SceneDoor::modes(enc.scene).sel;
         sel.towers.clear();
         for (int i = 0; i < 3; ++i) sel.towers.push_back(w.towers[size_t(i)]);
+        // The field may be between waves: play on (a bounded wait) until an enemy walks it.
         const Enemy* live = nullptr;
-        for (const Enemy* e : w.enemies)
-            if (!e->Dead && e->Def != nullptr) live = e;
+        for (int tick = 0; tick < 3600 && live == nullptr; ++tick) {
+            for (const Enemy* e : w.enemies)
+                if (!e->Dead && e->Def != nullptr) live = e;
+            if (live == nullptr && !enc.scene.Update().has_value()) break;
+        }
         return live;
+    }
+
+    // The HUD in a mode against a golden; the second frame allocates nothing.
+    void expectModeGolden(GameMode m, const hudInputs& in, const std::string& name) {
+        auto& mode = SceneDoor::world(enc.scene).gameMode;
+        const auto saved = mode;
+        mode = m;
+        frame(in);
+        frame(in);
+        EXPECT_EQ(hudAllocs, 0u);
+        expectFrameGolden(name);
+        mode = saved;
     }
 
     gameplayHUD hud;
@@ -159,17 +175,73 @@ TEST_F(HudGolden, GroupedBarsPaused) {
 // first seat's figure is dimmed. The economy tooltip under the pointer lists
 // both seats.
 TEST_F(HudGolden, TwoSeatTopBar) {
-    auto& mode = SceneDoor::world(enc.scene).gameMode;
-    const auto saved = mode;
-    mode = ModeCoop;
     hudInputs in;
     in.cursorX = 100, in.cursorY = 30;
     in.seats = twoSeatReadouts{{{1250, {0, 200, 255, 255}}, {-40, {255, 140, 0, 255}}}, 1};
+    expectModeGolden(ModeCoop, in, "two_seat_top_bar");
+}
+
+// A roguelike run's figures, as the run hands them in: its wave shields
+// after the lives, its heat beside THREATS and, under the pointer, the
+// roster's heat section.
+TEST_F(HudGolden, RogueRunHeatAndShields) {
+    hudInputs in;
+    in.rogue = rogueHUDReadouts{.heatMods = true,
+                                .heatLevel = 12,
+                                .heatImpact = "Enemies gain +24% health; elite packs join from wave 6.",
+                                .waveShieldsLeft = 2,
+                                .waveIntelRange = 0};
+    in.cursorX = 1880, in.cursorY = 30;  // over the roster
+    expectModeGolden(ModeRoguelike, in, "rogue_heat_shields");
+}
+
+// The footer follows the selection: a placed tower's name, level, target
+// and kills; a group's count; ARIA's module beside its deck and, while a
+// slot aims, its targeting line in place of the speed buttons.
+TEST_F(HudGolden, FooterFollowsTheSelectionAndARIA) {
+    auto& sel = SceneDoor::modes(enc.scene).sel;
+    auto& aria = SceneDoor::modes(enc.scene).aria;
+    Tower* t = SceneDoor::world(enc.scene).towers[2];
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    const auto savedOverride = t->TargetingOverride;
+    t->TargetingOverride = data::TargetMode::Strongest;
+    auto l = hud.desktopFooterContextLines(enc.scene);
+    EXPECT_EQ(l.primary.View(), t->Def->Name + " *");
+    EXPECT_EQ(l.secondary.View(), "XP LV." + std::to_string(t->XPLevel) + "  TARGET STRONGEST  KILLS " +
+                                      std::to_string(t->TotalKills));
+    const auto savedMode = t->ActiveMode;
+    t->ActiveMode = 39;  // the assassin mode always aims at the weakest
+    EXPECT_NE(hud.desktopFooterContextLines(enc.scene).secondary.View().find("TARGET WEAKEST"), std::string::npos);
+    t->ActiveMode = savedMode;
+
+    aria.hudVisible = true;
+    aria.abilities[0].Type = data::ARIAAbilityType::DaCapo;
+    aria.targetingSlot = 0;
+    hudInputs in;
+    const auto status = hud.desktopFooterStatusLines(enc.scene, in);
+    EXPECT_EQ(status.primary.View(), "ARIA TARGETING");
+    EXPECT_EQ(status.secondary.View(), "SELECT TARGET");  // the slot has no definition
     frame(in);
-    frame(in);
-    EXPECT_EQ(hudAllocs, 0u);
-    expectFrameGolden("two_seat_top_bar");
-    mode = saved;
+    expectFrameGolden("footer_tower_aria");
+    // The help button moves beside the deck, and its hit test with it.
+    const auto m = currentHUDMetrics();
+    const auto deck = footerAriaDeck(enc.scene, m);
+    ASSERT_TRUE(deck);
+    const auto help = desktopFooterHelpButtonRect(m, desktopFooterLayout(m, deck));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(hitDesktopFooterHelpButton(m, help->X, help->Y, deck));
+    aria.targetingSlot = -1;
+    aria.abilities[0].Type = data::ARIAAbilityType::None;
+    aria.hudVisible = false;
+
+    sel.towers.push_back(SceneDoor::world(enc.scene).towers[3]);
+    l = hud.desktopFooterContextLines(enc.scene);
+    EXPECT_EQ(l.primary.View(), "2 TOWERS SELECTED");
+    EXPECT_EQ(l.secondary.View(), "[U] UPGRADE ALL   [S] SELL ALL   [L] LOCK");
+    t->TargetingOverride = savedOverride;
+    sel.towers.clear();
+    sel.placed = nullptr;
 }
 
 TEST_F(HudGolden, TabletAutoRectIsTheFooterToggleAndPhoneDrawsNothing) {

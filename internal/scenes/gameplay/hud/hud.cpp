@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/data/bosses.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
@@ -12,6 +13,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/shapetype/shapetype.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::gameplay::hud {
@@ -47,6 +49,36 @@ RGBA flashColor(RGBA base, double timer) {
 
 }  // namespace
 
+void prewarmEncounterUIText(const Scene& s) {
+    static constexpr double numberSizes[] = {9, 10, 11, 12, 14, 15, 16, 18, 20};
+    ui::PrewarmNumericUIText(numberSizes);
+    if (const auto replay = replayHUDOf(s); replay.active) {
+        static constexpr double replaySizes[] = {0.8, 1.0, 1.2, 2.0};
+        ui::PrewarmNumericUIText(replaySizes);
+        if (!replay.playerName.empty()) ui::PrewarmUIText(replay.playerName, 0.8);
+    }
+    for (std::string_view w : {"STUNNED", "ROOTED", "FROZEN", "VULNERABLE", "DISRUPTED", "SLOWED", "POISONED",
+                               "BURNING", "DESTABILIZED", "MARKED", "SHIELD", "SHATTER"})
+        ui::PrewarmVaveText(w, 11);
+    std::string entered;
+    for (const data::EnemyTable* table : {&data::BossDefs(), &data::MazeBossDefs()}) {
+        for (const auto& [id, def] : *table) {
+            ui::PrewarmUIText(def->BossName, 18);
+            entered.assign(def->BossName).append(" HAS ENTERED THE FIELD");
+            ui::PrewarmVaveText(entered, 32);
+        }
+    }
+    ui::PrewarmVaveText("ARIA // LIVE COMMS", 14);
+    ui::PrewarmVaveText("ARIA // ", 16);
+    ui::PrewarmVaveText("RESONANCE LINK ACTIVE", 16);
+    ui::PrewarmVaveText("OBJECTIVE:", 14);
+    ui::PrewarmUIText("▶", 16);
+    ui::PrewarmVaveText("TAP COMMS TO DISMISS", 10);
+    ui::PrewarmVaveText("CLICK COMMS OR PRESS ENTER TO DISMISS", 10);
+    ui::PrewarmVaveText("[CLICK / ENTER / SPACE] CONTINUE", 12);
+    ui::PrewarmVaveText("TAP FOR NEXT PAGE", 12);
+}
+
 bool isEndlessMaze(const Scene& s) {
     const auto g = s.world().gameMode;
     return g == ModeEndlessMaze || (g == ModeMaze && s.modeStates().custom.endless);
@@ -64,7 +96,7 @@ static bool wavePreviewShows(const Scene& s) {
     return !ui::HoverInteractionsSuppressed() && (st == StatePlaying || st == StateWaveComplete || st == StatePaused);
 }
 
-void gameplayHUD::refreshWavePreviewEntries(Scene& s) {
+void gameplayHUD::refreshWavePreviewEntries(Scene& s, int64_t intelRange) {
     if (!wavePreviewShows(s)) return;
     rebuildCurrentWaveComp(s);
     if (!hasMoreWavesForPreview(s)) {
@@ -81,7 +113,7 @@ void gameplayHUD::refreshWavePreviewEntries(Scene& s) {
         auto [def, ok] = waveDefForPreview(s, n);
         if (ok) generated = def;
     }
-    preview.refreshNextWavePreview(n, wd.waves, mode, generated, 0);
+    preview.refreshNextWavePreview(n, wd.waves, mode, generated, mode == ModeRoguelike ? intelRange : 0);
 }
 
 void gameplayHUD::drawWavePreview(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
@@ -283,6 +315,13 @@ double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const Scene& s, co
     const double hx = drawLivesHeart(dst, m);
     auto lives = text.frameIntText("", checkedInt(std::round(ui.displayedLives)), "");
     ui::drawUITextTwinned(dst, lives, flashColor(red, ui.livesFlashTimer), whole(hx) + 18, whole(oy + 10), 18);
+    // A roguelike run's wave shields after the lives.
+    if (w.gameMode == ModeRoguelike && in.rogue && in.rogue->waveShieldsLeft > 0) {
+        const double sx = hx + 18 + ui::MeasureText(lives, 18).first + 16;
+        shapes::DrawGlowShape(dst, shapetype::Hexagon, blue, true, sx, oy + 18, 8, w.time, lightBlue);
+        ui::drawUITextTwinned(dst, text.frameIntText("x", in.rogue->waveShieldsLeft, ""), blue, whole(sx) + 14,
+                              whole(oy + 10), 18);
+    }
     return hx + 110;
 }
 
@@ -313,7 +352,9 @@ void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const Scene& s, const hu
     if (s.world().gameMode != ModeGauntlet || !modes.gauntletDef) return;
     constexpr RGBA deepOrange{255, 90, 0, 255};
     const auto name = text.frameGauntletHUDName(&*modes.gauntletDef, modes.gauntletLevelIndex);
-    const auto roster = threats.layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, in.showFPS, {});
+    const auto heat = rogueHeatHUDText(s.world().gameMode, in.rogue ? &*in.rogue : nullptr);
+    const auto roster =
+        threats.layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, in.showFPS, heat.label);
     const double limit = roster.ok ? roster.x - 8 : m.rightEdge() - 4 - (in.showFPS ? 145 : 0);
     const double x = livesEnd + 160, room = limit - x;
     if (room < 56) return;
@@ -369,7 +410,8 @@ void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in
     drawHiveSplitAlert(dst, s, m);
     drawSupportAlerts(dst, s, m);
     if (in.showFPS) drawFPS(dst, s, in, m);
-    threats.drawThreatRoster(dst, s, m, in.showFPS, in.groupedBars, in.cursorX, in.cursorY);
+    threats.drawThreatRoster(dst, s, m, in.showFPS, in.groupedBars, in.cursorX, in.cursorY,
+                             in.rogue ? &*in.rogue : nullptr);
 
     // Wave title, green-pulsing while the next wave may be called.
     auto title = text.frameDesktopWaveText(w.gameMode, wd.waveMgr.WaveNumber, int64_t(wd.waves.size()), isEndlessMaze(s));
@@ -452,7 +494,8 @@ bool gameplayHUD::handleDesktopSpeedControlsInput(const Scene& s, const hudInput
     const hudMetrics m = currentHUDMetrics();
     if (m.tablet() || m.phone() || in.pauseMenuOpen) return false;
     if (s.State() == StatePaused || s.State() >= 2) return false;
-    auto f = desktopFooterLayout(m, std::nullopt);
+    if (const int64_t slot = s.modeStates().aria.targetingSlot; slot >= 0 && slot < 4) return false;
+    auto f = desktopFooterLayout(m, footerAriaDeck(s, m));
     auto r = desktopSpeedControlsRectLayout(f.statusX + 10, f.y, f.statusW - 20, f.height);
     if (!r.ok) return false;
     const bool slower = insideInclusive(r.slower, x, y), faster = insideInclusive(r.faster, x, y);

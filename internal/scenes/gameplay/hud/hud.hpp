@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fork/drovik/image.hpp"
+#include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/hud/multi_panel.hpp"
@@ -63,13 +64,28 @@ struct hudInputs {
     std::string_view scoreMultText;  // the score multiplier label, when one shows
     bool pauseMenuOpen = false;
     bool photosensitive = false;  // the save's IsPhotosensitiveMode
+    bool padCursor = false;       // a gamepad is connected and its cursor is active
     // The two-click sell: the tower whose sell is armed and when (scene time).
     const Tower* sellArmedTower = nullptr;
     double sellArmedAt = 0;
     // Co-op and versus with seats: each seat's credits. Absent while the
     // encounter has no seats; the top bar then shows the one-seat rows.
     std::optional<twoSeatReadouts> seats;
+    // A roguelike run's heat, wave shields and wave intelligence; absent
+    // outside a run.
+    std::optional<rogueHUDReadouts> rogue;
+    // Two-seat co-op: the Command Suite rank and claimed XP of a seat's hero,
+    // shown on its upgrade panel's track. Absent outside co-op.
+    struct coopSuiteReadout {
+        uint32_t towerID = 0;  // the hero tower's ID
+        int64_t rank = 0, claimedXP = 0;
+    };
+    std::optional<coopSuiteReadout> coopSuite;
 };
+
+// The Command Suite track of a co-op hero: its label appended to out, its
+// progress (0..1) returned.
+double appendCoopSuiteTrack(std::string& out, int64_t rank, int64_t claimedXP);
 
 void drawControlProgressOverlay(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,
                                 double progress);
@@ -96,6 +112,8 @@ struct footerTextLines {
     ui::RGBA color;
 };
 const char* targetModeLabel(int64_t mode);
+// The ARIA deck's (x, width) while the desktop footer holds it; none elsewhere.
+std::optional<std::pair<double, double>> footerAriaDeck(const Scene& s, const hudMetrics& m);
 
 // The first flyers' alert, and the stacked panels that introduce new enemy
 // kinds, while their timers run.
@@ -103,6 +121,11 @@ std::string_view flyingAlertSubtitle(const Scene& s);
 void drawFlyingAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m);
 void drawHiveSplitAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m);
 void drawSupportAlerts(drovik::Image* dst, const Scene& s, const hudMetrics& m);
+
+// Fills the toolkit's text caches with the encounter's numbers, status words,
+// boss names and companion labels before its first frame, so play does not
+// stall on shaping them. Once per encounter set-up.
+void prewarmEncounterUIText(const Scene& s);
 
 // The key-binding card over a dimmed screen, while the scene's flag is set.
 void drawKeybindHelp(drovik::Image* dst, const Scene& s);
@@ -115,8 +138,9 @@ public:
     // Brings the wave preview's lists up to date: the waves in play (rebuilt by
     // the wave side when they changed) and the next wave. Called by the host
     // each frame before drawUI while hover is not suppressed; it may generate
-    // the next endless wave, so it takes the scene itself.
-    void refreshWavePreviewEntries(Scene& s);
+    // the next endless wave, so it takes the scene itself. intelRange: the
+    // waves after the next that a roguelike run's intelligence reveals.
+    void refreshWavePreviewEntries(Scene& s, int64_t intelRange = 0);
 
     // Draws the whole HUD over the battlefield frame; on the phone class it
     // hands the frame to the phone's own HUD.
@@ -221,7 +245,8 @@ private:
                                  double h, double bt, double bb, const towerXPPerkCard& card);
     // The card with the endless growth text added to a level 5 card.
     bool sceneTowerPerkCard(const Tower& t, towerXPPerkCard& card);
-    void drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const Tower& t, double x, double y, double w);
+    void drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double x,
+                                  double y, double w);
     drovik::ImageView clipView;
     towerNameCache names;
     upgradeDeltaMetrics deltaMetrics;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/data/coop.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
@@ -56,6 +57,19 @@ TEST(HudFormat, PercentFromMultiplierRoundsToNearest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mult);
         EXPECT_EQ(multiplierPercent(c.mult), c.want);
+    }
+}
+
+TEST(HudFormat, PercentOfFractionTruncates) {
+    struct Case {
+        double f;
+        int64_t want;
+    };
+    // 0.29 × 100 is just below 29 in binary; the written decimal wins.
+    const Case cases[] = {{0.355, 35}, {0.35, 35}, {0.29, 29}, {0.999, 99}, {-0.29, -29}, {nan, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.f);
+        EXPECT_EQ(truncPercent(c.f), c.want);
     }
 }
 
@@ -333,21 +347,47 @@ TEST_F(HudData, TowerGridWorkedNumbers) {
     EXPECT_EQ(currentTowerGridLayout(big, ids).columns, 1);
 }
 
+// The build panel's short line (from the type) and the upgrade panel's line
+// (from the placed tower), per tower type, on the same figures.
 TEST_F(HudData, TowerStatLines) {
     data::TowerDef d;
     d.Damage = 25, d.FireRate = 1.25, d.Range = 150, d.PulseCooldownReduction = 0.35, d.PrismDamageBoost = 0.2;
+    Tower t;  // the other type figures at their defaults
+    t.Damage = 25, t.FireRate = 1.25, t.Range = 150, t.PulseCooldownReduc = 0.35, t.PrismDamageBoost = 0.2;
     struct Case {
         const char* id;
-        const char* want;
+        const char* build;
+        const char* panel;
     };
-    const Case cases[] = {{"pulse", "D:25 R:1.2"}, {"tempo", "CDR:35%"},   {"prism", "+20% DMG"},
-                          {"beam", "DPS:31"},      {"nexus", "BUFF R:150"}};
+    const Case cases[] = {
+        {"pulse", "D:25 R:1.2", "DMG:25.0  RNG:150"},
+        {"tempo", "CDR:35%", "CDR:35% ULT:+5%  RNG:150"},
+        {"prism", "+20% DMG", "DMG:+20% PRC:+1  RNG:150"},
+        {"beam", "DPS:31", "DPS:31.2  RNG:150"},
+        {"disruptor", "DPS:31", "DPS:31.2  VULN:+10%"},
+        {"nexus", "BUFF R:150", "BUFF: DMG+10% SPD+5%  RNG:150"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        std::string out;
-        appendTowerStatLine(out, c.id, d);
-        EXPECT_EQ(out, c.want);
+        std::string build, panel;
+        appendTowerStatLine(build, c.id, d);
+        appendUpgradePanelStatLine(panel, c.id, t);
+        EXPECT_EQ(build, c.build);
+        EXPECT_EQ(panel, c.panel);
     }
+}
+
+TEST_F(HudData, CoopSuiteTrack) {
+    const int64_t lo = data::CoopCommandXPForRank(3), hi = data::CoopCommandXPForRank(4);
+    ASSERT_GT(hi, lo);
+    std::string out;
+    EXPECT_DOUBLE_EQ(appendCoopSuiteTrack(out, 3, (lo + hi) / 2), double((lo + hi) / 2 - lo) / double(hi - lo));
+    EXPECT_EQ(out, "SUITE RANK 3 (" + std::to_string((lo + hi) / 2) + "/" + std::to_string(hi) + ")");
+    out.clear();
+    EXPECT_EQ(appendCoopSuiteTrack(out, 15, 999999), 1);
+    EXPECT_EQ(out, "SUITE RANK 15 // MAX");
+    out.clear();
+    EXPECT_EQ(appendCoopSuiteTrack(out, 2, -50), 0);  // below its rank's floor: an empty track
 }
 
 TEST(HudLabels, SurfaceStatesAndOutline) {

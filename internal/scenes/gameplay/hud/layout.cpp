@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::hud {
@@ -127,13 +128,12 @@ footerLayout desktopFooterLayout(const hudMetrics& m, std::optional<std::pair<do
     f.y = m.screenH - m.insetBottom - f.height;
     f.width = m.screenW;
     if (m.tablet()) {
-        double u = std::max(0.0, m.screenW - m.insetLeft - m.insetRight);
-        double hw = std::max(58.0, m.minTouchTarget + 12);
-        double sw = std::min(u - hw - 8, std::max(4 * std::max(60.0, m.minTouchTarget) + 36, 0.3 * u));
-        f.helpX = m.screenW - m.insetRight - sw - 8 - hw;
-        f.helpW = hw;
-        f.statusX = f.helpX + hw + 8;
-        f.statusW = sw;
+        const double u = std::max(0.0, m.screenW - m.insetLeft - m.insetRight);
+        const tabletFooterStrip strip = tabletFooterStripLayout(m);
+        f.helpX = strip.helpX;
+        f.helpW = strip.helpW;
+        f.statusX = strip.controls.X;
+        f.statusW = strip.controls.W;
         f.contextX = m.insetLeft;
         f.contextW = desktopFooterContextWidth(u, f.helpX - m.insetLeft - 8);
         return f;
@@ -187,9 +187,10 @@ std::optional<UIRect> desktopFooterHelpButtonRect(const hudMetrics& m, const foo
     return footerHelpButtonRect(m, f.helpX, f.y, f.helpW, f.height);
 }
 
-bool hitDesktopFooterHelpButton(const hudMetrics& m, double x, double y) {
+bool hitDesktopFooterHelpButton(const hudMetrics& m, double x, double y,
+                                std::optional<std::pair<double, double>> ariaDeck) {
     if (m.phone()) return false;
-    const auto r = desktopFooterHelpButtonRect(m, desktopFooterLayout(m, std::nullopt));
+    const auto r = desktopFooterHelpButtonRect(m, desktopFooterLayout(m, ariaDeck));
     return r && insideInclusive(*r, x, y);
 }
 

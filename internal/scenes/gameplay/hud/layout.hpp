@@ -71,7 +71,9 @@ struct speedControlRects {
 speedControlRects desktopSpeedControlsRectLayout(double x, double y, double w, double h);
 std::optional<UIRect> footerHelpButtonRect(const hudMetrics& m, double x, double y, double w, double h);
 std::optional<UIRect> desktopFooterHelpButtonRect(const hudMetrics& m, const footerLayout& f);
-// The point on the footer's help button as drawn, edges included.
-bool hitDesktopFooterHelpButton(const hudMetrics& m, double x, double y);
+// The point on the footer's help button as drawn, edges included; ariaDeck
+// as for the layout.
+bool hitDesktopFooterHelpButton(const hudMetrics& m, double x, double y,
+                                std::optional<std::pair<double, double>> ariaDeck = std::nullopt);
 
 }  // namespace hw::gameplay::hud

@@ -183,6 +183,33 @@ TEST_F(HudPanels, ThreatRosterLayout) {
     EXPECT_GT(c.detailRows()[0].rowHeight, lineHeight(15) + 26);
 }
 
+// The run's heat shows only in a roguelike encounter whose configuration
+// carries heat modifiers; alone it still makes a roster at its minimum width.
+TEST_F(HudPanels, RogueHeatLabel) {
+    rogueHUDReadouts run;
+    run.heatMods = true, run.heatLevel = 12;
+    const auto h = rogueHeatHUDText(ModeRoguelike, &run);
+    ASSERT_TRUE(h.present);
+    EXPECT_EQ(h.label, "HEAT 12/30");
+    EXPECT_EQ(h.color.R, 255);  // gold
+    EXPECT_EQ(h.color.G, 190);
+    run.heatLevel = 45;
+    EXPECT_EQ(rogueHeatHUDText(ModeRoguelike, &run).label, "HEAT 30/30");
+    EXPECT_EQ(rogueHeatHUDText(ModeRoguelike, &run).level, 30);
+    EXPECT_FALSE(rogueHeatHUDText(ModeCampaign, &run).present);
+    EXPECT_FALSE(rogueHeatHUDText(ModeRoguelike, nullptr).present);
+    run.heatMods = false;
+    EXPECT_FALSE(rogueHeatHUDText(ModeRoguelike, &run).present);
+
+    threatRosterCache c;
+    c.prepare(data::EnemyDefs().size());
+    const auto l = c.layoutThreatRoster({}, hudMetrics{}, false, "HEAT 12/30");
+    ASSERT_TRUE(l.ok);
+    const double b = ui::MeasureText("THREATS", 10).first + 10 + ui::MeasureText("HEAT 12/30", 10).first;
+    EXPECT_DOUBLE_EQ(l.w, b + 58);
+    EXPECT_DOUBLE_EQ(l.x + l.w, 1920 - 4);
+}
+
 TEST_F(HudPanels, EnemyPanelSize) {
     data::EnemyDef d = *data::GetEnemy("basic");
     d.Description.clear();

@@ -1,11 +1,13 @@
 #include "internal/scenes/gameplay/hud/phone_draw.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
@@ -53,6 +55,12 @@ void drawControl(drovik::Image* dst, std::string_view label, RGBA c, uint8_t sta
     ui::DrawUITextCenteredSized(dst, label, whole(in.X + in.W / 2), whole(in.Y + in.H / 2), c, size);
 }
 
+// The selected card's icon: a quick eased turn every 3 s on a slow drift.
+double drawerIconTurn(double since) {
+    const double k = std::floor(since / 3), r = since - 3 * k;
+    return k * (0.45 + 8.0 / 3 * (1 - std::exp(-9.0))) + 8.0 / 3 * (1 - std::exp(-3 * r)) + 0.15 * r;
+}
+
 // "0.5x", "1x", "1.5x", "2x", "2.5x".
 std::string_view speedLabel(double speed) {
     constexpr std::string_view labels[] = {"0.5x", "1x", "1.5x", "2x", "2.5x"};
@@ -67,10 +75,17 @@ void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const Scene& s, const phone
     drawPhoneHUD(dst, s, in);
     drawPhoneEscalationHUD(dst, s, in.metrics);
     drawPhoneTowerPanel(dst, s, in);
+    drawPhoneTowerPanelTooltip(dst, s, in);
+    drawPhoneHUDDetailTooltips(dst, s, in);
     drawPhoneUpgradePanel(dst, s, in);
     drawPhoneActionBar(dst, s, in);
-    // An open escalation sheet covers the whole panel, over the controls.
+    if (!s.captureMode() && s.waveDirector().alerts.flyingTimer > 0) drawPhoneFlyingAlert(dst, s, in);
+    drawPhoneBossHealthBar(dst, s, in);
+    drawPhoneTowerTooltip(dst, s, in);
+    // An open escalation sheet covers the whole panel, over the controls;
+    // the match's dialog covers even that.
     drawPhoneEscalation(dst, s, in.metrics);
+    drawPhoneMultiplayerDialog(dst, s, in.metrics);
 }
 
 void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
@@ -213,14 +228,188 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, con
         drawTowerSelectionOutline(dst, rgba(def->Color, 255), selected, in.photosensitive, inner.X, inner.Y, inner.W,
                                   inner.H, 3, t);
         const double ix = inner.X + inner.W / 2, iy = inner.Y + inner.H / 2 - 6;
-        const double size = selected && !in.photosensitive ? 20 + 3 * (2 * ui::GlowPulse(clock, 3) - 1) : 18;
-        shapes::DrawGlowShape(dst, shapetype::ShapeType(def->Shape), rgba(def->Color, 255), false, ix, iy, size,
-                              0.3 * clock + double(i), rgba(def->GlowColor, 255));
+        const bool turning = selected && !in.photosensitive;
+        const double size = turning ? 20 + 3 * (2 * ui::GlowPulse(clock, 3) - 1) : 18;
+        const double turn = turning ? drawerIconTurn(modes.sel.towerTime) : 0.3 * clock + double(i);
+        shapes::DrawGlowShape(dst, shapetype::ShapeType(def->Shape), rgba(def->Color, 255), false, ix, iy, size, turn,
+                              rgba(def->GlowColor, 255));
         const int64_t price = s.modifiedTowerCost(def);
-        appendPhoneHUDValue(text.begin(), price);
-        ui::DrawUITextCenteredSized(dst, text.finish().View(), whole(ix), whole(inner.Y + inner.H - 10),
-                                    currency >= price ? green : red, 13);
+        ui::DrawUITextCenteredSized(dst, text.frameIntText("", price, "").View(), whole(ix),
+                                    whole(inner.Y + inner.H - 10), currency >= price ? green : red, 13);
     }
+
+    // Fades and a scrollbar tell there is more above or below.
+    const double band = bottom - top;
+    const double content = phoneDrawerContentHeight(l, ids.size());
+    if (content <= band) return;
+    const double scroll = tp.scrollOffset, maxScroll = phoneDrawerMaxScroll(s, m);
+    for (int64_t i = 0; i < 8; ++i) {
+        if (scroll < maxScroll - 1)
+            shapes::DrawRect(dst, alpha(panelFace, std::floor(double(i + 1) / 8 * 220)), l.rail.X,
+                             bottom - 40 + 5 * double(i), l.rail.W - 4, 6);
+        if (scroll > 1)
+            shapes::DrawRect(dst, alpha(panelFace, std::floor(double(8 - i) / 8 * 220)), l.rail.X,
+                             top + 5 * double(i), l.rail.W - 4, 6);
+    }
+    ui::DrawScrollbar(dst, l.rail.Right() - 4, top + 10, 3, band - 20, scroll, maxScroll, content, band);
+}
+
+namespace {
+
+bool bossFight(const Scene& s) {
+    const Enemy* b = s.world().bossActive;
+    return b != nullptr && b->Def != nullptr;
+}
+
+// Under the band; 64 lower while the boss bar shows there.
+double underBand(const Scene& s, const layoutMetrics& m) {
+    return m.insetTop + phoneHUDHeight(m) + (bossFight(s) ? 64 : 0);
+}
+
+}  // namespace
+
+void phoneHUDDrawer::drawPhoneHUDDetailTooltips(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    const layoutMetrics& m = in.metrics;
+    if (ui::HoverInteractionsSuppressed()) return;
+    const phoneHUDZones z = phoneHUDStatusZoneLayout(m, m.screenW, phoneHUDHeight(m));
+    if (!z.laidOut) return;
+    const phoneHUDDetails& d = s.modeStates().phone.details;
+    const double y = underBand(s, m) + 2;
+    if (d.showEconomyDetails)
+        drawEconomyHUDTooltip(dst, s, text, m.screenW, z.economyX, y);
+    else if (d.showHealthDetails)
+        drawHealthHUDTooltip(dst, s, text, m.screenW, z.healthX + z.healthW / 2 - 170, y);
+}
+
+void phoneHUDDrawer::drawPhoneBossHealthBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    if (!bossFight(s)) return;
+    const layoutMetrics& m = in.metrics;
+    const Enemy& boss = *s.world().bossActive;
+    const double a = std::clamp(s.presentation().bossHealthBarAlpha, 0.0, 1.0);
+    const double e = 1 - std::pow(1 - a, 3);
+    const auto [health, max] = bossHealthTotals(s.world(), boss);
+    const double f = max > 0 ? std::max(0.0, health / max) : 0;
+    const RGBA fill = f < 0.25 ? red : f < 0.5 ? RGBA{255, 150, 50, 255} : f < 0.75 ? RGBA{255, 255, 50, 255} : green;
+    const double x = m.screenW / 2 - 150, y = m.insetTop + phoneHUDHeight(m) + 24;
+    (void)drawBossHealthTrack(dst, fill, x, y, 300, 16, f, e);
+    const data::EnemyDef& d = *boss.Def;
+    ui::DrawUITextCenteredSized(dst, d.BossName, whole(x + 150), whole(y - 10), rgba(d.Color, uint8_t(255 * e)), 14);
+    auto& b = text.begin();
+    char num[24];
+    b.append(num, std::to_chars(num, num + sizeof num, int64_t(std::floor(health))).ptr);
+    b.push_back('/');
+    b.append(num, std::to_chars(num, num + sizeof num, int64_t(std::floor(max))).ptr);
+    ui::DrawUITextCenteredSized(dst, text.finish().View(), whole(x + 150), whole(y + 24), alpha(white, 255 * e), 12);
+}
+
+std::string_view phoneFlyingAlertHint(const Scene& s) {
+    if (s.modeStates().missileTutorial.active) return "PLACE MISSILE LAUNCHERS AT THE MARKERS";
+    const int64_t intro = s.repriseView().repriseIntroState;
+    if (s.world().levelNum == 8 && intro >= 1 && intro <= 3) return "GROUND TOWERS CANNOT TARGET AIR";
+    return "USE MISSILES, RAIL, DISRUPTORS, OR DRONES";
+}
+
+phoneControlRect phoneFlyingAlertLayout(const Scene& s, const layoutMetrics& m) {
+    const double left = currentPhoneTowerRailLayout(m).rail.Right() + 8;
+    const double room = m.panelX + m.panelW - left - 8;
+    const double w = std::min(340.0, room);
+    const double h = 24 + ui::MeasureUITextWrapped(phoneFlyingAlertHint(s), w - 16, 10) + 10;
+    return {left + (room - w) / 2, underBand(s, m) + 4, w, h};
+}
+
+void phoneHUDDrawer::drawPhoneFlyingAlert(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    const phoneControlRect r = phoneFlyingAlertLayout(s, in.metrics);
+    const double A = 255 * std::min(1.0, s.waveDirector().alerts.flyingTimer / 1.5);
+    const double time = s.world().time;
+    (void)drawCombatFloatingPanel(dst, alpha(red, A), r.X, r.Y, r.W, r.H, time);
+    const double ta = (0.6 + 0.4 * ui::GlowPulse(time, 10)) * A;
+    ui::DrawUITextCenteredSized(dst, "FLYING UNITS!", whole(r.X + r.W / 2), whole(r.Y) + 18, alpha(red, ta), 14);
+    (void)ui::DrawUITextWrapped(dst, phoneFlyingAlertHint(s), alpha(white, A), r.X + 8, r.Y + 28, r.W - 16, 10);
+}
+
+void phoneHUDDrawer::drawPhoneTowerPanelTooltip(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    const layoutMetrics& m = in.metrics;
+    const PhoneTowerPanel& tp = s.modeStates().phone.towerPanel;
+    if (!tp.tooltipShown) return;
+    const data::TowerDef* def = data::GetTower(tp.holdTower);
+    if (def == nullptr) return;
+    const double k = double(m.uiScalePercent) / 100;
+    const double railRight = tp.layout.rail.Right();
+    const double top = phoneDrawerBandTop(m), bottom = phoneDrawerBandBottom(m);
+    const double w = std::min(360.0, m.panelX + m.panelW - railRight - 16), textW = w - 24;
+    const double nameStep = 1.2 * 20 * k, lineStep = 1.2 * 18 * k;
+    const double desc = def->Description.empty() ? 0 : ui::MeasureUITextWrapped(def->Description, textW, 18);
+    const double h = std::min(24 + nameStep + 2 * lineStep + desc, bottom - top);
+    if (w <= 24 || h <= 24) return;
+    const double x = railRight + 8;
+    double y = std::max(tp.holdY - h / 2, top);
+    if (y + h > bottom) y = bottom - h;
+    const RGBA color = rgba(def->Color, 255);
+    ui::FlushReadableRegion(dst, x - 5, y - 5, w + 15, h + 15);
+    ui::SurfaceStyle st;
+    st.Accent = color;
+    st.Fill = panelFace;
+    st.Elevation = ui::SurfaceFloating;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Time = s.world().time;
+    (void)ui::DrawSurface(dst, x, y, w, h, st);
+    drovik::ImageView view;
+    drovik::Image* box = phoneControlClip(dst, view, {x, y, w, h});
+    if (box == nullptr) return;
+    const int tx = whole(x + 12);
+    double ty = y + 12;
+    ui::DrawUITextSized(box, ui::TruncateUIText(def->Name, textW, 20).View(), tx, whole(ty), 20, color);
+    ty += nameStep;
+    const int64_t price = s.modifiedTowerCost(def);
+    ui::DrawUITextSized(box, text.frameIntText("Cost: $", price, "").View(), tx, whole(ty), 18,
+                        s.world().currency >= price ? green : red);
+    ty += lineStep;
+    appendTowerStatLine(text.begin(), def->ID, *def);
+    ui::DrawUITextSized(box, text.finish().View(), tx, whole(ty), 18, white);
+    ty += lineStep;
+    if (!def->Description.empty()) (void)ui::DrawUITextWrapped(box, def->Description, white, tx, ty, textW, 18);
+    view.Reset();
+}
+
+void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+    const layoutMetrics& m = in.metrics;
+    const longPressState& lp = s.modeStates().longPress;
+    const Tower* t = lp.active ? lp.tower.get() : nullptr;
+    if (t == nullptr || t->Def == nullptr) return;
+    const data::TowerDef& def = *t->Def;
+    const RGBA colors[5] = {rgba(def.Color, 255), white, yellow, cyan, green};
+    ui::FrameText lines[5];
+    const double step = 4 + double(m.uiScalePercent) * 20 / 100 * 1.2;
+    const double G = 24 + 5 * step;
+    double W = 240;
+    for (int i = 0; i < 5; ++i) {
+        appendPhoneTowerTooltipLine(text.begin(), *t, i);
+        lines[i] = text.finish();
+        W = std::max(W, ui::MeasureText(lines[i].View(), 20).first + 24);
+    }
+    const double railRight = currentPhoneTowerRailLayout(m).rail.Right();
+    const double panelRight = m.panelX + m.panelW;
+    W = std::min(W, (panelRight - 4) - (railRight + 4));
+    double x = std::max(t->Pos.X - W / 2, railRight + 4);
+    if (x + W > panelRight - 4) x = panelRight - 4 - W;
+    double y = t->Pos.Y - def.Size - G - 10;
+    if (y < m.insetTop + phoneHUDHeight(m) + 4) y = t->Pos.Y + def.Size + 10;
+    const double limit = m.screenH - m.insetBottom - 4;
+    if (y + G > limit) y = limit - G;
+    ui::FlushReadableRegion(dst, x - 5, y - 5, W + 15, G + 15);
+    ui::SurfaceStyle st;
+    st.Accent = colors[0];
+    st.Fill = panelFace;
+    st.Elevation = ui::SurfaceFloating;
+    st.State = ui::StateSelected;
+    st.AccentSide = ui::AccentLeft;
+    st.Depth = 5;
+    st.Time = s.world().time;
+    (void)ui::DrawSurface(dst, x, y, W, G, st);
+    for (int i = 0; i < 5; ++i)
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(lines[i].View(), W - 24, 20).View(), colors[i],
+                              double(whole(x + 12)), double(whole(y + 12 + double(i) * step)), 20);
 }
 
 void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {

@@ -157,5 +157,61 @@ TEST_F(PhoneGolden, EscalationChip) {
     golden::expectGolden(HW_GOLDEN_DIR, "phone_escalation_chip", pixels(), W, H);
 }
 
+// The drawer scrolled between its ends (both fades and the scrollbar) with a
+// held card's tooltip, and a long press's quick facts beside a tower.
+TEST_F(PhoneGolden, DrawerHoldAndLongPressTooltips) {
+    auto& modes = SceneDoor::modes(enc.scene);
+    World& w = SceneDoor::world(enc.scene);
+    w.currency = 5000;
+    modes.sel.cachedUnlocked = {"pulse"};
+    bool placed = false;
+    for (auto [x, y] : {std::pair{670.0, 300.0}, {900.0, 250.0}, {1200.0, 300.0}, {520.0, 600.0}})
+        if (!placed) placed = !placeTowerForPlayer(enc.scene, data::GetTower("pulse"), x, y).has_value();
+    ASSERT_TRUE(placed);
+    Tower* t = w.towers.back();
+    t->Level = 2, t->TotalKills = 14;
+    modes.longPress.active = true;
+    modes.longPress.tower = t;
+    modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    modes.sel.tower = "rapid";
+    w.currency = 120;
+    PhoneTowerPanel& tp = modes.phone.towerPanel;
+    tp.scrollOffset = 60;
+    tp.tooltipShown = true;
+    tp.holdTower = "beam";
+    tp.holdY = 260;
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawAllocs, 0u);
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_drawer_hold_tooltips", pixels(), W, H);
+}
+
+// The economy details open under the band and the flying-units alert.
+TEST_F(PhoneGolden, FlyingAlertAndEconomyDetails) {
+    auto& modes = SceneDoor::modes(enc.scene);
+    modes.phone.details.showEconomyDetails = true;
+    SceneDoor::waves(enc.scene).alerts.flyingTimer = 4;
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawAllocs, 0u);
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_flying_alert_details", pixels(), W, H);
+}
+
+// A dropped connection's dialog, as the networked glue would report it,
+// over the frame it holds.
+TEST_F(PhoneGolden, DisconnectDialog) {
+    struct filled final : multiplayerDialogSource {
+        multiplayerDialogState DialogState() const override {
+            multiplayerDialogState st;
+            st.disconnected = st.peerDisconnected = true;
+            return st;
+        }
+        void DialogChosen(std::string_view) override {}
+    } src;
+    enc.scene.SetMultiplayerDialogSource(&src);
+    ASSERT_TRUE(preparePhoneMultiplayerDialog(enc.scene, in.metrics));
+    frame();
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_disconnect_dialog", pixels(), W, H);
+    enc.scene.SetMultiplayerDialogSource(nullptr);
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud

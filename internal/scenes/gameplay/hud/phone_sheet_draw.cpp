@@ -28,14 +28,6 @@ struct hoverAllowed {
     ~hoverAllowed() { (void)ui::SetHoverInteractionsSuppressed(previous); }
 };
 
-drovik::Image* clipTo(drovik::Image* dst, drovik::ImageView& view, const phoneControlRect& r) {
-    const double k = shapes::LayoutScale() > 0 ? shapes::LayoutScale() : 1;
-    auto [iw, ih] = dst->Size();
-    const auto px = phoneControlClipPixels(k, iw, ih, r.X, r.Y, r.W, r.H);
-    if (!px) return nullptr;
-    return dst->SubImageInto(&view, drovik::Rectangle::Rect(int(px->x0), int(px->y0), int(px->x1), int(px->y1)));
-}
-
 void raised(drovik::Image* dst, const phoneControlRect& r, RGBA accent, uint8_t side, uint8_t state, double time) {
     ui::SurfaceStyle st;
     st.Accent = accent;
@@ -57,6 +49,15 @@ double toolkitSheetText::WrappedTextHeight(std::string_view text, double maxWidt
     return ui::getWrappedTextLayout(text, maxWidth, size).totalHeight;
 }
 
+drovik::Image* phoneControlClip(drovik::Image* dst, drovik::ImageView& view, const phoneControlRect& r) {
+    if (dst == nullptr) return nullptr;
+    const double k = shapes::LayoutScale() > 0 ? shapes::LayoutScale() : 1;
+    auto [iw, ih] = dst->Size();
+    const auto px = phoneControlClipPixels(k, iw, ih, r.X, r.Y, r.W, r.H);
+    if (!px) return nullptr;
+    return dst->SubImageInto(&view, drovik::Rectangle::Rect(int(px->x0), int(px->y0), int(px->x1), int(px->y1)));
+}
+
 void drawPhoneDecision(drovik::Image* dst, const phoneDecisionLayout& l, const phoneDecisionState& st, double time) {
     if (dst == nullptr) return;
     const hoverAllowed hover;
@@ -69,7 +70,7 @@ void drawPhoneDecision(drovik::Image* dst, const phoneDecisionLayout& l, const p
 
     const int64_t focused = st.focusVisible ? phoneDecisionFocusedEntry(l, st.focus) : -1;
     drovik::ImageView view;
-    if (drovik::Image* cards = l.body.W > 0 && l.body.H > 0 ? clipTo(dst, view, l.body) : nullptr) {
+    if (drovik::Image* cards = l.body.W > 0 && l.body.H > 0 ? phoneControlClip(dst, view, l.body) : nullptr) {
         for (size_t i = 0; i < l.rowLayouts.size(); ++i) {
             const phoneDecisionRowLayout& rl = l.rowLayouts[i];
             if (rl.rect.Bottom() <= l.body.Y || rl.rect.Y >= l.body.Bottom()) continue;
@@ -141,6 +142,14 @@ phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, Scene& s, const layou
     for (size_t i = 0; i < l.actions.size(); ++i)
         if (l.actions[i].id == "leave") return l.actionRects[i];
     return {};
+}
+
+void drawPhoneMultiplayerDialog(drovik::Image* dst, const Scene& s, const layoutMetrics& m) {
+    const phoneVersusDialogState& d = s.modeStates().phone.versusDialog;
+    if (!m.phone() || d.sheet.rows.empty()) return;
+    const phoneDecisionLayout l =
+        buildPhoneDecision(sheetText, m, d.sheet.title, d.sheet.rows, d.sheet.actions, d.page.scroll);
+    drawPhoneDecision(dst, l, d.page, s.world().time);
 }
 
 phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m,

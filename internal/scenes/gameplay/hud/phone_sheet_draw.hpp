@@ -12,6 +12,7 @@
 
 namespace drovik {
 class Image;
+class ImageView;
 }
 
 namespace hw::gameplay {
@@ -26,6 +27,10 @@ struct toolkitSheetText final : wrappedTextMeasure {
     double WrappedTextHeight(std::string_view text, double maxWidth, double size) const override;
 };
 
+// A view of dst over a reference rectangle (at the layout scale, cut to the
+// image); null when nothing of it is left.
+drovik::Image* phoneControlClip(drovik::Image* dst, drovik::ImageView& view, const phoneControlRect& r);
+
 void drawPhoneDecision(drovik::Image* dst, const phoneDecisionLayout& l, const phoneDecisionState& st, double time);
 
 // The open escalation sheet, when the phone shows one.
@@ -37,6 +42,8 @@ void drawPhoneEscalationHUD(drovik::Image* dst, const Scene& s, const layoutMetr
 // width without one), which the scene keeps as its leave button.
 phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m, std::string_view title,
                                        std::string_view body, bool offerLeave, bool leaveConfirm);
+// The multiplayer dialog this frame's update prepared, over everything; nothing without one.
+void drawPhoneMultiplayerDialog(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
 phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m,
                                            bool peerDisconnected, bool reconnecting);
 

@@ -113,8 +113,9 @@ void threatRosterCache::ensureThreatDetailRows(std::span<const threatIcon> icons
 }
 
 void threatRosterCache::drawThreatRoster(drovik::Image* dst, const Scene& s, const hudMetrics& m, bool fpsShown,
-                                         bool grouped, double cx, double cy) {
-    const auto l = layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, fpsShown, {});
+                                         bool grouped, double cx, double cy, const rogueHUDReadouts* rogue) {
+    const heatLabel heat = rogueHeatHUDText(s.world().gameMode, rogue);
+    const auto l = layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, fpsShown, heat.label);
     if (!l.ok) return;
     const double time = s.world().time;
     const double mid = l.y + l.h / 2;
@@ -124,7 +125,8 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const Scene& s, con
     const auto pulse = ui::GlowPulse(time, 6);
     ui::drawUITextTwinned(dst, "THREATS", {255, 80, 80, checkedChannel(int(75 * pulse) + 180)}, whole(l.x + 8), ty,
                           10);
-    double u = l.x + 8 + titleWidth({}) + 14;
+    if (heat.present) ui::drawUITextTwinned(dst, heat.label, heat.color, whole(l.x + 8 + w10("THREATS") + 10), ty, 10);
+    double u = l.x + 8 + titleWidth(heat.label) + 14;
     for (size_t i = 0; i < l.visible.size(); ++i) {
         const auto& icon = l.visible[i];
         const double start = u;
@@ -140,17 +142,18 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const Scene& s, con
         }
     }
     if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, gold, whole(l.visible.empty() ? u : u + 14), ty, 10);
-    if (open) drawThreatRosterDetails(dst, s, m, l.x, l.y, l.w, l.h);
+    if (open) drawThreatRosterDetails(dst, s, m, l.x, l.y, l.w, l.h, heat, rogue != nullptr ? rogue->heatImpact : "");
 }
 
 void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const Scene& s, const hudMetrics& m, double x,
-                                                double y, double w, double h) {
+                                                double y, double w, double h, const heatLabel& heat,
+                                                std::string_view heatImpact) {
     const auto icons = std::span<const threatIcon>(s.world().enemySide.roster.activeThreatIcons);
-    if (icons.empty()) return;
+    if (icons.empty() && !heat.present) return;
     const double left = std::max(10.0, x + w - 600), W = std::min(600.0, m.screenW - 10 - left);
-    const double tw = W - 28;
+    const double tw = W - 28, l15 = lineHeight(15);
     ensureThreatDetailRows(icons, tw - 28);
-    double H = 14 + 10;
+    double H = (heat.present ? 36 + l15 + wrappedHeight(heatImpact, tw) + wrappedHeight(heatExplanation, tw) : 14) + 10;
     for (const auto& r : rows) H += r.rowHeight;
     double top = y + h + 6;
     if (top + H > m.screenH - 50) top = y - H - 6;
@@ -159,8 +162,16 @@ void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const Scene&
     top = std::max(top, 8.0);
     const double time = s.world().time;
     drawCombatFloatingPanel(dst, cyan, left, top, W, H, time);
-    const double tx = left + 14, l15 = lineHeight(15);
+    const double tx = left + 14;
     double ry = top + 10;
+    if (heat.present) {
+        ui::drawUITextTwinned(dst, tables().heatLabelsWithBand[size_t(heat.level)], heat.color, whole(tx),
+                              whole(ry + 2), 15);
+        const double ih = ui::DrawUITextWrapped(dst, heatImpact, gold, tx, ry + l15 + 6, tw, 13);
+        const double eh = ui::DrawUITextWrapped(dst, heatExplanation, white, tx, ry + l15 + 6 + ih + 4, tw, 13);
+        ry += l15 + 6 + ih + 4 + eh + 12;
+        if (!rows.empty()) shapes::DrawRect(dst, {cyan.R, cyan.G, cyan.B, 70}, tx, ry - 4, left + W - 14 - tx, 1);
+    }
     for (const auto& r : rows) {
         shapes::DrawGlowShape(dst, shapetype::ShapeType(r.icon.shape), rgba(r.icon.color), true, tx + 11, ry + 17, 11,
                               time * 0.5, rgba(r.icon.glow));

@@ -13,6 +13,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 
 namespace hw::gameplay {
@@ -38,6 +39,12 @@ struct threatDetailRow {
 // "+N" from the labels prepared at start-up; "+?" beyond them.
 std::string_view threatOverflowLabel(int64_t hidden);
 
+// What heat is, under the heat level's own effect in the roster's details.
+inline constexpr std::string_view heatExplanation =
+    "Heat is run pressure. It rises with every victory — more for clean clears, elite directives, bosses, and "
+    "a snowballing build. Higher Heat makes future enemies tougher but raises final score and data shard rewards. "
+    "Rest nodes and some events vent Heat.";
+
 class threatRosterCache {
 public:
     void prepare(size_t enemyDefs);
@@ -51,10 +58,11 @@ public:
     size_t visibleCapacity() const { return visible.capacity(); }
     size_t detailRowCapacity() const { return rows.capacity(); }
 
+    // rogue: the run's figures in a roguelike encounter (its heat label and section).
     void drawThreatRoster(drovik::Image* dst, const Scene& s, const hudMetrics& m, bool fpsShown, bool grouped,
-                          double cursorX, double cursorY);
+                          double cursorX, double cursorY, const rogueHUDReadouts* rogue = nullptr);
     void drawThreatRosterDetails(drovik::Image* dst, const Scene& s, const hudMetrics& m, double x, double y,
-                                 double w, double h);
+                                 double w, double h, const heatLabel& heat = {}, std::string_view heatImpact = {});
 
 private:
     std::vector<threatIcon> visible;

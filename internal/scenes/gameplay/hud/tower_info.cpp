@@ -11,6 +11,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -41,7 +42,7 @@ const towerInfoPerkCopy& emptyPerkCopy() {
     return empty;
 }
 
-void appendInt(std::string& buf, int64_t v) {
+void appendBoundedInt(std::string& buf, int64_t v) {
     char tmp[24];
     auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
     appendBounded(buf, std::string_view(tmp, size_t(r.ptr - tmp)));
@@ -195,19 +196,19 @@ void appendBounded(std::string& buf, std::string_view piece) {
 void appendEndlessPerkDescription(std::string& buf, const Tower* t, std::string_view description) {
     appendBounded(buf, description);
     if (t == nullptr || !t->IsEndlessMode || t->XPPseudoLevel <= 0) return;
-    const auto dmg = int64_t((t->XPEndlessBonusMult - 1) * 100);
-    const auto rng = int64_t((t->XPEndlessRangeMult - 1) * 100);
+    const auto dmg = multiplierPercent(t->XPEndlessBonusMult);
+    const auto rng = multiplierPercent(t->XPEndlessRangeMult);
     if (dmg <= 0 && rng <= 0) return;
     appendBounded(buf, " Endless growth: ");
     if (dmg > 0) {
         appendBounded(buf, "+");
-        appendInt(buf, dmg);
+        appendBoundedInt(buf, dmg);
         appendBounded(buf, "% damage");
         if (rng > 0) appendBounded(buf, ", ");
     }
     if (rng > 0) {
         appendBounded(buf, "+");
-        appendInt(buf, rng);
+        appendBoundedInt(buf, rng);
         appendBounded(buf, "% range");
     }
     appendBounded(buf, ".");
@@ -344,7 +345,7 @@ double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const To
         if (a.Def != nullptr && synergyHasTower(w, a, &t)) ++n;
     }
     if (n > 0) h += 14 + 26 * double(n);
-    if (t.CorruptionEffect != 0) h += 40;
+    if (corruptionChipShown(t.CorruptionEffect)) h += 40;
     return h;
 }
 
@@ -364,7 +365,7 @@ towerInfoTarget infoChipUnderPointInLayout(const towerInfoTextCaches& c, const W
         if (hit(y, 22)) return {towerInfoSynergy, a.Def->ID, 0, {x, y, width, 22}};
         y += 26;
     }
-    if (t.CorruptionEffect != 0 && hit(y + 14, 22)) {
+    if (corruptionChipShown(t.CorruptionEffect) && hit(y + 14, 22)) {
         return {towerInfoCorruption, {}, t.CorruptionEffect, {x, y + 14, width, 22}};
     }
     return {};

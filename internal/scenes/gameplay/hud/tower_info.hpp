@@ -149,6 +149,10 @@ size_t heroPerkTooltipRows(const towerInfoTextCaches& c, const Tower* t, std::sp
 std::pair<double, double> placeTowerInfoTooltip(const hudMetrics& m, const towerInfoTooltipState& s, double w,
                                                 double h);
 
+// A corruption effect that names a row of the corruption table; any other
+// value (none, or out of the table) has no chip.
+inline bool corruptionChipShown(int64_t effect) { return effect > 0 && effect < 16; }
+
 // The chip column's height: 82 with a card, 14 + 26 per synergy, 40 with a corruption.
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t);
 

@@ -160,7 +160,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const Scene& s, const
     }
     if (any) y = row;
     const int64_t e = t.CorruptionEffect;
-    if (e == 0 || e < 0 || e >= 16) return y;
+    if (!corruptionChipShown(e)) return y;
     const auto& def = data::CorruptionEffects()[size_t(e)];
     const RGBA c = corruptionColor(def.Category);
     if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "CORRUPTION", c, trunc(x), trunc(y), 10);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,8 @@ TEST_F(TowerInfo, EndlessGrowthText) {
         {3, 1.0, 1.10, "D Endless growth: +10% range."},
         {3, 1.0, 1.0, "D"},
         {0, 1.5, 1.5, "D"},
+        {3, 1.2, 1.4, "D Endless growth: +20% damage, +40% range."},  // rounded: truncation read 19 and 39
+        {3, std::nan(""), 1.0, "D"},
     };
     for (const auto& c : cases) {
         t.XPPseudoLevel = c.pseudo, t.XPEndlessBonusMult = c.dmg, t.XPEndlessRangeMult = c.rng;

@@ -19,11 +19,11 @@ void appendTowerStatLine(std::string& out, std::string_view id, const data::Towe
         appendFixed(out, def.Range, 0);
     } else if (id == "tempo") {
         out.append("CDR:");
-        appendInt(out, checkedInt(100 * def.PulseCooldownReduction));
+        appendInt(out, truncPercent(def.PulseCooldownReduction));
         out.push_back('%');
     } else if (id == "prism") {
         out.push_back('+');
-        appendInt(out, checkedInt(100 * def.PrismDamageBoost));
+        appendInt(out, truncPercent(def.PrismDamageBoost));
         out.append("% DMG");
     } else if (id == "beam" || id == "disruptor") {
         out.append("DPS:");

@@ -4,6 +4,9 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/combat_rules.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
@@ -31,6 +34,13 @@ double selectedSpin(double towerTime) {
     return k * (0.45 + (8.0 / 3) * (1 - std::exp(-9.0))) + (8.0 / 3) * (1 - std::exp(-3 * u)) + 0.15 * u;
 }
 
+// Hotkey labels and the pointer on touch screens: with a pad cursor or
+// keyboard hints; always on the desktop.
+bool keyHintsShown(const Scene& s, const hudInputs& in) {
+    const auto c = game::Layout().screenClass;
+    return c == game::ScreenClassDesktop || in.padCursor || s.presentation().pause.keyboardHints;
+}
+
 }  // namespace
 
 void gameplayHUD::prepareEncounter() {
@@ -47,6 +57,7 @@ void gameplayHUD::prepareEncounter() {
     multiPrices.reserve(4096);  // beyond any encounter's towers
     panelScroll = 0;
     hoveredPanelIndex = -1;
+    text.reserve(4096);
     spinTower.reserve(64);
     // The chip and tooltip texts come from the content tables once; an
     // encounter's tooltip never outlives it.
@@ -74,7 +85,17 @@ void gameplayHUD::syncTowerSidebarCache(const Scene& s, std::span<const std::str
         if (def == nullptr) continue;
         towerSidebarCosts[i].push_back('$');
         appendInt(towerSidebarCosts[i], s.modifiedTowerCost(def));
-        appendTowerStatLine(towerSidebarStats[i], roster[i], *def);
+        // The profile's skills for the type and its mode, as placement applies them.
+        double dmg = 1, rate = 1;
+        const auto& loadouts = s.world().towerSide.towerLoadouts;
+        if (auto it = loadouts.find(roster[i]);
+            s.world().gameMode != ModeVersus && it != loadouts.end() && !it->second.skills.empty()) {
+            const auto [d, r, f] =
+                calculateSkillBonuses(it->second.skills, TowerModeString(TowerMode(it->second.activeMode)));
+            dmg = d, rate = f;
+            (void)r;
+        }
+        appendTowerStatLine(towerSidebarStats[i], roster[i], *def, dmg, rate);
     }
 }
 
@@ -107,8 +128,17 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const Scene& s, const hu
     double rot = 0.3 * t + double(index);
     if (selected && !in.photosensitive) rot = selectedSpin(s.world().time - spinStart);
     const RGBA icon = affordable ? rgba(c, 255) : grey;
-    shapes::DrawGlowShape(dst, shapetype::ShapeType(def->Shape), icon, false, inner.X + inner.W / 2,
-                          inner.Y + inner.H / 2 - 8, size, rot, rgba(def->GlowColor, 255));
+    const double ix = inner.X + inner.W / 2, iy = inner.Y + inner.H / 2 - 8;
+    // A hero with its own wireframe shows that; every other tower its glowing outline.
+    auto* wire = shapes::Wireframes();
+    if (wire == nullptr || !wire->DrawHero3DSized(dst, def->ID, ix, iy, t, icon, 120))
+        shapes::DrawGlowShape(dst, shapetype::ShapeType(def->Shape), icon, false, ix, iy, size, rot,
+                              rgba(def->GlowColor, 255));
+    // The hotkey: always on the desktop; on touch screens only for a pad cursor or keyboard hints.
+    if (keyHintsShown(s, in)) {
+        const auto key = towerHotkeyLabelForIndex(roster, size_t(index));
+        if (!key.empty()) ui::drawUITextTwinned(dst, key, {255, 255, 255, 180}, whole(inner.X) + 4, whole(inner.Y) + 3, 14);
+    }
 
     const auto& cost = towerSidebarCosts[size_t(index)];
     const double cw = ui::MeasureText(cost, 15).first;
@@ -142,7 +172,15 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const Scene& s, const hudIn
             ui::DrawScrollbar(dst, g.panel.X + g.panel.W - 4, g.clip.Y, 3, g.clip.H, panelScroll, g.maxScroll(),
                               g.contentH, g.clip.H);
     }
-    if (auto hit = g.towerAt(in.cursorX, in.cursorY, panelScroll); hit.index >= 0) {
+    // On the tablet the pointer counts only for a pad cursor or keyboard hints,
+    // and a still touch held 0.4 s on the panel counts as one.
+    double px = in.cursorX, py = in.cursorY;
+    bool pointer = !m.tablet() || keyHintsShown(s, in);
+    if (const auto& touch = s.modeStates().sel.panelTouch;
+        m.tablet() && touch.touchActive && !touch.dragging && touch.holdTimer >= 0.4) {
+        px = touch.pressX, py = touch.dragStartY, pointer = true;
+    }
+    if (auto hit = pointer ? g.towerAt(px, py, panelScroll) : towerGridLayout::hit{}; hit.index >= 0) {
         hoveredPanelIndex = hit.index;
         hoveredPanelY = hit.cell.Y;
     }

@@ -12,7 +12,15 @@
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 
+namespace hw::gameplay {
+struct Tower;
+}
+
 namespace hw::gameplay::hud {
+
+// The panel's stat line, by tower type: "DMG:24.0  RNG:150", "DPS:40.0  RNG:200",
+// "BUFF: DMG+10% SPD+5%  RNG:150", ...
+void appendUpgradePanelStatLine(std::string& out, std::string_view id, const Tower& t);
 
 // "12.5K", "1.0M" or the whole value: fixed decimals, halves to even.
 void appendShortDamage(std::string& out, double v);

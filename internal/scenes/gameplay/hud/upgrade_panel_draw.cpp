@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/data/coop.hpp"
 #include "internal/data/tower_perks.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
@@ -10,6 +11,7 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/ui/crisp.hpp"
@@ -30,7 +32,52 @@ void label(drovik::Image* dst, std::string_view text, const ui::SurfaceRect& r) 
     ui::DrawUITextInBox(dst, text, white, r.X, r.Y, r.W, r.H);
 }
 
+// A percentage of a fraction, truncated.
+void appendPct(std::string& b, double fraction) {
+    appendInt(b, truncPercent(fraction));
+    b.push_back('%');
+}
+
 }  // namespace
+
+void appendUpgradePanelStatLine(std::string& b, std::string_view id, const Tower& t) {
+    auto range = [&] {
+        b.append("  RNG:");
+        appendFixed(b, t.Range, 0);
+    };
+    if (id == "nexus") {
+        b.append("BUFF: DMG+");
+        appendPct(b, t.NexusAuraDmgBuff);
+        b.append(" SPD+");
+        appendPct(b, t.NexusAuraRateBuff);
+        range();
+    } else if (id == "tempo") {
+        b.append("CDR:");
+        appendPct(b, t.PulseCooldownReduc);
+        b.append(" ULT:+");
+        appendPct(b, t.PulseUltCharge);
+        range();
+    } else if (id == "prism") {
+        b.append("DMG:+");
+        appendPct(b, t.PrismDamageBoost);
+        b.append(" PRC:+");
+        appendInt(b, t.PrismPierceBonus);
+        range();
+    } else if (id == "disruptor") {
+        b.append("DPS:");
+        appendFixed(b, t.FireRate * t.Damage, 1);
+        b.append("  VULN:+");
+        appendPct(b, t.DisruptVulnAmount);
+    } else if (id == "beam") {
+        b.append("DPS:");
+        appendFixed(b, t.FireRate * t.Damage, 1);
+        range();
+    } else {
+        b.append("DMG:");
+        appendFixed(b, t.Damage, 1);
+        range();
+    }
+}
 
 upgradePanelLayout gameplayHUD::upgradePanelPlace(const Scene& s, const Tower& t) {
     const double size = t.Def != nullptr ? t.Def->Size : 0;
@@ -63,18 +110,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
     if (t.Locked) tb.append(" [LOCKED]");
     ui::drawUITextTwinned(dst, text.finish(), white, whole(l.x) + 10, whole(l.y + 10), 18);
 
-    auto& sb = text.begin();
-    if (def.ID == "beam" || def.ID == "disruptor") {
-        sb.append("DPS:");
-        appendFixed(sb, t.FireRate * t.Damage, 1);
-    } else {
-        sb.append("DMG:");
-        appendFixed(sb, t.Damage, 1);
-    }
-    if (def.ID != "disruptor") {
-        sb.append("  RNG:");
-        appendFixed(sb, t.Range, 0);
-    }
+    appendUpgradePanelStatLine(text.begin(), def.ID, t);
     ui::drawUITextTwinned(dst, text.finish(), white, whole(l.x) + 10, whole(l.y + 10 + lh), 18);
     ui::drawUITextTwinned(dst, l.dealt, yellow, whole(l.x) + 10, whole(l.y + 10 + 2 * lh), 18);
 
@@ -86,9 +122,8 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
         const RGBA face{40, 40, 40, 200};
         label(dst, "[MAX LEVEL]", drawHUDButton(dst, greyAccent, 5, up.X, up.Y, up.W, up.H, time, &face));
     } else {
-        const auto& mods = s.modeStates().starMods;
-        const int64_t base = checkedInt(double(def.UpgradeCost[size_t(std::clamp<int64_t>(t.Level, 0, 2))]) * mods.CostMult);
-        const int64_t cost = checkedInt(double(base) * mods.UpgradeCostMult);
+        // The price the upgrade charges: the tower's own cost multiplier, then the stars'.
+        const int64_t cost = towerUpgradePrice(s, &t);
         const bool affordable = w.currency >= cost;
         auto r = drawHUDButton(dst, affordable ? green : darkRed,
                                  towerControlSurfaceState(affordable, false, hovered(in, up), in.leftHeld), up.X, up.Y,
@@ -139,9 +174,11 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
         else if (t.TargetFilter == 2) b.append(" (AIR)");
         else if (t.TargetFilter == 3) b.append(" (AIR ONLY)");
         const UIRect r{bx, cursor, bw, B};
+        const auto& sel = s.modeStates().sel;
+        const bool modalOpen = sel.targetingModal && sel.targetingTower.is(&t);
         label(dst, text.finish(),
-              drawHUDButton(dst, color, towerControlSurfaceState(true, false, hovered(in, r), in.leftHeld), r.X, r.Y,
-                              r.W, r.H, time));
+              drawHUDButton(dst, color, towerControlSurfaceState(true, modalOpen, hovered(in, r), in.leftHeld), r.X,
+                            r.Y, r.W, r.H, time));
         cursor += B + 6;
     }
 
@@ -153,7 +190,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
         ui::FrameText lbl;
         if (t.UltActive) accent = cyan, lbl = text.frameFloatText("ACTIVE: ", 1, "s", t.UltDuration);
         else if (t.UltReady) accent = yellow, lbl = ui::FrameText(std::string_view("ULTIMATE: READY"));
-        else lbl = text.frameIntText("ULTIMATE: ", checkedInt(100 * t.UltCharge), "%");
+        else lbl = text.frameIntText("ULTIMATE: ", truncPercent(t.UltCharge), "%");
         auto r = drawHUDButton(dst, accent,
                                  towerControlSurfaceState(ready || t.UltActive, t.UltReady || t.UltActive,
                                                           hovered(in, ult) && ready, in.leftHeld),
@@ -167,7 +204,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
         if (hovered(in, ult) && !towerInfoTip.sticky) towerInfoTip.hover(towerInfoUltLocked, t.ID, ult);
     }
 
-    drawUpgradeProgressTrack(dst, s, t, bx, cursor + B + 10, bw);
+    drawUpgradeProgressTrack(dst, s, in, t, bx, cursor + B + 10, bw);
     double y1 = cursor + B + 10 + 16;
     if (l.chipsHeight > 0) y1 = drawTowerInfoChips(dst, s, in, t, bx, y1 + 6, bw, y1 + 6 - 1000, y1 + 6 + 10000);
     const UIRect sell{bx, y1 + 10, bw, B};
@@ -180,8 +217,24 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
     }
 }
 
-void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const Tower& t, double x, double y,
-                                           double w) {
+double appendCoopSuiteTrack(std::string& b, int64_t r, int64_t p) {
+    if (r >= 15) {
+        b.append("SUITE RANK 15 // MAX");
+        return 1;
+    }
+    const int64_t lower = data::CoopCommandXPForRank(std::max<int64_t>(r, 1)), upper = data::CoopCommandXPForRank(r + 1);
+    b.append("SUITE RANK ");
+    appendInt(b, r);
+    b.append(" (");
+    appendInt(b, p);
+    b.push_back('/');
+    appendInt(b, upper);
+    b.push_back(')');
+    return upper > lower ? std::clamp(double(p - lower) / double(upper - lower), 0.0, 1.0) : 0;
+}
+
+void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
+                                           double x, double y, double w) {
     constexpr RGBA magenta{255, 80, 220, 255};
     const auto& def = *t.Def;
     const RGBA defColor{def.Color.R, def.Color.G, def.Color.B, 255};
@@ -189,7 +242,10 @@ void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, c
     RGBA c = defColor;
     double progress = 0;
     bool hero = false;
-    if (t.IsHero) {
+    if (in.coopSuite && in.coopSuite->towerID == t.ID) {
+        progress = appendCoopSuiteTrack(b, in.coopSuite->rank, in.coopSuite->claimedXP);
+        hero = t.IsHero;
+    } else if (t.IsHero) {
         hero = true;
         const int64_t n = t.HeroLevel;
         auto* store = s.world().towerSide.heroXP;
@@ -253,9 +309,9 @@ void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, c
                              : RGBA{100, 180, 255, 255};
     }
     const auto lbl = text.finish();
-    const auto in = drawUpgradeXPTrack(dst, c, x, y, w, 16, progress);
+    const auto track = drawUpgradeXPTrack(dst, c, x, y, w, 16, progress);
     const bool dark = hero && c.R / 3 + c.G / 2 + c.B / 6 > 140;
-    ui::DrawUITextInBoxSized(dst, lbl, dark ? RGBA{10, 10, 15, 255} : white, in.X, in.Y, in.W, in.H, 10);
+    ui::DrawUITextInBoxSized(dst, lbl, dark ? RGBA{10, 10, 15, 255} : white, track.X, track.Y, track.W, track.H, 10);
 }
 
 void drawControlProgressOverlay(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,

@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -26,6 +27,13 @@ bool isHeroType(std::string_view id) {
 
 }  // namespace
 
+void sendTowerAction(Scene& s, uint8_t type, uint32_t towerID) {
+    replay::Action a{};
+    a.Type = type;
+    a.TowerID = towerID;
+    sendAction(s, a);
+}
+
 std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* def, double x, double y) {
     World& w = SceneDoor::world(s);
     selectionState& sel = SceneDoor::modes(s).sel;
@@ -40,7 +48,14 @@ std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* d
     if (!canPlaceTowerForPlayer(w, 0, x, y)) return refuse("the position is not free for a tower");
     int64_t cost = s.modifiedTowerCost(def);
     if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));
-    if (placeTowerCore(s, def, cost, x, y) == nullptr) return refuse("no room for another tower");
+    const bool local = appliesLocally(s);
+    Tower* t = local ? placeTowerCore(s, def, cost, x, y) : nullptr;
+    if (local && t == nullptr) return refuse("no room for another tower");
+    replay::Action a{};
+    a.Type = replay::ActionPlace;
+    a.TowerDefID = def->ID;
+    a.PosX = x, a.PosY = y;
+    sendAction(s, a);
     sel.previewActive = false;
     return std::nullopt;
 }
@@ -59,21 +74,31 @@ void undoLastPlacement(Scene& s) {
     if (localUndoRemaining(s) <= 0) return;
     World& w = SceneDoor::world(s);
     undoRecord& u = w.towerSide.undo;
-    Tower* t = u.tower;
+    Tower* t = u.tower.get();
+    if (!appliesLocally(s)) {
+        // The host removes it and refunds; the echo takes it off here.
+        u.buttonTimer = 0;
+        sendTowerAction(s, replay::ActionUndo, t->ID);
+        return;
+    }
     auto it = std::find(w.towers.begin(), w.towers.end(), t);
     if (it == w.towers.end()) {
         // Already gone (sold, or removed by another path): nothing to refund.
         u = undoRecord{};
         return;
     }
+    // Removal empties the slot itself: take what it holds first.
+    const uint32_t id = t->ID;
+    const int64_t refund = u.cost;
     bool hero = t->IsHero && w.heroTower == t;
     if (hero) w.heroTower = nullptr;
     s.removeRuntimeTowerAt(int64_t(it - w.towers.begin()));
-    w.currency += u.cost;
+    w.currency += refund;
     recalculateSynergies(w);
     if (hero) s.refreshTowerRosterSelection();
     clearSelection(s);
     u = undoRecord{};
+    sendTowerAction(s, replay::ActionUndo, id);
 }
 
 bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {

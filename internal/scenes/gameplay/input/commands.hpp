@@ -24,15 +24,21 @@ class Scene;
 struct World;
 struct Tower;
 
+// The send step of a local command with a tower's identifier (0: none):
+// recorded for the replay and, with a peer, sent on.
+void sendTowerAction(Scene& s, uint8_t type, uint32_t towerID);
+
 // Places a tower of def at (x, y) for the active seat as a click on the field
 // does: the type must be in the build list, a hero must not be on the field,
-// the point must be free and the price covered. The refusal's reason
+// the point must be free and the price covered. The placement is sent on
+// (a networked guest only sends it; the host places). The refusal's reason
 // otherwise (the refusal sound has played); nothing changes then.
 std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* def, double x, double y);
 
 // Seconds left to take back the local player's last placement; 0 for none.
 double localUndoRemaining(const Scene& s);
-// Takes back the last placement and refunds its price while the window lasts.
+// Takes back the last placement and refunds its price while the window
+// lasts, and sends the undo (a networked guest only asks the host).
 void undoLastPlacement(Scene& s);
 
 // Starts switching the seat's tower to its next mode; false when refused.

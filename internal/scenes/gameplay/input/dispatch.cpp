@@ -5,6 +5,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
@@ -13,6 +14,7 @@
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -136,8 +138,21 @@ bool clickChain(Scene& s, const inputSnapshot& in) {
             return true;
         if (handleMultiUpgradeClick(s, in.layout, x, y)) return true;
     }
-    if (SceneDoor::modes(s).aria.targetingSlot >= 0) {
+    // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
+    if (in.layout.screenClass == 0) {
+        const bool reprise = SceneDoor::shell(s).repriseRun.repriseState != nullptr;
+        const int64_t card = hitTestARIAHUD(SceneDoor::modes(s).aria, in.layout, reprise, x, y);
+        if (card == 4) handleRepriseActivation(s);
+        else if (card >= 0) activateARIAFromPlayerInput(s, card);
+        if (card >= 0) return true;
+    }
+    if (const int64_t slot = SceneDoor::modes(s).aria.targetingSlot; slot >= 0) {
         if (appliesLocally(s)) handleARIATargetClick(s, x, y);
+        replay::Action a{};
+        a.Type = replay::ActionARIATarget;
+        a.ARIASlot = slot;
+        a.TargetPosX = x, a.TargetPosY = y;
+        sendAction(s, a);
         return true;
     }
     const double* r = sel.enemyInfoPanelRect;
@@ -178,8 +193,9 @@ void startWaveFromLocalInput(Scene& s) {
         showWaveSlotsFullMessage(s);
         return;
     }
-    if (!appliesLocally(s)) return;
+    if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionSendWave, 0);
     (void)sendNextWaveEarly(s);
+    sendTowerAction(s, replay::ActionSendWave, 0);
     tutorialState& tut = SceneDoor::modes(s).tutorial;
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
 }
@@ -311,6 +327,11 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
             if (!in.leftRelease && !in.rightRelease) return;
             t->SentinelAiming = false;
             clearSentinelAim(sel);
+            replay::Action a{};
+            a.Type = replay::ActionSentinelAim;
+            a.TowerID = t->ID;
+            a.TargetPosX = x, a.TargetPosY = y;
+            sendAction(s, a);
             return;
         }
     }
@@ -336,9 +357,14 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
         }
     }
 
-    if (in.pressed(gameAction::cycleMode) && appliesLocally(s)) {
-        for (const towerRef& r : sel.towers)
-            if (Tower* t = r.get()) (void)cycleTowerModeForPlayer(s, t);
+    if (in.pressed(gameAction::cycleMode)) {
+        // Sent whether or not the switch started; the host applies it.
+        for (const towerRef& r : sel.towers) {
+            Tower* t = r.get();
+            if (t == nullptr) continue;
+            if (appliesLocally(s)) (void)cycleTowerModeForPlayer(s, t);
+            sendTowerAction(s, replay::ActionCycleMode, t->ID);
+        }
     }
 
     if (in.pressed(gameAction::targetMode) && sel.placed && !sel.towers.empty()) {

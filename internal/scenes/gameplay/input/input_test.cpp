@@ -9,7 +9,11 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 
@@ -150,6 +154,79 @@ TEST_F(PlayerInput, UndoOfTheHeroBringsItBackAndSoldTowersAreNotRefunded) {
     int64_t after = w.currency;
     undoLastPlacement(s);  // the sale emptied the slot
     EXPECT_EQ(w.currency, after);
+}
+
+// The command types the replay holds so far, in order (speed records left out).
+std::vector<int> recordedTypes(const Scene& s) {
+    auto bytes = buildReplayFile(s, false);
+    if (!bytes) return {-1};
+    auto parsed = replay::ParseReplay(*bytes);
+    if (!parsed) return {-2};
+    std::vector<int> out;
+    for (const replay::ActionRecord& r : parsed->Actions)
+        if (r.Type != replay::ActionSimSpeed) out.push_back(r.Type);
+    return out;
+}
+
+TEST_F(PlayerInput, LocalCommandsAreSentForTheReplay) {
+    enter(4);
+    w.currency = 100000;
+    ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+    undoLastPlacement(s);
+    ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+    selectTower(s, w.towers.back());
+    for (gameAction a : {gameAction::upgrade, gameAction::cycleMode, gameAction::sell}) {
+        inputSnapshot in;
+        in.actions[size_t(a)] = true;
+        dispatchPlayerInput(s, in);
+    }
+    EXPECT_TRUE(w.towers.empty());
+    const int place = replay::ActionPlace, undo = replay::ActionUndo, upgrade = replay::ActionUpgrade,
+              cycle = replay::ActionCycleMode, sell = replay::ActionSell;
+    EXPECT_EQ(recordedTypes(s), (std::vector<int>{place, undo, place, upgrade, cycle, sell}));
+
+    // A networked guest only asks: nothing is placed or sold here.
+    Conn peer;
+    SceneDoor::modes(s).mp.conn = &peer;
+    SceneDoor::modes(s).mp.isHost = false;
+    ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(recordedTypes(s).back(), place);
+    SceneDoor::modes(s).mp.conn = nullptr;
+}
+
+TEST_F(PlayerInput, UndoSlotForgetsATowerRemovedElsewhere) {
+    enter(4);
+    w.currency = 1000;
+    ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+    ASSERT_GT(localUndoRemaining(s), 0);
+    s.removeRuntimeTowerAt(0);  // a rewind or a network removal, not a sale
+    EXPECT_EQ(localUndoRemaining(s), 0);
+    // The slot's tower slot may hold a new tower now: it is never taken back.
+    ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+    w.towerSide.undo.buttonTimer = 3;
+    EXPECT_TRUE(w.towerSide.undo.tower == w.towers.back());
+}
+
+TEST(PhoneTowerTooltip, Lines) {
+    data::Init();
+    Tower t;
+    t.Def = data::GetTower("pulse");
+    ASSERT_NE(t.Def, nullptr);
+    t.Level = 3, t.XPLevel = 2, t.Damage = 12.46, t.Range = 150.4, t.FireRate = 2, t.TotalKills = 7;
+    auto line = [&](int i) {
+        std::string out;
+        appendPhoneTowerTooltipLine(out, t, i);
+        return out;
+    };
+    EXPECT_EQ(line(0), t.Def->Name);
+    EXPECT_EQ(line(1), "LVL 3 XP+2");
+    EXPECT_EQ(line(2), "DMG: 12.5");
+    EXPECT_EQ(line(3), "RANGE: 150");
+    EXPECT_EQ(line(4), "DPS: 24.9  KILLS: 7");
+    t.XPLevel = 0, t.FireRate = 0;
+    EXPECT_EQ(line(1), "LVL 3");
+    EXPECT_EQ(line(4), "DPS: 0.0  KILLS: 7");
 }
 
 TEST_F(PlayerInput, ModeCycle) {

@@ -2,6 +2,7 @@
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "internal/data/towers.hpp"
@@ -11,6 +12,7 @@
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -177,6 +179,35 @@ bool isInGameArea(const Scene& s, const layoutMetrics& m, double x, double y) {
         if (phoneUpgradePanelRect(m).ContainsHalfOpen(x, y)) return false;
     }
     return phoneControlRect{m.gameAreaX, m.gameAreaY, m.gameAreaW, m.gameAreaH}.ContainsHalfOpen(x, y);
+}
+
+void appendPhoneTowerTooltipLine(std::string& out, const Tower& t, int line) {
+    char num[32];
+    auto put = [&](double v, int decimals) {
+        const auto r = std::to_chars(num, num + sizeof num, v, std::chars_format::fixed, decimals);
+        out.append(num, r.ptr);
+    };
+    auto putInt = [&](int64_t v) {
+        const auto r = std::to_chars(num, num + sizeof num, v);
+        out.append(num, r.ptr);
+    };
+    switch (line) {
+        case 0:
+            if (t.Def != nullptr) out.append(t.Def->Name);
+            return;
+        case 1:
+            out.append("LVL ");
+            putInt(t.Level);
+            if (t.XPLevel > 0) out.append(" XP+"), putInt(t.XPLevel);
+            return;
+        case 2: out.append("DMG: "), put(t.Damage, 1); return;
+        case 3: out.append("RANGE: "), put(t.Range, 0); return;
+        case 4:
+            out.append("DPS: "), put(t.FireRate > 0 ? t.FireRate * t.Damage : 0, 1);
+            out.append("  KILLS: "), putInt(t.TotalKills);
+            return;
+        default: return;
+    }
 }
 
 void updatePhoneLongPress(Scene& s, InputView* in, const layoutMetrics& m, double dt) {
@@ -352,6 +383,7 @@ phoneControlRect phoneTowerPanelIconsRect(const Scene& s, const layoutMetrics&) 
 void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, double dt) {
     sceneModeStates& modes = SceneDoor::modes(s);
     modes.phone.touchesConsumed = modes.phone.sheetHeldFrame = false;
+    repositionTabletOverlay(s, m);
     if (!m.phone() && !m.tablet()) return;
     syncPhoneControlLayout(s, in, m);
     modes.phone.touchPointCount = 0;
@@ -364,7 +396,14 @@ void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, doub
             if (in->TouchPosition(id, x, y)) modes.phone.touchPoints[modes.phone.touchPointCount++] = {x, y};
         }
     }
+    const bool dialog = preparePhoneMultiplayerDialog(s, m);
     if (modes.phone.towerPanel.layoutBlockTouches || in == nullptr) return;
+    if (dialog) {
+        // The match's dialog is modal: nothing under it takes this frame's input.
+        updatePhoneMultiplayerDialog(s, in, m);
+        modes.phone.touchesConsumed = true;
+        return;
+    }
     if (phoneEscalationTakesFrame(s, in, m)) return;
     if (m.phone()) {
         updatePhoneLongPress(s, in, m, dt);

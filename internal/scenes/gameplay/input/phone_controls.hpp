@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
@@ -14,6 +15,7 @@
 namespace hw::gameplay {
 
 class Scene;
+struct Tower;
 
 // ---- Action bar and ARIA fan ----
 
@@ -48,6 +50,9 @@ bool closePhoneARIAFanForCompactBark(Scene& s, const layoutMetrics& m);
 // Open battlefield for the phone's gestures: inside the panel and the game
 // area, outside the rail, the HUD band and the shown upgrade panel.
 bool isInGameArea(const Scene& s, const layoutMetrics& m, double x, double y);
+// Line i (0..4) of the held tower's quick facts, appended to out: its name;
+// "LVL 3 XP+2"; "DMG: 12.5"; "RANGE: 150"; "DPS: 25.0  KILLS: 7".
+void appendPhoneTowerTooltipLine(std::string& out, const Tower& t, int line);
 void updatePhoneLongPress(Scene& s, InputView* in, const layoutMetrics& m, double dt);
 
 // ---- Tower drawer ----

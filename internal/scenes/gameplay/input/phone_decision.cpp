@@ -206,6 +206,29 @@ std::string updatePhoneVersusDialog(Scene& s, InputView* in, const layoutMetrics
     return updatePhoneDecision(s, in, m, d.sheet.title, d.sheet.rows, d.sheet.actions, d.page);
 }
 
+bool preparePhoneMultiplayerDialog(Scene& s, const layoutMetrics& m) {
+    phoneVersusDialogState& d = SceneDoor::modes(s).phone.versusDialog;
+    multiplayerDialogSource* src = SceneDoor::host(s).multiplayerDialogs;
+    const multiplayerDialogState st = m.phone() && src != nullptr ? src->DialogState() : multiplayerDialogState{};
+    if (st.disconnected) {
+        const phoneDisconnectText t = phoneDisconnectDialogText(st.peerDisconnected, st.reconnecting);
+        (void)preparePhoneVersusDialog(s, t.title, t.body, true, false);
+        return true;
+    }
+    if (st.versusModal) {
+        (void)preparePhoneVersusDialog(s, st.title, st.body, st.offerLeave, st.leaveConfirm);
+        return true;
+    }
+    if (!d.sheet.rows.empty()) d.sheet = {};  // nothing to draw
+    return false;
+}
+
+void updatePhoneMultiplayerDialog(Scene& s, InputView* in, const layoutMetrics& m) {
+    const std::string id = updatePhoneVersusDialog(s, in, m);
+    if (multiplayerDialogSource* src = SceneDoor::host(s).multiplayerDialogs; src != nullptr && !id.empty())
+        src->DialogChosen(id);
+}
+
 phoneDisconnectText phoneDisconnectDialogText(bool peerDisconnected, bool reconnecting) {
     if (peerDisconnected) return {"PLAYER DISCONNECTED", "Waiting for the other player to reconnect. The game is paused."};
     if (reconnecting)

@@ -118,4 +118,26 @@ struct phoneDisconnectText {
 };
 phoneDisconnectText phoneDisconnectDialogText(bool peerDisconnected, bool reconnecting);
 
+// What the phone's multiplayer dialogs read of the versus match and of the
+// connection; the networked glue supplies it (none: no dialog shows).
+struct multiplayerDialogState {
+    bool disconnected = false;  // the connection is interrupted: the disconnect dialog
+    bool peerDisconnected = false, reconnecting = false;
+    bool versusModal = false;  // the versus modal is up, with its text
+    std::string_view title, body;
+    bool offerLeave = false, leaveConfirm = false;
+};
+class multiplayerDialogSource {
+public:
+    virtual ~multiplayerDialogSource() = default;
+    virtual multiplayerDialogState DialogState() const = 0;
+    // The player chose on the dialog: "leave" or "cancel".
+    virtual void DialogChosen(std::string_view id) = 0;
+};
+// On the phone, the dialog the source asks for (the disconnect dialog before
+// the versus modal) is prepared for this frame's drawing; false when none shows.
+bool preparePhoneMultiplayerDialog(Scene& s, const layoutMetrics& m);
+// The prepared dialog's input of one frame; a choice goes to the source.
+void updatePhoneMultiplayerDialog(Scene& s, InputView* in, const layoutMetrics& m);
+
 }  // namespace hw::gameplay

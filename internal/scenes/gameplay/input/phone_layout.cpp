@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/tablet_footer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,9 @@ void refreshPhoneControlLayout(Scene& s, const layoutMetrics& m) {
     tp.scrollOffset = std::max(0.0, std::min(tp.scrollOffset, content - next.clip.H));
 }
 
-void refreshLayoutPresentation(Scene& s, const layoutMetrics& m) { refreshPhoneControlLayout(s, m); }
+void refreshLayoutPresentation(Scene& s, const layoutMetrics& m) {
+    refreshPhoneControlLayout(s, m);
+    repositionTabletOverlay(s, m);
+}
 
 }  // namespace hw::gameplay

@@ -209,6 +209,80 @@ TEST_F(PhoneSheet, VersusDialogKeepsItsPageUntilTheTextChanges) {
               "Reconnecting to the host. The game is paused while the connection recovers.");
 }
 
+// What the networked glue would report, filled in by hand.
+struct filledDialogs final : multiplayerDialogSource {
+    multiplayerDialogState st;
+    std::vector<std::string> chosen;
+    multiplayerDialogState DialogState() const override { return st; }
+    void DialogChosen(std::string_view id) override { chosen.emplace_back(id); }
+};
+
+TEST_F(PhoneSheet, MultiplayerDialogsTakeTheFrameAndReportTheChoice) {
+    filledDialogs src;
+    s.SetMultiplayerDialogSource(&src);
+    const phoneDecisionContent& sheet = modes.phone.versusDialog.sheet;
+    auto touchFrame = [&](std::vector<phoneFingers::finger> f) {
+        in.tick(std::move(f));
+        updatePhoneTouchFrame(s, &in, m, 1.0 / 60);
+    };
+    touchFrame({});
+    EXPECT_FALSE(modes.phone.touchesConsumed);
+    EXPECT_TRUE(sheet.rows.empty());
+
+    // A dropped connection comes before the versus modal.
+    src.st = {true, false, true, true, "LEAVE?", "Sure?", true, true};
+    touchFrame({});
+    EXPECT_TRUE(modes.phone.touchesConsumed);
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    EXPECT_EQ(sheet.rows[0].title, "DISCONNECTED");
+    EXPECT_EQ(sheet.rows[0].body, "Reconnecting to the host. The game is paused while the connection recovers.");
+    ASSERT_EQ(sheet.actions.size(), 1u);
+    EXPECT_EQ(sheet.actions[0].label, "LEAVE MATCH");
+
+    src.st.disconnected = false;
+    touchFrame({});
+    ASSERT_EQ(sheet.actions.size(), 2u);
+    EXPECT_EQ(sheet.actions[0].label, "CANCEL");
+    rows = sheet.rows, acts = sheet.actions;
+    const phoneDecisionLayout l = layout();
+    const phoneControlRect leave = l.actionRects[1];
+    touchFrame({{5, leave.X + 4, leave.Y + 4, true}});
+    touchFrame({});
+    EXPECT_EQ(src.chosen, std::vector<std::string>{"leave"});
+
+    // Once the glue closes it, nothing is left to draw and touches reach the controls.
+    src.st = {};
+    touchFrame({});
+    EXPECT_TRUE(sheet.rows.empty());
+    EXPECT_FALSE(modes.phone.touchesConsumed);
+    s.SetMultiplayerDialogSource(nullptr);
+}
+
+TEST_F(PhoneSheet, TouchOverlayBottomButtonFollowsTheLayout) {
+    struct overlay final : touchOverlay {
+        int64_t actions[3] = {3, 7, 7};
+        phoneControlRect placed[3] = {{1, 2, 3, 4}, {}, {}};
+        size_t ButtonCount() const override { return 3; }
+        int64_t ButtonAction(size_t i) const override { return actions[i]; }
+        void PlaceButton(size_t i, const phoneControlRect& r) override { placed[i] = r; }
+    } o;
+    s.SetTouchOverlay(&o);
+    layoutMetrics t;
+    t.screenClass = 1, t.screenW = 1366, t.screenH = 1024;
+    t.insetLeft = 20, t.insetTop = 24, t.insetBottom = 20, t.minTouchTarget = 48;
+    refreshLayoutPresentation(s, t);
+    // Centred in the 1346 usable pixels, its top 120 above the safe bottom.
+    const phoneControlRect want{20 + (1346 - 160) / 2.0, 24 + 980 - 120, 160, 62};
+    for (size_t i : {1u, 2u}) {
+        EXPECT_DOUBLE_EQ(o.placed[i].X, want.X);
+        EXPECT_DOUBLE_EQ(o.placed[i].Y, want.Y);
+        EXPECT_DOUBLE_EQ(o.placed[i].W, want.W);
+        EXPECT_DOUBLE_EQ(o.placed[i].H, want.H);
+    }
+    EXPECT_DOUBLE_EQ(o.placed[0].X, 1);  // other buttons keep their places
+    s.SetTouchOverlay(nullptr);
+}
+
 // ---- Escalation on the phone ----
 
 struct PhoneEscalation : PhoneSheet {

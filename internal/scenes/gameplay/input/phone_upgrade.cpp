@@ -23,28 +23,15 @@ constexpr double settledSlide = 0.9;
 
 PhoneUpgradePanel& panelOf(Scene& s) { return SceneDoor::modes(s).phone.upgradePanel; }
 
-void send(Scene& s, replay::ActionType type, uint32_t towerID) {
-    replay::Action a{};
-    a.Type = type;
-    a.TowerID = towerID;
-    sendAction(s, a);
-}
-
 double chipsHeight(const Scene& s, const Tower& t) {
     presentationControls* c = SceneDoor::host(s).controls;
     return c != nullptr ? c->UpgradePanel(s, t).chipsHeight : 0;
 }
 
 void upgradeFromPanel(Scene& s, Tower* t) {
-    if (!appliesLocally(s)) return send(s, replay::ActionUpgrade, t->ID);
-    const int64_t price = towerUpgradePrice(s, t);
+    if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionUpgrade, t->ID);
     if (!upgradeTowerForPlayer(s, t)) return;  // refused: no sound, charge or action
-    World& w = SceneDoor::world(s);
-    complexSynergyState& c = w.towerSide.synergy.complex;
-    c.PerpetualEngineLastUpgrade = price;
-    c.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
-    if (const data::TowerDef* d = t->Def) heroSplashRing(w, t->Pos, 2 * d->Size);
-    send(s, replay::ActionUpgrade, t->ID);
+    if (const data::TowerDef* d = t->Def) heroSplashRing(SceneDoor::world(s), t->Pos, 2 * d->Size);
 }
 
 }  // namespace
@@ -188,29 +175,18 @@ bool handlePhoneUpgradePanelInput(Scene& s, const layoutMetrics& m, double x, do
         case phoneUpgradeActionKind::mode:
             if (!guest)
                 (void)cycleTowerModeForPlayer(s, t);
-            send(s, replay::ActionCycleMode, t->ID);
+            sendTowerAction(s, replay::ActionCycleMode, t->ID);
             break;
         case phoneUpgradeActionKind::targeting:
             sel.targetingModal = !sel.targetingModal;
             sel.targetingTower = t;
             break;
         case phoneUpgradeActionKind::ultimate:
-            if (guest) {
-                send(s, replay::ActionUltimate, t->ID);
-            } else if (t->UltReady) {
-                ActivateUltimate(*t);
-                SceneDoor::world(s).events->Sound(soundUltimate);
-                requestHaptic(s, hapticUltimate);
-                send(s, replay::ActionUltimate, t->ID);
-            }
+            fireTowerUltimateForPlayer(s, t);
             break;
-        case phoneUpgradeActionKind::sell: {
-            const uint32_t id = t->ID;
-            if (!guest) sellTower(s, t);
-            clearSelection(s);
-            send(s, replay::ActionSell, id);
+        case phoneUpgradeActionKind::sell:
+            sellTowerForPlayer(s, t);
             break;
-        }
     }
     return true;
 }

@@ -9,7 +9,9 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 
 namespace hw::gameplay {
 
@@ -119,8 +121,10 @@ void clearSelection(Scene& s) {
 
 void selectTower(Scene& s, Tower* t) {
     if (t == nullptr || !ownTower(s, t)) return;
-    clearSelection(s);
     selectionState& sel = selOf(s);
+    // Another tower's panel slides in afresh.
+    if (sel.placed && !sel.placed.is(t)) SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0;
+    clearSelection(s);
     if (!selectionHasRoom(sel)) return;
     sel.towers.push_back(t);
     sel.placed = t;
@@ -238,6 +242,10 @@ void applyUpgrade(Scene& s, Tower* t, int64_t price) {
     challengeState& c = SceneDoor::modes(s).challenge;
     if (w.gameMode == ModeChallenge && c.def) c.upgradedTower = true;
     ++w.match.upgradeCount;
+    complexSynergyState& pe = w.towerSide.synergy.complex;
+    pe.PerpetualEngineLastUpgrade = price;
+    pe.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
+    sendTowerAction(s, replay::ActionUpgrade, t->ID);
 }
 
 }  // namespace
@@ -252,9 +260,19 @@ bool upgradeTowerForPlayer(Scene& s, Tower* t) {
 }
 
 void submitTowerTargetingChoice(Scene& s, Tower* t, int64_t mode, int64_t targetClass) {
-    if (!targetingCapable(SceneDoor::world(s), t) || !appliesLocally(s)) return;
-    t->TargetingOverride = data::TargetMode(std::clamp<int64_t>(mode, -1, 8));
-    t->TargetFilter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
+    if (!targetingCapable(SceneDoor::world(s), t)) return;
+    replay::Action a{};
+    a.Type = replay::ActionTargeting;
+    a.TowerID = t->ID;
+    a.TargetingMode = data::TargetMode(std::clamp<int64_t>(mode, -1, 8));
+    a.TargetingFilter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
+    const bool local = appliesLocally(s);
+    if (local) {
+        t->TargetingOverride = a.TargetingMode;
+        t->TargetFilter = a.TargetingFilter;
+    }
+    sendAction(s, a);
+    if (!local) return;
     // The next tower of the type starts with this choice, in the modes whose towers the profile owns.
     const int64_t gm = SceneDoor::world(s).gameMode;
     if (gm == ModeCoop || gm == ModeRoguelike || gm == ModeVersus || SceneDoor::dev(s).devConsolePerfTest) return;
@@ -275,15 +293,17 @@ bool upgradeAllSelected(Scene& s) {
         });
         if (affordable < 2) return false;
     }
-    if (!appliesLocally(s)) return true;
+    if (!appliesLocally(s)) {
+        forEachSelected(s, [&](Tower* t) { sendTowerAction(s, replay::ActionUpgrade, t->ID); });
+        return true;
+    }
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
         if (!upgradeAllowed(s, t)) return;
         const int64_t price = towerUpgradePrice(s, t);
         if (w.currency < price) return;
         applyUpgrade(s, t, price);
-        if (w.splashRings.size() < w.splashRings.capacity())
-            w.splashRings.push_back(splashRing{t->Pos, 2 * towerDef(t)->Size, 0.5});
+        heroSplashRing(w, t->Pos, 2 * towerDef(t)->Size);
         any = true;
     });
     if (any) {
@@ -294,30 +314,34 @@ bool upgradeAllSelected(Scene& s) {
 }
 
 void sellAllSelected(Scene& s) {
-    if (appliesLocally(s)) {
-        // A sale drops the tower from the selection itself, so the index only
-        // moves past towers that stay.
-        selectionState& sel = selOf(s);
-        for (size_t i = 0; i < sel.towers.size();) {
-            Tower* t = sel.towers[i].get();
-            if (t == nullptr || t->Locked) {
-                ++i;
-                continue;
-            }
-            const size_t before = sel.towers.size();
-            sellTower(s, t);
-            if (sel.towers.size() == before) ++i;
+    // A sale drops the tower from the selection itself, so the index only
+    // moves past towers that stay.
+    selectionState& sel = selOf(s);
+    const bool local = appliesLocally(s);
+    for (size_t i = 0; i < sel.towers.size();) {
+        Tower* t = sel.towers[i].get();
+        if (t == nullptr || t->Locked) {
+            ++i;
+            continue;
         }
+        sendTowerAction(s, replay::ActionSell, t->ID);
+        const size_t before = sel.towers.size();
+        if (local) sellTower(s, t);
+        if (sel.towers.size() == before) ++i;
     }
     clearSelection(s);
 }
 
 bool ultimateAllSelected(Scene& s) {
-    if (!appliesLocally(s)) return true;
+    if (!appliesLocally(s)) {
+        forEachSelected(s, [&](Tower* t) { sendTowerAction(s, replay::ActionUltimate, t->ID); });
+        return true;
+    }
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
         if (!t->UltReady) return;
         ActivateUltimate(*t);
+        sendTowerAction(s, replay::ActionUltimate, t->ID);
         any = true;
     });
     if (any) {
@@ -325,6 +349,28 @@ bool ultimateAllSelected(Scene& s) {
         requestHaptic(s, hapticUltimate);
     }
     return any;
+}
+
+void fireTowerUltimateForPlayer(Scene& s, Tower* t) {
+    if (t == nullptr) return;
+    if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionUltimate, t->ID);
+    if (!t->UltReady) return;
+    ActivateUltimate(*t);
+    SceneDoor::world(s).events->Sound(soundUltimate);
+    requestHaptic(s, hapticUltimate);
+    sendTowerAction(s, replay::ActionUltimate, t->ID);
+}
+
+void sellTowerForPlayer(Scene& s, Tower* t) {
+    if (t == nullptr) return;
+    const uint32_t id = t->ID;
+    if (!appliesLocally(s)) {
+        sendTowerAction(s, replay::ActionSell, id);
+        return clearSelection(s);
+    }
+    sellTower(s, t);
+    clearSelection(s);
+    sendTowerAction(s, replay::ActionSell, id);
 }
 
 bool handleUpgradeClick(Scene& s, double x, double y) {
@@ -352,11 +398,13 @@ bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeomet
 
     if (inRow(upgradeTop)) {
         if (!tutorialAllowsUpgrade(s)) return true;
-        (void)upgradeTowerForPlayer(s, t);
+        if (!appliesLocally(s)) sendTowerAction(s, replay::ActionUpgrade, t->ID);
+        else (void)upgradeTowerForPlayer(s, t);
         return true;
     }
     if (modeTop >= 0 && inRow(modeTop)) {
         if (appliesLocally(s)) (void)cycleTowerModeForPlayer(s, t);
+        sendTowerAction(s, replay::ActionCycleMode, t->ID);
         return true;
     }
     if (targetTop >= 0 && inRow(targetTop)) {
@@ -365,11 +413,7 @@ bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeomet
         return true;
     }
     if (inRow(ultimateTop)) {
-        if (appliesLocally(s) && t->UltReady) {
-            ActivateUltimate(*t);
-            SceneDoor::world(s).events->Sound(soundUltimate);
-            requestHaptic(s, hapticUltimate);
-        }
+        fireTowerUltimateForPlayer(s, t);
         return true;
     }
     if (inRow(sellTop)) {
@@ -381,8 +425,7 @@ bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeomet
             return true;
         }
         disarmSales(sel);
-        if (appliesLocally(s)) sellTower(s, t);
-        clearSelection(s);
+        sellTowerForPlayer(s, t);
         return true;
     }
     disarmSales(sel);

@@ -96,6 +96,11 @@ bool upgradeTowerForPlayer(Scene& s, Tower* t);
 // The upgrade price: the level's cost times the tower's and the stars' factors.
 int64_t towerUpgradePrice(const Scene& s, const Tower* t);
 void submitTowerTargetingChoice(Scene& s, Tower* t, int64_t mode, int64_t targetClass);
+// The panels' ultimate and (confirmed) sale of one tower: the host fires or
+// sells it, then the command is sent; a networked guest only sends it. The
+// sale clears the selection.
+void fireTowerUltimateForPlayer(Scene& s, Tower* t);
+void sellTowerForPlayer(Scene& s, Tower* t);
 bool upgradeAllSelected(Scene& s);
 void sellAllSelected(Scene& s);
 bool ultimateAllSelected(Scene& s);

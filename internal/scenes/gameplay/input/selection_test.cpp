@@ -9,6 +9,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
@@ -598,6 +599,30 @@ TEST_F(Selection, CommandsAskForHapticPulses) {
     sellTower(s, t);
     sellTower(s, t);
     EXPECT_EQ(controls.haptics.kinds, (std::vector<int64_t>{hapticModeCycle, hapticUltimate, hapticSell}));
+}
+
+TEST_F(Selection, AnotherTowerSlidesItsPanelInAfresh) {
+    Tower* a = put("pulse", 700, 600);
+    Tower* b = put("pulse", 800, 600);
+    double& slide = SceneDoor::presentation(s).uiAnim.upgradePanelSlide;
+    selectTower(s, a);
+    slide = 1;
+    selectTower(s, a);
+    EXPECT_EQ(slide, 1);
+    selectTower(s, b);
+    EXPECT_EQ(slide, 0);
+}
+
+TEST_F(Selection, DesktopDeckCardArmsItsSlot) {
+    ariaState& aria = SceneDoor::modes(s).aria;
+    aria.abilities[0] = {data::ARIAAbilityType::DaCapo, data::GetStarUpgrade("star_dc_1"), 0, 0};
+    ASSERT_TRUE(aria.abilities[0].Ready());
+    aria.targetingSlot = -1;
+    const size_t towers = w.towers.size();
+    dispatchPlayerInput(s, click(830, 1020));  // the first card of the deck
+    EXPECT_EQ(aria.targetingSlot, 0);          // waiting for its point
+    EXPECT_FALSE(sel.isDragging);
+    EXPECT_EQ(w.towers.size(), towers);
 }
 
 }  // namespace

@@ -28,15 +28,19 @@ bool wavesLocked(const Scene& s) {
 
 }  // namespace
 
-phoneControlRect tabletFooterControlsArea(const layoutMetrics& m) {
+tabletFooterStrip tabletFooterStripLayout(const layoutMetrics& m) {
     if (!m.tablet()) return {};
+    tabletFooterStrip f;
     const double h = std::max(m.footerHeight, m.minTouchTarget);
     const double u = std::max(0.0, m.screenW - m.insetLeft - m.insetRight);
-    const double helpW = std::max(58.0, m.minTouchTarget + 12);
-    const double w = std::min(u - helpW - 8, std::max(4 * std::max(60.0, m.minTouchTarget) + 36, 0.3 * u));
-    const double helpX = m.screenW - m.insetRight - w - 8 - helpW;
-    return {helpX + helpW + 8, m.screenH - m.insetBottom - h, w, h};
+    f.helpW = std::max(58.0, m.minTouchTarget + 12);
+    const double w = std::min(u - f.helpW - 8, std::max(4 * std::max(60.0, m.minTouchTarget) + 36, 0.3 * u));
+    f.helpX = m.screenW - m.insetRight - w - 8 - f.helpW;
+    f.controls = {f.helpX + f.helpW + 8, m.screenH - m.insetBottom - h, w, h};
+    return f;
 }
+
+phoneControlRect tabletFooterControlsArea(const layoutMetrics& m) { return tabletFooterStripLayout(m).controls; }
 
 tabletFooterControls tabletFooterControlsRects(const layoutMetrics& m) {
     tabletFooterControls c;
@@ -137,6 +141,14 @@ phoneControlRect tabletOverlayBottomButtonRect(const layoutMetrics& m) {
     const double w = std::min(W, std::max(160.0, m.minTouchTarget));
     const double h = std::min(H, std::max(62.0, m.minTouchTarget));
     return {m.insetLeft + (W - w) / 2, std::max(m.insetTop, m.insetTop + H - std::max(120.0, h)), w, h};
+}
+
+void repositionTabletOverlay(Scene& s, const layoutMetrics& m) {
+    touchOverlay* o = SceneDoor::host(s).overlay;
+    if (o == nullptr) return;
+    const phoneControlRect r = tabletOverlayBottomButtonRect(m);
+    for (size_t i = 0; i < o->ButtonCount(); ++i)
+        if (o->ButtonAction(i) == overlayBottomButtonAction) o->PlaceButton(i, r);
 }
 
 }  // namespace hw::gameplay

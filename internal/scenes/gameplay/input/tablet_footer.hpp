@@ -23,7 +23,13 @@ struct tabletFooterControls {
     bool ok = false;  // the footer has room; all zero otherwise
 };
 
-// The footer's controls area on the tablet: the status section.
+// The tablet footer's right end: the help button's column, then the
+// controls area (the status section). The footer lays itself out with it.
+struct tabletFooterStrip {
+    double helpX = 0, helpW = 0;
+    phoneControlRect controls;
+};
+tabletFooterStrip tabletFooterStripLayout(const layoutMetrics& m);
 phoneControlRect tabletFooterControlsArea(const layoutMetrics& m);
 tabletFooterControls tabletFooterControlsRects(const layoutMetrics& m);
 phoneControlRect tabletFooterControlVisualRect(bool grouped, const phoneControlRect& r);
@@ -60,5 +66,19 @@ bool handleTabletFooterControlsInput(Scene& s, const layoutMetrics& m, double x,
 
 // The touch overlay's bottom button, centred at the bottom of the safe area.
 phoneControlRect tabletOverlayBottomButtonRect(const layoutMetrics& m);
+
+// The toolkit's touch overlay as far as placing its buttons goes; which
+// buttons it has and what their action identifiers mean is its own.
+class touchOverlay {
+public:
+    virtual ~touchOverlay() = default;
+    virtual size_t ButtonCount() const = 0;
+    virtual int64_t ButtonAction(size_t i) const = 0;
+    virtual void PlaceButton(size_t i, const phoneControlRect& r) = 0;
+};
+inline constexpr int64_t overlayBottomButtonAction = 7;
+// Every overlay button of action 7 goes to the bottom button's place; the
+// others keep theirs. Nothing without an overlay.
+void repositionTabletOverlay(Scene& s, const layoutMetrics& m);
 
 }  // namespace hw::gameplay

@@ -17,6 +17,9 @@ struct towerRef {
     Tower* get() const;  // null once the slot holds another tower
     explicit operator bool() const { return get() != nullptr; }
     bool is(const Tower* t) const { return t != nullptr && get() == t; }
+    Tower* operator->() const { return get(); }
+    // Equal to the tower it still refers to; a stale reference equals null.
+    friend bool operator==(const towerRef& r, const Tower* t) { return r.get() == t; }
 };
 
 }  // namespace hw::gameplay

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "internal/pmath/pmath.hpp"
@@ -77,28 +78,50 @@ bool offField(geom::Vec2 q) {
     return std::isnan(q.X) || std::isnan(q.Y) || q.X < -50 || q.X > canvasW + 50 || q.Y < -50 || q.Y > canvasH + 50;
 }
 
-// The first enemy the projectile touches, in the grid's result order.
-Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf) {
+// The first enemy the projectile touches, in the grid's result order. With
+// probes (one per enemy, current), distance is tested against them and a
+// record is read only for a candidate within reach.
+Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf, const enemyProbe* probes = nullptr) {
     buf.clear();
     if (!s.enemyGrid) return nullptr;
     double sz = projectileCollisionSize(p);
     s.enemyGrid->QueryRadius(buf, p->Pos.X, p->Pos.Y, (25 + sz) * s.worldScale);
+    const size_t n = s.enemies.size();
     for (int idx : buf) {
-        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        if (idx < 0 || size_t(idx) >= n) continue;
+        // Distance first: most candidates of the covered cells fail it.
+        if (probes != nullptr) {
+            const enemyProbe& q = probes[idx];
+            double r = q.Size + sz;
+            if (!(r * r > dist2(p->Pos, {q.X, q.Y}))) continue;
+        }
         Enemy* e = s.enemies[size_t(idx)];
-        // Distance first: it reads the record's first lines only, and most
-        // candidates of the covered cells fail it.
-        if (e->Def == nullptr) continue;
-        double r = e->Def->Size + sz;
-        if (!(r * r > dist2(p->Pos, e->Pos))) continue;
+        if (probes == nullptr) {
+            if (e->Def == nullptr) continue;
+            double r = e->Def->Size + sz;
+            if (!(r * r > dist2(p->Pos, e->Pos))) continue;
+        }
         if (!projectileCanHitEnemy(p, e) || projectileAlreadyHit(p, e)) continue;
         return e;
     }
     return nullptr;
 }
 
+// Copies every enemy's position and size for the flight pass; false when the
+// storage was not prepared for this many enemies.
+bool takeEnemyProbes(World& s) {
+    auto& probes = s.workers.enemyProbes;
+    const size_t n = s.enemies.size();
+    if (probes.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const Enemy* e = s.enemies[i];
+        probes[i] = {e->Pos.X, e->Pos.Y, e->Def != nullptr ? e->Def->Size : std::numeric_limits<double>::quiet_NaN()};
+    }
+    return true;
+}
+
 // Flight of one slot; touches only the projectile and the result.
-void flySlot(const World& s, ProjectileHitResult& res, double dt, std::vector<int>& buf) {
+void flySlot(const World& s, ProjectileHitResult& res, double dt, std::vector<int>& buf, const enemyProbe* probes) {
     Projectile* p = res.P;
     res.Hit = false, res.OffScreen = false, res.HitEnemy = nullptr;
     if (p == nullptr || p->TowerDef == nullptr) {
@@ -129,7 +152,7 @@ void flySlot(const World& s, ProjectileHitResult& res, double dt, std::vector<in
         return;
     }
     if (p->IsGhostProjectile) return;
-    if (Enemy* e = collide(s, p, buf); e != nullptr) {
+    if (Enemy* e = collide(s, p, buf, probes); e != nullptr) {
         res.Hit = true;
         res.HitEnemy = e;
         res.HitPos = e->Pos;
@@ -867,7 +890,8 @@ void fireProjectileGroup(World& s, Tower* t, int64_t count) {
 
 void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
     auto& buf = s.workers.queryResults[size_t(worker)];
-    for (int64_t i = start; i < end; ++i) flySlot(s, s.workers.projectileHitResults[size_t(i)], dt, buf);
+    const enemyProbe* probes = s.workers.probesTaken ? s.workers.enemyProbes.data() : nullptr;
+    for (int64_t i = start; i < end; ++i) flySlot(s, s.workers.projectileHitResults[size_t(i)], dt, buf, probes);
 }
 
 void World::updateProjectiles(double dt) {
@@ -893,13 +917,16 @@ void World::updateProjectiles(double dt) {
         results[i] = ProjectileHitResult{};
         results[i].P = projectiles[i];
     }
+    workers.probesTaken = n > 0 && takeEnemyProbes(*this);
     if (parallel) {
         runOnWorkers(*this, workers.projectileWorkChan, workers.projectileDoneChan, int64_t(n), dt,
                      "projectile_collision");
         ++workers.projectilePasses;
     } else {
-        for (size_t i = 0; i < n; ++i) flySlot(*this, results[i], dt, queryResults);
+        const enemyProbe* probes = workers.probesTaken ? workers.enemyProbes.data() : nullptr;
+        for (size_t i = 0; i < n; ++i) flySlot(*this, results[i], dt, queryResults, probes);
     }
+    workers.probesTaken = false;
     if (!prismTowers.empty()) {
         for (size_t i = 0; i < n; ++i) {
             ProjectileHitResult& r = results[i];

@@ -48,6 +48,10 @@ void drawGrid(frameCtx& f) {
     b.Draw(f.dst);
 }
 
+void drawWaveform(frameCtx& f) {
+    if (f.in.waveformAudio != nullptr && f.r.waveform) f.r.waveform->Draw(f.dst, f.in.waveformAudio, f.t);
+}
+
 void drawHazards(frameCtx& f) {
     const double t = f.t;
     for (const auto& h : f.w.hazards) {

@@ -71,8 +71,8 @@ void drawDamageNumberList(drovik::Image* dst, std::span<DamageNumber* const> num
         const double width = ui::MeasureVaveText(s, size);
         const auto box = damageNumberOutsideBosses(bosses, alpha, a, width,
                                                    {size, scale, x - width * scale / 2, y - size * scale / 2});
-        ui::DrawVaveTextScaled(dst, s, rgba(255, 255, 255, byteOf(255 * h)), box.left, box.top, box.size,
-                               box.scale, 1.5);
+        ui::DrawVaveTextScaled(dst, s, rgba(d->Color.R, d->Color.G, d->Color.B, byteOf(d->Color.A * h)), box.left,
+                               box.top, box.size, box.scale, 1.5);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
+#include "internal/core/log.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/effect.hpp"
 #include "internal/render/shapes/status_effects.hpp"
@@ -14,7 +15,9 @@
 namespace hw::gameplay::render {
 
 battlefieldRenderer::battlefieldRenderer() = default;
-battlefieldRenderer::~battlefieldRenderer() = default;
+battlefieldRenderer::~battlefieldRenderer() {
+    if (shapes::shaderDrawCountersSlot() == &shaderDraws) shapes::SetShaderDrawCounters(nullptr);
+}
 
 namespace {
 
@@ -47,6 +50,15 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     if (!healthBarBatch || healthBarBatch->maxLines < lines)
         healthBarBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(int(lines)));
     if (!depthPlate) depthPlate = shapes::NewAtmosphericDepthPlate();
+    if (!waveform) {
+        if (auto wf = shapes::NewWaveformShader(); wf) {
+            (*wf)->SetEdgeBrightness(0.35f);
+            (*wf)->SetPalette(0);
+            waveform = std::move(*wf);
+        } else {
+            hw::log::Printf("Warning: could not init waveform shader: %v", wf.error());
+        }
+    }
     // Route tables sized for the plan's largest route, so a re-render during
     // play reuses them.
     const auto routes = std::max<int64_t>(routeLayerCount(w), 1);
@@ -82,9 +94,21 @@ void battlefieldRenderer::ensureRouteCache(const World& w) {
     ++routeCacheRenders;
 }
 
+std::pair<double, double> shownShakeOffset(const vfx::ScreenShake& s, int64_t preset) {
+    if (preset != 1 || !(s.Magnitude < 8)) return {s.OffsetX, s.OffsetY};
+    // Tactical softens a light shake to 0.55 of its strength over 0.72 of its
+    // time. The simulation's shake runs the same under every setting, so the
+    // softened bound is taken as a share of the bound it drew against.
+    const double D = s.Duration, bound = s.Timer / D * s.Magnitude;
+    const double left = 0.72 * D - (D - s.Timer);
+    if (!(s.Timer > 0) || !(D > 0) || !(left > 0) || !(bound > 0)) return {0, 0};
+    const double k = left / (0.72 * D) * 0.55 * s.Magnitude / bound;
+    return {s.OffsetX * k, s.OffsetY * k};
+}
+
 std::pair<double, double> battlefieldRenderer::screenShakeOffset(const scenePresentation& p) const {
     if (!settings.screenShake || settings.photosensitive) return {0, 0};
-    return {p.shake.OffsetX, p.shake.OffsetY};
+    return shownShakeOffset(p.shake, settings.presentationPreset);
 }
 
 void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w, const scenePresentation& p,
@@ -94,6 +118,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     ensureRouteCache(w);
     stats.placementCode = -1;
     stats.previewShown = false;
+    shaderDraws = {};
+    shapes::SetShaderDrawCounters(&shaderDraws);
 
     frameStart = sectionStart = std::chrono::steady_clock::now();
     sectionClock = in.showProfiling;
@@ -116,19 +142,26 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
 
     drawBattlefieldDepth(f);
     if (w.gameMode != ModeMaze) drawGrid(f);
+    drawWaveform(f);
     if (in.state == StateBriefing) return;
     sectionMark(&drawTimings::terrain);
 
     drawHazards(f);
     if (w.gameMode == ModeMaze) {
-        // The water shader is not part of this renderer: blocked cells come flat from the grid cache.
         drawMazeGrid(f);
+        drawMazeWater(f);
         drawMazeSpawnsAndCores(f);
     }
     drawPath(f);
     drawRouteLightWaves(f);
     drawCore(f);
     if (drawRepriseRewind(f, in.reprise, rewind)) return;
+    if (in.drag.active) {
+        const double x = std::min(in.drag.x0, in.drag.x1), y = std::min(in.drag.y0, in.drag.y1);
+        const double bw = std::abs(in.drag.x1 - in.drag.x0), bh = std::abs(in.drag.y1 - in.drag.y0);
+        shapes::DrawRect(dst, rgba(0, 255, 255, 40), x, y, bw, bh);
+        shapes::DrawRectOutline(dst, rgba(0, 255, 255, 255), x, y, bw, bh, 1);
+    }
 
     // Placement preview: only over the placement surface, and not while the
     // cursor would pick an enemy or the upgrade panel is open.
@@ -159,9 +192,11 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawProjectileSprites(f);
     sprites.Draw(dst);
     sprites.Reset();
+    drawProjectileOrbs(f);
     sectionMark(&drawTimings::proj);
 
     drawEnemies(f);
+    drawPortals(f);
     sectionMark(&drawTimings::enemies);
     drawSwarmDrones(f);
     drawChainArcs(f);
@@ -200,7 +235,7 @@ void battlefieldRenderer::drawModalOverlays(drovik::Image* dst, const World& w, 
     if (in.pauseFadeAlpha > 0.001) drawPauseOverlay(f);
     if (in.boss.entranceActive) drawBossEntrance(f, in.boss);
     if (in.boss.deathActive) drawBossDeathAnimation(f, in.boss);
-    if (in.clientDisconnected || in.disconnected) drawDisconnectOverlay(f);
+    if (in.connection.clientDisconnected || in.connection.disconnected) drawDisconnectOverlay(f);
     sectionMark(&drawTimings::ui);
     stats.timings.total = std::chrono::steady_clock::now() - frameStart;
 }

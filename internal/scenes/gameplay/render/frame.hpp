@@ -15,8 +15,12 @@
 
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/vector/path.hpp"
+#include "internal/render/shapes/draw_counters.hpp"
+#include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/water.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
+#include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
 #include "internal/scenes/gameplay/state.hpp"
@@ -74,11 +78,18 @@ struct frameInputs {
     interpClockTime now{};  // the frame's clock; zero takes the steady clock
     // Two-seat play: the pause fade, the peer's connection and the pointer's button.
     double pauseFadeAlpha = 0;
-    bool multiplayer = false, clientDisconnected = false, disconnected = false, reconnecting = false;
+    bool multiplayer = false;
+    connectionStatus connection;  // the peer's, as the network layer reports it
     bool mouseDown = false;
     bool showProfiling = false;  // time the frame's sections for the profiling overlay
     bossSequenceView boss;
     const RepriseState* reprise = nullptr;  // while it rewinds, the ring replaces the live battlefield
+    shapes::AudioManager* waveformAudio = nullptr;  // the music the backdrop's waveform follows; none: no waveform
+    // The selection box being dragged, from where the drag began to the pointer.
+    struct dragBox {
+        bool active = false;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    } drag;
 };
 
 // The leave control's rectangle last drawn; a width of 0 means none.
@@ -122,6 +133,12 @@ public:
     // The modal layers the host draws over its HUD: the pause leave control
     // and the disconnect veil. Ends the frame's timing.
     void drawModalOverlays(drovik::Image* dst, const World& w, const scenePresentation& p, const frameInputs& in);
+    // The level-end transition under the end screen while a delay timer t
+    // runs: kind 0 victory, 1 defeat; the flat accessible form in
+    // photosensitive mode.
+    void drawLocalResultTransitionEffects(drovik::Image* dst, int kind, double timer, double time);
+    void drawLevelEndEffects(drovik::Image* dst, bool victory, double timer, double time);
+    void drawLevelEndEffectsAccessible(drovik::Image* dst, bool victory, double timer);
     // The update and draw timings in the top right corner, drawn last.
     void drawProfilingOverlay(drovik::Image* dst, const World& w);
     // Ends the section running since the last mark and stores its time.
@@ -129,6 +146,7 @@ public:
 
     displaySettings settings;
     interpState interp;
+    shapes::ShaderDrawCounters shaderDraws;  // this frame's effect-shader draws, zeroed as a frame starts
     frameStats stats;
     renderResources res;
     rewindScratch rewind;
@@ -142,9 +160,12 @@ public:
     uint64_t routeFingerprint = 0;
     std::unique_ptr<drovik::Image> mazeGridCache;
     uint64_t mazeFingerprint = 0;
+    std::unique_ptr<shapes::WaterRenderer> mazeWater;  // the blocked cells' water, with the shader
     int64_t routeCacheRenders = 0;
     drovik::vector::Path routeSource;
     std::unique_ptr<shapes::AtmosphericDepthPlate> depthPlate;
+    std::unique_ptr<shapes::WaveformRenderer> waveform;  // none when its shader failed
+    std::unique_ptr<shapes::LevelEndShader> levelEnd;    // made on the transition's first frame
     std::array<char, 64> numberText{};
     size_t statusRingCount = 0;
     std::vector<int> queryScratch;  // the pickers' grid query, reserved per encounter

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -9,11 +11,15 @@
 #include "internal/data/data.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/render/shapes/encounter_frame_effects.hpp"
+#include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/render/peer_visuals.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -46,6 +52,10 @@ public:
         if (!s.failure.empty()) return;
         shapes::InitRuntimePrimitives();
         if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+        // The shaders some shots and portals draw through, for every frame here alike.
+        for (auto init : {shapes::InitPulseOrbShader, shapes::InitBlastOrbShader, shapes::InitAccretionDiskShader,
+                          shapes::InitPortalShader})
+            (void)init();
     }
     void SetUp() override {
         auto& s = drovik::testgl::start();
@@ -243,13 +253,102 @@ TEST_F(BattlefieldGolden, DisconnectOverlay) {
     in.multiplayer = true, in.pauseFadeAlpha = 1;
     (void)drawMarksFrame(r, in);
     EXPECT_EQ(r.stats.leaveButton.w, 0);
-    in.disconnected = true, in.reconnecting = true;
+    in.connection.disconnected = true, in.connection.reconnecting = true;
     in.cursorX = 960, in.cursorY = 600, in.mouseDown = true;  // pressed
     auto img = drawMarksFrame(r, in);
     EXPECT_EQ(r.stats.leaveButton.x, 860);
     EXPECT_EQ(r.stats.leaveButton.y, 596);
     EXPECT_EQ(leaveControlState(in, r.stats.leaveButton), 3);
     expectGolden("disconnect", img.get());
+
+    // The host's case, as a peer that knows its state reports it: the wider
+    // panel with its own lines, over the same leave control.
+    struct hostPeer : Conn, connectionStatusSource {
+        connectionStatus ConnectionStatus() const override { return {true, false, false}; }
+    } peer;
+    in.connection = connectionStatusOf(&peer);
+    auto host = drawMarksFrame(r, in);
+    EXPECT_EQ(r.stats.leaveButton.x, 860);
+    const auto a = drovik::testgl::pixels(img.get()), b = drovik::testgl::pixels(host.get());
+    int differ = 0;  // the host's panel reaches 25 further left than the guest's
+    for (int y = 500; y < 580; ++y)
+        for (int x = 762; x < 784; ++x) differ += a[size_t(4 * (y * W + x))] != b[size_t(4 * (y * W + x))];
+    EXPECT_GT(differ, 0);
+}
+
+// Pulse and splash shots and a portal through their own shaders: each
+// shader draws once, and the shots queue no sprites beside them.
+TEST_F(BattlefieldGolden, OrbAndPortalShaders) {
+    if (shapes::PulseOrb() == nullptr || shapes::BlastOrb() == nullptr || shapes::Portal() == nullptr)
+        GTEST_SKIP() << "an orb or portal shader did not compile";
+    World w;
+    w.paths = {{{300, 500}, {1800, 500}}};
+    w.corePositions = {{1800, 500}};
+    Projectile pulse, splash, ghost;
+    pulse.TowerDef = ghost.TowerDef = data::GetTower("pulse"), splash.TowerDef = data::GetTower("splash");
+    pulse.TowerKind = ghost.TowerKind = towerKind::pulse, splash.TowerKind = towerKind::splash;
+    pulse.Pos = {600, 400}, splash.Pos = {800, 400}, ghost.Pos = {700, 300}, ghost.IsGhostProjectile = true;
+    w.projectiles = {&pulse, &splash, &ghost};
+    Enemy portal;
+    setEnemyDef(portal, data::GetEnemy("basic"));
+    portal.IsPortal = true, portal.Pos = {1100, 650}, portal.PortalLifetime = 2, portal.PortalMaxLife = 4;
+    portal.HP = portal.MaxHP = 100;
+    w.enemies = {&portal};
+    EXPECT_EQ(projectileOrbOf(pulse, false), projectileOrb::pulse);
+    EXPECT_EQ(projectileOrbOf(splash, false), projectileOrb::blast);
+    EXPECT_EQ(projectileOrbOf(splash, true), projectileOrb::none);  // reduced quality: sprites
+    EXPECT_EQ(projectileOrbOf(ghost, false), projectileOrb::none);
+
+    scenePresentation presentation;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), w, presentation, frameInputs{});
+    EXPECT_EQ(r.shaderDraws.blastOrb, 1u);
+    EXPECT_EQ(r.shaderDraws.portal, 1u);
+    const auto px = drovik::testgl::pixels(img.get());
+    auto lit = [&](int x, int y) {  // enough bright pixels around the shot
+        int n = 0;
+        for (int v = y - 12; v <= y + 12; ++v)
+            for (int u = x - 12; u <= x + 12; ++u) n += px[size_t(4 * (v * W + u))] + px[size_t(4 * (v * W + u)) + 1] > 0x40;
+        return n > 20;
+    };
+    EXPECT_TRUE(lit(600, 400));
+    EXPECT_TRUE(lit(800, 400));
+}
+
+// The level-end transition: black once the delay is at 2 s or less, the
+// flat accessible fill in photosensitive mode.
+TEST_F(BattlefieldGolden, LevelEndTransition) {
+    battlefieldRenderer r;
+    auto img = blankFrame();
+    auto at = [&](int x, int y) {
+        const auto px = drovik::testgl::pixels(img.get());
+        return std::array<int, 3>{px[size_t(4 * (y * W + x))], px[size_t(4 * (y * W + x)) + 1], px[size_t(4 * (y * W + x)) + 2]};
+    };
+    r.drawLocalResultTransitionEffects(img.get(), 1, 1.5, 0);
+    EXPECT_EQ(at(960, 540), (std::array<int, 3>{0, 0, 0}));
+    r.settings.photosensitive = true;
+    r.drawLocalResultTransitionEffects(img.get(), 0, 2.25, 0);
+    const auto c = at(100, 1000);
+    EXPECT_NEAR(c[0], 22, 1);
+    EXPECT_NEAR(c[1], 62, 1);
+    EXPECT_NEAR(c[2], 45, 1);
+}
+
+// The selection box: a faint cyan fill inside a cyan edge, whichever corner the drag began at.
+TEST_F(BattlefieldGolden, DragBox) {
+    battlefieldRenderer r;
+    frameInputs in;
+    const auto plain = drovik::testgl::pixels(drawMarksFrame(r, in).get());
+    in.drag = {true, 300, 1000, 100, 900};
+    const auto boxed = drovik::testgl::pixels(drawMarksFrame(r, in).get());
+    auto at = [](const std::vector<uint8_t>& px, int x, int y) { return &px[size_t(4 * (y * W + x))]; };
+    const uint8_t *in0 = at(plain, 200, 950), *in1 = at(boxed, 200, 950);
+    EXPECT_NEAR(int(in1[0]), int(in0[0]) * 215 / 255, 2);  // 40 of 255 cyan over the field
+    EXPECT_GT(in1[1], in0[1]);
+    EXPECT_GT(std::max(at(boxed, 200, 899)[2], at(boxed, 200, 900)[2]), 150);  // the edge
+    EXPECT_EQ(at(boxed, 310, 950)[1], at(plain, 310, 950)[1]);  // nothing outside
 }
 
 // A boss's death 1.3 s in: the first ring has gone, rings two to five

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/paint.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
+#include "internal/scenes/gameplay/vfx/shake.hpp"
 
 namespace hw::data {
 struct EnemyDef;
@@ -53,6 +55,7 @@ void drawBattlefieldDepth(frameCtx& f);
 int gridLines(double screenW, double screenH, double gridOffset, std::span<double> xs, std::span<double> ys,
               int& nx, int& ny);
 void drawGrid(frameCtx& f);
+void drawWaveform(frameCtx& f);
 void drawHazards(frameCtx& f);
 void drawPath(frameCtx& f);
 
@@ -97,6 +100,7 @@ void drawRouteZizidues(frameCtx& f, bool foreground);
 // Maze.
 void ensureMazeGridCache(battlefieldRenderer& r, const World& w);
 void drawMazeGrid(frameCtx& f);
+void drawMazeWater(frameCtx& f);
 void drawMazeSpawnsAndCores(frameCtx& f);
 
 // Cores.
@@ -226,6 +230,11 @@ void drawPoisonClouds(frameCtx& f);
 
 // Projectiles.
 void drawProjectileSprites(frameCtx& f);
+// Which shader draws a projectile in place of its sprites; none at reduced
+// quality or when the shader is missing. Shader and sprites never both draw.
+enum class projectileOrb : std::uint8_t { none, pulse, blast, disk };
+projectileOrb projectileOrbOf(const Projectile& p, bool reduced);
+void drawProjectileOrbs(frameCtx& f);
 
 // Enemies and bosses.
 struct enemyLook {
@@ -252,6 +261,7 @@ RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t kernelAlpha);
 RGBA enemySilhouetteFillColor(RGBA body);
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha);
 void drawEnemies(frameCtx& f);
+void drawPortals(frameCtx& f);
 void drawSwarmDrones(frameCtx& f);
 double enemyBodyReadabilityRadius(const Enemy* e);
 void drawBosses(frameCtx& f);
@@ -296,6 +306,15 @@ void drawBossDeathAnimation(frameCtx& f, const bossSequenceView& b);
 // appended after the first `used` bytes of buf.
 std::string_view appendDuration(std::span<char> buf, size_t used, std::chrono::nanoseconds d);
 RGBA profilingDurationColor(std::chrono::nanoseconds d);
+
+// The shake offset as shown under a presentation preset; the simulation's
+// shake, and so its draws, are the same under every preset.
+std::pair<double, double> shownShakeOffset(const vfx::ScreenShake& s, int64_t preset);
+
+// The level-end transition: the shader's progress at a delay timer, and the
+// accessible form's colour and alpha.
+double levelEndProgress(double timer);
+RGBA levelEndAccessibleColor(bool victory, double timer, std::uint8_t& alpha);
 
 // Screen-edge feedback and the drag box.
 void drawScreenEdgeFeedback(frameCtx& f);

@@ -227,6 +227,57 @@ TEST(ScreenShake, ShownOnlyWhenTheSettingsAllow) {
     EXPECT_EQ(r.screenShakeOffset(p).first, 0);
 }
 
+TEST(LevelEnd, ProgressAndAccessibleFills) {
+    EXPECT_DOUBLE_EQ(levelEndProgress(3), 0.5);
+    EXPECT_DOUBLE_EQ(levelEndProgress(4), 0);
+    EXPECT_DOUBLE_EQ(levelEndProgress(5), 0);
+    EXPECT_DOUBLE_EQ(levelEndProgress(1), 1);
+    struct tc {
+        bool victory;
+        double timer;
+        RGBA want;
+    };
+    const tc cases[] = {
+        {true, 3.5, {40, 120, 80, 40}},  // the tint faint over the dark fill
+        {true, 2.25, {22, 62, 45, 255}},  // halfway from dark to tint
+        {true, 1, {40, 120, 80, 255}},
+        {false, 1, {90, 30, 40, 255}},
+        {true, 9, {40, 120, 80, 0}},  // clamped to 4
+    };
+    for (const auto& c : cases) {
+        std::uint8_t a = 0;
+        RGBA got = levelEndAccessibleColor(c.victory, c.timer, a);
+        got.A = a;
+        EXPECT_EQ(got, c.want) << c.timer;
+    }
+}
+
+TEST(ScreenShake, TacticalSoftensLightShakesWhenShown) {
+    // A shake of 6 for 0.5 s shows as 3.3 for 0.36 s: the offset drawn
+    // against the full bound is rescaled to the softened one.
+    struct tc {
+        const char* name;
+        double magnitude, timer;
+        int64_t preset;
+        double want;  // the shown share of the drawn offset
+    };
+    const tc cases[] = {
+        {"at the start", 6, 0.5, 1, 0.55},
+        {"0.1 s in", 6, 0.4, 1, (0.26 / 0.36 * 3.3) / (0.4 / 0.5 * 6)},
+        {"past the softened end", 6, 0.1, 1, 0},
+        {"a shake of 8 is not softened", 8, 0.3, 1, 1},
+        {"other presets show it whole", 6, 0.3, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vfx::ScreenShake s;
+        s.Magnitude = c.magnitude, s.Duration = 0.5, s.Timer = c.timer, s.OffsetX = 2, s.OffsetY = -1;
+        const auto [x, y] = shownShakeOffset(s, c.preset);
+        EXPECT_NEAR(x, 2 * c.want, 1e-12);
+        EXPECT_NEAR(y, -c.want, 1e-12);
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay::render
 

@@ -47,6 +47,13 @@ void ensureMazeGridCache(battlefieldRenderer& r, const World& w) {
     const RGBA line = rgba(0, 255, 255, 20);
     for (int col = 0; col <= g->Cols(); ++col) shapes::DrawLine(img, line, col * cell, 0, col * cell, gh, 1);
     for (int row = 0; row <= g->Rows(); ++row) shapes::DrawLine(img, line, 0, row * cell, gw, row * cell, 1);
+    // The water mask follows the same blocked cells; none without the water shader.
+    if (r.mazeWater) r.mazeWater->Deallocate();
+    r.mazeWater = shapes::NewWaterRenderer(g->Cols(), g->Rows(), cell);
+    if (r.mazeWater)
+        for (int row = 0; row < g->Rows(); ++row)
+            for (int col = 0; col < g->Cols(); ++col)
+                if (g->Cell(col, row) == 1) r.mazeWater->SetMaskCell(col, row, true);
     r.mazeFingerprint = fp;
 }
 
@@ -59,6 +66,12 @@ void drawMazeGrid(frameCtx& f) {
     const double s = shapes::LayoutScale();
     op.GeoM.Translate(g->OriginX() * s, g->OriginY() * s);
     f.dst->DrawImage(f.r.mazeGridCache.get(), &op);
+}
+
+void drawMazeWater(frameCtx& f) {
+    const auto* g = f.w.enemySide.maze.grid;
+    if (g == nullptr || !f.r.mazeWater) return;
+    f.r.mazeWater->Draw(f.dst, g->OriginX(), g->OriginY(), f.t);
 }
 
 void drawMazeSpawnsAndCores(frameCtx& f) {

@@ -55,7 +55,7 @@ void drawDisconnectOverlay(frameCtx& f) {
     ui::FlushReadableLayer(f.dst);
     shapes::DrawRect(f.dst, rgba(0, 0, 0, 180), 0, 0, W, H);
     const std::uint8_t a = byteOf(255 * (0.2 + 0.8 * ui::GlowPulse(f.t, 3)));
-    const bool host = f.in.clientDisconnected;
+    const bool host = f.in.connection.clientDisconnected;
     const double pw = host ? 400 : 350, px = W / 2 - pw / 2, py = H / 2 - 40;
     ui::SurfaceStyle st;
     st.Elevation = ui::SurfaceFloating;
@@ -68,7 +68,7 @@ void drawDisconnectOverlay(frameCtx& f) {
     ui::DrawSurface(f.dst, px, py, pw, 80, st);
     ui::DrawUITextInBox(f.dst, host ? "CLIENT DISCONNECTED" : "DISCONNECTED", withAlpha(statusCyan, a), px, py,
                         pw, 40);
-    const std::string_view status = host ? "WAITING FOR RECONNECT..." : f.in.reconnecting ? "RECONNECTING..." : "SYNCING...";
+    const std::string_view status = host ? "WAITING FOR RECONNECT..." : f.in.connection.reconnecting ? "RECONNECTING..." : "SYNCING...";
     ui::DrawUITextInBox(f.dst, status, withAlpha(statusCyan, 180), px, py + 40, pw, 40);
     drawMultiplayerLeaveControl(f, withAlpha(leaveRed, a), 235, {W / 2 - 100, H / 2 + 56, 200, 40});
 }

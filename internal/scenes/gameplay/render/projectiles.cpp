@@ -43,8 +43,8 @@ void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, doubl
 
 }  // namespace
 
-// The orb shaders are not part of this renderer, so pulse, splash and
-// singularity projectiles take their sprite forms; shader and fallback never both draw.
+// Pulse, splash and singularity projectiles that their orb shader draws
+// (drawProjectileOrbs) queue no sprites: shader and fallback never both draw.
 void drawProjectileSprites(frameCtx& f) {
     auto& b = *f.r.res.spriteBatch;
     for (const Projectile* p : f.w.projectiles) {
@@ -66,6 +66,8 @@ void drawProjectileSprites(frameCtx& f) {
             // the hero's own sprites
         } else if (id == "sniper") {
             drawRailCannonProjectile(f, &b, p, c, x, y);
+        } else if (projectileOrbOf(*p, f.reduced) != projectileOrb::none) {
+            // its orb shader draws it after the particles
         } else if (id == "splash") {
             b.AddGlowSprite(circle, x, y, (0.8 + 0.2 * std::sin(25 * f.t)) * 1.6 * w, 0, withAlpha(c, 80));
             b.AddGlowSprite(pentagon, x, y, 0.8 * w, 5 * f.t, c);

@@ -48,9 +48,11 @@ std::uint8_t railVisualAlpha(double v) {
     return std::uint8_t(int(v + 0.5));
 }
 
+// A reference stored without a generation (0) still counts while the enemy lives.
 bool validRailTarget(const Tower& tw) {
     const Enemy* e = tw.Target.E;
-    return e != nullptr && !e->Dead && e->Def != nullptr && tw.Target.Live();
+    return e != nullptr && !e->Dead && e->Def != nullptr &&
+           (tw.Target.Generation == 0 || tw.Target.Generation == e->Generation);
 }
 
 railWindUpLook railWindUpVisualState(int64_t q, int64_t preset, bool photosensitive, double c, double s) {

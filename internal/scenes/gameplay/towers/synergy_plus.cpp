@@ -4,6 +4,7 @@
 // only the enemies' own countdowns may be spread over the workers.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "internal/data/synergies.hpp"
@@ -209,8 +210,22 @@ bool countDown(double& timer, double dt) {
     return timer <= 0;
 }
 
+uint64_t bitsOf(double v) { return std::bit_cast<uint64_t>(v); }
+
+// No mark is set and every timer is +0, so a countdown would change nothing.
+bool synergyMarksClear(const Enemy* e) {
+    const uint64_t timers = bitsOf(e->PulsePaintTimer) | bitsOf(e->DestabilizedTimer) | bitsOf(e->GravityRootTimer) |
+                            bitsOf(e->ShieldRegenBlockTimer) | bitsOf(e->ShatteredVulnTimer) |
+                            bitsOf(e->OverwatchVulnTimer) | bitsOf(e->PerfectHarmonyTimer) |
+                            bitsOf(e->SuppressionRapidTimer) | bitsOf(e->SentinelFreezeCDTimer) |
+                            bitsOf(e->SplashHitTimer) | bitsOf(e->ChaosEffectTimer) | bitsOf(e->OverwatchVuln);
+    return timers == 0 && !e->PulsePainted && !e->Destabilized && !e->PerfectHarmonyMark &&
+           e->SuppressionRapidStacks == 0;
+}
+
 // The marks the synergies leave on an enemy, run down on its own record.
 void countDownSynergyMarks(Enemy* e, double dt) {
+    if (dt >= 0 && synergyMarksClear(e)) return;
     if (countDown(e->PulsePaintTimer, dt)) e->PulsePainted = false;
     if (countDown(e->DestabilizedTimer, dt)) e->Destabilized = false;
     countDown(e->GravityRootTimer, dt);

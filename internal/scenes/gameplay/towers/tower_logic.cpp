@@ -8,6 +8,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/target_rule.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {
@@ -16,8 +17,6 @@ namespace {
 
 using fx = corruptionEffect;
 
-
-bool flying(const Enemy* e) { return e->Def != nullptr && e->Def->IsFlying; }
 
 std::vector<int>& queryEnemies(const World& s, std::vector<int>& buf, geom::Vec2 p, double r) {
     buf.clear();
@@ -62,13 +61,7 @@ double scoreEnemyByTargetMode(data::TargetMode mode, const Enemy& e, double d2) 
 }
 
 bool towerCanTargetEnemy(const World& s, const Tower* t, const Enemy* e, bool allowPhased) {
-    const data::TowerDef* D = towerDef(t);
-    if (D == nullptr || e == nullptr || e->Def == nullptr) return false;
-    if (e->Dead || e->Blinking) return false;
-    if (e->Phased && !allowPhased) return false;
-    if (D->OnlyTargetUnpoisoned && !t->CanTargetPoisoned && e->PoisonTimer > 0) return false;
-    if (flying(e)) return s.gameMode == ModeRoguelike || D->CanTargetFlying || t->SynergyCanTargetFlying;
-    return !(D->OnlyTargetFlying && !t->SynergyCanTargetGround);
+    return targetRule(s, t, allowPhased).accepts(e);
 }
 
 bool towerCorruptionAllowsPhaseSight(const Tower* t) { return corruptionLive(t, fx::phaseSight); }
@@ -87,19 +80,24 @@ Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int
     if (towerDef(t) == nullptr || !(radius > 0)) return nullptr;
     auto mode = EffectiveTargetMode(*t);
     double r2 = radius * radius;
+    const targetRule rule(s, t, allowPhased);
+    const int64_t filter = t->TargetFilter;
+    const bool execute = t->ExecuteThreshold > 0;
+    const geom::Vec2 at = t->Pos;
+    const size_t n = s.enemies.size();
+    Enemy* const* enemies = s.enemies.data();
     Enemy* best = nullptr;
     bool bestPreferred = false;
     double bestScore = 0;
-    for (int idx : queryEnemies(s, buf, t->Pos, radius)) {
-        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
-        Enemy* e = s.enemies[size_t(idx)];
-        double d2 = dist2(t->Pos, e->Pos);
-        if (d2 > r2 || !towerCanTargetEnemy(s, t, e, allowPhased)) continue;
-        bool fl = flying(e);
-        if (t->TargetFilter == 3 && !fl) continue;
-        bool preferred = t->TargetFilter == 0 || t->TargetFilter == 3 || (t->TargetFilter == 1 && !fl) ||
-                         (t->TargetFilter == 2 && fl);
-        double sc = t->ExecuteThreshold > 0 ? -(e->HP / e->MaxHP) : scoreEnemyByTargetMode(mode, *e, d2);
+    for (int idx : queryEnemies(s, buf, at, radius)) {
+        if (idx < 0 || size_t(idx) >= n) continue;
+        Enemy* e = enemies[idx];
+        double d2 = dist2(at, e->Pos);
+        if (d2 > r2 || !rule.accepts(e)) continue;
+        bool fl = e->Def->IsFlying;
+        if (filter == 3 && !fl) continue;
+        bool preferred = filter == 0 || filter == 3 || (filter == 1 && !fl) || (filter == 2 && fl);
+        double sc = execute ? -(e->HP / e->MaxHP) : scoreEnemyByTargetMode(mode, *e, d2);
         if (e->ARIAMarkedTimer > 0 && e->ARIAMarkedMult > 0) sc += 1e9;
         // Equal scores keep the enemy met first in the grid's order.
         if (best == nullptr || (preferred && !bestPreferred) || (preferred == bestPreferred && sc > bestScore))

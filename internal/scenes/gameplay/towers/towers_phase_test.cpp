@@ -221,6 +221,31 @@ TEST(TowerPhase, SameResultOnAnyWorkerCount) {
     EXPECT_EQ(digests[0], digests[2]);
 }
 
+// The flight pass tests distance against copies of the enemies' positions
+// taken as it begins. Enemies that moved after the grid was built are met
+// where they stand, exactly as without the copies, on any worker count.
+TEST(ProjectilePhase, CopiedPositionsHitWhatTheRecordsHit) {
+    auto run = [](int64_t workers, bool copies) {
+        Field f(workers);
+        if (copies) f.s.workers.enemyProbes.resize(4000);
+        for (int i = 0; i < 40; ++i) f.tower(i % 2 ? "rapid" : "splash", 200 + 15 * (i % 10), 300 + 15 * (i / 10));
+        for (int i = 0; i < 3000; ++i) f.enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), &f.ground)->HP = 1e4;
+        for (int k = 0; k < 90; ++k) {
+            f.s.enemyGrid->Clear();
+            for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+            for (size_t i = size_t(k) % 7; i < f.s.enemies.size(); i += 7) f.s.enemies[i]->Pos.X += 9;
+            ++f.s.replayTick;
+            f.s.updateTowers(1.0 / 60);
+            f.s.updateProjectiles(1.0 / 60);
+        }
+        EXPECT_GT(f.s.projectiles.size(), 0u);
+        return f.digest();
+    };
+    const uint64_t want = run(1, false);
+    EXPECT_EQ(run(1, true), want);
+    EXPECT_EQ(run(4, true), want);
+}
+
 TEST(TowerPhase, TickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;

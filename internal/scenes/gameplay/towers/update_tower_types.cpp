@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/target_rule.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
 
@@ -101,17 +102,20 @@ Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const
     buf.clear();
     if (!s.enemyGrid) return nullptr;
     s.enemyGrid->QueryRadius(buf, from.X, from.Y, r);
-    bool phase = towerCorruptionAllowsPhaseSight(t);
+    const targetRule rule(s, t, towerCorruptionAllowsPhaseSight(t));
     Enemy* best = nullptr;
-    double bestD = r * r, bestMarkD = r * r;
+    const double r2 = r * r;
+    double bestD = r2, bestMarkD = r2;
     for (int idx : buf) {
         if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
         Enemy* e = s.enemies[size_t(idx)];
-        if (!towerCanTargetEnemy(s, t, e, phase)) continue;
+        // Both nearest tests need d2 inside r; the cheap test goes first.
+        if (e == nullptr || e->Def == nullptr) continue;
+        double d2 = dist2(from, e->Pos);
+        if (!(d2 < r2) || !rule.accepts(e)) continue;
         bool dup = false;
         for (int64_t k = 0; k < n; ++k) dup = dup || taken[size_t(k)].E == e;
         if (dup) continue;
-        double d2 = dist2(from, e->Pos);
         if (d2 < bestD) bestD = d2, best = e;
         if (marked != nullptr && e->SplashHitTimer > 0 && d2 < bestMarkD) bestMarkD = d2, *marked = e;
     }

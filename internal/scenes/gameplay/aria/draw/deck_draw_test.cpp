@@ -5,7 +5,6 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
-#include "internal/data/aria_onboarding.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/render/aria/aria.hpp"
@@ -77,23 +76,6 @@ TEST(AriaDeckLayout, HitTest) {
     EXPECT_EQ(ariaDeckSurfaceState(false, true, true, true, true), 5);
     EXPECT_EQ(ariaDeckSurfaceState(true, false, false, true, true), 3);
     EXPECT_EQ(ariaDeckSurfaceState(true, true, false, false, false), 2);
-}
-
-TEST(AriaDeckLayout, HintPanelCopy) {
-    data::Init();
-    ariaState a;
-    a.hintTitle = "Fermata", a.hintText = "All stopped.";
-    EXPECT_EQ(ariaHintPanelCopy(a, 0, false, {}).second, "All stopped.");
-    a.abilities[1] = {AT::DaCapo, data::GetStarUpgrade("star_dc_1"), 0, 0};
-    a.targetingSlot = 1;
-    const data::ARIAOnboardingDef* o = data::GetARIAOnboarding(AT::DaCapo);
-    ASSERT_NE(o, nullptr);
-    auto [title, text] = ariaHintPanelCopy(a, 0, false, {});
-    EXPECT_EQ(title, "Da Capo");
-    std::string want = o->DesktopTargetHint;
-    if (!o->UseCase.empty()) want += " " + o->UseCase;
-    EXPECT_EQ(text, want);
-    EXPECT_EQ(ariaHintPanelCopy(a, 2, false, {}).second.substr(0, o->PhoneTargetHint.size()), o->PhoneTargetHint);
 }
 
 class AriaDeckGolden : public ::testing::Test {

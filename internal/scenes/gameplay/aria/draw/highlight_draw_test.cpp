@@ -42,33 +42,10 @@ TEST(EvolutionBannerLayout, DesktopPlaceAndFade) {
     }
 }
 
-class GuidedGolden : public ::testing::Test {
+class GuidedGolden : public ::testing::Test, public crispGoldenRig {
 public:
     void SetUp() override {
         if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
-    }
-    void images(int w, int h) {
-        W = w, H = h;
-        target = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
-    }
-    template <class F>
-    void frame(F draw) {
-        ASSERT_TRUE(drovik::testgl::frame([&] {
-            rendertesting::composeCrispFrame(target.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
-                                             [&] {
-                                                 allocs.Reset();
-                                                 draw();
-                                                 drawAllocs = allocs.Count();
-                                             });
-        }));
-    }
-    std::vector<std::uint8_t> pixels() {
-        auto px = drovik::testgl::pixels(finalImg.get());
-        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-        return px;
     }
     // A campaign entry that starts the splash showcase, its intro read.
     void enterShowcase() {
@@ -77,12 +54,8 @@ public:
         SceneDoor::modes(enc.scene).towerShowcase.textPhase = 1;
     }
 
-    int W = 0, H = 0;
     headlessEncounter enc;
     guidedHighlights painter;
-    std::unique_ptr<drovik::Image> target, layer, finalImg;
-    hw::testing::AllocationCounter allocs;
-    uint64_t drawAllocs = 0;
 };
 
 TEST_F(GuidedGolden, TowerShowcaseSpotlight) {

@@ -9,6 +9,7 @@
 #include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -328,9 +329,9 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const Scene& s, rect are
     if (st.overlayFadeTimer > 0) return;
     std::string_view prompt = "[CLICK / ENTER / SPACE] CONTINUE";
     if (in.padCursor) {
-        promptScratch.assign("[");
-        promptScratch.append(in.padConfirmLabel.empty() ? std::string_view("CONFIRM") : in.padConfirmLabel);
-        promptScratch.append("] CONTINUE");
+        promptScratch.clear();
+        promptScratch += '[';
+        appendGamepadActionLabel(s, promptScratch, "confirm", "CONFIRM").append("] CONTINUE");
         prompt = promptScratch;
     } else if (m.phone() && vm.Page + 1 < vm.PageCount) {
         prompt = "TAP FOR NEXT PAGE";
@@ -376,8 +377,8 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const Scene& s, double a) {
     if (st.overlayWordIdx < int64_t(st.overlayWords.size()) || st.overlayFadeTimer > 0) return;
     std::string_view prompt = m.phone() ? "TAP COMMS TO DISMISS" : "CLICK COMMS OR PRESS ENTER TO DISMISS";
     if (in.padCursor) {
-        promptScratch.assign(in.padConfirmLabel.empty() ? std::string_view("CONFIRM") : in.padConfirmLabel);
-        promptScratch.append("  DISMISS");
+        promptScratch.clear();
+        appendGamepadActionLabel(s, promptScratch, "confirm", "CONFIRM").append("  DISMISS");
         prompt = promptScratch;
     }
     const ui::FrameText fitted = ui::TruncateVaveText(prompt, l.textW, l.promptSize);
@@ -389,11 +390,13 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const Scene& s, double a) {
 void ariaOverlayDrawer::drawPortraits(drovik::Image* dst, const Scene& s) {
     if (dst == nullptr) return;
     const ariaState& a = s.modeStates().aria;
-    if (briefingOverlayVisible)
+    // A clean capture shows no portrait.
+    const bool capture = s.captureMode();
+    if (briefingOverlayVisible && !capture)
         drawPortraitOverlayScaled(dst, s, int(a.briefingEmotion), briefingPortraitX, briefingPortraitY, 1,
                                   briefingPortraitScale > 0 ? briefingPortraitScale : 1);
     briefingOverlayVisible = false;
-    if (portraitVisible)
+    if (portraitVisible && !capture)
         drawPortraitOverlayScaled(dst, s, int(a.overlayEmotion), portraitX, portraitY, overlayAlpha(a).first,
                                   portraitScale > 0 ? portraitScale : 1);
     // Only frames whose overlay drawing placed it show it.

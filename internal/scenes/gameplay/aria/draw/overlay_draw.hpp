@@ -50,7 +50,6 @@ struct overlayInputs {
     bool keyboardHints = true;  // the last input came from keys or the mouse
     bool photosensitive = false;
     int family = 0;  // the pad's controller family, for prompt icons
-    std::string_view padConfirmLabel;  // the confirm action's pad button ("A"); empty: none
     std::string profileHero;           // the profile's selected hero; empty: none
     double time = 0;                   // the scene clock
     double gameAreaX = 300, gameAreaY = 70, gameAreaW = 1600, gameAreaH = 990;

@@ -22,8 +22,6 @@
 namespace hw::gameplay::ariadraw {
 namespace {
 
-constexpr int W = 1920, H = 1080;
-
 TEST(AriaOverlayLayout, DesktopPlaces) {
     layoutMetrics m;
     const rect area = ariaOverlayArea(m);
@@ -175,14 +173,11 @@ TEST(AriaObjectives, LinesFromTheEncounterShape) {
 }
 
 // A desktop scene with ARIA's transmission service, input and the drawer.
-class AriaOverlayDraw : public ::testing::Test {
+class AriaOverlayDraw : public ::testing::Test, public crispGoldenRig {
 public:
     void SetUp() override {
         if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
-        target = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
+        images(1920, 1080);
         SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
         enc.scene.SetAriaOverlay(&overlay);
         installAriaTextViews(enc.scene, &drawer);
@@ -199,18 +194,10 @@ public:
         aria().overlayWordIdx = std::min<int64_t>(ariaRevealTarget(t, int64_t(aria().overlayWords.size())),
                                                   int64_t(aria().overlayWords.size()));
     }
-    template <class F>
-    void frame(F&& draw) {
-        ASSERT_TRUE(drovik::testgl::frame([&] {
-            rendertesting::composeCrispFrame(target.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
-                                             [&] {
-                                                 allocs.Reset();
-                                                 draw();
-                                                 drawAllocs = allocs.Count();
-                                             });
-        }));
-    }
-    std::vector<std::uint8_t> pixels(int x0 = 0, int y0 = 0, int w = W, int h = H) {
+    // The frame, or the part of it from (x0, y0) of w by h (below 0: to the edge).
+    std::vector<std::uint8_t> pixels(int x0 = 0, int y0 = 0, int w = -1, int h = -1) {
+        if (w < 0) w = W - x0;
+        if (h < 0) h = H - y0;
         auto px = drovik::testgl::pixels(finalImg.get());
         std::vector<std::uint8_t> out;
         out.reserve(size_t(w) * size_t(h) * 4);
@@ -226,9 +213,6 @@ public:
     headlessEncounter enc;
     ariaTransmissions overlay{enc.scene};
     ariaOverlayDrawer drawer;
-    std::unique_ptr<drovik::Image> target, layer, finalImg;
-    hw::testing::AllocationCounter allocs;
-    uint64_t drawAllocs = 0;
 };
 
 constexpr std::string_view longText =

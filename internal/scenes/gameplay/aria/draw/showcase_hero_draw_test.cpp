@@ -21,16 +21,11 @@
 namespace hw::gameplay::ariadraw {
 namespace {
 
-constexpr int W = 1920, H = 1080;
-
-class HeroShowcaseDraw : public ::testing::Test {
+class HeroShowcaseDraw : public ::testing::Test, public crispGoldenRig {
 public:
     void SetUp() override {
         if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
-        target = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
+        images(1920, 1080);
         installAriaTextViews(s, &drawer);
         s.SetMode(ModeHeroShowcase);
         s.SetLevel(1);
@@ -39,30 +34,9 @@ public:
         drawer.in.time = 2.0;
     }
     heroShowcaseState& hs() { return SceneDoor::modes(s).heroShowcase; }
-    // Draws into the crisp frame; the count is of the draw alone.
-    template <class F>
-    void frame(F&& draw) {
-        ASSERT_TRUE(drovik::testgl::frame([&] {
-            rendertesting::composeCrispFrame(target.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
-                                             [&] {
-                                                 allocs.Reset();
-                                                 draw();
-                                                 drawAllocs = allocs.Count();
-                                             });
-        }));
-    }
-    std::vector<std::uint8_t> pixels() {
-        auto px = drovik::testgl::pixels(finalImg.get());
-        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-        return px;
-    }
-
     headlessEncounter enc;
     Scene& s = enc.scene;
     ariaOverlayDrawer drawer;
-    std::unique_ptr<drovik::Image> target, layer, finalImg;
-    hw::testing::AllocationCounter allocs;
-    uint64_t drawAllocs = 0;
 };
 
 TEST_F(HeroShowcaseDraw, ChoiceCards) {

@@ -1,0 +1,138 @@
+#include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/scenes/gameplay/aria/deck.hpp"
+#include "internal/scenes/gameplay/hud/tooltips.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::gameplay::ariadraw {
+
+namespace {
+
+using shapes::RGBA;
+
+constexpr RGBA cyan{0, 255, 255, 255};
+constexpr RGBA amber{255, 190, 60, 255};
+constexpr RGBA white{255, 255, 255, 255};
+constexpr RGBA firstLine{220, 230, 250, 255};
+constexpr RGBA otherLines{200, 220, 240, 220};
+constexpr RGBA panelFace{10, 15, 25, 230};
+constexpr double lineSize = 16, titleSize = 18, hintSize = 11, hintTitleSize = 12;
+
+double textScale() { return ui::UIScalePercent() / 100.0; }
+
+ui::ARIATextStyle hintStyle() {
+    ui::ARIATextStyle st;
+    st.TextColor = white;
+    st.Size = hintSize;
+    return st;
+}
+
+}  // namespace
+
+tooltipPlace placeARIATooltip(std::string_view title, std::span<const std::string> lines, double ax, double ay,
+                              double aw, double screenW) {
+    tooltipPlace p;
+    const double u = textScale();
+    p.lineHeight = lineSize * u * 1.2 + 4;
+    p.titleHeight = titleSize * u * 1.2;
+    double w = std::max(aw, ui::MeasureText(title, titleSize).first + 28);
+    for (const std::string& l : lines) w = std::max(w, ui::MeasureText(l, lineSize).first + 28);
+    if (w > screenW - 8) w = screenW - 8, p.shortened = true;
+    p.W = w;
+    p.H = double(lines.size()) * p.lineHeight + 20 + p.titleHeight + 6;
+    p.X = std::min(std::max(ax + aw / 2 - w / 2, 4.0), screenW - 4 - w);
+    p.Y = ay - p.H - 8;
+    return p;
+}
+
+double hintPanelWidth(const layoutMetrics& m) { return std::min(m.phone() ? 420.0 : 520.0, m.screenW - 20); }
+
+hintPanelPlace placeARIAHintPanel(const layoutMetrics& m, double tb) {
+    hintPanelPlace p;
+    p.W = hintPanelWidth(m);
+    p.H = hintTitleSize * textScale() * 1.2 + 16 + 4 + tb + 10;
+    p.X = m.screenW / 2 - p.W / 2;
+    p.Y = m.phone() ? phoneActionBarTop(m) - p.H - 12 : m.screenH - 160;
+    p.Y = std::max(p.Y, m.topBarHeight + 8);
+    return p;
+}
+
+ariaGuidanceDrawer::ariaGuidanceDrawer() { hintBuf.reserve(512); }
+
+void ariaGuidanceDrawer::drawPanel(drovik::Image* dst, RGBA accent, double ax, double ay, double aw, double screenW,
+                                   double time) {
+    const std::span<const std::string> lines = copy.shown();
+    const tooltipPlace p = placeARIATooltip(copy.title, lines, ax, ay, aw, screenW);
+    ui::FlushReadableRegion(dst, p.X - 5, p.Y - 5, p.W + 15, p.H + 15);
+    ui::SurfaceStyle st;
+    st.Accent = {accent.R, accent.G, accent.B, 190};
+    st.Fill = panelFace;
+    st.Elevation = ui::SurfaceFloating;
+    st.State = ui::StateIdle;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Time = time;
+    ui::DrawSurface(dst, p.X, p.Y, p.W, p.H, st);
+    const double x = std::trunc(p.X + 14);
+    const ui::FrameText title = ui::TruncateUIText(copy.title, p.W - 28, titleSize);
+    ui::DrawUITextSized(dst, title, int(x), int(p.Y + 10), titleSize, accent);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const double y = p.Y + 10 + p.titleHeight + 6 + double(k) * p.lineHeight;
+        const RGBA c = k == 0 ? firstLine : otherLines;
+        if (p.shortened) {
+            const ui::FrameText l = ui::TruncateUIText(lines[k], p.W - 28, lineSize);
+            ui::DrawUITextSized(dst, l, int(x), int(y), lineSize, c);
+        } else {
+            ui::DrawUITextSized(dst, lines[k], int(x), int(y), lineSize, c);
+        }
+    }
+}
+
+void ariaGuidanceDrawer::drawARIATooltip(drovik::Image* dst, const ARIAAbility& a, double ax, double ay, double aw,
+                                         double screenW, double time) {
+    if (dst == nullptr || a.Def == nullptr) return;
+    buildARIATooltipCopy(a, copy);
+    drawPanel(dst, cyan, ax, ay, aw, screenW, time);
+}
+
+void ariaGuidanceDrawer::drawRepriseTooltip(drovik::Image* dst, const Scene& s, double ax, double ay, double aw,
+                                            double screenW) {
+    const RepriseState* r = s.repriseView().repriseState;
+    if (dst == nullptr || r == nullptr) return;
+    buildRepriseTooltipCopy(*r, copy);
+    drawPanel(dst, amber, ax, ay, aw, screenW, s.world().time);
+}
+
+void ariaGuidanceDrawer::drawDeckTooltip(drovik::Image* dst, const Scene& s, const deckInputs& in, int hovered) {
+    if (hovered < 0) return;
+    const ariaDeckLayout d = ariaHUDLayout(in.metrics, in.hasReprise, in.upgradePanelLeft);
+    const double y = d.slotOrigin(hovered).second;
+    if (hovered < 4) {
+        drawARIATooltip(dst, s.modeStates().aria.abilities[size_t(hovered)], d.X, y, d.W, in.metrics.screenW,
+                        s.world().time);
+    } else if (d.HasReprise) {
+        drawRepriseTooltip(dst, s, d.X, y, d.W, in.metrics.screenW);
+    }
+}
+
+void ariaGuidanceDrawer::drawARIAHintPanel(drovik::Image* dst, const Scene& s, const layoutMetrics& m) {
+    if (dst == nullptr || s.modeStates().aria.overlayActive) return;
+    const auto [title, text] = ariaHintPanelCopy(s, m.screenClass, hintBuf);
+    if (title.empty() && text.empty()) return;
+    const double w = hintPanelWidth(m);
+    const ui::ARIATextStyle style = hintStyle();
+    const double tb = ui::MeasureARIATextViewport(text, &hintViewport, false, w - 24, 1e6, style).ContentHeight;
+    const hintPanelPlace p = placeARIAHintPanel(m, tb);
+    hud::drawCombatFloatingPanel(dst, cyan, p.X, p.Y, p.W, p.H, s.world().time);
+    ui::DrawUITextCenteredSized(dst, title, int(p.X + p.W / 2), int(p.Y + 18), cyan, hintTitleSize);
+    ui::DrawARIATextViewport(dst, text, &hintViewport, false, p.X + 12, p.Y + 28, p.W - 24, tb, style);
+}
+
+}  // namespace hw::gameplay::ariadraw

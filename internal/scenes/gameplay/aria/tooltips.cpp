@@ -1,0 +1,138 @@
+#include "internal/scenes/gameplay/aria/tooltips.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+#include "internal/data/aria_onboarding.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+// Plain decimal notation, never exponents; whole numbers are truncated.
+void appendFixed(std::string& out, double v, int decimals) {
+    std::array<char, 64> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
+    if (ec == std::errc{}) out.append(buf.data(), size_t(end - buf.data()));
+}
+
+void appendWhole(std::string& out, int64_t v) {
+    std::array<char, 24> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    if (ec == std::errc{}) out.append(buf.data(), size_t(end - buf.data()));
+}
+
+int64_t whole(double v) { return int64_t(v); }
+
+// Appends the separator before every part but the first.
+struct partJoiner {
+    std::string& out;
+    bool any = false;
+    std::string& next() {
+        if (any) out += "  |  ";
+        any = true;
+        return out;
+    }
+};
+
+void appendEffectLine(const data::StarUpgradeDef& d, std::string& out) {
+    partJoiner j{out};
+    const bool chaos = d.MutationID == "cacophony";
+    const int64_t type = int64_t(d.AbilityType);
+    if (chaos) {
+        appendFixed(j.next() += "Chaos: enemy speed x", d.Damage, 1);
+    } else if (type == 2) {
+        const double f = d.Damage <= 1 ? d.Damage : d.Damage / 5000;
+        if (f > 0) appendFixed(j.next() += "Dmg: ", 100 * f, 1), out += "% max HP/s";
+    } else if (type == 1 || type == 5) {
+        const double f = d.Damage <= 1 ? d.Damage : d.Damage / 1000;
+        if (f > 0) appendFixed(j.next() += "Dmg: ", 100 * f, 1), out += "% max HP";
+    }
+    if (d.SlowAmount > 0) {
+        appendWhole(j.next() += "Slow: ", whole(100 * d.SlowAmount));
+        appendFixed(out += "% / ", d.SlowDur, 1);
+        out += "s";
+    }
+    if (d.StunDur > 0) appendWhole(j.next() += "Stun: ", whole(d.StunDur)), out += "s";
+    if (d.LivesGain > 0) appendWhole(j.next() += "+", d.LivesGain), out += " lives";
+    if (d.CurrGain > 0) appendWhole(j.next() += "+", d.CurrGain), out += " currency";
+    if (d.BurnDPS > 0) {
+        const double rate = d.BurnDPS <= 1 ? d.BurnDPS : d.BurnDPS / 2500;
+        appendFixed(j.next() += "Burn: ", 100 * rate, 1), out += "%/s";
+    }
+    if (d.BonusDmgPct > 0) {
+        if (d.MutationID == "fortissimo_strike") {
+            appendWhole(j.next() += "Exec: ", whole(100 * d.BonusDmgPct)), out += "% HP";
+        } else {
+            appendWhole(j.next() += "+", whole(100 * d.BonusDmgPct)), out += "% dmg taken";
+        }
+    }
+    if (d.BuffDamage > 1) appendFixed(j.next() += "Dmg x", d.BuffDamage, 2);
+    if (d.BuffRate > 1) appendFixed(j.next() += "Rate x", d.BuffRate, 2);
+}
+
+}  // namespace
+
+ariaTooltipCopy::ariaTooltipCopy() {
+    title.reserve(64);
+    for (std::string& l : lines) l.reserve(256);
+}
+
+void buildARIATooltipCopy(const ARIAAbility& a, ariaTooltipCopy& out) {
+    const data::StarUpgradeDef& d = *a.Def;
+    const data::ARIAOnboardingDef* o = data::GetARIAOnboarding(a.Type);
+    out.title.assign(d.Name);
+    out.count = 0;
+    auto line = [&]() -> std::string& {
+        std::string& l = out.lines[out.count++];
+        l.clear();
+        return l;
+    };
+    line().assign(d.Description);
+    if (o != nullptr) line().append("Cast: ").append(o->CastLabel);
+    std::string& timing = line();
+    if (a.IsChargeBased()) {
+        appendWhole(timing += "Charges: ", a.Charges);
+        timing += "/3  |  Permanent";
+    } else {
+        appendWhole(timing += "CD: ", whole(d.Cooldown));
+        timing += "s";
+        if (d.Duration > 0) appendWhole(timing += "  |  Dur: ", whole(d.Duration)), timing += "s";
+    }
+    std::string& effect = line();
+    appendEffectLine(d, effect);
+    if (effect.empty()) --out.count;
+    if (o != nullptr && !o->UseCase.empty()) line().append("Use: ").append(o->UseCase);
+}
+
+void buildRepriseTooltipCopy(const RepriseState& r, ariaTooltipCopy& out) {
+    if (!r.MutationName.empty()) {
+        out.title.assign(r.MutationName);
+    } else if (r.Tier < 1) {
+        out.title.assign("REPRISE");
+    } else {
+        appendWhole(out.title.assign("REPRISE T"), r.Tier);
+    }
+    out.count = 4;
+    out.lines[0].assign(r.MutationDesc.empty() ? std::string_view("Rewind time to undo mistakes")
+                                               : std::string_view(r.MutationDesc));
+    std::string& timing = out.lines[1];
+    appendWhole(timing.assign("Rewind: "), whole(r.RewindDuration));
+    appendWhole(timing += "s  |  CD: ", whole(r.MaxCooldown));
+    timing += "s";
+    std::string& uses = out.lines[2];
+    appendWhole(uses.assign("Corrupts: "), r.NumCorruptions);
+    appendWhole(uses += " tower(s)  |  Uses: ", r.UsesRemaining);
+    uses += " remaining";
+    std::string& state = out.lines[3];
+    if (r.Cooldown > 0) {
+        appendFixed(state.assign("Cooldown: "), r.Cooldown, 1);
+        state += "s";
+    } else {
+        state.assign(r.UsesRemaining < 1 ? "No uses remaining" : "READY (T)");
+    }
+}
+
+}  // namespace hw::gameplay
