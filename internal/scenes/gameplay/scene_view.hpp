@@ -96,7 +96,8 @@ private:
 class sceneOverlayView : public sceneView {
 public:
     sceneOverlayView(Scene& s);  // implicit, like the view
-    operator Scene&() const { return *mutableScene; }
+    // For the rooms' operations that still take the whole scene.
+    Scene& scene() const { return *mutableScene; }
 
     pauseState& pause() const;
     endScreenState& endScreen() const;
