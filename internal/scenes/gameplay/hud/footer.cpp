@@ -5,7 +5,7 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tablet_footer_draw.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
@@ -63,7 +63,7 @@ void gameplayHUD::drawFooterText(drovik::Image* dst, const footerTextLines& l, d
     ui::drawUITextTwinned(dst, l.secondary, {255, 255, 255, 160}, whole(sx), whole(y + 32), ss);
 }
 
-footerTextLines gameplayHUD::desktopFooterStatusLines(const Scene& s, const hudInputs& in) {
+footerTextLines gameplayHUD::desktopFooterStatusLines(const sceneView& s, const hudInputs& in) {
     footerTextLines l;
     if (in.pauseMenuOpen) {
         l.primary = ui::FrameText(std::string_view("MENU OPEN"));
@@ -78,7 +78,7 @@ footerTextLines gameplayHUD::desktopFooterStatusLines(const Scene& s, const hudI
     return l;
 }
 
-footerTextLines gameplayHUD::desktopFooterContextLines(const Scene& s) {
+footerTextLines gameplayHUD::desktopFooterContextLines(const sceneView& s) {
     footerTextLines l;
     const auto& sel = s.modeStates().sel;
     if (const auto* def = sel.tower.empty() ? nullptr : data::GetTower(sel.tower)) {
@@ -101,7 +101,7 @@ footerTextLines gameplayHUD::desktopFooterContextLines(const Scene& s) {
     return l;
 }
 
-void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     if (m.phone() || m.footerHeight <= 0) return;
     const auto f = desktopFooterLayout(m, std::nullopt);
     const bool grouped = in.groupedBars;

@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
@@ -62,7 +62,7 @@ std::string_view speedLabel(double speed) {
 
 }  // namespace
 
-void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     if (!in.metrics.phone()) return;
     drawPhoneHUD(dst, s, in);
     drawPhoneEscalationHUD(dst, s, in.metrics);
@@ -73,7 +73,7 @@ void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const Scene& s, const phone
     drawPhoneEscalation(dst, s, in.metrics);
 }
 
-void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const World& w = s.world();
     const auto& modes = s.modeStates();
@@ -169,7 +169,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const Scene& s, const phon
     }
 }
 
-void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const auto& modes = s.modeStates();
     const auto& ids = modes.sel.cachedUnlocked;
@@ -223,7 +223,7 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, con
     }
 }
 
-void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const auto& modes = s.modeStates();
     if (modes.sel.showingUpgradeUI) return;
@@ -284,7 +284,7 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const Scene& s, cons
     if (targeting) drawControl(dst, "CANCEL", red, 0, in.groupedBars, l.cancel, 11, t);
 }
 
-void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const Tower* t = phoneUpgradePanelTower(s);
     if (t == nullptr || t->Def == nullptr) return;

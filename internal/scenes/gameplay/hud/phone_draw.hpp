@@ -14,7 +14,7 @@ class Image;
 }
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::hud {
@@ -28,12 +28,12 @@ struct phoneDrawInputs {
 class phoneHUDDrawer {
 public:
     // The band, the drawer and the action bar, in the phone frame's order.
-    void drawPhoneUI(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
-    void drawPhoneHUD(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
-    void drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
-    void drawPhoneActionBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
+    void drawPhoneUI(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    void drawPhoneHUD(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    void drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    void drawPhoneActionBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
     // The selected tower's docked upgrade panel, drawn exactly where its buttons take taps.
-    void drawPhoneUpgradePanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
+    void drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
 
 private:
     frameTextBuilder text;  // the frame's numbers, composed in place

@@ -15,7 +15,8 @@ class Image;
 }
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
+class sceneOverlayView;
 }
 
 namespace hw::gameplay::hud {
@@ -29,15 +30,15 @@ struct toolkitSheetText final : wrappedTextMeasure {
 void drawPhoneDecision(drovik::Image* dst, const phoneDecisionLayout& l, const phoneDecisionState& st, double time);
 
 // The open escalation sheet, when the phone shows one.
-void drawPhoneEscalation(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
+void drawPhoneEscalation(drovik::Image* dst, const sceneView& s, const layoutMetrics& m);
 // The chip summarising the active modifiers, while no sheet is open.
-void drawPhoneEscalationHUD(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
+void drawPhoneEscalationHUD(drovik::Image* dst, const sceneView& s, const layoutMetrics& m);
 
 // The multiplayer dialog; returns the rectangle of its "leave" button (zero
 // width without one), which the scene keeps as its leave button.
-phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m, std::string_view title,
+phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, const sceneOverlayView& s, const layoutMetrics& m, std::string_view title,
                                        std::string_view body, bool offerLeave, bool leaveConfirm);
-phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m,
+phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, const sceneOverlayView& s, const layoutMetrics& m,
                                            bool peerDisconnected, bool reconnecting);
 
 }  // namespace hw::gameplay::hud

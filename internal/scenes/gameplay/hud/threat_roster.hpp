@@ -16,7 +16,7 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::hud {
@@ -51,9 +51,9 @@ public:
     size_t visibleCapacity() const { return visible.capacity(); }
     size_t detailRowCapacity() const { return rows.capacity(); }
 
-    void drawThreatRoster(drovik::Image* dst, const Scene& s, const hudMetrics& m, bool fpsShown, bool grouped,
+    void drawThreatRoster(drovik::Image* dst, const sceneView& s, const hudMetrics& m, bool fpsShown, bool grouped,
                           double cursorX, double cursorY);
-    void drawThreatRosterDetails(drovik::Image* dst, const Scene& s, const hudMetrics& m, double x, double y,
+    void drawThreatRosterDetails(drovik::Image* dst, const sceneView& s, const hudMetrics& m, double x, double y,
                                  double w, double h);
 
 private:

@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
@@ -32,7 +32,7 @@ void label(drovik::Image* dst, std::string_view text, const ui::SurfaceRect& r) 
 
 }  // namespace
 
-upgradePanelLayout gameplayHUD::upgradePanelPlace(const Scene& s, const Tower& t) {
+upgradePanelLayout gameplayHUD::upgradePanelPlace(const sceneView& s, const Tower& t) {
     const double size = t.Def != nullptr ? t.Def->Size : 0;
     upgradePanelTowerView view{.posX = t.Pos.X, .posY = t.Pos.Y, .size = size, .totalDamage = t.TotalDamage,
                                .totalKills = t.TotalKills};
@@ -43,7 +43,7 @@ upgradePanelLayout gameplayHUD::upgradePanelPlace(const Scene& s, const Tower& t
     return desktopUpgradePanelLayout(currentHUDMetrics(), text, view);
 }
 
-void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
+void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t,
                                       double slide) {
     const double e = 1 - std::pow(1 - checkedFraction(slide), 3);
     if (e < 0.001 || t.Def == nullptr) return;
@@ -180,7 +180,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
     }
 }
 
-void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const Tower& t, double x, double y,
+void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const sceneView& s, const Tower& t, double x, double y,
                                            double w) {
     constexpr RGBA magenta{255, 80, 220, 255};
     const auto& def = *t.Def;
