@@ -27,7 +27,7 @@ int whole(double v) { return int(checkedInt(v)); }
 
 bool upgradeEligible(const sceneView& s, const Tower& t) {
     const int64_t cap = s.modeStates().custom.maxUpgrade;
-    return t.Level < 3 && t.CorruptionEffect == 0 && (cap < 0 || t.Level < cap);
+    return t.Level < 3 && t.CorruptionEffect == corruptionEffect::none && (cap < 0 || t.Level < cap);
 }
 
 }  // namespace

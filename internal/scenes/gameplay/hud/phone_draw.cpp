@@ -324,7 +324,7 @@ void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& 
     shapes::DrawRect(dst, RGBA{0, 0, 0, 90}, l.content.X, l.content.Y, l.content.W, l.content.H);
 
     const int64_t cap = s.modeStates().custom.maxUpgrade;
-    const bool maxed = t->Level >= 3 || t->CorruptionEffect != 0 || (cap >= 0 && t->Level >= cap);
+    const bool maxed = t->Level >= 3 || t->CorruptionEffect != corruptionEffect::none || (cap >= 0 && t->Level >= cap);
     for (int64_t i = 0; i < l.actionCount; ++i) {
         const phoneControlRect& r = l.actionRects[size_t(i)];
         RGBA accent = color;

@@ -344,7 +344,7 @@ double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const To
         if (a.Def != nullptr && synergyHasTower(w, a, &t)) ++n;
     }
     if (n > 0) h += 14 + 26 * double(n);
-    if (t.CorruptionEffect != 0) h += 40;
+    if (t.CorruptionEffect != corruptionEffect::none) h += 40;
     return h;
 }
 
@@ -364,8 +364,8 @@ towerInfoTarget infoChipUnderPointInLayout(const towerInfoTextCaches& c, const W
         if (hit(y, 22)) return {towerInfoSynergy, a.Def->ID, 0, {x, y, width, 22}};
         y += 26;
     }
-    if (t.CorruptionEffect != 0 && hit(y + 14, 22)) {
-        return {towerInfoCorruption, {}, t.CorruptionEffect, {x, y + 14, width, 22}};
+    if (t.CorruptionEffect != corruptionEffect::none && hit(y + 14, 22)) {
+        return {towerInfoCorruption, {}, int64_t(t.CorruptionEffect), {x, y + 14, width, 22}};
     }
     return {};
 }

@@ -159,7 +159,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
         row += 26;
     }
     if (any) y = row;
-    const int64_t e = t.CorruptionEffect;
+    const int64_t e = int64_t(t.CorruptionEffect);
     if (e == 0 || e < 0 || e >= 16) return y;
     const auto& def = data::CorruptionEffects()[size_t(e)];
     const RGBA c = corruptionColor(def.Category);

@@ -80,7 +80,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, co
 
     // Upgrade.
     const int64_t cap = s.modeStates().custom.maxUpgrade;
-    const bool maxed = t.Level >= 3 || t.CorruptionEffect != 0 || (cap >= 0 && t.Level >= cap);
+    const bool maxed = t.Level >= 3 || t.CorruptionEffect != corruptionEffect::none || (cap >= 0 && t.Level >= cap);
     const UIRect up{bx, l.upgradeTop, bw, B};
     if (maxed) {
         const RGBA face{40, 40, 40, 200};
