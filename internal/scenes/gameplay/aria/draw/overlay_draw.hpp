@@ -30,10 +30,6 @@ namespace hw::gameplay {
 class sceneView;
 }  // namespace hw::gameplay
 
-namespace hw::gameplay {
-class sceneView;
-}  // namespace hw::gameplay
-
 namespace hw::gameplay::ariadraw {
 
 struct rect {
