@@ -229,11 +229,13 @@ void gameplayScene::drawARIADeck(drovik::Image* screen) {
 
 // Later layers draw over earlier ones; a layer of the frame is one call here.
 void gameplayScene::drawLayers(drovik::Image* screen) {
+    const hw::gameplay::sceneView v = s.view();
+    const hw::gameplay::sceneOverlayView overlay = s.overlayView();
     renderer.drawProductionFrame(screen, s.world(), s.presentation(), frameIn);
     // The briefing holds the frame: the backdrop, ARIA's screen and her portrait.
     if (s.State() == hw::gameplay::StateBriefing) {
-        aria.drawBriefingScreen(screen, s);
-        aria.drawPortraits(screen, s);
+        aria.drawBriefingScreen(screen, v);
+        aria.drawPortraits(screen, v);
         return;
     }
     // Nothing under a modal answers the pointer.
@@ -245,21 +247,21 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     const auto& anim = s.presentation().uiAnim;
     // The panels slide on the update's clocks; a closing one is still drawn.
     if (sel.towers.size() > 1) {
-        hud.drawMultiUpgradeUI(screen, s, hudIn);
+        hud.drawMultiUpgradeUI(screen, v, hudIn);
     } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get(); t != nullptr && anim.upgradePanelSlide > 0.001) {
-        hud.beginTowerInfoFrame(s);
-        hud.drawSingleUpgradeUI(screen, s, hudIn, *t, anim.upgradePanelSlide);
-        hud.drawTowerInfoTooltip(screen, s);
+        hud.beginTowerInfoFrame(v);
+        hud.drawSingleUpgradeUI(screen, v, hudIn, *t, anim.upgradePanelSlide);
+        hud.drawTowerInfoTooltip(screen, v);
     }
     // A selected enemy that died fades out with its last values.
     if (const auto& e = sel.selectedEnemy; e.E != nullptr && e.E->Generation == e.Generation && sel.enemyInfoSlide > 0.001)
-        hud.drawEnemyInfoPanel(screen, s, *e.E, sel.enemyInfoSlide);
+        hud.drawEnemyInfoPanel(screen, v, *e.E, sel.enemyInfoSlide);
     if (const hw::gameplay::Tower* t = sel.targetingTower.get(); t != nullptr && anim.targetingSlide > 0.001)
-        hud.drawTargetingModal(screen, s, hudIn, *t, anim.targetingSlide);
+        hud.drawTargetingModal(screen, v, hudIn, *t, anim.targetingSlide);
     hw::ui::SetHoverInteractionsSuppressed(suppressed);
-    synergyCard.draw(screen, s, {aria.in.padCursor, aria.in.family});
+    synergyCard.draw(screen, v, {aria.in.padCursor, aria.in.family});
     if (s.repriseView().reprisePromptActive)
-        hw::gameplay::hud::drawReprisePrompt(screen, s, aria.in.metrics, {aria.in.padCursor, aria.in.family});
+        hw::gameplay::hud::drawReprisePrompt(screen, v, aria.in.metrics, {aria.in.padCursor, aria.in.family});
     renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn);
     // The phone shows a lost peer in its own dialog, with the same leave control.
     if (const auto& c = frameIn.connection;
@@ -277,16 +279,16 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     }
     endScreen.drawForScene(screen, s);
     // The hero showcase's choice and training offer, under ARIA's transmission.
-    aria.drawHeroShowcaseChoice(screen, s);
-    aria.drawHeroShowcaseTutorialOffer(screen, s);
+    aria.drawHeroShowcaseChoice(screen, v);
+    aria.drawHeroShowcaseTutorialOffer(screen, v);
     // ARIA's transmission over the end screen, her portrait above it.
-    aria.drawAriaOverlay(screen, s);
-    aria.drawPortraits(screen, s);
-    guided.Draw(screen, s, guidedIn);
-    hw::gameplay::hud::drawKeybindHelp(screen, s);
-    guided.DrawPanel(screen, s, guidedIn);
-    endScreen.drawPauseMenu(screen, s);
-    hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, s, hw::gameplay::hud::currentHUDMetrics(),
+    aria.drawAriaOverlay(screen, v);
+    aria.drawPortraits(screen, v);
+    guided.Draw(screen, overlay, guidedIn);
+    hw::gameplay::hud::drawKeybindHelp(screen, v);
+    guided.DrawPanel(screen, overlay, guidedIn);
+    endScreen.drawPauseMenu(screen, overlay);
+    hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
     hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
     // Asked again now: a toggle during the frame shows at once.
@@ -318,7 +320,7 @@ void gameplayScene::prepareFrame() {
     renderer.prepareEncounter(s.world());
     hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s);
     hud.prepareEncounter();
-    hw::gameplay::hud::prewarmEncounterUIText(s);
+    hw::gameplay::hud::prewarmEncounterUIText(s, hw::gameplay::replayHUDOf(s));
     hw::gameplay::endscreen::prewarmPauseMenuText();
     hw::gameplay::endscreen::prewarmEndScreenText();
     aria.prewarm(s);

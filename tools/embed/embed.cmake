@@ -1,12 +1,22 @@
-# hw_embed_assets(<target> <folder>)
+# hw_embed_assets(<target> <folder> [NAMESPACE <ns> HEADER <header>])
 #
 # Turns every file under <folder> into data linked into the executable. The
 # generated source pulls each file in with the assembler's .incbin, so even
 # large music files cost no compile time; hw::assets::Get looks them up by
-# their path relative to <folder> ("fonts/Orbitron-Regular.ttf").
+# their path relative to <folder> ("fonts/Orbitron-Regular.ttf"). A bundle of
+# its own (the engine's) gives its namespace and the header declaring Get/List.
 set(HW_EMBED_TEMPLATE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(hw_embed_assets target folder)
+  cmake_parse_arguments(E "" "NAMESPACE;HEADER" "" ${ARGN})
+  if(NOT E_NAMESPACE)
+    set(E_NAMESPACE hw::assets)
+  endif()
+  if(NOT E_HEADER)
+    set(E_HEADER internal/core/assets.hpp)
+  endif()
+  set(ns ${E_NAMESPACE})
+  set(header ${E_HEADER})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${folder}/*)
   list(FILTER files EXCLUDE REGEX "/(README|LICENSES?)(\\.[a-z]+)?$")
   list(FILTER files EXCLUDE REGEX "\\.(hpp|cpp|txt)$")
@@ -21,9 +31,9 @@ function(hw_embed_assets target folder)
   set(i 0)
   foreach(f IN LISTS files)
     file(RELATIVE_PATH rel ${folder} ${f})
-    string(APPEND body "asm(\"${section}\\n.balign 16\\n.globl hw_asset_${i}\\nhw_asset_${i}:\\n.incbin \\\"${f}\\\"\\n.globl hw_asset_${i}_end\\nhw_asset_${i}_end:\\n.byte 0\\n.text\\n\");\n")
-    string(APPEND body "extern \"C\" const unsigned char hw_asset_${i}[];\nextern \"C\" const unsigned char hw_asset_${i}_end[];\n")
-    string(APPEND table "    {\"${rel}\", hw_asset_${i}, hw_asset_${i}_end},\n")
+    string(APPEND body "asm(\"${section}\\n.balign 16\\n.globl ${target}_${i}\\n${target}_${i}:\\n.incbin \\\"${f}\\\"\\n.globl ${target}_${i}_end\\n${target}_${i}_end:\\n.byte 0\\n.text\\n\");\n")
+    string(APPEND body "extern \"C\" const unsigned char ${target}_${i}[];\nextern \"C\" const unsigned char ${target}_${i}_end[];\n")
+    string(APPEND table "    {\"${rel}\", ${target}_${i}, ${target}_${i}_end},\n")
     math(EXPR i "${i} + 1")
   endforeach()
   set(out ${CMAKE_BINARY_DIR}/generated/${target}.cpp)

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "fork/drovik/image_host.hpp"
-#include "internal/core/assets.hpp"
+#include "fork/drovik/assets/assets.hpp"
 #include "internal/core/panic.hpp"
 
 namespace drovik::drovikutil {
@@ -25,7 +25,7 @@ debugPrint* state = nullptr;
 void Init() {
     std::call_once(initOnce, [] {
         auto* s = new debugPrint;  // kept for the whole run
-        auto data = hw::assets::Get("drovikutil/glyphs.png");
+        auto data = drovik::assets::Get("drovikutil/glyphs.png");
         auto decoded = DecodePNG(std::span<const std::uint8_t>(data.data(), data.size()));
         if (!decoded) hw::panicf("drovikutil: decoding the glyph sheet failed: %s", decoded.error().Message().c_str());
         s->sheet = NewImageFromImageWithOptions(*decoded, nullptr);

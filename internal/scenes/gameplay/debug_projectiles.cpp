@@ -80,7 +80,7 @@ void debugMaybeLogProjectileAnomaly(Scene& s, double dt) {
         bool corrupt = IsCorrupted(*t);
         lines += Sprintf("  T%d[%s] cd=%.4f fr=%.4f drain=%.2f aria=%.2f disabled=%v(%s) target=%s%s\n", towers - 1,
                          def->ID, t->CoolDown, t->FireRate, t->DrainMult, t->ARIABoostRate, t->Disabled, reason,
-                         hasTarget ? "yes" : "nil", corrupt ? Sprintf(" corrupt=%v", t->CorruptionEffect) : "");
+                         hasTarget ? "yes" : "nil", corrupt ? Sprintf(" corrupt=%v", int64_t(t->CorruptionEffect)) : "");
     }
     int64_t alive = 0, missiles = 0;
     for (const Projectile* p : w.projectiles) {

@@ -284,19 +284,19 @@ TEST_F(ShellParts, CrescendoHealingDrawsOnlyWhenItMustShuffle) {
         SceneDoor::world(scene).towers.push_back(ts.back());
     }
     scene.healRandomTowers(0.33);  // nobody corrupted: no draw
-    ts[1]->CorruptionEffect = 4;
+    ts[1]->CorruptionEffect = corruptionEffect::drift;
     scene.healRandomTowers(0.33);  // one: healed without a draw
-    EXPECT_EQ(ts[1]->CorruptionEffect, 0);
+    EXPECT_EQ(ts[1]->CorruptionEffect, corruptionEffect::none);
     EXPECT_EQ(SceneDoor::world(scene).simRNG.Int63(), ref.Int63());
 
-    for (Tower* t : ts) t->CorruptionEffect = 2;
-    auto corrupted = [&] { return std::count_if(ts.begin(), ts.end(), [](Tower* t) { return t->CorruptionEffect != 0; }); };
+    for (Tower* t : ts) t->CorruptionEffect = corruptionEffect::echoFire;
+    auto corrupted = [&] { return std::count_if(ts.begin(), ts.end(), [](Tower* t) { return t->CorruptionEffect != corruptionEffect::none; }); };
     scene.healRandomTowers(0.33);
     EXPECT_EQ(corrupted(), 2);
-    for (Tower* t : ts) t->CorruptionEffect = 2;
+    for (Tower* t : ts) t->CorruptionEffect = corruptionEffect::echoFire;
     scene.healRandomTowers(0.5);
     EXPECT_EQ(corrupted(), 1);
-    for (Tower* t : ts) t->CorruptionEffect = 2;
+    for (Tower* t : ts) t->CorruptionEffect = corruptionEffect::echoFire;
     scene.healRandomTowers(1.0);
     EXPECT_EQ(corrupted(), 0);
     SceneDoor::world(scene).towers.clear();

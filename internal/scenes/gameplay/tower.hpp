@@ -26,7 +26,7 @@ class heroXPStore;
 
 inline const data::TowerDef* towerDef(const Tower* t) { return t == nullptr ? nullptr : t->Def; }
 inline towerKind kindOf(const Tower* t) { return t == nullptr ? towerKind::none : t->Kind; }
-inline corruptionEffect corruptionOf(const Tower& t) { return corruptionEffect(t.CorruptionEffect); }
+inline corruptionEffect corruptionOf(const Tower& t) { return t.CorruptionEffect; }
 // A corruption of this effect with time left.
 inline bool corruptionLive(const Tower* t, corruptionEffect effect) {
     return t != nullptr && t->CorruptionTimer > 0 && corruptionOf(*t) == effect;

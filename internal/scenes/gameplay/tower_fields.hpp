@@ -88,7 +88,7 @@ struct towerFields {
     double BomberDisableTimer = 0;
 
     // Corruption.
-    int64_t CorruptionEffect = 0;
+    corruptionEffect CorruptionEffect = corruptionEffect::none;
     int64_t CorruptionDepth = 0;
     double CorruptionTimer = 0;
     Enemy* CorruptFixationTarget = nullptr;

@@ -10,7 +10,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "internal/core/assets.hpp"
+#include "fork/drovik/assets/assets.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/panic.hpp"
 
@@ -305,7 +305,7 @@ bool IsStandardButtonPressed(std::string_view id, int button, GamepadState& g) {
 
 void LoadEmbedded() {
     for (const char* f : embeddedFiles()) {
-        if (auto r = Update(hw::assets::Get(f)); !r) hw::panicf("%s", r.error().Message());
+        if (auto r = Update(drovik::assets::Get(f)); !r) hw::panicf("%s", r.error().Message());
     }
 }
 

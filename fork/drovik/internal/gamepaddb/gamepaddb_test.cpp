@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "internal/core/assets.hpp"
+#include "fork/drovik/assets/assets.hpp"
 
 namespace drovik::gamepaddb {
 namespace {
@@ -138,7 +138,7 @@ TEST(Gamepaddb, EmbeddedTextsLoad) {
     const Platform platforms[] = {Platform::Windows, Platform::Windows, Platform::Linux};
     ResetForTesting();
     for (int i = 0; i < 3; i++) {
-        auto text = hw::assets::Get(files[i]);
+        auto text = drovik::assets::Get(files[i]);
         ASSERT_FALSE(text.empty()) << files[i];
         auto r = Update(text, platforms[i]);
         ASSERT_TRUE(r) << files[i] << ": " << r.error().Message();

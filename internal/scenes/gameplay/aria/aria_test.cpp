@@ -325,7 +325,7 @@ TEST_F(ariaFixture, OverlappingZonesMultiply) {
     Tower t;
     t.Pos = {510, 500};
     EXPECT_NEAR(isARIABoosted(aria(), &t).damage, 1.95, 1e-12);
-    t.CorruptionEffect = 1;
+    t.CorruptionEffect = corruptionEffect::targetingGlitch;
     EXPECT_DOUBLE_EQ(isARIABoosted(aria(), &t).damage, 1);
 }
 

@@ -305,7 +305,7 @@ void applyFirewallDamage(World& w, const ARIAFirewall& fw) {
 
 ariaBoost isARIABoosted(const ariaState& a, const Tower* t) {
     ariaBoost b;
-    if (t == nullptr || t->CorruptionEffect != 0) return b;
+    if (t == nullptr || t->CorruptionEffect != corruptionEffect::none) return b;
     for (const ARIABoostZone& z : a.boostZones) {
         if (z.Def == nullptr) continue;
         double dx = t->Pos.X - z.Pos.X, dy = t->Pos.Y - z.Pos.Y;

@@ -16,6 +16,7 @@
 namespace hw::gameplay {
 
 class Scene;
+class sceneView;
 
 // The drawn hero choice as a pointer hits it; the drawing implements it on
 // the scene's text views (it knows the cards' geometry).
@@ -23,7 +24,7 @@ class heroShowcaseViews {
 public:
     virtual ~heroShowcaseViews() = default;
     // heroPressBack, heroPressForward, heroPressChoose or heroPressNone.
-    virtual int64_t ShowcaseChoicePress(const Scene& s, double x, double y) = 0;
+    virtual int64_t ShowcaseChoicePress(const sceneView& s, double x, double y) = 0;
 };
 
 // The five waves, one per hero phase.

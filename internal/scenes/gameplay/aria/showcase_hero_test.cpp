@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -89,7 +90,7 @@ public:
 // A choice press the test places by hand: the left third browses back.
 class choiceViews final : public quietTextViews, public heroShowcaseViews {
 public:
-    int64_t ShowcaseChoicePress(const Scene&, double x, double) override {
+    int64_t ShowcaseChoicePress(const sceneView&, double x, double) override {
         return x < 640 ? heroPressBack : x > 1280 ? heroPressForward : heroPressChoose;
     }
 };

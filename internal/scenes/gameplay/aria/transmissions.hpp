@@ -13,6 +13,7 @@
 namespace hw::gameplay {
 
 class Scene;
+class sceneView;
 
 // ARIA's texts as they are drawn: the viewports that scroll or page them and
 // the panels a pointer can hit. Declared here, where the overlay and briefing
@@ -25,16 +26,16 @@ public:
     virtual void ResetOverlayView(bool scroll) = 0;
     // Keeps the shown transmission's viewport in step: pages clamp, the wheel
     // scrolls once every word is revealed.
-    virtual void UpkeepOverlayView(const Scene& s, double wheelY) = 0;
-    virtual bool AdvanceOverlayPage(const Scene& s) = 0;
+    virtual void UpkeepOverlayView(const sceneView& s, double wheelY) = 0;
+    virtual bool AdvanceOverlayPage(const sceneView& s) = 0;
     // The compact bark's panel holds the point, edges included.
-    virtual bool BarkContains(const Scene& s, double x, double y) = 0;
+    virtual bool BarkContains(const sceneView& s, double x, double y) = 0;
     virtual void ResetBriefingView(bool scroll) = 0;
-    virtual void UpkeepBriefingView(const Scene& s, double wheelY) = 0;
+    virtual void UpkeepBriefingView(const sceneView& s, double wheelY) = 0;
     // Turns the briefing to its next page when the text is paged.
-    virtual bool AdvanceBriefingPage(const Scene& s) = 0;
+    virtual bool AdvanceBriefingPage(const sceneView& s) = 0;
     // What a fresh press at (x, y) means on the hero choice.
-    virtual int64_t BriefingHeroPress(const Scene& s, double x, double y) = 0;
+    virtual int64_t BriefingHeroPress(const sceneView& s, double x, double y) = 0;
 };
 
 // Outcomes of a press on the hero choice.

@@ -133,7 +133,7 @@ void advanceTutorial(Scene& s, int64_t step, std::string_view overlay) {
         int64_t sum = 0;
         for (const towerRef& r : m.sel.towers) {
             const Tower* tw = r.get();
-            if (tw == nullptr || tw->Level >= 3 || tw->CorruptionEffect != 0) continue;
+            if (tw == nullptr || tw->Level >= 3 || tw->CorruptionEffect != corruptionEffect::none) continue;
             if (m.custom.maxUpgrade >= 0 && tw->Level >= m.custom.maxUpgrade) continue;
             sum += towerUpgradePrice(s, tw);
         }

@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::hud {
@@ -32,14 +32,14 @@ uint8_t whole8(double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); }
 
 }  // namespace
 
-std::string_view flyingAlertSubtitle(const Scene& s) {
+std::string_view flyingAlertSubtitle(const sceneView& s) {
     if (missileTutorialActive(s)) return "PLACE MISSILE LAUNCHERS AT THE MARKERS";
     const int64_t intro = s.repriseView().repriseIntroState;
     if (s.world().levelNum == 8 && intro >= 1 && intro <= 3) return "GROUND TOWERS CANNOT TARGET AIR";
     return "USE MISSILES, RAIL, DISRUPTORS, OR DRONES";
 }
 
-void drawFlyingAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m) {
+void drawFlyingAlert(drovik::Image* dst, const sceneView& s, const hudMetrics& m) {
     const double timer = s.waveDirector().alerts.flyingTimer;
     if (dst == nullptr || timer <= 0 || s.captureMode()) return;
     const double time = s.world().time, a = alertAlpha(timer);
@@ -53,7 +53,7 @@ void drawFlyingAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m) {
 }
 
 // Under the flyers' alert when both show.
-void drawHiveSplitAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m) {
+void drawHiveSplitAlert(drovik::Image* dst, const sceneView& s, const hudMetrics& m) {
     const auto& alerts = s.waveDirector().alerts;
     const double timer = alerts.hiveSplitTimer;
     if (dst == nullptr || timer <= 0 || s.captureMode()) return;
@@ -67,7 +67,7 @@ void drawHiveSplitAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m)
     ui::DrawUITextCenteredSized(dst, "SECOND DREAD-SWARM INCOMING", cx, int(y + 45), {255, 255, 255, ta}, 18);
 }
 
-void drawSupportAlerts(drovik::Image* dst, const Scene& s, const hudMetrics& m) {
+void drawSupportAlerts(drovik::Image* dst, const sceneView& s, const hudMetrics& m) {
     const auto& alerts = s.waveDirector().alerts;
     if (dst == nullptr || alerts.enemyTimers.empty() || s.captureMode()) return;
     const double time = s.world().time;

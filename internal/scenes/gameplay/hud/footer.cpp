@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tablet_footer_draw.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
@@ -68,7 +68,7 @@ void drawPausedBox(drovik::Image* dst, double time, double x, double y, double w
 }
 
 // The ARIA slot whose target is being chosen (0..3), while not paused; else -1.
-int64_t ariaTargetingSlot(const Scene& s) {
+int64_t ariaTargetingSlot(const sceneView& s) {
     const int64_t slot = s.modeStates().aria.targetingSlot;
     return s.State() != StatePaused && slot >= 0 && slot < 4 ? slot : -1;
 }
@@ -88,7 +88,7 @@ void gameplayHUD::drawFooterText(drovik::Image* dst, const footerTextLines& l, d
     ui::drawUITextTwinned(dst, l.secondary, {255, 255, 255, 160}, whole(sx), whole(y + 32), ss);
 }
 
-footerTextLines gameplayHUD::desktopFooterStatusLines(const Scene& s, const hudInputs& in) {
+footerTextLines gameplayHUD::desktopFooterStatusLines(const sceneView& s, const hudInputs& in) {
     footerTextLines l;
     if (in.pauseMenuOpen) {
         l.primary = ui::FrameText(std::string_view("MENU OPEN"));
@@ -116,7 +116,7 @@ footerTextLines gameplayHUD::desktopFooterStatusLines(const Scene& s, const hudI
     return l;
 }
 
-footerTextLines gameplayHUD::desktopFooterContextLines(const Scene& s) {
+footerTextLines gameplayHUD::desktopFooterContextLines(const sceneView& s) {
     footerTextLines l;
     const auto& sel = s.modeStates().sel;
     if (sel.towers.size() > 1) {
@@ -161,7 +161,7 @@ footerTextLines gameplayHUD::desktopFooterContextLines(const Scene& s) {
     return l;
 }
 
-std::optional<std::pair<double, double>> footerAriaDeck(const Scene& s, const hudMetrics& m) {
+std::optional<std::pair<double, double>> footerAriaDeck(const sceneView& s, const hudMetrics& m) {
     const RepriseState* r = s.repriseView().repriseState;
     const bool reprise = r != nullptr && !r->Hidden;
     const auto& aria = s.modeStates().aria;
@@ -170,7 +170,7 @@ std::optional<std::pair<double, double>> footerAriaDeck(const Scene& s, const hu
     return std::pair{d.X, d.W};
 }
 
-void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     if (m.phone() || m.footerHeight <= 0) return;
     const auto deck = footerAriaDeck(s, m);
     const auto f = desktopFooterLayout(m, deck);

@@ -10,7 +10,8 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/shapetype/shapetype.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -49,10 +50,10 @@ RGBA flashColor(RGBA base, double timer) {
 
 }  // namespace
 
-void prewarmEncounterUIText(const Scene& s) {
+void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay) {
     static constexpr double numberSizes[] = {9, 10, 11, 12, 14, 15, 16, 18, 20};
     ui::PrewarmNumericUIText(numberSizes);
-    if (const auto replay = replayHUDOf(s); replay.active) {
+    if (replay.active) {
         static constexpr double replaySizes[] = {0.8, 1.0, 1.2, 2.0};
         ui::PrewarmNumericUIText(replaySizes);
         if (!replay.playerName.empty()) ui::PrewarmUIText(replay.playerName, 0.8);
@@ -79,26 +80,26 @@ void prewarmEncounterUIText(const Scene& s) {
     ui::PrewarmVaveText("TAP FOR NEXT PAGE", 12);
 }
 
-bool isEndlessMaze(const Scene& s) {
+bool isEndlessMaze(const sceneView& s) {
     const auto g = s.world().gameMode;
     return g == ModeEndlessMaze || (g == ModeMaze && s.modeStates().custom.endless);
 }
 
-bool hasMoreWavesForPreview(const Scene& s) {
+bool hasMoreWavesForPreview(const sceneView& s) {
     const auto g = s.world().gameMode;
     return s.waveDirector().waveMgr.WaveNumber < int64_t(s.waveDirector().waves.size()) || g == ModeEndless ||
            g == ModeDaily || isEndlessMaze(s);
 }
 
 // Only while in play or paused.
-static bool wavePreviewShows(const Scene& s) {
+static bool wavePreviewShows(const sceneView& s) {
     const auto st = s.State();
     return !ui::HoverInteractionsSuppressed() && (st == StatePlaying || st == StateWaveComplete || st == StatePaused);
 }
 
-void gameplayHUD::refreshWavePreviewEntries(Scene& s, int64_t intelRange) {
+void gameplayHUD::refreshWavePreviewEntries(const sceneOverlayView& s, int64_t intelRange) {
     if (!wavePreviewShows(s)) return;
-    rebuildCurrentWaveComp(s);
+    rebuildCurrentWaveComp(s.scene());
     if (!hasMoreWavesForPreview(s)) {
         preview.clearNext();
         return;
@@ -110,13 +111,13 @@ void gameplayHUD::refreshWavePreviewEntries(Scene& s, int64_t intelRange) {
     const data::WaveDef* generated = nullptr;
     if (n > total) {
         // Generated without touching the simulation; the endless maze's generator is not built yet.
-        auto [def, ok] = waveDefForPreview(s, n);
+        auto [def, ok] = waveDefForPreview(s.scene(), n);
         if (ok) generated = def;
     }
     preview.refreshNextWavePreview(n, wd.waves, mode, generated, mode == ModeRoguelike ? intelRange : 0);
 }
 
-void gameplayHUD::drawWavePreview(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+void gameplayHUD::drawWavePreview(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     if (!wavePreviewShows(s) || !insideInclusive(desktopWaveTelemetryBounds(m), in.cursorX, in.cursorY)) return;
     const wavePreviewLists l{s.world().enemySide.roster.currentWaveComp, preview.nextWaveComp(),
                              preview.intelWaves()};
@@ -166,7 +167,7 @@ void drawHUDGroupedChassis(drovik::Image* dst, ui::RGBA accent, uint8_t accentEd
     ui::DrawSurface(dst, x, y, w, h, st);
 }
 
-bool isTutorialBlockingEarlyWave(const Scene& s) {
+bool isTutorialBlockingEarlyWave(const sceneView& s) {
     const auto g = s.world().gameMode;
     if (g == ModeHeroShowcase) return true;
     if (g != ModeTutorial) return false;
@@ -175,7 +176,7 @@ bool isTutorialBlockingEarlyWave(const Scene& s) {
 }
 
 // One rule with the touch controls' AUTO toggle.
-bool isAutoSendBlocked(const Scene& s) { return autoSendLocked(s); }
+bool isAutoSendBlocked(const sceneView& s) { return autoSendLocked(s); }
 
 const char* targetModeLabel(int64_t mode) {
     static constexpr const char* labels[] = {"FIRST",   "LAST",     "STRONGEST", "NEAREST", "WEAKEST",
@@ -189,7 +190,7 @@ bool gameplayHUD::hovered(const hudInputs& in, const UIRect& r) const {
     return !ui::HoverInteractionsSuppressed() && insideInclusive(r, in.cursorX, in.cursorY);
 }
 
-void gameplayHUD::drawDesktopHUDZones(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+void gameplayHUD::drawDesktopHUDZones(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m,
                                       bool wavesRemain) {
     const bool grouped = in.groupedBars;
     auto rects = desktopTopBarMaterials(m, in.showFPS, m.screenW, desktopWaveInfoX(m), desktopWaveInfoW);
@@ -207,7 +208,7 @@ void gameplayHUD::drawDesktopHUDZones(drovik::Image* dst, const Scene& s, const 
     if (rects.hasFPS) zone(rects.fps, fpsAccent, 0);
 }
 
-void gameplayHUD::drawDesktopControlButtonMaterial(drovik::Image* dst, const Scene& s, const hudInputs& in,
+void gameplayHUD::drawDesktopControlButtonMaterial(drovik::Image* dst, const sceneView& s, const hudInputs& in,
                                                    std::string_view label, std::string_view second, bool enabled,
                                                    bool active, bool topBar, const UIRect& r, ui::RGBA accent) {
     const bool hov = hovered(in, r);
@@ -253,14 +254,14 @@ void gameplayHUD::drawDesktopControlButtonMaterial(drovik::Image* dst, const Sce
     if (!second.empty()) ui::drawUITextTwinned(dst, second, secondC, whole(cx - sw / 2), whole(top + lh + 3), ss);
 }
 
-void gameplayHUD::drawDesktopTopControlButton(drovik::Image* dst, const Scene& s, const hudInputs& in,
+void gameplayHUD::drawDesktopTopControlButton(drovik::Image* dst, const sceneView& s, const hudInputs& in,
                                               std::string_view label, std::string_view hint, bool enabled, bool on,
                                               ui::RGBA accent, const UIRect& r) {
     drawDesktopControlButtonMaterial(dst, s, in, label, hint, enabled, on, true, r, accent);
 }
 
 // Six slots, one per wave that may run at once: lit while a wave drains.
-double gameplayHUD::drawWaveQueuePips(drovik::Image* dst, const Scene& s, bool moreWaves, double x, double y,
+double gameplayHUD::drawWaveQueuePips(drovik::Image* dst, const sceneView& s, bool moreWaves, double x, double y,
                                       double size, double gap) {
     const int64_t running = s.activeWavePipCount();
     const bool callable = moreWaves && s.canSpawnNextWave();
@@ -275,7 +276,7 @@ double gameplayHUD::drawWaveQueuePips(drovik::Image* dst, const Scene& s, bool m
 }
 
 // Two-seat play: co-op or versus with the seats present.
-static const twoSeatReadouts* seatsShown(const Scene& s, const hudInputs& in) {
+static const twoSeatReadouts* seatsShown(const sceneView& s, const hudInputs& in) {
     const auto g = s.world().gameMode;
     return in.seats && (g == ModeCoop || g == ModeVersus) ? &*in.seats : nullptr;
 }
@@ -287,7 +288,7 @@ static double drawLivesHeart(drovik::Image* dst, const hudMetrics& m) {
     return hx;
 }
 
-double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const Scene& s, const hudInputs& in,
+double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const sceneView& s, const hudInputs& in,
                                           const hudMetrics& m) {
     if (const twoSeatReadouts* seats = seatsShown(s, in)) return drawTwoSeatEconomyScoreLives(dst, s, *seats, m);
     const auto& w = s.world();
@@ -327,7 +328,7 @@ double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const Scene& s, co
 
 // Each seat's credits, the seat not at the controls dimmed; the real lives
 // and score, without easing, flash or the one-seat extras.
-double gameplayHUD::drawTwoSeatEconomyScoreLives(drovik::Image* dst, const Scene& s, const twoSeatReadouts& seats,
+double gameplayHUD::drawTwoSeatEconomyScoreLives(drovik::Image* dst, const sceneView& s, const twoSeatReadouts& seats,
                                                  const hudMetrics& m) {
     const double ox = m.left(), oy = m.top();
     constexpr const char* prefixes[2] = {"P1: ", "P2: "};
@@ -346,7 +347,7 @@ double gameplayHUD::drawTwoSeatEconomyScoreLives(drovik::Image* dst, const Scene
 
 // The gauntlet's name on a plate between the lives and the threat roster,
 // when there is room for it.
-void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m,
                                     double livesEnd) {
     const auto& modes = s.modeStates();
     if (s.world().gameMode != ModeGauntlet || !modes.gauntletDef) return;
@@ -369,7 +370,7 @@ void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const Scene& s, const hu
     ui::drawUITextTwinned(dst, name, deepOrange, whole(tx), whole(I.Y + I.H / 2 - h * 1.2 * 0.5), size);
 }
 
-void gameplayHUD::drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+void gameplayHUD::drawFPS(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     const double fps = in.fps;
     RGBA c = fps < 30 ? lightRed : fps < 50 ? lightAmber : white;
     ui::drawUITextTwinned(dst, text.frameIntText("FPS: ", checkedInt(fps), ""), c, whole(m.rightEdge()) - 100,
@@ -381,16 +382,16 @@ void gameplayHUD::drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& i
                           whole(m.top()) + 30, 18);
 }
 
-void gameplayHUD::drawEnemyInfoPanel(drovik::Image* dst, const Scene& s, const Enemy& e, double slide) {
+void gameplayHUD::drawEnemyInfoPanel(drovik::Image* dst, const sceneView& s, const Enemy& e, double slide) {
     enemyInfoPanelRect = hud::drawEnemyInfoPanel(dst, text, currentHUDMetrics(), e, slide, s.world().time);
 }
 
-void gameplayHUD::drawTargetingModal(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
+void gameplayHUD::drawTargetingModal(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t,
                                      double slide) {
     hud::drawTargetingModal(dst, text, currentHUDMetrics(), s.world(), t, slide, in.cursorX, in.cursorY, in.leftHeld);
 }
 
-void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in) {
+void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs& in) {
     enemyInfoPanelRect = {};
     const hudMetrics m = currentHUDMetrics();
     if (m.phone()) {
@@ -470,7 +471,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in
     drawDesktopFooter(dst, s, in, m);
 }
 
-bool gameplayHUD::handleDesktopWaveButtonInput(const Scene& s, double x, double y, hudActions& act) const {
+bool gameplayHUD::handleDesktopWaveButtonInput(const sceneView& s, double x, double y, hudActions& act) const {
     const hudMetrics m = currentHUDMetrics();
     if (m.tablet() || m.phone()) return false;
     auto c = desktopWaveControlsRectLayout(m);
@@ -483,13 +484,13 @@ bool gameplayHUD::handleDesktopWaveButtonInput(const Scene& s, double x, double 
     return true;
 }
 
-bool gameplayHUD::handleAutoSendButtonInput(const Scene& s, double x, double y, hudActions& act) const {
+bool gameplayHUD::handleAutoSendButtonInput(const sceneView& s, double x, double y, hudActions& act) const {
     if (!(autoSendBtn.W > 0) || !insideInclusive(autoSendBtn, x, y)) return false;
     if (!isAutoSendBlocked(s)) act.ToggleAutoSend();
     return true;
 }
 
-bool gameplayHUD::handleDesktopSpeedControlsInput(const Scene& s, const hudInputs& in, double x, double y,
+bool gameplayHUD::handleDesktopSpeedControlsInput(const sceneView& s, const hudInputs& in, double x, double y,
                                                   hudActions& act) const {
     const hudMetrics m = currentHUDMetrics();
     if (m.tablet() || m.phone() || in.pauseMenuOpen) return false;

@@ -32,7 +32,9 @@
 #include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
-class Scene;
+struct replayHUDView;
+class sceneView;
+class sceneOverlayView;
 struct Tower;
 struct Enemy;
 }  // namespace hw::gameplay
@@ -98,13 +100,13 @@ void drawHUDGroupedChassis(drovik::Image* dst, ui::RGBA accent, uint8_t accentEd
                            double h, double time);
 
 // The wave rules the HUD reads of the scene.
-bool isTutorialBlockingEarlyWave(const Scene& s);
-bool isAutoSendBlocked(const Scene& s);
+bool isTutorialBlockingEarlyWave(const sceneView& s);
+bool isAutoSendBlocked(const sceneView& s);
 // The maze mode marked endless.
-bool isEndlessMaze(const Scene& s);
+bool isEndlessMaze(const sceneView& s);
 // Whether the wave preview lists a next wave: one remains in the list, or the
 // mode generates them (endless, daily, an endless maze).
-bool hasMoreWavesForPreview(const Scene& s);
+bool hasMoreWavesForPreview(const sceneView& s);
 
 // The footer's two lines of a section.
 struct footerTextLines {
@@ -113,22 +115,23 @@ struct footerTextLines {
 };
 const char* targetModeLabel(int64_t mode);
 // The ARIA deck's (x, width) while the desktop footer holds it; none elsewhere.
-std::optional<std::pair<double, double>> footerAriaDeck(const Scene& s, const hudMetrics& m);
+std::optional<std::pair<double, double>> footerAriaDeck(const sceneView& s, const hudMetrics& m);
 
 // The first flyers' alert, and the stacked panels that introduce new enemy
 // kinds, while their timers run.
-std::string_view flyingAlertSubtitle(const Scene& s);
-void drawFlyingAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m);
-void drawHiveSplitAlert(drovik::Image* dst, const Scene& s, const hudMetrics& m);
-void drawSupportAlerts(drovik::Image* dst, const Scene& s, const hudMetrics& m);
+std::string_view flyingAlertSubtitle(const sceneView& s);
+void drawFlyingAlert(drovik::Image* dst, const sceneView& s, const hudMetrics& m);
+void drawHiveSplitAlert(drovik::Image* dst, const sceneView& s, const hudMetrics& m);
+void drawSupportAlerts(drovik::Image* dst, const sceneView& s, const hudMetrics& m);
 
 // Fills the toolkit's text caches with the encounter's numbers, status words,
 // boss names and companion labels before its first frame, so play does not
-// stall on shaping them. Once per encounter set-up.
-void prewarmEncounterUIText(const Scene& s);
+// stall on shaping them. Once per encounter set-up; replay: the replay bar's
+// readings when one is played.
+void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay);
 
 // The key-binding card over a dimmed screen, while the scene's flag is set.
-void drawKeybindHelp(drovik::Image* dst, const Scene& s);
+void drawKeybindHelp(drovik::Image* dst, const sceneView& s);
 
 class gameplayHUD {
 public:
@@ -140,58 +143,58 @@ public:
     // each frame before drawUI while hover is not suppressed; it may generate
     // the next endless wave, so it takes the scene itself. intelRange: the
     // waves after the next that a roguelike run's intelligence reveals.
-    void refreshWavePreviewEntries(Scene& s, int64_t intelRange = 0);
+    void refreshWavePreviewEntries(const sceneOverlayView& s, int64_t intelRange = 0);
 
     // Draws the whole HUD over the battlefield frame; on the phone class it
     // hands the frame to the phone's own HUD.
-    void drawUI(drovik::Image* dst, const Scene& s, const hudInputs& in);
+    void drawUI(drovik::Image* dst, const sceneView& s, const hudInputs& in);
 
     // Where the single-tower upgrade panel of a tower sits; input hit-tests it.
-    upgradePanelLayout upgradePanelPlace(const Scene& s, const Tower& t);
+    upgradePanelLayout upgradePanelPlace(const sceneView& s, const Tower& t);
     // The single-tower upgrade panel of a placed tower at its opening slide (0..1).
-    void drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double slide);
+    void drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double slide);
 
     // The selected tower's chip column at (x, y), drawn within the band
     // [bt, bb); returns the y below it. A hovered chip becomes the tooltip
     // unless one is pinned.
-    double drawTowerInfoChips(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double x,
+    double drawTowerInfoChips(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double x,
                               double y, double w, double bt, double bb);
     // Before the upgrade panel: drops a pinned tooltip whose tower is no
     // longer the one selected, and forgets last frame's hover.
-    void beginTowerInfoFrame(const Scene& s);
+    void beginTowerInfoFrame(const sceneView& s);
     // The tooltip of the chip or button hovered or pinned; after the panel.
-    void drawTowerInfoTooltip(drovik::Image* dst, const Scene& s);
-    towerInfoTarget towerInfoTargetUnderPoint(const Scene& s, const Tower* t, double x, double y);
-    towerInfoTarget desktopTowerInfoTargetUnderPoint(const Scene& s, const Tower& t, double x, double y);
+    void drawTowerInfoTooltip(drovik::Image* dst, const sceneView& s);
+    towerInfoTarget towerInfoTargetUnderPoint(const sceneView& s, const Tower* t, double x, double y);
+    towerInfoTarget desktopTowerInfoTargetUnderPoint(const sceneView& s, const Tower& t, double x, double y);
     // The tablet and phone classes: the docked touch panel's chips and its locked ultimate button.
-    towerInfoTarget touchTowerInfoTargetUnderPoint(const Scene& s, const Tower& t, const hudMetrics& m, double x,
+    towerInfoTarget touchTowerInfoTargetUnderPoint(const sceneView& s, const Tower& t, const hudMetrics& m, double x,
                                                    double y);
     void setStickyTowerInfoTooltip(towerInfoKind kind, const Tower* t, std::string_view synergy, int64_t corrupt,
                                    const UIRect& anchor);
     // A click on the panel goes here first: a chip pins its tooltip, a miss
     // unpins. True: the click is taken.
-    bool handleTowerInfoTooltipTap(const Scene& s, const Tower* t, double x, double y);
+    bool handleTowerInfoTooltipTap(const sceneView& s, const Tower* t, double x, double y);
 
     // The group panel of a selection of several towers, with their rings.
-    void drawMultiUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in);
+    void drawMultiUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in);
 
     // The selected enemy's information panel at its fade (0..1).
-    void drawEnemyInfoPanel(drovik::Image* dst, const Scene& s, const Enemy& e, double slide);
+    void drawEnemyInfoPanel(drovik::Image* dst, const sceneView& s, const Enemy& e, double slide);
 
     // The targeting modal of a placed tower at its opening slide (0..1).
-    void drawTargetingModal(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double slide);
+    void drawTargetingModal(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double slide);
 
     // Clicks on the HUD's own buttons, from the input step; true: consumed.
-    bool handleDesktopWaveButtonInput(const Scene& s, double x, double y, hudActions& act) const;
-    bool handleAutoSendButtonInput(const Scene& s, double x, double y, hudActions& act) const;
-    bool handleDesktopSpeedControlsInput(const Scene& s, const hudInputs& in, double x, double y,
+    bool handleDesktopWaveButtonInput(const sceneView& s, double x, double y, hudActions& act) const;
+    bool handleAutoSendButtonInput(const sceneView& s, double x, double y, hudActions& act) const;
+    bool handleDesktopSpeedControlsInput(const sceneView& s, const hudInputs& in, double x, double y,
                                          hudActions& act) const;
 
-    footerTextLines desktopFooterStatusLines(const Scene& s, const hudInputs& in);
-    footerTextLines desktopFooterContextLines(const Scene& s);
+    footerTextLines desktopFooterStatusLines(const sceneView& s, const hudInputs& in);
+    footerTextLines desktopFooterContextLines(const sceneView& s);
 
     // Brings the build panel's price and stat labels up to date for the roster.
-    void syncTowerSidebarCache(const Scene& s, std::span<const std::string> roster);
+    void syncTowerSidebarCache(const sceneView& s, std::span<const std::string> roster);
 
     // The AUTO button as last drawn; zero width when it was not drawn.
     UIRect autoSendBtn;
@@ -215,37 +218,37 @@ public:
     std::vector<int64_t> multiPrices;
 
 private:
-    void drawDesktopHUDZones(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+    void drawDesktopHUDZones(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m,
                              bool wavesRemain);
-    void drawDesktopTopControlButton(drovik::Image* dst, const Scene& s, const hudInputs& in,
+    void drawDesktopTopControlButton(drovik::Image* dst, const sceneView& s, const hudInputs& in,
                                      std::string_view label, std::string_view hint, bool enabled, bool on,
                                      ui::RGBA accent, const UIRect& r);
-    void drawDesktopControlButtonMaterial(drovik::Image* dst, const Scene& s, const hudInputs& in,
+    void drawDesktopControlButtonMaterial(drovik::Image* dst, const sceneView& s, const hudInputs& in,
                                           std::string_view label, std::string_view second, bool enabled,
                                           bool active, bool topBar, const UIRect& r, ui::RGBA accent);
-    double drawWaveQueuePips(drovik::Image* dst, const Scene& s, bool moreWaves, double x, double y, double size,
+    double drawWaveQueuePips(drovik::Image* dst, const sceneView& s, bool moreWaves, double x, double y, double size,
                              double gap);
-    void drawWavePreview(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
-    double drawEconomyScoreLives(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
-    double drawTwoSeatEconomyScoreLives(drovik::Image* dst, const Scene& s, const twoSeatReadouts& seats,
+    void drawWavePreview(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
+    double drawEconomyScoreLives(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
+    double drawTwoSeatEconomyScoreLives(drovik::Image* dst, const sceneView& s, const twoSeatReadouts& seats,
                                         const hudMetrics& m);
-    void drawGauntletPlate(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+    void drawGauntletPlate(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m,
                            double livesEnd);
-    void drawFPS(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
-    void drawDesktopFooter(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
+    void drawFPS(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
+    void drawDesktopFooter(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
     void drawFooterText(drovik::Image* dst, const footerTextLines& l, double x, double y, double w, bool right);
-    void drawTowerPanel(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m);
-    void drawTowerGridCell(drovik::Image* dst, const Scene& s, const hudInputs& in, int64_t index, bool heroCell,
+    void drawTowerPanel(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
+    void drawTowerGridCell(drovik::Image* dst, const sceneView& s, const hudInputs& in, int64_t index, bool heroCell,
                            const UIRect& r);
-    void drawTowerHoverTooltip(drovik::Image* dst, const Scene& s, const hudMetrics& m, const towerGridLayout& g);
+    void drawTowerHoverTooltip(drovik::Image* dst, const sceneView& s, const hudMetrics& m, const towerGridLayout& g);
     bool hovered(const hudInputs& in, const UIRect& r) const;
-    void drawChip(drovik::Image* dst, const Scene& s, std::string_view label, ui::RGBA c, bool hovered, double x,
+    void drawChip(drovik::Image* dst, const sceneView& s, std::string_view label, ui::RGBA c, bool hovered, double x,
                   double y, double w, double h);
-    void drawTowerXPPerkInfoCard(drovik::Image* dst, const Scene& s, bool hovered, double x, double y, double w,
+    void drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s, bool hovered, double x, double y, double w,
                                  double h, double bt, double bb, const towerXPPerkCard& card);
     // The card with the endless growth text added to a level 5 card.
     bool sceneTowerPerkCard(const Tower& t, towerXPPerkCard& card);
-    void drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t, double x,
+    void drawUpgradeProgressTrack(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double x,
                                   double y, double w);
     drovik::ImageView clipView;
     towerNameCache names;

@@ -6,7 +6,7 @@
 
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -45,7 +45,7 @@ double whole(double v) { return double(int64_t(v)); }
 
 }  // namespace
 
-void drawKeybindHelp(drovik::Image* dst, const Scene& s) {
+void drawKeybindHelp(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr || !s.presentation().uiAnim.showKeybindHelp) return;
     const hudMetrics m = currentHUDMetrics();
     const double time = s.world().time;

@@ -9,7 +9,7 @@
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
@@ -25,9 +25,9 @@ constexpr RGBA cyan{0, 255, 255, 255}, red{255, 50, 50, 255}, orange{255, 190, 6
 
 int whole(double v) { return int(checkedInt(v)); }
 
-bool upgradeEligible(const Scene& s, const Tower& t) {
+bool upgradeEligible(const sceneView& s, const Tower& t) {
     const int64_t cap = s.modeStates().custom.maxUpgrade;
-    return t.Level < 3 && t.CorruptionEffect == 0 && (cap < 0 || t.Level < cap);
+    return t.Level < 3 && t.CorruptionEffect == corruptionEffect::none && (cap < 0 || t.Level < cap);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ multiUpgradeTotals multiUpgradeTotalsFor(std::span<const int64_t> prices, int64_
     return r;
 }
 
-void gameplayHUD::drawMultiUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in) {
+void gameplayHUD::drawMultiUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in) {
     const hudMetrics m = currentHUDMetrics();
     const auto l = multiUpgradePanelLayout(m);
     const auto& sel = s.modeStates().sel;

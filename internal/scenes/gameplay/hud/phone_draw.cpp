@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
@@ -70,7 +70,7 @@ std::string_view speedLabel(double speed) {
 
 }  // namespace
 
-void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     if (!in.metrics.phone()) return;
     drawPhoneHUD(dst, s, in);
     drawPhoneEscalationHUD(dst, s, in.metrics);
@@ -88,7 +88,7 @@ void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const Scene& s, const phone
     drawPhoneMultiplayerDialog(dst, s, in.metrics);
 }
 
-void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const World& w = s.world();
     const auto& modes = s.modeStates();
@@ -184,7 +184,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const Scene& s, const phon
     }
 }
 
-void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const auto& modes = s.modeStates();
     const auto& ids = modes.sel.cachedUnlocked;
@@ -256,19 +256,19 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, con
 
 namespace {
 
-bool bossFight(const Scene& s) {
+bool bossFight(const sceneView& s) {
     const Enemy* b = s.world().bossActive;
     return b != nullptr && b->Def != nullptr;
 }
 
 // Under the band; 64 lower while the boss bar shows there.
-double underBand(const Scene& s, const layoutMetrics& m) {
+double underBand(const sceneView& s, const layoutMetrics& m) {
     return m.insetTop + phoneHUDHeight(m) + (bossFight(s) ? 64 : 0);
 }
 
 }  // namespace
 
-void phoneHUDDrawer::drawPhoneHUDDetailTooltips(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneHUDDetailTooltips(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     if (ui::HoverInteractionsSuppressed()) return;
     const phoneHUDZones z = phoneHUDStatusZoneLayout(m, m.screenW, phoneHUDHeight(m));
@@ -281,7 +281,7 @@ void phoneHUDDrawer::drawPhoneHUDDetailTooltips(drovik::Image* dst, const Scene&
         drawHealthHUDTooltip(dst, s, text, m.screenW, z.healthX + z.healthW / 2 - 170, y);
 }
 
-void phoneHUDDrawer::drawPhoneBossHealthBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneBossHealthBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     if (!bossFight(s)) return;
     const layoutMetrics& m = in.metrics;
     const Enemy& boss = *s.world().bossActive;
@@ -302,14 +302,14 @@ void phoneHUDDrawer::drawPhoneBossHealthBar(drovik::Image* dst, const Scene& s, 
     ui::DrawUITextCenteredSized(dst, text.finish().View(), whole(x + 150), whole(y + 24), alpha(white, 255 * e), 12);
 }
 
-std::string_view phoneFlyingAlertHint(const Scene& s) {
+std::string_view phoneFlyingAlertHint(const sceneView& s) {
     if (s.modeStates().missileTutorial.active) return "PLACE MISSILE LAUNCHERS AT THE MARKERS";
     const int64_t intro = s.repriseView().repriseIntroState;
     if (s.world().levelNum == 8 && intro >= 1 && intro <= 3) return "GROUND TOWERS CANNOT TARGET AIR";
     return "USE MISSILES, RAIL, DISRUPTORS, OR DRONES";
 }
 
-phoneControlRect phoneFlyingAlertLayout(const Scene& s, const layoutMetrics& m) {
+phoneControlRect phoneFlyingAlertLayout(const sceneView& s, const layoutMetrics& m) {
     const double left = currentPhoneTowerRailLayout(m).rail.Right() + 8;
     const double room = m.panelX + m.panelW - left - 8;
     const double w = std::min(340.0, room);
@@ -317,7 +317,7 @@ phoneControlRect phoneFlyingAlertLayout(const Scene& s, const layoutMetrics& m) 
     return {left + (room - w) / 2, underBand(s, m) + 4, w, h};
 }
 
-void phoneHUDDrawer::drawPhoneFlyingAlert(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneFlyingAlert(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const phoneControlRect r = phoneFlyingAlertLayout(s, in.metrics);
     const double A = 255 * std::min(1.0, s.waveDirector().alerts.flyingTimer / 1.5);
     const double time = s.world().time;
@@ -327,7 +327,7 @@ void phoneHUDDrawer::drawPhoneFlyingAlert(drovik::Image* dst, const Scene& s, co
     (void)ui::DrawUITextWrapped(dst, phoneFlyingAlertHint(s), alpha(white, A), r.X + 8, r.Y + 28, r.W - 16, 10);
 }
 
-void phoneHUDDrawer::drawPhoneTowerPanelTooltip(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneTowerPanelTooltip(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const PhoneTowerPanel& tp = s.modeStates().phone.towerPanel;
     if (!tp.tooltipShown) return;
@@ -372,7 +372,7 @@ void phoneHUDDrawer::drawPhoneTowerPanelTooltip(drovik::Image* dst, const Scene&
     view.Reset();
 }
 
-void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const longPressState& lp = s.modeStates().longPress;
     const Tower* t = lp.active ? lp.tower.get() : nullptr;
@@ -412,7 +412,7 @@ void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const Scene& s, c
                               double(whole(x + 12)), double(whole(y + 12 + double(i) * step)), 20);
 }
 
-void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const auto& modes = s.modeStates();
     if (modes.sel.showingUpgradeUI) return;
@@ -473,7 +473,7 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const Scene& s, cons
     if (targeting) drawControl(dst, "CANCEL", red, 0, in.groupedBars, l.cancel, 11, t);
 }
 
-void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in) {
+void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const Tower* t = phoneUpgradePanelTower(s);
     if (t == nullptr || t->Def == nullptr) return;
@@ -513,7 +513,7 @@ void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const Scene& s, c
     shapes::DrawRect(dst, RGBA{0, 0, 0, 90}, l.content.X, l.content.Y, l.content.W, l.content.H);
 
     const int64_t cap = s.modeStates().custom.maxUpgrade;
-    const bool maxed = t->Level >= 3 || t->CorruptionEffect != 0 || (cap >= 0 && t->Level >= cap);
+    const bool maxed = t->Level >= 3 || t->CorruptionEffect != corruptionEffect::none || (cap >= 0 && t->Level >= cap);
     for (int64_t i = 0; i < l.actionCount; ++i) {
         const phoneControlRect& r = l.actionRects[size_t(i)];
         RGBA accent = color;

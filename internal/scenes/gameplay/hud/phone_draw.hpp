@@ -15,7 +15,7 @@ class Image;
 }
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::hud {
@@ -28,27 +28,27 @@ struct phoneDrawInputs {
 
 // The flying-units alert under the band (64 lower in a boss fight), sized
 // for its hint; the support alerts stack under it.
-phoneControlRect phoneFlyingAlertLayout(const Scene& s, const layoutMetrics& m);
-std::string_view phoneFlyingAlertHint(const Scene& s);
+phoneControlRect phoneFlyingAlertLayout(const sceneView& s, const layoutMetrics& m);
+std::string_view phoneFlyingAlertHint(const sceneView& s);
 
 class phoneHUDDrawer {
 public:
     // The band, the drawer and the action bar, in the phone frame's order.
-    void drawPhoneUI(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
-    void drawPhoneHUD(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
-    void drawPhoneTowerPanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
+    void drawPhoneUI(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    void drawPhoneHUD(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    void drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
     // The held card's name, price, stats and description beside the rail.
-    void drawPhoneTowerPanelTooltip(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
-    void drawPhoneActionBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
+    void drawPhoneTowerPanelTooltip(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    void drawPhoneActionBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
     // The floating pieces under the band: the economy or health details,
     // the boss's health bar and the flying-units alert.
-    void drawPhoneHUDDetailTooltips(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
-    void drawPhoneBossHealthBar(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
-    void drawPhoneFlyingAlert(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
+    void drawPhoneHUDDetailTooltips(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    void drawPhoneBossHealthBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    void drawPhoneFlyingAlert(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
     // The long press's quick facts beside the held tower.
-    void drawPhoneTowerTooltip(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
+    void drawPhoneTowerTooltip(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
     // The selected tower's docked upgrade panel, drawn exactly where its buttons take taps.
-    void drawPhoneUpgradePanel(drovik::Image* dst, const Scene& s, const phoneDrawInputs& in);
+    void drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
 
 private:
     frameTextBuilder text;  // the frame's numbers, composed in place

@@ -7,7 +7,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -110,7 +110,7 @@ void drawPhoneDecision(drovik::Image* dst, const phoneDecisionLayout& l, const p
                           l.maxScroll, l.maxScroll + l.body.H, l.body.H);
 }
 
-void drawPhoneEscalation(drovik::Image* dst, const Scene& s, const layoutMetrics& m) {
+void drawPhoneEscalation(drovik::Image* dst, const sceneView& s, const layoutMetrics& m) {
     if (!phoneEscalationSheetOpen(s, m)) return;
     const phoneEscalationState& p = s.modeStates().escalation.phone;
     const phoneDecisionContent sheet = phoneEscalationContent(s);
@@ -118,7 +118,7 @@ void drawPhoneEscalation(drovik::Image* dst, const Scene& s, const layoutMetrics
     drawPhoneDecision(dst, l, p.page, s.world().time);
 }
 
-void drawPhoneEscalationHUD(drovik::Image* dst, const Scene& s, const layoutMetrics& m) {
+void drawPhoneEscalationHUD(drovik::Image* dst, const sceneView& s, const layoutMetrics& m) {
     const escalationState& e = s.modeStates().escalation;
     if (!m.phone() || s.world().gameMode != ModeEscalation || e.picking || e.phoneInspect) return;
     const phoneControlRect r = phoneEscalationHUDRect(sheetText, m);
@@ -133,9 +133,9 @@ void drawPhoneEscalationHUD(drovik::Image* dst, const Scene& s, const layoutMetr
     (void)ui::DrawUITextWrapped(dst, label, amber, r.X + 6 * u, r.Y + (r.H - h) / 2, r.W - 12 * u, 14 * u);
 }
 
-phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m, std::string_view title,
+phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, const sceneOverlayView& s, const layoutMetrics& m, std::string_view title,
                                        std::string_view body, bool offerLeave, bool leaveConfirm) {
-    const phoneDecisionContent& sheet = preparePhoneVersusDialog(s, title, body, offerLeave, leaveConfirm);
+    const phoneDecisionContent& sheet = preparePhoneVersusDialog(s.scene(), title, body, offerLeave, leaveConfirm);
     const phoneDecisionState& page = s.modeStates().phone.versusDialog.page;
     const phoneDecisionLayout l = buildPhoneDecision(sheetText, m, sheet.title, sheet.rows, sheet.actions, page.scroll);
     drawPhoneDecision(dst, l, page, s.world().time);
@@ -144,7 +144,7 @@ phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, Scene& s, const layou
     return {};
 }
 
-void drawPhoneMultiplayerDialog(drovik::Image* dst, const Scene& s, const layoutMetrics& m) {
+void drawPhoneMultiplayerDialog(drovik::Image* dst, const sceneView& s, const layoutMetrics& m) {
     const phoneVersusDialogState& d = s.modeStates().phone.versusDialog;
     if (!m.phone() || d.sheet.rows.empty()) return;
     const phoneDecisionLayout l =
@@ -152,7 +152,7 @@ void drawPhoneMultiplayerDialog(drovik::Image* dst, const Scene& s, const layout
     drawPhoneDecision(dst, l, d.page, s.world().time);
 }
 
-phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m,
+phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, const sceneOverlayView& s, const layoutMetrics& m,
                                            bool peerDisconnected, bool reconnecting) {
     const phoneDisconnectText t = phoneDisconnectDialogText(peerDisconnected, reconnecting);
     return drawPhoneVersusDialog(dst, s, m, t.title, t.body, true, false);

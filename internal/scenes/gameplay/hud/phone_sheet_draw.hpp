@@ -16,7 +16,8 @@ class ImageView;
 }
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
+class sceneOverlayView;
 }
 
 namespace hw::gameplay::hud {
@@ -34,17 +35,17 @@ drovik::Image* phoneControlClip(drovik::Image* dst, drovik::ImageView& view, con
 void drawPhoneDecision(drovik::Image* dst, const phoneDecisionLayout& l, const phoneDecisionState& st, double time);
 
 // The open escalation sheet, when the phone shows one.
-void drawPhoneEscalation(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
+void drawPhoneEscalation(drovik::Image* dst, const sceneView& s, const layoutMetrics& m);
 // The chip summarising the active modifiers, while no sheet is open.
-void drawPhoneEscalationHUD(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
+void drawPhoneEscalationHUD(drovik::Image* dst, const sceneView& s, const layoutMetrics& m);
 
 // The multiplayer dialog; returns the rectangle of its "leave" button (zero
 // width without one), which the scene keeps as its leave button.
-phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m, std::string_view title,
+phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, const sceneOverlayView& s, const layoutMetrics& m, std::string_view title,
                                        std::string_view body, bool offerLeave, bool leaveConfirm);
 // The multiplayer dialog this frame's update prepared, over everything; nothing without one.
-void drawPhoneMultiplayerDialog(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
-phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, Scene& s, const layoutMetrics& m,
+void drawPhoneMultiplayerDialog(drovik::Image* dst, const sceneView& s, const layoutMetrics& m);
+phoneControlRect drawPhoneDisconnectDialog(drovik::Image* dst, const sceneOverlayView& s, const layoutMetrics& m,
                                            bool peerDisconnected, bool reconnecting);
 
 }  // namespace hw::gameplay::hud

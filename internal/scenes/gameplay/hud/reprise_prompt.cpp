@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -24,7 +24,7 @@ uint8_t whole(double v) { return uint8_t(std::clamp(std::trunc(v), 0.0, 255.0));
 
 }  // namespace
 
-void drawReprisePrompt(drovik::Image* dst, const Scene& s, const hudMetrics& m, const reprisePromptInput& in) {
+void drawReprisePrompt(drovik::Image* dst, const sceneView& s, const hudMetrics& m, const reprisePromptInput& in) {
     if (dst == nullptr || !s.repriseView().reprisePromptActive) return;
     ui::FlushReadableLayer(dst);  // the dimming covers the queued text too
     const double top = m.phone() ? 5 + m.barHeight() : 60;

@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::hud {
@@ -21,6 +21,6 @@ struct reprisePromptInput {
     int64_t family = 0;  // the gamepad's controller family
 };
 
-void drawReprisePrompt(drovik::Image* dst, const Scene& s, const hudMetrics& m, const reprisePromptInput& in);
+void drawReprisePrompt(drovik::Image* dst, const sceneView& s, const hudMetrics& m, const reprisePromptInput& in);
 
 }  // namespace hw::gameplay::hud

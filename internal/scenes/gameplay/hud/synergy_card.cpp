@@ -8,7 +8,7 @@
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
@@ -64,7 +64,7 @@ void synergyDiscoveryCard::prepare(const data::SynergyDef* d, bool p) {
     }
 }
 
-void synergyDiscoveryCard::draw(drovik::Image* dst, const Scene& s, const reprisePromptInput& in) {
+void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const reprisePromptInput& in) {
     const synergyBadgeState& b = s.world().towerSide.synergy.badge;
     if (dst == nullptr || !b.active || b.synergy == nullptr || b.timer < 0.5) return;
     prepare(b.synergy, b.plus);

@@ -16,7 +16,7 @@ struct SynergyDef;
 }
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::hud {
@@ -24,7 +24,7 @@ namespace hw::gameplay::hud {
 class synergyDiscoveryCard {
 public:
     // Draws nothing without an active card, without a synergy, or before 0.5 s.
-    void draw(drovik::Image* dst, const Scene& s, const reprisePromptInput& in);
+    void draw(drovik::Image* dst, const sceneView& s, const reprisePromptInput& in);
 
 private:
     void prepare(const data::SynergyDef* def, bool plus);

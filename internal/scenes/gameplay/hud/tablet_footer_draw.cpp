@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -20,7 +20,7 @@ RGBA rgba(data::Color c) { return {c.R, c.G, c.B, c.A}; }
 
 }  // namespace
 
-bool drawTabletFooterControls(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+bool drawTabletFooterControls(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m,
                               frameTextBuilder& text, UIRect& autoSendBtn) {
     const tabletFooterControls c = tabletFooterControlsRects(m);
     if (!c.ok) return false;

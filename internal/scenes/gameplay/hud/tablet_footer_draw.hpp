@@ -6,11 +6,15 @@
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 
+namespace hw::gameplay {
+class sceneView;
+}  // namespace hw::gameplay
+
 namespace hw::gameplay::hud {
 
 // False, drawing nothing, off the tablet or without room. Stores the AUTO
 // toggle's layout rectangle, which the dispatcher's AUTO button hit-tests.
-bool drawTabletFooterControls(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m,
+bool drawTabletFooterControls(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m,
                               frameTextBuilder& text, UIRect& autoSendBtn);
 
 }  // namespace hw::gameplay::hud

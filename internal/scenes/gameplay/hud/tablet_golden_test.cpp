@@ -53,7 +53,7 @@ TEST_F(TabletGolden, TouchPanelChipsAndLockedUltimate) {
     World& w = SceneDoor::world(enc.scene);
     Tower* t = w.towers.front();
     selectTower(enc.scene, t);
-    t->CorruptionEffect = 1;
+    t->CorruptionEffect = corruptionEffect::targetingGlitch;
     t->UltUnlocked = false;
     const hudMetrics m = currentHUDMetrics();
     const phoneUpgradePanelLayout l = phoneUpgradeLayout(enc.scene, t, phoneUpgradePanelRect(m));

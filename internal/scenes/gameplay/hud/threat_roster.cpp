@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -34,7 +34,7 @@ double wrappedHeight(std::string_view s, double w) {
 double titleWidth(std::string_view heat) { return w10("THREATS") + (heat.empty() ? 0 : 10 + w10(heat)); }
 
 // Seconds left of the type's "new" badge; 0 without one.
-double badgeLeft(const Scene& s, std::string_view id) {
+double badgeLeft(const sceneView& s, std::string_view id) {
     for (const auto& [k, t] : s.world().enemySide.intro.recentBadge)
         if (k == id) return t;
     return 0;
@@ -112,7 +112,7 @@ void threatRosterCache::ensureThreatDetailRows(std::span<const threatIcon> icons
     rowsBodyW = bodyW;
 }
 
-void threatRosterCache::drawThreatRoster(drovik::Image* dst, const Scene& s, const hudMetrics& m, bool fpsShown,
+void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s, const hudMetrics& m, bool fpsShown,
                                          bool grouped, double cx, double cy, const rogueHUDReadouts* rogue) {
     const heatLabel heat = rogueHeatHUDText(s.world().gameMode, rogue);
     const auto l = layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, fpsShown, heat.label);
@@ -145,7 +145,7 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const Scene& s, con
     if (open) drawThreatRosterDetails(dst, s, m, l.x, l.y, l.w, l.h, heat, rogue != nullptr ? rogue->heatImpact : "");
 }
 
-void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const Scene& s, const hudMetrics& m, double x,
+void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const sceneView& s, const hudMetrics& m, double x,
                                                 double y, double w, double h, const heatLabel& heat,
                                                 std::string_view heatImpact) {
     const auto icons = std::span<const threatIcon>(s.world().enemySide.roster.activeThreatIcons);

@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::hud {
@@ -59,9 +59,9 @@ public:
     size_t detailRowCapacity() const { return rows.capacity(); }
 
     // rogue: the run's figures in a roguelike encounter (its heat label and section).
-    void drawThreatRoster(drovik::Image* dst, const Scene& s, const hudMetrics& m, bool fpsShown, bool grouped,
+    void drawThreatRoster(drovik::Image* dst, const sceneView& s, const hudMetrics& m, bool fpsShown, bool grouped,
                           double cursorX, double cursorY, const rogueHUDReadouts* rogue = nullptr);
-    void drawThreatRosterDetails(drovik::Image* dst, const Scene& s, const hudMetrics& m, double x, double y,
+    void drawThreatRosterDetails(drovik::Image* dst, const sceneView& s, const hudMetrics& m, double x, double y,
                                  double w, double h, const heatLabel& heat = {}, std::string_view heatImpact = {});
 
 private:

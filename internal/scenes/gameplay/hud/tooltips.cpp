@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/hud/format.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 
@@ -86,7 +86,7 @@ ui::SurfaceRect drawCombatFloatingPanel(drovik::Image* dst, RGBA accent, double 
     return drawHUDPanel(dst, accent, uint8_t(230 * accent.A / 255), x, y, w, h, time, true);
 }
 
-size_t economyHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n,
+size_t economyHUDTooltipRows(const sceneView& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n,
                              const twoSeatReadouts* seats) {
     const auto& w = s.world();
     const auto& sk = w.scoreSkill;
@@ -110,7 +110,7 @@ size_t economyHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<h
     return add(out, n, "RUSHED WAVES", text.finish(), gold);
 }
 
-size_t healthHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n) {
+size_t healthHUDTooltipRows(const sceneView& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n) {
     const auto& w = s.world();
     n = add(out, n, "CURRENT LIVES", text.frameIntText("", w.lives, ""), red);
     n = add(out, n, "LIVES LOST", text.frameIntText("", std::max<int64_t>(0, w.startingLives - w.lives), ""), orange);
@@ -140,21 +140,21 @@ void drawDetailTooltip(drovik::Image* dst, std::string_view title, RGBA accent, 
     if (!paragraph.empty()) ui::DrawUITextWrapped(dst, paragraph, white, x + 14, end + 8, w - 28, 13);
 }
 
-void drawEconomyHUDTooltip(drovik::Image* dst, const Scene& s, frameTextBuilder& text, double screenW, double x,
+void drawEconomyHUDTooltip(drovik::Image* dst, const sceneView& s, frameTextBuilder& text, double screenW, double x,
                            double y, const twoSeatReadouts* seats) {
     std::array<hudTooltipRow, economyTooltipRows> rows;
     const size_t n = economyHUDTooltipRows(s, text, rows, 0, seats);
     drawDetailTooltip(dst, "ECONOMY", yellow, {rows.data(), n}, {}, screenW, x, y, s.world().time);
 }
 
-void drawHealthHUDTooltip(drovik::Image* dst, const Scene& s, frameTextBuilder& text, double screenW, double x,
+void drawHealthHUDTooltip(drovik::Image* dst, const sceneView& s, frameTextBuilder& text, double screenW, double x,
                           double y) {
     std::array<hudTooltipRow, healthTooltipRows> rows;
     const size_t n = healthHUDTooltipRows(s, text, rows, 0);
     drawDetailTooltip(dst, "CORE HEALTH", red, {rows.data(), n}, livesHelp, screenW, x, y, s.world().time);
 }
 
-void drawDesktopHUDTooltips(drovik::Image* dst, const Scene& s, frameTextBuilder& text, const hudMetrics& m,
+void drawDesktopHUDTooltips(drovik::Image* dst, const sceneView& s, frameTextBuilder& text, const hudMetrics& m,
                             double cx, double cy, const twoSeatReadouts* seats) {
     if (ui::HoverInteractionsSuppressed()) return;
     const double top = m.top(), bar = m.barHeight();

@@ -12,7 +12,7 @@
 #include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::hud {
@@ -55,19 +55,19 @@ inline constexpr size_t economyTooltipRows = 10, healthTooltipRows = 3;
 
 // The rows appended to out from n; returns the new count. With seats, each
 // seat's credits in its colour take the place of the one CREDITS row.
-size_t economyHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n,
+size_t economyHUDTooltipRows(const sceneView& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n,
                              const twoSeatReadouts* seats = nullptr);
-size_t healthHUDTooltipRows(const Scene& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n);
+size_t healthHUDTooltipRows(const sceneView& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n);
 double hudDetailTooltipWidth(std::span<const hudTooltipRow> rows, double screenW);
 // x kept 8 px inside both edges, the left edge winning.
 double clampHUDTooltipX(double x, double w, double screenW);
 
-void drawEconomyHUDTooltip(drovik::Image* dst, const Scene& s, frameTextBuilder& text, double screenW, double x,
+void drawEconomyHUDTooltip(drovik::Image* dst, const sceneView& s, frameTextBuilder& text, double screenW, double x,
                            double y, const twoSeatReadouts* seats = nullptr);
-void drawHealthHUDTooltip(drovik::Image* dst, const Scene& s, frameTextBuilder& text, double screenW, double x,
+void drawHealthHUDTooltip(drovik::Image* dst, const sceneView& s, frameTextBuilder& text, double screenW, double x,
                           double y);
 // Which tooltip the pointer opens, if any; drawn once per frame by the HUD.
-void drawDesktopHUDTooltips(drovik::Image* dst, const Scene& s, frameTextBuilder& text, const hudMetrics& m,
+void drawDesktopHUDTooltips(drovik::Image* dst, const sceneView& s, frameTextBuilder& text, const hudMetrics& m,
                             double cursorX, double cursorY, const twoSeatReadouts* seats = nullptr);
 
 }  // namespace hw::gameplay::hud

@@ -345,7 +345,7 @@ double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const To
         if (a.Def != nullptr && synergyHasTower(w, a, &t)) ++n;
     }
     if (n > 0) h += 14 + 26 * double(n);
-    if (corruptionChipShown(t.CorruptionEffect)) h += 40;
+    if (corruptionChipShown(int64_t(t.CorruptionEffect))) h += 40;
     return h;
 }
 
@@ -365,8 +365,8 @@ towerInfoTarget infoChipUnderPointInLayout(const towerInfoTextCaches& c, const W
         if (hit(y, 22)) return {towerInfoSynergy, a.Def->ID, 0, {x, y, width, 22}};
         y += 26;
     }
-    if (corruptionChipShown(t.CorruptionEffect) && hit(y + 14, 22)) {
-        return {towerInfoCorruption, {}, t.CorruptionEffect, {x, y + 14, width, 22}};
+    if (corruptionChipShown(int64_t(t.CorruptionEffect)) && hit(y + 14, 22)) {
+        return {towerInfoCorruption, {}, int64_t(t.CorruptionEffect), {x, y + 14, width, 22}};
     }
     return {};
 }

@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
@@ -81,7 +81,7 @@ ui::SurfaceRect drawTowerInfoTooltipSurface(drovik::Image* dst, RGBA accent, dou
                             .AccentSide = ui::AccentTop, .Depth = 5, .Time = time});
 }
 
-void gameplayHUD::drawChip(drovik::Image* dst, const Scene& s, std::string_view label, RGBA c, bool hovered, double x,
+void gameplayHUD::drawChip(drovik::Image* dst, const sceneView& s, std::string_view label, RGBA c, bool hovered, double x,
                            double y, double w, double h) {
     const RGBA face{uint8_t(c.R / (hovered ? 3 : 5)), uint8_t(c.G / (hovered ? 3 : 5)),
                     uint8_t(c.B / (hovered ? 3 : 5)), uint8_t(hovered ? 230 : 200)};
@@ -92,7 +92,7 @@ void gameplayHUD::drawChip(drovik::Image* dst, const Scene& s, std::string_view 
     drawInfoMark(dst, x + w - r - 4, y + h / 2, r, 8, hovered);
 }
 
-void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const Scene& s, bool hovered, double x, double y,
+void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s, bool hovered, double x, double y,
                                           double w, double h, double bt, double bb, const towerXPPerkCard& card) {
     if (dst == nullptr) return;
     const bool phone = currentHUDMetrics().phone();
@@ -122,7 +122,7 @@ bool gameplayHUD::sceneTowerPerkCard(const Tower& t, towerXPPerkCard& card) {
     return true;
 }
 
-double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
+double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t,
                                        double x, double y, double w, double bt, double bb) {
     const World& world = s.world();
     auto& tip = towerInfoTip;
@@ -159,7 +159,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const Scene& s, const
         row += 26;
     }
     if (any) y = row;
-    const int64_t e = t.CorruptionEffect;
+    const int64_t e = int64_t(t.CorruptionEffect);
     if (!corruptionChipShown(e)) return y;
     const auto& def = data::CorruptionEffects()[size_t(e)];
     const RGBA c = corruptionColor(def.Category);
@@ -173,7 +173,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const Scene& s, const
     return y + 40;
 }
 
-void gameplayHUD::beginTowerInfoFrame(const Scene& s) {
+void gameplayHUD::beginTowerInfoFrame(const sceneView& s) {
     auto& tip = towerInfoTip;
     const auto& sel = s.modeStates().sel;
     const Tower* placed = sel.placed.get();
@@ -184,7 +184,7 @@ void gameplayHUD::beginTowerInfoFrame(const Scene& s) {
     if (!tip.sticky) tip.kind = towerInfoNone;
 }
 
-void gameplayHUD::drawTowerInfoTooltip(drovik::Image* dst, const Scene& s) {
+void gameplayHUD::drawTowerInfoTooltip(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr) return;
     auto& tip = towerInfoTip;
     const World& world = s.world();
@@ -267,7 +267,7 @@ void gameplayHUD::drawTowerInfoTooltip(drovik::Image* dst, const Scene& s) {
     }
 }
 
-towerInfoTarget gameplayHUD::desktopTowerInfoTargetUnderPoint(const Scene& s, const Tower& t, double x, double y) {
+towerInfoTarget gameplayHUD::desktopTowerInfoTargetUnderPoint(const sceneView& s, const Tower& t, double x, double y) {
     const auto l = upgradePanelPlace(s, t);
     const double g = lh(18), rh = 20 + g;
     double u = l.y + 10 + 3 * g + 10 + rh + 6;
@@ -280,7 +280,7 @@ towerInfoTarget gameplayHUD::desktopTowerInfoTargetUnderPoint(const Scene& s, co
     return infoChipUnderPointInLayout(infoText, s.world(), t, x, y, l.x + 10, c, l.w - 20, c - 1000, c + 10000);
 }
 
-towerInfoTarget gameplayHUD::touchTowerInfoTargetUnderPoint(const Scene& s, const Tower& t, const hudMetrics& m,
+towerInfoTarget gameplayHUD::touchTowerInfoTargetUnderPoint(const sceneView& s, const Tower& t, const hudMetrics& m,
                                                              double x, double y) {
     // The chips of the docked touch panel begin 24 px below its content
     // area's top, moved up by its scroll; only their parts inside the area count.
@@ -297,7 +297,7 @@ towerInfoTarget gameplayHUD::touchTowerInfoTargetUnderPoint(const Scene& s, cons
     return {towerInfoUltLocked, {}, 0, {ult->X, ult->Y, ult->W, ult->H}};
 }
 
-towerInfoTarget gameplayHUD::towerInfoTargetUnderPoint(const Scene& s, const Tower* t, double x, double y) {
+towerInfoTarget gameplayHUD::towerInfoTargetUnderPoint(const sceneView& s, const Tower* t, double x, double y) {
     if (t == nullptr) return {};
     const hudMetrics m = currentHUDMetrics();
     if (m.screenClass != 0) return touchTowerInfoTargetUnderPoint(s, *t, m, x, y);
@@ -316,7 +316,7 @@ void gameplayHUD::setStickyTowerInfoTooltip(towerInfoKind kind, const Tower* t, 
     tip.sticky = true;
 }
 
-bool gameplayHUD::handleTowerInfoTooltipTap(const Scene& s, const Tower* t, double x, double y) {
+bool gameplayHUD::handleTowerInfoTooltipTap(const sceneView& s, const Tower* t, double x, double y) {
     const auto target = towerInfoTargetUnderPoint(s, t, x, y);
     if (target.kind != towerInfoNone) {
         setStickyTowerInfoTooltip(target.kind, t, target.synergyID, target.corruptID, target.anchor);

@@ -202,7 +202,7 @@ TEST_F(TowerInfo, ColumnMeasureAndHits) {
     for (auto& t : r.towers) t.Def = data::GetTower("pulse"), t.XPLevel = 1;
     r.form({{defs[0], {0, 1}}, {defs[1], {0, 2}}, {defs[1], {1, 2}}});
     Tower& t = r.towers[0];
-    t.CorruptionEffect = 3;
+    t.CorruptionEffect = corruptionEffect::fixation;
     EXPECT_DOUBLE_EQ(measureChipsHeight(caches, r.w, t), 82 + 14 + 52 + 40);
     EXPECT_DOUBLE_EQ(measureChipsHeight(caches, r.w, r.towers[2]), 82 + 14 + 52);
     t.Def = nullptr;

@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -36,7 +36,7 @@ double selectedSpin(double towerTime) {
 
 // Hotkey labels and the pointer on touch screens: with a pad cursor or
 // keyboard hints; always on the desktop.
-bool keyHintsShown(const Scene& s, const hudInputs& in) {
+bool keyHintsShown(const sceneView& s, const hudInputs& in) {
     const auto c = game::Layout().screenClass;
     return c == game::ScreenClassDesktop || in.padCursor || s.presentation().pause.keyboardHints;
 }
@@ -69,7 +69,7 @@ void gameplayHUD::prepareEncounter() {
     towerInfoTip.clear();
 }
 
-void gameplayHUD::syncTowerSidebarCache(const Scene& s, std::span<const std::string> roster) {
+void gameplayHUD::syncTowerSidebarCache(const sceneView& s, std::span<const std::string> roster) {
     if (!towerSidebarDirty && std::equal(roster.begin(), roster.end(), towerSidebarIDs.begin(), towerSidebarIDs.end()))
         return;
     towerSidebarDirty = false;
@@ -99,7 +99,7 @@ void gameplayHUD::syncTowerSidebarCache(const Scene& s, std::span<const std::str
     }
 }
 
-void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const Scene& s, const hudInputs& in, int64_t index,
+void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, const hudInputs& in, int64_t index,
                                     bool heroCell, const UIRect& r) {
     const auto& roster = s.modeStates().sel.cachedUnlocked;
     const auto& id = roster[size_t(index)];
@@ -146,7 +146,7 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const Scene& s, const hu
                           whole(inner.Y + inner.H) - whole(ui::UIScalePercent() * 15.0 / 100 * 1.2) - 3, 15);
 }
 
-void gameplayHUD::drawTowerPanel(drovik::Image* dst, const Scene& s, const hudInputs& in, const hudMetrics& m) {
+void gameplayHUD::drawTowerPanel(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     const auto& roster = s.modeStates().sel.cachedUnlocked;
     hoveredPanelIndex = -1;
     if (roster.empty()) return;
@@ -187,7 +187,7 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const Scene& s, const hudIn
     drawTowerHoverTooltip(dst, s, m, g);
 }
 
-void gameplayHUD::drawTowerHoverTooltip(drovik::Image* dst, const Scene& s, const hudMetrics& m,
+void gameplayHUD::drawTowerHoverTooltip(drovik::Image* dst, const sceneView& s, const hudMetrics& m,
                                         const towerGridLayout& g) {
     if (m.phone() || hoveredPanelIndex < 0 || hoveredPanelIndex >= int64_t(towerSidebarCosts.size())) return;
     const auto& id = s.modeStates().sel.cachedUnlocked[size_t(hoveredPanelIndex)];

@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
@@ -79,7 +79,7 @@ void appendUpgradePanelStatLine(std::string& b, std::string_view id, const Tower
     }
 }
 
-upgradePanelLayout gameplayHUD::upgradePanelPlace(const Scene& s, const Tower& t) {
+upgradePanelLayout gameplayHUD::upgradePanelPlace(const sceneView& s, const Tower& t) {
     const double size = t.Def != nullptr ? t.Def->Size : 0;
     upgradePanelTowerView view{.posX = t.Pos.X, .posY = t.Pos.Y, .size = size, .totalDamage = t.TotalDamage,
                                .totalKills = t.TotalKills};
@@ -90,7 +90,7 @@ upgradePanelLayout gameplayHUD::upgradePanelPlace(const Scene& s, const Tower& t
     return desktopUpgradePanelLayout(currentHUDMetrics(), text, view);
 }
 
-void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
+void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t,
                                       double slide) {
     const double e = 1 - std::pow(1 - checkedFraction(slide), 3);
     if (e < 0.001 || t.Def == nullptr) return;
@@ -116,7 +116,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const Scene& s, const 
 
     // Upgrade.
     const int64_t cap = s.modeStates().custom.maxUpgrade;
-    const bool maxed = t.Level >= 3 || t.CorruptionEffect != 0 || (cap >= 0 && t.Level >= cap);
+    const bool maxed = t.Level >= 3 || t.CorruptionEffect != corruptionEffect::none || (cap >= 0 && t.Level >= cap);
     const UIRect up{bx, l.upgradeTop, bw, B};
     if (maxed) {
         const RGBA face{40, 40, 40, 200};
@@ -233,7 +233,7 @@ double appendCoopSuiteTrack(std::string& b, int64_t r, int64_t p) {
     return upper > lower ? std::clamp(double(p - lower) / double(upper - lower), 0.0, 1.0) : 0;
 }
 
-void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const Scene& s, const hudInputs& in, const Tower& t,
+void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t,
                                            double x, double y, double w) {
     constexpr RGBA magenta{255, 80, 220, 255};
     const auto& def = *t.Def;

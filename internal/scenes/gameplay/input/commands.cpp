@@ -103,7 +103,7 @@ void undoLastPlacement(Scene& s) {
 
 bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
     if (seat > 1 || t == nullptr || t->OwnerID != seat) return false;
-    if (t->Reconfiguring || t->UltActive || t->CorruptionEffect != 0 || t->Disabled) return false;
+    if (t->Reconfiguring || t->UltActive || t->CorruptionEffect != corruptionEffect::none || t->Disabled) return false;
     if (t->AvailableModeCount < 2) return false;
     int64_t n = t->AvailableModeCount;
     int64_t at = 0;

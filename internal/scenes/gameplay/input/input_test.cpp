@@ -247,7 +247,7 @@ TEST_F(PlayerInput, ModeCycle) {
         {"seat past 1", [](Tower&) {}, 2, false},
         {"reconfiguring", [](Tower& x) { x.Reconfiguring = true; }, 0, false},
         {"ultimate", [](Tower& x) { x.UltActive = true; }, 0, false},
-        {"corrupted", [](Tower& x) { x.CorruptionEffect = 1; }, 0, false},
+        {"corrupted", [](Tower& x) { x.CorruptionEffect = corruptionEffect::targetingGlitch; }, 0, false},
         {"disabled", [](Tower& x) { x.Disabled = true; }, 0, false},
         {"last wraps to first", [](Tower& x) { x.ActiveMode = ModeGatling; }, 0, true},
         {"unknown counts as first", [](Tower& x) { x.ActiveMode = 99; }, 0, true},
@@ -257,7 +257,7 @@ TEST_F(PlayerInput, ModeCycle) {
         setAvailableModes(*t, modes);
         t->ActiveMode = ModeSpray;
         t->Reconfiguring = t->UltActive = t->Disabled = false;
-        t->CorruptionEffect = 0;
+        t->CorruptionEffect = corruptionEffect::none;
         c.set(*t);
         bool wasReconfiguring = t->Reconfiguring;
         EXPECT_EQ(cycleTowerModeForPlayer(w, c.seat, t), c.started);

@@ -23,7 +23,7 @@ selectionState& selOf(Scene& s) { return SceneDoor::modes(s).sel; }
 
 bool upgradeAllowed(const Scene& s, const Tower* t) {
     const data::TowerDef* d = towerDef(t);
-    if (d == nullptr || t->Level >= 3 || t->CorruptionEffect != 0) return false;
+    if (d == nullptr || t->Level >= 3 || t->CorruptionEffect != corruptionEffect::none) return false;
     const int64_t cap = SceneDoor::modes(s).custom.maxUpgrade;
     return cap < 0 || t->Level < cap;
 }

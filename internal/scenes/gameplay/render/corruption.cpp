@@ -37,11 +37,11 @@ corruptionLook corruptionVisualMods(const Tower& tw, double t, corruptionLook in
     RGBA& c = in.color;
     const double x = tw.Pos.X;
     switch (tw.CorruptionEffect) {
-    case 1: in.rotation += 0.35 * std::sin(12 * t + x); break;
-    case 4: in.rotation += 0.1; break;
-    case 5: c.A = byteOf(c.A * std::max(0.2, 0.2 + 0.8 * std::sin(4 * pi * t))); break;
-    case 6: c = RGBA{std::uint8_t(c.R / 3), std::uint8_t(c.G / 3), std::uint8_t(c.B / 3), c.A}; break;
-    case 8:
+    case corruptionEffect::targetingGlitch: in.rotation += 0.35 * std::sin(12 * t + x); break;
+    case corruptionEffect::drift: in.rotation += 0.1; break;
+    case corruptionEffect::stutter: c.A = byteOf(c.A * std::max(0.2, 0.2 + 0.8 * std::sin(4 * pi * t))); break;
+    case corruptionEffect::amnesia: c = RGBA{std::uint8_t(c.R / 3), std::uint8_t(c.G / 3), std::uint8_t(c.B / 3), c.A}; break;
+    case corruptionEffect::overclock:
         if (tw.CorruptOverclockPhase != 0) {
             c = RGBA{std::uint8_t(c.R >> 2), std::uint8_t(c.G >> 2), std::uint8_t(c.B >> 2), c.A};
         } else {
@@ -49,16 +49,16 @@ corruptionLook corruptionVisualMods(const Tower& tw, double t, corruptionLook in
             in.size *= 1.15;
         }
         break;
-    case 9: c.G = std::uint8_t(c.G / 2); break;
-    case 10: c.R = capped(c.R - 40), c.B = capped(c.B + 60); break;
-    case 11: c.G = capped(c.G + 50); break;
-    case 12: {
+    case corruptionEffect::corruptedRounds: c.G = std::uint8_t(c.G / 2); break;
+    case corruptionEffect::wildcardSynergy: c.R = capped(c.R - 40), c.B = capped(c.B + 60); break;
+    case corruptionEffect::splitFire: c.G = capped(c.G + 50); break;
+    case corruptionEffect::phaseSight: {
         const double g = 0.5 + 0.5 * std::sin(6 * t);
         c.R = byteOf(c.R * (1 - 0.4 * g) + 72 * g);
         c.B = byteOf(c.B * (1 - 0.4 * g) + 102 * g);
         break;
     }
-    case 13: {
+    case corruptionEffect::elementShift: {
         const double m = std::fmod(0.5 * t, 3.0);
         if (m < 1)
             c = RGBA{c.G, c.B, c.R, c.A};
@@ -66,8 +66,8 @@ corruptionLook corruptionVisualMods(const Tower& tw, double t, corruptionLook in
             c = RGBA{c.B, c.R, c.G, c.A};
         break;
     }
-    case 14: in.rotation += pi; break;
-    case 15: break;
+    case corruptionEffect::inversion: in.rotation += pi; break;
+    case corruptionEffect::displacement: break;
     default: c = RGBA{std::uint8_t(255 - c.R), std::uint8_t(255 - c.G), std::uint8_t(255 - c.B), c.A}; break;
     }
     return in;
@@ -75,13 +75,13 @@ corruptionLook corruptionVisualMods(const Tower& tw, double t, corruptionLook in
 
 void drawCorruptionOverlay(frameCtx& f, const Tower& tw) {
     const auto* d = towerDef(&tw);
-    if (d == nullptr || tw.CorruptionEffect == 0) return;
+    if (d == nullptr || tw.CorruptionEffect == corruptionEffect::none) return;
     drovik::Image* dst = f.dst;
     const double t = f.t, x = tw.Pos.X, y = tw.Pos.Y, S = d->Size;
-    disc(dst, withAlpha(categoryColor(tw.CorruptionEffect), byteOf(180 * (0.6 + 0.4 * std::sin(3 * t)))), x, y + S + 6,
+    disc(dst, withAlpha(categoryColor(int64_t(tw.CorruptionEffect)), byteOf(180 * (0.6 + 0.4 * std::sin(3 * t)))), x, y + S + 6,
          3);
     switch (tw.CorruptionEffect) {
-    case 1:
+    case corruptionEffect::targetingGlitch:
         for (int i = 0; i < 4; ++i) {
             const double a = 0.4 * std::sin(17 * t + i) + pi * i / 2 + 3 * t;
             shapes::DrawLine(dst, rgba(255, 40, 200, 160), x, y, x + (S + 12) * std::cos(a), y + (S + 12) * std::sin(a),
@@ -89,17 +89,17 @@ void drawCorruptionOverlay(frameCtx& f, const Tower& tw) {
         }
         ring(dst, rgba(255, 40, 200, 100), x + 2 * std::sin(23 * t), y + 2 * std::cos(19 * t), S + 4, 1);
         break;
-    case 3:
+    case corruptionEffect::fixation:
         if (const Enemy* e = tw.CorruptFixationTarget; e != nullptr && !e->Dead)
             shapes::DrawLine(dst, rgba(255, 50, 50, byteOf(120 + 80 * (0.5 + 0.5 * std::sin(8 * t)))), x, y, e->Pos.X,
                              e->Pos.Y, 1);
         break;
-    case 5: {
+    case corruptionEffect::stutter: {
         const double v = 0.5 + 0.5 * std::sin(4 * pi * t);
         ring(dst, rgba(255, 220, 60, byteOf(60 + 80 * v)), x, y, S + 2 + 6 * v, 1);
         break;
     }
-    case 6: {
+    case corruptionEffect::amnesia: {
         const double yt = y - S - 10;
         const RGBA c = rgba(255, 60, 60, byteOf(120 + 80 * (0.5 + 0.5 * std::sin(3 * t))));
         shapes::DrawLine(dst, c, x - 8, yt - 8, x, yt, 2);
@@ -108,12 +108,12 @@ void drawCorruptionOverlay(frameCtx& f, const Tower& tw) {
             ring(dst, rgba(255, 60, 60, byteOf(std::max(0.0, 120 - 80 * m))), x, y + S + 4 + 8 * m, 3 + 2 * m, 1);
         break;
     }
-    case 7:
+    case corruptionEffect::leakingRange:
         ring(dst, rgba(255, 200, 50, byteOf(40 * (0.4 + 0.3 * std::sin(4 * t)))), x, y, corruptionEffectiveRange(&tw),
              1);
         break;
-    case 9: disc(dst, rgba(255, 100, 30, byteOf(40 + 30 * (0.5 + 0.5 * std::sin(4 * t)))), x, y, S + 4); break;
-    case 10: {
+    case corruptionEffect::corruptedRounds: disc(dst, rgba(255, 100, 30, byteOf(40 + 30 * (0.5 + 0.5 * std::sin(4 * t)))), x, y, S + 4); break;
+    case corruptionEffect::wildcardSynergy: {
         const double dd = 0.4 + 0.6 * std::sin(6 * pi * t);
         shapes::DrawPolygonOutline(dst, rgba(0, 220, 255, byteOf(60 + 40 * dd)), x, y, S + 8, 6, 0.5 * t, 1);
         const RGBA link = rgba(0, 220, 255, byteOf(40 + 30 * dd));
@@ -124,7 +124,7 @@ void drawCorruptionOverlay(frameCtx& f, const Tower& tw) {
         }
         break;
     }
-    case 11: {
+    case corruptionEffect::splitFire: {
         const RGBA c = rgba(80, 255, 80, 180);
         const double top = y - S - 20;
         shapes::DrawLine(dst, c, x, y - S - 6, x, top, 2);
@@ -133,7 +133,7 @@ void drawCorruptionOverlay(frameCtx& f, const Tower& tw) {
         disc(dst, rgba(80, 255, 80, byteOf(30 + 20 * (0.3 + 0.3 * std::sin(4 * t)))), x, y, S + 3);
         break;
     }
-    case 12: disc(dst, rgba(160, 40, 255, byteOf(30 + 25 * (0.4 + 0.3 * std::sin(3 * t)))), x, y, S + 6); break;
+    case corruptionEffect::phaseSight: disc(dst, rgba(160, 40, 255, byteOf(30 + 25 * (0.4 + 0.3 * std::sin(3 * t)))), x, y, S + 6); break;
     default: break;
     }
 }

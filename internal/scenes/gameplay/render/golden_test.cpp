@@ -203,8 +203,8 @@ struct towerMarksField {
         t[2].NexusBuffedTowers = {&t[0], &t[4]};
         t[3].ActiveMode = 6, t[3].PrismChromaticPhase = 1;
         t[4].Disabled = true, t[4].CorruptorDisabled = true;
-        t[5].DrainMult = 0.2, t[5].CorruptionEffect = 9;
-        t[6].SynergyBarrageMiniMissile = true, t[6].BarrageQueued = 3, t[6].UltActive = true, t[6].CorruptionEffect = 2;
+        t[5].DrainMult = 0.2, t[5].CorruptionEffect = corruptionEffect::corruptedRounds;
+        t[6].SynergyBarrageMiniMissile = true, t[6].BarrageQueued = 3, t[6].UltActive = true, t[6].CorruptionEffect = corruptionEffect::echoFire;
         target.Def = walker.Def = data::GetEnemy("basic");
         target.Pos = target.PrevPos = {1650, 600}, target.HP = target.MaxHP = 100;
         walker.Pos = walker.PrevPos = {900, 700}, walker.HP = walker.MaxHP = 100, walker.Generation = 3;

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::gameplay::render {
@@ -27,7 +28,7 @@ constexpr double filledGlowScale = 0.94;
 
 }  // namespace
 
-void prepareReprisePresentation(rewindScratch& scratch, const Scene& s) {
+void prepareReprisePresentation(rewindScratch& scratch, const sceneView& s) {
     scratch.lookup.prepare(size_t(std::max<int64_t>(s.world().capacityPlan.RepriseEnemies, 0)));
     prepareRewindCounters(scratch.counter);
     ui::PrewarmVaveText(title, titleSize);

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/reprise/state.hpp"
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::render {
@@ -26,7 +26,7 @@ struct rewindScratch {
 
 // Sizes the scratch for the encounter, fills the counter texts and prewarms
 // every text of the rewind.
-void prepareReprisePresentation(rewindScratch& scratch, const Scene& s);
+void prepareReprisePresentation(rewindScratch& scratch, const sceneView& s);
 
 // Draws the rest of the frame from the ring while st rewinds (nothing at all
 // when no snapshot is shown); false, drawing nothing, when no rewind runs.

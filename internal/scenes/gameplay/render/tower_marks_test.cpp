@@ -47,7 +47,7 @@ TEST_F(towerFixture, CorruptionBodyMods) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        tw.CorruptionEffect = k.effect, tw.CorruptOverclockPhase = k.overclockPhase;
+        tw.CorruptionEffect = corruptionEffect(k.effect), tw.CorruptOverclockPhase = k.overclockPhase;
         const auto m = corruptionVisualMods(tw, k.t, {c, 0, 20});
         EXPECT_EQ(m.color, k.want);
         EXPECT_DOUBLE_EQ(m.rotation, k.rotation);

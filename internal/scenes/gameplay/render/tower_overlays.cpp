@@ -108,7 +108,7 @@ void drawTowerOverlays(frameCtx& f, const Tower& tw) {
     if (tw.Target.E != nullptr && !tw.Target.E->Dead && !tw.Disabled)
         shapes::DrawCircleFilled(f.dst, white, x, y, 4);
     if (tw.IsHero && d->ID == "hero_staccato") staccato(m, tw, *d, def);
-    if (tw.CorruptionEffect != 0) drawCorruptionOverlay(f, tw);
+    if (tw.CorruptionEffect != corruptionEffect::none) drawCorruptionOverlay(f, tw);
 }
 
 void drawTowerOverlaysPass(frameCtx& f) {

@@ -43,7 +43,7 @@ void drawTowerSprites(frameCtx& f) {
         RGBA c = fromData(d->Color);
         double size = d->Size;
         const geom::Vec2 pos = railCannonDrawPosition(f, tw, tw->RailFireVFX);
-        if (tw->CorruptionEffect != 0) {
+        if (tw->CorruptionEffect != corruptionEffect::none) {
             const auto m = corruptionVisualMods(*tw, t, {c, rot, size});
             c = m.color, rot = m.rotation, size = m.size;
         }

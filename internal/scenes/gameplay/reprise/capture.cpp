@@ -3,6 +3,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
 

@@ -6,6 +6,7 @@
 #include "internal/data/random_source.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -90,25 +91,25 @@ int64_t rollCompatibleByCategory(Scene& s, Tower* t, int64_t depth, int64_t cate
 void initCorruptionEffect(Scene& s, Tower* t) {
     World& w = SceneDoor::world(s);
     switch (t->CorruptionEffect) {
-        case 3:
+        case corruptionEffect::fixation:
             t->CorruptFixationTarget = t->Target.E;
             if (t->Target.E != nullptr) t->CorruptFixationGen = t->Target.E->Generation;
             break;
-        case 5: t->CorruptStutterPhase = 0; break;
-        case 6:
+        case corruptionEffect::stutter: t->CorruptStutterPhase = 0; break;
+        case corruptionEffect::amnesia:
             t->CorruptAmnesiaLevel = t->Level;
             if (t->Level > 0) --t->Level;
             break;
-        case 7: t->CorruptLeakingPhase = 0; break;
-        case 8:
+        case corruptionEffect::leakingRange: t->CorruptLeakingPhase = 0; break;
+        case corruptionEffect::overclock:
             t->CorruptOverclockPhase = 0;
             t->CorruptOverclockTimer = 8;
             break;
-        case 13:
+        case corruptionEffect::elementShift:
             t->CorruptElementType = w.simRNG.Intn(int64_t(elementShiftTypes.size()));
             t->CorruptElementTimer = 0;
             break;
-        case 15: {
+        case corruptionEffect::displacement: {
             t->CorruptDisplacedFrom = t->Pos;
             auto [found, x, y] = findRandomEmptyTile(s, t->Pos.X, t->Pos.Y);
             if (found) t->Pos = {x, y};
@@ -121,7 +122,7 @@ void initCorruptionEffect(Scene& s, Tower* t) {
 
 void applyRolled(Scene& s, Tower* t, int64_t depth, int64_t effect) {
     World& w = SceneDoor::world(s);
-    t->CorruptionEffect = effect;
+    t->CorruptionEffect = corruptionEffect(effect);
     t->CorruptionDepth = depth;
     t->CorruptionTimer = 0;
     initCorruptionEffect(s, t);
@@ -130,7 +131,7 @@ void applyRolled(Scene& s, Tower* t, int64_t depth, int64_t effect) {
 
 // Depth of the next corruption; a corrupted tower is cleansed first.
 int64_t deepen(Scene& s, Tower* t) {
-    if (t->CorruptionEffect == 0) return 0;
+    if (t->CorruptionEffect == corruptionEffect::none) return 0;
     int64_t depth = std::min<int64_t>(t->CorruptionDepth + 1, 2);
     ClearCorruption(*t, SceneDoor::world(s).worldScale);
     return depth;

@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
 
@@ -176,7 +177,7 @@ void finishRepriseRewind(Scene& s) {
         if (!c.healing) {
             bool all = true;
             for (const Tower* t : w.towers)
-                if (t != nullptr && t->CorruptionEffect == 0) all = false;
+                if (t != nullptr && t->CorruptionEffect == corruptionEffect::none) all = false;
             if (all || c.cycle >= 4) c.allCorrupt = true;
         }
     }

@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
 

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <tuple>
 
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::data {
 struct Transmission;
@@ -16,6 +17,7 @@ struct Transmission;
 
 namespace hw::gameplay {
 
+class Scene;
 struct EncounterCapacityPlan;
 
 // Storage.

@@ -3,6 +3,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 

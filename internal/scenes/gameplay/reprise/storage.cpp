@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
 

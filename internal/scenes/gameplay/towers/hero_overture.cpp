@@ -247,7 +247,7 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
 
     h->HeroOrbitAngle += 3 * e * dt;
 
-    if (h->CoolDown <= 0 && !h->Disabled && h->CorruptionEffect == 0) {
+    if (h->CoolDown <= 0 && !h->Disabled && h->CorruptionEffect == corruptionEffect::none) {
         double r = (1 + m / 200) * h->FireRate * h->DrainMult;
         // No rate (a drained or rate-less hero) means no spawn this tick.
         if (r > 0 && std::isfinite(r)) {

@@ -231,7 +231,7 @@ void findGroup(World& s, size_t defIndex, double r2) {
     if (slots < 4) return;
     st.candidates.clear();
     for (Tower* t : s.towers) {
-        if (t == nullptr || t->CorruptionEffect != 0) continue;
+        if (t == nullptr || t->CorruptionEffect != corruptionEffect::none) continue;
         for (size_t k = 0; k < slots; ++k) {
             if (def->TowerTypes[k] != typeOf(t)) continue;
             if (k < def->RequiredModes.size() && !def->RequiredModes[k].empty() &&
@@ -304,7 +304,7 @@ bool wildcardTypesAndModesMatch(const Tower* t, const Tower* partner, const data
 }
 
 bool corruptWildcardPairValid(const World& s, const Tower* t, const Tower* partner, const data::SynergyDef* def) {
-    if (t == nullptr || partner == nullptr || t == partner || partner->CorruptionEffect != 0) return false;
+    if (t == nullptr || partner == nullptr || t == partner || partner->CorruptionEffect != corruptionEffect::none) return false;
     if (def == nullptr || def->TowerTypes.size() != 2 || !wildcardTypesAndModesMatch(t, partner, def)) return false;
     const double r = authoritativeSynergyRadiusMult(s) * def->Radius;
     return synergyDistanceSquared(t->Pos, partner->Pos) <= r * r;
@@ -350,7 +350,7 @@ std::pair<size_t, Tower*> resolveCorruptWildcardSynergy(World& s, Tower* t) {
 void applyCorruptWildcardSynergies(World& s) {
     synergyState& st = s.towerSide.synergy;
     for (Tower* t : s.towers) {
-        if (t == nullptr || t->CorruptionEffect != int64_t(corruptionEffect::wildcardSynergy)) continue;
+        if (t == nullptr || t->CorruptionEffect != corruptionEffect::wildcardSynergy) continue;
         if (s.capacityFrozen &&
             (st.records.size() >= st.records.capacity() || st.arena.capacity() < st.arena.size() + 2)) {
             ++st.admissionSkipped;
@@ -373,7 +373,7 @@ bool betterOffer(const nexusContribution& a, const nexusContribution& b) {
 }
 
 bool nexusTarget(const Tower* t, const Tower* nexus) {
-    return t != nullptr && t != nexus && towerDef(t) != nullptr && t->Kind != towerKind::nexus && t->CorruptionEffect == 0;
+    return t != nullptr && t != nexus && towerDef(t) != nullptr && t->Kind != towerKind::nexus && t->CorruptionEffect == corruptionEffect::none;
 }
 
 void offerNexus(World& s, size_t target, Tower* nexus, int64_t nexusIndex, double dmg, double rate, double rng,
@@ -525,7 +525,7 @@ void recalculateNexusBuffs(World& s) {
         if (mode == "network_node") {
             for (size_t j = 0; j < n; ++j) {
                 Tower* o = s.towers[j];
-                if (o == nullptr || o == nx || o->Kind != towerKind::nexus || o->Disabled || o->CorruptionEffect != 0)
+                if (o == nullptr || o == nx || o->Kind != towerKind::nexus || o->Disabled || o->CorruptionEffect != corruptionEffect::none)
                     continue;
                 const double d1 = dist2(o->Pos, nx->Pos);
                 if (d1 > r * r) continue;
@@ -640,7 +640,7 @@ void recalculateSynergies(World& s) {
     recomputePrismBounds(s);
     for (synergyTypeBucket& b : st.buckets) b.towers.clear();
     for (Tower* t : s.towers) {
-        if (t == nullptr || t->CorruptionEffect != 0) continue;
+        if (t == nullptr || t->CorruptionEffect != corruptionEffect::none) continue;
         synergyTypeBucket* b = bucketOf(st, typeOf(t));
         if (b == nullptr) {
             if (s.capacityFrozen) {

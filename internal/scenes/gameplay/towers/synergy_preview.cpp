@@ -20,7 +20,7 @@ struct lineSink {
 
 bool partnerOf(const Tower* t, std::string_view type) {
     const data::TowerDef* D = towerDef(t);
-    return D != nullptr && t->CorruptionEffect == 0 && D->ID == type;
+    return D != nullptr && t->CorruptionEffect == corruptionEffect::none && D->ID == type;
 }
 
 bool inReach(geom::Vec2 a, geom::Vec2 b, double r2) { return synergyDistanceSquared(a, b) <= r2; }

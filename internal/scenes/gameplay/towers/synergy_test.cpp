@@ -73,7 +73,7 @@ TEST(Synergy, EveryRecordAppliesAndRebuildsClear) {
     EXPECT_DOUBLE_EQ(slowing->SynergySlowDurMult, 1.15 * 1.15);
 
     // A corrupted tower takes part in nothing.
-    f.s.towers[0]->CorruptionEffect = 3;
+    f.s.towers[0]->CorruptionEffect = corruptionEffect::fixation;
     recalculateSynergies(f.s);
     EXPECT_EQ(f.records("killzone"), 1u);
     EXPECT_DOUBLE_EQ(slowing->SynergySlowDurMult, 1.15);
@@ -236,7 +236,7 @@ TEST(Synergy, NexusBuffsOnTheField) {
     f.s.towerQueryResults.reserve(64);
     Tower* target = f.tower("rapid", 500, 500);
     Tower* corrupted = f.tower("sniper", 520, 500);
-    corrupted->CorruptionEffect = 3;
+    corrupted->CorruptionEffect = corruptionEffect::fixation;
     const double aura[] = {0.1, 0.3, 0.2, 0.4, 0.5};
     Tower* nexi[5];
     for (int i = 0; i < 5; ++i) {
@@ -648,7 +648,7 @@ TEST(SynergyHooks, WildcardKeepsItsPartner) {
     Tower* wild = f.tower("rapid", 500, 500);
     f.tower("slowing", 600, 500);
     f.tower("slowing", 500, 600);
-    wild->CorruptionEffect = 10;
+    wild->CorruptionEffect = corruptionEffect::wildcardSynergy;
     recalculateSynergies(f.s);
     EXPECT_EQ(f.records("killzone"), 1u);
     const uint32_t partner = wild->CorruptWildcardPartnerID;
@@ -660,7 +660,7 @@ TEST(SynergyHooks, WildcardKeepsItsPartner) {
     EXPECT_EQ(wild->CorruptWildcardPartnerID, partner);
     EXPECT_EQ(f.s.simRNG.Uint64(), untouched.Uint64()) << "a stored choice that holds draws nothing";
     for (Tower* t : f.s.towers)
-        if (t != wild) t->CorruptionEffect = 3;
+        if (t != wild) t->CorruptionEffect = corruptionEffect::fixation;
     recalculateSynergies(f.s);
     EXPECT_EQ(f.records("killzone"), 0u);
     EXPECT_EQ(wild->CorruptWildcardPartnerID, 0u);

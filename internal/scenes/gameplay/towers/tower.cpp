@@ -235,7 +235,7 @@ bool IsCorrupted(const Tower& t) { return corruptionOf(t) != corruptionEffect::n
 void ClearCorruption(Tower& t, double worldScale) {
     if (!IsCorrupted(t)) return;
     if (corruptionOf(t) == corruptionEffect::amnesia) t.Level = std::max(t.Level, t.CorruptAmnesiaLevel);
-    t.CorruptionEffect = int64_t(corruptionEffect::none);
+    t.CorruptionEffect = corruptionEffect::none;
     t.CorruptionDepth = 0;
     t.CorruptionTimer = 0;
     t.CorruptFixationTarget = nullptr;

@@ -529,7 +529,7 @@ TEST(TowerAllocations, SpecialShotsAllocateNothing) {
         Tower* t = b.tower("rapid", 300 + 40 * i, 450);
         t->Pierce = 2;
         t->ChainCount = 2;
-        t->CorruptionEffect = 11;  // split fire
+        t->CorruptionEffect = corruptionEffect::splitFire;  // split fire
         t->CorruptionTimer = 1;
     }
     Tower* tesla = b.tower("tesla", 500, 560);
@@ -719,7 +719,7 @@ TEST(TowerStats, SentinelSharesAndClearingCorruption) {
     Tower p;
     initializeTowerWithMods(&p, data::GetTower("pulse"), data::NeutralModifier(), 0, 0, 1);
     p.Level = 1;
-    p.CorruptionEffect = 6;
+    p.CorruptionEffect = corruptionEffect::amnesia;
     p.CorruptAmnesiaLevel = 2;
     EXPECT_FALSE(CanUpgrade(p));
     ClearCorruption(p, 1);

@@ -314,7 +314,7 @@ void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt,
 void prepareTowersForFrame(World& s, double dt) {
     bool prismEnded = false;
     for (Tower* t : s.towers) {
-        if (t->CorruptionEffect != 0) {
+        if (t->CorruptionEffect != corruptionEffect::none) {
             t->CorruptionTimer += dt;
             tickCorruptionEffect(s, t, dt);
         }

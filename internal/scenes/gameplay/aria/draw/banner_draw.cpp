@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/aria/banner.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -54,12 +54,12 @@ void drawEvolutionTutorialSurface(drovik::Image* dst, uint8_t alpha, double x, d
     ui::DrawSurface(dst, x, y, w, h, st);
 }
 
-void drawEvolutionTutorialBanner(drovik::Image* dst, const Scene& s, const layoutMetrics& m, bool cleanCapture) {
+void drawEvolutionTutorialBanner(drovik::Image* dst, const sceneView& s, const layoutMetrics& m, bool cleanCapture) {
     if (cleanCapture || !evolutionBannerVisible(s)) return;
-    const double remaining = SceneDoor::modes(s).guided.evolutionTutorialTimer;
+    const double remaining = s.modeStates().guided.evolutionTutorialTimer;
     const uint8_t a = evolutionBannerAlpha(remaining);
     const evolutionBannerLayout l = currentEvolutionTutorialLayout(m);
-    drawEvolutionTutorialSurface(dst, a, l.x, l.y, l.w, l.h, SceneDoor::world(s).time);
+    drawEvolutionTutorialSurface(dst, a, l.x, l.y, l.w, l.h, s.world().time);
     ui::DrawUITextInBoxSized(dst, evolutionBannerTitle, {0, 255, 255, a}, l.titleX, l.titleY, l.titleW, l.titleH,
                              l.titleSize);
     ui::DrawUITextWrapped(dst, evolutionBannerBody, {255, 255, 255, a}, l.bodyX, l.bodyY, l.bodyW, l.bodySize);

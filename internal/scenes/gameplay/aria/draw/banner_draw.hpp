@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/deps.hpp"
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::ariadraw {
@@ -29,6 +29,6 @@ evolutionBannerLayout currentEvolutionTutorialLayout(const layoutMetrics& m);
 uint8_t evolutionBannerAlpha(double remaining);
 void drawEvolutionTutorialSurface(drovik::Image* dst, uint8_t alpha, double x, double y, double w, double h,
                                   double time);
-void drawEvolutionTutorialBanner(drovik::Image* dst, const Scene& s, const layoutMetrics& m, bool cleanCapture);
+void drawEvolutionTutorialBanner(drovik::Image* dst, const sceneView& s, const layoutMetrics& m, bool cleanCapture);
 
 }  // namespace hw::gameplay::ariadraw

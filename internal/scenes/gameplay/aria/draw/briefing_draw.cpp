@@ -15,7 +15,7 @@
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -90,7 +90,7 @@ void ariaOverlayDrawer::drawHeroIcon(drovik::Image* dst, std::string_view hero, 
                           t / 2, toRGBA(d->GlowColor));
 }
 
-void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const Scene& s) {
+void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr) return;
     const ariaState& a = s.modeStates().aria;
     const layoutMetrics& m = in.metrics;
@@ -143,7 +143,7 @@ void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const Scene& s) {
                         withAlpha(cyan, 200 * pulse));
 }
 
-void ariaOverlayDrawer::drawHeroCards(drovik::Image* dst, const Scene& s) {
+void ariaOverlayDrawer::drawHeroCards(drovik::Image* dst, const sceneView& s) {
     const ariaState& a = s.modeStates().aria;
     const layoutMetrics& m = in.metrics;
     if (a.heroCarouselIndex < 0 || a.heroCarouselIndex > 4) return;
@@ -278,7 +278,7 @@ bool ariaOverlayDrawer::HeroCardBody(double& x, double& y, double& w, double& h,
     return true;
 }
 
-void ariaOverlayDrawer::drawPreSelected(drovik::Image* dst, const Scene&, double x) {
+void ariaOverlayDrawer::drawPreSelected(drovik::Image* dst, const sceneView&, double x) {
     const layoutMetrics& m = in.metrics;
     const double sh = safeHeight(m), T = insetT(m);
     const data::TowerDef* d = data::GetTower(in.profileHero);
@@ -303,7 +303,7 @@ void ariaOverlayDrawer::drawPreSelected(drovik::Image* dst, const Scene&, double
     }
 }
 
-void ariaOverlayDrawer::drawConfirmation(drovik::Image* dst, const Scene& s, double x, double y) {
+void ariaOverlayDrawer::drawConfirmation(drovik::Image* dst, const sceneView& s, double x, double y) {
     const ariaState& a = s.modeStates().aria;
     const double iy = 0.35 * in.metrics.screenH;
     if (const data::TowerDef* d = data::GetTower(a.briefingHeroChoice); d != nullptr) {

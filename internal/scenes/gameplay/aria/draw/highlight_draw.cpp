@@ -2,7 +2,7 @@
 
 #include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::ariadraw {
@@ -40,8 +40,8 @@ guidedHighlights::guidedHighlights() {
     };
 }
 
-void guidedHighlights::apply(drovik::Image* dst, Scene& s, const guidedDrawInputs& in) {
-    guidedPlayState& g = SceneDoor::modes(s).guided;
+void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
+    guidedPlayState& g = s.guided();
     if (!plan.rects.empty() || !plan.text.empty()) {
         rects.clear();
         for (const guidedRect& r : plan.rects) rects.push_back(toSpot(r));
@@ -80,8 +80,8 @@ void guidedHighlights::apply(drovik::Image* dst, Scene& s, const guidedDrawInput
     }
 }
 
-void guidedHighlights::Draw(drovik::Image* dst, Scene& s, const guidedDrawInputs& in) {
-    guidedPlayState& g = SceneDoor::modes(s).guided;
+void guidedHighlights::Draw(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
+    guidedPlayState& g = s.guided();
     g.spotlightPanelPending = false;
     spot.Time = in.time;
     if (in.cleanCapture) return;
@@ -92,8 +92,8 @@ void guidedHighlights::Draw(drovik::Image* dst, Scene& s, const guidedDrawInputs
     if (trainingAbilityHighlight(s, in.hud, plan)) apply(dst, s, in);
 }
 
-void guidedHighlights::DrawPanel(drovik::Image* dst, Scene& s, const guidedDrawInputs& in) {
-    guidedPlayState& g = SceneDoor::modes(s).guided;
+void guidedHighlights::DrawPanel(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
+    guidedPlayState& g = s.guided();
     if (!g.spotlightPanelPending) return;
     spot.Time = in.time;
     spot.DrawPanelOnly(dst, in.screenW, in.screenH);

@@ -12,7 +12,7 @@
 #include "internal/ui/spotlight.hpp"
 
 namespace hw::gameplay {
-class Scene;
+class sceneOverlayView;
 }
 
 namespace hw::gameplay::ariadraw {
@@ -32,14 +32,14 @@ public:
     guidedHighlights& operator=(const guidedHighlights&) = delete;
     // The frame compositor's last step: clears the panel request, then runs
     // the passes in their order unless a clean capture is taken.
-    void Draw(drovik::Image* dst, Scene& s, const guidedDrawInputs& in);
+    void Draw(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in);
     // The overlay pass: the text panel alone, then the request is cleared.
-    void DrawPanel(drovik::Image* dst, Scene& s, const guidedDrawInputs& in);
+    void DrawPanel(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in);
 
     ui::Spotlight spot;
 
 private:
-    void apply(drovik::Image* dst, Scene& s, const guidedDrawInputs& in);
+    void apply(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in);
     guidedHighlight plan;
     std::vector<ui::SpotlightRect> rects;
     int64_t portraitEmotion = 1;

@@ -10,7 +10,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -109,7 +109,7 @@ std::string_view ariaOverlayDrawer::revealedBriefingText(const ariaState& a) con
     return revealedPrefixOf(a.briefingText, a.briefingWordEnds, a.briefingWordIdx, int64_t(a.briefingWords.size()));
 }
 
-std::span<const std::string> ariaOverlayDrawer::objectiveLines(const Scene& s) {
+std::span<const std::string> ariaOverlayDrawer::objectiveLines(const sceneView& s) {
     const World& w = s.world();
     objectiveInputs oi;
     oi.gameMode = w.gameMode;
@@ -123,7 +123,7 @@ std::span<const std::string> ariaOverlayDrawer::objectiveLines(const Scene& s) {
     return overlayObjectiveLines(objectives, oi);
 }
 
-textViewportBounds ariaOverlayDrawer::currentAriaTextViewportBounds(const Scene& s) {
+textViewportBounds ariaOverlayDrawer::currentAriaTextViewportBounds(const sceneView& s) {
     if (usesCompactAriaBark(s)) return ariaBarkTextViewportBounds(computeAriaBarkLayout(in.metrics), in.metrics);
     return ariaOverlayTextViewportBounds(in.metrics, ariaOverlayArea(in.metrics), 0, s.world().bossActive != nullptr,
                                          int64_t(objectiveLines(s).size()));
@@ -136,7 +136,7 @@ void ariaOverlayDrawer::ResetOverlayView(bool scroll) {
     if (scroll) overlayViewport.ScrollOffset = 0;
 }
 
-void ariaOverlayDrawer::UpkeepOverlayView(const Scene& s, double wheelY) {
+void ariaOverlayDrawer::UpkeepOverlayView(const sceneView& s, double wheelY) {
     const ariaState& a = s.modeStates().aria;
     if (!a.overlayActive) return;
     const textViewportBounds b = currentAriaTextViewportBounds(s);
@@ -150,13 +150,13 @@ void ariaOverlayDrawer::UpkeepOverlayView(const Scene& s, double wheelY) {
     ui::MeasureARIATextViewport(text, &overlayViewport, false, b.W, b.H, b.style);
 }
 
-bool ariaOverlayDrawer::AdvanceOverlayPage(const Scene& s) {
+bool ariaOverlayDrawer::AdvanceOverlayPage(const sceneView& s) {
     const ariaState& a = s.modeStates().aria;
     const textViewportBounds b = currentAriaTextViewportBounds(s);
     return ui::AdvanceARIATextPage(a.overlayText, &overlayViewport, b.W, b.H, b.style);
 }
 
-bool ariaOverlayDrawer::BarkContains(const Scene&, double x, double y) {
+bool ariaOverlayDrawer::BarkContains(const sceneView&, double x, double y) {
     const rect r = ariaBarkArea(in.metrics);
     return r.W > 0 && r.H > 0 && r.contains(x, y);
 }
@@ -178,7 +178,7 @@ void ariaOverlayDrawer::ResetBriefingView(bool scroll) {
     if (scroll) briefingViewport.ScrollOffset = 0;
 }
 
-void ariaOverlayDrawer::UpkeepBriefingView(const Scene& s, double wheelY) {
+void ariaOverlayDrawer::UpkeepBriefingView(const sceneView& s, double wheelY) {
     const ariaState& a = s.modeStates().aria;
     if (a.briefingPhase != 0) return;
     const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
@@ -192,20 +192,20 @@ void ariaOverlayDrawer::UpkeepBriefingView(const Scene& s, double wheelY) {
     ui::MeasureARIATextViewport(text, &briefingViewport, false, b.W, b.H, b.style);
 }
 
-bool ariaOverlayDrawer::AdvanceBriefingPage(const Scene& s) {
+bool ariaOverlayDrawer::AdvanceBriefingPage(const sceneView& s) {
     if (!touchPresentation()) return false;
     const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
     return ui::AdvanceARIATextPage(s.modeStates().aria.briefingText, &briefingViewport, b.W, b.H, b.style);
 }
 
-bool ariaOverlayDrawer::briefingHasNextPage(const Scene& s) {
+bool ariaOverlayDrawer::briefingHasNextPage(const sceneView& s) {
     const ariaState& a = s.modeStates().aria;
     if (!touchPresentation() || !a.briefingDone) return false;
     const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
     return ui::ARIATextHasNextPage(a.briefingText, &briefingViewport, b.W, b.H, b.style);
 }
 
-int64_t ariaOverlayDrawer::BriefingHeroPress(const Scene& s, double x, double y) {
+int64_t ariaOverlayDrawer::BriefingHeroPress(const sceneView& s, double x, double y) {
     const ariaState& a = s.modeStates().aria;
     const layoutMetrics& m = in.metrics;
     if (a.briefingPhase != 1) return heroPressNone;
@@ -226,7 +226,7 @@ int64_t ariaOverlayDrawer::BriefingHeroPress(const Scene& s, double x, double y)
 
 // ---- the full overlay and the bark ----
 
-void ariaOverlayDrawer::drawAriaOverlay(drovik::Image* dst, const Scene& s) {
+void ariaOverlayDrawer::drawAriaOverlay(drovik::Image* dst, const sceneView& s) {
     const ariaState& a = s.modeStates().aria;
     if (dst == nullptr || !a.overlayActive) return;
     const auto [alpha, ease] = overlayAlpha(a);
@@ -240,7 +240,7 @@ void ariaOverlayDrawer::drawAriaOverlay(drovik::Image* dst, const Scene& s) {
     drawContent(dst, s, area, alpha, ease, 14 * (1 - ease));
 }
 
-void ariaOverlayDrawer::drawContent(drovik::Image* dst, const Scene& s, rect area, double a, double ease,
+void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect area, double a, double ease,
                                     double slide) {
     const ariaState& st = s.modeStates().aria;
     const layoutMetrics& m = in.metrics;
@@ -341,7 +341,7 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const Scene& s, rect are
     drawHeadingCentred(dst, promptText, withAlpha(cyan, pa), c, promptY, 12);
 }
 
-void ariaOverlayDrawer::drawBark(drovik::Image* dst, const Scene& s, double a) {
+void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double a) {
     const ariaState& st = s.modeStates().aria;
     const layoutMetrics& m = in.metrics;
     ariaBarkLayout l = computeAriaBarkLayout(m);
@@ -387,7 +387,7 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const Scene& s, double a) {
 
 // ---- portraits above the finished frame ----
 
-void ariaOverlayDrawer::drawPortraits(drovik::Image* dst, const Scene& s) {
+void ariaOverlayDrawer::drawPortraits(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr) return;
     const ariaState& a = s.modeStates().aria;
     // A clean capture shows no portrait.
@@ -403,7 +403,7 @@ void ariaOverlayDrawer::drawPortraits(drovik::Image* dst, const Scene& s) {
     portraitVisible = false;
 }
 
-void ariaOverlayDrawer::drawPortraitOverlayScaled(drovik::Image* dst, const Scene& s, int emotion, double x,
+void ariaOverlayDrawer::drawPortraitOverlayScaled(drovik::Image* dst, const sceneView& s, int emotion, double x,
                                                   double y, double alpha, double scale) {
     const double w = 300 * scale, h = 450 * scale;
     aria::EnsureGPUUploaded();
@@ -443,7 +443,7 @@ void ariaOverlayDrawer::drawEqualizer(drovik::Image* dst, double x, double y, do
     shapes::DrawLine(dst, withAlpha(cyan, 60), x, y, x + width, y, 1);
 }
 
-void ariaOverlayDrawer::prewarm(const Scene& s) {
+void ariaOverlayDrawer::prewarm(const sceneView& s) {
     for (std::string_view t : {"ARIA // ", "RESONANCE LINK ACTIVE", "OBJECTIVE:", "[CLICK / ENTER / SPACE] CONTINUE",
                                "ARIA // LIVE COMMS", "CLICK COMMS OR PRESS ENTER TO DISMISS", "TAP FOR NEXT PAGE"})
         ui::PrewarmVaveText(t, 16);

@@ -26,6 +26,10 @@
 #include "internal/ui/carousel.hpp"
 #include "internal/ui/surface.hpp"
 
+namespace hw::gameplay {
+class sceneView;
+}  // namespace hw::gameplay
+
 namespace hw::gameplay::ariadraw {
 
 struct rect {
@@ -139,35 +143,35 @@ public:
     overlayInputs in;
 
     // The full overlay or the bark, while a transmission is shown.
-    void drawAriaOverlay(drovik::Image* dst, const Scene& s);
+    void drawAriaOverlay(drovik::Image* dst, const sceneView& s);
     // The whole briefing, in state 5 over the battlefield's backdrop.
-    void drawBriefingScreen(drovik::Image* dst, const Scene& s);
+    void drawBriefingScreen(drovik::Image* dst, const sceneView& s);
     // Above everything: the portraits the two passes above placed this frame.
-    void drawPortraits(drovik::Image* dst, const Scene& s);
+    void drawPortraits(drovik::Image* dst, const sceneView& s);
     // ARIA's 16 bars under a portrait.
     void drawEqualizer(drovik::Image* dst, double x, double y, double width);
-    void drawPortraitOverlayScaled(drovik::Image* dst, const Scene& s, int emotion, double x, double y, double alpha,
+    void drawPortraitOverlayScaled(drovik::Image* dst, const sceneView& s, int emotion, double x, double y, double alpha,
                                    double scale);
     // Measures the texts the overlay draws before play.
-    void prewarm(const Scene& s);
+    void prewarm(const sceneView& s);
 
     void ResetOverlayView(bool scroll) override;
-    void UpkeepOverlayView(const Scene& s, double wheelY) override;
-    bool AdvanceOverlayPage(const Scene& s) override;
-    bool BarkContains(const Scene& s, double x, double y) override;
+    void UpkeepOverlayView(const sceneView& s, double wheelY) override;
+    bool AdvanceOverlayPage(const sceneView& s) override;
+    bool BarkContains(const sceneView& s, double x, double y) override;
     void ResetBriefingView(bool scroll) override;
-    void UpkeepBriefingView(const Scene& s, double wheelY) override;
-    bool AdvanceBriefingPage(const Scene& s) override;
-    int64_t BriefingHeroPress(const Scene& s, double x, double y) override;
+    void UpkeepBriefingView(const sceneView& s, double wheelY) override;
+    bool AdvanceBriefingPage(const sceneView& s) override;
+    int64_t BriefingHeroPress(const sceneView& s, double x, double y) override;
 
-    bool briefingHasNextPage(const Scene& s);
+    bool briefingHasNextPage(const sceneView& s);
     // The word layouts' prepared storage, for the capacity gauges.
     std::pair<size_t, size_t> layoutCapacities() const { return {wholeLayout.capacity(), visibleLayout.capacity()}; }
 
     // The hero showcase's hero choice (step 17) and training offer (step 19).
-    void drawHeroShowcaseChoice(drovik::Image* dst, const Scene& s);
-    void drawHeroShowcaseTutorialOffer(drovik::Image* dst, const Scene& s);
-    int64_t ShowcaseChoicePress(const Scene& s, double x, double y) override;
+    void drawHeroShowcaseChoice(drovik::Image* dst, const sceneView& s);
+    void drawHeroShowcaseTutorialOffer(drovik::Image* dst, const sceneView& s);
+    int64_t ShowcaseChoicePress(const sceneView& s, double x, double y) override;
     bool HeroCardBody(double& x, double& y, double& w, double& h, double& contentH) override;
 
     // For tests and the visual generator's seed.
@@ -181,16 +185,16 @@ public:
 private:
     std::string_view revealedOverlayText(const ariaState& a) const;
     std::string_view revealedBriefingText(const ariaState& a) const;
-    textViewportBounds currentAriaTextViewportBounds(const Scene& s);
+    textViewportBounds currentAriaTextViewportBounds(const sceneView& s);
     bool touchPresentation() const;
-    std::span<const std::string> objectiveLines(const Scene& s);
-    void drawContent(drovik::Image* dst, const Scene& s, rect area, double a, double ease, double slide);
-    void drawBark(drovik::Image* dst, const Scene& s, double a);
-    void drawHeroCards(drovik::Image* dst, const Scene& s);
-    void drawPreSelected(drovik::Image* dst, const Scene& s, double x);
+    std::span<const std::string> objectiveLines(const sceneView& s);
+    void drawContent(drovik::Image* dst, const sceneView& s, rect area, double a, double ease, double slide);
+    void drawBark(drovik::Image* dst, const sceneView& s, double a);
+    void drawHeroCards(drovik::Image* dst, const sceneView& s);
+    void drawPreSelected(drovik::Image* dst, const sceneView& s, double x);
     void drawHeroCard(drovik::Image* dst, std::string_view hero, std::string_view quote, bool centre, bool selected,
                       double x, double y, double w, double h);
-    void drawConfirmation(drovik::Image* dst, const Scene& s, double x, double y);
+    void drawConfirmation(drovik::Image* dst, const sceneView& s, double x, double y);
     void drawHeroIcon(drovik::Image* dst, std::string_view hero, double x, double y, double iconSize, double radius,
                       bool frozen);
 

@@ -6,7 +6,8 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -21,7 +22,7 @@ constexpr shapes::RGBA white{255, 255, 255, 255};
 constexpr shapes::RGBA offerColours[2] = {{0, 255, 100, 255}, {255, 190, 60, 255}};
 constexpr std::string_view offerLabels[2] = {"CONTINUE TRAINING", "SKIP TO CAMPAIGN"};
 
-bool atStep(const Scene& s, int64_t step) {
+bool atStep(const sceneView& s, int64_t step) {
     return s.world().gameMode == ModeHeroShowcase && s.modeStates().heroShowcase.step == step;
 }
 
@@ -29,13 +30,13 @@ uint8_t raised(uint8_t c, double by) { return uint8_t(std::min(255, int(c) + int
 
 }  // namespace
 
-void ariaOverlayDrawer::drawHeroShowcaseChoice(drovik::Image* dst, const Scene& s) {
+void ariaOverlayDrawer::drawHeroShowcaseChoice(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr || !atStep(s, 17)) return;
     shapes::DrawRect(dst, {0, 0, 0, 200}, 0, 0, in.metrics.screenW, in.metrics.screenH);
     drawHeroCards(dst, s);
 }
 
-void ariaOverlayDrawer::drawHeroShowcaseTutorialOffer(drovik::Image* dst, const Scene& s) {
+void ariaOverlayDrawer::drawHeroShowcaseTutorialOffer(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr || !atStep(s, 19) || s.modeStates().aria.overlayActive) return;
     const double W = in.metrics.screenW, H = in.metrics.screenH;
     const heroShowcaseState& h = s.modeStates().heroShowcase;
@@ -64,7 +65,7 @@ void ariaOverlayDrawer::drawHeroShowcaseTutorialOffer(drovik::Image* dst, const 
     }
 }
 
-int64_t ariaOverlayDrawer::ShowcaseChoicePress(const Scene& s, double x, double y) {
+int64_t ariaOverlayDrawer::ShowcaseChoicePress(const sceneView& s, double x, double y) {
     if (!atStep(s, 17)) return heroPressNone;
     const layoutMetrics& m = in.metrics;
     const double W = m.screenW;

@@ -6,7 +6,7 @@
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -102,7 +102,7 @@ void ariaGuidanceDrawer::drawARIATooltip(drovik::Image* dst, const ARIAAbility& 
     drawPanel(dst, cyan, ax, ay, aw, screenW, time);
 }
 
-void ariaGuidanceDrawer::drawRepriseTooltip(drovik::Image* dst, const Scene& s, double ax, double ay, double aw,
+void ariaGuidanceDrawer::drawRepriseTooltip(drovik::Image* dst, const sceneView& s, double ax, double ay, double aw,
                                             double screenW) {
     const RepriseState* r = s.repriseView().repriseState;
     if (dst == nullptr || r == nullptr) return;
@@ -110,7 +110,7 @@ void ariaGuidanceDrawer::drawRepriseTooltip(drovik::Image* dst, const Scene& s, 
     drawPanel(dst, amber, ax, ay, aw, screenW, s.world().time);
 }
 
-void ariaGuidanceDrawer::drawDeckTooltip(drovik::Image* dst, const Scene& s, const deckInputs& in, int hovered) {
+void ariaGuidanceDrawer::drawDeckTooltip(drovik::Image* dst, const sceneView& s, const deckInputs& in, int hovered) {
     if (hovered < 0) return;
     const ariaDeckLayout d = ariaHUDLayout(in.metrics, in.hasReprise, in.upgradePanelLeft);
     const double y = d.slotOrigin(hovered).second;
@@ -122,7 +122,7 @@ void ariaGuidanceDrawer::drawDeckTooltip(drovik::Image* dst, const Scene& s, con
     }
 }
 
-void ariaGuidanceDrawer::drawARIAHintPanel(drovik::Image* dst, const Scene& s, const layoutMetrics& m) {
+void ariaGuidanceDrawer::drawARIAHintPanel(drovik::Image* dst, const sceneView& s, const layoutMetrics& m) {
     if (dst == nullptr || s.modeStates().aria.overlayActive) return;
     const auto [title, text] = ariaHintPanelCopy(s, m.screenClass, hintBuf);
     if (title.empty() && text.empty()) return;

@@ -15,7 +15,7 @@
 #include "internal/ui/aria_text.hpp"
 
 namespace hw::gameplay {
-class Scene;
+class sceneView;
 }
 
 namespace hw::gameplay::ariadraw {
@@ -45,11 +45,11 @@ public:
     void drawARIATooltip(drovik::Image* dst, const ARIAAbility& a, double ax, double ay, double aw, double screenW,
                          double time);
     // The Reprise's tooltip; nothing when the encounter has no Reprise.
-    void drawRepriseTooltip(drovik::Image* dst, const Scene& s, double ax, double ay, double aw, double screenW);
+    void drawRepriseTooltip(drovik::Image* dst, const sceneView& s, double ax, double ay, double aw, double screenW);
     // The tooltip of the card drawARIAHUD found under the pointer.
-    void drawDeckTooltip(drovik::Image* dst, const Scene& s, const deckInputs& in, int hovered);
+    void drawDeckTooltip(drovik::Image* dst, const sceneView& s, const deckInputs& in, int hovered);
     // The hint panel, hidden while a transmission is shown.
-    void drawARIAHintPanel(drovik::Image* dst, const Scene& s, const layoutMetrics& m);
+    void drawARIAHintPanel(drovik::Image* dst, const sceneView& s, const layoutMetrics& m);
 
     ui::ARIATextViewportState hintViewport;
 

@@ -8,7 +8,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 
@@ -18,32 +18,32 @@ namespace hw::gameplay::endscreen {
 class endScreenDrawer {
 public:
     // The screen's opacity: it fades in over the settling delay.
-    static double opacityOf(const Scene& s);
+    static double opacityOf(const sceneView& s);
     // Whether the end screen is showing or fading in.
-    static bool shown(const Scene& s);
+    static bool shown(const sceneView& s);
     // The whole screen: backdrop, shell, header, tab bar, the active tab, footer.
-    void drawEndScreen(drovik::Image* dst, Scene& s, std::string_view title, ui::RGBA accent, double opacity);
+    void drawEndScreen(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, ui::RGBA accent, double opacity);
     // The end screen as the scene's outcome gives it (title, accent, fade).
-    void drawForScene(drovik::Image* dst, Scene& s);
+    void drawForScene(drovik::Image* dst, const sceneOverlayView& s);
     // The pause menu while it is open (and fading).
-    void drawPauseMenu(drovik::Image* dst, Scene& s);
+    void drawPauseMenu(drovik::Image* dst, const sceneOverlayView& s);
 
 private:
-    void drawHeader(drovik::Image* dst, Scene& s, std::string_view title, ui::RGBA accent, double o,
+    void drawHeader(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, ui::RGBA accent, double o,
                     const endScreenLayout& l);
-    void drawTabs(drovik::Image* dst, Scene& s, ui::RGBA accent, double o, const endScreenLayout& l);
-    void drawFooter(drovik::Image* dst, Scene& s, ui::RGBA accent, double o, const endScreenLayout& l,
+    void drawTabs(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    void drawFooter(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l,
                     std::span<const endScreenAction> actions);
-    void drawOverview(drovik::Image* dst, Scene& s, ui::RGBA accent, double o, const endScreenLayout& l);
-    void drawTowers(drovik::Image* dst, Scene& s, ui::RGBA accent, double o, const endScreenLayout& l);
-    void drawTimeline(drovik::Image* dst, Scene& s, ui::RGBA accent, double o, const endScreenLayout& l);
-    void drawZizidues(drovik::Image* dst, Scene& s, ui::RGBA accent, double o, const endScreenLayout& l);
-    void drawProgress(drovik::Image* dst, Scene& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    void drawOverview(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    void drawTowers(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    void drawTimeline(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    void drawZizidues(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    void drawProgress(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawMetricGrid(drovik::Image* dst, std::string_view title, std::span<const std::string_view> labels,
                         std::span<const std::string_view> values, int columns, endScreenRect r, double rowH,
                         ui::RGBA accent, double o);
 
-    void drawTimelineChart(drovik::Image* dst, Scene& s, endScreenRect r, std::string_view name,
+    void drawTimelineChart(drovik::Image* dst, const sceneOverlayView& s, endScreenRect r, std::string_view name,
                            std::string_view selectedID, ui::RGBA c, std::span<const TowerTypeStats> rows, double D,
                            double o);
     void batchLine(drovik::Image* dst, ui::RGBA c, double x1, double y1, double x2, double y2, double w);
@@ -54,9 +54,9 @@ private:
     void drawTimelineMarkers(drovik::Image* dst, std::span<const endScreenTimelinePlacement> ps, endScreenRect plot,
                              double D, double o, ui::RGBA c);
     // The pause pages.
-    void drawPauseSettings(drovik::Image* dst, Scene& s);
-    void drawPauseStats(drovik::Image* dst, Scene& s, double f);
-    void drawPauseControls(drovik::Image* dst, Scene& s, double f);
+    void drawPauseSettings(drovik::Image* dst, const sceneOverlayView& s);
+    void drawPauseStats(drovik::Image* dst, const sceneOverlayView& s, double f);
+    void drawPauseControls(drovik::Image* dst, const sceneOverlayView& s, double f);
     void drawPauseBackButton(drovik::Image* dst, const pauseStatsLayout& l, std::string_view label, double f);
     void drawPauseCard(drovik::Image* dst, std::string_view label, std::string_view value, double x, double y,
                        double w, double h, double f, ui::RGBA c, bool phone);

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -121,25 +122,25 @@ std::string_view difficultyName(int64_t d) {
 
 }  // namespace
 
-double endScreenDrawer::opacityOf(const Scene& s) {
+double endScreenDrawer::opacityOf(const sceneView& s) {
     const endScreenState& e = s.endOfLevel().endScreen;
     if (s.State() == StateVictory || s.State() == StateDefeat) return 1;
     double t = std::max(e.victoryDelayTimer, e.defeatDelayTimer);
     return t > 0 ? std::clamp((4 - t) / 4, 0.0, 1.0) : 0;
 }
 
-bool endScreenDrawer::shown(const Scene& s) { return opacityOf(s) > 0; }
+bool endScreenDrawer::shown(const sceneView& s) { return opacityOf(s) > 0; }
 
-void endScreenDrawer::drawForScene(drovik::Image* dst, Scene& s) {
+void endScreenDrawer::drawForScene(drovik::Image* dst, const sceneOverlayView& s) {
     const double o = opacityOf(s);
     if (!(o > 0)) return;
     const bool victory = s.endScreenVictory();
     drawEndScreen(dst, s, victory ? "VICTORY" : "DEFEAT", victory ? RGBA{0, 255, 100, 255} : RGBA{255, 50, 50, 255}, o);
 }
 
-void endScreenDrawer::drawEndScreen(drovik::Image* dst, Scene& s, std::string_view title, RGBA accent, double o) {
+void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o) {
     ui::FlushReadableLayer(dst);
-    endScreenTabbedState& t = SceneDoor::endOfLevel(s).endScreen.tabs;
+    endScreenTabbedState& t = s.endScreen().tabs;
     if (!t.initialized) {
         t.initialized = true;
         t.activeTab = endTabOverview;
@@ -168,7 +169,7 @@ void endScreenDrawer::drawEndScreen(drovik::Image* dst, Scene& s, std::string_vi
     drawFooter(dst, s, accent, o, l, actions);
 }
 
-void endScreenDrawer::drawHeader(drovik::Image* dst, Scene& s, std::string_view title, RGBA accent, double o,
+void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o,
                                  const endScreenLayout& l) {
     const endScreenRect& hc = l.headerContent;
     const World& w = s.world();
@@ -254,7 +255,7 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, Scene& s, std::string_view 
     }
 }
 
-void endScreenDrawer::drawTabs(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     auto tabs = s.endScreenVisibleTabs();
     const endScreenTab active = s.endOfLevel().endScreen.tabs.activeTab;
     const double w = l.tabBar.w / double(tabs.size());
@@ -274,7 +275,7 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, Scene& s, RGBA accent, double
     }
 }
 
-void endScreenDrawer::drawFooter(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l,
+void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l,
                                  std::span<const endScreenAction> actions) {
     const endScreenTabbedState& t = s.endOfLevel().endScreen.tabs;
     const endScreenRect& f = l.footer;
@@ -326,9 +327,9 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
     }
 }
 
-void endScreenDrawer::drawOverview(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview, s.endScreenView().screenClass == 2, l);
-    endScreenTabbedState& t = SceneDoor::endOfLevel(s).endScreen.tabs;
+    endScreenTabbedState& t = s.endScreen().tabs;
     const endScreenOverviewOptions opts = s.endScreenOverviewLayoutOptions();
     auto probe = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, 0);
     t.overviewScroll = std::clamp(t.overviewScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h));
@@ -499,7 +500,7 @@ void drawRow(drovik::Image* dst, endScreenRect r, bool selected, bool focused, R
 
 }  // namespace
 
-void endScreenDrawer::drawTowers(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = s.endScreenTowerPanes(l);
     const endScreenState& e = s.endOfLevel().endScreen;
     const endScreenTabbedState& t = e.tabs;
@@ -707,7 +708,7 @@ double endScreenDrawer::drawTimelineLegend(drovik::Image* dst, endScreenRect r, 
     return L;
 }
 
-void endScreenDrawer::drawTimelineChart(drovik::Image* dst, Scene& s, endScreenRect r, std::string_view name,
+void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayView& s, endScreenRect r, std::string_view name,
                                         std::string_view selectedID, RGBA c, std::span<const TowerTypeStats> rows,
                                         double D, double o) {
     const bool phone = s.endScreenView().screenClass == 2;
@@ -780,10 +781,10 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, Scene& s, endScreenR
     insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
 }
 
-void endScreenDrawer::drawTimeline(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     if (timelineBatch.maxLines == 0) timelineBatch = shapes::NewLineBatch(2880);
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline, s.endScreenView().screenClass == 2, l);
-    endScreenState& e = SceneDoor::endOfLevel(s).endScreen;
+    endScreenState& e = s.endScreen();
     endScreenTabbedState& t = e.tabs;
     std::span<const TowerTypeStats> rows = e.finalTimelineTypeStats.capacity() > 0
                                                ? std::span<const TowerTypeStats>(e.finalTimelineTypeStats)
@@ -875,7 +876,7 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, Scene& s, RGBA accent, do
     drawTimelineChart(dst, s, p.detail, name, selectedID, c, rows, D, o);
 }
 
-void endScreenDrawer::drawZizidues(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = s.endScreenZiziduPanes(l);
     const endScreenState& e = s.endOfLevel().endScreen;
     const endScreenTabbedState& t = e.tabs;
@@ -914,9 +915,9 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, Scene& s, RGBA accent, do
     }
 }
 
-void endScreenDrawer::drawProgress(drovik::Image* dst, Scene& s, RGBA accent, double o, const endScreenLayout& l) {
+void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress, s.endScreenView().screenClass == 2, l);
-    endScreenTabbedState& t = SceneDoor::endOfLevel(s).endScreen.tabs;
+    endScreenTabbedState& t = s.endScreen().tabs;
     const endScreenProgressOptions opts = s.endScreenProgressLayoutOptions(p.master.w);
     auto probe = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0, opts);
     t.progressScroll = std::clamp(t.progressScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h));

@@ -5,6 +5,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -24,7 +25,7 @@ RGBA withAlpha(RGBA c, double a) { return {c.R, c.G, c.B, hud::checkedChannel(a)
 
 }  // namespace
 
-void endScreenDrawer::drawPauseMenu(drovik::Image* dst, Scene& s) {
+void endScreenDrawer::drawPauseMenu(drovik::Image* dst, const sceneOverlayView& s) {
     const double p = std::clamp(s.presentation().uiAnim.pauseMenuAnim, 0.0, 1.0);
     const double e = 1 - std::pow(1 - p, 3);
     if (e < 0.001 || !s.presentation().pauseMenuOpen) return;
@@ -36,7 +37,7 @@ void endScreenDrawer::drawPauseMenu(drovik::Image* dst, Scene& s) {
     if (ps.statsOpen) return drawPauseStats(dst, s, e);
     if (ps.controlsOpen) return drawPauseControls(dst, s, e);
     const pauseListLayout l = s.currentPauseMenuLayout();
-    pauseScrollState& scroll = SceneDoor::presentation(s).pause.scroll;
+    pauseScrollState& scroll = s.pause().scroll;
     scroll.clamp(l.body, l.maxScroll());
     ui::SurfaceStyle panel;
     panel.Accent = withAlpha({0, 255, 255, 255}, 255 * e);

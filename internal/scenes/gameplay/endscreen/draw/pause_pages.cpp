@@ -8,6 +8,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -98,10 +99,10 @@ void drawToggle(drovik::Image* dst, std::string_view label, bool on, bool select
 
 }  // namespace
 
-void endScreenDrawer::drawPauseSettings(drovik::Image* dst, Scene& s) {
+void endScreenDrawer::drawPauseSettings(drovik::Image* dst, const sceneOverlayView& s) {
     const int n = s.pauseSettingsRowCount();
     const pauseListLayout l = s.currentPauseSettingsLayout();
-    pauseState& ps = SceneDoor::presentation(s).pause;
+    pauseState& ps = s.pause();
     ps.scroll.clamp(l.body, l.maxScroll());
     surface(dst, l.panel.x, l.panel.y, l.panel.w, l.panel.h, cyan, {10, 15, 25, 230}, ui::SurfaceFloating,
             ui::AccentTop, 5);
@@ -268,7 +269,7 @@ void endScreenDrawer::drawPauseZiziduPanel(drovik::Image* dst, int maxRows, doub
     }
 }
 
-void endScreenDrawer::drawPauseStats(drovik::Image* dst, Scene& s, double f) {
+void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView& s, double f) {
     const pauseStatsLayout l = s.currentPauseStatsLayoutForScene();
     const pauseStatsHeader hd = pauseStatsHeaderForLayout(l);
     s.pauseStatsSnapshot(stats);
@@ -290,7 +291,7 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, Scene& s, double f) {
     const pauseState& ps = s.presentation().pause;
     drawPauseBackButton(dst, l, ps.statsDirect ? "RESUME" : "BACK", f);
     const pauseStatsBodyRect b = pauseStatsBody(l);
-    pauseScrollState& scroll = SceneDoor::presentation(s).pause.scroll;
+    pauseScrollState& scroll = s.pause().scroll;
     scroll.clamp(b.rect(), b.bodyMaxScroll);
     pauseStatsLayout moved = l;
     moved.y -= scroll.offset, moved.backY -= scroll.offset, moved.h += b.bodyMaxScroll;
@@ -357,7 +358,7 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, Scene& s, double f) {
                           b.bodyH + b.bodyMaxScroll, b.bodyH);
 }
 
-void endScreenDrawer::drawPauseControls(drovik::Image* dst, Scene& s, double e) {
+void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayView& s, double e) {
     const layoutMetrics lm = s.pauseLayoutMetrics();
     if (lm.phone()) return;
     const pauseStatsLayout l = currentPauseStatsLayout(lm);
@@ -369,7 +370,7 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, Scene& s, double e) 
     ui::DrawVaveText(dst, "CONTROLS", alphaOf(violet, 235 * e), l.x + l.pad, l.y + 20, 26, 1.25);
     // The wording follows the input in use: controller, keyboard, or touch on a tablet without keys.
     int wording = 0;
-    if (SceneDoor::host(s).input != nullptr && SceneDoor::host(s).input->VirtualCursorActive()) wording = 1;
+    if (s.input() != nullptr && s.input()->VirtualCursorActive()) wording = 1;
     else if (lm.tablet() && !ps.keyboardHints) wording = 2;
     ui::drawUITextTwinned(dst, pauseControlsSubtitle(wording), alphaOf(white, 150 * e), std::trunc(l.x + l.pad),
                           std::trunc(l.y + 66), 12);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/scenes/gameplay/combat_trace.hpp"
+
+namespace hw::gameplay {
+
+// One entry of the development event rings. The detail is copied in (a wave
+// label is formatted on the spot), so an entry owns everything it shows.
+struct mcpEvent {
+    uint32_t Tick = 0;
+    uint64_t Seq = 0;
+    std::string_view Kind;  // a literal
+    inlineText<62> Detail;
+};
+using sfxEvent = mcpEvent;
+
+// Development hooks.
+struct sceneDevHooks {
+    bool devEditPaused = false;
+    int64_t mcpForcedSeed = 0;
+    // Console overrides for the next entry only; applied last, after every other economy rule.
+    std::optional<int64_t> devCurrencyOverride, devLivesOverride;
+    int64_t devStartWave = 0;
+    bool mcpCaptureMode = false;
+    bool devConsolePerfTest = false;
+    std::vector<sfxEvent> sfxEvents;
+    int64_t sfxEventsHead = 0;
+    uint64_t mcpEventSeq = 0;
+    std::vector<std::string_view> sfxDrainBuf;
+    std::vector<mcpEvent> mcpEvents;
+    int64_t mcpEventsHead = 0;
+    // Agent control: the pending values wait for the next entry, which consumes them.
+    bool mcpStartFrozenPending = false;
+    bool perfTestPending = false;
+    bool skipTowerShowcase = false;
+    std::vector<std::uint8_t> mcpPendingReplayData;
+    std::string mcpScenarioIDPending, mcpScenarioID;
+    int64_t mcpMatchCount = 0;
+    bool mcpStepping = false;  // a stepping call runs: no player input this tick
+    bool mcpPressContinue = false;
+    bool mcpCleanCapture = false;
+    // The projectile anomaly log (HALCYONWARDE_DEBUG_PROJECTILES), set at every entry.
+    bool debugProjectileDiagnostics = false;
+    double projectileNoSpawnTimer = 0;
+    bool projectileAnomalyActive = false;
+};
+
+}  // namespace hw::gameplay

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/perf.hpp"
+#include "internal/scenes/gameplay/route_targets.hpp"
+
+namespace hw::gameplay {
+
+class presentationControls;
+class multiplayerDialogSource;
+class touchOverlay;
+
+// What the Reprise rewind offers the crescendo. Absent: no rewinds run.
+class RepriseRewinder {
+public:
+    virtual ~RepriseRewinder() = default;
+    // Sets uses and cooldown of the encounter's Reprise.
+    virtual void SetUsesAndCooldown(int64_t uses, double cooldown) = 0;
+    // Starts a rewind that corrupts this many towers (0: none); the overlay
+    // id, when not empty, is shown when the rewind ends.
+    virtual void StartRewind(int64_t corruptions, std::string_view overlayID) = 0;
+    virtual bool IsRewinding() = 0;
+    // Advances a running rewind by the frame step; the rewind finishes itself.
+    virtual void AdvanceRewind(double dt) = 0;
+};
+
+// Services the host installs between encounters.
+struct sceneHostServices {
+    SceneSetter* game = nullptr;
+    AdaptiveRenderController* renderController = nullptr;
+    AudioPlayer* audio = nullptr;
+    prioritySoundPlayer* priorityAudio = nullptr;
+    bool audioReadersReady = false;
+    SaveManager* saveManager = nullptr;
+    AchievementReporter* achievements = nullptr;  // none: nothing is granted
+    const presentationStorage* presentationStore = nullptr;  // the drawing's storage, for the gauges
+    bool presetReaderReady = false;
+    InputView* input = nullptr;
+    EngineMetrics* engine = nullptr;
+    int64_t screenClass = 0;  // 0 desktop, 1 tablet, 2 phone
+    TowerRoster* roster = nullptr;
+    RepriseRewinder* reprise = nullptr;
+    AriaOverlayQueue* ariaOverlay = nullptr;
+    TextMeasurer* textMeasure = nullptr;
+    TickObserver* tickObserver = nullptr;
+    // Route layer images and their backing buffers.
+    std::array<RenderTargetBuffer*, 2> pathTargets{};
+    CanvasLayout* canvasLayout = nullptr;
+    RouteRendererPrep* routeRenderer = nullptr;
+    bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
+    presentationControls* controls = nullptr;  // the HUD's buttons and panels as input hit-tests them
+    multiplayerDialogSource* multiplayerDialogs = nullptr;  // the match's dialogs on the phone; none: none shown
+    touchOverlay* overlay = nullptr;  // the toolkit's touch overlay, when the tablet shows one
+};
+
+}  // namespace hw::gameplay

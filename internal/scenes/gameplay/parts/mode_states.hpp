@@ -1,0 +1,234 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "internal/data/challenges.hpp"
+#include "internal/data/escalation.hpp"
+#include "internal/data/gauntlet.hpp"
+#include "internal/data/star_upgrades.hpp"
+#include "internal/geom/vec2.hpp"
+#include "internal/save/records.hpp"
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/music_reactive.hpp"
+#include "internal/scenes/gameplay/waves.hpp"
+
+namespace hw::gameplay {
+
+struct uiAnimState;
+
+// A network peer as the shell sees it: only whether one is there.
+class Conn {
+public:
+    virtual ~Conn() = default;
+};
+
+struct multiplayerState {
+    Conn* conn = nullptr;
+    bool isHost = false;
+    int64_t seed = 0;
+    int64_t matchKind = 0;
+    int64_t versusBotDifficulty = 0;
+    bool profilesConfigured = false;
+    std::string mapMode;
+    uint64_t encounterSerial = 0;
+    bool preserveConnection = false;
+    std::string coopSessionID;
+    double worldOriginX = 300, worldOriginY = 70, worldScaleX = 0, worldScaleY = 0;
+};
+
+// The scripted finale of the last boss.
+struct crescendoState {
+    int64_t cycle = 0;
+    int64_t choice = 0;  // 0 none yet, 1 yes, 2 no
+    bool choiceUI = false;
+    bool allCorrupt = false;
+    bool healing = false;
+    int64_t healCycle = 0;
+    double healTimer = 0;
+    bool finale = false;
+};
+
+// The player's selection and build choice. The HUD reads it through
+// modeStates().sel: towers (the selected towers, one or more), placed (the
+// single selection whose upgrade panel shows), showingUpgradeUI, the two-click
+// sale (sellArmedTower, sellArmedAt, sellAllArmed), selectedEnemy and
+// panelScroll; it writes back only through the scene's operations.
+struct selectionState {
+    std::string tower;  // the tower type to build next; empty for none
+    double towerTime = 0;
+    towerRef placed;
+    std::vector<towerRef> towers;  // reserved for the encounter's towers
+    bool showingUpgradeUI = false;
+    std::vector<std::string> cachedUnlocked;
+    std::vector<std::string> unlockedTowerSourceScratch;  // the roster's source list
+    double panelScroll = 0;
+    geom::Vec2 preview;
+    bool previewActive = false;
+    bool isDragging = false;
+    geom::Vec2 dragStart, dragCurrent;
+    towerRef sentinelAimTower;
+    bool sentinelAimDragging = false;
+    double sentinelAimOriginalFacing = 0;
+    bool sentinelAimOriginalAiming = false;
+    EnemyRef selectedEnemy;
+    double enemyInfoSlide = 0;
+    double enemyInfoPanelRect[4] = {};  // X, Y, W, H where the enemy panel was last drawn
+    towerRef hoveredTower;
+    std::string hoveredPanelTower;
+    double hoveredPanelY = 0;
+    towerRef sellArmedTower;
+    double sellArmedAt = 0;
+    bool sellAllArmed = false;
+    towerRef targetingTower;  // the targeting modal's tower, kept while it closes
+    bool targetingModal = false;
+    double cursorLastX = 0, cursorLastY = 0, cursorVelX = 0, cursorVelY = 0;
+    int64_t cursorReversals = 0;
+    double cursorReverseDecay = 0, cursorShakeScale = 0;
+    // The tablet build panel's touch: tracked from a press in the panel,
+    // a drag once it moves or a second finger lands.
+    struct {
+        bool touchActive = false, dragging = false;
+        int64_t touchID = 0;
+        double pressX = 0, dragStartY = 0, dragStartOff = 0, holdTimer = 0;
+    } panelTouch;
+    std::vector<int64_t> activeTouchBuf, touchIDBuf;  // reserved before play
+};
+
+// One update step of the HUD panels' slides: the upgrade panel opens in 0.2 s
+// and closes in 0.15 s, the targeting modal in 0.15 s and 0.1 s, the enemy
+// panel in 0.2 s and 0.15 s; an enemy selection whose panel has closed is dropped.
+void advanceHUDSlides(uiAnimState& a, selectionState& sel, double dt);
+
+// A tutorial challenge's definition and the state of its objectives.
+struct challengeState {
+    std::optional<data::ChallengeDef> def;
+    int64_t step = 0;
+    double pulse = 0, timer = 0;
+    bool rewardGiven = false;
+    bool abilityUsed = false;
+    bool synergyActive = false;
+    bool soldTower = false;
+    bool upgradedTower = false;
+    std::unordered_set<std::string> placedTowers;
+    int64_t livesAtStart = 0;
+    int64_t livesLost = 0;
+};
+
+struct ChallengeObjectiveStatus {
+    std::string Label;
+    bool Completed = false;
+};
+
+
+// Where the escalation picker's cards sit: the row is centred on the screen
+// and hangs below the top of the game area.
+struct escalationCardLayoutResult {
+    double cardW = 0, cardH = 0, gap = 0, startX = 0, startY = 0;
+};
+inline constexpr double escalationScreenW = 1920;
+inline constexpr double escalationAreaY = 70;
+
+// The escalation mode's cards: the ones taken and the ones on offer.
+struct escalationState {
+    std::vector<const data::EscalationModifier*> active;
+    std::array<const data::EscalationModifier*, 3> choices{};
+    bool picking = false;
+    int64_t pickedForWave = 0;
+    bool showPurge = false;
+    int64_t score = 0;
+    double multiplier = 0;
+    bool phoneInspect = false;   // the phone's read-only sheet of active modifiers is open
+    phoneEscalationState phone;  // the phone picker's sheet
+};
+
+// The roguelike run's modifiers inside the encounter.
+struct rogueState {
+    double crescendoBuff = 0;
+    double cacophonyDmgBuff = 0;
+    double cacophonyTimer = 0;
+    // The run's encounter configuration as the opening hero reads it.
+    bool hasEncounterCfg = false;
+    std::vector<std::string> allowedTowers;
+    std::vector<std::string> runTowers;
+    int64_t heroXP = 0;
+};
+
+// The states of the modes that run inside an encounter.
+struct sceneModeStates {
+    // Two-seat play.
+    multiplayerState mp;
+    int64_t localPlayerID = 0;
+    int64_t dailySeed = 0;
+    int64_t selectedDifficulty = 0;
+    Modifier dailyMods;
+    struct {
+        LevelDef def;
+        std::vector<WaveDef> waves;
+        bool hasDef = false;
+        bool endless = false;
+        std::string id;
+        double speedMult = 0;
+        int64_t bossFreq = 0;
+        std::vector<std::string> enabledEnemies;
+        int64_t diffScore = 0;
+        int64_t baseWaveCount = 0;
+        int64_t maxUpgrade = -1;
+        int64_t maxSkillTier = -1;
+        std::map<std::string, std::vector<std::string>, std::less<>> allowedSkills;
+    } custom;
+    std::optional<data::GauntletDef> gauntletDef;
+    int64_t gauntletLevelIndex = 0;
+    int64_t endlessGateIndex = -1;
+    int64_t endlessGateThreshold = 0;
+    int64_t pendingEndlessSnapshotTowers = -1;  // -1: no snapshot pending
+    // The saved endless run the next entry resumes, and the daily trial the
+    // hub showed (the entry reads the clock only without one).
+    std::optional<save::EndlessSaveData> pendingEndlessSnapshot;
+    save::EndlessSaveData endlessSnapshotScratch;  // every snapshot of the run overwrites it
+    std::optional<data::DailyTrialConfig> pendingDailyConfig;
+    // The music-generated level of mode 11 and the song's bytes it came from.
+    struct {
+        LevelDef level;
+        std::vector<WaveDef> waves;
+        std::shared_ptr<const std::vector<std::byte>> song;
+        bool set = false;
+        // The song's 48 kHz PCM to play and its analysis, one sample per tick.
+        std::shared_ptr<const std::vector<std::byte>> pcm;
+        std::shared_ptr<const std::vector<musicSample>> timeline;
+    } synesthesiaCfg;
+    // The date of the daily trial being played; its record is kept under it.
+    std::string dailyTrialDate;
+    // Heroes, roster and selection.
+    std::string selectedHeroID;
+    selectionState sel;
+    phoneUIState phone;
+    longPressState longPress;
+    data::TowerStarMods starMods;
+    challengeState challenge;
+    crescendoState crescendo;
+    escalationState escalation;
+    rogueState rogue;
+    std::vector<const data::EscalationModifier*> escalationCandidates;
+    // ARIA: slots, world effects, transmissions, briefing.
+    ariaState aria;
+    // Guided play.
+    tutorialState tutorial;
+    trainingState training;
+    towerShowcaseState towerShowcase;
+    heroShowcaseState heroShowcase;
+    missileTutorialState missileTutorial;
+    guidedPlayState guided;
+};
+
+}  // namespace hw::gameplay

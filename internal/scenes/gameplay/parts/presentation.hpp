@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/music_reactive.hpp"
+#include "internal/scenes/gameplay/route_targets.hpp"
+#include "internal/scenes/gameplay/vfx/shake.hpp"
+
+namespace hw::gameplay {
+
+// The pause menu beyond its open flag (`pauseMenuOpen`): the shown page,
+// the selection and the body's scroll.
+struct pauseState {
+    // The last input came from keyboard or mouse (touch screens word their hints by it).
+    bool keyboardHints = false;
+    pauseScrollState scroll;
+    bool settings = false;
+    bool statsOpen = false, statsDirect = false;
+    bool controlsOpen = false, controlsDirect = false;
+    int64_t selected = 0;
+    // The touches that began this frame, for the footer's help button.
+    std::vector<int64_t> newTouches = std::vector<int64_t>(16);
+};
+
+struct explosionSlot {
+    bool Active = false;
+    double Timer = 0;
+    double Duration = 0;
+};
+
+struct uiAnimState {
+    double pauseFadeAlpha = 0;
+    double pauseMenuAnim = 0;
+    double displayedCurrency = 0;
+    double displayedLives = 0;
+    double currencyFlashTimer = 0;
+    double livesFlashTimer = 0;
+    int64_t lastCurrency = 0;
+    int64_t lastLives = 0;
+    bool towerSidebarDirty = false;
+    bool showKeybindHelp = false;  // the key-binding card; input closes it
+    // The single-tower upgrade panel's opening (0..1) and the tower it shows,
+    // kept while the panel closes so the closing panel can still be drawn.
+    double upgradePanelSlide = 0;
+    towerRef upgradePanelTower;
+    double targetingSlide = 0;  // the targeting modal's opening (0..1)
+};
+
+// What only the screen shows: animations, the shake, the route images, quality.
+struct scenePresentation {
+    double gridOffset = 0;
+    uiAnimState uiAnim;
+    bool wasFocused = true;
+    vfx::ScreenShake shake;
+    bool pauseMenuOpen = false;
+    pauseState pause;
+    double waveFlashTimer = 0;
+    double bossEntranceFlashTimer = 0;
+    double bossHealthBarAlpha = 0;
+    bool bossDeathAnimation = false;
+    // The boss death sequence: seconds left of it and of its white flash,
+    // where the boss fell, its colours and its name (the definition's).
+    double bossDeathTimer = 0, bossDeathFlashTimer = 0, bossDeathX = 0, bossDeathY = 0;
+    data::Color bossDeathColor{}, bossDeathGlowColor{};
+    std::string_view bossDeathName;
+    double hitstopTimer = 0;
+    routeLayerImage pathCache, pathDepthCache;
+    std::array<explosionSlot, 64> explosions{};
+    std::vector<char> profBuf;
+    musicReactive musicReact;  // the music as this tick reads it (music_reactive.hpp)
+};
+
+}  // namespace hw::gameplay

@@ -1,0 +1,118 @@
+#pragma once
+
+// What the drawing reads of the encounter: the const views of the scene's
+// parts and the few queries the screens ask, without the scene's header.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+#include "internal/scenes/gameplay/endscreen/rows.hpp"
+#include "internal/scenes/gameplay/parts/end_of_level.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::data {
+struct TowerDef;
+}
+
+namespace hw::gameplay {
+
+class Scene;
+class InputView;
+
+// A read-only handle on a scene. A scene converts to it, so drawing code takes
+// it where it took the scene; the rooms' queries that still take the whole
+// scene get it back through the conversion.
+class sceneView {
+public:
+    sceneView(const Scene& s);  // implicit: a scene reads as its view
+    operator const Scene&() const { return *scene; }
+
+    const World& world() const { return *worldPart; }
+    const scenePresentation& presentation() const { return *presentationPart; }
+    const sceneEndOfLevel& endOfLevel() const { return *endPart; }
+    const sceneWaveDirector& waveDirector() const { return *wavesPart; }
+    const sceneModeStates& modeStates() const { return *modesPart; }
+    const sceneRepriseState& repriseView() const { return *reprisePart; }
+
+    GameState State() const;
+    double GameSpeed() const;
+    int64_t GameSpeedIndex() const;
+    int64_t maxAllowedGameSpeedIndex() const;
+    bool captureMode() const;
+    // Waves.
+    bool canSpawnNextWave() const;
+    bool hasMoreWavesToSpawn() const;
+    int64_t activeWavePipCount() const;
+    // The encounter's build cost of a tower type.
+    int64_t modifiedTowerCost(const data::TowerDef* def) const;
+    // End of level.
+    bool endScreenVictory() const;
+    std::string_view endScreenText(std::string_view key) const;
+    std::string_view endScreenRowText(std::string_view prefix, std::string_view suffix) const;
+    endScreenViewport endScreenView() const;
+    std::span<const endScreenTab> endScreenVisibleTabs() const;
+    std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(std::string_view towerID) const;
+    std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(std::string_view towerID) const;
+    double endScreenTimelineRunDuration() const;
+    endScreenOverviewOptions endScreenOverviewLayoutOptions() const;
+    endScreenProgressOptions endScreenProgressLayoutOptions(double width) const;
+    // Pause menu.
+    int pauseMenuRowID(int row) const;
+    std::string_view pauseMenuLabel(int id) const;
+    pauseListLayout currentPauseMenuLayout() const;
+    layoutMetrics pauseLayoutMetrics() const;
+    int pauseSettingsRowCount() const;
+    pauseListLayout currentPauseSettingsLayout() const;
+    int64_t pauseMenuVolume(int row) const;
+    bool pauseMenuToggle(int row) const;
+    pauseStatsLayout currentPauseStatsLayoutForScene() const;
+    void pauseStatsSnapshot(pauseStatsData& out) const;
+
+protected:
+    const Scene* scene;
+
+private:
+    const World* worldPart;
+    const scenePresentation* presentationPart;
+    const sceneEndOfLevel* endPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneModeStates* modesPart;
+    const sceneRepriseState* reprisePart;
+};
+
+// The overlays' handle (pause menu, end screen, guided highlights): it reads
+// like the view and reaches the screen state their drawing keeps — the pause
+// page's scroll, the end screen's tabs and caches, the spotlight's flags. Like
+// a span, its constness is the handle's, not the scene's.
+class sceneOverlayView : public sceneView {
+public:
+    sceneOverlayView(Scene& s);  // implicit, like the view
+    // For the rooms' operations that still take the whole scene.
+    Scene& scene() const { return *mutableScene; }
+
+    pauseState& pause() const;
+    endScreenState& endScreen() const;
+    guidedPlayState& guided() const;
+    InputView* input() const;
+    // The end screen's lazily built rows and actions.
+    void normalizeEndScreenTab() const;
+    std::span<const endScreenAction> endScreenAvailableActions() const;
+    endScreenTabPanes endScreenTowerPanes(const endScreenLayout& l) const;
+    endScreenTabPanes endScreenZiziduPanes(const endScreenLayout& l) const;
+    std::span<const endTowerResult> selectedEndTowerResults() const;
+    const std::vector<TowerTypeStats>& getTowerStatsByType() const;
+
+private:
+    Scene* mutableScene;
+};
+
+}  // namespace hw::gameplay
