@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
+#include "internal/scenes/gameplay/aria/draw/effects_draw.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
@@ -148,6 +149,7 @@ void gameplayScene::readFrameInputs() {
     frameIn.boss = bossSequenceOf(s);
     frameIn.reprise = s.repriseView().repriseState;
     frameIn.waveformAudio = waveformAudio;
+    frameIn.worldEffects = this;
     frameIn.drag = {sel.isDragging, sel.dragStart.X, sel.dragStart.Y, sel.dragCurrent.X, sel.dragCurrent.Y};
 
     hudIn.cursorX = cx, hudIn.cursorY = cy;
@@ -225,6 +227,14 @@ void gameplayScene::drawARIADeck(drovik::Image* screen) {
     const int hovered = hw::gameplay::ariadraw::drawARIAHUD(screen, s.modeStates().aria, d);
     ariaGuide.drawDeckTooltip(screen, s, d, hovered);
     ariaGuide.drawARIAHintPanel(screen, s, aria.in.metrics);
+}
+
+// ARIA's barriers, zones, gates and marks, among the battlefield's layers.
+void gameplayScene::drawWorldEffects(drovik::Image* dst) {
+    hw::gameplay::ariadraw::effectInputs in;
+    in.time = s.world().time;
+    in.pointerX = frameIn.cursorX, in.pointerY = frameIn.cursorY;
+    hw::gameplay::ariadraw::drawARIAEffects(dst, s.world(), s.modeStates().aria, in);
 }
 
 // Later layers draw over earlier ones; a layer of the frame is one call here.

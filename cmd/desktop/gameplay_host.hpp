@@ -70,7 +70,8 @@ class gameplayScene final : public hw::game::Scene,
                             public hw::gameplay::TickObserver,
                             public hw::gameplay::presentationControls,
                             public hw::gameplay::agent::Agent,
-                            public hw::gameplay::presentationStorage {
+                            public hw::gameplay::presentationStorage,
+                            public hw::gameplay::render::worldEffectsLayer {
 public:
     explicit gameplayScene(hw::gameplay::Scene& s);
     ~gameplayScene() override;
@@ -89,6 +90,7 @@ public:
     void LayoutChanged() override;
     uint64_t RenderTargetAllocations() override;
     uint64_t RenderTargetBytes() override;
+    void drawWorldEffects(drovik::Image* dst) override;
 
     // Input hit-tests the HUD and the battlefield through these.
     bool WaveButtonClick(hw::gameplay::Scene& s, double x, double y) override;

@@ -262,6 +262,12 @@ TEST_F(ariaFixture, FermataStunsAndMarksFlash) {
     EXPECT_DOUBLE_EQ(aria().empFlashTimer, 0.3);
     EXPECT_DOUBLE_EQ(aria().empStunDuration, 2);
     EXPECT_DOUBLE_EQ(aria().abilities[3].Cooldown, 60);
+    // The stun's record outlives the flash while the enemy is still stunned.
+    for (int i = 0; i < 30; ++i) enc.scene.updateARIAEffects(1.0 / 60);
+    EXPECT_DOUBLE_EQ(aria().empStunDuration, 2);
+    e->StunTimer = 0;
+    enc.scene.updateARIAEffects(1.0 / 60);
+    EXPECT_EQ(aria().empStunDuration, 0);
 }
 
 // Counts the bursts a cast asks of the particle system.

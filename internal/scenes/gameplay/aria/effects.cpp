@@ -352,6 +352,10 @@ void Scene::updateARIAEffects(double dt) {
         if (ab.Cooldown > 0) ab.Cooldown = std::max(0.0, ab.Cooldown - dt);
     if (a.empFlashTimer > 0) a.empFlashTimer -= dt;
     World& w = *this;
+    // The stun's record ends once its flash is over and nobody is stunned any more.
+    if (a.empStunDuration > 0 && a.empFlashTimer <= 0 &&
+        std::none_of(w.enemies.begin(), w.enemies.end(), [](const Enemy* e) { return !e->Dead && e->StunTimer > 0; }))
+        a.empStunDuration = 0;
     ageInPlace(a.daCapoGates, [&](ARIADaCapoGate& g) {
         g.Timer -= dt;
         if (g.Timer <= 0) return false;

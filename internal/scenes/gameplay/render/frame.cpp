@@ -185,6 +185,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawTowerOverlaysPass(f);
     drawSelectionRings(f, hovered);
     drawPoisonClouds(f);
+    if (in.worldEffects != nullptr) in.worldEffects->drawWorldEffects(dst);
     drawSplashRings(f);
     if (f.quality < 3) drawEnemyAuras(f);
 

@@ -58,6 +58,16 @@ struct bossSequenceView {
     std::string_view deathName;
 };
 
+// The world effects other rooms own (ARIA's), drawn among the battlefield's
+// layers: over the towers and clouds, under the splash rings and enemies.
+class worldEffectsLayer {
+public:
+    virtual void drawWorldEffects(drovik::Image* dst) = 0;
+
+protected:
+    ~worldEffectsLayer() = default;
+};
+
 // What a frame needs beyond the World and the presentation state: the
 // pointer, the tower chosen for placement and a few flags of the scene shell.
 struct frameInputs {
@@ -85,6 +95,7 @@ struct frameInputs {
     bossSequenceView boss;
     const RepriseState* reprise = nullptr;  // while it rewinds, the ring replaces the live battlefield
     shapes::AudioManager* waveformAudio = nullptr;  // the music the backdrop's waveform follows; none: no waveform
+    worldEffectsLayer* worldEffects = nullptr;      // none: no such effects
     // The selection box being dragged, from where the drag began to the pointer.
     struct dragBox {
         bool active = false;

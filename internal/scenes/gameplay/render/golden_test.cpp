@@ -88,8 +88,17 @@ TEST_F(BattlefieldGolden, LevelOneRunning) {
     in.placingCost = enc.scene.modifiedTowerCost(in.placing);
     in.cursorX = 1200, in.cursorY = 300;
     in.waveActive = true;
+    // Another room's world effects are drawn once, into the frame's image.
+    struct effectsProbe final : worldEffectsLayer {
+        int calls = 0;
+        drovik::Image* dst = nullptr;
+        void drawWorldEffects(drovik::Image* d) override { ++calls, dst = d; }
+    } probe;
+    in.worldEffects = &probe;
     auto img = blankFrame();
     r.drawProductionFrame(img.get(), enc.scene.world(), enc.scene.presentation(), in);
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_EQ(probe.dst, img.get());
     EXPECT_TRUE(r.stats.previewShown);
     EXPECT_EQ(r.stats.batchFlushes, 0);
     expectGolden("level1", img.get());

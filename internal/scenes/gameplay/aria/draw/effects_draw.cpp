@@ -104,7 +104,7 @@ void drawPreview(drovik::Image* dst, const World& w, const ariaState& a, const e
 
 }  // namespace
 
-void drawARIAEffects(drovik::Image* dst, const World& w, ariaState& a, const effectInputs& in) {
+void drawARIAEffects(drovik::Image* dst, const World& w, const ariaState& a, const effectInputs& in) {
     for (const ARIAFirewall& f : a.firewalls) {
         double fade = f.Permanent ? 1 : std::min(f.Timer, 1.0);
         const std::string& v = variantOf(f.Def);
@@ -135,15 +135,9 @@ void drawARIAEffects(drovik::Image* dst, const World& w, ariaState& a, const eff
         disc(dst, cyan.at(e), x - 2, y - 5, 2);
         disc(dst, cyan.at(e), x - 2, y + 5, 2);
     }
-    if (a.empFlashTimer > 0 || a.empStunDuration > 0) {
-        bool stunned = false;
-        if (a.empStunDuration > 0)
-            for (const Enemy* e : w.enemies) stunned = stunned || (!e->Dead && e->StunTimer > 0);
-        if (!stunned && a.empFlashTimer <= 0) a.empStunDuration = 0;
-        if (a.empFlashTimer > 0)
-            shapes::DrawRect(dst, rgb{180, 200, 255}.at(std::min(255.0, a.empFlashTimer / 0.3 * 120)), 0, 0,
-                             in.screenW, in.screenH);
-    }
+    if (a.empFlashTimer > 0)
+        shapes::DrawRect(dst, rgb{180, 200, 255}.at(std::min(255.0, a.empFlashTimer / 0.3 * 120)), 0, 0, in.screenW,
+                         in.screenH);
     for (const Enemy* e : w.enemies) {
         if (e->Dead || !(e->ARIAMarkedTimer > 0)) continue;
         const double m = std::min(e->ARIAMarkedTimer, 1.0);

@@ -20,8 +20,6 @@ struct effectInputs {
     double screenW = 1920, screenH = 1080;
 };
 
-// The one write: empStunDuration is cleared once the flash is over and no
-// enemy is stunned any more.
-void drawARIAEffects(drovik::Image* dst, const World& w, ariaState& a, const effectInputs& in);
+void drawARIAEffects(drovik::Image* dst, const World& w, const ariaState& a, const effectInputs& in);
 
 }  // namespace hw::gameplay::ariadraw

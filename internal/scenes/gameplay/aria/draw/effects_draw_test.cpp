@@ -81,14 +81,5 @@ TEST_F(AriaEffectsGolden, BarrierZoneGateMarkStunAndPreview) {
     EXPECT_EQ(drawAllocs, 0u);
 }
 
-TEST_F(AriaEffectsGolden, StunDurationClearsOnceNobodyIsStunned) {
-    a.empStunDuration = 2;
-    frame();
-    EXPECT_EQ(a.empStunDuration, 2);  // an enemy is still stunned
-    w.enemies[0]->StunTimer = 0;
-    frame();
-    EXPECT_EQ(a.empStunDuration, 0);
-}
-
 }  // namespace
 }  // namespace hw::gameplay::ariadraw
