@@ -365,10 +365,8 @@ void sendApplied(Scene& s, const action& a, const Tower* /*placed*/) {
     case actionKind::upgrade: return;  // the player's placement and upgrade send their own
     case actionKind::sell: out.Type = replay::ActionSell, out.TowerID = a.tower; break;
     case actionKind::wave: out.Type = replay::ActionSendWave; break;
-    case actionKind::aria:
-        out.Type = replay::ActionARIAHotkey, out.ARIASlot = a.slot;
-        sendAction(s, out);
-        out.Type = replay::ActionARIATarget, out.TargetPosX = a.x, out.TargetPosY = a.y;
+    case actionKind::aria:  // the slot press sends its own; the cast at the point is simrun's
+        out.Type = replay::ActionARIATarget, out.ARIASlot = a.slot, out.TargetPosX = a.x, out.TargetPosY = a.y;
         break;
     default: return;
     }

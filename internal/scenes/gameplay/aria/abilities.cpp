@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -25,8 +26,12 @@ bool offlineOrHost(const Scene& s) {
     return mp.conn == nullptr || mp.isHost;
 }
 
-void sendAction(Scene& s, int64_t type, int64_t slot, double x, double y) {
-    if (ariaActionSink* out = SceneDoor::modes(s).aria.actions) out->SendARIAAction(type, slot, x, y);
+// A slot press goes to the replay recorder (and, in a networked match, to the peer).
+void sendSlotPress(Scene& s, int64_t slot) {
+    replay::Action a{};
+    a.Type = replay::ActionARIAHotkey;
+    a.ARIASlot = slot;
+    sendAction(s, a);
 }
 
 bool twoSeat(const World& w) { return w.gameMode == ModeCoop || w.gameMode == ModeVersus; }
@@ -132,7 +137,7 @@ void activateARIAFromPlayerInput(Scene& s, int64_t slot) {
         return;
     }
     if (offlineOrHost(s)) handleARIAHotkey(s, slot);
-    sendAction(s, 7, slot, 0, 0);
+    sendSlotPress(s, slot);
 }
 
 void handleARIAHotkey(Scene& s, int64_t slot) {

@@ -126,14 +126,6 @@ struct trainingState {
     geom::Vec2 marker;  // the ability lesson's Pulse spot
 };
 
-// Where ARIA's actions go: the replay recorder and, in a networked match, the
-// peer. Type 7 a slot press, 8 a targeted cast, 22 the end of the briefing.
-class ariaActionSink {
-public:
-    virtual ~ariaActionSink() = default;
-    virtual void SendARIAAction(int64_t type, int64_t slot, double x, double y) = 0;
-};
-
 class ariaTextViews;
 
 // Storage sized once for the longest texts, refilled in place.
@@ -217,7 +209,6 @@ struct ariaState {
 
     // Host services of this record; installed once, kept across encounters.
     ariaProfile* profile = nullptr;        // null: discovered on the save manager
-    ariaActionSink* actions = nullptr;
     ariaTextViews* textViews = nullptr;    // the drawing's viewports (transmissions.hpp)
 };
 

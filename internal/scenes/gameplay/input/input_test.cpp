@@ -6,6 +6,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
@@ -184,6 +185,8 @@ TEST_F(PlayerInput, LocalCommandsAreSentForTheReplay) {
     const int place = replay::ActionPlace, undo = replay::ActionUndo, upgrade = replay::ActionUpgrade,
               cycle = replay::ActionCycleMode, sell = replay::ActionSell;
     EXPECT_EQ(recordedTypes(s), (std::vector<int>{place, undo, place, upgrade, cycle, sell}));
+    activateARIAFromPlayerInput(s, 1);  // ARIA's slot press, whatever the slot holds
+    EXPECT_EQ(recordedTypes(s).back(), int(replay::ActionARIAHotkey));
 
     // A networked guest only asks: nothing is placed or sold here.
     Conn peer;
