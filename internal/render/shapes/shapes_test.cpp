@@ -254,19 +254,26 @@ TEST_F(SpriteTest, FullSubBatchFlushesOrCountsTheDrop) {
 
 TEST_F(SpriteTest, RepeatedAnglesTurnLikeFreshOnes) {
     // Angles a batch has just seen are reused: every sprite must land where a
-    // batch of its own would put it.
+    // batch of its own would put it. The centres lie off the pixel grid: the two
+    // images sit at different places of the atlas, where a sample lying exactly
+    // on a texel boundary may round the other way.
     const double angles[] = {0.7, 1.9, 0.7, -0.0, 0.0, 1.9, 2.6, 0.7};
-    auto shared = drovik::NewImage(256, 64), fresh = drovik::NewImage(256, 64);
+    constexpr int W = 256, H = 64;
+    auto shared = drovik::NewImage(W, H), fresh = drovik::NewImage(W, H);
     auto sb = NewSpriteBatch(16);
-    for (size_t i = 0; i < std::size(angles); i++) {
-        const double x = 16 + 30.0 * double(i);
-        sb->AddSimpleSprite(shapetype::Triangle, x, 32, 12, angles[i], kWhite);
-        auto own = NewSpriteBatch(1);
-        own->AddSimpleSprite(shapetype::Triangle, x, 32, 12, angles[i], kWhite);
-        own->Draw(fresh.get());
-    }
-    sb->Draw(shared.get());
-    EXPECT_EQ(drovik::testgl::pixels(shared.get()), drovik::testgl::pixels(fresh.get()));
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        for (size_t i = 0; i < std::size(angles); i++) {
+            const double x = 16.3 + 30.0 * double(i);
+            sb->AddSimpleSprite(shapetype::Triangle, x, 32.3, 12, angles[i], kWhite);
+            auto own = NewSpriteBatch(1);
+            own->AddSimpleSprite(shapetype::Triangle, x, 32.3, 12, angles[i], kWhite);
+            own->Draw(fresh.get());
+        }
+        sb->Draw(shared.get());
+    }));
+    const auto a = drovik::testgl::pixels(shared.get()), b = drovik::testgl::pixels(fresh.get());
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(std::any_of(b.begin(), b.end(), [](std::uint8_t v) { return v != 0; }));
 }
 
 TEST_F(SpriteTest, CachedSpriteMatchesVectorGlow) {
