@@ -1,29 +1,17 @@
 #include "internal/scenes/gameplay/aria/tooltips.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/text_numbers.hpp"
 
 namespace hw::gameplay {
 
 namespace {
 
-// Plain decimal notation, never exponents; whole numbers are truncated.
-void appendFixed(std::string& out, double v, int decimals) {
-    std::array<char, 64> buf{};
-    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
-    if (ec == std::errc{}) out.append(buf.data(), size_t(end - buf.data()));
-}
-
-void appendWhole(std::string& out, int64_t v) {
-    std::array<char, 24> buf{};
-    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-    if (ec == std::errc{}) out.append(buf.data(), size_t(end - buf.data()));
-}
-
+// Whole numbers are truncated.
 int64_t whole(double v) { return int64_t(v); }
 
 // Appends the separator before every part but the first.
@@ -51,22 +39,22 @@ void appendEffectLine(const data::StarUpgradeDef& d, std::string& out) {
         if (f > 0) appendFixed(j.next() += "Dmg: ", 100 * f, 1), out += "% max HP";
     }
     if (d.SlowAmount > 0) {
-        appendWhole(j.next() += "Slow: ", whole(100 * d.SlowAmount));
+        appendInt(j.next() += "Slow: ", whole(100 * d.SlowAmount));
         appendFixed(out += "% / ", d.SlowDur, 1);
         out += "s";
     }
-    if (d.StunDur > 0) appendWhole(j.next() += "Stun: ", whole(d.StunDur)), out += "s";
-    if (d.LivesGain > 0) appendWhole(j.next() += "+", d.LivesGain), out += " lives";
-    if (d.CurrGain > 0) appendWhole(j.next() += "+", d.CurrGain), out += " currency";
+    if (d.StunDur > 0) appendInt(j.next() += "Stun: ", whole(d.StunDur)), out += "s";
+    if (d.LivesGain > 0) appendInt(j.next() += "+", d.LivesGain), out += " lives";
+    if (d.CurrGain > 0) appendInt(j.next() += "+", d.CurrGain), out += " currency";
     if (d.BurnDPS > 0) {
         const double rate = d.BurnDPS <= 1 ? d.BurnDPS : d.BurnDPS / 2500;
         appendFixed(j.next() += "Burn: ", 100 * rate, 1), out += "%/s";
     }
     if (d.BonusDmgPct > 0) {
         if (d.MutationID == "fortissimo_strike") {
-            appendWhole(j.next() += "Exec: ", whole(100 * d.BonusDmgPct)), out += "% HP";
+            appendInt(j.next() += "Exec: ", whole(100 * d.BonusDmgPct)), out += "% HP";
         } else {
-            appendWhole(j.next() += "+", whole(100 * d.BonusDmgPct)), out += "% dmg taken";
+            appendInt(j.next() += "+", whole(100 * d.BonusDmgPct)), out += "% dmg taken";
         }
     }
     if (d.BuffDamage > 1) appendFixed(j.next() += "Dmg x", d.BuffDamage, 2);
@@ -94,12 +82,12 @@ void buildARIATooltipCopy(const ARIAAbility& a, ariaTooltipCopy& out) {
     if (o != nullptr) line().append("Cast: ").append(o->CastLabel);
     std::string& timing = line();
     if (a.IsChargeBased()) {
-        appendWhole(timing += "Charges: ", a.Charges);
+        appendInt(timing += "Charges: ", a.Charges);
         timing += "/3  |  Permanent";
     } else {
-        appendWhole(timing += "CD: ", whole(d.Cooldown));
+        appendInt(timing += "CD: ", whole(d.Cooldown));
         timing += "s";
-        if (d.Duration > 0) appendWhole(timing += "  |  Dur: ", whole(d.Duration)), timing += "s";
+        if (d.Duration > 0) appendInt(timing += "  |  Dur: ", whole(d.Duration)), timing += "s";
     }
     std::string& effect = line();
     appendEffectLine(d, effect);
@@ -113,18 +101,18 @@ void buildRepriseTooltipCopy(const RepriseState& r, ariaTooltipCopy& out) {
     } else if (r.Tier < 1) {
         out.title.assign("REPRISE");
     } else {
-        appendWhole(out.title.assign("REPRISE T"), r.Tier);
+        appendInt(out.title.assign("REPRISE T"), r.Tier);
     }
     out.count = 4;
     out.lines[0].assign(r.MutationDesc.empty() ? std::string_view("Rewind time to undo mistakes")
                                                : std::string_view(r.MutationDesc));
     std::string& timing = out.lines[1];
-    appendWhole(timing.assign("Rewind: "), whole(r.RewindDuration));
-    appendWhole(timing += "s  |  CD: ", whole(r.MaxCooldown));
+    appendInt(timing.assign("Rewind: "), whole(r.RewindDuration));
+    appendInt(timing += "s  |  CD: ", whole(r.MaxCooldown));
     timing += "s";
     std::string& uses = out.lines[2];
-    appendWhole(uses.assign("Corrupts: "), r.NumCorruptions);
-    appendWhole(uses += " tower(s)  |  Uses: ", r.UsesRemaining);
+    appendInt(uses.assign("Corrupts: "), r.NumCorruptions);
+    appendInt(uses += " tower(s)  |  Uses: ", r.UsesRemaining);
     uses += " remaining";
     std::string& state = out.lines[3];
     if (r.Cooldown > 0) {

@@ -1,6 +1,5 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 
-#include <charconv>
 #include <cmath>
 
 namespace hw::gameplay::hud {
@@ -33,19 +32,6 @@ int64_t multiplierPercent(double mult) { return checkedInt(std::round((mult - 1)
 int64_t truncPercent(double fraction) {
     const double p = fraction * 100;
     return checkedInt(p + (p < 0 ? -1e-9 : 1e-9));
-}
-
-void appendInt(std::string& buf, int64_t v) {
-    char tmp[24];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf.append(tmp, size_t(r.ptr - tmp));
-}
-
-void appendFixed(std::string& buf, double v, int precision) {
-    char tmp[352];  // the longest fixed form of a double with 2 decimals fits
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, precision);
-    if (r.ec != std::errc{}) return;
-    buf.append(tmp, size_t(r.ptr - tmp));
 }
 
 std::string_view utf8Prefix(std::string_view s, size_t maxBytes) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "internal/scenes/gameplay/text_numbers.hpp"
+
 namespace hw::gameplay::hud {
 
 // The whole part toward zero; NaN, infinities and values beyond the 64-bit
@@ -28,10 +30,10 @@ int64_t multiplierPercent(double mult);
 // form would truncate to).
 int64_t truncPercent(double fraction);
 
-// Appends the decimal form of v; the most negative value too.
-void appendInt(std::string& buf, int64_t v);
-// Appends v in fixed notation, correctly rounded to precision decimals.
-void appendFixed(std::string& buf, double v, int precision);
+// The decimal form of v (the most negative value too); v in fixed notation,
+// correctly rounded to precision decimals.
+using gameplay::appendFixed;
+using gameplay::appendInt;
 
 // The longest prefix of s of at most maxBytes that ends on a code-point boundary.
 std::string_view utf8Prefix(std::string_view s, size_t maxBytes);

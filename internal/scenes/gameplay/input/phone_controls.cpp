@@ -2,7 +2,6 @@
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "internal/data/towers.hpp"
@@ -15,6 +14,7 @@
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/text_numbers.hpp"
 
 namespace hw::gameplay {
 
@@ -182,15 +182,8 @@ bool isInGameArea(const Scene& s, const layoutMetrics& m, double x, double y) {
 }
 
 void appendPhoneTowerTooltipLine(std::string& out, const Tower& t, int line) {
-    char num[32];
-    auto put = [&](double v, int decimals) {
-        const auto r = std::to_chars(num, num + sizeof num, v, std::chars_format::fixed, decimals);
-        out.append(num, r.ptr);
-    };
-    auto putInt = [&](int64_t v) {
-        const auto r = std::to_chars(num, num + sizeof num, v);
-        out.append(num, r.ptr);
-    };
+    auto put = [&](double v, int decimals) { appendFixed(out, v, decimals); };
+    auto putInt = [&](int64_t v) { appendInt(out, v); };
     switch (line) {
         case 0:
             if (t.Def != nullptr) out.append(t.Def->Name);
