@@ -1,4 +1,4 @@
-// The full desktop HUD over a running level-1 encounter (simrun's level-1
+// The full desktop HUD (and the phone's) over a running level-1 encounter (simrun's level-1
 // placements, 900 ticks in), recorded onto the recording driver at
 // 1920x1080 inside a crisp UI frame, the wave preview's lists refreshed as
 // the host does each frame. Reports the CPU time to record one HUD
@@ -18,8 +18,11 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/ui/crisp.hpp"
@@ -30,30 +33,43 @@ hw::testing::AllocationCounter allocations(false);  // every thread
 
 using namespace hw::gameplay;
 
-void BM_FullHUDFrame(benchmark::State& state) {
-    auto& g = hw::bench::RecordingDriver();
-    static const bool started = [] {
+// Level 1 with simrun's first four placements, 900 ticks in; entered once.
+headlessEncounter& levelOneRunning() {
+    static headlessEncounter* enc = [] {
         hw::data::Init();
-        return true;
-    }();
-    (void)started;
-
-    auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
-    auto layer = drovik::NewImage(1920, 1080);
-    static headlessEncounter enc;
-    static const bool entered = [] {
-        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
-        enc.enterCampaign(1, 1, 1, 1);
+        auto* e = new headlessEncounter;
+        SceneDoor::dev(e->scene).skipTowerShowcase = SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        e->enterCampaign(1, 1, 1, 1);
         const auto* pulse = hw::data::GetTower("pulse");
         const std::pair<double, double> at[] = {{670, 400}, {420, 440}, {1020, 500}, {1370, 500}};
-        for (auto [x, y] : at) (void)placeTowerCore(enc.scene, pulse, enc.scene.modifiedTowerCost(pulse), x, y);
-        for (int i = 0; i < 900; ++i) (void)enc.scene.Update();
-        SceneDoor::modes(enc.scene).sel.cachedUnlocked = {"hero_overture", "pulse", "beam",  "rapid", "splash",
-                                                          "missile",       "tesla", "tempo", "nexus"};
-        SceneDoor::modes(enc.scene).sel.tower = "pulse";
-        return true;
+        for (auto [x, y] : at) (void)placeTowerCore(e->scene, pulse, e->scene.modifiedTowerCost(pulse), x, y);
+        for (int i = 0; i < 900; ++i) (void)e->scene.Update();
+        return e;
     }();
-    (void)entered;
+    return *enc;
+}
+
+// One frame recorded as the host draws it: inside a crisp UI frame whose
+// queued text is replayed onto the screen.
+template <class F>
+void recordHUDFrame(auto& g, drovik::Image* screen, drovik::Image* layer, F&& draw) {
+    hw::bench::RecordFrame(g, [&] {
+        hw::ui::BeginCrispUIFrame(screen, layer);
+        draw();
+        auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+        (void)replay;
+        hw::ui::ReplayCrispUICommands(screen);
+    });
+}
+
+void BM_FullHUDFrame(benchmark::State& state) {
+    auto& g = hw::bench::RecordingDriver();
+    auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
+    auto layer = drovik::NewImage(1920, 1080);
+    headlessEncounter& enc = levelOneRunning();
+    SceneDoor::modes(enc.scene).sel.cachedUnlocked = {"hero_overture", "pulse", "beam",  "rapid", "splash",
+                                                      "missile",       "tesla", "tempo", "nexus"};
+    SceneDoor::modes(enc.scene).sel.tower = "pulse";
     hud::gameplayHUD hud;
     hud.prepareEncounter();
     hud::hudInputs in;
@@ -61,19 +77,50 @@ void BM_FullHUDFrame(benchmark::State& state) {
     in.cursorX = 200, in.cursorY = 220;  // the tooltip of a build cell is open
 
     auto frame = [&] {
-        hw::bench::RecordFrame(g, [&] {
-            hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
+        recordHUDFrame(g, screen.get(), layer.get(), [&] {
             hud.refreshWavePreviewEntries(enc.scene);
             hud.drawUI(screen.get(), enc.scene, in);
             hud.drawSingleUpgradeUI(screen.get(), enc.scene, in, *enc.scene.world().towers[2], 1);
-            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
-            (void)replay;
-            hw::ui::ReplayCrispUICommands(screen.get());
         });
     };
     for (int i = 0; i < 60; i++) frame();  // warm-up: text runs, atlas pages, queues
     hw::bench::MeasureFrames(state, g, allocations, frame);
 }
 BENCHMARK(BM_FullHUDFrame)->Unit(benchmark::kMicrosecond);
+
+// The same encounter on the phone class at 1280x720: the band with its FPS
+// readout, the rail's drawer, a placed tower's docked panel with its chips
+// and the threat roster.
+void BM_FullPhoneHUDFrame(benchmark::State& state) {
+    auto& g = hw::bench::RecordingDriver();
+    headlessEncounter& enc = levelOneRunning();
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    const auto m = hud::currentHUDMetrics();
+    auto& modes = SceneDoor::modes(enc.scene);
+    modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    refreshPhoneControlLayout(enc.scene, m);
+    selectTower(enc.scene, enc.scene.world().towers[2]);
+    modes.phone.upgradePanel.slide = 1;
+
+    auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1280, 720), drovik::atlas::ImageTypeScreen);
+    auto layer = drovik::NewImage(1280, 720);
+    hud::gameplayHUD hud;
+    hud.prepareEncounter();
+    hud::hudInputs in;
+    in.showFPS = true;
+    auto frame = [&] {
+        recordHUDFrame(g, screen.get(), layer.get(), [&] {
+            hud.refreshWavePreviewEntries(enc.scene);
+            hud.drawUI(screen.get(), enc.scene, in);
+        });
+    };
+    for (int i = 0; i < 60; i++) frame();
+    hw::bench::MeasureFrames(state, g, allocations, frame);
+    clearSelection(enc.scene);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+}
+BENCHMARK(BM_FullPhoneHUDFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -74,7 +74,10 @@ struct fullField {
             w.projectiles.push_back(&p);
         }
         for (size_t i = 0; i < numbers.size(); ++i) {
-            numbers[i] = {{400 + 45.0 * double(i), 300 + 20.0 * double(i % 7)}, 10.0 * double(i + 1), 0.05 * double(i % 10)};
+            DamageNumber& n = numbers[i];
+            n.Pos = {400 + 45.0 * double(i), 300 + 20.0 * double(i % 7)};
+            n.Damage = 10.0 * double(i + 1), n.Timer = 0.05 * double(i % 10), n.MaxTime = 0.8, n.ScaleAnim = 1;
+            n.setDamageText(false, n.Damage);
             w.damageNumbers.push_back(&numbers[i]);
         }
     }

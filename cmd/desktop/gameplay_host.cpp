@@ -12,12 +12,14 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/render/replay_hud.hpp"
+#include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/scenes/gameplay/render/paint.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/ui/crisp.hpp"
@@ -90,9 +92,11 @@ gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter
     s.SetPresentationStorage(this);
     SetReplayStatusSource(&replayStatus);
     hw::gameplay::installAriaTextViews(s, &aria);
+    hud.hintPanel = &ariaGuide;
+    s.SetEffectSinks(&particles, &particles, &particles);
 }
 
-gameplayScene::~gameplayScene() = default;
+gameplayScene::~gameplayScene() { s.SetEffectSinks(nullptr, nullptr, nullptr); }
 
 void gameplayScene::ReadStorage(hw::gameplay::presentationStorageFigures& out) const {
     out.routeLengths = int64_t(renderer.routeDisplayLengths.capacity());
@@ -150,6 +154,7 @@ void gameplayScene::readFrameInputs() {
     frameIn.reprise = s.repriseView().repriseState;
     frameIn.waveformAudio = waveformAudio;
     frameIn.worldEffects = this;
+    frameIn.particles = &particles.system();
     frameIn.drag = {sel.isDragging, sel.dragStart.X, sel.dragStart.Y, sel.dragCurrent.X, sel.dragCurrent.Y};
 
     hudIn.cursorX = cx, hudIn.cursorY = cy;
@@ -226,7 +231,8 @@ void gameplayScene::drawARIADeck(drovik::Image* screen) {
     }
     const int hovered = hw::gameplay::ariadraw::drawARIAHUD(screen, s.modeStates().aria, d);
     ariaGuide.drawDeckTooltip(screen, s, d, hovered);
-    ariaGuide.drawARIAHintPanel(screen, s, aria.in.metrics);
+    // The phone frame draws the hint panel with the rest of its panels.
+    if (!aria.in.metrics.phone()) ariaGuide.drawARIAHintPanel(screen, s, aria.in.metrics);
 }
 
 // ARIA's barriers, zones, gates and marks, among the battlefield's layers.
@@ -256,9 +262,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     const auto& sel = s.modeStates().sel;
     const auto& anim = s.presentation().uiAnim;
     // The panels slide on the update's clocks; a closing one is still drawn.
-    if (sel.towers.size() > 1) {
+    // The phone frame draws its group panel and chip tooltips itself.
+    const bool phone = hw::game::Layout().screenClass == hw::game::ScreenClassPhone;
+    if (!phone && sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, v, hudIn);
-    } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get(); t != nullptr && anim.upgradePanelSlide > 0.001) {
+    } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
+               !phone && t != nullptr && anim.upgradePanelSlide > 0.001) {
         hud.beginTowerInfoFrame(v);
         hud.drawSingleUpgradeUI(screen, v, hudIn, *t, anim.upgradePanelSlide);
         hud.drawTowerInfoTooltip(screen, v);
@@ -317,7 +326,11 @@ void gameplayScene::Draw(drovik::Image* screen) {
         hw::ui::PrepareCrispUIResources(crispLayer.get());
     }
     hw::ui::BeginCrispUIFrame(screen, crispLayer.get());
+    renderer.stats.leaveButton = {};
     drawLayers(screen);
+    // The scene's next update looks for the leave click where this frame drew the control (or finds none).
+    const auto& leave = renderer.stats.leaveButton;
+    hw::gameplay::keepLeaveControl(s, leave.x, leave.y, leave.w, leave.h);
     // The screen is the final image: queued text is replayed onto it, or the
     // tiles drawn on the layer are composited when the queue overflowed.
     auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
@@ -328,12 +341,16 @@ void gameplayScene::Draw(drovik::Image* screen) {
 
 void gameplayScene::prepareFrame() {
     renderer.prepareEncounter(s.world());
-    hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s);
+    // Each encounter's particles follow from its seed, so a replay shows the same bursts.
+    particles.ClearParticles();
+    particles.Reseed(s.SimSeed() ^ 0x5eed);
+    if (const hw::shapes::ExplosionCache* c = hw::shapes::Explosions()) s.SetExplosionStripDuration(c->Duration());
     hud.prepareEncounter();
-    hw::gameplay::hud::prewarmEncounterUIText(s, hw::gameplay::replayHUDOf(s));
+    // Empties the text caches first, then the Reprise's and ARIA's texts, the HUD's and the level's transmissions.
+    hw::gameplay::hud::prewarmEncounterUIText(s, hw::gameplay::replayHUDOf(s), &aria,
+                                              [this] { hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s); });
     hw::gameplay::endscreen::prewarmPauseMenuText();
     hw::gameplay::endscreen::prewarmEndScreenText();
-    aria.prewarm(s);
     seenReentries = s.endOfLevel().stageReentries;
 }
 
@@ -356,7 +373,11 @@ void gameplayScene::TickStarting(hw::gameplay::World& w) {
 
 std::pair<double, double> gameplayScene::ScreenShakeOffset() { return renderer.screenShakeOffset(s.presentation()); }
 
-void gameplayScene::LayoutChanged() { hw::gameplay::refreshLayoutPresentation(s, hw::gameplay::hud::currentHUDMetrics()); }
+void gameplayScene::LayoutChanged() {
+    hw::gameplay::refreshLayoutPresentation(s, hw::gameplay::hud::currentHUDMetrics(), this);
+}
+
+void gameplayScene::RefreshLayoutCaches(const hw::gameplay::World& w) { renderer.refreshLayoutCaches(w); }
 
 uint64_t gameplayScene::RenderTargetAllocations() { return s.RenderTargetAllocations(); }
 

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/hud/synergy_card.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/render/encounter_particles.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
@@ -71,7 +72,8 @@ class gameplayScene final : public hw::game::Scene,
                             public hw::gameplay::presentationControls,
                             public hw::gameplay::agent::Agent,
                             public hw::gameplay::presentationStorage,
-                            public hw::gameplay::render::worldEffectsLayer {
+                            public hw::gameplay::render::worldEffectsLayer,
+                            public hw::gameplay::layoutPresentationCaches {
 public:
     explicit gameplayScene(hw::gameplay::Scene& s);
     ~gameplayScene() override;
@@ -88,6 +90,7 @@ public:
     void TickStarting(hw::gameplay::World& w) override;
     std::pair<double, double> ScreenShakeOffset() override;
     void LayoutChanged() override;
+    void RefreshLayoutCaches(const hw::gameplay::World& w) override;
     uint64_t RenderTargetAllocations() override;
     uint64_t RenderTargetBytes() override;
     void drawWorldEffects(drovik::Image* dst) override;
@@ -110,6 +113,8 @@ public:
     void prepareFrame();
 
     hw::gameplay::render::battlefieldRenderer renderer;
+    // The combat's particles: the towers', enemies' and ARIA's effect sinks.
+    hw::gameplay::render::encounterParticles particles{0};
     hw::gameplay::hud::gameplayHUD hud;
     hw::gameplay::endscreen::endScreenDrawer endScreen;
     hw::gameplay::render::frameInputs frameIn;

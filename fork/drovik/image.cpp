@@ -43,7 +43,12 @@ void releaseLater(std::shared_ptr<ui::InternalImage> p) {
 
 }  // namespace
 
-Image::~Image() { releaseLater(std::move(owned)); }
+// Work queued for the image by its usage callbacks (the vector fills) is done
+// before it goes: nothing keyed to its address may outlive it.
+Image::~Image() {
+    if (addr == this && !original && image) invokeUsageCallbacks();
+    releaseLater(std::move(owned));
+}
 
 void Image::copyCheck() const {
     if (addr != this) hw::panicf("drovik: illegal use of non-zero Image copied by value");
@@ -99,6 +104,7 @@ std::unique_ptr<Image> NewImageWithOptions(Rectangle bounds, const NewImageOptio
 void Image::Dispose() {
     copyCheck();
     if (isDisposed() || isSubImage()) return;
+    invokeUsageCallbacks();
     image->Deallocate();
     image = nullptr;
     releaseLater(std::move(owned));
@@ -115,6 +121,7 @@ void Image::Dispose() {
 void Image::Deallocate() {
     copyCheck();
     if (isDisposed() || isSubImage()) return;
+    invokeUsageCallbacks();
     image->Deallocate();
     std::lock_guard lock(usageCallbacksM);
     usageCallbacks.reset();

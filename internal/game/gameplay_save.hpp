@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 
 namespace hw::game {
 
@@ -32,8 +33,10 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::trainingPracticeSource,
                                   public gameplay::guidedProgressProfile,
                                   public gameplay::freeRepriseGrant,
-                                  public gameplay::rogueRunStore {
+                                  public gameplay::rogueRunStore,
+                                  public gameplay::presentationPresetSource {
 public:
+    int64_t GetPresentationPreset() override { return m->GetPresentationPreset(); }
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
 
     void AddCrystals(int64_t n) override;

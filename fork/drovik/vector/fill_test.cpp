@@ -288,6 +288,22 @@ TEST_F(FillTest, InvalidEmptyAndOutsidePathsDrawNothing) {
     EXPECT_EQ(stencilAtlasForTest().stencilBufferImageAt(1, false, 0, nullptr), nullptr);
 }
 
+// A fill still queued when its image goes is settled with it: no later image
+// that takes the same address receives it.
+TEST_F(FillTest, QueuedFillsEndWithTheirImage) {
+    Path p = square(0, 0, 16, 16);
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        auto img = NewImage(16, 16);
+        FillPath(img.get(), &p, nullptr, nullptr);
+        ASSERT_EQ(pendingDestinationsForTest(), 1u);
+        if (how == 0) img.reset();
+        if (how == 1) img->Dispose();
+        if (how == 2) img->Deallocate();
+        EXPECT_EQ(pendingDestinationsForTest(), 0u);
+    }
+}
+
 TEST_F(FillTest, DrawingTheDestinationElsewhereShowsTheFill) {
     auto src = NewImage(8, 8), dst = NewImage(8, 8);
     Path p = square(0, 0, 8, 8);

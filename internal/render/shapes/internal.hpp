@@ -2,6 +2,9 @@
 
 // What the package's files share and nobody else needs.
 
+#include <xmmintrin.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -22,5 +25,14 @@ std::span<drovik::Vertex> crescentVertices();  // 18
 std::span<std::uint32_t> crescentIndices();    // 48
 
 inline float f32(double v) { return static_cast<float>(v); }
+
+// A full battlefield's batches are larger than the nearer caches: the
+// vertices the next item will write are asked for while this one is built,
+// so its stores do not wait for their lines.
+template <class T>
+inline void prefetchNext(std::span<const T> next) {
+    const char* p = reinterpret_cast<const char*>(next.data());
+    for (size_t k = 0; k < next.size_bytes(); k += 64) _mm_prefetch(p + k, _MM_HINT_T0);
+}
 
 }  // namespace hw::shapes

@@ -329,6 +329,7 @@ void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA t
     putWhite(v[2], x[2], y[2], b);
     putWhite(v[3], x[3], y[3], b);
     count++;
+    if (count < maxLines) prefetchNext(std::span<const drovik::Vertex>(vertices).subspan(4 * size_t(count), 4));
 }
 
 bool LineBatch::AddGradient(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double width) {
@@ -411,6 +412,7 @@ bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
     putWhite(v[0], f32(x), f32(y), col);
     for (int i = 0; i < 16; i++) putWhite(v[1 + i], f32(x + u[2 * i] * r), f32(y + u[2 * i + 1] * r), col);
     count++;
+    if (count < maxCircles) prefetchNext(std::span<const drovik::Vertex>(vertices).subspan(17 * size_t(count), 17));
     return true;
 }
 

@@ -75,6 +75,7 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
         _mm_storeu_ps(v + 8, none);
     }
     b.count++;
+    if (b.count < maxSprites) prefetchNext(std::span<const drovik::Vertex>(b.vertices).subspan(4 * size_t(b.count), 4));
 }
 
 // A body, its kernel and its outline come turned by the same angle in a

@@ -36,6 +36,7 @@ void Scene::updateBossDeathAnimation(double dt) {
     // The shake draws from the simulation generator whatever the settings, so
     // the display settings never change what the simulation draws next.
     shake.Update(dt, simRNG);
+    if (particles != nullptr) particles->AdvanceParticles(dt);
     // A burst on every 0.4 s boundary crossed: six in all, the last on the final tick.
     const double period = bossDeathDuration / 6, e = bossDeathDuration - bossDeathTimer;
     if (int64_t(e / period) > int64_t((e - dt) / period) && enemySide.effects != nullptr)

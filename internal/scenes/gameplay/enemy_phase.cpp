@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 
 namespace hw::gameplay {
 
@@ -79,7 +80,12 @@ void World::spawnBossMinions(Enemy* s) {
 void Scene::rebuildSpatialGrid() {
     if (!enemyGrid) return;
     enemyGrid->Clear();
-    for (const Enemy* e : enemies) enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    const size_t n = enemies.size();
+    Enemy* const* list = enemies.data();
+    for (size_t i = 0; i < n; ++i) {
+        prefetchAhead(list, i, n, [](const Enemy* a) { prefetchLine(&a->Pos); });
+        enemyGrid->InsertPrepared(list[i]->Pos.X, list[i]->Pos.Y);
+    }
 }
 
 void Scene::handleDeadEnemy(Enemy* e) {
@@ -90,6 +96,8 @@ void Scene::handleDeadEnemy(Enemy* e) {
     if (e->Kind == enemyKind::bossDreadswarm && e->BossSplit) absorbDreadSwarmHP(*this, e);
     drainWavePipEnemy(*this, e->SourceWaveNum);
     enemySide.roster.threatIconsDirty = true;
+    FlushDamageAccum(*this, e);
+    if (perf.qualityLevel < 1) spawnSplashRing(*this, def.Color, e->Pos.X, e->Pos.Y, 1.5 * def.Size);
 
     const int64_t drop = int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
     currency += drop;
@@ -267,9 +275,9 @@ void Scene::updateEnemiesSequential(double dt) {
             creditDamageOverTime(e, c.Source, c.Dealt);
         }
         const int due = early >= 0 ? early : settleAfterMovement(*this, e, dt);
-        if ((due & dueStatusText) && enemySide.effects != nullptr) {
+        if (due & dueStatusText) {
             auto [word, color] = getNewStatusEffect(e);
-            enemySide.effects->SpawnStatusText(e->Pos.X, e->Pos.Y, word, color);
+            SpawnStatusText(*this, word, color, e->Pos.X, e->Pos.Y);
         }
         if (due & dueMinions) {
             spawnBossMinions(e);
@@ -304,8 +312,11 @@ void Scene::updateEnemiesSequential(double dt) {
     timed(perf.timeEnemyHostile, [&] { updateHostileAuras(*this); });
     timed(perf.timeEnemyBomber, [&] { updateBomberPayloads(*this); });
     timed(perf.timeEnemySwarmDrones, [&] {
-        for (Enemy* e : enemies)
+        for (size_t i = 0, m = enemies.size(); i < m; ++i) {
+            prefetchAhead(enemies.data(), i, m, [](const Enemy* a) { prefetchBetween(&a->Dead, &a->SwarmDrones); });
+            Enemy* e = enemies[i];
             if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(*this, e, dt);
+        }
         rebuildActiveSwarmDrones(*this);
     });
     const auto plagueStart = profiling ? clock::now() : clock::time_point{};
@@ -313,6 +324,7 @@ void Scene::updateEnemiesSequential(double dt) {
     // Poison spreading, at most ten spreaders a tick.
     int spread = 0;
     for (size_t i = 0; i < enemies.size() && spread < 10 && enemyGrid; ++i) {
+        prefetchAhead(enemies.data(), i, enemies.size(), [](const Enemy* a) { prefetchLine(&a->PoisonSpreads); });
         Enemy* e = enemies[i];
         if (!e->PoisonSpreads || e->PoisonSpreadTimer > 0 || e->Dead) continue;
         ++spread;
@@ -331,6 +343,7 @@ void Scene::updateEnemiesSequential(double dt) {
     const auto virusStart = profiling ? clock::now() : clock::time_point{};
     // Drone viruses bypass the damage pipeline.
     for (size_t i = 0; i < enemies.size() && enemyGrid; ++i) {
+        prefetchAhead(enemies.data(), i, enemies.size(), [](const Enemy* a) { prefetchLine(&a->VirusAttached); });
         Enemy* e = enemies[i];
         if (e->Dead || !e->VirusAttached || !(e->VirusAoEDamage > 0) || e->VirusAoETimer > 0) continue;
         e->VirusAoETimer = 0.5;

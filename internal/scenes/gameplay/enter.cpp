@@ -62,6 +62,7 @@ void Scene::seedGenerators() {
     simRNGSeed = seed;
     simRNG = Rand(seed);
     visualRNG = Rand(nowNanos());
+    numberRules.visual = &visualRNG;
 }
 
 void Scene::loadBattlefield() {
@@ -202,8 +203,10 @@ void Scene::OnEnter() {
     reserveEncounterSlice(escalation.active, int64_t(data::EscalationModifiers().size()));
     if (gameMode == ModeEndless && !replayMode) dailySeed = simRNGSeed;
     if (gameMode != ModeCustom) {
+        custom.allowedTowers.clear();
         custom.maxUpgrade = -1;
         custom.maxSkillTier = -1;
+        custom.allowedSkills.clear();
     }
 
     // Star modifiers: the profile's, outside a configured roguelike encounter and

@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/towers/frost_stacks.hpp"
 #include "internal/scenes/gameplay/enemy_fields.hpp"
 #include "internal/scenes/gameplay/tower_fields.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/geom/vec2.hpp"
 
@@ -201,16 +202,6 @@ struct OrbitalProjectile {
     void addHit(Enemy* e);
 };
 
-struct DamageNumber {
-    geom::Vec2 Pos;
-    double Value = 0;
-    double Timer = 0;
-    geom::Vec2 Vel;  // drift, damped every update
-    bool IsCrit = false;
-    bool ArmorReduced = false;
-    data::Color Color{255, 255, 255, 255};  // the encounter's numbers are white; the tower preview tints some
-};
-
 struct PoisonCloud {
     geom::Vec2 Pos;
     double Radius = 0;
@@ -226,10 +217,15 @@ struct PoisonCloud {
     double BurnDPS = 0;
 };
 
+// A shockwave (Type 0) or toxic pool (Type 1) on the encounter clock; other
+// types draw nothing.
 struct ImpactEffect {
-    geom::Vec2 Pos;
-    double Timer = 0;
+    double X = 0, Y = 0;
+    double StartTime = 0;  // the encounter time at spawn
     double Duration = 0;
+    double Radius = 0;
+    data::Color Color{};
+    int64_t Type = 0;
 };
 
 struct Drone {

@@ -147,7 +147,8 @@ void Scene::resetEncounterRenderState() {
     swarmDroneQueryBuf.clear();
     towerGridDirty = true;
     towerGridCount = 0;
-    explosions = {};
+    if (particles != nullptr) particles->ClearParticles();
+    explosions.Clear();
 }
 
 void Scene::releaseEncounterState() {

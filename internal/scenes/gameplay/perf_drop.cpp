@@ -99,7 +99,7 @@ void Scene::emitPerformanceDrop(double fps, std::chrono::system_clock::time_poin
     w.begin(header);
     w.printf("FPS: %.1f | Enemies: %zu | Drones: %" PRId64 " | Projectiles: %zu | Towers: %zu | Particles: %d | "
              "DmgNums: %zu | Wave: %" PRId64 " | ActiveWaves: %" PRId64,
-             fps, enemies.size(), drones, projectiles.size(), towers.size(), 0, damageNumbers.size(),
+             fps, enemies.size(), drones, projectiles.size(), towers.size(), int(LiveParticles()), damageNumbers.size(),
              waveMgr.WaveNumber, waveMgr.activeCount);
     w.end();
 

@@ -138,8 +138,10 @@ void Scene::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& w)
     custom.enabledEnemies.clear();
     custom.diffScore = 0;
     custom.baseWaveCount = 0;
+    custom.allowedTowers.clear();
     custom.maxUpgrade = -1;
     custom.maxSkillTier = -1;
+    custom.allowedSkills.clear();
 }
 
 void Scene::SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endless, double speedMult, int64_t bossFreq,
@@ -153,6 +155,14 @@ void Scene::SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endl
     custom.baseWaveCount = baseWaveCount;
 }
 
+void Scene::SetCustomPuzzleMeta(const std::vector<std::string>& allowedTowers, int64_t maxUpgrade, int64_t maxSkillTier,
+                                const std::map<std::string, std::vector<std::string>, std::less<>>& allowedSkills) {
+    custom.allowedTowers = allowedTowers;
+    custom.maxUpgrade = maxUpgrade;
+    custom.maxSkillTier = maxSkillTier;
+    custom.allowedSkills = allowedSkills;
+}
+
 void Scene::SetAudio(AudioPlayer* player) {
     audio = player;
     priorityAudio = dynamic_cast<prioritySoundPlayer*>(player);
@@ -162,6 +172,8 @@ void Scene::SetAudio(AudioPlayer* player) {
 void Scene::SetSaveManager(SaveManager* manager) {
     saveManager = manager;
     presetReaderReady = true;
+    numberRules.settings = manager;
+    numberRules.presets = dynamic_cast<presentationPresetSource*>(manager);
 }
 
 void Scene::SetSceneSetter(SceneSetter* host) { game = host; }

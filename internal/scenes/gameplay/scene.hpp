@@ -140,6 +140,9 @@ public:
     void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves);
     void SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endless, double speedMult, int64_t bossFreq,
                             const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount);
+    // A puzzle level's rules: its build list, upgrade cap and skill limits (-1: no cap).
+    void SetCustomPuzzleMeta(const std::vector<std::string>& allowedTowers, int64_t maxUpgrade, int64_t maxSkillTier,
+                             const std::map<std::string, std::vector<std::string>, std::less<>>& allowedSkills);
     void SetAudio(AudioPlayer* player);
     void SetSaveManager(SaveManager* manager);
     void SetAchievements(AchievementReporter* a) { achievements = a, match.achievements = a; }
@@ -152,10 +155,17 @@ public:
     // Where finished replay files go; none keeps no replay files.
     void SetReplaySink(replayFileSink* sink) { replaySink = sink; }
     void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
-    void SetTextMeasurer(TextMeasurer* m) { textMeasure = m; }
+    void SetTextMeasurer(TextMeasurer* m) { textMeasure = numberRules.measure = m; }
     void SetPresentationControls(presentationControls* c) { controls = c; }
     void SetMultiplayerDialogSource(multiplayerDialogSource* d) { multiplayerDialogs = d; }
     void SetTouchOverlay(touchOverlay* o) { overlay = o; }
+    // What shows the combat's particles; all none in headless runs.
+    void SetEffectSinks(towerEffectSink* towers, enemyEffectSink* foes, particleLayer* shown) {
+        towerSide.effects = towers, enemySide.effects = foes, particles = shown;
+    }
+    int64_t LiveParticles() const { return particles != nullptr ? particles->LiveParticles() : 0; }
+    // The explosion strip's duration, once the host has baked one.
+    void SetExplosionStripDuration(double d) { explosions.stripDuration = d > 0 ? d : 0.5; }
     void SetPresentationStorage(const presentationStorage* p) { presentationStore = p; }
     // The scene keeps these (release still clears the targets): they must
     // outlive it, or be detached first by setting them all to null.

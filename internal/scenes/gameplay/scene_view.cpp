@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/scene_view.hpp"
 
+#include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -55,6 +56,9 @@ pauseStatsLayout sceneView::currentPauseStatsLayoutForScene() const {
     return scene->currentPauseStatsLayoutForScene();
 }
 void sceneView::pauseStatsSnapshot(pauseStatsData& out) const { scene->pauseStatsSnapshot(out); }
+std::string_view sceneView::gpButtonLabel(std::string_view action, std::string_view fallback, std::string& out) const {
+    return hw::gameplay::gpButtonLabel(*scene, action, fallback, out);
+}
 
 sceneOverlayView::sceneOverlayView(Scene& s) : sceneView(s), mutableScene(&s) {}
 

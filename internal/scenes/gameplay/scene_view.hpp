@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,8 @@ public:
     bool pauseMenuToggle(int row) const;
     pauseStatsLayout currentPauseStatsLayoutForScene() const;
     void pauseStatsSnapshot(pauseStatsData& out) const;
+    // Hints: the pad's button for an action in brackets (written into out), or the fallback.
+    std::string_view gpButtonLabel(std::string_view action, std::string_view fallback, std::string& out) const;
 
 protected:
     const Scene* scene;

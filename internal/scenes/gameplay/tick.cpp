@@ -69,21 +69,10 @@ void Scene::mcpEmitSFX(std::string_view name) {
 }
 
 void Scene::updatePresentationAfterTick(double s) {
-    for (explosionSlot& e : explosions) {
-        if (!e.Active) continue;
-        e.Timer += s;
-        if (e.Timer >= e.Duration) e.Active = false;
-    }
-    // Compacted in place: arcs still above 0 keep their order.
-    size_t keep = 0;
-    for (size_t i = 0; i < chainArcs.size(); ++i) {
-        chainArcs[i].Timer -= s;
-        if (chainArcs[i].Timer > 0) chainArcs[keep++] = chainArcs[i];
-    }
-    chainArcs.resize(keep);
-    for (splashRing& r : splashRings) {
-        if (r.Timer > 0) r.Timer -= s;
-    }
+    if (particles != nullptr) particles->AdvanceParticles(s);
+    ageCombatEffects(*this, s);
+    updateDamageAccumulators(*this, s);
+    updateDamageNumbers(*this, s);
     if (waveFlashTimer > 0) waveFlashTimer -= s;
     shake.Update(s, simRNG);
     threatRosterState& roster = enemySide.roster;
@@ -279,6 +268,7 @@ void Scene::updatePlaying(double dt) {
     }
     updateHeroShowcase(*this, s);
     perf.soundsThisFrame = 0;
+    refreshDamageNumberRules(*this);
     perf.enemyCount = int64_t(enemies.size());
     updateAdaptiveQuality(s);
 

@@ -117,6 +117,11 @@ bool towerNeedsRetarget(const World& s, const Tower* t);
 Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased,
                                  double radius);
 Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf);
+// The shot pass's copy of the enemies for target searches: searches read it
+// while it is open; a step of the pass that writes enemy idx drops its entry.
+void openTargetCopy(World& s);
+void closeTargetCopy(World& s);
+void dropTargetProbe(World& s, int idx);
 bool towerCorruptionAllowsPhaseSight(const Tower* t);
 double corruptionEffectiveRange(const Tower* t);
 double corruptionStutterMod(const Tower* t);

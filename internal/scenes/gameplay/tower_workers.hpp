@@ -130,6 +130,33 @@ struct enemyProbe {
     double X = 0, Y = 0, Size = 0;
 };
 
+// What a target search reads of one enemy, copied from its record the first
+// time a search of the shot pass meets it. The shots write no enemy, so an
+// entry stays equal to its record for the rest of the pass; a step of the
+// pass that writes an enemy drops its entry. Stamp: the pass the entry was
+// copied in (0: never).
+struct alignas(64) targetProbe {
+    // Read by every mode.
+    double X = 0, Y = 0;
+    double PathProgress = 0, HP = 0;
+    const Enemy* E = nullptr;
+    int64_t PathIndex = 0;
+    uint32_t Stamp = 0;
+    uint8_t Flags = 0;
+    // Read by the modes that weigh health, shields, armour or speed.
+    alignas(64) double Shield = 0, MaxHP = 0, Armor = 0, Speed = 0;
+
+    double GetSpeed() const { return Speed; }
+};
+
+// The shot pass's copy of the enemies for target searches, by enemy index.
+// Open only on the game thread while the pass runs.
+struct targetCopy {
+    std::vector<targetProbe> probes;
+    uint32_t stamp = 0;
+    bool open = false;
+};
+
 // The scene's one-line description, for the stall report.
 class workerStallSnapshot {
 public:
@@ -164,6 +191,8 @@ struct workerState {
     // Per enemy, what the projectile flight pass tests distance against.
     std::vector<enemyProbe> enemyProbes;
     bool probesTaken = false;  // the probes are current for the open flight pass
+    // Mutable: searches take the World const and fill entries on first use.
+    mutable targetCopy targeting;
     bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
     workQueue towerWorkChan, enemyWorkChan, projectileWorkChan;
     // The enemy side's own passes: the survey ahead of movement, and the

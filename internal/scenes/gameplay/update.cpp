@@ -4,6 +4,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -55,6 +56,9 @@ Result<void> Scene::updateProductionFrame() {
         uiAnim.displayedLives = double(lives);
         return Ok();
     }
+
+    // With a peer, the leave control the last frame drew takes its click or touch first.
+    if (handleLeaveControlInput(*this, input)) return Ok();
 
     // The roguelike damage amplifier, on every frame whatever the state.
     damageAmp = 1;

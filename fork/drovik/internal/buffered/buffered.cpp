@@ -127,12 +127,14 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> ve
         auto* s = srcs[k];
         if (s == this) hw::panicf("buffered: Image.DrawTriangles: source images must be different from the receiver");
         if (!s) continue;
-        s->syncPixelsIfNeeded();
+        if (s->pixelsUnsynced || !s->dotsBuffer.empty()) s->syncPixelsIfNeeded();
         as[k] = s->img.get();
     }
-    syncPixelsIfNeeded();
+    // A draw of a glyph or a sprite has nothing to sync and no copy to drop:
+    // the calls are made only when there is.
+    if (pixelsUnsynced || !dotsBuffer.empty()) syncPixelsIfNeeded();
     img->DrawTriangles(as, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
-    std::vector<std::uint8_t>().swap(pixels);
+    if (pixels.capacity() != 0) std::vector<std::uint8_t>().swap(pixels);
 }
 
 void Image::GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion) {

@@ -1,5 +1,7 @@
 #include "fork/drovik/internal/graphics/vertex.hpp"
 
+#include <emmintrin.h>
+
 #include "internal/core/panic.hpp"
 
 namespace drovik::graphics {
@@ -20,6 +22,35 @@ void needQuad(std::span<float> dst) {
     if (dst.size() < 48) hw::panicf("graphics: index out of range [47] with length %d", static_cast<int>(dst.size()));
 }
 
+// adjustDestinationPixel on the four x and the four y of a quad at once:
+// the same float operations in the same order, without a branch per value.
+// Only below 2^23 in magnitude, where truncating to 32 bits is truncating to
+// 64 (larger floats are whole already, and NaN fails the test): returns
+// whether all eight are.
+bool adjustDestinationPixels(__m128& xs, __m128& ys) {
+    const __m128 limit = _mm_set1_ps(8388608.0f), sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(),
+                 one = _mm_set1_ps(1), e3 = _mm_set1_ps(3.0f / 16.0f), e8 = _mm_set1_ps(8.0f / 16.0f),
+                 e13 = _mm_set1_ps(13.0f / 16.0f), s5 = _mm_set1_ps(5.0f / 16.0f), s11 = _mm_set1_ps(11.0f / 16.0f);
+    if (_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, xs), limit),
+                                   _mm_cmplt_ps(_mm_andnot_ps(sign, ys), limit))) != 0xF)
+        return false;
+    auto select = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+    auto adjust = [&](__m128 x) {
+        __m128 ix = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+        // Negative with a fraction: one down (ix is never -0 here, so ix - 0 is ix).
+        ix = _mm_sub_ps(ix, _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(x, zero), _mm_cmpneq_ps(x, ix)), one));
+        const __m128 frac = _mm_sub_ps(x, ix);
+        // The step added: 1, 11/16, 5/16 or none, as frac falls below 13/16, 8/16, 3/16.
+        __m128 add = select(_mm_cmplt_ps(frac, e13), s11, one);
+        add = select(_mm_cmplt_ps(frac, e8), s5, add);
+        add = _mm_andnot_ps(_mm_cmplt_ps(frac, e3), add);
+        return _mm_add_ps(ix, add);
+    };
+    xs = adjust(xs);
+    ys = adjust(ys);
+    return true;
+}
+
 }  // namespace
 
 void QuadVerticesFromSrcAndMatrix(std::span<float> dst, float sx0, float sy0, float sx1, float sy1, float a,
@@ -28,6 +59,20 @@ void QuadVerticesFromSrcAndMatrix(std::span<float> dst, float sx0, float sy0, fl
     needQuad(dst);
     float w = sx1 - sx0, h = sy1 - sy0;
     float ax = a * w, by = b * h, cx = c * w, dy = d * h;
+    __m128 X = _mm_setr_ps(tx, ax + tx, by + tx, tx + (ax + by)), Y = _mm_setr_ps(ty, cx + ty, dy + ty, ty + (cx + dy));
+    if (adjustDestinationPixels(X, Y)) {
+        // Vertex i: (x_i, y_i, source x, source y), then the colour.
+        const __m128 xy01 = _mm_unpacklo_ps(X, Y), xy23 = _mm_unpackhi_ps(X, Y);
+        const __m128 s01 = _mm_setr_ps(sx0, sy0, sx1, sy0), s23 = _mm_setr_ps(sx0, sy1, sx1, sy1);
+        const __m128 colour = _mm_setr_ps(cr, cg, cb, ca);
+        float* v = dst.data();
+        _mm_storeu_ps(v, _mm_movelh_ps(xy01, s01));
+        _mm_storeu_ps(v + 12, _mm_movehl_ps(s01, xy01));
+        _mm_storeu_ps(v + 24, _mm_movelh_ps(xy23, s23));
+        _mm_storeu_ps(v + 36, _mm_movehl_ps(s23, xy23));
+        for (int i = 0; i < 4; ++i) _mm_storeu_ps(v + 12 * i + 4, colour);
+        return;
+    }
     auto put = [&](int i, float x, float y, float sx, float sy) {
         float* v = &dst[i * 12];
         v[0] = adjustDestinationPixel(x);

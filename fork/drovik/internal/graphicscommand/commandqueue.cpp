@@ -578,6 +578,15 @@ void commandQueue::appendVertices(std::span<const float> vs, const VertexShift& 
     copyVertices(vs.data(), out, n, prep, shift);
     // Floats past the last whole vertex are carried over as they are.
     for (size_t j = n * 12; j < nf; ++j) out[j] = vs[j];
+    // A small draw (a glyph, a sprite) is followed by another: ask for the
+    // lines it will write, so its stores do not wait for them under the
+    // caller's lock.
+    if (n < streamedVertices && vertices.capacity() - vertices.size() >= 48) {
+        const char* next = reinterpret_cast<const char*>(vertices.data() + vertices.size());
+        _mm_prefetch(next, _MM_HINT_T0);
+        _mm_prefetch(next + 64, _MM_HINT_T0);
+        _mm_prefetch(next + 128, _MM_HINT_T0);
+    }
 }
 
 void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs,
@@ -610,6 +619,9 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
         }
         for (; i + 4 <= ni0; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next());
         for (; i < ni0; ++i) out[i] = in[i] + base;
+        // As for the vertices: the line the next small draws' indices go to.
+        if (ni0 < 6 * streamedVertices && indices.size() + 16 <= indices.capacity())
+            _mm_prefetch(reinterpret_cast<const char*>(indices.data() + indices.size() + 16), _MM_HINT_T0);
     }
     tmpNumVertexFloats += nv;
 

@@ -27,28 +27,53 @@ public:
 
     // creator() returns (value, evictable); a non-evictable entry is kept
     // through age sweeps.
+    struct cacheValue {
+        V value;
+        int64_t atime;
+    };
+
     template <class F>
     V getOrCreate(const K& key, F&& creator) {
+        return getOrCreateEntry(key, std::forward<F>(creator)).first;
+    }
+
+    // getOrCreate that also gives the entry, for a caller that keeps it to
+    // skip the look-up next time (null when the insertion's own sweep
+    // dropped it). An entry keeps its address until the cache next erases:
+    // erasures() counts the calls that erased. Only for a cache whose every
+    // use holds its owner's lock.
+    template <class F>
+    std::pair<V, cacheValue*> getOrCreateEntry(const K& key, F&& creator) {
         int64_t now = currentTick();
         std::lock_guard lock(m);
         if (!values) values.emplace();
         if (auto it = values->find(key); it != values->end()) {
             it->second.atime = now;
-            return it->second.value;
+            return {it->second.value, &it->second};
         }
         auto [v, evictable] = creator();
-        values->emplace(key, cacheValue{v, evictable ? now : std::numeric_limits<int64_t>::max()});
+        auto [at, added] = values->emplace(key, cacheValue{v, evictable ? now : std::numeric_limits<int64_t>::max()});
+        (void)added;
+        cacheValue* made = &at->second;
+        const size_t before = values->size();
         if (atime < now && int64_t(values->size()) > softLimit) {
             std::erase_if(*values, [&](const auto& e) { return e.second.atime < now - 60; });
         }
         if (softLimit > 0 && int64_t(values->size()) > 2 * int64_t(softLimit)) {
             for (auto it = values->begin(); it != values->end() && int64_t(values->size()) > softLimit;) {
+                if (&it->second == made) made = nullptr;
                 it = values->erase(it);
             }
         }
+        if (values->size() != before) ++erased;
         atime = now;
-        return v;
+        return {v, made};
     }
+
+    // Marks a kept entry used now, as a hit in getOrCreate does.
+    static void touch(cacheValue& e) { e.atime = currentTick(); }
+
+    uint64_t erasures() const { return erased; }
 
     template <class F>
     auto createUncached(F&& creator) {
@@ -60,6 +85,7 @@ public:
         std::lock_guard lock(m);
         values.reset();
         atime = 0;
+        ++erased;
     }
 
     size_t size() {
@@ -70,13 +96,10 @@ public:
     Mutex& mutex() { return m; }
 
 private:
-    struct cacheValue {
-        V value;
-        int64_t atime;
-    };
     int softLimit;
     std::optional<std::unordered_map<K, cacheValue, Hash>> values;
     int64_t atime = 0;
+    uint64_t erased = 0;
     Mutex m;
 };
 

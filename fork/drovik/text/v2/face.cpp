@@ -222,6 +222,7 @@ void FlowTextFace::SetVariation(Tag tag, float value) {
         vars.insert(it, {tag, value});
     }
     varsStr.clear();
+    last.reusable = false;
 }
 
 void FlowTextFace::RemoveVariation(Tag tag) {
@@ -229,6 +230,7 @@ void FlowTextFace::RemoveVariation(Tag tag) {
     if (it == vars.end()) return;
     vars.erase(it);
     varsStr.clear();
+    last.reusable = false;
 }
 
 void FlowTextFace::SetFeature(Tag tag, uint32_t value) {
@@ -240,6 +242,7 @@ void FlowTextFace::SetFeature(Tag tag, uint32_t value) {
         feats.insert(it, {tag, value});
     }
     featsStr.clear();
+    last.reusable = false;
 }
 
 void FlowTextFace::RemoveFeature(Tag tag) {
@@ -247,6 +250,7 @@ void FlowTextFace::RemoveFeature(Tag tag) {
     if (it == feats.end()) return;
     feats.erase(it);
     featsStr.clear();
+    last.reusable = false;
 }
 
 const std::string& FlowTextFace::variationsString() {
@@ -280,29 +284,60 @@ int FlowTextFace::glyphVariationCount() {
     return 1;
 }
 
+const shapedOutput& FlowTextFace::shaped(std::string_view text) {
+    const int64_t now = currentTick();
+    const uint64_t bits = sizeKey(Size);
+    if (last.reusable && last.tick == now && last.source == Source->id() && last.direction == Direction &&
+        last.sizeBits == bits && last.length == text.size() &&
+        (text.empty() || std::memcmp(last.text.data(), text.data(), text.size()) == 0) &&
+        last.language == Language && last.script == Script)
+        return *last.out;
+    last.out = Source->shape(text, *this);
+    last.reusable = text.size() <= last.text.size();
+    if (last.reusable) {
+        last.source = Source->id(), last.tick = now, last.direction = Direction, last.sizeBits = bits;
+        last.length = uint16_t(text.size());
+        if (!text.empty()) std::memcpy(last.text.data(), text.data(), text.size());
+        last.language = Language, last.script = Script;
+    }
+    return *last.out;
+}
+
 double FlowTextFace::advance(std::string_view text) {
-    auto out = Source->shape(text, *this);
+    const shapedOutput& out = shaped(text);
     int64_t sum = 0;
-    for (const shapedRun& r : out->outputs) sum += r.advance;
+    for (const shapedRun& r : out.outputs) sum += r.advance;
     double a = double(sum) / 64;
     return isHorizontal(Direction) ? a : -a;
 }
 
 void FlowTextFace::appendGlyphsForLine(std::vector<Glyph>& glyphs, std::string_view line, int64_t indexOffset,
                                        double originX, double originY) {
-    auto out = Source->shape(line, *this);
+    const shapedOutput& out = shaped(line);
     int32_t penX = int32_t(originX * 64), penY = int32_t(originY * 64);
     int step = 64 / glyphVariationCount();
+    // step is a power of two: shifts give the divisions' results (toward
+    // zero) without a division per glyph.
+    const int shift = std::countr_zero(unsigned(step));
+    auto quantize = [&](int32_t v) {
+        const int64_t w = v;
+        return int32_t(((w + ((w >> 63) & (step - 1))) >> shift) * step);
+    };
     bool horizontal = isHorizontal(Direction);
     auto images = Source->lockGlyphImages();
-    for (const glyph& g : out->glyphs) {
+    for (const glyph& g : out.glyphs) {
         int32_t x = penX + g.xOffset, y = penY - g.yOffset;
+        // Within one shaped line the step alone decides the image's
+        // sub-pixel offset: the other axis is whole pixels.
+        int at;
         if (horizontal) {
-            x = (x / step) * step;
+            x = quantize(x);
             y &= ~63;
+            at = (x & 63) >> shift;
         } else {
-            y = (y / step) * step;
+            y = quantize(y);
             x &= ~63;
+            at = (y & 63) >> shift;
         }
         x += g.bounds.minX;
         y += g.bounds.minY;
@@ -310,7 +345,7 @@ void FlowTextFace::appendGlyphsForLine(std::vector<Glyph>& glyphs, std::string_v
         o.StartIndexInBytes = indexOffset + g.startIndex;
         o.EndIndexInBytes = indexOffset + g.endIndex;
         o.GID = g.gid;
-        o.Image = Source->getOrCreateGlyphImage(images, *this, g, x & 63, y & 63);
+        o.Image = Source->getOrCreateGlyphImage(images, *this, g, x & 63, y & 63, at);
         o.X = double(x >> 6);
         o.Y = double(y >> 6);
         o.OriginX = double(penX) / 64;

@@ -3,6 +3,7 @@
 // Face sources (one parsed font with its caches) and the faces that callers
 // describe over them.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,13 +44,26 @@ std::shared_ptr<const GlyphImage> segmentsToPixels(const std::vector<segment>& s
 // The same coverage as an engine image.
 std::shared_ptr<drovik::Image> segmentsToImage(const std::vector<segment>& segs, fixedBounds b, int sx, int sy);
 
+// A shaped glyph's image entries, one per sub-pixel step, found once and
+// kept with the shaped line so that drawing it again looks nothing up. Read
+// and written under the source's glyph-image lock; the entries count only
+// while generation equals the source's image generation (an eviction or a
+// trim moves it on).
+struct glyphImageSlots {
+    static constexpr int count = 8;  // the most sub-pixel steps a face has
+    uint64_t generation = 0;
+    std::array<void*, count> entries{};
+};
+
 // One shaped glyph, positions in 26.6 (y up, as the shaper gives them).
+// What drawing a shaped line reads comes first.
 struct glyph {
     uint32_t gid = 0;
     int32_t xAdvance = 0, yAdvance = 0, xOffset = 0, yOffset = 0;
-    int64_t startIndex = 0, endIndex = 0;
-    std::shared_ptr<const std::vector<segment>> scaledSegments;
     fixedBounds bounds;
+    int64_t startIndex = 0, endIndex = 0;
+    mutable glyphImageSlots images;
+    std::shared_ptr<const std::vector<segment>> scaledSegments;
 };
 
 struct shapedRun {
@@ -80,10 +94,13 @@ public:
     // The glyph images of a line are found under one lock: take it with
     // lockGlyphImages and hand it to every getOrCreateGlyphImage call.
     std::unique_lock<std::mutex> lockGlyphImages();
+    // step is the glyph's sub-pixel step index (0 to glyphImageSlots::count - 1)
+    // for the offset (sx, sy) at this face's size, or -1 to keep nothing.
     std::shared_ptr<drovik::Image> getOrCreateGlyphImage(const std::unique_lock<std::mutex>& held, FlowTextFace& face,
-                                                         const glyph& g, int sx, int sy);
+                                                         const glyph& g, int sx, int sy, int step = -1);
     void trimMemory();
     size_t outputCacheSize();
+    uint64_t id() const { return serial; }  // never shared by two sources of one run
 
     struct impl;
 
@@ -91,6 +108,7 @@ private:
     friend hw::Result<std::shared_ptr<FlowTextFaceSource>> NewFlowTextFaceSource(std::span<const uint8_t> data);
     FlowTextFaceSource();
     std::unique_ptr<impl> p;
+    uint64_t serial = 0;
 };
 
 // Parses one font from its first byte. The bytes are copied.
@@ -130,9 +148,26 @@ public:
     int glyphVariationCount();
 
 private:
+    const shapedOutput& shaped(std::string_view text);
+
     std::vector<std::pair<Tag, float>> vars;
     std::vector<std::pair<Tag, uint32_t>> feats;
     std::string varsStr, featsStr;
+    // The line shaped last: layout asks for a line's advance and then for
+    // its glyphs. Reused only within the tick it was shaped in (the shaping
+    // cache ages its entries by tick) and while every setting it was shaped
+    // with holds; the variation and feature setters forget it.
+    struct shapedLine {
+        std::shared_ptr<const shapedOutput> out;
+        bool reusable = false;
+        uint64_t source = 0;
+        int64_t tick = 0;
+        text::Direction direction = 0;
+        uint64_t sizeBits = 0;
+        std::string language, script;
+        uint16_t length = 0;
+        std::array<char, 128> text{};
+    } last;
 };
 
 uint64_t sizeKey(double size);

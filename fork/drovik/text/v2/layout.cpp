@@ -36,6 +36,11 @@ template <class F>
 void eachLine(std::string_view text, F&& f) {
     size_t lineStart = 0, i = 0;
     while (i < text.size()) {
+        // Printable ASCII is never a break: no decoding for most text.
+        if (const auto c = static_cast<unsigned char>(text[i]); c >= 0x20 && c < 0x80) {
+            i++;
+            continue;
+        }
         size_t n;
         char32_t r = decodeAt(text, i, n);
         i += n;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -180,8 +181,14 @@ struct FlowTextFaceSource::impl {
     uint64_t lastSizeKey = 0;
     imageCache* lastSizeCache = nullptr;
     uint64_t* lastSizeAccess = nullptr;
+    // Moves on whenever a glyph image entry may have gone (a sweep, a size
+    // evicted, a trim): the entries shaped glyphs keep count only while it
+    // stays (glyphImageSlots).
+    uint64_t imageGeneration = 1;
+    // The font's tables never change: read once, then without the lock.
     text::Metrics unscaled;
-    bool haveMetrics = false;
+    double unitsPerEm = 1000;
+    std::atomic<bool> haveMetrics{false};
     FT_MM_Var* axes = nullptr;  // the font's variation axes, when it has any
 
     ~impl() {
@@ -411,7 +418,11 @@ struct FlowTextFaceSource::impl {
     }
 };
 
-FlowTextFaceSource::FlowTextFaceSource() : p(std::make_unique<impl>()) {}
+namespace {
+std::atomic<uint64_t> sourceSerials{0};
+}  // namespace
+
+FlowTextFaceSource::FlowTextFaceSource() : p(std::make_unique<impl>()), serial(++sourceSerials) {}
 FlowTextFaceSource::~FlowTextFaceSource() = default;
 
 hw::Result<std::shared_ptr<FlowTextFaceSource>> NewFlowTextFaceSource(std::span<const uint8_t> data) {
@@ -445,6 +456,10 @@ text::Metadata FlowTextFaceSource::Metadata() const { return p->metadata; }
 void* FlowTextFaceSource::UnsafeInternal() { return p->ft; }
 
 text::Metrics FlowTextFaceSource::unscaledMetrics(double& unitsPerEm) {
+    if (p->haveMetrics.load(std::memory_order_acquire)) {
+        unitsPerEm = p->unitsPerEm;
+        return p->unscaled;
+    }
     std::lock_guard lock(p->faceMu);
     FT_Face f = p->ft;
     text::Metrics& m = p->unscaled;
@@ -460,6 +475,8 @@ text::Metrics FlowTextFaceSource::unscaledMetrics(double& unitsPerEm) {
         }
     }
     unitsPerEm = f->units_per_EM ? f->units_per_EM : 1000;
+    p->unitsPerEm = unitsPerEm;
+    p->haveMetrics.store(true, std::memory_order_release);
     return m;
 }
 
@@ -489,7 +506,7 @@ std::unique_lock<std::mutex> FlowTextFaceSource::lockGlyphImages() { return std:
 
 std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(const std::unique_lock<std::mutex>& held,
                                                                          FlowTextFace& face, const glyph& g, int sx,
-                                                                         int sy) {
+                                                                         int sy, int step) {
     if (held.mutex() != &p->glyphImageMu || !held.owns_lock()) hw::panicf("text: glyph images read without their lock");
     if (!p->glyphImageCache) p->glyphImageCache.emplace(), p->glyphSizeAccess.emplace();
     uint64_t key = sizeKey(face.Size);
@@ -507,6 +524,7 @@ std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(const s
                                                [](const auto& a, const auto& b) { return a.second < b.second; });
                 caches.erase(oldest->first);
                 access.erase(oldest);
+                ++p->imageGeneration;
             }
             it = caches.emplace(key, std::make_unique<imageCache>(128 * face.glyphVariationCount())).first;
         }
@@ -515,11 +533,25 @@ std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(const s
         sized = it->second.get();
         p->lastSizeKey = key, p->lastSizeCache = sized, p->lastSizeAccess = &at;
     }
-    return sized->getOrCreate(imageKey{g.gid, sx, sy, face.variationsString()}, [&] {
+    glyphImageSlots& kept = g.images;
+    const bool keep = step >= 0 && step < glyphImageSlots::count;
+    if (keep && kept.generation == p->imageGeneration && kept.entries[size_t(step)] != nullptr) {
+        auto& e = *static_cast<imageCache::cacheValue*>(kept.entries[size_t(step)]);
+        imageCache::touch(e);
+        return e.value;
+    }
+    const uint64_t erasures = sized->erasures();
+    auto [img, entry] = sized->getOrCreateEntry(imageKey{g.gid, sx, sy, face.variationsString()}, [&] {
         imagePtr img;
         if (g.scaledSegments) img = segmentsToImage(*g.scaledSegments, g.bounds, sx, sy);
         return std::pair{img, img != nullptr};
     });
+    if (sized->erasures() != erasures) ++p->imageGeneration;
+    if (keep) {
+        if (kept.generation != p->imageGeneration) kept.entries.fill(nullptr), kept.generation = p->imageGeneration;
+        kept.entries[size_t(step)] = entry;
+    }
+    return img;
 }
 
 void FlowTextFaceSource::trimMemory() {
@@ -540,6 +572,7 @@ void FlowTextFaceSource::trimMemory() {
     p->glyphSizeAccess.reset();
     p->glyphSizeTick = 0;
     p->lastSizeCache = nullptr, p->lastSizeAccess = nullptr;
+    ++p->imageGeneration;
 }
 
 void trimFlowTextFaceSourceMemory() {

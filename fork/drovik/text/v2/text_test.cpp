@@ -62,6 +62,7 @@ TEST(Layout, LinesAndTrim) {
         {"empty", "", 0},          {"one", "a", 1},          {"trailing LF", "a\n", 1},
         {"two LF", "a\n\n", 2},    {"CRLF one break", "ab\r\ncd", 2}, {"lone CR", "a\rb", 2},
         {"NEL", "a\xC2\x85" "b", 2}, {"LS", "a\xE2\x80\xA8" "b", 2}, {"FF", "a\fb", 2},
+        {"VT", "a\vb", 2},        {"tab", "a\tb c\x7F", 1}, {"invalid byte", "a\xFF" "b", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +135,28 @@ TEST_F(TickFixture, CacheAgeAndHardCap) {
     EXPECT_EQ(cap.size(), 512u);
     cap.clear();
     EXPECT_EQ(cap.size(), 0u);
+}
+
+// An entry handed out stays the one the cache holds until the cache next
+// erases; every call that erased is counted.
+TEST_F(TickFixture, CacheEntriesLastUntilErased) {
+    cache<int, int> c(2);
+    auto make = [](int v) { return [v] { return std::pair{v, true}; }; };
+    auto [one, kept] = c.getOrCreateEntry(1, make(10));
+    EXPECT_EQ(one, 10);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(c.getOrCreateEntry(1, make(0)).second, kept);  // a hit: the same entry
+    for (int k = 2; k <= 4; k++) c.getOrCreateEntry(k, make(k));
+    EXPECT_EQ(c.erasures(), 0u);
+    auto [five, entry] = c.getOrCreateEntry(5, make(5));  // past twice the limit: entries go
+    EXPECT_EQ(five, 5);
+    EXPECT_EQ(c.erasures(), 1u);
+    EXPECT_EQ(c.size(), 2u);
+    if (entry != nullptr) {
+        EXPECT_EQ(c.getOrCreateEntry(5, make(0)).second, entry);
+    }
+    c.clear();
+    EXPECT_EQ(c.erasures(), 2u);
 }
 
 TEST(Face, TagsVariationsFeatures) {
@@ -360,6 +383,73 @@ TEST_F(FontTest, VerticalLatinIsSetSideways) {
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].OriginX, two[1].OriginX);
     EXPECT_GT(two[1].OriginY, two[0].OriginY);  // the line runs down
+}
+
+// A shaped line keeps its glyph images for the next draw; a size evicted
+// from the glyph caches or a trim never hands back an image they let go.
+TEST_F(FontTest, KeptGlyphImagesFollowEvictionsAndTrims) {
+    face.Size = 12;
+    std::vector<Glyph> first, again, afterEviction, afterTrim;
+    face.appendGlyphsForLine(first, "AB", 0, 0.25, 0);
+    face.appendGlyphsForLine(again, "AB", 0, 0.25, 0);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_NE(first[0].Image, nullptr);
+    EXPECT_EQ(again[0].Image, first[0].Image);
+    EXPECT_EQ(again[1].Image, first[1].Image);
+
+    FlowTextFace other = face;
+    for (int s = 0; s < 64; s++) {  // 64 more sizes push size 12 out
+        other.Size = 20 + s;
+        std::vector<Glyph> g;
+        other.appendGlyphsForLine(g, "AB", 0, 0.25, 0);
+    }
+    face.appendGlyphsForLine(afterEviction, "AB", 0, 0.25, 0);
+    ASSERT_NE(afterEviction[0].Image, nullptr);
+    EXPECT_NE(afterEviction[0].Image, first[0].Image);  // drawn anew
+    EXPECT_EQ(afterEviction[0].Image->Size(), first[0].Image->Size());
+
+    face.Source->trimMemory();
+    face.appendGlyphsForLine(afterTrim, "AB", 0, 0.25, 0);
+    ASSERT_NE(afterTrim[0].Image, nullptr);
+    EXPECT_NE(afterTrim[0].Image, afterEviction[0].Image);
+}
+
+// Layout shapes a line for its advance and again for its glyphs; the second
+// reuses the first only while every setting holds and within one tick.
+TEST_F(FontTest, ShapedLineReusedOnlyWhileSettingsHold) {
+    struct change {
+        const char* name;
+        void (*apply)(FlowTextFace&);
+    };
+    const change changes[] = {
+        {"size", [](FlowTextFace& f) { f.Size = 24; }},
+        {"direction", [](FlowTextFace& f) { f.Direction = DirectionTopToBottomAndLeftToRight; }},
+        {"feature", [](FlowTextFace& f) { f.SetFeature(Tag::Make('k', 'e', 'r', 'n'), 0); }},
+    };
+    for (const change& c : changes) {
+        FlowTextFace used = face, fresh = face;
+        (void)used.advance("AV 12");
+        c.apply(used);
+        c.apply(fresh);
+        EXPECT_EQ(used.advance("AV 12"), fresh.advance("AV 12")) << c.name;
+        std::vector<Glyph> a, b;
+        used.appendGlyphsForLine(a, "AV 12", 0, 0, 0);
+        fresh.appendGlyphsForLine(b, "AV 12", 0, 0, 0);
+        ASSERT_EQ(a.size(), b.size()) << c.name;
+        for (size_t i = 0; i < a.size(); i++) {
+            EXPECT_EQ(a[i].X, b[i].X) << c.name;
+            EXPECT_EQ(a[i].Y, b[i].Y) << c.name;
+            EXPECT_EQ(a[i].Image, b[i].Image) << c.name;
+        }
+    }
+
+    (void)face.advance("tick");
+    face.Source->trimMemory();
+    (void)face.advance("tick");  // the same tick: reused, the cache stays empty
+    EXPECT_EQ(face.Source->outputCacheSize(), 0u);
+    tick = 1;
+    (void)face.advance("tick");  // a new tick: shaped through the cache again
+    EXPECT_EQ(face.Source->outputCacheSize(), 1u);
 }
 
 // A variable cut of the display font (weight axis), read by the tests only.

@@ -117,13 +117,12 @@ std::string Agent::mcpDigestRows() const {
 void Agent::AppendDebugSnapshot(std::string& out) {
     const World& w = SceneDoor::world(s);
     const auto& waves = SceneDoor::waves(s);
-    // No particle system is part of the scene's record: particles read 0.
     AppendSprintf(out,
                   "stage=%d mode=%s state=%d wave=%d/%d active_waves=%d lives=%d currency=%d towers=%d enemies=%d "
                   "projectiles=%d particles=%d workers=%t/%d frame=%d boss=%t",
                   w.levelNum, GameModeName(w.gameMode), s.State(), waves.waveMgr.WaveNumber, waves.waves.size(),
                   waves.waveMgr.activeCount, w.lives, w.currency, w.towers.size(), w.enemies.size(),
-                  w.projectiles.size(), 0, w.workers.running, w.workers.count, w.perf.frames, w.bossActive != nullptr);
+                  w.projectiles.size(), s.LiveParticles(), w.workers.running, w.workers.count, w.perf.frames, w.bossActive != nullptr);
 }
 
 std::string Agent::DebugSnapshot() {

@@ -81,6 +81,7 @@ void noteDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, const damageR
     traceUnattributed(traceLabel(d), e, r.Dealt);
     w.totalDamageDealt.store(w.totalDamageDealt.load() + r.Dealt);
     if (w.towerSide.effects != nullptr) w.towerSide.effects->AccumulateDamage(e, false, r.Armored, ariaDamageColour, r.Dealt);
+    accumulateDamageNumber(w, e, false, r.Armored, ariaDamageColour, r.Dealt);
 }
 
 // Removes the objects whose step answers false, keeping order and storage.

@@ -2,13 +2,25 @@
 
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 
 namespace hw::gameplay {
 
 using namespace enemyside;
 
+namespace {
+
+// The definition, the flags and the drones' lists: what the aura sweeps test first.
+void headLines(const Enemy* a) { prefetchBetween(a, &a->Phased); }
+
+}  // namespace
+
 void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) {
     for (int64_t i = start; i < end; ++i) {
+        prefetchAhead(s.enemies.data(), size_t(i), size_t(end), [](const Enemy* a) {
+            prefetchLine(&a->Dead);
+            prefetchLine(&a->AuraSpeedBuff);
+        });
         Enemy* e = s.enemies[size_t(i)];
         if (e->Dead) continue;
         e->AuraSpeedBuff = 0;
@@ -20,7 +32,9 @@ void updateSupportAuras(World& s, double dt) {
     if (!spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
         enemyAuraResetRange(s, 0, 0, int64_t(s.enemies.size()), dt);
     if (!s.enemyGrid) return;
-    for (Enemy* e : s.enemies) {
+    for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
+        prefetchAhead(s.enemies.data(), i, n, headLines);
+        Enemy* e = s.enemies[i];
         if (e->Dead) continue;
         const data::AuraType kind = e->Def->AuraType;
         if (kind == data::AuraType::None || kind == data::AuraType::Disable || kind == data::AuraType::Drain) continue;
@@ -56,7 +70,9 @@ void updateHostileAuras(World& s) {
     if (s.towers.empty()) return;
     s.ensureTowerSpatialGrid();
     if (!s.towerGrid) return;
-    for (Enemy* e : s.enemies) {
+    for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
+        prefetchAhead(s.enemies.data(), i, n, headLines);
+        Enemy* e = s.enemies[i];
         if (e->Dead || e->Phased) continue;
         const data::AuraType kind = e->Def->AuraType;
         if (kind != data::AuraType::Disable && kind != data::AuraType::Drain) continue;
@@ -78,7 +94,9 @@ void updateBomberPayloads(World& s) {
     if (s.towers.empty()) return;
     s.ensureTowerSpatialGrid();
     if (!s.towerGrid) return;
-    for (Enemy* e : s.enemies) {
+    for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
+        prefetchAhead(s.enemies.data(), i, n, headLines);
+        Enemy* e = s.enemies[i];
         if (e->Dead || e->Phased) continue;
         const data::EnemyDef& def = *e->Def;
         if (!(def.PayloadInterval > 0) || e->PayloadTimer > 0) continue;

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 
 namespace hw::gameplay {
 
@@ -198,7 +199,9 @@ void rebuildActiveSwarmDrones(World& s) {
             panicf("gameplay: frozen active SwarmDrone capacity invariant violated");
         out.push_back(d);
     };
-    for (Enemy* e : s.enemies) {
+    for (size_t j = 0, n = s.enemies.size(); j < n; ++j) {
+        prefetchAhead(s.enemies.data(), j, n, [](const Enemy* a) { prefetchBetween(&a->Dead, &a->EscortDrones); });
+        Enemy* e = s.enemies[j];
         if (e->Dead) continue;
         for (int i = 0; i < e->SwarmDrones.size(); ++i)
             if (e->SwarmDrones[i] != nullptr) add(e->SwarmDrones[i]);

@@ -7,6 +7,7 @@
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/phone_draw.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/ui/text.hpp"
@@ -72,9 +73,16 @@ void drawSupportAlerts(drovik::Image* dst, const sceneView& s, const hudMetrics&
     if (dst == nullptr || alerts.enemyTimers.empty() || s.captureMode()) return;
     const double time = s.world().time;
     double y = s.world().bossActive != nullptr ? 220 : 170;
-    // The phone's own flying alert comes with the phone HUD.
-    if (alerts.flyingTimer > 0) y += 70;
     const bool phone = m.phone();
+    // Under the flying alert while it shows; the phone's is sized for its hint.
+    if (alerts.flyingTimer > 0) {
+        if (phone) {
+            const phoneControlRect f = phoneFlyingAlertLayout(s, m);
+            y = std::max(y, f.Y + f.H + 10);
+        } else {
+            y += 70;
+        }
+    }
     const double w = std::min(m.screenW - 20, phone ? 340.0 : 460.0);
     const double ts = phone ? 13 : 16, bs = phone ? 10 : 11;
     const double x = (m.screenW - double(int64_t(w))) * 0.5, cw = w - 24;

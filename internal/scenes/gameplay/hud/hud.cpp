@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "internal/data/bosses.hpp"
+#include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -50,7 +52,13 @@ RGBA flashColor(RGBA base, double timer) {
 
 }  // namespace
 
-void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay) {
+void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay, transmissionTextSource* transmissions,
+                            const std::function<void()>& prepareReprise) {
+    // The caches start empty for the encounter; what warms its own texts comes first.
+    ui::BeginEncounterTextPreparation();
+    if (prepareReprise) prepareReprise();
+    if (transmissions != nullptr) transmissions->PrewarmOverlayTexts(s);
+    ui::PrepareCrispUIResources(nullptr);
     static constexpr double numberSizes[] = {9, 10, 11, 12, 14, 15, 16, 18, 20};
     ui::PrewarmNumericUIText(numberSizes);
     if (replay.active) {
@@ -78,6 +86,18 @@ void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay) {
     ui::PrewarmVaveText("CLICK COMMS OR PRESS ENTER TO DISMISS", 10);
     ui::PrewarmVaveText("[CLICK / ENTER / SPACE] CONTINUE", 12);
     ui::PrewarmVaveText("TAP FOR NEXT PAGE", 12);
+    if (transmissions == nullptr) return;
+    // The level's transmissions (and those of every level), as the bark and
+    // the overlay wrap them word by word.
+    const hudMetrics m = currentHUDMetrics();
+    const transmissionViewport bark = transmissions->BarkTextViewport(m);
+    const transmissionViewport overlay = transmissions->OverlayTextViewport(s, m);
+    const int64_t level = s.world().levelNum;
+    for (const data::Transmission* t : data::AllTransmissions()) {
+        if (t == nullptr || (t->Stage != 0 && t->Stage != level)) continue;
+        if (bark.width > 0) ui::PrewarmUIParagraph(t->Text, bark.width, bark.size);
+        if (overlay.width > 0) ui::PrewarmUIParagraph(t->Text, overlay.width, overlay.size);
+    }
 }
 
 bool isEndlessMaze(const sceneView& s) {
@@ -260,9 +280,9 @@ void gameplayHUD::drawDesktopTopControlButton(drovik::Image* dst, const sceneVie
     drawDesktopControlButtonMaterial(dst, s, in, label, hint, enabled, on, true, r, accent);
 }
 
-// Six slots, one per wave that may run at once: lit while a wave drains.
-double gameplayHUD::drawWaveQueuePips(drovik::Image* dst, const sceneView& s, bool moreWaves, double x, double y,
-                                      double size, double gap) {
+// Lit while a wave drains.
+double drawWaveQueuePips(drovik::Image* dst, const sceneView& s, bool moreWaves, double x, double y, double size,
+                         double gap) {
     const int64_t running = s.activeWavePipCount();
     const bool callable = moreWaves && s.canSpawnNextWave();
     for (int i = 0; i < pipSlots; ++i) {
@@ -395,7 +415,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     enemyInfoPanelRect = {};
     const hudMetrics m = currentHUDMetrics();
     if (m.phone()) {
-        phone.drawPhoneUI(dst, s, {m, in.groupedBars, in.photosensitive});
+        drawPhoneUI(dst, s, in, m);
         return;
     }
     const auto& w = s.world();
@@ -469,6 +489,52 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     drawTowerPanel(dst, s, in, m);
     drawDesktopHUDTooltips(dst, s, text, m, in.cursorX, in.cursorY, seatsShown(s, in));
     drawDesktopFooter(dst, s, in, m);
+}
+
+void gameplayHUD::drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
+    if (!m.phone()) return;
+    const phoneDrawInputs pin{m, in.groupedBars, in.photosensitive, in.showFPS};
+    phone.drawPhoneHUD(dst, s, pin);
+    drawPhoneWavePreview(dst, s, m);
+    drawPhoneEscalationHUD(dst, s, m);
+    phone.drawPhoneTowerPanel(dst, s, pin);
+    phone.drawPhoneTowerPanelTooltip(dst, s, pin);
+    phone.drawPhoneHUDDetailTooltips(dst, s, pin);
+    // A pinned tooltip of another tower goes before the docked panel's chips may set one.
+    beginTowerInfoFrame(s);
+    phone.drawPhoneUpgradePanel(dst, s, pin);
+    drawPhoneUpgradeChips(dst, s, in, m);
+    phone.drawPhoneActionBar(dst, s, pin);
+    const auto& sel = s.modeStates().sel;
+    if (sel.showingUpgradeUI && sel.towers.size() > 1) {
+        drawMultiUpgradeUI(dst, s, in);
+    } else {
+        drawTowerInfoTooltip(dst, s);
+    }
+    if (!s.captureMode()) {
+        if (s.waveDirector().alerts.flyingTimer > 0) phone.drawPhoneFlyingAlert(dst, s, pin);
+        drawSupportAlerts(dst, s, m);
+    }
+    threats.drawThreatRoster(dst, s, m, in.showFPS, in.groupedBars, in.cursorX, in.cursorY,
+                             in.rogue ? &*in.rogue : nullptr);
+    if (hintPanel != nullptr) hintPanel->DrawARIAHintPanel(dst, s, m);
+    phone.drawPhoneBossHealthBar(dst, s, pin);
+    phone.drawPhoneTowerTooltip(dst, s, pin);
+    // An open escalation sheet covers the whole panel, over the controls;
+    // the match's dialog covers even that.
+    drawPhoneEscalation(dst, s, m);
+    drawPhoneMultiplayerDialog(dst, s, m);
+}
+
+void gameplayHUD::drawPhoneWavePreview(drovik::Image* dst, const sceneView& s, const hudMetrics& m) {
+    if (!wavePreviewShows(s) || !s.modeStates().phone.details.showWavePreview) return;
+    const wavePreviewLists l{s.world().enemySide.roster.currentWaveComp, preview.nextWaveComp(),
+                             preview.intelWaves()};
+    if (l.empty()) return;
+    const double room = phoneWavePreviewRoom(m);
+    const double w = wavePreviewTooltipWidth(l, text, m.screenW, room);
+    const auto [x, y] = phoneWavePreviewTooltipAnchor(m, s.world().bossActive != nullptr, w);
+    drawWavePreviewTooltip(dst, l, text, m.screenW, x, y, s.world().time, room);
 }
 
 bool gameplayHUD::handleDesktopWaveButtonInput(const sceneView& s, double x, double y, hudActions& act) const {

@@ -7,6 +7,7 @@
 // the hit rectangles that input reads back; clicks become hudActions.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -124,11 +125,46 @@ void drawFlyingAlert(drovik::Image* dst, const sceneView& s, const hudMetrics& m
 void drawHiveSplitAlert(drovik::Image* dst, const sceneView& s, const hudMetrics& m);
 void drawSupportAlerts(drovik::Image* dst, const sceneView& s, const hudMetrics& m);
 
+// Where ARIA's transmissions wrap: a text width and size.
+struct transmissionViewport {
+    double width = 0, size = 0;
+};
+
+// What the encounter's text prewarm needs of ARIA's drawing, which is drawn
+// over the HUD and built on it: her own texts and the two places a
+// transmission is shown in. ARIA's overlay drawer implements it; the host
+// hands it to the prewarm.
+class transmissionTextSource {
+public:
+    virtual ~transmissionTextSource() = default;
+    // The overlay's objective lines and labels, warmed by the overlay itself.
+    virtual void PrewarmOverlayTexts(const sceneView& s) = 0;
+    // The compact bark's text and the full overlay's text viewport, at rest.
+    virtual transmissionViewport BarkTextViewport(const hudMetrics& m) = 0;
+    virtual transmissionViewport OverlayTextViewport(const sceneView& s, const hudMetrics& m) = 0;
+};
+
+// ARIA's hint panel, which the phone frame draws with the rest of its panels. ARIA's
+// guidance drawer implements it; the host installs it in gameplayHUD::hintPanel.
+class ariaHintPanel {
+public:
+    virtual ~ariaHintPanel() = default;
+    virtual void DrawARIAHintPanel(drovik::Image* dst, const sceneView& s, const hudMetrics& m) = 0;
+};
+
 // Fills the toolkit's text caches with the encounter's numbers, status words,
-// boss names and companion labels before its first frame, so play does not
-// stall on shaping them. Once per encounter set-up; replay: the replay bar's
-// readings when one is played.
-void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay);
+// boss names, companion labels and the level's transmissions before its first
+// frame, so play does not stall on shaping them. Once per encounter set-up,
+// before the first frame: it empties the caches first, then lets the Reprise
+// presentation (prepareReprise) and ARIA warm their own texts. Replay: the
+// replay bar's readings when one is played. Without a transmission source
+// ARIA's texts are left to the first frames that show them.
+void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay, transmissionTextSource* transmissions,
+                            const std::function<void()>& prepareReprise);
+
+// Six slots, one per wave that may run at once; returns the row's width.
+double drawWaveQueuePips(drovik::Image* dst, const sceneView& s, bool moreWaves, double x, double y, double size,
+                         double gap);
 
 // The key-binding card over a dimmed screen, while the scene's flag is set.
 void drawKeybindHelp(drovik::Image* dst, const sceneView& s);
@@ -148,6 +184,10 @@ public:
     // Draws the whole HUD over the battlefield frame; on the phone class it
     // hands the frame to the phone's own HUD.
     void drawUI(drovik::Image* dst, const sceneView& s, const hudInputs& in);
+    // The phone class's frame: the band, the rail's drawer, the details, the
+    // action bar, the group panel or the chips' tooltip, the alerts, the threat
+    // roster, ARIA's hint panel and the boss bar, in that order.
+    void drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
 
     // Where the single-tower upgrade panel of a tower sits; input hit-tests it.
     upgradePanelLayout upgradePanelPlace(const sceneView& s, const Tower& t);
@@ -202,6 +242,7 @@ public:
     ui::SurfaceRect enemyInfoPanelRect;
     frameTextBuilder text;
     phoneHUDDrawer phone;  // the phone class's band, drawer and action bar
+    ariaHintPanel* hintPanel = nullptr;  // none: the phone frame shows no hint panel
     // The build panel: its scroll (input's wheel and drag write it through
     // clampTowerPanelScroll), the roster entry under the pointer this frame.
     double panelScroll = 0;
@@ -226,9 +267,11 @@ private:
     void drawDesktopControlButtonMaterial(drovik::Image* dst, const sceneView& s, const hudInputs& in,
                                           std::string_view label, std::string_view second, bool enabled,
                                           bool active, bool topBar, const UIRect& r, ui::RGBA accent);
-    double drawWaveQueuePips(drovik::Image* dst, const sceneView& s, bool moreWaves, double x, double y, double size,
-                             double gap);
     void drawWavePreview(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
+    // The phone's wave preview, under its wave zone while a tap keeps it open.
+    void drawPhoneWavePreview(drovik::Image* dst, const sceneView& s, const hudMetrics& m);
+    // The docked panel's chips in its content area, moved by its scroll.
+    void drawPhoneUpgradeChips(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
     double drawEconomyScoreLives(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
     double drawTwoSeatEconomyScoreLives(drovik::Image* dst, const sceneView& s, const twoSeatReadouts& seats,
                                         const hudMetrics& m);

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/hud/threat_roster.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/wave_preview.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
@@ -181,6 +182,61 @@ TEST_F(HudPanels, ThreatRosterLayout) {
     EXPECT_EQ(c.detailRows()[0].title, "Mender");
     EXPECT_TRUE(c.detailRows()[0].counter.starts_with("Counter: "));
     EXPECT_GT(c.detailRows()[0].rowHeight, lineHeight(15) + 26);
+}
+
+// The phone's roster sits across the band between the health zone and AUTO
+// (the rail once the zones leave it too little), its wave preview under the
+// wave zone, kept inside the panel and capped by the room right of the rail.
+TEST_F(HudPanels, PhonePlaces) {
+    threatRosterCache c;
+    c.prepare(data::EnemyDefs().size());
+    auto icon = [](std::string_view id, std::string_view name) { return threatIcon{id, {}, {}, {}, name, 0}; };
+    const std::vector<threatIcon> few = {icon("mender", "MENDER")};
+    struct Case {
+        const char* name;
+        double panelW, wantLeftLimit, wantRight;
+    };
+    // Defaults: the health zone ends at 438, AUTO starts at 878.
+    const Case cases[] = {
+        {"phone defaults", 1280, 438, 870},
+        {"zones gone: from the rail", 760, 120 + 10, 760 - 16 - 96 - 8 - 96 - 8 - 108 - 8 - 62 - 8},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        hudMetrics m = phoneClassMetrics();
+        m.panelW = k.panelW;
+        const auto l = c.layoutThreatRoster(few, m, true, {});
+        ASSERT_TRUE(l.ok);
+        EXPECT_DOUBLE_EQ(l.x + l.w, k.wantRight);  // the FPS readout takes nothing here
+        EXPECT_GE(l.x, k.wantLeftLimit);
+        EXPECT_DOUBLE_EQ(l.y, 0);
+        EXPECT_DOUBLE_EQ(l.h, 90);
+    }
+
+    const hudMetrics m = phoneClassMetrics();
+    EXPECT_DOUBLE_EQ(phoneWavePreviewRoom(m), 1280 - 120 - 20);
+    struct Anchor {
+        const char* name;
+        bool boss;
+        double width, wantX, wantY;
+    };
+    // The wave zone spans 224 to 356: centred on 290.
+    const Anchor anchors[] = {
+        {"centred on the wave zone", false, 340, 290 - 170, 92},
+        {"under the boss bar", true, 340, 290 - 170, 156},
+        {"kept off the panel's left edge", false, 600, 8, 92},
+        {"wider than the panel: the right bound wins", false, 1300, 1280 - 1300 - 8, 92},
+    };
+    for (const auto& a : anchors) {
+        SCOPED_TRACE(a.name);
+        const auto [x, y] = phoneWavePreviewTooltipAnchor(m, a.boss, a.width);
+        EXPECT_DOUBLE_EQ(x, a.wantX);
+        EXPECT_DOUBLE_EQ(y, a.wantY);
+    }
+    frameTextBuilder text;
+    const std::string longName(300, 'W');
+    const std::vector<wavePreviewEntry> wide = {entry(longName, 1)}, none;
+    EXPECT_DOUBLE_EQ(wavePreviewTooltipWidth({wide, none, {}}, text, 1280, 300), 300);
 }
 
 // The run's heat shows only in a roguelike encounter whose configuration

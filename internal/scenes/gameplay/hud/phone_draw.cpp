@@ -8,6 +8,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
@@ -70,24 +71,6 @@ std::string_view speedLabel(double speed) {
 
 }  // namespace
 
-void phoneHUDDrawer::drawPhoneUI(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
-    if (!in.metrics.phone()) return;
-    drawPhoneHUD(dst, s, in);
-    drawPhoneEscalationHUD(dst, s, in.metrics);
-    drawPhoneTowerPanel(dst, s, in);
-    drawPhoneTowerPanelTooltip(dst, s, in);
-    drawPhoneHUDDetailTooltips(dst, s, in);
-    drawPhoneUpgradePanel(dst, s, in);
-    drawPhoneActionBar(dst, s, in);
-    if (!s.captureMode() && s.waveDirector().alerts.flyingTimer > 0) drawPhoneFlyingAlert(dst, s, in);
-    drawPhoneBossHealthBar(dst, s, in);
-    drawPhoneTowerTooltip(dst, s, in);
-    // An open escalation sheet covers the whole panel, over the controls;
-    // the match's dialog covers even that.
-    drawPhoneEscalation(dst, s, in.metrics);
-    drawPhoneMultiplayerDialog(dst, s, in.metrics);
-}
-
 void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
     const World& w = s.world();
@@ -96,20 +79,22 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
     const auto& anim = s.presentation().uiAnim;
     const waveManager& wm = s.waveDirector().waveMgr;
     const double t = s.world().time, T = m.insetTop, hud = phoneHUDHeight(m);
-    const double L = currentPhoneTowerRailLayout(m).rail.Right();
+    const phoneTowerRailLayout rail = currentPhoneTowerRailLayout(m);
+    const double L = rail.rail.Right();
     if (in.groupedBars) drawHUDGroupedChassis(dst, cyan, ui::AccentBottom, L, T, m.panelX + m.panelW - L, hud, t);
+    if (in.showFPS) drawPhoneFPS(dst, rail.rail.X, T);
 
     const phoneHUDControls c = phoneHUDControlLayout(m, m.screenW, hud);
     const phoneControlRect autoBtn = phoneHUDAutoButtonBounds(m, m.screenW, hud);
     const phoneHUDZones z = phoneHUDStatusZoneLayout(m, m.screenW, hud);
     const int64_t total = int64_t(s.waveDirector().waves.size());
-    const bool endless = w.gameMode == ModeEndless || w.gameMode == ModeDaily;
+    const bool wavesRemain = s.hasMoreWavesToSpawn(), canSpawn = s.canSpawnNextWave();
     const RGBA waveColor = w.gameMode == ModeEndless ? cyan : w.gameMode == ModeDaily ? orange : white;
     const double cy = double(whole(hud / 2 + T));
     if (z.laidOut) {
         drawZone(dst, yellow, d.showEconomyDetails ? 4 : 0, in.groupedBars, z.economyX, T, z.economyW, hud);
-        const bool canStart = (endless || wm.WaveNumber < total) && !wm.isActive;
-        drawZone(dst, cyan, d.showWavePreview || canStart ? 4 : 0, in.groupedBars, z.waveX, T, z.waveW, hud);
+        const bool callable = wavesRemain && canSpawn && !wm.isActive;
+        drawZone(dst, cyan, d.showWavePreview || callable ? 4 : 0, in.groupedBars, z.waveX, T, z.waveW, hud);
         drawZone(dst, red, d.showHealthDetails || anim.livesFlashTimer > 0 ? 4 : 0, in.groupedBars, z.healthX, T,
                  z.healthW, hud);
         // Credits and lives as compact numbers, flashing toward white when they change.
@@ -119,9 +104,21 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
         const ui::FrameText credits = ui::TruncateUIText(text.finish().View(), std::max(16.0, z.economyW - 38), 18);
         ui::DrawUITextSized(dst, credits.View(), whole(z.economyX + 31), whole(cy - 10), 18,
                             towardWhite(yellow, anim.currencyFlashTimer / 0.4));
-        const ui::FrameText wave = text.framePhoneWaveText(w.gameMode, wm.WaveNumber, true, total);
+        // A gauntlet's short name under the credits.
+        if (w.gameMode == ModeGauntlet && modes.gauntletDef) {
+            constexpr RGBA deepOrange{255, 90, 0, 255};
+            shapes::DrawGlowShape(dst, shapetype::ShapeType(5), deepOrange, true, z.economyX + 14, cy + 12, 6,
+                                  in.photosensitive ? 0 : t * 0.5, orange);
+            const ui::FrameText name = text.frameGauntletHUDName(&*modes.gauntletDef, modes.gauntletLevelIndex);
+            ui::DrawUITextSized(dst, ui::TruncateUIText(name.View(), std::max(16.0, z.economyW - 38), 9).View(),
+                                whole(z.economyX + 31), whole(cy + 8), 9, deepOrange);
+        }
+        const bool blocked = s.waveDirector().waveBlockedTimer > 0;
+        const ui::FrameText wave = blocked ? ui::FrameText(std::string_view("CLEAR A WAVE"))
+                                           : text.framePhoneWaveText(w.gameMode, wm.WaveNumber, true, total);
         ui::DrawUITextCenteredSized(dst, ui::TruncateUIText(wave.View(), z.waveW - 14, 12).View(),
-                                    whole(z.waveX + z.waveW / 2), whole(T) + 21, waveColor, 12);
+                                    whole(z.waveX + z.waveW / 2), whole(T) + 21, blocked ? orange : waveColor, 12);
+        (void)drawWaveQueuePips(dst, s, wavesRemain, z.waveX + std::max(7.0, (z.waveW - 87) / 2), T + 43, 12, 3);
         shapes::DrawGlowShape(dst, shapetype::Hexagon, red, true, z.healthX + 14, cy - 6, 7, 0, pink);
         appendPhoneHUDValue(text.begin(), std::llround(anim.displayedLives));
         const ui::FrameText lives = ui::TruncateUIText(text.finish().View(), std::max(16.0, z.healthW - 38), 18);
@@ -135,17 +132,17 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
     }
 
     const bool versus = w.gameMode == ModeVersus;
-    const bool autoLocked = w.gameMode == ModeCoop || w.gameMode == ModeHeroShowcase || versus;
+    const bool autoLocked = isAutoSendBlocked(s);
     const RGBA autoColor = autoLocked ? grey : wm.AutoSend ? green : RGBA{127, 127, 127, 255};
     drawControl(dst, "A", autoColor, autoLocked ? 5 : wm.AutoSend ? 4 : 0, in.groupedBars, autoBtn, 12, t);
     const phoneControlRect waveBtn{c.waveX, c.y, c.wWave, c.h}, pauseBtn{c.pauseX, c.y, c.wSmall, c.h},
         speedBtn{c.speedX, c.y, c.wSmall, c.h};
-    const bool waveLocked = w.gameMode == ModeHeroShowcase || versus;
+    const bool waveLocked = versus || isTutorialBlockingEarlyWave(s);
     RGBA waveBtnColor = green;
     uint8_t waveState = 0;
     if (wm.AutoSend && !autoLocked) {
         waveState = 4;
-    } else if (waveLocked || !s.canSpawnNextWave()) {
+    } else if (waveLocked || !canSpawn) {
         waveBtnColor = grey, waveState = 5;
     } else if (!wm.isActive) {
         const double p = in.photosensitive ? 0 : ui::GlowPulse(t, 4);
@@ -182,6 +179,18 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
         ui::DrawUITextCenteredSized(dst, "UNDO", whole(r.X + r.W / 2), whole(r.Y + r.H / 2), alpha(orange, 255 * k),
                                     14);
     }
+}
+
+void phoneHUDDrawer::drawPhoneFPS(drovik::Image* dst, double railX, double top) {
+    const auto t = now();
+    if (lastDrawTime) {
+        const double dt = std::chrono::duration<double>(t - *lastDrawTime).count();
+        if (dt > 0) smoothedFPS = smoothedFPS == 0 ? 1 / dt : 0.1 * (1 / dt) + 0.9 * smoothedFPS;
+    }
+    lastDrawTime = t;
+    const RGBA c = smoothedFPS < 30 ? RGBA{255, 50, 50, 255} : smoothedFPS < 50 ? RGBA{255, 220, 50, 255} : white;
+    ui::drawUITextTwinned(dst, text.frameIntText("FPS: ", checkedInt(smoothedFPS), ""), c, whole(railX) + 6,
+                          whole(top) + 2, 20);
 }
 
 void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
@@ -231,8 +240,7 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         const bool turning = selected && !in.photosensitive;
         const double size = turning ? 20 + 3 * (2 * ui::GlowPulse(clock, 3) - 1) : 18;
         const double turn = turning ? drawerIconTurn(modes.sel.towerTime) : 0.3 * clock + double(i);
-        shapes::DrawGlowShape(dst, shapetype::ShapeType(def->Shape), rgba(def->Color, 255), false, ix, iy, size, turn,
-                              rgba(def->GlowColor, 255));
+        drawTowerBuildIcon(dst, *def, rgba(def->Color, 255), ix, iy, clock, 55, size, turn);
         const int64_t price = s.modifiedTowerCost(def);
         ui::DrawUITextCenteredSized(dst, text.frameIntText("", price, "").View(), whole(ix),
                                     whole(inner.Y + inner.H - 10), currency >= price ? green : red, 13);

@@ -6,6 +6,9 @@
 // the input side's (input/phone_hud.hpp, input/phone_controls.hpp), so what
 // is drawn is what takes the taps.
 
+#include <chrono>
+#include <optional>
+
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
@@ -24,6 +27,7 @@ struct phoneDrawInputs {
     layoutMetrics metrics;
     bool groupedBars = false;
     bool photosensitive = false;
+    bool showFPS = false;  // the save's IsShowFPS
 };
 
 // The flying-units alert under the band (64 lower in a boss fight), sized
@@ -33,8 +37,7 @@ std::string_view phoneFlyingAlertHint(const sceneView& s);
 
 class phoneHUDDrawer {
 public:
-    // The band, the drawer and the action bar, in the phone frame's order.
-    void drawPhoneUI(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
+    // What the band and its neighbours draw; gameplayHUD::drawPhoneUI puts the phone frame together.
     void drawPhoneHUD(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
     void drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
     // The held card's name, price, stats and description beside the rail.
@@ -50,8 +53,16 @@ public:
     // The selected tower's docked upgrade panel, drawn exactly where its buttons take taps.
     void drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in);
 
+    // The band's frame rate: smoothed over the frames drawn, timed by this clock.
+    // "FPS: n" at the rail's left edge, in the band.
+    void drawPhoneFPS(drovik::Image* dst, double railX, double top);
+    using clockFn = std::chrono::steady_clock::time_point (*)();
+    clockFn now = std::chrono::steady_clock::now;
+    double smoothedFPS = 0;
+
 private:
     frameTextBuilder text;  // the frame's numbers, composed in place
+    std::optional<std::chrono::steady_clock::time_point> lastDrawTime;
 };
 
 }  // namespace hw::gameplay::hud

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,16 +8,22 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/escalation.hpp"
+#include "internal/data/factions.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/phone_draw.hpp"
+#include "internal/scenes/gameplay/hud/wave_preview.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/ui/crisp.hpp"
 
@@ -45,14 +52,24 @@ public:
         ui::PrepareCrispUIResources(layer.get());
         golden::enterLevelOneRunning(enc);
         if (HasFatalFailure()) return;
-        refreshPhoneControlLayout(enc.scene, in.metrics);
+        // What reads the layout itself sees the phone too.
+        game::InitScreenClass(game::ScreenClassPhone);
+        game::InitLayout();
+        refreshPhoneControlLayout(enc.scene, m);
+        hud.prepareEncounter();
+        in.photosensitive = true;
+    }
+    void TearDown() override {
+        game::InitScreenClass(game::ScreenClassDesktop);
+        game::InitLayout();
     }
     void frame() {
         ASSERT_TRUE(drovik::testgl::frame([&] {
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
                                              [&] {
                                                  allocs.Reset();
-                                                 drawer.drawPhoneUI(scene.get(), enc.scene, in);
+                                                 hud.refreshWavePreviewEntries(enc.scene);
+                                                 hud.drawPhoneUI(scene.get(), enc.scene, in, m);
                                                  drawAllocs = allocs.Count();
                                              });
         }));
@@ -62,10 +79,19 @@ public:
         for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
         return px;
     }
+    // A pulse placed somewhere free; the placed tower.
+    Tower* placePulse() {
+        SceneDoor::world(enc.scene).currency = 5000;
+        for (auto [x, y] : {std::pair{670.0, 300.0}, {900.0, 250.0}, {1200.0, 300.0}, {520.0, 600.0}})
+            if (!placeTowerForPlayer(enc.scene, data::GetTower("pulse"), x, y).has_value())
+                return SceneDoor::world(enc.scene).towers.back();
+        return nullptr;
+    }
 
     headlessEncounter enc;
-    phoneHUDDrawer drawer;
-    phoneDrawInputs in{phoneClassMetrics(), false, true};
+    gameplayHUD hud;
+    hudInputs in;
+    layoutMetrics m = phoneClassMetrics();
     std::unique_ptr<drovik::Image> scene, layer, finalImg;
     hw::testing::AllocationCounter allocs;
     uint64_t drawAllocs = 0;
@@ -104,7 +130,7 @@ TEST_F(PhoneGolden, GroupedPausedNarrow) {
     ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
     modes.phone.towerPanel.scrollOffset = 50;
     in.groupedBars = true;
-    in.metrics.panelW = 760;  // the zones do not fit: one wave zone
+    m.panelW = 760;  // the zones do not fit: one wave zone
     frame();
     golden::expectGolden(HW_GOLDEN_DIR, "phone_grouped_paused_narrow", pixels(), W, H);
 }
@@ -207,10 +233,121 @@ TEST_F(PhoneGolden, DisconnectDialog) {
         void DialogChosen(std::string_view) override {}
     } src;
     enc.scene.SetMultiplayerDialogSource(&src);
-    ASSERT_TRUE(preparePhoneMultiplayerDialog(enc.scene, in.metrics));
+    ASSERT_TRUE(preparePhoneMultiplayerDialog(enc.scene, m));
     frame();
     golden::expectGolden(HW_GOLDEN_DIR, "phone_disconnect_dialog", pixels(), W, H);
     enc.scene.SetMultiplayerDialogSource(nullptr);
+}
+
+// Three towers selected: the group panel at the phone's place, 380 wide with
+// 50 px buttons and no key hint, taking taps where it is drawn.
+TEST_F(PhoneGolden, GroupPanel) {
+    auto& sel = SceneDoor::modes(enc.scene).sel;
+    const auto& towers = SceneDoor::world(enc.scene).towers;
+    ASSERT_GE(towers.size(), 3u);
+    sel.towers.clear();
+    for (size_t i = 0; i < 3; ++i) sel.towers.push_back(towers[i]);
+    sel.placed = towers[0];
+    sel.showingUpgradeUI = true;
+    SceneDoor::world(enc.scene).currency = 60;  // one upgrade of the three
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawAllocs, 0u);
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_group_panel", pixels(), W, H);
+
+    const multiUpgradeLayout l = multiUpgradePanelLayout(m);
+    EXPECT_DOUBLE_EQ(l.panelY, 404);
+    // A tap on the drawn close button closes the selection.
+    ASSERT_TRUE(handleMultiUpgradeClick(enc.scene, m, l.closeX + 18, l.closeY + 18));
+    EXPECT_TRUE(sel.towers.empty());
+}
+
+// The docked panel's chips, and the locked ultimate's tooltip pinned by a
+// tap on its button, beside the panel.
+TEST_F(PhoneGolden, DockedPanelChipsAndPinnedTooltip) {
+    Tower* t = placePulse();
+    ASSERT_NE(t, nullptr);
+    t->TotalKills = 9;
+    selectTower(enc.scene, t);
+    SceneDoor::modes(enc.scene).phone.upgradePanel.slide = 1;
+    const auto ult = phoneUpgradeActionRect(enc.scene, m, t, phoneUpgradeActionKind::ultimate);
+    ASSERT_TRUE(ult.has_value());
+    ASSERT_TRUE(hud.handleTowerInfoTooltipTap(enc.scene, t, ult->X + 10, ult->Y + 10));
+    EXPECT_TRUE(hud.towerInfoTip.sticky);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawAllocs, 0u);
+    EXPECT_EQ(hud.towerInfoTip.kind, towerInfoUltLocked);  // the frame keeps a pinned tooltip
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_docked_chips_tooltip", pixels(), W, H);
+}
+
+// A flying alert with a newcomer's alert stacked under it, and the threat
+// roster's details opened by a tap.
+TEST_F(PhoneGolden, ThreatDetailsAndSupportAlerts) {
+    auto& alerts = SceneDoor::waves(enc.scene).alerts;
+    alerts.flyingTimer = 4;
+    alerts.enemyTimers.clear();
+    alerts.enemyTimers.emplace_back("carrier", 5);
+    auto& icons = SceneDoor::world(enc.scene).enemySide.roster.activeThreatIcons;
+    for (std::string_view id : {"carrier", "mender"}) {
+        const data::EnemyDef* def = data::GetEnemy(id);
+        const data::EnemyIntroDef* intro = data::GetEnemyIntro(id);
+        ASSERT_TRUE(def != nullptr && intro != nullptr);
+        icons.push_back({def->ID, def->Shape, def->Color, def->GlowColor, intro->RosterLabel, 0});
+    }
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawAllocs, 0u);
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_support_alerts", pixels(), W, H);
+
+    alerts.flyingTimer = 0;
+    alerts.enemyTimers.clear();
+    SceneDoor::modes(enc.scene).phone.details.showThreatDetails = true;
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawAllocs, 0u);
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_threat_details", pixels(), W, H);
+    icons.clear();
+}
+
+// The wave preview opened from the wave zone, the queue pips under the wave
+// text, a gauntlet's name under the credits and the band's frame rate.
+TEST_F(PhoneGolden, WavePreviewPipsGauntletAndFPS) {
+    static int64_t ticks = 0;
+    ticks = 0;
+    hud.phone.now = [] {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(25 * ++ticks));  // 40 frames a second
+    };
+    in.showFPS = true;
+    auto& modes = SceneDoor::modes(enc.scene);
+    modes.phone.details.showWavePreview = true;
+    data::GauntletDef g;
+    g.Name = "IRON CIRCUIT";
+    g.Levels = {1, 2, 3, 4, 5};
+    modes.gauntletDef = g;
+    modes.gauntletLevelIndex = 2;
+    auto& mode = SceneDoor::world(enc.scene).gameMode;
+    const auto saved = mode;
+    mode = ModeGauntlet;
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawAllocs, 0u);
+    EXPECT_DOUBLE_EQ(hud.phone.smoothedFPS, 40);
+    golden::expectGolden(HW_GOLDEN_DIR, "phone_wave_preview_gauntlet_fps", pixels(), W, H);
+    mode = saved;
+    modes.gauntletDef.reset();
+}
+
+// ARIA's hint panel comes from the installed drawer, between the threat
+// roster and the boss bar; without one the frame goes on without it.
+TEST_F(PhoneGolden, HintPanelFromTheInstalledDrawer) {
+    struct recorder final : ariaHintPanel {
+        int calls = 0;
+        double screenW = 0;
+        void DrawARIAHintPanel(drovik::Image*, const sceneView&, const hudMetrics& mm) override {
+            ++calls, screenW = mm.screenW;
+        }
+    } r;
+    frame();
+    hud.hintPanel = &r;
+    frame();
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_DOUBLE_EQ(r.screenW, 1280);
 }
 
 }  // namespace

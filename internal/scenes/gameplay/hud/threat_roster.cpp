@@ -10,6 +10,8 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
 #include "internal/ui/text.hpp"
@@ -61,9 +63,18 @@ threatRosterLayout threatRosterCache::layoutThreatRoster(std::span<const threatI
     threatRosterLayout l;
     if (icons.empty() && heat.empty()) return l;
     const double b = titleWidth(heat);
-    const double right = m.rightEdge() - 4 - (fpsShown ? 145 : 0);
-    const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW);
-    const double left = health.X + health.W + 4;
+    double right = 0, left = 0;
+    if (m.phone()) {
+        // Between the health zone (or the rail) and AUTO, across the band.
+        const double hud = phoneHUDHeight(m);
+        right = phoneHUDAutoButtonBounds(m, m.screenW, hud).X - 8;
+        const phoneHUDZones z = phoneHUDStatusZoneLayout(m, m.screenW, hud);
+        left = z.laidOut && z.right() < right - 80 ? z.right() : currentPhoneTowerRailLayout(m).rail.Right() + 10;
+    } else {
+        right = m.rightEdge() - 4 - (fpsShown ? 145 : 0);
+        const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW);
+        left = health.X + health.W + 4;
+    }
     const double minimum = b + 58;
     const double available = std::max(minimum, right - left);
     const double g = std::max(0.0, available - b - 30);
@@ -85,7 +96,11 @@ threatRosterLayout threatRosterCache::layoutThreatRoster(std::span<const threatI
     }
     l.visible = visible;
     l.ok = true;
-    l.y = 3 + m.top(), l.h = m.barHeight() - 6;
+    if (m.phone()) {
+        l.y = m.insetTop, l.h = m.topBarHeight;
+    } else {
+        l.y = 3 + m.top(), l.h = m.barHeight() - 6;
+    }
     l.w = std::min(available, std::max(minimum, used + b + 30));
     l.x = std::max(left, right - l.w);
     return l;
@@ -120,7 +135,9 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
     const double time = s.world().time;
     const double mid = l.y + l.h / 2;
     const int ty = whole(mid - 6);
-    const bool open = insideInclusive({l.x, l.y, l.w, l.h}, cx, cy);
+    // A tap opens the phone's details; elsewhere the pointer over the roster does.
+    const bool open = m.phone() ? s.modeStates().phone.details.showThreatDetails
+                                : insideInclusive({l.x, l.y, l.w, l.h}, cx, cy);
     drawTopHUDMaterial(dst, red, open ? 1 : 0, true, grouped, false, l.x, l.y, l.w, l.h);
     const auto pulse = ui::GlowPulse(time, 6);
     ui::drawUITextTwinned(dst, "THREATS", {255, 80, 80, checkedChannel(int(75 * pulse) + 180)}, whole(l.x + 8), ty,
@@ -150,16 +167,27 @@ void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const sceneV
                                                 std::string_view heatImpact) {
     const auto icons = std::span<const threatIcon>(s.world().enemySide.roster.activeThreatIcons);
     if (icons.empty() && !heat.present) return;
-    const double left = std::max(10.0, x + w - 600), W = std::min(600.0, m.screenW - 10 - left);
+    const bool phone = m.phone();
+    double left = 0, W = 0;
+    if (phone) {
+        // As wide as the panel right of the rail.
+        const double leftLimit = currentPhoneTowerRailLayout(m).rail.Right() + 10;
+        const double rightLimit = m.panelX + m.panelW - 10;
+        left = std::max(leftLimit, m.panelX + 10);
+        W = std::min(rightLimit - leftLimit, rightLimit - left);
+    } else {
+        left = std::max(10.0, x + w - 600), W = std::min(600.0, m.screenW - 10 - left);
+    }
     const double tw = W - 28, l15 = lineHeight(15);
     ensureThreatDetailRows(icons, tw - 28);
     double H = (heat.present ? 36 + l15 + wrappedHeight(heatImpact, tw) + wrappedHeight(heatExplanation, tw) : 14) + 10;
     for (const auto& r : rows) H += r.rowHeight;
     double top = y + h + 6;
-    if (top + H > m.screenH - 50) top = y - H - 6;
-    const double bottom = m.screenH - 10;
-    if (top + H > bottom) top = std::max(8.0, bottom - H);
-    top = std::max(top, 8.0);
+    if (!phone && top + H > m.screenH - 50) top = y - H - 6;
+    const double bottom = phone ? m.screenH - m.insetBottom - 10 : m.screenH - 10;
+    const double topLimit = phone ? 8 + m.insetTop : 8;
+    if (top + H > bottom) top = std::max(topLimit, bottom - H);
+    top = std::max(top, topLimit);
     const double time = s.world().time;
     drawCombatFloatingPanel(dst, cyan, left, top, W, H, time);
     const double tx = left + 14;

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
@@ -280,14 +281,35 @@ towerInfoTarget gameplayHUD::desktopTowerInfoTargetUnderPoint(const sceneView& s
     return infoChipUnderPointInLayout(infoText, s.world(), t, x, y, l.x + 10, c, l.w - 20, c - 1000, c + 10000);
 }
 
+// The chips of the docked touch panel begin 24 px below its content area's
+// top, moved up by its scroll; only their parts inside the area count.
+static double touchChipsTop(const sceneView& s, const phoneControlRect& content) {
+    return content.Y + 4 + 20 - s.modeStates().phone.upgradePanel.scrollOffset;
+}
+
+void gameplayHUD::drawPhoneUpgradeChips(drovik::Image* dst, const sceneView& s, const hudInputs& in,
+                                        const hudMetrics& m) {
+    const Tower* t = phoneUpgradePanelTower(s);
+    if (dst == nullptr || t == nullptr || t->Def == nullptr) return;
+    phoneControlRect p = phoneUpgradePanelRect(m);
+    if (p.W <= 0 || p.H <= 0) return;
+    // With the panel as it slides in.
+    const double slide = std::clamp(s.modeStates().phone.upgradePanel.slide, 0.0, 1.0);
+    if (slide < 0.9) p.X += std::pow(1 - slide, 3) * p.W;
+    const phoneControlRect c = phoneUpgradeLayout(s, t, p).content;
+    if (c.W <= 0 || c.H <= 0) return;
+    drovik::Image* box = phoneControlClip(dst, clipView, c);
+    if (box == nullptr) return;
+    (void)drawTowerInfoChips(box, s, in, *t, c.X, touchChipsTop(s, c), c.W, c.Y, c.Bottom());
+    clipView.Reset();
+}
+
 towerInfoTarget gameplayHUD::touchTowerInfoTargetUnderPoint(const sceneView& s, const Tower& t, const hudMetrics& m,
                                                              double x, double y) {
-    // The chips of the docked touch panel begin 24 px below its content
-    // area's top, moved up by its scroll; only their parts inside the area count.
     const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, &t, phoneUpgradePanelRect(m));
     const phoneControlRect& c = l.content;
     if (c.ContainsHalfOpen(x, y)) {
-        const double top = c.Y + 4 + 20 - s.modeStates().phone.upgradePanel.scrollOffset;
+        const double top = touchChipsTop(s, c);
         const auto hit = infoChipUnderPointInLayout(infoText, s.world(), t, x, y, c.X, top, c.W, c.Y, c.Bottom());
         if (hit.kind != towerInfoNone) return hit;
     }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -60,6 +62,14 @@ void drawTowerSelectionOutline(drovik::Image* dst, ui::RGBA c, bool visible, boo
     auto o = resolveTowerSelectionOutline(visible, photosensitive || ui::HighContrastText(), x, y, w, h, pad, time);
     if (!o.draw) return;
     shapes::DrawRectOutline(dst, {c.R, c.G, c.B, o.alpha}, o.rect.X, o.rect.Y, o.rect.W, o.rect.H, o.stroke);
+}
+
+void drawTowerBuildIcon(drovik::Image* dst, const data::TowerDef& def, ui::RGBA c, double x, double y, double time,
+                        double heroSize, double size, double turn) {
+    auto* wire = shapes::Wireframes();
+    if (wire != nullptr && wire->DrawHero3DSized(dst, def.ID, x, y, time, c, int(heroSize))) return;
+    shapes::DrawGlowShape(dst, shapetype::ShapeType(def.Shape), c, false, x, y, size, turn,
+                          {def.GlowColor.R, def.GlowColor.G, def.GlowColor.B, 255});
 }
 
 ui::SurfaceRect drawUpgradeXPTrack(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,

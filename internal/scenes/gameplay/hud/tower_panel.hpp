@@ -43,6 +43,10 @@ selectionOutline resolveTowerSelectionOutline(bool visible, bool reduced, double
                                               double pad, double time);
 void drawTowerSelectionOutline(drovik::Image* dst, ui::RGBA c, bool visible, bool photosensitive, double x, double y,
                                double w, double h, double pad, double time);
+// A build cell's icon: a hero the wireframes know shows as its turning 3-D
+// wireframe at heroSize; every other tower as its glowing shape.
+void drawTowerBuildIcon(drovik::Image* dst, const data::TowerDef& def, ui::RGBA c, double x, double y, double time,
+                        double heroSize, double size, double turn);
 ui::SurfaceRect drawUpgradeXPTrack(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,
                                    double fraction);
 

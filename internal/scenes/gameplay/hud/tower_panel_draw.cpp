@@ -129,11 +129,7 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     if (selected && !in.photosensitive) rot = selectedSpin(s.world().time - spinStart);
     const RGBA icon = affordable ? rgba(c, 255) : grey;
     const double ix = inner.X + inner.W / 2, iy = inner.Y + inner.H / 2 - 8;
-    // A hero with its own wireframe shows that; every other tower its glowing outline.
-    auto* wire = shapes::Wireframes();
-    if (wire == nullptr || !wire->DrawHero3DSized(dst, def->ID, ix, iy, t, icon, 120))
-        shapes::DrawGlowShape(dst, shapetype::ShapeType(def->Shape), icon, false, ix, iy, size, rot,
-                              rgba(def->GlowColor, 255));
+    drawTowerBuildIcon(dst, *def, icon, ix, iy, t, 120, size, rot);
     // The hotkey: always on the desktop; on touch screens only for a pad cursor or keyboard hints.
     if (keyHintsShown(s, in)) {
         const auto key = towerHotkeyLabelForIndex(roster, size_t(index));

@@ -7,6 +7,8 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/startup_tables.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -181,7 +183,7 @@ double wavePreviewCountColumnW(const wavePreviewLists& l, frameTextBuilder& text
     return w;
 }
 
-double wavePreviewTooltipWidth(const wavePreviewLists& l, frameTextBuilder& text, double screenW) {
+double wavePreviewTooltipWidth(const wavePreviewLists& l, frameTextBuilder& text, double screenW, double room) {
     const double col = wavePreviewCountColumnW(l, text);
     double w = 340;
     forEachEntry(l, [&](const wavePreviewEntry& e) {
@@ -190,13 +192,13 @@ double wavePreviewTooltipWidth(const wavePreviewLists& l, frameTextBuilder& text
     });
     for (const auto& wave : l.intel)
         w = std::max(w, 28 + ui::MeasureText(intelHeading(text, wave.WaveNum), 13).first);
-    return std::min(w, std::clamp(screenW - 20, 160.0, 460.0));
+    return std::min(w, std::clamp(room < 0 ? screenW - 20 : room, 160.0, 460.0));
 }
 
 wavePreviewBounds wavePreviewTooltipBounds(const wavePreviewLists& l, frameTextBuilder& text, double screenW,
-                                           double x, double y) {
+                                           double x, double y, double room) {
     if (l.empty()) return {};
-    wavePreviewBounds b{.ok = true, .x = x, .y = y, .w = wavePreviewTooltipWidth(l, text, screenW)};
+    wavePreviewBounds b{.ok = true, .x = x, .y = y, .w = wavePreviewTooltipWidth(l, text, screenW, room)};
     b.h = l.current.empty() ? 12 : rowH * double(l.current.size()) + 54;
     if (!l.next.empty()) b.h += sectionHeight(l.next.size());
     for (const auto& wave : l.intel) b.h += sectionHeight(wave.Entries.size());
@@ -206,8 +208,8 @@ wavePreviewBounds wavePreviewTooltipBounds(const wavePreviewLists& l, frameTextB
 }
 
 void drawWavePreviewTooltip(drovik::Image* dst, const wavePreviewLists& l, frameTextBuilder& text, double screenW,
-                            double x0, double y0, double time) {
-    const auto b = wavePreviewTooltipBounds(l, text, screenW, x0, y0);
+                            double x0, double y0, double time, double room) {
+    const auto b = wavePreviewTooltipBounds(l, text, screenW, x0, y0, room);
     if (!b.ok) return;
     const double x = b.x, w = b.w;
     drawHUDPanel(dst, {0, 255, 255, 190}, 230, x, b.y, w, b.h, time, true);
@@ -236,6 +238,19 @@ void drawWavePreviewTooltip(drovik::Image* dst, const wavePreviewLists& l, frame
         ui::drawUITextTwinned(dst, intelHeading(text, wave.WaveNum), halfCyan, whole(x + inset), whole(y + 4), 13);
         y = rows(wave.Entries, y + 30);
     }
+}
+
+double phoneWavePreviewRoom(const hudMetrics& m) {
+    return m.panelX + m.panelW - currentPhoneTowerRailLayout(m).rail.Right() - 20;
+}
+
+std::pair<double, double> phoneWavePreviewTooltipAnchor(const hudMetrics& m, bool bossActive, double width) {
+    const double y = m.insetTop + m.topBarHeight + 2 + (bossActive ? 64 : 0);
+    const phoneControlRect zone = phoneHUDWaveZoneBounds(m);
+    double x = zone.W > 0 ? zone.X + zone.W / 2 - width / 2 : currentPhoneTowerRailLayout(m).rail.Right() + 10;
+    // Inside the panel; the right bound wins when the two cross.
+    x = std::min(std::max(x, m.panelX + 8), m.panelX + m.panelW - width - 8);
+    return {x, y};
 }
 
 }  // namespace hw::gameplay::hud

@@ -83,19 +83,25 @@ struct wavePreviewLists {
 };
 double wavePreviewTagWidth(const wavePreviewEntry& e);
 double wavePreviewCountColumnW(const wavePreviewLists& l, frameTextBuilder& text);
-double wavePreviewTooltipWidth(const wavePreviewLists& l, frameTextBuilder& text, double screenW);
+// The width is capped by room (clamped into 160..460); a negative room stands
+// for the desktop's, the screen width less 20.
+double wavePreviewTooltipWidth(const wavePreviewLists& l, frameTextBuilder& text, double screenW, double room = -1);
 struct wavePreviewBounds {
     bool ok = false;
     double x = 0, y = 0, w = 0, h = 0;
 };
 wavePreviewBounds wavePreviewTooltipBounds(const wavePreviewLists& l, frameTextBuilder& text, double screenW,
-                                           double x, double y);
+                                           double x, double y, double room = -1);
 // Under the telemetry material, 4 px below it.
 inline std::pair<double, double> wavePreviewTooltipAnchor(const hudMetrics& m) {
     const UIRect t = desktopWaveTelemetryBounds(m);
     return {t.X, t.Y + t.H + 4};
 }
 void drawWavePreviewTooltip(drovik::Image* dst, const wavePreviewLists& l, frameTextBuilder& text, double screenW,
-                            double x, double y, double time);
+                            double x, double y, double time, double room = -1);
+// The phone's: under the band (and the boss bar), centred on the wave zone
+// and kept inside the panel; its width is capped by the room right of the rail.
+double phoneWavePreviewRoom(const hudMetrics& m);
+std::pair<double, double> phoneWavePreviewTooltipAnchor(const hudMetrics& m, bool bossActive, double width);
 
 }  // namespace hw::gameplay::hud

@@ -6,6 +6,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
+#include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
@@ -213,6 +214,14 @@ void toggleAutoSendFromLocalInput(Scene& s) {
     if (autoSendLocked(s)) return;
     bool& on = SceneDoor::waves(s).waveMgr.AutoSend;
     on = !on;
+}
+
+std::string_view gpButtonLabel(const Scene& s, std::string_view action, std::string_view fallback, std::string& out) {
+    auto* names = dynamic_cast<padButtonNames*>(SceneDoor::host(s).input);
+    const std::string_view label = names != nullptr ? names->PadButtonLabel(action) : std::string_view();
+    if (label.empty()) return fallback;
+    out.assign("[").append(label).append("]");
+    return out;
 }
 
 inputSnapshot readInputSnapshot(Scene& s, InputView* in) {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -65,6 +67,11 @@ bool autoSendLocked(const Scene& s);
 struct selectionState;
 // Ends a pointer drag without resolving it; an aimed sentinel gets its facing back.
 void cancelPointerDrag(selectionState& sel);
+
+// The gamepad's button for an action in brackets ("[A]"), written into out,
+// or the fallback when the scene has no pad or the action no pad button. The
+// pad need not be connected. The result views out or the fallback.
+std::string_view gpButtonLabel(const Scene& s, std::string_view action, std::string_view fallback, std::string& out);
 
 // The tick's snapshot from the host's input view; an empty one without a view.
 inputSnapshot readInputSnapshot(Scene& s, InputView* in);

@@ -8,8 +8,12 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/leave_control.hpp"
+#include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -86,6 +90,41 @@ TEST_F(PlayerInput, LaterLevelsFollowTheUnlockLevels) {
     SceneDoor::modes(s).challenge.def->Constraints.NoPlacement = true;
     getUnlockedTowers(s, sel.cachedUnlocked);
     EXPECT_EQ(sel.cachedUnlocked, list{});
+}
+
+// A custom level's build list narrows the profile's, in the profile's order;
+// what it leaves out is refused at placement with the roster's reason.
+TEST_F(PlayerInput, CustomLevelAllowedTowers) {
+    struct customCase {
+        const char* name;
+        int64_t reached;
+        list allowed;
+        list want;
+        const char* refused;  // a type placing refuses; null: none tried
+        const char* placed;   // a type placing accepts
+    };
+    const customCase cases[] = {
+        {"no list: the profile's", 4, {}, {"hero_overture", "pulse", "splash", "beam"}, "tesla", "beam"},
+        {"list in the profile's order", 30, {"tesla", "pulse"}, {"hero_overture", "pulse", "tesla"}, "beam", "tesla"},
+        {"a locked type stays locked", 5, {"tesla"}, {"hero_overture"}, "tesla", "hero_overture"},
+        {"unknown names add nothing", 4, {"nonesuch", "splash"}, {"hero_overture", "splash"}, "pulse", "splash"},
+    };
+    for (const customCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        enc.saves.selectedHero = "hero_overture";
+        enc.enterOpenField(5, 1);
+        enc.saves.reachedLevel = c.reached;
+        s.SetCustomPuzzleMeta(c.allowed, -1, -1, {});
+        s.OnEnter();  // the same custom level, now with its rules
+        EXPECT_EQ(sel.cachedUnlocked, c.want);
+        EXPECT_EQ(placeTowerForPlayer(s, def(c.refused), 670, 400),
+                  std::string(c.refused) + " is not in the build list");
+        EXPECT_EQ(placeTowerForPlayer(s, def(c.placed), 670, 400), std::nullopt);
+    }
+    // The list belongs to the custom level: a campaign entry after it has the profile's roster.
+    enter(4);
+    EXPECT_TRUE(SceneDoor::modes(s).custom.allowedTowers.empty());
+    EXPECT_EQ(sel.cachedUnlocked, (list{"hero_overture", "pulse", "splash", "beam"}));
 }
 
 // A profile that lists the missile before any flyer was met.
@@ -440,6 +479,92 @@ TEST_F(InputDispatch, KeybindHelpClosesAndThePressActs) {
     digit.hotkeys.digits[0] = true;
     dispatchPlayerInput(s, digit);
     EXPECT_FALSE(anim.showKeybindHelp);
+}
+
+// The leave control the frame drew takes a left click or a new touch, edges
+// included, and leaves for the hub; the update does nothing else then.
+TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
+    struct recordingSetter final : SceneSetter {
+        std::vector<SceneID> asked;
+        void SetScene(SceneID id) override { asked.push_back(id); }
+    } hub;
+    class idlePeer final : public Conn {};
+    struct leaveCase {
+        const char* name;
+        double w;  // the control's width as drawn; 0: none this frame
+        bool peer, click, touch;
+        double x, y;
+        bool leaves;
+    };
+    // The phone's pause control at 1280 wide: (540, 106), 200 by 40.
+    const leaveCase cases[] = {
+        {"click inside", 200, true, true, false, 640, 126, true},
+        {"click on the far corner", 200, true, true, false, 740, 146, true},
+        {"click just outside", 200, true, true, false, 740.5, 126, false},
+        {"new touch inside", 200, true, false, true, 545, 106, true},
+        {"touch outside", 200, true, false, true, 545, 60, false},
+        {"pointer resting on it", 200, true, false, false, 640, 126, false},
+        {"nothing drawn this frame", 0, true, true, false, 640, 126, false},
+        {"no peer", 200, false, true, false, 640, 126, false},
+    };
+    enter(4);
+    s.SetSceneSetter(&hub);
+    phoneFingers fingers;
+    s.SetInput(&fingers);
+    idlePeer peer;
+    for (const leaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub.asked.clear();
+        SceneDoor::modes(s).mp.conn = c.peer ? &peer : nullptr;
+        keepLeaveControl(s, 540, 106, c.w, 40);
+        fingers.tick({});
+        if (c.touch) fingers.tick({{7, c.x, c.y, true}});
+        fingers.mouseClick = c.click;
+        fingers.mouseX = c.x, fingers.mouseY = c.y;
+        const double before = w.time;
+        ASSERT_TRUE(s.Update());
+        EXPECT_EQ(hub.asked, c.leaves ? std::vector<SceneID>{2} : std::vector<SceneID>{});
+        EXPECT_EQ(SceneDoor::modes(s).mp.conn == nullptr, c.leaves || !c.peer);
+        EXPECT_EQ(w.time == before, c.leaves);
+    }
+    SceneDoor::modes(s).mp.conn = nullptr;
+    s.SetInput(nullptr);
+    s.SetSceneSetter(&enc.host);
+}
+
+// A pad that names its buttons: the hint texts read "[A]"; without a name the fallback stands.
+TEST_F(InputDispatch, GamepadButtonLabels) {
+    struct namedPad final : InputView, padButtonNames {
+        std::string_view label;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        std::string_view PadButtonLabel(std::string_view a) override { return a == "confirm" ? label : ""; }
+    } pad;
+    neutralInput keyboardOnly;
+    struct labelCase {
+        const char* name;
+        InputView* in;
+        std::string_view label, action, want;
+    };
+    const labelCase cases[] = {
+        {"named button", &pad, "A", "confirm", "[A]"},
+        {"another family's name", &pad, "Cross", "confirm", "[Cross]"},
+        {"unbound action", &pad, "A", "upgrade", "[UPGRADE]"},
+        {"pad without a name", &pad, "", "confirm", "[CONFIRM]"},
+        {"no pad names", &keyboardOnly, "A", "confirm", "[CONFIRM]"},
+        {"no input", nullptr, "A", "confirm", "[CONFIRM]"},
+    };
+    enter(4);
+    std::string out;
+    for (const labelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pad.label = c.label;
+        s.SetInput(c.in);
+        const std::string_view fallback = c.action == "upgrade" ? "[UPGRADE]" : "[CONFIRM]";
+        EXPECT_EQ(gpButtonLabel(s, c.action, fallback, out), c.want);
+        EXPECT_EQ(s.view().gpButtonLabel(c.action, fallback, out), c.want);  // as the drawing asks
+    }
+    s.SetInput(nullptr);
 }
 
 }  // namespace

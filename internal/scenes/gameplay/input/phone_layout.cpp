@@ -180,9 +180,12 @@ void refreshPhoneControlLayout(Scene& s, const layoutMetrics& m) {
     tp.scrollOffset = std::max(0.0, std::min(tp.scrollOffset, content - next.clip.H));
 }
 
-void refreshLayoutPresentation(Scene& s, const layoutMetrics& m) {
+void refreshLayoutPresentation(Scene& s, const layoutMetrics& m, layoutPresentationCaches* caches) {
     refreshPhoneControlLayout(s, m);
     repositionTabletOverlay(s, m);
+    const World& w = SceneDoor::world(s);
+    s.ensurePathCacheForCount(std::max(int64_t(w.paths.size()), w.capacityPlan.OmegaPaths));
+    if (caches != nullptr) caches->RefreshLayoutCaches(w);
 }
 
 }  // namespace hw::gameplay

@@ -21,6 +21,7 @@
 namespace hw::gameplay {
 
 class Scene;
+struct World;
 
 // The tower rail along the left of the phone screen.
 struct phoneTowerRailLayout {
@@ -129,8 +130,19 @@ std::optional<pixelRect> phoneControlClipPixels(double scale, int64_t imageW, in
 // the frame's touches consumed and lifts the block once nothing is held.
 void syncPhoneControlLayout(Scene& s, InputView* in, const layoutMetrics& m);
 void refreshPhoneControlLayout(Scene& s, const layoutMetrics& m);
+// The drawing's caches that follow the screen (the route image, the maze's
+// grid and water, the waveform's buffer); the host that owns them offers this
+// to a layout change, so the next frame finds them made for the new screen.
+class layoutPresentationCaches {
+public:
+    virtual ~layoutPresentationCaches() = default;
+    virtual void RefreshLayoutCaches(const World& w) = 0;
+};
+
 // The scene's answer to a layout change the host applied: the touch
-// controls' layout is refreshed (and every gesture cancelled) at once.
-void refreshLayoutPresentation(Scene& s, const layoutMetrics& m);
+// controls' layout is refreshed (and every gesture cancelled) at once, the
+// tablet overlay placed, the route targets sized, then the drawing's caches
+// made anew (none given: they follow at the next frame).
+void refreshLayoutPresentation(Scene& s, const layoutMetrics& m, layoutPresentationCaches* caches = nullptr);
 
 }  // namespace hw::gameplay

@@ -283,6 +283,39 @@ TEST_F(PhoneSheet, TouchOverlayBottomButtonFollowsTheLayout) {
     s.SetTouchOverlay(nullptr);
 }
 
+// A layout change hands the drawing's caches over last, once the controls
+// and the overlay already stand in the new layout.
+TEST_F(PhoneSheet, LayoutChangeRefreshesTheDrawingCachesLast) {
+    struct overlay final : touchOverlay {
+        phoneControlRect placed;
+        size_t ButtonCount() const override { return 1; }
+        int64_t ButtonAction(size_t) const override { return 7; }
+        void PlaceButton(size_t, const phoneControlRect& r) override { placed = r; }
+    } o;
+    struct caches final : layoutPresentationCaches {
+        const World* world = nullptr;
+        int calls = 0;
+        bool controlsFirst = false, overlayFirst = false;
+        const PhoneTowerPanel* panel = nullptr;
+        const overlay* placedBy = nullptr;
+        void RefreshLayoutCaches(const World& w) override {
+            world = &w, ++calls;
+            controlsFirst = panel->layoutInitialized;
+            overlayFirst = placedBy->placed.W > 0;
+        }
+    } c;
+    c.panel = &modes.phone.towerPanel, c.placedBy = &o;
+    s.SetTouchOverlay(&o);
+    layoutMetrics t;
+    t.screenClass = 1, t.screenW = 1366, t.screenH = 1024, t.minTouchTarget = 48;
+    refreshLayoutPresentation(s, t, &c);
+    EXPECT_EQ(c.calls, 1);
+    EXPECT_EQ(c.world, &SceneDoor::world(s));
+    EXPECT_TRUE(c.controlsFirst);
+    EXPECT_TRUE(c.overlayFirst);
+    s.SetTouchOverlay(nullptr);
+}
+
 // ---- Escalation on the phone ----
 
 struct PhoneEscalation : PhoneSheet {

@@ -31,7 +31,7 @@ double chipsHeight(const Scene& s, const Tower& t) {
 void upgradeFromPanel(Scene& s, Tower* t) {
     if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionUpgrade, t->ID);
     if (!upgradeTowerForPlayer(s, t)) return;  // refused: no sound, charge or action
-    if (const data::TowerDef* d = t->Def) heroSplashRing(SceneDoor::world(s), t->Pos, 2 * d->Size);
+    spawnUpgradeRing(SceneDoor::world(s), *t);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ void getUnlockedTowers(Scene& s, std::vector<std::string>& out) {
     const std::vector<data::TowerID>* allowed = nullptr;
     if (w.gameMode == ModeGauntlet && m.gauntletDef && !m.gauntletDef->AllowedTowers.empty())
         allowed = &m.gauntletDef->AllowedTowers;
+    if (w.gameMode == ModeCustom && !m.custom.allowedTowers.empty()) allowed = &m.custom.allowedTowers;
 
     if (heroFree) out.push_back(hero);
     for (const std::string& id : source) {

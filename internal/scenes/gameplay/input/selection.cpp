@@ -303,7 +303,7 @@ bool upgradeAllSelected(Scene& s) {
         const int64_t price = towerUpgradePrice(s, t);
         if (w.currency < price) return;
         applyUpgrade(s, t, price);
-        heroSplashRing(w, t->Pos, 2 * towerDef(t)->Size);
+        spawnUpgradeRing(w, *t);
         any = true;
     });
     if (any) {

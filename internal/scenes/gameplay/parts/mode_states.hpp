@@ -45,6 +45,8 @@ struct multiplayerState {
     bool preserveConnection = false;
     std::string coopSessionID;
     double worldOriginX = 300, worldOriginY = 70, worldScaleX = 0, worldScaleY = 0;
+    // The leave control the last frame drew (width 0: none); a click or new touch inside leaves the match.
+    double leaveBtnX = 0, leaveBtnY = 0, leaveBtnW = 0, leaveBtnH = 0;
 };
 
 // The scripted finale of the last boss.
@@ -183,6 +185,7 @@ struct sceneModeStates {
         std::vector<std::string> enabledEnemies;
         int64_t diffScore = 0;
         int64_t baseWaveCount = 0;
+        std::vector<std::string> allowedTowers;  // the level's build list; empty: the profile's
         int64_t maxUpgrade = -1;
         int64_t maxSkillTier = -1;
         std::map<std::string, std::vector<std::string>, std::less<>> allowedSkills;

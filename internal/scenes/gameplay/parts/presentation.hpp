@@ -27,12 +27,6 @@ struct pauseState {
     std::vector<int64_t> newTouches = std::vector<int64_t>(16);
 };
 
-struct explosionSlot {
-    bool Active = false;
-    double Timer = 0;
-    double Duration = 0;
-};
-
 struct uiAnimState {
     double pauseFadeAlpha = 0;
     double pauseMenuAnim = 0;
@@ -49,6 +43,19 @@ struct uiAnimState {
     double upgradePanelSlide = 0;
     towerRef upgradePanelTower;
     double targetingSlide = 0;  // the targeting modal's opening (0..1)
+};
+
+// The particles the host shows. They age once a tick with the game-speed-
+// scaled step, never from a frame, so their density does not follow the
+// display rate; they empty with the encounter. Headless runs have none.
+class particleLayer {
+public:
+    virtual void AdvanceParticles(double s) = 0;
+    virtual void ClearParticles() = 0;
+    virtual int64_t LiveParticles() const = 0;
+
+protected:
+    ~particleLayer() = default;
 };
 
 // What only the screen shows: animations, the shake, the route images, quality.
@@ -70,7 +77,7 @@ struct scenePresentation {
     std::string_view bossDeathName;
     double hitstopTimer = 0;
     routeLayerImage pathCache, pathDepthCache;
-    std::array<explosionSlot, 64> explosions{};
+    particleLayer* particles = nullptr;  // none: no particles are shown
     std::vector<char> profBuf;
     musicReactive musicReact;  // the music as this tick reads it (music_reactive.hpp)
 };

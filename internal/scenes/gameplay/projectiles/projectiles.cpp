@@ -24,6 +24,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 
 namespace hw::gameplay {
 
@@ -114,6 +115,7 @@ bool takeEnemyProbes(World& s) {
     const size_t n = s.enemies.size();
     if (probes.size() < n) return false;
     for (size_t i = 0; i < n; ++i) {
+        prefetchAhead(s.enemies.data(), i, n, [](const Enemy* a) { prefetchLine(&a->Pos); });
         const Enemy* e = s.enemies[i];
         probes[i] = {e->Pos.X, e->Pos.Y, e->Def != nullptr ? e->Def->Size : std::numeric_limits<double>::quiet_NaN()};
     }
@@ -202,7 +204,9 @@ void postDamage(World& s, Enemy* e, double dealt) {
     if (rogueRun(s) && dealt > 0) s.towerSide.run->PostDamageEffects(e, dealt);
 }
 
-void accumulate(World& s, const Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
+constexpr data::Color shatterColor{140, 220, 255, 255};
+
+void accumulate(World& s, Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
     if (p->TowerDef != nullptr) accumulateHitDamage(s, e, crit, armored, p->TowerDef->Color, dealt);
 }
 
@@ -245,6 +249,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
             double g = groundFirePenalty(p, x) * D;
             if (x->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
+            if (x->SlowTimer > 0 && p->ShatterBonus > 0) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
             g *= 1 + p->ShrapnelBonus;
             if (tower != nullptr && tower->MutExecutionerBonus > 0 && x->HP / x->MaxHP <= 0.2)
                 g *= 1 + tower->MutExecutionerBonus;
@@ -270,8 +275,9 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         }
         splashSwarmDrones(s, P, R, D);
         if (s.match.achievements != nullptr && kills > 0) s.match.achievements->OnSplashKills(kills);
-        if (p->TowerDef != nullptr && s.splashRings.size() < s.splashRings.capacity())
-            s.splashRings.push_back(splashRing{P, R, 0.5});
+        if (p->TowerDef != nullptr) spawnSplashRing(s, p->TowerDef->Color, P.X, P.Y, R);
+        if (kind == towerKind::splash && s.perf.qualityLevel < 2)
+            spawnImpactEffect(s, p->TowerDef->Color, 0, P.X, P.Y, R, 0.35);
         if (kind == towerKind::splash)
             sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::splash), uint16_t(int64_t(R)), P, p->TowerDef->Color);
         for (int64_t k = 0; k < p->PrismMiniExplosions && s.towerSide.effects != nullptr; ++k) {
@@ -294,6 +300,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
 
     double g = groundFirePenalty(p, e) * D;
     if (e->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
+    if (e->SlowTimer > 0 && p->ShatterBonus > 0) SpawnStatusText(s, "SHATTER", shatterColor, e->Pos.X, e->Pos.Y);
     if (tower != nullptr && tower->MutExecutionerBonus > 0 && e->HP / e->MaxHP <= 0.2) g *= 1 + tower->MutExecutionerBonus;
     auto [gb, a] = CalculateBossDamage(e, id, g, p->Pos.X, p->Pos.Y);
     g = gb;
@@ -362,6 +369,8 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             s.poisonClouds.push_back(cl);
         }
     }
+    if (kind == towerKind::poison && s.perf.qualityLevel < 2)
+        spawnImpactEffect(s, p->TowerDef->Color, 1, e->Pos.X, e->Pos.Y, 18, 0.5);
     if (kind == towerKind::poison) sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::poison), 18, e->Pos, p->TowerDef->Color);
     onSynergyDirectHit(s, tower, e, c, e->Dead);
     accumulate(s, e, c, res.Armored, p, res.Dealt);
@@ -425,6 +434,8 @@ void applySlot(World& s, ProjectileHitResult& res) {
         if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(P.X, P.Y, 8, p->TowerDef->Color);
         sendVisualEvent(s, visualEvent::explosion, 8, 0, P, p->TowerDef->Color);
     }
+    if (p->TowerKind == towerKind::missile || p->TowerKind == towerKind::splash)
+        s.explosions.Spawn(explosionWhite, P.X, P.Y, 0.7);
     s.events->Sound(2);
     if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
         s.towerSide.effects->SpawnImpact(P.X, P.Y, p->TowerDef->Color);
@@ -888,10 +899,22 @@ void fireProjectileGroup(World& s, Tower* t, int64_t count) {
 
 // ---- the phase ----
 
+namespace {
+
+// A flight step reads all over its projectile's record: how many records
+// ahead the pass asks for one.
+constexpr int64_t flightAhead = 2;
+
+}  // namespace
+
 void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
     auto& buf = s.workers.queryResults[size_t(worker)];
     const enemyProbe* probes = s.workers.probesTaken ? s.workers.enemyProbes.data() : nullptr;
-    for (int64_t i = start; i < end; ++i) flySlot(s, s.workers.projectileHitResults[size_t(i)], dt, buf, probes);
+    ProjectileHitResult* results = s.workers.projectileHitResults.data();
+    for (int64_t i = start; i < end; ++i) {
+        if (i + flightAhead < end) prefetchRecord(results[i + flightAhead].P);
+        flySlot(s, results[i], dt, buf, probes);
+    }
 }
 
 void World::updateProjectiles(double dt) {
@@ -924,7 +947,10 @@ void World::updateProjectiles(double dt) {
         ++workers.projectilePasses;
     } else {
         const enemyProbe* probes = workers.probesTaken ? workers.enemyProbes.data() : nullptr;
-        for (size_t i = 0; i < n; ++i) flySlot(*this, results[i], dt, queryResults, probes);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + flightAhead < n) prefetchRecord(results[i + flightAhead].P);
+            flySlot(*this, results[i], dt, queryResults, probes);
+        }
     }
     workers.probesTaken = false;
     if (!prismTowers.empty()) {

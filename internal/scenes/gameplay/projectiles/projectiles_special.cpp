@@ -37,6 +37,7 @@ void blastAt(World& s, const Projectile* p, geom::Vec2 at, double R, double dama
         auto [g, a] = CalculateBossDamage(e, defID(p), damage, at.X, at.Y);
         damageResult res = e->TakeDamage(g, 0, 0, 0, 0, std::max(p->ArmorPiercing, a));
         if (p->SourceTower != nullptr) e->TrackDamageSource(p->SourceTower, res.Dealt);
+        if (p->TowerDef != nullptr) AccumulateDamage(s, e, false, res.Armored, p->TowerDef->Color, res.Dealt);
         if (!e->Dead) e->SplashHitTimer = 0.5;
     }
 }
@@ -159,16 +160,23 @@ void spawnClusterMissiles(World& s, Projectile* p, geom::Vec2 at) {
 }
 
 void barrageImpact(World& s, Projectile* p, geom::Vec2 at) {
+    if (s.towerSide.effects != nullptr) {
+        const data::TowerDef* M = data::GetTower("missile");
+        s.towerSide.effects->SpawnExplosion(at.X, at.Y, 5, M != nullptr ? M->Color : data::Color{255, 255, 255, 255});
+    }
+    s.explosions.Spawn(explosionWhite, at.X, at.Y, 0.8);
     double m = getMusicDamageMult(s, p->SourceTower);
     blastAt(s, p, at, p->SplashRadius, p->Damage * m);
 }
 
 void detonateOrphanMissile(World& s, Projectile* p) {
     double R = p->SplashRadius;
+    geom::Vec2 at = p->Pos;
+    if (s.towerSide.effects != nullptr && p->TowerDef != nullptr)
+        s.towerSide.effects->SpawnExplosion(at.X, at.Y, R > 0 ? 5 : 4, p->TowerDef->Color);
     if (R > 0) {
-        geom::Vec2 at = p->Pos;
-        if (p->TowerDef != nullptr && s.splashRings.size() < s.splashRings.capacity())
-            s.splashRings.push_back(splashRing{at, R, 0});
+        s.explosions.Spawn(explosionWhite, at.X, at.Y, 0.7);
+        if (p->TowerDef != nullptr) spawnSplashRing(s, p->TowerDef->Color, at.X, at.Y, R);
         blastAt(s, p, at, R, p->Damage * getMusicDamageMult(s, p->SourceTower));
     }
     recycleActiveProjectile(s, p);
@@ -230,9 +238,8 @@ void handleChainProjectile(World& s, Projectile* p, Enemy* e) {
     p->ChainCount = old.ChainCount - 1;
     p->Active = old.Active;
     s.aliveProjectiles.push_back(p);
-    bool full = s.capacityFrozen && (int64_t(s.chainArcs.size()) >= s.capacityPlan.ChainArcs ||
-                                     s.chainArcs.size() >= s.chainArcs.capacity());
-    if (!full) s.chainArcs.push_back(chainArc{e->Pos, next->Pos, 0.2});
+    spawnChainArc(s, old.TowerDef != nullptr ? old.TowerDef->Color : data::Color{255, 255, 255, 255}, e->Pos.X,
+                  e->Pos.Y, next->Pos.X, next->Pos.Y);
 }
 
 void flyBarrageArc(Projectile* p, double dt) {
@@ -367,6 +374,7 @@ void World::updatePoisonClouds(double dt) {
                     double d = c->BurnDPS * 0.3;
                     e->HP -= d;
                     if (c->SourceTower != nullptr) e->TrackDamageSource(c->SourceTower, d);
+                    SpawnDoTNumber(*this, c->Color, e->Pos.X, e->Pos.Y, d);
                     if (e->HP <= 0) e->Dead = true;
                 } else {
                     if (c->PoisonDamage > e->PoisonDamage) e->PoisonDamage = c->PoisonDamage;

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <tuple>
 
@@ -11,68 +10,72 @@
 
 namespace hw::gameplay::render {
 
-namespace {
-constexpr std::string_view armorMark = "\xE2\x9B\xA8";  // U+26E8 black cross on shield
-constexpr double numberLifetime = 0.8;                   // a plain number's life in seconds
-}  // namespace
+double damageNumberOpacity(const DamageNumber& d) {
+    const double f = d.Timer / d.MaxTime;
+    return f <= 0.7 ? 1 : 1 - (f - 0.7) / 0.3;
+}
 
-std::string_view appendFormattedDamage(std::span<char> buf, bool armorReduced, double amount) {
-    if (buf.empty()) return {};
-    size_t n = 0;
-    auto put = [&](std::string_view s) {
-        const size_t k = std::min(s.size(), buf.size() - 1 - n);
-        std::memcpy(buf.data() + n, s.data(), k);
-        n += k;
-    };
-    if (armorReduced && buf.size() > armorMark.size()) put(armorMark);
-    if (std::isnan(amount)) {
-        put("?");
-    } else if (std::isinf(amount)) {
-        put(amount > 0 ? "INF" : "-INF");
+bool damageNumberInView(const DamageNumber& d, const gameArea& a) {
+    constexpr double margin = 120;
+    const double x = d.Pos.X, y = d.Pos.Y;
+    return x >= a.x - margin && x <= a.x + a.w + margin && y >= a.y - margin && y <= a.y + a.h + margin;
+}
+
+damageNumberStyle damageNumberStyleOf(const DamageNumber& d, double h) {
+    const RGBA c = fromData(d.Color);
+    damageNumberStyle s;
+    if (d.IsText) {
+        s.color = withAlpha(c, byteOf(255 * h));
+        s.thickness = 2;
+        s.glow = withAlpha(c, byteOf(150 * h)), s.hasGlow = true;
+    } else if (d.IsStatus) {
+        s.shadow = rgba(0, 0, 0, byteOf(120 * h)), s.hasShadow = true;
+        s.color = withAlpha(c, byteOf(200 * h));
+    } else if (d.IsDoT) {
+        s.color = withAlpha(c, byteOf(200 * h));
+        s.thickness = 1;
+    } else if (d.IsCrit) {
+        s.color = withAlpha(c, byteOf(double(c.A) * h));
+        s.thickness = 3.5;
+        s.glow = withAlpha(c, byteOf(180 * h)), s.hasGlow = true;
+    } else if (d.ArmorReduced) {
+        // Greyed towards steel: the armour took part of the hit.
+        s.color = rgba(uint8_t(c.R / 2 + 64), uint8_t(c.G / 2 + 64), uint8_t(c.B / 2 + 70), byteOf(255 * h));
     } else {
-        // snprintf bounds the text and rounds exact halves to the even digit.
-        const size_t room = buf.size() - n;
-        const int w = std::abs(amount) >= 1000 ? std::snprintf(buf.data() + n, room, "%.1fK", amount / 1000)
-                                               : std::snprintf(buf.data() + n, room, "%.0f", amount);
-        if (w > 0) n += std::min(size_t(w), room - 1);
+        s.color = withAlpha(c, byteOf(255 * h));
     }
-    buf[n] = 0;
-    return {buf.data(), n};
+    return s;
 }
 
-int64_t damageNumberTextSize(double amount) {
-    const double k = std::isfinite(amount) ? std::min(1.0, amount / 200) : 1;
-    return 10 + roundHalfAway(4 * std::max(k, 0.0));
-}
-
-// Numbers pop to 1.3 and settle at 1.0 in their first 0.16 s, rise, and
-// fade over the last 30 % of their life; they never move off the field's margin.
+// Numbers, words and labels in list order, later ones over earlier ones;
+// those well outside the field, faded out or squeezed to nothing are skipped.
 void drawDamageNumbers(frameCtx& f) {
-    if (!f.r.settings.showDamageNumbers) return;
     drawDamageNumberList(f.dst, f.w.damageNumbers, f.area, f.r.res.boss, f.alpha, f.r.numberText);
 }
 
 void drawDamageNumberList(drovik::Image* dst, std::span<DamageNumber* const> numbers, const gameArea& a,
                           const bossDrawScratch& bosses, double alpha, std::span<char> text) {
     for (const DamageNumber* d : numbers) {
-        if (d == nullptr) continue;
-        const double x = d->Pos.X, y = d->Pos.Y;
-        if (x < a.x - 120 || x > a.x + a.w + 120 || y < a.y - 120 || y > a.y + a.h + 120) continue;
-        const double life = d->Timer / numberLifetime;
-        const double h = life <= 0.7 ? 1 : 1 - (life - 0.7) / 0.3;
+        if (d == nullptr || !damageNumberInView(*d, a)) continue;
+        const double x = d->Pos.X;
+        const double h = damageNumberOpacity(*d);
         if (!(h > 0)) continue;
-        double scale = 1;
-        if (d->Timer < 0.16) {
-            const double p = std::max(d->Timer, 0.0) / 0.16;
-            scale = p < 0.5 ? 0.8 + p : 1.3 - 0.6 * (p - 0.5);
+        std::string_view s = d->Text();
+        if (s.empty() && !d->IsText && !d->IsStatus) s = appendFormattedDamage(text, d->ArmorReduced, d->Damage);
+        damageNumberLayout l = layoutDamageNumberText(d);
+        // A record spawned without a text measure is measured here, as at spawn.
+        const double width = d->TextWidth > 0 ? d->TextWidth : ui::MeasureVaveText(s, l.size);
+        if (!(d->TextWidth > 0)) l.left = x - width * l.scale / 2;
+        const labelBox box = damageNumberOutsideBosses(bosses, alpha, a, width, {l.size, l.scale, l.left, l.top});
+        if (!(box.scale > 0)) continue;
+        const damageNumberStyle st = damageNumberStyleOf(*d, h);
+        if (st.hasShadow)
+            ui::DrawVaveTextScaled(dst, s, st.shadow, box.left - 1, box.top - 1, box.size, box.scale, 1);
+        if (st.hasGlow) {
+            ui::DrawVaveTextGlowScaled(dst, s, st.color, box.left, box.top, box.size, box.scale, st.thickness, st.glow);
+        } else {
+            ui::DrawVaveTextScaled(dst, s, st.color, box.left, box.top, box.size, box.scale, st.thickness);
         }
-        const auto s = appendFormattedDamage(text, d->ArmorReduced, d->Value);
-        const double size = double(damageNumberTextSize(d->Value));
-        const double width = ui::MeasureVaveText(s, size);
-        const auto box = damageNumberOutsideBosses(bosses, alpha, a, width,
-                                                   {size, scale, x - width * scale / 2, y - size * scale / 2});
-        ui::DrawVaveTextScaled(dst, s, rgba(d->Color.R, d->Color.G, d->Color.B, byteOf(d->Color.A * h)), box.left,
-                               box.top, box.size, box.scale, 1.5);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 
@@ -55,7 +56,7 @@ void drawEnemyAuras(frameCtx& f) {
     auto* aura = shapes::Aura();
     if (aura == nullptr) return;
     aura->ResetBatch();
-    for (const Enemy* e : f.w.enemies) {
+    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def, &e.Dead); })) {
         if (e == nullptr || e->Dead || e->Def == nullptr) continue;
         const auto kind = int64_t(e->Def->AuraType);
         // Tower-disabling and draining auras hide while their emitter is phased.
@@ -78,7 +79,13 @@ void drawEnemies(frameCtx& f) {
     const bool glow = battlefieldReadabilityStyleForPreset(preset).enemyGlow;
     auto* liquid = f.quality < 2 ? shapes::EnemyLiquid() : nullptr;
     if (liquid != nullptr) liquid->Begin(f.dst, f.r.settings.photosensitive, f.t);
-    for (const Enemy* e : f.w.enemies) {
+    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
+             prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos, &e.Generation);
+             prefetchFields(&e.GravitySlowed, &e.SlowTimer, &e.Phased, &e.PhaseTimer, &e.Blinking, &e.BlinkTimer,
+                            &e.VulnerabilityTimer);
+             prefetchFields(&e.FlightFacingAngle, &e.HasMotionFacing, &e.MotionFacingAngle, &e.PrevMotionFacingAngle,
+                            &e.PathIndex, &e.PathID);
+         })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->IsPortal) continue;
         if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
         const auto& d = *e->Def;
@@ -128,7 +135,7 @@ void drawEnemies(frameCtx& f) {
     drawForwardCues(f, flyers);
 
     // Da Capo flashes over the bodies.
-    for (const Enemy* e : f.w.enemies) {
+    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def, &e.Dead, &e.DaCapoFlash); })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->DaCapoFlash <= 0) continue;
         if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
         const auto pos = interpEnemyPos(*e, f.alpha);

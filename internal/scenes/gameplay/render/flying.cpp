@@ -3,6 +3,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::render {
@@ -38,7 +39,7 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
     auto& sprites = *f.r.res.spriteBatch;
     sprites.Reset();
     const auto& a = f.area;
-    for (const Enemy* e : f.w.enemies) {
+    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def, &e.Dead, &e.IsPortal); })) {
         if (e == nullptr || e->Dead || e->IsPortal || e->Def == nullptr || !e->Def->IsFlying) continue;
         const double m = 110 + enemyVisualRadius(e);
         if (e->Pos.X < a.x - m || e->Pos.X > a.x + a.w + m || e->Pos.Y < a.y - m || e->Pos.Y > a.y + a.h + m) continue;
@@ -57,7 +58,10 @@ void drawForwardCues(frameCtx& f, const flyingAltitudeVisual& v) {
     auto& b = *f.r.res.outlineBatch;
     b.Reset();
     const double t = f.t;
-    for (const Enemy* e : f.w.enemies) {
+    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
+             prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos, &e.Phased, &e.Blinking);
+             prefetchFields(&e.FlightFacingAngle, &e.BossDiveActive, &e.HasMotionFacing, &e.MotionFacingAngle);
+         })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->IsPortal) continue;
         if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
         const auto& d = *e->Def;

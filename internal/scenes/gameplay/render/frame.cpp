@@ -174,18 +174,22 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
         stats.placementCode = preview.code;
         if (preview.code != 2) {
             drawTowerPlacementPreview(f, *in.placing, preview, px, py);
-            if (preview.code == 0) drawSynergyPreview(f, *in.placing, px, py);
             stats.previewShown = true;
         }
     }
 
     drawTowerEffectsPass(f, hovered);
+    drawSynergyLinks(f);
+    // The synergies a placement here would form, where it could be placed or only wants the currency.
+    if (stats.previewShown && (preview.code == 0 || preview.code == 9)) drawSynergyPreview(f, *in.placing, px, py);
     drawTowerSprites(f);
     sectionMark(&drawTimings::towers);
     drawTowerOverlaysPass(f);
     drawSelectionRings(f, hovered);
     drawPoisonClouds(f);
     if (in.worldEffects != nullptr) in.worldEffects->drawWorldEffects(dst);
+    drawRogueSellAuras(f);
+    drawImpactEffects(f);
     drawSplashRings(f);
     if (f.quality < 3) drawEnemyAuras(f);
 
@@ -193,6 +197,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawProjectileSprites(f);
     sprites.Draw(dst);
     sprites.Reset();
+    drawParticles(f);
+    drawExplosions(f);
     drawProjectileOrbs(f);
     sectionMark(&drawTimings::proj);
 
@@ -200,6 +206,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawPortals(f);
     sectionMark(&drawTimings::enemies);
     drawSwarmDrones(f);
+    drawOvertureOrbitals(f);
     drawChainArcs(f);
 
     const bool bosses = res.boss.drawCount > 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,12 +30,27 @@ namespace hw::data {
 struct TowerDef;
 }
 
+namespace hw::particles {
+class System;
+}
+
 namespace hw::gameplay {
+// The aura a tower sold in a roguelike run leaves behind.
+struct sellAura {
+    double x = 0, y = 0, radius = 0, timer = 0, percent = 0;
+};
 struct scenePresentation;
 struct Tower;
 struct Enemy;
 struct Projectile;
 }  // namespace hw::gameplay
+
+namespace hw::shapes {
+class PlasmaChargeShader;
+class EnergyBeamShader;
+class TeslaBoltShader;
+class PhaseDisruptShader;
+}  // namespace hw::shapes
 
 namespace hw::gameplay::render {
 
@@ -68,6 +84,21 @@ protected:
     ~worldEffectsLayer() = default;
 };
 
+// Two-seat play's tower links, added to the synergy links' batch.
+class coopLinkLayer {
+public:
+    virtual void appendCoopLinkLines(shapes::LineBatch& b, double t) = 0;
+
+protected:
+    ~coopLinkLayer() = default;
+};
+
+// The co-op convoy mission's boss protection as the boss rings read it.
+struct convoyProtectionView {
+    bool missionActive = false;   // co-op play on the convoy mission
+    bool guestProtected = false;  // a connected guest's switchyard reports a protected boss
+};
+
 // What a frame needs beyond the World and the presentation state: the
 // pointer, the tower chosen for placement and a few flags of the scene shell.
 struct frameInputs {
@@ -96,12 +127,27 @@ struct frameInputs {
     const RepriseState* reprise = nullptr;  // while it rewinds, the ring replaces the live battlefield
     shapes::AudioManager* waveformAudio = nullptr;  // the music the backdrop's waveform follows; none: no waveform
     worldEffectsLayer* worldEffects = nullptr;      // none: no such effects
+    const particles::System* particles = nullptr;   // the encounter's particles; none: none drawn
+    coopLinkLayer* coopLinks = nullptr;             // none: no co-op links
+    std::span<const sellAura> sellAuras;            // the roguelike's auras of sold towers
+    convoyProtectionView convoy;
     // The selection box being dragged, from where the drag began to the pointer.
     struct dragBox {
         bool active = false;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     } drag;
 };
+
+// The effect shaders the tower pass draws through; a missing one selects the
+// line form of its effect.
+struct towerEffectShaders {
+    shapes::PlasmaChargeShader* plasma = nullptr;
+    shapes::EnergyBeamShader* beam = nullptr;
+    shapes::TeslaBoltShader* bolt = nullptr;
+    shapes::PhaseDisruptShader* disrupt = nullptr;
+};
+// The process's own, as far as they compiled.
+towerEffectShaders processTowerEffectShaders();
 
 // The leave control's rectangle last drawn; a width of 0 means none.
 struct leaveRect {
@@ -154,8 +200,12 @@ public:
     void drawProfilingOverlay(drovik::Image* dst, const World& w);
     // Ends the section running since the last mark and stores its time.
     void sectionMark(std::chrono::nanoseconds drawTimings::*field);
+    // After a layout change: the screen-sized caches made anew before the next frame.
+    void refreshLayoutCaches(const World& w);
 
     displaySettings settings;
+    // Where the tower pass finds its effect shaders; none: the process's own.
+    towerEffectShaders (*towerShaderSource)() = nullptr;
     interpState interp;
     shapes::ShaderDrawCounters shaderDraws;  // this frame's effect-shader draws, zeroed as a frame starts
     frameStats stats;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
@@ -14,9 +15,11 @@
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/shapes/tower_effects.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/render/golden_fixture.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -33,33 +36,20 @@ namespace {
 constexpr int W = 1920, H = 1080;
 
 void expectGolden(const std::string& name, drovik::Image* img) {
-    auto px = drovik::testgl::pixels(img);
-    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // the frame is opaque on screen
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H);
+    pictures::expectImageGolden(HW_GOLDEN_DIR, name, img);
 }
 
-std::unique_ptr<drovik::Image> blankFrame() {
-    auto img = drovik::NewImage(W, H);
-    img->Fill({0x0505, 0x0808, 0x1010, 0xffff});
-    return img;
-}
+std::unique_ptr<drovik::Image> blankFrame() { return pictures::blankImage(W, H); }
 
-class BattlefieldGolden : public ::testing::Test {
+class BattlefieldGolden : public pictures::pictureTest {
 public:
     static void SetUpTestSuite() {
-        data::Init();
-        auto& s = drovik::testgl::start();
-        if (!s.failure.empty()) return;
-        shapes::InitRuntimePrimitives();
-        if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+        if (!pictures::startPictureTests()) return;
         // The shaders some shots and portals draw through, for every frame here alike.
         for (auto init : {shapes::InitPulseOrbShader, shapes::InitBlastOrbShader, shapes::InitAccretionDiskShader,
-                          shapes::InitPortalShader})
+                          shapes::InitPortalShader, shapes::InitPlasmaChargeShader, shapes::InitEnergyBeamShader,
+                          shapes::InitTeslaBoltShader, shapes::InitPhaseDisruptShader})
             (void)init();
-    }
-    void SetUp() override {
-        auto& s = drovik::testgl::start();
-        if (!s.failure.empty()) GTEST_SKIP() << s.failure;
     }
 };
 
@@ -104,6 +94,25 @@ TEST_F(BattlefieldGolden, LevelOneRunning) {
     expectGolden("level1", img.get());
 }
 
+// Level 1 under fire with floating numbers on (as with no save manager) and
+// their jitter from a fixed generator: drawn once several numbers are up.
+TEST_F(BattlefieldGolden, LevelOneDamageNumbers) {
+    headlessEncounter enc;
+    enc.enterCampaign(1, 1, 1, 1);
+    World& w = SceneDoor::world(enc.scene);
+    w.numberRules.settings = nullptr;
+    Rand visual(1);
+    w.numberRules.visual = &visual;
+    placeLevelOneTowers(enc.scene);
+    for (int i = 0; i < 2000 && w.damageNumbers.size() < 4; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ASSERT_GE(w.damageNumbers.size(), 4u);
+    battlefieldRenderer r;
+    r.prepareEncounter(enc.scene.world());
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), enc.scene.world(), enc.scene.presentation(), frameInputs{});
+    expectGolden("level1_numbers", img.get());
+}
+
 TEST_F(BattlefieldGolden, LevelFifteenRunning) {
     headlessEncounter enc;
     enc.enterCampaign(15, 1, 1, 1);
@@ -136,6 +145,7 @@ struct combatField {
         tempo.Pos = {700, 500}, tempo.BeatPulse = 0.6, tempo.BeatFlashTimer = 0.1, tempo.Range = 180;
         pulse.Def = data::GetTower("pulse");
         pulse.Pos = {1100, 600}, pulse.UpgradeScaleTimer = 0.1, pulse.SynergyLinkGlowTimer = 0.5, pulse.Range = 160;
+        pulse.SynergyLinkGlowColor = {150, 200, 255, 255};
         beam.Def = data::GetTower("beam");
         beam.Pos = {760, 200}, beam.BeamRampTime = 3, beam.Range = 200;
         tesla.Def = data::GetTower("tesla");
@@ -161,9 +171,15 @@ struct combatField {
         w.projectiles = {&shot, &missile};
         cloud.Pos = {1250, 450}, cloud.Radius = 60, cloud.Duration = 3, cloud.Color = {100, 255, 100, 255};
         w.poisonClouds = {&cloud};
-        numbers[0] = {{600, 250}, 42, 0.3};
-        numbers[1] = {{900, 400}, 1250, 0.05};
-        numbers[2] = {{1400, 640}, 7, 0.7};
+        // Plain white numbers: settled, popping, and fading.
+        const std::tuple<geom::Vec2, double, double, double> shown[] = {
+            {{600, 250}, 42, 0.3, 1}, {{900, 400}, 1250, 0.05, 1.1125}, {{1400, 640}, 7, 0.7, 1}};
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            auto [at, amount, timer, scale] = shown[i];
+            DamageNumber& n = numbers[i];
+            n.Pos = at, n.Damage = amount, n.Timer = timer, n.MaxTime = 0.8, n.ScaleAnim = scale;
+            n.setDamageText(false, amount);
+        }
         for (auto& n : numbers) w.damageNumbers.push_back(&n);
     }
 };

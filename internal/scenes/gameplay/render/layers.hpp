@@ -16,6 +16,8 @@
 #include "internal/scenes/gameplay/render/paint.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 
 namespace hw::data {
 struct EnemyDef;
@@ -35,6 +37,7 @@ struct frameCtx {
     double t = 0;      // scene time
     int64_t quality = 0;
     bool reduced = false, critical = false, medium = false;
+    towerEffectShaders towerFx{};  // resolved once by the tower effects pass
 };
 
 // Adds to a batch; a full batch is drawn and emptied first, and counted.
@@ -94,6 +97,24 @@ std::uint8_t routeLightWaveAlpha(std::uint8_t a, double sample, double head);
 geom::Vec2 routeLightJoinOffset(std::span<const geom::Vec2> pts, int64_t v, double hw, double dx, double dy);
 uint32_t routeZiziduVariant(int64_t seed, int64_t route);
 std::uint8_t routeZiziduOcclusionAlpha(std::uint8_t occlusion);
+// Where light strips go: the route-light batch (masked by the depth image),
+// else a plain line batch, drawn onto the target.
+struct routeGradientWriter {
+    shapes::RouteLightBatch* lights = nullptr;
+    shapes::LineBatch* lines = nullptr;
+    drovik::Image* target = nullptr;
+    drovik::Image* mask = nullptr;
+    int64_t* flushes = nullptr;  // counts a full batch drawn early to make room
+    int pathRank = 0;
+
+    void setPathRank(int rank);
+    void flush();
+    // False when there is no batch, or a flushed batch still refuses the strip.
+    bool strip(RGBA a, RGBA b, geom::Vec2 p0, geom::Vec2 p1, geom::Vec2 o0, geom::Vec2 o1);
+};
+// A route's light train, its four layers brightest last.
+void addRouteLightSamples(routeGradientWriter& wr, std::span<const geom::Vec2> pts, std::span<const double> table,
+                          std::span<const routeLight> train, RGBA c, std::uint8_t lightAlpha);
 void drawRouteLightWaves(frameCtx& f);
 void drawRouteZizidues(frameCtx& f, bool foreground);
 
@@ -222,6 +243,14 @@ void drawCorruptionOverlay(frameCtx& f, const Tower& tw);
 void drawTowerOverlays(frameCtx& f, const Tower& tw);
 void drawTowerOverlaysPass(frameCtx& f);
 
+// Synergy links: three gradient lines per pair of a formed synergy's towers,
+// then the co-op links, in one batch.
+void appendSynergyLinkLines(frameCtx& f, shapes::LineBatch& b);
+void drawSynergyLinks(frameCtx& f);
+// The overture hero's launched orbitals and momentum bar; the roguelike's sell auras.
+void drawOvertureOrbitals(frameCtx& f);
+void drawRogueSellAuras(frameCtx& f);
+
 const Tower* hoveredTowerAt(const World& w, double x, double y);
 RGBA tempoBeatColor(RGBA c, double beat);
 void drawTowerSprites(frameCtx& f);
@@ -271,15 +300,24 @@ RGBA healthBarColor(double fraction);
 double guardedFraction(double value, double max);
 void drawEnemyReadabilityHUD(frameCtx& f, bool bosses);
 
-// Damage numbers.
-// The number's text into buf (shield mark when armour reduced it; "K" above
-// a thousand); Inf and NaN read "INF" and "?" and never overrun buf.
-std::string_view appendFormattedDamage(std::span<char> buf, bool armorReduced, double amount);
-int64_t damageNumberTextSize(double amount);
+// Damage numbers, status words and labels (their records and text: world/damage_numbers.hpp).
 void drawDamageNumbers(frameCtx& f);
-// The same numbers over any field (the hub's tower preview draws its own list).
+// The same numbers over any field (the hub's tower preview draws its own
+// list); text is scratch for a number whose record holds no text.
 void drawDamageNumberList(drovik::Image* dst, std::span<DamageNumber* const> numbers, const gameArea& a,
                           const bossDrawScratch& bosses, double alpha, std::span<char> text);
+// The drawing style of a record at opacity h: the first of label, status
+// word, damage over time, critical, armour-reduced and plain that applies.
+struct damageNumberStyle {
+    RGBA color, glow, shadow;
+    double thickness = 1.5;
+    bool hasGlow = false, hasShadow = false;
+};
+damageNumberStyle damageNumberStyleOf(const DamageNumber& d, double h);
+// Opacity at a point of the record's life: 1 up to 70 %, then a linear fade.
+double damageNumberOpacity(const DamageNumber& d);
+// Whether the record's centre lies within 120 px of the game area.
+bool damageNumberInView(const DamageNumber& d, const gameArea& a);
 // A damage number's box, moved off every drawn boss body where there is room.
 struct labelBox {
     double size = 0, scale = 0, left = 0, top = 0;
@@ -288,8 +326,13 @@ labelBox damageNumberOutsideBosses(const bossDrawScratch& s, double alpha, const
                                    labelBox in);
 
 // Transient combat effects.
+RGBA splashRingColor(const splashRing& r);
+std::uint8_t chainArcAlpha(const chainArc& a);
 void drawSplashRings(frameCtx& f);
+void drawImpactEffects(frameCtx& f);
 void drawChainArcs(frameCtx& f);
+void drawParticles(frameCtx& f);
+void drawExplosions(frameCtx& f);
 
 // Modal overlays of two-seat play.
 std::uint8_t leaveControlState(const frameInputs& in, const leaveRect& r);

@@ -215,6 +215,53 @@ TEST(DamageNumbers, TextAndSize) {
     for (auto [amount, size] : sizes) EXPECT_EQ(damageNumberTextSize(amount), size) << amount;
 }
 
+// The first style that applies, at half opacity (f = 0.85 of its life);
+// records within 120 px of the game area are drawn, beyond it they are not.
+TEST(DamageNumbers, StylesFadeAndMargin) {
+    struct tc {
+        const char* name;
+        bool text, status, dot, crit, armor;
+        RGBA color;
+        double thickness;
+        int glowAlpha, shadowAlpha;  // -1: none
+    };
+    const tc cases[] = {
+        {"label", true, true, false, true, true, {100, 150, 200, 127}, 2, 75, -1},
+        {"status word", false, true, true, true, false, {100, 150, 200, 100}, 1.5, -1, 60},
+        {"damage over time", false, false, true, true, true, {100, 150, 200, 100}, 1, -1, -1},
+        {"critical", false, false, false, true, true, {100, 150, 200, 100}, 3.5, 90, -1},
+        {"armour-reduced", false, false, false, false, true, {114, 139, 170, 127}, 1.5, -1, -1},
+        {"plain", false, false, false, false, false, {100, 150, 200, 127}, 1.5, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamageNumber d;
+        d.IsText = c.text, d.IsStatus = c.status, d.IsDoT = c.dot, d.IsCrit = c.crit, d.ArmorReduced = c.armor;
+        d.Color = {100, 150, 200, 200};
+        d.MaxTime = 1, d.Timer = 0.85;
+        EXPECT_NEAR(damageNumberOpacity(d), 0.5, 1e-12);
+        const damageNumberStyle st = damageNumberStyleOf(d, 0.5);
+        EXPECT_EQ(st.color, c.color);
+        EXPECT_EQ(st.thickness, c.thickness);
+        EXPECT_EQ(st.hasGlow ? int(st.glow.A) : -1, c.glowAlpha);
+        EXPECT_EQ(st.hasShadow ? int(st.shadow.A) : -1, c.shadowAlpha);
+        if (st.hasShadow) EXPECT_EQ(st.shadow, (RGBA{0, 0, 0, 60}));
+    }
+    DamageNumber d;
+    d.MaxTime = 1, d.Timer = 0.7;
+    EXPECT_EQ(damageNumberOpacity(d), 1);
+
+    const gameArea area{300, 70, 1600, 990};
+    const std::pair<geom::Vec2, bool> at[] = {
+        {{180, 500}, true}, {{179, 500}, false}, {{2020, 500}, true}, {{2021, 500}, false},
+        {{900, -50}, true}, {{900, -51}, false}, {{std::nan(""), 500}, false},
+    };
+    for (auto [pos, shown] : at) {
+        d.Pos = pos;
+        EXPECT_EQ(damageNumberInView(d, area), shown) << pos.X << ", " << pos.Y;
+    }
+}
+
 TEST(ScreenShake, ShownOnlyWhenTheSettingsAllow) {
     // Offsets are what the simulation drew; the renderer only decides whether they show.
     scenePresentation p;

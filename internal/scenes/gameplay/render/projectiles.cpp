@@ -2,6 +2,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::render {
@@ -47,7 +48,10 @@ void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, doubl
 // (drawProjectileOrbs) queue no sprites: shader and fallback never both draw.
 void drawProjectileSprites(frameCtx& f) {
     auto& b = *f.r.res.spriteBatch;
-    for (const Projectile* p : f.w.projectiles) {
+    for (const Projectile* p : prefetched(f.w.projectiles, [](const Projectile& p) {
+             prefetchFields(&p.TowerDef, &p.TowerKind, &p.Pos, &p.PrevPos, &p.HasPrevPos, &p.IsMissile, &p.IsSpray, &p.Angle);
+             prefetchFields(&p.IsGhostProjectile, &p.IsGravitySingularity, &p.StasisFrozen, &p.PrismModified);
+         })) {
         if (p == nullptr || p->TowerDef == nullptr) continue;
         const auto pos = interpProjectilePos(*p, f.alpha);
         if (!gameplayCircleVisible(f.area, pos.X, pos.Y, projectileVisualRadius(p))) continue;

@@ -4,6 +4,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::render {
@@ -138,6 +139,8 @@ void drawBossStatus(frameCtx& f, const Enemy& e, geom::Vec2 P) {
     if (shield == data::BossShieldType::Timed && e.BossShieldActive) addRing(f, b, slow, P.X, P.Y, d, 2 * u);
     if (shield == data::BossShieldType::RotatingBarrier)
         arc(f, b, slow, P.X, P.Y, d, e.BossShieldAngle - pi / 2, e.BossShieldAngle + pi / 2, 3 * u);
+    if (f.in.convoy.missionActive && (e.CoopConvoyProtected || f.in.convoy.guestProtected))
+        addRing(f, b, rgba(255, 190, 60, 255), P.X, P.Y, d + 5, 2 * u);
     if (e.Invulnerable && !e.IsDecoy) addRing(f, b, rgba(255, 255, 255, 200), P.X, P.Y, d + 9, 2 * u);
     for (int64_t i = 0; i < e.ResonanceStacks; ++i)
         addDisc(f, rgba(255, 70, 220, 255), P.X + 6 * (double(i) - double(e.ResonanceStacks - 1) / 2), P.Y - r0 - 26,
@@ -175,7 +178,15 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     if (rings != nullptr) rings->Reset();
     f.r.statusRingCount = 0;
     const auto& a = f.area;
-    for (const Enemy* e : f.w.enemies) {
+    // The boss pass reads little of the many other enemies.
+    for (const Enemy* e : prefetched(f.w.enemies, [bosses](const Enemy& e) {
+             prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos);
+             if (bosses) return;
+             prefetchFields(&e.HP, &e.MaxHP, &e.Shield, &e.MaxShield, &e.Armor, &e.MaxArmor);
+             prefetchFields(&e.PoisonTimer, &e.SlowTimer, &e.GravitySlowed, &e.BurnTimer, &e.BurnStacks, &e.Suppressed);
+             prefetchFields(&e.ResonanceStacks, &e.AuraSpeedBuff, &e.HasWardenShield, &e.NearWarden, &e.MinionSpawnTimer,
+                            &e.NearMender, &e.VirusAttached);
+         })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses) continue;
         const double r = enemyVisualRadius(e);
         if (e->Pos.X < a.x - r || e->Pos.X > a.x + a.w + r || e->Pos.Y < a.y - r || e->Pos.Y > a.y + a.h + r) continue;

@@ -68,31 +68,40 @@ struct lightLayer {
 };
 constexpr lightLayer lightLayers[4] = {{16, 14.0}, {8, 6.5}, {3, 3.0}, {1, 1.25}};
 
-struct routeWriter {
-    frameCtx& f;
-    shapes::RouteLightBatch& lights;
-    drovik::Image* mask;
-    int pathRank = 0;
+}  // namespace
 
-    void setPathRank(int rank) {
-        pathRank = rank;
-        lights.SetPathRank(rank);
-    }
-    void flush() {
-        lights.Draw(f.dst, mask);
-        lights.Reset();
-        lights.SetPathRank(std::max(pathRank, 0));
-    }
-    void strip(RGBA a, RGBA b, geom::Vec2 p0, geom::Vec2 p1, geom::Vec2 o0, geom::Vec2 o1) {
-        if (lights.AddGradientStrip(a, b, p0.X, p0.Y, p1.X, p1.Y, o0.X, o0.Y, o1.X, o1.Y)) return;
-        flush();
-        ++f.r.stats.batchFlushes;
-        (void)lights.AddGradientStrip(a, b, p0.X, p0.Y, p1.X, p1.Y, o0.X, o0.Y, o1.X, o1.Y);
-    }
-};
+void routeGradientWriter::setPathRank(int rank) {
+    pathRank = rank;
+    if (lights != nullptr) lights->SetPathRank(rank);
+}
 
-void addSpan(routeWriter& wr, std::span<const geom::Vec2> pts, size_t i, double s0, double len, double a, double b,
-             double d, double w, std::uint8_t alpha, RGBA c) {
+void routeGradientWriter::flush() {
+    if (lights != nullptr) {
+        lights->Draw(target, mask);
+        lights->Reset();
+        lights->SetPathRank(std::max(pathRank, 0));
+    } else if (lines != nullptr) {
+        lines->Draw(target);
+        lines->Reset();
+    }
+}
+
+bool routeGradientWriter::strip(RGBA a, RGBA b, geom::Vec2 p0, geom::Vec2 p1, geom::Vec2 o0, geom::Vec2 o1) {
+    auto add = [&] {
+        if (lights != nullptr) return lights->AddGradientStrip(a, b, p0.X, p0.Y, p1.X, p1.Y, o0.X, o0.Y, o1.X, o1.Y);
+        return lines != nullptr && lines->AddGradientStrip(a, b, p0.X, p0.Y, p1.X, p1.Y, o0.X, o0.Y, o1.X, o1.Y);
+    };
+    if (lights == nullptr && lines == nullptr) return false;
+    if (add()) return true;
+    flush();
+    if (flushes != nullptr) ++*flushes;
+    return add();
+}
+
+namespace {
+
+void addSpan(routeGradientWriter& wr, std::span<const geom::Vec2> pts, size_t i, double s0, double len, double a,
+             double b, double d, double w, std::uint8_t alpha, RGBA c) {
     if (len <= 0.001 || !(b > a)) return;
     const auto &p0 = pts[i], &p1 = pts[i + 1];
     const double t0 = std::clamp((a - s0) / len, 0.0, 1.0), t1 = std::clamp((b - s0) / len, 0.0, 1.0);
@@ -108,8 +117,8 @@ void addSpan(routeWriter& wr, std::span<const geom::Vec2> pts, size_t i, double 
              offsetAt(q0), offsetAt(q1));
 }
 
-void addWaveLayer(routeWriter& wr, std::span<const geom::Vec2> pts, std::span<const double> table, double d, double w,
-                  std::uint8_t alpha, RGBA c) {
+void addWaveLayer(routeGradientWriter& wr, std::span<const geom::Vec2> pts, std::span<const double> table, double d,
+                  double w, std::uint8_t alpha, RGBA c) {
     const double from = d - tailLength, to = d + frontLength;
     size_t seg = 0;
     double start = 0;
@@ -157,6 +166,15 @@ std::uint8_t lifted(std::uint8_t v) { return std::uint8_t(std::min(255, v + 40))
 
 }  // namespace
 
+void addRouteLightSamples(routeGradientWriter& wr, std::span<const geom::Vec2> pts, std::span<const double> table,
+                          std::span<const routeLight> train, RGBA c, std::uint8_t lightAlpha) {
+    for (const auto& layer : lightLayers)
+        for (const routeLight& l : train) {
+            const auto a = std::uint8_t(std::max<int64_t>(1, roundHalfAway(lightAlpha * l.weight / layer.divisor)));
+            addWaveLayer(wr, pts, table, l.head, layer.width, a, c);
+        }
+}
+
 uint32_t routeZiziduVariant(int64_t seed, int64_t i) {
     const uint64_t z = splitmix64(uint64_t(seed) + uint64_t(i + 1) * 0x9E3779B97F4A7C15ull);
     return uint32_t(z ^ (z >> 32));
@@ -174,7 +192,8 @@ void drawRouteLightWaves(frameCtx& f) {
     const std::uint8_t lightAlpha = battlefieldReadabilityStyleForPreset(f.r.settings.presentationPreset).lightAlpha;
     lights.Reset();
     lights.SetPathRank(0);
-    routeWriter wr{f, lights, n >= 2 ? f.r.routeDepth.get() : nullptr};
+    routeGradientWriter wr{&lights, nullptr, f.dst, n >= 2 ? f.r.routeDepth.get() : nullptr,
+                           &f.r.stats.batchFlushes};
     std::array<routeLight, 36> train{};
     for (int64_t i = 0; i < n; ++i) {
         const auto& pts = f.w.paths[size_t(i)];
@@ -183,12 +202,7 @@ void drawRouteLightWaves(frameCtx& f) {
         const int k = routeLightTrain(train, len, f.t + 0.19 * double(i));
         if (k == 0) continue;
         wr.setPathRank(int(i + 1));
-        const RGBA c = routeColor(i);
-        for (const auto& layer : lightLayers)
-            for (int j = 0; j < k; ++j) {
-                const auto a = std::uint8_t(std::max<int64_t>(1, roundHalfAway(lightAlpha * train[size_t(j)].weight / layer.divisor)));
-                addWaveLayer(wr, pts, table, train[size_t(j)].head, layer.width, a, c);
-            }
+        addRouteLightSamples(wr, pts, table, std::span(train.data(), size_t(k)), routeColor(i), lightAlpha);
     }
     wr.flush();
     drawRouteZizidues(f, false);

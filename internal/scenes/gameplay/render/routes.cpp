@@ -5,6 +5,7 @@
 #include "fork/drovik/vector/fill.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/lanes.hpp"
+#include "internal/scenes/gameplay/render/lane_preview.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -120,11 +121,10 @@ uint64_t routeFingerprintOf(const World& w) {
 
 namespace {
 
-void strokeLayer(battlefieldRenderer& r, drovik::Image* dst, std::span<const geom::Vec2> pts, RGBA c, bool mitered,
-                 double dx, double dy, double width, bool antiAlias = true) {
+void strokeLayer(drovik::vector::Path& path, drovik::Image* dst, std::span<const geom::Vec2> pts, RGBA c,
+                 bool mitered, double dx, double dy, double width, bool antiAlias = true) {
     if (pts.size() < 2 || width <= 0) return;
     const double s = shapes::LayoutScale();
-    auto& path = r.routeSource;
     path.Reset();
     path.MoveTo(float((pts[0].X + dx) * s), float((pts[0].Y + dy) * s));
     for (size_t k = 1; k < pts.size(); ++k) path.LineTo(float((pts[k].X + dx) * s), float((pts[k].Y + dy) * s));
@@ -140,8 +140,8 @@ void strokeLayer(battlefieldRenderer& r, drovik::Image* dst, std::span<const geo
     drovik::vector::StrokePath(dst, path, &so, &o);
 }
 
-void drawRibbon(battlefieldRenderer& r, drovik::Image* dst, std::span<const geom::Vec2> pts, RGBA c, bool mitered,
-                const battlefieldReadabilityStyle& style) {
+void drawRibbon(drovik::vector::Path& path, drovik::Image* dst, std::span<const geom::Vec2> pts, RGBA c,
+                bool mitered, const battlefieldReadabilityStyle& style, bool startClip) {
     if (pts.size() < 2) return;
     const auto layers = routeRibbonLayers(c, style);
     if (!mitered) {
@@ -151,11 +151,11 @@ void drawRibbon(battlefieldRenderer& r, drovik::Image* dst, std::span<const geom
                 for (size_t k = 0; k < pts.size(); ++k) buf[k] = {pts[k].X, pts[k].Y};
                 shapes::LanePalette pal{};
                 for (size_t i = 0; i < 7; ++i) pal[i] = layers[i].color;
-                if (lane->drawLane(dst, std::span(buf.data(), pts.size()), true, pal)) return;
+                if (lane->drawLane(dst, std::span(buf.data(), pts.size()), startClip, pal)) return;
             }
         }
     }
-    for (const auto& l : layers) strokeLayer(r, dst, pts, l.color, mitered, l.dx, l.dy, l.width);
+    for (const auto& l : layers) strokeLayer(path, dst, pts, l.color, mitered, l.dx, l.dy, l.width);
 }
 
 void drawRouteCorePad(drovik::Image* dst, RGBA c, geom::Vec2 e, double angle) {
@@ -179,7 +179,8 @@ void renderPathCache(battlefieldRenderer& r, const World& w) {
         r.routeDisplayLengths[size_t(i)] = table.empty() ? 0 : table.back();
     }
     for (int64_t i = 0; i < n; ++i)
-        drawRibbon(r, r.routeCache.get(), w.paths[size_t(i)], routeColor(i), r.settings.laneMitered, style);
+        drawRibbon(r.routeSource, r.routeCache.get(), w.paths[size_t(i)], routeColor(i), r.settings.laneMitered, style,
+                   true);
     if (w.gameMode != ModeMaze) {
         for (int64_t i = 0; i < n; ++i) {
             const auto& p = w.paths[size_t(i)];
@@ -191,9 +192,30 @@ void renderPathCache(battlefieldRenderer& r, const World& w) {
     if (!r.routeDepth) return;
     for (int64_t i = 0; i < n; ++i) {
         const auto rank = std::min<int64_t>(i + 1, 65535);
-        strokeLayer(r, r.routeDepth.get(), w.paths[size_t(i)], routeDepthRankColor(rank), r.settings.laneMitered, 0, 0,
-                    48, false);
+        strokeLayer(r.routeSource, r.routeDepth.get(), w.paths[size_t(i)], routeDepthRankColor(rank),
+                    r.settings.laneMitered, 0, 0, 48, false);
     }
+}
+
+// The options screen's sample of a lane style: one bend of route 0's ribbon
+// with its lights running. The screen draws outside play, so its batch and
+// path are made on first use.
+void DrawLaneStylePreview(drovik::Image* dst, int64_t laneStyle, double x, double y, double w, double h, double t) {
+    if (dst == nullptr || w < 110 || h < 58) return;
+    struct scratch {
+        shapes::LineBatch lines = shapes::NewLineBatch(192);
+        drovik::vector::Path path;
+    };
+    static scratch s;  // game-loop thread only
+    const std::array<geom::Vec2, 3> pts{{{x + 40, y + h - 40}, {x + w - 40, y + h - 40}, {x + w - 40, y + 40}}};
+    const RGBA c = routeColor(0);
+    drawRibbon(s.path, dst, pts, c, laneStyle == 1, battlefieldReadabilityStyleForPreset(0), false);
+    s.lines.Reset();
+    std::array<routeLight, 36> train{};
+    const int k = routeLightTrain(train, routeLength(pts), t);
+    routeGradientWriter wr{nullptr, &s.lines, dst};
+    addRouteLightSamples(wr, pts, {}, std::span(train.data(), size_t(k)), c, 158);
+    wr.flush();
 }
 
 RGBA routeDepthRankColor(int64_t rank) {

@@ -135,7 +135,7 @@ void prism(frameCtx& f, const Tower& tw) {
 }
 
 void pulseCharge(frameCtx& f, const Tower& tw, const data::TowerDef& d, RGBA def) {
-    if (auto* sh = shapes::PlasmaCharge())
+    if (auto* sh = f.towerFx.plasma)
         sh->DrawPlasmaCharge(f.dst, def, tw.Pos.X, tw.Pos.Y, d.Size, tw.Rotation, tw.ChargeProgress, f.t);
 }
 

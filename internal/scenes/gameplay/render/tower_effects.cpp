@@ -4,14 +4,16 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/tower_aura.hpp"
+#include "internal/render/shapes/tower_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 
-// Beams, chains, drones and the sentinel's guide in their batched-line form.
-// Particle bursts belong to the update, so the pass spawns none: effect
-// density never follows the display rate.
+// Beams, chains, drones and the sentinel's guide: through their effect shader
+// where it exists, else as batched lines, never both. Particle bursts belong
+// to the update, so the pass spawns none: effect density never follows the
+// display rate.
 
 namespace hw::gameplay::render {
 
@@ -23,6 +25,30 @@ constexpr RGBA white{255, 255, 255, 255}, ice{100, 200, 255, 255}, iceLight{150,
 
 constexpr int64_t modeFreezeRay = 4, modeResonance = 5;
 
+// The energy beam's looks, by effect.
+constexpr shapes::EnergyBeamStyle beamStyle(double beams, double energy, double rough, double freq, double speed,
+                                            double thick, double outline, RGBA core, RGBA edge) {
+    return {beams, energy, rough, freq, speed, thick, outline, 1, core, edge};
+}
+constexpr shapes::EnergyBeamStyle freezeRayStyle = beamStyle(2, 3, 3, 6, 0.8, 0.1, 0.16, ice, iceLight);
+constexpr shapes::EnergyBeamStyle beamTowerStyle(double r, RGBA c, RGBA g) {
+    return beamStyle(2, 2.5, 4, 8, 1.5, std::max(0.02, 0.12 * r), std::max(0.03, 0.18 * r), c, g);
+}
+constexpr shapes::EnergyBeamStyle chainLinkStyle(RGBA glow) {
+    return beamStyle(3, 4, 6, 12, 3, 0.06, 0.1, chainLink, glow);
+}
+constexpr shapes::EnergyBeamStyle pinStyle(RGBA def) { return beamStyle(2, 2.5, 4, 8, 1.5, 0.07, 0.11, white, def); }
+constexpr shapes::EnergyBeamStyle ultimatePinStyle(RGBA def) {
+    return beamStyle(2, 3, 4, 8, 2, 0.06, 0.09, white, def);
+}
+constexpr shapes::EnergyBeamStyle sweepStyle(RGBA def) { return beamStyle(2, 3, 5, 10, 2, 0.05, 0.08, white, def); }
+
+// One line of an effect's line form.
+struct beamLine {
+    RGBA c;
+    double width;
+};
+
 struct pass {
     frameCtx& f;
     const Tower& tw;
@@ -31,6 +57,30 @@ struct pass {
 
     void beam(RGBA c, double x1, double y1, double x2, double y2, double width) {
         addLine(f, *f.r.res.beamBatch, c, x1, y1, x2, y2, width);
+    }
+    template <size_t N>
+    void lines(const beamLine (&ls)[N], geom::Vec2 a, geom::Vec2 b) {
+        for (const beamLine& l : ls) beam(l.c, a.X, a.Y, b.X, b.Y, l.width);
+    }
+    // The energy beam in a style, or its line form without the shader.
+    template <size_t N>
+    void energy(const shapes::EnergyBeamStyle& st, geom::Vec2 a, geom::Vec2 b, const beamLine (&fallback)[N]) {
+        if (auto* sh = f.towerFx.beam) return sh->DrawEnergyBeam(f.dst, a.X, a.Y, b.X, b.Y, f.t, st);
+        lines(fallback, a, b);
+    }
+    template <size_t N>
+    void bolt(RGBA c, geom::Vec2 a, geom::Vec2 b, double intensity, const beamLine (&fallback)[N]) {
+        if (auto* sh = f.towerFx.bolt) return sh->DrawTeslaBolt(f.dst, c, a.X, a.Y, b.X, b.Y, intensity, f.t);
+        lines(fallback, a, b);
+    }
+    template <size_t N>
+    void disrupt(geom::Vec2 a, geom::Vec2 b, double time, const beamLine (&fallback)[N]) {
+        if (auto* sh = f.towerFx.disrupt) return sh->DrawPhaseDisrupt(f.dst, def, a.X, a.Y, b.X, b.Y, 1, time);
+        lines(fallback, a, b);
+    }
+    void charge(RGBA c, double progress) {
+        if (auto* sh = f.towerFx.plasma)
+            sh->DrawPlasmaCharge(f.dst, c, tw.Pos.X, tw.Pos.Y, d.Size, tw.Rotation, progress, f.t);
     }
     void disc(RGBA c, double x, double y, double r) { addDisc(f, c, x, y, r); }
     void ring(RGBA c, double x, double y, double r, double width) {
@@ -43,27 +93,26 @@ const Enemy* live(const EnemyRef& r) { return r.Live() ? r.E : nullptr; }
 
 void freezeRay(pass& p, const Enemy& target) {
     const auto e = interpEnemyPos(target, p.f.alpha);
-    const double x = p.tw.Pos.X, y = p.tw.Pos.Y;
-    p.beam(ice, x, y, e.X, e.Y, 3);
-    p.beam(withAlpha(iceLight, 100), x, y, e.X, e.Y, 6);
-    p.beam(withAlpha(iceLight, 50), x, y, e.X, e.Y, 12);
+    p.energy(freezeRayStyle, p.tw.Pos, e, {{ice, 3}, {withAlpha(iceLight, 100), 6}, {withAlpha(iceLight, 50), 12}});
     p.disc(ice, e.X, e.Y, 5 + 2 * std::sin(15 * p.f.t));
 }
 
 void beamTower(pass& p, const Enemy& target) {
-    const double t = p.f.t, x = p.tw.Pos.X, y = p.tw.Pos.Y;
+    const double t = p.f.t;
     RGBA c = p.def, g = p.glow;
     if (p.tw.ActiveMode == modeResonance) {
         const double D = double(target.ResonanceStacks) / 5;
         c = rgba(byteOf(200 + 55 * D), byteOf(100 * (1 - 0.7 * D)), 255, 255);
         g = rgba(c.R / 2, c.G / 2, 255, 180);
     }
+    p.charge(c, 1);
     const double r = std::min(p.tw.BeamRampTime / 3, 1.0);
     const auto e = interpEnemyPos(target, p.f.alpha);
-    p.beam(c, x, y, e.X, e.Y, std::max(1.0, 4 * r));
-    p.beam(withAlpha(g, 120), x, y, e.X, e.Y, std::max(2.0, 8 * r));
-    p.beam(withAlpha(g, 60), x, y, e.X, e.Y, std::max(4.0, 16 * r));
-    p.beam(withAlpha(white, byteOf(180 + 75 * std::sin(25 * t))), x, y, e.X, e.Y, 2);
+    p.energy(beamTowerStyle(r, c, g), p.tw.Pos, e,
+             {{c, std::max(1.0, 4 * r)},
+              {withAlpha(g, 120), std::max(2.0, 8 * r)},
+              {withAlpha(g, 60), std::max(4.0, 16 * r)},
+              {withAlpha(white, byteOf(180 + 75 * std::sin(25 * t))), 2}});
     p.disc(white, e.X, e.Y, 6 + 3 * std::sin(20 * t));
     const int64_t n = std::min<int64_t>(p.tw.ChainTargetCount, int64_t(p.tw.ChainTargets.size()));
     if (n <= 1) return;
@@ -75,9 +124,8 @@ void beamTower(pass& p, const Enemy& target) {
     for (int64_t j = 0; j + 1 < n; ++j) {
         const Enemy *from = alive(j), *to = alive(j + 1);
         if (from == nullptr || to == nullptr) continue;
-        const auto u = interpEnemyPos(*from, p.f.alpha), v = interpEnemyPos(*to, p.f.alpha);
-        p.beam(withAlpha(chainLink, a), u.X, u.Y, v.X, v.Y, 2);
-        p.beam(withAlpha(p.glow, std::uint8_t(a / 2)), u.X, u.Y, v.X, v.Y, 5);
+        p.energy(chainLinkStyle(p.glow), interpEnemyPos(*from, p.f.alpha), interpEnemyPos(*to, p.f.alpha),
+                 {{withAlpha(chainLink, a), 2}, {withAlpha(p.glow, std::uint8_t(a / 2)), 5}});
     }
     for (int64_t j = 1; j < n; ++j)
         if (const Enemy* en = alive(j)) {
@@ -90,32 +138,27 @@ void teslaChain(pass& p) {
     const double t = p.f.t, rho = p.tw.Rotation;
     const int64_t n = std::min<int64_t>(p.tw.TeslaChainCount, int64_t(p.tw.TeslaChainPositions.size()));
     const auto& P = p.tw.TeslaChainPositions;
-    const double sx = p.tw.Pos.X - 0.85 * p.d.Size * std::sin(rho), sy = p.tw.Pos.Y - 0.85 * p.d.Size * std::cos(rho);
+    const geom::Vec2 S{p.tw.Pos.X - 0.85 * p.d.Size * std::sin(rho), p.tw.Pos.Y - 0.85 * p.d.Size * std::cos(rho)};
     const std::uint8_t a = byteOf(150 + 80 * std::sin(35 * t));
-    p.beam(withAlpha(teslaArc, a), sx, sy, P[0].X, P[0].Y, 2.5);
-    p.beam(withAlpha(p.glow, std::uint8_t(a / 2)), sx, sy, P[0].X, P[0].Y, 6);
-    for (int64_t j = 0; j + 1 < n; ++j) {
-        const auto &u = P[size_t(j)], &v = P[size_t(j + 1)];
-        p.beam(withAlpha(teslaArc, a), u.X, u.Y, v.X, v.Y, 2);
-        p.beam(withAlpha(p.glow, std::uint8_t(a / 3)), u.X, u.Y, v.X, v.Y, 5);
-    }
+    p.bolt(teslaArc, S, P[0], 1, {{withAlpha(teslaArc, a), 2.5}, {withAlpha(p.glow, std::uint8_t(a / 2)), 6}});
+    for (int64_t j = 0; j + 1 < n; ++j)
+        p.bolt(teslaArc, P[size_t(j)], P[size_t(j + 1)], 1 - 0.15 * double(j + 1),
+               {{withAlpha(teslaArc, a), 2}, {withAlpha(p.glow, std::uint8_t(a / 3)), 5}});
     for (int64_t j = 0; j < n; ++j)
         p.disc(teslaArc, P[size_t(j)].X, P[size_t(j)].Y, 5 + 2 * std::sin(30 * t + 1.5 * double(j)));
 }
 
 void disruptor(pass& p) {
-    const double x = p.tw.Pos.X, y = p.tw.Pos.Y;
     if (const Enemy* target = live(p.tw.Target)) {
         const auto e = interpEnemyPos(*target, p.f.alpha);
-        p.beam(p.def, x, y, e.X, e.Y, 2);
-        p.beam(withAlpha(p.glow, 120), x, y, e.X, e.Y, 5);
+        p.disrupt(p.tw.Pos, e, p.f.t, {{p.def, 2}, {withAlpha(p.glow, 120), 5}});
         p.disc(p.def, e.X, e.Y, 5 + 2 * std::sin(20 * p.f.t));
     }
     if (p.tw.SynergyDisruptChain && p.tw.DisruptChainVizTimer > 0) {
+        // The shader draws at full strength while the timer runs; the lines fade with it.
         const std::uint8_t a = byteOf(180 * p.tw.DisruptChainVizTimer / 0.35);
-        const auto &u = p.tw.DisruptChainFrom, &v = p.tw.DisruptChainTo;
-        p.beam(withAlpha(p.def, a), u.X, u.Y, v.X, v.Y, 2);
-        p.beam(withAlpha(p.glow, std::uint8_t(a / 2)), u.X, u.Y, v.X, v.Y, 4);
+        p.disrupt(p.tw.DisruptChainFrom, p.tw.DisruptChainTo, p.f.t * 0.5,
+                  {{withAlpha(p.def, a), 2}, {withAlpha(p.glow, std::uint8_t(a / 2)), 4}});
     }
 }
 
@@ -141,11 +184,10 @@ void drones(pass& p) {
         }
         sprites.AddFilledGlowSprite(shapetype::Triangle, D.X, D.Y, 6, h, body);
         if (dr->Engaged && dr->Target.Live()) {
-            const double nx = D.X + 6 * std::cos(h), ny = D.Y + 6 * std::sin(h);
+            const geom::Vec2 N{D.X + 6 * std::cos(h), D.Y + 6 * std::sin(h)};
             const auto& T = dr->Target.E->Pos;
             const std::uint8_t a = byteOf(150 + 80 * std::sin(35 * t));
-            p.beam(withAlpha(droneBolt, a), nx, ny, T.X, T.Y, 1.5);
-            p.beam(withAlpha(p.def, std::uint8_t(a / 3)), nx, ny, T.X, T.Y, 4);
+            p.bolt(droneBolt, N, T, 0.7, {{withAlpha(droneBolt, a), 1.5}, {withAlpha(p.def, std::uint8_t(a / 3)), 4}});
             p.disc(droneBolt, T.X, T.Y, 4 + 2 * std::sin(30 * t));
         }
     }
@@ -163,6 +205,24 @@ void sentinelArc(pass& p, RGBA c, double width) {
     for (int j = 0; j < 12; ++j) {
         const auto u = at(a0 + j * w / 12), v = at(a0 + (j + 1) * w / 12);
         shapes::DrawLine(p.f.dst, c, u.X, u.Y, v.X, v.Y, width);
+    }
+}
+
+// Every enemy in range this sentinel holds pinned, through the renderer's own
+// query buffer: drawing leaves the scene's untouched.
+void ultimatePins(pass& p) {
+    p.charge(white, 1);
+    const auto* grid = p.f.w.enemyGrid.get();
+    if (grid == nullptr) return;
+    auto& found = grid->QueryRadius(p.f.r.queryScratch, p.tw.Pos.X, p.tw.Pos.Y, p.tw.Range);
+    const auto& enemies = p.f.w.enemies;
+    for (const int i : found) {
+        if (i < 0 || size_t(i) >= enemies.size()) continue;
+        const Enemy* e = enemies[size_t(i)];
+        if (e == nullptr || e->Dead || !e->SentinelPinned || e->SentinelPinnedBy != &p.tw) continue;
+        const auto at = interpEnemyPos(*e, p.f.alpha);
+        p.energy(ultimatePinStyle(p.def), p.tw.Pos, at, {{white, 3}, {withAlpha(p.def, 80), 8}});
+        p.disc(white, at.X, at.Y, 5 + 2 * std::sin(15 * p.f.t));
     }
 }
 
@@ -184,18 +244,19 @@ bool sentinel(pass& p, const Tower* hovered) {
     const Enemy* pin = p.tw.SentinelPinTarget;
     if (pin != nullptr && !pin->Dead && pin->Generation == p.tw.SentinelPinTargetGen && pin->Def != nullptr) {
         const auto e = interpEnemyPos(*pin, p.f.alpha);
-        p.beam(white, x, y, e.X, e.Y, 4);
-        p.beam(withAlpha(p.def, 100), x, y, e.X, e.Y, 10);
+        p.charge(white, 1);
+        p.energy(pinStyle(p.def), p.tw.Pos, e, {{white, 4}, {withAlpha(p.def, 100), 10}});
         const double q = pin->Def->Size * (1 + 0.3 * std::sin(8 * t));
         p.ring(withAlpha(p.def, 180), e.X, e.Y, q, 1.5);
         p.ring(withAlpha(p.def, 120), e.X, e.Y, 0.6 * q, 1);
         p.disc(white, e.X, e.Y, 6 + 3 * std::sin(20 * t));
     }
+    if (p.tw.UltActive && pin == nullptr) ultimatePins(p);
     if (p.tw.SentinelOvercharge) {
         const double psi = p.tw.SentinelFacing + p.tw.SentinelArcWidth / 2 * std::sin(p.tw.SentinelBeamSweep);
-        const double ex = x + R * std::cos(psi), ey = y + R * std::sin(psi);
-        p.beam(white, x, y, ex, ey, 3);
-        p.beam(withAlpha(p.def, 60), x, y, ex, ey, 7);
+        p.charge(white, 0.7);
+        p.energy(sweepStyle(p.def), p.tw.Pos, {x + R * std::cos(psi), y + R * std::sin(psi)},
+                 {{white, 3}, {withAlpha(p.def, 60), 7}});
     }
     const double m = p.d.Size + 8;
     shapes::DrawCircleFilled(p.f.dst, p.def, x + m * std::cos(p.tw.SentinelFacing), y + m * std::sin(p.tw.SentinelFacing),
@@ -225,11 +286,16 @@ void drawTowerEffects(frameCtx& f, const Tower& tw, const Tower* hovered) {
     drawTowerTailSections(f, tw, *d);
 }
 
+towerEffectShaders processTowerEffectShaders() {
+    return {shapes::PlasmaCharge(), shapes::EnergyBeam(), shapes::TeslaBolt(), shapes::PhaseDisrupt()};
+}
+
 void drawTowerEffectsPass(frameCtx& f, const Tower* hovered) {
     auto& beams = *f.r.res.beamBatch;
     auto& circles = *f.r.res.circleBatch;
     auto& outlines = *f.r.res.outlineBatch;
     f.r.res.resetTowerPassBatches();
+    f.towerFx = f.r.towerShaderSource != nullptr ? f.r.towerShaderSource() : processTowerEffectShaders();
     auto* auras = shapes::TowerAura();
     if (auras != nullptr) auras->Reset();
     for (const Tower* tw : f.w.towers)

@@ -35,8 +35,7 @@ void drawTowerSprites(frameCtx& f) {
         const auto* d = towerDef(tw);
         if (d == nullptr) continue;
         if (const double g = tw->SynergyLinkGlowTimer; g > 0)
-            // The tower record keeps no link colour yet: the glow colour of its definition stands in.
-            addRing(f, outlines, fromData(d->GlowColor, byteOf(180 * g)),
+            addRing(f, outlines, fromData(tw->SynergyLinkGlowColor, byteOf(180 * g)),
                     tw->Pos.X, tw->Pos.Y, (1 - g) * 40 + d->Size, 2);
         double rot = tw->IsHero ? heroDisplayRotation(tw, t)
                                 : tw->PrevRotation + (tw->Rotation - tw->PrevRotation) * f.alpha;

@@ -257,10 +257,7 @@ void spawnSecondaryBlast(World& s, Tower* t, double x, double y, double radius, 
     }
     if (s.perf.reducedQuality) return;
     if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(x, y, 5, c);
-    if (ImpactEffect* fx = s.acquireImpactEffect()) {
-        fx->Pos = at, fx->Timer = fx->Duration = 0.2;
-        s.impactEffects.push_back(fx);
-    }
+    spawnImpactEffect(s, c, 0, x, y, radius, 0.2);
 }
 
 void applyEvolutionPathStatBonuses(World& s, Tower* t, const data::SynergyDef* def) {

@@ -119,8 +119,9 @@ void heroAdagioOnDeath(World& s, Tower* h, Enemy* dying) {
     }
     const data::TowerDef* D = towerDef(h);
     double R = (h->HeroLevel >= 20 ? 160 : 80) * s.worldScale;
-    heroSplashRing(s, dying->Pos, R);
-    heroImpact(s, dying->Pos, 0.35);
+    const data::Color ring = D == nullptr || D->Color.A == 0 ? data::Color{100, 200, 255, 255} : D->Color;
+    heroSplashRing(s, ring, dying->Pos, R);
+    heroImpact(s, ring, dying->Pos, R, 0.35);
     if (!s.enemyGrid) return;
     s.enemyGrid->QueryRadius(s.queryResults, dying->Pos.X, dying->Pos.Y, R);
     double music = getMusicDamageMult(s, h);

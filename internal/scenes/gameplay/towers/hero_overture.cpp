@@ -184,6 +184,7 @@ bool applyOrbitalHit(World& s, Tower* h, OrbitalProjectile* o, Enemy* e) {
     e->TrackDamageSource(h, amount);
     const data::TowerDef* D = towerDef(h);
     accumulateHitDamage(s, e, crit, armored, D->Color, amount);
+    FlushDamageAccum(s, e);
     if (heroRogueRun(s)) s.towerSide.run->PostDamageEffects(e, amount);
     if (D->SplashRadius > 0 && s.enemyGrid) {
         s.enemyGrid->QueryRadius(s.queryResults, o->Pos.X, o->Pos.Y, D->SplashRadius);
@@ -302,7 +303,7 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
                     n->HP -= loss;
                     n->TrackDamageSource(h, loss);
                 }
-                heroSplashRing(s, h->Pos, 100);
+                heroSplashRing(s, towerDef(h) != nullptr ? towerDef(h)->Color : data::Color{}, h->Pos, 100);
             }
             break;
         }

@@ -3,6 +3,7 @@
 // What the hero steps share: the hero's identifier, grid candidates, the
 // damage pipeline of a hero's own hits and the effects they leave.
 
+#include <algorithm>
 #include <string_view>
 #include <tuple>
 
@@ -48,17 +49,22 @@ inline heroHit heroDealDamage(World& s, Tower* h, Enemy* e, double amount, doubl
     return {crit, r.Armored, r.Dealt};
 }
 
-inline void heroSplashRing(World& s, geom::Vec2 at, double radius) {
-    if (s.splashRings.size() < s.splashRings.capacity()) s.splashRings.push_back(splashRing{at, radius, 0.5});
+inline void heroSplashRing(World& s, data::Color c, geom::Vec2 at, double radius) {
+    spawnSplashRing(s, c, at.X, at.Y, radius);
 }
 
-inline void heroImpact(World& s, geom::Vec2 at, double duration) {
-    if (ImpactEffect* fx = s.acquireImpactEffect()) {
-        fx->Pos = at;
-        fx->Timer = duration;
-        fx->Duration = duration;
-        s.impactEffects.push_back(fx);
-    }
+// An upgrade's ring: twice the tower's size, its colour lightened by 60 a channel.
+inline void spawnUpgradeRing(World& s, const Tower& t) {
+    const data::TowerDef* d = t.Def;
+    if (d == nullptr) return;
+    auto up = [](uint8_t v) { return uint8_t(std::min(255, int(v) + 60)); };
+    const data::Color c{up(d->Color.R), up(d->Color.G), up(d->Color.B), d->Color.A};
+    spawnSplashRing(s, c, t.Pos.X, t.Pos.Y, 2 * d->Size);
+}
+
+// A shockwave in the hero's colour.
+inline void heroImpact(World& s, data::Color c, geom::Vec2 at, double radius, double duration) {
+    spawnImpactEffect(s, c, 0, at.X, at.Y, radius, duration);
 }
 
 void bankHeroXP(World& s, const Tower* t);

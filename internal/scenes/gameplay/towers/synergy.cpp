@@ -734,6 +734,12 @@ std::span<Tower* const> complexTowers(const World& s, std::pair<int64_t, int64_t
     return {arena.data() + w.first, size_t(w.second)};
 }
 
+std::span<const activeSynergy> activeSynergies(const World& s) { return s.towerSide.synergy.records; }
+
+std::span<Tower* const> synergyTowers(const World& s, const activeSynergy& r) {
+    return complexTowers(s, {r.first, r.count});
+}
+
 size_t synergyDefIndex(const data::SynergyDef* def) {
     const auto& defs = data::SynergyDefs();
     for (size_t i = 0; i < defs.size(); ++i)

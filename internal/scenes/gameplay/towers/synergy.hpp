@@ -59,6 +59,10 @@ bool wildcardTypesAndModesMatch(const Tower* t, const Tower* partner, const data
 void rebindComplexSynergyTowerSlices(World& s);
 // The towers of a complex synergy's window, empty when none is formed.
 std::span<Tower* const> complexTowers(const World& s, std::pair<int64_t, int64_t> window);
+// The formed synergies in formation order (content order, then the towers'
+// list order), and one record's member towers in its slot order.
+std::span<const activeSynergy> activeSynergies(const World& s);
+std::span<Tower* const> synergyTowers(const World& s, const activeSynergy& r);
 
 // Nexus buffs: the best three offers per tower, their factors multiplied.
 void recalculateNexusBuffs(World& s);

@@ -43,11 +43,8 @@ void spawnExplosion(World& s, geom::Vec2 at, int64_t n, data::Color c) {
     if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(at.X, at.Y, n, c);
 }
 
-void spawnImpact(World& s, geom::Vec2 at, double duration) {
-    if (ImpactEffect* fx = s.acquireImpactEffect()) {
-        fx->Pos = at, fx->Timer = fx->Duration = duration;
-        s.impactEffects.push_back(fx);
-    }
+void spawnImpact(World& s, data::Color c, geom::Vec2 at, double radius, double duration) {
+    spawnImpactEffect(s, c, 0, at.X, at.Y, radius, duration);
 }
 
 // Health taken directly, past shields and modifiers; the death handling of
@@ -126,7 +123,7 @@ void siegeBatteryExplosion(World& s, Enemy* e, Tower* sniper) {
     }
     if (s.perf.reducedQuality) return;
     spawnExplosion(s, e->Pos, 6, c);
-    spawnImpact(s, e->Pos, 0.25);
+    spawnImpact(s, c, e->Pos, r, 0.25);
 }
 
 void shrapnelStormScatter(World& s, Tower* missile, double x, double y) {

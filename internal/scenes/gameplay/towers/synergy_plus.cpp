@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -28,7 +29,7 @@ constexpr data::Color deadZoneColor{150, 0, 200, 255};
 bool struckByComplex(const Enemy* e) { return e != nullptr && !e->Dead && !e->Phased && !e->Blinking; }
 
 // Damage of a complex synergy: counted in the encounter's total and traced under its label.
-void countDamage(World& s, const Enemy* e, data::Color c, double dealt, std::string_view source) {
+void countDamage(World& s, Enemy* e, data::Color c, double dealt, std::string_view source) {
     if (dealt <= 0) return;
     accumulateHitDamage(s, e, false, false, c, dealt);
     traceUnattributed(source, e, dealt);
@@ -65,10 +66,7 @@ void extinctionStrike(World& s, std::span<Tower* const> towers) {
                 if (o == e || !struckByComplex(o) || dist2(o->Pos, e->Pos) > 60.0 * 60.0) continue;
                 if (extinctionHit(s, o) && buf.size() < buf.capacity()) buf.push_back(o);
             }
-            if (ImpactEffect* fx = s.acquireImpactEffect()) {
-                fx->Pos = e->Pos, fx->Timer = fx->Duration = 0.3;
-                s.impactEffects.push_back(fx);
-            }
+            spawnImpactEffect(s, extinctionColor, 0, e->Pos.X, e->Pos.Y, 60, 0.3);
         }
         begin = end;
         end = buf.size();
@@ -223,6 +221,14 @@ bool synergyMarksClear(const Enemy* e) {
            e->SuppressionRapidStacks == 0;
 }
 
+// What the marks' sweep reads: the flags and the timers' block.
+void synergyMarkLines(const Enemy* a) {
+    if (a == nullptr) return;
+    prefetchLine(&a->Dead);
+    prefetchLine(&a->GravityRootTimer);
+    prefetchBetween(&a->PulsePaintTimer, &a->SuppressionRapidStacks);
+}
+
 // The marks the synergies leave on an enemy, run down on its own record.
 void countDownSynergyMarks(Enemy* e, double dt) {
     if (dt >= 0 && synergyMarksClear(e)) return;
@@ -244,6 +250,7 @@ void countDownSynergyMarks(Enemy* e, double dt) {
 // Without the frozen prism each enemy's step touches its own record alone.
 void enemySynergyMarksRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
     for (int64_t i = start; i < end; ++i) {
+        prefetchAhead(s.enemies.data(), size_t(i), size_t(end), synergyMarkLines);
         Enemy* e = s.enemies[size_t(i)];
         if (e == nullptr || e->Dead) continue;
         countDownSynergyMarks(e, dt);
@@ -287,7 +294,9 @@ void World::updateSynergyPlusTimers(double dt) {
     // refraction hits other enemies, so with it the sweep keeps list order.
     const bool frozenPrism = synergyPlusActive(*this, "frozen_prism");
     if (frozenPrism || !spreadOverEnemies(*this, workers.enemyMarksChan, dt, "enemy_synergy_marks")) {
-        for (Enemy* e : enemies) {
+        for (size_t i = 0, n = enemies.size(); i < n; ++i) {
+            prefetchAhead(enemies.data(), i, n, synergyMarkLines);
+            Enemy* e = enemies[i];
             if (e == nullptr || e->Dead) continue;
             countDownSynergyMarks(e, dt);
             if (frozenPrism && e->DamageTakenThisFrame > 0 && e->StunTimer > 0 && !e->FrozenPrismRefracted &&

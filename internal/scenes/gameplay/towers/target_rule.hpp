@@ -8,6 +8,28 @@
 
 namespace hw::gameplay {
 
+// What the rule and the search weigh of an enemy, as bits.
+enum : uint8_t {
+    candLive = 1,  // a definition, neither dead nor blinking
+    candPhased = 2,
+    candPoisoned = 4,
+    candFlying = 8,
+    candMarked = 16,  // ARIA's mark, which puts the enemy first
+    candSpeedKnown = 32,  // a copied entry holds its speed
+};
+
+// poison: whether to read the poison bit, which lies on a line of its own.
+inline uint8_t targetFlagsOf(const Enemy* e, bool poison) {
+    if (e == nullptr || e->Def == nullptr) return 0;
+    uint8_t f = 0;
+    if (!e->Dead && !e->Blinking) f |= candLive;
+    if (e->Phased) f |= candPhased;
+    if (poison && e->PoisonTimer > 0) f |= candPoisoned;
+    if (e->Def->IsFlying) f |= candFlying;
+    if (e->ARIAMarkedTimer > 0 && e->ARIAMarkedMult > 0) f |= candMarked;
+    return f;
+}
+
 struct targetRule {
     bool armed = false;  // the tower has a definition
     bool allowPhased = false;
@@ -24,12 +46,12 @@ struct targetRule {
         flyingOK = s.gameMode == ModeRoguelike || D->CanTargetFlying || t->SynergyCanTargetFlying;
         groundOK = !(D->OnlyTargetFlying && !t->SynergyCanTargetGround);
     }
-    bool accepts(const Enemy* e) const {
-        if (!armed || e == nullptr || e->Def == nullptr) return false;
-        if (e->Dead || e->Blinking) return false;
-        if (e->Phased && !allowPhased) return false;
-        if (skipPoisoned && e->PoisonTimer > 0) return false;
-        return e->Def->IsFlying ? flyingOK : groundOK;
+    bool accepts(const Enemy* e) const { return acceptsFlags(targetFlagsOf(e, skipPoisoned)); }
+    bool acceptsFlags(uint8_t f) const {
+        if (!armed || !(f & candLive)) return false;
+        if ((f & candPhased) && !allowPhased) return false;
+        if (skipPoisoned && (f & candPoisoned)) return false;
+        return (f & candFlying) ? flyingOK : groundOK;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/target_rule.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 
 namespace hw::gameplay {
 
@@ -44,7 +45,11 @@ Enemy* bestByScore(const World& s, const Tower* t, std::vector<int>& buf, bool a
 
 }  // namespace
 
-double scoreEnemyByTargetMode(data::TargetMode mode, const Enemy& e, double d2) {
+namespace {
+
+// One scoring for the records and their copies.
+template <class E>
+double scoreByTargetMode(data::TargetMode mode, const E& e, double d2) {
     using M = data::TargetMode;
     switch (mode) {
         case M::First: return double(e.PathIndex) * 10000 + e.PathProgress;
@@ -59,6 +64,10 @@ double scoreEnemyByTargetMode(data::TargetMode mode, const Enemy& e, double d2) 
         default: return 0;
     }
 }
+
+}  // namespace
+
+double scoreEnemyByTargetMode(data::TargetMode mode, const Enemy& e, double d2) { return scoreByTargetMode(mode, e, d2); }
 
 bool towerCanTargetEnemy(const World& s, const Tower* t, const Enemy* e, bool allowPhased) {
     return targetRule(s, t, allowPhased).accepts(e);
@@ -75,9 +84,61 @@ bool towerNeedsRetarget(const World& s, const Tower* t) {
     return dist2(t->Pos, e->Pos) > r * r;
 }
 
-Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased,
-                                 double radius) {
-    if (towerDef(t) == nullptr || !(radius > 0)) return nullptr;
+namespace {
+
+// A search's candidates read straight from their records.
+struct recordCandidates {
+    Enemy* const* enemies;
+    bool poison;  // the rule asks about poison
+    geom::Vec2 pos(size_t idx) const { return enemies[idx]->Pos; }
+    uint8_t flags(size_t idx) const { return targetFlagsOf(enemies[idx], poison); }
+    double score(size_t idx, data::TargetMode mode, bool execute, double d2) const {
+        const Enemy& e = *enemies[idx];
+        return execute ? -(e.HP / e.MaxHP) : scoreByTargetMode(mode, e, d2);
+    }
+    void ahead(size_t idx) const { prefetchBetween(enemies[idx], &enemies[idx]->ARIAMarkedTimer); }
+};
+
+// The same candidates read from the shot pass's copy, each entry copied from
+// its record the first time this pass meets it.
+struct copiedCandidates {
+    Enemy* const* enemies;
+    targetProbe* probes;
+    uint32_t stamp;
+
+    const targetProbe& probe(size_t idx) const {
+        targetProbe& p = probes[idx];
+        const Enemy* e = enemies[idx];
+        if (p.Stamp == stamp && p.E == e) return p;
+        p.X = e->Pos.X, p.Y = e->Pos.Y;
+        p.PathProgress = e->PathProgress, p.HP = e->HP;
+        p.E = e;
+        p.PathIndex = e->PathIndex;
+        p.Stamp = stamp;
+        p.Flags = targetFlagsOf(e, true);
+        p.Shield = e->Shield, p.MaxHP = e->MaxHP, p.Armor = e->Armor;
+        return p;
+    }
+    geom::Vec2 pos(size_t idx) const {
+        const targetProbe& p = probe(idx);
+        return {p.X, p.Y};
+    }
+    uint8_t flags(size_t idx) const { return probes[idx].Flags; }
+    double score(size_t idx, data::TargetMode mode, bool execute, double d2) const {
+        targetProbe& p = probes[idx];
+        if (execute) return -(p.HP / p.MaxHP);
+        if (mode == data::TargetMode::Fastest && !(p.Flags & candSpeedKnown)) {
+            p.Speed = enemies[idx]->GetSpeed();
+            p.Flags |= candSpeedKnown;
+        }
+        return scoreByTargetMode(mode, p, d2);
+    }
+    void ahead(size_t idx) const { prefetchLine(&probes[idx]); }
+};
+
+template <class Candidates>
+Enemy* bestTarget(const World& s, const Tower* t, const std::vector<int>& found, bool allowPhased, double radius,
+                  const Candidates& c) {
     auto mode = EffectiveTargetMode(*t);
     double r2 = radius * radius;
     const targetRule rule(s, t, allowPhased);
@@ -89,21 +150,61 @@ Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int
     Enemy* best = nullptr;
     bool bestPreferred = false;
     double bestScore = 0;
-    for (int idx : queryEnemies(s, buf, at, radius)) {
+    const size_t m = found.size();
+    for (size_t k = 0; k < m; ++k) {
+        // A wide range meets thousands of candidates: ask for what the test
+        // and the score read a few candidates ahead.
+        if (k + sweepAhead < m) {
+            const int ahead = found[k + sweepAhead];
+            if (ahead >= 0 && size_t(ahead) < n) c.ahead(size_t(ahead));
+        }
+        const int idx = found[k];
         if (idx < 0 || size_t(idx) >= n) continue;
-        Enemy* e = enemies[idx];
-        double d2 = dist2(at, e->Pos);
-        if (d2 > r2 || !rule.accepts(e)) continue;
-        bool fl = e->Def->IsFlying;
+        double d2 = dist2(at, c.pos(size_t(idx)));
+        if (d2 > r2) continue;
+        const uint8_t f = c.flags(size_t(idx));
+        if (!rule.acceptsFlags(f)) continue;
+        bool fl = (f & candFlying) != 0;
         if (filter == 3 && !fl) continue;
         bool preferred = filter == 0 || filter == 3 || (filter == 1 && !fl) || (filter == 2 && fl);
-        double sc = execute ? -(e->HP / e->MaxHP) : scoreEnemyByTargetMode(mode, *e, d2);
-        if (e->ARIAMarkedTimer > 0 && e->ARIAMarkedMult > 0) sc += 1e9;
+        double sc = c.score(size_t(idx), mode, execute, d2);
+        if (f & candMarked) sc += 1e9;
         // Equal scores keep the enemy met first in the grid's order.
         if (best == nullptr || (preferred && !bestPreferred) || (preferred == bestPreferred && sc > bestScore))
-            best = e, bestPreferred = preferred, bestScore = sc;
+            best = enemies[idx], bestPreferred = preferred, bestScore = sc;
     }
     return best;
+}
+
+}  // namespace
+
+Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased,
+                                 double radius) {
+    if (towerDef(t) == nullptr || !(radius > 0)) return nullptr;
+    const std::vector<int>& found = queryEnemies(s, buf, t->Pos, radius);
+    targetCopy& copy = s.workers.targeting;
+    if (copy.open && copy.probes.size() >= s.enemies.size())
+        return bestTarget(s, t, found, allowPhased, radius,
+                          copiedCandidates{s.enemies.data(), copy.probes.data(), copy.stamp});
+    const bool poison = targetRule(s, t, allowPhased).skipPoisoned;
+    return bestTarget(s, t, found, allowPhased, radius, recordCandidates{s.enemies.data(), poison});
+}
+
+void openTargetCopy(World& s) {
+    targetCopy& c = s.workers.targeting;
+    if (++c.stamp == 0) {
+        // After four billion passes the stamps start over.
+        for (targetProbe& p : c.probes) p.Stamp = 0;
+        c.stamp = 1;
+    }
+    c.open = true;
+}
+
+void closeTargetCopy(World& s) { s.workers.targeting.open = false; }
+
+void dropTargetProbe(World& s, int idx) {
+    targetCopy& c = s.workers.targeting;
+    if (c.open && idx >= 0 && size_t(idx) < c.probes.size()) c.probes[size_t(idx)].Stamp = 0;
 }
 
 Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {

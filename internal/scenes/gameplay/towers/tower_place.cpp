@@ -116,8 +116,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     }
     world.events->Sound(8);
     if (world.towerSide.actions != nullptr) world.towerSide.actions->SendPlaceAction(def->ID, x, y, t->ID);
-    if (world.splashRings.size() < world.splashRings.capacity())
-        world.splashRings.push_back(splashRing{t->Pos, 2.5 * def->Size, 0.5});
+    spawnSplashRing(world, def->Color, t->Pos.X, t->Pos.Y, 2.5 * def->Size);
     world.towerSide.undo = undoRecord{t, world.time, cost, 3};
     recalculateSynergies(world);
     return t;

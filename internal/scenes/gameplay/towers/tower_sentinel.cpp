@@ -27,6 +27,9 @@ double wrapPi(double a) {
 
 bool isBoss(const Enemy* e) { return e->Def != nullptr && e->Def->IsBoss; }
 
+// The colour a sentinel's hits show in: its definition's.
+data::Color sentinelColor(const Tower* t) { return t->Def != nullptr ? t->Def->Color : data::Color{255, 255, 255, 255}; }
+
 double rateMult(const Tower* t) {
     double m = corruptionStutterMod(t);
     return m > 0 ? 1 / m : 1;
@@ -144,6 +147,7 @@ void releaseSentinelPin(World& s, Tower* t, Enemy* e) {
                 if (x->Dead || dist2(x->Pos, e->Pos) > rho * rho) continue;
                 damageResult r = x->TakeDamageContinuous(g, 1, t->ArmorPiercing);
                 x->TrackDamageSource(t, r.Dealt);
+                AccumulateDamage(s, x, false, false, sentinelColor(t), r.Dealt);
             }
         }
     }
@@ -179,6 +183,7 @@ void updateSentinelOvercharge(World& s, Tower* t, double dt) {
         if (dx * dx + dy * dy > r * r || std::abs(dx * sn - dy * c) > w || dx * c + dy * sn < 0) continue;
         damageResult res = e->TakeDamageContinuous(rate, dt, t->ArmorPiercing);
         e->TrackDamageSource(t, res.Dealt);
+        AccumulateDamage(s, e, false, false, sentinelColor(t), res.Dealt);
     }
     chargeUlt(t, 0.01 * dt);
 }
@@ -210,6 +215,7 @@ void updateSentinelUlt(World& s, Tower* t, double dt) {
         e->SentinelPinnedBy = t;
         damageResult res = e->TakeDamageContinuous(rate, dt, t->ArmorPiercing);
         e->TrackDamageSource(t, res.Dealt);
+        AccumulateDamage(s, e, false, false, sentinelColor(t), res.Dealt);
         execute(s, t, e);
     }
     for (Enemy* e : s.enemies) {
@@ -269,6 +275,7 @@ void updateTowerSentinel(World& s, Tower* t, double dt) {
     t->DamageAccum += res.Dealt;
     t->DamageTimer += dt;
     if (res.Armored) t->DamageArmorReduced = true;
+    if (t->DamageTimer >= 0.15) AccumulateDamage(s, p, false, t->DamageArmorReduced, sentinelColor(t), t->DamageAccum);
     if (t->DamageTimer >= 0.15) t->DamageAccum = 0, t->DamageArmorReduced = false, t->DamageTimer = 0;
     t->SentinelPinElapsed += dt;
     t->SentinelPinTimer -= dt;

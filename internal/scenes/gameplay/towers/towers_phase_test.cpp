@@ -246,6 +246,94 @@ TEST(ProjectilePhase, CopiedPositionsHitWhatTheRecordsHit) {
     EXPECT_EQ(run(4, true), want);
 }
 
+// While the shot pass's copy is open, searches read it: an entry copied
+// once answers later searches until the step that changed its enemy drops it.
+TEST(TowerTargeting, CopiedEnemiesUntilDropped) {
+    Field f(1);
+    f.s.workers.targeting.probes.resize(16);
+    Tower* t = f.tower("rapid", 500, 500);
+    t->TargetingOverride = data::TargetMode::Strongest;
+    Enemy* a = f.enemy(520, 500, &f.ground);
+    Enemy* b = f.enemy(540, 500, &f.ground);
+    a->HP = 300, b->HP = 200;
+    f.s.enemyGrid->Clear();
+    for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    auto find = [&] { return findCorruptionAwareTarget(f.s, t, f.s.queryResults); };
+
+    openTargetCopy(f.s);
+    EXPECT_EQ(find(), a);
+    b->HP = 400;
+    dropTargetProbe(f.s, 1);
+    EXPECT_EQ(find(), b);
+    closeTargetCopy(f.s);
+    // A new pass copies afresh.
+    b->Dead = true;
+    openTargetCopy(f.s);
+    EXPECT_EQ(find(), a);
+    closeTargetCopy(f.s);
+}
+
+// An ice storm's pulse between two shots slows the fastest enemy: the tower
+// that retargets after the pulse sees the slowed enemy, though the tower
+// before it copied that enemy's speed.
+TEST(TowerTargeting, RetargetAfterAPulseSeesTheSlow) {
+    Field f(1);
+    f.s.workers.targeting.probes.resize(16);
+    auto shooter = [&](double x, double y) {
+        Tower* t = f.tower("rapid", x, y);
+        t->TargetingOverride = data::TargetMode::Fastest;
+        t->SkillRangeMult = 4;
+        recalculateStats(*t, 1);
+        return t;
+    };
+    Tower* before = shooter(500, 500);
+    Tower* storm = f.tower("slowing", 800, 600);
+    storm->ActiveMode = ModeIceStorm;
+    f.tower("rapid", 100, 100);  // out of reach of both enemies
+    Tower* after = shooter(500, 540);
+    Enemy* fast = f.enemy(810, 600, &f.ground);
+    Enemy* steady = f.enemy(600, 500, &f.ground);
+    fast->SpeedMult = 1.2, steady->SpeedMult = 1.1;
+    ASSERT_GT(fast->GetSpeed(), steady->GetSpeed());
+    // Both shooters retarget after their shots on this tick.
+    f.s.replayTick = 2;
+    f.tick();
+    EXPECT_EQ(before->Target.E, fast);
+    EXPECT_LT(fast->GetSpeed(), steady->GetSpeed());
+    EXPECT_EQ(after->Target.E, steady);
+}
+
+// Towers that retarget after their shots, with ice storms slowing the field
+// between them, choose the same targets with the copy as from the records,
+// on any worker count.
+TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
+    auto run = [](int64_t workers, bool copy) {
+        Field f(workers);
+        if (copy) f.s.workers.targeting.probes.resize(4000);
+        const data::TargetMode modes[] = {data::TargetMode::Fastest, data::TargetMode::First, data::TargetMode::Last,
+                                          data::TargetMode::Strongest};
+        for (int i = 0; i < 60; ++i) {
+            Tower* t = f.tower(i % 5 == 2 ? "slowing" : i % 2 ? "rapid" : "splash", 200 + 15 * (i % 10), 300 + 15 * (i / 10));
+            t->TargetingOverride = modes[i % 4];
+            t->SkillRangeMult = 3;
+            recalculateStats(*t, 1);
+            if (i % 5 == 2) t->ActiveMode = ModeIceStorm;
+        }
+        for (int i = 0; i < 3000; ++i) {
+            Enemy* e = f.enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), i % 9 == 0 ? &f.air : &f.ground, i % 6);
+            e->HP = 1e4 + double(i % 13);
+            e->SpeedMult = 1 + 0.01 * double(i % 17);
+            e->PathProgress = 0.001 * double(i % 29);
+        }
+        for (int k = 0; k < 90; ++k) f.tick();
+        EXPECT_GT(f.s.projectiles.size(), 0u);
+        return f.digest();
+    };
+    const uint64_t want = run(1, false);
+    EXPECT_EQ(run(1, true), want);
+    EXPECT_EQ(run(4, true), want);
+}
+
 TEST(TowerPhase, TickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;

@@ -90,6 +90,7 @@ void iceStormPulse(World& s, Tower* t) {
         e->InIceStorm = true;
         if (t->XPLevel == 3) e->PermafrostMult = 1.15;
         if (t->XPLevel >= 4) e->PermafrostMult = 1.25;
+        dropTargetProbe(s, idx);
     }
 }
 
@@ -505,7 +506,9 @@ void World::updateTowers(double dt) {
         retargetRange(*this, 0, n, queryResults);
     }
 
-    // Pulses and shots, in list order.
+    // Pulses and shots, in list order. The shots' retargets search a copy
+    // of the enemies that only the pulses change.
+    openTargetCopy(*this);
     for (int64_t i = 0; i < n; ++i) {
         Tower* t = towers[size_t(i)];
         if (!t->phaseActs) continue;
@@ -525,6 +528,7 @@ void World::updateTowers(double dt) {
         }
         fireStandardProjectile(*this, t, i, tick);
     }
+    closeTargetCopy(*this);
 }
 
 }  // namespace hw::gameplay

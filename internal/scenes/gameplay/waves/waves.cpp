@@ -216,6 +216,7 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     m.NextWaveTimer = cd;
     m.cooldownMax = cd;
     w.events->Sound(4);
+    spawnWaveClearLabel(w, preparedWaveClearLabel(w, m.WaveNumber));
     // A deployed crescendo hero grows its pulse with every cleared wave.
     auto growPulse = [](Tower* h) {
         if (h != nullptr && h->IsHero && h->Kind == towerKind::heroCrescendo) h->HeroPulseDmg += 5;

@@ -1,11 +1,43 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 namespace {
+
+constexpr data::Color blue{0, 0, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
+
+// A World with a few enemies on the field; live records go back to the pool
+// at the end, as the encounter's exit does.
+struct numbersField {
+    World w;
+    std::array<Enemy, 3> enemies;
+
+    numbersField() {
+        for (size_t i = 0; i < enemies.size(); ++i) {
+            enemies[i].Pos = {400 + 100.0 * double(i), 500};
+            w.enemies.push_back(&enemies[i]);
+        }
+    }
+    ~numbersField() {
+        for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
+        w.damageNumbers.clear();
+    }
+    Enemy* e(size_t i) { return &enemies[i]; }
+};
 
 TEST(DamageNumbers, SpawnJittersRisesAndRetiresInOrder) {
     World w;
@@ -28,7 +60,7 @@ TEST(DamageNumbers, SpawnJittersRisesAndRetiresInOrder) {
     // The plain number retires at 0.8 s; the critical one lives to 1.2 s.
     updateDamageNumbers(w, 0.71);
     ASSERT_EQ(w.damageNumbers.size(), 1u);
-    EXPECT_EQ(w.damageNumbers[0]->Value, 7);
+    EXPECT_EQ(w.damageNumbers[0]->Damage, 7);
     updateDamageNumbers(w, 0.4);
     EXPECT_TRUE(w.damageNumbers.empty());
 }
@@ -44,6 +76,218 @@ TEST(DamageNumbers, ThirtyLiveAtMost) {
     // Live numbers go back to the pool, as the encounter's exit does.
     for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
     w.damageNumbers.clear();
+}
+
+// Three hits in one window show once, as their sum in the largest hit's
+// colour; a hit of 0 opens nothing; the window closes at timer >= window.
+TEST(DamageNumbers, HitsInOneWindowShowAsOneNumber) {
+    numbersField f;
+    AccumulateDamage(f.w, f.e(0), false, false, blue, 10);
+    AccumulateDamage(f.w, f.e(0), false, true, red, 40);
+    AccumulateDamage(f.w, f.e(0), false, false, green, 40);  // a tie keeps the earlier colour
+    AccumulateDamage(f.w, f.e(1), true, false, green, 0);
+    EXPECT_EQ(f.w.totalDamageDealt.load(), 90);
+
+    const double window = damageAccumWindow(0, f.w.enemies.size());
+    updateDamageAccumulators(f.w, std::nextafter(window, 0.0));
+    EXPECT_TRUE(f.w.damageNumbers.empty());
+    updateDamageAccumulators(f.w, window);
+    ASSERT_EQ(f.w.damageNumbers.size(), 1u);
+    const DamageNumber& d = *f.w.damageNumbers[0];
+    EXPECT_EQ(d.Damage, 90);
+    EXPECT_EQ(d.Color, red);
+    EXPECT_TRUE(d.ArmorReduced);
+    EXPECT_EQ(d.Text(), "\xE2\x9B\xA8" "90");
+    EXPECT_EQ(d.Pos.Y, 470);
+    EXPECT_EQ(f.e(0)->DmgAccum, 0);
+    EXPECT_EQ(f.e(0)->DmgAccumMax, 0);
+    EXPECT_FALSE(f.e(0)->DmgAccumArmor);
+
+    // A dead enemy's sum is not aged: the death handling flushes it.
+    AccumulateDamage(f.w, f.e(2), false, false, blue, 5);
+    f.e(2)->Dead = true;
+    updateDamageAccumulators(f.w, 10);
+    EXPECT_EQ(f.w.damageNumbers.size(), 1u);
+    FlushDamageAccum(f.w, f.e(2));
+    EXPECT_EQ(f.w.damageNumbers.size(), 2u);
+    FlushDamageAccum(f.w, f.e(2));  // nothing left
+    EXPECT_EQ(f.w.damageNumbers.size(), 2u);
+}
+
+TEST(DamageNumbers, WindowByPresetAndEnemyCount) {
+    struct tc {
+        int64_t preset;
+        size_t enemies;
+        double want;
+    };
+    const tc cases[] = {
+        {1, 23, 0.20}, {1, 24, 0.32}, {1, 49, 0.32}, {1, 50, 0.45},
+        {0, 35, 0.12}, {0, 36, 0.24}, {0, 71, 0.24}, {0, 72, 0.36}, {2, 72, 0.36},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(damageAccumWindow(c.preset, c.enemies), c.want) << c.preset << " with " << c.enemies;
+}
+
+// With numbers off the total still counts and words and labels still show;
+// at critical quality only critical hits make numbers and damage over time stops.
+TEST(DamageNumbers, SwitchAndCriticalQuality) {
+    struct tc {
+        const char* name;
+        bool show, critical, crit;
+        bool numbers, dot;
+    };
+    const tc cases[] = {
+        {"on", true, false, false, true, true},
+        {"off", false, false, true, false, false},
+        {"critical quality, plain hit", true, true, false, false, false},
+        {"critical quality, critical hit", true, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        numbersField f;
+        f.w.numberRules.show = c.show;
+        f.w.perf.criticalQuality = c.critical;
+        AccumulateDamage(f.w, f.e(0), c.crit, false, red, 30);
+        EXPECT_EQ(f.w.totalDamageDealt.load(), 30);
+        FlushDamageAccum(f.w, f.e(0));
+        SpawnDamageNumber(f.w, c.crit, false, red, 0, 0, 12);
+        EXPECT_EQ(f.w.damageNumbers.size(), c.numbers ? 2u : 0u);
+        const size_t before = f.w.damageNumbers.size();
+        SpawnDoTNumber(f.w, red, 0, 0, 3);
+        EXPECT_EQ(f.w.damageNumbers.size(), before + (c.dot ? 1 : 0));
+        SpawnStatusText(f.w, "SHATTER", blue, 10, 100);
+        spawnFloatingText(f.w, "OVERCLOCK", green, 10, 100);
+        ASSERT_EQ(f.w.damageNumbers.size(), before + (c.dot ? 1 : 0) + 2);
+        EXPECT_EQ(f.w.damageNumbers.back()->Text(), "OVERCLOCK");
+    }
+}
+
+TEST(DamageNumbers, DoTNumbersStopOnACrowdedField) {
+    struct tc {
+        int64_t preset;
+        size_t enemies;
+        bool shown;
+    };
+    const tc cases[] = {{1, 11, true}, {1, 12, false}, {0, 31, true}, {0, 32, false}};
+    for (const auto& c : cases) {
+        World w;
+        std::vector<Enemy> field(c.enemies);
+        for (Enemy& e : field) w.enemies.push_back(&e);
+        w.numberRules.preset = c.preset;
+        SpawnDoTNumber(w, red, 100, 100, 4);
+        ASSERT_EQ(w.damageNumbers.size(), c.shown ? 1u : 0u) << c.preset << " with " << c.enemies;
+        if (!c.shown) continue;
+        const DamageNumber& d = *w.damageNumbers[0];
+        EXPECT_EQ(d.Color, (data::Color{180, 100, 255, 255}));  // whatever colour was passed
+        EXPECT_TRUE(d.IsDoT);
+        EXPECT_EQ(d.Text(), "4");
+        w.pools.returnDamageNumber(w.damageNumbers[0]);
+        w.damageNumbers.clear();
+    }
+}
+
+TEST(DamageNumbers, LayoutSizes) {
+    struct tc {
+        const char* name;
+        DamageNumber d;
+        double size;
+    };
+    auto rec = [](double amount, bool crit = false, bool text = false, bool status = false, bool dot = false) {
+        DamageNumber d;
+        d.Damage = amount, d.IsCrit = crit, d.IsText = text, d.IsStatus = status, d.IsDoT = dot;
+        return d;
+    };
+    const tc cases[] = {
+        {"plain 24", rec(24), 10},      {"plain 25", rec(25), 11},          {"plain 75", rec(75), 12},
+        {"plain 125", rec(125), 13},    {"plain 175", rec(175), 14},        {"plain 1e9", rec(1e9), 14},
+        {"critical", rec(5, true), 20}, {"label", rec(0, true, true), 14},  {"status", rec(0, true, false, true), 11},
+        {"dot", rec(300, false, false, false, true), 8},
+    };
+    for (const auto& c : cases) EXPECT_EQ(layoutDamageNumberText(&c.d).size, c.size) << c.name;
+
+    DamageNumber d = rec(0, false, true);
+    d.Pos = {100, 100}, d.TextWidth = 40, d.ScaleAnim = 1.5;
+    const damageNumberLayout l = layoutDamageNumberText(&d);
+    EXPECT_EQ(l.scale, 1.5);
+    EXPECT_EQ(l.left, 70);
+    EXPECT_EQ(l.top, 89.5);
+    EXPECT_EQ(layoutDamageNumberText(nullptr).size, 0);
+}
+
+// Critical numbers pop to 1.6 and settle at 1.2, the rest pop to 1.3 and settle at 1.
+TEST(DamageNumbers, ScalePopsThenSettles) {
+    struct tc {
+        bool crit;
+        double t, want;
+    };
+    const tc cases[] = {{true, 0.04, 1.3},  {true, 0.12, 1.4},  {true, 0.2, 1.2},
+                        {false, 0.04, 1.05}, {false, 0.12, 1.15}, {false, 0.2, 1.0}};
+    for (const auto& c : cases) {
+        World w;
+        DamageNumber d;
+        d.IsCrit = c.crit, d.MaxTime = 1;
+        w.damageNumbers.push_back(&d);
+        updateDamageNumbers(w, c.t);
+        EXPECT_NEAR(d.ScaleAnim, c.want, 1e-12) << c.crit << " at " << c.t;
+        w.damageNumbers.clear();
+    }
+}
+
+TEST(DamageNumbers, TextStaysInTheRecord) {
+    DamageNumber d;
+    std::string longWord(47, 'a');
+    longWord += "\xC3\xA9";  // a two-byte character across the end of the storage
+    d.setText(longWord);
+    EXPECT_EQ(d.Text(), std::string(47, 'a'));
+    d.setDamageText(true, 1e300);  // bounded, however long the amount's text
+    EXPECT_LE(d.Text().size(), 47u);
+    EXPECT_EQ(d.Text().substr(0, 3), "\xE2\x9B\xA8");
+    d.setDamageText(false, std::numeric_limits<double>::quiet_NaN());
+    const DamageNumber copy = d;
+    d.setDamageText(false, 12);
+    EXPECT_EQ(copy.Text(), "?");
+    EXPECT_EQ(d.Text(), "12");
+}
+
+// The scene's wave-clear label rises from the game area's centre.
+TEST(DamageNumbers, WaveClearLabel) {
+    World w;
+    spawnWaveClearLabel(w, "WAVE 7 CLEAR");
+    ASSERT_EQ(w.damageNumbers.size(), 1u);
+    const DamageNumber& d = *w.damageNumbers[0];
+    EXPECT_TRUE(d.IsText);
+    EXPECT_EQ(d.Text(), "WAVE 7 CLEAR");
+    EXPECT_EQ(d.Pos.X, 1100);
+    EXPECT_EQ(d.Pos.Y, 565);
+    EXPECT_EQ(d.MaxTime, 1.5);
+    EXPECT_EQ(d.Color, (data::Color{0, 255, 255, 255}));
+    w.pools.returnDamageNumber(w.damageNumbers[0]);
+    w.damageNumbers.clear();
+}
+
+// A running level with towers firing: numbers appear, and 600 ticks
+// allocate nothing.
+TEST(DamageNumbers, RunningLevelShowsNumbersWithoutAllocating) {
+    auto enc = std::make_unique<headlessEncounter>();  // too large for the stack
+    enc->enterCampaign(1, 77, 1, 1);
+    Scene& scene = enc->scene;
+    World& w = SceneDoor::world(scene);
+    w.numberRules.settings = nullptr;  // numbers on, as with no save manager
+    const auto* pulse = data::GetTower("pulse");
+    for (auto [x, y] : {std::pair{670.0, 400.0}, {420.0, 440.0}, {1020.0, 500.0}, {1370.0, 500.0}})
+        ASSERT_NE(placeTowerCore(scene, pulse, 0, x, y), nullptr);
+    scene.Update();
+
+    hw::testing::AllocationCounter count;
+    size_t most = 0;
+    for (int i = 0; i < 600; ++i) {
+        scene.Update();
+        most = std::max(most, w.damageNumbers.size());
+    }
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_GT(w.totalDamageDealt.load(), 0);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 30u);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
@@ -36,17 +37,6 @@
 #include "internal/spatial/grid.hpp"
 
 namespace hw::gameplay {
-
-struct chainArc {
-    geom::Vec2 From, To;
-    double Timer = 0;
-};
-
-struct splashRing {
-    geom::Vec2 Pos;
-    double Radius = 0;
-    double Timer = 0;
-};
 
 // The encounter's tallies for mastery, achievements and the end screen.
 struct matchState {
@@ -187,6 +177,7 @@ struct World {
     std::vector<ImpactEffect*> impactEffects;
     std::vector<splashRing> splashRings;
     std::vector<chainArc> chainArcs;
+    explosionPool explosions;
     std::vector<DamageNumber*> damageNumbers;
     std::vector<Tower*> tempoTowers;
     std::vector<Tower*> prismTowers;
@@ -195,6 +186,7 @@ struct World {
     Enemy* bossPendingEnemy = nullptr;
     Enemy* bossActive = nullptr;
     std::atomic<double> totalDamageDealt{0};
+    damageNumberRules numberRules;  // the floating numbers' switch, preset and generator
     bool gravityTrapActive = false;  // the "gravity_trap" synergy-plus effect
     gameplayPools pools;
 

@@ -443,6 +443,18 @@ void ariaOverlayDrawer::drawEqualizer(drovik::Image* dst, double x, double y, do
     shapes::DrawLine(dst, withAlpha(cyan, 60), x, y, x + width, y, 1);
 }
 
+hud::transmissionViewport ariaOverlayDrawer::BarkTextViewport(const layoutMetrics& m) {
+    const textViewportBounds b = ariaBarkTextViewportBounds(computeAriaBarkLayout(m), m);
+    return {b.W, ui::normalizeARIATextStyle(b.style).Size};
+}
+
+// At rest: slid in, no boss, with the encounter's objective lines.
+hud::transmissionViewport ariaOverlayDrawer::OverlayTextViewport(const sceneView& s, const layoutMetrics& m) {
+    const int64_t lines = int64_t(objectiveLines(s).size());
+    const textViewportBounds b = ariaOverlayTextViewportBounds(m, ariaOverlayArea(m), 0, false, lines);
+    return {b.W, ui::normalizeARIATextStyle(b.style).Size};
+}
+
 void ariaOverlayDrawer::prewarm(const sceneView& s) {
     for (std::string_view t : {"ARIA // ", "RESONANCE LINK ACTIVE", "OBJECTIVE:", "[CLICK / ENTER / SPACE] CONTINUE",
                                "ARIA // LIVE COMMS", "CLICK COMMS OR PRESS ENTER TO DISMISS", "TAP FOR NEXT PAGE"})

@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
 #include "internal/ui/aria_text.hpp"
 #include "internal/ui/carousel.hpp"
@@ -135,7 +136,10 @@ struct heroCardStats {
 };
 heroCardStats buildHeroCardStats(const data::TowerDef& d);
 
-class ariaOverlayDrawer final : public ariaTextViews, public heroShowcaseViews, public heroCardBody {
+class ariaOverlayDrawer final : public ariaTextViews,
+                                public heroShowcaseViews,
+                                public heroCardBody,
+                                public hud::transmissionTextSource {
 public:
     ariaOverlayDrawer();
 
@@ -154,6 +158,11 @@ public:
                                    double scale);
     // Measures the texts the overlay draws before play.
     void prewarm(const sceneView& s);
+    // The encounter prewarm's view of the overlay: its own texts, and where
+    // the bark and the overlay wrap a transmission.
+    void PrewarmOverlayTexts(const sceneView& s) override { prewarm(s); }
+    hud::transmissionViewport BarkTextViewport(const layoutMetrics& m) override;
+    hud::transmissionViewport OverlayTextViewport(const sceneView& s, const layoutMetrics& m) override;
 
     void ResetOverlayView(bool scroll) override;
     void UpkeepOverlayView(const sceneView& s, double wheelY) override;

@@ -12,6 +12,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
 #include "internal/scenes/gameplay/aria/tooltips.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/ui/aria_text.hpp"
 
 namespace hw::gameplay {
@@ -37,7 +38,7 @@ struct hintPanelPlace {
 double hintPanelWidth(const layoutMetrics& m);
 hintPanelPlace placeARIAHintPanel(const layoutMetrics& m, double tb);
 
-class ariaGuidanceDrawer {
+class ariaGuidanceDrawer final : public hud::ariaHintPanel {
 public:
     ariaGuidanceDrawer();
 
@@ -50,6 +51,10 @@ public:
     void drawDeckTooltip(drovik::Image* dst, const sceneView& s, const deckInputs& in, int hovered);
     // The hint panel, hidden while a transmission is shown.
     void drawARIAHintPanel(drovik::Image* dst, const sceneView& s, const layoutMetrics& m);
+    // The phone frame draws it with the rest of its panels.
+    void DrawARIAHintPanel(drovik::Image* dst, const sceneView& s, const layoutMetrics& m) override {
+        drawARIAHintPanel(dst, s, m);
+    }
 
     ui::ARIATextViewportState hintViewport;
 

@@ -74,6 +74,7 @@ private:
     shapes::LineBatch timelineBatch;
     pauseStatsData stats;
     std::string volumeFallback;
+    std::string padLabel;  // the controls page's confirm button
     drovik::ImageView clipView;
 };
 

@@ -399,8 +399,8 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
             ui::SurfaceRect in = surface(dst, x + 13, rt, 148, chipH, alphaOf(c, 120 * e),
                                          alphaOf(divided(c, 8), 34 * e), ui::SurfaceRecessed, ui::AccentLeft, 3);
             std::string_view key = rows[i].key;
-            // The controller's confirm: the input view names no pad buttons, so it reads CONFIRM.
-            if (key == "[confirm]") key = "CONFIRM";
+            // The controller's confirm reads as the pad's own button, CONFIRM without one.
+            if (key == "[confirm]") key = s.gpButtonLabel("confirm", "CONFIRM", padLabel);
             ui::DrawUITextInBoxSized(dst, ui::TruncateUIText(key, in.W - 12, 12), alphaOf(c, 215 * e), in.X, in.Y,
                                      in.W, in.H, 12);
             const double ty = std::trunc(rt + (chipH - 13 * textScale() * 1.2) / 2);

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "internal/data/narrative.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
+#include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/textcache/textcache.hpp"
+
+// The encounter's text prewarm with ARIA's overlay as its transmission
+// source: it shapes the level's transmissions before play, and a whole HUD
+// frame with one of them on screen allocates nothing.
+
+namespace hw::gameplay::ariadraw {
+namespace {
+
+class EncounterTextPrewarm : public ::testing::Test, public crispGoldenRig {
+public:
+    void SetUp() override {
+        if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
+        SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::dev(enc.scene).skipTowerShowcase = true;
+        enc.scene.SetAriaOverlay(&overlay);
+        installAriaTextViews(enc.scene, &drawer);
+        enc.enterCampaign(1, 1, 1, 1);
+        hud.prepareEncounter();
+        hud.hintPanel = &guide;
+    }
+    void TearDown() override {
+        game::InitScreenClass(game::ScreenClassDesktop);
+        game::InitLayout();
+    }
+    void useClass(game::ScreenClass c) {
+        game::InitScreenClass(c);
+        game::InitLayout();
+        drawer.in.metrics = hud::currentHUDMetrics();
+        images(int(drawer.in.metrics.screenW), int(drawer.in.metrics.screenH));
+    }
+    // The HUD and the transmission as the host layers them.
+    void hudFrame() {
+        frame([&] {
+            hud.refreshWavePreviewEntries(enc.scene);
+            hud.drawUI(target.get(), enc.scene, hudIn);
+            drawer.drawAriaOverlay(target.get(), enc.scene);
+            drawer.drawPortraits(target.get(), enc.scene);
+        });
+    }
+    // One of the level's own transmissions, revealed half then whole; the
+    // allocations of those two frames.
+    uint64_t allocationsRevealing(const data::Transmission& t) {
+        queueAriaOverlay(enc.scene, t.ID, t.Text, data::AriaEmotion::Explaining);
+        ariaState& a = SceneDoor::modes(enc.scene).aria;
+        const auto words = int64_t(a.overlayWords.size());
+        a.overlayTimer = 2;
+        a.overlayWordIdx = words;
+        hudFrame();  // the engine places the new glyphs in its atlas
+        uint64_t total = 0;
+        for (int64_t shown : {words / 2, words}) {
+            a.overlayWordIdx = shown;
+            hudFrame();
+            total += drawAllocs;
+        }
+        a.overlayActive = false;
+        return total;
+    }
+
+    headlessEncounter enc;
+    ariaTransmissions overlay{enc.scene};
+    ariaOverlayDrawer drawer;
+    ariaGuidanceDrawer guide;
+    hud::gameplayHUD hud;
+    hud::hudInputs hudIn;
+};
+
+const data::Transmission* levelTransmission(int64_t level) {
+    for (const data::Transmission* t : data::AllTransmissions())
+        if (t != nullptr && t->Stage == level && t->Text.size() > 80) return t;
+    return nullptr;
+}
+
+TEST_F(EncounterTextPrewarm, TransmissionFramesAllocateNothingAfterIt) {
+    const data::Transmission* t = levelTransmission(1);
+    ASSERT_NE(t, nullptr);
+    for (game::ScreenClass c : {game::ScreenClassDesktop, game::ScreenClassPhone}) {
+        SCOPED_TRACE(c == game::ScreenClassPhone ? "phone" : "desktop");
+        useClass(c);
+        hud::prewarmEncounterUIText(enc.scene, replayHUDOf(enc.scene), &drawer, [] {});
+        for (int i = 0; i < 3; ++i) hudFrame();  // the HUD's own labels
+        EXPECT_EQ(allocationsRevealing(*t), 0u);
+    }
+}
+
+// The prewarm empties the caches first; the Reprise's texts, then ARIA's,
+// come next; the bark's and the overlay's viewports are asked for the level's
+// transmissions.
+TEST_F(EncounterTextPrewarm, EmptiesTheCachesThenWarmsInOrder) {
+    useClass(game::ScreenClassDesktop);
+    struct recording final : hud::transmissionTextSource {
+        ariaOverlayDrawer* real = nullptr;
+        std::string order;
+        void PrewarmOverlayTexts(const sceneView& s) override {
+            order += "aria ";
+            real->PrewarmOverlayTexts(s);
+        }
+        hud::transmissionViewport BarkTextViewport(const layoutMetrics& m) override {
+            order += "bark ";
+            return real->BarkTextViewport(m);
+        }
+        hud::transmissionViewport OverlayTextViewport(const sceneView& s, const layoutMetrics& m) override {
+            order += "overlay ";
+            return real->OverlayTextViewport(s, m);
+        }
+    } src;
+    src.real = &drawer;
+    ui::PrewarmUIText("\xe2\x98\x85", 16);  // a star: a run of the shaped-text cache
+    ASSERT_GT(ui::uiCache().Size(), 0u);
+    hud::prewarmEncounterUIText(enc.scene, replayHUDOf(enc.scene), &src, [&] {
+        EXPECT_EQ(ui::uiCache().Size(), 0u);
+        src.order += "reprise ";
+    });
+    EXPECT_EQ(src.order, "reprise aria bark overlay ");
+}
+
+TEST_F(EncounterTextPrewarm, ViewportsOfBarkAndOverlay) {
+    useClass(game::ScreenClassDesktop);
+    const layoutMetrics& m = drawer.in.metrics;
+    const hud::transmissionViewport bark = drawer.BarkTextViewport(m);
+    const hud::transmissionViewport full = drawer.OverlayTextViewport(enc.scene, m);
+    EXPECT_DOUBLE_EQ(bark.width, ariaBarkTextViewportBounds(computeAriaBarkLayout(m), m).W);
+    EXPECT_GT(bark.size, 0);
+    EXPECT_GT(full.width, bark.width);
+    EXPECT_GT(full.size, 0);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::ariadraw

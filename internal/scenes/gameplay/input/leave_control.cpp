@@ -1,0 +1,53 @@
+#include "internal/scenes/gameplay/input/leave_control.hpp"
+
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+constexpr SceneID hubScene = 2;
+}  // namespace
+
+void keepLeaveControl(Scene& s, double x, double y, double w, double h) {
+    multiplayerState& mp = SceneDoor::modes(s).mp;
+    mp.leaveBtnX = x, mp.leaveBtnY = y, mp.leaveBtnW = w, mp.leaveBtnH = h;
+}
+
+bool leaveControlHit(const multiplayerState& mp, double x, double y) {
+    return mp.leaveBtnW > 0 && x >= mp.leaveBtnX && x <= mp.leaveBtnX + mp.leaveBtnW && y >= mp.leaveBtnY &&
+           y <= mp.leaveBtnY + mp.leaveBtnH;
+}
+
+bool handleLeaveControlInput(Scene& s, InputView* in) {
+    sceneModeStates& modes = SceneDoor::modes(s);
+    const multiplayerState& mp = modes.mp;
+    if (in == nullptr || mp.conn == nullptr || mp.leaveBtnW <= 0) return false;
+    bool hit = false;
+    if (in->MouseJustPressed()) {
+        const auto [x, y] = in->PointerPosition();
+        hit = leaveControlHit(mp, x, y);
+    }
+    if (!hit) {
+        std::vector<int64_t>& fresh = modes.sel.touchIDBuf;
+        in->JustPressedTouchIDs(fresh);
+        double x = 0, y = 0;
+        for (int64_t id : fresh)
+            if (in->TouchPosition(id, x, y) && leaveControlHit(mp, x, y)) hit = true;
+    }
+    if (!hit) return false;
+    leaveMultiplayerGame(s);
+    return true;
+}
+
+void leaveMultiplayerGame(Scene& s) {
+    sceneModeStates& modes = SceneDoor::modes(s);
+    // The network layer closes the session with its connection; the scene only lets its peer go.
+    modes.mp.conn = nullptr;
+    modes.mp.preserveConnection = false;
+    keepLeaveControl(s, 0, 0, 0, 0);
+    World& w = SceneDoor::world(s);
+    w.networked = w.networkHost = false;
+    if (SceneSetter* game = SceneDoor::host(s).game) game->SetScene(hubScene);
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,49 @@
+#include "internal/scenes/gameplay/render/encounter_particles.hpp"
+
+#include <algorithm>
+
+#include "internal/scenes/gameplay/render/paint.hpp"
+
+namespace hw::gameplay::render {
+
+void spawnMuzzleFlashParticles(particles::System& into, muzzleFlash kind, double x, double y, double angle, RGBA c) {
+    switch (kind) {
+        case muzzleFlash::sniper: into.SpawnSniperMuzzleFlash(x, y, angle, c); return;
+        case muzzleFlash::spray: into.SpawnSprayMuzzleFlash(x, y, angle, c); return;
+        case muzzleFlash::missileLaunch: into.SpawnMissileLaunch(x, y, c); return;
+        case muzzleFlash::rapid: into.SpawnRapidMuzzleFlash(x, y, angle, c); return;
+        case muzzleFlash::pulse: into.SpawnPlasmaShot(x, y, angle, c); return;
+        case muzzleFlash::ordinary: into.SpawnMuzzleFlash(x, y, angle, c); return;
+    }
+}
+
+encounterParticles::encounterParticles(int64_t seed) : visual(seed), source(visual), sys(capacity, &source) {}
+
+void encounterParticles::SpawnExplosion(double x, double y, int64_t n, data::Color c) {
+    // The pool stops a burst when it fills; a count past it buys nothing.
+    sys.SpawnExplosion(x, y, fromData(c), int(std::clamp<int64_t>(n, 0, capacity)));
+}
+
+void encounterParticles::SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color c) {
+    spawnMuzzleFlashParticles(sys, kind, x, y, angle, fromData(c));
+}
+
+void encounterParticles::SpawnImpact(double x, double y, data::Color c) { sys.SpawnImpact(x, y, fromData(c)); }
+
+void encounterParticles::ApplyImpulse(double x, double y, double strength, double radius) {
+    if (nextTowers != nullptr) nextTowers->ApplyImpulse(x, y, strength, radius);
+}
+
+void encounterParticles::AccumulateDamage(const Enemy* e, bool crit, bool armored, data::Color c, double dealt) {
+    if (nextTowers != nullptr) nextTowers->AccumulateDamage(e, crit, armored, c, dealt);
+}
+
+void encounterParticles::QueueOverlay(std::string_view id) {
+    if (nextEnemies != nullptr) nextEnemies->QueueOverlay(id);
+}
+
+void encounterParticles::SpawnStatusText(double x, double y, std::string_view word, data::Color c) {
+    if (nextEnemies != nullptr) nextEnemies->SpawnStatusText(x, y, word, c);
+}
+
+}  // namespace hw::gameplay::render

@@ -1,0 +1,62 @@
+#pragma once
+
+// The encounter's particles: the one particle system the towers, the
+// enemies and ARIA burst into. The host owns it and installs it as their
+// effect sinks; the tick ages it; the battlefield draws it at its layer.
+// What is not a particle (floating damage, warp impulses, overlays, status
+// words) goes on to the sinks behind it, when there are any.
+
+#include <cstdint>
+
+#include "internal/render/particles/particles.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/scenes/gameplay/world/kinds.hpp"
+
+namespace hw::gameplay::render {
+
+// One muzzle flash of the given kind into a particle system.
+void spawnMuzzleFlashParticles(particles::System& into, muzzleFlash kind, double x, double y, double angle,
+                               shapes::RGBA c);
+
+class encounterParticles final : public towerEffectSink, public enemyEffectSink, public particleLayer {
+public:
+    static constexpr int capacity = 1000;
+
+    // seed: the visual source's start; the simulation's generator is never touched.
+    explicit encounterParticles(int64_t seed);
+    // The sinks that take what is not a particle; none: dropped.
+    void chain(towerEffectSink* towers, enemyEffectSink* enemies) { nextTowers = towers, nextEnemies = enemies; }
+    void Reseed(int64_t seed) { visual.Seed(seed); }
+
+    const particles::System& system() const { return sys; }
+
+    void SpawnExplosion(double x, double y, int64_t n, data::Color c) override;
+    void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color c) override;
+    void SpawnImpact(double x, double y, data::Color c) override;
+    void ApplyImpulse(double x, double y, double strength, double radius) override;
+    void AccumulateDamage(const Enemy* e, bool crit, bool armored, data::Color c, double dealt) override;
+    void QueueOverlay(std::string_view id) override;
+    void SpawnStatusText(double x, double y, std::string_view word, data::Color c) override;
+
+    void AdvanceParticles(double s) override { sys.Update(s); }
+    void ClearParticles() override { sys.Clear(); }
+    int64_t LiveParticles() const override { return sys.Count(); }
+
+private:
+    struct visualSource final : particles::VisualRandom {
+        Rand* r;
+        explicit visualSource(Rand& r) : r(&r) {}
+        double Float64() override { return r->Float64(); }
+        float Float32() override { return float(r->Float64()); }
+    };
+    Rand visual;
+    visualSource source;
+    particles::System sys;
+    towerEffectSink* nextTowers = nullptr;
+    enemyEffectSink* nextEnemies = nullptr;
+};
+
+}  // namespace hw::gameplay::render

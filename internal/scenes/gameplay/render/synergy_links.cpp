@@ -1,0 +1,44 @@
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+// The lines between the towers of every formed synergy, each pair a soft
+// gradient from one tower's colour to the other's, breathing slowly.
+
+namespace hw::gameplay::render {
+
+void appendSynergyLinkLines(frameCtx& f, shapes::LineBatch& b) {
+    const double o = 0.6 + 0.4 * std::sin(3 * f.t);
+    struct pass {
+        std::uint8_t alpha;
+        double width;
+    };
+    const pass passes[] = {{byteOf(20 * o), 6}, {byteOf(50 * o), 3}, {byteOf(120 * o), 1}};
+    for (const activeSynergy& r : activeSynergies(f.w)) {
+        const auto members = synergyTowers(f.w, r);
+        for (size_t i = 0; i < members.size(); ++i)
+            for (size_t j = i + 1; j < members.size(); ++j) {
+                const Tower *a = members[i], *c = members[j];
+                const auto *da = towerDef(a), *dc = towerDef(c);
+                if (da == nullptr || dc == nullptr) continue;
+                for (const pass& p : passes)
+                    addGradientLine(f, b, fromData(da->Color, p.alpha), fromData(dc->Color, p.alpha), a->Pos.X,
+                                    a->Pos.Y, c->Pos.X, c->Pos.Y, p.width);
+            }
+    }
+}
+
+void drawSynergyLinks(frameCtx& f) {
+    auto& b = *f.r.res.synLineBatch;
+    b.Reset();
+    appendSynergyLinkLines(f, b);
+    if (f.in.coopLinks != nullptr) f.in.coopLinks->appendCoopLinkLines(b, f.t);
+    b.Draw(f.dst);
+    b.Reset();
+}
+
+}  // namespace hw::gameplay::render

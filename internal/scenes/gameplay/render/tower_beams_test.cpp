@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/data/synergies.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/tower_effects.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/render/golden_fixture.hpp"
+#include "internal/scenes/gameplay/render/lane_preview.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+// The tower effects through their shaders and their line forms, the synergy
+// links, the run marks beside the towers and the lane-style sample.
+
+namespace hw::gameplay::render {
+namespace {
+
+using pictures::blankImage;
+
+void expectGolden(const std::string& name, drovik::Image* img) {
+    pictures::expectImageGolden(HW_GOLDEN_DIR, name, img);
+}
+
+towerEffectShaders noShaders() { return {}; }
+
+class TowerBeams : public pictures::pictureTest {
+public:
+    static void SetUpTestSuite() {
+        if (!pictures::startPictureTests()) return;
+        for (auto init : {shapes::InitPlasmaChargeShader, shapes::InitEnergyBeamShader, shapes::InitTeslaBoltShader,
+                          shapes::InitPhaseDisruptShader})
+            (void)init();
+    }
+    static bool shadersCompiled() {
+        const auto s = processTowerEffectShaders();
+        return s.plasma && s.beam && s.bolt && s.disrupt;
+    }
+};
+
+// A beam tower chaining three enemies, a tesla arc over three points and a
+// disruptor on a target.
+struct beamField {
+    World w;
+    Tower beam, tesla, disruptor;
+    std::array<Enemy, 3> enemies;
+
+    beamField() {
+        w.time = 1.5;
+        const geom::Vec2 at[] = {{500, 300}, {600, 360}, {700, 300}};
+        for (size_t i = 0; i < enemies.size(); ++i) {
+            enemies[i].Def = data::GetEnemy("basic");
+            enemies[i].Pos = enemies[i].PrevPos = at[i];
+            enemies[i].HP = enemies[i].MaxHP = 100;
+            w.enemies.push_back(&enemies[i]);
+        }
+        beam.Def = data::GetTower("beam");
+        beam.Pos = {400, 200}, beam.BeamRampTime = 2, beam.Range = 300;
+        beam.Target = {&enemies[0], enemies[0].Generation};
+        beam.ChainTargetCount = 3;
+        for (size_t i = 0; i < 3; ++i) beam.ChainTargets[i] = {&enemies[i], enemies[i].Generation};
+        tesla.Def = data::GetTower("tesla");
+        tesla.Pos = {900, 200}, tesla.Range = 200, tesla.TeslaChainCount = 3;
+        tesla.TeslaChainPositions[0] = {950, 300}, tesla.TeslaChainPositions[1] = {1000, 380};
+        tesla.TeslaChainPositions[2] = {1080, 420};
+        disruptor.Def = data::GetTower("disruptor");
+        disruptor.Pos = {700, 500}, disruptor.Range = 250;
+        disruptor.Target = {&enemies[2], enemies[2].Generation};
+        w.towers = {&beam, &tesla, &disruptor};
+    }
+};
+
+// Each effect draws through its shader when it exists and as lines otherwise, never both.
+TEST_F(TowerBeams, ShaderOrLineForm) {
+    if (!shadersCompiled()) GTEST_SKIP() << "a tower effect shader did not compile";
+    struct tc {
+        const char* name;
+        towerEffectShaders (*source)();
+        int beamLines;
+        uint64_t plasma, bolts;
+    };
+    // Lines: the beam's four and two per chain link, the tesla arc's two per
+    // segment, the disruptor's two.
+    const tc cases[] = {
+        {"line forms", noShaders, 4 + 2 * 2 + 2 * 3 + 2, 0, 0},
+        {"shaders", processTowerEffectShaders, 0, 1, 3},
+    };
+    beamField c;
+    ASSERT_NE(c.beam.Def, nullptr);
+    auto img = blankImage(1280, 720);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        scenePresentation p;
+        frameInputs in;
+        battlefieldRenderer r;
+        r.prepareEncounter(c.w);
+        shapes::SetShaderDrawCounters(&r.shaderDraws);
+        frameCtx f{r, img.get(), c.w, p, in, gameArea{0, 0, 1280, 720}};
+        f.t = c.w.time;
+        f.towerFx = k.source();
+        for (const Tower* tw : c.w.towers) drawTowerEffects(f, *tw, nullptr);
+        EXPECT_EQ(r.res.beamBatch->count, k.beamLines);
+        EXPECT_EQ(r.shaderDraws.plasma, k.plasma);
+        EXPECT_EQ(r.shaderDraws.teslaBolt, k.bolts);
+        shapes::SetShaderDrawCounters(nullptr);
+        if (k.beamLines == 0) continue;
+        // The line forms go into the batches sized before play.
+        r.res.resetTowerPassBatches();
+        hw::testing::AllocationCounter allocs;
+        for (const Tower* tw : c.w.towers) drawTowerEffects(f, *tw, nullptr);
+        EXPECT_EQ(allocs.Count(), 0u);
+    }
+}
+
+// The pass asks the renderer's source for its shaders, falling back to the process's own.
+TEST_F(TowerBeams, PassTakesTheRenderersShaders) {
+    if (!shadersCompiled()) GTEST_SKIP() << "a tower effect shader did not compile";
+    beamField c;
+    scenePresentation p;
+    auto img = blankImage(1280, 720);
+    for (auto source : {noShaders, static_cast<towerEffectShaders (*)()>(nullptr)}) {
+        battlefieldRenderer r;
+        r.towerShaderSource = source;
+        r.drawProductionFrame(img.get(), c.w, p, frameInputs{});
+        EXPECT_EQ(r.shaderDraws.teslaBolt, source == nullptr ? 3u : 0u);
+    }
+}
+
+struct synergyField {
+    World w;
+    std::array<Tower, 4> t;
+    explicit synergyField(const std::vector<std::vector<size_t>>& groups) {
+        const char* ids[] = {"pulse", "slowing", "poison", "missile"};
+        for (size_t i = 0; i < t.size(); ++i) {
+            t[i].Def = data::GetTower(ids[i]);
+            t[i].Pos = {200.0 + 100 * double(i), 300};
+        }
+        auto& st = w.towerSide.synergy;
+        for (const auto& g : groups) {
+            activeSynergy r;
+            r.Def = data::SynergyDefs()[0];
+            r.first = int64_t(st.arena.size()), r.count = int64_t(g.size());
+            for (size_t i : g) st.arena.push_back(&t[i]);
+            st.records.push_back(r);
+        }
+    }
+};
+
+TEST_F(TowerBeams, SynergyLinkLinesPerPair) {
+    struct coopProbe final : coopLinkLayer {
+        void appendCoopLinkLines(shapes::LineBatch& b, double) override { b.Add({255, 0, 0, 255}, 0, 0, 10, 10, 2); }
+    };
+    struct tc {
+        const char* name;
+        std::vector<std::vector<size_t>> groups;
+        int lines;
+    };
+    const tc cases[] = {
+        {"none formed", {}, 0},
+        {"a pair: three lines", {{0, 3}}, 3},
+        {"a trio: three pairs of three", {{0, 1, 2}}, 9},
+        {"a group of four and a pair", {{0, 1, 2, 3}, {1, 3}}, 18 + 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        synergyField c(k.groups);
+        scenePresentation p;
+        frameInputs in;
+        battlefieldRenderer r;
+        r.res.ensureGameplayBatches();
+        frameCtx f{r, nullptr, c.w, p, in, gameArea{}};
+        auto& b = *r.res.synLineBatch;
+        hw::testing::AllocationCounter allocs;
+        appendSynergyLinkLines(f, b);
+        EXPECT_EQ(allocs.Count(), 0u);
+        EXPECT_EQ(b.count, k.lines);
+        // The links breathe: the brightest pass at alpha int(120 (0.6 + 0.4 sin 3t)), here at t = 0.
+        if (k.lines > 0) {
+            EXPECT_FLOAT_EQ(b.vertices[size_t(4 * 2)].ColorA, 72 / 255.f);
+        }
+        b.Reset();
+        // Co-op links join the same batch when two-seat play hands them in.
+        coopProbe coop;
+        in.coopLinks = &coop;
+        auto img = blankImage(64, 64);
+        frameCtx g{r, img.get(), c.w, p, in, gameArea{}};
+        drawSynergyLinks(g);
+        EXPECT_EQ(b.count, 0);
+    }
+}
+
+TEST_F(TowerBeams, SynergyMembersInSlotOrder) {
+    synergyField c({{2, 0, 1}, {3, 1}});
+    const auto all = activeSynergies(c.w);
+    ASSERT_EQ(all.size(), 2u);
+    const auto trio = synergyTowers(c.w, all[0]), pair = synergyTowers(c.w, all[1]);
+    ASSERT_EQ(trio.size(), 3u);
+    EXPECT_EQ(trio[0], &c.t[2]);
+    EXPECT_EQ(trio[2], &c.t[1]);
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(pair[0], &c.t[3]);
+    activeSynergy beyond{nullptr, 5, 2, false};  // a window past the arena holds no towers
+    EXPECT_TRUE(synergyTowers(c.w, beyond).empty());
+}
+
+// Level 8 with simrun's pulse and missile pair (their synergy formed), a beam
+// tower, a tesla and a disruptor beside the route, all through their shaders.
+TEST_F(TowerBeams, RunningLevelWithShadersAndLinks) {
+    if (!shadersCompiled()) GTEST_SKIP() << "a tower effect shader did not compile";
+    headlessEncounter enc;
+    enc.enterCampaign(8, 1, 1, 1);
+    Scene& s = enc.scene;
+    struct placement {
+        const char* id;
+        double x, y;
+    };
+    // The beam, tesla and disruptor beside three legs of the first route.
+    const placement at[] = {{"pulse", 300, 300}, {"missile", 400, 250}, {"beam", 600, 470},
+                            {"tesla", 850, 230},  {"disruptor", 1200, 380}};
+    for (const auto& p : at) {
+        const auto* d = data::GetTower(p.id);
+        ASSERT_NE(d, nullptr) << p.id;
+        ASSERT_NE(placeTowerCore(s, d, 0, p.x, p.y), nullptr) << p.id;
+    }
+    ASSERT_FALSE(activeSynergies(s.world()).empty());
+    bool engaged = false;
+    for (int i = 0; i < 3000 && !engaged; ++i) {
+        ASSERT_TRUE(s.Update().has_value());
+        int live = 0;
+        for (const Tower* tw : s.world().towers) {
+            const std::string_view id = tw->Def->ID;
+            if (id == "beam" || id == "disruptor") live += tw->Target.Live();
+            if (id == "tesla") live += tw->TeslaChainCount > 0;
+        }
+        engaged = live == 3;
+    }
+    ASSERT_TRUE(engaged) << "the beam, tesla and disruptor never engaged together";
+    battlefieldRenderer r;
+    r.prepareEncounter(s.world());
+    auto img = blankImage(1920, 1080);
+    r.drawProductionFrame(img.get(), s.world(), s.presentation(), frameInputs{});
+    EXPECT_GE(r.shaderDraws.plasma, 1u);  // the beam tower's charge, the pulse tower's when it charges
+    EXPECT_GE(r.shaderDraws.teslaBolt, 1u);
+    expectGolden("beams_level8", img.get());
+
+}
+
+// The overture's launched orbitals and momentum bar, two sell auras (one
+// spent) and a convoy-protected boss's ring.
+TEST_F(TowerBeams, RunMarks) {
+    World w;
+    w.time = 2;
+    Tower hero;
+    hero.Def = data::GetTower("hero_overture");
+    ASSERT_NE(hero.Def, nullptr);
+    hero.IsHero = true, hero.Pos = {500, 400}, hero.HeroMomentum = 60, hero.Range = 150;
+    std::array<OrbitalProjectile, 3> orbitals{};
+    std::vector<OrbitalProjectile*> list;
+    const geom::Vec2 at[] = {{600, 330}, {640, 420}, {560, 480}};
+    for (size_t i = 0; i < orbitals.size(); ++i) {
+        auto& o = orbitals[i];
+        o.Launched = i != 2, o.Pos = at[i], o.PrevPos = at[i], o.HasPrevPos = true;
+        o.Vel = {120, -40 + 40 * double(i)}, o.Angle = 0.3 * double(i), o.Age = 0.2;
+        list.push_back(&o);
+    }
+    hero.HeroOrbitProjectiles = &list;
+    w.heroTower = &hero;
+    w.towers = {&hero};
+    Enemy boss;
+    boss.Def = data::GetEnemy("boss_titanx");
+    ASSERT_NE(boss.Def, nullptr);
+    boss.Pos = boss.PrevPos = {1300, 500}, boss.HP = boss.MaxHP = 1000, boss.CoopConvoyProtected = true;
+    w.enemies = {&boss};
+    const sellAura auras[] = {{900, 300, 140, 12, 0.2}, {900, 700, 140, 0, 0.2}, {1100, 700, 100, 0.5, 0.2}};
+    scenePresentation p;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    frameInputs in;
+    in.sellAuras = auras;
+    in.convoy.missionActive = true;
+    auto img = blankImage(1920, 1080);
+    r.drawProductionFrame(img.get(), w, p, in);
+    const auto px = drovik::testgl::pixels(img.get());
+    auto red = [&](int x, int y) { return int(px[size_t(4 * (y * 1920 + x))]); };
+    EXPECT_GT(red(900, 300), red(900, 700));  // a spent aura draws nothing
+    expectGolden("run_marks", img.get());
+}
+
+TEST_F(TowerBeams, LaneStylePreviews) {
+    auto img = blankImage(640, 200);
+    DrawLaneStylePreview(img.get(), 1, 330, 10, 300, 180, 1.2);
+    DrawLaneStylePreview(img.get(), 0, 10, 10, 300, 180, 1.2);
+    const auto before = drovik::testgl::pixels(img.get());
+    DrawLaneStylePreview(img.get(), 0, 0, 0, 109, 180, 1.2);  // too narrow
+    DrawLaneStylePreview(img.get(), 0, 0, 0, 300, 57, 1.2);   // too low
+    DrawLaneStylePreview(nullptr, 0, 0, 0, 300, 180, 1.2);
+    EXPECT_EQ(drovik::testgl::pixels(img.get()), before);
+    expectGolden("lane_preview", img.get());
+}
+
+}  // namespace
+}  // namespace hw::gameplay::render

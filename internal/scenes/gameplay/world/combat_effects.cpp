@@ -1,0 +1,90 @@
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
+
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+
+bool explosionPool::Spawn(data::Color tint, double x, double y, double scale) {
+    size_t at = size;
+    for (size_t i = 0; i < size; ++i) {
+        if (!slots[i].Active) {
+            at = i;
+            break;
+        }
+    }
+    if (at == size) {
+        // All busy: the one furthest along gives way, the lowest index on a tie.
+        at = 0;
+        for (size_t i = 1; i < size; ++i)
+            if (slots[i].Timer > slots[at].Timer) at = i;
+    }
+    slots[at] = explosionEffect{x, y, scale, 0, stripDuration, tint, true};
+    return true;
+}
+
+void explosionPool::Update(double dt) {
+    for (explosionEffect& e : slots) {
+        if (!e.Active) continue;
+        e.Timer += dt;
+        if (e.Timer >= e.Duration) e.Active = false;
+    }
+}
+
+void spawnSplashRing(World& w, data::Color c, double x, double y, double radius) {
+    const splashRing ring{x, y, radius, c, splashRingLife};
+    for (splashRing& r : w.splashRings) {
+        if (r.Timer <= 0) {
+            r = ring;
+            return;
+        }
+    }
+    const int64_t limit = (w.capacityFrozen && w.capacityPlan.SplashRings > 0) ? w.capacityPlan.SplashRings : splashRingLimit;
+    if (int64_t(w.splashRings.size()) >= limit) return;
+    if (w.capacityFrozen && w.splashRings.size() >= w.splashRings.capacity()) return;
+    w.splashRings.push_back(ring);
+}
+
+void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration) {
+    if (int64_t(w.impactEffects.size()) >= impactEffectLiveLimit) return;
+    ImpactEffect* fx = w.acquireImpactEffect();
+    if (fx == nullptr) return;
+    *fx = ImpactEffect{x, y, w.time, duration, radius, c, type};
+    w.impactEffects.push_back(fx);
+}
+
+void updateImpactEffects(World& w) {
+    size_t keep = 0;
+    for (ImpactEffect* fx : w.impactEffects) {
+        // A zero or broken duration counts as finished rather than lingering forever.
+        const double q = fx->Duration > 0 ? (w.time - fx->StartTime) / fx->Duration : 1;
+        if (q < 1) {
+            w.impactEffects[keep++] = fx;
+        } else {
+            w.pools.returnImpactEffect(fx);
+        }
+    }
+    w.impactEffects.resize(keep);
+}
+
+void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2) {
+    if (w.capacityFrozen && (int64_t(w.chainArcs.size()) >= w.capacityPlan.ChainArcs ||
+                             w.chainArcs.size() >= w.chainArcs.capacity()))
+        return;
+    w.chainArcs.push_back(chainArc{x1, y1, x2, y2, chainArcLife, c});
+}
+
+void ageCombatEffects(World& w, double s) {
+    w.explosions.Update(s);
+    // Compacted in place: arcs still above 0 keep their order.
+    size_t keep = 0;
+    for (size_t i = 0; i < w.chainArcs.size(); ++i) {
+        w.chainArcs[i].Timer -= s;
+        if (w.chainArcs[i].Timer > 0) w.chainArcs[keep++] = w.chainArcs[i];
+    }
+    w.chainArcs.resize(keep);
+    updateImpactEffects(w);
+    for (splashRing& r : w.splashRings)
+        if (r.Timer > 0) r.Timer -= s;
+}
+
+}  // namespace hw::gameplay

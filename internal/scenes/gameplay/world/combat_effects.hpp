@@ -1,0 +1,70 @@
+#pragma once
+
+// Short-lived feedback of combat: splash rings, impact effects, chain arcs
+// and explosion flashes. The simulation starts them, the tick ages them and
+// the battlefield draws them; nothing here is read back by play, and none of
+// it draws a random number. Storage is fixed once the encounter is frozen.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "internal/data/ids.hpp"
+
+namespace hw::gameplay {
+
+struct World;
+
+// An expanding ring; a Timer of 0 or less marks a free slot for reuse.
+struct splashRing {
+    double X = 0, Y = 0;
+    double Radius = 0;  // the final radius
+    data::Color Color{};
+    double Timer = 0;  // seconds left
+};
+
+struct chainArc {
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    double Timer = 0;  // seconds left
+    data::Color Color{};
+};
+
+inline constexpr double splashRingLife = 0.25, chainArcLife = 0.2;
+inline constexpr int64_t splashRingLimit = 64, impactEffectLiveLimit = 32;
+// Projectile and barrage blasts flash in white.
+inline constexpr data::Color explosionWhite{255, 255, 255, 255};
+
+struct explosionEffect {
+    double X = 0, Y = 0, Scale = 0;
+    double Timer = 0;  // seconds since start
+    double Duration = 0;
+    data::Color Tint{};
+    bool Active = false;
+};
+
+// 64 flashes held by value. A new one always starts: it takes the first free
+// slot, or replaces the one furthest along.
+struct explosionPool {
+    static constexpr size_t size = 64;
+    std::array<explosionEffect, size> slots{};
+    // How long one flash runs: the explosion strip's duration once the host
+    // has one, else half a second.
+    double stripDuration = 0.5;
+
+    bool Spawn(data::Color tint, double x, double y, double scale);
+    void Update(double dt);
+    void Clear() { slots = {}; }
+};
+
+// Overwrites the first expired ring, else appends while under the limit.
+void spawnSplashRing(World& w, data::Color c, double x, double y, double radius);
+// Type 0 shockwave, 1 toxic pool; at most 32 live, on the encounter clock.
+void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration);
+// Retires the impact effects whose time has run out, keeping the order of the rest.
+void updateImpactEffects(World& w);
+// An arc from one enemy to the next; once frozen, refused at the plan's limit.
+void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2);
+// One tick of the rings, arcs and flashes with the game-speed-scaled step.
+void ageCombatEffects(World& w, double s);
+
+}  // namespace hw::gameplay
