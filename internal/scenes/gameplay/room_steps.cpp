@@ -1,0 +1,17 @@
+// The tick's steps that run in the rooms: the shell names the step and hands
+// the room its handle.
+
+#include "internal/scenes/gameplay/reprise/intro.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+void Scene::captureSnapshot() {
+    traceStep("captureSnapshot");
+    captureRepriseSnapshot(*this);
+    countDownReprise(*this, lastStepS);
+    updateRepriseIntroSlowMo(*this);
+}
+
+}  // namespace hw::gameplay
