@@ -36,6 +36,10 @@ struct ChallengeObjectiveStatus;
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
 class sceneRoomView {
+public:
+    // For the hooks that take the drawing's view.
+    operator sceneView() const;
+
 protected:
     explicit sceneRoomView(const Scene& s);
     explicit sceneRoomView(const sceneView& v);
@@ -118,6 +122,10 @@ protected:
     void mcpEmit(std::string_view kind, std::string_view detail);
     void applyEscalationModifier(int64_t index);
     void makeCrescendoChoice(int64_t answer);
+    void clearRuntimeCombatEntities();
+    void clearRuntimeTowerRoots();
+    void ensureOpeningHeroCurrency();
+    bool onCrescendoOverlayDismissed(std::string_view id);
 };
 
 }  // namespace hw::gameplay

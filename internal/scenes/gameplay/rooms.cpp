@@ -16,6 +16,7 @@ sceneRoomView::sceneRoomView(const Scene& s)
       devPart(&SceneDoor::dev(s)) {}
 sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(static_cast<const Scene&>(v)) {}
 sceneRoom::sceneRoom(Scene& s) : sceneRoomView(s) {}
+sceneRoomView::operator sceneView() const { return *scene; }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return scene->repriseView(); }
 GameState sceneRoomView::State() const { return scene->State(); }
@@ -44,6 +45,10 @@ void sceneRoom::rebuildSpatialGrid() { whole().rebuildSpatialGrid(); }
 void sceneRoom::mcpEmit(std::string_view kind, std::string_view detail) { whole().mcpEmit(kind, detail); }
 void sceneRoom::applyEscalationModifier(int64_t index) { whole().applyEscalationModifier(index); }
 void sceneRoom::makeCrescendoChoice(int64_t answer) { whole().makeCrescendoChoice(answer); }
+void sceneRoom::clearRuntimeCombatEntities() { whole().clearRuntimeCombatEntities(); }
+void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }
+void sceneRoom::ensureOpeningHeroCurrency() { whole().ensureOpeningHeroCurrency(); }
+bool sceneRoom::onCrescendoOverlayDismissed(std::string_view id) { return whole().onCrescendoOverlayDismissed(id); }
 std::vector<ChallengeObjectiveStatus> sceneRoomView::GetChallengeObjectiveStatuses() const {
     return scene->GetChallengeObjectiveStatuses();
 }

@@ -500,7 +500,4 @@ public:
     static const sceneDevHooks& dev(const Scene& s) { return s; }
 };
 
-// A deep copy: every wave's spawn list in fresh storage.
-std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src);
-
 }  // namespace hw::gameplay
