@@ -128,4 +128,39 @@ protected:
     bool onCrescendoOverlayDismissed(std::string_view id);
 };
 
+// The rooms that work on the whole encounter (the companion, replays, the
+// agents) read and change every part.
+class everyPartRoom : public sceneRoom {
+public:
+    using sceneRoom::dev;
+    using sceneRoom::endOfLevel;
+    using sceneRoom::host;
+    using sceneRoom::modes;
+    using sceneRoom::presentation;
+    using sceneRoom::shell;
+    using sceneRoom::waves;
+    using sceneRoom::world;
+
+protected:
+    explicit everyPartRoom(Scene& s) : sceneRoom(s) {}
+    explicit everyPartRoom(const sceneRoom& r) : sceneRoom(r) {}
+};
+
+class everyPartRoomView : public sceneRoomView {
+public:
+    using sceneRoomView::dev;
+    using sceneRoomView::endOfLevel;
+    using sceneRoomView::host;
+    using sceneRoomView::modes;
+    using sceneRoomView::presentation;
+    using sceneRoomView::shell;
+    using sceneRoomView::waves;
+    using sceneRoomView::world;
+
+protected:
+    explicit everyPartRoomView(const Scene& s) : sceneRoomView(s) {}
+    explicit everyPartRoomView(const sceneView& v) : sceneRoomView(v) {}
+    explicit everyPartRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
+};
+
 }  // namespace hw::gameplay

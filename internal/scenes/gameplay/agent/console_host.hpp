@@ -25,18 +25,10 @@ namespace hw::gameplay::agent {
 
 // The agents' handle: every part (they report and steer the whole encounter)
 // and the shell's operations the commands, the stepping and the reports use.
-class agentRoom : public sceneRoom {
+class agentRoom : public everyPartRoom {
 public:
-    agentRoom(Scene& s) : sceneRoom(s) {}  // implicit: the host passes the scene
-    agentRoom(const sceneRoom& r) : sceneRoom(r) {}
-    using sceneRoom::dev;
-    using sceneRoom::endOfLevel;
-    using sceneRoom::host;
-    using sceneRoom::modes;
-    using sceneRoom::presentation;
-    using sceneRoom::shell;
-    using sceneRoom::waves;
-    using sceneRoom::world;
+    agentRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the host passes the scene
+    agentRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
     using sceneRoom::AllChallengeObjectivesMet;
     using sceneRoom::applyEscalationModifier;

@@ -8,18 +8,10 @@
 
 namespace hw::gameplay {
 
-class ariaRoom : public sceneRoom {
+class ariaRoom : public everyPartRoom {
 public:
-    ariaRoom(Scene& s) : sceneRoom(s) {}  // implicit: the shell passes itself
-    ariaRoom(const sceneRoom& r) : sceneRoom(r) {}
-    using sceneRoom::dev;
-    using sceneRoom::endOfLevel;
-    using sceneRoom::host;
-    using sceneRoom::modes;
-    using sceneRoom::presentation;
-    using sceneRoom::shell;
-    using sceneRoom::waves;
-    using sceneRoom::world;
+    ariaRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
+    ariaRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
     using sceneRoom::clearRuntimeCombatEntities;
     using sceneRoom::clearRuntimeTowerRoots;
@@ -32,20 +24,11 @@ public:
 };
 
 // The same, read-only: the highlights, banners and copy the drawing asks for.
-class ariaRoomView : public sceneRoomView {
+class ariaRoomView : public everyPartRoomView {
 public:
-    ariaRoomView(const Scene& s) : sceneRoomView(s) {}  // implicit, like the room
-    ariaRoomView(const sceneView& v) : sceneRoomView(v) {}
-    ariaRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
-    using sceneRoomView::dev;
-    using sceneRoomView::endOfLevel;
-    using sceneRoomView::host;
-    using sceneRoomView::modes;
-    using sceneRoomView::presentation;
-    using sceneRoomView::shell;
-    using sceneRoomView::waves;
-    using sceneRoomView::world;
-
+    ariaRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the room
+    ariaRoomView(const sceneView& v) : everyPartRoomView(v) {}
+    ariaRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
 };
 
 }  // namespace hw::gameplay

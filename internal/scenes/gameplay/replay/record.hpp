@@ -20,18 +20,10 @@ class Scene;
 
 // The replay room's handle: the parts recording and playback keep and read,
 // and the shell's commands a played-back action runs.
-class replayRoom : public sceneRoom {
+class replayRoom : public everyPartRoom {
 public:
-    replayRoom(Scene& s) : sceneRoom(s) {}  // implicit: the shell passes itself
-    replayRoom(const sceneRoom& r) : sceneRoom(r) {}
-    using sceneRoom::dev;
-    using sceneRoom::endOfLevel;
-    using sceneRoom::host;
-    using sceneRoom::modes;
-    using sceneRoom::presentation;
-    using sceneRoom::shell;
-    using sceneRoom::waves;
-    using sceneRoom::world;
+    replayRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
+    replayRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
     using sceneRoom::modifiedTowerCost;
     using sceneRoom::refreshTowerRosterSelection;
@@ -45,19 +37,11 @@ public:
 };
 
 // The same, read-only: the file's header and summary, the overlay's figures.
-class replayRoomView : public sceneRoomView {
+class replayRoomView : public everyPartRoomView {
 public:
-    replayRoomView(const Scene& s) : sceneRoomView(s) {}  // implicit, like the room
-    replayRoomView(const sceneView& v) : sceneRoomView(v) {}
-    replayRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
-    using sceneRoomView::dev;
-    using sceneRoomView::endOfLevel;
-    using sceneRoomView::host;
-    using sceneRoomView::modes;
-    using sceneRoomView::presentation;
-    using sceneRoomView::shell;
-    using sceneRoomView::waves;
-    using sceneRoomView::world;
+    replayRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the room
+    replayRoomView(const sceneView& v) : everyPartRoomView(v) {}
+    replayRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
     using sceneRoomView::modifiedTowerCost;
     using sceneRoomView::validAllowedSimSpeed;
 };
