@@ -163,7 +163,7 @@ public:
     void SetEffectSinks(towerEffectSink* towers, enemyEffectSink* foes, particleLayer* shown) {
         towerSide.effects = towers, enemySide.effects = foes, particles = shown;
     }
-    int64_t LiveParticles() const { return particles != nullptr ? particles->LiveParticles() : 0; }
+    using scenePresentation::LiveParticles;
     // The explosion strip's duration, once the host has baked one.
     void SetExplosionStripDuration(double d) { explosions.stripDuration = d > 0 ? d : 0.5; }
     void SetPresentationStorage(const presentationStorage* p) { presentationStore = p; }
@@ -509,8 +509,5 @@ public:
     static towerPlacementHooks& placementHooks(Scene& s) { return s.outlet; }
     static const sceneDevHooks& dev(const Scene& s) { return s; }
 };
-
-// A deep copy: every wave's spawn list in fresh storage.
-std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src);
 
 }  // namespace hw::gameplay

@@ -36,4 +36,7 @@ struct waveManager {
     bool pendingWaveClear = false;
 };
 
+// A deep copy: every wave's spawn list in fresh storage.
+std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src);
+
 }  // namespace hw::gameplay

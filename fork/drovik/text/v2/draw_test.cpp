@@ -5,7 +5,7 @@
 
 #include "fork/drovik/text/v2/face.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
-#include "internal/core/assets.hpp"
+#include "fork/drovik/testdata/testdata.hpp"
 
 namespace drovik::text {
 namespace {
@@ -17,7 +17,7 @@ public:
     void SetUp() override {
         auto& s = testgl::start();
         if (!s.failure.empty()) GTEST_SKIP() << s.failure;
-        auto bytes = hw::assets::Get("fonts/Orbitron-Regular.ttf");
+        auto bytes = drovik::testdata::Get("fonts/Orbitron-Regular.ttf");
         ASSERT_FALSE(bytes.empty());
         auto src = NewFlowTextFaceSource({bytes.data(), bytes.size()});
         ASSERT_TRUE(src.has_value()) << src.error().Message();

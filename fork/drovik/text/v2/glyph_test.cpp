@@ -10,7 +10,7 @@
 
 #include "fork/drovik/text/v2/face.hpp"
 #include "fork/drovik/text/v2/variable_font_test.hpp"
-#include "internal/core/assets.hpp"
+#include "fork/drovik/testdata/testdata.hpp"
 
 namespace drovik::text {
 namespace {
@@ -103,7 +103,7 @@ struct reference {
 };
 
 std::shared_ptr<FlowTextFaceSource> embeddedFont() {
-    auto bytes = hw::assets::Get("fonts/Orbitron-Regular.ttf");
+    auto bytes = drovik::testdata::Get("fonts/Orbitron-Regular.ttf");
     auto s = NewFlowTextFaceSource({bytes.data(), bytes.size()});
     return s ? *s : nullptr;
 }

@@ -10,7 +10,7 @@
 #include "fork/drovik/text/v2/variable_font_test.hpp"
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
-#include "internal/core/assets.hpp"
+#include "fork/drovik/testdata/testdata.hpp"
 
 namespace drovik::text {
 namespace {
@@ -206,7 +206,7 @@ class FontTest : public TickFixture {
 protected:
     void SetUp() override {
         TickFixture::SetUp();
-        auto bytes = hw::assets::Get("fonts/Orbitron-Regular.ttf");
+        auto bytes = drovik::testdata::Get("fonts/Orbitron-Regular.ttf");
         ASSERT_FALSE(bytes.empty());
         auto s = NewFlowTextFaceSource({bytes.data(), bytes.size()});
         ASSERT_TRUE(s.has_value()) << s.error().Message();

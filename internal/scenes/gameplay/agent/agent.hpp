@@ -19,7 +19,7 @@
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -88,13 +88,13 @@ class Agent : public devbridge::GameplayAgent,
 public:
     // enter runs the scene's entry at once for the console's launches; the
     // scene's own OnEnter when none is given.
-    explicit Agent(Scene& s, std::function<void()> enter = {})
-        : s(s), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([&s] { s.OnEnter(); })) {
-        SceneDoor::world(s).workers.stallSnapshot = this;  // the worker stall report's line
+    explicit Agent(Scene& encounter, std::function<void()> enter = {})
+        : s(encounter), consoleHost(&encounter, enter ? std::move(enter) : std::function<void()>([this] { s.OnEnter(); })) {
+        s.world().workers.stallSnapshot = this;  // the worker stall report's line
         setShowcaseOverrideSource(s, &overrideFile);
     }
     ~Agent() override {
-        auto& w = SceneDoor::world(s).workers;
+        auto& w = s.world().workers;
         if (w.stallSnapshot == this) w.stallSnapshot = nullptr;
         setShowcaseOverrideSource(s, nullptr);
     }
@@ -182,7 +182,7 @@ private:
     bool upgradable(const Tower& t) const;
     void resetLeftovers();
 
-    Scene& s;
+    agentRoom s;
     agent::DevConsoleHost consoleHost;
     agent::showcaseOverrideFileSource overrideFile;
     bool hermetic = false;

@@ -57,9 +57,9 @@ json gridJSON(const char* name, const spatial::SpatialGrid* g) {
 }  // namespace
 
 
-json capacitySnapshot(Scene& s) {
-    auto& freeze = SceneDoor::shell(s).capacityFreeze;
-    const World& w = SceneDoor::world(s);
+json capacitySnapshot(agentRoom s) {
+    auto& freeze = s.shell().capacityFreeze;
+    const World& w = s.world();
     if (freeze.armed) freeze.observe(s);
     json doc;
     doc["armed"] = freeze.armed;

@@ -60,7 +60,7 @@ std::string typeOf(const Tower* t) {
 replay::Action Agent::newAction(int64_t type, uint32_t towerID) const {
     replay::Action a;
     a.Type = replay::ActionType(type);
-    a.PlayerID = replay::PlayerID(SceneDoor::modes(s).localPlayerID);
+    a.PlayerID = replay::PlayerID(s.modes().localPlayerID);
     a.TowerID = towerID;
     return a;
 }
@@ -78,7 +78,7 @@ static geom::Vec2 agentPoint(double x, double y) {
 
 Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     const data::TowerDef* def = data::GetTower(towerID);
     if (def == nullptr) {
         std::vector<std::string> ids;
@@ -87,8 +87,8 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     }
     geom::Vec2 p = agentPoint(x, y);
     if (w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze) p = snapToMazeGrid(w, p.X, p.Y);
-    const auto& roster = SceneDoor::modes(s).sel.cachedUnlocked;
-    if (!SceneDoor::dev(s).devConsolePerfTest) {
+    const auto& roster = s.modes().sel.cachedUnlocked;
+    if (!s.dev().devConsolePerfTest) {
         if (guidedPlacementAt(s, def, p.X, p.Y) == guidedPlacement::locked)
             return fail("placement is blocked right now (tutorial or showcase gate) — advance the overlay first");
         if (missileTutorialBlocksPlacement(s, p.X, p.Y))
@@ -113,7 +113,7 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     if (w.currency < cost) return fail(Sprintf("insufficient credits: %s costs %d, have %d", towerID, cost, w.currency));
     size_t before = w.towers.size();
     // A perf-test run places what the roster would refuse: the roster is widened for this one call.
-    auto& sel = SceneDoor::modes(s).sel;
+    auto& sel = s.modes().sel;
     bool widened = false;
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end()) {
         sel.cachedUnlocked.push_back(def->ID);
@@ -132,7 +132,7 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
 
 Text Agent::MCPUpgradeTower(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d (see get_state for placed towers)", id));
     if (!upgradable(*t))
@@ -153,7 +153,7 @@ Text Agent::MCPUpgradeTower(uint32_t id) {
 
 Text Agent::MCPSellTower(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d (see get_state for placed towers)", id));
     int64_t value = towerSellValue(w, t);
@@ -165,12 +165,12 @@ Text Agent::MCPSellTower(uint32_t id) {
 
 Text Agent::MCPStartWave() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    World& w = SceneDoor::world(s);
-    auto& waves = SceneDoor::waves(s);
+    World& w = s.world();
+    auto& waves = s.waves();
     GameState st = s.State();
     if (st != StatePlaying && st != StateWaveComplete)
         return fail(Sprintf("cannot start a wave in state %q", GameStateName(st)));
-    int64_t step = SceneDoor::modes(s).tutorial.step;
+    int64_t step = s.modes().tutorial.step;
     if (w.gameMode == ModeHeroShowcase || (w.gameMode == ModeTutorial && step != 11 && step < 14))
         return fail("tutorial is currently blocking early wave sends");
     if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
@@ -212,9 +212,9 @@ Text Agent::MCPAriaTarget(double x, double y) {
 
 Text Agent::MCPActivateReprise() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    const auto& host = SceneDoor::host(s);
+    const auto& host = s.host();
     if (host.reprise == nullptr) return fail("Reprise is not available in this mode");
-    if (SceneDoor::world(s).crescendoActive)
+    if (s.world().crescendoActive)
         return fail("Reprise is auto-fired during the crescendo — manual activation is blocked");
     if (host.reprise->IsRewinding()) return fail("a Reprise rewind is already running");
     return fail("no Reprise uses remaining");
@@ -222,12 +222,12 @@ Text Agent::MCPActivateReprise() {
 
 Text Agent::MCPCycleTowerMode(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
     if (t->AvailableModeCount < 2) return fail(Sprintf("%s (id %d) has no alternate modes unlocked", typeOf(t), id));
     if (t->Reconfiguring) return fail(Sprintf("%s (id %d) is already reconfiguring", typeOf(t), id));
-    cycleTowerModeForPlayer(w, uint8_t(SceneDoor::modes(s).localPlayerID), t);
+    cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
     record(actCycleMode, id);
     if (t->Reconfiguring)
         return Sprintf("%s (id %d) reconfiguring to mode %d (takes 1.5s game time)", typeOf(t), id, t->ReconfigureToMode);
@@ -261,7 +261,7 @@ Text Agent::MCPSetTargeting(uint32_t id, const std::string& mode, int64_t filter
 
 Text Agent::MCPSetPaused(bool paused) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    auto& shell = SceneDoor::shell(s);
+    auto& shell = s.shell();
     GameState st = shell.state;
     if (paused) {
         if (st == StatePaused) return std::string("already paused (game state)");
@@ -281,7 +281,7 @@ Text Agent::MCPSetPaused(bool paused) {
 
 Text Agent::MCPPressContinue() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    SceneDoor::dev(s).mcpPressContinue = true;
+    s.dev().mcpPressContinue = true;
     if (overlayBlocking())
         return std::string("continue pressed — blocking transmission will advance on the next tick (step ~30 ticks, "
                            "then check overlay_blocking; press again if still shown)");
@@ -291,7 +291,7 @@ Text Agent::MCPPressContinue() {
 
 Text Agent::MCPActivateUltimate(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
     if (!t->UltUnlocked)
@@ -306,7 +306,7 @@ Text Agent::MCPActivateUltimate(uint32_t id) {
 
 Text Agent::MCPUndoTower() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     const undoRecord& u = w.towerSide.undo;
     if (u.tower == nullptr) return fail("nothing to undo — no recent tower placement");
     if (w.time - u.placedTime >= 3) return fail(Sprintf("undo window expired (%.0fs after placement)", 3.0));
@@ -331,25 +331,25 @@ Text Agent::MCPShowTransmission(const std::string& id, const std::string& textOv
         if (!sp && !in) ++words;
         in = !sp;
     }
-    if (auto* q = SceneDoor::host(s).ariaOverlay) q->QueueOverlay(tr->ID, body, int64_t(tr->Emotion));
+    if (auto* q = s.host().ariaOverlay) q->QueueOverlay(tr->ID, body, int64_t(tr->Emotion));
     return Sprintf("transmission %q staged and fully revealed (%d words)", tr->ID, words);
 }
 
 std::string Agent::MCPSetFrozen(bool frozen) {
-    SceneDoor::world(s).mcpFrozen = frozen;
+    s.world().mcpFrozen = frozen;
     return frozen ? "simulation frozen — rendering continues; advance with step_ticks / advance_until"
                   : "simulation resumed (realtime)";
 }
 
 std::string Agent::MCPSetCleanCapture(bool on) {
-    SceneDoor::dev(s).mcpCleanCapture = on;
+    s.dev().mcpCleanCapture = on;
     return on ? "clean capture enabled — narrative/tutorial gates auto-advance; HUD, waveform, combat, and VFX remain "
                 "visible"
               : "clean capture disabled — normal narrative and tutorial presentation restored";
 }
 
 std::string Agent::MCPSetCaptureMode(bool on) {
-    SceneDoor::dev(s).mcpCaptureMode = on;
+    s.dev().mcpCaptureMode = on;
     return on ? "capture mode enabled — focus loss will not auto-pause; transient support alerts are hidden"
               : "capture mode disabled — normal focus-loss auto-pause restored";
 }

@@ -15,7 +15,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 
@@ -178,7 +178,7 @@ showcaseOverrideFile loadShowcaseOverrides() {
 
 devconsole::TowerHit DevConsoleHost::HitTestTower(double x, double y) {
     if (scene == nullptr) return {};
-    const auto& towers = SceneDoor::world(*scene).towers;
+    const auto& towers = room().world().towers;
     for (size_t i = towers.size(); i-- > 0;) {
         const Tower* t = towers[i];
         const data::TowerDef* d = defOf(t);
@@ -191,7 +191,7 @@ devconsole::TowerHit DevConsoleHost::HitTestTower(double x, double y) {
 
 void DevConsoleHost::SetTowerPos(devconsole::TowerHandle h, double x, double y) {
     if (scene == nullptr) return;
-    World& w = SceneDoor::world(*scene);
+    World& w = room().world();
     for (Tower* t : w.towers)
         if (defOf(t) != nullptr && int64_t(t->ID) == h) {
             t->Pos = {x, y};
@@ -202,24 +202,24 @@ void DevConsoleHost::SetTowerPos(devconsole::TowerHandle h, double x, double y) 
 
 std::string DevConsoleHost::TowerLabelFor(devconsole::TowerHandle h) {
     if (scene == nullptr) return {};
-    for (const Tower* t : SceneDoor::world(*scene).towers)
+    for (const Tower* t : room().world().towers)
         if (t != nullptr && int64_t(t->ID) == h) return defOf(t) != nullptr ? defOf(t)->ID : std::string();
     return {};
 }
 
 bool DevConsoleHost::DeleteTowerAtIndex(int64_t i) {
     if (scene == nullptr) return false;
-    World& w = SceneDoor::world(*scene);
+    World& w = room().world();
     if (i < 0 || i >= int64_t(w.towers.size())) return false;
     if (w.heroTower == w.towers[size_t(i)]) w.heroTower = nullptr;
-    scene->removeRuntimeTowerAt(i);
+    room().removeRuntimeTowerAt(i);
     recalculateSynergies(w);
     return true;
 }
 
 bool DevConsoleHost::DeleteTower(devconsole::TowerHandle h) {
     if (scene == nullptr) return false;
-    const auto& towers = SceneDoor::world(*scene).towers;
+    const auto& towers = room().world().towers;
     for (size_t i = 0; i < towers.size(); ++i)
         if (defOf(towers[i]) != nullptr && int64_t(towers[i]->ID) == h) return DeleteTowerAtIndex(int64_t(i));
     return false;
@@ -228,7 +228,7 @@ bool DevConsoleHost::DeleteTower(devconsole::TowerHandle h) {
 std::vector<devconsole::TowerEntry> DevConsoleHost::EnumerateTowers() {
     std::vector<devconsole::TowerEntry> out;
     if (scene == nullptr) return out;
-    const auto& towers = SceneDoor::world(*scene).towers;
+    const auto& towers = room().world().towers;
     for (size_t i = 0; i < towers.size(); ++i)
         if (const data::TowerDef* d = defOf(towers[i]))
             out.push_back({d->ID, towers[i]->Pos.X, towers[i]->Pos.Y, int64_t(i)});
@@ -236,18 +236,18 @@ std::vector<devconsole::TowerEntry> DevConsoleHost::EnumerateTowers() {
 }
 
 std::pair<double, double> DevConsoleHost::CursorPos() {
-    if (scene == nullptr || SceneDoor::host(*scene).input == nullptr) return {0, 0};
-    return SceneDoor::host(*scene).input->PointerPosition();
+    if (scene == nullptr || room().host().input == nullptr) return {0, 0};
+    return room().host().input->PointerPosition();
 }
 
 void DevConsoleHost::SetEditMode(bool on) {
-    if (scene != nullptr) SceneDoor::dev(*scene).devEditPaused = on;
+    if (scene != nullptr) room().dev().devEditPaused = on;
 }
 
 std::string DevConsoleHost::LayoutKey() {
     if (towerShowcase) return "showcase_" + towerShowcase->TowerID;
     if (scene == nullptr) return {};
-    GameMode m = SceneDoor::world(*scene).gameMode;
+    GameMode m = room().world().gameMode;
     if (m == ModeTutorial) return "tutorial";
     if (m == ModeHeroShowcase) return "hero_showcase";
     return {};
@@ -282,16 +282,16 @@ std::vector<devconsole::TutorialEntry> DevConsoleHost::AvailableChallenges() {
 
 Result<void> DevConsoleHost::LaunchTutorial() {
     if (scene == nullptr) return Fail(unavailable());
-    scene->SetMode(ModeTutorial);
-    scene->SetLevel(1);
+    room().SetMode(ModeTutorial);
+    room().SetLevel(1);
     enter();
     return Ok();
 }
 
 Result<void> DevConsoleHost::LaunchHeroShowcase() {
     if (scene == nullptr) return Fail(unavailable());
-    scene->SetMode(ModeHeroShowcase);
-    scene->SetLevel(1);
+    room().SetMode(ModeHeroShowcase);
+    room().SetLevel(1);
     enter();
     return Ok();
 }
@@ -306,8 +306,8 @@ Result<void> DevConsoleHost::LaunchTowerShowcase(const std::string& towerID) {
     }
     const data::TowerDef* d = data::GetTower(towerID);
     int64_t level = d != nullptr && d->UnlockLevel > 0 ? d->UnlockLevel : 1;
-    scene->SetMode(ModeCampaign);
-    scene->SetLevel(level);
+    room().SetMode(ModeCampaign);
+    room().SetLevel(level);
     devConsoleForcedShowcase = std::move(def);
     forceTowerShowcase(*scene, *devConsoleForcedShowcase);
     enter();
@@ -329,21 +329,21 @@ Result<void> DevConsoleHost::LaunchChallenge(const std::string& id) {
         if (!c->Description.empty()) def.Description = c->Description;
         if (!c->AriaText.empty()) def.AriaText = c->AriaText;
     }
-    scene->SetMode(ModeChallenge);
-    SceneDoor::modes(*scene).challenge.def = std::move(def);
-    scene->SetLevel(found->AfterLevel > 0 ? found->AfterLevel : 1);
+    room().SetMode(ModeChallenge);
+    room().modes().challenge.def = std::move(def);
+    room().SetLevel(found->AfterLevel > 0 ? found->AfterLevel : 1);
     enter();
     return Ok();
 }
 
 Result<void> DevConsoleHost::LaunchEndlessAtWave(int64_t wave) {
     if (scene == nullptr) return Fail(unavailable());
-    scene->SetMode(ModeEndless);
-    scene->SetLevel(1);
-    auto& dev = SceneDoor::dev(*scene);
+    room().SetMode(ModeEndless);
+    room().SetLevel(1);
+    auto& dev = room().dev();
     dev.devStartWave = wave > 0 ? wave : 1;
     dev.perfTestPending = true;
-    auto& modes = SceneDoor::modes(*scene);
+    auto& modes = room().modes();
     modes.rogue = {};
     modes.gauntletDef.reset();
     modes.gauntletLevelIndex = 0;
@@ -354,8 +354,8 @@ Result<void> DevConsoleHost::LaunchEndlessAtWave(int64_t wave) {
 
 Result<void> DevConsoleHost::Restart() {
     if (scene == nullptr) return Fail(unavailable());
-    SceneDoor::dev(*scene).devEditPaused = false;
-    auto* engine = SceneDoor::host(*scene).engine;
+    room().dev().devEditPaused = false;
+    auto* engine = room().host().engine;
     if (towerShowcase) {
         devConsoleForcedShowcase = towerShowcase;
         forceTowerShowcase(*scene, *towerShowcase);
@@ -363,7 +363,7 @@ Result<void> DevConsoleHost::Restart() {
         enter();
         return Ok();
     }
-    GameMode m = SceneDoor::world(*scene).gameMode;
+    GameMode m = room().world().gameMode;
     if (m == ModeTutorial || m == ModeChallenge || m == ModeHeroShowcase) {
         if (engine != nullptr) engine->TrimGraphicsMemory();
         enter();
@@ -387,7 +387,7 @@ devconsole::SavedLayout DevConsoleHost::devConsoleSavePositions() {
     std::vector<showcaseOverrideEntry> list;
     bool primaryTaken = false;
     int64_t support = 0;
-    for (const Tower* t : SceneDoor::world(*scene).towers) {
+    for (const Tower* t : room().world().towers) {
         const data::TowerDef* d = defOf(t);
         if (d == nullptr) continue;
         std::string role;

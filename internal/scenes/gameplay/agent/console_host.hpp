@@ -15,12 +15,44 @@
 #include "internal/data/tower_showcase.hpp"
 #include "internal/devserver/console/console.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay {
 class Scene;
 }
 
 namespace hw::gameplay::agent {
+
+// The agents' handle: every part (they report and steer the whole encounter)
+// and the shell's operations the commands, the stepping and the reports use.
+class agentRoom : public everyPartRoom {
+public:
+    agentRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the host passes the scene
+    agentRoom(const sceneRoom& r) : everyPartRoom(r) {}
+
+    using sceneRoom::AllChallengeObjectivesMet;
+    using sceneRoom::applyEscalationModifier;
+    using sceneRoom::canSpawnNextWave;
+    using sceneRoom::CapacityFrozen;
+    using sceneRoom::CapacityPlan;
+    using sceneRoom::GameSpeed;
+    using sceneRoom::GetChallengeObjectiveStatuses;
+    using sceneRoom::hasMoreWavesToSpawn;
+    using sceneRoom::makeCrescendoChoice;
+    using sceneRoom::maxAllowedGameSpeedIndex;
+    using sceneRoom::mcpEmit;
+    using sceneRoom::modifiedTowerCost;
+    using sceneRoom::OnEnter;
+    using sceneRoom::removeRuntimeTowerAt;
+    using sceneRoom::repriseView;
+    using sceneRoom::SetCustomLevel;
+    using sceneRoom::SetDifficulty;
+    using sceneRoom::SetLevel;
+    using sceneRoom::SetMode;
+    using sceneRoom::setGameSpeedIndex;
+    using sceneRoom::State;
+    using sceneRoom::updatePlaying;
+};
 
 struct showcaseOverrideEntry {
     std::string TowerID;
@@ -84,6 +116,8 @@ public:
     devconsole::SavedLayout devConsoleSavePositions();
 
 private:
+    agentRoom room() const { return *scene; }
+
     Scene* scene;
     std::function<void()> enter;
 };

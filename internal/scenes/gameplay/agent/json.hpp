@@ -24,13 +24,11 @@ std::string encodeOrError(const json& doc);
 
 }  // namespace hw::gameplay::agent
 
-namespace hw::gameplay {
-class Scene;
-}
-
 namespace hw::gameplay::agent {
 
+class agentRoom;
+
 // The capacity freeze's report; takes one check of an armed freeze.
-json capacitySnapshot(Scene& s);
+json capacitySnapshot(agentRoom s);
 
 }  // namespace hw::gameplay::agent

@@ -90,8 +90,8 @@ std::string_view difficultyLabel(int64_t tier) {
 int64_t digestRound(double v) { return int64_t(std::round(v * 100)); }
 
 std::string Agent::mcpDigestRows() const {
-    const World& w = SceneDoor::world(s);
-    const auto& waves = SceneDoor::waves(s);
+    const World& w = s.world();
+    const auto& waves = s.waves();
     std::string out = Sprintf("t%d c%d l%d s%d w%d st%d e%d p%d tw%d;\n", w.replayTick, w.currency, w.lives, w.score,
                               waves.waveMgr.WaveNumber, s.State(), w.enemies.size(), w.projectiles.size(),
                               w.towers.size());
@@ -115,14 +115,14 @@ std::string Agent::mcpDigestRows() const {
 }
 
 void Agent::AppendDebugSnapshot(std::string& out) {
-    const World& w = SceneDoor::world(s);
-    const auto& waves = SceneDoor::waves(s);
+    const World& w = s.world();
+    const auto& waves = s.waves();
     AppendSprintf(out,
                   "stage=%d mode=%s state=%d wave=%d/%d active_waves=%d lives=%d currency=%d towers=%d enemies=%d "
                   "projectiles=%d particles=%d workers=%t/%d frame=%d boss=%t",
                   w.levelNum, GameModeName(w.gameMode), s.State(), waves.waveMgr.WaveNumber, waves.waves.size(),
                   waves.waveMgr.activeCount, w.lives, w.currency, w.towers.size(), w.enemies.size(),
-                  w.projectiles.size(), s.LiveParticles(), w.workers.running, w.workers.count, w.perf.frames, w.bossActive != nullptr);
+                  w.projectiles.size(), s.presentation().LiveParticles(), w.workers.running, w.workers.count, w.perf.frames, w.bossActive != nullptr);
 }
 
 std::string Agent::DebugSnapshot() {
@@ -141,7 +141,7 @@ std::string Agent::MCPStateDigest() {
 }
 
 std::string Agent::MCPArmReplay(const std::vector<std::uint8_t>& replayFile) {
-    auto& dev = SceneDoor::dev(s);
+    auto& dev = s.dev();
     dev.mcpPendingReplayData = replayFile;
     dev.mcpStartFrozenPending = true;
     dev.perfTestPending = true;
@@ -154,7 +154,7 @@ std::string Agent::MCPReplayStatusJSON() {
     bool canonical = game::FloatKernel() == game::canonicalFloatKernel;
     if (replay == nullptr || !replay->Playing())
         return R"({"replay_mode":false,"note":"no replay is playing — use load_replay"})";
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     GameState st = s.State();
     bool terminal = st == StateVictory || st == StateDefeat;
     int64_t next = replay->NextIndex(), total = replay->RecordCount();
@@ -205,7 +205,7 @@ std::string Agent::MCPReplayStatusJSON() {
             };
             compare("victory", sum->Victory ? 1 : 0, st == StateVictory ? 1 : 0);
             compare("score", sum->Score, w.score);
-            compare("waves_completed", sum->WavesCompleted, SceneDoor::waves(s).waveMgr.WaveNumber);
+            compare("waves_completed", sum->WavesCompleted, s.waves().waveMgr.WaveNumber);
             compare("enemies_killed", sum->EnemiesKilled, w.enemiesKilled);
             compare("final_lives", sum->FinalLives, w.lives);
             compare("final_currency", sum->FinalCurrency, w.currency);

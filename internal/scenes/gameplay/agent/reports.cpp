@@ -48,8 +48,8 @@ void keepNewest(std::vector<T>& kept, int64_t max, int64_t limit) {
 }  // namespace
 
 std::string Agent::MCPEventsJSON(int64_t sinceTick, int64_t afterSeq, int64_t max, bool includeSFX) {
-    const auto& dev = SceneDoor::dev(s);
-    const World& w = SceneDoor::world(s);
+    const auto& dev = s.dev();
+    const World& w = s.world();
     bool dropped = false;
     std::vector<const mcpEvent*> out;
     // Oldest to newest: a full ring starts at its head.
@@ -90,9 +90,9 @@ std::string Agent::MCPPlacementMapJSON(double cellSize) {
     double ax = double(l.GameAreaX), ay = double(l.GameAreaY), aw = double(l.GameAreaW), ah = double(l.GameAreaH);
     int64_t cols = int64_t(aw / cellSize), rows = int64_t(ah / cellSize);
     if (cols <= 0 || rows <= 0) return R"({"error":"build area smaller than cell size"})";
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     bool maze = w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze;
-    uint8_t seat = uint8_t(SceneDoor::modes(s).localPlayerID);
+    uint8_t seat = uint8_t(s.modes().localPlayerID);
     json grid = json::array();
     int64_t valid = 0;
     for (int64_t r = 0; r < rows; ++r) {
@@ -122,8 +122,8 @@ std::string Agent::MCPPlacementMapJSON(double cellSize) {
 }
 
 std::string Agent::MCPPerfJSON() {
-    const World& w = SceneDoor::world(s);
-    auto* engine = SceneDoor::host(s).engine;
+    const World& w = s.world();
+    auto* engine = s.host().engine;
     runtimeMemorySample mem = readRuntimeMemorySample();
     auto now = std::chrono::system_clock::now();
     const auto& base = w.perf.memoryBase;
@@ -159,12 +159,12 @@ std::string Agent::MCPPerfJSON() {
 }
 
 Text Agent::MCPExportReplay(const std::string& filename) {
-    const sceneShellState& sh = SceneDoor::shell(s);
+    const sceneShellState& sh = s.shell();
     if (!sh.recorder) return Fail(Error("no replay recording active in this match"));
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     replay::Summary sum;
     sum.Score = w.score;
-    sum.WavesCompleted = SceneDoor::waves(s).waveMgr.WaveNumber;
+    sum.WavesCompleted = s.waves().waveMgr.WaveNumber;
     sum.EnemiesKilled = w.enemiesKilled;
     sum.LivesRemaining = w.lives;
     sum.FinalLives = w.lives;
@@ -279,7 +279,7 @@ Text Agent::MCPInspectTowerJSON(uint32_t id) {
 
 Text Agent::MCPInspectEnemyJSON(uint64_t id) {
     const Enemy* e = nullptr;
-    for (const Enemy* x : SceneDoor::world(s).enemies)
+    for (const Enemy* x : s.world().enemies)
         if (x->Generation == id) {
             e = x;
             break;

@@ -116,13 +116,13 @@ Text Agent::MCPLoadScenario(const std::string& id, int64_t seed, bool startFroze
     s.SetMode(ModeCustom);
     s.SetLevel(sc->BaseLevel);
     s.SetCustomLevel(data::GetLevel(layoutLevel), sc->Waves);
-    auto& custom = SceneDoor::modes(s).custom;
+    auto& custom = s.modes().custom;
     custom.maxUpgrade = 3;
     custom.maxSkillTier = 5;
     custom.allowedSkills.clear();
     for (const auto& [tower, skills] : sc->AllowedSkills) custom.allowedSkills.emplace(tower, skills);
     s.SetDifficulty(1);
-    auto& dev = SceneDoor::dev(s);
+    auto& dev = s.dev();
     dev.mcpForcedSeed = seed;
     dev.perfTestPending = true;
     dev.mcpStartFrozenPending = startFrozen;
@@ -139,7 +139,7 @@ Text Agent::MCPLoadScenario(const std::string& id, int64_t seed, bool startFroze
 
 Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    auto& modes = SceneDoor::modes(s);
+    auto& modes = s.modes();
     if (id == "aria_transmission") return MCPPressContinue();
     if (id == "crescendo_choice") {
         if (!modes.crescendo.choiceUI) return fail("no crescendo choice is active");
@@ -164,13 +164,13 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         return fail(Sprintf("unknown escalation choice %q — get_state blockers lists the options (or use '1'-'3')", choice));
     }
     if (id == "enemy_intro") {
-        auto& intro = SceneDoor::world(s).enemySide.intro;
+        auto& intro = s.world().enemySide.intro;
         if (!intro.active) return fail("no enemy intro is active");
         intro.dismissed = true;
         return std::string("enemy intro dismissed (game speed restored)");
     }
     if (id == "synergy_badge") {
-        auto& badge = SceneDoor::world(s).towerSide.synergy.badge;
+        auto& badge = s.world().towerSide.synergy.badge;
         if (!badge.active) return fail("no synergy discovery card is active");
         badge.dismissing = true;
         badge.fadeOut = 0;
@@ -185,11 +185,11 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         return fail(Sprintf("%s auto-resolves — advance the sim with step_ticks", id));
     if (id == "endscreen") {
         if (s.State() != StateVictory && s.State() != StateDefeat) return fail("no endscreen is active");
-        if (auto* g = SceneDoor::host(s).game) g->SetScene(2);
+        if (auto* g = s.host().game) g->SetScene(2);
         return std::string("left the endscreen to stage select");
     }
     if (id == "pause_menu") {
-        auto& pres = SceneDoor::presentation(s);
+        auto& pres = s.presentation();
         if (!pres.pauseMenuOpen) return fail("the pause menu is not open");
         pres.pauseMenuOpen = false;
         auto r = MCPSetPaused(false);

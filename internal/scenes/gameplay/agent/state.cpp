@@ -13,38 +13,38 @@
 namespace hw::gameplay::agent {
 
 Tower* Agent::towerByID(uint32_t id) const {
-    for (Tower* t : SceneDoor::world(s).towers)
+    for (Tower* t : s.world().towers)
         if (t != nullptr && t->ID == id) return t;
     return nullptr;
 }
 
 bool Agent::upgradable(const Tower& t) const {
-    int64_t cap = SceneDoor::modes(s).custom.maxUpgrade;
+    int64_t cap = s.modes().custom.maxUpgrade;
     return t.Level < 3 && !IsCorrupted(t) && (cap < 0 || cap > t.Level);
 }
 
 int64_t Agent::upgradePrice(const Tower& t) const {
     if (!upgradable(t)) return 0;
-    return int64_t(double(UpgradeCost(t)) * SceneDoor::modes(s).starMods.UpgradeCostMult);
+    return int64_t(double(UpgradeCost(t)) * s.modes().starMods.UpgradeCostMult);
 }
 
 bool Agent::networkGuard() const {
-    const World& w = SceneDoor::world(s);
-    return w.networked || SceneDoor::modes(s).mp.conn != nullptr;
+    const World& w = s.world();
+    return w.networked || s.modes().mp.conn != nullptr;
 }
 
 bool Agent::overlayBlocking() const {
-    const auto& host = SceneDoor::host(s);
-    return !SceneDoor::shell(s).replayMode && host.ariaOverlay != nullptr && host.ariaOverlay->HoldsGame();
+    const auto& host = s.host();
+    return !s.shell().replayMode && host.ariaOverlay != nullptr && host.ariaOverlay->HoldsGame();
 }
 
 std::vector<Blocker> Agent::mcpBlockers() const {
     std::vector<Blocker> out;
-    const auto& modes = SceneDoor::modes(s);
-    const auto& waves = SceneDoor::waves(s);
-    const auto& pres = SceneDoor::presentation(s);
-    const auto& host = SceneDoor::host(s);
-    const World& w = SceneDoor::world(s);
+    const auto& modes = s.modes();
+    const auto& waves = s.waves();
+    const auto& pres = s.presentation();
+    const auto& host = s.host();
+    const World& w = s.world();
     if (overlayBlocking())
         out.push_back({"aria_transmission", "transmission", true, {"continue"},
                        "press_continue also works; often needs two presses (reveal, then dismiss)"});
@@ -80,11 +80,11 @@ std::vector<Blocker> Agent::mcpBlockers() const {
 }
 
 std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
-    const World& w = SceneDoor::world(s);
-    const auto& modes = SceneDoor::modes(s);
-    const auto& waves = SceneDoor::waves(s);
-    const auto& shell = SceneDoor::shell(s);
-    const auto& dev = SceneDoor::dev(s);
+    const World& w = s.world();
+    const auto& modes = s.modes();
+    const auto& waves = s.waves();
+    const auto& shell = s.shell();
+    const auto& dev = s.dev();
     GameState st = s.State();
     bool ended = st == StateVictory || st == StateDefeat;
 
@@ -101,7 +101,7 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         m["waves_completed"] = waves.waveMgr.WaveNumber;
         m["enemies_killed"] = w.enemiesKilled;
         m["lives_remaining"] = w.lives;
-        const auto& end = SceneDoor::endOfLevel(s);
+        const auto& end = s.endOfLevel();
         if (end.starsAwarded != 0) m["stars_awarded"] = end.starsAwarded;
         if (end.crystalsAwarded != 0) m["crystals_awarded"] = end.crystalsAwarded;
         m["duration_sec"] = shell.gamePlayTime;
@@ -239,7 +239,7 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         j["health"] = b->HP;
         j["max_health"] = b->MaxHP;
         if (waves.bossEntrance) j["entrance_cinematic"] = true;
-        if (SceneDoor::presentation(s).bossDeathAnimation) j["death_cinematic"] = true;
+        if (s.presentation().bossDeathAnimation) j["death_cinematic"] = true;
         doc["boss"] = std::move(j);
     }
     if (w.gameMode == ModeChallenge && modes.challenge.def) {

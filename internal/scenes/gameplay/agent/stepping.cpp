@@ -33,7 +33,7 @@ struct steppingScope {
 }  // namespace
 
 void Agent::mcpAdvanceTick(double dt) {
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     w.time += dt;
     switch (s.State()) {
         case StatePlaying:
@@ -52,18 +52,18 @@ void Agent::mcpAdvanceTick(double dt) {
 }
 
 std::string Agent::mcpSummary() const {
-    const World& w = SceneDoor::world(s);
-    const auto& waves = SceneDoor::waves(s);
+    const World& w = s.world();
+    const auto& waves = s.waves();
     return Sprintf("state=%s wave=%d/%d lives=%d currency=%d enemies=%d tick=%d speed=%.1fx", GameStateName(s.State()),
                    waves.waveMgr.WaveNumber, waves.waves.size(), w.lives, w.currency, w.enemies.size(), w.replayTick,
-                   SceneDoor::shell(s).gameSpeed);
+                   s.shell().gameSpeed);
 }
 
 Text Agent::MCPStep(int64_t ticks) {
     if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
     if (ticks <= 0) return Fail(Error("ticks must be >= 1"));
     auto start = std::chrono::steady_clock::now();
-    steppingScope scope(SceneDoor::dev(s).mcpStepping);
+    steppingScope scope(s.dev().mcpStepping);
     ticks = std::min(ticks, maxStepTicks);
     int64_t n = 0;
     bool budget = false;
@@ -83,8 +83,8 @@ Text Agent::MCPStep(int64_t ticks) {
 
 Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
     if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
-    const World& w = SceneDoor::world(s);
-    const int64_t startLives = w.lives, startWave = SceneDoor::waves(s).waveMgr.WaveNumber;
+    const World& w = s.world();
+    const int64_t startLives = w.lives, startWave = s.waves().waveMgr.WaveNumber;
     if (maxTicks <= 0) maxTicks = 3600;
     maxTicks = std::min<int64_t>(maxTicks, 36000);
     static constexpr std::string_view known[] = {"wave_complete",     "enemies_cleared",    "victory_or_defeat",
@@ -94,17 +94,17 @@ Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
                                   "lives_lost, wave_number_change, or overlay_blocking)",
                                   condition)));
     auto holds = [&] {
-        if (condition == "wave_complete") return !SceneDoor::waves(s).waveMgr.isActive && w.enemies.empty();
+        if (condition == "wave_complete") return !s.waves().waveMgr.isActive && w.enemies.empty();
         if (condition == "enemies_cleared") return w.enemies.empty();
         if (condition == "victory_or_defeat") return s.State() == StateVictory || s.State() == StateDefeat;
         if (condition == "lives_lost") return w.lives < startLives;
-        if (condition == "wave_number_change") return SceneDoor::waves(s).waveMgr.WaveNumber != startWave;
+        if (condition == "wave_number_change") return s.waves().waveMgr.WaveNumber != startWave;
         return overlayBlocking();
     };
     bool relative = condition == "lives_lost" || condition == "wave_number_change";
     if (!relative && holds()) return Sprintf("condition %q already satisfied — %s", condition, mcpSummary());
     auto start = std::chrono::steady_clock::now();
-    steppingScope scope(SceneDoor::dev(s).mcpStepping);
+    steppingScope scope(s.dev().mcpStepping);
     std::string_view reason;
     int64_t i = 0;
     for (;;) {
@@ -128,15 +128,15 @@ Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
 }
 
 void Agent::resetLeftovers() {
-    auto& modes = SceneDoor::modes(s);
+    auto& modes = s.modes();
     modes.rogue = {};
     modes.gauntletDef.reset();
     modes.gauntletLevelIndex = 0;
     modes.endlessGateIndex = -1;
     modes.endlessGateThreshold = 0;
-    SceneDoor::shell(s).replayMode = false;
-    SceneDoor::dev(s).mcpPendingReplayData.clear();
-    SceneDoor::world(s).mcpFrozen = false;
+    s.shell().replayMode = false;
+    s.dev().mcpPendingReplayData.clear();
+    s.world().mcpFrozen = false;
 }
 
 Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed, int64_t currency, int64_t lives,
@@ -156,13 +156,13 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
     } else {
         return Fail(Error(Sprintf("mode must be 'campaign', 'endless', or 'maze', got %q", mode)));
     }
-    auto& dev = SceneDoor::dev(s);
+    auto& dev = s.dev();
     s.SetMode(gm);
     s.SetLevel(level);
     dev.perfTestPending = !recordStats;
     dev.mcpStartFrozenPending = startFrozen;
     if (startWave > 1 && (gm == ModeEndless || gm == ModeMaze)) dev.devStartWave = startWave;
-    if (skipIntro) dev.skipTowerShowcase = SceneDoor::modes(s).aria.mcpSkipBriefing = true;
+    if (skipIntro) dev.skipTowerShowcase = s.modes().aria.mcpSkipBriefing = true;
     dev.mcpForcedSeed = seed;
     dev.devCurrencyOverride.reset();
     s.SetDifficulty(difficulty);

@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -17,17 +17,17 @@ namespace {
 using AT = data::ARIAAbilityType;
 
 // The development event ring, with the ability's name as the detail.
-void pushAriaEvent(Scene& s, std::string_view kind, const ARIAAbility& ab) {
+void pushAriaEvent(ariaRoom s, std::string_view kind, const ARIAAbility& ab) {
     s.mcpEmit(kind, ab.Def != nullptr ? std::string_view(ab.Def->Name) : std::string_view());
 }
 
-bool offlineOrHost(const Scene& s) {
-    const multiplayerState& mp = SceneDoor::modes(s).mp;
+bool offlineOrHost(ariaRoomView s) {
+    const multiplayerState& mp = s.modes().mp;
     return mp.conn == nullptr || mp.isHost;
 }
 
 // A slot press goes to the replay recorder (and, in a networked match, to the peer).
-void sendSlotPress(Scene& s, int64_t slot) {
+void sendSlotPress(ariaRoom s, int64_t slot) {
     replay::Action a{};
     a.Type = replay::ActionARIAHotkey;
     a.ARIASlot = slot;
@@ -38,23 +38,23 @@ bool twoSeat(const World& w) { return w.gameMode == ModeCoop || w.gameMode == Mo
 
 }  // namespace
 
-ariaProfile* ariaProfileOf(Scene& s) {
-    ariaState& a = SceneDoor::modes(s).aria;
+ariaProfile* ariaProfileOf(ariaRoom s) {
+    ariaState& a = s.modes().aria;
     if (a.profile != nullptr) return a.profile;
-    return dynamic_cast<ariaProfile*>(SceneDoor::host(s).saveManager);
+    return dynamic_cast<ariaProfile*>(s.host().saveManager);
 }
 
-void enterARIAEncounter(Scene& s) {
-    World& w = SceneDoor::world(s);
-    ariaState& a = SceneDoor::modes(s).aria;
-    const sceneDevHooks& dev = SceneDoor::dev(s);
+void enterARIAEncounter(ariaRoom s) {
+    World& w = s.world();
+    ariaState& a = s.modes().aria;
+    const sceneDevHooks& dev = s.dev();
     a.abilities = {};
     a.upgrades.clear();
     a.hasUpgrades = false;
     // Two-seat play takes its slots from the seats; a configured roguelike
     // encounter from its run, which brings its own records.
-    const bool rogueRun = w.gameMode == ModeRoguelike && SceneDoor::modes(s).rogue.hasEncounterCfg;
-    const sceneShellState& sh = SceneDoor::shell(s);
+    const bool rogueRun = w.gameMode == ModeRoguelike && s.modes().rogue.hasEncounterCfg;
+    const sceneShellState& sh = s.shell();
     auto fill = [&](int i, AT t) {
         ARIAAbility& slot = a.abilities[size_t(i)];
         slot.Type = t;
@@ -120,7 +120,7 @@ void enterARIAEncounter(Scene& s) {
     a.pendingID.clear();
     a.pendingText.clear();
 
-    SceneDoor::modes(s).tutorial.step = 0;
+    s.modes().tutorial.step = 0;
     if (w.gameMode == ModeTutorial) initTutorial(s);
     // Tower showcases replace the level's own briefing until they are done.
     const bool showcase = enterGuidedPlay(s);
@@ -128,9 +128,9 @@ void enterARIAEncounter(Scene& s) {
     if (!showcase) startStageBriefing(s);
 }
 
-void activateARIAFromPlayerInput(Scene& s, int64_t slot) {
+void activateARIAFromPlayerInput(ariaRoom s, int64_t slot) {
     if (slot < 0 || slot > 3) return;
-    ariaState& a = SceneDoor::modes(s).aria;
+    ariaState& a = s.modes().aria;
     // A slot holding Reprise hands over to the Reprise request, which sends its own action.
     if (a.abilities[size_t(slot)].Type == AT::Reprise) {
         handleRepriseActivation(s);
@@ -140,13 +140,13 @@ void activateARIAFromPlayerInput(Scene& s, int64_t slot) {
     sendSlotPress(s, slot);
 }
 
-void handleARIAHotkey(Scene& s, int64_t slot) {
+void handleARIAHotkey(ariaRoom s, int64_t slot) {
     if (slot < 0 || slot > 3) return;
-    ariaState& a = SceneDoor::modes(s).aria;
+    ariaState& a = s.modes().aria;
     ARIAAbility& ab = a.abilities[size_t(slot)];
     if (!ab.Ready()) return;
-    World& w = SceneDoor::world(s);
-    sceneModeStates& m = SceneDoor::modes(s);
+    World& w = s.world();
+    sceneModeStates& m = s.modes();
     if (w.gameMode == ModeChallenge && m.challenge.def) m.challenge.abilityUsed = true;
     pushAriaEvent(s, "aria_activate", ab);
     switch (ab.Type) {
@@ -161,17 +161,17 @@ void handleARIAHotkey(Scene& s, int64_t slot) {
     a.targetingSlot = a.targetingSlot == slot ? -1 : slot;
 }
 
-void cancelARIATargeting(Scene& s) { SceneDoor::modes(s).aria.targetingSlot = -1; }
+void cancelARIATargeting(ariaRoom s) { s.modes().aria.targetingSlot = -1; }
 
-void handleARIATargetClick(Scene& s, double x, double y) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void handleARIATargetClick(ariaRoom s, double x, double y) {
+    ariaState& a = s.modes().aria;
     if (a.targetingSlot < 0 || a.targetingSlot > 3) return;
     ARIAAbility& ab = a.abilities[size_t(a.targetingSlot)];
     if (!ab.Ready()) {
         a.targetingSlot = -1;
         return;
     }
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     const double ws = w.worldScale;
     bool ended = false;
     switch (ab.Type) {
@@ -237,18 +237,18 @@ closestPathDir findClosestPathDir(const World& w, double x, double y) {
     return best;
 }
 
-void markARIAAbilityUsed(Scene& s, const ARIAAbility* slot) {
+void markARIAAbilityUsed(ariaRoom s, const ARIAAbility* slot) {
     if (slot == nullptr || slot->Def == nullptr) return;
-    if (SceneDoor::host(s).saveManager == nullptr || SceneDoor::dev(s).devConsolePerfTest) return;
-    if (twoSeat(SceneDoor::world(s))) return;
+    if (s.host().saveManager == nullptr || s.dev().devConsolePerfTest) return;
+    if (twoSeat(s.world())) return;
     ariaProfile* p = ariaProfileOf(s);
     // A profile that cannot answer counts every first use as seen.
     const std::string key = data::ARIAAbilityUsedSeenID(slot->Type);
     if (p == nullptr || p->IsTransmissionSeen(key)) return;
-    SceneDoor::host(s).saveManager->MarkTransmissionSeen(key);
+    s.host().saveManager->MarkTransmissionSeen(key);
     const data::ARIAOnboardingDef* o = data::GetARIAOnboarding(slot->Type);
     if (o == nullptr || (slot->Def->Name.empty() && o->SuccessHint.empty())) return;
-    ariaState& a = SceneDoor::modes(s).aria;
+    ariaState& a = s.modes().aria;
     a.hintTitle = slot->Def->Name;
     a.hintText = o->SuccessHint;
     a.hintTimer = 4.0;

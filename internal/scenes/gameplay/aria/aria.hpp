@@ -11,6 +11,7 @@
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -22,15 +23,15 @@ struct Tower;
 // --- slots and activation ---
 
 // Fills the four slots for the entered encounter and empties the world objects.
-void enterARIAEncounter(Scene& s);
+void enterARIAEncounter(ariaRoom s);
 // The local player's request: a slot press, sent as action 7 whatever it did.
-void activateARIAFromPlayerInput(Scene& s, int64_t slot);
+void activateARIAFromPlayerInput(ariaRoom s, int64_t slot);
 // Casts an instant ability, or arms (disarms) a targeted one.
-void handleARIAHotkey(Scene& s, int64_t slot);
+void handleARIAHotkey(ariaRoom s, int64_t slot);
 // Casts the armed slot at a battlefield point.
-void handleARIATargetClick(Scene& s, double x, double y);
+void handleARIATargetClick(ariaRoom s, double x, double y);
 // Ends targeting without casting (right click, pad cancel).
-void cancelARIATargeting(Scene& s);
+void cancelARIATargeting(ariaRoom s);
 
 struct closestPathDir {
     geom::Vec2 point, dir;
@@ -40,15 +41,15 @@ struct closestPathDir {
 // The nearest point of any route, its segment's direction; first of equals wins.
 closestPathDir findClosestPathDir(const World& w, double x, double y);
 
-void markARIAAbilityUsed(Scene& s, const ARIAAbility* slot);
+void markARIAAbilityUsed(ariaRoom s, const ARIAAbility* slot);
 
 // --- world effects ---
 
-bool activateDaCapo(Scene& s, ARIAAbility& slot, double x, double y);
-bool activateFirewall(Scene& s, ARIAAbility& slot, geom::Vec2 a, geom::Vec2 b);
-bool activateSignalBoost(Scene& s, ARIAAbility& slot, double x, double y);
-void activateEMPBurst(Scene& s, ARIAAbility& slot);
-void activateTraceRoute(Scene& s, ARIAAbility& slot, Enemy* e);
+bool activateDaCapo(ariaRoom s, ARIAAbility& slot, double x, double y);
+bool activateFirewall(ariaRoom s, ARIAAbility& slot, geom::Vec2 a, geom::Vec2 b);
+bool activateSignalBoost(ariaRoom s, ARIAAbility& slot, double x, double y);
+void activateEMPBurst(ariaRoom s, ARIAAbility& slot);
+void activateTraceRoute(ariaRoom s, ARIAAbility& slot, Enemy* e);
 
 void applyDaCapoGate(World& w, const ARIADaCapoGate& g);
 void applyFirewallDamage(World& w, const ARIAFirewall& f);
@@ -60,7 +61,10 @@ struct ariaBoost {
 };
 ariaBoost isARIABoosted(const ariaState& a, const Tower* t);
 
-void updateARIACooldownFX(Scene& s, double dt);
+void updateARIACooldownFX(ariaRoom s, double dt);
+// The tick's step: cooldowns, the EMP's flash, gates, firewalls, boost zones,
+// the roguelike's slows and the after-use hint.
+void updateARIAEffects(ariaRoom s, double dt);
 
 // --- texts ---
 
@@ -76,10 +80,10 @@ int64_t ariaRevealTarget(double timer, int64_t tokens);
 
 // Runs at entry for a campaign stage: state 5 with the stage's briefing, or
 // the stage intro at once when it has none.
-void startStageBriefing(Scene& s);
-void updateBriefing(Scene& s, double dt);
-void finishBriefing(Scene& s);
-void finishBriefingLocal(Scene& s);
+void startStageBriefing(ariaRoom s);
+void updateBriefing(ariaRoom s, double dt);
+void finishBriefing(ariaRoom s);
+void finishBriefingLocal(ariaRoom s);
 std::string_view heroAlreadySelectedBriefingText(std::string_view hero);
 
 // The centre hero card's body as it was last drawn; the drawing implements it
@@ -91,7 +95,7 @@ public:
     virtual bool HeroCardBody(double& x, double& y, double& w, double& h, double& contentH) = 0;
 };
 // Each tick of the hero choice, before its input: wheel, nav_up / nav_down and a drag scroll the body.
-void updateBriefingHeroScroll(Scene& s);
+void updateBriefingHeroScroll(ariaRoom s);
 
 // The hero order of the carousel.
 inline constexpr std::string_view ariaHeroOrder[5] = {"hero_overture", "hero_adagio", "hero_staccato",
@@ -99,29 +103,29 @@ inline constexpr std::string_view ariaHeroOrder[5] = {"hero_overture", "hero_ada
 
 // --- tutorial ---
 
-void initTutorial(Scene& s);
-void prePlaceTutorialTower(Scene& s);
-void beginTutorialObservation(Scene& s, int64_t step, std::string_view overlay, double delay);
-bool updateTutorialObservation(Scene& s, double dt);
-void finishTutorialObservation(Scene& s);
-void clearTutorialSelectionForStep(Scene& s, int64_t step);
-void advanceTutorial(Scene& s, int64_t step, std::string_view overlay);
+void initTutorial(ariaRoom s);
+void prePlaceTutorialTower(ariaRoom s);
+void beginTutorialObservation(ariaRoom s, int64_t step, std::string_view overlay, double delay);
+bool updateTutorialObservation(ariaRoom s, double dt);
+void finishTutorialObservation(ariaRoom s);
+void clearTutorialSelectionForStep(ariaRoom s, int64_t step);
+void advanceTutorial(ariaRoom s, int64_t step, std::string_view overlay);
 // Once per simulation tick with the scaled step.
-void updateTutorial(Scene& s, double dt);
-bool recoverTutorialPractice(Scene& s);
-bool tutorialContinueInputPressed(Scene& s);
-bool tutorialNeedsControllerPracticeTower(const Scene& s);
+void updateTutorial(ariaRoom s, double dt);
+bool recoverTutorialPractice(ariaRoom s);
+bool tutorialContinueInputPressed(ariaRoom s);
+bool tutorialNeedsControllerPracticeTower(ariaRoomView s);
 // Every update: a key or mouse press makes the hints speak of keys and the
 // mouse, a finger on the screen of touch; the touch wins within one tick.
-void updateTouchHintSource(Scene& s);
+void updateTouchHintSource(ariaRoom s);
 // What the player may do while a tutorial step waits; outside mode 5 everything.
-bool isTutorialBlockingPlacement(const Scene& s);
-bool isTutorialBlockingWaves(const Scene& s);
-bool tutorialAllowsManualWave(const Scene& s);
-bool tutorialAllowsSpeedChange(const Scene& s);
-bool tutorialAllowsUpgrade(const Scene& s);
+bool isTutorialBlockingPlacement(ariaRoomView s);
+bool isTutorialBlockingWaves(ariaRoomView s);
+bool tutorialAllowsManualWave(ariaRoomView s);
+bool tutorialAllowsSpeedChange(ariaRoomView s);
+bool tutorialAllowsUpgrade(ariaRoomView s);
 
 // The profile ARIA writes to: the installed one, else the save manager's own.
-ariaProfile* ariaProfileOf(Scene& s);
+ariaProfile* ariaProfileOf(ariaRoom s);
 
 }  // namespace hw::gameplay

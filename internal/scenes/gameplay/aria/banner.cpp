@@ -1,18 +1,18 @@
 #include "internal/scenes/gameplay/aria/banner.hpp"
 
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
 namespace {
 
-guidedProgressProfile* progress(const Scene& s) {
-    return dynamic_cast<guidedProgressProfile*>(SceneDoor::host(s).saveManager);
+guidedProgressProfile* progress(ariaRoomView s) {
+    return dynamic_cast<guidedProgressProfile*>(s.host().saveManager);
 }
 
-bool twoSeat(const Scene& s) {
-    const GameMode m = SceneDoor::world(s).gameMode;
+bool twoSeat(ariaRoomView s) {
+    const GameMode m = s.world().gameMode;
     return m == ModeCoop || m == ModeVersus;
 }
 
@@ -41,48 +41,48 @@ constexpr upgradeRow upgradeRows[5] = {
 
 }  // namespace
 
-void noteSynergyEvolutionReady(Scene& s, int64_t synergyLevel, int64_t evolutionPaths) {
+void noteSynergyEvolutionReady(ariaRoom s, int64_t synergyLevel, int64_t evolutionPaths) {
     guidedProgressProfile* p = progress(s);
-    if (p == nullptr || SceneDoor::dev(s).devConsolePerfTest || twoSeat(s)) return;
-    double& timer = SceneDoor::modes(s).guided.evolutionTutorialTimer;
+    if (p == nullptr || s.dev().devConsolePerfTest || twoSeat(s)) return;
+    double& timer = s.modes().guided.evolutionTutorialTimer;
     if (synergyLevel < 10 || evolutionPaths < 2 || timer > 0 || p->IsFirstEvolutionTutorialSeen()) return;
     timer = evolutionBannerSeconds;
 }
 
-bool gameplayModalFocusOpen(const Scene& s) {
-    const scenePresentation& pr = SceneDoor::presentation(s);
-    const sceneModeStates& m = SceneDoor::modes(s);
-    const sceneWaveDirector& d = SceneDoor::waves(s);
-    const GameState st = SceneDoor::shell(s).state;
+bool gameplayModalFocusOpen(ariaRoomView s) {
+    const scenePresentation& pr = s.presentation();
+    const sceneModeStates& m = s.modes();
+    const sceneWaveDirector& d = s.waves();
+    const GameState st = s.shell().state;
     if (pr.pauseMenuOpen || pr.uiAnim.pauseMenuAnim > 0) return true;
     if (pr.uiAnim.pauseFadeAlpha > 0.001 || pr.uiAnim.targetingSlide > 0.001 || pr.uiAnim.showKeybindHelp) return true;
     if (m.escalation.phoneInspect) return true;
-    const endScreenState& es = SceneDoor::endOfLevel(s).endScreen;
+    const endScreenState& es = s.endOfLevel().endScreen;
     if (es.victoryDelayTimer > 0 || es.defeatDelayTimer > 0) return true;
     if (m.aria.overlayActive && !usesCompactAriaBark(s)) return true;
-    if (SceneDoor::world(s).enemySide.intro.active || m.escalation.picking || m.crescendo.choiceUI) return true;
+    if (s.world().enemySide.intro.active || m.escalation.picking || m.crescendo.choiceUI) return true;
     if (d.bossEntrance || pr.bossDeathAnimation) return true;
     return st == StateVictory || st == StateDefeat;
 }
 
-bool evolutionBannerVisible(const Scene& s) {
-    const guidedPlayState& g = SceneDoor::modes(s).guided;
+bool evolutionBannerVisible(ariaRoomView s) {
+    const guidedPlayState& g = s.modes().guided;
     return g.evolutionTutorialTimer > 0 && !gameplayModalFocusOpen(s) && !g.spotlightActive &&
            !g.spotlightPanelPending;
 }
 
-void updateEvolutionTutorialBanner(Scene& s, double dt) {
+void updateEvolutionTutorialBanner(ariaRoom s, double dt) {
     if (!evolutionBannerVisible(s)) return;
-    double& timer = SceneDoor::modes(s).guided.evolutionTutorialTimer;
+    double& timer = s.modes().guided.evolutionTutorialTimer;
     timer -= dt;
     if (timer > 0) return;
     timer = 0;
     guidedProgressProfile* p = progress(s);
-    if (p != nullptr && !SceneDoor::dev(s).devConsolePerfTest && !twoSeat(s) && !SceneDoor::shell(s).replayMode)
+    if (p != nullptr && !s.dev().devConsolePerfTest && !twoSeat(s) && !s.shell().replayMode)
         p->MarkFirstEvolutionTutorialSeen();
 }
 
-bool playerAlreadyUsedUpgradeSystem(Scene& s, std::string_view topic) {
+bool playerAlreadyUsedUpgradeSystem(ariaRoom s, std::string_view topic) {
     guidedProgressProfile* p = progress(s);
     if (p == nullptr) return false;
     if (topic == "tower_skills") {
@@ -105,22 +105,22 @@ bool playerAlreadyUsedUpgradeSystem(Scene& s, std::string_view topic) {
     }
     if (topic == "aria_abilities") return p->UnlockedARIAAbilityCount() > 0;
     if (topic == "mastery_perks") {
-        const data::MasteryPerkMods m = SceneDoor::host(s).saveManager->GetMasteryPerkMods();
+        const data::MasteryPerkMods m = s.host().saveManager->GetMasteryPerkMods();
         return m.SellRefundMult > 0.61 || m.InterestAccrual || m.RecyclerActive || m.OverwatchActive ||
                m.LastStandActive || m.CritBonus > 0 || m.SynergyBonusMult > 1.01;
     }
     return false;
 }
 
-void triggerUpgradeTutorials(Scene& s) {
+void triggerUpgradeTutorials(ariaRoom s) {
     guidedProgressProfile* p = progress(s);
     if (p == nullptr) return;
-    const int64_t level = SceneDoor::world(s).levelNum;
+    const int64_t level = s.world().levelNum;
     for (const upgradeRow& r : upgradeRows) {
         if (r.level != level) continue;
         if (p->HasSeenUpgradeTutorial(r.topic) || playerAlreadyUsedUpgradeSystem(s, r.topic)) return;
         p->SetUpgradeTutorialSeen(r.topic);
-        if (r.crystals > 0) SceneDoor::host(s).saveManager->AddCrystals(r.crystals);
+        if (r.crystals > 0) s.host().saveManager->AddCrystals(r.crystals);
         if (r.stars > 0) p->AddBonusStars(r.stars);
         if (r.masteryStars > 0) p->AddBonusMasteryStars(r.masteryStars);
         queueNarrativeOverlay(s, r.overlay);
@@ -128,7 +128,7 @@ void triggerUpgradeTutorials(Scene& s) {
     }
 }
 
-bool hasPendingUpgradeTutorial(Scene& s) {
+bool hasPendingUpgradeTutorial(ariaRoom s) {
     guidedProgressProfile* p = progress(s);
     if (p == nullptr) return false;
     for (std::string_view t : upgradeTopics)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "internal/data/star_upgrades.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -35,16 +36,16 @@ inline constexpr double evolutionBannerSeconds = 10;
 
 // The synergy discovery's check: a synergy reached level 10 with at least two
 // evolution paths; starts the banner once per profile.
-void noteSynergyEvolutionReady(Scene& s, int64_t synergyLevel, int64_t evolutionPaths);
+void noteSynergyEvolutionReady(ariaRoom s, int64_t synergyLevel, int64_t evolutionPaths);
 // Once per update tick with 1/60 s.
-void updateEvolutionTutorialBanner(Scene& s, double dt);
+void updateEvolutionTutorialBanner(ariaRoom s, double dt);
 // The banner counts down and is drawn only while nothing else holds the player.
-bool evolutionBannerVisible(const Scene& s);
+bool evolutionBannerVisible(ariaRoomView s);
 // A modal of the gameplay scene holds the focus.
-bool gameplayModalFocusOpen(const Scene& s);
+bool gameplayModalFocusOpen(ariaRoomView s);
 
-void triggerUpgradeTutorials(Scene& s);
-bool playerAlreadyUsedUpgradeSystem(Scene& s, std::string_view topic);
-bool hasPendingUpgradeTutorial(Scene& s);
+void triggerUpgradeTutorials(ariaRoom s);
+bool playerAlreadyUsedUpgradeSystem(ariaRoom s, std::string_view topic);
+bool hasPendingUpgradeTutorial(ariaRoom s);
 
 }  // namespace hw::gameplay

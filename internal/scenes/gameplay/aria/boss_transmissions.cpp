@@ -6,15 +6,15 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
 namespace {
 
-void park(Scene& s, const data::Transmission* t) {
-    if (t == nullptr || SceneDoor::world(s).gameMode != ModeCampaign) return;
-    ariaState& a = SceneDoor::modes(s).aria;
+void park(ariaRoom s, const data::Transmission* t) {
+    if (t == nullptr || s.world().gameMode != ModeCampaign) return;
+    ariaState& a = s.modes().aria;
     a.pendingID.assign(t->ID);
     a.pendingText.assign(t->Text);
     a.pendingEmotion = t->Emotion;
@@ -24,11 +24,11 @@ void park(Scene& s, const data::Transmission* t) {
 
 }  // namespace
 
-void parkBossIntroTransmission(Scene& s, const data::EnemyDef& boss) { park(s, data::GetBossIntro(boss.ID)); }
-void parkBossDefeatTransmission(Scene& s, const data::EnemyDef& boss) { park(s, data::GetBossDefeat(boss.ID)); }
+void parkBossIntroTransmission(ariaRoom s, const data::EnemyDef& boss) { park(s, data::GetBossIntro(boss.ID)); }
+void parkBossDefeatTransmission(ariaRoom s, const data::EnemyDef& boss) { park(s, data::GetBossDefeat(boss.ID)); }
 
-void showParkedBossTransmission(Scene& s) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void showParkedBossTransmission(ariaRoom s) {
+    ariaState& a = s.modes().aria;
     // A chain's held newcomer keeps waiting for its chain.
     if (a.pendingID.empty() || a.pendingSet) return;
     std::string id = std::move(a.pendingID), text = std::move(a.pendingText);

@@ -3,6 +3,8 @@
 // A boss's transmissions wait while its entrance or its death sequence plays:
 // they are parked in the overlay's held fields and shown when it ends.
 
+#include "internal/scenes/gameplay/aria/room.hpp"
+
 namespace hw::data {
 struct EnemyDef;
 }
@@ -12,9 +14,9 @@ namespace hw::gameplay {
 class Scene;
 
 // In the campaign, the boss's intro (entering) or defeat line is parked.
-void parkBossIntroTransmission(Scene& s, const data::EnemyDef& boss);
-void parkBossDefeatTransmission(Scene& s, const data::EnemyDef& boss);
+void parkBossIntroTransmission(ariaRoom s, const data::EnemyDef& boss);
+void parkBossDefeatTransmission(ariaRoom s, const data::EnemyDef& boss);
 // The entrance or the death sequence ended: the parked line is shown now.
-void showParkedBossTransmission(Scene& s);
+void showParkedBossTransmission(ariaRoom s);
 
 }  // namespace hw::gameplay

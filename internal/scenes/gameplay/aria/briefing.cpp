@@ -7,47 +7,47 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
 namespace {
 
-bool pressed(Scene& s, std::string_view action) {
-    InputView* in = SceneDoor::host(s).input;
+bool pressed(ariaRoom s, std::string_view action) {
+    InputView* in = s.host().input;
     return in != nullptr && in->ActionPressed(action);
 }
 
-bool confirmOrClick(Scene& s) {
-    InputView* in = SceneDoor::host(s).input;
+bool confirmOrClick(ariaRoom s) {
+    InputView* in = s.host().input;
     return in != nullptr && (in->ActionPressed("confirm") || in->MouseJustPressed());
 }
 
-std::string profileHero(Scene& s) {
-    SaveManager* sm = SceneDoor::host(s).saveManager;
+std::string profileHero(ariaRoom s) {
+    SaveManager* sm = s.host().saveManager;
     return sm != nullptr ? sm->GetSelectedHero() : std::string();
 }
 
 // Writes the hero to the profile, outside two-seat play and the performance test.
-void writeProfileHero(Scene& s, std::string_view hero) {
-    const World& w = SceneDoor::world(s);
-    if (w.gameMode == ModeCoop || w.gameMode == ModeVersus || SceneDoor::dev(s).devConsolePerfTest) return;
+void writeProfileHero(ariaRoom s, std::string_view hero) {
+    const World& w = s.world();
+    if (w.gameMode == ModeCoop || w.gameMode == ModeVersus || s.dev().devConsolePerfTest) return;
     if (ariaProfile* p = ariaProfileOf(s)) p->SetSelectedHero(hero);
 }
 
 // Reveals tokens at 18 a second; a tick sound every third one.
-bool revealTokens(Scene& s, int64_t& idx, double timer, int64_t count) {
+bool revealTokens(ariaRoom s, int64_t& idx, double timer, int64_t count) {
     const int64_t target = ariaRevealTarget(timer, count);
     while (idx < target) {
         ++idx;
-        if (idx % 3 == 0) SceneDoor::world(s).events->Sound(10);
+        if (idx % 3 == 0) s.world().events->Sound(10);
     }
     return idx >= count;
 }
 
-void queueIntro(Scene& s) {
-    AriaOverlayQueue* q = SceneDoor::host(s).ariaOverlay;
-    const data::Transmission* t = data::GetStageIntro(SceneDoor::world(s).levelNum);
+void queueIntro(ariaRoom s) {
+    AriaOverlayQueue* q = s.host().ariaOverlay;
+    const data::Transmission* t = data::GetStageIntro(s.world().levelNum);
     if (q != nullptr && t != nullptr) q->QueueOverlay(t->ID, t->Text, int64_t(t->Emotion));
 }
 
@@ -59,8 +59,8 @@ void setBriefingText(ariaState& a, std::string text) {
 }
 
 // A fresh left press at the pointer, read against the drawn hero choice.
-int64_t heroPress(Scene& s, const ariaState& a) {
-    InputView* in = SceneDoor::host(s).input;
+int64_t heroPress(ariaRoom s, const ariaState& a) {
+    InputView* in = s.host().input;
     if (in == nullptr || a.textViews == nullptr || !in->MouseJustPressed()) return heroPressNone;
     const auto [x, y] = in->PointerPosition();
     return a.textViews->BriefingHeroPress(s, x, y);
@@ -71,10 +71,10 @@ void browse(ariaState& a, int dir) {
     a.heroCarouselAnim = dir;
 }
 
-void updatePhase0(Scene& s, ariaState& a, double dt) {
+void updatePhase0(ariaRoom s, ariaState& a, double dt) {
     a.briefingTimer += dt;
     if (a.textViews != nullptr) {
-        InputView* in = SceneDoor::host(s).input;
+        InputView* in = s.host().input;
         a.textViews->UpkeepBriefingView(s, in != nullptr ? in->WheelY() : 0);
     }
     if (!a.briefingDone)
@@ -89,7 +89,7 @@ void updatePhase0(Scene& s, ariaState& a, double dt) {
     }
     // A paged text turns its pages before the press leaves the reading.
     if (a.textViews != nullptr && a.textViews->AdvanceBriefingPage(s)) return;
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     if (w.gameMode != ModeCoop && w.levelNum == 1 && profileHero(s).empty()) {
         a.briefingPhase = 1;
         return;
@@ -97,7 +97,7 @@ void updatePhase0(Scene& s, ariaState& a, double dt) {
     finishBriefing(s);
 }
 
-void updatePhase1(Scene& s, ariaState& a, double dt) {
+void updatePhase1(ariaRoom s, ariaState& a, double dt) {
     if (a.heroCarouselAnim != 0) {
         double v = a.heroCarouselAnim, d = 5 * dt;
         a.heroCarouselAnim = v > 0 ? std::max(0.0, v - d) : std::min(0.0, v + d);
@@ -142,7 +142,7 @@ void updatePhase1(Scene& s, ariaState& a, double dt) {
     if (hasHero && pressed(s, "cancel")) writeProfileHero(s, "");
 }
 
-void updatePhase2(Scene& s, ariaState& a, double dt) {
+void updatePhase2(ariaRoom s, ariaState& a, double dt) {
     a.briefingConfirmTimer += dt;
     if (!a.briefingConfirmDone)
         a.briefingConfirmDone =
@@ -158,8 +158,8 @@ void updatePhase2(Scene& s, ariaState& a, double dt) {
 
 }  // namespace
 
-void updateBriefingHeroScroll(Scene& s) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void updateBriefingHeroScroll(ariaRoom s) {
+    ariaState& a = s.modes().aria;
     if (a.heroScrollIndex != a.heroCarouselIndex) {
         a.heroScrollOffset = 0;
         a.heroScrollTouch = -1;
@@ -171,7 +171,7 @@ void updateBriefingHeroScroll(Scene& s) {
     const double maximum = std::max(0.0, content - h);
     auto clamp = [&] { a.heroScrollOffset = std::clamp(a.heroScrollOffset, 0.0, maximum); };
     clamp();
-    InputView* in = SceneDoor::host(s).input;
+    InputView* in = s.host().input;
     if (maximum <= 0 || in == nullptr) return;
     a.heroScrollOffset -= 42 * in->WheelY();
     if (in->ActionPressed("nav_up")) a.heroScrollOffset -= 60;
@@ -201,22 +201,22 @@ std::string_view heroAlreadySelectedBriefingText(std::string_view hero) {
     return "Hello. I'm ARIA.\n\nYou've made your choice early. Efficient.";
 }
 
-void startStageBriefing(Scene& s) {
-    World& w = SceneDoor::world(s);
-    ariaState& a = SceneDoor::modes(s).aria;
+void startStageBriefing(ariaRoom s) {
+    World& w = s.world();
+    ariaState& a = s.modes().aria;
     const bool skip = std::exchange(a.mcpSkipBriefing, false);
     // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing,
     // nor a host without the transmission service that shows the stage intro after it.
-    if (w.gameMode != ModeCampaign || SceneDoor::shell(s).replayMode || SceneDoor::host(s).saveManager == nullptr ||
-        ariaProfileOf(s) == nullptr || SceneDoor::host(s).ariaOverlay == nullptr ||
-        SceneDoor::modes(s).training.active || skip)
+    if (w.gameMode != ModeCampaign || s.shell().replayMode || s.host().saveManager == nullptr ||
+        ariaProfileOf(s) == nullptr || s.host().ariaOverlay == nullptr ||
+        s.modes().training.active || skip)
         return;
     const data::Transmission* t = data::GetBriefing(w.levelNum);
     if (t == nullptr) {
         queueIntro(s);
         return;
     }
-    SceneDoor::shell(s).state = StateBriefing;
+    s.shell().state = StateBriefing;
     const std::string hero = profileHero(s);
     setBriefingText(a, data::RenderBriefingForHero(t, hero));
     a.briefingWordIdx = 0;
@@ -235,8 +235,8 @@ void startStageBriefing(Scene& s) {
     if (w.levelNum == 1 && !hero.empty()) setBriefingText(a, std::string(heroAlreadySelectedBriefingText(hero)));
 }
 
-void updateBriefing(Scene& s, double dt) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void updateBriefing(ariaRoom s, double dt) {
+    ariaState& a = s.modes().aria;
     switch (a.briefingPhase) {
         case 0: updatePhase0(s, a, dt); break;
         case 1: updatePhase1(s, a, dt); break;
@@ -245,26 +245,26 @@ void updateBriefing(Scene& s, double dt) {
     }
 }
 
-void finishBriefing(Scene& s) {
+void finishBriefing(ariaRoom s) {
     // Two-seat readiness goes through the co-op runtime, which waits for both seats.
     finishBriefingLocal(s);
 }
 
-void finishBriefingLocal(Scene& s) {
-    World& w = SceneDoor::world(s);
-    ariaState& a = SceneDoor::modes(s).aria;
-    SaveManager* sm = SceneDoor::host(s).saveManager;
+void finishBriefingLocal(ariaRoom s) {
+    World& w = s.world();
+    ariaState& a = s.modes().aria;
+    SaveManager* sm = s.host().saveManager;
     const bool twoSeat = w.gameMode == ModeCoop || w.gameMode == ModeVersus;
-    if (!twoSeat && !SceneDoor::dev(s).devConsolePerfTest && sm != nullptr) sm->MarkTransmissionSeen(a.briefingID);
+    if (!twoSeat && !s.dev().devConsolePerfTest && sm != nullptr) sm->MarkTransmissionSeen(a.briefingID);
     if (!a.briefingHeroChoice.empty() && sm != nullptr) {
-        sceneModeStates& m = SceneDoor::modes(s);
-        m.selectedHeroID = twoSeat || SceneDoor::dev(s).devConsolePerfTest ? a.briefingHeroChoice : sm->GetSelectedHero();
+        sceneModeStates& m = s.modes();
+        m.selectedHeroID = twoSeat || s.dev().devConsolePerfTest ? a.briefingHeroChoice : sm->GetSelectedHero();
         getUnlockedTowers(s, m.sel.cachedUnlocked);
         if (!m.sel.cachedUnlocked.empty()) m.sel.tower = m.sel.cachedUnlocked.front();
-        SceneDoor::presentation(s).uiAnim.towerSidebarDirty = true;
+        s.presentation().uiAnim.towerSidebarDirty = true;
     }
-    SceneDoor::shell(s).state = StatePlaying;
-    SceneDoor::endOfLevel(s).levelStartTime = std::chrono::steady_clock::now();
+    s.shell().state = StatePlaying;
+    s.endOfLevel().levelStartTime = std::chrono::steady_clock::now();
     if (w.gameMode != ModeCoop) queueIntro(s);
 }
 

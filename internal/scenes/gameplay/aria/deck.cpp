@@ -4,7 +4,7 @@
 
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -64,9 +64,9 @@ uint8_t ariaDeckSurfaceState(bool ready, bool active, bool pressed, bool hovered
     return hovered ? 1 : 0;
 }
 
-std::pair<std::string_view, std::string_view> ariaHintPanelCopy(const Scene& s, int64_t screenClass,
+std::pair<std::string_view, std::string_view> ariaHintPanelCopy(ariaRoomView s, int64_t screenClass,
                                                                 std::string& buf) {
-    const ariaState& a = SceneDoor::modes(s).aria;
+    const ariaState& a = s.modes().aria;
     if (a.targetingSlot >= 0 && a.targetingSlot <= 3) {
         const ARIAAbility& ab = a.abilities[size_t(a.targetingSlot)];
         const data::ARIAOnboardingDef* o = ab.Def != nullptr ? data::GetARIAOnboarding(ab.Type) : nullptr;

@@ -10,6 +10,7 @@
 
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -42,7 +43,7 @@ uint8_t ariaDeckSurfaceState(bool ready, bool active, bool pressed, bool hovered
 // else the after-use hint; both empty for no panel. With a pad's virtual
 // cursor in use the aiming text names the confirm button in place of the
 // word "Click"; that text is built in buf, which the caller keeps for the frame.
-std::pair<std::string_view, std::string_view> ariaHintPanelCopy(const Scene& s, int64_t screenClass,
+std::pair<std::string_view, std::string_view> ariaHintPanelCopy(ariaRoomView s, int64_t screenClass,
                                                                 std::string& buf);
 
 // The deck is drawn: not on the phone, with a footer, once shown, with something in it.

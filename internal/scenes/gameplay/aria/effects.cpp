@@ -4,7 +4,7 @@
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/combat_trace.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -111,9 +111,9 @@ double applyARIADPSDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, dou
     return r.Dealt;
 }
 
-bool activateDaCapo(Scene& s, ARIAAbility& slot, double x, double y) {
-    World& w = SceneDoor::world(s);
-    ariaState& a = SceneDoor::modes(s).aria;
+bool activateDaCapo(ariaRoom s, ARIAAbility& slot, double x, double y) {
+    World& w = s.world();
+    ariaState& a = s.modes().aria;
     // Two gates at random route points come from the run's builds.
     if (variant(slot.Def) == "impromptu") return false;
     closestPathDir c = findClosestPathDir(w, x, y);
@@ -125,9 +125,9 @@ bool activateDaCapo(Scene& s, ARIAAbility& slot, double x, double y) {
     return true;
 }
 
-bool activateFirewall(Scene& s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2 to) {
-    World& w = SceneDoor::world(s);
-    ariaState& a = SceneDoor::modes(s).aria;
+bool activateFirewall(ariaRoom s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2 to) {
+    World& w = s.world();
+    ariaState& a = s.modes().aria;
     if (!hasRoom(w, a.firewalls, w.capacityPlan.RepriseFirewalls)) return false;
     ++w.match.abilityUses;
     w.events->Sound(30);
@@ -147,9 +147,9 @@ bool activateFirewall(Scene& s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2 t
     return true;
 }
 
-bool activateSignalBoost(Scene& s, ARIAAbility& slot, double x, double y) {
-    World& w = SceneDoor::world(s);
-    ariaState& a = SceneDoor::modes(s).aria;
+bool activateSignalBoost(ariaRoom s, ARIAAbility& slot, double x, double y) {
+    World& w = s.world();
+    ariaState& a = s.modes().aria;
     if (!hasRoom(w, a.boostZones, w.capacityPlan.RepriseBoostZones)) return false;
     castCost(w, slot, 31);
     ARIABoostZone z{{x, y}, slot.Def->Duration, slot.Def, 0, false};
@@ -161,16 +161,16 @@ bool activateSignalBoost(Scene& s, ARIAAbility& slot, double x, double y) {
     return true;
 }
 
-void activateEMPBurst(Scene& s, ARIAAbility& slot) {
-    World& w = SceneDoor::world(s);
-    ariaState& a = SceneDoor::modes(s).aria;
+void activateEMPBurst(ariaRoom s, ARIAAbility& slot) {
+    World& w = s.world();
+    ariaState& a = s.modes().aria;
     const data::StarUpgradeDef* d = slot.Def;
     castCost(w, slot, 32);
     const std::string& v = variant(d);
     if (v == "cacophony") {
         // One draw per cast from the simulation generator: part of the replay's order.
         if (w.simRNG.Intn(2) == 1) {
-            rogueState& rogue = SceneDoor::modes(s).rogue;
+            rogueState& rogue = s.modes().rogue;
             rogue.cacophonyDmgBuff = 2;
             rogue.cacophonyTimer = d->Duration;
             for (Enemy* e : w.enemies)
@@ -216,8 +216,8 @@ void activateEMPBurst(Scene& s, ARIAAbility& slot) {
     markARIAAbilityUsed(s, &slot);
 }
 
-void activateTraceRoute(Scene& s, ARIAAbility& slot, Enemy* e) {
-    World& w = SceneDoor::world(s);
+void activateTraceRoute(ariaRoom s, ARIAAbility& slot, Enemy* e) {
+    World& w = s.world();
     const data::StarUpgradeDef* d = slot.Def;
     castCost(w, slot, 33);
     e->ARIAMarkedMult = d->BonusDmgPct;
@@ -335,8 +335,8 @@ void ariaCooldownFXState::updateSlot(int i, bool active, double cooldown, double
     lastSecond[k] = 0;
 }
 
-void updateARIACooldownFX(Scene& s, double dt) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void updateARIACooldownFX(ariaRoom s, double dt) {
+    ariaState& a = s.modes().aria;
     for (int i = 0; i < 4; ++i) {
         const ARIAAbility& ab = a.abilities[size_t(i)];
         bool active = ab.Type != AT::None && ab.Def != nullptr && !ab.IsChargeBased();
@@ -346,13 +346,13 @@ void updateARIACooldownFX(Scene& s, double dt) {
     a.cooldownFX.updateSlot(4, false, 0, 0, dt);
 }
 
-void Scene::updateARIAEffects(double dt) {
-    traceStep("updateARIAEffects");
-    ariaState& a = aria;
+void updateARIAEffects(ariaRoom s, double dt) {
+    World& w = s.world();
+    w.traceStep("updateARIAEffects");
+    ariaState& a = s.modes().aria;
     for (ARIAAbility& ab : a.abilities)
         if (ab.Cooldown > 0) ab.Cooldown = std::max(0.0, ab.Cooldown - dt);
     if (a.empFlashTimer > 0) a.empFlashTimer -= dt;
-    World& w = *this;
     // The stun's record ends once its flash is over and nobody is stunned any more.
     if (a.empStunDuration > 0 && a.empFlashTimer <= 0 &&
         std::none_of(w.enemies.begin(), w.enemies.end(), [](const Enemy* e) { return !e->Dead && e->StunTimer > 0; }))
@@ -387,8 +387,9 @@ void Scene::updateARIAEffects(double dt) {
         z.Timer -= dt;
         return z.Timer > 0;
     });
-    if (gameMode == ModeRoguelike) {
-        for (Enemy* e : enemies) {
+    if (w.gameMode == ModeRoguelike) {
+        rogueState& rogue = s.modes().rogue;
+        for (Enemy* e : w.enemies) {
             if (e->Dead || !(e->RallentandoTimer > 0)) continue;
             e->RallentandoTimer += dt;
             if (e->RallentandoTimer <= 6) {
@@ -404,7 +405,7 @@ void Scene::updateARIAEffects(double dt) {
             rogue.cacophonyTimer -= dt;
             if (rogue.cacophonyTimer <= 0) {
                 rogue.cacophonyDmgBuff = rogue.cacophonyTimer = 0;
-                for (Enemy* e : enemies) e->CacophonySpeedBuff = 0;
+                for (Enemy* e : w.enemies) e->CacophonySpeedBuff = 0;
             }
         }
     }
@@ -417,7 +418,7 @@ void Scene::updateARIAEffects(double dt) {
             a.hintText.clear();
         }
     }
-    updateARIACooldownFX(*this, dt);
+    updateARIACooldownFX(s, dt);
 }
 
 }  // namespace hw::gameplay

@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/aria/highlight_layout.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -32,16 +32,16 @@ guidedRect withPulse(guidedRect r, bool pulse) {
 }
 
 
-bool overlayShown(const Scene& s) { return SceneDoor::modes(s).aria.overlayActive; }
+bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
 
-bool anyLiveEnemyOrWave(const Scene& s) {
-    for (const Enemy* e : SceneDoor::world(s).enemies)
+bool anyLiveEnemyOrWave(ariaRoomView s) {
+    for (const Enemy* e : s.world().enemies)
         if (!e->Dead) return true;
-    return SceneDoor::waves(s).waveMgr.isActive || SceneDoor::waves(s).waveMgr.activeCount > 0;
+    return s.waves().waveMgr.isActive || s.waves().waveMgr.activeCount > 0;
 }
 
-void towerSquares(const Scene& s, guidedHighlight& out, bool ownColour) {
-    for (const Tower* t : SceneDoor::world(s).towers) {
+void towerSquares(ariaRoomView s, guidedHighlight& out, bool ownColour) {
+    for (const Tower* t : s.world().towers) {
         const data::TowerDef* d = towerDef(t);
         if (d == nullptr) continue;
         out.rects.push_back(square(t->Pos.X, t->Pos.Y, d->Size + 15, ownColour ? colorOf(d->Color) : cyan));
@@ -65,9 +65,9 @@ void beginHighlight(guidedHighlight& out) {
 
 namespace {
 
-padButtonNames* namesOf(const Scene& s) { return dynamic_cast<padButtonNames*>(SceneDoor::host(s).input); }
+padButtonNames* namesOf(ariaRoomView s) { return dynamic_cast<padButtonNames*>(s.host().input); }
 
-std::string_view padLabelOf(const Scene& s, std::string_view action) {
+std::string_view padLabelOf(ariaRoomView s, std::string_view action) {
     padButtonNames* names = namesOf(s);
     return names != nullptr ? names->PadButtonLabel(action) : std::string_view();
 }
@@ -84,52 +84,52 @@ void appendBracketed(std::string& out, std::string_view label, std::string_view 
 
 }  // namespace
 
-std::string& appendGamepadActionLabel(const Scene& s, std::string& out, std::string_view action,
+std::string& appendGamepadActionLabel(ariaRoomView s, std::string& out, std::string_view action,
                                       std::string_view fallback) {
     const std::string_view label = padLabelOf(s, action);
     out += label.empty() ? fallback : label;
     return out;
 }
 
-void appendPadLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback) {
+void appendPadLabel(ariaRoomView s, std::string& out, std::string_view action, std::string_view fallback) {
     appendBracketed(out, padLabelOf(s, action), fallback);
 }
 
-void appendKeyLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback) {
+void appendKeyLabel(ariaRoomView s, std::string& out, std::string_view action, std::string_view fallback) {
     padButtonNames* names = namesOf(s);
     appendBracketed(out, names != nullptr ? names->ActionKeyLabel(action) : std::string_view(), fallback);
 }
 
-bool gamepadCursorInUse(const Scene& s) {
-    InputView* in = SceneDoor::host(s).input;
+bool gamepadCursorInUse(ariaRoomView s) {
+    InputView* in = s.host().input;
     return in != nullptr && in->VirtualCursorActive();
 }
 
-hintDevice tutorialHintDevice(const Scene& s) {
+hintDevice tutorialHintDevice(ariaRoomView s) {
     if (gamepadCursorInUse(s)) return hintDevice::gamepad;
-    const int64_t cls = SceneDoor::host(s).screenClass;
-    if ((cls == 1 || cls == 2) && !SceneDoor::presentation(s).pause.keyboardHints) return hintDevice::touch;
+    const int64_t cls = s.host().screenClass;
+    if ((cls == 1 || cls == 2) && !s.presentation().pause.keyboardHints) return hintDevice::touch;
     return hintDevice::mouse;
 }
 
-void updateTouchHintSource(Scene& s) {
-    InputView* in = SceneDoor::host(s).input;
+void updateTouchHintSource(ariaRoom s) {
+    InputView* in = s.host().input;
     if (in == nullptr) return;
-    bool& keys = SceneDoor::presentation(s).pause.keyboardHints;
+    bool& keys = s.presentation().pause.keyboardHints;
     auto* activity = dynamic_cast<keyActivity*>(in);
     if ((activity != nullptr && activity->AnyKeyJustPressed()) || in->MouseJustPressed() || in->RightMouseJustPressed())
         keys = true;
     if (in->TouchCount() > 0) keys = false;
 }
 
-void tutorialHintText(const Scene& s, std::string& out) {
+void tutorialHintText(ariaRoomView s, std::string& out) {
     out.clear();
-    const tutorialState& t = SceneDoor::modes(s).tutorial;
-    if (SceneDoor::world(s).gameMode == ModeTutorial && t.pendingStep != 0) return;
+    const tutorialState& t = s.modes().tutorial;
+    if (s.world().gameMode == ModeTutorial && t.pendingStep != 0) return;
     if (t.step < 2 || t.step >= 14) return;
     const hintDevice dev = tutorialHintDevice(s);
     const bool shortForm = t.stepElapsed < 7;
-    const selectionState& sel = SceneDoor::modes(s).sel;
+    const selectionState& sel = s.modes().sel;
     // Picks the text for the device: touch, gamepad (with a label to append), mouse.
     auto pick = [&](std::string_view shortText, std::string_view touch, std::string_view pad, std::string_view padAction,
                     std::string_view mouse) {
@@ -256,9 +256,9 @@ void tutorialHintText(const Scene& s, std::string& out) {
     }
 }
 
-bool towerShowcaseHighlight(const Scene& s, guidedHighlight& out) {
+bool towerShowcaseHighlight(ariaRoomView s, guidedHighlight& out) {
     beginHighlight(out);
-    const towerShowcaseState& ts = SceneDoor::modes(s).towerShowcase;
+    const towerShowcaseState& ts = s.modes().towerShowcase;
     const data::TowerShowcaseDef* D = ts.def();
     if (ts.step == 0 || D == nullptr || overlayShown(s) || (ts.step != 3 && ts.step != 4)) return false;
     for (const Tower* t : ts.towers) {
@@ -290,9 +290,9 @@ bool towerShowcaseHighlight(const Scene& s, guidedHighlight& out) {
     return true;
 }
 
-bool missileTutorialHighlight(const Scene& s, guidedHighlight& out) {
+bool missileTutorialHighlight(ariaRoomView s, guidedHighlight& out) {
     beginHighlight(out);
-    const missileTutorialState& m = SceneDoor::modes(s).missileTutorial;
+    const missileTutorialState& m = s.modes().missileTutorial;
     if (!m.active || m.step != 1 || overlayShown(s)) return false;
     int64_t next = -1;
     for (int64_t i = 0; i < m.numPositions && next < 0; ++i)
@@ -308,15 +308,15 @@ bool missileTutorialHighlight(const Scene& s, guidedHighlight& out) {
     return true;
 }
 
-bool tutorialHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighlight& out) {
+bool tutorialHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighlight& out) {
     beginHighlight(out);
-    const tutorialState& t = SceneDoor::modes(s).tutorial;
-    if (trainingLessonKindIs(s, "ability") || SceneDoor::world(s).gameMode != ModeTutorial || t.step == 0 ||
+    const tutorialState& t = s.modes().tutorial;
+    if (trainingLessonKindIs(s, "ability") || s.world().gameMode != ModeTutorial || t.step == 0 ||
         t.step == 15 || overlayShown(s))
         return false;
     tutorialHintText(s, out.text);
     if (out.text.empty()) return false;
-    const selectionState& sel = SceneDoor::modes(s).sel;
+    const selectionState& sel = s.modes().sel;
     const guidedArea area = guidedGameArea(guidedMetrics(s));
     guidedRect game;
     game.X = area.X, game.Y = area.Y, game.W = area.W, game.H = area.H;
@@ -402,11 +402,11 @@ bool tutorialHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighli
     return true;
 }
 
-bool trainingAbilityHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighlight& out) {
+bool trainingAbilityHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighlight& out) {
     beginHighlight(out);
-    const trainingState& tr = SceneDoor::modes(s).training;
+    const trainingState& tr = s.modes().training;
     if (!trainingLessonKindIs(s, "ability") || tr.complete || overlayShown(s)) return false;
-    const ariaState& a = SceneDoor::modes(s).aria;
+    const ariaState& a = s.modes().aria;
     const bool pad = tutorialHintDevice(s) == hintDevice::gamepad;
     const bool aiming = a.targetingSlot == 0;
     bool chosen = false;
@@ -424,8 +424,8 @@ bool trainingAbilityHighlight(const Scene& s, const tutorialHudRects& hud, guide
             chosen = true;
         }
     }
-    if (!chosen && !SceneDoor::world(s).towers.empty()) {
-        const Tower* t = SceneDoor::world(s).towers.front();
+    if (!chosen && !s.world().towers.empty()) {
+        const Tower* t = s.world().towers.front();
         out.rects.push_back(square(t->Pos.X, t->Pos.Y, 45, cyan));
     }
     if (pad && !tr.boostObserved && !tr.boostActive) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -18,7 +19,7 @@ struct Tower;
 
 // The input the hint texts are worded for.
 enum class hintDevice { mouse, touch, gamepad };
-hintDevice tutorialHintDevice(const Scene& s);
+hintDevice tutorialHintDevice(ariaRoomView s);
 
 // Optional ability of the input view: the pad's own name of the
 // button bound to an action ("A", "Cross"); empty without a pad or a label.
@@ -39,17 +40,17 @@ public:
 // Appends the pad's label of the action (a modifier's label and " + " before
 // the button's when it has one), or the fallback; returns out. The pad need
 // not be connected: a bound button is named whenever the scene has a pad.
-std::string& appendGamepadActionLabel(const Scene& s, std::string& out, std::string_view action,
+std::string& appendGamepadActionLabel(ariaRoomView s, std::string& out, std::string_view action,
                                       std::string_view fallback);
 // The same label in square brackets, or the fallback as it stands.
-void appendPadLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback);
+void appendPadLabel(ariaRoomView s, std::string& out, std::string_view action, std::string_view fallback);
 // "[" + the keys bound to the action joined by "/" + "]", or the fallback.
-void appendKeyLabel(const Scene& s, std::string& out, std::string_view action, std::string_view fallback);
+void appendKeyLabel(ariaRoomView s, std::string& out, std::string_view action, std::string_view fallback);
 // A connected pad's virtual cursor is in use.
-bool gamepadCursorInUse(const Scene& s);
+bool gamepadCursorInUse(ariaRoomView s);
 
 // The tutorial step's hint; empty when the step shows none.
-void tutorialHintText(const Scene& s, std::string& out);
+void tutorialHintText(ariaRoomView s, std::string& out);
 
 // The HUD's rectangles the tutorial frames, from the HUD's own layouts (the
 // drawing fills it each frame); an absent one frames nothing.
@@ -69,9 +70,9 @@ struct tutorialHudRects {
 void beginHighlight(guidedHighlight& out);
 
 // Each fills out and returns whether its pass draws this frame.
-bool towerShowcaseHighlight(const Scene& s, guidedHighlight& out);
-bool missileTutorialHighlight(const Scene& s, guidedHighlight& out);
-bool tutorialHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighlight& out);
-bool trainingAbilityHighlight(const Scene& s, const tutorialHudRects& hud, guidedHighlight& out);
+bool towerShowcaseHighlight(ariaRoomView s, guidedHighlight& out);
+bool missileTutorialHighlight(ariaRoomView s, guidedHighlight& out);
+bool tutorialHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighlight& out);
+bool trainingAbilityHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighlight& out);
 
 }  // namespace hw::gameplay

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
-layoutMetrics guidedMetrics(const Scene& s) {
-    InputView* in = SceneDoor::host(s).input;
+layoutMetrics guidedMetrics(ariaRoomView s) {
+    InputView* in = s.host().input;
     return in != nullptr ? in->Layout() : layoutMetrics{};
 }
 

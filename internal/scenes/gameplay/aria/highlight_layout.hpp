@@ -5,6 +5,7 @@
 
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -14,7 +15,7 @@ struct guidedArea {
     double X = 0, Y = 0, W = 0, H = 0;
 };
 
-layoutMetrics guidedMetrics(const Scene& s);
+layoutMetrics guidedMetrics(ariaRoomView s);
 // The battlefield's part of the screen: 300, 70, 1600 by 990 on the desktop.
 guidedArea guidedGameArea(const layoutMetrics& m);
 // The phone and tablet upgrade panel against the right edge.

@@ -9,7 +9,7 @@
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/highlight_layout.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 
@@ -20,18 +20,18 @@ namespace {
 // A marker is covered by a Missile Launcher within 80 units.
 constexpr double coverRadiusSq = 80.0 * 80.0;
 
-missileTutorialState& mt(Scene& s) { return SceneDoor::modes(s).missileTutorial; }
-const missileTutorialState& mt(const Scene& s) { return SceneDoor::modes(s).missileTutorial; }
+missileTutorialState& mt(ariaRoom s) { return s.modes().missileTutorial; }
+const missileTutorialState& mt(ariaRoomView s) { return s.modes().missileTutorial; }
 
-bool overlayShown(const Scene& s) { return SceneDoor::modes(s).aria.overlayActive; }
+bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
 
 double dist2(geom::Vec2 a, double x, double y) { return (a.X - x) * (a.X - x) + (a.Y - y) * (a.Y - y); }
 
 }  // namespace
 
-bool missileTutorialActive(const Scene& s) { return mt(s).active; }
+bool missileTutorialActive(ariaRoomView s) { return mt(s).active; }
 
-playableBounds tutorialPlayableBounds(const Scene& s) {
+playableBounds tutorialPlayableBounds(ariaRoomView s) {
     const layoutMetrics m = guidedMetrics(s);
     const guidedArea a = guidedGameArea(m);
     playableBounds b{a.X, a.Y, a.W, a.H};
@@ -39,13 +39,13 @@ playableBounds tutorialPlayableBounds(const Scene& s) {
     return b;
 }
 
-bool positionObscuredByOverlay(const Scene& s, double x, double y) {
+bool positionObscuredByOverlay(ariaRoomView s, double x, double y) {
     const layoutMetrics m = guidedMetrics(s);
     if (!m.tablet()) return false;
     const ariaDeckLayout d = ariaHUDLayout(m, false);
     if (d.Slot > 0 && x >= d.X - 18 && x <= d.X + d.W + 18 && y >= d.Y - 18 && y <= d.Y + d.H + 18) return true;
     // The phone upgrade panel stands against the right edge while a placed tower's panel is open.
-    const selectionState& sel = SceneDoor::modes(s).sel;
+    const selectionState& sel = s.modes().sel;
     if (sel.showingUpgradeUI && bool(sel.placed)) {
         const guidedRect p = phoneUpgradePanelBounds(m);
         if (x >= p.X - 18 && x <= p.X + p.W + 18 && y >= p.Y - 18 && y <= p.Y + p.H + 18) return true;
@@ -53,15 +53,15 @@ bool positionObscuredByOverlay(const Scene& s, double x, double y) {
     return false;
 }
 
-bool isValidMissilePosition(Scene& s, std::span<const geom::Vec2> found, double x, double y, double spacing) {
-    if (!canPlaceTowerForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), x, y)) return false;
+bool isValidMissilePosition(ariaRoom s, std::span<const geom::Vec2> found, double x, double y, double spacing) {
+    if (!canPlaceTowerForPlayer(s.world(), uint8_t(s.modes().localPlayerID), x, y)) return false;
     if (positionObscuredByOverlay(s, x, y)) return false;
     for (const geom::Vec2& p : found)
         if (dist2(p, x, y) < spacing * spacing) return false;
     return true;
 }
 
-std::optional<geom::Vec2> findValidPositionNear(Scene& s, std::span<const geom::Vec2> found, double x, double y,
+std::optional<geom::Vec2> findValidPositionNear(ariaRoom s, std::span<const geom::Vec2> found, double x, double y,
                                                 double radius, double ringStep, double spacing) {
     if (isValidMissilePosition(s, found, x, y, spacing)) return geom::Vec2{x, y};
     if (!(ringStep > 0)) return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<geom::Vec2> findValidPositionNear(Scene& s, std::span<const geom::
     return std::nullopt;
 }
 
-int64_t findMissileTutorialPositions(Scene& s, std::array<geom::Vec2, 6>& out) {
+int64_t findMissileTutorialPositions(ariaRoom s, std::array<geom::Vec2, 6>& out) {
     const playableBounds b = tutorialPlayableBounds(s);
     if (!(b.W > 0) || !(b.H > 0)) return 0;
     const data::TowerDef* def = data::GetTower("missile");
@@ -99,7 +99,7 @@ int64_t findMissileTutorialPositions(Scene& s, std::array<geom::Vec2, 6>& out) {
     return n;
 }
 
-void initMissileTutorial(Scene& s) {
+void initMissileTutorial(ariaRoom s) {
     // Also in playback: its stop and its hold of the next wave are part of the
     // encounter the replay recorded.
     missileTutorialState& m = mt(s);
@@ -114,16 +114,16 @@ void initMissileTutorial(Scene& s) {
         m.step = 3;
         return;
     }
-    sceneModeStates& modes = SceneDoor::modes(s);
+    sceneModeStates& modes = s.modes();
     modes.sel.tower = "missile";
-    SceneDoor::presentation(s).uiAnim.towerSidebarDirty = true;
-    sceneShellState& shell = SceneDoor::shell(s);
+    s.presentation().uiAnim.towerSidebarDirty = true;
+    sceneShellState& shell = s.shell();
     m.preSpeed = shell.gameSpeed;
     shell.gameSpeed = 0;
     queueNarrativeOverlay(s, "missile_tutorial_intro");
 }
 
-void updateMissileTutorial(Scene& s, double dt) {
+void updateMissileTutorial(ariaRoom s, double dt) {
     missileTutorialState& m = mt(s);
     if (!m.active || m.step == 3) return;
     m.pulse += 4 * dt;
@@ -135,7 +135,7 @@ void updateMissileTutorial(Scene& s, double dt) {
             int64_t count = 0;
             for (int64_t i = 0; i < m.numPositions; ++i) {
                 if (!m.placed[size_t(i)]) {
-                    for (const Tower* t : SceneDoor::world(s).towers) {
+                    for (const Tower* t : s.world().towers) {
                         const data::TowerDef* d = towerDef(t);
                         if (d != nullptr && d->ID == "missile" &&
                             dist2(m.positions[size_t(i)], t->Pos.X, t->Pos.Y) <= coverRadiusSq) {
@@ -157,22 +157,22 @@ void updateMissileTutorial(Scene& s, double dt) {
             if (!overlayShown(s)) {
                 m.step = 3;
                 m.active = false;
-                SceneDoor::shell(s).gameSpeed = m.preSpeed > 0 ? m.preSpeed : 1;
+                s.shell().gameSpeed = m.preSpeed > 0 ? m.preSpeed : 1;
             }
             break;
         default: break;
     }
 }
 
-bool missileTutorialBlocksPlacement(const Scene& s, double x, double y) {
+bool missileTutorialBlocksPlacement(ariaRoomView s, double x, double y) {
     const missileTutorialState& m = mt(s);
-    if (!m.active || m.step != 1 || SceneDoor::modes(s).sel.tower != "missile") return false;
+    if (!m.active || m.step != 1 || s.modes().sel.tower != "missile") return false;
     for (int64_t i = 0; i < m.numPositions; ++i)
         if (!m.placed[size_t(i)] && dist2(m.positions[size_t(i)], x, y) <= coverRadiusSq) return false;
     return true;
 }
 
-bool missileTutorialHoldsWave(const Scene& s) {
+bool missileTutorialHoldsWave(ariaRoomView s) {
     const missileTutorialState& m = mt(s);
     return m.active && (m.step == 0 || m.step == 1);
 }

@@ -10,28 +10,29 @@
 
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
 class Scene;
 
-void initMissileTutorial(Scene& s);
-void updateMissileTutorial(Scene& s, double dt);
-bool missileTutorialBlocksPlacement(const Scene& s, double x, double y);
+void initMissileTutorial(ariaRoom s);
+void updateMissileTutorial(ariaRoom s, double dt);
+bool missileTutorialBlocksPlacement(ariaRoomView s, double x, double y);
 // The next wave waits while the markers are shown and placed.
-bool missileTutorialHoldsWave(const Scene& s);
-bool missileTutorialActive(const Scene& s);
+bool missileTutorialHoldsWave(ariaRoomView s);
+bool missileTutorialActive(ariaRoomView s);
 
 struct playableBounds {
     double X = 0, Y = 0, W = 0, H = 0;
 };
-playableBounds tutorialPlayableBounds(const Scene& s);
+playableBounds tutorialPlayableBounds(ariaRoomView s);
 // Up to six markers, in the order found.
-int64_t findMissileTutorialPositions(Scene& s, std::array<geom::Vec2, 6>& out);
-std::optional<geom::Vec2> findValidPositionNear(Scene& s, std::span<const geom::Vec2> found, double x, double y,
+int64_t findMissileTutorialPositions(ariaRoom s, std::array<geom::Vec2, 6>& out);
+std::optional<geom::Vec2> findValidPositionNear(ariaRoom s, std::span<const geom::Vec2> found, double x, double y,
                                                 double radius, double ringStep, double spacing);
-bool isValidMissilePosition(Scene& s, std::span<const geom::Vec2> found, double x, double y, double spacing);
-bool positionObscuredByOverlay(const Scene& s, double x, double y);
+bool isValidMissilePosition(ariaRoom s, std::span<const geom::Vec2> found, double x, double y, double spacing);
+bool positionObscuredByOverlay(ariaRoomView s, double x, double y);
 
 // The marker panel's text: "Place a Missile Launcher at this marker (2 of 6)"
 // or "One more position to cover (5/6)".

@@ -5,11 +5,11 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
-guidedPlacement guidedPlacementAt(const Scene& s, const data::TowerDef* def, double x, double y) {
+guidedPlacement guidedPlacementAt(ariaRoomView s, const data::TowerDef* def, double x, double y) {
     if (isTutorialBlockingPlacement(s) || towerShowcaseBlocksPlacement(s) || heroShowcaseLocksPlacement(s))
         return guidedPlacement::locked;
     if (def != nullptr && def->IsHero && heroShowcaseWantsElsewhere(s, x, y)) return guidedPlacement::elsewhere;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "internal/scenes/gameplay/aria/room.hpp"
+
 namespace hw::data {
 struct TowerDef;
 }
@@ -20,6 +22,6 @@ enum class guidedPlacement : int64_t {
     elsewhere = 8,  // the step wants another position
 };
 
-guidedPlacement guidedPlacementAt(const Scene& s, const data::TowerDef* def, double x, double y);
+guidedPlacement guidedPlacementAt(ariaRoomView s, const data::TowerDef* def, double x, double y);
 
 }  // namespace hw::gameplay

@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -26,8 +26,8 @@ namespace {
 
 using geom::Vec2;
 
-towerShowcaseState& sc(Scene& s) { return SceneDoor::modes(s).towerShowcase; }
-const towerShowcaseState& sc(const Scene& s) { return SceneDoor::modes(s).towerShowcase; }
+towerShowcaseState& sc(ariaRoom s) { return s.modes().towerShowcase; }
+const towerShowcaseState& sc(ariaRoomView s) { return s.modes().towerShowcase; }
 
 Vec2 add(Vec2 a, Vec2 b) { return {a.X + b.X, a.Y + b.Y}; }
 Vec2 sub(Vec2 a, Vec2 b) { return {a.X - b.X, a.Y - b.Y}; }
@@ -37,8 +37,8 @@ double len(Vec2 a) { return std::sqrt(dot(a, a)); }
 Vec2 normal(Vec2 d) { return {-d.Y, d.X}; }
 
 // The phone layout's world scale; 1 on every class this scene lays out.
-double worldScaleOf(const Scene& s) {
-    const double w = SceneDoor::world(s).worldScale;
+double worldScaleOf(ariaRoomView s) {
+    const double w = s.world().worldScale;
     return w == 0 ? 1 : w;
 }
 
@@ -54,7 +54,7 @@ Vec2 closestOnSegment(Vec2 p, Vec2 a, Vec2 b) {
     return add(a, mul(ab, t));
 }
 
-std::optional<Vec2> nearestValid(Scene& s, Vec2 p, double radius, double step) {
+std::optional<Vec2> nearestValid(ariaRoom s, Vec2 p, double radius, double step) {
     return findValidPositionNear(s, {}, p.X, p.Y, radius, step, 0);
 }
 
@@ -66,35 +66,35 @@ const showcaseOverride* findOverride(const std::vector<showcaseOverride>& list, 
     return hit;
 }
 
-bool mayRecord(const Scene& s) {
-    const World& w = SceneDoor::world(s);
-    return SceneDoor::host(s).saveManager != nullptr && !SceneDoor::dev(s).devConsolePerfTest &&
+bool mayRecord(ariaRoomView s) {
+    const World& w = s.world();
+    return s.host().saveManager != nullptr && !s.dev().devConsolePerfTest &&
            w.gameMode != ModeVersus && w.gameMode != ModeCoop;
 }
 
-towerShowcaseProfile* showcaseProfile(const Scene& s) {
-    return dynamic_cast<towerShowcaseProfile*>(SceneDoor::host(s).saveManager);
+towerShowcaseProfile* showcaseProfile(ariaRoomView s) {
+    return dynamic_cast<towerShowcaseProfile*>(s.host().saveManager);
 }
 
-bool confirmPressed(const Scene& s) {
-    InputView* in = SceneDoor::host(s).input;
+bool confirmPressed(ariaRoomView s) {
+    InputView* in = s.host().input;
     return in != nullptr && in->ActionPressed("confirm");
 }
 
 bool anyEnemy(const World& w) { return !w.enemies.empty(); }
 
-void startChain(Scene& s) {
+void startChain(ariaRoom s) {
     towerShowcaseState& t = sc(s);
     t.current = 0;
-    t.savedDifficulty = SceneDoor::waves(s).levelDifficulty;
-    t.savedEnemyHealth = SceneDoor::modes(s).dailyMods.EnemyHealthMult;
+    t.savedDifficulty = s.waves().levelDifficulty;
+    t.savedEnemyHealth = s.modes().dailyMods.EnemyHealthMult;
     initTowerShowcase(s, 0);
 }
 
 }  // namespace
 
-bool showcasePlaceable(Scene& s, Vec2 p) {
-    return canPlaceTowerForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), p.X, p.Y);
+bool showcasePlaceable(ariaRoom s, Vec2 p) {
+    return canPlaceTowerForPlayer(s.world(), uint8_t(s.modes().localPlayerID), p.X, p.Y);
 }
 
 double showcaseOffset(std::string_view tower) {
@@ -145,7 +145,7 @@ std::optional<showcasePoint> showcasePointAlongPath(std::span<const Vec2> route,
     return last >= 0 ? showcaseBasePoint(route, last, 1) : std::nullopt;
 }
 
-std::optional<Vec2> chooseShowcasePosition(Scene& s, Vec2 point, Vec2 dir, double d) {
+std::optional<Vec2> chooseShowcasePosition(ariaRoom s, Vec2 point, Vec2 dir, double d) {
     const Vec2 n = normal(dir);
     const std::array<Vec2, 2> cands{add(point, mul(n, d)), sub(point, mul(n, d))};
     for (const Vec2& c : cands)
@@ -161,9 +161,9 @@ std::optional<Vec2> chooseShowcasePosition(Scene& s, Vec2 point, Vec2 dir, doubl
     return best;
 }
 
-std::optional<Vec2> resolveShowcaseAnchor(Scene& s, const data::ShowcaseAnchor* a, std::string_view tower) {
+std::optional<Vec2> resolveShowcaseAnchor(ariaRoom s, const data::ShowcaseAnchor* a, std::string_view tower) {
     if (a == nullptr) return std::nullopt;
-    const auto& paths = SceneDoor::world(s).paths;
+    const auto& paths = s.world().paths;
     if (a->PathIndex < 0 || a->PathIndex >= int64_t(paths.size())) return std::nullopt;
     const std::vector<Vec2>& route = paths[size_t(a->PathIndex)];
     if (route.size() < 2) return std::nullopt;
@@ -178,7 +178,7 @@ std::optional<Vec2> resolveShowcaseAnchor(Scene& s, const data::ShowcaseAnchor* 
     return nearestValid(s, q, 180, 18);
 }
 
-std::optional<Vec2> defaultShowcaseTurnPosition(Scene& s, std::span<const Vec2> route, double f, double d) {
+std::optional<Vec2> defaultShowcaseTurnPosition(ariaRoom s, std::span<const Vec2> route, double f, double d) {
     if (route.size() < 3) return std::nullopt;
     double total = 0;
     for (size_t i = 0; i + 1 < route.size(); ++i) total += len(sub(route[i + 1], route[i]));
@@ -205,8 +205,8 @@ std::optional<Vec2> defaultShowcaseTurnPosition(Scene& s, std::span<const Vec2> 
     return best;
 }
 
-Vec2 defaultShowcasePosition(Scene& s, std::string_view tower) {
-    const auto& paths = SceneDoor::world(s).paths;
+Vec2 defaultShowcasePosition(ariaRoom s, std::string_view tower) {
+    const auto& paths = s.world().paths;
     if (paths.empty()) {
         const guidedArea a = guidedGameArea(guidedMetrics(s));
         return {a.X + double(int64_t(a.W) / 2), a.Y + double(int64_t(a.H) / 2)};
@@ -233,8 +233,8 @@ struct routeClosest {
     Vec2 point, dir;
     double length = 0;
 };
-std::optional<routeClosest> closestOnRouteZero(const Scene& s, Vec2 p) {
-    const auto& paths = SceneDoor::world(s).paths;
+std::optional<routeClosest> closestOnRouteZero(ariaRoomView s, Vec2 p) {
+    const auto& paths = s.world().paths;
     if (paths.empty() || paths[0].size() < 2) return std::nullopt;
     const std::vector<Vec2>& r = paths[0];
     std::optional<routeClosest> best;
@@ -253,7 +253,7 @@ std::optional<routeClosest> closestOnRouteZero(const Scene& s, Vec2 p) {
 
 }  // namespace
 
-std::optional<showcaseLane> showcaseLaneFrame(const Scene& s, Vec2 p) {
+std::optional<showcaseLane> showcaseLaneFrame(ariaRoomView s, Vec2 p) {
     const std::optional<routeClosest> c = closestOnRouteZero(s, p);
     if (!c) return std::nullopt;
     showcaseLane lane;
@@ -264,7 +264,7 @@ std::optional<showcaseLane> showcaseLaneFrame(const Scene& s, Vec2 p) {
     return lane;
 }
 
-Vec2 defaultShowcaseSupportPosition(Scene& s, int64_t i, int64_t k, Vec2 primary) {
+Vec2 defaultShowcaseSupportPosition(ariaRoom s, int64_t i, int64_t k, Vec2 primary) {
     if (k <= 0) k = 1;
     const double sc_ = worldScaleOf(s);
     if (sc(s).def() != nullptr) {
@@ -283,7 +283,7 @@ Vec2 defaultShowcaseSupportPosition(Scene& s, int64_t i, int64_t k, Vec2 primary
     return c;
 }
 
-double showcaseFacingAngle(const Scene& s, Vec2 p) {
+double showcaseFacingAngle(ariaRoomView s, Vec2 p) {
     const std::optional<routeClosest> c = closestOnRouteZero(s, p);
     if (!c) return 0;
     // Up the route from the closest point, towards the oncoming enemies.
@@ -291,7 +291,7 @@ double showcaseFacingAngle(const Scene& s, Vec2 p) {
     return std::atan2(aim.Y - p.Y, aim.X - p.X);
 }
 
-Tower* prePlaceShowcaseTowerAt(Scene& s, std::string_view tower, Vec2 q) {
+Tower* prePlaceShowcaseTowerAt(ariaRoom s, std::string_view tower, Vec2 q) {
     const data::TowerDef* def = data::GetTower(tower);
     if (def == nullptr) return nullptr;
     if (!showcasePlaceable(s, q)) {
@@ -301,7 +301,7 @@ Tower* prePlaceShowcaseTowerAt(Scene& s, std::string_view tower, Vec2 q) {
     }
     Tower* t = placeTowerCore(s, def, 0, q.X, q.Y);
     if (t == nullptr) return nullptr;
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
     recalculateStats(*t, w.worldScale);
     w.markTowerSpatialDirty();
@@ -333,13 +333,13 @@ double showcaseReadTime(std::string_view text) {
     return std::min(9.0, std::max(4.5, 3 + 0.35 * double(words)));
 }
 
-bool enterGuidedPlay(Scene& s) {
-    sceneModeStates& m = SceneDoor::modes(s);
+bool enterGuidedPlay(ariaRoom s) {
+    sceneModeStates& m = s.modes();
     m.missileTutorial = {};
     m.guided.spotlightActive = m.guided.spotlightPanelPending = false;
     m.guided.evolutionTutorialTimer = 0;
 
-    if (SceneDoor::world(s).gameMode == ModeHeroShowcase) {
+    if (s.world().gameMode == ModeHeroShowcase) {
         initHeroShowcase(s);
     } else {
         m.heroShowcase.step = 0;
@@ -347,7 +347,7 @@ bool enterGuidedPlay(Scene& s) {
     }
 
     towerShowcaseState& ts = m.towerShowcase;
-    const bool skip = std::exchange(SceneDoor::dev(s).skipTowerShowcase, false);
+    const bool skip = std::exchange(s.dev().skipTowerShowcase, false);
     std::optional<data::TowerShowcaseDef> forced = std::exchange(ts.forced, std::nullopt);
     ts.step = 0;
     ts.current = -1;
@@ -362,8 +362,8 @@ bool enterGuidedPlay(Scene& s) {
         startChain(s);
         return true;
     }
-    const World& w = SceneDoor::world(s);
-    if (w.gameMode != ModeCampaign || SceneDoor::host(s).saveManager == nullptr || SceneDoor::shell(s).replayMode ||
+    const World& w = s.world();
+    if (w.gameMode != ModeCampaign || s.host().saveManager == nullptr || s.shell().replayMode ||
         skip)
         return false;
     towerShowcaseProfile* prof = showcaseProfile(s);
@@ -376,7 +376,7 @@ bool enterGuidedPlay(Scene& s) {
     return true;
 }
 
-void initTowerShowcase(Scene& s, int64_t index) {
+void initTowerShowcase(ariaRoom s, int64_t index) {
     towerShowcaseState& ts = sc(s);
     ts.current = index;
     const data::TowerShowcaseDef* D = ts.def();
@@ -386,8 +386,8 @@ void initTowerShowcase(Scene& s, int64_t index) {
     ts.towers.clear();
     ts.towerIDs.clear();
 
-    sceneWaveDirector& dir = SceneDoor::waves(s);
-    sceneModeStates& m = SceneDoor::modes(s);
+    sceneWaveDirector& dir = s.waves();
+    sceneModeStates& m = s.modes();
     // The showcase wave is not scaled by the level.
     dir.levelDifficulty = 1;
     m.dailyMods.EnemyHealthMult = D->EnemyHP;
@@ -427,7 +427,7 @@ void initTowerShowcase(Scene& s, int64_t index) {
         }
         prePlaceShowcaseTowerAt(s, S, Q);
     }
-    recalculateSynergies(SceneDoor::world(s));
+    recalculateSynergies(s.world());
 
     ts.textPhase = 0;
     ts.phaseTimer = showcaseReadTime(D->IntroText);
@@ -436,7 +436,7 @@ void initTowerShowcase(Scene& s, int64_t index) {
     dir.waveMgr.cooldownMax = 3;
 }
 
-void updateTowerShowcase(Scene& s, double dt) {
+void updateTowerShowcase(ariaRoom s, double dt) {
     towerShowcaseState& ts = sc(s);
     if (ts.step == 0) return;
     ts.pulse += 4 * dt;
@@ -447,8 +447,8 @@ void updateTowerShowcase(Scene& s, double dt) {
                 ts.phaseTimer -= dt;
                 if (ts.phaseTimer <= 0 || confirmPressed(s)) ts.textPhase = 1;
             }
-            const waveManager& wm = SceneDoor::waves(s).waveMgr;
-            if (wm.WaveNumber <= 0 || wm.isActive || wm.activeCount > 0 || anyEnemy(SceneDoor::world(s))) break;
+            const waveManager& wm = s.waves().waveMgr;
+            if (wm.WaveNumber <= 0 || wm.isActive || wm.activeCount > 0 || anyEnemy(s.world())) break;
             ts.timer += dt;
             if (ts.timer < 1.5) break;
             ts.timer = 0;
@@ -474,7 +474,7 @@ void updateTowerShowcase(Scene& s, double dt) {
     }
 }
 
-void clearShowcaseTowersAndEffects(Scene& s) {
+void clearShowcaseTowersAndEffects(ariaRoom s) {
     clearSelection(s);
     s.clearRuntimeTowerRoots();
     s.clearRuntimeCombatEntities();
@@ -483,7 +483,7 @@ void clearShowcaseTowersAndEffects(Scene& s) {
     ts.towerIDs.clear();
 }
 
-void completeTowerShowcase(Scene& s) {
+void completeTowerShowcase(ariaRoom s) {
     if (trainingLessonKindIs(s, "specialist")) {
         finishTrainingLesson(s, false);
         return;
@@ -501,8 +501,8 @@ void completeTowerShowcase(Scene& s) {
     startLevelAfterShowcase(s);
 }
 
-void startLevelAfterShowcase(Scene& s) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void startLevelAfterShowcase(ariaRoom s) {
+    ariaState& a = s.modes().aria;
     a.overlayActive = false;
     a.overlayFadeTimer = 0;
     a.pendingSet = false;
@@ -510,9 +510,9 @@ void startLevelAfterShowcase(Scene& s) {
     a.pendingText.clear();
     a.overlayNoFade = false;
 
-    World& w = SceneDoor::world(s);
-    sceneWaveDirector& dir = SceneDoor::waves(s);
-    sceneModeStates& m = SceneDoor::modes(s);
+    World& w = s.world();
+    sceneWaveDirector& dir = s.waves();
+    sceneModeStates& m = s.modes();
     towerShowcaseState& ts = m.towerShowcase;
     dir.waves = cloneEncounterWaves(data::GetLevelWaves(w.levelNum));
     dir.waveMgr.WaveNumber = 0;
@@ -529,10 +529,10 @@ void startLevelAfterShowcase(Scene& s) {
     s.ensureOpeningHeroCurrency();
     resetGuidedEconomy(s, w.currency, w.lives);
     getUnlockedTowers(s, m.sel.cachedUnlocked);
-    SceneDoor::presentation(s).uiAnim.towerSidebarDirty = true;
+    s.presentation().uiAnim.towerSidebarDirty = true;
 
-    sceneShellState& shell = SceneDoor::shell(s);
-    if (SceneDoor::host(s).saveManager == nullptr || shell.replayMode) {
+    sceneShellState& shell = s.shell();
+    if (s.host().saveManager == nullptr || shell.replayMode) {
         shell.state = StatePlaying;
         return;
     }
@@ -540,33 +540,33 @@ void startLevelAfterShowcase(Scene& s) {
     startStageBriefing(s);
 }
 
-bool towerShowcaseRunning(const Scene& s) { return sc(s).step != 0; }
-bool towerShowcaseBlocksPlacement(const Scene& s) { return sc(s).step != 0; }
+bool towerShowcaseRunning(ariaRoomView s) { return sc(s).step != 0; }
+bool towerShowcaseBlocksPlacement(ariaRoomView s) { return sc(s).step != 0; }
 
-bool towerShowcaseHoldsWave(const Scene& s) {
+bool towerShowcaseHoldsWave(ariaRoomView s) {
     const towerShowcaseState& ts = sc(s);
-    return ts.step != 0 && !(ts.step == 3 && SceneDoor::waves(s).waveMgr.WaveNumber == 0);
+    return ts.step != 0 && !(ts.step == 3 && s.waves().waveMgr.WaveNumber == 0);
 }
 
-void resetGuidedEconomy(Scene& s, int64_t currency, int64_t lives) {
-    World& w = SceneDoor::world(s);
+void resetGuidedEconomy(ariaRoom s, int64_t currency, int64_t lives) {
+    World& w = s.world();
     w.currency = currency;
     w.lives = w.startingLives = lives;
-    uiAnimState& ui = SceneDoor::presentation(s).uiAnim;
+    uiAnimState& ui = s.presentation().uiAnim;
     ui.displayedCurrency = double(w.currency), ui.lastCurrency = w.currency;
     ui.displayedLives = double(w.lives), ui.lastLives = w.lives;
     w.match.startCurrency = w.currency;
-    sceneWaveDirector& dir = SceneDoor::waves(s);
+    sceneWaveDirector& dir = s.waves();
     dir.income = {};
     dir.income.lastCurr = w.currency;
     dir.incomeRate = 0;
 }
 
-void setShowcaseOverrideSource(Scene& s, showcaseOverrideSource* src) { sc(s).overrides = src; }
+void setShowcaseOverrideSource(ariaRoom s, showcaseOverrideSource* src) { sc(s).overrides = src; }
 
-void forceTowerShowcase(Scene& s, data::TowerShowcaseDef def) { sc(s).forced = std::move(def); }
+void forceTowerShowcase(ariaRoom s, data::TowerShowcaseDef def) { sc(s).forced = std::move(def); }
 
-void startSingleTowerShowcase(Scene& s, data::TowerShowcaseDef def) {
+void startSingleTowerShowcase(ariaRoom s, data::TowerShowcaseDef def) {
     towerShowcaseState& ts = sc(s);
     ts.chain.clear();
     ts.chain.push_back(std::move(def));

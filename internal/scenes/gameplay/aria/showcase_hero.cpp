@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 
@@ -28,19 +28,19 @@ constexpr SceneID sceneHub = 2, sceneGameplay = 3;
 constexpr std::string_view phaseNarrative[5] = {"hs_overture", "hs_adagio", "hs_staccato", "hs_crescendo",
                                                 "hs_cacophony"};
 
-heroShowcaseState& hs(Scene& s) { return SceneDoor::modes(s).heroShowcase; }
-const heroShowcaseState& hs(const Scene& s) { return SceneDoor::modes(s).heroShowcase; }
+heroShowcaseState& hs(ariaRoom s) { return s.modes().heroShowcase; }
+const heroShowcaseState& hs(ariaRoomView s) { return s.modes().heroShowcase; }
 
-heroShowcaseProfile* showcaseSaves(Scene& s) {
-    return dynamic_cast<heroShowcaseProfile*>(SceneDoor::host(s).saveManager);
+heroShowcaseProfile* showcaseSaves(ariaRoom s) {
+    return dynamic_cast<heroShowcaseProfile*>(s.host().saveManager);
 }
 
-bool pressed(Scene& s, std::string_view action) {
-    InputView* in = SceneDoor::host(s).input;
+bool pressed(ariaRoom s, std::string_view action) {
+    InputView* in = s.host().input;
     return in != nullptr && in->ActionPressed(action);
 }
 
-bool overlayShown(const Scene& s) { return SceneDoor::modes(s).aria.overlayActive; }
+bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
 
 bool isPlacementStep(int64_t step) { return step >= 2 && step <= 15 && (step - 2) % 3 == 0; }
 bool isFightStep(int64_t step) { return step >= 3 && step <= 15 && step % 3 == 0; }
@@ -48,11 +48,11 @@ bool isClearedStep(int64_t step) { return step >= 4 && step <= 16 && (step - 4) 
 // The phase a step 2 to 16 belongs to.
 int64_t phaseOf(int64_t step) { return (step - 2) / 3; }
 
-void refreshRoster(Scene& s) {
-    sceneModeStates& m = SceneDoor::modes(s);
+void refreshRoster(ariaRoom s) {
+    sceneModeStates& m = s.modes();
     getUnlockedTowers(s, m.sel.cachedUnlocked);
     m.sel.tower = m.sel.cachedUnlocked.empty() ? std::string() : m.sel.cachedUnlocked.front();
-    SceneDoor::presentation(s).uiAnim.towerSidebarDirty = true;
+    s.presentation().uiAnim.towerSidebarDirty = true;
 }
 
 void browse(ariaState& a, int dir) {
@@ -61,8 +61,8 @@ void browse(ariaState& a, int dir) {
 }
 
 // The fresh left press, else the first touch that began this tick.
-bool pointerPress(Scene& s, double& x, double& y) {
-    InputView* in = SceneDoor::host(s).input;
+bool pointerPress(ariaRoom s, double& x, double& y) {
+    InputView* in = s.host().input;
     if (in == nullptr) return false;
     if (in->MouseJustPressed()) {
         std::tie(x, y) = in->PointerPosition();
@@ -74,9 +74,9 @@ bool pointerPress(Scene& s, double& x, double& y) {
 }
 
 // The chosen hero, the completion and the phase back to 0, on the profile.
-void saveOutcome(Scene& s) {
+void saveOutcome(ariaRoom s) {
     const heroShowcaseState& h = hs(s);
-    if (SceneDoor::host(s).saveManager == nullptr) return;
+    if (s.host().saveManager == nullptr) return;
     if (h.chosenIdx >= 0 && h.chosenIdx <= 4)
         if (ariaProfile* p = ariaProfileOf(s)) p->SetSelectedHero(ariaHeroOrder[size_t(h.chosenIdx)]);
     if (heroShowcaseProfile* p = showcaseSaves(s)) {
@@ -85,11 +85,11 @@ void saveOutcome(Scene& s) {
     }
 }
 
-void askScene(Scene& s, SceneID id) {
-    if (SceneSetter* g = SceneDoor::host(s).game) g->SetScene(id);
+void askScene(ariaRoom s, SceneID id) {
+    if (SceneSetter* g = s.host().game) g->SetScene(id);
 }
 
-void finishShowcase(Scene& s) {
+void finishShowcase(ariaRoom s) {
     saveOutcome(s);
     if (hs(s).fromStageSelect) {
         askScene(s, sceneHub);
@@ -101,7 +101,7 @@ void finishShowcase(Scene& s) {
 }
 
 // "hs_confirm" was dismissed: the offer on a first run, else the finish.
-void afterConfirmation(Scene& s) {
+void afterConfirmation(ariaRoom s) {
     heroShowcaseState& h = hs(s);
     if (!h.fromStageSelect) {
         h.step = 19;
@@ -127,22 +127,22 @@ std::vector<data::WaveDef> heroShowcaseWaves() {
     };
 }
 
-void initHeroShowcase(Scene& s) {
+void initHeroShowcase(ariaRoom s) {
     heroShowcaseState& h = hs(s);
     std::vector<int64_t> touches = std::move(h.touches);
     h = {};
     h.touches = std::move(touches);
     h.touches.reserve(16);
-    World& w = SceneDoor::world(s);
-    SaveManager* sm = SceneDoor::host(s).saveManager;
+    World& w = s.world();
+    SaveManager* sm = s.host().saveManager;
     heroShowcaseProfile* prof = showcaseSaves(s);
     h.step = 1;
     h.chosenIdx = -1;
     if (sm != nullptr && prof != nullptr) h.fromStageSelect = prof->IsTutorialCompleted();
-    SceneDoor::waves(s).waves = heroShowcaseWaves();
+    s.waves().waves = heroShowcaseWaves();
     resetGuidedEconomy(s, showcaseCurrency, showcaseLives);
     h.phaseHero = ariaHeroOrder[0];
-    SceneDoor::modes(s).selectedHeroID = h.phaseHero;
+    s.modes().selectedHeroID = h.phaseHero;
     refreshRoster(s);
     if (!w.paths.empty() && w.paths[0].size() > 2) {
         const auto& r = w.paths[0];
@@ -155,15 +155,15 @@ void initHeroShowcase(Scene& s) {
             return;
         }
     }
-    SceneDoor::modes(s).aria.overlayNoFade = true;
+    s.modes().aria.overlayNoFade = true;
     if (h.fromStageSelect || !queueNarrativeOverlay(s, "hs_aria_hello")) queueNarrativeOverlay(s, "hs_intro");
 }
 
-void startShowcasePhase(Scene& s, int64_t p) {
+void startShowcasePhase(ariaRoom s, int64_t p) {
     if (p < 0 || p > 4) return;
     heroShowcaseState& h = hs(s);
-    World& w = SceneDoor::world(s);
-    sceneModeStates& m = SceneDoor::modes(s);
+    World& w = s.world();
+    sceneModeStates& m = s.modes();
     h.phaseHero = ariaHeroOrder[size_t(p)];
     m.selectedHeroID = h.phaseHero;
     w.heroTower = nullptr;
@@ -173,53 +173,53 @@ void startShowcasePhase(Scene& s, int64_t p) {
     m.dailyMods.EnemyHealthMult = p == 0 ? 1.0 : p == 1 ? 0.75 : 0.5;
     refreshRoster(s);
     h.step = 3 * p + 2;
-    if (SceneDoor::host(s).saveManager != nullptr && !h.fromStageSelect)
+    if (s.host().saveManager != nullptr && !h.fromStageSelect)
         if (heroShowcaseProfile* prof = showcaseSaves(s)) prof->SetHeroShowcasePhase(p);
     if (h.phaseHero == "hero_crescendo") prePlaceShowcaseTower(s, "pulse");
     queueNarrativeOverlay(s, phaseNarrative[size_t(p)]);
 }
 
-void clearShowcaseTowers(Scene& s) {
+void clearShowcaseTowers(ariaRoom s) {
     s.clearRuntimeTowerRoots();
     s.clearRuntimeCombatEntities();
     hs(s).preplacedTower = nullptr;
 }
 
-void prePlaceShowcaseTower(Scene& s, std::string_view tower) {
+void prePlaceShowcaseTower(ariaRoom s, std::string_view tower) {
     const data::TowerDef* def = data::GetTower(tower);
     if (def == nullptr) return;
     heroShowcaseState& h = hs(s);
-    const double k = SceneDoor::world(s).worldScale;
+    const double k = s.world().worldScale;
     const geom::Vec2 at{h.targetPos.X + 80 * (k == 0 ? 1 : k), h.targetPos.Y};
     Tower* t = placeTowerCore(s, def, 0, at.X, at.Y);
     if (t == nullptr) return;
     t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
-    recalculateStats(*t, SceneDoor::world(s).worldScale);
-    SceneDoor::world(s).markTowerSpatialDirty();
+    recalculateStats(*t, s.world().worldScale);
+    s.world().markTowerSpatialDirty();
     h.preplacedTower = t;
 }
 
-bool heroShowcaseWaveDue(const Scene& s) {
+bool heroShowcaseWaveDue(ariaRoomView s) {
     const heroShowcaseState& h = hs(s);
-    if (SceneDoor::world(s).gameMode != ModeHeroShowcase || !isFightStep(h.step)) return false;
-    const waveManager& wm = SceneDoor::waves(s).waveMgr;
+    if (s.world().gameMode != ModeHeroShowcase || !isFightStep(h.step)) return false;
+    const waveManager& wm = s.waves().waveMgr;
     return wm.WaveNumber < phaseOf(h.step) + 1 && wm.NextWaveTimer <= 0;
 }
 
-void updateHeroShowcase(Scene& s, double dt) {
+void updateHeroShowcase(ariaRoom s, double dt) {
     heroShowcaseState& h = hs(s);
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     if (w.gameMode != ModeHeroShowcase || h.step < 1) return;
     if (trainingLessonKindIs(s, "hero") && isClearedStep(h.step)) return;
     h.pulse += 4 * dt;
-    sceneWaveDirector& dir = SceneDoor::waves(s);
+    sceneWaveDirector& dir = s.waves();
     const waveManager& wm = dir.waveMgr;
     switch (h.step) {
         case 1:
             if (!overlayShown(s)) startShowcasePhase(s, 0);
             return;
         case 17: {
-            double& anim = SceneDoor::modes(s).aria.heroCarouselAnim;
+            double& anim = s.modes().aria.heroCarouselAnim;
             if (anim != 0) anim = anim > 0 ? std::max(0.0, anim - 5 * dt) : std::min(0.0, anim + 5 * dt);
             return;
         }
@@ -249,7 +249,7 @@ void updateHeroShowcase(Scene& s, double dt) {
         clearShowcaseTowers(s);
         if (h.step == 16) {
             h.step = 17;
-            ariaState& a = SceneDoor::modes(s).aria;
+            ariaState& a = s.modes().aria;
             a.heroCarouselIndex = 0;
             a.heroCarouselAnim = 0;
             a.heroScrollIndex = -1;
@@ -260,7 +260,7 @@ void updateHeroShowcase(Scene& s, double dt) {
     }
 }
 
-bool chooseShowcaseHero(Scene& s, int64_t i) {
+bool chooseShowcaseHero(ariaRoom s, int64_t i) {
     if (i < 0 || i > 4) return false;
     heroShowcaseState& h = hs(s);
     h.chosenIdx = i;
@@ -271,9 +271,9 @@ bool chooseShowcaseHero(Scene& s, int64_t i) {
     return true;
 }
 
-bool handleHeroShowcaseChoiceInput(Scene& s) {
-    if (SceneDoor::world(s).gameMode != ModeHeroShowcase || hs(s).step != 17) return false;
-    ariaState& a = SceneDoor::modes(s).aria;
+bool handleHeroShowcaseChoiceInput(ariaRoom s) {
+    if (s.world().gameMode != ModeHeroShowcase || hs(s).step != 17) return false;
+    ariaState& a = s.modes().aria;
     const bool sliding = a.heroCarouselAnim != 0;
     if (!sliding && pressed(s, "nav_left")) {
         browse(a, -1);
@@ -309,10 +309,10 @@ std::array<heroOfferButton, 2> heroShowcaseOfferButtons(double W, double H) {
     return {heroOfferButton{left, top, bw, bh}, heroOfferButton{left + bw + gap, top, bw, bh}};
 }
 
-bool handleHeroShowcaseOfferInput(Scene& s) {
+bool handleHeroShowcaseOfferInput(ariaRoom s) {
     heroShowcaseState& h = hs(s);
-    if (SceneDoor::world(s).gameMode != ModeHeroShowcase || h.step != 19 || overlayShown(s)) return false;
-    InputView* in = SceneDoor::host(s).input;
+    if (s.world().gameMode != ModeHeroShowcase || h.step != 19 || overlayShown(s)) return false;
+    InputView* in = s.host().input;
     if (in == nullptr) return false;
     const layoutMetrics m = in->Layout();
     const auto buttons = heroShowcaseOfferButtons(m.screenW, m.screenH);
@@ -337,33 +337,33 @@ bool handleHeroShowcaseOfferInput(Scene& s) {
     return false;
 }
 
-void resolveShowcaseTutorialOffer(Scene& s, bool skip) {
+void resolveShowcaseTutorialOffer(ariaRoom s, bool skip) {
     if (!skip) {
         hs(s).step = 20;
         return;
     }
-    if (SaveManager* sm = SceneDoor::host(s).saveManager) {
+    if (SaveManager* sm = s.host().saveManager) {
         saveOutcome(s);
         sm->SetTutorialCompleted(true);
     }
     askScene(s, sceneHub);
 }
 
-bool updateHeroShowcaseInput(Scene& s) {
+bool updateHeroShowcaseInput(ariaRoom s) {
     const heroShowcaseState& h = hs(s);
-    const GameState st = SceneDoor::shell(s).state;
-    if (SceneDoor::world(s).gameMode != ModeHeroShowcase || (st != StatePlaying && st != StateWaveComplete)) return false;
+    const GameState st = s.shell().state;
+    if (s.world().gameMode != ModeHeroShowcase || (st != StatePlaying && st != StateWaveComplete)) return false;
     if (h.step == 17) return handleHeroShowcaseChoiceInput(s);
     if (h.step == 19 && !overlayShown(s)) return handleHeroShowcaseOfferInput(s);
     return false;
 }
 
-void hsHintText(const Scene& s, std::string& out) {
+void hsHintText(ariaRoomView s, std::string& out) {
     out.clear();
     const heroShowcaseState& h = hs(s);
     if (h.step < 2 || h.step > 16) return;
     if (isClearedStep(h.step)) {
-        out = SceneDoor::world(s).lives < h.phaseStartLives ? "Some slipped through — heroes need towers behind them."
+        out = s.world().lives < h.phaseStartLives ? "Some slipped through — heroes need towers behind them."
                                                              : "Wave cleared! Preparing next hero...";
         return;
     }
@@ -378,24 +378,24 @@ void hsHintText(const Scene& s, std::string& out) {
     }
 }
 
-bool heroShowcaseLocksPlacement(const Scene& s) {
-    if (SceneDoor::world(s).gameMode != ModeHeroShowcase) return false;
+bool heroShowcaseLocksPlacement(ariaRoomView s) {
+    if (s.world().gameMode != ModeHeroShowcase) return false;
     const int64_t step = hs(s).step;
     return !isPlacementStep(step) && !isFightStep(step);
 }
 
-bool heroShowcaseWantsElsewhere(const Scene& s, double x, double y) {
-    if (SceneDoor::world(s).gameMode != ModeHeroShowcase) return false;
+bool heroShowcaseWantsElsewhere(ariaRoomView s, double x, double y) {
+    if (s.world().gameMode != ModeHeroShowcase) return false;
     const heroShowcaseState& h = hs(s);
     const double dx = x - h.targetPos.X, dy = y - h.targetPos.Y;
     return dx * dx + dy * dy > 2500;
 }
 
-bool heroShowcaseBlocksPlacement(Scene& s, double x, double y) {
-    const World& w = SceneDoor::world(s);
+bool heroShowcaseBlocksPlacement(ariaRoom s, double x, double y) {
+    const World& w = s.world();
     if (w.gameMode != ModeHeroShowcase) return false;
     if (heroShowcaseLocksPlacement(s)) return true;
-    const data::TowerDef* def = data::GetTower(SceneDoor::modes(s).sel.tower);
+    const data::TowerDef* def = data::GetTower(s.modes().sel.tower);
     if (def == nullptr || !def->IsHero) return false;
     if (w.heroTower != nullptr) return true;
     if (heroShowcaseWantsElsewhere(s, x, y)) {
@@ -405,10 +405,10 @@ bool heroShowcaseBlocksPlacement(Scene& s, double x, double y) {
     return false;
 }
 
-bool heroShowcaseHighlight(const Scene& s, guidedHighlight& out) {
+bool heroShowcaseHighlight(ariaRoomView s, guidedHighlight& out) {
     beginHighlight(out);
     const heroShowcaseState& h = hs(s);
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     if (w.gameMode != ModeHeroShowcase || h.step < 1 || h.step > 16 || overlayShown(s)) return false;
     const bool waiting = isPlacementStep(h.step) || (isFightStep(h.step) && w.heroTower == nullptr);
     if (waiting) {
@@ -416,7 +416,7 @@ bool heroShowcaseHighlight(const Scene& s, guidedHighlight& out) {
         r.X = h.targetPos.X - 40, r.Y = h.targetPos.Y - 40, r.W = r.H = 80;
         out.rects.push_back(r);
         hsHintText(s, out.text);
-        bool live = SceneDoor::waves(s).waveMgr.isActive;
+        bool live = s.waves().waveMgr.isActive;
         for (const Enemy* e : w.enemies) live = live || !e->Dead;
         out.noDim = live;
         out.avoidTop = true;

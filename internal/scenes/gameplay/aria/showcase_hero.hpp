@@ -12,6 +12,7 @@
 
 #include "internal/data/waves.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -30,33 +31,33 @@ public:
 // The five waves, one per hero phase.
 std::vector<data::WaveDef> heroShowcaseWaves();
 
-void initHeroShowcase(Scene& s);
-void startShowcasePhase(Scene& s, int64_t p);
-void clearShowcaseTowers(Scene& s);
-void prePlaceShowcaseTower(Scene& s, std::string_view tower);
+void initHeroShowcase(ariaRoom s);
+void startShowcasePhase(ariaRoom s, int64_t p);
+void clearShowcaseTowers(ariaRoom s);
+void prePlaceShowcaseTower(ariaRoom s, std::string_view tower);
 // Once per simulation tick with the scaled step.
-void updateHeroShowcase(Scene& s, double dt);
+void updateHeroShowcase(ariaRoom s, double dt);
 // The choice's and the offer's input, once per frame; true when used.
-bool handleHeroShowcaseChoiceInput(Scene& s);
-bool handleHeroShowcaseOfferInput(Scene& s);
-bool chooseShowcaseHero(Scene& s, int64_t i);
-void resolveShowcaseTutorialOffer(Scene& s, bool skip);
+bool handleHeroShowcaseChoiceInput(ariaRoom s);
+bool handleHeroShowcaseOfferInput(ariaRoom s);
+bool chooseShowcaseHero(ariaRoom s, int64_t i);
+void resolveShowcaseTutorialOffer(ariaRoom s, bool skip);
 // The frame update's call: the choice at step 17, the offer at 19.
-bool updateHeroShowcaseInput(Scene& s);
+bool updateHeroShowcaseInput(ariaRoom s);
 
 // The hint of the current step; out is refilled in place.
-void hsHintText(const Scene& s, std::string& out);
+void hsHintText(ariaRoomView s, std::string& out);
 // Whether a placement at (x, y) is refused in mode 14; a hero too far from
 // the marker is refused with "ui_cancel". False outside mode 14.
-bool heroShowcaseBlocksPlacement(Scene& s, double x, double y);
+bool heroShowcaseBlocksPlacement(ariaRoom s, double x, double y);
 // Its two parts, without the sound: no placement at all in this step; a
 // hero point farther than 50 from the marker.
-bool heroShowcaseLocksPlacement(const Scene& s);
-bool heroShowcaseWantsElsewhere(const Scene& s, double x, double y);
+bool heroShowcaseLocksPlacement(ariaRoomView s);
+bool heroShowcaseWantsElsewhere(ariaRoomView s, double x, double y);
 // The wave that may start now in mode 14: the fight step's own, once.
-bool heroShowcaseWaveDue(const Scene& s);
+bool heroShowcaseWaveDue(ariaRoomView s);
 // The spotlight, the hero's title and the wave-cleared hint of the frame.
-bool heroShowcaseHighlight(const Scene& s, guidedHighlight& out);
+bool heroShowcaseHighlight(ariaRoomView s, guidedHighlight& out);
 
 struct heroOfferButton {
     double X = 0, Y = 0, W = 0, H = 0;

@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -23,16 +23,16 @@ namespace {
 constexpr int64_t lessonCurrency = 2000;
 constexpr int64_t lessonLives = 50;
 
-trainingState& tr(Scene& s) { return SceneDoor::modes(s).training; }
-const trainingState& tr(const Scene& s) { return SceneDoor::modes(s).training; }
+trainingState& tr(ariaRoom s) { return s.modes().training; }
+const trainingState& tr(ariaRoomView s) { return s.modes().training; }
 
 bool kindIs(const trainingState& t, std::string_view k) { return t.lesson != nullptr && t.lesson->Kind == k; }
 
-void pointSavesAt(Scene& s, SaveManager* m) { SceneDoor::host(s).saveManager = m; }
+void pointSavesAt(ariaRoom s, SaveManager* m) { s.host().saveManager = m; }
 
 // Places a Pulse Emitter on the tutorial marker (or the lesson's) for free.
-void placeLessonPulse(Scene& s, geom::Vec2 at) {
-    tutorialState& t = SceneDoor::modes(s).tutorial;
+void placeLessonPulse(ariaRoom s, geom::Vec2 at) {
+    tutorialState& t = s.modes().tutorial;
     const geom::Vec2 keep = t.targetPos;
     t.targetPos = at;
     prePlaceTutorialTower(s);
@@ -50,14 +50,14 @@ void clearTransmissions(ariaState& a) {
 
 }  // namespace
 
-bool trainingLessonKindIs(const Scene& s, std::string_view kind) { return kindIs(tr(s), kind); }
+bool trainingLessonKindIs(ariaRoomView s, std::string_view kind) { return kindIs(tr(s), kind); }
 
-bool setTrainingLesson(Scene& s, std::string_view id) {
+bool setTrainingLesson(ariaRoom s, std::string_view id) {
     const data::TrainingLesson* lesson = nullptr;
     for (const data::TrainingLesson& l : data::TrainingLessons())
         if (l.ID == id) lesson = &l;
     trainingState& t = tr(s);
-    SaveManager* real = SceneDoor::host(s).saveManager;
+    SaveManager* real = s.host().saveManager;
     auto* source = dynamic_cast<trainingPracticeSource*>(real);
     if (lesson == nullptr || source == nullptr || t.lesson != nullptr) return false;
     std::unique_ptr<SaveManager> practice = source->NewTrainingPractice();
@@ -67,8 +67,8 @@ bool setTrainingLesson(Scene& s, std::string_view id) {
     s.SetLevel(1);
     s.SetDifficulty(1);
     // The mode setter would close the lesson: the showcase modes are set directly.
-    GameMode& mode = SceneDoor::world(s).gameMode;
-    ariaState& a = SceneDoor::modes(s).aria;
+    GameMode& mode = s.world().gameMode;
+    ariaState& a = s.modes().aria;
     t = {};
     t.active = true;
     t.lesson = lesson;
@@ -88,19 +88,19 @@ bool setTrainingLesson(Scene& s, std::string_view id) {
     return true;
 }
 
-void initTrainingLesson(Scene& s) {
+void initTrainingLesson(ariaRoom s) {
     trainingState& t = tr(s);
     if (t.lesson == nullptr) return;
-    World& w = SceneDoor::world(s);
-    sceneModeStates& m = SceneDoor::modes(s);
-    sceneWaveDirector& dir = SceneDoor::waves(s);
+    World& w = s.world();
+    sceneModeStates& m = s.modes();
+    sceneWaveDirector& dir = s.waves();
     t.timer = 0;
     t.practiced = t.complete = t.boostActive = t.boostObserved = false;
     t.boostDamageStart = 0;
     // A lesson grants no rewards.
-    SceneDoor::endOfLevel(s).rewardGiven = true;
+    s.endOfLevel().rewardGiven = true;
     resetGuidedEconomy(s, lessonCurrency, lessonLives);
-    SceneDoor::shell(s).gameSpeed = 1;
+    s.shell().gameSpeed = 1;
     dir.waveMgr.AutoSend = false;
     ariaState& a = m.aria;
     clearTransmissions(a);
@@ -163,25 +163,25 @@ void initTrainingLesson(Scene& s) {
             startSingleTowerShowcase(s, std::move(*d));
     }
     getUnlockedTowers(s, m.sel.cachedUnlocked);
-    SceneDoor::presentation(s).uiAnim.towerSidebarDirty = true;
+    s.presentation().uiAnim.towerSidebarDirty = true;
 }
 
-bool updateTrainingLesson(Scene& s, double dt) {
+bool updateTrainingLesson(ariaRoom s, double dt) {
     trainingState& t = tr(s);
     if (t.lesson == nullptr) return false;
     if (t.complete) return true;
-    if (SceneDoor::modes(s).aria.overlayActive || SceneDoor::shell(s).state != StatePlaying) return false;
+    if (s.modes().aria.overlayActive || s.shell().state != StatePlaying) return false;
     const std::string& kind = t.lesson->Kind;
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     if (kind == "basic" || kind == "controls") {
-        if (SceneDoor::modes(s).tutorial.step != 14) return false;
+        if (s.modes().tutorial.step != 14) return false;
         t.timer += dt;
         if (t.timer < 3) return false;
         finishTrainingLesson(s, true);
         return true;
     }
     if (kind == "hero") {
-        const int64_t step = SceneDoor::modes(s).heroShowcase.step;
+        const int64_t step = s.modes().heroShowcase.step;
         if (step < 4 || step > 16 || (step - 4) % 3 != 0) return false;
         t.timer += dt;
         if (t.timer < 1.5) return false;
@@ -190,7 +190,7 @@ bool updateTrainingLesson(Scene& s, double dt) {
     }
     if (kind != "ability") return false;
     if (w.towers.empty()) placeLessonPulse(s, t.marker);
-    ariaState& a = SceneDoor::modes(s).aria;
+    ariaState& a = s.modes().aria;
     bool boosted = false;
     for (const ARIABoostZone& z : a.boostZones) {
         if (z.Def == nullptr) continue;
@@ -212,42 +212,42 @@ bool updateTrainingLesson(Scene& s, double dt) {
     }
     // Until the boost has been seen at work the slot stays ready and the wave comes again.
     a.abilities[0].Cooldown = 0;
-    waveManager& wm = SceneDoor::waves(s).waveMgr;
-    if (wm.WaveNumber >= int64_t(SceneDoor::waves(s).waves.size()) && wm.activeCount == 0 && !wm.isActive &&
+    waveManager& wm = s.waves().waveMgr;
+    if (wm.WaveNumber >= int64_t(s.waves().waves.size()) && wm.activeCount == 0 && !wm.isActive &&
         w.enemies.empty())
         wm.WaveNumber = 0;
     return false;
 }
 
-void finishTrainingLesson(Scene& s, bool practiced) {
+void finishTrainingLesson(ariaRoom s, bool practiced) {
     trainingState& t = tr(s);
     if (t.lesson == nullptr || t.complete) return;
     t.practiced = practiced || t.practiced;
     t.complete = true;
     recordTrainingProgress(s, t.practiced, true, false);
-    sceneModeStates& m = SceneDoor::modes(s);
-    SceneDoor::shell(s).state = StateVictory;
+    sceneModeStates& m = s.modes();
+    s.shell().state = StateVictory;
     clearTransmissions(m.aria);
-    SceneDoor::waves(s).waveMgr.isActive = false;
+    s.waves().waveMgr.isActive = false;
     m.tutorial.step = 15;
     m.towerShowcase.step = 0;
     m.heroShowcase.step = 0;
     clearSelection(s);
 }
 
-void recordTrainingProgress(Scene& s, bool practiced, bool completed, bool deferred) {
+void recordTrainingProgress(ariaRoom s, bool practiced, bool completed, bool deferred) {
     trainingState& t = tr(s);
     if (t.lesson == nullptr) return;
     if (auto* rec = dynamic_cast<trainingLessonRecorder*>(t.profile))
         rec->RecordTrainingLesson(t.lesson->ID, practiced, completed, deferred);
 }
 
-void closeTrainingPractice(Scene& s) {
+void closeTrainingPractice(ariaRoom s) {
     trainingState& t = tr(s);
     if (t.lesson == nullptr || t.restarting) return;
     recordTrainingProgress(s, t.practiced, t.complete, !t.complete);
     pointSavesAt(s, t.profile);
-    SceneDoor::modes(s).aria.profile = t.ariaProfileKept;
+    s.modes().aria.profile = t.ariaProfileKept;
     t = {};
 }
 

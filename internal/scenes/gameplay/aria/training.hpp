@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -24,13 +25,13 @@ public:
 
 // False, changing nothing, for an unknown lesson, a save manager without
 // practice copies, or while a lesson is set.
-bool setTrainingLesson(Scene& s, std::string_view id);
-void initTrainingLesson(Scene& s);
+bool setTrainingLesson(ariaRoom s, std::string_view id);
+void initTrainingLesson(ariaRoom s);
 // True ends the playing update for this tick.
-bool updateTrainingLesson(Scene& s, double dt);
-void finishTrainingLesson(Scene& s, bool practiced);
-void recordTrainingProgress(Scene& s, bool practiced, bool completed, bool deferred);
-void closeTrainingPractice(Scene& s);
-bool trainingLessonKindIs(const Scene& s, std::string_view kind);
+bool updateTrainingLesson(ariaRoom s, double dt);
+void finishTrainingLesson(ariaRoom s, bool practiced);
+void recordTrainingProgress(ariaRoom s, bool practiced, bool completed, bool deferred);
+void closeTrainingPractice(ariaRoom s);
+bool trainingLessonKindIs(ariaRoomView s, std::string_view kind);
 
 }  // namespace hw::gameplay

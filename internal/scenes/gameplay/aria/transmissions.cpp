@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -23,15 +23,15 @@ bool inChain(std::string_view id) {
            id == "reprise_warning";
 }
 
-void markSeen(Scene& s) {
-    const ariaState& a = SceneDoor::modes(s).aria;
-    if (!a.overlayCaptureOnly && mayMarkTransmissionSeen(s)) SceneDoor::host(s).saveManager->MarkTransmissionSeen(a.overlayID);
+void markSeen(ariaRoom s) {
+    const ariaState& a = s.modes().aria;
+    if (!a.overlayCaptureOnly && mayMarkTransmissionSeen(s)) s.host().saveManager->MarkTransmissionSeen(a.overlayID);
 }
 
-void playTick(Scene& s) { SceneDoor::world(s).events->Sound(10); }
+void playTick(ariaRoom s) { s.world().events->Sound(10); }
 
-void show(Scene& s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void show(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
+    ariaState& a = s.modes().aria;
     a.overlayActive = true;
     a.overlayText.assign(text);
     splitBriefingWordsWithEnds(a.overlayWords, &a.overlayWordEnds, a.overlayText);
@@ -46,8 +46,8 @@ void show(Scene& s, std::string_view id, std::string_view text, data::AriaEmotio
     if (a.textViews != nullptr) a.textViews->ResetOverlayView(true);
 }
 
-void closeAndReact(Scene& s) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void closeAndReact(ariaRoom s) {
+    ariaState& a = s.modes().aria;
     a.overlayActive = false;
     onAriaOverlayDismissed(s);
     // The chain is over when nothing new was shown: the held transmission comes now.
@@ -59,16 +59,16 @@ void closeAndReact(Scene& s) {
 
 }  // namespace
 
-bool mayMarkTransmissionSeen(const Scene& s) {
-    const World& w = SceneDoor::world(s);
-    return SceneDoor::host(s).saveManager != nullptr && !SceneDoor::dev(s).devConsolePerfTest &&
+bool mayMarkTransmissionSeen(ariaRoomView s) {
+    const World& w = s.world();
+    return s.host().saveManager != nullptr && !s.dev().devConsolePerfTest &&
            w.gameMode != ModeCoop && w.gameMode != ModeVersus;
 }
 
-void queueAriaOverlay(Scene& s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
+void queueAriaOverlay(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
     // Without the host's transmission service nobody would ever close it.
-    if (SceneDoor::modes(s).mp.conn != nullptr || SceneDoor::host(s).ariaOverlay == nullptr) return;
-    ariaState& a = SceneDoor::modes(s).aria;
+    if (s.modes().mp.conn != nullptr || s.host().ariaOverlay == nullptr) return;
+    ariaState& a = s.modes().aria;
     // The Reprise introduction's lines come with gaps between them (the slow
     // motion, the prompt, the rewind): it holds newcomers across those too.
     const bool chainRunning = (a.overlayActive && inChain(a.overlayID)) || repriseIntroRunning(s);
@@ -82,7 +82,7 @@ void queueAriaOverlay(Scene& s, std::string_view id, std::string_view text, data
     show(s, id, text, emotion);
 }
 
-bool queueNarrativeOverlay(Scene& s, std::string_view id) {
+bool queueNarrativeOverlay(ariaRoom s, std::string_view id) {
     const data::Transmission* t = data::GetOverlayTransmission(id);
     if (t == nullptr) return false;
     queueAriaOverlay(s, t->ID, renderNarrativeOverlayText(s, t->Text), t->Emotion);
@@ -125,7 +125,7 @@ constexpr std::array<std::string_view, 7> touchPhrases{
 
 enum class phraseDevice { pad, keys, touch };
 
-void appendPhrase(const Scene& s, std::string& out, size_t row, phraseDevice dev) {
+void appendPhrase(ariaRoomView s, std::string& out, size_t row, phraseDevice dev) {
     if (dev == phraseDevice::touch) {
         out += touchPhrases[row];
         return;
@@ -149,7 +149,7 @@ void appendPhrase(const Scene& s, std::string& out, size_t row, phraseDevice dev
 
 }  // namespace
 
-std::string renderNarrativeOverlayText(const Scene& s, std::string_view text) {
+std::string renderNarrativeOverlayText(ariaRoomView s, std::string_view text) {
     if (text.find('[') == std::string_view::npos) return std::string(text);
     static constexpr std::array<std::string_view, 7> placeholders{
         "[PULSE_SELECT_INPUT]", "[PLACE_ACTION]",       "[TOWER_SELECT_ACTION]", "[UPGRADE_INPUT]",
@@ -158,7 +158,7 @@ std::string renderNarrativeOverlayText(const Scene& s, std::string_view text) {
     // the last input came from them; touch otherwise.
     phraseDevice dev = phraseDevice::touch;
     if (gamepadCursorInUse(s)) dev = phraseDevice::pad;
-    else if (SceneDoor::host(s).screenClass == 0 || SceneDoor::presentation(s).pause.keyboardHints) dev = phraseDevice::keys;
+    else if (s.host().screenClass == 0 || s.presentation().pause.keyboardHints) dev = phraseDevice::keys;
     std::string out;
     out.reserve(text.size() + 64);
     size_t i = 0;
@@ -178,12 +178,12 @@ std::string renderNarrativeOverlayText(const Scene& s, std::string_view text) {
     return out;
 }
 
-bool usesCompactAriaBark(const Scene& s) {
-    const ariaState& a = SceneDoor::modes(s).aria;
-    const World& w = SceneDoor::world(s);
-    const sceneModeStates& m = SceneDoor::modes(s);
-    if (!a.overlayActive || SceneDoor::shell(s).state != StatePlaying) return false;
-    if (!SceneDoor::waves(s).waveMgr.isActive && w.enemies.empty()) return false;
+bool usesCompactAriaBark(ariaRoomView s) {
+    const ariaState& a = s.modes().aria;
+    const World& w = s.world();
+    const sceneModeStates& m = s.modes();
+    if (!a.overlayActive || s.shell().state != StatePlaying) return false;
+    if (!s.waves().waveMgr.isActive && w.enemies.empty()) return false;
     if (a.overlayNoFade || a.overlayCaptureOnly) return false;
     if (missileTutorialActive(s) || repriseIntroRunning(s) || towerShowcaseRunning(s)) return false;
     if (w.crescendoActive || m.crescendo.choiceUI) return false;
@@ -193,17 +193,17 @@ bool usesCompactAriaBark(const Scene& s) {
     return true;
 }
 
-void updateAriaOverlay(Scene& s, double dt) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void updateAriaOverlay(ariaRoom s, double dt) {
+    ariaState& a = s.modes().aria;
     const bool press = std::exchange(a.mcpPressContinue, false);
     const bool tap = std::exchange(a.compactTouchSkip, false);
     if (!a.overlayActive) return;
-    const GameState st = SceneDoor::shell(s).state;
+    const GameState st = s.shell().state;
     if (st == StateVictory || st == StateDefeat) {
         a.overlayActive = false;
         return;
     }
-    if (SceneDoor::shell(s).replayMode) {
+    if (s.shell().replayMode) {
         // A line that waits for the player's press held the game live, so no
         // tick passed while it showed: playback closes it before the next one.
         for (int i = 0; i < 16 && a.overlayActive && a.overlayNoFade; ++i) {
@@ -213,7 +213,7 @@ void updateAriaOverlay(Scene& s, double dt) {
         if (!a.overlayActive) return;
     }
     const int64_t count = int64_t(a.overlayWords.size());
-    if (SceneDoor::shell(s).replayMode) {
+    if (s.shell().replayMode) {
         a.overlayWordIdx = count;
         // Started as a live press starts it: the fade runs from the next update.
         if (a.overlayFadeTimer == 0) {
@@ -224,7 +224,7 @@ void updateAriaOverlay(Scene& s, double dt) {
     const bool bark = usesCompactAriaBark(s);
     const double step = bark ? 1.0 / 60 : dt;
 
-    InputView* in = SceneDoor::host(s).input;
+    InputView* in = s.host().input;
     ariaTextViews* views = a.textViews;
     if (views != nullptr) views->UpkeepOverlayView(s, in != nullptr ? in->WheelY() : 0);
     const bool confirm = in != nullptr && in->ActionPressed("confirm");
@@ -258,7 +258,7 @@ void updateAriaOverlay(Scene& s, double dt) {
     // A press while the line fades changes nothing: the fade's length is the
     // same however often the player presses, so playback closes it on time.
     if (cont && !(a.overlayFadeTimer > 0)) {
-        if (SceneDoor::host(s).screenClass == 2 && views != nullptr && views->AdvanceOverlayPage(s)) return;
+        if (s.host().screenClass == 2 && views != nullptr && views->AdvanceOverlayPage(s)) return;
         if (a.overlayNoFade) {
             a.overlayNoFade = false;
             closeAndReact(s);
@@ -277,18 +277,18 @@ void updateAriaOverlay(Scene& s, double dt) {
     }
 }
 
-void onAriaOverlayDismissed(Scene& s) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void onAriaOverlayDismissed(ariaRoom s) {
+    ariaState& a = s.modes().aria;
     if (a.overlayCaptureOnly) {
         a.overlayCaptureOnly = false;
         return;
     }
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     const std::string& id = a.overlayID;
     if (w.crescendoActive && s.onCrescendoOverlayDismissed(id)) return;
     if (onRepriseIntroOverlayDismissed(s, id)) return;
     if (id == "tutorial_welcome") {
-        SceneDoor::modes(s).tutorial.step = 2;
+        s.modes().tutorial.step = 2;
         return;
     }
     if (id == "hs_aria_hello") {
@@ -302,8 +302,8 @@ void onAriaOverlayDismissed(Scene& s) {
     }
 }
 
-void mcpDismissOverlaysForCapture(Scene& s) {
-    ariaState& a = SceneDoor::modes(s).aria;
+void mcpDismissOverlaysForCapture(ariaRoom s) {
+    ariaState& a = s.modes().aria;
     for (int i = 0; i < 16 && a.overlayActive; ++i) {
         a.overlayWordIdx = int64_t(a.overlayWords.size());
         a.overlayFadeTimer = 0;
@@ -312,7 +312,7 @@ void mcpDismissOverlaysForCapture(Scene& s) {
     }
 }
 
-void installAriaTextViews(Scene& s, ariaTextViews* v) { SceneDoor::modes(s).aria.textViews = v; }
+void installAriaTextViews(ariaRoom s, ariaTextViews* v) { s.modes().aria.textViews = v; }
 
 void ariaTransmissions::QueueOverlay(std::string_view id, std::string_view text, int64_t emotion) {
     queueAriaOverlay(scene, id, text, static_cast<data::AriaEmotion>(emotion));
@@ -321,10 +321,10 @@ void ariaTransmissions::QueueOverlay(std::string_view id, std::string_view text,
 void ariaTransmissions::Update(double dt) { updateAriaOverlay(scene, dt); }
 
 bool ariaTransmissions::HoldsGame() {
-    const ariaState& a = SceneDoor::modes(scene).aria;
+    const ariaState& a = scene.modes().aria;
     return a.overlayActive && a.overlayFadeTimer == 0 && !usesCompactAriaBark(scene);
 }
 
-bool ariaTransmissions::Showing() { return SceneDoor::modes(scene).aria.overlayActive; }
+bool ariaTransmissions::Showing() { return scene.modes().aria.overlayActive; }
 
 }  // namespace hw::gameplay

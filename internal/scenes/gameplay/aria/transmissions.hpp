@@ -9,6 +9,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -42,34 +43,34 @@ public:
 inline constexpr int64_t heroPressNone = 0, heroPressBack = 1, heroPressForward = 2, heroPressChoose = 3,
                          heroPressKeep = 4, heroPressChooseAnother = 5;
 
-void installAriaTextViews(Scene& s, ariaTextViews* v);
+void installAriaTextViews(ariaRoom s, ariaTextViews* v);
 
 // Seen marks go to the profile only with a save manager, outside the
 // performance test, co-op and versus.
-bool mayMarkTransmissionSeen(const Scene& s);
-void queueAriaOverlay(Scene& s, std::string_view id, std::string_view text, data::AriaEmotion emotion);
+bool mayMarkTransmissionSeen(ariaRoomView s);
+void queueAriaOverlay(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmotion emotion);
 // A row of the overlay table with its input placeholders filled; false when
 // the table has no such row.
-bool queueNarrativeOverlay(Scene& s, std::string_view id);
-std::string renderNarrativeOverlayText(const Scene& s, std::string_view text);
-void updateAriaOverlay(Scene& s, double dt);
-bool usesCompactAriaBark(const Scene& s);
-void onAriaOverlayDismissed(Scene& s);
+bool queueNarrativeOverlay(ariaRoom s, std::string_view id);
+std::string renderNarrativeOverlayText(ariaRoomView s, std::string_view text);
+void updateAriaOverlay(ariaRoom s, double dt);
+bool usesCompactAriaBark(ariaRoomView s);
+void onAriaOverlayDismissed(ariaRoom s);
 // Closes every shown transmission, chains included, for a clean capture.
-void mcpDismissOverlaysForCapture(Scene& s);
+void mcpDismissOverlaysForCapture(ariaRoom s);
 
 // The host service over the scene's overlay state. The host installs one per
 // scene with SetAriaOverlay; without it ARIA stays silent.
 class ariaTransmissions final : public AriaOverlayQueue {
 public:
-    explicit ariaTransmissions(Scene& s) : scene(s) {}
+    explicit ariaTransmissions(ariaRoom s) : scene(s) {}
     void QueueOverlay(std::string_view id, std::string_view text, int64_t emotion) override;
     void Update(double dt) override;
     bool HoldsGame() override;
     bool Showing() override;
 
 private:
-    Scene& scene;
+    ariaRoom scene;
 };
 
 }  // namespace hw::gameplay

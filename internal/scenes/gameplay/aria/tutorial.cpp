@@ -4,7 +4,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -13,14 +13,14 @@ namespace {
 
 constexpr int64_t tutorialCurrency = 500;
 
-bool inTutorial(const Scene& s) { return SceneDoor::world(s).gameMode == ModeTutorial; }
-tutorialState& tut(Scene& s) { return SceneDoor::modes(s).tutorial; }
-const tutorialState& tut(const Scene& s) { return SceneDoor::modes(s).tutorial; }
+bool inTutorial(ariaRoomView s) { return s.world().gameMode == ModeTutorial; }
+tutorialState& tut(ariaRoom s) { return s.modes().tutorial; }
+const tutorialState& tut(ariaRoomView s) { return s.modes().tutorial; }
 
-bool overlayShown(const Scene& s) { return SceneDoor::modes(s).aria.overlayActive; }
+bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
 
-void raiseCurrency(Scene& s, int64_t to) {
-    int64_t& c = SceneDoor::world(s).currency;
+void raiseCurrency(ariaRoom s, int64_t to) {
+    int64_t& c = s.world().currency;
     c = std::max(c, to);
 }
 
@@ -36,9 +36,9 @@ bool groupSelectedWithPanel(const selectionState& sel) { return sel.showingUpgra
 
 }  // namespace
 
-void initTutorial(Scene& s) {
-    World& w = SceneDoor::world(s);
-    sceneModeStates& m = SceneDoor::modes(s);
+void initTutorial(ariaRoom s) {
+    World& w = s.world();
+    sceneModeStates& m = s.modes();
     tutorialState& t = m.tutorial;
     const geom::Vec2 keep = t.targetPos;
     t = {};
@@ -46,11 +46,11 @@ void initTutorial(Scene& s) {
     m.sel.tower.clear();
     w.currency = tutorialCurrency;
     w.lives = w.startingLives = 30;
-    uiAnimState& ui = SceneDoor::presentation(s).uiAnim;
+    uiAnimState& ui = s.presentation().uiAnim;
     ui.displayedCurrency = double(w.currency), ui.lastCurrency = w.currency;
     ui.displayedLives = double(w.lives), ui.lastLives = w.lives;
     w.match.startCurrency = w.currency;
-    sceneWaveDirector& d = SceneDoor::waves(s);
+    sceneWaveDirector& d = s.waves();
     d.income = {};
     d.income.lastCurr = w.currency;
     d.incomeRate = 0;
@@ -72,17 +72,17 @@ void initTutorial(Scene& s) {
     }
 }
 
-void prePlaceTutorialTower(Scene& s) {
+void prePlaceTutorialTower(ariaRoom s) {
     const data::TowerDef* def = data::GetTower("pulse");
     if (def == nullptr) return;
     const geom::Vec2 at = tut(s).targetPos;
     Tower* t = placeTowerCore(s, def, 0, at.X, at.Y);
     if (t == nullptr) return;
     t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
-    SceneDoor::world(s).markTowerSpatialDirty();
+    s.world().markTowerSpatialDirty();
 }
 
-void beginTutorialObservation(Scene& s, int64_t step, std::string_view overlay, double delay) {
+void beginTutorialObservation(ariaRoom s, int64_t step, std::string_view overlay, double delay) {
     tutorialState& t = tut(s);
     if (t.pendingStep != 0) return;
     t.pendingStep = step;
@@ -92,12 +92,12 @@ void beginTutorialObservation(Scene& s, int64_t step, std::string_view overlay, 
     if (t.pendingDelay == 0) finishTutorialObservation(s);
 }
 
-bool tutorialContinueInputPressed(Scene& s) {
-    InputView* in = SceneDoor::host(s).input;
+bool tutorialContinueInputPressed(ariaRoom s) {
+    InputView* in = s.host().input;
     return in != nullptr && (in->MouseJustPressed() || in->ActionPressed("confirm"));
 }
 
-bool updateTutorialObservation(Scene& s, double dt) {
+bool updateTutorialObservation(ariaRoom s, double dt) {
     tutorialState& t = tut(s);
     if (t.pendingStep == 0) return false;
     t.pendingDelay -= dt;
@@ -106,7 +106,7 @@ bool updateTutorialObservation(Scene& s, double dt) {
     return true;
 }
 
-void finishTutorialObservation(Scene& s) {
+void finishTutorialObservation(ariaRoom s) {
     tutorialState& t = tut(s);
     const int64_t step = t.pendingStep;
     const std::string_view overlay = t.pendingOverlay;
@@ -116,20 +116,20 @@ void finishTutorialObservation(Scene& s) {
     advanceTutorial(s, step, overlay);
 }
 
-void clearTutorialSelectionForStep(Scene& s, int64_t step) {
+void clearTutorialSelectionForStep(ariaRoom s, int64_t step) {
     if (step == 7 || step == 10) return;
-    const selectionState& sel = SceneDoor::modes(s).sel;
+    const selectionState& sel = s.modes().sel;
     if (bool(sel.placed) || !sel.towers.empty() || sel.showingUpgradeUI) clearSelection(s);
 }
 
-void advanceTutorial(Scene& s, int64_t step, std::string_view overlay) {
+void advanceTutorial(ariaRoom s, int64_t step, std::string_view overlay) {
     clearTutorialSelectionForStep(s, step);
     tutorialState& t = tut(s);
     t.step = step;
     t.timer = 0;
     if (step == 10) {
         // The group upgrade is always affordable when the lesson asks for it.
-        const sceneModeStates& m = SceneDoor::modes(s);
+        const sceneModeStates& m = s.modes();
         int64_t sum = 0;
         for (const towerRef& r : m.sel.towers) {
             const Tower* tw = r.get();
@@ -142,22 +142,22 @@ void advanceTutorial(Scene& s, int64_t step, std::string_view overlay) {
     if (!overlay.empty()) queueNarrativeOverlay(s, overlay);
 }
 
-bool tutorialNeedsControllerPracticeTower(const Scene& s) {
+bool tutorialNeedsControllerPracticeTower(ariaRoomView s) {
     const tutorialState& t = tut(s);
-    if (!inTutorial(s) || (t.step != 9 && t.step != 10) || SceneDoor::shell(s).replayMode || t.multiUpDone) return false;
-    InputView* in = SceneDoor::host(s).input;
+    if (!inTutorial(s) || (t.step != 9 && t.step != 10) || s.shell().replayMode || t.multiUpDone) return false;
+    InputView* in = s.host().input;
     if (in == nullptr || !in->VirtualCursorActive()) return false;
-    const selectionState& sel = SceneDoor::modes(s).sel;
+    const selectionState& sel = s.modes().sel;
     if (groupSelectedWithPanel(sel)) return false;
-    const std::vector<Tower*>& towers = SceneDoor::world(s).towers;
+    const std::vector<Tower*>& towers = s.world().towers;
     for (size_t i = 0; i < towers.size(); ++i)
         for (size_t j = i + 1; j < towers.size(); ++j)
             if (towerDef(towers[i]) != nullptr && towerDef(towers[i]) == towerDef(towers[j])) return false;
     return true;
 }
 
-bool recoverTutorialPractice(Scene& s) {
-    if (!inTutorial(s) || SceneDoor::shell(s).replayMode) return false;
+bool recoverTutorialPractice(ariaRoom s) {
+    if (!inTutorial(s) || s.shell().replayMode) return false;
     tutorialState& t = tut(s);
     if (t.step == 10 && tutorialNeedsControllerPracticeTower(s)) {
         advanceTutorial(s, 9, {});
@@ -167,7 +167,7 @@ bool recoverTutorialPractice(Scene& s) {
     const int64_t step = t.step == 3 && t.pendingStep == 4 ? 4 : t.step;
     if (step >= 4 && step <= 8) need = 1;
     if (step == 9 || step == 10) need = 2;
-    const int64_t have = int64_t(SceneDoor::world(s).towers.size());
+    const int64_t have = int64_t(s.world().towers.size());
     if (need == 0 || have >= need) return false;
     t.pendingStep = 0;
     t.pendingOverlay = {};
@@ -175,7 +175,7 @@ bool recoverTutorialPractice(Scene& s) {
     t.multiUpDone = false;
     clearSelection(s);
     raiseCurrency(s, tutorialCurrency);
-    std::string& kind = SceneDoor::modes(s).sel.tower;
+    std::string& kind = s.modes().sel.tower;
     if (have >= 1) {
         kind = "pulse";
         advanceTutorial(s, 8, {});
@@ -186,7 +186,7 @@ bool recoverTutorialPractice(Scene& s) {
     return true;
 }
 
-void updateTutorial(Scene& s, double dt) {
+void updateTutorial(ariaRoom s, double dt) {
     tutorialState& t = tut(s);
     if (!inTutorial(s) || t.step == 0 || recoverTutorialPractice(s)) return;
     t.pulse += 4 * dt;
@@ -197,9 +197,9 @@ void updateTutorial(Scene& s, double dt) {
         t.stepElapsed = 0;
     }
     if (updateTutorialObservation(s, dt)) return;
-    World& w = SceneDoor::world(s);
-    sceneModeStates& m = SceneDoor::modes(s);
-    const waveManager& waves = SceneDoor::waves(s).waveMgr;
+    World& w = s.world();
+    sceneModeStates& m = s.modes();
+    const waveManager& waves = s.waves().waveMgr;
     switch (t.step) {
         case 1:
             if (!overlayShown(s)) t.step = 2;
@@ -275,18 +275,18 @@ void updateTutorial(Scene& s, double dt) {
     }
 }
 
-bool isTutorialBlockingPlacement(const Scene& s) {
+bool isTutorialBlockingPlacement(ariaRoomView s) {
     if (!inTutorial(s)) return false;
     const tutorialState& t = tut(s);
     if (t.pendingStep != 0) return true;
-    if (tutorialNeedsControllerPracticeTower(s)) return SceneDoor::modes(s).sel.tower != "pulse";
+    if (tutorialNeedsControllerPracticeTower(s)) return s.modes().sel.tower != "pulse";
     return !(t.step == 3 || t.step == 8 || t.step >= 14);
 }
 
-bool isTutorialBlockingWaves(const Scene& s) {
+bool isTutorialBlockingWaves(ariaRoomView s) {
     if (!inTutorial(s)) return false;
     const tutorialState& t = tut(s);
-    const int64_t wave = SceneDoor::waves(s).waveMgr.WaveNumber;
+    const int64_t wave = s.waves().waveMgr.WaveNumber;
     if (t.step == 12 && t.pendingStep == 13 && t.autoSendOn) return false;
     if (t.pendingStep != 0) return true;
     if (t.step == 4) return wave > 0;
@@ -297,23 +297,23 @@ bool isTutorialBlockingWaves(const Scene& s) {
     return t.step < 13;
 }
 
-bool tutorialAllowsManualWave(const Scene& s) {
+bool tutorialAllowsManualWave(ariaRoomView s) {
     if (!inTutorial(s)) return true;
     const tutorialState& t = tut(s);
     return t.pendingStep == 0 && (t.step == 11 || t.step >= 14);
 }
 
-bool tutorialAllowsSpeedChange(const Scene& s) {
+bool tutorialAllowsSpeedChange(ariaRoomView s) {
     if (!inTutorial(s)) return true;
     const tutorialState& t = tut(s);
     return t.pendingStep == 0 && (t.step == 13 || t.step >= 14);
 }
 
-bool tutorialAllowsUpgrade(const Scene& s) {
+bool tutorialAllowsUpgrade(ariaRoomView s) {
     if (!inTutorial(s)) return true;
     const tutorialState& t = tut(s);
     if (t.pendingStep != 0) return false;
-    return t.step == 7 || (t.step == 10 && SceneDoor::modes(s).sel.towers.size() >= 2) || t.step >= 14;
+    return t.step == 7 || (t.step == 10 && s.modes().sel.towers.size() >= 2) || t.step >= 14;
 }
 
 }  // namespace hw::gameplay

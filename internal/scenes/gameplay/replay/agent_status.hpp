@@ -7,13 +7,13 @@
 #include <string>
 
 #include "internal/scenes/gameplay/agent/agent.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
 class sceneReplayStatus final : public agent::ReplayStatusSource {
 public:
-    explicit sceneReplayStatus(const Scene& s) : s(s) {}
+    explicit sceneReplayStatus(replayRoom s) : s(s) {}
     bool Playing() override { return sh().replayMode; }
     int64_t NextIndex() override { return sh().replayNextIdx; }
     int64_t RecordCount() override { return int64_t(sh().replayActions.size()); }
@@ -32,8 +32,8 @@ public:
     }
 
 private:
-    const sceneShellState& sh() const { return SceneDoor::shell(s); }
-    const Scene& s;
+    const sceneShellState& sh() const { return s.shell(); }
+    replayRoom s;
 };
 
 }  // namespace hw::gameplay

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 
@@ -21,25 +21,25 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
 
 namespace {
 
-Tower* findReplayTower(Scene& s, uint32_t id) {
-    for (Tower* t : SceneDoor::world(s).towers)
+Tower* findReplayTower(replayRoom s, uint32_t id) {
+    for (Tower* t : s.world().towers)
         if (t != nullptr && t->ID == id) return t;
     noteReplayDesync(s, Sprintf("recorded tower id %d not found", id));
     return nullptr;
 }
 
-void traceReplayAction(const Scene& s, const replay::ActionRecord& r) {
-    const World& w = SceneDoor::world(s);
+void traceReplayAction(replayRoomView s, const replay::ActionRecord& r) {
+    const World& w = s.world();
     log::Printf("[REPLAY] tick=%d action type=%d tower=%s pos=(%.1f,%.1f) towerID=%d currency=%d", w.replayTick,
                 r.Type, r.TowerDefID, r.PosX, r.PosY, r.TowerID, w.currency);
 }
 
 }  // namespace
 
-void SetReplayData(Scene& s, std::vector<uint8_t> bytes) { SceneDoor::shell(s).replayData = std::move(bytes); }
+void SetReplayData(replayRoom s, std::vector<uint8_t> bytes) { s.shell().replayData = std::move(bytes); }
 
-Result<void> setupReplayPlayback(Scene& s) {
-    sceneShellState& sh = SceneDoor::shell(s);
+Result<void> setupReplayPlayback(replayRoom s) {
+    sceneShellState& sh = s.shell();
     if (sh.replayData.empty()) return Fail(Error("no replay data"));
     auto parsed = replay::ParseReplay(sh.replayData);
     if (!parsed) return Fail(Wrap(parsed.error(), "parse replay"));
@@ -54,12 +54,12 @@ Result<void> setupReplayPlayback(Scene& s) {
     return Ok();
 }
 
-void beginReplayPlayback(Scene& s) {
-    sceneShellState& sh = SceneDoor::shell(s);
+void beginReplayPlayback(replayRoom s) {
+    sceneShellState& sh = s.shell();
     sh.replayDesyncs = 0;
     sh.replayFirstDesync.clear();
     // A replay the development tools armed plays at this entry.
-    if (auto& armed = SceneDoor::dev(s).mcpPendingReplayData; !armed.empty()) {
+    if (auto& armed = s.dev().mcpPendingReplayData; !armed.empty()) {
         sh.replayData = std::move(armed);
         armed.clear();
     }
@@ -75,12 +75,12 @@ void beginReplayPlayback(Scene& s) {
     s.SetMode(h.GameMode);
     s.SetDifficulty(h.Difficulty);
     s.SetDailySeed(h.DailySeed);
-    SceneDoor::modes(s).selectedHeroID = h.HeroID;
+    s.modes().selectedHeroID = h.HeroID;
     sh.replayHeaderSeed = h.Seed;
 }
 
-void leaveReplayPlayback(Scene& s) {
-    sceneShellState& sh = SceneDoor::shell(s);
+void leaveReplayPlayback(replayRoom s) {
+    sceneShellState& sh = s.shell();
     sh.replayActions.clear();
     sh.replayMusic.clear();
     sh.replayHeader.reset();
@@ -89,33 +89,33 @@ void leaveReplayPlayback(Scene& s) {
     sh.replayNextIdx = 0;
 }
 
-void applyReplayStarMods(Scene& s) {
-    const sceneShellState& sh = SceneDoor::shell(s);
+void applyReplayStarMods(replayRoom s) {
+    const sceneShellState& sh = s.shell();
     if (!sh.replayMode || !sh.replayHeader) return;
     data::StarUpgradeSet owned;
     for (const std::string& id : sh.replayHeader->StarUpgrades) owned[id] = true;
-    sceneModeStates& m = SceneDoor::modes(s);
+    sceneModeStates& m = s.modes();
     m.starMods = data::ComputeTowerStarMods(owned);
     m.aria.upgrades = owned;
     log::Printf("[REPLAY] applied %d star upgrades from replay header, startCurrencyMul=%.2f costMul=%.2f",
                 int64_t(owned.size()), m.starMods.StartCurrencyMul, m.starMods.CostMult);
 }
 
-void replayTickStarted(Scene& s) {
-    sceneShellState& sh = SceneDoor::shell(s);
+void replayTickStarted(replayRoom s) {
+    sceneShellState& sh = s.shell();
     if (!sh.replayMode && sh.recorder && !(sh.gameSpeed == sh.recordedSimSpeed)) {
-        sh.recorder->RecordSimSpeed(uint32_t(SceneDoor::world(s).replayTick), sh.gameSpeed);
+        sh.recorder->RecordSimSpeed(uint32_t(s.world().replayTick), sh.gameSpeed);
         sh.recordedSimSpeed = sh.gameSpeed;
     }
     if (!sh.replayMode && sh.recorder && sh.recorder->MusicEnabled())
-        sh.recorder->RecordMusic(uint32_t(SceneDoor::world(s).replayTick), SceneDoor::presentation(s).musicReact.Reading());
+        sh.recorder->RecordMusic(uint32_t(s.world().replayTick), s.presentation().musicReact.Reading());
     injectReplayActions(s);
 }
 
-void injectReplayActions(Scene& s) {
-    sceneShellState& sh = SceneDoor::shell(s);
+void injectReplayActions(replayRoom s) {
+    sceneShellState& sh = s.shell();
     if (!sh.replayMode) return;
-    const uint64_t tick = SceneDoor::world(s).replayTick;
+    const uint64_t tick = s.world().replayTick;
     while (sh.replayNextIdx < int64_t(sh.replayActions.size()) &&
            sh.replayActions[size_t(sh.replayNextIdx)].Tick <= tick) {
         // Applying may not touch the list, but take the record by value all the same.
@@ -125,18 +125,18 @@ void injectReplayActions(Scene& s) {
     }
 }
 
-void noteReplayDesync(Scene& s, std::string_view message) {
-    sceneShellState& sh = SceneDoor::shell(s);
+void noteReplayDesync(replayRoom s, std::string_view message) {
+    sceneShellState& sh = s.shell();
     ++sh.replayDesyncs;
-    const uint64_t tick = SceneDoor::world(s).replayTick;
+    const uint64_t tick = s.world().replayTick;
     if (sh.replayFirstDesync.empty()) sh.replayFirstDesync = Sprintf("tick %d: %s", tick, message);
     log::Printf("[REPLAY] DESYNC #%d tick=%d: %s", sh.replayDesyncs, tick, message);
 }
 
-void applyReplayAction(Scene& s, const replay::ActionRecord& r) {
+void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
     traceReplayAction(s, r);
-    World& w = SceneDoor::world(s);
-    sceneShellState& sh = SceneDoor::shell(s);
+    World& w = s.world();
+    sceneShellState& sh = s.shell();
     switch (r.Type) {
         case replay::ActionPlace: {
             const data::TowerDef* def = data::GetTower(r.TowerDefID);
@@ -182,7 +182,7 @@ void applyReplayAction(Scene& s, const replay::ActionRecord& r) {
         }
         case replay::ActionCycleMode:
             if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr)
-                cycleTowerModeForPlayer(w, uint8_t(SceneDoor::modes(s).localPlayerID), t);
+                cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
             return;
         case replay::ActionSendWave: sendNextWaveEarly(s); return;
         case replay::ActionARIAHotkey: handleARIAHotkey(s, r.ARIASlot); return;
@@ -221,7 +221,7 @@ void applyReplayAction(Scene& s, const replay::ActionRecord& r) {
                     }
                 if (hero) s.refreshTowerRosterSelection();
                 const data::TowerDef* d = t->Def;
-                if (d != nullptr) w.currency += int64_t(double(d->Cost) * SceneDoor::modes(s).starMods.CostMult);
+                if (d != nullptr) w.currency += int64_t(double(d->Cost) * s.modes().starMods.CostMult);
             }
             return;
         case replay::ActionTargeting:
@@ -253,22 +253,22 @@ void applyReplayAction(Scene& s, const replay::ActionRecord& r) {
     }
 }
 
-bool handleReplaySpeedInput(Scene& s) {
-    const sceneShellState& sh = SceneDoor::shell(s);
-    InputView* in = SceneDoor::host(s).input;
+bool handleReplaySpeedInput(replayRoom s) {
+    const sceneShellState& sh = s.shell();
+    InputView* in = s.host().input;
     if (!sh.replayMode || in == nullptr) return false;
     constexpr std::pair<std::string_view, double> keys[] = {{"1", 1}, {"2", 2}, {"3", 4}, {"4", 8}};
     for (auto [key, speed] : keys) {
         if (in->KeyJustPressed(key)) {
-            SceneDoor::shell(s).replaySpeed = speed;
+            s.shell().replaySpeed = speed;
             return true;
         }
     }
     return false;
 }
 
-replayHUDView replayHUDOf(const Scene& s) {
-    const sceneShellState& sh = SceneDoor::shell(s);
+replayHUDView replayHUDOf(replayRoomView s) {
+    const sceneShellState& sh = s.shell();
     replayHUDView v;
     if (!sh.replayMode) return v;
     v.active = true;

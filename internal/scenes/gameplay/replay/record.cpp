@@ -9,7 +9,7 @@
 #include "internal/core/log.hpp"
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/recorder.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -17,10 +17,10 @@ namespace {
 
 constexpr int64_t defaultMaxReplays = 100;
 
-replay::Header headerOf(const Scene& s) {
-    const World& w = SceneDoor::world(s);
-    const sceneShellState& sh = SceneDoor::shell(s);
-    const sceneModeStates& m = SceneDoor::modes(s);
+replay::Header headerOf(replayRoomView s) {
+    const World& w = s.world();
+    const sceneShellState& sh = s.shell();
+    const sceneModeStates& m = s.modes();
     replay::Header h;
     std::string_view v = replayGameVersion;
     if (v.starts_with('v')) v.remove_prefix(1);
@@ -36,11 +36,11 @@ replay::Header headerOf(const Scene& s) {
     h.HeroID = m.selectedHeroID;
     h.StartCurrency = w.currency;
     h.StartLives = w.startingLives;
-    h.TotalWaves = int64_t(SceneDoor::waves(s).waves.size());
+    h.TotalWaves = int64_t(s.waves().waves.size());
     h.EvolutionSnapshotVersion = 1;
     h.CanonicalFloats = replay::FloatKernel() == replay::canonicalFloatKernel;
     h.NumCPU = int64_t(std::thread::hardware_concurrency());
-    if (SceneDoor::host(s).saveManager != nullptr) {
+    if (s.host().saveManager != nullptr) {
         for (const ARIAAbility& a : m.aria.abilities) h.ARIASlots.push_back(int64_t(a.Type));
         for (const auto& [id, owned] : m.aria.upgrades)
             if (owned) h.StarUpgrades.push_back(id);
@@ -48,12 +48,12 @@ replay::Header headerOf(const Scene& s) {
     return h;
 }
 
-replay::Summary summaryOf(const Scene& s, bool victory) {
-    const World& w = SceneDoor::world(s);
-    const sceneEndOfLevel& end = SceneDoor::endOfLevel(s);
+replay::Summary summaryOf(replayRoomView s, bool victory) {
+    const World& w = s.world();
+    const sceneEndOfLevel& end = s.endOfLevel();
     replay::Summary sum;
     sum.Score = end.endScreen.finalScore;
-    sum.WavesCompleted = SceneDoor::waves(s).waveMgr.WaveNumber;
+    sum.WavesCompleted = s.waves().waveMgr.WaveNumber;
     sum.EnemiesKilled = end.endScreen.finalEnemiesKilled;
     sum.DamageDealt = end.endScreen.finalDamageDealt;
     sum.LivesRemaining = w.lives;
@@ -87,44 +87,44 @@ void replayFolderSink::SaveReplay(std::vector<uint8_t> bytes, int64_t level, int
     });
 }
 
-void initReplayRecorder(Scene& s) {
-    sceneShellState& sh = SceneDoor::shell(s);
-    const World& w = SceneDoor::world(s);
+void initReplayRecorder(replayRoom s) {
+    sceneShellState& sh = s.shell();
+    const World& w = s.world();
     sh.recorder.reset();
     if (sh.replayMode || w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
     if (w.gameMode == ModeTowerPreview || w.gameMode == ModeTutorial) return;
-    if (SceneDoor::modes(s).mp.conn != nullptr && !SceneDoor::modes(s).mp.isHost) return;
+    if (s.modes().mp.conn != nullptr && !s.modes().mp.isHost) return;
     sh.recordedSimSpeed = sh.gameSpeed;
     sh.recorder = replay::NewRecorderWithCapacity(replay::sceneActionCapacity, replay::sceneTowerIDCapacity, headerOf(s));
     // Music the towers hear is kept tick by tick, so playback hears the same.
-    if (SceneDoor::presentation(s).musicReact.Driven()) sh.recorder->EnableMusic(replay::sceneMusicRunCapacity);
+    if (s.presentation().musicReact.Driven()) sh.recorder->EnableMusic(replay::sceneMusicRunCapacity);
 }
 
-void sendAction(Scene& s, const replay::Action& a) { recordReplayAction(s, a); }
+void sendAction(replayRoom s, const replay::Action& a) { recordReplayAction(s, a); }
 
-void recordReplayAction(Scene& s, const replay::Action& a) {
-    sceneShellState& sh = SceneDoor::shell(s);
+void recordReplayAction(replayRoom s, const replay::Action& a) {
+    sceneShellState& sh = s.shell();
     if (!sh.recorder || a.Type == replay::ActionLivesSync || a.Type == replay::ActionMusicTrack) return;
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     uint32_t tick = uint32_t(w.replayTick);
     // Commands from outside the tick, and speed changes, act from the next tick.
     if (!sh.inSimTick || a.Type == replay::ActionSpeed) ++tick;
-    if (SaveManager* sm = SceneDoor::host(s).saveManager; sm != nullptr && sm->IsPerfLoggingEnabled())
+    if (SaveManager* sm = s.host().saveManager; sm != nullptr && sm->IsPerfLoggingEnabled())
         log::Printf("[REPLAY-REC] tick=%d action type=%d tower=%s pos=(%.1f,%.1f) currency=%d", tick, a.Type,
                     a.TowerDefID, a.PosX, a.PosY, w.currency);
     sh.recorder->RecordSentAction(tick, a);
 }
 
-Result<std::vector<uint8_t>> buildReplayFile(const Scene& s, bool victory) {
-    const sceneShellState& sh = SceneDoor::shell(s);
+Result<std::vector<uint8_t>> buildReplayFile(replayRoomView s, bool victory) {
+    const sceneShellState& sh = s.shell();
     if (!sh.recorder) return Fail(Error("no replay is being recorded"));
     return sh.recorder->Finalize(summaryOf(s, victory));
 }
 
-void finalizeReplay(Scene& s, bool victory) {
-    sceneShellState& sh = SceneDoor::shell(s);
-    const World& w = SceneDoor::world(s);
-    if (!sh.recorder || SceneDoor::host(s).saveManager == nullptr || SceneDoor::dev(s).devConsolePerfTest) return;
+void finalizeReplay(replayRoom s, bool victory) {
+    sceneShellState& sh = s.shell();
+    const World& w = s.world();
+    if (!sh.recorder || s.host().saveManager == nullptr || s.dev().devConsolePerfTest) return;
     if (w.gameMode == ModeVersus || w.gameMode == ModeCoop || sh.replaySink == nullptr) return;
     auto bytes = buildReplayFile(s, victory);
     if (!bytes) {
@@ -135,8 +135,8 @@ void finalizeReplay(Scene& s, bool victory) {
     sh.recorder.reset();
 }
 
-void waitReplaySaves(Scene& s) {
-    if (replayFileSink* sink = SceneDoor::shell(s).replaySink; sink != nullptr) sink->WaitSaves();
+void waitReplaySaves(replayRoom s) {
+    if (replayFileSink* sink = s.shell().replaySink; sink != nullptr) sink->WaitSaves();
 }
 
 }  // namespace hw::gameplay

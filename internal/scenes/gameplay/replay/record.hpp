@@ -12,10 +12,39 @@
 #include "internal/core/error.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/replay/files.hpp"
+#include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay {
 
 class Scene;
+
+// The replay room's handle: the parts recording and playback keep and read,
+// and the shell's commands a played-back action runs.
+class replayRoom : public everyPartRoom {
+public:
+    replayRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
+    replayRoom(const sceneRoom& r) : everyPartRoom(r) {}
+
+    using sceneRoom::modifiedTowerCost;
+    using sceneRoom::refreshTowerRosterSelection;
+    using sceneRoom::removeRuntimeTowerAt;
+    using sceneRoom::SetDailySeed;
+    using sceneRoom::SetDifficulty;
+    using sceneRoom::SetLevel;
+    using sceneRoom::SetMode;
+    using sceneRoom::setGameSpeedIndex;
+    using sceneRoom::validAllowedSimSpeed;
+};
+
+// The same, read-only: the file's header and summary, the overlay's figures.
+class replayRoomView : public everyPartRoomView {
+public:
+    replayRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the room
+    replayRoomView(const sceneView& v) : everyPartRoomView(v) {}
+    replayRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
+    using sceneRoomView::modifiedTowerCost;
+    using sceneRoomView::validAllowedSimSpeed;
+};
 
 // Where a finished replay file goes. The scene hands over the bytes on the
 // game loop; the sink owns them from then on.
@@ -44,34 +73,34 @@ private:
 inline constexpr std::string_view replayGameVersion = "v0.0.182-demo";
 
 // Recording.
-void initReplayRecorder(Scene& s);
+void initReplayRecorder(replayRoom s);
 // The send step of a player command: recorded for the replay (a peer link,
 // when one exists, sends it on as well).
-void sendAction(Scene& s, const replay::Action& a);
-void recordReplayAction(Scene& s, const replay::Action& a);
+void sendAction(replayRoom s, const replay::Action& a);
+void recordReplayAction(replayRoom s, const replay::Action& a);
 // The file bytes of the recording so far with the encounter's summary.
-Result<std::vector<uint8_t>> buildReplayFile(const Scene& s, bool victory);
-void finalizeReplay(Scene& s, bool victory);
-void waitReplaySaves(Scene& s);
+Result<std::vector<uint8_t>> buildReplayFile(replayRoomView s, bool victory);
+void finalizeReplay(replayRoom s, bool victory);
+void waitReplaySaves(replayRoom s);
 
 // Playback.
-void SetReplayData(Scene& s, std::vector<uint8_t> bytes);
-Result<void> setupReplayPlayback(Scene& s);
+void SetReplayData(replayRoom s, std::vector<uint8_t> bytes);
+Result<void> setupReplayPlayback(replayRoom s);
 // At entry: the header's level, mode, difficulty, seeds and hero; an error
 // plays the encounter without playback.
-void beginReplayPlayback(Scene& s);
-void applyReplayStarMods(Scene& s);
+void beginReplayPlayback(replayRoom s);
+void applyReplayStarMods(replayRoom s);
 // At the start of each simulation tick: records the speed change and
 // applies the recorded actions due.
-void replayTickStarted(Scene& s);
-void injectReplayActions(Scene& s);
-void applyReplayAction(Scene& s, const replay::ActionRecord& r);
-void noteReplayDesync(Scene& s, std::string_view message);
+void replayTickStarted(replayRoom s);
+void injectReplayActions(replayRoom s);
+void applyReplayAction(replayRoom s, const replay::ActionRecord& r);
+void noteReplayDesync(replayRoom s, std::string_view message);
 // Leaving the scene forgets the replay; the desync count stays readable.
-void leaveReplayPlayback(Scene& s);
+void leaveReplayPlayback(replayRoom s);
 // In playback the digit keys 1 to 4 choose 1x, 2x, 4x or 8x; false outside
 // playback or with none of them pressed.
-bool handleReplaySpeedInput(Scene& s);
+bool handleReplaySpeedInput(replayRoom s);
 
 // What the replay overlay shows; inactive outside playback.
 struct replayHUDView {
@@ -80,6 +109,6 @@ struct replayHUDView {
     double progress = 0;  // 0 to 1
     std::string_view playerName;
 };
-replayHUDView replayHUDOf(const Scene& s);
+replayHUDView replayHUDOf(replayRoomView s);
 
 }  // namespace hw::gameplay

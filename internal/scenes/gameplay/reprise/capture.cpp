@@ -3,7 +3,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -53,9 +53,9 @@ TowerSnapshot snapshotOf(Tower& t) {
     return r;
 }
 
-void captureOmegaRouteSnapshot(Scene& s, GameSnapshot& slot) {
+void captureOmegaRouteSnapshot(repriseRoom s, GameSnapshot& slot) {
     slot.OmegaRouteLengths.len = slot.OmegaRoutePoints.len = 0;
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     if (!w.enemySide.omegaPaths.prepared) return;
     for (const auto& route : w.paths) {
         slot.OmegaRouteLengths.push(int64_t(route.size()));
@@ -65,13 +65,13 @@ void captureOmegaRouteSnapshot(Scene& s, GameSnapshot& slot) {
 
 }  // namespace
 
-void captureRepriseSnapshot(Scene& s) {
-    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+void captureRepriseSnapshot(repriseRoom s) {
+    RepriseState* st = s.shell().repriseRun.repriseState;
     if (st == nullptr) return;
-    World& w = SceneDoor::world(s);
-    const bool networked = SceneDoor::modes(s).mp.conn != nullptr;
+    World& w = s.world();
+    const bool networked = s.modes().mp.conn != nullptr;
     if (!networked && st->UsesRemaining < 1) return;
-    const double now = SceneDoor::shell(s).gamePlayTime;
+    const double now = s.shell().gamePlayTime;
     if (st->Interval > now - st->LastSnapTime) return;
     st->LastSnapTime = now;
     GameSnapshot& slot = st->Snapshots[size_t(st->Head)];
@@ -87,11 +87,11 @@ void captureRepriseSnapshot(Scene& s) {
         grown.RepriseEnemies = std::max<int64_t>(grown.RepriseEnemies, int64_t(w.enemies.size()));
         grown.RepriseTowers = std::max<int64_t>(grown.RepriseTowers, int64_t(w.towers.size()));
         grown.RepriseClouds = std::max<int64_t>(grown.RepriseClouds, int64_t(w.poisonClouds.size()));
-        grown.RepriseActiveWaves = std::max<int64_t>(grown.RepriseActiveWaves, SceneDoor::waves(s).waveMgr.activeCount);
-        for (const activeWave& a : SceneDoor::waves(s).waveMgr.active)
+        grown.RepriseActiveWaves = std::max<int64_t>(grown.RepriseActiveWaves, s.waves().waveMgr.activeCount);
+        for (const activeWave& a : s.waves().waveMgr.active)
             grown.RepriseWaveSpawns = std::max<int64_t>(
                 grown.RepriseWaveSpawns, int64_t(std::max(a.Spawns.size(), a.Def.Spawns.size())));
-        const ariaState& aria = SceneDoor::modes(s).aria;
+        const ariaState& aria = s.modes().aria;
         grown.RepriseFirewalls = std::max<int64_t>(grown.RepriseFirewalls, int64_t(aria.firewalls.size()));
         grown.RepriseBoostZones = std::max<int64_t>(grown.RepriseBoostZones, int64_t(aria.boostZones.size()));
         grown.RepriseDaCapoGates = std::max<int64_t>(grown.RepriseDaCapoGates, int64_t(aria.daCapoGates.size()));
@@ -135,7 +135,7 @@ void captureRepriseSnapshot(Scene& s) {
                              c->SourceTower});
     }
 
-    const waveManager& wm = SceneDoor::waves(s).waveMgr;
+    const waveManager& wm = s.waves().waveMgr;
     frozenMismatch(frozen, g.ActiveWaves.cap, wm.activeCount, "wave");
     g.ActiveWaves.len = wm.activeCount;
     for (int64_t i = 0; i < wm.activeCount; ++i) {
@@ -161,7 +161,7 @@ void captureRepriseSnapshot(Scene& s) {
     g.EarlyWaveBonus = wm.earlyBonus;
     for (size_t i = 0; i < 6; ++i) g.WavePipSlots[i] = w.enemySide.pips.words[i].load(std::memory_order_relaxed);
 
-    const ariaState& aria = SceneDoor::modes(s).aria;
+    const ariaState& aria = s.modes().aria;
     for (size_t i = 0; i < 4; ++i) g.ARIACooldowns[i] = aria.abilities[i].Cooldown;
     frozenMismatch(frozen, g.Firewalls.cap, int64_t(aria.firewalls.size()), "firewall");
     frozenMismatch(frozen, g.BoostZones.cap, int64_t(aria.boostZones.size()), "boost");
@@ -195,18 +195,11 @@ void captureRepriseSnapshot(Scene& s) {
     if (st->Count < st->MaxSnapshots) ++st->Count;
 }
 
-void countDownReprise(Scene& s, double scaled) {
-    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+void countDownReprise(repriseRoom s, double scaled) {
+    RepriseState* st = s.shell().repriseRun.repriseState;
     if (st == nullptr) return;
     st->Cooldown = std::max(0.0, st->Cooldown - scaled);
     if (st->FlashTimer > 0) st->FlashTimer = std::max(0.0, st->FlashTimer - scaled);
-}
-
-void Scene::captureSnapshot() {
-    traceStep("captureSnapshot");
-    captureRepriseSnapshot(*this);
-    countDownReprise(*this, lastStepS);
-    updateRepriseIntroSlowMo(*this);
 }
 
 }  // namespace hw::gameplay

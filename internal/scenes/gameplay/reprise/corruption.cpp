@@ -6,7 +6,7 @@
 #include "internal/data/random_source.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -47,8 +47,8 @@ int64_t categoryOf(int64_t effect) {
     return effect >= 0 && effect < int64_t(table.size()) ? int64_t(table[size_t(effect)].Category) : -1;
 }
 
-int64_t rollCompatible(Scene& s, Tower* t, int64_t depth, double bias) {
-    simSource rng(SceneDoor::world(s).simRNG);
+int64_t rollCompatible(repriseRoom s, Tower* t, int64_t depth, double bias) {
+    simSource rng(s.world().simRNG);
     for (int64_t i = 0; i < rollAttempts; ++i) {
         int64_t e = data::RollCorruptionEffect(rng, depth, bias).first;
         if (corruptionEffectCompatible(s, t, e)) return e;
@@ -58,13 +58,13 @@ int64_t rollCompatible(Scene& s, Tower* t, int64_t depth, double bias) {
     return 15;
 }
 
-int64_t rollByCategory(Scene& s, int64_t depth, int64_t category) {
+int64_t rollByCategory(repriseRoom s, int64_t depth, int64_t category) {
     const int64_t d = std::clamp<int64_t>(depth, 0, 2);
     const auto& table = data::CorruptionEffects();
     double sum = 0;
     for (const auto& e : table)
         if (int64_t(e.Category) == category && e.ID != 0) sum += e.Weight[size_t(d)];
-    simSource rng(SceneDoor::world(s).simRNG);
+    simSource rng(s.world().simRNG);
     if (sum > 0) {
         double u = rng.Float64(), run = 0;
         for (const auto& e : table) {
@@ -76,7 +76,7 @@ int64_t rollByCategory(Scene& s, int64_t depth, int64_t category) {
     return data::RollCorruptionEffect(rng, depth, 0).first;
 }
 
-int64_t rollCompatibleByCategory(Scene& s, Tower* t, int64_t depth, int64_t category) {
+int64_t rollCompatibleByCategory(repriseRoom s, Tower* t, int64_t depth, int64_t category) {
     for (int64_t i = 0; i < rollAttempts; ++i) {
         int64_t e = rollByCategory(s, depth, category);
         if (corruptionEffectCompatible(s, t, e)) return e;
@@ -88,8 +88,8 @@ int64_t rollCompatibleByCategory(Scene& s, Tower* t, int64_t depth, int64_t cate
     return rollCompatible(s, t, depth, 0);
 }
 
-void initCorruptionEffect(Scene& s, Tower* t) {
-    World& w = SceneDoor::world(s);
+void initCorruptionEffect(repriseRoom s, Tower* t) {
+    World& w = s.world();
     switch (t->CorruptionEffect) {
         case corruptionEffect::fixation:
             t->CorruptFixationTarget = t->Target.E;
@@ -120,8 +120,8 @@ void initCorruptionEffect(Scene& s, Tower* t) {
     }
 }
 
-void applyRolled(Scene& s, Tower* t, int64_t depth, int64_t effect) {
-    World& w = SceneDoor::world(s);
+void applyRolled(repriseRoom s, Tower* t, int64_t depth, int64_t effect) {
+    World& w = s.world();
     t->CorruptionEffect = corruptionEffect(effect);
     t->CorruptionDepth = depth;
     t->CorruptionTimer = 0;
@@ -130,16 +130,16 @@ void applyRolled(Scene& s, Tower* t, int64_t depth, int64_t effect) {
 }
 
 // Depth of the next corruption; a corrupted tower is cleansed first.
-int64_t deepen(Scene& s, Tower* t) {
+int64_t deepen(repriseRoom s, Tower* t) {
     if (t->CorruptionEffect == corruptionEffect::none) return 0;
     int64_t depth = std::min<int64_t>(t->CorruptionDepth + 1, 2);
-    ClearCorruption(*t, SceneDoor::world(s).worldScale);
+    ClearCorruption(*t, s.world().worldScale);
     return depth;
 }
 
 }  // namespace
 
-bool corruptionEffectCompatible(const Scene& s, const Tower* t, int64_t effect) {
+bool corruptionEffectCompatible(repriseRoomView s, const Tower* t, int64_t effect) {
     const data::TowerDef* def = towerDef(t);
     if (def == nullptr) return false;
     const std::string_view id = def->ID;
@@ -164,22 +164,22 @@ bool corruptionEffectCompatible(const Scene& s, const Tower* t, int64_t effect) 
     }
 }
 
-void applyCorruptionEffect(Scene& s, Tower* t, double bias) {
+void applyCorruptionEffect(repriseRoom s, Tower* t, double bias) {
     if (t == nullptr) return;
     int64_t depth = deepen(s, t);
     applyRolled(s, t, depth, rollCompatible(s, t, depth, bias));
 }
 
-void applyCorruptionEffectByCategory(Scene& s, Tower* t, int64_t category, double bias) {
+void applyCorruptionEffectByCategory(repriseRoom s, Tower* t, int64_t category, double bias) {
     (void)bias;
     if (t == nullptr) return;
     int64_t depth = deepen(s, t);
     applyRolled(s, t, depth, rollCompatibleByCategory(s, t, depth, category));
 }
 
-void corruptRandomTowers(Scene& s, int64_t count) {
-    World& w = SceneDoor::world(s);
-    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+void corruptRandomTowers(repriseRoom s, int64_t count) {
+    World& w = s.world();
+    sceneRepriseState& rs = s.shell().repriseRun;
     const int64_t n = count - w.match.masteryPerks.CorruptReduction;
     if (n <= 0 || w.towers.empty()) return;
     std::vector<Tower*>& c = rs.repriseCandidates;
@@ -200,8 +200,8 @@ void corruptRandomTowers(Scene& s, int64_t count) {
     }
 }
 
-std::tuple<bool, double, double> findRandomEmptyTile(Scene& s, double x, double y) {
-    World& w = SceneDoor::world(s);
+std::tuple<bool, double, double> findRandomEmptyTile(repriseRoom s, double x, double y) {
+    World& w = s.world();
     for (int64_t k = 0; k < tileAttempts; ++k) {
         const double u1 = w.simRNG.Float64(), u2 = w.simRNG.Float64();
         const double cx = areaX + areaW * u1, cy = areaY + areaH * u2;

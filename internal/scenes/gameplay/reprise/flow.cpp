@@ -5,7 +5,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -17,18 +17,18 @@ constexpr double refundPerCorruption = 50;
 constexpr double crescendoNoMinions = 1e18;
 
 // Queues the pending line, closing without a fade, and clears it.
-void queuePendingLine(Scene& s, RepriseState& st) {
-    SceneDoor::modes(s).aria.overlayNoFade = true;
-    if (AriaOverlayQueue* q = SceneDoor::host(s).ariaOverlay; q != nullptr)
+void queuePendingLine(repriseRoom s, RepriseState& st) {
+    s.modes().aria.overlayNoFade = true;
+    if (AriaOverlayQueue* q = s.host().ariaOverlay; q != nullptr)
         q->QueueOverlay(st.RewindOverlayID, st.RewindOverlayText, st.RewindOverlayEmotion);
     st.RewindOverlayID.clear();
     st.RewindOverlayText.clear();
     st.RewindOverlayEmotion = 0;
 }
 
-bool networked(const Scene& s) { return SceneDoor::modes(s).mp.conn != nullptr; }
+bool networked(repriseRoomView s) { return s.modes().mp.conn != nullptr; }
 
-rewindAudio* rewindMusic(Scene& s) { return dynamic_cast<rewindAudio*>(SceneDoor::host(s).audio); }
+rewindAudio* rewindMusic(repriseRoom s) { return dynamic_cast<rewindAudio*>(s.host().audio); }
 
 }  // namespace
 
@@ -41,60 +41,60 @@ void setPendingLine(RepriseState& st, const data::Transmission* t) {
 
 // ARIA's line for a use: the final-use line, else one of the activation
 // lines drawn from the simulation generator (part of its fixed order).
-void chooseRepriseLine(Scene& s, RepriseState& st, int64_t usesLeft) {
+void chooseRepriseLine(repriseRoom s, RepriseState& st, int64_t usesLeft) {
     if (usesLeft == 1) {
         setPendingLine(st, data::GetRepriseTransmission("reprise_last"));
         return;
     }
     const auto& lines = data::RepriseActivationLines();
     if (lines.empty()) return;
-    int64_t i = SceneDoor::world(s).simRNG.Intn(int64_t(lines.size()));
+    int64_t i = s.world().simRNG.Intn(int64_t(lines.size()));
     setPendingLine(st, lines[size_t(i)]);
 }
 
-void handleRepriseActivation(Scene& s) {
-    if (SceneDoor::world(s).crescendoActive) return;
-    const multiplayerState& mp = SceneDoor::modes(s).mp;
+void handleRepriseActivation(repriseRoom s) {
+    if (s.world().crescendoActive) return;
+    const multiplayerState& mp = s.modes().mp;
     replay::Action req;
     req.Type = replay::ActionReprise;
     if (mp.conn != nullptr && !mp.isHost) {
         sendAction(s, req);
         return;
     }
-    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    sceneRepriseState& rs = s.shell().repriseRun;
     RepriseState* st = rs.repriseState;
     if (st == nullptr || st->RewindActive) return;
     // Seat records of networked play come with two-seat play; the scene's state counts here.
     if (st->UsesRemaining <= 0 || st->Cooldown > 0 || st->Count == 0) return;
     chooseRepriseLine(s, *st, st->UsesRemaining);
-    rs.repriseActivatingPlayer = uint8_t(SceneDoor::modes(s).localPlayerID);
+    rs.repriseActivatingPlayer = uint8_t(s.modes().localPlayerID);
     sendAction(s, req);
     s.mcpEmit("reprise", {});
     startRepriseRewind(s, false);
 }
 
-void recoverRepriseIntro(Scene& s) {
-    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+void recoverRepriseIntro(repriseRoom s) {
+    sceneRepriseState& rs = s.shell().repriseRun;
     if (rs.repriseIntroState != 3) return;
     if (RepriseState* st = rs.repriseState; st != nullptr && !st->RewindOverlayID.empty()) {
         queuePendingLine(s, *st);
         return;
     }
     rs.repriseIntroState = 4;
-    SceneDoor::shell(s).gameSpeed = rs.reprisePreSpeed > 0 ? rs.reprisePreSpeed : 1;
+    s.shell().gameSpeed = rs.reprisePreSpeed > 0 ? rs.reprisePreSpeed : 1;
 }
 
-void startRepriseRewind(Scene& s, bool skipCorruption) {
-    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+void startRepriseRewind(repriseRoom s, bool skipCorruption) {
+    RepriseState* st = s.shell().repriseRun.repriseState;
     if (st == nullptr || st->Count == 0 || st->RewindActive) return recoverRepriseIntro(s);
     if (!networked(s) && (st->UsesRemaining <= 0 || st->Cooldown > 0)) return recoverRepriseIntro(s);
-    if (SceneDoor::waves(s).bossEntrance) return recoverRepriseIntro(s);
+    if (s.waves().bossEntrance) return recoverRepriseIntro(s);
     doStartRepriseRewind(s, *st, skipCorruption);
 }
 
-void doStartRepriseRewind(Scene& s, RepriseState& st, bool skipCorruption) {
-    endScreenState& end = SceneDoor::endOfLevel(s).endScreen;
-    bool& rewardGiven = SceneDoor::endOfLevel(s).rewardGiven;
+void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) {
+    endScreenState& end = s.endOfLevel().endScreen;
+    bool& rewardGiven = s.endOfLevel().rewardGiven;
     const bool cancelled = end.victoryDelayTimer > 0 || end.defeatDelayTimer > 0;
     if (end.victoryDelayTimer > 0) {
         end.victoryDelayTimer = 0;
@@ -109,8 +109,8 @@ void doStartRepriseRewind(Scene& s, RepriseState& st, bool skipCorruption) {
     }
     // Ritardando slows the enemies instead; its effect comes with the run modifiers.
     if (st.MutationID == "ritardando") return;
-    const World& w = SceneDoor::world(s);
-    const double now = SceneDoor::shell(s).gamePlayTime;
+    const World& w = s.world();
+    const double now = s.shell().gamePlayTime;
     const double duration = w.bossActive != nullptr ? st.BossRewindDuration : st.RewindDuration;
     const double target = now - duration;
     GameSnapshot* snap = findSnapshot(s, target);
@@ -132,8 +132,8 @@ void doStartRepriseRewind(Scene& s, RepriseState& st, bool skipCorruption) {
     if (rewindAudio* music = rewindMusic(s); music != nullptr) music->StartRewindAudio(duration);
 }
 
-std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const Scene& s) {
-    return getRewindFrame(SceneDoor::shell(s).repriseRun.repriseState);
+std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(repriseRoomView s) {
+    return getRewindFrame(s.shell().repriseRun.repriseState);
 }
 
 std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const RepriseState* st) {
@@ -154,19 +154,19 @@ std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(cons
     return {&st->Snapshots[size_t(idx.back())], nullptr, 0};
 }
 
-void finishRepriseRewind(Scene& s) {
-    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+void finishRepriseRewind(repriseRoom s) {
+    RepriseState* st = s.shell().repriseRun.repriseState;
     if (st == nullptr) return;
     st->RewindActive = false;
     if (rewindAudio* music = rewindMusic(s); music != nullptr) music->StopRewindAudio();
-    if (AudioPlayer* a = SceneDoor::host(s).audio; a != nullptr && st->RewindCancelledEnd) a->StopVictoryMusic();
+    if (AudioPlayer* a = s.host().audio; a != nullptr && st->RewindCancelledEnd) a->StopVictoryMusic();
     restoreSnapshot(s, st->RewindTargetSnap, st->RewindSkipCorrupt);
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     if (!st->RewindSkipCorrupt)
-        w.currency += int64_t(std::trunc(refundPerCorruption * SceneDoor::waves(s).levelDifficulty)) * st->NumCorruptions;
+        w.currency += int64_t(std::trunc(refundPerCorruption * s.waves().levelDifficulty)) * st->NumCorruptions;
     if (!st->RewindOverlayID.empty()) queuePendingLine(s, *st);
     if (w.crescendoActive) {
-        crescendoState& c = SceneDoor::modes(s).crescendo;
+        crescendoState& c = s.modes().crescendo;
         st->Cooldown = 0;
         st->UsesRemaining = 99;
         if (Enemy* b = w.bossActive; b != nullptr) {
@@ -186,14 +186,14 @@ void finishRepriseRewind(Scene& s) {
 }
 
 void sceneRepriseRewinder::SetUsesAndCooldown(int64_t uses, double cooldown) {
-    RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+    RepriseState* st = scene.shell().repriseRun.repriseState;
     if (st == nullptr) return;
     st->UsesRemaining = uses;
     st->Cooldown = cooldown;
 }
 
 void sceneRepriseRewinder::StartRewind(int64_t corruptions, std::string_view overlayID) {
-    RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+    RepriseState* st = scene.shell().repriseRun.repriseState;
     if (st == nullptr) return;
     st->NumCorruptions = corruptions;
     if (!overlayID.empty()) setPendingLine(*st, data::GetCrescendoTransmission(overlayID));
@@ -201,12 +201,12 @@ void sceneRepriseRewinder::StartRewind(int64_t corruptions, std::string_view ove
 }
 
 bool sceneRepriseRewinder::IsRewinding() {
-    const RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+    const RepriseState* st = scene.shell().repriseRun.repriseState;
     return st != nullptr && st->RewindActive;
 }
 
 void sceneRepriseRewinder::AdvanceRewind(double dt) {
-    RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+    RepriseState* st = scene.shell().repriseRun.repriseState;
     if (st == nullptr || !st->RewindActive) return;
     st->RewindTimer += dt;
     if (st->RewindTimer >= st->RewindAnimDur) finishRepriseRewind(scene);

@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -17,39 +17,39 @@ constexpr double slowMoStep = 1.0 / 60;
 constexpr double easeSeconds = 4, holdUntil = 5.5, slowSpeed = 0.25;
 constexpr int64_t missilesGranted = 6;
 
-void showRepriseLine(Scene& s, std::string_view id) {
+void showRepriseLine(repriseRoom s, std::string_view id) {
     const data::Transmission* t = data::GetRepriseTransmission(id);
     if (t == nullptr) return;
-    SceneDoor::modes(s).aria.overlayNoFade = true;
+    s.modes().aria.overlayNoFade = true;
     queueAriaOverlay(s, t->ID, t->Text, t->Emotion);
 }
 
-void endIntro(Scene& s) {
-    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+void endIntro(repriseRoom s) {
+    sceneRepriseState& rs = s.shell().repriseRun;
     rs.repriseIntroState = 4;
-    SceneDoor::shell(s).gameSpeed = rs.reprisePreSpeed > 0 ? rs.reprisePreSpeed : 1;
+    s.shell().gameSpeed = rs.reprisePreSpeed > 0 ? rs.reprisePreSpeed : 1;
     if (RepriseState* st = rs.repriseState; st != nullptr) {
         st->UsesRemaining = 2;
         st->Hidden = false;
     }
     if (mayMarkTransmissionSeen(s)) {
-        SaveManager* saves = SceneDoor::host(s).saveManager;
+        SaveManager* saves = s.host().saveManager;
         saves->MarkTransmissionSeen("reprise_intro_complete");
         if (auto* grant = dynamic_cast<freeRepriseGrant*>(saves); grant != nullptr) grant->GrantFreeReprise();
     }
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     if (w.levelNum == 8 && w.gameMode == ModeCampaign) initMissileTutorial(s);
 }
 
 }  // namespace
 
-bool repriseIntroRunning(const Scene& s) {
-    const sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+bool repriseIntroRunning(repriseRoomView s) {
+    const sceneRepriseState& rs = s.shell().repriseRun;
     return rs.reprisePromptActive || (rs.repriseIntroState >= 1 && rs.repriseIntroState <= 3);
 }
 
-void updateRepriseIntroSlowMo(Scene& s) {
-    sceneShellState& shell = SceneDoor::shell(s);
+void updateRepriseIntroSlowMo(repriseRoom s) {
+    sceneShellState& shell = s.shell();
     sceneRepriseState& rs = shell.repriseRun;
     if (rs.repriseIntroState != 2 || rs.reprisePromptActive) return;
     rs.repriseSlowMoTimer += slowMoStep;
@@ -71,13 +71,13 @@ void updateRepriseIntroSlowMo(Scene& s) {
     }
 }
 
-void acceptReprisePrompt(Scene& s) {
+void acceptReprisePrompt(repriseRoom s) {
     // The answer is the player's decision: a replay holds it as a Reprise
     // request, which playback turns back into this answer.
     replay::Action answer;
     answer.Type = replay::ActionReprise;
     sendAction(s, answer);
-    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    sceneRepriseState& rs = s.shell().repriseRun;
     rs.reprisePromptActive = false;
     rs.repriseIntroState = 3;
     if (RepriseState* st = rs.repriseState; st != nullptr)
@@ -85,14 +85,14 @@ void acceptReprisePrompt(Scene& s) {
     startRepriseRewind(s, true);
 }
 
-bool answerReprisePrompt(Scene& s, bool reprisePressed, bool confirmPressed, bool leftPressed) {
-    if (!SceneDoor::shell(s).repriseRun.reprisePromptActive) return false;
+bool answerReprisePrompt(repriseRoom s, bool reprisePressed, bool confirmPressed, bool leftPressed) {
+    if (!s.shell().repriseRun.reprisePromptActive) return false;
     if (reprisePressed || confirmPressed || leftPressed) acceptReprisePrompt(s);
     return true;
 }
 
-bool onRepriseIntroOverlayDismissed(Scene& s, std::string_view id) {
-    sceneShellState& shell = SceneDoor::shell(s);
+bool onRepriseIntroOverlayDismissed(repriseRoom s, std::string_view id) {
+    sceneShellState& shell = s.shell();
     sceneRepriseState& rs = shell.repriseRun;
     if (id == "reprise_brace" && rs.repriseIntroState == 1) {
         rs.repriseIntroState = 2;
@@ -101,10 +101,10 @@ bool onRepriseIntroOverlayDismissed(Scene& s, std::string_view id) {
         return true;
     }
     if (id == "reprise_explain" && rs.repriseIntroState == 3) {
-        SceneDoor::waves(s).alerts.flyingShown = true;
-        getUnlockedTowers(s, SceneDoor::modes(s).sel.cachedUnlocked);
+        s.waves().alerts.flyingShown = true;
+        getUnlockedTowers(s, s.modes().sel.cachedUnlocked);
         if (const data::TowerDef* missile = data::GetTower("missile"); missile != nullptr)
-            SceneDoor::world(s).currency += missilesGranted * missile->Cost;
+            s.world().currency += missilesGranted * missile->Cost;
         if (data::GetRepriseTransmission("reprise_warning") != nullptr)
             showRepriseLine(s, "reprise_warning");
         else

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+
 namespace hw::gameplay {
 
 class Scene;
@@ -22,24 +24,24 @@ public:
 };
 
 // The introduction holds ARIA's channel: states 1 to 3 or the prompt up.
-bool repriseIntroRunning(const Scene& s);
+bool repriseIntroRunning(repriseRoomView s);
 
 // The slow-motion lead-in, once per tick after the cooldowns: eases the game
 // speed to 0.25 over 4 s, holds it to 5.5 s, then stops the game and shows
 // the prompt. In playback the recorded speeds stand in for the easing.
-void updateRepriseIntroSlowMo(Scene& s);
+void updateRepriseIntroSlowMo(repriseRoom s);
 
 // The prompt is answered: the introduction's rewind starts (no corruption)
 // with "reprise_explain" pending for its end.
-void acceptReprisePrompt(Scene& s);
+void acceptReprisePrompt(repriseRoom s);
 
 // The input dispatcher's step while the prompt is up: a Reprise or confirm
 // press or a left click answers it. True while the prompt held the input
 // (nothing else is dispatched then).
-bool answerReprisePrompt(Scene& s, bool reprisePressed, bool confirmPressed, bool leftPressed);
+bool answerReprisePrompt(repriseRoom s, bool reprisePressed, bool confirmPressed, bool leftPressed);
 
 // ARIA's reaction to a dismissed line of the introduction; false when the
 // line is not one of its steps in the state it was shown in.
-bool onRepriseIntroOverlayDismissed(Scene& s, std::string_view id);
+bool onRepriseIntroOverlayDismissed(repriseRoom s, std::string_view id);
 
 }  // namespace hw::gameplay

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::data {
 struct Transmission;
@@ -20,26 +21,58 @@ namespace hw::gameplay {
 class Scene;
 struct EncounterCapacityPlan;
 
+// The Reprise room's handle: the snapshots' parts, and the few shell steps a
+// restore takes.
+class repriseRoom : public sceneRoom {
+public:
+    repriseRoom(Scene& s) : sceneRoom(s) {}  // implicit: the shell passes itself
+    repriseRoom(const sceneRoom& r) : sceneRoom(r) {}
+    using sceneRoom::endOfLevel;
+    using sceneRoom::host;
+    using sceneRoom::modes;
+    using sceneRoom::shell;
+    using sceneRoom::waves;
+    using sceneRoom::world;
+
+    using sceneRoom::mcpEmit;
+    using sceneRoom::rebuildSpatialGrid;
+    using sceneRoom::removeRuntimeTowerAt;
+};
+
+// The same, read-only: the fit checks and the rewind's frames.
+class repriseRoomView : public sceneRoomView {
+public:
+    repriseRoomView(const Scene& s) : sceneRoomView(s) {}  // implicit, like the room
+    repriseRoomView(const sceneView& v) : sceneRoomView(v) {}
+    repriseRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
+    using sceneRoomView::endOfLevel;
+    using sceneRoomView::host;
+    using sceneRoomView::modes;
+    using sceneRoomView::shell;
+    using sceneRoomView::waves;
+    using sceneRoomView::world;
+};
+
 // Storage.
-void prepareSceneRepriseCapacity(Scene& s, const EncounterCapacityPlan& plan);
+void prepareSceneRepriseCapacity(repriseRoom s, const EncounterCapacityPlan& plan);
 void prepareRepriseCapacity(RepriseState* st, const EncounterCapacityPlan& plan);
-bool repriseSnapshotFits(const Scene& s, const GameSnapshot& slot);
-void clearRepriseSnapshotRuntime(Scene& s);
-GameSnapshot* findSnapshot(Scene& s, double t);
+bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot);
+void clearRepriseSnapshotRuntime(repriseRoom s);
+GameSnapshot* findSnapshot(repriseRoom s, double t);
 
 // The encounter's Reprise as its set-up gives it: tier from the star
 // upgrades, a tier-1 one from level 8 on (hidden with one use at level 8).
-void setupEncounterReprise(Scene& s);
+void setupEncounterReprise(repriseRoom s);
 
 // Capture, once per simulation tick; then the cooldowns count down.
-void captureRepriseSnapshot(Scene& s);
-void countDownReprise(Scene& s, double scaled);
+void captureRepriseSnapshot(repriseRoom s);
+void countDownReprise(repriseRoom s, double scaled);
 
 // Restore.
-bool repriseEnemyRestoreFits(Scene& s, const GameSnapshot* snap);
+bool repriseEnemyRestoreFits(repriseRoom s, const GameSnapshot* snap);
 bool restoreEnemySwarmDrones(enemyAdmission& adm, Enemy* e, const EnemySnapshot& rec);
-void restoreOmegaRouteSnapshot(Scene& s, const GameSnapshot& snap);
-void restoreSnapshot(Scene& s, GameSnapshot* snap, bool skipCorruption);
+void restoreOmegaRouteSnapshot(repriseRoom s, const GameSnapshot& snap);
+void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption);
 
 // The music's side of a rewind: the last seconds play backwards while it
 // runs. An optional ability of the audio player, found by a cast.
@@ -53,35 +86,35 @@ public:
 // The rewind flow.
 // The line ARIA speaks when the rewind ends; nothing for a missing row.
 void setPendingLine(RepriseState& st, const data::Transmission* t);
-void handleRepriseActivation(Scene& s);
+void handleRepriseActivation(repriseRoom s);
 // ARIA's line for a use, drawn as the live request draws it.
-void chooseRepriseLine(Scene& s, RepriseState& st, int64_t usesLeft);
-void startRepriseRewind(Scene& s, bool skipCorruption);
-void recoverRepriseIntro(Scene& s);
-void doStartRepriseRewind(Scene& s, RepriseState& st, bool skipCorruption);
+void chooseRepriseLine(repriseRoom s, RepriseState& st, int64_t usesLeft);
+void startRepriseRewind(repriseRoom s, bool skipCorruption);
+void recoverRepriseIntro(repriseRoom s);
+void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption);
 // (A newer, B older or none, t): the snapshots the rewind shows now.
-std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const Scene& s);
+std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(repriseRoomView s);
 std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const RepriseState* st);
-void finishRepriseRewind(Scene& s);
+void finishRepriseRewind(repriseRoom s);
 
 // Corruption.
-void corruptRandomTowers(Scene& s, int64_t count);
-void applyCorruptionEffect(Scene& s, Tower* t, double bias);
-void applyCorruptionEffectByCategory(Scene& s, Tower* t, int64_t category, double bias);
-bool corruptionEffectCompatible(const Scene& s, const Tower* t, int64_t effect);
-std::tuple<bool, double, double> findRandomEmptyTile(Scene& s, double x, double y);
+void corruptRandomTowers(repriseRoom s, int64_t count);
+void applyCorruptionEffect(repriseRoom s, Tower* t, double bias);
+void applyCorruptionEffectByCategory(repriseRoom s, Tower* t, int64_t category, double bias);
+bool corruptionEffectCompatible(repriseRoomView s, const Tower* t, int64_t effect);
+std::tuple<bool, double, double> findRandomEmptyTile(repriseRoom s, double x, double y);
 
 // What the crescendo and the tick reach the Reprise through.
 class sceneRepriseRewinder final : public RepriseRewinder {
 public:
-    explicit sceneRepriseRewinder(Scene& s) : scene(s) {}
+    explicit sceneRepriseRewinder(repriseRoom s) : scene(s) {}
     void SetUsesAndCooldown(int64_t uses, double cooldown) override;
     void StartRewind(int64_t corruptions, std::string_view overlayID) override;
     bool IsRewinding() override;
     void AdvanceRewind(double dt) override;
 
 private:
-    Scene& scene;
+    repriseRoom scene;
 };
 
 }  // namespace hw::gameplay

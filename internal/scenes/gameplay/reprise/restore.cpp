@@ -3,7 +3,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 
@@ -11,11 +11,11 @@ namespace hw::gameplay {
 
 namespace {
 
-bool crescendoHoldsRoutes(const Scene& s) {
-    return SceneDoor::world(s).crescendoActive || SceneDoor::modes(s).crescendo.finale;
+bool crescendoHoldsRoutes(repriseRoomView s) {
+    return s.world().crescendoActive || s.modes().crescendo.finale;
 }
 
-bool routePreflight(const Scene& s, const GameSnapshot& snap) {
+bool routePreflight(repriseRoomView s, const GameSnapshot& snap) {
     if (crescendoHoldsRoutes(s) || snap.OmegaRouteLengths.len == 0) return true;
     int64_t sum = 0;
     for (int64_t n : snap.OmegaRouteLengths.view()) {
@@ -23,7 +23,7 @@ bool routePreflight(const Scene& s, const GameSnapshot& snap) {
         sum += n;
     }
     if (sum != snap.OmegaRoutePoints.len) return false;
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     if (w.capacityFrozen) {
         const omegaPathWorkspace& ws = w.enemySide.omegaPaths;
         if (!ws.prepared || ws.maxPaths < snap.OmegaRouteLengths.len || ws.maxPoints < sum) return false;
@@ -58,15 +58,15 @@ void writeBack(Tower& t, const TowerSnapshot& r, double worldScale) {
     recalculateStats(t, worldScale);
 }
 
-bool networkedSeatPlay(const Scene& s) {
-    const World& w = SceneDoor::world(s);
-    return SceneDoor::modes(s).mp.conn != nullptr && (w.gameMode == ModeCoop || w.gameMode == ModeVersus);
+bool networkedSeatPlay(repriseRoomView s) {
+    const World& w = s.world();
+    return s.modes().mp.conn != nullptr && (w.gameMode == ModeCoop || w.gameMode == ModeVersus);
 }
 
 }  // namespace
 
-bool repriseEnemyRestoreFits(Scene& s, const GameSnapshot* snap) {
-    World& w = SceneDoor::world(s);
+bool repriseEnemyRestoreFits(repriseRoom s, const GameSnapshot* snap) {
+    World& w = s.world();
     if (snap == nullptr) {
         if (w.capacityFrozen) ++w.enemyAdmissionSkipped;
         return false;
@@ -147,9 +147,9 @@ bool restoreEnemySwarmDrones(enemyAdmission& adm, Enemy* e, const EnemySnapshot&
     return true;
 }
 
-void restoreOmegaRouteSnapshot(Scene& s, const GameSnapshot& snap) {
+void restoreOmegaRouteSnapshot(repriseRoom s, const GameSnapshot& snap) {
     if (crescendoHoldsRoutes(s) || snap.OmegaRouteLengths.len == 0) return;
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     // The live routes keep their prepared rows: each is refilled in place.
     const int64_t n = snap.OmegaRouteLengths.len;
     if (int64_t(w.paths.size()) != n) {
@@ -169,9 +169,9 @@ void restoreOmegaRouteSnapshot(Scene& s, const GameSnapshot& snap) {
     w.pathCacheDirty = true;
 }
 
-void restoreSnapshot(Scene& s, GameSnapshot* snap, bool skipCorruption) {
-    World& w = SceneDoor::world(s);
-    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
+    World& w = s.world();
+    sceneRepriseState& rs = s.shell().repriseRun;
     RepriseState* st = rs.repriseState;
     if (!repriseEnemyRestoreFits(s, snap)) return;
     if (!routePreflight(s, *snap)) return;
@@ -289,7 +289,7 @@ void restoreSnapshot(Scene& s, GameSnapshot* snap, bool skipCorruption) {
     w.currency = std::max(w.currency, snap->Currency);
     w.lives = snap->Lives;
     w.score = snap->Score;
-    waveManager& wm = SceneDoor::waves(s).waveMgr;
+    waveManager& wm = s.waves().waveMgr;
     wm.WaveNumber = snap->WaveNumber;
     wm.isActive = snap->WaveActive;
     wm.NextWaveTimer = snap->WaveCooldown;
@@ -323,7 +323,7 @@ void restoreSnapshot(Scene& s, GameSnapshot* snap, bool skipCorruption) {
     for (size_t i = 0; i < 6; ++i) w.enemySide.pips.words[i].store(snap->WavePipSlots[i], std::memory_order_relaxed);
     compactWavePipSlots(w);
 
-    ariaState& aria = SceneDoor::modes(s).aria;
+    ariaState& aria = s.modes().aria;
     for (size_t i = 0; i < 4; ++i)
         if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = snap->ARIACooldowns[i];
     aria.firewalls.clear();

@@ -5,7 +5,7 @@
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -58,9 +58,9 @@ std::unique_ptr<RepriseState> NewRepriseState(int64_t tier) {
     return st;
 }
 
-void setupEncounterReprise(Scene& s) {
-    sceneRepriseState& r = SceneDoor::shell(s).repriseRun;
-    const World& w = SceneDoor::world(s);
+void setupEncounterReprise(repriseRoom s) {
+    sceneRepriseState& r = s.shell().repriseRun;
+    const World& w = s.world();
     r.own.reset();
     r.repriseState = nullptr;
     r.repriseIntroState = 0;
@@ -69,7 +69,7 @@ void setupEncounterReprise(Scene& s) {
     r.reprisePreSpeed = 0;
     r.repriseActivatingPlayer = 0;
     if (w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
-    const data::StarUpgradeSet& owned = SceneDoor::modes(s).aria.upgrades;
+    const data::StarUpgradeSet& owned = s.modes().aria.upgrades;
     int64_t tier = owned.empty() ? 0 : data::GetHighestARIATier(owned, "reprise");
     if (tier > 0) {
         r.own = NewRepriseState(tier);
@@ -82,8 +82,8 @@ void setupEncounterReprise(Scene& s) {
     }
     r.repriseState = r.own.get();
     // The scene's own rewinder serves unless the host installed another.
-    sceneHostServices& host = SceneDoor::host(s);
-    sceneShellState& shell = SceneDoor::shell(s);
+    sceneHostServices& host = s.host();
+    sceneShellState& shell = s.shell();
     if (!shell.ownRewinder) shell.ownRewinder = std::make_unique<sceneRepriseRewinder>(s);
     if (host.reprise == nullptr) host.reprise = shell.ownRewinder.get();
 }
@@ -133,8 +133,8 @@ void prepareRepriseCapacity(RepriseState* st, const EncounterCapacityPlan& plan)
         st->RewindSnapIndices.reserve(size_t(st->MaxSnapshots));
 }
 
-void prepareSceneRepriseCapacity(Scene& s, const EncounterCapacityPlan& plan) {
-    sceneRepriseState& r = SceneDoor::shell(s).repriseRun;
+void prepareSceneRepriseCapacity(repriseRoom s, const EncounterCapacityPlan& plan) {
+    sceneRepriseState& r = s.shell().repriseRun;
     r.repriseEchoHP.prepare(size_t(std::max<int64_t>(plan.Enemies, 0)));
     r.repriseEchoDead.prepare(size_t(std::max<int64_t>(plan.Enemies, 0)));
     r.repriseSnapLookup.prepare(size_t(std::max<int64_t>(plan.RepriseEnemies, 0)));
@@ -152,9 +152,9 @@ void prepareSceneRepriseCapacity(Scene& s, const EncounterCapacityPlan& plan) {
     prepareRepriseCapacity(r.repriseState, plan);
 }
 
-bool repriseSnapshotFits(const Scene& s, const GameSnapshot& slot) {
-    const World& w = SceneDoor::world(s);
-    const waveManager& wm = SceneDoor::waves(s).waveMgr;
+bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot) {
+    const World& w = s.world();
+    const waveManager& wm = s.waves().waveMgr;
     if (slot.Enemies.cap < int64_t(w.enemies.size()) || slot.Towers.cap < int64_t(w.towers.size()) ||
         slot.PoisonClouds.cap < int64_t(w.poisonClouds.size()))
         return false;
@@ -165,7 +165,7 @@ bool repriseSnapshotFits(const Scene& s, const GameSnapshot& slot) {
             slot.ActiveWaves[i].SpawnGroups.cap < int64_t(a.Def.Spawns.size()))
             return false;
     }
-    const ariaState& aria = SceneDoor::modes(s).aria;
+    const ariaState& aria = s.modes().aria;
     if (slot.Firewalls.cap < int64_t(aria.firewalls.size()) || slot.BoostZones.cap < int64_t(aria.boostZones.size()) ||
         slot.DaCapoGates.cap < int64_t(aria.daCapoGates.size()))
         return false;
@@ -180,8 +180,8 @@ bool repriseSnapshotFits(const Scene& s, const GameSnapshot& slot) {
     return true;
 }
 
-void clearRepriseSnapshotRuntime(Scene& s) {
-    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+void clearRepriseSnapshotRuntime(repriseRoom s) {
+    RepriseState* st = s.shell().repriseRun.repriseState;
     if (st == nullptr) return;
     for (GameSnapshot& g : st->Snapshots) {
         g.Enemies.wipe();
@@ -200,11 +200,11 @@ void clearRepriseSnapshotRuntime(Scene& s) {
         g.resetScalars();
     }
     st->Head = st->Count = 0;
-    st->LastSnapTime = SceneDoor::shell(s).gamePlayTime;
+    st->LastSnapTime = s.shell().gamePlayTime;
 }
 
-GameSnapshot* findSnapshot(Scene& s, double t) {
-    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+GameSnapshot* findSnapshot(repriseRoom s, double t) {
+    RepriseState* st = s.shell().repriseRun.repriseState;
     if (st == nullptr || st->Count == 0) return nullptr;
     GameSnapshot* best = nullptr;
     double bestDist = 1e18;

@@ -24,7 +24,7 @@
 #include "fork/drovik/run.hpp"
 #include "fork/drovik/text/v2/face.hpp"
 #include "fork/drovik/text/v2/text.hpp"
-#include "internal/core/assets.hpp"
+#include "fork/drovik/testdata/testdata.hpp"
 #include "internal/core/panic.hpp"
 
 namespace drovik::windowdemo {
@@ -150,7 +150,7 @@ public:
         white = NewImage(4, 4);
         white->Fill(color16(255, 255, 255, 255));
 
-        auto font = hw::assets::Get("fonts/Orbitron-Regular.ttf");
+        auto font = drovik::testdata::Get("fonts/Orbitron-Regular.ttf");
         auto src = text::NewFlowTextFaceSource(std::span<const std::uint8_t>(font.data(), font.size()));
         if (!src) hw::panicf("windowdemo: %s", src.error().Message());
         source = *src;

@@ -1,0 +1,166 @@
+#pragma once
+
+// A room's handle on the encounter: the scene's parts by reference and the
+// few shell operations the rooms call, without the scene's header. Each room
+// derives its own handle and names the parts and operations it uses; a scene
+// converts to any of them, and one room's handle to another's.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/state.hpp"
+
+namespace hw::data {
+struct TowerDef;
+}
+
+namespace hw::gameplay {
+
+class Scene;
+class sceneView;
+struct World;
+struct Tower;
+struct sceneHostServices;
+struct sceneShellState;
+struct sceneWaveDirector;
+struct sceneModeStates;
+struct scenePresentation;
+struct sceneEndOfLevel;
+struct sceneDevHooks;
+struct sceneRepriseState;
+struct EncounterCapacityPlan;
+struct ChallengeObjectiveStatus;
+
+// The read-only handle: the parts as const and the shell's queries. A scene,
+// its drawing view and any room's handle convert to it.
+class sceneRoomView {
+public:
+    // For the hooks that take the drawing's view.
+    operator sceneView() const;
+
+protected:
+    explicit sceneRoomView(const Scene& s);
+    explicit sceneRoomView(const sceneView& v);
+
+    const World& world() const { return *worldPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneShellState& shell() const { return *shellPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneModeStates& modes() const { return *modesPart; }
+    const scenePresentation& presentation() const { return *presentationPart; }
+    const sceneEndOfLevel& endOfLevel() const { return *endPart; }
+    const sceneDevHooks& dev() const { return *devPart; }
+    const sceneRepriseState& repriseView() const;
+
+    // The shell's queries, forwarded.
+    GameState State() const;
+    double GameSpeed() const;
+    int64_t SimSeed() const;
+    const EncounterCapacityPlan& CapacityPlan() const;
+    bool CapacityFrozen() const;
+    int64_t maxAllowedGameSpeedIndex() const;
+    bool validAllowedSimSpeed(double v) const;
+    bool canSpawnNextWave() const;
+    bool hasMoreWavesToSpawn() const;
+    int64_t modifiedTowerCost(const data::TowerDef* def) const;
+    std::vector<ChallengeObjectiveStatus> GetChallengeObjectiveStatuses() const;
+    bool AllChallengeObjectivesMet() const;
+
+    const Scene* scene;
+    const World* worldPart;
+    const sceneHostServices* hostPart;
+    const sceneShellState* shellPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneModeStates* modesPart;
+    const scenePresentation* presentationPart;
+    const sceneEndOfLevel* endPart;
+    const sceneDevHooks* devPart;
+};
+
+// The handle on a scene the room may change; a const handle reads as the view.
+class sceneRoom : public sceneRoomView {
+public:
+    // For the functions of the shell and the rooms that take the whole scene.
+    operator Scene&() const { return whole(); }
+
+protected:
+    explicit sceneRoom(Scene& s);
+    Scene& whole() const { return const_cast<Scene&>(*scene); }
+
+    // Made from a scene the room may change, so its parts are the room's to change.
+    using sceneRoomView::world;
+    World& world() { return const_cast<World&>(*worldPart); }
+    using sceneRoomView::host;
+    sceneHostServices& host() { return const_cast<sceneHostServices&>(*hostPart); }
+    using sceneRoomView::shell;
+    sceneShellState& shell() { return const_cast<sceneShellState&>(*shellPart); }
+    using sceneRoomView::waves;
+    sceneWaveDirector& waves() { return const_cast<sceneWaveDirector&>(*wavesPart); }
+    using sceneRoomView::modes;
+    sceneModeStates& modes() { return const_cast<sceneModeStates&>(*modesPart); }
+    using sceneRoomView::presentation;
+    scenePresentation& presentation() { return const_cast<scenePresentation&>(*presentationPart); }
+    using sceneRoomView::endOfLevel;
+    sceneEndOfLevel& endOfLevel() { return const_cast<sceneEndOfLevel&>(*endPart); }
+    using sceneRoomView::dev;
+    sceneDevHooks& dev() { return const_cast<sceneDevHooks&>(*devPart); }
+
+    // The shell's operations, forwarded.
+    void SetLevel(int64_t level);
+    void SetMode(int64_t mode);
+    void SetDifficulty(int64_t tier);
+    void SetDailySeed(int64_t seed);
+    void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves);
+    void OnEnter();
+    void updatePlaying(double dt);
+    bool setGameSpeedIndex(int64_t index);
+    void refreshTowerRosterSelection();
+    Tower* removeRuntimeTowerAt(int64_t index);
+    void rebuildSpatialGrid();
+    void mcpEmit(std::string_view kind, std::string_view detail);
+    void applyEscalationModifier(int64_t index);
+    void makeCrescendoChoice(int64_t answer);
+    void clearRuntimeCombatEntities();
+    void clearRuntimeTowerRoots();
+    void ensureOpeningHeroCurrency();
+    bool onCrescendoOverlayDismissed(std::string_view id);
+};
+
+// The rooms that work on the whole encounter (the companion, replays, the
+// agents) read and change every part.
+class everyPartRoom : public sceneRoom {
+public:
+    using sceneRoom::dev;
+    using sceneRoom::endOfLevel;
+    using sceneRoom::host;
+    using sceneRoom::modes;
+    using sceneRoom::presentation;
+    using sceneRoom::shell;
+    using sceneRoom::waves;
+    using sceneRoom::world;
+
+protected:
+    explicit everyPartRoom(Scene& s) : sceneRoom(s) {}
+    explicit everyPartRoom(const sceneRoom& r) : sceneRoom(r) {}
+};
+
+class everyPartRoomView : public sceneRoomView {
+public:
+    using sceneRoomView::dev;
+    using sceneRoomView::endOfLevel;
+    using sceneRoomView::host;
+    using sceneRoomView::modes;
+    using sceneRoomView::presentation;
+    using sceneRoomView::shell;
+    using sceneRoomView::waves;
+    using sceneRoomView::world;
+
+protected:
+    explicit everyPartRoomView(const Scene& s) : sceneRoomView(s) {}
+    explicit everyPartRoomView(const sceneView& v) : sceneRoomView(v) {}
+    explicit everyPartRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
+};
+
+}  // namespace hw::gameplay

@@ -1,0 +1,69 @@
+#pragma once
+
+// What a room's sources read of the encounter: the scene's parts in full and
+// the records they hold, without the scene itself. The rooms reach the parts
+// through their handles (room.hpp).
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/data/challenges.hpp"
+#include "internal/data/escalation.hpp"
+#include "internal/data/gauntlet.hpp"
+#include "internal/data/star_upgrades.hpp"
+#include "internal/save/records.hpp"
+#include "internal/data/mastery.hpp"
+#include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+#include "internal/scenes/gameplay/endscreen/rows.hpp"
+#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/music_reactive.hpp"
+#include "internal/scenes/gameplay/perf.hpp"
+#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/rewards.hpp"
+#include "internal/scenes/gameplay/route_targets.hpp"
+#include "internal/scenes/gameplay/score_bonuses.hpp"
+#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/vfx/shake.hpp"
+#include "internal/scenes/gameplay/waves.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/spatial/grid.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/end_of_level.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"

@@ -1,0 +1,57 @@
+#include "internal/scenes/gameplay/room.hpp"
+
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+sceneRoomView::sceneRoomView(const Scene& s)
+    : scene(&s),
+      worldPart(&SceneDoor::world(s)),
+      hostPart(&SceneDoor::host(s)),
+      shellPart(&SceneDoor::shell(s)),
+      wavesPart(&SceneDoor::waves(s)),
+      modesPart(&SceneDoor::modes(s)),
+      presentationPart(&SceneDoor::presentation(s)),
+      endPart(&SceneDoor::endOfLevel(s)),
+      devPart(&SceneDoor::dev(s)) {}
+sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(static_cast<const Scene&>(v)) {}
+sceneRoom::sceneRoom(Scene& s) : sceneRoomView(s) {}
+sceneRoomView::operator sceneView() const { return *scene; }
+
+const sceneRepriseState& sceneRoomView::repriseView() const { return scene->repriseView(); }
+GameState sceneRoomView::State() const { return scene->State(); }
+double sceneRoomView::GameSpeed() const { return scene->GameSpeed(); }
+int64_t sceneRoomView::SimSeed() const { return scene->SimSeed(); }
+const EncounterCapacityPlan& sceneRoomView::CapacityPlan() const { return scene->CapacityPlan(); }
+bool sceneRoomView::CapacityFrozen() const { return scene->CapacityFrozen(); }
+void sceneRoom::SetLevel(int64_t level) { whole().SetLevel(level); }
+void sceneRoom::SetMode(int64_t mode) { whole().SetMode(mode); }
+void sceneRoom::SetDifficulty(int64_t tier) { whole().SetDifficulty(tier); }
+void sceneRoom::SetDailySeed(int64_t seed) { whole().SetDailySeed(seed); }
+void sceneRoom::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves) {
+    whole().SetCustomLevel(level, waves);
+}
+void sceneRoom::OnEnter() { whole().OnEnter(); }
+void sceneRoom::updatePlaying(double dt) { whole().updatePlaying(dt); }
+int64_t sceneRoomView::maxAllowedGameSpeedIndex() const { return scene->maxAllowedGameSpeedIndex(); }
+bool sceneRoom::setGameSpeedIndex(int64_t index) { return whole().setGameSpeedIndex(index); }
+bool sceneRoomView::validAllowedSimSpeed(double v) const { return scene->validAllowedSimSpeed(v); }
+bool sceneRoomView::canSpawnNextWave() const { return scene->canSpawnNextWave(); }
+bool sceneRoomView::hasMoreWavesToSpawn() const { return scene->hasMoreWavesToSpawn(); }
+int64_t sceneRoomView::modifiedTowerCost(const data::TowerDef* def) const { return scene->modifiedTowerCost(def); }
+void sceneRoom::refreshTowerRosterSelection() { whole().refreshTowerRosterSelection(); }
+Tower* sceneRoom::removeRuntimeTowerAt(int64_t index) { return whole().removeRuntimeTowerAt(index); }
+void sceneRoom::rebuildSpatialGrid() { whole().rebuildSpatialGrid(); }
+void sceneRoom::mcpEmit(std::string_view kind, std::string_view detail) { whole().mcpEmit(kind, detail); }
+void sceneRoom::applyEscalationModifier(int64_t index) { whole().applyEscalationModifier(index); }
+void sceneRoom::makeCrescendoChoice(int64_t answer) { whole().makeCrescendoChoice(answer); }
+void sceneRoom::clearRuntimeCombatEntities() { whole().clearRuntimeCombatEntities(); }
+void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }
+void sceneRoom::ensureOpeningHeroCurrency() { whole().ensureOpeningHeroCurrency(); }
+bool sceneRoom::onCrescendoOverlayDismissed(std::string_view id) { return whole().onCrescendoOverlayDismissed(id); }
+std::vector<ChallengeObjectiveStatus> sceneRoomView::GetChallengeObjectiveStatuses() const {
+    return scene->GetChallengeObjectiveStatuses();
+}
+bool sceneRoomView::AllChallengeObjectivesMet() const { return scene->AllChallengeObjectivesMet(); }
+
+}  // namespace hw::gameplay
