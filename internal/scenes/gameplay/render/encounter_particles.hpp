@@ -17,6 +17,15 @@
 
 namespace hw::gameplay::render {
 
+// A particle system's random numbers drawn from one of the game's visual
+// generators.
+struct randParticleSource final : particles::VisualRandom {
+    Rand* r;
+    explicit randParticleSource(Rand& r) : r(&r) {}
+    double Float64() override { return r->Float64(); }
+    float Float32() override { return float(r->Float64()); }
+};
+
 // One muzzle flash of the given kind into a particle system.
 void spawnMuzzleFlashParticles(particles::System& into, muzzleFlash kind, double x, double y, double angle,
                                shapes::RGBA c);
@@ -46,14 +55,8 @@ public:
     int64_t LiveParticles() const override { return sys.Count(); }
 
 private:
-    struct visualSource final : particles::VisualRandom {
-        Rand* r;
-        explicit visualSource(Rand& r) : r(&r) {}
-        double Float64() override { return r->Float64(); }
-        float Float32() override { return float(r->Float64()); }
-    };
     Rand visual;
-    visualSource source;
+    randParticleSource source;
     particles::System sys;
     towerEffectSink* nextTowers = nullptr;
     enemyEffectSink* nextEnemies = nullptr;

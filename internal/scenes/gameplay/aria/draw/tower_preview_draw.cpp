@@ -243,14 +243,7 @@ void towerPreviewEffects::SpawnExplosion(double x, double y, int64_t n, data::Co
 }
 
 void towerPreviewEffects::SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color c) {
-    switch (kind) {
-        case muzzleFlash::sniper: system.SpawnSniperMuzzleFlash(x, y, angle, rgba(c)); return;
-        case muzzleFlash::spray: system.SpawnSprayMuzzleFlash(x, y, angle, rgba(c)); return;
-        case muzzleFlash::missileLaunch: system.SpawnMissileLaunch(x, y, rgba(c)); return;
-        case muzzleFlash::rapid: system.SpawnRapidMuzzleFlash(x, y, angle, rgba(c)); return;
-        case muzzleFlash::pulse: system.SpawnPlasmaShot(x, y, angle, rgba(c)); return;
-        case muzzleFlash::ordinary: system.SpawnMuzzleFlash(x, y, angle, rgba(c)); return;
-    }
+    render::spawnMuzzleFlashParticles(system, kind, x, y, angle, rgba(c));
 }
 
 void towerPreviewEffects::SpawnImpact(double x, double y, data::Color c) { system.SpawnImpact(x, y, rgba(c)); }

@@ -13,6 +13,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
+#include "internal/scenes/gameplay/render/encounter_particles.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 
@@ -75,13 +76,7 @@ public:
     void AccumulateDamage(const Enemy*, bool, bool, data::Color, double) override {}
 
 private:
-    struct visualSource final : particles::VisualRandom {
-        Rand* r;
-        explicit visualSource(Rand& r) : r(&r) {}
-        double Float64() override { return r->Float64(); }
-        float Float32() override { return float(r->Float64()); }
-    };
-    visualSource random;
+    render::randParticleSource random;
     particles::System system;
 };
 
