@@ -32,6 +32,8 @@ using namespace hw::gameplay;
 constexpr int towerCount = 512, enemyCount = 8192, projectileCount = 4000, bossCount = 16;
 
 struct fullField {
+    // The numbers are the field's own, not the World's to delete.
+    ~fullField() { w.damageNumbers.clear(); }
     World w;
     std::vector<Tower> towers = std::vector<Tower>(towerCount);
     std::vector<Enemy> enemies = std::vector<Enemy>(enemyCount);

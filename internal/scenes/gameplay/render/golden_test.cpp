@@ -130,6 +130,8 @@ TEST_F(BattlefieldGolden, LevelFifteenRunning) {
 // shielded enemies, a boss with its status rings, damage numbers and a
 // placement refused next to a tower.
 struct combatField {
+    // The numbers and the cloud are the field's own, not the World's to delete.
+    ~combatField() { w.damageNumbers.clear(), w.poisonClouds.clear(); }
     World w;
     Tower tempo, pulse, beam, tesla;
     Enemy grunt, shielded, boss;

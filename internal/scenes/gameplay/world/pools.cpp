@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/pools.hpp"
 
 #include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -54,6 +55,12 @@ void gameplayPools::releaseEnemySwarmDrones(Enemy* e) {
     };
     put(e->SwarmDrones);
     put(e->EscortDrones);
+}
+
+World::~World() {
+    for (DamageNumber* d : damageNumbers) delete d;
+    for (PoisonCloud* c : poisonClouds) delete c;
+    for (ImpactEffect* e : impactEffects) delete e;
 }
 
 gameplayPools::~gameplayPools() {

@@ -97,6 +97,9 @@ struct perfState {
 
 struct World {
     World() : pools(this) {}
+    // Deletes the live presentation records: a World dropped without an
+    // encounter reset leaks nothing.
+    ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
