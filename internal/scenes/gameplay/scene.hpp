@@ -252,7 +252,6 @@ public:
 
     EncounterCapacityPlan compileEncounterCapacityPlan() const;
     void prepareEncounterCapacity();
-    void prepareSpatialGridCapacity(const EncounterCapacityPlan& plan);
     void armEncounterCapacityFreeze();
     int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }
 
