@@ -26,12 +26,8 @@ EncounterCapacityPlan encounterCapacityPlanTemplate() {
     return p;
 }
 
-EncounterCapacityPlan Scene::compileEncounterCapacityPlan() const {
-    return compileWorldCapacityPlan(*this, waves, pendingEndlessSnapshotTowers);
-}
-
 void Scene::prepareEncounterCapacity() {
-    capacityPlan = compileEncounterCapacityPlan();
+    capacityPlan = compileWorldCapacityPlan(*this, waves, pendingEndlessSnapshotTowers);
     const EncounterCapacityPlan& p = capacityPlan;
 
     preparePerfDropDiagnostics();

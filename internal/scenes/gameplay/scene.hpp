@@ -250,7 +250,6 @@ public:
     void updatePlaying(double dt);
 
 
-    EncounterCapacityPlan compileEncounterCapacityPlan() const;
     void prepareEncounterCapacity();
     void armEncounterCapacityFreeze();
     int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }

@@ -93,6 +93,10 @@ struct testWorld {
             std::find(w.enemies.begin(), w.enemies.end(), w.bossPendingEnemy) == w.enemies.end())
             w.pools.returnEnemy(w.bossPendingEnemy);
         for (Projectile* p : w.projectiles) w.pools.returnProjectile(p);
+        for (Tower* t : w.towers) {
+            for (int i = 0; i < t->Drones.size(); ++i) w.pools.returnTowerDrone(t->Drones[i]);
+            t->Drones.clear();
+        }
         w.enemies.clear(), w.projectiles.clear(), w.towers.clear();
         w.bossPendingEnemy = w.bossActive = nullptr;
         w.heroTower = nullptr;
