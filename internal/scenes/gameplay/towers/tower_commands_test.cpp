@@ -27,9 +27,6 @@ struct TowerCommands : ::testing::Test {
     // the shell's tick: those tests play a headless encounter.
     std::unique_ptr<headlessEncounter> enc;
     const data::TowerDef* pulse = nullptr;
-    struct : towerPlacementHooks {
-        void HeroPlaced(Tower*) override {}
-    } noHero;
 
     void SetUp() override {
         field.enterLevel(1, 7);
@@ -92,7 +89,7 @@ TEST_F(TowerCommands, PlacementRules) {
     geom::Vec2 core = w.corePositions[0];
     EXPECT_TRUE(isOnPath(w, core.X + 79, core.Y, 0));  // cores keep 80 units clear whatever the distance
 
-    ASSERT_NE(placeTowerCore(w, towerPlacement{}, noHero, pulse, 0, 670, 400), nullptr);
+    ASSERT_NE(placeTowerCore(w, towerPlacement{}, field.noHero, pulse, 0, 670, 400), nullptr);
     double spacing = pulse->Size + 20;
     EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 670 + spacing - 0.5, 400));
     EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400 - spacing));  // exactly at the spacing is allowed
@@ -135,7 +132,7 @@ TEST_F(TowerCommands, MazePlacementStaysInTheGameArea) {
 }
 
 TEST_F(TowerCommands, UpgradePaysOrChangesNothing) {
-    Tower* t = placeTowerCore(w, towerPlacement{}, noHero, pulse, 0, 670, 400);
+    Tower* t = placeTowerCore(w, towerPlacement{}, field.noHero, pulse, 0, 670, 400);
     ASSERT_NE(t, nullptr);
     const int64_t price = UpgradeCost(*t);
     w.currency = price - 1;

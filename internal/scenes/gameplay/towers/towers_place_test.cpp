@@ -64,11 +64,8 @@ struct placementWorld {
         const data::TowerDef* d = data::GetTower(id);
         towerPlacement p;
         p.profile = &saves;
-        return placeTowerCore(w, p, noHero, d, d->Cost, x, y);
+        return placeTowerCore(w, p, field.noHero, d, d->Cost, x, y);
     }
-    struct : towerPlacementHooks {
-        void HeroPlaced(Tower*) override {}
-    } noHero;
 
     Scene& enterScene(int64_t seed, int64_t workers = 1) {
         Scene& scene = shell ? *shell : shell.emplace();
@@ -133,7 +130,7 @@ TEST_F(TowerPlacement, ArenaRefusesAfterAllGenerations) {
     EXPECT_EQ(acquireTower(w, d, data::NeutralModifier(), 10, 10), nullptr);
     EXPECT_EQ(w.towerAdmissionSkipped, 1);
     uint32_t id = w.nextTowerID;
-    EXPECT_EQ(placeTowerCore(w, towerPlacement{}, noHero, d, 50, 670, 400), nullptr);
+    EXPECT_EQ(placeTowerCore(w, towerPlacement{}, field.noHero, d, 50, 670, 400), nullptr);
     EXPECT_EQ(w.nextTowerID, id);  // a refusal uses no number
 }
 

@@ -35,6 +35,11 @@ struct testWorld {
         const testWorld& t;
     } view{*this};
 
+    // Placing a hero neither sets it up nor deploys it: those are the scene's.
+    struct noHeroHooks final : towerPlacementHooks {
+        void HeroPlaced(Tower*) override {}
+    } noHero;
+
     testWorld() {
         data::Init();
         w.events = &events;
