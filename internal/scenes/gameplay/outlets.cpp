@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
 
@@ -145,12 +146,11 @@ synergyEncounterRules synergyRulesOf(const Scene& s) {
     return r;
 }
 
-void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
+worldCapacityHost worldCapacityHostOf(Scene& s) {
     const sceneHostServices& host = SceneDoor::host(s);
     const towerHostSources sources{profileOf(s), encounterMusicView(s),
                                    dynamic_cast<heroXPStore*>(host.saveManager)};
-    prepareTowerCapacity(SceneDoor::world(s), plan, sources, puzzleSkillRulesOf(s));
-    prepareSynergyEncounter(SceneDoor::world(s), synergyRulesOf(s));
+    return {sources, puzzleSkillRulesOf(s), synergyRulesOf(s)};
 }
 
 bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {

@@ -250,9 +250,7 @@ public:
     void updatePlaying(double dt);
 
 
-    EncounterCapacityPlan compileEncounterCapacityPlan() const;
     void prepareEncounterCapacity();
-    void prepareSpatialGridCapacity(const EncounterCapacityPlan& plan);
     void armEncounterCapacityFreeze();
     int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }
 

@@ -20,6 +20,7 @@ namespace hw::gameplay {
 
 class Scene;
 struct World;
+struct worldCapacityHost;
 class towerLoadoutSource;
 class towerMusicView;
 class heroXPStore;
@@ -76,7 +77,7 @@ void prepareTowerCapacity(World& w, const EncounterCapacityPlan& plan, const tow
                           const puzzleSkillRules& rules);
 void prepareTowerLoadouts(World& w, towerLoadoutSource* profile, const puzzleSkillRules& rules);
 // The scene's forms: its host services and its custom level's rules.
-void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan);
+worldCapacityHost worldCapacityHostOf(Scene& s);
 puzzleSkillRules puzzleSkillRulesOf(const Scene& s);
 void prepareTowerDronePool(World& w, int64_t drones);
 void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan);
