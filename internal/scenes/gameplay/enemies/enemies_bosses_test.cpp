@@ -11,6 +11,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
@@ -22,12 +23,8 @@ namespace {
 constexpr double dt = 1.0 / 60;
 
 struct recordedEffects : enemyEffectSink {
-    std::vector<std::string_view> overlays;  // the ids are literals
     int64_t explosions = 0;
-    recordedEffects() { overlays.reserve(256); }
     void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
-    void QueueOverlay(std::string_view id) override { overlays.emplace_back(id); }
-    void SpawnStatusText(double, double, std::string_view, data::Color) override {}
 };
 
 LevelDef routesLevel(int routes, int points) {
@@ -59,13 +56,17 @@ struct EnemyBosses : ::testing::Test {
     neutralSceneSetter host;
     recordedEffects effects;
     Scene scene;
+    ariaTransmissions aria{scene};  // the bosses' lines reach ARIA's channel
     std::deque<Tower> towerStore;
+
+    std::string_view shownLine() { return SceneDoor::modes(scene).aria.overlayID; }
 
     void enter(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
         data::Init();
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
+        scene.SetAriaOverlay(&aria);
         scene.SetMode(ModeCustom);
         scene.SetLevel(1);
         scene.SetCustomLevel(routesLevel(routes, points), waves);
@@ -230,7 +231,7 @@ TEST_F(EnemyBosses, TitanGateOpensWindowAndSlamDisables) {
     EXPECT_TRUE(near->Disabled);
     EXPECT_EQ(near->BomberDisableTimer, 3);
     EXPECT_FALSE(far->Disabled);
-    EXPECT_EQ(effects.overlays.back(), "boss_titanx_slam");
+    EXPECT_EQ(shownLine(), "boss_titanx_slam");
 }
 
 TEST_F(EnemyBosses, StormWingWithoutTowersDivesAtTheCore) {
@@ -250,7 +251,7 @@ TEST_F(EnemyBosses, StormWingWithoutTowersDivesAtTheCore) {
     EXPECT_EQ(wing->Pos, SceneDoor::world(scene).paths[0].back());
     SceneDoor::world(scene).updateEnemyMovement(wing, dt);
     EXPECT_EQ(wing->PathIndex, int64_t(SceneDoor::world(scene).paths[0].size()) - 1);  // arrives at the core
-    EXPECT_EQ(effects.overlays.front(), "boss_stormwing_coredive");
+    EXPECT_EQ(shownLine(), "boss_stormwing_coredive");
 }
 
 TEST_F(EnemyBosses, StormWingDivesAtNearestTowers) {
@@ -294,7 +295,7 @@ TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
     EXPECT_FALSE(swarm->MimicryActive);
     EXPECT_EQ(swarm->Pos, (geom::Vec2{800, 300}));
     EXPECT_EQ(swarm->MimicryCooldown, 30);
-    EXPECT_EQ(effects.overlays.back(), "boss_dreadswarm_reform");
+    EXPECT_EQ(shownLine(), "boss_dreadswarm_reform");
     // Phase 2: the split into three bodies on the two routes.
     swarm->BossPhase = 2;
     updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
@@ -368,7 +369,7 @@ TEST_F(EnemyBosses, OmegaSpliceSwapsEndsAndDraws) {
     EXPECT_EQ(SceneDoor::world(scene).paths[size_t(a)].back(), before[size_t(b)].back());
     EXPECT_EQ(SceneDoor::world(scene).paths[size_t(a)].size(), size_t(ca + 1) + before[size_t(b)].size() - size_t(cb + 1));
     EXPECT_EQ(boss->OmegaPathPhase, 1);
-    EXPECT_EQ(effects.overlays.back(), "omega_splice");
+    EXPECT_EQ(shownLine(), "omega_splice");
 }
 
 // ---- erosion, portals, helix ----
@@ -429,7 +430,7 @@ TEST_F(EnemyBosses, HelixDividesOnOneRoute) {
     EXPECT_EQ(clone->Pos, SceneDoor::world(scene).paths[0].front());
     EXPECT_TRUE(clone->BossIsClone);
     EXPECT_EQ(clone->BossEntranceImmune, 1.5);
-    EXPECT_EQ(effects.overlays.back(), "boss_helix7_mitosis_1");
+    EXPECT_EQ(shownLine(), "boss_helix7_mitosis_1");
 }
 
 // ---- auras, payloads and flights ----
@@ -607,6 +608,7 @@ TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
+        scene.SetAriaOverlay(&aria);  // their lines are shown without allocating too
         scene.SetMode(ModeCampaign);
         scene.SetLevel(30);
         scene.SetForcedSeed(3);
