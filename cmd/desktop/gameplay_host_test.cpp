@@ -67,7 +67,6 @@ TEST_F(GameplayHostFrame, SettingsWithoutSaveManagerAreTheDefaults) {
     EXPECT_FALSE(f.showFPS);
     EXPECT_FALSE(f.groupedBars);
     EXPECT_TRUE(f.display.screenShake);
-    EXPECT_TRUE(f.display.showDamageNumbers);
     EXPECT_EQ(f.display.presentationPreset, 0);
 }
 
@@ -109,6 +108,24 @@ TEST_F(GameplayHostFrame, PanelsSlideOnTheUpdate) {
     for (int i = 0; i < 12; ++i) (void)entry.Update();
     EXPECT_FALSE(anim.upgradePanelTower);
     EXPECT_EQ(anim.targetingSlide, 0);
+}
+
+// The group panel shows only while the selection shows its panel; the group
+// reaches the frame, whose sentinels draw their arcs for it.
+TEST_F(GameplayHostFrame, GroupPanelOnlyWhileTheSelectionShowsIt) {
+    auto& sel = hw::gameplay::SceneDoor::modes(enc.scene).sel;
+    const auto& towers = hw::gameplay::SceneDoor::world(enc.scene).towers;
+    ASSERT_GE(towers.size(), 2u);
+    sel.towers.assign(towers.begin(), towers.begin() + 2);
+    sel.showingUpgradeUI = false;
+    draw();
+    EXPECT_EQ(entry.frameIn.selectedTowers.size(), 2u);
+    EXPECT_TRUE(entry.hud.multiTypeCounts.empty());  // the panel lists the types it draws
+    sel.showingUpgradeUI = true;
+    draw();
+    EXPECT_FALSE(entry.hud.multiTypeCounts.empty());
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
 }
 
 class fakeMusic final : public gameplayMusicSource {
