@@ -402,6 +402,12 @@ hw::gameplay::phoneControlRect gameplayScene::AutoSendButton() {
     return {r.X, r.Y, r.W, r.H};
 }
 
+hw::gameplay::phoneControlRect gameplayScene::ThreatRoster(const hw::gameplay::Scene& sc,
+                                                           const hw::gameplay::layoutMetrics& m) {
+    const auto l = hud.threats.layoutThreatRosterOf(sc, m, hudIn.showFPS, hudIn.rogue ? &*hudIn.rogue : nullptr);
+    return l.ok ? hw::gameplay::phoneControlRect{l.x, l.y, l.w, l.h} : hw::gameplay::phoneControlRect{};
+}
+
 bool gameplayScene::TowerInfoTap(const hw::gameplay::Scene& sc, const hw::gameplay::Tower& t, double x, double y) {
     return hud.handleTowerInfoTooltipTap(sc, &t, x, y);
 }
