@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -59,6 +60,12 @@ void sceneCombatEvents::BossArrived() {
 }
 // Shown as long as the first flyers' alert, fading over its last 1.5 s.
 void sceneCombatEvents::HiveSplit() { scene.alerts.hiveSplitTimer = 5; }
+
+// The bosses' lines are ARIA's to show, through her one transmission channel.
+void sceneCombatEvents::NarrativeOverlay(std::string_view id) { (void)queueNarrativeOverlay(scene, id); }
+void sceneCombatEvents::OmegaPhaseLine(int64_t phase) {
+    if (const data::Transmission* t = data::GetOmegaPhase(phase)) queueAriaOverlay(scene, t->ID, t->Text, t->Emotion);
+}
 
 bool Scene::hasUnboundedWaveSource() const { return gameplay::hasUnboundedWaveSource(*this, *this); }
 bool Scene::hasMoreWavesToSpawn() const { return gameplay::hasMoreWavesToSpawn(*this, *this); }

@@ -12,6 +12,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
@@ -24,12 +25,8 @@ namespace {
 constexpr double dt = 1.0 / 60;
 
 struct recordedEffects : enemyEffectSink {
-    std::vector<std::string_view> overlays;  // the ids are literals
     int64_t explosions = 0;
-    recordedEffects() { overlays.reserve(256); }
     void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
-    void QueueOverlay(std::string_view id) override { overlays.emplace_back(id); }
-    void SpawnStatusText(double, double, std::string_view, data::Color) override {}
 };
 
 LevelDef routesLevel(int routes, int points) {
@@ -64,21 +61,33 @@ struct EnemyBosses : ::testing::Test {
     World& w = field.w;
     sceneWaveDirector& d = field.d;
     // The enemy phase's deaths and the entry's modes and intro cards are the
-    // shell's: those tests run on a whole scene.
+    // shell's: those tests run on a whole scene, with ARIA's channel showing
+    // the bosses' lines.
     std::optional<Scene> shell;
+    std::optional<ariaTransmissions> aria;
     std::deque<Tower> towerStore;
 
     World& live() { return shell ? SceneDoor::world(*shell) : w; }
+    // The line shown first: ARIA's on a scene, the outlet's first on a World.
+    std::string_view shownLine() {
+        if (shell) return SceneDoor::modes(*shell).aria.overlayID;
+        return field.events.overlays.empty() ? std::string_view{} : std::string_view(field.events.overlays.front());
+    }
     void enter(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
         field.enter(routesLevel(routes, points), waves, 11);
         w.enemySide.effects = &effects;
     }
-    Scene& shellScene() { return shell ? *shell : shell.emplace(); }
+    Scene& shellScene() {
+        if (shell) return *shell;
+        aria.emplace(shell.emplace());
+        return *shell;
+    }
     Scene& enterScene(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
         Scene& scene = shellScene();
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
+        scene.SetAriaOverlay(&*aria);
         scene.SetMode(ModeCustom);
         scene.SetLevel(1);
         scene.SetCustomLevel(routesLevel(routes, points), waves);
@@ -244,7 +253,7 @@ TEST_F(EnemyBosses, TitanGateOpensWindowAndSlamDisables) {
     EXPECT_TRUE(near->Disabled);
     EXPECT_EQ(near->BomberDisableTimer, 3);
     EXPECT_FALSE(far->Disabled);
-    EXPECT_EQ(effects.overlays.back(), "boss_titanx_slam");
+    EXPECT_EQ(shownLine(), "boss_titanx_slam");
 }
 
 TEST_F(EnemyBosses, StormWingWithoutTowersDivesAtTheCore) {
@@ -264,7 +273,7 @@ TEST_F(EnemyBosses, StormWingWithoutTowersDivesAtTheCore) {
     EXPECT_EQ(wing->Pos, w.paths[0].back());
     w.updateEnemyMovement(wing, dt);
     EXPECT_EQ(wing->PathIndex, int64_t(w.paths[0].size()) - 1);  // arrives at the core
-    EXPECT_EQ(effects.overlays.front(), "boss_stormwing_coredive");
+    EXPECT_EQ(shownLine(), "boss_stormwing_coredive");
 }
 
 TEST_F(EnemyBosses, StormWingDivesAtNearestTowers) {
@@ -308,7 +317,7 @@ TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
     EXPECT_FALSE(swarm->MimicryActive);
     EXPECT_EQ(swarm->Pos, (geom::Vec2{800, 300}));
     EXPECT_EQ(swarm->MimicryCooldown, 30);
-    EXPECT_EQ(effects.overlays.back(), "boss_dreadswarm_reform");
+    EXPECT_EQ(shownLine(), "boss_dreadswarm_reform");
     // Phase 2: the split into three bodies on the two routes.
     swarm->BossPhase = 2;
     updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
@@ -347,6 +356,7 @@ TEST_F(EnemyBosses, OmegaRequirementAndFracture) {
     EXPECT_EQ(w.paths[0][size_t(walker->PathIndex)], (geom::Vec2{100 + 1500.0 / 9, 350}));
     EXPECT_EQ(boss->OmegaPathPhase, 2);
 
+    field.events.overlays.reserve(8);  // the recorder's own storage is not the fracture's
     hw::testing::AllocationCounter count;
     omegaPathFracture(w, boss);
     EXPECT_EQ(count.Count(), 0u);
@@ -382,7 +392,7 @@ TEST_F(EnemyBosses, OmegaSpliceSwapsEndsAndDraws) {
     EXPECT_EQ(w.paths[size_t(a)].back(), before[size_t(b)].back());
     EXPECT_EQ(w.paths[size_t(a)].size(), size_t(ca + 1) + before[size_t(b)].size() - size_t(cb + 1));
     EXPECT_EQ(boss->OmegaPathPhase, 1);
-    EXPECT_EQ(effects.overlays.back(), "omega_splice");
+    EXPECT_EQ(shownLine(), "omega_splice");
 }
 
 // ---- erosion, portals, helix ----
@@ -443,7 +453,7 @@ TEST_F(EnemyBosses, HelixDividesOnOneRoute) {
     EXPECT_EQ(clone->Pos, w.paths[0].front());
     EXPECT_TRUE(clone->BossIsClone);
     EXPECT_EQ(clone->BossEntranceImmune, 1.5);
-    EXPECT_EQ(effects.overlays.back(), "boss_helix7_mitosis_1");
+    EXPECT_EQ(shownLine(), "boss_helix7_mitosis_1");
 }
 
 // ---- auras, payloads and flights ----
@@ -622,6 +632,7 @@ TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
+        scene.SetAriaOverlay(&*aria);  // their lines are shown without allocating too
         scene.SetMode(ModeCampaign);
         scene.SetLevel(30);
         scene.SetForcedSeed(3);
