@@ -241,26 +241,23 @@ bool boundedMode(data::TargetMode mode) {
     return mode == data::TargetMode::Nearest || mode == data::TargetMode::First || mode == data::TargetMode::Last;
 }
 
-// The sweep's choice, found by walking the cells under the query best first:
-// the same candidates, tests and scores, and among equal scores the one the
-// sweep meets first (its cell, then its place in the cell). Stops once no
-// cell left can reach the choice's score. false: the bounds do not apply.
-bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double radius,
-                   Enemy*& found) {
+}  // namespace
+
+bool targetBoundsHold(const World& s, std::vector<int>& buf) {
     targetBounds& b = s.workers.targeting.bounds;
     if (!b.open || b.paused || !s.enemyGrid) return false;
-    const auto mode = EffectiveTargetMode(*t);
-    const geom::Vec2 at = t->Pos;
-    const double r2 = radius * radius;
-    if (!boundedMode(mode) || t->ExecuteThreshold > 0 || !finite(at.X) || !finite(at.Y) || !finite(r2)) return false;
     if (!b.built) {
         if (++b.searches <= sweepsBeforeBounds) return false;
         buildTargetBounds(s, buf);
     }
-    if (!b.usable) return false;
+    return b.usable;
+}
 
+size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode) {
+    targetBounds& b = s.workers.targeting.bounds;
     const spatial::SpatialGrid& g = *s.enemyGrid;
     const spatial::CellRange box = g.RadiusCells(at.X, at.Y, radius);
+    const double r2 = radius * radius;
     size_t cells = 0;
     for (int r = box.R0; r <= box.R1; ++r) {
         for (int c = box.C0; c <= box.C1; ++c) {
@@ -275,8 +272,27 @@ bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool a
             b.order[cells++] = {top, cell};
         }
     }
-    auto* order = b.order.data();
-    std::sort(order, order + cells, [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::sort(b.order.begin(), b.order.begin() + std::ptrdiff_t(cells),
+              [](const auto& x, const auto& y) { return x.first > y.first; });
+    return cells;
+}
+
+namespace {
+
+// The sweep's choice, found by walking the cells under the query best first:
+// the same candidates, tests and scores, and among equal scores the one the
+// sweep meets first (its cell, then its place in the cell). Stops once no
+// cell left can reach the choice's score. false: the bounds do not apply.
+bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double radius,
+                   Enemy*& found) {
+    const auto mode = EffectiveTargetMode(*t);
+    const geom::Vec2 at = t->Pos;
+    const double r2 = radius * radius;
+    if (!boundedMode(mode) || t->ExecuteThreshold > 0 || !finite(at.X) || !finite(at.Y) || !finite(r2)) return false;
+    if (!targetBoundsHold(s, buf)) return false;
+    const size_t cells = orderTargetCells(s, at, radius, mode);
+    const auto& order = s.workers.targeting.bounds.order;
+    const spatial::SpatialGrid& g = *s.enemyGrid;
 
     const targetRule rule(s, t, allowPhased);
     const recordCandidates records{s.enemies.data(), rule.skipPoisoned};

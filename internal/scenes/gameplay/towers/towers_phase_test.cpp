@@ -427,6 +427,41 @@ TEST(TowerTargeting, BoundsGiveWayToMarksAndMoves) {
     closeTargetBounds(f.s);
 }
 
+// Tesla chains and their first targets walk the cells nearest first: on a
+// lattice, where many enemies lie at equal distances, they strike what the
+// whole sweep strikes. A marked enemy far from every tower leaves the
+// searches of its run to the sweep.
+TEST(TowerTargeting, TeslaChainsStrikeWhatTheSweepStrikes) {
+    auto run = [](bool sweep) {
+        Field f(1);
+        for (int i = 0; i < 12; ++i) {
+            Tower* t = f.tower("tesla", 300 + 110 * i, i % 2 ? 260 : 760);
+            t->ChainCount = 5;
+            t->TeslaChainFalloff = 0.95;
+        }
+        for (int i = 0; i < 2400; ++i) f.enemy(250 + 20 * (i % 80), 420 + 20 * (i / 80), i % 6 == 0 ? &f.air : &f.ground)->HP = 1e9;
+        Enemy* far = f.enemy(1900, 1060, &f.ground);
+        if (sweep) far->ARIAMarkedTimer = 100, far->ARIAMarkedMult = 0.1;
+        std::vector<ptrdiff_t> struck;  // by place in the enemy list
+        bool walked = false;
+        for (int k = 0; k < 120; ++k) {
+            f.tick();
+            walked = walked || f.s.workers.targeting.bounds.usable;
+            for (const Tower* t : f.s.towers)
+                for (int64_t j = 0; j < t->TeslaChainCount; ++j) {
+                    const Enemy* e = t->TeslaChainTargets[size_t(j)].E;
+                    struck.push_back(std::find(f.s.enemies.begin(), f.s.enemies.end(), e) - f.s.enemies.begin());
+                }
+        }
+        EXPECT_GT(struck.size(), 500u);
+        EXPECT_EQ(walked, !sweep);
+        return std::pair{struck, f.digest()};
+    };
+    const auto bounded = run(false), swept = run(true);
+    EXPECT_EQ(bounded.first, swept.first);
+    EXPECT_EQ(bounded.second, swept.second);
+}
+
 TEST(TowerPhase, TickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;
