@@ -272,8 +272,10 @@ size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::Targ
             b.order[cells++] = {top, cell};
         }
     }
-    std::sort(b.order.begin(), b.order.begin() + std::ptrdiff_t(cells),
-              [](const auto& x, const auto& y) { return x.first > y.first; });
+    // Best first; among equal bounds, the cell the sweep meets first.
+    std::sort(b.order.begin(), b.order.begin() + std::ptrdiff_t(cells), [](const auto& x, const auto& y) {
+        return x.first > y.first || (x.first == y.first && x.second < y.second);
+    });
     return cells;
 }
 
@@ -299,7 +301,10 @@ bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool a
     targetChoice ch;
     for (size_t k = 0; k < cells; ++k) {
         const auto [top, cell] = order[k];
-        if (ch.best != nullptr && ch.preferred && top < ch.score) break;
+        // A cell that cannot top the choice, or only tie it later in the sweep, ends the walk.
+        if (ch.best != nullptr && ch.preferred &&
+            (top < ch.score || (top == ch.score && uint64_t(uint32_t(cell)) > ch.rank >> 32)))
+            break;
         weighCandidates(s, t, g.QueryCell(buf, cell), rule, r2, uint64_t(uint32_t(cell)) << 32, records, ch);
     }
     found = ch.best;

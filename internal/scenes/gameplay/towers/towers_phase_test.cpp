@@ -381,6 +381,26 @@ TEST(TowerTargeting, BoundedSearchesChooseWhatTheSweepChooses) {
     EXPECT_GT(cases, 200);
 }
 
+// A cell whose best enemy cannot be targeted still heads the walk; the tie
+// it leaves goes to the cell the sweep meets first, though that cell's bound
+// is lower.
+TEST(TowerTargeting, BoundedTiesGoToTheCellTheSweepMeetsFirst) {
+    Field f(1);
+    Tower* t = f.tower("rapid", 500, 500);
+    t->TargetingOverride = data::TargetMode::First;
+    t->Range = 300;
+    Enemy* ahead = f.enemy(650, 550, &f.ground, 5);  // later in the sweep, out of play
+    ahead->Dead = true;
+    f.enemy(660, 560, &f.ground, 2);
+    Enemy* first = f.enemy(350, 450, &f.ground, 2);  // the sweep meets its row first
+    f.s.enemyGrid->Clear();
+    for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    openTargetBounds(f.s);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(findCorruptionAwareTarget(f.s, t, f.s.queryResults), first) << k;
+    EXPECT_TRUE(f.s.workers.targeting.bounds.usable);
+    closeTargetBounds(f.s);
+}
+
 // What the bounds cannot order is left to the sweep: a marked enemy, a
 // position off the numbers, and an enemy a step of the pass moved.
 TEST(TowerTargeting, BoundsGiveWayToMarksAndMoves) {

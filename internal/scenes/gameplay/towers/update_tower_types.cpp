@@ -132,7 +132,8 @@ Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const
         const auto& order = s.workers.targeting.bounds.order;
         for (size_t k = 0; k < cells; ++k) {
             const auto [top, cell] = order[k];
-            if (best != nullptr && -top > bestD) break;  // top: minus the cell's nearest distance
+            // top: minus the cell's nearest distance; ties go to the cell the sweep meets first.
+            if (best != nullptr && (-top > bestD || (-top == bestD && uint64_t(uint32_t(cell)) > bestRank >> 32))) break;
             weigh(s.enemyGrid->QueryCell(buf, cell), uint64_t(uint32_t(cell)) << 32);
         }
         return best;
