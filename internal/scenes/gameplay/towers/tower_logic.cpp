@@ -1,7 +1,8 @@
 // Target choice and the corruption effects that bend it. Everything here
 // except tickCorruptionEffect may run on a tower worker: it reads enemies
 // and the grid and writes only the caller's buffer and the tower's own
-// fixation fields.
+// fixation fields. The tower pass's cell bounds are taken and walked on the
+// game thread only; they pause while the workers search.
 
 #include <algorithm>
 #include <cmath>
