@@ -180,13 +180,22 @@ void SpatialGrid::collect(std::vector<int>& buf, int c0, int c1, int r0, int r1)
     }
 }
 
+CellRange SpatialGrid::RadiusCells(double x, double y, double radius) const {
+    return {clampLow(truncToInt((x - radius) * invCellSize)), clampHigh(truncToInt((x + radius) * invCellSize), width - 1),
+            clampLow(truncToInt((y - radius) * invCellSize)), clampHigh(truncToInt((y + radius) * invCellSize), height - 1)};
+}
+
 std::vector<int>& SpatialGrid::QueryRadius(std::vector<int>& buf, double x, double y, double radius) const {
     checkQueryBuffer(buf);
-    int c0 = clampLow(truncToInt((x - radius) * invCellSize));
-    int c1 = clampHigh(truncToInt((x + radius) * invCellSize), width - 1);
-    int r0 = clampLow(truncToInt((y - radius) * invCellSize));
-    int r1 = clampHigh(truncToInt((y + radius) * invCellSize), height - 1);
-    collect(buf, c0, c1, r0, r1);
+    const CellRange c = RadiusCells(x, y, radius);
+    collect(buf, c.C0, c.C1, c.R0, c.R1);
+    return buf;
+}
+
+std::vector<int>& SpatialGrid::QueryCell(std::vector<int>& buf, int cell) const {
+    checkQueryBuffer(buf);
+    buf.clear();
+    appendCell(buf, cell);
     return buf;
 }
 

@@ -16,6 +16,12 @@ struct Capacity {
 
 class SpatialGrid;
 
+// The cells under a circle's bounding square, clamped to the grid: columns
+// C0..C1 of rows R0..R1 (empty when C1 < C0 or R1 < R0).
+struct CellRange {
+    int C0 = 0, C1 = -1, R0 = 0, R1 = -1;
+};
+
 // Walks the cells under a circle's bounding square without a result buffer,
 // in the same order QueryRadius returns them. A plain value for the stack.
 struct RadiusIterator {
@@ -65,6 +71,10 @@ public:
     std::vector<int>& QueryRadius(std::vector<int>& buf, double x, double y, double radius) const;
     std::vector<int>& QueryRect(std::vector<int>& buf, double x0, double y0, double x1, double y1) const;
     RadiusIterator IterateRadius(double x, double y, double radius) const;
+    // The cells QueryRadius walks, row by row, and one cell's entities in
+    // the order QueryRadius meets them (the result reuses buf).
+    CellRange RadiusCells(double x, double y, double radius) const;
+    std::vector<int>& QueryCell(std::vector<int>& buf, int cell) const;
 
     int Width() const { return width; }
     int Height() const { return height; }

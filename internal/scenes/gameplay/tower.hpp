@@ -123,6 +123,13 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
 void openTargetCopy(World& s);
 void closeTargetCopy(World& s);
 void dropTargetProbe(World& s, int idx);
+// The tower phase's cell bounds (see targetBounds): a pass opens them fresh;
+// they pause while workers search and are dropped for the rest of the pass
+// when a step moves an enemy.
+void openTargetBounds(World& s);
+void pauseTargetBounds(World& s, bool paused);
+void closeTargetBounds(World& s);
+void dropTargetBounds(World& s);
 bool towerCorruptionAllowsPhaseSight(const Tower* t);
 double corruptionEffectiveRange(const Tower* t);
 double corruptionStutterMod(const Tower* t);
