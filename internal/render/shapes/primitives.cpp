@@ -130,32 +130,56 @@ void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double 
     drawFan(dst, polyV, polyI, sides);
 }
 
-void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
-                        double rotation, double width) {
-    if (sides < 3) return;
-    for (int i = 0; i < sides; i++) {
-        double a = 2 * kPi * i / sides + rotation, b = 2 * kPi * (i + 1) / sides + rotation;
-        DrawLine(dst, c, cx + std::cos(a) * radius, cy + std::sin(a) * radius, cx + std::cos(b) * radius,
-                 cy + std::sin(b) * radius, width);
-    }
-}
+namespace {
 
-void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width) {
+// A line's eight vertices (its body and a one-pixel fading fringe) at v;
+// false for a line of no length, which draws nothing.
+bool lineVertices(drovik::Vertex* v, RGBA c, double x1, double y1, double x2, double y2, double width) {
     double s = LayoutScale();
     double ax = x1 * s, ay = y1 * s, bx = x2 * s, by = y2 * s;
     double dx = bx - ax, dy = by - ay, l = std::sqrt(dx * dx + dy * dy);
-    if (l == 0) return;
+    if (l == 0) return false;
     // Never thinner than one target pixel, plus a one-pixel fading fringe.
     double h = std::max(width * s, 1.0) / 2;
     double nx = -dy / l, ny = dx / l;
     double ix = nx * h, iy = ny * h, ox = nx * (h + 1), oy = ny * (h + 1);
-    std::array<drovik::Vertex, 8> v = {
-        whiteVertex(f32(ax + ix), f32(ay + iy), c),    whiteVertex(f32(ax - ix), f32(ay - iy), c),
-        whiteVertex(f32(bx + ix), f32(by + iy), c),    whiteVertex(f32(bx - ix), f32(by - iy), c),
-        whiteVertex(f32(ax + ox), f32(ay + oy), c, 0), whiteVertex(f32(ax - ox), f32(ay - oy), c, 0),
-        whiteVertex(f32(bx + ox), f32(by + oy), c, 0), whiteVertex(f32(bx - ox), f32(by - oy), c, 0),
+    v[0] = whiteVertex(f32(ax + ix), f32(ay + iy), c), v[1] = whiteVertex(f32(ax - ix), f32(ay - iy), c);
+    v[2] = whiteVertex(f32(bx + ix), f32(by + iy), c), v[3] = whiteVertex(f32(bx - ix), f32(by - iy), c);
+    v[4] = whiteVertex(f32(ax + ox), f32(ay + oy), c, 0), v[5] = whiteVertex(f32(ax - ox), f32(ay - oy), c, 0);
+    v[6] = whiteVertex(f32(bx + ox), f32(by + oy), c, 0), v[7] = whiteVertex(f32(bx - ox), f32(by - oy), c, 0);
+    return true;
+}
+
+}  // namespace
+
+void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
+                        double rotation, double width) {
+    if (sides < 3) return;
+    // The sides go down in draws of up to 64 lines: the same vertices and
+    // triangles, in the same order, as a draw per line, for a fraction of
+    // the image layer's cost per draw.
+    constexpr int chunk = 64;
+    std::array<drovik::Vertex, 8 * chunk> v;
+    std::array<std::uint32_t, kLine.size() * chunk> idx;
+    int n = 0;
+    auto flush = [&] {
+        drawWhite(dst, std::span(v).first(8 * size_t(n)), std::span(idx).first(kLine.size() * size_t(n)));
+        n = 0;
     };
-    drawWhite(dst, v, kLine);
+    for (int i = 0; i < sides; i++) {
+        double a = 2 * kPi * i / sides + rotation, b = 2 * kPi * (i + 1) / sides + rotation;
+        if (!lineVertices(&v[8 * size_t(n)], c, cx + std::cos(a) * radius, cy + std::sin(a) * radius,
+                          cx + std::cos(b) * radius, cy + std::sin(b) * radius, width))
+            continue;
+        for (size_t k = 0; k < kLine.size(); k++) idx[kLine.size() * size_t(n) + k] = kLine[k] + 8 * std::uint32_t(n);
+        if (++n == chunk) flush();
+    }
+    if (n > 0) flush();
+}
+
+void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width) {
+    std::array<drovik::Vertex, 8> v;
+    if (lineVertices(v.data(), c, x1, y1, x2, y2, width)) drawWhite(dst, v, kLine);
 }
 
 void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double y1, double x2, double y2,
