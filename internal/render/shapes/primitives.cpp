@@ -155,26 +155,25 @@ bool lineVertices(drovik::Vertex* v, RGBA c, double x1, double y1, double x2, do
 void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
                         double rotation, double width) {
     if (sides < 3) return;
-    // The sides go down in draws of up to 64 lines: the same vertices and
-    // triangles, in the same order, as a draw per line, for a fraction of
-    // the image layer's cost per draw.
-    constexpr int chunk = 64;
-    std::array<drovik::Vertex, 8 * chunk> v;
-    std::array<std::uint32_t, kLine.size() * chunk> idx;
-    int n = 0;
-    auto flush = [&] {
-        drawWhite(dst, std::span(v).first(8 * size_t(n)), std::span(idx).first(kLine.size() * size_t(n)));
-        n = 0;
-    };
+    LineRun run(dst);
     for (int i = 0; i < sides; i++) {
         double a = 2 * kPi * i / sides + rotation, b = 2 * kPi * (i + 1) / sides + rotation;
-        if (!lineVertices(&v[8 * size_t(n)], c, cx + std::cos(a) * radius, cy + std::sin(a) * radius,
-                          cx + std::cos(b) * radius, cy + std::sin(b) * radius, width))
-            continue;
-        for (size_t k = 0; k < kLine.size(); k++) idx[kLine.size() * size_t(n) + k] = kLine[k] + 8 * std::uint32_t(n);
-        if (++n == chunk) flush();
+        run.Add(c, cx + std::cos(a) * radius, cy + std::sin(a) * radius, cx + std::cos(b) * radius,
+                cy + std::sin(b) * radius, width);
     }
-    if (n > 0) flush();
+}
+
+void LineRun::Add(RGBA c, double x1, double y1, double x2, double y2, double width) {
+    static_assert(kLine.size() == 18);
+    if (!lineVertices(&vertices[8 * size_t(n)], c, x1, y1, x2, y2, width)) return;
+    for (size_t k = 0; k < kLine.size(); k++) indices[kLine.size() * size_t(n) + k] = kLine[k] + 8 * std::uint32_t(n);
+    if (++n == lines) Flush();
+}
+
+void LineRun::Flush() {
+    if (n == 0) return;
+    drawWhite(dst, std::span(vertices).first(8 * size_t(n)), std::span(indices).first(kLine.size() * size_t(n)));
+    n = 0;
 }
 
 void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width) {
@@ -219,10 +218,11 @@ void DrawStarOutline(drovik::Image* dst, RGBA c, double cx, double cy, double ou
         double a = kPi * (i % n) / points + rotation, r = (i % 2 == 0 ? outer : inner);
         return std::pair{cx + std::cos(a) * r, cy + std::sin(a) * r};
     };
+    LineRun run(dst);
     for (int i = 0; i < n; i++) {
         auto [ax, ay] = at(i);
         auto [bx, by] = at(i + 1);
-        DrawLine(dst, c, ax, ay, bx, by, width);
+        run.Add(c, ax, ay, bx, by, width);
     }
 }
 
@@ -307,10 +307,11 @@ void DrawRectangleCenteredFilled(drovik::Image* dst, RGBA c, double cx, double c
 void DrawRectangleCenteredOutline(drovik::Image* dst, RGBA c, double cx, double cy, double w, double h,
                                   double rotation, double lineWidth) {
     auto k = rotatedCorners(w, h, rotation);
+    LineRun run(dst);
     for (int i = 0; i < 4; i++) {
         auto [ax, ay] = k[i];
         auto [bx, by] = k[(i + 1) % 4];
-        DrawLine(dst, c, cx + ax, cy + ay, cx + bx, cy + by, lineWidth);
+        run.Add(c, cx + ax, cy + ay, cx + bx, cy + by, lineWidth);
     }
 }
 

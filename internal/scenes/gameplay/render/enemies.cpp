@@ -238,15 +238,16 @@ void drawBossSolidFallback(frameCtx& f, const Enemy& e, RGBA c, std::string_view
     const RGBA dark = rgba(4, 7, 12, 255), fill = rgba(c.R / 16 + 18, c.G / 16 + 22, c.B / 16 + 29, 255),
                bright = rgba(c.R / 2 + 100, c.G / 2 + 100, c.B / 2 + 100, 255);
     if (id == "boss_helix7") {
+        shapes::LineRun run(f.dst);
         for (int i = 0; i < 2; ++i) {
             auto pt = [&](int j) {
                 return geom::Vec2{x + 0.4 * fr * std::sin(4 * pi * j / 15 + angle + i * pi), y + fr * (2.0 * j / 15 - 1)};
             };
             for (int j = 0; j < 15; ++j) {
                 const auto a = pt(j), b = pt(j + 1);
-                shapes::DrawLine(f.dst, dark, a.X, a.Y, b.X, b.Y, 12 * u);
-                shapes::DrawLine(f.dst, fill, a.X, a.Y, b.X, b.Y, 7 * u);
-                shapes::DrawLine(f.dst, bright, a.X, a.Y, b.X, b.Y, 1.5 * u);
+                run.Add(dark, a.X, a.Y, b.X, b.Y, 12 * u);
+                run.Add(fill, a.X, a.Y, b.X, b.Y, 7 * u);
+                run.Add(bright, a.X, a.Y, b.X, b.Y, 1.5 * u);
             }
         }
     } else if (id == "boss_stormwing") {
