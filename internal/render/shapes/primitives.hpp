@@ -56,7 +56,10 @@ private:
     static constexpr int lines = 64;
     drovik::Image* dst;
     int n = 0;
-    std::array<drovik::Vertex, 8 * lines> vertices;
+    // Left unset until written: a run of four lines does not clear room for 64.
+    union {
+        std::array<drovik::Vertex, 8 * lines> vertices;
+    };
     std::array<std::uint32_t, 18 * lines> indices;
 };
 void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double y1, double x2, double y2,
