@@ -101,10 +101,10 @@ drovik::Vertex whiteVertex(float x, float y, RGBA c, std::uint8_t alpha) {
     v.DstY = y;
     v.SrcX = 1;
     v.SrcY = 1;
-    v.ColorR = c.R / 255.f;
-    v.ColorG = c.G / 255.f;
-    v.ColorB = c.B / 255.f;
-    v.ColorA = alpha / 255.f;
+    v.ColorR = unitChannel(c.R);
+    v.ColorG = unitChannel(c.G);
+    v.ColorB = unitChannel(c.B);
+    v.ColorA = unitChannel(alpha);
     return v;
 }
 
@@ -320,7 +320,7 @@ namespace {
 struct whiteColor {
     float r, g, b, a;
 };
-whiteColor colorOf(RGBA c) { return {c.R / 255.f, c.G / 255.f, c.B / 255.f, c.A / 255.f}; }
+whiteColor colorOf(RGBA c) { return {unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)}; }
 
 // The fields of whiteVertex, written where the vertex lives.
 void putWhite(drovik::Vertex& v, float x, float y, const whiteColor& c) {
