@@ -4,6 +4,7 @@
 
 #include <xmmintrin.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,6 +26,15 @@ std::span<drovik::Vertex> crescentVertices();  // 18
 std::span<std::uint32_t> crescentIndices();    // 48
 
 inline float f32(double v) { return static_cast<float>(v); }
+
+// A colour channel as vertices carry it, v / 255, looked up: every quad of
+// a full battlefield would otherwise divide four times or more.
+inline constexpr std::array<float, 256> unitChannels = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = static_cast<float>(i) / 255.f;
+    return t;
+}();
+inline float unitChannel(std::uint8_t v) { return unitChannels[v]; }
 
 // A full battlefield's batches are larger than the nearer caches: the
 // vertices the next item will write are asked for while this one is built,

@@ -101,10 +101,10 @@ drovik::Vertex whiteVertex(float x, float y, RGBA c, std::uint8_t alpha) {
     v.DstY = y;
     v.SrcX = 1;
     v.SrcY = 1;
-    v.ColorR = c.R / 255.f;
-    v.ColorG = c.G / 255.f;
-    v.ColorB = c.B / 255.f;
-    v.ColorA = alpha / 255.f;
+    v.ColorR = unitChannel(c.R);
+    v.ColorG = unitChannel(c.G);
+    v.ColorB = unitChannel(c.B);
+    v.ColorA = unitChannel(alpha);
     return v;
 }
 
@@ -130,32 +130,55 @@ void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double 
     drawFan(dst, polyV, polyI, sides);
 }
 
-void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
-                        double rotation, double width) {
-    if (sides < 3) return;
-    for (int i = 0; i < sides; i++) {
-        double a = 2 * kPi * i / sides + rotation, b = 2 * kPi * (i + 1) / sides + rotation;
-        DrawLine(dst, c, cx + std::cos(a) * radius, cy + std::sin(a) * radius, cx + std::cos(b) * radius,
-                 cy + std::sin(b) * radius, width);
-    }
-}
+namespace {
 
-void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width) {
+// A line's eight vertices (its body and a one-pixel fading fringe) at v;
+// false for a line of no length, which draws nothing.
+bool lineVertices(drovik::Vertex* v, RGBA c, double x1, double y1, double x2, double y2, double width) {
     double s = LayoutScale();
     double ax = x1 * s, ay = y1 * s, bx = x2 * s, by = y2 * s;
     double dx = bx - ax, dy = by - ay, l = std::sqrt(dx * dx + dy * dy);
-    if (l == 0) return;
+    if (l == 0) return false;
     // Never thinner than one target pixel, plus a one-pixel fading fringe.
     double h = std::max(width * s, 1.0) / 2;
     double nx = -dy / l, ny = dx / l;
     double ix = nx * h, iy = ny * h, ox = nx * (h + 1), oy = ny * (h + 1);
-    std::array<drovik::Vertex, 8> v = {
-        whiteVertex(f32(ax + ix), f32(ay + iy), c),    whiteVertex(f32(ax - ix), f32(ay - iy), c),
-        whiteVertex(f32(bx + ix), f32(by + iy), c),    whiteVertex(f32(bx - ix), f32(by - iy), c),
-        whiteVertex(f32(ax + ox), f32(ay + oy), c, 0), whiteVertex(f32(ax - ox), f32(ay - oy), c, 0),
-        whiteVertex(f32(bx + ox), f32(by + oy), c, 0), whiteVertex(f32(bx - ox), f32(by - oy), c, 0),
-    };
-    drawWhite(dst, v, kLine);
+    v[0] = whiteVertex(f32(ax + ix), f32(ay + iy), c), v[1] = whiteVertex(f32(ax - ix), f32(ay - iy), c);
+    v[2] = whiteVertex(f32(bx + ix), f32(by + iy), c), v[3] = whiteVertex(f32(bx - ix), f32(by - iy), c);
+    v[4] = whiteVertex(f32(ax + ox), f32(ay + oy), c, 0), v[5] = whiteVertex(f32(ax - ox), f32(ay - oy), c, 0);
+    v[6] = whiteVertex(f32(bx + ox), f32(by + oy), c, 0), v[7] = whiteVertex(f32(bx - ox), f32(by - oy), c, 0);
+    return true;
+}
+
+}  // namespace
+
+void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
+                        double rotation, double width) {
+    if (sides < 3) return;
+    LineRun run(dst);
+    for (int i = 0; i < sides; i++) {
+        double a = 2 * kPi * i / sides + rotation, b = 2 * kPi * (i + 1) / sides + rotation;
+        run.Add(c, cx + std::cos(a) * radius, cy + std::sin(a) * radius, cx + std::cos(b) * radius,
+                cy + std::sin(b) * radius, width);
+    }
+}
+
+void LineRun::Add(RGBA c, double x1, double y1, double x2, double y2, double width) {
+    static_assert(kLine.size() == 18);
+    if (!lineVertices(&vertices[8 * size_t(n)], c, x1, y1, x2, y2, width)) return;
+    for (size_t k = 0; k < kLine.size(); k++) indices[kLine.size() * size_t(n) + k] = kLine[k] + 8 * std::uint32_t(n);
+    if (++n == lines) Flush();
+}
+
+void LineRun::Flush() {
+    if (n == 0) return;
+    drawWhite(dst, std::span(vertices).first(8 * size_t(n)), std::span(indices).first(kLine.size() * size_t(n)));
+    n = 0;
+}
+
+void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width) {
+    std::array<drovik::Vertex, 8> v;
+    if (lineVertices(v.data(), c, x1, y1, x2, y2, width)) drawWhite(dst, v, kLine);
 }
 
 void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double y1, double x2, double y2,
@@ -195,10 +218,11 @@ void DrawStarOutline(drovik::Image* dst, RGBA c, double cx, double cy, double ou
         double a = kPi * (i % n) / points + rotation, r = (i % 2 == 0 ? outer : inner);
         return std::pair{cx + std::cos(a) * r, cy + std::sin(a) * r};
     };
+    LineRun run(dst);
     for (int i = 0; i < n; i++) {
         auto [ax, ay] = at(i);
         auto [bx, by] = at(i + 1);
-        DrawLine(dst, c, ax, ay, bx, by, width);
+        run.Add(c, ax, ay, bx, by, width);
     }
 }
 
@@ -283,10 +307,11 @@ void DrawRectangleCenteredFilled(drovik::Image* dst, RGBA c, double cx, double c
 void DrawRectangleCenteredOutline(drovik::Image* dst, RGBA c, double cx, double cy, double w, double h,
                                   double rotation, double lineWidth) {
     auto k = rotatedCorners(w, h, rotation);
+    LineRun run(dst);
     for (int i = 0; i < 4; i++) {
         auto [ax, ay] = k[i];
         auto [bx, by] = k[(i + 1) % 4];
-        DrawLine(dst, c, cx + ax, cy + ay, cx + bx, cy + by, lineWidth);
+        run.Add(c, cx + ax, cy + ay, cx + bx, cy + by, lineWidth);
     }
 }
 
@@ -295,7 +320,7 @@ namespace {
 struct whiteColor {
     float r, g, b, a;
 };
-whiteColor colorOf(RGBA c) { return {c.R / 255.f, c.G / 255.f, c.B / 255.f, c.A / 255.f}; }
+whiteColor colorOf(RGBA c) { return {unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)}; }
 
 // The fields of whiteVertex, written where the vertex lives.
 void putWhite(drovik::Vertex& v, float x, float y, const whiteColor& c) {

@@ -5,6 +5,7 @@
 // positions, radii and widths are reference pixels, multiplied by the layout
 // scale here (DrawRectPhysical alone takes target pixels).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,29 @@ void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double 
 void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
                         double rotation, double width);
 void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width);
+
+// Lines drawn exactly as DrawLine draws each, in order, gathered into draws
+// of up to 64 lines: a run of short lines costs the image layer a few draws
+// instead of one per line. What is left is drawn by Flush or on leaving.
+class LineRun {
+public:
+    explicit LineRun(drovik::Image* dst) : dst(dst) {}
+    LineRun(const LineRun&) = delete;
+    LineRun& operator=(const LineRun&) = delete;
+    ~LineRun() { Flush(); }
+    void Add(RGBA c, double x1, double y1, double x2, double y2, double width);
+    void Flush();
+
+private:
+    static constexpr int lines = 64;
+    drovik::Image* dst;
+    int n = 0;
+    // Left unset until written: a run of four lines does not clear room for 64.
+    union {
+        std::array<drovik::Vertex, 8 * lines> vertices;
+    };
+    std::array<std::uint32_t, 18 * lines> indices;
+};
 void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double y1, double x2, double y2,
                       double width);
 void DrawStar(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, int points,

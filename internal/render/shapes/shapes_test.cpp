@@ -7,6 +7,7 @@
 #include "internal/render/testing/frame_allocations.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/enemy_liquid.hpp"
+#include "internal/render/shapes/internal.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 
@@ -96,6 +97,57 @@ TEST_F(ShapesTest, ThinLinesKeepOnePixelCoreAndFringe) {
     LineBatch lb = NewLineBatch(4);
     ASSERT_TRUE(lb.Add(kWhite, 4, 16.5, 28, 16.5, 0.2));
     EXPECT_NEAR(std::abs(lb.vertices[0].DstY - lb.vertices[1].DstY), 0.2, 1e-6);  // no minimum in batches
+}
+
+// Two images drawn alike on Mesa may differ by one step where they sit on
+// different atlas places; gathered lines must draw no further from single ones.
+void expectSamePicture(drovik::Image* a, drovik::Image* b) {
+    const auto pa = drovik::testgl::pixels(a), pb = drovik::testgl::pixels(b);
+    ASSERT_EQ(pa.size(), pb.size());
+    int worst = 0, covered = 0;
+    for (size_t i = 0; i < pa.size(); i++) {
+        worst = std::max(worst, std::abs(int(pa[i]) - int(pb[i])));
+        covered += i % 4 == 3 && pa[i] > 0;
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(covered, 100);
+}
+
+TEST_F(ShapesTest, LineRunsDrawWhatSeparateLinesDraw) {
+    // Past one gathered draw, with a line of no length and overlapping translucent lines.
+    auto line = [](int i, auto&& draw) {
+        const RGBA c{std::uint8_t(40 * i), std::uint8_t(255 - 3 * i), 90, std::uint8_t(60 + i)};
+        const double a = 0.09 * i;
+        if (i == 30) return draw(c, 20.0, 20.0, 20.0, 20.0, 3.0);
+        draw(c, 32 + 6 * std::cos(a), 32 + 6 * std::sin(a), 32 + 28 * std::cos(3 * a), 32 + 28 * std::sin(3 * a),
+             0.5 + 0.05 * i);
+    };
+    auto gathered = drovik::NewImage(64, 64), single = drovik::NewImage(64, 64);
+    {
+        LineRun run(gathered.get());
+        for (int i = 0; i < 150; i++) line(i, [&](RGBA c, double x1, double y1, double x2, double y2, double w) {
+            run.Add(c, x1, y1, x2, y2, w);
+        });
+    }
+    for (int i = 0; i < 150; i++) line(i, [&](RGBA c, double x1, double y1, double x2, double y2, double w) {
+        DrawLine(single.get(), c, x1, y1, x2, y2, w);
+    });
+    expectSamePicture(gathered.get(), single.get());
+
+    const RGBA c{200, 120, 255, 140};
+    auto outline = drovik::NewImage(64, 64), sides = drovik::NewImage(64, 64);
+    DrawPolygonOutline(outline.get(), c, 30, 33, 25, 100, 0.3, 2);
+    for (int i = 0; i < 100; i++) {
+        const double a = 2 * 3.14159265358979323846 * i / 100 + 0.3, b = 2 * 3.14159265358979323846 * (i + 1) / 100 + 0.3;
+        DrawLine(sides.get(), c, 30 + std::cos(a) * 25, 33 + std::sin(a) * 25, 30 + std::cos(b) * 25,
+                 33 + std::sin(b) * 25, 2);
+    }
+    expectSamePicture(outline.get(), sides.get());
+}
+
+TEST(ShapeChannels, LookedUpChannelsEqualTheDivision) {
+    volatile float d = 255.f;  // divided at run time, as vertices used to be
+    for (int v = 0; v < 256; v++) EXPECT_EQ(unitChannel(std::uint8_t(v)), static_cast<float>(v) / d) << v;
 }
 
 TEST_F(ShapesTest, LineBatchCapacity) {

@@ -68,7 +68,7 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
     // aside and copied in stalls on every sprite of a full battlefield.
     static_assert(sizeof(drovik::Vertex) == 12 * sizeof(float));
     float* v = &b.vertices[4 * static_cast<size_t>(b.count)].DstX;
-    const __m128 colour = _mm_setr_ps(c.R / 255.f, c.G / 255.f, c.B / 255.f, c.A / 255.f), none = _mm_setzero_ps();
+    const __m128 colour = _mm_setr_ps(unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)), none = _mm_setzero_ps();
     for (int i = 0; i < 4; i++, v += 12) {
         _mm_storeu_ps(v, _mm_setr_ps(f32(X[i]), f32(Y[i]), src[i][0], src[i][1]));
         _mm_storeu_ps(v + 4, colour);

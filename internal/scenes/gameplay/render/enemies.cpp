@@ -79,15 +79,24 @@ void drawEnemies(frameCtx& f) {
     const bool glow = battlefieldReadabilityStyleForPreset(preset).enemyGlow;
     auto* liquid = f.quality < 2 ? shapes::EnemyLiquid() : nullptr;
     if (liquid != nullptr) liquid->Begin(f.dst, f.r.settings.photosensitive, f.t);
+    // Da Capo flashes are rare: their pass runs only when this one saw one.
+    bool flashes = false;
+    auto* cues = forwardCueBatchForEnemyPass(f);
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
              prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos, &e.Generation);
              prefetchFields(&e.GravitySlowed, &e.SlowTimer, &e.Phased, &e.PhaseTimer, &e.Blinking, &e.BlinkTimer,
-                            &e.VulnerabilityTimer);
+                            &e.VulnerabilityTimer, &e.DaCapoFlash);
              prefetchFields(&e.FlightFacingAngle, &e.HasMotionFacing, &e.MotionFacingAngle, &e.PrevMotionFacingAngle,
-                            &e.PathIndex, &e.PathID);
+                            &e.PathIndex, &e.PathID, &e.BossDiveActive);
          })) {
-        if (e == nullptr || e->Dead || e->Def == nullptr || e->IsPortal) continue;
+        if (e == nullptr || e->Dead || e->Def == nullptr) continue;
+        flashes = flashes || !(e->DaCapoFlash <= 0);
+        if (e->IsPortal) {
+            if (e->Def->IsBoss) scratch.holdsEveryBoss = false;
+            continue;
+        }
         if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        if (cues != nullptr) addForwardCue(f, *cues, *e, flyers);
         const auto& d = *e->Def;
         const auto look = enemyBodyLook(*e, f.t);
         if (d.IsBoss) {
@@ -99,6 +108,7 @@ void drawEnemies(frameCtx& f) {
                 continue;
             }
             ++f.r.stats.bossesAsEnemies;
+            scratch.holdsEveryBoss = false;
         }
         const auto pos = interpEnemyPos(*e, f.alpha);
         const double rot = enemyMotionRotation(f.w, e, f.alpha);
@@ -109,7 +119,7 @@ void drawEnemies(frameCtx& f) {
                                                                   2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
             if (!poured) {
                 sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, enemySilhouetteFillColor(look.body));
-                if (const auto k = enemyZiziduKernelMotion(e, preset, f.t); k.visible) {
+                if (const auto k = enemyZiziduKernelMotion(e, seed, preset, f.t); k.visible) {
                     const RGBA c = enemyZiziduKernelColor(look.body, look.glow, k.alpha);
                     const double kx = pos.X + k.offsetX, ky = pos.Y + k.offsetY, ks = k.scale * d.Size;
                     if (glow)
@@ -132,9 +142,16 @@ void drawEnemies(frameCtx& f) {
         sprites.DrawFilledThenStrokes(f.dst);
     }
     sprites.Reset();
-    drawForwardCues(f, flyers);
+    if (cues != nullptr) {
+        f.r.res.outlineBatch->Reset();
+        cues->Draw(f.dst);
+        cues->Reset();
+    } else {
+        drawForwardCues(f, flyers);
+    }
 
     // Da Capo flashes over the bodies.
+    if (!flashes) return;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def, &e.Dead, &e.DaCapoFlash); })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->DaCapoFlash <= 0) continue;
         if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
@@ -221,15 +238,16 @@ void drawBossSolidFallback(frameCtx& f, const Enemy& e, RGBA c, std::string_view
     const RGBA dark = rgba(4, 7, 12, 255), fill = rgba(c.R / 16 + 18, c.G / 16 + 22, c.B / 16 + 29, 255),
                bright = rgba(c.R / 2 + 100, c.G / 2 + 100, c.B / 2 + 100, 255);
     if (id == "boss_helix7") {
+        shapes::LineRun run(f.dst);
         for (int i = 0; i < 2; ++i) {
             auto pt = [&](int j) {
                 return geom::Vec2{x + 0.4 * fr * std::sin(4 * pi * j / 15 + angle + i * pi), y + fr * (2.0 * j / 15 - 1)};
             };
             for (int j = 0; j < 15; ++j) {
                 const auto a = pt(j), b = pt(j + 1);
-                shapes::DrawLine(f.dst, dark, a.X, a.Y, b.X, b.Y, 12 * u);
-                shapes::DrawLine(f.dst, fill, a.X, a.Y, b.X, b.Y, 7 * u);
-                shapes::DrawLine(f.dst, bright, a.X, a.Y, b.X, b.Y, 1.5 * u);
+                run.Add(dark, a.X, a.Y, b.X, b.Y, 12 * u);
+                run.Add(fill, a.X, a.Y, b.X, b.Y, 7 * u);
+                run.Add(bright, a.X, a.Y, b.X, b.Y, 1.5 * u);
             }
         }
     } else if (id == "boss_stormwing") {

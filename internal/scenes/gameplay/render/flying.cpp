@@ -53,37 +53,47 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
     sprites.Reset();
 }
 
+void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyingAltitudeVisual& v) {
+    const auto& d = *e.Def;
+    const double t = f.t;
+    const std::uint8_t q = e.Phased     ? byteOf(40 + 20 * std::sin(12 * t))
+                           : e.Blinking ? byteOf(30 + 25 * std::sin(18 * t))
+                                        : 255;
+    const auto p = interpEnemyPos(e, f.alpha);
+    if (d.IsFlying) {
+        const auto g = flyingAltitudeGeometryFor(p.X, p.Y, e.FlightFacingAngle, d.Size, v);
+        if (v.lines)
+            addLine(f, b, rgba(80, 150, 180, std::min(q, v.lineAlpha)), g.shadow.X, g.shadow.Y, g.lineEnd.X,
+                    g.lineEnd.Y, 1);
+        if (v.wake && !d.IsBoss && !e.BossDiveActive)
+            addLine(f, b, fromData(d.GlowColor, std::min(q, v.wakeAlpha)), g.wakeStart.X, g.wakeStart.Y, g.wakeEnd.X,
+                    g.wakeEnd.Y, 1.35);
+    } else if (!d.IsBoss && e.HasMotionFacing && e.HasPrevPos && (e.Pos.X != e.PrevPos.X || e.Pos.Y != e.PrevPos.Y)) {
+        // A ground enemy that moved last tick shows where it heads.
+        const double h = e.MotionFacingAngle, cx = std::cos(h), sy = std::sin(h);
+        addLine(f, b, halfToWhite(fromData(d.GlowColor), std::min<std::uint8_t>(q, 145)), p.X + 0.08 * d.Size * cx,
+                p.Y + 0.08 * d.Size * sy, p.X + 0.62 * d.Size * cx, p.Y + 0.62 * d.Size * sy, 1.5);
+    }
+}
+
+shapes::LineBatch* forwardCueBatchForEnemyPass(frameCtx& f) {
+    auto* b = f.r.forwardCueBatch.get();
+    if (f.quality >= 5 || b == nullptr || int64_t(b->maxLines) < 2 * int64_t(f.w.enemies.size())) return nullptr;
+    b->Reset();
+    return b;
+}
+
 void drawForwardCues(frameCtx& f, const flyingAltitudeVisual& v) {
     if (f.quality >= 5) return;
     auto& b = *f.r.res.outlineBatch;
     b.Reset();
-    const double t = f.t;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
              prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos, &e.Phased, &e.Blinking);
              prefetchFields(&e.FlightFacingAngle, &e.BossDiveActive, &e.HasMotionFacing, &e.MotionFacingAngle);
          })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->IsPortal) continue;
         if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
-        const auto& d = *e->Def;
-        const std::uint8_t q = e->Phased     ? byteOf(40 + 20 * std::sin(12 * t))
-                               : e->Blinking ? byteOf(30 + 25 * std::sin(18 * t))
-                                             : 255;
-        const auto p = interpEnemyPos(*e, f.alpha);
-        if (d.IsFlying) {
-            const auto g = flyingAltitudeGeometryFor(p.X, p.Y, e->FlightFacingAngle, d.Size, v);
-            if (v.lines)
-                addLine(f, b, rgba(80, 150, 180, std::min(q, v.lineAlpha)), g.shadow.X, g.shadow.Y, g.lineEnd.X,
-                        g.lineEnd.Y, 1);
-            if (v.wake && !d.IsBoss && !e->BossDiveActive)
-                addLine(f, b, fromData(d.GlowColor, std::min(q, v.wakeAlpha)), g.wakeStart.X, g.wakeStart.Y,
-                        g.wakeEnd.X, g.wakeEnd.Y, 1.35);
-        } else if (!d.IsBoss && e->HasMotionFacing && e->HasPrevPos &&
-                   (e->Pos.X != e->PrevPos.X || e->Pos.Y != e->PrevPos.Y)) {
-            // A ground enemy that moved last tick shows where it heads.
-            const double h = e->MotionFacingAngle, cx = std::cos(h), sy = std::sin(h);
-            addLine(f, b, halfToWhite(fromData(d.GlowColor), std::min<std::uint8_t>(q, 145)), p.X + 0.08 * d.Size * cx,
-                    p.Y + 0.08 * d.Size * sy, p.X + 0.62 * d.Size * cx, p.Y + 0.62 * d.Size * sy, 1.5);
-        }
+        addForwardCue(f, b, *e, v);
     }
     b.Draw(f.dst);
     b.Reset();

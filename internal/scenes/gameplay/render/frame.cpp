@@ -49,6 +49,9 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     const int64_t lines = healthBarLinesFor(w.capacityPlan);
     if (!healthBarBatch || healthBarBatch->maxLines < lines)
         healthBarBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(int(lines)));
+    if (const int64_t cues = 2 * std::clamp<int64_t>(plan.Enemies, 0, maxHealthBarLines / 2);
+        cues > 0 && (!forwardCueBatch || forwardCueBatch->maxLines < cues))
+        forwardCueBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(int(cues)));
     if (!depthPlate) depthPlate = shapes::NewAtmosphericDepthPlate();
     if (!waveform) {
         if (auto wf = shapes::NewWaveformShader(); wf) {

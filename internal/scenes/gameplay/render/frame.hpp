@@ -216,6 +216,8 @@ public:
 
     // Render state shared by the layers.
     std::unique_ptr<shapes::LineBatch> healthBarBatch;
+    // Forward cues gathered by the enemy pass itself: two lines per enemy of the plan.
+    std::unique_ptr<shapes::LineBatch> forwardCueBatch;
     std::unique_ptr<drovik::Image> routeCache;
     std::unique_ptr<drovik::Image> routeDepth;  // each pixel near a route holds its draw rank; two routes or more
     std::vector<std::vector<double>> routeDisplayDistances;

@@ -171,6 +171,11 @@ flyingAltitudeGeometry flyingAltitudeGeometryFor(double x, double y, double faci
 void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v);
 // Altitude and wake lines of flyers, forward marks of moving ground enemies.
 void drawForwardCues(frameCtx& f, const flyingAltitudeVisual& v);
+// The cues of one enemy the layer shows.
+void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyingAltitudeVisual& v);
+// The emptied batch the enemy pass gathers this frame's cues in when every
+// enemy's fit, so their records are read once; none: drawForwardCues draws them.
+shapes::LineBatch* forwardCueBatchForEnemyPass(frameCtx& f);
 struct selectedEnemyMarker {
     double radius = 0, bracketArm = 0, lineWidth = 2;
     std::uint8_t ringAlpha = 0, bracketAlpha = 0;
@@ -286,6 +291,8 @@ bool enemySupportsZiziduKernel(const Enemy* e);
 int enemyZiziduKernelShape(int bodyShape);
 std::uint8_t enemyZiziduKernelAlpha(int64_t preset, double pulse);
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t);
+// The same with the enemy's visual seed already at hand.
+ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t seed, int64_t preset, double t);
 RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t kernelAlpha);
 RGBA enemySilhouetteFillColor(RGBA body);
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha);

@@ -178,24 +178,34 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     if (rings != nullptr) rings->Reset();
     f.r.statusRingCount = 0;
     const auto& a = f.area;
-    // The boss pass reads little of the many other enemies.
-    for (const Enemy* e : prefetched(f.w.enemies, [bosses](const Enemy& e) {
-             prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos);
-             if (bosses) return;
-             prefetchFields(&e.HP, &e.MaxHP, &e.Shield, &e.MaxShield, &e.Armor, &e.MaxArmor);
-             prefetchFields(&e.PoisonTimer, &e.SlowTimer, &e.GravitySlowed, &e.BurnTimer, &e.BurnStacks, &e.Suppressed);
-             prefetchFields(&e.ResonanceStacks, &e.AuraSpeedBuff, &e.HasWardenShield, &e.NearWarden, &e.MinionSpawnTimer,
-                            &e.NearMender, &e.VirusAttached);
-         })) {
-        if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses) continue;
+    auto mark = [&](const Enemy* e) {
+        if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses) return;
         const double r = enemyVisualRadius(e);
-        if (e->Pos.X < a.x - r || e->Pos.X > a.x + a.w + r || e->Pos.Y < a.y - r || e->Pos.Y > a.y + a.h + r) continue;
+        if (e->Pos.X < a.x - r || e->Pos.X > a.x + a.w + r || e->Pos.Y < a.y - r || e->Pos.Y > a.y + a.h + r) return;
         const auto P = interpEnemyPos(*e, f.alpha);
         if (bosses)
             drawBossStatus(f, *e, P);
         else
             batchEnemyEffects(f, *e, P);
         batchEnemyHealthBar(f, *e, P);
+    };
+    // The bosses the enemy layer kept, in the field's order, when it kept
+    // them all: thousands of other records stay untouched.
+    const auto& kept = f.r.res.boss;
+    if (bosses && kept.holdsEveryBoss) {
+        for (int64_t j = 0; j < kept.drawCount; ++j) mark(kept.drawEnemies[size_t(j)]);
+    } else {
+        // The boss pass reads little of the many other enemies.
+        for (const Enemy* e : prefetched(f.w.enemies, [bosses](const Enemy& e) {
+                 prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos);
+                 if (bosses) return;
+                 prefetchFields(&e.HP, &e.MaxHP, &e.Shield, &e.MaxShield, &e.Armor, &e.MaxArmor);
+                 prefetchFields(&e.PoisonTimer, &e.SlowTimer, &e.GravitySlowed, &e.BurnTimer, &e.BurnStacks,
+                                &e.Suppressed);
+                 prefetchFields(&e.ResonanceStacks, &e.AuraSpeedBuff, &e.HasWardenShield, &e.NearWarden,
+                                &e.MinionSpawnTimer, &e.NearMender, &e.VirusAttached);
+             }))
+            mark(e);
     }
     if (tints != nullptr) tints->Draw(f.dst, f.t);
     if (rings != nullptr && !f.medium) rings->Draw(f.dst, f.t);

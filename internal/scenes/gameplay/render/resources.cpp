@@ -51,6 +51,7 @@ void renderResources::resetBossDrawScratch() {
     boss.drawColors.fill({});
     for (auto& s : boss.drawIDStrs) s.clear();
     boss.drawCount = 0;
+    boss.holdsEveryBoss = true;
 }
 
 }  // namespace hw::gameplay::render

@@ -45,6 +45,9 @@ struct bossDrawScratch {
     std::array<shapes::RGBA, 32> drawColors{};
     std::array<std::string, 32> drawIDStrs{};
     int64_t drawCount = 0;
+    // Whether every boss on the field is among drawEnemies, so a later pass
+    // over bosses alone may walk these instead of every enemy.
+    bool holdsEveryBoss = true;
 };
 
 // Batches that live as long as the renderer and serve every encounter.

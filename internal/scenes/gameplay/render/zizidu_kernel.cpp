@@ -59,9 +59,12 @@ std::uint8_t enemyZiziduKernelAlpha(int64_t preset, double pulse) {
 }
 
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t) {
+    return enemyZiziduKernelMotion(e, enemyZiziduVisualSeed(e), preset, t);
+}
+
+ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t) {
     ziziduKernel k;
     if (!enemySupportsZiziduKernel(e)) return k;
-    const uint64_t s = enemyZiziduVisualSeed(e);
     auto u = [s](uint64_t n) { return enemyZiziduUnit(s ^ n); };
     const double S = e->Def->Size;
     const double w = std::max(t, 0.0) / (3 + 1.3 * u(1311)) + u(2259);
