@@ -299,6 +299,32 @@ TEST_F(AtlasTest, SteadyFramesAllocateNothing) {
     g->Record = true;
 }
 
+// Images new to the atlas (a line of glyphs showing for the first time)
+// take regions of a source page that has room without allocating.
+TEST_F(AtlasTest, NewImagesPlaceOnAPageWithRoomWithoutAllocating) {
+    Image panel(256, 64, ImageTypeRegular);
+    std::vector<std::unique_ptr<Image>> seen, fresh;
+    for (int i = 0; i < 12; ++i) {
+        seen.push_back(std::make_unique<Image>(9 + i % 4, 14, ImageTypeRegular));
+        fresh.push_back(std::make_unique<Image>(9 + i % 4, 15, ImageTypeRegular));
+    }
+    auto line = [&](std::vector<std::unique_ptr<Image>>& glyphs) {
+        for (size_t i = 0; i < glyphs.size(); ++i) quad(panel, glyphs[i].get(), 9, 14, 12.0f * i, 20);
+    };
+    g->Record = false;
+    frame([&] { line(seen); });
+    frame([&] { line(seen); });
+    hw::testing::AllocationCounter ac;
+    ASSERT_TRUE(BeginFrame(g));
+    line(fresh);
+    EXPECT_EQ(ac.Count(), 0u);
+    ASSERT_TRUE(EndFrame(g));
+    ASSERT_TRUE(SwapBuffers(g));
+    EXPECT_TRUE(fresh[0]->IsOnSourceBackend());
+    EXPECT_EQ(fresh[0]->Texture(), seen[0]->Texture());
+    g->Record = true;
+}
+
 }  // namespace
 }  // namespace drovik::atlas
 
