@@ -183,6 +183,28 @@ struct ops {
     static bool namedByQueuedWork(const T& o) {
         return o.queued && o.queued.use_count() > 1;
     }
+    // A draw outside a frame, kept for the next one. The caller's buffer is
+    // not kept, so owed vertices are finished now. Out of the way of the
+    // draws inside a frame.
+    [[gnu::cold, gnu::noinline]] static void queueDraw(Image& d, const std::array<Image*, 4>& srcs,
+                                                      std::span<float> vertices, std::span<const std::uint32_t> indices,
+                                                      gd::Blend blend, Rectangle dstRegion,
+                                                      const std::array<Rectangle, 4>& srcRegions, Shader* shader,
+                                                      std::span<const std::uint32_t> uniforms,
+                                                      const cq::VertexPrep* prep) {
+        std::vector<float> vs(vertices.begin(), vertices.end());
+        if (prep) cq::ApplyVertexPrep(*prep, vertices.data(), vs.data(), vs.size() / graphics::VertexFloatCount);
+        std::vector<std::uint32_t> is(indices.begin(), indices.end()), us(uniforms.begin(), uniforms.end());
+        std::array<std::shared_ptr<queuedName<Image>>, 4> sources;
+        for (int k = 0; k < 4; ++k) sources[k] = nameOf(srcs[k]);
+        appendDeferred([dst = nameOf(&d), sources = std::move(sources), vs = std::move(vs), is = std::move(is),
+                        us = std::move(us), blend, dstRegion, srcRegions, sh = nameOf(shader)]() mutable {
+            std::array<Image*, 4> ss{};
+            for (int k = 0; k < 4; ++k) ss[k] = named(sources[k]);
+            drawTriangles(*dst->object, ss, vs, is, blend, dstRegion, srcRegions, named(sh), us);
+        });
+    }
+
     // The stand-in of a gone image or shader once the work that named it has
     // run (in a frame): it goes as its original would have.
     static void retire(Image* standIn) {
@@ -676,19 +698,7 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> ve
     auto& s = st();
     std::lock_guard lock(s.backendsM);
     if (!s.inFrame) {
-        // Kept for later: the caller's buffer is not, so owed vertices are finished now.
-        std::vector<float> vs(vertices.begin(), vertices.end());
-        if (prep) cq::ApplyVertexPrep(*prep, vertices.data(), vs.data(), vs.size() / graphics::VertexFloatCount);
-        std::vector<std::uint32_t> is(indices.begin(), indices.end()), us(uniforms.begin(), uniforms.end());
-        std::array<std::shared_ptr<queuedName<Image>>, 4> sources;
-        for (int k = 0; k < 4; ++k) sources[k] = ops::nameOf(srcs[k]);
-        ops::appendDeferred([d = ops::nameOf(this), sources = std::move(sources), vs = std::move(vs),
-                             is = std::move(is), us = std::move(us), blend, dstRegion, srcRegions,
-                             sh = ops::nameOf(shader)]() mutable {
-            std::array<Image*, 4> ss{};
-            for (int k = 0; k < 4; ++k) ss[k] = ops::named(sources[k]);
-            ops::drawTriangles(*d->object, ss, vs, is, blend, dstRegion, srcRegions, ops::named(sh), us);
-        });
+        ops::queueDraw(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
         return;
     }
     ops::drawTriangles(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);

@@ -78,9 +78,9 @@ private:
     friend struct imageSmallSet;
     explicit Image(std::shared_ptr<imageImpl> state);
     std::shared_ptr<imageImpl> impl;
-    std::shared_ptr<queuedName<Image>> queued;  // made when work is first queued for the image
     bool hookActive = false;
     bool inSourceSet = false, inDestinationSet = false;  // membership of the frame's bookkeeping sets
+    std::shared_ptr<queuedName<Image>> queued;  // made when work is first queued for the image
 };
 
 class Shader {
