@@ -229,13 +229,14 @@ run_tests() {
 # Under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder
 # of its own: the packages that decode outside input (saves, shaders, images,
 # gamepad mappings; the program cache's codec is fuzzed instead, since its
-# test binary's GL stack leaks inside Mesa and SDL), the portable maths and
-# the gameplay package. The whole suite in this build would take a cold 2-core CI past its
+# test binary's GL stack leaks inside Mesa and SDL), the atlas (its queued
+# work outlives the images it names), the portable maths and the gameplay
+# package. The whole suite in this build would take a cold 2-core CI past its
 # time. Leaks that are meant to last the process are suppressed with their
 # reasons in tools/lsan.supp.
 sanitize_targets=(
   hw_save_test drovik_shader_test drovik_graphics_test drovik_graphicscommand_test
-  drovik_gamepaddb_test hw_pmath_test hw_gameplay_test
+  drovik_gamepaddb_test drovik_atlas_test hw_pmath_test hw_gameplay_test
 )
 
 build_sanitize() {

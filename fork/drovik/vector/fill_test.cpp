@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <new>
 
@@ -391,6 +392,79 @@ TEST_F(FillTest, StrokesWithEveryJoinAndCapMatchTheReference) {
             EXPECT_EQ(alphas(viaStroke.get()), alphas(viaFill.get()));
         }
     }
+}
+
+// A wide anti-aliased stroke with a bend (a lane's ribbon in layers) comes
+// out the same with round and with mitered joins, in either order, on fresh
+// or reused stencil pages: after a larger layout, a prepared region, a trim.
+TEST_F(FillTest, BentRibbonStrokesDoNotDependOnWhatTheAtlasHeldBefore) {
+    struct Layer {
+        float width, dx, dy, alpha;
+    };
+    const Layer layers[] = {{44, 0, 4, 0.3f}, {32, 0, 0, 0.6f}, {18, 0, 0, 1}, {6, 0, 0, 0.8f}};
+    auto draw = [&](Image* img, LineJoin join) {
+        Path p;
+        for (const auto& l : layers) {
+            p.Reset();
+            p.MoveTo(40 + l.dx, 140 + l.dy);
+            p.LineTo(260 + l.dx, 140 + l.dy);
+            p.LineTo(260 + l.dx, 40 + l.dy);
+            StrokeOptions so{l.width, LineCapButt, join, 2.5f};
+            DrawPathOptions d;
+            d.AntiAlias = true;
+            d.ColorScale.Set(l.alpha, l.alpha, l.alpha, l.alpha);
+            StrokePath(img, p, &so, &d);
+        }
+    };
+    auto alone = [&](LineJoin join) {
+        auto img = NewImage(300, 180);
+        draw(img.get(), join);
+        return alphas(img.get());
+    };
+    const auto round0 = alone(LineJoinRound), miter0 = alone(LineJoinMiter);
+    EXPECT_GT(round0[140 * 300 + 150], 200);
+    EXPECT_EQ(round0[10 * 300 + 10], 0);
+    EXPECT_NE(round0, miter0);
+
+    struct Before {
+        const char* name;
+        std::function<void()> run;
+    };
+    FillContext ctx;
+    auto big = NewImage(1200, 700);
+    const Before befores[] = {
+        {"nothing", [] {}},
+        {"a larger layout",
+         [&] {
+             Path p = square(10, 10, 1190, 690);
+             DrawPathOptions d;
+             d.AntiAlias = true;
+             FillPath(big.get(), &p, nullptr, &d);
+             (void)alphas(big.get());
+         }},
+        {"a prepared region",
+         [&] {
+             ctx.PrepareShared(big.get(), 8, 2, 16);
+             PrepareSharedAtlasRegion(big.get(), Rectangle::Rect(0, 0, 1200, 700), 8, true);
+             Path p = square(20, 20, 400, 300);
+             DrawPathOptions d;
+             d.AntiAlias = true;
+             d.FillContext = &ctx;
+             FillPath(big.get(), &p, nullptr, &d);
+             ctx.Flush();
+             (void)alphas(big.get());
+         }},
+        {"a trim", [] { graphicsmem::Trim(); }},
+        {"mitered strokes", [&] { (void)alone(LineJoinMiter); }},
+    };
+    for (const auto& b : befores) {
+        SCOPED_TRACE(b.name);
+        b.run();
+        EXPECT_EQ(alone(LineJoinRound), round0);
+        b.run();
+        EXPECT_EQ(alone(LineJoinMiter), miter0);
+    }
+    ctx.Deallocate();
 }
 
 TEST_F(FillTest, ClosedSquareStrokeLeavesTheInsideEmpty) {

@@ -168,6 +168,57 @@ struct ops {
 
     static void registerHook(Image& i) { i.hookActive = true; }
 
+    // The name work queued outside a frame keeps for o (none for null).
+    template <class T>
+    static std::shared_ptr<queuedName<T>> nameOf(T* o) {
+        if (!o) return nullptr;
+        if (!o->queued) o->queued = std::make_shared<queuedName<T>>(queuedName<T>{o});
+        return o->queued;
+    }
+    template <class T>
+    static T* named(const std::shared_ptr<queuedName<T>>& n) {
+        return n ? n->object : nullptr;
+    }
+    template <class T>
+    static bool namedByQueuedWork(const T& o) {
+        return o.queued && o.queued.use_count() > 1;
+    }
+    // A draw outside a frame, kept for the next one. The caller's buffer is
+    // not kept, so owed vertices are finished now. Out of the way of the
+    // draws inside a frame.
+    [[gnu::cold, gnu::noinline]] static void queueDraw(Image& d, const std::array<Image*, 4>& srcs,
+                                                      std::span<float> vertices, std::span<const std::uint32_t> indices,
+                                                      gd::Blend blend, Rectangle dstRegion,
+                                                      const std::array<Rectangle, 4>& srcRegions, Shader* shader,
+                                                      std::span<const std::uint32_t> uniforms,
+                                                      const cq::VertexPrep* prep) {
+        std::vector<float> vs(vertices.begin(), vertices.end());
+        if (prep) cq::ApplyVertexPrep(*prep, vertices.data(), vs.data(), vs.size() / graphics::VertexFloatCount);
+        std::vector<std::uint32_t> is(indices.begin(), indices.end()), us(uniforms.begin(), uniforms.end());
+        std::array<std::shared_ptr<queuedName<Image>>, 4> sources;
+        for (int k = 0; k < 4; ++k) sources[k] = nameOf(srcs[k]);
+        appendDeferred([dst = nameOf(&d), sources = std::move(sources), vs = std::move(vs), is = std::move(is),
+                        us = std::move(us), blend, dstRegion, srcRegions, sh = nameOf(shader)]() mutable {
+            std::array<Image*, 4> ss{};
+            for (int k = 0; k < 4; ++k) ss[k] = named(sources[k]);
+            drawTriangles(*dst->object, ss, vs, is, blend, dstRegion, srcRegions, named(sh), us);
+        });
+    }
+
+    // The stand-in of a gone image or shader once the work that named it has
+    // run (in a frame): it goes as its original would have.
+    static void retire(Image* standIn) {
+        standIn->queued.reset();
+        if (standIn->hookActive) deallocateImpl(*standIn->impl);
+        standIn->hookActive = false;
+        delete standIn;
+    }
+    static void retire(Shader* standIn) {
+        standIn->queued.reset();
+        standIn->deallocate();
+        delete standIn;
+    }
+
     static void allocate(Image& img, const std::vector<backend*>& exclude, bool asSource) {
         auto& s = st();
         auto& m = *img.impl;
@@ -608,11 +659,23 @@ Image::Image(int width, int height, ImageType type) : impl(std::make_shared<imag
     impl->imageType = type;
 }
 
+Image::Image(std::shared_ptr<imageImpl> state) : impl(std::move(state)) {}
+
 Image::~Image() {
     auto& s = st();
     std::lock_guard lock(s.backendsM);
     s.imagesToPutOnSourceBackend.remove(this);
     s.imagesUsedAsDestination.remove(this);
+    if (ops::namedByQueuedWork(*this)) {
+        // Work queued for the image has yet to run: a stand-in with its
+        // pixels takes its place until then.
+        auto* standIn = new Image(impl);
+        standIn->hookActive = hookActive;
+        standIn->queued = std::move(queued);
+        standIn->queued->object = standIn;
+        ops::appendDeferred([standIn] { ops::retire(standIn); });
+        return;
+    }
     if (hookActive) {
         auto m = impl;
         ops::appendDeferred([m] { ops::deallocateImpl(*m); });
@@ -635,14 +698,7 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> ve
     auto& s = st();
     std::lock_guard lock(s.backendsM);
     if (!s.inFrame) {
-        // Kept for later: the caller's buffer is not, so owed vertices are finished now.
-        std::vector<float> vs(vertices.begin(), vertices.end());
-        if (prep) cq::ApplyVertexPrep(*prep, vertices.data(), vs.data(), vs.size() / graphics::VertexFloatCount);
-        std::vector<std::uint32_t> is(indices.begin(), indices.end()), us(uniforms.begin(), uniforms.end());
-        ops::appendDeferred([this, srcs, vs = std::move(vs), is = std::move(is), us = std::move(us), blend, dstRegion,
-                             srcRegions, shader]() mutable {
-            ops::drawTriangles(*this, srcs, vs, is, blend, dstRegion, srcRegions, shader, us);
-        });
+        ops::queueDraw(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
         return;
     }
     ops::drawTriangles(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
@@ -652,7 +708,9 @@ void Image::GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle
     auto& s = st();
     std::lock_guard lock(s.backendsM);
     if (!s.inFrame) {
-        ops::appendDeferred([=, this] { ops::gaussianBlur(*this, *src, srcRegion, sigma, dstRegion); });
+        ops::appendDeferred([d = ops::nameOf(this), from = ops::nameOf(src), srcRegion, sigma, dstRegion] {
+            ops::gaussianBlur(*d->object, *from->object, srcRegion, sigma, dstRegion);
+        });
         return;
     }
     ops::gaussianBlur(*this, *src, srcRegion, sigma, dstRegion);
@@ -663,7 +721,8 @@ void Image::WritePixels(std::span<const std::uint8_t> pixels, Rectangle region) 
     std::lock_guard lock(s.backendsM);
     if (!s.inFrame) {
         std::vector<std::uint8_t> copy(pixels.begin(), pixels.end());
-        ops::appendDeferred([this, copy = std::move(copy), region] { ops::writePixels(*this, copy, region); });
+        ops::appendDeferred(
+            [d = ops::nameOf(this), copy = std::move(copy), region] { ops::writePixels(*d->object, copy, region); });
         return;
     }
     ops::writePixels(*this, pixels, region);
@@ -711,7 +770,7 @@ void Image::PrepareAsSource() {
     if (s.inFrame)
         ops::prepareAsSource(*this);
     else
-        ops::appendDeferred([this] { ops::prepareAsSource(*this); });
+        ops::appendDeferred([d = ops::nameOf(this)] { ops::prepareAsSource(*d->object); });
 }
 
 void Image::PrepareForRepeatedWrites() {
@@ -720,7 +779,7 @@ void Image::PrepareForRepeatedWrites() {
     if (s.inFrame)
         ops::prepareForRepeatedWrites(*this);
     else
-        ops::appendDeferred([this] { ops::prepareForRepeatedWrites(*this); });
+        ops::appendDeferred([d = ops::nameOf(this)] { ops::prepareForRepeatedWrites(*d->object); });
 }
 
 // ---- Shader ----
@@ -730,6 +789,24 @@ Shader::Shader(std::shared_ptr<shaderir::Program> ir_, std::string name_)
 
 Shader::~Shader() {
     auto& s = st();
+    if (queued) {
+        std::lock_guard lock(s.backendsM);
+        if (ops::namedByQueuedWork(*this)) {
+            // Draws queued with the shader have yet to run: a stand-in with
+            // its program and internal shader takes its place until then.
+            auto* standIn = new Shader(ir, name);
+            standIn->shader = std::move(shader);
+            standIn->queued = std::move(queued);
+            standIn->queued->object = standIn;
+            {
+                std::lock_guard registry(s.registryM);
+                s.shadersWithInternalShader.erase(this);
+                if (standIn->shader) s.shadersWithInternalShader.insert(standIn);
+            }
+            ops::appendDeferred([standIn] { ops::retire(standIn); });
+            return;
+        }
+    }
     {
         std::lock_guard lock(s.registryM);
         s.shadersWithInternalShader.erase(this);

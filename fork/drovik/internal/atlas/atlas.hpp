@@ -28,6 +28,14 @@ enum ImageType : int { ImageTypeRegular = 0, ImageTypeScreen = 1, ImageTypeUnman
 struct backend;
 struct imageImpl;
 
+// What work queued outside a frame names an image or shader by: the object
+// itself, or once it has gone, a stand-in that keeps its state until the
+// queue has run that work.
+template <class T>
+struct queuedName {
+    T* object;
+};
+
 class Image {
 public:
     Image(int width, int height, ImageType type);
@@ -68,9 +76,11 @@ private:
     friend struct atlasState;
     friend struct ops;
     friend struct imageSmallSet;
+    explicit Image(std::shared_ptr<imageImpl> state);
     std::shared_ptr<imageImpl> impl;
     bool hookActive = false;
     bool inSourceSet = false, inDestinationSet = false;  // membership of the frame's bookkeeping sets
+    std::shared_ptr<queuedName<Image>> queued;  // made when work is first queued for the image
 };
 
 class Shader {
@@ -95,6 +105,7 @@ private:
     void deallocate();
     std::shared_ptr<shaderir::Program> ir;
     cq::ShaderPtr shader;
+    std::shared_ptr<queuedName<Shader>> queued;
     shaderir::Unit unit;
     std::string name;
 };

@@ -204,6 +204,56 @@ TEST_F(AtlasTest, ShaderDeallocatedOutsideAFrameMayGoBeforeIt) {
     EXPECT_EQ(disposed, 1);
 }
 
+// Work queued outside a frame outlives nothing it names: an image or a
+// shader that goes before the next frame leaves a stand-in, so the queued
+// draws still read the source's pixels and the shader's program, and the
+// stand-ins then go as their originals would have.
+TEST_F(AtlasTest, QueuedWorkKeepsWhatItNames) {
+    frame([] {});  // releases of earlier tests' images
+    const auto before = BackendCount();
+    Image dst(32, 32, ImageTypeUnmanaged);
+    frame([&] { quad(dst, nullptr, 4, 4); });
+    // Storage of the test's own, overwritten once its objects are gone.
+    alignas(Image) unsigned char srcStorage[sizeof(Image)], goneStorage[sizeof(Image)];
+    alignas(Shader) unsigned char shaderStorage[sizeof(Shader)];
+    auto* src = new (srcStorage) Image(8, 8, ImageTypeUnmanaged);
+    auto* gone = new (goneStorage) Image(16, 16, ImageTypeUnmanaged);
+    auto* shader = new (shaderStorage) Shader(*fakeCompile(""), "dropped");
+    std::vector<std::uint8_t> px(8 * 8 * 4, 255);
+    src->WritePixels(px, Rectangle::Rect(0, 0, 8, 8));
+    std::array<float, 48> v{};
+    graphics::QuadVerticesFromDstAndSrc(v, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 1);
+    const std::array<Rectangle, 4> from{Rectangle::Rect(0, 0, 8, 8), {}, {}, {}};
+    dst.DrawTriangles({src, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                      Rectangle::Rect(0, 0, 32, 32), from, shader, {});
+    gone->DrawTriangles({src, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                        Rectangle::Rect(0, 0, 16, 16), from, NearestShader(), {});
+    gone->PrepareForRepeatedWrites();
+    src->~Image();
+    gone->~Image();
+    shader->~Shader();
+    std::memset(srcStorage, 0xA5, sizeof srcStorage);
+    std::memset(goneStorage, 0xA5, sizeof goneStorage);
+    std::memset(shaderStorage, 0xA5, sizeof shaderStorage);
+    g->Calls.clear();
+    frame([] {});
+    auto calls = [&](const std::string& prefix) {
+        return std::count_if(g->Calls.begin(), g->Calls.end(),
+                             [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(calls("WritePixels("), 1);
+    auto made = std::find_if(g->Calls.begin(), g->Calls.end(),
+                             [](const std::string& c) { return c.rfind("NewShader -> ", 0) == 0; });
+    ASSERT_NE(made, g->Calls.end());
+    const std::string id = made->substr(13);
+    EXPECT_EQ(calls("DrawTriangles(dst=" + std::to_string(dst.Texture()->DriverImage()->ID()) + ", "), 1);
+    EXPECT_EQ(std::count_if(g->Calls.begin(), g->Calls.end(),
+                            [&](const std::string& c) { return c.find("shader=" + id + ",") != std::string::npos; }),
+              1);
+    EXPECT_EQ(calls("DisposeShader(" + id + ")"), 1);
+    EXPECT_EQ(BackendCount(), before + 1);  // only the destination is left
+}
+
 TEST_F(AtlasTest, PromotionAfterTenFramesOfReads) {
     Image screen(64, 64, ImageTypeScreen);
     Image sprite(10, 10, ImageTypeRegular);
@@ -296,6 +346,32 @@ TEST_F(AtlasTest, SteadyFramesAllocateNothing) {
     // Sprites from one page merge per destination: the target's run, the
     // screen's run, and the target drawn onto the screen.
     EXPECT_EQ((g->DrawCalls - draws0) / 100, 3);
+    g->Record = true;
+}
+
+// Images new to the atlas (a line of glyphs showing for the first time)
+// take regions of a source page that has room without allocating.
+TEST_F(AtlasTest, NewImagesPlaceOnAPageWithRoomWithoutAllocating) {
+    Image panel(256, 64, ImageTypeRegular);
+    std::vector<std::unique_ptr<Image>> seen, fresh;
+    for (int i = 0; i < 12; ++i) {
+        seen.push_back(std::make_unique<Image>(9 + i % 4, 14, ImageTypeRegular));
+        fresh.push_back(std::make_unique<Image>(9 + i % 4, 15, ImageTypeRegular));
+    }
+    auto line = [&](std::vector<std::unique_ptr<Image>>& glyphs) {
+        for (size_t i = 0; i < glyphs.size(); ++i) quad(panel, glyphs[i].get(), 9, 14, 12.0f * i, 20);
+    };
+    g->Record = false;
+    frame([&] { line(seen); });
+    frame([&] { line(seen); });
+    hw::testing::AllocationCounter ac;
+    ASSERT_TRUE(BeginFrame(g));
+    line(fresh);
+    EXPECT_EQ(ac.Count(), 0u);
+    ASSERT_TRUE(EndFrame(g));
+    ASSERT_TRUE(SwapBuffers(g));
+    EXPECT_TRUE(fresh[0]->IsOnSourceBackend());
+    EXPECT_EQ(fresh[0]->Texture(), seen[0]->Texture());
     g->Record = true;
 }
 

@@ -10,6 +10,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/internal/uiimage/uiimage.hpp"
 #include "fork/drovik/shader.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
 
 namespace drovik {
 namespace {
@@ -356,6 +357,47 @@ TEST_F(DrawGL, DrawsProduceTheirPixels) {
                     << int(got[1]) << "," << int(got[2]) << "," << int(got[3]);
         }
     }
+}
+
+// The battlefield's effects: a shader of their own with raw uniforms that
+// change on every draw, between ordinary image draws. Once such a frame has
+// been drawn, drawing it again allocates nothing down to the driver.
+TEST_F(DrawGL, EffectShaderDrawsAllocateNothingOnceWarm) {
+    auto effect = NewShader("//zemt:unit pixels\n\npackage main\n\nvar Strength float\nvar Center vec2\nvar Tint vec4\n\n"
+                            "func Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n"
+                            "\treturn Tint * Strength * step(distance(dstPos.xy, Center), 6)\n}\n");
+    ASSERT_TRUE(effect) << effect.error().Message();
+    auto src = white(4, 4);
+    auto dst = NewImage(64, 64);
+    std::vector<Vertex> vs;
+    std::vector<std::uint32_t> is;
+    addRect(vs, is, 4, 4, 28, 28, {1, 1, 1, 1});
+    struct {
+        float strength, cx, cy, tint[4];
+    } u{};
+    constexpr int draws = 24;
+    const std::function<void()> drawFrame = [&] {
+        dst->Clear();
+        for (int i = 0; i < draws; ++i) {
+            DrawImageOptions io;
+            io.GeoM.Translate(i % 8 * 8, i / 8 * 8);
+            dst->DrawImage(src.get(), &io);
+            u = {0.5f + 0.02f * i, 16.0f + i, 16.0f, {1, 0.5f, 0.25f, 1}};
+            DrawRectShaderRawOptions ro;
+            ro.GeoM.Translate(i % 4 * 16, 32);
+            ro.RawUniforms = reinterpret_cast<const std::uint32_t*>(&u);
+            ro.DwordCount = 7;
+            dst->DrawRectShaderRaw(16, 16, effect->get(), &ro);
+            u.strength += 0.01f;
+            dst->DrawTrianglesShaderRaw(vs, is, effect->get(), reinterpret_cast<const std::uint32_t*>(&u), 7, nullptr);
+        }
+    };
+    // Frames take turns among the pooled command queues: each has seen it.
+    for (int warm = 0; warm < 4; ++warm) frame(drawFrame);
+    hw::testing::AllocationCounter allocs;
+    ASSERT_TRUE(testgl::frame(drawFrame));
+    EXPECT_EQ(allocs.Count(), 0u);
+    ASSERT_FALSE(ui::Error().has_value());
 }
 
 }  // namespace

@@ -19,22 +19,57 @@ bool canFree(const Node* n);
 
 }  // namespace
 
+namespace {
+constexpr size_t firstNodeBlock = 64;
+}  // namespace
+
 Page::Page(int initWidth, int initHeight, int maxSize_) : width(initWidth), height(initHeight), maxSize(maxSize_) {
     if (!isPositivePowerOf2(initWidth)) hw::panicf("packing: initWidth must be a positive power of 2 but %d", initWidth);
     if (!isPositivePowerOf2(initHeight))
         hw::panicf("packing: initHeight must be a positive power of 2 but %d", initHeight);
     if (!isPositivePowerOf2(maxSize_)) hw::panicf("packing: maxSize must be a positive power of 2 but %d", maxSize_);
+    addNodeBlock(firstNodeBlock);
+    edgeNodes.reserve(firstNodeBlock);
+    edgeChanges.reserve(firstNodeBlock);
+}
+
+void Page::addNodeBlock(size_t n) {
+    blocks.push_back(std::make_unique<Node[]>(n));
+    nodeCount += n;
+    // Every node can be spare at once: giving one back never grows this.
+    spare.reserve(nodeCount);
+    Node* b = blocks.back().get();
+    for (size_t i = n; i > 0; --i) spare.push_back(&b[i - 1]);
+}
+
+Node* Page::newNode(Rectangle r, Node* parent) {
+    if (spare.empty()) addNodeBlock(nodeCount);  // doubles the store
+    Node* n = spare.back();
+    spare.pop_back();
+    *n = Node{};
+    n->region = r;
+    n->parent = parent;
+    return n;
+}
+
+void Page::releaseNodes(Node* n) {
+    if (!n) return;
+    releaseNodes(n->child0);
+    releaseNodes(n->child1);
+    *n = Node{};
+    spare.push_back(n);
 }
 
 bool Page::IsEmpty() const { return !root || (!root->used && !root->child0 && !root->child1); }
 
-bool Page::walk(Node* n, const visitor& f) const {
+template <class F>
+bool Page::walk(Node* n, F& f) {
     if (!n) return true;
     auto r = f(n);
     if (r == walkResult::Stop) return false;
     if (r == walkResult::SkipChildren) return true;
-    if (!walk(n->child0.get(), f)) return false;
-    return walk(n->child1.get(), f);
+    if (!walk(n->child0, f)) return false;
+    return walk(n->child1, f);
 }
 
 Node* Page::alloc(Node* n, int w, int h) {
@@ -43,28 +78,25 @@ Node* Page::alloc(Node* n, int w, int h) {
     if (n->used) return nullptr;
     if (n->child0 || n->child1) {
         if (!n->child0 || !n->child1) hw::panicf("packing: both two children must not be nil at alloc");
-        if (auto* r = alloc(n->child0.get(), w, h)) return r;
-        return alloc(n->child1.get(), w, h);
+        if (auto* r = alloc(n->child0, w, h)) return r;
+        return alloc(n->child1, w, h);
     }
     if (w == W && h == H) {
         n->used = true;
         return n;
     }
-    auto c0 = std::make_unique<Node>();
-    auto c1 = std::make_unique<Node>();
-    const auto& r = n->region;
+    const auto r = n->region;
+    Rectangle r0, r1;
     if (square(W - w, H) >= square(W, H - h)) {
-        c0->region = {{r.Min.X, r.Min.Y}, {r.Min.X + w, r.Max.Y}};
-        c1->region = {{r.Min.X + w, r.Min.Y}, {r.Max.X, r.Max.Y}};
+        r0 = {{r.Min.X, r.Min.Y}, {r.Min.X + w, r.Max.Y}};
+        r1 = {{r.Min.X + w, r.Min.Y}, {r.Max.X, r.Max.Y}};
     } else {
-        c0->region = {{r.Min.X, r.Min.Y}, {r.Max.X, r.Min.Y + h}};
-        c1->region = {{r.Min.X, r.Min.Y + h}, {r.Max.X, r.Max.Y}};
+        r0 = {{r.Min.X, r.Min.Y}, {r.Max.X, r.Min.Y + h}};
+        r1 = {{r.Min.X, r.Min.Y + h}, {r.Max.X, r.Max.Y}};
     }
-    c0->parent = n;
-    c1->parent = n;
-    n->child0 = std::move(c0);
-    n->child1 = std::move(c1);
-    auto* child = n->child0.get();
+    n->child0 = newNode(r0, n);
+    n->child1 = newNode(r1, n);
+    auto* child = n->child0;
     if (child->region.Dx() < w || child->region.Dy() < h)
         hw::panicf("packing: the newly created child node (%d, %d) unexpectedly does not contain the requested size "
                    "(%d, %d)",
@@ -78,15 +110,12 @@ Node* Page::alloc(Node* n, int w, int h) {
 
 Node* Page::Alloc(int w, int h) {
     if (w <= 0 || h <= 0) hw::panicf("packing: width and height must > 0");
-    if (!root) {
-        root = std::make_unique<Node>();
-        root->region = Rectangle::Rect(0, 0, width, height);
-    }
+    if (!root) root = newNode(Rectangle::Rect(0, 0, width, height), nullptr);
     return extendAndAlloc(w, h);
 }
 
 Node* Page::extendAndAlloc(int w, int h) {
-    if (auto* n = alloc(root.get(), w, h)) return n;
+    if (auto* n = alloc(root, w, h)) return n;
     if (width >= maxSize && height >= maxSize) return nullptr;
     const int W0 = width, H0 = height;
     for (int i = 1;; ++i) {
@@ -98,19 +127,20 @@ Node* Page::extendAndAlloc(int w, int h) {
                            "(%d, %d), (i, j): (%d, %d), max size: %d",
                            w, h, W0, H0, nw, nh, i, j, maxSize);
             if (nw > maxSize || nh > maxSize) continue;
-            auto rollback = extend(static_cast<int>(nw), static_cast<int>(nh));
-            if (auto* n = alloc(root.get(), w, h)) return n;
-            rollback();
+            extend(static_cast<int>(nw), static_cast<int>(nh));
+            if (auto* n = alloc(root, w, h)) return n;
+            rollbackExtension();
             if (nw == maxSize && nh == maxSize) return nullptr;
         }
     }
 }
 
-std::function<void()> Page::extend(int newWidth, int newHeight) {
-    std::vector<Node*> edgeNodes;
+void Page::extend(int newWidth, int newHeight) {
+    edgeNodes.clear();
+    edgeChanges.clear();
     bool abort = false;
     const int w = width, h = height;
-    walk(root.get(), [&](Node* n) {
+    auto edges = [&](Node* n) {
         if (n->region.Max.X < w && n->region.Max.Y < h) return walkResult::SkipChildren;
         if (n->used) {
             abort = true;
@@ -118,62 +148,56 @@ std::function<void()> Page::extend(int newWidth, int newHeight) {
         }
         edgeNodes.push_back(n);
         return walkResult::Continue;
-    });
-    std::function<void()> rollback;
+    };
+    walk(root, edges);
+    widthBeforeExtension = w, heightBeforeExtension = h;
+    extensionWrapped = abort;
     if (!abort) {
-        struct change { Node* n; int oldMaxX, oldMaxY; bool x, y; };
-        std::vector<change> changes;
         for (auto* n : edgeNodes) {
-            change c{n, n->region.Max.X, n->region.Max.Y, false, false};
+            edgeChange c{n, n->region.Max.X, n->region.Max.Y, false, false};
             if (n->region.Max.X == w) n->region.Max.X = newWidth, c.x = true;
             if (n->region.Max.Y == h) n->region.Max.Y = newHeight, c.y = true;
-            if (c.x || c.y) changes.push_back(c);
+            if (c.x || c.y) edgeChanges.push_back(c);
         }
-        rollback = [this, changes, w, h] {
-            for (const auto& c : changes) {
-                if (c.x) c.n->region.Max.X = c.oldMaxX;
-                if (c.y) c.n->region.Max.Y = c.oldMaxY;
-            }
-            width = w;
-            height = h;
-        };
     } else {
-        Node* oldRoot = root.get();
+        rootBeforeExtension = root;
         if (newHeight > h) {
-            auto strip = std::make_unique<Node>();
-            strip->region = Rectangle::Rect(0, h, w, newHeight);
-            auto nr = std::make_unique<Node>();
-            nr->region = Rectangle::Rect(0, 0, w, newHeight);
-            root->parent = nr.get();
-            strip->parent = nr.get();
-            nr->child0 = std::move(root);
-            nr->child1 = std::move(strip);
-            root = std::move(nr);
+            Node* nr = newNode(Rectangle::Rect(0, 0, w, newHeight), nullptr);
+            nr->child0 = root;
+            nr->child1 = newNode(Rectangle::Rect(0, h, w, newHeight), nr);
+            root->parent = nr;
+            root = nr;
         }
         if (newWidth > w) {
-            auto strip = std::make_unique<Node>();
-            strip->region = Rectangle::Rect(w, 0, newWidth, newHeight);
-            auto nr = std::make_unique<Node>();
-            nr->region = Rectangle::Rect(0, 0, newWidth, newHeight);
-            root->parent = nr.get();
-            strip->parent = nr.get();
-            nr->child0 = std::move(root);
-            nr->child1 = std::move(strip);
-            root = std::move(nr);
+            Node* nr = newNode(Rectangle::Rect(0, 0, newWidth, newHeight), nullptr);
+            nr->child0 = root;
+            nr->child1 = newNode(Rectangle::Rect(w, 0, newWidth, newHeight), nr);
+            root->parent = nr;
+            root = nr;
         }
-        rollback = [this, oldRoot, w, h] {
-            // Unwrap down to the old root; the wrapper nodes and strips go.
-            std::unique_ptr<Node> cur = std::move(root);
-            while (cur.get() != oldRoot) cur = std::move(cur->child0);
-            cur->parent = nullptr;
-            root = std::move(cur);
-            width = w;
-            height = h;
-        };
     }
     width = newWidth;
     height = newHeight;
-    return rollback;
+}
+
+void Page::rollbackExtension() {
+    if (!extensionWrapped) {
+        for (const auto& c : edgeChanges) {
+            if (c.x) c.n->region.Max.X = c.oldMaxX;
+            if (c.y) c.n->region.Max.Y = c.oldMaxY;
+        }
+    } else {
+        // Unwrap down to the old root; the wrapper nodes and strips go.
+        while (root != rootBeforeExtension) {
+            Node* wrapper = root;
+            root = wrapper->child0;
+            wrapper->child0 = nullptr;
+            releaseNodes(wrapper);
+        }
+        root->parent = nullptr;
+    }
+    width = widthBeforeExtension;
+    height = heightBeforeExtension;
 }
 
 namespace {
@@ -182,7 +206,7 @@ bool canFree(const Node* n) {
     if (n->used) return false;
     if (!n->child0 && !n->child1) return true;
     if (!n->child0 || !n->child1) return false;
-    return canFree(n->child0.get()) && canFree(n->child1.get());
+    return canFree(n->child0) && canFree(n->child1);
 }
 
 }  // namespace
@@ -193,9 +217,10 @@ void Page::Free(Node* n) {
     Node* p = n->parent;
     if (!p) return;
     if (!p->child0 || !p->child1) hw::panicf("packing: both two children must not be nil at Free: double free happened?");
-    if (canFree(p->child0.get()) && canFree(p->child1.get())) {
-        p->child0.reset();
-        p->child1.reset();
+    if (canFree(p->child0) && canFree(p->child1)) {
+        releaseNodes(p->child0);
+        releaseNodes(p->child1);
+        p->child0 = p->child1 = nullptr;
         Free(p);
     }
 }
@@ -203,14 +228,15 @@ void Page::Free(Node* n) {
 Rectangle Page::AllocatedRegion() const {
     Rectangle acc{};
     if (!root) return acc;
-    walk(root.get(), [&](Node* n) {
+    auto visit = [&](Node* n) {
         if (n->region.Empty() || (!acc.Empty() && n->region.In(acc))) return walkResult::SkipChildren;
         if (n->used) {
             acc = acc.Union(n->region);
             return walkResult::SkipChildren;
         }
         return walkResult::Continue;
-    });
+    };
+    walk(root, visit);
     return acc;
 }
 

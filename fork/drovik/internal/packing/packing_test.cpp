@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fork/drovik/internal/packing/packing.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
 
 namespace drovik::packing {
 namespace {
@@ -64,6 +67,30 @@ TEST(Packing, FreeMergesBack) {
     for (auto* n : ns) p.Free(n);
     EXPECT_TRUE(p.IsEmpty());
     EXPECT_EQ(p.AllocatedRegion(), Rectangle{});
+}
+
+// Placements take their nodes from the page's own store and freed regions
+// give them back: a glyph page places a line of text without allocating, a
+// page past its first nodes keeps its regions apart, and places again from
+// what it freed without allocating.
+TEST(Packing, PlacementsUseThePagesOwnNodes) {
+    Page p(1024, 1024, 4096);
+    std::vector<Node*> ns;
+    ns.reserve(400);
+    auto place = [&](int i) { return p.Alloc(9 + i % 5, 14 + i % 3); };
+    hw::testing::AllocationCounter allocs;
+    for (int i = 0; i < 12; ++i) ns.push_back(place(i));
+    EXPECT_EQ(allocs.Count(), 0u);
+    for (int i = 12; i < 400; ++i) ns.push_back(place(i));
+    for (size_t a = 0; a < ns.size(); ++a) {
+        ASSERT_NE(ns[a], nullptr);
+        for (size_t b = 0; b < a; ++b) ASSERT_TRUE(ns[a]->Region().Intersect(ns[b]->Region()).Empty()) << a << " " << b;
+    }
+    for (auto* n : ns) p.Free(n);
+    EXPECT_TRUE(p.IsEmpty());
+    allocs.Reset();
+    for (int i = 0; i < 400; ++i) ASSERT_NE(place(i), nullptr);
+    EXPECT_EQ(allocs.Count(), 0u);
 }
 
 TEST(PackingDeath, Misuse) {

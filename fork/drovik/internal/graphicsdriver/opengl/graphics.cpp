@@ -166,7 +166,7 @@ hw::Result<void> Graphics::resetState() {
     if (auto r = ctxw.reset(); !r) return r;
     lastProgram = 0;
     ctxw.ctx->UseProgram(0);
-    lastUniforms.clear();
+    forgetUniforms();
     lastSamplerIndices = {-1, -1, -1, -1};
     if (arrayBuffer != 0) ctxw.ctx->DeleteBuffer(arrayBuffer);
     if (elementArrayBuffer != 0) ctxw.ctx->DeleteBuffer(elementArrayBuffer);
@@ -297,7 +297,7 @@ hw::Result<void> Graphics::End(bool present) {
     cache.SaveProgramCacheIfNeeded();
     ctxw.ctx->Flush();
     if (present) {
-        lastUniforms.clear();
+        forgetUniforms();
         lastSamplerIndices = {-1, -1, -1, -1};
         if (window != nullptr) {
             auto a = window->SwapInterval(vsync ? 1 : 0);

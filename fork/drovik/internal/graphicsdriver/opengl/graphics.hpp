@@ -3,6 +3,7 @@
 // The OpenGL 3.2 back end behind the graphics driver interface. Every
 // operation runs on the render thread, which owns the GL context.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -201,7 +202,11 @@ private:
     std::uint32_t elementArrayBuffer = 0;
     std::int64_t elementArrayBufferSizeInBytes = 0;
     std::uint32_t lastProgram = 0;
-    std::unordered_map<std::string, std::span<const std::uint32_t>> lastUniforms;
+    // The words last given to each uniform of the program in use, by the
+    // uniform's index; forgetting them keeps the storage, so a frame that
+    // switches programs allocates nothing.
+    std::vector<std::span<const std::uint32_t>> lastUniforms;
+    void forgetUniforms() { std::fill(lastUniforms.begin(), lastUniforms.end(), std::span<const std::uint32_t>{}); }
     int lastActiveTexture = 0;
     std::array<int, 4> lastSamplerIndices{-1, -1, -1, -1};
 

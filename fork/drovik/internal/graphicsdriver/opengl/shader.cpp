@@ -150,25 +150,25 @@ hw::Result<void> Graphics::useProgram(std::uint32_t program, std::span<const uni
     if (program != lastProgram) {
         gl.UseProgram(program);
         lastProgram = program;
-        lastUniforms.clear();
+        forgetUniforms();
         lastSamplerIndices = {-1, -1, -1, -1};
         lastActiveTexture = 0;
         gl.ActiveTexture(GL_TEXTURE0);
         ctxw.lastTexture = 0;
     }
-    for (const auto& v : vars) {
+    if (lastUniforms.size() < vars.size()) lastUniforms.resize(vars.size());
+    for (size_t i = 0; i < vars.size(); ++i) {
+        const auto& v = vars[i];
         if (v.value.empty()) continue;
         int want = v.typ->DwordCount();
         if (static_cast<int>(v.value.size()) != want) {
             return hw::Fail(hw::Errorf("opengl: length of a uniform variables %s (%s) doesn't match: expected %d but %d",
                                        *v.name, v.typ->String(), want, v.value.size()));
         }
-        if (auto it = lastUniforms.find(*v.name); it != lastUniforms.end() && it->second.size() == v.value.size() &&
-                                                   std::equal(v.value.begin(), v.value.end(), it->second.begin())) {
-            continue;
-        }
+        auto& last = lastUniforms[i];
+        if (last.size() == v.value.size() && std::equal(v.value.begin(), v.value.end(), last.begin())) continue;
         ctxw.uniforms(program, *v.name, v.value, *v.typ);
-        lastUniforms[*v.name] = v.value;
+        last = v.value;
     }
     int j = 0;
     for (int k = 0; k < 4; ++k) {
