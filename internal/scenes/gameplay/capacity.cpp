@@ -159,7 +159,7 @@ void Scene::prepareEncounterCapacity() {
     reserveEncounterSlice(prismTowers, p.Towers);
 
     prepareEncounterSlice(profBuf, p.ProfileBytes);
-    prepareEndScreenCapacity(p);
+    prepareEndScreenCapacity(*this, p);
 
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
     ensurePathCacheForCount(std::max(int64_t(paths.size()), p.OmegaPaths));

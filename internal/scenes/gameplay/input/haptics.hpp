@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include "internal/scenes/gameplay/input/room.hpp"
+
 namespace hw::gameplay {
 
-class Scene;
 
 class hapticFeedback {
 public:
@@ -17,6 +18,6 @@ public:
 
 inline constexpr int64_t hapticModeCycle = 0, hapticSell = 1, hapticUltimate = 4;
 
-void requestHaptic(const Scene& s, int64_t kind);
+void requestHaptic(inputRoomView s, int64_t kind);
 
 }  // namespace hw::gameplay

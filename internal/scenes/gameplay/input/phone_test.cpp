@@ -582,17 +582,17 @@ TEST(PhoneUpgradePanel, DockedRectangle) {
 // The HUD as the panel sees it: only the chips' height matters.
 struct chipsOnlyControls final : presentationControls {
     double chips = 0;
-    bool WaveButtonClick(Scene&, double, double) override { return false; }
-    bool SpeedControlsClick(Scene&, double, double) override { return false; }
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
     phoneControlRect AutoSendButton() override { return {}; }
-    upgradePanelGeometry UpgradePanel(const Scene&, const Tower&) override {
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override {
         upgradePanelGeometry g;
         g.chipsHeight = chips;
         return g;
     }
     targetingModalPlace modal;
-    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return modal; }
-    const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return nullptr; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return modal; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
 };
 
 struct PhoneUpgrade : PhoneControls {
