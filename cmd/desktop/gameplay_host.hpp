@@ -99,7 +99,8 @@ public:
     bool WaveButtonClick(hw::gameplay::inputRoom s, double x, double y) override;
     bool SpeedControlsClick(hw::gameplay::inputRoom s, double x, double y) override;
     hw::gameplay::phoneControlRect AutoSendButton() override;
-    hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::sceneView& s, const hw::gameplay::Tower& t) override;
+    hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::sceneView& s,
+                                                    const hw::gameplay::Tower& t) override;
     bool TowerInfoTap(const hw::gameplay::sceneView& s, const hw::gameplay::Tower& t, double x, double y) override;
     const hw::gameplay::wrappedTextMeasure* SheetText() override { return &sheetText; }
     bool FooterHelpButtonHit(const hw::gameplay::sceneView& s, double x, double y) override;

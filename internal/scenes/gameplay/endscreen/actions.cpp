@@ -35,8 +35,12 @@ constexpr int64_t mazeMapCount = 0;
 
 void prepareEndScreenLabels() { (void)labels(); }
 
-bool endScreenVictory(endOfLevelRoomView room) { return room.shell().state == StateVictory || room.endOfLevel().endScreen.victoryDelayTimer > 0; }
-bool endScreenDefeat(endOfLevelRoomView room) { return room.shell().state == StateDefeat || room.endOfLevel().endScreen.defeatDelayTimer > 0; }
+bool endScreenVictory(endOfLevelRoomView room) {
+    return room.shell().state == StateVictory || room.endOfLevel().endScreen.victoryDelayTimer > 0;
+}
+bool endScreenDefeat(endOfLevelRoomView room) {
+    return room.shell().state == StateDefeat || room.endOfLevel().endScreen.defeatDelayTimer > 0;
+}
 
 bool endScreenHasNextLevel(endOfLevelRoomView room) {
     const World& w = room.world();
@@ -84,7 +88,8 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
         add(endActionRetry, "RETRY TOGETHER", "[R]", 2, false);
     } else if (w.gameMode == ModeVersus) {
         add(endActionLeave, "LEAVE MATCH", "[ENTER]", 0, false);
-        if (m.mp.versusBotDifficulty >= 1 && m.mp.versusBotDifficulty <= 5) add(endActionRetry, "REMATCH BOT", "[R]", 2, true);
+        if (m.mp.versusBotDifficulty >= 1 && m.mp.versusBotDifficulty <= 5)
+            add(endActionRetry, "REMATCH BOT", "[R]", 2, true);
     } else if (w.gameMode == ModeGauntlet) {
         if (victory) add(endActionNext, endScreenHasNextGauntletLevel(room) ? "NEXT" : "COMPLETE", "[N]", 1, true);
         else add(endActionRetry, "RETRY", "[R]", 2, false);

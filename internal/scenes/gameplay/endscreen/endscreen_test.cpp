@@ -287,7 +287,7 @@ TEST_F(EndScreenScene, KeysAndTabs) {
     // A click on the second tab slot opens TOWERS; a click on the first button performs MENU.
     es().tabs.activeTab = endTabOverview;
     EXPECT_TRUE(activateEndScreenPointer(enc.scene, endScreenAvailableActions(enc.scene), l.tabRects[1].x + 5,
-                                                   l.tabRects[1].y + 5, l));
+                                         l.tabRects[1].y + 5, l));
     EXPECT_EQ(es().tabs.activeTab, endTabTowers);
     shell.state = StatePlaying;
 }

@@ -58,7 +58,8 @@ std::span<const endScreenTab> endScreenVisibleTabs(endOfLevelRoomView room) {
 void normalizeEndScreenTab(endOfLevelRoom room) {
     sceneEndOfLevel& end = room.endOfLevel();
     auto tabs = endScreenVisibleTabs(room);
-    if (std::find(tabs.begin(), tabs.end(), end.endScreen.tabs.activeTab) == tabs.end()) end.endScreen.tabs.activeTab = tabs[0];
+    if (std::find(tabs.begin(), tabs.end(), end.endScreen.tabs.activeTab) == tabs.end())
+        end.endScreen.tabs.activeTab = tabs[0];
 }
 
 void cycleEndScreenTab(endOfLevelRoom room, int step) {
@@ -112,8 +113,8 @@ endScreenTabPanes endScreenTowerPanes(endOfLevelRoom room, const endScreenLayout
 endScreenTabPanes endScreenZiziduPanes(endOfLevelRoom room, const endScreenLayout& l) {
     endScreenTabPanes p = computeEndScreenTabPanes(endTabZizidues, room.host().screenClass == 2, l);
     int64_t detail = selectedEndZiziduEventCount(room);
-    adaptiveEndScreenMasterDetailPanes(int64_t(room.endOfLevel().endScreen.finalZiziduStats.size()), detail > 0 ? detail : 2, 42, 48,
-                                       62, 44, p);
+    adaptiveEndScreenMasterDetailPanes(int64_t(room.endOfLevel().endScreen.finalZiziduStats.size()),
+                                       detail > 0 ? detail : 2, 42, 48, 62, 44, p);
     return p;
 }
 
@@ -125,7 +126,8 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
     int tiles = int(e.finalTotalTowers > 0) + int(!e.finalTowerTypeStats.empty()) + int(e.finalFullyUpgraded > 0);
     o.snapshotTiles = tiles > 0 ? tiles + 1 : 0;
     o.nextPreview = endScreenVictory(room) && endScreenHasNextLevel(room);
-    o.victoryQuote = endScreenVictory(room) && !end.victoryQuote.empty() && ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
+    o.victoryQuote = endScreenVictory(room) && !end.victoryQuote.empty() &&
+                     ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
     o.uiScale = 1;
     return o;
 }
@@ -135,7 +137,8 @@ endScreenProgressOptions endScreenProgressLayoutOptions(endOfLevelRoomView room,
     const sceneEndOfLevel& end = room.endOfLevel();
     endScreenProgressOptions o;
     o.twoColumn = room.host().screenClass != 2 && w >= 920;
-    o.reward = room.world().gameMode != ModeRoguelike ? end.crystalsAwarded >= 1 : m.rogue.hasEncounterCfg && endScreenVictory(room);
+    o.reward = room.world().gameMode != ModeRoguelike ? end.crystalsAwarded >= 1
+                                                      : m.rogue.hasEncounterCfg && endScreenVictory(room);
     o.coop = room.world().gameMode == ModeCoop;
     o.mastery = room.world().gameMode == ModeCampaign;
     o.synergyRows = int(end.endScreen.finalSynergyProgress.size());
@@ -217,7 +220,8 @@ bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const 
     switch (t.activeTab) {
         case endTabTowers: {
             endScreenTabPanes p = endScreenTowerPanes(room, l);
-            if (int64_t r = rowAt(p.master, 42, 48, t.towerTypeScroll, int64_t(room.getTowerStatsByType().size())); r >= 0) {
+            if (int64_t r = rowAt(p.master, 42, 48, t.towerTypeScroll, int64_t(room.getTowerStatsByType().size()));
+                r >= 0) {
                 t.selectedTowerType = r, t.selectedTowerRow = 0, t.towerResultScroll = 0;
                 t.footerFocused = t.detailFocused = false;
                 return true;
@@ -255,7 +259,7 @@ bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const 
 }
 
 bool activateEndScreenPointer(endOfLevelRoom room, std::span<const endScreenAction> actions, double x, double y,
-                                     const endScreenLayout& l) {
+                              const endScreenLayout& l) {
     endScreenTabbedState& t = room.endOfLevel().endScreen.tabs;
     auto tabs = endScreenVisibleTabs(room);
     if (l.tabBar.contains(x, y) && !tabs.empty()) {
@@ -343,7 +347,8 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
         host.saveManager->SetTutorialCompleted(true);
         e.tutorialMarked = true;
     }
-    if (w.gameMode == ModeCampaign && w.levelNum == 75 && room.shell().state == StateVictory) e.ariaRevealTimer += 1.0 / 60;
+    if (w.gameMode == ModeCampaign && w.levelNum == 75 && room.shell().state == StateVictory)
+        e.ariaRevealTimer += 1.0 / 60;
     if (e.seedCopiedTimer > 0) e.seedCopiedTimer -= 1.0 / 60;
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };
@@ -361,7 +366,8 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (t.focusedAction < 0) t.focusedAction = 0;
     const endScreenLayout l = currentEndScreenLayout(endScreenView(room), int(actions.size()));
     auto [px, py] = host.input != nullptr ? host.input->PointerPosition() : std::pair<double, double>{0, 0};
-    if (host.input != nullptr && host.input->MouseJustPressed() && activateEndScreenPointer(room, actions, px, py, l)) return;
+    if (host.input != nullptr && host.input->MouseJustPressed() && activateEndScreenPointer(room, actions, px, py, l))
+        return;
     const bool shift = host.input != nullptr && (host.input->KeyHeld("ShiftLeft") || host.input->KeyHeld("ShiftRight"));
     if (pressed("tab_prev") || (key("Tab") && shift)) {
         cycleEndScreenTab(room, -1), t.footerFocused = false;

@@ -116,7 +116,9 @@ bool pauseAndOpenControls(endOfLevelRoom room) {
 bool handleDesktopFooterHelpInput(endOfLevelRoom room) {
     sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
-    if (host.screenClass == 2 || host.input == nullptr || host.controls == nullptr || host.input->Layout().footerHeight <= 0) return false;
+    if (host.screenClass == 2 || host.input == nullptr || host.controls == nullptr ||
+        host.input->Layout().footerHeight <= 0)
+        return false;
     auto on = [&](double x, double y) { return host.controls->FooterHelpButtonHit(room, x, y); };
     bool hit = false;
     if (host.input->MouseJustPressed()) {
@@ -269,8 +271,8 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
     }
     const bool scrolls = l.maxScroll() > 0;
     if (scrolls) {
-        const auto tap =
-            pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, l.body, l.maxScroll(), host.input->Layout().revision);
+        const auto tap = pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, l.body, l.maxScroll(),
+                                                     host.input->Layout().revision);
         if (tap.tap) {
             if (const int id = pauseMenuHitTest(room, tap.x, tap.y); id >= 0) {
                 sound(uiConfirmSound);

@@ -393,7 +393,8 @@ void pauseStatsSnapshot(endOfLevelRoomView room, pauseStatsData& o) {
     const sceneEndOfLevel& end = room.endOfLevel();
     std::chrono::nanoseconds elapsed = end.levelElapsedTime;
     if (elapsed.count() == 0 && end.levelStartTime != std::chrono::steady_clock::time_point{})
-        elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - end.levelStartTime);
+        elapsed =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - end.levelStartTime);
     const int64_t livesLost = w.lives < 0 ? w.startingLives : std::max<int64_t>(0, w.startingLives - w.lives);
     fillPauseTowerStats(room, o);
     fillPauseZiziduStats(room, o);
@@ -432,7 +433,8 @@ void pauseStatsSnapshot(endOfLevelRoomView room, pauseStatsData& o) {
     pauseStatsSignedInt(o.timeBonusText, w.scoreSkill.waveBonus);
     pauseStatsIntPair(o.rushedWavesText, w.scoreSkill.wavesEarly, '/', w.scoreSkill.wavesTotal);
     o.noPauseText.assign(w.scoreSkill.paused ? "BROKEN" : "ELIGIBLE");
-    pauseStatsTowerCount(o.towersText, int64_t(w.towers.size()), int64_t(w.towers.size()) + end.endScreen.soldTotalTowers);
+    pauseStatsTowerCount(o.towersText, int64_t(w.towers.size()),
+                         int64_t(w.towers.size()) + end.endScreen.soldTotalTowers);
     pauseStatsInt(o.towerTypesText, typeCount);
     pauseStatsInt(o.upgradesText, w.match.upgradeCount);
     pauseStatsInt(o.abilitiesText, w.match.abilityUses);
@@ -594,8 +596,8 @@ bool handlePauseMenuSettingsInput(endOfLevelRoom room) {
     }
     const bool scrolls = l.maxScroll() > 0;
     if (scrolls) {
-        const auto tap =
-            pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, l.body, l.maxScroll(), host.input->Layout().revision);
+        const auto tap = pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, l.body, l.maxScroll(),
+                                                     host.input->Layout().revision);
         if (tap.tap) {
             handlePauseSettingsClick(room, tap.x, tap.y);
             return true;
@@ -625,7 +627,9 @@ bool newTouchOnBack(InputView& in, const std::vector<int64_t>& fresh, const paus
 
 }  // namespace
 
-pauseStatsLayout currentPauseStatsLayoutForScene(endOfLevelRoomView room) { return currentPauseStatsLayout(pauseLayoutMetrics(room)); }
+pauseStatsLayout currentPauseStatsLayoutForScene(endOfLevelRoomView room) {
+    return currentPauseStatsLayout(pauseLayoutMetrics(room));
+}
 
 bool handlePauseMenuStatsInput(endOfLevelRoom room) {
     sceneHostServices& host = room.host();
@@ -644,7 +648,7 @@ bool handlePauseMenuStatsInput(endOfLevelRoom room) {
         if (host.input != nullptr) {
             host.input->JustPressedTouchIDs(pr.pause.newTouches);
             (void)pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, b.rect(), b.bodyMaxScroll,
-                                           host.input->Layout().revision);
+                                              host.input->Layout().revision);
         }
         pr.pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
         if (host.input != nullptr && host.input->MouseJustPressed()) {

@@ -24,14 +24,14 @@ public:
     endOfLevelRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
     endOfLevelRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
-    using sceneRoomView::computeZiziduStats;
-    using sceneRoomView::elapsedSeconds;
     using sceneRoom::endTowerResultsForType;
     using sceneRoom::flushEndlessSnapshot;
     using sceneRoom::getTowerStatsByType;
     using sceneRoom::OnEnter;
     using sceneRoom::OnExit;
     using sceneRoom::refreshSoldTowerSnapshots;
+    using sceneRoomView::computeZiziduStats;
+    using sceneRoomView::elapsedSeconds;
 };
 
 // The same, read-only: the figures, texts and layouts the drawing asks for.
@@ -52,8 +52,10 @@ int64_t enemyIDCapacityCount(endOfLevelRoomView room);
 void appendCoreZizidu(endOfLevelRoom room, const Enemy& e);
 // The damage timeline.
 void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event);
-std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(endOfLevelRoomView room, std::string_view towerID);
-std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(endOfLevelRoomView room, std::string_view towerID);
+std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(endOfLevelRoomView room,
+                                                                       std::string_view towerID);
+std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(endOfLevelRoomView room,
+                                                                                    std::string_view towerID);
 const endScreenTimelineSeries* endScreenTimelineSeriesOf(endOfLevelRoomView room, std::string_view towerID);
 void buildFinalEndScreenTimelineTypeStats(endOfLevelRoomView room, std::vector<TowerTypeStats>& out);
 double endScreenTimelineRunDuration(endOfLevelRoomView room);
@@ -91,7 +93,8 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
 endScreenProgressOptions endScreenProgressLayoutOptions(endOfLevelRoomView room, double width);
 bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout& l);
 bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const endScreenLayout& l);
-bool activateEndScreenPointer(endOfLevelRoom room, std::span<const endScreenAction> actions, double x, double y, const endScreenLayout& l);
+bool activateEndScreenPointer(endOfLevelRoom room, std::span<const endScreenAction> actions, double x, double y,
+                              const endScreenLayout& l);
 void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const endScreenLayout& l, double wheel);
 void updateTabbedEndScreen(endOfLevelRoom room);
 // Pause menu.

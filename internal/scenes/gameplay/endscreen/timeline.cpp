@@ -115,7 +115,8 @@ std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(endOfLeve
     return {end.timelineSampleArena.data() + s->sampleBase, s->sampleCount};
 }
 
-std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(endOfLevelRoomView room, std::string_view id) {
+std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(endOfLevelRoomView room,
+                                                                                    std::string_view id) {
     const sceneEndOfLevel& end = room.endOfLevel();
     const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(room, id);
     if (s == nullptr || s->placementBase + s->placementCount > end.timelinePlacementArena.size()) return {};
@@ -134,7 +135,8 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
     if (e.timelineDamageScratch.size() == 0) e.timelineDamageScratch.prepare();
     if (e.timelineCountScratch.size() == 0) e.timelineCountScratch.prepare();
     if (!w.capacityFrozen && e.timelineSeries.capacity() < T) e.timelineSeries.reserve(T);
-    if (end.timelinePlacementSlots == 0) end.timelinePlacementSlots = size_t(std::max<int64_t>(8, w.capacityPlan.TowerGenerations));
+    if (end.timelinePlacementSlots == 0)
+        end.timelinePlacementSlots = size_t(std::max<int64_t>(8, w.capacityPlan.TowerGenerations));
 
     e.timelineDamageScratch.clear(), e.timelineCountScratch.clear();
     for (const Tower* tw : w.towers) {
@@ -168,8 +170,7 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
         e.timelineSeries.push_back(s);
         e.timelineSeriesByType[id] = int32_t(k + 1);
         sampleSeries(e.timelineSeries.back(), end.timelineSampleArena.data() + s.sampleBase,
-                     e.timelineCountScratch.at(id), final || e.timelineInitialized, t,
-                     e.timelineDamageScratch.at(id));
+                     e.timelineCountScratch.at(id), final || e.timelineInitialized, t, e.timelineDamageScratch.at(id));
     };
     for (const Tower* tw : w.towers) {
         const std::string_view id = typeOf(tw);

@@ -15,7 +15,6 @@
 
 namespace hw::gameplay {
 
-
 // The game actions the dispatcher reads, resolved from keyboard and gamepad.
 enum class gameAction : uint8_t {
     pause,

@@ -9,7 +9,6 @@
 
 namespace hw::gameplay {
 
-
 class hapticFeedback {
 public:
     virtual ~hapticFeedback() = default;

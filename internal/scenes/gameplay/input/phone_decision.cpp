@@ -181,7 +181,7 @@ std::string updatePhoneDecision(inputRoom s, InputView* in, const layoutMetrics&
 }
 
 const phoneDecisionContent& preparePhoneVersusDialog(inputRoom s, std::string_view title, std::string_view body,
-                                                  bool offerLeave, bool leaveConfirm) {
+                                                     bool offerLeave, bool leaveConfirm) {
     phoneVersusDialogState& d = s.modes().phone.versusDialog;
     phoneDecisionContent sheet;
     sheet.title = "MULTIPLAYER";

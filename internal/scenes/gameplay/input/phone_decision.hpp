@@ -20,7 +20,6 @@
 
 namespace hw::gameplay {
 
-
 struct phoneDecisionRow {
     std::string id;  // empty: informational, neither focusable nor tappable
     std::string title, body;
@@ -110,7 +109,7 @@ std::string updatePhoneDecision(inputRoom s, InputView* in, const layoutMetrics&
 
 // The multiplayer dialog's sheet for a title and body; a new text resets its page.
 const phoneDecisionContent& preparePhoneVersusDialog(inputRoom s, std::string_view title, std::string_view body,
-                                                  bool offerLeave, bool leaveConfirm);
+                                                     bool offerLeave, bool leaveConfirm);
 std::string updatePhoneVersusDialog(inputRoom s, InputView* in, const layoutMetrics& m);
 // The disconnect dialog's title and body for the connection's state.
 struct phoneDisconnectText {

@@ -13,7 +13,6 @@
 
 namespace hw::gameplay {
 
-
 // The sheet for the escalation state: purge, choice or the read-only list.
 phoneDecisionContent phoneEscalationContent(inputRoomView s);
 void activatePhoneEscalation(inputRoom s, std::string_view id);

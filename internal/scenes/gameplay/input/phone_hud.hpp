@@ -14,7 +14,6 @@
 
 namespace hw::gameplay {
 
-
 struct phoneHUDControls {
     double waveX = 0, pauseX = 0, speedX = 0, y = 0;
     double wSmall = 0, wWave = 0, h = 0;

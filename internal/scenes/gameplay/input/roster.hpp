@@ -10,7 +10,6 @@
 
 namespace hw::gameplay {
 
-
 // An optional view of the save manager: the profile's unlocked towers and
 // whether it has met flying enemies. A save manager without it leaves the
 // roster to the fixed starting pair.

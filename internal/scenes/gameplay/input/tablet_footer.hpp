@@ -17,7 +17,6 @@
 
 namespace hw::gameplay {
 
-
 struct tabletFooterControls {
     phoneControlRect autoToggle, wave, playPause, speedMenu;
     bool ok = false;  // the footer has room; all zero otherwise

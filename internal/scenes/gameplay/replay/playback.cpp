@@ -17,7 +17,6 @@
 
 namespace hw::gameplay {
 
-
 namespace {
 
 Tower* findReplayTower(replayRoom s, uint32_t id) {
