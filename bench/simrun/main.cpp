@@ -526,7 +526,7 @@ int run(int argc, char** argv) {
     out["checksum"] = Sprintf("%016x", s.StateChecksum());
     // The end screen's footer, as its buttons read.
     nlohmann::ordered_json endActions = nlohmann::ordered_json::array();
-    for (const endScreenAction& a : s.endScreenAvailableActions()) endActions.push_back(std::string(a.Label));
+    for (const endScreenAction& a : endScreenAvailableActions(s)) endActions.push_back(std::string(a.Label));
     out["actions"] = std::move(endActions);
     std::printf("%s\n", out.dump().c_str());
     if (!opts->recordPath.empty()) {

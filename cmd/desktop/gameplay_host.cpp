@@ -34,13 +34,13 @@ namespace {
 // buttons come through here.
 class hudCommands final : public hw::gameplay::hud::hudActions {
 public:
-    explicit hudCommands(hw::gameplay::Scene& s) : s(s) {}
+    explicit hudCommands(hw::gameplay::inputRoom s) : s(s) {}
     void SendWave() override {
         if (!s.canSpawnNextWave()) {
-            hw::gameplay::showWaveSlotsFullMessage(s);
+            s.showWaveSlotsFullMessage();
             return;
         }
-        if (hw::gameplay::appliesLocally(s)) (void)hw::gameplay::sendNextWaveEarly(s);
+        if (hw::gameplay::appliesLocally(s)) (void)s.sendNextWaveEarly();
     }
     void RequestGameSpeedIndex(int64_t index) override { (void)hw::gameplay::requestGameSpeedFromLocalInput(s, index); }
     void ToggleAutoSend() override {}
@@ -51,7 +51,7 @@ public:
     void SetTargetMode(const hw::gameplay::Tower*, int64_t) override {}
 
 private:
-    hw::gameplay::Scene& s;
+    hw::gameplay::inputRoom s;
 };
 
 }  // namespace
@@ -387,12 +387,12 @@ uint64_t gameplayScene::RenderTargetBytes() { return s.RenderTargetBytes(); }
 
 namespace desktop {
 
-bool gameplayScene::WaveButtonClick(hw::gameplay::Scene& sc, double x, double y) {
+bool gameplayScene::WaveButtonClick(hw::gameplay::inputRoom sc, double x, double y) {
     hudCommands act(sc);
     return hud.handleDesktopWaveButtonInput(sc, x, y, act);
 }
 
-bool gameplayScene::SpeedControlsClick(hw::gameplay::Scene& sc, double x, double y) {
+bool gameplayScene::SpeedControlsClick(hw::gameplay::inputRoom sc, double x, double y) {
     hudCommands act(sc);
     return hud.handleDesktopSpeedControlsInput(sc, hudIn, x, y, act);
 }
@@ -402,22 +402,22 @@ hw::gameplay::phoneControlRect gameplayScene::AutoSendButton() {
     return {r.X, r.Y, r.W, r.H};
 }
 
-hw::gameplay::phoneControlRect gameplayScene::ThreatRoster(const hw::gameplay::Scene& sc,
+hw::gameplay::phoneControlRect gameplayScene::ThreatRoster(const hw::gameplay::sceneView& sc,
                                                            const hw::gameplay::layoutMetrics& m) {
     const auto l = hud.threats.layoutThreatRosterOf(sc, m, hudIn.showFPS, hudIn.rogue ? &*hudIn.rogue : nullptr);
     return l.ok ? hw::gameplay::phoneControlRect{l.x, l.y, l.w, l.h} : hw::gameplay::phoneControlRect{};
 }
 
-bool gameplayScene::TowerInfoTap(const hw::gameplay::Scene& sc, const hw::gameplay::Tower& t, double x, double y) {
+bool gameplayScene::TowerInfoTap(const hw::gameplay::sceneView& sc, const hw::gameplay::Tower& t, double x, double y) {
     return hud.handleTowerInfoTooltipTap(sc, &t, x, y);
 }
 
-bool gameplayScene::FooterHelpButtonHit(const hw::gameplay::Scene& sc, double x, double y) {
+bool gameplayScene::FooterHelpButtonHit(const hw::gameplay::sceneView& sc, double x, double y) {
     const auto m = hw::gameplay::hud::currentHUDMetrics();
     return hw::gameplay::hud::hitDesktopFooterHelpButton(m, x, y, hw::gameplay::hud::footerAriaDeck(sc, m));
 }
 
-hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gameplay::Scene& sc,
+hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gameplay::sceneView& sc,
                                                                const hw::gameplay::Tower& t) {
     const auto l = hud.upgradePanelPlace(sc, t);
     hw::gameplay::upgradePanelGeometry g;
@@ -427,7 +427,7 @@ hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gamepla
     return g;
 }
 
-hw::gameplay::targetingModalPlace gameplayScene::TargetingModal(const hw::gameplay::Scene& sc,
+hw::gameplay::targetingModalPlace gameplayScene::TargetingModal(const hw::gameplay::sceneView& sc,
                                                                 const hw::gameplay::Tower& t) {
     // Clicks from half open on, against the resting place.
     if (!sc.modeStates().sel.targetingModal || sc.presentation().uiAnim.targetingSlide < 0.5) return {};
@@ -435,7 +435,7 @@ hw::gameplay::targetingModalPlace gameplayScene::TargetingModal(const hw::gamepl
     return {{g.restX, g.y, g.w, g.h}, g.classRows};
 }
 
-const hw::gameplay::Enemy* gameplayScene::SelectableEnemyAt(const hw::gameplay::Scene& sc, double x, double y) {
+const hw::gameplay::Enemy* gameplayScene::SelectableEnemyAt(const hw::gameplay::sceneView& sc, double x, double y) {
     const double alpha = hw::gameplay::render::computeInterpAlpha(renderer.interp, std::chrono::steady_clock::now());
     return hw::gameplay::render::findSelectableEnemyAt(sc.world(), renderer.queryScratch, alpha, x, y);
 }

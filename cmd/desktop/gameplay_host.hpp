@@ -96,17 +96,19 @@ public:
     void drawWorldEffects(drovik::Image* dst) override;
 
     // Input hit-tests the HUD and the battlefield through these.
-    bool WaveButtonClick(hw::gameplay::Scene& s, double x, double y) override;
-    bool SpeedControlsClick(hw::gameplay::Scene& s, double x, double y) override;
+    bool WaveButtonClick(hw::gameplay::inputRoom s, double x, double y) override;
+    bool SpeedControlsClick(hw::gameplay::inputRoom s, double x, double y) override;
     hw::gameplay::phoneControlRect AutoSendButton() override;
-    hw::gameplay::phoneControlRect ThreatRoster(const hw::gameplay::Scene& s, const hw::gameplay::layoutMetrics& m) override;
-    hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t) override;
-    bool TowerInfoTap(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t, double x, double y) override;
+    hw::gameplay::phoneControlRect ThreatRoster(const hw::gameplay::sceneView& s,
+                                                const hw::gameplay::layoutMetrics& m) override;
+    hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::sceneView& s,
+                                                    const hw::gameplay::Tower& t) override;
+    bool TowerInfoTap(const hw::gameplay::sceneView& s, const hw::gameplay::Tower& t, double x, double y) override;
     const hw::gameplay::wrappedTextMeasure* SheetText() override { return &sheetText; }
-    bool FooterHelpButtonHit(const hw::gameplay::Scene& s, double x, double y) override;
-    hw::gameplay::targetingModalPlace TargetingModal(const hw::gameplay::Scene& s,
+    bool FooterHelpButtonHit(const hw::gameplay::sceneView& s, double x, double y) override;
+    hw::gameplay::targetingModalPlace TargetingModal(const hw::gameplay::sceneView& s,
                                                      const hw::gameplay::Tower& t) override;
-    const hw::gameplay::Enemy* SelectableEnemyAt(const hw::gameplay::Scene& s, double x, double y) override;
+    const hw::gameplay::Enemy* SelectableEnemyAt(const hw::gameplay::sceneView& s, double x, double y) override;
     // The renderer's and the HUD's storage, as the scene's capacity gauges read it.
     void ReadStorage(hw::gameplay::presentationStorageFigures& out) const override;
 

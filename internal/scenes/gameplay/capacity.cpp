@@ -38,7 +38,7 @@ void Scene::prepareEncounterCapacity() {
     reserveEncounterSlice(sel.activeTouchBuf, 16);
     reserveEncounterSlice(sel.touchIDBuf, 16);
     prepareEncounterSlice(profBuf, p.ProfileBytes);
-    prepareEndScreenCapacity(p);
+    prepareEndScreenCapacity(*this, p);
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
     ensurePathCacheForCount(std::max(int64_t(paths.size()), p.OmegaPaths));
     resetEnemyIntroForLevel(*this);

@@ -210,7 +210,7 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
     scoreSkill.livesLost = true;
     ++match.livesLost;
     if (e->Def != nullptr) countByType(ziziduByType, e->Def->ID, capacityFrozen);
-    appendCoreZizidu(*e);
+    appendCoreZizidu(*this, *e);
     if (lives <= 0 && match.masteryPerks.EmergencyShields && !match.emergencyShieldUsed) {
         lives = 1;
         match.emergencyShieldUsed = true;

@@ -93,7 +93,7 @@ void Scene::clearRuntimeTowerRoots() {
     prismTowers.clear();
     heroTower = nullptr;
     coopHeroTowers = {};
-    resetEndScreenCapacityState();
+    resetEndScreenCapacityState(*this);
     towerGridDirty = true;
 }
 
@@ -196,7 +196,7 @@ void Scene::releaseEncounterState() {
         waveMgr.active = std::move(slots);
     }
 
-    resetEndScreenCapacityState();
+    resetEndScreenCapacityState(*this);
     gamePlayTime = 0;
     {
         auto def = std::move(challenge.def);

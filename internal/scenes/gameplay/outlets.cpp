@@ -99,14 +99,14 @@ bool sendNextWaveEarly(Scene& s) { return sendNextWaveEarly(SceneDoor::world(s),
 
 void sceneCombatEvents::TowerSold(Tower* t) {
     if (scene.gameMode == ModeChallenge && scene.challenge.def) scene.challenge.soldTower = true;
-    scene.sampleEndScreenTimelineMode(false, true);
+    sampleEndScreenTimelineMode(scene, false, true);
     scene.accumulateSoldTowerStats(t);
     if (t->Def != nullptr) scene.mcpEmit("tower_sell", t->Def->ID);
 }
 void sceneCombatEvents::HeroLeft() { scene.refreshTowerRosterSelection(); }
 void sceneCombatEvents::RemoveTower(int64_t index) {
     scene.removeRuntimeTowerAt(index);
-    scene.sampleEndScreenTimelineMode(false, true);
+    sampleEndScreenTimelineMode(scene, false, true);
 }
 
 towerLoadoutSource* profileOf(const Scene& s) { return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager); }
@@ -182,7 +182,7 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     p.profile = profileOf(s);
     p.rules = puzzleSkillRulesOf(s);
     Tower* t = placeTowerCore(SceneDoor::world(s), p, SceneDoor::placementHooks(s), def, cost, x, y);
-    if (t != nullptr) s.sampleEndScreenTimelineMode(false, true);
+    if (t != nullptr) sampleEndScreenTimelineMode(s, false, true);
     return t;
 }
 

@@ -6,6 +6,7 @@
 // converts to any of them, and one room's handle to another's.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct sceneDevHooks;
 struct sceneRepriseState;
 struct EncounterCapacityPlan;
 struct ChallengeObjectiveStatus;
+struct TowerTypeStats;
+struct endTowerResult;
+struct ziziduStat;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -57,6 +61,7 @@ protected:
     // The shell's queries, forwarded.
     GameState State() const;
     double GameSpeed() const;
+    int64_t GameSpeedIndex() const;
     int64_t SimSeed() const;
     const EncounterCapacityPlan& CapacityPlan() const;
     bool CapacityFrozen() const;
@@ -67,6 +72,8 @@ protected:
     int64_t modifiedTowerCost(const data::TowerDef* def) const;
     std::vector<ChallengeObjectiveStatus> GetChallengeObjectiveStatuses() const;
     bool AllChallengeObjectivesMet() const;
+    double elapsedSeconds() const;
+    void computeZiziduStats(std::vector<ziziduStat>& out) const;
 
     const Scene* scene;
     const World* worldPart;
@@ -81,10 +88,6 @@ protected:
 
 // The handle on a scene the room may change; a const handle reads as the view.
 class sceneRoom : public sceneRoomView {
-public:
-    // For the functions of the shell and the rooms that take the whole scene.
-    operator Scene&() const { return whole(); }
-
 protected:
     explicit sceneRoom(Scene& s);
     Scene& whole() const { return const_cast<Scene&>(*scene); }
@@ -114,6 +117,8 @@ protected:
     void SetDailySeed(int64_t seed);
     void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves);
     void OnEnter();
+    void OnExit();
+    void ensurePathCacheForCount(int64_t layers);
     void updatePlaying(double dt);
     bool setGameSpeedIndex(int64_t index);
     void refreshTowerRosterSelection();
@@ -121,11 +126,22 @@ protected:
     void rebuildSpatialGrid();
     void mcpEmit(std::string_view kind, std::string_view detail);
     void applyEscalationModifier(int64_t index);
+    void purgeEscalationModifier(int64_t index);
     void makeCrescendoChoice(int64_t answer);
     void clearRuntimeCombatEntities();
     void clearRuntimeTowerRoots();
     void ensureOpeningHeroCurrency();
     bool onCrescendoOverlayDismissed(std::string_view id);
+    void refreshSoldTowerSnapshots();
+    const std::vector<TowerTypeStats>& getTowerStatsByType();
+    std::span<const endTowerResult> endTowerResultsForType(std::string_view towerID);
+    // Writes the endless run's snapshot to the profile now.
+    void flushEndlessSnapshot();
+    // The player's commands over the World with the scene's hooks.
+    Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y);
+    void sellTower(Tower* t);
+    bool sendNextWaveEarly();
+    void showWaveSlotsFullMessage();
 };
 
 // The rooms that work on the whole encounter (the companion, replays, the

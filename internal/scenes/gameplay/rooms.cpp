@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/room.hpp"
 
+#include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -21,6 +22,7 @@ sceneRoomView::operator sceneView() const { return *scene; }
 const sceneRepriseState& sceneRoomView::repriseView() const { return scene->repriseView(); }
 GameState sceneRoomView::State() const { return scene->State(); }
 double sceneRoomView::GameSpeed() const { return scene->GameSpeed(); }
+int64_t sceneRoomView::GameSpeedIndex() const { return scene->GameSpeedIndex(); }
 int64_t sceneRoomView::SimSeed() const { return scene->SimSeed(); }
 const EncounterCapacityPlan& sceneRoomView::CapacityPlan() const { return scene->CapacityPlan(); }
 bool sceneRoomView::CapacityFrozen() const { return scene->CapacityFrozen(); }
@@ -32,6 +34,8 @@ void sceneRoom::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>
     whole().SetCustomLevel(level, waves);
 }
 void sceneRoom::OnEnter() { whole().OnEnter(); }
+void sceneRoom::OnExit() { whole().OnExit(); }
+void sceneRoom::ensurePathCacheForCount(int64_t layers) { whole().ensurePathCacheForCount(layers); }
 void sceneRoom::updatePlaying(double dt) { whole().updatePlaying(dt); }
 int64_t sceneRoomView::maxAllowedGameSpeedIndex() const { return scene->maxAllowedGameSpeedIndex(); }
 bool sceneRoom::setGameSpeedIndex(int64_t index) { return whole().setGameSpeedIndex(index); }
@@ -44,6 +48,7 @@ Tower* sceneRoom::removeRuntimeTowerAt(int64_t index) { return whole().removeRun
 void sceneRoom::rebuildSpatialGrid() { whole().rebuildSpatialGrid(); }
 void sceneRoom::mcpEmit(std::string_view kind, std::string_view detail) { whole().mcpEmit(kind, detail); }
 void sceneRoom::applyEscalationModifier(int64_t index) { whole().applyEscalationModifier(index); }
+void sceneRoom::purgeEscalationModifier(int64_t index) { whole().purgeEscalationModifier(index); }
 void sceneRoom::makeCrescendoChoice(int64_t answer) { whole().makeCrescendoChoice(answer); }
 void sceneRoom::clearRuntimeCombatEntities() { whole().clearRuntimeCombatEntities(); }
 void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }
@@ -53,5 +58,19 @@ std::vector<ChallengeObjectiveStatus> sceneRoomView::GetChallengeObjectiveStatus
     return scene->GetChallengeObjectiveStatuses();
 }
 bool sceneRoomView::AllChallengeObjectivesMet() const { return scene->AllChallengeObjectivesMet(); }
+double sceneRoomView::elapsedSeconds() const { return scene->elapsedSeconds(); }
+void sceneRoomView::computeZiziduStats(std::vector<ziziduStat>& out) const { scene->computeZiziduStats(out); }
+void sceneRoom::refreshSoldTowerSnapshots() { whole().refreshSoldTowerSnapshots(); }
+const std::vector<TowerTypeStats>& sceneRoom::getTowerStatsByType() { return whole().getTowerStatsByType(); }
+std::span<const endTowerResult> sceneRoom::endTowerResultsForType(std::string_view towerID) {
+    return whole().endTowerResultsForType(towerID);
+}
+void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(whole()); }
+Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
+    return gameplay::placeTowerCore(whole(), def, cost, x, y);
+}
+void sceneRoom::sellTower(Tower* t) { gameplay::sellTower(whole(), t); }
+bool sceneRoom::sendNextWaveEarly() { return gameplay::sendNextWaveEarly(whole()); }
+void sceneRoom::showWaveSlotsFullMessage() { gameplay::showWaveSlotsFullMessage(whole()); }
 
 }  // namespace hw::gameplay

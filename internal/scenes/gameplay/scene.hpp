@@ -31,6 +31,7 @@
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
@@ -319,11 +320,7 @@ public:
     // The ended encounter as its rewards read it (settleEncounterRewards).
     encounterResult encounterResultOf(bool victory);
 
-    // End-of-level screen: storage, figures and texts.
-    void prepareEndScreenCapacity(const EncounterCapacityPlan& plan);
-    void resetEndScreenCapacityState();
-    int64_t enemyIDCapacityCount() const;
-    void appendCoreZizidu(const Enemy& e);
+    // The end screen's figures (endscreen/room.hpp has the screen itself).
     void refreshSoldTowerSnapshots();
     double elapsedSeconds() const;
     void groupEndTowerResults();
@@ -331,91 +328,6 @@ public:
     void fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) const;
     const std::vector<TowerTypeStats>& getTowerStatsByType();
     void computeZiziduStats(std::vector<ziziduStat>& out) const;
-    // The damage timeline.
-    void sampleEndScreenTimelineMode(bool final, bool event);
-    std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(std::string_view towerID) const;
-    std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(std::string_view towerID) const;
-    const endScreenTimelineSeries* endScreenTimelineSeriesOf(std::string_view towerID) const;
-    void buildFinalEndScreenTimelineTypeStats(std::vector<TowerTypeStats>& out) const;
-    double endScreenTimelineRunDuration() const;
-    void buildEndScreenTextCache();
-    // The cached text of a key, or of a row key (prefix + suffix); empty when absent.
-    std::string_view endScreenText(std::string_view key) const;
-    std::string_view endScreenRowText(std::string_view prefix, std::string_view suffix) const;
-    int64_t rogueEncounterDisplayedCreditsEarned() const;
-    // End-of-level screen: actions and re-entry.
-    bool endScreenVictory() const;
-    bool endScreenDefeat() const;
-    bool endScreenHasNextLevel() const;
-    bool endScreenHasNextGauntletLevel() const;
-    std::string_view endScreenExitLabel() const;
-    SceneID endScreenExitScene() const;
-    std::span<const endScreenAction> endScreenAvailableActions();
-    bool performEndScreenAction(endScreenActionID id);
-    void reenterStage();
-    void restartLevel();
-    void startNextLevel();
-    void restartGauntlet();
-    void startNextGauntletLevel();
-    // End-of-level screen: tabs, navigation and input.
-    endScreenViewport endScreenView() const;
-    std::span<const endScreenTab> endScreenVisibleTabs() const;
-    void normalizeEndScreenTab();
-    void cycleEndScreenTab(int step);
-    int64_t endScreenTimelineRowCount();
-    int64_t endScreenZiziduRowCount();
-    std::span<const endTowerResult> selectedEndTowerResults();
-    int64_t selectedEndZiziduEventCount() const;
-    endScreenTabPanes endScreenTowerPanes(const endScreenLayout& l);
-    endScreenTabPanes endScreenZiziduPanes(const endScreenLayout& l);
-    endScreenOverviewOptions endScreenOverviewLayoutOptions() const;
-    endScreenProgressOptions endScreenProgressLayoutOptions(double width) const;
-    bool moveEndScreenSelection(int step, const endScreenLayout& l);
-    bool handleEndScreenContentClick(double x, double y, const endScreenLayout& l);
-    bool activateEndScreenPointer(std::span<const endScreenAction> actions, double x, double y,
-                                  const endScreenLayout& l);
-    void updateEndScreenPointerScroll(double x, double y, const endScreenLayout& l, double wheel);
-    void updateTabbedEndScreen();
-    // Pause menu.
-    int pauseMenuRowCount() const;
-    int pauseMenuRowID(int row) const;
-    int pauseMenuIDRow(int id) const;
-    std::string_view pauseMenuLabel(int id) const;
-    pauseListLayout currentPauseMenuLayout() const;
-    bool requestLocalPause();
-    bool pauseForMenu();
-    void requestLocalResume();
-    void openPausePage(bool stats, bool controls);
-    bool pauseAndOpenMenu();
-    bool pauseAndOpenStats();
-    bool pauseAndOpenControls();
-    void closePauseMenuFlags();
-    void dismissPauseMenu();
-    void activatePauseMenuItem(int id);
-    int pauseMenuHitTest(double x, double y);
-    bool handlePauseMenuInput();
-    bool handleDesktopFooterHelpInput();
-    void updatePauseAnimations(double dt);
-    // The pause pages: SETTINGS, STATS (run telemetry) and CONTROLS.
-    layoutMetrics pauseLayoutMetrics() const;
-    int pauseSettingsRowCount() const;
-    pauseListLayout currentPauseSettingsLayout() const;
-    int64_t pauseMenuVolume(int row) const;
-    bool pauseMenuToggle(int row) const;
-    bool getPauseMenuPhonePlacementPreview() const;
-    void setPauseMenuVolume(int row, int64_t volume);
-    void adjustPauseMenuSetting(int row, int step);
-    void activatePauseMenuSetting(int row);
-    int pauseSettingsHitTest(double x, double y);
-    void handlePauseSettingsClick(double x, double y);
-    void leavePauseSettings();
-    bool handlePauseMenuSettingsInput();
-    pauseStatsLayout currentPauseStatsLayoutForScene() const;
-    bool handlePauseMenuStatsInput();
-    bool handlePauseMenuControlsInput();
-    void fillPauseTowerStats(pauseStatsData& out) const;
-    void fillPauseZiziduStats(pauseStatsData& out) const;
-    void pauseStatsSnapshot(pauseStatsData& out) const;
 
     // Opening hero.
     void loadSelectedHeroForLevel();

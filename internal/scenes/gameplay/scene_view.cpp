@@ -23,39 +23,39 @@ bool sceneView::canSpawnNextWave() const { return scene->canSpawnNextWave(); }
 bool sceneView::hasMoreWavesToSpawn() const { return scene->hasMoreWavesToSpawn(); }
 int64_t sceneView::activeWavePipCount() const { return scene->activeWavePipCount(); }
 int64_t sceneView::modifiedTowerCost(const data::TowerDef* def) const { return scene->modifiedTowerCost(def); }
-bool sceneView::endScreenVictory() const { return scene->endScreenVictory(); }
-std::string_view sceneView::endScreenText(std::string_view key) const { return scene->endScreenText(key); }
+bool sceneView::endScreenVictory() const { return gameplay::endScreenVictory(*scene); }
+std::string_view sceneView::endScreenText(std::string_view key) const { return gameplay::endScreenText(*scene, key); }
 std::string_view sceneView::endScreenRowText(std::string_view prefix, std::string_view suffix) const {
-    return scene->endScreenRowText(prefix, suffix);
+    return gameplay::endScreenRowText(*scene, prefix, suffix);
 }
-endScreenViewport sceneView::endScreenView() const { return scene->endScreenView(); }
-std::span<const endScreenTab> sceneView::endScreenVisibleTabs() const { return scene->endScreenVisibleTabs(); }
+endScreenViewport sceneView::endScreenView() const { return gameplay::endScreenView(*scene); }
+std::span<const endScreenTab> sceneView::endScreenVisibleTabs() const { return gameplay::endScreenVisibleTabs(*scene); }
 std::span<const endScreenTimelineSample> sceneView::endScreenTimelineForTowerType(std::string_view towerID) const {
-    return scene->endScreenTimelineForTowerType(towerID);
+    return gameplay::endScreenTimelineForTowerType(*scene, towerID);
 }
 std::span<const endScreenTimelinePlacement> sceneView::endScreenTimelinePlacementsForTowerType(
     std::string_view towerID) const {
-    return scene->endScreenTimelinePlacementsForTowerType(towerID);
+    return gameplay::endScreenTimelinePlacementsForTowerType(*scene, towerID);
 }
-double sceneView::endScreenTimelineRunDuration() const { return scene->endScreenTimelineRunDuration(); }
+double sceneView::endScreenTimelineRunDuration() const { return gameplay::endScreenTimelineRunDuration(*scene); }
 endScreenOverviewOptions sceneView::endScreenOverviewLayoutOptions() const {
-    return scene->endScreenOverviewLayoutOptions();
+    return gameplay::endScreenOverviewLayoutOptions(*scene);
 }
 endScreenProgressOptions sceneView::endScreenProgressLayoutOptions(double width) const {
-    return scene->endScreenProgressLayoutOptions(width);
+    return gameplay::endScreenProgressLayoutOptions(*scene, width);
 }
-int sceneView::pauseMenuRowID(int row) const { return scene->pauseMenuRowID(row); }
-std::string_view sceneView::pauseMenuLabel(int id) const { return scene->pauseMenuLabel(id); }
-pauseListLayout sceneView::currentPauseMenuLayout() const { return scene->currentPauseMenuLayout(); }
-layoutMetrics sceneView::pauseLayoutMetrics() const { return scene->pauseLayoutMetrics(); }
-int sceneView::pauseSettingsRowCount() const { return scene->pauseSettingsRowCount(); }
-pauseListLayout sceneView::currentPauseSettingsLayout() const { return scene->currentPauseSettingsLayout(); }
-int64_t sceneView::pauseMenuVolume(int row) const { return scene->pauseMenuVolume(row); }
-bool sceneView::pauseMenuToggle(int row) const { return scene->pauseMenuToggle(row); }
+int sceneView::pauseMenuRowID(int row) const { return gameplay::pauseMenuRowID(*scene, row); }
+std::string_view sceneView::pauseMenuLabel(int id) const { return gameplay::pauseMenuLabel(*scene, id); }
+pauseListLayout sceneView::currentPauseMenuLayout() const { return gameplay::currentPauseMenuLayout(*scene); }
+layoutMetrics sceneView::pauseLayoutMetrics() const { return gameplay::pauseLayoutMetrics(*scene); }
+int sceneView::pauseSettingsRowCount() const { return gameplay::pauseSettingsRowCount(*scene); }
+pauseListLayout sceneView::currentPauseSettingsLayout() const { return gameplay::currentPauseSettingsLayout(*scene); }
+int64_t sceneView::pauseMenuVolume(int row) const { return gameplay::pauseMenuVolume(*scene, row); }
+bool sceneView::pauseMenuToggle(int row) const { return gameplay::pauseMenuToggle(*scene, row); }
 pauseStatsLayout sceneView::currentPauseStatsLayoutForScene() const {
-    return scene->currentPauseStatsLayoutForScene();
+    return gameplay::currentPauseStatsLayoutForScene(*scene);
 }
-void sceneView::pauseStatsSnapshot(pauseStatsData& out) const { scene->pauseStatsSnapshot(out); }
+void sceneView::pauseStatsSnapshot(pauseStatsData& out) const { gameplay::pauseStatsSnapshot(*scene, out); }
 std::string_view sceneView::gpButtonLabel(std::string_view action, std::string_view fallback, std::string& out) const {
     return hw::gameplay::gpButtonLabel(*scene, action, fallback, out);
 }
@@ -66,18 +66,18 @@ pauseState& sceneOverlayView::pause() const { return SceneDoor::presentation(*mu
 endScreenState& sceneOverlayView::endScreen() const { return SceneDoor::endOfLevel(*mutableScene).endScreen; }
 guidedPlayState& sceneOverlayView::guided() const { return SceneDoor::modes(*mutableScene).guided; }
 InputView* sceneOverlayView::input() const { return SceneDoor::host(*mutableScene).input; }
-void sceneOverlayView::normalizeEndScreenTab() const { mutableScene->normalizeEndScreenTab(); }
+void sceneOverlayView::normalizeEndScreenTab() const { gameplay::normalizeEndScreenTab(*mutableScene); }
 std::span<const endScreenAction> sceneOverlayView::endScreenAvailableActions() const {
-    return mutableScene->endScreenAvailableActions();
+    return gameplay::endScreenAvailableActions(*mutableScene);
 }
 endScreenTabPanes sceneOverlayView::endScreenTowerPanes(const endScreenLayout& l) const {
-    return mutableScene->endScreenTowerPanes(l);
+    return gameplay::endScreenTowerPanes(*mutableScene, l);
 }
 endScreenTabPanes sceneOverlayView::endScreenZiziduPanes(const endScreenLayout& l) const {
-    return mutableScene->endScreenZiziduPanes(l);
+    return gameplay::endScreenZiziduPanes(*mutableScene, l);
 }
 std::span<const endTowerResult> sceneOverlayView::selectedEndTowerResults() const {
-    return mutableScene->selectedEndTowerResults();
+    return gameplay::selectedEndTowerResults(*mutableScene);
 }
 const std::vector<TowerTypeStats>& sceneOverlayView::getTowerStatsByType() const {
     return mutableScene->getTowerStatsByType();

@@ -324,7 +324,7 @@ void Scene::updatePlaying(double dt) {
 
     timed(perf.timeParticles, [&] { updatePresentationAfterTick(s); });
     updateEvolutionTutorialBanner(*this, 1.0 / 60);
-    sampleEndScreenTimelineMode(false, false);
+    sampleEndScreenTimelineMode(*this, false, false);
 
     const bool rewind = reprise != nullptr && reprise->IsRewinding();
     if (crescendoActive && enemies.empty() && !rewind && !bossDeathAnimation) {

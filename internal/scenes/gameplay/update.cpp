@@ -85,19 +85,19 @@ Result<void> Scene::updateProductionFrame() {
 
     // The open pause menu takes the frame's input (versus plays on under it).
     if (pauseMenuOpen && gameMode != ModeVersus) {
-        updatePauseAnimations(dt);
-        handlePauseMenuInput();
+        updatePauseAnimations(*this, dt);
+        handlePauseMenuInput(*this);
         return Ok();
     }
 
     bool consumed = false;
     auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
-    if (handleDesktopFooterHelpInput()) return Ok();
+    if (handleDesktopFooterHelpInput(*this)) return Ok();
 
     // Tab opens the run telemetry and Slash the controls, straight from play (not on phones).
     if (!consumed && screenClass != 2 && input != nullptr && (state < StateVictory || state == StatePaused)) {
-        if (input->KeyJustPressed("Tab") && pauseAndOpenStats()) return Ok();
-        if (input->KeyJustPressed("Slash") && pauseAndOpenControls()) return Ok();
+        if (input->KeyJustPressed("Tab") && pauseAndOpenStats(*this)) return Ok();
+        if (input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }
     if (!consumed && pressed("cancel")) {
         if (replayMode) {
@@ -105,7 +105,7 @@ Result<void> Scene::updateProductionFrame() {
             if (game != nullptr) game->SetScene(2);
             return Ok();
         }
-        if (state < StateVictory && pauseAndOpenMenu()) return Ok();
+        if (state < StateVictory && pauseAndOpenMenu(*this)) return Ok();
     }
     if (!consumed && pressed("pause")) {
         if (state == StatePaused) {
@@ -129,7 +129,7 @@ Result<void> Scene::updateProductionFrame() {
     }
 
     // Presentation animations run on the unscaled step.
-    updatePauseAnimations(dt);
+    updatePauseAnimations(*this, dt);
 
     if (currency != uiAnim.lastCurrency) {
         uiAnim.currencyFlashTimer = 0.4;
@@ -178,7 +178,7 @@ Result<void> Scene::updateProductionFrame() {
         }
     }
     // The end screen's input runs on every update it is shown, host or guest.
-    if (state == StateVictory || state == StateDefeat) updateTabbedEndScreen();
+    if (state == StateVictory || state == StateDefeat) updateTabbedEndScreen(*this);
     return Ok();
 }
 

@@ -560,10 +560,10 @@ TEST(EndlessSnapshot, SavedAfterEachClearedWaveAndOnQuit) {
     EXPECT_EQ((*run.Towers)[0].X, 420);
 
     // Quitting from the pause menu saves too, unless the run is lost.
-    enc.scene.activatePauseMenuItem(5);
+    activatePauseMenuItem(enc.scene, 5);
     EXPECT_EQ(saves.saved.size(), 2u);
     w.lives = 0;
-    enc.scene.activatePauseMenuItem(5);
+    activatePauseMenuItem(enc.scene, 5);
     EXPECT_EQ(saves.saved.size(), 2u);
 
     enc.scene.SetMode(ModeCampaign);

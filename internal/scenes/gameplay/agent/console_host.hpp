@@ -29,6 +29,8 @@ class agentRoom : public everyPartRoom {
 public:
     agentRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the host passes the scene
     agentRoom(const sceneRoom& r) : everyPartRoom(r) {}
+    // For the capacity gauges and the commands that still take the whole scene.
+    operator Scene&() const { return whole(); }
 
     using sceneRoom::AllChallengeObjectivesMet;
     using sceneRoom::applyEscalationModifier;

@@ -18,6 +18,7 @@ public:
     using sceneRoom::ensureOpeningHeroCurrency;
     using sceneRoom::mcpEmit;
     using sceneRoom::onCrescendoOverlayDismissed;
+    using sceneRoom::placeTowerCore;
     using sceneRoom::SetDifficulty;
     using sceneRoom::SetLevel;
     using sceneRoom::SetMode;

@@ -299,7 +299,7 @@ Tower* prePlaceShowcaseTowerAt(ariaRoom s, std::string_view tower, Vec2 q) {
         if (!v) return nullptr;
         q = *v;
     }
-    Tower* t = placeTowerCore(s, def, 0, q.X, q.Y);
+    Tower* t = s.placeTowerCore(def, 0, q.X, q.Y);
     if (t == nullptr) return nullptr;
     World& w = s.world();
     t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;

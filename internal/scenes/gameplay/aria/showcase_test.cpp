@@ -446,7 +446,7 @@ TEST_F(Guided, RestartingALessonKeepsItsPracticeAndRecordsOnce) {
     ASSERT_TRUE(s.SetTrainingLesson("controls"));
     s.OnEnter();
     SceneDoor::modes(s).training.practiced = true;
-    s.reenterStage();
+    reenterStage(s);
     ASSERT_TRUE(SceneDoor::modes(s).training.active);
     EXPECT_FALSE(SceneDoor::modes(s).training.practiced);  // the lesson starts over
     EXPECT_EQ(SceneDoor::modes(s).tutorial.step, 8);

@@ -76,7 +76,7 @@ void prePlaceTutorialTower(ariaRoom s) {
     const data::TowerDef* def = data::GetTower("pulse");
     if (def == nullptr) return;
     const geom::Vec2 at = tut(s).targetPos;
-    Tower* t = placeTowerCore(s, def, 0, at.X, at.Y);
+    Tower* t = s.placeTowerCore(def, 0, at.X, at.Y);
     if (t == nullptr) return;
     t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
     s.world().markTowerSpatialDirty();

@@ -6,7 +6,8 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/levels.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -34,68 +35,79 @@ constexpr int64_t mazeMapCount = 0;
 
 void prepareEndScreenLabels() { (void)labels(); }
 
-bool Scene::endScreenVictory() const { return state == StateVictory || endScreen.victoryDelayTimer > 0; }
-bool Scene::endScreenDefeat() const { return state == StateDefeat || endScreen.defeatDelayTimer > 0; }
+bool endScreenVictory(endOfLevelRoomView room) {
+    return room.shell().state == StateVictory || room.endOfLevel().endScreen.victoryDelayTimer > 0;
+}
+bool endScreenDefeat(endOfLevelRoomView room) {
+    return room.shell().state == StateDefeat || room.endOfLevel().endScreen.defeatDelayTimer > 0;
+}
 
-bool Scene::endScreenHasNextLevel() const {
-    if (gameMode == ModeCampaign) return levelNum + 1 <= data::TotalLevels();
-    if (gameMode == ModeMaze) return levelNum + 1 <= mazeMapCount;
+bool endScreenHasNextLevel(endOfLevelRoomView room) {
+    const World& w = room.world();
+    if (w.gameMode == ModeCampaign) return w.levelNum + 1 <= data::TotalLevels();
+    if (w.gameMode == ModeMaze) return w.levelNum + 1 <= mazeMapCount;
     return false;
 }
 
-bool Scene::endScreenHasNextGauntletLevel() const {
-    return gauntletDef && gauntletLevelIndex + 1 < int64_t(gauntletDef->Levels.size());
+bool endScreenHasNextGauntletLevel(endOfLevelRoomView room) {
+    const sceneModeStates& m = room.modes();
+    return m.gauntletDef && m.gauntletLevelIndex + 1 < int64_t(m.gauntletDef->Levels.size());
 }
 
-std::string_view Scene::endScreenExitLabel() const {
-    if (gameMode == ModeCustom) return "EDITOR";
-    if (gameMode == ModeCampaign && levelNum == 75 && endScreenVictory()) return "CREDITS";
+std::string_view endScreenExitLabel(endOfLevelRoomView room) {
+    const World& w = room.world();
+    if (w.gameMode == ModeCustom) return "EDITOR";
+    if (w.gameMode == ModeCampaign && w.levelNum == 75 && endScreenVictory(room)) return "CREDITS";
     return "MENU";
 }
 
-SceneID Scene::endScreenExitScene() const {
+SceneID endScreenExitScene(endOfLevelRoomView room) {
+    const World& w = room.world();
     // The map editor does not exist yet: its exit leads to the hub.
-    if (gameMode == ModeCampaign && levelNum == 75 && endScreenVictory()) return 7;
+    if (w.gameMode == ModeCampaign && w.levelNum == 75 && endScreenVictory(room)) return 7;
     return 2;
 }
 
-std::span<const endScreenAction> Scene::endScreenAvailableActions() {
-    auto& b = endScreen.actionBuf;
+std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) {
+    World& w = room.world();
+    sceneModeStates& m = room.modes();
+    auto& b = room.endOfLevel().endScreen.actionBuf;
     size_t n = 0;
     auto add = [&](endScreenActionID id, std::string_view label, std::string_view key, endScreenActionAccent accent,
                    bool primary) { b[n++] = {id, label, key, accent, primary}; };
-    const bool victory = endScreenVictory(), defeat = endScreenDefeat();
+    const bool victory = endScreenVictory(room), defeat = endScreenDefeat(room);
     if (!victory && !defeat) return {};
-    if (training.active) {
+    if (m.training.active) {
         add(endActionLeave, "BACK TO TRAINING", "[ENTER]", 1, true);
-    } else if (gameMode == ModeTutorial && victory) {
+    } else if (w.gameMode == ModeTutorial && victory) {
         add(endActionLeave, "CONTINUE", "[ENTER]", 1, true);
-    } else if (gameMode == ModeRoguelike && rogue.hasEncounterCfg) {
+    } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         add(endActionLeave, "CONTINUE", "[ENTER]", 4, true);
-    } else if (gameMode == ModeCoop) {
+    } else if (w.gameMode == ModeCoop) {
         add(endActionLeave, "LEAVE SESSION", "[ESC]", 0, false);
         add(endActionRetry, "RETRY TOGETHER", "[R]", 2, false);
-    } else if (gameMode == ModeVersus) {
+    } else if (w.gameMode == ModeVersus) {
         add(endActionLeave, "LEAVE MATCH", "[ENTER]", 0, false);
-        if (mp.versusBotDifficulty >= 1 && mp.versusBotDifficulty <= 5) add(endActionRetry, "REMATCH BOT", "[R]", 2, true);
-    } else if (gameMode == ModeGauntlet) {
-        if (victory) add(endActionNext, endScreenHasNextGauntletLevel() ? "NEXT" : "COMPLETE", "[N]", 1, true);
+        if (m.mp.versusBotDifficulty >= 1 && m.mp.versusBotDifficulty <= 5)
+            add(endActionRetry, "REMATCH BOT", "[R]", 2, true);
+    } else if (w.gameMode == ModeGauntlet) {
+        if (victory) add(endActionNext, endScreenHasNextGauntletLevel(room) ? "NEXT" : "COMPLETE", "[N]", 1, true);
         else add(endActionRetry, "RETRY", "[R]", 2, false);
         add(endActionAbandon, "ABANDON", "[ESC]", 0, false);
-    } else if (defeat || (gameMode != ModeCampaign && gameMode != ModeCustom && gameMode != ModeMaze)) {
+    } else if (defeat || (w.gameMode != ModeCampaign && w.gameMode != ModeCustom && w.gameMode != ModeMaze)) {
         if (defeat) {
-            add(endActionLeave, endScreenExitLabel(), "[ENTER]", 0, false);
+            add(endActionLeave, endScreenExitLabel(room), "[ENTER]", 0, false);
             add(endActionRetry, "RETRY", "[R]", 2, false);
         } else {
             add(endActionLeave, "CONTINUE", "[ENTER]", 1, true);
         }
     } else {
-        add(endActionLeave, endScreenExitLabel(), "[ENTER]", 0, false);
+        add(endActionLeave, endScreenExitLabel(room), "[ENTER]", 0, false);
         add(endActionRetry, "RETRY", "[R]", 2, false);
-        if (endScreenHasNextLevel()) {
+        if (endScreenHasNextLevel(room)) {
             const auto& l = labels();
-            const auto& table = gameMode == ModeMaze ? l.maze : l.stage;
-            const size_t j = size_t(levelNum + 1);
+            const auto& table = w.gameMode == ModeMaze ? l.maze : l.stage;
+            const size_t j = size_t(w.levelNum + 1);
             add(endActionNext, j < table.size() ? std::string_view(table[j]) : std::string_view("NEXT"), "[N]", 1,
                 true);
         }
@@ -103,78 +115,87 @@ std::span<const endScreenAction> Scene::endScreenAvailableActions() {
     return {b.data(), n};
 }
 
-bool Scene::performEndScreenAction(endScreenActionID id) {
+bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
+    World& w = room.world();
+    sceneHostServices& host = room.host();
+    sceneModeStates& m = room.modes();
     bool found = false;
-    for (const endScreenAction& a : endScreenAvailableActions()) found = found || a.ID == id;
+    for (const endScreenAction& a : endScreenAvailableActions(room)) found = found || a.ID == id;
     if (!found) return false;
     auto go = [&](SceneID to) {
-        if (game != nullptr) game->SetScene(to);
+        if (host.game != nullptr) host.game->SetScene(to);
     };
-    const bool victory = endScreenVictory();
-    if (training.active) {
+    const bool victory = endScreenVictory(room);
+    if (m.training.active) {
         go(2);
-    } else if (gameMode == ModeTutorial && victory) {
-        if (saveManager != nullptr) saveManager->SetTutorialCompleted(true);
+    } else if (w.gameMode == ModeTutorial && victory) {
+        if (host.saveManager != nullptr) host.saveManager->SetTutorialCompleted(true);
         go(2);
-    } else if (gameMode == ModeRoguelike && rogue.hasEncounterCfg) {
+    } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         go(9);
-    } else if (gameMode == ModeCoop) {
+    } else if (w.gameMode == ModeCoop) {
         if (id == endActionLeave) go(2);
-        else reenterStage();
-    } else if (gameMode == ModeGauntlet) {
-        if (id == endActionRetry) restartGauntlet();
-        else if (id == endActionNext && endScreenHasNextGauntletLevel()) startNextGauntletLevel();
+        else reenterStage(room);
+    } else if (w.gameMode == ModeGauntlet) {
+        if (id == endActionRetry) restartGauntlet(room);
+        else if (id == endActionNext && endScreenHasNextGauntletLevel(room)) startNextGauntletLevel(room);
         else go(2);
     } else if (id == endActionRetry) {
-        restartLevel();
+        restartLevel(room);
     } else if (id == endActionNext) {
-        startNextLevel();
+        startNextLevel(room);
     } else {
-        go(endScreenExitScene());
+        go(endScreenExitScene(room));
     }
     return true;
 }
 
-void Scene::reenterStage() {
-    if (devConsolePerfTest) perfTestPending = true;
-    if (mp.conn != nullptr) mp.preserveConnection = true;  // the session goes on into the new encounter
+void reenterStage(endOfLevelRoom room) {
+    sceneModeStates& m = room.modes();
+    sceneDevHooks& dev = room.dev();
+    if (dev.devConsolePerfTest) dev.perfTestPending = true;
+    if (m.mp.conn != nullptr) m.mp.preserveConnection = true;  // the session goes on into the new encounter
     // A training lesson keeps its practice profile across the restart.
-    training.restarting = training.lesson != nullptr;
-    OnExit();
-    OnEnter();
-    training.restarting = false;
-    ++stageReentries;
+    m.training.restarting = m.training.lesson != nullptr;
+    room.OnExit();
+    room.OnEnter();
+    m.training.restarting = false;
+    ++room.endOfLevel().stageReentries;
 }
 
-void Scene::restartLevel() {
-    skipTowerShowcase = true;
-    if (gameMode == ModeEndless && saveManager != nullptr) saveManager->ClearActiveEndlessRun();
-    reenterStage();
+void restartLevel(endOfLevelRoom room) {
+    sceneHostServices& host = room.host();
+    room.dev().skipTowerShowcase = true;
+    if (room.world().gameMode == ModeEndless && host.saveManager != nullptr) host.saveManager->ClearActiveEndlessRun();
+    reenterStage(room);
 }
 
-void Scene::startNextLevel() {
-    const int64_t bound = gameMode == ModeMaze ? mazeMapCount : data::TotalLevels();
-    if (levelNum + 1 > bound) return;
-    ++levelNum;
-    reenterStage();
+void startNextLevel(endOfLevelRoom room) {
+    World& w = room.world();
+    const int64_t bound = w.gameMode == ModeMaze ? mazeMapCount : data::TotalLevels();
+    if (w.levelNum + 1 > bound) return;
+    ++w.levelNum;
+    reenterStage(room);
 }
 
-void Scene::restartGauntlet() {
-    if (!gauntletDef || gauntletDef->Levels.empty()) {
-        restartLevel();
+void restartGauntlet(endOfLevelRoom room) {
+    sceneModeStates& m = room.modes();
+    if (!m.gauntletDef || m.gauntletDef->Levels.empty()) {
+        restartLevel(room);
         return;
     }
-    gauntletLevelIndex = 0;
-    levelNum = gauntletDef->Levels.front();
-    reenterStage();
+    m.gauntletLevelIndex = 0;
+    room.world().levelNum = m.gauntletDef->Levels.front();
+    reenterStage(room);
 }
 
-void Scene::startNextGauntletLevel() {
-    if (!gauntletDef) return;
-    ++gauntletLevelIndex;
-    if (gauntletLevelIndex < int64_t(gauntletDef->Levels.size())) {
-        levelNum = gauntletDef->Levels[size_t(gauntletLevelIndex)];
-        reenterStage();
+void startNextGauntletLevel(endOfLevelRoom room) {
+    sceneModeStates& m = room.modes();
+    if (!m.gauntletDef) return;
+    ++m.gauntletLevelIndex;
+    if (m.gauntletLevelIndex < int64_t(m.gauntletDef->Levels.size())) {
+        room.world().levelNum = m.gauntletDef->Levels[size_t(m.gauntletLevelIndex)];
+        reenterStage(room);
     }
 }
 

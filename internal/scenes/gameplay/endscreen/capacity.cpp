@@ -6,7 +6,8 @@
 #include "internal/data/bosses.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -37,16 +38,18 @@ void presize(V& v, int64_t target) {
 // Every enemy id the encounter can name: the tables, this encounter's
 // generated records and every spawn group. Duplicates count, so the figure
 // bounds the distinct ids from above.
-int64_t Scene::enemyIDCapacityCount() const {
-    int64_t n = int64_t(data::EnemyDefs().size() + data::BossDefs().size() + dynamicEnemyDefs.size());
-    for (const WaveDef& w : waves) n += int64_t(w.Spawns.size());
+int64_t enemyIDCapacityCount(endOfLevelRoomView room) {
+    const sceneWaveDirector& wd = room.waves();
+    int64_t n = int64_t(data::EnemyDefs().size() + data::BossDefs().size() + wd.dynamicEnemyDefs.size());
+    for (const WaveDef& w : wd.waves) n += int64_t(w.Spawns.size());
     return n;
 }
 
-void Scene::prepareEndScreenCapacity(const EncounterCapacityPlan& p) {
-    endScreenState& e = endScreen;
+void prepareEndScreenCapacity(endOfLevelRoom room, const EncounterCapacityPlan& p) {
+    World& w = room.world();
+    endScreenState& e = room.endOfLevel().endScreen;
     const int64_t T = towerOrderCount(), G = std::max<int64_t>(p.TowerGenerations, p.Towers), P = p.Towers;
-    const int64_t B = p.CoreZizidues, E = enemyIDCapacityCount();
+    const int64_t B = p.CoreZizidues, E = enemyIDCapacityCount(room);
     presize(e.soldTowerSources, G);
     presize(e.soldTowerResults, G);
     presize(e.finalTowerTypeStats, T);
@@ -66,9 +69,9 @@ void Scene::prepareEndScreenCapacity(const EncounterCapacityPlan& p) {
     presize(e.bwPrefixes, E);
     // The timeline: a series per type, 720 samples and G placements each, a bit per instance id.
     presize(e.timelineSeries, T);
-    timelineSampleArena.assign(size_t(T) * endScreenTimelineMaxSamples, {});
-    timelinePlacementSlots = size_t(std::max<int64_t>(G, 1));
-    timelinePlacementArena.assign(size_t(T) * timelinePlacementSlots, {});
+    room.endOfLevel().timelineSampleArena.assign(size_t(T) * endScreenTimelineMaxSamples, {});
+    room.endOfLevel().timelinePlacementSlots = size_t(std::max<int64_t>(G, 1));
+    room.endOfLevel().timelinePlacementArena.assign(size_t(T) * room.endOfLevel().timelinePlacementSlots, {});
     e.timelinePlacementSeen.assign(size_t(G) / 64 + 2, 0);
     e.timelineSeriesByType.prepare();
     e.timelineDamageScratch.prepare();
@@ -77,9 +80,9 @@ void Scene::prepareEndScreenCapacity(const EncounterCapacityPlan& p) {
     e.soldTowerCounts.prepare();
     e.soldTowerDamage.prepare();
     e.soldTowerKills.prepare();
-    match.towerTypes.reserve(size_t(T));
+    w.match.towerTypes.reserve(size_t(T));
     // The end-of-level bonus list is filled on the settling tick: four grants at most.
-    scoreSkill.endBreakdown.reserve(4);
+    w.scoreSkill.endBreakdown.reserve(4);
 }
 
 namespace {
@@ -118,20 +121,22 @@ void forEachKeptStorage(endScreenState& a, endScreenState& b, F f) {
 }  // namespace
 
 // Everything returns to zero; the kept storage comes back emptied, with its capacity.
-void Scene::resetEndScreenCapacityState() {
+void resetEndScreenCapacityState(endOfLevelRoom room) {
+    sceneEndOfLevel& end = room.endOfLevel();
     endScreenState fresh;
-    forEachKeptStorage(endScreen, fresh, [](auto& from, auto& to) {
+    forEachKeptStorage(end.endScreen, fresh, [](auto& from, auto& to) {
         from.clear();
         to.swap(from);
     });
-    endScreen = std::move(fresh);
+    end.endScreen = std::move(fresh);
 }
 
-void Scene::appendCoreZizidu(const Enemy& e) {
+void appendCoreZizidu(endOfLevelRoom room, const Enemy& e) {
+    World& w = room.world();
     const data::EnemyDef* d = e.Def;
     if (d == nullptr) return;
-    if (capacityFrozen && coreZizidues.size() >= coreZizidues.capacity()) return;
-    coreZizidues.push_back({d->ID, d->Name, waveMgr.WaveNumber});
+    if (w.capacityFrozen && w.coreZizidues.size() >= w.coreZizidues.capacity()) return;
+    w.coreZizidues.push_back({d->ID, d->Name, room.waves().waveMgr.WaveNumber});
 }
 
 }  // namespace hw::gameplay

@@ -120,7 +120,7 @@ protected:
     }
     std::vector<std::string_view> labels() {
         std::vector<std::string_view> out;
-        for (const endScreenAction& a : enc.scene.endScreenAvailableActions()) out.push_back(a.Label);
+        for (const endScreenAction& a : endScreenAvailableActions(enc.scene)) out.push_back(a.Label);
         return out;
     }
     endScreenState& es() { return SceneDoor::endOfLevel(enc.scene).endScreen; }
@@ -163,11 +163,11 @@ TEST_F(EndScreenScene, ActionsByModeAndOutcome) {
     modes.gauntletDef->Levels = {1, 2, 3, 4, 5};
     modes.gauntletLevelIndex = 4;
     EXPECT_EQ(labels(), (std::vector<std::string_view>{"COMPLETE", "ABANDON"}));
-    EXPECT_EQ(enc.scene.endScreenAvailableActions()[0].Shortcut, "[N]");
+    EXPECT_EQ(endScreenAvailableActions(enc.scene)[0].Shortcut, "[N]");
     modes.gauntletLevelIndex = 1;
     EXPECT_EQ(labels(), (std::vector<std::string_view>{"NEXT", "ABANDON"}));
     // R without a retry action does nothing.
-    EXPECT_FALSE(enc.scene.performEndScreenAction(endActionRetry));
+    EXPECT_FALSE(performEndScreenAction(enc.scene, endActionRetry));
     world.gameMode = ModeCampaign, world.levelNum = 1, shell.state = StatePlaying;
 }
 
@@ -180,13 +180,13 @@ TEST_F(EndScreenScene, GauntletTagAndTextCache) {
     modes.gauntletLevelIndex = 4;
     SceneDoor::world(enc.scene).gameMode = ModeGauntlet;
     enc.scene.finalizeStats();
-    EXPECT_EQ(enc.scene.endScreenText("gauntlet_tag"), "GAUNTLET 5/5");
-    EXPECT_EQ(enc.scene.endScreenText("gauntlet_mode"), "GAUNTLET: Trial (5/5)");
+    EXPECT_EQ(endScreenText(enc.scene, "gauntlet_tag"), "GAUNTLET 5/5");
+    EXPECT_EQ(endScreenText(enc.scene, "gauntlet_mode"), "GAUNTLET: Trial (5/5)");
     // No towers: no type or row keys, and the counts are zero.
-    EXPECT_EQ(enc.scene.endScreenText("tower_types"), "");
-    EXPECT_EQ(enc.scene.endScreenText("total_towers"), "0");
-    EXPECT_EQ(enc.scene.endScreenText("next_stage_btn"), "STAGE 2");
-    EXPECT_EQ(enc.scene.endScreenText("no such key"), "");
+    EXPECT_EQ(endScreenText(enc.scene, "tower_types"), "");
+    EXPECT_EQ(endScreenText(enc.scene, "total_towers"), "0");
+    EXPECT_EQ(endScreenText(enc.scene, "next_stage_btn"), "STAGE 2");
+    EXPECT_EQ(endScreenText(enc.scene, "no such key"), "");
     SceneDoor::world(enc.scene).gameMode = ModeCampaign;
 }
 
@@ -212,12 +212,12 @@ TEST_F(EndScreenScene, ResultsSoldRowsAndLeakRanges) {
     EXPECT_EQ(e.finalTowerResults[2].InstanceID, soldID);
     EXPECT_EQ(e.finalTotalTowers, 3);
     EXPECT_EQ(e.finalFullyUpgraded, 1);
-    EXPECT_EQ(enc.scene.endScreenText("bar_pulse"), "3  Pulse Emitter");
+    EXPECT_EQ(endScreenText(enc.scene, "bar_pulse"), "3  Pulse Emitter");
     EXPECT_EQ(enc.scene.endTowerResultsForType("pulse").size(), 3u);
     ASSERT_EQ(e.finalZiziduStats.size(), 1u);
-    EXPECT_EQ(enc.scene.endScreenRowText(e.bwPrefixes[0], "waves"), "W3-7");
-    EXPECT_EQ(enc.scene.endScreenRowText(e.bsPrefixes[0], "xcount"), "x2");
-    EXPECT_EQ(enc.scene.endScreenText("kill_blow"), "KILLING BLOW: Drone (W7)");
+    EXPECT_EQ(endScreenRowText(enc.scene, e.bwPrefixes[0], "waves"), "W3-7");
+    EXPECT_EQ(endScreenRowText(enc.scene, e.bsPrefixes[0], "xcount"), "x2");
+    EXPECT_EQ(endScreenText(enc.scene, "kill_blow"), "KILLING BLOW: Drone (W7)");
 }
 
 TEST_F(EndScreenScene, ResetKeepsStorageAndZeroesTheRest) {
@@ -226,7 +226,7 @@ TEST_F(EndScreenScene, ResetKeepsStorageAndZeroesTheRest) {
     ASSERT_GT(cap, 0u);
     enc.scene.finalizeStats();
     es().tabs.activeTab = endTabTowers, es().tabs.overviewScroll = 40;
-    enc.scene.resetEndScreenCapacityState();
+    resetEndScreenCapacityState(enc.scene);
     EXPECT_FALSE(es().hasTextCache);
     EXPECT_TRUE(es().cachedText.empty());
     EXPECT_FALSE(es().tabs.initialized);
@@ -253,7 +253,7 @@ TEST_F(EndScreenScene, SettlingOnceAndAllocationFree) {
     ASSERT_EQ(enc.scene.State(), StateVictory);
     // The settling allocates only the text cache: building it again costs the same.
     allocs.Reset();
-    enc.scene.buildEndScreenTextCache();
+    buildEndScreenTextCache(enc.scene);
     EXPECT_LE(settleAllocs, allocs.Count());
     allocs.Reset();
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
@@ -273,63 +273,63 @@ TEST_F(EndScreenScene, KeysAndTabs) {
     enter();
     auto& shell = SceneDoor::shell(enc.scene);
     shell.state = StateDefeat;
-    enc.scene.updateTabbedEndScreen();
+    updateTabbedEndScreen(enc.scene);
     EXPECT_TRUE(es().tabs.initialized);
-    EXPECT_EQ(enc.scene.endScreenVisibleTabs().size(), 5u);
-    enc.scene.cycleEndScreenTab(-1);
+    EXPECT_EQ(endScreenVisibleTabs(enc.scene).size(), 5u);
+    cycleEndScreenTab(enc.scene, -1);
     EXPECT_EQ(es().tabs.activeTab, endTabProgress);
-    enc.scene.cycleEndScreenTab(+1);
+    cycleEndScreenTab(enc.scene, +1);
     EXPECT_EQ(es().tabs.activeTab, endTabOverview);
     // Down with nothing to scroll moves the focus to the footer.
-    const endScreenLayout l = currentEndScreenLayout(enc.scene.endScreenView(), 2);
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(enc.scene), 2);
     es().tabs.activeTab = endTabTowers;
-    EXPECT_FALSE(enc.scene.moveEndScreenSelection(+1, l));
+    EXPECT_FALSE(moveEndScreenSelection(enc.scene, +1, l));
     // A click on the second tab slot opens TOWERS; a click on the first button performs MENU.
     es().tabs.activeTab = endTabOverview;
-    EXPECT_TRUE(enc.scene.activateEndScreenPointer(enc.scene.endScreenAvailableActions(), l.tabRects[1].x + 5,
-                                                   l.tabRects[1].y + 5, l));
+    EXPECT_TRUE(activateEndScreenPointer(enc.scene, endScreenAvailableActions(enc.scene), l.tabRects[1].x + 5,
+                                         l.tabRects[1].y + 5, l));
     EXPECT_EQ(es().tabs.activeTab, endTabTowers);
     shell.state = StatePlaying;
 }
 
 TEST_F(EndScreenScene, PauseMenuItems) {
     enter();
-    EXPECT_TRUE(enc.scene.pauseAndOpenMenu());
+    EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
     EXPECT_EQ(enc.scene.State(), StatePaused);
     EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
     EXPECT_EQ(enc.scene.presentation().pause.selected, 0);
-    EXPECT_EQ(enc.scene.pauseMenuLabel(5), "STAGE SELECT");
+    EXPECT_EQ(pauseMenuLabel(enc.scene, 5), "STAGE SELECT");
     // Rows by screen class and mode.
     auto& host = SceneDoor::host(enc.scene);
     host.screenClass = 2;
-    EXPECT_EQ(enc.scene.pauseMenuRowCount(), 5);
-    EXPECT_EQ(enc.scene.pauseMenuRowID(3), 4);
-    EXPECT_EQ(enc.scene.pauseMenuIDRow(3), -1);
+    EXPECT_EQ(pauseMenuRowCount(enc.scene), 5);
+    EXPECT_EQ(pauseMenuRowID(enc.scene, 3), 4);
+    EXPECT_EQ(pauseMenuIDRow(enc.scene, 3), -1);
     host.screenClass = 0;
     SceneDoor::world(enc.scene).gameMode = ModeVersus;
-    EXPECT_EQ(enc.scene.pauseMenuRowCount(), 2);
-    EXPECT_EQ(enc.scene.pauseMenuLabel(0), "RETURN TO MATCH");
-    EXPECT_EQ(enc.scene.pauseMenuLabel(5), "LEAVE MATCH");
+    EXPECT_EQ(pauseMenuRowCount(enc.scene), 2);
+    EXPECT_EQ(pauseMenuLabel(enc.scene, 0), "RETURN TO MATCH");
+    EXPECT_EQ(pauseMenuLabel(enc.scene, 5), "LEAVE MATCH");
     SceneDoor::world(enc.scene).gameMode = ModeRoguelike;
-    EXPECT_EQ(enc.scene.pauseMenuLabel(5), "ABANDON RUN");
+    EXPECT_EQ(pauseMenuLabel(enc.scene, 5), "ABANDON RUN");
     SceneDoor::world(enc.scene).gameMode = ModeCampaign;
     // A connected co-op session refuses RESTART LEVEL.
     Conn peer;
     SceneDoor::world(enc.scene).gameMode = ModeCoop;
     SceneDoor::modes(enc.scene).mp.conn = &peer;
     const uint64_t entries = enc.scene.endOfLevel().stageReentries;
-    enc.scene.activatePauseMenuItem(4);
+    activatePauseMenuItem(enc.scene, 4);
     EXPECT_EQ(enc.scene.endOfLevel().stageReentries, entries);
     EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
     SceneDoor::modes(enc.scene).mp.conn = nullptr;
     SceneDoor::world(enc.scene).gameMode = ModeCampaign;
     // RESUME closes the menu and resumes.
-    enc.scene.activatePauseMenuItem(0);
+    activatePauseMenuItem(enc.scene, 0);
     EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
     EXPECT_EQ(enc.scene.State(), StatePlaying);
     // The end screens refuse the menu.
     SceneDoor::shell(enc.scene).state = StateVictory;
-    EXPECT_FALSE(enc.scene.pauseAndOpenMenu());
+    EXPECT_FALSE(pauseAndOpenMenu(enc.scene));
     SceneDoor::shell(enc.scene).state = StatePlaying;
 }
 

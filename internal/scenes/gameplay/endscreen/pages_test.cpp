@@ -101,13 +101,13 @@ protected:
         in.clear();
         for (auto a : actions) in.actions.emplace(a);
         for (auto k : keys) in.keys.emplace(k);
-        enc.scene.handlePauseMenuInput();
+        handlePauseMenuInput(enc.scene);
         in.clear();
     }
     void clickAt(double x, double y) {
         in.clear();
         in.x = x, in.y = y, in.click = true;
-        enc.scene.handlePauseMenuInput();
+        handlePauseMenuInput(enc.scene);
         in.clear();
     }
     const pauseState& pause() { return enc.scene.presentation().pause; }
@@ -121,7 +121,7 @@ protected:
             in.touches[id] = {x, y};
         }
         if (fresh) in.fresh.push_back(id);
-        enc.scene.handlePauseMenuInput();
+        handlePauseMenuInput(enc.scene);
         in.clear();
     }
 
@@ -196,8 +196,8 @@ TEST(PauseStatsFormat, Values) {
 }
 
 TEST_F(PausePages, SettingsNavigationAndWrites) {
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-    enc.scene.activatePauseMenuItem(1);
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    activatePauseMenuItem(enc.scene, 1);
     ASSERT_TRUE(pause().settings);
     // Up from MUSIC selects BACK, down from BACK selects MUSIC.
     press({"nav_up"});
@@ -220,7 +220,7 @@ TEST_F(PausePages, SettingsNavigationAndWrites) {
     EXPECT_TRUE(store.damageNums);
     EXPECT_EQ(store.preset, 0);
     // Clicks on the MUSIC row: the track's left edge is 0, its middle 50, the value text 100.
-    const pauseListLayout l = enc.scene.currentPauseSettingsLayout();
+    const pauseListLayout l = currentPauseSettingsLayout(enc.scene);
     const endScreenRect row = l.row(0, 0);
     const pauseSettingsRowLayout sl = computePauseSettingsSliderLayout(row.x, row.y, row.w, row.h);
     clickAt(sl.track.x, row.y + 10);
@@ -259,25 +259,25 @@ TEST_F(PausePages, StickStepsInGamepadCursorMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-        if (c.settings) enc.scene.activatePauseMenuItem(1);
+        ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+        if (c.settings) activatePauseMenuItem(enc.scene, 1);
         SceneDoor::presentation(enc.scene).pause.selected = c.from;
         in.clear();
         in.padCursor = true, in.stickY = c.stickY, in.stickX = c.stickX;
         in.x = 0, in.y = 0;  // the virtual cursor beside everything
-        enc.scene.handlePauseMenuInput();
+        handlePauseMenuInput(enc.scene);
         EXPECT_EQ(pause().selected, c.want);
         in.padCursor = false;
         in.clear();
-        enc.scene.activatePauseMenuItem(0);
+        activatePauseMenuItem(enc.scene, 0);
     }
     // Right on the MUSIC row raises it by 10.
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-    enc.scene.activatePauseMenuItem(1);
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    activatePauseMenuItem(enc.scene, 1);
     store.musicVol = 50;
     in.clear();
     in.padCursor = true, in.stickX = 1;
-    enc.scene.handlePauseMenuInput();
+    handlePauseMenuInput(enc.scene);
     EXPECT_EQ(store.musicVol, 60);
     in.padCursor = false;
 }
@@ -287,22 +287,22 @@ TEST_F(PausePages, StickStepsInGamepadCursorMode) {
 // screen), a finger that lifts within 8 px is a tap where it went down and one
 // that travels scrolls the rows instead.
 TEST_F(PausePages, TouchesOnTheItemList) {
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-    pauseListLayout l = enc.scene.currentPauseMenuLayout();
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    pauseListLayout l = currentPauseMenuLayout(enc.scene);
     ASSERT_EQ(l.maxScroll(), 0);
     const endScreenRect stats = l.row(2, 0);
     finger(1, stats.x + 10, stats.y + 10, true);
     EXPECT_TRUE(pause().statsOpen);
     EXPECT_EQ(audio.sounds, std::vector<int64_t>{11});
-    enc.scene.activatePauseMenuItem(0);
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    activatePauseMenuItem(enc.scene, 0);
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
     finger(2, 5, 5, true);
     EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
     EXPECT_EQ(enc.scene.State(), StatePlaying);
 
     in.layout.screenW = 1920, in.layout.screenH = 400;
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-    l = enc.scene.currentPauseMenuLayout();
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    l = currentPauseMenuLayout(enc.scene);
     ASSERT_GT(l.maxScroll(), 0);
     const endScreenRect settings = l.row(1, 0);
     const double sx = settings.x + 20, sy = settings.y + 20;
@@ -311,8 +311,8 @@ TEST_F(PausePages, TouchesOnTheItemList) {
     finger(3, sx + 5, sy - 6, false);
     finger(3, 0, 0, false, true);
     EXPECT_TRUE(pause().settings) << "a tap at its start";
-    enc.scene.activatePauseMenuItem(0);
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    activatePauseMenuItem(enc.scene, 0);
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
     finger(4, sx, sy + 40, true);
     finger(4, sx, sy, false);
     EXPECT_GT(pause().scroll.offset, 0);
@@ -326,7 +326,7 @@ TEST_F(PausePages, TouchesOnTheItemList) {
     in.x = resume.x + 10, in.y = resume.y + 10, in.click = true;
     in.touches[5] = {5, 5};
     in.fresh.push_back(5);
-    enc.scene.handlePauseMenuInput();
+    handlePauseMenuInput(enc.scene);
     EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
     in.touches.clear();
     in.clear();
@@ -336,8 +336,8 @@ TEST_F(PausePages, TouchesOnTheItemList) {
 // leaving the 8-pixel tap zone, and lifting it then is no tap.
 TEST_F(PausePages, CreepingDragScrollsOnlyPastTheTapZone) {
     in.layout.screenW = 1920, in.layout.screenH = 400;
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-    const pauseListLayout l = enc.scene.currentPauseMenuLayout();
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    const pauseListLayout l = currentPauseMenuLayout(enc.scene);
     ASSERT_GT(l.maxScroll(), 0);
     const endScreenRect settings = l.row(1, 0);
     const double x = settings.x + 20, y = settings.y + 20;
@@ -355,8 +355,8 @@ TEST_F(PausePages, CreepingDragScrollsOnlyPastTheTapZone) {
 TEST_F(PausePages, TouchOnTheBackButton) {
     for (int page : {2, 3}) {
         SCOPED_TRACE(page);
-        ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-        enc.scene.activatePauseMenuItem(page);
+        ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+        activatePauseMenuItem(enc.scene, page);
         const pauseStatsLayout l = currentPauseStatsLayout(in.layout);
         finger(7, l.backX - 2, l.backY - 2, true);
         EXPECT_TRUE(page == 2 ? pause().statsOpen : pause().controlsOpen) << "beside the button";
@@ -364,7 +364,7 @@ TEST_F(PausePages, TouchOnTheBackButton) {
         EXPECT_FALSE(pause().statsOpen || pause().controlsOpen);
         EXPECT_EQ(pause().selected, page);
         in.touches.clear();
-        enc.scene.activatePauseMenuItem(0);
+        activatePauseMenuItem(enc.scene, 0);
     }
 }
 
@@ -403,8 +403,8 @@ TEST_F(PausePages, LeaveItemByMode) {
         enc.scene.SetSaveManager(&saves);
         enc.scene.SetSceneSetter(&host);
         SceneDoor::world(enc.scene).gameMode = c.mode;
-        ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-        enc.scene.activatePauseMenuItem(5);
+        ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+        activatePauseMenuItem(enc.scene, 5);
         EXPECT_EQ(saves.runsCleared, c.runsCleared);
         EXPECT_EQ(saves.showcaseDone, c.showcaseDone);
         EXPECT_EQ(saves.phase, c.showcaseDone ? 0 : -1);
@@ -418,37 +418,37 @@ TEST_F(PausePages, LeaveItemByMode) {
 
 TEST_F(PausePages, SettingsWithoutASaveManagerChangeNothing) {
     enc.scene.SetSaveManager(nullptr);
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-    enc.scene.activatePauseMenuItem(1);
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    activatePauseMenuItem(enc.scene, 1);
     press({"nav_left"});
-    EXPECT_EQ(enc.scene.pauseMenuVolume(0), 100);
+    EXPECT_EQ(pauseMenuVolume(enc.scene, 0), 100);
     EXPECT_DOUBLE_EQ(audio.music, -1);
-    EXPECT_FALSE(enc.scene.pauseMenuToggle(3));
+    EXPECT_FALSE(pauseMenuToggle(enc.scene, 3));
 }
 
 TEST_F(PausePages, StatsAndControlsClose) {
     // Tab during play opens the page directly; Tab again resumes.
-    ASSERT_TRUE(enc.scene.pauseAndOpenStats());
+    ASSERT_TRUE(pauseAndOpenStats(enc.scene));
     EXPECT_TRUE(pause().statsDirect);
     press({}, {"Tab"});
     EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
     EXPECT_EQ(enc.scene.State(), StatePlaying);
     // From the list, the back button returns to the list with STATS selected.
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-    enc.scene.activatePauseMenuItem(2);
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    activatePauseMenuItem(enc.scene, 2);
     const pauseStatsLayout l = currentPauseStatsLayout(in.layout);
     clickAt(l.backX + l.backW, l.backY + l.backH);
     EXPECT_FALSE(pause().statsOpen);
     EXPECT_EQ(pause().selected, 2);
     EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
     // CONTROLS: Slash closes silently, confirm with "ui_cancel".
-    enc.scene.activatePauseMenuItem(3);
+    activatePauseMenuItem(enc.scene, 3);
     audio.sounds.clear();
     press({}, {"Slash"});
     EXPECT_FALSE(pause().controlsOpen);
     EXPECT_EQ(pause().selected, 3);
     EXPECT_TRUE(audio.sounds.empty());
-    enc.scene.activatePauseMenuItem(3);
+    activatePauseMenuItem(enc.scene, 3);
     press({"confirm"});
     EXPECT_FALSE(pause().controlsOpen);
     EXPECT_EQ(audio.sounds, std::vector<int64_t>{12});
@@ -456,13 +456,13 @@ TEST_F(PausePages, StatsAndControlsClose) {
 
 // The footer's "?" as the HUD lays it out: a square at (100, 100), 34 px.
 struct helpButtonOnly final : presentationControls {
-    bool WaveButtonClick(Scene&, double, double) override { return false; }
-    bool SpeedControlsClick(Scene&, double, double) override { return false; }
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
     phoneControlRect AutoSendButton() override { return {}; }
-    upgradePanelGeometry UpgradePanel(const Scene&, const Tower&) override { return {}; }
-    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return {}; }
-    const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return nullptr; }
-    bool FooterHelpButtonHit(const Scene&, double x, double y) override {
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+    bool FooterHelpButtonHit(const sceneView&, double x, double y) override {
         return x >= 100 && x <= 134 && y >= 100 && y <= 134;
     }
 };
@@ -473,7 +473,7 @@ TEST_F(PausePages, FooterHelpButtonOpensTheControlsPage) {
     auto clickHelp = [&](double x, double y) {
         in.clear();
         in.x = x, in.y = y, in.click = true;
-        bool taken = enc.scene.handleDesktopFooterHelpInput();
+        bool taken = handleDesktopFooterHelpInput(enc.scene);
         in.clear();
         return taken;
     };
@@ -504,7 +504,7 @@ TEST_F(PausePages, TelemetrySnapshotCountsSoldTowers) {
     sellTower(enc.scene, placed[0]);
     sellTower(enc.scene, placed[3]);
     pauseStatsData d;
-    enc.scene.pauseStatsSnapshot(d);
+    pauseStatsSnapshot(enc.scene, d);
     ASSERT_EQ(d.towerStatCount, 1);
     EXPECT_EQ(d.towerStats[0].Count, 5);
     EXPECT_EQ(d.towerStats[0].TotalDamage, 150);
@@ -513,7 +513,7 @@ TEST_F(PausePages, TelemetrySnapshotCountsSoldTowers) {
     EXPECT_EQ(d.waveText, "0/" + std::to_string(enc.scene.waveDirector().waves.size()));
     // A refill reuses the record's storage.
     hw::testing::AllocationCounter allocs;
-    enc.scene.pauseStatsSnapshot(d);
+    pauseStatsSnapshot(enc.scene, d);
     EXPECT_EQ(allocs.Count(), 0u);
 }
 
@@ -551,28 +551,28 @@ TEST_F(TimelineScene, PlacementsSalesAndFinalList) {
     Tower* r1 = placeTowerCore(enc.scene, rapid, 0, 1020, 500);
     ASSERT_NE(r1, nullptr);
     // A type that enters at 40 s steps from zero at time 0.
-    auto v = enc.scene.endScreenTimelineForTowerType("rapid");
+    auto v = endScreenTimelineForTowerType(enc.scene, "rapid");
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0].TowerCount, 0); EXPECT_EQ(v[0].ElapsedSeconds, 0);
     EXPECT_EQ(v[1].TowerCount, 1); EXPECT_EQ(v[1].ElapsedSeconds, 40);
-    auto p = enc.scene.endScreenTimelinePlacementsForTowerType("rapid");
+    auto p = endScreenTimelinePlacementsForTowerType(enc.scene, "rapid");
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].ElapsedSeconds, 40);
     // A second one on the same tick: counts 1 and 2 at that time.
     ASSERT_NE(placeTowerCore(enc.scene, rapid, 0, 1370, 500), nullptr);
-    v = enc.scene.endScreenTimelineForTowerType("rapid");
+    v = endScreenTimelineForTowerType(enc.scene, "rapid");
     ASSERT_EQ(v.size(), 3u);
     EXPECT_EQ(v[2].TowerCount, 2); EXPECT_EQ(v[2].ElapsedSeconds, 40);
     // A periodic sample due at the same time with the same count replaces it.
-    enc.scene.sampleEndScreenTimelineMode(false, false);
-    EXPECT_EQ(enc.scene.endScreenTimelineForTowerType("rapid").size(), 3u);
+    sampleEndScreenTimelineMode(enc.scene, false, false);
+    EXPECT_EQ(endScreenTimelineForTowerType(enc.scene, "rapid").size(), 3u);
     // Selling both rapids at 50 s: the count drops, the damage stays.
     shell.gamePlayTime = 50;
     Tower* r2 = SceneDoor::world(enc.scene).towers.back();
     r1->TotalDamage = 300;
     sellTower(enc.scene, r1);
     sellTower(enc.scene, r2);
-    v = enc.scene.endScreenTimelineForTowerType("rapid");
+    v = endScreenTimelineForTowerType(enc.scene, "rapid");
     EXPECT_EQ(v.back().TowerCount, 0);
     EXPECT_EQ(v.back().CumulativeDamage, 300);
     EXPECT_EQ(v.back().ElapsedSeconds, 50);
@@ -584,10 +584,10 @@ TEST_F(TimelineScene, PlacementsSalesAndFinalList) {
     EXPECT_EQ(rows[0].TotalDamage, 300);
     EXPECT_EQ(rows[0].Count, 2);
     // Sampling after the finalisation changes nothing.
-    const size_t n = enc.scene.endScreenTimelineForTowerType("pulse").size();
+    const size_t n = endScreenTimelineForTowerType(enc.scene, "pulse").size();
     shell.gamePlayTime = 90;
-    enc.scene.sampleEndScreenTimelineMode(false, true);
-    EXPECT_EQ(enc.scene.endScreenTimelineForTowerType("pulse").size(), n);
+    sampleEndScreenTimelineMode(enc.scene, false, true);
+    EXPECT_EQ(endScreenTimelineForTowerType(enc.scene, "pulse").size(), n);
 }
 
 TEST_F(TimelineScene, RewindDropKeepsTheOldLevelUntilItsObservation) {
@@ -596,10 +596,10 @@ TEST_F(TimelineScene, RewindDropKeepsTheOldLevelUntilItsObservation) {
     ASSERT_NE(t, nullptr);
     auto& shell = SceneDoor::shell(enc.scene);
     shell.gamePlayTime = 10.5, t->TotalDamage = 500;
-    enc.scene.sampleEndScreenTimelineMode(false, false);
+    sampleEndScreenTimelineMode(enc.scene, false, false);
     shell.gamePlayTime = 10.6, t->TotalDamage = 200;
-    enc.scene.sampleEndScreenTimelineMode(false, false);
-    auto v = enc.scene.endScreenTimelineForTowerType("pulse");
+    sampleEndScreenTimelineMode(enc.scene, false, false);
+    auto v = endScreenTimelineForTowerType(enc.scene, "pulse");
     ASSERT_GE(v.size(), 2u);
     EXPECT_EQ(v[v.size() - 2].CumulativeDamage, 500);
     EXPECT_EQ(v.back().CumulativeDamage, 200);
@@ -615,7 +615,7 @@ TEST_F(TimelineScene, PlayAllocatesNothingAndDamageDealtIsTheSumOfHits) {
     for (const Tower* t : enc.scene.world().towers) sum += t->TotalDamage;
     ASSERT_GT(sum, 0);
     EXPECT_NEAR(enc.scene.world().totalDamageDealt.load(), sum, 1e-6 * sum);
-    auto v = enc.scene.endScreenTimelineForTowerType("pulse");
+    auto v = endScreenTimelineForTowerType(enc.scene, "pulse");
     ASSERT_FALSE(v.empty());
     EXPECT_NEAR(v.back().CumulativeDamage, sum, 1e-6 * sum);
     // An hour of samples compacts in place: nothing is allocated, the series stays small.
@@ -625,10 +625,10 @@ TEST_F(TimelineScene, PlayAllocatesNothingAndDamageDealtIsTheSumOfHits) {
     for (int i = 0; i < 3600; ++i) {
         shell.gamePlayTime += 1;
         enc.scene.world().towers[0]->TotalDamage += 1;
-        enc.scene.sampleEndScreenTimelineMode(false, false);
+        sampleEndScreenTimelineMode(enc.scene, false, false);
     }
     EXPECT_EQ(allocs.Count(), 0u);
-    EXPECT_LT(enc.scene.endScreenTimelineForTowerType("pulse").size(), 721u);
+    EXPECT_LT(endScreenTimelineForTowerType(enc.scene, "pulse").size(), 721u);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <array>
 
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
-#include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -21,28 +21,29 @@ constexpr std::array<std::string_view, 6> defaultPauseLabels{"RESUME",   "SETTIN
 
 }  // namespace
 
-int Scene::pauseMenuRowCount() const {
-    if (gameMode == ModeVersus) return 2;
-    return screenClass == 2 ? 5 : 6;
+int pauseMenuRowCount(endOfLevelRoomView room) {
+    if (room.world().gameMode == ModeVersus) return 2;
+    return room.host().screenClass == 2 ? 5 : 6;
 }
 
-int Scene::pauseMenuRowID(int row) const {
-    if (gameMode == ModeVersus) return row == 0 ? 0 : row == 1 ? 5 : -1;
-    if (screenClass == 2) return row < 3 ? row : row + 1;
+int pauseMenuRowID(endOfLevelRoomView room, int row) {
+    if (room.world().gameMode == ModeVersus) return row == 0 ? 0 : row == 1 ? 5 : -1;
+    if (room.host().screenClass == 2) return row < 3 ? row : row + 1;
     return row;
 }
 
-int Scene::pauseMenuIDRow(int id) const {
-    if (gameMode == ModeVersus) return id == 0 ? 0 : id == 5 ? 1 : -1;
-    if (screenClass == 2) return id == 3 ? -1 : id > 3 ? id - 1 : id;
+int pauseMenuIDRow(endOfLevelRoomView room, int id) {
+    if (room.world().gameMode == ModeVersus) return id == 0 ? 0 : id == 5 ? 1 : -1;
+    if (room.host().screenClass == 2) return id == 3 ? -1 : id > 3 ? id - 1 : id;
     return id;
 }
 
-std::string_view Scene::pauseMenuLabel(int id) const {
+std::string_view pauseMenuLabel(endOfLevelRoomView room, int id) {
+    const World& w = room.world();
     if (id < 0 || id > 5) return {};
-    if (gameMode == ModeVersus && id == 0) return "RETURN TO MATCH";
+    if (w.gameMode == ModeVersus && id == 0) return "RETURN TO MATCH";
     if (id == 5) {
-        switch (gameMode) {
+        switch (w.gameMode) {
             case ModeCustom: return "MAP EDITOR";
             case ModeTutorial: return "SKIP TUTORIAL";
             case ModeRoguelike: return "ABANDON RUN";
@@ -54,236 +55,255 @@ std::string_view Scene::pauseMenuLabel(int id) const {
     return defaultPauseLabels[size_t(id)];
 }
 
-pauseListLayout Scene::currentPauseMenuLayout() const {
-    return currentPauseListLayout(endScreenView(), false, pauseMenuRowCount());
+pauseListLayout currentPauseMenuLayout(endOfLevelRoomView room) {
+    return currentPauseListLayout(endScreenView(room), false, pauseMenuRowCount(room));
 }
 
-bool Scene::requestLocalPause() {
+bool requestLocalPause(endOfLevelRoom room) {
+    sceneShellState& sh = room.shell();
     // The two-seat pause request joins with co-op; alone the game pauses here.
-    prePauseState = state;
-    state = StatePaused;
+    sh.prePauseState = sh.state;
+    sh.state = StatePaused;
     return true;
 }
 
-void Scene::requestLocalResume() {
-    if (state == StatePaused) state = prePauseState;
+void requestLocalResume(endOfLevelRoom room) {
+    sceneShellState& sh = room.shell();
+    if (sh.state == StatePaused) sh.state = sh.prePauseState;
 }
 
-void Scene::openPausePage(bool stats, bool controls) {
-    const bool wasOpen = pauseMenuOpen;
-    pauseMenuOpen = true;
-    pause.settings = false;
-    pause.scroll = {};
-    pause.statsOpen = pause.statsDirect = stats;
-    pause.controlsOpen = pause.controlsDirect = controls;
-    pause.selected = 0;
-    if (!wasOpen) uiAnim.pauseMenuAnim = 0;
+void openPausePage(endOfLevelRoom room, bool stats, bool controls) {
+    scenePresentation& pr = room.presentation();
+    const bool wasOpen = pr.pauseMenuOpen;
+    pr.pauseMenuOpen = true;
+    pr.pause.settings = false;
+    pr.pause.scroll = {};
+    pr.pause.statsOpen = pr.pause.statsDirect = stats;
+    pr.pause.controlsOpen = pr.pause.controlsDirect = controls;
+    pr.pause.selected = 0;
+    if (!wasOpen) pr.uiAnim.pauseMenuAnim = 0;
 }
 
 // Playing: the pause must be granted; already paused: go on; anything else refuses.
-bool Scene::pauseForMenu() {
-    if (state < StateVictory) return gameMode != ModeVersus && requestLocalPause();
-    return state == StatePaused;
+bool pauseForMenu(endOfLevelRoom room) {
+    sceneShellState& sh = room.shell();
+    if (sh.state < StateVictory) return room.world().gameMode != ModeVersus && requestLocalPause(room);
+    return sh.state == StatePaused;
 }
 
-bool Scene::pauseAndOpenMenu() {
+bool pauseAndOpenMenu(endOfLevelRoom room) {
     // Versus keeps playing under its match menu.
-    if (gameMode == ModeVersus ? state >= StateVictory : !pauseForMenu()) return false;
-    openPausePage(false, false);
+    if (room.world().gameMode == ModeVersus ? room.shell().state >= StateVictory : !pauseForMenu(room)) return false;
+    openPausePage(room, false, false);
     return true;
 }
 
-bool Scene::pauseAndOpenStats() {
+bool pauseAndOpenStats(endOfLevelRoom room) {
+    sceneShellState& sh = room.shell();
     // The companion's deck shows again even when the pause is refused.
-    if (state < StateVictory || state == StatePaused) aria.hudVisible = true;
-    if (!pauseForMenu()) return false;
-    openPausePage(true, false);
+    if (sh.state < StateVictory || sh.state == StatePaused) room.modes().aria.hudVisible = true;
+    if (!pauseForMenu(room)) return false;
+    openPausePage(room, true, false);
     return true;
 }
 
-bool Scene::pauseAndOpenControls() {
-    if (screenClass == 2 || !pauseForMenu()) return false;
-    openPausePage(false, true);
+bool pauseAndOpenControls(endOfLevelRoom room) {
+    if (room.host().screenClass == 2 || !pauseForMenu(room)) return false;
+    openPausePage(room, false, true);
     return true;
 }
 
-bool Scene::handleDesktopFooterHelpInput() {
-    if (screenClass == 2 || input == nullptr || controls == nullptr || input->Layout().footerHeight <= 0) return false;
-    auto on = [&](double x, double y) { return controls->FooterHelpButtonHit(*this, x, y); };
+bool handleDesktopFooterHelpInput(endOfLevelRoom room) {
+    sceneHostServices& host = room.host();
+    scenePresentation& pr = room.presentation();
+    if (host.screenClass == 2 || host.input == nullptr || host.controls == nullptr ||
+        host.input->Layout().footerHeight <= 0)
+        return false;
+    auto on = [&](double x, double y) { return host.controls->FooterHelpButtonHit(room, x, y); };
     bool hit = false;
-    if (input->MouseJustPressed()) {
-        auto [x, y] = input->PointerPosition();
+    if (host.input->MouseJustPressed()) {
+        auto [x, y] = host.input->PointerPosition();
         hit = on(x, y);
     }
     if (!hit) {
-        input->JustPressedTouchIDs(pause.newTouches);
-        for (int64_t id : pause.newTouches) {
+        host.input->JustPressedTouchIDs(pr.pause.newTouches);
+        for (int64_t id : pr.pause.newTouches) {
             double x = 0, y = 0;
-            if (input->TouchPosition(id, x, y) && on(x, y)) {
+            if (host.input->TouchPosition(id, x, y) && on(x, y)) {
                 hit = true;
                 break;
             }
         }
     }
     // With a pad the pointer is its virtual cursor.
-    if (!hit && input->VirtualCursorActive() && input->GamepadActionPressed("confirm")) {
-        auto [x, y] = input->PointerPosition();
+    if (!hit && host.input->VirtualCursorActive() && host.input->GamepadActionPressed("confirm")) {
+        auto [x, y] = host.input->PointerPosition();
         hit = on(x, y);
     }
-    if (!hit || !pauseAndOpenControls()) return false;
-    if (audio != nullptr) audio->PlaySound(uiConfirmSound);
+    if (!hit || !pauseAndOpenControls(room)) return false;
+    if (host.audio != nullptr) host.audio->PlaySound(uiConfirmSound);
     return true;
 }
 
-void Scene::closePauseMenuFlags() {
-    pauseMenuOpen = false;
-    pause.settings = false;
-    pause.scroll = {};
-    pause.statsOpen = pause.statsDirect = pause.controlsOpen = pause.controlsDirect = false;
+void closePauseMenuFlags(endOfLevelRoom room) {
+    scenePresentation& pr = room.presentation();
+    pr.pauseMenuOpen = false;
+    pr.pause.settings = false;
+    pr.pause.scroll = {};
+    pr.pause.statsOpen = pr.pause.statsDirect = pr.pause.controlsOpen = pr.pause.controlsDirect = false;
 }
 
-void Scene::dismissPauseMenu() {
-    closePauseMenuFlags();
+void dismissPauseMenu(endOfLevelRoom room) {
+    closePauseMenuFlags(room);
     // On phones the game stays paused: the phone HUD has its own resume.
-    if (screenClass != 2 && state == StatePaused) requestLocalResume();
+    if (room.host().screenClass != 2 && room.shell().state == StatePaused) requestLocalResume(room);
 }
 
-void Scene::activatePauseMenuItem(int id) {
+void activatePauseMenuItem(endOfLevelRoom room, int id) {
+    World& w = room.world();
+    sceneHostServices& host = room.host();
+    sceneModeStates& m = room.modes();
+    scenePresentation& pr = room.presentation();
     switch (id) {
         case 0:
-            closePauseMenuFlags();
-            if (state == StatePaused) requestLocalResume();
+            closePauseMenuFlags(room);
+            if (room.shell().state == StatePaused) requestLocalResume(room);
             break;
         case 1:
-            pause.settings = true;
-            pause.scroll = {};
-            pause.selected = 0;
+            pr.pause.settings = true;
+            pr.pause.scroll = {};
+            pr.pause.selected = 0;
             break;
         case 2:
         case 3:
-            if (id == 3 && screenClass == 2) break;
-            pauseMenuOpen = true;
-            pause.settings = false;
-            pause.scroll = {};
-            pause.statsOpen = id == 2, pause.controlsOpen = id == 3;
-            pause.statsDirect = pause.controlsDirect = false;
-            pause.selected = 0;
+            if (id == 3 && host.screenClass == 2) break;
+            pr.pauseMenuOpen = true;
+            pr.pause.settings = false;
+            pr.pause.scroll = {};
+            pr.pause.statsOpen = id == 2, pr.pause.controlsOpen = id == 3;
+            pr.pause.statsDirect = pr.pause.controlsDirect = false;
+            pr.pause.selected = 0;
             break;
         case 4:
             // A connected co-op session restarts only through its shared vote.
-            if (gameMode == ModeCoop && mp.conn != nullptr) break;
-            pauseMenuOpen = false;
-            restartLevel();
+            if (w.gameMode == ModeCoop && m.mp.conn != nullptr) break;
+            pr.pauseMenuOpen = false;
+            restartLevel(room);
             break;
         case 5:
-            pauseMenuOpen = false;
-            if (gameMode == ModeEndless && lives > 0) flushEndlessSnapshot(*this);
-            mp.conn = nullptr;
+            pr.pauseMenuOpen = false;
+            if (w.gameMode == ModeEndless && w.lives > 0) room.flushEndlessSnapshot();
+            m.mp.conn = nullptr;
             // ABANDON RUN ends the run for good: nothing is left to resume.
-            if (gameMode == ModeRoguelike)
-                if (auto* runs = dynamic_cast<rogueRunStore*>(saveManager)) runs->ClearActiveRogueRun();
-            if (gameMode == ModeHeroShowcase)
-                if (auto* p = dynamic_cast<heroShowcaseProfile*>(saveManager)) {
+            if (w.gameMode == ModeRoguelike)
+                if (auto* runs = dynamic_cast<rogueRunStore*>(host.saveManager)) runs->ClearActiveRogueRun();
+            if (w.gameMode == ModeHeroShowcase)
+                if (auto* p = dynamic_cast<heroShowcaseProfile*>(host.saveManager)) {
                     p->SetHeroShowcaseCompleted(true);
                     p->SetHeroShowcasePhase(0);
                 }
-            if (game == nullptr) break;
+            if (host.game == nullptr) break;
             // The map editor does not exist yet: its item leads to the hub too.
-            game->SetScene(2);
+            host.game->SetScene(2);
             break;
         default: break;
     }
 }
 
-int Scene::pauseMenuHitTest(double x, double y) {
-    pauseListLayout l = currentPauseMenuLayout();
-    pause.scroll.clamp(l.body, l.maxScroll());
-    int r = l.hit(x, y, pause.scroll.offset);
-    return r < 0 || r >= l.count ? -1 : pauseMenuRowID(r);
+int pauseMenuHitTest(endOfLevelRoom room, double x, double y) {
+    scenePresentation& pr = room.presentation();
+    pauseListLayout l = currentPauseMenuLayout(room);
+    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    int r = l.hit(x, y, pr.pause.scroll.offset);
+    return r < 0 || r >= l.count ? -1 : pauseMenuRowID(room, r);
 }
 
-bool Scene::handlePauseMenuInput() {
-    if (!pauseMenuOpen) return false;
-    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+bool handlePauseMenuInput(endOfLevelRoom room) {
+    sceneHostServices& host = room.host();
+    scenePresentation& pr = room.presentation();
+    if (!pr.pauseMenuOpen) return false;
+    auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     auto sound = [&](int64_t s) {
-        if (audio != nullptr) audio->PlaySound(s);
+        if (host.audio != nullptr) host.audio->PlaySound(s);
     };
-    if (pause.settings) return handlePauseMenuSettingsInput();
-    if (pause.statsOpen) return handlePauseMenuStatsInput();
-    if (pause.controlsOpen) return handlePauseMenuControlsInput();
-    pauseListLayout l = currentPauseMenuLayout();
-    pause.scroll.clamp(l.body, l.maxScroll());
-    if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
-    pause.scroll.clamp(l.body, l.maxScroll());
-    const pauseNavSteps nav = readPauseNavSteps(input, false);
+    if (pr.pause.settings) return handlePauseMenuSettingsInput(room);
+    if (pr.pause.statsOpen) return handlePauseMenuStatsInput(room);
+    if (pr.pause.controlsOpen) return handlePauseMenuControlsInput(room);
+    pauseListLayout l = currentPauseMenuLayout(room);
+    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    if (host.input != nullptr) pr.pause.scroll.offset -= 40 * host.input->WheelY();
+    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    const pauseNavSteps nav = readPauseNavSteps(host.input, false);
     const bool up = nav.up, down = nav.down;
-    int row = pauseMenuIDRow(int(pause.selected));
-    if (row < 0 || row >= l.count) row = 0, pause.selected = pauseMenuRowID(0);
+    int row = pauseMenuIDRow(room, int(pr.pause.selected));
+    if (row < 0 || row >= l.count) row = 0, pr.pause.selected = pauseMenuRowID(room, 0);
     if (up || down) {
         row = up ? (row + l.count - 1) % l.count : (row + 1) % l.count;
-        pause.selected = pauseMenuRowID(row);
-        pause.scroll.reveal(l.row(row, pause.scroll.offset), l.body, l.maxScroll());
+        pr.pause.selected = pauseMenuRowID(room, row);
+        pr.pause.scroll.reveal(l.row(row, pr.pause.scroll.offset), l.body, l.maxScroll());
         return true;
     }
     if (pressed("confirm")) {
         sound(uiConfirmSound);
-        activatePauseMenuItem(int(pause.selected));
+        activatePauseMenuItem(room, int(pr.pause.selected));
         return true;
     }
     if (pressed("cancel") || pressed("pause")) {
         sound(uiCancelSound);
-        dismissPauseMenu();
+        dismissPauseMenu(room);
         return true;
     }
-    if (input == nullptr) return true;
-    auto [x, y] = input->PointerPosition();
-    const int pointed = pauseMenuHitTest(x, y);
-    if (!input->VirtualCursorActive() && pointed >= 0 && pointed != pause.selected) pause.selected = pointed;
-    input->JustPressedTouchIDs(pause.newTouches);
+    if (host.input == nullptr) return true;
+    auto [x, y] = host.input->PointerPosition();
+    const int pointed = pauseMenuHitTest(room, x, y);
+    if (!host.input->VirtualCursorActive() && pointed >= 0 && pointed != pr.pause.selected) pr.pause.selected = pointed;
+    host.input->JustPressedTouchIDs(pr.pause.newTouches);
     // A touch screen may report its touch as a click too: the touch decides.
-    if (input->MouseJustPressed() && pause.newTouches.empty() && !pause.scroll.active) {
+    if (host.input->MouseJustPressed() && pr.pause.newTouches.empty() && !pr.pause.scroll.active) {
         if (pointed >= 0) {
             sound(uiConfirmSound);
-            activatePauseMenuItem(pointed);
+            activatePauseMenuItem(room, pointed);
         } else {
             sound(uiCancelSound);
-            dismissPauseMenu();
+            dismissPauseMenu(room);
         }
         return true;
     }
     const bool scrolls = l.maxScroll() > 0;
     if (scrolls) {
-        const auto tap =
-            pause.scroll.updateTouch(*input, pause.newTouches, l.body, l.maxScroll(), input->Layout().revision);
+        const auto tap = pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, l.body, l.maxScroll(),
+                                                     host.input->Layout().revision);
         if (tap.tap) {
-            if (const int id = pauseMenuHitTest(tap.x, tap.y); id >= 0) {
+            if (const int id = pauseMenuHitTest(room, tap.x, tap.y); id >= 0) {
                 sound(uiConfirmSound);
-                activatePauseMenuItem(id);
+                activatePauseMenuItem(room, id);
             }
             return true;
         }
     }
-    for (int64_t id : pause.newTouches) {
+    for (int64_t id : pr.pause.newTouches) {
         double tx = 0, ty = 0;
-        if (!input->TouchPosition(id, tx, ty)) continue;
+        if (!host.input->TouchPosition(id, tx, ty)) continue;
         if (scrolls && l.body.contains(tx, ty)) continue;  // the drag's
-        if (const int item = pauseMenuHitTest(tx, ty); item >= 0) {
+        if (const int item = pauseMenuHitTest(room, tx, ty); item >= 0) {
             sound(uiConfirmSound);
-            activatePauseMenuItem(item);
+            activatePauseMenuItem(room, item);
         } else {
             sound(uiCancelSound);
-            dismissPauseMenu();
+            dismissPauseMenu(room);
         }
         break;
     }
     return true;
 }
 
-void Scene::updatePauseAnimations(double dt) {
+void updatePauseAnimations(endOfLevelRoom room, double dt) {
+    sceneHostServices& host = room.host();
+    scenePresentation& pr = room.presentation();
     auto approach = [](double v, bool up, double rate) { return std::clamp(v + (up ? rate : -rate), 0.0, 1.0); };
-    uiAnim.pauseFadeAlpha = approach(uiAnim.pauseFadeAlpha, state == StatePaused, dt / 0.15);
-    if (audio != nullptr) audio->SetPauseDuck(uiAnim.pauseFadeAlpha > 0.01);
-    uiAnim.pauseMenuAnim = pauseMenuOpen ? std::min(1.0, uiAnim.pauseMenuAnim + dt / 0.2) : 0;
+    pr.uiAnim.pauseFadeAlpha = approach(pr.uiAnim.pauseFadeAlpha, room.shell().state == StatePaused, dt / 0.15);
+    if (host.audio != nullptr) host.audio->SetPauseDuck(pr.uiAnim.pauseFadeAlpha > 0.01);
+    pr.uiAnim.pauseMenuAnim = pr.pauseMenuOpen ? std::min(1.0, pr.uiAnim.pauseMenuAnim + dt / 0.2) : 0;
 }
 
 }  // namespace hw::gameplay

@@ -10,7 +10,8 @@
 #include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -312,14 +313,15 @@ std::array<pauseControlsRow, 4> pauseControlsRows(int wording, int section) {
 
 // --- The scene's side: the telemetry snapshot ---
 
-layoutMetrics Scene::pauseLayoutMetrics() const {
-    if (input != nullptr) return input->Layout();
+layoutMetrics pauseLayoutMetrics(endOfLevelRoomView room) {
+    const sceneHostServices& host = room.host();
+    if (host.input != nullptr) return host.input->Layout();
     layoutMetrics m;
-    m.screenClass = screenClass;
+    m.screenClass = host.screenClass;
     return m;
 }
 
-void Scene::fillPauseTowerStats(pauseStatsData& out) const {
+void fillPauseTowerStats(endOfLevelRoomView room, pauseStatsData& out) {
     auto& rows = out.towerStats;
     int& n = out.towerStatCount;
     n = 0;
@@ -331,12 +333,12 @@ void Scene::fillPauseTowerStats(pauseStatsData& out) const {
         }
         if (n < 32) rows[size_t(n++)] = {id, count, damage, kills};
     };
-    for (const Tower* t : towers) {
+    for (const Tower* t : room.world().towers) {
         const data::TowerDef* d = t == nullptr ? nullptr : towerDef(t);
         if (d != nullptr) add(d->ID, 1, t->TotalDamage, t->TotalKills);
     }
     // Sold types in the fixed tower order, so competing rows settle alike in every run.
-    const endScreenState& e = endScreen;
+    const endScreenState& e = room.endOfLevel().endScreen;
     const int64_t T = towerOrderCount();
     for (int64_t k = 0; k < T; ++k) {
         const int64_t c = e.soldTowerCounts.atIndex(size_t(k));
@@ -352,11 +354,11 @@ void Scene::fillPauseTowerStats(pauseStatsData& out) const {
         }
 }
 
-void Scene::fillPauseZiziduStats(pauseStatsData& out) const {
+void fillPauseZiziduStats(endOfLevelRoomView room, pauseStatsData& out) {
     auto& rows = out.ziziduStats;
     int& n = out.ziziduStatCount;
     n = 0;
-    const endScreenState& e = endScreen;
+    const endScreenState& e = room.endOfLevel().endScreen;
     if (e.statsFinalized) {
         for (const ziziduStat& z : e.finalZiziduStats) {
             if (n >= 32) break;
@@ -364,7 +366,7 @@ void Scene::fillPauseZiziduStats(pauseStatsData& out) const {
         }
         return;
     }
-    for (const coreZizidu& z : coreZizidues) {
+    for (const coreZizidu& z : room.world().coreZizidues) {
         bool found = false;
         for (int i = 0; i < n && !found; ++i)
             if (rows[size_t(i)].EnemyID == z.EnemyID) ++rows[size_t(i)].Count, found = true;
@@ -384,22 +386,27 @@ void Scene::fillPauseZiziduStats(pauseStatsData& out) const {
         }
 }
 
-void Scene::pauseStatsSnapshot(pauseStatsData& o) const {
-    std::chrono::nanoseconds elapsed = levelElapsedTime;
-    if (elapsed.count() == 0 && levelStartTime != std::chrono::steady_clock::time_point{})
-        elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - levelStartTime);
-    const int64_t livesLost = lives < 0 ? startingLives : std::max<int64_t>(0, startingLives - lives);
-    fillPauseTowerStats(o);
-    fillPauseZiziduStats(o);
-    const int64_t typeCount = match.towerTypes.empty() ? o.towerStatCount : int64_t(match.towerTypes.size());
-    const int64_t n = waveMgr.WaveNumber, W = int64_t(waves.size());
-    const bool endlessKind = gameMode == ModeEndless || gameMode == ModeDaily || gameMode == ModeEscalation ||
-                             gameMode == ModeVersus || gameMode == ModeEndlessMaze ||
-                             (gameMode == ModeCustom && custom.endless);
+void pauseStatsSnapshot(endOfLevelRoomView room, pauseStatsData& o) {
+    const World& w = room.world();
+    const sceneWaveDirector& wd = room.waves();
+    const sceneModeStates& m = room.modes();
+    const sceneEndOfLevel& end = room.endOfLevel();
+    std::chrono::nanoseconds elapsed = end.levelElapsedTime;
+    if (elapsed.count() == 0 && end.levelStartTime != std::chrono::steady_clock::time_point{})
+        elapsed =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - end.levelStartTime);
+    const int64_t livesLost = w.lives < 0 ? w.startingLives : std::max<int64_t>(0, w.startingLives - w.lives);
+    fillPauseTowerStats(room, o);
+    fillPauseZiziduStats(room, o);
+    const int64_t typeCount = w.match.towerTypes.empty() ? o.towerStatCount : int64_t(w.match.towerTypes.size());
+    const int64_t n = wd.waveMgr.WaveNumber, W = int64_t(wd.waves.size());
+    const bool endlessKind = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
+                             w.gameMode == ModeVersus || w.gameMode == ModeEndlessMaze ||
+                             (w.gameMode == ModeCustom && m.custom.endless);
 
-    pauseStatsInt(o.levelText, levelNum);
-    pauseStatsUpper(o.modeText, pauseModeName(gameMode));
-    switch (selectedDifficulty) {
+    pauseStatsInt(o.levelText, w.levelNum);
+    pauseStatsUpper(o.modeText, pauseModeName(w.gameMode));
+    switch (m.selectedDifficulty) {
         case 0: o.difficultyText.assign("EASY"); break;
         case 2: o.difficultyText.assign("HARD"); break;
         case 3: o.difficultyText.assign("EXTREME"); break;
@@ -409,185 +416,197 @@ void Scene::pauseStatsSnapshot(pauseStatsData& o) const {
         pauseStatsIntPair(o.waveText, n, '/', W);
     else
         pauseStatsInt(o.waveText, n);
-    pauseStatsInt(o.scoreText, score);
-    pauseStatsIntPair(o.livesText, lives, '/', startingLives);
+    pauseStatsInt(o.scoreText, w.score);
+    pauseStatsIntPair(o.livesText, w.lives, '/', w.startingLives);
     pauseStatsInt(o.livesLostText, livesLost);
     pauseStatsDuration(o.timeText, elapsed);
-    pauseStatsInt(o.killsText, enemiesKilled);
-    pauseStatsInt(o.activeEnemiesText, int64_t(enemies.size()));
-    pauseStatsLargeNumber(o.damageText, totalDamageDealt.load(std::memory_order_relaxed));
-    pauseStatsCurrency(o.currencyText, currency);
-    pauseStatsCurrency(o.startCurrencyText, match.startCurrency);
-    pauseStatsCurrency(o.spentText, match.currencySpent);
-    pauseStatsCurrency(o.incomeText, waveIncome.currentWaveIncome);
-    pauseStatsCurrency(o.lastIncomeText, waveIncome.lastWaveIncome);
-    pauseStatsCurrency(o.earlyBonusText, waveMgr.earlyBonus);
-    pauseStatsMultiplier(o.multiplierText, std::max(1.0, scoreSkill.mult));
-    pauseStatsSignedInt(o.timeBonusText, scoreSkill.waveBonus);
-    pauseStatsIntPair(o.rushedWavesText, scoreSkill.wavesEarly, '/', scoreSkill.wavesTotal);
-    o.noPauseText.assign(scoreSkill.paused ? "BROKEN" : "ELIGIBLE");
-    pauseStatsTowerCount(o.towersText, int64_t(towers.size()), int64_t(towers.size()) + endScreen.soldTotalTowers);
+    pauseStatsInt(o.killsText, w.enemiesKilled);
+    pauseStatsInt(o.activeEnemiesText, int64_t(w.enemies.size()));
+    pauseStatsLargeNumber(o.damageText, w.totalDamageDealt.load(std::memory_order_relaxed));
+    pauseStatsCurrency(o.currencyText, w.currency);
+    pauseStatsCurrency(o.startCurrencyText, w.match.startCurrency);
+    pauseStatsCurrency(o.spentText, w.match.currencySpent);
+    pauseStatsCurrency(o.incomeText, w.waveIncome.currentWaveIncome);
+    pauseStatsCurrency(o.lastIncomeText, w.waveIncome.lastWaveIncome);
+    pauseStatsCurrency(o.earlyBonusText, wd.waveMgr.earlyBonus);
+    pauseStatsMultiplier(o.multiplierText, std::max(1.0, w.scoreSkill.mult));
+    pauseStatsSignedInt(o.timeBonusText, w.scoreSkill.waveBonus);
+    pauseStatsIntPair(o.rushedWavesText, w.scoreSkill.wavesEarly, '/', w.scoreSkill.wavesTotal);
+    o.noPauseText.assign(w.scoreSkill.paused ? "BROKEN" : "ELIGIBLE");
+    pauseStatsTowerCount(o.towersText, int64_t(w.towers.size()),
+                         int64_t(w.towers.size()) + end.endScreen.soldTotalTowers);
     pauseStatsInt(o.towerTypesText, typeCount);
-    pauseStatsInt(o.upgradesText, match.upgradeCount);
-    pauseStatsInt(o.abilitiesText, match.abilityUses);
-    pauseStatsInt(o.ziziduesText, int64_t(coreZizidues.size()));
+    pauseStatsInt(o.upgradesText, w.match.upgradeCount);
+    pauseStatsInt(o.abilitiesText, w.match.abilityUses);
+    pauseStatsInt(o.ziziduesText, int64_t(w.coreZizidues.size()));
 }
 
 // --- SETTINGS ---
 
-int Scene::pauseSettingsRowCount() const { return pauseLayoutMetrics().phone() ? 6 : 5; }
+int pauseSettingsRowCount(endOfLevelRoomView room) { return pauseLayoutMetrics(room).phone() ? 6 : 5; }
 
-pauseListLayout Scene::currentPauseSettingsLayout() const {
-    return currentPauseListLayout(endScreenView(), true, pauseSettingsRowCount());
+pauseListLayout currentPauseSettingsLayout(endOfLevelRoomView room) {
+    return currentPauseListLayout(endScreenView(room), true, pauseSettingsRowCount(room));
 }
 
-int64_t Scene::pauseMenuVolume(int row) const {
-    if (saveManager == nullptr) return 100;
-    return row == 0 ? saveManager->GetMusicVolume() : saveManager->GetSFXVolume();
+int64_t pauseMenuVolume(endOfLevelRoomView room, int row) {
+    const sceneHostServices& host = room.host();
+    if (host.saveManager == nullptr) return 100;
+    return row == 0 ? host.saveManager->GetMusicVolume() : host.saveManager->GetSFXVolume();
 }
 
-bool Scene::pauseMenuToggle(int row) const {
-    if (saveManager == nullptr) return false;
+bool pauseMenuToggle(endOfLevelRoomView room, int row) {
+    const sceneHostServices& host = room.host();
+    if (host.saveManager == nullptr) return false;
     switch (row) {
-        case 2: return saveManager->IsShowDamageNums();
-        case 3: return saveManager->IsScreenShake();
-        case 4: return saveManager->AreHUDBarsGrouped();
-        case 5: return getPauseMenuPhonePlacementPreview();
+        case 2: return host.saveManager->IsShowDamageNums();
+        case 3: return host.saveManager->IsScreenShake();
+        case 4: return host.saveManager->AreHUDBarsGrouped();
+        case 5: return getPauseMenuPhonePlacementPreview(room);
         default: return false;
     }
 }
 
-bool Scene::getPauseMenuPhonePlacementPreview() const {
-    auto* p = dynamic_cast<phonePlacementPreviewSetting*>(saveManager);
+bool getPauseMenuPhonePlacementPreview(endOfLevelRoomView room) {
+    auto* p = dynamic_cast<phonePlacementPreviewSetting*>(room.host().saveManager);
     return p != nullptr && p->IsPhonePlacementPreview();
 }
 
-void Scene::setPauseMenuVolume(int row, int64_t volume) {
-    if (saveManager == nullptr) return;
+void setPauseMenuVolume(endOfLevelRoom room, int row, int64_t volume) {
+    sceneHostServices& host = room.host();
+    if (host.saveManager == nullptr) return;
     if (row == 0) {
-        saveManager->SetMusicVolume(volume);
-        if (audio != nullptr) audio->SetMusicVolume(double(volume) / 100);
+        host.saveManager->SetMusicVolume(volume);
+        if (host.audio != nullptr) host.audio->SetMusicVolume(double(volume) / 100);
     } else if (row == 1) {
-        saveManager->SetSFXVolume(volume);
-        if (audio != nullptr) audio->SetSFXVolume(double(volume) / 100);
+        host.saveManager->SetSFXVolume(volume);
+        if (host.audio != nullptr) host.audio->SetSFXVolume(double(volume) / 100);
     }
 }
 
-void Scene::adjustPauseMenuSetting(int row, int step) {
+void adjustPauseMenuSetting(endOfLevelRoom room, int row, int step) {
     if (row != 0 && row != 1) return;
-    setPauseMenuVolume(row, std::clamp<int64_t>(pauseMenuVolume(row) + step, 0, 100));
+    setPauseMenuVolume(room, row, std::clamp<int64_t>(pauseMenuVolume(room, row) + step, 0, 100));
 }
 
-void Scene::activatePauseMenuSetting(int row) {
-    if (saveManager == nullptr) return;
+void activatePauseMenuSetting(endOfLevelRoom room, int row) {
+    sceneHostServices& host = room.host();
+    if (host.saveManager == nullptr) return;
     switch (row) {
-        case 2: saveManager->SetShowDamageNums(!saveManager->IsShowDamageNums()); break;
-        case 3: saveManager->SetScreenShake(!saveManager->IsScreenShake()); break;
-        case 4: saveManager->SetHUDBarsGrouped(!saveManager->AreHUDBarsGrouped()); break;
+        case 2: host.saveManager->SetShowDamageNums(!host.saveManager->IsShowDamageNums()); break;
+        case 3: host.saveManager->SetScreenShake(!host.saveManager->IsScreenShake()); break;
+        case 4: host.saveManager->SetHUDBarsGrouped(!host.saveManager->AreHUDBarsGrouped()); break;
         case 5:
-            if (!pauseLayoutMetrics().phone()) break;
-            if (auto* p = dynamic_cast<phonePlacementPreviewSetting*>(saveManager)) {
+            if (!pauseLayoutMetrics(room).phone()) break;
+            if (auto* p = dynamic_cast<phonePlacementPreviewSetting*>(host.saveManager)) {
                 p->SetPhonePlacementPreview(!p->IsPhonePlacementPreview());
-                sel.previewActive = false;
+                room.modes().sel.previewActive = false;
             }
             break;
         default: break;
     }
 }
 
-int Scene::pauseSettingsHitTest(double x, double y) {
-    const pauseListLayout l = currentPauseSettingsLayout();
-    pause.scroll.clamp(l.body, l.maxScroll());
-    return l.hit(x, y, pause.scroll.offset);
+int pauseSettingsHitTest(endOfLevelRoom room, double x, double y) {
+    scenePresentation& pr = room.presentation();
+    const pauseListLayout l = currentPauseSettingsLayout(room);
+    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    return l.hit(x, y, pr.pause.scroll.offset);
 }
 
-void Scene::leavePauseSettings() {
-    if (audio != nullptr) audio->PlaySound(uiCancelSound);
-    pause.settings = false;
-    pause.scroll = {};
-    pause.selected = 1;
+void leavePauseSettings(endOfLevelRoom room) {
+    sceneHostServices& host = room.host();
+    scenePresentation& pr = room.presentation();
+    if (host.audio != nullptr) host.audio->PlaySound(uiCancelSound);
+    pr.pause.settings = false;
+    pr.pause.scroll = {};
+    pr.pause.selected = 1;
 }
 
-void Scene::handlePauseSettingsClick(double x, double y) {
-    const int n = pauseSettingsRowCount();
-    const int r = pauseSettingsHitTest(x, y);
+void handlePauseSettingsClick(endOfLevelRoom room, double x, double y) {
+    sceneHostServices& host = room.host();
+    scenePresentation& pr = room.presentation();
+    const int n = pauseSettingsRowCount(room);
+    const int r = pauseSettingsHitTest(room, x, y);
     if (r < 0) return;
     if (r == n) {
-        leavePauseSettings();
+        leavePauseSettings(room);
         return;
     }
-    pause.selected = r;
+    pr.pause.selected = r;
     if (r > 1) {
-        if (audio != nullptr) audio->PlaySound(uiConfirmSound);
-        activatePauseMenuSetting(r);
+        if (host.audio != nullptr) host.audio->PlaySound(uiConfirmSound);
+        activatePauseMenuSetting(room, r);
         return;
     }
-    const pauseListLayout l = currentPauseSettingsLayout();
-    const endScreenRect row = l.row(r, pause.scroll.offset);
+    const pauseListLayout l = currentPauseSettingsLayout(room);
+    const endScreenRect row = l.row(r, pr.pause.scroll.offset);
     const pauseSettingsRowLayout sl = computePauseSettingsSliderLayout(row.x, row.y, row.w, row.h);
     if (x >= sl.track.x && sl.track.w > 0) {
         const double v = std::round((x - sl.track.x) / sl.track.w * 100);
-        setPauseMenuVolume(r, std::clamp<int64_t>(int64_t(v), 0, 100));
+        setPauseMenuVolume(room, r, std::clamp<int64_t>(int64_t(v), 0, 100));
     }
 }
 
-bool Scene::handlePauseMenuSettingsInput() {
-    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
-    const int n = pauseSettingsRowCount();
-    const pauseListLayout l = currentPauseSettingsLayout();
-    pause.scroll.clamp(l.body, l.maxScroll());
-    if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
-    pause.scroll.clamp(l.body, l.maxScroll());
-    const pauseNavSteps nav = readPauseNavSteps(input, true);
+bool handlePauseMenuSettingsInput(endOfLevelRoom room) {
+    sceneHostServices& host = room.host();
+    scenePresentation& pr = room.presentation();
+    auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
+    const int n = pauseSettingsRowCount(room);
+    const pauseListLayout l = currentPauseSettingsLayout(room);
+    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    if (host.input != nullptr) pr.pause.scroll.offset -= 40 * host.input->WheelY();
+    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    const pauseNavSteps nav = readPauseNavSteps(host.input, true);
     const bool up = nav.up, down = nav.down, left = nav.left, right = nav.right;
-    int sel = int(std::clamp<int64_t>(pause.selected, 0, n));
+    int sel = int(std::clamp<int64_t>(pr.pause.selected, 0, n));
     if (up || down) {
         sel = up ? (sel == 0 ? n : sel - 1) : (sel >= n ? 0 : sel + 1);
-        pause.selected = sel;
-        if (sel < n) pause.scroll.reveal(l.row(sel, pause.scroll.offset), l.body, l.maxScroll());
+        pr.pause.selected = sel;
+        if (sel < n) pr.pause.scroll.reveal(l.row(sel, pr.pause.scroll.offset), l.body, l.maxScroll());
         return true;
     }
     if (left || right) {
-        adjustPauseMenuSetting(sel, left ? -10 : 10);
+        adjustPauseMenuSetting(room, sel, left ? -10 : 10);
         return true;
     }
     if (pressed("confirm")) {
         if (sel >= n) {
-            leavePauseSettings();
+            leavePauseSettings(room);
         } else {
-            if (audio != nullptr) audio->PlaySound(uiConfirmSound);
-            activatePauseMenuSetting(sel);
+            if (host.audio != nullptr) host.audio->PlaySound(uiConfirmSound);
+            activatePauseMenuSetting(room, sel);
         }
         return true;
     }
     if (pressed("cancel")) {
-        leavePauseSettings();
+        leavePauseSettings(room);
         return true;
     }
-    if (input == nullptr) return true;
-    auto [x, y] = input->PointerPosition();
-    if (!input->VirtualCursorActive()) {
-        const int hovered = pauseSettingsHitTest(x, y);
-        if (hovered >= 0 && hovered != pause.selected) pause.selected = hovered;
+    if (host.input == nullptr) return true;
+    auto [x, y] = host.input->PointerPosition();
+    if (!host.input->VirtualCursorActive()) {
+        const int hovered = pauseSettingsHitTest(room, x, y);
+        if (hovered >= 0 && hovered != pr.pause.selected) pr.pause.selected = hovered;
     }
-    input->JustPressedTouchIDs(pause.newTouches);
-    if (input->MouseJustPressed() && pause.newTouches.empty() && !pause.scroll.active) {
-        handlePauseSettingsClick(x, y);
+    host.input->JustPressedTouchIDs(pr.pause.newTouches);
+    if (host.input->MouseJustPressed() && pr.pause.newTouches.empty() && !pr.pause.scroll.active) {
+        handlePauseSettingsClick(room, x, y);
         return true;
     }
     const bool scrolls = l.maxScroll() > 0;
     if (scrolls) {
-        const auto tap =
-            pause.scroll.updateTouch(*input, pause.newTouches, l.body, l.maxScroll(), input->Layout().revision);
+        const auto tap = pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, l.body, l.maxScroll(),
+                                                     host.input->Layout().revision);
         if (tap.tap) {
-            handlePauseSettingsClick(tap.x, tap.y);
+            handlePauseSettingsClick(room, tap.x, tap.y);
             return true;
         }
     }
-    for (int64_t id : pause.newTouches) {
+    for (int64_t id : pr.pause.newTouches) {
         double tx = 0, ty = 0;
-        if (!input->TouchPosition(id, tx, ty) || (scrolls && l.body.contains(tx, ty))) continue;
-        handlePauseSettingsClick(tx, ty);
+        if (!host.input->TouchPosition(id, tx, ty) || (scrolls && l.body.contains(tx, ty))) continue;
+        handlePauseSettingsClick(room, tx, ty);
         break;
     }
     return true;
@@ -608,68 +627,74 @@ bool newTouchOnBack(InputView& in, const std::vector<int64_t>& fresh, const paus
 
 }  // namespace
 
-pauseStatsLayout Scene::currentPauseStatsLayoutForScene() const { return currentPauseStatsLayout(pauseLayoutMetrics()); }
+pauseStatsLayout currentPauseStatsLayoutForScene(endOfLevelRoomView room) {
+    return currentPauseStatsLayout(pauseLayoutMetrics(room));
+}
 
-bool Scene::handlePauseMenuStatsInput() {
-    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
-    auto key = [&](std::string_view k) { return input != nullptr && input->KeyJustPressed(k); };
-    const bool phone = pauseLayoutMetrics().phone();
+bool handlePauseMenuStatsInput(endOfLevelRoom room) {
+    sceneHostServices& host = room.host();
+    scenePresentation& pr = room.presentation();
+    auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
+    auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };
+    const bool phone = pauseLayoutMetrics(room).phone();
     bool close = (!phone && key("Tab")) || pressed("cancel") || key("Escape");
     if (!close) {
-        const pauseStatsLayout l = currentPauseStatsLayoutForScene();
+        const pauseStatsLayout l = currentPauseStatsLayoutForScene(room);
         const pauseStatsBodyRect b = pauseStatsBody(l);
-        pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
-        if (input != nullptr) pause.scroll.offset -= 40 * input->WheelY();
-        if (pressed("nav_down")) pause.scroll.offset += 80;
-        if (pressed("nav_up")) pause.scroll.offset -= 80;
-        if (input != nullptr) {
-            input->JustPressedTouchIDs(pause.newTouches);
-            (void)pause.scroll.updateTouch(*input, pause.newTouches, b.rect(), b.bodyMaxScroll,
-                                           input->Layout().revision);
+        pr.pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
+        if (host.input != nullptr) pr.pause.scroll.offset -= 40 * host.input->WheelY();
+        if (pressed("nav_down")) pr.pause.scroll.offset += 80;
+        if (pressed("nav_up")) pr.pause.scroll.offset -= 80;
+        if (host.input != nullptr) {
+            host.input->JustPressedTouchIDs(pr.pause.newTouches);
+            (void)pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, b.rect(), b.bodyMaxScroll,
+                                              host.input->Layout().revision);
         }
-        pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
-        if (input != nullptr && input->MouseJustPressed()) {
-            auto [x, y] = input->PointerPosition();
+        pr.pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
+        if (host.input != nullptr && host.input->MouseJustPressed()) {
+            auto [x, y] = host.input->PointerPosition();
             close = l.backContains(x, y);
         }
-        close = close || (input != nullptr && newTouchOnBack(*input, pause.newTouches, l));
+        close = close || (host.input != nullptr && newTouchOnBack(*host.input, pr.pause.newTouches, l));
     }
     if (!close) return true;
-    if (pause.statsDirect) {
-        dismissPauseMenu();
+    if (pr.pause.statsDirect) {
+        dismissPauseMenu(room);
     } else {
-        pause.statsOpen = pause.statsDirect = false;
-        pause.controlsOpen = pause.controlsDirect = false;
-        pause.selected = 2;
+        pr.pause.statsOpen = pr.pause.statsDirect = false;
+        pr.pause.controlsOpen = pr.pause.controlsDirect = false;
+        pr.pause.selected = 2;
     }
     return true;
 }
 
-bool Scene::handlePauseMenuControlsInput() {
-    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
-    auto key = [&](std::string_view k) { return input != nullptr && input->KeyJustPressed(k); };
+bool handlePauseMenuControlsInput(endOfLevelRoom room) {
+    sceneHostServices& host = room.host();
+    scenePresentation& pr = room.presentation();
+    auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
+    auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };
     const bool silent = key("Slash") || pressed("cancel") || key("Escape");
     bool loud = false;
     if (!silent) {
         loud = pressed("confirm");
-        const pauseStatsLayout l = currentPauseStatsLayoutForScene();
-        if (!loud && input != nullptr && input->MouseJustPressed()) {
-            auto [x, y] = input->PointerPosition();
+        const pauseStatsLayout l = currentPauseStatsLayoutForScene(room);
+        if (!loud && host.input != nullptr && host.input->MouseJustPressed()) {
+            auto [x, y] = host.input->PointerPosition();
             loud = l.backContains(x, y);
         }
-        if (!loud && input != nullptr) {
-            input->JustPressedTouchIDs(pause.newTouches);
-            loud = newTouchOnBack(*input, pause.newTouches, l);
+        if (!loud && host.input != nullptr) {
+            host.input->JustPressedTouchIDs(pr.pause.newTouches);
+            loud = newTouchOnBack(*host.input, pr.pause.newTouches, l);
         }
     }
     if (!silent && !loud) return true;
-    if (loud && audio != nullptr) audio->PlaySound(uiCancelSound);
-    if (pause.controlsDirect) {
-        dismissPauseMenu();
+    if (loud && host.audio != nullptr) host.audio->PlaySound(uiCancelSound);
+    if (pr.pause.controlsDirect) {
+        dismissPauseMenu(room);
     } else {
-        pause.statsOpen = pause.statsDirect = false;
-        pause.controlsOpen = pause.controlsDirect = false;
-        pause.selected = 3;
+        pr.pause.statsOpen = pr.pause.statsDirect = false;
+        pr.pause.controlsOpen = pr.pause.controlsDirect = false;
+        pr.pause.selected = 3;
     }
     return true;
 }

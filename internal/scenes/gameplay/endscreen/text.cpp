@@ -9,7 +9,8 @@
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -68,31 +69,35 @@ std::string formatLargeNumber(double v) {
     return s;
 }
 
-std::string_view Scene::endScreenText(std::string_view key) const {
-    const endScreenState& e = endScreen;
+std::string_view endScreenText(endOfLevelRoomView room, std::string_view key) {
+    const endScreenState& e = room.endOfLevel().endScreen;
     if (!e.hasTextCache) return {};
     auto it = e.cachedText.find(key);
     return it == e.cachedText.end() ? std::string_view() : std::string_view(it->second);
 }
 
-std::string_view Scene::endScreenRowText(std::string_view prefix, std::string_view suffix) const {
+std::string_view endScreenRowText(endOfLevelRoomView room, std::string_view prefix, std::string_view suffix) {
     // Composed in a fixed buffer: a row key costs no allocation.
     char key[96];
     if (prefix.size() + suffix.size() > sizeof key) return {};
     std::copy(prefix.begin(), prefix.end(), key);
     std::copy(suffix.begin(), suffix.end(), key + prefix.size());
-    return endScreenText({key, prefix.size() + suffix.size()});
+    return endScreenText(room, {key, prefix.size() + suffix.size()});
 }
 
-void Scene::buildEndScreenTextCache() {
-    endScreenState& e = endScreen;
+void buildEndScreenTextCache(endOfLevelRoom room) {
+    World& w = room.world();
+    sceneWaveDirector& wd = room.waves();
+    sceneModeStates& m = room.modes();
+    sceneEndOfLevel& end = room.endOfLevel();
+    endScreenState& e = end.endScreen;
     auto& c = e.cachedText;
     c.clear();
     e.hasTextCache = true;
     const bool fin = e.statsFinalized;
-    const int64_t kills = fin ? e.finalEnemiesKilled : enemiesKilled;
-    const double damage = fin ? e.finalDamageDealt : totalDamageDealt.load();
-    const int64_t sc = fin ? e.finalScore : score;
+    const int64_t kills = fin ? e.finalEnemiesKilled : w.enemiesKilled;
+    const double damage = fin ? e.finalDamageDealt : w.totalDamageDealt.load();
+    const int64_t sc = fin ? e.finalScore : w.score;
     std::string v;
     auto put = [&](std::string key, std::string text) { c.insert_or_assign(std::move(key), std::move(text)); };
     auto num = [](int64_t n) {
@@ -104,30 +109,30 @@ void Scene::buildEndScreenTextCache() {
 
     put("enemies_killed", num(kills));
     put("damage_dealt", large(damage));
-    put("duration", formatDuration(levelElapsedTime));
-    put("lives_lost", num(startingLives - std::max<int64_t>(0, lives)));
+    put("duration", formatDuration(end.levelElapsedTime));
+    put("lives_lost", num(w.startingLives - std::max<int64_t>(0, w.lives)));
     put("score", num(sc));
-    put("wave_num", num(waveMgr.WaveNumber));
-    put("total_waves", num(int64_t(waves.size())));
-    put("wave_slash", num(waveMgr.WaveNumber) + "/" + num(int64_t(waves.size())));
+    put("wave_num", num(wd.waveMgr.WaveNumber));
+    put("total_waves", num(int64_t(wd.waves.size())));
+    put("wave_slash", num(wd.waveMgr.WaveNumber) + "/" + num(int64_t(wd.waves.size())));
     put("total_towers", num(e.finalTotalTowers));
     put("fully_upgraded", num(e.finalFullyUpgraded));
-    put("next_level", num(levelNum + 1));
-    if (crystalsAwarded > 0) put("crystals", num(crystalsAwarded));
-    if (gameMode == ModeRoguelike) {
-        put("rogue_credits", num(rogueEncounterDisplayedCreditsEarned()));
+    put("next_level", num(w.levelNum + 1));
+    if (end.crystalsAwarded > 0) put("crystals", num(end.crystalsAwarded));
+    if (w.gameMode == ModeRoguelike) {
+        put("rogue_credits", num(rogueEncounterDisplayedCreditsEarned(room)));
         put("rogue_score", num(sc));
         put("rogue_kills", num(kills));
-        put("rogue_hero_xp", num(rogue.heroXP));
+        put("rogue_hero_xp", num(m.rogue.heroXP));
     }
-    if (gameMode == ModeGauntlet && gauntletDef) {
-        const std::string pos = num(gauntletLevelIndex + 1), of = num(int64_t(gauntletDef->Levels.size()));
-        put("gauntlet_mode", "GAUNTLET: " + gauntletDef->Name + " (" + pos + "/" + of + ")");
+    if (w.gameMode == ModeGauntlet && m.gauntletDef) {
+        const std::string pos = num(m.gauntletLevelIndex + 1), of = num(int64_t(m.gauntletDef->Levels.size()));
+        put("gauntlet_mode", "GAUNTLET: " + m.gauntletDef->Name + " (" + pos + "/" + of + ")");
         put("gauntlet_tag", "GAUNTLET " + pos + "/" + of);
     }
-    if (dailySeed != 0) {
-        put("seed_str", "Seed: " + num(dailySeed));
-        put("seed_str_copy", "Seed: " + num(dailySeed) + "  [C to copy]");
+    if (m.dailySeed != 0) {
+        put("seed_str", "Seed: " + num(m.dailySeed));
+        put("seed_str_copy", "Seed: " + num(m.dailySeed) + "  [C to copy]");
     }
     const auto& types = e.finalTowerTypeStats;
     if (!types.empty()) {
@@ -144,14 +149,14 @@ void Scene::buildEndScreenTextCache() {
         put("top_count", num(types[0].Count));
         put("top_dmg", large(types[0].TotalDamage));
     }
-    const auto& leaks = fin ? e.finalCoreZizidues : coreZizidues;
+    const auto& leaks = fin ? e.finalCoreZizidues : w.coreZizidues;
     if (!leaks.empty()) {
         const coreZizidu& z = leaks.back();
         const std::string tail = std::string(z.Name) + " (W" + num(z.Wave) + ")";
         put("kill_blow", "KILLING BLOW: " + tail);
         put("kill_blow_final", "FINAL: " + tail);
     }
-    const int64_t J = levelNum + 1;
+    const int64_t J = w.levelNum + 1;
     if (J <= data::TotalLevels()) {
         const data::LevelDef& L = data::GetLevel(J);
         v = "WAVES: " + num(data::TotalWaves(J)) + "   |   DIFFICULTY: ";
@@ -196,7 +201,7 @@ void Scene::buildEndScreenTextCache() {
             if (z.EnemyID == zs[k].EnemyID) lo = std::min(lo, z.Wave), hi = std::max(hi, z.Wave);
         if (lo <= hi) put(e.bwPrefixes[k] + "waves", lo != hi ? "W" + num(lo) + "-" + num(hi) : "W" + num(lo));
     }
-    const double secs = std::max(1.0, elapsedSeconds());
+    const double secs = std::max(1.0, room.elapsedSeconds());
     prefixes(e.twPrefixes, "tw_", e.sortedTowers.size());
     for (size_t l = 0; l < e.sortedTowers.size(); ++l) {
         const Tower* t = e.sortedTowers[l];
@@ -218,11 +223,13 @@ void Scene::buildEndScreenTextCache() {
     }
 }
 
-int64_t Scene::rogueEncounterDisplayedCreditsEarned() const {
+int64_t rogueEncounterDisplayedCreditsEarned(endOfLevelRoomView room) {
+    const World& w = room.world();
+    const sceneEndOfLevel& end = room.endOfLevel();
     // The run's encounter configuration joins with the roguelike scene; its
     // difficulty, pay bonus and contract are zero until then.
-    if (gameMode != ModeRoguelike || !rogue.hasEncounterCfg) return 0;
-    const int64_t sc = endScreen.statsFinalized ? endScreen.finalScore : score;
+    if (w.gameMode != ModeRoguelike || !room.modes().rogue.hasEncounterCfg) return 0;
+    const int64_t sc = end.endScreen.statsFinalized ? end.endScreen.finalScore : w.score;
     return std::max<int64_t>(0, sc / 50);
 }
 

@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
@@ -97,8 +98,8 @@ void sampleSeries(endScreenTimelineSeries& s, endScreenTimelineSample* v, int64_
 
 }  // namespace
 
-const endScreenTimelineSeries* Scene::endScreenTimelineSeriesOf(std::string_view id) const {
-    const endScreenState& e = endScreen;
+const endScreenTimelineSeries* endScreenTimelineSeriesOf(endOfLevelRoomView room, std::string_view id) {
+    const endScreenState& e = room.endOfLevel().endScreen;
     const int32_t k = e.timelineSeriesByType.at(id) - 1;
     if (k >= 0 && size_t(k) < e.timelineSeries.size() && e.timelineSeries[size_t(k)].TowerID == id)
         return &e.timelineSeries[size_t(k)];
@@ -107,32 +108,38 @@ const endScreenTimelineSeries* Scene::endScreenTimelineSeriesOf(std::string_view
     return nullptr;
 }
 
-std::span<const endScreenTimelineSample> Scene::endScreenTimelineForTowerType(std::string_view id) const {
-    const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(id);
-    if (s == nullptr || s->sampleBase + s->sampleCount > timelineSampleArena.size()) return {};
-    return {timelineSampleArena.data() + s->sampleBase, s->sampleCount};
+std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(endOfLevelRoomView room, std::string_view id) {
+    const sceneEndOfLevel& end = room.endOfLevel();
+    const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(room, id);
+    if (s == nullptr || s->sampleBase + s->sampleCount > end.timelineSampleArena.size()) return {};
+    return {end.timelineSampleArena.data() + s->sampleBase, s->sampleCount};
 }
 
-std::span<const endScreenTimelinePlacement> Scene::endScreenTimelinePlacementsForTowerType(std::string_view id) const {
-    const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(id);
-    if (s == nullptr || s->placementBase + s->placementCount > timelinePlacementArena.size()) return {};
-    return {timelinePlacementArena.data() + s->placementBase, s->placementCount};
+std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(endOfLevelRoomView room,
+                                                                                    std::string_view id) {
+    const sceneEndOfLevel& end = room.endOfLevel();
+    const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(room, id);
+    if (s == nullptr || s->placementBase + s->placementCount > end.timelinePlacementArena.size()) return {};
+    return {end.timelinePlacementArena.data() + s->placementBase, s->placementCount};
 }
 
-void Scene::sampleEndScreenTimelineMode(bool final, bool event) {
-    endScreenState& e = endScreen;
+void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
+    World& w = room.world();
+    sceneEndOfLevel& end = room.endOfLevel();
+    endScreenState& e = end.endScreen;
     if (e.statsFinalized && !final) return;
-    refreshSoldTowerSnapshots();
-    const double t = safe(gamePlayTime);
+    room.refreshSoldTowerSnapshots();
+    const double t = safe(room.shell().gamePlayTime);
     const size_t T = size_t(towerOrderCount());
     if (e.timelineSeriesByType.size() == 0) e.timelineSeriesByType.prepare();
     if (e.timelineDamageScratch.size() == 0) e.timelineDamageScratch.prepare();
     if (e.timelineCountScratch.size() == 0) e.timelineCountScratch.prepare();
-    if (!capacityFrozen && e.timelineSeries.capacity() < T) e.timelineSeries.reserve(T);
-    if (timelinePlacementSlots == 0) timelinePlacementSlots = size_t(std::max<int64_t>(8, capacityPlan.TowerGenerations));
+    if (!w.capacityFrozen && e.timelineSeries.capacity() < T) e.timelineSeries.reserve(T);
+    if (end.timelinePlacementSlots == 0)
+        end.timelinePlacementSlots = size_t(std::max<int64_t>(8, w.capacityPlan.TowerGenerations));
 
     e.timelineDamageScratch.clear(), e.timelineCountScratch.clear();
-    for (const Tower* tw : towers) {
+    for (const Tower* tw : w.towers) {
         const std::string_view id = typeOf(tw);
         if (id.empty()) continue;
         e.timelineDamageScratch[id] += safe(tw->TotalDamage);
@@ -143,30 +150,29 @@ void Scene::sampleEndScreenTimelineMode(bool final, bool event) {
     const size_t before = e.timelineSeries.size();
     auto newSeries = [&](std::string_view id) {
         if (towerOrderIndex(id) < 0 || e.timelineSeriesByType.at(id) != 0) return;
-        const size_t k = e.timelineSeries.size(), G = timelinePlacementSlots;
+        const size_t k = e.timelineSeries.size(), G = end.timelinePlacementSlots;
         const size_t M = endScreenTimelineMaxSamples;
-        if (capacityFrozen) {
-            if (k >= e.timelineSeries.capacity() || timelineSampleArena.size() < (k + 1) * M ||
-                timelinePlacementArena.size() < (k + 1) * G)
+        if (w.capacityFrozen) {
+            if (k >= e.timelineSeries.capacity() || end.timelineSampleArena.size() < (k + 1) * M ||
+                end.timelinePlacementArena.size() < (k + 1) * G)
                 return;
         } else {
-            if (timelineSampleArena.size() < (k + 1) * M) timelineSampleArena.resize((k + 1) * M);
-            if (timelinePlacementArena.size() < (k + 1) * G) timelinePlacementArena.resize((k + 1) * G);
+            if (end.timelineSampleArena.size() < (k + 1) * M) end.timelineSampleArena.resize((k + 1) * M);
+            if (end.timelinePlacementArena.size() < (k + 1) * G) end.timelinePlacementArena.resize((k + 1) * G);
         }
         const int64_t c0 = !e.timelineInitialized && !event ? e.timelineCountScratch.at(id) : 0;
         endScreenTimelineSeries s;
         s.TowerID = data::TowerOrder()[size_t(towerOrderIndex(id))];
         s.sampleBase = k * M, s.placementBase = k * G, s.placementRoom = G;
         s.lastTowerCount = c0;
-        timelineSampleArena[s.sampleBase] = {0, 0, c0};
+        end.timelineSampleArena[s.sampleBase] = {0, 0, c0};
         s.sampleCount = 1;
         e.timelineSeries.push_back(s);
         e.timelineSeriesByType[id] = int32_t(k + 1);
-        sampleSeries(e.timelineSeries.back(), timelineSampleArena.data() + s.sampleBase,
-                     e.timelineCountScratch.at(id), final || e.timelineInitialized, t,
-                     e.timelineDamageScratch.at(id));
+        sampleSeries(e.timelineSeries.back(), end.timelineSampleArena.data() + s.sampleBase,
+                     e.timelineCountScratch.at(id), final || e.timelineInitialized, t, e.timelineDamageScratch.at(id));
     };
-    for (const Tower* tw : towers) {
+    for (const Tower* tw : w.towers) {
         const std::string_view id = typeOf(tw);
         if (!id.empty()) newSeries(id);
     }
@@ -184,43 +190,43 @@ void Scene::sampleEndScreenTimelineMode(bool final, bool event) {
         if (k < 0 || size_t(k) >= e.timelineSeries.size()) return;  // recorded once its series exists
         endScreenTimelineSeries& s = e.timelineSeries[size_t(k)];
         if (word >= e.timelinePlacementSeen.size()) {
-            if (capacityFrozen) {
+            if (w.capacityFrozen) {
                 // Beyond the planned ids: the series' own list tells whether it was seen.
                 for (size_t i = 0; i < s.placementCount; ++i)
-                    if (timelinePlacementArena[s.placementBase + i].InstanceID == instance) return;
+                    if (end.timelinePlacementArena[s.placementBase + i].InstanceID == instance) return;
             } else {
                 e.timelinePlacementSeen.resize(word + 1, 0);
             }
         }
         if (word < e.timelinePlacementSeen.size()) e.timelinePlacementSeen[word] |= bit;
         if (s.placementCount < s.placementRoom)
-            timelinePlacementArena[s.placementBase + s.placementCount++] = {instance, safe(p)};
+            end.timelinePlacementArena[s.placementBase + s.placementCount++] = {instance, safe(p)};
     };
-    for (const Tower* tw : towers)
+    for (const Tower* tw : w.towers)
         if (tw != nullptr) place(tw->ID, typeOf(tw));
     for (const towerStatsSource* src : e.soldTowerSources)
         if (src != nullptr) place(src->InstanceID, typeOf(src));
 
     for (size_t i = 0; i < before; ++i) {
         endScreenTimelineSeries& s = e.timelineSeries[i];
-        sampleSeries(s, timelineSampleArena.data() + s.sampleBase, e.timelineCountScratch.at(s.TowerID), final, t,
+        sampleSeries(s, end.timelineSampleArena.data() + s.sampleBase, e.timelineCountScratch.at(s.TowerID), final, t,
                      e.timelineDamageScratch.at(s.TowerID));
     }
     e.timelineInitialized = true;
 }
 
-void Scene::buildFinalEndScreenTimelineTypeStats(std::vector<TowerTypeStats>& out) const {
-    const endScreenState& e = endScreen;
+void buildFinalEndScreenTimelineTypeStats(endOfLevelRoomView room, std::vector<TowerTypeStats>& out) {
+    const endScreenState& e = room.endOfLevel().endScreen;
     out.assign(e.finalTowerTypeStats.begin(), e.finalTowerTypeStats.end());
     for (const endScreenTimelineSeries& s : e.timelineSeries) {
         if (s.TowerID.empty()) continue;
         auto it = std::find_if(out.begin(), out.end(), [&](const TowerTypeStats& r) { return r.TowerID == s.TowerID; });
         if (it == out.end()) {
-            if (capacityFrozen && out.size() >= out.capacity()) continue;
+            if (room.world().capacityFrozen && out.size() >= out.capacity()) continue;
             out.push_back({s.TowerID, 0, 0, 0});
             it = out.end() - 1;
         }
-        const std::span<const endScreenTimelineSample> v = endScreenTimelineForTowerType(s.TowerID);
+        const std::span<const endScreenTimelineSample> v = endScreenTimelineForTowerType(room, s.TowerID);
         if (!v.empty()) it->TotalDamage = v.back().CumulativeDamage;
         int64_t count = int64_t(s.placementCount);
         if (count == 0)
@@ -236,18 +242,18 @@ void Scene::buildFinalEndScreenTimelineTypeStats(std::vector<TowerTypeStats>& ou
         }
 }
 
-double Scene::endScreenTimelineRunDuration() const {
+double endScreenTimelineRunDuration(endOfLevelRoomView room) {
     double d = 0;
     bool any = false;
-    for (const endScreenTimelineSeries& s : endScreen.timelineSeries) {
-        std::span<const endScreenTimelineSample> v = endScreenTimelineForTowerType(s.TowerID);
+    for (const endScreenTimelineSeries& s : room.endOfLevel().endScreen.timelineSeries) {
+        std::span<const endScreenTimelineSample> v = endScreenTimelineForTowerType(room, s.TowerID);
         if (v.empty()) continue;
         any = true;
         d = std::max(d, v.back().ElapsedSeconds);
     }
     if (any) return d;
-    const double play = safe(gamePlayTime);
-    return play > 0 ? play : safe(elapsedSeconds());
+    const double play = safe(room.shell().gamePlayTime);
+    return play > 0 ? play : safe(room.elapsedSeconds());
 }
 
 }  // namespace hw::gameplay

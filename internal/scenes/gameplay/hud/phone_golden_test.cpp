@@ -127,7 +127,7 @@ TEST_F(PhoneGolden, BandDrawerAndFan) {
 TEST_F(PhoneGolden, GroupedPausedNarrow) {
     auto& modes = SceneDoor::modes(enc.scene);
     modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
     modes.phone.towerPanel.scrollOffset = 50;
     in.groupedBars = true;
     m.panelW = 760;  // the zones do not fit: one wave zone

@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -27,16 +27,16 @@ bool isHeroType(std::string_view id) {
 
 }  // namespace
 
-void sendTowerAction(Scene& s, uint8_t type, uint32_t towerID) {
+void sendTowerAction(inputRoom s, uint8_t type, uint32_t towerID) {
     replay::Action a{};
     a.Type = type;
     a.TowerID = towerID;
     sendAction(s, a);
 }
 
-std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* def, double x, double y) {
-    World& w = SceneDoor::world(s);
-    selectionState& sel = SceneDoor::modes(s).sel;
+std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef* def, double x, double y) {
+    World& w = s.world();
+    selectionState& sel = s.modes().sel;
     if (def == nullptr) return "no tower type is selected";
     auto refuse = [&](std::string why) {
         w.events->Sound(soundRefusal);
@@ -49,7 +49,7 @@ std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* d
     int64_t cost = s.modifiedTowerCost(def);
     if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));
     const bool local = appliesLocally(s);
-    Tower* t = local ? placeTowerCore(s, def, cost, x, y) : nullptr;
+    Tower* t = local ? s.placeTowerCore(def, cost, x, y) : nullptr;
     if (local && t == nullptr) return refuse("no room for another tower");
     replay::Action a{};
     a.Type = replay::ActionPlace;
@@ -60,8 +60,8 @@ std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* d
     return std::nullopt;
 }
 
-double localUndoRemaining(const Scene& s) {
-    const World& w = SceneDoor::world(s);
+double localUndoRemaining(inputRoomView s) {
+    const World& w = s.world();
     const undoRecord& u = w.towerSide.undo;
     if (u.tower == nullptr) return 0;
     if (u.buttonTimer <= 0 || u.tower->Level > 0 || u.tower->UltActive) return 0;
@@ -70,9 +70,9 @@ double localUndoRemaining(const Scene& s) {
     return std::max(0.0, std::min(u.buttonTimer, undoWindow - elapsed));
 }
 
-void undoLastPlacement(Scene& s) {
+void undoLastPlacement(inputRoom s) {
     if (localUndoRemaining(s) <= 0) return;
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     undoRecord& u = w.towerSide.undo;
     Tower* t = u.tower.get();
     if (!appliesLocally(s)) {
@@ -125,14 +125,14 @@ bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
     return true;
 }
 
-bool cycleTowerModeForPlayer(Scene& s, Tower* t) {
-    if (!cycleTowerModeForPlayer(SceneDoor::world(s), uint8_t(SceneDoor::modes(s).localPlayerID), t)) return false;
+bool cycleTowerModeForPlayer(inputRoom s, Tower* t) {
+    if (!cycleTowerModeForPlayer(s.world(), uint8_t(s.modes().localPlayerID), t)) return false;
     requestHaptic(s, hapticModeCycle);
     return true;
 }
 
-void requestHaptic(const Scene& s, int64_t kind) {
-    if (presentationControls* c = SceneDoor::host(s).controls)
+void requestHaptic(inputRoomView s, int64_t kind) {
+    if (presentationControls* c = s.host().controls)
         if (hapticFeedback* h = c->Haptics()) h->Haptic(kind);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "internal/scenes/gameplay/input/room.hpp"
+
 namespace hw::data {
 struct TowerDef;
 }
@@ -20,31 +22,30 @@ namespace hw::gameplay {
 // Sounds of the player's commands.
 inline constexpr int64_t soundUpgrade = 7, soundSellOrPlace = 8, soundUltimate = 9, soundRefusal = 12;
 
-class Scene;
 struct World;
 struct Tower;
 
 // The send step of a local command with a tower's identifier (0: none):
 // recorded for the replay and, with a peer, sent on.
-void sendTowerAction(Scene& s, uint8_t type, uint32_t towerID);
+void sendTowerAction(inputRoom s, uint8_t type, uint32_t towerID);
 
 // Places a tower of def at (x, y) for the active seat as a click on the field
 // does: the type must be in the build list, a hero must not be on the field,
 // the point must be free and the price covered. The placement is sent on
 // (a networked guest only sends it; the host places). The refusal's reason
 // otherwise (the refusal sound has played); nothing changes then.
-std::optional<std::string> placeTowerForPlayer(Scene& s, const data::TowerDef* def, double x, double y);
+std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef* def, double x, double y);
 
 // Seconds left to take back the local player's last placement; 0 for none.
-double localUndoRemaining(const Scene& s);
+double localUndoRemaining(inputRoomView s);
 // Takes back the last placement and refunds its price while the window
 // lasts, and sends the undo (a networked guest only asks the host).
-void undoLastPlacement(Scene& s);
+void undoLastPlacement(inputRoom s);
 
 // Starts switching the seat's tower to its next mode; false when refused.
 bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t);
 // The same for the local player, with the mode switch's haptic pulse.
-bool cycleTowerModeForPlayer(Scene& s, Tower* t);
+bool cycleTowerModeForPlayer(inputRoom s, Tower* t);
 
 // The tower hotkeys pressed this tick: H, Digit1..Digit8 and Ctrl.
 struct towerHotkeys {

@@ -18,7 +18,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 
@@ -31,7 +31,7 @@ constexpr double wheelStep = 40;
 
 bool desktopOrTablet(const inputSnapshot& in) { return !in.layout.phone(); }
 
-void selectBuildType(Scene& s, size_t index) { selectTowerGridIndex(s, int64_t(index)); }
+void selectBuildType(inputRoom s, size_t index) { selectTowerGridIndex(s, int64_t(index)); }
 
 bool pointerActivity(const inputSnapshot& in, const selectionState& sel) {
     return in.primaryPress || in.secondaryPress || in.leftRelease || in.rightRelease || sel.isDragging ||
@@ -71,9 +71,9 @@ void cancelPointerDrag(selectionState& sel) {
 
 namespace {
 
-void placeSelectedType(Scene& s, double x, double y) {
-    World& w = SceneDoor::world(s);
-    const data::TowerDef* def = data::GetTower(SceneDoor::modes(s).sel.tower);
+void placeSelectedType(inputRoom s, double x, double y) {
+    World& w = s.world();
+    const data::TowerDef* def = data::GetTower(s.modes().sel.tower);
     if (def == nullptr) return;  // no type selected: no sound either
     if (w.gameMode == ModeMaze) {
         geom::Vec2 c = snapToMazeGrid(w, x, y);
@@ -84,9 +84,9 @@ void placeSelectedType(Scene& s, double x, double y) {
 
 // A short drag: a tower under the point, else closing the panel, else an
 // enemy, else a placement.
-void resolveClick(Scene& s, double x, double y) {
-    World& w = SceneDoor::world(s);
-    selectionState& sel = SceneDoor::modes(s).sel;
+void resolveClick(inputRoom s, double x, double y) {
+    World& w = s.world();
+    selectionState& sel = s.modes().sel;
     for (Tower* t : w.towers) {
         const data::TowerDef* d = towerDef(t);
         if (d == nullptr) continue;
@@ -101,7 +101,7 @@ void resolveClick(Scene& s, double x, double y) {
         clearSelection(s);
         return;
     }
-    if (presentationControls* c = SceneDoor::host(s).controls) {
+    if (presentationControls* c = s.host().controls) {
         if (const Enemy* e = c->SelectableEnemyAt(s, x, y)) {
             sel.selectedEnemy = EnemyRef{const_cast<Enemy*>(e), e->Generation};
             sel.enemyInfoSlide = 0;
@@ -118,11 +118,11 @@ void resolveClick(Scene& s, double x, double y) {
 }
 
 // The handlers a primary press is offered in turn; true when one consumed it.
-bool clickChain(Scene& s, const inputSnapshot& in) {
-    World& w = SceneDoor::world(s);
-    selectionState& sel = SceneDoor::modes(s).sel;
+bool clickChain(inputRoom s, const inputSnapshot& in) {
+    World& w = s.world();
+    selectionState& sel = s.modes().sel;
     const double x = in.x, y = in.y;
-    presentationControls* controls = SceneDoor::host(s).controls;
+    presentationControls* controls = s.host().controls;
     if (desktopOrTablet(in) && controls != nullptr) {
         const phoneControlRect autoBtn = controls->AutoSendButton();
         if (autoBtn.W > 0 && autoBtn.ContainsInclusive(x, y)) {
@@ -141,13 +141,13 @@ bool clickChain(Scene& s, const inputSnapshot& in) {
     }
     // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
     if (in.layout.screenClass == 0) {
-        const bool reprise = SceneDoor::shell(s).repriseRun.repriseState != nullptr;
-        const int64_t card = hitTestARIAHUD(SceneDoor::modes(s).aria, in.layout, reprise, x, y);
+        const bool reprise = s.shell().repriseRun.repriseState != nullptr;
+        const int64_t card = hitTestARIAHUD(s.modes().aria, in.layout, reprise, x, y);
         if (card == 4) handleRepriseActivation(s);
         else if (card >= 0) activateARIAFromPlayerInput(s, card);
         if (card >= 0) return true;
     }
-    if (const int64_t slot = SceneDoor::modes(s).aria.targetingSlot; slot >= 0) {
+    if (const int64_t slot = s.modes().aria.targetingSlot; slot >= 0) {
         if (appliesLocally(s)) handleARIATargetClick(s, x, y);
         replay::Action a{};
         a.Type = replay::ActionARIATarget;
@@ -174,8 +174,8 @@ bool clickChain(Scene& s, const inputSnapshot& in) {
 }
 
 // The keys that act on the selected towers.
-void selectedTowerKeys(Scene& s, const inputSnapshot& in) {
-    selectionState& sel = SceneDoor::modes(s).sel;
+void selectedTowerKeys(inputRoom s, const inputSnapshot& in) {
+    selectionState& sel = s.modes().sel;
     const bool panel = sel.showingUpgradeUI && !sel.towers.empty();
     if (in.pressed(gameAction::upgrade) && panel) (void)upgradeAllSelected(s);
     if (in.pressed(gameAction::sell) && panel) sellAllSelected(s);
@@ -187,44 +187,44 @@ void selectedTowerKeys(Scene& s, const inputSnapshot& in) {
 
 }  // namespace
 
-void startWaveFromLocalInput(Scene& s) {
-    const World& w = SceneDoor::world(s);
+void startWaveFromLocalInput(inputRoom s) {
+    const World& w = s.world();
     if (w.gameMode == ModeHeroShowcase || !tutorialAllowsManualWave(s)) return;
     if (!s.canSpawnNextWave()) {
-        showWaveSlotsFullMessage(s);
+        s.showWaveSlotsFullMessage();
         return;
     }
     if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionSendWave, 0);
-    (void)sendNextWaveEarly(s);
+    (void)s.sendNextWaveEarly();
     sendTowerAction(s, replay::ActionSendWave, 0);
-    tutorialState& tut = SceneDoor::modes(s).tutorial;
+    tutorialState& tut = s.modes().tutorial;
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
 }
 
-bool autoSendLocked(const Scene& s) {
+bool autoSendLocked(inputRoomView s) {
     const GameMode g = s.world().gameMode;
     if (g == ModeCoop || g == ModeHeroShowcase || g == ModeVersus) return true;
     if (g != ModeTutorial) return false;
-    const tutorialState& t = s.modeStates().tutorial;
+    const tutorialState& t = s.modes().tutorial;
     const bool teaching = t.step == 12 && t.pendingStep == 13 && t.autoSendOn;
     return !teaching && !(t.pendingStep == 0 && t.step >= 12);
 }
 
-void toggleAutoSendFromLocalInput(Scene& s) {
+void toggleAutoSendFromLocalInput(inputRoom s) {
     if (autoSendLocked(s)) return;
-    bool& on = SceneDoor::waves(s).waveMgr.AutoSend;
+    bool& on = s.waves().waveMgr.AutoSend;
     on = !on;
 }
 
-std::string_view gpButtonLabel(const Scene& s, std::string_view action, std::string_view fallback, std::string& out) {
-    auto* names = dynamic_cast<padButtonNames*>(SceneDoor::host(s).input);
+std::string_view gpButtonLabel(inputRoomView s, std::string_view action, std::string_view fallback, std::string& out) {
+    auto* names = dynamic_cast<padButtonNames*>(s.host().input);
     const std::string_view label = names != nullptr ? names->PadButtonLabel(action) : std::string_view();
     if (label.empty()) return fallback;
     out.assign("[").append(label).append("]");
     return out;
 }
 
-inputSnapshot readInputSnapshot(Scene& s, InputView* in) {
+inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
     inputSnapshot snap;
     if (in == nullptr) return snap;
     constexpr std::string_view names[] = {"pause",      "start_wave", "upgrade",     "sell",       "ultimate",
@@ -243,7 +243,7 @@ inputSnapshot readInputSnapshot(Scene& s, InputView* in) {
     snap.virtualConfirm = cursor && in->GamepadActionPressed("confirm");
     snap.primaryPress = in->MouseJustPressed() || snap.virtualConfirm;
     snap.secondaryPress = in->RightMouseJustPressed() || (cursor && in->GamepadActionPressed("cancel"));
-    const selectionState& sel = SceneDoor::modes(s).sel;
+    const selectionState& sel = s.modes().sel;
     snap.leftRelease = in->MouseJustReleased() || (sel.isDragging && !in->MouseHeld() && !snap.virtualConfirm);
     snap.rightRelease = in->RightMouseJustReleased();
     auto [x, y] = in->PointerPosition();
@@ -254,10 +254,10 @@ inputSnapshot readInputSnapshot(Scene& s, InputView* in) {
     return snap;
 }
 
-void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
-    World& w = SceneDoor::world(s);
-    selectionState& sel = SceneDoor::modes(s).sel;
-    ariaState& aria = SceneDoor::modes(s).aria;
+void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
+    World& w = s.world();
+    selectionState& sel = s.modes().sel;
+    ariaState& aria = s.modes().aria;
     // A compact bark took this tick's click or confirm.
     if (aria.compactInputUsed) {
         aria.compactInputUsed = false;
@@ -265,7 +265,7 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
     }
     if (in.profilingKey) w.perf.showProfiling = !w.perf.showProfiling;
     // The key-binding card closes on the first command; the press still acts below.
-    auto& anim = SceneDoor::presentation(s).uiAnim;
+    auto& anim = s.presentation().uiAnim;
     if (anim.showKeybindHelp &&
         (in.primaryPress || in.secondaryPress || in.hotkeys.any() || in.pressed(gameAction::upgrade) ||
          in.pressed(gameAction::sell) || in.pressed(gameAction::ultimate) || in.pressed(gameAction::undoTower) ||
@@ -279,7 +279,7 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
     // A full transmission holds input until 0.05 s into its fade.
     if (aria.overlayActive && !usesCompactAriaBark(s) && aria.overlayFadeTimer < 0.05) return;
     // The tap that ends a long press selects and places nothing.
-    if (longPressState& lp = SceneDoor::modes(s).longPress; lp.suppressTap) {
+    if (longPressState& lp = s.modes().longPress; lp.suppressTap) {
         lp.suppressTap = false;
         return;
     }
@@ -299,7 +299,7 @@ void dispatchPlayerInput(Scene& s, const inputSnapshot& in) {
         return;
     }
     // Open threat details on a touch screen close on any press or release, which goes no further.
-    if (phoneHUDDetails& d = SceneDoor::modes(s).phone.details;
+    if (phoneHUDDetails& d = s.modes().phone.details;
         in.layout.screenClass != 0 && d.showThreatDetails &&
         (in.primaryPress || in.secondaryPress || in.leftRelease || in.rightRelease)) {
         d.showThreatDetails = false;

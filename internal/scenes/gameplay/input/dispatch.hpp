@@ -10,11 +10,10 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 
 namespace hw::gameplay {
-
-class Scene;
 
 // The game actions the dispatcher reads, resolved from keyboard and gamepad.
 enum class gameAction : uint8_t {
@@ -58,11 +57,11 @@ struct inputSnapshot {
 
 // The wave button and key: refused in the hero showcase and where the
 // tutorial holds waves; the slots-full message when no wave may start.
-void startWaveFromLocalInput(Scene& s);
+void startWaveFromLocalInput(inputRoom s);
 // The AUTO button: without effect in co-op, versus, the hero showcase and
 // the tutorial before its auto-send lesson.
-void toggleAutoSendFromLocalInput(Scene& s);
-bool autoSendLocked(const Scene& s);
+void toggleAutoSendFromLocalInput(inputRoom s);
+bool autoSendLocked(inputRoomView s);
 
 struct selectionState;
 // Ends a pointer drag without resolving it; an aimed sentinel gets its facing back.
@@ -71,11 +70,11 @@ void cancelPointerDrag(selectionState& sel);
 // The gamepad's button for an action in brackets ("[A]"), written into out,
 // or the fallback when the scene has no pad or the action no pad button. The
 // pad need not be connected. The result views out or the fallback.
-std::string_view gpButtonLabel(const Scene& s, std::string_view action, std::string_view fallback, std::string& out);
+std::string_view gpButtonLabel(inputRoomView s, std::string_view action, std::string_view fallback, std::string& out);
 
 // The tick's snapshot from the host's input view; an empty one without a view.
-inputSnapshot readInputSnapshot(Scene& s, InputView* in);
+inputSnapshot readInputSnapshot(inputRoom s, InputView* in);
 // Applies one tick of player input to the scene.
-void dispatchPlayerInput(Scene& s, const inputSnapshot& in);
+void dispatchPlayerInput(inputRoom s, const inputSnapshot& in);
 
 }  // namespace hw::gameplay

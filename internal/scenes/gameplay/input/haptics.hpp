@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace hw::gameplay {
+#include "internal/scenes/gameplay/input/room.hpp"
 
-class Scene;
+namespace hw::gameplay {
 
 class hapticFeedback {
 public:
@@ -17,6 +17,6 @@ public:
 
 inline constexpr int64_t hapticModeCycle = 0, hapticSell = 1, hapticUltimate = 4;
 
-void requestHaptic(const Scene& s, int64_t kind);
+void requestHaptic(inputRoomView s, int64_t kind);
 
 }  // namespace hw::gameplay

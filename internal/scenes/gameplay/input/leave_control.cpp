@@ -1,6 +1,6 @@
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -8,8 +8,8 @@ namespace {
 constexpr SceneID hubScene = 2;
 }  // namespace
 
-void keepLeaveControl(Scene& s, double x, double y, double w, double h) {
-    multiplayerState& mp = SceneDoor::modes(s).mp;
+void keepLeaveControl(inputRoom s, double x, double y, double w, double h) {
+    multiplayerState& mp = s.modes().mp;
     mp.leaveBtnX = x, mp.leaveBtnY = y, mp.leaveBtnW = w, mp.leaveBtnH = h;
 }
 
@@ -18,8 +18,8 @@ bool leaveControlHit(const multiplayerState& mp, double x, double y) {
            y <= mp.leaveBtnY + mp.leaveBtnH;
 }
 
-bool handleLeaveControlInput(Scene& s, InputView* in) {
-    sceneModeStates& modes = SceneDoor::modes(s);
+bool handleLeaveControlInput(inputRoom s, InputView* in) {
+    sceneModeStates& modes = s.modes();
     const multiplayerState& mp = modes.mp;
     if (in == nullptr || mp.conn == nullptr || mp.leaveBtnW <= 0) return false;
     bool hit = false;
@@ -39,15 +39,15 @@ bool handleLeaveControlInput(Scene& s, InputView* in) {
     return true;
 }
 
-void leaveMultiplayerGame(Scene& s) {
-    sceneModeStates& modes = SceneDoor::modes(s);
+void leaveMultiplayerGame(inputRoom s) {
+    sceneModeStates& modes = s.modes();
     // The network layer closes the session with its connection; the scene only lets its peer go.
     modes.mp.conn = nullptr;
     modes.mp.preserveConnection = false;
     keepLeaveControl(s, 0, 0, 0, 0);
-    World& w = SceneDoor::world(s);
+    World& w = s.world();
     w.networked = w.networkHost = false;
-    if (SceneSetter* game = SceneDoor::host(s).game) game->SetScene(hubScene);
+    if (SceneSetter* game = s.host().game) game->SetScene(hubScene);
 }
 
 }  // namespace hw::gameplay

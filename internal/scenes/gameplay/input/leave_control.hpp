@@ -6,20 +6,20 @@
 // a left click or a new touch lands inside it.
 
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 
 namespace hw::gameplay {
 
-class Scene;
 struct multiplayerState;
 
 // The frame's hand-over: the rectangle drawn this frame; a width of 0 when none was.
-void keepLeaveControl(Scene& s, double x, double y, double w, double h);
+void keepLeaveControl(inputRoom s, double x, double y, double w, double h);
 // Inside the kept rectangle, edges included, while one is kept.
 bool leaveControlHit(const multiplayerState& mp, double x, double y);
 // With a peer: a left click or a new touch on the control leaves the match.
 // True when it did (the update ends there).
-bool handleLeaveControlInput(Scene& s, InputView* in);
+bool handleLeaveControlInput(inputRoom s, InputView* in);
 // Lets the peer go and asks the host for the hub.
-void leaveMultiplayerGame(Scene& s);
+void leaveMultiplayerGame(inputRoom s);
 
 }  // namespace hw::gameplay

@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/text_numbers.hpp"
 
 namespace hw::gameplay {
@@ -28,11 +28,11 @@ constexpr double drawerDragSlop = 12;
 constexpr double drawerHoldSeconds = 0.4;
 constexpr double drawerFrame = 1.0 / 60;
 
-bool hasReprise(const Scene& s) { return SceneDoor::shell(s).repriseRun.repriseState != nullptr; }
+bool hasReprise(inputRoomView s) { return s.shell().repriseRun.repriseState != nullptr; }
 
-int64_t equippedAbilities(const Scene& s) {
+int64_t equippedAbilities(inputRoomView s) {
     int64_t n = 0;
-    for (const ARIAAbility& a : SceneDoor::modes(s).aria.abilities)
+    for (const ARIAAbility& a : s.modes().aria.abilities)
         if (a.Type != data::ARIAAbilityType::None) ++n;
     return n;
 }
@@ -105,17 +105,17 @@ geom::Vec2 ariaFanBtnPos(const layoutMetrics& m, int64_t j, bool twoColumns, dou
     return {cx - 4 - s + double(j % 2) * (s + 8), anchorY - double(j / 2 + 1) * (s + 8)};
 }
 
-bool closePhoneARIAFanForCompactBark(Scene& s, const layoutMetrics& m) {
+bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
     if (!m.phone() || !usesCompactAriaBark(s)) return false;
-    PhoneActionBar& bar = SceneDoor::modes(s).phone.actionBar;
+    PhoneActionBar& bar = s.modes().phone.actionBar;
     const bool wasOpen = bar.ariaFanOpen;
     bar.ariaFanOpen = false;
     bar.ariaFanTimer = 0;
     return wasOpen;
 }
 
-bool handlePhoneActionBarInput(Scene& s, const layoutMetrics& m, double x, double y) {
-    sceneModeStates& modes = SceneDoor::modes(s);
+bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, double y) {
+    sceneModeStates& modes = s.modes();
     if (!m.phone() || modes.sel.showingUpgradeUI) return false;
     PhoneActionBar& bar = modes.phone.actionBar;
     const bool compact = usesCompactAriaBark(s);
@@ -158,9 +158,9 @@ bool handlePhoneActionBarInput(Scene& s, const layoutMetrics& m, double x, doubl
     return false;
 }
 
-void updatePhoneActionBar(Scene& s, const layoutMetrics& m, double dt) {
+void updatePhoneActionBar(inputRoom s, const layoutMetrics& m, double dt) {
     if (!m.phone()) return;
-    PhoneActionBar& bar = SceneDoor::modes(s).phone.actionBar;
+    PhoneActionBar& bar = s.modes().phone.actionBar;
     bar.pressScale = std::max(0.0, bar.pressScale - dt / pressFeedbackSeconds);
     if (usesCompactAriaBark(s) && closePhoneARIAFanForCompactBark(s, m)) return;
     if (!bar.ariaFanOpen) return;
@@ -170,12 +170,12 @@ void updatePhoneActionBar(Scene& s, const layoutMetrics& m, double dt) {
 
 // ---- Long press ----
 
-bool isInGameArea(const Scene& s, const layoutMetrics& m, double x, double y) {
+bool isInGameArea(inputRoomView s, const layoutMetrics& m, double x, double y) {
     const phoneControlRect panel{m.panelX, m.panelY, m.panelW, m.panelH};
     if (!panel.ContainsHalfOpen(x, y)) return false;
     if (currentPhoneTowerRailLayout(m).rail.ContainsHalfOpen(x, y)) return false;
     if (y < m.insetTop + phoneHUDHeight(m)) return false;
-    if (SceneDoor::modes(s).sel.showingUpgradeUI) {
+    if (s.modes().sel.showingUpgradeUI) {
         if (phoneUpgradePanelRect(m).ContainsHalfOpen(x, y)) return false;
     }
     return phoneControlRect{m.gameAreaX, m.gameAreaY, m.gameAreaW, m.gameAreaH}.ContainsHalfOpen(x, y);
@@ -203,9 +203,9 @@ void appendPhoneTowerTooltipLine(std::string& out, const Tower& t, int line) {
     }
 }
 
-void updatePhoneLongPress(Scene& s, InputView* in, const layoutMetrics& m, double dt) {
+void updatePhoneLongPress(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
     if (!m.phone()) return;
-    sceneModeStates& modes = SceneDoor::modes(s);
+    sceneModeStates& modes = s.modes();
     longPressState& lp = modes.longPress;
     std::vector<int64_t>& down = modes.sel.activeTouchBuf;
     down.clear();
@@ -234,7 +234,7 @@ void updatePhoneLongPress(Scene& s, InputView* in, const layoutMetrics& m, doubl
     lp.timer += dt;
     if (lp.timer < longPressSeconds) return;
     lp.timer = 0;
-    for (Tower* t : SceneDoor::world(s).towers) {
+    for (Tower* t : s.world().towers) {
         const data::TowerDef* d = t != nullptr ? t->Def : nullptr;
         if (d == nullptr) continue;
         const double reach = d->Size + longPressSlop;
@@ -252,9 +252,9 @@ void updatePhoneLongPress(Scene& s, InputView* in, const layoutMetrics& m, doubl
 double phoneDrawerBandTop(const layoutMetrics& m) { return m.insetTop + phoneHUDHeight(m); }
 double phoneDrawerBandBottom(const layoutMetrics& m) { return m.screenH - m.insetBottom; }
 
-double phoneDrawerMaxScroll(const Scene& s, const layoutMetrics& m) {
-    const PhoneTowerPanel& tp = SceneDoor::modes(s).phone.towerPanel;
-    const double content = phoneDrawerContentHeight(tp.layout, SceneDoor::modes(s).sel.cachedUnlocked.size());
+double phoneDrawerMaxScroll(inputRoomView s, const layoutMetrics& m) {
+    const PhoneTowerPanel& tp = s.modes().phone.towerPanel;
+    const double content = phoneDrawerContentHeight(tp.layout, s.modes().sel.cachedUnlocked.size());
     return std::max(0.0, content - (phoneDrawerBandBottom(m) - phoneDrawerBandTop(m)));
 }
 
@@ -265,12 +265,12 @@ phoneControlRect phoneTowerCard(const PhoneTowerPanel& tp, int64_t i) {
             l.clip.Y + l.padding + (l.gap + l.cardH) * double(r) - tp.scrollOffset, l.cardW, l.cardH};
 }
 
-std::optional<int64_t> phoneTowerPanelTowerAt(const Scene& s, const layoutMetrics& m, double x, double y) {
+std::optional<int64_t> phoneTowerPanelTowerAt(inputRoomView s, const layoutMetrics& m, double x, double y) {
     if (!m.phone()) return std::nullopt;
-    const PhoneTowerPanel& tp = SceneDoor::modes(s).phone.towerPanel;
+    const PhoneTowerPanel& tp = s.modes().phone.towerPanel;
     const phoneControlRect& clip = tp.layout.clip;
     if (!clip.ContainsHalfOpen(x, y)) return std::nullopt;
-    const int64_t n = int64_t(SceneDoor::modes(s).sel.cachedUnlocked.size());
+    const int64_t n = int64_t(s.modes().sel.cachedUnlocked.size());
     for (int64_t i = 0; i < n; ++i) {
         const phoneControlRect visible = phoneTowerCard(tp, i).intersect(clip);
         if (visible.W < m.minTouchTarget || visible.H < m.minTouchTarget) continue;
@@ -279,23 +279,23 @@ std::optional<int64_t> phoneTowerPanelTowerAt(const Scene& s, const layoutMetric
     return std::nullopt;
 }
 
-bool selectPhoneTowerPanelTowerAt(Scene& s, const layoutMetrics& m, double x, double y) {
+bool selectPhoneTowerPanelTowerAt(inputRoom s, const layoutMetrics& m, double x, double y) {
     const auto i = phoneTowerPanelTowerAt(s, m, x, y);
     if (!i) return false;
-    selectionState& sel = SceneDoor::modes(s).sel;
+    selectionState& sel = s.modes().sel;
     sel.tower = sel.cachedUnlocked[size_t(*i)];
     sel.towerTime = 0;
     clearSelection(s);
     return true;
 }
 
-bool handlePhoneTowerPanelInput(const Scene& s, const layoutMetrics& m, double x, double) {
-    return m.phone() && pointInRailColumn(SceneDoor::modes(s).phone.towerPanel.layout, x);
+bool handlePhoneTowerPanelInput(inputRoomView s, const layoutMetrics& m, double x, double) {
+    return m.phone() && pointInRailColumn(s.modes().phone.towerPanel.layout, x);
 }
 
-void updatePhoneTowerPanelScroll(Scene& s, InputView* in, const layoutMetrics& m) {
+void updatePhoneTowerPanelScroll(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.phone() || in == nullptr) return;
-    sceneModeStates& modes = SceneDoor::modes(s);
+    sceneModeStates& modes = s.modes();
     PhoneTowerPanel& tp = modes.phone.towerPanel;
     const double maxScroll = phoneDrawerMaxScroll(s, m);
     std::vector<int64_t>& down = modes.sel.activeTouchBuf;
@@ -364,17 +364,17 @@ void updatePhoneTowerPanelScroll(Scene& s, InputView* in, const layoutMetrics& m
     tp.scrollOffset = std::clamp(tp.scrollOffset, 0.0, maxScroll);
 }
 
-phoneControlRect phoneTowerPanelIconsRect(const Scene& s, const layoutMetrics&) {
-    const PhoneTowerPanel& tp = SceneDoor::modes(s).phone.towerPanel;
-    const double content = phoneDrawerContentHeight(tp.layout, SceneDoor::modes(s).sel.cachedUnlocked.size());
+phoneControlRect phoneTowerPanelIconsRect(inputRoomView s, const layoutMetrics&) {
+    const PhoneTowerPanel& tp = s.modes().phone.towerPanel;
+    const double content = phoneDrawerContentHeight(tp.layout, s.modes().sel.cachedUnlocked.size());
     const phoneControlRect& clip = tp.layout.clip;
     return phoneControlRect{clip.X, clip.Y - tp.scrollOffset, clip.W, content}.intersect(clip);
 }
 
 // ---- The frame's touches ----
 
-void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, double dt) {
-    sceneModeStates& modes = SceneDoor::modes(s);
+void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
+    sceneModeStates& modes = s.modes();
     modes.phone.touchesConsumed = modes.phone.sheetHeldFrame = false;
     repositionTabletOverlay(s, m);
     if (!m.phone() && !m.tablet()) return;

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 
 namespace hw::gameplay {
 
-class Scene;
 struct Tower;
 
 // ---- Action bar and ARIA fan ----
@@ -39,38 +39,38 @@ bool ariaFanUse2Col(const layoutMetrics& m, int64_t count, double anchorY);
 geom::Vec2 ariaFanBtnPos(const layoutMetrics& m, int64_t index, bool twoColumns, double anchorX, double anchorY);
 
 // A new tap on the bar; true: taken.
-bool handlePhoneActionBarInput(Scene& s, const layoutMetrics& m, double x, double y);
+bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, double y);
 // The fan's timer and the press feedback, once per frame.
-void updatePhoneActionBar(Scene& s, const layoutMetrics& m, double dt);
+void updatePhoneActionBar(inputRoom s, const layoutMetrics& m, double dt);
 // A compact bark closes the fan; true when it was open.
-bool closePhoneARIAFanForCompactBark(Scene& s, const layoutMetrics& m);
+bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m);
 
 // ---- Long press ----
 
 // Open battlefield for the phone's gestures: inside the panel and the game
 // area, outside the rail, the HUD band and the shown upgrade panel.
-bool isInGameArea(const Scene& s, const layoutMetrics& m, double x, double y);
+bool isInGameArea(inputRoomView s, const layoutMetrics& m, double x, double y);
 // Line i (0..4) of the held tower's quick facts, appended to out: its name;
 // "LVL 3 XP+2"; "DMG: 12.5"; "RANGE: 150"; "DPS: 25.0  KILLS: 7".
 void appendPhoneTowerTooltipLine(std::string& out, const Tower& t, int line);
-void updatePhoneLongPress(Scene& s, InputView* in, const layoutMetrics& m, double dt);
+void updatePhoneLongPress(inputRoom s, InputView* in, const layoutMetrics& m, double dt);
 
 // ---- Tower drawer ----
 
 // The roster index of the card under a point; none outside the rail's clip or
 // where a card shows less than a touch target.
-std::optional<int64_t> phoneTowerPanelTowerAt(const Scene& s, const layoutMetrics& m, double x, double y);
-bool selectPhoneTowerPanelTowerAt(Scene& s, const layoutMetrics& m, double x, double y);
+std::optional<int64_t> phoneTowerPanelTowerAt(inputRoomView s, const layoutMetrics& m, double x, double y);
+bool selectPhoneTowerPanelTowerAt(inputRoom s, const layoutMetrics& m, double x, double y);
 // A new tap in the rail's column belongs to the rail, whatever it hits.
-bool handlePhoneTowerPanelInput(const Scene& s, const layoutMetrics& m, double x, double y);
-void updatePhoneTowerPanelScroll(Scene& s, InputView* in, const layoutMetrics& m);
-phoneControlRect phoneTowerPanelIconsRect(const Scene& s, const layoutMetrics& m);
+bool handlePhoneTowerPanelInput(inputRoomView s, const layoutMetrics& m, double x, double y);
+void updatePhoneTowerPanelScroll(inputRoom s, InputView* in, const layoutMetrics& m);
+phoneControlRect phoneTowerPanelIconsRect(inputRoomView s, const layoutMetrics& m);
 // The card of roster index i in the cached layout at the current scroll.
 phoneControlRect phoneTowerCard(const PhoneTowerPanel& tp, int64_t i);
 // The drawer's visible band and its largest scroll.
 double phoneDrawerBandTop(const layoutMetrics& m);
 double phoneDrawerBandBottom(const layoutMetrics& m);
-double phoneDrawerMaxScroll(const Scene& s, const layoutMetrics& m);
+double phoneDrawerMaxScroll(inputRoomView s, const layoutMetrics& m);
 
 // ---- The frame's touches ----
 
@@ -78,6 +78,6 @@ double phoneDrawerMaxScroll(const Scene& s, const layoutMetrics& m);
 // the long press, the drawer's scroll and the action bar's timer, then offers
 // a new single touch to the controls in turn. Sets phone.touchesConsumed when
 // the dispatcher must not see this frame's input.
-void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, double dt);
+void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, double dt);
 
 }  // namespace hw::gameplay

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -18,8 +18,8 @@ struct oneLineMeasure final : wrappedTextMeasure {
     }
 };
 
-const wrappedTextMeasure& sheetText(Scene& s, const layoutMetrics& m, oneLineMeasure& fallback) {
-    if (presentationControls* c = SceneDoor::host(s).controls)
+const wrappedTextMeasure& sheetText(inputRoom s, const layoutMetrics& m, oneLineMeasure& fallback) {
+    if (presentationControls* c = s.host().controls)
         if (const wrappedTextMeasure* t = c->SheetText()) return *t;
     fallback.scale = double(m.uiScalePercent) / 100;
     return fallback;
@@ -121,7 +121,7 @@ int64_t phoneDecisionFocusedEntry(const phoneDecisionLayout& l, int64_t focus) {
     return list[size_t(std::clamp<int64_t>(focus, 0, int64_t(list.size()) - 1))];
 }
 
-std::string updatePhoneDecision(Scene& s, InputView* in, const layoutMetrics& m, std::string_view title,
+std::string updatePhoneDecision(inputRoom s, InputView* in, const layoutMetrics& m, std::string_view title,
                                 std::span<const phoneDecisionRow> rows, std::span<const phoneDecisionAction> actions,
                                 phoneDecisionState& st) {
     if (in == nullptr) return {};
@@ -138,7 +138,7 @@ std::string updatePhoneDecision(Scene& s, InputView* in, const layoutMetrics& m,
     st.scroll = std::clamp(std::isnan(st.scroll) ? 0.0 : st.scroll, 0.0, l.maxScroll);
 
     // The finger scrolls the cards only when it began on them.
-    std::vector<int64_t>& fresh = SceneDoor::modes(s).sel.touchIDBuf;
+    std::vector<int64_t>& fresh = s.modes().sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     st.touch.offset = st.scroll;
     const auto tap = st.touch.updateTouch(*in, fresh, asArea(l.panel), l.maxScroll, m.revision);
@@ -180,9 +180,9 @@ std::string updatePhoneDecision(Scene& s, InputView* in, const layoutMetrics& m,
     return {};
 }
 
-const phoneDecisionContent& preparePhoneVersusDialog(Scene& s, std::string_view title, std::string_view body,
-                                                  bool offerLeave, bool leaveConfirm) {
-    phoneVersusDialogState& d = SceneDoor::modes(s).phone.versusDialog;
+const phoneDecisionContent& preparePhoneVersusDialog(inputRoom s, std::string_view title, std::string_view body,
+                                                     bool offerLeave, bool leaveConfirm) {
+    phoneVersusDialogState& d = s.modes().phone.versusDialog;
     phoneDecisionContent sheet;
     sheet.title = "MULTIPLAYER";
     sheet.rows.push_back({"", std::string(title), std::string(body), {}, false});
@@ -200,15 +200,15 @@ const phoneDecisionContent& preparePhoneVersusDialog(Scene& s, std::string_view 
     return d.sheet;
 }
 
-std::string updatePhoneVersusDialog(Scene& s, InputView* in, const layoutMetrics& m) {
-    phoneVersusDialogState& d = SceneDoor::modes(s).phone.versusDialog;
+std::string updatePhoneVersusDialog(inputRoom s, InputView* in, const layoutMetrics& m) {
+    phoneVersusDialogState& d = s.modes().phone.versusDialog;
     if (d.sheet.rows.empty()) return {};
     return updatePhoneDecision(s, in, m, d.sheet.title, d.sheet.rows, d.sheet.actions, d.page);
 }
 
-bool preparePhoneMultiplayerDialog(Scene& s, const layoutMetrics& m) {
-    phoneVersusDialogState& d = SceneDoor::modes(s).phone.versusDialog;
-    multiplayerDialogSource* src = SceneDoor::host(s).multiplayerDialogs;
+bool preparePhoneMultiplayerDialog(inputRoom s, const layoutMetrics& m) {
+    phoneVersusDialogState& d = s.modes().phone.versusDialog;
+    multiplayerDialogSource* src = s.host().multiplayerDialogs;
     const multiplayerDialogState st = m.phone() && src != nullptr ? src->DialogState() : multiplayerDialogState{};
     if (st.disconnected) {
         const phoneDisconnectText t = phoneDisconnectDialogText(st.peerDisconnected, st.reconnecting);
@@ -223,9 +223,9 @@ bool preparePhoneMultiplayerDialog(Scene& s, const layoutMetrics& m) {
     return false;
 }
 
-void updatePhoneMultiplayerDialog(Scene& s, InputView* in, const layoutMetrics& m) {
+void updatePhoneMultiplayerDialog(inputRoom s, InputView* in, const layoutMetrics& m) {
     const std::string id = updatePhoneVersusDialog(s, in, m);
-    if (multiplayerDialogSource* src = SceneDoor::host(s).multiplayerDialogs; src != nullptr && !id.empty())
+    if (multiplayerDialogSource* src = s.host().multiplayerDialogs; src != nullptr && !id.empty())
         src->DialogChosen(id);
 }
 

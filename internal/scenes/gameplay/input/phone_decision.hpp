@@ -14,12 +14,11 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 
 namespace hw::gameplay {
-
-class Scene;
 
 struct phoneDecisionRow {
     std::string id;  // empty: informational, neither focusable nor tappable
@@ -104,14 +103,14 @@ int64_t phoneDecisionFocusedEntry(const phoneDecisionLayout& l, int64_t focus);
 
 // One frame of the open sheet: scrolls, moves the focus and returns the id
 // chosen in this frame, or empty.
-std::string updatePhoneDecision(Scene& s, InputView* in, const layoutMetrics& m, std::string_view title,
+std::string updatePhoneDecision(inputRoom s, InputView* in, const layoutMetrics& m, std::string_view title,
                                 std::span<const phoneDecisionRow> rows, std::span<const phoneDecisionAction> actions,
                                 phoneDecisionState& st);
 
 // The multiplayer dialog's sheet for a title and body; a new text resets its page.
-const phoneDecisionContent& preparePhoneVersusDialog(Scene& s, std::string_view title, std::string_view body,
-                                                  bool offerLeave, bool leaveConfirm);
-std::string updatePhoneVersusDialog(Scene& s, InputView* in, const layoutMetrics& m);
+const phoneDecisionContent& preparePhoneVersusDialog(inputRoom s, std::string_view title, std::string_view body,
+                                                     bool offerLeave, bool leaveConfirm);
+std::string updatePhoneVersusDialog(inputRoom s, InputView* in, const layoutMetrics& m);
 // The disconnect dialog's title and body for the connection's state.
 struct phoneDisconnectText {
     std::string_view title, body;
@@ -136,8 +135,8 @@ public:
 };
 // On the phone, the dialog the source asks for (the disconnect dialog before
 // the versus modal) is prepared for this frame's drawing; false when none shows.
-bool preparePhoneMultiplayerDialog(Scene& s, const layoutMetrics& m);
+bool preparePhoneMultiplayerDialog(inputRoom s, const layoutMetrics& m);
 // The prepared dialog's input of one frame; a choice goes to the source.
-void updatePhoneMultiplayerDialog(Scene& s, InputView* in, const layoutMetrics& m);
+void updatePhoneMultiplayerDialog(inputRoom s, InputView* in, const layoutMetrics& m);
 
 }  // namespace hw::gameplay

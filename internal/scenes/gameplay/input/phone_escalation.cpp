@@ -7,7 +7,7 @@
 #include "internal/core/format.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -36,8 +36,8 @@ std::string upper(std::string_view s) {
 
 }  // namespace
 
-phoneDecisionContent phoneEscalationContent(const Scene& s) {
-    const escalationState& e = SceneDoor::modes(const_cast<Scene&>(s)).escalation;
+phoneDecisionContent phoneEscalationContent(inputRoomView s) {
+    const escalationState& e = s.modes().escalation;
     const phoneEscalationState& p = e.phone;
     phoneDecisionContent sheet;
     if (e.picking && p.purge && purgeOffered(e)) {
@@ -75,8 +75,8 @@ phoneDecisionContent phoneEscalationContent(const Scene& s) {
     return sheet;
 }
 
-void activatePhoneEscalation(Scene& s, std::string_view id) {
-    escalationState& e = SceneDoor::modes(s).escalation;
+void activatePhoneEscalation(inputRoom s, std::string_view id) {
+    escalationState& e = s.modes().escalation;
     phoneEscalationState& p = e.phone;
     if (id.starts_with(inspectPrefix)) {
         const std::string_view n = id.substr(inspectPrefix.size());
@@ -106,16 +106,16 @@ void activatePhoneEscalation(Scene& s, std::string_view id) {
     }
 }
 
-bool phoneEscalationSheetOpen(const Scene& s, const layoutMetrics& m) {
-    const escalationState& e = s.modeStates().escalation;
+bool phoneEscalationSheetOpen(inputRoomView s, const layoutMetrics& m) {
+    const escalationState& e = s.modes().escalation;
     const GameState st = s.State();
     return m.phone() && s.world().gameMode == ModeEscalation && (e.picking || e.phoneInspect) &&
            st != StateVictory && st != StateDefeat;
 }
 
-void updatePhoneEscalation(Scene& s, InputView* in, const layoutMetrics& m) {
+void updatePhoneEscalation(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (in == nullptr) return;
-    escalationState& e = SceneDoor::modes(s).escalation;
+    escalationState& e = s.modes().escalation;
     if (in->ActionPressed("cancel")) {
         if (!e.picking) return activatePhoneEscalation(s, "back");
         if (e.phone.purge && purgeOffered(e)) return activatePhoneEscalation(s, "cancel");
@@ -137,15 +137,15 @@ phoneControlRect phoneEscalationHUDRect(const wrappedTextMeasure& text, const la
     return {x, y, w, h};
 }
 
-bool phoneEscalationHUDTapped(Scene& s, InputView* in, const layoutMetrics& m) {
+bool phoneEscalationHUDTapped(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (in == nullptr) return false;
     oneLineChipMeasure fallback;
     const wrappedTextMeasure* text = &fallback;
-    if (presentationControls* c = SceneDoor::host(s).controls)
+    if (presentationControls* c = s.host().controls)
         if (const wrappedTextMeasure* t = c->SheetText()) text = t;
     const phoneControlRect r = phoneEscalationHUDRect(*text, m);
     if (!(r.W > 0 && r.H > 0)) return false;
-    std::vector<int64_t>& fresh = SceneDoor::modes(s).sel.touchIDBuf;
+    std::vector<int64_t>& fresh = s.modes().sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     for (int64_t id : fresh) {
         double x = 0, y = 0;
@@ -156,10 +156,10 @@ bool phoneEscalationHUDTapped(Scene& s, InputView* in, const layoutMetrics& m) {
     return r.ContainsHalfOpen(x, y);
 }
 
-bool phoneEscalationTakesFrame(Scene& s, InputView* in, const layoutMetrics& m) {
+bool phoneEscalationTakesFrame(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.phone() || s.world().gameMode != ModeEscalation || s.State() >= StateVictory) return false;
-    if (SceneDoor::presentation(s).pauseMenuOpen || SceneDoor::world(s).enemySide.intro.active) return false;
-    sceneModeStates& modes = SceneDoor::modes(s);
+    if (s.presentation().pauseMenuOpen || s.world().enemySide.intro.active) return false;
+    sceneModeStates& modes = s.modes();
     escalationState& e = modes.escalation;
     if (e.picking || e.phoneInspect) {
         updatePhoneEscalation(s, in, m);

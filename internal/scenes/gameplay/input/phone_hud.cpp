@@ -4,11 +4,12 @@
 #include <charconv>
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -32,8 +33,8 @@ void openOnly(phoneHUDDetails& d, bool phoneHUDDetails::*which) {
     d.*which = open;
 }
 
-bool undoShown(const Scene& s) {
-    return localUndoRemaining(s) > 0 && !SceneDoor::modes(s).sel.showingUpgradeUI;
+bool undoShown(inputRoomView s) {
+    return localUndoRemaining(s) > 0 && !s.modes().sel.showingUpgradeUI;
 }
 
 }  // namespace
@@ -103,8 +104,8 @@ phoneControlRect phoneThreatRosterBand(const layoutMetrics& m) {
     return {left, m.insetTop, std::max(0.0, right - left), m.topBarHeight};
 }
 
-phoneControlRect phoneThreatRosterBounds(const Scene& s, const layoutMetrics& m) {
-    presentationControls* c = SceneDoor::host(s).controls;
+phoneControlRect phoneThreatRosterBounds(inputRoomView s, const layoutMetrics& m) {
+    presentationControls* c = s.host().controls;
     return c != nullptr ? c->ThreatRoster(s, m) : phoneControlRect{};
 }
 
@@ -130,10 +131,10 @@ void appendPhoneHUDValue(std::string& out, int64_t value) {
     out.append(buf, r.ptr);
 }
 
-bool handlePhoneHUDInput(Scene& s, const layoutMetrics& m, double x, double y) {
+bool handlePhoneHUDInput(inputRoom s, const layoutMetrics& m, double x, double y) {
     if (!m.phone()) return false;
-    World& w = SceneDoor::world(s);
-    sceneModeStates& modes = SceneDoor::modes(s);
+    World& w = s.world();
+    sceneModeStates& modes = s.modes();
     phoneHUDDetails& d = modes.phone.details;
     if (undoShown(s) && phoneUndoButtonBounds(m, w.bossActive != nullptr).ContainsInclusive(x, y)) {
         undoLastPlacement(s);
@@ -178,24 +179,24 @@ bool handlePhoneHUDInput(Scene& s, const layoutMetrics& m, double x, double y) {
     return false;
 }
 
-void playPauseFromLocalTouch(Scene& s) {
-    const GameMode mode = SceneDoor::world(s).gameMode;
-    const GameState state = SceneDoor::shell(s).state;
+void playPauseFromLocalTouch(inputRoom s) {
+    const GameMode mode = s.world().gameMode;
+    const GameState state = s.shell().state;
     if (mode == ModeVersus) {
-        (void)s.pauseAndOpenMenu();
+        (void)pauseAndOpenMenu(s);
     } else if (state == StatePaused) {
-        s.requestLocalResume();
+        requestLocalResume(s);
     } else if (state == StatePlaying || state == StateWaveComplete) {
         // A pause from a touch control comes back at 1x.
-        if (s.requestLocalPause() && mode != ModeCoop && appliesLocally(s)) (void)s.setGameSpeedIndex(1);
+        if (requestLocalPause(s) && mode != ModeCoop && appliesLocally(s)) (void)s.setGameSpeedIndex(1);
     }
 }
 
-void speedOrMenuFromLocalTouch(Scene& s) {
-    const GameMode mode = SceneDoor::world(s).gameMode;
-    sceneModeStates& modes = SceneDoor::modes(s);
-    if (SceneDoor::shell(s).state == StatePaused) {
-        (void)s.pauseAndOpenMenu();
+void speedOrMenuFromLocalTouch(inputRoom s) {
+    const GameMode mode = s.world().gameMode;
+    sceneModeStates& modes = s.modes();
+    if (s.shell().state == StatePaused) {
+        (void)pauseAndOpenMenu(s);
     } else if (mode != ModeVersus && tutorialAllowsSpeedChange(s) && !modes.missileTutorial.active) {
         if (requestGameSpeedFromLocalInput(s, nextSpeedCycleIndex(s)) && mode == ModeTutorial &&
             modes.tutorial.step == 13)
@@ -203,8 +204,8 @@ void speedOrMenuFromLocalTouch(Scene& s) {
     }
 }
 
-void updatePhoneHUDDetails(Scene& s, double dt) {
-    phoneHUDDetails& d = SceneDoor::modes(s).phone.details;
+void updatePhoneHUDDetails(inputRoom s, double dt) {
+    phoneHUDDetails& d = s.modes().phone.details;
     auto countDown = [dt](double& timer, bool& open) {
         if (!open) return;
         timer -= dt;

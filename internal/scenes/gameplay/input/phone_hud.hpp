@@ -9,11 +9,10 @@
 #include <string>
 
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 
 namespace hw::gameplay {
-
-class Scene;
 
 struct phoneHUDControls {
     double waveX = 0, pauseX = 0, speedX = 0, y = 0;
@@ -39,7 +38,7 @@ phoneControlRect phoneHUDHealthZoneBounds(const layoutMetrics& m);
 phoneControlRect phoneThreatRosterBand(const layoutMetrics& m);
 // The roster a tap may hit, as the HUD lays it out (presentationControls);
 // zero-sized while none is shown.
-phoneControlRect phoneThreatRosterBounds(const Scene& s, const layoutMetrics& m);
+phoneControlRect phoneThreatRosterBounds(inputRoomView s, const layoutMetrics& m);
 // UNDO, right-aligned with the speed control under the band (under the boss bar in a boss fight).
 phoneControlRect phoneUndoButtonBounds(const layoutMetrics& m, bool bossActive);
 
@@ -47,12 +46,12 @@ phoneControlRect phoneUndoButtonBounds(const layoutMetrics& m, bool bossActive);
 void appendPhoneHUDValue(std::string& out, int64_t value);
 
 // A tap in the band or on UNDO; true: taken.
-bool handlePhoneHUDInput(Scene& s, const layoutMetrics& m, double x, double y);
+bool handlePhoneHUDInput(inputRoom s, const layoutMetrics& m, double x, double y);
 // The touch controls' PLAY/PAUSE (in versus: the pause menu) and speed
 // control (MENU while paused), shared by the phone band and the tablet footer.
-void playPauseFromLocalTouch(Scene& s);
-void speedOrMenuFromLocalTouch(Scene& s);
+void playPauseFromLocalTouch(inputRoom s);
+void speedOrMenuFromLocalTouch(inputRoom s);
 // The open detail closes by itself 5 s after it opened.
-void updatePhoneHUDDetails(Scene& s, double dt);
+void updatePhoneHUDDetails(inputRoom s, double dt);
 
 }  // namespace hw::gameplay

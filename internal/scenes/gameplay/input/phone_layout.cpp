@@ -6,7 +6,7 @@
 
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -21,8 +21,8 @@ std::array<double, 11> layoutSignatureOf(const layoutMetrics& m, const phoneCont
 }
 
 // Every gesture in progress ends; the touches stay ignored until all are up.
-void cancelTouchGestures(Scene& s) {
-    sceneModeStates& modes = SceneDoor::modes(s);
+void cancelTouchGestures(inputRoom s) {
+    sceneModeStates& modes = s.modes();
     PhoneTowerPanel& tp = modes.phone.towerPanel;
     tp.touchActive = tp.dragging = tp.tooltipShown = false;
     tp.velocity = tp.holdTimer = 0;
@@ -38,7 +38,7 @@ void cancelTouchGestures(Scene& s) {
     lp.timer = 0;
     lp.suppressTap = true;
     modes.phone.actionBar.ariaFanOpen = false;
-    SceneDoor::presentation(s).pause.scroll.active = false;
+    s.presentation().pause.scroll.active = false;
     modes.escalation.phone.page.touch.active = false;
     modes.phone.versusDialog.page.touch.active = false;
     modes.phone.touchesConsumed = true;
@@ -112,9 +112,9 @@ std::optional<pixelRect> phoneControlClipPixels(double scale, int64_t imageW, in
     return pixelRect{x0, y0, x1, y1};
 }
 
-void syncPhoneControlLayout(Scene& s, InputView* in, const layoutMetrics& m) {
+void syncPhoneControlLayout(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.phone() && !m.tablet()) return;
-    sceneModeStates& modes = SceneDoor::modes(s);
+    sceneModeStates& modes = s.modes();
     PhoneTowerPanel& tp = modes.phone.towerPanel;
     if (tp.layoutBlockTouches) {
         modes.phone.touchesConsumed = true;
@@ -132,9 +132,9 @@ void syncPhoneControlLayout(Scene& s, InputView* in, const layoutMetrics& m) {
     refreshPhoneControlLayout(s, m);
 }
 
-void refreshPhoneControlLayout(Scene& s, const layoutMetrics& m) {
+void refreshPhoneControlLayout(inputRoom s, const layoutMetrics& m) {
     if (!m.phone() && !m.tablet()) return;
-    sceneModeStates& modes = SceneDoor::modes(s);
+    sceneModeStates& modes = s.modes();
     PhoneTowerPanel& tp = modes.phone.towerPanel;
     selectionState& sel = modes.sel;
     const phoneTowerRailLayout next = currentPhoneTowerRailLayout(m);
@@ -180,10 +180,10 @@ void refreshPhoneControlLayout(Scene& s, const layoutMetrics& m) {
     tp.scrollOffset = std::max(0.0, std::min(tp.scrollOffset, content - next.clip.H));
 }
 
-void refreshLayoutPresentation(Scene& s, const layoutMetrics& m, layoutPresentationCaches* caches) {
+void refreshLayoutPresentation(inputRoom s, const layoutMetrics& m, layoutPresentationCaches* caches) {
     refreshPhoneControlLayout(s, m);
     repositionTabletOverlay(s, m);
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     s.ensurePathCacheForCount(std::max(int64_t(w.paths.size()), w.capacityPlan.OmegaPaths));
     if (caches != nullptr) caches->RefreshLayoutCaches(w);
 }

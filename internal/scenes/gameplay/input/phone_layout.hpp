@@ -14,13 +14,13 @@
 
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/input/tower_ref.hpp"
 
 namespace hw::gameplay {
 
-class Scene;
 struct World;
 
 // The tower rail along the left of the phone screen.
@@ -128,8 +128,8 @@ std::optional<pixelRect> phoneControlClipPixels(double scale, int64_t imageW, in
 // Keeps the drawer's layout in step with the screen; run first in every
 // update on the phone and tablet classes. While touches are blocked it marks
 // the frame's touches consumed and lifts the block once nothing is held.
-void syncPhoneControlLayout(Scene& s, InputView* in, const layoutMetrics& m);
-void refreshPhoneControlLayout(Scene& s, const layoutMetrics& m);
+void syncPhoneControlLayout(inputRoom s, InputView* in, const layoutMetrics& m);
+void refreshPhoneControlLayout(inputRoom s, const layoutMetrics& m);
 // The drawing's caches that follow the screen (the route image, the maze's
 // grid and water, the waveform's buffer); the host that owns them offers this
 // to a layout change, so the next frame finds them made for the new screen.
@@ -143,6 +143,6 @@ public:
 // controls' layout is refreshed (and every gesture cancelled) at once, the
 // tablet overlay placed, the route targets sized, then the drawing's caches
 // made anew (none given: they follow at the next frame).
-void refreshLayoutPresentation(Scene& s, const layoutMetrics& m, layoutPresentationCaches* caches = nullptr);
+void refreshLayoutPresentation(inputRoom s, const layoutMetrics& m, layoutPresentationCaches* caches = nullptr);
 
 }  // namespace hw::gameplay

@@ -496,13 +496,13 @@ TEST(PhoneHUD, CompactValues) {
 // wide as its icons and labels.
 struct rosterControls final : presentationControls {
     phoneControlRect roster{700, 0, 170, 90};
-    bool WaveButtonClick(Scene&, double, double) override { return false; }
-    bool SpeedControlsClick(Scene&, double, double) override { return false; }
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
     phoneControlRect AutoSendButton() override { return {}; }
-    upgradePanelGeometry UpgradePanel(const Scene&, const Tower&) override { return {}; }
-    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return {}; }
-    const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return nullptr; }
-    phoneControlRect ThreatRoster(const Scene&, const layoutMetrics&) override { return roster; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+    phoneControlRect ThreatRoster(const sceneView&, const layoutMetrics&) override { return roster; }
 };
 
 TEST_F(PhoneControls, BandTaps) {
@@ -601,17 +601,17 @@ TEST(PhoneUpgradePanel, DockedRectangle) {
 // The HUD as the panel sees it: only the chips' height matters.
 struct chipsOnlyControls final : presentationControls {
     double chips = 0;
-    bool WaveButtonClick(Scene&, double, double) override { return false; }
-    bool SpeedControlsClick(Scene&, double, double) override { return false; }
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
     phoneControlRect AutoSendButton() override { return {}; }
-    upgradePanelGeometry UpgradePanel(const Scene&, const Tower&) override {
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override {
         upgradePanelGeometry g;
         g.chipsHeight = chips;
         return g;
     }
     targetingModalPlace modal;
-    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return modal; }
-    const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return nullptr; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return modal; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
 };
 
 struct PhoneUpgrade : PhoneControls {

@@ -9,7 +9,7 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
@@ -21,23 +21,23 @@ namespace {
 constexpr double buttonH = 50, buttonGap = 8, sellExtraGap = 16, edge = 12, headerH = 118;
 constexpr double settledSlide = 0.9;
 
-PhoneUpgradePanel& panelOf(Scene& s) { return SceneDoor::modes(s).phone.upgradePanel; }
+PhoneUpgradePanel& panelOf(inputRoom s) { return s.modes().phone.upgradePanel; }
 
-double chipsHeight(const Scene& s, const Tower& t) {
-    presentationControls* c = SceneDoor::host(s).controls;
+double chipsHeight(inputRoomView s, const Tower& t) {
+    presentationControls* c = s.host().controls;
     return c != nullptr ? c->UpgradePanel(s, t).chipsHeight : 0;
 }
 
-void upgradeFromPanel(Scene& s, Tower* t) {
+void upgradeFromPanel(inputRoom s, Tower* t) {
     if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionUpgrade, t->ID);
     if (!upgradeTowerForPlayer(s, t)) return;  // refused: no sound, charge or action
-    spawnUpgradeRing(SceneDoor::world(s), *t);
+    spawnUpgradeRing(s.world(), *t);
 }
 
 }  // namespace
 
-const Tower* phoneUpgradePanelTower(const Scene& s) {
-    const selectionState& sel = SceneDoor::modes(s).sel;
+const Tower* phoneUpgradePanelTower(inputRoomView s) {
+    const selectionState& sel = s.modes().sel;
     if (!sel.showingUpgradeUI || sel.towers.size() > 1) return nullptr;
     return sel.placed.get();
 }
@@ -64,14 +64,14 @@ phoneControlRect phoneUpgradePanelRect(const layoutMetrics& m) {
     return {x, top, w, std::max(0.0, bottom - top)};
 }
 
-phoneUpgradePanelLayout phoneUpgradeLayout(const Scene& s, const Tower* t, const phoneControlRect& p) {
+phoneUpgradePanelLayout phoneUpgradeLayout(inputRoomView s, const Tower* t, const phoneControlRect& p) {
     phoneUpgradePanelLayout l;
     l.close = {p.X + p.W - 44, p.Y + 4, 40, 40};
     int64_t n = 0;
     if (t != nullptr) {
         l.actions[n++] = phoneUpgradeActionKind::upgrade;
         if (t->AvailableModeCount >= 2) l.actions[n++] = phoneUpgradeActionKind::mode;
-        if (targetingCapable(SceneDoor::world(s), t)) l.actions[n++] = phoneUpgradeActionKind::targeting;
+        if (targetingCapable(s.world(), t)) l.actions[n++] = phoneUpgradeActionKind::targeting;
         l.actions[n++] = phoneUpgradeActionKind::ultimate;
         l.actions[n++] = phoneUpgradeActionKind::sell;
     }
@@ -88,7 +88,7 @@ phoneUpgradePanelLayout phoneUpgradeLayout(const Scene& s, const Tower* t, const
     return l;
 }
 
-std::optional<phoneControlRect> phoneUpgradeActionRect(const Scene& s, const layoutMetrics& m, const Tower* t,
+std::optional<phoneControlRect> phoneUpgradeActionRect(inputRoomView s, const layoutMetrics& m, const Tower* t,
                                                        phoneUpgradeActionKind kind) {
     const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, phoneUpgradePanelRect(m));
     for (int64_t i = 0; i < l.actionCount; ++i)
@@ -96,7 +96,7 @@ std::optional<phoneControlRect> phoneUpgradeActionRect(const Scene& s, const lay
     return std::nullopt;
 }
 
-void syncPhoneUpgradePanelState(Scene& s, const Tower& t, double, double contentH) {
+void syncPhoneUpgradePanelState(inputRoom s, const Tower& t, double, double contentH) {
     PhoneUpgradePanel& p = panelOf(s);
     if (t.ID != p.towerID) {
         p.towerID = t.ID;
@@ -107,7 +107,7 @@ void syncPhoneUpgradePanelState(Scene& s, const Tower& t, double, double content
     p.scrollOffset = std::clamp(p.scrollOffset, 0.0, p.maxScroll);
 }
 
-void updatePhoneUpgradePanelScroll(Scene& s, InputView* in, const layoutMetrics& m) {
+void updatePhoneUpgradePanelScroll(inputRoom s, InputView* in, const layoutMetrics& m) {
     PhoneUpgradePanel& p = panelOf(s);
     const Tower* t = phoneUpgradePanelTower(s);
     if ((!m.phone() && !m.tablet()) || t == nullptr || in == nullptr) {
@@ -121,7 +121,7 @@ void updatePhoneUpgradePanelScroll(Scene& s, InputView* in, const layoutMetrics&
         p.dragging = false;
         return;
     }
-    std::vector<int64_t>& down = SceneDoor::modes(s).sel.activeTouchBuf;
+    std::vector<int64_t>& down = s.modes().sel.activeTouchBuf;
     in->TouchIDs(down);
     if (down.size() == 1) {
         double x = 0, y = 0;
@@ -142,9 +142,9 @@ void updatePhoneUpgradePanelScroll(Scene& s, InputView* in, const layoutMetrics&
     p.scrollOffset = std::clamp(p.scrollOffset, 0.0, p.maxScroll);
 }
 
-bool handlePhoneUpgradePanelInput(Scene& s, const layoutMetrics& m, double x, double y) {
+bool handlePhoneUpgradePanelInput(inputRoom s, const layoutMetrics& m, double x, double y) {
     if (!m.phone() && !m.tablet()) return false;
-    selectionState& sel = SceneDoor::modes(s).sel;
+    selectionState& sel = s.modes().sel;
     Tower* t = sel.showingUpgradeUI ? sel.placed.get() : nullptr;
     if (t == nullptr) return false;
     const phoneControlRect bounds = phoneUpgradePanelRect(m);
@@ -153,7 +153,7 @@ bool handlePhoneUpgradePanelInput(Scene& s, const layoutMetrics& m, double x, do
         const double left = bounds.X + std::pow(1 - slide, 3) * bounds.W;
         return phoneControlRect{left, bounds.Y, bounds.W, bounds.H}.ContainsHalfOpen(x, y);
     }
-    if (presentationControls* c = SceneDoor::host(s).controls; c != nullptr && c->TowerInfoTap(s, *t, x, y))
+    if (presentationControls* c = s.host().controls; c != nullptr && c->TowerInfoTap(s, *t, x, y))
         return true;
     if (!bounds.ContainsInclusive(x, y)) return false;
     const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, bounds);

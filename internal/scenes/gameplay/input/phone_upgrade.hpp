@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 
 namespace hw::gameplay {
 
-class Scene;
 struct Tower;
 
 enum class phoneUpgradeActionKind : uint8_t { upgrade = 0, mode = 1, targeting = 2, ultimate = 3, sell = 4 };
@@ -29,18 +29,18 @@ struct phoneUpgradePanelLayout {
 
 // The docked rectangle; on the tablet without insets (1640, 70, 280, 938).
 phoneControlRect phoneUpgradePanelRect(const layoutMetrics& m);
-phoneUpgradePanelLayout phoneUpgradeLayout(const Scene& s, const Tower* t, const phoneControlRect& panel);
+phoneUpgradePanelLayout phoneUpgradeLayout(inputRoomView s, const Tower* t, const phoneControlRect& panel);
 // The first button of that kind at the docked rectangle; none when the tower has none.
-std::optional<phoneControlRect> phoneUpgradeActionRect(const Scene& s, const layoutMetrics& m, const Tower* t,
+std::optional<phoneControlRect> phoneUpgradeActionRect(inputRoomView s, const layoutMetrics& m, const Tower* t,
                                                        phoneUpgradeActionKind kind);
 // Binds the scroll to the tower (another tower starts at the top) and
 // recomputes the largest scroll for the content area's size.
-void syncPhoneUpgradePanelState(Scene& s, const Tower& t, double contentW, double contentH);
+void syncPhoneUpgradePanelState(inputRoom s, const Tower& t, double contentW, double contentH);
 // One step of the one-finger drag of the content, once per frame.
-void updatePhoneUpgradePanelScroll(Scene& s, InputView* in, const layoutMetrics& m);
+void updatePhoneUpgradePanelScroll(inputRoom s, InputView* in, const layoutMetrics& m);
 // A new tap at a local point; true when the panel took it.
-bool handlePhoneUpgradePanelInput(Scene& s, const layoutMetrics& m, double x, double y);
+bool handlePhoneUpgradePanelInput(inputRoom s, const layoutMetrics& m, double x, double y);
 // The docked panel is open for a single placed tower (whatever it draws).
-const Tower* phoneUpgradePanelTower(const Scene& s);
+const Tower* phoneUpgradePanelTower(inputRoomView s);
 
 }  // namespace hw::gameplay

@@ -6,7 +6,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -26,14 +26,14 @@ bool listed(const std::vector<std::string>& list, std::string_view id) {
 }
 
 // The profile's unlocked towers into source; whether flyers have been met.
-bool profileTowers(Scene& s, std::vector<std::string>& source) {
-    SaveManager* saves = SceneDoor::host(s).saveManager;
+bool profileTowers(inputRoom s, std::vector<std::string>& source) {
+    SaveManager* saves = s.host().saveManager;
     source.clear();
     if (auto* reader = dynamic_cast<unlockedTowerReader*>(saves)) {
         reader->GetUnlockedTowersInto(source);
         return reader->HasSeenFlyingEnemies();
     }
-    if (TowerRoster* roster = SceneDoor::host(s).roster) {
+    if (TowerRoster* roster = s.host().roster) {
         roster->UnlockedTowers(source);
         return true;
     }
@@ -43,9 +43,9 @@ bool profileTowers(Scene& s, std::vector<std::string>& source) {
 
 }  // namespace
 
-void getUnlockedTowers(Scene& s, std::vector<std::string>& out) {
-    const World& w = SceneDoor::world(s);
-    const sceneModeStates& m = SceneDoor::modes(s);
+void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
+    const World& w = s.world();
+    const sceneModeStates& m = s.modes();
     out.clear();
     out.reserve(data::TowerDefs().size() + 1);
 
@@ -63,8 +63,8 @@ void getUnlockedTowers(Scene& s, std::vector<std::string>& out) {
         if (def.Constraints.NoPlacement) return;
         if (def.AllowHero && w.heroTower == nullptr) {
             std::string hero = def.HeroID;
-            if (hero.empty() && SceneDoor::host(s).saveManager != nullptr)
-                hero = SceneDoor::host(s).saveManager->GetSelectedHero();
+            if (hero.empty() && s.host().saveManager != nullptr)
+                hero = s.host().saveManager->GetSelectedHero();
             if (!hero.empty()) out.push_back(std::move(hero));
         }
         out.insert(out.end(), def.AvailableTowers.begin(), def.AvailableTowers.end());
@@ -81,10 +81,10 @@ void getUnlockedTowers(Scene& s, std::vector<std::string>& out) {
         if (heroFree) out.push_back(hero);
         return;
     }
-    std::vector<std::string>& source = SceneDoor::modes(s).sel.unlockedTowerSourceScratch;
+    std::vector<std::string>& source = s.modes().sel.unlockedTowerSourceScratch;
     source.reserve(data::TowerDefs().size() + 1);
     // This encounter's first-flyer alert lets the missile in as well.
-    bool flyersSeen = profileTowers(s, source) || SceneDoor::waves(s).alerts.flyingShown;
+    bool flyersSeen = profileTowers(s, source) || s.waves().alerts.flyingShown;
     const std::vector<data::TowerID>* allowed = nullptr;
     if (w.gameMode == ModeGauntlet && m.gauntletDef && !m.gauntletDef->AllowedTowers.empty())
         allowed = &m.gauntletDef->AllowedTowers;

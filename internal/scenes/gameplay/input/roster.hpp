@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace hw::gameplay {
+#include "internal/scenes/gameplay/input/room.hpp"
 
-class Scene;
+namespace hw::gameplay {
 
 // An optional view of the save manager: the profile's unlocked towers and
 // whether it has met flying enemies. A save manager without it leaves the
@@ -23,6 +23,6 @@ public:
 
 // Overwrites out with the roster. out keeps its storage; it is reserved for
 // every tower type (+1) before filling, so play never grows it.
-void getUnlockedTowers(Scene& s, std::vector<std::string>& out);
+void getUnlockedTowers(inputRoom s, std::vector<std::string>& out);
 
 }  // namespace hw::gameplay

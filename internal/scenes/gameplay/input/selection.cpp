@@ -6,7 +6,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
@@ -19,12 +19,12 @@ namespace {
 
 constexpr double sellConfirmWindow = 3;
 
-selectionState& selOf(Scene& s) { return SceneDoor::modes(s).sel; }
+selectionState& selOf(inputRoom s) { return s.modes().sel; }
 
-bool upgradeAllowed(const Scene& s, const Tower* t) {
+bool upgradeAllowed(inputRoomView s, const Tower* t) {
     const data::TowerDef* d = towerDef(t);
     if (d == nullptr || t->Level >= 3 || t->CorruptionEffect != corruptionEffect::none) return false;
-    const int64_t cap = SceneDoor::modes(s).custom.maxUpgrade;
+    const int64_t cap = s.modes().custom.maxUpgrade;
     return cap < 0 || t->Level < cap;
 }
 
@@ -36,7 +36,7 @@ void disarmSales(selectionState& sel) {
 
 // The towers of the selection still on the field, in selection order.
 template <class F>
-void forEachSelected(Scene& s, F&& f) {
+void forEachSelected(inputRoom s, F&& f) {
     for (const towerRef& r : selOf(s).towers)
         if (Tower* t = r.get()) f(t);
 }
@@ -59,15 +59,15 @@ Tower* towerRef::get() const {
     return T;
 }
 
-bool appliesLocally(const Scene& s) {
-    const multiplayerState& mp = SceneDoor::modes(s).mp;
+bool appliesLocally(inputRoomView s) {
+    const multiplayerState& mp = s.modes().mp;
     return mp.conn == nullptr || mp.isHost;
 }
 
-bool ownTower(const Scene& s, const Tower* t) {
+bool ownTower(inputRoomView s, const Tower* t) {
     if (t == nullptr) return false;
-    const World& w = SceneDoor::world(s);
-    const sceneModeStates& m = SceneDoor::modes(s);
+    const World& w = s.world();
+    const sceneModeStates& m = s.modes();
     // Seats exist only in networked co-op and versus.
     const bool seats = (w.gameMode == ModeCoop || w.gameMode == ModeVersus) && m.mp.conn != nullptr;
     if (!seats) return true;
@@ -104,7 +104,7 @@ void forgetTower(selectionState& sel, const Tower* t) {
     }
 }
 
-void clearSelection(Scene& s) {
+void clearSelection(inputRoom s) {
     selectionState& sel = selOf(s);
     sel.towers.clear();
     sel.placed = {};
@@ -113,17 +113,17 @@ void clearSelection(Scene& s) {
     sel.selectedEnemy = {};
     disarmSales(sel);
     sel.targetingModal = false;
-    PhoneUpgradePanel& up = SceneDoor::modes(s).phone.upgradePanel;
+    PhoneUpgradePanel& up = s.modes().phone.upgradePanel;
     up.scrollOffset = up.maxScroll = 0;
     up.dragging = false;
     up.towerID = 0;
 }
 
-void selectTower(Scene& s, Tower* t) {
+void selectTower(inputRoom s, Tower* t) {
     if (t == nullptr || !ownTower(s, t)) return;
     selectionState& sel = selOf(s);
     // Another tower's panel slides in afresh.
-    if (sel.placed && !sel.placed.is(t)) SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0;
+    if (sel.placed && !sel.placed.is(t)) s.presentation().uiAnim.upgradePanelSlide = 0;
     clearSelection(s);
     if (!selectionHasRoom(sel)) return;
     sel.towers.push_back(t);
@@ -131,23 +131,23 @@ void selectTower(Scene& s, Tower* t) {
     sel.showingUpgradeUI = true;
 }
 
-void selectTowersInRect(Scene& s, double x1, double y1, double x2, double y2) {
+void selectTowersInRect(inputRoom s, double x1, double y1, double x2, double y2) {
     clearSelection(s);
     selectionState& sel = selOf(s);
     const double x0 = std::min(x1, x2), x3 = std::max(x1, x2), y0 = std::min(y1, y2), y3 = std::max(y1, y2);
-    for (Tower* t : SceneDoor::world(s).towers) {
+    for (Tower* t : s.world().towers) {
         if (t == nullptr || !ownTower(s, t) || !selectionHasRoom(sel)) continue;
         if (t->Pos.X >= x0 && t->Pos.X <= x3 && t->Pos.Y >= y0 && t->Pos.Y <= y3) sel.towers.push_back(t);
     }
     settleMultiSelection(sel);
 }
 
-void selectAllSameType(Scene& s, Tower* t) {
+void selectAllSameType(inputRoom s, Tower* t) {
     const data::TowerDef* d = towerDef(t);
     if (d == nullptr) return;
     clearSelection(s);
     selectionState& sel = selOf(s);
-    for (Tower* u : SceneDoor::world(s).towers) {
+    for (Tower* u : s.world().towers) {
         const data::TowerDef* ud = towerDef(u);
         if (ud == nullptr || ud->ID != d->ID || !ownTower(s, u) || !selectionHasRoom(sel)) continue;
         sel.towers.push_back(u);
@@ -155,7 +155,7 @@ void selectAllSameType(Scene& s, Tower* t) {
     settleMultiSelection(sel);
 }
 
-void selectTowerGridIndex(Scene& s, int64_t index) {
+void selectTowerGridIndex(inputRoom s, int64_t index) {
     selectionState& sel = selOf(s);
     if (index < 0 || index >= int64_t(sel.cachedUnlocked.size())) return;
     sel.tower = sel.cachedUnlocked[size_t(index)];
@@ -163,12 +163,12 @@ void selectTowerGridIndex(Scene& s, int64_t index) {
     clearSelection(s);
 }
 
-void clampTowerPanelScroll(Scene& s, const layoutMetrics& m) {
+void clampTowerPanelScroll(inputRoom s, const layoutMetrics& m) {
     selectionState& sel = selOf(s);
     sel.panelScroll = clampTowerPanelScroll(currentTowerGridLayout(m, sel.cachedUnlocked), sel.panelScroll);
 }
 
-bool handlePanelClick(Scene& s, const layoutMetrics& m, double x, double y) {
+bool handlePanelClick(inputRoom s, const layoutMetrics& m, double x, double y) {
     selectionState& sel = selOf(s);
     const towerGridLayout g = currentTowerGridLayout(m, sel.cachedUnlocked);
     if (!g.panel.ContainsHalfOpen(x, y)) return false;
@@ -176,7 +176,7 @@ bool handlePanelClick(Scene& s, const layoutMetrics& m, double x, double y) {
     return true;
 }
 
-bool updateTabletTowerPanelTouch(Scene& s, InputView* in, const layoutMetrics& m) {
+bool updateTabletTowerPanelTouch(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.tablet() || in == nullptr) return false;
     selectionState& sel = selOf(s);
     auto& pt = sel.panelTouch;
@@ -225,21 +225,21 @@ bool updateTabletTowerPanelTouch(Scene& s, InputView* in, const layoutMetrics& m
     return consumed;
 }
 
-int64_t towerUpgradePrice(const Scene& s, const Tower* t) {
+int64_t towerUpgradePrice(inputRoomView s, const Tower* t) {
     if (towerDef(t) == nullptr) return 0;
-    return int64_t(double(UpgradeCost(*t)) * SceneDoor::modes(s).starMods.UpgradeCostMult);
+    return int64_t(double(UpgradeCost(*t)) * s.modes().starMods.UpgradeCostMult);
 }
 
 namespace {
 
 // One upgrade that the checks allowed: payment, level, the records and the ring.
-void applyUpgrade(Scene& s, Tower* t, int64_t price) {
-    World& w = SceneDoor::world(s);
+void applyUpgrade(inputRoom s, Tower* t, int64_t price) {
+    World& w = s.world();
     w.currency -= price;
     w.match.currencySpent += price;
     Upgrade(*t, w.worldScale);
     s.mcpEmit("tower_upgrade", t->Def != nullptr ? std::string_view(t->Def->ID) : std::string_view());
-    challengeState& c = SceneDoor::modes(s).challenge;
+    challengeState& c = s.modes().challenge;
     if (w.gameMode == ModeChallenge && c.def) c.upgradedTower = true;
     ++w.match.upgradeCount;
     complexSynergyState& pe = w.towerSide.synergy.complex;
@@ -250,17 +250,17 @@ void applyUpgrade(Scene& s, Tower* t, int64_t price) {
 
 }  // namespace
 
-bool upgradeTowerForPlayer(Scene& s, Tower* t) {
+bool upgradeTowerForPlayer(inputRoom s, Tower* t) {
     if (!appliesLocally(s) || !upgradeAllowed(s, t)) return false;
     const int64_t price = towerUpgradePrice(s, t);
-    if (SceneDoor::world(s).currency < price) return false;
+    if (s.world().currency < price) return false;
     applyUpgrade(s, t, price);
-    SceneDoor::world(s).events->Sound(soundUpgrade);
+    s.world().events->Sound(soundUpgrade);
     return true;
 }
 
-void submitTowerTargetingChoice(Scene& s, Tower* t, int64_t mode, int64_t targetClass) {
-    if (!targetingCapable(SceneDoor::world(s), t)) return;
+void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t targetClass) {
+    if (!targetingCapable(s.world(), t)) return;
     replay::Action a{};
     a.Type = replay::ActionTargeting;
     a.TowerID = t->ID;
@@ -274,16 +274,16 @@ void submitTowerTargetingChoice(Scene& s, Tower* t, int64_t mode, int64_t target
     sendAction(s, a);
     if (!local) return;
     // The next tower of the type starts with this choice, in the modes whose towers the profile owns.
-    const int64_t gm = SceneDoor::world(s).gameMode;
-    if (gm == ModeCoop || gm == ModeRoguelike || gm == ModeVersus || SceneDoor::dev(s).devConsolePerfTest) return;
-    if (auto* store = dynamic_cast<targetingChoiceStore*>(SceneDoor::host(s).saveManager))
+    const int64_t gm = s.world().gameMode;
+    if (gm == ModeCoop || gm == ModeRoguelike || gm == ModeVersus || s.dev().devConsolePerfTest) return;
+    if (auto* store = dynamic_cast<targetingChoiceStore*>(s.host().saveManager))
         store->SetTargetingMode(t->Def->ID, int64_t(t->TargetingOverride), t->TargetFilter);
 }
 
-bool upgradeAllSelected(Scene& s) {
-    World& w = SceneDoor::world(s);
+bool upgradeAllSelected(inputRoom s) {
+    World& w = s.world();
     if (!tutorialAllowsUpgrade(s)) return false;
-    if (w.gameMode == ModeTutorial && SceneDoor::modes(s).tutorial.step == 10) {
+    if (w.gameMode == ModeTutorial && s.modes().tutorial.step == 10) {
         // Step 10 teaches the group upgrade: two must be affordable in a row.
         int64_t left = w.currency, affordable = 0;
         forEachSelected(s, [&](Tower* t) {
@@ -308,12 +308,12 @@ bool upgradeAllSelected(Scene& s) {
     });
     if (any) {
         w.events->Sound(soundUpgrade);
-        if (w.gameMode == ModeTutorial && SceneDoor::modes(s).tutorial.step == 10) SceneDoor::modes(s).tutorial.multiUpDone = true;
+        if (w.gameMode == ModeTutorial && s.modes().tutorial.step == 10) s.modes().tutorial.multiUpDone = true;
     }
     return any;
 }
 
-void sellAllSelected(Scene& s) {
+void sellAllSelected(inputRoom s) {
     // A sale drops the tower from the selection itself, so the index only
     // moves past towers that stay.
     selectionState& sel = selOf(s);
@@ -326,13 +326,13 @@ void sellAllSelected(Scene& s) {
         }
         sendTowerAction(s, replay::ActionSell, t->ID);
         const size_t before = sel.towers.size();
-        if (local) sellTower(s, t);
+        if (local) s.sellTower(t);
         if (sel.towers.size() == before) ++i;
     }
     clearSelection(s);
 }
 
-bool ultimateAllSelected(Scene& s) {
+bool ultimateAllSelected(inputRoom s) {
     if (!appliesLocally(s)) {
         forEachSelected(s, [&](Tower* t) { sendTowerAction(s, replay::ActionUltimate, t->ID); });
         return true;
@@ -345,43 +345,43 @@ bool ultimateAllSelected(Scene& s) {
         any = true;
     });
     if (any) {
-        SceneDoor::world(s).events->Sound(soundUltimate);
+        s.world().events->Sound(soundUltimate);
         requestHaptic(s, hapticUltimate);
     }
     return any;
 }
 
-void fireTowerUltimateForPlayer(Scene& s, Tower* t) {
+void fireTowerUltimateForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
     if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionUltimate, t->ID);
     if (!t->UltReady) return;
     ActivateUltimate(*t);
-    SceneDoor::world(s).events->Sound(soundUltimate);
+    s.world().events->Sound(soundUltimate);
     requestHaptic(s, hapticUltimate);
     sendTowerAction(s, replay::ActionUltimate, t->ID);
 }
 
-void sellTowerForPlayer(Scene& s, Tower* t) {
+void sellTowerForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
     const uint32_t id = t->ID;
     if (!appliesLocally(s)) {
         sendTowerAction(s, replay::ActionSell, id);
         return clearSelection(s);
     }
-    sellTower(s, t);
+    s.sellTower(t);
     clearSelection(s);
     sendTowerAction(s, replay::ActionSell, id);
 }
 
-bool handleUpgradeClick(Scene& s, double x, double y) {
+bool handleUpgradeClick(inputRoom s, double x, double y) {
     Tower* t = selOf(s).placed.get();
-    presentationControls* c = SceneDoor::host(s).controls;
+    presentationControls* c = s.host().controls;
     if (t == nullptr || c == nullptr) return false;
     if (c->TowerInfoTap(s, *t, x, y)) return true;
     return handleUpgradeClickAt(s, x, y, c->UpgradePanel(s, *t));
 }
 
-bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeometry& p) {
+bool handleUpgradeClickAt(inputRoom s, double x, double y, const upgradePanelGeometry& p) {
     selectionState& sel = selOf(s);
     Tower* t = sel.placed.get();
     if (t == nullptr) return false;
@@ -392,7 +392,7 @@ bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeomet
     double next = upgradeTop + B + 6;
     double modeTop = -1, targetTop = -1;
     if (t->AvailableModeCount >= 2) modeTop = next, next += B + 6;
-    if (targetingCapable(SceneDoor::world(s), t)) targetTop = next, next += B + 6;
+    if (targetingCapable(s.world(), t)) targetTop = next, next += B + 6;
     const double ultimateTop = next;
     const double sellTop = ultimateTop + B + 10 + 16 + (p.chipsHeight > 0 ? p.chipsHeight + 6 : 0) + 10;
 
@@ -418,7 +418,7 @@ bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeomet
     }
     if (inRow(sellTop)) {
         if (t->Locked) return true;
-        const double now = SceneDoor::world(s).time;
+        const double now = s.world().time;
         if (!(sel.sellArmedTower.is(t) && now - sel.sellArmedAt < sellConfirmWindow)) {
             sel.sellArmedTower = t;
             sel.sellArmedAt = now;
@@ -432,7 +432,7 @@ bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeomet
     return false;
 }
 
-bool handleMultiUpgradeClick(Scene& s, const layoutMetrics& m, double x, double y) {
+bool handleMultiUpgradeClick(inputRoom s, const layoutMetrics& m, double x, double y) {
     selectionState& sel = selOf(s);
     if (!sel.showingUpgradeUI || sel.towers.size() < 2) return false;
     const multiUpgradeLayout l = multiUpgradePanelLayout(m);
@@ -448,7 +448,7 @@ bool handleMultiUpgradeClick(Scene& s, const layoutMetrics& m, double x, double 
         sel.sellAllArmed = false;
         (void)ultimateAllSelected(s);
     } else if (button(l.sellRowY)) {
-        const double now = SceneDoor::world(s).time;
+        const double now = s.world().time;
         if (sel.sellAllArmed && now - sel.sellArmedAt < sellConfirmWindow) {
             sel.sellAllArmed = false;
             sellAllSelected(s);
@@ -462,10 +462,10 @@ bool handleMultiUpgradeClick(Scene& s, const layoutMetrics& m, double x, double 
     return true;
 }
 
-bool handleTargetingModalClick(Scene& s, const layoutMetrics& m, double x, double y) {
+bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, double y) {
     selectionState& sel = selOf(s);
     Tower* modalTower = sel.targetingTower.get();
-    presentationControls* c = SceneDoor::host(s).controls;
+    presentationControls* c = s.host().controls;
     if (!sel.targetingModal || modalTower == nullptr || c == nullptr) return false;
     const targetingModalPlace place = c->TargetingModal(s, *modalTower);
     const phoneControlRect& r = place.rest;
@@ -485,7 +485,7 @@ bool handleTargetingModalClick(Scene& s, const layoutMetrics& m, double x, doubl
             choose(modalTower);
         } else {
             forEachSelected(s, [&](Tower* t) {
-                if (targetingCapable(SceneDoor::world(s), t)) choose(t);
+                if (targetingCapable(s.world(), t)) choose(t);
             });
         }
         sel.targetingModal = false;
@@ -504,13 +504,13 @@ bool handleTargetingModalClick(Scene& s, const layoutMetrics& m, double x, doubl
     return true;
 }
 
-bool requestGameSpeedFromLocalInput(Scene& s, int64_t index) {
-    if (SceneDoor::world(s).gameMode == ModeVersus) return false;
+bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
+    if (s.world().gameMode == ModeVersus) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
     return s.setGameSpeedIndex(index);
 }
 
-int64_t nextSpeedCycleIndex(const Scene& s) {
+int64_t nextSpeedCycleIndex(inputRoomView s) {
     // The cycle wraps at the last speed a local request reaches, so it never
     // stops on a development speed the request refuses.
     const int64_t last = std::min<int64_t>(4, s.maxAllowedGameSpeedIndex());

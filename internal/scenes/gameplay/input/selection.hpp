@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 
 namespace hw::gameplay {
 
-class Scene;
 struct World;
 struct Tower;
 struct Enemy;
@@ -41,21 +41,21 @@ class presentationControls {
 public:
     virtual ~presentationControls() = default;
     // The HUD's wave and game-speed buttons at a point; true: consumed.
-    virtual bool WaveButtonClick(Scene& s, double x, double y) = 0;
-    virtual bool SpeedControlsClick(Scene& s, double x, double y) = 0;
+    virtual bool WaveButtonClick(inputRoom s, double x, double y) = 0;
+    virtual bool SpeedControlsClick(inputRoom s, double x, double y) = 0;
     // The AUTO button as last drawn; zero width when it was not drawn.
     virtual phoneControlRect AutoSendButton() = 0;
-    virtual upgradePanelGeometry UpgradePanel(const Scene& s, const Tower& t) = 0;
+    virtual upgradePanelGeometry UpgradePanel(const sceneView& s, const Tower& t) = 0;
     // A click on the panel's information chips pins or unpins their tooltip; true: taken.
-    virtual bool TowerInfoTap(const Scene&, const Tower&, double, double) { return false; }
+    virtual bool TowerInfoTap(const sceneView&, const Tower&, double, double) { return false; }
     // The desktop footer's "?" button, edges included; false where there is none.
-    virtual bool FooterHelpButtonHit(const Scene&, double, double) { return false; }
+    virtual bool FooterHelpButtonHit(const sceneView&, double, double) { return false; }
     // The threat roster as the HUD lays it out (as wide as its icons and
     // labels); zero-sized where none is shown.
-    virtual phoneControlRect ThreatRoster(const Scene&, const layoutMetrics&) { return {}; }
-    virtual targetingModalPlace TargetingModal(const Scene& s, const Tower& t) = 0;
+    virtual phoneControlRect ThreatRoster(const sceneView&, const layoutMetrics&) { return {}; }
+    virtual targetingModalPlace TargetingModal(const sceneView& s, const Tower& t) = 0;
     // The enemy a click at the point selects; null for none.
-    virtual const Enemy* SelectableEnemyAt(const Scene& s, double x, double y) = 0;
+    virtual const Enemy* SelectableEnemyAt(const sceneView& s, double x, double y) = 0;
     // How the toolkit wraps the phone sheets' texts; none: one line per text.
     virtual const wrappedTextMeasure* SheetText() { return nullptr; }
     // The device for haptic feedback; none on the desktop.
@@ -63,54 +63,54 @@ public:
 };
 
 // Host or single player: commands apply here. A networked guest only asks the host.
-bool appliesLocally(const Scene& s);
+bool appliesLocally(inputRoomView s);
 // In two-seat play a player acts on own towers only.
-bool ownTower(const Scene& s, const Tower* t);
+bool ownTower(inputRoomView s, const Tower* t);
 // Has a definition, and the mode allows choosing targets or the tower unlocked it.
 bool targetingCapable(const World& w, const Tower* t);
 
 // Drops every reference the selection holds to a tower leaving the field.
 void forgetTower(selectionState& sel, const Tower* t);
 
-void clearSelection(Scene& s);
-void selectTower(Scene& s, Tower* t);
-void selectTowersInRect(Scene& s, double x1, double y1, double x2, double y2);
-void selectAllSameType(Scene& s, Tower* t);
+void clearSelection(inputRoom s);
+void selectTower(inputRoom s, Tower* t);
+void selectTowersInRect(inputRoom s, double x1, double y1, double x2, double y2);
+void selectAllSameType(inputRoom s, Tower* t);
 
 // The build grid.
-void selectTowerGridIndex(Scene& s, int64_t index);
-void clampTowerPanelScroll(Scene& s, const layoutMetrics& m);
-bool handlePanelClick(Scene& s, const layoutMetrics& m, double x, double y);
+void selectTowerGridIndex(inputRoom s, int64_t index);
+void clampTowerPanelScroll(inputRoom s, const layoutMetrics& m);
+bool handlePanelClick(inputRoom s, const layoutMetrics& m, double x, double y);
 // The tablet's taps and drags on the build panel, once per update; true
 // when they took this tick's touches (the dispatcher then does not run).
-bool updateTabletTowerPanelTouch(Scene& s, InputView* in, const layoutMetrics& m);
+bool updateTabletTowerPanelTouch(inputRoom s, InputView* in, const layoutMetrics& m);
 
 // The single-tower panel of the placed tower: rows laid out from the panel's
 // place and its button height.
-bool handleUpgradeClick(Scene& s, double x, double y);
-bool handleUpgradeClickAt(Scene& s, double x, double y, const upgradePanelGeometry& p);
-bool handleMultiUpgradeClick(Scene& s, const layoutMetrics& m, double x, double y);
+bool handleUpgradeClick(inputRoom s, double x, double y);
+bool handleUpgradeClickAt(inputRoom s, double x, double y, const upgradePanelGeometry& p);
+bool handleMultiUpgradeClick(inputRoom s, const layoutMetrics& m, double x, double y);
 // The targeting modal of the placed tower: a row sets the mode or the class
 // of the selected towers and closes it.
-bool handleTargetingModalClick(Scene& s, const layoutMetrics& m, double x, double y);
+bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, double y);
 
 // One upgrade of the tower as the panel's row does it; false when refused.
-bool upgradeTowerForPlayer(Scene& s, Tower* t);
+bool upgradeTowerForPlayer(inputRoom s, Tower* t);
 // The upgrade price: the level's cost times the tower's and the stars' factors.
-int64_t towerUpgradePrice(const Scene& s, const Tower* t);
-void submitTowerTargetingChoice(Scene& s, Tower* t, int64_t mode, int64_t targetClass);
+int64_t towerUpgradePrice(inputRoomView s, const Tower* t);
+void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t targetClass);
 // The panels' ultimate and (confirmed) sale of one tower: the host fires or
 // sells it, then the command is sent; a networked guest only sends it. The
 // sale clears the selection.
-void fireTowerUltimateForPlayer(Scene& s, Tower* t);
-void sellTowerForPlayer(Scene& s, Tower* t);
-bool upgradeAllSelected(Scene& s);
-void sellAllSelected(Scene& s);
-bool ultimateAllSelected(Scene& s);
+void fireTowerUltimateForPlayer(inputRoom s, Tower* t);
+void sellTowerForPlayer(inputRoom s, Tower* t);
+bool upgradeAllSelected(inputRoom s);
+void sellAllSelected(inputRoom s);
+bool ultimateAllSelected(inputRoom s);
 
 // Game speed asked for by the player: never past 2.5x (index 4), never the
 // current index; the tablet's speed control cycles through exactly those.
-bool requestGameSpeedFromLocalInput(Scene& s, int64_t index);
-int64_t nextSpeedCycleIndex(const Scene& s);
+bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index);
+int64_t nextSpeedCycleIndex(inputRoomView s);
 
 }  // namespace hw::gameplay

@@ -48,16 +48,16 @@ struct fakeControls final : presentationControls {
     upgradePanelGeometry panel{500, 500, 320, 400, 41.6, 21.6, 0};
     const Enemy* enemy = nullptr;
     int waveClicks = 0;
-    bool WaveButtonClick(Scene&, double x, double y) override {
+    bool WaveButtonClick(inputRoom, double x, double y) override {
         if (x < 10 && y < 10) return ++waveClicks, true;
         return false;
     }
-    bool SpeedControlsClick(Scene&, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
     phoneControlRect AutoSendButton() override { return {1800, 0, 60, 40}; }
-    upgradePanelGeometry UpgradePanel(const Scene&, const Tower&) override { return panel; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return panel; }
     targetingModalPlace modal;
-    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return modal; }
-    const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return enemy; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return modal; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return enemy; }
     struct pulses final : hapticFeedback {
         std::vector<int64_t> kinds;
         void Haptic(int64_t kind) override { kinds.push_back(kind); }

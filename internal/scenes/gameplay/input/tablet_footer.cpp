@@ -5,7 +5,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -14,14 +14,14 @@ namespace {
 constexpr data::Color green{0, 255, 100, 255}, cyan{0, 255, 255, 255}, grey{100, 100, 100, 255},
     white{255, 255, 255, 255}, yellow{255, 255, 0, 255};
 
-bool moreWaves(const Scene& s) {
+bool moreWaves(inputRoomView s) {
     const GameMode g = s.world().gameMode;
     if (g == ModeEndless || g == ModeDaily || g == ModeEscalation || g == ModeVersus || g == ModeEndlessMaze) return true;
-    if ((g == ModeCustom || g == ModeMaze) && s.modeStates().custom.endless) return true;
-    return s.waveDirector().waveMgr.WaveNumber < int64_t(s.waveDirector().waves.size());
+    if ((g == ModeCustom || g == ModeMaze) && s.modes().custom.endless) return true;
+    return s.waves().waveMgr.WaveNumber < int64_t(s.waves().waves.size());
 }
 
-bool wavesLocked(const Scene& s) {
+bool wavesLocked(inputRoomView s) {
     const GameMode g = s.world().gameMode;
     return g == ModeHeroShowcase || g == ModeVersus || !tutorialAllowsManualWave(s);
 }
@@ -69,9 +69,9 @@ phoneControlRect tabletFooterControlVisualRect(bool grouped, const phoneControlR
     return {r.X, r.Y + 3, r.W, std::max(0.0, r.H - 6)};
 }
 
-tabletFooterLooks tabletFooterControlLooks(const Scene& s) {
+tabletFooterLooks tabletFooterControlLooks(inputRoomView s) {
     tabletFooterLooks l;
-    const bool autoOn = s.waveDirector().waveMgr.AutoSend && !autoSendLocked(s);
+    const bool autoOn = s.waves().waveMgr.AutoSend && !autoSendLocked(s);
     const bool more = moreWaves(s), locked = wavesLocked(s), canStart = s.canSpawnNextWave();
     const bool versus = s.world().gameMode == ModeVersus;
     auto& wv = l.wave;
@@ -84,14 +84,14 @@ tabletFooterLooks tabletFooterControlLooks(const Scene& s) {
         wv.label = "WAVE";
         if (locked || !canStart)
             wv.color = grey;
-        else if (s.waveDirector().waveMgr.isActive)
+        else if (s.waves().waveMgr.isActive)
             wv.color = green;
         else
             wv.pulseToGreen = true, wv.color = green;
     }
     wv.state = autoOn ? 4 : (more && !locked && canStart) ? 0 : 5;
 
-    const bool autoLocked = autoSendLocked(s), on = s.waveDirector().waveMgr.AutoSend;
+    const bool autoLocked = autoSendLocked(s), on = s.waves().waveMgr.AutoSend;
     l.autoToggle = {"AUTO", 14, autoLocked ? grey : on ? green : white, uint8_t(autoLocked ? 5 : on ? 4 : 0)};
 
     const bool paused = s.State() == StatePaused;
@@ -116,7 +116,7 @@ uint8_t tabletFooterControlSurfaceState(uint8_t base, const tabletPointer& p, co
     return over && base == 0 ? 1 : base;
 }
 
-bool handleTabletFooterControlsInput(Scene& s, const layoutMetrics& m, double x, double y) {
+bool handleTabletFooterControlsInput(inputRoom s, const layoutMetrics& m, double x, double y) {
     const tabletFooterControls c = tabletFooterControlsRects(m);
     if (!c.ok) return false;
     const GameMode mode = s.world().gameMode;
@@ -143,8 +143,8 @@ phoneControlRect tabletOverlayBottomButtonRect(const layoutMetrics& m) {
     return {m.insetLeft + (W - w) / 2, std::max(m.insetTop, m.insetTop + H - std::max(120.0, h)), w, h};
 }
 
-void repositionTabletOverlay(Scene& s, const layoutMetrics& m) {
-    touchOverlay* o = SceneDoor::host(s).overlay;
+void repositionTabletOverlay(inputRoom s, const layoutMetrics& m) {
+    touchOverlay* o = s.host().overlay;
     if (o == nullptr) return;
     const phoneControlRect r = tabletOverlayBottomButtonRect(m);
     for (size_t i = 0; i < o->ButtonCount(); ++i)

@@ -12,11 +12,10 @@
 #include "internal/data/ids.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 
 namespace hw::gameplay {
-
-class Scene;
 
 struct tabletFooterControls {
     phoneControlRect autoToggle, wave, playPause, speedMenu;
@@ -48,7 +47,7 @@ struct tabletFooterControlLook {
 struct tabletFooterLooks {
     tabletFooterControlLook wave, autoToggle, playPause, speedMenu;
 };
-tabletFooterLooks tabletFooterControlLooks(const Scene& s);
+tabletFooterLooks tabletFooterControlLooks(inputRoomView s);
 
 // What presses a control besides its base state.
 struct tabletPointer {
@@ -62,7 +61,7 @@ uint8_t tabletFooterControlSurfaceState(uint8_t base, const tabletPointer& p, co
 
 // A tap on WAVE, PLAY/PAUSE or the speed control; AUTO goes through the
 // dispatcher's automatic-wave button. True when taken.
-bool handleTabletFooterControlsInput(Scene& s, const layoutMetrics& m, double x, double y);
+bool handleTabletFooterControlsInput(inputRoom s, const layoutMetrics& m, double x, double y);
 
 // The touch overlay's bottom button, centred at the bottom of the safe area.
 phoneControlRect tabletOverlayBottomButtonRect(const layoutMetrics& m);
@@ -79,6 +78,6 @@ public:
 inline constexpr int64_t overlayBottomButtonAction = 7;
 // Every overlay button of action 7 goes to the bottom button's place; the
 // others keep theirs. Nothing without an overlay.
-void repositionTabletOverlay(Scene& s, const layoutMetrics& m);
+void repositionTabletOverlay(inputRoom s, const layoutMetrics& m);
 
 }  // namespace hw::gameplay

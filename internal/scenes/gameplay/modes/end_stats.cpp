@@ -200,7 +200,7 @@ void Scene::computeZiziduStats(std::vector<ziziduStat>& out) const {
 void Scene::finalizeStats() {
     endScreenState& e = endScreen;
     if (e.finalTowerCounts.size() == 0) e.finalTowerCounts.prepare();
-    sampleEndScreenTimelineMode(true, false);  // the closing sample; it refreshes the sold rows
+    sampleEndScreenTimelineMode(*this, true, false);  // the closing sample; it refreshes the sold rows
     e.finalEnemiesKilled = enemiesKilled;
     e.finalDamageDealt = totalDamageDealt.load();
     e.finalScore = score;
@@ -220,7 +220,7 @@ void Scene::finalizeStats() {
     e.statsFinalized = true;
 
     fillTowerTypeStats(e.finalTowerTypeStats, true);
-    buildFinalEndScreenTimelineTypeStats(e.finalTimelineTypeStats);
+    buildFinalEndScreenTimelineTypeStats(*this, e.finalTimelineTypeStats);
 
     buildFinalEndTowerResults(e.finalTowerResults, towers, e.soldTowerResults, elapsedSeconds());
     groupEndTowerResults();
@@ -247,7 +247,7 @@ void Scene::finalizeStats() {
     });
 
     computeZiziduStats(e.finalZiziduStats);
-    buildEndScreenTextCache();
+    buildEndScreenTextCache(*this);
 }
 
 void Scene::recordLifetimeStats(bool victory) {

@@ -17,8 +17,6 @@
 
 namespace hw::gameplay {
 
-Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y);
-
 namespace {
 
 Tower* findReplayTower(replayRoom s, uint32_t id) {
@@ -145,12 +143,12 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
                 return;
             }
             // The recorded placement is trusted: no price, place or hero check.
-            if (placeTowerCore(s, def, s.modifiedTowerCost(def), r.PosX, r.PosY) == nullptr)
+            if (s.placeTowerCore(def, s.modifiedTowerCost(def), r.PosX, r.PosY) == nullptr)
                 noteReplayDesync(s, "tower capacity exhausted");
             return;
         }
         case replay::ActionSell:
-            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) sellTower(s, t);
+            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) s.sellTower(t);
             return;
         case replay::ActionUpgrade: {
             std::vector<uint32_t> one;
@@ -184,7 +182,7 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
             if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr)
                 cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
             return;
-        case replay::ActionSendWave: sendNextWaveEarly(s); return;
+        case replay::ActionSendWave: s.sendNextWaveEarly(); return;
         case replay::ActionARIAHotkey: handleARIAHotkey(s, r.ARIASlot); return;
         case replay::ActionARIATarget: handleARIATargetClick(s, r.PosX, r.PosY); return;
         case replay::ActionSpeed: s.setGameSpeedIndex(r.SpeedIndex); return;

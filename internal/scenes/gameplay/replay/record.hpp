@@ -26,8 +26,11 @@ public:
     replayRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
     using sceneRoom::modifiedTowerCost;
+    using sceneRoom::placeTowerCore;
     using sceneRoom::refreshTowerRosterSelection;
     using sceneRoom::removeRuntimeTowerAt;
+    using sceneRoom::sellTower;
+    using sceneRoom::sendNextWaveEarly;
     using sceneRoom::SetDailySeed;
     using sceneRoom::SetDifficulty;
     using sceneRoom::SetLevel;

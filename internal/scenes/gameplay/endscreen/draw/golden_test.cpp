@@ -58,7 +58,7 @@ public:
         ASSERT_EQ(enc.scene.State(), StateVictory);
         // A fixed duration: the level's wall-clock time would differ run to run.
         SceneDoor::endOfLevel(enc.scene).levelElapsedTime = std::chrono::seconds(75);
-        enc.scene.buildEndScreenTextCache();
+        buildEndScreenTextCache(enc.scene);
     }
     void frame(const std::function<void()>& overlay) {
         ASSERT_TRUE(drovik::testgl::frame([&] {
@@ -88,7 +88,7 @@ TEST_F(EndScreenGolden, PauseMenuAndItsAllocations) {
     for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     ui::BeginEncounterTextPreparation();
     prewarmPauseMenuText();
-    ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
     SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
     SceneDoor::presentation(enc.scene).pause.selected = 4;
     auto draw = [&] { drawer.drawPauseMenu(scene.get(), enc.scene); };
@@ -109,8 +109,8 @@ TEST_F(EndScreenGolden, PausePages) {
     const Case cases[] = {{"pause_settings", 1, 3}, {"pause_stats", 2, 0}, {"pause_controls", 3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(enc.scene.pauseAndOpenMenu());
-        enc.scene.activatePauseMenuItem(c.item);
+        ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+        activatePauseMenuItem(enc.scene, c.item);
         SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
         SceneDoor::presentation(enc.scene).pause.selected = c.selected;
         auto draw = [&] { drawer.drawPauseMenu(scene.get(), enc.scene); };
@@ -118,7 +118,7 @@ TEST_F(EndScreenGolden, PausePages) {
         frame(draw);
         EXPECT_EQ(overlayAllocs, 0u);
         expectGolden(c.name);
-        enc.scene.dismissPauseMenu();
+        dismissPauseMenu(enc.scene);
     }
 }
 
