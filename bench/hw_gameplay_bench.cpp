@@ -104,7 +104,7 @@ struct phaseClock {
     static constexpr size_t count = std::size(names);
     std::chrono::steady_clock::time_point mark;
     int open = -1;
-    std::array<std::vector<double>, count + 1> ms;  // the last: after the final step to the tick's end
+    std::array<std::vector<double>, count> ms;  // per step; the last runs to the tick's end
 
     explicit phaseClock(size_t ticks) {
         for (auto& v : ms) v.reserve(ticks);
@@ -139,8 +139,7 @@ void BM_FullCapacityTickPhases(benchmark::State& st) {
     for (auto* v : {&movement, &spatial, &support, &hostile, &swarm}) v->reserve(2000);
     for (auto _ : st) {
         (void)f.scene.Update();
-        clock.close(int(phaseClock::count));
-        clock.open = -1;
+        clock.close(-1);
         auto ms = [](std::chrono::nanoseconds d) { return std::chrono::duration<double, std::milli>(d).count(); };
         movement.push_back(ms(w.perf.timeEnemyMovement)), spatial.push_back(ms(w.perf.timeEnemySpatial));
         support.push_back(ms(w.perf.timeEnemySupport)), hostile.push_back(ms(w.perf.timeEnemyHostile));
@@ -148,7 +147,6 @@ void BM_FullCapacityTickPhases(benchmark::State& st) {
     }
     w.stepTrace = nullptr, w.stepTraceCtx = nullptr;
     for (size_t i = 0; i < phaseClock::count; ++i) st.counters[phaseClock::names[i]] = medianOf(clock.ms[i]);
-    st.counters["tail"] = medianOf(clock.ms[phaseClock::count]);
     st.counters["enemy_walk"] = medianOf(movement), st.counters["enemy_grid"] = medianOf(spatial);
     st.counters["enemy_support"] = medianOf(support), st.counters["enemy_hostile"] = medianOf(hostile);
     st.counters["enemy_swarm"] = medianOf(swarm);
