@@ -78,32 +78,26 @@ void workerPool::stop() {
     threads.clear();
 }
 
-bool workerPool::takeOwn(int64_t slot, int64_t& block) {
+// Takes one block of a slot's run: its owner from the front, the others from
+// the back, so the owner keeps the records it met in the last pass.
+bool workerPool::takeFrom(int64_t slot, bool own, int64_t& block) {
     std::atomic<uint64_t>& word = runs[size_t(slot)].word;
     uint64_t w = word.load(std::memory_order_acquire);
     while (nextOf(w) < endOf(w)) {
-        if (word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-            block = nextOf(w);
+        const uint64_t left = own ? w + 1 : runWord(uint64_t(nextOf(w)), uint64_t(endOf(w) - 1));
+        if (word.compare_exchange_weak(w, left, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            block = own ? nextOf(w) : endOf(w) - 1;
             return true;
         }
     }
     return false;
 }
 
-// From the back of the other runs, so the owners keep their front.
-bool workerPool::takeOther(int64_t slot, int64_t& block) {
+bool workerPool::take(int64_t worker, int64_t& block) {
+    if (takeFrom(worker, true, block)) return true;
     const int64_t count = slots();
-    for (int64_t k = 1; k < count; ++k) {
-        std::atomic<uint64_t>& word = runs[size_t((slot + k) % count)].word;
-        uint64_t w = word.load(std::memory_order_acquire);
-        while (nextOf(w) < endOf(w)) {
-            const uint64_t less = runWord(uint64_t(nextOf(w)), uint64_t(endOf(w) - 1));
-            if (word.compare_exchange_weak(w, less, std::memory_order_acq_rel, std::memory_order_acquire)) {
-                block = endOf(w) - 1;
-                return true;
-            }
-        }
-    }
+    for (int64_t k = 1; k < count; ++k)
+        if (takeFrom((worker + k) % count, false, block)) return true;
     return false;
 }
 
@@ -111,7 +105,7 @@ bool workerPool::takeOther(int64_t slot, int64_t& block) {
 // until its completion is counted.
 void workerPool::runBlocks(int64_t worker) {
     int64_t b = 0;
-    while (takeOwn(worker, b) || takeOther(worker, b)) {
+    while (take(worker, b)) {
         const int64_t a = b * blockSize, total = blocks;
         body(*world, worker, a, std::min(n, a + blockSize), dt);
         // After this the pass may close and the fields change: only locals from here.

@@ -97,8 +97,8 @@ private:
     struct alignas(64) slotRun {
         std::atomic<uint64_t> word{0};
     };
-    bool takeOwn(int64_t slot, int64_t& block);
-    bool takeOther(int64_t slot, int64_t& block);
+    bool takeFrom(int64_t slot, bool own, int64_t& block);
+    bool take(int64_t worker, int64_t& block);
     void runBlocks(int64_t worker);
     void helper(int64_t worker);
     int64_t slots() const { return int64_t(threads.size()) + 1; }
