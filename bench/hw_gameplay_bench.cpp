@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -88,7 +91,67 @@ void BM_FullCapacityTick(benchmark::State& st) {
     uint64_t allocs = allocations.Count() - before - 0;
     report(st, ticks, allocs, f.scene);
 }
-BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// Where the full-capacity tick's time goes: the median of each top-level step
+// of the tick (from its start to the next step's) and of the enemy phase's
+// own steps, on the game thread's wall clock.
+struct phaseClock {
+    static constexpr const char* names[] = {"updateWaves",           "updateEnemiesSequential", "updateTowers",
+                                            "updateBarrageMissiles", "updateComplexSynergies",  "updateSynergyPlusTimers",
+                                            "updateProjectiles",     "updatePoisonClouds",      "updateARIAEffects",
+                                            "captureSnapshot"};
+    static constexpr size_t count = std::size(names);
+    std::chrono::steady_clock::time_point mark;
+    int open = -1;
+    std::array<std::vector<double>, count> ms;  // per step; the last runs to the tick's end
+
+    explicit phaseClock(size_t ticks) {
+        for (auto& v : ms) v.reserve(ticks);
+    }
+    void close(int next) {
+        auto now = std::chrono::steady_clock::now();
+        if (open >= 0 && ms[size_t(open)].size() < ms[size_t(open)].capacity())
+            ms[size_t(open)].push_back(std::chrono::duration<double, std::milli>(now - mark).count());
+        open = next, mark = now;
+    }
+    static void step(void* ctx, std::string_view name, double) {
+        auto* c = static_cast<phaseClock*>(ctx);
+        for (size_t i = 0; i < count; ++i)
+            if (name == names[i]) return c->close(int(i));
+    }
+};
+
+double medianOf(std::vector<double>& v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_FullCapacityTickPhases(benchmark::State& st) {
+    fullEncounter f(st.range(0));
+    World& w = SceneDoor::world(f.scene);
+    for (int i = 0; i < 900; ++i) (void)f.scene.Update();
+    phaseClock clock(2000);
+    w.stepTrace = &phaseClock::step, w.stepTraceCtx = &clock;
+    w.perf.showProfiling = true;  // the enemy phase times its own steps
+    std::vector<double> movement, spatial, support, hostile, swarm;
+    for (auto* v : {&movement, &spatial, &support, &hostile, &swarm}) v->reserve(2000);
+    for (auto _ : st) {
+        (void)f.scene.Update();
+        clock.close(-1);
+        auto ms = [](std::chrono::nanoseconds d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        movement.push_back(ms(w.perf.timeEnemyMovement)), spatial.push_back(ms(w.perf.timeEnemySpatial));
+        support.push_back(ms(w.perf.timeEnemySupport)), hostile.push_back(ms(w.perf.timeEnemyHostile));
+        swarm.push_back(ms(w.perf.timeEnemySwarmDrones));
+    }
+    w.stepTrace = nullptr, w.stepTraceCtx = nullptr;
+    for (size_t i = 0; i < phaseClock::count; ++i) st.counters[phaseClock::names[i]] = medianOf(clock.ms[i]);
+    st.counters["enemy_walk"] = medianOf(movement), st.counters["enemy_grid"] = medianOf(spatial);
+    st.counters["enemy_support"] = medianOf(support), st.counters["enemy_hostile"] = medianOf(hostile);
+    st.counters["enemy_swarm"] = medianOf(swarm);
+}
+BENCHMARK(BM_FullCapacityTickPhases)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // One synergy rebuild over the full encounter's 512 towers.
 void BM_RecalculateSynergies(benchmark::State& st) {

@@ -306,9 +306,11 @@ void Scene::updateEnemiesSequential(double dt) {
     enemies.swap(aliveEnemies);
     aliveEnemies.clear();
     if (profiling) perf.timeEnemyMovement = clock::now() - phaseStart;
+    // The aura reset reads no position: the helpers run it while the grid is rebuilt.
+    const bool resetting = openOverEnemies(*this, workers.enemyAuraResetChan, dt);
     timed(perf.timeEnemySpatial, [&] { rebuildSpatialGrid(); });
 
-    timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt); });
+    timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt, resetting); });
     timed(perf.timeEnemyHostile, [&] { updateHostileAuras(*this); });
     timed(perf.timeEnemyBomber, [&] { updateBomberPayloads(*this); });
     timed(perf.timeEnemySwarmDrones, [&] {

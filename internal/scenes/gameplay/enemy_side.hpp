@@ -246,7 +246,8 @@ void chooseRelayFlightGoal(World& s, Enemy* e, geom::Vec2 g);
 void chooseBomberFlightGoal(World& s, Enemy* e, geom::Vec2 g);
 
 // ---- auras and payloads ----
-void updateSupportAuras(World& s, double dt);
+// resetOpen: the per-enemy reset already runs on the workers (openOverEnemies).
+void updateSupportAuras(World& s, double dt, bool resetOpen = false);
 void updateHostileAuras(World& s);
 void updateBomberPayloads(World& s);
 // The status word to show for an enemy (empty for none) and its colour.

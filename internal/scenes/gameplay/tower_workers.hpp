@@ -1,10 +1,12 @@
 #pragma once
 
-// The scene's worker pool for the tower and projectile phases. A parallel
-// pass cuts its range into blocks that the game thread and the helpers take
-// in turn from one counter, so a helper the system holds back costs at most
-// a block, and a tick allocates nothing. Which thread runs a block never
-// changes its result: each index writes only its own record.
+// The scene's worker pool for the tick's parallel passes. A pass cuts its
+// range into blocks; each slot (the game thread is slot 0) owns an equal run
+// of them and takes its own from the front, then helps the others from the
+// back, so a slot meets the same records pass after pass and a helper the
+// system holds back costs at most the block it holds. A tick allocates
+// nothing. Which thread runs a block never changes its result: each index
+// writes only its own record.
 
 #include <array>
 #include <atomic>
@@ -75,20 +77,36 @@ public:
     // is done; waits at most `limit` for each next completion, then reports
     // the stall (blocks done so far, blocks in all) and stops the program.
     void run(workQueue& q, doneQueue& done, int64_t n, double dt, std::chrono::milliseconds limit,
-             const char* phase);
+             const char* phase) {
+        if (open(q, done, n, dt)) finish(limit, phase);
+    }
+    // The same in two halves: the helpers start on the pass at once while
+    // the game thread does work the pass neither reads nor writes, then
+    // finish() takes the game thread's share and waits. False (and nothing
+    // opened) for an empty range.
+    bool open(workQueue& q, doneQueue& done, int64_t n, double dt);
+    void finish(std::chrono::milliseconds limit, const char* phase);
+    bool passOpen() const { return openQueue != nullptr; }
 
     int waiting(const workQueue& q) const;
     int64_t pending(const doneQueue& d) const;
     void attach(workQueue& q, doneQueue& d) { q.pool = this, d.pool = this; }
 
 private:
-    // The claim word: pass number (32 bits), block count and next block (16 bits each).
-    static uint32_t passOf(uint64_t c) { return uint32_t(c >> 32); }
-    bool take(int64_t& block);
+    // A slot's run of blocks: the next block its owner takes (low half) and
+    // the end, which the others take from (high half).
+    struct alignas(64) slotRun {
+        std::atomic<uint64_t> word{0};
+    };
+    bool takeFrom(int64_t slot, bool own, int64_t& block);
+    bool take(int64_t worker, int64_t& block);
     void runBlocks(int64_t worker);
     void helper(int64_t worker);
+    int64_t slots() const { return int64_t(threads.size()) + 1; }
 
-    alignas(64) std::atomic<uint64_t> claim{0};
+    std::array<slotRun, maxWorkers> runs;
+    // Bumped once a pass's runs are set: what an idle helper watches.
+    alignas(64) std::atomic<uint32_t> pass{0};
     alignas(64) std::atomic<int64_t> done{0};
     // The open pass; written by the game thread only while no block of any
     // pass is outstanding.
@@ -99,10 +117,10 @@ private:
     int64_t n = 0, blockSize = 1, blocks = 0, counted = 0;
     double dt = 0;
     // Sleeping on either side.
+    alignas(64) std::atomic<int> sleepers{0};
+    std::atomic<bool> gameWaiting{false}, stopping{false};
     std::mutex m;
     std::condition_variable wake, finished;
-    std::atomic<int> sleepers{0};
-    std::atomic<bool> gameWaiting{false}, stopping{false};
     std::vector<std::thread> threads;
 };
 

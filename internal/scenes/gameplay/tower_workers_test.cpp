@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -43,6 +45,75 @@ TEST(WorkerPool, EveryIndexRunsOncePerPass) {
             wrong += r.HitPos.X != 3 || r.HitPos.Y != 0.75 || r.Hit;
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A pass opened for the helpers while the game thread works elsewhere, then
+// finished, runs each index once, whatever share the helpers took meanwhile.
+TEST(WorkerPool, OpenedPassRunsOnceWhenFinished) {
+    for (int64_t workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        World w;
+        w.workers.projectileHitResults.assign(3000, ProjectileHitResult{});
+        workerPool pool;
+        workQueue q(&visit);
+        doneQueue d;
+        pool.attach(q, d);
+        pool.start(w, workers);
+        EXPECT_FALSE(pool.open(q, d, 0, 1));
+        EXPECT_FALSE(pool.passOpen());
+        for (int pass = 1; pass <= 3; ++pass) {
+            ASSERT_TRUE(pool.open(q, d, 3000, 0.25 * pass));
+            EXPECT_TRUE(pool.passOpen());
+            pool.finish(std::chrono::milliseconds(2000), "test");
+            EXPECT_FALSE(pool.passOpen());
+        }
+        pool.stop();
+        int64_t wrong = 0;
+        for (const ProjectileHitResult& r : w.workers.projectileHitResults)
+            wrong += r.HitPos.X != 3 || r.HitPos.Y != 0.75 || r.Hit;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A slot held back inside its first block does not hold its run: the other
+// slots take the rest of it, and the held block ends the pass.
+std::atomic<int64_t> visited{0};
+std::atomic<bool> heldSeen{false}, othersFinished{false};
+
+// Waits, at most a bound, for a condition another thread makes true.
+template <class Ready>
+bool pollFor(Ready&& ready) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return ready();
+}
+
+void holdFirstOfSlotOne(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
+    const int64_t n = int64_t(s.workers.projectileHitResults.size());
+    // The other slots hold their first blocks until slot 1 holds one, so none
+    // of them has taken from its run before.
+    if (worker != 1) pollFor([] { return heldSeen.load(); });
+    if (worker == 1 && !heldSeen.exchange(true))
+        othersFinished.store(pollFor([&] { return visited.load() == n - (end - start); }));
+    visit(s, worker, start, end, dt);
+    visited.fetch_add(end - start);
+}
+
+TEST(WorkerPool, OtherSlotsTakeTheRunOfAHeldSlot) {
+    World w;
+    const int64_t n = 4096;
+    w.workers.projectileHitResults.assign(size_t(n), ProjectileHitResult{});
+    workerPool pool;
+    workQueue q(&holdFirstOfSlotOne);
+    doneQueue d;
+    pool.attach(q, d);
+    pool.start(w, 4);
+    visited = 0, heldSeen = false, othersFinished = false;
+    pool.run(q, d, n, 1, std::chrono::seconds(60), "test");
+    pool.stop();
+    EXPECT_EQ(visited.load(), n);
+    EXPECT_TRUE(heldSeen.load());
+    EXPECT_TRUE(othersFinished.load());
 }
 
 }  // namespace

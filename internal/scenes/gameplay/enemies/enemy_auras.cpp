@@ -28,8 +28,10 @@ void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) 
     }
 }
 
-void updateSupportAuras(World& s, double dt) {
-    if (!spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
+void updateSupportAuras(World& s, double dt, bool resetOpen) {
+    if (resetOpen)
+        finishOverEnemies(s, "enemy_auras");
+    else if (!spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
         enemyAuraResetRange(s, 0, 0, int64_t(s.enemies.size()), dt);
     if (!s.enemyGrid) return;
     for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {

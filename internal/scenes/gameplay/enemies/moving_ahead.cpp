@@ -111,10 +111,16 @@ int aheadDue(const World& s, size_t i, int64_t covered) {
 }
 
 bool spreadOverEnemies(World& s, workQueue& q, double dt, const char* phase) {
-    const auto n = int64_t(s.enemies.size());
-    if (!spreads(s, n)) return false;
-    runOnWorkers(s, q, s.workers.enemyDoneChan, n, dt, phase);
+    if (!openOverEnemies(s, q, dt)) return false;
+    finishOverEnemies(s, phase);
     return true;
 }
+
+bool openOverEnemies(World& s, workQueue& q, double dt) {
+    const auto n = int64_t(s.enemies.size());
+    return spreads(s, n) && s.workers.pool.open(q, s.workers.enemyDoneChan, n, dt);
+}
+
+void finishOverEnemies(World& s, const char* phase) { s.workers.pool.finish(s.workers.stallLimit, phase); }
 
 }  // namespace hw::gameplay

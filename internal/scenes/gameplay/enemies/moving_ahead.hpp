@@ -34,5 +34,10 @@ int aheadDue(const World& s, size_t i, int64_t covered);
 // Runs q's per-enemy body over every enemy on the workers when the pool is
 // up and the field is large enough; false when the caller runs it in order.
 bool spreadOverEnemies(World& s, workQueue& q, double dt, const char* phase);
+// The same in two halves: the helpers start on the pass at once, and the game
+// thread may do work the body neither reads nor writes before
+// finishOverEnemies takes its share and waits. False when nothing was opened.
+bool openOverEnemies(World& s, workQueue& q, double dt);
+void finishOverEnemies(World& s, const char* phase);
 
 }  // namespace hw::gameplay

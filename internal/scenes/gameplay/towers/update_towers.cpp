@@ -116,146 +116,9 @@ void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, 
 
 namespace {
 
-void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// How long a helper stays awake for the next pass and the game thread for
-// the last blocks: the tick's two passes lie well inside it, the gap
-// between frames outside.
-constexpr std::chrono::microseconds spinFor{300};
-
-template <class Ready>
-bool spinUntil(Ready&& ready) {
-    auto until = std::chrono::steady_clock::now() + spinFor;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
-            cpuRelax();
-        }
-        if (std::chrono::steady_clock::now() >= until) return ready();
-    }
-}
-
 void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
 
 }  // namespace
-
-int workQueue::Len() const { return pool != nullptr ? pool->waiting(*this) : 0; }
-int64_t doneQueue::Pending() const { return pool != nullptr ? pool->pending(*this) : 0; }
-
-int workerPool::waiting(const workQueue& q) const {
-    if (openQueue != &q) return 0;
-    uint64_t c = claim.load(std::memory_order_relaxed);
-    int left = int((c >> 16) & 0xFFFF) - int(c & 0xFFFF);
-    return left > 0 ? left : 0;
-}
-
-int64_t workerPool::pending(const doneQueue& d) const {
-    if (openDone != &d) return 0;
-    return std::max<int64_t>(0, done.load(std::memory_order_relaxed) - counted);
-}
-
-void workerPool::start(World& s, int64_t workers) {
-    world = &s;
-    stopping.store(false);
-    threads.reserve(size_t(std::max<int64_t>(0, workers - 1)));
-    for (int64_t i = 1; i < workers; ++i) threads.emplace_back([this, i] { helper(i); });
-}
-
-void workerPool::stop() {
-    if (threads.empty()) return;
-    {
-        std::lock_guard lk(m);
-        stopping.store(true);
-        wake.notify_all();
-    }
-    for (auto& th : threads) th.join();
-    threads.clear();
-}
-
-bool workerPool::take(int64_t& block) {
-    uint64_t c = claim.load(std::memory_order_acquire);
-    for (;;) {
-        uint64_t next = c & 0xFFFF, count = (c >> 16) & 0xFFFF;
-        if (next >= count) return false;
-        if (claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-            block = int64_t(next);
-            return true;
-        }
-    }
-}
-
-// A claimed block keeps its pass open, so the pass's fields hold still
-// until its completion is counted.
-void workerPool::runBlocks(int64_t worker) {
-    int64_t b = 0;
-    while (take(b)) {
-        const int64_t a = b * blockSize, total = blocks;
-        body(*world, worker, a, std::min(n, a + blockSize), dt);
-        // After this the pass may close and the fields change: only locals from here.
-        if (done.fetch_add(1) + 1 == total && gameWaiting.load()) {
-            std::lock_guard lk(m);
-            finished.notify_all();
-        }
-    }
-}
-
-void workerPool::helper(int64_t worker) {
-    for (;;) {
-        // Read before taking blocks, so a pass opened meanwhile counts as new.
-        uint32_t seen = passOf(claim.load());
-        runBlocks(worker);
-        auto fresh = [&] { return passOf(claim.load()) != seen || stopping.load(); };
-        if (!spinUntil(fresh)) {
-            std::unique_lock lk(m);
-            sleepers.fetch_add(1);
-            wake.wait(lk, fresh);
-            sleepers.fetch_sub(1);
-        }
-        if (stopping.load()) return;
-    }
-}
-
-void workerPool::run(workQueue& q, doneQueue& d, int64_t count, double step, std::chrono::milliseconds limit,
-                     const char* phase) {
-    if (count <= 0) return;
-    int64_t slots = int64_t(threads.size()) + 1;
-    // About eight blocks per slot: enough to even out uneven towers and a
-    // slot the system holds back, few enough that claims stay cheap.
-    blockSize = std::max<int64_t>(1, (count + 8 * slots - 1) / (8 * slots));
-    blocks = (count + blockSize - 1) / blockSize;  // at most 8 per slot: well inside the claim's 16 bits
-    n = count, dt = step, body = q.run;
-    openQueue = &q, openDone = &d, counted = 0;
-    done.store(0);
-    uint64_t pass = uint64_t(passOf(claim.load()) + 1);
-    claim.store(pass << 32 | uint64_t(blocks) << 16);
-    if (sleepers.load() > 0) {
-        std::lock_guard lk(m);
-        wake.notify_all();
-    }
-    runBlocks(0);
-    auto all = [&] { return done.load() >= blocks; };
-    if (!spinUntil(all)) {
-        std::unique_lock lk(m);
-        gameWaiting.store(true);
-        // Each completion re-arms the limit.
-        for (int64_t seenDone = done.load(); !all();) {
-            if (!finished.wait_for(lk, limit, [&] { return all() || done.load() != seenDone; })) {
-                gameWaiting.store(false);
-                lk.unlock();
-                logWorkerPhaseTimeout(*world, phase, seenDone, blocks);
-                panicf("gameplay worker stall: phase=%s completed=%d/%d", phase, seenDone, blocks);
-            }
-            seenDone = done.load();
-        }
-        gameWaiting.store(false);
-    }
-    counted = blocks;
-    openQueue = nullptr, openDone = nullptr;
-}
 
 workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
@@ -303,11 +166,6 @@ void stopTowerWorkers(World& s) { s.workers.stop(); }
 
 void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
     retargetRange(s, start, end, s.workers.queryResults[size_t(worker)]);
-}
-
-// Spreads [0, n) over the pool's slots and waits for every block.
-void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
-    s.workers.pool.run(q, done, n, dt, s.workers.stallLimit, phase);
 }
 
 // ---- per-frame ----

@@ -1,0 +1,186 @@
+#include "internal/scenes/gameplay/tower_workers.hpp"
+
+#include <algorithm>
+
+#include "internal/core/panic.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// How long an idle helper stays awake for the next pass before it sleeps:
+// long enough for passes that follow each other at once, short enough that
+// the serial stretches of a tick and the gap between frames cost no core.
+constexpr std::chrono::microseconds helperSpin{10};
+// How long the game thread waits awake for the other slots' last blocks,
+// which end within a block's time unless the system holds a helper back.
+constexpr std::chrono::microseconds gameSpin{100};
+
+template <class Ready>
+bool spinUntil(std::chrono::microseconds spinFor, Ready&& ready) {
+    auto until = std::chrono::steady_clock::now() + spinFor;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            cpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= until) return ready();
+    }
+}
+
+constexpr uint64_t runWord(uint64_t next, uint64_t end) { return end << 32 | next; }
+constexpr int64_t nextOf(uint64_t w) { return int64_t(w & 0xFFFFFFFFu); }
+constexpr int64_t endOf(uint64_t w) { return int64_t(w >> 32); }
+
+}  // namespace
+
+int workQueue::Len() const { return pool != nullptr ? pool->waiting(*this) : 0; }
+int64_t doneQueue::Pending() const { return pool != nullptr ? pool->pending(*this) : 0; }
+
+int workerPool::waiting(const workQueue& q) const {
+    if (openQueue != &q) return 0;
+    int64_t left = 0;
+    for (int64_t k = 0; k < slots(); ++k) {
+        uint64_t w = runs[size_t(k)].word.load(std::memory_order_relaxed);
+        left += std::max<int64_t>(0, endOf(w) - nextOf(w));
+    }
+    return int(left);
+}
+
+int64_t workerPool::pending(const doneQueue& d) const {
+    if (openDone != &d) return 0;
+    return std::max<int64_t>(0, done.load(std::memory_order_relaxed) - counted);
+}
+
+void workerPool::start(World& s, int64_t workers) {
+    world = &s;
+    stopping.store(false);
+    workers = std::min(workers, maxWorkers);
+    threads.reserve(size_t(std::max<int64_t>(0, workers - 1)));
+    for (int64_t i = 1; i < workers; ++i) threads.emplace_back([this, i] { helper(i); });
+}
+
+void workerPool::stop() {
+    if (threads.empty()) return;
+    {
+        std::lock_guard lk(m);
+        stopping.store(true);
+    }
+    wake.notify_all();
+    for (auto& th : threads) th.join();
+    threads.clear();
+}
+
+// Takes one block of a slot's run: its owner from the front, the others from
+// the back, so the owner keeps the records it met in the last pass.
+bool workerPool::takeFrom(int64_t slot, bool own, int64_t& block) {
+    std::atomic<uint64_t>& word = runs[size_t(slot)].word;
+    uint64_t w = word.load(std::memory_order_acquire);
+    while (nextOf(w) < endOf(w)) {
+        const uint64_t left = own ? w + 1 : runWord(uint64_t(nextOf(w)), uint64_t(endOf(w) - 1));
+        if (word.compare_exchange_weak(w, left, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            block = own ? nextOf(w) : endOf(w) - 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool workerPool::take(int64_t worker, int64_t& block) {
+    if (takeFrom(worker, true, block)) return true;
+    const int64_t count = slots();
+    for (int64_t k = 1; k < count; ++k)
+        if (takeFrom((worker + k) % count, false, block)) return true;
+    return false;
+}
+
+// A claimed block keeps its pass open, so the pass's fields hold still
+// until its completion is counted.
+void workerPool::runBlocks(int64_t worker) {
+    int64_t b = 0;
+    while (take(worker, b)) {
+        const int64_t a = b * blockSize, total = blocks;
+        body(*world, worker, a, std::min(n, a + blockSize), dt);
+        // After this the pass may close and the fields change: only locals from here.
+        if (done.fetch_add(1) + 1 == total && gameWaiting.load()) {
+            { std::lock_guard lk(m); }
+            finished.notify_all();
+        }
+    }
+}
+
+void workerPool::helper(int64_t worker) {
+    for (;;) {
+        // Read before taking blocks, so a pass opened meanwhile counts as new.
+        const uint32_t seen = pass.load();
+        runBlocks(worker);
+        auto fresh = [&] { return pass.load() != seen || stopping.load(); };
+        if (!spinUntil(helperSpin, fresh)) {
+            std::unique_lock lk(m);
+            sleepers.fetch_add(1);
+            wake.wait(lk, fresh);
+            sleepers.fetch_sub(1);
+        }
+        if (stopping.load()) return;
+    }
+}
+
+bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
+    if (count <= 0) return false;
+    const int64_t s = slots();
+    // About eight blocks per slot: enough to even out uneven towers and a
+    // slot the system holds back, few enough that claims stay cheap. Long
+    // blocks end on whole cache lines of the passes' per-index arrays.
+    blockSize = std::max<int64_t>(1, (count + 8 * s - 1) / (8 * s));
+    if (blockSize > 64) blockSize = (blockSize + 63) / 64 * 64;
+    blocks = (count + blockSize - 1) / blockSize;
+    n = count, dt = step, body = q.run;
+    openQueue = &q, openDone = &d, counted = 0;
+    done.store(0);
+    for (int64_t k = 0; k < s; ++k)
+        runs[size_t(k)].word.store(runWord(uint64_t(blocks * k / s), uint64_t(blocks * (k + 1) / s)),
+                                   std::memory_order_release);
+    pass.fetch_add(1);
+    if (sleepers.load() > 0) {
+        // Taken once, so a helper between its last look and its sleep hears the call.
+        { std::lock_guard lk(m); }
+        wake.notify_all();
+    }
+    return true;
+}
+
+void workerPool::finish(std::chrono::milliseconds limit, const char* phase) {
+    runBlocks(0);
+    auto all = [&] { return done.load() >= blocks; };
+    if (!spinUntil(gameSpin, all)) {
+        std::unique_lock lk(m);
+        gameWaiting.store(true);
+        // Each completion re-arms the limit.
+        for (int64_t seenDone = done.load(); !all();) {
+            if (!finished.wait_for(lk, limit, [&] { return all() || done.load() != seenDone; })) {
+                gameWaiting.store(false);
+                lk.unlock();
+                logWorkerPhaseTimeout(*world, phase, seenDone, blocks);
+                panicf("gameplay worker stall: phase=%s completed=%d/%d", phase, seenDone, blocks);
+            }
+            seenDone = done.load();
+        }
+        gameWaiting.store(false);
+    }
+    counted = blocks;
+    openQueue = nullptr, openDone = nullptr;
+}
+
+// Spreads [0, n) over the pool's slots and waits for every block.
+void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
+    s.workers.pool.run(q, done, n, dt, s.workers.stallLimit, phase);
+}
+
+}  // namespace hw::gameplay
