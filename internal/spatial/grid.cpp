@@ -180,13 +180,15 @@ void SpatialGrid::collect(std::vector<int>& buf, int c0, int c1, int r0, int r1)
     }
 }
 
+SpatialGrid::CellRange SpatialGrid::RadiusCells(double x, double y, double radius) const {
+    return {clampLow(truncToInt((x - radius) * invCellSize)), clampHigh(truncToInt((x + radius) * invCellSize), width - 1),
+            clampLow(truncToInt((y - radius) * invCellSize)), clampHigh(truncToInt((y + radius) * invCellSize), height - 1)};
+}
+
 std::vector<int>& SpatialGrid::QueryRadius(std::vector<int>& buf, double x, double y, double radius) const {
     checkQueryBuffer(buf);
-    int c0 = clampLow(truncToInt((x - radius) * invCellSize));
-    int c1 = clampHigh(truncToInt((x + radius) * invCellSize), width - 1);
-    int r0 = clampLow(truncToInt((y - radius) * invCellSize));
-    int r1 = clampHigh(truncToInt((y + radius) * invCellSize), height - 1);
-    collect(buf, c0, c1, r0, r1);
+    const CellRange r = RadiusCells(x, y, radius);
+    collect(buf, r.c0, r.c1, r.r0, r.r1);
     return buf;
 }
 
@@ -203,10 +205,8 @@ std::vector<int>& SpatialGrid::QueryRect(std::vector<int>& buf, double x0, doubl
 RadiusIterator SpatialGrid::IterateRadius(double x, double y, double radius) const {
     RadiusIterator it;
     it.grid = this;
-    it.minCX = clampLow(truncToInt((x - radius) * invCellSize));
-    it.maxCX = clampHigh(truncToInt((x + radius) * invCellSize), width - 1);
-    it.cy = clampLow(truncToInt((y - radius) * invCellSize));
-    it.maxCY = clampHigh(truncToInt((y + radius) * invCellSize), height - 1);
+    const CellRange r = RadiusCells(x, y, radius);
+    it.minCX = r.c0, it.maxCX = r.c1, it.cy = r.r0, it.maxCY = r.r1;
     it.cx = it.minCX;
     it.inlinePos = 0;
     it.overflowIdx = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -63,6 +64,14 @@ public:
     // Every entity of the cells under [x - r, x + r] x [y - r, y + r]; the
     // result reuses buf from its start and is returned.
     std::vector<int>& QueryRadius(std::vector<int>& buf, double x, double y, double radius) const;
+    // The columns and rows of cells QueryRadius walks, row by row; empty when
+    // the last column or row is below the first.
+    struct CellRange {
+        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+    };
+    CellRange RadiusCells(double x, double y, double radius) const;
+    // The cell an inserted entity went to.
+    int EntityCell(int entity) const { return entityCell[std::size_t(entity)]; }
     std::vector<int>& QueryRect(std::vector<int>& buf, double x0, double y0, double x1, double y1) const;
     RadiusIterator IterateRadius(double x, double y, double radius) const;
 

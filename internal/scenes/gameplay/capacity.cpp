@@ -192,6 +192,7 @@ void Scene::prepareEncounterCapacity() {
     if (workers.enemySteps.size() < size_t(p.Enemies)) workers.enemySteps.resize(size_t(p.Enemies));
     if (workers.enemyCredits.size() < size_t(p.Enemies)) workers.enemyCredits.resize(size_t(p.Enemies));
     if (workers.enemyProbes.size() < size_t(p.Enemies)) workers.enemyProbes.resize(size_t(p.Enemies));
+    projectileIndex.Prepare(size_t(p.Enemies));
     if (workers.targeting.probes.size() < size_t(p.Enemies)) workers.targeting.probes.resize(size_t(p.Enemies));
 
     // Development event rings keep their contents.
