@@ -82,7 +82,6 @@ gameplayFrameSettings readFrameSettings(const hw::save::Manager* save) {
     f.display.laneMitered = save->GetLaneStyle() == 1;
     f.display.photosensitive = save->IsPhotosensitiveMode();
     f.display.screenShake = save->IsScreenShake();
-    f.display.showDamageNumbers = save->IsShowDamageNums();
     return f;
 }
 
@@ -138,6 +137,7 @@ void gameplayScene::readFrameInputs() {
         frameIn.guidedPlacement = int64_t(hw::gameplay::guidedPlacementAt(s, frameIn.placing, cx, cy));
     }
     frameIn.selectedTower = sel.placed.get();
+    frameIn.selectedTowers = sel.towers;
     frameIn.upgradePanelOpen = sel.showingUpgradeUI && frameIn.selectedTower != nullptr;
     if (sel.selectedEnemy.Live()) frameIn.selectedEnemy = sel.selectedEnemy.E, frameIn.enemyInfoSlide = sel.enemyInfoSlide;
     frameIn.state = s.State();
@@ -264,7 +264,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The panels slide on the update's clocks; a closing one is still drawn.
     // The phone frame draws its group panel and chip tooltips itself.
     const bool phone = hw::game::Layout().screenClass == hw::game::ScreenClassPhone;
-    if (!phone && sel.towers.size() > 1) {
+    if (!phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, v, hudIn);
     } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
                !phone && t != nullptr && anim.upgradePanelSlide > 0.001) {
@@ -400,6 +400,12 @@ bool gameplayScene::SpeedControlsClick(hw::gameplay::Scene& sc, double x, double
 hw::gameplay::phoneControlRect gameplayScene::AutoSendButton() {
     const auto& r = hud.autoSendBtn;
     return {r.X, r.Y, r.W, r.H};
+}
+
+hw::gameplay::phoneControlRect gameplayScene::ThreatRoster(const hw::gameplay::Scene& sc,
+                                                           const hw::gameplay::layoutMetrics& m) {
+    const auto l = hud.threats.layoutThreatRosterOf(sc, m, hudIn.showFPS, hudIn.rogue ? &*hudIn.rogue : nullptr);
+    return l.ok ? hw::gameplay::phoneControlRect{l.x, l.y, l.w, l.h} : hw::gameplay::phoneControlRect{};
 }
 
 bool gameplayScene::TowerInfoTap(const hw::gameplay::Scene& sc, const hw::gameplay::Tower& t, double x, double y) {

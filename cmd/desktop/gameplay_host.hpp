@@ -99,6 +99,7 @@ public:
     bool WaveButtonClick(hw::gameplay::Scene& s, double x, double y) override;
     bool SpeedControlsClick(hw::gameplay::Scene& s, double x, double y) override;
     hw::gameplay::phoneControlRect AutoSendButton() override;
+    hw::gameplay::phoneControlRect ThreatRoster(const hw::gameplay::Scene& s, const hw::gameplay::layoutMetrics& m) override;
     hw::gameplay::upgradePanelGeometry UpgradePanel(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t) override;
     bool TowerInfoTap(const hw::gameplay::Scene& s, const hw::gameplay::Tower& t, double x, double y) override;
     const hw::gameplay::wrappedTextMeasure* SheetText() override { return &sheetText; }

@@ -12,6 +12,8 @@
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/ui/crisp.hpp"
 
 // The gameplay scene's entry in the host's table draws a whole frame of a
@@ -67,7 +69,6 @@ TEST_F(GameplayHostFrame, SettingsWithoutSaveManagerAreTheDefaults) {
     EXPECT_FALSE(f.showFPS);
     EXPECT_FALSE(f.groupedBars);
     EXPECT_TRUE(f.display.screenShake);
-    EXPECT_TRUE(f.display.showDamageNumbers);
     EXPECT_EQ(f.display.presentationPreset, 0);
 }
 
@@ -109,6 +110,41 @@ TEST_F(GameplayHostFrame, PanelsSlideOnTheUpdate) {
     for (int i = 0; i < 12; ++i) (void)entry.Update();
     EXPECT_FALSE(anim.upgradePanelTower);
     EXPECT_EQ(anim.targetingSlide, 0);
+}
+
+// The group panel shows only while the selection shows its panel; the group
+// reaches the frame, whose sentinels draw their arcs for it.
+TEST_F(GameplayHostFrame, GroupPanelOnlyWhileTheSelectionShowsIt) {
+    auto& sel = hw::gameplay::SceneDoor::modes(enc.scene).sel;
+    const auto& towers = hw::gameplay::SceneDoor::world(enc.scene).towers;
+    ASSERT_GE(towers.size(), 2u);
+    sel.towers.assign(towers.begin(), towers.begin() + 2);
+    sel.showingUpgradeUI = false;
+    draw();
+    EXPECT_EQ(entry.frameIn.selectedTowers.size(), 2u);
+    EXPECT_TRUE(entry.hud.multiTypeCounts.empty());  // the panel lists the types it draws
+    sel.showingUpgradeUI = true;
+    draw();
+    EXPECT_FALSE(entry.hud.multiTypeCounts.empty());
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+}
+
+// A phone's tap on the threat roster hits the roster as the HUD lays it out:
+// right-aligned in its band, no wider than its contents; none without one.
+TEST_F(GameplayHostFrame, ThreatRosterTapsHitTheLaidOutRoster) {
+    const auto m = hw::gameplay::phoneClassMetrics();
+    const auto band = hw::gameplay::phoneThreatRosterBand(m);
+    auto& icons = hw::gameplay::SceneDoor::world(enc.scene).enemySide.roster.activeThreatIcons;
+    const auto kept = icons;
+    icons.assign(1, hw::gameplay::threatIcon{"basic", {}, {0, 255, 255, 255}, {0, 255, 255, 255}, "Drone"});
+    const auto r = entry.ThreatRoster(enc.scene, m);
+    EXPECT_EQ(r.Right(), band.Right());
+    EXPECT_GT(r.X, band.X);
+    EXPECT_EQ(r.Y, band.Y);
+    icons.clear();
+    EXPECT_EQ(entry.ThreatRoster(enc.scene, m).W, 0);
+    icons = kept;
 }
 
 class fakeMusic final : public gameplayMusicSource {

@@ -180,15 +180,22 @@ void SpatialGrid::collect(std::vector<int>& buf, int c0, int c1, int r0, int r1)
     }
 }
 
-SpatialGrid::CellRange SpatialGrid::RadiusCells(double x, double y, double radius) const {
+CellRange SpatialGrid::RadiusCells(double x, double y, double radius) const {
     return {clampLow(truncToInt((x - radius) * invCellSize)), clampHigh(truncToInt((x + radius) * invCellSize), width - 1),
             clampLow(truncToInt((y - radius) * invCellSize)), clampHigh(truncToInt((y + radius) * invCellSize), height - 1)};
 }
 
 std::vector<int>& SpatialGrid::QueryRadius(std::vector<int>& buf, double x, double y, double radius) const {
     checkQueryBuffer(buf);
-    const CellRange r = RadiusCells(x, y, radius);
-    collect(buf, r.c0, r.c1, r.r0, r.r1);
+    const CellRange c = RadiusCells(x, y, radius);
+    collect(buf, c.C0, c.C1, c.R0, c.R1);
+    return buf;
+}
+
+std::vector<int>& SpatialGrid::QueryCell(std::vector<int>& buf, int cell) const {
+    checkQueryBuffer(buf);
+    buf.clear();
+    appendCell(buf, cell);
     return buf;
 }
 
@@ -206,7 +213,7 @@ RadiusIterator SpatialGrid::IterateRadius(double x, double y, double radius) con
     RadiusIterator it;
     it.grid = this;
     const CellRange r = RadiusCells(x, y, radius);
-    it.minCX = r.c0, it.maxCX = r.c1, it.cy = r.r0, it.maxCY = r.r1;
+    it.minCX = r.C0, it.maxCX = r.C1, it.cy = r.R0, it.maxCY = r.R1;
     it.cx = it.minCX;
     it.inlinePos = 0;
     it.overflowIdx = -1;

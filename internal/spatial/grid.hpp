@@ -17,6 +17,12 @@ struct Capacity {
 
 class SpatialGrid;
 
+// The cells under a circle's bounding square, clamped to the grid: columns
+// C0..C1 of rows R0..R1 (empty when C1 < C0 or R1 < R0).
+struct CellRange {
+    int C0 = 0, C1 = -1, R0 = 0, R1 = -1;
+};
+
 // Walks the cells under a circle's bounding square without a result buffer,
 // in the same order QueryRadius returns them. A plain value for the stack.
 struct RadiusIterator {
@@ -64,16 +70,14 @@ public:
     // Every entity of the cells under [x - r, x + r] x [y - r, y + r]; the
     // result reuses buf from its start and is returned.
     std::vector<int>& QueryRadius(std::vector<int>& buf, double x, double y, double radius) const;
-    // The columns and rows of cells QueryRadius walks, row by row; empty when
-    // the last column or row is below the first.
-    struct CellRange {
-        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
-    };
-    CellRange RadiusCells(double x, double y, double radius) const;
-    // The cell an inserted entity went to.
-    int EntityCell(int entity) const { return entityCell[std::size_t(entity)]; }
     std::vector<int>& QueryRect(std::vector<int>& buf, double x0, double y0, double x1, double y1) const;
     RadiusIterator IterateRadius(double x, double y, double radius) const;
+    // The cells QueryRadius walks, row by row, and one cell's entities in
+    // the order QueryRadius meets them (the result reuses buf).
+    CellRange RadiusCells(double x, double y, double radius) const;
+    std::vector<int>& QueryCell(std::vector<int>& buf, int cell) const;
+    // The cell an inserted entity went to.
+    int EntityCell(int entity) const { return entityCell[std::size_t(entity)]; }
 
     int Width() const { return width; }
     int Height() const { return height; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
@@ -19,6 +20,27 @@ TEST(SpatialGrid, Dimensions) {
     EXPECT_EQ(g.CellOf(-30, 50), 0);
     EXPECT_EQ(g.CellOf(0.0 / 0.0, 150), 20);  // NaN lands in column 0
     EXPECT_EQ(g.StorageCapacity().Entities, 4096);
+}
+
+// A radius query is its cells' entities, row by row, each cell in its own
+// order (overflowing cells included) and clamped at the edges.
+TEST(SpatialGrid, RadiusQueryIsItsCellsInOrder) {
+    auto g = NewSpatialGridWithCapacity(2000, 1000, 500, 100);
+    for (int i = 0; i < 2000; ++i) g.Insert(double((i * 37) % 1100) - 50, double((i * 53) % 600) - 50);
+    std::vector<int> want, cell, got;
+    want.reserve(2000), cell.reserve(2000), got.reserve(2000);
+    for (auto [x, y, r] : {std::tuple{430.0, 260.0, 120.0}, {0.0, 0.0, 250.0}, {990.0, 480.0, 2000.0}, {-500.0, 100.0, 90.0}}) {
+        g.QueryRadius(want, x, y, r);
+        got.clear();
+        const CellRange c = g.RadiusCells(x, y, r);
+        for (int row = c.R0; row <= c.R1; ++row)
+            for (int col = c.C0; col <= c.C1; ++col) {
+                g.QueryCell(cell, row * g.Width() + col);
+                got.insert(got.end(), cell.begin(), cell.end());
+            }
+        EXPECT_EQ(got, want) << x << "," << y << " r " << r;
+        if (r == 2000.0) EXPECT_EQ(want.size(), 2000u);  // the whole grid
+    }
 }
 
 TEST(SpatialGrid, OverflowChunks) {

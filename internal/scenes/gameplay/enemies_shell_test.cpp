@@ -240,8 +240,6 @@ class countingEffects final : public enemyEffectSink {
 public:
     std::vector<int64_t> explosions;
     void SpawnExplosion(double, double, int64_t particles, data::Color) override { explosions.push_back(particles); }
-    void QueueOverlay(std::string_view) override {}
-    void SpawnStatusText(double, double, std::string_view, data::Color) override {}
 };
 
 TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {

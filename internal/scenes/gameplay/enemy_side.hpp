@@ -25,14 +25,12 @@ class Scene;
 struct World;
 struct EncounterCapacityPlan;
 
-// What the enemy side shows through other subsystems: particle bursts,
-// narrative overlays and floating status words. Without a sink nothing is shown.
+// The particle bursts the enemy side shows. Without a sink nothing is shown.
+// Its lines for ARIA go out as combat events; its words are damage numbers.
 class enemyEffectSink {
 public:
     virtual ~enemyEffectSink() = default;
     virtual void SpawnExplosion(double x, double y, int64_t particles, data::Color color) = 0;
-    virtual void QueueOverlay(std::string_view id) = 0;
-    virtual void SpawnStatusText(double x, double y, std::string_view word, data::Color color) = 0;
 };
 
 // What the co-op and roguelike modes would tell the enemy side. Neutral

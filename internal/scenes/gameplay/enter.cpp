@@ -6,7 +6,6 @@
 
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
-#include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -18,6 +17,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
 
@@ -29,20 +29,6 @@ int64_t nowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-// Routes are cut so no curved piece is longer than this many units.
-constexpr double routeTolerance = 12;
-
-// The encounter canvas: the logical screen.
-constexpr double canvasW = 1920, canvasH = 1080;
-
-void ensureGrid(std::unique_ptr<spatial::SpatialGrid>& g, double cell) {
-    if (g) {
-        g->Clear();
-    } else {
-        g = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(canvasW, canvasH, cell));
-    }
 }
 
 }  // namespace
@@ -70,15 +56,8 @@ void Scene::loadBattlefield() {
     const LevelDef* level = &data::GetLevel(levelNum);
     if (gameMode == ModeCustom && custom.hasDef) level = &custom.def;
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set) level = &synesthesiaCfg.level;
-    for (const EnemyPath& p : level->Paths) paths.push_back(geom::TessellatePath(p.Points, routeTolerance));
-    if (!level->CorePositions.empty()) {
-        for (const PathPoint& cp : level->CorePositions) corePositions.push_back({cp.X, cp.Y});
-    } else {
-        corePositions.push_back({level->CorePosition.X, level->CorePosition.Y});
-    }
-    pathCacheDirty = true;
+    loadLevelBattlefield(*this, *level);
     levelDifficulty = level->DifficultyMult;
-    hazards.assign(level->Hazards.begin(), level->Hazards.end());
 
     // Starting economy (mode-independent part); truncated toward zero.
     currency = int64_t(double(level->StartingCurrency) * dailyMods.CurrencyMult * starMods.StartCurrencyMul);
@@ -125,13 +104,7 @@ void Scene::startingEconomy() {
     devStartWave = 0;
     enemiesKilled = 0;
     totalDamageDealt = 0;
-    // Every known type has its entry up front, so counting in play inserts nothing.
-    ziziduByType.clear();
-    enemyKillsByType.clear();
-    for (const auto& [id, def] : data::EnemyDefs()) {
-        ziziduByType.emplace(id, 0);
-        enemyKillsByType.emplace(id, 0);
-    }
+    prepareEnemyTallies(*this);
     crystalsAwarded = 0;
     rewardGiven = gameMode == ModeVersus;  // versus grants no campaign reward
     starsAwarded = 0;
@@ -255,11 +228,7 @@ void Scene::OnEnter() {
     getUnlockedTowers(*this, sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
 
-    ensureGrid(enemyGrid, 100);
-    ensureGrid(towerGrid, 100);
-    ensureGrid(swarmDroneGrid, 60);
-    towerGridDirty = true;
-    towerGridCount = 0;
+    ensureSpatialGrids(*this);
 
     if (gameMode == ModeChallenge) initChallenge();
 

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/rand.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -176,8 +177,8 @@ TEST(SceneConfig, SettersClearOtherModes) {
 
 TEST(CapacityPlan, Numbers) {
     SetSynergyCapacityFigures({50, 1});
-    Scene s;
-    auto p = s.compileEncounterCapacityPlan();
+    World w;
+    auto p = compileWorldCapacityPlan(w, {}, -1);
     EXPECT_EQ(p.WaveSpawnGroups, 32);
     EXPECT_EQ(p.ProceduralBossDefs, 16);
     EXPECT_EQ(p.Towers, 512);
@@ -196,9 +197,7 @@ TEST(CapacityPlan, Numbers) {
     big.Spawns.resize(40);
     WaveDef rogue;
     rogue.Spawns = {WaveSpawn{"rogue_protocol", 1, 0, 0}, WaveSpawn{"rogue_protocol", 1, 0, 1}};
-    SceneDoor::waves(s).waves = {big, rogue, rogue};
-    SceneDoor::modes(s).pendingEndlessSnapshotTowers = 700;
-    p = s.compileEncounterCapacityPlan();
+    p = compileWorldCapacityPlan(w, {big, rogue, rogue}, 700);
     EXPECT_EQ(p.WaveSpawnGroups, 40);
     EXPECT_EQ(p.RepriseWaveSpawns, 40);
     EXPECT_EQ(p.ProceduralBossDefs, 18);

@@ -18,7 +18,9 @@ class headlessProfile final : public neutralSaveManager, public unlockedTowerRea
 public:
     int64_t reachedLevel = 1;
     std::string selectedHero;
+    bool damageNumbers = false;  // the player's switch; off as with no settings kept
     std::string GetSelectedHero() override { return selectedHero; }
+    bool IsShowDamageNums() override { return damageNumbers; }
     void GetUnlockedTowersInto(std::vector<std::string>& out) override;
     bool HasSeenFlyingEnemies() override { return true; }
 };

@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -16,6 +17,7 @@
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
 
@@ -58,6 +60,12 @@ void sceneCombatEvents::BossArrived() {
 }
 // Shown as long as the first flyers' alert, fading over its last 1.5 s.
 void sceneCombatEvents::HiveSplit() { scene.alerts.hiveSplitTimer = 5; }
+
+// The bosses' lines are ARIA's to show, through her one transmission channel.
+void sceneCombatEvents::NarrativeOverlay(std::string_view id) { (void)queueNarrativeOverlay(scene, id); }
+void sceneCombatEvents::OmegaPhaseLine(int64_t phase) {
+    if (const data::Transmission* t = data::GetOmegaPhase(phase)) queueAriaOverlay(scene, t->ID, t->Text, t->Emotion);
+}
 
 bool Scene::hasUnboundedWaveSource() const { return gameplay::hasUnboundedWaveSource(*this, *this); }
 bool Scene::hasMoreWavesToSpawn() const { return gameplay::hasMoreWavesToSpawn(*this, *this); }
@@ -145,12 +153,11 @@ synergyEncounterRules synergyRulesOf(const Scene& s) {
     return r;
 }
 
-void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan) {
+worldCapacityHost worldCapacityHostOf(Scene& s) {
     const sceneHostServices& host = SceneDoor::host(s);
     const towerHostSources sources{profileOf(s), encounterMusicView(s),
                                    dynamic_cast<heroXPStore*>(host.saveManager)};
-    prepareTowerCapacity(SceneDoor::world(s), plan, sources, puzzleSkillRulesOf(s));
-    prepareSynergyEncounter(SceneDoor::world(s), synergyRulesOf(s));
+    return {sources, puzzleSkillRulesOf(s), synergyRulesOf(s)};
 }
 
 bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {

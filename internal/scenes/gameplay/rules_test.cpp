@@ -168,14 +168,14 @@ TEST(Mastery, ChallengeRules) {
 }
 
 TEST(Mastery, LastStand) {
-    Scene s;
-    SceneDoor::world(s).match.masteryPerks.LastStandActive = true;
-    SceneDoor::world(s).match.masteryPerks.LastStandThreshold = 5;
-    SceneDoor::world(s).match.masteryPerks.LastStandRateMult = 1.5;
-    SceneDoor::world(s).lives = 5;
-    EXPECT_EQ(SceneDoor::world(s).lastStandFireRateMult(nullptr), 1.5);
-    SceneDoor::world(s).lives = 6;
-    EXPECT_EQ(SceneDoor::world(s).lastStandFireRateMult(nullptr), 1.0);
+    World w;
+    w.match.masteryPerks.LastStandActive = true;
+    w.match.masteryPerks.LastStandThreshold = 5;
+    w.match.masteryPerks.LastStandRateMult = 1.5;
+    w.lives = 5;
+    EXPECT_EQ(w.lastStandFireRateMult(nullptr), 1.5);
+    w.lives = 6;
+    EXPECT_EQ(w.lastStandFireRateMult(nullptr), 1.0);
 }
 
 class flushingSaves final : public neutralSaveManager, public profileFlusher {

@@ -83,6 +83,8 @@ public:
     void CrescendoDue(Enemy* boss) override;
     void HiveSplit() override;
     void DevEvent(std::string_view kind, std::string_view detail) override;
+    void NarrativeOverlay(std::string_view id) override;
+    void OmegaPhaseLine(int64_t phase) override;
     bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) override;
     bool WaveActive() const override;
     bool CanSpawnNextWave() const override;
@@ -250,9 +252,7 @@ public:
     void updatePlaying(double dt);
 
 
-    EncounterCapacityPlan compileEncounterCapacityPlan() const;
     void prepareEncounterCapacity();
-    void prepareSpatialGridCapacity(const EncounterCapacityPlan& plan);
     void armEncounterCapacityFreeze();
     int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }
 

@@ -20,6 +20,7 @@ namespace hw::gameplay {
 
 class Scene;
 struct World;
+struct worldCapacityHost;
 class towerLoadoutSource;
 class towerMusicView;
 class heroXPStore;
@@ -76,7 +77,7 @@ void prepareTowerCapacity(World& w, const EncounterCapacityPlan& plan, const tow
                           const puzzleSkillRules& rules);
 void prepareTowerLoadouts(World& w, towerLoadoutSource* profile, const puzzleSkillRules& rules);
 // The scene's forms: its host services and its custom level's rules.
-void prepareTowerCapacity(Scene& s, const EncounterCapacityPlan& plan);
+worldCapacityHost worldCapacityHostOf(Scene& s);
 puzzleSkillRules puzzleSkillRulesOf(const Scene& s);
 void prepareTowerDronePool(World& w, int64_t drones);
 void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan);
@@ -122,6 +123,13 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
 void openTargetCopy(World& s);
 void closeTargetCopy(World& s);
 void dropTargetProbe(World& s, int idx);
+// The tower phase's cell bounds (see targetBounds): a pass opens them fresh;
+// they pause while workers search and are dropped for the rest of the pass
+// when a step moves an enemy.
+void openTargetBounds(World& s);
+void pauseTargetBounds(World& s, bool paused);
+void closeTargetBounds(World& s);
+void dropTargetBounds(World& s);
 bool towerCorruptionAllowsPhaseSight(const Tower* t);
 double corruptionEffectiveRange(const Tower* t);
 double corruptionStutterMod(const Tower* t);

@@ -57,8 +57,9 @@ public:
     virtual std::pair<int64_t, int8_t> GetTargetingMode(std::string_view tower) = 0;
 };
 
-// What the tower side shows through the effects subsystems: particles, the
-// warp grid and floating damage. Without a sink nothing is shown.
+// What the tower side shows through the effects subsystems: particles and
+// the warp grid. Without a sink nothing is shown. Floating damage is the
+// World's own (damage_numbers.hpp).
 class towerEffectSink {
 public:
     virtual ~towerEffectSink() = default;
@@ -66,7 +67,6 @@ public:
     virtual void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color color) = 0;
     virtual void SpawnImpact(double x, double y, data::Color color) = 0;
     virtual void ApplyImpulse(double x, double y, double strength, double radius) = 0;
-    virtual void AccumulateDamage(const Enemy* e, bool crit, bool armored, data::Color color, double dealt) = 0;
 };
 
 // One visual event for a networked guest, as the wire carries it.

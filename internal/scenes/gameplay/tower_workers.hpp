@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
@@ -149,12 +150,36 @@ struct alignas(64) targetProbe {
     double GetSpeed() const { return Speed; }
 };
 
+// What the enemies indexed in one grid cell can at best offer a search:
+// the box around where they stand and their highest route scores.
+struct cellBound {
+    double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+    double MaxFirst = 0, MaxLast = 0;
+    int Count = 0;
+};
+
+// The tower phase's cell bounds, taken from the records once a pass has
+// searched enough to pay for them. A search then walks the cells best first
+// and stops where no cell can beat its choice. They hold while no enemy
+// moves; game thread only.
+struct targetBounds {
+    static constexpr int maxCells = 512;
+    std::array<cellBound, maxCells> cells{};
+    std::array<std::pair<double, int>, maxCells> order{};  // one search's cells, best first
+    int searches = 0;     // searches of this pass that could have used them
+    bool open = false;    // a tower pass runs on the game thread
+    bool paused = false;  // its workers search meanwhile
+    bool built = false;   // taken in this pass
+    bool usable = false;  // built, and every enemy was finite and unmarked
+};
+
 // The shot pass's copy of the enemies for target searches, by enemy index.
 // Open only on the game thread while the pass runs.
 struct targetCopy {
     std::vector<targetProbe> probes;
     uint32_t stamp = 0;
     bool open = false;
+    targetBounds bounds;
 };
 
 // The scene's one-line description, for the stall report.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 
 // Golden pictures of the hub at 1920 by 1080, drawn on Mesa;
@@ -28,9 +34,26 @@ using namespace testing;
 constexpr int W = 1920, H = 1080;
 
 // At most 0.5% of the channels may differ by more than 4.
-void expectGolden(const std::string& name, drovik::Image* img) {
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(img), W, H,
-                                        {rendertesting::golden::Count::Channels, 200});
+void expectGoldenPixels(const std::string& name, const std::vector<std::uint8_t>& px) {
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H, {rendertesting::golden::Count::Channels, 200});
+}
+void expectGolden(const std::string& name, drovik::Image* img) { expectGoldenPixels(name, drovik::testgl::pixels(img)); }
+
+// The same with one rectangle of the frame taken from the golden picture: what
+// differs from run to run there is left out of the compare.
+struct pixelRect {
+    int x0, y0, x1, y1;
+};
+void expectGoldenOutside(const std::string& name, drovik::Image* img, pixelRect r) {
+    auto px = drovik::testgl::pixels(img);
+    std::vector<std::uint8_t> want;
+    if (const char* u = std::getenv("HW_UPDATE_GOLDEN"); !(u && *u) &&
+        rendertesting::golden::readPNG(std::string(HW_GOLDEN_DIR) + "/" + name + ".png", want, W, H)) {
+        for (int y = std::max(0, r.y0); y < std::min(H, r.y1); ++y)
+            for (int x = std::max(0, r.x0); x < std::min(W, r.x1); ++x)
+                for (int c = 0; c < 4; ++c) px[size_t((y * W + x) * 4 + c)] = want[size_t((y * W + x) * 4 + c)];
+    }
+    expectGoldenPixels(name, px);
 }
 
 class HubPicture : public HubTest {
@@ -206,11 +229,20 @@ TEST_F(HubPicture, MazeListAndPreview) {
     expectGolden("maze", finalImg.get());
 }
 
-// A fixed folder, so that the path on screen is the same on every machine.
+// A folder of this run's own, so that runs side by side never share it: a
+// fixed stem and a tail of fixed length, so the path on screen keeps its place
+// and width. The picture leaves the tail out of its compare.
 struct goldenMusicFolder {
-    std::filesystem::path path{"/tmp/hw_hub_golden_music"};
+    static constexpr std::string_view stem = "/tmp/hw_hub_golden_music";
+    static constexpr std::string_view tailShape = "00000000";
+    std::filesystem::path path;
     goldenMusicFolder() {
-        std::filesystem::remove_all(path);
+        std::random_device random;
+        do {
+            char tail[tailShape.size() + 1];
+            std::snprintf(tail, sizeof tail, "%08x", unsigned(random()));
+            path = std::string(stem) + tail;
+        } while (!std::filesystem::create_directory(path));
         std::filesystem::create_directories(path / "Albums");
         std::ofstream(path / "intro.wav", std::ios::binary) << std::string(3000, 'x');
         std::ofstream(path / "Night Drive.mp3", std::ios::binary) << std::string(1572864, 'x');
@@ -252,7 +284,11 @@ TEST_F(HubPicture, MusicLevelBrowserAndSongSummary) {
     hubTestAccess::experimentalGrid(*hub) = false;
     tick(15);
     frame();
-    expectGolden("synesthesia", finalImg.get());
+    // The browser's path line, from the folder's tail on.
+    const int x = int((1920 - 700) / 2.0 + 20), y = int(hub->ListTop() + 10 + 64);
+    const int tail = x + int(ui::MeasureText(goldenMusicFolder::stem, 10).first);
+    expectGoldenOutside("synesthesia", finalImg.get(),
+                        {tail - 1, y - 3, tail + int(ui::MeasureText(goldenMusicFolder::tailShape, 10).first) + 2, y + 16});
 }
 
 TEST_F(HubPicture, TheExperimentalPagesDrawWithoutAllocatingAfterWarmUp) {

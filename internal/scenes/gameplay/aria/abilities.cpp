@@ -110,6 +110,9 @@ void enterARIAEncounter(ariaRoom s) {
     if (a.briefingWordEnds.capacity() < ariaTextTokenRoom) a.briefingWordEnds.reserve(ariaTextTokenRoom);
     if (a.briefingConfirmWords.capacity() < ariaConfirmTokenRoom) a.briefingConfirmWords.reserve(ariaConfirmTokenRoom);
     if (a.briefingConfirmEnds.capacity() < ariaConfirmTokenRoom) a.briefingConfirmEnds.reserve(ariaConfirmTokenRoom);
+    // A line shown in play (a boss's) is copied into this room, not into new storage.
+    for (std::string* text : {&a.overlayText, &a.pendingText}) text->reserve(ariaTextByteRoom);
+    for (std::string* id : {&a.overlayID, &a.pendingID}) id->reserve(ariaIDByteRoom);
     a.overlayActive = a.overlayNoFade = a.overlayCaptureOnly = false;
     a.overlayWords.clear();
     a.overlayWordEnds.clear();

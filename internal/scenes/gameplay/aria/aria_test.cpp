@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -275,8 +276,6 @@ class burstLog final : public enemyEffectSink {
 public:
     int64_t particles = 0;
     void SpawnExplosion(double, double, int64_t n, data::Color) override { particles += n; }
-    void QueueOverlay(std::string_view) override {}
-    void SpawnStatusText(double, double, std::string_view, data::Color) override {}
 };
 
 TEST_F(ariaFixture, BurstsNeverDrawOnTheSimulationGenerator) {
@@ -294,6 +293,36 @@ TEST_F(ariaFixture, BurstsNeverDrawOnTheSimulationGenerator) {
     EXPECT_EQ(bursts.particles, 8);
     Rand untouched = before;
     EXPECT_EQ(world().simRNG.Uint64(), untouched.Uint64());
+}
+
+// The enemy side's lines for ARIA arrive as combat events and are shown
+// through her one channel, copied into the room sized at entry.
+TEST_F(ariaFixture, BossLinesReachTheTransmissionChannel) {
+    enter(30);
+    struct Case {
+        const char* name;
+        void (*send)(combatEvents&);
+        const data::Transmission* line;
+    };
+    const Case cases[] = {
+        {"mid-fight line", [](combatEvents& e) { e.NarrativeOverlay("boss_dreadswarm_found"); },
+         data::GetOverlayTransmission("boss_dreadswarm_found")},
+        {"final boss phase", [](combatEvents& e) { e.OmegaPhaseLine(1); }, data::GetOmegaPhase(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.line, nullptr);
+        aria().overlayActive = false;
+        hw::testing::AllocationCounter allocs;
+        c.send(*world().events);
+        EXPECT_EQ(allocs.Count(), 0u);
+        EXPECT_TRUE(aria().overlayActive);
+        EXPECT_EQ(aria().overlayID, c.line->ID);
+        EXPECT_EQ(aria().overlayText, c.line->Text);
+    }
+    // An id the table lacks leaves the shown line alone.
+    world().events->NarrativeOverlay("boss_no_such_line");
+    EXPECT_EQ(aria().overlayID, "omega_phase_1");
 }
 
 TEST_F(ariaFixture, SforzandoMarksTheNearestEnemy) {

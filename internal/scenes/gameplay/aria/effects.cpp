@@ -80,7 +80,6 @@ void noteDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, const damageR
     if (!(r.Dealt > 0)) return;
     traceUnattributed(traceLabel(d), e, r.Dealt);
     w.totalDamageDealt.store(w.totalDamageDealt.load() + r.Dealt);
-    if (w.towerSide.effects != nullptr) w.towerSide.effects->AccumulateDamage(e, false, r.Armored, ariaDamageColour, r.Dealt);
     accumulateDamageNumber(w, e, false, r.Armored, ariaDamageColour, r.Dealt);
 }
 

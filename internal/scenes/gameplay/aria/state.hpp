@@ -130,6 +130,8 @@ class ariaTextViews;
 
 // Storage sized once for the longest texts, refilled in place.
 inline constexpr size_t ariaTextTokenRoom = 2048;
+// Bytes of a transmission's text and of its id: beyond any authored one.
+inline constexpr size_t ariaTextByteRoom = 4096, ariaIDByteRoom = 64;
 inline constexpr size_t ariaConfirmTokenRoom = 256;
 inline constexpr size_t ariaObjectRoom = 16;
 

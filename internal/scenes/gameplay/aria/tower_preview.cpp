@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 
 namespace hw::gameplay {
@@ -467,6 +468,7 @@ void TowerPreview::UpdateDemo(double dt) {
     for (Tower* t : w_.towers) stepTower(t, dt);
     w_.updateProjectiles(dt);
     updateDamageNumbers(w_, dt);
+    updateImpactEffects(w_);
 }
 
 void TowerPreview::releaseTowers() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,12 +17,11 @@ int64_t fixedClock() { return 42; }
 
 // Counts what the preview shows, by kind.
 struct recordingFx : towerEffectSink {
-    int explosions = 0, flashes = 0, accumulated = 0;
+    int explosions = 0, flashes = 0;
     void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
     void SpawnMuzzleFlash(muzzleFlash, double, double, double, data::Color) override { ++flashes; }
     void SpawnImpact(double, double, data::Color) override {}
     void ApplyImpulse(double, double, double, double) override {}
-    void AccumulateDamage(const Enemy*, bool, bool, data::Color, double) override { ++accumulated; }
 };
 
 constexpr double dt = 1.0 / 60;
@@ -213,9 +213,8 @@ TEST(TowerPreview, BeamDamageNumbersEveryFifteenHundredths) {
     w.enemies[0]->PathIndex = 1;
     v.run(40);
     // 40 ticks of 1/60 s, shorter than a number's life: one every 0.15 s, in
-    // the preview's own list, none through the effects sink.
+    // the preview's own list.
     EXPECT_EQ(w.damageNumbers.size(), 4u);
-    EXPECT_EQ(v.fx.accumulated, 0);
     // In the tower's colour, where the encounter's numbers stay white.
     const data::Color beam = data::GetTower("beam")->Color;
     for (const DamageNumber* d : w.damageNumbers) EXPECT_EQ(d->Color, beam);
@@ -249,6 +248,18 @@ TEST(TowerPreview, ShootingTowersFireProjectilesThatFly) {
         EXPECT_GT(v.fx.flashes, 0);
         EXPECT_EQ(v.w().lives, 999);
     }
+}
+
+// The splashes' shockwaves go as their time runs out, on the preview's clock.
+TEST(TowerPreview, ImpactEffectsRetireWhenTheirTimeRunsOut) {
+    Preview v("splash");
+    size_t most = 0;
+    for (int i = 0; i < 600; ++i) {
+        v.run(1);
+        most = std::max(most, v.w().impactEffects.size());
+        for (const ImpactEffect* e : v.w().impactEffects) ASSERT_LT(v.w().time - e->StartTime, e->Duration);
+    }
+    EXPECT_GT(most, 0u);
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ void queueAriaOverlay(ariaRoom s, std::string_view id, std::string_view text, da
 bool queueNarrativeOverlay(ariaRoom s, std::string_view id) {
     const data::Transmission* t = data::GetOverlayTransmission(id);
     if (t == nullptr) return false;
-    queueAriaOverlay(s, t->ID, renderNarrativeOverlayText(s, t->Text), t->Emotion);
+    // A text without placeholders (the bosses' lines) goes as it stands, so play builds no string.
+    if (t->Text.find('[') == std::string::npos) queueAriaOverlay(s, t->ID, t->Text, t->Emotion);
+    else queueAriaOverlay(s, t->ID, renderNarrativeOverlayText(s, t->Text), t->Emotion);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,12 @@
 #include "internal/data/data.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/test_world.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -22,12 +25,8 @@ namespace {
 constexpr double dt = 1.0 / 60;
 
 struct recordedEffects : enemyEffectSink {
-    std::vector<std::string_view> overlays;  // the ids are literals
     int64_t explosions = 0;
-    recordedEffects() { overlays.reserve(256); }
     void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
-    void QueueOverlay(std::string_view id) override { overlays.emplace_back(id); }
-    void SpawnStatusText(double, double, std::string_view, data::Color) override {}
 };
 
 LevelDef routesLevel(int routes, int points) {
@@ -58,41 +57,65 @@ struct EnemyBosses : ::testing::Test {
     neutralSaveManager saves;
     neutralSceneSetter host;
     recordedEffects effects;
-    Scene scene;
+    testWorld field;
+    World& w = field.w;
+    sceneWaveDirector& d = field.d;
+    // The enemy phase's deaths and the entry's modes and intro cards are the
+    // shell's: those tests run on a whole scene, with ARIA's channel showing
+    // the bosses' lines.
+    std::optional<Scene> shell;
+    std::optional<ariaTransmissions> aria;
     std::deque<Tower> towerStore;
 
+    World& live() { return shell ? SceneDoor::world(*shell) : w; }
+    // The line shown first: ARIA's on a scene, the outlet's first on a World.
+    std::string_view shownLine() {
+        if (shell) return SceneDoor::modes(*shell).aria.overlayID;
+        return field.events.overlays.empty() ? std::string_view{} : std::string_view(field.events.overlays.front());
+    }
     void enter(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
-        data::Init();
+        field.enter(routesLevel(routes, points), waves, 11);
+        w.enemySide.effects = &effects;
+    }
+    Scene& shellScene() {
+        if (shell) return *shell;
+        aria.emplace(shell.emplace());
+        return *shell;
+    }
+    Scene& enterScene(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
+        Scene& scene = shellScene();
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
+        scene.SetAriaOverlay(&*aria);
         scene.SetMode(ModeCustom);
         scene.SetLevel(1);
         scene.SetCustomLevel(routesLevel(routes, points), waves);
         scene.SetForcedSeed(11);
         scene.OnEnter();
         SceneDoor::world(scene).enemySide.effects = &effects;
+        return scene;
     }
     void TearDown() override {
-        SceneDoor::world(scene).towers.clear();
-        SceneDoor::world(scene).enemySide.effects = nullptr;
+        live().towers.clear();
+        live().enemySide.effects = nullptr;
     }
 
     Enemy* spawn(std::string_view id, geom::Vec2 at, int64_t route = 0) {
         const data::EnemyDef* def = data::GetEnemy(id);
         EXPECT_NE(def, nullptr) << id;
-        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        auto [adm, ok] = live().reserveEnemyAdmissionForDef(1, admitToEnemies, def);
         EXPECT_TRUE(ok);
         Enemy* e = adm.newEnemy(def, route, at.X, at.Y, 1);
-        SceneDoor::world(scene).commitEnemy(admitToEnemies, e);
+        live().commitEnemy(admitToEnemies, e);
         return e;
     }
     Tower* tower(geom::Vec2 at) {
         Tower& t = towerStore.emplace_back();
         t.Pos = at;
         t.ID = uint32_t(towerStore.size());
-        SceneDoor::world(scene).towers.push_back(&t);
-        SceneDoor::world(scene).markTowerSpatialDirty();
+        live().towers.push_back(&t);
+        live().markTowerSpatialDirty();
         return &t;
     }
     // Puts a boss just past its first gate and runs one movement step.
@@ -100,7 +123,7 @@ struct EnemyBosses : ::testing::Test {
         boss->BossEntranceImmune = 0;
         boss->Invulnerable = false;
         boss->HP = 0.6 * boss->MaxHP;
-        SceneDoor::world(scene).updateEnemyMovement(boss, dt);
+        live().updateEnemyMovement(boss, dt);
     }
 };
 
@@ -113,13 +136,13 @@ TEST_F(EnemyBosses, SwarmRingShrinksAndRespaces) {
     enter(1, 4);
     Enemy* e = spawn("basic", {500, 500});
     ASSERT_TRUE(initSwarmDronesMode(e, 6, false));
-    size_t pool = SceneDoor::world(scene).pools.swarmDronePool.size();
+    size_t pool = w.pools.swarmDronePool.size();
     ASSERT_TRUE(initSwarmDronesMode(e, 4, false));
-    EXPECT_EQ(SceneDoor::world(scene).pools.swarmDronePool.size(), pool + 2);
+    EXPECT_EQ(w.pools.swarmDronePool.size(), pool + 2);
     data::EnemyDef def = *e->Def;
     def.SwarmDroneOrbitRadius = 0;
     setEnemyDef(*e, &def);
-    updateSwarmDrones(SceneDoor::world(scene), e, 0);
+    updateSwarmDrones(w, e, 0);
     for (int i = 0; i < 4; ++i) {
         const SwarmDrone* d = e->SwarmDrones[i];
         EXPECT_NEAR(std::hypot(d->Pos.X - 500, d->Pos.Y - 500), 28, 1e-9);
@@ -137,28 +160,28 @@ TEST_F(EnemyBosses, EscortRingFollowsTargetAndRespawns) {
     enter(1, 4);
     Enemy* escort = spawn("flying", {500, 500});
     Enemy* target = spawn("tank", {560, 500});
-    scene.rebuildSpatialGrid();
+    field.rebuildEnemyGrid();
     data::EnemyDef def = *escort->Def;
     def.SwarmDroneHealth = 10;
     def.SwarmDroneRespawnTime = 1;
     setEnemyDef(*escort, &def);
-    findEscortTarget(SceneDoor::world(scene), escort);
+    findEscortTarget(w, escort);
     ASSERT_EQ(escort->EscortTarget, target);
-    ASSERT_TRUE(spawnEscortDrones(SceneDoor::world(scene), escort));
+    ASSERT_TRUE(spawnEscortDrones(w, escort));
     ASSERT_EQ(escort->EscortDrones.size(), 3);
     swarmDroneTakeDamage(escort->EscortDrones[1], 20);
     EXPECT_EQ(escort->EscortDrones[1]->State, 1);
     // An escort with no swarm ring gets no orbit update from the phase; run it here.
-    updateSwarmDrones(SceneDoor::world(scene), escort, dt);
-    rebuildActiveSwarmDrones(SceneDoor::world(scene));
-    EXPECT_EQ(SceneDoor::world(scene).activeSwarmDrones.size(), 2u);
-    for (int i = 0; i < 61; ++i) updateSwarmDrones(SceneDoor::world(scene), escort, dt);
-    rebuildActiveSwarmDrones(SceneDoor::world(scene));
-    EXPECT_EQ(SceneDoor::world(scene).activeSwarmDrones.size(), 3u);
+    updateSwarmDrones(w, escort, dt);
+    rebuildActiveSwarmDrones(w);
+    EXPECT_EQ(w.activeSwarmDrones.size(), 2u);
+    for (int i = 0; i < 61; ++i) updateSwarmDrones(w, escort, dt);
+    rebuildActiveSwarmDrones(w);
+    EXPECT_EQ(w.activeSwarmDrones.size(), 3u);
     EXPECT_EQ(escort->EscortDrones[1]->Health, 10);
     EXPECT_NEAR(std::hypot(escort->EscortDrones[0]->Pos.X - 560, escort->EscortDrones[0]->Pos.Y - 500), 38, 1e-9);
     target->Dead = true;
-    updateSwarmDrones(SceneDoor::world(scene), escort, dt);
+    updateSwarmDrones(w, escort, dt);
     EXPECT_EQ(escort->EscortDrones.size(), 0);  // released the same tick
     setEnemyDef(*escort, data::GetEnemy("flying"));
 }
@@ -166,7 +189,7 @@ TEST_F(EnemyBosses, EscortRingFollowsTargetAndRespawns) {
 // ---- deaths at capacity ----
 
 TEST_F(EnemyBosses, DeathSpawnsRefusedAtCapacity) {
-    enter(1, 4);
+    Scene& scene = enterScene(1, 4);
     ASSERT_TRUE(scene.CapacityFrozen());
     const data::EnemyDef* basic = data::GetEnemy("basic");
     data::EnemyDef parent = *basic;
@@ -191,7 +214,7 @@ TEST_F(EnemyBosses, DeathSpawnsRefusedAtCapacity) {
 }
 
 TEST_F(EnemyBosses, DeathSpawnsRingAroundParent) {
-    enter(1, 4);
+    Scene& scene = enterScene(1, 4);
     const data::EnemyDef* basic = data::GetEnemy("basic");
     data::EnemyDef parent = *basic;
     parent.SpawnOnDeath = "basic";
@@ -222,35 +245,35 @@ TEST_F(EnemyBosses, TitanGateOpensWindowAndSlamDisables) {
     EXPECT_EQ(titan->BossPhaseGateTimer, 4);
     // The slam: charge begins when the timer runs out, impact after 1 s in phase 1.
     titan->BossSlamTimer = dt / 2;
-    SceneDoor::world(scene).updateEnemyMovement(titan, dt);
+    w.updateEnemyMovement(titan, dt);
     EXPECT_TRUE(titan->BossSlamCharging);
     EXPECT_EQ(titan->BossSlamChargeDur, 1.0);
-    for (int i = 0; i < 61 && titan->BossSlamCharging; ++i) SceneDoor::world(scene).updateEnemyMovement(titan, dt);
+    for (int i = 0; i < 61 && titan->BossSlamCharging; ++i) w.updateEnemyMovement(titan, dt);
     EXPECT_FALSE(titan->BossSlamCharging);
     EXPECT_TRUE(near->Disabled);
     EXPECT_EQ(near->BomberDisableTimer, 3);
     EXPECT_FALSE(far->Disabled);
-    EXPECT_EQ(effects.overlays.back(), "boss_titanx_slam");
+    EXPECT_EQ(shownLine(), "boss_titanx_slam");
 }
 
 TEST_F(EnemyBosses, StormWingWithoutTowersDivesAtTheCore) {
     enter(1, 4);
     Enemy* wing = spawn("boss_stormwing", {800, 200});
-    const int64_t lives = SceneDoor::world(scene).lives;
+    const int64_t lives = w.lives;
     crossFirstGate(wing);
     EXPECT_TRUE(wing->DivingCore);
     EXPECT_DOUBLE_EQ(wing->DiveWarningTimer, 1.5 - dt);  // the flight of the same step counts it down
     EXPECT_FALSE(wing->Invulnerable);  // the storm wing's gates open no window
     int ticks = 0;
-    while (!wing->BossDiveActive && ticks < 200) SceneDoor::world(scene).updateEnemyMovement(wing, dt), ++ticks;
+    while (!wing->BossDiveActive && ticks < 200) w.updateEnemyMovement(wing, dt), ++ticks;
     EXPECT_NEAR(ticks * dt, 1.5, 2 * dt);
     EXPECT_TRUE(wing->Invulnerable);
-    while (wing->BossDiveActive && ticks < 400) SceneDoor::world(scene).updateEnemyMovement(wing, dt), ++ticks;
-    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 1);
-    EXPECT_EQ(wing->Pos, SceneDoor::world(scene).paths[0].back());
-    SceneDoor::world(scene).updateEnemyMovement(wing, dt);
-    EXPECT_EQ(wing->PathIndex, int64_t(SceneDoor::world(scene).paths[0].size()) - 1);  // arrives at the core
-    EXPECT_EQ(effects.overlays.front(), "boss_stormwing_coredive");
+    while (wing->BossDiveActive && ticks < 400) w.updateEnemyMovement(wing, dt), ++ticks;
+    EXPECT_EQ(w.lives, lives - 1);
+    EXPECT_EQ(wing->Pos, w.paths[0].back());
+    w.updateEnemyMovement(wing, dt);
+    EXPECT_EQ(wing->PathIndex, int64_t(w.paths[0].size()) - 1);  // arrives at the core
+    EXPECT_EQ(shownLine(), "boss_stormwing_coredive");
 }
 
 TEST_F(EnemyBosses, StormWingDivesAtNearestTowers) {
@@ -259,21 +282,21 @@ TEST_F(EnemyBosses, StormWingDivesAtNearestTowers) {
     Tower* a = tower({850, 200});
     tower({1400, 600});
     wing->BossPhase = 1;  // the second gate: three targets, only two towers
-    triggerStormWingDive(SceneDoor::world(scene), wing);
+    triggerStormWingDive(w, wing);
     EXPECT_EQ(wing->DiveTargetCount, 2);
     EXPECT_EQ(wing->DiveTargets[0], a->Pos);
     a->BomberDisableTimer = 3;
-    disableTowerAt(SceneDoor::world(scene), 850, 200, 50);
+    disableTowerAt(w, 850, 200, 50);
     EXPECT_EQ(a->BomberDisableTimer, 3);  // a longer disable is kept
     a->BomberDisableTimer = 1;
-    disableTowerAt(SceneDoor::world(scene), 850, 200, 50);
+    disableTowerAt(w, 850, 200, 50);
     EXPECT_EQ(a->BomberDisableTimer, 2.5);
-    for (int i = 0; i < 8; ++i) triggerStormWingDive(SceneDoor::world(scene), wing);
+    for (int i = 0; i < 8; ++i) triggerStormWingDive(w, wing);
     EXPECT_TRUE(wing->DivingCore);  // the ninth dive
 }
 
 TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
-    enter(2, 6);
+    Scene& scene = enterScene(2, 6);
     Enemy* swarm = spawn("boss_dreadswarm", {800, 300});
     ASSERT_EQ(swarm->SwarmDrones.size(), 3);
     crossFirstGate(swarm);
@@ -294,7 +317,7 @@ TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
     EXPECT_FALSE(swarm->MimicryActive);
     EXPECT_EQ(swarm->Pos, (geom::Vec2{800, 300}));
     EXPECT_EQ(swarm->MimicryCooldown, 30);
-    EXPECT_EQ(effects.overlays.back(), "boss_dreadswarm_reform");
+    EXPECT_EQ(shownLine(), "boss_dreadswarm_reform");
     // Phase 2: the split into three bodies on the two routes.
     swarm->BossPhase = 2;
     updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
@@ -315,102 +338,103 @@ TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
 
 TEST_F(EnemyBosses, OmegaRequirementAndFracture) {
     enter(3, 10);
-    SceneDoor::world(scene).paths[1].push_back({1700, 350});
-    SceneDoor::world(scene).paths[1].push_back({1750, 350});
-    SceneDoor::world(scene).paths[2].resize(8);
-    EXPECT_EQ(omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves), (std::pair<int64_t, int64_t>{0, 0}));
+    w.paths[1].push_back({1700, 350});
+    w.paths[1].push_back({1750, 350});
+    w.paths[2].resize(8);
+    EXPECT_EQ(omegaPathCapacityRequirement(w, d.waves), (std::pair<int64_t, int64_t>{0, 0}));
     Enemy* boss = spawn("boss_omegacore", {500, 200});
-    EXPECT_EQ(omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves), (std::pair<int64_t, int64_t>{5, 34}));
-    EncounterCapacityPlan plan = SceneDoor::world(scene).capacityPlan;
-    std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves);
-    prepareOmegaPathCapacity(SceneDoor::world(scene), plan);
+    EXPECT_EQ(omegaPathCapacityRequirement(w, d.waves), (std::pair<int64_t, int64_t>{5, 34}));
+    EncounterCapacityPlan plan = w.capacityPlan;
+    std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(w, d.waves);
+    prepareOmegaPathCapacity(w, plan);
     Enemy* walker = spawn("basic", {300, 350}, 1);
 
-    omegaPathMerge(SceneDoor::world(scene), boss);
-    ASSERT_EQ(SceneDoor::world(scene).paths.size(), 1u);
-    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 34u);
+    omegaPathMerge(w, boss);
+    ASSERT_EQ(w.paths.size(), 1u);
+    EXPECT_EQ(w.paths[0].size(), 34u);
     EXPECT_EQ(walker->PathID, 0);
-    EXPECT_EQ(SceneDoor::world(scene).paths[0][size_t(walker->PathIndex)], (geom::Vec2{100 + 1500.0 / 9, 350}));
+    EXPECT_EQ(w.paths[0][size_t(walker->PathIndex)], (geom::Vec2{100 + 1500.0 / 9, 350}));
     EXPECT_EQ(boss->OmegaPathPhase, 2);
 
+    field.events.overlays.reserve(8);  // the recorder's own storage is not the fracture's
     hw::testing::AllocationCounter count;
-    omegaPathFracture(SceneDoor::world(scene), boss);
+    omegaPathFracture(w, boss);
     EXPECT_EQ(count.Count(), 0u);
-    ASSERT_EQ(SceneDoor::world(scene).paths.size(), 5u);
-    const auto first = SceneDoor::world(scene).paths;
+    ASSERT_EQ(w.paths.size(), 5u);
+    const auto first = w.paths;
     for (const auto& r : first) EXPECT_EQ(r.size(), 5u);
     // The convergence point: the average of the saved routes' ends.
-    EXPECT_NEAR(first[0].back().X, (1600.0 + 1750 + SceneDoor::world(scene).enemySide.omegaPaths.originalHeaders[2].back().X) / 3, 1e-9);
+    EXPECT_NEAR(first[0].back().X, (1600.0 + 1750 + w.enemySide.omegaPaths.originalHeaders[2].back().X) / 3, 1e-9);
     EXPECT_EQ(walker->PathID, 1);  // enemy 1 of the list takes route 1
     EXPECT_EQ(walker->Pos, first[1].front());
     EXPECT_EQ(boss->PathID, 0);
     // The same level fractures the same way every time.
-    omegaPathFracture(SceneDoor::world(scene), boss);
-    EXPECT_EQ(SceneDoor::world(scene).paths, first);
-    ASSERT_TRUE(restoreOmegaOriginalPaths(SceneDoor::world(scene), boss));
-    EXPECT_EQ(SceneDoor::world(scene).paths.size(), 3u);
-    EXPECT_EQ(SceneDoor::world(scene).paths[1].size(), 12u);
+    omegaPathFracture(w, boss);
+    EXPECT_EQ(w.paths, first);
+    ASSERT_TRUE(restoreOmegaOriginalPaths(w, boss));
+    EXPECT_EQ(w.paths.size(), 3u);
+    EXPECT_EQ(w.paths[1].size(), 12u);
 }
 
 TEST_F(EnemyBosses, OmegaSpliceSwapsEndsAndDraws) {
     enter(2, 6);
     Enemy* boss = spawn("boss_omegacore", {500, 200});
-    EncounterCapacityPlan plan = SceneDoor::world(scene).capacityPlan;
-    std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves);
-    prepareOmegaPathCapacity(SceneDoor::world(scene), plan);
-    Rand probe = SceneDoor::world(scene).simRNG;
-    const auto before = SceneDoor::world(scene).paths;
-    omegaPathSplice(SceneDoor::world(scene), boss);
+    EncounterCapacityPlan plan = w.capacityPlan;
+    std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(w, d.waves);
+    prepareOmegaPathCapacity(w, plan);
+    Rand probe = w.simRNG;
+    const auto before = w.paths;
+    omegaPathSplice(w, boss);
     int64_t a = probe.Intn(2), b = probe.Intn(2);
     while (b == a) b = probe.Intn(2);
     int64_t ca = probe.Intn(4), cb = probe.Intn(4);
-    EXPECT_EQ(SceneDoor::world(scene).simRNG.Int63(), probe.Int63());  // four or more draws, in order
-    EXPECT_EQ(SceneDoor::world(scene).paths[size_t(a)].back(), before[size_t(b)].back());
-    EXPECT_EQ(SceneDoor::world(scene).paths[size_t(a)].size(), size_t(ca + 1) + before[size_t(b)].size() - size_t(cb + 1));
+    EXPECT_EQ(w.simRNG.Int63(), probe.Int63());  // four or more draws, in order
+    EXPECT_EQ(w.paths[size_t(a)].back(), before[size_t(b)].back());
+    EXPECT_EQ(w.paths[size_t(a)].size(), size_t(ca + 1) + before[size_t(b)].size() - size_t(cb + 1));
     EXPECT_EQ(boss->OmegaPathPhase, 1);
-    EXPECT_EQ(effects.overlays.back(), "omega_splice");
+    EXPECT_EQ(shownLine(), "omega_splice");
 }
 
 // ---- erosion, portals, helix ----
 
 TEST_F(EnemyBosses, ErosionAndDisplacementShortenRoutes) {
     enter(3, 50);
-    SceneDoor::world(scene).paths[1].resize(100);
-    SceneDoor::world(scene).paths[2].resize(6);
+    w.paths[1].resize(100);
+    w.paths[2].resize(6);
     Enemy* keeper = spawn("boss_voidkeeper", {500, 200});
     Enemy* late = spawn("basic", {1500, 200});
     late->PathIndex = 48;
-    erodeAllPaths(SceneDoor::world(scene), keeper);
-    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 48u);
-    EXPECT_EQ(SceneDoor::world(scene).paths[1].size(), 96u);
-    EXPECT_EQ(SceneDoor::world(scene).paths[2].size(), 6u);
+    erodeAllPaths(w, keeper);
+    EXPECT_EQ(w.paths[0].size(), 48u);
+    EXPECT_EQ(w.paths[1].size(), 96u);
+    EXPECT_EQ(w.paths[2].size(), 6u);
     EXPECT_EQ(late->PathIndex, 47);
-    displaceCore(SceneDoor::world(scene), keeper);
-    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 44u);
-    EXPECT_EQ(SceneDoor::world(scene).paths[1].size(), 87u);
-    EXPECT_EQ(SceneDoor::world(scene).paths[2].size(), 6u);
+    displaceCore(w, keeper);
+    EXPECT_EQ(w.paths[0].size(), 44u);
+    EXPECT_EQ(w.paths[1].size(), 87u);
+    EXPECT_EQ(w.paths[2].size(), 6u);
 }
 
 TEST_F(EnemyBosses, PortalOpensOnOtherRouteAndSpawns) {
     enter(2, 11);
     Enemy* nexus = spawn("boss_nexusprime", {500, 200});
     for (uint64_t tick : {0u, 1u, 7u}) {
-        SceneDoor::world(scene).replayTick = tick;
-        spawnBackdoorPortal(SceneDoor::world(scene), nexus);
-        Enemy* portal = SceneDoor::world(scene).enemies.back();
+        w.replayTick = tick;
+        spawnBackdoorPortal(w, nexus);
+        Enemy* portal = w.enemies.back();
         ASSERT_TRUE(portal->IsPortal);
         EXPECT_EQ(portal->PathID, 1);
         EXPECT_EQ(portal->PathIndex, 6);
         portal->Dead = true;
     }
-    Enemy* portal = SceneDoor::world(scene).enemies.back();
+    Enemy* portal = w.enemies.back();
     portal->Dead = false;
     portal->HP = 0.5 * portal->MaxHP;
-    SceneDoor::world(scene).replayTick = 0;
-    const size_t n = SceneDoor::world(scene).enemies.size();
-    updatePortalSpawning(SceneDoor::world(scene), portal, 1.0);
-    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), n + 1);
-    const Enemy* m = SceneDoor::world(scene).enemies.back();
+    w.replayTick = 0;
+    const size_t n = w.enemies.size();
+    updatePortalSpawning(w, portal, 1.0);
+    ASSERT_EQ(w.enemies.size(), n + 1);
+    const Enemy* m = w.enemies.back();
     EXPECT_EQ(m->Def->ID, "basic");
     EXPECT_EQ(m->WaveMult, nexus->WaveMult / 2);
     EXPECT_EQ(portal->PortalSpawnTimer, 1.5);
@@ -420,16 +444,16 @@ TEST_F(EnemyBosses, HelixDividesOnOneRoute) {
     enter(1, 4);
     Enemy* helix = spawn("boss_helix7", {900, 200});
     const double hp = helix->HP;
-    splitHelix7(SceneDoor::world(scene), helix);
-    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), 2u);
-    Enemy* clone = SceneDoor::world(scene).enemies[1];
+    splitHelix7(w, helix);
+    ASSERT_EQ(w.enemies.size(), 2u);
+    Enemy* clone = w.enemies[1];
     EXPECT_EQ(helix->HP, hp / 2);
     EXPECT_EQ(helix->MaxHP, hp / 2);
-    EXPECT_EQ(helix->Pos, SceneDoor::world(scene).paths[0].front());
-    EXPECT_EQ(clone->Pos, SceneDoor::world(scene).paths[0].front());
+    EXPECT_EQ(helix->Pos, w.paths[0].front());
+    EXPECT_EQ(clone->Pos, w.paths[0].front());
     EXPECT_TRUE(clone->BossIsClone);
     EXPECT_EQ(clone->BossEntranceImmune, 1.5);
-    EXPECT_EQ(effects.overlays.back(), "boss_helix7_mitosis_1");
+    EXPECT_EQ(shownLine(), "boss_helix7_mitosis_1");
 }
 
 // ---- auras, payloads and flights ----
@@ -452,21 +476,21 @@ TEST_F(EnemyBosses, AurasAndPayloads) {
     Enemy* target = spawn("basic", {510, 210});
     Enemy* c = spawn("basic", {540, 200});
     setEnemyDef(*a, &haste), setEnemyDef(*b, &haste2), setEnemyDef(*c, &warden);
-    scene.rebuildSpatialGrid();
-    updateSupportAuras(SceneDoor::world(scene), dt);
+    field.rebuildEnemyGrid();
+    updateSupportAuras(w, dt);
     EXPECT_EQ(target->AuraSpeedBuff, 0.3);
     EXPECT_EQ(target->Shield, 40);
     target->Shield = 0;
-    updateSupportAuras(SceneDoor::world(scene), dt);
+    updateSupportAuras(w, dt);
     EXPECT_EQ(target->Shield, 0);  // once in its life
 
     Tower* t = tower({545, 200});
     setEnemyDef(*c, &corruptor);
     c->Phased = true;
-    updateHostileAuras(SceneDoor::world(scene));
+    updateHostileAuras(w);
     EXPECT_FALSE(t->Disabled);
     c->Phased = false;
-    updateHostileAuras(SceneDoor::world(scene));
+    updateHostileAuras(w);
     EXPECT_TRUE(t->CorruptorDisabled);
 
     data::EnemyDef carrier = *data::GetEnemy("basic");
@@ -476,7 +500,7 @@ TEST_F(EnemyBosses, AurasAndPayloads) {
     for (Enemy* x : {a, b, c}) setEnemyDef(*x, data::GetEnemy("basic"));
     setEnemyDef(*target, &carrier);
     target->PayloadTimer = 0;
-    updateBomberPayloads(SceneDoor::world(scene));
+    updateBomberPayloads(w);
     EXPECT_EQ(target->PayloadTimer, 4);  // nothing in reach: waits a full interval
     setEnemyDef(*target, data::GetEnemy("basic"));
 }
@@ -485,29 +509,29 @@ TEST_F(EnemyBosses, FlightGoalsWithoutTowers) {
     enter(1, 4);
     Enemy* e = spawn("flying", {100, 200});
     const geom::Vec2 core{1100, 200};
-    chooseBomberFlightGoal(SceneDoor::world(scene), e, core);
+    chooseBomberFlightGoal(w, e, core);
     EXPECT_EQ(e->FlightGoalX, 100 + 240);  // clamp(0.35 x 1000, 120, 240)
     EXPECT_EQ(e->FlightGoalY, 200);
     e->FlightPhase = 0;
     e->FlightGoalIndex = 0;
-    chooseRelayFlightGoal(SceneDoor::world(scene), e, core);
+    chooseRelayFlightGoal(w, e, core);
     // n = 1: detour side -1; anchor 220 ahead; blend o = 0.55 x (1 - 1000/900) + 0.18 clamped to 0.18.
     double anchor = 100 + 220;
     double o = 0.18;
     EXPECT_NEAR(e->FlightGoalX, o * 1100 + (1 - o) * anchor, 1e-9);
     EXPECT_NEAR(e->FlightGoalY, 200 - 18, 1e-9);
-    chooseRelayFlightGoal(SceneDoor::world(scene), e, core);
+    chooseRelayFlightGoal(w, e, core);
     EXPECT_NEAR(e->FlightGoalY, 200 + 18, 1e-9);  // the next goal takes the other side
     e->Pos = core;
-    EXPECT_TRUE(updateHarrierFlight(SceneDoor::world(scene), e, core, dt));
+    EXPECT_TRUE(updateHarrierFlight(w, e, core, dt));
 }
 
 TEST_F(EnemyBosses, HarrierFliesToTheCore) {
     enter(1, 4);
     Enemy* e = spawn("harrier", {100, 200});
-    const auto& route = SceneDoor::world(scene).paths[0];
+    const auto& route = w.paths[0];
     int ticks = 0;
-    while (e->PathIndex < int64_t(route.size()) - 1 && ticks < 60 * 120) SceneDoor::world(scene).updateEnemyMovement(e, dt), ++ticks;
+    while (e->PathIndex < int64_t(route.size()) - 1 && ticks < 60 * 120) w.updateEnemyMovement(e, dt), ++ticks;
     EXPECT_EQ(e->Pos, route.back());
     EXPECT_GT(ticks, 60);
 }
@@ -526,56 +550,56 @@ TEST_F(EnemyBosses, PipsDrainCompactAndLimitWaves) {
     std::vector<WaveDef> plan;
     for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 2, 0, 0}}));
     enter(1, 4, plan);
-    for (int i = 1; i <= 6; ++i) scene.startNextWave();
-    EXPECT_EQ(scene.activeWavePipCount(), 6);
-    EXPECT_FALSE(scene.canSpawnNextWave());
-    EXPECT_EQ(loadWavePipSnapshot(SceneDoor::world(scene)) & 0x3ff, 6u | 256u);
-    addWavePipEnemies(SceneDoor::world(scene), 2, 1);  // a child of wave 2
-    drainWavePipEnemy(SceneDoor::world(scene), 2);
-    drainWavePipEnemy(SceneDoor::world(scene), 2);
-    EXPECT_EQ(scene.activeWavePipCount(), 6);
-    drainWavePipEnemy(SceneDoor::world(scene), 2);  // the last one frees the slot
-    EXPECT_EQ(scene.activeWavePipCount(), 5);
-    EXPECT_TRUE(scene.canSpawnNextWave());
+    for (int i = 1; i <= 6; ++i) startNextWave(w, d);
+    EXPECT_EQ(activeWavePipCount(w), 6);
+    EXPECT_FALSE(canSpawnNextWave(w, d));
+    EXPECT_EQ(loadWavePipSnapshot(w) & 0x3ff, 6u | 256u);
+    addWavePipEnemies(w, 2, 1);  // a child of wave 2
+    drainWavePipEnemy(w, 2);
+    drainWavePipEnemy(w, 2);
+    EXPECT_EQ(activeWavePipCount(w), 6);
+    drainWavePipEnemy(w, 2);  // the last one frees the slot
+    EXPECT_EQ(activeWavePipCount(w), 5);
+    EXPECT_TRUE(canSpawnNextWave(w, d));
     std::array<wavePipDisplay, 6> shown{};
-    ASSERT_EQ(loadWavePipDisplaySlots(SceneDoor::world(scene), shown), 5);
+    ASSERT_EQ(loadWavePipDisplaySlots(w, shown), 5);
     EXPECT_EQ(shown[0].Wave, 1);
     EXPECT_EQ(shown[1].Wave, 3);
-    EXPECT_EQ(loadWavePipSnapshot(SceneDoor::world(scene)) & 512u, 512u);
+    EXPECT_EQ(loadWavePipSnapshot(w) & 512u, 512u);
 }
 
 TEST_F(EnemyBosses, StatusTextAndFullSlots) {
     std::vector<WaveDef> plan;
     for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
     enter(1, 4, plan);
-    EXPECT_EQ(getWaveStatusText(SceneDoor::world(scene), "cooldown", 45), "4.5s");
-    EXPECT_EQ(getWaveStatusText(SceneDoor::world(scene), "cooldown", 7), "0.7s");
-    EXPECT_EQ(getWaveStatusText(SceneDoor::world(scene), "other", 7), "");
-    showWaveSlotsFullMessage(scene);
-    EXPECT_TRUE(SceneDoor::waves(scene).waveBlockedText.empty());
-    for (int i = 1; i <= 6; ++i) scene.startNextWave();
-    showWaveSlotsFullMessage(scene);
-    EXPECT_EQ(SceneDoor::waves(scene).waveBlockedText, "CLEAR A WAVE FIRST");
-    EXPECT_EQ(SceneDoor::waves(scene).waveBlockedTimer, 1.6);
+    EXPECT_EQ(getWaveStatusText(w, "cooldown", 45), "4.5s");
+    EXPECT_EQ(getWaveStatusText(w, "cooldown", 7), "0.7s");
+    EXPECT_EQ(getWaveStatusText(w, "other", 7), "");
+    showWaveSlotsFullMessage(w, d);
+    EXPECT_TRUE(d.waveBlockedText.empty());
+    for (int i = 1; i <= 6; ++i) startNextWave(w, d);
+    showWaveSlotsFullMessage(w, d);
+    EXPECT_EQ(d.waveBlockedText, "CLEAR A WAVE FIRST");
+    EXPECT_EQ(d.waveBlockedTimer, 1.6);
 }
 
 TEST_F(EnemyBosses, ThreatRosterAndComposition) {
     std::vector<WaveDef> plan{wave(1, {{"basic", 3, 0, 0}, {"tank", 1, 0, 0}}), wave(2, {{"basic", 2, 0, 0}})};
     enter(1, 4, plan);
-    scene.startNextWave();
-    scene.startNextWave();
+    startNextWave(w, d);
+    startNextWave(w, d);
     spawn("bomber", {500, 200});
     spawn("basic", {500, 200});  // no roster entry
     spawn("flying", {500, 200});
     spawn("harrier", {500, 200});
-    rebuildThreatIcons(scene);
-    const auto& ids = SceneDoor::world(scene).enemySide.roster.threatIDs;
+    rebuildThreatIcons(w, d);
+    const auto& ids = w.enemySide.roster.threatIDs;
     ASSERT_EQ(ids.size(), 3u);
     EXPECT_EQ(ids[0], "flying");
     EXPECT_EQ(ids[1], "harrier");
     EXPECT_EQ(ids[2], "bomber");
-    EXPECT_TRUE(SceneDoor::world(scene).enemySide.roster.threatDetailsDirty);
-    const auto& comp = SceneDoor::world(scene).enemySide.roster.currentWaveComp;
+    EXPECT_TRUE(w.enemySide.roster.threatDetailsDirty);
+    const auto& comp = w.enemySide.roster.currentWaveComp;
     ASSERT_EQ(comp.size(), 2u);
     EXPECT_EQ(comp[0].Count, 5);  // one entry per id, summed over both waves
     EXPECT_EQ(comp[0].Name, data::GetEnemy("basic")->Name);
@@ -586,20 +610,21 @@ TEST_F(EnemyBosses, InterestAndEarlySend) {
     std::vector<WaveDef> plan;
     for (int i = 1; i <= 3; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 30}}));
     enter(1, 4, plan);
-    SceneDoor::world(scene).match.masteryPerks.InterestAccrual = true;
-    SceneDoor::world(scene).currency = 205;
-    scene.startNextWave();
-    EXPECT_EQ(SceneDoor::world(scene).currency, 225);  // 10 % interest, whole units
+    w.match.masteryPerks.InterestAccrual = true;
+    w.currency = 205;
+    startNextWave(w, d);
+    EXPECT_EQ(w.currency, 225);  // 10 % interest, whole units
     // Early send while the wave still releases: the active bonus is paid first.
-    SceneDoor::waves(scene).waveMgr.AutoSend = true;
-    scene.updateWaves(dt);
-    EXPECT_GT(SceneDoor::waves(scene).waveMgr.earlyBonus, 0);
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 2);
+    d.waveMgr.AutoSend = true;
+    updateWaves(w, d, dt);
+    EXPECT_GT(d.waveMgr.earlyBonus, 0);
+    EXPECT_EQ(d.waveMgr.WaveNumber, 2);
 }
 
 // Every boss mechanic runs through its phases in a frozen encounter without
 // allocating and without leaving the field in a broken state.
 TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
+    Scene& scene = shellScene();
     for (std::string_view id : {"boss_stormwing", "boss_dreadswarm", "boss_omegacore", "boss_voidkeeper",
                                 "boss_nexusprime", "boss_titanx", "boss_helix7"}) {
         SCOPED_TRACE(std::string(id));
@@ -607,6 +632,7 @@ TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
+        scene.SetAriaOverlay(&*aria);  // their lines are shown without allocating too
         scene.SetMode(ModeCampaign);
         scene.SetLevel(30);
         scene.SetForcedSeed(3);
@@ -719,24 +745,24 @@ TEST_F(EnemyBosses, MazeRoutesFollowTowers) {
     maze.cells.assign(12, mazeOpen);
     maze.SetCell(0, 0, mazeSpawn);
     maze.SetCell(5, 0, mazeCore);
-    SceneDoor::world(scene).enemySide.maze.grid = &maze;
-    SceneDoor::world(scene).enemySide.maze.spawns = {{0, 0}};
-    SceneDoor::world(scene).enemySide.maze.cores = {{5, 0}};
+    w.enemySide.maze.grid = &maze;
+    w.enemySide.maze.spawns = {{0, 0}};
+    w.enemySide.maze.cores = {{5, 0}};
     Enemy* e = spawn("basic", {205, 125});
-    recalcMazePaths(SceneDoor::world(scene));
-    ASSERT_EQ(SceneDoor::world(scene).paths.size(), 1u);
-    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 6u);  // straight along row 0
+    recalcMazePaths(w);
+    ASSERT_EQ(w.paths.size(), 1u);
+    EXPECT_EQ(w.paths[0].size(), 6u);  // straight along row 0
     EXPECT_EQ(e->PathIndex, 2);            // nearest point (200, 120)
-    EXPECT_EQ(snapToMazeGrid(SceneDoor::world(scene), 50, 50), (geom::Vec2{120, 120}));  // left of and above the grid: edge cell
-    EXPECT_FALSE(canPlaceTowerMaze(SceneDoor::world(scene), 120, 120).Allowed);            // the spawn cell
-    EXPECT_TRUE(canPlaceTowerMaze(SceneDoor::world(scene), 240, 120).Allowed);
-    onMazeTowerPlaced(SceneDoor::world(scene), 3, 0);
-    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 8u);  // around the tower through row 1
-    EXPECT_FALSE(canPlaceTowerMaze(SceneDoor::world(scene), 230, 170).Allowed);  // would close the last way round
-    EXPECT_FALSE(canPlaceTowerMaze(SceneDoor::world(scene), 230, 130).Allowed);  // a tower already stands there
-    onMazeTowerSold(SceneDoor::world(scene), 3, 0);
-    EXPECT_EQ(SceneDoor::world(scene).paths[0].size(), 6u);
-    SceneDoor::world(scene).enemySide.maze.grid = nullptr;
+    EXPECT_EQ(snapToMazeGrid(w, 50, 50), (geom::Vec2{120, 120}));  // left of and above the grid: edge cell
+    EXPECT_FALSE(canPlaceTowerMaze(w, 120, 120).Allowed);            // the spawn cell
+    EXPECT_TRUE(canPlaceTowerMaze(w, 240, 120).Allowed);
+    onMazeTowerPlaced(w, 3, 0);
+    EXPECT_EQ(w.paths[0].size(), 8u);  // around the tower through row 1
+    EXPECT_FALSE(canPlaceTowerMaze(w, 230, 170).Allowed);  // would close the last way round
+    EXPECT_FALSE(canPlaceTowerMaze(w, 230, 130).Allowed);  // a tower already stands there
+    onMazeTowerSold(w, 3, 0);
+    EXPECT_EQ(w.paths[0].size(), 6u);
+    w.enemySide.maze.grid = nullptr;
 }
 
 TEST_F(EnemyBosses, MotionCues) {
@@ -770,6 +796,7 @@ struct pressInput : InputView {
 };
 
 TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
+    Scene& scene = shellScene();
     data::Init();
     pressInput input;
     scene.SetAudio(&audio);
@@ -809,6 +836,7 @@ TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
 // Every campaign layout: its waves release on valid routes, every route gets
 // units, bosses come through their entrance, walkers reach a core.
 TEST_F(EnemyBosses, EveryCampaignLevelReleasesOnEveryRoute) {
+    Scene& scene = shellScene();
     data::Init();
     scene.SetAudio(&audio);
     scene.SetSaveManager(&saves);
@@ -845,6 +873,7 @@ TEST_F(EnemyBosses, EveryCampaignLevelReleasesOnEveryRoute) {
 
 // The same seed plays a boss fight the same way twice.
 TEST_F(EnemyBosses, BossFightsReplayExactly) {
+    Scene& scene = shellScene();
     auto run = [&](std::string_view id) {
         data::Init();
         scene.SetAudio(&audio);
@@ -887,6 +916,7 @@ TEST_F(EnemyBosses, BossFightsReplayExactly) {
 // ---- procedural waves ----
 
 TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
+    Scene& scene = shellScene();
     data::Init();
     scene.SetAudio(&audio);
     scene.SetSaveManager(&saves);
@@ -924,9 +954,9 @@ TEST_F(EnemyBosses, BoundedPlanPreparesItsOwnLabels) {
     std::vector<WaveDef> plan;
     for (int i = 1; i <= 20; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
     enter(1, 4, plan);
-    EXPECT_EQ(SceneDoor::world(scene).enemySide.procedural.labels.size(), 20u);
-    EXPECT_TRUE(preparedWaveNumberLabel(SceneDoor::world(scene), 20).second);
-    EXPECT_FALSE(preparedWaveNumberLabel(SceneDoor::world(scene), 21).second);
+    EXPECT_EQ(w.enemySide.procedural.labels.size(), 20u);
+    EXPECT_TRUE(preparedWaveNumberLabel(w, 20).second);
+    EXPECT_FALSE(preparedWaveNumberLabel(w, 21).second);
 }
 
 }  // namespace

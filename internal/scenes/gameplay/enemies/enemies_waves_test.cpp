@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/test_world.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -33,11 +35,23 @@ struct EnemyWaves : ::testing::Test {
     neutralAudio audio;
     neutralSaveManager saves;
     neutralSceneSetter host;
-    Scene scene;
+    testWorld field;
+    World& w = field.w;
+    sceneWaveDirector& d = field.d;
+    // Core hits, the enemy phase and the level's end are the shell's: those
+    // tests run on a whole scene.
+    std::optional<Scene> shell;
     static constexpr double dt = 1.0 / 60;
 
     void enter(const std::vector<WaveDef>& waves) {
-        data::Init();
+        field.enter(waveTestLevel(), waves, 7);
+        d.waveMgr.NextWaveTimer = 0;
+        updateWaves(w, d, dt);  // the cooldown runs out: wave 1 starts
+        ASSERT_EQ(d.waveMgr.WaveNumber, 1);
+    }
+    Scene& shellScene() { return shell ? *shell : shell.emplace(); }
+    Scene& enterScene(const std::vector<WaveDef>& waves) {
+        Scene& scene = shellScene();
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
@@ -48,7 +62,8 @@ struct EnemyWaves : ::testing::Test {
         scene.OnEnter();
         SceneDoor::waves(scene).waveMgr.NextWaveTimer = 0;
         scene.updateWaves(dt);  // the cooldown runs out: wave 1 starts
-        ASSERT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 1);
+        EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 1);
+        return scene;
     }
 };
 
@@ -56,9 +71,9 @@ TEST_F(EnemyWaves, UnitsFollowStartAtPlusDelay) {
     enter({wave(1, {{"basic", 3, 1.0, 0.5}})});
     std::vector<double> releasedAt;
     for (int i = 0; i < 240 && releasedAt.size() < 3; ++i) {
-        size_t before = SceneDoor::world(scene).enemies.size();
-        scene.updateWaves(dt);
-        if (SceneDoor::world(scene).enemies.size() > before) releasedAt.push_back(SceneDoor::waves(scene).waveMgr.active[0].Elapsed);
+        size_t before = w.enemies.size();
+        updateWaves(w, d, dt);
+        if (w.enemies.size() > before) releasedAt.push_back(d.waveMgr.active[0].Elapsed);
     }
     ASSERT_EQ(releasedAt.size(), 3u);
     for (size_t k = 0; k < 3; ++k) {
@@ -66,54 +81,55 @@ TEST_F(EnemyWaves, UnitsFollowStartAtPlusDelay) {
         EXPECT_GE(releasedAt[k], due - 1e-9) << k;
         EXPECT_LT(releasedAt[k], due + dt) << k;
     }
-    const Enemy* e = SceneDoor::world(scene).enemies[0];
+    const Enemy* e = w.enemies[0];
     EXPECT_EQ(e->SourceWaveNum, 1);
     EXPECT_EQ(e->Pos.X, 100);
     EXPECT_EQ(e->PathIndex, 0);
-    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 0);
+    EXPECT_EQ(w.enemyAdmissionSkipped, 0);
 }
 
 TEST_F(EnemyWaves, OneUnitPerTickAndDoneAfterLast) {
     enter({wave(1, {{"basic", 5, 0, 0}}, 40)});
-    int64_t start = SceneDoor::world(scene).currency;
+    int64_t start = w.currency;
     for (int i = 1; i <= 5; ++i) {
-        scene.updateWaves(dt);
-        EXPECT_EQ(int(SceneDoor::world(scene).enemies.size()), i);
+        updateWaves(w, d, dt);
+        EXPECT_EQ(int(w.enemies.size()), i);
     }
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.activeCount, 1);
-    scene.updateWaves(dt);  // the tick after the last unit
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.activeCount, 0);
-    EXPECT_EQ(SceneDoor::world(scene).currency, start + 40);
-    EXPECT_TRUE(SceneDoor::waves(scene).waveMgr.pendingWaveClear);  // enemies still on the field
+    EXPECT_EQ(d.waveMgr.activeCount, 1);
+    updateWaves(w, d, dt);  // the tick after the last unit
+    EXPECT_EQ(d.waveMgr.activeCount, 0);
+    EXPECT_EQ(w.currency, start + 40);
+    EXPECT_TRUE(d.waveMgr.pendingWaveClear);  // enemies still on the field
 }
 
 TEST_F(EnemyWaves, HighSpeedStillOnePerTick) {
     enter({wave(1, {{"basic", 4, 0.5, 0}})});
     for (int i = 1; i <= 4; ++i) {
-        scene.updateWaves(100.0 / 60);
-        EXPECT_EQ(int(SceneDoor::world(scene).enemies.size()), i);
+        updateWaves(w, d, 100.0 / 60);
+        EXPECT_EQ(int(w.enemies.size()), i);
     }
 }
 
 TEST_F(EnemyWaves, EmptyWavePaysAtOnceAndClears) {
     enter({wave(1, {{"basic", 0, 1, 0}}, 25), wave(2, {{"basic", 1, 0, 0}})});
-    int64_t start = SceneDoor::world(scene).currency;
-    scene.updateWaves(dt);
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.activeCount, 0);
+    int64_t start = w.currency;
+    updateWaves(w, d, dt);
+    EXPECT_EQ(d.waveMgr.activeCount, 0);
     // Bonus 25, then the clear reward 2 x 1 + 5 with an empty field.
-    EXPECT_EQ(SceneDoor::world(scene).currency, start + 25 + 7);
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.NextWaveTimer, 5);
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.cooldownMax, 5);
+    EXPECT_EQ(w.currency, start + 25 + 7);
+    EXPECT_EQ(d.waveMgr.NextWaveTimer, 5);
+    EXPECT_EQ(d.waveMgr.cooldownMax, 5);
 }
 
 TEST_F(EnemyWaves, SixLiveWaves) {
+    Scene& scene = shellScene();
     auto handleOne = [&](Enemy* e) {
         SceneDoor::world(scene).enemies.erase(SceneDoor::world(scene).enemies.begin());
         scene.handleEnemyReachedCore(e);
     };
     std::vector<WaveDef> plan;
     for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
-    enter(plan);
+    enterScene(plan);
     for (int i = 2; i <= 6; ++i) {
         ASSERT_TRUE(scene.canSpawnNextWave()) << i;
         scene.startNextWave();
@@ -132,31 +148,31 @@ TEST_F(EnemyWaves, SixLiveWaves) {
 
 TEST_F(EnemyWaves, BossEntranceThenJoins) {
     enter({wave(1, {{"boss_titanx", 1, 0, 0}})});
-    scene.updateWaves(dt);
-    ASSERT_NE(SceneDoor::world(scene).bossPendingEnemy, nullptr);
-    EXPECT_TRUE(SceneDoor::waves(scene).bossEntrance);
-    EXPECT_TRUE(SceneDoor::world(scene).enemies.empty());
-    for (int i = 0; i < 149; ++i) scene.updateBossEntrance(dt);
-    EXPECT_TRUE(SceneDoor::waves(scene).bossEntrance);
-    scene.updateBossEntrance(dt);
-    scene.updateBossEntrance(dt);
-    EXPECT_FALSE(SceneDoor::waves(scene).bossEntrance);
-    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), 1u);
-    EXPECT_EQ(SceneDoor::world(scene).enemies[0]->BossEntranceImmune, 2.5);
-    EXPECT_EQ(SceneDoor::world(scene).bossActive, SceneDoor::world(scene).enemies[0]);
+    updateWaves(w, d, dt);
+    ASSERT_NE(w.bossPendingEnemy, nullptr);
+    EXPECT_TRUE(d.bossEntrance);
+    EXPECT_TRUE(w.enemies.empty());
+    for (int i = 0; i < 149; ++i) updateBossEntrance(w, d, dt);
+    EXPECT_TRUE(d.bossEntrance);
+    updateBossEntrance(w, d, dt);
+    updateBossEntrance(w, d, dt);
+    EXPECT_FALSE(d.bossEntrance);
+    ASSERT_EQ(w.enemies.size(), 1u);
+    EXPECT_EQ(w.enemies[0]->BossEntranceImmune, 2.5);
+    EXPECT_EQ(w.bossActive, w.enemies[0]);
 }
 
 TEST_F(EnemyWaves, ReleasingAllocatesNothing) {
     enter({wave(1, {{"basic", 40, 0, 0}, {"fast", 40, 0.1, 0}})});
-    scene.updateWaves(dt);
+    updateWaves(w, d, dt);
     hw::testing::AllocationCounter count;
-    for (int i = 0; i < 60; ++i) scene.updateWaves(dt);
+    for (int i = 0; i < 60; ++i) updateWaves(w, d, dt);
     EXPECT_EQ(count.Count(), 0u);
-    EXPECT_EQ(SceneDoor::world(scene).enemies.size(), 40u + 11u);  // every basic unit, fast ones every 0.1 s
+    EXPECT_EQ(w.enemies.size(), 40u + 11u);  // every basic unit, fast ones every 0.1 s
 }
 
 TEST_F(EnemyWaves, WalkersReachTheCoreAndCostLives) {
-    enter({wave(1, {{"basic", 2, 0, 0}})});
+    Scene& scene = enterScene({wave(1, {{"basic", 2, 0, 0}})});
     int64_t lives = SceneDoor::world(scene).lives;
     for (int i = 0; i < 60 * 120 && SceneDoor::world(scene).lives == lives; ++i) {
         scene.updateWaves(dt);
@@ -173,27 +189,27 @@ TEST_F(EnemyWaves, WalkersReachTheCoreAndCostLives) {
 
 TEST_F(EnemyWaves, GroundStepStopsOnRoutePointAndPushBack) {
     enter({wave(1, {{"basic", 1, 0, 0}})});
-    scene.updateWaves(dt);
-    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), 1u);
-    Enemy* e = SceneDoor::world(scene).enemies[0];
+    updateWaves(w, d, dt);
+    ASSERT_EQ(w.enemies.size(), 1u);
+    Enemy* e = w.enemies[0];
     e->Pos = {895, 500};
-    SceneDoor::world(scene).updateEnemyMovement(e, 1);  // a long step ends exactly on point 1
+    w.updateEnemyMovement(e, 1);  // a long step ends exactly on point 1
     EXPECT_EQ(e->Pos.X, 900);
     EXPECT_EQ(e->PathIndex, 1);
-    SceneDoor::world(scene).updateEnemyMovement(e, 0.5);
+    w.updateEnemyMovement(e, 0.5);
     double x = e->Pos.X;
     EXPECT_GT(x, 900);
-    SceneDoor::world(scene).pushEnemyBack(e, 1e6);  // never behind point 1
+    w.pushEnemyBack(e, 1e6);  // never behind point 1
     EXPECT_EQ(e->Pos.X, 900);
     EXPECT_EQ(e->PathIndex, 0);
-    SceneDoor::world(scene).pushEnemyBack(e, 10);  // on the first segment: not moved
+    w.pushEnemyBack(e, 10);  // on the first segment: not moved
     EXPECT_EQ(e->Pos.X, 900);
 }
 
 TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {
     enter({wave(1, {{"basic", 1, 0, 0}})});
-    scene.updateWaves(dt);
-    Enemy* e = SceneDoor::world(scene).enemies[0];
+    updateWaves(w, d, dt);
+    Enemy* e = w.enemies[0];
     data::EnemyDef boss = *e->Def;
     boss.IsBoss = true;
     boss.BossWeakness.PhaseThresholds = {0.5};
@@ -202,7 +218,7 @@ TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {
     e->HP = 1;
     e->PoisonDamage = 6000;
     e->PoisonTimer = 1;
-    SceneDoor::world(scene).updateEnemyMovement(e, dt);
+    w.updateEnemyMovement(e, dt);
     EXPECT_FALSE(e->Dead);
     EXPECT_TRUE(e->BossPhaseGateTriggered[0]);  // the same step fires the gate
     EXPECT_EQ(e->BossPhase, 1);
@@ -214,7 +230,7 @@ TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {
 TEST_F(EnemyWaves, NoTowersLosesTheLevel) {
     std::vector<WaveDef> plan;
     for (int i = 1; i <= 3; ++i) plan.push_back(wave(i, {{"fast", 10, 0.2, 0}}));
-    enter(plan);
+    Scene& scene = enterScene(plan);
     SceneDoor::world(scene).lives = 5;
     for (int i = 0; i < 60 * 300 && scene.State() < StateVictory; ++i) scene.Update();
     EXPECT_EQ(scene.State(), StateDefeat);

@@ -461,7 +461,7 @@ void World::updateBossTimers(Enemy* e, double dt) {
     }
     if (e->Kind == enemyKind::bossOmegacore && p != enemySide.lastBossPhase && p > 0 && !enemySide.crescendoFinale) {
         if (gameMode == ModeCampaign && p == 2 && !crescendoActive) events->CrescendoDue(e);
-        if (gameMode == ModeCampaign && p == 1) enemyside::overlay(*this, "omega_phase_1");
+        if (gameMode == ModeCampaign && p == 1) events->OmegaPhaseLine(1);
         enemySide.lastBossPhase = p;
     }
     if (def.SpawnMinionInterval > 0) e->MinionSpawnTimer -= dt;

@@ -373,9 +373,7 @@ void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const sceneView& s, cons
     if (s.world().gameMode != ModeGauntlet || !modes.gauntletDef) return;
     constexpr RGBA deepOrange{255, 90, 0, 255};
     const auto name = text.frameGauntletHUDName(&*modes.gauntletDef, modes.gauntletLevelIndex);
-    const auto heat = rogueHeatHUDText(s.world().gameMode, in.rogue ? &*in.rogue : nullptr);
-    const auto roster =
-        threats.layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, in.showFPS, heat.label);
+    const auto roster = threats.layoutThreatRosterOf(s, m, in.showFPS, in.rogue ? &*in.rogue : nullptr);
     const double limit = roster.ok ? roster.x - 8 : m.rightEdge() - 4 - (in.showFPS ? 145 : 0);
     const double x = livesEnd + 160, room = limit - x;
     if (room < 56) return;

@@ -65,11 +65,8 @@ threatRosterLayout threatRosterCache::layoutThreatRoster(std::span<const threatI
     const double b = titleWidth(heat);
     double right = 0, left = 0;
     if (m.phone()) {
-        // Between the health zone (or the rail) and AUTO, across the band.
-        const double hud = phoneHUDHeight(m);
-        right = phoneHUDAutoButtonBounds(m, m.screenW, hud).X - 8;
-        const phoneHUDZones z = phoneHUDStatusZoneLayout(m, m.screenW, hud);
-        left = z.laidOut && z.right() < right - 80 ? z.right() : currentPhoneTowerRailLayout(m).rail.Right() + 10;
+        const phoneControlRect band = phoneThreatRosterBand(m);
+        left = band.X, right = band.Right();
     } else {
         right = m.rightEdge() - 4 - (fpsShown ? 145 : 0);
         const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW);
@@ -127,10 +124,16 @@ void threatRosterCache::ensureThreatDetailRows(std::span<const threatIcon> icons
     rowsBodyW = bodyW;
 }
 
+threatRosterLayout threatRosterCache::layoutThreatRosterOf(const sceneView& s, const hudMetrics& m, bool fpsShown,
+                                                            const rogueHUDReadouts* rogue) {
+    const heatLabel heat = rogueHeatHUDText(s.world().gameMode, rogue);
+    return layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, fpsShown, heat.label);
+}
+
 void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s, const hudMetrics& m, bool fpsShown,
                                          bool grouped, double cx, double cy, const rogueHUDReadouts* rogue) {
     const heatLabel heat = rogueHeatHUDText(s.world().gameMode, rogue);
-    const auto l = layoutThreatRoster(s.world().enemySide.roster.activeThreatIcons, m, fpsShown, heat.label);
+    const auto l = layoutThreatRosterOf(s, m, fpsShown, rogue);
     if (!l.ok) return;
     const double time = s.world().time;
     const double mid = l.y + l.h / 2;

@@ -51,6 +51,9 @@ public:
     // heat: the run's heat label, empty outside roguelike runs.
     threatRosterLayout layoutThreatRoster(std::span<const threatIcon> icons, const hudMetrics& m, bool fpsShown,
                                           std::string_view heat);
+    // The encounter's roster, with the run's heat label in a roguelike encounter.
+    threatRosterLayout layoutThreatRosterOf(const sceneView& s, const hudMetrics& m, bool fpsShown,
+                                            const rogueHUDReadouts* rogue);
     // Rebuilt when the icon list or the body width (by 0.5 px or more) changed.
     void ensureThreatDetailRows(std::span<const threatIcon> icons, double bodyW);
     std::span<const threatDetailRow> detailRows() const { return rows; }

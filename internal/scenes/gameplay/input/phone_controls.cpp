@@ -414,7 +414,7 @@ void updatePhoneTouchFrame(Scene& s, InputView* in, const layoutMetrics& m, doub
     if (m.phone()) {
         // Open threat details close on any other touch, which goes no further.
         phoneHUDDetails& d = modes.phone.details;
-        if (d.showThreatDetails && !phoneThreatRosterBounds(m).ContainsInclusive(x, y)) {
+        if (d.showThreatDetails && !phoneThreatRosterBounds(s, m).ContainsInclusive(x, y)) {
             d.showThreatDetails = false;
             d.threatDetailDismiss = 0;
             taken = true;

@@ -95,12 +95,17 @@ phoneControlRect phoneHUDHealthZoneBounds(const layoutMetrics& m) {
     return z.laidOut ? zoneRect(m, z.healthX, z.healthW) : phoneControlRect{};
 }
 
-phoneControlRect phoneThreatRosterBounds(const layoutMetrics& m) {
+phoneControlRect phoneThreatRosterBand(const layoutMetrics& m) {
     const double hud = phoneHUDHeight(m);
+    const double right = phoneHUDAutoButtonBounds(m, m.screenW, hud).X - 8;
     const phoneHUDZones z = phoneHUDStatusZoneLayout(m, m.screenW, hud);
-    if (!z.laidOut) return {};
-    const double end = phoneHUDAutoButtonBounds(m, m.screenW, hud).X - 8;
-    return zoneRect(m, z.right(), std::max(0.0, end - z.right()));
+    const double left = z.laidOut && z.right() < right - 80 ? z.right() : currentPhoneTowerRailLayout(m).rail.Right() + 10;
+    return {left, m.insetTop, std::max(0.0, right - left), m.topBarHeight};
+}
+
+phoneControlRect phoneThreatRosterBounds(const Scene& s, const layoutMetrics& m) {
+    presentationControls* c = SceneDoor::host(s).controls;
+    return c != nullptr ? c->ThreatRoster(s, m) : phoneControlRect{};
 }
 
 phoneControlRect phoneUndoButtonBounds(const layoutMetrics& m, bool bossActive) {
@@ -141,7 +146,8 @@ bool handlePhoneHUDInput(Scene& s, const layoutMetrics& m, double x, double y) {
         if (d.*which) timer = detailSeconds;
         return true;
     };
-    if (phoneThreatRosterBounds(m).ContainsInclusive(x, y)) return toggle(&phoneHUDDetails::showThreatDetails, d.threatDetailDismiss);
+    if (phoneThreatRosterBounds(s, m).ContainsInclusive(x, y))
+        return toggle(&phoneHUDDetails::showThreatDetails, d.threatDetailDismiss);
     if (phoneHUDEconomyZoneBounds(m).ContainsInclusive(x, y))
         return toggle(&phoneHUDDetails::showEconomyDetails, d.hudDetailDismiss);
     if (phoneHUDWaveZoneBounds(m).ContainsInclusive(x, y)) {

@@ -34,8 +34,12 @@ phoneHUDZones phoneHUDStatusZoneLayout(const layoutMetrics& m, double sw, double
 phoneControlRect phoneHUDEconomyZoneBounds(const layoutMetrics& m);
 phoneControlRect phoneHUDWaveZoneBounds(const layoutMetrics& m);
 phoneControlRect phoneHUDHealthZoneBounds(const layoutMetrics& m);
-// The threat roster between the health zone and AUTO.
-phoneControlRect phoneThreatRosterBounds(const layoutMetrics& m);
+// Where the threat roster may lie: from the health zone (the rail when the
+// zones leave it no room) to AUTO, across the band.
+phoneControlRect phoneThreatRosterBand(const layoutMetrics& m);
+// The roster a tap may hit, as the HUD lays it out (presentationControls);
+// zero-sized while none is shown.
+phoneControlRect phoneThreatRosterBounds(const Scene& s, const layoutMetrics& m);
 // UNDO, right-aligned with the speed control under the band (under the boss bar in a boss fight).
 phoneControlRect phoneUndoButtonBounds(const layoutMetrics& m, bool bossActive);
 

@@ -447,8 +447,8 @@ TEST(PhoneHUD, BandGeometry) {
     const phoneControlRect autoBtn = phoneHUDAutoButtonBounds(m, 1280, 90);
     EXPECT_EQ(autoBtn.X, 878);
     EXPECT_EQ(autoBtn.Right(), 940);
-    EXPECT_EQ(phoneThreatRosterBounds(m).X, 438);
-    EXPECT_EQ(phoneThreatRosterBounds(m).Right(), 870);
+    EXPECT_EQ(phoneThreatRosterBand(m).X, 438);
+    EXPECT_EQ(phoneThreatRosterBand(m).Right(), 870);
     EXPECT_EQ(phoneUndoButtonBounds(m, false).Y, 98);
     EXPECT_EQ(phoneUndoButtonBounds(m, true).Y, 98 + 64);
     EXPECT_EQ(phoneUndoButtonBounds(m, false).Right(), 1264);
@@ -492,8 +492,23 @@ TEST(PhoneHUD, CompactValues) {
     }
 }
 
+// The HUD's threat roster as laid out: right-aligned against AUTO, only as
+// wide as its icons and labels.
+struct rosterControls final : presentationControls {
+    phoneControlRect roster{700, 0, 170, 90};
+    bool WaveButtonClick(Scene&, double, double) override { return false; }
+    bool SpeedControlsClick(Scene&, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const Scene&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const Scene&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const Scene&, double, double) override { return nullptr; }
+    phoneControlRect ThreatRoster(const Scene&, const layoutMetrics&) override { return roster; }
+};
+
 TEST_F(PhoneControls, BandTaps) {
     phoneHUDDetails& d = modes.phone.details;
+    rosterControls hud;
+    s.SetPresentationControls(&hud);
     const phoneControlRect economy = phoneHUDEconomyZoneBounds(m), health = phoneHUDHealthZoneBounds(m);
     // One detail at a time; a second tap closes it; an open one closes itself after 5 s.
     EXPECT_TRUE(handlePhoneHUDInput(s, m, economy.X + 5, 40));
@@ -503,7 +518,10 @@ TEST_F(PhoneControls, BandTaps) {
     EXPECT_FALSE(d.showEconomyDetails);
     EXPECT_TRUE(handlePhoneHUDInput(s, m, health.X + 5, 40));
     EXPECT_FALSE(d.showHealthDetails);
-    EXPECT_TRUE(handlePhoneHUDInput(s, m, 500, 40));  // the threat roster
+    // The roster takes taps where it is drawn, not across the gap before it.
+    EXPECT_FALSE(handlePhoneHUDInput(s, m, 500, 40));
+    EXPECT_FALSE(d.showThreatDetails);
+    EXPECT_TRUE(handlePhoneHUDInput(s, m, 700, 40));
     EXPECT_TRUE(d.showThreatDetails);
     for (int i = 0; i < 299; ++i) updatePhoneHUDDetails(s, 1.0 / 60);
     EXPECT_TRUE(d.showThreatDetails);
@@ -534,6 +552,7 @@ TEST_F(PhoneControls, BandTaps) {
     EXPECT_EQ(s.GameSpeedIndex(), 2);
     EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
     EXPECT_TRUE(SceneDoor::presentation(s).pauseMenuOpen);
+    s.SetPresentationControls(nullptr);
 }
 
 TEST_F(PhoneControls, OpenThreatDetailsSwallowTheNextTouch) {

@@ -50,6 +50,9 @@ public:
     virtual bool TowerInfoTap(const Scene&, const Tower&, double, double) { return false; }
     // The desktop footer's "?" button, edges included; false where there is none.
     virtual bool FooterHelpButtonHit(const Scene&, double, double) { return false; }
+    // The threat roster as the HUD lays it out (as wide as its icons and
+    // labels); zero-sized where none is shown.
+    virtual phoneControlRect ThreatRoster(const Scene&, const layoutMetrics&) { return {}; }
     virtual targetingModalPlace TargetingModal(const Scene& s, const Tower& t) = 0;
     // The enemy a click at the point selects; null for none.
     virtual const Enemy* SelectableEnemyAt(const Scene& s, double x, double y) = 0;

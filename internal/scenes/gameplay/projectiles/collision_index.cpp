@@ -65,8 +65,8 @@ int projectileCollisionIndex::First(const spatial::SpatialGrid& grid, const enem
                                     double query, double shotSize, bool (*hits)(const void* context, int index),
                                     const void* context) const {
     if (!built) return -1;
-    const spatial::SpatialGrid::CellRange cells = grid.RadiusCells(x, y, query);
-    if (cells.c1 < cells.c0 || cells.r1 < cells.r0) return -1;
+    const spatial::CellRange cells = grid.RadiusCells(x, y, query);
+    if (cells.C1 < cells.C0 || cells.R1 < cells.R0) return -1;
     const int width = grid.Width();
     const int held = std::min<int>(int(count), grid.Count());
     // A touch needs the distance below |size + shotSize|; the margin covers rounding.
@@ -86,7 +86,7 @@ int projectileCollisionIndex::First(const spatial::SpatialGrid& grid, const enem
                 if (!(r * r > dist2({x, y}, {q.X, q.Y}))) continue;
                 const int cell = grid.EntityCell(i);
                 const int cx = cell % width, cy = cell / width;
-                if (cx < cells.c0 || cx > cells.c1 || cy < cells.r0 || cy > cells.r1) continue;
+                if (cx < cells.C0 || cx > cells.C1 || cy < cells.R0 || cy > cells.R1) continue;
                 const int64_t order = int64_t(cell) << 32 | int64_t(i);
                 if (order >= best || !hits(context, i)) continue;
                 best = order;

@@ -34,16 +34,4 @@ void encounterParticles::ApplyImpulse(double x, double y, double strength, doubl
     if (nextTowers != nullptr) nextTowers->ApplyImpulse(x, y, strength, radius);
 }
 
-void encounterParticles::AccumulateDamage(const Enemy* e, bool crit, bool armored, data::Color c, double dealt) {
-    if (nextTowers != nullptr) nextTowers->AccumulateDamage(e, crit, armored, c, dealt);
-}
-
-void encounterParticles::QueueOverlay(std::string_view id) {
-    if (nextEnemies != nullptr) nextEnemies->QueueOverlay(id);
-}
-
-void encounterParticles::SpawnStatusText(double x, double y, std::string_view word, data::Color c) {
-    if (nextEnemies != nullptr) nextEnemies->SpawnStatusText(x, y, word, c);
-}
-
 }  // namespace hw::gameplay::render

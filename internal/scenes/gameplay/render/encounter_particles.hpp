@@ -3,8 +3,8 @@
 // The encounter's particles: the one particle system the towers, the
 // enemies and ARIA burst into. The host owns it and installs it as their
 // effect sinks; the tick ages it; the battlefield draws it at its layer.
-// What is not a particle (floating damage, warp impulses, overlays, status
-// words) goes on to the sinks behind it, when there are any.
+// Warp impulses, which are not particles, go on to the sink behind it, when
+// there is one.
 
 #include <cstdint>
 
@@ -36,8 +36,8 @@ public:
 
     // seed: the visual source's start; the simulation's generator is never touched.
     explicit encounterParticles(int64_t seed);
-    // The sinks that take what is not a particle; none: dropped.
-    void chain(towerEffectSink* towers, enemyEffectSink* enemies) { nextTowers = towers, nextEnemies = enemies; }
+    // The sink that takes the warp impulses; none: dropped.
+    void chain(towerEffectSink* towers) { nextTowers = towers; }
     void Reseed(int64_t seed) { visual.Seed(seed); }
 
     const particles::System& system() const { return sys; }
@@ -46,9 +46,6 @@ public:
     void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color c) override;
     void SpawnImpact(double x, double y, data::Color c) override;
     void ApplyImpulse(double x, double y, double strength, double radius) override;
-    void AccumulateDamage(const Enemy* e, bool crit, bool armored, data::Color c, double dealt) override;
-    void QueueOverlay(std::string_view id) override;
-    void SpawnStatusText(double x, double y, std::string_view word, data::Color c) override;
 
     void AdvanceParticles(double s) override { sys.Update(s); }
     void ClearParticles() override { sys.Clear(); }
@@ -59,7 +56,6 @@ private:
     randParticleSource source;
     particles::System sys;
     towerEffectSink* nextTowers = nullptr;
-    enemyEffectSink* nextEnemies = nullptr;
 };
 
 }  // namespace hw::gameplay::render

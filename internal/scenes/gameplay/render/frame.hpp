@@ -20,6 +20,7 @@
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/water.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/scenes/gameplay/input/tower_ref.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"
@@ -54,13 +55,13 @@ class PhaseDisruptShader;
 
 namespace hw::gameplay::render {
 
-// The player's display settings as the battlefield reads them.
+// The player's display settings as the battlefield reads them. The damage
+// numbers' switch is read where they spawn (damage_numbers.hpp).
 struct displaySettings {
     int64_t presentationPreset = 0;  // 0 default, 1 Tactical, 2 Cinematic
     bool laneMitered = false;
     bool photosensitive = false;
     bool screenShake = true;
-    bool showDamageNumbers = true;
 };
 
 // The scene's boss entrance and death sequences as the overlays read them.
@@ -109,6 +110,7 @@ struct frameInputs {
     int64_t guidedPlacement = 0;  // a guided step's answer at the cursor: 7 locked, 8 elsewhere, 0 none
     bool upgradePanelOpen = false;
     const Tower* selectedTower = nullptr;
+    std::span<const towerRef> selectedTowers;  // the selection, one tower or many
     GameState state = StatePlaying;
     bool waveActive = false;
     bool coreBarsRevealed = true;

@@ -399,18 +399,20 @@ TEST_F(BattlefieldGolden, ChecksumIndependentOfDrawingAndSettings) {
         const char* name;
         bool draw;
         displaySettings settings;
+        bool damageNumbers;  // the player's switch, read where numbers spawn
     };
     const variant variants[] = {
-        {"not drawn", false, {}},
-        {"shake on", true, {0, false, false, true, true}},
-        {"shake off, photosensitive, tactical", true, {1, true, true, false, false}},
-        {"cinematic", true, {2, false, false, true, true}},
+        {"not drawn", false, {}, false},
+        {"shake on", true, {0, false, false, true}, true},
+        {"shake off, photosensitive, tactical", true, {1, true, true, false}, false},
+        {"cinematic", true, {2, false, false, true}, true},
     };
     uint64_t want = 0;
     auto img = blankFrame();
     for (const auto& v : variants) {
         SCOPED_TRACE(v.name);
         headlessEncounter enc;
+        enc.saves.damageNumbers = v.damageNumbers;
         enc.enterCampaign(1, 7, 1, 1);
         placeLevelOneTowers(enc.scene);
         battlefieldRenderer r;
@@ -426,6 +428,7 @@ TEST_F(BattlefieldGolden, ChecksumIndependentOfDrawingAndSettings) {
             shook = shook || x != 0 || y != 0;
         }
         EXPECT_EQ(shook, v.draw && v.settings.screenShake && !v.settings.photosensitive);
+        EXPECT_EQ(enc.scene.world().numberRules.show, v.damageNumbers);
         const uint64_t sum = enc.scene.StateChecksum();
         if (want == 0) want = sum;
         EXPECT_EQ(sum, want);

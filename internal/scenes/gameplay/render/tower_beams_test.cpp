@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,55 @@ TEST_F(TowerBeams, PassTakesTheRenderersShaders) {
         r.drawProductionFrame(img.get(), c.w, p, frameInputs{});
         EXPECT_EQ(r.shaderDraws.teslaBolt, source == nullptr ? 3u : 0u);
     }
+}
+
+// A resting sentinel shows its arc while it is selected alone, hovered or a
+// member of a group selection; otherwise only its facing mark.
+TEST_F(TowerBeams, SentinelArcForEverySelectedSentinel) {
+    World w;
+    Tower sentinel, other;
+    sentinel.Def = data::GetTower("sentinel");
+    other.Def = data::GetTower("pulse");
+    ASSERT_NE(sentinel.Def, nullptr);
+    sentinel.Pos = {400, 300}, sentinel.Range = 220, sentinel.SentinelFacing = 0.3;
+    other.Pos = {900, 300};
+    w.towers = {&sentinel, &other};
+    const std::vector<towerRef> group{&other, &sentinel}, othersOnly{&other};
+    struct Case {
+        const char* name;
+        const Tower* placed;
+        const Tower* hovered;
+        const std::vector<towerRef>* selected;
+    };
+    const Case cases[] = {
+        {"nothing selected", nullptr, nullptr, nullptr},
+        {"another tower selected", nullptr, nullptr, &othersOnly},
+        {"in a group selection", nullptr, nullptr, &group},
+        {"hovered", nullptr, &sentinel, nullptr},
+        {"selected alone", &sentinel, nullptr, nullptr},
+    };
+    std::vector<std::vector<uint8_t>> frames;
+    for (const Case& c : cases) {
+        auto img = blankImage(1280, 720);
+        scenePresentation p;
+        frameInputs in;
+        in.selectedTower = c.placed;
+        if (c.selected != nullptr) in.selectedTowers = *c.selected;
+        battlefieldRenderer r;
+        r.prepareEncounter(w);
+        frameCtx f{r, img.get(), w, p, in, gameArea{0, 0, 1280, 720}};
+        f.towerFx = noShaders();
+        drawTowerEffects(f, sentinel, c.hovered);
+        frames.push_back(drovik::testgl::pixels(img.get()));
+    }
+    // The arc is some thousand channels of the frame; rasterising may move a stray few.
+    auto changed = [&](size_t i) {
+        size_t n = 0;
+        for (size_t k = 0; k < frames[i].size(); ++k) n += std::abs(int(frames[i][k]) - int(frames[0][k])) > 4;
+        return n;
+    };
+    EXPECT_LT(changed(1), 50u) << cases[1].name;
+    for (size_t i = 2; i < frames.size(); ++i) EXPECT_GT(changed(i), 1000u) << cases[i].name;
 }
 
 struct synergyField {

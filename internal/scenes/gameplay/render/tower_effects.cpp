@@ -237,7 +237,9 @@ bool sentinel(pass& p, const Tower* hovered) {
                                     withAlpha(p.def, byteOf(120 + 80 * s)), 0.7);
         return false;
     }
-    if (&p.tw == p.f.in.selectedTower || &p.tw == hovered) {
+    const auto& chosen = p.f.in.selectedTowers;
+    if (&p.tw == p.f.in.selectedTower || &p.tw == hovered ||
+        std::any_of(chosen.begin(), chosen.end(), [&](const towerRef& r) { return r.is(&p.tw); })) {
         const std::uint8_t a = p.tw.SentinelCooldownTimer > 0 ? 20 : p.tw.SentinelPinTarget != nullptr ? 80 : 40;
         sentinelArc(p, withAlpha(p.def, a), 1);
     }

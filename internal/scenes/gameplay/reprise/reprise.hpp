@@ -30,6 +30,7 @@ public:
     using sceneRoom::endOfLevel;
     using sceneRoom::host;
     using sceneRoom::modes;
+    using sceneRoom::presentation;
     using sceneRoom::shell;
     using sceneRoom::waves;
     using sceneRoom::world;

@@ -4,6 +4,7 @@
 #include "internal/scenes/gameplay/reprise/full_ring.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -116,9 +117,19 @@ TEST_F(ringFixture, CaptureAndRestoreAtFullCapacityAllocateNothing) {
     EXPECT_EQ(f.state().UsesRemaining, 1);
 }
 
+// The particles the host shows, as a count.
+struct liveParticles final : particleLayer {
+    int64_t live = 0;
+    void AdvanceParticles(double) override {}
+    void ClearParticles() override { live = 0; }
+    int64_t LiveParticles() const override { return live; }
+};
+
 TEST_F(ringFixture, RestoreBringsTheFieldBack) {
     World& w = SceneDoor::world(f.scene);
     RepriseState& st = f.state();
+    liveParticles shown;
+    f.scene.SetEffectSinks(nullptr, nullptr, &shown);
     Tower* kept = w.towers.front();
     const int64_t level = kept->Level;
     const geom::Vec2 at = kept->Pos;
@@ -129,7 +140,14 @@ TEST_F(ringFixture, RestoreBringsTheFieldBack) {
     kept->Pos = {5, 5};
     w.currency = 200;
     w.lives = 3;
+    // The last bursts and words before the rewind do not outlive it.
+    shown.live = 40;
+    SpawnStatusText(w, "SHATTER", {100, 200, 255, 255}, 400, 300);
+    ASSERT_FALSE(w.damageNumbers.empty());
     restoreSnapshot(f.scene, findSnapshot(f.scene, 0), false);
+    f.scene.SetEffectSinks(nullptr, nullptr, nullptr);
+    EXPECT_EQ(shown.live, 0);
+    EXPECT_TRUE(w.damageNumbers.empty());
     EXPECT_EQ(w.currency, 500);  // never goes down: the larger of present and saved
     EXPECT_EQ(w.lives, 1000);
     EXPECT_EQ(kept->Level, level);

@@ -347,6 +347,7 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     w.damageNumbers.clear();
     for (ImpactEffect* e : w.impactEffects) w.pools.returnImpactEffect(e);
     w.impactEffects.clear();
+    if (particleLayer* p = s.presentation().particles) p->ClearParticles();
 
     if (!skipCorruption && st != nullptr) {
         if (networkedSeatPlay(s)) {

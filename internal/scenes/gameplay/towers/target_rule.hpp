@@ -55,4 +55,11 @@ struct targetRule {
     }
 };
 
+// The tower pass's cell bounds (targetBounds): whether a search may walk the
+// cells best first (taking the bounds once the pass has searched enough),
+// and the cells under a query around at, best first for mode (Nearest,
+// First or Last) into the bounds' order; returns how many.
+bool targetBoundsHold(const World& s, std::vector<int>& buf);
+size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode);
+
 }  // namespace hw::gameplay

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,20 +15,28 @@
 #include "internal/scenes/gameplay/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/open_maze_test.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
+#include "internal/scenes/gameplay/world/test_world.hpp"
 
 namespace hw::gameplay {
 namespace {
 
 struct TowerCommands : ::testing::Test {
-    headlessEncounter enc;
-    Scene& s = enc.scene;
-    World& w = SceneDoor::world(enc.scene);
+    testWorld field;
+    World& w = field.w;
+    // A sale removes its tower through the shell, and the early send waits for
+    // the shell's tick: those tests play a headless encounter.
+    std::unique_ptr<headlessEncounter> enc;
     const data::TowerDef* pulse = nullptr;
 
     void SetUp() override {
-        enc.enterCampaign(1, 7, int64_t(data::DifficultyTier::Normal), 1);
+        field.enterLevel(1, 7);
         pulse = data::GetTower("pulse");
         ASSERT_NE(pulse, nullptr);
+    }
+    Scene& shell() {
+        enc = std::make_unique<headlessEncounter>();
+        enc->enterCampaign(1, 7, int64_t(data::DifficultyTier::Normal), 1);
+        return enc->scene;
     }
 };
 
@@ -80,13 +89,15 @@ TEST_F(TowerCommands, PlacementRules) {
     geom::Vec2 core = w.corePositions[0];
     EXPECT_TRUE(isOnPath(w, core.X + 79, core.Y, 0));  // cores keep 80 units clear whatever the distance
 
-    ASSERT_NE(placeTowerCore(s, pulse, 0, 670, 400), nullptr);
+    ASSERT_NE(placeTowerCore(w, towerPlacement{}, field.noHero, pulse, 0, 670, 400), nullptr);
     double spacing = pulse->Size + 20;
     EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 670 + spacing - 0.5, 400));
     EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400 - spacing));  // exactly at the spacing is allowed
 }
 
 TEST_F(TowerCommands, SellRefundsBaseAndBoughtLevels) {
+    Scene& s = shell();
+    World& w = SceneDoor::world(s);
     Tower* t = placeTowerCore(s, pulse, 0, 670, 400);
     ASSERT_NE(t, nullptr);
     double m = w.match.masteryPerks.SellRefundMult;
@@ -121,7 +132,7 @@ TEST_F(TowerCommands, MazePlacementStaysInTheGameArea) {
 }
 
 TEST_F(TowerCommands, UpgradePaysOrChangesNothing) {
-    Tower* t = placeTowerCore(s, pulse, 0, 670, 400);
+    Tower* t = placeTowerCore(w, towerPlacement{}, field.noHero, pulse, 0, 670, 400);
     ASSERT_NE(t, nullptr);
     const int64_t price = UpgradeCost(*t);
     w.currency = price - 1;
@@ -145,6 +156,8 @@ TEST_F(TowerCommands, UpgradePaysOrChangesNothing) {
 }
 
 TEST_F(TowerCommands, EarlyWavePaysTheBonusOnce) {
+    Scene& s = shell();
+    World& w = SceneDoor::world(s);
     EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 0);
     ASSERT_TRUE(s.Update().has_value());
     int64_t bonus = SceneDoor::waves(s).waveMgr.earlyBonus;

@@ -1,9 +1,12 @@
 // Target choice and the corruption effects that bend it. Everything here
 // except tickCorruptionEffect may run on a tower worker: it reads enemies
 // and the grid and writes only the caller's buffer and the tower's own
-// fixation fields.
+// fixation fields. The tower pass's cell bounds are taken and walked on the
+// game thread only; they pause while the workers search.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -136,20 +139,25 @@ struct copiedCandidates {
     void ahead(size_t idx) const { prefetchLine(&probes[idx]); }
 };
 
+// One search's choice so far: a preferred candidate first, then the higher
+// score, then the one the sweep meets first (rank: its cell, then its place
+// there; a sweep counts its candidates in order).
+struct targetChoice {
+    Enemy* best = nullptr;
+    bool preferred = false;
+    double score = 0;
+    uint64_t rank = 0;
+};
+
 template <class Candidates>
-Enemy* bestTarget(const World& s, const Tower* t, const std::vector<int>& found, bool allowPhased, double radius,
-                  const Candidates& c) {
-    auto mode = EffectiveTargetMode(*t);
-    double r2 = radius * radius;
-    const targetRule rule(s, t, allowPhased);
+void weighCandidates(const World& s, const Tower* t, const std::vector<int>& found, const targetRule& rule,
+                     double r2, uint64_t rankBase, const Candidates& c, targetChoice& ch) {
+    const auto mode = EffectiveTargetMode(*t);
     const int64_t filter = t->TargetFilter;
     const bool execute = t->ExecuteThreshold > 0;
     const geom::Vec2 at = t->Pos;
     const size_t n = s.enemies.size();
     Enemy* const* enemies = s.enemies.data();
-    Enemy* best = nullptr;
-    bool bestPreferred = false;
-    double bestScore = 0;
     const size_t m = found.size();
     for (size_t k = 0; k < m; ++k) {
         // A wide range meets thousands of candidates: ask for what the test
@@ -169,11 +177,139 @@ Enemy* bestTarget(const World& s, const Tower* t, const std::vector<int>& found,
         bool preferred = filter == 0 || filter == 3 || (filter == 1 && !fl) || (filter == 2 && fl);
         double sc = c.score(size_t(idx), mode, execute, d2);
         if (f & candMarked) sc += 1e9;
-        // Equal scores keep the enemy met first in the grid's order.
-        if (best == nullptr || (preferred && !bestPreferred) || (preferred == bestPreferred && sc > bestScore))
-            best = enemies[idx], bestPreferred = preferred, bestScore = sc;
+        const uint64_t rank = rankBase | uint64_t(k);
+        if (ch.best == nullptr || (preferred && !ch.preferred) ||
+            (preferred == ch.preferred && (sc > ch.score || (sc == ch.score && rank < ch.rank))))
+            ch = {enemies[idx], preferred, sc, rank};
     }
-    return best;
+}
+
+template <class Candidates>
+Enemy* bestTarget(const World& s, const Tower* t, const std::vector<int>& found, bool allowPhased, double radius,
+                  const Candidates& c) {
+    targetChoice ch;
+    weighCandidates(s, t, found, targetRule(s, t, allowPhased), radius * radius, 0, c, ch);
+    return ch.best;
+}
+
+// How many searches of a pass run the whole sweep before the bounds are
+// taken: taking them reads every enemy once, as one wide search does.
+constexpr int sweepsBeforeBounds = 2;
+
+bool finite(double v) { return std::isfinite(v); }
+
+// Takes the bounds from the records. A mark lifts a score past anything a
+// cell bounds, and a value that is not finite orders nothing: either leaves
+// them unusable for the pass.
+void buildTargetBounds(const World& s, std::vector<int>& buf) {
+    targetBounds& b = s.workers.targeting.bounds;
+    b.built = true;
+    b.usable = false;
+    const spatial::SpatialGrid& g = *s.enemyGrid;
+    const int cells = g.Width() * g.Height();
+    if (cells > targetBounds::maxCells) return;
+    const size_t n = s.enemies.size();
+    Enemy* const* enemies = s.enemies.data();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (int c = 0; c < cells; ++c) {
+        cellBound& cb = b.cells[size_t(c)];
+        cb = {inf, inf, -inf, -inf, -inf, -inf, 0};
+        const std::vector<int>& in = g.QueryCell(buf, c);
+        const size_t m = in.size();
+        for (size_t k = 0; k < m; ++k) {
+            if (k + sweepAhead < m) {
+                const int ahead = in[k + sweepAhead];
+                if (ahead >= 0 && size_t(ahead) < n) prefetchBetween(enemies[ahead], &enemies[ahead]->ARIAMarkedTimer);
+            }
+            const int idx = in[k];
+            if (idx < 0 || size_t(idx) >= n) continue;
+            const Enemy& e = *enemies[idx];
+            if (e.ARIAMarkedTimer > 0 && e.ARIAMarkedMult > 0) return;
+            const double first = scoreByTargetMode(data::TargetMode::First, e, 0);
+            const double last = scoreByTargetMode(data::TargetMode::Last, e, 0);
+            if (!finite(e.Pos.X) || !finite(e.Pos.Y) || !finite(first) || !finite(last)) return;
+            cb.MinX = std::min(cb.MinX, e.Pos.X), cb.MaxX = std::max(cb.MaxX, e.Pos.X);
+            cb.MinY = std::min(cb.MinY, e.Pos.Y), cb.MaxY = std::max(cb.MaxY, e.Pos.Y);
+            cb.MaxFirst = std::max(cb.MaxFirst, first), cb.MaxLast = std::max(cb.MaxLast, last);
+            ++cb.Count;
+        }
+    }
+    b.usable = true;
+}
+
+// The modes whose score a cell bounds: by distance or by route position.
+bool boundedMode(data::TargetMode mode) {
+    return mode == data::TargetMode::Nearest || mode == data::TargetMode::First || mode == data::TargetMode::Last;
+}
+
+}  // namespace
+
+bool targetBoundsHold(const World& s, std::vector<int>& buf) {
+    targetBounds& b = s.workers.targeting.bounds;
+    if (!b.open || b.paused || !s.enemyGrid) return false;
+    if (!b.built) {
+        if (++b.searches <= sweepsBeforeBounds) return false;
+        buildTargetBounds(s, buf);
+    }
+    return b.usable;
+}
+
+size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode) {
+    targetBounds& b = s.workers.targeting.bounds;
+    const spatial::SpatialGrid& g = *s.enemyGrid;
+    const spatial::CellRange box = g.RadiusCells(at.X, at.Y, radius);
+    const double r2 = radius * radius;
+    size_t cells = 0;
+    for (int r = box.R0; r <= box.R1; ++r) {
+        for (int c = box.C0; c <= box.C1; ++c) {
+            const int cell = r * g.Width() + c;
+            const cellBound& cb = b.cells[size_t(cell)];
+            if (cb.Count == 0) continue;
+            const double near = dist2(at, {std::clamp(at.X, cb.MinX, cb.MaxX), std::clamp(at.Y, cb.MinY, cb.MaxY)});
+            if (near > r2) continue;  // every enemy of the cell is out of range
+            const double top = mode == data::TargetMode::Nearest ? -near
+                               : mode == data::TargetMode::First ? cb.MaxFirst
+                                                                 : cb.MaxLast;
+            b.order[cells++] = {top, cell};
+        }
+    }
+    // Best first; among equal bounds, the cell the sweep meets first.
+    std::sort(b.order.begin(), b.order.begin() + std::ptrdiff_t(cells), [](const auto& x, const auto& y) {
+        return x.first > y.first || (x.first == y.first && x.second < y.second);
+    });
+    return cells;
+}
+
+namespace {
+
+// The sweep's choice, found by walking the cells under the query best first:
+// the same candidates, tests and scores, and among equal scores the one the
+// sweep meets first (its cell, then its place in the cell). Stops once no
+// cell left can reach the choice's score. false: the bounds do not apply.
+bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double radius,
+                   Enemy*& found) {
+    const auto mode = EffectiveTargetMode(*t);
+    const geom::Vec2 at = t->Pos;
+    const double r2 = radius * radius;
+    if (!boundedMode(mode) || t->ExecuteThreshold > 0 || !finite(at.X) || !finite(at.Y) || !finite(r2)) return false;
+    if (!targetBoundsHold(s, buf)) return false;
+    const size_t cells = orderTargetCells(s, at, radius, mode);
+    const auto& order = s.workers.targeting.bounds.order;
+    const spatial::SpatialGrid& g = *s.enemyGrid;
+
+    const targetRule rule(s, t, allowPhased);
+    const recordCandidates records{s.enemies.data(), rule.skipPoisoned};
+    targetChoice ch;
+    for (size_t k = 0; k < cells; ++k) {
+        const auto [top, cell] = order[k];
+        // A cell that cannot top the choice, or only tie it later in the sweep, ends the walk.
+        if (ch.best != nullptr && ch.preferred &&
+            (top < ch.score || (top == ch.score && uint64_t(uint32_t(cell)) > ch.rank >> 32)))
+            break;
+        weighCandidates(s, t, g.QueryCell(buf, cell), rule, r2, uint64_t(uint32_t(cell)) << 32, records, ch);
+    }
+    found = ch.best;
+    return true;
 }
 
 }  // namespace
@@ -181,6 +317,7 @@ Enemy* bestTarget(const World& s, const Tower* t, const std::vector<int>& found,
 Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased,
                                  double radius) {
     if (towerDef(t) == nullptr || !(radius > 0)) return nullptr;
+    if (Enemy* e = nullptr; boundedTarget(s, t, buf, allowPhased, radius, e)) return e;
     const std::vector<int>& found = queryEnemies(s, buf, t->Pos, radius);
     targetCopy& copy = s.workers.targeting;
     if (copy.open && copy.probes.size() >= s.enemies.size())
@@ -205,6 +342,21 @@ void closeTargetCopy(World& s) { s.workers.targeting.open = false; }
 void dropTargetProbe(World& s, int idx) {
     targetCopy& c = s.workers.targeting;
     if (c.open && idx >= 0 && size_t(idx) < c.probes.size()) c.probes[size_t(idx)].Stamp = 0;
+}
+
+void openTargetBounds(World& s) {
+    targetBounds& b = s.workers.targeting.bounds;
+    b.open = true, b.paused = false, b.built = false, b.usable = false;
+    b.searches = 0;
+}
+
+void pauseTargetBounds(World& s, bool paused) { s.workers.targeting.bounds.paused = paused; }
+
+void closeTargetBounds(World& s) { s.workers.targeting.bounds.open = false; }
+
+void dropTargetBounds(World& s) {
+    targetBounds& b = s.workers.targeting.bounds;
+    b.built = true, b.usable = false;
 }
 
 Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {

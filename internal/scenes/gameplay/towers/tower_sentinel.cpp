@@ -132,6 +132,7 @@ void releaseSentinelPin(World& s, Tower* t, Enemy* e) {
             if (d > 0) {
                 double k = t->SentinelKnockback * s.worldScale / d;
                 e->Pos = {e->Pos.X + dx * k, e->Pos.Y + dy * k};
+                dropTargetBounds(s);
             }
         }
         if (t->SentinelContainSlow) e->SlowAmount = 0.8, e->SlowTimer = 2;

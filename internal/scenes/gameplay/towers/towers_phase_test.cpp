@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <numbers>
@@ -14,6 +15,7 @@
 #include "internal/scenes/gameplay/world/recording_events.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -332,6 +334,152 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     const uint64_t want = run(1, false);
     EXPECT_EQ(run(1, true), want);
     EXPECT_EQ(run(4, true), want);
+}
+
+// Searches that walk the grid's cells best first choose what the whole sweep
+// chooses: ties on distance and route score go to the enemy the sweep meets
+// first, enemies that moved after the grid was built are met where they
+// stand, and filters, poison, phasing and flight are weighed alike.
+TEST(TowerTargeting, BoundedSearchesChooseWhatTheSweepChooses) {
+    Field f(1);
+    for (int i = 0; i < 1600; ++i) {
+        Enemy* e = f.enemy(300 + 25 * (i % 40), 200 + 25 * (i / 40), i % 5 == 0 ? &f.air : &f.ground, i % 4);
+        e->PathProgress = 0.25 * double(i % 3);
+        if (i % 11 == 0) e->PoisonTimer = 1;
+        if (i % 13 == 0) e->Phased = true;
+        if (i % 17 == 0) e->Dead = true;
+    }
+    f.s.enemyGrid->Clear();
+    for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    for (size_t i = 0; i < f.s.enemies.size(); i += 19) f.s.enemies[i]->Pos.X += 160;
+
+    const data::TargetMode modes[] = {data::TargetMode::Nearest, data::TargetMode::First, data::TargetMode::Last};
+    const char* kinds[] = {"rapid", "poison", "missile"};
+    const geom::Vec2 spots[] = {{812.5, 387.5}, {300, 200}, {1400, 700}, {650, 90}, {1500, 300}};
+    int cases = 0;
+    for (const char* kind : kinds)
+        for (geom::Vec2 at : spots)
+            for (data::TargetMode mode : modes)
+                for (int64_t filter = 0; filter < 4; ++filter)
+                    for (double range : {30.0, 150.0, 700.0}) {
+                        Tower* t = f.tower(kind, at.X, at.Y);
+                        t->TargetingOverride = mode;
+                        t->TargetFilter = filter;
+                        t->Range = range;
+                        closeTargetBounds(f.s);
+                        Enemy* want = findCorruptionAwareTarget(f.s, t, f.s.queryResults);
+                        openTargetBounds(f.s);
+                        for (int k = 0; k < 3; ++k)
+                            EXPECT_EQ(findCorruptionAwareTarget(f.s, t, f.s.queryResults), want)
+                                << kind << " at " << at.X << "," << at.Y << " mode " << int(mode) << " filter " << filter
+                                << " range " << range;
+                        EXPECT_TRUE(f.s.workers.targeting.bounds.usable);
+                        closeTargetBounds(f.s);
+                        f.s.towers.pop_back();
+                        if (want != nullptr) ++cases;
+                    }
+    EXPECT_GT(cases, 200);
+}
+
+// A cell whose best enemy cannot be targeted still heads the walk; the tie
+// it leaves goes to the cell the sweep meets first, though that cell's bound
+// is lower.
+TEST(TowerTargeting, BoundedTiesGoToTheCellTheSweepMeetsFirst) {
+    Field f(1);
+    Tower* t = f.tower("rapid", 500, 500);
+    t->TargetingOverride = data::TargetMode::First;
+    t->Range = 300;
+    Enemy* ahead = f.enemy(650, 550, &f.ground, 5);  // later in the sweep, out of play
+    ahead->Dead = true;
+    f.enemy(660, 560, &f.ground, 2);
+    Enemy* first = f.enemy(350, 450, &f.ground, 2);  // the sweep meets its row first
+    f.s.enemyGrid->Clear();
+    for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    openTargetBounds(f.s);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(findCorruptionAwareTarget(f.s, t, f.s.queryResults), first) << k;
+    EXPECT_TRUE(f.s.workers.targeting.bounds.usable);
+    closeTargetBounds(f.s);
+}
+
+// What the bounds cannot order is left to the sweep: a marked enemy, a
+// position off the numbers, and an enemy a step of the pass moved.
+TEST(TowerTargeting, BoundsGiveWayToMarksAndMoves) {
+    Field f(1);
+    Tower* t = f.tower("rapid", 515, 515);
+    t->TargetingOverride = data::TargetMode::Nearest;
+    t->SkillRangeMult = 4;
+    recalculateStats(*t, 1);
+    for (int i = 0; i < 400; ++i) f.enemy(200 + 30 * (i % 20), 200 + 30 * (i / 20), &f.ground);
+    Enemy* far = f.s.enemies[399];  // at 770, 770
+    f.s.enemyGrid->Clear();
+    for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    auto find = [&] { return findCorruptionAwareTarget(f.s, t, f.s.queryResults); };
+    auto bounded = [&] {
+        openTargetBounds(f.s);
+        Enemy* e = nullptr;
+        for (int k = 0; k < 3; ++k) e = find();
+        return e;
+    };
+    Enemy* nearest = bounded();
+    EXPECT_TRUE(f.s.workers.targeting.bounds.usable);
+
+    // A mark puts the far enemy first.
+    far->ARIAMarkedTimer = 1, far->ARIAMarkedMult = 0.2;
+    EXPECT_EQ(bounded(), far);
+    EXPECT_FALSE(f.s.workers.targeting.bounds.usable);
+    far->ARIAMarkedTimer = 0;
+
+    // A sentinel's knockback throws the far enemy next to the tower mid-pass.
+    EXPECT_EQ(bounded(), nearest);
+    Tower* sentinel = f.tower("sentinel", 800, 800);
+    sentinel->ActiveMode = 43;
+    sentinel->SentinelKnockback = 360;
+    releaseSentinelPin(f.s, sentinel, far);
+    ASSERT_LT(dist2(far->Pos, t->Pos), 1.0);
+    EXPECT_EQ(find(), far);
+    closeTargetBounds(f.s);
+
+    // A position that is not a number leaves the sweep to choose.
+    far->Pos = {std::nan(""), 500};
+    Enemy* want = find();
+    EXPECT_EQ(bounded(), want);
+    EXPECT_FALSE(f.s.workers.targeting.bounds.usable);
+    closeTargetBounds(f.s);
+}
+
+// Tesla chains and their first targets walk the cells nearest first: on a
+// lattice, where many enemies lie at equal distances, they strike what the
+// whole sweep strikes. A marked enemy far from every tower leaves the
+// searches of its run to the sweep.
+TEST(TowerTargeting, TeslaChainsStrikeWhatTheSweepStrikes) {
+    auto run = [](bool sweep) {
+        Field f(1);
+        for (int i = 0; i < 12; ++i) {
+            Tower* t = f.tower("tesla", 300 + 110 * i, i % 2 ? 260 : 760);
+            t->ChainCount = 5;
+            t->TeslaChainFalloff = 0.95;
+        }
+        for (int i = 0; i < 2400; ++i) f.enemy(250 + 20 * (i % 80), 420 + 20 * (i / 80), i % 6 == 0 ? &f.air : &f.ground)->HP = 1e9;
+        Enemy* far = f.enemy(1900, 1060, &f.ground);
+        if (sweep) far->ARIAMarkedTimer = 100, far->ARIAMarkedMult = 0.1;
+        std::vector<ptrdiff_t> struck;  // by place in the enemy list
+        bool walked = false;
+        for (int k = 0; k < 120; ++k) {
+            f.tick();
+            walked = walked || f.s.workers.targeting.bounds.usable;
+            for (const Tower* t : f.s.towers)
+                for (int64_t j = 0; j < t->TeslaChainCount; ++j) {
+                    const Enemy* e = t->TeslaChainTargets[size_t(j)].E;
+                    struck.push_back(std::find(f.s.enemies.begin(), f.s.enemies.end(), e) - f.s.enemies.begin());
+                }
+        }
+        EXPECT_GT(struck.size(), 500u);
+        EXPECT_EQ(walked, !sweep);
+        return std::pair{struck, f.digest()};
+    };
+    const auto bounded = run(false), swept = run(true);
+    EXPECT_EQ(bounded.first, swept.first);
+    EXPECT_EQ(bounded.second, swept.second);
 }
 
 TEST(TowerPhase, TickAllocatesNothing) {

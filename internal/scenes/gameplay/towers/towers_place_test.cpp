@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "internal/data/data.hpp"
@@ -9,6 +10,7 @@
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/test_world.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -35,31 +37,51 @@ public:
     std::pair<int64_t, int8_t> GetTargetingMode(std::string_view) override { return {4, 2}; }
 };
 
-// A campaign encounter with a profile that hands out loadouts.
+// Level 1 with a profile that hands out loadouts.
 struct placementWorld {
     neutralAudio audio;
     profileSaves saves;
     neutralSceneSetter host;
-    Scene scene;
+    testWorld field;
+    World& w = field.w;
+    // Removing a tower, the custom level's rules, a hero's deployment and whole
+    // levels are the shell's: those run on a whole campaign encounter.
+    std::optional<Scene> shell;
 
     placementWorld() {
         data::Init();
         installTowerExperienceHooks();
+    }
+    ~placementWorld() {
+        if (shell) stopTowerWorkers(SceneDoor::world(*shell));
+    }
+    void enter(int64_t seed, int64_t workers = 1) {
+        worldCapacityHost h;
+        h.towers.profile = &saves;
+        field.enter(data::GetLevel(1), data::GetLevelWaves(1), seed, workers, h);
+    }
+    Tower* place(std::string_view id, double x, double y) {
+        const data::TowerDef* d = data::GetTower(id);
+        towerPlacement p;
+        p.profile = &saves;
+        return placeTowerCore(w, p, field.noHero, d, d->Cost, x, y);
+    }
+
+    Scene& enterScene(int64_t seed, int64_t workers = 1) {
+        Scene& scene = shell ? *shell : shell.emplace();
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
-    }
-    ~placementWorld() { stopTowerWorkers(SceneDoor::world(scene)); }
-    void enter(int64_t seed, int64_t workers = 1) {
         setWorkerCount(SceneDoor::world(scene), workers);
         scene.SetMode(ModeCampaign);
         scene.SetLevel(1);
         scene.SetForcedSeed(seed);
         scene.OnEnter();
+        return scene;
     }
-    Tower* place(std::string_view id, double x, double y) {
+    Tower* placeOnScene(std::string_view id, double x, double y) {
         const data::TowerDef* d = data::GetTower(id);
-        return placeTowerCore(scene, d, d->Cost, x, y);
+        return placeTowerCore(*shell, d, d->Cost, x, y);
     }
 };
 
@@ -73,43 +95,43 @@ struct recordedActions final : towerActionSink {
 TEST_F(TowerPlacement, NumbersChargesAndGrid) {
     enter(3);
     recordedActions actions;
-    SceneDoor::world(scene).towerSide.actions = &actions;
-    ASSERT_TRUE(scene.CapacityFrozen());
-    int64_t before = SceneDoor::world(scene).currency;
+    w.towerSide.actions = &actions;
+    ASSERT_TRUE(w.capacityFrozen);
+    int64_t before = w.currency;
     Tower* a = place("pulse", 670, 400);
     Tower* b = place("rapid", 420, 440);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->ID, 1u);
     EXPECT_EQ(b->ID, 2u);
-    EXPECT_EQ(SceneDoor::world(scene).currency, before - 50 - 75);
-    EXPECT_EQ(SceneDoor::world(scene).match.currencySpent, 125);
-    EXPECT_EQ(SceneDoor::world(scene).towers.size(), 2u);
-    EXPECT_EQ(SceneDoor::world(scene).towerSide.undo.tower, b);
-    EXPECT_TRUE(SceneDoor::world(scene).towerGridDirty);
-    SceneDoor::world(scene).ensureTowerSpatialGrid();
-    SceneDoor::world(scene).towerQueryResults.clear();
-    SceneDoor::world(scene).towerGrid->QueryRadius(SceneDoor::world(scene).towerQueryResults, 420, 440, 1);
-    ASSERT_EQ(SceneDoor::world(scene).towerQueryResults.size(), 1u);
-    EXPECT_EQ(SceneDoor::world(scene).towers[size_t(SceneDoor::world(scene).towerQueryResults[0])], b);
+    EXPECT_EQ(w.currency, before - 50 - 75);
+    EXPECT_EQ(w.match.currencySpent, 125);
+    EXPECT_EQ(w.towers.size(), 2u);
+    EXPECT_EQ(w.towerSide.undo.tower, b);
+    EXPECT_TRUE(w.towerGridDirty);
+    w.ensureTowerSpatialGrid();
+    w.towerQueryResults.clear();
+    w.towerGrid->QueryRadius(w.towerQueryResults, 420, 440, 1);
+    ASSERT_EQ(w.towerQueryResults.size(), 1u);
+    EXPECT_EQ(w.towers[size_t(w.towerQueryResults[0])], b);
     // The arena record after the first.
-    EXPECT_EQ(b, &SceneDoor::world(scene).towerArena[1]);
+    EXPECT_EQ(b, &w.towerArena[1]);
     ASSERT_EQ(actions.placed.size(), 2u);
     EXPECT_EQ(actions.placed[1], std::make_pair(std::string("rapid"), 2u));
-    SceneDoor::world(scene).towerSide.actions = nullptr;
+    w.towerSide.actions = nullptr;
 }
 
 TEST_F(TowerPlacement, ArenaRefusesAfterAllGenerations) {
     enter(3);
     const data::TowerDef* d = data::GetTower("pulse");
-    int64_t G = scene.CapacityPlan().TowerGenerations;
+    int64_t G = w.capacityPlan.TowerGenerations;
     ASSERT_EQ(G, 2048);
-    for (int64_t i = 0; i < G; ++i) ASSERT_NE(acquireTower(SceneDoor::world(scene), d, SceneDoor::modes(scene).dailyMods, 10, 10), nullptr) << i;
-    EXPECT_EQ(acquireTower(SceneDoor::world(scene), d, SceneDoor::modes(scene).dailyMods, 10, 10), nullptr);
-    EXPECT_EQ(SceneDoor::world(scene).towerAdmissionSkipped, 1);
-    uint32_t id = SceneDoor::world(scene).nextTowerID;
-    EXPECT_EQ(placeTowerCore(scene, d, 50, 670, 400), nullptr);
-    EXPECT_EQ(SceneDoor::world(scene).nextTowerID, id);  // a refusal uses no number
+    for (int64_t i = 0; i < G; ++i) ASSERT_NE(acquireTower(w, d, data::NeutralModifier(), 10, 10), nullptr) << i;
+    EXPECT_EQ(acquireTower(w, d, data::NeutralModifier(), 10, 10), nullptr);
+    EXPECT_EQ(w.towerAdmissionSkipped, 1);
+    uint32_t id = w.nextTowerID;
+    EXPECT_EQ(placeTowerCore(w, towerPlacement{}, field.noHero, d, 50, 670, 400), nullptr);
+    EXPECT_EQ(w.nextTowerID, id);  // a refusal uses no number
 }
 
 TEST_F(TowerPlacement, TempoWindowFollowsArenaRecord) {
@@ -117,28 +139,28 @@ TEST_F(TowerPlacement, TempoWindowFollowsArenaRecord) {
     place("pulse", 670, 400);
     Tower* tempo = place("tempo", 1020, 500);
     ASSERT_NE(tempo, nullptr);
-    int64_t S = SceneDoor::world(scene).towerSide.tempoPulseStride;
+    int64_t S = w.towerSide.tempoPulseStride;
     EXPECT_EQ(S, 512);
-    EXPECT_EQ(tempo->PulsedTowers.data, SceneDoor::world(scene).tempoPulseTargets.data() + S * 1);
+    EXPECT_EQ(tempo->PulsedTowers.data, w.tempoPulseTargets.data() + S * 1);
     EXPECT_EQ(tempo->PulsedTowers.capacity(), S);
 }
 
 TEST_F(TowerPlacement, TowersBeforeThePreparationOwnLaterWindows) {
     enter(3);
-    SceneDoor::world(scene).capacityFrozen = false;  // as while the entry places its own towers
+    w.capacityFrozen = false;  // as while the entry places its own towers
     place("pulse", 670, 400);
     Tower* tempo = place("tempo", 1020, 500);
     ASSERT_NE(tempo, nullptr);
     EXPECT_NE(tempo->PulsedTowers.capacity(), 0);  // its own storage until the preparation
-    prepareTowerCapacity(scene, scene.CapacityPlan());
-    int64_t S = SceneDoor::world(scene).towerSide.tempoPulseStride, G = scene.CapacityPlan().TowerGenerations;
-    EXPECT_EQ(tempo->PulsedTowers.data, SceneDoor::world(scene).tempoPulseTargets.data() + S * (G + 1));
-    SceneDoor::world(scene).capacityFrozen = true;
+    prepareTowerCapacity(w, w.capacityPlan, {&saves}, {});
+    int64_t S = w.towerSide.tempoPulseStride, G = w.capacityPlan.TowerGenerations;
+    EXPECT_EQ(tempo->PulsedTowers.data, w.tempoPulseTargets.data() + S * (G + 1));
+    w.capacityFrozen = true;
 }
 
 TEST_F(TowerPlacement, RemovedPrismStopsShapingShots) {
-    enter(3);
-    Tower* prism = place("prism", 1020, 500);
+    Scene& scene = enterScene(3);
+    Tower* prism = placeOnScene("prism", 1020, 500);
     ASSERT_NE(prism, nullptr);
     ASSERT_EQ(SceneDoor::world(scene).prismTowers.size(), 1u);
     EXPECT_GT(SceneDoor::world(scene).towerSide.prismBoundsMaxX, 0);
@@ -169,7 +191,7 @@ TEST_F(TowerPlacement, LoadoutFromProfile) {
 }
 
 TEST_F(TowerPlacement, CustomLevelSkillFilter) {
-    enter(3);
+    Scene& scene = enterScene(3);
     std::vector<data::SkillID> all;
     for (const data::SkillDef* k : data::GetSkillsForTower("pulse")) all.push_back(k->ID);
     SceneDoor::modes(scene).custom.maxSkillTier = 2;
@@ -186,8 +208,8 @@ TEST_F(TowerPlacement, CustomLevelSkillFilter) {
 
 TEST_F(TowerPlacement, VeteranStartLevel) {
     enter(3);
-    SceneDoor::world(scene).match.masteryPerks.VeteranStartLevel = 3;
-    SceneDoor::world(scene).match.masteryPerks.XPGainMult = 1;
+    w.match.masteryPerks.VeteranStartLevel = 3;
+    w.match.masteryPerks.XPGainMult = 1;
     Tower* t = place("pulse", 670, 400);
     EXPECT_EQ(t->XPLevel, 3);
     EXPECT_EQ(t->XP, 1500);
@@ -207,7 +229,7 @@ TEST_F(TowerPlacement, ModeSwitchReappliesSkills) {
     t->ReconfigureTimer = 0.01;
     t->ReconfigureToMode = m;
     t->CoolDown = 0.5;
-    SceneDoor::world(scene).updateTowers(1.0 / 60);
+    w.updateTowers(1.0 / 60);
     EXPECT_FALSE(t->Reconfiguring);
     EXPECT_EQ(t->ActiveMode, m);
     EXPECT_EQ(t->ModeDamageMult, alt->ModeDamageMult);
@@ -237,21 +259,21 @@ constexpr std::array<std::pair<double, double>, 12> levelOneSpots{{{670, 400},
                                                                    {1700, 300}}};
 
 LevelRun playLevelOne(placementWorld& f, int64_t workers, bool withTowers) {
-    f.enter(11, workers);
+    Scene& scene = f.enterScene(11, workers);
     size_t next = 0;
     if (withTowers) {
-        for (; next < 4; ++next) EXPECT_NE(f.place("pulse", levelOneSpots[next].first, levelOneSpots[next].second), nullptr);
+        for (; next < 4; ++next) EXPECT_NE(f.placeOnScene("pulse", levelOneSpots[next].first, levelOneSpots[next].second), nullptr);
     }
     uint64_t ticks = 0;
-    for (; ticks < 60 * 60 * 20 && f.scene.State() < StateVictory; ++ticks) {
+    for (; ticks < 60 * 60 * 20 && scene.State() < StateVictory; ++ticks) {
         // The kill income buys more towers along the route.
-        if (withTowers && ticks % 600 == 0 && SceneDoor::world(f.scene).currency >= 50 && next < levelOneSpots.size()) {
-            f.place("pulse", levelOneSpots[next].first, levelOneSpots[next].second);
+        if (withTowers && ticks % 600 == 0 && SceneDoor::world(scene).currency >= 50 && next < levelOneSpots.size()) {
+            f.placeOnScene("pulse", levelOneSpots[next].first, levelOneSpots[next].second);
             ++next;
         }
-        EXPECT_TRUE(f.scene.Update().has_value());
+        EXPECT_TRUE(scene.Update().has_value());
     }
-    return {f.scene.State(), SceneDoor::world(f.scene).lives, f.scene.StateChecksum(), ticks};
+    return {scene.State(), SceneDoor::world(scene).lives, scene.StateChecksum(), ticks};
 }
 
 TEST_F(TowerPlacement, LevelOneIsWonWithTowers) {
@@ -286,7 +308,7 @@ namespace hw::gameplay {
 namespace {
 
 TEST_F(TowerPlacement, HeroIsSetUpAndDeployed) {
-    enter(3);
+    Scene& scene = enterScene(3);
     const data::TowerDef* hero = nullptr;
     for (const data::TowerID& id : data::TowerOrder())
         if (data::IsHeroTower(id)) hero = data::GetTower(id);

@@ -94,31 +94,51 @@ void batchReport(World& s, Tower* t, double dealt, bool armored, double dt, doub
 }
 
 // Nearest enemy to `from` strictly inside r that the tower may target and
-// that is not among the first n entries of `taken`.
+// that is not among the first n entries of `taken`; ties go to the enemy the
+// grid's sweep meets first. Without a mark to look for, the cells are walked
+// nearest first while the tower pass's bounds hold.
 template <class Taken>
 Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const Taken& taken, int64_t n,
                       Enemy** marked) {
     auto& buf = s.queryResults;
     buf.clear();
     if (!s.enemyGrid) return nullptr;
-    s.enemyGrid->QueryRadius(buf, from.X, from.Y, r);
     const targetRule rule(s, t, towerCorruptionAllowsPhaseSight(t));
     Enemy* best = nullptr;
     const double r2 = r * r;
     double bestD = r2, bestMarkD = r2;
-    for (int idx : buf) {
-        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
-        Enemy* e = s.enemies[size_t(idx)];
-        // Both nearest tests need d2 inside r; the cheap test goes first.
-        if (e == nullptr || e->Def == nullptr) continue;
-        double d2 = dist2(from, e->Pos);
-        if (!(d2 < r2) || !rule.accepts(e)) continue;
-        bool dup = false;
-        for (int64_t k = 0; k < n; ++k) dup = dup || taken[size_t(k)].E == e;
-        if (dup) continue;
-        if (d2 < bestD) bestD = d2, best = e;
-        if (marked != nullptr && e->SplashHitTimer > 0 && d2 < bestMarkD) bestMarkD = d2, *marked = e;
+    uint64_t bestRank = 0;
+    // rankBase: the cell's place in the sweep; a sweep counts in order.
+    auto weigh = [&](const std::vector<int>& found, uint64_t rankBase) {
+        for (size_t k = 0; k < found.size(); ++k) {
+            const int idx = found[k];
+            if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+            Enemy* e = s.enemies[size_t(idx)];
+            // Both nearest tests need d2 inside r; the cheap test goes first.
+            if (e == nullptr || e->Def == nullptr) continue;
+            double d2 = dist2(from, e->Pos);
+            if (!(d2 < r2) || !rule.accepts(e)) continue;
+            bool dup = false;
+            for (int64_t j = 0; j < n; ++j) dup = dup || taken[size_t(j)].E == e;
+            if (dup) continue;
+            const uint64_t rank = rankBase | uint64_t(k);
+            if (d2 < bestD || (best != nullptr && d2 == bestD && rank < bestRank)) bestD = d2, best = e, bestRank = rank;
+            if (marked != nullptr && e->SplashHitTimer > 0 && d2 < bestMarkD) bestMarkD = d2, *marked = e;
+        }
+    };
+    if (marked == nullptr && std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(r2) &&
+        targetBoundsHold(s, buf)) {
+        const size_t cells = orderTargetCells(s, from, r, data::TargetMode::Nearest);
+        const auto& order = s.workers.targeting.bounds.order;
+        for (size_t k = 0; k < cells; ++k) {
+            const auto [top, cell] = order[k];
+            // top: minus the cell's nearest distance; ties go to the cell the sweep meets first.
+            if (best != nullptr && (-top > bestD || (-top == bestD && uint64_t(uint32_t(cell)) > bestRank >> 32))) break;
+            weigh(s.enemyGrid->QueryCell(buf, cell), uint64_t(uint32_t(cell)) << 32);
+        }
+        return best;
     }
+    weigh(s.enemyGrid->QueryRadius(buf, from.X, from.Y, r), 0);
     return best;
 }
 

@@ -478,6 +478,7 @@ void World::updateTowers(double dt) {
     prepareTowersForFrame(*this, dt);
     if (workers.count == 0 || (workers.count >= 2 && !workers.running)) startTowerWorkers(*this);
     uint64_t tick = replayTick;
+    openTargetBounds(*this);
 
     // Main pass: preamble and the towers with updates of their own.
     for (int64_t i = 0; i < n; ++i) {
@@ -500,7 +501,9 @@ void World::updateTowers(double dt) {
     // Target choice of the ordinary towers.
     bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000;
     if (parallel) {
+        pauseTargetBounds(*this, true);
         runOnWorkers(*this, workers.towerWorkChan, workers.towerDoneChan, n, dt, "tower_targeting");
+        pauseTargetBounds(*this, false);
         ++workers.towerPasses;
     } else {
         retargetRange(*this, 0, n, queryResults);
@@ -529,6 +532,7 @@ void World::updateTowers(double dt) {
         fireStandardProjectile(*this, t, i, tick);
     }
     closeTargetCopy(*this);
+    closeTargetBounds(*this);
 }
 
 }  // namespace hw::gameplay

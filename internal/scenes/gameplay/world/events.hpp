@@ -28,6 +28,10 @@ public:
     virtual void HiveSplit() {}
     // A development event for agents following play ("tower_place", "wave_start", ...).
     virtual void DevEvent(std::string_view kind, std::string_view detail) { (void)kind, (void)detail; }
+    // A line for ARIA from the overlay table (the bosses' mid-fight lines), by its id.
+    virtual void NarrativeOverlay(std::string_view id) { (void)id; }
+    // The last boss entered a phase ARIA speaks about.
+    virtual void OmegaPhaseLine(int64_t phase) { (void)phase; }
 };
 
 // The profile's skills for a tower type without a prepared loadout, filtered

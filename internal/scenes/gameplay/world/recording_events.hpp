@@ -17,9 +17,13 @@ struct recordingEvents final : combatEvents {
     std::vector<int64_t> sounds;
     int64_t shakes = 0;
     std::vector<std::pair<std::string, std::string>> notices;
+    std::vector<std::string> overlays;
+    std::vector<int64_t> phaseLines;
     void Sound(int64_t sound) override { sounds.push_back(sound); }
     void Shake(double, double) override { ++shakes; }
     void Notice(std::string_view event, std::string_view param) override { notices.emplace_back(event, param); }
+    void NarrativeOverlay(std::string_view id) override { overlays.emplace_back(id); }
+    void OmegaPhaseLine(int64_t phase) override { phaseLines.push_back(phase); }
 };
 
 }  // namespace hw::gameplay

@@ -59,8 +59,8 @@ struct towerPreviewLook {
 };
 
 // The preview's particles: explosions and muzzle flashes from the preview,
-// drawing their randomness from its visual generator. Floating damage of the
-// borrowed projectile code and warp-grid impulses show nothing here.
+// drawing their randomness from its visual generator. Warp-grid impulses of
+// the borrowed projectile code show nothing here.
 class towerPreviewEffects final : public towerEffectSink {
 public:
     explicit towerPreviewEffects(Rand& visual);
@@ -73,7 +73,6 @@ public:
     void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color c) override;
     void SpawnImpact(double x, double y, data::Color c) override;
     void ApplyImpulse(double, double, double, double) override {}
-    void AccumulateDamage(const Enemy*, bool, bool, data::Color, double) override {}
 
 private:
     render::randParticleSource random;

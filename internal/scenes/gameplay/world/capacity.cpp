@@ -1,0 +1,218 @@
+#include "internal/scenes/gameplay/world/capacity.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+#include "internal/data/enemies.hpp"
+#include "internal/geom/segment.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+// Routes are cut so no curved piece is longer than this many units.
+constexpr double routeTolerance = 12;
+
+// The encounter canvas: the logical screen.
+constexpr double canvasW = 1920, canvasH = 1080;
+
+void ensureGrid(std::unique_ptr<spatial::SpatialGrid>& g, double cell) {
+    if (g) {
+        g->Clear();
+    } else {
+        g = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(canvasW, canvasH, cell));
+    }
+}
+
+void prepareActiveWaveStorage(waveManager& mgr, int64_t activeWaves, int64_t groups) {
+    int64_t slots = std::max<int64_t>({1, activeWaves, int64_t(mgr.active.size())});
+    reserveEncounterSlice(mgr.active, slots);
+    // Every slot up to the capacity owns spawn storage, used or not.
+    size_t g = size_t(std::max<int64_t>(1, groups));
+    if (mgr.active.size() < mgr.active.capacity()) mgr.active.resize(mgr.active.capacity());
+    for (activeWave& w : mgr.active) {
+        if (w.InUse) {
+            reserveEncounterSlice(w.Spawns, int64_t(g));
+            reserveEncounterSlice(w.Def.Spawns, int64_t(g));
+        } else {
+            if (w.Spawns.capacity() < g) prepareEncounterSlice(w.Spawns, int64_t(g));
+            if (w.Def.Spawns.capacity() < g) prepareEncounterSlice(w.Def.Spawns, int64_t(g));
+        }
+    }
+}
+
+}  // namespace
+
+void loadLevelBattlefield(World& w, const LevelDef& level) {
+    for (const EnemyPath& p : level.Paths) w.paths.push_back(geom::TessellatePath(p.Points, routeTolerance));
+    if (!level.CorePositions.empty()) {
+        for (const PathPoint& cp : level.CorePositions) w.corePositions.push_back({cp.X, cp.Y});
+    } else {
+        w.corePositions.push_back({level.CorePosition.X, level.CorePosition.Y});
+    }
+    w.pathCacheDirty = true;
+    w.hazards.assign(level.Hazards.begin(), level.Hazards.end());
+}
+
+void prepareEnemyTallies(World& w) {
+    w.ziziduByType.clear();
+    w.enemyKillsByType.clear();
+    for (const auto& [id, def] : data::EnemyDefs()) {
+        w.ziziduByType.emplace(id, 0);
+        w.enemyKillsByType.emplace(id, 0);
+    }
+}
+
+void ensureSpatialGrids(World& w) {
+    ensureGrid(w.enemyGrid, 100);
+    ensureGrid(w.towerGrid, 100);
+    ensureGrid(w.swarmDroneGrid, 60);
+    w.towerGridDirty = true;
+    w.towerGridCount = 0;
+}
+
+EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector<WaveDef>& waves,
+                                               int64_t restoredTowers) {
+    EncounterCapacityPlan p = encounterCapacityPlanTemplate();
+    int64_t g = 32;
+    int64_t rogueWaves = 0;
+    for (const WaveDef& wave : waves) {
+        g = std::max<int64_t>(g, int64_t(wave.Spawns.size()));
+        for (const WaveSpawn& sp : wave.Spawns) {
+            if (sp.EnemyID == "rogue_protocol") {
+                ++rogueWaves;
+                break;
+            }
+        }
+    }
+    int64_t t = std::max<int64_t>(512, int64_t(w.towers.size()));
+    if (restoredTowers > t) t = restoredTowers;
+
+    // One Reprise seat until the seat records with their Reprise states exist.
+    int64_t r = 1;
+    synergyCapacityFigures syn = synergyFigures();
+    int64_t synergyDefs = syn.Definitions;
+    int64_t multiplicity = std::max<int64_t>(1, syn.MaxTypeMultiplicity);
+    int64_t s = std::max<int64_t>(64, 16 * t);
+
+    p.Towers = t;
+    p.TowerGenerations = std::max<int64_t>(2048, t);
+    p.Enemies = 8192;
+    p.Projectiles = 4000;
+    p.HitMaps = 4032;
+    p.WaveSpawnGroups = g;
+    p.ProceduralWaves = 800;
+    p.ProceduralBossDefs = 16 + rogueWaves;
+    p.SpawnBurst = 8192;
+    p.SwarmDrones = 4096;
+    p.QueryResults = 8192;
+    p.TowerQueryResults = t;
+    p.CoreZizidues = 8192;
+    p.PoisonClouds = 256;
+    p.Synergies = s;
+    p.SynergyTowerRefs = 16 * synergyDefs + 3 * s;
+    p.SynergyCandidates = t * multiplicity;
+    p.NexusContributions = 3 * t;
+    // Without the Omega Core boss in the encounter its route workspace is 0.
+    std::tie(p.OmegaPaths, p.OmegaPathPoints) = omegaPathCapacityRequirement(w, waves);
+    p.RepriseEnemies = std::max<int64_t>(1, 819 / r);
+    p.RepriseTowers = std::max<int64_t>(1, std::min<int64_t>(t, 256) / r);
+    p.RepriseWaveSpawns = g;
+    p.RepriseMazeCells = 0;
+    return p;
+}
+
+void prepareSpatialGridCapacity(World& w, const EncounterCapacityPlan& plan) {
+    if (w.enemyGrid) {
+        w.enemyGrid->Clear();
+        w.enemyGrid->PrepareCapacity(int(plan.Enemies));
+        for (const Enemy* e : w.enemies) w.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    }
+    if (w.towerGrid) {
+        w.towerGrid->Clear();
+        w.towerGrid->PrepareCapacity(int(plan.Towers));
+        for (const Tower* t : w.towers) w.towerGrid->InsertPrepared(t->Pos.X, t->Pos.Y);
+        w.towerGridDirty = false;
+        w.towerGridCount = int64_t(w.towers.size());
+    }
+    if (w.swarmDroneGrid) {
+        w.swarmDroneGrid->Clear();
+        w.swarmDroneGrid->PrepareCapacity(int(plan.SwarmDrones));
+        for (const SwarmDrone* d : w.activeSwarmDrones) w.swarmDroneGrid->InsertPrepared(d->Pos.X, d->Pos.Y);
+    }
+}
+
+void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacityPlan& plan,
+                          const worldCapacityHost& host) {
+    if (&plan != &w.capacityPlan) w.capacityPlan = plan;
+    const EncounterCapacityPlan& p = w.capacityPlan;
+
+    w.capacityFrozen = false;
+    w.enemyAdmissionSkipped = 0;
+    w.swarmDroneAdmissionSkipped = 0;
+
+    reserveEncounterSlice(w.towers, p.Towers);
+    prepareTowerCapacity(w, p, host.towers, host.skills);
+    prepareSynergyEncounter(w, host.synergies);
+
+    reserveEncounterSlice(w.enemies, p.Enemies);
+    prepareEncounterSlice(w.aliveEnemies, p.Enemies);
+    reserveEncounterSlice(w.projectiles, p.Projectiles);
+    prepareEncounterSlice(w.aliveProjectiles, p.Projectiles);
+
+    prepareEncounterSlice(w.spawnBuffer, p.SpawnBurst);
+    prepareEncounterSlice(w.activeSwarmDrones, p.SwarmDrones);
+    prepareEncounterSlice(w.queryResults, p.QueryResults);
+    prepareEncounterSlice(w.heroQueryBuf, p.QueryResults);
+    prepareEncounterSlice(w.towerQueryResults, p.TowerQueryResults);
+    prepareEncounterSlice(w.swarmDroneQueryBuf, p.SwarmDrones);
+    prepareEncounterSlice(w.hitEnemyBuffer, p.QueryResults);
+    prepareEncounterSlice(w.clusterTargetBuffer, 5);
+
+    reserveEncounterSlice(w.damageNumbers, p.DamageNumbers);
+    reserveEncounterSlice(w.coreZizidues, p.CoreZizidues);
+    reserveEncounterSlice(w.poisonClouds, p.PoisonClouds);
+    reserveEncounterSlice(w.impactEffects, p.ImpactEffects);
+    reserveEncounterSlice(w.splashRings, p.SplashRings);
+    reserveEncounterSlice(w.chainArcs, p.ChainArcs);
+    reserveEncounterSlice(w.tempoTowers, p.Towers);
+    reserveEncounterSlice(w.prismTowers, p.Towers);
+
+    prepareActiveWaveStorage(d.waveMgr, p.ActiveWaves, p.WaveSpawnGroups);
+    w.enemySide.reset();
+    w.enemySide.statusBuf.reserve(32);
+    resetEnemyAlerts(d.alerts, data::EnemyDefs().size());
+    prepareThreatRosterStorage(w);
+    prepareOmegaPathCapacity(w, p);
+    prepareProceduralWaveCapacity(w, d, p);
+    clearWavePipSlots(w);
+
+    w.pools.prewarm(p);
+    prepareHeroFrostCapacity(w, p);
+
+    w.swarmDroneAdmissionUsed = 0;
+    for (const Enemy* e : w.enemies) w.swarmDroneAdmissionUsed += e->SwarmDrones.size() + e->EscortDrones.size();
+
+    prepareSpatialGridCapacity(w, p);
+
+    workerState& workers = w.workers;
+    if (workers.projectileHitResults.capacity() < size_t(p.Projectiles)) {
+        std::vector<ProjectileHitResult>().swap(workers.projectileHitResults);
+        workers.projectileHitResults.reserve(size_t(p.Projectiles));
+    } else {
+        workers.projectileHitResults.clear();
+    }
+    for (auto& q : workers.queryResults) prepareEncounterSlice(q, p.QueryResults);
+    if (workers.enemySteps.size() < size_t(p.Enemies)) workers.enemySteps.resize(size_t(p.Enemies));
+    if (workers.enemyCredits.size() < size_t(p.Enemies)) workers.enemyCredits.resize(size_t(p.Enemies));
+    if (workers.enemyProbes.size() < size_t(p.Enemies)) workers.enemyProbes.resize(size_t(p.Enemies));
+    w.projectileIndex.Prepare(size_t(p.Enemies));
+    if (workers.targeting.probes.size() < size_t(p.Enemies)) workers.targeting.probes.resize(size_t(p.Enemies));
+}
+
+}  // namespace hw::gameplay

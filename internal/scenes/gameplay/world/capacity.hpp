@@ -1,0 +1,52 @@
+#pragma once
+
+// An encounter's storage on a World: its battlefield, its capacity plan and
+// the preparation that sizes every pool, index and side state to the plan
+// before play. The scene's entry runs these; tests run them on a bare World.
+
+#include <cstdint>
+#include <vector>
+
+#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+
+namespace hw::gameplay {
+
+struct World;
+struct sceneWaveDirector;
+
+// The level's routes (cut into short pieces), cores and hazards.
+void loadLevelBattlefield(World& w, const LevelDef& level);
+
+// Every known enemy type gets its tally entries at 0, so counting in play
+// inserts nothing.
+void prepareEnemyTallies(World& w);
+
+// Creates the spatial indexes over the encounter canvas, or empties the
+// ones there are; the tower index is to be rebuilt.
+void ensureSpatialGrids(World& w);
+
+// The plan for the level's waves over what stands on the World; a saved run
+// about to be restored brings its tower count (-1: none).
+EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector<WaveDef>& waves,
+                                               int64_t restoredTowers);
+
+// What preparing the tower side reads of the host; all absent on a bare World.
+struct worldCapacityHost {
+    towerHostSources towers;
+    puzzleSkillRules skills;
+    synergyEncounterRules synergies;
+};
+
+// Sizes the World's pools, indexes, scratch lists, workers' storage and side
+// states, and the director's wave storage, to the plan. What stands on the
+// field is kept; the plan becomes the World's.
+void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacityPlan& plan,
+                          const worldCapacityHost& host);
+
+// Rebuilds the spatial indexes at the plan's sizes over what stands on the field.
+void prepareSpatialGridCapacity(World& w, const EncounterCapacityPlan& plan);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,116 @@
+#pragma once
+
+// A World on a level's battlefield, its storage prepared as an encounter's
+// entry prepares it, with a recording event outlet and the wave director's
+// part: what the tower, projectile and enemy tests run on, without a scene.
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/world/recording_events.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+
+struct testWorld {
+    World w;
+    sceneWaveDirector d;
+    recordingEvents events;
+
+    // The director as the World's wave pips read it, as the scene answers.
+    struct directorView final : waveDirectorView {
+        explicit directorView(const testWorld& t) : t(t) {}
+        bool WaveActive() const override { return t.d.waveMgr.isActive; }
+        bool CanSpawnNextWave() const override { return canSpawnNextWave(t.w, t.d); }
+        const testWorld& t;
+    } view{*this};
+
+    // Placing a hero neither sets it up nor deploys it: those are the scene's.
+    struct noHeroHooks final : towerPlacementHooks {
+        void HeroPlaced(Tower*) override {}
+    } noHero;
+
+    testWorld() {
+        data::Init();
+        w.events = &events;
+        w.waveView = &view;
+    }
+    ~testWorld() { leave(); }
+    testWorld(const testWorld&) = delete;
+    testWorld& operator=(const testWorld&) = delete;
+
+    // Enters the level with its waves: battlefield, starting economy, seed,
+    // kind tallies, spatial indexes and storage sized to the encounter's plan.
+    // The host is absent unless given; workers above 1 are started.
+    void enter(const LevelDef& level, std::vector<WaveDef> waves = {}, int64_t seed = 1, int64_t workers = 1,
+               const worldCapacityHost& host = {}) {
+        leave();
+        w.simRNGSeed = seed;
+        w.simRNG = Rand(seed);
+        d.waves = std::move(waves);
+        d.levelDifficulty = level.DifficultyMult;
+        loadLevelBattlefield(w, level);
+        w.currency = level.StartingCurrency;
+        w.lives = w.startingLives = level.StartingLives;
+        prepareEnemyTallies(w);
+        ensureSpatialGrids(w);
+        setWorkerCount(w, workers);
+        prepareWorldCapacity(w, d, compileWorldCapacityPlan(w, d.waves, -1), host);
+        w.enemyGrid->FreezeCapacity(), w.towerGrid->FreezeCapacity(), w.swarmDroneGrid->FreezeCapacity();
+        w.capacityFrozen = true;
+        if (w.workers.count > 1) startTowerWorkers(w);
+    }
+    // Enters a campaign level with its authored waves.
+    void enterLevel(int64_t level, int64_t seed = 1, int64_t workers = 1) {
+        w.levelNum = level;
+        enter(data::GetLevel(level), data::GetLevelWaves(level), seed, workers);
+    }
+
+    // Takes an enemy of the definition through admission onto the field.
+    Enemy* spawn(const data::EnemyDef* def, geom::Vec2 at, int64_t route = 0) {
+        auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        if (!ok) return nullptr;
+        Enemy* e = adm.newEnemy(def, route, at.X, at.Y, 1);
+        w.commitEnemy(admitToEnemies, e);
+        return e;
+    }
+    // The enemy index over the enemies where they stand, as the enemy phase leaves it.
+    void rebuildEnemyGrid() {
+        w.enemyGrid->Clear();
+        for (const Enemy* e : w.enemies) w.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    }
+
+    // Hands everything live back to the pools and the content's table.
+    void leave() {
+        stopTowerWorkers(w);
+        for (Enemy* e : w.enemies) w.pools.returnEnemy(e);
+        if (w.bossPendingEnemy != nullptr &&
+            std::find(w.enemies.begin(), w.enemies.end(), w.bossPendingEnemy) == w.enemies.end())
+            w.pools.returnEnemy(w.bossPendingEnemy);
+        for (Projectile* p : w.projectiles) w.pools.returnProjectile(p);
+        for (Tower* t : w.towers) {
+            for (int i = 0; i < t->Drones.size(); ++i) w.pools.returnTowerDrone(t->Drones[i]);
+            t->Drones.clear();
+        }
+        w.enemies.clear(), w.projectiles.clear(), w.towers.clear();
+        w.bossPendingEnemy = w.bossActive = nullptr;
+        w.heroTower = nullptr;
+        for (auto& p : w.paths) std::vector<geom::Vec2>().swap(p);
+        w.paths.clear(), w.corePositions.clear(), w.hazards.clear();
+        releaseProceduralEnemyDefs(w);
+        d.waveMgr = {};
+        w.capacityFrozen = false;
+    }
+};
+
+}  // namespace hw::gameplay
