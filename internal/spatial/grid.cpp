@@ -212,10 +212,8 @@ std::vector<int>& SpatialGrid::QueryRect(std::vector<int>& buf, double x0, doubl
 RadiusIterator SpatialGrid::IterateRadius(double x, double y, double radius) const {
     RadiusIterator it;
     it.grid = this;
-    it.minCX = clampLow(truncToInt((x - radius) * invCellSize));
-    it.maxCX = clampHigh(truncToInt((x + radius) * invCellSize), width - 1);
-    it.cy = clampLow(truncToInt((y - radius) * invCellSize));
-    it.maxCY = clampHigh(truncToInt((y + radius) * invCellSize), height - 1);
+    const CellRange r = RadiusCells(x, y, radius);
+    it.minCX = r.C0, it.maxCX = r.C1, it.cy = r.R0, it.maxCY = r.R1;
     it.cx = it.minCX;
     it.inlinePos = 0;
     it.overflowIdx = -1;

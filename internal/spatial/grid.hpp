@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -75,6 +76,8 @@ public:
     // the order QueryRadius meets them (the result reuses buf).
     CellRange RadiusCells(double x, double y, double radius) const;
     std::vector<int>& QueryCell(std::vector<int>& buf, int cell) const;
+    // The cell an inserted entity went to.
+    int EntityCell(int entity) const { return entityCell[std::size_t(entity)]; }
 
     int Width() const { return width; }
     int Height() const { return height; }

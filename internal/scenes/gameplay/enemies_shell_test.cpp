@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,72 @@ TEST_F(EnemiesShell, FinaleIsSeenByTheEnemySide) {
     SceneDoor::world(scene).crescendoActive = true;
     EXPECT_TRUE(scene.onCrescendoOverlayDismissed("crescendo_break_no"));
     EXPECT_TRUE(SceneDoor::world(scene).enemySide.crescendoFinale);
+}
+
+// The sweeps after movement run only when a live enemy takes part in them:
+// one participant at the end of a field of ordinary enemies still gets its
+// sweep, whether it was walked or joined through the spawn buffer when
+// another enemy died during the walk.
+TEST_F(EnemiesShell, EachSweepRunsForItsOneParticipant) {
+    enum part { speedAura, disableAura, payload, drones, poisonSpread, virus };
+    struct row {
+        const char* name;
+        part what;
+        const char* spawnedID;  // joins as what this enemy leaves on death
+    };
+    const row rows[] = {
+        {"speed aura", speedAura, nullptr},      {"speed aura, spawned", speedAura, "commander"},
+        {"disabling aura", disableAura, nullptr}, {"payload", payload, nullptr},
+        {"drones", drones, nullptr},             {"drones, spawned", drones, "hive"},
+        {"spreading poison", poisonSpread, nullptr}, {"virus", virus, nullptr},
+    };
+    data::Init();
+    data::EnemyDef def = *data::GetEnemy("basic");
+    def.AuraRadius = 100;
+    def.AuraValue = 0.35;
+    def.PayloadRadius = 30;
+    def.PayloadDisableFor = 2;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        enter();
+        World& w = SceneDoor::world(scene);
+        std::deque<Tower> towers;
+        Tower& t = towers.emplace_back();
+        t.Pos = {600, 200};
+        w.towers.push_back(&t);
+        w.markTowerSpatialDirty();
+        Enemy* near = nullptr;
+        for (int i = 0; i < 300; ++i) {
+            Enemy* e = spawn("basic");
+            e->Pos = {200 + 2.0 * i, 300};
+            if (i == 0) near = e, e->Pos = {610, 205};
+        }
+        def.AuraType = r.what == speedAura ? data::AuraType::Speed
+                       : r.what == disableAura ? data::AuraType::Disable
+                                               : data::AuraType::None;
+        def.PayloadInterval = r.what == payload ? 4 : 0;
+        def.SpawnOnDeath = r.spawnedID != nullptr ? r.spawnedID : "";
+        def.SpawnOnDeathCount = r.spawnedID != nullptr ? 1 : 0;
+        Enemy* p = spawn("basic");
+        setEnemyDef(*p, &def);
+        p->Pos = {600, 200};
+        p->PayloadTimer = 0;
+        if (r.spawnedID != nullptr) p->Dead = true, p->Pos = {595, 205};
+        if (r.what == drones && r.spawnedID == nullptr) ASSERT_TRUE(initSwarmDronesMode(p, 3, w.capacityFrozen));
+        if (r.what == poisonSpread) p->PoisonSpreads = true, p->PoisonTimer = 5, p->PoisonDamage = 10;
+        if (r.what == virus) p->VirusAttached = true, p->VirusAoEDamage = 7;
+        const double hp = near->HP;
+        scene.updateEnemiesSequential(1.0 / 60);
+        switch (r.what) {
+            case speedAura: EXPECT_EQ(near->AuraSpeedBuff, 0.35); break;
+            case disableAura: EXPECT_TRUE(t.CorruptorDisabled); break;
+            case payload: EXPECT_EQ(t.BomberDisableTimer, 2); break;
+            case drones: EXPECT_EQ(w.activeSwarmDrones.size(), 3u); break;
+            case poisonSpread: EXPECT_EQ(near->PoisonTimer, 3); break;
+            case virus: EXPECT_EQ(near->HP, hp - 7); break;
+        }
+        w.towers.clear();
+    }
 }
 
 }  // namespace

@@ -37,9 +37,14 @@ struct damageResult {
 };
 
 struct enemyFields {
-    // Read on every tick by movement, targeting and the per-enemy sweeps;
-    // this block and the next sections stay together on the record's first
-    // lines, right after the head.
+    // The hot block: what the per-tick sweeps read of every enemy (movement,
+    // the status countdowns, the synergy marks, the aura and drone sweeps,
+    // the damage pipeline), in the order movement reads it, on the lines
+    // right after the head. Fields read only when a definition or a rare
+    // state asks for them live below it, so a sweep over thousands of
+    // enemies touches the head and these lines alone.
+
+    // Flags; with the head's tail they fill its second line.
     bool ARIAMarkedIgnoreArmor = false;
     bool ShieldDisrupted = false;
     bool Phased = false;
@@ -60,100 +65,116 @@ struct enemyFields {
     bool FrozenPrismRefracted = false;
     bool CrescendoMark = false;
     bool SpotlightExplosion = false;
-
-    // Identity, position and route.
-    geom::Vec2 PrevPos;
+    bool PoisonSpreads = false;
     bool HasPrevPos = false;
+    bool HasMotionFacing = false;
+    bool Suppressed = false;
+
+    // Position, route and facing.
+    geom::Vec2 PrevPos;
     double MotionFacingAngle = 0;
     double PrevMotionFacingAngle = 0;
-    bool HasMotionFacing = false;
     int64_t PathID = 0;
     int64_t PathIndex = 0;
-    double PathProgress = 0;
-    double ARIAMarkedMult = 0;
-    double ARIAMarkedTimer = 0;
+    double AuraSpeedBuff = 0;
+    double StatusTextCooldown = 0;
 
-    // Shield.
-    double Shield = 0;
-    double MaxShield = 0;
-    double ShieldRegenTimer = 0;
-
-    // Slows, marks and damage over time.
-    double SlowAmount = 0;
-    double SlowTimer = 0;
-    Tower* SlowSourceTower = nullptr;
-    bool Suppressed = false;
-    double SuppressionSlow = 0;
-    bool InIceStorm = false;
-    double PermafrostMult = 0;
-    double MarkedMult = 0;
-    double MarkedTimer = 0;
-    double PoisonDamage = 0;
-    double PoisonTimer = 0;
-    Tower* PoisonSourceTower = nullptr;
-    bool PoisonSpreads = false;
-    double PoisonSpreadTimer = 0;
-    double BurnDamage = 0;
-    double BurnTimer = 0;
-    int64_t BurnStacks = 0;
-    Tower* BurnSourceTower = nullptr;
-    double Armor = 0;
-    double MaxArmor = 0;
-    double ArmorShredTimer = 0;
-    double SpeedMult = 0;
-    double RallyCryTimer = 0;
-
-    // Counted down on every tick.
+    // Counted down on every tick, in movement's order.
     double StunTimer = 0;
-    double TeslaStunTimer = 0;
-    double GravityRootTimer = 0;
     double ShieldDisableTimer = 0;
     double DaCapoImmune = 0;
     double DaCapoFlash = 0;
-    double TemporalResistMult = 0;
     double TemporalResistTimer = 0;
-    double SyncopationAmp = 0;
+    double ARIAMarkedTimer = 0;
     double SyncopationTimer = 0;
-    double VulnerabilityMult = 0;
+    double SlowTimer = 0;
+    double RallyCryTimer = 0;
+    double MarkedTimer = 0;
+    double ArmorShredTimer = 0;
     double VulnerabilityTimer = 0;
     double ShieldDisruptTimer = 0;
-    double AccretionMult = 0;
     double AccretionTimer = 0;
-    double ResonanceDecay = 0;
-    double PhaseTimer = 0;
-    double BlinkTimer = 0;
-    double BlinkRemain = 0;
-    double DroneMarkTimer = 0;
-    double DroneMarkDmgMult = 0;
-    double VirusAoEDamage = 0;
-    double VirusAoETimer = 0;
-    double MinionSpawnTimer = 0;
-    double PayloadTimer = 0;
+    double TeslaStunTimer = 0;
+    double PoisonTimer = 0;
+    double BurnTimer = 0;
+    int64_t ResonanceStacks = 0;
     double SentinelPinImmunity = 0;
+
+    // Speed.
+    double SpeedMult = 0;
     double CacophonySpeedBuff = 0;
-    double AuraSpeedBuff = 0;
-    double StatusTextCooldown = 0;
-    double DestabilizedTimer = 0;
+    double GravityRootTimer = 0;
+    double SlowAmount = 0;
+    double SuppressionSlow = 0;
+
+    // The synergies' marks, run down by their own sweep.
     double PulsePaintTimer = 0;
+    double DestabilizedTimer = 0;
     double ShieldRegenBlockTimer = 0;
     double ShatteredVulnTimer = 0;
-    double OverwatchVuln = 0;
     double OverwatchVulnTimer = 0;
     double PerfectHarmonyTimer = 0;
     double SuppressionRapidTimer = 0;
     double SentinelFreezeCDTimer = 0;
-    double DamageTakenThisFrame = 0;
     double SplashHitTimer = 0;
     double ChaosEffectTimer = 0;
-    int64_t ResonanceStacks = 0;
+    double OverwatchVuln = 0;
     int64_t SuppressionRapidStacks = 0;
+    double DamageTakenThisFrame = 0;
+    double DmgAccum = 0;
+    double DmgAccumTimer = 0;
+    double PoisonSpreadTimer = 0;
+
+    // Damage over time, shield and armour.
+    double PoisonDamage = 0;
+    Tower* PoisonSourceTower = nullptr;
+    double Shield = 0;
+    double MaxShield = 0;
+    double Armor = 0;
+    double BurnDamage = 0;
+    int64_t BurnStacks = 0;
+    Tower* BurnSourceTower = nullptr;
+
+    // What the damage pipeline multiplies by.
+    double PermafrostMult = 0;
+    double MarkedMult = 0;
+    double ARIAMarkedMult = 0;
+    double DroneMarkDmgMult = 0;
+    double VulnerabilityMult = 0;
+    double AccretionMult = 0;
+    double TemporalResistMult = 0;
+    double SyncopationAmp = 0;
+    double RootedDmgAmp = 0;
+    double RallentandoDmgAmp = 0;
+    double ShieldRegenTimer = 0;
+    bool InIceStorm = false;
+    bool GravitySlowed = false;
+    bool CoopConvoyProtected = false;
+    bool CoopLethalValid = false;
+    bool SuppressCompetitiveRewards = false;
+    // The hot block ends here.
+
+    // Route progress and the rest of the slows and marks.
+    double PathProgress = 0;
+    Tower* SlowSourceTower = nullptr;
+    double MaxArmor = 0;
+    double DroneMarkTimer = 0;
+
+    // Counted down when a definition or a state asks for it.
+    double PhaseTimer = 0;
+    double BlinkTimer = 0;
+    double BlinkRemain = 0;
+    double VirusAoEDamage = 0;
+    double VirusAoETimer = 0;
+    double MinionSpawnTimer = 0;
+    double PayloadTimer = 0;
+    double ResonanceDecay = 0;
     int64_t ChaosEffectType = 0;
     Tower* ResonanceSource = nullptr;
 
     // Wave, rewards and identity over time.
     double WaveMult = 0;
     int64_t SourceWaveNum = 0;
-    bool SuppressCompetitiveRewards = false;
     int64_t LastPulseHit = 0;
 
     // Boss behaviour state.
@@ -225,14 +246,12 @@ struct enemyFields {
     // Co-op play.
     std::array<CoopSetupTag, 4> CoopSetupTags{};
     uint8_t CoopSetupTagCount = 0;
-    bool CoopConvoyProtected = false;
     bool CoopRoutePassed = false;
     bool CoopRouteCounted = false;
     bool CoopRouteAttributed = false;
     uint8_t CoopRouteSeat = 0;
     uint8_t CoopLethalSeat = 0;
     uint32_t CoopLethalTowerID = 0;
-    bool CoopLethalValid = false;
 
     // Crowd control, marks and companion effects.
     int64_t BossPhase = 0;
@@ -266,26 +285,21 @@ struct enemyFields {
     Enemy* EscortTarget = nullptr;
     uint64_t EscortTargetGen = 0;
     double EscortSearchTime = 0;
-    double DmgAccum = 0;
-    double DmgAccumTimer = 0;
     enemyColor DmgAccumColor;
     bool DmgAccumCrit = false;
     bool DmgAccumArmor = false;
     double DmgAccumMax = 0;
 
     // Tower, synergy and run effects.
-    bool GravitySlowed = false;
     Tower* SentinelPinnedBy = nullptr;
     double MPSentinelPinTimer = 0;
     uint64_t sentinelPinEpoch = 0;
     double SentinelPinAccum = 0;
     double DeadZoneTime = 0;
     int64_t ConvergenceBeams = 0;
-    double RootedDmgAmp = 0;
     double SpotlightDmgPct = 0;
     double RallentandoSlowBase = 0;
     double RallentandoTimer = 0;
-    double RallentandoDmgAmp = 0;
     bool OvertureKillCredit = false;
     bool FirstStrikeHit = false;
 

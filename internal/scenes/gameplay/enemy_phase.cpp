@@ -259,7 +259,21 @@ void Scene::updateEnemiesSequential(double dt) {
     const size_t n = enemies.size();
     enemySide.inEnemyPhase = true;
     const int64_t ahead = moveEnemiesAhead(*this, dt);
+    // Which sweeps after the walk the survivors take part in.
+    uint8_t roles = 0;
+    auto survive = [&](Enemy* e) {
+        roles |= sweepRolesOf(e);
+        keep(aliveEnemies, e, frozen);
+    };
+    Enemy* const* list = enemies.data();
     for (size_t i = 0; i < n; ++i) {
+        // Only the enemies the walk moves itself are read whole; of the others
+        // it reads the definition and the drones' lists.
+        if (int64_t(i + sweepAhead) >= ahead) {
+            prefetchAhead(list, i, n, enemyside::movementLines);
+        } else {
+            prefetchAhead(list, i, n, [](const Enemy* a) { prefetchBetween(a, &a->EscortDrones); });
+        }
         Enemy* e = enemies[i];
         const int early = aheadDue(*this, i, ahead);
         if (early < 0) {
@@ -285,7 +299,7 @@ void Scene::updateEnemiesSequential(double dt) {
         }
         if (early < 0 && e->IsPortal) {
             updatePortalSpawning(*this, e, dt);
-            if (!e->Dead) keep(aliveEnemies, e, frozen);
+            if (!e->Dead) survive(e);
             continue;
         }
         // Moved ahead, the enemy's route end was read then; nothing before it in the walk moves it.
@@ -294,13 +308,13 @@ void Scene::updateEnemiesSequential(double dt) {
             const bool crescendoBoss = isCrescendoCoreBoss(*this, e);
             handleEnemyReachedCore(e);
             if (profiling) ++perf.enemyReachedCoreFrame;
-            if (crescendoBoss) keep(aliveEnemies, e, frozen);
+            if (crescendoBoss) survive(e);
             continue;
         }
-        keep(aliveEnemies, e, frozen);
+        survive(e);
     }
     enemySide.inEnemyPhase = false;
-    for (Enemy* s : spawnBuffer) keep(aliveEnemies, s, frozen);
+    for (Enemy* s : spawnBuffer) survive(s);
     spawnBuffer.clear();
     // The survivors' list takes over; both keep their storage.
     enemies.swap(aliveEnemies);
@@ -310,23 +324,24 @@ void Scene::updateEnemiesSequential(double dt) {
     const bool resetting = openOverEnemies(*this, workers.enemyAuraResetChan, dt);
     timed(perf.timeEnemySpatial, [&] { rebuildSpatialGrid(); });
 
-    timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt, resetting); });
-    timed(perf.timeEnemyHostile, [&] { updateHostileAuras(*this); });
-    timed(perf.timeEnemyBomber, [&] { updateBomberPayloads(*this); });
+    timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt, resetting, roles); });
+    timed(perf.timeEnemyHostile, [&] { updateHostileAuras(*this, roles); });
+    timed(perf.timeEnemyBomber, [&] { updateBomberPayloads(*this, roles); });
     timed(perf.timeEnemySwarmDrones, [&] {
-        for (size_t i = 0, m = enemies.size(); i < m; ++i) {
+        for (size_t i = 0, m = (roles & sweepsDrones) ? enemies.size() : 0; i < m; ++i) {
             prefetchAhead(enemies.data(), i, m, [](const Enemy* a) { prefetchBetween(&a->Dead, &a->SwarmDrones); });
             Enemy* e = enemies[i];
             if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(*this, e, dt);
         }
-        rebuildActiveSwarmDrones(*this);
+        rebuildActiveSwarmDrones(*this, roles);
     });
     const auto plagueStart = profiling ? clock::now() : clock::time_point{};
 
     // Poison spreading, at most ten spreaders a tick.
     int spread = 0;
-    for (size_t i = 0; i < enemies.size() && spread < 10 && enemyGrid; ++i) {
-        prefetchAhead(enemies.data(), i, enemies.size(), [](const Enemy* a) { prefetchLine(&a->PoisonSpreads); });
+    const size_t spreaders = (roles & sweepsPoisonSpread) ? enemies.size() : 0;
+    for (size_t i = 0; i < spreaders && spread < 10 && enemyGrid; ++i) {
+        prefetchAhead(enemies.data(), i, spreaders, [](const Enemy* a) { prefetchLine(&a->PoisonSpreads); });
         Enemy* e = enemies[i];
         if (!e->PoisonSpreads || e->PoisonSpreadTimer > 0 || e->Dead) continue;
         ++spread;
@@ -344,8 +359,9 @@ void Scene::updateEnemiesSequential(double dt) {
     if (profiling) perf.timeEnemyPlague = clock::now() - plagueStart;
     const auto virusStart = profiling ? clock::now() : clock::time_point{};
     // Drone viruses bypass the damage pipeline.
-    for (size_t i = 0; i < enemies.size() && enemyGrid; ++i) {
-        prefetchAhead(enemies.data(), i, enemies.size(), [](const Enemy* a) { prefetchLine(&a->VirusAttached); });
+    const size_t carriers = (roles & sweepsVirus) ? enemies.size() : 0;
+    for (size_t i = 0; i < carriers && enemyGrid; ++i) {
+        prefetchAhead(enemies.data(), i, carriers, [](const Enemy* a) { prefetchLine(&a->VirusAttached); });
         Enemy* e = enemies[i];
         if (e->Dead || !e->VirusAttached || !(e->VirusAoEDamage > 0) || e->VirusAoETimer > 0) continue;
         e->VirusAoETimer = 0.5;

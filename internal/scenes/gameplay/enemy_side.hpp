@@ -213,6 +213,23 @@ struct enemySideState {
     void reset();
 };
 
+// ---- the sweeps after movement ----
+// Which of the sweeps after movement an enemy takes part in: the auras and
+// payloads its definition has, the drones it carries, a spreading poison, a
+// drone's virus. The enemy phase gathers them over the live list as it walks
+// it (nothing from there to the sweeps gives an enemy a part), so a sweep no
+// live enemy takes part in reads no record; by default every sweep runs.
+enum : uint8_t {
+    sweepsSupportAura = 1,
+    sweepsHostileAura = 2,
+    sweepsPayload = 4,
+    sweepsDrones = 8,
+    sweepsPoisonSpread = 16,
+    sweepsVirus = 32,
+    everySweep = 63
+};
+uint8_t sweepRolesOf(const Enemy* e);
+
 // ---- swarm and escort drones ----
 void swarmDroneTakeDamage(SwarmDrone* d, double amount);
 bool configureSwarmDroneRing(inlineList<SwarmDrone*>& list, Enemy* carrier, int64_t n, bool immortal, bool prepared,
@@ -221,7 +238,7 @@ bool initSwarmDronesMode(Enemy* e, int64_t n, bool prepared);
 void releaseEnemyEscortDrones(Enemy* e);
 bool spawnEscortDrones(World& s, Enemy* e);
 void updateSwarmDrones(World& s, Enemy* e, double dt);
-void rebuildActiveSwarmDrones(World& s);
+void rebuildActiveSwarmDrones(World& s, uint8_t roles = everySweep);
 bool updateEscortFlight(World& s, Enemy* e, double vx, double vy, double dt);
 void findEscortTarget(World& s, Enemy* e);
 bool reconcileEnemyCoreSwarmDrones(World& s, Enemy* e, int64_t n);
@@ -247,9 +264,9 @@ void chooseBomberFlightGoal(World& s, Enemy* e, geom::Vec2 g);
 
 // ---- auras and payloads ----
 // resetOpen: the per-enemy reset already runs on the workers (openOverEnemies).
-void updateSupportAuras(World& s, double dt, bool resetOpen = false);
-void updateHostileAuras(World& s);
-void updateBomberPayloads(World& s);
+void updateSupportAuras(World& s, double dt, bool resetOpen = false, uint8_t roles = everySweep);
+void updateHostileAuras(World& s, uint8_t roles = everySweep);
+void updateBomberPayloads(World& s, uint8_t roles = everySweep);
 // The status word to show for an enemy (empty for none) and its colour.
 std::pair<std::string_view, data::Color> getNewStatusEffect(const Enemy* e);
 

@@ -15,6 +15,22 @@ void headLines(const Enemy* a) { prefetchBetween(a, &a->Phased); }
 
 }  // namespace
 
+uint8_t sweepRolesOf(const Enemy* e) {
+    const data::EnemyDef* def = e->Def;
+    if (def == nullptr) return everySweep;
+    uint8_t roles = e->SwarmDrones.size() > 0 || e->EscortDrones.size() > 0 ? sweepsDrones : 0;
+    if (e->PoisonSpreads) roles |= sweepsPoisonSpread;
+    if (e->VirusAttached) roles |= sweepsVirus;
+    switch (def->AuraType) {
+        case data::AuraType::None: break;
+        case data::AuraType::Disable:
+        case data::AuraType::Drain: roles |= sweepsHostileAura; break;
+        default: roles |= sweepsSupportAura; break;
+    }
+    if (def->PayloadInterval > 0) roles |= sweepsPayload;
+    return roles;
+}
+
 void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) {
     for (int64_t i = start; i < end; ++i) {
         prefetchAhead(s.enemies.data(), size_t(i), size_t(end), [](const Enemy* a) {
@@ -28,12 +44,12 @@ void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) 
     }
 }
 
-void updateSupportAuras(World& s, double dt, bool resetOpen) {
+void updateSupportAuras(World& s, double dt, bool resetOpen, uint8_t roles) {
     if (resetOpen)
         finishOverEnemies(s, "enemy_auras");
     else if (!spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
         enemyAuraResetRange(s, 0, 0, int64_t(s.enemies.size()), dt);
-    if (!s.enemyGrid) return;
+    if (!s.enemyGrid || !(roles & sweepsSupportAura)) return;
     for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
         prefetchAhead(s.enemies.data(), i, n, headLines);
         Enemy* e = s.enemies[i];
@@ -65,13 +81,13 @@ void updateSupportAuras(World& s, double dt, bool resetOpen) {
     }
 }
 
-void updateHostileAuras(World& s) {
+void updateHostileAuras(World& s, uint8_t roles) {
     for (Tower* t : s.towers) {
         if (t != nullptr) t->CorruptorDisabled = false, t->DrainMult = 1;
     }
     if (s.towers.empty()) return;
     s.ensureTowerSpatialGrid();
-    if (!s.towerGrid) return;
+    if (!s.towerGrid || !(roles & sweepsHostileAura)) return;
     for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
         prefetchAhead(s.enemies.data(), i, n, headLines);
         Enemy* e = s.enemies[i];
@@ -92,10 +108,10 @@ void updateHostileAuras(World& s) {
     }
 }
 
-void updateBomberPayloads(World& s) {
+void updateBomberPayloads(World& s, uint8_t roles) {
     if (s.towers.empty()) return;
     s.ensureTowerSpatialGrid();
-    if (!s.towerGrid) return;
+    if (!s.towerGrid || !(roles & sweepsPayload)) return;
     for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
         prefetchAhead(s.enemies.data(), i, n, headLines);
         Enemy* e = s.enemies[i];

@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 
 namespace hw::gameplay::enemyside {
 
@@ -29,6 +30,10 @@ inline void overlay(World& s, std::string_view id) { s.events->NarrativeOverlay(
 inline uint8_t spawnDestination(const World& s) {
     return s.enemySide.inEnemyPhase ? admitToSpawnBuffer : admitToEnemies;
 }
+
+// What an ordinary enemy's movement step reads: the head and the hot block
+// up to the damage-over-time fields.
+inline void movementLines(const Enemy* a) { prefetchBetween(a, &a->PoisonSpreadTimer); }
 
 
 }  // namespace hw::gameplay::enemyside

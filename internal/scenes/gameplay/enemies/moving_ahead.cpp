@@ -4,6 +4,7 @@
 
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -59,7 +60,13 @@ bool spreads(const World& s, int64_t n) {
 void enemySurveyRange(World& s, int64_t, int64_t start, int64_t end, double) {
     uint8_t* step = s.workers.enemySteps.data();
     const bool reach = s.workers.enemyDeathsReach;
-    for (int64_t i = start; i < end; ++i) step[i] = surveyEnemy(s.enemies[size_t(i)], reach);
+    for (int64_t i = start; i < end; ++i) {
+        prefetchAhead(s.enemies.data(), size_t(i), size_t(end), [](const Enemy* a) {
+            prefetchBetween(a, &a->IsDecoy);
+            prefetchLine(&a->PoisonTimer);
+        });
+        step[i] = surveyEnemy(s.enemies[size_t(i)], reach);
+    }
 }
 
 uint8_t settleAfterMovement(const World& s, Enemy* e, double dt) {
@@ -79,6 +86,7 @@ uint8_t settleAfterMovement(const World& s, Enemy* e, double dt) {
 void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
     uint8_t* step = s.workers.enemySteps.data();
     for (int64_t i = start; i < end; ++i) {
+        prefetchAhead(s.enemies.data(), size_t(i), size_t(end), enemyside::movementLines);
         if (step[i] != stepAhead) continue;
         Enemy* e = s.enemies[size_t(i)];
         dotCredit& c = s.workers.enemyCredits[size_t(i)];

@@ -191,9 +191,13 @@ void updateSwarmDrones(World& s, Enemy* e, double dt) {
     }
 }
 
-void rebuildActiveSwarmDrones(World& s) {
+void rebuildActiveSwarmDrones(World& s, uint8_t roles) {
     auto& out = s.activeSwarmDrones;
     out.clear();
+    if (!(roles & sweepsDrones)) {
+        if (s.swarmDroneGrid) s.swarmDroneGrid->Clear();
+        return;
+    }
     auto add = [&](SwarmDrone* d) {
         if (s.capacityFrozen && out.size() >= out.capacity())
             panicf("gameplay: frozen active SwarmDrone capacity invariant violated");

@@ -79,13 +79,31 @@ bool offField(geom::Vec2 q) {
     return std::isnan(q.X) || std::isnan(q.Y) || q.X < -50 || q.X > canvasW + 50 || q.Y < -50 || q.Y > canvasH + 50;
 }
 
+struct hitContext {
+    const World* s;
+    const Projectile* p;
+};
+
+bool hitsCandidate(const void* context, int index) {
+    const auto& c = *static_cast<const hitContext*>(context);
+    const Enemy* e = c.s->enemies[size_t(index)];
+    return projectileCanHitEnemy(c.p, e) && !projectileAlreadyHit(c.p, e);
+}
+
 // The first enemy the projectile touches, in the grid's result order. With
 // probes (one per enemy, current), distance is tested against them and a
-// record is read only for a candidate within reach.
+// record is read only for a candidate within reach; the collision index
+// then finds the same enemy among the few probes near the shot.
 Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf, const enemyProbe* probes = nullptr) {
     buf.clear();
     if (!s.enemyGrid) return nullptr;
     double sz = projectileCollisionSize(p);
+    if (probes != nullptr && s.projectileIndex.Built()) {
+        const hitContext c{&s, p};
+        const int i = s.projectileIndex.First(*s.enemyGrid, probes, p->Pos.X, p->Pos.Y, (25 + sz) * s.worldScale, sz,
+                                              hitsCandidate, &c);
+        return i < 0 ? nullptr : s.enemies[size_t(i)];
+    }
     s.enemyGrid->QueryRadius(buf, p->Pos.X, p->Pos.Y, (25 + sz) * s.worldScale);
     const size_t n = s.enemies.size();
     for (int idx : buf) {
@@ -119,6 +137,7 @@ bool takeEnemyProbes(World& s) {
         const Enemy* e = s.enemies[i];
         probes[i] = {e->Pos.X, e->Pos.Y, e->Def != nullptr ? e->Def->Size : std::numeric_limits<double>::quiet_NaN()};
     }
+    s.projectileIndex.Build(probes.data(), n);
     return true;
 }
 
@@ -953,6 +972,7 @@ void World::updateProjectiles(double dt) {
         }
     }
     workers.probesTaken = false;
+    projectileIndex.Drop();
     if (!prismTowers.empty()) {
         for (size_t i = 0; i < n; ++i) {
             ProjectileHitResult& r = results[i];

@@ -24,6 +24,7 @@
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/perf.hpp"
+#include "internal/scenes/gameplay/projectiles/collision_index.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
 #include "internal/scenes/gameplay/score_bonuses.hpp"
 #include "internal/scenes/gameplay/state.hpp"
@@ -195,6 +196,7 @@ struct World {
 
     // Spatial indexes and the tick's scratch lists.
     std::unique_ptr<spatial::SpatialGrid> enemyGrid;
+    projectileCollisionIndex projectileIndex;  // the projectile phase's finer look-up of enemyGrid's entities
     std::vector<int> queryResults;
     std::vector<int> heroQueryBuf;
     std::unique_ptr<spatial::SpatialGrid> towerGrid;

@@ -1,0 +1,100 @@
+#include "internal/scenes/gameplay/projectiles/collision_index.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/spatial/grid.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+// The canvas the buckets cover; positions past it share the edge buckets.
+constexpr double bucketSize = 20;
+constexpr int columns = int(1920 / bucketSize) + 1, rows = int(1080 / bucketSize) + 1;
+
+// Non-decreasing in v, so the buckets between those of two bounds hold every
+// position between them; NaN, which no distance test passes, goes first.
+int bucketOf(double v, int last) {
+    const double b = v * (1 / bucketSize);
+    if (!(b >= 0)) return 0;
+    return b >= double(last) ? last : int(b);
+}
+
+}  // namespace
+
+int projectileCollisionIndex::column(double x) const { return bucketOf(x, columns - 1); }
+int projectileCollisionIndex::row(double y) const { return bucketOf(y, rows - 1); }
+
+void projectileCollisionIndex::Prepare(size_t enemies) {
+    if (starts.size() < size_t(columns * rows + 1)) starts.resize(size_t(columns * rows + 1));
+    if (entries.size() < enemies) entries.resize(enemies);
+}
+
+bool projectileCollisionIndex::Build(const enemyProbe* probes, size_t n) {
+    built = false;
+    if (entries.size() < n || starts.size() < size_t(columns * rows + 1)) return false;
+    // A counting sort over the buckets, in list order, so each bucket ends ascending.
+    std::fill(starts.begin(), starts.end(), 0);
+    double largest = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const enemyProbe& q = probes[i];
+        if (std::isnan(q.Size)) continue;  // no definition: never touched
+        largest = std::max(largest, std::fabs(q.Size));
+        ++starts[size_t(row(q.Y) * columns + column(q.X)) + 1];
+    }
+    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (size_t i = 0; i < n; ++i) {
+        const enemyProbe& q = probes[i];
+        if (std::isnan(q.Size)) continue;
+        entries[size_t(starts[size_t(row(q.Y) * columns + column(q.X))]++)] = int(i);
+    }
+    // The fill moved every start to the next bucket's; put them back.
+    for (size_t b = starts.size() - 1; b > 0; --b) starts[b] = starts[b - 1];
+    starts[0] = 0;
+    count = n;
+    maxSize = largest;
+    built = true;
+    return true;
+}
+
+int projectileCollisionIndex::First(const spatial::SpatialGrid& grid, const enemyProbe* probes, double x, double y,
+                                    double query, double shotSize, bool (*hits)(const void* context, int index),
+                                    const void* context) const {
+    if (!built) return -1;
+    const spatial::CellRange cells = grid.RadiusCells(x, y, query);
+    if (cells.C1 < cells.C0 || cells.R1 < cells.R0) return -1;
+    const int width = grid.Width();
+    const int held = std::min<int>(int(count), grid.Count());
+    // A touch needs the distance below |size + shotSize|; the margin covers rounding.
+    const double within = maxSize + std::fabs(shotSize) + 1;
+    const int x0 = column(x - within), x1 = column(x + within);
+    const int y0 = row(y - within), y1 = row(y + within);
+    int64_t best = std::numeric_limits<int64_t>::max();
+    int found = -1;
+    for (int by = y0; by <= y1; ++by) {
+        for (int bx = x0; bx <= x1; ++bx) {
+            const size_t b = size_t(by * columns + bx);
+            for (int k = starts[b], end = starts[b + 1]; k < end; ++k) {
+                const int i = entries[size_t(k)];
+                if (i >= held) break;  // ascending: the rest are past the grid too
+                const enemyProbe& q = probes[i];
+                const double r = q.Size + shotSize;
+                if (!(r * r > dist2({x, y}, {q.X, q.Y}))) continue;
+                const int cell = grid.EntityCell(i);
+                const int cx = cell % width, cy = cell / width;
+                if (cx < cells.C0 || cx > cells.C1 || cy < cells.R0 || cy > cells.R1) continue;
+                const int64_t order = int64_t(cell) << 32 | int64_t(i);
+                if (order >= best || !hits(context, i)) continue;
+                best = order;
+                found = i;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace hw::gameplay

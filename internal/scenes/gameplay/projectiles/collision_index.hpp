@@ -1,0 +1,51 @@
+#pragma once
+
+// The projectile phase's look-up of the enemies a shot may touch. The enemy
+// grid's cells are wide, so a shot near a crowd tested hundreds of
+// candidates; this index buckets the phase's enemy probes finely and keeps
+// each bucket in list order. A search visits only the buckets within reach
+// of the shot and still returns the enemy the grid's walk would have met
+// first: the lowest grid cell, then the lowest list index, among the
+// candidates of the cells the grid would walk.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace hw::spatial {
+class SpatialGrid;
+}
+
+namespace hw::gameplay {
+
+struct enemyProbe;
+
+class projectileCollisionIndex {
+public:
+    // Storage for this many enemies; made before play, never during a tick.
+    void Prepare(size_t enemies);
+    // Buckets probes[0, n) by position; false, and nothing to search, when
+    // the storage was not prepared for n.
+    bool Build(const enemyProbe* probes, size_t n);
+    void Drop() { built = false; }
+    bool Built() const { return built; }
+
+    // The first candidate in the grid's walk of the cells under
+    // [x - query, x + query]^2 whose probe lies within its size plus
+    // shotSize of (x, y) and that hits(index) accepts; -1 for none.
+    // Entities the grid holds at or past n are not candidates.
+    int First(const spatial::SpatialGrid& grid, const enemyProbe* probes, double x, double y, double query,
+              double shotSize, bool (*hits)(const void* context, int index), const void* context) const;
+
+private:
+    int column(double x) const;
+    int row(double y) const;
+
+    std::vector<int> starts;   // bucket b holds entries[starts[b], starts[b + 1])
+    std::vector<int> entries;  // enemy indices, ascending within a bucket
+    size_t count = 0;          // the probes bucketed
+    double maxSize = 0;        // the largest probe size, in magnitude
+    bool built = false;
+};
+
+}  // namespace hw::gameplay

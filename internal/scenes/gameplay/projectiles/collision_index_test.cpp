@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "internal/scenes/gameplay/projectiles/collision_index.hpp"
+#include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/spatial/grid.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// What the projectile phase did before the index: the grid's cells in order,
+// the first candidate within reach that the shot may hit.
+int gridWalk(const spatial::SpatialGrid& g, std::vector<int>& buf, const std::vector<enemyProbe>& probes, double x,
+             double y, double query, double shot, bool (*hits)(const void*, int)) {
+    for (int idx : g.QueryRadius(buf, x, y, query)) {
+        if (idx < 0 || size_t(idx) >= probes.size()) continue;
+        const enemyProbe& q = probes[size_t(idx)];
+        const double r = q.Size + shot;
+        if (!(r * r > dist2({x, y}, {q.X, q.Y}))) continue;
+        if (!hits(nullptr, idx)) continue;
+        return idx;
+    }
+    return -1;
+}
+
+bool everyThirdMissed(const void*, int i) { return i % 3 != 1; }
+
+// Crowds where the grid's wide cells hold many candidates, enemies that moved
+// after the grid was built, one huge enemy, ones without a definition and
+// off the canvas, and entities the grid holds past the probes: the index
+// finds the enemy the grid walk finds, for every shot.
+TEST(ProjectileCollisionIndex, FindsWhatTheGridWalkFinds) {
+    struct row {
+        const char* name;
+        int enemies;
+        double spread;  // how far enemies move after the grid is built
+        bool giant;
+    };
+    const row rows[] = {{"crowd", 3000, 0, false}, {"moved", 3000, 40, false}, {"giant", 800, 5, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rand rng(7);
+        spatial::SpatialGrid g = spatial::NewSpatialGridWithCapacity(r.enemies + 16, 1920, 1080, 100);
+        std::vector<enemyProbe> probes(size_t(r.enemies));
+        for (int i = 0; i < r.enemies; ++i) {
+            double x = 300 + 600 * rng.Float64(), y = 400 + 200 * rng.Float64();
+            if (i % 97 == 0) x = -80, y = 1200;  // off the canvas: clamped to the edge cells
+            g.InsertPrepared(x, y);
+            double size = 4 + 12 * rng.Float64();
+            if (i % 50 == 3) size = std::numeric_limits<double>::quiet_NaN();
+            if (r.giant && i == r.enemies / 2) size = 180;
+            probes[size_t(i)] = {x + r.spread * (rng.Float64() - 0.5), y + r.spread * (rng.Float64() - 0.5), size};
+        }
+        for (int i = 0; i < 10; ++i) g.InsertPrepared(500, 500);  // past the probes
+        projectileCollisionIndex index;
+        index.Prepare(probes.size());
+        ASSERT_TRUE(index.Build(probes.data(), probes.size()));
+        std::vector<int> buf;
+        buf.reserve(size_t(r.enemies + 16));
+        int found = 0;
+        for (int k = 0; k < 4000; ++k) {
+            const double x = 250 + 700 * rng.Float64(), y = 350 + 300 * rng.Float64();
+            const double shot = k % 5 == 0 ? 0 : 2 + 8 * rng.Float64();
+            const double query = (25 + shot) * (k % 7 == 0 ? 0.6 : 1);
+            const int want = gridWalk(g, buf, probes, x, y, query, shot, everyThirdMissed);
+            ASSERT_EQ(index.First(g, probes.data(), x, y, query, shot, everyThirdMissed, nullptr), want)
+                << "shot " << k << " at " << x << ", " << y;
+            found += want >= 0 ? 1 : 0;
+        }
+        EXPECT_GT(found, 1000);  // the shots meet enemies, not only empty cells
+    }
+}
+
+TEST(ProjectileCollisionIndex, UnpreparedStorageFindsNothing) {
+    std::vector<enemyProbe> probes(4, enemyProbe{100, 100, 10});
+    projectileCollisionIndex index;
+    EXPECT_FALSE(index.Build(probes.data(), probes.size()));
+    EXPECT_FALSE(index.Built());
+    index.Prepare(4);
+    EXPECT_TRUE(index.Build(probes.data(), probes.size()));
+    index.Drop();
+    EXPECT_FALSE(index.Built());
+}
+
+}  // namespace
+}  // namespace hw::gameplay
