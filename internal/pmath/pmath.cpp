@@ -4,7 +4,8 @@
 // used, all exactly rounded by IEEE 754 on every platform; the build keeps
 // the compiler from fusing or reordering them (-ffp-contract=off, no fast
 // maths). Speed is a secondary concern: these run a few thousand times a
-// tick at most.
+// tick at most. Atan2, which every tower calls every tick, first tries a
+// plain double path that declines unless it can vouch for the same bits.
 
 #include "internal/pmath/pmath.hpp"
 
@@ -327,11 +328,11 @@ DD atan2Magnitude(double ay, double ax, bool xNeg) {
 
 // The same angle θ in plain doubles as hi + lo. The ratio t = a/b is split as
 // atan t = atan c + atan u, c = i/64 the nearest, u = (a - cb)/(b + ca), so
-// |u| <= 2^-7. a - cb and b + ca come out exact to 2^-105 (exact products,
+// |u| <= 2^-7. a - cb and b + ca come out within 2^-105 b (exact products,
 // exact sums, one rounding in the low parts), u to 2^-100 by a division
 // with one correction. atan u = u - u³/3 + u⁵/5 - u⁷/7 + u⁹/9: the first
 // term left out is below 2^-73 u; the tail past u is below 2^-15.5 u and
-// computed to 8 roundings, 2^-50, so within 2^-65.5 u. With |u| <= θ and
+// computed to 8 roundings, 2^-50, so within 2^-65.5 u. With |u| < 1.01 θ and
 // atan c to 2^-106, the sum is within 2^-65 θ; the step to π/2 ± θ or
 // π - θ loses 2^-104 more and only makes the result larger. So
 // |hi + lo - θ| < 2^-64 θ.

@@ -240,11 +240,9 @@ TEST(PortableMaths, WithinOneUlpOfTheTrueResult) {
 }
 
 
-// Atan2 against its double-double path on inputs from a few families: any
-// bits, nearby exponents, the axes and diagonals, ratios at the fast path's
-// table seams, and battlefield coordinates. fast also collects how far the
-// fast estimate strays from the double-double value and how often it
-// declines.
+// Inputs for holding Atan2's fast path to its double-double path: any bits,
+// nearby exponents, the axes and diagonals, ratios at the fast path's table
+// seams, and battlefield coordinates.
 struct Atan2Family {
     const char* name;
     std::function<std::pair<double, double>(std::mt19937_64&)> gen;
@@ -327,7 +325,7 @@ TEST(PortableMaths, Atan2FastEstimateWithinItsBound) {
             const auto [y, x] = fam.gen(rng);
             detail::DD fast{}, ref{};
             const bool applies = std::isfinite(x) && std::isfinite(y) && x != 0 && y != 0 &&
-                                 std::fabs(std::ilogb(x) - std::ilogb(y)) <= 60 && std::fabs(x) >= 0x1p-1022 &&
+                                 std::abs(std::ilogb(x) - std::ilogb(y)) <= 60 && std::fabs(x) >= 0x1p-1022 &&
                                  std::fabs(y) >= 0x1p-1022 && std::fabs(x) < 0x1p1023 && std::fabs(y) < 0x1p1023;
             tried += applies;
             if (!detail::Atan2Estimate(y, x, fast, ref)) {
@@ -341,6 +339,34 @@ TEST(PortableMaths, Atan2FastEstimateWithinItsBound) {
         // The fast path is taken: a broken one that always declines would keep the bits too.
         EXPECT_LE(declined, tried / 50) << fam.name << ": " << declined << " of " << tried << " declined";
         std::printf("%s: worst %.3g (2^%.1f), declined %d of %d\n", fam.name, worst, std::log2(worst), declined, tried);
+    }
+}
+
+// Field offsets whose angle lies so close to halfway between two doubles
+// that the fast estimate alone rounds the wrong way: the fast path must
+// decline them.
+TEST(PortableMaths, Atan2HardToRoundCases) {
+    const std::pair<double, double> cases[] = {
+        {0x1.3a4f456e98464p+9, -0x1.5a4ad71de3b2p+7},
+        {-0x1.c6be918bdea9dp+10, 0x1.50484c26a46f2p+10},
+        {-0x1.a0d0bb0b1657p+7, 0x1.7d18d68080aaep+10},
+        {-0x1.8755282e6f571p+10, 0x1.c28daaae715b4p+10},
+        {-0x1.b10f09b3be657p+10, 0x1.74970bb4e3a78p+9},
+        {-0x1.e88793093f92ep+10, -0x1.2a621c98d1156p+9},
+        {-0x1.78104933bba24p+10, 0x1.425b88dff49bcp+9},
+        {-0x1.b1a831abf66d4p+9, 0x1.88c477d221bc6p+10},
+        {0x1.23add7f8812e8p+10, -0x1.6159f2ee0513cp+8},
+        {0x1.f311c13b9134p+8, 0x1.c60e7e0c359e4p+10},
+        {0x1.70bb1ac2d34c8p+9, -0x1.0a4fb160f63p+9},
+        {0x1.1a197240e194p+7, 0x1.a3bec4b16d354p+10},
+        {0x1.79e4d277d7dcp+6, 0x1.a94c95f838e58p+10},
+        {-0x1.d0adef9fcad18p+9, -0x1.e765dfedbd233p+10},
+        {-0x1.dap+2, 0x1.05f5p+10},
+        {0x1.3fb8705ac70bcp+9, 0x1.38c50daae55eep+10},
+    };
+    for (const auto& [y, x] : cases) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Atan2(y, x)), std::bit_cast<std::uint64_t>(detail::Atan2DoubleDouble(y, x)))
+            << std::hexfloat << "Atan2(" << y << ", " << x << ")";
     }
 }
 
