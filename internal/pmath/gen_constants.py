@@ -119,6 +119,20 @@ for n in range(28):
     h, l = dd(Fraction(1, f))
     w(f"    {{{hexd(h)}, {hexd(l)}}},")
 w("};")
+# atan(i/64) by Euler's series: atan x = sum (2n)!!/(2n+1)!! y^n x/(1+x^2),
+# y = x^2/(1+x^2) <= 1/2.
+w("// atan(i/64), i = 0, 1, ..., 64")
+w("inline constexpr DD kAtan64ths[65] = {")
+for i in range(65):
+    q = 64 * 64 + i * i
+    total, term, n = 0, ONE * i * 64 // q, 0
+    while term:
+        total += term
+        term = term * (2 * n + 2) * i * i // ((2 * n + 3) * q)
+        n += 1
+    h, l = dd(frac(total))
+    w(f"    {{{hexd(h)}, {hexd(l)}}},")
+w("};")
 w("")
 # 2/pi as 64-bit limbs, most significant first, after one zero limb so that
 # windows may start before the binary point's first bit.

@@ -4,7 +4,8 @@
 // used, all exactly rounded by IEEE 754 on every platform; the build keeps
 // the compiler from fusing or reordering them (-ffp-contract=off, no fast
 // maths). Speed is a secondary concern: these run a few thousand times a
-// tick at most.
+// tick at most. Atan2, which every tower calls every tick, first tries a
+// plain double path that declines unless it can vouch for the same bits.
 
 #include "internal/pmath/pmath.hpp"
 
@@ -14,6 +15,7 @@
 #include <limits>
 
 #include "internal/pmath/constants.hpp"
+#include "internal/pmath/pmath_detail.hpp"
 
 namespace hw::pmath {
 
@@ -312,6 +314,69 @@ DD atanRatio(double a, double b) {
     return atanDD(div({scale(a, -eb), 0}, {scale(b, -eb), 0}));
 }
 
+// ---- the fast path of atan2
+
+// Atan2's result before its sign, by the double-double path alone, for
+// finite, non-zero ax = |x| and ay = |y|.
+DD atan2Magnitude(double ay, double ax, bool xNeg) {
+    const bool steep = ay > ax;
+    DD th = steep ? atanRatio(ax, ay) : atanRatio(ay, ax);
+    if (steep) th = sub(detail::kHalfPiDD, th);
+    if (xNeg) th = sub(detail::kPiDD, th);
+    return th;
+}
+
+// The same angle θ in plain doubles as hi + lo. The ratio t = a/b is split as
+// atan t = atan c + atan u, c = i/64 the nearest, u = (a - cb)/(b + ca), so
+// |u| <= 2^-7. a - cb and b + ca come out within 2^-105 b (exact products,
+// exact sums, one rounding in the low parts), u to 2^-100 by a division
+// with one correction. atan u = u - u³/3 + u⁵/5 - u⁷/7 + u⁹/9: the first
+// term left out is below 2^-73 u; the tail past u is below 2^-15.5 u and
+// computed to 8 roundings, 2^-50, so within 2^-65.5 u. With |u| < 1.01 θ and
+// atan c to 2^-106, the sum is within 2^-65 θ; the step to π/2 ± θ or
+// π - θ loses 2^-104 more and only makes the result larger. So
+// |hi + lo - θ| < 2^-64 θ.
+//
+// The double-double path is within 2^-95 θ (about 106 bits, a few dozen
+// operations). Where hi + lo lies more than 2^-62 θ inside the interval
+// that rounds to hi, both θ and the double-double value do, and the latter
+// rounds to hi too: the same bits. Else (one call in a few hundred) this
+// returns false and the caller takes the double-double path. Tiny ratios,
+// subnormal and huge operands take it as well.
+bool atan2Estimate(double ay, double ax, bool xNeg, DD& out) {
+    const bool steep = ay > ax;
+    const double a = steep ? ax : ay, b = steep ? ay : ax;
+    const int ea = exponentOf(a), eb = exponentOf(b);
+    if (eb < -1022 || eb > 1022 || eb - ea > 60) return false;
+    const double s = pow2(-eb);
+    const double na = a * s, nb = b * s;  // exact: nb in [1, 2), na in [2^-61, nb]
+    const int i = static_cast<int>(na / nb * 64 + 0.5);
+    const double c = i * (1.0 / 64);
+    const DD cb = twoProd(c, nb), ca = twoProd(c, na);
+    const DD n0 = twoSum(na, -cb.hi), d0 = twoSum(nb, ca.hi);
+    const DD num = {n0.hi, n0.lo - cb.lo}, den = {d0.hi, d0.lo + ca.lo};
+    const double u = num.hi / den.hi;
+    const DD m = twoProd(u, den.hi);
+    const double ul = ((((num.hi - m.hi) - m.lo) + num.lo) - u * den.lo) / den.hi;
+    const double u2 = u * u;
+    const DD* k = detail::kInvOdd;  // 1/(2n+1)
+    const double tail = u * (u2 * (-k[1].hi + u2 * (k[2].hi + u2 * (-k[3].hi + u2 * k[4].hi))));
+    const DD at = detail::kAtan64ths[i];
+    DD th = twoSum(at.hi, u);
+    th = fastTwoSum(th.hi, th.lo + (at.lo + (ul + tail)));
+    // π/2 - θ, π - θ, or π - (π/2 - θ) = π/2 + θ, in one addition.
+    if (steep != xNeg) th = neg(th);
+    if (steep || xNeg) th = add(steep ? detail::kHalfPiDD : detail::kPiDD, th);
+    // th.hi is normal and positive; p = 2^e <= th.hi < 2^(e+1), and the
+    // rounding interval reaches half an ulp each way, a quarter below a power
+    // of two.
+    const double p = std::bit_cast<double>(std::bit_cast<std::uint64_t>(th.hi) & (std::uint64_t{0x7ff} << 52));
+    const double room = th.lo < 0 && th.hi == p ? p * (0x1p-54 - 0x1p-61) : p * (0x1p-53 - 0x1p-61);
+    if (!(absOf(th.lo) < room)) return false;
+    out = th;
+    return true;
+}
+
 }  // namespace
 
 void SinCos(double x, double& s, double& c) {
@@ -357,7 +422,9 @@ double Atan(double x) {
     return Atan2(x, 1.0);
 }
 
-double Atan2(double y, double x) {
+namespace {
+
+double atan2Of(double y, double x, bool fast) {
     if (isNaN(x) || isNaN(y)) return x + y;
     const bool xNeg = signBit(x);
     if (y == 0) return xNeg ? copySign(rounded(detail::kPiDD), y) : y;
@@ -374,11 +441,23 @@ double Atan2(double y, double x) {
         }
         return copySign(v, y);
     }
-    const bool steep = ay > ax;
-    DD th = steep ? atanRatio(ax, ay) : atanRatio(ay, ax);
-    if (steep) th = sub(detail::kHalfPiDD, th);
-    if (xNeg) th = sub(detail::kPiDD, th);
+    DD th;
+    if (!fast || !atan2Estimate(ay, ax, xNeg, th)) th = atan2Magnitude(ay, ax, xNeg);
     return copySign(rounded(th), y);
+}
+
+}  // namespace
+
+double Atan2(double y, double x) { return atan2Of(y, x, true); }
+
+double detail::Atan2DoubleDouble(double y, double x) { return atan2Of(y, x, false); }
+
+bool detail::Atan2Estimate(double y, double x, DD& fast, DD& reference) {
+    if (isNaN(x) || isNaN(y) || isInf(x) || isInf(y) || x == 0 || y == 0) return false;
+    const double ay = absOf(y), ax = absOf(x);
+    if (!atan2Estimate(ay, ax, signBit(x), fast)) return false;
+    reference = atan2Magnitude(ay, ax, signBit(x));
+    return true;
 }
 
 double Hypot(double x, double y) {

@@ -3,12 +3,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "internal/pmath/pmath.hpp"
+#include "internal/pmath/pmath_detail.hpp"
 
 namespace hw::pmath {
 namespace {
@@ -232,6 +236,137 @@ TEST(PortableMaths, WithinOneUlpOfTheTrueResult) {
             if (e > worst) worst = e, wx = x, wy = y;
         }
         EXPECT_LE(worst, 1.0L) << r.name << " at (" << wx << ", " << wy << ")";
+    }
+}
+
+
+// Inputs for holding Atan2's fast path to its double-double path: any bits,
+// nearby exponents, the axes and diagonals, ratios at the fast path's table
+// seams, and battlefield coordinates.
+struct Atan2Family {
+    const char* name;
+    std::function<std::pair<double, double>(std::mt19937_64&)> gen;
+};
+
+double anyFinite(std::mt19937_64& rng) {
+    for (;;) {
+        const double v = std::bit_cast<double>(rng());
+        if (std::isfinite(v)) return v;
+    }
+}
+
+double withSign(std::mt19937_64& rng, double v) { return rng() & 1 ? -v : v; }
+
+std::vector<Atan2Family> atan2Families() {
+    auto unit = [](std::mt19937_64& rng) { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    return {
+        {"any bits", [](std::mt19937_64& rng) { return std::pair{anyFinite(rng), anyFinite(rng)}; }},
+        {"nearby exponents",
+         [unit](std::mt19937_64& rng) {
+             const double x = anyFinite(rng);
+             const int e = std::clamp(std::ilogb(x) + static_cast<int>(rng() % 141) - 70, -1074, 1023);
+             return std::pair{withSign(rng, std::ldexp(1 + unit(rng), e)), x};
+         }},
+        {"near the axes",
+         [unit](std::mt19937_64& rng) {
+             const double big = withSign(rng, std::ldexp(1 + unit(rng), static_cast<int>(rng() % 200) - 100));
+             const double small = withSign(rng, big * std::ldexp(1 + unit(rng), -static_cast<int>(rng() % 70)));
+             return rng() & 1 ? std::pair{big, small} : std::pair{small, big};
+         }},
+        {"near the diagonals",
+         [unit](std::mt19937_64& rng) {
+             const double x = withSign(rng, std::ldexp(1 + unit(rng), static_cast<int>(rng() % 200) - 100));
+             double y = withSign(rng, std::fabs(x));
+             const int steps = static_cast<int>(rng() % 64) - 32;
+             for (int i = 0; i < std::abs(steps); ++i) y = std::nextafter(y, steps < 0 ? 0.0 : y * 2);
+             if (rng() & 1) y *= 1 + (unit(rng) - 0.5) * 1e-6;
+             return std::pair{y, x};
+         }},
+        {"table seams",
+         [unit](std::mt19937_64& rng) {
+             const double x = std::ldexp(1 + unit(rng), static_cast<int>(rng() % 40) - 20);
+             const double seam = (static_cast<double>(rng() % 128) + 0.5 * static_cast<double>(rng() & 1)) / 128;
+             double y = x * seam;
+             const int steps = static_cast<int>(rng() % 16);
+             for (int i = 0; i < steps; ++i) y = std::nextafter(y, rng() & 1 ? 0.0 : 4 * x);
+             return std::pair{withSign(rng, y), withSign(rng, x)};
+         }},
+        {"battlefield",
+         [unit](std::mt19937_64& rng) {
+             const double y = std::round((unit(rng) - 0.5) * 4000 * 256) / 256;
+             const double x = (unit(rng) - 0.5) * 4000;
+             return rng() & 1 ? std::pair{y, x} : std::pair{x, y};
+         }},
+    };
+}
+
+TEST(PortableMaths, Atan2FastPathKeepsTheBits) {
+    std::mt19937_64 rng(35);
+    for (const auto& fam : atan2Families()) {
+        int differ = 0;
+        double wy = 0, wx = 0;
+        for (int i = 0; i < 500000; ++i) {
+            const auto [y, x] = fam.gen(rng);
+            const double got = Atan2(y, x), want = detail::Atan2DoubleDouble(y, x);
+            if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(want) && !(std::isnan(got) && std::isnan(want))) {
+                if (differ++ == 0) wy = y, wx = x;
+            }
+        }
+        EXPECT_EQ(differ, 0) << fam.name << ", first at Atan2(" << std::hexfloat << wy << ", " << wx << ")";
+    }
+}
+
+TEST(PortableMaths, Atan2FastEstimateWithinItsBound) {
+    std::mt19937_64 rng(36);
+    for (const auto& fam : atan2Families()) {
+        double worst = 0;
+        int tried = 0, declined = 0;
+        for (int i = 0; i < 100000; ++i) {
+            const auto [y, x] = fam.gen(rng);
+            detail::DD fast{}, ref{};
+            const bool applies = std::isfinite(x) && std::isfinite(y) && x != 0 && y != 0 &&
+                                 std::abs(std::ilogb(x) - std::ilogb(y)) <= 60 && std::fabs(x) >= 0x1p-1022 &&
+                                 std::fabs(y) >= 0x1p-1022 && std::fabs(x) < 0x1p1023 && std::fabs(y) < 0x1p1023;
+            tried += applies;
+            if (!detail::Atan2Estimate(y, x, fast, ref)) {
+                declined += applies;
+                continue;
+            }
+            const double d = (fast.hi - ref.hi) + (fast.lo - ref.lo);  // the high parts lie close: exact
+            worst = std::max(worst, std::fabs(d) / ref.hi);
+        }
+        EXPECT_LE(worst, 0x1p-64) << fam.name;
+        // The fast path is taken: a broken one that always declines would keep the bits too.
+        EXPECT_LE(declined, tried / 50) << fam.name << ": " << declined << " of " << tried << " declined";
+        std::printf("%s: worst %.3g (2^%.1f), declined %d of %d\n", fam.name, worst, std::log2(worst), declined, tried);
+    }
+}
+
+// Field offsets whose angle lies so close to halfway between two doubles
+// that the fast estimate alone rounds the wrong way: the fast path must
+// decline them.
+TEST(PortableMaths, Atan2HardToRoundCases) {
+    const std::pair<double, double> cases[] = {
+        {0x1.3a4f456e98464p+9, -0x1.5a4ad71de3b2p+7},
+        {-0x1.c6be918bdea9dp+10, 0x1.50484c26a46f2p+10},
+        {-0x1.a0d0bb0b1657p+7, 0x1.7d18d68080aaep+10},
+        {-0x1.8755282e6f571p+10, 0x1.c28daaae715b4p+10},
+        {-0x1.b10f09b3be657p+10, 0x1.74970bb4e3a78p+9},
+        {-0x1.e88793093f92ep+10, -0x1.2a621c98d1156p+9},
+        {-0x1.78104933bba24p+10, 0x1.425b88dff49bcp+9},
+        {-0x1.b1a831abf66d4p+9, 0x1.88c477d221bc6p+10},
+        {0x1.23add7f8812e8p+10, -0x1.6159f2ee0513cp+8},
+        {0x1.f311c13b9134p+8, 0x1.c60e7e0c359e4p+10},
+        {0x1.70bb1ac2d34c8p+9, -0x1.0a4fb160f63p+9},
+        {0x1.1a197240e194p+7, 0x1.a3bec4b16d354p+10},
+        {0x1.79e4d277d7dcp+6, 0x1.a94c95f838e58p+10},
+        {-0x1.d0adef9fcad18p+9, -0x1.e765dfedbd233p+10},
+        {-0x1.dap+2, 0x1.05f5p+10},
+        {0x1.3fb8705ac70bcp+9, 0x1.38c50daae55eep+10},
+    };
+    for (const auto& [y, x] : cases) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Atan2(y, x)), std::bit_cast<std::uint64_t>(detail::Atan2DoubleDouble(y, x)))
+            << std::hexfloat << "Atan2(" << y << ", " << x << ")";
     }
 }
 
