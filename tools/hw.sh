@@ -25,6 +25,9 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libegl1-mesa-dev
   xvfb xauth glslang-tools fonts-dejavu-core
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 x11-utils
+  # Wine's Direct3D 12 runs on Vulkan: without a loader its vkd3d aborts
+  # while making a device instead of refusing; lavapipe gives it a device.
+  libvulkan1 mesa-vulkan-drivers
   clang-16 libclang-rt-16-dev
   nodejs  # npm comes with it
 )
