@@ -77,16 +77,7 @@ void World::spawnBossMinions(Enemy* s) {
     enemyside::explode(*this, s->Pos, 8, def.Color);
 }
 
-void Scene::rebuildSpatialGrid() {
-    if (!enemyGrid) return;
-    enemyGrid->Clear();
-    const size_t n = enemies.size();
-    Enemy* const* list = enemies.data();
-    for (size_t i = 0; i < n; ++i) {
-        prefetchAhead(list, i, n, [](const Enemy* a) { prefetchLine(&a->Pos); });
-        enemyGrid->InsertPrepared(list[i]->Pos.X, list[i]->Pos.Y);
-    }
-}
+void Scene::rebuildSpatialGrid() { rebuildEnemyGrid(*this); }
 
 void Scene::handleDeadEnemy(Enemy* e) {
     const data::EnemyDef& def = *e->Def;

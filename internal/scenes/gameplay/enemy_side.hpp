@@ -263,6 +263,8 @@ void chooseRelayFlightGoal(World& s, Enemy* e, geom::Vec2 g);
 void chooseBomberFlightGoal(World& s, Enemy* e, geom::Vec2 g);
 
 // ---- auras and payloads ----
+// The enemy index over the enemies where they stand now.
+void rebuildEnemyGrid(World& s);
 // resetOpen: the per-enemy reset already runs on the workers (openOverEnemies).
 void updateSupportAuras(World& s, double dt, bool resetOpen = false, uint8_t roles = everySweep);
 void updateHostileAuras(World& s, uint8_t roles = everySweep);

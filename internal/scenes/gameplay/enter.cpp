@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 #include "internal/core/log.hpp"
@@ -245,16 +244,7 @@ void Scene::OnEnter() {
             for (int64_t track = 1; track <= 17; ++track) saveManager->MarkMusicHeard(track);
     }
 
-    // Workers: the processor count, at most 4, unless the tools fixed a count.
-    {
-        int64_t n = workers.forcedCount > 0 ? workers.forcedCount : int64_t(std::thread::hardware_concurrency());
-        workers.count = std::clamp<int64_t>(n, 1, maxWorkers);
-        if (workers.count > 1) {
-            if (workers.queryResults.size() < size_t(workers.count)) workers.queryResults.resize(size_t(workers.count));
-        } else {
-            workers.queryResults.clear();
-        }
-    }
+    resolveWorkerCount(*this);
 
     applyPendingEndlessSnapshot();
     if (devCurrencyOverride) currency = *std::exchange(devCurrencyOverride, std::nullopt);

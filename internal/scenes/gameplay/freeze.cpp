@@ -4,6 +4,7 @@
 
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
 
@@ -370,9 +371,7 @@ int sceneCapacityFreeze::highWaterGrowthCount() const {
 }
 
 void Scene::armEncounterCapacityFreeze() {
-    if (enemyGrid) enemyGrid->FreezeCapacity();
-    if (towerGrid) towerGrid->FreezeCapacity();
-    if (swarmDroneGrid) swarmDroneGrid->FreezeCapacity();
+    freezeSpatialGrids(*this);
     capacityFreeze.arm(*this);
     capacityFrozen = true;
 }

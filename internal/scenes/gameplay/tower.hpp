@@ -143,6 +143,9 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
 // Worker pool: count above 0 fixes the number of workers; 0 takes the
 // processor count (at most 4). Starts the pool when the count is 2 or more.
 void setWorkerCount(World& s, int64_t count);
+// The processor count, at most maxWorkers, unless the tools fixed one; each
+// worker above one gets a query buffer for the capacity preparation to size.
+void resolveWorkerCount(World& s);
 void startTowerWorkers(World& s);
 void stopTowerWorkers(World& s);
 

@@ -44,6 +44,17 @@ void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) 
     }
 }
 
+void rebuildEnemyGrid(World& s) {
+    if (!s.enemyGrid) return;
+    s.enemyGrid->Clear();
+    const size_t n = s.enemies.size();
+    Enemy* const* list = s.enemies.data();
+    for (size_t i = 0; i < n; ++i) {
+        prefetchAhead(list, i, n, [](const Enemy* a) { prefetchLine(&a->Pos); });
+        s.enemyGrid->InsertPrepared(list[i]->Pos.X, list[i]->Pos.Y);
+    }
+}
+
 void updateSupportAuras(World& s, double dt, bool resetOpen, uint8_t roles) {
     if (resetOpen)
         finishOverEnemies(s, "enemy_auras");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
@@ -146,13 +147,21 @@ void setWorkerCount(World& s, int64_t count) {
     s.workers.count = 0;
 }
 
+void resolveWorkerCount(World& s) {
+    workerState& w = s.workers;
+    const int64_t n = w.forcedCount > 0 ? w.forcedCount : int64_t(std::thread::hardware_concurrency());
+    w.count = std::clamp<int64_t>(n, 1, maxWorkers);
+    if (w.count > 1) {
+        if (w.queryResults.size() < size_t(w.count)) w.queryResults.resize(size_t(w.count));
+    } else {
+        w.queryResults.clear();
+    }
+}
+
 void startTowerWorkers(World& s) {
     workerState& w = s.workers;
     if (w.running) return;
-    if (w.count == 0) {
-        int64_t n = w.forcedCount > 0 ? w.forcedCount : int64_t(std::thread::hardware_concurrency());
-        w.count = std::clamp<int64_t>(n, 1, maxWorkers);
-    }
+    if (w.count == 0) resolveWorkerCount(s);
     if (w.projectileHitResults.capacity() < 4000) w.projectileHitResults.reserve(4000);
     if (w.count < 2) return;
     if (w.queryResults.size() < size_t(w.count)) w.queryResults.resize(size_t(w.count));

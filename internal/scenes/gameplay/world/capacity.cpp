@@ -76,6 +76,12 @@ void ensureSpatialGrids(World& w) {
     w.towerGridCount = 0;
 }
 
+void freezeSpatialGrids(World& w) {
+    if (w.enemyGrid) w.enemyGrid->FreezeCapacity();
+    if (w.towerGrid) w.towerGrid->FreezeCapacity();
+    if (w.swarmDroneGrid) w.swarmDroneGrid->FreezeCapacity();
+}
+
 EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector<WaveDef>& waves,
                                                int64_t restoredTowers) {
     EncounterCapacityPlan p = encounterCapacityPlanTemplate();

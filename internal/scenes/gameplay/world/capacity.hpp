@@ -27,6 +27,8 @@ void prepareEnemyTallies(World& w);
 // Creates the spatial indexes over the encounter canvas, or empties the
 // ones there are; the tower index is to be rebuilt.
 void ensureSpatialGrids(World& w);
+// The indexes keep the cell storage they have: growing in play is a fault.
+void freezeSpatialGrids(World& w);
 
 // The plan for the level's waves over what stands on the World; a saved run
 // about to be restored brings its tower count (-1: none).

@@ -65,8 +65,9 @@ struct testWorld {
         prepareEnemyTallies(w);
         ensureSpatialGrids(w);
         setWorkerCount(w, workers);
+        resolveWorkerCount(w);
         prepareWorldCapacity(w, d, compileWorldCapacityPlan(w, d.waves, -1), host);
-        w.enemyGrid->FreezeCapacity(), w.towerGrid->FreezeCapacity(), w.swarmDroneGrid->FreezeCapacity();
+        freezeSpatialGrids(w);
         w.capacityFrozen = true;
         if (w.workers.count > 1) startTowerWorkers(w);
     }
@@ -85,10 +86,7 @@ struct testWorld {
         return e;
     }
     // The enemy index over the enemies where they stand, as the enemy phase leaves it.
-    void rebuildEnemyGrid() {
-        w.enemyGrid->Clear();
-        for (const Enemy* e : w.enemies) w.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
-    }
+    void rebuildEnemyGrid() { gameplay::rebuildEnemyGrid(w); }
 
     // Hands everything live back to the pools and the content's table.
     void leave() {
