@@ -564,13 +564,19 @@ TEST(HTTP, ConnectionsAndCallsAreCapped) {
     for (int i = 0; i < 5000 && entered.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(entered.load(), 1);
     EXPECT_EQ(rawHTTP(port, call), 503);  // the one call slot is taken
+    // The closed sessions leave the count on the server's own thread: wait
+    // until only the blocked call holds a connection.
+    auto settle = [&](int want) {
+        for (int i = 0; i < 5000 && (*srv)->Connections() != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return (*srv)->Connections();
+    };
+    ASSERT_EQ(settle(1), 1);
     // Two idle connections fill the cap with the blocked one; the next is closed unanswered.
     net::io_context io;
     net::ip::tcp::socket idle1(io), idle2(io);
     idle1.connect({net::ip::make_address("127.0.0.1"), port});
     idle2.connect({net::ip::make_address("127.0.0.1"), port});
-    // The listener takes connections in the order they queue, so the extra
-    // one is the first over the cap however late the idle ones are taken.
+    ASSERT_EQ(settle(3), 3);
     net::ip::tcp::socket extra(io);
     extra.connect({net::ip::make_address("127.0.0.1"), port});
     char c;

@@ -278,6 +278,7 @@ void Server::impl::accept() {
 Server::Server(std::unique_ptr<impl> p) : p(std::move(p)) {}
 Server::~Server() { Close(); }
 uint16_t Server::Port() const { return p->port; }
+int Server::Connections() const { return p->connections.load(); }
 
 void Server::Close() {
     std::call_once(p->closed, [this] {

@@ -52,6 +52,8 @@ public:
     Server& operator=(const Server&) = delete;
     // The bound port (the real one when 0 was asked for).
     uint16_t Port() const;
+    // Connections open now, counted as the cap counts them.
+    int Connections() const;
     // Stops accepting, cancels calls in flight and joins every thread.
     void Close();
 
