@@ -91,11 +91,15 @@ gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter
     s.SetPresentationStorage(this);
     SetReplayStatusSource(&replayStatus);
     hw::gameplay::installAriaTextViews(s, &aria);
+    s.SetTextMeasurer(&textMeasure);
     hud.hintPanel = &ariaGuide;
     s.SetEffectSinks(&particles, &particles, &particles);
 }
 
-gameplayScene::~gameplayScene() { s.SetEffectSinks(nullptr, nullptr, nullptr); }
+gameplayScene::~gameplayScene() {
+    s.SetEffectSinks(nullptr, nullptr, nullptr);
+    s.SetTextMeasurer(nullptr);
+}
 
 void gameplayScene::ReadStorage(hw::gameplay::presentationStorageFigures& out) const {
     out.routeLengths = int64_t(renderer.routeDisplayLengths.capacity());
@@ -175,7 +179,7 @@ void gameplayScene::readGuidedInputs() {
     auto& g = guidedIn;
     g.screenW = m.screenW, g.screenH = m.screenH, g.topBarHeight = m.barHeight();
     g.time = s.world().time;
-    g.cleanCapture = s.captureMode();
+    g.cleanCapture = s.cleanCapture();
     auto rect = [](double x, double y, double w, double h) {
         hw::gameplay::guidedRect r;
         r.X = x, r.Y = y, r.W = w, r.H = h;
@@ -264,6 +268,13 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The panels slide on the update's clocks; a closing one is still drawn.
     // The phone frame draws its group panel and chip tooltips itself.
     const bool phone = hw::game::Layout().screenClass == hw::game::ScreenClassPhone;
+    const hw::gameplay::hud::hudMetrics metrics = hw::gameplay::hud::currentHUDMetrics();
+    const hw::gameplay::hud::modeOverlayPointer pointer{hudIn.cursorX, hudIn.cursorY, hudIn.leftHeld};
+    // The phone draws the escalation panel and picker in its own sheets.
+    if (s.world().gameMode == hw::gameplay::ModeEscalation && !phone) {
+        hw::gameplay::hud::drawEscalationHUD(screen, v, metrics);
+        hw::gameplay::hud::drawEscalationPicker(screen, v, pointer);
+    }
     if (!phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, v, hudIn);
     } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
@@ -300,11 +311,16 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The hero showcase's choice and training offer, under ARIA's transmission.
     aria.drawHeroShowcaseChoice(screen, v);
     aria.drawHeroShowcaseTutorialOffer(screen, v);
-    // ARIA's transmission over the end screen, her portrait above it.
-    aria.drawAriaOverlay(screen, v);
+    // ARIA's transmission over the end screen, her portrait above it; a clean
+    // capture leaves out the narrative and the crescendo's question.
+    const bool clean = s.cleanCapture();
+    if (!clean) aria.drawAriaOverlay(screen, v);
+    hw::gameplay::hud::drawCrescendoBreakFlare(screen, v, metrics);
+    if (!clean) hw::gameplay::hud::drawCrescendoChoiceUI(screen, v, metrics, pointer);
     aria.drawPortraits(screen, v);
     guided.Draw(screen, overlay, guidedIn);
     hw::gameplay::hud::drawKeybindHelp(screen, v);
+    if (!clean) enemyIntroCard.draw(screen, v, metrics, pointer, hudIn.padCursor);
     guided.DrawPanel(screen, overlay, guidedIn);
     endScreen.drawPauseMenu(screen, overlay);
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),

@@ -7,7 +7,9 @@
 
 #include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/hud/enemy_intro_draw.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/mode_overlays.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/hud/synergy_card.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
@@ -124,6 +126,8 @@ public:
     hw::gameplay::hud::hudInputs hudIn;
     hw::gameplay::hud::synergyDiscoveryCard synergyCard;
     hw::gameplay::hud::toolkitSheetText sheetText;  // how the phone sheets wrap their texts
+    hw::gameplay::hud::toolkitTextMeasurer textMeasure;  // the modes' card and button widths
+    hw::gameplay::hud::enemyIntroDrawer enemyIntroCard;
     // ARIA's transmissions, briefing and portraits; also the scene's text viewports.
     hw::gameplay::ariadraw::ariaOverlayDrawer aria;
     // The deck's tooltips and ARIA's hint panel.

@@ -344,6 +344,8 @@ Enemy* findEnemyIntroCandidate(World& s);
 void startEnemyIntro(Scene& s, Enemy* e);
 void tickEnemyIntro(Scene& s, double step);
 bool enemyIntroDismissPressed(Scene& s);
+// The counter text an intro card shows: the roster counter, else the definition's.
+std::string_view enemyIntroCounterText(const data::EnemyDef& def);
 void finishEnemyIntro(Scene& s);
 
 // ---- wave pips ----

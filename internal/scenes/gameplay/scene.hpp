@@ -223,6 +223,8 @@ public:
     bool CapacityFrozen() const { return capacityFrozen; }
     // A development capture leaves out the transient alerts.
     bool captureMode() const { return mcpCaptureMode; }
+    // The development tools take a picture without narrative or tutorial overlays.
+    bool cleanCapture() const { return mcpCleanCapture; }
     const sceneCapacityFreeze& CapacityFreeze() const { return capacityFreeze; }
     // Read-only views for presentation (renderer, HUD) and tools.
     const World& world() const { return *this; }

@@ -19,7 +19,10 @@ double sceneView::GameSpeed() const { return scene->GameSpeed(); }
 int64_t sceneView::GameSpeedIndex() const { return scene->GameSpeedIndex(); }
 int64_t sceneView::maxAllowedGameSpeedIndex() const { return scene->maxAllowedGameSpeedIndex(); }
 bool sceneView::captureMode() const { return scene->captureMode(); }
+bool sceneView::cleanCapture() const { return scene->cleanCapture(); }
 bool sceneView::canSpawnNextWave() const { return scene->canSpawnNextWave(); }
+escalationCardLayoutResult sceneView::escalationCardLayout() const { return scene->escalationCardLayout(); }
+std::array<std::array<double, 4>, 2> sceneView::crescendoButtonRects() const { return scene->crescendoButtonRects(); }
 bool sceneView::hasMoreWavesToSpawn() const { return scene->hasMoreWavesToSpawn(); }
 int64_t sceneView::activeWavePipCount() const { return scene->activeWavePipCount(); }
 int64_t sceneView::modifiedTowerCost(const data::TowerDef* def) const { return scene->modifiedTowerCost(def); }

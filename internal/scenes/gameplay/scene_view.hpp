@@ -3,6 +3,7 @@
 // What the drawing reads of the encounter: the const views of the scene's
 // parts and the few queries the screens ask, without the scene's header.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -49,12 +50,16 @@ public:
     int64_t GameSpeedIndex() const;
     int64_t maxAllowedGameSpeedIndex() const;
     bool captureMode() const;
+    bool cleanCapture() const;
     // Waves.
     bool canSpawnNextWave() const;
     bool hasMoreWavesToSpawn() const;
     int64_t activeWavePipCount() const;
     // The encounter's build cost of a tower type.
     int64_t modifiedTowerCost(const data::TowerDef* def) const;
+    // Where the modes' screens sit, as their input tests them.
+    escalationCardLayoutResult escalationCardLayout() const;
+    std::array<std::array<double, 4>, 2> crescendoButtonRects() const;
     // End of level.
     bool endScreenVictory() const;
     std::string_view endScreenText(std::string_view key) const;

@@ -16,13 +16,6 @@ bool shown(const enemyIntroState& in, std::string_view id) {
     return std::find(in.shownThisRun.begin(), in.shownThisRun.end(), id) != in.shownThisRun.end();
 }
 
-// The counter text of a kind: the roster counter, else the definition's.
-std::string_view counterText(const data::EnemyDef& def) {
-    if (const data::EnemyIntroDef* intro = data::GetEnemyIntro(def.ID); intro != nullptr && !intro->RosterCounter.empty())
-        return intro->RosterCounter;
-    return def.Counter;
-}
-
 void restoreSpeed(Scene& s) {
     World& world = SceneDoor::world(s);
     enemyIntroState& in = world.enemySide.intro;
@@ -41,6 +34,12 @@ void clearCard(enemyIntroState& in) {
 }
 
 }  // namespace
+
+std::string_view enemyIntroCounterText(const data::EnemyDef& def) {
+    if (const data::EnemyIntroDef* intro = data::GetEnemyIntro(def.ID); intro != nullptr && !intro->RosterCounter.empty())
+        return intro->RosterCounter;
+    return def.Counter;
+}
 
 void resetEnemyIntroForLevel(Scene& s) {
     World& world = SceneDoor::world(s);
@@ -78,7 +77,7 @@ void updateEnemyIntros(Scene& s, double step) {
 Enemy* findEnemyIntroCandidate(World& s) {
     for (Enemy* e : s.enemies) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss) continue;
-        if (counterText(*e->Def).empty() || shown(s.enemySide.intro, e->Def->ID)) continue;
+        if (enemyIntroCounterText(*e->Def).empty() || shown(s.enemySide.intro, e->Def->ID)) continue;
         const int64_t level = data::EnemyIntroLevel(e->Def->ID);
         if (level <= 0 || level != s.levelNum || e->Phased || e->Blinking) continue;
         return e;

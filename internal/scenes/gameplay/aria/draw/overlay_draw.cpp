@@ -391,7 +391,7 @@ void ariaOverlayDrawer::drawPortraits(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr) return;
     const ariaState& a = s.modeStates().aria;
     // A clean capture shows no portrait.
-    const bool capture = s.captureMode();
+    const bool capture = s.cleanCapture();
     if (briefingOverlayVisible && !capture)
         drawPortraitOverlayScaled(dst, s, int(a.briefingEmotion), briefingPortraitX, briefingPortraitY, 1,
                                   briefingPortraitScale > 0 ? briefingPortraitScale : 1);

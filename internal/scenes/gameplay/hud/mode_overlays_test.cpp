@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "internal/data/enemies.hpp"
+#include "internal/data/escalation.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/hud/enemy_intro_draw.hpp"
+#include "internal/scenes/gameplay/hud/golden_test.hpp"
+#include "internal/scenes/gameplay/hud/mode_overlays.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::gameplay::hud {
+namespace {
+
+class ModeOverlays : public golden::levelOneFrame {
+public:
+    void SetUp() override {
+        levelOneFrame::SetUp();
+        enc.scene.SetTextMeasurer(&measure);
+    }
+    void TearDown() override { enc.scene.SetTextMeasurer(nullptr); }
+    // Two frames: the second must not allocate.
+    void drawTwice(const std::function<void()>& over) {
+        drawFrame(over);
+        drawFrame(over);
+        EXPECT_EQ(overAllocs, 0u);
+    }
+    toolkitTextMeasurer measure;
+};
+
+TEST_F(ModeOverlays, EscalationPickerShowsItsCardsThePurgeAndThePanel) {
+    const auto& mods = data::EscalationModifiers();
+    ASSERT_GE(mods.size(), 5u);
+    escalationState& e = SceneDoor::modes(enc.scene).escalation;
+    e.active = {&mods[3], &mods[4]};
+    e.multiplier = double(mods[3].Weight + mods[4].Weight);
+    e.choices = {&mods[0], &mods[1], &mods[2]};
+    e.picking = e.showPurge = true;
+    const modeOverlayPointer over{enc.scene.escalationCardLayout().startX + 20, enc.scene.escalationCardLayout().startY + 20};
+    drawTwice([&] {
+        drawEscalationHUD(scene.get(), enc.scene, currentHUDMetrics());
+        drawEscalationPicker(scene.get(), enc.scene, over);
+    });
+    expectFrameGolden("escalation_picker");
+}
+
+TEST_F(ModeOverlays, CrescendoQuestionShowsBothAnswersWhereTheInputTestsThem) {
+    SceneDoor::modes(enc.scene).crescendo.choiceUI = true;
+    const auto rects = enc.scene.crescendoButtonRects();
+    // The widths come from the heading text the buttons draw.
+    EXPECT_DOUBLE_EQ(rects[0][2], std::max(ui::MeasureVaveText("Yes (Y)", 22), ui::MeasureVaveText("I can't (N)", 22)) + 80);
+    const modeOverlayPointer hovering{rects[1][0] + 5, rects[1][1] + 5};
+    drawTwice([&] { drawCrescendoChoiceUI(scene.get(), enc.scene, currentHUDMetrics(), hovering); });
+    expectFrameGolden("crescendo_choice");
+}
+
+TEST_F(ModeOverlays, EnemyIntroCardRingsTheEnemyThenAsksToContinue) {
+    World& w = SceneDoor::world(enc.scene);
+    const Enemy* target = nullptr;
+    for (const Enemy* e : w.enemies)
+        if (e != nullptr && !e->Dead && e->Def != nullptr) target = e;
+    ASSERT_NE(target, nullptr);
+    // The card shows a kind's counter text; level 1's first kinds have none.
+    const data::EnemyDef* commander = data::GetEnemy("commander");
+    ASSERT_NE(commander, nullptr);
+    const_cast<Enemy*>(target)->Def = commander;
+    enemyIntroState& in = w.enemySide.intro;
+    in.active = true;
+    in.enemyID = target->Def->ID;
+    in.target = const_cast<Enemy*>(target);
+    in.targetGen = target->Generation;
+    enemyIntroDrawer card;
+    struct step {
+        double timer;
+        const char* golden;
+    };
+    for (const step& st : {step{1, "enemy_intro_reading"}, step{3, "enemy_intro_continue"}}) {
+        in.timer = st.timer;
+        drawTwice([&] { card.draw(scene.get(), enc.scene, currentHUDMetrics(), {}, false); });
+        expectFrameGolden(st.golden);
+    }
+    // A target that died leaves the card over a fully dimmed screen: the
+    // clear square around it darkens.
+    const size_t at = (size_t(target->Pos.Y) * W + size_t(target->Pos.X)) * 4;
+    const auto brightness = [&](const std::vector<std::uint8_t>& px) { return int(px[at]) + px[at + 1] + px[at + 2]; };
+    const int clear = brightness(pixels());
+    in.targetGen = target->Generation + 1;
+    drawFrame([&] { card.draw(scene.get(), enc.scene, currentHUDMetrics(), {}, false); });
+    EXPECT_LT(brightness(pixels()), clear);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::hud
