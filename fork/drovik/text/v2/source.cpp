@@ -617,11 +617,11 @@ void FlowTextFaceSource::appendGlyphs(std::vector<Glyph>& glyphs, const shapedOu
     // step is a power of two: shifts give the divisions' results (toward
     // zero) without a division per glyph.
     const int shift = std::countr_zero(unsigned(step));
-    auto quantize = [&](int32_t v) {
+    const int64_t below = step - 1;
+    auto quantize = [shift, step, below](int32_t v) {
         const int64_t w = v;
-        return int32_t(((w + ((w >> 63) & (step - 1))) >> shift) * step);
+        return int32_t(((w + ((w >> 63) & below)) >> shift) * step);
     };
-    const bool horizontal = isHorizontal(face.Direction);
     const std::string_view variations = face.variationsString();
     if (const size_t need = glyphs.size() + line.glyphs.size(); need > glyphs.capacity()) {
         glyphs.reserve(std::max(need, 2 * glyphs.capacity()));
@@ -631,37 +631,46 @@ void FlowTextFaceSource::appendGlyphs(std::vector<Glyph>& glyphs, const shapedOu
     imageCache& sized = p->sizeCache(face, line.glyphs.size());
     if (line.imageGeneration != p->imageGeneration) p->forgetKeptImages(line);
     imagePtr made;
-    for (const glyph& g : line.glyphs) {
-        int32_t x = penX + g.xOffset, y = penY - g.yOffset;
-        // Within one shaped line the step alone decides the image's
-        // sub-pixel offset: the other axis is whole pixels.
-        int at;
-        if (horizontal) {
-            x = quantize(x);
-            y &= ~63;
-            at = (x & 63) >> shift;
-        } else {
-            y = quantize(y);
-            x &= ~63;
-            at = (y & 63) >> shift;
+    // One loop per axis of the line, so that the per-glyph work does not
+    // test it.
+    auto emit = [&]<bool horizontal>() {
+        for (const glyph& g : line.glyphs) {
+            int32_t x = penX + g.xOffset, y = penY - g.yOffset;
+            // Within one shaped line the step alone decides the image's
+            // sub-pixel offset: the other axis is whole pixels.
+            int at;
+            if constexpr (horizontal) {
+                x = quantize(x);
+                y &= ~63;
+                at = (x & 63) >> shift;
+            } else {
+                y = quantize(y);
+                x &= ~63;
+                at = (y & 63) >> shift;
+            }
+            x += g.bounds.minX;
+            y += g.bounds.minY;
+            const imagePtr* image;
+            if (g.imageStep == at) [[likely]] {
+                auto& e = *static_cast<imageCache::cacheValue*>(g.imageEntry);
+                imageCache::touch(e, now);
+                image = &e.value;
+            } else {
+                image = &p->findGlyphImage(sized, line, g, variations, x & 63, y & 63, at, made);
+            }
+            // Every field given: the glyph is built in place without being
+            // cleared first.
+            glyphs.emplace_back(indexOffset + g.startIndex, indexOffset + g.endIndex, g.gid, *image, double(x >> 6),
+                                double(y >> 6), double(penX) / 64, double(penY) / 64, double(g.xOffset) / 64,
+                                -double(g.yOffset) / 64);
+            penX += g.xAdvance;
+            penY -= g.yAdvance;
         }
-        x += g.bounds.minX;
-        y += g.bounds.minY;
-        const imagePtr* image;
-        if (g.imageStep == at) {
-            auto& e = *static_cast<imageCache::cacheValue*>(g.imageEntry);
-            imageCache::touch(e, now);
-            image = &e.value;
-        } else {
-            image = &p->findGlyphImage(sized, line, g, variations, x & 63, y & 63, at, made);
-        }
-        // Every field given: the glyph is built in place without being
-        // cleared first.
-        glyphs.emplace_back(indexOffset + g.startIndex, indexOffset + g.endIndex, g.gid, *image, double(x >> 6),
-                            double(y >> 6), double(penX) / 64, double(penY) / 64, double(g.xOffset) / 64,
-                            -double(g.yOffset) / 64);
-        penX += g.xAdvance;
-        penY -= g.yAdvance;
+    };
+    if (isHorizontal(face.Direction)) {
+        emit.template operator()<true>();
+    } else {
+        emit.template operator()<false>();
     }
 }
 
