@@ -4,6 +4,7 @@
 // its soft limit, and drops entries by force past twice that limit.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -20,7 +21,10 @@ struct noLock {
     void unlock() {}
 };
 
-template <class K, class V, class Hash = std::hash<K>, class Mutex = std::mutex>
+// A Hash and Eq that are transparent let a caller look up with a lighter
+// query type that K is constructible from: the key is built only when an
+// entry is stored.
+template <class K, class V, class Hash = std::hash<K>, class Mutex = std::mutex, class Eq = std::equal_to<K>>
 class cache {
 public:
     explicit cache(int softLimit) : softLimit(softLimit) {}
@@ -32,8 +36,8 @@ public:
         int64_t atime;
     };
 
-    template <class F>
-    V getOrCreate(const K& key, F&& creator) {
+    template <class Q, class F>
+    V getOrCreate(const Q& key, F&& creator) {
         return getOrCreateEntry(key, std::forward<F>(creator)).first;
     }
 
@@ -42,8 +46,8 @@ public:
     // dropped it). An entry keeps its address until the cache next erases:
     // erasures() counts the calls that erased. Only for a cache whose every
     // use holds its owner's lock.
-    template <class F>
-    std::pair<V, cacheValue*> getOrCreateEntry(const K& key, F&& creator) {
+    template <class Q, class F>
+    std::pair<V, cacheValue*> getOrCreateEntry(const Q& key, F&& creator) {
         int64_t now = currentTick();
         std::lock_guard lock(m);
         if (!values) values.emplace();
@@ -52,7 +56,7 @@ public:
             return {it->second.value, &it->second};
         }
         auto [v, evictable] = creator();
-        auto [at, added] = values->emplace(key, cacheValue{v, evictable ? now : std::numeric_limits<int64_t>::max()});
+        auto [at, added] = values->emplace(K(key), cacheValue{v, evictable ? now : std::numeric_limits<int64_t>::max()});
         (void)added;
         cacheValue* made = &at->second;
         const size_t before = values->size();
@@ -70,8 +74,8 @@ public:
         return {v, made};
     }
 
-    // Marks a kept entry used now, as a hit in getOrCreate does.
-    static void touch(cacheValue& e) { e.atime = currentTick(); }
+    // Marks a kept entry used at tick now, as a hit in getOrCreate does.
+    static void touch(cacheValue& e, int64_t now) { e.atime = now; }
 
     uint64_t erasures() const { return erased; }
 
@@ -97,7 +101,7 @@ public:
 
 private:
     int softLimit;
-    std::optional<std::unordered_map<K, cacheValue, Hash>> values;
+    std::optional<std::unordered_map<K, cacheValue, Hash, Eq>> values;
     int64_t atime = 0;
     uint64_t erased = 0;
     Mutex m;

@@ -276,8 +276,11 @@ Metrics FlowTextFace::Metrics() {
 }
 
 int FlowTextFace::glyphVariationCount() {
-    text::Metrics m = Metrics();
-    double s = isHorizontal(Direction) ? m.HAscent + m.HDescent : m.VAscent + m.VDescent;
+    // The two scaled metrics it needs, computed as Metrics does.
+    double upem = 0;
+    const text::Metrics m = Source->unscaledMetrics(upem);
+    const double k = Size / upem;
+    double s = isHorizontal(Direction) ? m.HAscent * k + m.HDescent * k : m.VAscent * k + m.VDescent * k;
     if (s < 20) return 8;
     if (s < 40) return 4;
     if (s < 80) return 2;
@@ -313,49 +316,7 @@ double FlowTextFace::advance(std::string_view text) {
 
 void FlowTextFace::appendGlyphsForLine(std::vector<Glyph>& glyphs, std::string_view line, int64_t indexOffset,
                                        double originX, double originY) {
-    const shapedOutput& out = shaped(line);
-    int32_t penX = int32_t(originX * 64), penY = int32_t(originY * 64);
-    int step = 64 / glyphVariationCount();
-    // step is a power of two: shifts give the divisions' results (toward
-    // zero) without a division per glyph.
-    const int shift = std::countr_zero(unsigned(step));
-    auto quantize = [&](int32_t v) {
-        const int64_t w = v;
-        return int32_t(((w + ((w >> 63) & (step - 1))) >> shift) * step);
-    };
-    bool horizontal = isHorizontal(Direction);
-    auto images = Source->lockGlyphImages();
-    for (const glyph& g : out.glyphs) {
-        int32_t x = penX + g.xOffset, y = penY - g.yOffset;
-        // Within one shaped line the step alone decides the image's
-        // sub-pixel offset: the other axis is whole pixels.
-        int at;
-        if (horizontal) {
-            x = quantize(x);
-            y &= ~63;
-            at = (x & 63) >> shift;
-        } else {
-            y = quantize(y);
-            x &= ~63;
-            at = (y & 63) >> shift;
-        }
-        x += g.bounds.minX;
-        y += g.bounds.minY;
-        Glyph o;
-        o.StartIndexInBytes = indexOffset + g.startIndex;
-        o.EndIndexInBytes = indexOffset + g.endIndex;
-        o.GID = g.gid;
-        o.Image = Source->getOrCreateGlyphImage(images, *this, g, x & 63, y & 63, at);
-        o.X = double(x >> 6);
-        o.Y = double(y >> 6);
-        o.OriginX = double(penX) / 64;
-        o.OriginY = double(penY) / 64;
-        o.OriginOffsetX = double(g.xOffset) / 64;
-        o.OriginOffsetY = -double(g.yOffset) / 64;
-        glyphs.push_back(std::move(o));
-        penX += g.xAdvance;
-        penY -= g.yAdvance;
-    }
+    Source->appendGlyphs(glyphs, shaped(line), *this, indexOffset, originX, originY);
 }
 
 }  // namespace drovik::text

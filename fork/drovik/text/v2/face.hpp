@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,27 +43,22 @@ std::shared_ptr<const GlyphImage> segmentsToPixels(const std::vector<segment>& s
 // The same coverage as an engine image.
 std::shared_ptr<drovik::Image> segmentsToImage(const std::vector<segment>& segs, fixedBounds b, int sx, int sy);
 
-// A shaped glyph's image entries, one per sub-pixel step, found once and
-// kept with the shaped line so that drawing it again looks nothing up. Read
-// and written under the source's glyph-image lock; the entries count only
-// while generation equals the source's image generation (an eviction or a
-// trim moves it on).
-struct glyphImageSlots {
-    static constexpr int count = 8;  // the most sub-pixel steps a face has
-    uint64_t generation = 0;
-    std::array<void*, count> entries{};
-};
-
-// One shaped glyph, positions in 26.6 (y up, as the shaper gives them).
-// What drawing a shaped line reads comes first.
+// One shaped glyph, positions in 26.6 (y up, as the shaper gives them):
+// what drawing a shaped line reads, in one cache line.
 struct glyph {
     uint32_t gid = 0;
     int32_t xAdvance = 0, yAdvance = 0, xOffset = 0, yOffset = 0;
     fixedBounds bounds;
+    // The glyph image entry this glyph was drawn with last and that
+    // image's sub-pixel step (-1: none kept), so that drawing the line
+    // again looks nothing up. Read and written under the source's
+    // glyph-image lock; they count only while the line's imageGeneration
+    // equals the source's.
+    mutable int32_t imageStep = -1;
+    mutable void* imageEntry = nullptr;
     int64_t startIndex = 0, endIndex = 0;
-    mutable glyphImageSlots images;
-    std::shared_ptr<const std::vector<segment>> scaledSegments;
 };
+static_assert(sizeof(glyph) <= 64);
 
 struct shapedRun {
     int32_t advance = 0;  // 26.6
@@ -75,6 +69,12 @@ struct shapedRun {
 struct shapedOutput {
     std::vector<shapedRun> outputs;
     std::vector<glyph> glyphs;
+    // Each glyph's outline in pixels (y down, from the glyph origin), or
+    // null; read only when an image is rendered.
+    std::vector<std::shared_ptr<const std::vector<segment>>> scaledSegments;
+    // The source's image generation the glyphs' kept entries belong to
+    // (under the glyph-image lock).
+    mutable uint64_t imageGeneration = 0;
 };
 
 class FlowTextFace;
@@ -91,13 +91,11 @@ public:
     // Package-internal.
     std::shared_ptr<const shapedOutput> shape(std::string_view text, FlowTextFace& face);
     text::Metrics unscaledMetrics(double& unitsPerEm);
-    // The glyph images of a line are found under one lock: take it with
-    // lockGlyphImages and hand it to every getOrCreateGlyphImage call.
-    std::unique_lock<std::mutex> lockGlyphImages();
-    // step is the glyph's sub-pixel step index (0 to glyphImageSlots::count - 1)
-    // for the offset (sx, sy) at this face's size, or -1 to keep nothing.
-    std::shared_ptr<drovik::Image> getOrCreateGlyphImage(const std::unique_lock<std::mutex>& held, FlowTextFace& face,
-                                                         const glyph& g, int sx, int sy, int step = -1);
+    // Appends one Glyph per shaped glyph of a line shaped by this source for
+    // face, the pen starting at the origin (pixels); the glyph images come
+    // from the face size's cache, all under one hold of its lock.
+    void appendGlyphs(std::vector<Glyph>& glyphs, const shapedOutput& line, FlowTextFace& face, int64_t indexOffset,
+                      double originX, double originY);
     void trimMemory();
     size_t outputCacheSize();
     uint64_t id() const { return serial; }  // never shared by two sources of one run

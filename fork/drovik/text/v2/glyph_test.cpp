@@ -118,9 +118,14 @@ std::shared_ptr<FlowTextFaceSource> variableFont(bool& refused) {
     return s ? *s : nullptr;
 }
 
-const glyph& firstGlyph(FlowTextFace& face, std::string_view text, std::shared_ptr<const shapedOutput>& keep) {
+struct shapedGlyph {
+    const std::vector<segment>* scaledSegments;
+    fixedBounds bounds;
+};
+
+shapedGlyph firstGlyph(FlowTextFace& face, std::string_view text, std::shared_ptr<const shapedOutput>& keep) {
     keep = face.Source->shape(text, face);
-    return keep->glyphs.at(0);
+    return {keep->scaledSegments.at(0).get(), keep->glyphs.at(0).bounds};
 }
 
 uint8_t alphaAt(const GlyphImage& img, int x, int y) { return img.Pix[(size_t(y) * size_t(img.Width) + size_t(x)) * 4 + 3]; }
@@ -133,7 +138,7 @@ TEST(GlyphRaster, HCountersEmptyStemsFull) {
     ASSERT_NE(face.Source, nullptr);
     face.Size = 24;
     std::shared_ptr<const shapedOutput> keep;
-    const glyph& g = firstGlyph(face, "H", keep);
+    const shapedGlyph g = firstGlyph(face, "H", keep);
     struct px {
         int x, y;
         uint8_t a;
@@ -184,7 +189,7 @@ TEST(GlyphRaster, MatchesWindingReference) {
         for (double size : {12.0, 17.0, 24.0, 40.0}) {
             face.Size = size;
             std::shared_ptr<const shapedOutput> keep;
-            const glyph& g = firstGlyph(face, c.text, keep);
+            const shapedGlyph g = firstGlyph(face, c.text, keep);
             ASSERT_NE(g.scaledSegments, nullptr) << c.text;
             for (int sx : {0, 16, 32, 48}) {
                 for (int sy : {0, 40}) {

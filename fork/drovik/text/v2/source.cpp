@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -31,6 +32,14 @@ namespace drovik::text {
 
 namespace {
 
+// A shaping cache key as a look-up sees it: views of the face's fields.
+struct outputQuery {
+    std::string_view text;
+    Direction direction = 0;
+    uint64_t sizeBits = 0;
+    std::string_view language, script, variations, features;
+};
+
 struct outputKey {
     std::string text;
     Direction direction = 0;
@@ -38,29 +47,55 @@ struct outputKey {
     std::string language, script, variations, features;
     std::array<char, 128> inlineText{};
     uint16_t inlineTextLength = 0;
-    // Bytes of the inline text past its length are always zero, so only
-    // the used ones are compared.
-    friend bool operator==(const outputKey& a, const outputKey& b) {
-        return a.inlineTextLength == b.inlineTextLength && a.sizeBits == b.sizeBits && a.direction == b.direction &&
-               std::memcmp(a.inlineText.data(), b.inlineText.data(), a.inlineTextLength) == 0 && a.text == b.text &&
-               a.language == b.language && a.script == b.script && a.variations == b.variations &&
-               a.features == b.features;
+
+    explicit outputKey(const outputQuery& q)
+        : direction(q.direction), sizeBits(q.sizeBits), language(q.language), script(q.script),
+          variations(q.variations), features(q.features) {
+        if (q.text.size() <= inlineText.size()) {
+            if (!q.text.empty()) std::memcpy(inlineText.data(), q.text.data(), q.text.size());
+            inlineTextLength = uint16_t(q.text.size());
+        } else {
+            text = std::string(q.text);
+        }
     }
+    // A text is inline exactly when it fits, so comparing the texts
+    // compares both fields.
+    std::string_view textView() const {
+        return text.empty() ? std::string_view(inlineText.data(), inlineTextLength) : std::string_view(text);
+    }
+    outputQuery query() const { return {textView(), direction, sizeBits, language, script, variations, features}; }
 };
 
+bool operator==(const outputQuery& a, const outputQuery& b) {
+    return a.text.size() == b.text.size() && a.sizeBits == b.sizeBits && a.direction == b.direction &&
+           a.text == b.text && a.language == b.language && a.script == b.script && a.variations == b.variations &&
+           a.features == b.features;
+}
+
+// One hash per look-up over the text; the face's strings, mostly empty,
+// only when set.
+size_t hashText(std::string_view s) { return s.empty() ? 0 : std::hash<std::string_view>{}(s); }
+
 struct outputKeyHash {
-    size_t operator()(const outputKey& k) const {
-        size_t h = 0;
-        boost::hash_combine(h, k.text);
-        boost::hash_combine(h, k.direction);
-        boost::hash_combine(h, k.sizeBits);
-        boost::hash_combine(h, k.language);
-        boost::hash_combine(h, k.script);
-        boost::hash_combine(h, k.variations);
-        boost::hash_combine(h, k.features);
-        boost::hash_combine(h, std::hash<std::string_view>{}({k.inlineText.data(), k.inlineTextLength}));
+    using is_transparent = void;
+    size_t operator()(const outputQuery& q) const {
+        size_t h = hashText(q.text);
+        boost::hash_combine(h, q.direction);
+        boost::hash_combine(h, q.sizeBits);
+        boost::hash_combine(h, hashText(q.language));
+        boost::hash_combine(h, hashText(q.script));
+        boost::hash_combine(h, hashText(q.variations));
+        boost::hash_combine(h, hashText(q.features));
         return h;
     }
+    size_t operator()(const outputKey& k) const { return (*this)(k.query()); }
+};
+
+struct outputKeyEq {
+    using is_transparent = void;
+    bool operator()(const outputKey& a, const outputKey& b) const { return a.query() == b.query(); }
+    bool operator()(const outputKey& a, const outputQuery& b) const { return a.query() == b; }
+    bool operator()(const outputQuery& a, const outputKey& b) const { return a == b.query(); }
 };
 
 struct glyphDataKey {
@@ -80,29 +115,46 @@ struct glyphDataKeyHash {
     }
 };
 
+struct imageQuery {
+    uint32_t gid = 0;
+    int32_t xoffset = 0, yoffset = 0;
+    std::string_view variations;
+    friend bool operator==(const imageQuery&, const imageQuery&) = default;
+};
+
 struct imageKey {
     uint32_t gid = 0;
     int32_t xoffset = 0, yoffset = 0;
     std::string variations;
-    friend bool operator==(const imageKey&, const imageKey&) = default;
+    explicit imageKey(const imageQuery& q) : gid(q.gid), xoffset(q.xoffset), yoffset(q.yoffset), variations(q.variations) {}
+    imageQuery query() const { return {gid, xoffset, yoffset, variations}; }
 };
 
 struct imageKeyHash {
-    size_t operator()(const imageKey& k) const {
+    using is_transparent = void;
+    size_t operator()(const imageQuery& q) const {
         size_t h = 0;
-        boost::hash_combine(h, k.gid);
-        boost::hash_combine(h, k.xoffset);
-        boost::hash_combine(h, k.yoffset);
-        boost::hash_combine(h, k.variations);
+        boost::hash_combine(h, q.gid);
+        boost::hash_combine(h, q.xoffset);
+        boost::hash_combine(h, q.yoffset);
+        boost::hash_combine(h, hashText(q.variations));
         return h;
     }
+    size_t operator()(const imageKey& k) const { return (*this)(k.query()); }
+};
+
+struct imageKeyEq {
+    using is_transparent = void;
+    bool operator()(const imageKey& a, const imageKey& b) const { return a.query() == b.query(); }
+    bool operator()(const imageKey& a, const imageQuery& b) const { return a.query() == b; }
+    bool operator()(const imageQuery& a, const imageKey& b) const { return a == b.query(); }
 };
 
 using outlinePtr = std::shared_ptr<const std::vector<segment>>;
 using imagePtr = std::shared_ptr<drovik::Image>;
 // Per-size glyph images: only ever reached under the source's glyphImageMu,
 // so they take no lock of their own.
-using imageCache = cache<imageKey, imagePtr, imageKeyHash, noLock>;
+using imageCache = cache<imageKey, imagePtr, imageKeyHash, noLock, imageKeyEq>;
 
 std::mutex registryM;
 std::vector<std::weak_ptr<FlowTextFaceSource>> registry;
@@ -168,7 +220,7 @@ struct FlowTextFaceSource::impl {
     hb_font_t* hb = nullptr;
     hb_buffer_t* buf = nullptr;
     text::Metadata metadata;
-    cache<outputKey, std::shared_ptr<const shapedOutput>, outputKeyHash> outputCache{512};
+    cache<outputKey, std::shared_ptr<const shapedOutput>, outputKeyHash, std::mutex, outputKeyEq> outputCache{512};
     std::mutex faceMu;
     std::vector<uint32_t> runes;
     std::unique_ptr<cache<glyphDataKey, outlinePtr, glyphDataKeyHash>> glyphDataCache;
@@ -183,13 +235,24 @@ struct FlowTextFaceSource::impl {
     uint64_t* lastSizeAccess = nullptr;
     // Moves on whenever a glyph image entry may have gone (a sweep, a size
     // evicted, a trim): the entries shaped glyphs keep count only while it
-    // stays (glyphImageSlots).
+    // stays (shapedOutput::imageGeneration).
     uint64_t imageGeneration = 1;
     // The font's tables never change: read once, then without the lock.
     text::Metrics unscaled;
     double unitsPerEm = 1000;
     std::atomic<bool> haveMetrics{false};
     FT_MM_Var* axes = nullptr;  // the font's variation axes, when it has any
+
+    // The glyph image cache of the face's size, for that many requests;
+    // under glyphImageMu.
+    imageCache& sizeCache(FlowTextFace& face, size_t requests);
+    // Drops the image entries a shaped line keeps, which are from an older
+    // generation.
+    void forgetKeptImages(const shapedOutput& line);
+    // The image of g at sub-pixel offset (sx, sy) from the size's cache, kept
+    // with g for its step; made holds an image its cache let go at once.
+    const imagePtr& findGlyphImage(imageCache& sized, const shapedOutput& line, const glyph& g,
+                                   std::string_view variations, int sx, int sy, int step, imagePtr& made);
 
     ~impl() {
         if (axes) FT_Done_MM_Var(lib, axes);
@@ -369,6 +432,8 @@ struct FlowTextFaceSource::impl {
             sr.rightToLeft = r.level % 2;
             sr.firstGlyph = out.glyphs.size();
             sr.glyphCount = count;
+            out.glyphs.reserve(out.glyphs.size() + count);
+            out.scaledSegments.reserve(out.glyphs.size() + count);
             for (unsigned i = 0; i < count; i++) {
                 glyph g;
                 g.gid = info[i].codepoint;
@@ -402,15 +467,16 @@ struct FlowTextFaceSource::impl {
                     }
                     return std::pair{p, p != nullptr};
                 });
+                std::shared_ptr<std::vector<segment>> scaled;
                 if (o) {
-                    auto scaled = std::make_shared<std::vector<segment>>(*o);
+                    scaled = std::make_shared<std::vector<segment>>(*o);
                     for (segment& s : *scaled) {
                         for (auto& p : s.pts) p[0] *= k, p[1] *= -k;
                     }
                     g.bounds = segmentsToBounds(*scaled);
-                    g.scaledSegments = std::move(scaled);
                 }
-                out.glyphs.push_back(std::move(g));
+                out.glyphs.push_back(g);
+                out.scaledSegments.push_back(std::move(scaled));
             }
             out.outputs.push_back(sr);
         }
@@ -481,77 +547,131 @@ text::Metrics FlowTextFaceSource::unscaledMetrics(double& unitsPerEm) {
 }
 
 std::shared_ptr<const shapedOutput> FlowTextFaceSource::shape(std::string_view text, FlowTextFace& face) {
-    outputKey k;
-    k.direction = face.Direction;
-    k.sizeBits = sizeKey(face.Size);
-    k.language = face.Language;
-    k.script = face.Script;
-    k.variations = face.variationsString();
-    k.features = face.featuresString();
+    const outputQuery q{text,        face.Direction,          sizeKey(face.Size),    face.Language,
+                        face.Script, face.variationsString(), face.featuresString()};
     auto create = [&] { return std::pair{std::make_shared<const shapedOutput>(p->shapeImpl(text, face)), true}; };
-    if (text.size() <= 128) {
-        std::memcpy(k.inlineText.data(), text.data(), text.size());
-        k.inlineTextLength = uint16_t(text.size());
-    } else if (isTransientString(text)) {
-        return p->outputCache.createUncached(create).first;
-    } else {
-        k.text = std::string(text);
-    }
-    return p->outputCache.getOrCreate(k, create);
+    if (text.size() > 128 && isTransientString(text)) return p->outputCache.createUncached(create).first;
+    return p->outputCache.getOrCreate(q, create);
 }
 
 size_t FlowTextFaceSource::outputCacheSize() { return p->outputCache.size(); }
 
-std::unique_lock<std::mutex> FlowTextFaceSource::lockGlyphImages() { return std::unique_lock(p->glyphImageMu); }
-
-std::shared_ptr<drovik::Image> FlowTextFaceSource::getOrCreateGlyphImage(const std::unique_lock<std::mutex>& held,
-                                                                         FlowTextFace& face, const glyph& g, int sx,
-                                                                         int sy, int step) {
-    if (held.mutex() != &p->glyphImageMu || !held.owns_lock()) hw::panicf("text: glyph images read without their lock");
-    if (!p->glyphImageCache) p->glyphImageCache.emplace(), p->glyphSizeAccess.emplace();
-    uint64_t key = sizeKey(face.Size);
-    p->glyphSizeTick++;
-    imageCache* sized = p->lastSizeCache;
-    if (sized && p->lastSizeKey == key) {
-        *p->lastSizeAccess = p->glyphSizeTick;
-    } else {
-        auto& caches = *p->glyphImageCache;
-        auto& access = *p->glyphSizeAccess;
-        auto it = caches.find(key);
-        if (it == caches.end()) {
-            if (caches.size() >= 64) {
-                auto oldest = std::min_element(access.begin(), access.end(),
-                                               [](const auto& a, const auto& b) { return a.second < b.second; });
-                caches.erase(oldest->first);
-                access.erase(oldest);
-                ++p->imageGeneration;
-            }
-            it = caches.emplace(key, std::make_unique<imageCache>(128 * face.glyphVariationCount())).first;
+imageCache& FlowTextFaceSource::impl::sizeCache(FlowTextFace& face, size_t requests) {
+    if (!glyphImageCache) glyphImageCache.emplace(), glyphSizeAccess.emplace();
+    const uint64_t key = sizeKey(face.Size);
+    glyphSizeTick += requests;
+    if (lastSizeCache && lastSizeKey == key) {
+        *lastSizeAccess = glyphSizeTick;
+        return *lastSizeCache;
+    }
+    auto& caches = *glyphImageCache;
+    auto& access = *glyphSizeAccess;
+    auto it = caches.find(key);
+    if (it == caches.end()) {
+        if (caches.size() >= 64) {
+            auto oldest = std::min_element(access.begin(), access.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+            caches.erase(oldest->first);
+            access.erase(oldest);
+            ++imageGeneration;
         }
-        uint64_t& at = access[key];
-        at = p->glyphSizeTick;
-        sized = it->second.get();
-        p->lastSizeKey = key, p->lastSizeCache = sized, p->lastSizeAccess = &at;
+        it = caches.emplace(key, std::make_unique<imageCache>(128 * face.glyphVariationCount())).first;
     }
-    glyphImageSlots& kept = g.images;
-    const bool keep = step >= 0 && step < glyphImageSlots::count;
-    if (keep && kept.generation == p->imageGeneration && kept.entries[size_t(step)] != nullptr) {
-        auto& e = *static_cast<imageCache::cacheValue*>(kept.entries[size_t(step)]);
-        imageCache::touch(e);
-        return e.value;
-    }
-    const uint64_t erasures = sized->erasures();
-    auto [img, entry] = sized->getOrCreateEntry(imageKey{g.gid, sx, sy, face.variationsString()}, [&] {
+    uint64_t& at = access[key];
+    at = glyphSizeTick;
+    lastSizeKey = key, lastSizeCache = it->second.get(), lastSizeAccess = &at;
+    return *lastSizeCache;
+}
+
+void FlowTextFaceSource::impl::forgetKeptImages(const shapedOutput& line) {
+    for (const glyph& g : line.glyphs) g.imageStep = -1;
+    line.imageGeneration = imageGeneration;
+}
+
+const imagePtr& FlowTextFaceSource::impl::findGlyphImage(imageCache& sized, const shapedOutput& line, const glyph& g,
+                                                         std::string_view variations, int sx, int sy, int step,
+                                                         imagePtr& made) {
+    const uint64_t erasures = sized.erasures();
+    auto [img, entry] = sized.getOrCreateEntry(imageQuery{g.gid, sx, sy, variations}, [&] {
         imagePtr img;
-        if (g.scaledSegments) img = segmentsToImage(*g.scaledSegments, g.bounds, sx, sy);
+        if (const auto& segs = line.scaledSegments[size_t(&g - line.glyphs.data())]) {
+            img = segmentsToImage(*segs, g.bounds, sx, sy);
+        }
         return std::pair{img, img != nullptr};
     });
-    if (sized->erasures() != erasures) ++p->imageGeneration;
-    if (keep) {
-        if (kept.generation != p->imageGeneration) kept.entries.fill(nullptr), kept.generation = p->imageGeneration;
-        kept.entries[size_t(step)] = entry;
+    if (sized.erasures() != erasures) ++imageGeneration;
+    if (line.imageGeneration != imageGeneration) forgetKeptImages(line);
+    if (entry) {
+        g.imageStep = step, g.imageEntry = entry;
+        return entry->value;
     }
-    return img;
+    made = std::move(img);  // dropped by its own insertion's sweep
+    return made;
+}
+
+void FlowTextFaceSource::appendGlyphs(std::vector<Glyph>& glyphs, const shapedOutput& line, FlowTextFace& face,
+                                      int64_t indexOffset, double originX, double originY) {
+    if (line.glyphs.empty()) return;
+    int32_t penX = int32_t(originX * 64), penY = int32_t(originY * 64);
+    const int step = 64 / face.glyphVariationCount();
+    // step is a power of two: shifts give the divisions' results (toward
+    // zero) without a division per glyph.
+    const int shift = std::countr_zero(unsigned(step));
+    const int64_t below = step - 1;
+    auto quantize = [shift, step, below](int32_t v) {
+        const int64_t w = v;
+        return int32_t(((w + ((w >> 63) & below)) >> shift) * step);
+    };
+    const std::string_view variations = face.variationsString();
+    if (const size_t need = glyphs.size() + line.glyphs.size(); need > glyphs.capacity()) {
+        glyphs.reserve(std::max(need, 2 * glyphs.capacity()));
+    }
+    const int64_t now = currentTick();
+    std::lock_guard lock(p->glyphImageMu);
+    imageCache& sized = p->sizeCache(face, line.glyphs.size());
+    if (line.imageGeneration != p->imageGeneration) p->forgetKeptImages(line);
+    imagePtr made;
+    // One loop per axis of the line, so that the per-glyph work does not
+    // test it.
+    auto emit = [&]<bool horizontal>() {
+        for (const glyph& g : line.glyphs) {
+            int32_t x = penX + g.xOffset, y = penY - g.yOffset;
+            // Within one shaped line the step alone decides the image's
+            // sub-pixel offset: the other axis is whole pixels.
+            int at;
+            if constexpr (horizontal) {
+                x = quantize(x);
+                y &= ~63;
+                at = (x & 63) >> shift;
+            } else {
+                y = quantize(y);
+                x &= ~63;
+                at = (y & 63) >> shift;
+            }
+            x += g.bounds.minX;
+            y += g.bounds.minY;
+            const imagePtr* image;
+            if (g.imageStep == at) [[likely]] {
+                auto& e = *static_cast<imageCache::cacheValue*>(g.imageEntry);
+                imageCache::touch(e, now);
+                image = &e.value;
+            } else {
+                image = &p->findGlyphImage(sized, line, g, variations, x & 63, y & 63, at, made);
+            }
+            // Every field given: the glyph is built in place without being
+            // cleared first.
+            glyphs.emplace_back(indexOffset + g.startIndex, indexOffset + g.endIndex, g.gid, *image, double(x >> 6),
+                                double(y >> 6), double(penX) / 64, double(penY) / 64, double(g.xOffset) / 64,
+                                -double(g.yOffset) / 64);
+            penX += g.xAdvance;
+            penY -= g.yAdvance;
+        }
+    };
+    if (isHorizontal(face.Direction)) {
+        emit.template operator()<true>();
+    } else {
+        emit.template operator()<false>();
+    }
 }
 
 void FlowTextFaceSource::trimMemory() {

@@ -11,6 +11,7 @@
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
 #include "fork/drovik/testdata/testdata.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
 
 namespace drovik::text {
 namespace {
@@ -470,7 +471,7 @@ TEST_F(TickFixture, VariationsChangeOutlinesAndAdvances) {
     auto ink = [](FlowTextFace& fc) {
         std::vector<Glyph> g;
         fc.appendGlyphsForLine(g, "H", 0, 0, 0);
-        auto px = segmentsToPixels(*fc.Source->shape("H", fc)->glyphs.at(0).scaledSegments,
+        auto px = segmentsToPixels(*fc.Source->shape("H", fc)->scaledSegments.at(0),
                                    fc.Source->shape("H", fc)->glyphs.at(0).bounds, 0, 0);
         long sum = 0;
         for (size_t i = 3; i < px->Pix.size(); i += 4) sum += px->Pix[i];
@@ -479,6 +480,82 @@ TEST_F(TickFixture, VariationsChangeOutlinesAndAdvances) {
     long l = ink(light), h = ink(heavy);
     EXPECT_GT(h, l * 5 / 4);
     EXPECT_EQ(ink(light), l);  // the coordinates are set on every call
+}
+
+// A glyph's kept image entry may be swept by an image that an earlier glyph
+// of the same line adds: the rest of the line then looks its images up anew
+// instead of reading the entry that went.
+TEST_F(FontTest, KeptGlyphImagesFollowASweepWithinALine) {
+    face.Size = 40;
+    ASSERT_EQ(face.glyphVariationCount(), 2);  // half pixels: 256 images before a sweep
+    std::string filler;
+    for (char32_t c = 0x21; c <= 0xFF; c++) {
+        if (c == 'W' || (c >= 0x7F && c <= 0xA0)) continue;
+        if (c < 0x80) {
+            filler += char(c);
+        } else {
+            filler += char(0xC0 | (c >> 6)), filler += char(0x80 | (c & 0x3F));
+        }
+    }
+    std::vector<Glyph> f0, f1, first;
+    face.appendGlyphsForLine(f0, filler, 0, 0, 0);
+    face.appendGlyphsForLine(f1, filler, 0, 0.5, 0);  // every glyph at both steps
+    const std::string_view line = "WABCDEFGH";
+    face.appendGlyphsForLine(first, line, 0, 0, 0);
+    ASSERT_EQ(first.size(), line.size());
+
+    // A pen shift that moves the W to its other step (an image not made yet,
+    // whose insertion sweeps) but keeps some later glyph at its step.
+    auto stepAt = [](const Glyph& g, int shift) {
+        const int x = int(g.OriginX * 64) + shift + int(g.OriginOffsetX * 64);
+        return (x / 32 * 32 & 63) >> 5;  // quantised toward zero
+    };
+    int shift = 0;
+    size_t kept = 0;
+    for (int s = 1; s < 64 && !kept; s++) {
+        if (stepAt(first[0], s) == stepAt(first[0], 0)) continue;
+        for (size_t i = 1; i < first.size() && !kept; i++) {
+            if (first[i].Image && stepAt(first[i], s) == stepAt(first[i], 0)) shift = s, kept = i;
+        }
+    }
+    ASSERT_NE(kept, 0u);
+
+    tick = 100;  // everything above was used 100 ticks ago
+    std::vector<Glyph> later;
+    face.appendGlyphsForLine(later, line, 0, double(shift) / 64, 0);
+    ASSERT_EQ(later.size(), line.size());
+    ASSERT_NE(later[kept].Image, nullptr);
+    EXPECT_NE(later[kept].Image.get(), first[kept].Image.get());  // rendered anew: its entry went with the sweep
+    EXPECT_EQ(later[kept].Image->Size(), first[kept].Image->Size());
+    std::vector<Glyph> again;
+    face.appendGlyphsForLine(again, line, 0, double(shift) / 64, 0);
+    for (size_t i = 0; i < line.size(); i++) EXPECT_EQ(again[i].Image.get(), later[i].Image.get()) << i;
+}
+
+// Laying out shaped text again allocates nothing, also for a face whose
+// settings are longer than a short string keeps inline.
+TEST_F(FontTest, CachedLayoutAllocatesNothing) {
+    face.Language = "en-US";
+    face.SetVariation(Tag::Make('w', 'g', 'h', 't'), 700);
+    face.SetVariation(Tag::Make('w', 'd', 't', 'h'), 100);
+    face.SetFeature(Tag::Make('k', 'e', 'r', 'n'), 1);
+    face.SetFeature(Tag::Make('l', 'i', 'g', 'a'), 1);
+    const char* texts[] = {"WAVE 12  GOLD 444", "two\nlines", "x"};
+    LayoutOptions o{20, AlignCenter, AlignEnd};
+    std::vector<Glyph> g;
+    g.reserve(64);
+    for (const char* t : texts) AppendGlyphs(g, t, face, &o);
+    const size_t shaped = face.Source->outputCacheSize();
+    for (int frame = 1; frame <= 3; frame++) {
+        tick = frame;  // a new tick each frame: every look-up goes through the caches
+        hw::testing::AllocationCounter allocs;
+        for (const char* t : texts) {
+            g.clear();
+            AppendGlyphs(g, t, face, &o);
+        }
+        EXPECT_EQ(allocs.Count(), 0u) << "frame " << frame;
+    }
+    EXPECT_EQ(face.Source->outputCacheSize(), shaped);
 }
 
 }  // namespace
