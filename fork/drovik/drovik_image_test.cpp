@@ -174,6 +174,36 @@ TEST_F(ImageTest, DrawCallsOfRepresentativeFrames) {
          },
          1,
          {"blend=lighter"}},
+        {"a blend between like draws",
+         [&] {
+             DrawImageOptions o;
+             screen->DrawImage(a.get(), &o);
+             o.CompositeMode = CompositeModeLighter;
+             screen->DrawImage(a.get(), &o);
+             o.CompositeMode = CompositeModeCustom;
+             screen->DrawImage(a.get(), &o);
+         },
+         3,
+         {"blend=lighter"}},
+        {"a pixel write between like draws",
+         [&] {
+             DrawImageOptions o;
+             screen->DrawImage(b.get(), &o);
+             b->WritePixels(pb);
+             screen->DrawImage(b.get(), &o);
+         },
+         2,
+         {"regions=[(0,0)-(320,240):6]"}},
+        {"a dot between like draws",
+         [&] {
+             DrawImageOptions o;
+             screen->DrawImage(b.get(), &o);
+             b->Set(1, 1, Color{0, 0, 0, 65535});
+             screen->DrawImage(b.get(), &o);
+         },
+         // The dot moves b off its source page (a clear, a copy, the dot).
+         6,
+         {"regions=[(0,0)-(320,240):6]"}},
         {"zero scale draws nothing",
          [&] {
              DrawImageOptions o;

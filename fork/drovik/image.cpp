@@ -22,15 +22,23 @@ nullHost theNullHost;
 std::atomic<ImageHost*> theHost{&theNullHost};
 std::atomic<std::int64_t> usageCallbackIDs{0};
 
-std::int64_t currentTick() { return theHost.load()->Tick(); }
-
 std::tuple<int, int, int, int> key(Rectangle r) { return {r.Min.X, r.Min.Y, r.Max.X, r.Max.Y}; }
 
 constexpr std::int64_t maxVertices = 4294967295LL;
 
+// drawBlend without its two calls for what most draws pass: the custom
+// mode with the zero Blend.
+graphicsdriver::Blend blendOf(CompositeMode mode, const Blend& b) {
+    static const graphicsdriver::Blend unset = drawBlend(CompositeModeCustom, Blend{});
+    if (mode == CompositeModeCustom && b == Blend{}) return unset;
+    return drawBlend(mode, b);
+}
+
 }  // namespace
 
 void SetImageHost(ImageHost* h) { theHost.store(h ? h : &theNullHost); }
+
+std::int64_t Image::currentTick() { return theHost.load()->Tick(); }
 
 Image::Image(const Image& o) : addr(o.addr), image(o.image), owned(o.owned), original(o.original), bounds(o.bounds) {}
 
@@ -57,13 +65,6 @@ void Image::copyCheck() const {
 bool Image::isDisposed() const {
     if (!image) return true;
     return original && !original->image;
-}
-
-// Only the sub-image sweep reads the time, on the drawing thread; a store
-// only when it changes keeps the hot draw path free of fenced writes.
-void Image::updateAccessTime() {
-    auto t = currentTick();
-    if (atime.load(std::memory_order_relaxed) != t) atime.store(t, std::memory_order_relaxed);
 }
 
 Rectangle Image::adjustedBounds() const {
@@ -165,9 +166,8 @@ void Image::removeUsageCallback(std::int64_t id) {
     }
 }
 
-void Image::invokeUsageCallbacks() {
+void Image::runUsageCallbacks() {
     Image* root = originalImage();
-    if (root->usageCallbackCount.load() == 0) return;
     bool expected = false;
     if (!root->inUsageCallbacks.compare_exchange_strong(expected, true)) return;
     struct clearFlag {
@@ -269,11 +269,12 @@ void Image::DrawImage(Image* src, const DrawImageOptions* options) {
     if (isDisposed()) return;
     invokeUsageCallbacks();
     src->invokeUsageCallbacks();
-    updateAccessTime();
-    src->updateAccessTime();
+    auto tick = currentTick();
+    touch(tick);
+    src->touch(tick);
     static const DrawImageOptions zero;
     const auto& o = options ? *options : zero;
-    auto blend = drawBlend(o.CompositeMode, o.Blend);
+    auto blend = blendOf(o.CompositeMode, o.Blend);
     GeoM g = o.GeoM;
     const Image* root = original ? original : this;
     g.Translate(-root->bounds.Min.X, -root->bounds.Min.Y);
@@ -345,12 +346,13 @@ void Image::DrawTriangles32(std::span<const Vertex> vertices, std::span<const st
     if (isDisposed() || indices.empty()) return;
     invokeUsageCallbacks();
     src->invokeUsageCallbacks();
-    src->updateAccessTime();
-    updateAccessTime();
+    auto tick = currentTick();
+    src->touch(tick);
+    touch(tick);
     checkIndices(vertices, indices);
     static const DrawTrianglesOptions zero;
     const auto& o = options ? *options : zero;
-    auto blend = drawBlend(o.CompositeMode, o.Blend);
+    auto blend = blendOf(o.CompositeMode, o.Blend);
     ColorM rest;
     std::array<float, 4> cf;
     bool plain = colorMToScale(o.ColorM, rest, cf);
@@ -392,7 +394,7 @@ void Image::DrawRectShader(int w, int h, Shader* shader, const DrawRectShaderOpt
     for (auto* s : o.Images)
         if (s) s->updateAccessTime();
     updateAccessTime();
-    auto blend = drawBlend(o.CompositeMode, o.Blend);
+    auto blend = blendOf(o.CompositeMode, o.Blend);
     std::array<ui::InternalImage*, 4> imgs{};
     std::array<Rectangle, 4> regions{};
     for (int k = 0; k < 4; ++k) {
@@ -503,7 +505,7 @@ void Image::DrawTrianglesShader32(std::span<const Vertex> vertices, std::span<co
         if (s) s->updateAccessTime();
     updateAccessTime();
     checkIndices(vertices, indices);
-    auto blend = drawBlend(o.CompositeMode, o.Blend);
+    auto blend = blendOf(o.CompositeMode, o.Blend);
     size_t n = shaderVertices(vertices, o.Images[0]);
     std::array<ui::InternalImage*, 4> imgs{};
     std::array<Rectangle, 4> regions{};

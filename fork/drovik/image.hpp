@@ -149,7 +149,11 @@ public:
     Image* originalImage() { return original ? original : this; }
     std::int64_t addUsageCallback(UsageCallback cb);
     void removeUsageCallback(std::int64_t id);
-    void invokeUsageCallbacks();
+    // Draws call this on every image they touch: the common case of no
+    // callbacks stays inline.
+    void invokeUsageCallbacks() {
+        if (originalImage()->usageCallbackCount.load() != 0) runUsageCallbacks();
+    }
     bool isDisposed() const;
     bool isSubImage() const { return original != nullptr; }
     ui::InternalImage* internal() const { return image; }
@@ -160,7 +164,14 @@ private:
     friend std::unique_ptr<Image> newImage(Rectangle r, atlas::ImageType t);
     friend class ImageView;
     void copyCheck() const;
-    void updateAccessTime();
+    void updateAccessTime() { touch(currentTick()); }
+    // Stores t as the last use; only when it changes, so the hot draw path
+    // stays free of writes to shared lines.
+    void touch(std::int64_t t) {
+        if (atime.load(std::memory_order_relaxed) != t) atime.store(t, std::memory_order_relaxed);
+    }
+    static std::int64_t currentTick();
+    void runUsageCallbacks();
     void ensureTmpVertices(size_t n);
     size_t shaderVertices(std::span<const Vertex> vertices, const Image* src0);
     void resetAsView();

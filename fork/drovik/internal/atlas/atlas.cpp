@@ -1,6 +1,7 @@
 #include "fork/drovik/internal/atlas/atlas.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <limits>
@@ -77,6 +78,9 @@ struct imageSmallSet {
 
 struct atlasState {
     std::recursive_mutex backendsM;
+    // Counts the operations that held backendsM (and the shaders gone): a
+    // draw ticket is good while no other operation has run since its draw.
+    std::atomic<std::uint64_t> epoch{1};
     std::vector<std::unique_ptr<backend>> theBackends;
     bool inFrame = false;
     bool initialized = false;
@@ -103,6 +107,12 @@ atlasState& st() {
     static atlasState* s = new atlasState;
     return *s;
 }
+
+// backendsM for one public operation, which counts itself.
+struct operationLock {
+    std::lock_guard<std::recursive_mutex> lock;
+    explicit operationLock(atlasState& s) : lock(s.backendsM) { s.epoch.fetch_add(1, std::memory_order_relaxed); }
+};
 }  // namespace
 
 struct ops {
@@ -376,7 +386,7 @@ struct ops {
                               std::span<const std::uint32_t> is, gd::Blend blend, Rectangle dstRegion,
                               std::array<Rectangle, 4> srcRegions, Shader* shader,
                               std::span<const std::uint32_t> uniforms,
-                              const cq::VertexPrep* prep = nullptr) {
+                              const cq::VertexPrep* prep = nullptr, DrawTicket* ticket = nullptr) {
         auto& s = st();
         std::array<backend*, 4> l{};
         int nl = 0;
@@ -423,7 +433,41 @@ struct ops {
         }
         d.impl->backend_->backendImage->DrawTriangles(texs, vs, is, blend, dstRegion, srcRegions,
                                                       shader->ensureShader(), uniforms, shift, prep);
-        (void)s;
+        if (ticket && srcs[0] && !srcs[1] && !srcs[2] && !srcs[3] && uniforms.empty()) {
+            ticket->epoch = s.epoch.load(std::memory_order_relaxed);
+            ticket->dst = &d;
+            ticket->src = srcs[0];
+            ticket->srcBackend = srcs[0]->impl->backend_;
+            ticket->shift = shift;
+            ticket->dstOffset = dr.Min;
+            ticket->ignoresRegions = cq::theCommandQueueManager().lastDrawIgnoresRegions();
+        }
+    }
+
+    // What promotionBookkeeping would leave as it is.
+    static bool bookkept(const Image& src) {
+        const auto& m = *src.impl;
+        return m.sourcePromotionDisabled || (m.backend_ && m.backend_->source) || src.inSourceSet ||
+               !canBePutOnAtlas(m);
+    }
+
+    // The draw its ticket's draw would have been with src and dstRegion in
+    // place of its own: the same destination and source texture, every
+    // mark already made, only the source's place on its page moving the
+    // vertices differently.
+    static bool drawAgain(Image& d, const DrawTicket& t, const Image& src, Rectangle dstRegion,
+                          std::span<const float> vs, std::span<const std::uint32_t> is, const cq::VertexPrep* prep) {
+        auto& s = st();
+        if (t.epoch != s.epoch.load(std::memory_order_relaxed) || t.dst != &d) return false;
+        if (&src != t.src) {
+            if (!t.ignoresRegions || src.impl->backend_ != t.srcBackend || !bookkept(src)) return false;
+        }
+        cq::VertexShift shift = t.shift;
+        if (&src != t.src) {
+            auto sr = regionWithPadding(*src.impl);
+            shift.sx = static_cast<float>(sr.Min.X), shift.sy = static_cast<float>(sr.Min.Y);
+        }
+        return d.impl->backend_->backendImage->AppendToLastDraw(vs, is, dstRegion.Add(t.dstOffset), shift, prep);
     }
 
     static void promotionBookkeeping(Image& src) {
@@ -663,7 +707,7 @@ Image::Image(std::shared_ptr<imageImpl> state) : impl(std::move(state)) {}
 
 Image::~Image() {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     s.imagesToPutOnSourceBackend.remove(this);
     s.imagesUsedAsDestination.remove(this);
     if (ops::namedByQueuedWork(*this)) {
@@ -694,19 +738,28 @@ std::int64_t Image::UsedAsSourceCount() const { return impl->usedAsSourceCount; 
 void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> vertices,
                           std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                           const std::array<Rectangle, 4>& srcRegions, Shader* shader,
-                          std::span<const std::uint32_t> uniforms, const cq::VertexPrep* prep) {
+                          std::span<const std::uint32_t> uniforms, const cq::VertexPrep* prep,
+                          DrawTicket* ticket) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
+    if (ticket) ticket->epoch = 0;
     if (!s.inFrame) {
         ops::queueDraw(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
         return;
     }
-    ops::drawTriangles(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
+    ops::drawTriangles(*this, srcs, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep, ticket);
+}
+
+bool Image::DrawAgain(const DrawTicket& ticket, const Image& src, Rectangle dstRegion, std::span<const float> vertices,
+                      std::span<const std::uint32_t> indices, const cq::VertexPrep* prep) {
+    // Not an operation of its own: it leaves the count, so tickets stay good.
+    std::lock_guard lock(st().backendsM);
+    return ops::drawAgain(*this, ticket, src, dstRegion, vertices, indices, prep);
 }
 
 void Image::GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (!s.inFrame) {
         ops::appendDeferred([d = ops::nameOf(this), from = ops::nameOf(src), srcRegion, sigma, dstRegion] {
             ops::gaussianBlur(*d->object, *from->object, srcRegion, sigma, dstRegion);
@@ -718,7 +771,7 @@ void Image::GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle
 
 void Image::WritePixels(std::span<const std::uint8_t> pixels, Rectangle region) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (!s.inFrame) {
         std::vector<std::uint8_t> copy(pixels.begin(), pixels.end());
         ops::appendDeferred(
@@ -731,7 +784,7 @@ void Image::WritePixels(std::span<const std::uint8_t> pixels, Rectangle region) 
 std::pair<bool, hw::Result<void>> Image::ReadPixels(gd::Graphics* g, std::span<std::uint8_t> pixels,
                                                     Rectangle region) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (!s.inFrame) return {false, hw::Ok()};
     ops::flushDeferred();
     if (!impl->backend_ || !impl->backend_->backendImage) {
@@ -747,7 +800,7 @@ std::pair<bool, hw::Result<void>> Image::ReadPixels(gd::Graphics* g, std::span<s
 void Image::Deallocate() {
     hookActive = false;
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (s.inFrame) {
         ops::deallocateImpl(*impl);
         return;
@@ -758,7 +811,7 @@ void Image::Deallocate() {
 
 hw::Result<std::string> Image::DumpScreenshot(gd::Graphics* g, const std::string& name, bool blackbg) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (!s.inFrame) hw::panicf("atlas: DumpScreenshots must be called in between BeginFrame and EndFrame");
     if (!impl->backend_) return hw::Fail(hw::Error("atlas: the image is not allocated"));
     return impl->backend_->backendImage->Dump(g, name, blackbg, Rectangle::Rect(0, 0, impl->width, impl->height));
@@ -766,7 +819,7 @@ hw::Result<std::string> Image::DumpScreenshot(gd::Graphics* g, const std::string
 
 void Image::PrepareAsSource() {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (s.inFrame)
         ops::prepareAsSource(*this);
     else
@@ -775,7 +828,7 @@ void Image::PrepareAsSource() {
 
 void Image::PrepareForRepeatedWrites() {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (s.inFrame)
         ops::prepareForRepeatedWrites(*this);
     else
@@ -789,8 +842,10 @@ Shader::Shader(std::shared_ptr<shaderir::Program> ir_, std::string name_)
 
 Shader::~Shader() {
     auto& s = st();
+    // A shader made at this address later is not this one.
+    s.epoch.fetch_add(1, std::memory_order_relaxed);
     if (queued) {
-        std::lock_guard lock(s.backendsM);
+        operationLock lock(s);
         if (ops::namedByQueuedWork(*this)) {
             // Draws queued with the shader have yet to run: a stand-in with
             // its program and internal shader takes its place until then.
@@ -826,7 +881,7 @@ cq::ShaderPtr Shader::ensureShaderForPrecompile(bool precompile) {
 }
 
 std::pair<bool, hw::Result<void>> Shader::Precompile() {
-    std::lock_guard lock(st().backendsM);
+    operationLock lock(st());
     auto s = ensureShaderForPrecompile(true);
     return s->Precompile();
 }
@@ -841,7 +896,7 @@ void Shader::deallocate() {
 
 void Shader::Deallocate() {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (s.inFrame) {
         deallocate();
         return;
@@ -901,7 +956,7 @@ std::pair<bool, hw::Result<void>> pollBuiltinShaderPrecompile() {
 
 hw::Result<void> BeginFrame(gd::Graphics* g) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (s.inFrame) hw::panicf("atlas: inFrame must be false in BeginFrame");
     s.inFrame = true;
     if (!s.initialized) {
@@ -934,7 +989,7 @@ hw::Result<void> BeginFrame(gd::Graphics* g) {
 
 hw::Result<void> EndFrame(gd::Graphics* g) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (!s.inFrame) hw::panicf("atlas: inFrame must be true in EndFrame");
     for (auto& b : s.theBackends) b->sourceInThisFrame = false;
     hw::Result<void> r = hw::Ok();
@@ -953,14 +1008,14 @@ hw::Result<void> EndFrame(gd::Graphics* g) {
 
 hw::Result<void> SwapBuffers(gd::Graphics* g) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (s.inFrame) hw::panicf("atlas: inFrame must be false in SwapBuffer");
     return cq::FlushCommands(g, true);
 }
 
 hw::Result<std::string> DumpImages(gd::Graphics* g, const std::string& dir) {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     if (!s.inFrame) hw::panicf("atlas: DumpImages must be called in between BeginFrame and EndFrame");
     std::vector<cq::ImagePtr> imgs;
     for (auto& b : s.theBackends)
@@ -969,13 +1024,13 @@ hw::Result<std::string> DumpImages(gd::Graphics* g, const std::string& dir) {
 }
 
 bool StartupShadersReady() {
-    std::lock_guard lock(st().backendsM);
+    operationLock lock(st());
     return !st().builtinPending;
 }
 
 std::int64_t TotalGPUImageMemoryUsageInBytes() {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     std::int64_t total = 0;
     for (auto& b : s.theBackends) {
         if (!b->backendImage) continue;
@@ -1046,13 +1101,13 @@ int gpuResourcesPhaseForTest() {
 
 void trimSourceBackendsMemory() {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     std::fill(s.sourceBackendsScratch.begin(), s.sourceBackendsScratch.end(), nullptr);
     s.sourceBackendsScratch.clear();
 }
 
 int BackendCount() {
-    std::lock_guard lock(st().backendsM);
+    operationLock lock(st());
     return static_cast<int>(st().theBackends.size());
 }
 size_t sourceBackendsScratchSize() { return st().sourceBackendsScratch.size(); }
@@ -1060,7 +1115,7 @@ size_t sourceBackendsScratchCapacity() { return st().sourceBackendsScratch.capac
 
 void ResetForTest() {
     auto& s = st();
-    std::lock_guard lock(s.backendsM);
+    operationLock lock(s);
     s.theBackends.clear();
     s.inFrame = false;
     s.imagesToPutOnSourceBackend.clear();

@@ -36,6 +36,23 @@ struct queuedName {
     T* object;
 };
 
+class Image;
+
+// What a draw inside a frame leaves for the next draw onto the same image:
+// until any other atlas operation runs, a draw with the same shader and
+// blend and no uniforms makes all the same decisions and only adds its
+// vertices to the same command (also from another image on the same source
+// page when the command's uniforms do not depend on the regions).
+struct DrawTicket {
+    std::uint64_t epoch = 0;  // 0: none
+    const Image* dst = nullptr;
+    const Image* src = nullptr;
+    const backend* srcBackend = nullptr;
+    cq::VertexShift shift;
+    Point dstOffset;
+    bool ignoresRegions = false;
+};
+
 class Image {
 public:
     Image(int width, int height, ImageType type);
@@ -50,7 +67,12 @@ public:
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, class Shader* shader,
                        std::span<const std::uint32_t> uniforms,
-                       const graphicscommand::VertexPrep* prep = nullptr);
+                       const graphicscommand::VertexPrep* prep = nullptr, DrawTicket* ticket = nullptr);
+    // The ticket's draw once more with other vertices (and, as the ticket
+    // allows, another source and destination region); false when the ticket
+    // no longer holds, and nothing was done.
+    bool DrawAgain(const DrawTicket& ticket, const Image& src, Rectangle dstRegion, std::span<const float> vertices,
+                   std::span<const std::uint32_t> indices, const graphicscommand::VertexPrep* prep);
     void GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     // Empty pixels come with an empty region and clear it.
     void WritePixels(std::span<const std::uint8_t> pixels, Rectangle region);

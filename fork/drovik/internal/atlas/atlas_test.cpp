@@ -405,5 +405,120 @@ TEST_F(AtlasTest, TexelUnitShaderSeesNormalisedSourceCoordinates) {
     EXPECT_EQ(v[3 * 12 + 2], 8.0f);
 }
 
+// Draws onto the screen from sources on one page, through the whole path
+// or, after the first, again on its ticket; the driver's vertices and calls.
+struct recordedFrame {
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<std::string> calls;
+};
+
+TEST_F(AtlasTest, DrawAgainRecordsWhatTheWholeDrawDoes) {
+    Image screen(64, 64, ImageTypeScreen);
+    Image a(8, 8, ImageTypeRegular), b(6, 4, ImageTypeRegular);
+    std::vector<std::uint8_t> pa(8 * 8 * 4, 9), pb(6 * 4 * 4, 7);
+    frame([&] {
+        a.WritePixels(pa, Rectangle::Rect(0, 0, 8, 8));
+        b.WritePixels(pb, Rectangle::Rect(0, 0, 6, 4));
+    });
+    ASSERT_EQ(a.Texture(), b.Texture());
+    auto full = Rectangle::Rect(0, 0, 64, 64);
+    auto record = [&](bool again) {
+        recordedFrame out;
+        g->Calls.clear();
+        frame([&] {
+            DrawTicket t;
+            std::array<float, 48> v{};
+            graphics::QuadVerticesFromDstAndSrc(v, 1, 2, 9, 10, 0, 0, 8, 8, 1, 0.5f, 1, 1);
+            screen.DrawTriangles({&a, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver, full,
+                                 {Rectangle::Rect(0, 0, 8, 8), {}, {}, {}}, NearestShader(), {}, nullptr, &t);
+            ASSERT_NE(t.epoch, 0u);
+            EXPECT_TRUE(t.ignoresRegions);
+            // Another source on the page and a narrower destination region.
+            graphics::QuadVerticesFromDstAndSrc(v, 20, 30, 26, 34, 0, 0, 6, 4, 1, 1, 1, 0.25f);
+            auto clip = Rectangle::Rect(0, 0, 32, 40);
+            if (again)
+                EXPECT_TRUE(screen.DrawAgain(t, b, clip, v, graphics::QuadIndices, nullptr));
+            else
+                screen.DrawTriangles({&b, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                                     clip, {Rectangle::Rect(0, 0, 6, 4), {}, {}, {}}, NearestShader(), {});
+        });
+        out.vertices = g->LastVertices;
+        out.indices = g->LastIndices;
+        out.calls = g->Calls;
+        return out;
+    };
+    record(false);  // the screen's allocation and the uploads
+    auto whole = record(false), again = record(true);
+    EXPECT_EQ(again.vertices, whole.vertices);
+    EXPECT_EQ(again.indices, whole.indices);
+    EXPECT_EQ(again.calls, whole.calls);
+}
+
+TEST_F(AtlasTest, DrawTicketHoldsUntilTheNextOperation) {
+    Image screen(64, 64, ImageTypeScreen);
+    Image a(8, 8, ImageTypeRegular), b(8, 8, ImageTypeRegular), own(8, 8, ImageTypeUnmanaged);
+    std::vector<std::uint8_t> px(8 * 8 * 4, 9);
+    auto r8 = Rectangle::Rect(0, 0, 8, 8);
+    frame([&] {
+        a.WritePixels(px, r8);
+        b.WritePixels(px, r8);
+        own.WritePixels(px, r8);
+    });
+    auto regionsRead = *fakeCompile("");
+    regionsRead->uniformFactors = std::vector<std::uint32_t>(46, 1);
+    Shader reading(regionsRead, "reads-regions");
+    struct step {
+        const char* name;
+        Shader* shader;
+        Image* src;  // of the second draw
+        std::function<void()> between;
+        bool holds;
+    };
+    const step steps[] = {
+        {"nothing between", NearestShader(), &a, [] {}, true},
+        {"another image on the page", NearestShader(), &b, [] {}, true},
+        {"an image with its own texture", NearestShader(), &own, [] {}, false},
+        {"another image where regions are read", &reading, &b, [] {}, false},
+        {"the same image where regions are read", &reading, &a, [] {}, true},
+        {"a pixel write", NearestShader(), &a, [&] { a.WritePixels(px, r8); }, false},
+        {"a read", NearestShader(), &a,
+         [&] {
+             std::vector<std::uint8_t> one(4);
+             (void)b.ReadPixels(g, one, Rectangle::Rect(0, 0, 1, 1));
+         },
+         false},
+        {"another draw", NearestShader(), &a, [&] { quad(screen, &b, 8, 8); }, false},
+        {"an image gone", NearestShader(), &a, [] { Image gone(4, 4, ImageTypeRegular); }, false},
+        {"a shader gone", NearestShader(), &a, [] { Shader gone(*fakeCompile(""), "gone"); }, false},
+        {"a source made ready", NearestShader(), &a, [&] { b.PrepareAsSource(); }, false},
+    };
+    std::array<float, 48> v{};
+    graphics::QuadVerticesFromDstAndSrc(v, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 1);
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.name);
+        frame([&] {
+            DrawTicket t;
+            screen.DrawTriangles({&a, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                                 Rectangle::Rect(0, 0, 64, 64), {r8, {}, {}, {}}, st.shader, {}, nullptr, &t);
+            ASSERT_NE(t.epoch, 0u);
+            st.between();
+            EXPECT_EQ(screen.DrawAgain(t, *st.src, Rectangle::Rect(0, 0, 64, 64), v, graphics::QuadIndices, nullptr),
+                      st.holds);
+        });
+    }
+    // Outside a frame a draw leaves no ticket, and the frame's end ends one.
+    DrawTicket t;
+    screen.DrawTriangles({&a, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                         Rectangle::Rect(0, 0, 64, 64), {r8, {}, {}, {}}, NearestShader(), {}, nullptr, &t);
+    EXPECT_EQ(t.epoch, 0u);
+    ASSERT_TRUE(BeginFrame(g));
+    screen.DrawTriangles({&a, nullptr, nullptr, nullptr}, v, graphics::QuadIndices, gd::BlendSourceOver,
+                         Rectangle::Rect(0, 0, 64, 64), {r8, {}, {}, {}}, NearestShader(), {}, nullptr, &t);
+    ASSERT_TRUE(EndFrame(g));
+    EXPECT_FALSE(screen.DrawAgain(t, a, Rectangle::Rect(0, 0, 64, 64), v, graphics::QuadIndices, nullptr));
+    ASSERT_TRUE(SwapBuffers(g));
+}
+
 }  // namespace
 }  // namespace drovik::atlas

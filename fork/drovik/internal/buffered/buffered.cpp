@@ -121,7 +121,8 @@ void Image::syncPixelsIfNeeded() {
 void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> vertices,
                           std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                           const std::array<Rectangle, 4>& srcRegions, atlas::Shader* shader,
-                          std::span<const std::uint32_t> uniforms, const graphicscommand::VertexPrep* prep) {
+                          std::span<const std::uint32_t> uniforms, const graphicscommand::VertexPrep* prep,
+                          atlas::DrawTicket* ticket) {
     std::array<atlas::Image*, 4> as{};
     for (int k = 0; k < 4; ++k) {
         auto* s = srcs[k];
@@ -133,8 +134,18 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> ve
     // A draw of a glyph or a sprite has nothing to sync and no copy to drop:
     // the calls are made only when there is.
     if (pixelsUnsynced || !dotsBuffer.empty()) syncPixelsIfNeeded();
-    img->DrawTriangles(as, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep);
+    img->DrawTriangles(as, vertices, indices, blend, dstRegion, srcRegions, shader, uniforms, prep, ticket);
     if (pixels.capacity() != 0) std::vector<std::uint8_t>().swap(pixels);
+}
+
+bool Image::DrawAgain(const atlas::DrawTicket& ticket, const Image& src, Rectangle dstRegion,
+                      std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                      const graphicscommand::VertexPrep* prep) {
+    // A draw from itself goes the whole way, to its fatal error.
+    if (&src == this || src.pixelsUnsynced || !src.dotsBuffer.empty() || pixelsUnsynced || !dotsBuffer.empty() ||
+        pixels.capacity() != 0)
+        return false;
+    return img->DrawAgain(ticket, *src.img, dstRegion, vertices, indices, prep);
 }
 
 void Image::GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion) {

@@ -26,7 +26,12 @@ public:
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, atlas::Shader* shader,
                        std::span<const std::uint32_t> uniforms,
-                       const graphicscommand::VertexPrep* prep = nullptr);
+                       const graphicscommand::VertexPrep* prep = nullptr, atlas::DrawTicket* ticket = nullptr);
+    // The ticket's draw once more (atlas::Image::DrawAgain) while neither
+    // image has pixels to sync and this one keeps no copy to drop.
+    bool DrawAgain(const atlas::DrawTicket& ticket, const Image& src, Rectangle dstRegion,
+                   std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                   const graphicscommand::VertexPrep* prep);
     void GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     hw::Result<std::string> DumpScreenshot(gd::Graphics* g, const std::string& name, bool blackbg);
     void PrepareAsSource();

@@ -589,6 +589,52 @@ void commandQueue::appendVertices(std::span<const float> vs, const VertexShift& 
     }
 }
 
+void commandQueue::appendIndices(std::span<const std::uint32_t> is, std::uint32_t base) {
+    size_t i0 = indices.size(), ni0 = is.size();
+    indices.resize(i0 + ni0);
+    std::uint32_t* __restrict out = indices.data() + i0;
+    const std::uint32_t* __restrict in = is.data();
+    const __m128i b = _mm_set1_epi32(static_cast<int>(base));
+    size_t i = 0;
+    auto next = [&] { return _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), b); };
+    if (ni0 >= 6 * streamedVertices) {
+        // Past the caches, as the vertices go, from the first aligned index on.
+        for (; i < ni0 && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i] + base;
+        for (; i + 4 <= ni0; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), next());
+        _mm_sfence();
+    }
+    for (; i + 4 <= ni0; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next());
+    for (; i < ni0; ++i) out[i] = in[i] + base;
+    // As for the vertices: the line the next small draws' indices go to.
+    if (ni0 < 6 * streamedVertices && indices.size() + 16 <= indices.capacity())
+        _mm_prefetch(reinterpret_cast<const char*>(indices.data() + indices.size() + 16), _MM_HINT_T0);
+}
+
+void commandQueue::mergeInto(drawTrianglesCommand* last, size_t nv, std::int64_t ni, Rectangle dstRegion) {
+    last->vLen += nv;
+    if (last->rLen > 0 && dstRegions[last->rStart + last->rLen - 1].Region == dstRegion) {
+        dstRegions[last->rStart + last->rLen - 1].IndexCount += ni;
+    } else {
+        dstRegions.push_back({dstRegion, ni});
+        last->rLen++;
+    }
+}
+
+bool commandQueue::AppendToLastDraw(const Image& dst, std::span<const float> vs, std::span<const std::uint32_t> is,
+                                    Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
+    auto nv = static_cast<std::int64_t>(vs.size());
+    // A split or an oversized draw takes the whole path, which handles both.
+    if (!lastDraw.cmd || commands.empty() || commands.back().get() != lastDraw.cmd || lastDraw.dst != &dst ||
+        nv > MaxVertexFloatsCount || tmpNumVertexFloats + nv > MaxVertexFloatsCount)
+        return false;
+    appendVertices(vs, shift, prep);
+    appendIndices(is, static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount));
+    tmpNumVertexFloats += nv;
+    mergeInto(static_cast<drawTrianglesCommand*>(commands.back().get()), vs.size(),
+              static_cast<std::int64_t>(is.size()), dstRegion);
+    return true;
+}
+
 void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Image*, 4>& srcs,
                                                std::span<const float> vs, std::span<const std::uint32_t> is,
                                                gd::Blend blend, Rectangle dstRegion,
@@ -602,41 +648,12 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
     bool split = tmpNumVertexFloats + nv > MaxVertexFloatsCount;
     if (split) tmpNumVertexFloats = 0;
     appendVertices(vs, shift, prep);
-    auto base = static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount);
-    size_t i0 = indices.size(), ni0 = is.size();
-    indices.resize(i0 + ni0);
-    {
-        std::uint32_t* __restrict out = indices.data() + i0;
-        const std::uint32_t* __restrict in = is.data();
-        const __m128i b = _mm_set1_epi32(static_cast<int>(base));
-        size_t i = 0;
-        auto next = [&] { return _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), b); };
-        if (ni0 >= 6 * streamedVertices) {
-            // Past the caches, as the vertices go, from the first aligned index on.
-            for (; i < ni0 && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i] + base;
-            for (; i + 4 <= ni0; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), next());
-            _mm_sfence();
-        }
-        for (; i + 4 <= ni0; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next());
-        for (; i < ni0; ++i) out[i] = in[i] + base;
-        // As for the vertices: the line the next small draws' indices go to.
-        if (ni0 < 6 * streamedVertices && indices.size() + 16 <= indices.capacity())
-            _mm_prefetch(reinterpret_cast<const char*>(indices.data() + indices.size() + 16), _MM_HINT_T0);
-    }
+    appendIndices(is, static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount));
     tmpNumVertexFloats += nv;
 
     auto ni = static_cast<std::int64_t>(is.size());
-    auto mergeInto = [&](drawTrianglesCommand* last) {
-        last->vLen += vs.size();
-        if (last->rLen > 0 && dstRegions[last->rStart + last->rLen - 1].Region == dstRegion) {
-            dstRegions[last->rStart + last->rLen - 1].IndexCount += ni;
-        } else {
-            dstRegions.push_back({dstRegion, ni});
-            last->rLen++;
-        }
-    };
     if (!split && sameAsLastDraw(dst, srcs, shader.get(), blend, dstRegion, srcRegions, uniforms)) {
-        mergeInto(static_cast<drawTrianglesCommand*>(commands.back().get()));
+        mergeInto(static_cast<drawTrianglesCommand*>(commands.back().get()), vs.size(), ni, dstRegion);
         return;
     }
 
@@ -656,7 +673,7 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
                     last->srcs[0].get() == srcs[0] && last->srcs[1].get() == srcs[1] &&
                     last->srcs[2].get() == srcs[2] && last->srcs[3].get() == srcs[3] && last->blend == blend;
         if (same) {
-            mergeInto(last);
+            mergeInto(last, vs.size(), ni, dstRegion);
             rememberLastDraw(last, dst, srcs, shader.get(), blend, dstRegion, srcRegions, uniforms,
                              !lastUniformFilter->regionsCleared);
             return;

@@ -170,6 +170,14 @@ public:
                                      const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
                                      std::span<const std::uint32_t> uniforms, const VertexShift& shift = {},
                                      const VertexPrep* prep = nullptr);
+    // Adds a draw to the last command when it was recorded for dst and the
+    // draw would merge into it; false leaves everything as it was. The
+    // caller vouches that nothing but the vertices and the destination
+    // region differs from the draw that made or last joined the command.
+    bool AppendToLastDraw(const Image& dst, std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                          Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep);
+    // Whether the last draw's uniforms came out free of its regions.
+    bool LastDrawIgnoresRegions() const { return lastDraw.cmd && !lastDraw.regionsMatter; }
     void Enqueue(std::unique_ptr<command> c);
     hw::Result<void> Flush(gd::Graphics* g, bool endFrame);
 
@@ -242,6 +250,8 @@ private:
                           const std::array<Rectangle, 4>& srcRegions, std::span<const std::uint32_t> uniforms,
                           bool regionsMatter);
     void appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep);
+    void appendIndices(std::span<const std::uint32_t> is, std::uint32_t base);
+    void mergeInto(drawTrianglesCommand* last, size_t nv, std::int64_t ni, Rectangle dstRegion);
     struct uniformFilter {
         std::shared_ptr<shaderir::Program> prog;  // held, so its address is not reused
         bool none = false, general = false;
@@ -293,6 +303,11 @@ struct commandQueueManager {
                                      const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
                                      std::span<const std::uint32_t> uniforms, const VertexShift& shift = {},
                                      const VertexPrep* prep = nullptr);
+    bool appendToLastDraw(const Image& dst, std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                          Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
+        return current && current->AppendToLastDraw(dst, vertices, indices, dstRegion, shift, prep);
+    }
+    bool lastDrawIgnoresRegions() const { return current && current->LastDrawIgnoresRegions(); }
     void enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion, float sigma,
                                Rectangle dstRegion);
     hw::Result<void> flush(gd::Graphics* g, bool endFrame);

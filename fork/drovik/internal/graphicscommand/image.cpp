@@ -102,6 +102,11 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<const flo
                                                          srcRegions, shader, uniforms, shift, prep);
 }
 
+bool Image::AppendToLastDraw(std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                             Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
+    return theCommandQueueManager().appendToLastDraw(*this, vertices, indices, dstRegion, shift, prep);
+}
+
 void Image::GaussianBlur(const ImagePtr& src, Rectangle srcRegion, float sigma, Rectangle dstRegion) {
     if (src->screen) hw::panicf("graphicscommand: the screen image cannot be the blur source");
     src->flushBufferedWritePixels();

@@ -32,6 +32,10 @@ public:
                        const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
                        std::span<const std::uint32_t> uniforms, const VertexShift& shift = {},
                        const VertexPrep* prep = nullptr);
+    // A draw that only adds vertices to the last command, recorded onto this
+    // image; false when that command has gone or cannot take them.
+    bool AppendToLastDraw(std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                          Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep);
     void GaussianBlur(const ImagePtr& src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     hw::Result<void> ReadPixels(gd::Graphics* g, std::span<const gd::PixelsArgs> args);
     void Dispose();

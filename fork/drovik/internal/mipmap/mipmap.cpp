@@ -49,13 +49,14 @@ void Mipmap::DrawTriangles(const std::array<Mipmap*, 4>& srcs, std::span<float> 
                            std::span<const std::uint32_t> is, gd::Blend blend, Rectangle dstRegion,
                            const std::array<Rectangle, 4>& srcRegions, atlas::Shader* shader,
                            std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
-                           const graphicscommand::VertexPrep* prep) {
+                           const graphicscommand::VertexPrep* prep, atlas::DrawTicket* ticket) {
+    if (ticket) ticket->epoch = 0;
     if (is.empty()) return;
     std::array<buffered::Image*, 4> bs{};
     if (canSkipMipmap || !srcs[0] || !canUseMipmap(srcs[0]->imageType)) {
         for (int k = 0; k < 4; ++k)
             if (srcs[k]) bs[k] = srcs[k]->orig.get();
-        orig->DrawTriangles(bs, vs, is, blend, dstRegion, srcRegions, shader, uniforms, prep);
+        orig->DrawTriangles(bs, vs, is, blend, dstRegion, srcRegions, shader, uniforms, prep, ticket);
         markDirty();
         return;
     }
@@ -102,6 +103,15 @@ void Mipmap::DrawTriangles(const std::array<Mipmap*, 4>& srcs, std::span<float> 
     }
     orig->DrawTriangles(bs, vs, is, blend, dstRegion, srcRegions, shader, uniforms);
     markDirty();
+}
+
+bool Mipmap::DrawAgain(const atlas::DrawTicket& ticket, const Mipmap& src, bool canSkipMipmap, Rectangle dstRegion,
+                       std::span<const float> vs, std::span<const std::uint32_t> is,
+                       const graphicscommand::VertexPrep* prep) {
+    if (is.empty() || (!canSkipMipmap && canUseMipmap(src.imageType))) return false;
+    if (!orig->DrawAgain(ticket, *src.orig, dstRegion, vs, is, prep)) return false;
+    markDirty();
+    return true;
 }
 
 buffered::Image* Mipmap::level(int n) {

@@ -21,7 +21,11 @@ public:
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, atlas::Shader* shader,
                        std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
-                       const graphicscommand::VertexPrep* prep = nullptr);
+                       const graphicscommand::VertexPrep* prep = nullptr, atlas::DrawTicket* ticket = nullptr);
+    // The ticket's draw once more, from src's base image (buffered::Image::DrawAgain).
+    bool DrawAgain(const atlas::DrawTicket& ticket, const Mipmap& src, bool canSkipMipmap, Rectangle dstRegion,
+                   std::span<const float> vertices, std::span<const std::uint32_t> indices,
+                   const graphicscommand::VertexPrep* prep);
     void WritePixels(std::span<const std::uint8_t> pix, Rectangle region);
     std::pair<bool, hw::Result<void>> ReadPixels(gd::Graphics* g, std::span<std::uint8_t> pix, Rectangle region);
     void GaussianBlur(Mipmap* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);

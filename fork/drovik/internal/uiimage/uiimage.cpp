@@ -178,11 +178,32 @@ void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs, std
                                   const graphicscommand::VertexPrep* prep) {
     if (modifyCallback) modifyCallback();
     lastBlend = blend;
+    bool oneSource = srcs[0] && !srcs[1] && !srcs[2] && !srcs[3] && uniforms.empty();
+    if (oneSource && drawAgain(srcs, vertices, indices, blend, dstRegion, srcRegions, shader, canSkipMipmap, prep))
+        return;
     std::array<mipmap::Mipmap*, 4> ms{};
     for (int k = 0; k < 4; ++k)
         if (srcs[k]) ms[k] = srcs[k]->mipmap.get();
     mipmap->DrawTriangles(ms, vertices, indices, blend, dstRegion, srcRegions, shader->Atlas(), uniforms,
-                          canSkipMipmap, prep);
+                          canSkipMipmap, prep, oneSource ? &lastDraw.ticket : nullptr);
+    if (oneSource) {
+        lastDraw.src = srcs[0];
+        lastDraw.shader = shader;
+        lastDraw.blend = blend;
+        lastDraw.dstRegion = dstRegion;
+        lastDraw.srcRegions = srcRegions;
+    }
+}
+
+bool InternalImage::drawAgain(const std::array<InternalImage*, 4>& srcs, std::span<const float> vertices,
+                              std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                              const std::array<Rectangle, 4>& srcRegions, const InternalShader* shader,
+                              bool canSkipMipmap, const graphicscommand::VertexPrep* prep) {
+    const auto& k = lastDraw;
+    if (!k.ticket.epoch || k.shader != shader || !(k.blend == blend)) return false;
+    if (!k.ticket.ignoresRegions && (k.src != srcs[0] || !(k.dstRegion == dstRegion) || k.srcRegions != srcRegions))
+        return false;
+    return mipmap->DrawAgain(k.ticket, *srcs[0]->mipmap, canSkipMipmap, dstRegion, vertices, indices, prep);
 }
 
 void InternalImage::Fill(Rectangle region, float r, float g, float b, float a) {

@@ -80,7 +80,23 @@ public:
     std::function<void()> modifyCallback;
 
 private:
+    // The last one-source draw without uniforms, and the ticket it left:
+    // draws like it go straight to the atlas (atlas::DrawTicket).
+    struct drawKey {
+        atlas::DrawTicket ticket;
+        const InternalImage* src = nullptr;
+        const InternalShader* shader = nullptr;
+        gd::Blend blend;
+        Rectangle dstRegion;
+        std::array<Rectangle, 4> srcRegions{};
+    };
+    bool drawAgain(const std::array<InternalImage*, 4>& srcs, std::span<const float> vertices,
+                   std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                   const std::array<Rectangle, 4>& srcRegions, const InternalShader* shader, bool canSkipMipmap,
+                   const graphicscommand::VertexPrep* prep);
+
     std::unique_ptr<mipmap::Mipmap> mipmap;
+    drawKey lastDraw;
     int width, height;
     atlas::ImageType imageType;
     gd::Blend lastBlend = gd::BlendSourceOver;
