@@ -1,6 +1,7 @@
 // Where the enemy phase and the scene shell call each other: the crescendo
-// start and core reach, the per-type counts, the challenge's lost lives, the
-// threat roster rebuild and the custom level's boss frequency.
+// start and core reach, the hive split's warning, the per-type counts, the
+// challenge's lost lives, the threat roster rebuild and the custom level's
+// boss frequency.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +140,15 @@ TEST_F(EnemiesShell, OmegaPhaseTwoStartsTheCrescendoInTheCampaign) {
             EXPECT_NE(boss->MinionSpawnTimer, 1e18);
         }
     }
+}
+
+TEST_F(EnemiesShell, DreadSwarmSplitWarnsTheHUD) {
+    enter();
+    Enemy* swarm = spawn("boss_dreadswarm");
+    swarm->BossPhase = 2;
+    updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
+    ASSERT_TRUE(swarm->BossSplit);
+    EXPECT_EQ(SceneDoor::waves(scene).alerts.hiveSplitTimer, 5);
 }
 
 TEST_F(EnemiesShell, CrescendoBossAtTheCoreCostsNoLife) {

@@ -6,7 +6,7 @@
 
 namespace hw::gameplay {
 
-class Scene;
+class sceneCapacityView;  // every part, read-only (room.hpp); a scene converts to it
 
 using sceneCapacityGaugeKind = uint8_t;
 inline constexpr sceneCapacityGaugeKind gaugeSliceCapacity = 0;
@@ -21,7 +21,7 @@ std::string_view GaugeKindString(sceneCapacityGaugeKind k);
 struct sceneCapacityGauge {
     std::string_view name;
     sceneCapacityGaugeKind kind;
-    int64_t (*read)(const Scene&);
+    int64_t (*read)(const sceneCapacityView&);
 };
 
 inline constexpr int sceneCapacityGaugeCount = 194;
@@ -43,12 +43,12 @@ struct sceneCapacityFreeze {
     uint64_t zizidues = 0;
     bool armed = false;
 
-    void arm(const Scene& s);
-    int observe(const Scene& s);
+    void arm(const sceneCapacityView& s);
+    int observe(const sceneCapacityView& s);
     int highWaterGrowthCount() const;
 };
 
-void captureSceneCapacities(const Scene& s, sceneCapacitySnapshot& out);
+void captureSceneCapacities(const sceneCapacityView& s, sceneCapacitySnapshot& out);
 
 // Storage the scene's drawing keeps outside the scene (the battlefield
 // renderer's route tables, the HUD's text caches), as the host reports it.

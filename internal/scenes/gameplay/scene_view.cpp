@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/scene_view.hpp"
 
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -84,6 +85,14 @@ std::span<const endTowerResult> sceneOverlayView::selectedEndTowerResults() cons
 }
 const std::vector<TowerTypeStats>& sceneOverlayView::getTowerStatsByType() const {
     return mutableScene->getTowerStatsByType();
+}
+void sceneOverlayView::rebuildCurrentWaveComp() const { gameplay::rebuildCurrentWaveComp(*mutableScene); }
+std::pair<const WaveDef*, bool> sceneOverlayView::waveDefForPreview(int64_t n) const {
+    return gameplay::waveDefForPreview(*mutableScene, n);
+}
+const phoneDecisionContent& sceneOverlayView::preparePhoneVersusDialog(std::string_view title, std::string_view body,
+                                                                       bool offerLeave, bool leaveConfirm) const {
+    return gameplay::preparePhoneVersusDialog(*mutableScene, title, body, offerLeave, leaveConfirm);
 }
 
 }  // namespace hw::gameplay

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
@@ -29,6 +30,7 @@ namespace hw::gameplay {
 
 class Scene;
 class InputView;
+struct phoneDecisionContent;
 
 // A read-only handle on a scene. A scene converts to it, so drawing code takes
 // it where it took the scene; the rooms' queries that still take the whole
@@ -104,8 +106,6 @@ private:
 class sceneOverlayView : public sceneView {
 public:
     sceneOverlayView(Scene& s);  // implicit, like the view
-    // For the rooms' operations that still take the whole scene.
-    Scene& scene() const { return *mutableScene; }
 
     pauseState& pause() const;
     endScreenState& endScreen() const;
@@ -118,6 +118,13 @@ public:
     endScreenTabPanes endScreenZiziduPanes(const endScreenLayout& l) const;
     std::span<const endTowerResult> selectedEndTowerResults() const;
     const std::vector<TowerTypeStats>& getTowerStatsByType() const;
+    // The wave preview: the live waves' composition rebuilt, and wave n's
+    // definition (a generated one is valid only until the next generation).
+    void rebuildCurrentWaveComp() const;
+    std::pair<const WaveDef*, bool> waveDefForPreview(int64_t n) const;
+    // The multiplayer dialog's sheet for a title and body; a new text resets its page.
+    const phoneDecisionContent& preparePhoneVersusDialog(std::string_view title, std::string_view body,
+                                                         bool offerLeave, bool leaveConfirm) const;
 
 private:
     Scene* mutableScene;

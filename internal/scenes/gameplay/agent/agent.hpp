@@ -3,7 +3,7 @@
 // The gameplay scene's side of the agent bridge: state reports, digests,
 // commands, stepping, level preparation, blockers and scenarios. Every
 // operation runs on the game loop between ticks and works on the scene
-// through its door.
+// through the agents' handle (agentRoom).
 
 #include <cstdint>
 #include <functional>
@@ -88,8 +88,8 @@ class Agent : public devbridge::GameplayAgent,
 public:
     // enter runs the scene's entry at once for the console's launches; the
     // scene's own OnEnter when none is given.
-    explicit Agent(Scene& encounter, std::function<void()> enter = {})
-        : s(encounter), consoleHost(&encounter, enter ? std::move(enter) : std::function<void()>([this] { s.OnEnter(); })) {
+    explicit Agent(agentRoom encounter, std::function<void()> enter = {})
+        : s(encounter), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([this] { s.OnEnter(); })) {
         s.world().workers.stallSnapshot = this;  // the worker stall report's line
         setShowcaseOverrideSource(s, &overrideFile);
     }

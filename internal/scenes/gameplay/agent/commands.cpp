@@ -159,7 +159,7 @@ Text Agent::MCPSellTower(uint32_t id) {
     int64_t value = towerSellValue(w, t);
     std::string type = typeOf(t);
     record(actSell, id);
-    sellTower(s, t);
+    s.sellTower(t);
     return Sprintf("sold %s (id %d) for %d credits — %d credits total", type, id, value, w.currency);
 }
 
@@ -175,7 +175,7 @@ Text Agent::MCPStartWave() {
         return fail("tutorial is currently blocking early wave sends");
     if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
     int64_t bonus = waves.waveMgr.earlyBonus;
-    if (!sendNextWaveEarly(s)) return fail("wave slots full — let an active wave finish first");
+    if (!s.sendNextWaveEarly()) return fail("wave slots full — let an active wave finish first");
     record(actSendWave);
     std::string out = Sprintf("wave %d/%d started", waves.waveMgr.WaveNumber, waves.waves.size());
     if (bonus > 0) out += Sprintf(" (early-send bonus +%d credits)", bonus);

@@ -17,10 +17,6 @@
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
-namespace hw::gameplay {
-class Scene;
-}
-
 namespace hw::gameplay::agent {
 
 // The agents' handle: every part (they report and steer the whole encounter)
@@ -29,8 +25,6 @@ class agentRoom : public everyPartRoom {
 public:
     agentRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the host passes the scene
     agentRoom(const sceneRoom& r) : everyPartRoom(r) {}
-    // For the capacity gauges and the commands that still take the whole scene.
-    operator Scene&() const { return whole(); }
 
     using sceneRoom::AllChallengeObjectivesMet;
     using sceneRoom::applyEscalationModifier;
@@ -47,6 +41,8 @@ public:
     using sceneRoom::OnEnter;
     using sceneRoom::removeRuntimeTowerAt;
     using sceneRoom::repriseView;
+    using sceneRoom::sellTower;
+    using sceneRoom::sendNextWaveEarly;
     using sceneRoom::SetCustomLevel;
     using sceneRoom::SetDifficulty;
     using sceneRoom::SetLevel;
@@ -90,7 +86,7 @@ Result<showcaseOverrideFile> decodeShowcaseOverrides(std::string_view text);
 class DevConsoleHost final : public devconsole::Host {
 public:
     // enter runs the scene's entry at once (the host entry's, so its renderer prepares too).
-    DevConsoleHost(Scene* s, std::function<void()> enter) : scene(s), enter(std::move(enter)) {}
+    DevConsoleHost(agentRoom* s, std::function<void()> enter) : scene(s), enter(std::move(enter)) {}
 
     std::vector<devconsole::TutorialEntry> AvailableChallenges() override;
     std::vector<devconsole::TutorialEntry> AvailableTutorials() override;
@@ -120,7 +116,7 @@ public:
 private:
     agentRoom room() const { return *scene; }
 
-    Scene* scene;
+    agentRoom* scene;
     std::function<void()> enter;
 };
 

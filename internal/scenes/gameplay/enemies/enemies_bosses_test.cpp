@@ -296,7 +296,7 @@ TEST_F(EnemyBosses, StormWingDivesAtNearestTowers) {
 }
 
 TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
-    Scene& scene = enterScene(2, 6);
+    enter(2, 6);
     Enemy* swarm = spawn("boss_dreadswarm", {800, 300});
     ASSERT_EQ(swarm->SwarmDrones.size(), 3);
     crossFirstGate(swarm);
@@ -304,7 +304,7 @@ TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
     EXPECT_TRUE(swarm->MimicryActive);        // the first burst in the tick of phase 1
     EXPECT_EQ(swarm->Pos, (geom::Vec2{-9999, -9999}));
     int decoys = 0, real = 0;
-    for (const Enemy* d : SceneDoor::world(scene).enemies) {
+    for (const Enemy* d : w.enemies) {
         if (!d->IsDecoy) continue;
         ++decoys;
         real += d->IsRealDecoy ? 1 : 0;
@@ -313,18 +313,18 @@ TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
     EXPECT_EQ(decoys, 20);
     EXPECT_EQ(real, 1);
     // The burst times out after 10 s: five minion waves, reform where it was.
-    for (int i = 0; i < 601 && swarm->MimicryActive; ++i) updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
+    for (int i = 0; i < 601 && swarm->MimicryActive; ++i) updateDreadSwarmMechanics(w, swarm, dt);
     EXPECT_FALSE(swarm->MimicryActive);
     EXPECT_EQ(swarm->Pos, (geom::Vec2{800, 300}));
     EXPECT_EQ(swarm->MimicryCooldown, 30);
     EXPECT_EQ(shownLine(), "boss_dreadswarm_reform");
     // Phase 2: the split into three bodies on the two routes.
     swarm->BossPhase = 2;
-    updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
+    updateDreadSwarmMechanics(w, swarm, dt);
     EXPECT_TRUE(swarm->BossSplit);
-    EXPECT_EQ(SceneDoor::waves(scene).alerts.hiveSplitTimer, 5);  // the HUD's warning
+    EXPECT_EQ(field.events.hiveSplits, 1);  // the HUD's warning
     std::vector<const Enemy*> clones;
-    for (const Enemy* c : SceneDoor::world(scene).enemies)
+    for (const Enemy* c : w.enemies)
         if (c->BossIsClone) clones.push_back(c);
     ASSERT_EQ(clones.size(), 2u);
     EXPECT_EQ(clones[0]->PathID, 1);

@@ -119,7 +119,7 @@ static bool wavePreviewShows(const sceneView& s) {
 
 void gameplayHUD::refreshWavePreviewEntries(const sceneOverlayView& s, int64_t intelRange) {
     if (!wavePreviewShows(s)) return;
-    rebuildCurrentWaveComp(s.scene());
+    s.rebuildCurrentWaveComp();
     if (!hasMoreWavesForPreview(s)) {
         preview.clearNext();
         return;
@@ -131,7 +131,7 @@ void gameplayHUD::refreshWavePreviewEntries(const sceneOverlayView& s, int64_t i
     const data::WaveDef* generated = nullptr;
     if (n > total) {
         // Generated without touching the simulation; the endless maze's generator is not built yet.
-        auto [def, ok] = waveDefForPreview(s.scene(), n);
+        auto [def, ok] = s.waveDefForPreview(n);
         if (ok) generated = def;
     }
     preview.refreshNextWavePreview(n, wd.waves, mode, generated, mode == ModeRoguelike ? intelRange : 0);

@@ -135,7 +135,7 @@ void drawPhoneEscalationHUD(drovik::Image* dst, const sceneView& s, const layout
 
 phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, const sceneOverlayView& s, const layoutMetrics& m, std::string_view title,
                                        std::string_view body, bool offerLeave, bool leaveConfirm) {
-    const phoneDecisionContent& sheet = preparePhoneVersusDialog(s.scene(), title, body, offerLeave, leaveConfirm);
+    const phoneDecisionContent& sheet = s.preparePhoneVersusDialog(title, body, offerLeave, leaveConfirm);
     const phoneDecisionState& page = s.modeStates().phone.versusDialog.page;
     const phoneDecisionLayout l = buildPhoneDecision(sheetText, m, sheet.title, sheet.rows, sheet.actions, page.scroll);
     drawPhoneDecision(dst, l, page, s.world().time);

@@ -19,9 +19,15 @@ struct recordingEvents final : combatEvents {
     std::vector<std::pair<std::string, std::string>> notices;
     std::vector<std::string> overlays;
     std::vector<int64_t> phaseLines;
+    std::vector<const Enemy*> crescendoBosses;
+    int64_t hiveSplits = 0;
+    std::vector<std::pair<std::string, std::string>> devEvents;
     void Sound(int64_t sound) override { sounds.push_back(sound); }
     void Shake(double, double) override { ++shakes; }
     void Notice(std::string_view event, std::string_view param) override { notices.emplace_back(event, param); }
+    void CrescendoDue(Enemy* boss) override { crescendoBosses.push_back(boss); }
+    void HiveSplit() override { ++hiveSplits; }
+    void DevEvent(std::string_view kind, std::string_view detail) override { devEvents.emplace_back(kind, detail); }
     void NarrativeOverlay(std::string_view id) override { overlays.emplace_back(id); }
     void OmegaPhaseLine(int64_t phase) override { phaseLines.push_back(phase); }
 };
