@@ -128,6 +128,7 @@ protected:
     void applyEscalationModifier(int64_t index);
     void purgeEscalationModifier(int64_t index);
     void makeCrescendoChoice(int64_t answer);
+    void mcpResolveCaptureBlockers();
     void clearRuntimeCombatEntities();
     void clearRuntimeTowerRoots();
     void ensureOpeningHeroCurrency();

@@ -2,6 +2,7 @@
 // the room its handle.
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -16,5 +17,20 @@ void Scene::captureSnapshot() {
 }
 
 void Scene::updateARIAEffects(double dt) { gameplay::updateARIAEffects(*this, dt); }
+
+// A clean capture clears what would hold the picture: transmissions, the
+// new-enemy card, the synergy card, the crescendo's question (answered yes)
+// and the Reprise prompt (its rewind starts).
+void Scene::mcpResolveCaptureBlockers() {
+    mcpDismissOverlaysForCapture(*this);
+    if (enemySide.intro.active) finishEnemyIntro(*this);
+    if (synergyBadgeState& b = towerSide.synergy.badge; b.active) {
+        b.active = b.dismissing = false;
+        b.fadeOut = 0;
+        setGameSpeedIndex(gameSpeedIndex);
+    }
+    if (crescendo.choiceUI) makeCrescendoChoice(1);
+    if (repriseRun.reprisePromptActive) startReprisePromptRewind(*this);
+}
 
 }  // namespace hw::gameplay

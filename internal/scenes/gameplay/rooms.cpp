@@ -50,6 +50,7 @@ void sceneRoom::mcpEmit(std::string_view kind, std::string_view detail) { whole(
 void sceneRoom::applyEscalationModifier(int64_t index) { whole().applyEscalationModifier(index); }
 void sceneRoom::purgeEscalationModifier(int64_t index) { whole().purgeEscalationModifier(index); }
 void sceneRoom::makeCrescendoChoice(int64_t answer) { whole().makeCrescendoChoice(answer); }
+void sceneRoom::mcpResolveCaptureBlockers() { whole().mcpResolveCaptureBlockers(); }
 void sceneRoom::clearRuntimeCombatEntities() { whole().clearRuntimeCombatEntities(); }
 void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }
 void sceneRoom::ensureOpeningHeroCurrency() { whole().ensureOpeningHeroCurrency(); }

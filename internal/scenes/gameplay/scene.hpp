@@ -295,6 +295,7 @@ public:
     void updateEnemiesSequential(double s);
     void updateARIAEffects(double s);
     void captureSnapshot();
+    void mcpResolveCaptureBlockers();
     void handleInput();
 
 

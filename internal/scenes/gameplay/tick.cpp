@@ -211,6 +211,7 @@ void Scene::completeDefeat() {
 }
 
 void Scene::updatePlaying(double dt) {
+    if (mcpCleanCapture) mcpResolveCaptureBlockers();
     updateMusicReactive(*this, dt);
     // Presentation timers of the towers fall on the frame step.
     for (Tower* t : towers) {

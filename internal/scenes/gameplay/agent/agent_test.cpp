@@ -251,6 +251,29 @@ TEST_F(agentFixture, Blockers) {
     EXPECT_TRUE(state().contains("match_result"));
 }
 
+TEST_F(agentFixture, CleanCaptureClearsWhatHoldsThePicture) {
+    World& w = world();
+    enemyIntroState& intro = w.enemySide.intro;
+    intro.active = true, intro.timer = 0.5;
+    synergyBadgeState& badge = w.towerSide.synergy.badge;
+    badge.active = badge.dismissing = true, badge.fadeOut = 0.2;
+    SceneDoor::modes(enc.scene).crescendo.choiceUI = true;
+    a.MCPSetCleanCapture(true);
+    EXPECT_FALSE(intro.active);
+    EXPECT_FALSE(badge.active || badge.dismissing);
+    EXPECT_EQ(badge.fadeOut, 0);
+    EXPECT_FALSE(SceneDoor::modes(enc.scene).crescendo.choiceUI);
+    EXPECT_EQ(SceneDoor::modes(enc.scene).crescendo.choice, 1);  // answered yes
+    // While it stays on, the tick clears a card that shows up later.
+    intro.active = true, intro.timer = 0.5;
+    ASSERT_TRUE(enc.scene.Update().has_value());
+    EXPECT_FALSE(intro.active);
+    a.MCPSetCleanCapture(false);
+    intro.active = true, intro.timer = 0.5;
+    ASSERT_TRUE(enc.scene.Update().has_value());
+    EXPECT_TRUE(intro.active);
+}
+
 TEST_F(agentFixture, Scenarios) {
     json list = json::parse(a.MCPScenariosJSON());
     std::vector<std::string> ids;

@@ -343,6 +343,7 @@ std::string Agent::MCPSetFrozen(bool frozen) {
 
 std::string Agent::MCPSetCleanCapture(bool on) {
     s.dev().mcpCleanCapture = on;
+    if (on) s.mcpResolveCaptureBlockers();
     return on ? "clean capture enabled — narrative/tutorial gates auto-advance; HUD, waveform, combat, and VFX remain "
                 "visible"
               : "clean capture disabled — normal narrative and tutorial presentation restored";

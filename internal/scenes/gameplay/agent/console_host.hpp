@@ -35,6 +35,7 @@ public:
     using sceneRoom::GetChallengeObjectiveStatuses;
     using sceneRoom::hasMoreWavesToSpawn;
     using sceneRoom::makeCrescendoChoice;
+    using sceneRoom::mcpResolveCaptureBlockers;
     using sceneRoom::maxAllowedGameSpeedIndex;
     using sceneRoom::mcpEmit;
     using sceneRoom::modifiedTowerCost;

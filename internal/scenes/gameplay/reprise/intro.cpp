@@ -77,6 +77,10 @@ void acceptReprisePrompt(repriseRoom s) {
     replay::Action answer;
     answer.Type = replay::ActionReprise;
     sendAction(s, answer);
+    startReprisePromptRewind(s);
+}
+
+void startReprisePromptRewind(repriseRoom s) {
     sceneRepriseState& rs = s.shell().repriseRun;
     rs.reprisePromptActive = false;
     rs.repriseIntroState = 3;

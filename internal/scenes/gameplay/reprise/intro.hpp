@@ -34,6 +34,9 @@ void updateRepriseIntroSlowMo(repriseRoom s);
 // The prompt is answered: the introduction's rewind starts (no corruption)
 // with "reprise_explain" pending for its end.
 void acceptReprisePrompt(repriseRoom s);
+// The same rewind without the player's answer (a development capture clears
+// the prompt out of its way; nothing is recorded).
+void startReprisePromptRewind(repriseRoom s);
 
 // The input dispatcher's step while the prompt is up: a Reprise or confirm
 // press or a left click answers it. True while the prompt held the input
