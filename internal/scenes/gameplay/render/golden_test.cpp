@@ -205,6 +205,33 @@ TEST_F(BattlefieldGolden, CombatFeedback) {
     expectGolden("combat", img.get());
 }
 
+// Two fresh renderers draw one field to the same bytes, and so does a
+// renderer's next frame: the renderer keeps no clock, seed or image
+// placement that differs between them.
+TEST_F(BattlefieldGolden, FreshRenderersDrawAFieldAlike) {
+    combatField c;
+    scenePresentation presentation;
+    auto frames = [&] {
+        battlefieldRenderer r;
+        r.prepareEncounter(c.w);
+        std::array<std::vector<uint8_t>, 2> px;
+        for (auto& p : px) {
+            auto img = pictures::screenImage(W, H);
+            r.drawProductionFrame(img.get(), c.w, presentation, frameInputs{});
+            p = drovik::testgl::pixels(img.get());
+        }
+        return px;
+    };
+    const auto a = frames(), b = frames();
+    auto differ = [](const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
+        size_t n = 0;
+        for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) n += x[i] != y[i];
+        return x.size() == y.size() ? n : x.size() + y.size();
+    };
+    EXPECT_EQ(differ(a[0], b[0]), 0u) << "two renderers";
+    EXPECT_EQ(differ(a[0], a[1]), 0u) << "the next frame";
+}
+
 // Tower marks and looks: experience and hero levels, a nexus link, a prism,
 // disabled, drained and corrupted towers, queued barrage shots, an
 // ultimate, a rail cannon winding up, and the rail and hero projectiles.
