@@ -141,6 +141,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     f.reduced = w.perf.reducedQuality;
     f.critical = w.perf.criticalQuality;
     f.medium = w.perf.mediumQuality;
+    f.placingKind = towerKindOf(in.placing);
 
     // Hovered tower: the first whose body holds the cursor, unless a modal owns the pointer.
     const Tower* hovered = in.modal ? nullptr : hoveredTowerAt(w, in.cursorX, in.cursorY);
