@@ -37,7 +37,7 @@ struct fullField {
         w.capacityPlan.Projectiles = projectileCount;
         for (int i = 0; i < towerCount; ++i) {
             Tower& t = towers[size_t(i)];
-            t.Def = hw::data::GetTower(towerIDs[i % 8]);
+            setTowerDef(t, hw::data::GetTower(towerIDs[i % 8]));
             t.Pos = {320 + (i % 32) * 49.0, 90 + (i / 32) * 60.0};
             t.Range = 150, t.BeatPulse = i % 8 == 3 ? 0.5 : 0, t.BeatFlashTimer = i % 11 == 0 ? 0.1 : 0;
             w.towers.push_back(&t);
@@ -45,7 +45,7 @@ struct fullField {
         for (int i = 0; i < enemyCount; ++i) {
             Enemy& e = enemies[size_t(i)];
             const bool boss = i < bossCount;
-            e.Def = hw::data::GetEnemy(boss ? bossIDs[i % 4] : enemyIDs[i % 8]);
+            setEnemyDef(e, hw::data::GetEnemy(boss ? bossIDs[i % 4] : enemyIDs[i % 8]));
             e.Pos = {310.0 + (i * 37) % 1580, 80.0 + (i * 53) % 970};
             e.MaxHP = 100, e.HP = 10 + i % 90;
             e.MaxShield = i % 4 == 0 ? 50 : 0, e.Shield = 20;
@@ -56,7 +56,7 @@ struct fullField {
         }
         for (int i = 0; i < projectileCount; ++i) {
             Projectile& p = projectiles[size_t(i)];
-            p.TowerDef = hw::data::GetTower(towerIDs[i % 8]);
+            setShotTowerDef(p, hw::data::GetTower(towerIDs[i % 8]));
             p.Pos = {305.0 + (i * 41) % 1590, 75.0 + (i * 29) % 980};
             p.IsMissile = i % 8 == 5, p.Angle = i * 0.1, p.FlightTime = 1;
             w.projectiles.push_back(&p);

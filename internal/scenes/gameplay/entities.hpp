@@ -292,4 +292,11 @@ struct Tower : towerFields {
     Tower() { Drones.bind(droneStorage.data(), 16); }
 };
 
+// Gives a tower its definition and the kind resolved from it.
+inline void setTowerDef(Tower& t, const data::TowerDef* def) { t.Def = def, t.Kind = towerKindOf(def); }
+// Gives a shot its firing tower's definition and kind.
+inline void setShotTowerDef(Projectile& p, const data::TowerDef* def) {
+    p.TowerDef = def, p.TowerKind = towerKindOf(def);
+}
+
 }  // namespace hw::gameplay

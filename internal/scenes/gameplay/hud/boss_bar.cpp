@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/primitives.hpp"
@@ -51,10 +50,10 @@ ui::SurfaceRect drawBossHealthTrack(drovik::Image* dst, RGBA c, double x, double
 
 std::pair<double, double> bossHealthTotals(const World& w, const Enemy& boss) {
     double h = boss.HP, m = boss.MaxHP;
-    constexpr std::string_view linked = "boss_helix7";
-    if (boss.Def != nullptr && boss.Def->ID == linked)
+    constexpr enemyKind linked = enemyKind::bossHelix7;
+    if (boss.Def != nullptr && boss.Kind == linked)
         for (const Enemy* e : w.enemies)
-            if (e != &boss && !e->Dead && e->Def != nullptr && e->Def->ID == linked) h += e->HP, m += e->MaxHP;
+            if (e != &boss && !e->Dead && e->Def != nullptr && e->Kind == linked) h += e->HP, m += e->MaxHP;
     return {h, m};
 }
 

@@ -305,7 +305,7 @@ TEST(HudBossBar, ColoursAndLinkedBodies) {
     helix.ID = "boss_helix7";
     World w;
     Enemy a, b, dead;
-    for (Enemy* e : {&a, &b, &dead}) e->Def = &helix, e->MaxHP = 300, w.enemies.push_back(e);
+    for (Enemy* e : {&a, &b, &dead}) setEnemyDef(*e, &helix), e->MaxHP = 300, w.enemies.push_back(e);
     a.HP = 100, b.HP = 200, dead.HP = 50, dead.Dead = true;
     auto [h, m] = bossHealthTotals(w, a);
     EXPECT_DOUBLE_EQ(h, 300);

@@ -69,7 +69,7 @@ void drawHazards(frameCtx& f) {
 }
 
 void drawPath(frameCtx& f) {
-    if (f.r.routeCache) f.dst->DrawImage(f.r.routeCache.get(), nullptr);
+    if (f.r.routeCache) f.dst->DrawImage(f.r.routeCache, nullptr);
 }
 
 }  // namespace hw::gameplay::render

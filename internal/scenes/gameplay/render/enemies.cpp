@@ -368,10 +368,9 @@ void drawBosses(frameCtx& f) {
         if (!gameplayCircleVisible(f.area, pos.X, pos.Y, enemyVisualRadius(e))) continue;
         const auto& id = s.drawIDStrs[size_t(j)];
         drawBossBody(f, *e, s.drawColors[size_t(j)], id, pos.X, pos.Y);
-        const std::string_view key = e->Def->ID;
-        if (key == "boss_titanx") drawTitanSlam(f, *e, pos.X, pos.Y);
-        if (key == "boss_stormwing") drawStormwingDive(f, *e, pos.X, pos.Y);
-        if (key == "boss_omegacore") drawOmegaStasis(f, *e, pos.X, pos.Y);
+        if (e->Kind == enemyKind::bossTitanx) drawTitanSlam(f, *e, pos.X, pos.Y);
+        if (e->Kind == enemyKind::bossStormwing) drawStormwingDive(f, *e, pos.X, pos.Y);
+        if (e->Kind == enemyKind::bossOmegacore) drawOmegaStasis(f, *e, pos.X, pos.Y);
     }
 }
 

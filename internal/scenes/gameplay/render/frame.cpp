@@ -80,13 +80,20 @@ void battlefieldRenderer::ensureRouteCache(const World& w) {
     const auto& l = game::Layout();
     const double scale = shapes::LayoutScale();
     const int rw = int(std::ceil(double(l.ScreenWidth) * scale)), rh = int(std::ceil(double(l.ScreenHeight) * scale));
-    if (!routeCache || routeCache->Size() != std::pair<int, int>{rw, rh}) {
-        routeCache = drovik::NewImage(rw, rh);
+    const auto [cw, ch] = game::MobileRenderCapacity();
+    // A new root or a new size leaves the image to be drawn again.
+    auto fit = [&](rendertarget::Buffer& target, drovik::Image*& view) {
+        const uint64_t roots = target.Allocations();
+        target.Reserve(int(cw), int(ch));
+        if (view != nullptr && target.Allocations() == roots && view->Size() == std::pair<int, int>{rw, rh}) return;
+        view = target.Resize(rw, rh);
         routeFingerprint = 0;
-    }
-    const bool layered = routeLayerCount(w) > 1;
-    if (layered != bool(routeDepth) || (routeDepth && routeDepth->Size() != std::pair<int, int>{rw, rh})) {
-        routeDepth = layered ? drovik::NewImage(rw, rh) : nullptr;
+    };
+    fit(routeTargets[0], routeCache);
+    if (routeLayerCount(w) > 1) {
+        fit(routeTargets[1], routeDepth);
+    } else if (routeDepth != nullptr) {
+        routeDepth = nullptr;
         routeFingerprint = 0;
     }
     const uint64_t fp = routeFingerprintOf(w) ^ (uint64_t(settings.laneMitered) << 63) ^
@@ -134,6 +141,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     f.reduced = w.perf.reducedQuality;
     f.critical = w.perf.criticalQuality;
     f.medium = w.perf.mediumQuality;
+    f.placingKind = towerKindOf(in.placing);
 
     // Hovered tower: the first whose body holds the cursor, unless a modal owns the pointer.
     const Tower* hovered = in.modal ? nullptr : hoveredTowerAt(w, in.cursorX, in.cursorY);

@@ -16,6 +16,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/vector/path.hpp"
+#include "internal/render/rendertarget/buffer.hpp"
 #include "internal/render/shapes/draw_counters.hpp"
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/water.hpp"
@@ -218,8 +219,12 @@ public:
     std::unique_ptr<shapes::LineBatch> healthBarBatch;
     // Forward cues gathered by the enemy pass itself: two lines per enemy of the plan.
     std::unique_ptr<shapes::LineBatch> forwardCueBatch;
-    std::unique_ptr<drovik::Image> routeCache;
-    std::unique_ptr<drovik::Image> routeDepth;  // each pixel near a route holds its draw rank; two routes or more
+    // The route images are views of render targets with textures of their own:
+    // what else sits on the shared atlas pages never moves them, so a field
+    // draws the same whichever renderer draws it.
+    std::array<rendertarget::Buffer, 2> routeTargets;
+    drovik::Image* routeCache = nullptr;
+    drovik::Image* routeDepth = nullptr;  // each pixel near a route holds its draw rank; two routes or more
     std::vector<std::vector<double>> routeDisplayDistances;
     std::vector<double> routeDisplayLengths;
     uint64_t routeFingerprint = 0;

@@ -43,6 +43,16 @@ inline std::unique_ptr<drovik::Image> blankImage(int w, int h) {
     return img;
 }
 
+// A frame on a texture of its own, as the screen is: where other images sit
+// on the shared atlas pages cannot shift how it draws.
+inline std::unique_ptr<drovik::Image> screenImage(int w, int h) {
+    drovik::NewImageOptions own;
+    own.Unmanaged = true;
+    auto img = drovik::NewImageWithOptions(drovik::Rectangle::Rect(0, 0, w, h), &own);
+    img->Fill({0x0505, 0x0808, 0x1010, 0xffff});
+    return img;
+}
+
 // The image against its golden picture; the frame is opaque on screen.
 inline void expectImageGolden(const std::string& dir, const std::string& name, drovik::Image* img) {
     const auto [w, h] = img->Size();

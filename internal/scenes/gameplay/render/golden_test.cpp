@@ -143,31 +143,31 @@ struct combatField {
         w.paths = {{{300, 300}, {900, 300}, {900, 800}, {1850, 800}}, {{300, 900}, {1200, 900}, {1200, 805}, {1850, 805}}};
         w.corePositions = {{1850, 800}};
         w.lives = 12, w.startingLives = 20, w.time = 3.25;
-        tempo.Def = data::GetTower("tempo");
+        setTowerDef(tempo, data::GetTower("tempo"));
         tempo.Pos = {700, 500}, tempo.BeatPulse = 0.6, tempo.BeatFlashTimer = 0.1, tempo.Range = 180;
-        pulse.Def = data::GetTower("pulse");
+        setTowerDef(pulse, data::GetTower("pulse"));
         pulse.Pos = {1100, 600}, pulse.UpgradeScaleTimer = 0.1, pulse.SynergyLinkGlowTimer = 0.5, pulse.Range = 160;
         pulse.SynergyLinkGlowColor = {150, 200, 255, 255};
-        beam.Def = data::GetTower("beam");
+        setTowerDef(beam, data::GetTower("beam"));
         beam.Pos = {760, 200}, beam.BeamRampTime = 3, beam.Range = 200;
-        tesla.Def = data::GetTower("tesla");
+        setTowerDef(tesla, data::GetTower("tesla"));
         tesla.Pos = {1500, 420}, tesla.TeslaChainCount = 2, tesla.Range = 200;
         tesla.TeslaChainPositions[0] = {1420, 560}, tesla.TeslaChainPositions[1] = {1330, 640};
         w.towers = {&tempo, &pulse, &beam, &tesla};
-        grunt.Def = data::GetEnemy("basic");
+        setEnemyDef(grunt, data::GetEnemy("basic"));
         grunt.Pos = {600, 300}, grunt.HP = 25, grunt.MaxHP = 100, grunt.PoisonTimer = 1, grunt.ResonanceStacks = 3;
-        shielded.Def = data::GetEnemy("shielded");
+        setEnemyDef(shielded, data::GetEnemy("shielded"));
         shielded.Pos = {900, 450}, shielded.HP = 80, shielded.MaxHP = 100, shielded.Shield = 10;
         shielded.MaxShield = 40, shielded.Armor = 5, shielded.MaxArmor = 10, shielded.VulnerabilityTimer = 1;
-        boss.Def = data::GetEnemy("boss_titanx");
+        setEnemyDef(boss, data::GetEnemy("boss_titanx"));
         boss.Pos = {1400, 800}, boss.HP = 500, boss.MaxHP = 1000, boss.BurnTimer = 1, boss.BurnStacks = 2;
         boss.SlowTimer = 1, boss.BossSlamCharging = true, boss.BossSlamChargeDur = 0.5, boss.BossSlamMaxDur = 1;
         w.enemies = {&grunt, &shielded, &boss};
         beam.Target = {&grunt, grunt.Generation};
         beam.ChainTargetCount = 2, beam.ChainTargets[0] = {&grunt, 0}, beam.ChainTargets[1] = {&shielded, 0};
-        shot.TowerDef = data::GetTower("pulse");
+        setShotTowerDef(shot, data::GetTower("pulse"));
         shot.Pos = {800, 420};
-        missile.TowerDef = data::GetTower("missile");
+        setShotTowerDef(missile, data::GetTower("missile"));
         missile.Pos = {1000, 380}, missile.IsMissile = true, missile.Angle = 0.4, missile.FlightTime = 1;
         missile.Trail = {{{960, 365}, {970, 369}, {980, 372}, {990, 376}}};
         w.projectiles = {&shot, &missile};
@@ -205,6 +205,33 @@ TEST_F(BattlefieldGolden, CombatFeedback) {
     expectGolden("combat", img.get());
 }
 
+// Two fresh renderers draw one field to the same bytes, and so does a
+// renderer's next frame: the renderer keeps no clock, seed or image
+// placement that differs between them.
+TEST_F(BattlefieldGolden, FreshRenderersDrawAFieldAlike) {
+    combatField c;
+    scenePresentation presentation;
+    auto frames = [&] {
+        battlefieldRenderer r;
+        r.prepareEncounter(c.w);
+        std::array<std::vector<uint8_t>, 2> px;
+        for (auto& p : px) {
+            auto img = pictures::screenImage(W, H);
+            r.drawProductionFrame(img.get(), c.w, presentation, frameInputs{});
+            p = drovik::testgl::pixels(img.get());
+        }
+        return px;
+    };
+    const auto a = frames(), b = frames();
+    auto differ = [](const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
+        size_t n = 0;
+        for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) n += x[i] != y[i];
+        return x.size() == y.size() ? n : x.size() + y.size();
+    };
+    EXPECT_EQ(differ(a[0], b[0]), 0u) << "two renderers";
+    EXPECT_EQ(differ(a[0], a[1]), 0u) << "the next frame";
+}
+
 // Tower marks and looks: experience and hero levels, a nexus link, a prism,
 // disabled, drained and corrupted towers, queued barrage shots, an
 // ultimate, a rail cannon winding up, and the rail and hero projectiles.
@@ -220,7 +247,7 @@ struct towerMarksField {
         w.lives = 20, w.startingLives = 20, w.time = 2.5;
         const char* ids[] = {"pulse", "hero_staccato", "nexus", "prism", "rapid", "splash", "missile", "sniper", "beam"};
         for (size_t i = 0; i < t.size(); ++i) {
-            t[i].Def = data::GetTower(ids[i]);
+            setTowerDef(t[i], data::GetTower(ids[i]));
             t[i].Pos = {400.0 + 170 * double(i), i % 2 == 0 ? 350.0 : 500.0};
             t[i].Range = 120;
             w.towers.push_back(&t[i]);
@@ -232,15 +259,15 @@ struct towerMarksField {
         t[4].Disabled = true, t[4].CorruptorDisabled = true;
         t[5].DrainMult = 0.2, t[5].CorruptionEffect = corruptionEffect::corruptedRounds;
         t[6].SynergyBarrageMiniMissile = true, t[6].BarrageQueued = 3, t[6].UltActive = true, t[6].CorruptionEffect = corruptionEffect::echoFire;
-        target.Def = walker.Def = data::GetEnemy("basic");
+        for (Enemy* e : {&target, &walker}) setEnemyDef(*e, data::GetEnemy("basic"));
         target.Pos = target.PrevPos = {1650, 600}, target.HP = target.MaxHP = 100;
         walker.Pos = walker.PrevPos = {900, 700}, walker.HP = walker.MaxHP = 100, walker.Generation = 3;
         w.enemies = {&target, &walker};
         t[7].Target = {&target, target.Generation}, t[7].WindUp = 0.7;
         t[8].BomberDisableTimer = 1;
-        rail.TowerDef = data::GetTower("sniper");
+        setShotTowerDef(rail, data::GetTower("sniper"));
         rail.Pos = rail.PrevPos = {1500, 560}, rail.Angle = 0.3;
-        shard.TowerDef = data::GetTower("hero_adagio");
+        setShotTowerDef(shard, data::GetTower("hero_adagio"));
         shard.Pos = shard.PrevPos = {1000, 620}, shard.Angle = -0.5;
         w.projectiles = {&rail, &shard};
     }
@@ -312,8 +339,8 @@ TEST_F(BattlefieldGolden, OrbAndPortalShaders) {
     w.paths = {{{300, 500}, {1800, 500}}};
     w.corePositions = {{1800, 500}};
     Projectile pulse, splash, ghost;
-    pulse.TowerDef = ghost.TowerDef = data::GetTower("pulse"), splash.TowerDef = data::GetTower("splash");
-    pulse.TowerKind = ghost.TowerKind = towerKind::pulse, splash.TowerKind = towerKind::splash;
+    for (Projectile* p : {&pulse, &ghost}) setShotTowerDef(*p, data::GetTower("pulse"));
+    setShotTowerDef(splash, data::GetTower("splash"));
     pulse.Pos = {600, 400}, splash.Pos = {800, 400}, ghost.Pos = {700, 300}, ghost.IsGhostProjectile = true;
     w.projectiles = {&pulse, &splash, &ghost};
     Enemy portal;

@@ -16,6 +16,11 @@ namespace {
 
 int64_t heroTier(int64_t level) { return level < 5 ? 0 : level < 10 ? 1 : level < 15 ? 2 : level < 20 ? 3 : 4; }
 
+bool heroWithModel(towerKind k) {
+    return k == towerKind::heroOverture || k == towerKind::heroAdagio || k == towerKind::heroStaccato ||
+           k == towerKind::heroCrescendo || k == towerKind::heroCacophony;
+}
+
 }  // namespace
 
 double heroDisplayRotation(const Tower* tw, double t) {
@@ -23,30 +28,37 @@ double heroDisplayRotation(const Tower* tw, double t) {
     return std::fmod(0.013 * tw->Pos.X + 0.009 * tw->Pos.Y, 2 * pi) + 0.5 * t;
 }
 
-heroWireframeParams heroWireframeParamsFor(const Tower& tw, std::string_view id) {
+heroWireframeParams heroWireframeParamsFor(const Tower& tw) {
     heroWireframeParams p;
     p.tier = double(heroTier(tw.HeroLevel));
     const bool valid = tw.Target.Live();
-    if (id == "hero_adagio") {
-        if (tw.HeroFrostStacks != nullptr) p.fill = double(tw.HeroFrostStacks->maxStacks()) / 5;
-    } else if (id == "hero_overture") {
-        p.fill = tw.HeroMomentum / 100;
-        p.blend = double(tw.HeroLaunchCount % 5) / 5;
-        if (tw.HeroOrbitProjectiles != nullptr)
-            for (const OrbitalProjectile* o : *tw.HeroOrbitProjectiles)
-                if (o != nullptr && !o->Launched && !o->Dead) p.activity += 1;
-        p.slots = double(tw.HeroOrbitMaxSlots);
-    } else if (id == "hero_staccato") {
-        p.fill = double(tw.HeroSuppressedCount) / 10;
-        p.blend = valid ? 1 : 0;
-        p.activity = tw.StaccatoFireFX;
-        p.roll = valid ? tw.Rotation : 0;
-    } else if (id == "hero_cacophony") {
-        p.fill = tw.HeroChaosTimer / 1.5;
-        p.blend = tw.HeroChaosVFX;
-    } else if (id == "hero_crescendo") {
-        p.fill = std::min(tw.HeroPulseWaveDmg / 150, 1.0);
-        p.blend = tw.HeroPulseVFX;
+    switch (tw.Kind) {
+        case towerKind::heroAdagio:
+            if (tw.HeroFrostStacks != nullptr) p.fill = double(tw.HeroFrostStacks->maxStacks()) / 5;
+            break;
+        case towerKind::heroOverture:
+            p.fill = tw.HeroMomentum / 100;
+            p.blend = double(tw.HeroLaunchCount % 5) / 5;
+            if (tw.HeroOrbitProjectiles != nullptr)
+                for (const OrbitalProjectile* o : *tw.HeroOrbitProjectiles)
+                    if (o != nullptr && !o->Launched && !o->Dead) p.activity += 1;
+            p.slots = double(tw.HeroOrbitMaxSlots);
+            break;
+        case towerKind::heroStaccato:
+            p.fill = double(tw.HeroSuppressedCount) / 10;
+            p.blend = valid ? 1 : 0;
+            p.activity = tw.StaccatoFireFX;
+            p.roll = valid ? tw.Rotation : 0;
+            break;
+        case towerKind::heroCacophony:
+            p.fill = tw.HeroChaosTimer / 1.5;
+            p.blend = tw.HeroChaosVFX;
+            break;
+        case towerKind::heroCrescendo:
+            p.fill = std::min(tw.HeroPulseWaveDmg / 150, 1.0);
+            p.blend = tw.HeroPulseVFX;
+            break;
+        default: break;
     }
     return p;
 }
@@ -55,12 +67,10 @@ bool drawHeroTower3D(frameCtx& f, const Tower& tw, RGBA c, double size) {
     auto* wire = shapes::Wireframes();
     const auto* d = towerDef(&tw);
     if (wire == nullptr || d == nullptr) return false;
+    if (!heroWithModel(tw.Kind)) return false;
     const std::string_view id = d->ID;
-    if (id != "hero_overture" && id != "hero_adagio" && id != "hero_staccato" && id != "hero_crescendo" &&
-        id != "hero_cacophony")
-        return false;
     if (!wire->HasHero3DShader(id)) return false;
-    const auto p = heroWireframeParamsFor(tw, id);
+    const auto p = heroWireframeParamsFor(tw);
     return wire->DrawHero3D(f.dst, id, tw.Pos.X, tw.Pos.Y, f.t, c, 0.3, heroDisplayRotation(&tw, f.t), p.roll, p.fill,
                             p.tier, p.blend, p.activity, p.slots, int(roundHalfAway(7 * size)));
 }
@@ -68,9 +78,8 @@ bool drawHeroTower3D(frameCtx& f, const Tower& tw, RGBA c, double size) {
 bool drawUniqueHeroProjectileSprite(shapes::SpriteBatch* b, const Projectile* pr, RGBA c, double x, double y,
                                     double time) {
     if (b == nullptr || pr == nullptr || pr->TowerDef == nullptr) return false;
-    const std::string_view id = pr->TowerDef->ID;
     const double p = pr->TowerDef->ProjectileSize, phi = pr->Angle, cx = std::cos(phi), sx = std::sin(phi);
-    if (id == "hero_adagio") {
+    if (pr->TowerKind == towerKind::heroAdagio) {
         const double bx = x - 0.32 * p * cx, by = y - 0.32 * p * sx;
         b->AddFilledGlowSprite(shapetype::Diamond, x, y, 0.9 * p, phi, c);
         b->AddFilledGlowSprite(shapetype::Diamond, x + 0.34 * p * cx, y + 0.34 * p * sx, 0.42 * p, phi, addCapped(c, 55));
@@ -81,7 +90,7 @@ bool drawUniqueHeroProjectileSprite(shapes::SpriteBatch* b, const Projectile* pr
         b->AddFilledGlowSprite(shapetype::Diamond, x - 0.7 * p * cx, y - 0.7 * p * sx, 0.4 * p, phi, withAlpha(c, 95));
         return true;
     }
-    if (id == "hero_cacophony") {
+    if (pr->TowerKind == towerKind::heroCacophony) {
         const double s = 8 * time + 0.02 * x + 0.015 * y;
         b->AddFilledGlowSprite(shapetype::Heptagon, x + 0.06 * p * std::cos(s), y + 0.05 * p * std::sin(s), 0.56 * p, s,
                                addCapped(c, 35));

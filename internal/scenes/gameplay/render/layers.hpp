@@ -38,6 +38,7 @@ struct frameCtx {
     int64_t quality = 0;
     bool reduced = false, critical = false, medium = false;
     towerEffectShaders towerFx{};  // resolved once by the tower effects pass
+    towerKind placingKind = towerKind::none;  // the tower being placed, resolved once a frame
 };
 
 // Adds to a batch; a full batch is drawn and emptied first, and counted.
@@ -230,7 +231,7 @@ double heroDisplayRotation(const Tower* tw, double t);
 struct heroWireframeParams {
     double fill = 0, tier = 0, blend = 0, activity = 0, slots = 0, roll = 0;
 };
-heroWireframeParams heroWireframeParamsFor(const Tower& tw, std::string_view heroID);
+heroWireframeParams heroWireframeParamsFor(const Tower& tw);
 // False when nothing was drawn: the flat sprite then stands in.
 bool drawHeroTower3D(frameCtx& f, const Tower& tw, RGBA c, double size);
 bool drawUniqueHeroProjectileSprite(shapes::SpriteBatch* b, const Projectile* p, RGBA c, double x, double y,

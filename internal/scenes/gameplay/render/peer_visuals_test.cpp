@@ -44,9 +44,9 @@ struct railField : ::testing::Test {
         data::Init();
         sniper = data::GetTower("sniper");
         ASSERT_NE(sniper, nullptr);
-        for (auto& tw : t) tw.Def = sniper, tw.Kind = towerKind::sniper, tw.Range = 300;
+        for (auto& tw : t) setTowerDef(tw, sniper), tw.Range = 300;
         t[0].Pos = {100, 100}, t[1].Pos = {300, 100};
-        t[2].Def = data::GetTower("pulse"), t[2].Kind = towerKind::pulse, t[2].Pos = {500, 100};
+        setTowerDef(t[2], data::GetTower("pulse")), t[2].Pos = {500, 100};
         w.towers = {&t[0], &t[1], &t[2]};
         setEnemyDef(target, data::GetEnemy("basic"));
         target.Pos = {260, 180}, target.Generation = 2;

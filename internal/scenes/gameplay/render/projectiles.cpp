@@ -59,7 +59,6 @@ void drawProjectileSprites(frameCtx& f) {
         RGBA c = fromData(p->TowerDef->Color);
         if (p->PrismModified) c = fromData(p->PrismColor);
         if (p->StasisFrozen) c = rgba(255, 215, 50, 220);
-        const auto& id = p->TowerDef->ID;
         if (p->IsGhostProjectile) {
             b.AddGlowSprite(circle, x, y, 0.8 * w, 0, withAlpha(c, 60));
             continue;
@@ -68,11 +67,11 @@ void drawProjectileSprites(frameCtx& f) {
             drawMissile(f, b, *p, x, y, w, c);
         } else if (drawUniqueHeroProjectileSprite(&b, p, c, x, y, f.t)) {
             // the hero's own sprites
-        } else if (id == "sniper") {
+        } else if (p->TowerKind == towerKind::sniper) {
             drawRailCannonProjectile(f, &b, p, c, x, y);
         } else if (projectileOrbOf(*p, f.reduced) != projectileOrb::none) {
             // its orb shader draws it after the particles
-        } else if (id == "splash") {
+        } else if (p->TowerKind == towerKind::splash) {
             b.AddGlowSprite(circle, x, y, (0.8 + 0.2 * std::sin(25 * f.t)) * 1.6 * w, 0, withAlpha(c, 80));
             b.AddGlowSprite(pentagon, x, y, 0.8 * w, 5 * f.t, c);
             b.AddGlowSprite(circle, x, y, 0.4 * w, 0, rgba(255, 255, 200, 220));

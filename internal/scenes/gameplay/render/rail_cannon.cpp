@@ -125,7 +125,7 @@ int railProjectileTrailCount(int64_t q, int64_t preset, bool photosensitive) {
 geom::Vec2 railCannonDrawPosition(const frameCtx& f, const Tower* tw, double fireVFX) {
     const auto* d = towerDef(tw);
     if (tw == nullptr) return {};
-    if (d == nullptr || d->ID != "sniper" || fireVFX <= 0) return tw->Pos;
+    if (d == nullptr || tw->Kind != towerKind::sniper || fireVFX <= 0) return tw->Pos;
     const auto F = railFireVisualState(f.quality, f.r.settings.presentationPreset, f.r.settings.photosensitive, fireVFX,
                                        d->Size);
     return {tw->Pos.X - F.recoil * std::cos(tw->LastFireAngle), tw->Pos.Y - F.recoil * std::sin(tw->LastFireAngle)};
@@ -181,7 +181,7 @@ void drawRailImpactTrace(frameCtx& f, const data::TowerDef& d, geom::Vec2 from, 
 
 void drawRailCannonEffects(frameCtx& f, const Tower& tw) {
     const auto* d = towerDef(&tw);
-    if (d == nullptr || d->ID != "sniper") return;
+    if (d == nullptr || tw.Kind != towerKind::sniper) return;
     drawRailCannonWindUp(f, tw, *d);
     // The trace follows the impact flash whatever the tower is doing now.
     if (tw.RailImpactVFX > 0) drawRailImpactTrace(f, *d, tw.RailTraceFrom, tw.RailTraceTo, tw.RailImpactVFX);

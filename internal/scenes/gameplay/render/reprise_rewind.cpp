@@ -119,7 +119,7 @@ void drawRewindEnemies(frameCtx& f, const GameSnapshot& a, const GameSnapshot* b
         }
         const RGBA c = rewindEnemyColor(e);
         double r;
-        if (d.ID == "flying") {
+        if (e.Kind == enemyKind::flying) {
             r = 3 * f.t;
         } else if (d.IsFlying) {
             r = e.FlightFacingAngle;

@@ -192,7 +192,7 @@ void drawRouteLightWaves(frameCtx& f) {
     const std::uint8_t lightAlpha = battlefieldReadabilityStyleForPreset(f.r.settings.presentationPreset).lightAlpha;
     lights.Reset();
     lights.SetPathRank(0);
-    routeGradientWriter wr{&lights, nullptr, f.dst, n >= 2 ? f.r.routeDepth.get() : nullptr,
+    routeGradientWriter wr{&lights, nullptr, f.dst, n >= 2 ? f.r.routeDepth : nullptr,
                            &f.r.stats.batchFlushes};
     std::array<routeLight, 36> train{};
     for (int64_t i = 0; i < n; ++i) {

@@ -179,20 +179,20 @@ void renderPathCache(battlefieldRenderer& r, const World& w) {
         r.routeDisplayLengths[size_t(i)] = table.empty() ? 0 : table.back();
     }
     for (int64_t i = 0; i < n; ++i)
-        drawRibbon(r.routeSource, r.routeCache.get(), w.paths[size_t(i)], routeColor(i), r.settings.laneMitered, style,
+        drawRibbon(r.routeSource, r.routeCache, w.paths[size_t(i)], routeColor(i), r.settings.laneMitered, style,
                    true);
     if (w.gameMode != ModeMaze) {
         for (int64_t i = 0; i < n; ++i) {
             const auto& p = w.paths[size_t(i)];
             if (p.size() < 2 || routeCoreAppearedEarlier(w, i)) continue;
-            drawRouteCorePad(r.routeCache.get(), routeColor(i), p.back(), routeEndAngle(p));
+            drawRouteCorePad(r.routeCache, routeColor(i), p.back(), routeEndAngle(p));
         }
     }
     // Ranks without anti-aliasing: a later route overwrites an earlier one where they cross.
     if (!r.routeDepth) return;
     for (int64_t i = 0; i < n; ++i) {
         const auto rank = std::min<int64_t>(i + 1, 65535);
-        strokeLayer(r.routeSource, r.routeDepth.get(), w.paths[size_t(i)], routeDepthRankColor(rank),
+        strokeLayer(r.routeSource, r.routeDepth, w.paths[size_t(i)], routeDepthRankColor(rank),
                     r.settings.laneMitered, 0, 0, 48, false);
     }
 }

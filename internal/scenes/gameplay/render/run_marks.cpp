@@ -48,7 +48,7 @@ void drawOrbital(frameCtx& f, const OrbitalProjectile& o, RGBA hero, double m) {
 void drawOvertureOrbitals(frameCtx& f) {
     const Tower* hero = f.w.heroTower;
     const auto* d = towerDef(hero);
-    if (d == nullptr || d->ID != "hero_overture") return;
+    if (d == nullptr || hero->Kind != towerKind::heroOverture) return;
     const RGBA c = fromData(d->Color);
     const double m = hero->HeroMomentum / 100;
     if (hero->HeroOrbitProjectiles != nullptr)

@@ -172,8 +172,8 @@ RGBA prismHueColor(double t) {
 
 void drawTowerAuraLeadSections(frameCtx& f, const Tower& tw, const data::TowerDef& d) {
     const RGBA def = fromData(d.Color);
-    if (tw.IsHero && d.ID == "hero_staccato") staccatoAura(f, tw, def);
-    if (tw.IsHero && d.ID == "hero_cacophony") cacophony(f, tw, d, def);
+    if (tw.IsHero && tw.Kind == towerKind::heroStaccato) staccatoAura(f, tw, def);
+    if (tw.IsHero && tw.Kind == towerKind::heroCacophony) cacophony(f, tw, d, def);
     if (tw.ActiveMode == modeIceStorm)
         aura(f, auraIce, ice, tw.Pos.X, tw.Pos.Y, tw.Range, -1, withAlpha(iceLight, byteOf(25 + 15 * std::sin(3 * f.t))),
              1);
@@ -181,16 +181,16 @@ void drawTowerAuraLeadSections(frameCtx& f, const Tower& tw, const data::TowerDe
 
 void drawTowerAuraFieldSections(frameCtx& f, const Tower& tw, const data::TowerDef& d) {
     const RGBA def = fromData(d.Color), glow = fromData(d.GlowColor);
-    if (d.ID == "nexus") nexus(f, tw, def, glow);
-    if (d.ID == "tempo") tempo(f, tw, d, def, glow);
-    if (d.ID == "prism") prism(f, tw);
+    if (tw.Kind == towerKind::nexus) nexus(f, tw, def, glow);
+    if (tw.Kind == towerKind::tempo) tempo(f, tw, d, def, glow);
+    if (tw.Kind == towerKind::prism) prism(f, tw);
 }
 
 void drawTowerMarkSections(frameCtx& f, const Tower& tw, const data::TowerDef& d) {
     const RGBA def = fromData(d.Color);
     const double s = d.Size, x = tw.Pos.X, y = tw.Pos.Y;
-    if (d.ID == "pulse" && tw.ChargeProgress > 0) pulseCharge(f, tw, d, def);
-    if (tw.IsHero && d.ID == "hero_crescendo" && tw.HeroPulseVFX > 0) crescendoWave(f, tw, d, def);
+    if (tw.Kind == towerKind::pulse && tw.ChargeProgress > 0) pulseCharge(f, tw, d, def);
+    if (tw.IsHero && tw.Kind == towerKind::heroCrescendo && tw.HeroPulseVFX > 0) crescendoWave(f, tw, d, def);
     if (tw.Level > 0)
         if (auto* sh = shapes::UpgradeRing()) sh->DrawUpgradeRing(f.dst, int(tw.Level), def, x, y, s + 8, f.t);
     const int64_t L = tw.XPLevel;

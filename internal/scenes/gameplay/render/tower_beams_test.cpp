@@ -60,21 +60,21 @@ struct beamField {
         w.time = 1.5;
         const geom::Vec2 at[] = {{500, 300}, {600, 360}, {700, 300}};
         for (size_t i = 0; i < enemies.size(); ++i) {
-            enemies[i].Def = data::GetEnemy("basic");
+            setEnemyDef(enemies[i], data::GetEnemy("basic"));
             enemies[i].Pos = enemies[i].PrevPos = at[i];
             enemies[i].HP = enemies[i].MaxHP = 100;
             w.enemies.push_back(&enemies[i]);
         }
-        beam.Def = data::GetTower("beam");
+        setTowerDef(beam, data::GetTower("beam"));
         beam.Pos = {400, 200}, beam.BeamRampTime = 2, beam.Range = 300;
         beam.Target = {&enemies[0], enemies[0].Generation};
         beam.ChainTargetCount = 3;
         for (size_t i = 0; i < 3; ++i) beam.ChainTargets[i] = {&enemies[i], enemies[i].Generation};
-        tesla.Def = data::GetTower("tesla");
+        setTowerDef(tesla, data::GetTower("tesla"));
         tesla.Pos = {900, 200}, tesla.Range = 200, tesla.TeslaChainCount = 3;
         tesla.TeslaChainPositions[0] = {950, 300}, tesla.TeslaChainPositions[1] = {1000, 380};
         tesla.TeslaChainPositions[2] = {1080, 420};
-        disruptor.Def = data::GetTower("disruptor");
+        setTowerDef(disruptor, data::GetTower("disruptor"));
         disruptor.Pos = {700, 500}, disruptor.Range = 250;
         disruptor.Target = {&enemies[2], enemies[2].Generation};
         w.towers = {&beam, &tesla, &disruptor};
@@ -142,8 +142,8 @@ TEST_F(TowerBeams, PassTakesTheRenderersShaders) {
 TEST_F(TowerBeams, SentinelArcForEverySelectedSentinel) {
     World w;
     Tower sentinel, other;
-    sentinel.Def = data::GetTower("sentinel");
-    other.Def = data::GetTower("pulse");
+    setTowerDef(sentinel, data::GetTower("sentinel"));
+    setTowerDef(other, data::GetTower("pulse"));
     ASSERT_NE(sentinel.Def, nullptr);
     sentinel.Pos = {400, 300}, sentinel.Range = 220, sentinel.SentinelFacing = 0.3;
     other.Pos = {900, 300};
@@ -192,7 +192,7 @@ struct synergyField {
     explicit synergyField(const std::vector<std::vector<size_t>>& groups) {
         const char* ids[] = {"pulse", "slowing", "poison", "missile"};
         for (size_t i = 0; i < t.size(); ++i) {
-            t[i].Def = data::GetTower(ids[i]);
+            setTowerDef(t[i], data::GetTower(ids[i]));
             t[i].Pos = {200.0 + 100 * double(i), 300};
         }
         auto& st = w.towerSide.synergy;
@@ -311,7 +311,7 @@ TEST_F(TowerBeams, RunMarks) {
     World w;
     w.time = 2;
     Tower hero;
-    hero.Def = data::GetTower("hero_overture");
+    setTowerDef(hero, data::GetTower("hero_overture"));
     ASSERT_NE(hero.Def, nullptr);
     hero.IsHero = true, hero.Pos = {500, 400}, hero.HeroMomentum = 60, hero.Range = 150;
     std::array<OrbitalProjectile, 3> orbitals{};
@@ -327,7 +327,7 @@ TEST_F(TowerBeams, RunMarks) {
     w.heroTower = &hero;
     w.towers = {&hero};
     Enemy boss;
-    boss.Def = data::GetEnemy("boss_titanx");
+    setEnemyDef(boss, data::GetEnemy("boss_titanx"));
     ASSERT_NE(boss.Def, nullptr);
     boss.Pos = boss.PrevPos = {1300, 500}, boss.HP = boss.MaxHP = 1000, boss.CoopConvoyProtected = true;
     w.enemies = {&boss};

@@ -191,7 +191,7 @@ void drones(pass& p) {
             p.disc(droneBolt, T.X, T.Y, 4 + 2 * std::sin(30 * t));
         }
     }
-    if (p.f.in.placing != nullptr && p.f.in.placing->ID == p.d.ID)
+    if (p.f.placingKind == towerKind::drone)
         p.ring(withAlpha(p.def, 40), p.tw.Pos.X, p.tw.Pos.Y, p.tw.Range, 1);
 }
 
@@ -272,19 +272,18 @@ void drawTowerEffects(frameCtx& f, const Tower& tw, const Tower* hovered) {
     const auto* d = towerDef(&tw);
     if (d == nullptr) return;
     pass p{f, tw, *d, fromData(d->Color), fromData(d->GlowColor)};
-    const std::string_view id = d->ID;
     drawTowerAuraLeadSections(f, tw, *d);
     if (tw.ActiveMode == modeFreezeRay)
         if (const Enemy* e = live(tw.Target)) freezeRay(p, *e);
-    if (id == "beam")
+    if (tw.Kind == towerKind::beam)
         if (const Enemy* e = live(tw.Target)) beamTower(p, *e);
-    if (id == "tesla" && tw.TeslaChainCount > 0) teslaChain(p);
-    if (id == "disruptor") disruptor(p);
+    if (tw.Kind == towerKind::tesla && tw.TeslaChainCount > 0) teslaChain(p);
+    if (tw.Kind == towerKind::disruptor) disruptor(p);
     drawTowerAuraFieldSections(f, tw, *d);
     drawRailCannonEffects(f, tw);
     drawTowerMarkSections(f, tw, *d);
-    if (id == "drone") drones(p);
-    if (id == "sentinel" && !sentinel(p, hovered)) return;
+    if (tw.Kind == towerKind::drone) drones(p);
+    if (tw.Kind == towerKind::sentinel && !sentinel(p, hovered)) return;
     drawTowerTailSections(f, tw, *d);
 }
 

@@ -19,7 +19,7 @@ struct towerFixture : ::testing::Test {
     void SetUp() override {
         def.Color = {200, 100, 50, 255};
         def.Size = 20;
-        tw.Def = &def;
+        setTowerDef(tw, &def);
         tw.Pos = {100, 200};
     }
 };
@@ -104,6 +104,7 @@ TEST(RailCannon, FlashDecayAndBracket) {
 
 TEST_F(towerFixture, RailMuzzleAndRecoilPosition) {
     def.ID = "sniper", def.Shape = data::ShapeType(shapetype::Rectangle), def.Size = 26;
+    setTowerDef(tw, &def);
     EXPECT_DOUBLE_EQ(muzzleFlashOffset(def), 26);
     def.Shape = data::ShapeType(shapetype::Fang);
     EXPECT_DOUBLE_EQ(muzzleFlashOffset(def), 1.1 * 26);
@@ -160,12 +161,17 @@ TEST_F(towerFixture, HeroRotationAndWireframeParams) {
     EXPECT_NE(heroDisplayRotation(&tw, 0), heroDisplayRotation(&other, 0));
     EXPECT_DOUBLE_EQ(heroDisplayRotation(nullptr, 4), 2);
 
+    auto hero = [&](const char* id) -> const Tower& {
+        def.ID = id;
+        setTowerDef(tw, &def);
+        return tw;
+    };
     for (auto [level, tier] : {std::pair{4, 0}, {5, 1}, {14, 2}, {19, 3}, {25, 4}}) {
         tw.HeroLevel = level;
-        EXPECT_EQ(heroWireframeParamsFor(tw, "hero_overture").tier, tier) << level;
+        EXPECT_EQ(heroWireframeParamsFor(hero("hero_overture")).tier, tier) << level;
     }
     tw.Rotation = 1.2;
-    const auto st = heroWireframeParamsFor(tw, "hero_staccato");
+    const auto st = heroWireframeParamsFor(hero("hero_staccato"));
     EXPECT_EQ(st.blend, 0);
     EXPECT_EQ(st.roll, 0);
 
@@ -174,7 +180,7 @@ TEST_F(towerFixture, HeroRotationAndWireframeParams) {
     std::vector<OrbitalProjectile*> list{&orbs[0], &orbs[1], &orbs[2]};
     tw.HeroOrbitProjectiles = &list;
     tw.HeroOrbitMaxSlots = 6, tw.HeroLaunchCount = 7;
-    const auto ov = heroWireframeParamsFor(tw, "hero_overture");
+    const auto ov = heroWireframeParamsFor(hero("hero_overture"));
     EXPECT_EQ(ov.activity, 2);
     EXPECT_EQ(ov.slots, 6);
     EXPECT_DOUBLE_EQ(ov.blend, 0.4);
@@ -183,12 +189,12 @@ TEST_F(towerFixture, HeroRotationAndWireframeParams) {
     Enemy a, b;
     frost[&a] = 2, frost[&b] = 4;
     tw.HeroFrostStacks = &frost;
-    EXPECT_DOUBLE_EQ(heroWireframeParamsFor(tw, "hero_adagio").fill, 0.8);
+    EXPECT_DOUBLE_EQ(heroWireframeParamsFor(hero("hero_adagio")).fill, 0.8);
 
     data::TowerDef overture;
     overture.ID = "hero_overture";
     Projectile pr;
-    pr.TowerDef = &overture;
+    setShotTowerDef(pr, &overture);
     EXPECT_FALSE(drawUniqueHeroProjectileSprite(nullptr, &pr, {}, 0, 0, 0));
 }
 
@@ -199,7 +205,7 @@ struct labelFixture : ::testing::Test {
     const gameArea area{0, 0, 1000, 600};
     void SetUp() override {
         def.IsBoss = true, def.ID = "boss_nexusprime", def.Size = 40;  // body radius 70, keep-out 80
-        for (auto& e : bosses) e.Def = &def;
+        for (auto& e : bosses) setEnemyDef(e, &def);
     }
     void place(int i, double x, double y) {
         bosses[size_t(i)].Pos = bosses[size_t(i)].PrevPos = {x, y};
@@ -251,7 +257,7 @@ TEST(ZiziduKernel, EligibilitySeedAndMotion) {
     data::EnemyDef d;
     d.ID = "basic", d.Size = 16, d.Shape = data::ShapeType(shapetype::Square);
     Enemy a, b;
-    a.Def = b.Def = &d;
+    for (Enemy* e : {&a, &b}) setEnemyDef(*e, &d);
     b.Generation = 1;
     EXPECT_EQ(enemyZiziduVisualSeed(nullptr), 0xC3817C016BA4FF30ull);
     EXPECT_NE(enemyZiziduVisualSeed(&a), enemyZiziduVisualSeed(&b));
@@ -275,6 +281,7 @@ TEST(ZiziduKernel, EligibilitySeedAndMotion) {
                         tc{"portal", false, false, true, "basic", 16}, tc{"named boss", false, false, false, "boss", 16},
                         tc{"small", false, false, false, "basic", 11.9}}) {
         d.IsBoss = c.boss, d.IsFlying = c.flying, d.ID = c.id, d.Size = c.size;
+        setEnemyDef(a, &d);
         a.IsPortal = c.portal;
         const auto k = enemyZiziduKernelMotion(&a, 0, 1);
         EXPECT_FALSE(k.visible) << c.name;
@@ -291,7 +298,7 @@ TEST(ZiziduKernel, MotionRotation) {
     data::EnemyDef d;
     d.ID = "basic";
     Enemy e;
-    e.Def = &d;
+    setEnemyDef(e, &d);
     e.Pos = {50, 0}, e.PathIndex = 0;
     EXPECT_DOUBLE_EQ(enemyMotionRotation(w, &e, 1), 0);
     e.PathIndex = 1;
@@ -301,6 +308,7 @@ TEST(ZiziduKernel, MotionRotation) {
     e.PathIndex = 2;
     EXPECT_EQ(enemyMotionRotation(w, &e, 1), 0);  // the route's last index
     d.ID = "flying";
+    setEnemyDef(e, &d);
     EXPECT_DOUBLE_EQ(enemyMotionRotation(w, &e, 1), 6);
     EXPECT_EQ(enemyMotionRotation(w, nullptr, 1), 0);
 }

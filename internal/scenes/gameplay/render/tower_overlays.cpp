@@ -107,7 +107,7 @@ void drawTowerOverlays(frameCtx& f, const Tower& tw) {
     // The engaged dot checks presence and death only, not the generation.
     if (tw.Target.E != nullptr && !tw.Target.E->Dead && !tw.Disabled)
         shapes::DrawCircleFilled(f.dst, white, x, y, 4);
-    if (tw.IsHero && d->ID == "hero_staccato") staccato(m, tw, *d, def);
+    if (tw.IsHero && tw.Kind == towerKind::heroStaccato) staccato(m, tw, *d, def);
     if (tw.CorruptionEffect != corruptionEffect::none) drawCorruptionOverlay(f, tw);
 }
 

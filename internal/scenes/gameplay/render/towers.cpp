@@ -47,7 +47,7 @@ void drawTowerSprites(frameCtx& f) {
             c = m.color, rot = m.rotation, size = m.size;
         }
         if (tw->Reconfiguring) c.A = byteOf((0.4 + 0.2 * std::sin(6 * t)) * 255);
-        if (d->ID == "tempo" && tw->BeatPulse > 0) {
+        if (tw->Kind == towerKind::tempo && tw->BeatPulse > 0) {
             c = tempoBeatColor(c, tw->BeatPulse);
             size += 0.25 * tw->BeatPulse * d->Size;
         }

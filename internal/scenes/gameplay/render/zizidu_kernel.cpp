@@ -18,7 +18,9 @@ uint64_t mix(uint64_t x) { return splitmix64(x + 0x9E3779B97F4A7C15ull); }
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 double smoothstepF(double x) { return (3 - 2 * x) * x * x; }
 
-bool enemyHasDirectionalHull(std::string_view id) { return id == "fast" || id == "leech" || id == "shade"; }
+bool enemyHasDirectionalHull(enemyKind k) {
+    return k == enemyKind::fast || k == enemyKind::leech || k == enemyKind::shade;
+}
 
 }  // namespace
 
@@ -38,7 +40,7 @@ double enemyZiziduUnit(uint64_t x) { return double(mix(x) >> 11) * 0x1p-53; }
 bool enemySupportsZiziduKernel(const Enemy* e) {
     if (e == nullptr || e->Def == nullptr) return false;
     const auto& d = *e->Def;
-    return !d.IsBoss && d.ID != "boss" && !d.IsFlying && !e->IsPortal && d.Size >= 12;
+    return !d.IsBoss && e->Kind != enemyKind::boss && !d.IsFlying && !e->IsPortal && d.Size >= 12;
 }
 
 int enemyZiziduKernelShape(int body) {
@@ -77,7 +79,7 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
     k.offsetX = 0.115 * S * B * std::cos(M) + 0.02 * S * std::sin((1.03 + 0.37 * u(2597)) * t + A);
     k.offsetY = 0.115 * S * B * std::sin(M) + 0.02 * S * std::sin(1.71 * A + (1.31 + 0.43 * u(3139)) * t);
     k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * std::sin(0.83 * A + (0.79 + 0.31 * u(3681)) * t) + 0.045 * B;
-    if (enemyHasDirectionalHull(e->Def->ID)) {
+    if (enemyHasDirectionalHull(e->Kind)) {
         k.rotation = 0.055 * std::sin(A + (1.17 + 0.31 * u(3987)) * t) + 0.015 * B * std::sin(M + A);
     } else {
         const double d = (s & 1) != 0 ? 1 : -1;
@@ -101,7 +103,7 @@ RGBA enemySilhouetteFillColor(RGBA c) {
 
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha) {
     if (e == nullptr || e->Def == nullptr) return 0;
-    if (e->Def->ID == "flying") return 3 * w.time;
+    if (e->Kind == enemyKind::flying) return 3 * w.time;
     if (e->Def->IsFlying) return e->FlightFacingAngle;
     if (e->HasMotionFacing) return interpolatedGroundEnemyFacing(e, alpha);
     const int64_t i = std::max<int64_t>(e->PathIndex, 0);

@@ -15,7 +15,7 @@ void frozenMismatch(bool frozen, int64_t cap, int64_t need, const char* what) {
 
 EnemySnapshot snapshotOf(const Enemy& e) {
     EnemySnapshot r;
-    r.Def = e.Def;
+    r.Def = e.Def, r.Kind = e.Kind;
     r.Generation = e.Generation;
     r.Pos = e.Pos;
     r.Health = e.HP;

@@ -156,6 +156,8 @@ TEST_F(ringFixture, RestoreBringsTheFieldBack) {
     EXPECT_EQ(st.Cooldown, st.MaxCooldown);
     EXPECT_EQ(st.UsesRemaining, 1);
     EXPECT_TRUE(w.enemies.front()->TemporalRewound);
+    // The restored records keep the kind their definition resolves to.
+    for (const Enemy* e : w.enemies) EXPECT_EQ(e->Kind, enemyKindOf(e->Def));
 }
 
 TEST_F(ringFixture, EnemyPreflightRefusesBeforeAnythingChanges) {

@@ -225,7 +225,7 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     for (int64_t j = 0; j < n; ++j) {
         const EnemySnapshot& r = snap->Enemies[j];
         Enemy* e = adm.checkout();
-        e->Def = r.Def;
+        e->Def = r.Def, e->Kind = r.Kind;
         e->Generation = r.Generation;
         e->Pos = r.Pos;
         if (!restoreEnemySwarmDrones(adm, e, r)) panicf("gameplay: Reprise SwarmDrone restore violated admitted capacity");

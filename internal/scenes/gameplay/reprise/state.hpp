@@ -94,6 +94,7 @@ struct escortDroneSnapshot {
 
 struct EnemySnapshot {
     const data::EnemyDef* Def = nullptr;
+    enemyKind Kind = enemyKind::none;
     uint64_t Generation = 0;
     geom::Vec2 Pos;
     double Health = 0, MaxHealth = 0;

@@ -97,8 +97,7 @@ Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifi
     t->statsSource = nullptr;
     t->stats = {};
 
-    t->Def = def;
-    t->Kind = towerKindOf(def);
+    setTowerDef(*t, def);
     t->Pos = {x, y};
     t->DamageMult = mods.TowerDamageMult;
     t->RangeMult = mods.TowerRangeMult;
