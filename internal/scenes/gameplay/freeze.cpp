@@ -4,6 +4,7 @@
 
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
@@ -72,11 +73,7 @@ int64_t sumOmegaPathPointCap(const Scene& s) {
 }
 
 // Every pooled tower keeps its own buffed list, reserved with the pool.
-int64_t sumNexusBuffedCap(const Scene& s) {
-    int64_t n = 0;
-    for (const Tower& t : SceneDoor::world(s).towerArena) n += cap(t.NexusBuffedTowers);
-    return n;
-}
+int64_t sumNexusBuffedCap(const Scene& s) { return nexusBuffedCapacity(SceneDoor::world(s)); }
 
 int64_t sumSynergyBucketCap(const Scene& s) {
     int64_t n = 0;
