@@ -4,6 +4,7 @@
 
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
@@ -72,11 +73,7 @@ int64_t sumOmegaPathPointCap(const sceneCapacityView& s) {
 }
 
 // Every pooled tower keeps its own buffed list, reserved with the pool.
-int64_t sumNexusBuffedCap(const sceneCapacityView& s) {
-    int64_t n = 0;
-    for (const Tower& t : s.world().towerArena) n += cap(t.NexusBuffedTowers);
-    return n;
-}
+int64_t sumNexusBuffedCap(const sceneCapacityView& s) { return nexusBuffedCapacity(s.world()); }
 
 int64_t sumSynergyBucketCap(const sceneCapacityView& s) {
     int64_t n = 0;

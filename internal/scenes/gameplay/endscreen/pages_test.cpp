@@ -606,6 +606,22 @@ TEST_F(TimelineScene, RewindDropKeepsTheOldLevelUntilItsObservation) {
     EXPECT_DOUBLE_EQ(v.back().ElapsedSeconds, 10.6);
 }
 
+// A tower on a definition record of its own counts under its identifier's row.
+TEST_F(TimelineScene, ADefinitionOutsideTheTableCountsUnderItsIdentifier) {
+    Tower* t = placeTowerCore(enc.scene, data::GetTower("pulse"), 0, 420, 440);
+    ASSERT_NE(t, nullptr);
+    const data::TowerDef own = *t->Def;
+    t->Def = &own;
+    t->TotalDamage = 250;
+    SceneDoor::shell(enc.scene).gamePlayTime = 5;
+    sampleEndScreenTimelineMode(enc.scene, false, false);
+    t->Def = data::GetTower("pulse");
+    auto v = endScreenTimelineForTowerType(enc.scene, "pulse");
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v.back().CumulativeDamage, 250);
+    EXPECT_EQ(v.back().TowerCount, 1);
+}
+
 TEST_F(TimelineScene, PlayAllocatesNothingAndDamageDealtIsTheSumOfHits) {
     const auto* pulse = data::GetTower("pulse");
     for (auto [x, y] : {std::pair{420.0, 440.0}, {1020, 500}, {1370, 500}, {670, 330}})

@@ -26,9 +26,35 @@ bool sameSample(const endScreenTimelineSample& a, const endScreenTimelineSample&
            a.TowerCount == b.TowerCount;
 }
 
-std::string_view typeOf(const Tower* t) {
-    const data::TowerDef* d = t == nullptr ? nullptr : towerDef(t);
-    return d == nullptr ? std::string_view() : std::string_view(d->ID);
+// Kinds resolve to the fixed order's index without comparing identifiers;
+// a definition from outside the content table falls back to its identifier.
+struct kindOrderTable {
+    static constexpr size_t count = size_t(towerKind::heroStaccato) + 1;
+    std::array<int64_t, count> index{};
+    std::array<const data::TowerDef*, count> def{};
+};
+
+const kindOrderTable& kindOrders() {
+    static const kindOrderTable table = [] {
+        kindOrderTable k;
+        const auto& order = data::TowerOrder();
+        for (size_t i = 0; i < order.size(); ++i) {
+            const size_t kind = size_t(towerKindOf(order[i]));
+            if (kind < kindOrderTable::count) k.index[kind] = int64_t(i), k.def[kind] = data::GetTower(order[i]);
+        }
+        return k;
+    }();
+    return table;
+}
+
+// The index of a standing tower's type in the fixed order; -1 for none.
+int64_t orderIndexOf(const Tower* t) {
+    const data::TowerDef* d = towerDef(t);
+    if (d == nullptr) return -1;
+    const kindOrderTable& k = kindOrders();
+    const size_t kind = size_t(t->Kind);
+    if (kind < kindOrderTable::count && k.def[kind] == d) return k.index[kind];
+    return towerOrderIndex(d->ID);
 }
 
 std::string_view typeOf(const towerStatsSource* s) {
@@ -140,16 +166,16 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
 
     e.timelineDamageScratch.clear(), e.timelineCountScratch.clear();
     for (const Tower* tw : w.towers) {
-        const std::string_view id = typeOf(tw);
-        if (id.empty()) continue;
-        e.timelineDamageScratch[id] += safe(tw->TotalDamage);
-        ++e.timelineCountScratch[id];
+        const int64_t k = orderIndexOf(tw);
+        if (k < 0) continue;
+        e.timelineDamageScratch.refIndex(size_t(k)) += safe(tw->TotalDamage);
+        ++e.timelineCountScratch.refIndex(size_t(k));
     }
     for (size_t k = 0; k < T; ++k) e.timelineDamageScratch.refIndex(k) += e.soldTowerDamage.atIndex(k);
 
     const size_t before = e.timelineSeries.size();
-    auto newSeries = [&](std::string_view id) {
-        if (towerOrderIndex(id) < 0 || e.timelineSeriesByType.at(id) != 0) return;
+    auto newSeries = [&](size_t type) {
+        if (e.timelineSeriesByType.atIndex(type) != 0) return;
         const size_t k = e.timelineSeries.size(), G = end.timelinePlacementSlots;
         const size_t M = endScreenTimelineMaxSamples;
         if (w.capacityFrozen) {
@@ -160,33 +186,35 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
             if (end.timelineSampleArena.size() < (k + 1) * M) end.timelineSampleArena.resize((k + 1) * M);
             if (end.timelinePlacementArena.size() < (k + 1) * G) end.timelinePlacementArena.resize((k + 1) * G);
         }
-        const int64_t c0 = !e.timelineInitialized && !event ? e.timelineCountScratch.at(id) : 0;
+        const int64_t c0 = !e.timelineInitialized && !event ? e.timelineCountScratch.atIndex(type) : 0;
         endScreenTimelineSeries s;
-        s.TowerID = data::TowerOrder()[size_t(towerOrderIndex(id))];
+        s.TowerID = data::TowerOrder()[type];
         s.sampleBase = k * M, s.placementBase = k * G, s.placementRoom = G;
         s.lastTowerCount = c0;
         end.timelineSampleArena[s.sampleBase] = {0, 0, c0};
         s.sampleCount = 1;
         e.timelineSeries.push_back(s);
-        e.timelineSeriesByType[id] = int32_t(k + 1);
+        e.timelineSeriesByType.refIndex(type) = int32_t(k + 1);
         sampleSeries(e.timelineSeries.back(), end.timelineSampleArena.data() + s.sampleBase,
-                     e.timelineCountScratch.at(id), final || e.timelineInitialized, t, e.timelineDamageScratch.at(id));
+                     e.timelineCountScratch.atIndex(type), final || e.timelineInitialized, t,
+                     e.timelineDamageScratch.atIndex(type));
     };
-    for (const Tower* tw : w.towers) {
-        const std::string_view id = typeOf(tw);
-        if (!id.empty()) newSeries(id);
-    }
+    for (const Tower* tw : w.towers)
+        if (const int64_t k = orderIndexOf(tw); k >= 0) newSeries(size_t(k));
     // Sold-only types join in the fixed tower order, so their order is the same in every run.
     for (size_t k = 0; k < T; ++k)
-        if (e.soldTowerCounts.atIndex(k) > 0) newSeries(data::TowerOrder()[k]);
+        if (e.soldTowerCounts.atIndex(k) > 0) newSeries(k);
 
     const double p = e.timelineInitialized || event ? t : 0;
-    auto place = [&](uint32_t instance, std::string_view id) {
-        if (instance == 0 || id.empty()) return;
+    // type: the instance's index in the fixed order, looked up only for an instance not seen yet.
+    auto place = [&](uint32_t instance, auto&& type) {
+        if (instance == 0) return;
         const size_t word = instance / 64;
         const uint64_t bit = uint64_t(1) << (instance % 64);
         if (word < e.timelinePlacementSeen.size() && (e.timelinePlacementSeen[word] & bit) != 0) return;
-        const int32_t k = e.timelineSeriesByType.at(id) - 1;
+        const int64_t order = type();
+        if (order < 0) return;
+        const int32_t k = e.timelineSeriesByType.atIndex(size_t(order)) - 1;
         if (k < 0 || size_t(k) >= e.timelineSeries.size()) return;  // recorded once its series exists
         endScreenTimelineSeries& s = e.timelineSeries[size_t(k)];
         if (word >= e.timelinePlacementSeen.size()) {
@@ -203,14 +231,21 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
             end.timelinePlacementArena[s.placementBase + s.placementCount++] = {instance, safe(p)};
     };
     for (const Tower* tw : w.towers)
-        if (tw != nullptr) place(tw->ID, typeOf(tw));
-    for (const towerStatsSource* src : e.soldTowerSources)
-        if (src != nullptr) place(src->InstanceID, typeOf(src));
+        if (tw != nullptr) place(tw->ID, [tw] { return orderIndexOf(tw); });
+    for (const towerStatsSource* src : e.soldTowerSources) {
+        if (src == nullptr) continue;
+        place(src->InstanceID, [src] {
+            const std::string_view id = typeOf(src);
+            return id.empty() ? int64_t(-1) : towerOrderIndex(id);
+        });
+    }
 
     for (size_t i = 0; i < before; ++i) {
         endScreenTimelineSeries& s = e.timelineSeries[i];
-        sampleSeries(s, end.timelineSampleArena.data() + s.sampleBase, e.timelineCountScratch.at(s.TowerID), final, t,
-                     e.timelineDamageScratch.at(s.TowerID));
+        const int64_t k = towerOrderIndex(s.TowerID);
+        const int64_t count = k < 0 ? 0 : e.timelineCountScratch.atIndex(size_t(k));
+        const double damage = k < 0 ? 0 : e.timelineDamageScratch.atIndex(size_t(k));
+        sampleSeries(s, end.timelineSampleArena.data() + s.sampleBase, count, final, t, damage);
     }
     e.timelineInitialized = true;
 }

@@ -13,8 +13,10 @@ void frozenMismatch(bool frozen, int64_t cap, int64_t need, const char* what) {
     if (frozen && cap < need) panicf("gameplay: frozen Reprise %s capacity preflight mismatch", what);
 }
 
-EnemySnapshot snapshotOf(const Enemy& e) {
-    EnemySnapshot r;
+// Snapshots are written in their ring slot: a slot's entries are far larger
+// than the few fields a capture changes, and building each in a temporary
+// first would clear and copy every one of them again.
+void snapshotInto(EnemySnapshot& r, const Enemy& e) {
     r.Def = e.Def, r.Kind = e.Kind;
     r.Generation = e.Generation;
     r.Pos = e.Pos;
@@ -33,24 +35,22 @@ EnemySnapshot snapshotOf(const Enemy& e) {
     r.CoreOrbitAngle = e.CoreOrbitAngle;
     r.EscortOrbitAngle = e.EscortOrbitAngle;
     r.EscortTargetGeneration = e.EscortTarget != nullptr ? e.EscortTarget->Generation : 0;
-    for (int j = 0; j < r.EscortDroneCount; ++j) {
-        const SwarmDrone* d = e.EscortDrones[j];
-        if (d == nullptr) continue;
-        r.EscortDrones[size_t(j)] = {d->Health, d->RespawnTimer, d->HitFlash, d->State};
+    for (size_t j = 0; j < r.EscortDrones.size(); ++j) {
+        const SwarmDrone* d = int(j) < r.EscortDroneCount ? e.EscortDrones[int(j)] : nullptr;
+        r.EscortDrones[j] = d == nullptr ? escortDroneSnapshot{}
+                                         : escortDroneSnapshot{d->Health, d->RespawnTimer, d->HitFlash, d->State};
     }
-    return r;
 }
 
-TowerSnapshot snapshotOf(Tower& t) {
-    TowerSnapshot r;
+void snapshotInto(TowerSnapshot& r, Tower& t) {
     r.Tower = &t;
 #define HW_COPY(f) r.f = t.f;
     HW_REPRISE_TOWER_FIELDS(HW_COPY)
 #undef HW_COPY
     r.AvailableModeCount = uint8_t(std::clamp<int64_t>(t.AvailableModeCount, 0, 8));
-    for (int i = 0; i < r.AvailableModeCount; ++i) r.AvailableModes[size_t(i)] = t.availableModeBuf[size_t(i)];
+    for (size_t i = 0; i < r.AvailableModes.size(); ++i)
+        r.AvailableModes[i] = int(i) < r.AvailableModeCount ? t.availableModeBuf[i] : TowerMode{};
     r.CorruptPos = t.Pos;
-    return r;
 }
 
 void captureOmegaRouteSnapshot(repriseRoom s, GameSnapshot& slot) {
@@ -118,14 +118,16 @@ void captureRepriseSnapshot(repriseRoom s) {
     for (const Enemy* e : w.enemies) {
         if (e == nullptr || e->Dead) continue;
         if (e == w.bossActive) boss = g.Enemies.len;
-        g.Enemies.push(snapshotOf(*e));
+        if (EnemySnapshot* r = g.Enemies.next()) snapshotInto(*r, *e);
     }
     g.ActiveBossIndex = boss;
 
     g.Towers.len = 0;
     frozenMismatch(frozen, g.Towers.cap, int64_t(w.towers.size()), "tower");
-    for (Tower* t : w.towers)
-        if (t != nullptr) g.Towers.push(snapshotOf(*t));
+    for (Tower* t : w.towers) {
+        if (t == nullptr) continue;
+        if (TowerSnapshot* r = g.Towers.next()) snapshotInto(*r, *t);
+    }
 
     g.PoisonClouds.len = 0;
     frozenMismatch(frozen, g.PoisonClouds.cap, int64_t(w.poisonClouds.size()), "cloud");

@@ -117,6 +117,28 @@ TEST_F(ringFixture, CaptureAndRestoreAtFullCapacityAllocateNothing) {
     EXPECT_EQ(f.state().UsesRemaining, 1);
 }
 
+// A slot written again keeps nothing of the modes and escorts its entries held.
+TEST_F(ringFixture, ARefilledSlotKeepsNothingOfItsOldEntries) {
+    World& w = SceneDoor::world(f.scene);
+    RepriseState& st = f.state();
+    Tower* t = w.towers.front();
+    Enemy* e = w.enemies.front();
+    SwarmDrone escort;
+    escort.Health = 7;
+    t->AvailableModeCount = 3, t->availableModeBuf = {4, 5, 6};
+    e->EscortDrones.push(&escort);
+    f.capture();
+    t->AvailableModeCount = 1;
+    e->EscortDrones.clear();
+    st.Head = 0;  // the same slot again
+    f.capture();
+    const GameSnapshot& g = st.Snapshots[0];
+    EXPECT_EQ(g.Towers[0].AvailableModeCount, 1);
+    EXPECT_EQ(g.Towers[0].AvailableModes, (std::array<TowerMode, 8>{4}));
+    EXPECT_EQ(g.Enemies[0].EscortDroneCount, 0);
+    EXPECT_EQ(g.Enemies[0].EscortDrones[0].Health, 0);
+}
+
 // The particles the host shows, as a count.
 struct liveParticles final : particleLayer {
     int64_t live = 0;

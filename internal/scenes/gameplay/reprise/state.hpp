@@ -32,6 +32,8 @@ struct snapWindow {
         data[len++] = v;
         return true;
     }
+    // The next entry, for the caller to fill in place; none when full.
+    T* next() { return len < cap ? &data[len++] : nullptr; }
     // Zeroes every entry up to the capacity and empties the list.
     void wipe() {
         for (int64_t i = 0; i < cap; ++i) data[i] = T{};

@@ -470,6 +470,26 @@ void insertNexusContributionBest(nexusContribution* slots, int64_t& count, const
     if (betterOffer(offer, slots[worst])) slots[worst] = offer;
 }
 
+namespace {
+
+int64_t walkNexusBuffedCapacity(const World& s) {
+    int64_t n = 0;
+    for (const Tower& t : s.towerArena) n += int64_t(t.NexusBuffedTowers.capacity());
+    return n;
+}
+
+void keepNexusBuffedCapacity(World& s) {
+    s.towerSide.synergy.nexusBuffedCapacity = {walkNexusBuffedCapacity(s), s.towerArena.data(), s.towerArena.size()};
+}
+
+}  // namespace
+
+int64_t nexusBuffedCapacity(const World& s) {
+    const auto& kept = s.towerSide.synergy.nexusBuffedCapacity;
+    if (kept.arena == s.towerArena.data() && kept.arenaSize == s.towerArena.size()) return kept.sum;
+    return walkNexusBuffedCapacity(s);
+}
+
 void recalculateNexusBuffs(World& s) {
     synergyState& st = s.towerSide.synergy;
     const size_t n = s.towers.size();
@@ -556,8 +576,11 @@ void recalculateNexusBuffs(World& s) {
             t->NexusFireRateBuff *= slots[j].rateBuff;
             t->NexusRangeBuff *= slots[j].rngBuff;
             auto& list = slots[j].nexus->NexusBuffedTowers;
-            if (list.size() < list.capacity() || !s.capacityFrozen) {
+            if (list.size() < list.capacity()) {
                 list.push_back(t);
+            } else if (!s.capacityFrozen) {
+                list.push_back(t);
+                keepNexusBuffedCapacity(s);
             } else {
                 ++st.admissionSkipped;
             }
@@ -601,6 +624,7 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     st.nexusSelectedCounts.reserve(towers);
     for (Tower& t : s.towerArena)
         if (t.NexusBuffedTowers.capacity() < 16) t.NexusBuffedTowers.reserve(16);
+    keepNexusBuffedCapacity(s);
     const size_t defs = data::SynergyDefs().size();
     st.plusActive.assign(defs, false);
     st.plusActiveCount = 0;

@@ -67,6 +67,10 @@ std::span<Tower* const> synergyTowers(const World& s, const activeSynergy& r);
 // Nexus buffs: the best three offers per tower, their factors multiplied.
 void recalculateNexusBuffs(World& s);
 void recalculateNexusBuffsAndStats(World& s);
+// The summed capacity of every pooled tower's buffed list. Only the sizing
+// and a list that grows change it, so it is kept from then, and walked again
+// only when the tower arena is not the one it was kept for.
+int64_t nexusBuffedCapacity(const World& s);
 // Keeps the target's best three offers in its three slots.
 void insertNexusContributionBest(nexusContribution* slots, int64_t& count, const nexusContribution& offer);
 

@@ -160,6 +160,13 @@ struct synergyState {
     // Nexus buffs: three slots per target, offers per target, kept per nexus.
     std::vector<nexusContribution> nexusContributions;
     std::vector<int64_t> nexusContributionCounts, nexusSelectedCounts;
+    // The summed capacity of the pooled towers' buffed lists, taken when the
+    // lists are sized or one grows, for the tower arena it was taken over.
+    struct buffedCapacity {
+        int64_t sum = 0;
+        const Tower* arena = nullptr;
+        size_t arenaSize = 0;
+    } nexusBuffedCapacity;
 
     // Levels by definition index, read from the profile (or the replay) at
     // entry and after every award, so formation never asks the profile.

@@ -255,6 +255,40 @@ TEST(Synergy, NexusBuffsOnTheField) {
     EXPECT_TRUE(nexi[4]->NexusBuffedTowers.empty());
 }
 
+// The pooled towers' buffed lists in sum, as sized and as one grows before
+// the freeze, whatever arena the World holds.
+TEST(Synergy, NexusBuffedCapacityFollowsTheLists) {
+    synergyField f;
+    auto walked = [&] {
+        int64_t n = 0;
+        for (const Tower& t : f.s.towerArena) n += int64_t(t.NexusBuffedTowers.capacity());
+        return n;
+    };
+    f.s.towerArena = std::vector<Tower>(24);
+    f.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    f.s.towerGrid->PrepareCapacity(64);
+    f.s.towerQueryResults.reserve(64);
+    EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
+    plan.Towers = 24;
+    prepareSynergyCapacity(f.s, plan);
+    EXPECT_EQ(nexusBuffedCapacity(f.s), 24 * 16);
+    for (int i = 0; i < 21; ++i) {
+        Tower& t = f.s.towerArena[size_t(i)];
+        initializeTowerWithMods(&t, data::GetTower(i == 0 ? "nexus" : "rapid"), data::NeutralModifier(),
+                                500 + 10 * (i % 5), 500 + 10 * (i / 5), 1);
+        t.ID = uint32_t(i + 1);
+        f.s.towers.push_back(&t);
+    }
+    f.s.markTowerSpatialDirty();
+    recalculateSynergies(f.s);
+    ASSERT_EQ(f.s.towerArena[0].NexusBuffedTowers.size(), 20u);
+    EXPECT_GT(walked(), 24 * 16);
+    EXPECT_EQ(nexusBuffedCapacity(f.s), walked());
+    f.s.towers.clear();
+    f.s.towerArena = std::vector<Tower>(8);
+    EXPECT_EQ(nexusBuffedCapacity(f.s), 0);
+}
+
 // Two definitions seen for the first time in one rebuild are both announced:
 // the first at once, the second once the card has closed.
 TEST(Synergy, DiscoveriesQueueBehindTheCard) {
