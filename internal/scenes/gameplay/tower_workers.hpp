@@ -242,10 +242,10 @@ struct workerState {
     mutable targetCopy targeting;
     bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
     workQueue towerWorkChan, enemyWorkChan, projectileWorkChan;
-    workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
     // The enemy side's own passes: the survey ahead of movement, and the
     // per-enemy resets and countdowns that touch only their own record.
     workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan;
+    workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;

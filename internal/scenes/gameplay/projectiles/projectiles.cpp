@@ -999,7 +999,9 @@ void World::updateProjectiles(double dt) {
     bool parallel = workers.running && workers.count >= 2 && int64_t(n) * int64_t(enemies.size()) >= 1000000 &&
                     results.capacity() >= n;
     // Before the freeze the result array may still grow; after it the
-    // admission ceiling keeps the projectile count within its capacity.
+    // admission ceiling keeps the projectile count within its capacity. Each
+    // flight step writes its whole slot, so the array keeps its length from
+    // the last tick rather than clearing every slot first.
     results.resize(n);
     workers.probesTaken = n > 0 && takeEnemyProbes(*this, parallel);
     if (parallel) {
@@ -1022,7 +1024,6 @@ void World::updateProjectiles(double dt) {
         }
     }
     for (size_t i = 0; i < n; ++i) applySlot(*this, results[i]);
-    results.clear();
     finishProjectileFilter(*this);
 }
 
