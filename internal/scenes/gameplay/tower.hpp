@@ -215,5 +215,6 @@ uint16_t angleDegreesWire(double radians);
 // Worker bodies (run on pool threads).
 void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end);
 void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 
 }  // namespace hw::gameplay

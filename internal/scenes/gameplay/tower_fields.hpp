@@ -317,9 +317,6 @@ struct projectileFields {
     bool CreatesCloud = false;
     double AppliesPermafrost = 0;
     bool SuppressCompetitiveRewards = false;
-    const data::TowerDef* TowerDef = nullptr;
-    towerKind TowerKind = towerKind::none;  // the kind of TowerDef
-    Tower* SourceTower = nullptr;
     int64_t Pierce = 0;
     int64_t ChainCount = 0;
     double CritChance = 0;
@@ -330,23 +327,14 @@ struct projectileFields {
     double ShatterBonus = 0;
     double ShrapnelBonus = 0;
     bool SynergyMiniPoison = false;
-    bool Homing = false;
-    double HomingSpeed = 0;
-    double Speed = 0;
     bool IsSpray = false;
-    bool IsMissile = false;
-    double Angle = 0;
-    double FlightTime = 0;
     std::array<geom::Vec2, 8> Trail{};
     int64_t TrailIndex = 0;
     double TrailTimer = 0;
     bool IsClusterMini = false;
     bool IsShrapnel = false;  // a shrapnel-storm fragment: its hits start no splash synergy
-    bool IsGhostProjectile = false;
     bool GroundFirePenalty = false;
-    bool StasisFrozen = false;
     double StasisTimer = 0;
-    bool OrphanDecided = false;
     bool OrphanFlyOnly = false;
 
     // Gravity singularity.
@@ -357,7 +345,6 @@ struct projectileFields {
     bool GravityFirstHit = false;
 
     // Barrage arc.
-    bool IsBarrageMissile = false;
     geom::Vec2 BarrageStartPos, BarrageTargetPos;
     double BarrageArcOffset = 0;
     double BarrageFlightTime = 0, BarrageFlightDuration = 0;
@@ -374,6 +361,22 @@ struct projectileFields {
     bool PrismSplit = false;
     double PrismSplitDmgMult = 0;
     int64_t PrismMiniExplosions = 0;
+
+    // What every flight step reads, last so it shares lines with the
+    // record's position, velocity, target and hit set.
+    const data::TowerDef* TowerDef = nullptr;
+    Tower* SourceTower = nullptr;
+    double HomingSpeed = 0;
+    double Speed = 0;
+    double Angle = 0;
+    double FlightTime = 0;
+    towerKind TowerKind = towerKind::none;  // the kind of TowerDef
+    bool Homing = false;
+    bool IsMissile = false;
+    bool IsGhostProjectile = false;
+    bool StasisFrozen = false;
+    bool OrphanDecided = false;
+    bool IsBarrageMissile = false;
 };
 
 }  // namespace hw::gameplay

@@ -130,6 +130,10 @@ struct ProjectileHitResult {
     Projectile* P = nullptr;
     bool Hit = false;
     bool OffScreen = false;
+    // The in-order step only keeps the shot flying, unless a swarm drone
+    // screens it (Screened): it need not read the record again.
+    bool Flying = false;
+    bool Screened = false;
     geom::Vec2 HitPos;
     Enemy* HitEnemy = nullptr;
 };
@@ -241,6 +245,7 @@ struct workerState {
     // The enemy side's own passes: the survey ahead of movement, and the
     // per-enemy resets and countdowns that touch only their own record.
     workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan;
+    workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;

@@ -32,29 +32,39 @@ int projectileCollisionIndex::row(double y) const { return bucketOf(y, rows - 1)
 void projectileCollisionIndex::Prepare(size_t enemies) {
     if (starts.size() < size_t(columns * rows + 1)) starts.resize(size_t(columns * rows + 1));
     if (entries.size() < enemies) entries.resize(enemies);
+    if (placed.size() < enemies) placed.resize(enemies);
 }
 
-bool projectileCollisionIndex::Build(const enemyProbe* probes, size_t n) {
+void projectileCollisionIndex::Place(const enemyProbe* probes, size_t start, size_t end) {
+    end = std::min(end, placed.size());
+    for (size_t i = start; i < end; ++i) {
+        const enemyProbe& q = probes[i];
+        // No definition: never touched.
+        placed[i] = std::isnan(q.Size) ? -1 : row(q.Y) * columns + column(q.X);
+    }
+}
+
+bool projectileCollisionIndex::Sort(const enemyProbe* probes, size_t n) {
     built = false;
-    if (entries.size() < n || starts.size() < size_t(columns * rows + 1)) return false;
-    // A counting sort over the buckets, in list order, so each bucket ends ascending.
-    std::fill(starts.begin(), starts.end(), 0);
+    constexpr size_t buckets = size_t(columns * rows);
+    if (entries.size() < n || placed.size() < n || starts.size() < buckets + 1) return false;
+    // A counting sort over the buckets: count, sum each bucket's end, then
+    // fill from the back, which leaves every start in place and each bucket
+    // ascending.
+    std::fill(starts.begin(), starts.begin() + buckets, 0);
     double largest = 0;
     for (size_t i = 0; i < n; ++i) {
-        const enemyProbe& q = probes[i];
-        if (std::isnan(q.Size)) continue;  // no definition: never touched
-        largest = std::max(largest, std::fabs(q.Size));
-        ++starts[size_t(row(q.Y) * columns + column(q.X)) + 1];
+        const int b = placed[i];
+        if (b < 0) continue;
+        largest = std::max(largest, std::fabs(probes[i].Size));
+        ++starts[size_t(b)];
     }
-    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-    for (size_t i = 0; i < n; ++i) {
-        const enemyProbe& q = probes[i];
-        if (std::isnan(q.Size)) continue;
-        entries[size_t(starts[size_t(row(q.Y) * columns + column(q.X))]++)] = int(i);
+    for (size_t b = 1; b < buckets; ++b) starts[b] += starts[b - 1];
+    starts[buckets] = starts[buckets - 1];
+    for (size_t i = n; i-- > 0;) {
+        const int b = placed[i];
+        if (b >= 0) entries[size_t(--starts[size_t(b)])] = int(i);
     }
-    // The fill moved every start to the next bucket's; put them back.
-    for (size_t b = starts.size() - 1; b > 0; --b) starts[b] = starts[b - 1];
-    starts[0] = 0;
     count = n;
     maxSize = largest;
     built = true;

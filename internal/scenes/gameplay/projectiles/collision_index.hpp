@@ -26,7 +26,15 @@ public:
     void Prepare(size_t enemies);
     // Buckets probes[0, n) by position; false, and nothing to search, when
     // the storage was not prepared for n.
-    bool Build(const enemyProbe* probes, size_t n);
+    bool Build(const enemyProbe* probes, size_t n) {
+        Place(probes, 0, n);
+        return Sort(probes, n);
+    }
+    // Build in two steps: Place finds the buckets of probes[start, end)
+    // (ranges apart may be placed at once, on different threads), then Sort
+    // orders probes[0, n), every one of them placed.
+    void Place(const enemyProbe* probes, size_t start, size_t end);
+    bool Sort(const enemyProbe* probes, size_t n);
     void Drop() { built = false; }
     bool Built() const { return built; }
 
@@ -43,6 +51,7 @@ private:
 
     std::vector<int> starts;   // bucket b holds entries[starts[b], starts[b + 1])
     std::vector<int> entries;  // enemy indices, ascending within a bucket
+    std::vector<int> placed;   // per probe, its bucket; -1 for none
     size_t count = 0;          // the probes bucketed
     double maxSize = 0;        // the largest probe size, in magnitude
     bool built = false;

@@ -57,9 +57,16 @@ TEST(ProjectileCollisionIndex, FindsWhatTheGridWalkFinds) {
             probes[size_t(i)] = {x + r.spread * (rng.Float64() - 0.5), y + r.spread * (rng.Float64() - 0.5), size};
         }
         for (int i = 0; i < 10; ++i) g.InsertPrepared(500, 500);  // past the probes
-        projectileCollisionIndex index;
+        projectileCollisionIndex index, pieces;
         index.Prepare(probes.size());
         ASSERT_TRUE(index.Build(probes.data(), probes.size()));
+        // Placed in ranges out of order, as the workers may, then sorted.
+        const size_t n = probes.size(), third = n / 3;
+        pieces.Prepare(n);
+        pieces.Place(probes.data(), 2 * third, n);
+        pieces.Place(probes.data(), 0, third);
+        pieces.Place(probes.data(), third, 2 * third);
+        ASSERT_TRUE(pieces.Sort(probes.data(), n));
         std::vector<int> buf;
         buf.reserve(size_t(r.enemies + 16));
         int found = 0;
@@ -69,6 +76,8 @@ TEST(ProjectileCollisionIndex, FindsWhatTheGridWalkFinds) {
             const double query = (25 + shot) * (k % 7 == 0 ? 0.6 : 1);
             const int want = gridWalk(g, buf, probes, x, y, query, shot, everyThirdMissed);
             ASSERT_EQ(index.First(g, probes.data(), x, y, query, shot, everyThirdMissed, nullptr), want)
+                << "shot " << k << " at " << x << ", " << y;
+            ASSERT_EQ(pieces.First(g, probes.data(), x, y, query, shot, everyThirdMissed, nullptr), want)
                 << "shot " << k << " at " << x << ", " << y;
             found += want >= 0 ? 1 : 0;
         }
@@ -82,6 +91,12 @@ TEST(ProjectileCollisionIndex, UnpreparedStorageFindsNothing) {
     EXPECT_FALSE(index.Build(probes.data(), probes.size()));
     EXPECT_FALSE(index.Built());
     index.Prepare(4);
+    EXPECT_TRUE(index.Build(probes.data(), probes.size()));
+    // Placing past the storage writes nothing, and sorting it finds nothing.
+    std::vector<enemyProbe> more(6, enemyProbe{100, 100, 10});
+    index.Place(more.data(), 0, more.size());
+    EXPECT_FALSE(index.Sort(more.data(), more.size()));
+    EXPECT_FALSE(index.Built());
     EXPECT_TRUE(index.Build(probes.data(), probes.size()));
     index.Drop();
     EXPECT_FALSE(index.Built());

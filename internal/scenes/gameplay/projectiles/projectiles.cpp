@@ -126,35 +126,44 @@ Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf, const
     return nullptr;
 }
 
-// Copies every enemy's position and size for the flight pass; false when the
-// storage was not prepared for this many enemies.
-bool takeEnemyProbes(World& s) {
+// Copies every enemy's position and size for the flight pass, on the
+// workers when the pass runs there, and sorts them into the collision index;
+// false when the storage was not prepared for this many enemies.
+bool takeEnemyProbes(World& s, bool parallel) {
     auto& probes = s.workers.enemyProbes;
     const size_t n = s.enemies.size();
     if (probes.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        prefetchAhead(s.enemies.data(), i, n, [](const Enemy* a) { prefetchLine(&a->Pos); });
-        const Enemy* e = s.enemies[i];
-        probes[i] = {e->Pos.X, e->Pos.Y, e->Def != nullptr ? e->Def->Size : std::numeric_limits<double>::quiet_NaN()};
-    }
-    s.projectileIndex.Build(probes.data(), n);
+    if (parallel)
+        runOnWorkers(s, s.workers.projectileProbeChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_probes");
+    else
+        projectileProbeRange(s, 0, 0, int64_t(n), 0);
+    s.projectileIndex.Sort(probes.data(), n);
     return true;
 }
 
+// A missile that may lose its target and be decided on in the in-order step.
+bool mayOrphan(const Projectile* p) { return p->IsMissile && p->Homing && !p->OrphanDecided && p->FlightTime > 0.25; }
+
 // Flight of one slot; touches only the projectile and the result.
-void flySlot(const World& s, ProjectileHitResult& res, double dt, std::vector<int>& buf, const enemyProbe* probes) {
-    Projectile* p = res.P;
-    res.Hit = false, res.OffScreen = false, res.HitEnemy = nullptr;
+void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt, std::vector<int>& buf,
+             const enemyProbe* probes) {
+    res = ProjectileHitResult{};
+    res.P = p;
     if (p == nullptr || p->TowerDef == nullptr) {
         res.OffScreen = true;
         return;
     }
-    if (p->StasisFrozen) return;
+    if (p->StasisFrozen) {
+        res.Flying = true;
+        return;
+    }
     if (p->IsBarrageMissile) {
         flyBarrageArc(p, dt);
         if (p->BarrageFlightTime >= p->BarrageFlightDuration) {
             res.Hit = true;
             res.HitPos = p->BarrageTargetPos;
+        } else {
+            res.Flying = true;
         }
         return;
     }
@@ -172,12 +181,18 @@ void flySlot(const World& s, ProjectileHitResult& res, double dt, std::vector<in
         res.OffScreen = true;
         return;
     }
-    if (p->IsGhostProjectile) return;
+    res.Screened = !p->IsGhostProjectile;
+    if (p->IsGhostProjectile) {
+        res.Flying = !mayOrphan(p);
+        return;
+    }
     if (Enemy* e = collide(s, p, buf, probes); e != nullptr) {
         res.Hit = true;
         res.HitEnemy = e;
         res.HitPos = e->Pos;
+        return;
     }
+    res.Flying = !mayOrphan(p);
 }
 
 bool swarmDroneContact(World& s, Projectile* p) {
@@ -210,6 +225,14 @@ void splashSwarmDrones(World& s, geom::Vec2 P, double R, double D) {
         if (d == nullptr || d->State == 1 || dist2(d->Pos, P) > R * R) continue;
         swarmDroneTakeDamage(d, 0.35 * D);
     }
+}
+
+// Asks for the lines a hit's candidate test reads of enemy idx.
+void prefetchCandidate(const World& s, int idx) {
+    if (idx < 0 || size_t(idx) >= s.enemies.size()) return;
+    const Enemy* e = s.enemies[size_t(idx)];
+    prefetchLine(&e->Pos);
+    prefetchLine(&e->Blinking);
 }
 
 double groundFirePenalty(const Projectile* p, const Enemy* e) {
@@ -262,6 +285,8 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         // Nothing below queries the shared buffer, so the list stays as walked.
         int64_t kills = 0;
         for (size_t i = 0; i < buf.size(); ++i) {
+            // A wide splash walks hundreds of candidates, most of them out of reach.
+            if (i + sweepAhead < buf.size()) prefetchCandidate(s, buf[i + sweepAhead]);
             int idx = buf[i];
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
             Enemy* x = s.enemies[size_t(idx)];
@@ -400,6 +425,10 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
 void applySlot(World& s, ProjectileHitResult& res) {
     Projectile* p = res.P;
     if (p == nullptr) return;
+    if (res.Flying && (!res.Screened || s.activeSwarmDrones.empty() || !s.swarmDroneGrid)) {
+        s.aliveProjectiles.push_back(p);
+        return;
+    }
     if (p->TowerDef == nullptr || res.OffScreen) {
         recycleActiveProjectile(s, p);
         return;
@@ -434,7 +463,7 @@ void applySlot(World& s, ProjectileHitResult& res) {
         }
     }
     if (e == nullptr) {
-        if (p->IsMissile && p->Homing && !p->OrphanDecided && p->FlightTime > 0.25 && !alive(p->Target)) {
+        if (mayOrphan(p) && !alive(p->Target)) {
             p->OrphanDecided = true;
             double r = s.randFloat();
             if (r < 0.8) {
@@ -920,19 +949,36 @@ void fireProjectileGroup(World& s, Tower* t, int64_t count) {
 
 namespace {
 
-// A flight step reads all over its projectile's record: how many records
-// ahead the pass asks for one.
+// How many records ahead the flight pass asks for one's lines.
 constexpr int64_t flightAhead = 2;
 
+// A flight step reads the record's flight block and what follows it; the
+// rarer shots (missiles' trails, barrage arcs) read further up.
+void prefetchFlight(const Projectile* p) {
+    if (p != nullptr) prefetchBetween(&p->TowerDef, &p->HitEnemies);
+}
+
 }  // namespace
+
+void projectileProbeRange(World& s, int64_t, int64_t start, int64_t end, double) {
+    enemyProbe* probes = s.workers.enemyProbes.data();
+    Enemy* const* list = s.enemies.data();
+    for (int64_t i = start; i < end; ++i) {
+        prefetchAhead(list, size_t(i), size_t(end), [](const Enemy* a) { prefetchLine(&a->Pos); });
+        const Enemy* e = list[i];
+        probes[i] = {e->Pos.X, e->Pos.Y, e->Def != nullptr ? e->Def->Size : std::numeric_limits<double>::quiet_NaN()};
+    }
+    s.projectileIndex.Place(probes, size_t(start), size_t(end));
+}
 
 void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
     auto& buf = s.workers.queryResults[size_t(worker)];
     const enemyProbe* probes = s.workers.probesTaken ? s.workers.enemyProbes.data() : nullptr;
     ProjectileHitResult* results = s.workers.projectileHitResults.data();
+    Projectile* const* list = s.projectiles.data();
     for (int64_t i = start; i < end; ++i) {
-        if (i + flightAhead < end) prefetchRecord(results[i + flightAhead].P);
-        flySlot(s, results[i], dt, buf, probes);
+        if (i + flightAhead < end) prefetchFlight(list[i + flightAhead]);
+        flySlot(s, list[i], results[i], dt, buf, probes);
     }
 }
 
@@ -953,13 +999,11 @@ void World::updateProjectiles(double dt) {
     bool parallel = workers.running && workers.count >= 2 && int64_t(n) * int64_t(enemies.size()) >= 1000000 &&
                     results.capacity() >= n;
     // Before the freeze the result array may still grow; after it the
-    // admission ceiling keeps the projectile count within its capacity.
+    // admission ceiling keeps the projectile count within its capacity. Each
+    // flight step writes its whole slot, so the array keeps its length from
+    // the last tick rather than clearing every slot first.
     results.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        results[i] = ProjectileHitResult{};
-        results[i].P = projectiles[i];
-    }
-    workers.probesTaken = n > 0 && takeEnemyProbes(*this);
+    workers.probesTaken = n > 0 && takeEnemyProbes(*this, parallel);
     if (parallel) {
         runOnWorkers(*this, workers.projectileWorkChan, workers.projectileDoneChan, int64_t(n), dt,
                      "projectile_collision");
@@ -967,8 +1011,8 @@ void World::updateProjectiles(double dt) {
     } else {
         const enemyProbe* probes = workers.probesTaken ? workers.enemyProbes.data() : nullptr;
         for (size_t i = 0; i < n; ++i) {
-            if (i + flightAhead < n) prefetchRecord(results[i + flightAhead].P);
-            flySlot(*this, results[i], dt, queryResults, probes);
+            if (i + flightAhead < n) prefetchFlight(projectiles[i + flightAhead]);
+            flySlot(*this, projectiles[i], results[i], dt, queryResults, probes);
         }
     }
     workers.probesTaken = false;
@@ -980,7 +1024,6 @@ void World::updateProjectiles(double dt) {
         }
     }
     for (size_t i = 0; i < n; ++i) applySlot(*this, results[i]);
-    results.clear();
     finishProjectileFilter(*this);
 }
 

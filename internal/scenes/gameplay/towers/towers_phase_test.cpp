@@ -497,6 +497,57 @@ TEST(TowerPhase, TickAllocatesNothing) {
     EXPECT_EQ(allocs.Count(), 0u);
 }
 
+// A shot that meets no enemy is only kept in the in-order step, except where
+// a swarm drone screens it or its missile's target is gone.
+TEST(ProjectilePhase, MissesKeptScreenedOrOrphaned) {
+    struct Case {
+        const char* name;
+        bool ghost, missile, drone;
+        bool droneHit;
+    };
+    const Case cases[] = {
+        {"plain miss", false, false, false, false},
+        {"screened by a drone", false, false, true, true},
+        {"ghost past a drone", true, false, true, false},
+        {"missile whose target died", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f(1);
+        SwarmDrone d;
+        d.Pos = {500, 500}, d.Size = 8, d.Health = d.MaxHP = 100;
+        f.s.swarmDroneGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        f.s.swarmDroneGrid->PrepareCapacity(4);
+        if (c.drone) {
+            f.s.activeSwarmDrones.push_back(&d);
+            f.s.swarmDroneGrid->InsertPrepared(d.Pos.X, d.Pos.Y);
+        }
+        Enemy* gone = f.enemy(900, 900, &f.ground);
+        gone->Dead = true;
+        Projectile* p = getProjectile(f.s);
+        p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
+        p->Pos = {495, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10;
+        p->IsGhostProjectile = c.ghost;
+        if (c.missile) {
+            p->TowerDef = data::GetTower("missile"), p->TowerKind = towerKind::missile;
+            p->IsMissile = p->Homing = true;
+            p->FlightTime = 0.3;
+            p->Target = {gone, gone->Generation};
+        }
+        f.s.projectiles.push_back(p);
+        f.s.updateProjectiles(1.0 / 60);
+        const bool kept = std::find(f.s.projectiles.begin(), f.s.projectiles.end(), p) != f.s.projectiles.end();
+        EXPECT_EQ(d.Health < 100, c.droneHit);
+        if (c.missile) {
+            // Detonated, or decided to fly on alone.
+            EXPECT_TRUE(!kept || (p->OrphanDecided && p->OrphanFlyOnly));
+        } else {
+            EXPECT_EQ(kept, !c.droneHit);
+        }
+        f.s.activeSwarmDrones.clear();
+    }
+}
+
 TEST(TowerPhase, ParallelTickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;
