@@ -304,9 +304,13 @@ void Scene::updatePlaying(double dt) {
 
     towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
+    // The phases' passes open soon after their steps begin.
+    workers.pool.rouse(workers.enemySurveyChan);
     timed(perf.timeWaves, [&] { updateWaves(s); });
     timed(perf.timeEnemies, [&] { updateEnemiesSequential(s); });
+    workers.pool.rouse(workers.towerWorkChan);
     timed(perf.timeTowers, [&] { updateTowers(s); });
+    workers.pool.rouse(workers.enemyMarksChan);
     if (gameMode == ModeCoop) {
         for (Tower* h : coopHeroTowers)
             if (h != nullptr) updateHeroMechanics(h, s);
@@ -316,6 +320,7 @@ void Scene::updatePlaying(double dt) {
     updateBarrageMissiles(s);
     updateComplexSynergies(s);
     updateSynergyPlusTimers(s);
+    workers.pool.rouse(workers.projectileWorkChan);
     timed(perf.timeProjectiles, [&] { updateProjectiles(s); });
     debugMaybeLogProjectileAnomaly(*this, s);
     updatePoisonClouds(s);

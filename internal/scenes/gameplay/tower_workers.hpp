@@ -49,6 +49,10 @@ private:
     friend class workerPool;
     workRange run;
     const workerPool* pool = nullptr;
+    // Rousing for this pass wakes the helpers only while the last rouse for
+    // it was followed by the pass: a phase below its parallel size wakes
+    // nobody. Game thread only.
+    bool roused = false, follows = false;
 };
 
 // A phase's completions: blocks finished but not yet counted by the game
@@ -87,6 +91,11 @@ public:
     bool open(workQueue& q, doneQueue& done, int64_t n, double dt);
     void finish(std::chrono::milliseconds limit, const char* phase);
     bool passOpen() const { return openQueue != nullptr; }
+    // q's pass opens soon: helpers asleep wake now and all wait awake for
+    // it a while, so they take blocks the moment it opens. Game thread only.
+    void rouse(workQueue& q);
+    // Helpers asleep now.
+    int asleep() const { return sleepers.load(); }
 
     int waiting(const workQueue& q) const;
     int64_t pending(const doneQueue& d) const;
@@ -107,6 +116,8 @@ private:
     std::array<slotRun, maxWorkers> runs;
     // Bumped once a pass's runs are set: what an idle helper watches.
     alignas(64) std::atomic<uint32_t> pass{0};
+    // Bumped by every open, rouse and stop: what a sleeping helper waits on.
+    std::atomic<uint32_t> calls{0};
     alignas(64) std::atomic<int64_t> done{0};
     // The open pass; written by the game thread only while no block of any
     // pass is outstanding.
@@ -116,11 +127,11 @@ private:
     const doneQueue* openDone = nullptr;
     int64_t n = 0, blockSize = 1, blocks = 0, counted = 0;
     double dt = 0;
-    // Sleeping on either side.
+    // Helpers asleep on calls; the game thread asleep on finished.
     alignas(64) std::atomic<int> sleepers{0};
     std::atomic<bool> gameWaiting{false}, stopping{false};
     std::mutex m;
-    std::condition_variable wake, finished;
+    std::condition_variable finished;
     std::vector<std::thread> threads;
 };
 
