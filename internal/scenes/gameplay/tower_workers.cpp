@@ -106,9 +106,17 @@ bool workerPool::take(int64_t worker, int64_t& block) {
 // until its completion is counted.
 void workerPool::runBlocks(int64_t worker) {
     int64_t b = 0;
-    while (take(worker, b)) {
+    for (bool first = true; take(worker, b); first = false) {
         const int64_t a = b * blockSize, total = blocks;
-        body(*world, worker, a, std::min(n, a + blockSize), dt);
+        if (times != nullptr) {
+            slotClock& c = clocks[size_t(worker)];
+            const auto t0 = std::chrono::steady_clock::now();
+            if (first) c.joined = t0;
+            body(*world, worker, a, std::min(n, a + blockSize), dt);
+            c.busy += std::chrono::steady_clock::now() - t0;
+        } else {
+            body(*world, worker, a, std::min(n, a + blockSize), dt);
+        }
         // After this the pass may close and the fields change: only locals from here.
         if (done.fetch_add(1) + 1 == total && gameWaiting.load()) {
             { std::lock_guard lk(m); }
@@ -160,6 +168,10 @@ bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
     n = count, dt = step, body = q.run;
     openQueue = &q, openDone = &d, counted = 0;
     done.store(0);
+    if (times != nullptr) {
+        for (slotClock& c : clocks) c = {};
+        openedAt = std::chrono::steady_clock::now();
+    }
     for (int64_t k = 0; k < s; ++k)
         runs[size_t(k)].word.store(runWord(uint64_t(blocks * k / s), uint64_t(blocks * (k + 1) / s)),
                                    std::memory_order_release);
@@ -171,6 +183,7 @@ bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
 
 void workerPool::finish(std::chrono::milliseconds limit, const char* phase) {
     runBlocks(0);
+    const auto ownDone = times != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     auto all = [&] { return done.load() >= blocks; };
     if (!spinUntil(gameSpin, all)) {
         std::unique_lock lk(m);
@@ -188,7 +201,21 @@ void workerPool::finish(std::chrono::milliseconds limit, const char* phase) {
         gameWaiting.store(false);
     }
     counted = blocks;
+    if (times != nullptr) noteHandOver(ownDone);
     openQueue = nullptr, openDone = nullptr;
+}
+
+void workerPool::noteHandOver(std::chrono::steady_clock::time_point ownDone) {
+    handOverTimes& t = *times;
+    ++t.passes;
+    t.wait += std::chrono::steady_clock::now() - ownDone;
+    for (int64_t k = 1; k < slots(); ++k) {
+        const slotClock& c = clocks[size_t(k)];
+        t.busy += c.busy;
+        if (c.joined == std::chrono::steady_clock::time_point{}) continue;
+        ++t.joins;
+        t.join += c.joined - openedAt;
+    }
 }
 
 // Spreads [0, n) over the pool's slots and waits for every block.

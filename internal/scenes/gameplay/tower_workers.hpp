@@ -97,6 +97,15 @@ public:
     // Helpers asleep now.
     int asleep() const { return sleepers.load(); }
 
+    // What the hand-overs cost, summed while set (the benchmarks read it):
+    // the game thread's wait past its own blocks, how long after each open
+    // the helpers took their first block, and their time in the bodies.
+    struct handOverTimes {
+        int64_t passes = 0, joins = 0;
+        std::chrono::nanoseconds wait{0}, join{0}, busy{0};
+    };
+    handOverTimes* times = nullptr;
+
     int waiting(const workQueue& q) const;
     int64_t pending(const doneQueue& d) const;
     void attach(workQueue& q, doneQueue& d) { q.pool = this, d.pool = this; }
@@ -110,10 +119,19 @@ private:
     bool takeFrom(int64_t slot, bool own, int64_t& block);
     bool take(int64_t worker, int64_t& block);
     void runBlocks(int64_t worker);
+    void noteHandOver(std::chrono::steady_clock::time_point ownDone);
     void helper(int64_t worker);
     int64_t slots() const { return int64_t(threads.size()) + 1; }
 
     std::array<slotRun, maxWorkers> runs;
+    // While times is set: when each slot took its first block of the open
+    // pass, and its time in the bodies.
+    struct alignas(64) slotClock {
+        std::chrono::steady_clock::time_point joined{};
+        std::chrono::nanoseconds busy{0};
+    };
+    std::array<slotClock, maxWorkers> clocks;
+    std::chrono::steady_clock::time_point openedAt{};
     // Bumped once a pass's runs are set: what an idle helper watches.
     alignas(64) std::atomic<uint32_t> pass{0};
     // Bumped by every open, rouse and stop: what a sleeping helper waits on.
