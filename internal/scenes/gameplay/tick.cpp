@@ -304,7 +304,9 @@ void Scene::updatePlaying(double dt) {
 
     towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
-    // The phases' passes open soon after their steps begin.
+    // The enemy phase's and the towers' passes open soon after their steps
+    // begin, the marks' soon after the towers end. The shots' pass follows a
+    // long serial stretch: its helpers wake when it opens.
     workers.pool.rouse(workers.enemySurveyChan);
     timed(perf.timeWaves, [&] { updateWaves(s); });
     timed(perf.timeEnemies, [&] { updateEnemiesSequential(s); });
@@ -320,7 +322,6 @@ void Scene::updatePlaying(double dt) {
     updateBarrageMissiles(s);
     updateComplexSynergies(s);
     updateSynergyPlusTimers(s);
-    workers.pool.rouse(workers.projectileWorkChan);
     timed(perf.timeProjectiles, [&] { updateProjectiles(s); });
     debugMaybeLogProjectileAnomaly(*this, s);
     updatePoisonClouds(s);
