@@ -312,7 +312,7 @@ void Scene::updateEnemiesSequential(double dt) {
     aliveEnemies.clear();
     if (profiling) perf.timeEnemyMovement = clock::now() - phaseStart;
     // The aura reset reads no position: the helpers run it while the grid is rebuilt.
-    const bool resetting = openOverEnemies(*this, workers.enemyAuraResetChan, dt);
+    const bool resetting = openAuraReset(*this, dt);
     timed(perf.timeEnemySpatial, [&] { rebuildSpatialGrid(); });
 
     timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt, resetting, roles); });

@@ -55,11 +55,17 @@ void rebuildEnemyGrid(World& s) {
     }
 }
 
+bool openAuraReset(World& s, double dt) {
+    return s.enemySide.auraMarks && openOverEnemies(s, s.workers.enemyAuraResetChan, dt);
+}
+
 void updateSupportAuras(World& s, double dt, bool resetOpen, uint8_t roles) {
+    bool& marks = s.enemySide.auraMarks;
     if (resetOpen)
         finishOverEnemies(s, "enemy_auras");
-    else if (!spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
+    else if (marks && !spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
         enemyAuraResetRange(s, 0, 0, int64_t(s.enemies.size()), dt);
+    marks = false;
     if (!s.enemyGrid || !(roles & sweepsSupportAura)) return;
     for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
         prefetchAhead(s.enemies.data(), i, n, headLines);
@@ -73,6 +79,7 @@ void updateSupportAuras(World& s, double dt, bool resetOpen, uint8_t roles) {
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
             Enemy* o = s.enemies[size_t(idx)];
             if (o->Dead || o == e || dist2(o->Pos, e->Pos) > r * r) continue;
+            marks = true;
             switch (kind) {
                 case data::AuraType::Speed: o->AuraSpeedBuff = std::max(o->AuraSpeedBuff, v); break;
                 case data::AuraType::Shield:

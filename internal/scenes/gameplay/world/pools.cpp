@@ -88,6 +88,9 @@ Enemy* gameplayPools::getEnemy() {
         pool.pop_back();
         e->Generation = enemyGeneration;
         e->home = owner;
+        // A record may leave with the aura marks it had, until a reset clears them.
+        if (owner != nullptr && (e->AuraSpeedBuff != 0 || e->NearWarden || e->NearMender))
+            owner->enemySide.auraMarks = true;
         return e;
     }
     auto* e = new Enemy();
