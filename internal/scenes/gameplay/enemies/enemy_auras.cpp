@@ -15,22 +15,6 @@ void headLines(const Enemy* a) { prefetchBetween(a, &a->Phased); }
 
 }  // namespace
 
-uint8_t sweepRolesOf(const Enemy* e) {
-    const data::EnemyDef* def = e->Def;
-    if (def == nullptr) return everySweep;
-    uint8_t roles = e->SwarmDrones.size() > 0 || e->EscortDrones.size() > 0 ? sweepsDrones : 0;
-    if (e->PoisonSpreads) roles |= sweepsPoisonSpread;
-    if (e->VirusAttached) roles |= sweepsVirus;
-    switch (def->AuraType) {
-        case data::AuraType::None: break;
-        case data::AuraType::Disable:
-        case data::AuraType::Drain: roles |= sweepsHostileAura; break;
-        default: roles |= sweepsSupportAura; break;
-    }
-    if (def->PayloadInterval > 0) roles |= sweepsPayload;
-    return roles;
-}
-
 void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) {
     for (int64_t i = start; i < end; ++i) {
         prefetchAhead(s.enemies.data(), size_t(i), size_t(end), [](const Enemy* a) {
