@@ -431,5 +431,46 @@ TEST_F(EnemiesShell, EachSweepRunsForItsOneParticipant) {
     }
 }
 
+// The reset before the support auras runs only while some enemy may carry a
+// mark, yet every mark still goes: the one an aura gave once the aura is gone,
+// and the one a record brings back from the pool when taken as it was (the
+// Reprise rewind takes records so).
+TEST_F(EnemiesShell, AuraMarksClearOnceNothingGivesThem) {
+    data::Init();
+    data::EnemyDef def = *data::GetEnemy("basic");
+    def.AuraType = data::AuraType::Speed;
+    def.AuraRadius = 100;
+    def.AuraValue = 0.35;
+    for (const bool pooled : {false, true}) {
+        SCOPED_TRACE(pooled ? "taken from the pool as it was" : "given by an aura");
+        enter();
+        World& w = SceneDoor::world(scene);
+        Enemy* near = spawn("basic");
+        near->Pos = {610, 205};
+        Enemy* giver = spawn("basic");
+        setEnemyDef(*giver, &def);
+        giver->Pos = {600, 200};
+        scene.updateEnemiesSequential(1.0 / 60);
+        ASSERT_EQ(near->AuraSpeedBuff, 0.35);
+        giver->Pos = {1500, 900};
+        for (int i = 0; i < 2; ++i) scene.updateEnemiesSequential(1.0 / 60);
+        EXPECT_EQ(near->AuraSpeedBuff, 0);
+        if (!pooled) continue;
+        Enemy* stale = w.pools.enemyPool.back();
+        stale->AuraSpeedBuff = 0.5, stale->NearWarden = stale->NearMender = true;
+        auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, &def);
+        ASSERT_TRUE(ok);
+        Enemy* e = adm.checkout();
+        ASSERT_EQ(e, stale);
+        setEnemyDef(*e, data::GetEnemy("basic"));
+        e->Pos = {300, 600}, e->PathID = 0, e->PathIndex = 0, e->HP = e->MaxHP = 50, e->Dead = false;
+        w.commitEnemy(admitToEnemies, e);
+        scene.updateEnemiesSequential(1.0 / 60);
+        EXPECT_EQ(e->AuraSpeedBuff, 0);
+        EXPECT_FALSE(e->NearWarden);
+        EXPECT_FALSE(e->NearMender);
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay

@@ -107,6 +107,18 @@ struct enemyFields {
     double SlowAmount = 0;
     double SuppressionSlow = 0;
 
+    // Damage over time, shield and armour: what movement reads of a poisoned,
+    // burning or shield-regenerating enemy, on the line after the countdowns.
+    double PoisonDamage = 0;
+    Tower* PoisonSourceTower = nullptr;
+    double BurnDamage = 0;
+    int64_t BurnStacks = 0;
+    Tower* BurnSourceTower = nullptr;
+    double Armor = 0;
+    double Shield = 0;
+    double MaxShield = 0;
+    double ShieldRegenTimer = 0;
+
     // The synergies' marks, run down by their own sweep.
     double PulsePaintTimer = 0;
     double DestabilizedTimer = 0;
@@ -125,16 +137,6 @@ struct enemyFields {
     double DmgAccumTimer = 0;
     double PoisonSpreadTimer = 0;
 
-    // Damage over time, shield and armour.
-    double PoisonDamage = 0;
-    Tower* PoisonSourceTower = nullptr;
-    double Shield = 0;
-    double MaxShield = 0;
-    double Armor = 0;
-    double BurnDamage = 0;
-    int64_t BurnStacks = 0;
-    Tower* BurnSourceTower = nullptr;
-
     // What the damage pipeline multiplies by.
     double PermafrostMult = 0;
     double MarkedMult = 0;
@@ -146,7 +148,6 @@ struct enemyFields {
     double SyncopationAmp = 0;
     double RootedDmgAmp = 0;
     double RallentandoDmgAmp = 0;
-    double ShieldRegenTimer = 0;
     bool InIceStorm = false;
     bool GravitySlowed = false;
     bool CoopConvoyProtected = false;

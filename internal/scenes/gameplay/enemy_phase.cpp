@@ -42,6 +42,23 @@ bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
 
 }  // namespace
 
+// Here, beside the walk that asks it of every survivor, so the call folds in.
+uint8_t sweepRolesOf(const Enemy* e) {
+    const data::EnemyDef* def = e->Def;
+    if (def == nullptr) return everySweep;
+    uint8_t roles = e->SwarmDrones.size() > 0 || e->EscortDrones.size() > 0 ? sweepsDrones : 0;
+    if (e->PoisonSpreads) roles |= sweepsPoisonSpread;
+    if (e->VirusAttached) roles |= sweepsVirus;
+    switch (def->AuraType) {
+        case data::AuraType::None: break;
+        case data::AuraType::Disable:
+        case data::AuraType::Drain: roles |= sweepsHostileAura; break;
+        default: roles |= sweepsSupportAura; break;
+    }
+    if (def->PayloadInterval > 0) roles |= sweepsPayload;
+    return roles;
+}
+
 void World::spawnBossMinions(Enemy* s) {
     const data::EnemyDef& def = *s->Def;
     if (s->Kind == enemyKind::bossDreadswarm && (s->BossIsClone || (s->BossOrbitRadius > 0 && s->BossOrbitRadius < 150))) return;
@@ -312,7 +329,7 @@ void Scene::updateEnemiesSequential(double dt) {
     aliveEnemies.clear();
     if (profiling) perf.timeEnemyMovement = clock::now() - phaseStart;
     // The aura reset reads no position: the helpers run it while the grid is rebuilt.
-    const bool resetting = openOverEnemies(*this, workers.enemyAuraResetChan, dt);
+    const bool resetting = openAuraReset(*this, dt);
     timed(perf.timeEnemySpatial, [&] { rebuildSpatialGrid(); });
 
     timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt, resetting, roles); });

@@ -208,6 +208,11 @@ struct enemySideState {
     bool crescendoFinale = false;
     double poisonCountTimer = 0;
     bool inEnemyPhase = false;  // spawns then go through the spawn buffer
+    // Some listed enemy may still carry an aura's speed buff or a warden's or
+    // mender's mark: the support auras gave one since the last reset, or a
+    // record left the pool with the ones it had. Without it the reset before
+    // the support auras has nothing to clear.
+    bool auraMarks = true;
     std::string statusBuf;      // the wave status text, reused
 
     void reset();
@@ -265,7 +270,10 @@ void chooseBomberFlightGoal(World& s, Enemy* e, geom::Vec2 g);
 // ---- auras and payloads ----
 // The enemy index over the enemies where they stand now.
 void rebuildEnemyGrid(World& s);
-// resetOpen: the per-enemy reset already runs on the workers (openOverEnemies).
+// Opens the aura reset on the workers when some enemy may carry a mark; true
+// when it was opened (updateSupportAuras then finishes it).
+bool openAuraReset(World& s, double dt);
+// resetOpen: the per-enemy reset already runs on the workers (openAuraReset).
 void updateSupportAuras(World& s, double dt, bool resetOpen = false, uint8_t roles = everySweep);
 void updateHostileAuras(World& s, uint8_t roles = everySweep);
 void updateBomberPayloads(World& s, uint8_t roles = everySweep);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,35 @@ TEST(Pools, EnemyGenerationsAndReturnCap) {
     for (int i = 0; i < 8193; ++i) taken.push_back(pools.getEnemy());
     for (Enemy* e : taken) pools.returnEnemy(e);
     EXPECT_EQ(pool.size(), 8192u);
+}
+
+// Prepared records come from blocks. A record given back past the cap, a
+// trim and the pools' end destroy block records in place, and records made
+// one by one beside them are deleted as before.
+TEST(Pools, BlockRecordsLeaveThePoolCleanly) {
+    auto pools = std::make_unique<gameplayPools>();
+    EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
+    plan.Enemies = int64_t(enemyPoolCap) + 4;
+    pools->prewarm(plan);
+    auto& pool = pools->enemyPool;
+    ASSERT_EQ(pool.size(), enemyPoolCap + 4);
+    std::vector<Enemy*> taken;
+    for (int i = 0; i < 10; ++i) taken.push_back(pools->getEnemy());
+    pools->prewarm(plan);  // the ten again, from a second block
+    ASSERT_EQ(pool.size(), enemyPoolCap + 4);
+    for (Enemy* e : taken) {
+        EXPECT_EQ(e->damageSourcesPrepared, damageSourceSlots);
+        pools->returnEnemy(e);
+    }
+    EXPECT_EQ(pool.size(), enemyPoolCap + 4);
+    pools->trim();
+    EXPECT_EQ(pool.size(), enemyPoolCap);
+    taken.clear();
+    while (!pool.empty()) taken.push_back(pools->getEnemy());
+    taken.push_back(pools->getEnemy());  // made on its own
+    for (Enemy* e : taken) pools->returnEnemy(e);
+    EXPECT_EQ(pool.size(), enemyPoolCap);
+    pools.reset();
 }
 
 TEST(Pools, PrewarmAndTrim) {

@@ -66,7 +66,17 @@ public:
 
 private:
     void releaseEnemySwarmDrones(Enemy* e);
+    // Destroys a record: in place when it lies in a block, else deleted.
+    void dropEnemy(Enemy* e);
     World* owner;
+    // The prepared records lie in blocks, one line apart beyond a record's
+    // size, so the same field of neighbouring records falls in different
+    // cache sets. A block is freed with the pools.
+    struct enemyBlock {
+        char* base = nullptr;
+        size_t count = 0;
+    };
+    std::vector<enemyBlock> enemyBlocks;
     uint64_t enemyGeneration = 1;
 };
 

@@ -85,6 +85,7 @@ void enemySideState::reset() {
     crescendoFinale = false;
     poisonCountTimer = 0;
     inEnemyPhase = false;
+    auraMarks = true;
 }
 
 void prepareOmegaPathCapacity(World& s, const EncounterCapacityPlan& plan) {

@@ -15,22 +15,6 @@ void headLines(const Enemy* a) { prefetchBetween(a, &a->Phased); }
 
 }  // namespace
 
-uint8_t sweepRolesOf(const Enemy* e) {
-    const data::EnemyDef* def = e->Def;
-    if (def == nullptr) return everySweep;
-    uint8_t roles = e->SwarmDrones.size() > 0 || e->EscortDrones.size() > 0 ? sweepsDrones : 0;
-    if (e->PoisonSpreads) roles |= sweepsPoisonSpread;
-    if (e->VirusAttached) roles |= sweepsVirus;
-    switch (def->AuraType) {
-        case data::AuraType::None: break;
-        case data::AuraType::Disable:
-        case data::AuraType::Drain: roles |= sweepsHostileAura; break;
-        default: roles |= sweepsSupportAura; break;
-    }
-    if (def->PayloadInterval > 0) roles |= sweepsPayload;
-    return roles;
-}
-
 void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) {
     for (int64_t i = start; i < end; ++i) {
         prefetchAhead(s.enemies.data(), size_t(i), size_t(end), [](const Enemy* a) {
@@ -55,11 +39,17 @@ void rebuildEnemyGrid(World& s) {
     }
 }
 
+bool openAuraReset(World& s, double dt) {
+    return s.enemySide.auraMarks && openOverEnemies(s, s.workers.enemyAuraResetChan, dt);
+}
+
 void updateSupportAuras(World& s, double dt, bool resetOpen, uint8_t roles) {
+    bool& marks = s.enemySide.auraMarks;
     if (resetOpen)
         finishOverEnemies(s, "enemy_auras");
-    else if (!spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
+    else if (marks && !spreadOverEnemies(s, s.workers.enemyAuraResetChan, dt, "enemy_auras"))
         enemyAuraResetRange(s, 0, 0, int64_t(s.enemies.size()), dt);
+    marks = false;
     if (!s.enemyGrid || !(roles & sweepsSupportAura)) return;
     for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
         prefetchAhead(s.enemies.data(), i, n, headLines);
@@ -73,6 +63,7 @@ void updateSupportAuras(World& s, double dt, bool resetOpen, uint8_t roles) {
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
             Enemy* o = s.enemies[size_t(idx)];
             if (o->Dead || o == e || dist2(o->Pos, e->Pos) > r * r) continue;
+            marks = true;
             switch (kind) {
                 case data::AuraType::Speed: o->AuraSpeedBuff = std::max(o->AuraSpeedBuff, v); break;
                 case data::AuraType::Shield:
@@ -164,15 +155,17 @@ void updateBomberPayloads(World& s, uint8_t roles) {
     }
 }
 
+// Each test reads a countdown first, so an enemy with none running reads no
+// line past movement's.
 std::pair<std::string_view, data::Color> getNewStatusEffect(const Enemy* e) {
     if (e->TeslaStunTimer > 0.1) return {"STUNNED", {255, 255, 100, 255}};
     if (e->GravityRootTimer > 0.1) return {"ROOTED", {150, 100, 255, 255}};
     if (e->SlowAmount > 0.55 && e->SlowTimer > 0) return {"FROZEN", {100, 200, 255, 255}};
-    if (e->VulnerabilityMult > 1 && e->VulnerabilityTimer > 0) return {"VULNERABLE", {255, 80, 80, 255}};
+    if (e->VulnerabilityTimer > 0 && e->VulnerabilityMult > 1) return {"VULNERABLE", {255, 80, 80, 255}};
     if (e->ShieldDisrupted && e->ShieldDisruptTimer > 0) return {"DISRUPTED", {200, 100, 255, 255}};
     if (e->SlowAmount > 0.15 && e->SlowTimer > 0) return {"SLOWED", {100, 200, 255, 255}};
-    if (e->PoisonDamage > 0 && e->PoisonTimer > 0) return {"POISONED", {100, 255, 100, 255}};
-    if (e->BurnStacks > 0 && e->BurnTimer > 0) return {"BURNING", {255, 120, 30, 255}};
+    if (e->PoisonTimer > 0 && e->PoisonDamage > 0) return {"POISONED", {100, 255, 100, 255}};
+    if (e->BurnTimer > 0 && e->BurnStacks > 0) return {"BURNING", {255, 120, 30, 255}};
     if (e->Destabilized && e->DestabilizedTimer > 0) return {"DESTABILIZED", {200, 150, 255, 255}};
     if (e->DroneMarked && e->DroneMarkTimer > 0) return {"MARKED", {80, 220, 200, 255}};
     return {"", {}};

@@ -304,9 +304,12 @@ void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
     if (!def.IsBoss && def.SpawnMinionInterval > 0) e->MinionSpawnTimer -= dt;
     if (def.PayloadInterval > 0) e->PayloadTimer -= dt;
 
-    const bool cryoLock = enemySide.modes != nullptr && enemySide.modes->CryoLockDamageMult() > 1 && e->SlowTimer > 0 &&
-                          e->SlowAmount >= 0.5;
-    if (def.ShieldHealth > 0 && e->Shield < e->MaxShield && e->ShieldRegenBlockTimer <= 0 && !cryoLock) {
+    // Asked only of a shield that would regenerate: the relic's lock holds a slowed one.
+    auto cryoLock = [&] {
+        return enemySide.modes != nullptr && enemySide.modes->CryoLockDamageMult() > 1 && e->SlowTimer > 0 &&
+               e->SlowAmount >= 0.5;
+    };
+    if (def.ShieldHealth > 0 && e->Shield < e->MaxShield && e->ShieldRegenBlockTimer <= 0 && !cryoLock()) {
         if (e->ShieldRegenTimer > 0) {
             e->ShieldRegenTimer -= dt;
         } else {

@@ -32,8 +32,8 @@ inline uint8_t spawnDestination(const World& s) {
 }
 
 // What an ordinary enemy's movement step reads: the head and the hot block
-// up to the damage-over-time fields.
-inline void movementLines(const Enemy* a) { prefetchBetween(a, &a->PoisonSpreadTimer); }
+// through the damage-over-time line.
+inline void movementLines(const Enemy* a) { prefetchBetween(a, &a->MaxShield); }
 
 
 }  // namespace hw::gameplay::enemyside

@@ -1,11 +1,19 @@
 #include "internal/scenes/gameplay/pools.hpp"
 
+#include <cstdint>
+#include <new>
+
+#include "internal/core/panic.hpp"
+#include "internal/core/recordblock.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
 namespace {
+
+constexpr size_t enemyStride = sizeof(Enemy) + 64;
+static_assert(enemyStride % alignof(Enemy) == 0);
 
 damageSourceMap* newDamageSources() {
     auto* m = new damageSourceMap();
@@ -26,14 +34,19 @@ void growPointerPool(std::vector<T*>& pool, int64_t n, Make make) {
     while (pool.size() < size_t(n)) pool.push_back(make());
 }
 
-template <class T>
-void trimPool(std::vector<T*>& pool, size_t n) {
+template <class T, class Drop>
+void trimPool(std::vector<T*>& pool, size_t n, Drop drop) {
     if (pool.size() <= n) return;
     for (size_t i = n; i < pool.size(); ++i) {
-        delete pool[i];
+        drop(pool[i]);
         pool[i] = nullptr;
     }
     pool.resize(n);  // keeps the capacity
+}
+
+template <class T>
+void trimPool(std::vector<T*>& pool, size_t n) {
+    trimPool(pool, n, [](T* v) { delete v; });
 }
 
 }  // namespace
@@ -68,7 +81,9 @@ gameplayPools::~gameplayPools() {
         for (auto* v : pool) delete v;
         pool.clear();
     };
-    drop(enemyPool);
+    for (Enemy* e : enemyPool) dropEnemy(e);
+    enemyPool.clear();
+    for (const enemyBlock& b : enemyBlocks) freeRecordBlock(b.base);
     drop(swarmDronePool);
     drop(projectilePool);
     drop(orbitalProjectilePool);
@@ -88,6 +103,9 @@ Enemy* gameplayPools::getEnemy() {
         pool.pop_back();
         e->Generation = enemyGeneration;
         e->home = owner;
+        // A record may leave with the aura marks it had, until a reset clears them.
+        if (owner != nullptr && (e->AuraSpeedBuff != 0 || e->NearWarden || e->NearMender))
+            owner->enemySide.auraMarks = true;
         return e;
     }
     auto* e = new Enemy();
@@ -130,8 +148,21 @@ void gameplayPools::returnEnemy(Enemy* e) {
     if (pool.size() < enemyPoolCap) {
         pool.push_back(e);
     } else {
-        delete e;
+        dropEnemy(e);
     }
+}
+
+void gameplayPools::dropEnemy(Enemy* e) {
+    if (e == nullptr) return;
+    const auto at = reinterpret_cast<uintptr_t>(e);
+    for (const enemyBlock& b : enemyBlocks) {
+        const auto base = reinterpret_cast<uintptr_t>(b.base);
+        if (at >= base && at < base + b.count * enemyStride) {
+            e->~Enemy();
+            return;
+        }
+    }
+    delete e;
 }
 
 hitEnemySet* gameplayPools::getHitEnemiesMap() {
@@ -188,8 +219,15 @@ void gameplayPools::returnTowerDrone(Drone* d) { returnPlain(towerDronePool, d, 
 
 void gameplayPools::prewarm(const EncounterCapacityPlan& plan) {
     auto& p = *this;
-    growPointerPool(p.enemyPool, plan.Enemies, [] {
-        auto* e = new Enemy();
+    // The records still wanted come from one block, pushed so that takes walk it forward.
+    const size_t want = plan.Enemies > 0 && size_t(plan.Enemies) > p.enemyPool.size()
+                            ? size_t(plan.Enemies) - p.enemyPool.size() : 0;
+    char* block = want > 0 ? static_cast<char*>(allocateRecordBlock(want * enemyStride)) : nullptr;
+    if (want > 0 && block == nullptr) panicf("gameplay: no memory for %d enemy records", int64_t(want));
+    if (block != nullptr) enemyBlocks.push_back({block, want});
+    size_t next = want;
+    growPointerPool(p.enemyPool, plan.Enemies, [&] {
+        auto* e = new (block + --next * enemyStride) Enemy();
         e->DamageSources = newDamageSources();
         e->damageSourcesPrepared = damageSourceSlots;
         return e;
@@ -230,7 +268,7 @@ void gameplayPools::prewarm(const EncounterCapacityPlan& plan) {
 
 void gameplayPools::trim() {
     auto& p = *this;
-    trimPool(p.enemyPool, enemyPoolCap);
+    trimPool(p.enemyPool, enemyPoolCap, [this](Enemy* e) { dropEnemy(e); });
     trimPool(p.damageNumberPool, damageNumberPoolCap);
     trimPool(p.hitEnemySetPool, hitEnemySetPoolCap);
     trimPool(p.poisonCloudPool, poisonCloudPoolCap);
