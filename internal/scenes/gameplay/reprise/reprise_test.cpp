@@ -166,6 +166,9 @@ TEST_F(ringFixture, RestoreBringsTheFieldBack) {
     shown.live = 40;
     SpawnStatusText(w, "SHATTER", {100, 200, 255, 255}, 400, 300);
     ASSERT_FALSE(w.damageNumbers.empty());
+    // Marks the support auras gave since: the records return to the pool and
+    // come out again for the restored enemies.
+    for (Enemy* e : w.enemies) e->AuraSpeedBuff = 0.5, e->NearWarden = e->NearMender = true;
     restoreSnapshot(f.scene, findSnapshot(f.scene, 0), false);
     f.scene.SetEffectSinks(nullptr, nullptr, nullptr);
     EXPECT_EQ(shown.live, 0);
@@ -179,7 +182,11 @@ TEST_F(ringFixture, RestoreBringsTheFieldBack) {
     EXPECT_EQ(st.UsesRemaining, 1);
     EXPECT_TRUE(w.enemies.front()->TemporalRewound);
     // The restored records keep the kind their definition resolves to.
-    for (const Enemy* e : w.enemies) EXPECT_EQ(e->Kind, enemyKindOf(e->Def));
+    for (const Enemy* e : w.enemies) {
+        EXPECT_EQ(e->Kind, enemyKindOf(e->Def));
+        EXPECT_EQ(e->AuraSpeedBuff, 0);
+        EXPECT_FALSE(e->NearWarden || e->NearMender);
+    }
 }
 
 TEST_F(ringFixture, EnemyPreflightRefusesBeforeAnythingChanges) {

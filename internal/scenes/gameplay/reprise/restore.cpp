@@ -226,6 +226,10 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
         const EnemySnapshot& r = snap->Enemies[j];
         Enemy* e = adm.checkout();
         e->Def = r.Def, e->Kind = r.Kind;
+        // The support auras' marks are not in the snapshot: a record from the
+        // pool must not carry its last occupant's into its first walk.
+        e->AuraSpeedBuff = 0;
+        e->NearWarden = e->NearMender = false;
         e->Generation = r.Generation;
         e->Pos = r.Pos;
         if (!restoreEnemySwarmDrones(adm, e, r)) panicf("gameplay: Reprise SwarmDrone restore violated admitted capacity");
