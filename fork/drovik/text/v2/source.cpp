@@ -91,12 +91,15 @@ struct outputKeyHash {
     size_t operator()(const outputKey& k) const { return (*this)(k.query()); }
 };
 
-struct outputKeyEq {
+// A stored key equals a look-up's query by its views: a look-up builds no key.
+template <class Key, class Query>
+struct queryKeyEq {
     using is_transparent = void;
-    bool operator()(const outputKey& a, const outputKey& b) const { return a.query() == b.query(); }
-    bool operator()(const outputKey& a, const outputQuery& b) const { return a.query() == b; }
-    bool operator()(const outputQuery& a, const outputKey& b) const { return a == b.query(); }
+    bool operator()(const Key& a, const Key& b) const { return a.query() == b.query(); }
+    bool operator()(const Key& a, const Query& b) const { return a.query() == b; }
+    bool operator()(const Query& a, const Key& b) const { return a == b.query(); }
 };
+using outputKeyEq = queryKeyEq<outputKey, outputQuery>;
 
 struct glyphDataKey {
     uint32_t gid = 0;
@@ -143,12 +146,7 @@ struct imageKeyHash {
     size_t operator()(const imageKey& k) const { return (*this)(k.query()); }
 };
 
-struct imageKeyEq {
-    using is_transparent = void;
-    bool operator()(const imageKey& a, const imageKey& b) const { return a.query() == b.query(); }
-    bool operator()(const imageKey& a, const imageQuery& b) const { return a.query() == b; }
-    bool operator()(const imageQuery& a, const imageKey& b) const { return a == b.query(); }
-};
+using imageKeyEq = queryKeyEq<imageKey, imageQuery>;
 
 using outlinePtr = std::shared_ptr<const std::vector<segment>>;
 using imagePtr = std::shared_ptr<drovik::Image>;
