@@ -643,7 +643,9 @@ TEST_F(ImageTest, TriangleDrawsFinishVerticesOnEveryPath) {
     frame([&] { dst->DrawTriangles32(vs, is, src.get(), &o); });
     const auto linear = recorded();
     for (size_t i = 0; i < 48; ++i)
-        if (i % 12 != 2 && i % 12 != 3) EXPECT_EQ(linear[i], inFrame[i]) << i;
+        if (i % 12 != 2 && i % 12 != 3) {
+            EXPECT_EQ(linear[i], inFrame[i]) << i;
+        }
     for (size_t i = 0; i < vs.size(); ++i) {
         EXPECT_EQ(std::memcmp(&vs[i], &before[i], sizeof(Vertex)), 0) << i;
     }

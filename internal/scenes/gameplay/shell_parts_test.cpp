@@ -322,7 +322,9 @@ TEST_F(ShellParts, CrescendoSequence) {
         scene.handleCrescendoCoreReach(boss);
         ASSERT_EQ(rep.rewinds.size(), size_t(i + 1));
         EXPECT_EQ(rep.rewinds.back().first, corruptions[i]);
-        if (data::GetCrescendoTransmission(want[i]) != nullptr) EXPECT_EQ(rep.rewinds.back().second, want[i]);
+        if (data::GetCrescendoTransmission(want[i]) != nullptr) {
+            EXPECT_EQ(rep.rewinds.back().second, want[i]);
+        }
     }
     EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, 6);
 

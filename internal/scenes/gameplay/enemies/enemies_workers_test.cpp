@@ -92,7 +92,9 @@ TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
         digests.push_back(f.digest());
         const World& w = SceneDoor::world(f.scene);
         killed = w.enemiesKilled;
-        if (workers > 1) EXPECT_GT(w.workers.enemyPasses, 0);
+        if (workers > 1) {
+            EXPECT_GT(w.workers.enemyPasses, 0);
+        }
     }
     EXPECT_GT(killed, 0);
     EXPECT_EQ(digests[0], digests[1]);
