@@ -137,13 +137,8 @@ void BM_FullCapacityTickPhases(benchmark::State& st) {
     w.perf.showProfiling = true;  // the enemy phase times its own steps
     std::vector<double> movement, spatial, support, hostile, swarm;
     for (auto* v : {&movement, &spatial, &support, &hostile, &swarm}) v->reserve(2000);
-    workerPool::handOverTimes handOvers;
-    w.workers.pool.times = &handOvers;
-    std::chrono::nanoseconds ticking{0};
     for (auto _ : st) {
-        const auto t0 = std::chrono::steady_clock::now();
         (void)f.scene.Update();
-        ticking += std::chrono::steady_clock::now() - t0;
         clock.close(-1);
         auto ms = [](std::chrono::nanoseconds d) { return std::chrono::duration<double, std::milli>(d).count(); };
         movement.push_back(ms(w.perf.timeEnemyMovement)), spatial.push_back(ms(w.perf.timeEnemySpatial));
@@ -151,19 +146,6 @@ void BM_FullCapacityTickPhases(benchmark::State& st) {
         swarm.push_back(ms(w.perf.timeEnemySwarmDrones));
     }
     w.stepTrace = nullptr, w.stepTraceCtx = nullptr;
-    w.workers.pool.times = nullptr;
-    // The hand-overs: passes per tick, the game thread's wait past its own
-    // blocks and the helpers' delay to their first block (both per pass, in
-    // microseconds), and the share of the ticks' wall time the helpers spent
-    // outside the passes' bodies.
-    auto us = [](std::chrono::nanoseconds d, int64_t per) { return per > 0 ? double(d.count()) / 1e3 / double(per) : 0.0; };
-    const auto ticks = int64_t(st.iterations());
-    const int64_t helpers = std::max<int64_t>(0, w.workers.count - 1);
-    st.counters["passes_per_tick"] = double(handOvers.passes) / double(ticks);
-    st.counters["pass_wait_us"] = us(handOvers.wait, handOvers.passes);
-    st.counters["helper_join_us"] = us(handOvers.join, handOvers.joins);
-    if (helpers > 0 && ticking.count() > 0)
-        st.counters["helper_idle_share"] = 1 - double(handOvers.busy.count()) / double(helpers * ticking.count());
     for (size_t i = 0; i < phaseClock::count; ++i) st.counters[phaseClock::names[i]] = medianOf(clock.ms[i]);
     st.counters["enemy_walk"] = medianOf(movement), st.counters["enemy_grid"] = medianOf(spatial);
     st.counters["enemy_support"] = medianOf(support), st.counters["enemy_hostile"] = medianOf(hostile);

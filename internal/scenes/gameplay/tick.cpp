@@ -305,15 +305,9 @@ void Scene::updatePlaying(double dt) {
 
     towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
-    // The enemy phase's and the towers' passes open soon after their steps
-    // begin, the marks' soon after the towers end. The shots' pass follows a
-    // long serial stretch: its helpers wake when it opens.
-    workers.pool.rouse(workers.enemySurveyChan);
     timed(perf.timeWaves, [&] { updateWaves(s); });
     timed(perf.timeEnemies, [&] { updateEnemiesSequential(s); });
-    workers.pool.rouse(workers.towerWorkChan);
     timed(perf.timeTowers, [&] { updateTowers(s); });
-    workers.pool.rouse(workers.enemyMarksChan);
     if (gameMode == ModeCoop) {
         for (Tower* h : coopHeroTowers)
             if (h != nullptr) updateHeroMechanics(h, s);

@@ -19,9 +19,6 @@ void cpuRelax() {
 // long enough for passes that follow each other at once, short enough that
 // the serial stretches of a tick and the gap between frames cost no core.
 constexpr std::chrono::microseconds helperSpin{10};
-// How long a roused helper waits awake for the pass it was called for: the
-// game thread rouses a phase's step ahead of its pass.
-constexpr std::chrono::microseconds rousedSpin{200};
 // How long the game thread waits awake for the other slots' last blocks,
 // which end within a block's time unless the system holds a helper back.
 constexpr std::chrono::microseconds gameSpin{100};
@@ -72,9 +69,11 @@ void workerPool::start(World& s, int64_t workers) {
 
 void workerPool::stop() {
     if (threads.empty()) return;
-    stopping.store(true);
-    calls.fetch_add(1);
-    calls.notify_all();
+    {
+        std::lock_guard lk(m);
+        stopping.store(true);
+    }
+    wake.notify_all();
     for (auto& th : threads) th.join();
     threads.clear();
 }
@@ -106,17 +105,9 @@ bool workerPool::take(int64_t worker, int64_t& block) {
 // until its completion is counted.
 void workerPool::runBlocks(int64_t worker) {
     int64_t b = 0;
-    for (bool first = true; take(worker, b); first = false) {
+    while (take(worker, b)) {
         const int64_t a = b * blockSize, total = blocks;
-        if (times != nullptr) {
-            slotClock& c = clocks[size_t(worker)];
-            const auto t0 = std::chrono::steady_clock::now();
-            if (first) c.joined = t0;
-            body(*world, worker, a, std::min(n, a + blockSize), dt);
-            c.busy += std::chrono::steady_clock::now() - t0;
-        } else {
-            body(*world, worker, a, std::min(n, a + blockSize), dt);
-        }
+        body(*world, worker, a, std::min(n, a + blockSize), dt);
         // After this the pass may close and the fields change: only locals from here.
         if (done.fetch_add(1) + 1 == total && gameWaiting.load()) {
             { std::lock_guard lk(m); }
@@ -126,33 +117,19 @@ void workerPool::runBlocks(int64_t worker) {
 }
 
 void workerPool::helper(int64_t worker) {
-    for (bool roused = false;; roused = false) {
+    for (;;) {
         // Read before taking blocks, so a pass opened meanwhile counts as new.
         const uint32_t seen = pass.load();
         runBlocks(worker);
-        auto passed = [&] { return pass.load() != seen || stopping.load(); };
-        for (uint32_t call = calls.load();; call = calls.load(), roused = true) {
-            // Awake a while; a rouse meanwhile starts the wait again at the roused length.
-            auto called = [&] { return passed() || calls.load(std::memory_order_relaxed) != call; };
-            if (!spinUntil(roused ? rousedSpin : helperSpin, called)) {
-                // Counted before the last look, so an open or rouse after it
-                // sees a sleeper and wakes it; one before it changed the word.
-                sleepers.fetch_add(1);
-                while (!passed() && calls.load() == call) calls.wait(call);
-                sleepers.fetch_sub(1);
-            }
-            if (passed()) break;
+        auto fresh = [&] { return pass.load() != seen || stopping.load(); };
+        if (!spinUntil(helperSpin, fresh)) {
+            std::unique_lock lk(m);
+            sleepers.fetch_add(1);
+            wake.wait(lk, fresh);
+            sleepers.fetch_sub(1);
         }
         if (stopping.load()) return;
     }
-}
-
-void workerPool::rouse(workQueue& q) {
-    if (q.roused) q.follows = false;
-    q.roused = true;
-    if (threads.empty() || !q.follows) return;
-    calls.fetch_add(1);
-    if (sleepers.load() > 0) calls.notify_all();
 }
 
 bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
@@ -164,26 +141,23 @@ bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
     blockSize = std::max<int64_t>(1, (count + 8 * s - 1) / (8 * s));
     if (blockSize > 64) blockSize = (blockSize + 63) / 64 * 64;
     blocks = (count + blockSize - 1) / blockSize;
-    if (q.roused) q.roused = false, q.follows = true;
     n = count, dt = step, body = q.run;
     openQueue = &q, openDone = &d, counted = 0;
     done.store(0);
-    if (times != nullptr) {
-        for (slotClock& c : clocks) c = {};
-        openedAt = std::chrono::steady_clock::now();
-    }
     for (int64_t k = 0; k < s; ++k)
         runs[size_t(k)].word.store(runWord(uint64_t(blocks * k / s), uint64_t(blocks * (k + 1) / s)),
                                    std::memory_order_release);
     pass.fetch_add(1);
-    calls.fetch_add(1);
-    if (sleepers.load() > 0) calls.notify_all();
+    if (sleepers.load() > 0) {
+        // Taken once, so a helper between its last look and its sleep hears the call.
+        { std::lock_guard lk(m); }
+        wake.notify_all();
+    }
     return true;
 }
 
 void workerPool::finish(std::chrono::milliseconds limit, const char* phase) {
     runBlocks(0);
-    const auto ownDone = times != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     auto all = [&] { return done.load() >= blocks; };
     if (!spinUntil(gameSpin, all)) {
         std::unique_lock lk(m);
@@ -201,21 +175,7 @@ void workerPool::finish(std::chrono::milliseconds limit, const char* phase) {
         gameWaiting.store(false);
     }
     counted = blocks;
-    if (times != nullptr) noteHandOver(ownDone);
     openQueue = nullptr, openDone = nullptr;
-}
-
-void workerPool::noteHandOver(std::chrono::steady_clock::time_point ownDone) {
-    handOverTimes& t = *times;
-    ++t.passes;
-    t.wait += std::chrono::steady_clock::now() - ownDone;
-    for (int64_t k = 1; k < slots(); ++k) {
-        const slotClock& c = clocks[size_t(k)];
-        t.busy += c.busy;
-        if (c.joined == std::chrono::steady_clock::time_point{}) continue;
-        ++t.joins;
-        t.join += c.joined - openedAt;
-    }
 }
 
 // Spreads [0, n) over the pool's slots and waits for every block.

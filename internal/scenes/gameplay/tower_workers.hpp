@@ -49,10 +49,6 @@ private:
     friend class workerPool;
     workRange run;
     const workerPool* pool = nullptr;
-    // Rousing for this pass wakes the helpers only while the last rouse for
-    // it was followed by the pass: a phase below its parallel size wakes
-    // nobody. Game thread only.
-    bool roused = false, follows = false;
 };
 
 // A phase's completions: blocks finished but not yet counted by the game
@@ -91,20 +87,6 @@ public:
     bool open(workQueue& q, doneQueue& done, int64_t n, double dt);
     void finish(std::chrono::milliseconds limit, const char* phase);
     bool passOpen() const { return openQueue != nullptr; }
-    // q's pass opens soon: helpers asleep wake now and all wait awake for
-    // it a while, so they take blocks the moment it opens. Game thread only.
-    void rouse(workQueue& q);
-    // Helpers asleep now.
-    int asleep() const { return sleepers.load(); }
-
-    // What the hand-overs cost, summed while set (the benchmarks read it):
-    // the game thread's wait past its own blocks, how long after each open
-    // the helpers took their first block, and their time in the bodies.
-    struct handOverTimes {
-        int64_t passes = 0, joins = 0;
-        std::chrono::nanoseconds wait{0}, join{0}, busy{0};
-    };
-    handOverTimes* times = nullptr;
 
     int waiting(const workQueue& q) const;
     int64_t pending(const doneQueue& d) const;
@@ -119,23 +101,12 @@ private:
     bool takeFrom(int64_t slot, bool own, int64_t& block);
     bool take(int64_t worker, int64_t& block);
     void runBlocks(int64_t worker);
-    void noteHandOver(std::chrono::steady_clock::time_point ownDone);
     void helper(int64_t worker);
     int64_t slots() const { return int64_t(threads.size()) + 1; }
 
     std::array<slotRun, maxWorkers> runs;
-    // While times is set: when each slot took its first block of the open
-    // pass, and its time in the bodies.
-    struct alignas(64) slotClock {
-        std::chrono::steady_clock::time_point joined{};
-        std::chrono::nanoseconds busy{0};
-    };
-    std::array<slotClock, maxWorkers> clocks;
-    std::chrono::steady_clock::time_point openedAt{};
     // Bumped once a pass's runs are set: what an idle helper watches.
     alignas(64) std::atomic<uint32_t> pass{0};
-    // Bumped by every open, rouse and stop: what a sleeping helper waits on.
-    std::atomic<uint32_t> calls{0};
     alignas(64) std::atomic<int64_t> done{0};
     // The open pass; written by the game thread only while no block of any
     // pass is outstanding.
@@ -145,11 +116,11 @@ private:
     const doneQueue* openDone = nullptr;
     int64_t n = 0, blockSize = 1, blocks = 0, counted = 0;
     double dt = 0;
-    // Helpers asleep on calls; the game thread asleep on finished.
+    // Sleeping on either side.
     alignas(64) std::atomic<int> sleepers{0};
     std::atomic<bool> gameWaiting{false}, stopping{false};
     std::mutex m;
-    std::condition_variable finished;
+    std::condition_variable wake, finished;
     std::vector<std::thread> threads;
 };
 

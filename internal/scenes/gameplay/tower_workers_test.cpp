@@ -116,46 +116,5 @@ TEST(WorkerPool, OtherSlotsTakeTheRunOfAHeldSlot) {
     EXPECT_TRUE(othersFinished.load());
 }
 
-// Every slot holds its first block until each slot holds one, so a pass
-// ends only once every helper has woken for it.
-std::atomic<uint32_t> slotsIn{0};
-uint32_t everySlot = 0;
-
-void meetEverySlot(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
-    if (!(slotsIn.fetch_or(1u << worker) & 1u << worker)) pollFor([] { return slotsIn.load() == everySlot; });
-    visit(s, worker, start, end, dt);
-}
-
-// Passes opened at once, after a short gap and after the helpers fell
-// asleep, some of them roused first: no helper sleeps through one.
-TEST(WorkerPool, HelpersWakeForEveryPass) {
-    for (int64_t workers : {2, 4}) {
-        SCOPED_TRACE(workers);
-        World w;
-        const int64_t n = 64, passes = 120;
-        w.workers.projectileHitResults.assign(size_t(n), ProjectileHitResult{});
-        workerPool pool;
-        workQueue q(&meetEverySlot);
-        doneQueue d;
-        pool.attach(q, d);
-        pool.start(w, workers);
-        everySlot = (1u << workers) - 1;
-        for (int pass = 0; pass < passes; ++pass) {
-            if (pass % 10 == 9) ASSERT_TRUE(pollFor([&] { return pool.asleep() == workers - 1; }));
-            const auto gap = std::chrono::steady_clock::now() + std::chrono::microseconds(pass % 7 * 5);
-            while (std::chrono::steady_clock::now() < gap) std::this_thread::yield();
-            if (pass % 3 == 0) pool.rouse(q);
-            slotsIn = 0;
-            pool.run(q, d, n, 1, std::chrono::seconds(60), "test");
-            ASSERT_EQ(slotsIn.load(), everySlot) << "pass " << pass;
-        }
-        pool.rouse(q);
-        pool.stop();
-        int64_t wrong = 0;
-        for (const ProjectileHitResult& r : w.workers.projectileHitResults) wrong += r.HitPos.X != double(passes);
-        EXPECT_EQ(wrong, 0);
-    }
-}
-
 }  // namespace
 }  // namespace hw::gameplay
