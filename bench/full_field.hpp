@@ -5,10 +5,12 @@
 // projectiles, 16 bosses and 30 damage numbers, at 1920x1080.
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::bench {
@@ -70,5 +72,15 @@ struct fullField {
         }
     }
 };
+
+// What both frame benchmarks draw the field with: a pulse being placed
+// under the pointer, one second into the interpolation clock.
+inline render::frameInputs fullFieldFrameInputs() {
+    render::frameInputs in;
+    in.placing = hw::data::GetTower("pulse");
+    in.cursorX = 900, in.cursorY = 520;
+    in.now = render::interpClockTime{std::chrono::seconds(1)};
+    return in;
+}
 
 }  // namespace hw::bench

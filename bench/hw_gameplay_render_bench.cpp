@@ -37,10 +37,7 @@ void BM_FullCapacityFrame(benchmark::State& state) {
     static hw::bench::fullField field;
     static scenePresentation presentation;
     render::battlefieldRenderer r;
-    render::frameInputs in;
-    in.placing = hw::data::GetTower("pulse");
-    in.cursorX = 900, in.cursorY = 520;
-    in.now = render::interpClockTime{std::chrono::seconds(1)};
+    render::frameInputs in = hw::bench::fullFieldFrameInputs();
     hw::bench::RecordFrame(g, [&] { r.prepareEncounter(field.w); });
 
     auto frame = [&] {

@@ -48,10 +48,7 @@ void BM_FullCapacityFrameOnMesa(benchmark::State& state) {
     static hw::bench::fullField field;
     static scenePresentation presentation;
     render::battlefieldRenderer r;
-    render::frameInputs in;
-    in.placing = hw::data::GetTower("pulse");
-    in.cursorX = 900, in.cursorY = 520;
-    in.now = render::interpClockTime{std::chrono::seconds(1)};
+    render::frameInputs in = hw::bench::fullFieldFrameInputs();
     (void)drovik::testgl::frame([&] { r.prepareEncounter(field.w); });
 
     hw::bench::Samples record(1 << 12), submit(1 << 12), raster(1 << 12);
