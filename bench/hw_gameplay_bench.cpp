@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,29 @@ struct fullEncounter {
     }
 };
 
+// A checksum of what the tick decides (where every enemy, tower and shot
+// stands and what it holds), so two builds' runs can be compared: a change
+// that speeds the tick up must leave it equal. The label shows it in hex.
+uint64_t fieldChecksum(const Scene& s) {
+    const World& w = SceneDoor::world(s);
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](double v) {
+        h ^= std::bit_cast<uint64_t>(v);
+        h *= 1099511628211ull;
+    };
+    for (const Enemy* e : w.enemies) {
+        mix(e->Pos.X), mix(e->Pos.Y), mix(e->HP), mix(e->Shield), mix(double(e->PathIndex));
+        mix(e->PoisonTimer), mix(e->BurnTimer), mix(e->SlowTimer), mix(e->StunTimer), mix(double(e->Dead));
+    }
+    for (const Tower* t : w.towers) {
+        mix(t->CoolDown), mix(t->TotalDamage), mix(t->Rotation), mix(double(t->TotalKills));
+        mix(t->Target.E != nullptr ? t->Target.E->Pos.X : -1);
+    }
+    for (const Projectile* p : w.projectiles) mix(p->Pos.X), mix(p->Pos.Y), mix(p->Damage);
+    mix(double(w.projectiles.size())), mix(double(w.enemies.size()));
+    return h;
+}
+
 // The game thread's CPU time leaves out the helpers' share: on several
 // workers the wall-clock figures are the ones to judge.
 void report(benchmark::State& st, hw::bench::Samples& ticks, uint64_t allocs, const Scene& s) {
@@ -75,6 +100,9 @@ void report(benchmark::State& st, hw::bench::Samples& ticks, uint64_t allocs, co
     st.counters["enemies"] = double(SceneDoor::world(s).enemies.size());
     st.counters["projectiles"] = double(SceneDoor::world(s).projectiles.size());
     st.counters["state"] = double(s.State());
+    char label[32];
+    std::snprintf(label, sizeof label, "field %016llx", static_cast<unsigned long long>(fieldChecksum(s)));
+    st.SetLabel(label);
 }
 
 // One full simulation tick (every phase) at full capacity.
