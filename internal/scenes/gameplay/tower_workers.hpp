@@ -191,6 +191,12 @@ struct cellBound {
     int Count = 0;
 };
 
+// Where one enemy stood and its route scores when the bounds were taken.
+struct boundEntry {
+    double X = 0, Y = 0;
+    double First = 0, Last = 0;
+};
+
 // The tower phase's cell bounds, taken from the records once a pass has
 // searched enough to pay for them. A search then walks the cells best first
 // and stops where no cell can beat its choice. They hold while no enemy
@@ -199,6 +205,11 @@ struct targetBounds {
     static constexpr int maxCells = 512;
     std::array<cellBound, maxCells> cells{};
     std::array<std::pair<double, int>, maxCells> order{};  // one search's cells, best first
+    // By enemy index, what the bounds were taken from (while `entered`): a
+    // walk tests distance and score here and reads the record only of a
+    // candidate that can still take its choice. Sized with the encounter.
+    std::vector<boundEntry> entries;
+    bool entered = false;
     int searches = 0;     // searches of this pass that could have used them
     bool open = false;    // a tower pass runs on the game thread
     bool paused = false;  // its workers search meanwhile
