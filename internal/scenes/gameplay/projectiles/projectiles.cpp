@@ -281,7 +281,7 @@ void postDamage(World& s, Enemy* e, double dealt) {
 constexpr data::Color shatterColor{140, 220, 255, 255};
 
 void accumulate(World& s, Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
-    if (p->TowerDef != nullptr) accumulateHitDamage(s, e, crit, armored, p->TowerDef->Color, dealt);
+    if (p->TowerDef != nullptr) accumulateHitDamageInOrder(s, e, crit, armored, p->TowerDef->Color, dealt);
 }
 
 std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
