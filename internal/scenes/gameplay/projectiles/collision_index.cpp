@@ -75,33 +75,41 @@ int projectileCollisionIndex::First(const spatial::SpatialGrid& grid, const enem
                                     double query, double shotSize, bool (*hits)(const void* context, int index),
                                     const void* context) const {
     if (!built) return -1;
-    const spatial::CellRange cells = grid.RadiusCells(x, y, query);
-    if (cells.C1 < cells.C0 || cells.R1 < cells.R0) return -1;
-    const int width = grid.Width();
     const int held = std::min<int>(int(count), grid.Count());
     // A touch needs the distance below |size + shotSize|; the margin covers rounding.
     const double within = maxSize + std::fabs(shotSize) + 1;
     const int x0 = column(x - within), x1 = column(x + within);
     const int y0 = row(y - within), y1 = row(y + within);
+    // Most shots touch nothing: the grid's cells are worked out only once a
+    // probe is within reach.
+    spatial::CellRange cells;
+    bool cellsKnown = false;
+    int width = 0;
     int64_t best = std::numeric_limits<int64_t>::max();
     int found = -1;
     for (int by = y0; by <= y1; ++by) {
-        for (int bx = x0; bx <= x1; ++bx) {
-            const size_t b = size_t(by * columns + bx);
-            for (int k = starts[b], end = starts[b + 1]; k < end; ++k) {
-                const int i = entries[size_t(k)];
-                if (i >= held) break;  // ascending: the rest are past the grid too
-                const enemyProbe& q = probes[i];
-                const double r = q.Size + shotSize;
-                if (!(r * r > dist2({x, y}, {q.X, q.Y}))) continue;
-                const int cell = grid.EntityCell(i);
-                const int cx = cell % width, cy = cell / width;
-                if (cx < cells.C0 || cx > cells.C1 || cy < cells.R0 || cy > cells.R1) continue;
-                const int64_t order = int64_t(cell) << 32 | int64_t(i);
-                if (order >= best || !hits(context, i)) continue;
-                best = order;
-                found = i;
+        // The buckets of a row lie one after another, so the row's run of
+        // them is one range of entries.
+        const size_t b = size_t(by * columns);
+        for (int k = starts[b + size_t(x0)], end = starts[b + size_t(x1) + 1]; k < end; ++k) {
+            const int i = entries[size_t(k)];
+            if (i >= held) continue;
+            const enemyProbe& q = probes[i];
+            const double r = q.Size + shotSize;
+            if (!(r * r > dist2({x, y}, {q.X, q.Y}))) continue;
+            if (!cellsKnown) {
+                cells = grid.RadiusCells(x, y, query);
+                if (cells.C1 < cells.C0 || cells.R1 < cells.R0) return -1;
+                width = grid.Width();
+                cellsKnown = true;
             }
+            const int cell = grid.EntityCell(i);
+            const int cx = cell % width, cy = cell / width;
+            if (cx < cells.C0 || cx > cells.C1 || cy < cells.R0 || cy > cells.R1) continue;
+            const int64_t order = int64_t(cell) << 32 | int64_t(i);
+            if (order >= best || !hits(context, i)) continue;
+            best = order;
+            found = i;
         }
     }
     return found;
