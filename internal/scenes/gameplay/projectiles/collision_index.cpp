@@ -80,6 +80,10 @@ int projectileCollisionIndex::First(const spatial::SpatialGrid& grid, const enem
     const double within = maxSize + std::fabs(shotSize) + 1;
     const int x0 = column(x - within), x1 = column(x + within);
     const int y0 = row(y - within), y1 = row(y + within);
+    // Buckets run row after row, so the entries from the first bucket
+    // searched to the last hold every one searched: none, and the shot
+    // touches nothing.
+    if (starts[size_t(y0 * columns + x0)] == starts[size_t(y1 * columns + x1) + 1]) return -1;
     // Most shots touch nothing: the grid's cells are worked out only once a
     // probe is within reach.
     spatial::CellRange cells;
