@@ -35,29 +35,38 @@ void projectileCollisionIndex::Prepare(size_t enemies) {
     if (placed.size() < enemies) placed.resize(enemies);
 }
 
-void projectileCollisionIndex::Place(const enemyProbe* probes, size_t start, size_t end) {
+static_assert(projectileCollisionIndex::placeSlots >= size_t(maxWorkers));
+
+void projectileCollisionIndex::Place(const enemyProbe* probes, size_t start, size_t end, size_t slot) {
     end = std::min(end, placed.size());
+    double largest = 0;
     for (size_t i = start; i < end; ++i) {
         const enemyProbe& q = probes[i];
         // No definition: never touched.
-        placed[i] = std::isnan(q.Size) ? -1 : row(q.Y) * columns + column(q.X);
+        if (std::isnan(q.Size)) {
+            placed[i] = -1;
+            continue;
+        }
+        placed[i] = row(q.Y) * columns + column(q.X);
+        largest = std::max(largest, std::fabs(q.Size));
     }
+    double& kept = placedLargest[std::min(slot, placeSlots - 1)].size;
+    kept = std::max(kept, largest);
 }
 
-bool projectileCollisionIndex::Sort(const enemyProbe* probes, size_t n) {
+bool projectileCollisionIndex::Sort(const enemyProbe*, size_t n) {
     built = false;
+    double largest = 0;
+    for (slotLargest& l : placedLargest) largest = std::max(largest, l.size), l.size = 0;
     constexpr size_t buckets = size_t(columns * rows);
     if (entries.size() < n || placed.size() < n || starts.size() < buckets + 1) return false;
     // A counting sort over the buckets: count, sum each bucket's end, then
     // fill from the back, which leaves every start in place and each bucket
     // ascending.
     std::fill(starts.begin(), starts.begin() + buckets, 0);
-    double largest = 0;
     for (size_t i = 0; i < n; ++i) {
         const int b = placed[i];
-        if (b < 0) continue;
-        largest = std::max(largest, std::fabs(probes[i].Size));
-        ++starts[size_t(b)];
+        if (b >= 0) ++starts[size_t(b)];
     }
     for (size_t b = 1; b < buckets; ++b) starts[b] += starts[b - 1];
     starts[buckets] = starts[buckets - 1];

@@ -991,7 +991,7 @@ void prefetchFlight(const Projectile* p) {
 
 }  // namespace
 
-void projectileProbeRange(World& s, int64_t, int64_t start, int64_t end, double) {
+void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, double) {
     enemyProbe* probes = s.workers.enemyProbes.data();
     Enemy* const* list = s.enemies.data();
     for (int64_t i = start; i < end; ++i) {
@@ -999,7 +999,7 @@ void projectileProbeRange(World& s, int64_t, int64_t start, int64_t end, double)
         const Enemy* e = list[i];
         probes[i] = {e->Pos.X, e->Pos.Y, e->Def != nullptr ? e->Def->Size : std::numeric_limits<double>::quiet_NaN()};
     }
-    s.projectileIndex.Place(probes, size_t(start), size_t(end));
+    s.projectileIndex.Place(probes, size_t(start), size_t(end), size_t(worker));
 }
 
 void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
