@@ -35,29 +35,38 @@ void projectileCollisionIndex::Prepare(size_t enemies) {
     if (placed.size() < enemies) placed.resize(enemies);
 }
 
-void projectileCollisionIndex::Place(const enemyProbe* probes, size_t start, size_t end) {
+static_assert(projectileCollisionIndex::placeSlots >= size_t(maxWorkers));
+
+void projectileCollisionIndex::Place(const enemyProbe* probes, size_t start, size_t end, size_t slot) {
     end = std::min(end, placed.size());
+    double largest = 0;
     for (size_t i = start; i < end; ++i) {
         const enemyProbe& q = probes[i];
         // No definition: never touched.
-        placed[i] = std::isnan(q.Size) ? -1 : row(q.Y) * columns + column(q.X);
+        if (std::isnan(q.Size)) {
+            placed[i] = -1;
+            continue;
+        }
+        placed[i] = row(q.Y) * columns + column(q.X);
+        largest = std::max(largest, std::fabs(q.Size));
     }
+    double& kept = placedLargest[std::min(slot, placeSlots - 1)].size;
+    kept = std::max(kept, largest);
 }
 
-bool projectileCollisionIndex::Sort(const enemyProbe* probes, size_t n) {
+bool projectileCollisionIndex::Sort(const enemyProbe*, size_t n) {
     built = false;
+    double largest = 0;
+    for (slotLargest& l : placedLargest) largest = std::max(largest, l.size), l.size = 0;
     constexpr size_t buckets = size_t(columns * rows);
     if (entries.size() < n || placed.size() < n || starts.size() < buckets + 1) return false;
     // A counting sort over the buckets: count, sum each bucket's end, then
     // fill from the back, which leaves every start in place and each bucket
     // ascending.
     std::fill(starts.begin(), starts.begin() + buckets, 0);
-    double largest = 0;
     for (size_t i = 0; i < n; ++i) {
         const int b = placed[i];
-        if (b < 0) continue;
-        largest = std::max(largest, std::fabs(probes[i].Size));
-        ++starts[size_t(b)];
+        if (b >= 0) ++starts[size_t(b)];
     }
     for (size_t b = 1; b < buckets; ++b) starts[b] += starts[b - 1];
     starts[buckets] = starts[buckets - 1];
@@ -75,33 +84,45 @@ int projectileCollisionIndex::First(const spatial::SpatialGrid& grid, const enem
                                     double query, double shotSize, bool (*hits)(const void* context, int index),
                                     const void* context) const {
     if (!built) return -1;
-    const spatial::CellRange cells = grid.RadiusCells(x, y, query);
-    if (cells.C1 < cells.C0 || cells.R1 < cells.R0) return -1;
-    const int width = grid.Width();
     const int held = std::min<int>(int(count), grid.Count());
     // A touch needs the distance below |size + shotSize|; the margin covers rounding.
     const double within = maxSize + std::fabs(shotSize) + 1;
     const int x0 = column(x - within), x1 = column(x + within);
     const int y0 = row(y - within), y1 = row(y + within);
+    // Buckets run row after row, so the entries from the first bucket
+    // searched to the last hold every one searched: none, and the shot
+    // touches nothing.
+    if (starts[size_t(y0 * columns + x0)] == starts[size_t(y1 * columns + x1) + 1]) return -1;
+    // Most shots touch nothing: the grid's cells are worked out only once a
+    // probe is within reach.
+    spatial::CellRange cells;
+    bool cellsKnown = false;
+    int width = 0;
     int64_t best = std::numeric_limits<int64_t>::max();
     int found = -1;
     for (int by = y0; by <= y1; ++by) {
-        for (int bx = x0; bx <= x1; ++bx) {
-            const size_t b = size_t(by * columns + bx);
-            for (int k = starts[b], end = starts[b + 1]; k < end; ++k) {
-                const int i = entries[size_t(k)];
-                if (i >= held) break;  // ascending: the rest are past the grid too
-                const enemyProbe& q = probes[i];
-                const double r = q.Size + shotSize;
-                if (!(r * r > dist2({x, y}, {q.X, q.Y}))) continue;
-                const int cell = grid.EntityCell(i);
-                const int cx = cell % width, cy = cell / width;
-                if (cx < cells.C0 || cx > cells.C1 || cy < cells.R0 || cy > cells.R1) continue;
-                const int64_t order = int64_t(cell) << 32 | int64_t(i);
-                if (order >= best || !hits(context, i)) continue;
-                best = order;
-                found = i;
+        // The buckets of a row lie one after another, so the row's run of
+        // them is one range of entries.
+        const size_t b = size_t(by * columns);
+        for (int k = starts[b + size_t(x0)], end = starts[b + size_t(x1) + 1]; k < end; ++k) {
+            const int i = entries[size_t(k)];
+            if (i >= held) continue;
+            const enemyProbe& q = probes[i];
+            const double r = q.Size + shotSize;
+            if (!(r * r > dist2({x, y}, {q.X, q.Y}))) continue;
+            if (!cellsKnown) {
+                cells = grid.RadiusCells(x, y, query);
+                if (cells.C1 < cells.C0 || cells.R1 < cells.R0) return -1;
+                width = grid.Width();
+                cellsKnown = true;
             }
+            const int cell = grid.EntityCell(i);
+            const int cx = cell % width, cy = cell / width;
+            if (cx < cells.C0 || cx > cells.C1 || cy < cells.R0 || cy > cells.R1) continue;
+            const int64_t order = int64_t(cell) << 32 | int64_t(i);
+            if (order >= best || !hits(context, i)) continue;
+            best = order;
+            found = i;
         }
     }
     return found;

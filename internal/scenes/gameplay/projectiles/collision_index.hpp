@@ -8,6 +8,7 @@
 // first: the lowest grid cell, then the lowest list index, among the
 // candidates of the cells the grid would walk.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,9 +32,11 @@ public:
         return Sort(probes, n);
     }
     // Build in two steps: Place finds the buckets of probes[start, end)
-    // (ranges apart may be placed at once, on different threads), then Sort
-    // orders probes[0, n), every one of them placed.
-    void Place(const enemyProbe* probes, size_t start, size_t end);
+    // (ranges apart may be placed at once, on different threads, each
+    // thread with a slot of its own below placeSlots), then Sort orders
+    // probes[0, n), every one of them placed.
+    static constexpr size_t placeSlots = 4;
+    void Place(const enemyProbe* probes, size_t start, size_t end, size_t slot = 0);
     bool Sort(const enemyProbe* probes, size_t n);
     void Drop() { built = false; }
     bool Built() const { return built; }
@@ -55,6 +58,12 @@ private:
     size_t count = 0;          // the probes bucketed
     double maxSize = 0;        // the largest probe size, in magnitude
     bool built = false;
+    // Per slot, the largest size it placed since the last Sort: Sort need not
+    // read the probes again.
+    struct alignas(64) slotLargest {
+        double size = 0;
+    };
+    std::array<slotLargest, placeSlots> placedLargest{};
 };
 
 }  // namespace hw::gameplay

@@ -227,12 +227,44 @@ void splashSwarmDrones(World& s, geom::Vec2 P, double R, double D) {
     }
 }
 
-// Asks for the lines a hit's candidate test reads of enemy idx.
-void prefetchCandidate(const World& s, int idx) {
-    if (idx < 0 || size_t(idx) >= s.enemies.size()) return;
-    const Enemy* e = s.enemies[size_t(idx)];
-    prefetchLine(&e->Pos);
-    prefetchLine(&e->Blinking);
+// A splash damages most of the hundreds of candidates it walks, and each
+// one it damages reads and writes a dozen lines spread over the record, then
+// its damage sources two pointers further on. The walk asks for them in
+// stages, so each stage reads only what an earlier one asked for: far ahead
+// the lines of the reach test, nearer the damaged lines of a candidate in
+// reach, then its sources' list, then the list's entries.
+constexpr size_t splashTestAhead = 16, splashDamageAhead = 10, splashSourcesAhead = 6, splashEntriesAhead = 3;
+
+const Enemy* splashCandidate(const World& s, const std::vector<int>& buf, size_t i) {
+    if (i >= buf.size()) return nullptr;
+    const int idx = buf[i];
+    return idx < 0 || size_t(idx) >= s.enemies.size() ? nullptr : s.enemies[size_t(idx)];
+}
+
+bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dist2(x->Pos, P) > R * R); }
+
+void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, geom::Vec2 P, double R) {
+    if (const Enemy* x = splashCandidate(s, buf, i + splashTestAhead); x != nullptr) {
+        prefetchLine(&x->Pos);
+        prefetchLine(&x->Blinking);
+    }
+    if (const Enemy* x = splashCandidate(s, buf, i + splashDamageAhead); x != nullptr && mayReach(x, P, R)) {
+        for (const void* f : {(const void*)&x->StunTimer, (const void*)&x->SlowTimer, (const void*)&x->PoisonTimer,
+                              (const void*)&x->MarkedTimer, (const void*)&x->SlowAmount, (const void*)&x->Armor,
+                              (const void*)&x->Shield, (const void*)&x->ShatteredVulnTimer,
+                              (const void*)&x->SplashHitTimer, (const void*)&x->DmgAccum, (const void*)&x->MarkedMult,
+                              (const void*)&x->SuppressCompetitiveRewards, (const void*)&x->DmgAccumMax,
+                              (const void*)&x->DamageSources})
+            prefetchLine(f);
+    }
+    if (const Enemy* x = splashCandidate(s, buf, i + splashSourcesAhead);
+        x != nullptr && x->DamageSources != nullptr && mayReach(x, P, R))
+        prefetchLine(x->DamageSources);
+    if (const Enemy* x = splashCandidate(s, buf, i + splashEntriesAhead);
+        x != nullptr && x->DamageSources != nullptr && mayReach(x, P, R)) {
+        const damageSourceMap& m = *x->DamageSources;
+        if (!m.empty()) prefetchBetween(&*m.begin(), &*(m.end() - 1));
+    }
 }
 
 double groundFirePenalty(const Projectile* p, const Enemy* e) {
@@ -249,7 +281,7 @@ void postDamage(World& s, Enemy* e, double dealt) {
 constexpr data::Color shatterColor{140, 220, 255, 255};
 
 void accumulate(World& s, Enemy* e, bool crit, bool armored, const Projectile* p, double dealt) {
-    if (p->TowerDef != nullptr) accumulateHitDamage(s, e, crit, armored, p->TowerDef->Color, dealt);
+    if (p->TowerDef != nullptr) accumulateHitDamageInOrder(s, e, crit, armored, p->TowerDef->Color, dealt);
 }
 
 std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
@@ -285,8 +317,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         // Nothing below queries the shared buffer, so the list stays as walked.
         int64_t kills = 0;
         for (size_t i = 0; i < buf.size(); ++i) {
-            // A wide splash walks hundreds of candidates, most of them out of reach.
-            if (i + sweepAhead < buf.size()) prefetchCandidate(s, buf[i + sweepAhead]);
+            prefetchSplash(s, buf, i, P, R);
             int idx = buf[i];
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
             Enemy* x = s.enemies[size_t(idx)];
@@ -960,7 +991,7 @@ void prefetchFlight(const Projectile* p) {
 
 }  // namespace
 
-void projectileProbeRange(World& s, int64_t, int64_t start, int64_t end, double) {
+void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, double) {
     enemyProbe* probes = s.workers.enemyProbes.data();
     Enemy* const* list = s.enemies.data();
     for (int64_t i = start; i < end; ++i) {
@@ -968,7 +999,7 @@ void projectileProbeRange(World& s, int64_t, int64_t start, int64_t end, double)
         const Enemy* e = list[i];
         probes[i] = {e->Pos.X, e->Pos.Y, e->Def != nullptr ? e->Def->Size : std::numeric_limits<double>::quiet_NaN()};
     }
-    s.projectileIndex.Place(probes, size_t(start), size_t(end));
+    s.projectileIndex.Place(probes, size_t(start), size_t(end), size_t(worker));
 }
 
 void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
+#include "internal/scenes/gameplay/world/hit_damage.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -112,6 +114,21 @@ TEST(DamageNumbers, HitsInOneWindowShowAsOneNumber) {
     EXPECT_EQ(f.w.damageNumbers.size(), 2u);
     FlushDamageAccum(f.w, f.e(2));  // nothing left
     EXPECT_EQ(f.w.damageNumbers.size(), 2u);
+}
+
+// The game thread's in-order add sums exactly as the atomic one, in the same
+// order, and leaves out the same broken amounts.
+TEST(DamageNumbers, InOrderAddMatchesAtomicAdd) {
+    numbersField a, b;
+    const double amounts[] = {0.1, 1e16, 0.7, -3, std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), 2.5e-3, 0};
+    for (double v : amounts) {
+        AccumulateDamage(a.w, a.e(0), false, false, blue, v);
+        accumulateHitDamageInOrder(b.w, b.e(0), false, false, blue, v);
+    }
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.w.totalDamageDealt.load()), std::bit_cast<uint64_t>(b.w.totalDamageDealt.load()));
+    EXPECT_EQ(a.e(0)->DmgAccum, b.e(0)->DmgAccum);
+    EXPECT_EQ(a.w.numberRules.pendingAccumulators, b.w.numberRules.pendingAccumulators);
 }
 
 TEST(DamageNumbers, WindowByPresetAndEnemyCount) {
