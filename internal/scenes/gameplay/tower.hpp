@@ -175,6 +175,8 @@ void emitTempoPulse(World& s, Tower* t);
 void recomputePrismBounds(World& s);
 void applyPrismModification(Projectile* p, Tower* prism);
 bool isSynergyPlusActive(const World& s, std::string_view name);
+enum class plusSynergy : uint8_t;
+bool isSynergyPlusActive(const World& s, plusSynergy which);
 
 // Projectiles.
 Projectile* getProjectile(World& w);

@@ -145,6 +145,7 @@ struct towerFields {
     bool IceStormReady = false;
     bool phaseActs = false;   // passed the preamble this tick
     bool phaseIdle = false;   // had no target when the tick began
+    bool phaseRetarget = false;  // chooses a new target in the target pass
     double DamageAccum = 0, DamageTimer = 0;
 
     // Experience.

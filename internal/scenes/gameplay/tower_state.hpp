@@ -123,6 +123,8 @@ public:
     virtual ~towerSynergyView() = default;
     // An upgraded synergy by its identifier ("chain_reaction", "frozen_prism", ...).
     virtual bool SynergyPlusActive(std::string_view name) = 0;
+    // The same question by key; a view without a lookup of its own asks by identifier.
+    virtual bool SynergyPlusKeyActive(plusSynergy which) { return SynergyPlusActive(plusSynergyID(which)); }
     // A formed synergy lets tempo pulses propagate through nexus towers.
     virtual bool TempoPulsePropagatesNexus() = 0;
     // The synergy side's own reaction to a tempo pulse of a seat's tower.

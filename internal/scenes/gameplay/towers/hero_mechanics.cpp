@@ -110,7 +110,7 @@ void heroAdagioOnDeath(World& s, Tower* h, Enemy* dying) {
     if (frozen) stacks = T;
     if (stacks < 1) return;
     double f = (h->HeroLevel < 10 ? 0.02 : 0.03) * double(stacks);
-    bool symphony = isSynergyPlusActive(s, "frozen_symphony");
+    bool symphony = isSynergyPlusActive(s, plusSynergy::frozenSymphony);
     int64_t spread = 1;
     double freeze = 0;
     if (stacks >= T || symphony) {
@@ -285,7 +285,7 @@ void updateHeroCacophony(World& s, Tower* h, double dt) {
     double c = h->HeroLevel >= 10 ? 1.3 : 1;
     double burst = h->HeroLevel >= 5 ? 0.08 : 0.05;
     double music = getMusicDamageMult(s, h);
-    bool chaosPlus = isSynergyPlusActive(s, "chaos_engine");
+    bool chaosPlus = isSynergyPlusActive(s, plusSynergy::chaosEngine);
     int64_t hits = 0;
     for (int64_t k = 0; k < effects; ++k) {
         int64_t t = s.simRNG.Intn(5);

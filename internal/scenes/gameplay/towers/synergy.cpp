@@ -628,6 +628,7 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     const size_t defs = data::SynergyDefs().size();
     st.plusActive.assign(defs, false);
     st.plusActiveCount = 0;
+    st.plusKeys = {};
     st.badge.towers.clear();
     st.badge.towers.reserve(16);
     st.pending.clear();
@@ -703,10 +704,14 @@ void recalculateSynergies(World& s) {
     }
     std::fill(st.plusActive.begin(), st.plusActive.end(), false);
     st.plusActiveCount = 0;
+    st.plusKeys = {};
     for (const activeSynergy& r : st.records) {
         if (!r.IsPlus) continue;
         size_t i = synergyDefIndex(r.Def);
-        if (i < st.plusActive.size() && !st.plusActive[i]) st.plusActive[i] = true, ++st.plusActiveCount;
+        if (i >= st.plusActive.size() || st.plusActive[i]) continue;
+        st.plusActive[i] = true, ++st.plusActiveCount;
+        for (size_t k = 0; k < st.plusKeys.size() && i < defs.size(); ++k)
+            if (defs[i]->ID == plusSynergyIDs[k]) st.plusKeys[k] = true;
     }
     recalculateNexusBuffs(s);
     if (synergyPlusActive(s, "resonance_cascade_hero")) {
@@ -779,6 +784,8 @@ bool synergyPlusActive(const World& s, std::string_view id) {
         if (st.plusActive[i] && defs[i]->ID == id) return true;
     return false;
 }
+
+bool synergyPlusActive(const World& s, plusSynergy which) { return s.towerSide.synergy.plusKeys[size_t(which)]; }
 
 bool anySynergyPlusActive(const World& s) { return s.towerSide.synergy.plusActiveCount > 0; }
 

@@ -78,6 +78,7 @@ void insertNexusContributionBest(nexusContribution* slots, int64_t& count, const
 size_t synergyDefIndex(const data::SynergyDef* def);
 // Whether a record of the definition with that identifier is upgraded.
 bool synergyPlusActive(const World& s, std::string_view id);
+bool synergyPlusActive(const World& s, plusSynergy which);
 bool anySynergyPlusActive(const World& s);
 
 // Formation-time flags of an upgraded record on one member.

@@ -128,6 +128,7 @@ class synergyView final : public towerSynergyView {
 public:
     explicit synergyView(World& s) : s(s) {}
     bool SynergyPlusActive(std::string_view name) override { return synergyPlusActive(s, name); }
+    bool SynergyPlusKeyActive(plusSynergy which) override { return synergyPlusActive(s, which); }
     bool TempoPulsePropagatesNexus() override { return s.towerSide.synergy.pulsePropagatesNexus; }
     void OnPerpetualTempoPulse(int64_t) override {
         if (s.towerSide.synergy.complex.PerpetualActive) payCurrency(s, 5);
@@ -280,7 +281,7 @@ void World::updateSynergyPlusTimers(double dt) {
             c.ExtinctionKillChainStacks = 0;
             for (Tower* t : complexTowers(*this, c.ExtinctionTowers)) t->SynergyPlusExtinctionBuff = 0;
         }
-        if (synergyPlusActive(*this, "perpetual_engine")) {
+        if (synergyPlusActive(*this, plusSynergy::perpetualEngine)) {
             c.PerpetualEngineIncomeTimer += dt;
             if (c.PerpetualEngineIncomeTimer >= 1) {
                 c.PerpetualEngineIncomeTimer -= 1;
@@ -292,7 +293,7 @@ void World::updateSynergyPlusTimers(double dt) {
     // synergy is formed at the moment: a root or a mark never outlives its
     // timer because the synergy that left it was broken. The frozen prism's
     // refraction hits other enemies, so with it the sweep keeps list order.
-    const bool frozenPrism = synergyPlusActive(*this, "frozen_prism");
+    const bool frozenPrism = synergyPlusActive(*this, plusSynergy::frozenPrism);
     if (frozenPrism || !spreadOverEnemies(*this, workers.enemyMarksChan, dt, "enemy_synergy_marks")) {
         for (size_t i = 0, n = enemies.size(); i < n; ++i) {
             prefetchAhead(enemies.data(), i, n, synergyMarkLines);

@@ -26,6 +26,28 @@ namespace hw::gameplay {
 struct Tower;
 struct World;
 
+// The upgraded synergies the towers ask about on every shot or tick: a key
+// stands for its identifier, and the rebuild settles each key's answer once.
+enum class plusSynergy : uint8_t {
+    chainReaction,
+    chaosEngine,
+    conductorsBaton,
+    convergentBeam,
+    cryogenicLock,
+    executionProtocol,
+    frozenPrism,
+    frozenSymphony,
+    perpetualEngine,
+    tempoNetwork,
+    count
+};
+
+constexpr std::array<std::string_view, size_t(plusSynergy::count)> plusSynergyIDs{
+    "chain_reaction", "chaos_engine",  "conductors_baton", "convergent_beam",  "cryogenic_lock",
+    "execution_protocol", "frozen_prism", "frozen_symphony", "perpetual_engine", "tempo_network"};
+
+constexpr std::string_view plusSynergyID(plusSynergy which) { return plusSynergyIDs[size_t(which)]; }
+
 struct activeSynergy {
     const data::SynergyDef* Def = nullptr;
     int64_t first = 0, count = 0;  // the window of the arena
@@ -155,6 +177,8 @@ struct synergyState {
     // By definition index (content order): upgraded records exist.
     std::vector<bool> plusActive;
     int64_t plusActiveCount = 0;
+    // By key: the same answer as the definition's entry above.
+    std::array<bool, size_t(plusSynergy::count)> plusKeys{};
     bool pulsePropagatesNexus = false;
 
     // Nexus buffs: three slots per target, offers per target, kept per nexus.

@@ -675,6 +675,26 @@ TEST(SynergyHooks, FrozenPrismRefraction) {
     EXPECT_EQ(nearestPrismTower(f.s, hit->Pos), prism);
 }
 
+// A key names a synergy of the content and, once the rebuild has run,
+// answers as its identifier does, through the towers' view as well.
+TEST(SynergyHooks, KeysAnswerAsTheirIdentifiers) {
+    for (std::string_view id : plusSynergyIDs) {
+        const auto& defs = data::SynergyDefs();
+        EXPECT_TRUE(std::any_of(defs.begin(), defs.end(), [&](const auto* d) { return d->ID == id; })) << id;
+    }
+    hookField f{"frozen_prism"};
+    f.tower("slowing", 500, 500);
+    f.tower("prism", 560, 500);
+    EXPECT_FALSE(synergyPlusActive(f.s, plusSynergy::frozenPrism));
+    recalculateSynergies(f.s);
+    EXPECT_TRUE(isSynergyPlusActive(f.s, plusSynergy::frozenPrism));
+    for (size_t k = 0; k < size_t(plusSynergy::count); ++k) {
+        const auto key = plusSynergy(k);
+        EXPECT_EQ(synergyPlusActive(f.s, key), synergyPlusActive(f.s, plusSynergyID(key))) << plusSynergyID(key);
+        EXPECT_EQ(isSynergyPlusActive(f.s, key), synergyPlusActive(f.s, key)) << plusSynergyID(key);
+    }
+}
+
 // The wildcard corruption joins one valid pair, keeps it across rebuilds and
 // drops it when the partner is corrupted too.
 TEST(SynergyHooks, WildcardKeepsItsPartner) {

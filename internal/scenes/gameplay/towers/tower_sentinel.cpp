@@ -36,7 +36,7 @@ double rateMult(const Tower* t) {
 }
 
 void execute(World& s, Tower* t, Enemy* e) {
-    if (e->Dead || isBoss(e) || !(e->HP / e->MaxHP < 0.15) || !isSynergyPlusActive(s, "execution_protocol")) return;
+    if (e->Dead || isBoss(e) || !(e->HP / e->MaxHP < 0.15) || !isSynergyPlusActive(s, plusSynergy::executionProtocol)) return;
     e->HP = 0;
     e->Dead = true;
     e->TrackDamageSource(t, 0.15 * e->MaxHP);
@@ -257,7 +257,7 @@ void updateTowerSentinel(World& s, Tower* t, double dt) {
         t->SentinelPinElapsed = 0;
         e->SentinelPinned = true;
         e->SentinelPinnedBy = t;
-        if (isSynergyPlusActive(s, "cryogenic_lock") && e->SentinelFreezeCDTimer <= 0) {
+        if (isSynergyPlusActive(s, plusSynergy::cryogenicLock) && e->SentinelFreezeCDTimer <= 0) {
             e->StunTimer = std::max(e->StunTimer, 1.0);
             e->SentinelFreezeCDTimer = 10;
         }

@@ -571,9 +571,12 @@ TEST(TowerPhase, ParallelTickAllocatesNothing) {
     for (int k = 0; k < 60; ++k) f.tick();
     // Only the two phases are counted; the fixture's grid rebuild is not theirs.
     uint64_t total = 0;
+    const int64_t passes = f.s.workers.towerPasses;
     for (int k = 0; k < 30; ++k) {
         f.s.enemyGrid->Clear();
         for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        // Every tower searches again, so the target pass runs on the workers.
+        for (Tower* t : f.s.towers) t->Target = {};
         ++f.s.replayTick;
         testing::AllocationCounter allocs(false);  // every thread, workers included
         f.s.updateTowers(1.0 / 60);
@@ -581,8 +584,30 @@ TEST(TowerPhase, ParallelTickAllocatesNothing) {
         total += allocs.Count();
     }
     EXPECT_EQ(total, 0u);
-    EXPECT_GT(f.s.workers.towerPasses, 0);
+    EXPECT_GT(f.s.workers.towerPasses, passes);
     EXPECT_GT(f.s.workers.projectilePasses, 0);
+}
+
+// The target pass goes to the workers only for enough searches: a tick on
+// which every tower keeps its target, or only a few choose, stays on the
+// game thread, where its few towers still choose.
+TEST(TowerPhase, FewSearchesStayOnTheGameThread) {
+    Field f(4);
+    for (int i = 0; i < 100; ++i) f.tower("rapid", 200 + 15 * (i % 10), 300 + 15 * (i / 10));
+    for (int i = 0; i < 8000; ++i) f.enemy(360 + 1.25 * (i % 100), 250 + 2.5 * (i / 100), &f.ground);
+    for (auto* e : f.s.enemies) e->HP = e->MaxHP = 1e12;
+    f.tick();  // every tower chooses its first target
+    const int64_t spread = f.s.workers.towerPasses;
+    EXPECT_GT(spread, 0);
+    f.tick();
+    EXPECT_EQ(f.s.workers.towerPasses, spread);
+    std::vector<Tower*> lost;
+    for (Tower* t : f.s.towers)
+        if (t->Target.E != nullptr && lost.size() < 5) lost.push_back(t), t->Target = {};
+    ASSERT_EQ(lost.size(), 5u);
+    f.tick();
+    EXPECT_EQ(f.s.workers.towerPasses, spread);
+    for (Tower* t : lost) EXPECT_NE(t->Target.E, nullptr);
 }
 
 }  // namespace

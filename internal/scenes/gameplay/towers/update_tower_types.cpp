@@ -183,6 +183,10 @@ bool isSynergyPlusActive(const World& s, std::string_view name) {
     return s.towerSide.synergies != nullptr && s.towerSide.synergies->SynergyPlusActive(name);
 }
 
+bool isSynergyPlusActive(const World& s, plusSynergy which) {
+    return s.towerSide.synergies != nullptr && s.towerSide.synergies->SynergyPlusKeyActive(which);
+}
+
 // ---- tempo ----
 
 void emitTempoPulse(World& s, Tower* t) {
@@ -247,8 +251,8 @@ void emitTempoPulse(World& s, Tower* t) {
         }
     }
     if (t->ActiveMode == 13 && t->PulsedTowers.size() == 0) t->CrescendoStacks = 0;
-    if ((isSynergyPlusActive(s, "tempo_network") || isSynergyPlusActive(s, "conductors_baton")) && s.towerGrid) {
-        bool network = isSynergyPlusActive(s, "tempo_network"), baton = isSynergyPlusActive(s, "conductors_baton");
+    if ((isSynergyPlusActive(s, plusSynergy::tempoNetwork) || isSynergyPlusActive(s, plusSynergy::conductorsBaton)) && s.towerGrid) {
+        bool network = isSynergyPlusActive(s, plusSynergy::tempoNetwork), baton = isSynergyPlusActive(s, plusSynergy::conductorsBaton);
         auto& buf = s.towerQueryResults;
         buf.clear();
         s.towerGrid->QueryRadius(buf, t->Pos.X, t->Pos.Y, r);
@@ -261,7 +265,7 @@ void emitTempoPulse(World& s, Tower* t) {
         }
     }
     if (s.towerSide.synergies != nullptr) s.towerSide.synergies->OnPerpetualTempoPulse(t->OwnerID);
-    if (isSynergyPlusActive(s, "perpetual_engine") && s.towerSide.perpetualEngineLastUpgrade > 0) {
+    if (isSynergyPlusActive(s, plusSynergy::perpetualEngine) && s.towerSide.perpetualEngineLastUpgrade > 0) {
         if (s.randFloat() < 0.15) s.currency += s.towerSide.perpetualEngineLastUpgrade;
     }
     seen.clear();
@@ -387,7 +391,7 @@ void updateTowerPrism(World& s, Tower* t, double dt) {
         auto& buf = s.queryResults;
         buf.clear();
         if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, t->Pos.X, t->Pos.Y, r);
-        bool frozen = isSynergyPlusActive(s, "frozen_prism");
+        bool frozen = isSynergyPlusActive(s, plusSynergy::frozenPrism);
         for (int idx : buf) {
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
             Enemy* e = s.enemies[size_t(idx)];
@@ -458,8 +462,8 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
     t->TeslaChainCount = 1;
     t->TeslaChainTimer = 0.15;
 
-    bool reaction = isSynergyPlusActive(s, "chain_reaction");
-    const bool chaos = isSynergyPlusActive(s, "chaos_engine");
+    bool reaction = isSynergyPlusActive(s, plusSynergy::chainReaction);
+    const bool chaos = isSynergyPlusActive(s, plusSynergy::chaosEngine);
     double h = a;
     Enemy* p = target;
     double R = t->TeslaChainRadius;
@@ -541,7 +545,7 @@ void updateTowerBeam(World& s, Tower* t, double dt) {
         if (u < t->CritChance) rate *= t->CritMultiplier;
     }
     rate = executioner(t, e, rate, false);
-    if (isSynergyPlusActive(s, "convergent_beam")) {
+    if (isSynergyPlusActive(s, plusSynergy::convergentBeam)) {
         double q = 160 * s.worldScale;
         for (const Tower* o : s.towers) {
             if (kindOf(o) == towerKind::sentinel && dist2(o->Pos, t->Pos) <= q * q) {

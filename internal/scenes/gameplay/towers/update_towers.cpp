@@ -56,11 +56,26 @@ void runSpecialType(World& s, Tower* t, double dt) {
 
 bool ordinary(const Tower* t) { return !specialType(t) && t->ActiveMode != ModeIceStorm; }
 
+// Below this many searches the target pass stays on the game thread: there
+// the searches walk the cell bounds, which the workers' searches go without.
+constexpr int64_t minSpreadSearches = 32;
+
+// Marks the ordinary towers that need a new target; the searches change
+// nothing these tests read, so the marks hold through the pass.
+int64_t markRetargets(World& s, int64_t n) {
+    int64_t due = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        Tower* t = s.towers[size_t(i)];
+        t->phaseRetarget = t->phaseActs && ordinary(t) && towerNeedsRetarget(s, t);
+        due += t->phaseRetarget ? 1 : 0;
+    }
+    return due;
+}
+
 void retargetRange(World& s, int64_t start, int64_t end, std::vector<int>& buf) {
     for (int64_t i = start; i < end; ++i) {
         Tower* t = s.towers[size_t(i)];
-        if (!t->phaseActs || !ordinary(t)) continue;
-        if (!towerNeedsRetarget(s, t)) continue;
+        if (!t->phaseRetarget) continue;
         Enemy* e = findCorruptionAwareTarget(s, t, buf);
         t->Target.E = e;
         if (e != nullptr) t->Target.Generation = e->Generation;
@@ -367,13 +382,15 @@ void World::updateTowers(double dt) {
     }
 
     // Target choice of the ordinary towers.
-    bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000;
+    const int64_t searches = markRetargets(*this, n);
+    bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000 &&
+                    searches >= minSpreadSearches;
     if (parallel) {
         pauseTargetBounds(*this, true);
         runOnWorkers(*this, workers.towerWorkChan, workers.towerDoneChan, n, dt, "tower_targeting");
         pauseTargetBounds(*this, false);
         ++workers.towerPasses;
-    } else {
+    } else if (searches > 0) {
         retargetRange(*this, 0, n, queryResults);
     }
 
