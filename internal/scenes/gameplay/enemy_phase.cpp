@@ -274,15 +274,24 @@ void Scene::updateEnemiesSequential(double dt) {
         keep(aliveEnemies, e, frozen);
     };
     Enemy* const* list = enemies.data();
+    const uint8_t* settledRoles = workers.enemyRoles.data();
     for (size_t i = 0; i < n; ++i) {
         // Only the enemies the walk moves itself are read whole; of the others
-        // it reads the definition and the drones' lists.
-        if (int64_t(i + sweepAhead) >= ahead) {
-            prefetchAhead(list, i, n, enemyside::movementLines);
-        } else {
-            prefetchAhead(list, i, n, [](const Enemy* a) { prefetchBetween(a, &a->EscortDrones); });
+        // moved ahead it reads the definition and the drones' lists, and none
+        // of those that owe it nothing.
+        if (const size_t j = i + sweepAhead; j < n) {
+            if (int64_t(j) >= ahead) {
+                enemyside::movementLines(list[j]);
+            } else if (!aheadSettled(*this, j, ahead)) {
+                prefetchBetween(list[j], &list[j]->EscortDrones);
+            }
         }
         Enemy* e = enemies[i];
+        if (aheadSettled(*this, i, ahead)) {
+            roles |= settledRoles[i];
+            keep(aliveEnemies, e, frozen);
+            continue;
+        }
         const int early = aheadDue(*this, i, ahead);
         if (early < 0) {
             if (e->Dead) {

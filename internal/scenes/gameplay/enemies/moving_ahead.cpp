@@ -52,7 +52,7 @@ uint8_t surveyEnemy(const Enemy* e, bool deathsReach) {
 bool spreads(const World& s, int64_t n) {
     const workerState& w = s.workers;
     return w.running && w.count >= 2 && n >= minSpread && int64_t(w.enemySteps.size()) >= n &&
-           int64_t(w.enemyCredits.size()) >= n;
+           int64_t(w.enemyCredits.size()) >= n && int64_t(w.enemyRoles.size()) >= n;
 }
 
 }  // namespace
@@ -82,9 +82,15 @@ uint8_t settleAfterMovement(const World& s, Enemy* e, double dt) {
     return due;
 }
 
-// The walk then reads only the step byte of an enemy that owes it nothing.
+// The walk then reads only the step byte and the roles of an enemy that owes
+// it nothing. The roles read the definition, the drones' list lengths and the
+// poison-spread and virus flags: no in-order step before the enemy's own in
+// the walk writes those of another enemy still in the list (what may is a
+// barrier: bosses, portals, patterned flight, and deaths that reach others),
+// so the ones taken here, after the enemy's own movement, are the walk's.
 void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
     uint8_t* step = s.workers.enemySteps.data();
+    uint8_t* roles = s.workers.enemyRoles.data();
     for (int64_t i = start; i < end; ++i) {
         prefetchAhead(s.enemies.data(), size_t(i), size_t(end), enemyside::movementLines);
         if (step[i] != stepAhead) continue;
@@ -94,6 +100,7 @@ void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double d
         s.updateEnemyMovement(e, dt, &c);
         const uint8_t credit = c.Owed ? dueCredit : 0;
         step[i] = uint8_t(stepAhead | (settleAfterMovement(s, e, dt) | credit) << 2);
+        roles[i] = sweepRolesOf(e);
     }
 }
 
@@ -110,6 +117,10 @@ int64_t moveEnemiesAhead(World& s, double dt) {
         ++w.enemyPasses;
     }
     return covered;
+}
+
+bool aheadSettled(const World& s, size_t i, int64_t covered) {
+    return int64_t(i) < covered && s.workers.enemySteps[i] == stepAhead;
 }
 
 int aheadDue(const World& s, size_t i, int64_t covered) {
