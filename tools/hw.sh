@@ -113,6 +113,18 @@ wine_simrun_table() {
     -DMODE=checksums -P "$root/bench/simrun/check.cmake"
 }
 
+# The worker pool's tests and the parallel tick, repeated under Wine: a
+# hand-over between threads that loses a wake-up there shows as a hang within
+# a few runs, not in one. Bounded by the per-binary limit.
+wine_worker_repeat() {
+  local exe="$1" rc=0
+  (cd "$(dirname "$exe")" && timeout -k 10 "${HW_WINE_TEST_TIMEOUT:-180}" wine "$(basename "$exe")" --gtest_brief=1 \
+    --gtest_filter='WorkerPool.*:TowerPhase.ParallelTickAllocatesNothing:TowerPhase.SameResultOnAnyWorkerCount:EnemyPhase.SameResultOnAnyWorkerCount' \
+    --gtest_repeat=20 >"$exe.repeat.log" 2>&1) || rc=$?
+  if [ "$rc" != 0 ]; then tail -n 30 "$exe.repeat.log" >&2; fi
+  return "$rc"
+}
+
 # The Windows build's test binaries, then the executables of windows_runs,
 # under Wine on a virtual X server (WGL needs one). One private Wine prefix in
 # the build folder, made once and kept between runs; each binary has its own
@@ -128,6 +140,7 @@ run_windows_tests() {
     "wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
     "DROVIKCORE_GRAPHICS_LIBRARY=opengl wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
     "wine_simrun_table $dir"
+    "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_test.exe"
     "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )
   local limit="${HW_WINE_TEST_TIMEOUT:-180}"

@@ -245,6 +245,8 @@ void Scene::updatePlaying(double dt) {
         return;
     }
 
+    // The helpers stay awake for the tick's passes.
+    const workerTick awake(workers.pool);
     if (tickObserver != nullptr) tickObserver->TickStarting(*this);
     ++replayTick;
     processCombatTrace().SetTick(uint32_t(replayTick));

@@ -19,6 +19,11 @@ void cpuRelax() {
 // long enough for passes that follow each other at once, short enough that
 // the serial stretches of a tick and the gap between frames cost no core.
 constexpr std::chrono::microseconds helperSpin{10};
+// How long a helper waits awake for a tick's next pass before it sleeps:
+// longer than the serial stretches between a full-capacity tick's passes,
+// short enough that a tick stalled on the game thread does not keep the
+// helpers' cores busy for long.
+constexpr std::chrono::microseconds tickSpin{1000};
 // How long the game thread waits awake for the other slots' last blocks,
 // which end within a block's time unless the system holds a helper back.
 constexpr std::chrono::microseconds gameSpin{100};
@@ -116,21 +121,43 @@ void workerPool::runBlocks(int64_t worker) {
     }
 }
 
+// Waits for a pass after `seen`, or for the stop: awake for a moment, awake
+// through the rest of a tick while one runs, then asleep until a pass, the
+// stop or a rouse after `roused`.
+bool workerPool::awaitPass(uint32_t seen, uint32_t roused) {
+    auto fresh = [&] { return pass.load() != seen || stopping.load(); };
+    if (spinUntil(helperSpin, fresh)) return true;
+    if (ticking.load() && spinUntil(tickSpin, [&] { return fresh() || !ticking.load(); }) && fresh()) return true;
+    std::unique_lock lk(m);
+    sleepers.fetch_add(1);
+    wake.wait(lk, [&] { return fresh() || rouses.load() != roused; });
+    sleepers.fetch_sub(1);
+    return fresh();
+}
+
 void workerPool::helper(int64_t worker) {
     for (;;) {
-        // Read before taking blocks, so a pass opened meanwhile counts as new.
-        const uint32_t seen = pass.load();
+        // Read before taking blocks, so a pass opened or a rouse made
+        // meanwhile counts as new.
+        const uint32_t seen = pass.load(), roused = rouses.load();
         runBlocks(worker);
-        auto fresh = [&] { return pass.load() != seen || stopping.load(); };
-        if (!spinUntil(helperSpin, fresh)) {
-            std::unique_lock lk(m);
-            sleepers.fetch_add(1);
-            wake.wait(lk, fresh);
-            sleepers.fetch_sub(1);
-        }
+        awaitPass(seen, roused);
         if (stopping.load()) return;
     }
 }
+
+void workerPool::rouse() {
+    if (threads.empty()) return;
+    ticking.store(true);
+    rouses.fetch_add(1);
+    if (sleepers.load() > 0) {
+        // Taken once, so a helper between its last look and its sleep hears the call.
+        { std::lock_guard lk(m); }
+        wake.notify_all();
+    }
+}
+
+void workerPool::rest() { ticking.store(false); }
 
 bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
     if (count <= 0) return false;

@@ -87,6 +87,13 @@ public:
     bool open(workQueue& q, doneQueue& done, int64_t n, double dt);
     void finish(std::chrono::milliseconds limit, const char* phase);
     bool passOpen() const { return openQueue != nullptr; }
+    // A tick's passes follow each other within microseconds: between its
+    // rouse and its rest the helpers wait for the next pass awake (for at
+    // most a tick's longest serial stretch), so no pass of the tick starts
+    // by waking a sleeping thread. The rouse also wakes sleeping helpers, so
+    // they are up by the tick's first pass. Game thread only.
+    void rouse();
+    void rest();
 
     int waiting(const workQueue& q) const;
     int64_t pending(const doneQueue& d) const;
@@ -101,6 +108,7 @@ private:
     bool takeFrom(int64_t slot, bool own, int64_t& block);
     bool take(int64_t worker, int64_t& block);
     void runBlocks(int64_t worker);
+    bool awaitPass(uint32_t seen, uint32_t roused);
     void helper(int64_t worker);
     int64_t slots() const { return int64_t(threads.size()) + 1; }
 
@@ -119,6 +127,9 @@ private:
     // Sleeping on either side.
     alignas(64) std::atomic<int> sleepers{0};
     std::atomic<bool> gameWaiting{false}, stopping{false};
+    // Between rouse and rest; rouses counts the rouses, which sleepers watch.
+    std::atomic<bool> ticking{false};
+    std::atomic<uint32_t> rouses{0};
     std::mutex m;
     std::condition_variable wake, finished;
     std::vector<std::thread> threads;
@@ -180,6 +191,12 @@ struct cellBound {
     int Count = 0;
 };
 
+// Where one enemy stood and its route scores when the bounds were taken.
+struct boundEntry {
+    double X = 0, Y = 0;
+    double First = 0, Last = 0;
+};
+
 // The tower phase's cell bounds, taken from the records once a pass has
 // searched enough to pay for them. A search then walks the cells best first
 // and stops where no cell can beat its choice. They hold while no enemy
@@ -188,6 +205,11 @@ struct targetBounds {
     static constexpr int maxCells = 512;
     std::array<cellBound, maxCells> cells{};
     std::array<std::pair<double, int>, maxCells> order{};  // one search's cells, best first
+    // By enemy index, what the bounds were taken from (while `entered`): a
+    // walk tests distance and score here and reads the record only of a
+    // candidate that can still take its choice. Sized with the encounter.
+    std::vector<boundEntry> entries;
+    bool entered = false;
     int searches = 0;     // searches of this pass that could have used them
     bool open = false;    // a tower pass runs on the game thread
     bool paused = false;  // its workers search meanwhile
@@ -209,6 +231,19 @@ class workerStallSnapshot {
 public:
     virtual ~workerStallSnapshot() = default;
     virtual void AppendDebugSnapshot(std::string& out) = 0;
+};
+
+// Keeps the pool's helpers awake for the passes of one tick, from its
+// construction to the end of its scope.
+class workerTick {
+public:
+    explicit workerTick(workerPool& p) : pool(p) { pool.rouse(); }
+    ~workerTick() { pool.rest(); }
+    workerTick(const workerTick&) = delete;
+    workerTick& operator=(const workerTick&) = delete;
+
+private:
+    workerPool& pool;
 };
 
 // Spreads [0, n) of q's body over the pool's slots and waits for every block.

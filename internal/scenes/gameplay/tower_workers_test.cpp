@@ -75,6 +75,35 @@ TEST(WorkerPool, OpenedPassRunsOnceWhenFinished) {
     }
 }
 
+// Ticks that rouse the helpers, run passes and rest again, with the pool
+// stopped in the middle of a tick: every index runs once per pass and the
+// stop ends helpers that wait awake as well as asleep.
+TEST(WorkerPool, RousedTicksRunEveryIndexOnceAndStop) {
+    for (int64_t workers : {2, 4}) {
+        SCOPED_TRACE(workers);
+        World w;
+        w.workers.projectileHitResults.assign(700, ProjectileHitResult{});
+        workerPool pool;
+        workQueue q(&visit);
+        doneQueue d;
+        pool.attach(q, d);
+        pool.start(w, workers);
+        constexpr int ticks = 200;
+        for (int t = 0; t < ticks; ++t) {
+            const workerTick awake(pool);
+            for (int pass = 0; pass < 3; ++pass) pool.run(q, d, 700, 1, std::chrono::milliseconds(2000), "test");
+            // Now and then the helpers fall asleep between ticks.
+            if (t % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        pool.rouse();
+        pool.run(q, d, 700, 1, std::chrono::milliseconds(2000), "test");
+        pool.stop();
+        int64_t wrong = 0;
+        for (const ProjectileHitResult& r : w.workers.projectileHitResults) wrong += r.HitPos.X != 3 * ticks + 1;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // A slot held back inside its first block does not hold its run: the other
 // slots take the rest of it, and the held block ends the pass.
 std::atomic<int64_t> visited{0};

@@ -149,9 +149,19 @@ struct targetChoice {
     uint64_t rank = 0;
 };
 
+// A bounded walk's score of an entry, as scoreByTargetMode gives it for the
+// record in the modes the bounds order.
+double entryScore(data::TargetMode mode, const boundEntry& b, double d2) {
+    return mode == data::TargetMode::Nearest ? -d2 : mode == data::TargetMode::First ? b.First : b.Last;
+}
+
+// With `entries` (a bounded walk's), a candidate out of range or scoring
+// below a preferred choice is passed over before its record is read: it
+// could not take the choice.
 template <class Candidates>
 void weighCandidates(const World& s, const Tower* t, const std::vector<int>& found, const targetRule& rule,
-                     double r2, uint64_t rankBase, const Candidates& c, targetChoice& ch) {
+                     double r2, uint64_t rankBase, const Candidates& c, targetChoice& ch,
+                     const boundEntry* entries = nullptr) {
     const auto mode = EffectiveTargetMode(*t);
     const int64_t filter = t->TargetFilter;
     const bool execute = t->ExecuteThreshold > 0;
@@ -160,13 +170,18 @@ void weighCandidates(const World& s, const Tower* t, const std::vector<int>& fou
     Enemy* const* enemies = s.enemies.data();
     const size_t m = found.size();
     for (size_t k = 0; k < m; ++k) {
-        // A wide range meets thousands of candidates: ask for what the test
-        // and the score read a few candidates ahead.
-        if (k + sweepAhead < m) {
+        const int idx = found[k];
+        if (entries != nullptr) {
+            if (idx < 0 || size_t(idx) >= n) continue;
+            const boundEntry& b = entries[idx];
+            const double d2 = dist2(at, {b.X, b.Y});
+            if (d2 > r2 || (ch.best != nullptr && ch.preferred && entryScore(mode, b, d2) < ch.score)) continue;
+        } else if (k + sweepAhead < m) {
+            // A wide range meets thousands of candidates: ask for what the
+            // test and the score read a few candidates ahead.
             const int ahead = found[k + sweepAhead];
             if (ahead >= 0 && size_t(ahead) < n) c.ahead(size_t(ahead));
         }
-        const int idx = found[k];
         if (idx < 0 || size_t(idx) >= n) continue;
         double d2 = dist2(at, c.pos(size_t(idx)));
         if (d2 > r2) continue;
@@ -210,6 +225,9 @@ void buildTargetBounds(const World& s, std::vector<int>& buf) {
     if (cells > targetBounds::maxCells) return;
     const size_t n = s.enemies.size();
     Enemy* const* enemies = s.enemies.data();
+    // Before the encounter is sized the entries may be short: the bounds then go without them.
+    boundEntry* entries = b.entries.size() >= n ? b.entries.data() : nullptr;
+    b.entered = false;
     constexpr double inf = std::numeric_limits<double>::infinity();
     for (int c = 0; c < cells; ++c) {
         cellBound& cb = b.cells[size_t(c)];
@@ -232,9 +250,11 @@ void buildTargetBounds(const World& s, std::vector<int>& buf) {
             cb.MinY = std::min(cb.MinY, e.Pos.Y), cb.MaxY = std::max(cb.MaxY, e.Pos.Y);
             cb.MaxFirst = std::max(cb.MaxFirst, first), cb.MaxLast = std::max(cb.MaxLast, last);
             ++cb.Count;
+            if (entries != nullptr) entries[idx] = {e.Pos.X, e.Pos.Y, first, last};
         }
     }
     b.usable = true;
+    b.entered = entries != nullptr;
 }
 
 // The modes whose score a cell bounds: by distance or by route position.
@@ -299,6 +319,8 @@ bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool a
 
     const targetRule rule(s, t, allowPhased);
     const recordCandidates records{s.enemies.data(), rule.skipPoisoned};
+    const targetBounds& b = s.workers.targeting.bounds;
+    const boundEntry* entries = b.entered ? b.entries.data() : nullptr;
     targetChoice ch;
     for (size_t k = 0; k < cells; ++k) {
         const auto [top, cell] = order[k];
@@ -306,7 +328,7 @@ bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool a
         if (ch.best != nullptr && ch.preferred &&
             (top < ch.score || (top == ch.score && uint64_t(uint32_t(cell)) > ch.rank >> 32)))
             break;
-        weighCandidates(s, t, g.QueryCell(buf, cell), rule, r2, uint64_t(uint32_t(cell)) << 32, records, ch);
+        weighCandidates(s, t, g.QueryCell(buf, cell), rule, r2, uint64_t(uint32_t(cell)) << 32, records, ch, entries);
     }
     found = ch.best;
     return true;

@@ -339,46 +339,52 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
 // Searches that walk the grid's cells best first choose what the whole sweep
 // chooses: ties on distance and route score go to the enemy the sweep meets
 // first, enemies that moved after the grid was built are met where they
-// stand, and filters, poison, phasing and flight are weighed alike.
+// stand, and filters, poison, phasing and flight are weighed alike; with the
+// bounds' own copy of where the enemies stand and without it.
 TEST(TowerTargeting, BoundedSearchesChooseWhatTheSweepChooses) {
-    Field f(1);
-    for (int i = 0; i < 1600; ++i) {
-        Enemy* e = f.enemy(300 + 25 * (i % 40), 200 + 25 * (i / 40), i % 5 == 0 ? &f.air : &f.ground, i % 4);
-        e->PathProgress = 0.25 * double(i % 3);
-        if (i % 11 == 0) e->PoisonTimer = 1;
-        if (i % 13 == 0) e->Phased = true;
-        if (i % 17 == 0) e->Dead = true;
-    }
-    f.s.enemyGrid->Clear();
-    for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
-    for (size_t i = 0; i < f.s.enemies.size(); i += 19) f.s.enemies[i]->Pos.X += 160;
+    for (const bool entered : {false, true}) {
+        SCOPED_TRACE(entered ? "with the bounds' entries" : "records only");
+        Field f(1);
+        if (entered) f.s.workers.targeting.bounds.entries.resize(2000);
+        for (int i = 0; i < 1600; ++i) {
+            Enemy* e = f.enemy(300 + 25 * (i % 40), 200 + 25 * (i / 40), i % 5 == 0 ? &f.air : &f.ground, i % 4);
+            e->PathProgress = 0.25 * double(i % 3);
+            if (i % 11 == 0) e->PoisonTimer = 1;
+            if (i % 13 == 0) e->Phased = true;
+            if (i % 17 == 0) e->Dead = true;
+        }
+        f.s.enemyGrid->Clear();
+        for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        for (size_t i = 0; i < f.s.enemies.size(); i += 19) f.s.enemies[i]->Pos.X += 160;
 
-    const data::TargetMode modes[] = {data::TargetMode::Nearest, data::TargetMode::First, data::TargetMode::Last};
-    const char* kinds[] = {"rapid", "poison", "missile"};
-    const geom::Vec2 spots[] = {{812.5, 387.5}, {300, 200}, {1400, 700}, {650, 90}, {1500, 300}};
-    int cases = 0;
-    for (const char* kind : kinds)
-        for (geom::Vec2 at : spots)
-            for (data::TargetMode mode : modes)
-                for (int64_t filter = 0; filter < 4; ++filter)
-                    for (double range : {30.0, 150.0, 700.0}) {
-                        Tower* t = f.tower(kind, at.X, at.Y);
-                        t->TargetingOverride = mode;
-                        t->TargetFilter = filter;
-                        t->Range = range;
-                        closeTargetBounds(f.s);
-                        Enemy* want = findCorruptionAwareTarget(f.s, t, f.s.queryResults);
-                        openTargetBounds(f.s);
-                        for (int k = 0; k < 3; ++k)
-                            EXPECT_EQ(findCorruptionAwareTarget(f.s, t, f.s.queryResults), want)
-                                << kind << " at " << at.X << "," << at.Y << " mode " << int(mode) << " filter " << filter
-                                << " range " << range;
-                        EXPECT_TRUE(f.s.workers.targeting.bounds.usable);
-                        closeTargetBounds(f.s);
-                        f.s.towers.pop_back();
-                        if (want != nullptr) ++cases;
-                    }
-    EXPECT_GT(cases, 200);
+        const data::TargetMode modes[] = {data::TargetMode::Nearest, data::TargetMode::First, data::TargetMode::Last};
+        const char* kinds[] = {"rapid", "poison", "missile"};
+        const geom::Vec2 spots[] = {{812.5, 387.5}, {300, 200}, {1400, 700}, {650, 90}, {1500, 300}};
+        int cases = 0;
+        for (const char* kind : kinds)
+            for (geom::Vec2 at : spots)
+                for (data::TargetMode mode : modes)
+                    for (int64_t filter = 0; filter < 4; ++filter)
+                        for (double range : {30.0, 150.0, 700.0}) {
+                            Tower* t = f.tower(kind, at.X, at.Y);
+                            t->TargetingOverride = mode;
+                            t->TargetFilter = filter;
+                            t->Range = range;
+                            closeTargetBounds(f.s);
+                            Enemy* want = findCorruptionAwareTarget(f.s, t, f.s.queryResults);
+                            openTargetBounds(f.s);
+                            for (int k = 0; k < 3; ++k)
+                                EXPECT_EQ(findCorruptionAwareTarget(f.s, t, f.s.queryResults), want)
+                                    << kind << " at " << at.X << "," << at.Y << " mode " << int(mode)
+                                    << " filter " << filter << " range " << range;
+                            EXPECT_TRUE(f.s.workers.targeting.bounds.usable);
+                            EXPECT_EQ(f.s.workers.targeting.bounds.entered, entered);
+                            closeTargetBounds(f.s);
+                            f.s.towers.pop_back();
+                            if (want != nullptr) ++cases;
+                        }
+        EXPECT_GT(cases, 200);
+    }
 }
 
 // A cell whose best enemy cannot be targeted still heads the walk; the tie
@@ -449,11 +455,13 @@ TEST(TowerTargeting, BoundsGiveWayToMarksAndMoves) {
 
 // Tesla chains and their first targets walk the cells nearest first: on a
 // lattice, where many enemies lie at equal distances, they strike what the
-// whole sweep strikes. A marked enemy far from every tower leaves the
-// searches of its run to the sweep.
+// whole sweep strikes, with the bounds' copy of where the enemies stand and
+// without it. A marked enemy far from every tower leaves the searches of its
+// run to the sweep.
 TEST(TowerTargeting, TeslaChainsStrikeWhatTheSweepStrikes) {
-    auto run = [](bool sweep) {
+    auto run = [](bool sweep, bool entered = false) {
         Field f(1);
+        if (entered) f.s.workers.targeting.bounds.entries.resize(2401);
         for (int i = 0; i < 12; ++i) {
             Tower* t = f.tower("tesla", 300 + 110 * i, i % 2 ? 260 : 760);
             t->ChainCount = 5;
@@ -477,9 +485,11 @@ TEST(TowerTargeting, TeslaChainsStrikeWhatTheSweepStrikes) {
         EXPECT_EQ(walked, !sweep);
         return std::pair{struck, f.digest()};
     };
-    const auto bounded = run(false), swept = run(true);
+    const auto bounded = run(false), swept = run(true), entered = run(false, true);
     EXPECT_EQ(bounded.first, swept.first);
     EXPECT_EQ(bounded.second, swept.second);
+    EXPECT_EQ(entered.first, swept.first);
+    EXPECT_EQ(entered.second, swept.second);
 }
 
 TEST(TowerPhase, TickAllocatesNothing) {

@@ -108,11 +108,16 @@ Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const
     const double r2 = r * r;
     double bestD = r2, bestMarkD = r2;
     uint64_t bestRank = 0;
+    const boundEntry* entries = nullptr;
     // rankBase: the cell's place in the sweep; a sweep counts in order.
     auto weigh = [&](const std::vector<int>& found, uint64_t rankBase) {
         for (size_t k = 0; k < found.size(); ++k) {
             const int idx = found[k];
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+            if (entries != nullptr) {
+                const double d2 = dist2(from, {entries[idx].X, entries[idx].Y});
+                if (!(d2 < r2) || d2 > bestD) continue;
+            }
             Enemy* e = s.enemies[size_t(idx)];
             // Both nearest tests need d2 inside r; the cheap test goes first.
             if (e == nullptr || e->Def == nullptr) continue;
@@ -129,9 +134,13 @@ Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const
     if (marked == nullptr && std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(r2) &&
         targetBoundsHold(s, buf)) {
         const size_t cells = orderTargetCells(s, from, r, data::TargetMode::Nearest);
-        const auto& order = s.workers.targeting.bounds.order;
+        const targetBounds& b = s.workers.targeting.bounds;
+        // Where the enemies stood when the bounds were taken is where they
+        // stand: the walk reads the records only of those no farther than
+        // the best so far.
+        if (b.entered) entries = b.entries.data();
         for (size_t k = 0; k < cells; ++k) {
-            const auto [top, cell] = order[k];
+            const auto [top, cell] = b.order[k];
             // top: minus the cell's nearest distance; ties go to the cell the sweep meets first.
             if (best != nullptr && (-top > bestD || (-top == bestD && uint64_t(uint32_t(cell)) > bestRank >> 32))) break;
             weigh(s.enemyGrid->QueryCell(buf, cell), uint64_t(uint32_t(cell)) << 32);
