@@ -9,12 +9,7 @@ namespace hw::spatial {
 
 namespace {
 
-// Float-to-int as the simulation has always done it: truncation toward zero,
-// and anything out of range (NaN included) becomes the most negative value.
-int64_t truncToInt(double v) {
-    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(v);
-}
+using detail::truncToInt;
 
 int clampLow(int64_t v) { return v < 0 ? 0 : int(std::min<int64_t>(v, std::numeric_limits<int>::max())); }
 int clampHigh(int64_t v, int last) {
@@ -45,14 +40,6 @@ SpatialGrid NewSpatialGridWithCapacity(int capacity, double worldW, double world
     g.resetCells();
     g.prepareStorage(capacity);
     return g;
-}
-
-int SpatialGrid::cellIndex(double x, double y) const {
-    int64_t cx = truncToInt(x * invCellSize);
-    int64_t cy = truncToInt(y * invCellSize);
-    cx = std::clamp<int64_t>(cx, 0, width - 1);
-    cy = std::clamp<int64_t>(cy, 0, height - 1);
-    return int(cy * width + cx);
 }
 
 void SpatialGrid::resetCells() {
@@ -143,8 +130,15 @@ std::pair<int, bool> SpatialGrid::TryInsert(double x, double y) {
     return {e, true};
 }
 
-int SpatialGrid::InsertPrepared(double x, double y) {
-    int cell = cellIndex(x, y);
+int SpatialGrid::InsertPrepared(double x, double y) { return InsertPreparedAt(cellIndex(x, y)); }
+
+void SpatialGrid::BuildPrepared(const int* cellOf, int n) {
+    Clear();
+    for (int e = 0; e < n; ++e) appendToCellPrepared(cellOf[e], e);
+    entityCell.assign(cellOf, cellOf + n);
+}
+
+int SpatialGrid::InsertPreparedAt(int cell) {
     int e = int(entityCell.size());
     appendToCellPrepared(cell, e);
     entityCell.push_back(cell);

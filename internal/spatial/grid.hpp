@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,15 @@ struct Capacity {
 };
 
 class SpatialGrid;
+
+namespace detail {
+// Float-to-int as the simulation has always done it: truncation toward zero,
+// and anything out of range (NaN included) becomes the most negative value.
+inline int64_t truncToInt(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
+}
+}  // namespace detail
 
 // The cells under a circle's bounding square, clamped to the grid: columns
 // C0..C1 of rows R0..R1 (empty when C1 < C0 or R1 < R0).
@@ -63,6 +73,11 @@ public:
     std::pair<int, bool> TryInsert(double x, double y);
     // Inserts without any check: the caller guarantees room.
     int InsertPrepared(double x, double y);
+    // The same into a cell CellOf gave for the point.
+    int InsertPreparedAt(int cell);
+    // Clears, then inserts n entities in order, entity e into cellOf[e]
+    // (cells CellOf gave), into room already prepared.
+    void BuildPrepared(const int* cellOf, int n);
     // Grows when full, unless frozen.
     int Insert(double x, double y);
     void FinalizeBuild() {}
@@ -99,7 +114,13 @@ private:
         int length = 0;
     };
 
-    int cellIndex(double x, double y) const;
+    int cellIndex(double x, double y) const {
+        int64_t cx = detail::truncToInt(x * invCellSize);
+        int64_t cy = detail::truncToInt(y * invCellSize);
+        cx = cx < 0 ? 0 : cx > width - 1 ? width - 1 : cx;
+        cy = cy < 0 ? 0 : cy > height - 1 ? height - 1 : cy;
+        return int(cy * width + cx);
+    }
     void resetCells();
     void prepareStorage(int n);
     int requiredOverflowChunks() const;

@@ -62,6 +62,33 @@ TEST(SpatialGrid, OverflowChunks) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(buf[size_t(i)], i);
 }
 
+// Building from the points' cells indexes the same as inserting the points
+// one by one: every cell holds the same entities in the same order, and a
+// build over a used grid leaves nothing of the old one.
+TEST(SpatialGrid, BuildFromCellsMatchesInserts) {
+    auto one = NewSpatialGridWithCapacity(3000, 1000, 500, 100);
+    auto built = NewSpatialGridWithCapacity(3000, 1000, 500, 100);
+    for (int i = 0; i < 700; ++i) built.Insert(double(i % 900), double(i % 400));
+    std::vector<int> cells;
+    for (int i = 0; i < 3000; ++i) {
+        // Most land in a few cells, past their inline room and several chunks.
+        const double x = i % 5 == 0 ? double((i * 37) % 1100) - 50 : 250 + double(i % 7);
+        const double y = i % 5 == 0 ? double((i * 53) % 600) - 50 : 150 + double(i % 3) * 100;
+        one.InsertPrepared(x, y);
+        cells.push_back(built.CellOf(x, y));
+    }
+    built.BuildPrepared(cells.data(), int(cells.size()));
+    ASSERT_EQ(built.Count(), one.Count());
+    std::vector<int> a, b;
+    a.reserve(3000), b.reserve(3000);
+    for (int c = 0; c < one.Width() * one.Height(); ++c) {
+        one.QueryCell(a, c);
+        built.QueryCell(b, c);
+        EXPECT_EQ(a, b) << "cell " << c;
+    }
+    for (int e = 0; e < one.Count(); ++e) EXPECT_EQ(built.EntityCell(e), one.EntityCell(e));
+}
+
 TEST(SpatialGrid, TryInsertFullAndClear) {
     auto g = NewSpatialGridWithCapacity(2, 1920, 1080, 100);
     EXPECT_EQ(g.TryInsert(5, 5), (std::pair<int, bool>{0, true}));

@@ -267,22 +267,53 @@ void Scene::updateEnemiesSequential(double dt) {
     const size_t n = enemies.size();
     enemySide.inEnemyPhase = true;
     const int64_t ahead = moveEnemiesAhead(*this, dt);
+    // With every enemy moved ahead no step of the walk moves another, so a
+    // survivor stands where it is kept until the grid is rebuilt: the walk
+    // notes its cell, and the grid is built from those without the records.
+    int* cells = nullptr;
+    size_t cellsRoom = 0;
+    if (ahead > 0 && ahead == int64_t(n) && enemyGrid) {
+        cells = workers.survivorCells.data();
+        cellsRoom = workers.survivorCells.size();
+    }
+    bool cellsKept = cells != nullptr;
+    auto keepAt = [&](Enemy* e, int cell) {
+        if (const size_t p = aliveEnemies.size(); p < cellsRoom) {
+            cells[p] = cell;
+        } else {
+            cellsKept = false;
+        }
+        keep(aliveEnemies, e, frozen);
+    };
     // Which sweeps after the walk the survivors take part in.
     uint8_t roles = 0;
     auto survive = [&](Enemy* e) {
         roles |= sweepRolesOf(e);
-        keep(aliveEnemies, e, frozen);
+        keepAt(e, cellsKept ? enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0);
     };
     Enemy* const* list = enemies.data();
+    // Steps, roles and cells are the workers' for the enemies moved ahead.
+    const uint8_t* steps = workers.enemySteps.data();
+    const uint8_t* settledRoles = workers.enemyRoles.data();
+    const int* settledCells = workers.enemyCells.data();
+    const size_t covered = size_t(ahead);
     for (size_t i = 0; i < n; ++i) {
         // Only the enemies the walk moves itself are read whole; of the others
-        // it reads the definition and the drones' lists.
-        if (int64_t(i + sweepAhead) >= ahead) {
-            prefetchAhead(list, i, n, enemyside::movementLines);
-        } else {
-            prefetchAhead(list, i, n, [](const Enemy* a) { prefetchBetween(a, &a->EscortDrones); });
+        // moved ahead it reads the definition and the drones' lists, and none
+        // of those that owe it nothing.
+        if (const size_t j = i + sweepAhead; j < n) {
+            if (j >= covered) {
+                enemyside::movementLines(list[j]);
+            } else if (steps[j] != stepSettled) {
+                prefetchBetween(list[j], &list[j]->EscortDrones);
+            }
         }
         Enemy* e = enemies[i];
+        if (i < covered && steps[i] == stepSettled) {
+            roles |= settledRoles[i];
+            keepAt(e, settledCells[i]);
+            continue;
+        }
         const int early = aheadDue(*this, i, ahead);
         if (early < 0) {
             if (e->Dead) {
@@ -330,7 +361,13 @@ void Scene::updateEnemiesSequential(double dt) {
     if (profiling) perf.timeEnemyMovement = clock::now() - phaseStart;
     // The aura reset reads no position: the helpers run it while the grid is rebuilt.
     const bool resetting = openAuraReset(*this, dt);
-    timed(perf.timeEnemySpatial, [&] { rebuildSpatialGrid(); });
+    timed(perf.timeEnemySpatial, [&] {
+        if (cellsKept) {
+            rebuildEnemyGridFromCells(*this, cells);
+        } else {
+            rebuildSpatialGrid();
+        }
+    });
 
     timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt, resetting, roles); });
     timed(perf.timeEnemyHostile, [&] { updateHostileAuras(*this, roles); });

@@ -270,6 +270,8 @@ void chooseBomberFlightGoal(World& s, Enemy* e, geom::Vec2 g);
 // ---- auras and payloads ----
 // The enemy index over the enemies where they stand now.
 void rebuildEnemyGrid(World& s);
+// The same from each enemy's cell, already known in the list's order.
+void rebuildEnemyGridFromCells(World& s, const int* cells);
 // Opens the aura reset on the workers when some enemy may carry a mark; true
 // when it was opened (updateSupportAuras then finishes it).
 bool openAuraReset(World& s, double dt);

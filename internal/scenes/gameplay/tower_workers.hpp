@@ -270,6 +270,12 @@ struct workerState {
     // Per enemy, what the enemy phase may do with it before its in-order walk.
     std::vector<uint8_t> enemySteps;
     std::vector<dotCredit> enemyCredits;
+    // Per enemy moved ahead, the sweeps after the walk it takes part in and
+    // the enemy grid's cell it stands in.
+    std::vector<uint8_t> enemyRoles;
+    std::vector<int> enemyCells;
+    // Per survivor of the walk, in the new list's order, its grid cell.
+    std::vector<int> survivorCells;
     // Per enemy, what the projectile flight pass tests distance against.
     std::vector<enemyProbe> enemyProbes;
     bool probesTaken = false;  // the probes are current for the open flight pass

@@ -30,13 +30,24 @@ void enemyAuraResetRange(World& s, int64_t, int64_t start, int64_t end, double) 
 
 void rebuildEnemyGrid(World& s) {
     if (!s.enemyGrid) return;
-    s.enemyGrid->Clear();
+    spatial::SpatialGrid& g = *s.enemyGrid;
     const size_t n = s.enemies.size();
     Enemy* const* list = s.enemies.data();
+    std::vector<int>& cells = s.workers.survivorCells;
+    if (cells.size() < n) {
+        g.Clear();
+        for (size_t i = 0; i < n; ++i) g.InsertPrepared(list[i]->Pos.X, list[i]->Pos.Y);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         prefetchAhead(list, i, n, [](const Enemy* a) { prefetchLine(&a->Pos); });
-        s.enemyGrid->InsertPrepared(list[i]->Pos.X, list[i]->Pos.Y);
+        cells[i] = g.CellOf(list[i]->Pos.X, list[i]->Pos.Y);
     }
+    g.BuildPrepared(cells.data(), int(n));
+}
+
+void rebuildEnemyGridFromCells(World& s, const int* cells) {
+    if (s.enemyGrid) s.enemyGrid->BuildPrepared(cells, int(s.enemies.size()));
 }
 
 bool openAuraReset(World& s, double dt) {

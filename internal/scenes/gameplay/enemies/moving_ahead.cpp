@@ -15,6 +15,7 @@ namespace hw::gameplay {
 namespace {
 
 enum : uint8_t { stepInOrder = 0, stepAhead = 1, stepBarrier = 2 };
+static_assert(stepSettled == stepAhead, "a settled step is one moved ahead that owes nothing");
 
 // Below this many enemies a pass costs more to hand over than it saves.
 constexpr int64_t minSpread = 256;
@@ -52,7 +53,8 @@ uint8_t surveyEnemy(const Enemy* e, bool deathsReach) {
 bool spreads(const World& s, int64_t n) {
     const workerState& w = s.workers;
     return w.running && w.count >= 2 && n >= minSpread && int64_t(w.enemySteps.size()) >= n &&
-           int64_t(w.enemyCredits.size()) >= n;
+           int64_t(w.enemyCredits.size()) >= n && int64_t(w.enemyRoles.size()) >= n &&
+           int64_t(w.enemyCells.size()) >= n;
 }
 
 }  // namespace
@@ -82,9 +84,18 @@ uint8_t settleAfterMovement(const World& s, Enemy* e, double dt) {
     return due;
 }
 
-// The walk then reads only the step byte of an enemy that owes it nothing.
+// The walk then reads only the step byte and the roles of an enemy that owes
+// it nothing. The roles read the definition, the drones' list lengths and the
+// poison-spread and virus flags: no in-order step before the enemy's own in
+// the walk writes those of another enemy still in the list (what may is a
+// barrier: bosses, portals, patterned flight, and deaths that reach others),
+// so the ones taken here, after the enemy's own movement, are the walk's.
+// The same holds for where it stands, which the grid after the walk indexes.
 void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
     uint8_t* step = s.workers.enemySteps.data();
+    uint8_t* roles = s.workers.enemyRoles.data();
+    int* cells = s.workers.enemyCells.data();
+    const spatial::SpatialGrid* grid = s.enemyGrid.get();
     for (int64_t i = start; i < end; ++i) {
         prefetchAhead(s.enemies.data(), size_t(i), size_t(end), enemyside::movementLines);
         if (step[i] != stepAhead) continue;
@@ -94,6 +105,8 @@ void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double d
         s.updateEnemyMovement(e, dt, &c);
         const uint8_t credit = c.Owed ? dueCredit : 0;
         step[i] = uint8_t(stepAhead | (settleAfterMovement(s, e, dt) | credit) << 2);
+        roles[i] = sweepRolesOf(e);
+        if (grid != nullptr) cells[i] = grid->CellOf(e->Pos.X, e->Pos.Y);
     }
 }
 

@@ -30,6 +30,10 @@ uint8_t settleAfterMovement(const World& s, Enemy* e, double dt);
 // For enemy i moved ahead, what it owes the walk; -1 when the walk moves it.
 // With dueCredit, its damage over time waits in the workers' credits.
 int aheadDue(const World& s, size_t i, int64_t covered);
+// The step byte (workers.enemySteps) of an enemy moved ahead that owes the
+// walk nothing: the walk keeps it and takes its roles and cell from the
+// workers' arrays without reading its record.
+inline constexpr uint8_t stepSettled = 1;
 
 // Runs q's per-enemy body over every enemy on the workers when the pool is
 // up and the field is large enough; false when the caller runs it in order.
