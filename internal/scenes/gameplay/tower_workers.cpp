@@ -24,6 +24,10 @@ constexpr std::chrono::microseconds helperSpin{10};
 // short enough that a tick stalled on the game thread does not keep the
 // helpers' cores busy for long.
 constexpr std::chrono::microseconds tickSpin{1000};
+// How long a helper stays awake after a tick for the next one: ticks that
+// follow each other at once (a headless run, a tool stepping the game) then
+// do not pay for waking it, while between frames it soon sleeps.
+constexpr std::chrono::microseconds restSpin{100};
 // How long the game thread waits awake for the other slots' last blocks,
 // which end within a block's time unless the system holds a helper back.
 constexpr std::chrono::microseconds gameSpin{100};
@@ -122,12 +126,19 @@ void workerPool::runBlocks(int64_t worker) {
 }
 
 // Waits for a pass after `seen`, or for the stop: awake for a moment, awake
-// through the rest of a tick while one runs, then asleep until a pass, the
-// stop or a rouse after `roused`.
+// through the rest of a tick while one runs and a little after it, then
+// asleep until a pass, the stop or a rouse after `roused`.
 bool workerPool::awaitPass(uint32_t seen, uint32_t roused) {
     auto fresh = [&] { return pass.load() != seen || stopping.load(); };
     if (spinUntil(helperSpin, fresh)) return true;
-    if (ticking.load() && spinUntil(tickSpin, [&] { return fresh() || !ticking.load(); }) && fresh()) return true;
+    // Each turn ends on a pass, on the tick starting or ending, or when its
+    // spin runs out; only the last sends the helper to sleep.
+    for (;;) {
+        const bool inTick = ticking.load();
+        const bool woke = spinUntil(inTick ? tickSpin : restSpin, [&] { return fresh() || ticking.load() != inTick; });
+        if (fresh()) return true;
+        if (!woke) break;
+    }
     std::unique_lock lk(m);
     sleepers.fetch_add(1);
     wake.wait(lk, [&] { return fresh() || rouses.load() != roused; });
