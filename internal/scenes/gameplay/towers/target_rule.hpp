@@ -55,11 +55,12 @@ struct targetRule {
     }
 };
 
-// The tower pass's cell bounds (targetBounds): whether a search may walk the
-// cells best first (taking the bounds once the pass has searched enough),
+// The tower pass's cell bounds (targetBounds): whether a search around at
+// within radius may walk the cells best first (taking the bounds once the
+// pass has searched enough, or at once for a search over most of the grid),
 // and the cells under a query around at, best first for mode (Nearest,
 // First or Last) into the bounds' order; returns how many.
-bool targetBoundsHold(const World& s, std::vector<int>& buf);
+bool targetBoundsHold(const World& s, std::vector<int>& buf, geom::Vec2 at, double radius);
 size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode);
 
 }  // namespace hw::gameplay

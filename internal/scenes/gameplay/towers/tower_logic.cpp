@@ -264,11 +264,17 @@ bool boundedMode(data::TargetMode mode) {
 
 }  // namespace
 
-bool targetBoundsHold(const World& s, std::vector<int>& buf) {
+bool targetBoundsHold(const World& s, std::vector<int>& buf, geom::Vec2 at, double radius) {
     targetBounds& b = s.workers.targeting.bounds;
     if (!b.open || b.paused || !s.enemyGrid) return false;
     if (!b.built) {
-        if (++b.searches <= sweepsBeforeBounds) return false;
+        // A search over most of the grid reads about what taking the bounds
+        // reads: it takes them at once instead of sweeping first.
+        const spatial::SpatialGrid& g = *s.enemyGrid;
+        const spatial::CellRange box = g.RadiusCells(at.X, at.Y, radius);
+        const int64_t covered = int64_t(std::max(0, box.C1 - box.C0 + 1)) * int64_t(std::max(0, box.R1 - box.R0 + 1));
+        const bool wide = 2 * covered >= int64_t(g.Width()) * int64_t(g.Height());
+        if (!wide && ++b.searches <= sweepsBeforeBounds) return false;
         buildTargetBounds(s, buf);
     }
     return b.usable;
@@ -312,7 +318,7 @@ bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool a
     const geom::Vec2 at = t->Pos;
     const double r2 = radius * radius;
     if (!boundedMode(mode) || t->ExecuteThreshold > 0 || !finite(at.X) || !finite(at.Y) || !finite(r2)) return false;
-    if (!targetBoundsHold(s, buf)) return false;
+    if (!targetBoundsHold(s, buf, at, radius)) return false;
     const size_t cells = orderTargetCells(s, at, radius, mode);
     const auto& order = s.workers.targeting.bounds.order;
     const spatial::SpatialGrid& g = *s.enemyGrid;

@@ -132,7 +132,7 @@ Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const
         }
     };
     if (marked == nullptr && std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(r2) &&
-        targetBoundsHold(s, buf)) {
+        targetBoundsHold(s, buf, from, r)) {
         const size_t cells = orderTargetCells(s, from, r, data::TargetMode::Nearest);
         const targetBounds& b = s.workers.targeting.bounds;
         // Where the enemies stood when the bounds were taken is where they
