@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <valgrind/callgrind.h>
 
 #include "bench/figures.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
@@ -218,35 +217,4 @@ void BM_CampaignLevelHeadless(benchmark::State& st) {
 }
 BENCHMARK(BM_CampaignLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
-namespace {
-void BM_TmpTickSpread(benchmark::State& st) {
-    fullEncounter f(st.range(0));
-    World& w = SceneDoor::world(f.scene);
-    for (int i = 0; i < 900; ++i) (void)f.scene.Update();
-    phaseClock clock(2000);
-    w.stepTrace = &phaseClock::step, w.stepTraceCtx = &clock;
-    std::vector<double> ms;
-    ms.reserve(2000);
-    int k = 0;
-    for (auto _ : st) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (k % 50 == 0) CALLGRIND_START_INSTRUMENTATION;
-        (void)f.scene.Update();
-        if (k % 50 == 0) CALLGRIND_STOP_INSTRUMENTATION;
-        ++k;
-        clock.close(-1);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    w.stepTrace = nullptr;
-    for (size_t k = 0; k < phaseClock::count; ++k) {
-        double at50 = 0, other = 0; int n50 = 0, no = 0;
-        for (size_t i = 0; i < clock.ms[k].size(); ++i) { if (i % 50 == 0) at50 += clock.ms[k][i], ++n50; else other += clock.ms[k][i], ++no; }
-        std::fprintf(stderr, "%s: at50 %.3f other %.3f\n", phaseClock::names[k], at50 / n50, other / no);
-    }
-    double at50 = 0, other = 0; int n50 = 0, no = 0;
-    for (size_t i = 0; i < ms.size(); ++i) { if (i % 50 == 0) at50 += ms[i], ++n50; else other += ms[i], ++no; }
-    std::fprintf(stderr, "total: at50 %.3f other %.3f\n", at50 / n50, other / no);
-}
-BENCHMARK(BM_TmpTickSpread)->Arg(1)->Iterations(600);
 }  // namespace
