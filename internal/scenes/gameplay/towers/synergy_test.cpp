@@ -678,11 +678,12 @@ TEST(SynergyHooks, FrozenPrismRefraction) {
 // A key names a synergy of the content and, once the rebuild has run,
 // answers as its identifier does, through the towers' view as well.
 TEST(SynergyHooks, KeysAnswerAsTheirIdentifiers) {
+    // The field loads the content, complex synergies included.
+    hookField f{"frozen_prism"};
     for (std::string_view id : plusSynergyIDs) {
         const auto& defs = data::SynergyDefs();
         EXPECT_TRUE(std::any_of(defs.begin(), defs.end(), [&](const auto* d) { return d->ID == id; })) << id;
     }
-    hookField f{"frozen_prism"};
     f.tower("slowing", 500, 500);
     f.tower("prism", 560, 500);
     EXPECT_FALSE(synergyPlusActive(f.s, plusSynergy::frozenPrism));
