@@ -294,32 +294,16 @@ void Scene::updateEnemiesSequential(double dt) {
     Enemy* const* list = enemies.data();
     // Steps, roles and cells are the workers' for the enemies moved ahead.
     const uint8_t* steps = workers.enemySteps.data();
-    const uint8_t* settledRoles = workers.enemyRoles.data();
-    const int* settledCells = workers.enemyCells.data();
     const size_t covered = size_t(ahead);
-    for (size_t i = 0; i < n; ++i) {
-        // Only the enemies the walk moves itself are read whole; of the others
-        // moved ahead it reads the definition and the drones' lists, and none
-        // of those that owe it nothing.
-        if (const size_t j = i + sweepAhead; j < n) {
-            if (j >= covered) {
-                enemyside::movementLines(list[j]);
-            } else if (steps[j] != stepSettled) {
-                prefetchBetween(list[j], &list[j]->EscortDrones);
-            }
-        }
-        Enemy* e = enemies[i];
-        if (i < covered && steps[i] == stepSettled) {
-            roles |= settledRoles[i];
-            keepAt(e, settledCells[i]);
-            continue;
-        }
+    // One enemy's in-order step, except that it is not yet kept: true when
+    // it stays on the field.
+    auto walkOne = [&](size_t i, Enemy* e) -> bool {
         const int early = aheadDue(*this, i, ahead);
         if (early < 0) {
             if (e->Dead) {
                 timed(perf.timeEnemyDeaths, [&] { handleDeadEnemy(e); });
                 if (profiling) ++perf.enemyDeathsThisFrame;
-                continue;
+                return false;
             }
             updateEnemyMovement(e, dt);
         }
@@ -338,8 +322,7 @@ void Scene::updateEnemiesSequential(double dt) {
         }
         if (early < 0 && e->IsPortal) {
             updatePortalSpawning(*this, e, dt);
-            if (!e->Dead) survive(e);
-            continue;
+            return !e->Dead;
         }
         // Moved ahead, the enemy's route end was read then; nothing before it in the walk moves it.
         if (early >= 0 ? (due & dueCore) != 0 : e->PathIndex >= int64_t(paths[size_t(e->PathID)].size()) - 1) {
@@ -347,10 +330,40 @@ void Scene::updateEnemiesSequential(double dt) {
             const bool crescendoBoss = isCrescendoCoreBoss(*this, e);
             handleEnemyReachedCore(e);
             if (profiling) ++perf.enemyReachedCoreFrame;
-            if (crescendoBoss) survive(e);
-            continue;
+            return crescendoBoss;
         }
-        survive(e);
+        return true;
+    };
+    size_t i = 0;
+    if (covered > 0) {
+        // The enemies moved ahead: the walk steps only those that owe it
+        // something, in order, noting the ones it drops and the others'
+        // roles and cells, then the workers write the kept ones to the new
+        // list. No step of these moves another enemy, so what it notes holds.
+        std::vector<int>& dropped = workers.walkDropped;
+        dropped.clear();
+        uint8_t* aheadRoles = workers.enemyRoles.data();
+        int* aheadCells = workers.enemyCells.data();
+        for (size_t k = nextUnsettled(steps, 0, covered); k < covered; k = nextUnsettled(steps, k + 1, covered)) {
+            Enemy* e = list[k];
+            if (!walkOne(k, e)) {
+                dropped.push_back(int(k));  // within the capacity made for every enemy
+                continue;
+            }
+            aheadRoles[k] = sweepRolesOf(e);
+            aheadCells[k] = cells != nullptr ? enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0;
+        }
+        const size_t kept = covered - dropped.size();
+        if (frozen && kept > aliveEnemies.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
+        if (kept > cellsRoom) cellsKept = false;
+        aliveEnemies.resize(kept);
+        roles |= keepMovedAhead(*this, int64_t(covered), int64_t(kept), aliveEnemies.data(), cellsKept ? cells : nullptr, dt);
+        i = covered;
+    }
+    for (; i < n; ++i) {
+        if (const size_t j = i + sweepAhead; j < n) enemyside::movementLines(list[j]);
+        Enemy* e = list[i];
+        if (walkOne(i, e)) survive(e);
     }
     enemySide.inEnemyPhase = false;
     for (Enemy* s : spawnBuffer) survive(s);

@@ -252,6 +252,7 @@ void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt,
 // The enemy side's worker bodies.
 void enemySurveyRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void enemyKeepRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyAuraResetRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemySynergyMarksRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 
@@ -276,6 +277,16 @@ struct workerState {
     std::vector<int> enemyCells;
     // Per survivor of the walk, in the new list's order, its grid cell.
     std::vector<int> survivorCells;
+    // The survivors' pass: the enemies moved ahead that the walk dropped, in
+    // ascending order; where the pass writes the kept ones and their cells
+    // (none: no cells); and each slot's share of the kept ones' roles.
+    std::vector<int> walkDropped;
+    Enemy** keptTo = nullptr;
+    int* keptCellsTo = nullptr;
+    struct alignas(64) slotRoles {
+        uint8_t Roles = 0;
+    };
+    std::array<slotRoles, maxWorkers> keptRoles;
     // Per enemy, what the projectile flight pass tests distance against.
     std::vector<enemyProbe> enemyProbes;
     bool probesTaken = false;  // the probes are current for the open flight pass
@@ -285,7 +296,7 @@ struct workerState {
     workQueue towerWorkChan, enemyWorkChan, projectileWorkChan;
     // The enemy side's own passes: the survey ahead of movement, and the
     // per-enemy resets and countdowns that touch only their own record.
-    workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan;
+    workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan, enemyKeepChan;
     workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;

@@ -20,14 +20,15 @@ void mix(uint64_t& h, const void* p, size_t n) {
 void mix(uint64_t& h, double v) { mix(h, &v, sizeof v); }
 
 // An open field where the enemy phase meets every case: poisoned and burning
-// enemies, deaths every tick, patterned flyers among the walkers, and enough
-// enemies for the passes to spread.
+// enemies, deaths every tick, patterned flyers among the walkers (or none, so
+// every enemy moves ahead and the grid is built from the workers' cells), and
+// enough enemies for the passes to spread.
 struct mixedField {
     headlessEncounter enc;
     Scene& scene = enc.scene;
     data::EnemyDef frail, sturdy, flyer, darter;
 
-    explicit mixedField(int64_t workers) {
+    mixedField(int64_t workers, bool darters) {
         auto def = [](const char* id, double hp, double speed) {
             data::EnemyDef d;
             d.ID = id;
@@ -55,7 +56,7 @@ struct mixedField {
         World& w = SceneDoor::world(scene);
         for (int i = 0; i < 1500; ++i) {
             // A darter every 500: the walkers before it may move ahead, those after it not.
-            const data::EnemyDef* d = i % 500 == 250 ? &darter : i % 9 == 0 ? &flyer : i % 3 == 0 ? &sturdy : &frail;
+            const data::EnemyDef* d = darters && i % 500 == 250 ? &darter : i % 9 == 0 ? &flyer : i % 3 == 0 ? &sturdy : &frail;
             auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, d);
             if (!ok) ADD_FAILURE() << "admission refused at " << i;
             if (!ok) return;
@@ -81,24 +82,28 @@ struct mixedField {
 };
 
 // The whole tick on 1, 2 and 4 workers ends in the same state, deaths and
-// damage over time included.
+// damage over time included, whether a barrier stops the enemies moved ahead
+// or every enemy moves ahead.
 TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
-    std::vector<uint64_t> digests;
-    int64_t killed = 0;
-    for (int64_t workers : {1, 2, 4}) {
-        SCOPED_TRACE(workers);
-        mixedField f(workers);
-        for (int k = 0; k < 240; ++k) (void)f.scene.Update();
-        digests.push_back(f.digest());
-        const World& w = SceneDoor::world(f.scene);
-        killed = w.enemiesKilled;
-        if (workers > 1) {
-            EXPECT_GT(w.workers.enemyPasses, 0);
+    for (bool darters : {true, false}) {
+        SCOPED_TRACE(darters ? "darters" : "walkers only");
+        std::vector<uint64_t> digests;
+        int64_t killed = 0;
+        for (int64_t workers : {1, 2, 4}) {
+            SCOPED_TRACE(workers);
+            mixedField f(workers, darters);
+            for (int k = 0; k < 240; ++k) (void)f.scene.Update();
+            digests.push_back(f.digest());
+            const World& w = SceneDoor::world(f.scene);
+            killed = w.enemiesKilled;
+            if (workers > 1) {
+                EXPECT_GT(w.workers.enemyPasses, 0);
+            }
         }
+        EXPECT_GT(killed, 0);
+        EXPECT_EQ(digests[0], digests[1]);
+        EXPECT_EQ(digests[0], digests[2]);
     }
-    EXPECT_GT(killed, 0);
-    EXPECT_EQ(digests[0], digests[1]);
-    EXPECT_EQ(digests[0], digests[2]);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
@@ -108,6 +110,51 @@ void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double d
         roles[i] = sweepRolesOf(e);
         if (grid != nullptr) cells[i] = grid->CellOf(e->Pos.X, e->Pos.Y);
     }
+}
+
+// Copies the runs between the dropped enemies: the kept ones' places in the
+// new list are their indices less the drops before them.
+void enemyKeepRange(World& s, int64_t worker, int64_t start, int64_t end, double) {
+    workerState& w = s.workers;
+    const std::vector<int>& dropped = w.walkDropped;
+    auto d = std::lower_bound(dropped.begin(), dropped.end(), int(start));
+    size_t out = size_t(start) - size_t(d - dropped.begin());
+    Enemy* const* list = s.enemies.data();
+    const uint8_t* rolesFrom = w.enemyRoles.data();
+    uint8_t roles = 0;
+    for (size_t i = size_t(start), last = size_t(end); i < last;) {
+        const size_t stop = d != dropped.end() && size_t(*d) < last ? size_t(*d) : last;
+        const size_t run = stop - i;
+        std::copy_n(list + i, run, w.keptTo + out);
+        if (w.keptCellsTo != nullptr) std::copy_n(w.enemyCells.data() + i, run, w.keptCellsTo + out);
+        for (size_t k = i; k < stop; ++k) roles |= rolesFrom[k];
+        out += run;
+        i = stop;
+        if (stop < last) ++d, ++i;
+    }
+    w.keptRoles[size_t(worker)].Roles |= roles;
+}
+
+size_t nextUnsettled(const uint8_t* steps, size_t i, size_t end) {
+    constexpr uint64_t settled = 0x0101010101010101ull * stepSettled;
+    for (; i + 8 <= end; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, steps + i, 8);
+        if (const uint64_t diff = word ^ settled; diff != 0) return i + size_t(std::countr_zero(diff) / 8);
+    }
+    while (i < end && steps[i] == stepSettled) ++i;
+    return i;
+}
+
+uint8_t keepMovedAhead(World& s, int64_t covered, int64_t kept, Enemy** to, int* cellsTo, double dt) {
+    workerState& w = s.workers;
+    w.keptTo = to, w.keptCellsTo = cellsTo;
+    for (auto& r : w.keptRoles) r.Roles = 0;
+    if (kept > 0) runOnWorkers(s, w.enemyKeepChan, w.enemyDoneChan, covered, dt, "enemy_keep");
+    w.keptTo = nullptr, w.keptCellsTo = nullptr;
+    uint8_t roles = 0;
+    for (const auto& r : w.keptRoles) roles |= r.Roles;
+    return roles;
 }
 
 int64_t moveEnemiesAhead(World& s, double dt) {

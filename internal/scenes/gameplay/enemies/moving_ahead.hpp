@@ -35,6 +35,15 @@ int aheadDue(const World& s, size_t i, int64_t covered);
 // workers' arrays without reading its record.
 inline constexpr uint8_t stepSettled = 1;
 
+// The first index from i on, before end, whose step is not settled.
+size_t nextUnsettled(const uint8_t* steps, size_t i, size_t end);
+// Writes the kept enemies of the leading `covered` ones, in order, to `to`
+// (and their cells to cellsTo, unless null) on the workers: every settled one
+// and every other the walk did not list in workers.walkDropped, whose roles
+// and cells the walk has put in the workers' arrays. `kept` of them remain.
+// Returns the kept ones' roles.
+uint8_t keepMovedAhead(World& s, int64_t covered, int64_t kept, Enemy** to, int* cellsTo, double dt);
+
 // Runs q's per-enemy body over every enemy on the workers when the pool is
 // up and the field is large enough; false when the caller runs it in order.
 bool spreadOverEnemies(World& s, workQueue& q, double dt, const char* phase);

@@ -139,12 +139,13 @@ void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { 
 workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
       enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
-      enemyMarksChan(&enemySynergyMarksRange), projectileProbeChan(&projectileProbeRange) {
+      enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange), projectileProbeChan(&projectileProbeRange) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
     pool.attach(enemySurveyChan, enemyDoneChan);
     pool.attach(enemyAuraResetChan, enemyDoneChan);
     pool.attach(enemyMarksChan, enemyDoneChan);
+    pool.attach(enemyKeepChan, enemyDoneChan);
     pool.attach(projectileWorkChan, projectileDoneChan);
     pool.attach(projectileProbeChan, projectileDoneChan);
 }

@@ -219,6 +219,7 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     if (workers.enemyRoles.size() < size_t(p.Enemies)) workers.enemyRoles.resize(size_t(p.Enemies));
     if (workers.enemyCells.size() < size_t(p.Enemies)) workers.enemyCells.resize(size_t(p.Enemies));
     if (workers.survivorCells.size() < size_t(p.Enemies)) workers.survivorCells.resize(size_t(p.Enemies));
+    prepareEncounterSlice(workers.walkDropped, p.Enemies);
     if (workers.enemyProbes.size() < size_t(p.Enemies)) workers.enemyProbes.resize(size_t(p.Enemies));
     w.projectileIndex.Prepare(size_t(p.Enemies));
     if (workers.targeting.probes.size() < size_t(p.Enemies)) workers.targeting.probes.resize(size_t(p.Enemies));
