@@ -29,5 +29,11 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
 
 // The tower's stats source, made on first use and refreshed from a live tower.
 towerStatsSource* refreshTowerStatsSource(Tower* t);
+// The tower's half of TrackDamageSource: its totals, its stats source's and
+// its experience for a positive amount. Returns the stats source.
+towerStatsSource* creditTowerDamage(Tower* t, double amount);
+// The enemy's half, for a step that credits the tower elsewhere: src is the
+// tower's stats source. Writes only the enemy.
+void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount);
 
 }  // namespace hw::gameplay

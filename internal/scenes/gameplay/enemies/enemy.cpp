@@ -233,15 +233,13 @@ bool isHero(const Tower* t) { return towerExperience.IsHero != nullptr && towerE
 }  // namespace
 
 void enemyFields::TrackDamageSource(Tower* t, double amount) {
-    Enemy& e = self();
-    recordCombatTrace(t, &e, amount);
+    recordCombatTrace(t, &self(), amount);
     if (t == nullptr || !(amount > 0) || SuppressCompetitiveRewards) return;
+    trackDamageEntry(self(), t, creditTowerDamage(t, amount), amount);
+}
+
+towerStatsSource* creditTowerDamage(Tower* t, double amount) {
     towerStatsSource* src = refreshTowerStatsSource(t);
-    if (e.HP <= 0 && !CoopLethalValid && (t->OwnerID == 0 || t->OwnerID == 1)) {
-        CoopLethalSeat = uint8_t(t->OwnerID);
-        CoopLethalTowerID = t->ID;
-        CoopLethalValid = true;
-    }
     t->TotalDamage += amount;
     src->TotalDamage += amount;
     if (isHero(t) && towerExperience.HeroXPEarned != nullptr) *towerExperience.HeroXPEarned(t) += int64_t(amount / 100);
@@ -253,6 +251,15 @@ void enemyFields::TrackDamageSource(Tower* t, double amount) {
             giveXP(t, n);
             accum -= double(n) * 200;
         }
+    }
+    return src;
+}
+
+void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount) {
+    if (e.HP <= 0 && !e.CoopLethalValid && (t->OwnerID == 0 || t->OwnerID == 1)) {
+        e.CoopLethalSeat = uint8_t(t->OwnerID);
+        e.CoopLethalTowerID = t->ID;
+        e.CoopLethalValid = true;
     }
     if (e.DamageSources == nullptr) {
         e.DamageSources = new damageSourceMap();
