@@ -345,15 +345,15 @@ bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size
 int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t n) {
     const std::vector<int>& buf = s.queryResults;
     const splashOutcome* out = s.workers.splashOutcomes.data();
-    const bool counted = p->TowerDef != nullptr;
+    const bool counted = p->TowerDef != nullptr, traced = combatTraceEnabled();
     int64_t kills = 0;
     for (size_t i = 0; i < n; ++i) {
         const splashOutcome& o = out[i];
         if (!o.Reached) continue;
-        if (o.Shattered || combatTraceEnabled()) {
+        if (o.Shattered || traced) {
             const Enemy* x = s.enemies[size_t(buf[i])];
             if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
-            recordCombatTrace(tower, x, o.Dealt);
+            if (traced) recordCombatTrace(tower, x, o.Dealt);
         }
         if (o.Credited) creditTowerDamage(tower, o.Dealt);
         if (counted && o.Dealt > 0 && std::isfinite(o.Dealt))

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -108,8 +109,17 @@ TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
         for (int64_t workers : {1, 4}) {
             SCOPED_TRACE(workers);
             splashField f(workers, numbers);
-            for (int k = 0; k < 300; ++k) (void)f.scene.Update();
+            // The last ticks traced: the trace keeps each hit in the order dealt.
+            for (int k = 0; k < 240; ++k) (void)f.scene.Update();
+            processCombatTrace().Start(0, 0);
+            for (int k = 0; k < 60; ++k) (void)f.scene.Update();
+            processCombatTrace().Stop();
             states.push_back(f.state());
+            EXPECT_EQ(processCombatTrace().Size(), combatTrace::Capacity);
+            processCombatTrace().Visit([&](const combatTraceEntry& e) {
+                states.back().insert(states.back().end(), {e.TowerID, e.EnemyID, std::bit_cast<uint64_t>(e.Amount),
+                                                           std::bit_cast<uint64_t>(e.HealthAfter)});
+            });
             const World& w = SceneDoor::world(f.scene);
             EXPECT_GT(w.enemiesKilled, 0);
             if (workers > 1) {
