@@ -32,6 +32,18 @@ towerStatsSource* refreshTowerStatsSource(Tower* t);
 // The tower's half of TrackDamageSource: its totals, its stats source's and
 // its experience for a positive amount. Returns the stats source.
 towerStatsSource* creditTowerDamage(Tower* t, double amount);
+// The same for one tower's hits in a row, its experience looked up once:
+// each Add does what creditTowerDamage does.
+class towerDamageCredit {
+public:
+    explicit towerDamageCredit(Tower* t);
+    towerStatsSource* Add(double amount);
+
+private:
+    Tower* tower;
+    double* accum;    // its damage towards the next experience point; none without the hook
+    int64_t* heroXP;  // a hero's experience earned; none for other towers
+};
 // The enemy's half, for a step that credits the tower elsewhere: src is the
 // tower's stats source. Writes only the enemy.
 void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount);

@@ -238,22 +238,29 @@ void enemyFields::TrackDamageSource(Tower* t, double amount) {
     trackDamageEntry(self(), t, creditTowerDamage(t, amount), amount);
 }
 
-towerStatsSource* creditTowerDamage(Tower* t, double amount) {
+towerDamageCredit::towerDamageCredit(Tower* t)
+    : tower(t),
+      accum(towerExperience.XPDamageAccum != nullptr ? towerExperience.XPDamageAccum(t) : nullptr),
+      heroXP(isHero(t) && towerExperience.HeroXPEarned != nullptr ? towerExperience.HeroXPEarned(t) : nullptr) {}
+
+towerStatsSource* towerDamageCredit::Add(double amount) {
+    Tower* t = tower;
     towerStatsSource* src = refreshTowerStatsSource(t);
     t->TotalDamage += amount;
     src->TotalDamage += amount;
-    if (isHero(t) && towerExperience.HeroXPEarned != nullptr) *towerExperience.HeroXPEarned(t) += int64_t(amount / 100);
-    if (towerExperience.XPDamageAccum != nullptr) {
-        double& accum = *towerExperience.XPDamageAccum(t);
-        accum += amount;
-        auto n = int64_t(accum / 200);
+    if (heroXP != nullptr) *heroXP += int64_t(amount / 100);
+    if (accum != nullptr) {
+        *accum += amount;
+        auto n = int64_t(*accum / 200);
         if (n > 0) {
             giveXP(t, n);
-            accum -= double(n) * 200;
+            *accum -= double(n) * 200;
         }
     }
     return src;
 }
+
+towerStatsSource* creditTowerDamage(Tower* t, double amount) { return towerDamageCredit(t).Add(amount); }
 
 void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount) {
     if (e.HP <= 0 && !e.CoopLethalValid && (t->OwnerID == 0 || t->OwnerID == 1)) {

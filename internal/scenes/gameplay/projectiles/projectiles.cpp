@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/combat_rules.hpp"
@@ -346,6 +347,8 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
     const std::vector<int>& buf = s.queryResults;
     const splashOutcome* out = s.workers.splashOutcomes.data();
     const bool counted = p->TowerDef != nullptr, traced = combatTraceEnabled();
+    std::optional<towerDamageCredit> credit;
+    if (tower != nullptr) credit.emplace(tower);
     int64_t kills = 0;
     for (size_t i = 0; i < n; ++i) {
         const splashOutcome& o = out[i];
@@ -355,7 +358,7 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
             if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
             if (traced) recordCombatTrace(tower, x, o.Dealt);
         }
-        if (o.Credited) creditTowerDamage(tower, o.Dealt);
+        if (o.Credited) credit->Add(o.Dealt);
         if (counted && o.Dealt > 0 && std::isfinite(o.Dealt))
             s.totalDamageDealt.store(s.totalDamageDealt.load(std::memory_order_relaxed) + o.Dealt,
                                      std::memory_order_relaxed);
