@@ -29,15 +29,33 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
 
 // The tower's stats source, made on first use and refreshed from a live tower.
 towerStatsSource* refreshTowerStatsSource(Tower* t);
-// The tower's half of TrackDamageSource: its totals, its stats source's and
-// its experience for a positive amount. Returns the stats source.
-towerStatsSource* creditTowerDamage(Tower* t, double amount);
-// The same for one tower's hits in a row, its experience looked up once:
-// each Add does what creditTowerDamage does.
+// The tower's half of TrackDamageSource for a run of one tower's hits, its
+// experience looked up once: each Add credits one positive amount to its
+// totals, its stats source's and its experience, and returns the source.
 class towerDamageCredit {
 public:
-    explicit towerDamageCredit(Tower* t);
-    towerStatsSource* Add(double amount);
+    explicit towerDamageCredit(Tower* t)
+        : tower(t),
+          accum(towerExperience.XPDamageAccum != nullptr ? towerExperience.XPDamageAccum(t) : nullptr),
+          heroXP(towerExperience.IsHero != nullptr && towerExperience.IsHero(t) &&
+                         towerExperience.HeroXPEarned != nullptr
+                     ? towerExperience.HeroXPEarned(t)
+                     : nullptr) {}
+    towerStatsSource* Add(double amount) {
+        towerStatsSource* src = refreshTowerStatsSource(tower);
+        tower->TotalDamage += amount;
+        src->TotalDamage += amount;
+        if (heroXP != nullptr) *heroXP += int64_t(amount / 100);
+        if (accum != nullptr) {
+            *accum += amount;
+            auto n = int64_t(*accum / 200);
+            if (n > 0) {
+                if (towerExperience.AwardTowerXP != nullptr) towerExperience.AwardTowerXP(tower, n);
+                *accum -= double(n) * 200;
+            }
+        }
+        return src;
+    }
 
 private:
     Tower* tower;

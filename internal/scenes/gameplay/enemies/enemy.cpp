@@ -230,39 +230,10 @@ void giveXP(Tower* t, int64_t n) {
 
 bool isHero(const Tower* t) { return towerExperience.IsHero != nullptr && towerExperience.IsHero(t); }
 
-}  // namespace
-
-void enemyFields::TrackDamageSource(Tower* t, double amount) {
-    recordCombatTrace(t, &self(), amount);
-    if (t == nullptr || !(amount > 0) || SuppressCompetitiveRewards) return;
-    trackDamageEntry(self(), t, creditTowerDamage(t, amount), amount);
-}
-
-towerDamageCredit::towerDamageCredit(Tower* t)
-    : tower(t),
-      accum(towerExperience.XPDamageAccum != nullptr ? towerExperience.XPDamageAccum(t) : nullptr),
-      heroXP(isHero(t) && towerExperience.HeroXPEarned != nullptr ? towerExperience.HeroXPEarned(t) : nullptr) {}
-
-towerStatsSource* towerDamageCredit::Add(double amount) {
-    Tower* t = tower;
-    towerStatsSource* src = refreshTowerStatsSource(t);
-    t->TotalDamage += amount;
-    src->TotalDamage += amount;
-    if (heroXP != nullptr) *heroXP += int64_t(amount / 100);
-    if (accum != nullptr) {
-        *accum += amount;
-        auto n = int64_t(*accum / 200);
-        if (n > 0) {
-            giveXP(t, n);
-            *accum -= double(n) * 200;
-        }
-    }
-    return src;
-}
-
-towerStatsSource* creditTowerDamage(Tower* t, double amount) { return towerDamageCredit(t).Add(amount); }
-
-void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount) {
+// Both the whole TrackDamageSource and its enemy half run this, inlined, so
+// the whole one stays one call.
+[[gnu::always_inline]] inline void fileDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src,
+                                                   double amount) {
     if (e.HP <= 0 && !e.CoopLethalValid && (t->OwnerID == 0 || t->OwnerID == 1)) {
         e.CoopLethalSeat = uint8_t(t->OwnerID);
         e.CoopLethalTowerID = t->ID;
@@ -280,6 +251,18 @@ void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double am
         return;
     }
     it->second += amount;
+}
+
+}  // namespace
+
+void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount) {
+    fileDamageEntry(e, t, src, amount);
+}
+
+void enemyFields::TrackDamageSource(Tower* t, double amount) {
+    recordCombatTrace(t, &self(), amount);
+    if (t == nullptr || !(amount > 0) || SuppressCompetitiveRewards) return;
+    fileDamageEntry(self(), t, towerDamageCredit(t).Add(amount), amount);
 }
 
 Tower* enemyFields::AwardKillXP() {

@@ -247,7 +247,8 @@ const Enemy* splashCandidate(const World& s, const std::vector<int>& buf, size_t
 
 bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dist2(x->Pos, P) > R * R); }
 
-void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, geom::Vec2 P, double R) {
+[[gnu::always_inline]] inline void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, geom::Vec2 P,
+                                                  double R) {
     if (const Enemy* x = splashCandidate(s, buf, i + splashTestAhead); x != nullptr) {
         prefetchLine(&x->Pos);
         prefetchLine(&x->Blinking);
@@ -291,12 +292,16 @@ void accumulate(World& s, Enemy* e, bool crit, bool armored, const Projectile* p
 std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
 
 // ---- splash ----
+//
+// The walk in order and the workers' walk share the per-candidate steps
+// here and above, inlined into both, so the walk in order pays no calls.
 
 bool shatters(const Projectile* p, const Enemy* x) { return x->SlowTimer > 0 && p->ShatterBonus > 0; }
 
 // A splash's damage to a candidate in its reach: its modifiers, the armour
 // the shot shreds, then the hit.
-damageResult splashDamage(const Projectile* p, const Tower* tower, std::string_view id, double D, Enemy* x) {
+[[gnu::always_inline]] inline damageResult splashDamage(const Projectile* p, const Tower* tower, std::string_view id,
+                                                       double D, Enemy* x) {
     double g = groundFirePenalty(p, x) * D;
     if (shatters(p, x)) g *= 1 + p->ShatterBonus;
     g *= 1 + p->ShrapnelBonus;
@@ -308,7 +313,7 @@ damageResult splashDamage(const Projectile* p, const Tower* tower, std::string_v
 }
 
 // The slow and poison a splash leaves on a candidate it hit.
-void splashMarks(const Projectile* p, Tower* tower, Enemy* x, bool killed) {
+[[gnu::always_inline]] inline void splashMarks(const Projectile* p, Tower* tower, Enemy* x, bool killed) {
     if (!killed && tower != nullptr && tower->MutFrostSlow) {
         x->SlowAmount = std::max(x->SlowAmount, 0.15);
         x->SlowTimer = 1;
