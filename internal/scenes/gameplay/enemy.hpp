@@ -29,5 +29,41 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
 
 // The tower's stats source, made on first use and refreshed from a live tower.
 towerStatsSource* refreshTowerStatsSource(Tower* t);
+// The tower's half of TrackDamageSource for a run of one tower's hits, its
+// experience looked up once: each Add credits one positive amount to its
+// totals, its stats source's and its experience, and returns the source.
+class towerDamageCredit {
+public:
+    explicit towerDamageCredit(Tower* t)
+        : tower(t),
+          accum(towerExperience.XPDamageAccum != nullptr ? towerExperience.XPDamageAccum(t) : nullptr),
+          heroXP(towerExperience.IsHero != nullptr && towerExperience.IsHero(t) &&
+                         towerExperience.HeroXPEarned != nullptr
+                     ? towerExperience.HeroXPEarned(t)
+                     : nullptr) {}
+    towerStatsSource* Add(double amount) {
+        towerStatsSource* src = refreshTowerStatsSource(tower);
+        tower->TotalDamage += amount;
+        src->TotalDamage += amount;
+        if (heroXP != nullptr) *heroXP += int64_t(amount / 100);
+        if (accum != nullptr) {
+            *accum += amount;
+            auto n = int64_t(*accum / 200);
+            if (n > 0) {
+                if (towerExperience.AwardTowerXP != nullptr) towerExperience.AwardTowerXP(tower, n);
+                *accum -= double(n) * 200;
+            }
+        }
+        return src;
+    }
+
+private:
+    Tower* tower;
+    double* accum;    // its damage towards the next experience point; none without the hook
+    int64_t* heroXP;  // a hero's experience earned; none for other towers
+};
+// The enemy's half, for a step that credits the tower elsewhere: src is the
+// tower's stats source. Writes only the enemy.
+void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount);
 
 }  // namespace hw::gameplay

@@ -29,6 +29,7 @@ struct World;
 struct Enemy;
 struct Projectile;
 struct Tower;
+struct towerStatsSource;
 
 inline constexpr int64_t maxWorkers = 4;
 
@@ -157,6 +158,29 @@ struct dotCredit {
     bool Owed = false;
 };
 
+// One candidate of a splash walked on the workers: what the in-order step
+// needs of its hit, so that step reads no enemy record again.
+struct splashOutcome {
+    double Dealt = 0;
+    bool Reached = false;   // in reach and hittable: the rest is its hit's
+    bool Killed = false;
+    bool Credited = false;  // the tower earns the damage
+    bool Opened = false;    // the hit opened the enemy's damage-number window
+    bool Shattered = false;
+};
+
+// The splash the workers walk: its shot and what the hit decided before the
+// walk. Written by the game thread while no pass is open.
+struct splashWalk {
+    const Projectile* P = nullptr;
+    Tower* Source = nullptr;
+    towerStatsSource* Stats = nullptr;  // Source's, which the walk cannot make
+    geom::Vec2 At;
+    double Radius = 0, Damage = 0;
+    bool Crit = false;
+    std::string_view ID;
+};
+
 // Where an enemy stands and how large it is, copied from its record when the
 // projectile flight pass begins; nothing moves an enemy during that pass, so
 // the copy reads the same as the record. Size is NaN without a definition.
@@ -255,6 +279,8 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
 void enemyKeepRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyAuraResetRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemySynergyMarksRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+// The projectile side's splash walk over the candidates [start, end).
+void projectileSplashRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 
 // The stall report: what the scene was doing and what waits in each queue.
 void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total);
@@ -298,12 +324,17 @@ struct workerState {
     // per-enemy resets and countdowns that touch only their own record.
     workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan, enemyKeepChan;
     workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
+    // A large splash's per-enemy half, by candidate, before its in-order half.
+    workQueue projectileSplashChan{&projectileSplashRange};
+    std::vector<splashOutcome> splashOutcomes;
+    splashWalk splash;
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;
     std::chrono::milliseconds stallLimit{2000};
     workerStallSnapshot* stallSnapshot = nullptr;
     int64_t towerPasses = 0, projectilePasses = 0, enemyPasses = 0;  // parallel passes run, for the tools
+    int64_t splashPasses = 0;
 
     workerState();
     workerState(const workerState&) = delete;

@@ -230,29 +230,14 @@ void giveXP(Tower* t, int64_t n) {
 
 bool isHero(const Tower* t) { return towerExperience.IsHero != nullptr && towerExperience.IsHero(t); }
 
-}  // namespace
-
-void enemyFields::TrackDamageSource(Tower* t, double amount) {
-    Enemy& e = self();
-    recordCombatTrace(t, &e, amount);
-    if (t == nullptr || !(amount > 0) || SuppressCompetitiveRewards) return;
-    towerStatsSource* src = refreshTowerStatsSource(t);
-    if (e.HP <= 0 && !CoopLethalValid && (t->OwnerID == 0 || t->OwnerID == 1)) {
-        CoopLethalSeat = uint8_t(t->OwnerID);
-        CoopLethalTowerID = t->ID;
-        CoopLethalValid = true;
-    }
-    t->TotalDamage += amount;
-    src->TotalDamage += amount;
-    if (isHero(t) && towerExperience.HeroXPEarned != nullptr) *towerExperience.HeroXPEarned(t) += int64_t(amount / 100);
-    if (towerExperience.XPDamageAccum != nullptr) {
-        double& accum = *towerExperience.XPDamageAccum(t);
-        accum += amount;
-        auto n = int64_t(accum / 200);
-        if (n > 0) {
-            giveXP(t, n);
-            accum -= double(n) * 200;
-        }
+// Both the whole TrackDamageSource and its enemy half run this, inlined, so
+// the whole one stays one call.
+[[gnu::always_inline]] inline void fileDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src,
+                                                   double amount) {
+    if (e.HP <= 0 && !e.CoopLethalValid && (t->OwnerID == 0 || t->OwnerID == 1)) {
+        e.CoopLethalSeat = uint8_t(t->OwnerID);
+        e.CoopLethalTowerID = t->ID;
+        e.CoopLethalValid = true;
     }
     if (e.DamageSources == nullptr) {
         e.DamageSources = new damageSourceMap();
@@ -266,6 +251,18 @@ void enemyFields::TrackDamageSource(Tower* t, double amount) {
         return;
     }
     it->second += amount;
+}
+
+}  // namespace
+
+void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount) {
+    fileDamageEntry(e, t, src, amount);
+}
+
+void enemyFields::TrackDamageSource(Tower* t, double amount) {
+    recordCombatTrace(t, &self(), amount);
+    if (t == nullptr || !(amount > 0) || SuppressCompetitiveRewards) return;
+    fileDamageEntry(self(), t, towerDamageCredit(t).Add(amount), amount);
 }
 
 Tower* enemyFields::AwardKillXP() {

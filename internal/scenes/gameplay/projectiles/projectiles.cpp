@@ -5,15 +5,19 @@
 // applied in list order on this thread. A found enemy that an earlier hit
 // of the same tick killed or moved is searched for again here, so hits
 // resolve as if the projectiles flew one after another, and every random
-// draw happens in list order.
+// draw happens in list order. A large splash hands each enemy's own share of
+// its hit to the workers and applies the shared rest here in list order.
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/combat_rules.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/pools.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
@@ -243,7 +247,8 @@ const Enemy* splashCandidate(const World& s, const std::vector<int>& buf, size_t
 
 bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dist2(x->Pos, P) > R * R); }
 
-void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, geom::Vec2 P, double R) {
+[[gnu::always_inline]] inline void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, geom::Vec2 P,
+                                                  double R) {
     if (const Enemy* x = splashCandidate(s, buf, i + splashTestAhead); x != nullptr) {
         prefetchLine(&x->Pos);
         prefetchLine(&x->Blinking);
@@ -286,6 +291,99 @@ void accumulate(World& s, Enemy* e, bool crit, bool armored, const Projectile* p
 
 std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
 
+// ---- splash ----
+//
+// The walk in order and the workers' walk share the per-candidate steps
+// here and above, inlined into both, so the walk in order pays no calls.
+
+bool shatters(const Projectile* p, const Enemy* x) { return x->SlowTimer > 0 && p->ShatterBonus > 0; }
+
+// A splash's damage to a candidate in its reach: its modifiers, the armour
+// the shot shreds, then the hit.
+[[gnu::always_inline]] inline damageResult splashDamage(const Projectile* p, const Tower* tower, std::string_view id,
+                                                       double D, Enemy* x) {
+    double g = groundFirePenalty(p, x) * D;
+    if (shatters(p, x)) g *= 1 + p->ShatterBonus;
+    g *= 1 + p->ShrapnelBonus;
+    if (tower != nullptr && tower->MutExecutionerBonus > 0 && x->HP / x->MaxHP <= 0.2)
+        g *= 1 + tower->MutExecutionerBonus;
+    auto [gb, a] = CalculateBossDamage(x, id, g, p->Pos.X, p->Pos.Y);
+    if (p->ArmorShred > 0) x->Armor = std::max(0.0, x->Armor - p->ArmorShred);
+    return x->TakeDamage(gb, p->SlowAmount, p->SlowDuration, 0, 0, std::max(p->ArmorPiercing, a));
+}
+
+// The slow and poison a splash leaves on a candidate it hit.
+[[gnu::always_inline]] inline void splashMarks(const Projectile* p, Tower* tower, Enemy* x, bool killed) {
+    if (!killed && tower != nullptr && tower->MutFrostSlow) {
+        x->SlowAmount = std::max(x->SlowAmount, 0.15);
+        x->SlowTimer = 1;
+    }
+    if (p->SynergyMiniPoison && !x->Dead) {
+        x->PoisonDamage = std::max(x->PoisonDamage, 6.0);
+        x->PoisonTimer = 2;
+        x->PoisonSourceTower = tower;
+    }
+}
+
+// Candidates from which a splash walks its enemies on the workers; below,
+// the hand-over costs more than the walk.
+constexpr size_t splashSpreadFrom = 256;
+
+// Whether a splash may walk its enemies on the workers. Each candidate's
+// hit then writes only its own record (the grid lists an enemy once) and
+// reads nothing another candidate's hit writes. A run's post-damage effects
+// and the upgraded synergies' splash hooks may act on other enemies, so such
+// splashes stay in order; so does one whose tower has no stats source yet,
+// since only the game thread makes it.
+bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size_t candidates) {
+    const workerState& w = s.workers;
+    if (!w.running || w.count < 2 || w.pool.passOpen() || candidates < splashSpreadFrom ||
+        w.splashOutcomes.size() < candidates)
+        return false;
+    if (rogueRun(s) || (tower != nullptr && tower->statsSource == nullptr)) return false;
+    return tower == nullptr || p->IsShrapnel || s.towerSide.synergy.records.empty() || !anySynergyPlusActive(s);
+}
+
+// The in-order half of a walked splash, over the candidates' outcomes in
+// list order: what is shared with other hits (the tower's totals and
+// experience, the encounter's total, the trace, status texts) as the walk in
+// order would have done it. Returns the kills.
+int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t n) {
+    const std::vector<int>& buf = s.queryResults;
+    const splashOutcome* out = s.workers.splashOutcomes.data();
+    const bool counted = p->TowerDef != nullptr, traced = combatTraceEnabled();
+    std::optional<towerDamageCredit> credit;
+    if (tower != nullptr) credit.emplace(tower);
+    int64_t kills = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const splashOutcome& o = out[i];
+        if (!o.Reached) continue;
+        if (o.Shattered || traced) {
+            const Enemy* x = s.enemies[size_t(buf[i])];
+            if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
+            if (traced) recordCombatTrace(tower, x, o.Dealt);
+        }
+        if (o.Credited) credit->Add(o.Dealt);
+        if (counted && o.Dealt > 0 && std::isfinite(o.Dealt))
+            s.totalDamageDealt.store(s.totalDamageDealt.load(std::memory_order_relaxed) + o.Dealt,
+                                     std::memory_order_relaxed);
+        if (o.Opened) ++s.numberRules.pendingAccumulators;
+        kills += o.Killed ? 1 : 0;
+    }
+    return kills;
+}
+
+// A large splash: each candidate's own hit on the workers, then the rest in
+// list order here. Returns the kills.
+int64_t walkSplashOnWorkers(World& s, const Projectile* p, Tower* tower, std::string_view id, geom::Vec2 P, double R,
+                            double D, bool crit) {
+    const size_t n = s.queryResults.size();
+    s.workers.splash = {p, tower, tower != nullptr ? tower->statsSource : nullptr, P, R, D, crit, id};
+    runOnWorkers(s, s.workers.projectileSplashChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_splash");
+    ++s.workers.splashPasses;
+    return applySplashOutcomes(s, p, tower, n);
+}
+
 // The hit of one projectile on enemy e at P: crit, run relics, music, then
 // the splash or the direct resolution. Returns whether it was critical.
 bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
@@ -316,37 +414,26 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, P.X, P.Y, R);
         // Nothing below queries the shared buffer, so the list stays as walked.
         int64_t kills = 0;
-        for (size_t i = 0; i < buf.size(); ++i) {
-            prefetchSplash(s, buf, i, P, R);
-            int idx = buf[i];
-            if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
-            Enemy* x = s.enemies[size_t(idx)];
-            if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
-            double g = groundFirePenalty(p, x) * D;
-            if (x->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
-            if (x->SlowTimer > 0 && p->ShatterBonus > 0) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
-            g *= 1 + p->ShrapnelBonus;
-            if (tower != nullptr && tower->MutExecutionerBonus > 0 && x->HP / x->MaxHP <= 0.2)
-                g *= 1 + tower->MutExecutionerBonus;
-            auto [gb, a] = CalculateBossDamage(x, id, g, p->Pos.X, p->Pos.Y);
-            if (p->ArmorShred > 0) x->Armor = std::max(0.0, x->Armor - p->ArmorShred);
-            damageResult res = x->TakeDamage(gb, p->SlowAmount, p->SlowDuration, 0, 0, std::max(p->ArmorPiercing, a));
-            postDamage(s, x, res.Dealt);
-            bool killed = x->Dead;
-            if (!killed && tower != nullptr && tower->MutFrostSlow) {
-                x->SlowAmount = std::max(x->SlowAmount, 0.15);
-                x->SlowTimer = 1;
+        if (splashSpreads(s, p, tower, buf.size())) {
+            kills = walkSplashOnWorkers(s, p, tower, id, P, R, D, c);
+        } else {
+            for (size_t i = 0; i < buf.size(); ++i) {
+                prefetchSplash(s, buf, i, P, R);
+                int idx = buf[i];
+                if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+                Enemy* x = s.enemies[size_t(idx)];
+                if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
+                if (shatters(p, x)) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
+                damageResult res = splashDamage(p, tower, id, D, x);
+                postDamage(s, x, res.Dealt);
+                bool killed = x->Dead;
+                splashMarks(p, tower, x, killed);
+                x->TrackDamageSource(tower, res.Dealt);
+                accumulate(s, x, c, res.Armored, p, res.Dealt);
+                if (!x->Dead) x->SplashHitTimer = 0.5;
+                if (!x->Dead && !p->IsShrapnel) onSynergyPlusSplashHit(s, x, tower, P.X, P.Y);
+                kills += killed ? 1 : 0;
             }
-            if (p->SynergyMiniPoison && !x->Dead) {
-                x->PoisonDamage = std::max(x->PoisonDamage, 6.0);
-                x->PoisonTimer = 2;
-                x->PoisonSourceTower = tower;
-            }
-            x->TrackDamageSource(tower, res.Dealt);
-            accumulate(s, x, c, res.Armored, p, res.Dealt);
-            if (!x->Dead) x->SplashHitTimer = 0.5;
-            if (!x->Dead && !p->IsShrapnel) onSynergyPlusSplashHit(s, x, tower, P.X, P.Y);
-            kills += killed ? 1 : 0;
         }
         splashSwarmDrones(s, P, R, D);
         if (s.match.achievements != nullptr && kills > 0) s.match.achievements->OnSplashKills(kills);
@@ -1010,6 +1097,35 @@ void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end,
     for (int64_t i = start; i < end; ++i) {
         if (i + flightAhead < end) prefetchFlight(list[i + flightAhead]);
         flySlot(s, list[i], results[i], dt, buf, probes);
+    }
+}
+
+void projectileSplashRange(World& s, int64_t, int64_t start, int64_t end, double) {
+    const splashWalk& h = s.workers.splash;
+    const Projectile* p = h.P;
+    const std::vector<int>& buf = s.queryResults;
+    splashOutcome* out = s.workers.splashOutcomes.data();
+    const geom::Vec2 P = h.At;
+    const double R = h.Radius;
+    for (int64_t i = start; i < end; ++i) {
+        prefetchSplash(s, buf, size_t(i), P, R);
+        splashOutcome& o = out[i];
+        o = splashOutcome{};
+        const int idx = buf[size_t(i)];
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* x = s.enemies[size_t(idx)];
+        if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
+        o.Reached = true;
+        o.Shattered = shatters(p, x);
+        const damageResult res = splashDamage(p, h.Source, h.ID, h.Damage, x);
+        o.Killed = x->Dead;
+        splashMarks(p, h.Source, x, o.Killed);
+        o.Dealt = res.Dealt;
+        o.Credited = h.Source != nullptr && res.Dealt > 0 && !x->SuppressCompetitiveRewards;
+        if (o.Credited) trackDamageEntry(*x, h.Source, h.Stats, res.Dealt);
+        if (p->TowerDef != nullptr)
+            o.Opened = accumulateEnemyDamageNumber(s, x, h.Crit, res.Armored, p->TowerDef->Color, res.Dealt);
+        if (!x->Dead) x->SplashHitTimer = 0.5;
     }
 }
 

@@ -165,11 +165,13 @@ void AccumulateDamage(World& w, Enemy* e, bool crit, bool armored, data::Color c
 }
 
 void accumulateDamageNumber(World& w, Enemy* e, bool crit, bool armored, data::Color color, double amount) {
-    if (e == nullptr || !numbersShown(w, crit) || !std::isfinite(amount)) return;
-    if (e->DmgAccum == 0) {
-        e->DmgAccumTimer = 0;  // this hit opens a new window
-        ++w.numberRules.pendingAccumulators;
-    }
+    if (accumulateEnemyDamageNumber(w, e, crit, armored, color, amount)) ++w.numberRules.pendingAccumulators;
+}
+
+bool accumulateEnemyDamageNumber(const World& w, Enemy* e, bool crit, bool armored, data::Color color, double amount) {
+    if (e == nullptr || !numbersShown(w, crit) || !std::isfinite(amount)) return false;
+    const bool opened = e->DmgAccum == 0;
+    if (opened) e->DmgAccumTimer = 0;  // this hit opens a new window
     e->DmgAccum += amount;
     if (amount > e->DmgAccumMax) {
         e->DmgAccumMax = amount;
@@ -177,6 +179,7 @@ void accumulateDamageNumber(World& w, Enemy* e, bool crit, bool armored, data::C
     }
     if (crit) e->DmgAccumCrit = true;
     if (armored) e->DmgAccumArmor = true;
+    return opened;
 }
 
 void FlushDamageAccum(World& w, Enemy* e) {

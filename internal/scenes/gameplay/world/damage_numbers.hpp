@@ -94,6 +94,9 @@ Rand& ensureVisualRNG(World& w);
 void AccumulateDamage(World& w, Enemy* e, bool crit, bool armored, data::Color color, double amount);
 // The display half of a hit, for callers that count the total themselves.
 void accumulateDamageNumber(World& w, Enemy* e, bool crit, bool armored, data::Color color, double amount);
+// Its enemy's half, which writes only the enemy: true when the hit opened a
+// window, which the caller then counts in pendingAccumulators.
+bool accumulateEnemyDamageNumber(const World& w, Enemy* e, bool crit, bool armored, data::Color color, double amount);
 // The enemy's pending sum as one number now; the accumulator is emptied.
 void FlushDamageAccum(World& w, Enemy* e);
 // The accumulation window for the preset and the number of listed enemies.

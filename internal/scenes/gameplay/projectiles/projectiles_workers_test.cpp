@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/combat_trace.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// A dense crowd under wide splashes: frail enemies that die, shielded,
+// armoured and boss ones, some that earn no rewards, slowed ones the shatter
+// shots meet, and towers that level up from the damage they deal.
+struct splashField {
+    headlessEncounter enc;
+    Scene& scene = enc.scene;
+    data::EnemyDef frail, shielded, armoured, boss;
+
+    splashField(int64_t workers, bool numbers) {
+        auto def = [](const char* id, double hp) {
+            data::EnemyDef d;
+            d.ID = id;
+            d.Health = hp;
+            d.Speed = 4;
+            d.Size = 10;
+            return d;
+        };
+        frail = def("test_frail", 60);
+        shielded = def("test_shielded", 4000);
+        shielded.ShieldHealth = 900;
+        armoured = def("test_armoured", 6000);
+        armoured.Armor = 6;
+        boss = def("test_boss", 50000);
+        boss.IsBoss = true;
+        boss.BossWeakness.DamageResistance = 0.3;
+        boss.BossWeakness.WeakToTowers = {"splash"};
+        boss.BossWeakness.WeakDamageMult = 1.5;
+        enc.saves.damageNumbers = numbers;
+        enc.enterOpenField(1, workers);
+        const char* kinds[] = {"splash", "splash", "slowing", "splash", "rapid", "splash"};
+        for (int i = 0; i < 36; ++i) {
+            const data::TowerDef* d = data::GetTower(kinds[i % 6]);
+            Tower* t = placeTowerCore(scene, d, 0, 300 + 40 * (i % 18), i < 18 ? 380 : 700);
+            if (t == nullptr) continue;
+            t->SkillRangeMult = 3, t->SkillSplashMult = 4;
+            if (i % 12 == 0) t->MutFrostSlow = true;
+            if (i % 12 == 3) t->MutExecutionerBonus = 0.5;
+            if (i % 6 == 5) t->ShatterBonus = 0.2, t->ArmorShred = 1;
+            recalculateStats(*t, 1);
+        }
+        World& w = SceneDoor::world(scene);
+        for (int i = 0; i < 3000; ++i) {
+            const data::EnemyDef* d = i % 97 == 0 ? &boss : i % 5 == 0 ? &shielded : i % 5 == 1 ? &armoured : i % 5 == 2
+                                                                                                   ? &frail
+                                                                                                   : &shielded;
+            auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, d);
+            if (!ok) ADD_FAILURE() << "admission refused at " << i;
+            if (!ok) return;
+            Enemy* e = adm.newEnemy(d, 0, 420 + 4 * (i % 100), 480 + 4 * (i / 100), 1);
+            if (i % 13 == 0) e->SuppressCompetitiveRewards = true;
+            w.commitEnemy(admitToEnemies, e);
+        }
+    }
+
+    // Every figure a splash hit writes, bit for bit.
+    std::vector<uint64_t> state() {
+        World& w = SceneDoor::world(scene);
+        std::vector<uint64_t> v;
+        auto put = [&](double x) { v.push_back(std::bit_cast<uint64_t>(x)); };
+        for (const Enemy* e : w.enemies) {
+            for (double x : {e->HP, e->Shield, e->Armor, e->SlowTimer, e->SlowAmount, e->PoisonTimer, e->SplashHitTimer,
+                             e->DmgAccum, e->DmgAccumMax, double(e->Dead), double(e->CoopLethalValid)})
+                put(x);
+            v.push_back(e->DamageSources != nullptr ? e->DamageSources->size() : 0);
+        }
+        for (const Tower* t : w.towers) {
+            for (double x : {t->TotalDamage, double(t->TotalKills), double(t->XP), double(t->XPLevel), t->Damage})
+                put(x);
+            if (t->statsSource != nullptr) put(t->statsSource->TotalDamage);
+        }
+        // What the numbers show, and where the words stand; where the
+        // numbers drift is the visual generator's.
+        for (const DamageNumber* d : w.damageNumbers) {
+            for (double x : {d->Damage, double(d->IsStatus), double(d->textLength)}) put(x);
+            if (d->IsStatus) put(d->Pos.X), put(d->Pos.Y);
+        }
+        put(w.totalDamageDealt.load());
+        for (int64_t x : {w.numberRules.pendingAccumulators, int64_t(w.damageNumbers.size()), w.enemiesKilled,
+                          int64_t(w.enemies.size())})
+            v.push_back(uint64_t(x));
+        return v;
+    }
+};
+
+// Large splashes walk their enemies on the workers and end exactly where
+// the walk in order ends, with damage numbers shown (each enemy's sum) and
+// without (the status words alone fill the list).
+TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
+    for (bool numbers : {true, false}) {
+        SCOPED_TRACE(numbers ? "numbers shown" : "numbers hidden");
+        std::vector<std::vector<uint64_t>> states;
+        for (int64_t workers : {1, 4}) {
+            SCOPED_TRACE(workers);
+            splashField f(workers, numbers);
+            // The last ticks traced: the trace keeps each hit in the order dealt.
+            for (int k = 0; k < 240; ++k) (void)f.scene.Update();
+            processCombatTrace().Start(0, 0);
+            for (int k = 0; k < 60; ++k) (void)f.scene.Update();
+            processCombatTrace().Stop();
+            states.push_back(f.state());
+            EXPECT_EQ(processCombatTrace().Size(), combatTrace::Capacity);
+            processCombatTrace().Visit([&](const combatTraceEntry& e) {
+                states.back().insert(states.back().end(), {e.TowerID, e.EnemyID, std::bit_cast<uint64_t>(e.Amount),
+                                                           std::bit_cast<uint64_t>(e.HealthAfter)});
+            });
+            const World& w = SceneDoor::world(f.scene);
+            EXPECT_GT(w.enemiesKilled, 0);
+            if (workers > 1) {
+                EXPECT_GT(w.workers.splashPasses, 0);
+            } else {
+                EXPECT_EQ(w.workers.splashPasses, 0);
+            }
+        }
+        ASSERT_EQ(states[0].size(), states[1].size());
+        EXPECT_TRUE(states[0] == states[1]);
+    }
+}
+
+}  // namespace
+}  // namespace hw::gameplay
