@@ -226,6 +226,28 @@ struct targetCopy {
     targetBounds bounds;
 };
 
+// A search's cells, best first, when it runs on a worker slot.
+using cellOrder = std::array<std::pair<double, int>, targetBounds::maxCells>;
+
+// One tesla's target and chain, searched on a worker before the tower pass
+// against the enemies as they stand then, and what the searches were made
+// for. Until the tesla fires, the pass only damages, slows and kills
+// enemies: a kill can only take a candidate away, so a choice that is still
+// a live target is what the search would choose again.
+struct teslaGuess {
+    Tower* T = nullptr;
+    bool Due = false;       // the tesla may fire this tick: search for it
+    bool Searched = false;  // the searches below ran
+    geom::Vec2 Pos;
+    double Range = 0, ChainRadius = 0;
+    int64_t Filter = 0;
+    uint8_t Mode = 0;
+    uint8_t Rule = 0;  // the target rule's answers, as bits
+    bool Ended = false;  // the search after the last hop found nothing
+    int Hops = 0;        // the target and the chain after it
+    std::array<Enemy*, 8> Chain{};
+};
+
 // The scene's one-line description, for the stall report.
 class workerStallSnapshot {
 public:
@@ -287,6 +309,20 @@ struct workerState {
     // per-enemy resets and countdowns that touch only their own record.
     workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan;
     workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
+    // The teslas' searches run ahead of the tower pass: per tesla of the
+    // list, in list order (sized with the towers), and per slot its cells.
+    workQueue teslaWorkChan;
+    std::vector<teslaGuess> teslaGuesses;
+    int64_t teslaGuessCount = 0, teslaGuessNext = 0;
+    bool teslaGuessesHold = false;  // nothing since the searches voids them
+    std::array<cellOrder, maxWorkers> cellOrders{};
+    // The bounds taken over the workers, each slot a run of cells: whether
+    // a slot met an enemy that leaves them unusable.
+    workQueue boundsWorkChan;
+    struct alignas(64) slotFlag {
+        bool Set = false;
+    };
+    std::array<slotFlag, maxWorkers> boundsRefused{};
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;

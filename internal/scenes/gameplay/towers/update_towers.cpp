@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/target_rule.hpp"
 
 namespace hw::gameplay {
 
@@ -55,6 +56,23 @@ void runSpecialType(World& s, Tower* t, double dt) {
 }
 
 bool ordinary(const Tower* t) { return !specialType(t) && t->ActiveMode != ModeIceStorm; }
+
+// The special types whose updates only damage, slow, weaken or kill
+// enemies: the teslas' searches made before the pass hold through them.
+bool keepsTeslaGuesses(const Tower* t) {
+    switch (kindOf(t)) {
+        case towerKind::none:
+        case towerKind::tesla:
+        case towerKind::beam:
+        case towerKind::disruptor: return true;
+        case towerKind::nexus:
+        case towerKind::tempo:
+        case towerKind::prism:
+        case towerKind::drone:
+        case towerKind::sentinel: return false;
+        default: return t->ActiveMode == ModeFreezeRay;
+    }
+}
 
 // Below this many searches the target pass stays on the game thread: there
 // the searches walk the cell bounds, which the workers' searches go without.
@@ -139,7 +157,8 @@ void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { 
 workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
       enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
-      enemyMarksChan(&enemySynergyMarksRange), projectileProbeChan(&projectileProbeRange) {
+      enemyMarksChan(&enemySynergyMarksRange), projectileProbeChan(&projectileProbeRange),
+      teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
     pool.attach(enemySurveyChan, enemyDoneChan);
@@ -147,6 +166,8 @@ workerState::workerState()
     pool.attach(enemyMarksChan, enemyDoneChan);
     pool.attach(projectileWorkChan, projectileDoneChan);
     pool.attach(projectileProbeChan, projectileDoneChan);
+    pool.attach(teslaWorkChan, towerDoneChan);
+    pool.attach(boundsWorkChan, towerDoneChan);
 }
 
 workerState::~workerState() { stop(); }
@@ -362,13 +383,17 @@ void World::updateTowers(double dt) {
     if (workers.count == 0 || (workers.count >= 2 && !workers.running)) startTowerWorkers(*this);
     uint64_t tick = replayTick;
     openTargetBounds(*this);
+    guessTeslaSearches(*this, dt);
 
     // Main pass: preamble and the towers with updates of their own.
     for (int64_t i = 0; i < n; ++i) {
         Tower* t = towers[size_t(i)];
         t->IceStormReady = false;
         t->phaseIdle = t->Target.E == nullptr;
+        const bool reconfiguring = t->Reconfiguring;
         t->phaseActs = !updateTowerPreamble(*this, t, dt);
+        // A finished reconfiguration rebuilds the synergies of every tower.
+        if (reconfiguring && !t->Reconfiguring) workers.teslaGuessesHold = false;
         if (!t->phaseActs) continue;
         if (t->ActiveMode == ModeIceStorm) {
             t->Rotation += 1.5 * dt;
@@ -378,8 +403,12 @@ void World::updateTowers(double dt) {
             }
             continue;
         }
-        if (specialType(t)) runSpecialType(*this, t, dt);
+        if (specialType(t)) {
+            if (!keepsTeslaGuesses(t)) workers.teslaGuessesHold = false;
+            runSpecialType(*this, t, dt);
+        }
     }
+    workers.teslaGuessesHold = false;
 
     // Target choice of the ordinary towers.
     const int64_t searches = markRetargets(*this, n);
