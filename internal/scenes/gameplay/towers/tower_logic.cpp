@@ -429,6 +429,10 @@ void takeTargetBounds(World& s) {
 }
 
 Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {
+    return findCorruptionAwareTargetInOrder(s, t, buf, s.workers.targeting.bounds.order);
+}
+
+Enemy* findCorruptionAwareTargetInOrder(const World& s, Tower* t, std::vector<int>& buf, cellOrder& order) {
     if (t != nullptr && corruptionOf(*t) != fx::none && t->CorruptionTimer > 0) {
         double r = corruptionEffectiveRange(t);
         switch (corruptionOf(*t)) {
@@ -467,7 +471,7 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
                 if (f != nullptr && towerCanTargetEnemy(s, t, f, false) && dist2(t->Pos, f->Pos) <= r * r) return f;
                 t->CorruptFixationTarget = nullptr;
                 t->CorruptFixationGen = 0;
-                Enemy* e = findTargetWithBufferRange(s, t, buf, false, r);
+                Enemy* e = findTargetInOrder(s, t, buf, false, r, order);
                 if (e != nullptr) t->CorruptFixationTarget = e, t->CorruptFixationGen = e->Generation;
                 return e;
             }
@@ -476,7 +480,7 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
             default: break;
         }
     }
-    return findTargetWithBufferRange(s, t, buf, false, corruptionEffectiveRange(t));
+    return findTargetInOrder(s, t, buf, false, corruptionEffectiveRange(t), order);
 }
 
 double corruptionEffectiveRange(const Tower* t) {

@@ -336,6 +336,47 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     EXPECT_EQ(run(4, true), want);
 }
 
+// Aims taken on the workers before the shot pass (the facing, and the
+// retarget after a shot in the route modes) face and choose as the shots
+// do on the game thread, with ice storms writing enemies between them.
+TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
+    auto run = [](int64_t workers, bool aims) {
+        Field f(workers);
+        f.s.workers.targeting.probes.resize(4000);
+        if (aims) f.s.workers.shotAims.resize(160);
+        const data::TargetMode modes[] = {data::TargetMode::First, data::TargetMode::Last, data::TargetMode::Fastest,
+                                          data::TargetMode::Nearest};
+        for (int i = 0; i < 160; ++i) {
+            Tower* t = f.tower(i % 40 == 17 ? "slowing" : i % 2 ? "rapid" : "splash", 200 + 15 * (i % 16), 300 + 15 * (i / 16));
+            t->TargetingOverride = modes[i % 4];
+            t->SkillRangeMult = 3;
+            recalculateStats(*t, 1);
+            if (i % 40 == 17) t->ActiveMode = ModeIceStorm;
+        }
+        for (int i = 0; i < 3000; ++i) {
+            Enemy* e = f.enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), i % 9 == 0 ? &f.air : &f.ground, i % 6);
+            e->HP = 200 + double(i % 13);
+            e->SpeedMult = 1 + 0.01 * double(i % 17);
+            e->PathProgress = 0.001 * double(i % 29);
+        }
+        std::vector<double> facing;
+        for (int k = 0; k < 90; ++k) {
+            f.tick();
+            for (const Tower* t : f.s.towers) facing.push_back(t->Rotation);
+        }
+        int64_t dead = 0;
+        for (const Enemy* e : f.s.enemies) dead += e->Dead ? 1 : 0;
+        EXPECT_GT(dead, 0);
+        return std::pair{facing, f.digest()};
+    };
+    const auto want = run(1, false);
+    for (int64_t workers : {2, 4}) {
+        const auto got = run(workers, true);
+        EXPECT_EQ(got.first, want.first);
+        EXPECT_EQ(got.second, want.second);
+    }
+}
+
 // Searches that walk the grid's cells best first choose what the whole sweep
 // chooses: ties on distance and route score go to the enemy the sweep meets
 // first, enemies that moved after the grid was built are met where they

@@ -80,25 +80,78 @@ constexpr int64_t minSpreadSearches = 32;
 
 // Marks the ordinary towers that need a new target; the searches change
 // nothing these tests read, so the marks hold through the pass.
-int64_t markRetargets(World& s, int64_t n) {
+// aims: the ordinary towers that act.
+int64_t markRetargets(World& s, int64_t n, int64_t& aims) {
     int64_t due = 0;
     for (int64_t i = 0; i < n; ++i) {
         Tower* t = s.towers[size_t(i)];
-        t->phaseRetarget = t->phaseActs && ordinary(t) && towerNeedsRetarget(s, t);
+        const bool acts = t->phaseActs && ordinary(t);
+        t->phaseRetarget = acts && towerNeedsRetarget(s, t);
         due += t->phaseRetarget ? 1 : 0;
+        aims += acts ? 1 : 0;
     }
     return due;
 }
 
-void retargetRange(World& s, int64_t start, int64_t end, std::vector<int>& buf) {
+void retargetRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellOrder& order) {
     for (int64_t i = start; i < end; ++i) {
         Tower* t = s.towers[size_t(i)];
         if (!t->phaseRetarget) continue;
-        Enemy* e = findCorruptionAwareTarget(s, t, buf);
+        Enemy* e = findCorruptionAwareTargetInOrder(s, t, buf, order);
         t->Target.E = e;
         if (e != nullptr) t->Target.Generation = e->Generation;
     }
 }
+
+// Whether the shot's own retarget (see fireStandardProjectile) is a search
+// the aim may make ahead: a score by route place, no corruption bending it.
+bool afterShotSearchAhead(const World& s, const Tower* t, int64_t index, uint64_t tick) {
+    const auto mode = EffectiveTargetMode(*t);
+    return (uint64_t(index) + tick) % 3 == 0 && (mode == data::TargetMode::First || mode == data::TargetMode::Last) &&
+           corruptionOf(*t) == corruptionEffect::none && t->ExecuteThreshold <= 0 && towerDef(t) != nullptr &&
+           t->Kind != towerKind::heroOverture && t->CoolDown <= 0;
+}
+
+void aimRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellOrder& order) {
+    const uint64_t tick = s.replayTick;
+    for (int64_t i = start; i < end; ++i) {
+        Tower* t = s.towers[size_t(i)];
+        shotAim& a = s.workers.shotAims[size_t(i)];
+        a.At = nullptr, a.Searched = false;
+        const Enemy* e = t->Target.E;
+        if (!t->phaseActs || !ordinary(t) || e == nullptr) continue;
+        a.At = e;
+        a.Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+        if (!afterShotSearchAhead(s, t, i, tick)) continue;
+        a.Pos = t->Pos, a.Range = t->Range, a.Filter = t->TargetFilter;
+        a.Mode = uint8_t(EffectiveTargetMode(*t)), a.Rule = ruleBits(targetRule(s, t, false));
+        a.Next = findTargetInOrder(s, t, buf, false, t->Range, order);
+        a.Searched = true;
+    }
+}
+
+// The aim taken for tower `index` of the shot pass, if it is t's.
+const shotAim* aimOf(const World& s, const Tower* t, int64_t index) {
+    const workerState& w = s.workers;
+    if (!w.aimsTaken || index < 0 || size_t(index) >= s.towers.size() || s.towers[size_t(index)] != t) return nullptr;
+    return &w.shotAims[size_t(index)];
+}
+
+// The shot's retarget searched ahead, while it still holds for t.
+bool aimedNext(const World& s, const Tower* t, const shotAim* a, Enemy*& next) {
+    if (a == nullptr || !a->Searched || !s.workers.aimSearchesHold) return false;
+    const targetRule rule(s, t, false);
+    if (corruptionOf(*t) != corruptionEffect::none || t->ExecuteThreshold > 0 || a->Pos.X != t->Pos.X ||
+        a->Pos.Y != t->Pos.Y || a->Range != t->Range || a->Filter != t->TargetFilter ||
+        a->Mode != uint8_t(EffectiveTargetMode(*t)) || a->Rule != ruleBits(rule))
+        return false;
+    if (a->Next != nullptr && !rule.accepts(a->Next)) return false;
+    next = a->Next;
+    return true;
+}
+
+// Enough towers to aim pay for a pass of their own.
+constexpr int64_t minSpreadAims = 64;
 
 void iceStormPulse(World& s, Tower* t) {
     double r = corruptionEffectiveRange(t);
@@ -152,13 +205,18 @@ namespace {
 
 void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
 
+void aimBlock(World& s, int64_t worker, int64_t start, int64_t end, double) {
+    workerState& w = s.workers;
+    aimRange(s, start, end, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)]);
+}
+
 }  // namespace
 
 workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
       enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
       enemyMarksChan(&enemySynergyMarksRange), projectileProbeChan(&projectileProbeRange),
-      teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange) {
+      teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange), aimWorkChan(&aimBlock) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
     pool.attach(enemySurveyChan, enemyDoneChan);
@@ -168,6 +226,7 @@ workerState::workerState()
     pool.attach(projectileProbeChan, projectileDoneChan);
     pool.attach(teslaWorkChan, towerDoneChan);
     pool.attach(boundsWorkChan, towerDoneChan);
+    pool.attach(aimWorkChan, towerDoneChan);
 }
 
 workerState::~workerState() { stop(); }
@@ -211,7 +270,9 @@ void startTowerWorkers(World& s) {
 void stopTowerWorkers(World& s) { s.workers.stop(); }
 
 void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
-    retargetRange(s, start, end, s.workers.queryResults[size_t(worker)]);
+    workerState& w = s.workers;
+    retargetRange(s, start, end, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)]);
+    if (w.aimsTaken) aimRange(s, start, end, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)]);
 }
 
 // ---- per-frame ----
@@ -321,7 +382,9 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
 void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTick) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || t->Kind == towerKind::heroOverture) return;
-    if (t->Target.E != nullptr) t->Rotation = pmath::Atan2(t->Target.E->Pos.Y - t->Pos.Y, t->Target.E->Pos.X - t->Pos.X);
+    const shotAim* aim = aimOf(s, t, index);
+    if (Enemy* e = t->Target.E; e != nullptr)
+        t->Rotation = aim != nullptr && aim->At == e ? aim->Rotation : pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
     if (t->Target.E == nullptr || t->CoolDown > 0) return;
     double r = t->FireRate * t->DrainMult * s.lastStandFireRateMult(t);
     if (t->ActiveMode == ModeMinigun || t->ActiveMode == ModeGatling) r *= 1 + 2 * t->MinigunSpinup;
@@ -353,7 +416,8 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
     if ((glitch || mode == data::TargetMode::First || mode == data::TargetMode::Last ||
          mode == data::TargetMode::Fastest) &&
         (uint64_t(index) + replayTick) % 3 == 0) {
-        Enemy* e = findCorruptionAwareTarget(s, t, s.queryResults);
+        Enemy* e = nullptr;
+        if (!aimedNext(s, t, aim, e)) e = findCorruptionAwareTarget(s, t, s.queryResults);
         t->Target.E = e;
         if (e != nullptr) t->Target.Generation = e->Generation;
     }
@@ -410,18 +474,29 @@ void World::updateTowers(double dt) {
     }
     workers.teslaGuessesHold = false;
 
-    // Target choice of the ordinary towers.
-    const int64_t searches = markRetargets(*this, n);
+    // Target choice of the ordinary towers, and their aims where a pass is
+    // worth it. Workers walk the bounds only once they are taken.
+    int64_t aims = 0;
+    const int64_t searches = markRetargets(*this, n, aims);
+    const bool spread = workers.running && workers.count >= 2 && workers.shotAims.size() >= size_t(n);
+    workers.aimsTaken = spread && aims >= minSpreadAims;
     bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000 &&
                     searches >= minSpreadSearches;
+    const bool paused = !workers.targeting.bounds.built;
     if (parallel) {
-        pauseTargetBounds(*this, true);
+        pauseTargetBounds(*this, paused);
         runOnWorkers(*this, workers.towerWorkChan, workers.towerDoneChan, n, dt, "tower_targeting");
         pauseTargetBounds(*this, false);
         ++workers.towerPasses;
-    } else if (searches > 0) {
-        retargetRange(*this, 0, n, queryResults);
+    } else {
+        if (searches > 0) retargetRange(*this, 0, n, queryResults, workers.targeting.bounds.order);
+        if (workers.aimsTaken) {
+            pauseTargetBounds(*this, paused);
+            runOnWorkers(*this, workers.aimWorkChan, workers.towerDoneChan, n, dt, "tower_aims");
+            pauseTargetBounds(*this, false);
+        }
     }
+    workers.aimSearchesHold = workers.aimsTaken;
 
     // Pulses and shots, in list order. The shots' retargets search a copy
     // of the enemies that only the pulses change.
@@ -430,7 +505,11 @@ void World::updateTowers(double dt) {
         Tower* t = towers[size_t(i)];
         if (!t->phaseActs) continue;
         if (t->ActiveMode == ModeIceStorm) {
-            if (t->IceStormReady) iceStormPulse(*this, t);
+            if (t->IceStormReady) {
+                // A pulse writes enemies: later shots search for themselves.
+                workers.aimSearchesHold = false;
+                iceStormPulse(*this, t);
+            }
             continue;
         }
         if (!ordinary(t)) continue;
@@ -445,6 +524,7 @@ void World::updateTowers(double dt) {
         }
         fireStandardProjectile(*this, t, i, tick);
     }
+    workers.aimsTaken = workers.aimSearchesHold = false;
     closeTargetCopy(*this);
     closeTargetBounds(*this);
 }
