@@ -256,6 +256,8 @@ struct teslaGuess {
 struct shotAim {
     const Enemy* At = nullptr;  // the target the facing is toward
     double Rotation = 0;
+    double Cos = 0, Sin = 0;  // of the facing, for a muzzle flash (Flash)
+    bool Flash = false;
     bool Searched = false;
     geom::Vec2 Pos;
     double Range = 0;

@@ -336,12 +336,25 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     EXPECT_EQ(run(4, true), want);
 }
 
-// Aims taken on the workers before the shot pass (the facing, and the
-// retarget after a shot in the route modes) face and choose as the shots
-// do on the game thread, with ice storms writing enemies between them.
+// Where the muzzle flashes go.
+struct flashRecorder final : towerEffectSink {
+    std::vector<double> at;
+    void SpawnExplosion(double, double, int64_t, data::Color) override {}
+    void SpawnMuzzleFlash(muzzleFlash, double x, double y, double, data::Color) override {
+        at.push_back(x), at.push_back(y);
+    }
+    void SpawnImpact(double, double, data::Color) override {}
+    void ApplyImpulse(double, double, double, double) override {}
+};
+
+// Aims taken on the workers before the shot pass (the facing, its flash,
+// and the retarget after a shot in the route modes) face and choose as the
+// shots do on the game thread, with ice storms writing enemies between them.
 TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
     auto run = [](int64_t workers, bool aims) {
         Field f(workers);
+        flashRecorder flashes;
+        f.s.towerSide.effects = &flashes;
         f.s.workers.targeting.probes.resize(4000);
         if (aims) f.s.workers.shotAims.resize(160);
         const data::TargetMode modes[] = {data::TargetMode::First, data::TargetMode::Last, data::TargetMode::Fastest,
@@ -367,6 +380,9 @@ TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
         int64_t dead = 0;
         for (const Enemy* e : f.s.enemies) dead += e->Dead ? 1 : 0;
         EXPECT_GT(dead, 0);
+        EXPECT_GT(flashes.at.size(), 100u);
+        f.s.towerSide.effects = nullptr;
+        facing.insert(facing.end(), flashes.at.begin(), flashes.at.end());
         return std::pair{facing, f.digest()};
     };
     const auto want = run(1, false);

@@ -112,6 +112,10 @@ bool afterShotSearchAhead(const World& s, const Tower* t, int64_t index, uint64_
            t->Kind != towerKind::heroOverture && t->CoolDown <= 0;
 }
 
+bool flashes(const Tower* t) {
+    return t->Kind == towerKind::rapid || t->Kind == towerKind::pulse || t->Kind == towerKind::splash;
+}
+
 void aimRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellOrder& order) {
     const uint64_t tick = s.replayTick;
     for (int64_t i = start; i < end; ++i) {
@@ -122,6 +126,8 @@ void aimRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellO
         if (!t->phaseActs || !ordinary(t) || e == nullptr) continue;
         a.At = e;
         a.Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+        a.Flash = t->CoolDown <= 0 && flashes(t);
+        if (a.Flash) a.Cos = pmath::Cos(a.Rotation), a.Sin = pmath::Sin(a.Rotation);
         if (!afterShotSearchAhead(s, t, i, tick)) continue;
         a.Pos = t->Pos, a.Range = t->Range, a.Filter = t->TargetFilter;
         a.Mode = uint8_t(EffectiveTargetMode(*t)), a.Rule = ruleBits(targetRule(s, t, false));
@@ -395,11 +401,14 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
     t->CoolDown = 1 / r;
     if (corruptionOf(*t) == corruptionEffect::stutter) t->CoolDown *= corruptionStutterMod(t);
     t->LastFireAngle = t->Rotation;
-    if (t->Kind == towerKind::rapid || t->Kind == towerKind::pulse || t->Kind == towerKind::splash) {
+    if (flashes(t)) {
         muzzleFlash kind = t->Kind == towerKind::rapid   ? muzzleFlash::rapid
                            : t->Kind == towerKind::pulse ? muzzleFlash::pulse
                                                          : muzzleFlash::ordinary;
-        geom::Vec2 at{t->Pos.X + 0.8 * D->Size * pmath::Cos(t->Rotation), t->Pos.Y + 0.8 * D->Size * pmath::Sin(t->Rotation)};
+        // The aim's facing is the tower's while its target is the aim's.
+        const bool aimed = aim != nullptr && aim->Flash && aim->At == t->Target.E;
+        const double c = aimed ? aim->Cos : pmath::Cos(t->Rotation), sn = aimed ? aim->Sin : pmath::Sin(t->Rotation);
+        geom::Vec2 at{t->Pos.X + 0.8 * D->Size * c, t->Pos.Y + 0.8 * D->Size * sn};
         if (s.towerSide.effects != nullptr && !s.perf.reducedQuality) {
             s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, t->Rotation, D->Color);
             if (kind == muzzleFlash::pulse) t->ChargeProgress = 0;
