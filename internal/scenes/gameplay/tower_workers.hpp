@@ -200,7 +200,7 @@ struct boundEntry {
 // The tower phase's cell bounds, taken from the records once a pass has
 // searched enough to pay for them. A search then walks the cells best first
 // and stops where no cell can beat its choice. They hold while no enemy
-// moves; game thread only.
+// moves; only the game thread takes them, or opens the pass that does.
 struct targetBounds {
     static constexpr int maxCells = 512;
     std::array<cellBound, maxCells> cells{};
@@ -259,6 +259,7 @@ struct shotAim {
     double Cos = 0, Sin = 0;  // of the facing, for a muzzle flash (Flash)
     bool Flash = false;
     bool Searched = false;
+    // What the search was made for, and its choice.
     geom::Vec2 Pos;
     double Range = 0;
     int64_t Filter = 0;
@@ -333,7 +334,7 @@ struct workerState {
     workQueue teslaWorkChan;
     std::vector<teslaGuess> teslaGuesses;
     int64_t teslaGuessCount = 0, teslaGuessNext = 0;
-    bool teslaGuessesHold = false;  // nothing since the searches voids them
+    bool teslaGuessesHold = false;  // no step since the searches has voided them
     std::array<cellOrder, maxWorkers> cellOrders{};
     // The bounds taken over the workers, each slot a run of cells: whether
     // a slot met an enemy that leaves them unusable.

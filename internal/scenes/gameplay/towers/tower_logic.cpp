@@ -1,8 +1,10 @@
 // Target choice and the corruption effects that bend it. Everything here
 // except tickCorruptionEffect may run on a tower worker: it reads enemies
 // and the grid and writes only the caller's buffer and the tower's own
-// fixation fields. The tower pass's cell bounds are taken and walked on the
-// game thread only; they pause while the workers search.
+// fixation fields. The tower pass's cell bounds are taken on the game thread
+// or over the workers in a pass of their own; until taken they pause while
+// the workers search, and once taken workers walk them too, each with its
+// own cell order.
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
 // The tower phase. One order for every worker count: the preamble and the
 // special types in list order, then target choice of the ordinary towers
 // (inline or spread over the workers), then the ice-storm pulses and the
-// shots in list order. Workers only choose targets, which read nothing
-// that another worker writes, so the outcome does not depend on how many
-// workers there are or how they are scheduled.
+// shots in list order. Workers only search and aim ahead, reading nothing
+// that another worker writes; the game thread keeps what they found only
+// where it is what its own search would find, so the outcome does not
+// depend on how many workers there are or how they are scheduled.
 
 #include <algorithm>
 #include <cmath>
