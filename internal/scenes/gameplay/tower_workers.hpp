@@ -248,26 +248,6 @@ struct teslaGuess {
     std::array<Enemy*, 8> Chain{};
 };
 
-// One ordinary tower's aim, taken on a worker once the targets are chosen:
-// the facing toward its target, and the target it will choose after its shot
-// (Searched) against the enemies as the shot pass begins. The shots write no
-// enemy, so the facing holds through the pass; the choice holds until a pulse
-// writes enemies, and only while it is still a live target.
-struct shotAim {
-    const Enemy* At = nullptr;  // the target the facing is toward
-    double Rotation = 0;
-    double Cos = 0, Sin = 0;  // of the facing, for a muzzle flash (Flash)
-    bool Flash = false;
-    bool Searched = false;
-    // What the search was made for, and its choice.
-    geom::Vec2 Pos;
-    double Range = 0;
-    int64_t Filter = 0;
-    uint8_t Mode = 0;
-    uint8_t Rule = 0;
-    Enemy* Next = nullptr;
-};
-
 // The scene's one-line description, for the stall report.
 class workerStallSnapshot {
 public:
@@ -343,11 +323,6 @@ struct workerState {
         bool Set = false;
     };
     std::array<slotFlag, maxWorkers> boundsRefused{};
-    // Per tower, by list index (sized with the towers): its aim for the shot pass.
-    workQueue aimWorkChan;
-    std::vector<shotAim> shotAims;
-    bool aimsTaken = false;  // the aims are this tick's
-    bool aimSearchesHold = false;
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;

@@ -2,9 +2,9 @@
 // except tickCorruptionEffect may run on a tower worker: it reads enemies
 // and the grid and writes only the caller's buffer and the tower's own
 // fixation fields. The tower pass's cell bounds are taken on the game thread
-// or over the workers in a pass of their own; until taken they pause while
-// the workers search, and once taken workers walk them too, each with its
-// own cell order.
+// or over the workers in a pass of their own, and pause while the workers
+// choose targets; the teslas' searches ahead walk them once taken, each
+// worker with its own cell order.
 
 #include <algorithm>
 #include <cmath>
@@ -431,10 +431,6 @@ void takeTargetBounds(World& s) {
 }
 
 Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {
-    return findCorruptionAwareTargetInOrder(s, t, buf, s.workers.targeting.bounds.order);
-}
-
-Enemy* findCorruptionAwareTargetInOrder(const World& s, Tower* t, std::vector<int>& buf, cellOrder& order) {
     if (t != nullptr && corruptionOf(*t) != fx::none && t->CorruptionTimer > 0) {
         double r = corruptionEffectiveRange(t);
         switch (corruptionOf(*t)) {
@@ -473,7 +469,7 @@ Enemy* findCorruptionAwareTargetInOrder(const World& s, Tower* t, std::vector<in
                 if (f != nullptr && towerCanTargetEnemy(s, t, f, false) && dist2(t->Pos, f->Pos) <= r * r) return f;
                 t->CorruptFixationTarget = nullptr;
                 t->CorruptFixationGen = 0;
-                Enemy* e = findTargetInOrder(s, t, buf, false, r, order);
+                Enemy* e = findTargetWithBufferRange(s, t, buf, false, r);
                 if (e != nullptr) t->CorruptFixationTarget = e, t->CorruptFixationGen = e->Generation;
                 return e;
             }
@@ -482,7 +478,7 @@ Enemy* findCorruptionAwareTargetInOrder(const World& s, Tower* t, std::vector<in
             default: break;
         }
     }
-    return findTargetInOrder(s, t, buf, false, corruptionEffectiveRange(t), order);
+    return findTargetWithBufferRange(s, t, buf, false, corruptionEffectiveRange(t));
 }
 
 double corruptionEffectiveRange(const Tower* t) {

@@ -336,63 +336,6 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     EXPECT_EQ(run(4, true), want);
 }
 
-// Where the muzzle flashes go.
-struct flashRecorder final : towerEffectSink {
-    std::vector<double> at;
-    void SpawnExplosion(double, double, int64_t, data::Color) override {}
-    void SpawnMuzzleFlash(muzzleFlash, double x, double y, double, data::Color) override {
-        at.push_back(x), at.push_back(y);
-    }
-    void SpawnImpact(double, double, data::Color) override {}
-    void ApplyImpulse(double, double, double, double) override {}
-};
-
-// Aims taken on the workers before the shot pass (the facing, its flash,
-// and the retarget after a shot in the route modes) face and choose as the
-// shots do on the game thread, with ice storms writing enemies between them.
-TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
-    auto run = [](int64_t workers, bool aims) {
-        Field f(workers);
-        flashRecorder flashes;
-        f.s.towerSide.effects = &flashes;
-        f.s.workers.targeting.probes.resize(4000);
-        if (aims) f.s.workers.shotAims.resize(160);
-        const data::TargetMode modes[] = {data::TargetMode::First, data::TargetMode::Last, data::TargetMode::Fastest,
-                                          data::TargetMode::Nearest};
-        for (int i = 0; i < 160; ++i) {
-            Tower* t = f.tower(i % 40 == 17 ? "slowing" : i % 2 ? "rapid" : "splash", 200 + 15 * (i % 16), 300 + 15 * (i / 16));
-            t->TargetingOverride = modes[i % 4];
-            t->SkillRangeMult = 3;
-            recalculateStats(*t, 1);
-            if (i % 40 == 17) t->ActiveMode = ModeIceStorm;
-        }
-        for (int i = 0; i < 3000; ++i) {
-            Enemy* e = f.enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), i % 9 == 0 ? &f.air : &f.ground, i % 6);
-            e->HP = 200 + double(i % 13);
-            e->SpeedMult = 1 + 0.01 * double(i % 17);
-            e->PathProgress = 0.001 * double(i % 29);
-        }
-        std::vector<double> facing;
-        for (int k = 0; k < 90; ++k) {
-            f.tick();
-            for (const Tower* t : f.s.towers) facing.push_back(t->Rotation);
-        }
-        int64_t dead = 0;
-        for (const Enemy* e : f.s.enemies) dead += e->Dead ? 1 : 0;
-        EXPECT_GT(dead, 0);
-        EXPECT_GT(flashes.at.size(), 100u);
-        f.s.towerSide.effects = nullptr;
-        facing.insert(facing.end(), flashes.at.begin(), flashes.at.end());
-        return std::pair{facing, f.digest()};
-    };
-    const auto want = run(1, false);
-    for (int64_t workers : {2, 4}) {
-        const auto got = run(workers, true);
-        EXPECT_EQ(got.first, want.first);
-        EXPECT_EQ(got.second, want.second);
-    }
-}
-
 // Searches that walk the grid's cells best first choose what the whole sweep
 // chooses: ties on distance and route score go to the enemy the sweep meets
 // first, enemies that moved after the grid was built are met where they
