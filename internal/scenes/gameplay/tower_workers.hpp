@@ -224,7 +224,7 @@ struct boundEntry {
 // The tower phase's cell bounds, taken from the records once a pass has
 // searched enough to pay for them. A search then walks the cells best first
 // and stops where no cell can beat its choice. They hold while no enemy
-// moves; game thread only.
+// moves; only the game thread takes them, or opens the pass that does.
 struct targetBounds {
     static constexpr int maxCells = 512;
     std::array<cellBound, maxCells> cells{};
@@ -248,6 +248,28 @@ struct targetCopy {
     uint32_t stamp = 0;
     bool open = false;
     targetBounds bounds;
+};
+
+// A search's cells, best first, when it runs on a worker slot.
+using cellOrder = std::array<std::pair<double, int>, targetBounds::maxCells>;
+
+// One tesla's target and chain, searched on a worker before the tower pass
+// against the enemies as they stand then, and what the searches were made
+// for. Until the tesla fires, the pass only damages, slows and kills
+// enemies: a kill can only take a candidate away, so a choice that is still
+// a live target is what the search would choose again.
+struct teslaGuess {
+    Tower* T = nullptr;
+    bool Due = false;       // the tesla may fire this tick: search for it
+    bool Searched = false;  // the searches below ran
+    geom::Vec2 Pos;
+    double Range = 0, ChainRadius = 0;
+    int64_t Filter = 0;
+    uint8_t Mode = 0;
+    uint8_t Rule = 0;  // the target rule's answers, as bits
+    bool Ended = false;  // the search after the last hop found nothing
+    int Hops = 0;        // the target and the chain after it
+    std::array<Enemy*, 8> Chain{};
 };
 
 // The scene's one-line description, for the stall report.
@@ -328,6 +350,20 @@ struct workerState {
     workQueue projectileSplashChan{&projectileSplashRange};
     std::vector<splashOutcome> splashOutcomes;
     splashWalk splash;
+    // The teslas' searches run ahead of the tower pass: per tesla of the
+    // list, in list order (sized with the towers), and per slot its cells.
+    workQueue teslaWorkChan;
+    std::vector<teslaGuess> teslaGuesses;
+    int64_t teslaGuessCount = 0, teslaGuessNext = 0;
+    bool teslaGuessesHold = false;  // no step since the searches has voided them
+    std::array<cellOrder, maxWorkers> cellOrders{};
+    // The bounds taken over the workers, each slot a run of cells: whether
+    // a slot met an enemy that leaves them unusable.
+    workQueue boundsWorkChan;
+    struct alignas(64) slotFlag {
+        bool Set = false;
+    };
+    std::array<slotFlag, maxWorkers> boundsRefused{};
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;

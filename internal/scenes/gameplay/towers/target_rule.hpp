@@ -61,6 +61,23 @@ struct targetRule {
 // and the cells under a query around at, best first for mode (Nearest,
 // First or Last) into the bounds' order; returns how many.
 bool targetBoundsHold(const World& s, std::vector<int>& buf, geom::Vec2 at, double radius);
-size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode);
+size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode, cellOrder& order);
+
+// Takes the tower pass's bounds now if it has not yet (game thread), over
+// the workers where there are enough cells; the worker body takes cells
+// [start, end).
+void takeTargetBounds(World& s);
+void targetBoundsRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+
+// The teslas' searches ahead of the tower pass (see teslaGuess): marks the
+// teslas that may fire and, when enough may, searches for them on the
+// workers. The worker body searches for guesses [start, end).
+void guessTeslaSearches(World& s, double dt);
+void teslaGuessRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+
+// The search findTargetWithBufferRange makes, with the walk's cells in
+// `order` (a worker slot's own, or the bounds' on the game thread).
+Enemy* findTargetInOrder(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double radius,
+                         cellOrder& order);
 
 }  // namespace hw::gameplay

@@ -1,8 +1,10 @@
 // Target choice and the corruption effects that bend it. Everything here
 // except tickCorruptionEffect may run on a tower worker: it reads enemies
 // and the grid and writes only the caller's buffer and the tower's own
-// fixation fields. The tower pass's cell bounds are taken and walked on the
-// game thread only; they pause while the workers search.
+// fixation fields. The tower pass's cell bounds are taken on the game thread
+// or over the workers in a pass of their own, and pause while the workers
+// choose targets; the teslas' searches ahead walk them once taken, each
+// worker with its own cell order.
 
 #include <algorithm>
 #include <cmath>
@@ -213,23 +215,17 @@ constexpr int sweepsBeforeBounds = 2;
 
 bool finite(double v) { return std::isfinite(v); }
 
-// Takes the bounds from the records. A mark lifts a score past anything a
-// cell bounds, and a value that is not finite orders nothing: either leaves
-// them unusable for the pass.
-void buildTargetBounds(const World& s, std::vector<int>& buf) {
+// Takes the bounds of cells [c0, c1) from the records, and the entries of
+// the enemies indexed there. false: an enemy is marked or not finite.
+bool boundCells(const World& s, int c0, int c1, std::vector<int>& buf) {
     targetBounds& b = s.workers.targeting.bounds;
-    b.built = true;
-    b.usable = false;
     const spatial::SpatialGrid& g = *s.enemyGrid;
-    const int cells = g.Width() * g.Height();
-    if (cells > targetBounds::maxCells) return;
     const size_t n = s.enemies.size();
     Enemy* const* enemies = s.enemies.data();
     // Before the encounter is sized the entries may be short: the bounds then go without them.
     boundEntry* entries = b.entries.size() >= n ? b.entries.data() : nullptr;
-    b.entered = false;
     constexpr double inf = std::numeric_limits<double>::infinity();
-    for (int c = 0; c < cells; ++c) {
+    for (int c = c0; c < c1; ++c) {
         cellBound& cb = b.cells[size_t(c)];
         cb = {inf, inf, -inf, -inf, -inf, -inf, 0};
         const std::vector<int>& in = g.QueryCell(buf, c);
@@ -242,10 +238,10 @@ void buildTargetBounds(const World& s, std::vector<int>& buf) {
             const int idx = in[k];
             if (idx < 0 || size_t(idx) >= n) continue;
             const Enemy& e = *enemies[idx];
-            if (e.ARIAMarkedTimer > 0 && e.ARIAMarkedMult > 0) return;
+            if (e.ARIAMarkedTimer > 0 && e.ARIAMarkedMult > 0) return false;
             const double first = scoreByTargetMode(data::TargetMode::First, e, 0);
             const double last = scoreByTargetMode(data::TargetMode::Last, e, 0);
-            if (!finite(e.Pos.X) || !finite(e.Pos.Y) || !finite(first) || !finite(last)) return;
+            if (!finite(e.Pos.X) || !finite(e.Pos.Y) || !finite(first) || !finite(last)) return false;
             cb.MinX = std::min(cb.MinX, e.Pos.X), cb.MaxX = std::max(cb.MaxX, e.Pos.X);
             cb.MinY = std::min(cb.MinY, e.Pos.Y), cb.MaxY = std::max(cb.MaxY, e.Pos.Y);
             cb.MaxFirst = std::max(cb.MaxFirst, first), cb.MaxLast = std::max(cb.MaxLast, last);
@@ -253,8 +249,23 @@ void buildTargetBounds(const World& s, std::vector<int>& buf) {
             if (entries != nullptr) entries[idx] = {e.Pos.X, e.Pos.Y, first, last};
         }
     }
+    return true;
+}
+
+int boundCellCount(const World& s) { return s.enemyGrid->Width() * s.enemyGrid->Height(); }
+
+// Takes the bounds from the records. A mark lifts a score past anything a
+// cell bounds, and a value that is not finite orders nothing: either leaves
+// them unusable for the pass.
+void buildTargetBounds(const World& s, std::vector<int>& buf) {
+    targetBounds& b = s.workers.targeting.bounds;
+    b.built = true;
+    b.usable = false;
+    b.entered = false;
+    const int cells = boundCellCount(s);
+    if (cells > targetBounds::maxCells || !boundCells(s, 0, cells, buf)) return;
     b.usable = true;
-    b.entered = entries != nullptr;
+    b.entered = b.entries.size() >= s.enemies.size();
 }
 
 // The modes whose score a cell bounds: by distance or by route position.
@@ -280,8 +291,8 @@ bool targetBoundsHold(const World& s, std::vector<int>& buf, geom::Vec2 at, doub
     return b.usable;
 }
 
-size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode) {
-    targetBounds& b = s.workers.targeting.bounds;
+size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode, cellOrder& order) {
+    const targetBounds& b = s.workers.targeting.bounds;
     const spatial::SpatialGrid& g = *s.enemyGrid;
     const spatial::CellRange box = g.RadiusCells(at.X, at.Y, radius);
     const double r2 = radius * radius;
@@ -296,11 +307,11 @@ size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::Targ
             const double top = mode == data::TargetMode::Nearest ? -near
                                : mode == data::TargetMode::First ? cb.MaxFirst
                                                                  : cb.MaxLast;
-            b.order[cells++] = {top, cell};
+            order[cells++] = {top, cell};
         }
     }
     // Best first; among equal bounds, the cell the sweep meets first.
-    std::sort(b.order.begin(), b.order.begin() + std::ptrdiff_t(cells), [](const auto& x, const auto& y) {
+    std::sort(order.begin(), order.begin() + std::ptrdiff_t(cells), [](const auto& x, const auto& y) {
         return x.first > y.first || (x.first == y.first && x.second < y.second);
     });
     return cells;
@@ -313,14 +324,13 @@ namespace {
 // sweep meets first (its cell, then its place in the cell). Stops once no
 // cell left can reach the choice's score. false: the bounds do not apply.
 bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double radius,
-                   Enemy*& found) {
+                   cellOrder& order, Enemy*& found) {
     const auto mode = EffectiveTargetMode(*t);
     const geom::Vec2 at = t->Pos;
     const double r2 = radius * radius;
     if (!boundedMode(mode) || t->ExecuteThreshold > 0 || !finite(at.X) || !finite(at.Y) || !finite(r2)) return false;
     if (!targetBoundsHold(s, buf, at, radius)) return false;
-    const size_t cells = orderTargetCells(s, at, radius, mode);
-    const auto& order = s.workers.targeting.bounds.order;
+    const size_t cells = orderTargetCells(s, at, radius, mode, order);
     const spatial::SpatialGrid& g = *s.enemyGrid;
 
     const targetRule rule(s, t, allowPhased);
@@ -344,8 +354,13 @@ bool boundedTarget(const World& s, const Tower* t, std::vector<int>& buf, bool a
 
 Enemy* findTargetWithBufferRange(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased,
                                  double radius) {
+    return findTargetInOrder(s, t, buf, allowPhased, radius, s.workers.targeting.bounds.order);
+}
+
+Enemy* findTargetInOrder(const World& s, const Tower* t, std::vector<int>& buf, bool allowPhased, double radius,
+                         cellOrder& order) {
     if (towerDef(t) == nullptr || !(radius > 0)) return nullptr;
-    if (Enemy* e = nullptr; boundedTarget(s, t, buf, allowPhased, radius, e)) return e;
+    if (Enemy* e = nullptr; boundedTarget(s, t, buf, allowPhased, radius, order, e)) return e;
     const std::vector<int>& found = queryEnemies(s, buf, t->Pos, radius);
     targetCopy& copy = s.workers.targeting;
     if (copy.open && copy.probes.size() >= s.enemies.size())
@@ -385,6 +400,34 @@ void closeTargetBounds(World& s) { s.workers.targeting.bounds.open = false; }
 void dropTargetBounds(World& s) {
     targetBounds& b = s.workers.targeting.bounds;
     b.built = true, b.usable = false;
+    // An enemy moved: a search made before may no longer be the one now.
+    s.workers.teslaGuessesHold = false;
+}
+
+void targetBoundsRange(World& s, int64_t worker, int64_t start, int64_t end, double) {
+    workerState& w = s.workers;
+    if (!boundCells(s, int(start), int(end), w.queryResults[size_t(worker)])) w.boundsRefused[size_t(worker)].Set = true;
+}
+
+// Enough cells are worth a pass: each worker reads the records of its own.
+constexpr int minSpreadBoundCells = 64;
+
+void takeTargetBounds(World& s) {
+    targetBounds& b = s.workers.targeting.bounds;
+    if (!b.open || b.paused || b.built || !s.enemyGrid) return;
+    workerState& w = s.workers;
+    const int cells = boundCellCount(s);
+    if (!w.running || w.count < 2 || cells < minSpreadBoundCells || cells > targetBounds::maxCells) {
+        buildTargetBounds(s, s.queryResults);
+        return;
+    }
+    for (auto& f : w.boundsRefused) f.Set = false;
+    runOnWorkers(s, w.boundsWorkChan, w.towerDoneChan, cells, 0, "target_bounds");
+    bool refused = false;
+    for (const auto& f : w.boundsRefused) refused = refused || f.Set;
+    b.built = true;
+    b.usable = !refused;
+    b.entered = !refused && b.entries.size() >= s.enemies.size();
 }
 
 Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {

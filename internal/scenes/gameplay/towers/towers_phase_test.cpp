@@ -492,6 +492,55 @@ TEST(TowerTargeting, TeslaChainsStrikeWhatTheSweepStrikes) {
     EXPECT_EQ(entered.second, swept.second);
 }
 
+// Teslas that search ahead on the workers strike what they strike on the
+// game thread, while their volleys kill the targets later teslas chose, the
+// beams between them kill too, and a support tower halfway down the list
+// ends what the searches ahead may decide.
+TEST(TowerPhase, TeslaVolleysSameOnAnyWorkerCount) {
+    auto run = [](int64_t workers, bool support) {
+        Field f(workers);
+        f.s.workers.teslaGuesses.resize(64);
+        for (int i = 0; i < 48; ++i) {
+            if (support && i == 24) {
+                f.tower("prism", 300 + 25 * i, 330);
+                f.s.prismTowers.push_back(f.s.towers.back());
+            }
+            Tower* t = f.tower(i % 6 == 5 ? "beam" : "tesla", 300 + 25 * i, i % 2 ? 330 : 760);
+            t->ChainCount = 5, t->TeslaChainFalloff = 0.95, t->XPLevel = 4;
+            t->FireRate *= 4;
+            t->CoolDown = 0.05 * (i % 3);
+        }
+        if (support) recomputePrismBounds(f.s);
+        for (int i = 0; i < 1600; ++i) f.enemy(280 + 20 * (i % 64), 450 + 9 * (i / 64), i % 5 == 0 ? &f.air : &f.ground)->HP = 260;
+        // A few stand alone, where chains end early.
+        for (int i = 0; i < 6; ++i) f.enemy(320 + 200 * i, 320 + (i % 2) * 400, &f.ground);
+        std::vector<ptrdiff_t> struck;  // by place in the enemy list
+        bool guessed = false;
+        for (int k = 0; k < 150; ++k) {
+            f.tick();
+            for (int64_t j = 0; j < f.s.workers.teslaGuessCount; ++j) guessed = guessed || f.s.workers.teslaGuesses[size_t(j)].Searched;
+            for (const Tower* t : f.s.towers)
+                for (int64_t j = 0; j < t->TeslaChainCount; ++j) {
+                    const Enemy* e = t->TeslaChainTargets[size_t(j)].E;
+                    struck.push_back(std::find(f.s.enemies.begin(), f.s.enemies.end(), e) - f.s.enemies.begin());
+                }
+        }
+        EXPECT_EQ(guessed, workers > 1);
+        int64_t dead = 0;
+        for (const Enemy* e : f.s.enemies) dead += e->Dead ? 1 : 0;
+        EXPECT_GT(dead, 50);
+        return std::pair{struck, f.digest()};
+    };
+    for (bool support : {false, true}) {
+        const auto one = run(1, support), two = run(2, support), four = run(4, support);
+        EXPECT_GT(one.first.size(), 1000u);
+        EXPECT_EQ(one.first, two.first);
+        EXPECT_EQ(one.first, four.first);
+        EXPECT_EQ(one.second, two.second);
+        EXPECT_EQ(one.second, four.second);
+    }
+}
+
 TEST(TowerPhase, TickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;

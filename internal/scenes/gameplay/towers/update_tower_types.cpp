@@ -98,9 +98,8 @@ void batchReport(World& s, Tower* t, double dealt, bool armored, double dt, doub
 // grid's sweep meets first. Without a mark to look for, the cells are walked
 // nearest first while the tower pass's bounds hold.
 template <class Taken>
-Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const Taken& taken, int64_t n,
-                      Enemy** marked) {
-    auto& buf = s.queryResults;
+Enemy* nearestUntaken(const World& s, const Tower* t, geom::Vec2 from, double r, const Taken& taken, int64_t n,
+                      Enemy** marked, std::vector<int>& buf, cellOrder& order) {
     buf.clear();
     if (!s.enemyGrid) return nullptr;
     const targetRule rule(s, t, towerCorruptionAllowsPhaseSight(t));
@@ -133,14 +132,14 @@ Enemy* nearestUntaken(World& s, const Tower* t, geom::Vec2 from, double r, const
     };
     if (marked == nullptr && std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(r2) &&
         targetBoundsHold(s, buf, from, r)) {
-        const size_t cells = orderTargetCells(s, from, r, data::TargetMode::Nearest);
+        const size_t cells = orderTargetCells(s, from, r, data::TargetMode::Nearest, order);
         const targetBounds& b = s.workers.targeting.bounds;
         // Where the enemies stood when the bounds were taken is where they
         // stand: the walk reads the records only of those no farther than
         // the best so far.
         if (b.entered) entries = b.entries.data();
         for (size_t k = 0; k < cells; ++k) {
-            const auto [top, cell] = b.order[k];
+            const auto [top, cell] = order[k];
             // top: minus the cell's nearest distance; ties go to the cell the sweep meets first.
             if (best != nullptr && (-top > bestD || (-top == bestD && uint64_t(uint32_t(cell)) > bestRank >> 32))) break;
             weigh(s.enemyGrid->QueryCell(buf, cell), uint64_t(uint32_t(cell)) << 32);
@@ -415,13 +414,134 @@ void updateTowerPrism(World& s, Tower* t, double dt) {
 
 // ---- tesla ----
 
+namespace {
+
+// How many enemies one bolt reaches at most, before the falloff ends it.
+int64_t teslaChainLimit(const Tower* t) {
+    int64_t L = t->ChainCount + 3;
+    if (t->ActiveMode == 27) L = (t->ChainCount + 4) / 2;
+    if (t->UltActive) L *= 2;
+    return L;
+}
+
+uint8_t ruleBits(const targetRule& r) {
+    return uint8_t(r.armed) | uint8_t(r.allowPhased) << 1 | uint8_t(r.skipPoisoned) << 2 | uint8_t(r.flyingOK) << 3 |
+           uint8_t(r.groundOK) << 4;
+}
+
+// The modes whose scores no damage, slow or kill changes.
+bool placeMode(data::TargetMode m) {
+    using M = data::TargetMode;
+    return m == M::Nearest || m == M::First || m == M::Last || m == M::Farthest;
+}
+
+// Whether t's searches may run ahead: no corruption bends them and its
+// score is one of place.
+bool teslaGuessable(const World& s, const Tower* t) {
+    return towerDef(t) != nullptr && corruptionOf(*t) == corruptionEffect::none && t->ExecuteThreshold <= 0 &&
+           placeMode(EffectiveTargetMode(*t)) && targetRule(s, t, false).armed;
+}
+
+// What a search ahead decides the pass may use: whether it needs another
+// search of its own for the same enemies; how much of a tick may pass
+// between the searches and the bolts is in teslaGuess.
+bool teslaGuessSafe(const World& s) {
+    return !rogueRun(s) && !isSynergyPlusActive(s, plusSynergy::chainReaction) &&
+           !isSynergyPlusActive(s, plusSynergy::chaosEngine);
+}
+
+// t's guess, while the guesses hold and t is what it was when searched for.
+teslaGuess* heldTeslaGuess(World& s, const Tower* t) {
+    workerState& w = s.workers;
+    if (!w.teslaGuessesHold) return nullptr;
+    int64_t k = w.teslaGuessNext;
+    while (k < w.teslaGuessCount && w.teslaGuesses[size_t(k)].T != t) ++k;
+    if (k == w.teslaGuessCount) return nullptr;
+    w.teslaGuessNext = k + 1;
+    teslaGuess& g = w.teslaGuesses[size_t(k)];
+    if (!g.Searched || !teslaGuessable(s, t) || g.Pos.X != t->Pos.X || g.Pos.Y != t->Pos.Y || g.Range != t->Range ||
+        g.ChainRadius != t->TeslaChainRadius || g.Filter != t->TargetFilter ||
+        g.Mode != uint8_t(EffectiveTargetMode(*t)) || g.Rule != ruleBits(targetRule(s, t, false)))
+        return nullptr;
+    return &g;
+}
+
+void searchTesla(const World& s, teslaGuess& g, std::vector<int>& buf, cellOrder& order) {
+    const Tower* t = g.T;
+    g.Pos = t->Pos, g.Range = t->Range, g.ChainRadius = t->TeslaChainRadius;
+    g.Filter = t->TargetFilter, g.Mode = uint8_t(EffectiveTargetMode(*t));
+    g.Rule = ruleBits(targetRule(s, t, false));
+    g.Hops = 0, g.Ended = false;
+    Enemy* p = findTargetInOrder(s, t, buf, false, t->Range, order);
+    std::array<EnemyRef, 8> taken{};
+    const int64_t L = std::min<int64_t>(teslaChainLimit(t), int64_t(taken.size()));
+    while (true) {
+        if (p == nullptr) {
+            g.Ended = true;
+            break;
+        }
+        taken[size_t(g.Hops)] = {p, p->Generation};
+        g.Chain[size_t(g.Hops++)] = p;
+        if (g.Hops >= L) break;
+        p = nearestUntaken(s, t, p->Pos, t->TeslaChainRadius, taken, g.Hops, nullptr, buf, order);
+    }
+    g.Searched = true;
+}
+
+}  // namespace
+
+void teslaGuessRange(World& s, int64_t worker, int64_t start, int64_t end, double) {
+    workerState& w = s.workers;
+    for (int64_t i = start; i < end; ++i) {
+        teslaGuess& g = w.teslaGuesses[size_t(i)];
+        if (g.Due) searchTesla(s, g, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)]);
+    }
+}
+
+// A few teslas' searches do not pay for the hand-over.
+constexpr int64_t minTeslaGuesses = 4;
+
+void guessTeslaSearches(World& s, double dt) {
+    workerState& w = s.workers;
+    w.teslaGuessesHold = false;
+    w.teslaGuessCount = w.teslaGuessNext = 0;
+    if (!w.running || w.count < 2 || !s.enemyGrid || s.enemies.empty() || !teslaGuessSafe(s)) return;
+    int64_t due = 0;
+    for (Tower* t : s.towers) {
+        if (kindOf(t) != towerKind::tesla || size_t(w.teslaGuessCount) == w.teslaGuesses.size()) continue;
+        teslaGuess& g = w.teslaGuesses[size_t(w.teslaGuessCount++)];
+        g.T = t, g.Searched = false;
+        // As the preamble will leave the cooldown; a wrong guess costs only its search.
+        const double c = t->CoolDown - t->ARIABoostRate * dt;
+        g.Due = !t->Disabled && !t->Reconfiguring && (!(c > 0) || c > 30) && teslaGuessable(s, t);
+        due += g.Due ? 1 : 0;
+    }
+    if (due < minTeslaGuesses) {
+        w.teslaGuessCount = 0;
+        return;
+    }
+    takeTargetBounds(s);
+    runOnWorkers(s, w.teslaWorkChan, w.towerDoneChan, w.teslaGuessCount, dt, "tesla_searches");
+    w.teslaGuessesHold = true;
+}
+
 void updateTowerTesla(World& s, Tower* t, double dt) {
     if (t->TeslaChainTimer > 0) {
         t->TeslaChainTimer -= dt;
         if (t->TeslaChainTimer <= 0) t->TeslaChainCount = 0;
     }
     if (t->CoolDown > 0) return;
-    Enemy* target = findCorruptionAwareTarget(s, t, s.queryResults);
+    // A guessed hop stands while its enemy is still a target; after the
+    // first that does not, the bolt searches for itself.
+    teslaGuess* g = heldTeslaGuess(s, t);
+    const targetRule live(s, t, false);
+    Enemy* target = nullptr;
+    if (g != nullptr && (g->Hops == 0 || live.accepts(g->Chain[0]))) {
+        target = g->Hops > 0 ? g->Chain[0] : nullptr;
+    } else {
+        g = nullptr;
+        target = findCorruptionAwareTarget(s, t, s.queryResults);
+    }
     t->Target.E = target;
     if (target == nullptr) return;
     t->Target.Generation = target->Generation;
@@ -431,9 +551,7 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
         return;
     }
     t->CoolDown = 1 / r * corruptionStutterMod(t);
-    int64_t L = t->ChainCount + 3;
-    if (t->ActiveMode == 27) L = (t->ChainCount + 4) / 2;
-    if (t->UltActive) L *= 2;
+    int64_t L = teslaChainLimit(t);
     double a = getMusicDamageMult(s, t) * t->ARIABoostDamage * t->Damage * t->DrainMult;
     std::string_view id = idOf(t);
 
@@ -471,7 +589,15 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
         h *= t->TeslaChainFalloff;
         if (h < 1) break;
         Enemy* marked = nullptr;
-        Enemy* n = nearestUntaken(s, t, p->Pos, R, t->TeslaChainTargets, t->TeslaChainCount, reaction ? &marked : nullptr);
+        Enemy* n = nullptr;
+        const int hop = int(t->TeslaChainCount);
+        if (g != nullptr && hop < g->Hops && live.accepts(g->Chain[size_t(hop)])) {
+            n = g->Chain[size_t(hop)];
+        } else if (g == nullptr || hop < g->Hops || !g->Ended) {
+            g = nullptr;
+            n = nearestUntaken(s, t, p->Pos, R, t->TeslaChainTargets, t->TeslaChainCount, reaction ? &marked : nullptr,
+                               s.queryResults, s.workers.targeting.bounds.order);
+        }
         if (reaction && marked != nullptr) n = marked;
         if (n == nullptr) break;
         auto [dn, wn] = CalculateBossDamage(n, id, h, p->Pos.X, p->Pos.Y);
@@ -578,7 +704,8 @@ void updateTowerBeam(World& s, Tower* t, double dt) {
         int64_t count = 1;
         double rho = 100 * s.worldScale;
         for (int64_t i = 1; i < N; ++i) {
-            Enemy* n = nearestUntaken(s, t, chain[size_t(i - 1)].E->Pos, rho, chain, count, nullptr);
+            Enemy* n = nearestUntaken(s, t, chain[size_t(i - 1)].E->Pos, rho, chain, count, nullptr, s.queryResults,
+                                      s.workers.targeting.bounds.order);
             if (n == nullptr) break;
             chain[size_t(count++)] = {n, n->Generation};
             damageResult r = n->TakeDamageContinuous(cr.rate * f * rogueModifier(s, n), dt, t->ArmorPiercing);

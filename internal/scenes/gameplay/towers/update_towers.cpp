@@ -1,9 +1,11 @@
 // The tower phase. One order for every worker count: the preamble and the
 // special types in list order, then target choice of the ordinary towers
 // (inline or spread over the workers), then the ice-storm pulses and the
-// shots in list order. Workers only choose targets, which read nothing
-// that another worker writes, so the outcome does not depend on how many
-// workers there are or how they are scheduled.
+// shots in list order. Workers only take the cell bounds and search, reading
+// nothing that another worker writes; the game thread keeps a tesla's search
+// made ahead only where it is what its own search would find, so the
+// outcome does not depend on how many workers there are or how they are
+// scheduled.
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/target_rule.hpp"
 
 namespace hw::gameplay {
 
@@ -55,6 +58,23 @@ void runSpecialType(World& s, Tower* t, double dt) {
 }
 
 bool ordinary(const Tower* t) { return !specialType(t) && t->ActiveMode != ModeIceStorm; }
+
+// The special types whose updates only damage, slow, weaken or kill
+// enemies: the teslas' searches made before the pass hold through them.
+bool keepsTeslaGuesses(const Tower* t) {
+    switch (kindOf(t)) {
+        case towerKind::none:
+        case towerKind::tesla:
+        case towerKind::beam:
+        case towerKind::disruptor: return true;
+        case towerKind::nexus:
+        case towerKind::tempo:
+        case towerKind::prism:
+        case towerKind::drone:
+        case towerKind::sentinel: return false;
+        default: return t->ActiveMode == ModeFreezeRay;
+    }
+}
 
 // Below this many searches the target pass stays on the game thread: there
 // the searches walk the cell bounds, which the workers' searches go without.
@@ -139,7 +159,8 @@ void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { 
 workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
       enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
-      enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange), projectileProbeChan(&projectileProbeRange) {
+      enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange), projectileProbeChan(&projectileProbeRange),
+      teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
     pool.attach(enemySurveyChan, enemyDoneChan);
@@ -148,6 +169,8 @@ workerState::workerState()
     pool.attach(enemyKeepChan, enemyDoneChan);
     pool.attach(projectileWorkChan, projectileDoneChan);
     pool.attach(projectileProbeChan, projectileDoneChan);
+    pool.attach(teslaWorkChan, towerDoneChan);
+    pool.attach(boundsWorkChan, towerDoneChan);
 }
 
 workerState::~workerState() { stop(); }
@@ -363,13 +386,17 @@ void World::updateTowers(double dt) {
     if (workers.count == 0 || (workers.count >= 2 && !workers.running)) startTowerWorkers(*this);
     uint64_t tick = replayTick;
     openTargetBounds(*this);
+    guessTeslaSearches(*this, dt);
 
     // Main pass: preamble and the towers with updates of their own.
     for (int64_t i = 0; i < n; ++i) {
         Tower* t = towers[size_t(i)];
         t->IceStormReady = false;
         t->phaseIdle = t->Target.E == nullptr;
+        const bool reconfiguring = t->Reconfiguring;
         t->phaseActs = !updateTowerPreamble(*this, t, dt);
+        // A finished reconfiguration rebuilds the synergies of every tower.
+        if (reconfiguring && !t->Reconfiguring) workers.teslaGuessesHold = false;
         if (!t->phaseActs) continue;
         if (t->ActiveMode == ModeIceStorm) {
             t->Rotation += 1.5 * dt;
@@ -379,8 +406,12 @@ void World::updateTowers(double dt) {
             }
             continue;
         }
-        if (specialType(t)) runSpecialType(*this, t, dt);
+        if (specialType(t)) {
+            if (!keepsTeslaGuesses(t)) workers.teslaGuessesHold = false;
+            runSpecialType(*this, t, dt);
+        }
     }
+    workers.teslaGuessesHold = false;
 
     // Target choice of the ordinary towers.
     const int64_t searches = markRetargets(*this, n);
