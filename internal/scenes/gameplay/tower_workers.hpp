@@ -307,6 +307,13 @@ void projectileSplashRange(World& s, int64_t worker, int64_t start, int64_t end,
 // The stall report: what the scene was doing and what waits in each queue.
 void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total);
 
+// A slot's own value on a cache line of its own, so slots writing theirs
+// in one pass never share a line.
+template <class T>
+struct alignas(64) slotOwn {
+    T Value{};
+};
+
 // A worker's query buffer on cache lines of its own: neighbours' growth
 // and end pointers never share a line.
 struct alignas(64) workerQueryBuffer : std::vector<int> {};
@@ -331,10 +338,7 @@ struct workerState {
     std::vector<int> walkDropped;
     Enemy** keptTo = nullptr;
     int* keptCellsTo = nullptr;
-    struct alignas(64) slotRoles {
-        uint8_t Roles = 0;
-    };
-    std::array<slotRoles, maxWorkers> keptRoles;
+    std::array<slotOwn<uint8_t>, maxWorkers> keptRoles{};
     // Per enemy, what the projectile flight pass tests distance against.
     std::vector<enemyProbe> enemyProbes;
     bool probesTaken = false;  // the probes are current for the open flight pass
@@ -347,7 +351,7 @@ struct workerState {
     workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan, enemyKeepChan;
     workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
     // A large splash's per-enemy half, by candidate, before its in-order half.
-    workQueue projectileSplashChan{&projectileSplashRange};
+    workQueue projectileSplashChan;
     std::vector<splashOutcome> splashOutcomes;
     splashWalk splash;
     // The teslas' searches run ahead of the tower pass: per tesla of the
@@ -360,17 +364,14 @@ struct workerState {
     // The bounds taken over the workers, each slot a run of cells: whether
     // a slot met an enemy that leaves them unusable.
     workQueue boundsWorkChan;
-    struct alignas(64) slotFlag {
-        bool Set = false;
-    };
-    std::array<slotFlag, maxWorkers> boundsRefused{};
+    std::array<slotOwn<bool>, maxWorkers> boundsRefused{};
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;
     std::chrono::milliseconds stallLimit{2000};
     workerStallSnapshot* stallSnapshot = nullptr;
-    int64_t towerPasses = 0, projectilePasses = 0, enemyPasses = 0;  // parallel passes run, for the tools
-    int64_t splashPasses = 0;
+    // Parallel passes run, for the tools.
+    int64_t towerPasses = 0, projectilePasses = 0, enemyPasses = 0, splashPasses = 0;
 
     workerState();
     workerState(const workerState&) = delete;

@@ -132,7 +132,7 @@ void enemyKeepRange(World& s, int64_t worker, int64_t start, int64_t end, double
         i = stop;
         if (stop < last) ++d, ++i;
     }
-    w.keptRoles[size_t(worker)].Roles |= roles;
+    w.keptRoles[size_t(worker)].Value |= roles;
 }
 
 size_t nextUnsettled(const uint8_t* steps, size_t i, size_t end) {
@@ -149,11 +149,11 @@ size_t nextUnsettled(const uint8_t* steps, size_t i, size_t end) {
 uint8_t keepMovedAhead(World& s, int64_t covered, int64_t kept, Enemy** to, int* cellsTo, double dt) {
     workerState& w = s.workers;
     w.keptTo = to, w.keptCellsTo = cellsTo;
-    for (auto& r : w.keptRoles) r.Roles = 0;
+    for (auto& r : w.keptRoles) r.Value = 0;
     if (kept > 0) runOnWorkers(s, w.enemyKeepChan, w.enemyDoneChan, covered, dt, "enemy_keep");
     w.keptTo = nullptr, w.keptCellsTo = nullptr;
     uint8_t roles = 0;
-    for (const auto& r : w.keptRoles) roles |= r.Roles;
+    for (const auto& r : w.keptRoles) roles |= r.Value;
     return roles;
 }
 

@@ -406,7 +406,7 @@ void dropTargetBounds(World& s) {
 
 void targetBoundsRange(World& s, int64_t worker, int64_t start, int64_t end, double) {
     workerState& w = s.workers;
-    if (!boundCells(s, int(start), int(end), w.queryResults[size_t(worker)])) w.boundsRefused[size_t(worker)].Set = true;
+    if (!boundCells(s, int(start), int(end), w.queryResults[size_t(worker)])) w.boundsRefused[size_t(worker)].Value = true;
 }
 
 // Enough cells are worth a pass: each worker reads the records of its own.
@@ -421,10 +421,10 @@ void takeTargetBounds(World& s) {
         buildTargetBounds(s, s.queryResults);
         return;
     }
-    for (auto& f : w.boundsRefused) f.Set = false;
+    for (auto& f : w.boundsRefused) f.Value = false;
     runOnWorkers(s, w.boundsWorkChan, w.towerDoneChan, cells, 0, "target_bounds");
     bool refused = false;
-    for (const auto& f : w.boundsRefused) refused = refused || f.Set;
+    for (const auto& f : w.boundsRefused) refused = refused || f.Value;
     b.built = true;
     b.usable = !refused;
     b.entered = !refused && b.entries.size() >= s.enemies.size();

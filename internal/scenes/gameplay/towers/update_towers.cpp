@@ -160,7 +160,7 @@ workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
       enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
       enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange), projectileProbeChan(&projectileProbeRange),
-      teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange) {
+      projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
     pool.attach(enemySurveyChan, enemyDoneChan);
@@ -169,6 +169,7 @@ workerState::workerState()
     pool.attach(enemyKeepChan, enemyDoneChan);
     pool.attach(projectileWorkChan, projectileDoneChan);
     pool.attach(projectileProbeChan, projectileDoneChan);
+    pool.attach(projectileSplashChan, projectileDoneChan);
     pool.attach(teslaWorkChan, towerDoneChan);
     pool.attach(boundsWorkChan, towerDoneChan);
 }
