@@ -29,6 +29,9 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
 
 // The tower's stats source, made on first use and refreshed from a live tower.
 towerStatsSource* refreshTowerStatsSource(Tower* t);
+// Where that source is, or will be once made (the tower's own record), for
+// keying damage entries filed before the game thread makes it; not made here.
+towerStatsSource* towerStatsSourceKey(Tower* t);
 // The tower's half of TrackDamageSource for a run of one tower's hits, its
 // experience looked up once: each Add credits one positive amount to its
 // totals, its stats source's and its experience, and returns the source.

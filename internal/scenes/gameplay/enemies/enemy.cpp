@@ -203,6 +203,8 @@ void enemyFields::ApplyBurn(Tower* source, double damagePerSec, double duration)
     BurnSourceTower = source;
 }
 
+towerStatsSource* towerStatsSourceKey(Tower* t) { return t->statsSource != nullptr ? t->statsSource : &t->stats; }
+
 towerStatsSource* refreshTowerStatsSource(Tower* t) {
     if (t->statsSource == nullptr) {
         t->stats = towerStatsSource{};

@@ -333,14 +333,13 @@ constexpr size_t splashSpreadFrom = 256;
 // hit then writes only its own record (the grid lists an enemy once) and
 // reads nothing another candidate's hit writes. A run's post-damage effects
 // and the upgraded synergies' splash hooks may act on other enemies, so such
-// splashes stay in order; so does one whose tower has no stats source yet,
-// since only the game thread makes it.
+// splashes stay in order.
 bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size_t candidates) {
     const workerState& w = s.workers;
     if (!w.running || w.count < 2 || w.pool.passOpen() || candidates < splashSpreadFrom ||
         w.splashOutcomes.size() < candidates)
         return false;
-    if (rogueRun(s) || (tower != nullptr && tower->statsSource == nullptr)) return false;
+    if (rogueRun(s)) return false;
     return tower == nullptr || p->IsShrapnel || s.towerSide.synergy.records.empty() || !anySynergyPlusActive(s);
 }
 
@@ -378,7 +377,9 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
 int64_t walkSplashOnWorkers(World& s, const Projectile* p, Tower* tower, std::string_view id, geom::Vec2 P, double R,
                             double D, bool crit) {
     const size_t n = s.queryResults.size();
-    s.workers.splash = {p, tower, tower != nullptr ? tower->statsSource : nullptr, P, R, D, crit, id};
+    // A tower's first hits file their entries under the source the credit
+    // in order makes at its first amount.
+    s.workers.splash = {p, tower, tower != nullptr ? towerStatsSourceKey(tower) : nullptr, P, R, D, crit, id};
     runOnWorkers(s, s.workers.projectileSplashChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_splash");
     ++s.workers.splashPasses;
     return applySplashOutcomes(s, p, tower, n);
