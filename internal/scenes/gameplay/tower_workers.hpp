@@ -174,7 +174,7 @@ struct splashOutcome {
 struct splashWalk {
     const Projectile* P = nullptr;
     Tower* Source = nullptr;
-    towerStatsSource* Stats = nullptr;  // Source's, which the walk cannot make
+    towerStatsSource* Stats = nullptr;  // Source's, made or not yet: the walk only files entries under it
     geom::Vec2 At;
     double Radius = 0, Damage = 0;
     bool Crit = false;
@@ -272,6 +272,27 @@ struct teslaGuess {
     std::array<Enemy*, 8> Chain{};
 };
 
+// One ordinary tower's aim, taken on a worker once the targets are chosen, on
+// a tick where enough shots search again after firing: the facing toward its
+// target, and the target it will choose after its shot (Searched) against
+// the enemies as the shot pass begins. The shots write no
+// enemy, so the facing holds through the pass; the choice holds until a pulse
+// writes enemies, and only while it is still a live target.
+struct shotAim {
+    const Enemy* At = nullptr;  // the target the facing is toward
+    double Rotation = 0;
+    double Cos = 0, Sin = 0;  // of the facing, for a muzzle flash (Flash)
+    bool Flash = false;
+    bool Searched = false;
+    // What the search was made for, and its choice.
+    geom::Vec2 Pos;
+    double Range = 0;
+    int64_t Filter = 0;
+    uint8_t Mode = 0;
+    uint8_t Rule = 0;
+    Enemy* Next = nullptr;
+};
+
 // The scene's one-line description, for the stall report.
 class workerStallSnapshot {
 public:
@@ -365,13 +386,18 @@ struct workerState {
     // a slot met an enemy that leaves them unusable.
     workQueue boundsWorkChan;
     std::array<slotOwn<bool>, maxWorkers> boundsRefused{};
+    // Per tower, by list index (sized with the towers): its aim for the shot pass.
+    workQueue aimWorkChan;
+    std::vector<shotAim> shotAims;
+    bool aimsTaken = false;  // the aims are this tick's
+    bool aimSearchesHold = false;
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     workerPool pool;
     std::chrono::milliseconds stallLimit{2000};
     workerStallSnapshot* stallSnapshot = nullptr;
     // Parallel passes run, for the tools.
-    int64_t towerPasses = 0, projectilePasses = 0, enemyPasses = 0, splashPasses = 0;
+    int64_t towerPasses = 0, aimPasses = 0, projectilePasses = 0, enemyPasses = 0, splashPasses = 0;
 
     workerState();
     workerState(const workerState&) = delete;

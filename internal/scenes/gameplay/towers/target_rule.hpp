@@ -55,6 +55,18 @@ struct targetRule {
     }
 };
 
+// A rule's answers as bits, to tell whether a search made earlier asked the same.
+inline uint8_t ruleBits(const targetRule& r) {
+    return uint8_t(r.armed) | uint8_t(r.allowPhased) << 1 | uint8_t(r.skipPoisoned) << 2 | uint8_t(r.flyingOK) << 3 |
+           uint8_t(r.groundOK) << 4;
+}
+
+// The modes that score by place, which no damage, slow or kill changes.
+inline bool placeMode(data::TargetMode m) {
+    using M = data::TargetMode;
+    return m == M::Nearest || m == M::First || m == M::Last || m == M::Farthest;
+}
+
 // The tower pass's cell bounds (targetBounds): whether a search around at
 // within radius may walk the cells best first (taking the bounds once the
 // pass has searched enough, or at once for a search over most of the grid),
@@ -74,6 +86,9 @@ void targetBoundsRange(World& s, int64_t worker, int64_t start, int64_t end, dou
 // workers. The worker body searches for guesses [start, end).
 void guessTeslaSearches(World& s, double dt);
 void teslaGuessRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+
+// findCorruptionAwareTarget with a walk's cells in `order`.
+Enemy* findCorruptionAwareTargetInOrder(const World& s, Tower* t, std::vector<int>& buf, cellOrder& order);
 
 // The search findTargetWithBufferRange makes, with the walk's cells in
 // `order` (a worker slot's own, or the bounds' on the game thread).

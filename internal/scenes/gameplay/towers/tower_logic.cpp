@@ -2,9 +2,9 @@
 // except tickCorruptionEffect may run on a tower worker: it reads enemies
 // and the grid and writes only the caller's buffer and the tower's own
 // fixation fields. The tower pass's cell bounds are taken on the game thread
-// or over the workers in a pass of their own, and pause while the workers
-// choose targets; the teslas' searches ahead walk them once taken, each
-// worker with its own cell order.
+// or over the workers in a pass of their own; once taken, the workers'
+// searches walk them too, each worker with its own cell order, and until
+// then they pause while the workers search.
 
 #include <algorithm>
 #include <cmath>
@@ -431,6 +431,10 @@ void takeTargetBounds(World& s) {
 }
 
 Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf) {
+    return findCorruptionAwareTargetInOrder(s, t, buf, s.workers.targeting.bounds.order);
+}
+
+Enemy* findCorruptionAwareTargetInOrder(const World& s, Tower* t, std::vector<int>& buf, cellOrder& order) {
     if (t != nullptr && corruptionOf(*t) != fx::none && t->CorruptionTimer > 0) {
         double r = corruptionEffectiveRange(t);
         switch (corruptionOf(*t)) {
@@ -469,7 +473,7 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
                 if (f != nullptr && towerCanTargetEnemy(s, t, f, false) && dist2(t->Pos, f->Pos) <= r * r) return f;
                 t->CorruptFixationTarget = nullptr;
                 t->CorruptFixationGen = 0;
-                Enemy* e = findTargetWithBufferRange(s, t, buf, false, r);
+                Enemy* e = findTargetInOrder(s, t, buf, false, r, order);
                 if (e != nullptr) t->CorruptFixationTarget = e, t->CorruptFixationGen = e->Generation;
                 return e;
             }
@@ -478,7 +482,7 @@ Enemy* findCorruptionAwareTarget(const World& s, Tower* t, std::vector<int>& buf
             default: break;
         }
     }
-    return findTargetWithBufferRange(s, t, buf, false, corruptionEffectiveRange(t));
+    return findTargetInOrder(s, t, buf, false, corruptionEffectiveRange(t), order);
 }
 
 double corruptionEffectiveRange(const Tower* t) {

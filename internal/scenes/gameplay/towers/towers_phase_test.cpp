@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
@@ -198,6 +199,14 @@ TEST(TowerPhase, SameResultOnAnyWorkerCount) {
             // Slow shots keep several hundred projectiles in flight.
             f.tower(kinds[i % 3], 200 + 15 * (i % 10), 300 + 15 * (i / 10))->SkillProjSpeedMult = 0.1;
         }
+        // Corruptions bend some searches, on the workers as on the game thread.
+        const corruptionEffect bent[] = {corruptionEffect::fixation, corruptionEffect::targetingGlitch,
+                                         corruptionEffect::inversion, corruptionEffect::leakingRange};
+        for (int k = 0; k < 4; ++k) {
+            Tower* t = f.s.towers[size_t(7 + 23 * k)];
+            t->CorruptionEffect = bent[k];
+            t->CorruptionTimer = 0.5;
+        }
         // The special types act in the same pass on every worker count.
         const char* special[] = {"tesla", "beam", "disruptor", "prism", "sentinel", "drone"};
         for (int i = 0; i < 6; ++i) {
@@ -334,6 +343,67 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     const uint64_t want = run(1, false);
     EXPECT_EQ(run(1, true), want);
     EXPECT_EQ(run(4, true), want);
+}
+
+// Where the muzzle flashes go.
+struct flashRecorder final : towerEffectSink {
+    std::vector<double> at;
+    void SpawnExplosion(double, double, int64_t, data::Color) override {}
+    void SpawnMuzzleFlash(muzzleFlash, double x, double y, double, data::Color) override {
+        at.push_back(x), at.push_back(y);
+    }
+    void SpawnImpact(double, double, data::Color) override {}
+    void ApplyImpulse(double, double, double, double) override {}
+};
+
+// Aims taken on the workers before the shot pass (the facing, its flash,
+// and the retarget after a shot in the route modes) face and choose as the
+// shots do on the game thread, with ice storms writing enemies between them.
+// Every kind takes every mode, so the rapid towers' volleys alone search
+// enough after their shots to take the aims.
+TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
+    auto run = [](int64_t workers, bool aims) {
+        Field f(workers);
+        flashRecorder flashes;
+        f.s.towerSide.effects = &flashes;
+        f.s.workers.targeting.probes.resize(4000);
+        if (aims) f.s.workers.shotAims.resize(240);
+        const data::TargetMode modes[] = {data::TargetMode::First, data::TargetMode::Last, data::TargetMode::Fastest,
+                                          data::TargetMode::Nearest};
+        for (int i = 0; i < 240; ++i) {
+            Tower* t = f.tower(i % 40 == 17 ? "slowing" : i % 2 ? "rapid" : "splash", 200 + 15 * (i % 16), 300 + 15 * (i / 16));
+            t->TargetingOverride = modes[(i / 2) % 4];
+            t->SkillRangeMult = 3;
+            recalculateStats(*t, 1);
+            if (i % 40 == 17) t->ActiveMode = ModeIceStorm;
+        }
+        for (int i = 0; i < 3000; ++i) {
+            Enemy* e = f.enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), i % 9 == 0 ? &f.air : &f.ground, i % 6);
+            e->HP = 200 + double(i % 13);
+            e->SpeedMult = 1 + 0.01 * double(i % 17);
+            e->PathProgress = 0.001 * double(i % 29);
+        }
+        std::vector<double> facing;
+        for (int k = 0; k < 90; ++k) {
+            f.tick();
+            for (const Tower* t : f.s.towers) facing.push_back(t->Rotation);
+        }
+        int64_t dead = 0;
+        for (const Enemy* e : f.s.enemies) dead += e->Dead ? 1 : 0;
+        EXPECT_GT(dead, 0);
+        EXPECT_GT(flashes.at.size(), 100u);
+        f.s.towerSide.effects = nullptr;
+        facing.insert(facing.end(), flashes.at.begin(), flashes.at.end());
+        return std::tuple{facing, f.digest(), f.s.workers.aimPasses};
+    };
+    const auto want = run(1, false);
+    EXPECT_EQ(std::get<2>(want), 0);
+    for (int64_t workers : {2, 4}) {
+        const auto got = run(workers, true);
+        EXPECT_EQ(std::get<0>(got), std::get<0>(want));
+        EXPECT_EQ(std::get<1>(got), std::get<1>(want));
+        EXPECT_GT(std::get<2>(got), 1);
+    }
 }
 
 // Searches that walk the grid's cells best first choose what the whole sweep
@@ -642,7 +712,8 @@ TEST(TowerPhase, ParallelTickAllocatesNothing) {
 // game thread, where its few towers still choose.
 TEST(TowerPhase, FewSearchesStayOnTheGameThread) {
     Field f(4);
-    for (int i = 0; i < 100; ++i) f.tower("rapid", 200 + 15 * (i % 10), 300 + 15 * (i / 10));
+    // Every tower has enemies in range, so none searches again unasked.
+    for (int i = 0; i < 100; ++i) f.tower("rapid", 250 + 10 * (i % 10), 300 + 15 * (i / 10));
     for (int i = 0; i < 8000; ++i) f.enemy(360 + 1.25 * (i % 100), 250 + 2.5 * (i / 100), &f.ground);
     for (auto* e : f.s.enemies) e->HP = e->MaxHP = 1e12;
     f.tick();  // every tower chooses its first target
@@ -652,8 +723,8 @@ TEST(TowerPhase, FewSearchesStayOnTheGameThread) {
     EXPECT_EQ(f.s.workers.towerPasses, spread);
     std::vector<Tower*> lost;
     for (Tower* t : f.s.towers)
-        if (t->Target.E != nullptr && lost.size() < 5) lost.push_back(t), t->Target = {};
-    ASSERT_EQ(lost.size(), 5u);
+        if (t->Target.E != nullptr && lost.size() < 3) lost.push_back(t), t->Target = {};
+    ASSERT_EQ(lost.size(), 3u);
     f.tick();
     EXPECT_EQ(f.s.workers.towerPasses, spread);
     for (Tower* t : lost) EXPECT_NE(t->Target.E, nullptr);

@@ -424,17 +424,6 @@ int64_t teslaChainLimit(const Tower* t) {
     return L;
 }
 
-uint8_t ruleBits(const targetRule& r) {
-    return uint8_t(r.armed) | uint8_t(r.allowPhased) << 1 | uint8_t(r.skipPoisoned) << 2 | uint8_t(r.flyingOK) << 3 |
-           uint8_t(r.groundOK) << 4;
-}
-
-// The modes whose scores no damage, slow or kill changes.
-bool placeMode(data::TargetMode m) {
-    using M = data::TargetMode;
-    return m == M::Nearest || m == M::First || m == M::Last || m == M::Farthest;
-}
-
 // Whether t's searches may run ahead: no corruption bends them and its
 // score is one of place.
 bool teslaGuessable(const World& s, const Tower* t) {

@@ -1,11 +1,11 @@
 // The tower phase. One order for every worker count: the preamble and the
 // special types in list order, then target choice of the ordinary towers
 // (inline or spread over the workers), then the ice-storm pulses and the
-// shots in list order. Workers only take the cell bounds and search, reading
-// nothing that another worker writes; the game thread keeps a tesla's search
-// made ahead only where it is what its own search would find, so the
-// outcome does not depend on how many workers there are or how they are
-// scheduled.
+// shots in list order. Workers only take the cell bounds, search and aim
+// ahead, reading nothing that another worker writes; the game thread keeps
+// a tesla's or a shot's search made ahead only where it is what its own
+// search would find, so the outcome does not depend on how many workers
+// there are or how they are scheduled.
 
 #include <algorithm>
 #include <cmath>
@@ -76,9 +76,9 @@ bool keepsTeslaGuesses(const Tower* t) {
     }
 }
 
-// Below this many searches the target pass stays on the game thread: there
-// the searches walk the cell bounds, which the workers' searches go without.
-constexpr int64_t minSpreadSearches = 32;
+// Below this many searches the target pass stays on the game thread: the
+// pass and the bounds it walks cost more than a few searches.
+constexpr int64_t minSpreadSearches = 4;
 
 // Marks the ordinary towers that need a new target; the searches change
 // nothing these tests read, so the marks hold through the pass.
@@ -92,14 +92,91 @@ int64_t markRetargets(World& s, int64_t n) {
     return due;
 }
 
-void retargetRange(World& s, int64_t start, int64_t end, std::vector<int>& buf) {
+void retargetRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellOrder& order) {
     for (int64_t i = start; i < end; ++i) {
         Tower* t = s.towers[size_t(i)];
         if (!t->phaseRetarget) continue;
-        Enemy* e = findCorruptionAwareTarget(s, t, buf);
+        Enemy* e = findCorruptionAwareTargetInOrder(s, t, buf, order);
         t->Target.E = e;
         if (e != nullptr) t->Target.Generation = e->Generation;
     }
+}
+
+// Whether the shot's own retarget (see fireStandardProjectile) is a search
+// the aim may make ahead: a score by route place, no corruption bending it.
+bool afterShotSearchAhead(const Tower* t, int64_t index, uint64_t tick) {
+    const auto mode = EffectiveTargetMode(*t);
+    return (uint64_t(index) + tick) % 3 == 0 && (mode == data::TargetMode::First || mode == data::TargetMode::Last) &&
+           corruptionOf(*t) == corruptionEffect::none && t->ExecuteThreshold <= 0 && towerDef(t) != nullptr &&
+           t->Kind != towerKind::heroOverture && t->CoolDown <= 0;
+}
+
+bool flashes(const Tower* t) {
+    return t->Kind == towerKind::rapid || t->Kind == towerKind::pulse || t->Kind == towerKind::splash;
+}
+
+void aimRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellOrder& order) {
+    const uint64_t tick = s.replayTick;
+    for (int64_t i = start; i < end; ++i) {
+        Tower* t = s.towers[size_t(i)];
+        shotAim& a = s.workers.shotAims[size_t(i)];
+        a.At = nullptr, a.Searched = false;
+        const Enemy* e = t->Target.E;
+        if (!t->phaseActs || !ordinary(t) || e == nullptr) continue;
+        a.At = e;
+        a.Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+        a.Flash = t->CoolDown <= 0 && flashes(t);
+        if (a.Flash) a.Cos = pmath::Cos(a.Rotation), a.Sin = pmath::Sin(a.Rotation);
+        if (!afterShotSearchAhead(t, i, tick)) continue;
+        a.Pos = t->Pos, a.Range = t->Range, a.Filter = t->TargetFilter;
+        a.Mode = uint8_t(EffectiveTargetMode(*t)), a.Rule = ruleBits(targetRule(s, t, false));
+        a.Next = findTargetInOrder(s, t, buf, false, t->Range, order);
+        a.Searched = true;
+    }
+}
+
+// The aim taken for tower `index` of the shot pass, if it is t's.
+const shotAim* aimOf(const World& s, const Tower* t, int64_t index) {
+    const workerState& w = s.workers;
+    if (!w.aimsTaken || index < 0 || size_t(index) >= s.towers.size() || s.towers[size_t(index)] != t) return nullptr;
+    return &w.shotAims[size_t(index)];
+}
+
+// The shot's retarget searched ahead, while it still holds for t.
+bool aimedNext(const World& s, const Tower* t, const shotAim* a, Enemy*& next) {
+    if (a == nullptr || !a->Searched || !s.workers.aimSearchesHold) return false;
+    const targetRule rule(s, t, false);
+    if (corruptionOf(*t) != corruptionEffect::none || t->ExecuteThreshold > 0 || a->Pos.X != t->Pos.X ||
+        a->Pos.Y != t->Pos.Y || a->Range != t->Range || a->Filter != t->TargetFilter ||
+        a->Mode != uint8_t(EffectiveTargetMode(*t)) || a->Rule != ruleBits(rule))
+        return false;
+    if (a->Next != nullptr && !rule.accepts(a->Next)) return false;
+    next = a->Next;
+    return true;
+}
+
+// How many of this tick's shots will search again after firing, where the
+// aims may search for them ahead.
+int64_t afterShotSearches(const World& s, int64_t n, uint64_t tick) {
+    int64_t due = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        const Tower* t = s.towers[size_t(i)];
+        due += t->phaseActs && ordinary(t) && t->Target.E != nullptr && afterShotSearchAhead(t, i, tick) ? 1 : 0;
+    }
+    return due;
+}
+
+// Enough searches after the shots pay for the aims' pass (and the bounds'
+// pass it walks); on most ticks a few towers fire and the shots aim alone.
+constexpr int64_t minSpreadAimSearches = 16;
+
+// Runs a pass of searches over the workers, which walk the bounds, taken
+// first, or sweep where there are none.
+void spreadOverBounds(World& s, workQueue& q, int64_t n, double dt, const char* phase) {
+    takeTargetBounds(s);
+    pauseTargetBounds(s, !s.workers.targeting.bounds.built);
+    runOnWorkers(s, q, s.workers.towerDoneChan, n, dt, phase);
+    pauseTargetBounds(s, false);
 }
 
 void iceStormPulse(World& s, Tower* t) {
@@ -154,13 +231,19 @@ namespace {
 
 void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
 
+void aimBlock(World& s, int64_t worker, int64_t start, int64_t end, double) {
+    workerState& w = s.workers;
+    aimRange(s, start, end, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)]);
+}
+
 }  // namespace
 
 workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
       enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
       enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange), projectileProbeChan(&projectileProbeRange),
-      projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange) {
+      projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
+      aimWorkChan(&aimBlock) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
     pool.attach(enemySurveyChan, enemyDoneChan);
@@ -172,6 +255,7 @@ workerState::workerState()
     pool.attach(projectileSplashChan, projectileDoneChan);
     pool.attach(teslaWorkChan, towerDoneChan);
     pool.attach(boundsWorkChan, towerDoneChan);
+    pool.attach(aimWorkChan, towerDoneChan);
 }
 
 workerState::~workerState() { stop(); }
@@ -215,7 +299,8 @@ void startTowerWorkers(World& s) {
 void stopTowerWorkers(World& s) { s.workers.stop(); }
 
 void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
-    retargetRange(s, start, end, s.workers.queryResults[size_t(worker)]);
+    workerState& w = s.workers;
+    retargetRange(s, start, end, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)]);
 }
 
 // ---- per-frame ----
@@ -325,7 +410,9 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
 void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTick) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || t->Kind == towerKind::heroOverture) return;
-    if (t->Target.E != nullptr) t->Rotation = pmath::Atan2(t->Target.E->Pos.Y - t->Pos.Y, t->Target.E->Pos.X - t->Pos.X);
+    const shotAim* aim = aimOf(s, t, index);
+    if (Enemy* e = t->Target.E; e != nullptr)
+        t->Rotation = aim != nullptr && aim->At == e ? aim->Rotation : pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
     if (t->Target.E == nullptr || t->CoolDown > 0) return;
     double r = t->FireRate * t->DrainMult * s.lastStandFireRateMult(t);
     if (t->ActiveMode == ModeMinigun || t->ActiveMode == ModeGatling) r *= 1 + 2 * t->MinigunSpinup;
@@ -336,11 +423,14 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
     t->CoolDown = 1 / r;
     if (corruptionOf(*t) == corruptionEffect::stutter) t->CoolDown *= corruptionStutterMod(t);
     t->LastFireAngle = t->Rotation;
-    if (t->Kind == towerKind::rapid || t->Kind == towerKind::pulse || t->Kind == towerKind::splash) {
+    if (flashes(t)) {
         muzzleFlash kind = t->Kind == towerKind::rapid   ? muzzleFlash::rapid
                            : t->Kind == towerKind::pulse ? muzzleFlash::pulse
                                                          : muzzleFlash::ordinary;
-        geom::Vec2 at{t->Pos.X + 0.8 * D->Size * pmath::Cos(t->Rotation), t->Pos.Y + 0.8 * D->Size * pmath::Sin(t->Rotation)};
+        // The aim's facing is the tower's while its target is the aim's.
+        const bool aimed = aim != nullptr && aim->Flash && aim->At == t->Target.E;
+        const double c = aimed ? aim->Cos : pmath::Cos(t->Rotation), sn = aimed ? aim->Sin : pmath::Sin(t->Rotation);
+        geom::Vec2 at{t->Pos.X + 0.8 * D->Size * c, t->Pos.Y + 0.8 * D->Size * sn};
         if (s.towerSide.effects != nullptr && !s.perf.reducedQuality) {
             s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, t->Rotation, D->Color);
             if (kind == muzzleFlash::pulse) t->ChargeProgress = 0;
@@ -357,7 +447,8 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
     if ((glitch || mode == data::TargetMode::First || mode == data::TargetMode::Last ||
          mode == data::TargetMode::Fastest) &&
         (uint64_t(index) + replayTick) % 3 == 0) {
-        Enemy* e = findCorruptionAwareTarget(s, t, s.queryResults);
+        Enemy* e = nullptr;
+        if (!aimedNext(s, t, aim, e)) e = findCorruptionAwareTarget(s, t, s.queryResults);
         t->Target.E = e;
         if (e != nullptr) t->Target.Generation = e->Generation;
     }
@@ -419,13 +510,20 @@ void World::updateTowers(double dt) {
     bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000 &&
                     searches >= minSpreadSearches;
     if (parallel) {
-        pauseTargetBounds(*this, true);
-        runOnWorkers(*this, workers.towerWorkChan, workers.towerDoneChan, n, dt, "tower_targeting");
-        pauseTargetBounds(*this, false);
+        spreadOverBounds(*this, workers.towerWorkChan, n, dt, "tower_targeting");
         ++workers.towerPasses;
     } else if (searches > 0) {
-        retargetRange(*this, 0, n, queryResults);
+        retargetRange(*this, 0, n, queryResults, workers.targeting.bounds.order);
     }
+
+    // The aims, where enough shots search again after firing.
+    workers.aimsTaken = workers.running && workers.count >= 2 && workers.shotAims.size() >= size_t(n) &&
+                        afterShotSearches(*this, n, tick) >= minSpreadAimSearches;
+    if (workers.aimsTaken) {
+        spreadOverBounds(*this, workers.aimWorkChan, n, dt, "tower_aims");
+        ++workers.aimPasses;
+    }
+    workers.aimSearchesHold = workers.aimsTaken;
 
     // Pulses and shots, in list order. The shots' retargets search a copy
     // of the enemies that only the pulses change.
@@ -434,7 +532,11 @@ void World::updateTowers(double dt) {
         Tower* t = towers[size_t(i)];
         if (!t->phaseActs) continue;
         if (t->ActiveMode == ModeIceStorm) {
-            if (t->IceStormReady) iceStormPulse(*this, t);
+            if (t->IceStormReady) {
+                // A pulse writes enemies: later shots search for themselves.
+                workers.aimSearchesHold = false;
+                iceStormPulse(*this, t);
+            }
             continue;
         }
         if (!ordinary(t)) continue;
@@ -449,6 +551,7 @@ void World::updateTowers(double dt) {
         }
         fireStandardProjectile(*this, t, i, tick);
     }
+    workers.aimsTaken = workers.aimSearchesHold = false;
     closeTargetCopy(*this);
     closeTargetBounds(*this);
 }
