@@ -291,6 +291,7 @@ struct shotAim {
     uint8_t Mode = 0;
     uint8_t Rule = 0;
     Enemy* Next = nullptr;
+    int64_t Guess = -1;  // the tower's tesla guess, for aims taken with the guesses
 };
 
 // The scene's one-line description, for the stall report.
@@ -388,8 +389,10 @@ struct workerState {
     std::array<slotOwn<bool>, maxWorkers> boundsRefused{};
     // Per tower, by list index (sized with the towers): its aim for the shot pass.
     workQueue aimWorkChan;
+    workQueue aheadWorkChan;  // the teslas' guesses and the early aims, by tower
     std::vector<shotAim> shotAims;
     bool aimsTaken = false;  // the aims are this tick's
+    bool earlyAims = false;  // taken with the teslas' guesses, before the pass
     bool aimSearchesHold = false;
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
@@ -397,7 +400,7 @@ struct workerState {
     std::chrono::milliseconds stallLimit{2000};
     workerStallSnapshot* stallSnapshot = nullptr;
     // Parallel passes run, for the tools.
-    int64_t towerPasses = 0, aimPasses = 0, projectilePasses = 0, enemyPasses = 0, splashPasses = 0;
+    int64_t towerPasses = 0, aimPasses = 0, earlyAimPasses = 0, projectilePasses = 0, enemyPasses = 0, splashPasses = 0;
 
     workerState();
     workerState(const workerState&) = delete;

@@ -81,10 +81,18 @@ size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::Targ
 void takeTargetBounds(World& s);
 void targetBoundsRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 
+// Whether t may fire once the pass's preamble has run its cooldown down; a
+// guess only, for searches made ahead.
+inline bool readyAfterPreamble(const Tower* t, double dt) {
+    const double c = t->CoolDown - t->ARIABoostRate * dt;
+    return !t->Disabled && !t->Reconfiguring && (!(c > 0) || c > 30);
+}
+
 // The teslas' searches ahead of the tower pass (see teslaGuess): marks the
-// teslas that may fire and, when enough may, searches for them on the
-// workers. The worker body searches for guesses [start, end).
-void guessTeslaSearches(World& s, double dt);
+// teslas that may fire; true when enough may for their searches to go to
+// the workers, which the caller then runs over the bounds with
+// teslaGuessRange over guesses [start, end), and which hold from then on.
+bool markTeslaGuesses(World& s, double dt);
 void teslaGuessRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 
 // findCorruptionAwareTarget with a walk's cells in `order`.

@@ -565,11 +565,13 @@ TEST(TowerTargeting, TeslaChainsStrikeWhatTheSweepStrikes) {
 // Teslas that search ahead on the workers strike what they strike on the
 // game thread, while their volleys kill the targets later teslas chose, the
 // beams between them kill too, and a support tower halfway down the list
-// ends what the searches ahead may decide.
+// ends what the searches ahead may decide. The rapid towers' aims, taken
+// with the teslas' searches, face and choose as their shots do.
 TEST(TowerPhase, TeslaVolleysSameOnAnyWorkerCount) {
     auto run = [](int64_t workers, bool support) {
         Field f(workers);
         f.s.workers.teslaGuesses.resize(64);
+        f.s.workers.shotAims.resize(160);
         for (int i = 0; i < 48; ++i) {
             if (support && i == 24) {
                 f.tower("prism", 300 + 25 * i, 330);
@@ -581,13 +583,21 @@ TEST(TowerPhase, TeslaVolleysSameOnAnyWorkerCount) {
             t->CoolDown = 0.05 * (i % 3);
         }
         if (support) recomputePrismBounds(f.s);
+        for (int i = 0; i < 96; ++i) {
+            Tower* t = f.tower("rapid", 300 + 12 * i, i % 2 ? 700 : 720);
+            t->TargetingOverride = i % 4 < 2 ? data::TargetMode::First : data::TargetMode::Last;
+            t->SkillRangeMult = 2;
+            recalculateStats(*t, 1);
+        }
         for (int i = 0; i < 1600; ++i) f.enemy(280 + 20 * (i % 64), 450 + 9 * (i / 64), i % 5 == 0 ? &f.air : &f.ground)->HP = 260;
         // A few stand alone, where chains end early.
         for (int i = 0; i < 6; ++i) f.enemy(320 + 200 * i, 320 + (i % 2) * 400, &f.ground);
         std::vector<ptrdiff_t> struck;  // by place in the enemy list
+        std::vector<double> facing;
         bool guessed = false;
         for (int k = 0; k < 150; ++k) {
             f.tick();
+            for (const Tower* t : f.s.towers) facing.push_back(t->Rotation);
             for (int64_t j = 0; j < f.s.workers.teslaGuessCount; ++j) guessed = guessed || f.s.workers.teslaGuesses[size_t(j)].Searched;
             for (const Tower* t : f.s.towers)
                 for (int64_t j = 0; j < t->TeslaChainCount; ++j) {
@@ -596,18 +606,21 @@ TEST(TowerPhase, TeslaVolleysSameOnAnyWorkerCount) {
                 }
         }
         EXPECT_EQ(guessed, workers > 1);
+        EXPECT_EQ(f.s.workers.earlyAimPasses > 0, workers > 1);
         int64_t dead = 0;
         for (const Enemy* e : f.s.enemies) dead += e->Dead ? 1 : 0;
         EXPECT_GT(dead, 50);
-        return std::pair{struck, f.digest()};
+        return std::tuple{struck, f.digest(), facing};
     };
     for (bool support : {false, true}) {
         const auto one = run(1, support), two = run(2, support), four = run(4, support);
-        EXPECT_GT(one.first.size(), 1000u);
-        EXPECT_EQ(one.first, two.first);
-        EXPECT_EQ(one.first, four.first);
-        EXPECT_EQ(one.second, two.second);
-        EXPECT_EQ(one.second, four.second);
+        EXPECT_GT(std::get<0>(one).size(), 1000u);
+        EXPECT_EQ(std::get<0>(one), std::get<0>(two));
+        EXPECT_EQ(std::get<0>(one), std::get<0>(four));
+        EXPECT_EQ(std::get<1>(one), std::get<1>(two));
+        EXPECT_EQ(std::get<1>(one), std::get<1>(four));
+        EXPECT_EQ(std::get<2>(one), std::get<2>(two));
+        EXPECT_EQ(std::get<2>(one), std::get<2>(four));
     }
 }
 

@@ -490,28 +490,25 @@ void teslaGuessRange(World& s, int64_t worker, int64_t start, int64_t end, doubl
 // A few teslas' searches do not pay for the hand-over.
 constexpr int64_t minTeslaGuesses = 4;
 
-void guessTeslaSearches(World& s, double dt) {
+bool markTeslaGuesses(World& s, double dt) {
     workerState& w = s.workers;
     w.teslaGuessesHold = false;
     w.teslaGuessCount = w.teslaGuessNext = 0;
-    if (!w.running || w.count < 2 || !s.enemyGrid || s.enemies.empty() || !teslaGuessSafe(s)) return;
+    if (!w.running || w.count < 2 || !s.enemyGrid || s.enemies.empty() || !teslaGuessSafe(s)) return false;
     int64_t due = 0;
     for (Tower* t : s.towers) {
         if (kindOf(t) != towerKind::tesla || size_t(w.teslaGuessCount) == w.teslaGuesses.size()) continue;
         teslaGuess& g = w.teslaGuesses[size_t(w.teslaGuessCount++)];
         g.T = t, g.Searched = false;
-        // As the preamble will leave the cooldown; a wrong guess costs only its search.
-        const double c = t->CoolDown - t->ARIABoostRate * dt;
-        g.Due = !t->Disabled && !t->Reconfiguring && (!(c > 0) || c > 30) && teslaGuessable(s, t);
+        // A wrong guess costs only its search.
+        g.Due = readyAfterPreamble(t, dt) && teslaGuessable(s, t);
         due += g.Due ? 1 : 0;
     }
     if (due < minTeslaGuesses) {
         w.teslaGuessCount = 0;
-        return;
+        return false;
     }
-    takeTargetBounds(s);
-    runOnWorkers(s, w.teslaWorkChan, w.towerDoneChan, w.teslaGuessCount, dt, "tesla_searches");
-    w.teslaGuessesHold = true;
+    return true;
 }
 
 void updateTowerTesla(World& s, Tower* t, double dt) {

@@ -103,31 +103,42 @@ void retargetRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, 
 }
 
 // Whether the shot's own retarget (see fireStandardProjectile) is a search
-// the aim may make ahead: a score by route place, no corruption bending it.
-bool afterShotSearchAhead(const Tower* t, int64_t index, uint64_t tick) {
+// the aim may make ahead for a tower that fires: a score by route place, no
+// corruption bending it.
+bool afterShotSearchAhead(const Tower* t, int64_t index, uint64_t tick, bool fires) {
     const auto mode = EffectiveTargetMode(*t);
-    return (uint64_t(index) + tick) % 3 == 0 && (mode == data::TargetMode::First || mode == data::TargetMode::Last) &&
+    return fires && (uint64_t(index) + tick) % 3 == 0 &&
+           (mode == data::TargetMode::First || mode == data::TargetMode::Last) &&
            corruptionOf(*t) == corruptionEffect::none && t->ExecuteThreshold <= 0 && towerDef(t) != nullptr &&
-           t->Kind != towerKind::heroOverture && t->CoolDown <= 0;
+           t->Kind != towerKind::heroOverture;
 }
+
+// Whether tower t of the pass acts and fires: as the preamble left it, or,
+// before the pass (early), as it will most likely leave it.
+bool aimActs(const Tower* t, bool early) { return ordinary(t) && (early ? !t->Disabled && !t->Reconfiguring : t->phaseActs); }
+bool aimFires(const Tower* t, bool early, double dt) { return early ? readyAfterPreamble(t, dt) : t->CoolDown <= 0; }
 
 bool flashes(const Tower* t) {
     return t->Kind == towerKind::rapid || t->Kind == towerKind::pulse || t->Kind == towerKind::splash;
 }
 
-void aimRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellOrder& order) {
+// The aims of towers [start, end); early: before the pass, for the targets
+// the towers hold then. Each use checks that what an aim was taken for
+// still stands.
+void aimRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellOrder& order, bool early, double dt) {
     const uint64_t tick = s.replayTick;
     for (int64_t i = start; i < end; ++i) {
         Tower* t = s.towers[size_t(i)];
         shotAim& a = s.workers.shotAims[size_t(i)];
         a.At = nullptr, a.Searched = false;
         const Enemy* e = t->Target.E;
-        if (!t->phaseActs || !ordinary(t) || e == nullptr) continue;
+        if (!aimActs(t, early) || e == nullptr) continue;
         a.At = e;
         a.Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
-        a.Flash = t->CoolDown <= 0 && flashes(t);
+        const bool fires = aimFires(t, early, dt);
+        a.Flash = fires && flashes(t);
         if (a.Flash) a.Cos = pmath::Cos(a.Rotation), a.Sin = pmath::Sin(a.Rotation);
-        if (!afterShotSearchAhead(t, i, tick)) continue;
+        if (!afterShotSearchAhead(t, i, tick, fires)) continue;
         a.Pos = t->Pos, a.Range = t->Range, a.Filter = t->TargetFilter;
         a.Mode = uint8_t(EffectiveTargetMode(*t)), a.Rule = ruleBits(targetRule(s, t, false));
         a.Next = findTargetInOrder(s, t, buf, false, t->Range, order);
@@ -156,12 +167,14 @@ bool aimedNext(const World& s, const Tower* t, const shotAim* a, Enemy*& next) {
 }
 
 // How many of this tick's shots will search again after firing, where the
-// aims may search for them ahead.
-int64_t afterShotSearches(const World& s, int64_t n, uint64_t tick) {
+// aims may search for them ahead (early: as the towers stand before the pass).
+int64_t afterShotSearches(const World& s, int64_t n, uint64_t tick, bool early, double dt) {
     int64_t due = 0;
     for (int64_t i = 0; i < n; ++i) {
         const Tower* t = s.towers[size_t(i)];
-        due += t->phaseActs && ordinary(t) && t->Target.E != nullptr && afterShotSearchAhead(t, i, tick) ? 1 : 0;
+        due += aimActs(t, early) && t->Target.E != nullptr && afterShotSearchAhead(t, i, tick, aimFires(t, early, dt))
+                   ? 1
+                   : 0;
     }
     return due;
 }
@@ -169,6 +182,32 @@ int64_t afterShotSearches(const World& s, int64_t n, uint64_t tick) {
 // Enough searches after the shots pay for the aims' pass (and the bounds'
 // pass it walks); on most ticks a few towers fire and the shots aim alone.
 constexpr int64_t minSpreadAimSearches = 16;
+
+// On a tick where enough teslas may fire, their searches ahead of the pass
+// on the workers, and with them the aims where enough shots will search
+// again after firing: the teslas' volley then hands the workers one pass,
+// not two. The early aims are for the targets the towers hold before the
+// pass, and hold only while nothing in it voids the teslas' guesses, as
+// the same searches of the same enemies.
+void searchAhead(World& s, int64_t n, uint64_t tick, double dt) {
+    workerState& w = s.workers;
+    w.earlyAims = false;
+    if (!markTeslaGuesses(s, dt)) return;
+    w.earlyAims = w.shotAims.size() >= size_t(n) && afterShotSearches(s, n, tick, true, dt) >= minSpreadAimSearches;
+    takeTargetBounds(s);
+    if (w.earlyAims) {
+        // Each tesla's guess by its place in the list.
+        for (int64_t i = 0, k = 0; i < n; ++i) {
+            const bool its = k < w.teslaGuessCount && w.teslaGuesses[size_t(k)].T == s.towers[size_t(i)];
+            w.shotAims[size_t(i)].Guess = its ? k++ : -1;
+        }
+        runOnWorkers(s, w.aheadWorkChan, w.towerDoneChan, n, dt, "tesla_searches");
+        ++w.earlyAimPasses;
+    } else {
+        runOnWorkers(s, w.teslaWorkChan, w.towerDoneChan, w.teslaGuessCount, dt, "tesla_searches");
+    }
+    w.teslaGuessesHold = true;
+}
 
 // Runs a pass of searches over the workers, which walk the bounds, taken
 // first, or sweep where there are none.
@@ -231,9 +270,20 @@ namespace {
 
 void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
 
-void aimBlock(World& s, int64_t worker, int64_t start, int64_t end, double) {
+void aimBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
     workerState& w = s.workers;
-    aimRange(s, start, end, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)]);
+    aimRange(s, start, end, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)], false, dt);
+}
+
+// The searches made ahead of the pass with the aims taken early, by tower,
+// so the teslas' heavier searches spread over the slots as the towers do.
+void aheadBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
+    workerState& w = s.workers;
+    for (int64_t i = start; i < end; ++i) {
+        const int64_t g = w.shotAims[size_t(i)].Guess;
+        if (g >= 0) teslaGuessRange(s, worker, g, g + 1, dt);
+        aimRange(s, i, i + 1, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)], true, dt);
+    }
 }
 
 }  // namespace
@@ -243,7 +293,7 @@ workerState::workerState()
       enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
       enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange), projectileProbeChan(&projectileProbeRange),
       projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
-      aimWorkChan(&aimBlock) {
+      aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
     pool.attach(enemySurveyChan, enemyDoneChan);
@@ -256,6 +306,7 @@ workerState::workerState()
     pool.attach(teslaWorkChan, towerDoneChan);
     pool.attach(boundsWorkChan, towerDoneChan);
     pool.attach(aimWorkChan, towerDoneChan);
+    pool.attach(aheadWorkChan, towerDoneChan);
 }
 
 workerState::~workerState() { stop(); }
@@ -478,7 +529,7 @@ void World::updateTowers(double dt) {
     if (workers.count == 0 || (workers.count >= 2 && !workers.running)) startTowerWorkers(*this);
     uint64_t tick = replayTick;
     openTargetBounds(*this);
-    guessTeslaSearches(*this, dt);
+    searchAhead(*this, n, tick, dt);
 
     // Main pass: preamble and the towers with updates of their own.
     for (int64_t i = 0; i < n; ++i) {
@@ -503,7 +554,9 @@ void World::updateTowers(double dt) {
             runSpecialType(*this, t, dt);
         }
     }
-    workers.teslaGuessesHold = false;
+    // The aims taken early hold while the teslas' guesses do.
+    const bool earlyAims = workers.earlyAims && workers.teslaGuessesHold;
+    workers.teslaGuessesHold = workers.earlyAims = false;
 
     // Target choice of the ordinary towers.
     const int64_t searches = markRetargets(*this, n);
@@ -516,10 +569,11 @@ void World::updateTowers(double dt) {
         retargetRange(*this, 0, n, queryResults, workers.targeting.bounds.order);
     }
 
-    // The aims, where enough shots search again after firing.
-    workers.aimsTaken = workers.running && workers.count >= 2 && workers.shotAims.size() >= size_t(n) &&
-                        afterShotSearches(*this, n, tick) >= minSpreadAimSearches;
-    if (workers.aimsTaken) {
+    // The aims, where enough shots search again after firing and they were
+    // not taken early.
+    workers.aimsTaken = earlyAims || (workers.running && workers.count >= 2 && workers.shotAims.size() >= size_t(n) &&
+                                      afterShotSearches(*this, n, tick, false, dt) >= minSpreadAimSearches);
+    if (workers.aimsTaken && !earlyAims) {
         spreadOverBounds(*this, workers.aimWorkChan, n, dt, "tower_aims");
         ++workers.aimPasses;
     }
