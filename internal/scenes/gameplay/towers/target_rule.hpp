@@ -75,6 +75,13 @@ inline bool placeMode(data::TargetMode m) {
 bool targetBoundsHold(const World& s, std::vector<int>& buf, geom::Vec2 at, double radius);
 size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode, cellOrder& order);
 
+// How many searches of a pass run the whole sweep before the bounds are
+// taken: taking them reads every enemy once, as one wide search does.
+inline constexpr int sweepsBeforeBounds = 2;
+// A search over most of the grid, which reads about what taking the bounds
+// reads: it takes them at once instead of sweeping first.
+bool wideTargetSearch(const World& s, geom::Vec2 at, double radius);
+
 // Takes the tower pass's bounds now if it has not yet (game thread), over
 // the workers where there are enough cells; the worker body takes cells
 // [start, end).

@@ -209,10 +209,6 @@ Enemy* bestTarget(const World& s, const Tower* t, const std::vector<int>& found,
     return ch.best;
 }
 
-// How many searches of a pass run the whole sweep before the bounds are
-// taken: taking them reads every enemy once, as one wide search does.
-constexpr int sweepsBeforeBounds = 2;
-
 bool finite(double v) { return std::isfinite(v); }
 
 // Takes the bounds of cells [c0, c1) from the records, and the entries of
@@ -279,16 +275,18 @@ bool targetBoundsHold(const World& s, std::vector<int>& buf, geom::Vec2 at, doub
     targetBounds& b = s.workers.targeting.bounds;
     if (!b.open || b.paused || !s.enemyGrid) return false;
     if (!b.built) {
-        // A search over most of the grid reads about what taking the bounds
-        // reads: it takes them at once instead of sweeping first.
-        const spatial::SpatialGrid& g = *s.enemyGrid;
-        const spatial::CellRange box = g.RadiusCells(at.X, at.Y, radius);
-        const int64_t covered = int64_t(std::max(0, box.C1 - box.C0 + 1)) * int64_t(std::max(0, box.R1 - box.R0 + 1));
-        const bool wide = 2 * covered >= int64_t(g.Width()) * int64_t(g.Height());
-        if (!wide && ++b.searches <= sweepsBeforeBounds) return false;
+        if (!wideTargetSearch(s, at, radius) && ++b.searches <= sweepsBeforeBounds) return false;
         buildTargetBounds(s, buf);
     }
     return b.usable;
+}
+
+bool wideTargetSearch(const World& s, geom::Vec2 at, double radius) {
+    if (!s.enemyGrid) return false;
+    const spatial::SpatialGrid& g = *s.enemyGrid;
+    const spatial::CellRange box = g.RadiusCells(at.X, at.Y, radius);
+    const int64_t covered = int64_t(std::max(0, box.C1 - box.C0 + 1)) * int64_t(std::max(0, box.R1 - box.R0 + 1));
+    return 2 * covered >= int64_t(g.Width()) * int64_t(g.Height());
 }
 
 size_t orderTargetCells(const World& s, geom::Vec2 at, double radius, data::TargetMode mode, cellOrder& order) {

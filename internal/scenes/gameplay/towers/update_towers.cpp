@@ -80,14 +80,31 @@ bool keepsTeslaGuesses(const Tower* t) {
 // pass and the bounds it walks cost more than a few searches.
 constexpr int64_t minSpreadSearches = 4;
 
+// Searches about to run on the game thread: how many, and whether one is
+// over most of the grid.
+struct dueSearches {
+    int64_t count = 0;
+    bool wide = false;
+    void add(const World& s, const Tower* t, double radius) {
+        ++count;
+        wide = wide || wideTargetSearch(s, t->Pos, radius);
+    }
+};
+
+// Before searches on the game thread that would take the bounds there
+// anyway, takes them over the workers.
+void takeBoundsAhead(World& s, const dueSearches& due) {
+    if (s.workers.running && s.workers.count >= 2 && (due.count > sweepsBeforeBounds || due.wide)) takeTargetBounds(s);
+}
+
 // Marks the ordinary towers that need a new target; the searches change
 // nothing these tests read, so the marks hold through the pass.
-int64_t markRetargets(World& s, int64_t n) {
-    int64_t due = 0;
+dueSearches markRetargets(World& s, int64_t n) {
+    dueSearches due;
     for (int64_t i = 0; i < n; ++i) {
         Tower* t = s.towers[size_t(i)];
         t->phaseRetarget = t->phaseActs && ordinary(t) && towerNeedsRetarget(s, t);
-        due += t->phaseRetarget ? 1 : 0;
+        if (t->phaseRetarget) due.add(s, t, corruptionEffectiveRange(t));
     }
     return due;
 }
@@ -166,15 +183,14 @@ bool aimedNext(const World& s, const Tower* t, const shotAim* a, Enemy*& next) {
     return true;
 }
 
-// How many of this tick's shots will search again after firing, where the
-// aims may search for them ahead (early: as the towers stand before the pass).
-int64_t afterShotSearches(const World& s, int64_t n, uint64_t tick, bool early, double dt) {
-    int64_t due = 0;
+// This tick's shots that will search again after firing, where the aims
+// may search for them ahead (early: as the towers stand before the pass).
+dueSearches afterShotSearches(const World& s, int64_t n, uint64_t tick, bool early, double dt) {
+    dueSearches due;
     for (int64_t i = 0; i < n; ++i) {
         const Tower* t = s.towers[size_t(i)];
-        due += aimActs(t, early) && t->Target.E != nullptr && afterShotSearchAhead(t, i, tick, aimFires(t, early, dt))
-                   ? 1
-                   : 0;
+        if (aimActs(t, early) && t->Target.E != nullptr && afterShotSearchAhead(t, i, tick, aimFires(t, early, dt)))
+            due.add(s, t, t->Range);
     }
     return due;
 }
@@ -193,7 +209,7 @@ void searchAhead(World& s, int64_t n, uint64_t tick, double dt) {
     workerState& w = s.workers;
     w.earlyAims = false;
     if (!markTeslaGuesses(s, dt)) return;
-    w.earlyAims = w.shotAims.size() >= size_t(n) && afterShotSearches(s, n, tick, true, dt) >= minSpreadAimSearches;
+    w.earlyAims = w.shotAims.size() >= size_t(n) && afterShotSearches(s, n, tick, true, dt).count >= minSpreadAimSearches;
     takeTargetBounds(s);
     if (w.earlyAims) {
         // Each tesla's guess by its place in the list.
@@ -559,23 +575,27 @@ void World::updateTowers(double dt) {
     workers.teslaGuessesHold = workers.earlyAims = false;
 
     // Target choice of the ordinary towers.
-    const int64_t searches = markRetargets(*this, n);
+    const dueSearches searches = markRetargets(*this, n);
     bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000 &&
-                    searches >= minSpreadSearches;
+                    searches.count >= minSpreadSearches;
     if (parallel) {
         spreadOverBounds(*this, workers.towerWorkChan, n, dt, "tower_targeting");
         ++workers.towerPasses;
-    } else if (searches > 0) {
+    } else if (searches.count > 0) {
+        takeBoundsAhead(*this, searches);
         retargetRange(*this, 0, n, queryResults, workers.targeting.bounds.order);
     }
 
     // The aims, where enough shots search again after firing and they were
     // not taken early.
-    workers.aimsTaken = earlyAims || (workers.running && workers.count >= 2 && workers.shotAims.size() >= size_t(n) &&
-                                      afterShotSearches(*this, n, tick, false, dt) >= minSpreadAimSearches);
+    const bool spread = workers.running && workers.count >= 2 && workers.shotAims.size() >= size_t(n);
+    const dueSearches afterShots = earlyAims || !spread ? dueSearches{} : afterShotSearches(*this, n, tick, false, dt);
+    workers.aimsTaken = earlyAims || afterShots.count >= minSpreadAimSearches;
     if (workers.aimsTaken && !earlyAims) {
         spreadOverBounds(*this, workers.aimWorkChan, n, dt, "tower_aims");
         ++workers.aimPasses;
+    } else if (!workers.aimsTaken) {
+        takeBoundsAhead(*this, afterShots);
     }
     workers.aimSearchesHold = workers.aimsTaken;
 
