@@ -70,6 +70,16 @@ struct Field {
         s.enemies.push_back(e);
         return e;
     }
+    // 3,000 enemies of both kinds, at mixed speeds, route places and health
+    // from hp up: targets that the target modes tell apart.
+    void crowd(double hp) {
+        for (int i = 0; i < 3000; ++i) {
+            Enemy* e = enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), i % 9 == 0 ? &air : &ground, i % 6);
+            e->HP = hp + double(i % 13);
+            e->SpeedMult = 1 + 0.01 * double(i % 17);
+            e->PathProgress = 0.001 * double(i % 29);
+        }
+    }
     Tower* tower(std::string_view id, double x, double y) {
         Tower& t = towerStore.emplace_back();
         initializeTowerWithMods(&t, data::GetTower(id), data::NeutralModifier(), x, y, 1);
@@ -330,12 +340,7 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
             recalculateStats(*t, 1);
             if (i % 5 == 2) t->ActiveMode = ModeIceStorm;
         }
-        for (int i = 0; i < 3000; ++i) {
-            Enemy* e = f.enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), i % 9 == 0 ? &f.air : &f.ground, i % 6);
-            e->HP = 1e4 + double(i % 13);
-            e->SpeedMult = 1 + 0.01 * double(i % 17);
-            e->PathProgress = 0.001 * double(i % 29);
-        }
+        f.crowd(1e4);
         for (int k = 0; k < 90; ++k) f.tick();
         EXPECT_GT(f.s.projectiles.size(), 0u);
         return f.digest();
@@ -377,12 +382,7 @@ TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
             recalculateStats(*t, 1);
             if (i % 40 == 17) t->ActiveMode = ModeIceStorm;
         }
-        for (int i = 0; i < 3000; ++i) {
-            Enemy* e = f.enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), i % 9 == 0 ? &f.air : &f.ground, i % 6);
-            e->HP = 200 + double(i % 13);
-            e->SpeedMult = 1 + 0.01 * double(i % 17);
-            e->PathProgress = 0.001 * double(i % 29);
-        }
+        f.crowd(200);
         std::vector<double> facing;
         for (int k = 0; k < 90; ++k) {
             f.tick();
