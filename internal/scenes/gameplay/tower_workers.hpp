@@ -253,6 +253,17 @@ struct targetCopy {
 // A search's cells, best first, when it runs on a worker slot.
 using cellOrder = std::array<std::pair<double, int>, targetBounds::maxCells>;
 
+// What a target search made ahead read of its tower: the tower's search
+// holds the same answer only while these are unchanged.
+struct searchInputs {
+    geom::Vec2 Pos;
+    double Range = 0;
+    int64_t Filter = 0;
+    uint8_t Mode = 0;
+    uint8_t Rule = 0;  // the target rule's answers, as bits
+    bool operator==(const searchInputs&) const = default;
+};
+
 // One tesla's target and chain, searched on a worker before the tower pass
 // against the enemies as they stand then, and what the searches were made
 // for. Until the tesla fires, the pass only damages, slows and kills
@@ -262,11 +273,8 @@ struct teslaGuess {
     Tower* T = nullptr;
     bool Due = false;       // the tesla may fire this tick: search for it
     bool Searched = false;  // the searches below ran
-    geom::Vec2 Pos;
-    double Range = 0, ChainRadius = 0;
-    int64_t Filter = 0;
-    uint8_t Mode = 0;
-    uint8_t Rule = 0;  // the target rule's answers, as bits
+    searchInputs For;
+    double ChainRadius = 0;
     bool Ended = false;  // the search after the last hop found nothing
     int Hops = 0;        // the target and the chain after it
     std::array<Enemy*, 8> Chain{};
@@ -285,11 +293,7 @@ struct shotAim {
     bool Flash = false;
     bool Searched = false;
     // What the search was made for, and its choice.
-    geom::Vec2 Pos;
-    double Range = 0;
-    int64_t Filter = 0;
-    uint8_t Mode = 0;
-    uint8_t Rule = 0;
+    searchInputs For;
     Enemy* Next = nullptr;
     int64_t Guess = -1;  // the tower's tesla guess, for aims taken with the guesses
 };

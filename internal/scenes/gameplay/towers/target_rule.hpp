@@ -61,6 +61,11 @@ inline uint8_t ruleBits(const targetRule& r) {
            uint8_t(r.groundOK) << 4;
 }
 
+// What a search for t under rule reads of t, to tell later whether it still holds.
+inline searchInputs searchInputsOf(const Tower* t, const targetRule& rule) {
+    return {t->Pos, t->Range, t->TargetFilter, uint8_t(EffectiveTargetMode(*t)), ruleBits(rule)};
+}
+
 // The modes that score by place, which no damage, slow or kill changes.
 inline bool placeMode(data::TargetMode m) {
     using M = data::TargetMode;

@@ -448,18 +448,15 @@ teslaGuess* heldTeslaGuess(World& s, const Tower* t) {
     if (k == w.teslaGuessCount) return nullptr;
     w.teslaGuessNext = k + 1;
     teslaGuess& g = w.teslaGuesses[size_t(k)];
-    if (!g.Searched || !teslaGuessable(s, t) || g.Pos.X != t->Pos.X || g.Pos.Y != t->Pos.Y || g.Range != t->Range ||
-        g.ChainRadius != t->TeslaChainRadius || g.Filter != t->TargetFilter ||
-        g.Mode != uint8_t(EffectiveTargetMode(*t)) || g.Rule != ruleBits(targetRule(s, t, false)))
+    if (!g.Searched || !teslaGuessable(s, t) || g.ChainRadius != t->TeslaChainRadius ||
+        g.For != searchInputsOf(t, targetRule(s, t, false)))
         return nullptr;
     return &g;
 }
 
 void searchTesla(const World& s, teslaGuess& g, std::vector<int>& buf, cellOrder& order) {
     const Tower* t = g.T;
-    g.Pos = t->Pos, g.Range = t->Range, g.ChainRadius = t->TeslaChainRadius;
-    g.Filter = t->TargetFilter, g.Mode = uint8_t(EffectiveTargetMode(*t));
-    g.Rule = ruleBits(targetRule(s, t, false));
+    g.For = searchInputsOf(t, targetRule(s, t, false)), g.ChainRadius = t->TeslaChainRadius;
     g.Hops = 0, g.Ended = false;
     Enemy* p = findTargetInOrder(s, t, buf, false, t->Range, order);
     std::array<EnemyRef, 8> taken{};

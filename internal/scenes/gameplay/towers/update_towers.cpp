@@ -156,8 +156,7 @@ void aimRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellO
         a.Flash = fires && flashes(t);
         if (a.Flash) a.Cos = pmath::Cos(a.Rotation), a.Sin = pmath::Sin(a.Rotation);
         if (!afterShotSearchAhead(t, i, tick, fires)) continue;
-        a.Pos = t->Pos, a.Range = t->Range, a.Filter = t->TargetFilter;
-        a.Mode = uint8_t(EffectiveTargetMode(*t)), a.Rule = ruleBits(targetRule(s, t, false));
+        a.For = searchInputsOf(t, targetRule(s, t, false));
         a.Next = findTargetInOrder(s, t, buf, false, t->Range, order);
         a.Searched = true;
     }
@@ -174,9 +173,7 @@ const shotAim* aimOf(const World& s, const Tower* t, int64_t index) {
 bool aimedNext(const World& s, const Tower* t, const shotAim* a, Enemy*& next) {
     if (a == nullptr || !a->Searched || !s.workers.aimSearchesHold) return false;
     const targetRule rule(s, t, false);
-    if (corruptionOf(*t) != corruptionEffect::none || t->ExecuteThreshold > 0 || a->Pos.X != t->Pos.X ||
-        a->Pos.Y != t->Pos.Y || a->Range != t->Range || a->Filter != t->TargetFilter ||
-        a->Mode != uint8_t(EffectiveTargetMode(*t)) || a->Rule != ruleBits(rule))
+    if (corruptionOf(*t) != corruptionEffect::none || t->ExecuteThreshold > 0 || a->For != searchInputsOf(t, rule))
         return false;
     if (a->Next != nullptr && !rule.accepts(a->Next)) return false;
     next = a->Next;
