@@ -280,11 +280,12 @@ struct teslaGuess {
     std::array<Enemy*, 8> Chain{};
 };
 
-// One ordinary tower's aim, taken on a worker once the targets are chosen, on
-// a tick where enough shots search again after firing: the facing toward its
-// target, and the target it will choose after its shot (Searched) against
-// the enemies as the shot pass begins. The shots write no
-// enemy, so the facing holds through the pass; the choice holds until a pulse
+// One ordinary tower's aim, taken on a worker on a tick where enough shots
+// search again after firing: once the targets are chosen, or on a teslas'
+// volley with the teslas' searches, for the targets held before the pass.
+// It holds the facing toward its target and the target it will choose after
+// its shot (Searched). The shots write no enemy, so the facing holds through
+// the pass while the target is the aim's; the choice holds until a pulse
 // writes enemies, and only while it is still a live target.
 struct shotAim {
     const Enemy* At = nullptr;  // the target the facing is toward
