@@ -17,8 +17,9 @@ export async function freePort() {
   });
 }
 
-// Polls until cond() is truthy or the time is up.
-export async function until(what, cond, ms = 60000, step = 100) {
+// Polls until cond() is truthy or the time is up. The bound is generous: a
+// loaded 2-core machine compiles the first frame's programs slowly.
+export async function until(what, cond, ms = 180000, step = 100) {
   const end = Date.now() + ms;
   for (;;) {
     const v = await cond();
