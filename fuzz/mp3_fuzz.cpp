@@ -1,7 +1,10 @@
 // The MP3 decoder on arbitrary bytes: open, read to the end, seek to a few
 // places and read again. Errors are fine; crashes and undefined behaviour
-// are not.
+// are not. Only the first kilobyte is read (tools/hw.sh passes the same
+// -max_len): every frame costs the decoder's whole synthesis under the
+// fuzzer's tracing, and a few frames reach every path.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +13,7 @@
 #include "fork/mp3/mp3.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    size = std::min<std::size_t>(size, 1024);
     auto d = mp3::NewDecoder(std::make_shared<mp3::BytesReader>(std::span<const std::uint8_t>(data, size)));
     if (!d) return 0;
     std::vector<std::uint8_t> buf(4096);
