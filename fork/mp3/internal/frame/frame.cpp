@@ -8,31 +8,39 @@
 #include "fork/mp3/internal/consts/tables.hpp"
 #include "fork/mp3/internal/imdct/imdct.hpp"
 #include "internal/core/format.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace mp3::frame {
 namespace {
 
+// Built with the portable maths, so the decoded samples (which feed the
+// song levels' analysis) are the same bits on every platform.
 struct Tables {
     double pow43[8207];
-    float synth[64][32];  // cos((16 + i)(2k + 1)π / 64), the synthesis matrix
+    // 2^(n / 4) for the requantisation gains, n from gainLow; the gain
+    // exponents are whole quarters.
+    static constexpr int gainLow = -512, gainCount = 512 + 64;
+    double gain[gainCount];
     // 1 / (2 cos(π(2n + 1) / 2N)) for the fast 32-point DCT, N = 32, 16, ... 2.
     float dctScale[6][16];
     float window[512];
     float cs[8], ca[8];
     Tables() {
-        for (int i = 0; i < 8207; i++) pow43[i] = std::pow(static_cast<double>(i), 4.0 / 3.0);
-        for (int i = 0; i < 64; i++)
-            for (int k = 0; k < 32; k++)
-                synth[i][k] = static_cast<float>(std::cos((16 + i) * (2 * k + 1) * std::numbers::pi / 64));
+        using hw::pmath::Cos;
+        using hw::pmath::Pow;
+        for (int i = 0; i < 8207; i++) pow43[i] = Pow(static_cast<double>(i), 4.0 / 3.0);
+        for (int i = 0; i < gainCount; i++) gain[i] = Pow(2.0, (gainLow + i) / 4.0);
         for (int lvl = 0, n = 32; n >= 2; lvl++, n /= 2)
             for (int k = 0; k < n / 2; k++)
-                dctScale[lvl][k] = static_cast<float>(1.0 / (2 * std::cos(std::numbers::pi * (2 * k + 1) / (2.0 * n))));
+                dctScale[lvl][k] = static_cast<float>(1.0 / (2 * Cos(std::numbers::pi * (2 * k + 1) / (2.0 * n))));
         for (int i = 0; i < 512; i++) window[i] = static_cast<float>(consts::SynthWindow65536[i] / 65536.0);
         for (int i = 0; i < 8; i++) {
             cs[i] = static_cast<float>(consts::AliasCs[i]);
             ca[i] = static_cast<float>(consts::AliasCa[i]);
         }
     }
+    // 2^(quarters / 4).
+    double Gain(int quarters) const { return gain[std::clamp(quarters - gainLow, 0, gainCount - 1)]; }
 };
 
 const Tables& tables() {
@@ -40,26 +48,42 @@ const Tables& tables() {
     return t;
 }
 
-// X[k] = Σ x[n] cos(π(2n + 1)k / 2N): the DCT-II by even/odd splitting.
+// A granule's subband samples: 32 rows (subbands) of 18 time slots.
+constexpr int slots = 18;
+using Row = float[slots];
+
+// X[k] = Σ x[n] cos(π(2n + 1)k / 2N), the DCT-II by even/odd splitting, of
+// every time slot at once: each step runs along the 18 slots of a row, in
+// the order a single slot's transform takes.
 template <int N>
-[[gnu::always_inline]] inline void dct(const float* x, float* X, int level) {
-    if constexpr (N == 1) {
-        X[0] = x[0];
+void dctRows(const Row* x, Row* X, const Tables& t, int level) {
+    const float* scale = t.dctScale[level];
+    if constexpr (N == 2) {
+        const float sc = scale[0];
+        for (int s = 0; s < slots; s++) {
+            X[0][s] = x[0][s] + x[1][s];
+            X[1][s] = (x[0][s] - x[1][s]) * sc;
+        }
     } else {
-        float a[N / 2], b[N / 2], A[N / 2], B[N / 2];
-        const float* scale = tables().dctScale[level];
+        Row a[N / 2], b[N / 2], A[N / 2], B[N / 2];
         for (int n = 0; n < N / 2; n++) {
-            a[n] = x[n] + x[N - 1 - n];
-            b[n] = (x[n] - x[N - 1 - n]) * scale[n];
+            const float sc = scale[n];
+            for (int s = 0; s < slots; s++) {
+                a[n][s] = x[n][s] + x[N - 1 - n][s];
+                b[n][s] = (x[n][s] - x[N - 1 - n][s]) * sc;
+            }
         }
-        dct<N / 2>(a, A, level + 1);
-        dct<N / 2>(b, B, level + 1);
-        for (int k = 0; k < N / 2 - 1; k++) {
-            X[2 * k] = A[k];
-            X[2 * k + 1] = B[k] + B[k + 1];
+        dctRows<N / 2>(a, A, t, level + 1);
+        dctRows<N / 2>(b, B, t, level + 1);
+        for (int k = 0; k < N / 2 - 1; k++)
+            for (int s = 0; s < slots; s++) {
+                X[2 * k][s] = A[k][s];
+                X[2 * k + 1][s] = B[k][s] + B[k + 1][s];
+            }
+        for (int s = 0; s < slots; s++) {
+            X[N - 2][s] = A[N / 2 - 1][s];
+            X[N - 1][s] = B[N / 2 - 1][s];
         }
-        X[N - 2] = A[N / 2 - 1];
-        X[N - 1] = B[N / 2 - 1];
     }
 }
 
@@ -158,13 +182,16 @@ void Frame::requantize(int gr, int ch) {
     const int count1 = si.Count1[gr][ch];
     const int* bl = consts::SfBandLong[header.RateIndex()];
     const int* bs = consts::SfBandShort[header.RateIndex()];
-    const double scale = si.ScalefacScale[gr][ch] == 1 ? 1.0 : 0.5;
+    // The gain exponent in quarters: (global_gain − 210)/4 less the scale
+    // factors in halves or wholes.
+    const int step = si.ScalefacScale[gr][ch] == 1 ? 4 : 2;
     const int gg = si.GlobalGain[gr][ch];
-    const double* pow43 = tables().pow43;
-    auto apply = [&](int from, int to, double e) {
+    const Tables& t = tables();
+    const double* pow43 = t.pow43;
+    auto apply = [&](int from, int to, int quarters) {
         to = std::min(to, count1);
         if (from >= to) return;
-        const double g = std::exp2(e);
+        const double g = t.Gain(quarters);
         for (int i = from; i < to; i++) {
             const float v = is[i];
             const int a = std::min(static_cast<int>(std::fabs(v)), 8206);
@@ -174,8 +201,7 @@ void Frame::requantize(int gr, int ch) {
     auto longBands = [&](int limitLine) {
         for (int sfb = 0; sfb < 22 && bl[sfb] < limitLine; sfb++) {
             const int pre = si.Preflag[gr][ch] * consts::Pretab[sfb];
-            apply(bl[sfb], std::min(bl[sfb + 1], limitLine),
-                  (gg - 210) / 4.0 - (md.ScalefacL[gr][ch][sfb] + pre) * scale);
+            apply(bl[sfb], std::min(bl[sfb + 1], limitLine), gg - 210 - (md.ScalefacL[gr][ch][sfb] + pre) * step);
         }
     };
     auto shortBands = [&](int first) {
@@ -183,8 +209,7 @@ void Frame::requantize(int gr, int ch) {
             const int width = bs[sfb + 1] - bs[sfb];
             for (int w = 0; w < 3; w++) {
                 const int start = 3 * bs[sfb] + w * width;
-                apply(start, start + width,
-                      (gg - 210 - 8 * si.SubblockGain[gr][ch][w]) / 4.0 - md.ScalefacS[gr][ch][sfb][w] * scale);
+                apply(start, start + width, gg - 210 - 8 * si.SubblockGain[gr][ch][w] - md.ScalefacS[gr][ch][sfb][w] * step);
             }
         }
     };
@@ -228,7 +253,7 @@ void Frame::stereo(int gr) {
         const int* bl = consts::SfBandLong[header.RateIndex()];
         const int* bs = consts::SfBandShort[header.RateIndex()];
         const int iscale = si.ScalefacCompress[gr][1] & 1;
-        const double io = iscale ? std::sqrt(0.5) : std::pow(2.0, -0.25);
+        const double io = iscale ? std::sqrt(0.5) : hw::pmath::Pow(2.0, -0.25);
         // Gains of the left-channel sum for one intensity position, or
         // false when the position is illegal (no intensity there).
         auto gains = [&](int pos, int illegal, float& kl, float& kr) {
@@ -238,7 +263,9 @@ void Frame::stereo(int gr) {
                     kl = 1, kr = 0;
                     return true;
                 }
-                const double t = std::tan(pos * std::numbers::pi / 12);
+                double sn, cn;
+                hw::pmath::SinCos(pos * std::numbers::pi / 12, sn, cn);
+                const double t = sn / cn;
                 kl = static_cast<float>(t / (1 + t));
                 kr = static_cast<float>(1 / (1 + t));
                 return true;
@@ -247,9 +274,9 @@ void Frame::stereo(int gr) {
             if (pos == 0) {
                 kl = kr = 1;
             } else if (pos % 2 == 1) {
-                kl = static_cast<float>(std::pow(io, (pos + 1) / 2)), kr = 1;
+                kl = static_cast<float>(hw::pmath::Pow(io, (pos + 1) / 2)), kr = 1;
             } else {
-                kl = 1, kr = static_cast<float>(std::pow(io, pos / 2));
+                kl = 1, kr = static_cast<float>(hw::pmath::Pow(io, pos / 2));
             }
             return true;
         };
@@ -390,21 +417,20 @@ void Frame::subbandSynthesis(int gr, int ch, int16_t* out) {
     const float* is = mainData->Is[gr][ch];
     const auto& t = tables();
     const bool mono = header.NumberOfChannels() == 1;
-    float X[32];
-    for (int ts = 0; ts < 18; ts++) {
+    // The 64 new V values of each slot come from one 32-point DCT (the
+    // synthesis matrix through its symmetries); all 18 are taken at once.
+    Row X[32];
+    dctRows<32>(reinterpret_cast<const Row*>(is), X, t, 0);
+    for (int ts = 0; ts < slots; ts++) {
         // Shifting V by 64 is a step of the ring's start; every value sits
         // twice, so the 1,024 newest are always contiguous from the start.
         vStart[ch] = (vStart[ch] + 1024 - 64) & 1023;
         float* v = v_vec[ch] + vStart[ch];
-        for (int k = 0; k < 32; k++) scratchSVec[k] = is[18 * k + ts];
-        // The 64 new V values with the synthesis matrix, through its
-        // symmetries from one 32-point DCT.
-        dct<32>(scratchSVec, X, 0);
         float* nv = scratchUVec;
-        for (int i = 0; i < 16; i++) nv[i] = X[16 + i];
+        for (int i = 0; i < 16; i++) nv[i] = X[16 + i][ts];
         nv[16] = 0;
-        for (int i = 17; i <= 48; i++) nv[i] = -X[48 - i];
-        for (int i = 49; i < 64; i++) nv[i] = -X[i - 48];
+        for (int i = 17; i <= 48; i++) nv[i] = -X[48 - i][ts];
+        for (int i = 49; i < 64; i++) nv[i] = -X[i - 48][ts];
         for (int i = 0; i < 64; i++) v[i] = v[i + 1024] = nv[i];
         float acc[32] = {};
         for (int i = 0; i < 8; i++) {

@@ -54,7 +54,6 @@ private:
     float scratchRe[576] = {};
     float scratchIn[18] = {};
     float scratchUVec[512] = {};
-    float scratchSVec[32] = {};
     sideinfo::SideInfo sideInfoStorage;
     maindata::MainData mainDataStorage;
     bits::Bits bitStorage;

@@ -1,5 +1,6 @@
 #include "fork/mp3/internal/huffman/huffman.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "fork/mp3/internal/consts/tables.hpp"
@@ -128,7 +129,103 @@ inline int walk(const Tree& t, const Lut& lut, bits::Bits& b, int& point) {
     return -1;
 }
 
+// walk on the bits at the top of w; gives the leaf value and its length in
+// bits, or -1.
+inline int walkWord(const Tree& t, const Lut& lut, uint64_t w, int& len) {
+    const auto& first = lut.e[w >> 56];
+    if (first.len > 0) {
+        len = first.len;
+        return first.value;
+    }
+    if (first.len < 0) return -1;
+    int n = first.value;
+    for (int i = 8; i < 32; i++) {
+        const int32_t c = t.kids[2 * n + static_cast<int>((w >> (63 - i)) & 1)];
+        if (c < 0) {
+            len = i + 1;
+            return ~c;
+        }
+        if (c == 0) return -1;
+        n = c;
+    }
+    return -1;
+}
+
 }  // namespace
+
+int DecodePairs(bits::Bits& b, int table, float* is, int from, int to) {
+    if (table == 0) {
+        for (int i = from; i < to; i++) is[i] = 0;
+        return to;
+    }
+    const Trees& ts = trees();
+    const auto& t = ts.big[table];
+    if (t.kids.empty()) return from;
+    const Lut& lut = ts.bigLut[table];
+    const int lin = consts::HuffTables[table].Linbits;
+    const int limit = b.LenInBytes() * 8;
+    int pos = b.BitPos();
+    int i = from;
+    for (; i < to; i += 2) {
+        // A code, two escapes and two signs: at most 19 + 2 × 14 bits.
+        uint64_t w = b.PeekAt(pos);
+        int n = 0;
+        const int v = walkWord(t, lut, w, n);
+        if (v < 0) break;
+        w <<= n;
+        int x = v >> 4, y = v & 15;
+        auto take = [&](int bits) {
+            const uint32_t r = static_cast<uint32_t>(w >> (64 - bits));
+            w <<= bits;
+            n += bits;
+            return r;
+        };
+        if (lin > 0 && x == 15) x += static_cast<int>(take(lin));
+        if (x != 0 && take(1) == 1) x = -x;
+        if (lin > 0 && y == 15) y += static_cast<int>(take(lin));
+        if (y != 0 && take(1) == 1) y = -y;
+        pos = std::min(pos + n, limit);
+        is[i] = static_cast<float>(x);
+        is[i + 1] = static_cast<float>(y);
+    }
+    b.SetPos(pos);
+    return i;
+}
+
+int DecodeQuads(bits::Bits& b, int table, float* is, int from, int end, bool& illegal) {
+    const Trees& ts = trees();
+    const Tree& t = ts.quad[table];
+    const Lut& lut = ts.quadLut[table];
+    const int limit = b.LenInBytes() * 8;
+    int pos = b.BitPos();
+    int i = from;
+    while (i <= 572 && pos < end) {
+        uint64_t w = b.PeekAt(pos);
+        int n = 0;
+        const int v = walkWord(t, lut, w, n);
+        if (v < 0) {
+            illegal = true;
+            break;
+        }
+        w <<= n;
+        float q[4];
+        for (int k = 0; k < 4; k++) {
+            int s = (v >> (3 - k)) & 1;
+            if (s != 0) {
+                if ((w >> 63) == 1) s = -s;
+                w <<= 1;
+                n++;
+            }
+            q[k] = static_cast<float>(s);
+        }
+        pos = std::min(pos + n, limit);
+        if (pos > end) break;  // the last quadruple ran past the granule
+        for (int k = 0; k < 4; k++) is[i + k] = q[k];
+        i += 4;
+    }
+    b.SetPos(pos);
+    return i;
+}
 
 hw::Error IllegalCode(int bitsLeft, int point, int table) {
     return hw::Error(hw::Sprintf("mp3: illegal Huff code in data. bleft = %d, point = %d. tab = %d.", bitsLeft, point, table));
