@@ -10,6 +10,13 @@
 #include "internal/core/format.hpp"
 #include "internal/pmath/pmath.hpp"
 
+// The build may give the vector kernels a second form for wider vectors,
+// chosen when the program starts by what the processor offers; both run the
+// same operations in the same order, so they give the same bits.
+#ifndef MP3_VECTOR_KERNEL
+#define MP3_VECTOR_KERNEL
+#endif
+
 namespace mp3::frame {
 namespace {
 
@@ -48,9 +55,10 @@ const Tables& tables() {
     return t;
 }
 
-// A granule's subband samples: 32 rows (subbands) of 18 time slots.
-constexpr int slots = 18;
-using Row = float[slots];
+// A granule's subband samples: 32 rows (subbands) of 18 time slots, each
+// row padded to whole vectors of 4.
+constexpr int slots = 18, rowLen = 20;
+using Row = float[rowLen];
 
 // X[k] = Σ x[n] cos(π(2n + 1)k / 2N), the DCT-II by even/odd splitting, of
 // every time slot at once: each step runs along the 18 slots of a row, in
@@ -60,7 +68,7 @@ void dctRows(const Row* x, Row* X, const Tables& t, int level) {
     const float* scale = t.dctScale[level];
     if constexpr (N == 2) {
         const float sc = scale[0];
-        for (int s = 0; s < slots; s++) {
+        for (int s = 0; s < rowLen; s++) {
             X[0][s] = x[0][s] + x[1][s];
             X[1][s] = (x[0][s] - x[1][s]) * sc;
         }
@@ -68,7 +76,7 @@ void dctRows(const Row* x, Row* X, const Tables& t, int level) {
         Row a[N / 2], b[N / 2], A[N / 2], B[N / 2];
         for (int n = 0; n < N / 2; n++) {
             const float sc = scale[n];
-            for (int s = 0; s < slots; s++) {
+            for (int s = 0; s < rowLen; s++) {
                 a[n][s] = x[n][s] + x[N - 1 - n][s];
                 b[n][s] = (x[n][s] - x[N - 1 - n][s]) * sc;
             }
@@ -76,11 +84,11 @@ void dctRows(const Row* x, Row* X, const Tables& t, int level) {
         dctRows<N / 2>(a, A, t, level + 1);
         dctRows<N / 2>(b, B, t, level + 1);
         for (int k = 0; k < N / 2 - 1; k++)
-            for (int s = 0; s < slots; s++) {
+            for (int s = 0; s < rowLen; s++) {
                 X[2 * k][s] = A[k][s];
                 X[2 * k + 1][s] = B[k][s] + B[k + 1][s];
             }
-        for (int s = 0; s < slots; s++) {
+        for (int s = 0; s < rowLen; s++) {
             X[N - 2][s] = A[N / 2 - 1][s];
             X[N - 1][s] = B[N / 2 - 1][s];
         }
@@ -168,8 +176,9 @@ std::span<const uint8_t> Frame::Decode() {
             antialias(gr, ch);
             hybridSynthesis(gr, ch);
             frequencyInversion(gr, ch);
-            subbandSynthesis(gr, ch, decodeOut.data() + static_cast<size_t>(gr) * consts::SamplesPerGr * 2);
+            subbandSynthesis(gr, ch);
         }
+        writePCM(decodeOut.data() + static_cast<size_t>(gr) * consts::SamplesPerGr * 2, nch);
     }
     // Little-endian hosts only (x86-64 here and in the Windows build).
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(decodeOut.data()), n);
@@ -370,36 +379,51 @@ void Frame::antialias(int gr, int ch) {
     float* is = mainData->Is[gr][ch];
     const auto& t = tables();
     for (int sb = 0; sb < limit; sb++) {
+        // The 8 butterflies across one boundary: lines below it downwards,
+        // lines above it upwards.
+        float lo[8], hi[8];
         for (int i = 0; i < 8; i++) {
-            const int a = 18 * sb + 17 - i, b = 18 * (sb + 1) + i;
-            const float lo = is[a], hi = is[b];
-            is[a] = lo * t.cs[i] - hi * t.ca[i];
-            is[b] = hi * t.cs[i] + lo * t.ca[i];
+            lo[i] = is[18 * sb + 17 - i];
+            hi[i] = is[18 * (sb + 1) + i];
+        }
+        float a[8], b[8];
+        for (int i = 0; i < 8; i++) {
+            a[i] = lo[i] * t.cs[i] - hi[i] * t.ca[i];
+            b[i] = hi[i] * t.cs[i] + lo[i] * t.ca[i];
+        }
+        for (int i = 0; i < 8; i++) {
+            is[18 * sb + 17 - i] = a[i];
+            is[18 * (sb + 1) + i] = b[i];
         }
     }
 }
 
-void Frame::hybridSynthesis(int gr, int ch) {
+MP3_VECTOR_KERNEL void Frame::hybridSynthesis(int gr, int ch) {
     const auto& si = *sideInfo;
     float* is = mainData->Is[gr][ch];
+    // The transform of silence is silence: above the last subband that
+    // holds a line, only the overlap is left.
+    int top = 32;
+    for (; top > 0; top--) {
+        const float* line = is + 18 * (top - 1);
+        bool zero = true;
+        for (int i = 0; i < 18; i++) zero &= line[i] == 0;
+        if (!zero) break;
+    }
     float out[36];
     for (int sb = 0; sb < 32; sb++) {
-        int bt = si.WinSwitchFlag[gr][ch] == 1 ? si.BlockType[gr][ch] : 0;
-        if (si.WinSwitchFlag[gr][ch] == 1 && si.MixedBlockFlag[gr][ch] == 1 && sb < 2) bt = 0;
         float* line = is + 18 * sb;
-        bool zero = true;
-        for (int i = 0; i < 18 && zero; i++) zero = line[i] == 0;
         float* st = store[ch][sb];
-        if (zero) {
-            // The transform of silence is silence: only the overlap is left.
+        if (sb >= top) {
             for (int i = 0; i < 18; i++) {
                 line[i] = st[i];
                 st[i] = 0;
             }
             continue;
         }
-        std::memcpy(scratchIn, line, sizeof scratchIn);
-        imdct::Win(scratchIn, bt, out);
+        int bt = si.WinSwitchFlag[gr][ch] == 1 ? si.BlockType[gr][ch] : 0;
+        if (si.WinSwitchFlag[gr][ch] == 1 && si.MixedBlockFlag[gr][ch] == 1 && sb < 2) bt = 0;
+        imdct::Win(line, bt, out);
         for (int i = 0; i < 18; i++) {
             line[i] = out[i] + st[i];
             st[i] = out[18 + i];
@@ -413,26 +437,30 @@ void Frame::frequencyInversion(int gr, int ch) {
         for (int i = 1; i < 18; i += 2) is[18 * sb + i] = -is[18 * sb + i];
 }
 
-void Frame::subbandSynthesis(int gr, int ch, int16_t* out) {
+[[gnu::flatten]] MP3_VECTOR_KERNEL void Frame::subbandSynthesis(int gr, int ch) {
     const float* is = mainData->Is[gr][ch];
     const auto& t = tables();
-    const bool mono = header.NumberOfChannels() == 1;
     // The 64 new V values of each slot come from one 32-point DCT (the
     // synthesis matrix through its symmetries); all 18 are taken at once.
-    Row X[32];
-    dctRows<32>(reinterpret_cast<const Row*>(is), X, t, 0);
+    Row in[32], X[32];
+    for (int k = 0; k < 32; k++) {
+        for (int s = 0; s < slots; s++) in[k][s] = is[slots * k + s];
+        in[k][slots] = in[k][slots + 1] = 0;
+    }
+    dctRows<32>(in, X, t, 0);
+    float* pcm = synthOut[ch];
     for (int ts = 0; ts < slots; ts++) {
         // Shifting V by 64 is a step of the ring's start; every value sits
         // twice, so the 1,024 newest are always contiguous from the start.
         vStart[ch] = (vStart[ch] + 1024 - 64) & 1023;
         float* v = v_vec[ch] + vStart[ch];
-        float* nv = scratchUVec;
-        for (int i = 0; i < 16; i++) nv[i] = X[16 + i][ts];
-        nv[16] = 0;
-        for (int i = 17; i <= 48; i++) nv[i] = -X[48 - i][ts];
-        for (int i = 49; i < 64; i++) nv[i] = -X[i - 48][ts];
-        for (int i = 0; i < 64; i++) v[i] = v[i + 1024] = nv[i];
+        float* v2 = v + 1024;
+        for (int i = 0; i < 16; i++) v[i] = v2[i] = X[16 + i][ts];
+        v[16] = v2[16] = 0;
+        for (int i = 17; i <= 48; i++) v[i] = v2[i] = -X[48 - i][ts];
+        for (int i = 49; i < 64; i++) v[i] = v2[i] = -X[i - 48][ts];
         float acc[32] = {};
+#pragma GCC unroll 8
         for (int i = 0; i < 8; i++) {
             const float* va = v + 128 * i;
             const float* vb = v + 128 * i + 96;
@@ -441,15 +469,30 @@ void Frame::subbandSynthesis(int gr, int ch, int16_t* out) {
             for (int j = 0; j < 32; j++) acc[j] += va[j] * da[j];
             for (int j = 0; j < 32; j++) acc[j] += vb[j] * db[j];
         }
-        int16_t pcm[32];
-        for (int j = 0; j < 32; j++) pcm[j] = static_cast<int16_t>(std::clamp(acc[j] * 32767.0f, -32767.0f, 32767.0f));
-        int16_t* frame = out + 64 * ts;  // 32 sample frames of 2 channels
-        if (mono) {
-            for (int j = 0; j < 32; j++) frame[2 * j] = frame[2 * j + 1] = pcm[j];
-        } else {
-            for (int j = 0; j < 32; j++) frame[2 * j + ch] = pcm[j];
-        }
+        for (int j = 0; j < 32; j++) pcm[32 * ts + j] = acc[j];
     }
+}
+
+MP3_VECTOR_KERNEL void Frame::writePCM(int16_t* out, int nch) const {
+    // Each sample is the sum × 32,767, truncated toward zero, within
+    // ±32,767; one channel goes to both sides. Whole integers first, then
+    // the narrowing, so both steps run along vectors.
+    int32_t whole[2][consts::SamplesPerGr];
+    for (int ch = 0; ch < nch; ch++)
+        for (int i = 0; i < consts::SamplesPerGr; i++) {
+            float x = synthOut[ch][i] * 32767.0f;
+            x = x < -32767.0f ? -32767.0f : x;
+            x = x > 32767.0f ? 32767.0f : x;
+            whole[ch][i] = static_cast<int32_t>(x);
+        }
+    // A sample frame is one 32-bit word, left in the low half.
+    const int32_t* L = whole[0];
+    const int32_t* R = whole[nch == 2 ? 1 : 0];
+    uint32_t frames[consts::SamplesPerGr];
+    for (int i = 0; i < consts::SamplesPerGr; i++)
+        frames[i] = static_cast<uint32_t>(static_cast<uint16_t>(L[i])) |
+                    (static_cast<uint32_t>(static_cast<uint16_t>(R[i])) << 16);
+    std::memcpy(out, frames, sizeof frames);
 }
 
 }  // namespace mp3::frame

@@ -39,7 +39,9 @@ private:
     void antialias(int gr, int ch);
     void hybridSynthesis(int gr, int ch);
     void frequencyInversion(int gr, int ch);
-    void subbandSynthesis(int gr, int ch, int16_t* out);
+    // Into synthOut[ch]; writePCM then interleaves the channels as 16 bits.
+    void subbandSynthesis(int gr, int ch);
+    void writePCM(int16_t* out, int nch) const;
 
     frameheader::FrameHeader header;
     sideinfo::SideInfo* sideInfo = nullptr;
@@ -51,8 +53,8 @@ private:
     float v_vec[2][2048] = {};
     int vStart[2] = {};
     std::vector<int16_t> decodeOut;  // interleaved samples, read as bytes
+    float synthOut[2][576] = {};
     float scratchRe[576] = {};
-    float scratchIn[18] = {};
     float scratchUVec[512] = {};
     sideinfo::SideInfo sideInfoStorage;
     maindata::MainData mainDataStorage;

@@ -4,6 +4,13 @@
 
 #include "internal/pmath/pmath.hpp"
 
+// The build may give the vector kernels a second form for wider vectors,
+// chosen when the program starts by what the processor offers; both run the
+// same operations in the same order, so they give the same bits.
+#ifndef MP3_VECTOR_KERNEL
+#define MP3_VECTOR_KERNEL
+#endif
+
 namespace mp3::imdct {
 namespace {
 
@@ -44,7 +51,7 @@ const Tables& tables() {
 
 }  // namespace
 
-void Win(const float in[18], int blockType, float out[36]) {
+MP3_VECTOR_KERNEL void Win(const float in[18], int blockType, float out[36]) {
     const Tables& t = tables();
     if (blockType == 2) {
         for (int i = 0; i < 36; i++) out[i] = 0;
