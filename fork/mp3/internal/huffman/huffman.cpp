@@ -64,11 +64,79 @@ struct Lut {
     }
 };
 
+// The next 10 bits looked up at once with the sign bits that follow the
+// code: the signed values and the bits taken, or len 0 where the code is
+// longer, an escape follows, or (quadruples) the code is illegal.
+constexpr int fastBits = 10;
+struct FastPair {
+    int8_t x, y;
+    uint8_t len;
+};
+struct FastQuad {
+    int8_t v[4];
+    uint8_t len;
+};
+
+// The leaf of the code at the top of idx's fastBits bits, or -1; len set.
+int leafOf(const Tree& t, int idx, int& len) {
+    int n = 0;
+    for (int i = 0; i < fastBits; i++) {
+        const int32_t c = t.kids[2 * n + ((idx >> (fastBits - 1 - i)) & 1)];
+        if (c < 0) {
+            len = i + 1;
+            return ~c;
+        }
+        if (c == 0) return -1;
+        n = c;
+    }
+    return -1;
+}
+
+// Signs the value by the next bit of idx after `used` bits when it is not 0.
+bool sign(int idx, int& used, int& v) {
+    if (v == 0) return true;
+    if (used >= fastBits) return false;
+    if ((idx >> (fastBits - 1 - used)) & 1) v = -v;
+    used++;
+    return true;
+}
+
 struct Trees {
     Tree big[32];
     Tree quad[2];
     Lut bigLut[32];
     Lut quadLut[2];
+    FastPair fastPair[32][1 << fastBits] = {};
+    FastQuad fastQuad[2][1 << fastBits] = {};
+    void buildFast(int t) {
+        const int lin = consts::HuffTables[t].Linbits;
+        for (int idx = 0; idx < (1 << fastBits); idx++) {
+            int len = 0;
+            const int v = leafOf(big[t], idx, len);
+            if (v < 0) continue;
+            int x = v >> 4, y = v & 15;
+            if (lin > 0 && (x == 15 || y == 15)) continue;
+            if (!sign(idx, len, x) || !sign(idx, len, y)) continue;
+            fastPair[t][idx] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(len)};
+        }
+    }
+    void buildFastQuad(int t) {
+        for (int idx = 0; idx < (1 << fastBits); idx++) {
+            int len = 0;
+            const int v = leafOf(quad[t], idx, len);
+            if (v < 0) continue;
+            FastQuad q{};
+            bool fits = true;
+            for (int k = 0; k < 4 && fits; k++) {
+                int s = (v >> (3 - k)) & 1;
+                fits = sign(idx, len, s);
+                q.v[k] = static_cast<int8_t>(s);
+            }
+            if (!fits) continue;
+            q.len = static_cast<uint8_t>(len);
+            fastQuad[t][idx] = q;
+        }
+    }
     Trees() {
         for (int t = 0; t < 32; t++) {
             const auto& meta = consts::HuffTables[t];
@@ -83,9 +151,13 @@ struct Trees {
             quad[t].newNode();
             for (const auto& r : consts::QuadRows[t]) quad[t].add(r.Code, r.Len, r.VWXY);
             quadLut[t].build(quad[t]);
+            buildFastQuad(t);
         }
         for (int t = 1; t < 32; t++)
-            if (!big[t].kids.empty()) bigLut[t].build(big[t]);
+            if (!big[t].kids.empty()) {
+                bigLut[t].build(big[t]);
+                buildFast(t);
+            }
     }
 };
 
@@ -162,6 +234,7 @@ int DecodePairs(bits::Bits& b, int table, float* is, int from, int to) {
     const auto& t = ts.big[table];
     if (t.kids.empty()) return from;
     const Lut& lut = ts.bigLut[table];
+    const FastPair* fast = ts.fastPair[table];
     const int lin = consts::HuffTables[table].Linbits;
     const int limit = b.LenInBytes() * 8;
     int pos = b.BitPos();
@@ -169,6 +242,12 @@ int DecodePairs(bits::Bits& b, int table, float* is, int from, int to) {
     for (; i < to; i += 2) {
         // A code, two escapes and two signs: at most 19 + 2 × 14 bits.
         uint64_t w = b.PeekAt(pos);
+        if (const FastPair e = fast[w >> (64 - fastBits)]; e.len != 0) {
+            pos = std::min(pos + e.len, limit);
+            is[i] = static_cast<float>(e.x);
+            is[i + 1] = static_cast<float>(e.y);
+            continue;
+        }
         int n = 0;
         const int v = walkWord(t, lut, w, n);
         if (v < 0) break;
@@ -194,33 +273,21 @@ int DecodePairs(bits::Bits& b, int table, float* is, int from, int to) {
 
 int DecodeQuads(bits::Bits& b, int table, float* is, int from, int end, bool& illegal) {
     const Trees& ts = trees();
-    const Tree& t = ts.quad[table];
-    const Lut& lut = ts.quadLut[table];
+    const FastQuad* fast = ts.fastQuad[table];
     const int limit = b.LenInBytes() * 8;
     int pos = b.BitPos();
     int i = from;
+    // A code and its signs never pass 10 bits; a missing entry is an
+    // illegal code.
     while (i <= 572 && pos < end) {
-        uint64_t w = b.PeekAt(pos);
-        int n = 0;
-        const int v = walkWord(t, lut, w, n);
-        if (v < 0) {
+        const FastQuad e = fast[b.PeekAt(pos) >> (64 - fastBits)];
+        if (e.len == 0) {
             illegal = true;
             break;
         }
-        w <<= n;
-        float q[4];
-        for (int k = 0; k < 4; k++) {
-            int s = (v >> (3 - k)) & 1;
-            if (s != 0) {
-                if ((w >> 63) == 1) s = -s;
-                w <<= 1;
-                n++;
-            }
-            q[k] = static_cast<float>(s);
-        }
-        pos = std::min(pos + n, limit);
+        pos = std::min(pos + e.len, limit);
         if (pos > end) break;  // the last quadruple ran past the granule
-        for (int k = 0; k < 4; k++) is[i + k] = q[k];
+        for (int k = 0; k < 4; k++) is[i + k] = static_cast<float>(e.v[k]);
         i += 4;
     }
     b.SetPos(pos);
