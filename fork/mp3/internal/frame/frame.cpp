@@ -118,8 +118,10 @@ void Frame::Reset() {
 hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame) {
     if (!frame) frame = std::make_unique<Frame>();
     Frame& f = *frame;
+    f.lastHeader = -1;
     auto hr = frameheader::ReadInto(source, position, f.readScratch);
     if (!hr) return hw::Fail(hr.error());
+    f.lastHeader = hr->Position;
     const auto h = hr->Header;
     f.header = h;
     if (h.ProtectionBit() == 0) {

@@ -29,6 +29,9 @@ public:
     hw::Result<int> SamplingFrequency() const { return header.SamplingFrequencyValue(); }
     const frameheader::FrameHeader& Header() const { return header; }
     const sideinfo::SideInfo& SideInfo() const { return *sideInfo; }
+    // Where the header of the frame read last starts, or -1 when the read
+    // failed before a header was found.
+    int64_t LastHeader() const { return lastHeader; }
 
 private:
     friend hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame);
@@ -61,6 +64,7 @@ private:
     bits::Bits bitStorage;
     uint8_t reservoir[reservoirSize] = {};
     int reservoirLen = 0;
+    int64_t lastHeader = -1;
     uint8_t readScratch[32] = {};
 };
 
