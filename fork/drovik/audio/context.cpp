@@ -112,7 +112,14 @@ std::shared_ptr<Context> newContext(int sampleRate, std::string deviceID, contex
             {
                 auto self = weak.lock();
                 if (!self) return;
-                if (auto e = self->updatePlayers()) {
+                // A throw (out of memory) is the pass's error, for the tick.
+                std::optional<hw::Error> e;
+                try {
+                    e = self->updatePlayers();
+                } catch (const std::exception& x) {
+                    e = hw::Error(std::string("audio: update pass failed: ") + x.what());
+                }
+                if (e) {
                     self->setError(*e);
                     return;
                 }
