@@ -31,6 +31,10 @@ struct Tables {
     // 1 / (2 cos(π(2n + 1) / 2N)) for the fast 32-point DCT, N = 32, 16, ... 2.
     float dctScale[6][16];
     float window[512];
+    // The window taps of the synthesis for output j of a slot, with the
+    // signs the V vector's values carry folded in (see subbandSynthesis):
+    // on the newer slot of tap pair i, and on the older.
+    float tapNew[8][32], tapOld[8][32];
     float cs[8], ca[8];
     Tables() {
         using hw::pmath::Cos;
@@ -41,6 +45,11 @@ struct Tables {
             for (int k = 0; k < n / 2; k++)
                 dctScale[lvl][k] = static_cast<float>(1.0 / (2 * Cos(std::numbers::pi * (2 * k + 1) / (2.0 * n))));
         for (int i = 0; i < 512; i++) window[i] = static_cast<float>(consts::SynthWindow65536[i] / 65536.0);
+        for (int i = 0; i < 8; i++)
+            for (int j = 0; j < 32; j++) {
+                tapNew[i][j] = j < 16 ? window[64 * i + j] : -window[64 * i + j];
+                tapOld[i][j] = -window[64 * i + 32 + j];
+            }
         for (int i = 0; i < 8; i++) {
             cs[i] = static_cast<float>(consts::AliasCs[i]);
             ca[i] = static_cast<float>(consts::AliasCa[i]);
@@ -111,8 +120,7 @@ void Frame::Reset() {
     mainDataBits = nullptr;
     reservoirLen = 0;
     std::memset(store, 0, sizeof store);
-    std::memset(v_vec, 0, sizeof v_vec);
-    vStart[0] = vStart[1] = 0;
+    std::memset(history, 0, sizeof history);
 }
 
 hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame) {
@@ -450,28 +458,35 @@ void Frame::frequencyInversion(int gr, int ch) {
         in[k][slots] = in[k][slots + 1] = 0;
     }
     dctRows<32>(in, X, t, 0);
+    // Each history row holds one DCT output over time: the last 15 slots
+    // of the previous granule, then this granule's 18.
+    float (*h)[historyLen] = history[ch];
+    for (int k = 0; k < 32; k++) {
+        std::memmove(h[k], h[k] + slots, sizeof(float) * historyBack);
+        for (int s = 0; s < slots; s++) h[k][historyBack + s] = X[k][s];
+    }
+    // Output j of slot ts sums, over tap pairs i, V value j of slot ts − 2i
+    // and V value 32 + j of slot ts − 2i − 1, in that order, as the V ring
+    // of 16 slots gives them. V value j of a slot is X[16 + j] (j < 16), 0
+    // (j = 16) or −X[48 − j]; value 32 + j is −X[16 − j] (j ≤ 16) or
+    // −X[j − 16]. So every slot's output j is taken at once along a
+    // history row, with the signs in the taps.
     float* pcm = synthOut[ch];
-    for (int ts = 0; ts < slots; ts++) {
-        // Shifting V by 64 is a step of the ring's start; every value sits
-        // twice, so the 1,024 newest are always contiguous from the start.
-        vStart[ch] = (vStart[ch] + 1024 - 64) & 1023;
-        float* v = v_vec[ch] + vStart[ch];
-        float* v2 = v + 1024;
-        for (int i = 0; i < 16; i++) v[i] = v2[i] = X[16 + i][ts];
-        v[16] = v2[16] = 0;
-        for (int i = 17; i <= 48; i++) v[i] = v2[i] = -X[48 - i][ts];
-        for (int i = 49; i < 64; i++) v[i] = v2[i] = -X[i - 48][ts];
-        float acc[32] = {};
-#pragma GCC unroll 8
+    for (int j = 0; j < 32; j++) {
+        const float* newer = j == 16 ? nullptr : h[j < 16 ? 16 + j : 48 - j];
+        const float* older = h[j <= 16 ? 16 - j : j - 16];
+        float acc[rowLen] = {};
         for (int i = 0; i < 8; i++) {
-            const float* va = v + 128 * i;
-            const float* vb = v + 128 * i + 96;
-            const float* da = t.window + 64 * i;
-            const float* db = t.window + 64 * i + 32;
-            for (int j = 0; j < 32; j++) acc[j] += va[j] * da[j];
-            for (int j = 0; j < 32; j++) acc[j] += vb[j] * db[j];
+            if (newer != nullptr) {
+                const float c = t.tapNew[i][j];
+                const float* v = newer + historyBack - 2 * i;
+                for (int s = 0; s < rowLen; s++) acc[s] += v[s] * c;
+            }
+            const float c = t.tapOld[i][j];
+            const float* v = older + historyBack - 2 * i - 1;
+            for (int s = 0; s < rowLen; s++) acc[s] += v[s] * c;
         }
-        for (int j = 0; j < 32; j++) pcm[32 * ts + j] = acc[j];
+        for (int s = 0; s < slots; s++) pcm[32 * s + j] = acc[s];
     }
 }
 

@@ -51,10 +51,11 @@ private:
     maindata::MainData* mainData = nullptr;
     bits::Bits* mainDataBits = nullptr;  // none: no reservoir
     float store[2][32][18] = {};
-    // The polyphase V vector of each channel, as a ring of 1,024 values
-    // stored twice (see subbandSynthesis); vStart is the newest value.
-    float v_vec[2][2048] = {};
-    int vStart[2] = {};
+    // The polyphase synthesis state: per channel, each of the 32 DCT
+    // outputs over the last 15 slots and the current granule's 18 (padded
+    // for whole vectors). It stands for the V vector of 1,024 values.
+    static constexpr int historyBack = 15, historyLen = 40;
+    float history[2][32][historyLen] = {};
     std::vector<int16_t> decodeOut;  // interleaved samples, read as bytes
     float synthOut[2][576] = {};
     float scratchRe[576] = {};
