@@ -41,6 +41,10 @@ struct Tables {
         using hw::pmath::Pow;
         for (int i = 0; i < 8207; i++) pow43[i] = Pow(static_cast<double>(i), 4.0 / 3.0);
         for (int i = 0; i < gainCount; i++) gain[i] = Pow(2.0, (gainLow + i) / 4.0);
+        for (int r = 0; r < 6; r++)
+            for (int sfb = 0; sfb < 22; sfb++)
+                for (int i = consts::SfBandLong[r][sfb]; i < consts::SfBandLong[r][sfb + 1]; i++)
+                    longBand[r][i] = static_cast<uint8_t>(sfb);
         for (int lvl = 0, n = 32; n >= 2; lvl++, n /= 2)
             for (int k = 0; k < n / 2; k++)
                 dctScale[lvl][k] = static_cast<float>(1.0 / (2 * Cos(std::numbers::pi * (2 * k + 1) / (2.0 * n))));
@@ -55,6 +59,8 @@ struct Tables {
             ca[i] = static_cast<float>(consts::AliasCa[i]);
         }
     }
+    // The long-block scale-factor band of every line, per rate row.
+    uint8_t longBand[6][576];
     // 2^(quarters / 4).
     double Gain(int quarters) const { return gain[std::clamp(quarters - gainLow, 0, gainCount - 1)]; }
 };
@@ -233,7 +239,17 @@ void Frame::requantize(int gr, int ch) {
         }
     };
     if (!isShort(si, gr, ch)) {
-        longBands(576);
+        // One pass over the lines, each with its band's gain: no loop per
+        // band, whose lengths the branch predictor cannot follow.
+        double g[22];
+        for (int sfb = 0; sfb < 22; sfb++)
+            g[sfb] = t.Gain(gg - 210 - (md.ScalefacL[gr][ch][sfb] + si.Preflag[gr][ch] * consts::Pretab[sfb]) * step);
+        const uint8_t* band = t.longBand[header.RateIndex()];
+        for (int i = 0; i < count1; i++) {
+            const float v = is[i];
+            const int a = std::min(static_cast<int>(std::fabs(v)), 8206);
+            is[i] = std::copysign(static_cast<float>(pow43[a] * g[band[i]]), v);
+        }
     } else if (si.MixedBlockFlag[gr][ch] == 1) {
         longBands(36);
         shortBands(3);
@@ -412,14 +428,11 @@ MP3_VECTOR_KERNEL void Frame::hybridSynthesis(int gr, int ch) {
     const auto& si = *sideInfo;
     float* is = mainData->Is[gr][ch];
     // The transform of silence is silence: above the last subband that
-    // holds a line, only the overlap is left.
+    // holds a line, only the overlap is left. Long blocks hold none from
+    // Count1 on, but for the alias butterflies' 8 lines into the next
+    // subband; short blocks were reordered, so all are taken.
     int top = 32;
-    for (; top > 0; top--) {
-        const float* line = is + 18 * (top - 1);
-        bool zero = true;
-        for (int i = 0; i < 18; i++) zero &= line[i] == 0;
-        if (!zero) break;
-    }
+    if (!isShort(si, gr, ch)) top = std::min(32, (si.Count1[gr][ch] + 17) / 18 + 1);
     float out[36];
     for (int sb = 0; sb < 32; sb++) {
         float* line = is + 18 * sb;
@@ -462,7 +475,7 @@ void Frame::frequencyInversion(int gr, int ch) {
     // of the previous granule, then this granule's 18.
     float (*h)[historyLen] = history[ch];
     for (int k = 0; k < 32; k++) {
-        std::memmove(h[k], h[k] + slots, sizeof(float) * historyBack);
+        for (int s = 0; s < historyBack; s++) h[k][s] = h[k][s + slots];
         for (int s = 0; s < slots; s++) h[k][historyBack + s] = X[k][s];
     }
     // Output j of slot ts sums, over tap pairs i, V value j of slot ts − 2i
@@ -471,20 +484,21 @@ void Frame::frequencyInversion(int gr, int ch) {
     // (j = 16) or −X[48 − j]; value 32 + j is −X[16 − j] (j ≤ 16) or
     // −X[j − 16]. So every slot's output j is taken at once along a
     // history row, with the signs in the taps.
+    // V value 16 is 0: a row of zeros adds nothing (but a zero's sign).
+    static constexpr float none[historyLen] = {};
     float* pcm = synthOut[ch];
     for (int j = 0; j < 32; j++) {
-        const float* newer = j == 16 ? nullptr : h[j < 16 ? 16 + j : 48 - j];
+        const float* newer = j == 16 ? none : h[j < 16 ? 16 + j : 48 - j];
         const float* older = h[j <= 16 ? 16 - j : j - 16];
         float acc[rowLen] = {};
+#pragma GCC unroll 8
         for (int i = 0; i < 8; i++) {
-            if (newer != nullptr) {
-                const float c = t.tapNew[i][j];
-                const float* v = newer + historyBack - 2 * i;
-                for (int s = 0; s < rowLen; s++) acc[s] += v[s] * c;
-            }
-            const float c = t.tapOld[i][j];
-            const float* v = older + historyBack - 2 * i - 1;
-            for (int s = 0; s < rowLen; s++) acc[s] += v[s] * c;
+            const float cn = t.tapNew[i][j];
+            const float* vn = newer + historyBack - 2 * i;
+            for (int s = 0; s < rowLen; s++) acc[s] += vn[s] * cn;
+            const float co = t.tapOld[i][j];
+            const float* vo = older + historyBack - 2 * i - 1;
+            for (int s = 0; s < rowLen; s++) acc[s] += vo[s] * co;
         }
         for (int s = 0; s < slots; s++) pcm[32 * s + j] = acc[s];
     }

@@ -68,11 +68,9 @@ MP3_VECTOR_KERNEL void Win(const float in[18], int blockType, float out[36]) {
     const float* win = t.window[blockType];
     // Only 18 of the 36 outputs are distinct: x[17 − i] = −x[i] for i < 9
     // and x[53 − i] = x[i] for 18 ≤ i < 27. The sums run over k in order,
-    // as the direct form does; the zero lines at the top add nothing.
-    int n = 18;
-    while (n > 0 && in[n - 1] == 0) n--;
+    // as the direct form does.
     alignas(16) float sum[20] = {};
-    for (int k = 0; k < n; k++) {
+    for (int k = 0; k < 18; k++) {
         const float x = in[k];
         const float* c = t.cos36[k];
         for (int o = 0; o < 20; o++) sum[o] += x * c[o];
