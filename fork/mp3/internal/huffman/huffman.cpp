@@ -71,6 +71,9 @@ constexpr int fastBits = 10;
 struct FastPair {
     int8_t x, y;
     uint8_t len;
+    // For a code that fits but whose escapes or signs do not: its length
+    // and unsigned values, the rest read after it.
+    uint8_t codeLen;
 };
 struct FastQuad {
     int8_t v[4];
@@ -115,9 +118,12 @@ struct Trees {
             const int v = leafOf(big[t], idx, len);
             if (v < 0) continue;
             int x = v >> 4, y = v & 15;
-            if (lin > 0 && (x == 15 || y == 15)) continue;
-            if (!sign(idx, len, x) || !sign(idx, len, y)) continue;
-            fastPair[t][idx] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(len)};
+            const FastPair code{static_cast<int8_t>(x), static_cast<int8_t>(y), 0, static_cast<uint8_t>(len)};
+            if ((lin > 0 && (x == 15 || y == 15)) || !sign(idx, len, x) || !sign(idx, len, y)) {
+                fastPair[t][idx] = code;
+                continue;
+            }
+            fastPair[t][idx] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(len), 0};
         }
     }
     void buildFastQuad(int t) {
@@ -242,17 +248,23 @@ int DecodePairs(bits::Bits& b, int table, float* is, int from, int to) {
     for (; i < to; i += 2) {
         // A code, two escapes and two signs: at most 19 + 2 × 14 bits.
         uint64_t w = b.PeekAt(pos);
-        if (const FastPair e = fast[w >> (64 - fastBits)]; e.len != 0) {
+        const FastPair e = fast[w >> (64 - fastBits)];
+        if (e.len != 0) {
             pos = std::min(pos + e.len, limit);
             is[i] = static_cast<float>(e.x);
             is[i + 1] = static_cast<float>(e.y);
             continue;
         }
-        int n = 0;
-        const int v = walkWord(t, lut, w, n);
-        if (v < 0) break;
+        int n = 0, x, y;
+        if (e.codeLen != 0) {
+            n = e.codeLen;
+            x = e.x, y = e.y;
+        } else {
+            const int v = walkWord(t, lut, w, n);
+            if (v < 0) break;
+            x = v >> 4, y = v & 15;
+        }
         w <<= n;
-        int x = v >> 4, y = v & 15;
         auto take = [&](int bits) {
             const uint32_t r = static_cast<uint32_t>(w >> (64 - bits));
             w <<= bits;
