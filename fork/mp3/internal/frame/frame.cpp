@@ -428,11 +428,16 @@ MP3_VECTOR_KERNEL void Frame::hybridSynthesis(int gr, int ch) {
     const auto& si = *sideInfo;
     float* is = mainData->Is[gr][ch];
     // The transform of silence is silence: above the last subband that
-    // holds a line, only the overlap is left. Long blocks hold none from
-    // Count1 on, but for the alias butterflies' 8 lines into the next
-    // subband; short blocks were reordered, so all are taken.
-    int top = 32;
-    if (!isShort(si, gr, ch)) top = std::min(32, (si.Count1[gr][ch] + 17) / 18 + 1);
+    // holds a line, only the overlap is left. No line from Count1 on holds
+    // one, but for the alias butterflies' 8 lines into the next subband;
+    // reordering short blocks keeps each line within its band.
+    int end = si.Count1[gr][ch];
+    if (isShort(si, gr, ch)) {
+        const int* bs = consts::SfBandShort[header.RateIndex()];
+        for (int sfb = 0; sfb < 13; sfb++)
+            if (3 * bs[sfb] < end && end < 3 * bs[sfb + 1]) end = 3 * bs[sfb + 1];
+    }
+    const int top = std::min(32, (end + 17) / 18 + 1);
     float out[36];
     for (int sb = 0; sb < 32; sb++) {
         float* line = is + 18 * sb;
