@@ -80,11 +80,11 @@ struct FastQuad {
     uint8_t len;
 };
 
-// The leaf of the code at the top of idx's fastBits bits, or -1; len set.
-int leafOf(const Tree& t, int idx, int& len) {
-    int n = 0;
-    for (int i = 0; i < fastBits; i++) {
-        const int32_t c = t.kids[2 * n + ((idx >> (fastBits - 1 - i)) & 1)];
+// Walks the tree from node n on bits from..to−1 of w (from the top): the
+// leaf value with len its length from the top of w, or -1.
+int walkBits(const Tree& t, int n, uint64_t w, int from, int to, int& len) {
+    for (int i = from; i < to; i++) {
+        const int32_t c = t.kids[2 * n + static_cast<int>((w >> (63 - i)) & 1)];
         if (c < 0) {
             len = i + 1;
             return ~c;
@@ -93,6 +93,11 @@ int leafOf(const Tree& t, int idx, int& len) {
         n = c;
     }
     return -1;
+}
+
+// The leaf of the code at the top of idx's fastBits bits, or -1; len set.
+int leafOf(const Tree& t, int idx, int& len) {
+    return walkBits(t, 0, static_cast<uint64_t>(idx) << (64 - fastBits), 0, fastBits, len);
 }
 
 // Signs the value by the next bit of idx after `used` bits when it is not 0.
@@ -216,17 +221,7 @@ inline int walkWord(const Tree& t, const Lut& lut, uint64_t w, int& len) {
         return first.value;
     }
     if (first.len < 0) return -1;
-    int n = first.value;
-    for (int i = 8; i < 32; i++) {
-        const int32_t c = t.kids[2 * n + static_cast<int>((w >> (63 - i)) & 1)];
-        if (c < 0) {
-            len = i + 1;
-            return ~c;
-        }
-        if (c == 0) return -1;
-        n = c;
-    }
-    return -1;
+    return walkBits(t, first.value, w, 8, 32, len);
 }
 
 }  // namespace
