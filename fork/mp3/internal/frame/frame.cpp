@@ -200,7 +200,7 @@ std::span<const uint8_t> Frame::Decode() {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(decodeOut.data()), n);
 }
 
-void Frame::requantize(int gr, int ch) {
+MP3_VECTOR_KERNEL void Frame::requantize(int gr, int ch) {
     const auto& si = *sideInfo;
     auto& md = *mainData;
     float* is = md.Is[gr][ch];
