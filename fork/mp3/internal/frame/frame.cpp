@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "fork/mp3/internal/consts/tables.hpp"
+#include "fork/mp3/internal/frame/pow43.hpp"
 #include "fork/mp3/internal/imdct/imdct.hpp"
 #include "internal/core/format.hpp"
 #include "internal/pmath/pmath.hpp"
@@ -23,7 +24,6 @@ namespace {
 // Built with the portable maths, so the decoded samples (which feed the
 // song levels' analysis) are the same bits on every platform.
 struct Tables {
-    double pow43[8207];
     // 2^(n / 4) for the requantisation gains, n from gainLow; the gain
     // exponents are whole quarters.
     static constexpr int gainLow = -512, gainCount = 512 + 64;
@@ -39,7 +39,6 @@ struct Tables {
     Tables() {
         using hw::pmath::Cos;
         using hw::pmath::Pow;
-        for (int i = 0; i < 8207; i++) pow43[i] = Pow(static_cast<double>(i), 4.0 / 3.0);
         for (int i = 0; i < gainCount; i++) gain[i] = Pow(2.0, (gainLow + i) / 4.0);
         for (int r = 0; r < 6; r++)
             for (int sfb = 0; sfb < 22; sfb++)
@@ -212,7 +211,7 @@ MP3_VECTOR_KERNEL void Frame::requantize(int gr, int ch) {
     const int step = si.ScalefacScale[gr][ch] == 1 ? 4 : 2;
     const int gg = si.GlobalGain[gr][ch];
     const Tables& t = tables();
-    const double* pow43 = t.pow43;
+    const double* pow43 = Pow43;
     auto apply = [&](int from, int to, int quarters) {
         to = std::min(to, count1);
         if (from >= to) return;
