@@ -244,11 +244,12 @@ MP3_VECTOR_KERNEL void Frame::requantize(int gr, int ch) {
         for (int sfb = 0; sfb < 22; sfb++)
             g[sfb] = t.Gain(gg - 210 - (md.ScalefacL[gr][ch][sfb] + si.Preflag[gr][ch] * consts::Pretab[sfb]) * step);
         const uint8_t* band = t.longBand[header.RateIndex()];
-        for (int i = 0; i < count1; i++) {
-            const float v = is[i];
-            const int a = std::min(static_cast<int>(std::fabs(v)), 8206);
-            is[i] = std::copysign(static_cast<float>(pow43[a] * g[band[i]]), v);
-        }
+        // In steps that each run along vectors but for the two look-ups.
+        int a[576];
+        double m[576];
+        for (int i = 0; i < count1; i++) a[i] = std::min(static_cast<int>(std::fabs(is[i])), 8206);
+        for (int i = 0; i < count1; i++) m[i] = pow43[a[i]] * g[band[i]];
+        for (int i = 0; i < count1; i++) is[i] = std::copysign(static_cast<float>(m[i]), is[i]);
     } else if (si.MixedBlockFlag[gr][ch] == 1) {
         longBands(36);
         shortBands(3);
