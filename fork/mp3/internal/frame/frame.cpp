@@ -40,10 +40,19 @@ struct Tables {
         using hw::pmath::Cos;
         using hw::pmath::Pow;
         for (int i = 0; i < gainCount; i++) gain[i] = Pow(2.0, (gainLow + i) / 4.0);
-        for (int r = 0; r < 6; r++)
+        for (int r = 0; r < 6; r++) {
+            const int* bl = consts::SfBandLong[r];
+            const int* bs = consts::SfBandShort[r];
             for (int sfb = 0; sfb < 22; sfb++)
-                for (int i = consts::SfBandLong[r][sfb]; i < consts::SfBandLong[r][sfb + 1]; i++)
-                    longBand[r][i] = static_cast<uint8_t>(sfb);
+                for (int i = bl[sfb]; i < bl[sfb + 1]; i++) lineSlot[0][r][i] = static_cast<uint8_t>(sfb);
+            for (int sfb = 0; sfb < 13; sfb++) {
+                const int width = bs[sfb + 1] - bs[sfb];
+                for (int w = 0; w < 3; w++)
+                    for (int j = 0; j < width; j++)
+                        lineSlot[1][r][3 * bs[sfb] + w * width + j] = static_cast<uint8_t>(22 + 3 * sfb + w);
+            }
+            for (int i = 0; i < 576; i++) lineSlot[2][r][i] = i < 3 * bs[3] ? lineSlot[0][r][i] : lineSlot[1][r][i];
+        }
         for (int lvl = 0, n = 32; n >= 2; lvl++, n /= 2)
             for (int k = 0; k < n / 2; k++)
                 dctScale[lvl][k] = static_cast<float>(1.0 / (2 * Cos(std::numbers::pi * (2 * k + 1) / (2.0 * n))));
@@ -58,8 +67,11 @@ struct Tables {
             ca[i] = static_cast<float>(consts::AliasCa[i]);
         }
     }
-    // The long-block scale-factor band of every line, per rate row.
-    uint8_t longBand[6][576];
+    // The gain slot of every line, per rate row and block kind: long band
+    // sfb at sfb, short band sfb's window w at 22 + 3 sfb + w; mixed blocks
+    // take long bands below line 36.
+    static constexpr int slotCount = 22 + 39;
+    uint8_t lineSlot[3][6][576];
     // 2^(quarters / 4).
     double Gain(int quarters) const { return gain[std::clamp(quarters - gainLow, 0, gainCount - 1)]; }
 };
@@ -204,58 +216,28 @@ MP3_VECTOR_KERNEL void Frame::requantize(int gr, int ch) {
     auto& md = *mainData;
     float* is = md.Is[gr][ch];
     const int count1 = si.Count1[gr][ch];
-    const int* bl = consts::SfBandLong[header.RateIndex()];
-    const int* bs = consts::SfBandShort[header.RateIndex()];
     // The gain exponent in quarters: (global_gain − 210)/4 less the scale
     // factors in halves or wholes.
     const int step = si.ScalefacScale[gr][ch] == 1 ? 4 : 2;
     const int gg = si.GlobalGain[gr][ch];
     const Tables& t = tables();
     const double* pow43 = Pow43;
-    auto apply = [&](int from, int to, int quarters) {
-        to = std::min(to, count1);
-        if (from >= to) return;
-        const double g = t.Gain(quarters);
-        for (int i = from; i < to; i++) {
-            const float v = is[i];
-            const int a = std::min(static_cast<int>(std::fabs(v)), 8206);
-            is[i] = std::copysign(static_cast<float>(pow43[a] * g), v);
-        }
-    };
-    auto longBands = [&](int limitLine) {
-        for (int sfb = 0; sfb < 22 && bl[sfb] < limitLine; sfb++) {
-            const int pre = si.Preflag[gr][ch] * consts::Pretab[sfb];
-            apply(bl[sfb], std::min(bl[sfb + 1], limitLine), gg - 210 - (md.ScalefacL[gr][ch][sfb] + pre) * step);
-        }
-    };
-    auto shortBands = [&](int first) {
-        for (int sfb = first; sfb < 13; sfb++) {
-            const int width = bs[sfb + 1] - bs[sfb];
-            for (int w = 0; w < 3; w++) {
-                const int start = 3 * bs[sfb] + w * width;
-                apply(start, start + width, gg - 210 - 8 * si.SubblockGain[gr][ch][w] - md.ScalefacS[gr][ch][sfb][w] * step);
-            }
-        }
-    };
-    if (!isShort(si, gr, ch)) {
-        // One pass over the lines, each with its band's gain: no loop per
-        // band, whose lengths the branch predictor cannot follow.
-        double g[22];
-        for (int sfb = 0; sfb < 22; sfb++)
-            g[sfb] = t.Gain(gg - 210 - (md.ScalefacL[gr][ch][sfb] + si.Preflag[gr][ch] * consts::Pretab[sfb]) * step);
-        const uint8_t* band = t.longBand[header.RateIndex()];
-        // In steps that each run along vectors but for the two look-ups.
-        int a[576];
-        double m[576];
-        for (int i = 0; i < count1; i++) a[i] = std::min(static_cast<int>(std::fabs(is[i])), 8206);
-        for (int i = 0; i < count1; i++) m[i] = pow43[a[i]] * g[band[i]];
-        for (int i = 0; i < count1; i++) is[i] = std::copysign(static_cast<float>(m[i]), is[i]);
-    } else if (si.MixedBlockFlag[gr][ch] == 1) {
-        longBands(36);
-        shortBands(3);
-    } else {
-        shortBands(0);
-    }
+    // One pass over the lines, each with its band's gain (no loop per band,
+    // whose lengths the branch predictor cannot follow), in steps that run
+    // along vectors but for the two look-ups.
+    double g[Tables::slotCount];
+    for (int sfb = 0; sfb < 22; sfb++)
+        g[sfb] = t.Gain(gg - 210 - (md.ScalefacL[gr][ch][sfb] + si.Preflag[gr][ch] * consts::Pretab[sfb]) * step);
+    for (int sfb = 0; sfb < 13; sfb++)
+        for (int w = 0; w < 3; w++)
+            g[22 + 3 * sfb + w] = t.Gain(gg - 210 - 8 * si.SubblockGain[gr][ch][w] - md.ScalefacS[gr][ch][sfb][w] * step);
+    const int kind = !isShort(si, gr, ch) ? 0 : si.MixedBlockFlag[gr][ch] == 1 ? 2 : 1;
+    const uint8_t* slot = t.lineSlot[kind][header.RateIndex()];
+    int a[576];
+    double m[576];
+    for (int i = 0; i < count1; i++) a[i] = std::min(static_cast<int>(std::fabs(is[i])), 8206);
+    for (int i = 0; i < count1; i++) m[i] = pow43[a[i]] * g[slot[i]];
+    for (int i = 0; i < count1; i++) is[i] = std::copysign(static_cast<float>(m[i]), is[i]);
 }
 
 void Frame::reorder(int gr, int ch) {
