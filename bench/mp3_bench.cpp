@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "bench/audio_fixture.hpp"
+#include "bench/figures.hpp"
 #include "fork/mp3/mp3.hpp"
 
 namespace {
@@ -36,14 +38,23 @@ const std::vector<uint8_t>& longStream() {
     return data;
 }
 
+// CPU time, not wall time: the machine may be shared, and both decoders are
+// charged only for the time they ran.
 double decodeSeconds() {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = hw::bench::ThreadCPUSeconds();
     auto d = mp3::NewDecoder(std::make_shared<mp3::BytesReader>(longStream()));
     if (!d) return -1;
     std::vector<uint8_t> buf(4608 * 4);
     while (!(*d)->Read(buf).Err) {
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return hw::bench::ThreadCPUSeconds() - t0;
+}
+
+double childCPUSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 // Both decoders run on the same core, the one this thread is pinned to.
@@ -63,10 +74,10 @@ double mpg123Seconds() {
     longStream();
     const std::string cmd = "taskset -c " + std::to_string(pinnedCPU()) +
                             " mpg123 -q -s -e s16 --stereo --no-gapless --no-infoframe /tmp/hw_mp3_bench.mp3 > /dev/null";
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = childCPUSeconds();
     const int rc = std::system(cmd.c_str());
     if (rc != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return childCPUSeconds() - t0;
 }
 
 void BM_DecodeAgainstMpg123(benchmark::State& state) {
@@ -81,6 +92,13 @@ void BM_DecodeAgainstMpg123(benchmark::State& state) {
     state.counters["ours_x_realtime"] = audioSeconds / ours;
     state.counters["mpg123_x_realtime"] = theirs > 0 ? audioSeconds / theirs : 0;
     state.counters["speed_vs_mpg123"] = theirs > 0 ? theirs / ours : 0;
+    // The decoder must at least keep up with the reference.
+    if (theirs > 0 && theirs / ours < 1) {
+        const std::string msg = "slower than mpg123: " + std::to_string(theirs / ours) + "x (ours " +
+                                std::to_string(audioSeconds / ours) + "x real time, mpg123 " +
+                                std::to_string(audioSeconds / theirs) + "x)";
+        state.SkipWithError(msg.c_str());
+    }
 }
 BENCHMARK(BM_DecodeAgainstMpg123)->Iterations(7)->Unit(benchmark::kMillisecond);
 

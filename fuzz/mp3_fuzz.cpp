@@ -1,7 +1,11 @@
 // The MP3 decoder on arbitrary bytes: open, read to the end, seek to a few
-// places and read again. Errors are fine; crashes and undefined behaviour
-// are not.
+// places and read again, resynchronising after damaged frames when the last
+// byte is odd (as for a player's own files). Errors are fine; crashes and
+// undefined behaviour are not. Only the first kilobyte is read (tools/hw.sh passes the same
+// -max_len): every frame costs the decoder's whole synthesis under the
+// fuzzer's tracing, and a few frames reach every path.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,7 +14,10 @@
 #include "fork/mp3/mp3.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto d = mp3::NewDecoder(std::make_shared<mp3::BytesReader>(std::span<const std::uint8_t>(data, size)));
+    size = std::min<std::size_t>(size, 1024);
+    const bool resync = size > 0 && (data[size - 1] & 1) != 0;
+    auto d = mp3::NewDecoder(std::make_shared<mp3::BytesReader>(std::span<const std::uint8_t>(data, size)),
+                             {.Resync = resync});
     if (!d) return 0;
     std::vector<std::uint8_t> buf(4096);
     for (int i = 0; i < 2000; i++) {

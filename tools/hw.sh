@@ -293,7 +293,11 @@ run_fuzz() {
   for t in fuzz/corpus/*/; do
     t="$(basename "$t")"
     mkdir -p "$dir/work/$t" "$dir/crash/$t"
-    if ! "$dir/${t}_fuzz" "$dir/work/$t" "fuzz/corpus/$t" -max_total_time="$seconds" -runs=20000000 \
+    # An MP3 input costs per frame it holds; a kilobyte (a few frames) keeps
+    # the decoder's paths and runs ten times as many inputs.
+    local bound=()
+    [ "$t" = mp3 ] && bound=(-max_len=1024)
+    if ! "$dir/${t}_fuzz" "$dir/work/$t" "fuzz/corpus/$t" -max_total_time="$seconds" -runs=20000000 "${bound[@]}" \
       -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/crash/$t/" >"$dir/$t.log" 2>&1; then
       failed+=("$t")
       tail -n 40 "$dir/$t.log" >&2

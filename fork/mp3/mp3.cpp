@@ -117,8 +117,9 @@ hw::Result<void> source::skipTags() {
     return hw::Ok();
 }
 
-hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r) {
+hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r, Options o) {
     auto d = std::unique_ptr<Decoder>(new Decoder(std::move(r)));
+    d->opts = o;
     d->buf.reserve(4608 * 2);
     if (auto s = d->src.skipTags(); !s) return hw::Fail(s.error());
     if (auto f = d->readFrame(); !f) return hw::Fail(f.error());
@@ -131,12 +132,31 @@ hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r) {
     return d;
 }
 
-hw::Result<void> Decoder::readFrame() {
-    auto r = frame::Read(src, src.pos, frame);
-    if (!r) {
-        if (isEndOfInput(r.error())) return hw::Fail(eof());
-        return hw::Fail(r.error());
+hw::Result<void> Decoder::skipDamaged(int64_t header) {
+    const int64_t next = header >= 0 ? header + 1 : src.pos - 3;
+    if (src.canSeek()) {
+        if (auto s = src.Seek(next, SeekStart); !s) return hw::Fail(s.error());
     }
+    // Without seeking the search simply goes on from where the read ended.
+    return hw::Ok();
+}
+
+hw::Result<void> Decoder::readFrame() {
+    for (;;) {
+        auto r = frame::Read(src, src.pos, frame);
+        if (r) break;
+        if (isEndOfInput(r.error())) {
+            // A stream with no frame that reads is refused for what was wrong.
+            if (!decodedAny && firstSkipped) return hw::Fail(*firstSkipped);
+            return hw::Fail(eof());
+        }
+        if (!opts.Resync) return hw::Fail(r.error());
+        if (!firstSkipped) firstSkipped = r.error();
+        const int64_t header = frame->LastHeader();
+        frame->Reset();
+        if (auto s = skipDamaged(header); !s) return s;
+    }
+    decodedAny = true;
     auto pcm = frame->Decode();
     buf.insert(buf.end(), pcm.begin(), pcm.end());
     return hw::Ok();
@@ -172,7 +192,9 @@ hw::Result<void> Decoder::ensureFrameStartsAndLength() {
         auto h = frameheader::ReadInto(src, src.pos, scratch);
         if (!h) {
             if (isEndOfInput(h.error())) break;
-            return hw::Fail(h.error());
+            if (!opts.Resync) return hw::Fail(h.error());
+            if (auto s = skipDamaged(-1); !s) return s;
+            continue;
         }
         frameStarts.push_back(h->Position);
         bytesPerFrame = h->Header.BytesPerFrame();

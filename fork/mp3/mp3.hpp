@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,15 @@ private:
     std::vector<uint8_t> buf;
 };
 
+struct Options {
+    // A frame that fails to read (a damaged header, side information or
+    // main data, a free-format header) is skipped: the search for the next
+    // header starts one byte after where the failing one started, and the
+    // decoder starts afresh there. For damaged files of the player's own;
+    // without it the first such failure ends decoding.
+    bool Resync = false;
+};
+
 class Decoder {
 public:
     IOResult Read(std::span<uint8_t> p);
@@ -48,9 +58,13 @@ public:
     int SampleRate() const { return sampleRate; }
 
 private:
-    friend hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r);
+    friend hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r, Options o);
     explicit Decoder(std::shared_ptr<Reader> r) : src(std::move(r)) {}
     hw::Result<void> readFrame();
+    // After a failed read: the source to one byte past the start of the
+    // failing header (header gives it, or -1 when the header search itself
+    // failed just after reading one).
+    hw::Result<void> skipDamaged(int64_t header);
     hw::Result<void> ensureFrameStartsAndLength();
 
     source src;
@@ -66,10 +80,13 @@ private:
     int64_t pos = 0;
     int bytesPerFrame = 0;
     int granules = 2;
+    Options opts;
+    bool decodedAny = false;
+    std::optional<hw::Error> firstSkipped;
 };
 
 // Reads a leading tag and the first frame, then scans the frame table.
-hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r);
+hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r, Options o = {});
 
 // A reader over bytes in memory, seekable.
 class BytesReader final : public Reader, public Seeker {

@@ -211,6 +211,46 @@ TEST(Decoder, HostileInputs) {
     }
 }
 
+// A player's damaged file: a frame whose header says Layer I (the other
+// frames are whole) stops the plain decoder, and the resynchronising one
+// skips it and decodes the rest as the undamaged file does once its bit
+// reservoir and filter state have caught up.
+TEST(Decoder, ResyncSkipsADamagedFrame) {
+    const auto clean = readFile(fixture("joint48.mp3"));
+    ASSERT_EQ(clean.size() % 384, 0u);  // 128 kbit/s at 48 kHz: 384 bytes a frame
+    auto damaged = clean;
+    damaged[20 * 384 + 1] = 0xff;  // layer bits 11: Layer I
+    auto plain = NewDecoder(std::make_shared<BytesReader>(damaged));
+    ASSERT_TRUE(plain);
+    std::vector<uint8_t> buf(4608);
+    hw::Error last("none");
+    for (;;) {
+        auto r = (*plain)->Read(buf);
+        if (r.Err) {
+            last = *r.Err;
+            break;
+        }
+    }
+    EXPECT_EQ(last.Message(), "mp3: only layer3 (want 1; got 3) is supported");
+
+    auto full = NewDecoder(std::make_shared<BytesReader>(clean));
+    ASSERT_TRUE(full);
+    const auto want = decodeAll(**full);
+    auto d = NewDecoder(std::make_shared<BytesReader>(damaged), {.Resync = true});
+    ASSERT_TRUE(d) << d.error().Message();
+    const auto got = decodeAll(**d);
+    ASSERT_EQ(got.size(), want.size() - 4608 / 2) << "one frame fewer";
+    const size_t tail = 40 * 4608 / 2;
+    EXPECT_TRUE(std::equal(got.end() - tail, got.end(), want.end() - tail));
+}
+
+TEST(Decoder, ResyncWithNoGoodFrameGivesTheFirstFault) {
+    const auto data = readFile(fixture("mpeg25_8.mp3"));
+    auto d = NewDecoder(std::make_shared<BytesReader>(data), {.Resync = true});
+    ASSERT_FALSE(d);
+    EXPECT_EQ(d.error().Message(), "mp3: MPEG version 2.5 is not supported");
+}
+
 TEST(Decoder, TaggedFileStartsBehindTheTag) {
     auto good = readFile(fixture("joint48.mp3"));
     std::vector<uint8_t> tagged = id3({0, 0, 2, 1});

@@ -21,8 +21,13 @@ void Manager::StartAnalysisLoop() {
     if (analysisClock) return;
     analysisClock = platformwait::NewPeriodic(std::chrono::nanoseconds(16666666));
     analysisTask = std::jthread([this] {
-        while (analysisClock->Wait())
-            if (enabledAtomic.load()) analysisUpdate();
+        // A failure here ends the live analysis only (the music goes on).
+        try {
+            while (analysisClock->Wait())
+                if (enabledAtomic.load()) analysisUpdate();
+        } catch (const std::exception& e) {
+            log::Printf("[AUDIO] analysis stopped: %s", e.what());
+        }
     });
 }
 

@@ -462,14 +462,17 @@ TEST_F(ManagerTest, ExternalTrack) {
     EXPECT_FALSE(m->BeatDetected());
     EXPECT_EQ(m->GetBeatCount(), 0);
     ASSERT_TRUE(pollUntil([&] { return m->GetMusicPosition() > 20ms; }));
+    EXPECT_TRUE(m->IsMusicPlaying());
     m->StopMusic();
     EXPECT_EQ(m->GetMusicPosition(), 0s);
+    EXPECT_FALSE(m->IsMusicPlaying());
 
     // A song as its analysis decoded it: 48 kHz PCM of any source.
     auto pcm = std::make_shared<std::vector<std::byte>>(192000 * 2);
     ASSERT_FALSE(m->PlayExternalPCM(pcm));
     EXPECT_EQ(m->GetCurrentMusic(), 0);
     ASSERT_TRUE(pollUntil([&] { return m->GetMusicPosition() > 20ms; }));
+    EXPECT_TRUE(m->IsMusicPlaying());
     EXPECT_TRUE(m->PlayExternalPCM(nullptr));
     m->StopMusic();
 }

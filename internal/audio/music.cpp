@@ -173,7 +173,10 @@ void Manager::ResumeMusic() {
 
 bool Manager::IsMusicPlaying() const {
     if (!enabled) return false;
-    return playing(gamePlayer(currentGameTrack)) || playing(loopingPlayer(currentMusic));
+    // A song level's track (PlayExternalTrack, PlayExternalPCM) plays in
+    // slot 0, outside the game tracks.
+    const bool external = externalActiveStream != nullptr && playing(gameTrackPlayers[0].get());
+    return external || playing(gamePlayer(currentGameTrack)) || playing(loopingPlayer(currentMusic));
 }
 
 drovik::audio::Player* Manager::transportTarget() const {
@@ -452,8 +455,8 @@ std::optional<Error> Manager::PlayExternalTrack(std::span<const std::byte> mp3) 
     StopMusic();
     // The player reads the bytes while it plays: keep our own copy.
     externalData.assign(mp3.begin(), mp3.end());
-    auto decoded =
-        drovik::audio::mp3::DecodeWithoutResampling(std::make_shared<tamsel::mux::BytesReader>(std::span(externalData)));
+    // A player's song: damaged frames are skipped rather than ending it.
+    auto decoded = drovik::audio::mp3::DecodeSong(std::make_shared<tamsel::mux::BytesReader>(std::span(externalData)));
     if (!decoded) return Errorf("decode external track: %w", decoded.error());
     return playExternalStream(*decoded);
 }

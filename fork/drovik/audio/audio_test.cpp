@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "fork/drovik/audio/internal.hpp"
+#include "internal/core/log.hpp"
 
 namespace drovik::audio {
 namespace {
@@ -33,6 +34,9 @@ public:
 struct fakeState {
     std::vector<int> bufferSizes;
     int suspends = 0, resumes = 0, opens = 0;
+    // Players read their source whenever their error is asked for, as the
+    // mixer does while they play, and keep the source's failure.
+    bool pull = false;
 };
 
 class fakePlayer : public player {
@@ -40,7 +44,14 @@ public:
     fakePlayer(std::shared_ptr<Reader> s, fakeState& st) : src(std::move(s)), st(st) {}
     int64_t BufferedSize() override { return buffered; }
     std::optional<hw::Error> Close() override { return std::nullopt; }
-    std::optional<hw::Error> Err() override { return std::nullopt; }
+    std::optional<hw::Error> Err() override {
+        if (st.pull && playing && !err) {
+            std::byte b[64];
+            auto r = src->Read(b);
+            if (r.Failed()) err = *r.Err;
+        }
+        return err;
+    }
     bool IsPlaying() override { return playing; }
     void Pause() override { playing = false; }
     void Play() override { playing = true; }
@@ -53,6 +64,7 @@ public:
     fakeState& st;
     bool playing = false;
     int64_t buffered = 0;
+    std::optional<hw::Error> err;
 };
 
 class fakeContext : public context {
@@ -148,6 +160,68 @@ TEST(AudioContext, MisuseStopsTheNextTick) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().Message(), c.want);
     }
+}
+
+// Gives a few reads of silence, then fails.
+class failingReader final : public tamsel::Reader {
+public:
+    tamsel::ReadResult Read(std::span<std::byte> b) override {
+        if (reads++ < 3) {
+            std::fill(b.begin(), b.end(), std::byte{0});
+            return {b.size(), std::nullopt};
+        }
+        return tamsel::mux::ReadFail(hw::Error("mp3: damaged frame"), 0);
+    }
+    int reads = 0;
+};
+
+class lineLog final : public hw::log::Writer {
+public:
+    hw::Result<size_t> Write(std::string_view line) override {
+        std::lock_guard lk(m);
+        lines.emplace_back(line);
+        return line.size();
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard lk(m);
+        return lines;
+    }
+
+private:
+    std::mutex m;
+    std::vector<std::string> lines;
+};
+
+TEST(AudioContext, PlayerWhoseSourceFailsMidPlayIsDroppedAndTheLoopGoesOn) {
+    lineLog log;
+    hw::log::SetOutput(&log);
+    {
+        fixture f;
+        f.st.pull = true;
+        ASSERT_TRUE(f.hooks.tick());
+        auto failing = f.ctx->NewPlayerF32(std::make_shared<failingReader>());
+        auto fine = f.ctx->NewPlayerF32FromBytes(silence(1 << 20));
+        failing.Play();
+        fine.Play();
+        ASSERT_TRUE(pollUntil([&] {
+            for (const auto& l : log.Lines())
+                if (l.find("its source failed") != std::string::npos) return true;
+            return false;
+        }));
+        // The update passes go on for the other player.
+        const auto at = fine.Position();
+        EXPECT_TRUE(pollUntil([&] { return fine.Position() > at; }));
+        EXPECT_TRUE(fine.IsPlaying());
+        for (int i = 0; i < 3; i++) ASSERT_TRUE(f.hooks.tick());
+        ASSERT_TRUE(f.hooks.suspend());
+        ASSERT_TRUE(f.hooks.resume());
+        fine.Pause();
+    }
+    hw::log::SetOutput(nullptr);
+    int dropped = 0;
+    for (const auto& l : log.Lines())
+        if (l.find("audio: a player stopped: its source failed: mp3: damaged frame") != std::string::npos) dropped++;
+    EXPECT_EQ(dropped, 1);
 }
 
 TEST(AudioPlayer, PositionAndBufferSizes) {

@@ -5,6 +5,7 @@
 #include "fork/drovik/audio/internal/convert/convert.hpp"
 #include "fork/drovik/internal/hook/hook.hpp"
 #include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
 
 namespace drovik::audio {
 
@@ -111,7 +112,14 @@ std::shared_ptr<Context> newContext(int sampleRate, std::string deviceID, contex
             {
                 auto self = weak.lock();
                 if (!self) return;
-                if (auto e = self->updatePlayers()) {
+                // A throw (out of memory) is the pass's error, for the tick.
+                std::optional<hw::Error> e;
+                try {
+                    e = self->updatePlayers();
+                } catch (const std::exception& x) {
+                    e = hw::Error(std::string("audio: update pass failed: ") + x.what());
+                }
+                if (e) {
                     self->setError(*e);
                     return;
                 }
@@ -182,8 +190,11 @@ std::optional<hw::Error> Context::updatePlayers() {
     removeBuf.clear();
     for (auto& p : updateBuf) {
         if (auto e = p->Err()) {
-            clearUpdatePlayerBuffers();
-            return e;
+            // A source that fails mid-play (a damaged file, a read error)
+            // ends that player only; the others and the run loop go on.
+            hw::log::Printf("audio: a player stopped: its source failed: %v", *e);
+            removeBuf.push_back(p);
+            continue;
         }
         p->updatePosition();
         if (!p->IsPlaying() && !p->retainContextRegistration()) removeBuf.push_back(p);
@@ -243,7 +254,7 @@ void Context::removePlayingPlayer(playerImpl* p) {
 }
 
 // Copies the playing set and calls f on each player without the lock; a
-// player's error ends the walk.
+// player whose source failed is left for the update pass to drop.
 hw::Result<void> Context::eachPlaying(void (playerImpl::*f)()) {
     std::vector<std::shared_ptr<playerImpl>> list;
     {
@@ -251,7 +262,7 @@ hw::Result<void> Context::eachPlaying(void (playerImpl::*f)()) {
         list = playingPlayers;
     }
     for (auto& p : list) {
-        if (auto e = p->Err()) return hw::Fail(*e);
+        if (p->Err()) continue;
         ((*p).*f)();
     }
     return hw::Ok();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "internal/audio/audioreact/waveform.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::audioreact {
 
@@ -16,14 +17,14 @@ std::array<fftTwiddle, 9> makeTwiddles() {
     std::array<fftTwiddle, 9> t{};
     for (int j = 0; j < 9; ++j) {
         double a = -2 * pi / double(1 << (j + 1));
-        t[j] = {std::cos(a), std::sin(a)};
+        t[j] = {pmath::Cos(a), pmath::Sin(a)};
     }
     return t;
 }
 
 std::array<double, 512> makeWindow() {
     std::array<double, 512> w{};
-    for (int i = 0; i < 512; ++i) w[i] = 0.5 * (1 - std::cos(2 * pi * i / 511));
+    for (int i = 0; i < 512; ++i) w[i] = 0.5 * (1 - pmath::Cos(2 * pi * i / 511));
     return w;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <numbers>
+
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::audioreact {
 
@@ -33,7 +36,7 @@ KeyBinTable makeBinTable() {
 
 }  // namespace
 
-int64_t nearestMidi(double f) { return int64_t(std::round(69 + 12 * std::log2(f / 440))); }
+int64_t nearestMidi(double f) { return int64_t(std::round(69 + 12 * (pmath::Log(f / 440) / std::numbers::ln2))); }
 
 std::array<int64_t, 7> Key::Scale() const {
     std::array<int64_t, 7> s{};
@@ -55,7 +58,7 @@ double Key::SnapToScale(double f) const {
         if (up < best) best = up, shift = up;
         if (down < best) best = down, shift = -down;
     }
-    return f * std::pow(2.0, double(shift) / 12.0);
+    return f * pmath::Pow(2.0, double(shift) / 12.0);
 }
 
 void BeatDetector::Update(double onset, double t) {

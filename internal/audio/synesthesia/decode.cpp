@@ -29,15 +29,29 @@ std::shared_ptr<tamsel::Reader> memoryReader(std::span<const std::byte> data) {
     return std::make_shared<tamsel::mux::BytesReader>(data);
 }
 
+// The file's name without its folders, and m:ss of audio decoded when the
+// song failed, for the message the player sees.
+std::string baseName(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string songTime(int64_t pcmBytes, int64_t rate) {
+    const int64_t seconds = pcmBytes / 4 / (rate > 0 ? rate : 48000);
+    return Sprintf("%d:%02d", seconds / 60, seconds % 60);
+}
+
 template <class Decode>
-Result<DecodedAudio> streamPath(const Context& ctx, std::span<const std::byte> data, Decode decode, const char* name) {
+Result<DecodedAudio> streamPath(const Context& ctx, std::span<const std::byte> data, Decode decode, const char* name,
+                                std::string_view path) {
     auto s = decode(memoryReader(data));
-    if (!s) return Fail(Errorf("%s decode: %w", name, s.error()));
+    if (!s) return Fail(Errorf("%s decode: %s at 0:00: %w", name, baseName(path), s.error()));
     int64_t rate = (*s)->SampleRate();
-    auto pcm = readAllContext(ctx, **s, rate);
+    int64_t got = 0;
+    auto pcm = readAllContext(ctx, **s, rate, &got);
     if (!pcm) {
         if (pcm.error().Is(ErrCanceled())) return Fail(pcm.error());
-        return Fail(Errorf("%s read: %w", name, pcm.error()));
+        return Fail(Errorf("%s read: %s at %s: %w", name, baseName(path), songTime(got, rate), pcm.error()));
     }
     return finishDecoded(ctx, std::move(*pcm), rate);
 }
@@ -58,7 +72,7 @@ tamsel::ReadResult contextReader::Read(std::span<std::byte> b) {
     return r;
 }
 
-Result<std::vector<std::byte>> readAllContext(const Context& ctx, tamsel::Reader& r, int64_t rate) {
+Result<std::vector<std::byte>> readAllContext(const Context& ctx, tamsel::Reader& r, int64_t rate, int64_t* got) {
     contextReader cr(ctx, r);
     const int64_t cap = maxSongSeconds * (rate > 0 ? rate : 48000) * 4;
     std::vector<std::byte> out;
@@ -66,6 +80,7 @@ Result<std::vector<std::byte>> readAllContext(const Context& ctx, tamsel::Reader
     for (;;) {
         auto res = cr.Read(buf);
         out.insert(out.end(), buf.begin(), buf.begin() + ptrdiff_t(res.N));
+        if (got != nullptr) *got = int64_t(out.size());
         if (int64_t(out.size()) > cap) return Fail(Errorf("song longer than %d seconds", maxSongSeconds));
         if (res.IsEOF()) break;
         if (res.Failed()) return Fail(*res.Err);
@@ -90,16 +105,18 @@ bool IsSupportedFile(std::string_view path) {
 Result<DecodedAudio> DecodeAudioContext(const Context& ctx, std::span<const std::byte> data, std::string_view path) {
     if (auto e = ctx.Err()) return Fail(*e);
     std::string e = lower(extensionOf(path));
-    if (e == ".mp3") return streamPath(ctx, data, drovik::audio::mp3::DecodeWithoutResampling, "mp3");
+    // A player's own files: damaged MP3 frames are skipped, and WAVs may be
+    // 24- or 32-bit or extensible.
+    if (e == ".mp3") return streamPath(ctx, data, drovik::audio::mp3::DecodeSong, "mp3", path);
     if (e == ".ogg") return decodeOgg(ctx, data);
-    if (e == ".wav") return decodeWAV(ctx, data);
+    if (e == ".wav") return decodeWAV(ctx, data, path);
     if (e == ".flac") return decodeFLAC(ctx, data);
     if (e == ".m4a" || e == ".aac" || e == ".mp4") return decodeConverted(ctx, data);
     return Fail(Errorf("unsupported audio format: %s (supported: mp3, ogg, wav, flac, m4a)", e));
 }
 
-Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data) {
-    return streamPath(ctx, data, drovik::audio::wav::DecodeWithoutResampling, "wav");
+Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data, std::string_view path) {
+    return streamPath(ctx, data, drovik::audio::wav::DecodeSong, "wav", path);
 }
 
 Result<DecodedAudio> finishDecoded(const Context& ctx, std::vector<std::byte> pcm, int64_t rate) {
@@ -118,6 +135,7 @@ Result<std::vector<std::byte>> resampleStereo16Context(const Context& ctx, std::
                                                        int64_t b) {
     const int64_t F = int64_t(pcm.size() / 4);
     if (a == b || F < 2) return pcm;
+    if (a <= 0 || b <= 0) return Fail(Errorf("cannot resample from %d Hz to %d Hz", a, b));
     const double ratio = double(a) / double(b);
     const int64_t n = int64_t(std::floor(double(F) / ratio));
     std::vector<std::byte> out(size_t(n) * 4);

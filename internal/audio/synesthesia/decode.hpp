@@ -46,14 +46,16 @@ private:
 };
 
 // Reads a decoded stream to its end through a contextReader, refusing
-// more than maxSongSeconds at the given rate.
-Result<std::vector<std::byte>> readAllContext(const Context& ctx, tamsel::Reader& r, int64_t rate);
+// more than maxSongSeconds at the given rate; got follows the bytes read.
+Result<std::vector<std::byte>> readAllContext(const Context& ctx, tamsel::Reader& r, int64_t rate,
+                                              int64_t* got = nullptr);
 
 // Per-platform paths.
 Result<DecodedAudio> decodeOgg(const Context& ctx, std::span<const std::byte> data);
 Result<DecodedAudio> decodeFLAC(const Context& ctx, std::span<const std::byte> data);
 Result<DecodedAudio> decodeConverted(const Context& ctx, std::span<const std::byte> data);
-Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data);
+// path names the file in messages.
+Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data, std::string_view path);
 
 // 48 kHz PCM from PCM at rate, wrapped into a result.
 Result<DecodedAudio> finishDecoded(const Context& ctx, std::vector<std::byte> pcm, int64_t rate);

@@ -4,9 +4,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 #include "internal/audio/synesthesia/analyze.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::synesthesia {
 
@@ -48,7 +50,7 @@ bool inScale(int64_t root, bool minor, int64_t p) {
 const std::vector<double>& window8192() {
     static const std::vector<double> w = [] {
         std::vector<double> v(N);
-        for (size_t i = 0; i < N; ++i) v[i] = 0.5 * (1 - std::cos(2 * pi * double(i) / 8191.0));
+        for (size_t i = 0; i < N; ++i) v[i] = 0.5 * (1 - pmath::Cos(2 * pi * double(i) / 8191.0));
         return v;
     }();
     return w;
@@ -71,7 +73,7 @@ Chroma fold(const std::vector<double>& re, const std::vector<double>& im, size_t
     Chroma pc{}, weight{};
     for (size_t k = lo; k < hiExclusive && double(k) * binHz <= maxHz; ++k) {
         double m = std::sqrt(re[k] * re[k] + im[k] * im[k]);
-        double n = 12 * std::log2(double(k) * binHz / 440) + 69;
+        double n = 12 * (pmath::Log(double(k) * binHz / 440) / std::numbers::ln2) + 69;
         double fl = std::floor(n);
         int64_t p = ((int64_t(fl) % 12) + 12) % 12;
         double f = n - fl;
@@ -101,7 +103,8 @@ void fftInPlace(std::span<double> re, std::span<double> im) {
     for (size_t len = 2; len <= n; len <<= 1) {
         const size_t half = len / 2;
         const double ang = -pi / double(half);
-        const double cr = std::cos(ang), ci = std::sin(ang);
+        double cr, ci;
+        pmath::SinCos(ang, ci, cr);
         for (size_t s = 0; s < n; s += len) {
             double wr = 1, wi = 0;
             for (size_t k = 0; k < half; ++k) {

@@ -116,9 +116,45 @@ TEST(Decode, ExtensionsAndFormats) {
     auto r = DecodeAudioContext(Background(), std::vector<std::byte>(8), "C:\\music.d\\song");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().Message(), "unsupported audio format:  (supported: mp3, ogg, wav, flac, m4a)");
-    auto bad = DecodeAudioContext(Background(), std::vector<std::byte>(8), "x.wav");
+    auto bad = DecodeAudioContext(Background(), std::vector<std::byte>(8), "music/x.wav");
     ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().Message().rfind("wav decode: ", 0), 0u);
+    EXPECT_EQ(bad.error().Message(), "wav decode: x.wav at 0:00: wav: invalid header");
+}
+
+TEST(Decode, PlayersWideAndDamagedFiles) {
+    // A 24-bit WAV at 48 kHz: one second of 0x123456 in both channels.
+    auto w = wav(48000, 48000, [](double) { return 0.0; });
+    std::vector<std::byte> wide(44 + 48000 * 6);
+    std::memcpy(wide.data(), w.data(), 44);
+    auto put = [](std::vector<std::byte>& f, size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) f[at + size_t(i)] = std::byte(uint8_t(v >> (8 * i)));
+    };
+    put(wide, 4, uint32_t(36 + 48000 * 6), 4), put(wide, 28, 48000 * 6, 4), put(wide, 32, 6, 2), put(wide, 34, 24, 2);
+    put(wide, 40, 48000 * 6, 4);
+    for (size_t i = 0; i < 48000 * 2; ++i) put(wide, 44 + i * 3, 0x123456, 3);
+    auto d = DecodeAudioContext(Background(), wide, "deep.wav");
+    ASSERT_TRUE(d) << d.error().Message();
+    ASSERT_EQ(d->Length, 48000 * 4);
+    EXPECT_EQ(int(d->Data[0]) | int(d->Data[1]) << 8, 0x1234);
+
+    // A sample rate past int: refused with the file's name, not a crash.
+    auto huge = wav(48000, 48000, [](double) { return 0.1; });
+    put(huge, 24, 0x80000000u, 4);
+    auto p = AnalyzeContext(Background(), huge, "huge.wav");
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error().Message(), "decode audio: wav decode: huge.wav at 0:00: wav: invalid header: sample rate 2147483648 is out of range");
+
+    // An MP3 with a frame damaged in the middle plays past it.
+    auto mp3 = readFile(std::filesystem::path(SYNESTHESIA_TESTDATA) / "song.mp3");
+    ASSERT_GT(mp3.size(), 40000u);
+    auto whole = DecodeAudioContext(Background(), mp3, "song.mp3");
+    ASSERT_TRUE(whole) << whole.error().Message();
+    size_t at = mp3.size() / 2;
+    while (!(mp3[at] == std::byte{0xff} && (int(mp3[at + 1]) & 0xe6) == 0xe2)) at++;  // a Layer III header
+    mp3[at + 1] |= std::byte{0x06};  // now Layer I
+    auto damaged = DecodeAudioContext(Background(), mp3, "song.mp3");
+    ASSERT_TRUE(damaged) << damaged.error().Message();
+    EXPECT_GT(damaged->Length, whole->Length * 9 / 10);
 }
 
 TEST(Decode, ResamplesWAVTo48k) {

@@ -396,5 +396,15 @@ TEST_F(SynesthesiaTab, AFailedAnalysisShowsItsError) {
     EXPECT_EQ(hub->SynBrowseDir(), music.path.parent_path().string());
 }
 
+TEST_F(SynesthesiaTab, AnAnalysisThatThrowsShowsAnError) {
+    hub->synAnalyze = [](const synesthesia::Context&, const std::string&) -> synAnalysisResult {
+        throw std::length_error("vector::_M_default_append");
+    };
+    tapRow(1);
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    EXPECT_EQ(hub->SynAnalyzeErr(), "Analysis error: vector::_M_default_append");
+    EXPECT_FALSE(hub->SynHasResult());
+}
+
 }  // namespace
 }  // namespace hw::stageselect

@@ -249,7 +249,18 @@ void Scene::startSynAnalysis() {
                 j.cv.notify_all();
             }
         } done{*job};
-        synAnalysisResult r = fn(job->ctx, path);
+        // Whatever the analysis throws (a hostile file) is its error, not
+        // the end of the process.
+        synAnalysisResult r;
+        try {
+            r = fn(job->ctx, path);
+        } catch (const std::exception& e) {
+            r = {};
+            r.err = std::string("Analysis error: ") + e.what();
+        } catch (...) {
+            r = {};
+            r.err = "Analysis error: unknown failure";
+        }
         r.generation = g;
         std::lock_guard lock(job->mu);
         if (job->ctx.Err()) {

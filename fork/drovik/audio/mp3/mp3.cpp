@@ -38,13 +38,19 @@ tamsel::ReadResult toStream(const ::mp3::IOResult& r) {
 Stream::~Stream() = default;
 
 hw::Result<std::shared_ptr<Stream>> DecodeWithoutResampling(std::shared_ptr<tamsel::Reader> src) {
+    return decode(std::move(src), false);
+}
+
+hw::Result<std::shared_ptr<Stream>> DecodeSong(std::shared_ptr<tamsel::Reader> src) { return decode(std::move(src), true); }
+
+hw::Result<std::shared_ptr<Stream>> decode(std::shared_ptr<tamsel::Reader> src, bool resync) {
     std::shared_ptr<::mp3::Reader> in;
     if (auto* s = dynamic_cast<tamsel::Seeker*>(src.get())) {
         in = std::make_shared<seekableInput>(src, s);
     } else {
         in = std::make_shared<input>(src);
     }
-    auto d = ::mp3::NewDecoder(std::move(in));
+    auto d = ::mp3::NewDecoder(std::move(in), {.Resync = resync});
     if (!d) {
         if (d.error().Is(::mp3::ErrEOF())) return hw::Fail(hw::Error(tamsel::mux::ErrEOF()));
         return hw::Fail(d.error());

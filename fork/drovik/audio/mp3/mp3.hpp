@@ -22,12 +22,16 @@ public:
     int SampleRate() const { return sampleRate; }
 
 private:
-    friend hw::Result<std::shared_ptr<Stream>> DecodeWithoutResampling(std::shared_ptr<tamsel::Reader> src);
+    friend hw::Result<std::shared_ptr<Stream>> decode(std::shared_ptr<tamsel::Reader> src, bool resync);
     std::unique_ptr<::mp3::Decoder> readSeeker;
     int64_t length = -1;
     int sampleRate = 0;
 };
 
 hw::Result<std::shared_ptr<Stream>> DecodeWithoutResampling(std::shared_ptr<tamsel::Reader> src);
+// The same for a file of the player's own: a damaged frame is skipped to the
+// next valid frame header instead of ending the stream.
+hw::Result<std::shared_ptr<Stream>> DecodeSong(std::shared_ptr<tamsel::Reader> src);
+hw::Result<std::shared_ptr<Stream>> decode(std::shared_ptr<tamsel::Reader> src, bool resync);
 
 }  // namespace drovik::audio::mp3

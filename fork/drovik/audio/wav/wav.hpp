@@ -30,13 +30,16 @@ public:
     int SampleRate() const { return sampleRate; }
 
 private:
-    friend hw::Result<std::shared_ptr<Stream>> decode(std::shared_ptr<tamsel::Reader> src, int bytesPerSample);
+    friend hw::Result<std::shared_ptr<Stream>> decode(std::shared_ptr<tamsel::Reader> src, int bytesPerSample, bool song);
     std::shared_ptr<tamsel::ReadSeeker> inner;
     int64_t size = 0;
     int sampleRate = 0;
 };
 
 hw::Result<std::shared_ptr<Stream>> DecodeWithoutResampling(std::shared_ptr<tamsel::Reader> src);
-hw::Result<std::shared_ptr<Stream>> decode(std::shared_ptr<tamsel::Reader> src, int bytesPerSample);
+// The same for a file of the player's own, which may also hold 24- or 32-bit
+// samples or use the extensible format with integer PCM; both become 16-bit.
+hw::Result<std::shared_ptr<Stream>> DecodeSong(std::shared_ptr<tamsel::Reader> src);
+hw::Result<std::shared_ptr<Stream>> decode(std::shared_ptr<tamsel::Reader> src, int bytesPerSample, bool song = false);
 
 }  // namespace drovik::audio::wav

@@ -39,9 +39,37 @@ std::string riff(const std::string& chunks) {
 }
 
 
-hw::Result<std::shared_ptr<Stream>> open(const std::string& file) { std::vector<std::byte> b(file.size());
+hw::Result<std::shared_ptr<Stream>> open(const std::string& file, bool song = false) {
+    std::vector<std::byte> b(file.size());
     std::memcpy(b.data(), file.data(), b.size());
-    return DecodeWithoutResampling(std::make_shared<tamsel::mux::OwnedBytesReader>(std::move(b))); }
+    auto src = std::make_shared<tamsel::mux::OwnedBytesReader>(std::move(b));
+    return song ? DecodeSong(src) : DecodeWithoutResampling(src);
+}
+
+// An extensible "fmt " body (40 bytes) with the given sub-format tag.
+std::string extensible(int channels, int rate, int bits, int subformat) {
+    std::string b = fmt(65534, channels, rate, bits, 40).substr(8);
+    b[16] = 22;  // extension size
+    b[18] = static_cast<char>(bits);
+    const unsigned char guid[16] = {0, 0, 0, 0, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+    for (int i = 0; i < 16; i++) b[24 + i] = static_cast<char>(guid[i]);
+    b[24] = static_cast<char>(subformat);
+    return chunk("fmt ", b);
+}
+
+std::vector<int16_t> readAll(Stream& s) {
+    std::vector<int16_t> out;
+    std::byte b[7];  // odd, so frames split across reads
+    std::vector<std::byte> all;
+    for (;;) {
+        auto r = s.Read(b);
+        all.insert(all.end(), b, b + r.N);
+        if (r.Err) break;
+    }
+    for (size_t i = 0; i + 1 < all.size(); i += 2)
+        out.push_back(static_cast<int16_t>(static_cast<int>(all[i]) | static_cast<int>(all[i + 1]) << 8));
+    return out;
+}
 
 TEST(Wav, HeadersAndTheirErrors) {
     std::string pcm16(176400, '\x01');
@@ -84,6 +112,58 @@ TEST(Wav, HeadersAndTheirErrors) {
         ASSERT_TRUE(s) << s.error().Message();
         EXPECT_EQ((*s)->Length(), c.length);
         EXPECT_EQ((*s)->SampleRate(), c.rate);
+    }
+}
+
+TEST(Wav, SampleRateBeyondIntIsRefused) {
+    for (bool song : {false, true}) {
+        auto s = open(riff(fmt(1, 2, static_cast<int>(0x80000000u), 16) + chunk("data", "abcd")), song);
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error().Message(), "wav: invalid header: sample rate 2147483648 is out of range");
+    }
+}
+
+TEST(Wav, SongsMayBeWideOrExtensible) {
+    // 24-bit stereo: samples 0x123456 and -2 (0xfffffe), then 0x7fffff and
+    // 0x800000; each keeps its top 16 bits.
+    const std::string wide24 = std::string("\x56\x34\x12\xfe\xff\xff\xff\xff\x7f\x00\x00\x80", 12);
+    // 32-bit mono: 0x12345678, then -65536.
+    const std::string wide32 = std::string("\x78\x56\x34\x12\x00\x00\xff\xff", 8);
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* err;  // also the plain decoder's, for all but the 16-bit extensible
+        std::vector<int16_t> samples;
+    };
+    const Case cases[] = {
+        {"24-bit stereo", riff(fmt(1, 2, 44100, 24) + chunk("data", wide24)), nullptr, {0x1234, -1, 0x7fff, -0x8000}},
+        {"32-bit mono", riff(fmt(1, 1, 44100, 32) + chunk("data", wide32)), nullptr, {0x1234, 0x1234, -1, -1}},
+        {"extensible 24-bit", riff(extensible(2, 44100, 24, 1) + chunk("data", wide24)), nullptr, {0x1234, -1, 0x7fff, -0x8000}},
+        {"extensible 16-bit", riff(extensible(2, 44100, 16, 1) + chunk("data", "\x01\x02\x03\x04\x05\x06\x07\x08")), nullptr,
+         {0x0201, 0x0403, 0x0605, 0x0807}},
+        {"extensible float", riff(extensible(2, 44100, 32, 3) + chunk("data", "")), "wav: format must be linear PCM", {}},
+        {"20-bit", riff(fmt(1, 2, 44100, 20) + chunk("data", "")), "wav: bits per sample must be 8 or 16 but was 20", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plain = open(c.file);
+        ASSERT_FALSE(plain) << "the game's own files stay 8- or 16-bit linear PCM";
+        auto s = open(c.file, true);
+        if (c.err != nullptr) {
+            ASSERT_FALSE(s);
+            EXPECT_EQ(s.error().Message(), c.err);
+            continue;
+        }
+        ASSERT_TRUE(s) << s.error().Message();
+        EXPECT_EQ((*s)->Length(), static_cast<int64_t>(c.samples.size()) * 2);
+        EXPECT_EQ((*s)->SampleRate(), 44100);
+        EXPECT_EQ(readAll(**s), c.samples);
+        // Back to the second frame, one byte in.
+        ASSERT_EQ(*(*s)->Seek(5, tamsel::mux::SeekStart), 5);
+        std::byte b[3];
+        ASSERT_EQ((*s)->Read(b).N, 3u);
+        const auto want = static_cast<uint16_t>(c.samples[2]);
+        EXPECT_EQ(static_cast<int>(b[0]), want >> 8);
     }
 }
 

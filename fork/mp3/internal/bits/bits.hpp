@@ -4,7 +4,9 @@
 // the end yields 0 and does not move the position.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace mp3::bits {
@@ -40,6 +42,21 @@ public:
 
     // The next n bits (n up to 24) without moving; bytes past the end read as 0.
     uint32_t Peek(int n) const { return (word() << bitPos) >> (32 - n); }
+    // The next 57 bits (at least) at the top of a word; zeros past the end.
+    uint64_t Peek64() const { return PeekAt(BitPos()); }
+    // The same at any position.
+    uint64_t PeekAt(int pos) const {
+        const size_t size = vec.size();
+        const size_t at = static_cast<size_t>(pos >> 3);
+        uint64_t w = 0;
+        if (at + 8 <= size) {
+            std::memcpy(&w, vec.data() + at, 8);
+            if constexpr (std::endian::native == std::endian::little) w = std::byteswap(w);
+        } else {
+            for (size_t i = 0; i < 8; i++) w = (w << 8) | (at + i < size ? vec[at + i] : 0u);
+        }
+        return w << (pos & 7);
+    }
     // Moves n bits on, stopping at the end as Bit does.
     void Skip(int n) {
         const int p = std::min(bytePos * 8 + bitPos + n, static_cast<int>(vec.size()) * 8);

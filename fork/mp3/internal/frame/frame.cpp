@@ -6,33 +6,74 @@
 #include <numbers>
 
 #include "fork/mp3/internal/consts/tables.hpp"
+#include "fork/mp3/internal/frame/pow43.hpp"
 #include "fork/mp3/internal/imdct/imdct.hpp"
 #include "internal/core/format.hpp"
+#include "internal/pmath/pmath.hpp"
+
+// The build may give the vector kernels a second form for wider vectors,
+// chosen when the program starts by what the processor offers; both run the
+// same operations in the same order, so they give the same bits.
+#ifndef MP3_VECTOR_KERNEL
+#define MP3_VECTOR_KERNEL
+#endif
 
 namespace mp3::frame {
 namespace {
 
+// Built with the portable maths, so the decoded samples (which feed the
+// song levels' analysis) are the same bits on every platform.
 struct Tables {
-    double pow43[8207];
-    float synth[64][32];  // cos((16 + i)(2k + 1)π / 64), the synthesis matrix
+    // 2^(n / 4) for the requantisation gains, n from gainLow; the gain
+    // exponents are whole quarters.
+    static constexpr int gainLow = -512, gainCount = 512 + 64;
+    double gain[gainCount];
     // 1 / (2 cos(π(2n + 1) / 2N)) for the fast 32-point DCT, N = 32, 16, ... 2.
     float dctScale[6][16];
     float window[512];
+    // The window taps of the synthesis for output j of a slot, with the
+    // signs the V vector's values carry folded in (see subbandSynthesis):
+    // on the newer slot of tap pair i, and on the older.
+    float tapNew[8][32], tapOld[8][32];
     float cs[8], ca[8];
     Tables() {
-        for (int i = 0; i < 8207; i++) pow43[i] = std::pow(static_cast<double>(i), 4.0 / 3.0);
-        for (int i = 0; i < 64; i++)
-            for (int k = 0; k < 32; k++)
-                synth[i][k] = static_cast<float>(std::cos((16 + i) * (2 * k + 1) * std::numbers::pi / 64));
+        using hw::pmath::Cos;
+        using hw::pmath::Pow;
+        for (int i = 0; i < gainCount; i++) gain[i] = Pow(2.0, (gainLow + i) / 4.0);
+        for (int r = 0; r < 6; r++) {
+            const int* bl = consts::SfBandLong[r];
+            const int* bs = consts::SfBandShort[r];
+            for (int sfb = 0; sfb < 22; sfb++)
+                for (int i = bl[sfb]; i < bl[sfb + 1]; i++) lineSlot[0][r][i] = static_cast<uint8_t>(sfb);
+            for (int sfb = 0; sfb < 13; sfb++) {
+                const int width = bs[sfb + 1] - bs[sfb];
+                for (int w = 0; w < 3; w++)
+                    for (int j = 0; j < width; j++)
+                        lineSlot[1][r][3 * bs[sfb] + w * width + j] = static_cast<uint8_t>(22 + 3 * sfb + w);
+            }
+            for (int i = 0; i < 576; i++) lineSlot[2][r][i] = i < 3 * bs[3] ? lineSlot[0][r][i] : lineSlot[1][r][i];
+        }
         for (int lvl = 0, n = 32; n >= 2; lvl++, n /= 2)
             for (int k = 0; k < n / 2; k++)
-                dctScale[lvl][k] = static_cast<float>(1.0 / (2 * std::cos(std::numbers::pi * (2 * k + 1) / (2.0 * n))));
+                dctScale[lvl][k] = static_cast<float>(1.0 / (2 * Cos(std::numbers::pi * (2 * k + 1) / (2.0 * n))));
         for (int i = 0; i < 512; i++) window[i] = static_cast<float>(consts::SynthWindow65536[i] / 65536.0);
+        for (int i = 0; i < 8; i++)
+            for (int j = 0; j < 32; j++) {
+                tapNew[i][j] = j < 16 ? window[64 * i + j] : -window[64 * i + j];
+                tapOld[i][j] = -window[64 * i + 32 + j];
+            }
         for (int i = 0; i < 8; i++) {
             cs[i] = static_cast<float>(consts::AliasCs[i]);
             ca[i] = static_cast<float>(consts::AliasCa[i]);
         }
     }
+    // The gain slot of every line, per rate row and block kind: long band
+    // sfb at sfb, short band sfb's window w at 22 + 3 sfb + w; mixed blocks
+    // take long bands below line 36.
+    static constexpr int slotCount = 22 + 39;
+    uint8_t lineSlot[3][6][576];
+    // 2^(quarters / 4).
+    double Gain(int quarters) const { return gain[std::clamp(quarters - gainLow, 0, gainCount - 1)]; }
 };
 
 const Tables& tables() {
@@ -40,26 +81,43 @@ const Tables& tables() {
     return t;
 }
 
-// X[k] = Σ x[n] cos(π(2n + 1)k / 2N): the DCT-II by even/odd splitting.
+// A granule's subband samples: 32 rows (subbands) of 18 time slots, each
+// row padded to whole vectors of 4.
+constexpr int slots = 18, rowLen = 20;
+using Row = float[rowLen];
+
+// X[k] = Σ x[n] cos(π(2n + 1)k / 2N), the DCT-II by even/odd splitting, of
+// every time slot at once: each step runs along the 18 slots of a row, in
+// the order a single slot's transform takes.
 template <int N>
-[[gnu::always_inline]] inline void dct(const float* x, float* X, int level) {
-    if constexpr (N == 1) {
-        X[0] = x[0];
+void dctRows(const Row* x, Row* X, const Tables& t, int level) {
+    const float* scale = t.dctScale[level];
+    if constexpr (N == 2) {
+        const float sc = scale[0];
+        for (int s = 0; s < rowLen; s++) {
+            X[0][s] = x[0][s] + x[1][s];
+            X[1][s] = (x[0][s] - x[1][s]) * sc;
+        }
     } else {
-        float a[N / 2], b[N / 2], A[N / 2], B[N / 2];
-        const float* scale = tables().dctScale[level];
+        Row a[N / 2], b[N / 2], A[N / 2], B[N / 2];
         for (int n = 0; n < N / 2; n++) {
-            a[n] = x[n] + x[N - 1 - n];
-            b[n] = (x[n] - x[N - 1 - n]) * scale[n];
+            const float sc = scale[n];
+            for (int s = 0; s < rowLen; s++) {
+                a[n][s] = x[n][s] + x[N - 1 - n][s];
+                b[n][s] = (x[n][s] - x[N - 1 - n][s]) * sc;
+            }
         }
-        dct<N / 2>(a, A, level + 1);
-        dct<N / 2>(b, B, level + 1);
-        for (int k = 0; k < N / 2 - 1; k++) {
-            X[2 * k] = A[k];
-            X[2 * k + 1] = B[k] + B[k + 1];
+        dctRows<N / 2>(a, A, t, level + 1);
+        dctRows<N / 2>(b, B, t, level + 1);
+        for (int k = 0; k < N / 2 - 1; k++)
+            for (int s = 0; s < rowLen; s++) {
+                X[2 * k][s] = A[k][s];
+                X[2 * k + 1][s] = B[k][s] + B[k + 1][s];
+            }
+        for (int s = 0; s < rowLen; s++) {
+            X[N - 2][s] = A[N / 2 - 1][s];
+            X[N - 1][s] = B[N / 2 - 1][s];
         }
-        X[N - 2] = A[N / 2 - 1];
-        X[N - 1] = B[N / 2 - 1];
     }
 }
 
@@ -79,15 +137,16 @@ void Frame::Reset() {
     mainDataBits = nullptr;
     reservoirLen = 0;
     std::memset(store, 0, sizeof store);
-    std::memset(v_vec, 0, sizeof v_vec);
-    vStart[0] = vStart[1] = 0;
+    std::memset(history, 0, sizeof history);
 }
 
 hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame) {
     if (!frame) frame = std::make_unique<Frame>();
     Frame& f = *frame;
+    f.lastHeader = -1;
     auto hr = frameheader::ReadInto(source, position, f.readScratch);
     if (!hr) return hw::Fail(hr.error());
+    f.lastHeader = hr->Position;
     const auto h = hr->Header;
     f.header = h;
     if (h.ProtectionBit() == 0) {
@@ -144,58 +203,41 @@ std::span<const uint8_t> Frame::Decode() {
             antialias(gr, ch);
             hybridSynthesis(gr, ch);
             frequencyInversion(gr, ch);
-            subbandSynthesis(gr, ch, decodeOut.data() + static_cast<size_t>(gr) * consts::SamplesPerGr * 2);
+            subbandSynthesis(gr, ch);
         }
+        writePCM(decodeOut.data() + static_cast<size_t>(gr) * consts::SamplesPerGr * 2, nch);
     }
     // Little-endian hosts only (x86-64 here and in the Windows build).
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(decodeOut.data()), n);
 }
 
-void Frame::requantize(int gr, int ch) {
+MP3_VECTOR_KERNEL void Frame::requantize(int gr, int ch) {
     const auto& si = *sideInfo;
     auto& md = *mainData;
     float* is = md.Is[gr][ch];
     const int count1 = si.Count1[gr][ch];
-    const int* bl = consts::SfBandLong[header.RateIndex()];
-    const int* bs = consts::SfBandShort[header.RateIndex()];
-    const double scale = si.ScalefacScale[gr][ch] == 1 ? 1.0 : 0.5;
+    // The gain exponent in quarters: (global_gain − 210)/4 less the scale
+    // factors in halves or wholes.
+    const int step = si.ScalefacScale[gr][ch] == 1 ? 4 : 2;
     const int gg = si.GlobalGain[gr][ch];
-    const double* pow43 = tables().pow43;
-    auto apply = [&](int from, int to, double e) {
-        to = std::min(to, count1);
-        if (from >= to) return;
-        const double g = std::exp2(e);
-        for (int i = from; i < to; i++) {
-            const float v = is[i];
-            const int a = std::min(static_cast<int>(std::fabs(v)), 8206);
-            is[i] = std::copysign(static_cast<float>(pow43[a] * g), v);
-        }
-    };
-    auto longBands = [&](int limitLine) {
-        for (int sfb = 0; sfb < 22 && bl[sfb] < limitLine; sfb++) {
-            const int pre = si.Preflag[gr][ch] * consts::Pretab[sfb];
-            apply(bl[sfb], std::min(bl[sfb + 1], limitLine),
-                  (gg - 210) / 4.0 - (md.ScalefacL[gr][ch][sfb] + pre) * scale);
-        }
-    };
-    auto shortBands = [&](int first) {
-        for (int sfb = first; sfb < 13; sfb++) {
-            const int width = bs[sfb + 1] - bs[sfb];
-            for (int w = 0; w < 3; w++) {
-                const int start = 3 * bs[sfb] + w * width;
-                apply(start, start + width,
-                      (gg - 210 - 8 * si.SubblockGain[gr][ch][w]) / 4.0 - md.ScalefacS[gr][ch][sfb][w] * scale);
-            }
-        }
-    };
-    if (!isShort(si, gr, ch)) {
-        longBands(576);
-    } else if (si.MixedBlockFlag[gr][ch] == 1) {
-        longBands(36);
-        shortBands(3);
-    } else {
-        shortBands(0);
-    }
+    const Tables& t = tables();
+    const double* pow43 = Pow43;
+    // One pass over the lines, each with its band's gain (no loop per band,
+    // whose lengths the branch predictor cannot follow), in steps that run
+    // along vectors but for the two look-ups.
+    double g[Tables::slotCount];
+    for (int sfb = 0; sfb < 22; sfb++)
+        g[sfb] = t.Gain(gg - 210 - (md.ScalefacL[gr][ch][sfb] + si.Preflag[gr][ch] * consts::Pretab[sfb]) * step);
+    for (int sfb = 0; sfb < 13; sfb++)
+        for (int w = 0; w < 3; w++)
+            g[22 + 3 * sfb + w] = t.Gain(gg - 210 - 8 * si.SubblockGain[gr][ch][w] - md.ScalefacS[gr][ch][sfb][w] * step);
+    const int kind = !isShort(si, gr, ch) ? 0 : si.MixedBlockFlag[gr][ch] == 1 ? 2 : 1;
+    const uint8_t* slot = t.lineSlot[kind][header.RateIndex()];
+    int a[576];
+    double m[576];
+    for (int i = 0; i < count1; i++) a[i] = std::min(static_cast<int>(std::fabs(is[i])), 8206);
+    for (int i = 0; i < count1; i++) m[i] = pow43[a[i]] * g[slot[i]];
+    for (int i = 0; i < count1; i++) is[i] = std::copysign(static_cast<float>(m[i]), is[i]);
 }
 
 void Frame::reorder(int gr, int ch) {
@@ -228,7 +270,7 @@ void Frame::stereo(int gr) {
         const int* bl = consts::SfBandLong[header.RateIndex()];
         const int* bs = consts::SfBandShort[header.RateIndex()];
         const int iscale = si.ScalefacCompress[gr][1] & 1;
-        const double io = iscale ? std::sqrt(0.5) : std::pow(2.0, -0.25);
+        const double io = iscale ? std::sqrt(0.5) : hw::pmath::Pow(2.0, -0.25);
         // Gains of the left-channel sum for one intensity position, or
         // false when the position is illegal (no intensity there).
         auto gains = [&](int pos, int illegal, float& kl, float& kr) {
@@ -238,7 +280,9 @@ void Frame::stereo(int gr) {
                     kl = 1, kr = 0;
                     return true;
                 }
-                const double t = std::tan(pos * std::numbers::pi / 12);
+                double sn, cn;
+                hw::pmath::SinCos(pos * std::numbers::pi / 12, sn, cn);
+                const double t = sn / cn;
                 kl = static_cast<float>(t / (1 + t));
                 kr = static_cast<float>(1 / (1 + t));
                 return true;
@@ -247,9 +291,9 @@ void Frame::stereo(int gr) {
             if (pos == 0) {
                 kl = kr = 1;
             } else if (pos % 2 == 1) {
-                kl = static_cast<float>(std::pow(io, (pos + 1) / 2)), kr = 1;
+                kl = static_cast<float>(hw::pmath::Pow(io, (pos + 1) / 2)), kr = 1;
             } else {
-                kl = 1, kr = static_cast<float>(std::pow(io, pos / 2));
+                kl = 1, kr = static_cast<float>(hw::pmath::Pow(io, pos / 2));
             }
             return true;
         };
@@ -343,36 +387,53 @@ void Frame::antialias(int gr, int ch) {
     float* is = mainData->Is[gr][ch];
     const auto& t = tables();
     for (int sb = 0; sb < limit; sb++) {
+        // The 8 butterflies across one boundary: lines below it downwards,
+        // lines above it upwards.
+        float lo[8], hi[8];
         for (int i = 0; i < 8; i++) {
-            const int a = 18 * sb + 17 - i, b = 18 * (sb + 1) + i;
-            const float lo = is[a], hi = is[b];
-            is[a] = lo * t.cs[i] - hi * t.ca[i];
-            is[b] = hi * t.cs[i] + lo * t.ca[i];
+            lo[i] = is[18 * sb + 17 - i];
+            hi[i] = is[18 * (sb + 1) + i];
+        }
+        float a[8], b[8];
+        for (int i = 0; i < 8; i++) {
+            a[i] = lo[i] * t.cs[i] - hi[i] * t.ca[i];
+            b[i] = hi[i] * t.cs[i] + lo[i] * t.ca[i];
+        }
+        for (int i = 0; i < 8; i++) {
+            is[18 * sb + 17 - i] = a[i];
+            is[18 * (sb + 1) + i] = b[i];
         }
     }
 }
 
-void Frame::hybridSynthesis(int gr, int ch) {
+MP3_VECTOR_KERNEL void Frame::hybridSynthesis(int gr, int ch) {
     const auto& si = *sideInfo;
     float* is = mainData->Is[gr][ch];
+    // The transform of silence is silence: above the last subband that
+    // holds a line, only the overlap is left. No line from Count1 on holds
+    // one, but for the alias butterflies' 8 lines into the next subband;
+    // reordering short blocks keeps each line within its band.
+    int end = si.Count1[gr][ch];
+    if (isShort(si, gr, ch)) {
+        const int* bs = consts::SfBandShort[header.RateIndex()];
+        for (int sfb = 0; sfb < 13; sfb++)
+            if (3 * bs[sfb] < end && end < 3 * bs[sfb + 1]) end = 3 * bs[sfb + 1];
+    }
+    const int top = std::min(32, (end + 17) / 18 + 1);
     float out[36];
     for (int sb = 0; sb < 32; sb++) {
-        int bt = si.WinSwitchFlag[gr][ch] == 1 ? si.BlockType[gr][ch] : 0;
-        if (si.WinSwitchFlag[gr][ch] == 1 && si.MixedBlockFlag[gr][ch] == 1 && sb < 2) bt = 0;
         float* line = is + 18 * sb;
-        bool zero = true;
-        for (int i = 0; i < 18 && zero; i++) zero = line[i] == 0;
         float* st = store[ch][sb];
-        if (zero) {
-            // The transform of silence is silence: only the overlap is left.
+        if (sb >= top) {
             for (int i = 0; i < 18; i++) {
                 line[i] = st[i];
                 st[i] = 0;
             }
             continue;
         }
-        std::memcpy(scratchIn, line, sizeof scratchIn);
-        imdct::Win(scratchIn, bt, out);
+        int bt = si.WinSwitchFlag[gr][ch] == 1 ? si.BlockType[gr][ch] : 0;
+        if (si.WinSwitchFlag[gr][ch] == 1 && si.MixedBlockFlag[gr][ch] == 1 && sb < 2) bt = 0;
+        imdct::Win(line, bt, out);
         for (int i = 0; i < 18; i++) {
             line[i] = out[i] + st[i];
             st[i] = out[18 + i];
@@ -386,44 +447,70 @@ void Frame::frequencyInversion(int gr, int ch) {
         for (int i = 1; i < 18; i += 2) is[18 * sb + i] = -is[18 * sb + i];
 }
 
-void Frame::subbandSynthesis(int gr, int ch, int16_t* out) {
+[[gnu::flatten]] MP3_VECTOR_KERNEL void Frame::subbandSynthesis(int gr, int ch) {
     const float* is = mainData->Is[gr][ch];
     const auto& t = tables();
-    const bool mono = header.NumberOfChannels() == 1;
-    float X[32];
-    for (int ts = 0; ts < 18; ts++) {
-        // Shifting V by 64 is a step of the ring's start; every value sits
-        // twice, so the 1,024 newest are always contiguous from the start.
-        vStart[ch] = (vStart[ch] + 1024 - 64) & 1023;
-        float* v = v_vec[ch] + vStart[ch];
-        for (int k = 0; k < 32; k++) scratchSVec[k] = is[18 * k + ts];
-        // The 64 new V values with the synthesis matrix, through its
-        // symmetries from one 32-point DCT.
-        dct<32>(scratchSVec, X, 0);
-        float* nv = scratchUVec;
-        for (int i = 0; i < 16; i++) nv[i] = X[16 + i];
-        nv[16] = 0;
-        for (int i = 17; i <= 48; i++) nv[i] = -X[48 - i];
-        for (int i = 49; i < 64; i++) nv[i] = -X[i - 48];
-        for (int i = 0; i < 64; i++) v[i] = v[i + 1024] = nv[i];
-        float acc[32] = {};
-        for (int i = 0; i < 8; i++) {
-            const float* va = v + 128 * i;
-            const float* vb = v + 128 * i + 96;
-            const float* da = t.window + 64 * i;
-            const float* db = t.window + 64 * i + 32;
-            for (int j = 0; j < 32; j++) acc[j] += va[j] * da[j];
-            for (int j = 0; j < 32; j++) acc[j] += vb[j] * db[j];
-        }
-        int16_t pcm[32];
-        for (int j = 0; j < 32; j++) pcm[j] = static_cast<int16_t>(std::clamp(acc[j] * 32767.0f, -32767.0f, 32767.0f));
-        int16_t* frame = out + 64 * ts;  // 32 sample frames of 2 channels
-        if (mono) {
-            for (int j = 0; j < 32; j++) frame[2 * j] = frame[2 * j + 1] = pcm[j];
-        } else {
-            for (int j = 0; j < 32; j++) frame[2 * j + ch] = pcm[j];
-        }
+    // The 64 new V values of each slot come from one 32-point DCT (the
+    // synthesis matrix through its symmetries); all 18 are taken at once.
+    Row in[32], X[32];
+    for (int k = 0; k < 32; k++) {
+        for (int s = 0; s < slots; s++) in[k][s] = is[slots * k + s];
+        in[k][slots] = in[k][slots + 1] = 0;
     }
+    dctRows<32>(in, X, t, 0);
+    // Each history row holds one DCT output over time: the last 15 slots
+    // of the previous granule, then this granule's 18.
+    float (*h)[historyLen] = history[ch];
+    for (int k = 0; k < 32; k++) {
+        for (int s = 0; s < historyBack; s++) h[k][s] = h[k][s + slots];
+        for (int s = 0; s < slots; s++) h[k][historyBack + s] = X[k][s];
+    }
+    // Output j of slot ts sums, over tap pairs i, V value j of slot ts − 2i
+    // and V value 32 + j of slot ts − 2i − 1, in that order, as the V ring
+    // of 16 slots gives them. V value j of a slot is X[16 + j] (j < 16), 0
+    // (j = 16) or −X[48 − j]; value 32 + j is −X[16 − j] (j ≤ 16) or
+    // −X[j − 16]. So every slot's output j is taken at once along a
+    // history row, with the signs in the taps.
+    // V value 16 is 0: a row of zeros adds nothing (but a zero's sign).
+    static constexpr float none[historyLen] = {};
+    float* pcm = synthOut[ch];
+    for (int j = 0; j < 32; j++) {
+        const float* newer = j == 16 ? none : h[j < 16 ? 16 + j : 48 - j];
+        const float* older = h[j <= 16 ? 16 - j : j - 16];
+        float acc[rowLen] = {};
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; i++) {
+            const float cn = t.tapNew[i][j];
+            const float* vn = newer + historyBack - 2 * i;
+            for (int s = 0; s < rowLen; s++) acc[s] += vn[s] * cn;
+            const float co = t.tapOld[i][j];
+            const float* vo = older + historyBack - 2 * i - 1;
+            for (int s = 0; s < rowLen; s++) acc[s] += vo[s] * co;
+        }
+        for (int s = 0; s < slots; s++) pcm[32 * s + j] = acc[s];
+    }
+}
+
+MP3_VECTOR_KERNEL void Frame::writePCM(int16_t* out, int nch) const {
+    // Each sample is the sum × 32,767, truncated toward zero, within
+    // ±32,767; one channel goes to both sides. Whole integers first, then
+    // the narrowing, so both steps run along vectors.
+    int32_t whole[2][consts::SamplesPerGr];
+    for (int ch = 0; ch < nch; ch++)
+        for (int i = 0; i < consts::SamplesPerGr; i++) {
+            float x = synthOut[ch][i] * 32767.0f;
+            x = x < -32767.0f ? -32767.0f : x;
+            x = x > 32767.0f ? 32767.0f : x;
+            whole[ch][i] = static_cast<int32_t>(x);
+        }
+    // A sample frame is one 32-bit word, left in the low half.
+    const int32_t* L = whole[0];
+    const int32_t* R = whole[nch == 2 ? 1 : 0];
+    uint32_t frames[consts::SamplesPerGr];
+    for (int i = 0; i < consts::SamplesPerGr; i++)
+        frames[i] = static_cast<uint32_t>(static_cast<uint16_t>(L[i])) |
+                    (static_cast<uint32_t>(static_cast<uint16_t>(R[i])) << 16);
+    std::memcpy(out, frames, sizeof frames);
 }
 
 }  // namespace mp3::frame

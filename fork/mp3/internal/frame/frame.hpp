@@ -29,6 +29,9 @@ public:
     hw::Result<int> SamplingFrequency() const { return header.SamplingFrequencyValue(); }
     const frameheader::FrameHeader& Header() const { return header; }
     const sideinfo::SideInfo& SideInfo() const { return *sideInfo; }
+    // Where the header of the frame read last starts, or -1 when the read
+    // failed before a header was found.
+    int64_t LastHeader() const { return lastHeader; }
 
 private:
     friend hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame);
@@ -39,27 +42,30 @@ private:
     void antialias(int gr, int ch);
     void hybridSynthesis(int gr, int ch);
     void frequencyInversion(int gr, int ch);
-    void subbandSynthesis(int gr, int ch, int16_t* out);
+    // Into synthOut[ch]; writePCM then interleaves the channels as 16 bits.
+    void subbandSynthesis(int gr, int ch);
+    void writePCM(int16_t* out, int nch) const;
 
     frameheader::FrameHeader header;
     sideinfo::SideInfo* sideInfo = nullptr;
     maindata::MainData* mainData = nullptr;
     bits::Bits* mainDataBits = nullptr;  // none: no reservoir
     float store[2][32][18] = {};
-    // The polyphase V vector of each channel, as a ring of 1,024 values
-    // stored twice (see subbandSynthesis); vStart is the newest value.
-    float v_vec[2][2048] = {};
-    int vStart[2] = {};
+    // The polyphase synthesis state: per channel, each of the 32 DCT
+    // outputs over the last 15 slots and the current granule's 18 (padded
+    // for whole vectors). It stands for the V vector of 1,024 values.
+    static constexpr int historyBack = 15, historyLen = 40;
+    float history[2][32][historyLen] = {};
     std::vector<int16_t> decodeOut;  // interleaved samples, read as bytes
+    float synthOut[2][576] = {};
     float scratchRe[576] = {};
-    float scratchIn[18] = {};
     float scratchUVec[512] = {};
-    float scratchSVec[32] = {};
     sideinfo::SideInfo sideInfoStorage;
     maindata::MainData mainDataStorage;
     bits::Bits bitStorage;
     uint8_t reservoir[reservoirSize] = {};
     int reservoirLen = 0;
+    int64_t lastHeader = -1;
     uint8_t readScratch[32] = {};
 };
 

@@ -1,5 +1,6 @@
 #include "fork/mp3/internal/huffman/huffman.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "fork/mp3/internal/consts/tables.hpp"
@@ -63,11 +64,90 @@ struct Lut {
     }
 };
 
+// The next 10 bits looked up at once with the sign bits that follow the
+// code: the signed values and the bits taken, or len 0 where the code is
+// longer, an escape follows, or (quadruples) the code is illegal.
+constexpr int fastBits = 10;
+struct FastPair {
+    int8_t x, y;
+    uint8_t len;
+    // For a code that fits but whose escapes or signs do not: its length
+    // and unsigned values, the rest read after it.
+    uint8_t codeLen;
+};
+struct FastQuad {
+    int8_t v[4];
+    uint8_t len;
+};
+
+// Walks the tree from node n on bits from..to−1 of w (from the top): the
+// leaf value with len its length from the top of w, or -1.
+int walkBits(const Tree& t, int n, uint64_t w, int from, int to, int& len) {
+    for (int i = from; i < to; i++) {
+        const int32_t c = t.kids[2 * n + static_cast<int>((w >> (63 - i)) & 1)];
+        if (c < 0) {
+            len = i + 1;
+            return ~c;
+        }
+        if (c == 0) return -1;
+        n = c;
+    }
+    return -1;
+}
+
+// The leaf of the code at the top of idx's fastBits bits, or -1; len set.
+int leafOf(const Tree& t, int idx, int& len) {
+    return walkBits(t, 0, static_cast<uint64_t>(idx) << (64 - fastBits), 0, fastBits, len);
+}
+
+// Signs the value by the next bit of idx after `used` bits when it is not 0.
+bool sign(int idx, int& used, int& v) {
+    if (v == 0) return true;
+    if (used >= fastBits) return false;
+    if ((idx >> (fastBits - 1 - used)) & 1) v = -v;
+    used++;
+    return true;
+}
+
 struct Trees {
     Tree big[32];
     Tree quad[2];
     Lut bigLut[32];
     Lut quadLut[2];
+    FastPair fastPair[32][1 << fastBits] = {};
+    FastQuad fastQuad[2][1 << fastBits] = {};
+    void buildFast(int t) {
+        const int lin = consts::HuffTables[t].Linbits;
+        for (int idx = 0; idx < (1 << fastBits); idx++) {
+            int len = 0;
+            const int v = leafOf(big[t], idx, len);
+            if (v < 0) continue;
+            int x = v >> 4, y = v & 15;
+            const FastPair code{static_cast<int8_t>(x), static_cast<int8_t>(y), 0, static_cast<uint8_t>(len)};
+            if ((lin > 0 && (x == 15 || y == 15)) || !sign(idx, len, x) || !sign(idx, len, y)) {
+                fastPair[t][idx] = code;
+                continue;
+            }
+            fastPair[t][idx] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(len), 0};
+        }
+    }
+    void buildFastQuad(int t) {
+        for (int idx = 0; idx < (1 << fastBits); idx++) {
+            int len = 0;
+            const int v = leafOf(quad[t], idx, len);
+            if (v < 0) continue;
+            FastQuad q{};
+            bool fits = true;
+            for (int k = 0; k < 4 && fits; k++) {
+                int s = (v >> (3 - k)) & 1;
+                fits = sign(idx, len, s);
+                q.v[k] = static_cast<int8_t>(s);
+            }
+            if (!fits) continue;
+            q.len = static_cast<uint8_t>(len);
+            fastQuad[t][idx] = q;
+        }
+    }
     Trees() {
         for (int t = 0; t < 32; t++) {
             const auto& meta = consts::HuffTables[t];
@@ -82,9 +162,13 @@ struct Trees {
             quad[t].newNode();
             for (const auto& r : consts::QuadRows[t]) quad[t].add(r.Code, r.Len, r.VWXY);
             quadLut[t].build(quad[t]);
+            buildFastQuad(t);
         }
         for (int t = 1; t < 32; t++)
-            if (!big[t].kids.empty()) bigLut[t].build(big[t]);
+            if (!big[t].kids.empty()) {
+                bigLut[t].build(big[t]);
+                buildFast(t);
+            }
     }
 };
 
@@ -128,7 +212,94 @@ inline int walk(const Tree& t, const Lut& lut, bits::Bits& b, int& point) {
     return -1;
 }
 
+// walk on the bits at the top of w; gives the leaf value and its length in
+// bits, or -1.
+inline int walkWord(const Tree& t, const Lut& lut, uint64_t w, int& len) {
+    const auto& first = lut.e[w >> 56];
+    if (first.len > 0) {
+        len = first.len;
+        return first.value;
+    }
+    if (first.len < 0) return -1;
+    return walkBits(t, first.value, w, 8, 32, len);
+}
+
 }  // namespace
+
+int DecodePairs(bits::Bits& b, int table, float* is, int from, int to) {
+    if (table == 0) {
+        for (int i = from; i < to; i++) is[i] = 0;
+        return to;
+    }
+    const Trees& ts = trees();
+    const auto& t = ts.big[table];
+    if (t.kids.empty()) return from;
+    const Lut& lut = ts.bigLut[table];
+    const FastPair* fast = ts.fastPair[table];
+    const int lin = consts::HuffTables[table].Linbits;
+    const int limit = b.LenInBytes() * 8;
+    int pos = b.BitPos();
+    int i = from;
+    for (; i < to; i += 2) {
+        // A code, two escapes and two signs: at most 19 + 2 × 14 bits.
+        uint64_t w = b.PeekAt(pos);
+        const FastPair e = fast[w >> (64 - fastBits)];
+        if (e.len != 0) {
+            pos = std::min(pos + e.len, limit);
+            is[i] = static_cast<float>(e.x);
+            is[i + 1] = static_cast<float>(e.y);
+            continue;
+        }
+        int n = 0, x, y;
+        if (e.codeLen != 0) {
+            n = e.codeLen;
+            x = e.x, y = e.y;
+        } else {
+            const int v = walkWord(t, lut, w, n);
+            if (v < 0) break;
+            x = v >> 4, y = v & 15;
+        }
+        w <<= n;
+        auto take = [&](int bits) {
+            const uint32_t r = static_cast<uint32_t>(w >> (64 - bits));
+            w <<= bits;
+            n += bits;
+            return r;
+        };
+        if (lin > 0 && x == 15) x += static_cast<int>(take(lin));
+        if (x != 0 && take(1) == 1) x = -x;
+        if (lin > 0 && y == 15) y += static_cast<int>(take(lin));
+        if (y != 0 && take(1) == 1) y = -y;
+        pos = std::min(pos + n, limit);
+        is[i] = static_cast<float>(x);
+        is[i + 1] = static_cast<float>(y);
+    }
+    b.SetPos(pos);
+    return i;
+}
+
+int DecodeQuads(bits::Bits& b, int table, float* is, int from, int end, bool& illegal) {
+    const Trees& ts = trees();
+    const FastQuad* fast = ts.fastQuad[table];
+    const int limit = b.LenInBytes() * 8;
+    int pos = b.BitPos();
+    int i = from;
+    // A code and its signs never pass 10 bits; a missing entry is an
+    // illegal code.
+    while (i <= 572 && pos < end) {
+        const FastQuad e = fast[b.PeekAt(pos) >> (64 - fastBits)];
+        if (e.len == 0) {
+            illegal = true;
+            break;
+        }
+        pos = std::min(pos + e.len, limit);
+        if (pos > end) break;  // the last quadruple ran past the granule
+        for (int k = 0; k < 4; k++) is[i + k] = static_cast<float>(e.v[k]);
+        i += 4;
+    }
+    b.SetPos(pos);
+    return i;
+}
 
 hw::Error IllegalCode(int bitsLeft, int point, int table) {
     return hw::Error(hw::Sprintf("mp3: illegal Huff code in data. bleft = %d, point = %d. tab = %d.", bitsLeft, point, table));

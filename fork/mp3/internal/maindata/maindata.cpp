@@ -139,26 +139,24 @@ hw::Result<void> readHuffman(MainData& md, sideinfo::SideInfo& si, bits::Bits& b
     const int bounds[3] = {std::min(region1, bigLines), std::min(std::max(region2, region1), bigLines), bigLines};
     for (int region = 0; region < 3; region++) {
         const int table = si.TableSelect[gr][ch][region];
-        for (; isPos < bounds[region]; isPos += 2) {
+        if (isPos >= bounds[region]) continue;
+        isPos = huffman::DecodePairs(b, table, is, isPos, bounds[region]);
+        if (isPos < bounds[region]) {
+            // Again bit by bit from the failing code, for where it went wrong.
             huffman::Pair p;
             int point = 0;
-            if (!huffman::DecodePair(b, table, p, point)) {
-                return hw::Fail(huffman::IllegalCode(end - b.BitPos(), point, table));
-            }
-            is[isPos] = static_cast<float>(p.X);
-            is[isPos + 1] = static_cast<float>(p.Y);
+            huffman::DecodePair(b, table, p, point);
+            return hw::Fail(huffman::IllegalCode(end - b.BitPos(), point, table));
         }
     }
     const int quadTable = si.Count1TableSelect[gr][ch];
-    while (isPos <= 572 && b.BitPos() < end) {
+    bool illegal = false;
+    isPos = huffman::DecodeQuads(b, quadTable, is, isPos, end, illegal);
+    if (illegal) {
         int q[4];
         int point = 0;
-        if (!huffman::DecodeQuad(b, quadTable, q, point)) {
-            return hw::Fail(huffman::IllegalCode(end - b.BitPos(), point, quadTable + 32));
-        }
-        if (b.BitPos() > end) break;  // the last quadruple ran past the granule
-        for (int i = 0; i < 4; i++) is[isPos + i] = static_cast<float>(q[i]);
-        isPos += 4;
+        huffman::DecodeQuad(b, quadTable, q, point);
+        return hw::Fail(huffman::IllegalCode(end - b.BitPos(), point, quadTable + 32));
     }
     si.Count1[gr][ch] = isPos;
     for (int i = isPos; i < 576; i++) is[i] = 0;
