@@ -387,6 +387,13 @@ elseif(MODE STREQUAL "replay")
       message(STATUS "simrun ${actions} (workers ${workers}) recorded and replayed: ${replayed}")
     endforeach()
   endforeach()
+  # A file that does not parse says why.
+  file(WRITE ${WORK}/damaged.hwrp "not a replay file")
+  simrun_run(code so se --replay ${WORK}/damaged.hwrp)
+  if(NOT code EQUAL 2 OR NOT se MATCHES "damaged.hwrp is not a replay this build can play: [^\n]+\n$")
+    message(FATAL_ERROR "simrun --replay of a damaged file: exit ${code}\n${so}${se}")
+  endif()
+  message(STATUS "simrun --replay of a damaged file: ${se}")
 
 elseif(MODE STREQUAL "song")
   # A level built from a song (SONG, a small fixture of our own music): the

@@ -426,7 +426,13 @@ int run(int argc, char** argv) {
         }
         // A song level's replay carries the music but not the song: the level
         // is built again from the song with the recorded seed.
-        if (auto parsed = replay::ParseReplay(*bytes); parsed) {
+        auto parsed = replay::ParseReplay(*bytes);
+        if (!parsed) {
+            std::fprintf(stderr, "simrun: %s is not a replay this build can play: %s\n", opts->replayPath.c_str(),
+                         parsed.error().Message().c_str());
+            return 2;
+        }
+        {
             const bool songLevel = parsed->Header.GameMode == int64_t(ModeSynesthesia);
             if (songLevel != !opts->songPath.empty()) {
                 std::fprintf(stderr, "simrun: %s %s\n", opts->replayPath.c_str(),

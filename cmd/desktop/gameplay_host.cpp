@@ -82,6 +82,7 @@ gameplayFrameSettings readFrameSettings(const hw::save::Manager* save) {
     f.display.laneMitered = save->GetLaneStyle() == 1;
     f.display.photosensitive = save->IsPhotosensitiveMode();
     f.display.screenShake = save->IsScreenShake();
+    f.display.waveformRenderer = save->GetWaveformRenderer();
     return f;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -8,6 +12,8 @@
 #include "cmd/desktop/gameplay_host.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
@@ -70,6 +76,41 @@ TEST_F(GameplayHostFrame, SettingsWithoutSaveManagerAreTheDefaults) {
     EXPECT_FALSE(f.groupedBars);
     EXPECT_TRUE(f.display.screenShake);
     EXPECT_EQ(f.display.presentationPreset, 0);
+}
+
+// The player's waveform setting, read from a real save manager each frame,
+// picks the backdrop's renderer: 1 the half-scale buffer, 0 the full scale.
+TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {
+    struct flatAudio final : hw::shapes::AudioManager {
+        void ConsumeWaveformSample() override {}
+        std::uint64_t GetLatencyEpoch() override { return 1; }
+        double GetLatencyFrames() override { return 0; }
+        double GetScrollFraction() override { return 0; }
+        void GetWaveformSnapshot(std::array<double, 240>& a, std::array<double, 240>& w,
+                                 std::array<double, 240>& m) override {
+            a.fill(0.5), w.fill(0.3), m.fill(0.3);
+        }
+        double GetWaveformTimeSeconds() override { return 0; }
+        void SetScreenDimensions(int, int) override {}
+        bool UsesCWaveformBackend() override { return false; }
+    } audio;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("hw_waveform_setting_" + std::to_string(std::random_device{}()));
+    auto save = hw::save::Manager::NewHermeticManagerWithDir(dir.string());
+    entry.SetSaveManager(save.get());
+    entry.SetWaveformAudio(&audio);
+    save->SetWaveformRenderer(1);
+    draw();
+    EXPECT_NE(entry.renderer.waveformBuffered, nullptr);
+    save->SetWaveformRenderer(0);
+    draw();
+    EXPECT_EQ(entry.renderer.waveformBuffered, nullptr);
+    EXPECT_NE(entry.renderer.waveform, nullptr);
+    entry.SetWaveformAudio(nullptr);
+    entry.SetSaveManager(nullptr);
+    save.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {

@@ -39,7 +39,7 @@ void Scene::reportLevelCompleted(int64_t stars) {
     r.LevelNum = levelNum;
     r.Stars = stars;
     r.LivesLost = match.livesLost;
-    r.TowersPlaced = int64_t(towers.size());
+    r.TowersPlaced = match.towersPlaced;
     r.TowerTypes.assign(match.towerTypes.begin(), match.towerTypes.end());
     r.CurrencySpent = match.currencySpent;
     r.StartCurrency = match.startCurrency;

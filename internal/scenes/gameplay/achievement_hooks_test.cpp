@@ -7,9 +7,11 @@
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -18,9 +20,13 @@ namespace {
 class recordingAchievements final : public AchievementReporter {
 public:
     std::vector<std::string> log;
+    levelAchievementReport level;
     void add(const char* what, int64_t n) { log.push_back(std::string(what) + " " + std::to_string(n)); }
     void Unlock(std::string_view id) override { log.push_back("unlock " + std::string(id)); }
-    void OnLevelCompleted(const levelAchievementReport&) override { log.emplace_back("level"); }
+    void OnLevelCompleted(const levelAchievementReport& r) override {
+        level = r;
+        log.emplace_back("level");
+    }
     void OnBossDefeated(const bossAchievementReport&) override { log.emplace_back("boss"); }
     void OnPierceHit(int64_t n) override { add("pierce", n); }
     void OnSplashKills(int64_t n) override { add("splash", n); }
@@ -262,6 +268,31 @@ TEST(AchievementHooks, PlacementsReportTypesLevelsAndSynergies) {
     EXPECT_EQ(r.lines("synergy"), (std::vector<std::string>{"synergy killzone"}));
     AwardTowerXP(rapid, 400);
     EXPECT_EQ(r.lines("xp"), (std::vector<std::string>{"xp 2"}));
+}
+
+// The level report counts every tower placed in the match, a sold one too.
+TEST(AchievementHooks, LevelReportCountsTheTowersPlaced) {
+    reportingScene r;
+    ASSERT_NE(r.place("rapid", 500, 500), nullptr);
+    Tower* sold = r.place("slowing", 800, 800);
+    ASSERT_NE(sold, nullptr);
+    sellTower(r.scene, sold);
+    ASSERT_EQ(SceneDoor::world(r.scene).towers.size(), 1u);
+    // Every wave sent and none left: the victory settles, and the end delay runs out.
+    sceneWaveDirector& waves = SceneDoor::waves(r.scene);
+    waves.waveMgr.WaveNumber = int64_t(waves.waves.size());
+    waves.waveMgr.NextWaveTimer = 1e9;
+    for (int i = 0; i < 600 && r.lines("level").empty(); ++i) ASSERT_TRUE(r.scene.Update().has_value());
+    ASSERT_EQ(r.lines("level").size(), 1u);
+    EXPECT_EQ(r.got.level.TowersPlaced, 2);
+}
+
+// A briefing read to its end is a viewed transmission.
+TEST(AchievementHooks, FinishedBriefingIsAViewedTransmission) {
+    reportingScene r;
+    r.got.log.clear();
+    finishBriefingLocal(r.scene);
+    EXPECT_EQ(r.lines("transmission"), (std::vector<std::string>{"transmission"}));
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ struct levelAchievementReport {
     int64_t LevelNum = 0;
     int64_t Stars = 0;  // 0 for an endless or daily run that ended in defeat
     int64_t LivesLost = 0;
-    int64_t TowersPlaced = 0;  // towers standing at the end
+    int64_t TowersPlaced = 0;  // towers placed in the match, sold ones too
     std::vector<std::string> TowerTypes;  // every type placed in the match
     int64_t CurrencySpent = 0;
     int64_t StartCurrency = 0;

@@ -200,6 +200,7 @@ void Scene::OnEnter() {
     resetScoreSkill();
     match.towerTypes.clear();
     match.reprisesUsed = match.livesLost = match.currencySpent = match.upgradeCount = match.abilityUses = 0;
+    match.towersPlaced = 0;
     match.startCurrency = currency;
     match.masteryEarned = match.emergencyShieldUsed = false;
     match.masteryPerks = data::DefaultMasteryPerkMods();

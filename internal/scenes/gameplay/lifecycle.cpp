@@ -157,6 +157,7 @@ void Scene::releaseEncounterState() {
     // Nothing below may run while a worker could still touch the lists.
     stopTowerWorkers(*this);
     // Replay saves still running finish before the encounter goes.
+    finishSettledReplay(*this);
     waitReplaySaves(*this);
     repriseRun.repriseState = nullptr;
     repriseRun.own.reset();
@@ -275,6 +276,7 @@ void Scene::OnExit() {
     if (engine != nullptr) engine->TrimGraphicsMemory();
     renderController = dynamic_cast<AdaptiveRenderController*>(game);
     if (renderController != nullptr) renderController->RestoreAdaptiveRenderBaseline();
+    finishSettledReplay(*this);
     replayMode = false;
     replaySpeed = 0;
     replayTick = 0;

@@ -109,7 +109,11 @@ void sceneCombatEvents::RemoveTower(int64_t index) {
     sampleEndScreenTimelineMode(scene, false, true);
 }
 
-towerLoadoutSource* profileOf(const Scene& s) { return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager); }
+// A replay places its towers with the loadout it was recorded with.
+towerLoadoutSource* profileOf(const Scene& s) {
+    if (const sceneShellState& sh = SceneDoor::shell(s); sh.replayMode && sh.replayLoadout) return sh.replayLoadout.get();
+    return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager);
+}
 
 puzzleSkillRules puzzleSkillRulesOf(const Scene& s) {
     const auto& custom = SceneDoor::modes(s).custom;

@@ -155,11 +155,12 @@ void Scene::processVictory() {
         reportHeroLevel(true);
     }
     recordLifetimeStats(true);
-    finalizeReplay(*this, true);
 }
 
 void Scene::completeVictory() {
     state = StateVictory;
+    // The replay holds the commands of the end delay too.
+    finalizeReplay(*this, true);
     pushMcpEvent("victory");
     if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(5);
@@ -191,7 +192,6 @@ void Scene::processDefeat() {
         reportHeroLevel(false);
     }
     recordLifetimeStats(false);
-    finalizeReplay(*this, false);
     if (audio != nullptr) {
         audio->PlayDefeatMusic();
         if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
@@ -203,6 +203,7 @@ void Scene::processDefeat() {
 
 void Scene::completeDefeat() {
     state = StateDefeat;
+    finalizeReplay(*this, false);
     pushMcpEvent("defeat");
     if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(6);

@@ -200,6 +200,8 @@ struct towerFields {
     int64_t TeslaChainCount = 0;
     double TeslaChainTimer = 0;
     bool SynergyChainSplash = false, SynergyChainPoison = false, SynergyChainPoisonPlus = false;
+    bool SynergySplashChainBounce = false, SynergyDisruptSplashCrit = false, SynergyGravitySupercharge = false;
+    bool SynergyPulsePropagateNexus = false;
 
     // Beam, disruptor and freeze ray.
     bool DamageArmorReduced = false;
@@ -256,6 +258,8 @@ struct towerFields {
     bool DroneVirusMode = false, DroneSiphonMode = false, DroneOverclockMode = false;
     double DroneOrbitPhase = 0;
     double SynergyDroneSpotted = 0, SynergyDroneChainChance = 0;
+    bool SynergyDroneDmgBuff = false, SynergyDroneRetarget = false;
+    double SynergyDroneAuraRngBonus = 0, SynergyDroneChainDmg = 0;
     bool MutVampire = false, MutBounty = false;
     int64_t MutVampireKillCount = 0;
 

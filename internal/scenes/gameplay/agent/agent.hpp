@@ -116,6 +116,9 @@ public:
     // The application-data folder exported replays go under; the process's own when empty.
     void SetDataDir(std::string dir) { dataDir = std::move(dir); }
     void SetReplayStatusSource(ReplayStatusSource* src) { replay = src; }
+    // The battlefield renderer's refused status tints this encounter; the
+    // host that draws the battlefield knows them.
+    virtual int64_t RefusedTintedDraws() const { return 0; }
 
     // Reports.
     std::string MCPStateJSON(bool includeEnemies, int64_t maxEnemies) override;

@@ -218,6 +218,24 @@ TEST_F(agentFixture, StateReport) {
     t->ActiveMode = 0;
 }
 
+// The roguelike run's modifiers: absent without a run's configuration, and a
+// currency factor alone brings no run_mods.
+TEST_F(agentFixture, StateReportRoguelikeRunMods) {
+    EXPECT_FALSE(state().contains("run_mods"));
+    rogueState& rogue = SceneDoor::modes(enc.scene).rogue;
+    rogue.relics = {"echo_shard"};
+    rogue.difficulty = 2, rogue.currencyMult = 1.5;
+    EXPECT_FALSE(state().contains("run_mods"));  // no configuration in force
+    rogue.hasEncounterCfg = true;
+    json mods = state()["run_mods"];
+    EXPECT_EQ(mods["rogue_relics"], json::array({"echo_shard"}));
+    EXPECT_EQ(mods["rogue_difficulty"], 2.0);
+    EXPECT_EQ(mods["rogue_currency_mult"], 1.5);
+    rogue.relics.clear(), rogue.difficulty = 0;
+    EXPECT_FALSE(state().contains("run_mods"));
+    rogue = {};
+}
+
 TEST_F(agentFixture, PlacementMap) {
     json m = json::parse(a.MCPPlacementMapJSON(10));
     EXPECT_EQ(m["cell_size"], 40.0);

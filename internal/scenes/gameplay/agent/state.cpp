@@ -145,7 +145,18 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         for (const auto* m : modes.escalation.active)
             if (m != nullptr) esc.push_back(m->ID);
         if (!esc.empty()) mods["escalations"] = std::move(esc);
-        if (!mods.empty()) doc["run_mods"] = std::move(mods);
+        const rogueState& rogue = modes.rogue;
+        const bool rogueCfg = rogue.hasEncounterCfg;
+        json relics = json::array();
+        if (rogueCfg)
+            for (const std::string& id : rogue.relics) relics.push_back(id);
+        const double rogueDifficulty = rogueCfg ? rogue.difficulty : 0;
+        // The currency factor alone does not bring the object in.
+        const bool any = !mods.empty() || !relics.empty() || rogueDifficulty != 0;
+        if (!relics.empty()) mods["rogue_relics"] = std::move(relics);
+        if (rogueDifficulty != 0) mods["rogue_difficulty"] = rogueDifficulty;
+        if (rogueCfg && rogue.currencyMult != 0 && any) mods["rogue_currency_mult"] = rogue.currencyMult;
+        if (any) doc["run_mods"] = std::move(mods);
     }
     if (w.gameMode == ModeGauntlet && modes.gauntletDef)
         doc["gauntlet"] = Sprintf("%s %d/%d", modes.gauntletDef->Name, modes.gauntletLevelIndex + 1,

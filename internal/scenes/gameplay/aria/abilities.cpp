@@ -3,6 +3,7 @@
 
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/geom/segment.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
@@ -203,7 +204,7 @@ void handleARIATargetClick(ariaRoom s, double x, double y) {
             double bestD = r;
             for (Enemy* e : w.enemies) {
                 if (e == nullptr || e->Dead) continue;
-                double d = std::hypot(e->Pos.X - x, e->Pos.Y - y);
+                double d = pmath::Hypot(e->Pos.X - x, e->Pos.Y - y);
                 if (d < bestD) best = e, bestD = d;
             }
             if (best != nullptr) {
@@ -233,7 +234,7 @@ closestPathDir findClosestPathDir(const World& w, double x, double y) {
             best.point = hit.Closest;
             best.route = int64_t(r);
             double dx = path[i + 1].X - path[i].X, dy = path[i + 1].Y - path[i].Y;
-            double len = std::hypot(dx, dy);
+            double len = pmath::Hypot(dx, dy);
             if (len > 0) best.dir = {dx / len, dy / len};
         }
     }

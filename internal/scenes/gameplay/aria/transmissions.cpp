@@ -23,9 +23,13 @@ bool inChain(std::string_view id) {
            id == "reprise_warning";
 }
 
+// The achievements hear of every viewed transmission, also where the profile
+// keeps no mark of it.
 void markSeen(ariaRoom s) {
     const ariaState& a = s.modes().aria;
-    if (!a.overlayCaptureOnly && mayMarkTransmissionSeen(s)) s.host().saveManager->MarkTransmissionSeen(a.overlayID);
+    if (a.overlayCaptureOnly) return;
+    if (mayMarkTransmissionSeen(s)) s.host().saveManager->MarkTransmissionSeen(a.overlayID);
+    if (AchievementReporter* ach = s.host().achievements; ach != nullptr) ach->OnTransmissionViewed();
 }
 
 void playTick(ariaRoom s) { s.world().events->Sound(10); }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "internal/data/towers.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
@@ -332,7 +333,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
 
     if (sel.sentinelAimDragging) {
         if (Tower* t = sel.sentinelAimTower.get()) {
-            t->SentinelFacing = std::atan2(y - t->Pos.Y, x - t->Pos.X);
+            t->SentinelFacing = pmath::Atan2(y - t->Pos.Y, x - t->Pos.X);
             if (!in.leftRelease && !in.rightRelease) return;
             t->SentinelAiming = false;
             clearSentinelAim(sel);
@@ -360,7 +361,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         if (one != nullptr && isSentinel(one) && ownTower(s, one)) {
             startSentinelAim(sel, one);
             one->SentinelAiming = true;
-            one->SentinelFacing = std::atan2(y - one->Pos.Y, x - one->Pos.X);
+            one->SentinelFacing = pmath::Atan2(y - one->Pos.Y, x - one->Pos.X);
         } else {
             clearSelection(s);
         }

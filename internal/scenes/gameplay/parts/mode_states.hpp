@@ -164,6 +164,9 @@ struct rogueState {
     std::vector<std::string> allowedTowers;
     std::vector<std::string> runTowers;
     int64_t heroXP = 0;
+    // The configuration's run modifiers; none until a roguelike run fills them.
+    std::vector<std::string> relics;
+    double difficulty = 0, currencyMult = 0;
 };
 
 // The states of the modes that run inside an encounter.

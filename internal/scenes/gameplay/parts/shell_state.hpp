@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/state.hpp"
@@ -37,6 +38,8 @@ struct sceneShellState {
     // Replay playback (replay/).
     std::vector<uint8_t> replayData;
     std::optional<replay::Header> replayHeader;
+    // The header's tower loadout, which playback places towers with.
+    std::unique_ptr<replayHeaderLoadout> replayLoadout;
     std::optional<replay::Summary> replaySummary;
     std::vector<replay::ActionRecord> replayActions;
     std::vector<replay::MusicRun> replayMusic;  // the music each recorded tick read (format 5)

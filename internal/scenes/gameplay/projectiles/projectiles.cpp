@@ -518,6 +518,19 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     }
     if (p->PoisonDamage > 0) e->PoisonSourceTower = tower;
     e->TrackDamageSource(tower, res.Dealt);
+    // Disruption splash on a crit: the whole cells under the query, no distance test.
+    if (c && tower != nullptr && tower->SynergyDisruptSplashCrit && s.enemyGrid) {
+        auto& buf = s.queryResults;
+        buf.clear();
+        s.enemyGrid->QueryRadius(buf, e->Pos.X, e->Pos.Y, 60 * s.worldScale);
+        for (int idx : buf) {
+            if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+            Enemy* x = s.enemies[size_t(idx)];
+            if (x->Dead || x == e) continue;
+            x->VulnerabilityMult = 1.2;
+            x->VulnerabilityTimer = 2;
+        }
+    }
     if (p->PoisonSpreads && p->PoisonDamage > 0) e->PoisonSpreads = true;
     if (p->CreatesCloud && p->PoisonDamage > 0) {
         if (PoisonCloud* cl = s.acquirePoisonCloud(); cl != nullptr) {
@@ -805,6 +818,7 @@ triggerShape shapeOf(const World& s, const Tower* t) {
     sh.mirror = run != nullptr ? run->MirrorShot() : 0;
     sh.N = sh.E + (sh.quick ? 1 : 0);
     sh.C = t->ChainCount;
+    if (t->SynergySplashChainBounce && t->Def != nullptr && t->Def->SplashRadius > 0) ++sh.C;
     if (t->PulseChainWindow > 0) sh.C += int64_t(t->SynergyPulseChainBonus);
     sh.Pi = t->Kind == towerKind::gravity ? 99 : t->Pierce;
     return sh;
@@ -942,6 +956,9 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
             p->IsGravitySingularity = true;
             p->GravityScale = 1;
             double push = t->GravityPushbackDist;
+            if (t->SynergyGravitySupercharge && t->NexusDamageBuff > 1) push *= 2;
+            if (t->SynergyPlusGravityBoost > 0) push *= 1 + t->SynergyPlusGravityBoost;
+            if (t->SynergyPlusOrbitalStrikeTimer > 0) push *= 1.2;
             if (t->ActiveMode == 28) push *= 2;
             p->GravityPushback = push;
             p->GravitySlowAmt = t->GravityBaseSlowAmt;

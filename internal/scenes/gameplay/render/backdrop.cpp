@@ -49,7 +49,15 @@ void drawGrid(frameCtx& f) {
 }
 
 void drawWaveform(frameCtx& f) {
-    if (f.in.waveformAudio != nullptr && f.r.waveform) f.r.waveform->Draw(f.dst, f.in.waveformAudio, f.t);
+    if (f.in.waveformAudio == nullptr) return;
+    f.r.ensureWaveform();
+    if (!f.r.waveform) return;
+    // The half-scale band is rendered into its buffer once a frame, then stretched.
+    if (f.r.waveformBuffered != nullptr) {
+        const auto& l = game::Layout();
+        f.r.waveformBuffered->Prepare(f.in.waveformAudio, int(l.ScreenWidth), int(l.ScreenHeight), f.t);
+    }
+    f.r.waveform->Draw(f.dst, f.in.waveformAudio, f.t);
 }
 
 void drawHazards(frameCtx& f) {

@@ -31,6 +31,37 @@ int64_t healthBarLinesFor(const EncounterCapacityPlan& plan) {
 
 }  // namespace
 
+void battlefieldRenderer::ensureWaveform() {
+    const int64_t kind = settings.waveformRenderer == 1 ? 1 : 0;
+    if (kind == waveformKind) return;
+    waveformKind = kind;  // a failure is logged once, not every frame
+    waveform.reset();
+    waveformBuffered = nullptr;
+    const auto& l = game::Layout();
+    hw::Result<std::unique_ptr<shapes::WaveformRenderer>> made = hw::Fail(hw::Error("no renderer"));
+    if (kind == 1) {
+        if (auto wf = shapes::NewWaveformOffscreenShader(int(l.ScreenWidth), int(l.ScreenHeight)); wf) {
+            waveformBuffered = wf->get();
+            const auto [cw, ch] = game::MobileRenderCapacity();
+            waveformBuffered->ReserveForScreen(int(cw), int(ch));
+            made = std::unique_ptr<shapes::WaveformRenderer>(std::move(*wf));
+        } else {
+            made = hw::Fail(wf.error());
+        }
+    } else if (auto wf = shapes::NewWaveformShader(); wf) {
+        made = std::unique_ptr<shapes::WaveformRenderer>(std::move(*wf));
+    } else {
+        made = hw::Fail(wf.error());
+    }
+    if (!made) {
+        hw::log::Printf("Warning: could not init waveform shader: %v", made.error());
+        return;
+    }
+    (*made)->SetEdgeBrightness(0.35f);
+    (*made)->SetPalette(0);
+    waveform = std::move(*made);
+}
+
 void battlefieldRenderer::prepareEncounter(const World& w) {
     // The engine's command queues and the shader batches sized from the plan before the first frame.
     const auto& plan = w.capacityPlan;
@@ -53,15 +84,9 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
         cues > 0 && (!forwardCueBatch || forwardCueBatch->maxLines < cues))
         forwardCueBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(int(cues)));
     if (!depthPlate) depthPlate = shapes::NewAtmosphericDepthPlate();
-    if (!waveform) {
-        if (auto wf = shapes::NewWaveformShader(); wf) {
-            (*wf)->SetEdgeBrightness(0.35f);
-            (*wf)->SetPalette(0);
-            waveform = std::move(*wf);
-        } else {
-            hw::log::Printf("Warning: could not init waveform shader: %v", wf.error());
-        }
-    }
+    ensureWaveform();
+    if (auto* tints = shapes::StatusEffects()) tintDropsAtEntry = tints->Dropped();
+    stats.tintedDrawsRefused = 0;
     // Route tables sized for the plan's largest route, so a re-render during
     // play reuses them.
     const auto routes = std::max<int64_t>(routeLayerCount(w), 1);

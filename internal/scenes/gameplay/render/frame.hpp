@@ -63,6 +63,7 @@ struct displaySettings {
     bool laneMitered = false;
     bool photosensitive = false;
     bool screenShake = true;
+    int64_t waveformRenderer = 0;  // 1: the backdrop's waveform at half scale, stretched; else at full scale
 };
 
 // The scene's boss entrance and death sequences as the overlays read them.
@@ -168,6 +169,7 @@ struct frameStats {
     int64_t batchFlushes = 0;  // a full batch drawn early to make room; never a silent drop
     int64_t bossesAsEnemies = 0;
     int64_t statusRingsRefused = 0;  // beyond the rings reserved for the plan
+    int64_t tintedDrawsRefused = 0;  // status tints beyond 48 of one status in a frame, since the encounter began
     int64_t placementCode = -1;  // -1 when no preview was considered
     bool previewShown = false;
     const Tower* hoveredTower = nullptr;
@@ -205,6 +207,9 @@ public:
     void sectionMark(std::chrono::nanoseconds drawTimings::*field);
     // After a layout change: the screen-sized caches made anew before the next frame.
     void refreshLayoutCaches(const World& w);
+    // The backdrop's waveform renderer of the kind the settings name, made anew
+    // when they name another.
+    void ensureWaveform();
 
     displaySettings settings;
     // Where the tower pass finds its effect shaders; none: the process's own.
@@ -235,6 +240,9 @@ public:
     drovik::vector::Path routeSource;
     std::unique_ptr<shapes::AtmosphericDepthPlate> depthPlate;
     std::unique_ptr<shapes::WaveformRenderer> waveform;  // none when its shader failed
+    shapes::WaveformOffscreenShader* waveformBuffered = nullptr;  // the same, when it draws through its own buffer
+    int64_t waveformKind = -1;                                    // the kind last made (or tried)
+    std::uint64_t tintDropsAtEntry = 0;                           // the tint shader's refusals before this encounter
     std::unique_ptr<shapes::LevelEndShader> levelEnd;    // made on the transition's first frame
     std::array<char, 64> numberText{};
     size_t statusRingCount = 0;

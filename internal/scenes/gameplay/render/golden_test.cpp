@@ -16,7 +16,10 @@
 #include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/golden_fixture.hpp"
@@ -113,16 +116,70 @@ TEST_F(BattlefieldGolden, LevelOneDamageNumbers) {
     expectGolden("level1_numbers", img.get());
 }
 
+// Level 15 under simrun's opening of its script, with the level's boss on the route.
 TEST_F(BattlefieldGolden, LevelFifteenRunning) {
     headlessEncounter enc;
+    enc.saves.selectedHero = "hero_overture";
     enc.enterCampaign(15, 1, 1, 1);
+    const std::tuple<const char*, double, double> at[] = {
+        {"hero_overture", 670, 400}, {"pulse", 420, 440}, {"pulse", 1020, 500}, {"pulse", 1370, 500}, {"pulse", 670, 330}};
+    for (auto [id, x, y] : at) {
+        const auto* d = data::GetTower(id);
+        ASSERT_NE(placeTowerCore(enc.scene, d, enc.scene.modifiedTowerCost(d), x, y), nullptr) << id;
+    }
     run(enc.scene, 800);
     ASSERT_GT(enc.scene.world().lives, 0);
+    World& w = SceneDoor::world(enc.scene);
+    ASSERT_FALSE(w.paths.empty());
+    const auto& route = w.paths[0];
+    const geom::Vec2 on = route[route.size() / 2];
+    Enemy* boss = w.pools.getEnemy();
+    initializeEnemyWithModsMode(boss, data::GetEnemy("boss_helix7"), 0, on.X, on.Y, 1, data::NeutralModifier(), false);
+    boss->HP = 0.6 * boss->MaxHP;
+    w.enemies.push_back(boss);
     battlefieldRenderer r;
     r.prepareEncounter(enc.scene.world());
     auto img = blankFrame();
     r.drawProductionFrame(img.get(), enc.scene.world(), enc.scene.presentation(), frameInputs{});
     expectGolden("level15", img.get());
+}
+
+// The music's waveform behind level 1, as the player's setting picks it:
+// drawn at full scale, or at half scale into its buffer and stretched.
+TEST_F(BattlefieldGolden, WaveformBackdrop) {
+    struct waveAudio final : shapes::AudioManager {
+        void ConsumeWaveformSample() override {}
+        std::uint64_t GetLatencyEpoch() override { return 1; }
+        double GetLatencyFrames() override { return 0; }
+        double GetScrollFraction() override { return 0; }
+        void GetWaveformSnapshot(std::array<double, 240>& a, std::array<double, 240>& w,
+                                 std::array<double, 240>& m) override {
+            for (size_t i = 0; i < a.size(); ++i) {
+                a[i] = 0.35 + 0.3 * double((i * 37) % 17) / 16;
+                w[i] = double(i % 40) / 40;
+                m[i] = 0.3;
+            }
+        }
+        double GetWaveformTimeSeconds() override { return 2; }
+        void SetScreenDimensions(int, int) override {}
+        bool UsesCWaveformBackend() override { return false; }
+    } audio;
+    headlessEncounter enc;
+    enc.enterCampaign(1, 1, 1, 1);
+    placeLevelOneTowers(enc.scene);
+    for (const auto& [kind, name] : {std::pair{0, "level1_waveform"}, std::pair{1, "level1_waveform_half"}}) {
+        SCOPED_TRACE(name);
+        battlefieldRenderer r;
+        r.settings.waveformRenderer = kind;
+        r.prepareEncounter(enc.scene.world());
+        ASSERT_NE(r.waveform, nullptr);
+        EXPECT_EQ(r.waveformBuffered != nullptr, kind == 1);
+        frameInputs in;
+        in.waveformAudio = &audio;
+        auto img = blankFrame();
+        r.drawProductionFrame(img.get(), enc.scene.world(), enc.scene.presentation(), in);
+        expectGolden(name, img.get());
+    }
 }
 
 // A small hand-built field: a beating tempo tower, a beam tower chaining two

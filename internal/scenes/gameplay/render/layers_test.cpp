@@ -23,6 +23,16 @@ TEST(Backdrop, DepthWashesAndPhotosensitiveAlpha) {
     EXPECT_EQ(d.second.Color.A, 37);
 }
 
+// A channel computed past either end stays at that end.
+TEST(Paint, ByteOfTruncatesAndClamps) {
+    const struct {
+        double v;
+        int want;
+    } cases[] = {{0, 0},     {99.9, 99}, {254.99, 254}, {255, 255},   {256, 255},
+                 {511.5, 255}, {-0.5, 0}, {-1, 0},       {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 255}};
+    for (auto c : cases) EXPECT_EQ(int(byteOf(c.v)), c.want) << c.v;
+}
+
 TEST(Backdrop, GridLinesOnDesktop) {
     std::array<double, 64> xs{}, ys{};
     int nx = 0, ny = 0;

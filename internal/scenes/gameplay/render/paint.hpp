@@ -16,10 +16,13 @@ using shapes::RGBA;
 inline constexpr double pi = std::numbers::pi;
 
 // Alphas and channels computed from doubles are truncated toward zero and
-// kept to their low 8 bits; a NaN gives 0.
+// held to 0..255, so an overshoot stays bright instead of wrapping to dark;
+// a NaN gives 0.
 inline std::uint8_t byteOf(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<std::uint8_t>(static_cast<std::int64_t>(std::trunc(v)) & 0xff);
+    if (std::isnan(v)) return 0;
+    if (v >= 255) return 255;
+    if (v <= 0) return 0;
+    return static_cast<std::uint8_t>(v);
 }
 
 inline RGBA rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { return RGBA{r, g, b, a}; }

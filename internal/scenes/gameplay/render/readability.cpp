@@ -207,7 +207,10 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
              }))
             mark(e);
     }
-    if (tints != nullptr) tints->Draw(f.dst, f.t);
+    if (tints != nullptr) {
+        f.r.stats.tintedDrawsRefused = int64_t(tints->Dropped() - f.r.tintDropsAtEntry);
+        tints->Draw(f.dst, f.t);
+    }
     if (rings != nullptr && !f.medium) rings->Draw(f.dst, f.t);
     circles.Draw(f.dst);
     circles.Reset();

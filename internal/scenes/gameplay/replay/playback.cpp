@@ -5,6 +5,7 @@
 #include "internal/core/log.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -43,6 +44,9 @@ Result<void> setupReplayPlayback(replayRoom s) {
     if (!parsed) return Fail(Wrap(parsed.error(), "parse replay"));
     sh.replayMode = true;
     sh.replayHeader = std::move(parsed->Header);
+    sh.replayLoadout.reset();
+    // Older files carry no loadout: their towers take the watching profile's.
+    if (sh.replayHeader->FormatVersion >= 2) sh.replayLoadout = std::make_unique<replayHeaderLoadout>(*sh.replayHeader);
     sh.replayActions = std::move(parsed->Actions);
     sh.replaySummary = std::move(parsed->Summary);
     sh.replayMusic = std::move(parsed->Music);
@@ -81,6 +85,7 @@ void leaveReplayPlayback(replayRoom s) {
     sceneShellState& sh = s.shell();
     sh.replayActions.clear();
     sh.replayMusic.clear();
+    sh.replayLoadout.reset();
     sh.replayHeader.reset();
     sh.replaySummary.reset();
     sh.replayData.clear();
@@ -240,7 +245,7 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
                 if (t->Def == nullptr || t->Def->ID != "sentinel") return;
                 const double dx = r.PosX - t->Pos.X, dy = r.PosY - t->Pos.Y;
                 if (std::isfinite(dx) && std::isfinite(dy) && dx * dx + dy * dy > 1e-6) {
-                    t->SentinelFacing = std::atan2(dy, dx);
+                    t->SentinelFacing = pmath::Atan2(dy, dx);
                     t->SentinelAiming = false;
                 }
             }

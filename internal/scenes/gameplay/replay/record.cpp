@@ -9,7 +9,9 @@
 #include "internal/core/log.hpp"
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/towers/synergy_state.hpp"
 
 namespace hw::gameplay {
 
@@ -40,10 +42,20 @@ replay::Header headerOf(replayRoomView s) {
     h.EvolutionSnapshotVersion = 1;
     h.CanonicalFloats = replay::FloatKernel() == replay::canonicalFloatKernel;
     h.NumCPU = int64_t(std::thread::hardware_concurrency());
-    if (s.host().saveManager != nullptr) {
+    h.ScenarioID = s.dev().mcpScenarioID;
+    h.EquippedEvolutionPaths = w.towerSide.synergy.activePathIDs;
+    std::sort(h.EquippedEvolutionPaths.begin(), h.EquippedEvolutionPaths.end());
+    if (SaveManager* sm = s.host().saveManager; sm != nullptr) {
+        if (auto* profile = dynamic_cast<towerLoadoutSource*>(sm); profile != nullptr) {
+            std::vector<std::string> types = m.sel.cachedUnlocked;
+            if (!m.selectedHeroID.empty() && std::find(types.begin(), types.end(), m.selectedHeroID) == types.end())
+                types.push_back(m.selectedHeroID);
+            writeHeaderLoadout(h, *profile, types);
+        }
         for (const ARIAAbility& a : m.aria.abilities) h.ARIASlots.push_back(int64_t(a.Type));
         for (const auto& [id, owned] : m.aria.upgrades)
             if (owned) h.StarUpgrades.push_back(id);
+        if (auto* store = dynamic_cast<synergyProgressStore*>(sm); store != nullptr) writeHeaderSynergyLevels(h, *store);
     }
     return h;
 }
@@ -133,6 +145,16 @@ void finalizeReplay(replayRoom s, bool victory) {
     }
     sh.replaySink->SaveReplay(std::move(*bytes), w.levelNum, defaultMaxReplays);
     sh.recorder.reset();
+}
+
+void finishSettledReplay(replayRoom s) {
+    const endScreenState& e = s.endOfLevel().endScreen;
+    if (!s.shell().recorder || !e.settled) return;
+    if (e.victoryDelayTimer > 0) {
+        finalizeReplay(s, true);
+    } else if (e.defeatDelayTimer > 0) {
+        finalizeReplay(s, false);
+    }
 }
 
 void waitReplaySaves(replayRoom s) {

@@ -83,7 +83,12 @@ void sendAction(replayRoom s, const replay::Action& a);
 void recordReplayAction(replayRoom s, const replay::Action& a);
 // The file bytes of the recording so far with the encounter's summary.
 Result<std::vector<uint8_t>> buildReplayFile(replayRoomView s, bool victory);
+// Called when the end delay runs out, so what the player did during the
+// delay is in the file.
 void finalizeReplay(replayRoom s, bool victory);
+// An encounter left during its end delay (a retry, the hub) still leaves the
+// replay of what was settled.
+void finishSettledReplay(replayRoom s);
 void waitReplaySaves(replayRoom s);
 
 // Playback.

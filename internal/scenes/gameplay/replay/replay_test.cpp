@@ -4,10 +4,13 @@
 #include <string>
 
 #include "internal/replay/recorder.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/tower.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -195,6 +198,152 @@ TEST(ReplayMusic, EachTickReadsInPlaybackWhatItReadLive) {
     SetReplayData(quiet.scene, replayOf({}));
     quiet.enterCampaign(1, 3, 1, 1);
     EXPECT_EQ(SceneDoor::world(quiet.scene).towerSide.music, nullptr);
+}
+
+// A profile with a loadout for the pulse tower, the roster's one type
+// beside the hero.
+class loadoutProfile final : public neutralSaveManager, public unlockedTowerReader, public towerLoadoutSource {
+public:
+    std::vector<data::SkillID> skills;
+    std::string mode;
+    std::vector<std::string> modes;
+    bool manual = false;
+    std::pair<int64_t, int8_t> targeting{0, 0};
+
+    std::string GetSelectedHero() override { return "hero_overture"; }
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { out = {"pulse"}; }
+    bool HasSeenFlyingEnemies() override { return true; }
+    std::vector<data::SkillID> GetUnlockedSkillsForTower(std::string_view t) override {
+        return t == "pulse" ? skills : std::vector<data::SkillID>{};
+    }
+    std::string GetActiveMode(std::string_view t) override { return t == "pulse" ? mode : ""; }
+    std::vector<std::string> GetUnlockedModes(std::string_view t) override {
+        return t == "pulse" ? modes : std::vector<std::string>{};
+    }
+    bool IsManualTargetingUnlocked(std::string_view t) override { return t == "pulse" && manual; }
+    std::pair<int64_t, int8_t> GetTargetingMode(std::string_view) override { return targeting; }
+};
+
+// The finished file, as the scene hands it over.
+struct memorySink final : replayFileSink {
+    std::vector<uint8_t> bytes;
+    void SaveReplay(std::vector<uint8_t> b, int64_t, int64_t) override { bytes = std::move(b); }
+};
+
+void updateUntilTick(Scene& s, uint64_t tick) {
+    for (int i = 0; i < 4000 && SceneDoor::world(s).replayTick < tick; ++i) ASSERT_TRUE(s.Update().has_value());
+    ASSERT_EQ(SceneDoor::world(s).replayTick, tick);
+}
+
+const Tower* pulseOf(Scene& s) {
+    for (const Tower* t : SceneDoor::world(s).towers)
+        if (t->Def != nullptr && t->Def->ID == "pulse") return t;
+    return nullptr;
+}
+
+// The recording player's loadout travels in the header: played back on
+// another profile, the towers fight as they did, to the same state.
+TEST(ReplayLoadout, PlaysBackWithTheRecordersLoadoutOnAnyProfile) {
+    loadoutProfile a;
+    a.skills = {"pulse_dmg_1", "pulse_dmg_2", "pulse_util_4"};
+    a.mode = "sniper";
+    a.modes = {"sniper"};
+    a.manual = true;
+    a.targeting = {2, 1};
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    live.enterCampaign(4, 9, 1, 1);
+    bool placed = false;
+    for (double x = 400; x < 1600 && !placed; x += 60)
+        for (double y = 200; y < 900 && !placed; y += 60)
+            placed = !placeTowerForPlayer(live.scene, data::GetTower("pulse"), x, y).has_value();
+    ASSERT_TRUE(placed);
+    for (int i = 0; i < 900; ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    const uint64_t tick = SceneDoor::world(live.scene).replayTick;
+    const uint64_t want = live.scene.StateChecksum();
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    auto parsed = replay::ParseReplay(*bytes);
+    ASSERT_TRUE(parsed.has_value());
+    const replay::Header& h = parsed->Header;
+    EXPECT_EQ(h.UnlockedSkills.at("pulse"), a.skills);
+    EXPECT_EQ(h.ActiveModes.at("pulse"), "sniper");
+    EXPECT_EQ(h.UnlockedModes.at("pulse"), a.modes);
+    EXPECT_EQ(h.ManualTargets, std::vector<std::string>{"pulse"});
+    EXPECT_EQ(h.TargetingModes.at("pulse"), 2);
+    EXPECT_EQ(h.TargetingFilters.at("pulse"), 1);
+
+    loadoutProfile b;  // another profile: nothing unlocked
+    headlessEncounter back;
+    back.scene.SetSaveManager(&b);
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(2, 99, 1, 1);
+    ASSERT_TRUE(SceneDoor::shell(back.scene).replayMode);
+    updateUntilTick(back.scene, tick);
+    EXPECT_EQ(SceneDoor::shell(back.scene).replayDesyncs, 0);
+    const Tower* was = pulseOf(live.scene);
+    const Tower* is = pulseOf(back.scene);
+    ASSERT_NE(was, nullptr);
+    ASSERT_NE(is, nullptr);
+    EXPECT_EQ(is->ActiveMode, was->ActiveMode);
+    EXPECT_EQ(is->AvailableModeCount, 2);
+    EXPECT_TRUE(is->ManualTargetUnlock);
+    EXPECT_EQ(int64_t(is->TargetingOverride), 2);
+    EXPECT_DOUBLE_EQ(is->Damage, was->Damage);
+    EXPECT_EQ(back.scene.StateChecksum(), want);
+}
+
+// Commands of the 4-second end delay are in the file, which is written when
+// the delay runs out; its playback ends in the same state.
+TEST(ReplayRecording, TheEndDelayIsRecorded) {
+    headlessEncounter live;
+    live.saves.selectedHero = "hero_overture";
+    memorySink sink;
+    SceneDoor::shell(live.scene).replaySink = &sink;
+    live.enterCampaign(1, 4, 1, 1);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    const uint64_t lost = SceneDoor::world(live.scene).replayTick;
+    SceneDoor::world(live.scene).lives = 0;
+    ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_TRUE(SceneDoor::endOfLevel(live.scene).endScreen.settled);
+    EXPECT_TRUE(sink.bytes.empty());  // settled, but the delay still runs
+    ASSERT_FALSE(placeTowerForPlayer(live.scene, data::GetTower("hero_overture"), 670, 400).has_value());
+    for (int i = 0; i < 600 && live.scene.State() != StateDefeat; ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_EQ(live.scene.State(), StateDefeat);
+    ASSERT_FALSE(sink.bytes.empty());
+    auto parsed = replay::ParseReplay(sink.bytes);
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->Actions.size(), 1u);
+    EXPECT_EQ(parsed->Actions[0].Type, replay::ActionPlace);
+    EXPECT_EQ(parsed->Summary.FinalCurrency, SceneDoor::world(live.scene).currency);
+
+    // Playback loses its lives where the recording did, through the commands.
+    headlessEncounter back;
+    back.saves.selectedHero = "hero_overture";
+    SetReplayData(back.scene, sink.bytes);
+    back.enterCampaign(1, 4, 1, 1);
+    updateUntilTick(back.scene, lost);
+    SceneDoor::world(back.scene).lives = 0;
+    for (int i = 0; i < 600 && back.scene.State() != StateDefeat; ++i) ASSERT_TRUE(back.scene.Update().has_value());
+    EXPECT_EQ(SceneDoor::world(back.scene).towers.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(back.scene).currency, parsed->Summary.FinalCurrency);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// Leaving during the end delay still leaves the replay of the settled encounter.
+TEST(ReplayRecording, LeavingDuringTheEndDelayWritesTheFile) {
+    headlessEncounter live;
+    live.saves.selectedHero = "hero_overture";
+    memorySink sink;
+    SceneDoor::shell(live.scene).replaySink = &sink;
+    live.enterCampaign(1, 4, 1, 1);
+    SceneDoor::world(live.scene).lives = 0;
+    ASSERT_TRUE(live.scene.Update().has_value());
+    EXPECT_TRUE(sink.bytes.empty());
+    live.scene.OnExit();
+    auto parsed = replay::ParseReplay(sink.bytes);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_FALSE(parsed->Summary.Victory);
 }
 
 }  // namespace

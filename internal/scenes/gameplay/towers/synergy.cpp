@@ -38,7 +38,10 @@ void resetTowerSynergyFields(World& s, Tower* t) {
     t->SynergyArmorShred = 0;
     t->SynergyMiniPoison = t->SynergyCanTargetGround = t->SynergyCanTargetFlying = false;
     t->SynergyDisruptChain = t->SynergyChainSplash = t->SynergyChainPoison = false;
+    t->DisruptChainPulseTimer = t->DisruptChainVizTimer = 0;
     t->SynergyLeaveFrostField = false;
+    t->SynergySplashChainBounce = t->SynergyDisruptSplashCrit = t->SynergyGravitySupercharge = false;
+    t->SynergyPulsePropagateNexus = false;
     t->SynergyPushback = 0;
     t->SynergyBeamExtraChain = 0;
     t->SynergyPrismMiniExplosions = 0;
@@ -54,7 +57,12 @@ void resetTowerSynergyFields(World& s, Tower* t) {
     t->SynergyPlusDownbeatFreeShot = false;
     t->SynergyChainPoisonPlus = false;
     t->SynergyPlusCrescendoHoldBuff = false;
+    t->SynergyPlusKillzone = t->SynergyPlusHunterKillerCrit = t->SynergyPlusCritChain = false;
+    t->SynergyPlusResonance = t->SynergyPlusPaintTargets = t->SynergyPlusPrismIlluminate = false;
+    t->SynergyPlusGravityBoost = t->SynergyPlusFlyingDmgBoost = 0;
     t->SynergyDroneSpotted = t->SynergyDroneChainChance = 0;
+    t->SynergyDroneDmgBuff = t->SynergyDroneRetarget = false;
+    t->SynergyDroneAuraRngBonus = t->SynergyDroneChainDmg = 0;
     t->Pierce = t->SkillPierce;
     t->ChainCount = t->SkillChainCount;
 }
@@ -426,17 +434,21 @@ void applySynergyEffects(Tower& t, const data::SynergyDef& def, double x) {
         if (e.DisruptChainDebuff) t.SynergyDisruptChain = true;
         if (e.ChainCountBonus > 0) t.ChainCount += e.ChainCountBonus;
         if (e.ChainSplash) t.SynergyChainSplash = true;
+        if (e.SplashChainBounce) t.SynergySplashChainBounce = true;
         if (e.LeaveFrostField) t.SynergyLeaveFrostField = true;
         if (e.ProjectilePushback > 0) t.SynergyPushback += e.ProjectilePushback * x;
+        if (e.DisruptSplashOnCrit) t.SynergyDisruptSplashCrit = true;
         if (e.BeamExtraChain > 0) t.SynergyBeamExtraChain += e.BeamExtraChain;
         if (e.AuraBuffMult > 0) t.SynergyAuraBuffMult *= e.AuraBuffMult;
         if (e.ChainAppliesPoison) t.SynergyChainPoison = true;
+        if (e.GravitySupercharge) t.SynergyGravitySupercharge = true;
         if (e.PrismMiniExplosions > 0) t.SynergyPrismMiniExplosions += e.PrismMiniExplosions;
         if (e.PrismSplashRadius > 0) t.SynergyPrismSplashRadius += e.PrismSplashRadius * x;
         if (e.PrismSlowBoost > 0) t.SynergyPrismSlowBoost += e.PrismSlowBoost * x;
         if (e.PrismFieldSlow > 0) t.SynergyPrismFieldSlow += e.PrismFieldSlow * x;
         if (e.PrismPoisonTickMult > 0) t.SynergyPrismPoisonTickMult = e.PrismPoisonTickMult;
         if (e.BarrageMiniMissile) t.SynergyBarrageMiniMissile = true;
+        if (e.PulsePropagateNexus) t.SynergyPulsePropagateNexus = true;
         if (e.PulseBonusShot) t.SynergyPulseBonusShot = true;
         if (e.PulseCritBonus > 0) t.SynergyPulseCritBonus += e.PulseCritBonus * x;
         if (e.PulseChainBonus > 0) t.SynergyPulseChainBonus += double(e.PulseChainBonus);
@@ -446,8 +458,12 @@ void applySynergyEffects(Tower& t, const data::SynergyDef& def, double x) {
         if (e.SentinelPinVulnMult > 0) t.SynergySentinelPinVuln += e.SentinelPinVulnMult * x;
         if (e.SentinelPinExtend > 0) t.SynergySentinelPinExt += e.SentinelPinExtend * x;
         if (e.SentinelArcBonus > 0) t.SynergySentinelArcAdd += e.SentinelArcBonus * x;
+        if (e.DroneDamageBuff) t.SynergyDroneDmgBuff = true;
+        if (e.DroneAuraRangeBonus > 0) t.SynergyDroneAuraRngBonus += e.DroneAuraRangeBonus * x;
         if (e.DroneSpottedMult > 0) t.SynergyDroneSpotted = e.DroneSpottedMult;
+        if (e.DroneInstantRetarget) t.SynergyDroneRetarget = true;
         if (e.DroneChainChance > 0) t.SynergyDroneChainChance = e.DroneChainChance;
+        if (e.DroneChainDamageMult > 0) t.SynergyDroneChainDmg = e.DroneChainDamageMult;
         if (e.DroneExtraChainHops > 0) t.ChainCount += e.DroneExtraChainHops;
     }
 }

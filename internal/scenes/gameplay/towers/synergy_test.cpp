@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "internal/data/data.hpp"
 #include "internal/data/synergies.hpp"
@@ -193,6 +194,75 @@ TEST(Synergy, LevelStrengthAndUpgrade) {
         EXPECT_EQ(f.s.towerSide.synergy.records[0].IsPlus, c.plus);
         EXPECT_EQ(rapid->SynergyPlusKillzone, c.plus);
         EXPECT_EQ(synergyPlusActive(f.s, "killzone"), c.plus);
+    }
+}
+
+// An upgraded record's flags and the disruptor's chain timers last only while
+// the record stands: a rebuild after the partner is sold clears them.
+TEST(Synergy, UpgradedFlagsGoWithThePartner) {
+    const struct {
+        const char* synergy;
+        std::vector<const char*> towers;  // the tower watched first; the last one is sold
+    } cases[] = {{"killzone", {"rapid", "slowing"}},
+                 {"graviton_nexus", {"gravity", "nexus"}},
+                 {"air_superiority", {"missile", "sniper"}},
+                 {"resonance_field", {"pulse", "slowing", "poison"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.synergy);
+        synergyField f;
+        memoryProgress p;
+        p.xp[c.synergy] = 175;
+        prepareSynergyEncounter(f.s, campaignRules(p));
+        Tower* t = nullptr;
+        for (size_t i = 0; i < c.towers.size(); ++i) {
+            Tower* m = f.tower(c.towers[i], 500 + 40 * double(i), 500);
+            if (t == nullptr) t = m;
+        }
+        recalculateSynergies(f.s);
+        ASSERT_EQ(f.records(c.synergy), 1u);
+        EXPECT_TRUE(t->SynergyPlusKillzone || t->SynergyPlusGravityBoost > 0 || t->SynergyPlusFlyingDmgBoost > 0 ||
+                    t->SynergyPlusResonance);
+        t->DisruptChainPulseTimer = t->DisruptChainVizTimer = 0.7;
+        f.s.towers.pop_back();
+        recalculateSynergies(f.s);
+        EXPECT_FALSE(t->SynergyPlusKillzone || t->SynergyPlusHunterKillerCrit || t->SynergyPlusCritChain);
+        EXPECT_FALSE(t->SynergyPlusResonance || t->SynergyPlusPaintTargets || t->SynergyPlusPrismIlluminate);
+        EXPECT_EQ(t->SynergyPlusGravityBoost, 0);
+        EXPECT_EQ(t->SynergyPlusFlyingDmgBoost, 0);
+        EXPECT_EQ(t->DisruptChainPulseTimer, 0);
+        EXPECT_EQ(t->DisruptChainVizTimer, 0);
+    }
+}
+
+// The seven pairings whose cards promise an effect of their own: each sets
+// its field on the tower named, and a rebuild without the partner clears it.
+TEST(Synergy, CardEffectsReachTheirTowers) {
+    const struct {
+        const char* synergy;
+        const char* tower;
+        const char* partner;
+        bool (*set)(const Tower&);
+    } cases[] = {
+        {"chain_reaction", "splash", "tesla", [](const Tower& t) { return t.SynergySplashChainBounce; }},
+        {"shattered_defenses", "disruptor", "sniper", [](const Tower& t) { return t.SynergyDisruptSplashCrit; }},
+        {"graviton_nexus", "gravity", "nexus", [](const Tower& t) { return t.SynergyGravitySupercharge; }},
+        {"tempo_network", "tempo", "nexus", [](const Tower& t) { return t.SynergyPulsePropagateNexus; }},
+        {"hivemind", "drone", "nexus", [](const Tower& t) { return t.SynergyDroneDmgBuff; }},
+        {"hivemind", "nexus", "drone", [](const Tower& t) { return t.SynergyDroneAuraRngBonus == 0.05; }},
+        {"hunter_killer", "sniper", "drone", [](const Tower& t) { return t.SynergyDroneRetarget; }},
+        {"viral_storm", "drone", "tesla", [](const Tower& t) { return t.SynergyDroneChainDmg == 0.5; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.synergy) + " " + c.tower);
+        synergyField f;
+        Tower* t = f.tower(c.tower, 500, 500);
+        f.tower(c.partner, 560, 500);
+        recalculateSynergies(f.s);
+        ASSERT_EQ(f.records(c.synergy), 1u);
+        EXPECT_TRUE(c.set(*t));
+        f.s.towers.pop_back();
+        recalculateSynergies(f.s);
+        EXPECT_FALSE(c.set(*t));
     }
 }
 

@@ -32,7 +32,8 @@ towerEncounterLoadout profileLoadout(const puzzleSkillRules& rules, towerLoadout
     l.skills = filterSkillsForPuzzle(rules, type, src->GetUnlockedSkillsForTower(type));
     l.activeMode = ParseTowerMode(src->GetActiveMode(type)).first;
     std::vector<std::string> modes = src->GetUnlockedModes(type);
-    if (!modes.empty()) {
+    // One to seven names make the row; more than a tower holds make none.
+    if (!modes.empty() && modes.size() <= 7) {
         l.availableModes.reserve(modes.size() + 1);
         l.availableModes.push_back(0);
         for (const std::string& m : modes) l.availableModes.push_back(ParseTowerMode(m).first);

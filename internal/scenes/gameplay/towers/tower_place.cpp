@@ -106,6 +106,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         world.scoreSkill.towerTypes.emplace(def->ID, true);
     world.currency -= cost;
     world.match.currencySpent += cost;
+    ++world.match.towersPlaced;
     if (world.match.towerTypes.find(def->ID) == world.match.towerTypes.end()) world.match.towerTypes.insert(def->ID);
     if (world.match.achievements != nullptr)
         world.match.achievements->OnTowerTypesInMatch(int64_t(world.match.towerTypes.size()));

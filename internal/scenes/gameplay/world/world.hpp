@@ -48,6 +48,7 @@ struct matchState {
     int64_t startCurrency = 0;
     int64_t upgradeCount = 0;
     int64_t abilityUses = 0;
+    int64_t towersPlaced = 0;
     bool masteryEarned = false;
     bool emergencyShieldUsed = false;
     data::MasteryPerkMods masteryPerks;

@@ -1,0 +1,40 @@
+#pragma once
+
+// The towers' loadout a replay file carries: what the recording player had
+// unlocked and chosen, written into the header and read back in playback in
+// place of the watching profile's.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/replay/format.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
+
+namespace hw::gameplay {
+
+class synergyProgressStore;
+
+// Answers the tower side's loadout questions from a parsed header; a type the
+// header does not name has no skills, no modes and no manual targeting.
+class replayHeaderLoadout final : public towerLoadoutSource {
+public:
+    explicit replayHeaderLoadout(const replay::Header& h) : h(h) {}
+    std::vector<data::SkillID> GetUnlockedSkillsForTower(std::string_view tower) override;
+    std::string GetActiveMode(std::string_view tower) override;
+    std::vector<std::string> GetUnlockedModes(std::string_view tower) override;
+    bool IsManualTargetingUnlocked(std::string_view tower) override;
+    std::pair<int64_t, int8_t> GetTargetingMode(std::string_view tower) override;
+
+private:
+    const replay::Header& h;
+};
+
+// Writes the loadout rows of the header for these tower types, each named
+// once (the build roster, then the hero when it is not among them).
+void writeHeaderLoadout(replay::Header& h, towerLoadoutSource& profile, const std::vector<std::string>& types);
+// The synergy levels of 2 and above that the saved experience gives.
+void writeHeaderSynergyLevels(replay::Header& h, synergyProgressStore& store);
+
+}  // namespace hw::gameplay
