@@ -12,10 +12,10 @@
 
 #include <cmath>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "internal/core/log.hpp"
+#include "internal/core/testing/special_files.hpp"
 #include "internal/save/decode.hpp"
 #include "internal/save/manager.hpp"
 
@@ -288,7 +288,8 @@ void returnsPromptly(F&& f, const fs::path& pipe) {
 // What a profile file that cannot be used does: kinds that cannot be read
 // are kept in place, and damaged ones are moved aside and restored.
 TEST_F(SaveDir, HostileProfileFiles) {
-    const bool root = ::geteuid() == 0;  // reads past any permission bits
+    const bool permissions = hw::testing::PermissionBitsBlockReads();  // not as root
+    const bool pipes = hw::testing::MakePipe((dir / "probe").string());
     PlayerData p = defaultPlayerData();
     p.Crystals = 11;
     auto e = newProfileEncoder();
@@ -299,7 +300,7 @@ TEST_F(SaveDir, HostileProfileFiles) {
         bool recovers;  // else the load fails and the file stays as it is
     };
     const Case cases[] = {
-        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, false},
+        {"a pipe", [](const fs::path& f) { ASSERT_TRUE(hw::testing::MakePipe(f.string())); }, false},
         {"a folder", [](const fs::path& f) { fs::create_directory(f); }, false},
         {"no permission",
          [](const fs::path& f) {
@@ -317,7 +318,8 @@ TEST_F(SaveDir, HostileProfileFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (root && std::string_view(c.name) == "no permission") continue;
+        if ((!permissions && std::string_view(c.name) == "no permission") || (!pipes && std::string_view(c.name) == "a pipe"))
+            continue;
         fs::remove_all(dir);
         fs::create_directories(dir);
         const fs::path file = dir / "profile_1.json";
@@ -391,14 +393,15 @@ TEST_F(SaveDir, RecoveryTriesEveryBackup) {
 }
 
 TEST_F(SaveDir, HostileSettingsFiles) {
-    const bool root = ::geteuid() == 0;
+    const bool permissions = hw::testing::PermissionBitsBlockReads();
+    const bool pipes = hw::testing::MakePipe((dir / "probe").string());
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
         bool kept;  // kept in place and never replaced; else moved aside
     };
     const Case cases[] = {
-        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, true},
+        {"a pipe", [](const fs::path& f) { ASSERT_TRUE(hw::testing::MakePipe(f.string())); }, true},
         {"a folder", [](const fs::path& f) { fs::create_directory(f); }, true},
         {"no permission",
          [](const fs::path& f) {
@@ -415,7 +418,8 @@ TEST_F(SaveDir, HostileSettingsFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (root && std::string_view(c.name) == "no permission") continue;
+        if ((!permissions && std::string_view(c.name) == "no permission") || (!pipes && std::string_view(c.name) == "a pipe"))
+            continue;
         fs::remove_all(dir);
         fs::create_directories(dir);
         const fs::path file = dir / "settings.json";
