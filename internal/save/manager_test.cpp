@@ -285,45 +285,59 @@ void returnsPromptly(F&& f, const fs::path& pipe) {
     t.join();
 }
 
+// The kinds of hostile file the fault tests put where a save file belongs.
+const std::map<std::string, std::function<void(const fs::path&)>, std::less<>>& hostileFiles() {
+    static const std::map<std::string, std::function<void(const fs::path&)>, std::less<>> kinds = {
+        {"a pipe", [](const fs::path& f) { ASSERT_TRUE(hw::testing::MakePipe(f.string())); }},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); }},
+        {"no permission",
+         [](const fs::path& f) {
+             std::ofstream(f) << R"({"music_volume": 5})";
+             fs::permissions(f, fs::perms::none);
+         }},
+        {"oversized",
+         [](const fs::path& f) {
+             std::ofstream(f) << "{}";
+             fs::resize_file(f, MaxSaveFileBytes + 1);
+         }},
+        {"nested too deep", [](const fs::path& f) { std::ofstream(f) << std::string(size_t{4} << 20, '['); }},
+        {"null", [](const fs::path& f) { std::ofstream(f) << "null"; }},
+        {"an array", [](const fs::path& f) { std::ofstream(f) << "[]"; }},
+    };
+    return kinds;
+}
+
+// Empties the folder and puts the named kind of file at name in it; false
+// when this system cannot make that kind (pipes on Windows, unreadable
+// files as root).
+bool freshHostile(const fs::path& dir, std::string_view kind, const std::string& name) {
+    if (kind == "a pipe" && !hw::testing::MakePipe((dir / "probe").string())) return false;
+    if (kind == "no permission" && !hw::testing::PermissionBitsBlockReads()) return false;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    hostileFiles().find(kind)->second(dir / name);
+    return true;
+}
+
 // What a profile file that cannot be used does: kinds that cannot be read
 // are kept in place, and damaged ones are moved aside and restored.
 TEST_F(SaveDir, HostileProfileFiles) {
-    const bool permissions = hw::testing::PermissionBitsBlockReads();  // not as root
-    const bool pipes = hw::testing::MakePipe((dir / "probe").string());
     PlayerData p = defaultPlayerData();
     p.Crystals = 11;
     auto e = newProfileEncoder();
     const std::string good(*e.encode(&p));
     struct Case {
         const char* name;
-        std::function<void(const fs::path&)> make;
         bool recovers;  // else the load fails and the file stays as it is
     };
     const Case cases[] = {
-        {"a pipe", [](const fs::path& f) { ASSERT_TRUE(hw::testing::MakePipe(f.string())); }, false},
-        {"a folder", [](const fs::path& f) { fs::create_directory(f); }, false},
-        {"no permission",
-         [](const fs::path& f) {
-             std::ofstream(f) << "{}";
-             fs::permissions(f, fs::perms::none);
-         },
-         false},
-        {"oversized", [](const fs::path& f) {
-             std::ofstream(f) << "{}";
-             fs::resize_file(f, MaxSaveFileBytes + 1);
-         }, true},
-        {"nested too deep", [](const fs::path& f) { std::ofstream(f) << std::string(size_t{4} << 20, '['); }, true},
-        {"null", [](const fs::path& f) { std::ofstream(f) << "null"; }, true},
-        {"an array", [](const fs::path& f) { std::ofstream(f) << "[]"; }, true},
+        {"a pipe", false},  {"a folder", false}, {"no permission", false}, {"oversized", true},
+        {"nested too deep", true}, {"null", true}, {"an array", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if ((!permissions && std::string_view(c.name) == "no permission") || (!pipes && std::string_view(c.name) == "a pipe"))
-            continue;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        if (!freshHostile(dir, c.name, "profile_1.json")) continue;
         const fs::path file = dir / "profile_1.json";
-        c.make(file);
         write("profile_1.json.1", good);
         LogCapture logs;
         auto m = make();
@@ -393,37 +407,18 @@ TEST_F(SaveDir, RecoveryTriesEveryBackup) {
 }
 
 TEST_F(SaveDir, HostileSettingsFiles) {
-    const bool permissions = hw::testing::PermissionBitsBlockReads();
-    const bool pipes = hw::testing::MakePipe((dir / "probe").string());
     struct Case {
         const char* name;
-        std::function<void(const fs::path&)> make;
         bool kept;  // kept in place and never replaced; else moved aside
     };
     const Case cases[] = {
-        {"a pipe", [](const fs::path& f) { ASSERT_TRUE(hw::testing::MakePipe(f.string())); }, true},
-        {"a folder", [](const fs::path& f) { fs::create_directory(f); }, true},
-        {"no permission",
-         [](const fs::path& f) {
-             std::ofstream(f) << R"({"music_volume": 5})";
-             fs::permissions(f, fs::perms::none);
-         },
-         true},
-        {"null", [](const fs::path& f) { std::ofstream(f) << "null"; }, false},
-        {"oversized", [](const fs::path& f) {
-             std::ofstream(f) << "{}";
-             fs::resize_file(f, MaxSaveFileBytes + 1);
-         }, false},
-        {"nested too deep", [](const fs::path& f) { std::ofstream(f) << std::string(1000, '{'); }, false},
+        {"a pipe", true}, {"a folder", true}, {"no permission", true},
+        {"null", false},  {"oversized", false}, {"nested too deep", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if ((!permissions && std::string_view(c.name) == "no permission") || (!pipes && std::string_view(c.name) == "a pipe"))
-            continue;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        if (!freshHostile(dir, c.name, "settings.json")) continue;
         const fs::path file = dir / "settings.json";
-        c.make(file);
         const auto kind = fs::status(file).type();
         LogCapture logs;
         std::unique_ptr<Manager> m;

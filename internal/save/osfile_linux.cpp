@@ -35,23 +35,7 @@ int readRegularFile(const std::string& path, std::size_t maxBytes, std::string& 
         rc = ReadTooLarge;
     } else {
         out.reserve(static_cast<std::size_t>(st.st_size));
-        // Read in pieces up to one byte past the limit, so a file that grew
-        // after the check is refused too.
-        char buf[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                rc = errno;
-                break;
-            }
-            if (n == 0) break;
-            if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
-                rc = ReadTooLarge;
-                break;
-            }
-            out.append(buf, static_cast<std::size_t>(n));
-        }
+        rc = readUpTo([fd](char* b, std::size_t n) { return static_cast<long long>(::read(fd, b, n)); }, maxBytes, out);
     }
     ::close(fd);
     if (rc != 0) out.clear();

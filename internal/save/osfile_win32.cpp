@@ -29,22 +29,8 @@ int readRegularFile(const std::string& path, std::size_t maxBytes, std::string& 
     } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         rc = ReadTooLarge;
     } else {
-        // Read in pieces up to one byte past the limit, so a file that grew
-        // after the check is refused too.
-        char buf[65536];
-        for (;;) {
-            int n = _read(fd, buf, sizeof buf);
-            if (n < 0) {
-                rc = errno;
-                break;
-            }
-            if (n == 0) break;
-            if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
-                rc = ReadTooLarge;
-                break;
-            }
-            out.append(buf, static_cast<std::size_t>(n));
-        }
+        rc = readUpTo([fd](char* b, std::size_t n) { return static_cast<long long>(_read(fd, b, static_cast<unsigned>(n))); },
+                      maxBytes, out);
     }
     _close(fd);
     if (rc != 0) out.clear();
