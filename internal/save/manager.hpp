@@ -44,7 +44,7 @@ extern const ErrorCode ErrTooLarge;
 extern const ErrorCode ErrNotRegular;
 // Far above any real profile; a file past it is damaged or hostile, and
 // reading it whole would stall whoever reads it.
-inline constexpr size_t MaxSaveFileBytes = size_t{16} << 20;
+inline constexpr size_t MaxSaveFileBytes = size_t{4} << 20;
 
 // The file operations the manager uses; tests replace single ones to make
 // them fail.
