@@ -108,6 +108,9 @@ constexpr std::uintmax_t kMaxTroubleLogBytes = 256 << 10;
 void appendTroubleLog(const std::string& path, std::string_view line) {
     if (path.empty()) return;
     std::error_code ec;
+    // The temporary folder is shared: a link put there by someone else is
+    // not followed.
+    if (fs::is_symlink(path, ec)) return;
     const auto size = fs::file_size(path, ec);
     const bool restart = !ec && size > kMaxTroubleLogBytes;
     std::FILE* f = std::fopen(path.c_str(), restart ? "wb" : "ab");
