@@ -67,7 +67,9 @@ bool lineBudget::admit(std::string_view line, std::string& note) {
     return true;
 }
 
-std::optional<std::string> cutCrashLog(const std::string& path, std::int64_t limit, std::int64_t keep) {
+std::optional<std::string> cutCrashLog(const std::string& pathText, std::int64_t limit, std::int64_t keep) {
+    // The session keeps its path as UTF-8.
+    const fs::path path(std::u8string(reinterpret_cast<const char8_t*>(pathText.data()), pathText.size()));
     std::error_code ec;
     const auto size = static_cast<std::int64_t>(fs::file_size(path, ec));
     if (ec || size <= limit) return std::nullopt;
