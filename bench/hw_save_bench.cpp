@@ -106,4 +106,32 @@ void BM_DecodeLargeProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLargeProfile);
 
+// The worst a save file can cost at load within the limits: the largest
+// file the read accepts, of the smallest values (most parse work per byte),
+// and a file of nothing but opening brackets, refused before the parse.
+void BM_DecodeAtTheSizeLimit(benchmark::State& state) {
+    std::string text = "{\"no_such_member\": [0";
+    while (text.size() + 3 < MaxSaveFileBytes) text += ",0";
+    text += "]}";
+    for (auto _ : state) {
+        PlayerData back;
+        auto r = decodePlayerData(text, back);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_DecodeAtTheSizeLimit)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeDeepNestingRefused(benchmark::State& state) {
+    const std::string text(MaxSaveFileBytes, '[');
+    for (auto _ : state) {
+        PlayerData back;
+        auto r = decodePlayerData(text, back);
+        if (r) state.SkipWithError("deep nesting was accepted");
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_DecodeDeepNestingRefused)->Unit(benchmark::kMillisecond);
+
 }  // namespace

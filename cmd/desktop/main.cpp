@@ -5,8 +5,11 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cmd/desktop/quit_signal.hpp"
+#include "cmd/desktop/save_notice.hpp"
 #include "cmd/desktop/wiring.hpp"
 #include "fork/drovik/image_host.hpp"
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
@@ -148,6 +151,9 @@ void applySavedDisplaySettings(hw::save::Manager& save) {
 
 // Runs the whole start-up, the run and the shut-down; the process exit status.
 int runGame() {
+    // A quit request from outside (SIGTERM) is taken from here on; it acts
+    // once the run has begun, and the shut-down below writes the saves.
+    desktop::InstallQuitSignal();
     // 1. Agent switches, or the crash log.
     if (agentRun()) {
         hw::appdir::DisableMigration();
@@ -190,6 +196,15 @@ int runGame() {
 
     // 12-17. Services and the scenes behind the front end.
     desktop::Scenes scenes(*host, quietDevRun());
+    // Failing saves are told to the player over any scene.
+    desktop::saveNotice saveTrouble([&save] { return save.GetSaveTrouble(); }, host->Toasts);
+    host->AddTickService(&saveTrouble);
+    bool quitLogged = false;
+    host->PlatformUpdate = [&] {
+        if (!desktop::QuitSignalled()) return;
+        if (!std::exchange(quitLogged, true)) hw::log::Print("[QUIT] quit requested by signal: closing and writing saves");
+        host->RequestQuit();
+    };
 
     // 18. Saved render settings, in this order.
     host->SetBloomEnabled(save.IsBloomEnabled());

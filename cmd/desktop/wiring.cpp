@@ -615,6 +615,7 @@ Scenes::~Scenes() {
 hw::devbridge::MCPBridge& Scenes::EnableMCPBridge() {
     if (!p->bridgeEnabled) {
         host.SetAgentBridge(p->bridge.get());
+        p->gameplayEntry.EnableShowcaseOverrideFile();  // agent and development runs only
         p->bridgeEnabled = true;
     }
     return *p->bridge;

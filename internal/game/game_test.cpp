@@ -244,6 +244,16 @@ TEST_F(HostFixture, SwitchHappensOnTheSixteenthTickExitBeforeEnter) {
     EXPECT_EQ(game->SceneFadeAlpha(), 0);
 }
 
+TEST_F(HostFixture, QuitRequestEndsTheRunLikeAClosedWindow) {
+    openGate();
+    game->SetScene(SceneMainMenu);
+    ASSERT_TRUE(game->Update());
+    game->RequestQuit();
+    auto r = game->Update();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(drovik::IsTermination(r.error()));
+}
+
 TEST_F(HostFixture, QueueingRules) {
     logCapture cap;
     openGate();

@@ -168,6 +168,7 @@ void Game::ensureSceneProviders() {
 }
 
 Result<void> Game::Update() {
+    if (quitRequested.load()) return Fail(drovik::Termination());
     markUpdateStart();
     if (PlatformUpdate) PlatformUpdate();
     markFreezeWatchdogProgress("update_begin");

@@ -5,6 +5,7 @@
 // with every scene, the frame composition and the cursor presentation.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -149,6 +150,9 @@ public:
     void EnableFreezeWatchdog(std::chrono::nanoseconds timeout);
     void DisableFreezeWatchdog();
     void Close();
+    // Ends the run at the next tick, as a closed window does; the caller then
+    // closes the host, which writes what is pending. Safe from any thread.
+    void RequestQuit() { quitRequested.store(true); }
     // Starts compiling the full-screen passes (bloom, anti-aliasing, post
     // effects, colour-blind correction) in the background; frames wait for it.
     void EnablePostProcessing();
@@ -337,6 +341,7 @@ private:
     std::unique_ptr<drovik::Image> whitePixel;
     drovik::DrawImageOptions rectOp;
     bool closed = false;
+    std::atomic<bool> quitRequested{false};
 };
 
 }  // namespace hw::game

@@ -332,8 +332,8 @@ Result<bool> CloudSync::syncOnLoad(int slot, ConflictResolution policy) {
         return false;
     }
     PlayerData cloud;
-    if (auto d = decodePlayerData(*dl->Bytes, cloud); !d) return record(Errorf("cloud data corrupt: %w", d.error()));
     if (isJSONNull(*dl->Bytes)) return record(Errorf("cloud data corrupt: %w", Error("profile is null")));
+    if (auto d = decodePlayerData(*dl->Bytes, cloud); !d) return record(Errorf("cloud data corrupt: %w", d.error()));
     auto lt = localSaveTime(file);
     if (!lt) return record(Errorf("inspect local save: %w", lt.error()));
     auto snap = manager.snapshotActivePlayerData(slot);
@@ -415,8 +415,8 @@ Result<bool> CloudSync::resolveConflictLocked(int slot, int choice) {
         auto b = f.readFile(conflictPath(slot));
         if (!b) return Fail(Errorf("read quarantined cloud save: %w", b.error()));
         PlayerData p;
-        if (auto d = decodePlayerData(*b, p); !d) return Fail(Errorf("quarantined cloud save is corrupt: %w", d.error()));
         if (isJSONNull(*b)) return Fail(Errorf("quarantined cloud save is corrupt: %w", Error("profile is null")));
+        if (auto d = decodePlayerData(*b, p); !d) return Fail(Errorf("quarantined cloud save is corrupt: %w", d.error()));
         bytes = std::move(*b);
     } else {
         auto snap = manager.snapshotActivePlayerData(slot);

@@ -169,14 +169,45 @@ struct Decoder {
     }
 };
 
+// How deeply a save file may nest its arrays and objects; the records
+// themselves use fewer than a dozen levels. Checked before the parse, so a
+// file of nothing but opening brackets costs no memory.
+constexpr int kMaxNesting = 64;
+
+bool nestingWithin(std::string_view bytes, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 template <class T>
 Result<void> decodeInto(std::string_view bytes, T& out) {
+    if (!nestingWithin(bytes, kMaxNesting)) {
+        return Fail(Error("json: nested deeper than " + std::to_string(kMaxNesting) + " levels"));
+    }
     json doc;
     try {
         doc = json::parse(bytes.begin(), bytes.end());
     } catch (const json::exception& e) {
         return Fail(Error(std::string("json: ") + e.what()));
     }
+    // A record is an object; null or any other value would leave it empty
+    // and pass for a profile or settings that lost everything.
+    if (!doc.is_object()) return Fail(Error(std::string("json: the document is ") + jsonKind(doc) + ", not an object"));
     Decoder d;
     if (!d.value(doc, out)) return Fail(Error(d.err));
     return Ok();

@@ -3,8 +3,9 @@
 // Reading the save files back. The decode matches keys to the members of the
 // record, ignores keys the record does not declare, leaves members whose key
 // is absent at their starting value, and rejects the whole file on malformed
-// JSON, trailing data, or a value that does not fit its member. Integers are
-// read as 64-bit integers, never through a double.
+// JSON, trailing data, a value that does not fit its member, a document that
+// is not an object (null included), or nesting deeper than the records ever
+// use. Integers are read as 64-bit integers, never through a double.
 
 #include <string_view>
 

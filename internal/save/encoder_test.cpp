@@ -451,7 +451,11 @@ TEST(ProfileDecoding, StrictValueRules) {
         {"filter beyond int8", R"({"targeting_filters": {"pulse": 200}})", false},
         {"null operation entry", R"({"coop_campaign": {"operations": {"5": null}}})", true},
         {"top-level array", R"([])", false},
-        {"null file", "null", true},
+        {"null file", "null", false},
+        {"a number for the whole file", "3", false},
+        {"nested as deep as allowed", "{\"x\": " + std::string(63, '[') + std::string(63, ']') + "}", true},
+        {"nested too deep", "{\"x\": " + std::string(200, '[') + std::string(200, ']') + "}", false},
+        {"brackets inside strings count for nothing", "{\"x\": \"" + std::string(200, '[') + "\\\"\"}", true},
         {"integer where object", R"({"coop_campaign": 3})", false},
     };
     for (const auto& c : cases) {

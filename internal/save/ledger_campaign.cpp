@@ -44,7 +44,7 @@ int64_t Manager::CompleteLevelAtDifficulty(int64_t level, int64_t tier, int64_t 
     raise(p.HighScores, level, score);
     const int64_t base = repeat ? level * 2 + 10 : level * 10 + 50;
     const auto reward = static_cast<int64_t>(static_cast<double>(base) * TierCrystalMult(tier));
-    p.Crystals += reward;
+    p.Crystals = addCrystals(p.Crystals, reward);
     opts.Ledgers->autoUnlockTowersLocked(p, level + 1);
     requestSave();
     return reward;
@@ -140,7 +140,7 @@ Manager::EndlessGateRunResult Manager::UpdateEndlessGateRun(int64_t gate, int64_
         }
         if (setOnce(p.EndlessGateFirstClearRewarded, gate)) {
             r.Crystals = gateFirstClearReward(gate);
-            p.Crystals += r.Crystals;
+            p.Crystals = addCrystals(p.Crystals, r.Crystals);
         }
     }
     if (r.NewBestWaves || r.NewBestScore || r.NextGateUnlocked || r.Crystals != 0) requestSave();
@@ -249,7 +249,7 @@ std::pair<bool, int64_t> Manager::UpdateDailyTrialRecord(const std::string& date
         improved = true;
     }
     if (!improved) return {false, 0};
-    p.Crystals += r;
+    p.Crystals = addCrystals(p.Crystals, r);
     requestSave();
     return {true, r};
 }

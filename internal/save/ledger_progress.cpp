@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "internal/core/numconv.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/save/ledger.hpp"
@@ -56,19 +57,21 @@ int64_t Manager::GetCrystals() const {
 }
 
 void Manager::AddCrystals(int64_t amount) {
-    std::unique_lock l(mu);
-    const int64_t g = std::min<int64_t>(data->EndlessGateHighestUnlocked, 5);
-    if (g > 0 && amount > 0) {
-        amount = static_cast<int64_t>(static_cast<double>(amount) * (1.0 + 0.02 * static_cast<double>(g)));
+    {
+        std::unique_lock l(mu);
+        const int64_t g = std::min<int64_t>(data->EndlessGateHighestUnlocked, 5);
+        if (g > 0 && amount > 0) amount = ClampToInt(static_cast<double>(amount) * (1.0 + 0.02 * static_cast<double>(g)));
+        data->Crystals = addCrystals(data->Crystals, amount);
     }
-    data->Crystals += amount;
     requestSave();
 }
 
 bool Manager::SpendCrystals(int64_t amount) {
-    std::unique_lock l(mu);
-    if (data->Crystals < amount) return false;
-    data->Crystals -= amount;
+    {
+        std::unique_lock l(mu);
+        if (data->Crystals < amount) return false;
+        data->Crystals = addCrystals(data->Crystals, -std::max(amount, -std::numeric_limits<int64_t>::max()));
+    }
     requestSave();
     return true;
 }
@@ -93,7 +96,7 @@ bool Manager::RefundTower(const std::string& tower) {
     std::unique_lock l(mu);
     const int64_t cost = data::GetTowerUnlockCost(tower);
     if (cost <= 0 || !valueOf(data->UnlockedTowers, tower)) return false;
-    data->Crystals += cost;
+    data->Crystals = addCrystals(data->Crystals, cost);
     mapOf(data->UnlockedTowers)[tower] = false;
     requestSave();
     return true;

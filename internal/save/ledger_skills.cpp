@@ -114,7 +114,7 @@ void Manager::refundSingleSkillLocked(const std::string& tower, const std::strin
     const auto* def = data::GetSkillDef(skill);
     if (def == nullptr) return;
     if (def->IsAlternateMode && valueOf(data->ActiveModes, tower) == def->ModeID) mapOf(data->ActiveModes)[tower] = "";
-    data->Crystals += def->Cost;
+    data->Crystals = addCrystals(data->Crystals, def->Cost);
     if (data::IsHeroTower(tower) && eraseFirst(data->HeroSkills, tower, skill)) return;
     eraseFirst(data->UnlockedSkills, tower, skill);
 }

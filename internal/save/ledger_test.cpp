@@ -1,3 +1,6 @@
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -123,6 +126,31 @@ TEST(TowerLedger, CrystalGainByGate) {
         p.EndlessGateHighestUnlocked = c.gate;
         Ledger l(p);
         l->AddCrystals(c.amount);
+        EXPECT_EQ(l->GetCrystals(), c.want);
+    }
+}
+
+TEST(TowerLedger, CrystalsStopAtTheEndsOfTheRange) {
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
+    constexpr int64_t bottom = std::numeric_limits<int64_t>::min();
+    struct Case { const char* name; int64_t start, gate; std::function<void(Manager&)> op; int64_t want; };
+    const Case cases[] = {
+        {"reward near the top", top - 5, 0, [](Manager& m) { m.AddCrystals(100); }, top},
+        {"gate bonus of a huge amount", 0, 5, [](Manager& m) { m.AddCrystals(top); }, top},
+        {"level reward near the top", top - 1, 0, [](Manager& m) { (void)m.CompleteLevelAtDifficulty(1, 1, 10); }, top},
+        {"daily reward near the top", top - 1, 0, [](Manager& m) { (void)m.UpdateDailyTrialRecord("d", 3, 0); }, top},
+        {"gate first clear near the top", top - 1, 0, [](Manager& m) { (void)m.UpdateEndlessGateRun(0, 99, 1, 10); }, top},
+        {"debt near the bottom", bottom + 5, 0, [](Manager& m) { m.AddCrystals(-100); }, bottom},
+        {"spending a negative amount", top - 1, 0, [](Manager& m) { EXPECT_TRUE(m.SpendCrystals(-100)); }, top},
+        {"an ordinary spend", 50, 0, [](Manager& m) { EXPECT_TRUE(m.SpendCrystals(20)); }, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerData p = defaultPlayerData();
+        p.Crystals = c.start;
+        p.EndlessGateHighestUnlocked = c.gate;
+        Ledger l(p);
+        EXPECT_TRUE(l.saves([&] { c.op(*l.m); }));
         EXPECT_EQ(l->GetCrystals(), c.want);
     }
 }

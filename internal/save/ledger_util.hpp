@@ -4,6 +4,7 @@
 // and a record is raised only by a strictly greater value.
 
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -71,6 +72,14 @@ void removeDependents(std::unordered_map<std::string, bool>& owned, const std::s
         removeDependents(owned, k, lookup);
         owned.erase(k);
     }
+}
+
+// A crystal balance plus an amount, held at the ends of the range instead of
+// wrapping: a balance near the top stays there on the next reward.
+inline int64_t addCrystals(int64_t balance, int64_t amount) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(balance, amount, &sum)) return sum;
+    return amount > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 inline int64_t diffKey(int64_t level, int64_t tier) { return level * 4 + tier; }

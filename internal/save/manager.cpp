@@ -21,6 +21,8 @@
 namespace hw::save {
 
 const ErrorCode ErrNotExist{"file does not exist"};
+const ErrorCode ErrTooLarge{"file is too large"};
+const ErrorCode ErrNotRegular{"not a regular file"};
 
 namespace {
 
@@ -39,24 +41,14 @@ Error errnoError(const std::string& op, const std::string& path, int e) {
 }
 
 Result<std::string> osReadFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return Fail(errnoError("open", path, errno));
     std::string out;
-    char buf[65536];
-    for (;;) {
-        size_t n = std::fread(buf, 1, sizeof buf, f);
-        out.append(buf, n);
-        if (n < sizeof buf) {
-            if (std::ferror(f) != 0) {
-                int e = errno;
-                std::fclose(f);
-                return Fail(errnoError("read", path, e));
-            }
-            break;
-        }
+    const int rc = readRegularFile(path, MaxSaveFileBytes, out);
+    if (rc == 0) return out;
+    if (rc == ReadTooLarge) {
+        return Fail(Error::Wrapping(Sprintf("read %s: larger than %d bytes", path, MaxSaveFileBytes), Error(ErrTooLarge)));
     }
-    std::fclose(f);
-    return out;
+    if (rc == ReadNotRegular) return Fail(Error::Wrapping("open " + path + ": not a regular file", Error(ErrNotRegular)));
+    return Fail(errnoError("open", path, rc));
 }
 
 Result<void> osWrite(const std::string& path, std::string_view bytes, int perm, bool sync) {
@@ -108,7 +100,39 @@ Result<std::string> keepCorruptFile(FileOps& f, const std::string& file) {
     return kept;
 }
 
+// The trouble log stays small: past this it starts over.
+constexpr std::uintmax_t kMaxTroubleLogBytes = 256 << 10;
+
+// Appends one dated line to the trouble log; its own failures are ignored,
+// the line has already gone to the process log.
+void appendTroubleLog(const std::string& path, std::string_view line) {
+    if (path.empty()) return;
+    std::error_code ec;
+    // The temporary folder is shared: a link put there by someone else is
+    // not followed.
+    if (fs::is_symlink(path, ec)) return;
+    const auto size = fs::file_size(path, ec);
+    const bool restart = !ec && size > kMaxTroubleLogBytes;
+    std::FILE* f = std::fopen(path.c_str(), restart ? "wb" : "ab");
+    if (f == nullptr) return;
+    std::time_t t = std::time(nullptr);
+    std::tm tm = LocalTime(t);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &tm);
+    std::fputs(stamp, f);
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fputc('\n', f);
+    std::fclose(f);
+}
+
 }  // namespace
+
+std::string DefaultTroubleLogPath() {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec || tmp.empty()) return {};
+    return (tmp / "halcyonwarde-save-errors.log").string();
+}
 
 FileOps platformFileOps() {
     FileOps f;
@@ -236,6 +260,7 @@ std::unique_ptr<Manager> Manager::NewManager() {
     o.Home = appdir::systemHome();
     // The game's manager unlocks towers by campaign progress from the content tables.
     o.Ledgers = NewContentLedgerNormalizers();
+    if (!HermeticMode()) o.TroubleLogPath = DefaultTroubleLogPath();
     return newManagerWithDir(DefaultSaveDir(), HermeticMode(), std::move(o));
 }
 
@@ -383,10 +408,11 @@ bool Manager::doSave() {
         bytes = profileEnc->encode(data.get());
     }
     if (!bytes) {
-        log::Printf("[SAVE] marshal error: %v", bytes.error());
+        saveFailed(false, Sprintf("[SAVE] marshal error: %v", bytes.error()));
         return false;
     }
     if (!persistProfileSnapshot(file, *bytes)) return false;
+    saveSucceeded(false);
     if (auto cs = getCloudSync()) cs->syncSnapshotOnSave(slot, *bytes);
     return true;
 }
@@ -396,18 +422,18 @@ bool Manager::persistProfileSnapshot(const std::string& file, std::string_view b
     auto cur = f.readFile(file);
     bool hadFile = cur.has_value();
     if (!cur && !cur.error().Is(ErrNotExist)) {
-        log::Printf("[SAVE] refusing to replace unreadable profile (path=%s): %v", file, cur.error());
+        saveFailed(false, Sprintf("[SAVE] refusing to replace unreadable profile (path=%s): %v", file, cur.error()));
         return false;
     }
     std::string tmp = file + ".tmp";
     if (auto w = f.writeAndSync(tmp, bytes, 0644); !w) {
-        log::Printf("[SAVE] temp write error (path=%s): %v", tmp, w.error());
+        saveFailed(false, Sprintf("[SAVE] temp write error (path=%s): %v", tmp, w.error()));
         (void)f.removeFile(tmp);
         return false;
     }
     if (hadFile) copySnapshotToBackup(file, *cur);
     if (auto r = f.renameFile(tmp, file); !r) {
-        log::Printf("[SAVE] atomic rename error: %v", r.error());
+        saveFailed(false, Sprintf("[SAVE] atomic rename error: %v", r.error()));
         (void)f.removeFile(tmp);
         return false;
     }
@@ -440,20 +466,65 @@ void Manager::saveSettings() {
         bytes = settingsEnc->encodeSettings(&settings);
     }
     if (!bytes) {
-        log::Printf("[SAVE] settings marshal error: %v", bytes.error());
+        saveFailed(true, Sprintf("[SAVE] settings marshal error: %v", bytes.error()));
+        return;
+    }
+    if (settingsUnreadable) {
+        // What could not be read may still hold the player's settings.
+        if (!settingsRefusalLogged) {
+            settingsRefusalLogged = true;
+            saveFailed(true, Sprintf("[SAVE] not saving settings: %s could not be read at start", settingsPath));
+        }
         return;
     }
     if (settingsCorruptPending && !keepCorruptSettings()) return;
     auto& f = opts.Files;
     std::string tmp = settingsPath + ".tmp";
     if (auto w = f.writeAndSync(tmp, *bytes, 0644); !w) {
-        log::Printf("[SAVE] settings temp write error: %v", w.error());
+        saveFailed(true, Sprintf("[SAVE] settings temp write error: %v", w.error()));
         (void)f.removeFile(tmp);
         return;
     }
     if (auto r = f.renameFile(tmp, settingsPath); !r) {
-        log::Printf("[SAVE] settings atomic rename error: %v", r.error());
+        saveFailed(true, Sprintf("[SAVE] settings atomic rename error: %v", r.error()));
         (void)f.removeFile(tmp);
+        return;
+    }
+    saveSucceeded(true);
+}
+
+SaveTrouble Manager::GetSaveTrouble() const {
+    std::lock_guard l(troubleMu);
+    return trouble;
+}
+
+void Manager::saveFailed(bool settingsSide, const std::string& reason) {
+    log::Print(reason);
+    bool record = false;
+    {
+        std::lock_guard l(troubleMu);
+        const bool fresh = !trouble.Failing;
+        (settingsSide ? settingsFailing : profileFailing) = true;
+        record = fresh || trouble.Reason != reason;
+        if (fresh) ++trouble.Serial;
+        trouble.Failing = true;
+        trouble.Reason = reason;
+    }
+    // Retries with the same reason add nothing to the trouble log.
+    if (record) appendTroubleLog(opts.TroubleLogPath, reason);
+}
+
+void Manager::saveSucceeded(bool settingsSide) {
+    bool recovered = false;
+    {
+        std::lock_guard l(troubleMu);
+        (settingsSide ? settingsFailing : profileFailing) = false;
+        recovered = trouble.Failing && !profileFailing && !settingsFailing;
+        if (recovered) trouble.Failing = false;
+    }
+    if (recovered) {
+        log::Print("[SAVE] saving works again");
+        appendTroubleLog(opts.TroubleLogPath, "[SAVE] saving works again");
     }
 }
 
@@ -520,7 +591,7 @@ bool Manager::keepCorruptSettings() {
         return true;
     }
     if (auto kept = keepCorruptFile(opts.Files, settingsPath); !kept) {
-        log::Printf("[SAVE] not saving settings: could not keep the unreadable file: %v", kept.error());
+        saveFailed(true, Sprintf("[SAVE] not saving settings: could not keep the unreadable file: %v", kept.error()));
         return false;
     }
     settingsCorruptPending = false;
@@ -529,9 +600,16 @@ bool Manager::keepCorruptSettings() {
 
 void Manager::loadSettingsForPlatform(std::string_view platform) {
     auto bytes = opts.Files.readFile(settingsPath);
-    if (!bytes) return;
+    if (!bytes && !bytes.error().Is(ErrTooLarge)) {
+        if (bytes.error().Is(ErrNotExist)) return;
+        // Kept as it is and never written over: the defaults hold for this run.
+        settingsUnreadable = true;
+        log::Printf("[SAVE] settings file unreadable, keeping it and not saving settings: %v", bytes.error());
+        return;
+    }
     Settings s;
-    if (auto d = decodeSettings(*bytes, s); !d) {
+    Result<void> decoded = bytes ? decodeSettings(*bytes, s) : Result<void>(Fail(bytes.error()));
+    if (auto& d = decoded; !d) {
         log::Printf("[SAVE] settings unmarshal error: %v", d.error());
         // The defaults take over, but the file is kept before any save
         // replaces it; until it is, settings are not written.
@@ -659,17 +737,23 @@ Result<Manager::LoadOutcome> Manager::loadLocalProfile(int slot) {
     LoadOutcome out;
     std::string file = ProfilePath(slot);
     auto bytes = opts.Files.readFile(file);
-    if (!bytes && !bytes.error().Is(ErrNotExist)) return Fail(Errorf("read profile %d: %w", slot, bytes.error()));
+    // An oversized file is damaged like one that does not decode; any other
+    // failed read leaves the slot unusable and the file as it is.
+    const bool tooLarge = !bytes && bytes.error().Is(ErrTooLarge);
+    if (!bytes && !bytes.error().Is(ErrNotExist) && !tooLarge) {
+        return Fail(Errorf("read profile %d: %w", slot, bytes.error()));
+    }
     auto rec = std::make_shared<PlayerData>();
     Result<void> decoded = Ok();
     if (bytes) decoded = decodePlayerData(*bytes, *rec);
+    else if (tooLarge) decoded = Fail(bytes.error());
     if (!bytes || !decoded) {
         auto rec2 = tryRecoverProfile(file);
         if (!rec2) return Fail(Errorf("recover profile %d: %w", slot, rec2.error()));
         if (*rec2) {
             *rec = std::move(**rec2);
             out.restored = true;
-        } else if (bytes) {
+        } else if (bytes || tooLarge) {
             return Fail(Errorf("profile %d unmarshal: %w", slot, decoded.error()));
         } else {
             *rec = defaultPlayerData();
@@ -684,12 +768,18 @@ Result<Manager::LoadOutcome> Manager::loadLocalProfile(int slot) {
 
 Result<std::optional<PlayerData>> Manager::tryRecoverProfile(const std::string& file) {
     auto& f = opts.Files;
+    // A backup that cannot be read does not end the search: a later one may
+    // be good. Only when none is does its error fail the load, so that a
+    // slot whose backups may hold the progress is never started afresh.
+    std::optional<Error> unreadable;
     for (int n = 1; n <= 3; ++n) {
         std::string backup = file + "." + std::to_string(n);
         auto bytes = f.readFile(backup);
         if (!bytes) {
-            if (bytes.error().Is(ErrNotExist)) continue;
-            return Fail(Errorf("read backup %s: %w", backup, bytes.error()));
+            if (bytes.error().Is(ErrNotExist) || bytes.error().Is(ErrTooLarge)) continue;
+            log::Printf("[SAVE] skipping unreadable backup %s: %v", backup, bytes.error());
+            if (!unreadable) unreadable = Errorf("read backup %s: %w", backup, bytes.error());
+            continue;
         }
         PlayerData p;
         if (!decodePlayerData(*bytes, p)) continue;
@@ -705,6 +795,7 @@ Result<std::optional<PlayerData>> Manager::tryRecoverProfile(const std::string& 
         if (!f.writeAndSync(tmp, *bytes, 0644) || !f.renameFile(tmp, file)) (void)f.removeFile(tmp);
         return std::optional<PlayerData>(std::move(p));
     }
+    if (unreadable) return Fail(*unreadable);
     return std::optional<PlayerData>();
 }
 
@@ -828,10 +919,16 @@ ProfileSummary Manager::PeekProfile(int slot) const {
         return s;
     }
     auto bytes = opts.Files.readFile(ProfilePath(slot));
-    if (!bytes) return empty;
+    // A file that is there but cannot be used is shown as damaged, not as
+    // an empty slot that invites a new game over it.
+    if (!bytes) {
+        empty.Damaged = !bytes.error().Is(ErrNotExist);
+        return empty;
+    }
     PlayerData p;
     if (auto d = decodePlayerData(*bytes, p); !d) {
         log::Printf("[SAVE] PeekProfile slot %d unmarshal error: %v", slot, d.error());
+        empty.Damaged = true;
         return empty;
     }
     auto s = summarizeProfile(p, slot);

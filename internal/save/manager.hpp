@@ -37,6 +37,14 @@ namespace hw::save {
 
 // A file operation failed because the file does not exist.
 extern const ErrorCode ErrNotExist;
+// A read refused a save file larger than MaxSaveFileBytes: it is treated as
+// damaged, like one that does not decode.
+extern const ErrorCode ErrTooLarge;
+// A read refused something that is not a regular file (a folder, a pipe).
+extern const ErrorCode ErrNotRegular;
+// Far above any real profile; a file past it is damaged or hostile, and
+// reading it whole would stall whoever reads it.
+inline constexpr size_t MaxSaveFileBytes = size_t{4} << 20;
 
 // The file operations the manager uses; tests replace single ones to make
 // them fail.
@@ -98,6 +106,9 @@ struct ProfileSummary {
     int64_t Crystals = 0;
     bool TutorialDone = false;
     int64_t AchievementCount = 0;
+    // The slot's file is there but cannot be read or decoded; loading it
+    // restores it from a backup or fails and keeps it.
+    bool Damaged = false;
 };
 
 struct GraphicsPresetValues {
@@ -175,7 +186,21 @@ struct ManagerOptions {
     ContentCounts Content;
     // The user's home folder for the oldest-layout migration; empty skips it.
     std::string Home;
+    // A file outside the save folder that also receives the reasons of
+    // failing saves, so that a full or read-only save folder (which holds
+    // the crash log too) does not silence them; empty writes none.
+    std::string TroubleLogPath;
 };
+
+// Whether saves are failing now, and why: the game tells the player while
+// they are. Serial grows each time saves start failing after succeeding.
+struct SaveTrouble {
+    bool Failing = false;
+    std::string Reason;
+    uint64_t Serial = 0;
+};
+// Where the game's manager keeps its trouble log: the system's temporary folder.
+std::string DefaultTroubleLogPath();
 
 
 class Manager {
@@ -206,6 +231,7 @@ public:
     uint64_t SaveRequested() const { return saveRequested.load(); }
     uint64_t SaveCompleted() const { return saveCompleted.load(); }
     uint64_t PresentationRevision() const { return presentationRevision.load(); }
+    SaveTrouble GetSaveTrouble() const;
 
     // Persistence.
     bool doSave();
@@ -717,6 +743,17 @@ private:
     // like the settings writes (loading happens before the worker starts).
     bool settingsCorruptPending = false;
     bool keepCorruptSettings();
+    // The settings file exists but could not be read at start (no
+    // permission, a folder, a pipe): it is never replaced in this run.
+    bool settingsUnreadable = false;
+    bool settingsRefusalLogged = false;
+
+    // Logs a failed profile or settings save and records it for the notice.
+    void saveFailed(bool settingsSide, const std::string& reason);
+    void saveSucceeded(bool settingsSide);
+    mutable std::mutex troubleMu;
+    bool profileFailing = false, settingsFailing = false;  // under troubleMu
+    SaveTrouble trouble;                                   // under troubleMu
     bool applyingPreset = false;
     std::atomic<bool> fixtureMode{false};
     int fixturePrevSlot = -1;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "internal/core/log.hpp"
+#include "internal/core/testing/special_files.hpp"
 #include "internal/save/decode.hpp"
 #include "internal/save/manager.hpp"
 
@@ -266,6 +267,213 @@ TEST_F(SaveDir, RecoveryFromBackups) {
         EXPECT_EQ(m->GetActiveSlot(), -1);
         EXPECT_EQ(read("profile_3.json"), "{\"crystals\": \"x\"}");
     }
+}
+
+// Runs f on a thread of its own and fails the test, instead of hanging it,
+// when it has not returned within a generous bound; a pipe left blocking is
+// then opened from this side so that f can end.
+template <class F>
+void returnsPromptly(F&& f, const fs::path& pipe) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        f();
+        done = true;
+    });
+    for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(done.load()) << "blocked on " << pipe;
+    if (!done) std::ofstream(pipe) << "x";
+    t.join();
+}
+
+// The kinds of hostile file the fault tests put where a save file belongs.
+const std::map<std::string, std::function<void(const fs::path&)>, std::less<>>& hostileFiles() {
+    static const std::map<std::string, std::function<void(const fs::path&)>, std::less<>> kinds = {
+        {"a pipe", [](const fs::path& f) { ASSERT_TRUE(hw::testing::MakePipe(f.string())); }},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); }},
+        {"no permission",
+         [](const fs::path& f) {
+             std::ofstream(f) << R"({"music_volume": 5})";
+             fs::permissions(f, fs::perms::none);
+         }},
+        {"oversized",
+         [](const fs::path& f) {
+             std::ofstream(f) << "{}";
+             fs::resize_file(f, MaxSaveFileBytes + 1);
+         }},
+        {"nested too deep", [](const fs::path& f) { std::ofstream(f) << std::string(size_t{4} << 20, '['); }},
+        {"null", [](const fs::path& f) { std::ofstream(f) << "null"; }},
+        {"an array", [](const fs::path& f) { std::ofstream(f) << "[]"; }},
+    };
+    return kinds;
+}
+
+// Empties the folder and puts the named kind of file at name in it; false
+// when this system cannot make that kind (pipes on Windows, unreadable
+// files as root).
+bool freshHostile(const fs::path& dir, std::string_view kind, const std::string& name) {
+    if (kind == "a pipe" && !hw::testing::MakePipe((dir / "probe").string())) return false;
+    if (kind == "no permission" && !hw::testing::PermissionBitsBlockReads()) return false;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    hostileFiles().find(kind)->second(dir / name);
+    return true;
+}
+
+// What a profile file that cannot be used does: kinds that cannot be read
+// are kept in place, and damaged ones are moved aside and restored.
+TEST_F(SaveDir, HostileProfileFiles) {
+    PlayerData p = defaultPlayerData();
+    p.Crystals = 11;
+    auto e = newProfileEncoder();
+    const std::string good(*e.encode(&p));
+    struct Case {
+        const char* name;
+        bool recovers;  // else the load fails and the file stays as it is
+    };
+    const Case cases[] = {
+        {"a pipe", false},  {"a folder", false}, {"no permission", false}, {"oversized", true},
+        {"nested too deep", true}, {"null", true}, {"an array", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!freshHostile(dir, c.name, "profile_1.json")) continue;
+        const fs::path file = dir / "profile_1.json";
+        write("profile_1.json.1", good);
+        LogCapture logs;
+        auto m = make();
+        returnsPromptly([&] { EXPECT_TRUE(m->PeekProfile(0).Damaged); }, file);
+        EXPECT_FALSE(m->PeekProfile(0).Exists);
+        Result<void> r;
+        returnsPromptly([&] { r = m->LoadProfile(0); }, file);
+        if (c.recovers) {
+            ASSERT_TRUE(r.has_value()) << r.error().Message();
+            EXPECT_EQ(m->ProfileSnapshot().Crystals, 11);
+            EXPECT_EQ(read("profile_1.json"), good);
+            EXPECT_TRUE(exists("profile_1.json.corrupt"));
+            EXPECT_TRUE(logs.Has("[SAVE] Recovered profile slot 0 from backup"));
+        } else {
+            ASSERT_FALSE(r.has_value());
+            EXPECT_EQ(r.error().Message().rfind("read profile 0: ", 0), 0u) << r.error().Message();
+            EXPECT_EQ(m->GetActiveSlot(), -1);
+            EXPECT_FALSE(exists("profile_1.json.corrupt"));
+            EXPECT_EQ(read("profile_1.json.1"), good);
+        }
+        std::error_code ignored;
+        fs::permissions(file, fs::perms::owner_all, ignored);
+        m->Close();
+        EXPECT_EQ(read("profile_1.json.1"), good);  // the good backup is never rotated away
+    }
+}
+
+TEST_F(SaveDir, DamagedProfileWithoutBackupsIsKept) {
+    for (const char* text : {"null", "7", "\"x\""}) {
+        SCOPED_TRACE(text);
+        write("profile_1.json", text);
+        auto m = make();
+        auto r = m->LoadProfile(0);
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().Message().rfind("profile 0 unmarshal: json: the document is ", 0), 0u) << r.error().Message();
+        m->Close();
+        EXPECT_EQ(read("profile_1.json"), text);
+        EXPECT_FALSE(exists("profile_1.json.1"));
+    }
+}
+
+TEST_F(SaveDir, RecoveryTriesEveryBackup) {
+    PlayerData p = defaultPlayerData();
+    p.Crystals = 12;
+    auto e = newProfileEncoder();
+    const std::string good(*e.encode(&p));
+    LogCapture logs;
+    write("profile_1.json", "{");
+    fs::create_directory(dir / "profile_1.json.1");
+    write("profile_1.json.2", good);
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    EXPECT_EQ(m->ProfileSnapshot().Crystals, 12);
+    EXPECT_TRUE(logs.Has("[SAVE] skipping unreadable backup " + path("profile_1.json.1")));
+    m->Close();
+
+    // With no backup good, one that could not be read fails the load rather
+    // than starting the slot afresh over it.
+    fs::remove_all(dir);
+    fs::create_directories(dir / "profile_1.json.1");
+    auto again = make();
+    auto r = again->LoadProfile(0);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().Message().rfind("recover profile 0: read backup " + path("profile_1.json.1"), 0), 0u)
+        << r.error().Message();
+    EXPECT_FALSE(exists("profile_1.json"));
+}
+
+TEST_F(SaveDir, HostileSettingsFiles) {
+    struct Case {
+        const char* name;
+        bool kept;  // kept in place and never replaced; else moved aside
+    };
+    const Case cases[] = {
+        {"a pipe", true}, {"a folder", true}, {"no permission", true},
+        {"null", false},  {"oversized", false}, {"nested too deep", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!freshHostile(dir, c.name, "settings.json")) continue;
+        const fs::path file = dir / "settings.json";
+        const auto kind = fs::status(file).type();
+        LogCapture logs;
+        std::unique_ptr<Manager> m;
+        returnsPromptly([&] { m = make(); }, file);
+        EXPECT_FALSE(m->HasSavedSettings());
+        EXPECT_EQ(m->SettingsSnapshot(), defaultSettings());  // the first-run values, not zeros
+        m->SetMusicVolume(30);
+        EXPECT_EQ(m->GetMusicVolume(), 30);
+        if (c.kept) {
+            EXPECT_TRUE(logs.Has("[SAVE] settings file unreadable, keeping it and not saving settings: "));
+            EXPECT_TRUE(logs.Has("[SAVE] not saving settings: " + file.string() + " could not be read at start"));
+            EXPECT_EQ(fs::status(file).type(), kind);
+            EXPECT_TRUE(m->GetSaveTrouble().Failing);
+        } else {
+            EXPECT_TRUE(logs.Has("[SAVE] settings unmarshal error: "));
+            EXPECT_TRUE(exists("settings.json.corrupt"));
+            EXPECT_NE(read("settings.json").find("\"music_volume\": 30"), std::string::npos);
+        }
+        std::error_code ignored;
+        fs::permissions(file, fs::perms::owner_all, ignored);
+    }
+}
+
+TEST_F(SaveDir, FailingSavesAreReportedAndLogged) {
+    opts.TroubleLogPath = (dir / "elsewhere.log").string();
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    ASSERT_TRUE(m->flushCurrent());
+    EXPECT_FALSE(m->GetSaveTrouble().Failing);
+    failSyncWrite = true;
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 4; });
+    EXPECT_FALSE(m->flushCurrent());
+    EXPECT_FALSE(m->flushCurrent());  // the same reason again
+    auto t = m->GetSaveTrouble();
+    EXPECT_TRUE(t.Failing);
+    EXPECT_EQ(t.Serial, 1u);
+    EXPECT_NE(t.Reason.find("no space left on device"), std::string::npos) << t.Reason;
+    m->SetMusicVolume(3);  // a settings save fails too, for the same reason
+    failSyncWrite = false;
+    EXPECT_TRUE(m->flushCurrent());
+    EXPECT_TRUE(m->GetSaveTrouble().Failing);  // until the settings are written as well
+    m->SetMusicVolume(4);
+    EXPECT_FALSE(m->GetSaveTrouble().Failing);
+    const std::string trouble = read("elsewhere.log");
+    EXPECT_NE(trouble.find("[SAVE] temp write error (path=" + path("profile_1.json.tmp") + "): no space left on device"),
+              std::string::npos)
+        << trouble;
+    EXPECT_NE(trouble.find("[SAVE] settings temp write error: no space left on device"), std::string::npos) << trouble;
+    EXPECT_NE(trouble.find("[SAVE] saving works again"), std::string::npos) << trouble;
+    size_t lines = std::count(trouble.begin(), trouble.end(), '\n');
+    EXPECT_EQ(lines, 3u) << trouble;  // retries with the same reason add nothing
+    failSyncWrite = true;
+    EXPECT_FALSE(m->flushCurrent());
+    EXPECT_EQ(m->GetSaveTrouble().Serial, 2u);
+    failSyncWrite = false;
 }
 
 TEST_F(SaveDir, HermeticModeTouchesNoFile) {

@@ -12,9 +12,11 @@
 #include <sstream>
 #include <ctime>
 
+#include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/diagnostics/logrelay/logrelay.hpp"
+#include "internal/diagnostics/logsink/budget.hpp"
 #include "internal/diagnostics/logsink/logsink.hpp"
 #include "internal/diagnostics/logsink/remote.hpp"
 
@@ -203,6 +205,47 @@ TEST(Init, RotationAboveOneMiB) {
             EXPECT_TRUE(std::regex_match(got, startLines)) << got;
         }
     }
+}
+
+TEST(CrashLogLimits, RepeatsHaveABudgetPerKindAndWindow) {
+    auto t = std::chrono::steady_clock::time_point{};
+    lineBudget b([&] { return t; });
+    std::string note;
+    int stalls = 0;
+    for (int i = 0; i < 100; ++i) stalls += b.admit(Sprintf("2026/12/14 05:12:09 [FRAME-STALL] total=%dms\n", i), note);
+    EXPECT_EQ(stalls, lineBudget::LinesPerWindow);
+    EXPECT_TRUE(b.admit("2026/12/14 05:12:09 [SAVE] Created new profile in slot 0\n", note));  // its own budget
+    EXPECT_TRUE(note.empty());
+    t += lineBudget::Window;
+    EXPECT_TRUE(b.admit("2026/12/14 05:13:09 [FRAME-STALL] total=1ms\n", note));
+    EXPECT_EQ(note, "[LOG] 80 more [FRAME-STALL] lines were left out of the crash log in 60 s\n");
+    EXPECT_TRUE(b.admit("2026/12/14 05:13:09 [FRAME-STALL] total=1ms\n", note));
+    EXPECT_TRUE(note.empty());
+    // Distinct untagged messages each have their own budget; repeats share one.
+    int repeats = 0;
+    for (int i = 0; i < 30; ++i) repeats += b.admit("Loaded shape quality from save: 2\n", note);
+    EXPECT_EQ(repeats, lineBudget::LinesPerWindow);
+}
+
+TEST(CrashLogLimits, StaysSmallWithinASession) {
+    tempDir t;
+    ASSERT_TRUE(Init(t.path.string()));
+    auto quiet = File::OpenAppend((t.path / "stderr.txt").string());
+    ASSERT_TRUE(quiet);
+    SetProgramStderr(*quiet);  // keeps the test's own output short
+    // Lines of many kinds, none repeated: only the size limit holds them.
+    for (int i = 0; i < 40000; ++i) log::Printf("message number %d %s", i, std::string(40, 'x'));
+    log::Print("the last line");
+    SetProgramStderr(nullptr);
+    ASSERT_TRUE(Init((t.path / "next").string()));  // closes the first session's file
+    std::string crash = readFile(t.path / "crash.log");
+    EXPECT_LE(crash.size(), static_cast<size_t>(MaxCrashLogSize + (128 << 10)));
+    EXPECT_NE(crash.find("the last line"), std::string::npos);
+    EXPECT_NE(crash.find("[LOG] the crash log passed 1048576 bytes in this session: its older lines were dropped"),
+              std::string::npos);
+    EXPECT_EQ(crash.find("message number 0 "), std::string::npos);
+    EXPECT_TRUE(std::regex_search(crash.substr(0, 40), std::regex("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d message number ")))
+        << crash.substr(0, 40);  // cut at a line's start
 }
 
 TEST(Init, LineFormatReachesEveryDestinationOnce) {

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <shared_mutex>
@@ -7,6 +8,7 @@
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/diagnostics/logrelay/logrelay.hpp"
+#include "internal/diagnostics/logsink/budget.hpp"
 #include "internal/diagnostics/logsink/logsink.hpp"
 #include "internal/diagnostics/logsink/remote.hpp"
 #include "internal/core/localtime.hpp"
@@ -77,9 +79,31 @@ struct session {
     std::string manualTarget;
     std::string autoTarget;
     std::shared_ptr<autoDiscovery> discoverer;
+    // The crash log's limits within the session (not under mu: each guards
+    // itself, and neither may wait for a writer of lines).
+    lineBudget budget;
+    std::atomic<std::int64_t> sinceSizeCheck{0};
+    std::mutex cutMu;
 
     Result<void> close();
+    void keepFileSmall(File& f, size_t written);
 };
+
+// Bytes written between two looks at the crash log's size.
+constexpr std::int64_t sizeCheckEvery = 64 << 10;
+
+void session::keepFileSmall(File& f, size_t written) {
+    if (sinceSizeCheck.fetch_add(static_cast<std::int64_t>(written)) + static_cast<std::int64_t>(written) < sizeCheckEvery)
+        return;
+    std::unique_lock cut(cutMu, std::try_to_lock);
+    if (!cut) return;  // another thread is cutting it now
+    sinceSizeCheck.store(0);
+    auto tail = cutCrashLog(logPath, MaxCrashLogSize, KeptCrashLogBytes);
+    if (!tail) return;
+    (void)f.Write(*tail);
+    (void)f.Write(Sprintf("[LOG] the crash log passed %d bytes in this session: its older lines were dropped\n",
+                          MaxCrashLogSize));
+}
 
 // The process-wide state is never destroyed: the last session stays open
 // until the process ends, and replaced sessions stay allocated because a
@@ -126,9 +150,14 @@ Result<size_t> fanoutWriter::Write(std::string_view line) {
         auto r = errStream ? errStream->Write(line) : log::Stderr().Write(line);
         if (!r && !first) first = r.error();
     }
-    if (file) {
+    // Repeats beyond their budget are left out of the file (where standard
+    // error is redirected, of standard error too); the relay gets every line.
+    thread_local std::string note;
+    if (file && s->budget.admit(line, note)) {
+        if (!note.empty()) (void)file->Write(note);
         auto r = file->Write(line);
         if (!r && !first) first = r.error();
+        if (r) s->keepFileSmall(*file, line.size() + note.size());
     }
     if (remote) remote->Write(line);
     if (first) return Fail(*first);

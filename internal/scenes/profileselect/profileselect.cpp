@@ -467,10 +467,14 @@ void Scene::drawCard(drovik::Image* dst, int i) {
     st.Time = time;
     auto f = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
 
-    if (loadFailed[i]) {
+    // A failed load, or a file that is there but cannot be used: never shown
+    // as an empty slot, which would invite a new game over it.
+    if (loadFailed[i] || profiles[i].Damaged) {
         double lh = std::max(8 + ui::TextHeight(18), 28.0);
         double top = f.Y + (f.H - 3 * lh) / 2;
-        const char* lines[3] = {"SAVE UNAVAILABLE", "PROGRESS KEPT", "SELECT TO RETRY"};
+        static constexpr const char* failed[3] = {"SAVE UNAVAILABLE", "PROGRESS KEPT", "SELECT TO RETRY"};
+        static constexpr const char* damaged[3] = {"SAVE DAMAGED", "SELECT TO RESTORE", "FROM A BACKUP"};
+        const char* const* lines = loadFailed[i] ? failed : damaged;
         for (int k = 0; k < 3; ++k) ui::DrawUITextInBox(dst, lines[k], amber, f.X + 15, top + k * lh, f.W - 30, lh);
         return;
     }
@@ -670,8 +674,9 @@ game::MCPUIState Scene::MCPUIState() {
     for (int i = 0; i < 3; ++i) {
         auto r = cardRect(i);
         const auto& p = profiles[i];
-        std::string label = p.Exists ? Sprintf("profile_%d (level %d, %d stars)", i + 1, p.HighestLevel, p.TotalStars)
-                                     : Sprintf("profile_%d (empty)", i + 1);
+        std::string label = p.Exists    ? Sprintf("profile_%d (level %d, %d stars)", i + 1, p.HighestLevel, p.TotalStars)
+                            : p.Damaged ? Sprintf("profile_%d (damaged: selecting restores it from a backup)", i + 1)
+                                        : Sprintf("profile_%d (empty)", i + 1);
         if (i == selectedSlot) s.Focus = label;
         s.Items.push_back(item(label, "card", r.X, r.Y, r.W, r.H, i == selectedSlot));
         if (p.Exists) {

@@ -139,6 +139,20 @@ TEST_F(ProfileFixture, FailedLoadStaysAndCannotBeDeleted) {
     EXPECT_FALSE(scene.LoadFailed(0));
 }
 
+TEST_F(ProfileFixture, DamagedSlotIsNotShownEmpty) {
+    store.slots[1].Damaged = true;
+    scene.OnEnter();
+    key(drovik::KeyDigit1 + 1);
+    auto view = scene.MCPUIState();
+    EXPECT_EQ(view.Focus, "profile_2 (damaged: selecting restores it from a backup)");
+    key(drovik::KeyDelete);  // nothing there to delete
+    EXPECT_FALSE(scene.DeleteConfirmOpen());
+    store.failLoad[1] = true;  // no backup could restore it
+    press(mainmenu::ActionConfirm);
+    EXPECT_TRUE(scene.LoadFailed(1));
+    EXPECT_TRUE(setter.requests.empty());
+}
+
 TEST_F(ProfileFixture, DeleteConfirmation) {
     store.slots[2].Exists = true;
     scene.OnEnter();

@@ -92,6 +92,7 @@ public:
         : s(encounter), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([this] { s.OnEnter(); })) {
         s.world().workers.stallSnapshot = this;  // the worker stall report's line
         setShowcaseOverrideSource(s, &overrideFile);
+        consoleHost.SetOverrideSource(&overrideFile);
     }
     ~Agent() override {
         auto& w = s.world().workers;
@@ -107,6 +108,9 @@ public:
         return &consoleHost;
     }
     agent::DevConsoleHost& consoleHostOf() { return consoleHost; }
+    // Agent and development runs read the showcase override file; a
+    // player's run places showcases from the built-in copy.
+    void EnableShowcaseOverrideFile() { overrideFile.SetFileReading(true); }
 
     // The one-line scene snapshot the host's freeze watchdog reports.
     std::string DebugSnapshot() override;

@@ -14,6 +14,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/testing/special_files.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/replay/format.hpp"
@@ -725,6 +726,45 @@ TEST_F(consoleHostFixture, SavesTheTutorialLayoutNextToTheBuiltInOnes) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("{\n  \"generated_at\": ", 0), 0u);
     EXPECT_NE(text.back(), '\n');
+}
+
+// The file is read only once file reading is on, off the caller's thread,
+// and a pipe or an oversized file in its place is passed over.
+TEST_F(consoleHostFixture, OverrideFileIsReadOnlyWhenAskedAndNeverBlocks) {
+    std::ofstream("showcase_overrides.json")
+        << R"({"entries": {"showcase_pulse": [{"tower": "pulse", "x": 1.5, "y": 2.5, "role": "primary"}]}})";
+    showcaseOverrideFileSource src;
+    std::vector<showcaseOverride> out;
+    ASSERT_TRUE(src.ShowcaseOverrides("showcase_pulse", out));
+    EXPECT_DOUBLE_EQ(out[0].X, 662.7);  // a player's run: the built-in copy
+    src.SetFileReading(true);
+    src.AwaitRead();
+    ASSERT_TRUE(src.ShowcaseOverrides("showcase_pulse", out));
+    EXPECT_DOUBLE_EQ(out[0].X, 1.5);
+
+    const bool pipes = hw::testing::MakePipe("probe");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a pipe", [] { ASSERT_TRUE(hw::testing::MakePipe("showcase_overrides.json")); }},
+        {"oversized", [] {
+             std::ofstream("showcase_overrides.json") << "{}";
+             std::filesystem::resize_file("showcase_overrides.json", 2 << 20);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!pipes && std::string_view(c.name) == "a pipe") continue;
+        std::filesystem::remove("showcase_overrides.json");
+        c.make();
+        (void)src.ShowcaseOverrides("showcase_pulse", out);  // starts a read of the new file
+        src.AwaitRead();
+        ASSERT_TRUE(src.ShowcaseOverrides("showcase_pulse", out));
+        EXPECT_DOUBLE_EQ(out[0].X, 662.7);
+        src.AwaitRead();
+    }
 }
 
 TEST(ShowcaseOverrides, BuiltInCopyServesWithoutAFile) {

@@ -7,12 +7,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "internal/core/format.hpp"
 #include "internal/core/localtime.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/save/osfile.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -66,6 +66,17 @@ constexpr std::string_view builtInOverrides = R"({
 
 Error unavailable() { return Error("gameplay scene unavailable"); }
 
+// Both files are a few kilobytes; anything past this is not one of them.
+constexpr size_t kMaxOverrideFileBytes = size_t{1} << 20;
+
+// A whole regular file of at most kMaxOverrideFileBytes, read without ever
+// waiting on a pipe or device put in its place.
+std::optional<std::string> readSmallFile(const fs::path& p) {
+    std::string out;
+    if (save::readRegularFile(p.string(), kMaxOverrideFileBytes, out) != 0) return std::nullopt;
+    return out;
+}
+
 const data::TowerDef* defOf(const Tower* t) { return t == nullptr ? nullptr : towerDef(t); }
 
 // RFC 3339 with seconds and the local zone offset ("Z" for UTC).
@@ -89,12 +100,8 @@ std::optional<std::string> findRepoRoot() {
     if (ec || dir.empty()) return std::nullopt;
     for (;;) {
         // The source tree's manifest: the top-level CMakeLists.txt, which names the project.
-        std::ifstream in(dir / "CMakeLists.txt");
-        if (in) {
-            std::stringstream ss;
-            ss << in.rdbuf();
-            if (ss.str().find("project(halcyonwarde") != std::string::npos) return dir.string();
-        }
+        if (auto text = readSmallFile(dir / "CMakeLists.txt"); text && text->find("project(halcyonwarde") != std::string::npos)
+            return dir.string();
         fs::path up = dir.parent_path();
         if (up == dir || up.empty()) return std::nullopt;
         dir = up;
@@ -149,29 +156,83 @@ std::optional<showcaseOverrideFile> tryReadOverrideFile() {
     if (auto root = findRepoRoot()) candidates.push_back(fs::path(*root) / overrideRepoPath);
     candidates.push_back(fs::path(overrideFileName));
     for (const auto& p : candidates) {
-        std::ifstream in(p, std::ios::binary);
-        if (!in) continue;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        if (in.bad()) continue;
-        if (auto f = decodeShowcaseOverrides(ss.str())) return *f;
+        auto text = readSmallFile(p);
+        if (!text) continue;
+        if (auto f = decodeShowcaseOverrides(*text)) return *f;
     }
     return std::nullopt;
 }
 
-bool showcaseOverrideFileSource::ShowcaseOverrides(std::string_view key, std::vector<showcaseOverride>& out) {
-    out.clear();
-    const showcaseOverrideFile f = loadShowcaseOverrides();
+namespace {
+
+const showcaseOverrideFile& builtInOverrideFile() {
+    static const showcaseOverrideFile f = [] {
+        auto d = decodeShowcaseOverrides(builtInOverrides);
+        return d ? *d : showcaseOverrideFile{};
+    }();
+    return f;
+}
+
+bool copyLayout(const showcaseOverrideFile& f, std::string_view key, std::vector<showcaseOverride>& out) {
     const auto it = f.Entries.find(std::string(key));
     if (it == f.Entries.end()) return false;
     for (const showcaseOverrideEntry& e : it->second) out.push_back({e.TowerID, e.X, e.Y, e.Role});
     return true;
 }
 
+}  // namespace
+
+showcaseOverrideFileSource::~showcaseOverrideFileSource() { AwaitRead(); }
+
+void showcaseOverrideFileSource::SetFileReading(bool on) {
+    fileReading.store(on);
+    if (on) startRead();
+}
+
+void showcaseOverrideFileSource::startRead() {
+    if (reading.exchange(true)) return;  // one read at a time; it serves the next showcase
+    std::lock_guard l(readerMu);
+    if (reader.joinable()) reader.join();  // ended: it cleared reading
+    reader = std::jthread([this] {
+        auto f = tryReadOverrideFile();
+        {
+            std::lock_guard fl(mu);
+            latest = std::move(f);
+        }
+        reading.store(false);
+    });
+}
+
+void showcaseOverrideFileSource::AwaitRead() {
+    std::lock_guard l(readerMu);
+    if (reader.joinable()) reader.join();
+}
+
+void showcaseOverrideFileSource::Remember(const showcaseOverrideFile& f) {
+    std::lock_guard l(mu);
+    latest = f;
+}
+
+bool showcaseOverrideFileSource::ShowcaseOverrides(std::string_view key, std::vector<showcaseOverride>& out) {
+    out.clear();
+    if (!fileReading.load()) return copyLayout(builtInOverrideFile(), key, out);
+    bool found = false;
+    bool fromFile = false;
+    {
+        std::lock_guard l(mu);
+        if (latest) {
+            fromFile = true;
+            found = copyLayout(*latest, key, out);
+        }
+    }
+    if (!fromFile) found = copyLayout(builtInOverrideFile(), key, out);
+    startRead();
+    return found;
+}
+
 showcaseOverrideFile loadShowcaseOverrides() {
     if (auto f = tryReadOverrideFile()) return *f;
-    auto f = decodeShowcaseOverrides(builtInOverrides);
-    return f ? *f : showcaseOverrideFile{};
+    return builtInOverrideFile();
 }
 
 // ---- Towers ----
@@ -417,6 +478,7 @@ devconsole::SavedLayout DevConsoleHost::devConsoleSavePositions() {
     fs::permissions(path,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace, ec);
+    if (overrides != nullptr) overrides->Remember(file);
     return {path, std::nullopt};
 }
 

@@ -5,10 +5,13 @@
 // runs, pause for layout editing and save the placed towers' positions to the
 // showcase override file.
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "internal/core/error.hpp"
@@ -73,11 +76,30 @@ std::string resolveOverrideWritePath();
 std::optional<showcaseOverrideFile> tryReadOverrideFile();
 // The file, or the built-in copy when none can be read.
 showcaseOverrideFile loadShowcaseOverrides();
-// The tower showcase's placements from the override file (or the built-in
-// copy), read when a showcase is set up.
+// The tower showcase's placements. A player's run uses the built-in copy
+// alone; an agent or development run reads the override file too, on a
+// thread of its own: each showcase takes the latest read and starts the
+// next, so edits to the file show from the showcase after.
 class showcaseOverrideFileSource final : public showcaseOverrideSource {
 public:
+    ~showcaseOverrideFileSource() override;
+    void SetFileReading(bool on);
     bool ShowcaseOverrides(std::string_view key, std::vector<showcaseOverride>& out) override;
+    // What was just written to the file, so the next showcase need not wait
+    // for a read to see it.
+    void Remember(const showcaseOverrideFile& f);
+    // Waits for a read that is running (for tests).
+    void AwaitRead();
+
+private:
+    void startRead();
+
+    std::mutex mu;
+    std::optional<showcaseOverrideFile> latest;  // under mu; absent: no file read
+    std::atomic<bool> fileReading{false};
+    std::atomic<bool> reading{false};
+    std::mutex readerMu;
+    std::jthread reader;  // under readerMu
 };
 
 // The file's text: sorted layout keys, two-space indent, no final line break.
@@ -113,12 +135,15 @@ public:
     std::optional<data::TowerShowcaseDef> towerShowcase, devConsoleForcedShowcase;
 
     devconsole::SavedLayout devConsoleSavePositions();
+    // Told of every layout saved, so showcases place it at once.
+    void SetOverrideSource(showcaseOverrideFileSource* s) { overrides = s; }
 
 private:
     agentRoom room() const { return *scene; }
 
     agentRoom* scene;
     std::function<void()> enter;
+    showcaseOverrideFileSource* overrides = nullptr;
 };
 
 }  // namespace hw::gameplay::agent

@@ -1,0 +1,10 @@
+#include "cmd/desktop/quit_signal.hpp"
+
+namespace desktop {
+
+// Windows asks a program to end by closing its window, which the window
+// port already turns into the same quit.
+void InstallQuitSignal() {}
+bool QuitSignalled() { return false; }
+
+}  // namespace desktop

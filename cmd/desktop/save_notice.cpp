@@ -1,0 +1,32 @@
+#include "cmd/desktop/save_notice.hpp"
+
+#include <string_view>
+
+namespace desktop {
+
+namespace {
+// Saves are retried every few seconds at most; a look once a second is
+// soon enough and keeps the lock of the trouble record off most ticks.
+constexpr int kTicksBetweenLooks = 60;
+}  // namespace
+
+void saveNotice::Update(double) {
+    if (++ticks < kTicksBetweenLooks) return;
+    ticks = 0;
+    if (toasts == nullptr) return;
+    const hw::save::SaveTrouble t = source();
+    if (t.Failing && t.Serial != shownSerial) {
+        shownSerial = t.Serial;
+        showingFailure = true;
+        std::string_view reason = t.Reason;
+        if (reason.starts_with("[SAVE] ")) reason.remove_prefix(7);
+        toasts->Push("Saves are failing", reason,
+                     "Your progress stays in the game and saving is retried. Free space on the disk or make the data "
+                     "folder writable.");
+    } else if (!t.Failing && showingFailure) {
+        showingFailure = false;
+        toasts->Push("Saving works again", "Your progress is written to disk.", "");
+    }
+}
+
+}  // namespace desktop
