@@ -78,6 +78,13 @@ struct RunState {
     // raised ceiling, then a lowered one (never below 1).
     void AddRelic(std::string_view id);
 
+    // The deck: unknown card IDs are skipped; AddCard appends a catalogue
+    // card the deck does not hold yet, RemoveCard the first occurrence.
+    bool HasCard(std::string_view id) const;
+    bool HasCardWithTag(std::string_view tag) const;
+    void AddCard(std::string_view id);
+    bool RemoveCard(std::string_view id);
+
     // Heat: the actual increase or decrease, 0 for an amount of 0 or less.
     int64_t AddHeat(int64_t amount);
     int64_t VentHeat(int64_t amount);
