@@ -1,6 +1,7 @@
 // roguerun builds the map of a roguelike run without a window and prints it
 // as one JSON document: acts, rows, nodes with their kinds, links, roles and
-// modifiers, then one relic draft per act drawn after the map.
+// modifiers, then, drawn after the map in this order, one relic draft per
+// act, the starter tower draft, one card draft per act and a mutation draft.
 //
 //   roguerun --seed S --archetype A        the run's own generator
 //   roguerun --tape FILE --archetype A     raw 63-bit draws, one per line,
@@ -25,10 +26,14 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/data/random_source.hpp"
+#include "internal/data/data.hpp"
 #include "internal/rogue/anomalies.hpp"
+#include "internal/rogue/cards.hpp"
 #include "internal/rogue/contracts.hpp"
 #include "internal/rogue/directives.hpp"
+#include "internal/rogue/drafts.hpp"
 #include "internal/rogue/map.hpp"
+#include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
 #include "internal/scenes/gameplay/rand_source.hpp"
@@ -99,10 +104,38 @@ json relicDraftsJSON(data::RandomSource& rng, ArchetypeID a) {
     return out;
 }
 
+// The other drafts on a run of the archetype with no towers: the card
+// drafts grow its deck by their first card, ask for two cards from act 1
+// on (so the air-coverage pick comes first) and prefer rare cards in the
+// odd acts; the mutation draft is for a tower that has one mutation.
+json otherDraftsJSON(data::RandomSource& rng, ArchetypeID a) {
+    json out;
+    json starter = json::array();
+    for (const auto& c : GenerateStarterTowerDraft(rng)) starter.push_back(c.TowerID);
+    out["starter_draft"] = starter;
+    RunState run;
+    run.Archetype = a;
+    json cards = json::array();
+    for (int64_t act = 0; act < 4; ++act) {
+        run.Act = act;
+        run.CardRarePity = act;
+        auto d = GenerateCardDraftWithOptions(&rng, &run, act == 0 ? 1 : 2, act % 2 == 1, false);
+        cards.push_back(d);
+        if (!d.empty()) run.AddCard(d.front());
+    }
+    out["card_drafts"] = cards;
+    const AppliedMutation applied[2] = {{"pulse", 3}, {"beam", 4}};
+    json mutations = json::array();
+    for (const auto& m : GenerateMutationDraft(rng, "pulse", applied)) mutations.push_back(m.Name.empty() ? -1 : m.Type);
+    out["mutation_draft"] = mutations;
+    return out;
+}
+
 int printRun(data::RandomSource& rng, ArchetypeID a, const data::TapeSource* tape) {
     json j = mapJSON(buildRunMap(rng, a));
     if (tape) j["map_draws"] = tape->Draws();
     j["relic_drafts"] = relicDraftsJSON(rng, a);
+    j.update(otherDraftsJSON(rng, a));
     if (tape) j["draws"] = tape->Draws();
     std::printf("%s\n", j.dump(1).c_str());
     return 0;
@@ -211,6 +244,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     gameplay::InstallSimulationRandom();
+    data::Init();
     std::optional<int64_t> seed, checkSeeds;
     std::optional<ArchetypeID> archetype;
     std::optional<std::string> tapePath;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """An independent port of the roguelike map generator, the map's directives,
-anomalies and contracts, and the relic draft, driven by a tape of raw 63-bit
+anomalies and contracts, and the relic, starter, card and mutation drafts,
+driven by a tape of raw 63-bit
 draws. It writes three tapes, runs `roguerun --tape` on each for every
 archetype, and compares IDs, kinds, links, roles, modifiers, drafts and the
 number of draws taken. Standard library only.
@@ -493,6 +494,312 @@ def relic_draft(rng, act, owned, force, count, arch):
     return out
 
 
+CARDS = [  # id, archetype, rarity, tags; catalogue order
+    ("ov_opening_downbeat", 0, 0, ['opener', 'tempo', 'damage']),
+    ("ov_pressure_chain", 0, 0, ['combo', 'kill', 'damage']),
+    ("ov_signal_zizidu", 0, 0, ['damage', 'core']),
+    ("ov_aerial_downbeat", 0, 0, ['air', 'counter', 'damage']),
+    ("ov_marked_finale", 0, 1, ['execute', 'mark', 'damage']),
+    ("ov_encore_ammo", 0, 1, ['chain', 'aria', 'aoe']),
+    ("ov_elite_hunt", 0, 2, ['elite', 'boss', 'mark']),
+    ("ov_curtain_call", 0, 2, ['execute', 'kill', 'aoe']),
+    ("ov_redline_pulse", 0, 0, ['damage', 'tempo', 'core']),
+    ("ov_first_chair", 0, 0, ['crit', 'opener', 'precision']),
+    ("ov_zizidu_bonus", 0, 0, ['economy', 'opener', 'core']),
+    ("ov_rush_order", 0, 0, ['economy', 'tempo', 'build']),
+    ("ov_bright_target", 0, 0, ['boss', 'mark', 'damage']),
+    ("ov_shrapnel_cue", 0, 0, ['kill', 'aoe', 'execute']),
+    ("ov_low_cut", 0, 0, ['execute', 'damage', 'mark']),
+    ("ov_afterburner", 0, 0, ['wave', 'tempo', 'damage']),
+    ("ov_combo_conductor", 0, 1, ['combo', 'kill', 'damage']),
+    ("ov_flashpoint", 0, 1, ['opener', 'tempo', 'damage']),
+    ("ov_orbital_cue", 0, 1, ['pierce', 'aoe', 'pressure']),
+    ("ov_bounty_mark", 0, 1, ['elite', 'kill', 'damage']),
+    ("ov_spotlight_tax", 0, 1, ['elite', 'mark', 'aoe']),
+    ("ov_echo_splinter", 0, 1, ['kill', 'aoe', 'execute']),
+    ("ov_hard_target", 0, 1, ['boss', 'armor', 'mark']),
+    ("ov_air_supremacy", 0, 1, ['air', 'counter', 'damage']),
+    ("ov_overkill_loop", 0, 2, ['kill', 'aoe', 'execute']),
+    ("ov_decisive_cut", 0, 2, ['execute', 'damage', 'mark']),
+    ("ov_chain_reaction", 0, 2, ['chain', 'aoe', 'pressure']),
+    ("ov_blitz_surge", 0, 2, ['opener', 'tempo', 'damage']),
+    ("ov_war_room", 0, 2, ['boss', 'elite', 'damage']),
+    ("ov_detonation_grid", 0, 2, ['aoe', 'mark', 'damage']),
+    ("ov_finale_engine", 0, 2, ['tempo', 'projectile', 'damage']),
+    ("ov_zero_hour_plus", 0, 3, ['opener', 'legendary', 'tempo']),
+    ("ov_marked_for_collapse", 0, 3, ['boss', 'elite', 'mark']),
+    ("ov_cascade_protocol", 0, 3, ['kill', 'cascade', 'aoe']),
+    ("ov_quicksilver_barrage", 0, 3, ['projectile', 'tempo', 'legendary']),
+    ("ov_apex_contract", 0, 3, ['apex', 'bounty', 'execute']),
+    ("ov_artifact_red_carpet", 0, 4, ['artifact', 'finale', 'damage']),
+    ("ov_artifact_global_crescendo", 0, 4, ['artifact', 'kill', 'cascade']),
+    ("ov_artifact_execution_broadcast", 0, 4, ['artifact', 'execute', 'aoe']),
+    ("ov_artifact_total_war", 0, 4, ['artifact', 'projectile', 'boss']),
+    ("ad_cold_front", 1, 0, ['slow', 'damage', 'control']),
+    ("ad_frostbite_logic", 1, 0, ['slow', 'poison', 'attrition']),
+    ("ad_crosswind", 1, 0, ['air', 'counter', 'slow']),
+    ("ad_anchor_field", 1, 0, ['range', 'control', 'core']),
+    ("ad_loop_tax", 1, 1, ['armor', 'control', 'counter']),
+    ("ad_tether_notes", 1, 1, ['slow', 'tether', 'aoe']),
+    ("ad_absolute_zero", 1, 2, ['freeze', 'control', 'rare']),
+    ("ad_still_water", 1, 2, ['slow', 'freeze', 'damage']),
+    ("ad_deep_chill", 1, 0, ['slow', 'control', 'damage']),
+    ("ad_permafrost_line", 1, 0, ['range', 'control', 'core']),
+    ("ad_coolant_reserve", 1, 0, ['survival', 'control', 'buffer']),
+    ("ad_snowblind", 1, 0, ['armor', 'counter', 'control']),
+    ("ad_slow_income", 1, 0, ['economy', 'slow', 'attrition']),
+    ("ad_glacial_focus", 1, 0, ['damage', 'control', 'core']),
+    ("ad_air_shear", 1, 0, ['air', 'counter', 'range']),
+    ("ad_thaw_tax", 1, 0, ['freeze', 'kill', 'aoe']),
+    ("ad_black_ice", 1, 1, ['slow', 'damage', 'control']),
+    ("ad_cryogenic_debt", 1, 1, ['slow', 'freeze', 'damage']),
+    ("ad_gate_interest", 1, 1, ['gate', 'economy', 'control']),
+    ("ad_tundra_chain", 1, 1, ['chain', 'slow', 'aoe']),
+    ("ad_rooted_payload", 1, 1, ['slow', 'tether', 'aoe']),
+    ("ad_stasis_meter", 1, 1, ['freeze', 'stasis', 'control']),
+    ("ad_frozen_airspace", 1, 1, ['air', 'counter', 'freeze']),
+    ("ad_denial_matrix", 1, 1, ['armor', 'slow', 'counter']),
+    ("ad_whiteout", 1, 2, ['freeze', 'stasis', 'control']),
+    ("ad_absolute_tax", 1, 2, ['slow', 'freeze', 'damage']),
+    ("ad_shatter_network", 1, 2, ['freeze', 'aoe', 'damage']),
+    ("ad_loop_lock", 1, 2, ['gate', 'projectile', 'control']),
+    ("ad_regen_denial", 1, 2, ['poison', 'armor', 'counter']),
+    ("ad_frost_bounty", 1, 2, ['boss', 'slow', 'damage']),
+    ("ad_stillness_engine", 1, 2, ['slow', 'tether', 'aoe']),
+    ("ad_permanent_winter", 1, 3, ['legendary', 'freeze', 'stasis']),
+    ("ad_thaw_cascade", 1, 3, ['legendary', 'freeze', 'cascade']),
+    ("ad_icebreaker_protocol", 1, 3, ['legendary', 'slow', 'armor']),
+    ("ad_glacier_lens", 1, 3, ['legendary', 'control', 'scaling']),
+    ("ad_null_temperature", 1, 3, ['legendary', 'slow', 'aoe']),
+    ("ad_artifact_event_horizon", 1, 4, ['artifact', 'freeze', 'stasis']),
+    ("ad_artifact_still_world", 1, 4, ['artifact', 'slow', 'tether']),
+    ("ad_artifact_frozen_sky", 1, 4, ['artifact', 'air', 'aoe']),
+    ("ad_artifact_entropy_lock", 1, 4, ['artifact', 'cascade', 'finale']),
+    ("st_clean_entry", 2, 0, ['crit', 'first-hit', 'precision']),
+    ("st_reload_window", 2, 0, ['tempo', 'burst', 'core']),
+    ("st_lead_solution", 2, 0, ['air', 'counter', 'crit']),
+    ("st_piercing_beat", 2, 0, ['pierce', 'burst', 'line']),
+    ("st_triplet_mark", 2, 1, ['mark', 'boss', 'burst']),
+    ("st_alpha_meter", 2, 1, ['timing', 'alpha', 'burst']),
+    ("st_perfect_measure", 2, 2, ['crit', 'first-hit', 'rare']),
+    ("st_critical_cascade", 2, 2, ['crit', 'cascade', 'burst']),
+    ("st_snap_sight", 2, 0, ['crit', 'first-hit', 'precision']),
+    ("st_quickstep", 2, 0, ['tempo', 'burst', 'core']),
+    ("st_line_read", 2, 0, ['pierce', 'line', 'precision']),
+    ("st_target_note", 2, 0, ['boss', 'mark', 'burst']),
+    ("st_micro_reload", 2, 0, ['timing', 'projectile', 'tempo']),
+    ("st_ricochet_cue", 2, 0, ['chain', 'burst', 'projectile']),
+    ("st_low_profile", 2, 0, ['economy', 'tempo', 'build']),
+    ("st_air_geometry", 2, 0, ['air', 'counter', 'crit']),
+    ("st_double_tap", 2, 1, ['projectile', 'burst', 'crit']),
+    ("st_sync_window", 2, 1, ['timing', 'alpha', 'burst']),
+    ("st_needle_path", 2, 1, ['pierce', 'line', 'precision']),
+    ("st_priority_lock", 2, 1, ['boss', 'armor', 'burst']),
+    ("st_clean_chain", 2, 1, ['crit', 'cascade', 'burst']),
+    ("st_air_solution_plus", 2, 1, ['air', 'counter', 'precision']),
+    ("st_tempo_bank", 2, 1, ['economy', 'tempo', 'burst']),
+    ("st_mark_splitter", 2, 1, ['mark', 'crit', 'boss']),
+    ("st_metronome_core", 2, 2, ['timing', 'alpha', 'burst']),
+    ("st_parallel_sightline", 2, 2, ['projectile', 'burst', 'crit']),
+    ("st_crit_lattice", 2, 2, ['crit', 'cascade', 'burst']),
+    ("st_execution_angle", 2, 2, ['execute', 'precision', 'damage']),
+    ("st_full_pierce", 2, 2, ['pierce', 'line', 'burst']),
+    ("st_target_package", 2, 2, ['boss', 'crit', 'mark']),
+    ("st_burst_grid", 2, 2, ['projectile', 'aoe', 'burst']),
+    ("st_perfect_loop", 2, 3, ['legendary', 'crit', 'first-hit']),
+    ("st_quicksilver_timing", 2, 3, ['legendary', 'projectile', 'burst']),
+    ("st_global_sync", 2, 3, ['legendary', 'cascade', 'timing']),
+    ("st_alpha_lock", 2, 3, ['legendary', 'alpha', 'burst']),
+    ("st_apex_countdown", 2, 3, ['legendary', 'apex', 'precision']),
+    ("st_artifact_deadeye_kernel", 2, 4, ['artifact', 'crit', 'first-hit']),
+    ("st_artifact_bullet_time", 2, 4, ['artifact', 'projectile', 'timing']),
+    ("st_artifact_geometry_break", 2, 4, ['artifact', 'pierce', 'air']),
+    ("st_artifact_time_signature", 2, 4, ['artifact', 'cascade', 'finale']),
+    ("cr_warmup", 3, 0, ['scaling', 'wave', 'core']),
+    ("cr_sustain", 3, 0, ['economy', 'damage', 'core']),
+    ("cr_lift_harmonics", 3, 0, ['air', 'counter', 'scaling']),
+    ("cr_resonance_bank", 3, 0, ['economy', 'investment', 'scaling']),
+    ("cr_dynamics_study", 3, 1, ['kill', 'scaling', 'damage']),
+    ("cr_wave_decay", 3, 1, ['wave', 'tempo', 'scaling']),
+    ("cr_tipping_point", 3, 2, ['execute', 'kill', 'scaling']),
+    ("cr_long_arc", 3, 2, ['scaling', 'core', 'rare']),
+    ("cr_small_return", 3, 0, ['economy', 'investment', 'scaling']),
+    ("cr_basis_vector", 3, 0, ['scaling', 'core', 'range']),
+    ("cr_wave_memory", 3, 0, ['wave', 'scaling', 'damage']),
+    ("cr_growth_spur", 3, 0, ['kill', 'scaling', 'damage']),
+    ("cr_interest_floor", 3, 0, ['economy', 'investment', 'core']),
+    ("cr_long_sight", 3, 0, ['range', 'scaling', 'control']),
+    ("cr_sky_reserve", 3, 0, ['air', 'counter', 'scaling']),
+    ("cr_safe_compound", 3, 0, ['survival', 'economy', 'scaling']),
+    ("cr_compound_interest", 3, 1, ['economy', 'investment', 'scaling']),
+    ("cr_snowball_seed", 3, 1, ['kill', 'scaling', 'damage']),
+    ("cr_wave_reservoir", 3, 1, ['wave', 'scaling', 'damage']),
+    ("cr_expanding_radius", 3, 1, ['range', 'scaling', 'core']),
+    ("cr_refresh_cycle", 3, 1, ['aria', 'wave', 'scaling']),
+    ("cr_capital_injection", 3, 1, ['economy', 'investment', 'build']),
+    ("cr_sky_dividend", 3, 1, ['air', 'economy', 'counter']),
+    ("cr_deferred_power", 3, 1, ['wave', 'tempo', 'scaling']),
+    ("cr_market_breakout", 3, 2, ['economy', 'investment', 'build']),
+    ("cr_runaway_growth", 3, 2, ['kill', 'scaling', 'damage']),
+    ("cr_wave_monopoly", 3, 2, ['wave', 'tempo', 'scaling']),
+    ("cr_threshold_event", 3, 2, ['kill', 'execute', 'scaling']),
+    ("cr_synthesis_lattice", 3, 2, ['aria', 'wave', 'damage']),
+    ("cr_inflationary_chain", 3, 2, ['chain', 'pierce', 'scaling']),
+    ("cr_long_game_boss", 3, 2, ['boss', 'wave', 'scaling']),
+    ("cr_compounding_singularity", 3, 3, ['legendary', 'kill', 'scaling']),
+    ("cr_growth_floor", 3, 3, ['legendary', 'scaling', 'core']),
+    ("cr_aria_compounder", 3, 3, ['legendary', 'aria', 'wave']),
+    ("cr_supercritical_mass", 3, 3, ['legendary', 'kill', 'execute']),
+    ("cr_recursive_investment", 3, 3, ['legendary', 'cascade', 'scaling']),
+    ("cr_artifact_infinite_curve", 3, 4, ['artifact', 'kill', 'scaling']),
+    ("cr_artifact_singularity_market", 3, 4, ['artifact', 'economy', 'investment']),
+    ("cr_artifact_apex_curve", 3, 4, ['artifact', 'execute', 'finale']),
+    ("cr_artifact_omega_growth", 3, 4, ['artifact', 'omega', 'projectile']),
+    ("ca_static_buffer", 4, 0, ['survival', 'chaos', 'buffer']),
+    ("ca_lucky_noise", 4, 0, ['random', 'kill', 'aoe']),
+    ("ca_scramble_altitude", 4, 0, ['air', 'counter', 'chaos']),
+    ("ca_loaded_dice", 4, 0, ['random', 'projectile', 'damage']),
+    ("ca_controlled_accident", 4, 1, ['economy', 'risk', 'reposition']),
+    ("ca_random_shift", 4, 1, ['random', 'mutation', 'tempo']),
+    ("ca_wild_surge", 4, 2, ['random', 'mutation', 'rare']),
+    ("ca_probability_well", 4, 2, ['random', 'risk', 'damage']),
+    ("ca_coin_flip", 4, 0, ['random', 'kill', 'aoe']),
+    ("ca_static_discount", 4, 0, ['economy', 'risk', 'build']),
+    ("ca_jitter_core", 4, 0, ['chaos', 'damage', 'tempo']),
+    ("ca_glitch_refund", 4, 0, ['economy', 'reposition', 'risk']),
+    ("ca_noise_shield", 4, 0, ['survival', 'chaos', 'buffer']),
+    ("ca_random_bounty", 4, 0, ['economy', 'random', 'risk']),
+    ("ca_chaos_air", 4, 0, ['air', 'counter', 'chaos']),
+    ("ca_errant_spark", 4, 0, ['random', 'projectile', 'damage']),
+    ("ca_loaded_reflex", 4, 1, ['random', 'projectile', 'damage']),
+    ("ca_scramble_window", 4, 1, ['random', 'mutation', 'tempo']),
+    ("ca_volatile_interest", 4, 1, ['economy', 'risk', 'random']),
+    ("ca_misfire_safety", 4, 1, ['survival', 'risk', 'buffer']),
+    ("ca_fractal_noise", 4, 1, ['random', 'aoe', 'projectile']),
+    ("ca_unstable_chain", 4, 1, ['chain', 'random', 'aoe']),
+    ("ca_air_bug", 4, 1, ['air', 'counter', 'tempo']),
+    ("ca_boss_glitch", 4, 1, ['boss', 'random', 'aoe']),
+    ("ca_shift_storm", 4, 2, ['random', 'mutation', 'tempo']),
+    ("ca_snake_eyes", 4, 2, ['random', 'risk', 'damage']),
+    ("ca_mirror_maze", 4, 2, ['random', 'projectile', 'damage']),
+    ("ca_crash_dividend", 4, 2, ['economy', 'risk', 'random']),
+    ("ca_glitch_cascade", 4, 2, ['random', 'cascade', 'aoe']),
+    ("ca_noise_drive_preview", 4, 2, ['random', 'drive', 'event']),
+    ("ca_broken_geometry", 4, 2, ['random', 'aoe', 'chain']),
+    ("ca_cacophony_drive_lite", 4, 3, ['legendary', 'drive', 'random']),
+    ("ca_probability_spike", 4, 3, ['legendary', 'projectile', 'random']),
+    ("ca_chaos_recursion", 4, 3, ['legendary', 'cascade', 'random']),
+    ("ca_slot_machine", 4, 3, ['legendary', 'mutation', 'random']),
+    ("ca_fail_forward", 4, 3, ['legendary', 'survival', 'economy']),
+    ("ca_artifact_impossible_dice", 4, 4, ['artifact', 'random', 'projectile']),
+    ("ca_artifact_drive_core", 4, 4, ['artifact', 'drive', 'mutation']),
+    ("ca_artifact_glitch_ascendant", 4, 4, ['artifact', 'cascade', 'finale']),
+    ("ca_artifact_broken_contract", 4, 4, ['artifact', 'economy', 'air']),
+]
+CARD_RARITY = [(66, 27, 6, 1, 0), (55, 31, 11, 3, 0), (42, 34, 18, 5, 1), (30, 34, 25, 9, 2)]
+
+
+def card_rarity(rng, act, pity):
+    row = CARD_RARITY[min(max(act, 0), 3)]
+    rare = min(row[2] + 4 * pity, 45)
+    x = rng.intn(100)
+    for rarity, w in ((4, row[4]), (3, row[3]), (2, rare), (1, row[1])):
+        if x < w:
+            return rarity
+        x -= w
+    return 0
+
+
+def card_draft(rng, arch, act, pity, deck, count, prefer_rare):
+    """The run holds no towers, so it needs air coverage past the first act."""
+    by_id = {c[0]: c for c in CARDS}
+    tag_counts = {}
+    for cid in deck:
+        for t in by_id[cid][3]:
+            tag_counts[t] = tag_counts.get(t, 0) + 1
+    has_air_card = any("air" in by_id[c][3] for c in deck)
+    needs_air = not has_air_card and act > 0
+    chosen, out = [], []
+
+    def pick(rare, air):
+        rolled = card_rarity(rng, act, pity)
+        target = 2 if rare else rolled
+        cands = []
+        for cid in sorted(by_id, key=lambda i: i.encode()):
+            _, a, r, tags = by_id[cid]
+            if cid in deck or cid in chosen or a != arch:
+                continue
+            if air and "air" not in tags:
+                continue
+            if rare and r < 2:
+                continue
+            w = max(20 - 6 * abs(target - r), 4)
+            w += sum(8 * tag_counts.get(t, 0) for t in tags)
+            if needs_air and "air" in tags:
+                w += 45
+            w += {2: 2 * act + 8, 3: act + 3, 4: act}.get(r, 0)
+            cands.append((cid, w))
+        if not cands:
+            if air:
+                return pick(rare, False)
+            if rare:
+                return pick(False, False)
+            return None
+        total = sum(w for _, w in cands)
+        if total < 1:
+            return None
+        x = rng.intn(total)
+        for cid, w in cands:
+            if x < w:
+                return cid
+            x -= w
+        return None
+
+    if needs_air and count > 1:
+        c = pick(False, True)
+        if c:
+            chosen.append(c)
+            out.append(c)
+    while len(out) < count:
+        have_rare = any(by_id[c][2] >= 2 for c in out)
+        c = pick(prefer_rare and not have_rare, False)
+        if not c:
+            break
+        chosen.append(c)
+        out.append(c)
+    return out
+
+
+def shuffle_draw(rng, n):
+    """The shuffle's bounded draw: a 32-bit value scaled by n."""
+    v = rng.int63() >> 31
+    p = v * n
+    if (p & 0xFFFFFFFF) < n:
+        t = ((1 << 32) - n) % n
+        while (p & 0xFFFFFFFF) < t:
+            v = rng.int63() >> 31
+            p = v * n
+    return p >> 32
+
+
+def other_drafts(rng, arch):
+    starters = ["pulse", "beam", "rapid", "splash", "slowing", "poison"]
+    m = rng.perm(6)
+    starter = [starters[m[i]] for i in range(3)]
+    deck, cards = [], []
+    for act in range(4):
+        d = card_draft(rng, arch, act, act, deck, 1 if act == 0 else 2, act % 2 == 1)
+        cards.append(d)
+        if d:
+            deck.append(d[0])
+    cands = [t for t in range(10) if t != 3]  # "pulse" already has mutation 3
+    for i in range(len(cands) - 1, 0, -1):
+        j = shuffle_draw(rng, i + 1)
+        cands[i], cands[j] = cands[j], cands[i]
+    mutations = (cands[:3] + [-1, -1, -1])[:3]
+    return {"starter_draft": starter, "card_drafts": cards, "mutation_draft": mutations}
+
+
 def reference_run(words, arch):
     rng = Tape(words)
     m = generate_map(rng)
@@ -506,7 +813,8 @@ def reference_run(words, arch):
         drafts.append(d)
         if d:
             owned.append(d[0])
-    return m, map_draws, drafts, rng.taken
+    others = other_drafts(rng, arch)
+    return m, map_draws, drafts, others, rng.taken
 
 
 def splitmix_tape(seed, length):
@@ -563,10 +871,10 @@ def main():
                 failures += 1
                 continue
             got = json.loads(out.stdout)
-            m, map_draws, drafts, draws = reference_run(words, arch)
+            m, map_draws, drafts, others, draws = reference_run(words, arch)
             want = {"next_id": m["next_id"], "acts": m["acts"],
                     "nodes": [m["nodes"][i] for i in sorted(m["nodes"])],
-                    "map_draws": map_draws, "relic_drafts": drafts, "draws": draws}
+                    "map_draws": map_draws, "relic_drafts": drafts, **others, "draws": draws}
             problems = []
             compare(want, got, name, problems)
             if problems:
