@@ -106,4 +106,74 @@ int64_t manualOverrideSeed(int64_t runSeed, int64_t nodeID) {
     return int64_t(uint64_t(runSeed) + uint64_t(nodeID) * 7919u + 334462u);
 }
 
+void ApplyEMPLatticeHazards(data::LevelDef* level, std::string_view id, data::RandomSource* rng, double x) {
+    if (!level || !rng) return;
+    struct point {
+        double x, y;
+    };
+    std::vector<point> cands;
+    for (const auto& path : level->Paths) {
+        const auto& p = path.Points;
+        if (p.size() < 2) continue;
+        // Never the first or the last segment of a route.
+        for (size_t k = 1; k + 2 < p.size(); ++k) cands.push_back({(p[k].X + p[k + 1].X) / 2, (p[k].Y + p[k + 1].Y) / 2});
+    }
+    if (cands.empty()) cands.push_back({1100, 565});
+    const double r = 92 + 70 * clampTo(x, 0, 1);
+    const int64_t count = EMPLatticeHazardCount(id, x);
+    for (int64_t i = 0; i < count; ++i) {
+        const point c = cands[size_t(rng->Intn(int64_t(cands.size())))];
+        double u = rng->Float64();
+        double v = rng->Float64();
+        data::Hazard h;
+        h.Type = data::HazardType::EMPZone;
+        h.X = std::clamp(c.x + (2 * u - 1) * r * 0.45, 350 + r, 1850 - r);
+        h.Y = std::clamp(c.y + (2 * v - 1) * r * 0.45, 100 + r, 1030 - r);
+        h.Radius = r;
+        level->Hazards.push_back(h);
+    }
+}
+
+namespace {
+
+bool overridable(const RogueARIAAbility& a) { return a.Type != 0 && a.Type != 4; }
+
+}  // namespace
+
+int64_t ManualOverrideAbilityIndex(std::span<const RogueARIAAbility> abilities, int64_t runSeed, int64_t nodeID) {
+    std::vector<int64_t> cands;
+    for (size_t i = 0; i < abilities.size(); ++i)
+        if (overridable(abilities[i])) cands.push_back(int64_t(i));
+    if (cands.empty()) return -1;
+    auto rng = data::newSimulationRandom(manualOverrideSeed(runSeed, nodeID));
+    return cands[size_t(rng->Intn(int64_t(cands.size())))];
+}
+
+void scaleARIAAbilityPower(RogueARIAAbility& a, double f) {
+    for (double* v : {&a.Damage, &a.Radius, &a.Duration, &a.SlowDur, &a.BurnDPS, &a.BurnDur, &a.BuffDamage, &a.BuffRate,
+                      &a.BuffRange, &a.StunDur, &a.BonusDmgPct})
+        if (*v > 0) *v *= f;
+    if (a.SlowAmount > 0) a.SlowAmount = std::min(a.SlowAmount * std::min(f, 1.5), 0.95);
+}
+
+std::pair<int64_t, std::string> ApplyManualOverride(std::span<RogueARIAAbility> abilities, int64_t runSeed,
+                                                    int64_t nodeID, std::string_view, double x) {
+    int64_t chosen = ManualOverrideAbilityIndex(abilities, runSeed, nodeID);
+    if (chosen < 0 || uint64_t(chosen) >= abilities.size()) return {-1, {}};
+    const double p = clampTo(x, 0, 2);
+    const double chosenCooldown = std::max(0.65, 1 - 0.25 * x);
+    for (size_t i = 0; i < abilities.size(); ++i) {
+        RogueARIAAbility& a = abilities[i];
+        if (!overridable(a)) continue;
+        if (int64_t(i) == chosen) {
+            scaleARIAAbilityPower(a, 1 + p);
+            if (a.Cooldown > 0) a.Cooldown *= chosenCooldown;
+            a.Description += " Manual Override is empowering this ability for the encounter.";
+        } else if (a.Cooldown > 0) {
+            a.Cooldown *= 1 + 0.5 * p;
+        }
+    }
+    return {chosen, abilities[size_t(chosen)].Name};
+}
+
 }  // namespace hw::rogue

@@ -212,3 +212,55 @@ TEST(RogueNodeMods, ManualOverrideSeedWrapsAround) {
 
 }  // namespace
 }  // namespace hw::rogue
+
+namespace hw::rogue {
+namespace {
+
+TEST(RogueNodeMods, ManualOverrideEmpowersOneAbility) {
+    testing::InstallSeededSource();
+    auto kit = GetArchetype(ArchetypeID::ADAGIO).Abilities;  // slot 0 is the Reprise
+    int64_t slot = ManualOverrideAbilityIndex(kit, 1234, 17);
+    ASSERT_GE(slot, 1);
+    EXPECT_EQ(ManualOverrideAbilityIndex(kit, 1234, 17), slot);
+    auto before = kit;
+    auto [got, name] = ApplyManualOverride(kit, 1234, 17, "manual_override", 0.7);
+    EXPECT_EQ(got, slot);
+    EXPECT_EQ(name, before[size_t(slot)].Name);
+    EXPECT_EQ(kit[0], before[0]);
+    for (size_t i = 1; i < 4; ++i) {
+        if (int64_t(i) == slot) {
+            EXPECT_DOUBLE_EQ(kit[i].Cooldown, before[i].Cooldown * 0.825);
+            if (before[i].SlowAmount > 0) EXPECT_LE(kit[i].SlowAmount, 0.95);
+            EXPECT_NE(kit[i].Description, before[i].Description);
+        } else {
+            EXPECT_DOUBLE_EQ(kit[i].Cooldown, before[i].Cooldown * 1.35);
+        }
+    }
+    RogueARIAAbility slow{.Type = 2, .SlowAmount = 0.85};
+    scaleARIAAbilityPower(slow, 1.7);
+    EXPECT_DOUBLE_EQ(slow.SlowAmount, 0.95);
+    std::array<RogueARIAAbility, 2> reprises{RogueARIAAbility{.Type = 4}, RogueARIAAbility{.Type = 0}};
+    EXPECT_EQ(ApplyManualOverride(reprises, 1, 2, "manual_override", 1).first, -1);
+}
+
+TEST(RogueNodeMods, EMPFieldsSitOnInnerSegments) {
+    testing::SeededSource g(3);
+    data::LevelDef level;
+    level.Paths.push_back({{{400, 200}, {800, 200}, {800, 600}, {1200, 600}}});  // one inner segment
+    ApplyEMPLatticeHazards(&level, "emp_lattice", &g, 0.3);
+    ASSERT_EQ(level.Hazards.size(), 4u);
+    for (const auto& h : level.Hazards) {
+        EXPECT_DOUBLE_EQ(h.Radius, 113);
+        EXPECT_NEAR(h.X, 800, 113 * 0.45);
+        EXPECT_NEAR(h.Y, 400, 113 * 0.45);
+    }
+    data::LevelDef bare;
+    bare.Paths.push_back({{{0, 0}, {10, 10}, {20, 20}}});
+    ApplyEMPLatticeHazards(&bare, "emp_lattice", &g, 0.24);
+    ASSERT_EQ(bare.Hazards.size(), 3u);
+    EXPECT_NEAR(bare.Hazards[0].X, 1100, 108.8 * 0.45);
+    ApplyEMPLatticeHazards(nullptr, "emp_lattice", &g, 0.24);
+}
+
+}  // namespace
+}  // namespace hw::rogue
