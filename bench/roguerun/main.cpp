@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -220,15 +221,16 @@ int check(int64_t seeds) {
     return 0;
 }
 
-std::optional<std::vector<int64_t>> readTape(const std::string& path) {
+// The tape's draws, or the reason it has none.
+std::variant<std::vector<int64_t>, std::string> readTape(const std::string& path) {
     std::ifstream in(path);
-    if (!in) return std::nullopt;
+    if (!in) return std::string("cannot be read");
     std::vector<int64_t> draws;
     std::string line;
-    while (std::getline(in, line)) {
+    for (int64_t n = 1; std::getline(in, line); ++n) {
         if (line.empty()) continue;
         auto v = parseInt(line);
-        if (!v || *v < 0) return std::nullopt;
+        if (!v || *v < 0) return "line " + std::to_string(n) + " is not a non-negative whole number";
         draws.push_back(*v);
     }
     return draws;
@@ -268,11 +270,11 @@ int main(int argc, char** argv) {
     if (!archetype || seed.has_value() == tapePath.has_value()) return usage();
     if (tapePath) {
         auto draws = readTape(*tapePath);
-        if (!draws) {
-            std::fprintf(stderr, "roguerun: tape %s: not a list of non-negative whole numbers\n", tapePath->c_str());
+        if (auto* why = std::get_if<std::string>(&draws)) {
+            std::fprintf(stderr, "roguerun: tape %s: %s\n", tapePath->c_str(), why->c_str());
             return 2;
         }
-        data::TapeSource tape(std::move(*draws));
+        data::TapeSource tape(std::move(std::get<std::vector<int64_t>>(draws)));
         return printRun(tape, *archetype, &tape);
     }
     auto rng = data::newSimulationRandom(*seed);

@@ -205,6 +205,8 @@ int64_t CalculateShards(int64_t score, int64_t act, bool victory, int64_t shardB
     int64_t shards = score / 200 + 3 * a + (victory ? 25 : 0);
     if (shardBonusLevel > 0) shards += RoundToInt(0.1 * double(shards) * double(shardBonusLevel));
     if (ascensionLevel > 0) shards += RoundToInt((GetAscensionMods(ascensionLevel).ShardBonusMult - 1) * double(shards));
+    // Floors by act; the first act's floor of 0 also keeps a negative score
+    // from taking shards away.
     static constexpr int64_t floors[4] = {0, 15, 30, 50};
     return std::max(shards, floors[a]);
 }
