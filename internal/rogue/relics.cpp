@@ -504,4 +504,23 @@ std::vector<std::string> GenerateRelicDraft(data::RandomSource& rng, int64_t act
     return out;
 }
 
+std::vector<std::string> RelicLibraryCandidates(const std::unordered_map<std::string, bool>* discovered,
+                                                std::span<const std::string> owned,
+                                                std::span<const std::string_view> startingRelics,
+                                                ArchetypeID archetype) {
+    std::vector<std::string> out;
+    if (!discovered) return out;
+    for (const auto& [id, seen] : *discovered) {
+        const Relic* r = FindRelic(id);
+        if (!seen || !r) continue;
+        if (std::find(owned.begin(), owned.end(), id) != owned.end()) continue;
+        if (std::find(startingRelics.begin(), startingRelics.end(), id) != startingRelics.end()) continue;
+        if (r->ArchetypeLocked && r->ArchetypeRestriction != archetype) continue;
+        out.push_back(id);
+    }
+    // The map's own order is unspecified; sorting makes the run start's shuffle reproducible.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace hw::rogue

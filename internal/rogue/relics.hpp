@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "internal/data/random_source.hpp"
@@ -49,5 +50,15 @@ std::array<int64_t, 3> relicTierWeights(int64_t act);
 // repeated one, never an artifact or an event-only relic.
 std::vector<std::string> GenerateRelicDraft(data::RandomSource& rng, int64_t act, std::span<const std::string> owned,
                                             bool forceHighTier, int64_t count, ArchetypeID archetype);
+
+// The relics a "relic_library" run start may grant, in ascending ID order:
+// every discovered relic of the catalogue that the run does not own, that is
+// none of the starting relics, and that is not locked to another archetype.
+// The profile records whether a relic was discovered, not how often, so any
+// discovered relic qualifies.
+std::vector<std::string> RelicLibraryCandidates(const std::unordered_map<std::string, bool>* discovered,
+                                                std::span<const std::string> owned,
+                                                std::span<const std::string_view> startingRelics,
+                                                ArchetypeID archetype);
 
 }  // namespace hw::rogue

@@ -115,6 +115,19 @@ TEST(RogueRelics, DraftNeverRepeatsOrOffersOwned) {
     EXPECT_TRUE(GenerateRelicDraft(g, 2, all, true, 3, ArchetypeID::ADAGIO).empty());
 }
 
+TEST(RogueRelics, LibraryCandidates) {
+    std::unordered_map<std::string, bool> seen = {{"signal_amp", true}, {"adagio_tether", true}, {"boss_bane", true},
+                                                  {"momentum", false}, {"unknown", true},   {"overture_blitz", true},
+                                                  {"glass_cannon", true}};
+    std::vector<std::string> owned = {"glass_cannon"};
+    const std::string_view starting[] = {"boss_bane"};
+    EXPECT_EQ(RelicLibraryCandidates(&seen, owned, starting, ArchetypeID::OVERTURE),
+              (std::vector<std::string>{"overture_blitz", "signal_amp"}));
+    EXPECT_EQ(RelicLibraryCandidates(&seen, owned, starting, ArchetypeID::ADAGIO),
+              (std::vector<std::string>{"adagio_tether", "signal_amp"}));
+    EXPECT_TRUE(RelicLibraryCandidates(nullptr, owned, starting, ArchetypeID::ADAGIO).empty());
+}
+
 // One normal pick over plenty of unowned relics lands in each tier as often
 // as the act's weights say.
 TEST(RogueRelics, TierWeightsHoldOverManyDrafts) {
