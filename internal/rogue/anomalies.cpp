@@ -69,12 +69,9 @@ std::optional<AnomalyInstance> pickAnomaly(data::RandomSource& rng, int64_t act,
 
 void AssignAnomalies(NodeMap* m, data::RandomSource* rng, ArchetypeID archetype) {
     if (!m || !rng) return;
-    forEachNodeInMapOrder(*m, [&](Node& n) {
-        double chance = anomalyChance(n);
-        if (chance <= 0) return;
-        if (rng->Float64() < chance)
-            if (auto inst = pickAnomaly(*rng, n.Act, n.Type, archetype)) n.Anomalies.push_back(std::move(*inst));
-    });
+    rollOntoNodes(
+        *m, *rng, anomalyChance, [&](const Node& n) { return pickAnomaly(*rng, n.Act, n.Type, archetype); },
+        &Node::Anomalies);
 }
 
 double SalvageTariffRefundMult(std::string_view, double x) { return std::max(0.1, 1 - clampTo(x, 0, 0.9)); }

@@ -65,12 +65,9 @@ std::optional<ContractInstance> pickContract(data::RandomSource& rng, int64_t ac
 
 void AssignContracts(NodeMap* m, data::RandomSource* rng, ArchetypeID archetype) {
     if (!m || !rng) return;
-    forEachNodeInMapOrder(*m, [&](Node& n) {
-        double chance = contractChance(n);
-        if (chance <= 0) return;
-        if (rng->Float64() < chance)
-            if (auto inst = pickContract(*rng, n.Act, n.Type, archetype)) n.Contracts.push_back(std::move(*inst));
-    });
+    rollOntoNodes(
+        *m, *rng, contractChance, [&](const Node& n) { return pickContract(*rng, n.Act, n.Type, archetype); },
+        &Node::Contracts);
 }
 
 std::string ContractDetail(std::string_view id, int64_t, double x) {

@@ -49,13 +49,21 @@ int64_t pickFromTable(const std::array<Def, N>& table, data::RandomSource& rng, 
     return int64_t(idx[weightedIndex(w, n, sum, rng.Float64(), n - 1)]);
 }
 
-// Visits acts 0..3, their rows and each row's nodes in order.
-template <class Fn>
-void forEachNodeInMapOrder(NodeMap& m, Fn&& fn) {
+// Rolls a modifier onto the map's nodes: acts 0..3, their rows and each
+// row's nodes in order; one float per node whose chance is above 0 and,
+// below the chance, one pick appended to the node's list.
+template <class Chance, class Pick, class List>
+void rollOntoNodes(NodeMap& m, data::RandomSource& rng, Chance&& chanceOf, Pick&& pick, List Node::*list) {
     for (const auto& act : m.Acts)
         for (const auto& row : act.Rows)
-            for (int64_t id : row)
-                if (Node* n = m.Find(id)) fn(*n);
+            for (int64_t id : row) {
+                Node* n = m.Find(id);
+                if (!n) continue;
+                double chance = chanceOf(*n);
+                if (chance <= 0) continue;
+                if (rng.Float64() < chance)
+                    if (auto inst = pick(*n)) (n->*list).push_back(std::move(*inst));
+            }
 }
 
 }  // namespace hw::rogue
