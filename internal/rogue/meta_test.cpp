@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "internal/data/data.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/contracts.hpp"
@@ -63,6 +65,23 @@ TEST(RogueArchetypes, TableAndOpeningCurrency) {
     }
     EXPECT_EQ(GetArchetype(ArchetypeID::CACOPHONY).Abilities[3].MutationID, "cacophony");
     EXPECT_EQ(EnsureHeroAffordableStartCurrency(100, ArchetypeID(5), nullptr, nullptr, nullptr), 100);
+
+    data::Init();
+    const data::TowerDef* hero = data::GetTower("hero_overture");
+    ASSERT_NE(hero, nullptr);
+    const int64_t cost = hero->Cost;
+    RelicMods relics;
+    relics.BonusCurrency = 25;
+    // Short of the cost with the bonus: raised by the shortfall, the bonus left out.
+    EXPECT_EQ(EnsureHeroAffordableStartCurrency(cost - 50, ArchetypeID::OVERTURE, &relics, nullptr, nullptr), cost - 25);
+    EXPECT_EQ(EnsureHeroAffordableStartCurrency(cost, ArchetypeID::OVERTURE, &relics, nullptr, nullptr), cost);
+    EventMods event;
+    event.BonusCurrency = 50;
+    EXPECT_EQ(EnsureHeroAffordableStartCurrency(cost - 60, ArchetypeID::OVERTURE, &relics, &event, nullptr), cost - 60);
+    relics.CostMult = 0.9;
+    AscensionMods asc = GetAscensionMods(1);
+    const int64_t scaled = int64_t(double(int64_t(double(cost) * 0.9)) * 1.03);
+    EXPECT_EQ(ArchetypeHeroOpeningCost(ArchetypeID::OVERTURE, &relics, &asc), scaled);
 }
 
 TEST(RogueMastery, LevelsModsAndSummaries) {
