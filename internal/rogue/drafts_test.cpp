@@ -14,7 +14,6 @@ namespace {
 
 class RogueDrafts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { data::Init(); }
     void SetUp() override { testing::InstallSeededSource(); }
 };
 

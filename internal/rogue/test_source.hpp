@@ -1,10 +1,12 @@
 #pragma once
 
 // Tests only: installs a small seeded generator as the simulation generator,
-// so runs can be made from seeds without the gameplay package.
+// so runs can be made from seeds without the gameplay package, and builds the
+// content tables first (a skill looked up before them would find none).
 
 #include <memory>
 
+#include "internal/data/data.hpp"
 #include "internal/data/random_source.hpp"
 #include "internal/data/rng.hpp"
 
@@ -22,6 +24,7 @@ private:
 };
 
 inline void InstallSeededSource() {
+    data::Init();
     data::SetSimulationRandomFactory([](int64_t seed) { return std::make_unique<SeededSource>(seed); });
 }
 
