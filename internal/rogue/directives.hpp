@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include <vector>
+
 #include "internal/data/random_source.hpp"
+#include "internal/data/waves.hpp"
 #include "internal/rogue/map.hpp"
 
 namespace hw::rogue {
@@ -27,5 +30,13 @@ EliteDirectiveInstance pickEliteDirective(data::RandomSource& rng, ArchetypeID a
 
 // (1 + 0.18 × act) × intensity × base reward, rounded; 0 for an unknown ID.
 int64_t EliteDirectiveRewardCredits(std::string_view id, int64_t act, double intensity);
+
+// Reshapes an elite encounter's waves for its directive in place: from the
+// wave position each directive starts at, existing groups are scaled and a
+// group of the directive's enemy is added or merged in. The encounter
+// generator then limits the waves to the act's enemies. Nothing happens
+// without a directive or waves.
+void ReshapeEliteDirectiveWaves(std::vector<data::WaveDef>& waves, int64_t act,
+                                const EliteDirectiveInstance* directive);
 
 }  // namespace hw::rogue

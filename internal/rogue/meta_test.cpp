@@ -235,6 +235,39 @@ TEST(RogueNodeMods, ManualOverrideSeedWrapsAround) {
 namespace hw::rogue {
 namespace {
 
+TEST(RogueNodeMods, EliteDirectiveWaves) {
+    auto waves = [](size_t n) {
+        std::vector<data::WaveDef> w(n);
+        for (size_t i = 0; i < n; ++i) w[i].Spawns = {{"fast", 4, 0.8, 1.0}, {"tank", 3, 1.5, 0.0}};
+        return w;
+    };
+    EliteDirectiveInstance pursuit{"pursuit_vector", 1.0};
+    auto ten = waves(10);
+    ReshapeEliteDirectiveWaves(ten, 0, &pursuit);
+    EXPECT_EQ(ten[0], waves(1)[0]);  // b below 0.18 is never changed
+    // Wave 2 (b = 0.222): the fast group scaled to 5, then 2 + 1 more, earlier and tighter.
+    ASSERT_EQ(ten[2].Spawns.size(), 2u);
+    EXPECT_EQ(ten[2].Spawns[0].Count, 5 + 3);
+    EXPECT_DOUBLE_EQ(ten[2].Spawns[0].Delay, 0.34);
+    EXPECT_DOUBLE_EQ(ten[2].Spawns[0].StartAt, 1.0);
+
+    EliteDirectiveInstance command{"command_stack", 1.0};
+    auto one = waves(1);
+    ReshapeEliteDirectiveWaves(one, 0, &command);
+    ASSERT_EQ(one[0].Spawns.size(), 3u);
+    EXPECT_EQ(one[0].Spawns[2].EnemyID, "mender");  // b = 0.5 is not above 0.5
+    EXPECT_DOUBLE_EQ(one[0].Spawns[2].StartAt, 6.5);
+
+    EliteDirectiveInstance bulwark{"bulwark_escort", 1.2};
+    auto late = waves(5);
+    ReshapeEliteDirectiveWaves(late, 3, &bulwark);
+    EXPECT_EQ(late[4].Spawns[1].Count, 3);  // tank 3 × 1.1 = 3.3 stays 3
+    EXPECT_EQ(late[4].Spawns.back().EnemyID, "bulwark");
+    auto untouched = waves(4);
+    ReshapeEliteDirectiveWaves(untouched, 2, nullptr);
+    EXPECT_EQ(untouched, waves(4));
+}
+
 TEST(RogueNodeMods, ManualOverrideEmpowersOneAbility) {
     testing::InstallSeededSource();
     auto kit = GetArchetype(ArchetypeID::ADAGIO).Abilities;  // slot 0 is the Reprise
