@@ -262,9 +262,9 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
         AssignEliteDirectives(&m, &rng, archetype);
         AssignAnomalies(&m, &rng, archetype);
         AssignContracts(&m, &rng, archetype);
-        if (rec.VisitedNodes)
-            for (int64_t id : *rec.VisitedNodes)
-                if (Node* n = m.Find(id)) n->Visited = true;
+        // The run drew before it built its map, so this map is not the one
+        // the record's visited IDs name: marking them would visit nodes the
+        // player never entered.
     }
 
     r.Seed = rec.Seed;

@@ -189,7 +189,7 @@ TEST_F(RogueRun, RecordWithoutDirectivesTakesTheSeedsOnElitesOnly) {
     EXPECT_FALSE(back2.Map->Find(cleared)->EliteDirective.has_value());
 }
 
-TEST_F(RogueRun, RecordWithoutMapRegeneratesAndMarksVisits) {
+TEST_F(RogueRun, RecordWithoutMapRegeneratesWithoutVisits) {
     save::RogueSaveData rec = NewRunState(77, ArchetypeID::OVERTURE).ToSaveData();
     rec.VisitedNodes = std::vector<int64_t>{0, 5, 100000};
     RunState r = FromSaveData(rec);
@@ -199,9 +199,7 @@ TEST_F(RogueRun, RecordWithoutMapRegeneratesAndMarksVisits) {
     AssignEliteDirectives(&want, &g, ArchetypeID::OVERTURE);
     AssignAnomalies(&want, &g, ArchetypeID::OVERTURE);
     AssignContracts(&want, &g, ArchetypeID::OVERTURE);
-    want.Find(0)->Visited = true;
-    want.Find(5)->Visited = true;
-    EXPECT_EQ(*r.Map, want);
+    EXPECT_EQ(*r.Map, want);  // no node visited: the IDs named another map
     EXPECT_EQ(r.RNG->Intn(int64_t(1) << 40), g.Intn(int64_t(1) << 40));
 }
 
