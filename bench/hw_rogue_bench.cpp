@@ -29,7 +29,7 @@ RunState largestRun() {
     NodeMap& m = r.Map.emplace();
     int64_t id = 0;
     for (int64_t a = 0; a < 4; ++a) {
-        const ActSpec& s = actSpecs[size_t(a)];
+        const ActRow& s = actTable[size_t(a)];
         Act& act = m.Acts[size_t(a)];
         for (int64_t row = 0; row <= s.Rows; ++row) {
             int64_t width = row == s.Rows ? 1 : s.MaxWidth;

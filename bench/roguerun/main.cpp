@@ -177,7 +177,7 @@ int check(int64_t seeds) {
         if (total < 117 || total > 219) return fail("node count outside 117..219", seed);
         for (int64_t a = 0; a < 4; ++a) {
             const Act& act = m.Acts[size_t(a)];
-            const int64_t R = actSpecs[size_t(a)].Rows;
+            const int64_t R = actTable[size_t(a)].Rows;
             if (int64_t(act.Rows.size()) != R + 1) return fail("row count", seed);
             std::map<std::string, int64_t> roles;
             int64_t upgrades0 = 0, combatMiddle = 0;

@@ -101,8 +101,8 @@ def new_node(nid, kind, row, col, act, progress):
             "anomalies": [], "contracts": []}
 
 
-def generate_act(rng, nodes, next_id, act, spec):
-    rows_n, lo, hi, n_up, n_shop, n_rest, n_event, elite_chance = spec
+def generate_act(rng, nodes, next_id, act, shape):
+    rows_n, lo, hi, n_up, n_shop, n_rest, n_event, elite_chance = shape
     widths = [lo + rng.intn(hi - lo + 1) for _ in range(rows_n)]
     rows = []
     for r in range(rows_n):
@@ -214,8 +214,8 @@ def generate_act(rng, nodes, next_id, act, spec):
 
 def generate_map(rng):
     nodes, acts, next_id = {}, [], 0
-    for a, spec in enumerate(ACTS):
-        rows, boss, next_id = generate_act(rng, nodes, next_id, a, spec)
+    for a, shape in enumerate(ACTS):
+        rows, boss, next_id = generate_act(rng, nodes, next_id, a, shape)
         acts.append({"rows": rows, "boss_node": boss})
     return {"next_id": next_id, "acts": acts, "nodes": nodes}
 

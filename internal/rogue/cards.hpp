@@ -1,7 +1,7 @@
 #pragma once
 
 // The run cards: the catalogue of 200, the deck operations of a run, card
-// drafts, the deck's tag counts, a card's provenance line and its icon spec.
+// drafts, the deck's tag counts, a card's provenance line and its icon description.
 
 #include <cstdint>
 #include <span>

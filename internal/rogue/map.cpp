@@ -55,10 +55,10 @@ struct mapBuilder {
         m.nodes[size_t(child)].Parents.push_back(parent);
     }
 
-    void build(int64_t act, const ActSpec& spec) {
-        const int64_t R = spec.Rows;
+    void build(int64_t act, const ActRow& shape) {
+        const int64_t R = shape.Rows;
         std::vector<int64_t> widths(static_cast<size_t>(R));
-        for (auto& w : widths) w = spec.MinWidth + rng.Intn(spec.MaxWidth - spec.MinWidth + 1);
+        for (auto& w : widths) w = shape.MinWidth + rng.Intn(shape.MaxWidth - shape.MinWidth + 1);
 
         for (int64_t r = 0; r < R; ++r) {
             std::vector<int64_t> row;
@@ -101,12 +101,12 @@ struct mapBuilder {
                 link(rows[size_t(r)][size_t(rng.Intn(width(r)))], child);
             }
         }
-        assignSpecialNodes(spec);
+        assignSpecialNodes(shape);
         assignPathRoles();
     }
 
-    void assignSpecialNodes(const ActSpec& spec) {
-        const int64_t R = spec.Rows;
+    void assignSpecialNodes(const ActRow& shape) {
+        const int64_t R = shape.Rows;
         std::vector<int64_t> candidates;  // middle rows, ascending
         for (int64_t r = 1; r < R; ++r) candidates.push_back(r);
 
@@ -126,8 +126,8 @@ struct mapBuilder {
         }
 
         const std::pair<NodeType, int64_t> spread[4] = {
-            {NodeType::UPGRADE, spec.Upgrades}, {NodeType::SHOP, spec.Shops},
-            {NodeType::REST, spec.Rests},       {NodeType::EVENT, spec.Events}};
+            {NodeType::UPGRADE, shape.Upgrades}, {NodeType::SHOP, shape.Shops},
+            {NodeType::REST, shape.Rests},       {NodeType::EVENT, shape.Events}};
         std::vector<int64_t> open;
         for (auto [type, count] : spread) {
             for (int64_t placed = 0; placed < count;) {
@@ -147,7 +147,7 @@ struct mapBuilder {
 
         for (int64_t r = 1; r < R; ++r)
             for (int64_t c = 0; c < width(r); ++c)
-                if (Node& n = at(r, c); n.Type == NodeType::COMBAT && rng.Float64() < spec.EliteChance)
+                if (Node& n = at(r, c); n.Type == NodeType::COMBAT && rng.Float64() < shape.EliteChance)
                     n.Type = NodeType::ELITE;
 
         if (int64_t h = R / 2; h > 0 && h < R)
@@ -218,11 +218,11 @@ struct mapBuilder {
 NodeMap GenerateMap(data::RandomSource& rng) {
     NodeMap m;
     size_t total = 0;
-    for (const auto& s : actSpecs) total += size_t(s.Rows * s.MaxWidth + 1);
+    for (const auto& s : actTable) total += size_t(s.Rows * s.MaxWidth + 1);
     m.nodes.reserve(total);
     for (int64_t a = 0; a < 4; ++a) {
         mapBuilder b{rng, m, {}};
-        b.build(a, actSpecs[size_t(a)]);
+        b.build(a, actTable[size_t(a)]);
         m.Acts[size_t(a)].BossNode = b.rows.back().front();
         m.Acts[size_t(a)].Rows = std::move(b.rows);
     }

@@ -40,11 +40,11 @@ struct Act {
 };
 
 // One row of the act table.
-struct ActSpec {
+struct ActRow {
     int64_t Rows, MinWidth, MaxWidth, Upgrades, Shops, Rests, Events;
     double EliteChance;
 };
-inline constexpr std::array<ActSpec, 4> actSpecs{{
+inline constexpr std::array<ActRow, 4> actTable{{
     {10, 2, 4, 3, 1, 1, 1, 0.15},
     {12, 2, 5, 3, 1, 1, 2, 0.22},
     {13, 3, 5, 3, 1, 2, 3, 0.27},

@@ -24,7 +24,7 @@ void checkInvariants(const NodeMap& m) {
     int64_t expectID = 0;
     for (int64_t a = 0; a < 4; ++a) {
         const Act& act = m.Acts[size_t(a)];
-        const int64_t R = actSpecs[size_t(a)].Rows;
+        const int64_t R = actTable[size_t(a)].Rows;
         ASSERT_EQ(int64_t(act.Rows.size()), R + 1);
         ASSERT_EQ(act.Rows.back().size(), 1u);
         ASSERT_EQ(act.Rows.back()[0], act.BossNode);
