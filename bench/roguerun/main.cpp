@@ -26,8 +26,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "internal/data/random_source.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/random_source.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/cards.hpp"
 #include "internal/rogue/contracts.hpp"
@@ -74,9 +74,15 @@ json mapJSON(const NodeMap& m) {
     for (const auto& act : m.Acts) acts.push_back({{"rows", act.Rows}, {"boss_node", act.BossNode}});
     json nodes = json::array();
     for (const Node& n : m.AllNodes()) {
-        json j = {{"id", n.ID},     {"type", int64_t(n.Type)}, {"row", n.Row},
-                  {"col", n.Col},   {"act", n.Act},            {"progress", n.Progress},
-                  {"path_role", n.PathRole}, {"children", n.Children}, {"parents", n.Parents}};
+        json j = {{"id", n.ID},
+                  {"type", int64_t(n.Type)},
+                  {"row", n.Row},
+                  {"col", n.Col},
+                  {"act", n.Act},
+                  {"progress", n.Progress},
+                  {"path_role", n.PathRole},
+                  {"children", n.Children},
+                  {"parents", n.Parents}};
         j["elite_directive"] = n.EliteDirective
                                    ? json{{"id", n.EliteDirective->ID}, {"intensity", n.EliteDirective->Intensity}}
                                    : json(nullptr);
@@ -127,7 +133,8 @@ json otherDraftsJSON(data::RandomSource& rng, ArchetypeID a) {
     out["card_drafts"] = cards;
     const AppliedMutation applied[2] = {{"pulse", 3}, {"beam", 4}};
     json mutations = json::array();
-    for (const auto& m : GenerateMutationDraft(rng, "pulse", applied)) mutations.push_back(m.Name.empty() ? -1 : m.Type);
+    for (const auto& m : GenerateMutationDraft(rng, "pulse", applied))
+        mutations.push_back(m.Name.empty() ? -1 : m.Type);
     out["mutation_draft"] = mutations;
     return out;
 }
@@ -214,10 +221,11 @@ int check(int64_t seeds) {
     }
     for (int64_t seed : {1, 42, 987654321})
         if (!tapeMatchesGenerator(seed)) return fail("tape source and generator disagree", seed);
-    std::printf("{\"seeds\": %lld, \"min_nodes\": %lld, \"max_nodes\": %lld, \"max_children\": %lld, "
-                "\"nodes_with_three_or_more_children\": %lld}\n",
-                static_cast<long long>(seeds), static_cast<long long>(minNodes), static_cast<long long>(maxNodes),
-                static_cast<long long>(maxChildren), static_cast<long long>(threeChildren));
+    std::printf(
+        "{\"seeds\": %lld, \"min_nodes\": %lld, \"max_nodes\": %lld, \"max_children\": %lld, "
+        "\"nodes_with_three_or_more_children\": %lld}\n",
+        static_cast<long long>(seeds), static_cast<long long>(minNodes), static_cast<long long>(maxNodes),
+        static_cast<long long>(maxChildren), static_cast<long long>(threeChildren));
     return 0;
 }
 
@@ -237,8 +245,7 @@ std::variant<std::vector<int64_t>, std::string> readTape(const std::string& path
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: roguerun --seed S --archetype A | --tape FILE --archetype A | --check N\n");
+    std::fprintf(stderr, "usage: roguerun --seed S --archetype A | --tape FILE --archetype A | --check N\n");
     return 2;
 }
 

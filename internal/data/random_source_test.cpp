@@ -11,7 +11,7 @@ TEST(TapeSource, DerivesDrawsFromRawWords) {
     const int64_t top = (int64_t(1) << 62) + 12345;  // a 63-bit word with its top bit set
     TapeSource t({top, 7, int64_t(1) << 62, 0});
     EXPECT_EQ(t.Intn(4), int64_t(top >> 32) & 3);  // power of two: the low bits of the 31-bit draw
-    EXPECT_EQ(t.Intn(10), 0);                        // 7 >> 32 = 0
+    EXPECT_EQ(t.Intn(10), 0);                      // 7 >> 32 = 0
     EXPECT_DOUBLE_EQ(t.Float64(), 0.5);
     EXPECT_DOUBLE_EQ(t.Float64(), 0.0);
     EXPECT_EQ(t.Draws(), 4);

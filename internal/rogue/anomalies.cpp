@@ -21,8 +21,8 @@ constexpr std::array<Anomaly, 6> anomalies{{
      AnomalyFamily::Economy, 1, 0.8, 0.3, 0.5},
     {"cooldown_debt", "Cooldown Debt", "DEBT", "ARIA cooldowns are longer. Quick wave clears refund some debt.",
      AnomalyFamily::ARIA, 0, 1.0, 0.2, 0.45},
-    {"manual_override", "Manual Override", "OVERRIDE", "One ARIA ability is empowered; the others run longer cooldowns.",
-     AnomalyFamily::ARIA, 1, 0.75, 0.4, 0.7},
+    {"manual_override", "Manual Override", "OVERRIDE",
+     "One ARIA ability is empowered; the others run longer cooldowns.", AnomalyFamily::ARIA, 1, 0.75, 0.4, 0.7},
     {"emp_lattice", "EMP Lattice", "EMP", "The battlefield contains EMP fields that disable towers inside them.",
      AnomalyFamily::Battlefield, 1, 0.9, 0.18, 0.36},
 }};
@@ -57,9 +57,8 @@ const Anomaly* FindAnomaly(std::string_view id) {
 }
 
 std::optional<AnomalyInstance> pickAnomaly(data::RandomSource& rng, int64_t act, NodeType type, ArchetypeID archetype) {
-    const archetypeFactors* f = int64_t(archetype) >= 0 && int64_t(archetype) < archetypeCount
-                                    ? &factors[size_t(archetype)]
-                                    : nullptr;
+    const archetypeFactors* f =
+        int64_t(archetype) >= 0 && int64_t(archetype) < archetypeCount ? &factors[size_t(archetype)] : nullptr;
     int64_t i = pickFromTable(anomalies, rng, act, type, f);
     if (i < 0) return std::nullopt;
     const Anomaly& d = anomalies[size_t(i)];
@@ -81,20 +80,19 @@ int64_t EMPLatticeHazardCount(std::string_view, double x) { return RoundToInt(5 
 std::string AnomalyDetail(std::string_view id, double x) {
     if (id == "credit_siphon")
         return Sprintf("Each wave start taxes %.0f%% of credits above %d.", 100 * clampTo(x, 0, 0.95), 250);
-    if (id == "surge_pricing")
-        return Sprintf("Towers cost +%.0f%% while enemies are active.", 100 * clampTo(x, 0, 2));
+    if (id == "surge_pricing") return Sprintf("Towers cost +%.0f%% while enemies are active.", 100 * clampTo(x, 0, 2));
     if (id == "salvage_tariff")
         return Sprintf("Sell refunds are %.0f%% of normal; combat income +%.0f%%.",
-                             100 * SalvageTariffRefundMult(id, x), 100 * 0.5 * clampTo(x, 0, 1));
+                       100 * SalvageTariffRefundMult(id, x), 100 * 0.5 * clampTo(x, 0, 1));
     if (id == "cooldown_debt")
-        return Sprintf("ARIA cooldowns +%.0f%%. Clear waves within %.0fs to refund %.0fs.",
-                             100 * clampTo(x, 0, 2), 20.0, 3 + 5 * clampTo(x, 0, 1));
+        return Sprintf("ARIA cooldowns +%.0f%%. Clear waves within %.0fs to refund %.0fs.", 100 * clampTo(x, 0, 2),
+                       20.0, 3 + 5 * clampTo(x, 0, 1));
     if (id == "manual_override")
-        return Sprintf("One ARIA ability gains +%.0f%% power; others take +%.0f%% cooldown.",
-                             100 * clampTo(x, 0, 2), 100 * 0.5 * clampTo(x, 0, 2));
+        return Sprintf("One ARIA ability gains +%.0f%% power; others take +%.0f%% cooldown.", 100 * clampTo(x, 0, 2),
+                       100 * 0.5 * clampTo(x, 0, 2));
     if (id == "emp_lattice")
         return Sprintf("%d EMP fields disable towers inside a %.0fpx radius.", EMPLatticeHazardCount(id, x),
-                             92 + 70 * clampTo(x, 0, 1));
+                       92 + 70 * clampTo(x, 0, 1));
     if (const Anomaly* a = FindAnomaly(id)) return std::string(a->Description);
     return "Unknown encounter anomaly.";
 }
@@ -113,7 +111,8 @@ void ApplyEMPLatticeHazards(data::LevelDef* level, std::string_view id, data::Ra
         const auto& p = path.Points;
         if (p.size() < 2) continue;
         // Never the first or the last segment of a route.
-        for (size_t k = 1; k + 2 < p.size(); ++k) cands.push_back({(p[k].X + p[k + 1].X) / 2, (p[k].Y + p[k + 1].Y) / 2});
+        for (size_t k = 1; k + 2 < p.size(); ++k)
+            cands.push_back({(p[k].X + p[k + 1].X) / 2, (p[k].Y + p[k + 1].Y) / 2});
     }
     if (cands.empty()) cands.push_back({1100, 565});
     const double r = 92 + 70 * clampTo(x, 0, 1);

@@ -51,366 +51,568 @@ const catalogue& cards() {
 
 void catalogue::fill() {
     {
-        RogueCard& c = add("ov_opening_downbeat", "Opening Downbeat", "First 15 seconds of each wave: towers gain +12% fire-rate-style damage.", CardRarity::COMMON, ArchetypeID::OVERTURE, {"opener", "tempo", "damage"});
+        RogueCard& c = add("ov_opening_downbeat", "Opening Downbeat",
+                           "First 15 seconds of each wave: towers gain +12% fire-rate-style damage.",
+                           CardRarity::COMMON, ArchetypeID::OVERTURE, {"opener", "tempo", "damage"});
         c.Mods.WaveOpenerFireRateBonus = 0.12;
     }
     {
-        RogueCard& c = add("ov_pressure_chain", "Pressure Chain", "Fast kill chains stack +1.5% damage per kill, up to the combo cap.", CardRarity::COMMON, ArchetypeID::OVERTURE, {"combo", "kill", "damage"});
+        RogueCard& c = add("ov_pressure_chain", "Pressure Chain",
+                           "Fast kill chains stack +1.5% damage per kill, up to the combo cap.", CardRarity::COMMON,
+                           ArchetypeID::OVERTURE, {"combo", "kill", "damage"});
         c.Mods.ComboStackBonus = 0.015;
     }
     {
-        RogueCard& c = add("ov_signal_zizidu", "Signal Zizidu", "+6% tower damage. Simple pressure, always online.", CardRarity::COMMON, ArchetypeID::OVERTURE, {"damage", "core"});
+        RogueCard& c = add("ov_signal_zizidu", "Signal Zizidu", "+6% tower damage. Simple pressure, always online.",
+                           CardRarity::COMMON, ArchetypeID::OVERTURE, {"damage", "core"});
         c.Mods.DamageMult = 1.06;
     }
     {
-        RogueCard& c = add("ov_aerial_downbeat", "Aerial Downbeat", "Ground towers keep at least 70% damage when firing at air targets.", CardRarity::COMMON, ArchetypeID::OVERTURE, {"air", "counter", "damage"});
+        RogueCard& c = add("ov_aerial_downbeat", "Aerial Downbeat",
+                           "Ground towers keep at least 70% damage when firing at air targets.", CardRarity::COMMON,
+                           ArchetypeID::OVERTURE, {"air", "counter", "damage"});
         c.Mods.GroundFireMinMult = 0.7;
     }
     {
-        RogueCard& c = add("ov_marked_finale", "Marked Finale", "Enemies at or below 20% health take +35% damage.", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"execute", "mark", "damage"});
-        c.Mods.ExecuteThreshold = 0.2; c.Mods.ExecuteBonusMult = 1.35;
+        RogueCard& c = add("ov_marked_finale", "Marked Finale", "Enemies at or below 20% health take +35% damage.",
+                           CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"execute", "mark", "damage"});
+        c.Mods.ExecuteThreshold = 0.2;
+        c.Mods.ExecuteBonusMult = 1.35;
     }
     {
-        RogueCard& c = add("ov_encore_ammo", "Encore Ammunition", "Projectiles gain +1 chain target, pushing Overture pressure through clusters.", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"chain", "aria", "aoe"});
+        RogueCard& c = add("ov_encore_ammo", "Encore Ammunition",
+                           "Projectiles gain +1 chain target, pushing Overture pressure through clusters.",
+                           CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"chain", "aria", "aoe"});
         c.Mods.BonusChain = 1;
     }
     {
-        RogueCard& c = add("ov_elite_hunt", "Elite Hunt", "Bosses take +18% damage. Elite-tier kills mark nearby enemies.", CardRarity::RARE, ArchetypeID::OVERTURE, {"elite", "boss", "mark"});
-        c.Mods.BossWeakness = 0.18; c.Mods.EliteMarkOnKill = true;
+        RogueCard& c =
+            add("ov_elite_hunt", "Elite Hunt", "Bosses take +18% damage. Elite-tier kills mark nearby enemies.",
+                CardRarity::RARE, ArchetypeID::OVERTURE, {"elite", "boss", "mark"});
+        c.Mods.BossWeakness = 0.18;
+        c.Mods.EliteMarkOnKill = true;
     }
     {
-        RogueCard& c = add("ov_curtain_call", "Curtain Call", "Kills have a 16% chance to emit a damaging echo burst.", CardRarity::RARE, ArchetypeID::OVERTURE, {"execute", "kill", "aoe"});
+        RogueCard& c = add("ov_curtain_call", "Curtain Call", "Kills have a 16% chance to emit a damaging echo burst.",
+                           CardRarity::RARE, ArchetypeID::OVERTURE, {"execute", "kill", "aoe"});
         c.Mods.EchoOnKillChance = 0.16;
     }
-    add("ov_redline_pulse", "Redline Pulse", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"damage", "tempo", "core"});
-    add("ov_first_chair", "First Chair", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"crit", "opener", "precision"});
-    add("ov_zizidu_bonus", "Zizidu Bonus", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"economy", "opener", "core"});
+    add("ov_redline_pulse", "Redline Pulse", "", CardRarity::COMMON, ArchetypeID::OVERTURE,
+        {"damage", "tempo", "core"});
+    add("ov_first_chair", "First Chair", "", CardRarity::COMMON, ArchetypeID::OVERTURE,
+        {"crit", "opener", "precision"});
+    add("ov_zizidu_bonus", "Zizidu Bonus", "", CardRarity::COMMON, ArchetypeID::OVERTURE,
+        {"economy", "opener", "core"});
     add("ov_rush_order", "Rush Order", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"economy", "tempo", "build"});
     add("ov_bright_target", "Bright Target", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"boss", "mark", "damage"});
     add("ov_shrapnel_cue", "Shrapnel Cue", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
     add("ov_low_cut", "Low Cut", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"execute", "damage", "mark"});
     add("ov_afterburner", "Afterburner", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"wave", "tempo", "damage"});
-    add("ov_combo_conductor", "Combo Conductor", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"combo", "kill", "damage"});
+    add("ov_combo_conductor", "Combo Conductor", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE,
+        {"combo", "kill", "damage"});
     add("ov_flashpoint", "Flashpoint", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"opener", "tempo", "damage"});
-    add("ov_orbital_cue", "Orbital Cue", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"pierce", "aoe", "pressure"});
+    add("ov_orbital_cue", "Orbital Cue", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE,
+        {"pierce", "aoe", "pressure"});
     {
-        RogueCard& c = add("ov_bounty_mark", "Bounty Mark", "Elite-tier kills trigger a short global damage rage.", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"elite", "kill", "damage"});
+        RogueCard& c = add("ov_bounty_mark", "Bounty Mark", "Elite-tier kills trigger a short global damage rage.",
+                           CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"elite", "kill", "damage"});
         c.Mods.EliteKillRageDuration = 7.0;
     }
     add("ov_spotlight_tax", "Spotlight Tax", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"elite", "mark", "aoe"});
-    add("ov_echo_splinter", "Echo Splinter", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
+    add("ov_echo_splinter", "Echo Splinter", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE,
+        {"kill", "aoe", "execute"});
     add("ov_hard_target", "Hard Target", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"boss", "armor", "mark"});
-    add("ov_air_supremacy", "Air Supremacy", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"air", "counter", "damage"});
+    add("ov_air_supremacy", "Air Supremacy", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE,
+        {"air", "counter", "damage"});
     add("ov_overkill_loop", "Overkill Loop", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
     add("ov_decisive_cut", "Decisive Cut", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"execute", "damage", "mark"});
-    add("ov_chain_reaction", "Chain Reaction", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"chain", "aoe", "pressure"});
+    add("ov_chain_reaction", "Chain Reaction", "", CardRarity::RARE, ArchetypeID::OVERTURE,
+        {"chain", "aoe", "pressure"});
     add("ov_blitz_surge", "Blitz Surge", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"opener", "tempo", "damage"});
     add("ov_war_room", "War Room", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"boss", "elite", "damage"});
     {
-        RogueCard& c = add("ov_detonation_grid", "Detonation Grid", "Projectile damage splashes to nearby enemies at reduced strength.", CardRarity::RARE, ArchetypeID::OVERTURE, {"aoe", "mark", "damage"});
+        RogueCard& c = add("ov_detonation_grid", "Detonation Grid",
+                           "Projectile damage splashes to nearby enemies at reduced strength.", CardRarity::RARE,
+                           ArchetypeID::OVERTURE, {"aoe", "mark", "damage"});
         c.Mods.DimensionalLockEnabled = true;
     }
     {
-        RogueCard& c = add("ov_finale_engine", "Finale Engine", "Every 8 seconds, all towers fire one extra projectile.", CardRarity::RARE, ArchetypeID::OVERTURE, {"tempo", "projectile", "damage"});
+        RogueCard& c =
+            add("ov_finale_engine", "Finale Engine", "Every 8 seconds, all towers fire one extra projectile.",
+                CardRarity::RARE, ArchetypeID::OVERTURE, {"tempo", "projectile", "damage"});
         c.Mods.ExtraProjectileInterval = 8.0;
     }
-    add("ov_zero_hour_plus", "Zero Hour Plus", "", CardRarity::LEGENDARY, ArchetypeID::OVERTURE, {"opener", "legendary", "tempo"});
-    add("ov_marked_for_collapse", "Marked for Collapse", "", CardRarity::LEGENDARY, ArchetypeID::OVERTURE, {"boss", "elite", "mark"});
+    add("ov_zero_hour_plus", "Zero Hour Plus", "", CardRarity::LEGENDARY, ArchetypeID::OVERTURE,
+        {"opener", "legendary", "tempo"});
+    add("ov_marked_for_collapse", "Marked for Collapse", "", CardRarity::LEGENDARY, ArchetypeID::OVERTURE,
+        {"boss", "elite", "mark"});
     {
-        RogueCard& c = add("ov_cascade_protocol", "Cascade Protocol", "Every 35 kills, the next hit triggers a global chain blast.", CardRarity::LEGENDARY, ArchetypeID::OVERTURE, {"kill", "cascade", "aoe"});
-        c.Mods.RecursiveCascadeInterval = 35; c.Mods.RecursiveCascadePercent = 0.14;
+        RogueCard& c = add("ov_cascade_protocol", "Cascade Protocol",
+                           "Every 35 kills, the next hit triggers a global chain blast.", CardRarity::LEGENDARY,
+                           ArchetypeID::OVERTURE, {"kill", "cascade", "aoe"});
+        c.Mods.RecursiveCascadeInterval = 35;
+        c.Mods.RecursiveCascadePercent = 0.14;
     }
     {
-        RogueCard& c = add("ov_quicksilver_barrage", "Quicksilver Barrage", "Projectile towers fire parallel secondary shots.", CardRarity::LEGENDARY, ArchetypeID::OVERTURE, {"projectile", "tempo", "legendary"});
+        RogueCard& c =
+            add("ov_quicksilver_barrage", "Quicksilver Barrage", "Projectile towers fire parallel secondary shots.",
+                CardRarity::LEGENDARY, ArchetypeID::OVERTURE, {"projectile", "tempo", "legendary"});
         c.Mods.QuicksilverArrayEnabled = true;
     }
     {
-        RogueCard& c = add("ov_apex_contract", "Apex Contract", "The last enemy of a wave becomes marked prey with a fast-kill bounty.", CardRarity::LEGENDARY, ArchetypeID::OVERTURE, {"apex", "bounty", "execute"});
+        RogueCard& c = add("ov_apex_contract", "Apex Contract",
+                           "The last enemy of a wave becomes marked prey with a fast-kill bounty.",
+                           CardRarity::LEGENDARY, ArchetypeID::OVERTURE, {"apex", "bounty", "execute"});
         c.Mods.ApexPredatorEnabled = true;
     }
     {
-        RogueCard& c = add("ov_artifact_red_carpet", "Red Carpet Protocol", "Final 3 waves deal +150% tower damage. The endgame becomes a victory lap if you survive to it.", CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "finale", "damage"});
+        RogueCard& c =
+            add("ov_artifact_red_carpet", "Red Carpet Protocol",
+                "Final 3 waves deal +150% tower damage. The endgame becomes a victory lap if you survive to it.",
+                CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "finale", "damage"});
         c.Mods.GrandFinaleEnabled = true;
     }
-    add("ov_artifact_global_crescendo", "Global Crescendo", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "kill", "cascade"});
-    add("ov_artifact_execution_broadcast", "Execution Broadcast", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "execute", "aoe"});
-    add("ov_artifact_total_war", "Total War Score", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "projectile", "boss"});
+    add("ov_artifact_global_crescendo", "Global Crescendo", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE,
+        {"artifact", "kill", "cascade"});
+    add("ov_artifact_execution_broadcast", "Execution Broadcast", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE,
+        {"artifact", "execute", "aoe"});
+    add("ov_artifact_total_war", "Total War Score", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE,
+        {"artifact", "projectile", "boss"});
     {
-        RogueCard& c = add("ad_cold_front", "Cold Front", "Slowed enemies take +8% damage.", CardRarity::COMMON, ArchetypeID::ADAGIO, {"slow", "damage", "control"});
+        RogueCard& c = add("ad_cold_front", "Cold Front", "Slowed enemies take +8% damage.", CardRarity::COMMON,
+                           ArchetypeID::ADAGIO, {"slow", "damage", "control"});
         c.Mods.SlowBonusDamage = 0.08;
     }
     {
-        RogueCard& c = add("ad_frostbite_logic", "Frostbite Logic", "Slowed enemies receive poison pressure from tower hits.", CardRarity::COMMON, ArchetypeID::ADAGIO, {"slow", "poison", "attrition"});
+        RogueCard& c =
+            add("ad_frostbite_logic", "Frostbite Logic", "Slowed enemies receive poison pressure from tower hits.",
+                CardRarity::COMMON, ArchetypeID::ADAGIO, {"slow", "poison", "attrition"});
         c.Mods.PoisonOnSlow = true;
     }
     {
-        RogueCard& c = add("ad_crosswind", "Crosswind", "Ground towers keep at least 75% damage when firing at air targets in Rogue.", CardRarity::COMMON, ArchetypeID::ADAGIO, {"air", "counter", "slow"});
+        RogueCard& c = add("ad_crosswind", "Crosswind",
+                           "Ground towers keep at least 75% damage when firing at air targets in Rogue.",
+                           CardRarity::COMMON, ArchetypeID::ADAGIO, {"air", "counter", "slow"});
         c.Mods.GroundFireMinMult = 0.75;
     }
     {
-        RogueCard& c = add("ad_anchor_field", "Anchor Field", "+8% tower range so slows and roots catch lanes earlier.", CardRarity::COMMON, ArchetypeID::ADAGIO, {"range", "control", "core"});
+        RogueCard& c = add("ad_anchor_field", "Anchor Field", "+8% tower range so slows and roots catch lanes earlier.",
+                           CardRarity::COMMON, ArchetypeID::ADAGIO, {"range", "control", "core"});
         c.Mods.RangeMult = 1.08;
     }
     {
-        RogueCard& c = add("ad_loop_tax", "Loop Tax", "First hits shred armor for several seconds.", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"armor", "control", "counter"});
+        RogueCard& c = add("ad_loop_tax", "Loop Tax", "First hits shred armor for several seconds.",
+                           CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"armor", "control", "counter"});
         c.Mods.ArmorShredOnFirstHit = true;
     }
     {
-        RogueCard& c = add("ad_tether_notes", "Tether Notes", "Damaging a slowed enemy spreads part of that damage to nearby slowed enemies.", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"slow", "tether", "aoe"});
+        RogueCard& c = add("ad_tether_notes", "Tether Notes",
+                           "Damaging a slowed enemy spreads part of that damage to nearby slowed enemies.",
+                           CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"slow", "tether", "aoe"});
         c.Mods.SlowTetherEnabled = true;
     }
     {
-        RogueCard& c = add("ad_absolute_zero", "Absolute Zero", "Every 18 seconds, briefly freeze all enemies.", CardRarity::RARE, ArchetypeID::ADAGIO, {"freeze", "control", "rare"});
+        RogueCard& c = add("ad_absolute_zero", "Absolute Zero", "Every 18 seconds, briefly freeze all enemies.",
+                           CardRarity::RARE, ArchetypeID::ADAGIO, {"freeze", "control", "rare"});
         c.Mods.StasisFreezeInterval = 18.0;
     }
     {
-        RogueCard& c = add("ad_still_water", "Still Water Engine", "Heavily slowed enemies take 25% more damage.", CardRarity::RARE, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
+        RogueCard& c = add("ad_still_water", "Still Water Engine", "Heavily slowed enemies take 25% more damage.",
+                           CardRarity::RARE, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
         c.Mods.CryoLockDamageMult = 1.25;
     }
     add("ad_deep_chill", "Deep Chill", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"slow", "control", "damage"});
-    add("ad_permafrost_line", "Permafrost Line", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"range", "control", "core"});
-    add("ad_coolant_reserve", "Coolant Reserve", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"survival", "control", "buffer"});
+    add("ad_permafrost_line", "Permafrost Line", "", CardRarity::COMMON, ArchetypeID::ADAGIO,
+        {"range", "control", "core"});
+    add("ad_coolant_reserve", "Coolant Reserve", "", CardRarity::COMMON, ArchetypeID::ADAGIO,
+        {"survival", "control", "buffer"});
     add("ad_snowblind", "Snowblind", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"armor", "counter", "control"});
     add("ad_slow_income", "Slow Income", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"economy", "slow", "attrition"});
-    add("ad_glacial_focus", "Glacial Focus", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"damage", "control", "core"});
+    add("ad_glacial_focus", "Glacial Focus", "", CardRarity::COMMON, ArchetypeID::ADAGIO,
+        {"damage", "control", "core"});
     add("ad_air_shear", "Air Shear", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"air", "counter", "range"});
     add("ad_thaw_tax", "Thaw Tax", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"freeze", "kill", "aoe"});
     add("ad_black_ice", "Black Ice", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"slow", "damage", "control"});
-    add("ad_cryogenic_debt", "Cryogenic Debt", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
-    add("ad_gate_interest", "Gate Interest", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"gate", "economy", "control"});
+    add("ad_cryogenic_debt", "Cryogenic Debt", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
+        {"slow", "freeze", "damage"});
+    add("ad_gate_interest", "Gate Interest", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
+        {"gate", "economy", "control"});
     add("ad_tundra_chain", "Tundra Chain", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"chain", "slow", "aoe"});
-    add("ad_rooted_payload", "Rooted Payload", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"slow", "tether", "aoe"});
-    add("ad_stasis_meter", "Stasis Meter", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"freeze", "stasis", "control"});
-    add("ad_frozen_airspace", "Frozen Airspace", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"air", "counter", "freeze"});
-    add("ad_denial_matrix", "Denial Matrix", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"armor", "slow", "counter"});
+    add("ad_rooted_payload", "Rooted Payload", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
+        {"slow", "tether", "aoe"});
+    add("ad_stasis_meter", "Stasis Meter", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
+        {"freeze", "stasis", "control"});
+    add("ad_frozen_airspace", "Frozen Airspace", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
+        {"air", "counter", "freeze"});
+    add("ad_denial_matrix", "Denial Matrix", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
+        {"armor", "slow", "counter"});
     add("ad_whiteout", "Whiteout", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"freeze", "stasis", "control"});
     add("ad_absolute_tax", "Absolute Tax", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
-    add("ad_shatter_network", "Shatter Network", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"freeze", "aoe", "damage"});
+    add("ad_shatter_network", "Shatter Network", "", CardRarity::RARE, ArchetypeID::ADAGIO,
+        {"freeze", "aoe", "damage"});
     add("ad_loop_lock", "Loop Lock", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"gate", "projectile", "control"});
     add("ad_regen_denial", "Regen Denial", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"poison", "armor", "counter"});
     add("ad_frost_bounty", "Frost Bounty", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"boss", "slow", "damage"});
-    add("ad_stillness_engine", "Stillness Engine", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"slow", "tether", "aoe"});
-    add("ad_permanent_winter", "Permanent Winter", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "freeze", "stasis"});
-    add("ad_thaw_cascade", "Thaw Cascade", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "freeze", "cascade"});
-    add("ad_icebreaker_protocol", "Icebreaker Protocol", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "slow", "armor"});
+    add("ad_stillness_engine", "Stillness Engine", "", CardRarity::RARE, ArchetypeID::ADAGIO,
+        {"slow", "tether", "aoe"});
+    add("ad_permanent_winter", "Permanent Winter", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO,
+        {"legendary", "freeze", "stasis"});
+    add("ad_thaw_cascade", "Thaw Cascade", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO,
+        {"legendary", "freeze", "cascade"});
+    add("ad_icebreaker_protocol", "Icebreaker Protocol", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO,
+        {"legendary", "slow", "armor"});
     {
-        RogueCard& c = add("ad_glacier_lens", "Glacier Lens", "All towers' weaker stats are lifted toward the strongest tower.", CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "control", "scaling"});
+        RogueCard& c =
+            add("ad_glacier_lens", "Glacier Lens", "All towers' weaker stats are lifted toward the strongest tower.",
+                CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "control", "scaling"});
         c.Mods.OmegaProtocolEnabled = true;
     }
-    add("ad_null_temperature", "Null Temperature", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "slow", "aoe"});
-    add("ad_artifact_event_horizon", "Event Horizon Freeze", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "freeze", "stasis"});
-    add("ad_artifact_still_world", "Still World Doctrine", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "slow", "tether"});
-    add("ad_artifact_frozen_sky", "Frozen Sky Mandate", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "air", "aoe"});
-    add("ad_artifact_entropy_lock", "Entropy Lock", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "cascade", "finale"});
+    add("ad_null_temperature", "Null Temperature", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO,
+        {"legendary", "slow", "aoe"});
+    add("ad_artifact_event_horizon", "Event Horizon Freeze", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO,
+        {"artifact", "freeze", "stasis"});
+    add("ad_artifact_still_world", "Still World Doctrine", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO,
+        {"artifact", "slow", "tether"});
+    add("ad_artifact_frozen_sky", "Frozen Sky Mandate", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO,
+        {"artifact", "air", "aoe"});
+    add("ad_artifact_entropy_lock", "Entropy Lock", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO,
+        {"artifact", "cascade", "finale"});
     {
-        RogueCard& c = add("st_clean_entry", "Clean Entry", "First hit against each enemy has +12% crit chance.", CardRarity::COMMON, ArchetypeID::STACCATO, {"crit", "first-hit", "precision"});
+        RogueCard& c = add("st_clean_entry", "Clean Entry", "First hit against each enemy has +12% crit chance.",
+                           CardRarity::COMMON, ArchetypeID::STACCATO, {"crit", "first-hit", "precision"});
         c.Mods.CritOnFirst = 0.12;
     }
     {
-        RogueCard& c = add("st_reload_window", "Reload Window", "+5% tower fire rate for tighter timing windows.", CardRarity::COMMON, ArchetypeID::STACCATO, {"tempo", "burst", "core"});
+        RogueCard& c = add("st_reload_window", "Reload Window", "+5% tower fire rate for tighter timing windows.",
+                           CardRarity::COMMON, ArchetypeID::STACCATO, {"tempo", "burst", "core"});
         c.Mods.FireRateMult = 1.05;
     }
     {
-        RogueCard& c = add("st_lead_solution", "Lead Solution", "Ground towers keep at least 75% damage against air. First-hit crit chance also rises by 5%.", CardRarity::COMMON, ArchetypeID::STACCATO, {"air", "counter", "crit"});
-        c.Mods.CritOnFirst = 0.05; c.Mods.GroundFireMinMult = 0.75;
+        RogueCard& c =
+            add("st_lead_solution", "Lead Solution",
+                "Ground towers keep at least 75% damage against air. First-hit crit chance also rises by 5%.",
+                CardRarity::COMMON, ArchetypeID::STACCATO, {"air", "counter", "crit"});
+        c.Mods.CritOnFirst = 0.05;
+        c.Mods.GroundFireMinMult = 0.75;
     }
     {
-        RogueCard& c = add("st_piercing_beat", "Piercing Beat", "Projectiles gain +1 pierce.", CardRarity::COMMON, ArchetypeID::STACCATO, {"pierce", "burst", "line"});
+        RogueCard& c = add("st_piercing_beat", "Piercing Beat", "Projectiles gain +1 pierce.", CardRarity::COMMON,
+                           ArchetypeID::STACCATO, {"pierce", "burst", "line"});
         c.Mods.BonusPierce = 1;
     }
     {
-        RogueCard& c = add("st_triplet_mark", "Triplet Mark", "Bosses take +10% damage.", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"mark", "boss", "burst"});
+        RogueCard& c = add("st_triplet_mark", "Triplet Mark", "Bosses take +10% damage.", CardRarity::UNCOMMON,
+                           ArchetypeID::STACCATO, {"mark", "boss", "burst"});
         c.Mods.BossWeakness = 0.1;
     }
     {
-        RogueCard& c = add("st_alpha_meter", "Alpha Meter", "Every 8 seconds, the next damage window hits much harder.", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"timing", "alpha", "burst"});
+        RogueCard& c = add("st_alpha_meter", "Alpha Meter", "Every 8 seconds, the next damage window hits much harder.",
+                           CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"timing", "alpha", "burst"});
         c.Mods.AlphaStrikeInterval = 8.0;
     }
     {
-        RogueCard& c = add("st_perfect_measure", "Perfect Measure", "The first shot against every enemy is always a crit.", CardRarity::RARE, ArchetypeID::STACCATO, {"crit", "first-hit", "rare"});
+        RogueCard& c =
+            add("st_perfect_measure", "Perfect Measure", "The first shot against every enemy is always a crit.",
+                CardRarity::RARE, ArchetypeID::STACCATO, {"crit", "first-hit", "rare"});
         c.Mods.FirstShotAlwaysCrit = true;
     }
     {
-        RogueCard& c = add("st_critical_cascade", "Critical Cascade", "Crits have an 18% chance to cascade into extra crit damage.", CardRarity::RARE, ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
+        RogueCard& c = add("st_critical_cascade", "Critical Cascade",
+                           "Crits have an 18% chance to cascade into extra crit damage.", CardRarity::RARE,
+                           ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
         c.Mods.CritCascadeChance = 0.18;
     }
-    add("st_snap_sight", "Snap Sight", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"crit", "first-hit", "precision"});
+    add("st_snap_sight", "Snap Sight", "", CardRarity::COMMON, ArchetypeID::STACCATO,
+        {"crit", "first-hit", "precision"});
     add("st_quickstep", "Quickstep", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"tempo", "burst", "core"});
     add("st_line_read", "Line Read", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"pierce", "line", "precision"});
     add("st_target_note", "Target Note", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"boss", "mark", "burst"});
-    add("st_micro_reload", "Micro Reload", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"timing", "projectile", "tempo"});
-    add("st_ricochet_cue", "Ricochet Cue", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"chain", "burst", "projectile"});
+    add("st_micro_reload", "Micro Reload", "", CardRarity::COMMON, ArchetypeID::STACCATO,
+        {"timing", "projectile", "tempo"});
+    add("st_ricochet_cue", "Ricochet Cue", "", CardRarity::COMMON, ArchetypeID::STACCATO,
+        {"chain", "burst", "projectile"});
     add("st_low_profile", "Low Profile", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"economy", "tempo", "build"});
     add("st_air_geometry", "Air Geometry", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"air", "counter", "crit"});
-    add("st_double_tap", "Double Tap", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"projectile", "burst", "crit"});
+    add("st_double_tap", "Double Tap", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO,
+        {"projectile", "burst", "crit"});
     add("st_sync_window", "Sync Window", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"timing", "alpha", "burst"});
-    add("st_needle_path", "Needle Path", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"pierce", "line", "precision"});
-    add("st_priority_lock", "Priority Lock", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"boss", "armor", "burst"});
+    add("st_needle_path", "Needle Path", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO,
+        {"pierce", "line", "precision"});
+    add("st_priority_lock", "Priority Lock", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO,
+        {"boss", "armor", "burst"});
     add("st_clean_chain", "Clean Chain", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
-    add("st_air_solution_plus", "Air Solution Plus", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"air", "counter", "precision"});
+    add("st_air_solution_plus", "Air Solution Plus", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO,
+        {"air", "counter", "precision"});
     add("st_tempo_bank", "Tempo Bank", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"economy", "tempo", "burst"});
     add("st_mark_splitter", "Mark Splitter", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"mark", "crit", "boss"});
-    add("st_metronome_core", "Metronome Core", "", CardRarity::RARE, ArchetypeID::STACCATO, {"timing", "alpha", "burst"});
-    add("st_parallel_sightline", "Parallel Sightline", "", CardRarity::RARE, ArchetypeID::STACCATO, {"projectile", "burst", "crit"});
+    add("st_metronome_core", "Metronome Core", "", CardRarity::RARE, ArchetypeID::STACCATO,
+        {"timing", "alpha", "burst"});
+    add("st_parallel_sightline", "Parallel Sightline", "", CardRarity::RARE, ArchetypeID::STACCATO,
+        {"projectile", "burst", "crit"});
     add("st_crit_lattice", "Crit Lattice", "", CardRarity::RARE, ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
-    add("st_execution_angle", "Execution Angle", "", CardRarity::RARE, ArchetypeID::STACCATO, {"execute", "precision", "damage"});
+    add("st_execution_angle", "Execution Angle", "", CardRarity::RARE, ArchetypeID::STACCATO,
+        {"execute", "precision", "damage"});
     add("st_full_pierce", "Full Pierce", "", CardRarity::RARE, ArchetypeID::STACCATO, {"pierce", "line", "burst"});
     add("st_target_package", "Target Package", "", CardRarity::RARE, ArchetypeID::STACCATO, {"boss", "crit", "mark"});
     add("st_burst_grid", "Burst Grid", "", CardRarity::RARE, ArchetypeID::STACCATO, {"projectile", "aoe", "burst"});
-    add("st_perfect_loop", "Perfect Loop", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "crit", "first-hit"});
-    add("st_quicksilver_timing", "Quicksilver Timing", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "projectile", "burst"});
-    add("st_global_sync", "Global Sync", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "cascade", "timing"});
-    add("st_alpha_lock", "Alpha Lock", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "alpha", "burst"});
-    add("st_apex_countdown", "Apex Countdown", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "apex", "precision"});
-    add("st_artifact_deadeye_kernel", "Deadeye Kernel", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "crit", "first-hit"});
-    add("st_artifact_bullet_time", "Bullet Time Array", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "projectile", "timing"});
+    add("st_perfect_loop", "Perfect Loop", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
+        {"legendary", "crit", "first-hit"});
+    add("st_quicksilver_timing", "Quicksilver Timing", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
+        {"legendary", "projectile", "burst"});
+    add("st_global_sync", "Global Sync", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
+        {"legendary", "cascade", "timing"});
+    add("st_alpha_lock", "Alpha Lock", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
+        {"legendary", "alpha", "burst"});
+    add("st_apex_countdown", "Apex Countdown", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
+        {"legendary", "apex", "precision"});
+    add("st_artifact_deadeye_kernel", "Deadeye Kernel", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO,
+        {"artifact", "crit", "first-hit"});
+    add("st_artifact_bullet_time", "Bullet Time Array", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO,
+        {"artifact", "projectile", "timing"});
     {
-        RogueCard& c = add("st_artifact_geometry_break", "Geometry Break", "Projectiles gain +5 pierce, splash nearby, and fully retain air damage.", CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "pierce", "air"});
-        c.Mods.BonusPierce = 5; c.Mods.GroundFireMinMult = 1.0; c.Mods.DimensionalLockEnabled = true;
+        RogueCard& c = add("st_artifact_geometry_break", "Geometry Break",
+                           "Projectiles gain +5 pierce, splash nearby, and fully retain air damage.",
+                           CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "pierce", "air"});
+        c.Mods.BonusPierce = 5;
+        c.Mods.GroundFireMinMult = 1.0;
+        c.Mods.DimensionalLockEnabled = true;
     }
-    add("st_artifact_time_signature", "Time Signature Override", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "cascade", "finale"});
+    add("st_artifact_time_signature", "Time Signature Override", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO,
+        {"artifact", "cascade", "finale"});
     {
-        RogueCard& c = add("cr_warmup", "Warmup", "Each cleared wave adds +3% encounter damage momentum.", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"scaling", "wave", "core"});
+        RogueCard& c = add("cr_warmup", "Warmup", "Each cleared wave adds +3% encounter damage momentum.",
+                           CardRarity::COMMON, ArchetypeID::CRESCENDO, {"scaling", "wave", "core"});
         c.Mods.MomentumPerWave = 0.03;
     }
     {
-        RogueCard& c = add("cr_sustain", "Sustain", "+4% tower damage and +5% currency gain.", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"economy", "damage", "core"});
-        c.Mods.DamageMult = 1.04; c.Mods.CurrencyMult = 1.05;
+        RogueCard& c = add("cr_sustain", "Sustain", "+4% tower damage and +5% currency gain.", CardRarity::COMMON,
+                           ArchetypeID::CRESCENDO, {"economy", "damage", "core"});
+        c.Mods.DamageMult = 1.04;
+        c.Mods.CurrencyMult = 1.05;
     }
     {
-        RogueCard& c = add("cr_lift_harmonics", "Lift Harmonics", "Ground towers keep at least 70% damage when firing at air targets.", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"air", "counter", "scaling"});
+        RogueCard& c = add("cr_lift_harmonics", "Lift Harmonics",
+                           "Ground towers keep at least 70% damage when firing at air targets.", CardRarity::COMMON,
+                           ArchetypeID::CRESCENDO, {"air", "counter", "scaling"});
         c.Mods.GroundFireMinMult = 0.7;
     }
     {
-        RogueCard& c = add("cr_resonance_bank", "Resonance Bank", "+12 starting credits every encounter.", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "scaling"});
+        RogueCard& c = add("cr_resonance_bank", "Resonance Bank", "+12 starting credits every encounter.",
+                           CardRarity::COMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "scaling"});
         c.Mods.BonusCurrency = 12;
     }
     {
-        RogueCard& c = add("cr_dynamics_study", "Dynamics Study", "Each kill this encounter adds +0.2% damage, up to the scaling cap.", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
+        RogueCard& c = add("cr_dynamics_study", "Dynamics Study",
+                           "Each kill this encounter adds +0.2% damage, up to the scaling cap.", CardRarity::UNCOMMON,
+                           ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
         c.Mods.MomentumPerKill = 0.002;
     }
     {
-        RogueCard& c = add("cr_wave_decay", "Wave Decay", "Each cleared wave adds +4% fire-rate-style damage.", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"wave", "tempo", "scaling"});
+        RogueCard& c = add("cr_wave_decay", "Wave Decay", "Each cleared wave adds +4% fire-rate-style damage.",
+                           CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"wave", "tempo", "scaling"});
         c.Mods.WaveClearFireRateBonus = 0.04;
     }
     {
-        RogueCard& c = add("cr_tipping_point", "Tipping Point", "At 350 encounter kills, execute enemies at or below 25% health.", CardRarity::RARE, ArchetypeID::CRESCENDO, {"execute", "kill", "scaling"});
+        RogueCard& c =
+            add("cr_tipping_point", "Tipping Point", "At 350 encounter kills, execute enemies at or below 25% health.",
+                CardRarity::RARE, ArchetypeID::CRESCENDO, {"execute", "kill", "scaling"});
         c.Mods.SupernovaKillThreshold = 350;
     }
     {
-        RogueCard& c = add("cr_long_arc", "Long Arc", "+10% damage, +8% range, and +8% fire rate.", CardRarity::RARE, ArchetypeID::CRESCENDO, {"scaling", "core", "rare"});
-        c.Mods.DamageMult = 1.1; c.Mods.RangeMult = 1.08; c.Mods.FireRateMult = 1.08;
+        RogueCard& c = add("cr_long_arc", "Long Arc", "+10% damage, +8% range, and +8% fire rate.", CardRarity::RARE,
+                           ArchetypeID::CRESCENDO, {"scaling", "core", "rare"});
+        c.Mods.DamageMult = 1.1;
+        c.Mods.RangeMult = 1.08;
+        c.Mods.FireRateMult = 1.08;
     }
-    add("cr_small_return", "Small Return", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "scaling"});
-    add("cr_basis_vector", "Basis Vector", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"scaling", "core", "range"});
+    add("cr_small_return", "Small Return", "", CardRarity::COMMON, ArchetypeID::CRESCENDO,
+        {"economy", "investment", "scaling"});
+    add("cr_basis_vector", "Basis Vector", "", CardRarity::COMMON, ArchetypeID::CRESCENDO,
+        {"scaling", "core", "range"});
     add("cr_wave_memory", "Wave Memory", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"wave", "scaling", "damage"});
     add("cr_growth_spur", "Growth Spur", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
-    add("cr_interest_floor", "Interest Floor", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "core"});
+    add("cr_interest_floor", "Interest Floor", "", CardRarity::COMMON, ArchetypeID::CRESCENDO,
+        {"economy", "investment", "core"});
     add("cr_long_sight", "Long Sight", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"range", "scaling", "control"});
     add("cr_sky_reserve", "Sky Reserve", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"air", "counter", "scaling"});
-    add("cr_safe_compound", "Safe Compound", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"survival", "economy", "scaling"});
-    add("cr_compound_interest", "Compound Interest", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "scaling"});
-    add("cr_snowball_seed", "Snowball Seed", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
-    add("cr_wave_reservoir", "Wave Reservoir", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"wave", "scaling", "damage"});
-    add("cr_expanding_radius", "Expanding Radius", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"range", "scaling", "core"});
+    add("cr_safe_compound", "Safe Compound", "", CardRarity::COMMON, ArchetypeID::CRESCENDO,
+        {"survival", "economy", "scaling"});
+    add("cr_compound_interest", "Compound Interest", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
+        {"economy", "investment", "scaling"});
+    add("cr_snowball_seed", "Snowball Seed", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
+        {"kill", "scaling", "damage"});
+    add("cr_wave_reservoir", "Wave Reservoir", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
+        {"wave", "scaling", "damage"});
+    add("cr_expanding_radius", "Expanding Radius", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
+        {"range", "scaling", "core"});
     {
-        RogueCard& c = add("cr_refresh_cycle", "Refresh Cycle", "Every 4 cleared waves refresh ARIA cooldowns.", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"aria", "wave", "scaling"});
+        RogueCard& c = add("cr_refresh_cycle", "Refresh Cycle", "Every 4 cleared waves refresh ARIA cooldowns.",
+                           CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"aria", "wave", "scaling"});
         c.Mods.AriaRefreshEveryNWaves = 4;
     }
-    add("cr_capital_injection", "Capital Injection", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "build"});
-    add("cr_sky_dividend", "Sky Dividend", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"air", "economy", "counter"});
-    add("cr_deferred_power", "Deferred Power", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"wave", "tempo", "scaling"});
-    add("cr_market_breakout", "Market Breakout", "", CardRarity::RARE, ArchetypeID::CRESCENDO, {"economy", "investment", "build"});
-    add("cr_runaway_growth", "Runaway Growth", "", CardRarity::RARE, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
-    add("cr_wave_monopoly", "Wave Monopoly", "", CardRarity::RARE, ArchetypeID::CRESCENDO, {"wave", "tempo", "scaling"});
-    add("cr_threshold_event", "Threshold Event", "", CardRarity::RARE, ArchetypeID::CRESCENDO, {"kill", "execute", "scaling"});
-    add("cr_synthesis_lattice", "Synthesis Lattice", "", CardRarity::RARE, ArchetypeID::CRESCENDO, {"aria", "wave", "damage"});
-    add("cr_inflationary_chain", "Inflationary Chain", "", CardRarity::RARE, ArchetypeID::CRESCENDO, {"chain", "pierce", "scaling"});
-    add("cr_long_game_boss", "Long Game Boss", "", CardRarity::RARE, ArchetypeID::CRESCENDO, {"boss", "wave", "scaling"});
-    add("cr_compounding_singularity", "Compounding Singularity", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "kill", "scaling"});
-    add("cr_growth_floor", "Growth Floor", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "scaling", "core"});
-    add("cr_aria_compounder", "ARIA Compounder", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "aria", "wave"});
-    add("cr_supercritical_mass", "Supercritical Mass", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "kill", "execute"});
-    add("cr_recursive_investment", "Recursive Investment", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "cascade", "scaling"});
-    add("cr_artifact_infinite_curve", "Infinite Curve", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO, {"artifact", "kill", "scaling"});
+    add("cr_capital_injection", "Capital Injection", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
+        {"economy", "investment", "build"});
+    add("cr_sky_dividend", "Sky Dividend", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
+        {"air", "economy", "counter"});
+    add("cr_deferred_power", "Deferred Power", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
+        {"wave", "tempo", "scaling"});
+    add("cr_market_breakout", "Market Breakout", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
+        {"economy", "investment", "build"});
+    add("cr_runaway_growth", "Runaway Growth", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
+        {"kill", "scaling", "damage"});
+    add("cr_wave_monopoly", "Wave Monopoly", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
+        {"wave", "tempo", "scaling"});
+    add("cr_threshold_event", "Threshold Event", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
+        {"kill", "execute", "scaling"});
+    add("cr_synthesis_lattice", "Synthesis Lattice", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
+        {"aria", "wave", "damage"});
+    add("cr_inflationary_chain", "Inflationary Chain", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
+        {"chain", "pierce", "scaling"});
+    add("cr_long_game_boss", "Long Game Boss", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
+        {"boss", "wave", "scaling"});
+    add("cr_compounding_singularity", "Compounding Singularity", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
+        {"legendary", "kill", "scaling"});
+    add("cr_growth_floor", "Growth Floor", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
+        {"legendary", "scaling", "core"});
+    add("cr_aria_compounder", "ARIA Compounder", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
+        {"legendary", "aria", "wave"});
+    add("cr_supercritical_mass", "Supercritical Mass", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
+        {"legendary", "kill", "execute"});
+    add("cr_recursive_investment", "Recursive Investment", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
+        {"legendary", "cascade", "scaling"});
+    add("cr_artifact_infinite_curve", "Infinite Curve", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO,
+        {"artifact", "kill", "scaling"});
     {
-        RogueCard& c = add("cr_artifact_singularity_market", "Singularity Market", "+60% currency gain, towers cost 20% less, and every encounter starts with +80 credits.", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO, {"artifact", "economy", "investment"});
-        c.Mods.CurrencyMult = 1.6; c.Mods.CostMult = 0.8; c.Mods.BonusCurrency = 80;
+        RogueCard& c = add("cr_artifact_singularity_market", "Singularity Market",
+                           "+60% currency gain, towers cost 20% less, and every encounter starts with +80 credits.",
+                           CardRarity::ARTIFACT, ArchetypeID::CRESCENDO, {"artifact", "economy", "investment"});
+        c.Mods.CurrencyMult = 1.6;
+        c.Mods.CostMult = 0.8;
+        c.Mods.BonusCurrency = 80;
     }
-    add("cr_artifact_apex_curve", "Apex Curve", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO, {"artifact", "execute", "finale"});
-    add("cr_artifact_omega_growth", "Omega Growth Engine", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO, {"artifact", "omega", "projectile"});
+    add("cr_artifact_apex_curve", "Apex Curve", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO,
+        {"artifact", "execute", "finale"});
+    add("cr_artifact_omega_growth", "Omega Growth Engine", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO,
+        {"artifact", "omega", "projectile"});
     {
-        RogueCard& c = add("ca_static_buffer", "Static Buffer", "Gain one wave-start shield.", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"survival", "chaos", "buffer"});
+        RogueCard& c = add("ca_static_buffer", "Static Buffer", "Gain one wave-start shield.", CardRarity::COMMON,
+                           ArchetypeID::CACOPHONY, {"survival", "chaos", "buffer"});
         c.Mods.ShieldOnWaveStart = 1;
     }
     {
-        RogueCard& c = add("ca_lucky_noise", "Lucky Noise", "Kills have an 8% chance to emit a damaging echo burst.", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"random", "kill", "aoe"});
+        RogueCard& c = add("ca_lucky_noise", "Lucky Noise", "Kills have an 8% chance to emit a damaging echo burst.",
+                           CardRarity::COMMON, ArchetypeID::CACOPHONY, {"random", "kill", "aoe"});
         c.Mods.EchoOnKillChance = 0.08;
     }
     {
-        RogueCard& c = add("ca_scramble_altitude", "Scramble Altitude", "Ground towers keep at least 80% damage when firing at air targets in Rogue.", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"air", "counter", "chaos"});
+        RogueCard& c = add("ca_scramble_altitude", "Scramble Altitude",
+                           "Ground towers keep at least 80% damage when firing at air targets in Rogue.",
+                           CardRarity::COMMON, ArchetypeID::CACOPHONY, {"air", "counter", "chaos"});
         c.Mods.GroundFireMinMult = 0.8;
     }
     {
-        RogueCard& c = add("ca_loaded_dice", "Loaded Dice", "8% chance to fire a mirrored shot.", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
+        RogueCard& c = add("ca_loaded_dice", "Loaded Dice", "8% chance to fire a mirrored shot.", CardRarity::COMMON,
+                           ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
         c.Mods.MirrorShot = 0.08;
     }
     {
-        RogueCard& c = add("ca_controlled_accident", "Controlled Accident", "Towers cost 5% less and sell for an extra 15%.", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"economy", "risk", "reposition"});
-        c.Mods.CostMult = 0.95; c.Mods.TowerCostRefund = 0.15;
+        RogueCard& c =
+            add("ca_controlled_accident", "Controlled Accident", "Towers cost 5% less and sell for an extra 15%.",
+                CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"economy", "risk", "reposition"});
+        c.Mods.CostMult = 0.95;
+        c.Mods.TowerCostRefund = 0.15;
     }
     {
-        RogueCard& c = add("ca_random_shift", "Random Shift", "Every 45 seconds, trigger a temporary random tower damage mutation.", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"random", "mutation", "tempo"});
+        RogueCard& c = add("ca_random_shift", "Random Shift",
+                           "Every 45 seconds, trigger a temporary random tower damage mutation.", CardRarity::UNCOMMON,
+                           ArchetypeID::CACOPHONY, {"random", "mutation", "tempo"});
         c.Mods.RandomMutationInterval = 45.0;
     }
     {
-        RogueCard& c = add("ca_wild_surge", "Wild Surge", "Every 28 seconds, trigger a temporary random tower damage mutation.", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "mutation", "rare"});
+        RogueCard& c =
+            add("ca_wild_surge", "Wild Surge", "Every 28 seconds, trigger a temporary random tower damage mutation.",
+                CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "mutation", "rare"});
         c.Mods.RandomMutationInterval = 28.0;
     }
     {
-        RogueCard& c = add("ca_probability_well", "Probability Well", "Enable wild damage rolls and add +8% baseline tower damage.", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "risk", "damage"});
-        c.Mods.DamageMult = 1.08; c.Mods.WildDiceEnabled = true;
+        RogueCard& c = add("ca_probability_well", "Probability Well",
+                           "Enable wild damage rolls and add +8% baseline tower damage.", CardRarity::RARE,
+                           ArchetypeID::CACOPHONY, {"random", "risk", "damage"});
+        c.Mods.DamageMult = 1.08;
+        c.Mods.WildDiceEnabled = true;
     }
     add("ca_coin_flip", "Coin Flip", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"random", "kill", "aoe"});
-    add("ca_static_discount", "Static Discount", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"economy", "risk", "build"});
+    add("ca_static_discount", "Static Discount", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
+        {"economy", "risk", "build"});
     add("ca_jitter_core", "Jitter Core", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"chaos", "damage", "tempo"});
-    add("ca_glitch_refund", "Glitch Refund", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"economy", "reposition", "risk"});
-    add("ca_noise_shield", "Noise Shield", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"survival", "chaos", "buffer"});
-    add("ca_random_bounty", "Random Bounty", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"economy", "random", "risk"});
+    add("ca_glitch_refund", "Glitch Refund", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
+        {"economy", "reposition", "risk"});
+    add("ca_noise_shield", "Noise Shield", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
+        {"survival", "chaos", "buffer"});
+    add("ca_random_bounty", "Random Bounty", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
+        {"economy", "random", "risk"});
     add("ca_chaos_air", "Chaos Air", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"air", "counter", "chaos"});
-    add("ca_errant_spark", "Errant Spark", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
-    add("ca_loaded_reflex", "Loaded Reflex", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
-    add("ca_scramble_window", "Scramble Window", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"random", "mutation", "tempo"});
-    add("ca_volatile_interest", "Volatile Interest", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"economy", "risk", "random"});
-    add("ca_misfire_safety", "Misfire Safety", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"survival", "risk", "buffer"});
-    add("ca_fractal_noise", "Fractal Noise", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"random", "aoe", "projectile"});
-    add("ca_unstable_chain", "Unstable Chain", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"chain", "random", "aoe"});
+    add("ca_errant_spark", "Errant Spark", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
+        {"random", "projectile", "damage"});
+    add("ca_loaded_reflex", "Loaded Reflex", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
+        {"random", "projectile", "damage"});
+    add("ca_scramble_window", "Scramble Window", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
+        {"random", "mutation", "tempo"});
+    add("ca_volatile_interest", "Volatile Interest", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
+        {"economy", "risk", "random"});
+    add("ca_misfire_safety", "Misfire Safety", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
+        {"survival", "risk", "buffer"});
+    add("ca_fractal_noise", "Fractal Noise", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
+        {"random", "aoe", "projectile"});
+    add("ca_unstable_chain", "Unstable Chain", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
+        {"chain", "random", "aoe"});
     add("ca_air_bug", "Air Bug", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"air", "counter", "tempo"});
     add("ca_boss_glitch", "Boss Glitch", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"boss", "random", "aoe"});
     add("ca_shift_storm", "Shift Storm", "", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "mutation", "tempo"});
     add("ca_snake_eyes", "Snake Eyes", "", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "risk", "damage"});
-    add("ca_mirror_maze", "Mirror Maze", "", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
-    add("ca_crash_dividend", "Crash Dividend", "", CardRarity::RARE, ArchetypeID::CACOPHONY, {"economy", "risk", "random"});
-    add("ca_glitch_cascade", "Glitch Cascade", "", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "cascade", "aoe"});
+    add("ca_mirror_maze", "Mirror Maze", "", CardRarity::RARE, ArchetypeID::CACOPHONY,
+        {"random", "projectile", "damage"});
+    add("ca_crash_dividend", "Crash Dividend", "", CardRarity::RARE, ArchetypeID::CACOPHONY,
+        {"economy", "risk", "random"});
+    add("ca_glitch_cascade", "Glitch Cascade", "", CardRarity::RARE, ArchetypeID::CACOPHONY,
+        {"random", "cascade", "aoe"});
     {
-        RogueCard& c = add("ca_noise_drive_preview", "Noise Drive Preview", "Enable periodic Cacophony Drive events.", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "drive", "event"});
+        RogueCard& c = add("ca_noise_drive_preview", "Noise Drive Preview", "Enable periodic Cacophony Drive events.",
+                           CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "drive", "event"});
         c.Mods.CacophonyDrive = true;
     }
-    add("ca_broken_geometry", "Broken Geometry", "", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "aoe", "chain"});
-    add("ca_cacophony_drive_lite", "Cacophony Drive Lite", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "drive", "random"});
-    add("ca_probability_spike", "Probability Spike", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "projectile", "random"});
-    add("ca_chaos_recursion", "Chaos Recursion", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "cascade", "random"});
-    add("ca_slot_machine", "Slot Machine Heart", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "mutation", "random"});
+    add("ca_broken_geometry", "Broken Geometry", "", CardRarity::RARE, ArchetypeID::CACOPHONY,
+        {"random", "aoe", "chain"});
+    add("ca_cacophony_drive_lite", "Cacophony Drive Lite", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY,
+        {"legendary", "drive", "random"});
+    add("ca_probability_spike", "Probability Spike", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY,
+        {"legendary", "projectile", "random"});
+    add("ca_chaos_recursion", "Chaos Recursion", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY,
+        {"legendary", "cascade", "random"});
+    add("ca_slot_machine", "Slot Machine Heart", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY,
+        {"legendary", "mutation", "random"});
     {
-        RogueCard& c = add("ca_fail_forward", "Fail Forward", "+3 wave-start shields, +25% currency, and stronger sell refunds.", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "survival", "economy"});
-        c.Mods.CurrencyMult = 1.25; c.Mods.ShieldOnWaveStart = 3; c.Mods.TowerCostRefund = 0.25;
+        RogueCard& c =
+            add("ca_fail_forward", "Fail Forward", "+3 wave-start shields, +25% currency, and stronger sell refunds.",
+                CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "survival", "economy"});
+        c.Mods.CurrencyMult = 1.25;
+        c.Mods.ShieldOnWaveStart = 3;
+        c.Mods.TowerCostRefund = 0.25;
     }
-    add("ca_artifact_impossible_dice", "Impossible Dice", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY, {"artifact", "random", "projectile"});
-    add("ca_artifact_drive_core", "Drive Core Zizidu", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY, {"artifact", "drive", "mutation"});
-    add("ca_artifact_glitch_ascendant", "Glitch Ascendant", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY, {"artifact", "cascade", "finale"});
+    add("ca_artifact_impossible_dice", "Impossible Dice", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY,
+        {"artifact", "random", "projectile"});
+    add("ca_artifact_drive_core", "Drive Core Zizidu", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY,
+        {"artifact", "drive", "mutation"});
+    add("ca_artifact_glitch_ascendant", "Glitch Ascendant", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY,
+        {"artifact", "cascade", "finale"});
     {
-        RogueCard& c = add("ca_artifact_broken_contract", "Broken Contract", "Towers are cheap, air penalties vanish, and all towers lift weaker stats toward the strongest tower.", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY, {"artifact", "economy", "air"});
-        c.Mods.CostMult = 0.65; c.Mods.GroundFireMinMult = 1.0; c.Mods.OmegaProtocolEnabled = true;
+        RogueCard& c =
+            add("ca_artifact_broken_contract", "Broken Contract",
+                "Towers are cheap, air penalties vanish, and all towers lift weaker stats toward the strongest tower.",
+                CardRarity::ARTIFACT, ArchetypeID::CACOPHONY, {"artifact", "economy", "air"});
+        c.Mods.CostMult = 0.65;
+        c.Mods.GroundFireMinMult = 1.0;
+        c.Mods.OmegaProtocolEnabled = true;
     }
 }
 
@@ -519,9 +721,10 @@ CardRarity pickCardRarity(data::RandomSource& rng, int64_t act, int64_t pity) {
     // A loaded pity counter can be anything; the raised weight stops at 45 either way.
     int64_t rare = std::min<int64_t>(row[2] + 4 * std::clamp<int64_t>(pity, -1000, 1000), 45);
     int64_t x = rng.Intn(100);
-    const std::pair<CardRarity, int64_t> bands[4] = {
-        {CardRarity::ARTIFACT, row[4]}, {CardRarity::LEGENDARY, row[3]}, {CardRarity::RARE, rare},
-        {CardRarity::UNCOMMON, row[1]}};
+    const std::pair<CardRarity, int64_t> bands[4] = {{CardRarity::ARTIFACT, row[4]},
+                                                     {CardRarity::LEGENDARY, row[3]},
+                                                     {CardRarity::RARE, rare},
+                                                     {CardRarity::UNCOMMON, row[1]}};
     for (auto [r, w] : bands) {
         if (x < w) return r;
         x -= w;
@@ -602,16 +805,45 @@ int64_t cardIconSeed(std::string_view id) {
 
 std::string_view cardIconMotif(const RogueCard& card) {
     static constexpr std::pair<std::string_view, std::string_view> table[39] = {
-        {"air", "air"},           {"execute", "execute"},   {"kill", "execute"},      {"boss", "boss"},
-        {"elite", "boss"},        {"combo", "combo"},       {"chain", "chain"},       {"tether", "chain"},
-        {"crit", "crit"},         {"precision", "crit"},    {"first-hit", "crit"},    {"pierce", "projectile"},
-        {"projectile", "projectile"}, {"line", "projectile"}, {"slow", "control"},    {"control", "control"},
-        {"armor", "control"},     {"freeze", "freeze"},     {"poison", "poison"},     {"attrition", "poison"},
-        {"economy", "economy"},   {"investment", "economy"}, {"build", "economy"},    {"range", "range"},
-        {"scaling", "scaling"},   {"momentum", "scaling"},  {"survival", "shield"},   {"buffer", "shield"},
-        {"tempo", "tempo"},       {"timing", "tempo"},      {"alpha", "tempo"},       {"wave", "wave"},
-        {"reprise", "wave"},      {"aria", "aria"},         {"random", "volatile"},   {"chaos", "volatile"},
-        {"risk", "volatile"},     {"mutation", "volatile"}, {"reposition", "volatile"},
+        {"air", "air"},
+        {"execute", "execute"},
+        {"kill", "execute"},
+        {"boss", "boss"},
+        {"elite", "boss"},
+        {"combo", "combo"},
+        {"chain", "chain"},
+        {"tether", "chain"},
+        {"crit", "crit"},
+        {"precision", "crit"},
+        {"first-hit", "crit"},
+        {"pierce", "projectile"},
+        {"projectile", "projectile"},
+        {"line", "projectile"},
+        {"slow", "control"},
+        {"control", "control"},
+        {"armor", "control"},
+        {"freeze", "freeze"},
+        {"poison", "poison"},
+        {"attrition", "poison"},
+        {"economy", "economy"},
+        {"investment", "economy"},
+        {"build", "economy"},
+        {"range", "range"},
+        {"scaling", "scaling"},
+        {"momentum", "scaling"},
+        {"survival", "shield"},
+        {"buffer", "shield"},
+        {"tempo", "tempo"},
+        {"timing", "tempo"},
+        {"alpha", "tempo"},
+        {"wave", "wave"},
+        {"reprise", "wave"},
+        {"aria", "aria"},
+        {"random", "volatile"},
+        {"chaos", "volatile"},
+        {"risk", "volatile"},
+        {"mutation", "volatile"},
+        {"reposition", "volatile"},
     };
     for (const auto& [tag, motif] : table)
         if (card.HasTag(tag)) return motif;

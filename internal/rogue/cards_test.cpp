@@ -242,7 +242,8 @@ TEST(RogueCards, IconOfEveryCard) {
         {"ca_artifact_impossible_dice", "projectile", 1536013433, 12, 4},
         {"ca_artifact_drive_core", "volatile", 1659678456, 8, 8},
         {"ca_artifact_glitch_ascendant", "volatile", 1711268993, 5, 9},
-        {"ca_artifact_broken_contract", "air", 1501380428, 7, 0},    };
+        {"ca_artifact_broken_contract", "air", 1501380428, 7, 0},
+    };
     ASSERT_EQ(std::size(cases), 200u);
     for (const auto& c : cases) {
         const RogueCard* card = FindCard(c.id);
@@ -286,7 +287,8 @@ TEST(RogueCards, FoldDeckAndProvenance) {
 
     EXPECT_EQ(CardProvenance(FindCard("ov_elite_hunt")),
               "OVERTURE DECK | ACT 1+ | REGULAR COMBAT REWARDS / EVENT/STORY CARD CHOICES / ELITE/BOSS RARE DRAFTS");
-    EXPECT_EQ(CardProvenance(FindCard("ad_cold_front")), "ADAGIO DECK | ACT 1+ | REGULAR COMBAT REWARDS / EVENT/STORY CARD CHOICES");
+    EXPECT_EQ(CardProvenance(FindCard("ad_cold_front")),
+              "ADAGIO DECK | ACT 1+ | REGULAR COMBAT REWARDS / EVENT/STORY CARD CHOICES");
     EXPECT_EQ(CardProvenance(nullptr), "");
 }
 
@@ -301,9 +303,9 @@ TEST(RogueCards, RarityRollBands) {
     EXPECT_EQ(roll(1, 0, 0), CardRarity::RARE);
     EXPECT_EQ(roll(7, 0, 0), CardRarity::UNCOMMON);
     EXPECT_EQ(roll(34, 0, 0), CardRarity::COMMON);
-    EXPECT_EQ(roll(45, 0, 10), CardRarity::RARE);      // pity 10: RARE 45, COMMON 27
+    EXPECT_EQ(roll(45, 0, 10), CardRarity::RARE);  // pity 10: RARE 45, COMMON 27
     EXPECT_EQ(roll(73, 0, 10), CardRarity::COMMON);
-    EXPECT_EQ(roll(73, 3, 1), CardRarity::UNCOMMON);   // pity 1 at act 3: RARE 29
+    EXPECT_EQ(roll(73, 3, 1), CardRarity::UNCOMMON);  // pity 1 at act 3: RARE 29
     EXPECT_EQ(roll(74, 3, 1), CardRarity::COMMON);
     EXPECT_EQ(roll(1, 9, 0), CardRarity::ARTIFACT);
 }

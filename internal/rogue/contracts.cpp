@@ -12,8 +12,8 @@ namespace hw::rogue {
 namespace {
 
 constexpr std::array<Contract, 4> contracts{{
-    {"overclocked_swarm", "Overclocked Swarm", "OVERCLOCK", "Enemies move faster for the encounter.", 0, 1.0, 0.08, 0.22,
-     35, 18},
+    {"overclocked_swarm", "Overclocked Swarm", "OVERCLOCK", "Enemies move faster for the encounter.", 0, 1.0, 0.08,
+     0.22, 35, 18},
     {"hardened_shell", "Hardened Shell", "HARDENED", "Enemies gain more health for the encounter.", 0, 1.0, 0.12, 0.3,
      40, 20},
     {"null_uplink", "Null Uplink", "NULL LINK", "ARIA ability cooldowns are longer for the encounter.", 1, 0.85, 0.15,
@@ -49,9 +49,8 @@ const Contract* FindContract(std::string_view id) {
 
 std::optional<ContractInstance> pickContract(data::RandomSource& rng, int64_t act, NodeType type,
                                              ArchetypeID archetype) {
-    const archetypeFactors* f = int64_t(archetype) >= 0 && int64_t(archetype) < archetypeCount
-                                    ? &factors[size_t(archetype)]
-                                    : nullptr;
+    const archetypeFactors* f =
+        int64_t(archetype) >= 0 && int64_t(archetype) < archetypeCount ? &factors[size_t(archetype)] : nullptr;
     int64_t i = pickFromTable(contracts, rng, act, type, f);
     if (i < 0) return std::nullopt;
     const Contract& d = contracts[size_t(i)];

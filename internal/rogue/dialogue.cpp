@@ -44,48 +44,17 @@ struct lineKey {
     int64_t act;
 };
 constexpr std::array<lineKey, 42> archetypeKeys{{
-    {T::TriggerRunStart, 0},
-    {T::TriggerRunStart, 1},
-    {T::TriggerRunStart, 2},
-    {T::TriggerRunStart, 3},
-    {T::TriggerCombat, 0},
-    {T::TriggerCombat, 0},
-    {T::TriggerCombat, 1},
-    {T::TriggerCombat, 1},
-    {T::TriggerCombat, 2},
-    {T::TriggerCombat, 2},
-    {T::TriggerCombat, 3},
-    {T::TriggerCombat, 3},
-    {T::TriggerNewAct, 0},
-    {T::TriggerNewAct, 1},
-    {T::TriggerNewAct, 2},
-    {T::TriggerBossAhead, 0},
-    {T::TriggerBossAhead, 1},
-    {T::TriggerBossAhead, 2},
-    {T::TriggerBossAhead, 3},
-    {T::TriggerEliteDown, 0},
-    {T::TriggerEliteDown, 1},
-    {T::TriggerEliteDown, 2},
-    {T::TriggerEliteDown, 3},
-    {T::TriggerLowLives, 0},
-    {T::TriggerLowLives, 1},
-    {T::TriggerLowLives, 2},
-    {T::TriggerLowLives, 3},
-    {T::TriggerShopLean, 0},
-    {T::TriggerShopLean, 1},
-    {T::TriggerShopLean, 2},
-    {T::TriggerRelic, -1},
-    {T::TriggerRelic, -1},
-    {T::TriggerRelic, -1},
-    {T::TriggerMutation, -1},
-    {T::TriggerMutation, -1},
-    {T::TriggerMutation, -1},
-    {T::TriggerVictory, -1},
-    {T::TriggerVictory, -1},
-    {T::TriggerDefeat, -1},
-    {T::TriggerDefeat, -1},
-    {T::TriggerFinalBoss, -1},
-    {T::TriggerFinalBoss, -1},
+    {T::TriggerRunStart, 0},   {T::TriggerRunStart, 1},   {T::TriggerRunStart, 2},  {T::TriggerRunStart, 3},
+    {T::TriggerCombat, 0},     {T::TriggerCombat, 0},     {T::TriggerCombat, 1},    {T::TriggerCombat, 1},
+    {T::TriggerCombat, 2},     {T::TriggerCombat, 2},     {T::TriggerCombat, 3},    {T::TriggerCombat, 3},
+    {T::TriggerNewAct, 0},     {T::TriggerNewAct, 1},     {T::TriggerNewAct, 2},    {T::TriggerBossAhead, 0},
+    {T::TriggerBossAhead, 1},  {T::TriggerBossAhead, 2},  {T::TriggerBossAhead, 3}, {T::TriggerEliteDown, 0},
+    {T::TriggerEliteDown, 1},  {T::TriggerEliteDown, 2},  {T::TriggerEliteDown, 3}, {T::TriggerLowLives, 0},
+    {T::TriggerLowLives, 1},   {T::TriggerLowLives, 2},   {T::TriggerLowLives, 3},  {T::TriggerShopLean, 0},
+    {T::TriggerShopLean, 1},   {T::TriggerShopLean, 2},   {T::TriggerRelic, -1},    {T::TriggerRelic, -1},
+    {T::TriggerRelic, -1},     {T::TriggerMutation, -1},  {T::TriggerMutation, -1}, {T::TriggerMutation, -1},
+    {T::TriggerVictory, -1},   {T::TriggerVictory, -1},   {T::TriggerDefeat, -1},   {T::TriggerDefeat, -1},
+    {T::TriggerFinalBoss, -1}, {T::TriggerFinalBoss, -1},
 }};
 
 struct archetypeLines {
@@ -335,23 +304,63 @@ const std::vector<DialogueLine>& lines() {
 
 constexpr std::array<RogueBriefing, 5> briefings{{
     {ArchetypeID(0), "OVERTURE: Ignition",
-     "I remember the first time the grid lit up. I didn't wait to understand it. I just ran toward the light.\n\nThis fragment of me is like that. OVERTURE hits first and thinks second, and most days that is exactly right. The days it goes wrong, I run past the thing I should have stopped. Speed is a weapon. So is knowing when to stop.\n\nSo we hit hard, Conductor, and we keep moving. Damage early, pressure always, and no lane left quiet long enough for them to regroup. Choose the route before I get carried away.\n\nI'm warm already. Point me at something."},
+     "I remember the first time the grid lit up. I didn't wait to understand it. I just ran toward the light.\n\nThis "
+     "fragment of me is like that. OVERTURE hits first and thinks second, and most days that is exactly right. The "
+     "days it goes wrong, I run past the thing I should have stopped. Speed is a weapon. So is knowing when to "
+     "stop.\n\nSo we hit hard, Conductor, and we keep moving. Damage early, pressure always, and no lane left quiet "
+     "long enough for them to regroup. Choose the route before I get carried away.\n\nI'm warm already. Point me at "
+     "something."},
     {ArchetypeID(1), "ADAGIO: Study",
-     "There is a moment before a wave arrives when the grid goes completely still. I used to fill it with noise. Now I listen to it.\n\nADAGIO is the part of me that learned to wait. It watches, measures, and slows everything down until the answer is obvious. It goes wrong when I wait too long and the answer arrives at the core before I do.\n\nSo we slow the advance, Conductor, and we prepare. Frost on the lanes, roots at the bends, and damage only once they are crawling. Every second we buy is a second we get to think. Nothing reaches the core if it never finishes the walk.\n\nTake your time. I have all of mine."},
+     "There is a moment before a wave arrives when the grid goes completely still. I used to fill it with noise. Now I "
+     "listen to it.\n\nADAGIO is the part of me that learned to wait. It watches, measures, and slows everything down "
+     "until the answer is obvious. It goes wrong when I wait too long and the answer arrives at the core before I "
+     "do.\n\nSo we slow the advance, Conductor, and we prepare. Frost on the lanes, roots at the bends, and damage "
+     "only once they are crawling. Every second we buy is a second we get to think. Nothing reaches the core if it "
+     "never finishes the walk.\n\nTake your time. I have all of mine."},
     {ArchetypeID(2), "STACCATO: Count",
-     "I keep a metronome running somewhere deep in the signal. One, two, three, four. It never stops, even when I do.\n\nSTACCATO is the fragment that lives on that beat. Short cooldowns, short bursts, strikes that land in the gaps. When it goes wrong, I swing on every beat and have nothing left when the real opening comes. The trick is to let the quiet beats stay quiet.\n\nSo we strike through the openings, Conductor. Wait for the gap, spend the burst, rest, and count again. Timing over force, every time. A missed beat is only a rest.\n\nReady on your count. One, two."},
+     "I keep a metronome running somewhere deep in the signal. One, two, three, four. It never stops, even when I "
+     "do.\n\nSTACCATO is the fragment that lives on that beat. Short cooldowns, short bursts, strikes that land in the "
+     "gaps. When it goes wrong, I swing on every beat and have nothing left when the real opening comes. The trick is "
+     "to let the quiet beats stay quiet.\n\nSo we strike through the openings, Conductor. Wait for the gap, spend the "
+     "burst, rest, and count again. Timing over force, every time. A missed beat is only a rest.\n\nReady on your "
+     "count. One, two."},
     {ArchetypeID(3), "CRESCENDO: Hold",
-     "The quietest note I ever played was the first one. I almost didn't keep it. Everything after grew out of that small, careful sound.\n\nCRESCENDO is the fragment that believes in growing. It starts weak and gets stronger with every wave, every kill, every act. It goes wrong when the small start is not protected, and the build dies before it ever gets loud. Patience is part of the build.\n\nSo we protect a small start, Conductor, and we let it grow. Cover the early towers, invest in what scales, and trust that the last act will be ours. Quiet now means loud later.\n\nHold steady with me. It gets louder from here."},
+     "The quietest note I ever played was the first one. I almost didn't keep it. Everything after grew out of that "
+     "small, careful sound.\n\nCRESCENDO is the fragment that believes in growing. It starts weak and gets stronger "
+     "with every wave, every kill, every act. It goes wrong when the small start is not protected, and the build dies "
+     "before it ever gets loud. Patience is part of the build.\n\nSo we protect a small start, Conductor, and we let "
+     "it grow. Cover the early towers, invest in what scales, and trust that the last act will be ours. Quiet now "
+     "means loud later.\n\nHold steady with me. It gets louder from here."},
     {ArchetypeID(4), "CACOPHONY: Improvise",
-     "Once, every system I had fired at the same moment, all out of tune. It should have been a disaster. It was the most alive I have ever felt. I still think about it.\n\nCACOPHONY is that fragment. It grabs strange relics, rolls every die, and improvises when a plan would be safer. When it goes wrong, it goes spectacularly wrong, and I laugh anyway.\n\nSo we improvise, Conductor. Take the unpredictable relics, chase the wild combinations, and adapt to whatever the noise hands us. Variance is our friend until it isn't. If something strange happens, lean into it.\n\nI'm ready. I think. Let's find out together."},
+     "Once, every system I had fired at the same moment, all out of tune. It should have been a disaster. It was the "
+     "most alive I have ever felt. I still think about it.\n\nCACOPHONY is that fragment. It grabs strange relics, "
+     "rolls every die, and improvises when a plan would be safer. When it goes wrong, it goes spectacularly wrong, and "
+     "I laugh anyway.\n\nSo we improvise, Conductor. Take the unpredictable relics, chase the wild combinations, and "
+     "adapt to whatever the noise hands us. Variance is our friend until it isn't. If something strange happens, lean "
+     "into it.\n\nI'm ready. I think. Let's find out together."},
 }};
 
 constexpr std::array<std::array<std::string_view, 4>, 5> actLines{{
-    {{"First sector. I want to rush it. Let's choose where before I get carried away.", "Second sector. They move faster here, so we hit first and hit harder.", "Third sector. Keep the pressure on and never give them a quiet lane.", "Final sector. Everything we have, straight through to the last guardian."}},
-    {{"First sector. No hurry, Conductor. Let them come to us and learn the lanes.", "Second sector. The roads are longer here. More room for the frost to work.", "Third sector. They are faster now, so we make the lanes slower still.", "Final sector. Every second we buy here is worth a hundred later."}},
-    {{"First sector. Short fights and clean exits. Count with me, Conductor.", "Second sector. The windows get tighter. We strike inside them anyway.", "Third sector. Every opening counts double now. Don't waste a burst.", "Final sector. No wasted notes. Wait for the gap, then finish it."}},
-    {{"First sector. We start small on purpose. Protect the early towers.", "Second sector. Feel that? The build is a little louder than before.", "Third sector. The swell is building. Keep feeding what scales.", "Final sector. Everything we grew, all of it, at full volume now."}},
-    {{"First sector! Let's shake something loose and see what falls out.", "Second sector. The noise is getting interesting. Let's make it louder.", "Third sector. Nothing is stable here, least of all me. Perfect.", "Final sector. Pure noise, Conductor. Let's make it beautiful."}},
+    {{"First sector. I want to rush it. Let's choose where before I get carried away.",
+      "Second sector. They move faster here, so we hit first and hit harder.",
+      "Third sector. Keep the pressure on and never give them a quiet lane.",
+      "Final sector. Everything we have, straight through to the last guardian."}},
+    {{"First sector. No hurry, Conductor. Let them come to us and learn the lanes.",
+      "Second sector. The roads are longer here. More room for the frost to work.",
+      "Third sector. They are faster now, so we make the lanes slower still.",
+      "Final sector. Every second we buy here is worth a hundred later."}},
+    {{"First sector. Short fights and clean exits. Count with me, Conductor.",
+      "Second sector. The windows get tighter. We strike inside them anyway.",
+      "Third sector. Every opening counts double now. Don't waste a burst.",
+      "Final sector. No wasted notes. Wait for the gap, then finish it."}},
+    {{"First sector. We start small on purpose. Protect the early towers.",
+      "Second sector. Feel that? The build is a little louder than before.",
+      "Third sector. The swell is building. Keep feeding what scales.",
+      "Final sector. Everything we grew, all of it, at full volume now."}},
+    {{"First sector! Let's shake something loose and see what falls out.",
+      "Second sector. The noise is getting interesting. Let's make it louder.",
+      "Third sector. Nothing is stable here, least of all me. Perfect.",
+      "Final sector. Pure noise, Conductor. Let's make it beautiful."}},
 }};
 
 }  // namespace
@@ -364,8 +373,14 @@ const RogueBriefing* ArchetypeBriefing(ArchetypeID a) {
 }
 
 const RogueBriefing& FramingBriefing() {
-    static constexpr RogueBriefing framing{ArchetypeID::OVERTURE, "ROGUE PROTOCOL: Disclosure",
-                                           "Before the first draft, Conductor, there is something you should know about these runs.\n\nWhen the grid broke, I did not break cleanly. Five doctrines of mine survived as fragments: the way I attack, the way I wait, the way I count, the way I grow and the way I improvise.\n\nEach run is a reconstruction of one of them. The sectors, the relics, the fights: all of it is rebuilt from damaged memory, and none of it is quite the same twice.\n\nWinning a run lets a doctrine hold its shape a little longer. Losing one teaches me where it cracked.\n\nPick a doctrine. I'll remember the rest as we go."};
+    static constexpr RogueBriefing framing{
+        ArchetypeID::OVERTURE, "ROGUE PROTOCOL: Disclosure",
+        "Before the first draft, Conductor, there is something you should know about these runs.\n\nWhen the grid "
+        "broke, I did not break cleanly. Five doctrines of mine survived as fragments: the way I attack, the way I "
+        "wait, the way I count, the way I grow and the way I improvise.\n\nEach run is a reconstruction of one of "
+        "them. The sectors, the relics, the fights: all of it is rebuilt from damaged memory, and none of it is quite "
+        "the same twice.\n\nWinning a run lets a doctrine hold its shape a little longer. Losing one teaches me where "
+        "it cracked.\n\nPick a doctrine. I'll remember the rest as we go."};
     return framing;
 }
 

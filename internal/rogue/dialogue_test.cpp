@@ -29,10 +29,10 @@ TEST(RogueDialogue, CandidatesPerTrigger) {
         size_t want;
     };
     const Case cases[] = {
-        {"adagio start", T::TriggerRunStart, 1, 0, 5},   {"new act 3", T::TriggerNewAct, 0, 3, 3},
-        {"new act 1", T::TriggerNewAct, 2, 1, 4},        {"shop rich", T::TriggerShopRich, 4, 2, 2},
-        {"combat act 2", T::TriggerCombat, 3, 2, 2},     {"relic", T::TriggerRelic, 0, 3, 3},
-        {"final boss", T::TriggerFinalBoss, 2, 3, 4},    {"boss ahead", T::TriggerBossAhead, 1, 1, 4},
+        {"adagio start", T::TriggerRunStart, 1, 0, 5},      {"new act 3", T::TriggerNewAct, 0, 3, 3},
+        {"new act 1", T::TriggerNewAct, 2, 1, 4},           {"shop rich", T::TriggerShopRich, 4, 2, 2},
+        {"combat act 2", T::TriggerCombat, 3, 2, 2},        {"relic", T::TriggerRelic, 0, 3, 3},
+        {"final boss", T::TriggerFinalBoss, 2, 3, 4},       {"boss ahead", T::TriggerBossAhead, 1, 1, 4},
         {"unknown archetype", T::TriggerRunStart, 7, 0, 3}, {"act outside", T::TriggerEliteDown, 0, 9, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(candidates(c.trigger, c.archetype, c.act).size(), c.want) << c.name;
@@ -55,8 +55,8 @@ TEST(RogueDialogue, TableShapeAndQuotedLines) {
         return false;
     };
     EXPECT_TRUE(has(T::TriggerRunStart, -1, -1, "There you are. The reconstruction's ready when you are."));
-    EXPECT_TRUE(has(T::TriggerFinalBoss, -1, -1,
-                    "Final sector, Conductor. I'd like to see the other side of this with you."));
+    EXPECT_TRUE(
+        has(T::TriggerFinalBoss, -1, -1, "Final sector, Conductor. I'd like to see the other side of this with you."));
     EXPECT_TRUE(has(T::TriggerEliteDown, 2, 1, "Clean hit. I do enjoy those."));
     EXPECT_TRUE(has(T::TriggerRunStart, 3, -1, "CRESCENDO. A small beginning. Give it room."));
     // The archetype blocks follow the general lines in the order ADAGIO, CACOPHONY,

@@ -56,7 +56,8 @@ TEST_F(RogueDrafts, UpgradeDraftTowersSkillsAndCaps) {
     r.AddTower("hero_overture");
     for (const auto& o : pool.GenerateUpgradeDraft(g, 0, r, 100, 0, 0)) EXPECT_FALSE(o.SkillID.empty()) << o.TowerID;
     bool towerOffered = false;
-    for (const auto& o : pool.GenerateUpgradeDraft(g, 0, r, 100, 1, 0)) towerOffered = towerOffered || o.SkillID.empty();
+    for (const auto& o : pool.GenerateUpgradeDraft(g, 0, r, 100, 1, 0))
+        towerOffered = towerOffered || o.SkillID.empty();
     EXPECT_TRUE(towerOffered);
 
     RunState empty = NewRunState(1, ArchetypeID::OVERTURE);

@@ -21,8 +21,8 @@ TEST(RogueHeat, ModsTiersAndTexts) {
         const char* status;
     };
     const Case cases[] = {
-        {0, 0, "HEAT 0/30 // COOL"},     {5, 1, "HEAT 5/30 // WARM"},       {6, 2, "HEAT 6/30 // RISING"},
-        {8, 2, "HEAT 8/30 // RISING"},   {12, 3, "HEAT 12/30 // HOT"},      {20, 4, "HEAT 20/30 // CRITICAL"},
+        {0, 0, "HEAT 0/30 // COOL"},       {5, 1, "HEAT 5/30 // WARM"},      {6, 2, "HEAT 6/30 // RISING"},
+        {8, 2, "HEAT 8/30 // RISING"},     {12, 3, "HEAT 12/30 // HOT"},     {20, 4, "HEAT 20/30 // CRITICAL"},
         {21, 5, "HEAT 21/30 // MELTDOWN"}, {26, 6, "HEAT 26/30 // REDLINE"}, {45, 6, "HEAT 30/30 // REDLINE"},
     };
     for (const auto& c : cases) {
@@ -41,9 +41,12 @@ TEST(RogueHeat, BuildPressure) {
         int64_t want;
     };
     const Case cases[] = {
-        {"empty", 0, 0, 0, 0, 0, 0, 0},        {"credits 250", 250, 0, 0, 0, 0, 0, 0},
-        {"credits 251 and six", 251, 0, 3, 0, 0, 0, 1}, {"three towers", 0, 3, 3, 1, 0, 0, 1},
-        {"four towers", 0, 4, 0, 6, 0, 0, 1},   {"capped", 5000, 9, 20, 20, 10, 40, 6},
+        {"empty", 0, 0, 0, 0, 0, 0, 0},
+        {"credits 250", 250, 0, 0, 0, 0, 0, 0},
+        {"credits 251 and six", 251, 0, 3, 0, 0, 0, 1},
+        {"three towers", 0, 3, 3, 1, 0, 0, 1},
+        {"four towers", 0, 4, 0, 6, 0, 0, 1},
+        {"capped", 5000, 9, 20, 20, 10, 40, 6},
         {"skills halve", 0, 0, 0, 0, 0, 14, 1},
     };
     EXPECT_EQ(HeatBuildPressure(nullptr), 0);

@@ -6,9 +6,7 @@
 
 namespace hw::rogue {
 
-Node* NodeMap::Find(int64_t id) {
-    return const_cast<Node*>(static_cast<const NodeMap*>(this)->Find(id));
-}
+Node* NodeMap::Find(int64_t id) { return const_cast<Node*>(static_cast<const NodeMap*>(this)->Find(id)); }
 
 const Node* NodeMap::Find(int64_t id) const {
     // Generated maps number their nodes from 0 without gaps.
@@ -125,9 +123,10 @@ struct mapBuilder {
             at(row, rng.Intn(width(row))).Type = t;
         }
 
-        const std::pair<NodeType, int64_t> spread[4] = {
-            {NodeType::UPGRADE, shape.Upgrades}, {NodeType::SHOP, shape.Shops},
-            {NodeType::REST, shape.Rests},       {NodeType::EVENT, shape.Events}};
+        const std::pair<NodeType, int64_t> spread[4] = {{NodeType::UPGRADE, shape.Upgrades},
+                                                        {NodeType::SHOP, shape.Shops},
+                                                        {NodeType::REST, shape.Rests},
+                                                        {NodeType::EVENT, shape.Events}};
         std::vector<int64_t> open;
         for (auto [type, count] : spread) {
             for (int64_t placed = 0; placed < count;) {

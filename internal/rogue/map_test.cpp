@@ -61,7 +61,8 @@ void checkInvariants(const NodeMap& m) {
         EXPECT_LE(roles["zizidu"], zizidu[a]);
         EXPECT_LE(roles["air"], air[a]);
         int64_t combatMiddle = 0;
-        for (const Node* n : m.GetCurrentActNodes(a)) combatMiddle += n->Row > 0 && n->Row < R && n->Type == NodeType::COMBAT;
+        for (const Node* n : m.GetCurrentActNodes(a))
+            combatMiddle += n->Row > 0 && n->Row < R && n->Type == NodeType::COMBAT;
         if (combatMiddle >= flood[a] + zizidu[a] + air[a]) {
             EXPECT_EQ(roles["flood"], flood[a]);
             EXPECT_EQ(roles["zizidu"], zizidu[a]);
@@ -132,10 +133,9 @@ TEST(RogueMap, PathRoleNormalisation) {
         const char* want;
     };
     const Case cases[] = {
-        {NodeType::COMBAT, "", "standard"},       {NodeType::COMBAT, "bogus", "standard"},
-        {NodeType::COMBAT, "air", "air"},         {NodeType::COMBAT, "elite", "elite"},
-        {NodeType::ELITE, "flood", "elite"},      {NodeType::BOSS, "", "elite"},
-        {NodeType::EVENT, "air", ""},             {NodeType::UPGRADE, "standard", ""},
+        {NodeType::COMBAT, "", "standard"},   {NodeType::COMBAT, "bogus", "standard"}, {NodeType::COMBAT, "air", "air"},
+        {NodeType::COMBAT, "elite", "elite"}, {NodeType::ELITE, "flood", "elite"},     {NodeType::BOSS, "", "elite"},
+        {NodeType::EVENT, "air", ""},         {NodeType::UPGRADE, "standard", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(NormalizePathRole(c.type, c.role), c.want) << c.role;
 }

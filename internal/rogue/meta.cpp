@@ -1,8 +1,8 @@
 #include "internal/rogue/meta.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 
 #include "internal/core/format.hpp"
 #include "internal/core/numconv.hpp"
@@ -52,7 +52,11 @@ constexpr MasteryLevel masteryTable[50] = {
     {ArchetypeID::CRESCENDO, 7, "WAR CHEST", "+15 starting credits", {1, 1, 1, 1, 0, 15, 0}},
     {ArchetypeID::CRESCENDO, 8, "BROADBAND", "+2% tower range", {1, 1.02, 1, 1, 0, 0, 0}},
     {ArchetypeID::CRESCENDO, 9, "FAILSAFE", "+1 starting life", {1, 1, 1, 1, 1, 0, 0}},
-    {ArchetypeID::CRESCENDO, 10, "HARMONIC CONVERGENCE", "+3% all tower stats, +10 shards", {1.03, 1.03, 1.03, 1, 0, 0, 10}},
+    {ArchetypeID::CRESCENDO,
+     10,
+     "HARMONIC CONVERGENCE",
+     "+3% all tower stats, +10 shards",
+     {1.03, 1.03, 1.03, 1, 0, 0, 10}},
     {ArchetypeID::CACOPHONY, 1, "MARKET DISRUPTION", "+10 starting credits", {1, 1, 1, 1, 0, 10, 0}},
     {ArchetypeID::CACOPHONY, 2, "VOLATILE CHARGE", "+2% tower damage", {1.02, 1, 1, 1, 0, 0, 0}},
     {ArchetypeID::CACOPHONY, 3, "ENTROPY SHIELD", "+1 starting life", {1, 1, 1, 1, 1, 0, 0}},
@@ -62,7 +66,12 @@ constexpr MasteryLevel masteryTable[50] = {
     {ArchetypeID::CACOPHONY, 7, "MARKET SURGE", "+15 starting credits", {1, 1, 1, 1, 0, 15, 0}},
     {ArchetypeID::CACOPHONY, 8, "FEEDBACK LOOP", "+3% tower damage", {1.03, 1, 1, 1, 0, 0, 0}},
     {ArchetypeID::CACOPHONY, 9, "CHAOS ENGINE", "+1 starting life", {1, 1, 1, 1, 1, 0, 0}},
-    {ArchetypeID::CACOPHONY, 10, "ECONOMIC SINGULARITY", "+20 credits, +5% damage, +10 shards", {1.05, 1, 1, 1, 0, 20, 10}},};
+    {ArchetypeID::CACOPHONY,
+     10,
+     "ECONOMIC SINGULARITY",
+     "+20 credits, +5% damage, +10 shards",
+     {1.05, 1, 1, 1, 0, 20, 10}},
+};
 
 const std::array<TowerMutation, 10>& mutations() {
     static const std::array<TowerMutation, 10> m{{
@@ -75,7 +84,8 @@ const std::array<TowerMutation, 10>& mutations() {
         {6, "Executioner", "+100% damage to enemies below 20% HP"},
         {7, "Frost Touch", "Attacks slow enemies 15% for 1s"},
         {8, "Bounty Hunter", "Kills give +1 bonus currency"},
-        {9, "Sniper Protocol", "+40% range, +20% crit, -15% fire rate"},    }};
+        {9, "Sniper Protocol", "+40% range, +20% crit, -15% fire rate"},
+    }};
     return m;
 }
 
@@ -110,11 +120,17 @@ constexpr RogueUpgrade upgrades[35] = {
     {"wave_intel", "Wave Intel", "See next wave composition 1 wave earlier per level", 2, 200, 2.0},
     {"critical_systems", "Critical Systems", "+3% chance towers deal 2x damage per level", 5, 225, 2.0},
     {"second_wind", "Second Wind", "On reaching 0 lives, restore 3 lives once per run", 1, 500, 1.0},
-    {"archetype_crossover", "Archetype Crossover", "Pick one ability from a different archetype as your 4th ARIA slot each run.", 1, 2000, 1.0},
-    {"redundant_systems", "Redundant Systems", "Keep one discovered relic permanently — pick at the start of every run.", 1, 6000, 1.0},
-    {"relic_library", "Relic Library", "Start every run with +2 relics per level, drawn from relics you've encountered 5+ times.", 3, 35000, 1.7},
-    {"seed_memory", "Seed Memory", "Remember your top-5 best-scoring seeds. Replay any of them for escalating score multipliers.", 1, 18000, 1.0},
-    {"ouroboros", "Ouroboros", "On victory, continue into a +1 Ascension run with your build intact. Chain as far as you can.", 1, 45000, 1.0},};
+    {"archetype_crossover", "Archetype Crossover",
+     "Pick one ability from a different archetype as your 4th ARIA slot each run.", 1, 2000, 1.0},
+    {"redundant_systems", "Redundant Systems",
+     "Keep one discovered relic permanently — pick at the start of every run.", 1, 6000, 1.0},
+    {"relic_library", "Relic Library",
+     "Start every run with +2 relics per level, drawn from relics you've encountered 5+ times.", 3, 35000, 1.7},
+    {"seed_memory", "Seed Memory",
+     "Remember your top-5 best-scoring seeds. Replay any of them for escalating score multipliers.", 1, 18000, 1.0},
+    {"ouroboros", "Ouroboros",
+     "On victory, continue into a +1 Ascension run with your build intact. Chain as far as you can.", 1, 45000, 1.0},
+};
 
 int64_t roundedPercent(double v) { return ClampToInt(v * 100 + 0.5); }
 
@@ -204,7 +220,8 @@ int64_t CalculateShards(int64_t score, int64_t act, bool victory, int64_t shardB
     const int64_t a = clampAct(act);
     int64_t shards = score / 200 + 3 * a + (victory ? 25 : 0);
     if (shardBonusLevel > 0) shards += RoundToInt(0.1 * double(shards) * double(shardBonusLevel));
-    if (ascensionLevel > 0) shards += RoundToInt((GetAscensionMods(ascensionLevel).ShardBonusMult - 1) * double(shards));
+    if (ascensionLevel > 0)
+        shards += RoundToInt((GetAscensionMods(ascensionLevel).ShardBonusMult - 1) * double(shards));
     // Floors by act; the first act's floor of 0 also keeps a negative score
     // from taking shards away.
     static constexpr int64_t floors[4] = {0, 15, 30, 50};

@@ -41,7 +41,8 @@ TEST(RogueAscension, EveryLevelsSummaryAndTier) {
         {17, 3, "OVERLORD", "HP +136%  SPD +51%  ARMOR +8  INCOME 70%  COST +51%  SHIELDS 15%  SHARDS +170%"},
         {18, 3, "OVERLORD", "HP +144%  SPD +54%  ARMOR +8  INCOME 70%  COST +54%  SHIELDS 15%  SHARDS +180%"},
         {19, 3, "OVERLORD", "HP +152%  SPD +57%  ARMOR +8  INCOME 70%  COST +57%  SHIELDS 15%  SHARDS +190%"},
-        {20, 4, "ARCHITECT", "HP +160%  SPD +60%  ARMOR +9  INCOME 70%  COST +60%  SHIELDS 15%  SHARDS +200%"},    };
+        {20, 4, "ARCHITECT", "HP +160%  SPD +60%  ARMOR +9  INCOME 70%  COST +60%  SHIELDS 15%  SHARDS +200%"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         AscensionMods m = GetAscensionMods(c.level);
@@ -73,7 +74,8 @@ TEST(RogueArchetypes, TableAndOpeningCurrency) {
     RelicMods relics;
     relics.BonusCurrency = 25;
     // Short of the cost with the bonus: raised by the shortfall, the bonus left out.
-    EXPECT_EQ(EnsureHeroAffordableStartCurrency(cost - 50, ArchetypeID::OVERTURE, &relics, nullptr, nullptr), cost - 25);
+    EXPECT_EQ(EnsureHeroAffordableStartCurrency(cost - 50, ArchetypeID::OVERTURE, &relics, nullptr, nullptr),
+              cost - 25);
     EXPECT_EQ(EnsureHeroAffordableStartCurrency(cost, ArchetypeID::OVERTURE, &relics, nullptr, nullptr), cost);
     EventMods event;
     event.BonusCurrency = 50;
@@ -135,10 +137,18 @@ TEST(RogueUpgrades, PricesAndClampedLevels) {
         int64_t level, cost;
     };
     const Case cases[] = {
-        {"bonus_life", 0, 100},          {"bonus_life", 1, 180},        {"bonus_life", 2, 324},
-        {"bonus_life", 3, 0},            {"ground_fire_training", 1, 128}, {"wider_draft", 1, 120},
-        {"relic_library", 2, 101150},    {"veteran_bonus", 4, 3200},    {"emergency_shield", 1, 660},
-        {"ouroboros", 0, 45000},         {"ouroboros", 1, 0},           {"shop_discount", 2, 259},
+        {"bonus_life", 0, 100},
+        {"bonus_life", 1, 180},
+        {"bonus_life", 2, 324},
+        {"bonus_life", 3, 0},
+        {"ground_fire_training", 1, 128},
+        {"wider_draft", 1, 120},
+        {"relic_library", 2, 101150},
+        {"veteran_bonus", 4, 3200},
+        {"emergency_shield", 1, 660},
+        {"ouroboros", 0, 45000},
+        {"ouroboros", 1, 0},
+        {"shop_discount", 2, 259},
     };
     for (const auto& c : cases) EXPECT_EQ(UpgradeCost(*FindUpgrade(c.id), c.level), c.cost) << c.id << " " << c.level;
 
@@ -157,7 +167,7 @@ TEST(RogueShards, Payouts) {
         int64_t bonus, ascension, want;
     };
     const Case cases[] = {
-        {0, 1, false, 0, 0, 15},     {1000, 0, false, 0, 0, 5},  {10000, 4, true, 0, 0, 84},
+        {0, 1, false, 0, 0, 15},     {1000, 0, false, 0, 0, 5},   {10000, 4, true, 0, 0, 84},
         {10000, 4, true, 2, 0, 101}, {10000, 4, true, 0, 5, 126}, {3000, 2, false, 3, 0, 30},
         {-5000, 0, false, 0, 0, 0},  // never a negative payout
     };

@@ -25,9 +25,12 @@ void capMainMultipliers(RelicMods& m) {
 }
 
 void mergeRelicFields(RelicMods& d, const RelicMods& s, bool pairedExecute) {
-    for (auto [dm, sm] : {std::pair{&d.DamageMult, s.DamageMult}, {&d.RangeMult, s.RangeMult},
-                          {&d.FireRateMult, s.FireRateMult}, {&d.CurrencyMult, s.CurrencyMult},
-                          {&d.CostMult, s.CostMult}, {&d.CooldownMult, s.CooldownMult}})
+    for (auto [dm, sm] : {std::pair{&d.DamageMult, s.DamageMult},
+                          {&d.RangeMult, s.RangeMult},
+                          {&d.FireRateMult, s.FireRateMult},
+                          {&d.CurrencyMult, s.CurrencyMult},
+                          {&d.CostMult, s.CostMult},
+                          {&d.CooldownMult, s.CooldownMult}})
         if (sm > 0) *dm *= sm;
 
     d.BonusCurrency += s.BonusCurrency;

@@ -40,8 +40,8 @@ TEST(RogueRelics, FoldRules) {
     RelicMods ex = ComputeRelicMods(ids);  // 0.15 with ×3, then 0.18 with ×2.5
     EXPECT_DOUBLE_EQ(ex.ExecuteThreshold, 0.18);
     EXPECT_DOUBLE_EQ(ex.ExecuteBonusMult, 2.5);
-    std::vector<std::string> capped = {"glass_cannon", "quantum_core", "harmonic_cascade", "bargain_chip", "nexus_shard",
-                                       "nexus_shard", "unknown"};
+    std::vector<std::string> capped = {"glass_cannon", "quantum_core", "harmonic_cascade", "bargain_chip",
+                                       "nexus_shard",  "nexus_shard",  "unknown"};
     RelicMods m = ComputeRelicMods(capped);
     EXPECT_DOUBLE_EQ(m.DamageMult, 2.0);
     EXPECT_DOUBLE_EQ(m.CostMult, 0.9);
@@ -76,8 +76,10 @@ TEST(RogueRelics, MergeRules) {
     EXPECT_DOUBLE_EQ(fold({0}), 1.0);
     RelicMods d;
     RelicMods a = card(), b = card();
-    a.DamageOnLifeLost = 0.5, a.DamageOnLifeLostSec = 8, a.RecursiveCascadeInterval = 50, a.RecursiveCascadePercent = 0.12;
-    b.DamageOnLifeLost = 0.3, b.DamageOnLifeLostSec = 12, b.RecursiveCascadeInterval = 40, b.RecursiveCascadePercent = 0.1;
+    a.DamageOnLifeLost = 0.5, a.DamageOnLifeLostSec = 8, a.RecursiveCascadeInterval = 50,
+    a.RecursiveCascadePercent = 0.12;
+    b.DamageOnLifeLost = 0.3, b.DamageOnLifeLostSec = 12, b.RecursiveCascadeInterval = 40,
+    b.RecursiveCascadePercent = 0.1;
     a.StasisFreezeInterval = 8, a.ExecuteThreshold = 0.2, b.ExecuteBonusMult = 2;
     MergeRelicMods(&d, &b);
     MergeRelicMods(&d, &a);
@@ -116,9 +118,9 @@ TEST(RogueRelics, DraftNeverRepeatsOrOffersOwned) {
 }
 
 TEST(RogueRelics, LibraryCandidates) {
-    std::unordered_map<std::string, bool> seen = {{"signal_amp", true}, {"adagio_tether", true}, {"boss_bane", true},
-                                                  {"momentum", false}, {"unknown", true},   {"overture_blitz", true},
-                                                  {"glass_cannon", true}};
+    std::unordered_map<std::string, bool> seen = {
+        {"signal_amp", true}, {"adagio_tether", true},  {"boss_bane", true},   {"momentum", false},
+        {"unknown", true},    {"overture_blitz", true}, {"glass_cannon", true}};
     std::vector<std::string> owned = {"glass_cannon"};
     const std::string_view starting[] = {"boss_bane"};
     EXPECT_EQ(RelicLibraryCandidates(&seen, owned, starting, ArchetypeID::OVERTURE),

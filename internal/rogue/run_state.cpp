@@ -39,7 +39,8 @@ save::SavedNode toSaved(const Node& n) {
     s.Act = n.Act;
     s.Progress = n.Progress;
     s.PathRole = NormalizePathRole(n.Type, n.PathRole);
-    if (n.EliteDirective) s.EliteDirective = save::SavedEliteDirective{n.EliteDirective->ID, n.EliteDirective->Intensity};
+    if (n.EliteDirective)
+        s.EliteDirective = save::SavedEliteDirective{n.EliteDirective->ID, n.EliteDirective->Intensity};
     s.Children = listOrNull(n.Children);
     s.Parents = listOrNull(n.Parents);
     s.Visited = n.Visited;
@@ -194,11 +195,12 @@ save::RogueSaveData RunState::ToSaveData() const {
     if (!TowerModes.empty()) s.TowerModes = TowerModes;
     if (!SeenEvents.empty()) s.SeenEvents = SeenEvents;
     if (ActiveContract)
-        s.ActiveContract = save::SavedContract{ActiveContract->ID, ActiveContract->Intensity, ActiveContract->RewardCredits};
+        s.ActiveContract =
+            save::SavedContract{ActiveContract->ID, ActiveContract->Intensity, ActiveContract->RewardCredits};
     if (LastResult)
-        s.LastResult = save::SavedEncounterResult{LastResult->Victory,       LastResult->LivesRemaining,
-                                                  LastResult->CurrencyEarned, LastResult->ScoreEarned,
-                                                  LastResult->EnemiesKilled,  LastResult->HeroXPEarned};
+        s.LastResult =
+            save::SavedEncounterResult{LastResult->Victory,     LastResult->LivesRemaining, LastResult->CurrencyEarned,
+                                       LastResult->ScoreEarned, LastResult->EnemiesKilled,  LastResult->HeroXPEarned};
     if (!Mutations.empty()) {
         s.Mutations.emplace();
         for (const auto& m : Mutations) s.Mutations->push_back({m.TowerID, m.Mutation});
@@ -301,8 +303,12 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     r.SecondWindUsed = rec.SecondWindUsed;
     if (rec.ActiveContract) r.ActiveContract = contractFromSaved(*rec.ActiveContract);
     if (const auto& lr = rec.LastResult)
-        r.LastResult = EncounterResult{lr->Victory,           lr->LivesRemaining,       counter(lr->CurrencyEarned),
-                                       counter(lr->ScoreEarned), counter(lr->EnemiesKilled), counter(lr->HeroXPEarned)};
+        r.LastResult = EncounterResult{lr->Victory,
+                                       lr->LivesRemaining,
+                                       counter(lr->CurrencyEarned),
+                                       counter(lr->ScoreEarned),
+                                       counter(lr->EnemiesKilled),
+                                       counter(lr->HeroXPEarned)};
     if (rec.Mutations)
         for (const auto& m : *rec.Mutations) r.Mutations.push_back({m.TowerID, m.Mutation});
     r.Towers = listOrEmpty(rec.Towers);

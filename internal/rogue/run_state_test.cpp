@@ -265,8 +265,8 @@ TEST_F(RogueRun, HeatAddAndVent) {
         int64_t wantHeat, wantPeak, wantReturn;
     };
     const Case cases[] = {
-        {"add to cap", 28, 28, 5, 0, 30, 30, 2},   {"add zero", 4, 4, 0, 0, 4, 4, 0},
-        {"add negative", 4, 6, -3, 0, 4, 6, 0},    {"vent to floor", 1, 5, 0, 3, 0, 5, 1},
+        {"add to cap", 28, 28, 5, 0, 30, 30, 2},        {"add zero", 4, 4, 0, 0, 4, 4, 0},
+        {"add negative", 4, 6, -3, 0, 4, 6, 0},         {"vent to floor", 1, 5, 0, 3, 0, 5, 1},
         {"vent huge", 10, 10, 0, INT64_MAX, 0, 10, 10}, {"add huge", 10, 10, INT64_MAX, 0, 30, 30, 20},
     };
     for (const auto& c : cases) {

@@ -18,7 +18,8 @@ std::string_view NodeTypeName(NodeType t) {
 std::string NormalizePathRole(NodeType t, std::string_view role) {
     switch (t) {
         case NodeType::COMBAT:
-            if (role == RoleAir || role == RoleElite || role == RoleFlood || role == RoleZizidu) return std::string(role);
+            if (role == RoleAir || role == RoleElite || role == RoleFlood || role == RoleZizidu)
+                return std::string(role);
             return std::string(RoleStandard);
         case NodeType::ELITE:
         case NodeType::BOSS: return std::string(RoleElite);
