@@ -97,39 +97,124 @@ void catalogue::fill() {
                            CardRarity::RARE, ArchetypeID::OVERTURE, {"execute", "kill", "aoe"});
         c.Mods.EchoOnKillChance = 0.16;
     }
-    add("ov_redline_pulse", "Redline Pulse", "", CardRarity::COMMON, ArchetypeID::OVERTURE,
-        {"damage", "tempo", "core"});
-    add("ov_first_chair", "First Chair", "", CardRarity::COMMON, ArchetypeID::OVERTURE,
-        {"crit", "opener", "precision"});
-    add("ov_zizidu_bonus", "Zizidu Bonus", "", CardRarity::COMMON, ArchetypeID::OVERTURE,
-        {"economy", "opener", "core"});
-    add("ov_rush_order", "Rush Order", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"economy", "tempo", "build"});
-    add("ov_bright_target", "Bright Target", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"boss", "mark", "damage"});
-    add("ov_shrapnel_cue", "Shrapnel Cue", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
-    add("ov_low_cut", "Low Cut", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"execute", "damage", "mark"});
-    add("ov_afterburner", "Afterburner", "", CardRarity::COMMON, ArchetypeID::OVERTURE, {"wave", "tempo", "damage"});
-    add("ov_combo_conductor", "Combo Conductor", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE,
-        {"combo", "kill", "damage"});
-    add("ov_flashpoint", "Flashpoint", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"opener", "tempo", "damage"});
-    add("ov_orbital_cue", "Orbital Cue", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE,
-        {"pierce", "aoe", "pressure"});
+    {
+        RogueCard& c = add("ov_redline_pulse", "Redline Pulse", "+3% tower damage.", CardRarity::COMMON,
+                           ArchetypeID::OVERTURE, {"damage", "tempo", "core"});
+        c.Mods.DamageMult = 1.03;
+    }
+    {
+        RogueCard& c = add("ov_first_chair", "First Chair", "First hit against each enemy has +4% crit chance.",
+                           CardRarity::COMMON, ArchetypeID::OVERTURE, {"crit", "opener", "precision"});
+        c.Mods.CritOnFirst = 0.04;
+    }
+    {
+        RogueCard& c = add("ov_zizidu_bonus", "Zizidu Bonus", "+3% currency gain.", CardRarity::COMMON,
+                           ArchetypeID::OVERTURE, {"economy", "opener", "core"});
+        c.Mods.CurrencyMult = 1.03;
+    }
+    {
+        RogueCard& c = add("ov_rush_order", "Rush Order", "+3% currency gain.", CardRarity::COMMON,
+                           ArchetypeID::OVERTURE, {"economy", "tempo", "build"});
+        c.Mods.CurrencyMult = 1.03;
+    }
+    {
+        RogueCard& c = add("ov_bright_target", "Bright Target", "Bosses take +6% damage.", CardRarity::COMMON,
+                           ArchetypeID::OVERTURE, {"boss", "mark", "damage"});
+        c.Mods.BossWeakness = 0.06;
+    }
+    {
+        RogueCard& c = add("ov_shrapnel_cue", "Shrapnel Cue", "Kills have a 5% chance to emit a damaging echo burst.",
+                           CardRarity::COMMON, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
+        c.Mods.EchoOnKillChance = 0.05;
+    }
+    {
+        RogueCard& c = add("ov_low_cut", "Low Cut", "Bosses take +6% damage.", CardRarity::COMMON,
+                           ArchetypeID::OVERTURE, {"execute", "damage", "mark"});
+        c.Mods.BossWeakness = 0.06;
+    }
+    {
+        RogueCard& c = add("ov_afterburner", "Afterburner", "+4% tower fire rate.", CardRarity::COMMON,
+                           ArchetypeID::OVERTURE, {"wave", "tempo", "damage"});
+        c.Mods.FireRateMult = 1.04;
+    }
+    {
+        RogueCard& c =
+            add("ov_combo_conductor", "Combo Conductor", "Kills have a 6% chance to emit a damaging echo burst.",
+                CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"combo", "kill", "damage"});
+        c.Mods.EchoOnKillChance = 0.06;
+    }
+    {
+        RogueCard& c = add("ov_flashpoint", "Flashpoint", "+4% tower damage.", CardRarity::UNCOMMON,
+                           ArchetypeID::OVERTURE, {"opener", "tempo", "damage"});
+        c.Mods.DamageMult = 1.04;
+    }
+    {
+        RogueCard& c =
+            add("ov_orbital_cue", "Orbital Cue", "Projectile damage splashes to nearby enemies at reduced strength.",
+                CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"pierce", "aoe", "pressure"});
+        c.Mods.DimensionalLockEnabled = true;
+    }
     {
         RogueCard& c = add("ov_bounty_mark", "Bounty Mark", "Elite-tier kills trigger a short global damage rage.",
                            CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"elite", "kill", "damage"});
         c.Mods.EliteKillRageDuration = 7.0;
     }
-    add("ov_spotlight_tax", "Spotlight Tax", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"elite", "mark", "aoe"});
-    add("ov_echo_splinter", "Echo Splinter", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE,
-        {"kill", "aoe", "execute"});
-    add("ov_hard_target", "Hard Target", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"boss", "armor", "mark"});
-    add("ov_air_supremacy", "Air Supremacy", "", CardRarity::UNCOMMON, ArchetypeID::OVERTURE,
-        {"air", "counter", "damage"});
-    add("ov_overkill_loop", "Overkill Loop", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
-    add("ov_decisive_cut", "Decisive Cut", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"execute", "damage", "mark"});
-    add("ov_chain_reaction", "Chain Reaction", "", CardRarity::RARE, ArchetypeID::OVERTURE,
-        {"chain", "aoe", "pressure"});
-    add("ov_blitz_surge", "Blitz Surge", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"opener", "tempo", "damage"});
-    add("ov_war_room", "War Room", "", CardRarity::RARE, ArchetypeID::OVERTURE, {"boss", "elite", "damage"});
+    {
+        RogueCard& c = add("ov_spotlight_tax", "Spotlight Tax", "Bosses take +10% damage.", CardRarity::UNCOMMON,
+                           ArchetypeID::OVERTURE, {"elite", "mark", "aoe"});
+        c.Mods.BossWeakness = 0.1;
+    }
+    {
+        RogueCard& c = add("ov_echo_splinter", "Echo Splinter", "Kills have a 6% chance to emit a damaging echo burst.",
+                           CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
+        c.Mods.EchoOnKillChance = 0.06;
+    }
+    {
+        RogueCard& c = add("ov_hard_target", "Hard Target", "Bosses take +10% damage.", CardRarity::UNCOMMON,
+                           ArchetypeID::OVERTURE, {"boss", "armor", "mark"});
+        c.Mods.BossWeakness = 0.1;
+    }
+    {
+        RogueCard& c = add("ov_air_supremacy", "Air Supremacy",
+                           "Ground towers keep at least 75% damage when firing at air targets.", CardRarity::UNCOMMON,
+                           ArchetypeID::OVERTURE, {"air", "counter", "damage"});
+        c.Mods.GroundFireMinMult = 0.75;
+    }
+    {
+        RogueCard& c = add("ov_overkill_loop", "Overkill Loop",
+                           "Every 30 kills, the next hit triggers a global chain blast for 15% of max HP.",
+                           CardRarity::RARE, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
+        c.Mods.RecursiveCascadeInterval = 30;
+        c.Mods.RecursiveCascadePercent = 0.15;
+    }
+    {
+        RogueCard& c = add("ov_decisive_cut", "Decisive Cut", "Enemies at or below 22% health take +45% damage.",
+                           CardRarity::RARE, ArchetypeID::OVERTURE, {"execute", "damage", "mark"});
+        c.Mods.ExecuteThreshold = 0.22;
+        c.Mods.ExecuteBonusMult = 1.45;
+    }
+    {
+        RogueCard& c =
+            add("ov_chain_reaction", "Chain Reaction",
+                "Projectiles gain +2 chain targets. Projectile damage splashes to nearby enemies at reduced strength.",
+                CardRarity::RARE, ArchetypeID::OVERTURE, {"chain", "aoe", "pressure"});
+        c.Mods.BonusChain = 2;
+        c.Mods.DimensionalLockEnabled = true;
+    }
+    {
+        RogueCard& c =
+            add("ov_blitz_surge", "Blitz Surge",
+                "+5% tower fire rate. First 15 seconds of each wave: towers gain +20% fire-rate-style damage.",
+                CardRarity::RARE, ArchetypeID::OVERTURE, {"opener", "tempo", "damage"});
+        c.Mods.FireRateMult = 1.05;
+        c.Mods.WaveOpenerFireRateBonus = 0.2;
+    }
+    {
+        RogueCard& c = add("ov_war_room", "War Room", "Bosses take +18% damage. Elite-tier kills mark nearby enemies.",
+                           CardRarity::RARE, ArchetypeID::OVERTURE, {"boss", "elite", "damage"});
+        c.Mods.BossWeakness = 0.18;
+        c.Mods.EliteMarkOnKill = true;
+    }
     {
         RogueCard& c = add("ov_detonation_grid", "Detonation Grid",
                            "Projectile damage splashes to nearby enemies at reduced strength.", CardRarity::RARE,
@@ -142,10 +227,21 @@ void catalogue::fill() {
                 CardRarity::RARE, ArchetypeID::OVERTURE, {"tempo", "projectile", "damage"});
         c.Mods.ExtraProjectileInterval = 8.0;
     }
-    add("ov_zero_hour_plus", "Zero Hour Plus", "", CardRarity::LEGENDARY, ArchetypeID::OVERTURE,
-        {"opener", "legendary", "tempo"});
-    add("ov_marked_for_collapse", "Marked for Collapse", "", CardRarity::LEGENDARY, ArchetypeID::OVERTURE,
-        {"boss", "elite", "mark"});
+    {
+        RogueCard& c =
+            add("ov_zero_hour_plus", "Zero Hour Plus",
+                "+6% tower fire rate. First 15 seconds of each wave: towers gain +35% fire-rate-style damage.",
+                CardRarity::LEGENDARY, ArchetypeID::OVERTURE, {"opener", "legendary", "tempo"});
+        c.Mods.FireRateMult = 1.06;
+        c.Mods.WaveOpenerFireRateBonus = 0.35;
+    }
+    {
+        RogueCard& c = add("ov_marked_for_collapse", "Marked for Collapse",
+                           "Bosses take +22% damage. Elite-tier kills mark nearby enemies.", CardRarity::LEGENDARY,
+                           ArchetypeID::OVERTURE, {"boss", "elite", "mark"});
+        c.Mods.BossWeakness = 0.22;
+        c.Mods.EliteMarkOnKill = true;
+    }
     {
         RogueCard& c = add("ov_cascade_protocol", "Cascade Protocol",
                            "Every 35 kills, the next hit triggers a global chain blast.", CardRarity::LEGENDARY,
@@ -172,12 +268,33 @@ void catalogue::fill() {
                 CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "finale", "damage"});
         c.Mods.GrandFinaleEnabled = true;
     }
-    add("ov_artifact_global_crescendo", "Global Crescendo", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE,
-        {"artifact", "kill", "cascade"});
-    add("ov_artifact_execution_broadcast", "Execution Broadcast", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE,
-        {"artifact", "execute", "aoe"});
-    add("ov_artifact_total_war", "Total War Score", "", CardRarity::ARTIFACT, ArchetypeID::OVERTURE,
-        {"artifact", "projectile", "boss"});
+    {
+        RogueCard& c = add("ov_artifact_global_crescendo", "Global Crescendo",
+                           "Every 14 kills, the next hit triggers a global chain blast for 22% of max HP. Kills have a "
+                           "35% chance to emit a damaging echo burst.",
+                           CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "kill", "cascade"});
+        c.Mods.RecursiveCascadeInterval = 14;
+        c.Mods.RecursiveCascadePercent = 0.22;
+        c.Mods.EchoOnKillChance = 0.35;
+    }
+    {
+        RogueCard& c = add("ov_artifact_execution_broadcast", "Execution Broadcast",
+                           "Projectile damage splashes to nearby enemies at reduced strength. Enemies at or below 40% "
+                           "health take +100% damage.",
+                           CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "execute", "aoe"});
+        c.Mods.DimensionalLockEnabled = true;
+        c.Mods.ExecuteThreshold = 0.4;
+        c.Mods.ExecuteBonusMult = 2.0;
+    }
+    {
+        RogueCard& c = add("ov_artifact_total_war", "Total War Score",
+                           "Projectile towers fire parallel secondary shots. Every 2 seconds, all towers fire one "
+                           "extra projectile. +12% tower range.",
+                           CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "projectile", "boss"});
+        c.Mods.QuicksilverArrayEnabled = true;
+        c.Mods.ExtraProjectileInterval = 2.0;
+        c.Mods.RangeMult = 1.12;
+    }
     {
         RogueCard& c = add("ad_cold_front", "Cold Front", "Slowed enemies take +8% damage.", CardRarity::COMMON,
                            ArchetypeID::ADAGIO, {"slow", "damage", "control"});
@@ -221,62 +338,207 @@ void catalogue::fill() {
                            CardRarity::RARE, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
         c.Mods.CryoLockDamageMult = 1.25;
     }
-    add("ad_deep_chill", "Deep Chill", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"slow", "control", "damage"});
-    add("ad_permafrost_line", "Permafrost Line", "", CardRarity::COMMON, ArchetypeID::ADAGIO,
-        {"range", "control", "core"});
-    add("ad_coolant_reserve", "Coolant Reserve", "", CardRarity::COMMON, ArchetypeID::ADAGIO,
-        {"survival", "control", "buffer"});
-    add("ad_snowblind", "Snowblind", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"armor", "counter", "control"});
-    add("ad_slow_income", "Slow Income", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"economy", "slow", "attrition"});
-    add("ad_glacial_focus", "Glacial Focus", "", CardRarity::COMMON, ArchetypeID::ADAGIO,
-        {"damage", "control", "core"});
-    add("ad_air_shear", "Air Shear", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"air", "counter", "range"});
-    add("ad_thaw_tax", "Thaw Tax", "", CardRarity::COMMON, ArchetypeID::ADAGIO, {"freeze", "kill", "aoe"});
-    add("ad_black_ice", "Black Ice", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"slow", "damage", "control"});
-    add("ad_cryogenic_debt", "Cryogenic Debt", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
-        {"slow", "freeze", "damage"});
-    add("ad_gate_interest", "Gate Interest", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
-        {"gate", "economy", "control"});
-    add("ad_tundra_chain", "Tundra Chain", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"chain", "slow", "aoe"});
-    add("ad_rooted_payload", "Rooted Payload", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
-        {"slow", "tether", "aoe"});
-    add("ad_stasis_meter", "Stasis Meter", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
-        {"freeze", "stasis", "control"});
-    add("ad_frozen_airspace", "Frozen Airspace", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
-        {"air", "counter", "freeze"});
-    add("ad_denial_matrix", "Denial Matrix", "", CardRarity::UNCOMMON, ArchetypeID::ADAGIO,
-        {"armor", "slow", "counter"});
-    add("ad_whiteout", "Whiteout", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"freeze", "stasis", "control"});
-    add("ad_absolute_tax", "Absolute Tax", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
-    add("ad_shatter_network", "Shatter Network", "", CardRarity::RARE, ArchetypeID::ADAGIO,
-        {"freeze", "aoe", "damage"});
-    add("ad_loop_lock", "Loop Lock", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"gate", "projectile", "control"});
-    add("ad_regen_denial", "Regen Denial", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"poison", "armor", "counter"});
-    add("ad_frost_bounty", "Frost Bounty", "", CardRarity::RARE, ArchetypeID::ADAGIO, {"boss", "slow", "damage"});
-    add("ad_stillness_engine", "Stillness Engine", "", CardRarity::RARE, ArchetypeID::ADAGIO,
-        {"slow", "tether", "aoe"});
-    add("ad_permanent_winter", "Permanent Winter", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO,
-        {"legendary", "freeze", "stasis"});
-    add("ad_thaw_cascade", "Thaw Cascade", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO,
-        {"legendary", "freeze", "cascade"});
-    add("ad_icebreaker_protocol", "Icebreaker Protocol", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO,
-        {"legendary", "slow", "armor"});
+    {
+        RogueCard& c = add("ad_deep_chill", "Deep Chill", "Slowed enemies take +6% damage.", CardRarity::COMMON,
+                           ArchetypeID::ADAGIO, {"slow", "control", "damage"});
+        c.Mods.SlowBonusDamage = 0.06;
+    }
+    {
+        RogueCard& c = add("ad_permafrost_line", "Permafrost Line", "+3% tower range.", CardRarity::COMMON,
+                           ArchetypeID::ADAGIO, {"range", "control", "core"});
+        c.Mods.RangeMult = 1.03;
+    }
+    {
+        RogueCard& c = add("ad_coolant_reserve", "Coolant Reserve", "Gain 1 wave-start shield.", CardRarity::COMMON,
+                           ArchetypeID::ADAGIO, {"survival", "control", "buffer"});
+        c.Mods.ShieldOnWaveStart = 1;
+    }
+    {
+        RogueCard& c = add("ad_snowblind", "Snowblind", "+3% tower range.", CardRarity::COMMON, ArchetypeID::ADAGIO,
+                           {"armor", "counter", "control"});
+        c.Mods.RangeMult = 1.03;
+    }
+    {
+        RogueCard& c = add("ad_slow_income", "Slow Income", "+3% currency gain.", CardRarity::COMMON,
+                           ArchetypeID::ADAGIO, {"economy", "slow", "attrition"});
+        c.Mods.CurrencyMult = 1.03;
+    }
+    {
+        RogueCard& c = add("ad_glacial_focus", "Glacial Focus", "+3% tower damage.", CardRarity::COMMON,
+                           ArchetypeID::ADAGIO, {"damage", "control", "core"});
+        c.Mods.DamageMult = 1.03;
+    }
+    {
+        RogueCard& c =
+            add("ad_air_shear", "Air Shear", "Ground towers keep at least 70% damage when firing at air targets.",
+                CardRarity::COMMON, ArchetypeID::ADAGIO, {"air", "counter", "range"});
+        c.Mods.GroundFireMinMult = 0.7;
+    }
+    {
+        RogueCard& c = add("ad_thaw_tax", "Thaw Tax", "Kills have a 5% chance to emit a damaging echo burst.",
+                           CardRarity::COMMON, ArchetypeID::ADAGIO, {"freeze", "kill", "aoe"});
+        c.Mods.EchoOnKillChance = 0.05;
+    }
+    {
+        RogueCard& c = add("ad_black_ice", "Black Ice", "Slowed enemies take +8% damage.", CardRarity::UNCOMMON,
+                           ArchetypeID::ADAGIO, {"slow", "damage", "control"});
+        c.Mods.SlowBonusDamage = 0.08;
+    }
+    {
+        RogueCard& c = add("ad_cryogenic_debt", "Cryogenic Debt", "Heavily slowed enemies take 25% more damage.",
+                           CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
+        c.Mods.CryoLockDamageMult = 1.25;
+    }
+    {
+        RogueCard& c = add("ad_gate_interest", "Gate Interest", "+14 starting credits every encounter.",
+                           CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"gate", "economy", "control"});
+        c.Mods.BonusCurrency = 14;
+    }
+    {
+        RogueCard& c = add("ad_tundra_chain", "Tundra Chain", "Projectiles gain +1 chain target.", CardRarity::UNCOMMON,
+                           ArchetypeID::ADAGIO, {"chain", "slow", "aoe"});
+        c.Mods.BonusChain = 1;
+    }
+    {
+        RogueCard& c = add("ad_rooted_payload", "Rooted Payload",
+                           "Projectile damage splashes to nearby enemies at reduced strength.", CardRarity::UNCOMMON,
+                           ArchetypeID::ADAGIO, {"slow", "tether", "aoe"});
+        c.Mods.DimensionalLockEnabled = true;
+    }
+    {
+        RogueCard& c = add("ad_stasis_meter", "Stasis Meter", "Every 18 seconds, briefly freeze all enemies.",
+                           CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"freeze", "stasis", "control"});
+        c.Mods.StasisFreezeInterval = 18.0;
+    }
+    {
+        RogueCard& c = add("ad_frozen_airspace", "Frozen Airspace",
+                           "Ground towers keep at least 75% damage when firing at air targets.", CardRarity::UNCOMMON,
+                           ArchetypeID::ADAGIO, {"air", "counter", "freeze"});
+        c.Mods.GroundFireMinMult = 0.75;
+    }
+    {
+        RogueCard& c = add("ad_denial_matrix", "Denial Matrix", "First hits shred armor for several seconds.",
+                           CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"armor", "slow", "counter"});
+        c.Mods.ArmorShredOnFirstHit = true;
+    }
+    {
+        RogueCard& c = add("ad_whiteout", "Whiteout",
+                           "Every 14 seconds, briefly freeze all enemies. Heavily slowed enemies take 35% more damage.",
+                           CardRarity::RARE, ArchetypeID::ADAGIO, {"freeze", "stasis", "control"});
+        c.Mods.StasisFreezeInterval = 14.0;
+        c.Mods.CryoLockDamageMult = 1.35;
+    }
+    {
+        RogueCard& c = add("ad_absolute_tax", "Absolute Tax", "+5% tower damage. Slowed enemies take +12% damage.",
+                           CardRarity::RARE, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
+        c.Mods.DamageMult = 1.05;
+        c.Mods.SlowBonusDamage = 0.12;
+    }
+    {
+        RogueCard& c = add("ad_shatter_network", "Shatter Network",
+                           "Projectile damage splashes to nearby enemies at reduced strength. Every 14 seconds, "
+                           "briefly freeze all enemies.",
+                           CardRarity::RARE, ArchetypeID::ADAGIO, {"freeze", "aoe", "damage"});
+        c.Mods.DimensionalLockEnabled = true;
+        c.Mods.StasisFreezeInterval = 14.0;
+    }
+    {
+        RogueCard& c =
+            add("ad_loop_lock", "Loop Lock",
+                "Projectile towers fire parallel secondary shots. Every 3 cleared waves refresh ARIA cooldowns.",
+                CardRarity::RARE, ArchetypeID::ADAGIO, {"gate", "projectile", "control"});
+        c.Mods.QuicksilverArrayEnabled = true;
+        c.Mods.AriaRefreshEveryNWaves = 3;
+    }
+    {
+        RogueCard& c =
+            add("ad_regen_denial", "Regen Denial", "+7% tower range. First hits shred armor for several seconds.",
+                CardRarity::RARE, ArchetypeID::ADAGIO, {"poison", "armor", "counter"});
+        c.Mods.RangeMult = 1.07;
+        c.Mods.ArmorShredOnFirstHit = true;
+    }
+    {
+        RogueCard& c =
+            add("ad_frost_bounty", "Frost Bounty", "Bosses take +14% damage. Slowed enemies take +12% damage.",
+                CardRarity::RARE, ArchetypeID::ADAGIO, {"boss", "slow", "damage"});
+        c.Mods.BossWeakness = 0.14;
+        c.Mods.SlowBonusDamage = 0.12;
+    }
+    {
+        RogueCard& c = add("ad_stillness_engine", "Stillness Engine",
+                           "Kills have a 14% chance to emit a damaging echo burst. Damaging a slowed enemy spreads "
+                           "part of that damage to nearby slowed enemies.",
+                           CardRarity::RARE, ArchetypeID::ADAGIO, {"slow", "tether", "aoe"});
+        c.Mods.EchoOnKillChance = 0.14;
+        c.Mods.SlowTetherEnabled = true;
+    }
+    {
+        RogueCard& c = add("ad_permanent_winter", "Permanent Winter",
+                           "Heavily slowed enemies take 55% more damage. +7% tower range.", CardRarity::LEGENDARY,
+                           ArchetypeID::ADAGIO, {"legendary", "freeze", "stasis"});
+        c.Mods.CryoLockDamageMult = 1.55;
+        c.Mods.RangeMult = 1.07;
+    }
+    {
+        RogueCard& c = add("ad_thaw_cascade", "Thaw Cascade",
+                           "Every 18 kills, the next hit triggers a global chain blast for 20% of max HP.",
+                           CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "freeze", "cascade"});
+        c.Mods.RecursiveCascadeInterval = 18;
+        c.Mods.RecursiveCascadePercent = 0.2;
+    }
+    {
+        RogueCard& c = add("ad_icebreaker_protocol", "Icebreaker Protocol",
+                           "First hits shred armor for several seconds. Heavily slowed enemies take 55% more damage.",
+                           CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "slow", "armor"});
+        c.Mods.ArmorShredOnFirstHit = true;
+        c.Mods.CryoLockDamageMult = 1.55;
+    }
     {
         RogueCard& c =
             add("ad_glacier_lens", "Glacier Lens", "All towers' weaker stats are lifted toward the strongest tower.",
                 CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "control", "scaling"});
         c.Mods.OmegaProtocolEnabled = true;
     }
-    add("ad_null_temperature", "Null Temperature", "", CardRarity::LEGENDARY, ArchetypeID::ADAGIO,
-        {"legendary", "slow", "aoe"});
-    add("ad_artifact_event_horizon", "Event Horizon Freeze", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO,
-        {"artifact", "freeze", "stasis"});
-    add("ad_artifact_still_world", "Still World Doctrine", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO,
-        {"artifact", "slow", "tether"});
-    add("ad_artifact_frozen_sky", "Frozen Sky Mandate", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO,
-        {"artifact", "air", "aoe"});
-    add("ad_artifact_entropy_lock", "Entropy Lock", "", CardRarity::ARTIFACT, ArchetypeID::ADAGIO,
-        {"artifact", "cascade", "finale"});
+    {
+        RogueCard& c = add("ad_null_temperature", "Null Temperature",
+                           "Slowed enemies take +16% damage. Slowed enemies receive poison pressure from tower hits.",
+                           CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "slow", "aoe"});
+        c.Mods.SlowBonusDamage = 0.16;
+        c.Mods.PoisonOnSlow = true;
+    }
+    {
+        RogueCard& c = add("ad_artifact_event_horizon", "Event Horizon Freeze",
+                           "Every 5 seconds, briefly freeze all enemies. +60% currency gain. Towers cost 35% less.",
+                           CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "freeze", "stasis"});
+        c.Mods.StasisFreezeInterval = 5.0;
+        c.Mods.CurrencyMult = 1.6;
+        c.Mods.CostMult = 0.65;
+    }
+    {
+        RogueCard& c = add("ad_artifact_still_world", "Still World Doctrine",
+                           "Damaging a slowed enemy spreads part of that damage to nearby slowed enemies. +10% tower "
+                           "damage. +12% tower range.",
+                           CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "slow", "tether"});
+        c.Mods.SlowTetherEnabled = true;
+        c.Mods.DamageMult = 1.1;
+        c.Mods.RangeMult = 1.12;
+    }
+    {
+        RogueCard& c = add("ad_artifact_frozen_sky", "Frozen Sky Mandate",
+                           "Ground towers keep full damage against air. Projectile damage splashes to nearby enemies "
+                           "at reduced strength. +8% tower fire rate.",
+                           CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "air", "aoe"});
+        c.Mods.GroundFireMinMult = 1.0;
+        c.Mods.DimensionalLockEnabled = true;
+        c.Mods.FireRateMult = 1.08;
+    }
+    {
+        RogueCard& c = add("ad_artifact_entropy_lock", "Entropy Lock",
+                           "Every 14 kills, the next hit triggers a global chain blast for 22% of max HP.",
+                           CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "cascade", "finale"});
+        c.Mods.RecursiveCascadeInterval = 14;
+        c.Mods.RecursiveCascadePercent = 0.22;
+    }
     {
         RogueCard& c = add("st_clean_entry", "Clean Entry", "First hit against each enemy has +12% crit chance.",
                            CardRarity::COMMON, ArchetypeID::STACCATO, {"crit", "first-hit", "precision"});
@@ -322,53 +584,190 @@ void catalogue::fill() {
                            ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
         c.Mods.CritCascadeChance = 0.18;
     }
-    add("st_snap_sight", "Snap Sight", "", CardRarity::COMMON, ArchetypeID::STACCATO,
-        {"crit", "first-hit", "precision"});
-    add("st_quickstep", "Quickstep", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"tempo", "burst", "core"});
-    add("st_line_read", "Line Read", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"pierce", "line", "precision"});
-    add("st_target_note", "Target Note", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"boss", "mark", "burst"});
-    add("st_micro_reload", "Micro Reload", "", CardRarity::COMMON, ArchetypeID::STACCATO,
-        {"timing", "projectile", "tempo"});
-    add("st_ricochet_cue", "Ricochet Cue", "", CardRarity::COMMON, ArchetypeID::STACCATO,
-        {"chain", "burst", "projectile"});
-    add("st_low_profile", "Low Profile", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"economy", "tempo", "build"});
-    add("st_air_geometry", "Air Geometry", "", CardRarity::COMMON, ArchetypeID::STACCATO, {"air", "counter", "crit"});
-    add("st_double_tap", "Double Tap", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO,
-        {"projectile", "burst", "crit"});
-    add("st_sync_window", "Sync Window", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"timing", "alpha", "burst"});
-    add("st_needle_path", "Needle Path", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO,
-        {"pierce", "line", "precision"});
-    add("st_priority_lock", "Priority Lock", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO,
-        {"boss", "armor", "burst"});
-    add("st_clean_chain", "Clean Chain", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
-    add("st_air_solution_plus", "Air Solution Plus", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO,
-        {"air", "counter", "precision"});
-    add("st_tempo_bank", "Tempo Bank", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"economy", "tempo", "burst"});
-    add("st_mark_splitter", "Mark Splitter", "", CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"mark", "crit", "boss"});
-    add("st_metronome_core", "Metronome Core", "", CardRarity::RARE, ArchetypeID::STACCATO,
-        {"timing", "alpha", "burst"});
-    add("st_parallel_sightline", "Parallel Sightline", "", CardRarity::RARE, ArchetypeID::STACCATO,
-        {"projectile", "burst", "crit"});
-    add("st_crit_lattice", "Crit Lattice", "", CardRarity::RARE, ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
-    add("st_execution_angle", "Execution Angle", "", CardRarity::RARE, ArchetypeID::STACCATO,
-        {"execute", "precision", "damage"});
-    add("st_full_pierce", "Full Pierce", "", CardRarity::RARE, ArchetypeID::STACCATO, {"pierce", "line", "burst"});
-    add("st_target_package", "Target Package", "", CardRarity::RARE, ArchetypeID::STACCATO, {"boss", "crit", "mark"});
-    add("st_burst_grid", "Burst Grid", "", CardRarity::RARE, ArchetypeID::STACCATO, {"projectile", "aoe", "burst"});
-    add("st_perfect_loop", "Perfect Loop", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
-        {"legendary", "crit", "first-hit"});
-    add("st_quicksilver_timing", "Quicksilver Timing", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
-        {"legendary", "projectile", "burst"});
-    add("st_global_sync", "Global Sync", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
-        {"legendary", "cascade", "timing"});
-    add("st_alpha_lock", "Alpha Lock", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
-        {"legendary", "alpha", "burst"});
-    add("st_apex_countdown", "Apex Countdown", "", CardRarity::LEGENDARY, ArchetypeID::STACCATO,
-        {"legendary", "apex", "precision"});
-    add("st_artifact_deadeye_kernel", "Deadeye Kernel", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO,
-        {"artifact", "crit", "first-hit"});
-    add("st_artifact_bullet_time", "Bullet Time Array", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO,
-        {"artifact", "projectile", "timing"});
+    {
+        RogueCard& c = add("st_snap_sight", "Snap Sight", "First hit against each enemy has +4% crit chance.",
+                           CardRarity::COMMON, ArchetypeID::STACCATO, {"crit", "first-hit", "precision"});
+        c.Mods.CritOnFirst = 0.04;
+    }
+    {
+        RogueCard& c = add("st_quickstep", "Quickstep", "+4% tower fire rate.", CardRarity::COMMON,
+                           ArchetypeID::STACCATO, {"tempo", "burst", "core"});
+        c.Mods.FireRateMult = 1.04;
+    }
+    {
+        RogueCard& c = add("st_line_read", "Line Read", "Projectiles gain +1 pierce.", CardRarity::COMMON,
+                           ArchetypeID::STACCATO, {"pierce", "line", "precision"});
+        c.Mods.BonusPierce = 1;
+    }
+    {
+        RogueCard& c = add("st_target_note", "Target Note", "Bosses take +6% damage.", CardRarity::COMMON,
+                           ArchetypeID::STACCATO, {"boss", "mark", "burst"});
+        c.Mods.BossWeakness = 0.06;
+    }
+    {
+        RogueCard& c = add("st_micro_reload", "Micro Reload", "Projectile towers fire parallel secondary shots.",
+                           CardRarity::COMMON, ArchetypeID::STACCATO, {"timing", "projectile", "tempo"});
+        c.Mods.QuicksilverArrayEnabled = true;
+    }
+    {
+        RogueCard& c = add("st_ricochet_cue", "Ricochet Cue", "Projectiles gain +1 chain target.", CardRarity::COMMON,
+                           ArchetypeID::STACCATO, {"chain", "burst", "projectile"});
+        c.Mods.BonusChain = 1;
+    }
+    {
+        RogueCard& c = add("st_low_profile", "Low Profile", "+3% currency gain.", CardRarity::COMMON,
+                           ArchetypeID::STACCATO, {"economy", "tempo", "build"});
+        c.Mods.CurrencyMult = 1.03;
+    }
+    {
+        RogueCard& c =
+            add("st_air_geometry", "Air Geometry", "Ground towers keep at least 70% damage when firing at air targets.",
+                CardRarity::COMMON, ArchetypeID::STACCATO, {"air", "counter", "crit"});
+        c.Mods.GroundFireMinMult = 0.7;
+    }
+    {
+        RogueCard& c = add("st_double_tap", "Double Tap", "Projectiles gain +1 pierce.", CardRarity::UNCOMMON,
+                           ArchetypeID::STACCATO, {"projectile", "burst", "crit"});
+        c.Mods.BonusPierce = 1;
+    }
+    {
+        RogueCard& c = add("st_sync_window", "Sync Window", "Every 7 seconds, the next damage window hits much harder.",
+                           CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"timing", "alpha", "burst"});
+        c.Mods.AlphaStrikeInterval = 7.0;
+    }
+    {
+        RogueCard& c = add("st_needle_path", "Needle Path", "Projectiles gain +1 pierce.", CardRarity::UNCOMMON,
+                           ArchetypeID::STACCATO, {"pierce", "line", "precision"});
+        c.Mods.BonusPierce = 1;
+    }
+    {
+        RogueCard& c = add("st_priority_lock", "Priority Lock", "First hits shred armor for several seconds.",
+                           CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"boss", "armor", "burst"});
+        c.Mods.ArmorShredOnFirstHit = true;
+    }
+    {
+        RogueCard& c =
+            add("st_clean_chain", "Clean Chain", "Crits have a 10% chance to cascade into extra crit damage.",
+                CardRarity::UNCOMMON, ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
+        c.Mods.CritCascadeChance = 0.1;
+    }
+    {
+        RogueCard& c = add("st_air_solution_plus", "Air Solution Plus",
+                           "Ground towers keep at least 75% damage when firing at air targets.", CardRarity::UNCOMMON,
+                           ArchetypeID::STACCATO, {"air", "counter", "precision"});
+        c.Mods.GroundFireMinMult = 0.75;
+    }
+    {
+        RogueCard& c = add("st_tempo_bank", "Tempo Bank", "+12 starting credits every encounter.", CardRarity::UNCOMMON,
+                           ArchetypeID::STACCATO, {"economy", "tempo", "burst"});
+        c.Mods.BonusCurrency = 12;
+    }
+    {
+        RogueCard& c = add("st_mark_splitter", "Mark Splitter", "Bosses take +10% damage.", CardRarity::UNCOMMON,
+                           ArchetypeID::STACCATO, {"mark", "crit", "boss"});
+        c.Mods.BossWeakness = 0.1;
+    }
+    {
+        RogueCard& c = add("st_metronome_core", "Metronome Core",
+                           "Every 7 seconds, the next damage window hits much harder. +15% currency gain.",
+                           CardRarity::RARE, ArchetypeID::STACCATO, {"timing", "alpha", "burst"});
+        c.Mods.AlphaStrikeInterval = 7.0;
+        c.Mods.CurrencyMult = 1.15;
+    }
+    {
+        RogueCard& c = add("st_parallel_sightline", "Parallel Sightline",
+                           "Projectile towers fire parallel secondary shots. Projectiles gain +3 pierce.",
+                           CardRarity::RARE, ArchetypeID::STACCATO, {"projectile", "burst", "crit"});
+        c.Mods.QuicksilverArrayEnabled = true;
+        c.Mods.BonusPierce = 3;
+    }
+    {
+        RogueCard& c = add("st_crit_lattice", "Crit Lattice",
+                           "Every 32 kills, the next hit triggers a global chain blast for 14% of max HP.",
+                           CardRarity::RARE, ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
+        c.Mods.RecursiveCascadeInterval = 32;
+        c.Mods.RecursiveCascadePercent = 0.14;
+    }
+    {
+        RogueCard& c = add("st_execution_angle", "Execution Angle", "Enemies at or below 22% health take +45% damage.",
+                           CardRarity::RARE, ArchetypeID::STACCATO, {"execute", "precision", "damage"});
+        c.Mods.ExecuteThreshold = 0.22;
+        c.Mods.ExecuteBonusMult = 1.45;
+    }
+    {
+        RogueCard& c = add("st_full_pierce", "Full Pierce", "Projectiles gain +2 pierce. Towers cost 5% less.",
+                           CardRarity::RARE, ArchetypeID::STACCATO, {"pierce", "line", "burst"});
+        c.Mods.BonusPierce = 2;
+        c.Mods.CostMult = 0.95;
+    }
+    {
+        RogueCard& c = add("st_target_package", "Target Package",
+                           "First hit against each enemy has +7% crit chance. Bosses take +18% damage.",
+                           CardRarity::RARE, ArchetypeID::STACCATO, {"boss", "crit", "mark"});
+        c.Mods.CritOnFirst = 0.07;
+        c.Mods.BossWeakness = 0.18;
+    }
+    {
+        RogueCard& c =
+            add("st_burst_grid", "Burst Grid",
+                "Every 9 seconds, all towers fire one extra projectile. +16 starting credits every encounter.",
+                CardRarity::RARE, ArchetypeID::STACCATO, {"projectile", "aoe", "burst"});
+        c.Mods.ExtraProjectileInterval = 9.0;
+        c.Mods.BonusCurrency = 16;
+    }
+    {
+        RogueCard& c = add("st_perfect_loop", "Perfect Loop",
+                           "Crits have a 25% chance to cascade into extra crit damage. The first shot against every "
+                           "enemy is always a crit.",
+                           CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "crit", "first-hit"});
+        c.Mods.CritCascadeChance = 0.25;
+        c.Mods.FirstShotAlwaysCrit = true;
+    }
+    {
+        RogueCard& c = add("st_quicksilver_timing", "Quicksilver Timing",
+                           "Projectile towers fire parallel secondary shots. Gain 2 wave-start shields.",
+                           CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "projectile", "burst"});
+        c.Mods.QuicksilverArrayEnabled = true;
+        c.Mods.ShieldOnWaveStart = 2;
+    }
+    {
+        RogueCard& c = add("st_global_sync", "Global Sync",
+                           "Every 18 kills, the next hit triggers a global chain blast for 20% of max HP.",
+                           CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "cascade", "timing"});
+        c.Mods.RecursiveCascadeInterval = 18;
+        c.Mods.RecursiveCascadePercent = 0.2;
+    }
+    {
+        RogueCard& c =
+            add("st_alpha_lock", "Alpha Lock",
+                "Every 5 seconds, the next damage window hits much harder. Projectiles gain +1 chain target.",
+                CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "alpha", "burst"});
+        c.Mods.AlphaStrikeInterval = 5.0;
+        c.Mods.BonusChain = 1;
+    }
+    {
+        RogueCard& c = add("st_apex_countdown", "Apex Countdown",
+                           "First hit against each enemy has +12% crit chance. The last enemy of a wave becomes marked "
+                           "prey with a fast-kill bounty.",
+                           CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "apex", "precision"});
+        c.Mods.CritOnFirst = 0.12;
+        c.Mods.ApexPredatorEnabled = true;
+    }
+    {
+        RogueCard& c =
+            add("st_artifact_deadeye_kernel", "Deadeye Kernel",
+                "First hits shred armor for several seconds. First hit against each enemy has +15% crit chance.",
+                CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "crit", "first-hit"});
+        c.Mods.ArmorShredOnFirstHit = true;
+        c.Mods.CritOnFirst = 0.15;
+    }
+    {
+        RogueCard& c = add("st_artifact_bullet_time", "Bullet Time Array",
+                           "Every 2 seconds, all towers fire one extra projectile. Towers sell for an extra 25%.",
+                           CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "projectile", "timing"});
+        c.Mods.ExtraProjectileInterval = 2.0;
+        c.Mods.TowerCostRefund = 0.25;
+    }
     {
         RogueCard& c = add("st_artifact_geometry_break", "Geometry Break",
                            "Projectiles gain +5 pierce, splash nearby, and fully retain air damage.",
@@ -377,8 +776,14 @@ void catalogue::fill() {
         c.Mods.GroundFireMinMult = 1.0;
         c.Mods.DimensionalLockEnabled = true;
     }
-    add("st_artifact_time_signature", "Time Signature Override", "", CardRarity::ARTIFACT, ArchetypeID::STACCATO,
-        {"artifact", "cascade", "finale"});
+    {
+        RogueCard& c =
+            add("st_artifact_time_signature", "Time Signature Override",
+                "Final 3 waves deal +150% tower damage. Crits have a 45% chance to cascade into extra crit damage.",
+                CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "cascade", "finale"});
+        c.Mods.GrandFinaleEnabled = true;
+        c.Mods.CritCascadeChance = 0.45;
+    }
     {
         RogueCard& c = add("cr_warmup", "Warmup", "Each cleared wave adds +3% encounter damage momentum.",
                            CardRarity::COMMON, ArchetypeID::CRESCENDO, {"scaling", "wave", "core"});
@@ -425,63 +830,183 @@ void catalogue::fill() {
         c.Mods.RangeMult = 1.08;
         c.Mods.FireRateMult = 1.08;
     }
-    add("cr_small_return", "Small Return", "", CardRarity::COMMON, ArchetypeID::CRESCENDO,
-        {"economy", "investment", "scaling"});
-    add("cr_basis_vector", "Basis Vector", "", CardRarity::COMMON, ArchetypeID::CRESCENDO,
-        {"scaling", "core", "range"});
-    add("cr_wave_memory", "Wave Memory", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"wave", "scaling", "damage"});
-    add("cr_growth_spur", "Growth Spur", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
-    add("cr_interest_floor", "Interest Floor", "", CardRarity::COMMON, ArchetypeID::CRESCENDO,
-        {"economy", "investment", "core"});
-    add("cr_long_sight", "Long Sight", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"range", "scaling", "control"});
-    add("cr_sky_reserve", "Sky Reserve", "", CardRarity::COMMON, ArchetypeID::CRESCENDO, {"air", "counter", "scaling"});
-    add("cr_safe_compound", "Safe Compound", "", CardRarity::COMMON, ArchetypeID::CRESCENDO,
-        {"survival", "economy", "scaling"});
-    add("cr_compound_interest", "Compound Interest", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
-        {"economy", "investment", "scaling"});
-    add("cr_snowball_seed", "Snowball Seed", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
-        {"kill", "scaling", "damage"});
-    add("cr_wave_reservoir", "Wave Reservoir", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
-        {"wave", "scaling", "damage"});
-    add("cr_expanding_radius", "Expanding Radius", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
-        {"range", "scaling", "core"});
+    {
+        RogueCard& c = add("cr_small_return", "Small Return", "+3% currency gain.", CardRarity::COMMON,
+                           ArchetypeID::CRESCENDO, {"economy", "investment", "scaling"});
+        c.Mods.CurrencyMult = 1.03;
+    }
+    {
+        RogueCard& c =
+            add("cr_basis_vector", "Basis Vector", "Each kill this encounter adds +0.1% damage, up to the scaling cap.",
+                CardRarity::COMMON, ArchetypeID::CRESCENDO, {"scaling", "core", "range"});
+        c.Mods.MomentumPerKill = 0.001;
+    }
+    {
+        RogueCard& c = add("cr_wave_memory", "Wave Memory", "Each cleared wave adds +1.5% encounter damage momentum.",
+                           CardRarity::COMMON, ArchetypeID::CRESCENDO, {"wave", "scaling", "damage"});
+        c.Mods.MomentumPerWave = 0.015;
+    }
+    {
+        RogueCard& c =
+            add("cr_growth_spur", "Growth Spur", "Each kill this encounter adds +0.1% damage, up to the scaling cap.",
+                CardRarity::COMMON, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
+        c.Mods.MomentumPerKill = 0.001;
+    }
+    {
+        RogueCard& c = add("cr_interest_floor", "Interest Floor", "+10 starting credits every encounter.",
+                           CardRarity::COMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "core"});
+        c.Mods.BonusCurrency = 10;
+    }
+    {
+        RogueCard& c = add("cr_long_sight", "Long Sight", "+3% tower range.", CardRarity::COMMON,
+                           ArchetypeID::CRESCENDO, {"range", "scaling", "control"});
+        c.Mods.RangeMult = 1.03;
+    }
+    {
+        RogueCard& c =
+            add("cr_sky_reserve", "Sky Reserve", "Ground towers keep at least 70% damage when firing at air targets.",
+                CardRarity::COMMON, ArchetypeID::CRESCENDO, {"air", "counter", "scaling"});
+        c.Mods.GroundFireMinMult = 0.7;
+    }
+    {
+        RogueCard& c = add("cr_safe_compound", "Safe Compound", "+3% currency gain.", CardRarity::COMMON,
+                           ArchetypeID::CRESCENDO, {"survival", "economy", "scaling"});
+        c.Mods.CurrencyMult = 1.03;
+    }
+    {
+        RogueCard& c = add("cr_compound_interest", "Compound Interest", "+14 starting credits every encounter.",
+                           CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "scaling"});
+        c.Mods.BonusCurrency = 14;
+    }
+    {
+        RogueCard& c = add("cr_snowball_seed", "Snowball Seed", "Kills have a 6% chance to emit a damaging echo burst.",
+                           CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
+        c.Mods.EchoOnKillChance = 0.06;
+    }
+    {
+        RogueCard& c =
+            add("cr_wave_reservoir", "Wave Reservoir", "Each cleared wave adds +2% encounter damage momentum.",
+                CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"wave", "scaling", "damage"});
+        c.Mods.MomentumPerWave = 0.02;
+    }
+    {
+        RogueCard& c = add("cr_expanding_radius", "Expanding Radius", "+4% tower range.", CardRarity::UNCOMMON,
+                           ArchetypeID::CRESCENDO, {"range", "scaling", "core"});
+        c.Mods.RangeMult = 1.04;
+    }
     {
         RogueCard& c = add("cr_refresh_cycle", "Refresh Cycle", "Every 4 cleared waves refresh ARIA cooldowns.",
                            CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"aria", "wave", "scaling"});
         c.Mods.AriaRefreshEveryNWaves = 4;
     }
-    add("cr_capital_injection", "Capital Injection", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
-        {"economy", "investment", "build"});
-    add("cr_sky_dividend", "Sky Dividend", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
-        {"air", "economy", "counter"});
-    add("cr_deferred_power", "Deferred Power", "", CardRarity::UNCOMMON, ArchetypeID::CRESCENDO,
-        {"wave", "tempo", "scaling"});
-    add("cr_market_breakout", "Market Breakout", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
-        {"economy", "investment", "build"});
-    add("cr_runaway_growth", "Runaway Growth", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
-        {"kill", "scaling", "damage"});
-    add("cr_wave_monopoly", "Wave Monopoly", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
-        {"wave", "tempo", "scaling"});
-    add("cr_threshold_event", "Threshold Event", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
-        {"kill", "execute", "scaling"});
-    add("cr_synthesis_lattice", "Synthesis Lattice", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
-        {"aria", "wave", "damage"});
-    add("cr_inflationary_chain", "Inflationary Chain", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
-        {"chain", "pierce", "scaling"});
-    add("cr_long_game_boss", "Long Game Boss", "", CardRarity::RARE, ArchetypeID::CRESCENDO,
-        {"boss", "wave", "scaling"});
-    add("cr_compounding_singularity", "Compounding Singularity", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
-        {"legendary", "kill", "scaling"});
-    add("cr_growth_floor", "Growth Floor", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
-        {"legendary", "scaling", "core"});
-    add("cr_aria_compounder", "ARIA Compounder", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
-        {"legendary", "aria", "wave"});
-    add("cr_supercritical_mass", "Supercritical Mass", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
-        {"legendary", "kill", "execute"});
-    add("cr_recursive_investment", "Recursive Investment", "", CardRarity::LEGENDARY, ArchetypeID::CRESCENDO,
-        {"legendary", "cascade", "scaling"});
-    add("cr_artifact_infinite_curve", "Infinite Curve", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO,
-        {"artifact", "kill", "scaling"});
+    {
+        RogueCard& c = add("cr_capital_injection", "Capital Injection", "Towers cost 5% less.", CardRarity::UNCOMMON,
+                           ArchetypeID::CRESCENDO, {"economy", "investment", "build"});
+        c.Mods.CostMult = 0.95;
+    }
+    {
+        RogueCard& c =
+            add("cr_sky_dividend", "Sky Dividend", "Ground towers keep at least 75% damage when firing at air targets.",
+                CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"air", "economy", "counter"});
+        c.Mods.GroundFireMinMult = 0.75;
+    }
+    {
+        RogueCard& c = add("cr_deferred_power", "Deferred Power",
+                           "First 15 seconds of each wave: towers gain +20% fire-rate-style damage.",
+                           CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"wave", "tempo", "scaling"});
+        c.Mods.WaveOpenerFireRateBonus = 0.2;
+    }
+    {
+        RogueCard& c =
+            add("cr_market_breakout", "Market Breakout", "+15% currency gain. +16 starting credits every encounter.",
+                CardRarity::RARE, ArchetypeID::CRESCENDO, {"economy", "investment", "build"});
+        c.Mods.CurrencyMult = 1.15;
+        c.Mods.BonusCurrency = 16;
+    }
+    {
+        RogueCard& c = add("cr_runaway_growth", "Runaway Growth",
+                           "Every 30 kills, the next hit triggers a global chain blast for 15% of max HP.",
+                           CardRarity::RARE, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
+        c.Mods.RecursiveCascadeInterval = 30;
+        c.Mods.RecursiveCascadePercent = 0.15;
+    }
+    {
+        RogueCard& c = add("cr_wave_monopoly", "Wave Monopoly",
+                           "Each kill this encounter adds +0.25% damage, up to the scaling cap. Each cleared wave adds "
+                           "+5% fire-rate-style damage.",
+                           CardRarity::RARE, ArchetypeID::CRESCENDO, {"wave", "tempo", "scaling"});
+        c.Mods.MomentumPerKill = 0.0025;
+        c.Mods.WaveClearFireRateBonus = 0.05;
+    }
+    {
+        RogueCard& c = add("cr_threshold_event", "Threshold Event", "Enemies at or below 22% health take +45% damage.",
+                           CardRarity::RARE, ArchetypeID::CRESCENDO, {"kill", "execute", "scaling"});
+        c.Mods.ExecuteThreshold = 0.22;
+        c.Mods.ExecuteBonusMult = 1.45;
+    }
+    {
+        RogueCard& c = add("cr_synthesis_lattice", "Synthesis Lattice",
+                           "+5% tower damage. Each cleared wave adds +3% encounter damage momentum.", CardRarity::RARE,
+                           ArchetypeID::CRESCENDO, {"aria", "wave", "damage"});
+        c.Mods.DamageMult = 1.05;
+        c.Mods.MomentumPerWave = 0.03;
+    }
+    {
+        RogueCard& c = add("cr_inflationary_chain", "Inflationary Chain", "Projectiles gain +2 chain targets.",
+                           CardRarity::RARE, ArchetypeID::CRESCENDO, {"chain", "pierce", "scaling"});
+        c.Mods.BonusChain = 2;
+    }
+    {
+        RogueCard& c = add("cr_long_game_boss", "Long Game Boss", "Bosses take +14% damage.", CardRarity::RARE,
+                           ArchetypeID::CRESCENDO, {"boss", "wave", "scaling"});
+        c.Mods.BossWeakness = 0.14;
+    }
+    {
+        RogueCard& c = add("cr_compounding_singularity", "Compounding Singularity",
+                           "Kills have a 16% chance to emit a damaging echo burst. Each kill this encounter adds +0.8% "
+                           "damage, up to the scaling cap.",
+                           CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "kill", "scaling"});
+        c.Mods.EchoOnKillChance = 0.16;
+        c.Mods.MomentumPerKill = 0.008;
+    }
+    {
+        RogueCard& c = add("cr_growth_floor", "Growth Floor",
+                           "Gain 2 wave-start shields. Each cleared wave adds +4% encounter damage momentum.",
+                           CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "scaling", "core"});
+        c.Mods.ShieldOnWaveStart = 2;
+        c.Mods.MomentumPerWave = 0.04;
+    }
+    {
+        RogueCard& c =
+            add("cr_aria_compounder", "ARIA Compounder",
+                "Every 2 cleared waves refresh ARIA cooldowns. Each cleared wave adds +8% fire-rate-style damage.",
+                CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "aria", "wave"});
+        c.Mods.AriaRefreshEveryNWaves = 2;
+        c.Mods.WaveClearFireRateBonus = 0.08;
+    }
+    {
+        RogueCard& c = add("cr_supercritical_mass", "Supercritical Mass",
+                           "At 160 encounter kills, execute enemies at or below 25% health. Fast kill chains stack "
+                           "+1.5% damage per kill, up to the combo cap.",
+                           CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "kill", "execute"});
+        c.Mods.SupernovaKillThreshold = 160;
+        c.Mods.ComboStackBonus = 0.015;
+    }
+    {
+        RogueCard& c = add("cr_recursive_investment", "Recursive Investment",
+                           "Every 18 kills, the next hit triggers a global chain blast for 20% of max HP.",
+                           CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "cascade", "scaling"});
+        c.Mods.RecursiveCascadeInterval = 18;
+        c.Mods.RecursiveCascadePercent = 0.2;
+    }
+    {
+        RogueCard& c = add("cr_artifact_infinite_curve", "Infinite Curve",
+                           "Each kill this encounter adds +1.2% damage, up to the scaling cap. Elite-tier kills "
+                           "trigger a 10-second global damage rage.",
+                           CardRarity::ARTIFACT, ArchetypeID::CRESCENDO, {"artifact", "kill", "scaling"});
+        c.Mods.MomentumPerKill = 0.012;
+        c.Mods.EliteKillRageDuration = 10.0;
+    }
     {
         RogueCard& c = add("cr_artifact_singularity_market", "Singularity Market",
                            "+60% currency gain, towers cost 20% less, and every encounter starts with +80 credits.",
@@ -490,10 +1015,22 @@ void catalogue::fill() {
         c.Mods.CostMult = 0.8;
         c.Mods.BonusCurrency = 80;
     }
-    add("cr_artifact_apex_curve", "Apex Curve", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO,
-        {"artifact", "execute", "finale"});
-    add("cr_artifact_omega_growth", "Omega Growth Engine", "", CardRarity::ARTIFACT, ArchetypeID::CRESCENDO,
-        {"artifact", "omega", "projectile"});
+    {
+        RogueCard& c =
+            add("cr_artifact_apex_curve", "Apex Curve",
+                "Final 3 waves deal +150% tower damage. At 90 encounter kills, execute enemies at or below 25% health.",
+                CardRarity::ARTIFACT, ArchetypeID::CRESCENDO, {"artifact", "execute", "finale"});
+        c.Mods.GrandFinaleEnabled = true;
+        c.Mods.SupernovaKillThreshold = 90;
+    }
+    {
+        RogueCard& c = add("cr_artifact_omega_growth", "Omega Growth Engine",
+                           "All towers' weaker stats are lifted toward the strongest tower. First hits shred armor for "
+                           "several seconds.",
+                           CardRarity::ARTIFACT, ArchetypeID::CRESCENDO, {"artifact", "omega", "projectile"});
+        c.Mods.OmegaProtocolEnabled = true;
+        c.Mods.ArmorShredOnFirstHit = true;
+    }
     {
         RogueCard& c = add("ca_static_buffer", "Static Buffer", "Gain one wave-start shield.", CardRarity::COMMON,
                            ArchetypeID::CACOPHONY, {"survival", "chaos", "buffer"});
@@ -541,56 +1078,159 @@ void catalogue::fill() {
         c.Mods.DamageMult = 1.08;
         c.Mods.WildDiceEnabled = true;
     }
-    add("ca_coin_flip", "Coin Flip", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"random", "kill", "aoe"});
-    add("ca_static_discount", "Static Discount", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
-        {"economy", "risk", "build"});
-    add("ca_jitter_core", "Jitter Core", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"chaos", "damage", "tempo"});
-    add("ca_glitch_refund", "Glitch Refund", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
-        {"economy", "reposition", "risk"});
-    add("ca_noise_shield", "Noise Shield", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
-        {"survival", "chaos", "buffer"});
-    add("ca_random_bounty", "Random Bounty", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
-        {"economy", "random", "risk"});
-    add("ca_chaos_air", "Chaos Air", "", CardRarity::COMMON, ArchetypeID::CACOPHONY, {"air", "counter", "chaos"});
-    add("ca_errant_spark", "Errant Spark", "", CardRarity::COMMON, ArchetypeID::CACOPHONY,
-        {"random", "projectile", "damage"});
-    add("ca_loaded_reflex", "Loaded Reflex", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
-        {"random", "projectile", "damage"});
-    add("ca_scramble_window", "Scramble Window", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
-        {"random", "mutation", "tempo"});
-    add("ca_volatile_interest", "Volatile Interest", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
-        {"economy", "risk", "random"});
-    add("ca_misfire_safety", "Misfire Safety", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
-        {"survival", "risk", "buffer"});
-    add("ca_fractal_noise", "Fractal Noise", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
-        {"random", "aoe", "projectile"});
-    add("ca_unstable_chain", "Unstable Chain", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY,
-        {"chain", "random", "aoe"});
-    add("ca_air_bug", "Air Bug", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"air", "counter", "tempo"});
-    add("ca_boss_glitch", "Boss Glitch", "", CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"boss", "random", "aoe"});
-    add("ca_shift_storm", "Shift Storm", "", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "mutation", "tempo"});
-    add("ca_snake_eyes", "Snake Eyes", "", CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "risk", "damage"});
-    add("ca_mirror_maze", "Mirror Maze", "", CardRarity::RARE, ArchetypeID::CACOPHONY,
-        {"random", "projectile", "damage"});
-    add("ca_crash_dividend", "Crash Dividend", "", CardRarity::RARE, ArchetypeID::CACOPHONY,
-        {"economy", "risk", "random"});
-    add("ca_glitch_cascade", "Glitch Cascade", "", CardRarity::RARE, ArchetypeID::CACOPHONY,
-        {"random", "cascade", "aoe"});
+    {
+        RogueCard& c = add("ca_coin_flip", "Coin Flip", "5% chance to fire a mirrored shot.", CardRarity::COMMON,
+                           ArchetypeID::CACOPHONY, {"random", "kill", "aoe"});
+        c.Mods.MirrorShot = 0.05;
+    }
+    {
+        RogueCard& c = add("ca_static_discount", "Static Discount", "5% chance to fire a mirrored shot.",
+                           CardRarity::COMMON, ArchetypeID::CACOPHONY, {"economy", "risk", "build"});
+        c.Mods.MirrorShot = 0.05;
+    }
+    {
+        RogueCard& c = add("ca_jitter_core", "Jitter Core", "Enable wild damage rolls.", CardRarity::COMMON,
+                           ArchetypeID::CACOPHONY, {"chaos", "damage", "tempo"});
+        c.Mods.WildDiceEnabled = true;
+    }
+    {
+        RogueCard& c = add("ca_glitch_refund", "Glitch Refund", "5% chance to fire a mirrored shot.",
+                           CardRarity::COMMON, ArchetypeID::CACOPHONY, {"economy", "reposition", "risk"});
+        c.Mods.MirrorShot = 0.05;
+    }
+    {
+        RogueCard& c = add("ca_noise_shield", "Noise Shield", "Gain 1 wave-start shield.", CardRarity::COMMON,
+                           ArchetypeID::CACOPHONY, {"survival", "chaos", "buffer"});
+        c.Mods.ShieldOnWaveStart = 1;
+    }
+    {
+        RogueCard& c = add("ca_random_bounty", "Random Bounty",
+                           "Every 45 seconds, trigger a temporary random tower damage mutation.", CardRarity::COMMON,
+                           ArchetypeID::CACOPHONY, {"economy", "random", "risk"});
+        c.Mods.RandomMutationInterval = 45.0;
+    }
+    {
+        RogueCard& c =
+            add("ca_chaos_air", "Chaos Air", "Ground towers keep at least 70% damage when firing at air targets.",
+                CardRarity::COMMON, ArchetypeID::CACOPHONY, {"air", "counter", "chaos"});
+        c.Mods.GroundFireMinMult = 0.7;
+    }
+    {
+        RogueCard& c = add("ca_errant_spark", "Errant Spark", "5% chance to fire a mirrored shot.", CardRarity::COMMON,
+                           ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
+        c.Mods.MirrorShot = 0.05;
+    }
+    {
+        RogueCard& c = add("ca_loaded_reflex", "Loaded Reflex",
+                           "Every 36 seconds, trigger a temporary random tower damage mutation.", CardRarity::UNCOMMON,
+                           ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
+        c.Mods.RandomMutationInterval = 36.0;
+    }
+    {
+        RogueCard& c = add("ca_scramble_window", "Scramble Window", "8% chance to fire a mirrored shot.",
+                           CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"random", "mutation", "tempo"});
+        c.Mods.MirrorShot = 0.08;
+    }
+    {
+        RogueCard& c = add("ca_volatile_interest", "Volatile Interest", "+14 starting credits every encounter.",
+                           CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"economy", "risk", "random"});
+        c.Mods.BonusCurrency = 14;
+    }
+    {
+        RogueCard& c = add("ca_misfire_safety", "Misfire Safety", "8% chance to fire a mirrored shot.",
+                           CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"survival", "risk", "buffer"});
+        c.Mods.MirrorShot = 0.08;
+    }
+    {
+        RogueCard& c = add("ca_fractal_noise", "Fractal Noise",
+                           "Every 36 seconds, trigger a temporary random tower damage mutation.", CardRarity::UNCOMMON,
+                           ArchetypeID::CACOPHONY, {"random", "aoe", "projectile"});
+        c.Mods.RandomMutationInterval = 36.0;
+    }
+    {
+        RogueCard& c = add("ca_unstable_chain", "Unstable Chain", "Projectiles gain +1 chain target.",
+                           CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"chain", "random", "aoe"});
+        c.Mods.BonusChain = 1;
+    }
+    {
+        RogueCard& c =
+            add("ca_air_bug", "Air Bug", "Ground towers keep at least 75% damage when firing at air targets.",
+                CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"air", "counter", "tempo"});
+        c.Mods.GroundFireMinMult = 0.75;
+    }
+    {
+        RogueCard& c = add("ca_boss_glitch", "Boss Glitch", "Enable wild damage rolls.", CardRarity::UNCOMMON,
+                           ArchetypeID::CACOPHONY, {"boss", "random", "aoe"});
+        c.Mods.WildDiceEnabled = true;
+    }
+    {
+        RogueCard& c = add("ca_shift_storm", "Shift Storm", "+6% tower fire rate.", CardRarity::RARE,
+                           ArchetypeID::CACOPHONY, {"random", "mutation", "tempo"});
+        c.Mods.FireRateMult = 1.06;
+    }
+    {
+        RogueCard& c = add("ca_snake_eyes", "Snake Eyes", "+5% tower damage.", CardRarity::RARE, ArchetypeID::CACOPHONY,
+                           {"random", "risk", "damage"});
+        c.Mods.DamageMult = 1.05;
+    }
+    {
+        RogueCard& c =
+            add("ca_mirror_maze", "Mirror Maze", "Every 24 seconds, trigger a temporary random tower damage mutation.",
+                CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
+        c.Mods.RandomMutationInterval = 24.0;
+    }
+    {
+        RogueCard& c = add("ca_crash_dividend", "Crash Dividend", "Towers cost 5% less.", CardRarity::RARE,
+                           ArchetypeID::CACOPHONY, {"economy", "risk", "random"});
+        c.Mods.CostMult = 0.95;
+    }
+    {
+        RogueCard& c =
+            add("ca_glitch_cascade", "Glitch Cascade", "Crits have a 25% chance to cascade into extra crit damage.",
+                CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "cascade", "aoe"});
+        c.Mods.CritCascadeChance = 0.25;
+    }
     {
         RogueCard& c = add("ca_noise_drive_preview", "Noise Drive Preview", "Enable periodic Cacophony Drive events.",
                            CardRarity::RARE, ArchetypeID::CACOPHONY, {"random", "drive", "event"});
         c.Mods.CacophonyDrive = true;
     }
-    add("ca_broken_geometry", "Broken Geometry", "", CardRarity::RARE, ArchetypeID::CACOPHONY,
-        {"random", "aoe", "chain"});
-    add("ca_cacophony_drive_lite", "Cacophony Drive Lite", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY,
-        {"legendary", "drive", "random"});
-    add("ca_probability_spike", "Probability Spike", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY,
-        {"legendary", "projectile", "random"});
-    add("ca_chaos_recursion", "Chaos Recursion", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY,
-        {"legendary", "cascade", "random"});
-    add("ca_slot_machine", "Slot Machine Heart", "", CardRarity::LEGENDARY, ArchetypeID::CACOPHONY,
-        {"legendary", "mutation", "random"});
+    {
+        RogueCard& c = add("ca_broken_geometry", "Broken Geometry",
+                           "Projectile damage splashes to nearby enemies at reduced strength.", CardRarity::RARE,
+                           ArchetypeID::CACOPHONY, {"random", "aoe", "chain"});
+        c.Mods.DimensionalLockEnabled = true;
+    }
+    {
+        RogueCard& c = add("ca_cacophony_drive_lite", "Cacophony Drive Lite",
+                           "Enable periodic Cacophony Drive events. Damaging a slowed enemy spreads part of that "
+                           "damage to nearby slowed enemies.",
+                           CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "drive", "random"});
+        c.Mods.CacophonyDrive = true;
+        c.Mods.SlowTetherEnabled = true;
+    }
+    {
+        RogueCard& c =
+            add("ca_probability_spike", "Probability Spike",
+                "Projectile towers fire parallel secondary shots. The first shot against every enemy is always a crit.",
+                CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "projectile", "random"});
+        c.Mods.QuicksilverArrayEnabled = true;
+        c.Mods.FirstShotAlwaysCrit = true;
+    }
+    {
+        RogueCard& c = add("ca_chaos_recursion", "Chaos Recursion",
+                           "Every 18 kills, the next hit triggers a global chain blast for 20% of max HP.",
+                           CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "cascade", "random"});
+        c.Mods.RecursiveCascadeInterval = 18;
+        c.Mods.RecursiveCascadePercent = 0.2;
+    }
+    {
+        RogueCard& c = add("ca_slot_machine", "Slot Machine Heart",
+                           "Enable wild damage rolls. All towers' weaker stats are lifted toward the strongest tower.",
+                           CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "mutation", "random"});
+        c.Mods.WildDiceEnabled = true;
+        c.Mods.OmegaProtocolEnabled = true;
+    }
     {
         RogueCard& c =
             add("ca_fail_forward", "Fail Forward", "+3 wave-start shields, +25% currency, and stronger sell refunds.",
@@ -599,12 +1239,28 @@ void catalogue::fill() {
         c.Mods.ShieldOnWaveStart = 3;
         c.Mods.TowerCostRefund = 0.25;
     }
-    add("ca_artifact_impossible_dice", "Impossible Dice", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY,
-        {"artifact", "random", "projectile"});
-    add("ca_artifact_drive_core", "Drive Core Zizidu", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY,
-        {"artifact", "drive", "mutation"});
-    add("ca_artifact_glitch_ascendant", "Glitch Ascendant", "", CardRarity::ARTIFACT, ArchetypeID::CACOPHONY,
-        {"artifact", "cascade", "finale"});
+    {
+        RogueCard& c = add("ca_artifact_impossible_dice", "Impossible Dice",
+                           "30% chance to fire a mirrored shot. Final 3 waves deal +150% tower damage.",
+                           CardRarity::ARTIFACT, ArchetypeID::CACOPHONY, {"artifact", "random", "projectile"});
+        c.Mods.MirrorShot = 0.3;
+        c.Mods.GrandFinaleEnabled = true;
+    }
+    {
+        RogueCard& c = add("ca_artifact_drive_core", "Drive Core Zizidu",
+                           "Enable periodic Cacophony Drive events. Bosses take +35% damage.", CardRarity::ARTIFACT,
+                           ArchetypeID::CACOPHONY, {"artifact", "drive", "mutation"});
+        c.Mods.CacophonyDrive = true;
+        c.Mods.BossWeakness = 0.35;
+    }
+    {
+        RogueCard& c =
+            add("ca_artifact_glitch_ascendant", "Glitch Ascendant",
+                "Final 3 waves deal +150% tower damage. At 90 encounter kills, execute enemies at or below 25% health.",
+                CardRarity::ARTIFACT, ArchetypeID::CACOPHONY, {"artifact", "cascade", "finale"});
+        c.Mods.GrandFinaleEnabled = true;
+        c.Mods.SupernovaKillThreshold = 90;
+    }
     {
         RogueCard& c =
             add("ca_artifact_broken_contract", "Broken Contract",

@@ -24,7 +24,8 @@ TEST(RogueCards, CatalogueShape) {
         EXPECT_TRUE(names.insert(c.Name).second) << c.Name;
         EXPECT_EQ(FindCard(c.ID), &c);
         EXPECT_EQ(c.ID.find("_artifact_") != std::string_view::npos, c.Rarity == CardRarity::ARTIFACT) << c.ID;
-        if (c.Mods.GroundFireMinMult > 0) EXPECT_TRUE(c.HasTag("air")) << c.ID;
+        EXPECT_EQ(c.Mods.GroundFireMinMult > 0, c.HasTag("air")) << c.ID;
+        EXPECT_FALSE(c.Description.empty()) << c.ID;
     }
     EXPECT_EQ(rarities, (std::array<int, 5>{60, 50, 45, 25, 20}));
     EXPECT_EQ(perArchetype, (std::array<int, 5>{40, 40, 40, 40, 40}));
@@ -33,6 +34,84 @@ TEST(RogueCards, CatalogueShape) {
     EXPECT_EQ(tags["air"], 17);
     EXPECT_EQ(tags["first-hit"], 5);
     EXPECT_EQ(FindCard("ov_signal_zizidu")->Tags.size(), 2u);
+
+    // How many cards set each effect field, and how many fields a card sets.
+    std::map<std::string, int> fields;
+    std::array<int, 4> perCard{};
+    for (const RogueCard& c : all) {
+        const RelicMods& m = c.Mods;
+        int n = 0;
+        auto count = [&](const char* name, bool set) {
+            if (set) fields[name]++, n++;
+        };
+        count("DamageMult", m.DamageMult != 0);
+        count("RangeMult", m.RangeMult != 0);
+        count("FireRateMult", m.FireRateMult != 0);
+        count("CurrencyMult", m.CurrencyMult != 0);
+        count("CostMult", m.CostMult != 0);
+        count("BossWeakness", m.BossWeakness != 0);
+        count("GroundFireMinMult", m.GroundFireMinMult != 0);
+        count("EchoOnKillChance", m.EchoOnKillChance != 0);
+        count("RecursiveCascadeInterval", m.RecursiveCascadeInterval != 0);
+        count("RecursiveCascadePercent", m.RecursiveCascadePercent != 0);
+        count("ExecuteThreshold", m.ExecuteThreshold != 0);
+        count("ExecuteBonusMult", m.ExecuteBonusMult != 0);
+        count("DimensionalLockEnabled", m.DimensionalLockEnabled);
+        count("BonusCurrency", m.BonusCurrency != 0);
+        count("BonusPierce", m.BonusPierce != 0);
+        count("BonusChain", m.BonusChain != 0);
+        count("CritOnFirst", m.CritOnFirst != 0);
+        count("MirrorShot", m.MirrorShot != 0);
+        count("ShieldOnWaveStart", m.ShieldOnWaveStart != 0);
+        count("QuicksilverArrayEnabled", m.QuicksilverArrayEnabled);
+        count("ArmorShredOnFirstHit", m.ArmorShredOnFirstHit);
+        count("SlowBonusDamage", m.SlowBonusDamage != 0);
+        count("MomentumPerKill", m.MomentumPerKill != 0);
+        count("RandomMutationInterval", m.RandomMutationInterval != 0);
+        count("MomentumPerWave", m.MomentumPerWave != 0);
+        count("CritCascadeChance", m.CritCascadeChance != 0);
+        count("CryoLockDamageMult", m.CryoLockDamageMult != 0);
+        count("StasisFreezeInterval", m.StasisFreezeInterval != 0);
+        count("GrandFinaleEnabled", m.GrandFinaleEnabled);
+        count("WaveOpenerFireRateBonus", m.WaveOpenerFireRateBonus != 0);
+        count("ExtraProjectileInterval", m.ExtraProjectileInterval != 0);
+        count("AlphaStrikeInterval", m.AlphaStrikeInterval != 0);
+        count("SupernovaKillThreshold", m.SupernovaKillThreshold != 0);
+        count("SlowTetherEnabled", m.SlowTetherEnabled);
+        count("WildDiceEnabled", m.WildDiceEnabled);
+        count("OmegaProtocolEnabled", m.OmegaProtocolEnabled);
+        count("AriaRefreshEveryNWaves", m.AriaRefreshEveryNWaves != 0);
+        count("TowerCostRefund", m.TowerCostRefund != 0);
+        count("WaveClearFireRateBonus", m.WaveClearFireRateBonus != 0);
+        count("EliteMarkOnKill", m.EliteMarkOnKill);
+        count("FirstShotAlwaysCrit", m.FirstShotAlwaysCrit);
+        count("CacophonyDrive", m.CacophonyDrive);
+        count("ComboStackBonus", m.ComboStackBonus != 0);
+        count("EliteKillRageDuration", m.EliteKillRageDuration != 0);
+        count("PoisonOnSlow", m.PoisonOnSlow);
+        count("ApexPredatorEnabled", m.ApexPredatorEnabled);
+        ASSERT_GE(n, 1) << c.ID;
+        ASSERT_LE(n, 3) << c.ID;
+        perCard[size_t(n)]++;
+        EXPECT_EQ(m.ExecuteThreshold != 0, m.ExecuteBonusMult != 0) << c.ID;
+        EXPECT_EQ(m.RecursiveCascadeInterval != 0, m.RecursiveCascadePercent != 0) << c.ID;
+    }
+    EXPECT_EQ(perCard, (std::array<int, 4>{0, 128, 61, 11}));
+    const std::map<std::string, int> want = {
+        {"DamageMult", 11}, {"RangeMult", 10}, {"FireRateMult", 8}, {"CurrencyMult", 12}, {"CostMult", 7},
+        {"BonusCurrency", 9}, {"ShieldOnWaveStart", 6}, {"BonusPierce", 7}, {"BonusChain", 7},
+        {"AriaRefreshEveryNWaves", 3}, {"SupernovaKillThreshold", 4}, {"RecursiveCascadeInterval", 10},
+        {"CritOnFirst", 7}, {"TowerCostRefund", 3}, {"BossWeakness", 14}, {"MirrorShot", 8}, {"MomentumPerWave", 5},
+        {"ExecuteThreshold", 5}, {"SlowBonusDamage", 6}, {"EchoOnKillChance", 10}, {"GroundFireMinMult", 17},
+        {"ComboStackBonus", 2}, {"WaveOpenerFireRateBonus", 4}, {"CritCascadeChance", 5}, {"MomentumPerKill", 6},
+        {"WaveClearFireRateBonus", 3}, {"RecursiveCascadePercent", 10}, {"ExecuteBonusMult", 5},
+        {"CryoLockDamageMult", 5}, {"ExtraProjectileInterval", 4}, {"StasisFreezeInterval", 5},
+        {"AlphaStrikeInterval", 4}, {"RandomMutationInterval", 6}, {"EliteKillRageDuration", 2}, {"PoisonOnSlow", 2},
+        {"ArmorShredOnFirstHit", 7}, {"EliteMarkOnKill", 3}, {"SlowTetherEnabled", 4}, {"FirstShotAlwaysCrit", 3},
+        {"WildDiceEnabled", 4}, {"CacophonyDrive", 3}, {"OmegaProtocolEnabled", 4}, {"GrandFinaleEnabled", 5},
+        {"ApexPredatorEnabled", 2}, {"QuicksilverArrayEnabled", 7}, {"DimensionalLockEnabled", 9},
+    };
+    EXPECT_EQ(fields, want);
     EXPECT_EQ(FindCard("nope"), nullptr);
 }
 
