@@ -2,12 +2,13 @@
 #include <cmath>
 
 #include "fmt/format.h"
-#include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/rogue/meta.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/rogue_tables.hpp"
 
 namespace hw::stageselect {
 
@@ -69,6 +70,48 @@ std::string campaignStatus(Scene& s) {
     return campaignLabels[size_t(std::clamp<int64_t>(n, 0, total))];
 }
 
+std::array<rogueUpgradeCategory, 6> rogueCategories;
+std::array<std::string, 14> rogueNextWins;
+
+// The ROGUE tab's upgrade categories by upgrade ID; an ID named by none is
+// listed under ALL SYSTEMS only.
+void initRogueTables() {
+    struct category {
+        std::string_view label;
+        RGBA color;
+        std::vector<std::string_view> ids;
+    };
+    const category categories[6] = {
+        {"ALL SYSTEMS", {255, 190, 60, 255}, {}},
+        {"RUN SETUP", {0, 255, 255, 255},
+         {"rest_heal", "wider_draft", "draft_reroll", "starter_reroll", "starting_skill", "skill_draft_pool",
+          "arsenal_expansion", "wave_intel"}},
+        {"COMBAT", {255, 50, 50, 255},
+         {"overclock", "precision_optics", "critical_systems", "armor_piercing", "ground_fire_training"}},
+        {"ECONOMY", {255, 0, 255, 255},
+         {"scavenger", "combat_pay", "free_reroll", "shard_bonus", "deep_pockets", "event_reroll", "shop_discount",
+          "veteran_bonus", "relic_magnetism", "starting_currency"}},
+        {"SURVIVAL", {0, 255, 100, 255},
+         {"bonus_life", "aria_tuning", "second_wind", "extra_reprise", "fortified_core", "emergency_shield"}},
+        {"LEGACY", {180, 100, 255, 255},
+         {"ouroboros", "seed_memory", "relic_library", "relic_affinity", "redundant_systems", "archetype_crossover"}},
+    };
+    auto upgrades = rogue::AllUpgrades();
+    for (size_t c = 0; c < 6; ++c) {
+        auto& out = rogueCategories[c];
+        out.Label = categories[c].label;
+        out.Color = categories[c].color;
+        out.Upgrades.clear();
+        for (size_t i = 0; i < upgrades.size(); ++i) {
+            const auto& ids = categories[c].ids;
+            if (c == 0 || std::find(ids.begin(), ids.end(), upgrades[i].ID) != ids.end()) out.Upgrades.push_back(i);
+        }
+    }
+    rogueNextWins[0].clear();
+    rogueNextWins[1] = "NEXT: 1 WIN";
+    for (int n = 2; n <= 13; ++n) rogueNextWins[size_t(n)] = fmt::format("NEXT: {} WINS", n);
+}
+
 std::string endlessStatus(Scene& s) {
     int64_t n = std::min<int64_t>(s.saveView()->GetEndlessGateHighestUnlocked() + 1, 5);
     if (n < 0) return fmt::format("{}/5", n);
@@ -78,6 +121,8 @@ std::string endlessStatus(Scene& s) {
 }  // namespace
 
 std::vector<gridCardDef>& playGridCards() { return playCards; }
+const std::array<rogueUpgradeCategory, 6>& rogueUpgradeCategories() { return rogueCategories; }
+const std::array<std::string, 14>& rogueNextWinLabels() { return rogueNextWins; }
 std::vector<gridCardDef>& experimentalGridCards() { return experimentalCards; }
 
 void InitPackage() {
@@ -105,8 +150,7 @@ void InitPackage() {
     playCards.push_back(card("rogue", TabRogue, -1, nullptr, iconRogue));
     playCards.push_back(card("multiplayer", TabMultiplayer, -1, [](Scene&) { return std::string("CO-OP · VS"); },
                              iconMultiplayer));
-    // The roguelike tab's tables come with the roguelike content.
-    log::Print("[STAGESELECT] roguelike content not part of this build: the ROGUE tab's tables are empty");
+    initRogueTables();
 }
 
 double Scene::computeGridLayoutInto(std::vector<gridCardRect>& rects, const std::vector<gridCardDef>& cards,
