@@ -36,7 +36,7 @@ std::vector<GridCell> MazeGrid::Neighbors4(int64_t col, int64_t row) const {
 }
 
 void MazeGrid::RestoreCells(const CellType* cells, size_t n) {
-    if (cells == Cells.data()) return;
+    if (n == 0 || cells == Cells.data()) return;
     std::memmove(Cells.data(), cells, std::min(n, Cells.size()));
 }
 
