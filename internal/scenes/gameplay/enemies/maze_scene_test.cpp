@@ -6,6 +6,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/maze/pathfind.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
@@ -109,6 +110,17 @@ TEST_F(mazeEncounter, AnEndlessRewindReopensTheCellOfARemovedTower) {
     EXPECT_EQ(cell(10, 12), maze::CellTower);  // the returned tower stands on its cell
     EXPECT_EQ(routeLength(), withOne);         // and the routes follow the grid
     EXPECT_TRUE(canPlaceTowerMaze(w, gone.X, gone.Y).Allowed);
+}
+
+TEST_F(mazeEncounter, TheEndScreenOffersAndPreviewsTheNextMaze) {
+    enter(ModeMaze, 1);
+    s.finalizeStats();
+    EXPECT_TRUE(endScreenHasNextLevel(s));
+    EXPECT_EQ(endScreenText(s, "next_maze_btn"), "MAZE 2");
+    EXPECT_EQ(endScreenText(s, "maze_preview_name"), "MAZE 2: The Narrows");
+    EXPECT_EQ(endScreenText(s, "maze_preview_stats"), "WAVES: 12   |   40x24 GRID");
+    w.levelNum = 30;  // the last map has no successor
+    EXPECT_FALSE(endScreenHasNextLevel(s));
 }
 
 }  // namespace
