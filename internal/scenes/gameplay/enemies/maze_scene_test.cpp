@@ -112,6 +112,37 @@ TEST_F(mazeEncounter, AnEndlessRewindReopensTheCellOfARemovedTower) {
     EXPECT_TRUE(canPlaceTowerMaze(w, gone.X, gone.Y).Allowed);
 }
 
+// The phone's game area of 1160 by 596 at (120, 90): the map on 24 by 12
+// cells of 48, centred, the world scaled by the smaller ratio of the map's size.
+TEST_F(mazeEncounter, ThePhoneClassPlaysTheRemappedMap) {
+    struct phoneInput final : InputView {
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        layoutMetrics Layout() override {
+            layoutMetrics m;
+            m.screenClass = 2;
+            m.gameAreaX = 120, m.gameAreaY = 90, m.gameAreaW = 1160, m.gameAreaH = 596;
+            return m;
+        }
+    } phone;
+    s.SetInput(&phone);
+    SceneDoor::host(s).screenClass = 2;
+    enter(ModeMaze, 1);
+    const maze::MazeGrid* g = w.enemySide.maze.grid.get();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Cols, 24);
+    EXPECT_EQ(g->Rows, 12);
+    EXPECT_EQ(g->CellSize, 48);
+    EXPECT_EQ(g->OriginX, 120 + (1160 - 24 * 48) * 0.5);
+    EXPECT_EQ(g->OriginY, 90 + 0.5 * (596 - 48 * 12));
+    EXPECT_DOUBLE_EQ(w.worldScale, 596.0 / 960.0);
+    EXPECT_EQ(w.enemySide.maze.spawns, (std::vector<GridCell>{{0, 6}}));
+    EXPECT_EQ(w.enemySide.maze.cores, (std::vector<GridCell>{{23, 6}}));
+    EXPECT_EQ(w.paths.size(), 1u);
+    s.SetInput(nullptr);
+    SceneDoor::host(s).screenClass = 0;
+}
+
 TEST_F(mazeEncounter, TheEndScreenOffersAndPreviewsTheNextMaze) {
     enter(ModeMaze, 1);
     s.finalizeStats();
