@@ -347,6 +347,53 @@ elseif(MODE STREQUAL "bad")
     message(STATUS "simrun ${c} -> ${line}")
   endforeach()
 
+elseif(MODE STREQUAL "maze")
+  # Maze map 1 is won with its towers and offers the next maze; the endless
+  # maze on map 30 reaches wave 60 with the same per-tick checksums on every
+  # repeat and worker count; a recorded maze run plays back equal.
+  simrun_run(code so se --maze 1 --seed 7 --workers 1 --actions ${DATA}/maze1_win.txt)
+  if(NOT code EQUAL 0 OR NOT so MATCHES "^{\"outcome\":\"victory\".*\"wave\":10,\"actions\":\\[\"MENU\",\"RETRY\",\"MAZE 2\"\\]}\n$"
+     OR se MATCHES "refused")
+    message(FATAL_ERROR "simrun --maze 1: exit ${code}\n${so}${se}")
+  endif()
+  set(first "")
+  foreach(workers 1 1 2 3 4)
+    simrun_run(code so se --maze 30 --endless --seed 7 --start-wave 55 --workers ${workers} --trace
+               --actions ${DATA}/maze30_endless.txt)
+    if(NOT code EQUAL 0 OR NOT so MATCHES "\"wave\":(6[0-9]|[7-9][0-9]|[1-9][0-9][0-9]+)," OR se MATCHES "refused")
+      string(REGEX MATCH "[^\n]*\n$" last "${so}")
+      message(FATAL_ERROR "simrun --maze 30 --endless (workers ${workers}): exit ${code}\n${last}${se}")
+    endif()
+    if(first STREQUAL "")
+      set(first "${so}")
+    elseif(NOT so STREQUAL first)
+      message(FATAL_ERROR "simrun --maze 30 --endless: workers ${workers} part from the first run")
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${WORK})
+  foreach(c "1;7;maze1_win" "30;3;maze30_endless;--endless")
+    list(GET c 0 map)
+    list(GET c 1 seed)
+    list(GET c 2 actions)
+    set(extra "")
+    list(LENGTH c n)
+    if(n GREATER 3)
+      list(GET c 3 extra)
+    endif()
+    set(file ${WORK}/maze_${actions}.hwrp)
+    file(REMOVE ${file})
+    simrun_run(code recorded se --maze ${map} --seed ${seed} --workers 2 --actions ${DATA}/${actions}.txt
+               --record ${file} ${extra})
+    if(NOT code EQUAL 0 OR NOT EXISTS ${file})
+      message(FATAL_ERROR "simrun record maze ${map}: exit ${code}\n${recorded}${se}")
+    endif()
+    simrun_run(code replayed se --replay ${file} --workers 4)
+    if(NOT code EQUAL 0 OR NOT replayed STREQUAL recorded OR se MATCHES "DESYNC|desync")
+      message(FATAL_ERROR "simrun replay maze ${map}: exit ${code}\nrecorded ${recorded}replayed ${replayed}${se}")
+    endif()
+    message(STATUS "simrun maze ${map} recorded and replayed: ${replayed}")
+  endforeach()
+
 elseif(MODE STREQUAL "replay")
   # A recorded run played back from its replay file prints the recorded line:
   # a won level 1, a level 15 with a Reprise rewind, and level 8 through the

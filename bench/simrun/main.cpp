@@ -5,6 +5,7 @@
 //          [--hero ID|none] [--aria A,B,C,D] [--briefing] [--record FILE]
 //   simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]
 //   simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]
+//   simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace] [--record FILE]
 //
 // --record writes the encounter's replay file to FILE once it is won or lost;
 // --replay plays such a file back (level, seed and actions from the file) and
@@ -21,6 +22,12 @@
 // sforzando or none), each with its first-tier record; "TICK aria SLOT X Y"
 // lines cast them. --briefing plays the stage's briefing and transmissions,
 // which wait for "TICK press ACTION" lines; without it both are skipped.
+//
+// --maze plays built-in maze map N (1 to 30) in maze mode, --endless its
+// endless variant; the towers are the walls, so a place line the maze refuses
+// is reported as refused. --start-wave W begins at wave W with the console's
+// start-wave allowance (currency and 100 lives). A maze run's line also names
+// the wave reached.
 //
 // --trace prints one checksum line per tick before the result, to find the
 // first tick at which two builds part.
@@ -54,6 +61,7 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
@@ -76,7 +84,9 @@ constexpr std::string_view usage =
     "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID|none]\n"
     "              [--aria A,B,C,D] [--briefing] [--record FILE] [--trace]\n"
     "       simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]\n"
-    "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]\n";
+    "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]\n"
+    "       simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace]\n"
+    "              [--record FILE]\n";
 
 // The hero simrun's profile has selected.
 constexpr std::string_view simrunHero = "hero_overture";
@@ -96,6 +106,9 @@ struct options {
     bool briefing = false;
     std::string recordPath, replayPath, songPath;
     std::array<data::ARIAAbilityType, 4> aria{};
+    int64_t maze = 0;  // a maze map's number, 0 for a campaign level
+    bool endless = false;
+    int64_t startWave = 0;
 };
 
 // The ARIA side of simrun's profile: the slots of --aria with their first
@@ -191,7 +204,8 @@ Result<options> parseFlags(int argc, char** argv) {
     options o;
     bool haveLevel = false, haveSeed = false;
     constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace",
-                                          "--hero",  "--aria", "--briefing", "--record", "--replay", "--song"};
+                                          "--hero",  "--aria", "--briefing", "--record", "--replay", "--song",
+                                          "--maze",  "--endless", "--start-wave"};
     bool seen[std::size(known)] = {};
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
@@ -206,6 +220,10 @@ Result<options> parseFlags(int argc, char** argv) {
         }
         if (flag == "--briefing") {
             o.briefing = true;
+            continue;
+        }
+        if (flag == "--endless") {
+            o.endless = true;
             continue;
         }
         if (i + 1 >= argc) return Fail(Error(Sprintf("flag %s needs a value", flag)));
@@ -228,6 +246,15 @@ Result<options> parseFlags(int argc, char** argv) {
         } else if (flag == "--hero") {
             if (v != "none" && !data::IsHeroTower(v)) return Fail(Error(Sprintf("--hero %q: not a hero tower", v)));
             o.hero = v == "none" ? std::string() : std::string(v);
+        } else if (flag == "--maze") {
+            const auto maps = int64_t(maze::MazeMaps().size());
+            auto n = parseInteger<int64_t>(v, 1, maps);
+            if (!n) return Fail(Error(Sprintf("--maze %q: want a maze map number from 1 to %d", v, maps)));
+            o.maze = *n;
+        } else if (flag == "--start-wave") {
+            auto n = parseInteger<int64_t>(v, 2, 100000);
+            if (!n) return Fail(Error(Sprintf("--start-wave %q: want a wave number from 2 to 100000", v)));
+            o.startWave = *n;
         } else if (flag == "--song") {
             if (v.empty()) return Fail(Error("--song: empty file name"));
             o.songPath = std::string(v);
@@ -250,6 +277,12 @@ Result<options> parseFlags(int argc, char** argv) {
         if (haveLevel || haveSeed || !o.actionsPath.empty() || !o.recordPath.empty())
             return Fail(Error("--replay takes the level, seed and actions from its file"));
         o.level = 1, o.seed = 1;
+        return o;
+    }
+    if ((o.endless || o.startWave > 0) && o.maze == 0) return Fail(Error("--endless and --start-wave need --maze"));
+    if (o.maze > 0) {
+        if (haveLevel || !o.songPath.empty()) return Fail(Error("--maze plays a maze map: no --level or --song"));
+        if (!haveSeed) return Fail(Error("--seed is required"));
         return o;
     }
     if (!o.songPath.empty()) {
@@ -459,6 +492,16 @@ int run(int argc, char** argv) {
         s.SetDifficulty(opts->difficulty);
         s.SetForcedSeed(opts->seed);
         s.OnEnter();
+    } else if (opts->maze > 0) {
+        // Every tower is built from the hub's maze page: the campaign is open.
+        enc.saves.reachedLevel = data::TotalLevels();
+        setWorkerCount(SceneDoor::world(s), opts->workers);
+        s.SetMode(opts->endless ? ModeEndlessMaze : ModeMaze);
+        s.SetLevel(opts->maze);
+        s.SetDifficulty(opts->difficulty);
+        s.SetForcedSeed(opts->seed);
+        SceneDoor::dev(s).devStartWave = opts->startWave;
+        s.OnEnter();
     } else {
         enc.enterCampaign(opts->level, opts->seed, opts->difficulty, opts->workers);
     }
@@ -530,6 +573,7 @@ int run(int argc, char** argv) {
     out["lives"] = SceneDoor::world(s).lives;
     out["score"] = SceneDoor::world(s).score;
     out["checksum"] = Sprintf("%016x", s.StateChecksum());
+    if (SceneDoor::world(s).gameMode == ModeMaze) out["wave"] = SceneDoor::waves(s).waveMgr.WaveNumber;
     // The end screen's footer, as its buttons read.
     nlohmann::ordered_json endActions = nlohmann::ordered_json::array();
     for (const endScreenAction& a : endScreenAvailableActions(s)) endActions.push_back(std::string(a.Label));

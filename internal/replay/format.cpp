@@ -146,6 +146,7 @@ void visitHeader(H& h, F&& f) {
     f("manual_targets", h.ManualTargets, true);
     f("canonical_floats", h.CanonicalFloats, true);
     f("num_cpu", h.NumCPU, true);
+    f("maze_grid", h.MazeGrid, true);
 }
 
 template <class S, class F>

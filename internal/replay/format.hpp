@@ -64,6 +64,9 @@ struct Header {
     std::vector<std::string> ManualTargets;
     bool CanonicalFloats = false;
     int64_t NumCPU = 0;
+    // A maze encounter's grid as "COLSxROWS", so playback builds the grid the
+    // recorded run played on, whatever this screen is.
+    std::string MazeGrid;
 
     bool operator==(const Header&) const = default;
 };

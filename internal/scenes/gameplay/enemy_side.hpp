@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
+#include "internal/maze/grid.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/rand.hpp"
@@ -110,49 +111,17 @@ struct proceduralWaveStorage {
     std::string scratch;  // labels made on demand before the freeze
 };
 
-// The maze grid as the routing of a maze encounter needs it. The maze mode
-// owns the grid, its flow field and its maps; the host hands the view in.
-struct GridCell {
-    int Col = 0, Row = 0;
-    bool operator==(const GridCell&) const = default;
-};
-inline constexpr uint8_t mazeOpen = 0, mazeBlocked = 1, mazeTower = 2, mazeSpawn = 3, mazeCore = 4;
-
-class mazeGridView {
-public:
-    virtual ~mazeGridView() = default;
-    virtual int Cols() const = 0;
-    virtual int Rows() const = 0;
-    virtual double CellSize() const = 0;
-    virtual double OriginX() const = 0;
-    virtual double OriginY() const = 0;
-    virtual uint8_t Cell(int col, int row) const = 0;
-    virtual void SetCell(int col, int row, uint8_t type) = 0;
-    // Breadth-first from every core: per cell the next cell toward a core (-1 at
-    // cores and where unreachable) and the step count (-1 where unreachable).
-    virtual void ComputeFlowField(const std::vector<GridCell>& cores, std::vector<int>& pred,
-                                  std::vector<int>& dist) const = 0;
-    // Cell centres from each spawn along pred up to its core; a spawn that
-    // reaches none gives no route.
-    virtual std::vector<std::vector<geom::Vec2>> BuildSpawnPaths(const std::vector<int>& pred,
-                                                                 const std::vector<GridCell>& spawns) const = 0;
-    virtual bool ValidatePlacement(const std::vector<GridCell>& spawns, const std::vector<GridCell>& cores, int col,
-                                   int row) = 0;
-};
-
-// The maze map fields the level definition is built from.
-struct mazeMapInfo {
-    int64_t ID = 0;
-    std::string Name, Description;
-    std::vector<GridCell> Spawns, Cores;
-    int64_t Currency = 0, Lives = 0;
-    double Difficulty = 0;
-};
+// A maze encounter's grid, the map it was built from and the current flow
+// field; the maze package owns the rules, the scene the state.
+using GridCell = maze::GridCell;
+inline constexpr maze::CellType mazeOpen = maze::CellOpen, mazeBlocked = maze::CellBlocked,
+                                mazeTower = maze::CellTower, mazeSpawn = maze::CellSpawn, mazeCore = maze::CellCore;
 
 struct mazeModeState {
-    mazeGridView* grid = nullptr;
+    std::unique_ptr<maze::MazeGrid> grid;  // none outside maze mode
+    maze::MazeMapDef mapDef;                // the (possibly remapped) map the grid was built from
     std::vector<GridCell> spawns, cores;
-    std::vector<int> pred, dist;
+    std::vector<int64_t> pred, dist;
     int64_t numSpawnPaths = 0;
 };
 
@@ -334,7 +303,7 @@ std::pair<const WaveDef*, bool> generateEndlessWavePrepared(World& s, int64_t n,
 int64_t proceduralMarkerBossSeed(const World& s, int64_t wave);
 
 // ---- maze routing ----
-LevelDef buildMazeLevelDef(const World& s, const mazeMapInfo& map);
+LevelDef buildMazeLevelDef(const World& s, const maze::MazeMapDef& map);
 void recalcMazePaths(World& s);
 void reassignEnemyPaths(World& s);
 void onMazeTowerPlaced(World& s, int col, int row);

@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
+#include "internal/maze/maps.hpp"
+#include "internal/maze/remap.hpp"
+#include "internal/maze/waves.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -50,12 +54,51 @@ void Scene::seedGenerators() {
     numberRules.visual = &visualRNG;
 }
 
+void Scene::enterMazeGrid() {
+    enemySide.maze = {};
+    if (gameMode != ModeMaze) return;
+    // A number without a map plays the first.
+    const maze::MazeMapDef* map = maze::MazeMapByID(levelNum);
+    if (map == nullptr) map = maze::MazeMaps().front();
+    const layoutMetrics area = input != nullptr ? input->Layout() : layoutMetrics{};
+    maze::MazeMapDef def = *map;
+    // The compact grid of the phone class; a replay plays on the grid it recorded.
+    int64_t cols = map->Cols, rows = map->Rows;
+    if (screenClass == 2) {
+        const auto fit = [](double v, int64_t least) {
+            return v >= double(least) ? int64_t(std::min(v, 1e6)) : least;  // a wild layout stays in range
+        };
+        worldScale = std::min(area.gameAreaW / (double(map->Cols) * map->CellSize),
+                              area.gameAreaH / (map->CellSize * double(map->Rows)));
+        cols = fit(area.gameAreaW / 48, 8), rows = fit(area.gameAreaH / 48, 6);
+    }
+    if (replayMode && replayHeader && !replayHeader->MazeGrid.empty()) {
+        long long c = 0, r = 0;
+        if (std::sscanf(replayHeader->MazeGrid.c_str(), "%lldx%lld", &c, &r) == 2 && c >= 1 && r >= 1 && c <= 4096 &&
+            r <= 4096)
+            cols = c, rows = r;
+    }
+    if (cols != map->Cols || rows != map->Rows) def = maze::RemapMazeMap(*map, cols, rows, 48.0);
+    const double x = area.gameAreaX + (area.gameAreaW - double(def.Cols) * def.CellSize) * 0.5;
+    const double y = area.gameAreaY + 0.5 * (area.gameAreaH - def.CellSize * double(def.Rows));
+    enemySide.maze.grid = std::make_unique<maze::MazeGrid>(maze::NewMazeGrid(def, x, y));
+    enemySide.maze.spawns = def.Spawns;
+    enemySide.maze.cores = def.Cores;
+    enemySide.maze.mapDef = std::move(def);
+}
+
 void Scene::loadBattlefield() {
     // A number without a layout plays level 1's.
     const LevelDef* level = &data::GetLevel(levelNum);
+    LevelDef mazeLevel;
+    if (gameMode == ModeMaze && enemySide.maze.grid != nullptr) {
+        mazeLevel = buildMazeLevelDef(*this, enemySide.maze.mapDef);
+        level = &mazeLevel;
+    }
     if (gameMode == ModeCustom && custom.hasDef) level = &custom.def;
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set) level = &synesthesiaCfg.level;
     loadLevelBattlefield(*this, *level);
+    if (gameMode == ModeMaze) recalcMazePaths(*this);
     levelDifficulty = level->DifficultyMult;
 
     // Starting economy (mode-independent part); truncated toward zero.
@@ -64,6 +107,11 @@ void Scene::loadBattlefield() {
 }
 
 void Scene::loadWaves() {
+    if (gameMode == ModeMaze) {
+        // The waves of the map entered, so a number without a map plays the first map's.
+        waves = cloneEncounterWaves(maze::GetMazeWaves(enemySide.maze.mapDef.ID));
+        return;
+    }
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set && !synesthesiaCfg.waves.empty()) {
         waves = cloneEncounterWaves(synesthesiaCfg.waves);
         return;
@@ -190,6 +238,7 @@ void Scene::OnEnter() {
     applyReplayStarMods(*this);
     // Kills and wave clears pay with the star upgrades' currency factor.
     waveClearCurrencyMult = starMods.CurrencyMult;
+    enterMazeGrid();
     loadBattlefield();
     loadWaves();
     // The custom level's endless waves bring a boss at its frequency.

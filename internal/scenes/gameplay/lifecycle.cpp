@@ -130,6 +130,7 @@ void Scene::releaseEncounterLevelState() {
     corePositions.clear();
     hazards.clear();
     waves.clear();
+    enemySide.maze = {};
     pathCacheDirty = true;
     ziziduByType.clear();
     enemyKillsByType.clear();

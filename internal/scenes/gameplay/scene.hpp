@@ -370,6 +370,7 @@ private:
     sceneCombatEvents outlet{*this};
 
     void seedGenerators();
+    void enterMazeGrid();
     void loadBattlefield();
     void loadWaves();
     void startingEconomy();

@@ -11,7 +11,7 @@
 #include "internal/audio/synesthesia/analyze.hpp"
 #include "internal/audio/synesthesia/level.hpp"
 #include "internal/data/levels.hpp"
-#include "internal/data/maze_maps.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 
@@ -110,10 +110,16 @@ TEST_F(MazeTab, TapsSelectCardsAndPressTheirButtons) {
 }
 
 TEST_F(MazeTab, DifficultyShowsStarsAndDashes) {
-    // Map 1 is 0.8, map 6 is 1.7, map 30 is 4.6.
+    // Map 1 is 0.8, map 11 is 1.5, map 30 is 5.0.
     EXPECT_EQ(hub->MazeDifficultyText(0), "DIFFICULTY: *----");
-    EXPECT_EQ(hub->MazeDifficultyText(5), "DIFFICULTY: **---");
+    EXPECT_EQ(hub->MazeDifficultyText(10), "DIFFICULTY: **---");
     EXPECT_EQ(hub->MazeDifficultyText(29), "DIFFICULTY: *****");
+}
+
+TEST_F(MazeTab, CardsAndPreviewNameTheBuiltInMaps) {
+    EXPECT_EQ(hubTestAccess::mazeTitle(*hub, 0), "MAZE 1: Training Grid");
+    EXPECT_EQ(hubTestAccess::mazeGridLine(*hub, 0), "GRID: 40x24");
+    EXPECT_EQ(hubTestAccess::mazeTitle(*hub, 29), "MAZE 30: Omega Protocol");
 }
 
 // ---- The music-level tab ----

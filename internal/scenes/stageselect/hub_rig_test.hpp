@@ -23,6 +23,8 @@ struct hubTestAccess {
     static bool& highlight(Scene& s) { return s.highlightCampaign; }
     static Tab& tab(Scene& s) { return s.activeTab; }
     static int& maze(Scene& s) { return s.selectedMaze; }
+    static const std::string& mazeTitle(Scene& s, size_t i) { return s.mazePresentations[i].title; }
+    static const std::string& mazeGridLine(Scene& s, size_t i) { return s.mazePresentations[i].grid; }
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static achievementsTabState& achievements(Scene& s) { return s.ach; }

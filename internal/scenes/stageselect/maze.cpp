@@ -81,7 +81,7 @@ void Scene::launchMazeMapEndless(int64_t id) {
 }
 
 void Scene::updateMazeTab() {
-    const int n = int(data::MazeMaps().size());
+    const int n = int(maze::MazeMaps().size());
     if (n == 0) return;
     const double Y = listTop, L = getLevelListHeight();
     if (double v = in->WheelY(); v != 0) {
@@ -112,7 +112,7 @@ void Scene::updateMazeTab() {
 }
 
 void Scene::handleMazeClick(int n, double x, double y) {
-    const auto& maps = data::MazeMaps();
+    const auto& maps = maze::MazeMaps();
     const double X = desktopContentMargin(), Y = listTop, L = getLevelListHeight(), h = mazeCardHeight();
     const double w = mazeCardWidth();
     for (int i = 0; i < n; ++i) {
@@ -120,7 +120,7 @@ void Scene::handleMazeClick(int n, double x, double y) {
         if (c + h < Y || c > Y + L) continue;
         if (!inRect(x, y, X, c, w, h)) continue;
         selectedMaze = i;
-        const int64_t id = maps[size_t(i)].ID;
+        const int64_t id = maps[size_t(i)]->ID;
         if (!mazeUnlocked(id)) break;
         bool done = mazeCompleted(id);
         auto b = mazeCardButtons(done, X, c, w, h);
@@ -153,7 +153,7 @@ void Scene::handleMazeClick(int n, double x, double y) {
 }
 
 void Scene::drawMazeContent(drovik::Image* dst) {
-    const auto& maps = data::MazeMaps();
+    const auto& maps = maze::MazeMaps();
     const int n = int(maps.size());
     clampMazeScroll(n);
     const double w = mazeCardWidth();
@@ -163,7 +163,7 @@ void Scene::drawMazeContent(drovik::Image* dst) {
     for (int i = 0; i < n; ++i) {
         double c = Y + 4 + i * (h + 4) - scrollOffset;
         if (c + h < Y || c > Y + L) continue;
-        drawMazeCard(dst, i, maps[size_t(i)], accent, c);
+        drawMazeCard(dst, i, *maps[size_t(i)], accent, c);
     }
     if (double M = mazeMaxScroll(n); M > 0) {
         shapes::DrawRect(dst, {30, 40, 55, 200}, X + w + 4, Y, 6, L);
@@ -173,7 +173,7 @@ void Scene::drawMazeContent(drovik::Image* dst) {
     drawMazePreview(dst, accent, lay);
 }
 
-void Scene::drawMazeCard(drovik::Image* dst, int i, const data::MazeMapDef& m, RGBA accent, double c) {
+void Scene::drawMazeCard(drovik::Image* dst, int i, const maze::MazeMapDef& m, RGBA accent, double c) {
     const double X = desktopContentMargin(), w = mazeCardWidth(), h = mazeCardHeight();
     const bool selected = i == selectedMaze, unlocked = mazeUnlocked(m.ID), done = unlocked && mazeCompleted(m.ID);
     const RGBA col = selected ? (unlocked ? accent : palette::yellow) : (unlocked ? steel : lockedGrey);
@@ -212,9 +212,9 @@ void Scene::drawMazeCard(drovik::Image* dst, int i, const data::MazeMapDef& m, R
 }
 
 void Scene::drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay) {
-    const auto& maps = data::MazeMaps();
+    const auto& maps = maze::MazeMaps();
     if (selectedMaze < 0 || selectedMaze >= int(maps.size())) return;
-    const auto& m = maps[size_t(selectedMaze)];
+    const auto& m = *maps[size_t(selectedMaze)];
     const auto& pr = mazePresentations[size_t(selectedMaze)];
     const double px = lay.preview.X, py = lay.preview.Y, pw = lay.preview.W, ph = lay.preview.H;
     const bool unlocked = mazeUnlocked(m.ID), done = unlocked && mazeCompleted(m.ID);
@@ -235,7 +235,7 @@ void Scene::drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay)
     shapes::DrawRect(dst, {5, 10, 20, 200}, mx, my, F, D);
     if (unlocked) {
         const double cw = F / double(m.Cols), ch = D / double(m.Rows);
-        auto cells = [&](const std::vector<data::GridCell>& list, RGBA c) {
+        auto cells = [&](const std::vector<maze::GridCell>& list, RGBA c) {
             for (const auto& g : list) shapes::DrawRect(dst, c, mx + double(g.Col) * cw, my + double(g.Row) * ch, cw, ch);
         };
         cells(m.Water, {12, 30, 55, 220});
@@ -298,18 +298,18 @@ void Scene::drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay)
 }
 
 void Scene::rebuildMazePresentations() {
-    const auto& maps = data::MazeMaps();
+    const auto& maps = maze::MazeMaps();
     mazePresentations.clear();
     mazePresentations.reserve(maps.size());
-    for (const auto& m : maps) {
+    for (const maze::MazeMapDef* m : maps) {
         mazePresentation p;
-        p.title = fmt::format("MAZE {}: {}", m.ID, m.Name);
-        p.cardLine = fmt::format("{} WAVES  |  {} LIVES", m.Waves, m.Lives);
-        int64_t k = difficultyStars(m.Difficulty);
+        p.title = fmt::format("MAZE {}: {}", m->ID, m->Name);
+        p.cardLine = fmt::format("{} WAVES  |  {} LIVES", m->Waves, m->Lives);
+        int64_t k = difficultyStars(m->Difficulty);
         p.difficulty = "DIFFICULTY: " + std::string(size_t(k), '*') + std::string(size_t(5 - k), '-');
-        p.waves = fmt::format("WAVES: {}", m.Waves);
-        p.lives = fmt::format("LIVES: {}", m.Lives);
-        p.grid = fmt::format("GRID: {}x{}", m.Cols, m.Rows);
+        p.waves = fmt::format("WAVES: {}", m->Waves);
+        p.lives = fmt::format("LIVES: {}", m->Lives);
+        p.grid = fmt::format("GRID: {}x{}", m->Cols, m->Rows);
         mazePresentations.push_back(std::move(p));
     }
 }

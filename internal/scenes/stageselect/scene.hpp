@@ -25,7 +25,7 @@
 #include "internal/geom/vec2.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/audio/synesthesia/cancel.hpp"
-#include "internal/data/maze_maps.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
@@ -511,7 +511,7 @@ public:
     bool mazeUnlocked(int64_t id) const;
     bool mazeCompleted(int64_t id) const;
     void drawMazeContent(drovik::Image* dst);
-    void drawMazeCard(drovik::Image* dst, int i, const data::MazeMapDef& m, RGBA accent, double c);
+    void drawMazeCard(drovik::Image* dst, int i, const maze::MazeMapDef& m, RGBA accent, double c);
     void drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay);
     int SelectedMaze() const { return selectedMaze; }
     std::string_view MazeDifficultyText(int i) const;

@@ -10,3 +10,4 @@ if [ ! -d "$here/node_modules/@modelcontextprotocol/sdk" ]; then
 fi
 python3 "$here/raw_http.py" "$game"
 node "$here/e2e.mjs" "$game" ${2:+"$(realpath "$2")"}
+node "$here/maze.mjs" "$game"

@@ -224,6 +224,20 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         towers.push_back(std::move(j));
     }
     doc["towers"] = std::move(towers);
+    // The maze's grid and the cells each spawn's route walks, spawn and core included.
+    if (const maze::MazeGrid* g = w.enemySide.maze.grid.get(); g != nullptr) {
+        json routes = json::array();
+        for (int64_t r = 0; r < w.enemySide.maze.numSpawnPaths && r < int64_t(w.paths.size()); ++r)
+            routes.push_back(int64_t(w.paths[size_t(r)].size()));
+        doc["maze"] = json{{"map", w.enemySide.maze.mapDef.ID},
+                           {"name", w.enemySide.maze.mapDef.Name},
+                           {"cols", g->Cols},
+                           {"rows", g->Rows},
+                           {"origin", json::array({g->OriginX, g->OriginY})},
+                           {"cell_size", g->CellSize},
+                           {"endless", w.mazeEndless},
+                           {"route_cells", std::move(routes)}};
+    }
 
     json synergies = json::array();
     for (const activeSynergy& a : w.towerSide.synergy.records) {

@@ -5,6 +5,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -143,8 +144,6 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
                             int64_t startWave, int64_t difficulty, bool skipIntro, bool recordStats,
                             bool startFrozen) {
     if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
-    int64_t total = data::TotalLevels();
-    if (level < 1 || level > total) return Fail(Error(Sprintf("level must be 1-%d, got %d", total, level)));
     std::string m = lower(mode);
     GameMode gm;
     if (m.empty() || m == "campaign" || m == "normal") {
@@ -156,6 +155,9 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
     } else {
         return Fail(Error(Sprintf("mode must be 'campaign', 'endless', or 'maze', got %q", mode)));
     }
+    // A maze's level is its map's number.
+    int64_t total = gm == ModeMaze ? int64_t(maze::MazeMaps().size()) : data::TotalLevels();
+    if (level < 1 || level > total) return Fail(Error(Sprintf("level must be 1-%d, got %d", total, level)));
     auto& dev = s.dev();
     s.SetMode(gm);
     s.SetLevel(level);

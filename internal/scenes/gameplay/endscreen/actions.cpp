@@ -6,20 +6,23 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/startup_tables.hpp"
 
 namespace hw::gameplay {
 
 namespace {
 
-// "STAGE n" and "MAZE n" for every number up to the level count + 1, made
-// once: the footer's labels are views, so drawing composes nothing.
+// "STAGE n" for every number up to the level count + 1, made once: the
+// footer's labels are views, so drawing composes nothing. The "MAZE n" labels
+// come with the package's start-up tables.
 struct nextLabels {
-    std::vector<std::string> stage, maze;
+    std::vector<std::string> stage;
     nextLabels() {
         const int64_t n = data::TotalLevels() + 1;
-        for (int64_t i = 0; i <= n; ++i) stage.push_back(Sprintf("STAGE %d", i)), maze.push_back(Sprintf("MAZE %d", i));
+        for (int64_t i = 0; i <= n; ++i) stage.push_back(Sprintf("STAGE %d", i));
     }
 };
 
@@ -28,8 +31,7 @@ const nextLabels& labels() {
     return l;
 }
 
-// Maze maps join with maze mode; until then no maze has a successor.
-constexpr int64_t mazeMapCount = 0;
+int64_t mazeMapCount() { return int64_t(maze::MazeMaps().size()); }
 
 }  // namespace
 
@@ -45,7 +47,7 @@ bool endScreenDefeat(endOfLevelRoomView room) {
 bool endScreenHasNextLevel(endOfLevelRoomView room) {
     const World& w = room.world();
     if (w.gameMode == ModeCampaign) return w.levelNum + 1 <= data::TotalLevels();
-    if (w.gameMode == ModeMaze) return w.levelNum + 1 <= mazeMapCount;
+    if (w.gameMode == ModeMaze) return w.levelNum + 1 <= mazeMapCount();
     return false;
 }
 
@@ -106,7 +108,7 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
         add(endActionRetry, "RETRY", "[R]", 2, false);
         if (endScreenHasNextLevel(room)) {
             const auto& l = labels();
-            const auto& table = w.gameMode == ModeMaze ? l.maze : l.stage;
+            const auto& table = w.gameMode == ModeMaze ? tables().mazeLabels : l.stage;
             const size_t j = size_t(w.levelNum + 1);
             add(endActionNext, j < table.size() ? std::string_view(table[j]) : std::string_view("NEXT"), "[N]", 1,
                 true);
@@ -172,7 +174,7 @@ void restartLevel(endOfLevelRoom room) {
 
 void startNextLevel(endOfLevelRoom room) {
     World& w = room.world();
-    const int64_t bound = w.gameMode == ModeMaze ? mazeMapCount : data::TotalLevels();
+    const int64_t bound = w.gameMode == ModeMaze ? mazeMapCount() : data::TotalLevels();
     if (w.levelNum + 1 > bound) return;
     ++w.levelNum;
     reenterStage(room);

@@ -8,6 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -164,6 +165,11 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
         put("preview_stats", v + "x");
         put("preview_name", "STAGE " + num(J) + ": " + L.Name);
         put("preview_name_maze", "MAZE " + num(J) + ": " + L.Name);
+    }
+    if (const maze::MazeMapDef* next = maze::MazeMapByID(J)) {
+        put("maze_preview_stats",
+            "WAVES: " + num(next->Waves) + "   |   " + num(next->Cols) + "x" + num(next->Rows) + " GRID");
+        put("maze_preview_name", "MAZE " + num(J) + ": " + next->Name);
     }
     put("next_stage_btn", "STAGE " + num(J));
     put("next_maze_btn", "MAZE " + num(J));

@@ -676,78 +676,16 @@ TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
 
 // ---- maze routing ----
 
-// A small grid with the breadth-first routing the maze mode provides.
-struct fakeMaze : mazeGridView {
-    int cols = 6, rows = 4;
-    std::vector<uint8_t> cells = std::vector<uint8_t>(24, mazeOpen);
-    int Cols() const override { return cols; }
-    int Rows() const override { return rows; }
-    double CellSize() const override { return 40; }
-    double OriginX() const override { return 100; }
-    double OriginY() const override { return 100; }
-    uint8_t Cell(int c, int r) const override {
-        return c < 0 || r < 0 || c >= cols || r >= rows ? mazeBlocked : cells[size_t(c + r * cols)];
-    }
-    void SetCell(int c, int r, uint8_t t) override { cells[size_t(c + r * cols)] = t; }
-    void ComputeFlowField(const std::vector<GridCell>& cores, std::vector<int>& pred, std::vector<int>& dist) const override {
-        pred.assign(cells.size(), -1);
-        dist.assign(cells.size(), -1);
-        std::deque<int> q;
-        for (GridCell c : cores) dist[size_t(c.Col + c.Row * cols)] = 0, q.push_back(c.Col + c.Row * cols);
-        while (!q.empty()) {
-            int i = q.front();
-            q.pop_front();
-            int c = i % cols, r = i / cols;
-            const int dc[4] = {-1, 1, 0, 0}, dr[4] = {0, 0, -1, 1};
-            for (int k = 0; k < 4; ++k) {
-                int nc = c + dc[k], nr = r + dr[k];
-                uint8_t t = Cell(nc, nr);
-                if (t == mazeBlocked || t == mazeTower) continue;
-                int n = nc + nr * cols;
-                if (dist[size_t(n)] >= 0) continue;
-                dist[size_t(n)] = dist[size_t(i)] + 1, pred[size_t(n)] = i;
-                q.push_back(n);
-            }
-        }
-    }
-    std::vector<std::vector<geom::Vec2>> BuildSpawnPaths(const std::vector<int>& pred,
-                                                         const std::vector<GridCell>& spawns) const override {
-        std::vector<std::vector<geom::Vec2>> out;
-        for (GridCell sp : spawns) {
-            std::vector<geom::Vec2> route;
-            int i = sp.Col + sp.Row * cols;
-            while (i >= 0 && Cell(i % cols, i / cols) != mazeCore) {
-                route.push_back({120.0 + 40 * (i % cols), 120.0 + 40 * (i / cols)});
-                i = pred[size_t(i)];
-            }
-            if (i < 0) continue;
-            route.push_back({120.0 + 40 * (i % cols), 120.0 + 40 * (i / cols)});
-            out.push_back(std::move(route));
-        }
-        return out;
-    }
-    bool ValidatePlacement(const std::vector<GridCell>& spawns, const std::vector<GridCell>& cores, int c, int r) override {
-        uint8_t was = Cell(c, r);
-        SetCell(c, r, mazeTower);
-        std::vector<int> pred, dist;
-        ComputeFlowField(cores, pred, dist);
-        SetCell(c, r, was);
-        for (GridCell sp : spawns)
-            if (dist[size_t(sp.Col + sp.Row * cols)] < 0) return false;
-        return true;
-    }
-};
-
 TEST_F(EnemyBosses, MazeRoutesFollowTowers) {
     enter(1, 4);
-    fakeMaze maze;
-    maze.cols = 6, maze.rows = 2;
-    maze.cells.assign(12, mazeOpen);
-    maze.SetCell(0, 0, mazeSpawn);
-    maze.SetCell(5, 0, mazeCore);
-    w.enemySide.maze.grid = &maze;
-    w.enemySide.maze.spawns = {{0, 0}};
-    w.enemySide.maze.cores = {{5, 0}};
+    // Two rows of six cells of 40 from (100, 100), the spawn and the core on row 0.
+    maze::MazeMapDef m;
+    m.Cols = 6, m.Rows = 2, m.CellSize = 40;
+    m.Spawns = {{0, 0}};
+    m.Cores = {{5, 0}};
+    w.enemySide.maze.grid = std::make_unique<maze::MazeGrid>(maze::NewMazeGrid(m, 100, 100));
+    w.enemySide.maze.spawns = m.Spawns;
+    w.enemySide.maze.cores = m.Cores;
     Enemy* e = spawn("basic", {205, 125});
     recalcMazePaths(w);
     ASSERT_EQ(w.paths.size(), 1u);

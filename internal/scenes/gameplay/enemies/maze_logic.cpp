@@ -1,29 +1,14 @@
 #include <algorithm>
 
+#include "internal/maze/pathfind.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 
 namespace hw::gameplay {
 
-namespace {
-
-GridCell cellUnder(const mazeGridView& g, double x, double y) {
-    auto col = int64_t((x - g.OriginX()) / g.CellSize());
-    auto row = int64_t((y - g.OriginY()) / g.CellSize());
-    return {int(std::clamp<int64_t>(col, 0, g.Cols() - 1)), int(std::clamp<int64_t>(row, 0, g.Rows() - 1))};
-}
-
-geom::Vec2 centreOf(const mazeGridView& g, GridCell c) {
-    return {g.OriginX() + c.Col * g.CellSize() + g.CellSize() / 2, g.OriginY() + c.Row * g.CellSize() + g.CellSize() / 2};
-}
-
-bool inside(const mazeGridView& g, int col, int row) { return col >= 0 && row >= 0 && col < g.Cols() && row < g.Rows(); }
-
-}  // namespace
-
-LevelDef buildMazeLevelDef(const World& s, const mazeMapInfo& map) {
+LevelDef buildMazeLevelDef(const World& s, const maze::MazeMapDef& map) {
     LevelDef level;
-    const mazeGridView* g = s.enemySide.maze.grid;
-    auto centre = [&](GridCell c) -> geom::Vec2 { return g != nullptr ? centreOf(*g, c) : geom::Vec2{}; };
+    const maze::MazeGrid* g = s.enemySide.maze.grid.get();
+    auto centre = [&](GridCell c) -> geom::Vec2 { return g != nullptr ? g->CellCenter(c.Col, c.Row) : geom::Vec2{}; };
     const geom::Vec2 core = map.Cores.empty() ? geom::Vec2{} : centre(map.Cores.front());
     for (GridCell sp : map.Spawns) {
         geom::Vec2 a = centre(sp);
@@ -49,11 +34,13 @@ LevelDef buildMazeLevelDef(const World& s, const mazeMapInfo& map) {
 void recalcMazePaths(World& s) {
     mazeModeState& m = s.enemySide.maze;
     if (m.grid == nullptr) return;
-    m.grid->ComputeFlowField(m.cores, m.pred, m.dist);
-    s.paths = m.grid->BuildSpawnPaths(m.pred, m.spawns);
+    maze::FlowField f = maze::ComputeFlowField(*m.grid, m.cores);
+    m.pred = std::move(f.Next);
+    m.dist = std::move(f.Dist);
+    s.paths = maze::BuildSpawnPaths(*m.grid, m.pred, m.spawns);
     m.numSpawnPaths = int64_t(s.paths.size());
     s.corePositions.clear();
-    for (GridCell c : m.cores) s.corePositions.push_back(centreOf(*m.grid, c));
+    for (GridCell c : m.cores) s.corePositions.push_back(m.grid->CellCenter(c.Col, c.Row));
     s.pathCacheDirty = true;
     reassignEnemyPaths(s);
 }
@@ -79,37 +66,38 @@ void reassignEnemyPaths(World& s) {
 }
 
 void onMazeTowerPlaced(World& s, int col, int row) {
-    mazeGridView* g = s.enemySide.maze.grid;
+    maze::MazeGrid* g = s.enemySide.maze.grid.get();
     if (g == nullptr) return;
-    if (inside(*g, col, row)) g->SetCell(col, row, mazeTower);
+    g->SetCell(col, row, mazeTower);
     recalcMazePaths(s);
 }
 
 void onMazeTowerSold(World& s, int col, int row) {
-    mazeGridView* g = s.enemySide.maze.grid;
+    maze::MazeGrid* g = s.enemySide.maze.grid.get();
     if (g == nullptr) return;
-    if (inside(*g, col, row)) g->SetCell(col, row, mazeOpen);
+    g->SetCell(col, row, mazeOpen);
     recalcMazePaths(s);
 }
 
 mazePlacement canPlaceTowerMaze(World& s, double x, double y) {
     mazeModeState& m = s.enemySide.maze;
     if (m.grid == nullptr) return {};
-    GridCell c = cellUnder(*m.grid, x, y);
-    bool ok = m.grid->Cell(c.Col, c.Row) == mazeOpen && m.grid->ValidatePlacement(m.spawns, m.cores, c.Col, c.Row);
-    return {c.Col, c.Row, ok};
+    const GridCell c = m.grid->WorldToCell(x, y);
+    const bool ok = m.grid->Get(c.Col, c.Row) == mazeOpen && maze::ValidatePlacement(*m.grid, m.spawns, m.cores, c.Col, c.Row);
+    return {int(c.Col), int(c.Row), ok};
 }
 
 geom::Vec2 snapToMazeGrid(const World& s, double x, double y) {
-    const mazeGridView* g = s.enemySide.maze.grid;
+    const maze::MazeGrid* g = s.enemySide.maze.grid.get();
     if (g == nullptr) return {x, y};
-    return centreOf(*g, cellUnder(*g, x, y));
+    const GridCell c = g->WorldToCell(x, y);
+    return g->CellCenter(c.Col, c.Row);
 }
 
 GridCell mazeTowerCell(const World& s, const Tower* t) {
-    const mazeGridView* g = s.enemySide.maze.grid;
+    const maze::MazeGrid* g = s.enemySide.maze.grid.get();
     if (g == nullptr) return {-1, -1};
-    return cellUnder(*g, t->Pos.X, t->Pos.Y);
+    return g->WorldToCell(t->Pos.X, t->Pos.Y);
 }
 
 }  // namespace hw::gameplay

@@ -102,7 +102,7 @@ void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay, tra
 
 bool isEndlessMaze(const sceneView& s) {
     const auto g = s.world().gameMode;
-    return g == ModeEndlessMaze || (g == ModeMaze && s.modeStates().custom.endless);
+    return g == ModeEndlessMaze || (g == ModeMaze && s.world().mazeEndless);
 }
 
 bool hasMoreWavesForPreview(const sceneView& s) {
@@ -130,7 +130,7 @@ void gameplayHUD::refreshWavePreviewEntries(const sceneOverlayView& s, int64_t i
     if (preview.builtFor(n, total, mode)) return;
     const data::WaveDef* generated = nullptr;
     if (n > total) {
-        // Generated without touching the simulation; the endless maze's generator is not built yet.
+        // Generated without touching the simulation.
         auto [def, ok] = s.waveDefForPreview(n);
         if (ok) generated = def;
     }

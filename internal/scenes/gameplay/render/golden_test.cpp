@@ -97,6 +97,31 @@ TEST_F(BattlefieldGolden, LevelOneRunning) {
     expectGolden("level1", img.get());
 }
 
+// Maze map 1 with the towers of simrun's winning script, its first wave on
+// the route: the water, the grid lines, the core cell and the computed route.
+TEST_F(BattlefieldGolden, MazeOneWithTowers) {
+    headlessEncounter enc;
+    setWorkerCount(SceneDoor::world(enc.scene), 1);
+    enc.saves.reachedLevel = data::TotalLevels();
+    enc.scene.SetMode(ModeMaze);
+    enc.scene.SetLevel(1);
+    enc.scene.SetForcedSeed(7);
+    enc.scene.OnEnter();
+    const auto* pulse = data::GetTower("pulse");
+    ASSERT_NE(pulse, nullptr);
+    const std::pair<double, double> at[] = {{600, 945}, {680, 945}, {920, 185}, {1000, 185},
+                                            {1240, 945}, {1320, 945}, {1560, 185}, {1640, 185}};
+    for (auto [x, y] : at) ASSERT_NE(placeTowerCore(enc.scene, pulse, 0, x, y), nullptr);
+    run(enc.scene, 600);
+    ASSERT_FALSE(enc.scene.world().enemies.empty());
+    battlefieldRenderer r;
+    r.prepareEncounter(enc.scene.world());
+    frameInputs in;
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), enc.scene.world(), enc.scene.presentation(), in);
+    expectGolden("maze1_towers", img.get());
+}
+
 // Level 1 under fire with floating numbers on (as with no save manager) and
 // their jitter from a fixed generator: drawn once several numbers are up.
 TEST_F(BattlefieldGolden, LevelOneDamageNumbers) {

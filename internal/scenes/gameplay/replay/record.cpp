@@ -31,7 +31,10 @@ replay::Header headerOf(replayRoomView s) {
     h.PlayerID = sh.replayPlayerID;
     h.Platform = "windows";
     h.LevelNum = w.levelNum;
-    h.GameMode = int64_t(w.gameMode);
+    // An endless maze is played back as one: the mode carries the endless flag.
+    h.GameMode = int64_t(w.gameMode == ModeMaze && w.mazeEndless ? ModeEndlessMaze : w.gameMode);
+    if (const maze::MazeGrid* g = w.enemySide.maze.grid.get(); g != nullptr)
+        h.MazeGrid = std::to_string(g->Cols) + "x" + std::to_string(g->Rows);
     h.Difficulty = m.selectedDifficulty;
     h.Seed = w.simRNGSeed;
     h.DailySeed = m.dailySeed;

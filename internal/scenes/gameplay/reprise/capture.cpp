@@ -99,8 +99,8 @@ void captureRepriseSnapshot(repriseRoom s) {
         for (const auto& p : w.paths) points += int64_t(p.size());
         grown.OmegaPaths = std::max<int64_t>(grown.OmegaPaths, int64_t(w.paths.size()));
         grown.OmegaPathPoints = std::max<int64_t>(grown.OmegaPathPoints, points);
-        if (const mazeGridView* g = w.enemySide.maze.grid; g != nullptr)
-            grown.RepriseMazeCells = std::max<int64_t>(grown.RepriseMazeCells, int64_t(g->Cols()) * g->Rows());
+        if (const maze::MazeGrid* g = w.enemySide.maze.grid.get(); g != nullptr)
+            grown.RepriseMazeCells = std::max<int64_t>(grown.RepriseMazeCells, int64_t(g->Cells.size()));
         // Regrowing rebuilds the ring: the older snapshots go.
         prepareRepriseCapacity(st, grown);
         st->LastSnapTime = now;
@@ -177,10 +177,9 @@ void captureRepriseSnapshot(repriseRoom s) {
     g.TotalDamageDealt = w.totalDamageDealt.load(std::memory_order_relaxed);
 
     g.MazeGridCells.len = 0;
-    if (const mazeGridView* m = w.enemySide.maze.grid; w.gameMode == ModeMaze && m != nullptr) {
-        frozenMismatch(frozen, g.MazeGridCells.cap, int64_t(m->Cols()) * m->Rows(), "maze");
-        for (int r = 0; r < m->Rows(); ++r)
-            for (int c = 0; c < m->Cols(); ++c) g.MazeGridCells.push(m->Cell(c, r));
+    if (const maze::MazeGrid* m = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && m != nullptr) {
+        frozenMismatch(frozen, g.MazeGridCells.cap, int64_t(m->Cells.size()), "maze");
+        for (maze::CellType c : m->Cells) g.MazeGridCells.push(c);
     }
 
     g.Enemies.zeroFrom(g.Enemies.len, oldEnemies);

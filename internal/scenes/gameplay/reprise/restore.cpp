@@ -340,10 +340,11 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     w.enemiesKilled = snap->EnemiesKilled;
     w.totalDamageDealt.store(snap->TotalDamageDealt, std::memory_order_relaxed);
 
-    if (mazeGridView* g = w.enemySide.maze.grid; w.gameMode == ModeMaze && !w.mazeEndless && g != nullptr &&
-                                                 snap->MazeGridCells.cap > 0) {
-        const int64_t cells = std::min<int64_t>(snap->MazeGridCells.len, int64_t(g->Cols()) * g->Rows());
-        for (int64_t i = 0; i < cells; ++i) g->SetCell(int(i % g->Cols()), int(i / g->Cols()), snap->MazeGridCells[i]);
+    // Every maze encounter, endless included: the cells come back as they were,
+    // so a tower gone since leaves no wall behind and a returning one stands on
+    // its own cell; then the routes follow the grid again.
+    if (maze::MazeGrid* g = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && g != nullptr) {
+        g->RestoreCells(snap->MazeGridCells.data, size_t(std::max<int64_t>(snap->MazeGridCells.len, 0)));
         recalcMazePaths(w);
     }
 

@@ -169,8 +169,8 @@ bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot) {
     if (slot.Firewalls.cap < int64_t(aria.firewalls.size()) || slot.BoostZones.cap < int64_t(aria.boostZones.size()) ||
         slot.DaCapoGates.cap < int64_t(aria.daCapoGates.size()))
         return false;
-    if (const mazeGridView* g = w.enemySide.maze.grid; w.gameMode == ModeMaze && g != nullptr &&
-                                                       slot.MazeGridCells.cap < int64_t(g->Cols()) * g->Rows())
+    if (const maze::MazeGrid* g = w.enemySide.maze.grid.get();
+        w.gameMode == ModeMaze && g != nullptr && slot.MazeGridCells.cap < int64_t(g->Cells.size()))
         return false;
     if (w.enemySide.omegaPaths.prepared) {
         int64_t points = 0;

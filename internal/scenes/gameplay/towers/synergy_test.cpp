@@ -868,7 +868,6 @@ TEST(SynergyPreview, PairLineAndTrioTriangle) {
 // In the maze the preview's lines start at the centre of the cell under the
 // point, where the tower would stand.
 TEST(SynergyPreview, MazeSnapsThePointToItsCell) {
-    openMaze grid;  // cells of 100 from (400, 100)
     synergyField f;
     f.tower("slowing", 620, 560);
     std::array<synergyPreviewLine, 32> out;
@@ -880,7 +879,7 @@ TEST(SynergyPreview, MazeSnapsThePointToItsCell) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f.s.gameMode = c.mode;
-        f.s.enemySide.maze.grid = &grid;
+        f.s.enemySide.maze.grid = openMaze();  // cells of 100 from (400, 100)
         ASSERT_GE(synergyPreviewLines(f.s, "rapid", {510, 590}, out), 1u);
         EXPECT_EQ(out[0].From.X, c.from.X);
         EXPECT_EQ(out[0].From.Y, c.from.Y);

@@ -122,9 +122,8 @@ TEST_F(TowerCommands, SellRefundsBaseAndBoughtLevels) {
 }
 
 TEST_F(TowerCommands, MazePlacementStaysInTheGameArea) {
-    openMaze grid;
     w.gameMode = ModeMaze;
-    w.enemySide.maze.grid = &grid;
+    w.enemySide.maze.grid = openMaze();
     ASSERT_TRUE(canPlaceTowerMaze(w, 299, 400).Allowed);  // the cell is clamped into the grid
     EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 299, 400));
     EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400));

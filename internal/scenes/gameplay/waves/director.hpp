@@ -127,6 +127,10 @@ double enemyAlertTimer(const enemyAlerts& a, std::string_view id);
 // Generated waves and their capacity.
 void prepareProceduralWaveCapacity(World& w, const sceneWaveDirector& d, const EncounterCapacityPlan& plan);
 std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(World& w, const sceneWaveDirector& d, int64_t n);
+// An endless maze's wave n past its scripted ones, in the shared group storage.
+std::pair<const WaveDef*, bool> generateMazeEndlessWavePrepared(World& w, int64_t n, int64_t authored, double difficulty);
+// The entered map's difficulty, 1 without a map.
+double mazeWaveDifficulty(const World& w);
 std::pair<const WaveDef*, bool> waveDefForPreview(World& w, const sceneWaveDirector& d, int64_t n);
 
 // Wave pips and the threat roster.

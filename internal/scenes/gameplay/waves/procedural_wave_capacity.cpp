@@ -5,6 +5,7 @@
 #include "internal/data/boss_protocols.hpp"
 #include "internal/data/custom_levels.hpp"
 #include "internal/data/endless.hpp"
+#include "internal/maze/waves.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
@@ -168,6 +169,19 @@ std::pair<const WaveDef*, bool> generateEndlessWavePrepared(World& s, int64_t n,
     return {&p.fallback, true};
 }
 
+double mazeWaveDifficulty(const World& s) {
+    return s.enemySide.maze.grid != nullptr ? s.enemySide.maze.mapDef.Difficulty : 1.0;
+}
+
+std::pair<const WaveDef*, bool> generateMazeEndlessWavePrepared(World& s, int64_t n, int64_t authored, double difficulty) {
+    if (!proceduralWavePrepared(s, n)) return rejectProceduralWave(s);
+    proceduralWaveStorage& p = s.enemySide.procedural;
+    if (maze::GenerateMazeEndlessWaveInto(p.wave, n, authored, difficulty)) return {&p.wave, true};
+    if (s.capacityFrozen) return rejectProceduralWave(s);
+    p.fallback = maze::GenerateMazeEndlessWave(n, authored, difficulty);
+    return {&p.fallback, true};
+}
+
 std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(World& world, const sceneWaveDirector& d, int64_t n) {
     if (!proceduralWavePrepared(world, n)) return rejectProceduralWave(world);
     proceduralWaveStorage& p = world.enemySide.procedural;
@@ -186,7 +200,9 @@ std::pair<const WaveDef*, bool> generateCustomEndlessWavePrepared(World& world, 
 std::pair<const WaveDef*, bool> waveDefForPreview(World& world, const sceneWaveDirector& d, int64_t n) {
     if (n < 1) return {nullptr, false};
     if (n <= int64_t(d.waves.size())) return {&d.waves[size_t(n - 1)], true};
-    // Versus and the endless maze generate through their own modes, which are not built here.
+    // Versus generates through its own mode, which is not built here.
+    if (isEndlessMaze(world))
+        return generateMazeEndlessWavePrepared(world, n, int64_t(d.waves.size()), mazeWaveDifficulty(world));
     if (world.gameMode == ModeEndless || world.gameMode == ModeDaily)
         return generateEndlessWavePrepared(world, n, int64_t(d.waves.size()), waveSeed(d));
     return {nullptr, false};

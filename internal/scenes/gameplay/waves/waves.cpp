@@ -139,7 +139,9 @@ std::pair<const WaveDef*, bool> getWavePrepared(World& w, sceneWaveDirector& d, 
     if (n > authored) {
         if (w.gameMode == ModeCustom && customEndless(d)) return generateCustomEndlessWavePrepared(w, d, n);
         if (w.gameMode == ModeEscalation) return generateEndlessWavePrepared(w, n, authored, waveSeed(d));
-        // The maze and versus generators belong to their modes, which are not built here.
+        if (w.gameMode == ModeMaze && w.mazeEndless)
+            return generateMazeEndlessWavePrepared(w, n, authored, mazeWaveDifficulty(w));
+        // The versus generator belongs to its mode, which is not built here.
         return {nullptr, false};
     }
     if (n < 1) return {nullptr, false};

@@ -129,7 +129,7 @@ EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector
     p.RepriseEnemies = std::max<int64_t>(1, 819 / r);
     p.RepriseTowers = std::max<int64_t>(1, std::min<int64_t>(t, 256) / r);
     p.RepriseWaveSpawns = g;
-    p.RepriseMazeCells = 0;
+    p.RepriseMazeCells = w.enemySide.maze.grid != nullptr ? int64_t(w.enemySide.maze.grid->Cells.size()) : 0;
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include "internal/data/factions.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 
@@ -17,8 +18,6 @@ const std::array<const char*, 16> threatRosterKinds{"boss",  "flying",  "harrier
                                                     "leech", "bulwark", "hive",    "bomber"};
 
 namespace {
-
-constexpr int mazeMapCount = 30;
 
 startupTables& store() {
     static startupTables t;
@@ -60,7 +59,8 @@ void build() {
     t.stageLabels.emplace_back();
     for (int64_t i = 1; i <= levels + 1; ++i) t.stageLabels.push_back("STAGE " + std::to_string(i));
     t.mazeLabels.emplace_back();
-    for (int i = 1; i <= mazeMapCount + 1; ++i) t.mazeLabels.push_back("MAZE " + std::to_string(i));
+    const auto mazeMaps = int64_t(maze::MazeMaps().size());
+    for (int64_t i = 1; i <= mazeMaps + 1; ++i) t.mazeLabels.push_back("MAZE " + std::to_string(i));
 
     static const char* const stars[] = {" *", " **", " ***", " ****"};
     for (const auto& [id, def] : data::TowerDefs()) {

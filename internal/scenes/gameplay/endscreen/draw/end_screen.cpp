@@ -6,6 +6,7 @@
 
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
@@ -440,20 +441,44 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     }
     const endScreenRect pv = r.sideColumn ? r.side : r.preview;
     if (opts.nextPreview && pv.w > 0) {
+        // In maze mode the next maze: nothing without one.
+        const bool mazeNext = w.gameMode == ModeMaze;
+        const maze::MazeMapDef* nextMaze = mazeNext ? maze::MazeMapByID(w.levelNum + 1) : nullptr;
+        if (mazeNext && (nextMaze == nullptr || nextMaze->Cols <= 0 || nextMaze->Rows <= 0)) return;
         const RGBA green{50, 200, 100, 255};
         surface(dst, pv, fade(green, 255, o), {10, 15, 25, 230}, ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 4);
         const double m = 15;
-        const double tw = ui::MeasureVaveText("NEXT STAGE", 24);
-        ui::DrawVaveTextGlow(dst, "NEXT STAGE", fade(green, 255, o), pv.x + (pv.w - tw) / 2, pv.y + m, 24, 2,
+        const std::string_view title = mazeNext ? "NEXT MAZE" : "NEXT STAGE";
+        const double tw = ui::MeasureVaveText(title, 24);
+        ui::DrawVaveTextGlow(dst, title, fade(green, 255, o), pv.x + (pv.w - tw) / 2, pv.y + m, 24, 2,
                              fade({100, 255, 150, 255}, 200, o));
-        const std::string_view name = s.endScreenText("preview_name");
+        const std::string_view name = s.endScreenText(mazeNext ? "maze_preview_name" : "preview_name");
         const double nw = ui::MeasureVaveText(name, 16);
         ui::DrawVaveText(dst, name, fade(white, 255, o), pv.x + (pv.w - nw) / 2, pv.y + m + 24 + 15, 16, 1.3);
         const double divY = pv.y + m + 24 + 15 + 28;
         shapes::DrawLine(dst, fade(green, 100, o), pv.x + m, divY, pv.x + pv.w - m, divY, 1);
-        const double boxTop = divY + 10, boxH = std::max(95.0, pv.h - (boxTop - pv.y) - 180), boxW = pv.w - 2 * m;
+        const double boxTop = divY + 10, boxW = pv.w - 2 * m;
+        const double boxH = mazeNext ? std::max(80.0, pv.h - (boxTop - pv.y) - 60)
+                                     : std::max(95.0, pv.h - (boxTop - pv.y) - 180);
         shapes::DrawRect(dst, fade({10, 20, 15, 255}, 255, o), pv.x + m, boxTop, boxW, boxH);
         shapes::DrawRectOutline(dst, fade({50, 150, 100, 255}, 255, o), pv.x + m, boxTop, boxW, boxH, 1);
+        if (mazeNext) {
+            // The map's cells: water, then spawns, then cores.
+            const double cw = boxW / double(nextMaze->Cols), ch = boxH / double(nextMaze->Rows);
+            auto cells = [&](const std::vector<maze::GridCell>& list, RGBA c, int a) {
+                for (const maze::GridCell& g : list)
+                    shapes::DrawRect(dst, fade(c, a, o), pv.x + m + double(g.Col) * cw, boxTop + double(g.Row) * ch,
+                                     cw, ch);
+            };
+            cells(nextMaze->Water, {12, 30, 55, 255}, 220);
+            cells(nextMaze->Spawns, {0, 200, 80, 255}, 180);
+            cells(nextMaze->Cores, {0, 200, 255, 255}, 180);
+            const std::string_view stats = s.endScreenText("maze_preview_stats");
+            const double sw = ui::MeasureVaveText(stats, 11);
+            ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2,
+                             boxTop + boxH + 10, 11, 1);
+            return;
+        }
         // The next level's routes in miniature.
         const data::LevelDef& next = data::GetLevel(w.levelNum + 1);
         const double sc = std::min((boxW - 20) / 1500, (boxH - 20) / 780);
