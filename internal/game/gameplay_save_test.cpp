@@ -240,6 +240,29 @@ TEST(GameplaySaveAdapter, TheProfilesUnlocksAndTreesReachTheBuildList) {
     EXPECT_EQ(u->AvailableModeCount, 0);
 }
 
+// A first visit to stage 2 plays its tower showcase, then the level: its waves
+// start one after another, none refused for want of prepared storage.
+TEST(GameplaySaveAdapter, StageAfterItsShowcasePlaysOnPastTheFirstWave) {
+    playedEncounter p;
+    p.m->SetSelectedHero(kHero);
+    const int64_t stage = data::GetTower("splash")->UnlockLevel;
+    ASSERT_FALSE(p.m->HasSeenTowerShowcase("splash"));
+    p.enc.enterCampaign(stage, 5, 1, 1);
+    ASSERT_TRUE(gameplay::towerShowcaseRunning(p.s));
+    ASSERT_TRUE(p.runUntil([&] { return !gameplay::towerShowcaseRunning(p.s); }, 60 * 240));
+    EXPECT_TRUE(p.m->HasSeenTowerShowcase("splash"));
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    const auto planned = int64_t(data::GetLevelWaves(stage).size());
+    ASSERT_GE(planned, 3);
+    p.w().lives = 1000000;  // nothing is built: the waves only have to start
+    for (int64_t i = 0; i < 60 * 600 && p.waves().waveMgr.WaveNumber < 3; ++i) {
+        if (i % 60 == 0) gameplay::sendNextWaveEarly(p.w(), p.waves());
+        p.tick();
+        ASSERT_NE(p.waves().waveBlockedText, "WAVE CAPACITY EXCEEDED") << "wave " << p.waves().waveMgr.WaveNumber + 1;
+    }
+    EXPECT_GE(p.waves().waveMgr.WaveNumber, 3);
+}
+
 // The profile's star upgrades reach placement and the kill and wave-clear
 // income.
 TEST(GameplaySaveAdapter, StarMultipliersReachPlay) {

@@ -64,6 +64,7 @@ void Scene::loadBattlefield() {
 }
 
 void Scene::loadWaves() {
+    heldWaves.clear();
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set && !synesthesiaCfg.waves.empty()) {
         waves = cloneEncounterWaves(synesthesiaCfg.waves);
         return;
