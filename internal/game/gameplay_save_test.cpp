@@ -240,6 +240,19 @@ TEST(GameplaySaveAdapter, TheProfilesUnlocksAndTreesReachTheBuildList) {
     EXPECT_EQ(u->AvailableModeCount, 0);
 }
 
+// The overture's orbitals count each kill once: the hero never has more kills
+// than enemies died, and its hero kills are its kills.
+TEST(GameplaySaveAdapter, OvertureKillsCountOnce) {
+    profileDir d;
+    auto m = d.open();
+    m->SetSelectedHero("hero_overture");
+    GameplaySaveAdapter a(m);
+    const heroResult r = winLevelOne(a, nullptr, "hero_overture");
+    ASSERT_GT(r.kills, 0);
+    EXPECT_LE(r.kills, r.enemiesKilled);
+    EXPECT_EQ(r.heroKills, r.kills);
+}
+
 // A first visit to stage 2 plays its tower showcase, then the level: its waves
 // start one after another, none refused for want of prepared storage.
 TEST(GameplaySaveAdapter, StageAfterItsShowcasePlaysOnPastTheFirstWave) {
