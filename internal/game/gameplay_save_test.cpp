@@ -276,6 +276,32 @@ TEST(GameplaySaveAdapter, StageAfterItsShowcasePlaysOnPastTheFirstWave) {
     EXPECT_GE(p.waves().waveMgr.WaveNumber, 3);
 }
 
+// Cancel with a tower's panel open closes the panel; the next cancel pauses.
+TEST(GameplaySaveAdapter, CancelClosesTheTowerPanelBeforePausing) {
+    playedEncounter p;
+    p.m->SetSelectedHero(kHero);
+    p.m->SetTutorialCompleted(true);
+    p.enc.enterCampaign(15, 5, 1, 1);
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    const auto* def = data::GetTower(kHero);
+    p.w().currency = 100000;
+    gameplay::Tower* t = nullptr;
+    for (double x = 200; x < 1700 && t == nullptr; x += 40)
+        for (double y = 200; y < 900 && t == nullptr; y += 40)
+            if (gameplay::canPlaceTowerForPlayer(p.w(), 0, x, y))
+                t = gameplay::placeTowerCore(p.s, def, p.s.modifiedTowerCost(def), x, y);
+    ASSERT_NE(t, nullptr);
+    auto& sel = SceneDoor::modes(p.s).sel;
+    gameplay::selectTower(p.s, t);
+    ASSERT_TRUE(sel.showingUpgradeUI);
+    p.press("cancel");
+    EXPECT_FALSE(sel.showingUpgradeUI);
+    EXPECT_EQ(sel.placed.get(), nullptr);
+    EXPECT_NE(p.s.State(), gameplay::StatePaused);
+    p.press("cancel");
+    EXPECT_EQ(p.s.State(), gameplay::StatePaused);
+}
+
 // The profile's star upgrades reach placement and the kill and wave-clear
 // income.
 TEST(GameplaySaveAdapter, StarMultipliersReachPlay) {

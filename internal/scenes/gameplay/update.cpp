@@ -105,6 +105,13 @@ Result<void> Scene::updateProductionFrame() {
             if (game != nullptr) game->SetScene(2);
             return Ok();
         }
+        // An open tower panel closes first; the next press pauses.
+        if (sel.showingUpgradeUI && state != StatePaused) {
+            sel.showingUpgradeUI = false;
+            sel.placed = {};
+            sel.targetingModal = false;
+            return Ok();
+        }
         if (state < StateVictory && pauseAndOpenMenu(*this)) return Ok();
     }
     if (!consumed && pressed("pause")) {
