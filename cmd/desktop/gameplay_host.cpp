@@ -6,6 +6,7 @@
 #include "fork/drovik/run.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/effects_draw.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
@@ -371,6 +372,7 @@ void gameplayScene::prepareFrame() {
 }
 
 void gameplayScene::OnEnter() {
+    hw::aria::BeginLoad();  // once per run, in the background
     s.OnEnter();
     prepareFrame();
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cmd/desktop/gameplay_host.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
@@ -145,6 +148,18 @@ TEST_F(GameplayHostFrame, ThreatRosterTapsHitTheLaidOutRoster) {
     icons.clear();
     EXPECT_EQ(entry.ThreatRoster(enc.scene, m).W, 0);
     icons = kept;
+}
+
+// Entering an encounter starts loading ARIA's portraits, so her overlay and
+// the briefing show her picture rather than the bars that stand in for it.
+TEST_F(GameplayHostFrame, EntryLoadsARIAsPortraits) {
+    entry.OnEnter();
+    for (int i = 0; i < 6000 && !hw::aria::portraitsDecoded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(hw::aria::portraitsDecoded());
+    ASSERT_TRUE(drovik::testgl::frame([] { hw::aria::EnsureGPUUploaded(); }));
+    EXPECT_NE(hw::aria::Portrait(0), nullptr);
+    EXPECT_NE(hw::aria::Portrait(16), nullptr);
 }
 
 class fakeMusic final : public gameplayMusicSource {
