@@ -430,6 +430,14 @@ bool gameplayScene::TowerInfoTap(const hw::gameplay::sceneView& sc, const hw::ga
     return hud.handleTowerInfoTooltipTap(sc, &t, x, y);
 }
 
+bool gameplayScene::WaveInfoVisible(const hw::gameplay::sceneView& sc) {
+    if (sc.world().enemySide.roster.currentWaveComp.empty() && hud.preview.nextWaveComp().empty()) return false;
+    auto [x, y] = cursorSource();
+    if (pad != nullptr && pad->Connected && pad->CursorActive) x = pad->CursorX, y = pad->CursorY;
+    const auto b = hw::gameplay::hud::desktopWaveTelemetryBounds(hw::gameplay::hud::currentHUDMetrics());
+    return x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H;
+}
+
 bool gameplayScene::FooterHelpButtonHit(const hw::gameplay::sceneView& sc, double x, double y) {
     const auto m = hw::gameplay::hud::currentHUDMetrics();
     return hw::gameplay::hud::hitDesktopFooterHelpButton(m, x, y, hw::gameplay::hud::footerAriaDeck(sc, m));

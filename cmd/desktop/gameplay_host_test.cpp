@@ -17,6 +17,9 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/ui/crisp.hpp"
 
 // The gameplay scene's entry in the host's table draws a whole frame of a
@@ -160,6 +163,43 @@ TEST_F(GameplayHostFrame, EntryLoadsARIAsPortraits) {
     ASSERT_TRUE(drovik::testgl::frame([] { hw::aria::EnsureGPUUploaded(); }));
     EXPECT_NE(hw::aria::Portrait(0), nullptr);
     EXPECT_NE(hw::aria::Portrait(16), nullptr);
+}
+
+// The tutorial's desktop paths: the condensed path's wave step counts the
+// pointer resting on the wave telemetry as read, and the speed step counts a
+// speed change the desktop asks for, which the earlier steps refuse.
+TEST_F(GameplayHostFrame, TutorialStepsAdvanceOnTheDesktop) {
+    enc.scene.SetMode(hw::gameplay::ModeTutorial);
+    enc.scene.SetLevel(1);
+    entry.OnEnter();
+    auto& t = hw::gameplay::SceneDoor::modes(enc.scene).tutorial;
+    auto& aria = hw::gameplay::SceneDoor::modes(enc.scene).aria;
+    // The condensed path starts with its pulse standing.
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    const auto* pulse = hw::data::GetTower("pulse");
+    for (double x = 300; x < 1600 && w.towers.empty(); x += 40)
+        for (double y = 200; y < 900 && w.towers.empty(); y += 40)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) hw::gameplay::placeTowerCore(enc.scene, pulse, 0, x, y);
+    ASSERT_FALSE(w.towers.empty());
+    t.step = 5, t.pendingStep = 0, t.postShowcase = true, t.waveInfoSeen = false;
+    aria.overlayActive = false;
+    entry.cursorSource = [] { return std::pair<double, double>{-50, -50}; };
+    draw();
+    (void)entry.Update();
+    EXPECT_FALSE(t.waveInfoSeen);
+    entry.cursorSource = [] { return std::pair<double, double>{400, 30}; };  // over the wave telemetry
+    draw();
+    EXPECT_TRUE(entry.WaveInfoVisible(enc.scene));
+    (void)entry.Update();
+    EXPECT_TRUE(t.waveInfoSeen);
+
+    const int64_t speed = enc.scene.GameSpeedIndex();
+    t.step = 10;
+    EXPECT_FALSE(hw::gameplay::requestGameSpeedFromLocalInput(enc.scene, speed + 1));
+    EXPECT_EQ(enc.scene.GameSpeedIndex(), speed);
+    t.step = 13;
+    EXPECT_TRUE(hw::gameplay::requestGameSpeedFromLocalInput(enc.scene, speed + 1));
+    EXPECT_TRUE(t.speedChanged);
 }
 
 class fakeMusic final : public gameplayMusicSource {
