@@ -165,6 +165,17 @@ TEST_F(GameplayHostFrame, EntryLoadsARIAsPortraits) {
     EXPECT_NE(hw::aria::Portrait(16), nullptr);
 }
 
+// The development server's load_level with a lives override starts the
+// encounter with those lives: the core is whole and none are counted lost.
+TEST_F(GameplayHostFrame, LoadLevelLivesOverrideIsTheStart) {
+    ASSERT_TRUE(entry.MCPPrepareLevel(3, "campaign", 42, -1, 7, 0, 1, true, true, false));
+    entry.OnEnter();
+    const auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    EXPECT_EQ(w.lives, 7);
+    EXPECT_EQ(w.startingLives, 7);
+    EXPECT_EQ(enc.scene.presentation().uiAnim.displayedLives, 7);
+}
+
 // The tutorial's desktop paths: the condensed path's wave step counts the
 // pointer resting on the wave telemetry as read, and the speed step counts a
 // speed change the desktop asks for, which the earlier steps refuse.
