@@ -302,6 +302,28 @@ TEST(GameplaySaveAdapter, CancelClosesTheTowerPanelBeforePausing) {
     EXPECT_EQ(p.s.State(), gameplay::StatePaused);
 }
 
+// Level 3 won on a fresh profile queues ARIA's hero-skills lesson as the
+// victory begins; the player's confirm presses dismiss it and the end screen
+// follows.
+TEST(GameplaySaveAdapter, UpgradeLessonAtVictoryIsDismissedAndTheEndScreenFollows) {
+    playedEncounter p;
+    p.m->SetSelectedHero(kHero);
+    p.m->SetTutorialCompleted(true);
+    p.enc.enterCampaign(3, 5, 1, 1);
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    const auto& e = p.s.endOfLevel().endScreen;
+    for (int64_t i = 0; i < 60 * 60 * 30 && e.victoryDelayTimer == 0 && p.s.State() == gameplay::StatePlaying; ++i) {
+        p.w().lives = std::max<int64_t>(p.w().lives, 1000);  // the waves only have to pass
+        if (i % 30 == 0) gameplay::sendNextWaveEarly(p.w(), p.waves());
+        p.tick();
+    }
+    ASSERT_GT(e.victoryDelayTimer, 0) << "state " << p.s.State() << " wave " << p.waves().waveMgr.WaveNumber << " lives "
+                                      << p.w().lives << " enemies " << p.w().enemies.size();
+    EXPECT_TRUE(p.m->HasSeenUpgradeTutorial("hero_skills"));
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StateVictory; }, 60 * 60));
+    EXPECT_FALSE(SceneDoor::modes(p.s).aria.overlayActive);
+}
+
 // The profile's star upgrades reach placement and the kill and wave-clear
 // income.
 TEST(GameplaySaveAdapter, StarMultipliersReachPlay) {
