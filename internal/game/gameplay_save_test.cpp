@@ -179,6 +179,13 @@ struct playedEncounter {
         for (int64_t i = 0; i < limit && !done(); ++i) tick();
         return done();
     }
+    // A campaign level on a profile past the tutorial, its briefing read.
+    void enterPlaying(int64_t level) {
+        m->SetSelectedHero(kHero);
+        m->SetTutorialCompleted(true);
+        enc.enterCampaign(level, 5, 1, 1);
+        ASSERT_TRUE(runUntil([&] { return s.State() == gameplay::StatePlaying; }, 60 * 60));
+    }
 };
 
 // A profile with every tower unlocked, flyers met and one tower's whole tree:
@@ -279,10 +286,8 @@ TEST(GameplaySaveAdapter, StageAfterItsShowcasePlaysOnPastTheFirstWave) {
 // Cancel with a tower's panel open closes the panel; the next cancel pauses.
 TEST(GameplaySaveAdapter, CancelClosesTheTowerPanelBeforePausing) {
     playedEncounter p;
-    p.m->SetSelectedHero(kHero);
-    p.m->SetTutorialCompleted(true);
-    p.enc.enterCampaign(15, 5, 1, 1);
-    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    p.enterPlaying(15);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     const auto* def = data::GetTower(kHero);
     p.w().currency = 100000;
     gameplay::Tower* t = nullptr;
@@ -307,10 +312,8 @@ TEST(GameplaySaveAdapter, CancelClosesTheTowerPanelBeforePausing) {
 // follows.
 TEST(GameplaySaveAdapter, UpgradeLessonAtVictoryIsDismissedAndTheEndScreenFollows) {
     playedEncounter p;
-    p.m->SetSelectedHero(kHero);
-    p.m->SetTutorialCompleted(true);
-    p.enc.enterCampaign(3, 5, 1, 1);
-    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    p.enterPlaying(3);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     const auto& e = p.s.endOfLevel().endScreen;
     for (int64_t i = 0; i < 60 * 60 * 30 && e.victoryDelayTimer == 0 && p.s.State() == gameplay::StatePlaying; ++i) {
         p.w().lives = std::max<int64_t>(p.w().lives, 1000);  // the waves only have to pass

@@ -1208,6 +1208,13 @@ void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenR
     ui::DrawVaveText(dst, title, fade(c, 245, o), r.x + 16, r.y + 14, 12, 1.2);
 }
 
+// A card of rows; without any, one muted line says so.
+void progressListCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, bool empty,
+                      std::string_view emptyText) {
+    progressCard(dst, title, c, r, o);
+    if (empty) ui::drawUITextTwinned(dst, emptyText, fade(mutedColor, 200, o), std::trunc(r.x + 18), std::trunc(r.y + 56), 11);
+}
+
 void rightAligned(drovik::Image* dst, std::string_view t, RGBA c, double right, double y, double size) {
     ui::drawUITextTwinned(dst, t, c, std::trunc(right - ui::MeasureText(t, size).first), std::trunc(y), size);
 }
@@ -1261,11 +1268,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressBonuses)) {
         const endScreenRect& c = r.sections[progressBonuses];
-        progressCard(dst, "SCORE BONUSES", accent, c, o);
         const auto& bonuses = w.scoreSkill.endBreakdown;
-        if (bonuses.empty())
-            ui::drawUITextTwinned(dst, "No end-of-run score bonuses earned.", fade(mutedColor, 200, o),
-                                  std::trunc(c.x + 18), std::trunc(c.y + 56), 11);
+        progressListCard(dst, "SCORE BONUSES", accent, c, o, bonuses.empty(), "No end-of-run score bonuses earned.");
         for (size_t i = 0; i < bonuses.size(); ++i) {
             const double R = c.y + 48 + 42 * double(i);
             if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 36);
@@ -1278,11 +1282,9 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressSynergy)) {
         const endScreenRect& c = r.sections[progressSynergy];
-        progressCard(dst, "SYNERGY PROGRESS", successGreen, c, o);
         const auto& rows = end.endScreen.finalSynergyProgress;
-        if (rows.empty())
-            ui::drawUITextTwinned(dst, "No synergy experience gained this run.", fade(mutedColor, 200, o),
-                                  std::trunc(c.x + 18), std::trunc(c.y + 56), 11);
+        progressListCard(dst, "SYNERGY PROGRESS", successGreen, c, o, rows.empty(),
+                         "No synergy experience gained this run.");
         for (size_t i = 0; i < rows.size(); ++i) {
             const endSynergyProgress& g = rows[i];
             const RGBA gc{g.Color[0], g.Color[1], g.Color[2], 255};
