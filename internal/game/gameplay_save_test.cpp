@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -325,6 +326,24 @@ TEST(GameplaySaveAdapter, UpgradeLessonAtVictoryIsDismissedAndTheEndScreenFollow
     EXPECT_TRUE(p.m->HasSeenUpgradeTutorial("hero_skills"));
     ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StateVictory; }, 60 * 60));
     EXPECT_FALSE(SceneDoor::modes(p.s).aria.overlayActive);
+}
+
+// A campaign defeat keeps ARIA's post-battle line for the end screen's
+// overview and marks it seen in the profile.
+TEST(GameplaySaveAdapter, CampaignDefeatKeepsARIAsPostBattleLine) {
+    playedEncounter p;
+    p.enterPlaying(2);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    p.w().lives = 1;
+    for (int64_t i = 0; i < 60 * 60 * 10 && p.s.State() != gameplay::StateDefeat; ++i) {
+        if (i % 60 == 0) gameplay::sendNextWaveEarly(p.w(), p.waves());
+        p.tick();
+    }
+    ASSERT_EQ(p.s.State(), gameplay::StateDefeat);
+    EXPECT_TRUE(p.m->IsTransmissionSeen("defeat_early"));
+    const gameplay::sceneOverlayView v(p.s);
+    EXPECT_FALSE(v.endScreenText("aria_defeat").empty());
+    EXPECT_TRUE(v.endScreenOverviewLayoutOptions().defeatTransmission);
 }
 
 // The profile's star upgrades reach placement and the kill and wave-clear

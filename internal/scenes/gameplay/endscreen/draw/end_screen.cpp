@@ -443,6 +443,17 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, 11), fade(labelColor, 215, o),
                               std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43), 11);
     }
+    auto transmission = [&](endScreenRect c, std::string_view title, std::string_view body, RGBA colour) {
+        if (!(c.w > 0)) return;
+        drawCard(dst, title, c, colour, o);
+        const size_t a = body.find_first_not_of(" \t\n"), b = body.find_last_not_of(" \t\n");
+        const std::string_view t = a == std::string_view::npos ? "Transmission archived." : body.substr(a, b - a + 1);
+        ui::DrawUITextWrappedMaxLines(dst, t, fade(colour, 215, o), 5, c.x + 16, c.y + 45, c.w - 32, 12);
+    };
+    if (opts.defeatTransmission)
+        transmission(r.transmission, "A.R.I.A. // POST-BATTLE", s.endScreenText("aria_defeat"), {0, 255, 255, 255});
+    if (opts.victoryQuote)
+        transmission(r.quote, "A.R.I.A. // TRANSMISSION COMPLETE", s.endOfLevel().victoryQuote, {0, 255, 100, 255});
     const endScreenRect pv = r.sideColumn ? r.side : r.preview;
     if (opts.nextPreview && pv.w > 0) {
         const RGBA green{50, 200, 100, 255};
