@@ -174,17 +174,23 @@ void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& 
     drawFooter(dst, s, accent, o, l, actions);
 }
 
+ui::FrameText endScreenTitle(const sceneView& s, std::string_view title, hud::frameTextBuilder& text) {
+    // A training lesson's outcome is the lesson's, not the level's.
+    if (const auto& lesson = s.modeStates().training; lesson.active) title = lesson.complete ? "LESSON COMPLETE" : "PRACTICE ENDED";
+    if (title == "VICTORY" || title == "DEFEAT") return ui::FrameText(title);
+    std::string& b = text.begin();
+    b.assign(title);
+    hud::asciiUpperInPlace(b);
+    return text.finish();
+}
+
 void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o,
                                  const endScreenLayout& l) {
     const endScreenRect& hc = l.headerContent;
     const World& w = s.world();
     const endScreenState& e = s.endOfLevel().endScreen;
-    if (title != "VICTORY" && title != "DEFEAT") {
-        std::string& b = text.begin();
-        b.assign(title);
-        hud::asciiUpperInPlace(b);
-        title = text.finish();
-    }
+    const ui::FrameText shown = endScreenTitle(s, title, text);
+    title = shown;
     const bool stars = w.gameMode == ModeCampaign && s.endScreenVictory();
     // Three chips at the right edge, narrowed when the title would lose its room.
     double cw = 152, ch = hc.h - 18;
