@@ -107,6 +107,7 @@ void Scene::loadBattlefield() {
 }
 
 void Scene::loadWaves() {
+    heldWaves.clear();
     if (gameMode == ModeMaze) {
         // The waves of the map entered, so a number without a map plays the first map's.
         waves = cloneEncounterWaves(maze::GetMazeWaves(enemySide.maze.mapDef.ID));
@@ -298,7 +299,12 @@ void Scene::OnEnter() {
 
     applyPendingEndlessSnapshot();
     if (devCurrencyOverride) currency = *std::exchange(devCurrencyOverride, std::nullopt);
-    if (devLivesOverride) lives = *std::exchange(devLivesOverride, std::nullopt);
+    if (devLivesOverride) {
+        // The override is the encounter's start: the core's health and the lives lost count from it.
+        lives = startingLives = *std::exchange(devLivesOverride, std::nullopt);
+        uiAnim.displayedLives = double(lives);
+        uiAnim.lastLives = lives;
+    }
 
     enterARIAEncounter(*this);
     setupEncounterReprise(*this);
