@@ -30,6 +30,9 @@ packages=(
   libvulkan1 mesa-vulkan-drivers
   clang-16 libclang-rt-16-dev
   nodejs  # npm comes with it
+  # The LAN session's peers in the tests: a WebSocket client, and a state
+  # frame reader that flatc generates for Python.
+  python3-websockets python3-flatbuffers python3-lz4
 )
 
 install_packages() {

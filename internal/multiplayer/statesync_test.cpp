@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/multiplayer/deftables.hpp"
 #include "internal/multiplayer/statesync.hpp"
@@ -254,6 +255,22 @@ TEST(StateFrame, ListsKeepTheirStorage) {
     ASSERT_EQ(d.error(b), "ok");
     EXPECT_EQ(d.enemies.size(), 3u);
     EXPECT_EQ(d.enemies.capacity(), 3u);
+}
+
+TEST(StateFrame, GuestDecodeAllocatesNothingOnceItsListsHaveGrown) {
+    const FrameFixture f = FrameFixture::AtCaps();
+    Bytes packed(MaxCompressedFrameBytes);
+    packed.resize(*CompressFrame(packed, serialize(f)));
+    Bytes scratch(MaxFrameBytes);
+    Decoded d;
+    auto decode = [&] {
+        auto n = DecompressFrame(scratch, packed);
+        return n && d.decode(std::span(scratch).first(*n)).has_value();
+    };
+    ASSERT_TRUE(decode());
+    testing::AllocationCounter allocations;
+    ASSERT_TRUE(decode());
+    EXPECT_EQ(allocations.Count(), 0u);
 }
 
 TEST(StateFrameCompression, RawWhenNothingIsGainedAndChecked) {
