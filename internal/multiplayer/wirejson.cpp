@@ -80,7 +80,7 @@ private:
             if (i >= s.size()) return endOfInput();
             if (s[i] != ':') return invalid("after object key");
             ++i;
-            out.members.emplace_back(std::move(key), JSONValue{});
+            out.members.push_back(JSONMember{std::move(key), JSONValue{}});
             if (auto r = value(out.members.back().second, depth); !r) return r;
             skipSpace();
             if (i >= s.size()) return endOfInput();

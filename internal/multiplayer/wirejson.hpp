@@ -28,6 +28,8 @@
 
 namespace hw::multiplayer {
 
+struct JSONMember;
+
 struct JSONValue {
     enum Kind : uint8_t { Null, Bool, Number, String, Array, Object };
     Kind kind = Null;
@@ -35,7 +37,12 @@ struct JSONValue {
     // A number's text as written, or a string's decoded value.
     std::string text;
     std::vector<JSONValue> items;
-    std::vector<std::pair<std::string, JSONValue>> members;
+    std::vector<JSONMember> members;
+};
+
+struct JSONMember {
+    std::string first;
+    JSONValue second;
 };
 
 // Reads one value from the front of the bytes; answers it and the length it
