@@ -29,6 +29,83 @@ Result<void> strictObject(const Message& m, size_t bound) {
 
 }  // namespace
 
+Result<LobbyMatchKind> decodeGameStartKind(const Message& m) {
+    if (auto r = boundedPayload(m, GameStartMaxBytes); !r) return Fail(std::move(r.error()));
+    const std::string_view text(reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size());
+    auto v = readStrictJSON(text, 8, "trailing payload data");
+    if (!v) return Fail(std::move(v.error()));
+    if (v->kind != JSONValue::Object) return Fail(Error("json: payload is not an object"));
+    LobbyMatchKind kind;
+    for (const auto& [k, val] : v->members) {
+        if (k != "kind") continue;
+        auto n = jsonUint(val, 255, "kind");
+        if (!n) return Fail(std::move(n.error()));
+        kind.value = static_cast<uint8_t>(*n);
+    }
+    if (!kind.Valid()) return Fail(Errorf("game start kind %s is not valid", kind.String()));
+    return kind;
+}
+
+Result<serverInbound> validateServerInbound(const Message& m, serverInbound in) {
+    const auto t = m.Type;
+    if (always(t)) {
+        if (auto r = emptyPayload(m); !r) return Fail(std::move(r.error()));
+        return in;
+    }
+    if (t == MsgType::GameStart) {
+        if (in.phase != 0) return Fail(Error("unexpected game start"));
+        auto kind = decodeGameStartKind(m);
+        if (!kind) return Fail(std::move(kind.error()));
+        return serverInbound{2, *kind, true};
+    }
+    if (!in.bound || !in.kind.Valid()) return Fail(Error("server gameplay arrived before protocol-family binding"));
+    if (!hostToGuestKindAllows(in.kind, t)) {
+        return Fail(Errorf("message %d is invalid for %s gameplay", static_cast<uint8_t>(t), in.kind.String()));
+    }
+    auto phase = [&](bool ok, const char* msg) -> Result<void> {
+        if (!ok) return Fail(Error(msg));
+        return Ok();
+    };
+    Result<void> r = Ok();
+    switch (t) {
+        case MsgType::Action:
+            r = phase(in.phase == 2, "action before authoritative start/snapshot");
+            if (r) r = strictObject(m, ActionMaxBytes);
+            break;
+        case MsgType::FullSync:
+            r = phase(in.phase == 1, "unexpected full sync");
+            if (r) r = boundedPayload(m, FullSyncMaxBytes);
+            break;
+        case MsgType::ARIAState:
+            r = phase(in.phase == 2, "ARIA state before authoritative start/snapshot");
+            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            break;
+        case MsgType::FullSyncReady:
+            r = phase(in.phase == 1, "unexpected full sync ready");
+            if (r) r = strictObject(m, FullSyncAckMaxBytes);
+            break;
+        case MsgType::DuetDirector:
+            r = phase(in.phase == 2, "DUET director state before authoritative start/snapshot");
+            if (r) r = strictObject(m, FullSyncMaxBytes);
+            break;
+        case MsgType::DuetTerminal:
+            r = phase(in.phase == 1 || in.phase == 2, "DUET terminal result before session start");
+            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            break;
+        case MsgType::DuetPresence:
+            r = phase(in.phase == 2, "DUET presence before authoritative start/snapshot");
+            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            break;
+        case MsgType::VersusDirector:
+            r = phase(in.phase == 2, "VS director state before authoritative start/snapshot");
+            if (r) r = strictObject(m, FullSyncMaxBytes);
+            break;
+        default: return Fail(Error("invalid host-to-client message direction"));
+    }
+    if (!r) return Fail(std::move(r.error()));
+    return in;
+}
+
 bool guestToHostKindAllows(LobbyMatchKind kind, MsgType t) {
     if (always(t)) return true;
     if (kind.value == LobbyMatchKind::Duet) return in(t, {4, 11, 17, 18});

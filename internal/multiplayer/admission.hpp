@@ -21,9 +21,25 @@ bool serverRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t);
 Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, bool gameStarted,
                                       LobbyMatchKind kind, bool bound);
 
+// The kind a game start binds: its record's "kind", read strictly. The
+// rest of the record is the match glue's.
+Result<LobbyMatchKind> decodeGameStartKind(const Message& m);
+
+struct serverInbound {
+    uint8_t phase = 0;  // 0 before the start, 1 recovering, 2 in play
+    LobbyMatchKind kind;
+    bool bound = false;
+};
+// The guest's guard on a host's text message; answers the new phase and kind.
+Result<serverInbound> validateServerInbound(const Message& m, serverInbound in);
+
 // Size bounds of the payloads.
 inline constexpr size_t ClientHelloMaxBytes = 65536;
 inline constexpr size_t ActionMaxBytes = 8192;
 inline constexpr size_t FullSyncAckMaxBytes = 1024;
+inline constexpr size_t GameStartMaxBytes = 262144;
+inline constexpr size_t FullSyncMaxBytes = 4194304;
+inline constexpr size_t ARIAStateMaxBytes = 65536;
+inline constexpr size_t MaxStateFrameBytes = 2097216;
 
 }  // namespace hw::multiplayer

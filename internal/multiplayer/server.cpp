@@ -3,10 +3,7 @@
 // operations; senders on other threads only touch queues and post a wake-up.
 #include "internal/multiplayer/server.hpp"
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 
 #include <atomic>
 #include <charconv>
@@ -16,16 +13,12 @@
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/multiplayer/admission.hpp"
+#include "internal/multiplayer/linkio.hpp"
 #include "internal/multiplayer/random.hpp"
-#include "internal/multiplayer/wirejson.hpp"
 
 namespace hw::multiplayer {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
 namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
 using namespace std::chrono_literals;
 
 namespace {
@@ -33,9 +26,6 @@ namespace {
 constexpr auto handshakeTimeout = 8s;
 constexpr auto freshReadDeadline = 8s;
 constexpr auto readDeadline = 30s;
-constexpr auto writeDeadline = 5s;
-constexpr auto pingInterval = 10s;
-constexpr auto enqueueWait = 500ms;
 // A link gone this long without a resume frees the room for a fresh join
 // with the code, so a guest that lost its ticket can come back.
 constexpr auto freshJoinGrace = 30s;
@@ -124,35 +114,15 @@ int joinGuard::authorizeJoin(const std::string& remoteHost, std::string_view cod
     return 401;
 }
 
-struct link {
-    explicit link(tcp::socket s, net::io_context& ioc)
-        : ws(std::move(s)), readTimer(ioc), writeTimer(ioc), pingTimer(ioc) {}
-    websocket::stream<beast::tcp_stream> ws;
-    beast::flat_buffer readBuf;
-    net::steady_timer readTimer, writeTimer, pingTimer;
-    std::atomic<bool> ended{false};
-    bool writing = false;
-    bool pingDue = false;
-    bool freshJoin = true;
-    bool firstRead = true;
-    std::string outText;
-    std::vector<uint8_t> outBinary;
-    std::string remote;
-};
+struct Server::Impl : linkEngine {
+    explicit Impl(std::string hash) : linkEngine("[MP Server] "), contentHash(std::move(hash)), acceptor(ioc) {
+        stateOutbound = true;
+    }
 
-struct immediateWrite {
-    std::string text;
-    std::promise<Result<void>> done;
-};
-
-struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
-    explicit Impl(std::string hash)
-        : contentHash(std::move(hash)), acceptor(ioc), work(net::make_work_guard(ioc)) {}
+    std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
     std::string contentHash;
-    net::io_context ioc;
     tcp::acceptor acceptor;
-    net::executor_work_guard<net::io_context::executor_type> work;
     std::jthread thread;
     std::string address;
     int port = 0;
@@ -171,14 +141,11 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     std::chrono::steady_clock::time_point linkLostAt{};
     joinGuard guard;
 
-    BoundedQueue<Message> sendCh{256}, recvCh{64}, stateCh{1}, presenceSendCh{1}, presenceRecvCh{1};
-    std::mutex immMu;
-    std::shared_ptr<immediateWrite> immediate;
 
     // --- HTTP and the upgrade -------------------------------------------
 
     void accept() {
-        acceptor.async_accept(net::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+        acceptor.async_accept(net::make_strand(ioc), [self = me()](beast::error_code ec, tcp::socket s) {
             if (ec == net::error::operation_aborted || !self->acceptor.is_open()) return;
             if (!ec) self->serveHTTP(std::move(s));
             self->accept();
@@ -197,7 +164,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         hs->parser.header_limit(headerLimit);
         hs->stream.expires_after(handshakeTimeout);
         http::async_read(hs->stream, hs->buffer, hs->parser,
-                         [self = shared_from_this(), hs](beast::error_code ec, size_t) {
+                         [self = me(), hs](beast::error_code ec, size_t) {
                              if (ec) return;
                              self->handleWS(hs);
                          });
@@ -273,7 +240,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         if (!ticket) return refuse(hs, http::status::service_unavailable, "multiplayer session unavailable");
         if (!websocket::is_upgrade(req)) return refuse(hs, http::status::bad_request, "Bad Request");
 
-        auto lk = std::make_shared<link>(hs->stream.release_socket(), ioc);
+        auto lk = std::make_shared<link>(websocket::stream<beast::tcp_stream>(hs->stream.release_socket()), ioc);
         lk->freshJoin = fresh;
         beast::error_code ignored;
         lk->remote = beast::get_lowest_layer(lk->ws).socket().remote_endpoint(ignored).address().to_string() + ":" +
@@ -293,7 +260,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         // The link counts as current from here, so a second guest is turned away.
         conn = lk;
         l.unlock();
-        lk->ws.async_accept(req, [self = shared_from_this(), lk, fresh, matchedCurrent, newTicket,
+        lk->ws.async_accept(req, [self = me(), lk, fresh, matchedCurrent, newTicket,
                                   newEpoch](beast::error_code ec) {
             std::unique_lock l(self->mu);
             if (ec || self->closed) {
@@ -319,9 +286,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
             l.unlock();
             beast::get_lowest_layer(lk->ws).expires_never();
             log::Printf("[MP Server] client connected from %s", lk->remote);
-            lk->ws.control_callback([lk](websocket::frame_type kind, beast::string_view) {
-                if (kind == websocket::frame_type::pong) lk->readTimer.expires_after(readDeadline);
-            });
+            self->watchPongs(lk);
             self->read(lk);
             self->schedulePing(lk);
             self->kick(lk);
@@ -330,25 +295,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 
     // --- the link tasks ---------------------------------------------------
 
-    void armReadDeadline(const std::shared_ptr<link>& lk) {
-        lk->readTimer.expires_after(lk->firstRead && lk->freshJoin ? freshReadDeadline : readDeadline);
-        waitReadDeadline(lk);
-    }
-    void waitReadDeadline(const std::shared_ptr<link>& lk) {
-        lk->readTimer.async_wait([self = shared_from_this(), lk](beast::error_code ec) {
-            if (lk->ended) return;
-            // A pong moves the expiry on: wait again for the new one.
-            if (ec == net::error::operation_aborted || lk->readTimer.expiry() > std::chrono::steady_clock::now()) {
-                if (ec != net::error::operation_aborted) self->waitReadDeadline(lk);
-                return;
-            }
-            self->endLink(lk, "read error: i/o timeout");
-        });
-    }
-
     void read(const std::shared_ptr<link>& lk) {
-        armReadDeadline(lk);
-        lk->ws.async_read(lk->readBuf, [self = shared_from_this(), lk](beast::error_code ec, size_t) {
+        armReadDeadline(lk, lk->firstRead && lk->freshJoin ? freshReadDeadline : readDeadline);
+        lk->ws.async_read(lk->readBuf, [self = me(), lk](beast::error_code ec, size_t) {
             lk->readTimer.cancel();
             if (lk->ended) return;
             if (ec) return self->endLink(lk, Sprintf("read error: %v", ec.message()));
@@ -390,108 +339,25 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         return closed;
     }
 
-    void schedulePing(const std::shared_ptr<link>& lk) {
-        lk->pingTimer.expires_after(pingInterval);
-        lk->pingTimer.async_wait([self = shared_from_this(), lk](beast::error_code ec) {
-            if (ec || lk->ended) return;
-            lk->pingDue = true;
-            self->kick(lk);
-            self->schedulePing(lk);
-        });
+    bool closing() override { return isClosed(); }
+
+    void onLinkEnded(const std::shared_ptr<link>& lk) override {
+        std::lock_guard s(sendMu);
+        std::lock_guard l(mu);
+        if (conn == lk) {
+            conn = nullptr;
+            linkLostAt = std::chrono::steady_clock::now();
+            clearQueues();
+        }
     }
 
-    // Posts a wake-up of the current link's writer from any thread.
-    void wake() {
+    void wakeCurrent() {
         std::shared_ptr<link> lk;
         {
             std::lock_guard l(mu);
             lk = conn;
         }
-        if (lk) net::post(lk->ws.get_executor(), [self = shared_from_this(), lk] { self->kick(lk); });
-    }
-
-    void startWriteDeadline(const std::shared_ptr<link>& lk) {
-        lk->writeTimer.expires_after(writeDeadline);
-        lk->writeTimer.async_wait([self = shared_from_this(), lk](beast::error_code ec) {
-            if (ec || lk->ended) return;
-            self->endLink(lk, "write error: i/o timeout");
-        });
-    }
-
-    // The writer: one write at a time, the session queue before state
-    // frames and presence, so the scene's order of sends holds.
-    void kick(const std::shared_ptr<link>& lk) {
-        if (lk->ended || lk->writing || !lk->ws.is_open()) return;
-        std::shared_ptr<immediateWrite> imm;
-        {
-            std::lock_guard l(immMu);
-            imm.swap(immediate);
-        }
-        auto done = [self = shared_from_this(), lk, imm](beast::error_code ec, size_t) {
-            lk->writeTimer.cancel();
-            lk->writing = false;
-            if (imm) imm->done.set_value(ec ? Result<void>(Fail(Error(ec.message()))) : Ok());
-            if (ec) return self->endLink(lk, Sprintf("write error: %v", ec.message()));
-            self->kick(lk);
-        };
-        if (imm) {
-            lk->writing = true;
-            lk->outText = imm->text;
-            lk->ws.text(true);
-            startWriteDeadline(lk);
-            lk->ws.async_write(net::buffer(lk->outText), done);
-            return;
-        }
-        if (lk->pingDue) {
-            lk->pingDue = false;
-            lk->writing = true;
-            startWriteDeadline(lk);
-            lk->ws.async_ping({}, [done](beast::error_code ec) { done(ec, 0); });
-            return;
-        }
-        std::optional<Message> m = sendCh.TryPop();
-        if (!m) m = stateCh.TryPop();
-        if (!m) m = presenceSendCh.TryPop();
-        if (!m) return;
-        lk->writing = true;
-        startWriteDeadline(lk);
-        if (m->Type == MsgType::State) {
-            lk->outBinary = std::move(m->Payload);
-            lk->ws.binary(true);
-            lk->ws.async_write(net::buffer(lk->outBinary), done);
-        } else {
-            lk->outText = encodeMessageEnvelope(*m);
-            lk->ws.text(true);
-            lk->ws.async_write(net::buffer(lk->outText), done);
-        }
-    }
-
-    // Ends the link once: closes the socket without a close frame and, if it
-    // is still current, clears it and empties the queues.
-    void endLink(const std::shared_ptr<link>& lk, const std::string& why) {
-        if (lk->ended.exchange(true)) return;
-        if (!why.empty() && !isClosed()) log::Printf("[MP Server] %s", why);
-        beast::error_code ignored;
-        beast::get_lowest_layer(lk->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(lk->ws).socket().close(ignored);
-        lk->readTimer.cancel(), lk->writeTimer.cancel(), lk->pingTimer.cancel();
-        std::shared_ptr<immediateWrite> imm;
-        {
-            std::lock_guard s(sendMu);
-            std::lock_guard l(mu);
-            if (conn == lk) {
-                conn = nullptr;
-                linkLostAt = std::chrono::steady_clock::now();
-                for (auto* q : {&sendCh, &stateCh, &presenceSendCh, &presenceRecvCh, &recvCh}) q->Clear();
-            }
-        }
-        {
-            std::lock_guard l(immMu);
-            imm.swap(immediate);
-        }
-        if (imm) imm->done.set_value(Fail(Error("multiplayer server is disconnected")));
-        sendCh.Wake();
-        recvCh.Wake();
+        wake(lk);
     }
 
     // --- senders ----------------------------------------------------------
@@ -500,22 +366,14 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     bool admitOutbound(const Message& m, bool log) {
         std::lock_guard l(mu);
         if (m.Type == MsgType::GameStart) {
-            if (gameStarted || matchKindBound) return false;
-            // The start's record binds the kind; it is the first byte of a
-            // strict {"kind":N,...} object read by the match glue.
-            const std::string_view text(reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size());
-            auto v = readStrictJSON(text, 8, "trailing payload data");
-            uint8_t kind = 0;
-            if (v && v->kind == JSONValue::Object) {
-                for (const auto& [k, val] : v->members) {
-                    if (k == "kind") {
-                        auto n = jsonUint(val, 255, "kind");
-                        if (n) kind = static_cast<uint8_t>(*n);
-                    }
-                }
+            auto kind = decodeGameStartKind(m);
+            if (!kind) {
+                if (log) log::Printf("[MP Server] rejected outbound game start: %v", kind.error());
+                return false;
             }
+            if (gameStarted || matchKindBound) return false;
             gameStarted = true;
-            matchKind = LobbyMatchKind{kind};
+            matchKind = *kind;
             matchKindBound = true;
             return true;
         }
@@ -539,7 +397,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
             std::lock_guard l(mu);
             lk = conn;
         }
-        if (lk) net::post(ioc, [self = shared_from_this(), lk] { self->endLink(lk, ""); });
+        if (lk) net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
     }
 
     bool send(const Message& m, bool wait) {
@@ -562,12 +420,12 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
                                  : sendCh.TryPush(m);
             if (!ok) {
                 s.unlock();
-                net::post(ioc, [self = shared_from_this(), lk] { self->endLink(lk, ""); });
+                net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
                 return false;
             }
         }
         s.unlock();
-        wake();
+        wakeCurrent();
         return true;
     }
 };
@@ -635,7 +493,7 @@ void Server::Close() {
     std::lock_guard s(p->sendMu);
     std::lock_guard l(p->mu);
     p->conn = nullptr;
-    for (auto* q : {&p->sendCh, &p->stateCh, &p->presenceSendCh, &p->presenceRecvCh, &p->recvCh}) q->Clear();
+    p->clearQueues();
 }
 
 bool Server::Connected() const {
@@ -670,27 +528,20 @@ void Server::SendPresence(const Message& m) {
         }
         p->presenceSendCh.PutLatest(m);
     }
-    p->wake();
+    p->wakeCurrent();
 }
 
 Result<void> Server::SendImmediate(const Message& m) {
     if (m.Type != MsgType::Leave) return Fail(Error("multiplayer server immediate send is terminal-only"));
-    auto w = std::make_shared<immediateWrite>();
-    w->text = encodeMessageEnvelope(m);
-    auto result = w->done.get_future();
+    std::shared_ptr<link> lk;
     {
         std::lock_guard s(p->sendMu);
         std::lock_guard l(p->mu);
         if (p->closed || !p->conn) return Fail(Error("multiplayer server is disconnected"));
         if (p->conn->ended) return Fail(Error("multiplayer server generation is closed"));
-        std::lock_guard i(p->immMu);
-        p->immediate = w;
+        lk = p->conn;
     }
-    p->wake();
-    if (result.wait_for(writeDeadline + 1s) != std::future_status::ready) {
-        return Fail(Error("multiplayer server is disconnected"));
-    }
-    return result.get();
+    return p->writeImmediate(lk, m);
 }
 
 uint64_t Server::SessionEpoch() const {
