@@ -241,6 +241,9 @@ struct Server::Impl : linkEngine {
         if (!websocket::is_upgrade(req)) return refuse(hs, http::status::bad_request, "Bad Request");
 
         auto lk = std::make_shared<link>(websocket::stream<beast::tcp_stream>(hs->stream.release_socket()), ioc);
+        // Small messages go out at once rather than waiting on delayed ACKs.
+        beast::error_code nd;
+        beast::get_lowest_layer(lk->ws).socket().set_option(tcp::no_delay(true), nd);
         lk->freshJoin = fresh;
         beast::error_code ignored;
         lk->remote = beast::get_lowest_layer(lk->ws).socket().remote_endpoint(ignored).address().to_string() + ":" +
