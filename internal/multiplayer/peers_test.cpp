@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/multiplayer/statesync.hpp"
+#include "internal/multiplayer/v3frame.hpp"
 #include "internal/multiplayer/statesync_fixture.hpp"
 
 namespace hw::multiplayer {
@@ -163,6 +164,36 @@ TEST(StateFramePeers, RawFormReadsTheSame) {
     ASSERT_EQ(j["Events"].size(), 1u);
     EXPECT_EQ(j["Events"][0]["Type"], 3);
     EXPECT_EQ(j["Events"][0]["Y"], -2.5);
+}
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* f = ::popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
+        EXPECT_EQ(::pclose(f), 0) << out;
+    }
+    return out;
+}
+
+TEST(V3FramePeers, PythonReadsAndWritesHWL3) {
+    if (!pythonHas("hashlib, struct")) GTEST_SKIP() << "python3 missing";
+    tempDir dir;
+    const std::vector<uint8_t> body = {0xde, 0xad, 0xbe, 0xef, 0};
+    auto ours = EncodeV3Frame(V3SnapshotAck, body);
+    ASSERT_TRUE(ours.has_value());
+    const auto path = dir.path / "ours.bin";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(ours->data()), std::streamsize(ours->size()));
+    EXPECT_EQ(run(python + " " HW_MP_PEERS "/hwl3.py read " + path.string()), "3204 deadbeef00\n");
+
+    const auto theirs = dir.path / "theirs.bin";
+    run(python + " " HW_MP_PEERS "/hwl3.py write 3202 0102030405 " + theirs.string());
+    std::ifstream in(theirs, std::ios::binary);
+    const std::vector<uint8_t> frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto d = DecodeV3Frame(frame);
+    ASSERT_TRUE(d.has_value()) << d.error().Message();
+    EXPECT_EQ(d->first, V3SnapshotChunk);
+    EXPECT_EQ(d->second, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -20,8 +20,17 @@ function refused(url, options, header) {
   });
 }
 
-function nextMessage(ws) {
-  return new Promise((resolve) => ws.once("message", (data, isBinary) => resolve({ data, isBinary })));
+// Messages in arrival order: several may come in one tick, before a
+// listener for the next one would be attached.
+function inbox(ws) {
+  const queued = [];
+  const waiting = [];
+  ws.on("message", (data, isBinary) => {
+    const m = { data, isBinary };
+    if (waiting.length) waiting.shift()(m);
+    else queued.push(m);
+  });
+  return () => (queued.length ? Promise.resolve(queued.shift()) : new Promise((resolve) => waiting.push(resolve)));
 }
 
 const q = `content=${content}&v=8`;
@@ -30,16 +39,17 @@ console.log("version", await refused(`${base}?code=${code}&content=${content}&v=
 console.log("content", await refused(`${base}?code=${code}&content=x&v=8`, {}, "X-Halcyonwarde-Content"));
 
 const ws = new WebSocket(`${base}?code=${code}&${q}`);
+const nextMessage = inbox(ws);
 let headers = {};
 ws.on("upgrade", (res) => { headers = res.headers; });
 await new Promise((resolve) => ws.on("open", resolve));
 console.log("joined epoch", headers["x-halcyonwarde-epoch"], "ticket", headers["x-halcyonwarde-resume"].length);
 console.log("second guest", await refused(`${base}?code=${code}&${q}`, {}));
 ws.send(envelope(10, '{"protocol":8}'));
-const start = await nextMessage(ws);
+const start = await nextMessage();
 const m = JSON.parse(start.data.toString());
 console.log("start", m.type, start.isBinary, Buffer.from(m.payload, "base64").toString());
-const state = await nextMessage(ws);
+const state = await nextMessage();
 console.log("state", state.isBinary, Buffer.from(state.data).toString("hex"));
 ws.send(Buffer.from([1, 2, 3]));  // a guest never sends binary frames
 await new Promise((resolve) => ws.on("close", resolve));
