@@ -370,7 +370,7 @@ bool Client::Connected() const {
 
 BoundedQueue<Message>& Client::Recv() { return p->recvCh; }
 BoundedQueue<Message>& Client::RecvPresence() { return p->presenceRecvCh; }
-BoundedQueue<Message>& Client::RecvState() { return p->stateCh; }
+BoundedQueue<Message>* Client::RecvState() { return &p->stateCh; }
 
 void Client::Send(const Message& m) {
     if (m.Type == MsgType::DuetPresence) return SendPresence(m);

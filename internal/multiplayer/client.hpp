@@ -10,15 +10,16 @@
 #include <string>
 
 #include "internal/core/error.hpp"
+#include "internal/multiplayer/conn.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/queue.hpp"
 
 namespace hw::multiplayer {
 
-class Client {
+class Client final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public FullSyncCommitter {
 public:
     explicit Client(std::string contentHash);
-    ~Client();
+    ~Client() override;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
@@ -27,18 +28,18 @@ public:
     Result<void> ConnectWithJoinCode(const std::string& address, const std::string& code);
     Result<void> Reconnect(const std::string& address);
 
-    void Close();
-    bool Connected() const;
-    BoundedQueue<Message>& Recv();
-    BoundedQueue<Message>& RecvPresence();
+    void Close() override;
+    bool Connected() const override;
+    BoundedQueue<Message>& Recv() override;
+    BoundedQueue<Message>& RecvPresence() override;
     // The host's newest state frame (message 8), payload bytes alone.
-    BoundedQueue<Message>& RecvState();
-    void Send(const Message& m);
-    bool TrySend(const Message& m);
-    Result<void> SendImmediate(const Message& m);
-    void SendPresence(const Message& m);
-    uint64_t SessionEpoch() const;
-    bool CommitFullSync(uint64_t epoch);
+    BoundedQueue<Message>* RecvState() override;
+    void Send(const Message& m) override;
+    bool TrySend(const Message& m) override;
+    Result<void> SendImmediate(const Message& m) override;
+    void SendPresence(const Message& m) override;
+    uint64_t SessionEpoch() const override;
+    bool CommitFullSync(uint64_t epoch) override;
 
     struct Impl;
 

@@ -81,7 +81,7 @@ TEST(NodePeers, OurGuestAgainstWsHost) {
     const auto until = clock::now() + 20s;
     while ((!start || !state) && clock::now() < until) {
         if (!start) start = guest.Recv().TryPop();
-        if (!state) state = guest.RecvState().TryPop();
+        if (!state) state = guest.RecvState()->TryPop();
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(start && state);

@@ -60,7 +60,7 @@ struct Pair : ::testing::Test {
 
 TEST_F(Pair, StateFramesArriveAsSent) {
     host.Send(Message{MsgType::State, 0, {9, 8, 7}});
-    auto s = await(guest.RecvState());
+    auto s = await(*guest.RecvState());
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->Payload, (std::vector<uint8_t>{9, 8, 7}));
     guest.Send(Message{MsgType::Action, 1, bytesOf(R"({"type":1})")});
@@ -101,10 +101,28 @@ TEST_F(Pair, ReconnectCommitCyclesKeepTheirOrder) {
         ASSERT_TRUE(ready.has_value()) << cycle;
         ASSERT_EQ(ready->Type, MsgType::FullSyncReady);
         ASSERT_TRUE(guest.CommitFullSync(epoch));
-        auto state = await(guest.RecvState());
+        auto state = await(*guest.RecvState());
         ASSERT_TRUE(state.has_value()) << cycle;
         ASSERT_TRUE(guest.Connected()) << cycle;
     }
+}
+
+TEST(ConnAbilities, EachEndpointOffersItsOwn) {
+    Server host{"hash"};
+    Client guest{"hash"};
+    Conn* h = &host;
+    Conn* g = &guest;
+    EXPECT_EQ(h->RecvState(), nullptr);
+    EXPECT_NE(g->RecvState(), nullptr);
+    EXPECT_NE(dynamic_cast<SessionEpochCommitter*>(h), nullptr);
+    EXPECT_EQ(dynamic_cast<FullSyncCommitter*>(h), nullptr);
+    EXPECT_NE(dynamic_cast<FullSyncCommitter*>(g), nullptr);
+    EXPECT_NE(dynamic_cast<TrySender*>(g), nullptr);
+    EXPECT_FALSE(dynamic_cast<TrySender*>(g)->TrySend(Message{MsgType::Ping, 1, {}}));  // no link yet
+    EXPECT_EQ(dynamic_cast<ImmediateSender*>(h)->SendImmediate(Message{MsgType::Ping, 0, {}}).error().Message(),
+              "multiplayer server immediate send is terminal-only");
+    EXPECT_EQ(dynamic_cast<ImmediateSender*>(g)->SendImmediate(Message{MsgType::Leave, 1, {}}).error().Message(),
+              "multiplayer client is disconnected");
 }
 
 TEST(ClientErrors, HandshakeRefusalsMapToTheirTexts) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/multiplayer/conn.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/queue.hpp"
 
@@ -37,12 +38,12 @@ private:
     std::map<std::string, joinAuthFailure> table;
 };
 
-class Server {
+class Server final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public SessionEpochCommitter {
 public:
     // contentHash: this build's content-contract hash, which the guest's
     // "content" must equal.
     explicit Server(std::string contentHash);
-    ~Server();
+    ~Server() override;
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
@@ -51,16 +52,17 @@ public:
     Result<int> Start(const std::string& address);
     int Port() const;
 
-    void Close();
-    bool Connected() const;
-    BoundedQueue<Message>& Recv();
-    BoundedQueue<Message>& RecvPresence();
-    void Send(const Message& m);
-    bool TrySend(const Message& m);
-    Result<void> SendImmediate(const Message& m);
-    void SendPresence(const Message& m);
-    uint64_t SessionEpoch() const;
-    bool CommitSessionEpoch(uint64_t epoch);
+    void Close() override;
+    bool Connected() const override;
+    BoundedQueue<Message>& Recv() override;
+    BoundedQueue<Message>& RecvPresence() override;
+    BoundedQueue<Message>* RecvState() override { return nullptr; }
+    void Send(const Message& m) override;
+    bool TrySend(const Message& m) override;
+    Result<void> SendImmediate(const Message& m) override;
+    void SendPresence(const Message& m) override;
+    uint64_t SessionEpoch() const override;
+    bool CommitSessionEpoch(uint64_t epoch) override;
 
     struct Impl;
 
