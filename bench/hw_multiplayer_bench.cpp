@@ -37,16 +37,10 @@ void BM_GuestStateFrameDecodeAtCaps(benchmark::State& state) {
     auto raw = SerializeFrame(builder, f.header, f.enemies, f.projectiles, f.towers, f.clouds, f.events);
     packed.resize(*CompressFrame(packed, raw));
     std::vector<uint8_t> scratch(MaxFrameBytes);
-    FrameHeader h;
-    std::vector<EnemyWire> enemies;
-    std::vector<ProjWire> projectiles;
-    std::vector<TowerVisWire> towers;
-    std::vector<CloudWire> clouds;
-    std::vector<EventWire> events;
+    DecodedFrame frame;
     auto decode = [&] {
         auto n = DecompressFrame(scratch, packed);
-        auto r = DeserializeFrameInto(&h, std::span<const uint8_t>(scratch).first(n ? *n : 0), &enemies,
-                                      &projectiles, &towers, &clouds, &events);
+        auto r = frame.decode(std::span<const uint8_t>(scratch).first(n ? *n : 0));
         benchmark::DoNotOptimize(r);
     };
     decode();  // the lists grow once

@@ -10,21 +10,14 @@
 #include <vector>
 
 #include "internal/multiplayer/statesync.hpp"
+#include "internal/multiplayer/statesync_fixture.hpp"
 
 using namespace hw::multiplayer;
 
 namespace {
 
-struct records {
-    FrameHeader h;
-    std::vector<EnemyWire> enemies;
-    std::vector<ProjWire> projectiles;
-    std::vector<TowerVisWire> towers;
-    std::vector<CloudWire> clouds;
-    std::vector<EventWire> events;
-    bool decode(std::span<const uint8_t> b) {
-        return DeserializeFrameInto(&h, b, &enemies, &projectiles, &towers, &clouds, &events).has_value();
-    }
+struct records : DecodedFrame {
+    bool decode(std::span<const uint8_t> b) { return DecodedFrame::decode(b).has_value(); }
 };
 
 }  // namespace

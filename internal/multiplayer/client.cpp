@@ -268,6 +268,27 @@ struct Client::Impl : linkEngine {
         return true;
     }
 
+    // Makes a dialled link current and starts its tasks: a fresh join in
+    // phase 0 with the kind unbound, a reconnect in phase 1 behind a gate.
+    Result<void> install(const dialResult& d, const std::string& addr, bool reconnect) {
+        {
+            std::lock_guard l(mu);
+            if (closed) {
+                beast::error_code ignored;
+                beast::get_lowest_layer(d.lk->ws).socket().close(ignored);
+                return Fail(Error("operation was canceled"));
+            }
+            conn = d.lk;
+            address = addr, ticket = d.ticket, epoch = d.epoch;
+            hasGate = reconnect, gatePending = reconnect;
+            gateTimer.reset();
+            if (!reconnect) bound = false, kind = {};
+        }
+        log::Printf(reconnect ? "[MP Client] reconnected to %s" : "[MP Client] connected to %s", addr);
+        startLink(d.lk, reconnect ? 1 : 0);
+        return Ok();
+    }
+
     // Ends the current link and waits until its clean-up ran.
     void dropCurrent() {
         auto lk = current();
@@ -303,21 +324,7 @@ Result<void> Client::ConnectWithJoinCode(const std::string& address, const std::
     std::lock_guard s(p->sendMu);
     auto d = p->dial(address, code, 0);
     if (!d) return Fail(std::move(d.error()));
-    {
-        std::lock_guard l(p->mu);
-        if (p->closed) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(d->lk->ws).socket().close(ignored);
-            return Fail(Error("operation was canceled"));
-        }
-        p->conn = d->lk;
-        p->address = address, p->ticket = d->ticket, p->epoch = d->epoch;
-        p->hasGate = false, p->gatePending = false;
-        p->bound = false, p->kind = {};
-    }
-    log::Printf("[MP Client] connected to %s", address);
-    p->startLink(d->lk, 0);
-    return Ok();
+    return p->install(*d, address, false);
 }
 
 Result<void> Client::Reconnect(const std::string& address) {
@@ -334,21 +341,7 @@ Result<void> Client::Reconnect(const std::string& address) {
     }
     auto d = p->dial(address, "", p->epoch);
     if (!d) return Fail(std::move(d.error()));
-    {
-        std::lock_guard l(p->mu);
-        if (p->closed) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(d->lk->ws).socket().close(ignored);
-            return Fail(Error("operation was canceled"));
-        }
-        p->conn = d->lk;
-        p->address = address, p->ticket = d->ticket, p->epoch = d->epoch;
-        p->hasGate = true, p->gatePending = true;
-        p->gateTimer.reset();
-    }
-    log::Printf("[MP Client] reconnected to %s", address);
-    p->startLink(d->lk, 1);
-    return Ok();
+    return p->install(*d, address, true);
 }
 
 void Client::Close() {

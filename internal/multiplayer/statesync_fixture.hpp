@@ -9,6 +9,20 @@
 
 namespace hw::multiplayer {
 
+// A guest's records for one decoded frame, kept from frame to frame.
+struct DecodedFrame {
+    FrameHeader h;
+    std::vector<EnemyWire> enemies;
+    std::vector<ProjWire> projectiles;
+    std::vector<TowerVisWire> towers;
+    std::vector<CloudWire> clouds;
+    std::vector<EventWire> events;
+
+    Result<void> decode(std::span<const uint8_t> data) {
+        return DeserializeFrameInto(&h, data, &enemies, &projectiles, &towers, &clouds, &events);
+    }
+};
+
 struct FrameFixture {
     FrameHeader header;
     std::vector<EnemyWire> enemies;

@@ -16,17 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Decoded {
-    FrameHeader h;
-    std::vector<EnemyWire> enemies;
-    std::vector<ProjWire> projectiles;
-    std::vector<TowerVisWire> towers;
-    std::vector<CloudWire> clouds;
-    std::vector<EventWire> events;
-
-    Result<void> decode(std::span<const uint8_t> data) {
-        return DeserializeFrameInto(&h, data, &enemies, &projectiles, &towers, &clouds, &events);
-    }
+struct Decoded : DecodedFrame {
     std::string error(std::span<const uint8_t> data) {
         auto r = decode(data);
         return r ? "ok" : r.error().Message();
