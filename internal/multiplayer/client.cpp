@@ -314,8 +314,12 @@ Client::Client(std::string contentHash) : p(std::make_shared<Impl>(std::move(con
 
 Client::~Client() {
     Close();
-    p->work.reset();
-    p->ioc.stop();
+    // With the link ended and the gate's timer cancelled, every handler has
+    // let go of the client and the thread's run returns by itself.
+    net::post(p->ioc, [impl = p] {
+        if (impl->gateTimer) impl->gateTimer->cancel();
+        impl->work.reset();
+    });
     if (p->thread.joinable()) p->thread.join();
 }
 

@@ -159,8 +159,13 @@ struct Server::Impl : linkEngine {
         http::request_parser<http::empty_body> parser;
     };
 
+    // Requests still being read, so that Close can end them.
+    std::vector<std::weak_ptr<httpSession>> pending;
+
     void serveHTTP(tcp::socket s) {
         auto hs = std::make_shared<httpSession>(std::move(s));
+        std::erase_if(pending, [](const auto& w) { return w.expired(); });
+        pending.push_back(hs);
         hs->parser.header_limit(headerLimit);
         hs->stream.expires_after(handshakeTimeout);
         http::async_read(hs->stream, hs->buffer, hs->parser,
@@ -488,8 +493,12 @@ void Server::Close() {
                 lk = impl->conn;
             }
             if (lk) impl->endLink(lk, "");
+            for (auto& w : impl->pending) {
+                if (auto hs = w.lock()) hs->stream.close();
+            }
+            // Every operation now ends aborted and its handler lets go of
+            // the server, so the thread's run returns by itself.
             impl->work.reset();
-            impl->ioc.stop();
         });
         p->thread.join();
     }
