@@ -42,8 +42,9 @@ void linkEngine::waitReadDeadline(const std::shared_ptr<link>& lk) {
 }
 
 void linkEngine::watchPongs(const std::shared_ptr<link>& lk) {
-    lk->ws.control_callback([lk](websocket::frame_type kind, beast::string_view) {
-        if (kind == websocket::frame_type::pong) lk->readTimer.expires_after(pongReadDeadline);
+    // The stream keeps the callback: a weak hold, or the link would own itself.
+    lk->ws.control_callback([w = std::weak_ptr<link>(lk)](websocket::frame_type kind, beast::string_view) {
+        if (auto l = w.lock(); l && kind == websocket::frame_type::pong) l->readTimer.expires_after(pongReadDeadline);
     });
 }
 
