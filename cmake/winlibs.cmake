@@ -1,4 +1,4 @@
-# FreeType, HarfBuzz and FriBidi for the Windows cross-build, compiled from
+# FreeType, HarfBuzz, FriBidi and LZ4 for the Windows cross-build, compiled from
 # Debian's source packages (fetched by tools/winlibs.sh) with the project's
 # toolchain, as static libraries. They expose the targets hw_freetype,
 # hw_harfbuzz and hw_fribidi, which the Linux build defines over the system
@@ -18,11 +18,11 @@ if(NOT _winlibs_rc EQUAL 0)
 endif()
 string(REPLACE "\n" ";" _winlibs_lines "${_winlibs_out}")
 foreach(line IN LISTS _winlibs_lines)
-  if(line MATCHES "^([a-z]+)=(.+)$")
+  if(line MATCHES "^([a-z0-9]+)=(.+)$")
     set(_winlibs_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
   endif()
 endforeach()
-foreach(pkg freetype harfbuzz fribidi)
+foreach(pkg freetype harfbuzz fribidi lz4)
   if(NOT IS_DIRECTORY "${_winlibs_${pkg}}")
     message(FATAL_ERROR "winlibs: no source folder for ${pkg}")
   endif()
@@ -130,3 +130,9 @@ target_include_directories(hw_fribidi PRIVATE ${_fb}/lib)
 target_compile_definitions(hw_fribidi PRIVATE
   HAVE_STDLIB_H=1 HAVE_STRING_H=1 HAVE_STRINGIZE=1 STDC_HEADERS=1 FRIBIDI_BUILD)
 target_compile_options(hw_fribidi PRIVATE ${_winlibs_flags} -Os)
+
+# --- LZ4 ---------------------------------------------------------------------
+# The block format alone (the state frames of the LAN session).
+add_library(hw_lz4 STATIC ${_winlibs_lz4}/lib/lz4.c)
+target_include_directories(hw_lz4 SYSTEM PUBLIC ${_winlibs_lz4}/lib)
+target_compile_options(hw_lz4 PRIVATE ${_winlibs_flags})

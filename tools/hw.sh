@@ -30,6 +30,9 @@ packages=(
   libvulkan1 mesa-vulkan-drivers
   clang-16 libclang-rt-16-dev
   nodejs  # npm comes with it
+  # The LAN session's peers in the tests: a WebSocket client, and a state
+  # frame reader that flatc generates for Python.
+  python3-websockets python3-flatbuffers python3-lz4
 )
 
 install_packages() {
@@ -252,7 +255,7 @@ run_tests() {
 # reasons in tools/lsan.supp.
 sanitize_targets=(
   hw_save_test drovik_shader_test drovik_graphics_test drovik_graphicscommand_test
-  drovik_gamepaddb_test drovik_atlas_test hw_pmath_test hw_gameplay_test
+  drovik_gamepaddb_test drovik_atlas_test hw_pmath_test hw_gameplay_test hw_multiplayer_test
 )
 
 build_sanitize() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sources of FreeType, HarfBuzz and FriBidi for the Windows cross-build.
+# Sources of FreeType, HarfBuzz, FriBidi and LZ4 for the Windows cross-build.
 #
 #   bash tools/winlibs.sh
 #
@@ -28,6 +28,7 @@ libs=(
   "freetype libfreetype-dev 2.12.1+dfsg-5+deb12u4"
   "harfbuzz libharfbuzz-dev 6.0.0+dfsg-3"
   "fribidi libfribidi-dev 1.0.8-2.1"
+  "lz4 liblz4-dev 1.9.4-1"
 )
 
 say() { echo "winlibs: $*" >&2; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/digest/sha256.hpp"
 #include "internal/replay/action.hpp"
 
 namespace hw::replay {
@@ -125,10 +126,9 @@ private:
 // One u16-prefixed string.
 Result<std::string> readString(byteReader& r);
 
-// The SHA-256 of data as 64 lower-case hexadecimal digits.
-std::string SHA256Hex(std::span<const uint8_t> data);
-// The 32-byte digest.
-void SHA256(std::span<const uint8_t> data, uint8_t out[32]);
+// SHA-256: the digest and its 64 lower-case hexadecimal digits.
+using digest::SHA256;
+using digest::SHA256Hex;
 
 // Checksum texts compare without regard to letter case: writers emit lower
 // case, and every reader accepts either.

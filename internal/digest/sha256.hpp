@@ -1,0 +1,19 @@
+#pragma once
+
+// SHA-256, for the replay files and the LAN session alike: OpenSSL's on
+// Linux, Windows' own (CNG) on Windows.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace hw::digest {
+
+// The 32-byte digest.
+void SHA256(std::span<const uint8_t> data, uint8_t out[32]);
+// The digest of a followed by b, in one pass without joining them.
+void SHA256Concat(std::span<const uint8_t> a, std::span<const uint8_t> b, uint8_t out[32]);
+// The digest as 64 lower-case hexadecimal digits.
+std::string SHA256Hex(std::span<const uint8_t> data);
+
+}  // namespace hw::digest

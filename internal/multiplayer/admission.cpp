@@ -1,0 +1,166 @@
+#include "internal/multiplayer/admission.hpp"
+
+#include "internal/core/format.hpp"
+#include "internal/multiplayer/wirejson.hpp"
+
+namespace hw::multiplayer {
+
+namespace {
+
+bool always(MsgType t) { return t == MsgType::Leave || t == MsgType::Ping || t == MsgType::Pong; }
+
+bool in(MsgType t, std::initializer_list<int> list) {
+    for (int v : list) {
+        if (static_cast<int>(t) == v) return true;
+    }
+    return false;
+}
+
+// The records of these payloads are read by the match glue; here they must
+// be one strict JSON object of bounded depth.
+Result<void> strictObject(const Message& m, size_t bound) {
+    if (auto r = boundedPayload(m, bound); !r) return r;
+    const std::string_view text(reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size());
+    auto v = readStrictJSON(text, 8, "trailing payload data");
+    if (!v) return Fail(std::move(v.error()));
+    if (v->kind != JSONValue::Object) return Fail(Error("json: payload is not an object"));
+    return Ok();
+}
+
+}  // namespace
+
+Result<LobbyMatchKind> decodeGameStartKind(const Message& m) {
+    if (auto r = boundedPayload(m, GameStartMaxBytes); !r) return Fail(std::move(r.error()));
+    const std::string_view text(reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size());
+    auto v = readStrictJSON(text, 8, "trailing payload data");
+    if (!v) return Fail(std::move(v.error()));
+    if (v->kind != JSONValue::Object) return Fail(Error("json: payload is not an object"));
+    LobbyMatchKind kind;
+    for (const auto& [k, val] : v->members) {
+        if (k != "kind") continue;
+        auto n = jsonUint(val, 255, "kind");
+        if (!n) return Fail(std::move(n.error()));
+        kind.value = static_cast<uint8_t>(*n);
+    }
+    if (!kind.Valid()) return Fail(Errorf("game start kind %s is not valid", kind.String()));
+    return kind;
+}
+
+Result<serverInbound> validateServerInbound(const Message& m, serverInbound in) {
+    const auto t = m.Type;
+    if (always(t)) {
+        if (auto r = emptyPayload(m); !r) return Fail(std::move(r.error()));
+        return in;
+    }
+    if (t == MsgType::GameStart) {
+        if (in.phase != 0) return Fail(Error("unexpected game start"));
+        auto kind = decodeGameStartKind(m);
+        if (!kind) return Fail(std::move(kind.error()));
+        return serverInbound{2, *kind, true};
+    }
+    if (!in.bound || !in.kind.Valid()) return Fail(Error("server gameplay arrived before protocol-family binding"));
+    if (!hostToGuestKindAllows(in.kind, t)) {
+        return Fail(Errorf("message %d is invalid for %s gameplay", static_cast<uint8_t>(t), in.kind.String()));
+    }
+    auto phase = [&](bool ok, const char* msg) -> Result<void> {
+        if (!ok) return Fail(Error(msg));
+        return Ok();
+    };
+    Result<void> r = Ok();
+    switch (t) {
+        case MsgType::Action:
+            r = phase(in.phase == 2, "action before authoritative start/snapshot");
+            if (r) r = strictObject(m, ActionMaxBytes);
+            break;
+        case MsgType::FullSync:
+            r = phase(in.phase == 1, "unexpected full sync");
+            if (r) r = boundedPayload(m, FullSyncMaxBytes);
+            break;
+        case MsgType::ARIAState:
+            r = phase(in.phase == 2, "ARIA state before authoritative start/snapshot");
+            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            break;
+        case MsgType::FullSyncReady:
+            r = phase(in.phase == 1, "unexpected full sync ready");
+            if (r) r = strictObject(m, FullSyncAckMaxBytes);
+            break;
+        case MsgType::DuetDirector:
+            r = phase(in.phase == 2, "DUET director state before authoritative start/snapshot");
+            if (r) r = strictObject(m, FullSyncMaxBytes);
+            break;
+        case MsgType::DuetTerminal:
+            r = phase(in.phase == 1 || in.phase == 2, "DUET terminal result before session start");
+            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            break;
+        case MsgType::DuetPresence:
+            r = phase(in.phase == 2, "DUET presence before authoritative start/snapshot");
+            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            break;
+        case MsgType::VersusDirector:
+            r = phase(in.phase == 2, "VS director state before authoritative start/snapshot");
+            if (r) r = strictObject(m, FullSyncMaxBytes);
+            break;
+        default: return Fail(Error("invalid host-to-client message direction"));
+    }
+    if (!r) return Fail(std::move(r.error()));
+    return in;
+}
+
+bool guestToHostKindAllows(LobbyMatchKind kind, MsgType t) {
+    if (always(t)) return true;
+    if (kind.value == LobbyMatchKind::Duet) return in(t, {4, 11, 17, 18});
+    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 11, 19});
+    return false;
+}
+
+bool hostToGuestKindAllows(LobbyMatchKind kind, MsgType t) {
+    if (always(t)) return true;
+    if (kind.value == LobbyMatchKind::Duet) return in(t, {4, 8, 9, 12, 13, 15, 16, 18});
+    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 8, 9, 13, 20});
+    return false;
+}
+
+bool clientRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t) {
+    if (always(t)) return true;
+    if (!bound || !kind.Valid()) return false;
+    return in(t, {11, 17}) && guestToHostKindAllows(kind, t);
+}
+
+bool serverRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t) {
+    if (always(t)) return true;
+    if (!bound || !kind.Valid()) return false;
+    return in(t, {9, 13, 16}) && hostToGuestKindAllows(kind, t);
+}
+
+Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, bool gameStarted,
+                                      LobbyMatchKind kind, bool bound) {
+    if (firstOfFreshJoin) {
+        if (m.Type != MsgType::ClientHello) return Fail(Error("client hello must be the first message"));
+        if (auto r = strictObject(m, ClientHelloMaxBytes); !r) return Fail(std::move(r.error()));
+        return m;
+    }
+    if (!gameStarted) {
+        if (!always(m.Type) || !m.Payload.empty()) return Fail(Error("client message is invalid before game start"));
+        return m;
+    }
+    if (!bound || !kind.Valid()) return Fail(Error("gameplay protocol family is not bound"));
+    if (!guestToHostKindAllows(kind, m.Type)) {
+        return Fail(Errorf("message %d is invalid for %s gameplay", static_cast<uint8_t>(m.Type), kind.String()));
+    }
+    Result<void> rule = Ok();
+    switch (m.Type) {
+        case MsgType::Leave:
+        case MsgType::Ping:
+        case MsgType::Pong: rule = emptyPayload(m); break;
+        case MsgType::Action: rule = strictObject(m, ActionMaxBytes); break;
+        case MsgType::FullSyncAck: rule = strictObject(m, FullSyncAckMaxBytes); break;
+        case MsgType::DuetTerminalAck:
+        case MsgType::DuetPresence:
+        case MsgType::VersusCommand: rule = strictObject(m, ClientHelloMaxBytes); break;
+        default: return Fail(Error("invalid client-to-host message direction or phase"));
+    }
+    if (!rule) return Fail(std::move(rule.error()));
+    return m;
+}
+
+}  // namespace hw::multiplayer

@@ -1,0 +1,45 @@
+#pragma once
+
+// Which messages each side may send and accept, by session phase, bound
+// match kind and recovery state, and the payload rule of each type.
+
+#include <cstdint>
+
+#include "internal/core/error.hpp"
+#include "internal/multiplayer/message.hpp"
+
+namespace hw::multiplayer {
+
+// The types the kind admits in a direction besides 1, 6 and 7.
+bool guestToHostKindAllows(LobbyMatchKind kind, MsgType t);
+bool hostToGuestKindAllows(LobbyMatchKind kind, MsgType t);
+// While a reconnect is not committed.
+bool clientRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t);
+bool serverRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t);
+
+// The host's guard on a guest's message; answers the message to pass on.
+Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, bool gameStarted,
+                                      LobbyMatchKind kind, bool bound);
+
+// The kind a game start binds: its record's "kind", read strictly. The
+// rest of the record is the match glue's.
+Result<LobbyMatchKind> decodeGameStartKind(const Message& m);
+
+struct serverInbound {
+    uint8_t phase = 0;  // 0 before the start, 1 recovering, 2 in play
+    LobbyMatchKind kind;
+    bool bound = false;
+};
+// The guest's guard on a host's text message; answers the new phase and kind.
+Result<serverInbound> validateServerInbound(const Message& m, serverInbound in);
+
+// Size bounds of the payloads.
+inline constexpr size_t ClientHelloMaxBytes = 65536;
+inline constexpr size_t ActionMaxBytes = 8192;
+inline constexpr size_t FullSyncAckMaxBytes = 1024;
+inline constexpr size_t GameStartMaxBytes = 262144;
+inline constexpr size_t FullSyncMaxBytes = 4194304;
+inline constexpr size_t ARIAStateMaxBytes = 65536;
+inline constexpr size_t MaxStateFrameBytes = 2097216;
+
+}  // namespace hw::multiplayer

@@ -1,0 +1,432 @@
+// The guest's WebSocket endpoint on Boost.Beast, sharing the host's link
+// engine; dials and handshakes run on the client's thread, the caller waits.
+#include "internal/multiplayer/client.hpp"
+
+#include <boost/beast/http.hpp>
+
+#include <charconv>
+#include <thread>
+
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+#include "internal/multiplayer/admission.hpp"
+#include "internal/multiplayer/linkio.hpp"
+#include "internal/multiplayer/server.hpp"
+
+namespace hw::multiplayer {
+
+namespace http = beast::http;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto dialTimeout = 45s;
+constexpr auto startReadDeadline = 8s;
+constexpr auto playReadDeadline = 30s;
+constexpr auto commitWait = 8s;
+constexpr size_t clientReadLimit = 8388608;
+
+std::string urlEscape(std::string_view s) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%', out += hex[c >> 4], out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool isTicket(std::string_view t) {
+    return t.size() == 64 && t.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+bool guestOutboundAllows(LobbyMatchKind kind, MsgType t) {
+    if (t == MsgType::Leave || t == MsgType::Ping || t == MsgType::Pong) return true;
+    if (kind.value == LobbyMatchKind::Duet) return t == MsgType::Action || t == MsgType::FullSyncAck || t == MsgType::DuetTerminalAck;
+    if (kind.value == LobbyMatchKind::Versus) return t == MsgType::Action || t == MsgType::FullSyncAck || t == MsgType::VersusCommand;
+    return false;
+}
+
+}  // namespace
+
+struct Client::Impl : linkEngine {
+    explicit Impl(std::string hash) : linkEngine("[MP Client] "), contentHash(std::move(hash)) {}
+
+    std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
+
+    std::string contentHash;
+    std::jthread thread;
+    std::mutex reconnectMu, sendMu;
+    mutable std::mutex mu;
+    std::shared_ptr<link> conn;
+    bool closed = false;
+    std::string address, ticket;
+    uint64_t epoch = 0;
+    LobbyMatchKind kind;
+    bool bound = false;
+    bool hasGate = false;      // made by a reconnect
+    bool gatePending = false;  // and open once CommitFullSync matched
+    std::shared_ptr<net::steady_timer> gateTimer;
+
+    bool closing() override {
+        std::lock_guard l(mu);
+        return closed;
+    }
+
+    void onLinkEnded(const std::shared_ptr<link>& lk) override {
+        std::lock_guard l(mu);
+        if (conn == lk) conn = nullptr;
+    }
+
+    struct dialResult {
+        std::shared_ptr<link> lk;
+        std::string ticket;
+        uint64_t epoch = 0;
+    };
+
+    // Dials and handshakes on the network thread; the caller waits.
+    Result<dialResult> dial(const std::string& addr, const std::string& code, uint64_t previousEpoch) {
+        const size_t colon = addr.rfind(':');
+        if (colon == std::string::npos) return Fail(Errorf("multiplayer: bad host address %q", addr));
+        beast::error_code ec;
+        const auto ip = net::ip::make_address(addr.substr(0, colon), ec);
+        int port = 0;
+        std::from_chars(addr.data() + colon + 1, addr.data() + addr.size(), port);
+        if (ec || port <= 0 || port > 65535) return Fail(Errorf("multiplayer: bad host address %q", addr));
+        std::string target = "/ws?";
+        if (!code.empty()) target += "code=" + urlEscape(code) + "&";
+        target += "content=" + urlEscape(contentHash) + "&v=" + std::to_string(ProtocolVersion);
+
+        auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(net::make_strand(ioc));
+        auto res = std::make_shared<websocket::response_type>();
+        std::promise<beast::error_code> done;
+        auto fut = done.get_future();
+        const std::string resumeTicket = code.empty() ? ticket : std::string();
+        const uint64_t resumeEpoch = epoch;
+        beast::get_lowest_layer(*ws).expires_after(dialTimeout);
+        beast::get_lowest_layer(*ws).async_connect(tcp::endpoint(ip, static_cast<uint16_t>(port)),
+            [ws, res, &done, addr, target, resumeTicket, resumeEpoch, code](beast::error_code ec) {
+                if (ec) return done.set_value(ec);
+                beast::error_code nd;
+                beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), nd);
+                if (code.empty()) {
+                    ws->set_option(websocket::stream_base::decorator([=](websocket::request_type& req) {
+                        req.set("X-Halcyonwarde-Resume", resumeTicket);
+                        req.set("X-Halcyonwarde-Epoch", std::to_string(resumeEpoch));
+                    }));
+                }
+                ws->async_handshake(*res, addr, target, [&done](beast::error_code ec) { done.set_value(ec); });
+            });
+        const beast::error_code err = fut.get();
+        if (err) {
+            ws->next_layer().close();
+            const unsigned st = res->result_int();
+            if (st == 426) {
+                const auto h = res->find("X-Halcyonwarde-Protocol");
+                return Fail(Errorf("incompatible multiplayer protocol (host %s, client %d)",
+                                   h == res->end() ? std::string("unknown") : std::string(h->value()), ProtocolVersion));
+            }
+            if (st == 412) {
+                const auto h = res->find("X-Halcyonwarde-Content");
+                return Fail(Errorf("incompatible multiplayer content (host %s, client %s)",
+                                   h == res->end() ? std::string("unknown") : std::string(h->value()), contentHash));
+            }
+            if (st != 0) return Fail(Errorf("multiplayer: handshake refused with status %d", st));
+            return Fail(Errorf("multiplayer: dial %s: %v", addr, err.message()));
+        }
+        dialResult out;
+        const auto t = res->find("X-Halcyonwarde-Resume");
+        const auto e = res->find("X-Halcyonwarde-Epoch");
+        if (t != res->end()) out.ticket = std::string(t->value());
+        const std::string epochText = e == res->end() ? std::string() : std::string(e->value());
+        const auto [end, pec] = std::from_chars(epochText.data(), epochText.data() + epochText.size(), out.epoch);
+        if (!isTicket(out.ticket) || epochText.empty() || pec != std::errc() ||
+            end != epochText.data() + epochText.size() || out.epoch <= previousEpoch) {
+            ws->next_layer().close();
+            return Fail(Error("multiplayer host returned an invalid resume credential"));
+        }
+        beast::get_lowest_layer(*ws).expires_never();
+        websocket::stream_base::timeout to{};
+        to.handshake_timeout = dialTimeout;
+        to.idle_timeout = websocket::stream_base::none();
+        to.keep_alive_pings = false;
+        ws->set_option(to);
+        ws->read_message_max(clientReadLimit);
+        out.lk = std::make_shared<link>(std::move(*ws), ioc);
+        return out;
+    }
+
+    void startLink(const std::shared_ptr<link>& lk, uint8_t phase) {
+        net::post(ioc, [self = me(), lk, phase] {
+            self->watchPongs(lk);
+            self->read(lk, phase);
+            self->schedulePing(lk);
+            self->kick(lk);
+        });
+    }
+
+    void read(const std::shared_ptr<link>& lk, uint8_t phase) {
+        armReadDeadline(lk, phase == 2 ? playReadDeadline : startReadDeadline);
+        lk->ws.async_read(lk->readBuf, [self = me(), lk, phase](beast::error_code ec, size_t n) {
+            lk->readTimer.cancel();
+            if (lk->ended) return;
+            if (ec) return self->endLink(lk, Sprintf("read error: %v", ec.message()));
+            serverInbound in{phase, {}, false};
+            {
+                std::lock_guard l(self->mu);
+                in.kind = self->kind, in.bound = self->bound;
+            }
+            const auto data = lk->readBuf.data();
+            std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data.data()),
+                                       static_cast<const uint8_t*>(data.data()) + data.size());
+            lk->readBuf.consume(lk->readBuf.size());
+            if (lk->ws.got_binary()) {
+                if (n < 1 || n > MaxStateFrameBytes || phase != 2 || !in.bound || !in.kind.Valid()) {
+                    return self->endLink(lk, Sprintf("rejected binary state frame size=%d phase=%d family=%s bound=%v",
+                                                     n, phase, in.kind.String(), in.bound));
+                }
+                self->stateCh.PutLatest(Message{MsgType::State, 0, std::move(bytes)});
+                return self->read(lk, phase);
+            }
+            auto m = decodeMessageEnvelope(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            if (!m) return self->endLink(lk, Sprintf("rejected message envelope: %v", m.error()));
+            auto out = validateServerInbound(*m, in);
+            if (!out) {
+                return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), out.error()));
+            }
+            if (out->kind != in.kind || out->bound != in.bound) {
+                std::lock_guard l(self->mu);
+                if (self->conn != lk || (self->bound && self->kind != out->kind)) return self->endLink(lk, "");
+                self->kind = out->kind, self->bound = out->bound;
+            }
+            const bool ready = m->Type == MsgType::FullSyncReady;
+            if (m->Type == MsgType::DuetPresence) {
+                self->presenceRecvCh.PutLatest(std::move(*m));
+            } else if (!self->recvCh.PushWait(std::move(*m), enqueueWait, [&] { return lk->ended || self->closing(); })) {
+                return self->endLink(lk, "");
+            }
+            if (ready) return self->awaitCommit(lk);
+            self->read(lk, out->phase);
+        });
+    }
+
+    // After message 13 the reader waits for CommitFullSync, then plays on.
+    void awaitCommit(const std::shared_ptr<link>& lk) {
+        std::lock_guard l(mu);
+        if (!hasGate) {
+            net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
+            return;
+        }
+        if (!gatePending) {  // committed already
+            net::post(ioc, [self = me(), lk] { self->read(lk, 2); });
+            return;
+        }
+        gateTimer = std::make_shared<net::steady_timer>(ioc, commitWait);
+        gateTimer->async_wait([self = me(), lk, timer = gateTimer](beast::error_code ec) {
+            if (lk->ended) return;
+            if (ec == net::error::operation_aborted) return self->read(lk, 2);  // the gate opened
+            self->endLink(lk, "reconnect-ready commit timed out");
+        });
+    }
+
+    bool admitOutbound(const Message& m, bool log) {
+        std::lock_guard l(mu);
+        if (bound && !guestOutboundAllows(kind, m.Type)) {
+            if (log && conn) log::Printf("[MP Client] rejected outbound message type=%d for %s gameplay", uint8_t(m.Type), kind.String());
+            return false;
+        }
+        if (gatePending && !clientRecoveryOutboundAllowed(kind, bound, m.Type)) {
+            if (log && conn) log::Printf("[MP Client] rejected outbound message type=%d before full sync commit", uint8_t(m.Type));
+            return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<link> current() {
+        std::lock_guard l(mu);
+        return conn;
+    }
+
+    bool send(const Message& m, bool wait) {
+        std::unique_lock s(sendMu);
+        auto lk = current();
+        if (!admitOutbound(m, wait)) {
+            if (lk) net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
+            return false;
+        }
+        if (!lk || lk->ended) return false;
+        const bool ok = wait ? sendCh.PushWait(m, enqueueWait, [&] { return lk->ended.load() || closing(); })
+                             : sendCh.TryPush(m);
+        if (!ok) {
+            net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
+            return false;
+        }
+        wake(lk);
+        return true;
+    }
+
+    // Makes a dialled link current and starts its tasks: a fresh join in
+    // phase 0 with the kind unbound, a reconnect in phase 1 behind a gate.
+    Result<void> install(const dialResult& d, const std::string& addr, bool reconnect) {
+        {
+            std::lock_guard l(mu);
+            if (closed) {
+                beast::error_code ignored;
+                beast::get_lowest_layer(d.lk->ws).socket().close(ignored);
+                return Fail(Error("operation was canceled"));
+            }
+            conn = d.lk;
+            address = addr, ticket = d.ticket, epoch = d.epoch;
+            hasGate = reconnect, gatePending = reconnect;
+            gateTimer.reset();
+            if (!reconnect) bound = false, kind = {};
+        }
+        log::Printf(reconnect ? "[MP Client] reconnected to %s" : "[MP Client] connected to %s", addr);
+        startLink(d.lk, reconnect ? 1 : 0);
+        return Ok();
+    }
+
+    // Ends the current link and waits until its clean-up ran.
+    void dropCurrent() {
+        auto lk = current();
+        if (!lk) return;
+        std::promise<void> done;
+        net::post(ioc, [self = me(), lk, &done] {
+            self->endLink(lk, "");
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+};
+
+Client::Client(std::string contentHash) : p(std::make_shared<Impl>(std::move(contentHash))) {
+    p->thread = std::jthread([impl = p] {
+        try {
+            impl->ioc.run();
+        } catch (const std::exception& e) {
+            log::Printf("[MP Client] network thread panic: %v", e.what());
+        }
+    });
+}
+
+Client::~Client() {
+    Close();
+    // With the link ended and the gate's timer cancelled, every handler has
+    // let go of the client and the thread's run returns by itself.
+    net::post(p->ioc, [impl = p] {
+        if (impl->gateTimer) impl->gateTimer->cancel();
+        impl->work.reset();
+    });
+    if (p->thread.joinable()) p->thread.join();
+}
+
+Result<void> Client::ConnectWithJoinCode(const std::string& address, const std::string& code) {
+    std::lock_guard r(p->reconnectMu);
+    std::lock_guard s(p->sendMu);
+    auto d = p->dial(address, code, 0);
+    if (!d) return Fail(std::move(d.error()));
+    return p->install(*d, address, false);
+}
+
+Result<void> Client::Reconnect(const std::string& address) {
+    std::lock_guard r(p->reconnectMu);
+    if (p->closing()) return Fail(Error("operation was canceled"));
+    p->dropCurrent();
+    std::lock_guard s(p->sendMu);
+    p->clearQueues();
+    {
+        std::lock_guard l(p->mu);
+        if (p->ticket.empty() || p->epoch == 0) {
+            return Fail(Error("multiplayer reconnect unavailable: missing resume credential"));
+        }
+    }
+    auto d = p->dial(address, "", p->epoch);
+    if (!d) return Fail(std::move(d.error()));
+    return p->install(*d, address, true);
+}
+
+void Client::Close() {
+    {
+        std::lock_guard l(p->mu);
+        if (p->closed) return;
+        p->closed = true;
+    }
+    std::lock_guard r(p->reconnectMu);
+    p->dropCurrent();
+    std::lock_guard s(p->sendMu);
+    p->clearQueues();
+}
+
+bool Client::Connected() const {
+    std::lock_guard l(p->mu);
+    return p->conn != nullptr;
+}
+
+BoundedQueue<Message>& Client::Recv() { return p->recvCh; }
+BoundedQueue<Message>& Client::RecvPresence() { return p->presenceRecvCh; }
+BoundedQueue<Message>* Client::RecvState() { return &p->stateCh; }
+
+void Client::Send(const Message& m) {
+    if (m.Type == MsgType::DuetPresence) return SendPresence(m);
+    p->send(m, true);
+}
+
+bool Client::TrySend(const Message& m) {
+    if (m.Type == MsgType::DuetPresence) {
+        SendPresence(m);
+        return true;
+    }
+    if (p->closing()) return false;
+    return p->send(m, false);
+}
+
+void Client::SendPresence(const Message& m) {
+    if (m.Type != MsgType::DuetPresence) return;
+    std::shared_ptr<link> lk;
+    {
+        std::lock_guard s(p->sendMu);
+        std::lock_guard l(p->mu);
+        if (p->closed || !p->conn || p->conn->ended || !p->bound || p->kind.value != LobbyMatchKind::Duet ||
+            p->gatePending) {
+            return;
+        }
+        p->presenceSendCh.PutLatest(m);
+        lk = p->conn;
+    }
+    p->wake(lk);
+}
+
+Result<void> Client::SendImmediate(const Message& m) {
+    if (m.Type != MsgType::Leave) return Fail(Error("multiplayer client immediate send is terminal-only"));
+    std::shared_ptr<link> lk;
+    {
+        std::lock_guard s(p->sendMu);
+        std::lock_guard l(p->mu);
+        if (p->closed || !p->conn) return Fail(Error("multiplayer client is disconnected"));
+        if (p->conn->ended) return Fail(Error("multiplayer client generation is closed"));
+        lk = p->conn;
+    }
+    return p->writeImmediate(lk, m);
+}
+
+uint64_t Client::SessionEpoch() const {
+    std::lock_guard l(p->mu);
+    return p->epoch;
+}
+
+bool Client::CommitFullSync(uint64_t epoch) {
+    std::lock_guard l(p->mu);
+    if (p->closed || !p->conn || !p->hasGate || epoch == 0 || epoch != p->epoch) return false;
+    if (!p->gatePending) return true;
+    p->gatePending = false;
+    if (p->gateTimer) {
+        auto t = p->gateTimer;
+        net::post(p->ioc, [t] { t->cancel(); });
+    }
+    return true;
+}
+
+}  // namespace hw::multiplayer

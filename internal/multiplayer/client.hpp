@@ -1,0 +1,50 @@
+#pragma once
+
+// The guest's endpoint of a LAN session: joins a host with its join code,
+// reconnects with the resume ticket and epoch the host handed back, and
+// carries messages; the host's state frames arrive in RecvState. Network
+// work runs on the client's own thread; the game loop touches only queues.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "internal/core/error.hpp"
+#include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/message.hpp"
+#include "internal/multiplayer/queue.hpp"
+
+namespace hw::multiplayer {
+
+class Client final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public FullSyncCommitter {
+public:
+    explicit Client(std::string contentHash);
+    ~Client() override;
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Both wait for the handshake: call them off the game loop.
+    // address: "host:port".
+    Result<void> ConnectWithJoinCode(const std::string& address, const std::string& code);
+    Result<void> Reconnect(const std::string& address);
+
+    void Close() override;
+    bool Connected() const override;
+    BoundedQueue<Message>& Recv() override;
+    BoundedQueue<Message>& RecvPresence() override;
+    // The host's newest state frame (message 8), payload bytes alone.
+    BoundedQueue<Message>* RecvState() override;
+    void Send(const Message& m) override;
+    bool TrySend(const Message& m) override;
+    Result<void> SendImmediate(const Message& m) override;
+    void SendPresence(const Message& m) override;
+    uint64_t SessionEpoch() const override;
+    bool CommitFullSync(uint64_t epoch) override;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> p;
+};
+
+}  // namespace hw::multiplayer

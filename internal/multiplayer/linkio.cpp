@@ -1,0 +1,134 @@
+#include "internal/multiplayer/linkio.hpp"
+
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+
+namespace hw::multiplayer {
+
+void linkEngine::clearQueues() {
+    for (auto* q : {&sendCh, &stateCh, &presenceSendCh, &presenceRecvCh, &recvCh}) q->Clear();
+}
+
+void linkEngine::endLink(const std::shared_ptr<link>& lk, const std::string& why) {
+    if (lk->ended.exchange(true)) return;
+    if (!why.empty() && !closing()) log::Printf("%s%s", tag, why);
+    beast::error_code ignored;
+    beast::get_lowest_layer(lk->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(lk->ws).socket().close(ignored);
+    lk->readTimer.cancel(), lk->writeTimer.cancel(), lk->pingTimer.cancel();
+    onLinkEnded(lk);
+    std::shared_ptr<immediateWrite> imm;
+    {
+        std::lock_guard l(immMu);
+        imm.swap(immediate);
+    }
+    if (imm) imm->done.set_value(Fail(Error("link ended before the write")));
+    sendCh.Wake();
+    recvCh.Wake();
+}
+
+void linkEngine::armReadDeadline(const std::shared_ptr<link>& lk, std::chrono::steady_clock::duration d) {
+    lk->readTimer.expires_after(d);
+    waitReadDeadline(lk);
+}
+
+void linkEngine::waitReadDeadline(const std::shared_ptr<link>& lk) {
+    lk->readTimer.async_wait([self = shared_from_this(), lk](beast::error_code ec) {
+        if (lk->ended || ec == net::error::operation_aborted) return;
+        // A pong moved the expiry on: wait for the new one.
+        if (lk->readTimer.expiry() > std::chrono::steady_clock::now()) return self->waitReadDeadline(lk);
+        self->endLink(lk, "read error: i/o timeout");
+    });
+}
+
+void linkEngine::watchPongs(const std::shared_ptr<link>& lk) {
+    // The stream keeps the callback: a weak hold, or the link would own itself.
+    lk->ws.control_callback([w = std::weak_ptr<link>(lk)](websocket::frame_type kind, beast::string_view) {
+        if (auto l = w.lock(); l && kind == websocket::frame_type::pong) l->readTimer.expires_after(pongReadDeadline);
+    });
+}
+
+void linkEngine::schedulePing(const std::shared_ptr<link>& lk) {
+    lk->pingTimer.expires_after(pingInterval);
+    lk->pingTimer.async_wait([self = shared_from_this(), lk](beast::error_code ec) {
+        if (ec || lk->ended) return;
+        lk->pingDue = true;
+        self->kick(lk);
+        self->schedulePing(lk);
+    });
+}
+
+void linkEngine::wake(const std::shared_ptr<link>& lk) {
+    if (lk) net::post(ioc, [self = shared_from_this(), lk] { self->kick(lk); });
+}
+
+void linkEngine::startWriteDeadline(const std::shared_ptr<link>& lk) {
+    lk->writeTimer.expires_after(writeDeadline);
+    lk->writeTimer.async_wait([self = shared_from_this(), lk](beast::error_code ec) {
+        if (ec || lk->ended) return;
+        self->endLink(lk, "write error: i/o timeout");
+    });
+}
+
+void linkEngine::kick(const std::shared_ptr<link>& lk) {
+    if (lk->ended || lk->writing || !lk->ws.is_open()) return;
+    std::shared_ptr<immediateWrite> imm;
+    {
+        std::lock_guard l(immMu);
+        imm.swap(immediate);
+    }
+    auto done = [self = shared_from_this(), lk, imm](beast::error_code ec, size_t) {
+        lk->writeTimer.cancel();
+        lk->writing = false;
+        if (imm) imm->done.set_value(ec ? Result<void>(Fail(Error(ec.message()))) : Ok());
+        if (ec) return self->endLink(lk, Sprintf("write error: %v", ec.message()));
+        self->kick(lk);
+    };
+    if (imm) {
+        lk->writing = true;
+        lk->outText = imm->text;
+        lk->ws.text(true);
+        startWriteDeadline(lk);
+        lk->ws.async_write(net::buffer(lk->outText), done);
+        return;
+    }
+    if (lk->pingDue) {
+        lk->pingDue = false;
+        lk->writing = true;
+        startWriteDeadline(lk);
+        lk->ws.async_ping({}, [done](beast::error_code ec) { done(ec, 0); });
+        return;
+    }
+    std::optional<Message> m = sendCh.TryPop();
+    if (!m && stateOutbound) m = stateCh.TryPop();
+    if (!m) m = presenceSendCh.TryPop();
+    if (!m) return;
+    lk->writing = true;
+    startWriteDeadline(lk);
+    if (m->Type == MsgType::State) {
+        lk->outBinary = std::move(m->Payload);
+        lk->ws.binary(true);
+        lk->ws.async_write(net::buffer(lk->outBinary), done);
+    } else {
+        lk->outText = encodeMessageEnvelope(*m);
+        lk->ws.text(true);
+        lk->ws.async_write(net::buffer(lk->outText), done);
+    }
+}
+
+Result<void> linkEngine::writeImmediate(const std::shared_ptr<link>& lk, const Message& m) {
+    auto w = std::make_shared<immediateWrite>();
+    w->text = encodeMessageEnvelope(m);
+    auto result = w->done.get_future();
+    {
+        std::lock_guard i(immMu);
+        immediate = w;
+    }
+    wake(lk);
+    if (result.wait_for(writeDeadline + std::chrono::seconds(1)) != std::future_status::ready) {
+        return Fail(Error("write error: i/o timeout"));
+    }
+    return result.get();
+}
+
+}  // namespace hw::multiplayer

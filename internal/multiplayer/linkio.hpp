@@ -1,0 +1,98 @@
+#pragma once
+
+// What the host's and the guest's links share: the WebSocket link with its
+// deadlines, and the writer that drains the queues one write at a time.
+// Heavy (Boost.Beast): only the two endpoint sources include it.
+
+#include <utility>  // Boost.Asio 1.74 uses std::exchange without it
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/multiplayer/message.hpp"
+#include "internal/multiplayer/queue.hpp"
+
+namespace hw::multiplayer {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+
+inline constexpr auto writeDeadline = std::chrono::seconds(5);
+inline constexpr auto pingInterval = std::chrono::seconds(10);
+inline constexpr auto pongReadDeadline = std::chrono::seconds(30);
+inline constexpr auto enqueueWait = std::chrono::milliseconds(500);
+
+struct link {
+    link(websocket::stream<beast::tcp_stream> s, net::io_context& ioc)
+        : ws(std::move(s)), readTimer(ioc), writeTimer(ioc), pingTimer(ioc) {}
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer readBuf;
+    net::steady_timer readTimer, writeTimer, pingTimer;
+    std::atomic<bool> ended{false};
+    bool writing = false;
+    bool pingDue = false;
+    bool freshJoin = true;
+    bool firstRead = true;
+    std::string outText;
+    std::vector<uint8_t> outBinary;
+    std::string remote;
+};
+
+struct immediateWrite {
+    std::string text;
+    std::promise<Result<void>> done;
+};
+
+// The endpoint's queues and writer. Runs on the endpoint's network thread,
+// except wake and the queues, which any thread may use.
+class linkEngine : public std::enable_shared_from_this<linkEngine> {
+public:
+    explicit linkEngine(const char* tag) : tag(tag), work(net::make_work_guard(ioc)) {}
+    virtual ~linkEngine() = default;
+
+    const char* tag;  // "[MP Server] " or "[MP Client] "
+    net::io_context ioc;
+    net::executor_work_guard<net::io_context::executor_type> work;
+    BoundedQueue<Message> sendCh{256}, recvCh{64}, stateCh{1}, presenceSendCh{1}, presenceRecvCh{1};
+    // The host writes message 8 from stateCh; the guest receives it there.
+    bool stateOutbound = false;
+
+    void clearQueues();
+    // Ends the link once (socket closed without a close frame); the
+    // endpoint's own clean-up follows in onLinkEnded.
+    void endLink(const std::shared_ptr<link>& lk, const std::string& why);
+    virtual void onLinkEnded(const std::shared_ptr<link>& lk) = 0;
+    virtual bool closing() = 0;
+
+    // The read deadline, pushed on by every pong.
+    void armReadDeadline(const std::shared_ptr<link>& lk, std::chrono::steady_clock::duration d);
+    void watchPongs(const std::shared_ptr<link>& lk);
+    void schedulePing(const std::shared_ptr<link>& lk);
+    // The writer: one write at a time; an immediate leave first, then pings,
+    // then the session queue before state frames and presence, so the
+    // scene's order of sends holds.
+    void kick(const std::shared_ptr<link>& lk);
+    // Posts a wake-up of the link's writer from any thread.
+    void wake(const std::shared_ptr<link>& lk);
+    // Hands a leave to the writer ahead of the queues and waits for it.
+    Result<void> writeImmediate(const std::shared_ptr<link>& lk, const Message& m);
+
+private:
+    void waitReadDeadline(const std::shared_ptr<link>& lk);
+    void startWriteDeadline(const std::shared_ptr<link>& lk);
+    std::mutex immMu;
+    std::shared_ptr<immediateWrite> immediate;
+};
+
+}  // namespace hw::multiplayer

@@ -1,0 +1,143 @@
+// A real host and guest in one process over 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "internal/multiplayer/client.hpp"
+#include "internal/multiplayer/server.hpp"
+
+namespace hw::multiplayer {
+namespace {
+
+using namespace std::chrono_literals;
+using clock = std::chrono::steady_clock;
+
+std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+// Polls the queue until a message arrives or the time is up.
+std::optional<Message> await(BoundedQueue<Message>& q, std::chrono::milliseconds limit = 10s) {
+    const auto until = clock::now() + limit;
+    while (clock::now() < until) {
+        if (auto m = q.TryPop()) return m;
+        std::this_thread::sleep_for(200us);
+    }
+    return std::nullopt;
+}
+
+template <class F>
+bool eventually(F cond, std::chrono::milliseconds limit = 10s) {
+    const auto until = clock::now() + limit;
+    while (clock::now() < until) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(200us);
+    }
+    return false;
+}
+
+struct Pair : ::testing::Test {
+    Server host{"hash"};
+    Client guest{"hash"};
+    std::string address;
+
+    void SetUp() override {
+        auto port = host.Start("127.0.0.1");
+        ASSERT_TRUE(port.has_value());
+        address = "127.0.0.1:" + std::to_string(*port);
+        ASSERT_TRUE(guest.ConnectWithJoinCode(address, host.JoinCode()).has_value());
+        guest.Send(Message{MsgType::ClientHello, 1, bytesOf(R"({"protocol":8})")});
+        auto hello = await(host.Recv());
+        ASSERT_TRUE(hello.has_value());
+        ASSERT_EQ(hello->Type, MsgType::ClientHello);
+        host.Send(Message{MsgType::GameStart, 0, bytesOf(R"({"kind":0})")});
+        auto start = await(guest.Recv());
+        ASSERT_TRUE(start.has_value());
+        ASSERT_EQ(start->Type, MsgType::GameStart);
+    }
+};
+
+TEST_F(Pair, StateFramesArriveAsSent) {
+    host.Send(Message{MsgType::State, 0, {9, 8, 7}});
+    auto s = await(*guest.RecvState());
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->Payload, (std::vector<uint8_t>{9, 8, 7}));
+    guest.Send(Message{MsgType::Action, 1, bytesOf(R"({"type":1})")});
+    auto a = await(host.Recv());
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->Type, MsgType::Action);
+    EXPECT_EQ(a->PlayerID, 1);
+    // A type the guest may not send closes its link.
+    guest.Send(Message{MsgType::FullSync, 1, {}});
+    EXPECT_TRUE(eventually([&] { return !guest.Connected(); }));
+}
+
+TEST_F(Pair, ReconnectCommitCyclesKeepTheirOrder) {
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        Result<void> r = Fail(Error("not tried"));
+        // The host may still be ending the old link: the scene retries.
+        for (int attempt = 0; attempt < 200 && !r; ++attempt) {
+            r = guest.Reconnect(address);
+            if (!r) std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(r.has_value()) << cycle << ": " << r.error().Message();
+        const uint64_t epoch = guest.SessionEpoch();
+        ASSERT_TRUE(eventually([&] { return host.SessionEpoch() == epoch && host.Connected(); })) << cycle;
+        host.Send(Message{MsgType::FullSync, 0, bytesOf(R"({"frame":1})")});
+        auto sync = await(guest.Recv());
+        ASSERT_TRUE(sync.has_value()) << cycle;
+        ASSERT_EQ(sync->Type, MsgType::FullSync);
+        guest.Send(Message{MsgType::FullSyncAck, 1, bytesOf(R"({"epoch":1})")});
+        auto ack = await(host.Recv());
+        ASSERT_TRUE(ack.has_value()) << cycle;
+        ASSERT_EQ(ack->Type, MsgType::FullSyncAck);
+        ASSERT_TRUE(host.CommitSessionEpoch(epoch));
+        // The ready and the first state frame go out back to back; the frame
+        // must not overtake the ready, or the guest ends the restored link.
+        host.Send(Message{MsgType::FullSyncReady, 0, bytesOf(R"({"epoch":1})")});
+        host.Send(Message{MsgType::State, 0, {static_cast<uint8_t>(cycle)}});
+        auto ready = await(guest.Recv());
+        ASSERT_TRUE(ready.has_value()) << cycle;
+        ASSERT_EQ(ready->Type, MsgType::FullSyncReady);
+        ASSERT_TRUE(guest.CommitFullSync(epoch));
+        auto state = await(*guest.RecvState());
+        ASSERT_TRUE(state.has_value()) << cycle;
+        ASSERT_TRUE(guest.Connected()) << cycle;
+    }
+}
+
+TEST(ConnAbilities, EachEndpointOffersItsOwn) {
+    Server host{"hash"};
+    Client guest{"hash"};
+    Conn* h = &host;
+    Conn* g = &guest;
+    EXPECT_EQ(h->RecvState(), nullptr);
+    EXPECT_NE(g->RecvState(), nullptr);
+    EXPECT_NE(dynamic_cast<SessionEpochCommitter*>(h), nullptr);
+    EXPECT_EQ(dynamic_cast<FullSyncCommitter*>(h), nullptr);
+    EXPECT_NE(dynamic_cast<FullSyncCommitter*>(g), nullptr);
+    EXPECT_NE(dynamic_cast<TrySender*>(g), nullptr);
+    EXPECT_FALSE(dynamic_cast<TrySender*>(g)->TrySend(Message{MsgType::Ping, 1, {}}));  // no link yet
+    EXPECT_EQ(dynamic_cast<ImmediateSender*>(h)->SendImmediate(Message{MsgType::Ping, 0, {}}).error().Message(),
+              "multiplayer server immediate send is terminal-only");
+    EXPECT_EQ(dynamic_cast<ImmediateSender*>(g)->SendImmediate(Message{MsgType::Leave, 1, {}}).error().Message(),
+              "multiplayer client is disconnected");
+}
+
+TEST(ClientErrors, HandshakeRefusalsMapToTheirTexts) {
+    Server host{"hostHash"};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value());
+    const std::string address = "127.0.0.1:" + std::to_string(*port);
+    Client other{"guestHash"};
+    auto r = other.ConnectWithJoinCode(address, host.JoinCode());
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().Message(), "incompatible multiplayer content (host hostHash, client guestHash)");
+    Client fresh{"hostHash"};
+    EXPECT_EQ(fresh.Reconnect(address).error().Message(),
+              "multiplayer reconnect unavailable: missing resume credential");
+}
+
+}  // namespace
+}  // namespace hw::multiplayer

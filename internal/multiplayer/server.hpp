@@ -1,0 +1,73 @@
+#pragma once
+
+// The host's endpoint of a LAN session: listens for one guest over
+// WebSocket on "/ws", admits it by its join code, hands it a resume ticket
+// for reconnecting, and carries messages and state frames. All network work
+// runs on the server's own thread; the game loop touches only the queues.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/message.hpp"
+#include "internal/multiplayer/queue.hpp"
+
+namespace hw::multiplayer {
+
+inline constexpr int ProtocolVersion = 8;
+
+// The wrong-join-code back-off, per remote host.
+class joinGuard {
+public:
+    using Clock = std::chrono::steady_clock;
+    // 0 when admitted, else the HTTP status (401 or 429).
+    int authorizeJoin(const std::string& remoteHost, std::string_view code, std::string_view joinCode, Clock::time_point now);
+    size_t Size() const { return table.size(); }
+
+private:
+    struct joinAuthFailure {
+        uint8_t failures = 0;
+        Clock::time_point lastSeen, retryAt;
+    };
+    std::map<std::string, joinAuthFailure> table;
+};
+
+class Server final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public SessionEpochCommitter {
+public:
+    // contentHash: this build's content-contract hash, which the guest's
+    // "content" must equal.
+    explicit Server(std::string contentHash);
+    ~Server() override;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    const std::string& JoinCode() const;
+    // Listens on the address with a port the system picks; answers the port.
+    Result<int> Start(const std::string& address);
+    int Port() const;
+
+    void Close() override;
+    bool Connected() const override;
+    BoundedQueue<Message>& Recv() override;
+    BoundedQueue<Message>& RecvPresence() override;
+    BoundedQueue<Message>* RecvState() override { return nullptr; }
+    void Send(const Message& m) override;
+    bool TrySend(const Message& m) override;
+    Result<void> SendImmediate(const Message& m) override;
+    void SendPresence(const Message& m) override;
+    uint64_t SessionEpoch() const override;
+    bool CommitSessionEpoch(uint64_t epoch) override;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> p;
+};
+
+}  // namespace hw::multiplayer

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "internal/multiplayer/admission.hpp"
+#include "internal/multiplayer/random.hpp"
+#include "internal/multiplayer/server.hpp"
+
+namespace hw::multiplayer {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Credentials, JoinCodeAndTicketForms) {
+    EXPECT_EQ(formatJoinCode(42), "000042");
+    auto code = generateJoinCode();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(code->size(), 6u);
+    auto a = generateResumeTicket(), b = generateResumeTicket();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->size(), 64u);
+    EXPECT_EQ(a->find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(*a, *b);
+    EXPECT_TRUE(constantTimeEqual("123456", "123456"));
+    EXPECT_FALSE(constantTimeEqual("123456", "123457"));
+    EXPECT_FALSE(constantTimeEqual("12345", "123456"));
+    for (int i = 0; i < 200; ++i) {
+        auto v = cryptoUniform(10);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_LT(*v, 10u);
+    }
+}
+
+TEST(JoinGuard, BackOffDoublesAndForgets) {
+    joinGuard g;
+    const auto t0 = joinGuard::Clock::time_point{} + 1000s;
+    EXPECT_EQ(g.authorizeJoin("10.0.0.2", "111111", "123456", t0), 401);
+    EXPECT_EQ(g.authorizeJoin("10.0.0.2", "123456", "123456", t0 + 100ms), 429);  // inside the 250 ms
+    EXPECT_EQ(g.authorizeJoin("10.0.0.2", "111111", "123456", t0 + 300ms), 401);  // now 500 ms
+    EXPECT_EQ(g.authorizeJoin("10.0.0.2", "123456", "123456", t0 + 700ms), 429);
+    EXPECT_EQ(g.authorizeJoin("10.0.0.2", "123456", "123456", t0 + 900ms), 0);
+    EXPECT_EQ(g.Size(), 0u);
+    // Silent for over a minute: the delay starts again at 250 ms.
+    EXPECT_EQ(g.authorizeJoin("10.0.0.3", "1", "123456", t0), 401);
+    EXPECT_EQ(g.authorizeJoin("10.0.0.3", "1", "123456", t0 + 61s), 401);
+    EXPECT_EQ(g.authorizeJoin("10.0.0.3", "123456", "123456", t0 + 61s + 300ms), 0);
+}
+
+TEST(JoinGuard, TableEvictsTheOldestAddress) {
+    joinGuard g;
+    const auto t0 = joinGuard::Clock::time_point{} + 1000s;
+    for (int i = 0; i < 128; ++i) g.authorizeJoin("10.0.1." + std::to_string(i), "x", "123456", t0 + i * 1ms);
+    EXPECT_EQ(g.Size(), 128u);
+    g.authorizeJoin("10.0.2.1", "x", "123456", t0 + 200ms);
+    EXPECT_EQ(g.Size(), 128u);
+    // The oldest (10.0.1.0) was evicted: it is not in back-off any more.
+    EXPECT_EQ(g.authorizeJoin("10.0.1.0", "123456", "123456", t0 + 201ms), 0);
+    EXPECT_EQ(g.authorizeJoin("10.0.1.1", "123456", "123456", t0 + 201ms), 429);  // still in its back-off
+}
+
+TEST(Admission, GuestToHostGuard) {
+    const LobbyMatchKind duet{0}, versus{1};
+    auto err = [](const Message& m, bool first, bool started, LobbyMatchKind k, bool bound) {
+        auto r = sanitizeClientInbound(m, first, started, k, bound);
+        return r ? std::string("ok") : r.error().Message();
+    };
+    const Message hello{MsgType::ClientHello, 1, {'{', '}'}};
+    const Message ping{MsgType::Ping, 1, {}};
+    EXPECT_EQ(err(ping, true, false, duet, false), "client hello must be the first message");
+    EXPECT_EQ(err(hello, true, false, duet, false), "ok");
+    EXPECT_EQ(err(hello, false, false, duet, false), "client message is invalid before game start");
+    EXPECT_EQ(err(ping, false, false, duet, false), "ok");
+    EXPECT_EQ(err(Message{MsgType::Action, 1, {'{', '}'}}, false, true, duet, false),
+              "gameplay protocol family is not bound");
+    EXPECT_EQ(err(Message{MsgType::VersusCommand, 1, {'{', '}'}}, false, true, duet, true),
+              "message 19 is invalid for duet gameplay");
+    EXPECT_EQ(err(Message{MsgType::Action, 1, std::vector<uint8_t>(8193, ' ')}, false, true, versus, true),
+              "message 4 payload exceeds 8192 bytes");
+    EXPECT_EQ(err(Message{MsgType::Pong, 1, {1}}, false, true, versus, true), "message 7 must not carry a payload");
+    EXPECT_EQ(err(Message{MsgType{14}, 1, {1}}, false, true, versus, true), "message 14 is invalid for versus gameplay");
+    EXPECT_TRUE(clientRecoveryOutboundAllowed(duet, true, MsgType::DuetTerminalAck));
+    EXPECT_FALSE(clientRecoveryOutboundAllowed(versus, true, MsgType::DuetTerminalAck));
+    EXPECT_FALSE(clientRecoveryOutboundAllowed(duet, false, MsgType::FullSyncAck));
+    EXPECT_TRUE(serverRecoveryOutboundAllowed(versus, true, MsgType::FullSync));
+    EXPECT_FALSE(serverRecoveryOutboundAllowed(versus, true, MsgType::State));
+}
+
+TEST(Server, CommitSessionEpochRefusesZero) {
+    Server s("hash");
+    EXPECT_FALSE(s.CommitSessionEpoch(0));
+    EXPECT_EQ(s.SessionEpoch(), 0u);
+    EXPECT_EQ(s.JoinCode().size(), 6u);
+}
+
+}  // namespace
+}  // namespace hw::multiplayer
