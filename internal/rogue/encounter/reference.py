@@ -1,0 +1,535 @@
+#!/usr/bin/env python3
+"""An independent port of the roguelike battlefield templates and the route
+primitives they share, driven by a tape of raw 63-bit draws. It writes a few
+tapes, runs `roguegen --tape` on each and compares every route point, control
+point and core, and the number of draws each template took. Recipes that
+use no sines or cosines must match exactly; the others within 1e-9, since
+the game computes those with its own portable maths. Standard library only.
+
+    reference.py --roguegen PATH --work DIR
+"""
+
+import argparse
+import json
+import math
+import os
+import random
+import subprocess
+import sys
+
+MASK63 = (1 << 63) - 1
+PI = math.pi
+
+
+class Tape:
+    def __init__(self, words):
+        self.words = words
+        self.pos = 0
+        self.taken = 0
+
+    def int63(self):
+        self.taken += 1
+        if not self.words:
+            return 0
+        if self.pos >= len(self.words):
+            self.pos = 0
+        v = self.words[self.pos] & MASK63
+        self.pos += 1
+        return v
+
+    def intn(self, n):
+        # Every count here is small, so the 31-bit path with its rejection.
+        assert 0 < n <= 0x7FFFFFFF
+        if n & (n - 1) == 0:
+            return (self.int63() >> 32) & (n - 1)
+        top = (1 << 31) - 1 - (1 << 31) % n
+        v = self.int63() >> 32
+        while v > top:
+            v = self.int63() >> 32
+        return v % n
+
+    def f(self):
+        while True:
+            x = self.int63() / float(1 << 63)
+            if x != 1.0:
+                return x
+
+
+def cx(x):
+    return 350.0 if x < 350 else (1850.0 if x > 1850 else x)
+
+
+def cy(y):
+    return 100.0 if y < 100 else (1030.0 if y > 1030 else y)
+
+
+def plain(x, y):
+    return [x, y, 0, 0.0, 0.0]
+
+
+def curved(x, y, c):
+    return [x, y, 1, c[0], c[1]]
+
+
+def perp(rng, x1, y1, x2, y2, scale):
+    length = math.sqrt((x2 - x1) ** 2 + (y2 - y1) ** 2)
+    mx, my = (x1 + x2) / 2, (y1 + y2) / 2
+    if length < 1e-6:
+        return (mx, my)
+    s = -1.0 if rng.f() < 0.5 else 1.0
+    d = (0.6 + 0.8 * rng.f()) * scale * s
+    return (mx - (y2 - y1) / length * d, my + (x2 - x1) / length * d)
+
+
+def curved_path(rng, n, x0, y0, x1, y1, bend):
+    n = max(n, 1)
+    out = []
+    for i in range(n):
+        px, py = x0 + (i / n) * (x1 - x0), y0 + (i / n) * (y1 - y0)
+        qx, qy = x0 + ((i + 1) / n) * (x1 - x0), y0 + ((i + 1) / n) * (y1 - y0)
+        c = perp(rng, px, py, qx, qy, bend * math.sqrt((qx - px) ** 2 + (qy - py) ** 2))
+        out.append(curved(cx(px), cy(py), c))
+    out.append(plain(cx(x1), cy(y1)))
+    return out
+
+
+def arc(rng, n, ox, oy, r, a0, a1):
+    n = max(n, 1)
+    d = (a1 - a0) / n
+    k = r / math.cos(d / 2)
+    out = []
+    t2 = a0
+    for i in range(n):
+        t = a0 + i * d
+        t2 = t + d
+        m = (t + t2) / 2
+        c = [ox + k * math.cos(m), oy + k * math.sin(m)]
+        if rng is not None:
+            ux = rng.f()
+            uy = rng.f()
+            c[0] += 0.05 * r * (ux - 0.5)
+            c[1] += 0.05 * r * (uy - 0.5)
+        out.append(curved(ox + r * math.cos(t), oy + r * math.sin(t), c))
+    out.append(plain(ox + r * math.cos(t2), oy + r * math.sin(t2)))
+    return out
+
+
+def spiral(rng, route, core, n, a0, turn, sweep, radius, shrink, squash, cap,
+           guard=0.1, jitter=None, exit_=False, centre=(1100.0, 565.0)):
+    ox, oy = centre
+    for j in range(n):
+        t, t2 = j / n, (j + 1) / n
+        a, a2 = a0 + turn * t * sweep, a0 + turn * t2 * sweep
+        r = (1 - shrink * t) * radius
+        px, py = ox + r * math.cos(a), oy + squash * r * math.sin(a)
+        rc = (1 - shrink * (t + t2) / 2) * radius
+        if guard is None:
+            rc = rc / math.cos((a2 - a) / 2)
+        else:
+            h = math.cos(abs(a2 - a) / 2)
+            if h > guard:
+                rc = rc / h
+        rc = min(rc, cap * radius)
+        am = (a + a2) / 2
+        c = [ox + rc * math.cos(am), oy + squash * rc * math.sin(am)]
+        if jitter is not None:
+            ux = rng.f()
+            uy = rng.f()
+            c[0] += jitter[0] * (ux - 0.5)
+            c[1] += jitter[1] * (uy - 0.5)
+        route.append(curved(cx(px), cy(py), c))
+    if exit_:
+        a = a0 + turn * sweep
+        ex, ey = ox + radius * math.cos(a), oy + squash * radius * math.sin(a)
+        route.append(curved(cx(ex), cy(ey), ((core[0] + ex) / 2, (core[1] + ey) / 2)))
+    route.append(plain(core[0], core[1]))
+    return route
+
+
+def join(a, b):
+    return a[:-1] + b
+
+
+def one(paths, core):
+    return {"paths": paths, "core": plain(core[0], core[1]), "cores": []}
+
+
+def many(paths, cores):
+    return {"paths": paths, "core": plain(0.0, 0.0), "cores": [plain(x, y) for x, y in cores]}
+
+
+def us(rng, n):
+    return [None] + [rng.f() for _ in range(n)]
+
+
+def last(route):
+    return (route[-1][0], route[-1][1])
+
+
+# The base templates.
+
+def flowing_river(g):
+    m = 3 + g.intn(2)
+    ys = 565 + 200 * (g.f() - 0.5)
+    r = []
+    for i in range(m):
+        x0, x1 = 350 + 1500 * i / m, 350 + 1500 * (i + 1) / m
+        b = (150 + 150 * g.f()) * 0.5
+        ub, uc = g.f(), g.f()
+        if i % 2:
+            y0, y1 = 565 + b + 50 * (ub - 0.5), 565 - b + 50 * (uc - 0.5)
+        else:
+            y0, y1 = 565 - b + 50 * (ub - 0.5), 565 + b + 50 * (uc - 0.5)
+        if i == 0:
+            y0 = ys
+        c = perp(g, x0, y0, x1, y1, 0.5 * math.sqrt((x1 - x0) ** 2 + (y1 - y0) ** 2))
+        r.append(curved(cx(x0), cy(y0), c))
+    core = (1800.0, cy(300 + 530 * g.f()))
+    r.append(plain(*core))
+    r[0][0] = 400.0
+    return one([r], core)
+
+
+def switchback_trail(g):
+    u = us(g, 10)
+    core = (1770 - 60 * u[8], 565 + 100 * (u[9] - 0.5))
+    r = [curved(400, 379 + 60 * u[1], (950, 150 + 60 * u[3])),
+         curved(1400, 239.5 + 60 * u[2], (1550, 515 + 100 * u[5])),
+         curved(650, 565 + 40 * u[4], (800, 797.5 + 60 * u[7])),
+         curved(1475, 844 - 60 * u[6], (1250, 950 - 80 * u[10])),
+         plain(*core)]
+    return one([r], core)
+
+
+def converging_arcs(g):
+    u = us(g, 16)
+    core = (1100 + 200 * (u[1] - 0.5), 565 + 100 * (u[2] - 0.5))
+    r1 = [curved(400, 180 + 80 * u[3], (450 + 100 * u[4], 930 - 100 * u[5])),
+          curved(1000 + 200 * u[6], 930 - 80 * u[7], (1650 - 200 * u[8], 950 - 100 * u[9])), plain(*core)]
+    r2 = [curved(1800, 950 - 80 * u[10], (1750 - 100 * u[11], 200 + 100 * u[12])),
+          curved(1200 - 200 * u[13], 200 + 80 * u[14], (550 + 200 * u[15], 180 + 100 * u[16])), plain(*core)]
+    return one([r1, r2], core)
+
+
+def split_stream(g):
+    u = us(g, 14)
+    y0 = 565 + 100 * (u[1] - 0.5)
+    c1 = (1770 - 60 * u[2], 250 + 80 * u[3])
+    c2 = (1770 - 60 * u[4], 880 - 80 * u[5])
+    s = 725 + 100 * u[6]
+    r1 = [plain(400, y0), curved(s, y0, ((s + c1[0]) / 2, 130 + 40 * u[7])),
+          curved(s + 0.6 * (c1[0] - s), 220 + 60 * u[8], (c1[0] - 100 + 60 * u[9], 160 + 60 * u[10])), plain(*c1)]
+    r2 = [plain(400, y0), curved(s, y0, ((s + c2[0]) / 2, 1000 - 40 * u[11])),
+          curved(s + 0.6 * (c2[0] - s), 910 - 60 * u[12], (c2[0] - 100 + 60 * u[13], 970 - 60 * u[14])), plain(*c2)]
+    return many([r1, r2], [c1, c2])
+
+
+def triple_helix(g):
+    core = (1100 + 60 * (g.f() - 0.5), 565 + 40 * (g.f() - 0.5))
+    f = 2 * PI * g.f()
+    length = 400 + 50 * g.f()
+    routes = []
+    for i in range(3):
+        n = 4 + g.intn(2)
+        routes.append(spiral(g, [], core, n, 2 * PI * i / 3 + f, 1, 2.5 * PI, length, 0.85, 0.65, 1.5,
+                             guard=None, jitter=(30, 20)))
+    return one(routes, core)
+
+
+def coiled_spring(g):
+    core = (1100 + 40 * (g.f() - 0.5), 565 + 30 * (g.f() - 0.5))
+    radius = 380 + 40 * g.f()
+    sweep = (2 + 0.5 * g.f()) * 2 * PI
+    n = 10 + g.intn(4)
+    a0 = 2 * PI * g.f()
+    return one([spiral(g, [], core, n, a0, 1, sweep, radius, 0.9, 0.6, 1.8, jitter=(20, 15))], core)
+
+
+def pinch_points(g):
+    u = us(g, 16)
+    p = (1100 + 100 * (u[1] - 0.5), 565 + 60 * (u[2] - 0.5))
+    c1 = (1770 - 60 * u[3], 250 + 80 * u[4])
+    c2 = (1770 - 60 * u[5], 880 - 80 * u[6])
+    r1 = [curved(400, 180 + 80 * u[7], (450 + 80 * u[8], p[1] - 100 - 80 * u[9])),
+          curved(p[0], p[1], (1650 - 100 * u[10], p[1] + 100 + 80 * u[11])), plain(*c2)]
+    r2 = [curved(400, 950 - 80 * u[12], (450 + 80 * u[13], p[1] + 100 + 80 * u[14])),
+          curved(p[0], p[1], (1650 - 100 * u[15], p[1] - 100 - 80 * u[16])), plain(*c1)]
+    return many([r1, r2], [c1, c2])
+
+
+def scenic_route(g):
+    base = [(400, 379), (800, 180), (1250, 286), (1750, 200), (1770, 518.5), (1250, 565),
+            (800, 472), (450, 658), (725, 910), (1175, 950), (1700, 910), (1770, 704.5)]
+    w = []
+    for x, y in base:
+        nx = cx(x + 80 * (g.f() - 0.5))
+        ny = cy(y + 60 * (g.f() - 0.5))
+        w.append((nx, ny))
+    r = []
+    for j in range(11):
+        (ax, ay), (bx, by) = w[j], w[j + 1]
+        r.append(curved(ax, ay, perp(g, ax, ay, bx, by, 0.4 * math.sqrt((bx - ax) ** 2 + (by - ay) ** 2))))
+    r.append(plain(*w[11]))
+    return one([r], w[11])
+
+
+def figure_eight(g):
+    t = 0.3 * (g.f() - 0.5)
+    ct, st = math.cos(t), math.sin(t)
+
+    def rot(dx, dy):
+        return (1100 + dx * ct - dy * st, 565 + dx * st + dy * ct)
+
+    def cl(p):
+        return (cx(p[0]), cy(p[1]))
+
+    s = 565 + 80 * (g.f() - 0.5)
+    lx, ly, kx, ky, ix, iy = 363.00000000000006, 325.5, 561, 260.40000000000003, 145.20000000000002, 97.64999999999999
+    r = [curved(400, s, perp(g, 400, s, 1100, 565, 100)), curved(1100, 565, rot(kx, -ky))]
+    p2, p3, p5, p6 = cl(rot(lx, -ly)), cl(rot(lx, ly)), cl(rot(-lx, ly)), cl(rot(-lx, -ly))
+    r += [curved(*p2, rot(kx, ky)), curved(*p3, rot(ix, iy)), curved(1100, 565, rot(-kx, ky)),
+          curved(*p5, rot(-kx, -ky))]
+    u3, u4 = g.f(), g.f()
+    core = (1770 - 60 * u3, 565 + 100 * (u4 - 0.5))
+    r.append(curved(*p6, perp(g, p6[0], p6[1], core[0], core[1], 120)))
+    r.append(plain(*core))
+    return one([r], core)
+
+
+def cascade_falls(g):
+    cores = []
+    for i in range(3):
+        x = cx(350 + 1500 * (i + 0.5) / 3 + 60 * (g.f() - 0.5))
+        cores.append((x, 970 - 40 * g.f()))
+    routes = []
+    for i in range(3):
+        sx = cx(350 + 1500 * (i + 0.5) / 3 + 80 * (g.f() - 0.5))
+        sy = 150 + 30 * g.f()
+        n = 3 + g.intn(2)
+        routes.append(curved_path(g, n, sx, sy, cores[i][0], cores[i][1], 0.5))
+    return many(routes, cores)
+
+
+def orbital(g):
+    core = (1100 + 40 * (g.f() - 0.5), 565 + 30 * (g.f() - 0.5))
+    radius = 300 + 60 * g.f()
+    q = 0.6 + 0.1 * g.f()
+    routes = []
+    for ex, ey0, sign, a0, turn in ((400, 515, 1, PI, -1), (1800, 615, -1, 0.0, 1)):
+        ey = ey0 + sign * 100 * g.f()
+        n = 6 + g.intn(2)
+        sweep = (1.5 + 0.5 * g.f()) * PI
+        on = (1100 + radius * math.cos(a0), 565 + q * radius * math.sin(a0))
+        r = [curved(ex, ey, perp(g, ex, ey, on[0], on[1], 80))]
+        routes.append(spiral(g, r, core, n, a0, turn, sweep, radius, 0, q, 1.6, exit_=True))
+    return one(routes, core)
+
+
+def pinball(g):
+    bx, by = 400.0, 180 + 770 * g.f()
+    h = 250 + 150 * g.f()
+    v = 200 + 150 * g.f()
+    if g.f() < 0.5:
+        v = -v
+    m = 6 + g.intn(3)
+    r = []
+    for _ in range(m):
+        tx = (1770 - bx) / h if h > 0 else (430 - bx) / h
+        ty = (950 - by) / v if v > 0 else (180 - by) / v
+        if ty <= tx:
+            nx, ny = bx + ty * h, by + ty * v
+            v = -v
+        else:
+            nx, ny = bx + tx * h, by + tx * v
+            h = -h
+        nx, ny = cx(nx), cy(ny)
+        ua = g.f()
+        r.append(curved(cx(bx), cy(by), perp(g, bx, by, nx, ny, 80 + 60 * ua)))
+        h = h * (0.9 + 0.2 * g.f())
+        v = v * (0.9 + 0.2 * g.f())
+        bx, by = nx, ny
+    core = (cx(max(bx, 1250.0) + 60 * g.f()), cy(by))
+    lp = r[-1]
+    r[-1] = curved(lp[0], lp[1], perp(g, lp[0], lp[1], core[0], core[1], 60))
+    r.append(plain(*core))
+    return one([r], core)
+
+
+# The first act's templates.
+
+def gentle_bend(g):
+    u1, u2 = g.f(), g.f()
+    n = 3 + g.intn(2)
+    r = curved_path(g, n, 400, 565 + 200 * (u1 - 0.5), 1770, 565 + 200 * (u2 - 0.5), 0.5)
+    return one([r], last(r))
+
+
+def zigzag(g):
+    n = 4 + g.intn(2)
+
+    def edge(i, u):
+        return 1790 - 80 * u if i % 2 else 410 + 80 * u
+
+    r = []
+    for i in range(n):
+        y = 200 + 730 * i / n
+        x = edge(i, g.f())
+        if i < n - 1:
+            x2 = edge(i + 1, g.f())
+            y2 = 200 + 730 * (i + 1) / n
+            uc = g.f()
+            r.append(curved(cx(x), cy(y), perp(g, x, y, x2, y2, 80 + 60 * uc)))
+        else:
+            r.append(plain(cx(x), cy(y)))
+    return one([r], last(r))
+
+
+def twin_rivers(g):
+    gap = (120 + 80 * g.f()) * 0.5
+    u2 = g.f()
+    r1 = curved_path(g, 4, 400, 565 - gap, 1770, 565 - gap + 100 * (u2 - 0.5), 0.4)
+    u3 = g.f()
+    r2 = curved_path(g, 4, 400, 565 + gap, 1770, 565 + gap + 100 * (u3 - 0.5), 0.4)
+    return many([r1, r2], [last(r1), last(r2)])
+
+
+def horseshoe(g):
+    u = us(g, 7)
+    p0, p1, p2 = (400, 180 + 80 * u[1]), (500 + 100 * u[4], 950 - 60 * u[5]), (1700 - 100 * u[6], 930 - 80 * u[7])
+    core = (1770 - 60 * u[2], 200 + 80 * u[3])
+    r = [curved(*p0, perp(g, *p0, *p1, 120)), curved(*p1, perp(g, *p1, *p2, 100)),
+         curved(*p2, perp(g, *p2, *core, 120)), plain(*core)]
+    return one([r], core)
+
+
+def diamond(g):
+    c = (1770 - 60 * g.f(), 565 + 60 * (g.f() - 0.5))
+    routes = []
+    for ybase, sign in ((180, 1), (950, -1)):
+        apex = (1100 + 80 * (g.f() - 0.5), ybase + sign * 40 * g.f())
+        a = curved_path(g, 2, 400, 565, apex[0], apex[1], 0.4)
+        j = last(a)
+        b = curved_path(g, 2, j[0], j[1], c[0], c[1], 0.4)
+        routes.append(join(a, b))
+    return one(routes, c)
+
+
+def lazy_loop(g):
+    radius = 300 + 60 * g.f()
+    q = 0.55 + 0.1 * g.f()
+    s = 565 + 80 * (g.f() - 0.5)
+    on = (1100 + radius * math.cos(PI), 565 + q * radius * math.sin(PI))
+    r = [curved(400, s, perp(g, 400, s, on[0], on[1], 60))]
+    n = 6 + g.intn(2)
+    sweep = (1.7 + 0.2 * g.f()) * PI
+    core = (1100 + 40 * (g.f() - 0.5), 565 + 30 * (g.f() - 0.5))
+    return one([spiral(g, r, core, n, PI, 1, sweep, radius, 0, q, 1.6, exit_=True)], core)
+
+
+def crossroads(g):
+    c = 1750 - 80 * g.f()
+    m = 565 + 80 * (g.f() - 0.5)
+    routes = []
+    for sy, sign in (((180, 60), 1), ((950, -60), -1)):
+        u = g.f()
+        a = curved_path(g, 3, 400, sy[0] + sy[1] * u, 1100, 565, 0.4)
+        u = g.f()
+        b = curved_path(g, 2, 1100, 565, c, m + sign * 60 + sign * 40 * u, 0.4)
+        routes.append(join(a, b))
+    return many(routes, [last(routes[0]), last(routes[1])])
+
+
+def waterfall(g):
+    n = 5 + g.intn(3)
+    wx = 800 + 0.4 * (1500 * g.f())
+    wy = 160 + 30 * g.f()
+    r = []
+    for i in range(n):
+        ua = g.f()
+        x2 = 1750 - 150 * ua if i % 2 else 450 + 150 * ua
+        ub = g.f()
+        y2 = wy + 810 / n
+        r.append(curved(cx(wx), cy(wy), perp(g, wx, wy, x2, y2, 80 + 60 * ub)))
+        wx, wy = x2, y2
+    r.append(plain(cx(wx), cy(wy)))
+    return one([r], last(r))
+
+
+# In catalogue order; True where sines or cosines enter.
+TEMPLATES = [
+    ("flowing_river", flowing_river, False), ("switchback_trail", switchback_trail, False),
+    ("converging_arcs", converging_arcs, False), ("split_stream", split_stream, False),
+    ("triple_helix", triple_helix, True), ("coiled_spring", coiled_spring, True),
+    ("pinch_points", pinch_points, False), ("scenic_route", scenic_route, False),
+    ("figure_eight", figure_eight, True), ("cascade_falls", cascade_falls, False),
+    ("orbital", orbital, True), ("pinball", pinball, False),
+    ("gentle_bend", gentle_bend, False), ("zigzag", zigzag, False), ("twin_rivers", twin_rivers, False),
+    ("horseshoe", horseshoe, False), ("diamond", diamond, False), ("lazy_loop", lazy_loop, True),
+    ("crossroads", crossroads, False), ("waterfall", waterfall, False),
+]
+
+
+def tapes():
+    rnd = random.Random(20101)
+    out = {"empty": []}
+    for length in (5, 64, 400):
+        for k in range(4):
+            out["random%d_%d" % (length, k)] = [rnd.getrandbits(63) for _ in range(length)]
+    # Small words make every float draw near 0 and every count its smallest.
+    out["small"] = [rnd.getrandbits(20) for _ in range(50)]
+    return out
+
+
+def points_of(level):
+    pts = [p for route in level["paths"] for p in route]
+    return pts + [level["core"]] + level["cores"]
+
+
+def compare(name, tape, ours, theirs, trig):
+    shape = lambda lv: ([len(r) for r in lv["paths"]], len(lv["cores"]))
+    if shape(ours) != shape(theirs):
+        return "%s on %s: shape %s, game %s" % (name, tape, shape(ours), shape(theirs))
+    for a, b in zip(points_of(ours), points_of(theirs)):
+        if a[2] != b[2]:
+            return "%s on %s: segment kind %s, game %s" % (name, tape, a, b)
+        for x, y in zip(a[:2] + a[3:], b[:2] + b[3:]):
+            if (abs(x - y) > 1e-9) if trig else (x != y):
+                return "%s on %s: point %s, game %s" % (name, tape, a, b)
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--roguegen", required=True)
+    ap.add_argument("--work", required=True)
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    failures = []
+    compared = 0
+    for tname, words in tapes().items():
+        path = os.path.join(args.work, tname + ".tape")
+        with open(path, "w") as f:
+            f.write("".join("%d\n" % w for w in words))
+        got = subprocess.run([args.roguegen, "--tape", path], check=True, capture_output=True, text=True).stdout
+        game = [json.loads(line) for line in got.splitlines() if line]
+        if [g["name"] for g in game] != [t[0] for t in TEMPLATES]:
+            failures.append("%s: templates %s" % (tname, [g["name"] for g in game]))
+            continue
+        for (name, gen, trig), theirs in zip(TEMPLATES, game):
+            rng = Tape(words)
+            ours = gen(rng)
+            if rng.taken != theirs["draws"]:
+                failures.append("%s on %s: %d draws, game %d" % (name, tname, rng.taken, theirs["draws"]))
+                continue
+            why = compare(name, tname, ours, theirs, trig)
+            if why:
+                failures.append(why)
+            compared += 1
+    for f in failures:
+        print("reference: " + f, file=sys.stderr)
+    print("reference: %d battlefields compared, %d differ" % (compared, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,34 @@
+#pragma once
+
+// The battlefield templates of the roguelike: each row names a shape and
+// carries the generator that draws its routes and cores from the run's
+// generator. Catalogue order matters (the weighted pick walks it).
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "internal/data/levels.hpp"
+#include "internal/data/random_source.hpp"
+
+namespace hw::rogue::encounter {
+
+struct LevelTemplate {
+    std::string Name;
+    int64_t NumPaths = 0;
+    int64_t MinAct = 0;
+    std::vector<std::string> Tags;
+    std::function<data::LevelDef(data::RandomSource&)> Generator;
+};
+
+// The twelve base rows, present from the first act on.
+std::span<const LevelTemplate> BaseTemplates();
+// The rows that become available in the first act, after the base rows.
+std::span<const LevelTemplate> Act0Templates();
+
+// Every row built so far, in catalogue order.
+std::span<const LevelTemplate> LevelTemplates();
+
+}  // namespace hw::rogue::encounter

@@ -1,0 +1,170 @@
+#include "internal/rogue/encounter/templates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "internal/rogue/encounter/level_check.hpp"
+
+namespace hw::rogue::encounter {
+namespace {
+
+int64_t word(double u) { return int64_t(u * 9223372036854775808.0); }
+
+const LevelTemplate& find(const std::string& name) {
+    for (const auto& t : LevelTemplates())
+        if (t.Name == name) return t;
+    throw std::runtime_error("no template " + name);
+}
+
+std::vector<int64_t> randomTape(uint64_t seed) {
+    std::mt19937_64 g(seed);
+    std::vector<int64_t> out(300);
+    for (auto& w : out) w = int64_t(g() >> 1);
+    return out;
+}
+
+TEST(Templates, CatalogueOrderAndActs) {
+    const char* names[] = {"flowing_river", "switchback_trail", "converging_arcs", "split_stream", "triple_helix",
+                           "coiled_spring", "pinch_points", "scenic_route", "figure_eight", "cascade_falls",
+                           "orbital", "pinball", "gentle_bend", "zigzag", "twin_rivers", "horseshoe",
+                           "diamond", "lazy_loop", "crossroads", "waterfall"};
+    auto all = LevelTemplates();
+    ASSERT_EQ(all.size(), std::size(names));
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].Name, names[i]);
+        EXPECT_EQ(all[i].MinAct, 0);
+        EXPECT_TRUE(all[i].Tags.empty());
+    }
+}
+
+TEST(Templates, FixedDrawCounts) {
+    struct Case {
+        const char* name;
+        int64_t draws;
+    };
+    for (Case c : {Case{"switchback_trail", 10}, {"converging_arcs", 16}, {"pinch_points", 16}, {"split_stream", 14},
+                   {"orbital", 14}, {"scenic_route", 46}, {"figure_eight", 8}, {"horseshoe", 13},
+                   {"twin_rivers", 19}, {"diamond", 22}, {"lazy_loop", 9}, {"crossroads", 26}}) {
+        for (uint64_t seed : {1u, 2u, 3u}) {
+            data::TapeSource rng(randomTape(seed));
+            find(c.name).Generator(rng);
+            EXPECT_EQ(rng.Draws(), c.draws) << c.name;
+        }
+    }
+}
+
+TEST(Templates, SameDrawsSameBattlefield) {
+    for (const auto& t : LevelTemplates()) {
+        data::TapeSource a(randomTape(7)), b(randomTape(7));
+        auto la = t.Generator(a), lb = t.Generator(b);
+        EXPECT_EQ(la.Paths, lb.Paths) << t.Name;
+        EXPECT_EQ(la.GetCorePositions(), lb.GetCorePositions()) << t.Name;
+        EXPECT_EQ(a.Draws(), b.Draws()) << t.Name;
+    }
+}
+
+TEST(Templates, CoreListsAndWhichRouteEndsWhere) {
+    struct Case {
+        const char* name;
+        size_t cores;
+    };
+    for (Case c : {Case{"split_stream", 2}, {"pinch_points", 2}, {"cascade_falls", 3}, {"twin_rivers", 2},
+                   {"crossroads", 2}}) {
+        data::TapeSource rng(randomTape(3));
+        auto l = find(c.name).Generator(rng);
+        EXPECT_EQ(l.CorePositions.size(), c.cores) << c.name;
+        EXPECT_EQ(l.CorePosition, data::PathPoint{}) << c.name;
+    }
+    data::TapeSource rng(randomTape(4));
+    auto l = find("pinch_points").Generator(rng);
+    EXPECT_EQ(l.Paths[0].Points.back(), l.CorePositions[1]);
+    EXPECT_EQ(l.Paths[1].Points.back(), l.CorePositions[0]);
+}
+
+TEST(Templates, FlowingRiverStartsAtFourHundredAndEndsAtTheRightEdge) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        data::TapeSource rng(randomTape(seed));
+        auto l = find("flowing_river").Generator(rng);
+        EXPECT_EQ(l.Paths[0].Points.front().X, 400);
+        EXPECT_EQ(l.CorePosition.X, 1800);
+        int64_t m = int64_t(l.Paths[0].Points.size()) - 1;
+        EXPECT_EQ(rng.Draws(), 2 + 5 * m + 1);
+    }
+}
+
+TEST(Templates, FigureEightWithoutTiltHasItsLobesSquare) {
+    // u1 = 0.5: no tilt.
+    data::TapeSource rng({word(0.5)});
+    auto l = find("figure_eight").Generator(rng);
+    const auto& p = l.Paths[0].Points;
+    ASSERT_EQ(p.size(), 8u);
+    EXPECT_NEAR(p[2].X, 1463, 1e-9);
+    EXPECT_NEAR(p[2].Y, 239.5, 1e-9);
+    EXPECT_NEAR(p[3].X, 1463, 1e-9);
+    EXPECT_NEAR(p[3].Y, 890.5, 1e-9);
+    EXPECT_NEAR(p[5].X, 737, 1e-9);
+    EXPECT_NEAR(p[5].Y, 890.5, 1e-9);
+    EXPECT_NEAR(p[6].X, 737, 1e-9);
+    EXPECT_NEAR(p[6].Y, 239.5, 1e-9);
+}
+
+TEST(Templates, OrbitalArmsStartOnTheOrbitAtItsSmallestRadius) {
+    // u3 = 0 makes the radius 300; the empty tape draws zeros throughout.
+    data::TapeSource rng({});
+    auto l = find("orbital").Generator(rng);
+    EXPECT_NEAR(l.Paths[0].Points[1].X, 800, 1e-9);
+    EXPECT_NEAR(l.Paths[0].Points[1].Y, 565, 1e-9);
+    EXPECT_NEAR(l.Paths[1].Points[1].X, 1400, 1e-9);
+    EXPECT_NEAR(l.Paths[1].Points[1].Y, 565, 1e-9);
+}
+
+TEST(Templates, PinballCoreStaysRightOfTheField) {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        data::TapeSource rng(randomTape(seed));
+        auto l = find("pinball").Generator(rng);
+        int64_t m = int64_t(l.Paths[0].Points.size()) - 1;
+        EXPECT_GE(l.CorePosition.X, 1250);
+        EXPECT_EQ(rng.Draws(), 4 + 1 + 5 * m + 1 + 2);
+    }
+}
+
+TEST(Templates, ZigzagEndsOnTheEdgeItsPointCountGives) {
+    // The first draw is the count: int31 of 0 gives 4 points, of 2^32 gives 5.
+    for (auto [first, x0, x1, y] : {std::tuple{int64_t(0), 1710.0, 1790.0, 747.5},
+                                    std::tuple{int64_t(1) << 32, 410.0, 490.0, 784.0}}) {
+        data::TapeSource rng({first, word(0.5), word(0.25)});
+        auto l = find("zigzag").Generator(rng);
+        EXPECT_GE(l.CorePosition.X, x0);
+        EXPECT_LE(l.CorePosition.X, x1);
+        EXPECT_DOUBLE_EQ(l.CorePosition.Y, y);
+    }
+}
+
+TEST(Templates, EveryBattlefieldPassesTheLevelRules) {
+    for (const auto& t : LevelTemplates()) {
+        for (uint64_t seed = 1; seed <= 50; ++seed) {
+            data::TapeSource rng(randomTape(seed));
+            auto l = t.Generator(rng);
+            auto why = CheckLevel(l, t.NumPaths);
+            EXPECT_FALSE(why) << t.Name << " seed " << seed << ": " << *why;
+        }
+    }
+}
+
+TEST(LevelCheck, NamesTheBrokenRule) {
+    data::LevelDef l;
+    l.Paths = {data::EnemyPath{{data::PathPoint{400, 500}, data::PathPoint{1700, 500}}}};
+    l.CorePosition = data::PathPoint{1700, 500};
+    EXPECT_FALSE(CheckLevel(l, 1));
+    EXPECT_TRUE(CheckLevel(l, 2));
+    auto off = l;
+    off.Paths[0].Points[0].X = 250;
+    EXPECT_TRUE(CheckLevel(off, 1));
+    auto astray = l;
+    astray.CorePosition.Y = 600;
+    EXPECT_TRUE(CheckLevel(astray, 1));
+}
+
+}  // namespace
+}  // namespace hw::rogue::encounter
