@@ -455,6 +455,145 @@ def waterfall(g):
     return one([r], last(r))
 
 
+# The second act's templates.
+
+def double_spiral(g):
+    core = (1100 + 40 * (g.f() - 0.5), 565 + 30 * (g.f() - 0.5))
+    radius = 370 + 40 * g.f()
+    q = 0.6 + 0.1 * g.f()
+    routes = []
+    for i in range(2):
+        n = 7 + g.intn(3)
+        sweep = (1.8 + 0.4 * g.f()) * PI
+        routes.append(spiral(g, [], core, n, PI * i, 1 if i == 0 else -1, sweep, radius, 0.88, q, 1.6,
+                             jitter=(20, 15)))
+    return one(routes, core)
+
+
+def trident(g):
+    c = (1770 - 60 * g.f(), 565 + 60 * (g.f() - 0.5))
+    hs = [200 + 60 * g.f(), 565 + 40 * (g.f() - 0.5), 930 - 60 * g.f()]
+    routes = []
+    for i in range(3):
+        n = 4 + g.intn(2)
+        routes.append(curved_path(g, n, 400, hs[i], c[0], c[1], 0.45 + 0.05 * i))
+    return one(routes, c)
+
+
+def butterfly(g):
+    c = (1770 - 60 * g.f(), 565 + 40 * (g.f() - 0.5))
+    routes = []
+    for sign, wy, wsign in ((-1, 180, 1), (1, 950, -1)):
+        u = us(g, 3)
+        start = (400, 565 + sign * 30 * u[1])
+        wing = (1100 + 100 * u[2], wy + wsign * 40 * u[3])
+        a = curved_path(g, 2, start[0], start[1], wing[0], wing[1], 0.5)
+        b = curved_path(g, 2, wing[0], wing[1], c[0], c[1], 0.4)
+        routes.append(join(a, b))
+    return one(routes, c)
+
+
+def serpentine(g):
+    n = 6 + g.intn(3)
+    step = 770 / n
+    wx, wy = 400.0, 180 + 60 * g.f()
+    r = []
+    for i in range(n):
+        ua = g.f()
+        x2 = 410 + 40 * ua if i % 2 else 1790 - 40 * ua
+        ub, uc = g.f(), g.f()
+        control = ((wx + x2) / 2 + 0.3 * (1400 * (ub - 0.5)), wy + 0.5 * step + 0.3 * step * (uc - 0.5))
+        r.append(curved(cx(wx), cy(wy), control))
+        wx, wy = x2, wy + step
+    r.append(plain(cx(wx), cy(wy)))
+    return one([r], last(r))
+
+
+def funnel(g):
+    c = 1770 - 60 * g.f()
+    m = 565 + 40 * (g.f() - 0.5)
+    u3, u4 = g.f(), g.f()
+    r1 = curved_path(g, 5, 400, 180 + 40 * u3, c, m - 20 - 30 * u4, 0.5)
+    u5, u6 = g.f(), g.f()
+    r2 = curved_path(g, 5, 400, 950 - 40 * u5, c, m + 20 + 30 * u6, 0.5)
+    return many([r1, r2], [last(r1), last(r2)])
+
+
+def infinity(g):
+    s = 565 + 60 * (g.f() - 0.5)
+    r = [curved(400, s, perp(g, 400, s, 1100, 565, 80))]
+    r += arc(g, 4, 1430, 565, 279, -PI / 2, 3 * PI / 2)
+    r += arc(g, 4, 770, 565, 279, PI / 2, -3 * PI / 2)
+    core = (1770 - 60 * g.f(), 565 + 80 * (g.f() - 0.5))
+    lp = r[-1]
+    r[-1] = curved(lp[0], lp[1], perp(g, lp[0], lp[1], core[0], core[1], 100))
+    r.append(plain(*core))
+    return one([r], core)
+
+
+def delta(g):
+    s = (400, 565 + 80 * (g.f() - 0.5))
+    u = us(g, 5)
+    cores = [(1770 - 60 * u[1], 220 + 60 * u[2]), (1770 - 60 * u[3], 565), (1770 - 60 * u[4], 910 - 60 * u[5])]
+    routes = []
+    for i in range(3):
+        n = 3 + g.intn(2)
+        routes.append(curved_path(g, n, s[0], s[1], cores[i][0], cores[i][1], 0.4 + 0.05 * i))
+    return many(routes, cores)
+
+
+def bowtie(g):
+    x = (1100 + 80 * (g.f() - 0.5), 565 + 40 * (g.f() - 0.5))
+    c = 1770 - 60 * g.f()
+    m = 565 + 60 * (g.f() - 0.5)
+    routes = []
+    for base, sign, end in ((180, 1, m - 40), (950, -1, m + 40)):
+        sy = base + sign * 60 * g.f()
+        a = curved_path(g, 3, 400, sy, x[0], x[1], 0.5)
+        b = curved_path(g, 2, x[0], x[1], c, end, 0.4)
+        routes.append(join(a, b))
+    return many(routes, [last(routes[0]), last(routes[1])])
+
+
+def wave_pool(g):
+    c = 1770 - 60 * g.f()
+    routes, cores = [], []
+    for i in range(2):
+        e = 565 - 80 + 160 * i
+        waves = 2 + 1.5 * i + 0.5 * g.f()
+        amp = 120 + 80 * g.f()
+        n = 5 + g.intn(2)
+
+        def at(j):
+            h = j / n
+            return (400 + (c - 400) * h, e + amp * math.sin(h * waves * PI))
+
+        r = []
+        for j in range(n):
+            p = at(j)
+            if j < n - 1:
+                q = at(j + 1)
+                ud = g.f()
+                r.append(curved(cx(p[0]), cy(p[1]), perp(g, p[0], p[1], q[0], q[1], 60 + 40 * ud)))
+            else:
+                r.append(plain(cx(p[0]), cy(p[1])))
+        core = (c, cy(e + 40 * (g.f() - 0.5)))
+        r.append(plain(*core))
+        routes.append(r)
+        cores.append(core)
+    return many(routes, cores)
+
+
+def corkscrew(g):
+    axis = 1100 + 100 * (g.f() - 0.5)
+    core = (axis + 30 * (g.f() - 0.5), 565 + 20 * (g.f() - 0.5))
+    radius = 350 + 50 * g.f()
+    sweep = (3 + 0.5 * g.f()) * 2 * PI
+    n = 14 + g.intn(4)
+    return one([spiral(g, [], core, n, PI, 1, sweep, radius, 0.92, 0.6, 1.8, jitter=(15, 10),
+                       centre=(axis, 565.0))], core)
+
+
 # In catalogue order; True where sines or cosines enter.
 TEMPLATES = [
     ("flowing_river", flowing_river, False), ("switchback_trail", switchback_trail, False),
@@ -466,6 +605,10 @@ TEMPLATES = [
     ("gentle_bend", gentle_bend, False), ("zigzag", zigzag, False), ("twin_rivers", twin_rivers, False),
     ("horseshoe", horseshoe, False), ("diamond", diamond, False), ("lazy_loop", lazy_loop, True),
     ("crossroads", crossroads, False), ("waterfall", waterfall, False),
+    ("double_spiral", double_spiral, True), ("trident", trident, False), ("butterfly", butterfly, False),
+    ("serpentine", serpentine, False), ("funnel", funnel, False), ("infinity", infinity, True),
+    ("delta", delta, False), ("bowtie", bowtie, False), ("wave_pool", wave_pool, True),
+    ("corkscrew", corkscrew, True),
 ]
 
 

@@ -27,6 +27,8 @@ struct LevelTemplate {
 std::span<const LevelTemplate> BaseTemplates();
 // The rows that become available in the first act, after the base rows.
 std::span<const LevelTemplate> Act0Templates();
+// The rows that become available in the second act.
+std::span<const LevelTemplate> Act1Templates();
 
 // Every row built so far, in catalogue order.
 std::span<const LevelTemplate> LevelTemplates();

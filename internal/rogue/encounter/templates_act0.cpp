@@ -155,7 +155,7 @@ std::span<const LevelTemplate> Act0Templates() { return act0Rows(); }
 std::span<const LevelTemplate> LevelTemplates() {
     static const std::vector<LevelTemplate> all = [] {
         std::vector<LevelTemplate> v(BaseTemplates().begin(), BaseTemplates().end());
-        v.insert(v.end(), Act0Templates().begin(), Act0Templates().end());
+        for (auto group : {Act0Templates(), Act1Templates()}) v.insert(v.end(), group.begin(), group.end());
         return v;
     }();
     return all;

@@ -28,12 +28,14 @@ TEST(Templates, CatalogueOrderAndActs) {
     const char* names[] = {"flowing_river", "switchback_trail", "converging_arcs", "split_stream", "triple_helix",
                            "coiled_spring", "pinch_points", "scenic_route", "figure_eight", "cascade_falls",
                            "orbital", "pinball", "gentle_bend", "zigzag", "twin_rivers", "horseshoe",
-                           "diamond", "lazy_loop", "crossroads", "waterfall"};
+                           "diamond", "lazy_loop", "crossroads", "waterfall", "double_spiral", "trident",
+                           "butterfly", "serpentine", "funnel", "infinity", "delta", "bowtie", "wave_pool",
+                           "corkscrew"};
     auto all = LevelTemplates();
     ASSERT_EQ(all.size(), std::size(names));
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].Name, names[i]);
-        EXPECT_EQ(all[i].MinAct, 0);
+        EXPECT_EQ(all[i].MinAct, i < 20 ? 0 : 1) << names[i];
         EXPECT_TRUE(all[i].Tags.empty());
     }
 }
@@ -45,7 +47,8 @@ TEST(Templates, FixedDrawCounts) {
     };
     for (Case c : {Case{"switchback_trail", 10}, {"converging_arcs", 16}, {"pinch_points", 16}, {"split_stream", 14},
                    {"orbital", 14}, {"scenic_route", 46}, {"figure_eight", 8}, {"horseshoe", 13},
-                   {"twin_rivers", 19}, {"diamond", 22}, {"lazy_loop", 9}, {"crossroads", 26}}) {
+                   {"twin_rivers", 19}, {"diamond", 22}, {"lazy_loop", 9}, {"crossroads", 26},
+                   {"butterfly", 24}, {"funnel", 26}, {"bowtie", 26}, {"infinity", 23}}) {
         for (uint64_t seed : {1u, 2u, 3u}) {
             data::TapeSource rng(randomTape(seed));
             find(c.name).Generator(rng);
@@ -70,7 +73,7 @@ TEST(Templates, CoreListsAndWhichRouteEndsWhere) {
         size_t cores;
     };
     for (Case c : {Case{"split_stream", 2}, {"pinch_points", 2}, {"cascade_falls", 3}, {"twin_rivers", 2},
-                   {"crossroads", 2}}) {
+                   {"crossroads", 2}, {"funnel", 2}, {"delta", 3}, {"bowtie", 2}, {"wave_pool", 2}}) {
         data::TapeSource rng(randomTape(3));
         auto l = find(c.name).Generator(rng);
         EXPECT_EQ(l.CorePositions.size(), c.cores) << c.name;
@@ -80,6 +83,34 @@ TEST(Templates, CoreListsAndWhichRouteEndsWhere) {
     auto l = find("pinch_points").Generator(rng);
     EXPECT_EQ(l.Paths[0].Points.back(), l.CorePositions[1]);
     EXPECT_EQ(l.Paths[1].Points.back(), l.CorePositions[0]);
+}
+
+TEST(Templates, SharedStartsAndPlainLastStretches) {
+    for (uint64_t seed : {5u, 6u}) {
+        data::TapeSource d(randomTape(seed));
+        auto diamond = find("diamond").Generator(d);
+        for (const auto& r : diamond.Paths) {
+            EXPECT_EQ(r.Points.front().X, 400);
+            EXPECT_EQ(r.Points.front().Y, 565);
+        }
+        data::TapeSource t(randomTape(seed));
+        auto delta = find("delta").Generator(t);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(delta.Paths[i].Points.front().X, delta.Paths[0].Points.front().X);
+            EXPECT_EQ(delta.Paths[i].Points.front().Y, delta.Paths[0].Points.front().Y);
+            EXPECT_EQ(delta.Paths[i].Points.back(), delta.CorePositions[i]);
+        }
+        data::TapeSource w(randomTape(seed));
+        auto pool = find("wave_pool").Generator(w);
+        for (const auto& r : pool.Paths) EXPECT_EQ(r.Points[r.Points.size() - 2].Seg, data::SegType::Straight);
+        data::TapeSource i(randomTape(seed));
+        auto eight = find("infinity").Generator(i);
+        ASSERT_EQ(eight.Paths[0].Points.size(), 12u);
+        // The right loop's last point is plain: the crossing of the eight is straight.
+        EXPECT_EQ(eight.Paths[0].Points[5].Seg, data::SegType::Straight);
+        EXPECT_NEAR(eight.Paths[0].Points[1].X, 1430, 1e-6);
+        EXPECT_NEAR(eight.Paths[0].Points[6].X, 770, 1e-6);
+    }
 }
 
 TEST(Templates, FlowingRiverStartsAtFourHundredAndEndsAtTheRightEdge) {
