@@ -15,6 +15,8 @@ constexpr double kTolerance = 2;
 constexpr double kSpotGrid = 40;
 
 bool inside(double x, double y) { return x >= kLeft && x <= kRight && y >= kTop && y <= kBottom; }
+// Where route points lie: clamped there, or there by construction.
+bool inRouteBox(double x, double y) { return x >= 350 && x <= 1850 && y >= 100 && y <= 1030; }
 
 std::vector<std::vector<geom::Vec2>> polylines(const data::LevelDef& l) {
     std::vector<std::vector<geom::Vec2>> out;
@@ -38,7 +40,7 @@ std::optional<std::string> CheckLevel(const data::LevelDef& l, int64_t numPaths)
         if (pts.size() < 2) return Sprintf("route %v has fewer than two points", i);
         const auto& end = pts.back();
         for (const auto& p : pts)
-            if (!inside(p.X, p.Y)) return Sprintf("route %v has the point (%v, %v) outside the battlefield", i, p.X, p.Y);
+            if (!inRouteBox(p.X, p.Y)) return Sprintf("route %v has the point (%v, %v) outside the route box", i, p.X, p.Y);
         if (end.Seg != data::SegType::Straight) return Sprintf("route %v ends on a curved point", i);
         bool onCore = false;
         for (const auto& c : cores) onCore = onCore || (c.X == end.X && c.Y == end.Y);

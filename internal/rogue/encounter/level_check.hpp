@@ -1,8 +1,9 @@
 #pragma once
 
 // The rules every generated battlefield keeps: the template's number of
-// routes, each ending on a core, every route point and core inside the
-// battlefield, and room left to place towers. The curves between points are
+// routes, each ending on a plain point on a core, every route point inside
+// the box x 350 to 1850, y 100 to 1030, the cores inside the battlefield, and
+// room left to place towers. The curves between points are
 // not held to the battlefield: their control points are free, so a curve
 // near an edge may bulge past it (CurveOverhang measures by how much).
 

@@ -55,6 +55,11 @@ class Tape:
                 return x
 
 
+def sq(v):
+    # A product, not pow: pow need not round as a multiplication does.
+    return v * v
+
+
 def cx(x):
     return 350.0 if x < 350 else (1850.0 if x > 1850 else x)
 
@@ -72,7 +77,7 @@ def curved(x, y, c):
 
 
 def perp(rng, x1, y1, x2, y2, scale):
-    length = math.sqrt((x2 - x1) ** 2 + (y2 - y1) ** 2)
+    length = math.sqrt(sq(x2 - x1) + sq(y2 - y1))
     mx, my = (x1 + x2) / 2, (y1 + y2) / 2
     if length < 1e-6:
         return (mx, my)
@@ -87,7 +92,7 @@ def curved_path(rng, n, x0, y0, x1, y1, bend):
     for i in range(n):
         px, py = x0 + (i / n) * (x1 - x0), y0 + (i / n) * (y1 - y0)
         qx, qy = x0 + ((i + 1) / n) * (x1 - x0), y0 + ((i + 1) / n) * (y1 - y0)
-        c = perp(rng, px, py, qx, qy, bend * math.sqrt((qx - px) ** 2 + (qy - py) ** 2))
+        c = perp(rng, px, py, qx, qy, bend * math.sqrt(sq(qx - px) + sq(qy - py)))
         out.append(curved(cx(px), cy(py), c))
     out.append(plain(cx(x1), cy(y1)))
     return out
@@ -182,7 +187,7 @@ def flowing_river(g):
             y0, y1 = 565 - b + 50 * (ub - 0.5), 565 + b + 50 * (uc - 0.5)
         if i == 0:
             y0 = ys
-        c = perp(g, x0, y0, x1, y1, 0.5 * math.sqrt((x1 - x0) ** 2 + (y1 - y0) ** 2))
+        c = perp(g, x0, y0, x1, y1, 0.5 * math.sqrt(sq(x1 - x0) + sq(y1 - y0)))
         r.append(curved(cx(x0), cy(y0), c))
     core = (1800.0, cy(300 + 530 * g.f()))
     r.append(plain(*core))
@@ -268,7 +273,7 @@ def scenic_route(g):
     r = []
     for j in range(11):
         (ax, ay), (bx, by) = w[j], w[j + 1]
-        r.append(curved(ax, ay, perp(g, ax, ay, bx, by, 0.4 * math.sqrt((bx - ax) ** 2 + (by - ay) ** 2))))
+        r.append(curved(ax, ay, perp(g, ax, ay, bx, by, 0.4 * math.sqrt(sq(bx - ax) + sq(by - ay)))))
     r.append(plain(*w[11]))
     return one([r], w[11])
 
@@ -594,6 +599,208 @@ def corkscrew(g):
                        centre=(axis, 565.0))], core)
 
 
+# The third act's templates.
+
+def rays(g, starts, core, base, spread, bend0):
+    out = []
+    for i, (x, y) in enumerate(starts):
+        n = base + g.intn(spread)
+        out.append(curved_path(g, n, x, y, core[0], core[1], bend0 + 0.05 * i))
+    return out
+
+
+def waypoints(g, w, scale):
+    r = []
+    for j in range(len(w) - 1):
+        s = scale(w[j], w[j + 1])
+        r.append(curved(w[j][0], w[j][1], perp(g, w[j][0], w[j][1], w[j + 1][0], w[j + 1][1], s)))
+    r.append(plain(*w[-1]))
+    return r
+
+
+def dist(a, b):
+    return math.sqrt(sq(b[0] - a[0]) + sq(b[1] - a[1]))
+
+
+def triple_cross(g):
+    u = us(g, 6)
+    core = (1770 - 60 * u[1], 565 + 60 * (u[2] - 0.5))
+    starts = [(400, 180 + 60 * u[3]), (400, 950 - 60 * u[4]), (1100 + 80 * u[5], 150 + 30 * u[6])]
+    return one(rays(g, starts, core, 5, 2, 0.5), core)
+
+
+def labyrinth(g):
+    m = 12 + g.intn(4)
+    rows = m // 3 + 1
+    w = []
+    for i in range(m + 1):
+        row, col = i // 3, i % 3
+        base = 1340 * col / 2
+        x = 430 + base if row % 2 == 0 else 1770 - base
+        x = cx(x + 120 * (g.f() - 0.5))
+        y = cy(180 + 770 * row / rows + 60 * (g.f() - 0.5))
+        w.append((x, y))
+    return one([waypoints(g, w, lambda a, b: 0.35 * dist(a, b))], w[-1])
+
+
+def hurricane(g):
+    core = (1100 + 40 * (g.f() - 0.5), 565 + 30 * (g.f() - 0.5))
+    phase = g.f()
+    routes = []
+    for i in range(3):
+        radius = 380 + 40 * g.f() - 20 * i
+        k = g.intn(2)
+        sweep = (1.5 + 0.3 * i + 0.3 * g.f()) * PI
+        routes.append(spiral(g, [], core, 5 + i + k, 2 * PI * i / 3 + 2 * PI * phase, 1, sweep, radius, 0.88, 0.65,
+                             1.5, jitter=(25, 18)))
+    return one(routes, core)
+
+
+def constellation(g):
+    u = us(g, 4)
+    core = (1100 + 100 * (u[1] - 0.5), 565 + 60 * (u[2] - 0.5))
+    p = 350 + 40 * u[3]
+    f = 2 * PI * u[4]
+    star = []
+    for j in range(5):
+        a = f + 2 * PI * j / 5
+        star.append((cx(1100 + p * math.cos(a)), cy(565 + p * math.sin(a) * 0.6)))
+    routes = []
+    for i in range(3):
+        a, b = star[i], star[i + 2]
+        first = curved_path(g, 3, a[0], a[1], b[0], b[1], 0.4)
+        second = curved_path(g, 2, b[0], b[1], core[0], core[1], 0.35)
+        routes.append(join(first, second))
+    return one(routes, core)
+
+
+def whirlpool(g):
+    u = us(g, 4)
+    core = (1100 + 30 * (u[1] - 0.5), 565 + 20 * (u[2] - 0.5))
+    routes = []
+    for i in range(2):
+        n = 7 + g.intn(2)
+        sweep = (2 + 0.5 * g.f()) * PI
+        routes.append(spiral(g, [], core, n, PI * i, 1, sweep, 380 + 40 * u[3], 0.88, 0.6 + 0.1 * u[4], 1.6,
+                             jitter=(20, 15)))
+    return one(routes, core)
+
+
+def fracture(g):
+    u = us(g, 10)
+    s = (400, 565 + 60 * (u[1] - 0.5))
+    f = (800 + 60 * u[2], s[1] + 80 * (u[3] - 0.5))
+    b = (1175 + 60 * u[4], 379 + 40 * u[5])
+    cores = [(1770 - 60 * u[6], 200 + 60 * u[7]), (1770 - 60 * u[8], 565), (1770 - 60 * u[9], 930 - 60 * u[10])]
+
+    def piece(n, a, z, bend):
+        return curved_path(g, n, a[0], a[1], z[0], z[1], bend)
+
+    routes = []
+    for i in range(2):
+        r = piece(2, s, f, 0.35)
+        r = join(r, piece(2, f, b, 0.4))
+        routes.append(join(r, piece(2, b, cores[i], 0.4)))
+    r = piece(2, s, f, 0.35)
+    routes.append(join(r, piece(3, f, cores[2], 0.45)))
+    return many(routes, cores)
+
+
+def orbit_decay(g):
+    core = (1100 + 30 * (g.f() - 0.5), 565 + 20 * (g.f() - 0.5))
+    routes = []
+    for i in range(2):
+        radius = 350 + 80 * i + 30 * g.f()
+        n = 8 + g.intn(3)
+        sweep = (1.8 + 0.4 * g.f()) * PI
+        a0 = 2 * PI * g.f()
+        q = 0.55 + 0.15 * g.f()
+        routes.append(spiral(g, [], core, n, a0, 1 if i == 0 else -1, sweep, radius, 0.85, q, 1.5,
+                             jitter=(20, 15)))
+    return one(routes, core)
+
+
+def nested_loops(g):
+    y0 = 565 + 80 * (g.f() - 0.5)
+    outer = 370 + 30 * g.f()
+    n1 = 6 + g.intn(2)
+    o = arc(g, n1, 1100, 565, outer, PI, 3 * PI)
+    start = curved(400, y0, perp(g, 400, y0, o[0][0], o[0][1], 60))
+    inner = 150 + 40 * g.f()
+    n2 = 4 + g.intn(2)
+    i = arc(g, n2, 1100, 565, inner, PI, 3 * PI)
+    o[-1] = curved(o[-1][0], o[-1][1], perp(g, o[-1][0], o[-1][1], i[0][0], i[0][1], 60))
+    core = (1100 + 20 * (g.f() - 0.5), 565 + 15 * (g.f() - 0.5))
+    i[-1] = curved(i[-1][0], i[-1][1], perp(g, i[-1][0], i[-1][1], core[0], core[1], 40))
+    return one([[start] + o + i + [plain(*core)]], core)
+
+
+def braided(g):
+    n = 4 + g.intn(2)
+    core = (1770 - 60 * g.f(), 565.0)
+    h = 0.5 * (120 + 60 * g.f())
+    x_at = lambda j: 400 + (j / n) * (core[0] - 350 - 50)
+    routes = []
+    for i in range(2):
+        r = []
+        for j in range(n):
+            x = x_at(j)
+            ua = g.f()
+            y = 565 + h - 20 * ua if (i + j) % 2 else 565 - h + 20 * ua
+            if j < n - 1:
+                ub = g.f()
+                y2 = 565 + h if (i + j + 1) % 2 else 565 - h
+                r.append(curved(cx(x), cy(y), perp(g, x, y, x_at(j + 1), y2, 60 + 40 * ub)))
+            else:
+                r.append(plain(cx(x), cy(y)))
+        r.append(plain(*core))
+        routes.append(r)
+    return one(routes, core)
+
+
+def starburst(g):
+    u = us(g, 6)
+    core = (1100 + 60 * (u[1] - 0.5), 565 + 40 * (u[2] - 0.5))
+    starts = [(400, 180 + 60 * u[3]), (1800, 180 + 60 * u[4]), (400 + 1400 * u[5], 980 - 30 * u[6])]
+    return one(rays(g, starts, core, 5, 3, 0.6), core)
+
+
+def grand_concourse(g):
+    u = us(g, 6)
+    core = (1100 + 70 * (u[1] - 0.5), 565 + 45 * (u[2] - 0.5))
+    starts = [(395, 190 + 160 * u[3]), (395, 940 - 160 * u[4]), (1805, 210 + 180 * u[5]), (1805, 920 - 180 * u[6])]
+    routes = []
+    for i in range(4):
+        g.f()
+        ub = g.f()
+        x1 = 920 - 120 * ub if i < 2 else 1280 + 120 * ub
+        g.f()
+        ud = g.f()
+        y1 = 310 + 150 * ud if i % 2 == 0 else 820 - 150 * ud
+        x2 = 1100 + 160 * (g.f() - 0.5)
+        y2 = 565 + 260 * (g.f() - 0.5)
+        w = [starts[i], (cx(x1), cy(y1)), (cx(x2), cy(y2)), core]
+        routes.append(waypoints(g, w, lambda a, b: 95 + 90 * g.f()))
+    return one(routes, core)
+
+
+def overflow_grid(g):
+    u = us(g, 5)
+    core = (1700 - 90 * u[1], 565 + 80 * (u[2] - 0.5))
+    y0 = [180 + 80 * u[3], 565 + 90 * (u[4] - 0.5), 950 - 80 * u[5]]
+    routes = []
+    for i in range(3):
+        x1 = 740 + 70 * g.f()
+        y1 = cy(y0[i] + 0.35 * (190 * (i - 1)))
+        x2 = 1100 + 90 * (g.f() - 0.5)
+        y2 = cy(885 - 120 * i + 80 * g.f())
+        x3 = 1430 + 80 * (g.f() - 0.5)
+        y3 = cy(245 + 145 * i + 70 * g.f())
+        w = [(405, y0[i]), (x1, y1), (x2, y2), (x3, y3), core]
+        routes.append(waypoints(g, w, lambda a, b: 85 + 95 * g.f()))
+    return one(routes, core)
+
+
 # In catalogue order; True where sines or cosines enter.
 TEMPLATES = [
     ("flowing_river", flowing_river, False), ("switchback_trail", switchback_trail, False),
@@ -609,6 +816,11 @@ TEMPLATES = [
     ("serpentine", serpentine, False), ("funnel", funnel, False), ("infinity", infinity, True),
     ("delta", delta, False), ("bowtie", bowtie, False), ("wave_pool", wave_pool, True),
     ("corkscrew", corkscrew, True),
+    ("triple_cross", triple_cross, False), ("labyrinth", labyrinth, False), ("hurricane", hurricane, True),
+    ("constellation", constellation, True), ("whirlpool", whirlpool, True), ("fracture", fracture, False),
+    ("orbit_decay", orbit_decay, True), ("nested_loops", nested_loops, True), ("braided", braided, False),
+    ("starburst", starburst, False), ("grand_concourse", grand_concourse, False),
+    ("overflow_grid", overflow_grid, False),
 ]
 
 

@@ -29,6 +29,8 @@ std::span<const LevelTemplate> BaseTemplates();
 std::span<const LevelTemplate> Act0Templates();
 // The rows that become available in the second act.
 std::span<const LevelTemplate> Act1Templates();
+// The rows that become available in the third act.
+std::span<const LevelTemplate> Act2Templates();
 
 // Every row built so far, in catalogue order.
 std::span<const LevelTemplate> LevelTemplates();

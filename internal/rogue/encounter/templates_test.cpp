@@ -30,12 +30,14 @@ TEST(Templates, CatalogueOrderAndActs) {
                            "orbital", "pinball", "gentle_bend", "zigzag", "twin_rivers", "horseshoe",
                            "diamond", "lazy_loop", "crossroads", "waterfall", "double_spiral", "trident",
                            "butterfly", "serpentine", "funnel", "infinity", "delta", "bowtie", "wave_pool",
-                           "corkscrew"};
+                           "corkscrew", "triple_cross", "labyrinth", "hurricane", "constellation", "whirlpool",
+                           "fracture", "orbit_decay", "nested_loops", "braided", "starburst", "grand_concourse",
+                           "overflow_grid"};
     auto all = LevelTemplates();
     ASSERT_EQ(all.size(), std::size(names));
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].Name, names[i]);
-        EXPECT_EQ(all[i].MinAct, i < 20 ? 0 : 1) << names[i];
+        EXPECT_EQ(all[i].MinAct, i < 20 ? 0 : (i < 30 ? 1 : 2)) << names[i];
         EXPECT_TRUE(all[i].Tags.empty());
     }
 }
@@ -48,7 +50,8 @@ TEST(Templates, FixedDrawCounts) {
     for (Case c : {Case{"switchback_trail", 10}, {"converging_arcs", 16}, {"pinch_points", 16}, {"split_stream", 14},
                    {"orbital", 14}, {"scenic_route", 46}, {"figure_eight", 8}, {"horseshoe", 13},
                    {"twin_rivers", 19}, {"diamond", 22}, {"lazy_loop", 9}, {"crossroads", 26},
-                   {"butterfly", 24}, {"funnel", 26}, {"bowtie", 26}, {"infinity", 23}}) {
+                   {"butterfly", 24}, {"funnel", 26}, {"bowtie", 26}, {"infinity", 23},
+                   {"grand_concourse", 6 + 4 * 15}, {"overflow_grid", 5 + 3 * 17}}) {
         for (uint64_t seed : {1u, 2u, 3u}) {
             data::TapeSource rng(randomTape(seed));
             find(c.name).Generator(rng);
@@ -73,7 +76,8 @@ TEST(Templates, CoreListsAndWhichRouteEndsWhere) {
         size_t cores;
     };
     for (Case c : {Case{"split_stream", 2}, {"pinch_points", 2}, {"cascade_falls", 3}, {"twin_rivers", 2},
-                   {"crossroads", 2}, {"funnel", 2}, {"delta", 3}, {"bowtie", 2}, {"wave_pool", 2}}) {
+                   {"crossroads", 2}, {"funnel", 2}, {"delta", 3}, {"bowtie", 2}, {"wave_pool", 2},
+                   {"fracture", 3}}) {
         data::TapeSource rng(randomTape(3));
         auto l = find(c.name).Generator(rng);
         EXPECT_EQ(l.CorePositions.size(), c.cores) << c.name;
@@ -110,6 +114,39 @@ TEST(Templates, SharedStartsAndPlainLastStretches) {
         EXPECT_EQ(eight.Paths[0].Points[5].Seg, data::SegType::Straight);
         EXPECT_NEAR(eight.Paths[0].Points[1].X, 1430, 1e-6);
         EXPECT_NEAR(eight.Paths[0].Points[6].X, 770, 1e-6);
+    }
+}
+
+TEST(Templates, LabyrinthEndsOnTheRowItsCountOpens) {
+    // The first draw picks the last waypoint 12 + k1: k1 0 ends near x 430 on the fifth row, 3 near 1770 on a sixth.
+    for (auto [k1, x, points] : {std::tuple{int64_t(0), 430.0, size_t(13)}, std::tuple{int64_t(3), 1770.0, size_t(16)}}) {
+        data::TapeSource rng({k1 << 32, word(0.5), word(0.25), word(0.75)});
+        auto l = find("labyrinth").Generator(rng);
+        EXPECT_EQ(l.Paths[0].Points.size(), points);
+        EXPECT_NEAR(l.CorePosition.X, x, 60);
+    }
+}
+
+TEST(Templates, ActTwoShapes) {
+    for (uint64_t seed : {8u, 9u}) {
+        data::TapeSource f(randomTape(seed));
+        auto fracture = find("fracture").Generator(f);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(fracture.Paths[i].Points.back(), fracture.CorePositions[i]);
+        EXPECT_LT(fracture.CorePositions[0].Y, fracture.CorePositions[1].Y);
+        EXPECT_LT(fracture.CorePositions[1].Y, fracture.CorePositions[2].Y);
+
+        data::TapeSource b(randomTape(seed));
+        auto braided = find("braided").Generator(b);
+        for (const auto& r : braided.Paths) {
+            const auto& p = r.Points;
+            EXPECT_EQ(p[p.size() - 2].Seg, data::SegType::Straight);
+            for (size_t k = 0; k + 2 < p.size(); ++k) EXPECT_EQ(p[k].Seg, data::SegType::Quad);
+        }
+
+        data::TapeSource n(randomTape(seed));
+        auto nested = find("nested_loops").Generator(n);
+        size_t points = nested.Paths[0].Points.size();
+        EXPECT_TRUE(points >= 1 + 7 + 5 + 1 && points <= 1 + 8 + 6 + 1) << points;
     }
 }
 
