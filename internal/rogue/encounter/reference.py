@@ -801,6 +801,182 @@ def overflow_grid(g):
     return one(routes, core)
 
 
+# The last act's templates.
+
+def maelstrom(g):
+    core = (1100 + 30 * (g.f() - 0.5), 565 + 20 * (g.f() - 0.5))
+    routes = []
+    for _ in range(3):
+        a0 = 2 * PI * g.f()
+        radius = 360 + 60 * g.f()
+        n = 6 + g.intn(3)
+        sweep = (1.5 + g.f()) * PI
+        turn = -1 if g.f() < 0.5 else 1
+        q = 0.55 + 0.15 * g.f()
+        routes.append(spiral(g, [], core, n, a0, turn, sweep, radius, 0.9, q, 1.6, jitter=(30, 22)))
+    return one(routes, core)
+
+
+def wild_rays(g, starts, core, spread, bend):
+    out = []
+    for i, (x, y) in enumerate(starts):
+        n = 5 + g.intn(spread)
+        b = bend(g.f(), i)
+        out.append(curved_path(g, n, x, y, core[0], core[1], b))
+    return out
+
+
+def shattered(g):
+    u = us(g, 4)
+    core = (1770 - 60 * u[1], 565 + 60 * (u[2] - 0.5))
+    starts = [(400, 180 + 80 * u[3]), (400, 565), (400, 950 - 80 * u[4])]
+    return one(wild_rays(g, starts, core, 3, lambda ua, i: 0.7 + 0.3 * ua + 0.1 * i), core)
+
+
+def double_helix(g):
+    core = (1770 - 60 * g.f(), 565.0)
+    n = 8 + g.intn(3)
+    w = 100 + 60 * g.f()
+    f = 2 + g.f()
+    routes = []
+    for i in range(2):
+        def at(j):
+            t = j / n
+            return (400 + t * (core[0] - 350 - 50), 565 + math.sin(2 * PI * f * t + PI * i) * w * 0.5)
+        r = []
+        for j in range(n):
+            p = at(j)
+            if j < n - 1:
+                q = at(j + 1)
+                ua = g.f()
+                r.append(curved(cx(p[0]), cy(p[1]), perp(g, p[0], p[1], q[0], q[1], 50 + 30 * ua)))
+            else:
+                r.append(plain(cx(p[0]), cy(p[1])))
+        r.append(plain(*core))
+        routes.append(r)
+    return one(routes, core)
+
+
+def vortex(g):
+    core = (1100 + 20 * (g.f() - 0.5), 565 + 15 * (g.f() - 0.5))
+    phase = g.f()
+    routes = []
+    for i in range(3):
+        radius = 400 + 30 * g.f()
+        n = 7 + g.intn(3)
+        sweep = (2.5 + 0.5 * g.f()) * PI
+        routes.append(spiral(g, [], core, n, 2 * PI * i / 3 + 2 * PI * phase, 1, sweep, radius, 0.93, 0.6, 1.6,
+                             jitter=(20, 14)))
+    return one(routes, core)
+
+
+def gauntlet(g):
+    m = 15 + g.intn(4)
+    w = []
+    for i in range(m + 1):
+        ua = g.f()
+        base = (430 + 100 * ua, 1100 + 200 * (ua - 0.5), 1770 - 100 * ua)[i % 3]
+        x = cx(base + 60 * (g.f() - 0.5))
+        y = cy(160 + 810 * i / m + 30 * (g.f() - 0.5))
+        w.append((x, y))
+    return one([waypoints(g, w, lambda a, b: 0.4 * dist(a, b))], w[-1])
+
+
+def split_helix(g):
+    u = us(g, 7)
+    radius = 380 + 40 * u[2]
+    cores = [(1770 - 60 * u[3], 220 + 80 * u[4]), (1100, 950 - 40 * u[5]), (1770 - 60 * u[6], 910 - 80 * u[7])]
+    routes = []
+    for i in range(3):
+        n = 4 + g.intn(2)
+        sweep = (1 + 0.5 * g.f()) * PI
+        a0 = 2 * PI * i / 3 + 2 * PI * u[1]
+        r = spiral(g, [], (0.0, 0.0), n, a0, 1, sweep, radius, 0.5, 0.6, 1.5, jitter=(20, 14))[:-1]
+        a = a0 + sweep
+        e = (cx(1100 + 0.5 * radius * math.cos(a)), cy(565 + 0.5 * radius * math.sin(a) * 0.6))
+        routes.append(r + curved_path(g, 3, e[0], e[1], cores[i][0], cores[i][1], 0.45))
+    return many(routes, cores)
+
+
+def chaos_web(g):
+    u = us(g, 5)
+    core = (1100 + 200 * (u[1] - 0.5), 565 + 100 * (u[2] - 0.5))
+    starts = [(400, 150 + 100 * u[3]), (1800, 150 + 100 * u[4]), (400 + 1400 * u[5], 980)]
+    return one(wild_rays(g, starts, core, 8, lambda ua, i: 1.5 + 1.5 * ua), core)
+
+
+def resonance(g):
+    core = (1100 + 20 * (g.f() - 0.5), 565 + 15 * (g.f() - 0.5))
+    q = 0.6 + 0.1 * g.f()
+    radius = 400 + 30 * g.f()
+    n = 8 + g.intn(3)
+    sweep = (2 + 0.5 * g.f()) * PI
+    a0 = 2 * PI * g.f()
+    r0 = spiral(g, [], core, n, a0, 1, sweep, radius, 0.85, q, 1.6, jitter=(20, 15))
+    radius2 = 200 + 30 * g.f()
+    n2 = 10 + g.intn(3)
+    sweep2 = (3 + 0.5 * g.f()) * PI
+    r1 = spiral(g, [], core, n2, a0 + PI, 1, sweep2, radius2, 0.92, q, 1.8, jitter=(15, 10))
+    return one([r0, r1], core)
+
+
+def aurora_braid(g):
+    core = (1730 - 80 * g.f(), 565 + 60 * (g.f() - 0.5))
+    n = 9 + g.intn(3)
+    e = 260 + 80 * g.f()
+    routes = []
+    for i in range(4):
+        p = 0.25 * g.f() + (PI / 2) * i
+        x = lambda t: 405 + t * (core[0] - 350 - 55)
+        wave = lambda t: core[1] + (1 - 0.55 * t) * (e * math.sin(3 * PI * t + p))
+        r = []
+        for j in range(n):
+            t = j / n
+            pt = (x(t), core[1] + 0.65 * e * math.sin(p) if j == 0 else wave(t))
+            t2 = (j + 1) / n
+            target = core if j == n - 1 else (x(t2), wave(t2))
+            ub = g.f()
+            r.append(curved(cx(pt[0]), cy(pt[1]), perp(g, pt[0], pt[1], target[0], target[1], 60 + 65 * ub)))
+        r.append(plain(*core))
+        routes.append(r)
+    return one(routes, core)
+
+
+def pressure_well(g):
+    core = (1100 + 30 * (g.f() - 0.5), 565 + 25 * (g.f() - 0.5))
+    f = 2 * PI * g.f()
+    routes = []
+    for i in range(3):
+        a0 = 2 * PI * i / 3 + f
+        d = -1 if i == 1 else 1
+        ro = 450 + 35 * g.f()
+        ri = 170 + 35 * g.f()
+        n = 9 + g.intn(3)
+        s = (2.15 + 0.45 * g.f()) * PI
+        q = 0.58 + 0.08 * g.f()
+        r = []
+        for j in range(n):
+            t, t2 = j / n, (j + 1) / n
+            a, a2 = a0 + d * t * s, a0 + d * t2 * s
+            rad = t * ri + (1 - t) * ro
+            pt = (1100 + rad * math.cos(a), 565 + rad * math.sin(a) * q)
+            m = (a + a2) / 2
+            tm = (t + t2) / 2
+            rc = tm * ri + (1 - tm) * ro
+            h = math.cos(abs(a2 - a) / 2)
+            if h > 0.12:
+                rc = rc / h
+            if rc > 1.55 * ro:
+                rc = 1.55 * ro
+            ux = g.f()
+            uy = g.f()
+            c = (1100 + rc * math.cos(m) + 25 * (ux - 0.5), 565 + rc * math.sin(m) * q + 18 * (uy - 0.5))
+            r.append(curved(cx(pt[0]), cy(pt[1]), c))
+        r.append(plain(*core))
+        routes.append(r)
+    return one(routes, core)
+
+
 # In catalogue order; True where sines or cosines enter.
 TEMPLATES = [
     ("flowing_river", flowing_river, False), ("switchback_trail", switchback_trail, False),
@@ -821,6 +997,10 @@ TEMPLATES = [
     ("orbit_decay", orbit_decay, True), ("nested_loops", nested_loops, True), ("braided", braided, False),
     ("starburst", starburst, False), ("grand_concourse", grand_concourse, False),
     ("overflow_grid", overflow_grid, False),
+    ("maelstrom", maelstrom, True), ("shattered", shattered, False), ("double_helix", double_helix, True),
+    ("vortex", vortex, True), ("gauntlet", gauntlet, False), ("split_helix", split_helix, True),
+    ("chaos_web", chaos_web, False), ("resonance", resonance, True), ("aurora_braid", aurora_braid, True),
+    ("pressure_well", pressure_well, True),
 ]
 
 

@@ -31,6 +31,8 @@ std::span<const LevelTemplate> Act0Templates();
 std::span<const LevelTemplate> Act1Templates();
 // The rows that become available in the third act.
 std::span<const LevelTemplate> Act2Templates();
+// The rows offered only in the last act.
+std::span<const LevelTemplate> Act3Templates();
 
 // Every row built so far, in catalogue order.
 std::span<const LevelTemplate> LevelTemplates();

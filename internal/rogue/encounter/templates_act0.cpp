@@ -155,7 +155,7 @@ std::span<const LevelTemplate> Act0Templates() { return act0Rows(); }
 std::span<const LevelTemplate> LevelTemplates() {
     static const std::vector<LevelTemplate> all = [] {
         std::vector<LevelTemplate> v(BaseTemplates().begin(), BaseTemplates().end());
-        for (auto group : {Act0Templates(), Act1Templates(), Act2Templates()}) v.insert(v.end(), group.begin(), group.end());
+        for (auto group : {Act0Templates(), Act1Templates(), Act2Templates(), Act3Templates()}) v.insert(v.end(), group.begin(), group.end());
         return v;
     }();
     return all;

@@ -32,12 +32,13 @@ TEST(Templates, CatalogueOrderAndActs) {
                            "butterfly", "serpentine", "funnel", "infinity", "delta", "bowtie", "wave_pool",
                            "corkscrew", "triple_cross", "labyrinth", "hurricane", "constellation", "whirlpool",
                            "fracture", "orbit_decay", "nested_loops", "braided", "starburst", "grand_concourse",
-                           "overflow_grid"};
+                           "overflow_grid", "maelstrom", "shattered", "double_helix", "vortex", "gauntlet",
+                           "split_helix", "chaos_web", "resonance", "aurora_braid", "pressure_well"};
     auto all = LevelTemplates();
     ASSERT_EQ(all.size(), std::size(names));
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].Name, names[i]);
-        EXPECT_EQ(all[i].MinAct, i < 20 ? 0 : (i < 30 ? 1 : 2)) << names[i];
+        EXPECT_EQ(all[i].MinAct, i < 20 ? 0 : (i < 30 ? 1 : (i < 42 ? 2 : 3))) << names[i];
         EXPECT_TRUE(all[i].Tags.empty());
     }
 }
@@ -77,7 +78,7 @@ TEST(Templates, CoreListsAndWhichRouteEndsWhere) {
     };
     for (Case c : {Case{"split_stream", 2}, {"pinch_points", 2}, {"cascade_falls", 3}, {"twin_rivers", 2},
                    {"crossroads", 2}, {"funnel", 2}, {"delta", 3}, {"bowtie", 2}, {"wave_pool", 2},
-                   {"fracture", 3}}) {
+                   {"fracture", 3}, {"split_helix", 3}}) {
         data::TapeSource rng(randomTape(3));
         auto l = find(c.name).Generator(rng);
         EXPECT_EQ(l.CorePositions.size(), c.cores) << c.name;
@@ -147,6 +148,43 @@ TEST(Templates, ActTwoShapes) {
         auto nested = find("nested_loops").Generator(n);
         size_t points = nested.Paths[0].Points.size();
         EXPECT_TRUE(points >= 1 + 7 + 5 + 1 && points <= 1 + 8 + 6 + 1) << points;
+    }
+}
+
+TEST(Templates, GauntletEndsInTheColumnItsCountGives) {
+    struct Case {
+        int64_t k1;
+        double x0, x1;
+    };
+    for (Case c : {Case{0, 400, 560}, {1, 970, 1230}, {2, 1640, 1800}, {3, 400, 560}}) {
+        for (uint64_t seed : {1u, 2u}) {
+            auto tape = randomTape(seed);
+            tape[0] = c.k1 << 32;
+            data::TapeSource rng(tape);
+            auto l = find("gauntlet").Generator(rng);
+            EXPECT_GE(l.CorePosition.X, c.x0) << c.k1;
+            EXPECT_LE(l.CorePosition.X, c.x1) << c.k1;
+            EXPECT_GE(l.CorePosition.Y, 955);
+            EXPECT_LE(l.CorePosition.Y, 985);
+        }
+    }
+}
+
+TEST(Templates, LastActShapes) {
+    for (uint64_t seed : {10u, 11u}) {
+        data::TapeSource s(randomTape(seed));
+        auto split = find("split_helix").Generator(s);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(split.Paths[i].Points.back(), split.CorePositions[i]);
+
+        data::TapeSource d(randomTape(seed));
+        auto helix = find("double_helix").Generator(d);
+        for (const auto& r : helix.Paths) EXPECT_EQ(r.Points[r.Points.size() - 2].Seg, data::SegType::Straight);
+
+        data::TapeSource a(randomTape(seed));
+        auto aurora = find("aurora_braid").Generator(a);
+        for (const auto& r : aurora.Paths) {
+            for (size_t k = 0; k + 1 < r.Points.size(); ++k) EXPECT_EQ(r.Points[k].Seg, data::SegType::Quad);
+        }
     }
 }
 
