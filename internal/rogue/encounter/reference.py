@@ -977,7 +977,80 @@ def pressure_well(g):
     return one(routes, core)
 
 
-# In catalogue order; True where sines or cosines enter.
+# The boss arenas.
+
+def bent_rays(g, starts, core, base, spread, bend0, bend_range):
+    out = []
+    for x, y in starts:
+        n = base + g.intn(spread)
+        bend = bend0 + bend_range * g.f()
+        out.append(curved_path(g, n, x, y, core[0], core[1], bend))
+    return out
+
+
+def boss_overture_assault(g):
+    u = us(g, 5)
+    core = (1100 + 80 * (u[1] - 0.5), 565 + 60 * (u[2] - 0.5))
+    starts = [(400, 565 + 200 * (u[3] - 0.5)), (1100 + 200 * (u[4] - 0.5), 150), (1800, 565 + 200 * (u[5] - 0.5))]
+    return one(bent_rays(g, starts, core, 3, 2, 0.2, 0.1), core)
+
+
+def boss_adagio_labyrinth(g):
+    core = (1100 + 20 * (g.f() - 0.5), 565 + 15 * (g.f() - 0.5))
+    radius = 400 + 30 * g.f()
+    sweep = 2 * PI * (3.5 + 0.5 * g.f())
+    n = 16 + g.intn(4)
+    a0 = 2 * PI * g.f()
+    return one([spiral(g, [], core, n, a0, 1, sweep, radius, 0.93, 0.6, 1.8, jitter=(15, 10))], core)
+
+
+def boss_staccato_jagged(g):
+    core = (1770 - 60 * g.f(), 565 + 40 * (g.f() - 0.5))
+    routes = []
+    for i in range(2):
+        m = 8 + g.intn(3)
+        sy = 465 + 200 * i
+        prev = (400, sy)
+        r = []
+        for p in range(m):
+            t = (p + 1) / m
+            bx, by = 400 + t * (core[0] - 400), sy + t * (core[1] - sy)
+            ua, ub = g.f(), g.f()
+            nxt = core if p == m - 1 else (cx(bx + 200 * (ua - 0.5)), cy(by + 100 * (ub - 0.5)))
+            uc = g.f()
+            r.append(curved(prev[0], prev[1], perp(g, prev[0], prev[1], nxt[0], nxt[1], 30 + 20 * uc)))
+            prev = nxt
+        r.append(plain(*core))
+        routes.append(r)
+    return one(routes, core)
+
+
+def boss_crescendo_expansion(g):
+    core = (1750 - 60 * g.f(), 565 + 40 * (g.f() - 0.5))
+    routes = []
+    for i in range(2):
+        sx = 410 + 40 * g.f()
+        sy = 240 * i - 120 + 565 + 40 * (g.f() - 0.5)
+        n = 7 + g.intn(3)
+        at = lambda j: (sx + (core[0] - sx) * (j / n), sy + (core[1] - sy) * (j / n))
+        r = []
+        for j in range(n):
+            p, q = at(j), at(j + 1)
+            scale = min(50 + 40 * j, 0.8 * dist(p, q))
+            r.append(curved(cx(p[0]), cy(p[1]), perp(g, p[0], p[1], q[0], q[1], scale)))
+        r.append(plain(*core))
+        routes.append(r)
+    return one(routes, core)
+
+
+def boss_cacophony_chaos(g):
+    u = us(g, 5)
+    core = (1100 + 200 * (u[1] - 0.5), 565 + 120 * (u[2] - 0.5))
+    starts = [(400, 150 + 150 * u[3]), (1800, 980 - 150 * u[4]), (400 + 1400 * u[5], 150)]
+    return one(bent_rays(g, starts, core, 5, 8, 1.5, 2.5), core)
+
+
+# In catalogue order, then the boss arenas; True where sines or cosines enter.
 TEMPLATES = [
     ("flowing_river", flowing_river, False), ("switchback_trail", switchback_trail, False),
     ("converging_arcs", converging_arcs, False), ("split_stream", split_stream, False),
@@ -1001,6 +1074,9 @@ TEMPLATES = [
     ("vortex", vortex, True), ("gauntlet", gauntlet, False), ("split_helix", split_helix, True),
     ("chaos_web", chaos_web, False), ("resonance", resonance, True), ("aurora_braid", aurora_braid, True),
     ("pressure_well", pressure_well, True),
+    ("boss_overture_assault", boss_overture_assault, False), ("boss_adagio_labyrinth", boss_adagio_labyrinth, True),
+    ("boss_crescendo_expansion", boss_crescendo_expansion, False),
+    ("boss_staccato_jagged", boss_staccato_jagged, False), ("boss_cacophony_chaos", boss_cacophony_chaos, False),
 ]
 
 

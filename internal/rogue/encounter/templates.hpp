@@ -8,10 +8,12 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/data/levels.hpp"
 #include "internal/data/random_source.hpp"
+#include "internal/rogue/types.hpp"
 
 namespace hw::rogue::encounter {
 
@@ -34,7 +36,12 @@ std::span<const LevelTemplate> Act2Templates();
 // The rows offered only in the last act.
 std::span<const LevelTemplate> Act3Templates();
 
-// Every row built so far, in catalogue order.
+// The whole catalogue, in order: the base rows, then each act's rows.
 std::span<const LevelTemplate> LevelTemplates();
+
+// The archetypes' own battlefields for the last act's boss; not in the catalogue.
+std::span<const std::pair<ArchetypeID, LevelTemplate>> BossArenaTemplates();
+// The archetype's arena, or null for an archetype that has none.
+const LevelTemplate* FindBossArena(ArchetypeID a);
 
 }  // namespace hw::rogue::encounter

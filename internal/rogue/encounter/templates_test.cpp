@@ -274,3 +274,54 @@ TEST(LevelCheck, NamesTheBrokenRule) {
 
 }  // namespace
 }  // namespace hw::rogue::encounter
+
+namespace hw::rogue::encounter {
+namespace {
+
+TEST(BossArenas, EachArchetypeHasItsOwn) {
+    struct Case {
+        ArchetypeID a;
+        const char* name;
+        int64_t paths;
+    };
+    for (Case c : {Case{ArchetypeID::OVERTURE, "boss_overture_assault", 3},
+                   {ArchetypeID::ADAGIO, "boss_adagio_labyrinth", 1},
+                   {ArchetypeID::STACCATO, "boss_staccato_jagged", 2},
+                   {ArchetypeID::CRESCENDO, "boss_crescendo_expansion", 2},
+                   {ArchetypeID::CACOPHONY, "boss_cacophony_chaos", 3}}) {
+        const LevelTemplate* t = FindBossArena(c.a);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Name, c.name);
+        EXPECT_EQ(t->NumPaths, c.paths);
+        EXPECT_EQ(t->MinAct, 0);
+        for (const auto& row : LevelTemplates()) EXPECT_NE(row.Name, t->Name);
+        for (uint64_t seed : {1u, 2u}) {
+            data::TapeSource rng(randomTape(seed));
+            auto l = t->Generator(rng);
+            EXPECT_FALSE(CheckLevel(l, t->NumPaths)) << c.name;
+        }
+    }
+    EXPECT_EQ(FindBossArena(ArchetypeID(7)), nullptr);
+}
+
+TEST(BossArenas, StaccatoDrawsItsUnusedLastHop) {
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        data::TapeSource rng(randomTape(seed));
+        auto l = FindBossArena(ArchetypeID::STACCATO)->Generator(rng);
+        int64_t hops = 0;
+        for (const auto& r : l.Paths) hops += int64_t(r.Points.size()) - 1;
+        EXPECT_EQ(rng.Draws(), 2 + 2 + 5 * hops);
+    }
+}
+
+TEST(BossArenas, AdagioIsOneLongSpiral) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        data::TapeSource rng(randomTape(seed));
+        auto l = FindBossArena(ArchetypeID::ADAGIO)->Generator(rng);
+        size_t n = l.Paths[0].Points.size();
+        EXPECT_TRUE(n >= 17 && n <= 20) << n;
+    }
+}
+
+}  // namespace
+}  // namespace hw::rogue::encounter

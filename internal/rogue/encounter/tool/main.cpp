@@ -26,6 +26,14 @@ using namespace hw::rogue::encounter;
 
 namespace {
 
+// The catalogue in order, then the boss arenas in their table's order.
+std::vector<const LevelTemplate*> everyTemplate() {
+    std::vector<const LevelTemplate*> out;
+    for (const auto& t : LevelTemplates()) out.push_back(&t);
+    for (const auto& [id, t] : BossArenaTemplates()) out.push_back(&t);
+    return out;
+}
+
 // Raw words for a seed (splitmix64), enough for any template without wrapping.
 std::vector<int64_t> seedTape(int64_t seed) {
     uint64_t x = uint64_t(seed);
@@ -79,7 +87,9 @@ std::optional<std::vector<int64_t>> readTape(const std::string& path) {
 }
 
 int check(int64_t seeds) {
-    for (const auto& t : LevelTemplates()) {
+    auto all = everyTemplate();
+    for (const LevelTemplate* tp : all) {
+        const LevelTemplate& t = *tp;
         double overhang = 0;
         int64_t fewestSpots = INT64_MAX;
         for (int64_t s = 1; s <= seeds; ++s) {
@@ -92,10 +102,10 @@ int check(int64_t seeds) {
             overhang = std::max(overhang, CurveOverhang(l));
             fewestSpots = std::min(fewestSpots, CountTowerSpots(l));
         }
-        std::printf("%-18s fewest tower spots %4lld, curves reach %5.1f px past the edge at most\n", t.Name.c_str(),
+        std::printf("%-24s fewest tower spots %4lld, curves reach %5.1f px past the edge at most\n", t.Name.c_str(),
                     (long long)fewestSpots, overhang);
     }
-    std::printf("roguegen: %zu templates, %lld seeds each: all pass\n", LevelTemplates().size(), (long long)seeds);
+    std::printf("roguegen: %zu templates, %lld seeds each: all pass\n", all.size(), (long long)seeds);
     return 0;
 }
 
@@ -121,10 +131,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "roguegen: tape %s: unreadable or not one non-negative integer a line\n", argv[2]);
         return 2;
     }
-    for (const auto& t : LevelTemplates()) {
+    for (const LevelTemplate* t : everyTemplate()) {
         data::TapeSource rng(*tape);
-        auto l = t.Generator(rng);
-        printLevel(t, l, rng.Draws());
+        auto l = t->Generator(rng);
+        printLevel(*t, l, rng.Draws());
     }
     return 0;
 }
