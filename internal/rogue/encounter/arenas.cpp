@@ -14,24 +14,12 @@ using data::LevelDef;
 using data::RandomSource;
 constexpr double pi = std::numbers::pi;
 
-// Routes from each start to the core: base plus int[0, spread) segments, the bend drawn after the count.
-std::vector<EnemyPath> bentRays(RandomSource& rng, const std::vector<Point>& starts, Point core, int64_t base,
-                                int64_t spread, double bend0, double bendRange) {
-    std::vector<EnemyPath> routes;
-    for (const Point& s : starts) {
-        int64_t n = base + rng.Intn(spread);
-        double bend = bend0 + bendRange * rng.Float64();
-        routes.push_back(randomCurvedPath(rng, n, s.X, s.Y, core.X, core.Y, bend));
-    }
-    return routes;
-}
-
 LevelDef genBossOvertureAssault(RandomSource& rng) {
     auto u = draws<5>(rng);
     Point core{1100 + 80 * (u[1] - 0.5), 565 + 60 * (u[2] - 0.5)};
     std::vector<Point> starts = {{400, 565 + 200 * (u[3] - 0.5)}, {1100 + 200 * (u[4] - 0.5), 150},
                                  {1800, 565 + 200 * (u[5] - 0.5)}};
-    return oneCore(bentRays(rng, starts, core, 3, 2, 0.2, 0.1), core);
+    return oneCore(raysToCore(rng, starts, core, 3, 2, [](RandomSource& g, int) { return 0.2 + 0.1 * g.Float64(); }), core);
 }
 
 LevelDef genBossAdagioLabyrinth(RandomSource& rng) {
@@ -102,7 +90,7 @@ LevelDef genBossCacophonyChaos(RandomSource& rng) {
     auto u = draws<5>(rng);
     Point core{1100 + 200 * (u[1] - 0.5), 565 + 120 * (u[2] - 0.5)};
     std::vector<Point> starts = {{400, 150 + 150 * u[3]}, {1800, 980 - 150 * u[4]}, {400 + 1400 * u[5], 150}};
-    return oneCore(bentRays(rng, starts, core, 5, 8, 1.5, 2.5), core);
+    return oneCore(raysToCore(rng, starts, core, 5, 8, [](RandomSource& g, int) { return 1.5 + 2.5 * g.Float64(); }), core);
 }
 
 const std::vector<std::pair<ArchetypeID, LevelTemplate>>& arenaRows() {

@@ -270,12 +270,7 @@ def scenic_route(g):
         nx = cx(x + 80 * (g.f() - 0.5))
         ny = cy(y + 60 * (g.f() - 0.5))
         w.append((nx, ny))
-    r = []
-    for j in range(11):
-        (ax, ay), (bx, by) = w[j], w[j + 1]
-        r.append(curved(ax, ay, perp(g, ax, ay, bx, by, 0.4 * math.sqrt(sq(bx - ax) + sq(by - ay)))))
-    r.append(plain(*w[11]))
-    return one([r], w[11])
+    return one([waypoints(g, w, lambda a, b: 0.4 * dist(a, b))], w[11])
 
 
 def figure_eight(g):
@@ -601,11 +596,13 @@ def corkscrew(g):
 
 # The third act's templates.
 
-def rays(g, starts, core, base, spread, bend0):
+def rays(g, starts, core, base, spread, bend):
+    """One route per start to the core; bend(i) is called after the count and may draw."""
     out = []
     for i, (x, y) in enumerate(starts):
         n = base + g.intn(spread)
-        out.append(curved_path(g, n, x, y, core[0], core[1], bend0 + 0.05 * i))
+        b = bend(i)
+        out.append(curved_path(g, n, x, y, core[0], core[1], b))
     return out
 
 
@@ -626,7 +623,7 @@ def triple_cross(g):
     u = us(g, 6)
     core = (1770 - 60 * u[1], 565 + 60 * (u[2] - 0.5))
     starts = [(400, 180 + 60 * u[3]), (400, 950 - 60 * u[4]), (1100 + 80 * u[5], 150 + 30 * u[6])]
-    return one(rays(g, starts, core, 5, 2, 0.5), core)
+    return one(rays(g, starts, core, 5, 2, lambda i: 0.5 + 0.05 * i), core)
 
 
 def labyrinth(g):
@@ -762,7 +759,7 @@ def starburst(g):
     u = us(g, 6)
     core = (1100 + 60 * (u[1] - 0.5), 565 + 40 * (u[2] - 0.5))
     starts = [(400, 180 + 60 * u[3]), (1800, 180 + 60 * u[4]), (400 + 1400 * u[5], 980 - 30 * u[6])]
-    return one(rays(g, starts, core, 5, 3, 0.6), core)
+    return one(rays(g, starts, core, 5, 3, lambda i: 0.6 + 0.05 * i), core)
 
 
 def grand_concourse(g):
@@ -817,20 +814,11 @@ def maelstrom(g):
     return one(routes, core)
 
 
-def wild_rays(g, starts, core, spread, bend):
-    out = []
-    for i, (x, y) in enumerate(starts):
-        n = 5 + g.intn(spread)
-        b = bend(g.f(), i)
-        out.append(curved_path(g, n, x, y, core[0], core[1], b))
-    return out
-
-
 def shattered(g):
     u = us(g, 4)
     core = (1770 - 60 * u[1], 565 + 60 * (u[2] - 0.5))
     starts = [(400, 180 + 80 * u[3]), (400, 565), (400, 950 - 80 * u[4])]
-    return one(wild_rays(g, starts, core, 3, lambda ua, i: 0.7 + 0.3 * ua + 0.1 * i), core)
+    return one(rays(g, starts, core, 5, 3, lambda i: 0.7 + 0.3 * g.f() + 0.1 * i), core)
 
 
 def double_helix(g):
@@ -902,7 +890,7 @@ def chaos_web(g):
     u = us(g, 5)
     core = (1100 + 200 * (u[1] - 0.5), 565 + 100 * (u[2] - 0.5))
     starts = [(400, 150 + 100 * u[3]), (1800, 150 + 100 * u[4]), (400 + 1400 * u[5], 980)]
-    return one(wild_rays(g, starts, core, 8, lambda ua, i: 1.5 + 1.5 * ua), core)
+    return one(rays(g, starts, core, 5, 8, lambda i: 1.5 + 1.5 * g.f()), core)
 
 
 def resonance(g):
@@ -979,20 +967,11 @@ def pressure_well(g):
 
 # The boss arenas.
 
-def bent_rays(g, starts, core, base, spread, bend0, bend_range):
-    out = []
-    for x, y in starts:
-        n = base + g.intn(spread)
-        bend = bend0 + bend_range * g.f()
-        out.append(curved_path(g, n, x, y, core[0], core[1], bend))
-    return out
-
-
 def boss_overture_assault(g):
     u = us(g, 5)
     core = (1100 + 80 * (u[1] - 0.5), 565 + 60 * (u[2] - 0.5))
     starts = [(400, 565 + 200 * (u[3] - 0.5)), (1100 + 200 * (u[4] - 0.5), 150), (1800, 565 + 200 * (u[5] - 0.5))]
-    return one(bent_rays(g, starts, core, 3, 2, 0.2, 0.1), core)
+    return one(rays(g, starts, core, 3, 2, lambda i: 0.2 + 0.1 * g.f()), core)
 
 
 def boss_adagio_labyrinth(g):
@@ -1047,7 +1026,7 @@ def boss_cacophony_chaos(g):
     u = us(g, 5)
     core = (1100 + 200 * (u[1] - 0.5), 565 + 120 * (u[2] - 0.5))
     starts = [(400, 150 + 150 * u[3]), (1800, 980 - 150 * u[4]), (400 + 1400 * u[5], 150)]
-    return one(bent_rays(g, starts, core, 5, 8, 1.5, 2.5), core)
+    return one(rays(g, starts, core, 5, 8, lambda i: 1.5 + 2.5 * g.f()), core)
 
 
 # In catalogue order, then the boss arenas; True where sines or cosines enter.

@@ -13,33 +13,11 @@ using data::LevelDef;
 using data::RandomSource;
 constexpr double pi = std::numbers::pi;
 
-// Routes from each start to one core, each of `base` plus int[0, spread) curved segments.
-std::vector<EnemyPath> raysToCore(RandomSource& rng, const std::vector<Point>& starts, Point core, int64_t base,
-                                  int64_t spread, double bend0) {
-    std::vector<EnemyPath> routes;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        int64_t n = base + rng.Intn(spread);
-        routes.push_back(randomCurvedPath(rng, n, starts[i].X, starts[i].Y, core.X, core.Y, bend0 + 0.05 * double(i)));
-    }
-    return routes;
-}
-
-// A route through waypoints, each curved toward the next by perpOffset, the last one plain.
-EnemyPath throughWaypoints(RandomSource& rng, const std::vector<Point>& w, double (*scale)(RandomSource&, Point, Point)) {
-    EnemyPath r;
-    for (size_t j = 0; j + 1 < w.size(); ++j) {
-        double s = scale(rng, w[j], w[j + 1]);
-        r.Points.push_back(curvedPoint(w[j].X, w[j].Y, perpOffset(rng, w[j].X, w[j].Y, w[j + 1].X, w[j + 1].Y, s)));
-    }
-    r.Points.push_back(plainPoint(w.back().X, w.back().Y));
-    return r;
-}
-
 LevelDef genTripleCross(RandomSource& rng) {
     auto u = draws<6>(rng);
     Point core{1770 - 60 * u[1], 565 + 60 * (u[2] - 0.5)};
     std::vector<Point> starts = {{400, 180 + 60 * u[3]}, {400, 950 - 60 * u[4]}, {1100 + 80 * u[5], 150 + 30 * u[6]}};
-    return oneCore(raysToCore(rng, starts, core, 5, 2, 0.5), core);
+    return oneCore(raysToCore(rng, starts, core, 5, 2, [](RandomSource&, int i) { return 0.5 + 0.05 * i; }), core);
 }
 
 LevelDef genLabyrinth(RandomSource& rng) {
@@ -209,7 +187,7 @@ LevelDef genStarburst(RandomSource& rng) {
     auto u = draws<6>(rng);
     Point core{1100 + 60 * (u[1] - 0.5), 565 + 40 * (u[2] - 0.5)};
     std::vector<Point> starts = {{400, 180 + 60 * u[3]}, {1800, 180 + 60 * u[4]}, {400 + 1400 * u[5], 980 - 30 * u[6]}};
-    return oneCore(raysToCore(rng, starts, core, 5, 3, 0.6), core);
+    return oneCore(raysToCore(rng, starts, core, 5, 3, [](RandomSource&, int i) { return 0.6 + 0.05 * i; }), core);
 }
 
 LevelDef genGrandConcourse(RandomSource& rng) {

@@ -34,23 +34,12 @@ LevelDef genMaelstrom(RandomSource& rng) {
     return oneCore(std::move(routes), core);
 }
 
-// Routes from each start to the core whose bends are drawn per route after the segment count.
-std::vector<EnemyPath> wildRays(RandomSource& rng, const std::vector<Point>& starts, Point core, int64_t spread,
-                                double (*bend)(double u, int i)) {
-    std::vector<EnemyPath> routes;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        int64_t n = 5 + rng.Intn(spread);
-        double b = bend(rng.Float64(), int(i));
-        routes.push_back(randomCurvedPath(rng, n, starts[i].X, starts[i].Y, core.X, core.Y, b));
-    }
-    return routes;
-}
-
 LevelDef genShattered(RandomSource& rng) {
     auto u = draws<4>(rng);
     Point core{1770 - 60 * u[1], 565 + 60 * (u[2] - 0.5)};
     std::vector<Point> starts = {{400, 180 + 80 * u[3]}, {400, 565}, {400, 950 - 80 * u[4]}};
-    return oneCore(wildRays(rng, starts, core, 3, [](double ua, int i) { return 0.7 + 0.3 * ua + 0.1 * i; }), core);
+    return oneCore(raysToCore(rng, starts, core, 5, 3,
+                                  [](RandomSource& g, int i) { return 0.7 + 0.3 * g.Float64() + 0.1 * i; }), core);
 }
 
 LevelDef genDoubleHelix(RandomSource& rng) {
@@ -110,11 +99,7 @@ LevelDef genGauntlet(RandomSource& rng) {
         double y = clampY(160 + 810 * double(i) / double(m) + 30 * (rng.Float64() - 0.5));
         w.push_back({x, y});
     }
-    EnemyPath r;
-    for (size_t j = 0; j + 1 < w.size(); ++j)
-        r.Points.push_back(curvedPoint(w[j].X, w[j].Y,
-                                       perpOffset(rng, w[j].X, w[j].Y, w[j + 1].X, w[j + 1].Y, 0.4 * distance(w[j], w[j + 1]))));
-    r.Points.push_back(plainPoint(w.back().X, w.back().Y));
+    EnemyPath r = throughWaypoints(rng, w, [](RandomSource&, Point a, Point b) { return 0.4 * distance(a, b); });
     return oneCore({r}, w.back());
 }
 
@@ -150,7 +135,7 @@ LevelDef genChaosWeb(RandomSource& rng) {
     auto u = draws<5>(rng);
     Point core{1100 + 200 * (u[1] - 0.5), 565 + 100 * (u[2] - 0.5)};
     std::vector<Point> starts = {{400, 150 + 100 * u[3]}, {1800, 150 + 100 * u[4]}, {400 + 1400 * u[5], 980}};
-    return oneCore(wildRays(rng, starts, core, 8, [](double ua, int) { return 1.5 + 1.5 * ua; }), core);
+    return oneCore(raysToCore(rng, starts, core, 5, 8, [](RandomSource& g, int) { return 1.5 + 1.5 * g.Float64(); }), core);
 }
 
 LevelDef genResonance(RandomSource& rng) {

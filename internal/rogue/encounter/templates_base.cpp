@@ -154,18 +154,13 @@ LevelDef genPinchPoints(RandomSource& rng) {
 LevelDef genScenicRoute(RandomSource& rng) {
     constexpr Point base[12] = {{400, 379},  {800, 180},   {1250, 286},  {1750, 200},  {1770, 518.5}, {1250, 565},
                                 {800, 472},  {450, 658},   {725, 910},   {1175, 950},  {1700, 910},   {1770, 704.5}};
-    Point w[12];
+    std::vector<Point> w(12);
     for (int i = 0; i < 12; ++i) {
-        w[i].X = clampX(base[i].X + 80 * (rng.Float64() - 0.5));
-        w[i].Y = clampY(base[i].Y + 60 * (rng.Float64() - 0.5));
+        w[size_t(i)].X = clampX(base[i].X + 80 * (rng.Float64() - 0.5));
+        w[size_t(i)].Y = clampY(base[i].Y + 60 * (rng.Float64() - 0.5));
     }
-    EnemyPath r;
-    for (int j = 0; j < 11; ++j) {
-        Point c = perpOffset(rng, w[j].X, w[j].Y, w[j + 1].X, w[j + 1].Y, 0.4 * distance(w[j], w[j + 1]));
-        r.Points.push_back(curvedPoint(w[j].X, w[j].Y, c));
-    }
-    r.Points.push_back(plainPoint(w[11].X, w[11].Y));
-    return oneCore({r}, w[11]);
+    EnemyPath r = throughWaypoints(rng, w, [](RandomSource&, Point a, Point b) { return 0.4 * distance(a, b); });
+    return oneCore({r}, w.back());
 }
 
 LevelDef genFigureEight(RandomSource& rng) {
