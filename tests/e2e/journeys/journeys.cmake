@@ -1,0 +1,11 @@
+# The player journeys: the real executable on SDL's offscreen driver with
+# temporary data folders, driven only through the player's input. Each is
+# one CTest test; they share the end-to-end test's npm client, so they run
+# one at a time with it.
+if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
+  foreach(journey IN ITEMS smoke hub)
+    add_test(NAME journey_${journey}
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/journeys/run.sh ${journey} $<TARGET_FILE:halcyonwarde>)
+    set_tests_properties(journey_${journey} PROPERTIES TIMEOUT 400 RESOURCE_LOCK hw_e2e_npm LABELS journey)
+  endforeach()
+endif()
