@@ -6,6 +6,7 @@
 #include "fork/drovik/run.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/effects_draw.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
@@ -371,6 +372,7 @@ void gameplayScene::prepareFrame() {
 }
 
 void gameplayScene::OnEnter() {
+    hw::aria::BeginLoad();  // once per run, in the background
     s.OnEnter();
     prepareFrame();
 }
@@ -426,6 +428,14 @@ hw::gameplay::phoneControlRect gameplayScene::ThreatRoster(const hw::gameplay::s
 
 bool gameplayScene::TowerInfoTap(const hw::gameplay::sceneView& sc, const hw::gameplay::Tower& t, double x, double y) {
     return hud.handleTowerInfoTooltipTap(sc, &t, x, y);
+}
+
+bool gameplayScene::WaveInfoVisible(const hw::gameplay::sceneView& sc) {
+    if (sc.world().enemySide.roster.currentWaveComp.empty() && hud.preview.nextWaveComp().empty()) return false;
+    auto [x, y] = cursorSource();
+    if (pad != nullptr && pad->Connected && pad->CursorActive) x = pad->CursorX, y = pad->CursorY;
+    const auto b = hw::gameplay::hud::desktopWaveTelemetryBounds(hw::gameplay::hud::currentHUDMetrics());
+    return x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H;
 }
 
 bool gameplayScene::FooterHelpButtonHit(const hw::gameplay::sceneView& sc, double x, double y) {

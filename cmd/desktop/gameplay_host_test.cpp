@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cmd/desktop/gameplay_host.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
@@ -14,6 +17,9 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/ui/crisp.hpp"
 
 // The gameplay scene's entry in the host's table draws a whole frame of a
@@ -145,6 +151,66 @@ TEST_F(GameplayHostFrame, ThreatRosterTapsHitTheLaidOutRoster) {
     icons.clear();
     EXPECT_EQ(entry.ThreatRoster(enc.scene, m).W, 0);
     icons = kept;
+}
+
+// Entering an encounter starts loading ARIA's portraits, so her overlay and
+// the briefing show her picture rather than the bars that stand in for it.
+TEST_F(GameplayHostFrame, EntryLoadsARIAsPortraits) {
+    entry.OnEnter();
+    for (int i = 0; i < 6000 && !hw::aria::portraitsDecoded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(hw::aria::portraitsDecoded());
+    ASSERT_TRUE(drovik::testgl::frame([] { hw::aria::EnsureGPUUploaded(); }));
+    EXPECT_NE(hw::aria::Portrait(0), nullptr);
+    EXPECT_NE(hw::aria::Portrait(16), nullptr);
+}
+
+// The development server's load_level with a lives override starts the
+// encounter with those lives: the core is whole and none are counted lost.
+TEST_F(GameplayHostFrame, LoadLevelLivesOverrideIsTheStart) {
+    ASSERT_TRUE(entry.MCPPrepareLevel(3, "campaign", 42, -1, 7, 0, 1, true, true, false));
+    entry.OnEnter();
+    const auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    EXPECT_EQ(w.lives, 7);
+    EXPECT_EQ(w.startingLives, 7);
+    EXPECT_EQ(enc.scene.presentation().uiAnim.displayedLives, 7);
+}
+
+// The tutorial's desktop paths: the condensed path's wave step counts the
+// pointer resting on the wave telemetry as read, and the speed step counts a
+// speed change the desktop asks for, which the earlier steps refuse.
+TEST_F(GameplayHostFrame, TutorialStepsAdvanceOnTheDesktop) {
+    enc.scene.SetMode(hw::gameplay::ModeTutorial);
+    enc.scene.SetLevel(1);
+    entry.OnEnter();
+    auto& t = hw::gameplay::SceneDoor::modes(enc.scene).tutorial;
+    auto& aria = hw::gameplay::SceneDoor::modes(enc.scene).aria;
+    // The condensed path starts with its pulse standing.
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    const auto* pulse = hw::data::GetTower("pulse");
+    for (double x = 300; x < 1600 && w.towers.empty(); x += 40)
+        for (double y = 200; y < 900 && w.towers.empty(); y += 40)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) hw::gameplay::placeTowerCore(enc.scene, pulse, 0, x, y);
+    ASSERT_FALSE(w.towers.empty());
+    t.step = 5, t.pendingStep = 0, t.postShowcase = true, t.waveInfoSeen = false;
+    aria.overlayActive = false;
+    entry.cursorSource = [] { return std::pair<double, double>{-50, -50}; };
+    draw();
+    (void)entry.Update();
+    EXPECT_FALSE(t.waveInfoSeen);
+    entry.cursorSource = [] { return std::pair<double, double>{400, 30}; };  // over the wave telemetry
+    draw();
+    EXPECT_TRUE(entry.WaveInfoVisible(enc.scene));
+    (void)entry.Update();
+    EXPECT_TRUE(t.waveInfoSeen);
+
+    const int64_t speed = enc.scene.GameSpeedIndex();
+    t.step = 10;
+    EXPECT_FALSE(hw::gameplay::requestGameSpeedFromLocalInput(enc.scene, speed + 1));
+    EXPECT_EQ(enc.scene.GameSpeedIndex(), speed);
+    t.step = 13;
+    EXPECT_TRUE(hw::gameplay::requestGameSpeedFromLocalInput(enc.scene, speed + 1));
+    EXPECT_TRUE(t.speedChanged);
 }
 
 class fakeMusic final : public gameplayMusicSource {

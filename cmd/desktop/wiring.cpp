@@ -1,6 +1,7 @@
 #include "cmd/desktop/wiring.hpp"
 
 #include "cmd/desktop/gameplay_host.hpp"
+#include "cmd/desktop/key_table.hpp"
 
 #include <filesystem>
 
@@ -185,12 +186,6 @@ public:
             auto name = hw::input::GetActionDef(a).Name;
             if (!name.empty()) actionIDs.emplace(std::move(name), a);
         }
-        for (int k = 0; k <= int(drovik::KeyMax); ++k) {
-            auto name = drovik::KeyName(drovik::Key(k));
-            if (!name.empty()) keyIDs.emplace(std::move(name), drovik::Key(k));
-        }
-        // The scene names the digit row by its digits.
-        for (int d = 1; d <= 9; ++d) keyIDs.emplace(std::to_string(d), drovik::Key(int(drovik::KeyDigit1) + d - 1));
         touchBuf.reserve(16);
         keyBuf.reserve(256);
     }
@@ -204,8 +199,8 @@ public:
         return it != actionIDs.end() && actions.GamepadJustPressed(it->second);
     }
     bool KeyJustPressed(std::string_view k) override {
-        auto it = keyIDs.find(k);
-        return it != keyIDs.end() && state().IsKeyJustPressed(it->second);
+        auto key = keyIDs.find(k);
+        return key && state().IsKeyJustPressed(*key);
     }
     bool MouseJustPressed() override { return state().IsMouseButtonJustPressed(drovik::MouseButtonLeft); }
     bool MouseHeld() override { return state().IsMouseButtonPressed(drovik::MouseButtonLeft); }
@@ -282,7 +277,7 @@ private:
     hw::input::Actions& actions;
     std::string padLabel, keyLabel;
     std::map<std::string, hw::input::GameAction, std::less<>> actionIDs;
-    std::map<std::string, drovik::Key, std::less<>> keyIDs;
+    keyTable keyIDs;
     std::vector<drovik::ui::TouchID> touchBuf;  // reused: counting touches allocates nothing
     std::vector<drovik::Key> keyBuf;            // the same for the keys of a tick
 };

@@ -11,7 +11,9 @@
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
@@ -34,7 +36,9 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::guidedProgressProfile,
                                   public gameplay::freeRepriseGrant,
                                   public gameplay::rogueRunStore,
-                                  public gameplay::presentationPresetSource {
+                                  public gameplay::presentationPresetSource,
+                                  public gameplay::unlockedTowerReader,
+                                  public gameplay::towerLoadoutSource {
 public:
     int64_t GetPresentationPreset() override { return m->GetPresentationPreset(); }
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
@@ -147,6 +151,21 @@ public:
     int64_t HeroSkillCount(std::string_view hero) override { return int64_t(m->GetHeroSkills(std::string(hero)).size()); }
     data::StarUpgradeSet OwnedStarUpgrades() override { return GetStarUpgradesMap(); }
     int64_t UnlockedARIAAbilityCount() override { return int64_t(m->GetUnlockedARIAAbilities().size()); }
+    // The build list and what each new tower brings from the profile.
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { m->GetUnlockedTowersInto(out); }
+    std::vector<data::SkillID> GetUnlockedSkillsForTower(std::string_view tower) override {
+        return m->GetUnlockedSkillsForTower(std::string(tower));
+    }
+    std::string GetActiveMode(std::string_view tower) override { return m->GetActiveMode(std::string(tower)); }
+    std::vector<std::string> GetUnlockedModes(std::string_view tower) override {
+        return m->GetUnlockedModes(std::string(tower));
+    }
+    bool IsManualTargetingUnlocked(std::string_view tower) override {
+        return m->IsManualTargetingUnlocked(std::string(tower));
+    }
+    std::pair<int64_t, int8_t> GetTargetingMode(std::string_view tower) override {
+        return m->GetTargetingMode(std::string(tower));
+    }
 
 private:
     std::shared_ptr<save::Manager> m;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "internal/data/enemies.hpp"
+#include "internal/data/skills.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/achievement/provider.hpp"
@@ -11,10 +13,14 @@
 #include "internal/game/gameplay_achievements.hpp"
 #include "internal/game/gameplay_save.hpp"
 #include "internal/save/ledger.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::game {
 namespace {
@@ -53,9 +59,15 @@ auto entry(const M& m, const K& k) -> typename M::value_type::mapped_type {
     return it == m->end() ? typename M::value_type::mapped_type{} : it->second;
 }
 
+// What a won level 1 left of its hero.
+struct heroResult {
+    int64_t xp = -1, kills = 0, heroKills = 0, enemiesKilled = 0;
+};
+
 // Level 1 won with a hero and pulse towers, placed as the income allows (a
-// placement without the money is skipped); returns the XP the hero earned.
-int64_t winLevelOne(GameplaySaveAdapter& saves, gameplay::AchievementReporter* achievements) {
+// placement without the money is skipped).
+heroResult winLevelOne(GameplaySaveAdapter& saves, gameplay::AchievementReporter* achievements,
+                       const char* hero = kHero) {
     gameplay::headlessEncounter enc;
     auto& s = enc.scene;
     s.SetSaveManager(&saves);
@@ -63,7 +75,7 @@ int64_t winLevelOne(GameplaySaveAdapter& saves, gameplay::AchievementReporter* a
     enc.enterCampaign(1, 11, 1, 1);
     struct spot { uint64_t tick; const char* tower; double x, y; };
     const spot plan[] = {
-        {0, kHero, 670, 400},       {0, "pulse", 760, 470},     {0, "pulse", 420, 440},
+        {0, hero, 670, 400},        {0, "pulse", 760, 470},     {0, "pulse", 420, 440},
         {0, "pulse", 1020, 500},    {600, "pulse", 1370, 500},  {1200, "pulse", 670, 330},
         {1800, "pulse", 670, 560},  {2400, "pulse", 1020, 560}, {3000, "pulse", 920, 500},
         {3600, "pulse", 1120, 500}, {4200, "pulse", 1600, 480}, {4800, "pulse", 1370, 300},
@@ -80,7 +92,11 @@ int64_t winLevelOne(GameplaySaveAdapter& saves, gameplay::AchievementReporter* a
         EXPECT_TRUE(s.Update().has_value());
     }
     EXPECT_EQ(s.State(), gameplay::StateVictory);
-    return w.heroTower != nullptr ? w.heroTower->HeroXPEarned : -1;
+    heroResult r;
+    r.enemiesKilled = w.enemiesKilled;
+    if (w.heroTower != nullptr)
+        r = {w.heroTower->HeroXPEarned, w.heroTower->TotalKills, w.heroTower->HeroKills, w.enemiesKilled};
+    return r;
 }
 
 // A won level 1 through the scene and the adapter over a real manager
@@ -97,7 +113,7 @@ TEST(GameplaySaveAdapter, WonLevelOneThroughTheSceneSurvivesReload) {
         GameplaySaveAdapter a(m);
         achievement::Manager grants(achievement::NewSaveAccess(*m), std::make_shared<achievement::LocalProvider>());
         GameplayAchievementAdapter reporter(grants);
-        const int64_t earned = winLevelOne(a, &reporter);
+        const int64_t earned = winLevelOne(a, &reporter).xp;
         std::vector<std::string> toasts;
         reporter.PopPending(toasts);
         // Granted once: the second win has nothing new to show.
@@ -119,6 +135,193 @@ TEST(GameplaySaveAdapter, WonLevelOneThroughTheSceneSurvivesReload) {
         EXPECT_TRUE(entry(p.Achievements, "first_frequency"));
         EXPECT_TRUE(entry(p.SeenEnemies, "basic"));
     }
+}
+
+// The player's side of an encounter over a real profile: ARIA's overlay, and
+// actions pressed for one update each.
+class scriptedInput final : public gameplay::InputView {
+public:
+    std::string action;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return !action.empty() && a == action; }
+};
+
+struct playedEncounter {
+    profileDir dir;
+    std::shared_ptr<save::Manager> m = dir.open();
+    GameplaySaveAdapter saves{m};
+    gameplay::headlessEncounter enc;
+    gameplay::Scene& s = enc.scene;
+    scriptedInput input;
+    gameplay::ariaTransmissions overlay{enc.scene};
+    int64_t ticks = 0;
+
+    playedEncounter() {
+        s.SetSaveManager(&saves);
+        s.SetInput(&input);
+        s.SetAriaOverlay(&overlay);
+    }
+    gameplay::World& w() { return SceneDoor::world(s); }
+    gameplay::sceneWaveDirector& waves() { return SceneDoor::waves(s); }
+    void press(std::string_view a) {
+        input.action = a;
+        EXPECT_TRUE(s.Update().has_value());
+        input.action.clear();
+    }
+    // One update; a transmission or briefing on show is answered with confirm every other update.
+    void tick() {
+        const auto& a = SceneDoor::modes(s).aria;
+        const bool talking = (a.overlayActive && a.overlayFadeTimer == 0) || s.State() == gameplay::StateBriefing;
+        press(talking && ticks++ % 2 == 0 ? "confirm" : "");
+    }
+    template <class F>
+    bool runUntil(F done, int64_t limit) {
+        for (int64_t i = 0; i < limit && !done(); ++i) tick();
+        return done();
+    }
+};
+
+// A profile with every tower unlocked, flyers met and one tower's whole tree:
+// the build list is the profile's (the hero first), and a new tower of that
+// type takes its skills, its firing modes and its remembered targeting.
+TEST(GameplaySaveAdapter, TheProfilesUnlocksAndTreesReachTheBuildList) {
+    profileDir d;
+    auto m = d.open();
+    std::string moded;  // a tower whose tree has a firing mode
+    std::vector<std::string> towers;
+    for (const auto& id : data::TowerOrder()) {
+        if (data::IsHeroTower(id)) continue;
+        towers.push_back(id);
+        for (const auto* k : data::GetSkillsForTower(id))
+            if (moded.empty() && k->IsAlternateMode) moded = id;
+    }
+    ASSERT_FALSE(moded.empty());
+    m->UpdateProfile([&](save::PlayerData& p) {
+        p.UnlockedTowers.emplace();
+        for (const auto& id : towers) (*p.UnlockedTowers)[id] = true;
+        p.UnlockedSkills.emplace();
+        auto& tree = (*p.UnlockedSkills)[moded].emplace();
+        for (const auto* k : data::GetSkillsForTower(moded)) tree.push_back(k->ID);
+        p.SelectedHero = kHero;
+    });
+    for (const auto& [id, def] : data::EnemyDefs())
+        if (def->IsFlying) m->MarkEnemySeen(id);
+    m->SetTargetingMode(moded, 3, 1);
+
+    GameplaySaveAdapter saves(m);
+    gameplay::headlessEncounter enc;
+    enc.scene.SetSaveManager(&saves);
+    enc.enterCampaign(15, 7, 1, 1);
+    std::vector<std::string> expected{kHero};
+    expected.insert(expected.end(), towers.begin(), towers.end());
+    EXPECT_EQ(SceneDoor::modes(enc.scene).sel.cachedUnlocked, expected);
+
+    auto& w = SceneDoor::world(enc.scene);
+    w.currency = 100000;
+    auto place = [&](std::string_view type) -> gameplay::Tower* {
+        const auto* def = data::GetTower(type);
+        for (double y = 100; y < 1000; y += 40)
+            for (double x = 100; x < 1800; x += 40)
+                if (gameplay::canPlaceTowerForPlayer(w, 0, x, y))
+                    return gameplay::placeTowerCore(enc.scene, def, enc.scene.modifiedTowerCost(def), x, y);
+        return nullptr;
+    };
+    gameplay::Tower* t = place(moded);
+    ASSERT_NE(t, nullptr);
+    EXPECT_GT(t->AvailableModeCount, 1);  // the base mode and the tree's
+    EXPECT_TRUE(t->ManualTargetUnlock);
+    EXPECT_EQ(int(t->TargetingOverride), 3);
+    EXPECT_EQ(t->TargetFilter, 1);
+    // A type without a tree gets none of it.
+    const std::string& plain = towers.front() == moded ? towers.back() : towers.front();
+    gameplay::Tower* u = place(plain);
+    ASSERT_NE(u, nullptr);
+    EXPECT_FALSE(u->ManualTargetUnlock);
+    EXPECT_EQ(u->AvailableModeCount, 0);
+}
+
+// The overture's orbitals count each kill once: the hero never has more kills
+// than enemies died, and its hero kills are its kills.
+TEST(GameplaySaveAdapter, OvertureKillsCountOnce) {
+    profileDir d;
+    auto m = d.open();
+    m->SetSelectedHero("hero_overture");
+    GameplaySaveAdapter a(m);
+    const heroResult r = winLevelOne(a, nullptr, "hero_overture");
+    ASSERT_GT(r.kills, 0);
+    EXPECT_LE(r.kills, r.enemiesKilled);
+    EXPECT_EQ(r.heroKills, r.kills);
+}
+
+// A first visit to stage 2 plays its tower showcase, then the level: its waves
+// start one after another, none refused for want of prepared storage.
+TEST(GameplaySaveAdapter, StageAfterItsShowcasePlaysOnPastTheFirstWave) {
+    playedEncounter p;
+    p.m->SetSelectedHero(kHero);
+    const int64_t stage = data::GetTower("splash")->UnlockLevel;
+    ASSERT_FALSE(p.m->HasSeenTowerShowcase("splash"));
+    p.enc.enterCampaign(stage, 5, 1, 1);
+    ASSERT_TRUE(gameplay::towerShowcaseRunning(p.s));
+    ASSERT_TRUE(p.runUntil([&] { return !gameplay::towerShowcaseRunning(p.s); }, 60 * 240));
+    EXPECT_TRUE(p.m->HasSeenTowerShowcase("splash"));
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    const auto planned = int64_t(data::GetLevelWaves(stage).size());
+    ASSERT_GE(planned, 3);
+    p.w().lives = 1000000;  // nothing is built: the waves only have to start
+    for (int64_t i = 0; i < 60 * 600 && p.waves().waveMgr.WaveNumber < 3; ++i) {
+        if (i % 60 == 0) gameplay::sendNextWaveEarly(p.w(), p.waves());
+        p.tick();
+        ASSERT_NE(p.waves().waveBlockedText, "WAVE CAPACITY EXCEEDED") << "wave " << p.waves().waveMgr.WaveNumber + 1;
+    }
+    EXPECT_GE(p.waves().waveMgr.WaveNumber, 3);
+}
+
+// Cancel with a tower's panel open closes the panel; the next cancel pauses.
+TEST(GameplaySaveAdapter, CancelClosesTheTowerPanelBeforePausing) {
+    playedEncounter p;
+    p.m->SetSelectedHero(kHero);
+    p.m->SetTutorialCompleted(true);
+    p.enc.enterCampaign(15, 5, 1, 1);
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    const auto* def = data::GetTower(kHero);
+    p.w().currency = 100000;
+    gameplay::Tower* t = nullptr;
+    for (double x = 200; x < 1700 && t == nullptr; x += 40)
+        for (double y = 200; y < 900 && t == nullptr; y += 40)
+            if (gameplay::canPlaceTowerForPlayer(p.w(), 0, x, y))
+                t = gameplay::placeTowerCore(p.s, def, p.s.modifiedTowerCost(def), x, y);
+    ASSERT_NE(t, nullptr);
+    auto& sel = SceneDoor::modes(p.s).sel;
+    gameplay::selectTower(p.s, t);
+    ASSERT_TRUE(sel.showingUpgradeUI);
+    p.press("cancel");
+    EXPECT_FALSE(sel.showingUpgradeUI);
+    EXPECT_EQ(sel.placed.get(), nullptr);
+    EXPECT_NE(p.s.State(), gameplay::StatePaused);
+    p.press("cancel");
+    EXPECT_EQ(p.s.State(), gameplay::StatePaused);
+}
+
+// Level 3 won on a fresh profile queues ARIA's hero-skills lesson as the
+// victory begins; the player's confirm presses dismiss it and the end screen
+// follows.
+TEST(GameplaySaveAdapter, UpgradeLessonAtVictoryIsDismissedAndTheEndScreenFollows) {
+    playedEncounter p;
+    p.m->SetSelectedHero(kHero);
+    p.m->SetTutorialCompleted(true);
+    p.enc.enterCampaign(3, 5, 1, 1);
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    const auto& e = p.s.endOfLevel().endScreen;
+    for (int64_t i = 0; i < 60 * 60 * 30 && e.victoryDelayTimer == 0 && p.s.State() == gameplay::StatePlaying; ++i) {
+        p.w().lives = std::max<int64_t>(p.w().lives, 1000);  // the waves only have to pass
+        if (i % 30 == 0) gameplay::sendNextWaveEarly(p.w(), p.waves());
+        p.tick();
+    }
+    ASSERT_GT(e.victoryDelayTimer, 0) << "state " << p.s.State() << " wave " << p.waves().waveMgr.WaveNumber << " lives "
+                                      << p.w().lives << " enemies " << p.w().enemies.size();
+    EXPECT_TRUE(p.m->HasSeenUpgradeTutorial("hero_skills"));
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StateVictory; }, 60 * 60));
+    EXPECT_FALSE(SceneDoor::modes(p.s).aria.overlayActive);
 }
 
 // The profile's star upgrades reach placement and the kill and wave-clear

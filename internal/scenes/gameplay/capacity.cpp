@@ -27,7 +27,7 @@ EncounterCapacityPlan encounterCapacityPlanTemplate() {
 }
 
 void Scene::prepareEncounterCapacity() {
-    capacityPlan = compileWorldCapacityPlan(*this, waves, pendingEndlessSnapshotTowers);
+    capacityPlan = compileWorldCapacityPlan(*this, encounterWavePlan(*this), pendingEndlessSnapshotTowers);
     const EncounterCapacityPlan& p = capacityPlan;
 
     preparePerfDropDiagnostics();

@@ -64,6 +64,7 @@ void Scene::loadBattlefield() {
 }
 
 void Scene::loadWaves() {
+    heldWaves.clear();
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set && !synesthesiaCfg.waves.empty()) {
         waves = cloneEncounterWaves(synesthesiaCfg.waves);
         return;
@@ -248,7 +249,12 @@ void Scene::OnEnter() {
 
     applyPendingEndlessSnapshot();
     if (devCurrencyOverride) currency = *std::exchange(devCurrencyOverride, std::nullopt);
-    if (devLivesOverride) lives = *std::exchange(devLivesOverride, std::nullopt);
+    if (devLivesOverride) {
+        // The override is the encounter's start: the core's health and the lives lost count from it.
+        lives = startingLives = *std::exchange(devLivesOverride, std::nullopt);
+        uiAnim.displayedLives = double(lives);
+        uiAnim.lastLives = lives;
+    }
 
     enterARIAEncounter(*this);
     setupEncounterReprise(*this);

@@ -29,6 +29,7 @@ int64_t sumPathCap(const sceneCapacityView& s) {
 int64_t sumWaveSpawnCap(const sceneCapacityView& s) {
     int64_t n = 0;
     for (const auto& w : s.waves().waves) n += cap(w.Spawns);
+    for (const auto& w : s.waves().heldWaves) n += cap(w.Spawns);
     return n;
 }
 

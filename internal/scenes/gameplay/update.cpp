@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/enemy.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
@@ -105,6 +106,13 @@ Result<void> Scene::updateProductionFrame() {
             if (game != nullptr) game->SetScene(2);
             return Ok();
         }
+        // An open tower panel closes first; the next press pauses.
+        if (sel.showingUpgradeUI && state != StatePaused) {
+            sel.showingUpgradeUI = false;
+            sel.placed = {};
+            sel.targetingModal = false;
+            return Ok();
+        }
         if (state < StateVictory && pauseAndOpenMenu(*this)) return Ok();
     }
     if (!consumed && pressed("pause")) {
@@ -118,10 +126,10 @@ Result<void> Scene::updateProductionFrame() {
         }
     }
     if (!consumed && (state < StateVictory || state == StatePaused)) {
-        if (pressed("speed_down") && gameSpeedIndex > 0) setGameSpeedIndex(gameSpeedIndex - 1);
-        // Local requests never reach the development speeds.
+        // Local requests never reach the development speeds, and follow the tutorial's gates.
+        if (pressed("speed_down") && gameSpeedIndex > 0) (void)requestGameSpeedFromLocalInput(*this, gameSpeedIndex - 1);
         if (pressed("speed_up") && gameSpeedIndex < std::min<int64_t>(4, maxAllowedGameSpeedIndex()))
-            setGameSpeedIndex(gameSpeedIndex + 1);
+            (void)requestGameSpeedFromLocalInput(*this, gameSpeedIndex + 1);
     } else if (!consumed && (state == StateVictory || state == StateDefeat) && gameMode != ModeCoop &&
                gameMode != ModeVersus) {
         if (pressed("speed_down") && gameSpeedIndex > 0) setGameSpeedIndex(gameSpeedIndex - 1);

@@ -88,6 +88,7 @@ void startChain(ariaRoom s) {
     t.current = 0;
     t.savedDifficulty = s.waves().levelDifficulty;
     t.savedEnemyHealth = s.modes().dailyMods.EnemyHealthMult;
+    s.waves().heldWaves = cloneEncounterWaves(data::GetLevelWaves(s.world().levelNum));
     initTowerShowcase(s, 0);
 }
 
@@ -514,7 +515,9 @@ void startLevelAfterShowcase(ariaRoom s) {
     sceneWaveDirector& dir = s.waves();
     sceneModeStates& m = s.modes();
     towerShowcaseState& ts = m.towerShowcase;
-    dir.waves = cloneEncounterWaves(data::GetLevelWaves(w.levelNum));
+    if (dir.heldWaves.empty()) dir.heldWaves = cloneEncounterWaves(data::GetLevelWaves(w.levelNum));
+    dir.waves.swap(dir.heldWaves);
+    dir.heldWaves.clear();
     dir.waveMgr.WaveNumber = 0;
     dir.waveMgr.isActive = false;
     dir.waveMgr.NextWaveTimer = 0;

@@ -19,6 +19,17 @@ const tutorialState& tut(ariaRoomView s) { return s.modes().tutorial; }
 
 bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
 
+// Whether the player has the wave information before them: the phone's open
+// preview, elsewhere the pointer on the telemetry (the HUD answers that).
+bool tutorialWaveInfoVisible(ariaRoomView s) {
+    const World& w = s.world();
+    const bool endless = w.gameMode == ModeEndless || w.gameMode == ModeDaily || (w.gameMode == ModeMaze && w.mazeEndless);
+    if (!endless && s.waves().waveMgr.WaveNumber >= int64_t(s.waves().waves.size())) return false;
+    if (s.host().screenClass == 2) return s.modes().phone.details.showWavePreview;
+    presentationControls* c = s.host().controls;
+    return c != nullptr && c->WaveInfoVisible(s);
+}
+
 void raiseCurrency(ariaRoom s, int64_t to) {
     int64_t& c = s.world().currency;
     c = std::max(c, to);
@@ -217,8 +228,8 @@ void updateTutorial(ariaRoom s, double dt) {
             }
             break;
         case 5:
-            // The wave information counts as read once the player looked at it (the
-            // phone's tap sets the flag; the desktop's hover is the HUD's to report).
+            // The wave information counts as read once the player looked at it.
+            if (!t.waveInfoSeen && !overlayShown(s) && tutorialWaveInfoVisible(s)) t.waveInfoSeen = true;
             if (t.waveInfoSeen) {
                 t.timer += dt;
                 if (t.timer >= 2.5 && tutorialContinueInputPressed(s)) advanceTutorial(s, 6, "tutorial_clicktower");

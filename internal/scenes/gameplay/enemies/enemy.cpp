@@ -303,8 +303,10 @@ Tower* enemyFields::AwardKillXP() {
     }
     auto* killer = const_cast<towerStatsSource*>(best);
     giveXP(killer->live, 1);
-    ++killer->TotalKills;
-    if (killer->live != nullptr) {
+    // An overture orbital that killed it has counted the hero's kill already.
+    const bool counted = OvertureKillCredit && killer->live != nullptr && isHero(killer->live);
+    killer->TotalKills = counted ? killer->live->TotalKills : killer->TotalKills + 1;
+    if (killer->live != nullptr && !counted) {
         ++killer->live->TotalKills;
         if (isHero(killer->live)) {
             if (towerExperience.HeroKills != nullptr) ++*towerExperience.HeroKills(killer->live);

@@ -193,14 +193,10 @@ void playPauseFromLocalTouch(inputRoom s) {
 }
 
 void speedOrMenuFromLocalTouch(inputRoom s) {
-    const GameMode mode = s.world().gameMode;
-    sceneModeStates& modes = s.modes();
     if (s.shell().state == StatePaused) {
         (void)pauseAndOpenMenu(s);
-    } else if (mode != ModeVersus && tutorialAllowsSpeedChange(s) && !modes.missileTutorial.active) {
-        if (requestGameSpeedFromLocalInput(s, nextSpeedCycleIndex(s)) && mode == ModeTutorial &&
-            modes.tutorial.step == 13)
-            modes.tutorial.speedChanged = true;
+    } else {
+        (void)requestGameSpeedFromLocalInput(s, nextSpeedCycleIndex(s));
     }
 }
 

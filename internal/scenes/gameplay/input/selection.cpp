@@ -506,8 +506,12 @@ bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, do
 
 bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (s.world().gameMode == ModeVersus) return false;
+    sceneModeStates& modes = s.modes();
+    if (!tutorialAllowsSpeedChange(s) || modes.missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
-    return s.setGameSpeedIndex(index);
+    if (!s.setGameSpeedIndex(index)) return false;
+    if (s.world().gameMode == ModeTutorial && modes.tutorial.step == 13) modes.tutorial.speedChanged = true;
+    return true;
 }
 
 int64_t nextSpeedCycleIndex(inputRoomView s) {

@@ -48,6 +48,9 @@ public:
     virtual upgradePanelGeometry UpgradePanel(const sceneView& s, const Tower& t) = 0;
     // A click on the panel's information chips pins or unpins their tooltip; true: taken.
     virtual bool TowerInfoTap(const sceneView&, const Tower&, double, double) { return false; }
+    // The pointer rests on the desktop wave telemetry, edges included, while
+    // the HUD holds a current or next wave's composition.
+    virtual bool WaveInfoVisible(const sceneView&) { return false; }
     // The desktop footer's "?" button, edges included; false where there is none.
     virtual bool FooterHelpButtonHit(const sceneView&, double, double) { return false; }
     // The threat roster as the HUD lays it out (as wide as its icons and
@@ -109,7 +112,9 @@ void sellAllSelected(inputRoom s);
 bool ultimateAllSelected(inputRoom s);
 
 // Game speed asked for by the player: never past 2.5x (index 4), never the
-// current index; the tablet's speed control cycles through exactly those.
+// current index, only where the tutorial allows it and not during the missile
+// tutorial; the tablet's speed control cycles through exactly those. A change
+// in the tutorial's speed step counts as its practice.
 bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index);
 int64_t nextSpeedCycleIndex(inputRoomView s);
 

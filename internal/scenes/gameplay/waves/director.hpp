@@ -78,6 +78,9 @@ struct incomeTracker {
 struct sceneWaveDirector {
     double levelDifficulty = 0;
     std::vector<WaveDef> waves;
+    // The level's plan while a tower showcase plays its own wave in its place;
+    // empty otherwise. The encounter's storage is sized for it too.
+    std::vector<WaveDef> heldWaves;
     waveManager waveMgr;
     // Generated enemy records this encounter put into the content's table.
     std::vector<const data::EnemyDef*> dynamicEnemyDefs;
@@ -92,6 +95,12 @@ struct sceneWaveDirector {
     waveDirectorHooks* hooks = nullptr;
     enemyAlerts alerts;
 };
+
+// The wave list the encounter's storage is sized for: the level's plan, also
+// while a showcase holds it back.
+inline const std::vector<WaveDef>& encounterWavePlan(const sceneWaveDirector& d) {
+    return d.heldWaves.size() > d.waves.size() ? d.heldWaves : d.waves;
+}
 
 inline bool customEndless(const sceneWaveDirector& d) { return d.hooks != nullptr && d.hooks->CustomEndless(); }
 inline int64_t waveSeed(const sceneWaveDirector& d) { return d.hooks != nullptr ? d.hooks->WaveSeed() : 0; }

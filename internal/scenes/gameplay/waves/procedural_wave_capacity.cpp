@@ -85,7 +85,8 @@ void prepareProceduralWaveCapacity(World& world, const sceneWaveDirector& d, con
     p.bossDefs.reserve(size_t(std::max<int64_t>(plan.ProceduralBossDefs, 0)));
     world.proceduralWaveAdmissionSkipped = 0;
 
-    int64_t L = std::max<int64_t>(0, int64_t(d.waves.size()) - d.waveMgr.WaveNumber);
+    const std::vector<WaveDef>& planned = encounterWavePlan(d);
+    int64_t L = std::max<int64_t>(0, int64_t(planned.size()) - d.waveMgr.WaveNumber);
     if (hasUnboundedWaveSource(world, d)) L = std::max(L, plan.ProceduralWaves);
     p.labelFirst = std::max<int64_t>(1, d.waveMgr.WaveNumber + 1);
     p.labels.clear();
@@ -109,9 +110,9 @@ void prepareProceduralWaveCapacity(World& world, const sceneWaveDirector& d, con
     }
 
     if (plan.ProceduralBossDefs > 0) {
-        for (size_t i = 0; i < d.waves.size(); ++i) {
+        for (size_t i = 0; i < planned.size(); ++i) {
             const int64_t w = int64_t(i) + 1;
-            for (const WaveSpawn& g : d.waves[i].Spawns) {
+            for (const WaveSpawn& g : planned[i].Spawns) {
                 if (g.EnemyID != "rogue_protocol") continue;
                 prepareProceduralBossDef(world, w, proceduralMarkerBossSeed(world, w));
                 break;

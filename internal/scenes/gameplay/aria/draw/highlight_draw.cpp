@@ -52,6 +52,7 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
         spot.Emotion = int(plan.emotion);
         portraitEmotion = plan.emotion;
         // The panel keeps room for the portrait only once the pictures are on the device.
+        aria::EnsureGPUUploaded();
         const bool pic = aria::Portrait(int(portraitEmotion)) != nullptr;
         spot.PortraitW = pic ? 300 * portraitScale : 0;
         spot.PortraitH = pic ? 450 * portraitScale : 0;

@@ -39,6 +39,8 @@ private:
     void drawTimeline(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawZizidues(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawProgress(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    // The run's context in one line: the gauntlet, the seed, the difficulty, or the wave and score.
+    ui::FrameText contextDetail(const sceneOverlayView& s);
     void drawMetricGrid(drovik::Image* dst, std::string_view title, std::span<const std::string_view> labels,
                         std::span<const std::string_view> values, int columns, endScreenRect r, double rowH,
                         ui::RGBA accent, double o);
@@ -75,6 +77,7 @@ private:
     pauseStatsData stats;
     std::string volumeFallback;
     std::string padLabel;  // the controls page's confirm button
+    std::string modeScratch;  // a tower mode's name in capitals
     drovik::ImageView clipView;
 };
 

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <optional>
 
+#include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/primitives.hpp"
@@ -11,6 +12,7 @@
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/tower_fields.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -91,23 +93,26 @@ std::pair<RGBA, RGBA> actionColors(endScreenActionAccent a, double o) {
     return {fade(face, 210, o), fade(edge, 255, o)};
 }
 
-std::string_view modeName(GameMode m) {
-    switch (m) {
+// The run's mode as the header, the run context and the run details name it.
+std::string_view modeName(const World& w) {
+    switch (w.gameMode) {
         case ModeCampaign: return "CAMPAIGN";
         case ModeEndless: return "ENDLESS";
         case ModeDaily: return "DAILY TRIAL";
+        case 3: return "DEMO";
         case ModeCustom: return "CUSTOM MAP";
         case ModeTutorial: return "TUTORIAL";
         case ModeGauntlet: return "GAUNTLET";
+        case ModeCoop: return "RAZU VOZEDAVE";
         case ModeRoguelike: return "ROGUE ENCOUNTER";
-        case ModeMaze: return "MAZE";
+        case ModeMaze: return w.mazeEndless ? "MAZE ENDLESS" : "MAZE";
         case ModeEndlessMaze: return "MAZE ENDLESS";
         case ModeSynesthesia: return "SYNESTHESIA";
         case ModeEscalation: return "ESCALATION";
         case ModeChallenge: return "CHALLENGE";
         case ModeHeroShowcase: return "HERO SHOWCASE";
         case ModeVersus: return "VERSUS";
-        default: return "DEMO";
+        default: return "RUN COMPLETE";
     }
 }
 
@@ -207,7 +212,7 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         b += w.gameMode == ModeMaze ? "MAZE " : "STAGE ";
         hud::appendInt(b, w.levelNum);
         b += "  //  ";
-        b += modeName(w.gameMode);
+        b += modeName(w);
     }
     ui::drawUITextTwinned(dst, text.finish(), fade(labelColor, 225, o), std::trunc(hc.x),
                           std::trunc(hc.y + 1.35 * size * scale + 4), 13);
@@ -327,6 +332,23 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
     }
 }
 
+ui::FrameText endScreenDrawer::contextDetail(const sceneOverlayView& s) {
+    const World& w = s.world();
+    if (!s.endScreenText("gauntlet_mode").empty()) return ui::FrameText(s.endScreenText("gauntlet_tag"));
+    if (w.gameMode == ModeDaily && !s.endScreenText("seed_str").empty()) return ui::FrameText(s.endScreenText("seed_str"));
+    std::string& b = text.begin();
+    if (w.gameMode == ModeCampaign) {
+        b += difficultyName(s.modeStates().selectedDifficulty);
+        b += " DIFFICULTY";
+    } else {
+        b += "WAVE ";
+        hud::appendInt(b, s.waveDirector().waveMgr.WaveNumber);
+        b += "  //  SCORE ";
+        hud::appendInt(b, s.endOfLevel().endScreen.finalScore);
+    }
+    return text.finish();
+}
+
 void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview, s.endScreenView().screenClass == 2, l);
     endScreenTabbedState& t = s.endScreen().tabs;
@@ -414,26 +436,9 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     {
         const endScreenRect& c = r.context;
         drawCard(dst, "RUN CONTEXT", c, accent, o);
-        const std::string_view name = modeName(w.gameMode);
+        const std::string_view name = modeName(w);
         ui::DrawVaveText(dst, name, fade(accent, 245, o), c.x + 16, c.y + 42, 13, 1.1);
-        ui::FrameText detail;
-        if (!s.endScreenText("gauntlet_mode").empty()) {
-            detail = ui::FrameText(s.endScreenText("gauntlet_tag"));
-        } else if (w.gameMode == ModeDaily && !s.endScreenText("seed_str").empty()) {
-            detail = ui::FrameText(s.endScreenText("seed_str"));
-        } else if (w.gameMode == ModeCampaign) {
-            std::string& b = text.begin();
-            b += difficultyName(s.modeStates().selectedDifficulty);
-            b += " DIFFICULTY";
-            detail = text.finish();
-        } else {
-            std::string& b = text.begin();
-            b += "WAVE ";
-            hud::appendInt(b, s.waveDirector().waveMgr.WaveNumber);
-            b += "  //  SCORE ";
-            hud::appendInt(b, e.finalScore);
-            detail = text.finish();
-        }
+        const ui::FrameText detail = contextDetail(s);
         const double nameW = ui::MeasureVaveText(name, 13);
         ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, 11), fade(labelColor, 215, o),
                               std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43), 11);
@@ -487,66 +492,379 @@ std::optional<endScreenRect> ledgerRow(endScreenRect list, size_t i, double rowH
     return r;
 }
 
-std::string_view towerTypeName(std::string_view id) {
-    const data::TowerDef* d = data::GetTower(id);
-    return d != nullptr ? std::string_view(d->Name) : id;
+}  // namespace
+
+namespace {
+
+constexpr RGBA rowFace{20, 35, 55, 255}, stripFace{30, 40, 50, 255}, ledgerFace{25, 30, 35, 255},
+    separatorColor{60, 80, 100, 255}, levelColor{200, 220, 200, 255}, dangerRed{255, 50, 50, 255},
+    successGreen{0, 255, 100, 255}, starYellow{255, 255, 0, 255};
+
+RGBA rgb(data::Color c) { return {c.R, c.G, c.B, 255}; }
+
+// The inset that keeps a line of the width inside its rectangle at the layout scale.
+double outlineInset(double width) {
+    const double s = shapes::LayoutScale();
+    const double device = std::max(1.0, width * s);
+    return s == 0 ? device / 2 + 1 : (device / 2 + 1) / s;
 }
 
-void drawRow(drovik::Image* dst, endScreenRect r, bool selected, bool focused, RGBA accent, double o) {
-    RGBA face = selected ? divided(accent, 5) : idleTabFace;
-    surface(dst, r, fade(selected ? accent : wellEdge, selected ? 220 : 120, o), fade(face, selected ? 210 : 150, o),
-            ui::SurfaceRecessed, selected && focused ? ui::StateFocused : ui::StateIdle, ui::AccentLeft, 2);
+void outlineInside(drovik::Image* dst, RGBA c, double x, double y, double w, double h, double width) {
+    const double i = outlineInset(width);
+    const double iw = std::max(0.0, w - 2 * i), ih = std::max(0.0, h - 2 * i);
+    if (iw > 0 && ih > 0) shapes::DrawRectOutline(dst, c, x + i, y + i, iw, ih, width);
+}
+
+void sectionDivider(drovik::Image* dst, RGBA c, double x, double w, double lineY, double o) {
+    const double i = outlineInset(1.5);
+    if (w <= 2 * i) return;
+    shapes::DrawLine(dst, fade(c, 145, o), x + i, lineY, x + w - i, lineY, 1);
+}
+
+double clampScroll(double scroll, double viewport, double content) {
+    const double most = std::max(0.0, content - viewport);
+    return scroll < 0 ? 0 : scroll > most ? most : scroll;
+}
+
+// The rows of a ledger that lie wholly in its viewport, after its scroll is clamped.
+struct ledgerWindow {
+    double viewport = 0, content = 0;
+    int64_t first = 0, last = 0;
+};
+ledgerWindow ledgerRows(double& scroll, double h, double header, double pitch, int64_t n) {
+    ledgerWindow win;
+    win.viewport = h - header;
+    win.content = double(n) * pitch;
+    scroll = clampScroll(scroll, win.viewport, win.content);
+    if (n >= 1 && win.viewport > 0) {
+        win.first = std::max<int64_t>(0, int64_t(std::ceil(scroll / pitch)));
+        win.last = std::min(n, std::max(win.first, int64_t(std::floor((scroll + win.viewport) / pitch))));
+    }
+    return win;
+}
+bool rowWhollyVisible(double top, double pitch, double y, double header, double viewport) {
+    return top >= y + header && top + pitch <= y + header + viewport;
+}
+
+void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o) {
+    surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3);
+    const double i = outlineInset(1.5);
+    shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
+                     std::max(0.0, 42 - i));
+    sectionDivider(dst, c, r.x, r.w, r.y + 42, o);
+    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - 170), 13), fade(c, 245, o), r.x + 14,
+                     r.y + 13, 13, 1.2);
+}
+
+void showingLine(drovik::Image* dst, hud::frameTextBuilder& text, const ledgerWindow& win, int64_t total,
+                 endScreenRect r, double o) {
+    if (total < 1) return;
+    std::string& b = text.begin();
+    b += "SHOWING ";
+    hud::appendInt(b, win.first + 1);
+    b += "-";
+    hud::appendInt(b, std::min(win.last, total));
+    b += " / ";
+    hud::appendInt(b, total);
+    const ui::FrameText t = text.finish();
+    const double tw = ui::MeasureText(t, 9).first;
+    ui::drawUITextTwinned(dst, t, fade(mutedColor, 190, o), std::trunc(r.x + r.w - 14 - tw), std::trunc(r.y + 16), 9);
+}
+
+void ledgerScrollbar(drovik::Image* dst, double x, double y, double h, double scroll, const ledgerWindow& win) {
+    if (win.content > win.viewport && win.viewport > 0 && h > 0)
+        ui::DrawScrollbar(dst, x, y, 3, h, scroll, win.content - win.viewport, win.content, win.viewport);
+}
+
+void emptyState(drovik::Image* dst, std::string_view title, std::string_view message, endScreenRect r, RGBA c,
+                double o) {
+    const double tw = ui::MeasureVaveText(title, 20);
+    ui::DrawVaveText(dst, title, fade(c, 230, o), r.x + r.w / 2 - tw / 2, r.y + r.h / 2 - 34, 20, 1.5);
+    const double mw = ui::MeasureText(message, 11).first;
+    ui::drawUITextTwinned(dst, message, fade(mutedColor, 205, o), std::trunc(r.x + r.w / 2 - mw / 2),
+                          std::trunc(r.y + r.h / 2 + 4), 11);
+}
+
+// Four figures side by side, each a label over its value.
+void metricStrip(drovik::Image* dst, RGBA c, endScreenRect r, double o, std::span<const std::string_view, 4> labels,
+                 std::span<const std::string_view, 4> values) {
+    const ui::SurfaceRect in =
+        surface(dst, r, fade(c, 145, o), fade(stripFace, 185, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentTop, 3);
+    const double cw = in.W / 4;
+    for (int i = 0; i < 4; ++i) {
+        const double cx = in.X + i * cw;
+        if (i > 0) shapes::DrawLine(dst, fade(separatorColor, 160, o), cx, in.Y + 9, cx, in.Y + in.H - 9, 1);
+        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {cx + 10, in.Y + 5, cw - 20, in.H - 10}, 9, 15,
+                   fade(labelColor, 205, o), fade(c, 250, o), 1.2);
+    }
+}
+
+// A share of a total in whole percent, halves away from zero.
+int64_t percentOf(double part, double total) { return total > 0 ? int64_t(std::lround(part / total * 100)) : 0; }
+
+std::pair<std::string_view, RGBA> towerStyle(std::string_view id, RGBA fallback) {
+    const data::TowerDef* d = data::GetTower(id);
+    return d != nullptr ? std::pair<std::string_view, RGBA>{d->Name, rgb(d->Color)} : std::pair{id, fallback};
+}
+
+RGBA enemyColor(std::string_view id) {
+    const data::EnemyDef* d = data::GetEnemy(id);
+    return d != nullptr ? rgb(d->Color) : dangerRed;
+}
+
+std::string_view modeText(int64_t mode, std::string& scratch) {
+    if (mode == 0) return "DEFAULT";
+    if (mode < 1 || mode > 58) return {};
+    scratch.assign(TowerModeString(mode));
+    for (char& ch : scratch)
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+    return scratch;
+}
+
+// One master-ledger row's background, bar, outline and swatch.
+void masterRowBody(drovik::Image* dst, double x, double w, double top, bool selected, RGBA c, double barFraction,
+                   bool bar, double o) {
+    shapes::DrawRect(dst, selected ? fade(divided(c, 6), 210, o) : fade(rowFace, 145, o), x + 5, top + 2, w - 10, 44);
+    if (bar) shapes::DrawRect(dst, fade(c, 190, o), x + 5, top + 43, barFraction * (w - 10), 3);
+    if (selected) outlineInside(dst, fade(c, 245, o), x + 5, top + 2, w - 10, 44, 1.5);
+    shapes::DrawRect(dst, fade(c, 230, o), x + 10, top + 8, 4, 32);
 }
 
 }  // namespace
 
 void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = s.endScreenTowerPanes(l);
-    const endScreenState& e = s.endOfLevel().endScreen;
-    const endScreenTabbedState& t = e.tabs;
-    drawCard(dst, "", p.summary, accent, o);
+    endScreenState& e = s.endScreen();
+    endScreenTabbedState& t = e.tabs;
+    const std::vector<TowerTypeStats>& types = s.getTowerStatsByType();
+    double total = 0;
+    int64_t kills = 0;
+    for (const TowerTypeStats& r : types) total += r.TotalDamage, kills += r.TotalKills;
     {
-        const std::string_view labels[] = {"TOWER TYPES", "TOTAL KILLS", "TOTAL DAMAGE", "TOP SHARE"};
-        const std::string_view values[] = {s.endScreenText("tower_types"), s.endScreenText("total_kills"),
-                                           s.endScreenText("total_dmg"), s.endScreenText("top_share")};
-        const double cw = (p.summary.w - 28) / 4;
-        for (int i = 0; i < 4; ++i)
-            drawMetric(dst, labels[i], values[i].empty() ? std::string_view("0") : values[i],
-                       {p.summary.x + 14 + i * cw, p.summary.y + 4, cw, p.summary.h - 8}, 9, 15, fade(labelColor, 205, o),
-                       fade(accent, 250, o), 1.15);
-    }
-    drawLedgerFrame(dst, "DAMAGE BY TYPE", p.master, accent, o);
-    const auto& types = e.finalTowerTypeStats;
-    const endScreenRect list = endScreenRectBelowHeader(p.master, 42);
-    for (size_t i = 0; i < types.size() && i < e.tsPrefixes.size(); ++i) {
-        auto row = ledgerRow(list, i, 48, t.towerTypeScroll);
-        if (!row) continue;
-        const endScreenRect& r = *row;
-        drawRow(dst, r, int64_t(i) == t.selectedTowerType, !t.detailFocused, accent, o);
-        ui::DrawVaveText(dst, towerTypeName(types[i].TowerID), fade(white, 255, o), r.x + 12, r.y + 8, 12, 1.1);
-        ui::drawUITextTwinned(dst, s.endScreenRowText(e.tsPrefixes[i], "kills_sfx"), fade(labelColor, 210, o), r.x + 12,
-                              r.y + 28, 9);
-        const std::string_view dmg = s.endScreenRowText(e.tsPrefixes[i], "dmg");
-        ui::DrawVaveText(dst, dmg, fade(accent, 250, o), r.x + r.w - 12 - ui::MeasureVaveText(dmg, 13), r.y + 12, 13, 1.2);
-    }
-    drawLedgerFrame(dst, "TOWER RESULTS", p.detail, accent, o);
-    const auto rows = s.selectedEndTowerResults();
-    const endScreenRect dl = endScreenRectBelowHeader(p.detail, 92);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto row = ledgerRow(dl, i, 52, t.towerResultScroll);
-        if (!row) continue;
-        const endScreenRect& r = *row;
-        drawRow(dst, r, t.detailFocused && int64_t(i) == t.selectedTowerRow, true, accent, o);
-        ui::DrawVaveText(dst, text.frameIntText("#", rows[i].InstanceID, rows[i].Sold ? "  SOLD" : ""),
-                         fade(white, 255, o), r.x + 12, r.y + 8, 12, 1.1);
-        ui::drawUITextTwinned(dst, text.frameIntText("LV", rows[i].Level, ""), fade(labelColor, 210, o), r.x + 12,
-                              r.y + 30, 9);
         std::string& b = text.begin();
-        appendLargeNumber(b, rows[i].Damage);
-        ui::FrameText dmg = text.finish();
-        ui::DrawVaveText(dst, dmg, fade(accent, 250, o), r.x + r.w - 12 - ui::MeasureVaveText(dmg, 13), r.y + 14, 13, 1.2);
+        appendLargeNumber(b, total);
+        const ui::FrameText dmg = text.finish();
+        const std::array<std::string_view, 4> labels{"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS"};
+        const std::array<std::string_view, 4> values{text.frameIntText("", e.finalTotalTowers, ""),
+                                                     text.frameIntText("", int64_t(types.size()), ""), dmg,
+                                                     text.frameIntText("", kills, "")};
+        metricStrip(dst, accent, p.summary, o, labels, values);
     }
+    if (types.empty()) {
+        const endScreenRect r{p.master.x, p.master.y, p.detail.x + p.detail.w - p.master.x,
+                              std::min(220.0, p.inner.y + p.inner.h - p.master.y)};
+        ledgerFrame(dst, "TOWER PERFORMANCE", accent, r, o);
+        emptyState(dst, "NO TOWER DATA", "Place towers during the run to unlock a performance report.", r, accent, o);
+        return;
+    }
+
+    // DAMAGE BY TYPE
+    {
+        const endScreenRect& m = p.master;
+        ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o);
+        const int64_t n = int64_t(types.size());
+        const ledgerWindow win = ledgerRows(t.towerTypeScroll, m.h, 42, 48, n);
+        const double top = types.front().TotalDamage;
+        for (int64_t i = win.first; i < win.last; ++i) {
+            const double Y = m.y + 42 + 48 * double(i) - t.towerTypeScroll;
+            if (!rowWhollyVisible(Y, 48, m.y, 42, win.viewport)) continue;
+            const TowerTypeStats& r = types[size_t(i)];
+            const auto [name, c] = towerStyle(r.TowerID, accent);
+            masterRowBody(dst, m.x, m.w, Y, i == t.selectedTowerType, c, top > 0 ? r.TotalDamage / top : 0, top > 0, o);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(name, m.w - 150, 12), fade(white, 245, o),
+                                  std::trunc(m.x + 24), std::trunc(Y + 8), 12);
+            std::string& b = text.begin();
+            hud::appendInt(b, r.Count);
+            b += " placed";
+            if (r.TotalDamage > 0 && total > 0) {
+                b += "  //  ";
+                hud::appendInt(b, percentOf(r.TotalDamage, total));
+                b += "% output";
+            } else {
+                b += "  //  no damage recorded";
+            }
+            ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 190, o), std::trunc(m.x + 24), std::trunc(Y + 28), 9);
+            std::string& d = text.begin();
+            appendLargeNumber(d, r.TotalDamage);
+            const ui::FrameText dmg = text.finish();
+            const double dw = ui::MeasureText(dmg, 11).first;
+            ui::drawUITextTwinned(dst, dmg, r.TotalDamage > 0 ? fade(c, 245, o) : fade(mutedColor, 165, o),
+                                  std::trunc(m.x + m.w - 18 - dw), std::trunc(Y + 10), 11);
+        }
+        showingLine(dst, text, win, n, m, o);
+        ledgerScrollbar(dst, m.x + m.w - 5, m.y + 46, win.viewport - 8, t.towerTypeScroll, win);
+    }
+
+    // The selected type's towers.
+    const endScreenRect& d = p.detail;
+    if (t.selectedTowerType < 0 || t.selectedTowerType >= int64_t(types.size())) t.selectedTowerType = 0;
+    const TowerTypeStats& type = types[size_t(t.selectedTowerType)];
+    const auto [name, c] = towerStyle(type.TowerID, accent);
+    ledgerFrame(dst, name, c, d, o);
+    {
+        std::string& b = text.begin();
+        hud::appendInt(b, type.Count);
+        b += " INSTANCES    ";
+        appendLargeNumber(b, type.TotalDamage);
+        b += " DAMAGE    ";
+        hud::appendInt(b, type.TotalKills);
+        b += " KILLS    ";
+        hud::appendInt(b, percentOf(type.TotalDamage, total));
+        b += "% OUTPUT";
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), d.w - 32, 10), fade(labelColor, 220, o),
+                              std::trunc(d.x + 16), std::trunc(d.y + 45), 10);
+    }
+    const std::pair<std::string_view, double> headings[] = {
+        {"INSTANCE", 16}, {"LV", 0.42 * d.w}, {"DAMAGE", 0.51 * d.w}, {"KILLS", 0.68 * d.w}, {"DPS / MODE", 0.80 * d.w}};
+    for (const auto& [label, dx] : headings)
+        ui::drawUITextTwinned(dst, label, fade(mutedColor, 190, o), std::trunc(d.x + dx), std::trunc(d.y + 70), 9);
+    sectionDivider(dst, c, d.x, d.w, d.y + 92, o);
+    const auto rows = s.selectedEndTowerResults();
+    if (rows.empty()) {
+        emptyState(dst, "NO INSTANCE DATA", "No per-instance tower record was available.",
+                   {d.x, d.y + 92, d.w, d.h - 92}, c, o);
+        return;
+    }
+    const int64_t n = int64_t(rows.size());
+    const ledgerWindow win = ledgerRows(t.towerResultScroll, d.h, 92, 52, n);
+    for (int64_t i = win.first; i < win.last; ++i) {
+        const double Y = d.y + 92 + 52 * double(i) - t.towerResultScroll;
+        if (!rowWhollyVisible(Y, 52, d.y, 92, win.viewport)) continue;
+        const endTowerResult& r = rows[size_t(i)];
+        const bool focused = t.detailFocused && i == t.selectedTowerRow;
+        if (i % 2 == 0 || focused) shapes::DrawRect(dst, fade(rowFace, 145, o), d.x + 5, Y + 2, d.w - 10, 48);
+        if (focused) outlineInside(dst, fade(c, 240, o), d.x + 5, Y + 2, d.w - 10, 48, 1.5);
+        shapes::DrawRect(dst, fade(c, 220, o), d.x + 10, Y + 8, 4, 36);
+        ui::drawUITextTwinned(dst, text.frameIntText("#", int64_t(r.InstanceID), ""), fade(white, 245, o),
+                              std::trunc(d.x + 24), std::trunc(Y + 8), 11);
+        ui::drawUITextTwinned(dst, r.Sold ? "SOLD" : "ACTIVE", fade(c, 210, o), std::trunc(d.x + 24), std::trunc(Y + 29), 9);
+        ui::drawUITextTwinned(dst, text.frameIntText("", r.Level, ""), fade(levelColor, 235, o),
+                              std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 16), 11);
+        std::string& dm = text.begin();
+        appendLargeNumber(dm, r.Damage);
+        ui::drawUITextTwinned(dst, text.finish(), fade(white, 245, o), std::trunc(d.x + 0.51 * d.w), std::trunc(Y + 16), 11);
+        ui::drawUITextTwinned(dst, text.frameIntText("", r.Kills, ""), fade(white, 245, o), std::trunc(d.x + 0.68 * d.w),
+                              std::trunc(Y + 16), 11);
+        std::string& dp = text.begin();
+        appendLargeNumber(dp, r.DPS);
+        dp += " / ";
+        dp += modeText(r.Mode, modeScratch);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), 0.19 * d.w - 18, 10), fade(mutedColor, 215, o),
+                              std::trunc(d.x + 0.80 * d.w), std::trunc(Y + 16), 10);
+    }
+    showingLine(dst, text, win, n, d, o);
+    ledgerScrollbar(dst, d.x + d.w - 5, d.y + 96, win.viewport - 8, t.towerResultScroll, win);
 }
+
+void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s, RGBA, double o, const endScreenLayout& l) {
+    const endScreenTabPanes p = s.endScreenZiziduPanes(l);
+    endScreenState& e = s.endScreen();
+    endScreenTabbedState& t = e.tabs;
+    const World& w = s.world();
+    const std::vector<coreZizidu>& hits = e.statsFinalized ? e.finalCoreZizidues : w.coreZizidues;
+    const std::vector<ziziduStat>& types = e.finalZiziduStats;
+    const int64_t lost = std::max<int64_t>(0, w.lives < 0 ? w.startingLives : w.startingLives - w.lives);
+    const int64_t leaks = int64_t(hits.size());
+    const RGBA c = leaks == 0 && lost == 0 ? successGreen : dangerRed;
+    {
+        const std::array<std::string_view, 4> labels{"CORE ZIZIDUES", "ENEMY TYPES", "LIVES LOST", "WAVE REACHED"};
+        const std::array<std::string_view, 4> values{
+            text.frameIntText("", leaks, ""), text.frameIntText("", int64_t(types.size()), ""),
+            text.frameIntText("", lost, ""), text.frameIntText("", s.waveDirector().waveMgr.WaveNumber, "")};
+        metricStrip(dst, c, p.summary, o, labels, values);
+    }
+    if (types.empty()) {
+        const endScreenRect r{p.master.x, p.master.y, p.detail.x + p.detail.w - p.master.x,
+                              std::min(220.0, p.inner.y + p.inner.h - p.master.y)};
+        if (leaks > 0 || lost > 0) {
+            ledgerFrame(dst, "ZIZIDU REPORT", dangerRed, r, o);
+            emptyState(dst, "NO ZIZIDU BREAKDOWN", "Life loss was recorded without a classified core-zizidu event.", r,
+                       dangerRed, o);
+        } else {
+            ledgerFrame(dst, "CORE INTEGRITY", successGreen, r, o);
+            emptyState(dst, "NO CORE ZIZIDUES", "Your defenses stopped every enemy before it reached the core.", r,
+                       successGreen, o);
+        }
+        return;
+    }
+
+    // ZIZIDUES BY TYPE
+    {
+        const endScreenRect& m = p.master;
+        ledgerFrame(dst, "ZIZIDUES BY TYPE", dangerRed, m, o);
+        const int64_t n = int64_t(types.size());
+        const ledgerWindow win = ledgerRows(t.ziziduTypeScroll, m.h, 42, 48, n);
+        const double scale = types.front().Count > 0 ? double(types.front().Count) : 1;
+        for (int64_t i = win.first; i < win.last; ++i) {
+            const double Y = m.y + 42 + 48 * double(i) - t.ziziduTypeScroll;
+            if (!rowWhollyVisible(Y, 48, m.y, 42, win.viewport)) continue;
+            const ziziduStat& z = types[size_t(i)];
+            const RGBA rc = enemyColor(z.EnemyID);
+            masterRowBody(dst, m.x, m.w, Y, i == t.selectedZizidu, rc, double(z.Count) / scale, true, o);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(z.Name, m.w - 100, 12), fade(white, 245, o),
+                                  std::trunc(m.x + 24), std::trunc(Y + 8), 12);
+            int64_t lo = 0, hi = 0;
+            for (const coreZizidu& h : hits) {
+                if (h.EnemyID != z.EnemyID) continue;
+                hi = std::max(hi, h.Wave);
+                if (lo == 0 || h.Wave < lo) lo = h.Wave;
+            }
+            std::string& b = text.begin();
+            if (lo == hi) {
+                b += "WAVE ";
+                hud::appendInt(b, hi);
+            } else {
+                b += "WAVES ";
+                hud::appendInt(b, lo);
+                b += "-";
+                hud::appendInt(b, hi);
+            }
+            ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 195, o), std::trunc(m.x + 24), std::trunc(Y + 28), 9);
+            const ui::FrameText count = text.frameIntText("x", z.Count, "");
+            const double cw = ui::MeasureText(count, 13).first;
+            ui::drawUITextTwinned(dst, count, fade(rc, 245, o), std::trunc(m.x + m.w - 18 - cw), std::trunc(Y + 14), 13);
+        }
+        showingLine(dst, text, win, n, m, o);
+        ledgerScrollbar(dst, m.x + m.w - 5, m.y + 46, win.viewport - 8, t.ziziduTypeScroll, win);
+    }
+
+    // The selected type's core hits, in recorded order.
+    const endScreenRect& d = p.detail;
+    if (t.selectedZizidu < 0 || t.selectedZizidu >= int64_t(types.size())) t.selectedZizidu = 0;
+    const ziziduStat& z = types[size_t(t.selectedZizidu)];
+    const RGBA zc = enemyColor(z.EnemyID);
+    {
+        std::string& b = text.begin();
+        b += z.Name;
+        b += " TIMELINE";
+        ledgerFrame(dst, text.finish(), zc, d, o);
+    }
+    ui::drawUITextTwinned(dst, text.frameIntText("", z.Count, " RECORDED CORE HITS"), fade(labelColor, 220, o),
+                          std::trunc(d.x + 16), std::trunc(d.y + 44), 10);
+    sectionDivider(dst, zc, d.x, d.w, d.y + 62, o);
+    int64_t n = 0;
+    for (const coreZizidu& h : hits) n += h.EnemyID == z.EnemyID ? 1 : 0;
+    const ledgerWindow win = ledgerRows(t.ziziduEventScroll, d.h, 62, 44, n);
+    int64_t i = -1;
+    for (const coreZizidu& h : hits) {
+        if (h.EnemyID != z.EnemyID) continue;
+        ++i;
+        if (i < win.first || i >= win.last) continue;
+        const double Y = d.y + 62 + 44 * double(i) - t.ziziduEventScroll;
+        if (!rowWhollyVisible(Y, 44, d.y, 62, win.viewport)) continue;
+        const bool focused = t.detailFocused && i == t.selectedZiziduRow;
+        if (i % 2 == 0 || focused) shapes::DrawRect(dst, fade(rowFace, 145, o), d.x + 5, Y + 2, d.w - 10, 40);
+        if (focused) outlineInside(dst, fade(zc, 240, o), d.x + 5, Y + 2, d.w - 10, 40, 1.5);
+        shapes::DrawRect(dst, fade(zc, 220, o), d.x + 12, Y + 7, 3, 30);
+        ui::DrawVaveText(dst, text.frameIntText("WAVE ", h.Wave, ""), fade(zc, 245, o), d.x + 26, Y + 11, 12, 1.1);
+        ui::drawUITextTwinned(dst, text.frameIntText("CORE HIT ", i + 1, ""), fade(labelColor, 210, o),
+                              std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 13), 10);
+        ui::drawUITextTwinned(dst, h.Name, fade(white, 230, o), std::trunc(d.x + 0.68 * d.w), std::trunc(Y + 13), 10);
+    }
+    showingLine(dst, text, win, n, d, o);
+    ledgerScrollbar(dst, d.x + d.w - 5, d.y + 66, win.viewport - 8, t.ziziduEventScroll, win);
+}
+
 
 namespace {
 
@@ -876,77 +1194,170 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
     drawTimelineChart(dst, s, p.detail, name, selectedID, c, rows, D, o);
 }
 
-void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
-    const endScreenTabPanes p = s.endScreenZiziduPanes(l);
-    const endScreenState& e = s.endOfLevel().endScreen;
-    const endScreenTabbedState& t = e.tabs;
-    drawCard(dst, "", p.summary, accent, o);
-    {
-        const std::string_view blow = s.endScreenText("kill_blow");
-        ui::DrawVaveText(dst, blow.empty() ? std::string_view("CORE UNTOUCHED") : blow, fade(accent, 245, o),
-                         p.summary.x + 16, p.summary.y + (p.summary.h - 18) / 2, 14, 1.2);
-    }
-    drawLedgerFrame(dst, "ZIZIDUES BY TYPE", p.master, accent, o);
-    const auto& zs = e.finalZiziduStats;
-    const endScreenRect list = endScreenRectBelowHeader(p.master, 42);
-    for (size_t i = 0; i < zs.size() && i < e.bsPrefixes.size(); ++i) {
-        auto row = ledgerRow(list, i, 48, t.ziziduTypeScroll);
-        if (!row) continue;
-        const endScreenRect& r = *row;
-        drawRow(dst, r, int64_t(i) == t.selectedZizidu, !t.detailFocused, accent, o);
-        ui::DrawVaveText(dst, zs[i].Name, fade(white, 255, o), r.x + 12, r.y + 8, 12, 1.1);
-        ui::drawUITextTwinned(dst, s.endScreenRowText(e.bwPrefixes[i], "waves"), fade(labelColor, 210, o), r.x + 12,
-                              r.y + 28, 9);
-        const std::string_view n = s.endScreenRowText(e.bsPrefixes[i], "xcount");
-        ui::DrawVaveText(dst, n, fade(accent, 250, o), r.x + r.w - 12 - ui::MeasureVaveText(n, 13), r.y + 12, 13, 1.2);
-    }
-    drawLedgerFrame(dst, "CORE HITS", p.detail, accent, o);
-    if (zs.empty()) return;
-    const size_t sel = t.selectedZizidu >= 0 && size_t(t.selectedZizidu) < zs.size() ? size_t(t.selectedZizidu) : 0;
-    const endScreenRect dl = endScreenRectBelowHeader(p.detail, 62);
-    size_t row = 0;
-    for (const coreZizidu& z : e.finalCoreZizidues) {
-        if (z.EnemyID != zs[sel].EnemyID) continue;
-        auto r = ledgerRow(dl, row, 44, t.ziziduEventScroll);
-        ++row;
-        if (!r) continue;
-        drawRow(dst, *r, t.detailFocused && int64_t(row - 1) == t.selectedZiziduRow, true, accent, o);
-        ui::DrawVaveText(dst, text.frameIntText("WAVE ", z.Wave, ""), fade(white, 255, o), r->x + 12, r->y + 11, 12, 1.1);
-    }
+namespace {
+
+constexpr RGBA masteryOrange{255, 90, 0, 255}, bonusGold{255, 190, 60, 255}, crystalGold{255, 200, 50, 255},
+    seedCyan{0, 255, 255, 255};
+
+// A raised card with its colour on the left edge and its title in heading text.
+void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o) {
+    ui::SurfaceStyle st;
+    st.Accent = fade(c, 190, o), st.Fill = fade(stripFace, 185, o), st.Elevation = ui::SurfaceRaised;
+    st.State = ui::StateIdle, st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Fixed = true;
+    ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
+    ui::DrawVaveText(dst, title, fade(c, 245, o), r.x + 16, r.y + 14, 12, 1.2);
 }
+
+void rightAligned(drovik::Image* dst, std::string_view t, RGBA c, double right, double y, double size) {
+    ui::drawUITextTwinned(dst, t, c, std::trunc(right - ui::MeasureText(t, size).first), std::trunc(y), size);
+}
+
+}  // namespace
 
 void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress, s.endScreenView().screenClass == 2, l);
     endScreenTabbedState& t = s.endScreen().tabs;
     const endScreenProgressOptions opts = s.endScreenProgressLayoutOptions(p.master.w);
     auto probe = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0, opts);
-    t.progressScroll = std::clamp(t.progressScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h));
+    t.progressScroll = clampScroll(t.progressScroll, p.master.h, probe.contentHeight);
     const auto r = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, t.progressScroll, opts);
-    if (opts.reward) {
-        drawCard(dst, "REWARDS", r.sections[progressReward], accent, o);
-        ui::DrawVaveText(dst, text.frameIntText("+", s.endOfLevel().crystalsAwarded, " CRYSTALS"), fade(accent, 250, o),
-                         r.sections[progressReward].x + 16, r.sections[progressReward].y + 42, 16, 1.3);
+    const sceneEndOfLevel& end = s.endOfLevel();
+    const World& w = s.world();
+    auto has = [&](uint8_t k) { return r.sections[k].w > 0; };
+
+    if (has(progressReward)) {
+        const endScreenRect& c = r.sections[progressReward];
+        progressCard(dst, "REWARDS", crystalGold, c, o);
+        const ui::FrameText value = text.frameIntText("+", end.crystalsAwarded, "");
+        const double iw = std::max(0.0, c.w - 36), ih = std::max(0.0, c.h - 42);
+        const double ls = ui::FitUIFontSize("CRYSTALS", 0.35 * iw, 11, 7);
+        const auto [lw, lh] = ui::MeasureText("CRYSTALS", ls);
+        const double vs = fitVaveSize(value, std::max(0.0, iw - lw - 14), ih, 22, 8);
+        const double vw = ui::MeasureVaveText(value, vs);
+        const double vx = c.x + 18 + (iw - (14 + vw + lw)) / 2;
+        ui::DrawVaveTextGlow(dst, value, fade(crystalGold, 255, o), vx, ui::VerticalCenterVaveY(c.y + 38, ih, vs), vs, 1.5,
+                             fade(crystalGold, 140, o));
+        ui::drawUITextTwinned(dst, "CRYSTALS", fade(labelColor, 220, o), std::trunc(vx + vw + 14),
+                              std::trunc(c.y + 38 + (ih - lh) / 2), ls);
     }
-    if (opts.mastery) {
-        const endScreenRect& m = r.sections[progressMastery];
-        drawCard(dst, "MASTERY", m, accent, o);
-        ui::DrawVaveText(dst, text.frameIntText("", s.endOfLevel().starsAwarded, " / 3 STARS"), fade(white, 255, o),
-                         m.x + 16, m.y + 42, 14, 1.2);
-    }
-    if (opts.heroXP) drawCard(dst, "HERO EXPERIENCE", r.sections[progressHeroXP], accent, o);
-    if (r.noBonusNote || r.noSynergyNote) {
-        const endScreenRect& n = r.sections[progressNotes];
-        drawCard(dst, "NOTES", n, accent, o);
-        double y = n.y + 42;
-        if (r.noBonusNote) {
-            ui::drawUITextTwinned(dst, "No score bonuses this run.", fade(labelColor, 215, o), n.x + 16, y, 11);
-            y += 28;
+    if (has(progressMastery)) {
+        const endScreenRect& c = r.sections[progressMastery];
+        progressCard(dst, "STAGE PROGRESS", accent, c, o);
+        ui::drawUITextTwinned(dst, text.frameIntText("", end.starsAwarded, " / 3 STARS"), fade(starYellow, 245, o),
+                              std::trunc(c.x + 18), std::trunc(c.y + 45), 12);
+        const data::MasteryChallengeDef* m = data::GetMasteryChallenge(w.levelNum);
+        std::string_view line = "NO MASTERY CHALLENGE";
+        RGBA lc = mutedColor;
+        if (m != nullptr && w.match.masteryEarned) {
+            std::string& b = text.begin();
+            b += "MASTERY EARNED  //  ";
+            b += m->Name;
+            line = text.finish(), lc = masteryOrange;
+        } else if (m != nullptr) {
+            line = m->Name;
         }
-        if (r.noSynergyNote) ui::drawUITextTwinned(dst, "No synergies formed this run.", fade(labelColor, 215, o), n.x + 16, y, 11);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(line, c.w - 240, 11), fade(lc, 235, o), std::trunc(c.x + 210),
+                              std::trunc(c.y + 46), 11);
+    }
+    if (has(progressBonuses)) {
+        const endScreenRect& c = r.sections[progressBonuses];
+        progressCard(dst, "SCORE BONUSES", accent, c, o);
+        const auto& bonuses = w.scoreSkill.endBreakdown;
+        if (bonuses.empty())
+            ui::drawUITextTwinned(dst, "No end-of-run score bonuses earned.", fade(mutedColor, 200, o),
+                                  std::trunc(c.x + 18), std::trunc(c.y + 56), 11);
+        for (size_t i = 0; i < bonuses.size(); ++i) {
+            const double R = c.y + 48 + 42 * double(i);
+            if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 36);
+            const ui::FrameText amount = text.frameIntText("+", bonuses[i].Amount, "");
+            const double aw = ui::MeasureText(amount, 12).first;
+            rightAligned(dst, amount, fade(bonusGold, 255, o), c.x + c.w - 20, R + 9, 12);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(bonuses[i].Label, std::max(0.0, c.w - 18 - 20 - aw - 16), 11),
+                                  fade(white, 235, o), std::trunc(c.x + 18), std::trunc(R + 10), 11);
+        }
+    }
+    if (has(progressSynergy)) {
+        const endScreenRect& c = r.sections[progressSynergy];
+        progressCard(dst, "SYNERGY PROGRESS", successGreen, c, o);
+        const auto& rows = end.endScreen.finalSynergyProgress;
+        if (rows.empty())
+            ui::drawUITextTwinned(dst, "No synergy experience gained this run.", fade(mutedColor, 200, o),
+                                  std::trunc(c.x + 18), std::trunc(c.y + 56), 11);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const endSynergyProgress& g = rows[i];
+            const RGBA gc{g.Color[0], g.Color[1], g.Color[2], 255};
+            const double R = c.y + 48 + 48 * double(i);
+            if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 42);
+            shapes::DrawRect(dst, fade(gc, 230, o), c.x + 14, R + 7, 4, 28);
+            std::string& b = text.begin();
+            if (g.PlusUnlocked) {
+                b += "SYNERGY+ UNLOCKED";
+            } else {
+                b += "LV ";
+                if (g.LevelAfter > g.LevelBefore) {
+                    hud::appendInt(b, g.LevelBefore);
+                    b += " TO ";
+                }
+                hud::appendInt(b, g.LevelAfter);
+            }
+            ui::drawUITextTwinned(dst, text.finish(), fade(labelColor, 215, o), std::trunc(c.x + 28), std::trunc(R + 26), 9);
+            const ui::FrameText xp = text.frameIntText("+", g.XPDelta, " XP");
+            const double xw = ui::MeasureText(xp, 12).first;
+            rightAligned(dst, xp, fade(successGreen, 255, o), c.x + c.w - 20, R + 13, 12);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(g.Name, std::max(0.0, c.w - 48 - xw - 16), 12), fade(gc, 245, o),
+                                  std::trunc(c.x + 28), std::trunc(R + 7), 12);
+        }
+    }
+    if (has(progressObjectives)) progressCard(dst, "CHALLENGE OBJECTIVES", accent, r.sections[progressObjectives], o);
+    if (has(progressHeroXP)) {
+        const endScreenRect& c = r.sections[progressHeroXP];
+        progressCard(dst, "HERO PROGRESS", accent, c, o);
+        const Tower* hero = w.heroTower;
+        const data::TowerDef* def = hero != nullptr ? data::GetTower(hero->Def != nullptr ? hero->Def->ID : "") : nullptr;
+        const ui::FrameText xp = text.frameIntText("+", hero != nullptr ? hero->HeroXPEarned : 0, " XP");
+        const double xw = ui::MeasureText(xp, 13).first;
+        rightAligned(dst, xp, fade(starYellow, 250, o), c.x + c.w - 20, c.y + 43, 13);
+        ui::drawUITextTwinned(dst,
+                              ui::TruncateUIText(def != nullptr ? std::string_view(def->Name) : std::string_view("HERO"),
+                                                 std::max(0.0, c.w - 18 - 20 - xw - 16), 12),
+                              fade(white, 240, o), std::trunc(c.x + 18), std::trunc(c.y + 44), 12);
+    }
+    if (has(progressNotes)) {
+        const endScreenRect& c = r.sections[progressNotes];
+        progressCard(dst, "RUN NOTES", accent, c, o);
+        double y = c.y + 51;
+        auto note = [&](std::string_view label, std::string_view value) {
+            ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(c.x + 18), std::trunc(y), 10);
+            rightAligned(dst, value, fade(mutedColor, 205, o), c.x + c.w - 18, y, 10);
+            y += 28;
+        };
+        if (r.noBonusNote) note("SCORE BONUSES", "NONE EARNED");
+        if (r.noSynergyNote) note("SYNERGY XP", "NO XP GAINED");
     }
     const endScreenRect& d = r.sections[progressRunDetails];
-    drawCard(dst, "RUN DETAILS", d, accent, o);
-    ui::DrawVaveText(dst, modeName(s.world().gameMode), fade(accent, 245, o), d.x + 16, d.y + 42, 13, 1.1);
+    progressCard(dst, "RUN DETAILS", accent, d, o);
+    {
+        const ui::FrameText detail = contextDetail(s);
+        std::string& b = text.begin();
+        b += modeName(w);
+        if (!detail.View().empty()) {
+            b += "  //  ";
+            b += detail.View();
+        }
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), d.w - 36, 11), fade(white, 230, o),
+                              std::trunc(d.x + 18), std::trunc(d.y + 45), 11);
+    }
+    if (const int64_t seed = s.modeStates().dailySeed; seed != 0) {
+        std::string& b = text.begin();
+        b += "SEED ";
+        hud::appendInt(b, seed);
+        if (end.endScreen.seedCopiedTimer > 0) b += "  //  COPIED";
+        else if (s.endScreenView().screenClass != 2) b += "  //  C TO COPY";
+        ui::drawUITextTwinned(dst, text.finish(), fade(seedCyan, 220, o), std::trunc(d.x + 18), std::trunc(d.y + 68), 10);
+    }
+    if (probe.contentHeight > p.master.h && p.master.h > 0)
+        ui::DrawScrollbar(dst, p.master.x + p.master.w - 5, p.master.y + 6, 3, p.master.h - 12, t.progressScroll,
+                          probe.contentHeight - p.master.h, probe.contentHeight, p.master.h);
 }
 
 void prewarmEndScreenText() {
