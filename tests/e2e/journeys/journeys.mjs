@@ -97,6 +97,57 @@ async function leaveLevelThroughPause(j) {
   await j.waitScene("stage_select", "the pause menu's last entry to lead to the hub");
 }
 
+// The free cells of the battlefield, as screen fractions of their centres
+// (the battlefield's coordinates are the layout's reference pixels).
+async function freeCells(j) {
+  const map = await j.read("get_placement_map");
+  j.expect(map?.grid, "the battlefield has no placement map");
+  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  const out = [];
+  for (let r = 1; r < map.rows - 1; r += 3)
+    for (let c = 1; c < map.cols - 1; c += 3)
+      if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".")
+        out.push({ x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 });
+  return out;
+}
+
+// A key that picks a tower, then a click on a free cell: the tower the
+// player gets, or null when none was placed.
+async function build(j, keyName, cell) {
+  const before = (await j.state()).towers.length;
+  await j.key(keyName);
+  await j.click(cell.x, cell.y);
+  const s = await j.waitFor("the game to answer", (s) => s, 5000);
+  const placed = await j
+    .waitFor("a tower to be placed", (s) => s.towers.length > before && s, 3000)
+    .catch(() => null);
+  return placed ? placed.towers[placed.towers.length - 1] : (void s, null);
+}
+
+// How far two small frames differ (mean over channels, 0..255).
+function frameDiff(a, b) {
+  let d = 0, n = 0;
+  for (let y = 0; y < Math.min(a.h, b.h); y += 2)
+    for (let x = 0; x < Math.min(a.w, b.w); x += 2) {
+      const p = a.px(x, y), q = b.px(x, y);
+      d += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
+      n += 3;
+    }
+  return d / n;
+}
+
+// A key that should open a page over play: the frame changes with it, and
+// ESC (or the same key) takes it away again.
+async function opensAndCloses(j, keyName, what, closeKey = "escape") {
+  const before = await j.frame();
+  await j.key(keyName);
+  await j.ticks(10);
+  const open = await j.frame();
+  j.expect(frameDiff(before, open) > 6, `${what}: pressing ${keyName} changed nothing on screen`);
+  await j.key(closeKey);
+  await j.ticks(10);
+}
+
 const journeys = {
   // main menu → hub → level 1 started → Escape → quit (also under Wine).
   async smoke(j) {
@@ -107,24 +158,41 @@ const journeys = {
     await quitFromHub(j);
   },
 
-  // Every group reached with the mouse, and every locked mode staying locked
-  // by every path on a profile that has completed nothing.
+  // Every group reached with the mouse, from every group's page, on a
+  // profile far enough for CREDITS.
   async hub(j) {
+    await midProfileHub(j);
+    let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
+    const groups = ui.items.filter((i) => i.kind === "group_tab").map((i) => i.label);
+    j.expect(groups.includes("CREDITS"), `CREDITS is missing after the campaign (groups: ${groups.join(", ")})`);
+    const visit = async (label) => {
+      const item = groupItem(ui, label);
+      j.expect(item.x + item.w < 0.25, `the ${label} tab is reported at x ${item.x.toFixed(2)}, not on the left sidebar`);
+      await j.clickItem(item);
+      ui = await j.waitUi(`a click on the ${label} row to open ${label}`, (u) => groupItem(u, label)?.focused);
+      await j.ticks(15);  // a grid's drill, when one runs
+    };
+    // From each group's page (and grid) the sidebar takes the next click.
+    for (const label of [...groups.slice(1), groups[0]]) await visit(label);
+    for (const label of groups) {
+      await visit(label);
+      // Into the group's first page where it has a grid: its first card.
+      await j.key("1");
+      await j.ticks(20);
+      await visit(label === "PLAY" ? "CODEX" : "PLAY");
+    }
+    j.expect((await j.state()).scene === "stage_select", "the journey through the groups left the hub");
+  },
+
+  // Every locked mode staying locked by every path, on a profile that has
+  // completed nothing (through the tutorial's pause menu into the hub).
+  async locks(j) {
     await throughMenus(j);
-    // A new profile starts the tutorial; skipping it from the pause menu
-    // defers it and leads to the hub.
     await j.waitScene("gameplay", "a new profile to start in the tutorial");
     await leaveLevelThroughPause(j);
     let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
     const groups = ui.items.filter((i) => i.kind === "group_tab").map((i) => i.label);
     j.expect(!groups.includes("CREDITS"), "CREDITS shows before the campaign is done");
-    for (const label of [...groups.slice(1), groups[0]]) {
-      const item = groupItem(ui, label);
-      j.expect(item.x + item.w < 0.25, `the ${label} tab is reported at x ${item.x.toFixed(2)}, not on the left sidebar`);
-      await j.clickItem(item);
-      ui = await j.waitUi(`a click on the ${label} row to open ${label}`, (u) => groupItem(u, label)?.focused);
-      // Each page keeps the sidebar live: the next click must land.
-    }
     // Locked PLAY cards: a click, their number key, the sub-tab keys and
     // the pad's triggers all stay on CAMPAIGN.
     ui = await j.waitUi("PLAY to show its grid", (u) => entryItem(u, "CAMPAIGN"));
@@ -183,6 +251,60 @@ const journeys = {
     }
     ui = await j.ui();
     j.expect(groupItem(ui, "EXPERIMENTAL")?.focused, `TAB round the ${groups.length} groups ended on ${ui.view}`);
+  },
+
+  // Every tower unlocked: the number keys and H choose towers on stage 15,
+  // a placed tower opens the targeting modal, Tab and "/" their pages, and
+  // the pause menu its pages.
+  async stage15(j) {
+    await j.waitScene("main_menu", "the main menu to show");
+    await j.must("load_profile_fixture", { fixture: "complete" });
+    await j.waitScene("stage_select", "the hub to open on the fixture profile");
+    const ui = await j.waitUi("the PLAY grid to report its CAMPAIGN card", (u) => entryItem(u, "CAMPAIGN"));
+    await j.clickItem(entryItem(ui, "CAMPAIGN"));
+    await j.ticks(20);
+    await j.key("enter");  // the highest open stage: 15
+    const s0 = await j.waitScene("gameplay", "ENTER on the stage list to start a level");
+    j.expect(s0.level === 15, `ENTER on the last stage started level ${s0.level}`);
+    await untilPlaying(j, "stage 15's briefing to give way to play");
+    const cells = await freeCells(j);
+    j.expect(cells.length >= 10, `stage 15 has only ${cells.length} free cells`);
+    const hero = await build(j, "h", cells[0]);
+    j.expect(hero && /^hero_/.test(hero.type), `H then a click placed ${hero ? hero.type : "nothing"}, not the hero`);
+    const types = new Set();
+    for (let k = 1; k <= 8; k++) {
+      const t = await build(j, String(k), cells[k]);
+      if (!t) {
+        const s = await j.state();
+        j.expect(s.currency < 200, `the ${k} key then a click placed nothing with ${s.currency} credits`);
+        break;
+      }
+      types.add(t.type);
+    }
+    j.expect(types.size >= 2, `the number keys built only ${[...types].join(", ")}`);
+    // The last tower placed: selected by a click, Y opens its targeting modal.
+    await j.click(cells[1].x, cells[1].y);
+    await opensAndCloses(j, "y", "the targeting modal of a selected tower", "y");
+    await j.key("escape");  // closes the tower panel
+    await j.ticks(5);
+    await opensAndCloses(j, "tab", "the telemetry page");
+    await opensAndCloses(j, "slash", "the controls page");
+    // Each pause page from a freshly opened menu (it opens on RESUME).
+    for (const [i, page] of ["SETTINGS", "STATS", "CONTROLS"].entries()) {
+      await j.key("escape");
+      await j.waitFor("ESC in play to open the pause menu", (s) => s.blockers?.some((b) => b.id === "pause_menu"));
+      for (let d = 0; d <= i; d++) await j.key("down");
+      const before = await j.frame();
+      await j.key("enter");
+      await j.ticks(10);
+      j.expect(frameDiff(before, await j.frame()) > 3, `the pause menu's ${page} opened nothing`);
+      await j.key("escape");
+      await j.ticks(10);
+      const s = await j.state();
+      j.expect(s.blockers?.some((b) => b.id === "pause_menu"), `ESC on the pause menu's ${page} page left the pause menu`);
+      await j.key("escape");
+      await j.waitFor("ESC on the pause menu to resume", (s) => !s.blockers?.some((b) => b.id === "pause_menu"));
+    }
   },
 };
 
