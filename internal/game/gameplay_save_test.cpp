@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/tower.hpp"
 #include "internal/scenes/gameplay/tower_commands.hpp"
@@ -179,6 +180,13 @@ struct playedEncounter {
         for (int64_t i = 0; i < limit && !done(); ++i) tick();
         return done();
     }
+    // A campaign level on a profile past the tutorial, its briefing read.
+    void enterPlaying(int64_t level) {
+        m->SetSelectedHero(kHero);
+        m->SetTutorialCompleted(true);
+        enc.enterCampaign(level, 5, 1, 1);
+        ASSERT_TRUE(runUntil([&] { return s.State() == gameplay::StatePlaying; }, 60 * 60));
+    }
 };
 
 // A profile with every tower unlocked, flyers met and one tower's whole tree:
@@ -279,10 +287,8 @@ TEST(GameplaySaveAdapter, StageAfterItsShowcasePlaysOnPastTheFirstWave) {
 // Cancel with a tower's panel open closes the panel; the next cancel pauses.
 TEST(GameplaySaveAdapter, CancelClosesTheTowerPanelBeforePausing) {
     playedEncounter p;
-    p.m->SetSelectedHero(kHero);
-    p.m->SetTutorialCompleted(true);
-    p.enc.enterCampaign(15, 5, 1, 1);
-    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    p.enterPlaying(15);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     const auto* def = data::GetTower(kHero);
     p.w().currency = 100000;
     gameplay::Tower* t = nullptr;
@@ -307,10 +313,8 @@ TEST(GameplaySaveAdapter, CancelClosesTheTowerPanelBeforePausing) {
 // follows.
 TEST(GameplaySaveAdapter, UpgradeLessonAtVictoryIsDismissedAndTheEndScreenFollows) {
     playedEncounter p;
-    p.m->SetSelectedHero(kHero);
-    p.m->SetTutorialCompleted(true);
-    p.enc.enterCampaign(3, 5, 1, 1);
-    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    p.enterPlaying(3);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     const auto& e = p.s.endOfLevel().endScreen;
     for (int64_t i = 0; i < 60 * 60 * 30 && e.victoryDelayTimer == 0 && p.s.State() == gameplay::StatePlaying; ++i) {
         p.w().lives = std::max<int64_t>(p.w().lives, 1000);  // the waves only have to pass
@@ -322,6 +326,24 @@ TEST(GameplaySaveAdapter, UpgradeLessonAtVictoryIsDismissedAndTheEndScreenFollow
     EXPECT_TRUE(p.m->HasSeenUpgradeTutorial("hero_skills"));
     ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StateVictory; }, 60 * 60));
     EXPECT_FALSE(SceneDoor::modes(p.s).aria.overlayActive);
+}
+
+// A campaign defeat keeps ARIA's post-battle line for the end screen's
+// overview and marks it seen in the profile.
+TEST(GameplaySaveAdapter, CampaignDefeatKeepsARIAsPostBattleLine) {
+    playedEncounter p;
+    p.enterPlaying(2);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    p.w().lives = 1;
+    for (int64_t i = 0; i < 60 * 60 * 10 && p.s.State() != gameplay::StateDefeat; ++i) {
+        if (i % 60 == 0) gameplay::sendNextWaveEarly(p.w(), p.waves());
+        p.tick();
+    }
+    ASSERT_EQ(p.s.State(), gameplay::StateDefeat);
+    EXPECT_TRUE(p.m->IsTransmissionSeen("defeat_early"));
+    const gameplay::sceneOverlayView v(p.s);
+    EXPECT_FALSE(v.endScreenText("aria_defeat").empty());
+    EXPECT_TRUE(v.endScreenOverviewLayoutOptions().defeatTransmission);
 }
 
 // The profile's star upgrades reach placement and the kill and wave-clear

@@ -207,6 +207,8 @@ void Scene::completeDefeat() {
     if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(6);
     shake.Clear();
+    if (gameMode == ModeCampaign && !devConsolePerfTest && saveManager != nullptr)
+        if (const data::Transmission* t = data::GetDefeatText(levelNum)) saveManager->MarkTransmissionSeen(t->ID);
     if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(0);
 }
 

@@ -126,6 +126,8 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
     int tiles = int(e.finalTotalTowers > 0) + int(!e.finalTowerTypeStats.empty()) + int(e.finalFullyUpgraded > 0);
     o.snapshotTiles = tiles > 0 ? tiles + 1 : 0;
     o.nextPreview = endScreenVictory(room) && endScreenHasNextLevel(room);
+    const bool defeat = room.shell().state == StateDefeat || e.defeatDelayTimer > 0;
+    o.defeatTransmission = defeat && endScreenText(room, "aria_defeat").find_first_not_of(" \t\n") != std::string_view::npos;
     o.victoryQuote = endScreenVictory(room) && !end.victoryQuote.empty() &&
                      ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
     o.uiScale = 1;

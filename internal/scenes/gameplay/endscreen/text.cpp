@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "internal/data/levels.hpp"
+#include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
@@ -118,6 +119,9 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
     put("total_towers", num(e.finalTotalTowers));
     put("fully_upgraded", num(e.finalFullyUpgraded));
     put("next_level", num(w.levelNum + 1));
+    // ARIA's post-battle line after a campaign defeat.
+    if (w.gameMode == ModeCampaign && e.defeatDelayTimer > 0)
+        if (const data::Transmission* t = data::GetDefeatText(w.levelNum)) put("aria_defeat", std::string(t->Text));
     if (end.crystalsAwarded > 0) put("crystals", num(end.crystalsAwarded));
     if (w.gameMode == ModeRoguelike) {
         put("rogue_credits", num(rogueEncounterDisplayedCreditsEarned(room)));

@@ -81,6 +81,10 @@ private:
     drovik::ImageView clipView;
 };
 
+// The header's title: a training lesson's "LESSON COMPLETE" or "PRACTICE
+// ENDED", else the caller's, upper-cased unless it is "VICTORY" or "DEFEAT".
+ui::FrameText endScreenTitle(const sceneView& s, std::string_view title, hud::frameTextBuilder& text);
+
 // The timeline tab's number rules.
 double niceEndScreenTimelineAxisMax(double x);
 // m:ss below an hour, h:mm:ss from then on; minutes and seconds two digits.

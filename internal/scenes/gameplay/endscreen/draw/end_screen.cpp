@@ -174,17 +174,23 @@ void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& 
     drawFooter(dst, s, accent, o, l, actions);
 }
 
+ui::FrameText endScreenTitle(const sceneView& s, std::string_view title, hud::frameTextBuilder& text) {
+    // A training lesson's outcome is the lesson's, not the level's.
+    if (const auto& lesson = s.modeStates().training; lesson.active) title = lesson.complete ? "LESSON COMPLETE" : "PRACTICE ENDED";
+    if (title == "VICTORY" || title == "DEFEAT") return ui::FrameText(title);
+    std::string& b = text.begin();
+    b.assign(title);
+    hud::asciiUpperInPlace(b);
+    return text.finish();
+}
+
 void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o,
                                  const endScreenLayout& l) {
     const endScreenRect& hc = l.headerContent;
     const World& w = s.world();
     const endScreenState& e = s.endOfLevel().endScreen;
-    if (title != "VICTORY" && title != "DEFEAT") {
-        std::string& b = text.begin();
-        b.assign(title);
-        hud::asciiUpperInPlace(b);
-        title = text.finish();
-    }
+    const ui::FrameText shown = endScreenTitle(s, title, text);
+    title = shown;
     const bool stars = w.gameMode == ModeCampaign && s.endScreenVictory();
     // Three chips at the right edge, narrowed when the title would lose its room.
     double cw = 152, ch = hc.h - 18;
@@ -443,6 +449,17 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, 11), fade(labelColor, 215, o),
                               std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43), 11);
     }
+    auto transmission = [&](endScreenRect c, std::string_view title, std::string_view body, RGBA colour) {
+        if (!(c.w > 0)) return;
+        drawCard(dst, title, c, colour, o);
+        const size_t a = body.find_first_not_of(" \t\n"), b = body.find_last_not_of(" \t\n");
+        const std::string_view t = a == std::string_view::npos ? "Transmission archived." : body.substr(a, b - a + 1);
+        ui::DrawUITextWrappedMaxLines(dst, t, fade(colour, 215, o), 5, c.x + 16, c.y + 45, c.w - 32, 12);
+    };
+    if (opts.defeatTransmission)
+        transmission(r.transmission, "A.R.I.A. // POST-BATTLE", s.endScreenText("aria_defeat"), {0, 255, 255, 255});
+    if (opts.victoryQuote)
+        transmission(r.quote, "A.R.I.A. // TRANSMISSION COMPLETE", s.endOfLevel().victoryQuote, {0, 255, 100, 255});
     const endScreenRect pv = r.sideColumn ? r.side : r.preview;
     if (opts.nextPreview && pv.w > 0) {
         const RGBA green{50, 200, 100, 255};
@@ -1208,6 +1225,13 @@ void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenR
     ui::DrawVaveText(dst, title, fade(c, 245, o), r.x + 16, r.y + 14, 12, 1.2);
 }
 
+// A card of rows; without any, one muted line says so.
+void progressListCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, bool empty,
+                      std::string_view emptyText) {
+    progressCard(dst, title, c, r, o);
+    if (empty) ui::drawUITextTwinned(dst, emptyText, fade(mutedColor, 200, o), std::trunc(r.x + 18), std::trunc(r.y + 56), 11);
+}
+
 void rightAligned(drovik::Image* dst, std::string_view t, RGBA c, double right, double y, double size) {
     ui::drawUITextTwinned(dst, t, c, std::trunc(right - ui::MeasureText(t, size).first), std::trunc(y), size);
 }
@@ -1261,11 +1285,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressBonuses)) {
         const endScreenRect& c = r.sections[progressBonuses];
-        progressCard(dst, "SCORE BONUSES", accent, c, o);
         const auto& bonuses = w.scoreSkill.endBreakdown;
-        if (bonuses.empty())
-            ui::drawUITextTwinned(dst, "No end-of-run score bonuses earned.", fade(mutedColor, 200, o),
-                                  std::trunc(c.x + 18), std::trunc(c.y + 56), 11);
+        progressListCard(dst, "SCORE BONUSES", accent, c, o, bonuses.empty(), "No end-of-run score bonuses earned.");
         for (size_t i = 0; i < bonuses.size(); ++i) {
             const double R = c.y + 48 + 42 * double(i);
             if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 36);
@@ -1278,11 +1299,9 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressSynergy)) {
         const endScreenRect& c = r.sections[progressSynergy];
-        progressCard(dst, "SYNERGY PROGRESS", successGreen, c, o);
         const auto& rows = end.endScreen.finalSynergyProgress;
-        if (rows.empty())
-            ui::drawUITextTwinned(dst, "No synergy experience gained this run.", fade(mutedColor, 200, o),
-                                  std::trunc(c.x + 18), std::trunc(c.y + 56), 11);
+        progressListCard(dst, "SYNERGY PROGRESS", successGreen, c, o, rows.empty(),
+                         "No synergy experience gained this run.");
         for (size_t i = 0; i < rows.size(); ++i) {
             const endSynergyProgress& g = rows[i];
             const RGBA gc{g.Color[0], g.Color[1], g.Color[2], 255};

@@ -137,5 +137,20 @@ TEST_F(EndScreenGolden, EveryTab) {
     }
 }
 
+
+// The header names a training lesson's outcome; other titles show upper-cased.
+TEST_F(EndScreenGolden, HeaderTitles) {
+    hud::frameTextBuilder text;
+    auto& lesson = SceneDoor::modes(enc.scene).training;
+    const bool was = lesson.active, done = lesson.complete;
+    EXPECT_EQ(endScreenTitle(enc.scene, "VICTORY", text).View(), "VICTORY");
+    EXPECT_EQ(endScreenTitle(enc.scene, "Stage Clear", text).View(), "STAGE CLEAR");
+    lesson.active = true, lesson.complete = true;
+    EXPECT_EQ(endScreenTitle(enc.scene, "VICTORY", text).View(), "LESSON COMPLETE");
+    lesson.complete = false;
+    EXPECT_EQ(endScreenTitle(enc.scene, "DEFEAT", text).View(), "PRACTICE ENDED");
+    lesson.active = was, lesson.complete = done;
+}
+
 }  // namespace
 }  // namespace hw::gameplay::endscreen
