@@ -8,6 +8,6 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   foreach(journey IN ITEMS smoke hub stage15)
     add_test(NAME journey_${journey}
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/journeys/run.sh ${journey} $<TARGET_FILE:halcyonwarde>)
-    set_tests_properties(journey_${journey} PROPERTIES TIMEOUT 600 RESOURCE_LOCK hw_e2e_npm LABELS journey)
+    set_tests_properties(journey_${journey} PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS journey)
   endforeach()
 endif()

@@ -7,13 +7,17 @@ import { run } from "./lib.mjs";
 const [name, gamePath, ...flags] = process.argv.slice(2);
 const wine = flags.includes("--wine");
 
+// A first start compiles its shaders and fills its caches: on a loaded
+// machine the main menu may take minutes.
+const startLimit = 300000;
+
 // The hub's UI report: a group's sidebar item, an entry's item.
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
 const entryItem = (ui, label) => ui.items?.find((i) => i.kind === "sub_tab" && i.label === label);
 
 // Main menu, then the profile selection's first slot.
 async function throughMenus(j) {
-  await j.waitScene("main_menu", "the main menu to show");
+  await j.waitScene("main_menu", "the main menu to show", startLimit);
   await j.key("enter");
   await j.waitScene("profile_select", "the profile selection to follow the main menu's confirm");
   await j.key("enter");
@@ -21,7 +25,7 @@ async function throughMenus(j) {
 
 // A profile that has played levels 1 to 20, straight into the hub.
 async function midProfileHub(j) {
-  await j.waitScene("main_menu", "the main menu to show");
+  await j.waitScene("main_menu", "the main menu to show", startLimit);
   await j.must("load_profile_fixture", { fixture: "mid" });
   await j.waitScene("stage_select", "the hub to open on the fixture profile");
 }
@@ -257,7 +261,7 @@ const journeys = {
   // a placed tower opens the targeting modal, Tab and "/" their pages, and
   // the pause menu its pages.
   async stage15(j) {
-    await j.waitScene("main_menu", "the main menu to show");
+    await j.waitScene("main_menu", "the main menu to show", startLimit);
     await j.must("load_profile_fixture", { fixture: "complete" });
     await j.waitScene("stage_select", "the hub to open on the fixture profile");
     const ui = await j.waitUi("the PLAY grid to report its CAMPAIGN card", (u) => entryItem(u, "CAMPAIGN"));
