@@ -109,6 +109,13 @@ wine_window_run() {
   return "$rc"
 }
 
+# The player journeys' smoke run (main menu, hub, level 1, pause, back out,
+# quit) against the Windows build, through its development server's
+# virtual input; the journey bounds its own waits.
+wine_journey_smoke() {
+  bash "$root/tests/e2e/journeys/run.sh" smoke "$1" --wine
+}
+
 # simrun's checksum table under Wine: every line must be the one the Linux
 # build records in bench/simrun/testdata/checksums.txt.
 wine_simrun_table() {
@@ -142,6 +149,7 @@ run_windows_tests() {
   local windows_runs=(
     "wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
     "DROVIKCORE_GRAPHICS_LIBRARY=opengl wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
+    "wine_journey_smoke $dir/cmd/desktop/halcyonwarde.exe"
     "wine_simrun_table $dir"
     "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_test.exe"
     "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"

@@ -104,7 +104,8 @@ private:
 
 class actionState final : public hw::mainmenu::ActionState,
                           public hw::profileselect::BindingLoader,
-                          public hw::stageselect::ActionState {
+                          public hw::stageselect::ActionState,
+                          public hw::stageselect::BindingLoader {
 public:
     explicit actionState(hw::input::Actions& a) : a(a) {}
     bool JustPressed(int action) const override { return a.JustPressed(action); }
@@ -579,7 +580,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     hw::stageselect::InitPackage();
     p->hub.SetSaveManager(&p->hubSaves);
     p->hub.SetGamepad(p->pad.get());
-    p->hub.SetActions(p->actionView.get());
+    p->hub.SetActions(p->actionView.get(), p->actionView.get());
     p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);
     p->hub.SetAchievements(p->hubAchievements.get());
     p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);

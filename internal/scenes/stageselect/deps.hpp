@@ -192,6 +192,18 @@ public:
     virtual ~ActionState() = default;
     virtual bool JustPressed(int action) const = 0;
 };
+// Optional views, found by type check: the profile's saved key bindings,
+// and the actions that take them in (adding defaults for what is missing).
+class bindingsReader {
+public:
+    virtual ~bindingsReader() = default;
+    virtual save::BindingData GetInputBindings() = 0;
+};
+class BindingLoader {
+public:
+    virtual ~BindingLoader() = default;
+    virtual void LoadBindings(const save::BindingData& b) = 0;
+};
 
 // The keyboard, mouse and wheel of this tick; the engine's by default, a
 // scripted snapshot in tests.

@@ -23,8 +23,9 @@ bool hasRequirement(const ModeGate& g) {
            g.RequiredDiffTier >= 0;
 }
 
-// A gate presented under a locked card: its own condition, worded as the
-// composer puts it. Gates of equal requirements share one record.
+// A gate presented under a locked card. Completing level 15 opens every
+// gate, whatever else it asks, and is the one condition every card can
+// name truthfully. Gates of equal requirements share one record.
 std::vector<std::unique_ptr<ModeGate>> presentations;
 const ModeGate* presentation(const ModeGate& g) {
     for (const auto& p : presentations) {
@@ -33,7 +34,7 @@ const ModeGate* presentation(const ModeGate& g) {
         if (bare == g) return p.get();
     }
     auto p = std::make_unique<ModeGate>(g);
-    p->UnlockLabel = buildUnlockLabel(g);
+    p->UnlockLabel = "Complete Level 15";
     presentations.push_back(std::move(p));
     return presentations.back().get();
 }

@@ -13,6 +13,7 @@
 namespace hw::stageselect {
 
 void initGates();
+void initGroupGrids();
 
 namespace {
 
@@ -132,6 +133,7 @@ void InitPackage() {
     experimentalCards.push_back(card("maze", TabMaze, -1, nullptr, iconMaze));
     experimentalCards.push_back(card("synesthesia", TabSynesthesia, -1, nullptr, iconSynesthesia));
     initGates();
+    initGroupGrids();
 
     int64_t total = data::TotalLevels();
     campaignLabels.clear();

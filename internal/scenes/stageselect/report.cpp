@@ -2,9 +2,10 @@
 
 namespace hw::stageselect {
 
-// The hub's screen as the development server reads it. The group row is a
-// row of tabs along the top, as the agents address it, not the sidebar as
-// drawn.
+// The hub's screen as the development server reads it: each group where
+// its sidebar row is drawn, and each entry where its landing card is drawn
+// while the grid shows (elsewhere the entries are reached by keys, and keep
+// a row along the content's top).
 game::MCPUIState Scene::MCPUIState() {
     double W = screenW(), H = screenH();
     game::MCPUIState s;
@@ -14,12 +15,20 @@ game::MCPUIState Scene::MCPUIState() {
     s.View = g.name;
     s.Focus = g.name;
     auto groupsShown = availableGroups();
-    for (size_t i = 0; i < groupsShown.size(); ++i) {
-        TabGroup id = groupsShown[i];
-        s.Items.push_back({tabGroups()[size_t(id)].name, "group_tab", (150.0 * double(i) + 50) / W, 50 / H, 140 / W,
-                           35 / H, id == active});
+    for (TabGroup id : groupsShown) {
+        UIRect r = sidebarGroupRow(id);
+        s.Items.push_back({tabGroups()[size_t(id)].name, "group_tab", r.X / W, r.Y / H, r.W / W, r.H / H, id == active});
     }
     if (g.entries.size() > 1) {
+        const std::vector<gridCardDef>* cards = nullptr;
+        if (topLevelGridVisible()) {
+            cards = active == GroupPlay           ? &playGridCards()
+                    : active == GroupExperimental ? &experimentalGridCards()
+                    : active == GroupArsenal      ? &armoryGridCards()
+                    : active == GroupCodex        ? &codexGridCards()
+                                                  : nullptr;
+        }
+        if (cards != nullptr) computeGridLayoutInto(modeGridRects, *cards, cards->size() > 4 ? 3 : 2);
         double slot = (W - 100) / double(g.entries.size());
         for (size_t i = 0; i < g.entries.size(); ++i) {
             const auto& e = g.entries[i];
@@ -30,8 +39,16 @@ game::MCPUIState Scene::MCPUIState() {
                 s.View = std::string(g.name) + "/" + e.label;
                 s.Focus = e.label;
             }
-            s.Items.push_back({e.label, "sub_tab", (slot * double(i) + 50) / W, contentTop / H, slot / W,
-                               (stageSelectUsesPhoneLayout() ? 48 : 35) / H, focused});
+            game::MCPUIItem item{e.label, "sub_tab", (slot * double(i) + 50) / W, contentTop / H, slot / W,
+                                 (stageSelectUsesPhoneLayout() ? 48 : 35) / H, focused};
+            for (size_t c = 0; cards != nullptr && c < cards->size() && c < modeGridRects.size(); ++c) {
+                const auto& card = (*cards)[c];
+                if (card.Tab != e.tab || (e.tab == TabStages && card.SubIndex != e.sub)) continue;
+                const auto& r = modeGridRects[c];
+                item.X = r.x / W, item.Y = r.y / H, item.W = r.w / W, item.H = r.h / H;
+                break;
+            }
+            s.Items.push_back(std::move(item));
         }
     }
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "

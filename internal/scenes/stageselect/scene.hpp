@@ -128,6 +128,8 @@ struct gridCardRect {
 };
 std::vector<gridCardDef>& playGridCards();
 std::vector<gridCardDef>& experimentalGridCards();
+std::vector<gridCardDef>& armoryGridCards();
+std::vector<gridCardDef>& codexGridCards();
 
 // One endless gate: a fixed endless run on a stage, cleared by surviving
 // its wave threshold.
@@ -274,7 +276,8 @@ public:
     void SetSaveManager(SaveManager* m);
     void SetAudioManager(AudioManager* a) { audioManager = a; }
     void SetGamepad(input::Gamepad* g) { gamepad = g; }
-    void SetActions(const ActionState* a) { actions = a; }
+    // loader: where the profile's saved bindings go at every entry (may be null).
+    void SetActions(const ActionState* a, BindingLoader* loader = nullptr) { actions = a, bindingLoader = loader; }
     void SetRogueRunChecker(RogueRunChecker* r) { rogueRunChecker = r; }
     // Stores the manager and gives the hub a fresh toast queue of its own.
     void SetAchievements(AchievementFeed* a) {
@@ -315,6 +318,9 @@ public:
     // Sidebar.
     double getSidebarW() const;
     double sidebarCenteredOffsetY() const;
+    double sidebarRowY(int row) const;
+    // A group's row as drawn; empty for a group without one.
+    UIRect sidebarGroupRow(TabGroup g) const;
     bool needsBackButton() const;
     void triggerBackButton();
     bool handleSidebarClick(double x, double y);
@@ -348,6 +354,22 @@ public:
     void playGridDrillOut();
     void experimentalGridDrillIn(int i);
     void experimentalGridDrillOut();
+    void updateArmoryGrid();
+    void drawArmoryGrid(drovik::Image* dst);
+    void updateCodexGrid();
+    void drawCodexGrid(drovik::Image* dst);
+
+    // The CREDITS tab, and the page of a tab this build has no page for.
+    void updateCreditsTab();
+    void drawCreditsContent(drovik::Image* dst);
+    void updateTextPage();
+    UIRect textPagePanel(RGBA accent, drovik::Image* dst) const;
+    std::string_view activeEntryLabel() const;
+    void drawPlaceholderPage(drovik::Image* dst);
+    // Whether the page showing is a mode the profile has not opened; such a
+    // page gives way to its group's grid.
+    bool activePageLocked();
+    void leaveLockedPage();
 
     // Gates.
     bool isModeUnlocked(Tab tab, int sub);
@@ -634,6 +656,7 @@ private:
     AudioManager* audioManager = nullptr;
     input::Gamepad* gamepad = nullptr;
     const ActionState* actions = nullptr;
+    BindingLoader* bindingLoader = nullptr;
     RogueRunChecker* rogueRunChecker = nullptr;
     AchievementFeed* achievementMgr = nullptr;
     achievementBook* achBook = nullptr;  // the feed's catalogue view, when it has one

@@ -222,6 +222,13 @@ void Scene::OnEnter() {
         selectedLevel = 0;
         scrollOffset = 0;
     }
+    // Back from a level, the page may belong to a mode this profile (perhaps
+    // another one now) has not opened.
+    leaveLockedPage();
+    // The profile's saved bindings, whichever way the profile was loaded.
+    if (actions != nullptr && bindingLoader != nullptr) {
+        if (auto* saved = dynamic_cast<bindingsReader*>(saveManager)) bindingLoader->LoadBindings(saved->GetInputBindings());
+    }
     auto now = std::chrono::steady_clock::now();
     perfLastLogTime = perfLastFrameTime = now;
     perfLogCooldown = std::chrono::seconds(5);

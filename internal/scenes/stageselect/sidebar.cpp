@@ -53,6 +53,20 @@ double Scene::sidebarCenteredOffsetY() const {
     return top + std::max(0.0, ((screenH() - double(l.SafeInsetBottom)) - top - back - rows) / 2);
 }
 
+// Rows 0 to 4 are the top list, 5 and 6 the bottom one below its gap.
+double Scene::sidebarRowY(int row) const { return sidebarCenteredOffsetY() + (rowHeight() + 4) * row + (row >= 5 ? 12 : 0); }
+
+UIRect Scene::sidebarGroupRow(TabGroup g) const {
+    double x = double(game::Layout().SafeInsetLeft);
+    for (int i = 0; i < 5; ++i) {
+        if (topItems[i].Group == g) return {x, sidebarRowY(i), getSidebarW() - x, rowHeight()};
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (bottomItems[k].Group == g) return {x, sidebarRowY(5 + k), getSidebarW() - x, rowHeight()};
+    }
+    return {};
+}
+
 double Scene::desktopContentMargin() const {
     if (stageSelectUsesPhoneLayout()) return double(game::Layout().SafeInsetLeft) + 20;
     return getSidebarW() + 12;
@@ -112,9 +126,9 @@ bool Scene::handleSidebarClick(double x, double y) {
     if (stageSelectUsesPhoneLayout()) return false;
     double w = getSidebarW();
     if (x < double(game::Layout().SafeInsetLeft) || x > w) return false;
-    double h = rowHeight(), y0 = sidebarCenteredOffsetY();
+    double h = rowHeight();
     for (int i = 0; i < 5; ++i) {
-        double ry = y0 + (h + 4) * i;
+        double ry = sidebarRowY(i);
         if (y >= ry && y <= ry + h) {
             activateSidebarGroup(topItems[i].Group);
             return true;
@@ -122,7 +136,7 @@ bool Scene::handleSidebarClick(double x, double y) {
     }
     for (int k = 0; k < 2; ++k) {
         if (bottomItems[k].Group == GroupCredits && !creditsUnlocked(saveManager)) continue;
-        double ry = y0 + (h + 4) * (5 + k) + 12;
+        double ry = sidebarRowY(5 + k);
         if (y >= ry && y <= ry + h) {
             activateSidebarGroup(bottomItems[k].Group);
             return true;
@@ -182,12 +196,12 @@ void Scene::drawSidebar(drovik::Image* dst) {
     ui::DrawSurface(dst, 0, 0, w, screenH(), panel);
     TabGroup active = activeGroup();
     for (int i = 0; i < 5; ++i)
-        drawSidebarItem(dst, topItems[i].Group, topItems[i].Label, topItems[i].Color, y0 + (h + 4) * i, w, active);
+        drawSidebarItem(dst, topItems[i].Group, topItems[i].Label, topItems[i].Color, sidebarRowY(i), w, active);
     shapes::DrawLine(dst, {40, 60, 90, 80}, 14, y0 + 5 * (h + 4) + 6, w - 14, y0 + 5 * (h + 4) + 6, 1);
     for (int k = 0; k < 2; ++k) {
         if (bottomItems[k].Group == GroupCredits && !creditsUnlocked(saveManager)) continue;
-        drawSidebarItem(dst, bottomItems[k].Group, bottomItems[k].Label, bottomItems[k].Color,
-                        y0 + (h + 4) * (5 + k) + 12, w, active);
+        drawSidebarItem(dst, bottomItems[k].Group, bottomItems[k].Label, bottomItems[k].Color, sidebarRowY(5 + k), w,
+                        active);
     }
     if (needsBackButton()) {
         double bx = 14 + double(l.SafeInsetLeft), by = screenH() - double(l.SafeInsetBottom) - std::max(100.0, 30 + h);

@@ -18,7 +18,7 @@ using A = hubTestAccess;
 
 constexpr int keyArrowUp = 31, keyArrowDown = 28, keyE = 4, keyD = 3, keyPageUp = 106, keyPageDown = 105, keyDigit1 = 44, keyShift = 120;
 
-TEST_F(HubTest, GatesOpenWithProgressAndShowTheirOwnCondition) {
+TEST_F(HubTest, GatesOpenWithProgressAndEveryLockedCardNamesLevel15) {
     struct Case {
         const char* name;
         int64_t completed, tier;
@@ -29,14 +29,14 @@ TEST_F(HubTest, GatesOpenWithProgressAndShowTheirOwnCondition) {
     };
     const Case cases[] = {
         {"campaign on a fresh profile", 0, 1, TabStages, 0, true, ""},
-        {"daily before level 10", 9, 1, TabDaily, -1, false, "Level 10"},
-        {"daily after level 10", 10, 1, TabDaily, -1, true, "Level 10"},
-        {"multiplayer after level 1", 1, 1, TabMultiplayer, -1, true, "Level 1"},
-        {"synesthesia on a fresh profile", 0, 1, TabSynesthesia, -1, false, "Level 1"},
-        {"endless needs towers too", 14, 1, TabEndless, -1, false, "Level 15 + 3 Towers"},
-        {"gauntlet", 14, 1, TabStages, 1, false, "Level 25 + Normal+"},
-        {"level 15 opens every gate", 15, 1, TabRogue, -1, true, "Level 35 + 5 Towers + 10 Skills"},
-        {"maze after level 15 without a synergy", 15, 0, TabMaze, -1, true, "Level 30 + 1 Synergy"},
+        {"daily before level 10", 9, 1, TabDaily, -1, false, "Complete Level 15"},
+        {"daily after level 10", 10, 1, TabDaily, -1, true, "Complete Level 15"},
+        {"multiplayer after level 1", 1, 1, TabMultiplayer, -1, true, "Complete Level 15"},
+        {"synesthesia on a fresh profile", 0, 1, TabSynesthesia, -1, false, "Complete Level 15"},
+        {"endless needs towers too", 14, 1, TabEndless, -1, false, "Complete Level 15"},
+        {"gauntlet", 14, 1, TabStages, 1, false, "Complete Level 15"},
+        {"level 15 opens every gate", 15, 1, TabRogue, -1, true, "Complete Level 15"},
+        {"maze after level 15 without a synergy", 15, 0, TabMaze, -1, true, "Complete Level 15"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -217,6 +217,8 @@ void Scene::enterGroup(TabGroup g) {
     case GroupOptions: optionsGridMode = true, optionsGridHover = -1; break;
     default: break;
     }
+    // EXPERIMENTAL keeps its flag: a page it would show must be open.
+    leaveLockedPage();
 }
 
 void Scene::cycleInput() {
@@ -236,7 +238,18 @@ void Scene::cycleInput() {
     const auto& entries = groups[size_t(g)].entries;
     int count = int(entries.size());
     if (count <= 1) return;
-    int idx = (currentSubTabIndex() + (prev ? count - 1 : 1)) % count;
+    // The keys step over the entries still locked; with none open besides
+    // the current one they do nothing.
+    int dir = prev ? count - 1 : 1, idx = currentSubTabIndex();
+    for (int tries = 1; tries < count; ++tries) {
+        int k = (idx + dir * tries) % count;
+        const auto& c = entries[size_t(k)];
+        if (saveManager != nullptr && isModeUnlocked(c.tab, c.tab == TabStages ? c.sub : -1)) {
+            idx = k;
+            break;
+        }
+        if (tries == count - 1) return;
+    }
     const auto& e = entries[size_t(idx)];
     activateSubTabInternal(e.tab, e.sub, e.label, false);
     switch (g) {
@@ -291,7 +304,9 @@ void Scene::updateCurrentView() {
         switch (activeGroup()) {
         case GroupPlay: updatePlayGrid(); return;
         case GroupExperimental: updateExperimentalGrid(); return;
-        default: return;  // the other groups' grids belong to their own pages
+        case GroupArsenal: updateArmoryGrid(); return;
+        case GroupCodex: updateCodexGrid(); return;
+        default: updateTextPage(); return;  // the options grid is not part of this build
         }
     }
     updateActiveTab();
@@ -308,7 +323,8 @@ void Scene::updateActiveTab() {
     case TabSynesthesia: updateSynesthesiaTab(); break;
     case TabAchievements: updateAchievementsTab(); break;
     case TabUpgrades: updateUpgradesTab(); break;
-    default: break;
+    case TabCredits: updateCreditsTab(); break;
+    default: updateTextPage(); break;
     }
 }
 
@@ -317,7 +333,9 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         switch (activeGroup()) {
         case GroupPlay: drawPlayGrid(dst); break;
         case GroupExperimental: drawExperimentalGrid(dst); break;
-        default: break;  // the other groups' grids belong to their own pages
+        case GroupArsenal: drawArmoryGrid(dst); break;
+        case GroupCodex: drawCodexGrid(dst); break;
+        default: drawPlaceholderPage(dst); break;
         }
     } else if (activeTab == TabStages) {
         drawStagesContent(dst);
@@ -342,6 +360,10 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawAchievementsContent(dst);
     } else if (activeTab == TabUpgrades) {
         drawUpgradesContent(dst);
+    } else if (activeTab == TabCredits) {
+        drawCreditsContent(dst);
+    } else {
+        drawPlaceholderPage(dst);
     }
     drawGridDrillOverlay(dst);
 }

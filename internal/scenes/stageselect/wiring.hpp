@@ -17,7 +17,7 @@ namespace hw::stageselect {
 
 class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter,
                        public trainingProgressReader, public achievementSeenStore,
-                       public starUpgradeStore {
+                       public starUpgradeStore, public bindingsReader {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -27,6 +27,7 @@ public:
     bool IsPhotosensitiveMode() override { return m->IsPhotosensitiveMode(); }
     bool IsPerfLoggingEnabled() override { return m->IsPerfLoggingEnabled(); }
     int64_t GetGamepadCursorSpeed() override { return m->GetGamepadCursorSpeed(); }
+    save::BindingData GetInputBindings() override { return m->GetInputBindings(); }
     std::string GetSelectedHero() override { return m->GetSelectedHero(); }
     bool IsTutorialCompleted() override { return m->IsTutorialCompleted(); }
     bool IsTransmissionSeen(std::string_view id) override { return m->IsTransmissionSeen(std::string(id)); }

@@ -29,7 +29,22 @@ export async function until(what, cond, ms = 180000, step = 100) {
   }
 }
 
-export async function startGame(gamePath) {
+// Whether something listens on the loopback port (a game whose output
+// does not reach us, as under Wine, is ready once its server listens).
+function listening(port) {
+  return new Promise((resolve) => {
+    const s = net.connect({ host: "127.0.0.1", port }, () => {
+      s.destroy();
+      resolve(true);
+    });
+    s.once("error", () => resolve(false));
+  });
+}
+
+// opts.launcher: a command the game runs under (["wine"]); opts.env: more
+// variables (a launcher that needs a display passes DISPLAY and drops the
+// offscreen driver with SDL_VIDEODRIVER: "").
+export async function startGame(gamePath, opts = {}) {
   const port = await freePort();
   const root = mkdtempSync(path.join(os.tmpdir(), "hw-mcp-e2e-"));
   const env = {
@@ -43,21 +58,33 @@ export async function startGame(gamePath) {
     XDG_CONFIG_HOME: path.join(root, "config"),
     XDG_CACHE_HOME: path.join(root, "cache"),
     TMPDIR: root,
+    ...(opts.env ?? {}),
   };
-  const child = spawn(gamePath, [], { cwd: root, env, stdio: ["ignore", "pipe", "pipe"] });
+  // A Windows build reads its data folder from APPDATA, as a Windows path.
+  if (opts.windowsData) env.APPDATA = "Z:" + path.join(root, "appdata").replaceAll("/", "\\");
+  for (const [k, v] of Object.entries(env)) if (v === "") delete env[k];
+  const [cmd, ...args] = [...(opts.launcher ?? []), gamePath];
+  const child = spawn(cmd, args, { cwd: root, env, stdio: ["ignore", "pipe", "pipe"] });
   let log = "";
   child.stdout.on("data", (d) => (log += d));
   child.stderr.on("data", (d) => (log += d));
   let exited = null;
   child.on("exit", (code, sig) => (exited = { code, sig }));
-  await until("the server's listening line", () => {
-    if (exited) throw new Error(`game exited early (${JSON.stringify(exited)}):\n${log}`);
-    return log.includes(`[MCP] dev server listening on http://127.0.0.1:${port}/mcp`);
-  });
+  await until(
+    "the server's listening line",
+    async () => {
+      if (exited) throw new Error(`game exited early (${JSON.stringify(exited)}):\n${log}`);
+      if (log.includes(`[MCP] dev server listening on http://127.0.0.1:${port}/mcp`)) return true;
+      return opts.launcher ? listening(port) : false;
+    },
+    opts.startMs ?? 60000,
+  );
   return {
     port,
+    root,
     url: new URL(`http://127.0.0.1:${port}/mcp`),
     log: () => log,
+    exited: () => exited,
     async stop() {
       if (!exited) {
         child.kill("SIGTERM");
@@ -66,4 +93,37 @@ export async function startGame(gamePath) {
       rmSync(root, { recursive: true, force: true });
     },
   };
+}
+
+// The official SDK client on a started game, with the calls a test makes
+// most: call() answers {ok, text, json, result}; the others throw on a
+// refused call.
+export async function connect(game, name = "halcyonwarde-e2e") {
+  const { Client } = await import("@modelcontextprotocol/sdk/client/index.js");
+  const { StreamableHTTPClientTransport } = await import("@modelcontextprotocol/sdk/client/streamableHttp.js");
+  const client = new Client({ name, version: "1.0.0" });
+  await client.connect(new StreamableHTTPClientTransport(game.url));
+  const call = async (tool, args = {}) => {
+    const result = await client.callTool({ name: tool, arguments: args });
+    const text = result.content.filter((c) => c.type === "text").map((c) => c.text).join("\n");
+    let json;
+    if (text.startsWith("{")) {
+      try {
+        json = JSON.parse(text);
+      } catch {}
+    }
+    return { ok: !result.isError, text, json, result };
+  };
+  // A reading tool's JSON; while the game is busy starting, a loaded machine
+  // may miss a command's deadline, so a refused read counts as no answer.
+  const read = async (tool, args = {}) => {
+    const r = await call(tool, args);
+    return r.ok ? r.json ?? null : null;
+  };
+  const must = async (tool, args = {}) => {
+    const r = await call(tool, args);
+    if (!r.ok) throw new Error(`${tool} ${JSON.stringify(args)} was refused: ${r.text}`);
+    return r;
+  };
+  return { client, call, read, must, close: () => client.close().catch(() => {}) };
 }

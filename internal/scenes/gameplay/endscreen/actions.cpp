@@ -56,17 +56,24 @@ bool endScreenHasNextGauntletLevel(endOfLevelRoomView room) {
     return m.gauntletDef && m.gauntletLevelIndex + 1 < int64_t(m.gauntletDef->Levels.size());
 }
 
+// The credits follow a won final campaign level: level 75, or the last
+// level this build has a layout for (the hub opens its CREDITS group there too).
+bool endScreenLeadsToCredits(endOfLevelRoomView room) {
+    const World& w = room.world();
+    return w.gameMode == ModeCampaign && (w.levelNum == 75 || w.levelNum == data::TotalLevels()) &&
+           endScreenVictory(room);
+}
+
 std::string_view endScreenExitLabel(endOfLevelRoomView room) {
     const World& w = room.world();
     if (w.gameMode == ModeCustom) return "EDITOR";
-    if (w.gameMode == ModeCampaign && w.levelNum == 75 && endScreenVictory(room)) return "CREDITS";
+    if (endScreenLeadsToCredits(room)) return "CREDITS";
     return "MENU";
 }
 
 SceneID endScreenExitScene(endOfLevelRoomView room) {
-    const World& w = room.world();
     // The map editor does not exist yet: its exit leads to the hub.
-    if (w.gameMode == ModeCampaign && w.levelNum == 75 && endScreenVictory(room)) return 7;
+    if (endScreenLeadsToCredits(room)) return 7;
     return 2;
 }
 

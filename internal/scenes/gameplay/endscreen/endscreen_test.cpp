@@ -141,7 +141,9 @@ TEST_F(EndScreenScene, ActionsByModeAndOutcome) {
     };
     const std::vector<Case> cases = {
         {"campaign won", ModeCampaign, StateVictory, 1, {"MENU", "RETRY", "STAGE 2"}},
-        {"campaign last won", ModeCampaign, StateVictory, 15, {"MENU", "RETRY"}},
+        {"campaign last won", ModeCampaign, StateVictory, 15, {"CREDITS", "RETRY"}},
+        {"campaign last lost", ModeCampaign, StateDefeat, 15, {"MENU", "RETRY"}},
+        {"campaign 75 won", ModeCampaign, StateVictory, 75, {"CREDITS", "RETRY"}},
         {"campaign lost", ModeCampaign, StateDefeat, 1, {"MENU", "RETRY"}},
         {"endless lost", ModeEndless, StateDefeat, 1, {"MENU", "RETRY"}},
         {"music won", ModeSynesthesia, StateVictory, 1, {"CONTINUE"}},
@@ -154,6 +156,9 @@ TEST_F(EndScreenScene, ActionsByModeAndOutcome) {
         SCOPED_TRACE(c.name);
         world.gameMode = c.mode, world.levelNum = c.level, shell.state = c.state;
         EXPECT_EQ(labels(), c.want);
+        // The exit leads where its label says.
+        if (c.want.front() == "CREDITS" || c.want.front() == "MENU")
+            EXPECT_EQ(endScreenExitScene(enc.scene), c.want.front() == "CREDITS" ? 7 : 2);
     }
     // A gauntlet at its last level completes, earlier levels go on.
     world.gameMode = ModeGauntlet, shell.state = StateVictory;

@@ -1,0 +1,175 @@
+#include <algorithm>
+
+#include "internal/scenes/credits/credits.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+std::vector<gridCardDef> armoryCards, codexCards;
+
+gridCardDef plainCard(Tab tab, std::string_view label, std::string_view description) {
+    gridCardDef c;
+    c.Tab = tab, c.SubIndex = -1;
+    c.Label = label, c.Description = description;
+    return c;
+}
+
+// Opens the first entry of a group that shows a tab, without the click: the
+// drill already played its sound.
+void openGroupEntry(Scene& s, TabGroup g, Tab tab) {
+    for (const auto& e : tabGroups()[size_t(g)].entries) {
+        if (e.tab == tab) {
+            s.activateSubTabInternal(e.tab, e.sub, e.label, true);
+            return;
+        }
+    }
+}
+
+constexpr RGBA panelFace{15, 25, 40, 220};
+
+}  // namespace
+
+void initGroupGrids() {
+    armoryCards = {
+        plainCard(TabTowers, "TOWERS", "Browse all 16 towers. View stats, synergies, and skill trees with 208 upgrades."),
+        plainCard(TabUpgrades, "UPGRADES",
+                  "Spend stars on permanent upgrades for towers and ARIA. Use mastery stars for mastery perks."),
+        plainCard(TabHeroes, "HEROES", "Select your hero tower. Each hero has unique abilities and changes ARIA's powers."),
+    };
+    codexCards = {
+        plainCard(TabTraining, "TRAINING",
+                  "Practice basic defense, heroes, specialist towers, and combat abilities. No progress or currency is "
+                  "at risk."),
+        plainCard(TabGlossary, "GLOSSARY", "Encyclopedia of enemies, towers, corruptions, and synergies with detailed stats."),
+        plainCard(TabARIA, "ARIA", "ARIA's narrative transmissions. Briefings, boss encounters, and story dialogue."),
+        plainCard(TabAchievements, "ACHIEVEMENTS",
+                  "Track your progress across all game modes. Unlock challenges and earn rewards."),
+        plainCard(TabStats, "STATS", "Lifetime statistics. Wins, losses, enemies killed, and detailed breakdowns."),
+        plainCard(TabReplays, "REPLAYS", "Watch recorded replays of your past games."),
+    };
+}
+
+std::vector<gridCardDef>& armoryGridCards() { return armoryCards; }
+std::vector<gridCardDef>& codexGridCards() { return codexCards; }
+
+void Scene::updateArmoryGrid() {
+    computeGridLayoutInto(modeGridRects, armoryCards, 2);
+    int i = updateModeGrid(armoryCards, modeGridRects, armoryGridHover);
+    if (i < 0 || i >= int(armoryCards.size())) return;
+    playSound(SoundConfirm);
+    Tab tab = armoryCards[size_t(i)].Tab;
+    armDrill([this, tab] {
+        armoryGridMode = false;
+        if (tab == TabUpgrades) upgradeGridMode = true, upgradeGridHover = -1;
+        openGroupEntry(*this, GroupArsenal, tab);
+    });
+}
+
+void Scene::drawArmoryGrid(drovik::Image* dst) {
+    double ty = computeGridLayoutInto(modeGridRects, armoryCards, 2);
+    drawModeGrid(dst, "ARMORY", palette::magenta, armoryGridHover, ty, armoryCards, modeGridRects);
+}
+
+void Scene::updateCodexGrid() {
+    computeGridLayoutInto(modeGridRects, codexCards, 3);
+    int i = updateModeGrid(codexCards, modeGridRects, codexGridHover);
+    if (i < 0 || i >= int(codexCards.size())) return;
+    playSound(SoundConfirm);
+    Tab tab = codexCards[size_t(i)].Tab;
+    armDrill([this, tab] {
+        codexGridMode = false;
+        if (tab == TabGlossary) glossaryGridMode = true, glossaryGridHover = -1;
+        openGroupEntry(*this, GroupCodex, tab);
+    });
+}
+
+void Scene::drawCodexGrid(drovik::Image* dst) {
+    double ty = computeGridLayoutInto(modeGridRects, codexCards, 3);
+    drawModeGrid(dst, "CODEX", palette::green, codexGridHover, ty, codexCards, modeGridRects);
+}
+
+// The pages with nothing but text take only the sidebar's clicks.
+void Scene::updateTextPage() {
+    if (!in->LeftJustPressed()) return;
+    auto [x, y] = in->CursorRef();
+    handleTabClick(double(int(x)), double(int(y)));
+}
+
+UIRect Scene::textPagePanel(RGBA accent, drovik::Image* dst) const {
+    double x = desktopContentMargin();
+    UIRect r{x, contentTop, screenW() - x - (isTablet() ? 16 : 20), getLevelListHeight()};
+    ui::SurfaceStyle st;
+    st.Accent = accent;
+    st.Fill = panelFace;
+    st.Time = time;
+    ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    return r;
+}
+
+namespace {
+void centredLine(drovik::Image* dst, std::string_view t, RGBA c, double cx, double y, double size) {
+    ui::drawUITextTwinned(dst, t, c, double(int(cx - ui::MeasureText(t, size).first / 2)), y, size);
+}
+}  // namespace
+
+void Scene::drawCreditsContent(drovik::Image* dst) {
+    constexpr RGBA pink{255, 100, 200, 255}, white{255, 255, 255, 255};
+    UIRect r = textPagePanel(pink, dst);
+    double cx = r.X + r.W / 2, top = r.Y;
+    centredLine(dst, "CREDITS", pink, cx, top + 30, 24);
+    double u = ui::UIScalePercent() * 18 / 100 * 1.2;
+    double y = top + 80;
+    for (const auto& row : credits::creditRows) {
+        centredLine(dst, row.role, white, cx, y, 16);
+        centredLine(dst, row.name, white, cx, y + u, 20);
+        y += 2 * u + 20;
+    }
+    centredLine(dst, "SPECIAL THANKS", palette::cyan, cx, y + 20, 20);
+    centredLine(dst, credits::specialThanks, white, cx, y + 20 + u + 15, 18);
+    centredLine(dst, "HALCYON WARDE", palette::magenta, cx, top + r.H - 60, 22);
+}
+
+void Scene::updateCreditsTab() {
+    if (saveManager != nullptr) saveManager->MarkMusicHeard(17);
+    updateTextPage();
+}
+
+std::string_view Scene::activeEntryLabel() const {
+    TabGroup g = activeGroup();
+    const auto& entries = tabGroups()[size_t(g)].entries;
+    if (topLevelGridVisible()) return g == GroupArsenal ? "ARMORY" : tabGroups()[size_t(g)].name;
+    return entries[size_t(currentSubTabIndex())].label;
+}
+
+// A page this build does not have yet: the page says so, and the sidebar
+// and BACK stay live around it.
+void Scene::drawPlaceholderPage(drovik::Image* dst) {
+    RGBA accent = tabGroups()[size_t(activeGroup())].color;
+    UIRect r = textPagePanel(accent, dst);
+    double cx = r.X + r.W / 2, y = r.Y + r.H / 2 - 70;
+    auto label = activeEntryLabel();
+    ui::DrawVaveText(dst, label, accent, cx - ui::MeasureVaveText(label, 21) / 2, y, 21, 1.5);
+    centredLine(dst, "NOT IN THIS BUILD", {255, 255, 255, 255}, cx, y + 60, 20);
+    centredLine(dst, "This page comes with a later build. The sidebar and [ESC] lead back.", {160, 170, 190, 255}, cx,
+                y + 95, 16);
+}
+
+bool Scene::activePageLocked() {
+    if (saveManager == nullptr || topLevelGridVisible()) return false;
+    return !isModeUnlocked(activeTab, activeTab == TabStages ? stagesSubTab : -1);
+}
+
+// Every group with a page that can be locked has a landing grid to fall
+// back to.
+void Scene::leaveLockedPage() {
+    if (!activePageLocked()) return;
+    switch (activeGroup()) {
+    case GroupPlay: playGridMode = true, playGridHover = -1; break;
+    case GroupArsenal: armoryGridMode = true, armoryGridHover = -1; break;
+    case GroupExperimental: experimentalGridMode = true, experimentalGridHover = -1; break;
+    default: break;
+    }
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "internal/data/levels.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+using A = hubTestAccess;
+
+// The centre of a group's sidebar row.
+std::pair<double, double> rowCentre(Scene& hub, TabGroup g) {
+    UIRect r = hub.sidebarGroupRow(g);
+    return {r.X + r.W / 2, r.Y + r.H / 2};
+}
+
+TEST_F(HubTest, EveryGroupIsReachedAndLeftWithTheMouse) {
+    save.complete(int64_t(data::TotalLevels()));  // CREDITS shown
+    hub->OnEnter();
+    const TabGroup order[] = {GroupArsenal, GroupCodex, GroupMusic, GroupExperimental,
+                              GroupOptions, GroupCredits, GroupPlay};
+    for (TabGroup g : order) {
+        SCOPED_TRACE(tabGroups()[size_t(g)].name);
+        auto [x, y] = rowCentre(*hub, g);
+        click(x, y);
+        tick(13);
+        EXPECT_EQ(hub->activeGroup(), g);
+    }
+    // From a page that has nothing but text, the sidebar still answers.
+    const Tab unbuilt[] = {TabRogue, TabCustom, TabMultiplayer, TabMusic, TabCredits};
+    for (Tab t : unbuilt) {
+        SCOPED_TRACE(t);
+        hub->activateSubTabInternal(t, -1, "", true);
+        A::tab(*hub) = t;
+        auto [x, y] = rowCentre(*hub, GroupExperimental);
+        click(x, y);
+        tick(13);
+        EXPECT_EQ(hub->activeGroup(), GroupExperimental);
+    }
+}
+
+TEST_F(HubTest, ArmoryAndCodexGridsDrillIntoTheirPages) {
+    save.complete(4);
+    hub->OnEnter();
+    auto [ax, ay] = rowCentre(*hub, GroupArsenal);
+    click(ax, ay);
+    tick(13);
+    EXPECT_TRUE(hub->topLevelGridVisible());
+    key(44 + 1);  // the UPGRADES card
+    tick(13);
+    EXPECT_EQ(hub->ActiveTab(), TabUpgrades);
+    EXPECT_FALSE(hub->topLevelGridVisible());
+    EXPECT_TRUE(A::upgradeGrid(*hub));
+
+    auto [cx, cy] = rowCentre(*hub, GroupCodex);
+    click(cx, cy);
+    tick(13);
+    key(44);  // TRAINING comes first on the codex grid
+    tick(13);
+    EXPECT_EQ(hub->ActiveTab(), TabTraining);
+}
+
+TEST_F(HubTest, SubTabKeysStepOverLockedModes) {
+    hub->OnEnter();  // a fresh profile: only CAMPAIGN is open in PLAY
+    openCampaign();
+    for (int action : {ActionSubtabNext, ActionSubtabPrev}) {
+        press(action);
+        tick(2);
+        EXPECT_EQ(hub->ActiveTab(), TabStages);
+        EXPECT_EQ(hub->StagesSubTab(), 0);
+    }
+    EXPECT_TRUE(level.calls.empty());
+
+    save.complete(1);  // MULTIPLAYER opens at level 1, the last PLAY entry
+    press(ActionSubtabNext);
+    EXPECT_EQ(hub->ActiveTab(), TabMultiplayer);
+    press(ActionSubtabNext);
+    EXPECT_EQ(hub->ActiveTab(), TabStages);
+}
+
+TEST_F(HubTest, CyclingIntoExperimentalNeverShowsALockedPage) {
+    save.complete(1);  // SYNESTHESIA open, ESCALATION not
+    hub->OnEnter();
+    A::experimentalGrid(*hub) = false;
+    hub->activateSubTabInternal(TabSynesthesia, -1, "SYNESTHESIA", true);
+    press(ActionTabNext);  // OPTIONS
+    press(ActionTabPrev);  // back: EXPERIMENTAL's first entry is ESCALATION
+    EXPECT_EQ(hub->activeGroup(), GroupExperimental);
+    EXPECT_TRUE(hub->topLevelGridVisible());
+}
+
+TEST_F(HubTest, BackFromALevelOnAnotherProfileALockedPageGivesWayToItsGrid) {
+    save.complete(15);
+    hub->OnEnter();
+    openCampaign();
+    hub->activateSubTabInternal(TabEndless, -1, "ENDLESS", true);
+    hub->startLevel(1, ModeCampaign);  // any launch makes the next entry a return
+    fakeSave fresh;
+    hub->SetSaveManager(&fresh);
+    hub->OnEnter();
+    EXPECT_TRUE(hub->topLevelGridVisible());
+    level.calls.clear(), setter.requests.clear();
+    for (int i = 0; i < 3; ++i) press(ActionConfirm);
+    key(keyE);
+    EXPECT_TRUE(level.calls.empty());
+    EXPECT_TRUE(setter.requests.empty());
+}
+
+TEST_F(HubTest, DevelopmentReportPlacesGroupsOnTheSidebarRows) {
+    hub->OnEnter();
+    auto s = hub->MCPUIState();
+    ASSERT_GE(s.Items.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        const auto& item = s.Items[i];
+        SCOPED_TRACE(item.Label);
+        UIRect r = hub->sidebarGroupRow(TabGroup(i));
+        EXPECT_EQ(item.Kind, "group_tab");
+        EXPECT_DOUBLE_EQ(item.X * screenW(), r.X);
+        EXPECT_DOUBLE_EQ(item.Y * screenH(), r.Y);
+        EXPECT_DOUBLE_EQ(item.W * screenW(), r.W);
+        EXPECT_DOUBLE_EQ(item.H * screenH(), r.H);
+        EXPECT_LT(item.X + item.W, hub->getSidebarW() / screenW() + 1e-9);
+    }
+    // A click at the reported centre of a group opens that group.
+    const auto& codex = s.Items[2];
+    EXPECT_EQ(codex.Label, "CODEX");
+    click((codex.X + codex.W / 2) * screenW(), (codex.Y + codex.H / 2) * screenH());
+    EXPECT_EQ(hub->activeGroup(), GroupCodex);
+    // On the PLAY grid each entry sits on its card.
+    hub->activateSidebarGroup(GroupPlay);
+    s = hub->MCPUIState();
+    const auto& campaign = s.Items[6];
+    EXPECT_EQ(campaign.Label, "CAMPAIGN");
+    click((campaign.X + campaign.W / 2) * screenW(), (campaign.Y + campaign.H / 2) * screenH());
+    tick(13);
+    EXPECT_EQ(hub->ActiveTab(), TabStages);
+    EXPECT_FALSE(hub->PlayGridMode());
+}
+
+struct fakeBindings final : BindingLoader {
+    std::vector<save::BindingData> loaded;
+    void LoadBindings(const save::BindingData& b) override { loaded.push_back(b); }
+};
+struct savedBindings final : fakeSave, bindingsReader {
+    save::BindingData data;
+    save::BindingData GetInputBindings() override { return data; }
+};
+
+TEST_F(HubTest, EveryEntryLoadsTheProfilesBindings) {
+    savedBindings profile;
+    profile.data.emplace();
+    (*profile.data)["tab_next"] = save::BindingEntry{};
+    fakeBindings loader;
+    hub->SetSaveManager(&profile);
+    hub->SetActions(&actions, &loader);
+    hub->OnEnter();
+    hub->OnEnter();
+    ASSERT_EQ(loader.loaded.size(), 2u);
+    ASSERT_TRUE(loader.loaded[1].has_value());
+    EXPECT_TRUE(loader.loaded[1]->contains("tab_next"));
+}
+
+}  // namespace
+}  // namespace hw::stageselect

@@ -1,0 +1,330 @@
+// The player journeys. Usage:
+//   node journeys.mjs <journey> <path to halcyonwarde> [--wine]
+// Each drives the real executable through keys, mouse, pad and the
+// continue press only; a fixture profile is the one set-up it may take.
+import { run } from "./lib.mjs";
+
+const [name, gamePath, ...flags] = process.argv.slice(2);
+const wine = flags.includes("--wine");
+
+// A first start compiles its shaders and fills its caches: on a loaded
+// machine the main menu may take minutes.
+const startLimit = 300000;
+
+// The hub's UI report: a group's sidebar item, an entry's item.
+const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
+const entryItem = (ui, label) => ui.items?.find((i) => i.kind === "sub_tab" && i.label === label);
+
+// Main menu, then the profile selection's first slot.
+async function throughMenus(j) {
+  await j.waitScene("main_menu", "the main menu to show", startLimit);
+  await j.key("enter");
+  await j.waitScene("profile_select", "the profile selection to follow the main menu's confirm");
+  await j.key("enter");
+}
+
+// A profile that has played levels 1 to 20, straight into the hub.
+async function midProfileHub(j) {
+  await j.waitScene("main_menu", "the main menu to show", startLimit);
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open on the fixture profile");
+}
+
+// In the hub: the CAMPAIGN card, then level 1 (the list wraps from the
+// highest unlocked level down to the first).
+async function startLevel1FromHub(j) {
+  const ui = await j.waitUi("the PLAY grid to report its CAMPAIGN card", (u) => entryItem(u, "CAMPAIGN"));
+  await j.clickItem(entryItem(ui, "CAMPAIGN"));
+  await j.ticks(20);
+  for (let i = 0; i < 20; i++) {
+    await j.key("down");
+    await j.ticks(1);
+    await j.key("enter");
+    const s = await j.waitFor("a level to start from the stage list", (s) => (s.scene === "gameplay" ? s : null), 5000).catch(
+      () => null,
+    );
+    if (s) {
+      j.expect(s.level === 1, `ENTER on the first stage started level ${s.level}`);
+      return s;
+    }
+  }
+  j.fail("no key path from the CAMPAIGN page starts level 1");
+}
+
+// Through a level's briefing and ARIA's transmissions as a player does:
+// ENTER on either. (The server's press_continue does not dismiss level 1's
+// "intro_1" here; a player's ENTER does.)
+async function untilPlaying(j, what) {
+  const end = Date.now() + 90000;
+  for (;;) {
+    const s = await j.state();
+    if (s?.scene === "gameplay" && s.state === "playing" && !s.overlay_blocking) return s;
+    if (Date.now() > end) j.fail(`${what} (the game shows ${JSON.stringify(s && { state: s.state, blockers: s.blockers })})`);
+    if (s?.overlay_blocking || s?.state === "briefing") await j.key("enter");
+    await j.ticks(20);
+  }
+}
+
+// Back out to the main menu and leave: the program must end by itself.
+async function quitFromHub(j) {
+  // From a page ESC steps back to its landing grid first, then leaves.
+  for (let i = 0; i < 3; i++) {
+    await j.key("escape");
+    const left = await j
+      .waitFor("the hub to leave", (s) => (s.scene !== "stage_select" || s.transitioning) && s, 3000)
+      .catch(() => null);
+    if (left) break;
+  }
+  await j.waitScene("profile_select", "ESC in the hub to return to the profile selection");
+  await j.key("escape");
+  await j.waitScene("main_menu", "ESC on the profile selection to return to the main menu");
+  await j.must("press_key", { key: "escape" });  // no frame follows it
+  const end = Date.now() + 30000;
+  while (!j.game.exited() && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+  const ex = j.game.exited();
+  j.expect(ex, "ESC on the main menu did not end the program");
+  j.expect(ex.code === 0, `the program ended with status ${ex.code} (signal ${ex.sig})`);
+}
+
+// Escape in a level opens the pause menu; its last entry leads to the hub.
+async function leaveLevelThroughPause(j) {
+  const end = Date.now() + 60000;
+  for (let s = await j.state(); s?.overlay_blocking; s = await j.state()) {
+    if (Date.now() > end) j.fail(`ENTER did not dismiss ARIA's "${s.overlay_id}"`);
+    await j.key("enter");
+    await j.ticks(20);
+  }
+  await j.key("escape");
+  await j.waitFor("ESC in play to open the pause menu", (s) => s.blockers?.some((b) => /pause/.test(b.id)));
+  for (let i = 0; i < 5; i++) await j.key("down");
+  await j.key("enter");
+  await j.waitScene("stage_select", "the pause menu's last entry to lead to the hub");
+}
+
+// The free cells of the battlefield, as screen fractions of their centres
+// (the battlefield's coordinates are the layout's reference pixels).
+async function freeCells(j) {
+  const map = await j.read("get_placement_map");
+  j.expect(map?.grid, "the battlefield has no placement map");
+  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  const out = [];
+  for (let r = 1; r < map.rows - 1; r += 3)
+    for (let c = 1; c < map.cols - 1; c += 3)
+      if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".")
+        out.push({ x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 });
+  return out;
+}
+
+// A key that picks a tower, then a click on a free cell: the tower the
+// player gets, or null when none was placed.
+async function build(j, keyName, cell) {
+  const before = (await j.state()).towers.length;
+  await j.key(keyName);
+  await j.click(cell.x, cell.y);
+  const s = await j.waitFor("the game to answer", (s) => s, 5000);
+  const placed = await j
+    .waitFor("a tower to be placed", (s) => s.towers.length > before && s, 3000)
+    .catch(() => null);
+  return placed ? placed.towers[placed.towers.length - 1] : (void s, null);
+}
+
+// How far two small frames differ (mean over channels, 0..255).
+function frameDiff(a, b) {
+  let d = 0, n = 0;
+  for (let y = 0; y < Math.min(a.h, b.h); y += 2)
+    for (let x = 0; x < Math.min(a.w, b.w); x += 2) {
+      const p = a.px(x, y), q = b.px(x, y);
+      d += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
+      n += 3;
+    }
+  return d / n;
+}
+
+// A key that should open a page over play: the frame changes with it, and
+// ESC (or the same key) takes it away again.
+async function opensAndCloses(j, keyName, what, closeKey = "escape") {
+  const before = await j.frame();
+  await j.key(keyName);
+  await j.ticks(10);
+  const open = await j.frame();
+  j.expect(frameDiff(before, open) > 6, `${what}: pressing ${keyName} changed nothing on screen`);
+  await j.key(closeKey);
+  await j.ticks(10);
+}
+
+const journeys = {
+  // main menu → hub → level 1 started → Escape → quit (also under Wine).
+  async smoke(j) {
+    await midProfileHub(j);
+    await startLevel1FromHub(j);
+    await untilPlaying(j, "level 1's briefing to give way to play");
+    await leaveLevelThroughPause(j);
+    await quitFromHub(j);
+  },
+
+  // Every group reached with the mouse, from every group's page, on a
+  // profile far enough for CREDITS.
+  async hub(j) {
+    await midProfileHub(j);
+    let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
+    const groups = ui.items.filter((i) => i.kind === "group_tab").map((i) => i.label);
+    j.expect(groups.includes("CREDITS"), `CREDITS is missing after the campaign (groups: ${groups.join(", ")})`);
+    const visit = async (label) => {
+      const item = groupItem(ui, label);
+      j.expect(item.x + item.w < 0.25, `the ${label} tab is reported at x ${item.x.toFixed(2)}, not on the left sidebar`);
+      await j.clickItem(item);
+      ui = await j.waitUi(`a click on the ${label} row to open ${label}`, (u) => groupItem(u, label)?.focused);
+      await j.ticks(15);  // a grid's drill, when one runs
+    };
+    // From each group's page (and grid) the sidebar takes the next click.
+    for (const label of [...groups.slice(1), groups[0]]) await visit(label);
+    for (const label of groups) {
+      await visit(label);
+      // Into the group's first page where it has a grid: its first card.
+      await j.key("1");
+      await j.ticks(20);
+      await visit(label === "PLAY" ? "CODEX" : "PLAY");
+    }
+    j.expect((await j.state()).scene === "stage_select", "the journey through the groups left the hub");
+  },
+
+  // Every locked mode staying locked by every path, on a profile that has
+  // completed nothing (through the tutorial's pause menu into the hub).
+  async locks(j) {
+    await throughMenus(j);
+    await j.waitScene("gameplay", "a new profile to start in the tutorial");
+    await leaveLevelThroughPause(j);
+    let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
+    const groups = ui.items.filter((i) => i.kind === "group_tab").map((i) => i.label);
+    j.expect(!groups.includes("CREDITS"), "CREDITS shows before the campaign is done");
+    // Locked PLAY cards: a click, their number key, the sub-tab keys and
+    // the pad's triggers all stay on CAMPAIGN.
+    ui = await j.waitUi("PLAY to show its grid", (u) => entryItem(u, "CAMPAIGN"));
+    const locked = ["GAUNTLET", "ENDLESS", "DAILY", "ROGUE", "CUSTOM", "MULTIPLAYER"];
+    const stillCampaign = async (how) => {
+      await j.ticks(15);
+      const u = await j.waitUi("the hub to answer", (x) => x.scene === "stage_select");
+      j.expect(u.view === "PLAY/CAMPAIGN", `${how} opened ${u.view} on a fresh profile`);
+      const s = await j.state();
+      j.expect(s.scene === "stage_select", `${how} launched ${s.scene}`);
+    };
+    for (const label of locked) {
+      await j.clickItem(entryItem(ui, label));
+      await stillCampaign(`a click on the locked ${label} card`);
+    }
+    for (const k of ["2", "3", "4", "5", "6", "7", "d"]) {
+      await j.key(k);
+      await stillCampaign(`the ${k} key on the PLAY grid`);
+    }
+    await j.key("1");
+    await j.ticks(20);
+    for (const k of ["period", "comma"]) {
+      await j.key(k);
+      await stillCampaign(`the ${k} key on the CAMPAIGN page`);
+      await j.key("enter");
+      await j.ticks(5);
+    }
+    for (const t of ["rt", "lt"]) {
+      await j.pad(t);
+      await stillCampaign(`the pad's ${t.toUpperCase()} on the CAMPAIGN page`);
+    }
+    // ENTER on the CAMPAIGN page starts level 1, the one level open: leave it.
+    const s = await j.state();
+    if (s.scene === "gameplay") await leaveLevelThroughPause(j);
+    // EXPERIMENTAL: the grid's locked cards and the sub-tab keys.
+    ui = await j.waitUi("the hub", (u) => groupItem(u, "EXPERIMENTAL"));
+    await j.clickItem(groupItem(ui, "EXPERIMENTAL"));
+    ui = await j.waitUi("EXPERIMENTAL to open", (u) => groupItem(u, "EXPERIMENTAL")?.focused && entryItem(u, "MAZE"));
+    for (const label of ["ESCALATION", "MAZE", "SYNESTHESIA"]) {
+      await j.clickItem(entryItem(ui, label));
+      await j.ticks(15);
+      const u = await j.ui();
+      j.expect(u.view === "EXPERIMENTAL/ESCALATION", `a click on the locked ${label} card opened ${u.view}`);
+    }
+    for (const k of ["period", "comma", "1", "2", "3"]) {
+      await j.key(k);
+      await j.ticks(15);
+      const u = await j.ui();
+      j.expect(u.view === "EXPERIMENTAL/ESCALATION", `the ${k} key in EXPERIMENTAL opened ${u.view}`);
+      j.expect((await j.state()).scene === "stage_select", `the ${k} key in EXPERIMENTAL launched a level`);
+    }
+    // Tab through every group and back: never a locked page.
+    for (let i = 0; i < groups.length; i++) {
+      await j.key("tab");
+      await j.ticks(10);
+    }
+    ui = await j.ui();
+    j.expect(groupItem(ui, "EXPERIMENTAL")?.focused, `TAB round the ${groups.length} groups ended on ${ui.view}`);
+  },
+
+  // Every tower unlocked: the number keys and H choose towers on stage 15,
+  // a placed tower opens the targeting modal, Tab and "/" their pages, and
+  // the pause menu its pages.
+  async stage15(j) {
+    await j.waitScene("main_menu", "the main menu to show", startLimit);
+    await j.must("load_profile_fixture", { fixture: "complete" });
+    await j.waitScene("stage_select", "the hub to open on the fixture profile");
+    const ui = await j.waitUi("the PLAY grid to report its CAMPAIGN card", (u) => entryItem(u, "CAMPAIGN"));
+    await j.clickItem(entryItem(ui, "CAMPAIGN"));
+    await j.ticks(20);
+    await j.key("enter");  // the highest open stage: 15
+    const s0 = await j.waitScene("gameplay", "ENTER on the stage list to start a level");
+    j.expect(s0.level === 15, `ENTER on the last stage started level ${s0.level}`);
+    await untilPlaying(j, "stage 15's briefing to give way to play");
+    const cells = await freeCells(j);
+    j.expect(cells.length >= 10, `stage 15 has only ${cells.length} free cells`);
+    const hero = await build(j, "h", cells[0]);
+    j.expect(hero && /^hero_/.test(hero.type), `H then a click placed ${hero ? hero.type : "nothing"}, not the hero`);
+    const types = new Set();
+    for (let k = 1; k <= 8; k++) {
+      const t = await build(j, String(k), cells[k]);
+      if (!t) {
+        const s = await j.state();
+        j.expect(s.currency < 200, `the ${k} key then a click placed nothing with ${s.currency} credits`);
+        break;
+      }
+      types.add(t.type);
+    }
+    j.expect(types.size >= 2, `the number keys built only ${[...types].join(", ")}`);
+    // The last tower placed: selected by a click, Y opens its targeting modal.
+    await j.click(cells[1].x, cells[1].y);
+    await opensAndCloses(j, "y", "the targeting modal of a selected tower", "y");
+    await j.key("escape");  // closes the tower panel
+    await j.ticks(5);
+    await opensAndCloses(j, "tab", "the telemetry page");
+    await opensAndCloses(j, "slash", "the controls page");
+    // Each pause page from a freshly opened menu (it opens on RESUME).
+    for (const [i, page] of ["SETTINGS", "STATS", "CONTROLS"].entries()) {
+      await j.key("escape");
+      await j.waitFor("ESC in play to open the pause menu", (s) => s.blockers?.some((b) => b.id === "pause_menu"));
+      for (let d = 0; d <= i; d++) await j.key("down");
+      const before = await j.frame();
+      await j.key("enter");
+      await j.ticks(10);
+      j.expect(frameDiff(before, await j.frame()) > 3, `the pause menu's ${page} opened nothing`);
+      await j.key("escape");
+      await j.ticks(10);
+      const s = await j.state();
+      j.expect(s.blockers?.some((b) => b.id === "pause_menu"), `ESC on the pause menu's ${page} page left the pause menu`);
+      await j.key("escape");
+      await j.waitFor("ESC on the pause menu to resume", (s) => !s.blockers?.some((b) => b.id === "pause_menu"));
+    }
+  },
+};
+
+if (!journeys[name] || !gamePath) {
+  console.error(`usage: node journeys.mjs <${Object.keys(journeys).join("|")}> <path to halcyonwarde> [--wine]`);
+  process.exit(2);
+}
+// Under Wine the game draws on the caller's X display (tools/hw.sh's own
+// Xvfb) and keeps its data where APPDATA points, in the journey's folder.
+const opts = wine
+  ? {
+      launcher: ["wine"],
+      env: { SDL_VIDEODRIVER: "" },
+      windowsData: true,
+      startMs: 180000,
+      waitMs: 120000,
+    }
+  : { waitMs: 60000 };
+await run(name, gamePath, journeys[name], opts);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# One player journey against the real executable, with the MCP SDK client
+# the development server's end-to-end test installs from its lock file.
+# Usage: bash tests/e2e/journeys/run.sh <journey> <path to halcyonwarde[.exe]> [--wine]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mcp="$here/../mcp"
+if [ ! -d "$mcp/node_modules/@modelcontextprotocol/sdk" ]; then
+  (cd "$mcp" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+journey="$1" game="$(realpath "$2")"
+shift 2
+exec node "$here/journeys.mjs" "$journey" "$game" "$@"
