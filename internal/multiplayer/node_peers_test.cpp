@@ -22,7 +22,9 @@ using clock = std::chrono::steady_clock;
 
 bool haveNode() { return std::system("node --version >/dev/null 2>&1 && npm --version >/dev/null 2>&1") == 0; }
 
-std::string peer(const std::string& args) { return "timeout 60 bash " HW_MP_E2E "/run.sh " + args + " 2>&1"; }
+// Only the peer's standard output is read: npm's first-run install and
+// Node's errors go to the test's own standard error.
+std::string peer(const std::string& args) { return "timeout 60 bash " HW_MP_E2E "/run.sh " + args; }
 
 std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
 
