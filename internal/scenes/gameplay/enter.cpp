@@ -130,7 +130,10 @@ void Scene::startingEconomy() {
     uiAnim.lastCurrency = currency;
     uiAnim.lastLives = lives;
     startingLives = lives;
-    wasFocused = true;
+    // Only a loss seen by this scene pauses: a window without focus at entry
+    // (started behind another, or never given focus) would stop the level's
+    // first frame, before the player could see why.
+    wasFocused = input == nullptr || input->Focused();
     score = 0;
     income = {};
     income.lastCurr = currency;

@@ -420,6 +420,20 @@ TEST_F(GameplayScene, FocusLossPausesSolo) {
     EXPECT_EQ(SceneDoor::shell(scene).prePauseState, StatePlaying);
 }
 
+// ESC over a paused game (the pause key, or focus lost) opens the pause
+// menu, so the player always has a way on.
+TEST_F(GameplayScene, CancelWhilePausedOpensThePauseMenu) {
+    enter(ModeCampaign, 3);
+    input.press = "pause";
+    scene.Update();
+    ASSERT_EQ(scene.State(), StatePaused);
+    input.press = "cancel";
+    scene.Update();
+    input.press.clear();
+    EXPECT_TRUE(SceneDoor::presentation(scene).pauseMenuOpen);
+    EXPECT_EQ(scene.State(), StatePaused);
+}
+
 TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     enter(ModeCampaign, 11);
     SceneDoor::waves(scene).waves.clear();  // nothing planned: every tick is a candidate

@@ -113,7 +113,8 @@ Result<void> Scene::updateProductionFrame() {
             sel.targetingModal = false;
             return Ok();
         }
-        if (state < StateVictory && pauseAndOpenMenu(*this)) return Ok();
+        // Already paused (the window lost focus, or the pause key) opens the menu too.
+        if (pauseAndOpenMenu(*this)) return Ok();
     }
     if (!consumed && pressed("pause")) {
         if (state == StatePaused) {

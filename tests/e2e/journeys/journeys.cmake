@@ -1,11 +1,9 @@
 # The player journeys: the real executable on SDL's offscreen driver with
 # temporary data folders, driven only through the player's input. Each is
 # one CTest test; they share the end-to-end test's npm client, so they run
-# one at a time with it. The "locks" journey (a new profile's hub) waits on
-# the tutorial's first transmission, which no key dismisses yet: run it by
-# hand with run.sh until it can pass.
+# one at a time with it.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
-  foreach(journey IN ITEMS smoke hub stage15)
+  foreach(journey IN ITEMS smoke hub stage15 locks)
     add_test(NAME journey_${journey}
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/journeys/run.sh ${journey} $<TARGET_FILE:halcyonwarde>)
     set_tests_properties(journey_${journey} PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS journey)

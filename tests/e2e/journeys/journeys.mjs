@@ -203,7 +203,7 @@ const journeys = {
     const locked = ["GAUNTLET", "ENDLESS", "DAILY", "ROGUE", "CUSTOM", "MULTIPLAYER"];
     const stillCampaign = async (how) => {
       await j.ticks(15);
-      const u = await j.waitUi("the hub to answer", (x) => x.scene === "stage_select");
+      const u = await j.waitUi(`the hub to answer after ${how}`, (x) => x.scene === "stage_select");
       j.expect(u.view === "PLAY/CAMPAIGN", `${how} opened ${u.view} on a fresh profile`);
       const s = await j.state();
       j.expect(s.scene === "stage_select", `${how} launched ${s.scene}`);
@@ -221,8 +221,15 @@ const journeys = {
     for (const k of ["period", "comma"]) {
       await j.key(k);
       await stillCampaign(`the ${k} key on the CAMPAIGN page`);
+      // ENTER then starts what the page shows: level 1 of the campaign, nothing locked.
       await j.key("enter");
-      await j.ticks(5);
+      const s = await j.waitScene("gameplay", `ENTER on the CAMPAIGN page after the ${k} key to start level 1`);
+      j.expect(s.mode === "campaign" && s.level === 1, `ENTER after the ${k} key started ${s.mode} level ${s.level}`);
+      await untilPlaying(j, "level 1's briefing to give way to play");
+      await leaveLevelThroughPause(j);
+      const u = await j.waitUi("the hub after level 1", (x) => x.scene === "stage_select" && x.view?.startsWith("PLAY"));
+      if (u.view !== "PLAY/CAMPAIGN") await j.key("1");
+      await stillCampaign(`the way back from level 1`);
     }
     for (const t of ["rt", "lt"]) {
       await j.pad(t);

@@ -32,7 +32,8 @@ public:
 class pressInput final : public InputView {
 public:
     bool confirm = false;
-    bool Focused() override { return true; }
+    bool focused = true;
+    bool Focused() override { return focused; }
     bool ActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
 };
 
@@ -74,6 +75,25 @@ struct Tutorial : ::testing::Test {
     }
     int64_t ticks = 0;
 };
+
+// A window without focus when the lesson starts (behind another, or an
+// offscreen run) has lost nothing: the welcome shows live and confirm moves
+// the lesson on. Focus lost afterwards still pauses.
+TEST_F(Tutorial, WelcomeAnswersConfirmWhenTheWindowStartsUnfocused) {
+    input.focused = false;
+    s.OnEnter();
+    ASSERT_EQ(SceneDoor::modes(s).aria.overlayID, "tutorial_welcome");
+    for (int64_t i = 0; i < 600 && tut().step != 2; ++i) {
+        tick();
+        ASSERT_NE(s.State(), StatePaused) << "after " << i + 1 << " updates";
+    }
+    EXPECT_EQ(tut().step, 2);
+    input.focused = true;
+    tick();
+    input.focused = false;
+    tick();
+    EXPECT_EQ(s.State(), StatePaused);
+}
 
 TEST_F(Tutorial, FullPathToCompletion) {
     ASSERT_EQ(tut().step, 1);
