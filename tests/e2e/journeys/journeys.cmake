@@ -3,7 +3,7 @@
 # one CTest test; they share the end-to-end test's npm client, so they run
 # one at a time with it.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
-  foreach(journey IN ITEMS smoke hub stage15 locks)
+  foreach(journey IN ITEMS smoke hub stage15 locks newcomer)
     add_test(NAME journey_${journey}
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/journeys/run.sh ${journey} $<TARGET_FILE:halcyonwarde>)
     set_tests_properties(journey_${journey} PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS journey)

@@ -2,7 +2,7 @@
 //   node journeys.mjs <journey> <path to halcyonwarde> [--wine]
 // Each drives the real executable through keys, mouse, pad and the
 // continue press only; a fixture profile is the one set-up it may take.
-import { run } from "./lib.mjs";
+import { describe, run } from "./lib.mjs";
 
 const [name, gamePath, ...flags] = process.argv.slice(2);
 const wine = flags.includes("--wine");
@@ -128,6 +128,71 @@ async function build(j, keyName, cell) {
   return placed ? placed.towers[placed.towers.length - 1] : (void s, null);
 }
 
+// Free cells next to a blocked one inside the battlefield (the route runs
+// through the blocked cells), so a tower there reaches the enemies.
+async function cellsByRoute(j) {
+  const map = await j.read("get_placement_map");
+  j.expect(map?.grid, "the battlefield has no placement map");
+  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  const blocked = (r, c) => r > 0 && c > 0 && r < map.rows - 1 && c < map.cols - 1 && map.grid[r][c] === "X";
+  const near = [], rest = [];
+  for (let r = 1; r < map.rows - 1; r += 2)
+    for (let c = 1; c < map.cols - 1; c += 2) {
+      if (map.grid[r][c] !== ".") continue;
+      const at = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
+      if (at.x < 0.2 || at.x > 0.85 || at.y < 0.12 || at.y > 0.85) continue;  // clear of the HUD
+      let route = false;
+      for (let dr = -2; dr <= 2 && !route; dr++) for (let dc = -2; dc <= 2; dc++) route ||= blocked(r + dr, c + dc);
+      (route ? near : rest).push(at);
+    }
+  return [...near, ...rest];
+}
+
+// ENTER on ARIA's transmission until another (or none) shows.
+async function answerTransmission(j, id) {
+  const end = Date.now() + 60000;
+  for (let s = await j.state(); s?.overlay_blocking && s.overlay_id === id; s = await j.state()) {
+    if (Date.now() > end) j.fail(`ENTER did not dismiss ARIA's "${id}"`);
+    await j.key("enter");
+    await j.ticks(20);
+  }
+}
+
+// Waits for ARIA's transmission (answering none other), then answers it.
+async function transmission(j, id, what, ms = 120000) {
+  await j.waitFor(what, (s) => s.overlay_blocking && s.overlay_id === id && s, ms);
+  await answerTransmission(j, id);
+}
+
+// Plays on until the end screen: ARIA's lines answered, towers built with
+// the 1 key and a click wherever the credits allow, the speed raised once.
+async function playToVictory(j, what, ms = 600000) {
+  const end = Date.now() + ms;
+  let cells = null, next = 0, sped = false;
+  for (;;) {
+    const s = await j.state();
+    if (s?.state === "victory") return s;
+    j.expect(s?.state !== "defeat", `${what}: the level was lost with ${s?.towers?.length} towers`);
+    if (Date.now() > end) j.fail(`${what} (the game shows ${describe(s)})`);
+    if (s?.overlay_blocking || s?.state === "briefing") {
+      await j.key("enter");
+      await j.ticks(10);
+      continue;
+    }
+    if (s?.state !== "playing") {
+      await j.ticks(10);
+      continue;
+    }
+    if (!sped) {
+      for (let i = 0; i < 3; i++) await j.key("equal");
+      sped = true;
+    }
+    cells ??= await cellsByRoute(j);
+    if (s.currency >= 120 && next < cells.length) await build(j, "1", cells[next++]);
+    else await j.ticks(20);
+  }
+}
+
 // How far two small frames differ (mean over channels, 0..255).
 function frameDiff(a, b) {
   let d = 0, n = 0;
@@ -186,6 +251,44 @@ const journeys = {
       await visit(label === "PLAY" ? "CODEX" : "PLAY");
     }
     j.expect((await j.state()).scene === "stage_select", "the journey through the groups left the hub");
+  },
+
+  // A new profile: the tutorial from its welcome to its end, the hub, then
+  // level 1 of the campaign through ARIA's briefing to a win, and the hub.
+  async newcomer(j) {
+    await throughMenus(j);
+    const s0 = await j.waitScene("gameplay", "a new profile to start in the tutorial");
+    j.expect(s0.mode === "tutorial", `a new profile started ${s0.mode}, not the tutorial`);
+    await transmission(j, "tutorial_welcome", "ARIA's welcome to open the tutorial", 30000);
+    await j.key("1");
+    await transmission(j, "tutorial_place", "the 1 key to choose the Pulse Emitter the tutorial asks for");
+    const cells = await cellsByRoute(j);
+    let first = null;
+    for (let i = 0; i < cells.length && !first; i++) first = await build(j, "1", cells[i]);
+    j.expect(first, "no click on a free cell placed the tutorial's first tower");
+    await transmission(j, "tutorial_combat", "the tutorial to move on after the first tower");
+    await transmission(j, "tutorial_clicktower", "the tutorial's first wave to come and go", 300000);
+    await j.click(first.x / 1920, first.y / 1080);
+    await transmission(j, "tutorial_upgrade", "a click on the placed tower to open its panel");
+    await j.key("u");
+    await j.waitFor("U to upgrade the selected tower", (s) => s.towers.some((t) => t.level > 0) && s);
+    await j.waitFor("the tutorial to ask for a second tower", (s) => s.overlay_blocking && /^tutorial_placesecond/.test(s.overlay_id) && s, 60000);
+    await answerTransmission(j, (await j.state()).overlay_id);
+    let second = null;
+    for (let i = 0; i < cells.length && !second; i++) second = await build(j, "1", cells[i]);
+    j.expect(second, "no click on a free cell placed the tutorial's second tower");
+    await transmission(j, "training_core_ready", "the tutorial to hand over to free play");
+    const won = await playToVictory(j, "the tutorial's waves to be won");
+    j.expect(won.match_result?.victory, "the tutorial's end screen is not a victory");
+    await j.key("enter");  // CONTINUE
+    await j.waitScene("stage_select", "the tutorial's CONTINUE to lead to the hub");
+    await startLevel1FromHub(j);
+    const b = await j.waitFor("level 1 to open with ARIA's briefing", (s) => s.scene === "gameplay" && s.state && s, 60000);
+    j.expect(b.mode === "campaign" && b.state === "briefing", `level 1 opened in ${b.mode} ${b.state}, not the briefing`);
+    const lv = await playToVictory(j, "level 1 to be won");
+    j.expect(lv.level === 1 && lv.match_result?.victory, "level 1's end screen is not a victory");
+    await j.key("enter");
+    await j.waitScene("stage_select", "ENTER on level 1's end screen to lead to the hub");
   },
 
   // Every locked mode staying locked by every path, on a profile that has
