@@ -741,6 +741,7 @@ TEST_F(consoleHostFixture, OverrideFileIsReadOnlyWhenAskedAndNeverBlocks) {
     src.AwaitRead();
     ASSERT_TRUE(src.ShowcaseOverrides("showcase_pulse", out));
     EXPECT_DOUBLE_EQ(out[0].X, 1.5);
+    src.AwaitRead();  // that showcase started a read of the old file; let it end first
 
     const bool pipes = hw::testing::MakePipe("probe");
     struct Case {
