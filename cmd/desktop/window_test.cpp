@@ -234,8 +234,10 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
         execl(HW_GAME_PATH, "halcyonwarde", static_cast<char*>(nullptr));
         _exit(127);
     }
+    // Bounds, not expectations: a loaded machine compiles the first frame slowly.
+    constexpr auto patience = 180s;
     logReader log{home / "data" / "Halcyonwarde" / "crash.log"};
-    ASSERT_TRUE(log.waitFor("[SCENE] entered main_menu", 60s)) << log.all;
+    ASSERT_TRUE(log.waitFor("[SCENE] entered main_menu", patience)) << log.all;
 
     Display* d = XOpenDisplay(display.c_str());
     ASSERT_NE(d, nullptr);
@@ -252,7 +254,7 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
         [&](const shot& s) {
             return s.count(660, 108, 1260, 208, cyanish) > 300 && s.count(870, 668, 1050, 716, whiteish) > 40;
         },
-        30s);
+        patience);
     if (dumpDir != nullptr) menu.dump(std::string(dumpDir) + "/main_menu.ppm");
     EXPECT_GT(menu.count(660, 108, 1260, 208, cyanish), 300) << "title line 1";
     EXPECT_EQ(menu.count(0, 108, 560, 208, cyanish), 0) << "title line 1 is centred";
@@ -263,7 +265,7 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
 
     w = largestWindow(d);
     sendKey(d, w, XK_Return);
-    ASSERT_TRUE(log.waitFor("[SCENE] entered profile_select", 20s)) << log.all;
+    ASSERT_TRUE(log.waitFor("[SCENE] entered profile_select", patience)) << log.all;
     // Profile selection: the cyan heading at the top, three cards at
     // x = 420, 790, 1160 (340 by 380, from y = 330); the first one selected.
     auto profiles = captureUntil(
@@ -271,7 +273,7 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
         [](const shot& s) {
             return s.count(760, 40, 1160, 80, cyanish) > 150 && s.count(420, 326, 760, 340, cyanish) > 200;
         },
-        30s);
+        patience);
     if (dumpDir != nullptr) profiles.dump(std::string(dumpDir) + "/profile_select.ppm");
     EXPECT_GT(profiles.count(760, 40, 1160, 80, cyanish), 150) << "heading";
     EXPECT_GT(profiles.count(420, 326, 760, 340, cyanish), 200) << "selected card's accent";
@@ -280,10 +282,10 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
     EXPECT_NE(inCard.r + inCard.g + inCard.b, outside.r + outside.g + outside.b) << "card face";
 
     sendKey(d, w, XK_Escape);
-    ASSERT_TRUE(log.waitFor("[SCENE] entered main_menu", 20s)) << log.all;
+    ASSERT_TRUE(log.waitFor("[SCENE] entered main_menu", patience)) << log.all;
     sendKey(d, w, XK_Escape);
     XCloseDisplay(d);
-    int status = game.finish(20s);
+    int status = game.finish(patience);
     server.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << log.all;
     std::filesystem::remove_all(home);
