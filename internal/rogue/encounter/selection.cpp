@@ -81,6 +81,9 @@ bool has(const std::vector<LevelLayoutTag>& tags, std::string_view tag) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
+double weightOfTags(const std::vector<LevelLayoutTag>& T, int64_t act, NodeType kind, std::string_view role,
+                    const RunState* run);
+
 }  // namespace
 
 std::vector<LevelLayoutTag> levelTemplateTags(const LevelTemplate& t) {
@@ -100,7 +103,13 @@ std::vector<LevelLayoutTag> levelTemplateTags(const LevelTemplate& t) {
 
 double templateSelectionWeight(const LevelTemplate& t, int64_t act, NodeType kind, std::string_view role,
                                const RunState* run) {
-    const std::vector<LevelLayoutTag> T = levelTemplateTags(t);
+    return weightOfTags(levelTemplateTags(t), act, kind, role, run);
+}
+
+namespace {
+
+double weightOfTags(const std::vector<LevelLayoutTag>& T, int64_t act, NodeType kind, std::string_view role,
+                    const RunState* run) {
     auto is = [&](std::string_view tag) { return has(T, tag); };
     double w = 100;
     if (run) {
@@ -148,35 +157,39 @@ double templateSelectionWeight(const LevelTemplate& t, int64_t act, NodeType kin
     return w;
 }
 
+}  // namespace
+
 const LevelTemplate& selectLevelTemplate(data::RandomSource& rng, int64_t act, NodeType kind, std::string_view role,
                                          const RunState* run) {
     const auto catalogue = LevelTemplates();
-    std::vector<const LevelTemplate*> candidates;
-    for (const auto& t : catalogue) {
-        if (t.MinAct > act) continue;
-        if (kind != NodeType::BOSS && has(levelTemplateTags(t), "multi_core")) continue;
-        if (run && t.Name == run->LastTemplateName) continue;
-        candidates.push_back(&t);
+    struct candidate {
+        const LevelTemplate* t;
+        std::vector<LevelLayoutTag> tags;
+    };
+    std::vector<candidate> all, candidates;
+    for (const auto& t : catalogue)
+        if (t.MinAct <= act) all.push_back({&t, levelTemplateTags(t)});
+    for (const auto& c : all) {
+        if (kind != NodeType::BOSS && has(c.tags, "multi_core")) continue;
+        if (run && c.t->Name == run->LastTemplateName) continue;
+        candidates.push_back(c);
     }
-    if (candidates.empty()) {
-        for (const auto& t : catalogue)
-            if (t.MinAct <= act) candidates.push_back(&t);
-    }
+    if (candidates.empty()) candidates = std::move(all);
     if (candidates.empty()) return catalogue.front();
 
     std::vector<double> weights;
     weights.reserve(candidates.size());
     double sum = 0;
-    for (const LevelTemplate* t : candidates) {
-        weights.push_back(std::max(1.0, templateSelectionWeight(*t, act, kind, role, run)));
+    for (const auto& c : candidates) {
+        weights.push_back(std::max(1.0, weightOfTags(c.tags, act, kind, role, run)));
         sum += weights.back();
     }
     double target = sum * rng.Float64();
     for (size_t i = 0; i < candidates.size(); i++) {
         target -= weights[i];
-        if (target <= 0) return *candidates[i];
+        if (target <= 0) return *candidates[i].t;
     }
-    return *candidates.back();
+    return *candidates.back().t;
 }
 
 void rememberLevelTemplate(RunState* run, const LevelTemplate& t) {
