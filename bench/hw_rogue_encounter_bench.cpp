@@ -10,6 +10,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/random_source.hpp"
 #include "internal/rogue/encounter/selection.hpp"
+#include "internal/rogue/encounter/seed_tape.hpp"
 #include "internal/rogue/encounter/templates.hpp"
 #include "internal/rogue/encounter/waves.hpp"
 
@@ -20,17 +21,6 @@ hw::testing::AllocationCounter allocations(false);
 using namespace hw;
 using namespace hw::rogue;
 using namespace hw::rogue::encounter;
-
-std::vector<int64_t> seedTape(uint64_t x) {
-    std::vector<int64_t> out(512);
-    for (auto& w : out) {
-        uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        w = int64_t((z ^ (z >> 31)) >> 1);
-    }
-    return out;
-}
 
 std::vector<const LevelTemplate*> everyTemplate() {
     std::vector<const LevelTemplate*> out;
@@ -47,7 +37,7 @@ void perCall(benchmark::State& state, uint64_t allocs) {
 void BM_TemplateLevel(benchmark::State& state) {
     const LevelTemplate& t = *everyTemplate()[size_t(state.range(0))];
     state.SetLabel(t.Name);
-    data::TapeSource rng(seedTape(uint64_t(state.range(0)) + 1));
+    data::TapeSource rng(SeedTape(uint64_t(state.range(0)) + 1));
     uint64_t allocs = 0;
     for (auto _ : state) {
         auto before = allocations.Count();
@@ -62,7 +52,7 @@ BENCHMARK(BM_TemplateLevel)->DenseRange(0, 56);
 // Pick, generation and scaling of a fight, the run's memory carried along.
 void BM_GenerateLevel(benchmark::State& state) {
     const int64_t act = state.range(0);
-    data::TapeSource rng(seedTape(99));
+    data::TapeSource rng(SeedTape(99));
     RunState run;
     uint64_t allocs = 0;
     for (auto _ : state) {
@@ -81,7 +71,7 @@ void BM_Waves(benchmark::State& state) {
     const char* role = roles[state.range(1)];
     const NodeType kind = state.range(1) == 1 ? NodeType::ELITE : NodeType::COMBAT;
     state.SetLabel(std::string("act ") + std::to_string(act) + " " + role);
-    data::TapeSource rng(seedTape(7));
+    data::TapeSource rng(SeedTape(7));
     uint64_t allocs = 0;
     for (auto _ : state) {
         auto before = allocations.Count();

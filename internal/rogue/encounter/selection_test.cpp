@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <cmath>
+
+#include "internal/rogue/encounter/seed_tape.hpp"
+
 
 namespace hw::rogue::encounter {
 namespace {
@@ -14,13 +17,6 @@ const LevelTemplate& find(std::string_view name) {
         if (t.Name == name) return t;
     if (const auto* a = FindBossArena(ArchetypeID::CRESCENDO); a && a->Name == name) return *a;
     throw std::runtime_error("no template " + std::string(name));
-}
-
-std::vector<int64_t> randomTape(uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::vector<int64_t> out(600);
-    for (auto& w : out) w = int64_t(g() >> 1);
-    return out;
 }
 
 TEST(TemplateSelection, EffectiveTags) {
@@ -70,7 +66,7 @@ TEST(TemplateSelection, WeightsOfTheWorkedCases) {
 TEST(TemplateSelection, TheLastTemplateIsNotPickedAgain) {
     RunState run;
     for (uint64_t seed = 0; seed < 40; seed++) {
-        data::TapeSource rng(randomTape(seed));
+        data::TapeSource rng(SeedTape(seed));
         const std::string before = run.LastTemplateName;
         GenerateLevel(rng, 2, NodeType::COMBAT, &run, 0.5, "flood");
         EXPECT_NE(run.LastTemplateName, before);
@@ -93,7 +89,7 @@ TEST(TemplateSelection, LastBossFightsOnTheArenaWithoutAPick) {
     RunState run;
     run.Archetype = ArchetypeID::CACOPHONY;
     const LevelTemplate* arena = FindBossArena(ArchetypeID::CACOPHONY);
-    data::TapeSource alone(randomTape(3)), fight(randomTape(3));
+    data::TapeSource alone(SeedTape(3)), fight(SeedTape(3));
     arena->Generator(alone);
     auto level = GenerateLevel(fight, 3, NodeType::BOSS, &run, 1, "elite");
     EXPECT_EQ(fight.Draws(), alone.Draws() + 2);
@@ -105,7 +101,7 @@ TEST(TemplateSelection, LastBossFightsOnTheArenaWithoutAPick) {
 }
 
 TEST(TemplateSelection, NullRunStillPicksGeneratesAndScales) {
-    data::TapeSource rng(randomTape(9));
+    data::TapeSource rng(SeedTape(9));
     auto level = GenerateLevel(rng, 1, NodeType::COMBAT, nullptr, 0.25);
     EXPECT_FALSE(level.Paths.empty());
     EXPECT_EQ(level.Name.rfind("Sector ", 0), 0u);

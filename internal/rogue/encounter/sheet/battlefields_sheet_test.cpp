@@ -13,23 +13,12 @@
 #include "internal/render/testing/frame_allocations.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/rogue/encounter/templates.hpp"
+#include "internal/rogue/encounter/seed_tape.hpp"
 
 namespace hw::rogue::encounter {
 namespace {
 
 using shapes::RGBA;
-
-// Raw words for a seed (splitmix64), enough for any template without wrapping.
-std::vector<int64_t> seedTape(uint64_t x) {
-    std::vector<int64_t> out(512);
-    for (auto& w : out) {
-        uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        w = int64_t((z ^ (z >> 31)) >> 1);
-    }
-    return out;
-}
 
 constexpr int kColumns = 8, kCellW = 160, kCellH = 90, kGap = 4;
 constexpr double kScale = 1.0 / 12;
@@ -66,7 +55,7 @@ TEST(BattlefieldSheet, FiftySevenBattlefieldsOfOneSeed) {
     drovik::testgl::frame([&] {
         shapes::DrawRect(img.get(), {0, 0, 0, 255}, 0, 0, W, H);
         for (size_t i = 0; i < all.size(); i++) {
-            data::TapeSource rng(seedTape(1));
+            data::TapeSource rng(SeedTape(1));
             drawCell(img.get(), all[i]->Generator(rng), kGap + double(i % kColumns) * (kCellW + kGap),
                      kGap + double(i / kColumns) * (kCellH + kGap));
         }

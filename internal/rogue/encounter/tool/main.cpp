@@ -38,6 +38,7 @@
 #include "internal/rogue/encounter/bosses.hpp"
 #include "internal/rogue/encounter/level_check.hpp"
 #include "internal/rogue/encounter/selection.hpp"
+#include "internal/rogue/encounter/seed_tape.hpp"
 #include "internal/rogue/encounter/templates.hpp"
 #include "internal/rogue/encounter/waves.hpp"
 #include "internal/rogue/run_state.hpp"
@@ -54,19 +55,6 @@ std::vector<const LevelTemplate*> everyTemplate() {
     std::vector<const LevelTemplate*> out;
     for (const auto& t : LevelTemplates()) out.push_back(&t);
     for (const auto& [id, t] : BossArenaTemplates()) out.push_back(&t);
-    return out;
-}
-
-// Raw words for a seed (splitmix64), enough for any template without wrapping.
-std::vector<int64_t> seedTape(int64_t seed) {
-    uint64_t x = uint64_t(seed);
-    std::vector<int64_t> out(512);
-    for (auto& w : out) {
-        uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        w = int64_t((z ^ (z >> 31)) >> 1);
-    }
     return out;
 }
 
@@ -116,7 +104,7 @@ int check(int64_t seeds) {
         double overhang = 0;
         int64_t fewestSpots = INT64_MAX;
         for (int64_t s = 1; s <= seeds; ++s) {
-            data::TapeSource rng(seedTape(s));
+            data::TapeSource rng(SeedTape(uint64_t(s)));
             auto l = t.Generator(rng);
             if (auto why = CheckLevel(l, t.NumPaths)) {
                 std::fprintf(stderr, "roguegen: %s, seed %lld: %s\n", t.Name.c_str(), (long long)s, why->c_str());
