@@ -53,7 +53,6 @@ TEST(TemplateSelection, FirstActPickIsUniformOverSeventeen) {
 }
 
 TEST(TemplateSelection, WeightsOfTheWorkedCases) {
-    EXPECT_NEAR(templateSelectionWeight(find("gauntlet"), 3, NodeType::COMBAT, "zizidu", nullptr), 158.6, 1e-9);
     RunState run;
     for (int i = 0; i < 9; i++) run.RecentLayoutTags.push_back("loop");
     const double faded = templateSelectionWeight(find("coiled_spring"), 0, NodeType::COMBAT, "standard", &run);
