@@ -63,6 +63,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/replay/recorder.hpp"
+#include "internal/rogue/encounter/templates.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -480,7 +481,7 @@ int run(int argc, char** argv) {
     if (!opts->songPath.empty()) {
         // The hub's order: the level, then the waves, on one generator.
         auto rng = data::newSimulationRandom(opts->seed);
-        const auto templates = synesthesia::CampaignLayoutTemplates();
+        const auto templates = rogue::encounter::LevelTemplates();
         auto song = songlevel::BuildLaunch(synesthesia::Background(), opts->songPath, templates, *rng);
         if (!song) {
             std::fprintf(stderr, "simrun: song %s: %s\n", opts->songPath.c_str(), song.error().Message().c_str());

@@ -7,6 +7,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/rogue/encounter/templates.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/rand_source.hpp"
@@ -39,7 +40,7 @@ const songLaunch& fixtureLaunch() {
         data::Init();
         InstallSimulationRandom();
         auto rng = data::newSimulationRandom(7);
-        const auto templates = synesthesia::CampaignLayoutTemplates();
+        const auto templates = rogue::encounter::LevelTemplates();
         auto l = BuildLaunch(synesthesia::Background(), SONG_FIXTURE, templates, *rng);
         if (!l) panicf("fixture song: %s", l.error().Message());
         return std::move(*l);
@@ -158,11 +159,16 @@ TEST(SongLevel, TheSongDrivesTheFight) {
         Scene& s = enc.scene;
         songLaunch l = fixtureLaunch();
         if (!withMusic) l.timeline.clear();
+        // Beside the first route's second point, wherever the battlefield put it.
+        const data::PathPoint at = l.level.Paths.front().Points.at(1);
         launchSongLevel(s, std::move(l));
         s.SetForcedSeed(7);
         setWorkerCount(SceneDoor::world(s), 1);
         s.OnEnter();
-        EXPECT_EQ(placeTowerForPlayer(s, data::GetTower("pulse"), 700, 300), std::nullopt);
+        bool placed = false;
+        for (double dy : {70.0, -70.0, 110.0, -110.0})
+            placed = placed || placeTowerForPlayer(s, data::GetTower("pulse"), at.X, at.Y + dy) == std::nullopt;
+        EXPECT_TRUE(placed);
         // The state every half second until the end.
         std::vector<uint64_t> trail;
         for (int i = 0; i < 60 * 60 && s.State() != StateVictory && s.State() != StateDefeat; ++i) {

@@ -103,20 +103,6 @@ data::WaveDef sectionToWave(const SongSection& s, int64_t n, const SongProfile&,
     return w;
 }
 
-std::vector<LevelTemplate> CampaignLayoutTemplates() {
-    std::vector<LevelTemplate> out;
-    for (const auto& [id, def] : data::Levels()) {
-        LevelTemplate t;
-        t.Name = def.Name;
-        t.NumPaths = int64_t(def.Paths.size());
-        t.MinAct = 1;
-        data::LevelDef copy = def;
-        t.Generator = [copy](data::RandomSource&) { return copy; };
-        out.push_back(std::move(t));
-    }
-    return out;
-}
-
 Result<std::vector<std::byte>> ReadSongFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return Fail(Errorf("song file %s is not a readable file", path));

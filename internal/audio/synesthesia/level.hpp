@@ -15,17 +15,13 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/random_source.hpp"
 #include "internal/data/waves.hpp"
+#include "internal/rogue/encounter/templates.hpp"
 
 namespace hw::synesthesia {
 
-// What the level generation reads of a roguelike battlefield template.
-struct LevelTemplate {
-    std::string Name;
-    int64_t NumPaths = 0;
-    int64_t MinAct = 0;
-    std::vector<std::string> Tags;
-    std::function<data::LevelDef(data::RandomSource&)> Generator;
-};
+// The roguelike battlefield templates; the level generation reads their
+// route counts and calls their generators.
+using rogue::encounter::LevelTemplate;
 
 std::optional<data::LevelDef> GenerateLevel(const SongProfile& p, std::span<const LevelTemplate> templates,
                                             data::RandomSource& rng);
@@ -33,10 +29,6 @@ const LevelTemplate& selectTemplate(std::span<const LevelTemplate> templates, co
                                     data::RandomSource& rng);
 std::vector<data::WaveDef> GenerateWaves(const SongProfile& p, data::RandomSource& rng);
 data::WaveDef sectionToWave(const SongSection& s, int64_t number, const SongProfile& p, data::RandomSource& rng);
-
-// Until the roguelike templates are part of the build: one template per
-// campaign battlefield layout, its routes as they are.
-std::vector<LevelTemplate> CampaignLayoutTemplates();
 
 // A song file all the way to its level and waves, as the hub and the
 // headless runner use it.

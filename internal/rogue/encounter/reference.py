@@ -2,7 +2,11 @@
 """An independent port of the roguelike battlefield templates and the route
 primitives they share, driven by a tape of raw 63-bit draws. It writes a few
 tapes, runs `roguegen --tape` on each and compares every route point, control
-point and core, and the number of draws each template took. Recipes that
+point and core, and the number of draws each template took. It also ports
+whole fights (the weighted pick with the run's layout memory, the scaling,
+the waves with their path-role shaping and act limit, the per-wave step and
+the bosses) and compares `roguegen --encounters` on the same tapes field for
+field. Recipes that
 use no sines or cosines must match exactly; the others within 1e-9, since
 the game computes those with its own portable maths. Standard library only.
 
@@ -1059,6 +1063,528 @@ TEMPLATES = [
 ]
 
 
+# ---- Whole fights: the weighted pick, scaling, waves, path roles, bosses ----
+
+COMBAT, ELITE, BOSS = 0, 1, 2
+ROLES = ("air", "elite", "flood", "zizidu")
+
+# Name, routes, lowest act, listed tags; in catalogue order.
+CATALOGUE = [
+    ("flowing_river", 1, 0, "long_lane wide_coverage"), ("switchback_trail", 1, 0, "long_lane chokepoint"),
+    ("converging_arcs", 2, 0, "multi_path wide_coverage"),
+    ("split_stream", 2, 0, "multi_path multi_core split anti_chokepoint"),
+    ("triple_helix", 3, 0, "multi_path braid wide_coverage"), ("coiled_spring", 1, 0, "loop chokepoint"),
+    ("pinch_points", 2, 0, "multi_path chokepoint"), ("scenic_route", 1, 0, "long_lane wide_coverage"),
+    ("figure_eight", 1, 0, "loop chokepoint"), ("cascade_falls", 3, 0, "multi_path wide_coverage"),
+    ("orbital", 2, 0, "multi_path loop"), ("pinball", 1, 0, "short_lane anti_chokepoint"),
+    ("gentle_bend", 1, 0, "single_lane wide_coverage"), ("zigzag", 1, 0, "single_lane long_lane"),
+    ("twin_rivers", 2, 0, "multi_path multi_core wide_coverage"), ("horseshoe", 1, 0, "single_lane loop"),
+    ("diamond", 2, 0, "multi_path split chokepoint"), ("lazy_loop", 1, 0, "single_lane loop"),
+    ("crossroads", 2, 0, "multi_path multi_core chokepoint"), ("waterfall", 1, 0, "single_lane short_lane"),
+    ("double_spiral", 2, 1, "multi_path loop braid"), ("trident", 3, 1, "multi_path split wide_coverage"),
+    ("butterfly", 2, 1, "multi_path loop wide_coverage"), ("serpentine", 1, 1, "single_lane long_lane"),
+    ("funnel", 2, 1, "multi_path multi_core chokepoint"), ("infinity", 1, 1, "single_lane loop"),
+    ("delta", 3, 1, "multi_path split wide_coverage"), ("bowtie", 2, 1, "multi_path multi_core chokepoint"),
+    ("wave_pool", 2, 1, "multi_path wide_coverage"), ("corkscrew", 1, 1, "single_lane loop long_lane"),
+    ("triple_cross", 3, 2, "multi_path chokepoint wide_coverage"),
+    ("labyrinth", 1, 2, "single_lane long_lane anti_chokepoint"),
+    ("hurricane", 3, 2, "multi_path loop wide_coverage"),
+    ("constellation", 3, 2, "multi_path multi_core anti_chokepoint"),
+    ("whirlpool", 2, 2, "multi_path loop chokepoint"),
+    ("fracture", 3, 2, "multi_path multi_core split anti_chokepoint"), ("orbit_decay", 2, 2, "multi_path loop"),
+    ("nested_loops", 1, 2, "single_lane loop long_lane"), ("braided", 2, 2, "multi_path braid chokepoint"),
+    ("starburst", 3, 2, "multi_path split wide_coverage"),
+    ("grand_concourse", 4, 2, "multi_path expanded wide_coverage long_lane"),
+    ("overflow_grid", 3, 2, "multi_path expanded split wide_coverage"),
+    ("maelstrom", 3, 3, "multi_path loop anti_chokepoint"),
+    ("shattered", 3, 3, "multi_path multi_core anti_chokepoint"),
+    ("double_helix", 2, 3, "multi_path braid long_lane"), ("vortex", 3, 3, "multi_path loop chokepoint"),
+    ("gauntlet", 1, 3, "single_lane short_lane anti_chokepoint"), ("split_helix", 3, 3, "multi_path split braid"),
+    ("chaos_web", 3, 3, "multi_path multi_core braid anti_chokepoint"),
+    ("resonance", 2, 3, "multi_path wide_coverage"), ("aurora_braid", 4, 3, "multi_path expanded braid long_lane"),
+    ("pressure_well", 3, 3, "multi_path expanded loop anti_chokepoint"),
+]
+ARENAS = {0: ("boss_overture_assault", 3, "boss_arena multi_path short_lane"),
+          1: ("boss_adagio_labyrinth", 1, "boss_arena single_lane long_lane"),
+          2: ("boss_staccato_jagged", 2, "boss_arena multi_path anti_chokepoint"),
+          3: ("boss_crescendo_expansion", 2, "boss_arena multi_path multi_core"),
+          4: ("boss_cacophony_chaos", 3, "boss_arena multi_path braid")}
+GENERATORS = {name: gen for name, gen, _ in TEMPLATES}
+
+
+def effective_role(kind, role):
+    if kind == COMBAT:
+        return role if role in ROLES else "standard"
+    return "elite" if kind in (ELITE, BOSS) else ""
+
+
+def role_alone(role):
+    return role if role in ROLES else "standard"
+
+
+def tags_of(paths, listed):
+    out = []
+    for t in ["multi_path" if paths > 1 else "single_lane"] + listed.split():
+        if t and t not in out:
+            out.append(t)
+    return out
+
+
+def weight(T, act, kind, role, memory):
+    w = 100.0
+    for t in T:
+        for seen in memory:
+            if seen == t:
+                w *= 0.58
+    h = lambda t: t in T
+    if act >= 2:
+        if h("expanded"): w *= 1.12
+        if h("multi_path"): w *= 1.15
+        if h("anti_chokepoint"): w *= 1.22
+        if h("multi_core") and kind != BOSS: w *= 0.18
+        if h("single_lane") and not h("anti_chokepoint"): w *= 0.78
+    if act >= 3:
+        if h("expanded"): w *= 1.22
+        if h("braid") or h("split"): w *= 1.2
+        if h("wide_coverage"): w *= 1.12
+        if h("chokepoint") and not h("anti_chokepoint"): w *= 0.82
+    if kind == ELITE:
+        if h("expanded"): w *= 1.1
+        if h("anti_chokepoint"): w *= 1.18
+    elif kind == BOSS:
+        if h("boss_arena") or h("wide_coverage"): w *= 1.25
+    if role == "air":
+        if h("expanded"): w *= 1.12
+        if h("wide_coverage") or h("anti_chokepoint"): w *= 1.26
+        if h("multi_path"): w *= 1.12
+        if h("chokepoint") and not h("wide_coverage"): w *= 0.72
+    elif role == "elite":
+        if h("expanded"): w *= 1.12
+        if h("braid") or h("anti_chokepoint") or h("boss_arena"): w *= 1.18
+    elif role == "flood":
+        if h("expanded"): w *= 1.16
+        if h("multi_path") or h("split"): w *= 1.28
+        if h("wide_coverage") or h("braid"): w *= 1.16
+        if h("single_lane") and not h("split"): w *= 0.78
+    elif role == "zizidu":
+        if h("short_lane") or h("anti_chokepoint"): w *= 1.3
+        if h("chokepoint") and not h("anti_chokepoint"): w *= 0.76
+        if h("long_lane"): w *= 0.82
+    return w
+
+
+def pick(g, act, kind, role, run):
+    cands = [c for c in CATALOGUE if c[2] <= act and (kind == BOSS or "multi_core" not in tags_of(c[1], c[3]))
+             and c[0] != run["last"]]
+    if not cands:
+        cands = [c for c in CATALOGUE if c[2] <= act]
+    if not cands:
+        return CATALOGUE[0]
+    ws = [max(1.0, weight(tags_of(c[1], c[3]), act, kind, role, run["memory"])) for c in cands]
+    total = 0.0
+    for w in ws:
+        total += w
+    target = total * g.f()
+    for c, w in zip(cands, ws):
+        target -= w
+        if target <= 0:
+            return c
+    return cands[-1]
+
+
+SCALE = [(1.5, 0.4, 0.5, 60, 15, 1.5, 1.75), (3.0, 1.1, 0.58, 85, 20, 1.55, 1.85),
+         (5.8, 1.8, 0.66, 120, 25, 1.62, 1.95), (9.5, 3.5, 0.8, 160, 30, 1.7, 2.1)]
+
+
+def clamp_act(a):
+    return min(3, max(0, a))
+
+
+def clamp01(p):
+    return min(1.0, max(0.0, p))
+
+
+def role_factor(kind, role):
+    return {"air": 1.1, "elite": 1.0 if kind == BOSS else 1.07, "flood": 1.09, "zizidu": 1.15}.get(role, 1.0)
+
+
+def scale_level(g, act, kind, role, name, p):
+    out = {"name": "Sector " + name, "currency": 0, "lives": 0}
+    if 0 <= act <= 3:
+        s = SCALE[act]
+        out["currency"] = s[3] + g.intn(s[4])
+        out["lives"] = 20
+    s = SCALE[clamp_act(act)]
+    u = g.f()
+    d = (0.85 + clamp01(p) * s[2]) * (s[0] + s[1] * u)
+    d *= s[5] if kind == ELITE else s[6] if kind == BOSS else 1.0
+    d *= role_factor(kind, role)
+    out["difficulty"] = d
+    return out
+
+
+POOL3 = ("basic fast tank swarm shielded spawner flying harrier commander warden mender carrier relay shade "
+         "hive phantom mirage corruptor leech bulwark bomber").split()
+POOL2 = "basic fast tank swarm shielded spawner flying harrier commander warden mender relay mirage leech bulwark".split()
+ROLE_SETS = {
+    "elite": set("basic fast tank shielded spawner commander warden mender relay bulwark corruptor leech bomber".split()),
+    "flood": set("basic fast swarm spawner carrier hive shade leech".split()),
+    "zizidu": set("basic fast tank shielded bulwark bomber commander warden leech".split()),
+    "air": set("basic fast swarm flying harrier carrier relay mirage phantom bulwark bomber hive".split()),
+}
+
+
+def act_pool(act):
+    return {1: POOL2[:7], 2: POOL2, 3: POOL3}.get(act, POOL3[:4])
+
+
+def enemies_for(act, role):
+    pool = act_pool(act)
+    r = role_alone(role)
+    if r == "standard":
+        return list(pool)
+    out = [e for e in pool if e in ROLE_SETS[r]]
+    return out or ["basic", "fast", "tank", "swarm"]
+
+
+def fallback(act, e):
+    allowed = set(act_pool(act)) | {"boss"}
+    if e in "hive relay bomber flying mirage bulwark carrier harrier".split():
+        cands = ["flying", "fast", "swarm", "basic"]
+    elif e in "leech mender warden phantom shielded commander corruptor".split():
+        cands = ["shielded", "tank", "fast", "basic"]
+    elif e in ("shade", "spawner"):
+        cands = ["spawner", "swarm", "basic"]
+    else:
+        cands = []
+    for c in cands:
+        if c in allowed:
+            return c
+    return "basic"
+
+
+def sanitize(waves, act):
+    allowed = set(act_pool(act)) | {"boss"}
+    for w in waves:
+        kept = []
+        for g in w["spawns"]:
+            if g[0] not in allowed:
+                g[0] = fallback(act, g[0])
+            same = [k for k in kept if k[0] == g[0]]
+            if same:
+                k = same[0]
+                k[1] += g[1]
+                k[2] = min(k[2], g[2])
+                k[3] = min(k[3], g[3])
+            else:
+                kept.append(g)
+        w["spawns"] = kept
+
+
+BOOSTS = {"air": {"flying": 1.3, "harrier": 1.25, "mirage": 1.18, "phantom": 1.14, "carrier": 1.12, "hive": 1.1},
+          "elite": {"tank": 1.12, "shielded": 1.14, "commander": 1.12, "warden": 1.12, "mender": 1.12},
+          "flood": {"basic": 1.1, "fast": 1.1, "swarm": 1.35},
+          "zizidu": {"fast": 1.25, "tank": 1.18, "shielded": 1.15, "bulwark": 1.12, "bomber": 1.1}}
+TIMING = {"air": ("hive relay bomber flying mirage bulwark carrier harrier", (0.82, 0.62, 0.16), (0.95, 0.9, 0.18)),
+          "flood": ("fast hive basic swarm carrier spawner", (0.84, 0.72, 0.08), (0.92, 0.82, 0.12)),
+          "zizidu": ("fast tank bomber bulwark shielded", (0.86, 0.68, 0.18), (0.94, 0.8, 0.18))}
+
+
+def retime(g, f):
+    g[2] = max(f[2], g[2] * f[0])
+    g[3] = max(0.0, g[3] * f[1])
+
+
+def timing(w, role):
+    for g in w["spawns"]:
+        if role == "elite":
+            if g[0] in ("tank", "bulwark", "shielded"):
+                retime(g, (0.94, 0.82, 0.5))
+            elif g[0] in ("leech", "mender", "warden", "commander", "corruptor"):
+                retime(g, (0.9, 0.72, 0.4))
+        elif role in TIMING:
+            names, mine, other = TIMING[role]
+            retime(g, mine if g[0] in names.split() else other)
+
+
+def inject(w, e, count, delay, start):
+    c = int(count)
+    if c <= 0:
+        return
+    for g in w["spawns"]:
+        if g[0] == e:
+            g[1] += c
+            g[2] = min(g[2], delay)
+            g[3] = min(g[3], start)
+            return
+    w["spawns"].append([e, c, delay, start])
+
+
+def shape(waves, act, role):
+    r = role_alone(role)
+    if r == "standard":
+        return
+    n = len(waves)
+    a = float(act)
+    for k, w in enumerate(waves):
+        t = 0.5 if n < 2 else k / (n - 1)
+        timing(w, r)
+        for g in w["spawns"]:
+            m = BOOSTS[r].get(g[0], 1.0)
+            if m > 1:
+                v = int(m * g[1] + 0.5)
+                if v > g[1]:
+                    g[1] = v
+        if r == "air":
+            if a >= 3:
+                e = "hive" if t > 0.78 else "bomber" if t > 0.62 else "mirage" if t > 0.45 else "harrier"
+            elif a >= 2:
+                e = "bulwark" if t > 0.65 else "relay" if t > 0.42 else "harrier"
+            else:
+                e = "harrier" if t > 0.48 else "flying"
+            inject(w, e, 9 * t + 2 + 2 * a, 0.34, 1.4 + 3.4 * t)
+            if t >= 0.55:
+                inject(w, "harrier", a + 1 + 5 * t, 0.28, 4 + 2 * t)
+        elif r == "elite":
+            if t >= 0.28:
+                e = ("corruptor" if a >= 3 and t > 0.7 else "warden" if a >= 2 and t > 0.55
+                     else "leech" if a >= 1 and t > 0.45 else "tank")
+                inject(w, e, a + 1 + 5 * t, 1.2, 4 + 2.6 * t)
+            if t >= 0.58:
+                if a >= 3 and t > 0.72:
+                    e = "corruptor"
+                elif a >= 2:
+                    e = "mender" if t > 0.6 else "warden"
+                else:
+                    e = "leech" if a >= 1 else "tank"
+                inject(w, e, 0.5 * a + 1 + 3 * t, 1.8, 5 + 2 * t)
+        elif r == "flood":
+            if t >= 0.12:
+                inject(w, "swarm", 4 * a + 5 + 12 * t, 0.1, 1.2 + 1.8 * t)
+            if t >= 0.42:
+                inject(w, "fast", 8 * t + 3 + 2 * a, 0.2, 3 + 1.5 * t)
+        else:
+            if t >= 0.1:
+                inject(w, "fast", a + 2 + 6 * t, 0.22, 0.8 + 1.5 * t)
+            if t >= 0.18:
+                e = ("bomber" if a >= 3 and t > 0.65 else "bulwark" if a >= 2 and t > 0.55
+                     else "shielded" if a >= 1 and t > 0.4 else "tank" if t > 0.55 else "fast")
+                inject(w, e, a + 2 + 6 * t, 0.42, 2.1 + 2.4 * t)
+
+
+def make_waves(g, act, kind, role, ascension, p):
+    eff = effective_role(kind, role)
+    count = {0: (6, 3), 1: (7, 3), 2: (8, 4), 3: (10, 5)}.get(act)
+    count = count[0] + g.intn(count[1]) if count else 0
+    count += 2 if kind == ELITE else 3 if kind == BOSS else 0
+    if kind != BOSS:
+        if eff == "air" and act >= 1: count += 1
+        if eff == "flood": count += 2 if act >= 2 else 1
+        if eff == "zizidu" and act >= 2: count += 1
+    if ascension > 0:
+        count += ascension // 5
+    a = clamp_act(act)
+    d = (1 + clamp01(p) * (0.35, 0.45, 0.6, 0.85)[a]) * (2.0, 4.4, 7.6, 12.0)[a]
+    if kind == ELITE: d *= 1.45
+    if kind == BOSS: d *= 1.85
+    d *= role_factor(kind, eff)
+    freq = 0 if kind == BOSS else 5
+    bonus = int(15 * (d if d > 0 else 1))
+    waves = []
+    for n in range(1, max(1, count) + 1):
+        g0 = ["boss", 1, 0.5, 0.0] if freq > 0 and n % freq == 0 else ["basic", n + 5, 0.5, 0.0]
+        waves.append({"number": n, "bonus": 20 + 3 * n + bonus, "spawns": [g0]})
+    shape(waves, act, eff)
+    sanitize(waves, act)
+    return waves
+
+
+def step(act, kind, role, p):
+    a = clamp_act(act)
+    s = (0.18, 0.2, 0.225, 0.255)[a] + clamp01(p) * (0.02, 0.035, 0.05, 0.075)[a]
+    if kind == ELITE: s += 0.015
+    if kind == BOSS: s += 0.025
+    r = effective_role(kind, role)
+    if r == "air": s += 0.01
+    if r == "elite" and kind != BOSS: s += 0.012
+    if r == "flood": s += 0.008
+    if r == "zizidu": s += 0.012
+    return s
+
+
+def int31n_fast(g, n):
+    prod = (g.int63() >> 31) * n
+    low = prod & 0xFFFFFFFF
+    if low < n:
+        thresh = ((1 << 32) - n) % n
+        while low < thresh:
+            prod = (g.int63() >> 31) * n
+            low = prod & 0xFFFFFFFF
+    return prod >> 32
+
+
+def shuffle(g, items):
+    for i in range(len(items) - 1, 0, -1):
+        j = int31n_fast(g, i + 1)
+        items[i], items[j] = items[j], items[i]
+
+
+MYTHIC = ["ZEUS HADES POSEIDON ARES APOLLO HERMES ATHENA ARTEMIS HEPHAESTUS DIONYSUS CHRONOS TYPHON HYPERION "
+          "PROMETHEUS ATLAS CERBERUS MEDUSA HYDRA CHIMERA MINOTAUR".split(),
+          "ODIN THOR LOKI FREYA HEIMDALL TYR BALDUR FENRIR JORMUNGANDR SURTR YMIR SKADI BRAGI FRIGG HEL RAGNAR "
+          "SIGURD VALKYRIE HUGINN MUNINN".split()]
+WEAK = "pulse beam rapid splash slowing poison sniper missile tesla gravity disruptor".split()
+COLOURS = {"beam": ((60, 200, 100), (100, 230, 140)), "pulse": ((255, 80, 60), (255, 120, 100)),
+           "rapid": ((160, 60, 220), (190, 100, 250)), "tesla": ((255, 160, 40), (255, 190, 80)),
+           "poison": ((255, 80, 180), (255, 130, 210)), "sniper": ((50, 200, 180), (100, 230, 210)),
+           "splash": ((60, 120, 255), (100, 160, 255)), "gravity": ((255, 230, 50), (255, 240, 100)),
+           "missile": ((255, 200, 50), (255, 220, 100)), "slowing": ((255, 140, 50), (255, 180, 100)),
+           "disruptor": ((50, 220, 230), (100, 240, 250))}
+FINALES = {
+    0: ("rogue_archetype_finale_%d", "FINALE", "The final movement \u2014 an explosive crescendo of pure destructive force.",
+        5, (200, 30, 30), (255, 80, 80), 55, 40000, 35, 16, "boss_omegacore", 3.0, ["fast", "swarm", "commander"], 8,
+        ["beam", "missile"], 1.8, 0.4, (1, 2.5, 4.0)),
+    1: ("rogue_archetype_requiem_%d", "REQUIEM", "A mass for the fallen \u2014 its weight is eternal, its patience infinite.",
+        3, (40, 100, 180), (80, 150, 230), 55, 50000, 22, 20, "boss_titanx", 4.0, ["tank", "shielded", "mender"], 6,
+        ["poison", "slowing"], 2.0, 0.45, (1, 4.0, 3.0)),
+    2: ("rogue_archetype_tremolo_%d", "TREMOLO", "A rapid oscillation between states \u2014 blink and miss your window.",
+        2, (230, 200, 40), (255, 230, 80), 45, 32000, 40, 12, "boss_helix7", 2.5, ["fast", "phantom", "spawner"], 7,
+        ["rapid", "tesla"], 2.0, 0.3, (1, 1.5, 2.0)),
+    3: ("rogue_archetype_cadenza_%d", "CADENZA",
+        "The peak of expression \u2014 a virtuoso display that crescendos beyond all limits.",
+        4, (140, 40, 200), (180, 80, 240), 55, 45000, 40, 18, "boss_voidkeeper", 3.5, ["basic", "commander", "corruptor"],
+        8, ["sniper", "gravity"], 1.8, 0.35, (2, 0.0, 0.0)),
+    4: ("rogue_archetype_toccata_%d", "TOCCATA",
+        "A wild display of impossible technique \u2014 chaotic, flashy, and relentless.",
+        5, (220, 50, 160), (255, 100, 200), 50, 36000, 33, 14, "boss_dreadswarm", 3.0, ["carrier", "leech", "phantom"], 7,
+        ["splash", "disruptor"], 2.0, 0.35, (2, 0.0, 0.0)),
+}
+
+
+def boss_json(id_, name, desc, shape_, colour, glow, size, health, speed, armor, currency, score, model, interval,
+              count, minions, weak, mult, resist, shield, phases):
+    return {"id": id_, "name": name, "description": desc, "shape": shape_, "color": list(colour) + [255],
+            "glow": list(glow) + [255], "size": size, "health": health, "speed": speed, "armor": armor,
+            "currency": currency, "score": score, "cost": 100, "model": model, "minion_interval": interval,
+            "minion_count": count, "minions": minions, "weak_to": weak, "weak_mult": mult, "resistance": resist,
+            "shield": list(shield), "phases": phases}
+
+
+def finale(archetype, seed):
+    f = FINALES.get(archetype, FINALES[0])
+    return boss_json(f[0] % seed, f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], 300, 2000, f[10], f[11],
+                     f[13], f[12], f[14], f[15], f[16], f[17], [0.66, 0.33])
+
+
+def rogue_boss(words, act, seed):
+    bseed = (seed + act * 77777) & ((1 << 64) - 1)
+    at = bseed % len(words) if words else 0
+    g = Tape(words[at:] + words[:at])
+    names = MYTHIC[g.intn(2)]
+    name = "%s-%s" % (names[g.intn(20)], "0123456789X"[g.intn(11)])
+    row = {0: 0, 1: 1}.get(act, 2)
+    health, speed, size, armor, lo, hi, mn, mx = [(4000, 28, 45, 5, 0.15, 0.25, 3, 4),
+                                                  (10000, 30, 50, 10, 0.2, 0.3, 4, 6),
+                                                  (22000, 32, 55, 14, 0.3, 0.4, 5, 8)][row]
+    r = g.intn(100)
+    none_below, rot_from, up, span = [(40, 70, 2, 30), (20, 60, 2.5, 30), (10, 55, 3, 25)][row]
+    shield = (0, 0.0, 0.0)
+    if r >= rot_from:
+        shield = (2, 0.0, 0.0)
+    elif r >= none_below:
+        k1 = g.intn(20)
+        k2 = g.intn(span)
+        shield = (1, up + k1 / 10, 3 + k2 / 10)
+    if act == 0:
+        phases = [0.5] if g.intn(100) < 40 else []
+    elif act == 1:
+        phases = [0.5]
+    else:
+        phases = [0.66, 0.33]
+    u = g.f()
+    resist = lo + (hi - lo) * u
+    towers = list(WEAK)
+    w = g.intn(100)
+    shuffle(g, towers)
+    x = g.f()
+    weak = towers[:2] if w < 30 else towers[:1]
+    count = mn + g.intn(mx - mn + 1)
+    pool = enemies_for(act, "standard")
+    k = 2 + g.intn(2)
+    if k < len(pool):
+        pool = list(pool)
+        shuffle(g, pool)
+        pool = pool[:k]
+    v = g.f()
+    model = ["boss_helix7", "boss_titanx", "boss_nexusprime", "boss_voidkeeper", "boss_dreadswarm"][
+        g.intn(min(5, max(1, act + 2)))]
+    shape_ = [5, 3, 2, 4][g.intn(4)]
+    colour, glow = COLOURS.get(weak[0], ((180, 50, 220), (210, 100, 250)))
+    return boss_json("rogue_boss_act%d_%d" % (act, seed), name,
+                     "Rogue Protocol %s \u2014 a procedural threat emerging from corrupted sectors." % name,
+                     shape_, colour, glow, size, health, speed, armor, 150 + 100 * act, 500 + 500 * act, model,
+                     3 + 2 * v, count, pool, weak, 1.5 + x, resist, shield, phases)
+
+
+# The tape printout's fights: act, kind, role, progress, ascension.
+FIGHTS = [(0, COMBAT, "standard", 0.0, 0), (0, COMBAT, "flood", 0.25, 0), (0, ELITE, "elite", 0.5, 0), (0, BOSS, "", 1, 0),
+          (1, COMBAT, "air", 0.2, 5), (1, COMBAT, "zizidu", 0.4, 5), (1, ELITE, "elite", 0.6, 5), (1, BOSS, "", 1, 5),
+          (2, COMBAT, "flood", 0.3, 12), (2, COMBAT, "air", 0.5, 12), (2, COMBAT, "zizidu", 0.7, 12), (2, BOSS, "", 1, 12),
+          (3, COMBAT, "standard", 0.1, 20), (3, ELITE, "", 0.5, 20), (3, COMBAT, "flood", 0.9, 20), (3, BOSS, "", 1, 20)]
+RUN_SEED, RUN_ARCHETYPE = 987654321, 2
+
+
+def fights(words):
+    g = Tape(words)
+    run = {"last": "", "memory": []}
+    out = []
+    for act, kind, role, p, asc in FIGHTS:
+        before = g.taken
+        eff = effective_role(kind, role)
+        if kind == BOSS and act == 3:
+            name, paths, listed = ARENAS[RUN_ARCHETYPE]
+        else:
+            name, paths, _, listed = pick(g, act, kind, eff, run)
+        run["last"] = name
+        run["memory"] = (run["memory"] + tags_of(paths, listed))[-14:]
+        level = GENERATORS[name](g)
+        scaled = scale_level(g, act, kind, eff, name, p)
+        scaled.update({"paths": len(level["paths"]), "cores": len(level["cores"]) or 1, "hazards": 0,
+                       "draws": g.taken - before})
+        waves = make_waves(g, act, kind, role, asc, p)
+        boss = None
+        if kind == BOSS:
+            boss = finale(RUN_ARCHETYPE, RUN_SEED) if act == 3 else rogue_boss(words, act, RUN_SEED)
+        out.append({"act": act, "kind": kind, "role": role, "progress": p, "template": name,
+                    "level": {"name": scaled["name"], "currency": scaled["currency"], "lives": scaled["lives"],
+                              "difficulty": scaled["difficulty"], "paths": scaled["paths"], "cores": scaled["cores"],
+                              "hazards": 0, "draws": scaled["draws"]},
+                    "memory": list(run["memory"]), "waves": waves, "step": step(act, kind, role, p), "boss": boss,
+                    "draws": g.taken - before})
+    return out
+
+
+def first_difference(a, b, where=""):
+    if isinstance(a, dict) and isinstance(b, dict):
+        if sorted(a) != sorted(b):
+            return "%s keys %s, game %s" % (where, sorted(a), sorted(b))
+        for k in a:
+            d = first_difference(a[k], b[k], where + "." + k)
+            if d:
+                return d
+        return None
+    if isinstance(a, list) and isinstance(b, list):
+        if len(a) != len(b):
+            return "%s length %d, game %d" % (where, len(a), len(b))
+        for i, (x, y) in enumerate(zip(a, b)):
+            d = first_difference(x, y, "%s[%d]" % (where, i))
+            if d:
+                return d
+        return None
+    return None if a == b and type(a) in (type(b), int, float) else "%s %r, game %r" % (where, a, b)
+
+
+
 def tapes():
     rnd = random.Random(20101)
     out = {"empty": []}
@@ -1095,7 +1621,7 @@ def main():
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     failures = []
-    compared = 0
+    compared = fought = 0
     for tname, words in tapes().items():
         path = os.path.join(args.work, tname + ".tape")
         with open(path, "w") as f:
@@ -1115,9 +1641,22 @@ def main():
             if why:
                 failures.append(why)
             compared += 1
+        if not tname.startswith("random"):
+            # All-zero high bits never end the shuffle's rejection loop: fights need full words.
+            continue
+        got = subprocess.run([args.roguegen, "--encounters", path], check=True, capture_output=True, text=True,
+                             timeout=60).stdout
+        game = [json.loads(line) for line in got.splitlines() if line]
+        for i, (ours, theirs) in enumerate(zip(fights(words), game)):
+            why = first_difference(ours, theirs)
+            if why:
+                failures.append("fight %d on %s:%s" % (i + 1, tname, why))
+        if len(game) != len(FIGHTS):
+            failures.append("%s: %d fights, game %d" % (tname, len(FIGHTS), len(game)))
+        fought += len(game)
     for f in failures:
         print("reference: " + f, file=sys.stderr)
-    print("reference: %d battlefields compared, %d differ" % (compared, len(failures)))
+    print("reference: %d battlefields and %d fights compared, %d differ" % (compared, fought, len(failures)))
     return 1 if failures else 0
 
 

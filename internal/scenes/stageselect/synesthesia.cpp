@@ -14,6 +14,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/random_source.hpp"
 #include "internal/data/waves.hpp"
+#include "internal/rogue/encounter/templates.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -144,7 +145,7 @@ synAnalysisResult analyzeSynesthesiaFile(const synesthesia::Context& ctx, const 
     if (ctx.Err()) return {};
     auto profile = std::make_shared<synesthesia::SongProfile>(std::move(*p));
     auto rng = data::newSimulationRandom(nowNanos());
-    const auto templates = synesthesia::CampaignLayoutTemplates();
+    const auto templates = rogue::encounter::LevelTemplates();
     if (auto level = synesthesia::GenerateLevel(*profile, templates, *rng))
         r.level = std::make_shared<data::LevelDef>(std::move(*level));
     r.waves = synesthesia::GenerateWaves(*profile, *rng);
