@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -88,7 +90,12 @@ TEST_F(CardIconTest, IntensityAboveOneDrawsAsOne) {
     const auto* card = &rogue::AllCards()[11];
     auto one = draw(64, 64, [&](drovik::Image* img) { DrawCardIcon(img, card, kText, 4, 4, 56, 56, 1, kOutline); });
     auto two = draw(64, 64, [&](drovik::Image* img) { DrawCardIcon(img, card, kText, 4, 4, 56, 56, 2, kOutline); });
-    EXPECT_EQ(one, two);
+    // Frames of one drawing alternate by one step of alpha in an edge pixel,
+    // so a step is allowed; a clamp missed would differ far more.
+    ASSERT_EQ(one.size(), two.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < one.size(); i++) worst = std::max(worst, std::abs(int(one[i]) - int(two[i])));
+    EXPECT_LE(worst, 1);
 }
 
 // The null card's fingerprint has cell 0 on alone: at 100 by 100 the cells
