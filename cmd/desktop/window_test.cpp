@@ -257,7 +257,9 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
         patience);
     if (dumpDir != nullptr) menu.dump(std::string(dumpDir) + "/main_menu.ppm");
     EXPECT_GT(menu.count(660, 108, 1260, 208, cyanish), 300) << "title line 1";
-    EXPECT_EQ(menu.count(0, 108, 560, 208, cyanish), 0) << "title line 1 is centred";
+    // The waveform backdrop's cyan spikes can reach into this band for a frame;
+    // a title off centre would put hundreds of pixels there.
+    EXPECT_LT(menu.count(0, 108, 560, 208, cyanish), 60) << "title line 1 is centred";
     EXPECT_GT(menu.count(660, 208, 1260, 308, magentaish), 300) << "title line 2";
     EXPECT_GT(menu.count(870, 668, 1050, 716, whiteish), 40) << "START on the button";
     // Between title and panel the music's waveform backdrop moves with the
