@@ -45,13 +45,13 @@ Result<std::string> EncodePayload(const R& r) {
 }
 
 template <class R>
-Result<R> DecodePayload(std::string_view bytes) {
-    return decodeRecord<R>(bytes);
+Result<R> DecodePayload(std::string_view bytes, std::string_view trailingMessage) {
+    return decodeRecord<R>(bytes, trailingMessage);
 }
 
 #define HW_PAYLOAD(R)                                               \
     template Result<std::string> EncodePayload<R>(const R&); \
-    template Result<R> DecodePayload<R>(std::string_view);
+    template Result<R> DecodePayload<R>(std::string_view, std::string_view);
 HW_PAYLOAD(VersusLobbyContract)
 HW_PAYLOAD(ProfileSnapshot)
 HW_PAYLOAD(ClientHelloPayload)

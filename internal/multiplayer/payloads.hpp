@@ -83,8 +83,8 @@ struct CoopCommandProfile {
     int64_t ClaimedXP = 0;
     int64_t Rank = 0;
     int64_t RecommissionCount = 0;
-    std::vector<std::string> PackageIDs;
-    std::vector<std::string> TowerLoadout;
+    std::optional<std::vector<std::string>> PackageIDs;  // absent: null
+    std::optional<std::vector<std::string>> TowerLoadout;
     std::array<int64_t, 2> ARIALoadout{};
     std::string VariationID;
     int64_t RelayPoints = 0;
@@ -99,8 +99,8 @@ struct CoopCommandProfile {
         v("xp", ClaimedXP);
         v("rank", Rank);
         v("recommissions", RecommissionCount, OmitEmpty);
-        v("packages", PackageIDs, NullWhenEmpty);
-        v("tower_loadout", TowerLoadout, NullWhenEmpty);
+        v("packages", PackageIDs);
+        v("tower_loadout", TowerLoadout);
         v("aria", ARIALoadout);
         v("variation", VariationID, OmitEmpty);
         v("relay_points", RelayPoints, OmitEmpty);
@@ -114,7 +114,7 @@ struct CoopCommandProfile {
 
 struct ProfileSnapshot {
     static constexpr bool wireRecord = true;
-    std::vector<TowerLoadoutSnapshot> Towers;
+    std::optional<std::vector<TowerLoadoutSnapshot>> Towers;  // absent: null
     std::string SelectedHero;
     std::vector<std::string> StarUpgrades;
     std::vector<std::string> MasteryPerks;
@@ -124,7 +124,7 @@ struct ProfileSnapshot {
 
     template <class V>
     void visit(V& v) {
-        v("towers", Towers, NullWhenEmpty);
+        v("towers", Towers);
         v("hero", SelectedHero, OmitEmpty);
         v("stars", StarUpgrades, OmitEmpty);
         v("mastery", MasteryPerks, OmitEmpty);
@@ -403,14 +403,14 @@ struct VersusArenaFullSync {
     static constexpr bool wireRecord = true;
     uint8_t ArenaID = 0;
     uint32_t NextTowerID = 0;
-    std::vector<TowerSync> Towers;
+    std::optional<std::vector<TowerSync>> Towers;  // absent: null
     std::array<UndoSync, 2> Undo{};
 
     template <class V>
     void visit(V& v) {
         v("arena_id", ArenaID);
         v("next_tower_id", NextTowerID);
-        v("towers", Towers, NullWhenEmpty);
+        v("towers", Towers);
         v("undo", Undo);
     }
     bool operator==(const VersusArenaFullSync&) const = default;
@@ -427,7 +427,7 @@ struct FullSyncPayload {
     uint32_t SnapshotBytes = 0;
     std::string SnapshotHash;
     uint32_t NextTowerID = 0;
-    std::vector<TowerSync> Towers;
+    std::optional<std::vector<TowerSync>> Towers;  // absent: null
     std::array<UndoSync, 2> Undo{};
     ARIAStatePayload ARIA;
     // Carried as they came: the director snapshots' own records.
@@ -446,7 +446,7 @@ struct FullSyncPayload {
         v("snapshot_bytes", SnapshotBytes);
         v("snapshot_hash", SnapshotHash);
         v("next_tower_id", NextTowerID);
-        v("towers", Towers, NullWhenEmpty);
+        v("towers", Towers);
         v("undo", Undo);
         v("aria", ARIA);
         v("coop_director", CoopDirector, OmitEmpty);
@@ -481,7 +481,7 @@ struct FullSyncAckPayload {
 template <class R>
 Result<std::string> EncodePayload(const R& r);
 template <class R>
-Result<R> DecodePayload(std::string_view bytes);
+Result<R> DecodePayload(std::string_view bytes, std::string_view trailingMessage = "trailing payload data");
 
 inline std::string_view payloadText(const Message& m) {
     return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()};

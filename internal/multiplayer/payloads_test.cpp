@@ -33,7 +33,7 @@ TEST(Payloads, DuetGameStartLeavesEmptyKeysOut) {
     g.ProtocolVersion = 8, g.ContentHash = "ab", g.Seed = -5, g.LevelID = 1, g.MapMode = "campaign";
     TowerLoadoutSnapshot pulse;
     pulse.TowerID = "pulse", pulse.TargetingMode = -1;
-    g.Profiles[1].Towers.push_back(pulse);
+    g.Profiles[1].Towers.emplace().push_back(pulse);
     const std::string want =
         R"({"protocol":8,"content":"ab","seed":-5,"level":1,"host_id":0,"map_mode":"campaign","profiles":[)"
         R"({"towers":null,"aria":[0,0,0,0]},{"towers":[{"tower":"pulse","target_mode":-1}],"aria":[0,0,0,0]}]})";
@@ -71,7 +71,7 @@ TEST(Payloads, FullSyncEmbedsTheGameStartAndRoundTrips) {
     TowerSync t;
     t.ID = 11, t.DefID = "sentinel", t.PosX = 400, t.PosY = 300, t.OwnerID = 1, t.Level = 2, t.XPLevel = 1;
     t.SentinelFacing = 1.5;
-    f.Towers.push_back(t);
+    f.Towers.emplace().push_back(t);
     f.Undo[1] = {11, 80, 2.5};
     f.ARIA.Revision = 3;
     f.ARIA.TargetingSlots = {-1, 2};

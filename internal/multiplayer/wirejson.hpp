@@ -48,9 +48,9 @@ struct JSONMember {
 };
 
 // How a record's field is written when it is empty (zero, false, "", an
-// empty list or map, an absent record): OmitEmpty leaves the key out,
-// NullWhenEmpty writes a list as null (and reads null as an empty list).
-enum Omit : uint8_t { Keep, OmitEmpty, NullWhenEmpty };
+// empty list or map, an absent record): OmitEmpty leaves the key out, Keep
+// writes it (an absent record or list as null).
+enum Omit : uint8_t { Keep, OmitEmpty };
 
 // A block held as decoded JSON and written back as the same JSON.
 struct RawJSON {

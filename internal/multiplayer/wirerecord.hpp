@@ -95,11 +95,7 @@ public:
         w.Int(v);
     }
     template <class T>
-    void value(const std::vector<T>& v, Omit omit = Keep) {
-        if (v.empty() && omit == NullWhenEmpty) {
-            w.Raw("null");
-            return;
-        }
+    void value(const std::vector<T>& v, Omit = Keep) {
         w.BeginArray();
         for (const auto& e : v) value(e);
         w.EndArray();
@@ -192,9 +188,8 @@ public:
         return Ok();
     }
     template <class T>
-    static Result<void> read(const JSONValue& v, std::vector<T>& out, std::string_view key, Omit omit = Keep) {
+    static Result<void> read(const JSONValue& v, std::vector<T>& out, std::string_view key, Omit = Keep) {
         out.clear();
-        if (v.kind == JSONValue::Null && omit == NullWhenEmpty) return Ok();
         if (v.kind != JSONValue::Array) return Fail(Errorf("json: cannot read a non-array into field %q", key));
         out.resize(v.items.size());
         for (size_t i = 0; i < v.items.size(); ++i) {
@@ -214,6 +209,8 @@ public:
     }
     template <class T>
     static Result<void> read(const JSONValue& v, std::optional<T>& out, std::string_view key, Omit = Keep) {
+        out.reset();
+        if (v.kind == JSONValue::Null) return Ok();
         out.emplace();
         return read(v, *out, key);
     }
@@ -275,9 +272,9 @@ Result<std::string> encodeRecord(const R& r) {
 
 // Exactly one object of the record's shape, then only white space.
 template <WireRecord R>
-Result<R> decodeRecord(std::string_view bytes) {
+Result<R> decodeRecord(std::string_view bytes, std::string_view trailingMessage = "trailing payload data") {
     static const int depth = wire::depthOf<R>();
-    auto v = readStrictJSON(bytes, depth, "trailing payload data");
+    auto v = readStrictJSON(bytes, depth, trailingMessage);
     if (!v) return Fail(std::move(v.error()));
     R out{};
     if (auto r = wire::Decoder::read(*v, out, ""); !r) return Fail(std::move(r.error()));
