@@ -1,4 +1,5 @@
 #include "internal/replay/recorder.hpp"
+#include "internal/replay/versus.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -298,6 +299,33 @@ Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
     return std::vector<uint8_t>(buf->begin(), buf->end());
 }
 
+Result<std::vector<uint8_t>> writeReplayContainer(std::span<const std::span<const uint8_t>> sections) {
+    size_t total = 4;
+    for (auto sec : sections) total += 4 + sec.size();
+    auto buf = getReplayBuffer();
+    buf->clear();
+    buf->reserve(total);
+    auto w = theWriterPool().Get();
+    struct giveBack {
+        std::unique_ptr<std::vector<uint8_t>>& buf;
+        std::unique_ptr<gzipWriter>& w;
+        ~giveBack() {
+            theWriterPool().Put(std::move(w));
+            putReplayBuffer(std::move(buf));
+        }
+    } back{buf, w};
+    if (auto r = w->Reset(buf.get()); !r) return Fail(Errorf("gzip write magic: %w", r.error()));
+    if (auto r = w->Write(bytesOf("HWRP")); !r) return Fail(Errorf("gzip write magic: %w", r.error()));
+    for (auto sec : sections) {
+        uint8_t len[4];
+        putLE32(len, uint32_t(sec.size()));
+        if (auto r = w->Write(len); !r) return Fail(Errorf("gzip write section length: %w", r.error()));
+        if (auto r = w->Write(sec); !r) return Fail(Errorf("gzip write section: %w", r.error()));
+    }
+    if (auto r = w->Close(); !r) return Fail(Errorf("gzip close: %w", r.error()));
+    return std::vector<uint8_t>(buf->begin(), buf->end());
+}
+
 // --- reader ------------------------------------------------------------------
 
 Result<std::vector<uint8_t>> gunzipLimited(std::span<const uint8_t> data, size_t limit) {
@@ -422,8 +450,11 @@ Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data) {
     auto s = ReadReplaySections(data);
     if (!s) return Fail(s.error());
     if (s->Header.FormatVersion == formatVersionVersus) {
-        // Versus lockstep files are read by the versus replay decoder.
-        return Fail(Error("decode versus replay: not supported by this reader"));
+        // A versus transcript has no single-player actions: its header and
+        // summary, once the whole transcript checks out.
+        auto v = decodeVersusReplaySections(s->HeaderJSON, s->Actions, s->SummaryJSON, s->Checkpoints);
+        if (!v) return Fail(v.error());
+        return ParsedReplay{std::move(s->Header), {}, std::move(v->Summary.Base), {}};
     }
     auto actions = decodeActions(s->Actions);
     if (!actions) return Fail(Errorf("decode actions: %w", actions.error()));

@@ -96,6 +96,10 @@ struct ParsedReplay {
 };
 Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data);
 
+// A container of the given sections, gzip-compressed through the pooled
+// buffer and writer.
+Result<std::vector<uint8_t>> writeReplayContainer(std::span<const std::span<const uint8_t>> sections);
+
 // The decompressed content of a gzip stream, refused once it would pass limit
 // bytes.
 Result<std::vector<uint8_t>> gunzipLimited(std::span<const uint8_t> data, size_t limit);
