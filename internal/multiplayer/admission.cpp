@@ -2,6 +2,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/multiplayer/payloads.hpp"
+#include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/random.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 
@@ -142,6 +143,9 @@ Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, b
         if (hello->ProtocolVersion != ProtocolVersion || !constantTimeEqual(hello->ContentHash, rules.contentHash)) {
             return Fail(Error("client hello protocol/content mismatch"));
         }
+        auto profile = SanitizeProfileSnapshot(hello->Profile);
+        if (!profile) return Fail(std::move(profile.error()));
+        hello->Profile = std::move(*profile);
         auto text = EncodePayload(*hello);
         if (!text) return Fail(std::move(text.error()));
         return Message{MsgType::ClientHello, m.PlayerID, std::vector<uint8_t>(text->begin(), text->end())};

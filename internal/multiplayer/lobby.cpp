@@ -3,6 +3,7 @@
 #include "internal/core/format.hpp"
 #include "internal/data/coop.hpp"
 #include "internal/multiplayer/message.hpp"
+#include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/random.hpp"
 
 namespace hw::multiplayer {
@@ -57,6 +58,9 @@ Result<GameStartPayload> decodeGameStartPayload(std::string_view bytes, const Ga
     }
     if (!rules.versus) return Fail(Error("versus is not available in this build"));
     if (auto r = ValidateVersusLobbyContract(g->Versus, *rules.versus); !r) return Fail(std::move(r.error()));
+    for (const auto& p : g->Profiles) {
+        if (auto r = SanitizeProfileSnapshot(p); !r) return Fail(std::move(r.error()));
+    }
     return g;
 }
 
