@@ -264,44 +264,18 @@ Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
         return Fail(Errorf("encoded summary exceeds %d-byte section limit", maxSummaryBytes));
     }
 
-    auto buf = getReplayBuffer();
-    buf->clear();
-    buf->reserve(headerJSON->size() + section->size() + summaryJSON->size() + musicSection.size() + 20);
-    auto w = theWriterPool().Get();
-    struct giveBack {
-        std::unique_ptr<std::vector<uint8_t>>& buf;
-        std::unique_ptr<gzipWriter>& w;
-        ~giveBack() {
-            theWriterPool().Put(std::move(w));
-            putReplayBuffer(std::move(buf));
-        }
-    } back{buf, w};
-    if (auto r = w->Reset(buf.get()); !r) return Fail(Errorf("gzip write magic: %w", r.error()));
-
-    uint8_t len[4];
-    auto writeLen = [&](size_t n, const char* what) -> Result<void> {
-        putLE32(len, uint32_t(n));
-        if (auto r = w->Write(len); !r) return Fail(Errorf("gzip write %s length: %w", what, r.error()));
-        return Ok();
+    std::vector<ContainerSection> sections = {
+        {bytesOf(*headerJSON), "header", "header"},
+        {*section, "action", "actions"},
+        {bytesOf(*summaryJSON), "summary", "summary"},
     };
-    if (auto r = w->Write(bytesOf("HWRP")); !r) return Fail(Errorf("gzip write magic: %w", r.error()));
-    if (auto r = writeLen(headerJSON->size(), "header"); !r) return Fail(r.error());
-    if (auto r = w->Write(bytesOf(*headerJSON)); !r) return Fail(Errorf("gzip write header: %w", r.error()));
-    if (auto r = writeLen(section->size(), "action"); !r) return Fail(r.error());
-    if (auto r = w->Write(*section); !r) return Fail(Errorf("gzip write actions: %w", r.error()));
-    if (auto r = writeLen(summaryJSON->size(), "summary"); !r) return Fail(r.error());
-    if (auto r = w->Write(bytesOf(*summaryJSON)); !r) return Fail(Errorf("gzip write summary: %w", r.error()));
-    if (musicOn) {
-        if (auto r = writeLen(musicSection.size(), "music"); !r) return Fail(r.error());
-        if (auto r = w->Write(musicSection); !r) return Fail(Errorf("gzip write music: %w", r.error()));
-    }
-    if (auto r = w->Close(); !r) return Fail(Errorf("gzip close: %w", r.error()));
-    return std::vector<uint8_t>(buf->begin(), buf->end());
+    if (musicOn) sections.push_back({musicSection, "music", "music"});
+    return writeReplayContainer(sections);
 }
 
-Result<std::vector<uint8_t>> writeReplayContainer(std::span<const std::span<const uint8_t>> sections) {
+Result<std::vector<uint8_t>> writeReplayContainer(std::span<const ContainerSection> sections) {
     size_t total = 4;
-    for (auto sec : sections) total += 4 + sec.size();
+    for (const auto& sec : sections) total += 4 + sec.bytes.size();
     auto buf = getReplayBuffer();
     buf->clear();
     buf->reserve(total);
@@ -316,11 +290,11 @@ Result<std::vector<uint8_t>> writeReplayContainer(std::span<const std::span<cons
     } back{buf, w};
     if (auto r = w->Reset(buf.get()); !r) return Fail(Errorf("gzip write magic: %w", r.error()));
     if (auto r = w->Write(bytesOf("HWRP")); !r) return Fail(Errorf("gzip write magic: %w", r.error()));
-    for (auto sec : sections) {
+    for (const auto& sec : sections) {
         uint8_t len[4];
-        putLE32(len, uint32_t(sec.size()));
-        if (auto r = w->Write(len); !r) return Fail(Errorf("gzip write section length: %w", r.error()));
-        if (auto r = w->Write(sec); !r) return Fail(Errorf("gzip write section: %w", r.error()));
+        putLE32(len, uint32_t(sec.bytes.size()));
+        if (auto r = w->Write(len); !r) return Fail(Errorf("gzip write %s length: %w", sec.lengthName, r.error()));
+        if (auto r = w->Write(sec.bytes); !r) return Fail(Errorf("gzip write %s: %w", sec.name, r.error()));
     }
     if (auto r = w->Close(); !r) return Fail(Errorf("gzip close: %w", r.error()));
     return std::vector<uint8_t>(buf->begin(), buf->end());

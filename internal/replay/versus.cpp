@@ -569,7 +569,10 @@ Result<std::vector<uint8_t>> MarshalVersusReplay(const VersusReplay& given) {
         timeline->size() > maxSection || checkpoints->size() > maxSection) {
         return Fail(Error(ErrVersusReplayLimits));
     }
-    const std::span<const uint8_t> sections[] = {bytesOf(*headerJSON), *timeline, bytesOf(*summaryJSON), *checkpoints};
+    const ContainerSection sections[] = {{bytesOf(*headerJSON), "section", "section"},
+                                         {*timeline, "section", "section"},
+                                         {bytesOf(*summaryJSON), "section", "section"},
+                                         {*checkpoints, "section", "section"}};
     return writeReplayContainer(sections);
 }
 
