@@ -187,5 +187,17 @@ TEST(RelayPeers, CutLinkRecoversThroughASealedFullSync) {
     host.Close();
 }
 
+TEST(SealPeers, PythonSealedFullSyncPassesAndSealsAlike) {
+    const std::string bytes = run("/usr/bin/python3 " HW_MP_PEERS "/fullsync_seal.py");
+    ASSERT_FALSE(bytes.empty());
+    auto p = match::decodeSealedFullSync(bytes);
+    ASSERT_TRUE(p.has_value()) << p.error().Message();
+    EXPECT_EQ((*p->Towers)[0].PosY, 360.5);
+    auto again = *p;
+    auto sealed = match::sealFullSyncPayload(again);
+    ASSERT_TRUE(sealed.has_value());
+    EXPECT_EQ(*sealed, bytes);
+}
+
 }  // namespace
 }  // namespace hw::multiplayer
