@@ -1,6 +1,9 @@
 #include "internal/multiplayer/admission.hpp"
 
 #include "internal/core/format.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/multiplayer/profile.hpp"
+#include "internal/multiplayer/random.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 
 namespace hw::multiplayer {
@@ -16,8 +19,16 @@ bool in(MsgType t, std::initializer_list<int> list) {
     return false;
 }
 
-// The records of these payloads are read by the match glue; here they must
-// be one strict JSON object of bounded depth.
+// The payload decodes strictly as its record.
+template <class R>
+Result<void> strictRecord(const Message& m, size_t bound) {
+    if (auto r = boundedPayload(m, bound); !r) return r;
+    if (auto r = DecodePayload<R>(payloadText(m)); !r) return Fail(std::move(r.error()));
+    return Ok();
+}
+
+// The records of these payloads are not read on this side yet; here they
+// must be one strict JSON object of bounded depth.
 Result<void> strictObject(const Message& m, size_t bound) {
     if (auto r = boundedPayload(m, bound); !r) return r;
     const std::string_view text(reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size());
@@ -29,24 +40,14 @@ Result<void> strictObject(const Message& m, size_t bound) {
 
 }  // namespace
 
-Result<LobbyMatchKind> decodeGameStartKind(const Message& m) {
+Result<LobbyMatchKind> decodeGameStartKind(const Message& m, const GameStartRules& rules) {
     if (auto r = boundedPayload(m, GameStartMaxBytes); !r) return Fail(std::move(r.error()));
-    const std::string_view text(reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size());
-    auto v = readStrictJSON(text, 8, "trailing payload data");
-    if (!v) return Fail(std::move(v.error()));
-    if (v->kind != JSONValue::Object) return Fail(Error("json: payload is not an object"));
-    LobbyMatchKind kind;
-    for (const auto& [k, val] : v->members) {
-        if (k != "kind") continue;
-        auto n = jsonUint(val, 255, "kind");
-        if (!n) return Fail(std::move(n.error()));
-        kind.value = static_cast<uint8_t>(*n);
-    }
-    if (!kind.Valid()) return Fail(Errorf("game start kind %s is not valid", kind.String()));
-    return kind;
+    auto g = decodeGameStartPayload(payloadText(m), rules);
+    if (!g) return Fail(std::move(g.error()));
+    return LobbyMatchKind{g->MatchKind};
 }
 
-Result<serverInbound> validateServerInbound(const Message& m, serverInbound in) {
+Result<serverInbound> validateServerInbound(const Message& m, serverInbound in, const GameStartRules& rules) {
     const auto t = m.Type;
     if (always(t)) {
         if (auto r = emptyPayload(m); !r) return Fail(std::move(r.error()));
@@ -54,7 +55,7 @@ Result<serverInbound> validateServerInbound(const Message& m, serverInbound in) 
     }
     if (t == MsgType::GameStart) {
         if (in.phase != 0) return Fail(Error("unexpected game start"));
-        auto kind = decodeGameStartKind(m);
+        auto kind = decodeGameStartKind(m, rules);
         if (!kind) return Fail(std::move(kind.error()));
         return serverInbound{2, *kind, true};
     }
@@ -70,7 +71,7 @@ Result<serverInbound> validateServerInbound(const Message& m, serverInbound in) 
     switch (t) {
         case MsgType::Action:
             r = phase(in.phase == 2, "action before authoritative start/snapshot");
-            if (r) r = strictObject(m, ActionMaxBytes);
+            if (r) r = strictRecord<ActionPayload>(m, ActionMaxBytes);
             break;
         case MsgType::FullSync:
             r = phase(in.phase == 1, "unexpected full sync");
@@ -78,11 +79,11 @@ Result<serverInbound> validateServerInbound(const Message& m, serverInbound in) 
             break;
         case MsgType::ARIAState:
             r = phase(in.phase == 2, "ARIA state before authoritative start/snapshot");
-            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            if (r) r = strictRecord<ARIAStatePayload>(m, ARIAStateMaxBytes);
             break;
         case MsgType::FullSyncReady:
             r = phase(in.phase == 1, "unexpected full sync ready");
-            if (r) r = strictObject(m, FullSyncAckMaxBytes);
+            if (r) r = strictRecord<FullSyncAckPayload>(m, FullSyncAckMaxBytes);
             break;
         case MsgType::DuetDirector:
             r = phase(in.phase == 2, "DUET director state before authoritative start/snapshot");
@@ -133,11 +134,21 @@ bool serverRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t) {
 }
 
 Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, bool gameStarted,
-                                      LobbyMatchKind kind, bool bound) {
+                                      LobbyMatchKind kind, bool bound, const GameStartRules& rules) {
     if (firstOfFreshJoin) {
         if (m.Type != MsgType::ClientHello) return Fail(Error("client hello must be the first message"));
-        if (auto r = strictObject(m, ClientHelloMaxBytes); !r) return Fail(std::move(r.error()));
-        return m;
+        if (auto r = boundedPayload(m, ClientHelloMaxBytes); !r) return Fail(std::move(r.error()));
+        auto hello = DecodePayload<ClientHelloPayload>(payloadText(m));
+        if (!hello) return Fail(std::move(hello.error()));
+        if (hello->ProtocolVersion != ProtocolVersion || !constantTimeEqual(hello->ContentHash, rules.contentHash)) {
+            return Fail(Error("client hello protocol/content mismatch"));
+        }
+        auto profile = SanitizeProfileSnapshot(hello->Profile);
+        if (!profile) return Fail(std::move(profile.error()));
+        hello->Profile = std::move(*profile);
+        auto text = EncodePayload(*hello);
+        if (!text) return Fail(std::move(text.error()));
+        return Message{MsgType::ClientHello, m.PlayerID, std::vector<uint8_t>(text->begin(), text->end())};
     }
     if (!gameStarted) {
         if (!always(m.Type) || !m.Payload.empty()) return Fail(Error("client message is invalid before game start"));
@@ -152,8 +163,8 @@ Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, b
         case MsgType::Leave:
         case MsgType::Ping:
         case MsgType::Pong: rule = emptyPayload(m); break;
-        case MsgType::Action: rule = strictObject(m, ActionMaxBytes); break;
-        case MsgType::FullSyncAck: rule = strictObject(m, FullSyncAckMaxBytes); break;
+        case MsgType::Action: rule = strictRecord<ActionPayload>(m, ActionMaxBytes); break;
+        case MsgType::FullSyncAck: rule = strictRecord<FullSyncAckPayload>(m, FullSyncAckMaxBytes); break;
         case MsgType::DuetTerminalAck:
         case MsgType::DuetPresence:
         case MsgType::VersusCommand: rule = strictObject(m, ClientHelloMaxBytes); break;

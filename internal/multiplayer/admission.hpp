@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "internal/core/error.hpp"
+#include "internal/multiplayer/lobby.hpp"
 #include "internal/multiplayer/message.hpp"
 
 namespace hw::multiplayer {
@@ -17,13 +18,13 @@ bool hostToGuestKindAllows(LobbyMatchKind kind, MsgType t);
 bool clientRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t);
 bool serverRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t);
 
-// The host's guard on a guest's message; answers the message to pass on.
+// The host's guard on a guest's message; answers the message to pass on
+// (a client hello re-encoded from its record).
 Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, bool gameStarted,
-                                      LobbyMatchKind kind, bool bound);
+                                      LobbyMatchKind kind, bool bound, const GameStartRules& rules);
 
-// The kind a game start binds: its record's "kind", read strictly. The
-// rest of the record is the match glue's.
-Result<LobbyMatchKind> decodeGameStartKind(const Message& m);
+// The kind a game start binds, from its validated record.
+Result<LobbyMatchKind> decodeGameStartKind(const Message& m, const GameStartRules& rules);
 
 struct serverInbound {
     uint8_t phase = 0;  // 0 before the start, 1 recovering, 2 in play
@@ -31,7 +32,7 @@ struct serverInbound {
     bool bound = false;
 };
 // The guest's guard on a host's text message; answers the new phase and kind.
-Result<serverInbound> validateServerInbound(const Message& m, serverInbound in);
+Result<serverInbound> validateServerInbound(const Message& m, serverInbound in, const GameStartRules& rules);
 
 // Size bounds of the payloads.
 inline constexpr size_t ClientHelloMaxBytes = 65536;

@@ -58,6 +58,7 @@ struct Client::Impl : linkEngine {
     std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
     std::string contentHash;
+    GameStartRules rules{contentHash, std::nullopt};
     std::jthread thread;
     std::mutex reconnectMu, sendMu;
     mutable std::mutex mu;
@@ -193,7 +194,7 @@ struct Client::Impl : linkEngine {
             }
             auto m = decodeMessageEnvelope(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             if (!m) return self->endLink(lk, Sprintf("rejected message envelope: %v", m.error()));
-            auto out = validateServerInbound(*m, in);
+            auto out = validateServerInbound(*m, in, self->rules);
             if (!out) {
                 return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), out.error()));
             }

@@ -14,6 +14,9 @@
 
 namespace hw::multiplayer {
 
+// The session protocol version both sides must speak.
+inline constexpr int ProtocolVersion = 8;
+
 // Seat: 0 the host, 1 the guest.
 using PlayerID = uint8_t;
 

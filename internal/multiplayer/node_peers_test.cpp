@@ -13,6 +13,7 @@
 
 #include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/server.hpp"
+#include "internal/multiplayer/session_fixture.hpp"
 
 namespace hw::multiplayer {
 namespace {
@@ -26,7 +27,7 @@ bool haveNode() { return std::system("node --version >/dev/null 2>&1 && npm --ve
 // Node's errors go to the test's own standard error.
 std::string peer(const std::string& args) { return "timeout 60 bash " HW_MP_E2E "/run.sh " + args; }
 
-std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+using fixture::bytesOf;
 
 TEST(NodePeers, WsGuestAgainstOurHost) {
     if (!haveNode()) GTEST_SKIP() << "node or npm missing";
@@ -47,7 +48,7 @@ TEST(NodePeers, WsGuestAgainstOurHost) {
     while (!finished && clock::now() < until) {
         if (auto m = server.Recv().TryPop()) {
             if (m->Type == MsgType::ClientHello) {
-                server.Send(Message{MsgType::GameStart, 0, bytesOf(R"({"kind":0})")});
+                server.Send(Message{MsgType::GameStart, 0, bytesOf(fixture::duetStartJSON("c0ffee"))});
                 server.Send(Message{MsgType::State, 0, {1, 2, 3, 0, 255}});
             }
         } else {
@@ -61,7 +62,7 @@ TEST(NodePeers, WsGuestAgainstOurHost) {
               "content 412 c0ffee\n"
               "joined epoch 1 ticket 64\n"
               "second guest 409\n"
-              "start 3 false {\"kind\":0}\n"
+              "start 3 false " + fixture::duetStartJSON("c0ffee") + "\n"
               "state true 01020300ff\n"
               "binary from guest dropped\n");
 }
@@ -78,7 +79,7 @@ TEST(NodePeers, OurGuestAgainstWsHost) {
     auto r = guest.ConnectWithJoinCode("127.0.0.1:" + std::to_string(port), "123456");
     ASSERT_TRUE(r.has_value()) << r.error().Message();
     EXPECT_EQ(guest.SessionEpoch(), 1u);
-    guest.Send(Message{MsgType::ClientHello, 1, bytesOf(R"({"protocol":8})")});
+    guest.Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("c0ffee"))});
     std::optional<Message> start, state;
     const auto until = clock::now() + 20s;
     while ((!start || !state) && clock::now() < until) {
@@ -96,7 +97,7 @@ TEST(NodePeers, OurGuestAgainstWsHost) {
     EXPECT_EQ(output,
               "query /ws?code=123456&content=c0ffee&v=8\n"
               "origin none\n"
-              "hello 10 1 false {\"protocol\":8}\n"
+              "hello 10 1 false " + fixture::helloJSON("c0ffee") + "\n"
               "action 4 {\"type\":2}\n"
               "guest dropped trailing data\n");
     EXPECT_FALSE(guest.Connected());

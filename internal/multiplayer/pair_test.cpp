@@ -8,6 +8,7 @@
 
 #include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/server.hpp"
+#include "internal/multiplayer/session_fixture.hpp"
 
 namespace hw::multiplayer {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using clock = std::chrono::steady_clock;
 
-std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+using fixture::bytesOf;
 
 // Polls the queue until a message arrives or the time is up.
 std::optional<Message> await(BoundedQueue<Message>& q, std::chrono::milliseconds limit = 10s) {
@@ -47,11 +48,11 @@ struct Pair : ::testing::Test {
         ASSERT_TRUE(port.has_value());
         address = "127.0.0.1:" + std::to_string(*port);
         ASSERT_TRUE(guest.ConnectWithJoinCode(address, host.JoinCode()).has_value());
-        guest.Send(Message{MsgType::ClientHello, 1, bytesOf(R"({"protocol":8})")});
+        guest.Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
         auto hello = await(host.Recv());
         ASSERT_TRUE(hello.has_value());
         ASSERT_EQ(hello->Type, MsgType::ClientHello);
-        host.Send(Message{MsgType::GameStart, 0, bytesOf(R"({"kind":0})")});
+        host.Send(Message{MsgType::GameStart, 0, bytesOf(fixture::duetStartJSON("hash"))});
         auto start = await(guest.Recv());
         ASSERT_TRUE(start.has_value());
         ASSERT_EQ(start->Type, MsgType::GameStart);
@@ -88,14 +89,14 @@ TEST_F(Pair, ReconnectCommitCyclesKeepTheirOrder) {
         auto sync = await(guest.Recv());
         ASSERT_TRUE(sync.has_value()) << cycle;
         ASSERT_EQ(sync->Type, MsgType::FullSync);
-        guest.Send(Message{MsgType::FullSyncAck, 1, bytesOf(R"({"epoch":1})")});
+        guest.Send(Message{MsgType::FullSyncAck, 1, bytesOf(R"({"transfer_id":1,"seat_id":1})")});
         auto ack = await(host.Recv());
         ASSERT_TRUE(ack.has_value()) << cycle;
         ASSERT_EQ(ack->Type, MsgType::FullSyncAck);
         ASSERT_TRUE(host.CommitSessionEpoch(epoch));
         // The ready and the first state frame go out back to back; the frame
         // must not overtake the ready, or the guest ends the restored link.
-        host.Send(Message{MsgType::FullSyncReady, 0, bytesOf(R"({"epoch":1})")});
+        host.Send(Message{MsgType::FullSyncReady, 0, bytesOf(R"({"transfer_id":1,"seat_id":1})")});
         host.Send(Message{MsgType::State, 0, {static_cast<uint8_t>(cycle)}});
         auto ready = await(guest.Recv());
         ASSERT_TRUE(ready.has_value()) << cycle;

@@ -122,6 +122,7 @@ struct Server::Impl : linkEngine {
     std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
     std::string contentHash;
+    GameStartRules rules{contentHash, std::nullopt};
     tcp::acceptor acceptor;
     std::jthread thread;
     std::string address;
@@ -325,7 +326,7 @@ struct Server::Impl : linkEngine {
             }
             const bool first = lk->firstRead && lk->freshJoin;
             lk->firstRead = false;
-            auto ok = sanitizeClientInbound(*m, first, started, kind, bound);
+            auto ok = sanitizeClientInbound(*m, first, started, kind, bound, self->rules);
             if (!ok) {
                 return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), ok.error()));
             }
@@ -374,7 +375,7 @@ struct Server::Impl : linkEngine {
     bool admitOutbound(const Message& m, bool log) {
         std::lock_guard l(mu);
         if (m.Type == MsgType::GameStart) {
-            auto kind = decodeGameStartKind(m);
+            auto kind = decodeGameStartKind(m, rules);
             if (!kind) {
                 if (log) log::Printf("[MP Server] rejected outbound game start: %v", kind.error());
                 return false;

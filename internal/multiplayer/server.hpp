@@ -20,8 +20,6 @@
 
 namespace hw::multiplayer {
 
-inline constexpr int ProtocolVersion = 8;
-
 // The wrong-join-code back-off, per remote host.
 class joinGuard {
 public:

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/multiplayer/server.hpp"
+#include "internal/multiplayer/session_fixture.hpp"
 
 namespace hw::multiplayer {
 namespace {
@@ -22,7 +23,7 @@ bool havePythonWebsockets() {
     return std::system("/usr/bin/python3 -c 'import websockets' >/dev/null 2>&1") == 0;
 }
 
-std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+using fixture::bytesOf;
 
 TEST(ServerPeers, PythonWebsocketsGuest) {
     if (!havePythonWebsockets()) GTEST_SKIP() << "python3-websockets missing";
@@ -49,7 +50,7 @@ TEST(ServerPeers, PythonWebsocketsGuest) {
         if (auto m = server.Recv().TryPop()) {
             EXPECT_EQ(m->PlayerID, 1);
             if (m->Type == MsgType::ClientHello) {
-                server.Send(Message{MsgType::GameStart, 0, bytesOf(R"({"kind":0})")});
+                server.Send(Message{MsgType::GameStart, 0, bytesOf(fixture::duetStartJSON("c0ffee"))});
                 server.Send(Message{MsgType::State, 0, {1, 2, 3, 0, 255}});
             } else if (m->Type == MsgType::Ping) {
                 server.Send(Message{MsgType::Pong, 0, {}});
@@ -69,7 +70,7 @@ TEST(ServerPeers, PythonWebsocketsGuest) {
               "back-off 429 1 Too Many Requests\n"
               "joined epoch 1 ticket 64\n"
               "second guest 409 room full\n"
-              "start 3 0 {\"kind\":0}\n"
+              "start 3 0 " + fixture::duetStartJSON("c0ffee") + "\n"
               "state bytes 01020300ff\n"
               "unknown key dropped True\n"
               "resumed epoch 2 new ticket True\n"

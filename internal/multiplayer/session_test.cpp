@@ -5,6 +5,7 @@
 #include "internal/multiplayer/admission.hpp"
 #include "internal/multiplayer/random.hpp"
 #include "internal/multiplayer/server.hpp"
+#include "internal/multiplayer/session_fixture.hpp"
 
 namespace hw::multiplayer {
 namespace {
@@ -61,15 +62,24 @@ TEST(JoinGuard, TableEvictsTheOldestAddress) {
 TEST(Admission, GuestToHostGuard) {
     const LobbyMatchKind duet{0}, versus{1};
     auto err = [](const Message& m, bool first, bool started, LobbyMatchKind k, bool bound) {
-        auto r = sanitizeClientInbound(m, first, started, k, bound);
+        auto r = sanitizeClientInbound(m, first, started, k, bound, GameStartRules{"hash", std::nullopt});
         return r ? std::string("ok") : r.error().Message();
     };
-    const Message hello{MsgType::ClientHello, 1, {'{', '}'}};
+    const Message hello{MsgType::ClientHello, 1, fixture::bytesOf(fixture::helloJSON("hash"))};
     const Message ping{MsgType::Ping, 1, {}};
     EXPECT_EQ(err(ping, true, false, duet, false), "client hello must be the first message");
     EXPECT_EQ(err(hello, true, false, duet, false), "ok");
+    EXPECT_EQ(err(Message{MsgType::ClientHello, 1, fixture::bytesOf(fixture::helloJSON("other"))}, true, false, duet,
+                  false),
+              "client hello protocol/content mismatch");
+    EXPECT_EQ(err(Message{MsgType::ClientHello, 1, fixture::bytesOf(R"({"protocol":8,"content":"hash","x":1})")}, true,
+                  false, duet, false),
+              "json: unknown field \"x\"");
     EXPECT_EQ(err(hello, false, false, duet, false), "client message is invalid before game start");
     EXPECT_EQ(err(ping, false, false, duet, false), "ok");
+    EXPECT_EQ(err(Message{MsgType::Action, 1, fixture::bytesOf(R"({"type":1,"rejected":false,"extra":0})")}, false,
+                  true, duet, true),
+              "json: unknown field \"extra\"");
     EXPECT_EQ(err(Message{MsgType::Action, 1, {'{', '}'}}, false, true, duet, false),
               "gameplay protocol family is not bound");
     EXPECT_EQ(err(Message{MsgType::VersusCommand, 1, {'{', '}'}}, false, true, duet, true),

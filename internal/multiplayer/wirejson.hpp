@@ -38,11 +38,24 @@ struct JSONValue {
     std::string text;
     std::vector<JSONValue> items;
     std::vector<JSONMember> members;
+
+    bool operator==(const JSONValue& o) const;
 };
 
 struct JSONMember {
     std::string first;
     JSONValue second;
+};
+
+// How a record's field is written when it is empty (zero, false, "", an
+// empty list or map, an absent record): OmitEmpty leaves the key out, Keep
+// writes it (an absent record or list as null).
+enum Omit : uint8_t { Keep, OmitEmpty };
+
+// A block held as decoded JSON and written back as the same JSON.
+struct RawJSON {
+    JSONValue value;
+    bool operator==(const RawJSON&) const = default;
 };
 
 // Reads one value from the front of the bytes; answers it and the length it

@@ -1,4 +1,5 @@
 #include "internal/replay/recorder.hpp"
+#include "internal/replay/versus.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -263,9 +264,21 @@ Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
         return Fail(Errorf("encoded summary exceeds %d-byte section limit", maxSummaryBytes));
     }
 
+    std::vector<ContainerSection> sections = {
+        {bytesOf(*headerJSON), "header", "header"},
+        {*section, "action", "actions"},
+        {bytesOf(*summaryJSON), "summary", "summary"},
+    };
+    if (musicOn) sections.push_back({musicSection, "music", "music"});
+    return writeReplayContainer(sections);
+}
+
+Result<std::vector<uint8_t>> writeReplayContainer(std::span<const ContainerSection> sections) {
+    size_t total = 4;
+    for (const auto& sec : sections) total += 4 + sec.bytes.size();
     auto buf = getReplayBuffer();
     buf->clear();
-    buf->reserve(headerJSON->size() + section->size() + summaryJSON->size() + musicSection.size() + 20);
+    buf->reserve(total);
     auto w = theWriterPool().Get();
     struct giveBack {
         std::unique_ptr<std::vector<uint8_t>>& buf;
@@ -276,23 +289,12 @@ Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
         }
     } back{buf, w};
     if (auto r = w->Reset(buf.get()); !r) return Fail(Errorf("gzip write magic: %w", r.error()));
-
-    uint8_t len[4];
-    auto writeLen = [&](size_t n, const char* what) -> Result<void> {
-        putLE32(len, uint32_t(n));
-        if (auto r = w->Write(len); !r) return Fail(Errorf("gzip write %s length: %w", what, r.error()));
-        return Ok();
-    };
     if (auto r = w->Write(bytesOf("HWRP")); !r) return Fail(Errorf("gzip write magic: %w", r.error()));
-    if (auto r = writeLen(headerJSON->size(), "header"); !r) return Fail(r.error());
-    if (auto r = w->Write(bytesOf(*headerJSON)); !r) return Fail(Errorf("gzip write header: %w", r.error()));
-    if (auto r = writeLen(section->size(), "action"); !r) return Fail(r.error());
-    if (auto r = w->Write(*section); !r) return Fail(Errorf("gzip write actions: %w", r.error()));
-    if (auto r = writeLen(summaryJSON->size(), "summary"); !r) return Fail(r.error());
-    if (auto r = w->Write(bytesOf(*summaryJSON)); !r) return Fail(Errorf("gzip write summary: %w", r.error()));
-    if (musicOn) {
-        if (auto r = writeLen(musicSection.size(), "music"); !r) return Fail(r.error());
-        if (auto r = w->Write(musicSection); !r) return Fail(Errorf("gzip write music: %w", r.error()));
+    for (const auto& sec : sections) {
+        uint8_t len[4];
+        putLE32(len, uint32_t(sec.bytes.size()));
+        if (auto r = w->Write(len); !r) return Fail(Errorf("gzip write %s length: %w", sec.lengthName, r.error()));
+        if (auto r = w->Write(sec.bytes); !r) return Fail(Errorf("gzip write %s: %w", sec.name, r.error()));
     }
     if (auto r = w->Close(); !r) return Fail(Errorf("gzip close: %w", r.error()));
     return std::vector<uint8_t>(buf->begin(), buf->end());
@@ -422,8 +424,11 @@ Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data) {
     auto s = ReadReplaySections(data);
     if (!s) return Fail(s.error());
     if (s->Header.FormatVersion == formatVersionVersus) {
-        // Versus lockstep files are read by the versus replay decoder.
-        return Fail(Error("decode versus replay: not supported by this reader"));
+        // A versus transcript has no single-player actions: its header and
+        // summary, once the whole transcript checks out.
+        auto v = decodeVersusReplaySections(s->HeaderJSON, s->Actions, s->SummaryJSON, s->Checkpoints);
+        if (!v) return Fail(v.error());
+        return ParsedReplay{std::move(s->Header), {}, std::move(v->Summary.Base), {}};
     }
     auto actions = decodeActions(s->Actions);
     if (!actions) return Fail(Errorf("decode actions: %w", actions.error()));

@@ -96,6 +96,16 @@ struct ParsedReplay {
 };
 Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data);
 
+// A container of the given sections, gzip-compressed through the pooled
+// buffer and writer. The names go into the write errors ("gzip write %s
+// length: %w", "gzip write %s: %w").
+struct ContainerSection {
+    std::span<const uint8_t> bytes;
+    const char* lengthName;
+    const char* name;
+};
+Result<std::vector<uint8_t>> writeReplayContainer(std::span<const ContainerSection> sections);
+
 // The decompressed content of a gzip stream, refused once it would pass limit
 // bytes.
 Result<std::vector<uint8_t>> gunzipLimited(std::span<const uint8_t> data, size_t limit);

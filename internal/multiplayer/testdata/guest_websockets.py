@@ -33,6 +33,11 @@ def raw(path, headers=None):
     return r.status, r, body
 
 
+def hello(content):
+    return json.dumps({"protocol": 8, "content": content, "profile": {"towers": None, "aria": [0, 0, 0, 0]}},
+                      separators=(",", ":")).encode()
+
+
 def envelope(t, payload=None):
     m = {"type": t, "pid": 1}
     if payload is not None:
@@ -72,7 +77,7 @@ async def main():
         print("joined epoch", ws.response_headers["X-Halcyonwarde-Epoch"], "ticket", len(ticket))
         s, r, b = raw(f"/ws?code={code}&{query}")
         print("second guest", s, b)
-        await ws.send(envelope(10, b'{"protocol":8}'))
+        await ws.send(envelope(10, hello(content)))
         start = json.loads(await asyncio.wait_for(ws.recv(), 10))
         print("start", start["type"], start["pid"], base64.b64decode(start["payload"]).decode())
         state = await asyncio.wait_for(ws.recv(), 10)

@@ -45,7 +45,7 @@ ws.on("upgrade", (res) => { headers = res.headers; });
 await new Promise((resolve) => ws.on("open", resolve));
 console.log("joined epoch", headers["x-halcyonwarde-epoch"], "ticket", headers["x-halcyonwarde-resume"].length);
 console.log("second guest", await refused(`${base}?code=${code}&${q}`, {}));
-ws.send(envelope(10, '{"protocol":8}'));
+ws.send(envelope(10, JSON.stringify({ protocol: 8, content, profile: { towers: null, aria: [0, 0, 0, 0] } })));
 const start = await nextMessage();
 const m = JSON.parse(start.data.toString());
 console.log("start", m.type, start.isBinary, Buffer.from(m.payload, "base64").toString());

@@ -15,7 +15,10 @@ wss.on("connection", (ws, req) => {
   ws.once("message", (data, isBinary) => {
     const m = JSON.parse(data.toString());
     console.log("hello", m.type, m.pid, isBinary, Buffer.from(m.payload, "base64").toString());
-    const start = Buffer.from('{"kind":1}').toString("base64");
+    const content = new URL(req.url, "http://127.0.0.1").searchParams.get("content");
+    const profile = { towers: null, aria: [0, 0, 0, 0] };
+    const record = { protocol: 8, content, seed: 1, level: 1, host_id: 0, map_mode: "campaign", profiles: [profile, profile] };
+    const start = Buffer.from(JSON.stringify(record)).toString("base64");
     ws.send(JSON.stringify({ type: 3, pid: 0, payload: start }));
     ws.send(Buffer.from([4, 5, 6]), { binary: true });
     ws.once("message", (data) => {

@@ -1,0 +1,36 @@
+#pragma once
+
+// The checks two instances pass before a match starts: the versus
+// readiness contract, the DUET lobby selection and difficulty, and the
+// game start as a whole.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "internal/core/error.hpp"
+#include "internal/multiplayer/payloads.hpp"
+
+namespace hw::multiplayer {
+
+// The peer's contract against this build's; the first difference wins.
+Result<void> ValidateVersusLobbyContract(const std::optional<VersusLobbyContract>& peer,
+                                         const VersusLobbyContract& local);
+// Activity "campaign" names a fully authored co-op operation.
+Result<void> ValidateDuetLobbySelection(int64_t operation, std::string_view activity);
+// 0 reads as 2 (Normal); 1 to 4 stay; above 4 is an error.
+Result<uint8_t> ResolveDuetDifficulty(uint8_t difficulty);
+
+// What a game start is checked against on this side.
+struct GameStartRules {
+    std::string contentHash;
+    // This build's versus contract; without one every versus start is refused.
+    std::optional<VersusLobbyContract> versus;
+};
+
+// The strict record, its identity, kind and lobby selection. The profiles
+// are held to their record's shape only.
+Result<GameStartPayload> decodeGameStartPayload(std::string_view bytes, const GameStartRules& rules);
+
+}  // namespace hw::multiplayer
