@@ -5,6 +5,9 @@
 #include <map>
 #include <set>
 
+#include "internal/data/skills.hpp"
+
+#include "internal/rogue/events/catalogue.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/rogue/events/helpers.hpp"
 #include "internal/rogue/events/story.hpp"
@@ -65,6 +68,33 @@ TEST_F(RogueEvents, RegistryIsSortedAndHoldsEveryBuiltGroup) {
     EXPECT_EQ(reg.Find("story_adagio_12")->Category, EventCategory::BLESSING);
     EXPECT_EQ(reg.Find("story_overture_12")->Category, EventCategory::GAMBLE);
     EXPECT_EQ(reg.Find("missing"), nullptr);
+}
+
+TEST_F(RogueEvents, GroupCounts) {
+    const std::vector<std::pair<void (*)(EventRegistry&), size_t>> groups = {
+        {registerBaseEvents, 19},      {registerEvolvedEvents, 25}, {registerArchetypeRewardEvents, 15},
+        {registerExpansionEvents, 45}, {registerHeatEvents, 3},     {registerLongStoryEvents, 65}};
+    for (auto [fn, n] : groups) {
+        EventRegistry reg;
+        fn(reg);
+        EXPECT_EQ(reg.size(), n);
+    }
+    EXPECT_EQ(Registry().size(), 172u);
+    std::array<int, 4> acts{};
+    std::array<int, 3> cats{};
+    int exclusive = 0, reserved = 0;
+    EventRegistry expansion;
+    registerExpansionEvents(expansion);
+    for (const EventDef& e : expansion.All()) {
+        acts[size_t(e.MinAct)]++;
+        cats[size_t(e.Category)]++;
+        exclusive += e.ExclusiveArchetype.has_value();
+        for (const EventChoice& c : e.Choices) reserved += c.ExclusiveArchetype.has_value();
+    }
+    EXPECT_EQ(acts, (std::array<int, 4>{13, 10, 14, 8}));
+    EXPECT_EQ(cats, (std::array<int, 3>{15, 20, 10}));
+    EXPECT_EQ(exclusive, 10);
+    EXPECT_EQ(reserved, 15);
 }
 
 TEST_F(RogueEvents, RegisterReplacesTheSameID) {
@@ -246,6 +276,21 @@ TEST_F(RogueEvents, Outcomes) {
         {"cold_start_archive", 0, 12, 15, 0, 3, {}, "+2 Lives; -2 Heat", 14, 0, 1},
         {"adagio_glacier_core", 2, 15, 15, 0, 0, {}, "Lives already full", 15, 0, 0},
         {"echo_chamber", 3, 10, 15, 0, 0, {}, "-3 Lives, +20% Damage this act, +70 Credits", 7, 70, 0},
+        {"protocol_handshake", 0, 10, 15, 20, 0, {0.9}, "-20 Credits (remainder waived)", 10, 0, 0},
+        {"memory_leak", 0, 15, 15, 100, 0, {0.1}, "Lives already full, -100 Credits (leak sprayed you)", 15, 0, 0},
+        {"memory_leak", 0, 11, 15, 100, 0, {0.5}, "+4 Lives", 15, 100, 0},
+        {"diagnostic_beacon", 3, 10, 15, 0, 0, {}, "+10% Damage this act, +21 Credits", 10, 21, 0},
+        {"race_condition", 0, 10, 15, 0, 0, {0.1}, "+84 Credits, -3 Lives (thread A crashed)", 7, 84, 0},
+        {"stranded_courier", 0, 3, 15, 0, 0, {}, "+70 Credits, -2 Lives", 1, 70, 0},
+        {"kernel_panic", 0, 3, 15, 0, 0, {}, "-2 Lives", 1, 0, 0},
+        {"final_gambit", 0, 10, 15, 50, 0, {0.9}, "-8 Lives, -50 Credits (remainder waived) (gambit failed)", 2, 0, 0},
+        {"checksum_failure", 1, 10, 15, 0, 0, {}, "No skills to sacrifice. +70 Credits", 10, 70, 0},
+        {"black_ice", 2, 10, 15, 0, 0, {}, "No relics to sacrifice. +35 Credits", 10, 35, 0},
+        {"overture_ash_channel", 2, 10, 15, 0, 0, {}, "+80 Credits", 10, 80, 0},
+        {"cacophony_maelstrom_heart", 2, 10, 15, 0, 0, {0.9}, "+182 Credits", 10, 182, 0},
+        {"adagio_still_signal", 2, 10, 15, 0, 0, {}, "+6 Max Lives", 16, 0, 0},
+        {"crescendo_first_dividend", 1, 10, 15, 50, 0, {},
+         "-50 Credits (remainder waived); Acquired event relic: Compound Interest Engine", 10, 0, 0},
     };
     for (const OutcomeCase& c : cases) {
         run = NewRunState(7, ArchetypeID::OVERTURE);
@@ -279,6 +324,35 @@ TEST_F(RogueEvents, RelicGrantsAndFallbacks) {
     std::string first = eventGrantRelic(run, rng, "event_adagio_stillness_ledger");
     EXPECT_EQ(first, "Acquired event relic: Stillness Ledger");
     EXPECT_EQ(eventGrantRelic(run, rng, "event_adagio_stillness_ledger").rfind("Already held Stillness Ledger; ", 0), 0u);
+}
+
+TEST_F(RogueEvents, ExpansionSteps) {
+    Scripted rng;
+    // Harvest Code without towers pays and draws nothing.
+    run.Towers.clear();
+    EXPECT_EQ(apply("orphan_process", 1, rng), "+42 Credits (no skills available)");
+    EXPECT_EQ(rng.drawn, 0);
+    // A sacrificed skill is named by its display name.
+    const data::SkillList& tree = data::GetSkillsForTower("pulse");
+    ASSERT_FALSE(tree.empty());
+    run.Skills = {{"pulse", {tree[0]->ID}}};
+    EXPECT_EQ(apply("checksum_failure", 1, rng), "Lost skill: " + tree[0]->Name + ". +70 Credits");
+    EXPECT_TRUE(run.Skills["pulse"].empty());
+    // With one relic, the sacrifice removes it and grants a legendary.
+    run.Relics = {"signal_amp"};
+    rng.ints = {0, 0};
+    EXPECT_EQ(apply("black_ice", 2, rng), "Sacrificed Signal Amplifier. Acquired: Quantum Core [LEGENDARY]");
+    EXPECT_EQ(run.Relics, (std::vector<std::string>{"quantum_core"}));
+    // The evolved rows open on story step and wins.
+    std::unordered_map<std::string, bool> seen;
+    std::set<std::string> got;
+    for (int64_t i = 0; i < 3000; ++i) {
+        Scripted g;
+        g.ints = {i};
+        got.insert(SelectEventForProgress(Registry(), g, 2, seen, ArchetypeID::OVERTURE, 12, 11)->ID);
+    }
+    EXPECT_TRUE(got.count("overture_last_word_trial"));
+    EXPECT_FALSE(got.count("overture_redline_wake"));
 }
 
 TEST_F(RogueEvents, StoryEffectsAndTexts) {
