@@ -208,6 +208,7 @@ TEST_F(RogueEvents, Helpers) {
     EXPECT_EQ(scaledCredits(50), 35);
     EXPECT_EQ(scaledCredits(30), 21);
     EXPECT_EQ(scaledCredits(210), 147);
+    EXPECT_EQ(scaledCredits(85), 59);  // 59.4999… in a double, as the catalogue pays
     EXPECT_EQ(creditDesc(100), "+70 Credits");
     EXPECT_EQ(eventCombine({"", "a", "", "b"}), "a; b");
     EXPECT_EQ(eventCombine({"", ""}), "");
