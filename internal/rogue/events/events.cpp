@@ -76,6 +76,7 @@ const EventDef* SelectEventForProgress(const EventRegistry& reg, data::RandomSou
         int64_t weight;
     };
     std::vector<Candidate> cands;
+    cands.reserve(reg.size());
     auto gather = [&](bool skipSeen) {
         cands.clear();
         for (const EventDef& e : reg.All()) {
