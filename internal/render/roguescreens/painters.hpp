@@ -76,3 +76,17 @@ double roguePhysicalCardArtHeight(double w);
 double inventoryRogueCardHeight(const rogue::RogueCard* card, double w, double textSize, bool phone);
 
 }  // namespace hw::roguescreens
+
+namespace hw::roguescreens {
+
+// The surface state of a run-screen control: 5 disabled, 3 pressed (hovered
+// while the left button is held), 4 selected, 1 hovered, 0 idle.
+uint8_t rogueControlSurfaceState(bool enabled, bool selected, bool hovered, bool leftHeld);
+
+// The mutation card of the mutation draft and of a mutation reward;
+// returns its accent (magenta).
+RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::string_view description, bool hovered,
+                           bool selected, double x, double y, double w, double h, double textSize, double alpha,
+                           bool leftHeld = false);
+
+}  // namespace hw::roguescreens

@@ -151,6 +151,25 @@ TEST_F(RogueScreensGL, CardsAndRelicsSheet) {
                                         {rendertesting::golden::Count::Channels, 400});
 }
 
+// The mutation card idle, hovered and selected.
+TEST_F(RogueScreensGL, MutationCards) {
+    constexpr int W = 720, H = 440;
+    auto px = draw(W, H, [&](drovik::Image* img) {
+        shapes::DrawRect(img, {5, 10, 20, 255}, 0, 0, W, H);
+        const char* names[] = {"Overcharged Coils", "Cryo Lattice", "Split Barrel"};
+        for (int i = 0; i < 3; ++i)
+            drawRogueMutationCard(img, names[i], "Shots arc to a second enemy within 120 range for half damage.",
+                                  i == 1, i == 2, 20 + i * 235, 20, 220, 400, 18, 1);
+    });
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "mutation_cards", px, W, H,
+                                        {rendertesting::golden::Count::Channels, 400});
+    EXPECT_EQ(rogueControlSurfaceState(false, true, true, true), 5);
+    EXPECT_EQ(rogueControlSurfaceState(true, true, true, true), 3);
+    EXPECT_EQ(rogueControlSurfaceState(true, true, true, false), 4);
+    EXPECT_EQ(rogueControlSurfaceState(true, false, true, false), 1);
+    EXPECT_EQ(rogueControlSurfaceState(true, false, false, true), 0);
+}
+
 TEST_F(RogueScreensGL, NoAlphaDrawsNothingAndEmptyClipDrawsNothing) {
     const rogue::RogueCard* card = &rogue::AllCards()[0];
     auto blank = draw(300, 300, [&](drovik::Image*) {});
