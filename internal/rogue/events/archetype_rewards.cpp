@@ -7,15 +7,7 @@
 namespace hw::rogue::events {
 namespace {
 
-using A = ArchetypeID;
-using C = EventCategory;
-using R = RunState;
-using G = data::RandomSource;
-
-std::string credits(R& r, int64_t n) {
-    gainCredits(r, n);
-    return fmt("+%d Credits", n);
-}
+using namespace table;
 
 std::string mod(R& r, Stat s, double f, std::string text) {
     multiply(r, s, f);
@@ -51,7 +43,7 @@ void registerArchetypeRewardEvents(EventRegistry& reg) {
                         multiply(r, Stat::FireRate, 1.06);
                         return eventCombine({"+12% Damage this act", "+6% Fire Rate this act", eventLoseLives(r, 2)});
                     })
-            .choice("Sell Shrapnel", "Sell the casing for scrap.", creditDesc(90), [](R& r, G&) { return credits(r, 63); })
+            .choice("Sell Shrapnel", "Sell the casing for scrap.", creditDesc(90), [](R& r, G&) { return creditGain(r, 63); })
             .build());
 
     reg.Register(Builder("overture_zizidu_loop", "ZIZIDU LOOP", 1, C::TRAP,
@@ -88,7 +80,7 @@ void registerArchetypeRewardEvents(EventRegistry& reg) {
                         multiply(r, Stat::FireRate, 1.2);
                         return eventCombine({eventCardOrLifeCost(r, g, 4, false), "+20% Damage and Fire Rate this act"});
                     })
-            .choice("Scrap Case", "Sell the recorder's case.", creditDesc(160), [](R& r, G&) { return credits(r, 112); })
+            .choice("Scrap Case", "Sell the recorder's case.", creditDesc(160), [](R& r, G&) { return creditGain(r, 112); })
             .build());
 
     // ADAGIO
@@ -157,7 +149,7 @@ void registerArchetypeRewardEvents(EventRegistry& reg) {
                     })
             .choice("Count Safe", "Keep the count steady this act.", "+10% fire rate this act",
                     [](R& r, G&) { return mod(r, Stat::FireRate, 1.1, "+10% Fire Rate this act"); })
-            .choice("Pocket Shards", "Pocket the frame's shards.", creditDesc(85), [](R& r, G&) { return credits(r, 59); })
+            .choice("Pocket Shards", "Pocket the frame's shards.", creditDesc(85), [](R& r, G&) { return creditGain(r, 59); })
             .build());
 
     reg.Register(
@@ -192,7 +184,7 @@ void registerArchetypeRewardEvents(EventRegistry& reg) {
                         if (chance(g, 0.5)) return eventGrantCard(r, g, true);
                         return eventLoseLives(r, 4);
                     })
-            .choice("Sell Timing", "Sell its timing tables.", creditDesc(160), [](R& r, G&) { return credits(r, 112); })
+            .choice("Sell Timing", "Sell its timing tables.", creditDesc(160), [](R& r, G&) { return creditGain(r, 112); })
             .build());
 
     // CRESCENDO
@@ -213,7 +205,7 @@ void registerArchetypeRewardEvents(EventRegistry& reg) {
                         std::string cost = eventCardOrLifeCost(r, g, 3, false);
                         return eventCombine({cost, eventGrantCard(r, g, true)});
                     })
-            .choice("Take Dividend", "Take the routine's first dividend.", creditDesc(90), [](R& r, G&) { return credits(r, 63); })
+            .choice("Take Dividend", "Take the routine's first dividend.", creditDesc(90), [](R& r, G&) { return creditGain(r, 63); })
             .build());
 
     reg.Register(
@@ -254,7 +246,7 @@ void registerArchetypeRewardEvents(EventRegistry& reg) {
                         std::string card = eventGrantCard(r, g, true);
                         return eventCombine({card, eventLoseLives(r, 2)});
                     })
-            .choice("Harvest Early", "Harvest the melody now.", creditDesc(170), [](R& r, G&) { return credits(r, 119); })
+            .choice("Harvest Early", "Harvest the melody now.", creditDesc(170), [](R& r, G&) { return creditGain(r, 119); })
             .build());
 
     // CACOPHONY
@@ -273,7 +265,7 @@ void registerArchetypeRewardEvents(EventRegistry& reg) {
                     })
             .choice("Small Blue", "Press the small blue one and hope.", "Random benefit",
                     [](R& r, G& g) {
-                        if (chance(g, 0.5)) return credits(r, 84);
+                        if (chance(g, 0.5)) return creditGain(r, 84);
                         return healLives(r, 4);
                     })
             .choice("All Buttons", "Press all of them; a card falls out.", "Lose card, +8% all stats",

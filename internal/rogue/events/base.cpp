@@ -12,15 +12,7 @@
 namespace hw::rogue::events {
 namespace {
 
-using A = ArchetypeID;
-using C = EventCategory;
-using R = RunState;
-using G = data::RandomSource;
-
-std::string credits(R& run, int64_t n) {
-    gainCredits(run, n);
-    return fmt("+%d Credits", n);
-}
+using namespace table;
 
 // "Acquired: " + the first relic of a draft, or the fallback credits.
 std::string drafted(R& run, G& rng, bool rare, std::string_view prefix, int64_t fallback, std::string_view fallbackText) {
@@ -48,7 +40,7 @@ std::string randomTower(R& run, G& rng) {
     for (std::string_view id : list) {
         if (!run.HasTower(id)) left.push_back(id);
     }
-    if (left.empty()) return credits(run, 70) + " (all towers already owned)";
+    if (left.empty()) return creditGain(run, 70) + " (all towers already owned)";
     std::string_view id = left[size_t(rng.Intn(int64_t(left.size())))];
     run.AddTower(id);
     const data::TowerDef* t = data::GetTower(id);
@@ -61,7 +53,7 @@ std::string randomSkill(R& run, G& rng) {
     for (const DraftChoice& c : pairs) {
         if (const data::SkillDef* s = data::GetSkillDef(c.SkillID)) known.push_back({&c, s});
     }
-    if (known.empty()) return credits(run, 70) + " (no skills available)";
+    if (known.empty()) return creditGain(run, 70) + " (no skills available)";
     auto [pick, skill] = known[size_t(rng.Intn(int64_t(known.size())))];
     run.AddSkill(pick->TowerID, pick->SkillID);
     return "Acquired: " + skill->Name;
@@ -76,7 +68,7 @@ void registerBaseEvents(EventRegistry& reg) {
         Builder("abandoned_cache", "ABANDONED CACHE", 0, C::BLESSING,
                 "A supply cache sits sealed beside a dead relay, its lock long since drained. ARIA runs a quick "
                 "scan. 'Nobody has claimed this in years. It is ours if we want it.'")
-            .choice("Take Credits", "Siphon the remaining funds", creditDesc(100), [](R& r, G&) { return credits(r, 70); })
+            .choice("Take Credits", "Siphon the remaining funds", creditDesc(100), [](R& r, G&) { return creditGain(r, 70); })
             .choice("Salvage Parts", "Patch the core with spare plating", "+3 Lives",
                     [](R& r, G&) { return healLives(r, 3); })
             .choice("Extract Data", "Decrypt the cache's archive", "Random relic",
@@ -104,7 +96,7 @@ void registerBaseEvents(EventRegistry& reg) {
                         return fixedRelic(r, "temporal_cache", "+1 Reprise Use (Temporal Cache)", 70,
                                           "+%d Credits (already have Temporal Cache)");
                     })
-            .choice("Accept Intel", "Take its map of the sector", creditDesc(120), [](R& r, G&) { return credits(r, 84); })
+            .choice("Accept Intel", "Take its map of the sector", creditDesc(120), [](R& r, G&) { return creditGain(r, 84); })
             .choice(
                 "Cryo Stack", "Let it cool the array to a crawl", "+12% range, -10% ARIA CD this act",
                 [](R& r, G&) {
@@ -160,7 +152,7 @@ void registerBaseEvents(EventRegistry& reg) {
                         return fixedRelic(r, "protocol_boost", "Acquired: Protocol Boost (-15% ARIA cooldowns)", 105,
                                           "+%d Credits (already have Protocol Boost)");
                     })
-            .choice("Sell Fragment", "Trade it to a broker", creditDesc(200), [](R& r, G&) { return credits(r, 140); })
+            .choice("Sell Fragment", "Trade it to a broker", creditDesc(200), [](R& r, G&) { return creditGain(r, 140); })
             .choice(
                 "Infuse Fragment", "Grow it into the weapon grid", "+12% dmg, +15 starting credits this act",
                 [](R& r, G&) {
@@ -182,7 +174,7 @@ void registerBaseEvents(EventRegistry& reg) {
                                fixedRelic(r, "neural_link", "Acquired: Neural Link (+15% damage, +10% fire rate)", 70,
                                           "+%d Credits (already have Neural Link)");
                     })
-            .choice("Purify Carefully", "Clean it and sell the parts", creditDesc(75), [](R& r, G&) { return credits(r, 53); })
+            .choice("Purify Carefully", "Clean it and sell the parts", creditDesc(75), [](R& r, G&) { return creditGain(r, 53); })
             .choice("Walk Away", "Leave the relay alone", "Nothing", [](R&, G&) { return std::string("Walked away safely."); })
             .choice(
                 "Purify and Absorb", "Cool the relay into the lattice", "+15% range this act",
@@ -235,7 +227,7 @@ void registerBaseEvents(EventRegistry& reg) {
                             return drafted(r, g, true, "The portal yields: ", 70, "+%d Credits (no relics available)");
                         return "The portal collapses! " + eventLoseLives(r, 4);
                     })
-            .choice("Stabilize", "Seal it and bank the energy", creditDesc(50), [](R& r, G&) { return credits(r, 35); })
+            .choice("Stabilize", "Seal it and bank the energy", creditDesc(50), [](R& r, G&) { return creditGain(r, 35); })
             .choice(
                 "Phase Step", "Step halfway through and back", "+1 Reprise use, -2 Lives",
                 [](R& r, G&) {
@@ -278,7 +270,7 @@ void registerBaseEvents(EventRegistry& reg) {
                                  }
                                  return drafted(r, g, false, "Chaos yields: ", 53, "+%d Credits (systems already adapted)");
                              })
-                     .choice("Resist", "Hold the old geometry", creditDesc(50), [](R& r, G&) { return credits(r, 35); })
+                     .choice("Resist", "Hold the old geometry", creditDesc(50), [](R& r, G&) { return creditGain(r, 35); })
                      .build());
 
     reg.Register(
@@ -292,7 +284,7 @@ void registerBaseEvents(EventRegistry& reg) {
                                fixedRelic(r, "temporal_cache", "Acquired: Temporal Cache (+1 Reprise)", 70,
                                           "+%d Credits (already have Temporal Cache)");
                     })
-            .choice("Reflect Echo", "Bounce it into a broker's line", creditDesc(100), [](R& r, G&) { return credits(r, 70); })
+            .choice("Reflect Echo", "Bounce it into a broker's line", creditDesc(100), [](R& r, G&) { return creditGain(r, 70); })
             .choice("Shatter Echo", "Legendary relic, but -8 lives", "High risk, high reward",
                     [](R& r, G& g) {
                         std::string lives = eventLoseLives(r, 8);
@@ -351,7 +343,7 @@ void registerBaseEvents(EventRegistry& reg) {
                         multiply(r, Stat::Damage, 1.08);
                         return std::string("+8% Damage this act");
                     })
-            .choice("Sell Excess Burn", "Vent the surplus to a buyer", creditDesc(100), [](R& r, G&) { return credits(r, 70); })
+            .choice("Sell Excess Burn", "Vent the surplus to a buyer", creditDesc(100), [](R& r, G&) { return creditGain(r, 70); })
             .choice(
                 "Harmonic Cascade", "Let every tower sing at once", "-3 lives, powerful relic",
                 [](R& r, G&) {
@@ -367,7 +359,7 @@ void registerBaseEvents(EventRegistry& reg) {
         Builder("frozen_archive", "FROZEN ARCHIVE", 1, C::GAMBLE,
                 "An archive sits locked in ice, its contents intact. ARIA traces the frost. 'Thawed slowly it pays. "
                 "Cracked open it might give more, and take a little.'")
-            .choice("Thaw Carefully", "Warm it over time", creditDesc(120), [](R& r, G&) { return credits(r, 84); })
+            .choice("Thaw Carefully", "Warm it over time", creditDesc(120), [](R& r, G&) { return creditGain(r, 84); })
             .choice("Crack the Ice", "Break it open now", "-2 lives, +10% range relic",
                     [](R& r, G&) {
                         std::string lives = eventLoseLives(r, 2);
@@ -390,7 +382,7 @@ void registerBaseEvents(EventRegistry& reg) {
         Builder("resonance_fault", "RESONANCE FAULT", 1, C::GAMBLE,
                 "A fault line in the signal grid hums with loose energy. ARIA keeps her distance. 'It can be "
                 "tapped, sealed, or split. Each leaves a different mark.'")
-            .choice("Siphon Energy", "Tap the fault", creditDesc(100), [](R& r, G&) { return credits(r, 70); })
+            .choice("Siphon Energy", "Tap the fault", creditDesc(100), [](R& r, G&) { return creditGain(r, 70); })
             .choice("Stabilize Fault", "Seal it into the protocol", "-15% ARIA cooldowns relic",
                     [](R& r, G&) {
                         return fixedRelic(r, "protocol_boost", "Acquired: Protocol Boost (-15% ARIA cooldowns)", 70,
@@ -411,7 +403,7 @@ void registerBaseEvents(EventRegistry& reg) {
         Builder("compounding_signal", "COMPOUNDING SIGNAL", 1, C::GAMBLE,
                 "A signal grows a little stronger every time it repeats. ARIA charts the curve. 'Take it now, or "
                 "let it grow and hope the growth is ours.'")
-            .choice("Quick Profit", "Cash it in", creditDesc(100), [](R& r, G&) { return credits(r, 70); })
+            .choice("Quick Profit", "Cash it in", creditDesc(100), [](R& r, G&) { return creditGain(r, 70); })
             .choice("Modest Investment", "Let it grow a little", "+7% all stats relic",
                     [](R& r, G&) {
                         return fixedRelic(r, "adaptive_matrix", "Acquired: Adaptive Matrix (+7% all stats)", 70,
@@ -437,7 +429,7 @@ void registerBaseEvents(EventRegistry& reg) {
                         return fixedRelic(r, "rapid_clock", "Acquired: Overclocked Timer (+8% fire rate)", 70,
                                           "+%d Credits (already have Overclocked Timer)");
                     })
-            .choice("Sell the Chaos", "Sell the storm's readings", creditDesc(120), [](R& r, G&) { return credits(r, 84); })
+            .choice("Sell the Chaos", "Sell the storm's readings", creditDesc(120), [](R& r, G&) { return creditGain(r, 84); })
             .choice(
                 "Total Collapse", "Let the storm break everything", "-5 lives, -100 Cr, legendary relic",
                 [](R& r, G& g) {

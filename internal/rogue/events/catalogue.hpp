@@ -7,6 +7,14 @@
 
 namespace hw::rogue::events {
 
+// Short names the catalogue tables are written with.
+namespace table {
+using A = ArchetypeID;
+using C = EventCategory;
+using R = RunState;
+using G = data::RandomSource;
+}  // namespace table
+
 void registerBaseEvents(EventRegistry& reg);
 void registerEvolvedEvents(EventRegistry& reg);
 void registerArchetypeRewardEvents(EventRegistry& reg);

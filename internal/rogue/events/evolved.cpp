@@ -11,10 +11,7 @@
 namespace hw::rogue::events {
 namespace {
 
-using A = ArchetypeID;
-using C = EventCategory;
-using R = RunState;
-using G = data::RandomSource;
+using namespace table;
 
 struct evolvedEventSpec {
     std::string_view ID, Title;
@@ -152,11 +149,6 @@ std::string_view storyRelicID(A a, int64_t s) {
 
 int64_t rounded(double v) { return int64_t(std::llround(v)); }
 
-std::string credits(R& r, int64_t n) {
-    gainCredits(r, n);
-    return fmt("+%d Credits", n);
-}
-
 std::string relicChoice(R& r, G& g, A a, int64_t s, int64_t cost, bool strongest) {
     std::string c = eventCardOrLifeCost(r, g, cost, strongest);
     return eventCombine({c, eventGrantRelic(r, g, storyRelicID(a, s))});
@@ -174,7 +166,7 @@ std::string applyEvolved(R& r, G& g, int64_t index, const evolvedEventSpec& spec
                 return eventCombine({"+Overture assault tempo this act", eventLoseLives(r, std::max<int64_t>(1, s / 4))});
             }
             if (index == 1) return relicChoice(r, g, spec.Arch, s, s / 4 + 3, strongest);
-            return credits(r, rounded(double(12 * s + 90) * 0.7));
+            return creditGain(r, rounded(double(12 * s + 90) * 0.7));
         case A::ADAGIO:
             if (index == 0) {
                 multiply(r, Stat::Range, 1.12 + 0.004 * ds);
@@ -218,7 +210,7 @@ std::string applyEvolved(R& r, G& g, int64_t index, const evolvedEventSpec& spec
             }
             if (index == 1) return relicChoice(r, g, spec.Arch, s, s / 4 + 4, strongest);
             if (chance(g, 0.5)) return eventGrantCard(r, g, true);
-            return credits(r, rounded(double(10 * s + 140) * 0.7));
+            return creditGain(r, rounded(double(10 * s + 140) * 0.7));
     }
     return {};
 }

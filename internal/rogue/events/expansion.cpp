@@ -11,10 +11,7 @@ namespace hw::rogue::events {
 namespace {
 
 using namespace steps;
-using A = ArchetypeID;
-using C = EventCategory;
-using R = RunState;
-using G = data::RandomSource;
+using namespace table;
 
 std::string cr(int64_t base) { return creditDesc(base); }
 

@@ -5,9 +5,7 @@
 
 namespace hw::rogue::events {
 
-using R = RunState;
-using G = data::RandomSource;
-using C = EventCategory;
+using namespace table;
 
 void registerHeatEvents(EventRegistry& reg) {
     reg.Register(

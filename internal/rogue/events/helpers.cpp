@@ -177,6 +177,11 @@ void gainCredits(RunState& run, int64_t n) {
     if (n > 0) run.Currency += n;
 }
 
+std::string creditGain(RunState& run, int64_t n) {
+    gainCredits(run, n);
+    return fmt("+%d Credits", n);
+}
+
 std::string healLives(RunState& run, int64_t n) {
     if (n <= 0) return {};
     int64_t old = run.Lives;

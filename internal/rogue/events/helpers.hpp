@@ -45,6 +45,8 @@ std::string eventVentHeat(RunState& run, int64_t n);
 
 // The common rules of the catalogues.
 void gainCredits(RunState& run, int64_t n);
+// Gains the credits; "+%d Credits".
+std::string creditGain(RunState& run, int64_t n);
 // Heals within the maximum; "+%d Lives" of what was healed, "+1 Life",
 // or "Lives already full".
 std::string healLives(RunState& run, int64_t n);

@@ -22,10 +22,7 @@ Step txt(std::string text) {
 }
 
 Step gain(int64_t n) {
-    return [n](RunState& r, data::RandomSource&) {
-        gainCredits(r, n);
-        return fmt("+%d Credits", n);
-    };
+    return [n](RunState& r, data::RandomSource&) { return creditGain(r, n); };
 }
 
 Step pay(int64_t n) {

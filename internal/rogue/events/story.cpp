@@ -13,9 +13,7 @@
 namespace hw::rogue::events {
 namespace {
 
-using A = ArchetypeID;
-using R = RunState;
-using G = data::RandomSource;
+using namespace table;
 
 using Titles = std::array<std::string_view, storyBeatCount>;
 
