@@ -310,3 +310,13 @@ double inventoryRogueCardHeight(const rogue::RogueCard* card, double w, double s
 }
 
 }  // namespace hw::roguescreens
+
+namespace hw::roguescreens {
+
+int64_t modifierPercent(double mult) {
+    double p = (mult - 1) * 100;
+    if (!(p == p)) return 0;
+    return int64_t(std::llround(std::clamp(p, -1e6, 1e6)));
+}
+
+}  // namespace hw::roguescreens

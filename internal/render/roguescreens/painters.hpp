@@ -90,3 +90,12 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
                            bool leftHeld = false);
 
 }  // namespace hw::roguescreens
+
+namespace hw::roguescreens {
+
+// An act modifier as a whole percentage change, rounded to nearest (1.15
+// reads 15, where truncation would show 14); 0 for a value that is not a
+// number, held to ±1,000,000.
+int64_t modifierPercent(double mult);
+
+}  // namespace hw::roguescreens

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ TEST(RogueScreenHelpers, FramesMetricsAndHeat) {
     EXPECT_EQ(roguePhysicalCardArtHeight(400), 130);
     EXPECT_EQ(rogueCardTypeLabel(nullptr), "DECK CARD");
     EXPECT_EQ(inventoryRogueCardHeight(nullptr, 200, 18, false), 0);
+    EXPECT_EQ(modifierPercent(1.15), 15);
+    EXPECT_EQ(modifierPercent(0.9), -10);
+    EXPECT_EQ(modifierPercent(1.12 * 1.12), 25);
+    EXPECT_EQ(modifierPercent(std::nan("")), 0);
 }
 
 class RogueScreensGL : public ui::testing::UITest {
