@@ -175,6 +175,23 @@ TEST_F(RogueScreensGL, MutationCards) {
     EXPECT_EQ(rogueControlSurfaceState(true, false, false, true), 0);
 }
 
+// The desktop inventory's card width keeps the minimum height; a phone
+// card is taller; a card without tags adds nothing for them.
+TEST_F(RogueScreensGL, CardHeightRule) {
+    rogue::RogueCard card;
+    card.Description = "Short.";
+    EXPECT_NEAR(inventoryRogueCardHeight(&card, 278.67, 18, false), 1.34 * 278.67, 1e-9);
+    EXPECT_NEAR(inventoryRogueCardHeight(&card, 278.67, 18, true), 1.48 * 278.67, 1e-9);
+    EXPECT_EQ(inventoryRogueCardHeight(&card, 100, 18, false), 230);
+    std::string longText(600, 'x');
+    for (size_t i = 5; i < longText.size(); i += 6) longText[i] = ' ';
+    card.Description = longText;
+    const double plain = inventoryRogueCardHeight(&card, 278.67, 18, false);
+    card.Tags = {"damage"};
+    EXPECT_NEAR(inventoryRogueCardHeight(&card, 278.67, 18, false) - plain, ui::TextHeight(13), 1e-9);
+    EXPECT_GT(plain, 1.34 * 278.67);
+}
+
 TEST_F(RogueScreensGL, NoAlphaDrawsNothingAndEmptyClipDrawsNothing) {
     const rogue::RogueCard* card = &rogue::AllCards()[0];
     auto blank = draw(300, 300, [&](drovik::Image*) {});
