@@ -1,0 +1,322 @@
+#include "internal/render/roguescreens/painters.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "internal/render/rogueicons/rogueicons.hpp"
+#include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/heat.hpp"
+#include "internal/rogue/run_state.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::roguescreens {
+namespace {
+
+constexpr RGBA panel{10, 15, 25, 255};
+
+// An alpha of k × a, held to a byte.
+uint8_t alphaOf(double k, double a) { return uint8_t(std::clamp(k * a, 0.0, 255.0)); }
+
+RGBA dim(RGBA c, int n, uint8_t alpha) {
+    return {uint8_t(c.R / n), uint8_t(c.G / n), uint8_t(c.B / n), alpha};
+}
+
+RGBA withAlpha(RGBA c, uint8_t alpha) { return {c.R, c.G, c.B, alpha}; }
+
+uint32_t packed(RGBA c) { return uint32_t(c.R) | uint32_t(c.G) << 8 | uint32_t(c.B) << 16 | uint32_t(c.A) << 24; }
+
+void textCentered(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, double size,
+                  RGBA c) {
+    ui::DrawUITextCenteredSized(dst, text, int(x + w / 2), int(y + h / 2), c, size);
+}
+
+}  // namespace
+
+RGBA rogueCardArchetypeColor(const rogue::RogueCard* card) {
+    if (!card) return cyan;
+    rogue::RGBA c = rogue::GetArchetype(card->Archetype).Color;
+    return {c.R, c.G, c.B, c.A};
+}
+
+RGBA rogueCardRarityColor(const rogue::RogueCard* card) {
+    if (!card) return cyan;
+    switch (card->Rarity) {
+        case rogue::CardRarity::UNCOMMON: return green;
+        case rogue::CardRarity::RARE: return amber;
+        case rogue::CardRarity::LEGENDARY: return purple;
+        case rogue::CardRarity::ARTIFACT: return red;
+        default: return white;
+    }
+}
+
+std::string_view rogueCardRarityBadgeLabel(const rogue::RogueCard* card) {
+    if (!card) return "C COMMON";
+    switch (card->Rarity) {
+        case rogue::CardRarity::UNCOMMON: return "U UNCOMMON";
+        case rogue::CardRarity::RARE: return "R RARE";
+        case rogue::CardRarity::LEGENDARY: return "L LEGENDARY";
+        case rogue::CardRarity::ARTIFACT: return "A ARTIFACT";
+        default: return "C COMMON";
+    }
+}
+
+int rogueCardRarityNotches(const rogue::RogueCard* card) {
+    if (!card) return 1;
+    int64_t r = int64_t(card->Rarity);
+    return r >= 0 && r <= 4 ? int(r) + 1 : 1;
+}
+
+RGBA rogueRelicTierColor(const rogue::Relic* relic) {
+    if (!relic) return purple;
+    switch (relic->Tier) {
+        case rogue::RelicTier::RARE: return cyan;
+        case rogue::RelicTier::LEGENDARY: return amber;
+        case rogue::RelicTier::ARTIFACT: return purple;
+        default: return white;
+    }
+}
+
+std::string_view rogueRelicTierBadgeLabel(const rogue::Relic* relic) {
+    if (!relic) return "?";
+    switch (relic->Tier) {
+        case rogue::RelicTier::COMMON: return "C COMMON";
+        case rogue::RelicTier::RARE: return "R RARE";
+        case rogue::RelicTier::LEGENDARY: return "L LEGENDARY";
+        case rogue::RelicTier::ARTIFACT: return "A BOSS ARTIFACT";
+    }
+    return "?";
+}
+
+CardColors drawRogueDeckCardFrame(drovik::Image* dst, const rogue::RogueCard* card, bool hl, double x, double y,
+                                  double w, double h, double a) {
+    const CardColors out{rogueCardArchetypeColor(card), rogueCardRarityColor(card)};
+    if (!(a > 0) || !dst) return out;
+    a = std::min(a, 1.0);
+    const RGBA A = out.Archetype, R = out.Rarity;
+    const double u = std::clamp(0.045 * w, 8.0, 14.0);
+    shapes::DrawRect(dst, withAlpha(panel, uint8_t(std::max(40.0, (hl ? 210 : 160) * a))), x, y, w, h);
+    shapes::DrawRect(dst, dim(A, 12, alphaOf(95, a)), x, y, w, h);
+    shapes::DrawRect(dst, withAlpha(A, alphaOf(190, a)), x, y, u, h);
+    shapes::DrawRect(dst, dim(A, 6, alphaOf(155, a)), x + u, y, w - u, h < 130 ? 34 : 38);
+    shapes::DrawRectOutline(dst, A, x, y, w, h, hl ? 2.5 : 1.5);
+    shapes::DrawRect(dst, withAlpha(R, alphaOf(220, a)), x, y, w, 3);
+    shapes::DrawRect(dst, withAlpha(R, alphaOf(160, a)), x + w - 3, y, 3, h);
+    for (int i = 0; i < 5; ++i) {
+        shapes::DrawRect(dst, withAlpha(white, alphaOf(125, a)), x + 0.25 * u, y + (h - 49) / 2 + 11 * i, 0.5 * u, 5);
+    }
+    const double bw = w < 260 ? 62 : 84, bx = x + w - bw - 10, by = y + 8;
+    shapes::DrawRect(dst, dim(R, 5, alphaOf(210, a)), bx, by, bw, 24);
+    shapes::DrawRectOutline(dst, R, bx, by, bw, 24, 1);
+    std::string_view label = rogueCardRarityBadgeLabel(card);
+    textCentered(dst, label, bx, by, bw, 24, ui::FitUIFontSize(label, bw - 8, 10, 7), white);
+    const int pips = rogueCardRarityNotches(card);
+    const double right = bx + bw;
+    for (int i = 0; i < pips; ++i) {
+        double px = right - 7 - 10.0 * (pips - 1 - i);
+        shapes::DrawRect(dst, withAlpha(R, alphaOf(210, a)), px, y + 37, 7, 4);
+    }
+    return out;
+}
+
+void drawRogueRelicSDShape(drovik::Image* dst, RGBA c, double x, double y, double w, double h, double cut) {
+    if (cut < 1) {
+        shapes::DrawRect(dst, c, x, y, w, h);
+        return;
+    }
+    shapes::DrawRect(dst, c, x, y, w - cut, h);
+    shapes::DrawRect(dst, c, x + w - cut, y + cut, cut, h - cut);
+    shapes::DrawTriangleFilled(dst, c, x + w - cut, y, x + w - cut, y + cut, x + w, y + cut);
+}
+
+void drawRogueRelicSDOutline(drovik::Image* dst, RGBA c, double x, double y, double w, double h, double cut,
+                             double t) {
+    shapes::DrawLine(dst, c, x, y, x + w - cut, y, t);
+    shapes::DrawLine(dst, c, x + w - cut, y, x + w, y + cut, t);
+    shapes::DrawLine(dst, c, x + w, y + cut, x + w, y + h, t);
+    shapes::DrawLine(dst, c, x + w, y + h, x, y + h, t);
+    shapes::DrawLine(dst, c, x, y + h, x, y, t);
+}
+
+RelicChipMetrics relicChipMetrics(double w) {
+    RelicChipMetrics m{std::clamp(0.11 * w, 22.0, 34.0), std::clamp(0.055 * w, 10.0, 18.0),
+                       std::clamp(0.04 * w, 8.0, 12.0), std::clamp(0.22 * w, 42.0, 68.0), 0};
+    for (int i = 0; i < 5; ++i) {
+        double right = 13 + (4 + m.contactW) * i + m.contactW;
+        if (right > w - m.cut - 10) break;
+        m.contacts = i + 1;
+    }
+    return m;
+}
+
+RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::string_view title,
+                            std::string_view body, bool hl, double x, double y, double w, double h, double s,
+                            double a) {
+    const RGBA K = rogueRelicTierColor(relic);
+    if (!(a > 0) || !dst) return K;
+    a = std::min(a, 1.0);
+    if (relic && title.empty()) title = relic->Name;
+    if (relic && body.empty()) body = relic->Description;
+    const double baseA = (hl ? 225 : 185) * a, tintA = (hl ? 100 : 72) * a;
+    const RelicChipMetrics m = relicChipMetrics(w);
+    drawRogueRelicSDShape(dst, withAlpha(panel, alphaOf(1, baseA)), x, y, w, h, m.cut);
+    drawRogueRelicSDShape(dst, dim(K, 13, alphaOf(1, tintA)), x, y, w, h, m.cut);
+    drawRogueRelicSDOutline(dst, K, x, y, w, h, m.cut, 1.5);
+    for (int i = 0; i < m.contacts; ++i) {
+        double cx = x + 13 + (4 + m.contactW) * i;
+        RGBA c = i % 2 == 0 ? dim(amber, 2, alphaOf(180, a)) : dim(K, 2, alphaOf(165, a));
+        shapes::DrawRect(dst, c, cx, y + 8, m.contactW, 10);
+        shapes::DrawRectOutline(dst, withAlpha(white, alphaOf(75, a)), cx, y + 8, m.contactW, 10, 0.75);
+    }
+    shapes::DrawRect(dst, withAlpha(K, alphaOf(95, a)), x, y, m.stripW, h);
+    for (int i = 0; i < 6; ++i) {
+        double ty = y + 34 + 18 * i;
+        if (ty + 7 > y + h - 12) break;
+        shapes::DrawRect(dst, withAlpha(white, alphaOf(90, a)), x + m.stripW / 4, ty, m.stripW / 2, 7);
+    }
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(85, a)), x + 22, y + 44, x + w - 26, y + 44, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(55, a)), x + 30, y + h - 30, x + w - 34, y + h - 30, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.28 * w, y + 44, x + 0.42 * w, y + 62, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.62 * w, y + 44, x + 0.52 * w, y + 62, 1);
+    const double bx = x + w - m.cut - m.badgeW - 8;
+    shapes::DrawRect(dst, dim(K, 6, alphaOf(190, a)), bx, y + 8, m.badgeW, 24);
+    shapes::DrawRectOutline(dst, K, bx, y + 8, m.badgeW, 24, 1);
+    std::string_view label = rogueRelicTierBadgeLabel(relic);
+    textCentered(dst, label, bx, y + 8, m.badgeW, 24, ui::FitUIFontSize(label, m.badgeW - 8, s - 5, 7), white);
+    double tw = bx - (x + 22) - 8;
+    if (tw < 0.48 * (w - 42)) tw = 0.72 * (w - 42);
+    ui::DrawUITextSized(dst, title, int(x + 22), int(y + 28), ui::FitUIFontSize(title, tw, s, 8), K);
+    const double bh = std::max(h - 98, 46.0);
+    shapes::DrawRect(dst, withAlpha(panel, alphaOf(145, a)), x + 20, y + 66, w - 38, bh);
+    shapes::DrawRectOutline(dst, withAlpha(K, alphaOf(120, a)), x + 20, y + 66, w - 38, bh, 1);
+    const double budget = std::max(bh - 14, ui::TextHeight(7));
+    const double size = fitWrappedTextSize(body, w - 54, budget, s - 3, 7).first;
+    ui::DrawUITextWrapped(dst, body, white, x + 28, y + 73, w - 54, size);
+    return K;
+}
+
+RGBA heatColor(int64_t heat) {
+    switch (rogue::HeatTier(std::clamp<int64_t>(heat, 0, rogue::heatCap))) {
+        case 0:
+        case 1: return cyan;
+        case 2: return green;
+        case 3: return amber;
+        case 4: return red;
+        default: return magenta;
+    }
+}
+
+namespace {
+
+template <class Measure>
+double fitSize(std::string_view text, double width, double maxSize, Measure measure) {
+    const double floor = std::max(maxSize / 2, 6.0);
+    for (double s = maxSize; s >= floor; s -= 0.5) {
+        if (measure(text, s) <= width) return s;
+    }
+    return floor;
+}
+
+}  // namespace
+
+double fitVaveSize(std::string_view text, double width, double maxSize) {
+    return fitSize(text, width, maxSize, [](std::string_view t, double s) { return ui::MeasureVaveText(t, s); });
+}
+
+double fitTextSize(std::string_view text, double width, double maxSize) {
+    return fitSize(text, width, maxSize, [](std::string_view t, double s) { return ui::MeasureText(t, s).first; });
+}
+
+std::pair<double, double> fitWrappedTextSize(std::string_view text, double width, double height, double start,
+                                             double floor) {
+    if (start < floor) start = floor;
+    double s = start;
+    for (; s > floor; s -= 0.5) {
+        double h = ui::MeasureUITextWrapped(text, width, s);
+        if (h <= height) return {s, h};
+    }
+    return {floor, ui::MeasureUITextWrapped(text, width, floor)};
+}
+
+double roguePhysicalCardArtHeight(double w) { return std::clamp(0.38 * w, 66.0, 130.0); }
+
+std::string rogueCardTypeLabel(const rogue::RogueCard* card) {
+    if (!card) return "DECK CARD";
+    std::string name(rogue::GetArchetype(card->Archetype).Name);
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name + " DECK";
+}
+
+std::string rogueCardTagLine(const rogue::RogueCard* card) {
+    std::string out;
+    if (!card) return out;
+    for (std::string_view t : card->Tags) {
+        if (!out.empty()) out += " / ";
+        out += t;
+    }
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+CardColors drawPhysicalRogueDeckCard(drovik::Image* dst, const rogue::RogueCard* card, bool hovered, bool selected,
+                                     double x, double y, double w, double h, double s, double alpha) {
+    return drawPhysicalRogueDeckCardPresented(dst, card, rogueCardTypeLabel(card), rogueCardTagLine(card), hovered,
+                                              selected, x, y, w, h, s, alpha);
+}
+
+CardColors drawPhysicalRogueDeckCardPresented(drovik::Image* dst, const rogue::RogueCard* card,
+                                              std::string_view typeLabel, std::string_view tagLine, bool hovered,
+                                              bool selected, double x, double y, double w, double h, double s,
+                                              double alpha) {
+    const CardColors colors = drawRogueDeckCardFrame(dst, card, hovered || selected, x, y, w, h, alpha);
+    if (!card || !dst || !(alpha > 0)) return colors;
+    const RGBA A = colors.Archetype, E = colors.Rarity;
+    const bool narrow = w - 32 < 80;
+    const double p = narrow ? 10 : 16, iw = narrow ? w - 20 : w - 32, xp = x + p;
+    const double nw = w - 124 < 80 ? iw : w - 124;
+    ui::DrawUITextSized(dst, card->Name, int(xp + 2), int(y + 10), ui::FitUIFontSize(card->Name, nw, s, 8), A);
+    const double ay = y + 44, ah = roguePhysicalCardArtHeight(w);
+    shapes::DrawRect(dst, dim(A, 11, 165), xp, ay, iw, ah);
+    shapes::DrawRectOutline(dst, E, xp, ay, iw, ah, 1.25);
+    shapes::DrawLine(dst, withAlpha(E, 80), xp + 10, ay + 0.34 * ah, xp + iw - 10, ay + 0.18 * ah, 1);
+    shapes::DrawLine(dst, withAlpha(A, 75), xp + 10, ay + 0.68 * ah, xp + iw - 10, ay + 0.82 * ah, 1);
+    rogueicons::DrawCardIcon(dst, card, A, xp, ay, iw, ah, std::min(alpha, 1.0), packed(E));
+    const double ts = ui::FitUIFontSize(typeLabel, iw, s - 4, 7);
+    ui::DrawUITextSized(dst, typeLabel, int(xp + 2), int(ay + ah + 9), ts, A);
+    const double ty = ay + ah + 9 + ui::TextHeight(ts) + 8;
+    const double th = std::max(y + h - ty - 16, 60.0);
+    shapes::DrawRect(dst, withAlpha(panel, 180), xp, ty, iw, th);
+    shapes::DrawRectOutline(dst, withAlpha(E, 145), xp, ty, iw, th, 1);
+    const double tl = tagLine.empty() ? 0 : ui::TextHeight(s - 5);
+    const double budget = std::max(th - 18 - tl, ui::TextHeight(7));
+    auto [size, height] = fitWrappedTextSize(card->Description, iw - 16, budget, s - 3, 7);
+    ui::DrawUITextWrapped(dst, card->Description, white, xp + 8, ty + 8, iw - 16, size);
+    const double ly = ty + 8 + height + 6;
+    if (!tagLine.empty() && ly < ty + th - 8) {
+        ui::DrawUITextSized(dst, tagLine, int(xp + 8), int(ly), ui::FitUIFontSize(tagLine, iw - 16, s - 5, 6), A);
+    }
+    return colors;
+}
+
+double inventoryRogueCardHeight(const rogue::RogueCard* card, double w, double s, bool phone) {
+    if (!card) return 0;
+    const double art = roguePhysicalCardArtHeight(w);
+    const double descW = w - 42 < 80 ? w - 24 : w - 42;
+    const double descH = ui::getWrappedTextLayout(card->Description, descW, s - 3).totalHeight;
+    const double tagH = card->Tags.empty() ? 0 : ui::TextHeight(s - 5);
+    const double m = std::max(phone ? 1.48 * w : 1.34 * w, 230.0);
+    return std::max(m, 86 + art + descH + tagH);
+}
+
+}  // namespace hw::roguescreens
+
+namespace hw::roguescreens {
+
+int64_t modifierPercent(double mult) {
+    double p = (mult - 1) * 100;
+    if (!(p == p)) return 0;
+    return int64_t(std::llround(std::clamp(p, -1e6, 1e6)));
+}
+
+}  // namespace hw::roguescreens

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "internal/data/data.hpp"
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/render/roguescreens/synergy.hpp"
+#include "internal/render/roguescreens/tooltips.hpp"
+#include "internal/render/testing/frame_allocations.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/ui/uitest_rig.hpp"
+
+namespace hw::roguescreens {
+namespace {
+
+class SynergyHintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { data::Init(); }
+    rogueSynergyPresentationCache cache;
+};
+
+std::vector<std::string> labels(std::span<const rogueSynergyHint> hints) {
+    std::vector<std::string> out;
+    for (const auto& h : hints) out.push_back(h.Label);
+    return out;
+}
+
+TEST_F(SynergyHintTest, RankingAndFooter) {
+    std::vector<std::string> owned = {"sniper"};
+    SynergyHints h = cache.ForTowerChoice(owned, "beam");
+    EXPECT_EQ(labels(h.hints), (std::vector<std::string>{"ENABLES: Overwatch", "NEAR: Omega Protocol 2/16"}));
+    EXPECT_EQ(h.footer,
+              "ENABLES: Overwatch\nNEAR: Omega Protocol 2/16\nRogue: place matching towers near each other to "
+              "activate effects. Synergy XP is earned outside Rogue.");
+    owned = {"beam", "sentinel"};
+    EXPECT_EQ(labels(cache.ForTowerChoice(owned, "slowing").hints),
+              (std::vector<std::string>{"ENABLES: Cryogenic Lock", "NEAR: Convergence Beam 3/4"}));
+    EXPECT_EQ(labels(cache.HintsForTowerChoice(owned, "slowing", 1)),
+              (std::vector<std::string>{"ENABLES: Cryogenic Lock"}));
+    EXPECT_TRUE(cache.HintsForTowerChoice(owned, "slowing", 0).empty());
+    EXPECT_TRUE(cache.ForTowerChoice(owned, "").hints.empty());
+    SynergyHints none = cache.ForTowerChoice(owned, "no_such_tower");
+    EXPECT_TRUE(none.hints.empty());
+    EXPECT_EQ(none.footer, "");
+}
+
+TEST_F(SynergyHintTest, ReadyWhenOwnedAndComplete) {
+    std::vector<std::string> owned = {"sniper", "beam"};
+    // Near ranks before ready.
+    EXPECT_EQ(labels(cache.ForTowerChoice(owned, "beam").hints),
+              (std::vector<std::string>{"NEAR: Omega Protocol 2/16", "READY: Overwatch"}));
+    owned = {"beam"};
+    for (const auto& h : cache.ForTowerChoice(owned, "beam").hints) EXPECT_NE(h.Label, "READY: Overwatch");
+}
+
+// A damaged save can offer more distinct IDs than the cache holds: the rest
+// are computed without caching, and the program carries on.
+TEST_F(SynergyHintTest, MoreDistinctOffersThanSlotsStillAnswer) {
+    std::vector<std::string> owned = {"sniper"};
+    for (int i = 0; i < 40; ++i) cache.ForTowerChoice(owned, "bogus_" + std::to_string(i));
+    EXPECT_EQ(cache.size(), rogueSynergyPresentationCache::capacity);
+    EXPECT_EQ(cache.ForTowerChoice(owned, "beam").hints.size(), 2u);
+    // A change of the owned list empties the cache.
+    owned.push_back("beam");
+    cache.ForTowerChoice(owned, "beam");
+    EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(TooltipHitList, OrderClippingAndGrowth) {
+    TooltipHitList list;
+    list.Add("a", 0, 0, 10, 10, "A", "", "", {});
+    list.Add("b", 5, 5, 10, 10, "B", "", "", {});
+    EXPECT_EQ(list.HitAt(7, 7)->id, "a");
+    EXPECT_EQ(list.HitAt(15, 15)->id, "b");  // edges inclusive
+    EXPECT_EQ(list.HitAt(16, 16), nullptr);
+    list.AddClipped("c", "", "", "", 0, 0, 100, 100, 90, 90, 50, 50, {});
+    EXPECT_EQ(list[2].w, 10);
+    list.AddClipped("d", "", "", "", 0, 0, 100, 100, 100, 0, 10, 10, {});
+    EXPECT_EQ(list.size(), 3u);
+    list.Reset();
+    for (int i = 0; i < 513; ++i) list.Add("x", i, 0, 1, 1, "", "", "", {});
+    EXPECT_EQ(list.size(), 513u);
+    EXPECT_EQ(list[512].x, 512);
+    list.Restart();
+    EXPECT_EQ(list.size(), 0u);
+    EXPECT_EQ(list.capacity(), TooltipHitList::reserved);
+}
+
+TEST(RogueScreenHelpers, FramesMetricsAndHeat) {
+    RelicChipMetrics m = relicChipMetrics(100);
+    EXPECT_EQ(m.cut, 22);
+    EXPECT_EQ(m.contactW, 10);
+    EXPECT_EQ(m.stripW, 8);
+    EXPECT_EQ(m.badgeW, 42);
+    EXPECT_EQ(m.contacts, 4);
+    EXPECT_EQ(heatColor(-3), cyan);
+    EXPECT_EQ(heatColor(5), cyan);
+    EXPECT_EQ(heatColor(6), green);
+    EXPECT_EQ(heatColor(99), magenta);
+    rogue::RogueCard odd;
+    odd.Rarity = rogue::CardRarity(7);
+    EXPECT_EQ(rogueCardRarityColor(&odd), white);
+    EXPECT_EQ(rogueCardRarityBadgeLabel(&odd), "C COMMON");
+    EXPECT_EQ(rogueCardRarityNotches(&odd), 1);
+    EXPECT_NEAR(roguePhysicalCardArtHeight(278.67), 105.9, 0.01);
+    EXPECT_EQ(roguePhysicalCardArtHeight(100), 66);
+    EXPECT_EQ(roguePhysicalCardArtHeight(400), 130);
+    EXPECT_EQ(rogueCardTypeLabel(nullptr), "DECK CARD");
+    EXPECT_EQ(inventoryRogueCardHeight(nullptr, 200, 18, false), 0);
+    EXPECT_EQ(modifierPercent(1.15), 15);
+    EXPECT_EQ(modifierPercent(0.9), -10);
+    EXPECT_EQ(modifierPercent(1.12 * 1.12), 25);
+    EXPECT_EQ(modifierPercent(std::nan("")), 0);
+}
+
+class RogueScreensGL : public ui::testing::UITest {
+public:
+    std::vector<std::uint8_t> draw(int w, int h, const std::function<void(drovik::Image*)>& f) {
+        auto img = drovik::NewImage(w, h);
+        drovik::testgl::frame([&] { f(img.get()); });
+        return drovik::testgl::pixels(img.get());
+    }
+};
+
+const rogue::RogueCard* cardOfRarity(rogue::CardRarity r) {
+    for (const auto& c : rogue::AllCards())
+        if (c.Rarity == r) return &c;
+    return nullptr;
+}
+
+const rogue::Relic* relicOfTier(rogue::RelicTier t) {
+    for (const auto& r : rogue::AllRelics())
+        if (r.Tier == t) return &r;
+    return nullptr;
+}
+
+// One deck card per rarity, then one relic chip per tier.
+TEST_F(RogueScreensGL, CardsAndRelicsSheet) {
+    constexpr int W = 1460, H = 720;
+    auto px = draw(W, H, [&](drovik::Image* img) {
+        shapes::DrawRect(img, {5, 10, 20, 255}, 0, 0, W, H);
+        for (int r = 0; r < 5; ++r) {
+            const rogue::RogueCard* card = cardOfRarity(rogue::CardRarity(r));
+            ASSERT_NE(card, nullptr) << r;
+            drawPhysicalRogueDeckCard(img, card, r == 2, false, 10 + r * 290, 10, 278.67, 400, 18, 1);
+        }
+        for (int t = 0; t < 4; ++t) {
+            const rogue::Relic* relic = relicOfTier(rogue::RelicTier(t));
+            ASSERT_NE(relic, nullptr) << t;
+            drawRogueRelicChipCard(img, relic, "", "", t == 1, 10 + t * 360, 430, 340, 260, 18, 1);
+        }
+    });
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "cards_and_relics", px, W, H,
+                                        {rendertesting::golden::Count::Channels, 400});
+}
+
+// The mutation card idle, hovered and selected.
+TEST_F(RogueScreensGL, MutationCards) {
+    constexpr int W = 720, H = 440;
+    auto px = draw(W, H, [&](drovik::Image* img) {
+        shapes::DrawRect(img, {5, 10, 20, 255}, 0, 0, W, H);
+        const char* names[] = {"Overcharged Coils", "Cryo Lattice", "Split Barrel"};
+        for (int i = 0; i < 3; ++i)
+            drawRogueMutationCard(img, names[i], "Shots arc to a second enemy within 120 range for half damage.",
+                                  i == 1, i == 2, 20 + i * 235, 20, 220, 400, 18, 1);
+    });
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "mutation_cards", px, W, H,
+                                        {rendertesting::golden::Count::Channels, 400});
+    EXPECT_EQ(rogueControlSurfaceState(false, true, true, true), 5);
+    EXPECT_EQ(rogueControlSurfaceState(true, true, true, true), 3);
+    EXPECT_EQ(rogueControlSurfaceState(true, true, true, false), 4);
+    EXPECT_EQ(rogueControlSurfaceState(true, false, true, false), 1);
+    EXPECT_EQ(rogueControlSurfaceState(true, false, false, true), 0);
+}
+
+// The desktop inventory's card width keeps the minimum height; a phone
+// card is taller; a card without tags adds nothing for them.
+TEST_F(RogueScreensGL, CardHeightRule) {
+    rogue::RogueCard card;
+    card.Description = "Short.";
+    EXPECT_NEAR(inventoryRogueCardHeight(&card, 278.67, 18, false), 1.34 * 278.67, 1e-9);
+    EXPECT_NEAR(inventoryRogueCardHeight(&card, 278.67, 18, true), 1.48 * 278.67, 1e-9);
+    EXPECT_EQ(inventoryRogueCardHeight(&card, 100, 18, false), 230);
+    std::string longText(600, 'x');
+    for (size_t i = 5; i < longText.size(); i += 6) longText[i] = ' ';
+    card.Description = longText;
+    const double plain = inventoryRogueCardHeight(&card, 278.67, 18, false);
+    card.Tags = {"damage"};
+    EXPECT_NEAR(inventoryRogueCardHeight(&card, 278.67, 18, false) - plain, ui::TextHeight(13), 1e-9);
+    EXPECT_GT(plain, 1.34 * 278.67);
+}
+
+TEST_F(RogueScreensGL, NoAlphaDrawsNothingAndEmptyClipDrawsNothing) {
+    const rogue::RogueCard* card = &rogue::AllCards()[0];
+    auto blank = draw(300, 300, [&](drovik::Image*) {});
+    EXPECT_EQ(draw(300, 300, [&](drovik::Image* img) {
+                  drawPhysicalRogueDeckCard(img, card, false, false, 0, 0, 280, 300, 18, 0);
+                  drawRogueRelicChipCard(img, nullptr, "T", "B", false, 0, 0, 200, 200, 18, -1);
+              }),
+              blank);
+    ClipView clip;
+    auto img = drovik::NewImage(200, 200);
+    EXPECT_EQ(clip.Clip(img.get(), 10, 10, 0, 50, 1), nullptr);
+    EXPECT_EQ(clip.Clip(img.get(), 300, 10, 50, 50, 1), nullptr);
+    EXPECT_EQ(clip.Clip(nullptr, 0, 0, 50, 50, 1), nullptr);
+    // A clipped view keeps the target's coordinates and paints nothing outside.
+    auto px = draw(100, 100, [&](drovik::Image* target) {
+        drovik::Image* v = clip.Clip(target, 20, 20, 30, 30, 1);
+        ASSERT_NE(v, nullptr);
+        shapes::DrawRect(v, {255, 255, 255, 255}, 0, 0, 100, 100);
+    });
+    auto alphaAt = [&](int x, int y) { return int(px[(size_t(y) * 100 + size_t(x)) * 4 + 3]); };
+    EXPECT_EQ(alphaAt(25, 25), 255);
+    EXPECT_EQ(alphaAt(10, 10), 0);
+    EXPECT_EQ(alphaAt(60, 30), 0);
+    clip.Clear();
+}
+
+TEST_F(RogueScreensGL, AWarmFrameOfFiveHundredTwelveTooltipsAllocatesNothing) {
+    auto img = drovik::NewImage(1920, 1080);
+    TooltipHitList list;
+    const std::string body = "A longer tooltip body that does not fit in a short string buffer.";
+    auto frame = [&] {
+        list.Reset();
+        for (int i = 0; i < 512; ++i)
+            list.Add("card:card_with_a_long_identifier", (i % 32) * 60, (i / 32) * 60, 50, 50,
+                     "Card With A Long Name", body, "", {0, 255, 255, 255});
+        DrawHoverTooltip(img.get(), list, 65, 65, 0, 0, 1920, 1080, ScreenClass::Desktop);
+    };
+    EXPECT_EQ(rendertesting::allocationsOfWarmFrame(frame), 0u);
+}
+
+}  // namespace
+}  // namespace hw::roguescreens
