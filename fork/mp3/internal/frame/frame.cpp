@@ -471,23 +471,52 @@ void Frame::frequencyInversion(int gr, int ch) {
     // (j = 16) or −X[48 − j]; value 32 + j is −X[16 − j] (j ≤ 16) or
     // −X[j − 16]. So every slot's output j is taken at once along a
     // history row, with the signs in the taps.
-    // V value 16 is 0: a row of zeros adds nothing (but a zero's sign).
-    static constexpr float none[historyLen] = {};
+    // Outputs j and 32 − j (0 < j < 16) read the same two rows, so each
+    // row is loaded once for both sums; each sum keeps its own order. V
+    // value 16 is 0: its row adds nothing but a zero's sign, which the
+    // conversion to whole samples drops.
     float* pcm = synthOut[ch];
-    for (int j = 0; j < 32; j++) {
-        const float* newer = j == 16 ? none : h[j < 16 ? 16 + j : 48 - j];
-        const float* older = h[j <= 16 ? 16 - j : j - 16];
+    auto sum = [&](int j, const float* newer, const float* older) {
         float acc[rowLen] = {};
 #pragma GCC unroll 8
         for (int i = 0; i < 8; i++) {
-            const float cn = t.tapNew[i][j];
-            const float* vn = newer + historyBack - 2 * i;
-            for (int s = 0; s < rowLen; s++) acc[s] += vn[s] * cn;
+            if (newer != nullptr) {
+                const float cn = t.tapNew[i][j];
+                const float* vn = newer + historyBack - 2 * i;
+                for (int s = 0; s < rowLen; s++) acc[s] += vn[s] * cn;
+            }
             const float co = t.tapOld[i][j];
             const float* vo = older + historyBack - 2 * i - 1;
             for (int s = 0; s < rowLen; s++) acc[s] += vo[s] * co;
         }
         for (int s = 0; s < slots; s++) pcm[32 * s + j] = acc[s];
+    };
+    sum(0, h[16], h[16]);
+    sum(16, nullptr, h[0]);
+    for (int j = 1; j < 16; j++) {
+        const int k = 32 - j;
+        const float* newer = h[16 + j];
+        const float* older = h[16 - j];
+        float a[rowLen] = {}, b[rowLen] = {};
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; i++) {
+            const float* vn = newer + historyBack - 2 * i;
+            const float na = t.tapNew[i][j], nb = t.tapNew[i][k];
+            for (int s = 0; s < rowLen; s++) {
+                a[s] += vn[s] * na;
+                b[s] += vn[s] * nb;
+            }
+            const float* vo = older + historyBack - 2 * i - 1;
+            const float oa = t.tapOld[i][j], ob = t.tapOld[i][k];
+            for (int s = 0; s < rowLen; s++) {
+                a[s] += vo[s] * oa;
+                b[s] += vo[s] * ob;
+            }
+        }
+        for (int s = 0; s < slots; s++) {
+            pcm[32 * s + j] = a[s];
+            pcm[32 * s + k] = b[s];
+        }
     }
 }
 

@@ -243,7 +243,23 @@ int DecodePairs(bits::Bits& b, int table, float* is, int from, int to) {
     for (; i < to; i += 2) {
         // A code, two escapes and two signs: at most 19 + 2 × 14 bits.
         uint64_t w = b.PeekAt(pos);
-        const FastPair e = fast[w >> (64 - fastBits)];
+        FastPair e = fast[w >> (64 - fastBits)];
+        if (e.len != 0 && pos + 64 <= limit) {
+            // Well inside the data: further codes come from the same word
+            // while it holds a whole look-up (57 bits hold at least 5).
+            int used = 0;
+            for (;;) {
+                is[i] = static_cast<float>(e.x);
+                is[i + 1] = static_cast<float>(e.y);
+                used += e.len;
+                if (i + 2 >= to || used > 57 - fastBits) break;
+                e = fast[(w << used) >> (64 - fastBits)];
+                if (e.len == 0) break;
+                i += 2;
+            }
+            pos += used;
+            continue;
+        }
         if (e.len != 0) {
             pos = std::min(pos + e.len, limit);
             is[i] = static_cast<float>(e.x);
@@ -287,7 +303,26 @@ int DecodeQuads(bits::Bits& b, int table, float* is, int from, int end, bool& il
     // A code and its signs never pass 10 bits; a missing entry is an
     // illegal code.
     while (i <= 572 && pos < end) {
-        const FastQuad e = fast[b.PeekAt(pos) >> (64 - fastBits)];
+        const uint64_t w = b.PeekAt(pos);
+        if (pos + 64 <= limit) {
+            // Well inside the data: as many codes from the one word as it
+            // holds whole look-ups for; the last or a faulty one goes the
+            // single way below.
+            int used = 0;
+            while (used <= 57 - fastBits && i <= 572) {
+                const FastQuad e = fast[(w << used) >> (64 - fastBits)];
+                if (e.len == 0 || pos + used + e.len > end) break;
+                for (int k = 0; k < 4; k++) is[i + k] = static_cast<float>(e.v[k]);
+                i += 4;
+                used += e.len;
+                if (pos + used >= end) break;
+            }
+            if (used > 0) {
+                pos += used;
+                continue;
+            }
+        }
+        const FastQuad e = fast[w >> (64 - fastBits)];
         if (e.len == 0) {
             illegal = true;
             break;
