@@ -11,6 +11,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
+#include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower_fields.hpp"
@@ -374,40 +375,55 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::FrameText value;
         std::string_view desc = "Final score recorded for this run.";
         ui::FrameText descText;
-        const bool victory = s.endScreenVictory();
-        if (!e.finalTowerResults.empty() && e.finalTowerResults[0].Damage > 0) {
-            const endTowerResult& top = e.finalTowerResults[0];
-            caption = "RUN HIGHLIGHT // TOP PERFORMER";
-            std::string& b = text.begin();
-            b.assign(top.DisplayName);
-            hud::asciiUpperInPlace(b);
-            headline = text.finish();
-            std::string& v = text.begin();
-            appendLargeNumber(v, top.Damage);
-            v += " DAMAGE";
-            value = text.finish();
-            std::string& d = text.begin();
-            d += "LEVEL ";
-            hud::appendInt(d, top.Level);
-            d += "  //  ";
-            hud::appendInt(d, top.Kills);
-            d += " KILLS  //  ";
-            appendLargeNumber(d, top.DPS);
-            d += " DPS";
-            if (top.Sold) d += "  //  SOLD";
-            descText = text.finish();
-            desc = descText;
-            if (const data::TowerDef* def = data::GetTower(top.TowerID)) c = {def->Color.R, def->Color.G, def->Color.B, 255};
-        } else if (victory && e.finalCoreZizidues.empty()) {
-            caption = "RUN HIGHLIGHT // PERFECT DEFENSE", headline = "CORE UNTOUCHED";
-            value = ui::FrameText(std::string_view("0 ZIZIDUES"));
-            desc = "Every attacker stopped before reaching the core.";
-        } else if (e.finalEnemiesKilled > 0) {
-            caption = "RUN HIGHLIGHT // BATTLE IMPACT", headline = "TARGETS NEUTRALIZED";
-            value = text.frameIntText("", e.finalEnemiesKilled, " KILLS");
-            desc = "Total enemy eliminations across the run.";
-        } else {
-            value = text.frameIntText("", e.finalScore, " POINTS");
+        const endScreenHeroMoment hm = selectEndScreenHeroMoment(
+            e.finalTowerResults, s.endScreenVictory(), int64_t(e.finalCoreZizidues.size()), e.finalEnemiesKilled,
+            s.waveDirector().waveMgr.WaveNumber, e.finalScore);
+        switch (hm.Kind) {
+            case heroMomentTower: {
+                const endTowerResult& top = hm.Tower;
+                caption = "RUN HIGHLIGHT // TOP PERFORMER";
+                std::string& b = text.begin();
+                b.assign(endScreenHeroTowerName(top));
+                hud::asciiUpperInPlace(b);
+                headline = text.finish();
+                if (top.Damage > 0) {
+                    std::string& v = text.begin();
+                    appendLargeNumber(v, top.Damage);
+                    v += " DAMAGE";
+                    value = text.finish();
+                } else {
+                    value = text.frameIntText("", top.Kills, " KILLS");
+                }
+                std::string& d = text.begin();
+                d += "LEVEL ";
+                hud::appendInt(d, top.Level);
+                d += "  //  ";
+                hud::appendInt(d, top.Kills);
+                d += " KILLS  //  ";
+                appendLargeNumber(d, top.DPS);
+                d += " DPS";
+                if (top.Sold) d += "  //  SOLD";
+                descText = text.finish();
+                desc = descText;
+                if (const data::TowerDef* def = data::GetTower(top.TowerID)) c = {def->Color.R, def->Color.G, def->Color.B, 255};
+                break;
+            }
+            case heroMomentCleanCore:
+                caption = "RUN HIGHLIGHT // PERFECT DEFENSE", headline = "CORE UNTOUCHED";
+                value = ui::FrameText(std::string_view("0 ZIZIDUES"));
+                desc = "Every attacker stopped before reaching the core.";
+                break;
+            case heroMomentKills:
+                caption = "RUN HIGHLIGHT // BATTLE IMPACT", headline = "TARGETS NEUTRALIZED";
+                value = text.frameIntText("", hm.EnemiesKilled, " KILLS");
+                desc = "Total enemy eliminations across the run.";
+                break;
+            case heroMomentWave:
+                caption = "RUN HIGHLIGHT // LAST LINE", headline = "LINE HELD";
+                value = text.frameIntText("WAVE ", hm.WaveNumber, "");
+                desc = "Deepest point reached before the battle ended.";
+                break;
+            default: value = text.frameIntText("", hm.Score, " POINTS");
         }
         surface(dst, h, fade(c, 220, o), fade(divided(c, 7), 215, o), ui::SurfaceRaised, ui::StateSelected,
                 ui::AccentLeft, 4);
@@ -416,12 +432,24 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, caption, fade(c, 235, o), std::trunc(h.x + 20), std::trunc(h.y + 15), 10);
         const double N = h.w < 520 ? 18 : 22;
         const double scale = ui::UIScalePercent() / 100.0;
-        const double vw = std::min(0.4 * h.w, ui::MeasureVaveText(value, 20));
-        ui::DrawVaveText(dst, value, fade(c, 255, o), h.x + h.w - 20 - vw, h.y + 48, 20, 1.35);
-        ui::DrawVaveText(dst, ui::TruncateVaveText(headline, std::max(120.0, h.w - 60 - vw), N), fade(white, 255, o),
-                         h.x + 20, h.y + 45, N, 1.45);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(desc, h.w - 40, 10), fade(labelColor, 220, o),
-                              std::trunc(h.x + 20), std::trunc(h.y + 45 + std::max(1.35 * N, 1.35 * 20) * scale + 8), 10);
+        if (h.w < 620) {
+            // Narrow: headline, value and description stacked.
+            const double W = h.w - 40;
+            ui::DrawVaveText(dst, ui::TruncateVaveText(headline, W, N), fade(white, 255, o), h.x + 20, h.y + 42, N, 1.45);
+            const double vy = h.y + 42 + 1.35 * N * scale + 5;
+            ui::DrawVaveText(dst, ui::TruncateVaveText(value, W, 17), fade(c, 255, o), h.x + 20, vy, 17, 1.25);
+            ui::DrawUITextWrappedMaxLines(dst, desc, fade(labelColor, 220, o), 2, h.x + 20, vy + 1.35 * 17 * scale + 6,
+                                          W, 10);
+        } else {
+            const auto shown = ui::TruncateVaveText(value, 0.4 * h.w, 20);
+            const double vw = ui::MeasureVaveText(shown, 20);
+            ui::DrawVaveText(dst, shown, fade(c, 255, o), h.x + h.w - 20 - vw, h.y + 48, 20, 1.35);
+            ui::DrawVaveText(dst, ui::TruncateVaveText(headline, std::max(120.0, h.w - 60 - std::min(0.4 * h.w, vw)), N),
+                             fade(white, 255, o), h.x + 20, h.y + 45, N, 1.45);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(desc, h.w - 40, 10), fade(labelColor, 220, o),
+                                  std::trunc(h.x + 20), std::trunc(h.y + 45 + std::max(1.35 * N, 1.35 * 20) * scale + 8),
+                                  10);
+        }
     }
     {
         const std::string_view labels[] = {"ENEMIES KILLED", "DAMAGE DEALT", "LIVES LOST"};
