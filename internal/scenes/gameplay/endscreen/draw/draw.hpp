@@ -85,6 +85,11 @@ private:
 // ENDED", else the caller's, upper-cased unless it is "VICTORY" or "DEFEAT".
 ui::FrameText endScreenTitle(const sceneView& s, std::string_view title, hud::frameTextBuilder& text);
 
+// The image clipped to a rectangle in reference pixels (start rounded down,
+// end rounded up, at the layout scale) through the caller's view; the whole
+// image when that is empty.
+drovik::Image* endScreenClipImage(drovik::Image* dst, drovik::ImageView& view, endScreenRect r);
+
 // The timeline tab's number rules.
 double niceEndScreenTimelineAxisMax(double x);
 // m:ss below an hour, h:mm:ss from then on; minutes and seconds two digits.

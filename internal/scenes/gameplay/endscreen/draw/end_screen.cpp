@@ -366,6 +366,14 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     const auto r = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, t.overviewScroll);
     const World& w = s.world();
     const endScreenState& e = s.endOfLevel().endScreen;
+    // The column scrolls inside the pane; a side column stands beside it.
+    drovik::Image* const full = dst;
+    dst = endScreenClipImage(full, clipView, p.master);
+    if (probe.contentHeight > p.master.h && p.master.h > 0) {
+        const endScreenRect& m = probe.main;
+        ui::DrawScrollbar(full, m.x + m.w - 5, m.y + 6, 3, m.h - 12, t.overviewScroll, probe.contentHeight - p.master.h,
+                          probe.contentHeight, p.master.h);
+    }
 
     // The run highlight: the top tower, a clean core, the kills or the tally.
     {
@@ -490,6 +498,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     if (opts.victoryQuote)
         transmission(r.quote, "A.R.I.A. // TRANSMISSION COMPLETE", s.endOfLevel().victoryQuote, {0, 255, 100, 255});
     const endScreenRect pv = r.sideColumn ? r.side : r.preview;
+    if (r.sideColumn) dst = full;
     if (opts.nextPreview && pv.w > 0) {
         // In maze mode the next maze: nothing without one.
         const bool mazeNext = w.gameMode == ModeMaze;
@@ -1299,6 +1308,9 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     t.progressScroll = clampScroll(t.progressScroll, p.master.h, probe.contentHeight);
     const auto r = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, t.progressScroll, opts);
     const sceneEndOfLevel& end = s.endOfLevel();
+    // Cards scrolled partly out of the pane are cut at its edges.
+    drovik::Image* const full = dst;
+    dst = endScreenClipImage(full, clipView, p.master);
     const World& w = s.world();
     auto has = [&](uint8_t k) { return r.sections[k].w > 0; };
 
@@ -1428,7 +1440,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, text.finish(), fade(seedCyan, 220, o), std::trunc(d.x + 18), std::trunc(d.y + 68), 10);
     }
     if (probe.contentHeight > p.master.h && p.master.h > 0)
-        ui::DrawScrollbar(dst, p.master.x + p.master.w - 5, p.master.y + 6, 3, p.master.h - 12, t.progressScroll,
+        ui::DrawScrollbar(full, p.master.x + p.master.w - 5, p.master.y + 6, 3, p.master.h - 12, t.progressScroll,
                           probe.contentHeight - p.master.h, probe.contentHeight, p.master.h);
 }
 
