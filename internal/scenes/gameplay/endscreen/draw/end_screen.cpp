@@ -342,11 +342,24 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
 
 ui::FrameText endScreenDrawer::contextDetail(const sceneOverlayView& s) {
     const World& w = s.world();
-    if (!s.endScreenText("gauntlet_mode").empty()) return ui::FrameText(s.endScreenText("gauntlet_tag"));
-    if (w.gameMode == ModeDaily && !s.endScreenText("seed_str").empty()) return ui::FrameText(s.endScreenText("seed_str"));
+    const sceneModeStates& m = s.modeStates();
     std::string& b = text.begin();
-    if (w.gameMode == ModeCampaign) {
-        b += difficultyName(s.modeStates().selectedDifficulty);
+    if (w.gameMode == ModeGauntlet && m.gauntletDef) {
+        b += m.gauntletDef->Name;
+        b += "  //  ";
+        hud::appendInt(b, m.gauntletLevelIndex + 1);
+        b += '/';
+        hud::appendInt(b, int64_t(m.gauntletDef->Levels.size()));
+    } else if (w.gameMode == ModeDaily && m.dailySeed != 0) {
+        b += "SEED ";
+        hud::appendInt(b, m.dailySeed);
+    } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
+        b += "COMBAT PAY  +";
+        b += s.endScreenText("rogue_credits");
+    } else if (w.gameMode == ModeChallenge && m.challenge.def) {
+        b += m.challenge.def->Name;
+    } else if (w.gameMode == ModeCampaign) {
+        b += difficultyName(m.selectedDifficulty);
         b += " DIFFICULTY";
     } else {
         b += "WAVE ";
@@ -1316,17 +1329,29 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
 
     if (has(progressReward)) {
         const endScreenRect& c = r.sections[progressReward];
-        progressCard(dst, "REWARDS", crystalGold, c, o);
-        const ui::FrameText value = text.frameIntText("+", end.crystalsAwarded, "");
+        // A won roguelike encounter pays credits, never crystals.
+        const bool credits = w.gameMode == ModeRoguelike && s.modeStates().rogue.hasEncounterCfg && s.endScreenVictory();
+        const RGBA rc = credits ? successGreen : crystalGold;
+        const std::string_view label = credits ? "CREDITS" : "CRYSTALS";
+        progressCard(dst, "REWARDS", rc, c, o);
+        ui::FrameText value;
+        if (credits) {
+            std::string& b = text.begin();
+            b += '+';
+            b += s.endScreenText("rogue_credits");
+            value = text.finish();
+        } else {
+            value = text.frameIntText("+", end.crystalsAwarded, "");
+        }
         const double iw = std::max(0.0, c.w - 36), ih = std::max(0.0, c.h - 42);
-        const double ls = ui::FitUIFontSize("CRYSTALS", 0.35 * iw, 11, 7);
-        const auto [lw, lh] = ui::MeasureText("CRYSTALS", ls);
+        const double ls = ui::FitUIFontSize(label, 0.35 * iw, 11, 7);
+        const auto [lw, lh] = ui::MeasureText(label, ls);
         const double vs = fitVaveSize(value, std::max(0.0, iw - lw - 14), ih, 22, 8);
         const double vw = ui::MeasureVaveText(value, vs);
         const double vx = c.x + 18 + (iw - (14 + vw + lw)) / 2;
-        ui::DrawVaveTextGlow(dst, value, fade(crystalGold, 255, o), vx, ui::VerticalCenterVaveY(c.y + 38, ih, vs), vs, 1.5,
-                             fade(crystalGold, 140, o));
-        ui::drawUITextTwinned(dst, "CRYSTALS", fade(labelColor, 220, o), std::trunc(vx + vw + 14),
+        ui::DrawVaveTextGlow(dst, value, fade(rc, 255, o), vx, ui::VerticalCenterVaveY(c.y + 38, ih, vs), vs, 1.5,
+                             fade(rc, 140, o));
+        ui::drawUITextTwinned(dst, label, fade(labelColor, 220, o), std::trunc(vx + vw + 14),
                               std::trunc(c.y + 38 + (ih - lh) / 2), ls);
     }
     if (has(progressMastery)) {
