@@ -1,11 +1,16 @@
 # The player journeys: the real executable on SDL's offscreen driver with
 # temporary data folders, driven only through the player's input. Each is
 # one CTest test; they share the end-to-end test's npm client, so they run
-# one at a time with it.
+# one at a time with it. The end-screen journey plays two stages and their
+# showcases, so it has the longer limit.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
-  foreach(journey IN ITEMS smoke hub stage15 locks newcomer)
+  foreach(journey IN ITEMS smoke hub stage15 locks newcomer endscreen)
+    set(limit 900)
+    if(journey STREQUAL "endscreen")
+      set(limit 1800)
+    endif()
     add_test(NAME journey_${journey}
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/journeys/run.sh ${journey} $<TARGET_FILE:halcyonwarde>)
-    set_tests_properties(journey_${journey} PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS journey)
+    set_tests_properties(journey_${journey} PROPERTIES TIMEOUT ${limit} RESOURCE_LOCK hw_e2e_npm LABELS journey)
   endforeach()
 endif()

@@ -2,6 +2,8 @@
 //   node journeys.mjs <journey> <path to halcyonwarde> [--wine]
 // Each drives the real executable through keys, mouse, pad and the
 // continue press only; a fixture profile is the one set-up it may take.
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
 import { describe, run } from "./lib.mjs";
 
 const [name, gamePath, ...flags] = process.argv.slice(2);
@@ -30,25 +32,26 @@ async function midProfileHub(j) {
   await j.waitScene("stage_select", "the hub to open on the fixture profile");
 }
 
-// In the hub: the CAMPAIGN card, then level 1 (the list wraps from the
+// In the hub: the CAMPAIGN card, then stage n (the list wraps from the
 // highest unlocked level down to the first).
-async function startLevel1FromHub(j) {
+async function startStageFromHub(j, n = 1) {
   const ui = await j.waitUi("the PLAY grid to report its CAMPAIGN card", (u) => entryItem(u, "CAMPAIGN"));
   await j.clickItem(entryItem(ui, "CAMPAIGN"));
   await j.ticks(20);
   for (let i = 0; i < 20; i++) {
     await j.key("down");
     await j.ticks(1);
+    if (i === 0) for (let k = 1; k < n; k++) await j.key("down");
     await j.key("enter");
     const s = await j.waitFor("a level to start from the stage list", (s) => (s.scene === "gameplay" ? s : null), 5000).catch(
       () => null,
     );
     if (s) {
-      j.expect(s.level === 1, `ENTER on the first stage started level ${s.level}`);
+      j.expect(s.level === n, `ENTER on stage ${n} of the list started level ${s.level}`);
       return s;
     }
   }
-  j.fail("no key path from the CAMPAIGN page starts level 1");
+  j.fail(`no key path from the CAMPAIGN page starts level ${n}`);
 }
 
 // Through a level's briefing and ARIA's transmissions as a player does:
@@ -166,14 +169,20 @@ async function transmission(j, id, what, ms = 120000) {
 
 // Plays on until the end screen: ARIA's lines answered, towers built with
 // the 1 key and a click wherever the credits allow, the speed raised once.
-async function playToVictory(j, what, ms = 600000) {
+// With call, SPACE calls each next wave early. The wave number must keep
+// rising: a wave that cannot start (its capacity refused) stalls it. A
+// transmission whose id matches leave is left to the caller.
+async function playToVictory(j, what, { ms = 600000, call = false, leave = null } = {}) {
   const end = Date.now() + ms;
-  let cells = null, next = 0, sped = false;
+  let cells = null, next = 0, sped = false, wave = -1, rose = Date.now();
   for (;;) {
     const s = await j.state();
     if (s?.state === "victory") return s;
-    j.expect(s?.state !== "defeat", `${what}: the level was lost with ${s?.towers?.length} towers`);
+    j.expect(s?.state !== "defeat", `${what}: the level was lost at wave ${s?.wave} with ${s?.towers?.length} towers`);
     if (Date.now() > end) j.fail(`${what} (the game shows ${describe(s)})`);
+    if (s?.wave > wave) (wave = s.wave), (rose = Date.now());
+    j.expect(Date.now() - rose < 180000, `${what}: the wave number stayed at ${wave} of ${s?.total_waves} for three minutes`);
+    if (s?.overlay_blocking && leave?.test(s.overlay_id)) return s;
     if (s?.overlay_blocking || s?.state === "briefing") {
       await j.key("enter");
       await j.ticks(10);
@@ -189,8 +198,50 @@ async function playToVictory(j, what, ms = 600000) {
     }
     cells ??= await cellsByRoute(j);
     if (s.currency >= 120 && next < cells.length) await build(j, "1", cells[next++]);
+    else if (call && !s.wave_active && s.wave < s.total_waves) await j.key("space");
     else await j.ticks(20);
   }
+}
+
+// A stage on its first visit: its tower showcase plays (a tower stands
+// before the player built any) and is watched through, sped up, to the
+// level's own start. Answers the level's state then.
+async function watchShowcase(j, level) {
+  await j.waitFor(`stage ${level} to start`,
+    (s) => s.scene === "gameplay" && s.level === level && s.state !== "victory" && s.state !== "defeat" && s, 60000);
+  const sc = await j.waitFor(`stage ${level}'s first visit to open with its tower showcase`,
+    (s) => (s.state === "playing" && s.towers.length > 0 ? s : s.state === "briefing" ? { briefing: true } : null), 60000);
+  j.expect(!sc.briefing, `stage ${level}'s first visit opened on its briefing, not its tower showcase`);
+  for (let i = 0; i < 3; i++) await j.key("equal");
+  const own = await j.waitFor(`stage ${level}'s tower showcase to hand over to the level`, async (s) => {
+    if (s.state === "defeat" || s.state === "victory") j.fail(`stage ${level}'s tower showcase ended the level (${s.state})`);
+    if (s.overlay_blocking) await j.key("enter");
+    return (s.state === "briefing" || s.towers.length === 0) && s.total_waves > sc.total_waves && s;
+  }, 300000);
+  return own;
+}
+
+// Where a page of the end screen is kept for a look.
+const shotDir = process.env.HW_JOURNEY_SHOTS ?? path.join(path.dirname(path.resolve(gamePath)), "journey-shots");
+async function keepShot(j, name) {
+  mkdirSync(shotDir, { recursive: true });
+  const r = await j.must("screenshot", { max_dim: 1280 });
+  writeFileSync(path.join(shotDir, `${name}.png`), Buffer.from(r.result.content.find((x) => x.type === "image").data, "base64"));
+}
+
+// The end screen up and still: ARIA's lines after the win answered with
+// the continue press (ENTER would take the screen's own exit), then its
+// fade given time. With answer false an ARIA line left is a fault.
+async function endScreenSettled(j, what, answer = true) {
+  const end = Date.now() + 60000;
+  for (;;) {
+    const s = await j.state();
+    if ((s?.state === "victory" || s?.state === "defeat") && !s.overlay_blocking) break;
+    if (Date.now() > end) j.fail(`${what} to show (the game shows ${describe(s)}, ARIA's "${s?.overlay_id ?? ""}")`);
+    if (s?.overlay_blocking && answer) await j.must("press_continue");
+    await j.ticks(10);
+  }
+  await j.ticks(40);
 }
 
 // How far two small frames differ (mean over channels, 0..255).
@@ -221,7 +272,7 @@ const journeys = {
   // main menu → hub → level 1 started → Escape → quit (also under Wine).
   async smoke(j) {
     await midProfileHub(j);
-    await startLevel1FromHub(j);
+    await startStageFromHub(j, 1);
     await untilPlaying(j, "level 1's briefing to give way to play");
     await leaveLevelThroughPause(j);
     await quitFromHub(j);
@@ -282,13 +333,78 @@ const journeys = {
     j.expect(won.match_result?.victory, "the tutorial's end screen is not a victory");
     await j.key("enter");  // CONTINUE
     await j.waitScene("stage_select", "the tutorial's CONTINUE to lead to the hub");
-    await startLevel1FromHub(j);
+    await startStageFromHub(j, 1);
     const b = await j.waitFor("level 1 to open with ARIA's briefing", (s) => s.scene === "gameplay" && s.state && s, 60000);
     j.expect(b.mode === "campaign" && b.state === "briefing", `level 1 opened in ${b.mode} ${b.state}, not the briefing`);
     const lv = await playToVictory(j, "level 1 to be won");
     j.expect(lv.level === 1 && lv.match_result?.victory, "level 1's end screen is not a victory");
     await j.key("enter");
     await j.waitScene("stage_select", "ENTER on level 1's end screen to lead to the hub");
+  },
+
+  // Stage 2 on a first visit: its tower showcase watched through, then the
+  // level's own waves rise to the last and are won. Its end screen: Tab
+  // walks the five tabs, T jumps to TOWERS, C (a daily run's seed copy)
+  // leaves a campaign screen as it is, N opens stage 3 on its showcase.
+  // Stage 3 won, ARIA's hero skills lesson gives way to the end screen on
+  // the continue press, and R there plays stage 3 again, its showcase seen.
+  async endscreen(j) {
+    const t0 = Date.now(), lap = (what) => console.log(`  ${what}: ${((Date.now() - t0) / 1000).toFixed(0)} s`);
+    await midProfileHub(j);
+    await startStageFromHub(j, 2);
+    const own2 = await watchShowcase(j, 2);
+    lap("stage 2's showcase");
+    j.expect(own2.total_waves >= 9, `stage 2 plays only ${own2.total_waves} waves after its showcase`);
+    const won2 = await playToVictory(j, "stage 2 to be won after its showcase", { call: true });
+    j.expect(won2.wave >= own2.total_waves, `stage 2 was won at wave ${won2.wave} of ${own2.total_waves}`);
+    lap("stage 2 won");
+    await endScreenSettled(j, "stage 2's end screen");
+    const tabs = ["OVERVIEW", "TOWERS", "TIMELINE", "ZIZIDUES", "PROGRESS"], frames = [];
+    for (const [i, tab] of tabs.entries()) {
+      if (i > 0) await j.key("tab");
+      await j.ticks(10);
+      frames.push(await j.frame());
+      await keepShot(j, `endscreen-${tab.toLowerCase()}`);
+      if (i > 0) j.expect(frameDiff(frames[i - 1], frames[i]) > 2, `Tab on the end screen's ${tabs[i - 1]} tab changed nothing`);
+    }
+    // Which tab a frame shows: the nearest of the five.
+    const shows = async () => {
+      await j.ticks(10);
+      const f = await j.frame(), d = frames.map((g) => frameDiff(f, g));
+      return tabs[d.indexOf(Math.min(...d))];
+    };
+    await j.key("tab");
+    j.expect((await shows()) === "OVERVIEW", "Tab on the end screen's PROGRESS tab did not come round to OVERVIEW");
+    await j.key("t");
+    j.expect((await shows()) === "TOWERS", "T on the end screen did not open TOWERS");
+    await j.key("c");
+    const c = await j.state();
+    j.expect(c.state === "victory" && (await shows()) === "TOWERS", `C on a campaign end screen changed it (${describe(c)})`);
+    await j.key("n");
+    const own3 = await watchShowcase(j, 3);
+    lap("stage 3's showcase");
+    // A profile without hero skills meets their lesson at stage 3's win:
+    // the continue press (one to finish the text, one to close it) gives
+    // way to the end screen.
+    const won3 = await playToVictory(j, "stage 3 to be won after its showcase", { call: true, leave: /^upgrade_tut_/ });
+    lap("stage 3 won");
+    j.expect(won3.overlay_id === "upgrade_tut_hero_skills",
+      `stage 3's win brought ${won3.overlay_id ? `ARIA's "${won3.overlay_id}"` : "no lesson"}, not the hero skills lesson`);
+    for (let i = 0; i < 5 && (await j.state()).overlay_blocking; i++) {
+      await j.must("press_continue");
+      await j.ticks(30);
+    }
+    await endScreenSettled(j, "the end screen after five continue presses on the hero skills lesson", false);
+    await keepShot(j, "endscreen-after-lesson");
+    await j.key("r");
+    const again = await j.waitFor("R on stage 3's end screen to play stage 3 again",
+      (s) => s.scene === "gameplay" && s.level === 3 && s.state !== "victory" && s.wave <= 1 && s, 60000);
+    j.expect(again.total_waves === own3.total_waves, `R started stage 3 with ${again.total_waves} waves, not its ${own3.total_waves}`);
+    await untilPlaying(j, "stage 3's briefing to give way to play after R");
+    await j.ticks(20);
+    j.expect((await j.state()).towers.length === 0, "R on stage 3 played its tower showcase again");
+    await leaveLevelThroughPause(j);
+    lap("stage 3 again and left");
   },
 
   // Every locked mode staying locked by every path, on a profile that has

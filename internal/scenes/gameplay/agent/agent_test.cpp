@@ -19,6 +19,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/combat_trace.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
@@ -268,6 +269,23 @@ TEST_F(agentFixture, Blockers) {
     EXPECT_EQ(*a.MCPResolveBlocker("pause_menu", ""),
               "pause menu closed (sim still paused: not paused (state \"victory\"))");
     EXPECT_TRUE(state().contains("match_result"));
+}
+
+// press_continue answers a blocking transmission as a player's confirm
+// does: one press finishes the text, the next closes it.
+TEST_F(agentFixture, ContinuePressAnswersATransmission) {
+    ariaTransmissions overlay{enc.scene};
+    enc.scene.SetAriaOverlay(&overlay);
+    auto blocking = [&] { return state().value("overlay_blocking", false); };
+    ASSERT_TRUE(a.MCPShowTransmission("upgrade_tut_hero_skills", "").has_value());
+    for (int i = 0; i < 120 && !blocking(); ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ASSERT_TRUE(blocking());
+    for (int press = 0; press < 4 && blocking(); ++press) {
+        ASSERT_TRUE(a.MCPPressContinue().has_value());
+        for (int i = 0; i < 60 && blocking(); ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    }
+    EXPECT_FALSE(blocking());
+    enc.scene.SetAriaOverlay(nullptr);
 }
 
 TEST_F(agentFixture, CleanCaptureClearsWhatHoldsThePicture) {

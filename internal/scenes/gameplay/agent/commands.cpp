@@ -281,7 +281,8 @@ Text Agent::MCPSetPaused(bool paused) {
 
 Text Agent::MCPPressContinue() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    s.dev().mcpPressContinue = true;
+    // The ARIA overlay's update takes this as one continue press on its next tick.
+    s.modes().aria.mcpPressContinue = true;
     if (overlayBlocking())
         return std::string("continue pressed — blocking transmission will advance on the next tick (step ~30 ticks, "
                            "then check overlay_blocking; press again if still shown)");

@@ -27,6 +27,9 @@ public:
     void drawForScene(drovik::Image* dst, const sceneOverlayView& s);
     // The pause menu while it is open (and fading).
     void drawPauseMenu(drovik::Image* dst, const sceneOverlayView& s);
+    // The run's context in one line: the gauntlet, the seed, the combat pay,
+    // the challenge, the difficulty, or the wave and score.
+    ui::FrameText contextDetail(const sceneOverlayView& s);
 
 private:
     void drawHeader(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, ui::RGBA accent, double o,
@@ -39,8 +42,6 @@ private:
     void drawTimeline(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawZizidues(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawProgress(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
-    // The run's context in one line: the gauntlet, the seed, the difficulty, or the wave and score.
-    ui::FrameText contextDetail(const sceneOverlayView& s);
     void drawMetricGrid(drovik::Image* dst, std::string_view title, std::span<const std::string_view> labels,
                         std::span<const std::string_view> values, int columns, endScreenRect r, double rowH,
                         ui::RGBA accent, double o);
@@ -84,6 +85,11 @@ private:
 // The header's title: a training lesson's "LESSON COMPLETE" or "PRACTICE
 // ENDED", else the caller's, upper-cased unless it is "VICTORY" or "DEFEAT".
 ui::FrameText endScreenTitle(const sceneView& s, std::string_view title, hud::frameTextBuilder& text);
+
+// The image clipped to a rectangle in reference pixels (start rounded down,
+// end rounded up, at the layout scale) through the caller's view; the whole
+// image when that is empty.
+drovik::Image* endScreenClipImage(drovik::Image* dst, drovik::ImageView& view, endScreenRect r);
 
 // The timeline tab's number rules.
 double niceEndScreenTimelineAxisMax(double x);

@@ -11,6 +11,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
+#include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower_fields.hpp"
@@ -341,11 +342,24 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
 
 ui::FrameText endScreenDrawer::contextDetail(const sceneOverlayView& s) {
     const World& w = s.world();
-    if (!s.endScreenText("gauntlet_mode").empty()) return ui::FrameText(s.endScreenText("gauntlet_tag"));
-    if (w.gameMode == ModeDaily && !s.endScreenText("seed_str").empty()) return ui::FrameText(s.endScreenText("seed_str"));
+    const sceneModeStates& m = s.modeStates();
     std::string& b = text.begin();
-    if (w.gameMode == ModeCampaign) {
-        b += difficultyName(s.modeStates().selectedDifficulty);
+    if (w.gameMode == ModeGauntlet && m.gauntletDef) {
+        b += m.gauntletDef->Name;
+        b += "  //  ";
+        hud::appendInt(b, m.gauntletLevelIndex + 1);
+        b += '/';
+        hud::appendInt(b, int64_t(m.gauntletDef->Levels.size()));
+    } else if (w.gameMode == ModeDaily && m.dailySeed != 0) {
+        b += "SEED ";
+        hud::appendInt(b, m.dailySeed);
+    } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
+        b += "COMBAT PAY  +";
+        b += s.endScreenText("rogue_credits");
+    } else if (w.gameMode == ModeChallenge && m.challenge.def) {
+        b += m.challenge.def->Name;
+    } else if (w.gameMode == ModeCampaign) {
+        b += difficultyName(m.selectedDifficulty);
         b += " DIFFICULTY";
     } else {
         b += "WAVE ";
@@ -365,6 +379,14 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     const auto r = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, t.overviewScroll);
     const World& w = s.world();
     const endScreenState& e = s.endOfLevel().endScreen;
+    // The column scrolls inside the pane; a side column stands beside it.
+    drovik::Image* const full = dst;
+    dst = endScreenClipImage(full, clipView, p.master);
+    if (probe.contentHeight > p.master.h && p.master.h > 0) {
+        const endScreenRect& m = probe.main;
+        ui::DrawScrollbar(full, m.x + m.w - 5, m.y + 6, 3, m.h - 12, t.overviewScroll, probe.contentHeight - p.master.h,
+                          probe.contentHeight, p.master.h);
+    }
 
     // The run highlight: the top tower, a clean core, the kills or the tally.
     {
@@ -374,40 +396,55 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::FrameText value;
         std::string_view desc = "Final score recorded for this run.";
         ui::FrameText descText;
-        const bool victory = s.endScreenVictory();
-        if (!e.finalTowerResults.empty() && e.finalTowerResults[0].Damage > 0) {
-            const endTowerResult& top = e.finalTowerResults[0];
-            caption = "RUN HIGHLIGHT // TOP PERFORMER";
-            std::string& b = text.begin();
-            b.assign(top.DisplayName);
-            hud::asciiUpperInPlace(b);
-            headline = text.finish();
-            std::string& v = text.begin();
-            appendLargeNumber(v, top.Damage);
-            v += " DAMAGE";
-            value = text.finish();
-            std::string& d = text.begin();
-            d += "LEVEL ";
-            hud::appendInt(d, top.Level);
-            d += "  //  ";
-            hud::appendInt(d, top.Kills);
-            d += " KILLS  //  ";
-            appendLargeNumber(d, top.DPS);
-            d += " DPS";
-            if (top.Sold) d += "  //  SOLD";
-            descText = text.finish();
-            desc = descText;
-            if (const data::TowerDef* def = data::GetTower(top.TowerID)) c = {def->Color.R, def->Color.G, def->Color.B, 255};
-        } else if (victory && e.finalCoreZizidues.empty()) {
-            caption = "RUN HIGHLIGHT // PERFECT DEFENSE", headline = "CORE UNTOUCHED";
-            value = ui::FrameText(std::string_view("0 ZIZIDUES"));
-            desc = "Every attacker stopped before reaching the core.";
-        } else if (e.finalEnemiesKilled > 0) {
-            caption = "RUN HIGHLIGHT // BATTLE IMPACT", headline = "TARGETS NEUTRALIZED";
-            value = text.frameIntText("", e.finalEnemiesKilled, " KILLS");
-            desc = "Total enemy eliminations across the run.";
-        } else {
-            value = text.frameIntText("", e.finalScore, " POINTS");
+        const endScreenHeroMoment hm = selectEndScreenHeroMoment(
+            e.finalTowerResults, s.endScreenVictory(), int64_t(e.finalCoreZizidues.size()), e.finalEnemiesKilled,
+            s.waveDirector().waveMgr.WaveNumber, e.finalScore);
+        switch (hm.Kind) {
+            case heroMomentTower: {
+                const endTowerResult& top = hm.Tower;
+                caption = "RUN HIGHLIGHT // TOP PERFORMER";
+                std::string& b = text.begin();
+                b.assign(endScreenHeroTowerName(top));
+                hud::asciiUpperInPlace(b);
+                headline = text.finish();
+                if (top.Damage > 0) {
+                    std::string& v = text.begin();
+                    appendLargeNumber(v, top.Damage);
+                    v += " DAMAGE";
+                    value = text.finish();
+                } else {
+                    value = text.frameIntText("", top.Kills, " KILLS");
+                }
+                std::string& d = text.begin();
+                d += "LEVEL ";
+                hud::appendInt(d, top.Level);
+                d += "  //  ";
+                hud::appendInt(d, top.Kills);
+                d += " KILLS  //  ";
+                appendLargeNumber(d, top.DPS);
+                d += " DPS";
+                if (top.Sold) d += "  //  SOLD";
+                descText = text.finish();
+                desc = descText;
+                if (const data::TowerDef* def = data::GetTower(top.TowerID)) c = {def->Color.R, def->Color.G, def->Color.B, 255};
+                break;
+            }
+            case heroMomentCleanCore:
+                caption = "RUN HIGHLIGHT // PERFECT DEFENSE", headline = "CORE UNTOUCHED";
+                value = ui::FrameText(std::string_view("0 ZIZIDUES"));
+                desc = "Every attacker stopped before reaching the core.";
+                break;
+            case heroMomentKills:
+                caption = "RUN HIGHLIGHT // BATTLE IMPACT", headline = "TARGETS NEUTRALIZED";
+                value = text.frameIntText("", hm.EnemiesKilled, " KILLS");
+                desc = "Total enemy eliminations across the run.";
+                break;
+            case heroMomentWave:
+                caption = "RUN HIGHLIGHT // LAST LINE", headline = "LINE HELD";
+                value = text.frameIntText("WAVE ", hm.WaveNumber, "");
+                desc = "Deepest point reached before the battle ended.";
+                break;
+            default: value = text.frameIntText("", hm.Score, " POINTS");
         }
         surface(dst, h, fade(c, 220, o), fade(divided(c, 7), 215, o), ui::SurfaceRaised, ui::StateSelected,
                 ui::AccentLeft, 4);
@@ -416,12 +453,24 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, caption, fade(c, 235, o), std::trunc(h.x + 20), std::trunc(h.y + 15), 10);
         const double N = h.w < 520 ? 18 : 22;
         const double scale = ui::UIScalePercent() / 100.0;
-        const double vw = std::min(0.4 * h.w, ui::MeasureVaveText(value, 20));
-        ui::DrawVaveText(dst, value, fade(c, 255, o), h.x + h.w - 20 - vw, h.y + 48, 20, 1.35);
-        ui::DrawVaveText(dst, ui::TruncateVaveText(headline, std::max(120.0, h.w - 60 - vw), N), fade(white, 255, o),
-                         h.x + 20, h.y + 45, N, 1.45);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(desc, h.w - 40, 10), fade(labelColor, 220, o),
-                              std::trunc(h.x + 20), std::trunc(h.y + 45 + std::max(1.35 * N, 1.35 * 20) * scale + 8), 10);
+        if (h.w < 620) {
+            // Narrow: headline, value and description stacked.
+            const double W = h.w - 40;
+            ui::DrawVaveText(dst, ui::TruncateVaveText(headline, W, N), fade(white, 255, o), h.x + 20, h.y + 42, N, 1.45);
+            const double vy = h.y + 42 + 1.35 * N * scale + 5;
+            ui::DrawVaveText(dst, ui::TruncateVaveText(value, W, 17), fade(c, 255, o), h.x + 20, vy, 17, 1.25);
+            ui::DrawUITextWrappedMaxLines(dst, desc, fade(labelColor, 220, o), 2, h.x + 20, vy + 1.35 * 17 * scale + 6,
+                                          W, 10);
+        } else {
+            const auto shown = ui::TruncateVaveText(value, 0.4 * h.w, 20);
+            const double vw = ui::MeasureVaveText(shown, 20);
+            ui::DrawVaveText(dst, shown, fade(c, 255, o), h.x + h.w - 20 - vw, h.y + 48, 20, 1.35);
+            ui::DrawVaveText(dst, ui::TruncateVaveText(headline, std::max(120.0, h.w - 60 - std::min(0.4 * h.w, vw)), N),
+                             fade(white, 255, o), h.x + 20, h.y + 45, N, 1.45);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(desc, h.w - 40, 10), fade(labelColor, 220, o),
+                                  std::trunc(h.x + 20), std::trunc(h.y + 45 + std::max(1.35 * N, 1.35 * 20) * scale + 8),
+                                  10);
+        }
     }
     {
         const std::string_view labels[] = {"ENEMIES KILLED", "DAMAGE DEALT", "LIVES LOST"};
@@ -462,6 +511,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     if (opts.victoryQuote)
         transmission(r.quote, "A.R.I.A. // TRANSMISSION COMPLETE", s.endOfLevel().victoryQuote, {0, 255, 100, 255});
     const endScreenRect pv = r.sideColumn ? r.side : r.preview;
+    if (r.sideColumn) dst = full;
     if (opts.nextPreview && pv.w > 0) {
         // In maze mode the next maze: nothing without one.
         const bool mazeNext = w.gameMode == ModeMaze;
@@ -1271,22 +1321,37 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     t.progressScroll = clampScroll(t.progressScroll, p.master.h, probe.contentHeight);
     const auto r = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, t.progressScroll, opts);
     const sceneEndOfLevel& end = s.endOfLevel();
+    // Cards scrolled partly out of the pane are cut at its edges.
+    drovik::Image* const full = dst;
+    dst = endScreenClipImage(full, clipView, p.master);
     const World& w = s.world();
     auto has = [&](uint8_t k) { return r.sections[k].w > 0; };
 
     if (has(progressReward)) {
         const endScreenRect& c = r.sections[progressReward];
-        progressCard(dst, "REWARDS", crystalGold, c, o);
-        const ui::FrameText value = text.frameIntText("+", end.crystalsAwarded, "");
+        // A won roguelike encounter pays credits, never crystals.
+        const bool credits = w.gameMode == ModeRoguelike && s.modeStates().rogue.hasEncounterCfg && s.endScreenVictory();
+        const RGBA rc = credits ? successGreen : crystalGold;
+        const std::string_view label = credits ? "CREDITS" : "CRYSTALS";
+        progressCard(dst, "REWARDS", rc, c, o);
+        ui::FrameText value;
+        if (credits) {
+            std::string& b = text.begin();
+            b += '+';
+            b += s.endScreenText("rogue_credits");
+            value = text.finish();
+        } else {
+            value = text.frameIntText("+", end.crystalsAwarded, "");
+        }
         const double iw = std::max(0.0, c.w - 36), ih = std::max(0.0, c.h - 42);
-        const double ls = ui::FitUIFontSize("CRYSTALS", 0.35 * iw, 11, 7);
-        const auto [lw, lh] = ui::MeasureText("CRYSTALS", ls);
+        const double ls = ui::FitUIFontSize(label, 0.35 * iw, 11, 7);
+        const auto [lw, lh] = ui::MeasureText(label, ls);
         const double vs = fitVaveSize(value, std::max(0.0, iw - lw - 14), ih, 22, 8);
         const double vw = ui::MeasureVaveText(value, vs);
         const double vx = c.x + 18 + (iw - (14 + vw + lw)) / 2;
-        ui::DrawVaveTextGlow(dst, value, fade(crystalGold, 255, o), vx, ui::VerticalCenterVaveY(c.y + 38, ih, vs), vs, 1.5,
-                             fade(crystalGold, 140, o));
-        ui::drawUITextTwinned(dst, "CRYSTALS", fade(labelColor, 220, o), std::trunc(vx + vw + 14),
+        ui::DrawVaveTextGlow(dst, value, fade(rc, 255, o), vx, ui::VerticalCenterVaveY(c.y + 38, ih, vs), vs, 1.5,
+                             fade(rc, 140, o));
+        ui::drawUITextTwinned(dst, label, fade(labelColor, 220, o), std::trunc(vx + vw + 14),
                               std::trunc(c.y + 38 + (ih - lh) / 2), ls);
     }
     if (has(progressMastery)) {
@@ -1400,7 +1465,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, text.finish(), fade(seedCyan, 220, o), std::trunc(d.x + 18), std::trunc(d.y + 68), 10);
     }
     if (probe.contentHeight > p.master.h && p.master.h > 0)
-        ui::DrawScrollbar(dst, p.master.x + p.master.w - 5, p.master.y + 6, 3, p.master.h - 12, t.progressScroll,
+        ui::DrawScrollbar(full, p.master.x + p.master.w - 5, p.master.y + 6, 3, p.master.h - 12, t.progressScroll,
                           probe.contentHeight - p.master.h, probe.contentHeight, p.master.h);
 }
 

@@ -152,5 +152,24 @@ TEST_F(EndScreenGolden, HeaderTitles) {
     lesson.active = was, lesson.complete = done;
 }
 
+// The run context's detail line by mode, first matching rule.
+TEST_F(EndScreenGolden, ContextDetailByMode) {
+    endScreenDrawer drawer;
+    const sceneOverlayView v(enc.scene);
+    auto& w = SceneDoor::world(enc.scene);
+    auto& m = SceneDoor::modes(enc.scene);
+    EXPECT_EQ(drawer.contextDetail(v).View(), "NORMAL DIFFICULTY");
+    w.gameMode = ModeDaily;
+    EXPECT_EQ(drawer.contextDetail(v).View().substr(0, 5), "WAVE ");  // a daily run without a seed
+    m.dailySeed = 4711;
+    EXPECT_EQ(drawer.contextDetail(v).View(), "SEED 4711");
+    w.gameMode = ModeGauntlet;
+    m.gauntletDef.emplace();
+    m.gauntletDef->Name = "Iron Road";
+    m.gauntletDef->Levels = {1, 2, 3};
+    m.gauntletLevelIndex = 1;
+    EXPECT_EQ(drawer.contextDetail(v).View(), "Iron Road  //  2/3");
+}
+
 }  // namespace
 }  // namespace hw::gameplay::endscreen

@@ -44,18 +44,6 @@ uint8_t surfaceState(bool selected, bool hovered) {
 
 double textScale() { return ui::UIScalePercent() / 100.0; }
 
-// The image clipped to a rectangle in reference pixels: start rounded down,
-// end rounded up, at the layout scale; the whole image when that is empty.
-drovik::Image* clipTo(drovik::Image* dst, drovik::ImageView& view, endScreenRect r) {
-    const double k = shapes::LayoutScale() > 0 ? shapes::LayoutScale() : 1;
-    auto [iw, ih] = dst->Size();
-    const int x0 = std::max(0, int(std::floor(r.x * k))), y0 = std::max(0, int(std::floor(r.y * k)));
-    const int x1 = std::min(iw, int(std::ceil((r.x + r.w) * k))), y1 = std::min(ih, int(std::ceil((r.y + r.h) * k)));
-    if (x1 <= x0 || y1 <= y0) return dst;
-    drovik::Image* sub = dst->SubImageInto(&view, drovik::Rectangle::Rect(x0, y0, x1, y1));
-    return sub != nullptr ? sub : dst;
-}
-
 void drawRightText(drovik::Image* dst, std::string_view t, RGBA c, double right, double y, double size) {
     ui::drawUITextTwinned(dst, t, c, std::trunc(right - ui::MeasureText(t, size).first), std::trunc(y), size);
 }
@@ -99,6 +87,16 @@ void drawToggle(drovik::Image* dst, std::string_view label, bool on, bool select
 
 }  // namespace
 
+drovik::Image* endScreenClipImage(drovik::Image* dst, drovik::ImageView& view, endScreenRect r) {
+    const double k = shapes::LayoutScale() > 0 ? shapes::LayoutScale() : 1;
+    auto [iw, ih] = dst->Size();
+    const int x0 = std::max(0, int(std::floor(r.x * k))), y0 = std::max(0, int(std::floor(r.y * k)));
+    const int x1 = std::min(iw, int(std::ceil((r.x + r.w) * k))), y1 = std::min(ih, int(std::ceil((r.y + r.h) * k)));
+    if (x1 <= x0 || y1 <= y0) return dst;
+    drovik::Image* sub = dst->SubImageInto(&view, drovik::Rectangle::Rect(x0, y0, x1, y1));
+    return sub != nullptr ? sub : dst;
+}
+
 void endScreenDrawer::drawPauseSettings(drovik::Image* dst, const sceneOverlayView& s) {
     const int n = s.pauseSettingsRowCount();
     const pauseListLayout l = s.currentPauseSettingsLayout();
@@ -107,7 +105,7 @@ void endScreenDrawer::drawPauseSettings(drovik::Image* dst, const sceneOverlayVi
     surface(dst, l.panel.x, l.panel.y, l.panel.w, l.panel.h, cyan, {10, 15, 25, 230}, ui::SurfaceFloating,
             ui::AccentTop, 5);
     ui::DrawUITextCenteredSized(dst, "SETTINGS", int(l.panel.x + l.panel.w / 2), int(l.panel.y + 42), cyan, 20);
-    drovik::Image* body = clipTo(dst, clipView, l.body);
+    drovik::Image* body = endScreenClipImage(dst, clipView, l.body);
     for (int r = 0; r < n; ++r) {
         const endScreenRect row{l.body.x, l.body.y - ps.scroll.offset + r * l.rowH, l.rowW, l.rowH};
         if (row.y + row.h <= l.body.y || row.y >= l.body.y + l.body.h) continue;
@@ -295,7 +293,7 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
     scroll.clamp(b.rect(), b.bodyMaxScroll);
     pauseStatsLayout moved = l;
     moved.y -= scroll.offset, moved.backY -= scroll.offset, moved.h += b.bodyMaxScroll;
-    drovik::Image* body = clipTo(dst, clipView, b.rect());
+    drovik::Image* body = endScreenClipImage(dst, clipView, b.rect());
     const double A = pauseStatsHeaderForLayout(moved).contentTop, x0 = moved.x + moved.pad, W = moved.w - 2 * moved.pad;
     const std::string_view income = [&] {
         std::string& t = text.begin();

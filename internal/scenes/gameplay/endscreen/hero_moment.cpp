@@ -1,0 +1,60 @@
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+bool blank(std::string_view t) { return t.find_first_not_of(' ') == std::string_view::npos; }
+
+// -1, 0 or 1 as a is below, equal to or above b.
+template <class T>
+int order(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+}  // namespace
+
+bool betterEndScreenHeroTower(const endTowerResult& c, const endTowerResult& b) {
+    // Higher first for the figures, smaller first for the identifiers.
+    const int keys[] = {order(c.Damage, b.Damage),         order(c.Kills, b.Kills),
+                        order(c.DPS, b.DPS),               order(!c.Sold, !b.Sold),
+                        order(c.Level, b.Level),           -order(c.TowerID, b.TowerID),
+                        -order(c.InstanceID, b.InstanceID), -order(c.DisplayName, b.DisplayName),
+                        -order(c.Mode, b.Mode)};
+    for (int k : keys)
+        if (k != 0) return k > 0;
+    return false;
+}
+
+endScreenHeroMoment selectEndScreenHeroMoment(std::span<const endTowerResult> rows, bool victory, int64_t coreZizidues,
+                                              int64_t enemiesKilled, int64_t waveNumber, int64_t score) {
+    endScreenHeroMoment m;
+    const endTowerResult* best = nullptr;
+    for (const endTowerResult& r : rows) {
+        if (!(r.Damage > 0) && r.Kills <= 0) continue;
+        if (best == nullptr || betterEndScreenHeroTower(r, *best)) best = &r;
+    }
+    if (best != nullptr) {
+        m.Kind = heroMomentTower, m.Tower = *best;
+    } else if (victory && coreZizidues == 0) {
+        m.Kind = heroMomentCleanCore;
+    } else if (enemiesKilled > 0) {
+        m.Kind = heroMomentKills, m.EnemiesKilled = enemiesKilled;
+    } else if (waveNumber < 1) {
+        m.Kind = heroMomentScore, m.Score = score;
+    } else {
+        m.Kind = heroMomentWave, m.WaveNumber = waveNumber;
+    }
+    return m;
+}
+
+std::string_view endScreenHeroTowerName(const endTowerResult& r) {
+    if (!blank(r.DisplayName)) return r.DisplayName;
+    if (const data::TowerDef* d = data::GetTower(r.TowerID); d != nullptr && !blank(d->Name)) return d->Name;
+    if (!r.TowerID.empty()) return r.TowerID;
+    return "TOP TOWER";
+}
+
+}  // namespace hw::gameplay

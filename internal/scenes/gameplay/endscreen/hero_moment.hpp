@@ -1,0 +1,31 @@
+#pragma once
+
+// The overview's run highlight, chosen from the run's figures alone.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "internal/scenes/gameplay/endscreen/rows.hpp"
+
+namespace hw::gameplay {
+
+// The overview's run highlight: the top tower, a clean core, the kills,
+// the wave held or the tally; only the chosen kind's field is set.
+inline constexpr uint8_t heroMomentTower = 1, heroMomentCleanCore = 2, heroMomentKills = 3, heroMomentWave = 4,
+                         heroMomentScore = 5;
+struct endScreenHeroMoment {
+    uint8_t Kind = 0;
+    endTowerResult Tower;
+    int64_t CoreZizidues = 0, EnemiesKilled = 0, WaveNumber = 0, Score = 0;
+};
+
+// Whether a tower ranks above the best so far: damage, kills, DPS,
+// standing over sold, level, then the smaller identifiers and mode.
+bool betterEndScreenHeroTower(const endTowerResult& candidate, const endTowerResult& best);
+endScreenHeroMoment selectEndScreenHeroMoment(std::span<const endTowerResult> rows, bool victory, int64_t coreZizidues,
+                                              int64_t enemiesKilled, int64_t waveNumber, int64_t score);
+// The highlight's name: the display name, the definition's, the id, or "TOP TOWER".
+std::string_view endScreenHeroTowerName(const endTowerResult& r);
+
+}  // namespace hw::gameplay
