@@ -569,6 +569,33 @@ public:
     bool SynHasLevel() const { return synLevel != nullptr; }
     size_t SynRetiredWorkers() const { return synRetired.size(); }
 
+    // The progression pages. Modal pages own a whole tick's input before the
+    // current view; each update returns true when it took the tick. The draws
+    // are layers over the page and the sidebar, in the order the hub calls them.
+    void updateUpgradeTutorial();
+    bool updateARIAAbilityPicker();
+    bool updateEvolutionView();
+    bool updateEvolutionEntryControl();
+    bool evolutionViewOpen() const;
+    bool ariaAbilityPickerOpen() const;
+    void drawEvolutionEntryControl(drovik::Image* dst);
+    void drawUpgradeTutorialDim(drovik::Image* dst);
+    void drawEvolutionView(drovik::Image* dst);
+    void drawARIAAbilityPicker(drovik::Image* dst);
+    void drawUpgradeTutorialPanel(drovik::Image* dst);
+    // Hub entry: the ARIA slot clean-up, the tutorial queue and the evolution
+    // rewards, after the achievement badge.
+    void enterUpgradePages();
+
+    // The TOWERS and HEROES pages and the skills panel.
+    void updateTowersTab();
+    void drawTowersContent(drovik::Image* dst);
+    void updateHeroesTab();
+    void drawHeroesContent(drovik::Image* dst);
+    void updateSkillsTreePanel();
+    void drawSkillsTreePanel(drovik::Image* dst);
+    bool SkillsPanelOpen() const { return showSkillsPanel; }
+
     // Read by tests and the development report.
     Tab ActiveTab() const { return activeTab; }
     int StagesSubTab() const { return stagesSubTab; }
@@ -793,6 +820,9 @@ private:
     void drawPhoneStageCard(drovik::Image* dst, int index, double y, const LevelInfo& l);
     bool tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double y);
     drovik::ImageView listView, phoneBodyView, phoneColumnView;
+
+    // The skills panel.
+    bool showSkillsPanel = false;
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

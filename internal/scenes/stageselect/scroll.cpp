@@ -81,9 +81,9 @@ bool Scene::handleTabClick(double x, double y) {
     return handleSidebarClick(x, y);
 }
 
-// Of the overlays that hold the modal focus only the phone detail overlays
-// are part of this build; the others belong to the progression, options and
-// roguelike pages.
-bool Scene::stageSelectModalFocusOpen() const { return phoneDetailFocusOpen(); }
+// The options and roguelike pages' dialogs are not part of this build.
+bool Scene::stageSelectModalFocusOpen() const {
+    return phoneDetailFocusOpen() || showSkillsPanel || evolutionViewOpen() || ariaAbilityPickerOpen();
+}
 
 }  // namespace hw::stageselect
