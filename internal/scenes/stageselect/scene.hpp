@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "internal/audio/synesthesia/cancel.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/ui/toast.hpp"
@@ -583,6 +585,14 @@ public:
     void drawEvolutionView(drovik::Image* dst);
     void drawARIAAbilityPicker(drovik::Image* dst);
     void drawUpgradeTutorialPanel(drovik::Image* dst);
+    // The running upgrade tutorial as the other pages see it: the skill it
+    // asks for (empty when none), the tower whose SKILLS it points at, whether
+    // a tutorial of that key runs, and its pulse phase.
+    std::string_view upgradeTutorialTargetSkill() const;
+    void upgradeTutorialTargetBought();
+    std::string_view upgradeTutorialHighlightTower() const;
+    bool upgradeTutorialActive(std::string_view key) const;
+    double upgradeTutorialPulse() const;
     // Hub entry: the ARIA slot clean-up, the tutorial queue and the evolution
     // rewards, after the achievement badge.
     void enterUpgradePages();
@@ -595,6 +605,46 @@ public:
     void updateSkillsTreePanel();
     void drawSkillsTreePanel(drovik::Image* dst);
     bool SkillsPanelOpen() const { return showSkillsPanel; }
+    const std::string& SkillsPanelTower() const { return skillsPanelTower; }
+    int SkillSelectedNode() const { return skillSelectedNode; }
+    int SelectedTower() const { return selectedTower; }
+    int SelectedHero() const { return selectedHero; }
+
+    // Skills panel state and purchases.
+    progressionStore* progress() const;
+    // The profile's view of one tree, read again whenever the save changes.
+    struct towerSkillsView {
+        std::string tower, mode;
+        std::vector<std::string> owned, modes;
+        int64_t investment = 0;
+        uint64_t revision = 0;
+        bool valid = false;
+        bool owns(std::string_view skill) const;
+    };
+    const towerSkillsView& skillsOf(std::string_view tower);
+    void openSkillsPanel(std::string_view tower);
+    void closeSkillsPanel();
+    const skillTreeLayout* currentSkillsTreeLayout();
+    int getNodeVisualState(int node);
+    void buyOrRefundSelectedNode();
+    void moveSkillSelection(int dx, int dy);
+    void cycleFiringMode();
+    std::span<const std::string> getUnlockedSkillIDs(std::string_view tower);
+    // The owned skills plus one, in previewIDsBuf.
+    std::span<const std::string> skillsWith(std::string_view tower, std::string_view extra);
+    std::pair<std::string, std::string> buildSkillsStatsText(const data::TowerDef& def);
+    UIRect skillsBackButton(const skillTreeLayout& l) const;
+    // The pad's confirm while its virtual cursor is shown: a tap, never also a confirm.
+    bool padConfirmIsTap() const;
+    // The name a firing mode shows: its first skill's, less a final " Mode".
+    std::string_view modeDisplayName(std::string_view tower, std::string_view mode) const;
+
+    // Progression controls.
+    uint8_t progressionSurfaceState(bool enabled, bool locked, bool selected, bool active, bool hovered,
+                                    const UIRect& r) const;
+    UIRect drawProgressWell(drovik::Image* dst, RGBA track, RGBA fill, const UIRect& r, double fraction) const;
+    UIRect drawProgressionControl(drovik::Image* dst, RGBA accent, RGBA fill, const UIRect& r, double textSize,
+                                  uint8_t state, std::string_view label, RGBA labelColor) const;
 
     // Read by tests and the development report.
     Tab ActiveTab() const { return activeTab; }
@@ -823,6 +873,25 @@ private:
 
     // The skills panel.
     bool showSkillsPanel = false;
+    std::string skillsPanelTower;
+    std::optional<skillTreeLayout> skillTree;
+    int skillSelectedNode = -1, skillHoveredNode = -1;
+    bool skillDetailOpen = false;
+    int selectedPath = 0, selectedTier = 0;
+    double skillsPanelScroll = 0;
+    std::vector<std::string> previewIDsBuf;
+    std::deque<towerSkillsView> skillViews;  // references stay valid as it grows
+    std::string textBuf;  // short texts of a frame
+    void drawSkillsTreeStatsBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def);
+    void drawCircuitTraces(drovik::Image* dst, const skillTreeLayout& l);
+    void drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bool hovered);
+    void drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def, int node);
+    void drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def);
+    double drawStatDiff(drovik::Image* dst, std::string_view label, double x, double y, double size, double before,
+                        double after);
+
+    // The TOWERS and HEROES pages.
+    int selectedHero = 0;
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

@@ -18,5 +18,10 @@ void Scene::drawEvolutionView(drovik::Image*) {}
 void Scene::drawARIAAbilityPicker(drovik::Image*) {}
 void Scene::drawUpgradeTutorialPanel(drovik::Image*) {}
 void Scene::enterUpgradePages() {}
+std::string_view Scene::upgradeTutorialTargetSkill() const { return {}; }
+void Scene::upgradeTutorialTargetBought() {}
+std::string_view Scene::upgradeTutorialHighlightTower() const { return {}; }
+bool Scene::upgradeTutorialActive(std::string_view) const { return false; }
+double Scene::upgradeTutorialPulse() const { return 0; }
 
 }  // namespace hw::stageselect
