@@ -36,6 +36,9 @@
 namespace hw::input {
 class Gamepad;
 }
+namespace hw::gameplay::ariadraw {
+class towerPreviewHost;
+}
 namespace hw::shapes {
 class WaveformShader;
 }
@@ -605,6 +608,38 @@ public:
     void updateSkillsTreePanel();
     void drawSkillsTreePanel(drovik::Image* dst);
     bool SkillsPanelOpen() const { return showSkillsPanel; }
+    // The TOWERS list and its preview.
+    const std::vector<std::string>& getVisibleTowerIDs();
+    UIRect towerCardBounds(int index) const;
+    void ensureSelectedTowerVisible();
+    double desktopTowerListWidth() const;
+    struct towerPreviewLayout {
+        UIRect Panel;
+        double ContentX = 0, ContentY = 0, ContentW = 0, HeaderHeight = 54, Gap = 20;
+        UIRect Left, Status, Loadout, DPS, Synergies, Demo, Stats, Skills;
+    };
+    towerPreviewLayout computeDesktopTowerPreviewLayout() const;
+    UIRect desktopTowerPreviewSkillsButtonBounds() const;
+    struct towerDPSProfile {
+        double HitDamage = 0, FireRate = 0, BaseDPS = 0, DPS = 0, DPSPerCost = 0, PoisonDPS = 0, PoisonDuration = 0;
+        int64_t BurstCount = 0;
+        double BurstTotal = 0;
+    };
+    towerDPSProfile computeTowerPreviewDPSStats(std::string_view tower, const data::TowerDef& def);
+    void updateTowerPreviewDemo(std::string_view tower, const UIRect& box);
+    // Where the demo clock comes from (tests fix it); null is the wall clock.
+    int64_t (*towerDemoClock)() = nullptr;
+    // The double click's clock (tests step it).
+    std::function<std::chrono::steady_clock::time_point()> towerClickClock;
+    const gameplay::ariadraw::towerPreviewHost* TowerDemo() const { return towerDemo.get(); }
+    // The HEROES page.
+    UIRect heroListBounds() const;
+    double heroCardX() const;
+    double heroCardWidth() const;
+    double heroCardHeight() const;
+    UIRect tryAllHeroesBtnRect() const;
+    double heroScrollLimit() const;
+    UIRect heroActionButton(const twoPane& lay, int k) const;
     const std::string& SkillsPanelTower() const { return skillsPanelTower; }
     int SkillSelectedNode() const { return skillSelectedNode; }
     int SelectedTower() const { return selectedTower; }
@@ -892,6 +927,22 @@ private:
 
     // The TOWERS and HEROES pages.
     int selectedHero = 0;
+    std::optional<std::vector<std::string>> cachedVisibleTowers;
+    std::chrono::steady_clock::time_point lastTowerClickTime{};
+    int lastClickedTower = -1;
+    struct towerDemoDeleter {
+        void operator()(gameplay::ariadraw::towerPreviewHost* h) const;
+    };
+    std::unique_ptr<gameplay::ariadraw::towerPreviewHost, towerDemoDeleter> towerDemo;
+    std::string statBuf[4];  // a tower card's four stat texts
+    void drawTowerCard(drovik::Image* dst, int index, std::string_view tower, double y);
+    void drawTowerPreviewPanel(drovik::Image* dst);
+    void clampHeroScroll();
+    void ensureHeroVisible();
+    void handleHeroClick(double x, double y);
+    void handleDesktopHeroButtons(double x, double y);
+    void drawHeroCard(drovik::Image* dst, int index, std::string_view hero, RGBA c, double y, std::string_view saved);
+    void drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay);
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

@@ -48,7 +48,8 @@ Scene::tap Scene::justTapped() {
 double Scene::getMaxScroll() const {
     double content;
     if (activeTab == TabTowers) {
-        content = 0;  // the TOWERS list belongs to the ARSENAL pages
+        double n = cachedVisibleTowers ? double(cachedVisibleTowers->size()) : 20;
+        content = n * (getActualTowerCardHeight() + 4);
     } else if (activeTab == TabStages && stagesSubTab == 1) {
         content = double(data::AllGauntlets().size()) * 120;
     } else {

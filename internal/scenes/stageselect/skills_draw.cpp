@@ -21,7 +21,6 @@ constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, gain{80, 255, 
 constexpr RGBA pathColors[4] = {{255, 80, 80, 255}, {0, 200, 255, 255}, {80, 255, 120, 255}, {255, 255, 0, 255}};
 
 RGBA pathColor(int idx) { return idx >= 0 && idx < 3 ? pathColors[idx] : pathColors[3]; }
-RGBA toRGBA(data::Color c) { return {c.R, c.G, c.B, c.A}; }
 RGBA alpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
 
 ui::SurfaceRect surface(drovik::Image* dst, double x, double y, double w, double h, RGBA accent, RGBA face,
