@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +373,78 @@ TEST_F(Progression, TryAllHeroesCanBeScrolledToOnAShortScreen) {
     game::InitLayout();
 }
 
+// ---- The written profile, read by Python ----
+
+// The value of a key of the profile file as Python's json module reads it
+// (searched at any depth), printed as JSON.
+std::string pythonReads(const std::string& file, const std::string& key) {
+    std::string cmd = "python3 -c \"import json,sys\n"
+                      "def find(d, k):\n"
+                      "    if isinstance(d, dict):\n"
+                      "        if k in d: return d[k]\n"
+                      "        for v in d.values():\n"
+                      "            r = find(v, k)\n"
+                      "            if r is not None: return r\n"
+                      "    return None\n"
+                      "print(json.dumps(find(json.load(open(sys.argv[1])), sys.argv[2]), sort_keys=True))\" " +
+                      file + " " + key + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return "popen failed";
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    ::pclose(p);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+TEST_F(Progression, BuyingRefundingAndSelectingReachTheSavedProfile) {
+    auto dir = std::filesystem::temp_directory_path() / ("hw_hub_progress_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        profile = save::Manager::newManagerWithDir(dir.string(), false, o);
+        ASSERT_TRUE(profile->LoadProfile(0));
+        useProfile();
+        profile->AddCrystals(2000);
+        profile->UnlockTower("pulse");
+        int64_t start = profile->GetCrystals();
+        std::string file = profile->ProfilePath(0);
+        auto written = [&](const std::string& key) {
+            profile->FlushNow();
+            return pythonReads(file, key);
+        };
+        openArmoryCard(0);
+        press(ActionConfirm);
+        ASSERT_TRUE(hub->SkillsPanelOpen());
+        for (int node : {4, 5, 6, 7}) tapNode(node);  // the utility path, up to its sniper mode
+        EXPECT_EQ(written("unlocked_skills"),
+                  "{\"pulse\": [\"pulse_util_1\", \"pulse_util_2\", \"pulse_util_3\", \"pulse_util_4\"]}");
+        EXPECT_EQ(written("crystals"), std::to_string(start - 50 - 100 - 200 - 400));
+        tapNode(7);  // owned mode node: switched on
+        EXPECT_EQ(written("active_modes"), "{\"pulse\": \"sniper\"}");
+        press(ActionConfirm);  // the selected owned node: refunded, and its mode with it
+        EXPECT_EQ(written("unlocked_skills"), "{\"pulse\": [\"pulse_util_1\", \"pulse_util_2\", \"pulse_util_3\"]}");
+        EXPECT_NE(written("active_modes"), "{\"pulse\": \"sniper\"}");
+        EXPECT_EQ(written("crystals"), std::to_string(start - 350));
+        press(ActionCancel);
+        press(ActionCancel);
+        ASSERT_FALSE(hub->SkillsPanelOpen());
+
+        hub->activateSubTabInternal(TabHeroes, -1, "HEROES", true);
+        press(ActionNavDown);
+        press(ActionNavDown);
+        press(ActionConfirm);
+        EXPECT_EQ(written("selected_hero"), "\"hero_staccato\"");
+        hub->SetSaveManager(nullptr);
+        view.reset();
+        profile.reset();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // ---- Pictures at 1920 by 1080 (HW_UPDATE_GOLDEN=1 rewrites them) ----
 
 class ProgressionPicture : public Progression {
@@ -452,10 +525,43 @@ TEST_F(ProgressionPicture, TowersWithTheDemoAfter120Ticks) {
 TEST_F(ProgressionPicture, HeroesListAndDetail) {
     profile->AddHeroXP("hero_adagio", 5500);  // level 7 and a part
     profile->SetSelectedHero("hero_overture");
+    profile->CompleteChallenge("hero_adagio");  // "TUTORIAL" with its star
     openArmoryCard(2);
     press(ActionNavDown);
     frame();
     expectPicture("heroes");
+}
+
+// With the hub's clock still, two frames of TOWERS differ only inside the
+// demo's box.
+TEST_F(ProgressionPicture, OnlyTheDemoMovesOnTowers) {
+    openArmoryCard(0);
+    tick(30);
+    frame();  // the shape cache's sprites are made on first use
+    frame();
+    auto before = drovik::testgl::pixels(finalImg.get());
+    UIRect box = hub->computeDesktopTowerPreviewLayout().Demo;
+    for (int i = 0; i < 45; ++i) hub->updateTowerPreviewDemo(hub->getVisibleTowerIDs()[0], box);
+    frame();
+    auto after = drovik::testgl::pixels(finalImg.get());
+    int inside = 0, outside = 0, worstOutside = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            size_t i = size_t(y * W + x) * 4;
+            int d = 0;
+            for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(before[i + c]) - int(after[i + c])));
+            if (d == 0) continue;
+            // The demo's glows reach a few pixels over its box's edge.
+            bool in = x >= box.X - 12 && x < box.X + box.W + 12 && y >= box.Y - 12 && y < box.Y + box.H + 12;
+            if (in) {
+                ++inside;
+            } else {
+                ++outside, worstOutside = std::max(worstOutside, d);
+            }
+        }
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(worstOutside, 0) << outside << " pixels outside the box changed";
 }
 
 }  // namespace
