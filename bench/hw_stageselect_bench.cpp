@@ -26,8 +26,8 @@ using namespace hw::stageselect::testing;
 
 hw::testing::AllocationCounter allocations(false);  // every thread
 
-void BM_HubCampaignFrame(benchmark::State& state) {
-    auto& g = hw::bench::RecordingDriver();
+// The content, the package and a desktop layout at scale 1.
+void startHub() {
     static const bool started = [] {
         hw::data::Init();
         hw::gameplay::InstallSimulationRandom();
@@ -39,6 +39,34 @@ void BM_HubCampaignFrame(benchmark::State& state) {
     hw::shapes::SetLayoutScaleSource(&scale);
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
+}
+
+// Records the hub's frames, composed as the host composes them, after eight
+// to warm up.
+void measureHubFrames(benchmark::State& state, Scene& hub) {
+    auto& g = hw::bench::RecordingDriver();
+    auto scene = drovik::NewImage(1920, 1080);
+    auto layer = drovik::NewImage(1920, 1080);
+    auto post = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
+    hw::ui::PrepareCrispUIResources(layer.get());
+    auto frame = [&] {
+        hw::bench::RecordFrame(g, [&] {
+            scene->Clear();
+            hw::ui::BeginCrispUIFrame(scene.get(), layer.get());
+            hub.Draw(scene.get());
+            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+            post->DrawImage(scene.get(), nullptr);
+            if (replay) hw::ui::ReplayCrispUICommands(post.get());
+            hw::ui::CompositeCrispUIRegions(post.get(), layer.get(), regions, nullptr);
+        });
+    };
+    for (int i = 0; i < 8; i++) frame();
+    hw::bench::MeasureFrames(state, g, allocations, frame);
+    hw::shapes::SetLayoutScaleSource(nullptr);
+}
+
+void BM_HubCampaignFrame(benchmark::State& state) {
+    startHub();
 
     fakeSetter setter;
     fakeLevelSetter level;
@@ -59,24 +87,7 @@ void BM_HubCampaignFrame(benchmark::State& state) {
         input.clearEdges();
     }
 
-    auto scene = drovik::NewImage(1920, 1080);
-    auto layer = drovik::NewImage(1920, 1080);
-    auto post = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
-    hw::ui::PrepareCrispUIResources(layer.get());
-    auto frame = [&] {
-        hw::bench::RecordFrame(g, [&] {
-            scene->Clear();
-            hw::ui::BeginCrispUIFrame(scene.get(), layer.get());
-            hub.Draw(scene.get());
-            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
-            post->DrawImage(scene.get(), nullptr);
-            if (replay) hw::ui::ReplayCrispUICommands(post.get());
-            hw::ui::CompositeCrispUIRegions(post.get(), layer.get(), regions, nullptr);
-        });
-    };
-    for (int i = 0; i < 8; i++) frame();
-    hw::bench::MeasureFrames(state, g, allocations, frame);
-    hw::shapes::SetLayoutScaleSource(nullptr);
+    measureHubFrames(state, hub);
 }
 BENCHMARK(BM_HubCampaignFrame)->Unit(benchmark::kMillisecond);
 
@@ -84,18 +95,7 @@ BENCHMARK(BM_HubCampaignFrame)->Unit(benchmark::kMillisecond);
 // selected and its demo run for 120 ticks; skills: with pulse's tree open over
 // it, two modes owned.
 void hubProgressionFrame(benchmark::State& state, bool skills) {
-    auto& g = hw::bench::RecordingDriver();
-    static const bool started = [] {
-        hw::data::Init();
-        hw::gameplay::InstallSimulationRandom();
-        InitPackage();
-        return true;
-    }();
-    (void)started;
-    static double scale = 1;
-    hw::shapes::SetLayoutScaleSource(&scale);
-    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
-    hw::game::InitLayout();
+    startHub();
     hw::save::Manager::Options o;
     o.Ledgers = hw::save::NewContentLedgerNormalizers();
     std::shared_ptr<hw::save::Manager> profile = hw::save::Manager::newManagerWithDir("", true, o);
@@ -134,24 +134,7 @@ void hubProgressionFrame(benchmark::State& state, bool skills) {
     for (int i = 0; i < 120; ++i) tick();
     if (skills) hub.openSkillsPanel("pulse");
 
-    auto scene = drovik::NewImage(1920, 1080);
-    auto layer = drovik::NewImage(1920, 1080);
-    auto post = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
-    hw::ui::PrepareCrispUIResources(layer.get());
-    auto frame = [&] {
-        hw::bench::RecordFrame(g, [&] {
-            scene->Clear();
-            hw::ui::BeginCrispUIFrame(scene.get(), layer.get());
-            hub.Draw(scene.get());
-            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
-            post->DrawImage(scene.get(), nullptr);
-            if (replay) hw::ui::ReplayCrispUICommands(post.get());
-            hw::ui::CompositeCrispUIRegions(post.get(), layer.get(), regions, nullptr);
-        });
-    };
-    for (int i = 0; i < 8; i++) frame();
-    hw::bench::MeasureFrames(state, g, allocations, frame);
-    hw::shapes::SetLayoutScaleSource(nullptr);
+    measureHubFrames(state, hub);
 }
 
 void BM_HubTowersFrame(benchmark::State& state) { hubProgressionFrame(state, false); }

@@ -96,54 +96,51 @@ bool uiTextNeedsSymbols(std::string_view text) {
     return false;
 }
 
-std::pair<double, double> measureUITextWithSymbols(std::string_view text, double n) {
-    double w = 0, h = measureTextUncached("0", n).second;
-    size_t run = 0;
+// Walks the text's runs and fallback symbols in order: run(part) for each
+// stretch the font draws, symbol(def) for each symbol.
+template <class Run, class Symbol>
+void walkSymbols(std::string_view text, Run run, Symbol symbol) {
+    size_t start = 0;
     for (size_t i = 0; i < text.size();) {
         size_t k = 1;
         char32_t r = uint8_t(text[i]) < 0x80 ? char32_t(text[i]) : drovik::text::decodeAt(text, i, k);
         const LetterDef* def = r >= 0x80 ? fallbackFor(r) : nullptr;
-        if (def == nullptr) {
-            i += k;
-            continue;
-        }
-        if (i > run) w += measureTextUncached(text.substr(run, i - run), n).first;
-        w += symbolAdvance(*def, n);
         i += k;
-        run = i;
+        if (def == nullptr) continue;
+        if (i - k > start) run(text.substr(start, i - k - start));
+        symbol(*def);
+        start = i;
     }
-    if (run < text.size()) w += measureTextUncached(text.substr(run), n).first;
-    return {w, h};
+    if (start < text.size()) run(text.substr(start));
+}
+
+std::pair<double, double> measureUITextWithSymbols(std::string_view text, double n) {
+    double w = 0;
+    walkSymbols(
+        text, [&](std::string_view part) { w += measureTextUncached(part, n).first; },
+        [&](const LetterDef& d) { w += symbolAdvance(d, n); });
+    return {w, measureTextUncached("0", n).second};
 }
 
 void drawUITextWithSymbols(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size) {
     double n = EffectiveTextSize(size), p = x;
-    size_t run = 0;
-    for (size_t i = 0; i < text.size();) {
-        size_t k = 1;
-        char32_t r = uint8_t(text[i]) < 0x80 ? char32_t(text[i]) : drovik::text::decodeAt(text, i, k);
-        const LetterDef* def = r >= 0x80 ? fallbackFor(r) : nullptr;
-        if (def == nullptr) {
-            i += k;
-            continue;
-        }
-        if (i > run) {
-            std::string_view part = text.substr(run, i - run);
+    walkSymbols(
+        text,
+        [&](std::string_view part) {
             drawUITextRaw(dst, part, c, p, y, size);
             p += measureTextUncached(part, n).first;
-        }
-        double bw = (def->Width == 0 ? 1 : def->Width) * boxScale * n, bh = boxScale * n, top = y + boxTop * n;
-        for (const auto& l : def->Lines)
-            shapes::DrawLine(dst, c, p + l[0] * bw, top + l[1] * bh, p + l[2] * bw, top + l[3] * bh, std::max(1.0, 0.1 * n));
-        for (const auto& rc : def->Rects) shapes::DrawRect(dst, c, p + rc[0] * bw, top + rc[1] * bh, rc[2] * bw, rc[3] * bh);
-        for (const auto& t : def->Tris)
-            shapes::DrawTriangleFilled(dst, c, p + t[0] * bw, top + t[1] * bh, p + t[2] * bw, top + t[3] * bh,
-                                       p + t[4] * bw, top + t[5] * bh);
-        p += symbolAdvance(*def, n);
-        i += k;
-        run = i;
-    }
-    if (run < text.size()) drawUITextRaw(dst, text.substr(run), c, p, y, size);
+        },
+        [&](const LetterDef& d) {
+            double bw = (d.Width == 0 ? 1 : d.Width) * boxScale * n, bh = boxScale * n, top = y + boxTop * n;
+            for (const auto& l : d.Lines)
+                shapes::DrawLine(dst, c, p + l[0] * bw, top + l[1] * bh, p + l[2] * bw, top + l[3] * bh,
+                                 std::max(1.0, 0.1 * n));
+            for (const auto& rc : d.Rects) shapes::DrawRect(dst, c, p + rc[0] * bw, top + rc[1] * bh, rc[2] * bw, rc[3] * bh);
+            for (const auto& t : d.Tris)
+                shapes::DrawTriangleFilled(dst, c, p + t[0] * bw, top + t[1] * bh, p + t[2] * bw, top + t[3] * bh,
+                                           p + t[4] * bw, top + t[5] * bh);
+            p += symbolAdvance(d, n);
+        });
 }
 
 }  // namespace hw::ui
