@@ -346,6 +346,7 @@ public:
     };
     tap justTapped();
     void clampScroll();
+    void scrollListByWheelAndStick();
     double getMaxScroll() const;
     void ensureSelectedVisible();
     bool handleTabClick(double x, double y);

@@ -58,6 +58,21 @@ double Scene::getMaxScroll() const {
     return std::max(0.0, content - getLevelListHeight());
 }
 
+// The wheel's 40 pixels a notch, and the right stick's 600 a second while the
+// pad's cursor is shown.
+void Scene::scrollListByWheelAndStick() {
+    double wheel = in->WheelY();
+    if (wheel != 0) {
+        scrollOffset -= 40 * wheel;
+        scrollVelocity = 0;
+        clampScroll();
+    }
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0) {
+        scrollOffset += 600 * gamepad->RightY / 60;
+        clampScroll();
+    }
+}
+
 void Scene::clampScroll() {
     double m = getMaxScroll();
     if (scrollOffset < 0) {

@@ -49,16 +49,7 @@ void Scene::updateTowersTab() {
     const auto& towers = getVisibleTowerIDs();
     int n = int(towers.size());
     double h = getActualTowerCardHeight(), lh = getLevelListHeight();
-    double wheel = in->WheelY();
-    if (wheel != 0) {
-        scrollOffset -= 40 * wheel;
-        scrollVelocity = 0;
-        clampScroll();
-    }
-    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0) {
-        scrollOffset += 600 * gamepad->RightY / 60;
-        clampScroll();
-    }
+    scrollListByWheelAndStick();
     handleDragScrollInRect(scrollOffset, getMaxScroll(), 50, listTop, screenW(), listTop + lh);
     if (actions != nullptr && n > 0) {
         if (actions->JustPressed(ActionNavUp)) {
