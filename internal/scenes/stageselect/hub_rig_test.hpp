@@ -31,6 +31,10 @@ struct hubTestAccess {
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
     static upgradesTabState& upgrades(Scene& s) { return s.upg; }
+    static const skillTreeLayout& tree(Scene& s) { return *s.skillTree; }
+    static int& selectedTower(Scene& s) { return s.selectedTower; }
+    static int& selectedHero(Scene& s) { return s.selectedHero; }
+    static int& skillNode(Scene& s) { return s.skillSelectedNode; }
     static bool trainingReturning(Scene& s) { return s.training.returning; }
     static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
     static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }

@@ -51,6 +51,7 @@ game::MCPUIState Scene::MCPUIState() {
             s.Items.push_back(std::move(item));
         }
     }
+    if (showSkillsPanel) s.View += "/SKILLS/" + skillsPanelTower;
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "
              "for content cards";
     return s;

@@ -48,13 +48,29 @@ Scene::tap Scene::justTapped() {
 double Scene::getMaxScroll() const {
     double content;
     if (activeTab == TabTowers) {
-        content = 0;  // the TOWERS list belongs to the ARSENAL pages
+        double n = cachedVisibleTowers ? double(cachedVisibleTowers->size()) : 20;
+        content = n * (getActualTowerCardHeight() + 4);
     } else if (activeTab == TabStages && stagesSubTab == 1) {
         content = double(data::AllGauntlets().size()) * 120;
     } else {
         content = double(levels.size()) * (getActualCardHeight() + 4);
     }
     return std::max(0.0, content - getLevelListHeight());
+}
+
+// The wheel's 40 pixels a notch, and the right stick's 600 a second while the
+// pad's cursor is shown.
+void Scene::scrollListByWheelAndStick() {
+    double wheel = in->WheelY();
+    if (wheel != 0) {
+        scrollOffset -= 40 * wheel;
+        scrollVelocity = 0;
+        clampScroll();
+    }
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0) {
+        scrollOffset += 600 * gamepad->RightY / 60;
+        clampScroll();
+    }
 }
 
 void Scene::clampScroll() {
@@ -81,9 +97,9 @@ bool Scene::handleTabClick(double x, double y) {
     return handleSidebarClick(x, y);
 }
 
-// Of the overlays that hold the modal focus only the phone detail overlays
-// are part of this build; the others belong to the progression, options and
-// roguelike pages.
-bool Scene::stageSelectModalFocusOpen() const { return phoneDetailFocusOpen(); }
+// The options and roguelike pages' dialogs are not part of this build.
+bool Scene::stageSelectModalFocusOpen() const {
+    return phoneDetailFocusOpen() || showSkillsPanel || evolutionViewOpen() || ariaAbilityPickerOpen();
+}
 
 }  // namespace hw::stageselect

@@ -188,6 +188,7 @@ void Scene::OnEnter() {
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
     modeReaderReady = true, modeSkillCountValid = false;
     refreshAchievementNewFlag();
+    enterUpgradePages();
     if (!waveformShader) {
         if (auto w = shapes::NewWaveformShader(); w) {
             waveformShader = std::move(*w);
@@ -198,6 +199,7 @@ void Scene::OnEnter() {
     contentTop = double(game::Layout().SafeInsetTop) + (stageSelectUsesPhoneLayout() ? 40 : 20);
     listTop = contentTop;
     time = 0, selectedTower = 0;
+    cachedVisibleTowers.reset();  // a flying enemy seen meanwhile shows "missile" now
     // A level's chosen difficulty survives leaving the hub, as long as the
     // profile (perhaps another one now) still has that tier open.
     std::erase_if(selectedDifficulty, [this](const auto& kv) {
@@ -300,6 +302,7 @@ Result<void> Scene::Update() {
     }
     time += 1.0 / 60;
     if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
+    updateUpgradeTutorial();
 
     if (gridDrillTimer > 0) {
         gridDrillTimer -= 1.0 / 60;
@@ -312,6 +315,11 @@ Result<void> Scene::Update() {
         return Ok();
     }
 
+    if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
+    if (showSkillsPanel) {
+        updateSkillsTreePanel();
+        return Ok();
+    }
     refreshDailyConfig();
     if (updateStageSelectModalInput()) return Ok();
     cycleInput();
@@ -387,6 +395,10 @@ void Scene::Draw(drovik::Image* dst) {
         drawFooter(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
+    if (showSkillsPanel) drawSkillsTreePanel(dst);
+    drawUpgradeTutorialDim(dst);
+    drawEvolutionView(dst);
+    drawARIAAbilityPicker(dst);
     achievementToasts.Draw(dst);
     if (perf) {
         t4 = std::chrono::steady_clock::now();
@@ -395,9 +407,10 @@ void Scene::Draw(drovik::Image* dst) {
     }
 }
 
-void Scene::DrawOverlay(drovik::Image*) {
-    // The spotlight and the large ARIA portrait are asked for by the
-    // progression and codex pages, which are not part of this build.
+// Drawn after post-processing: the tutorial spotlight's panel, which the
+// evolution view and the ARIA picker hide.
+void Scene::DrawOverlay(drovik::Image* dst) {
+    if (!evolutionViewOpen() && !ariaAbilityPickerOpen()) drawUpgradeTutorialPanel(dst);
 }
 
 void Scene::drawBackdrop(drovik::Image* dst) {

@@ -249,16 +249,7 @@ bool Scene::tapStageButtons(const LevelInfo& l, double x, double y) {
 void Scene::updateStagesTab() {
     if (handlePhoneStageOverlayInput()) return;
     bool phone = stageSelectUsesPhoneLayout();
-    double wheel = in->WheelY();
-    if (wheel != 0) {
-        scrollOffset -= 40 * wheel;
-        scrollVelocity = 0;
-        clampScroll();
-    }
-    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0) {
-        scrollOffset += 10 * gamepad->RightY;
-        clampScroll();
-    }
+    scrollListByWheelAndStick();
     auto t = justTapped();
     bool validSel = selectedLevel >= 0 && selectedLevel < int(levels.size());
     if (t.happened) {

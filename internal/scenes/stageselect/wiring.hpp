@@ -17,7 +17,7 @@ namespace hw::stageselect {
 
 class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter,
                        public trainingProgressReader, public achievementSeenStore,
-                       public starUpgradeStore, public bindingsReader {
+                       public starUpgradeStore, public bindingsReader, public progressionStore {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -85,6 +85,32 @@ public:
     void SetARIASlot(int64_t slot, int64_t type) override { m->SetARIASlot(slot, type); }
     std::unordered_map<std::string, bool> GetStarUpgradesMap() override { return m->GetStarUpgradesMap(); }
     void MarkTransmissionSeen(std::string_view id) override { m->MarkTransmissionSeen(std::string(id)); }
+    bool IsSkillUnlocked(std::string_view t, std::string_view s) override {
+        return m->IsSkillUnlocked(std::string(t), std::string(s));
+    }
+    bool CanUnlockSkill(std::string_view t, std::string_view s) override {
+        return m->CanUnlockSkill(std::string(t), std::string(s));
+    }
+    bool UnlockSkill(std::string_view t, std::string_view s) override {
+        return m->UnlockSkill(std::string(t), std::string(s));
+    }
+    bool RefundSkill(std::string_view t, std::string_view s) override {
+        return m->RefundSkill(std::string(t), std::string(s));
+    }
+    std::vector<std::string> GetUnlockedSkillsForTower(std::string_view t) override {
+        return m->GetUnlockedSkillsForTower(std::string(t));
+    }
+    std::string GetActiveMode(std::string_view t) override { return m->GetActiveMode(std::string(t)); }
+    void SetActiveMode(std::string_view t, std::string_view mode) override {
+        m->SetActiveMode(std::string(t), std::string(mode));
+    }
+    std::vector<std::string> GetUnlockedModes(std::string_view t) override {
+        return m->GetUnlockedModes(std::string(t));
+    }
+    int64_t GetTotalSkillInvestment(std::string_view t) override { return m->GetTotalSkillInvestment(std::string(t)); }
+    bool HasSeenFlyingEnemies() override { return m->HasSeenFlyingEnemies(); }
+    int64_t GetHeroXP(std::string_view h) override { return m->GetHeroXP(std::string(h)); }
+    void SetSelectedHero(std::string_view h) override { m->SetSelectedHero(std::string(h)); }
 
 private:
     std::shared_ptr<save::Manager> m;
