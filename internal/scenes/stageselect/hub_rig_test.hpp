@@ -31,6 +31,19 @@ struct hubTestAccess {
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
     static upgradesTabState& upgrades(Scene& s) { return s.upg; }
+    static evolutionUIState& evolution(Scene& s) { return s.evolution; }
+    static ariaPickerState& picker(Scene& s) { return s.ariaPicker; }
+    static evolutionLayout evolutionLayoutOf(Scene& s) { return s.currentEvolutionLayout(); }
+    static ariaPickerLayout pickerLayoutOf(Scene& s) { return s.currentARIAPickerLayout(); }
+    static void openPicker(Scene& s, int slot) { s.openARIAPicker(slot); }
+    static void openEvolution(Scene& s, std::string_view synergy, std::string_view tower) {
+        s.openEvolutionView(synergy, tower, "");
+    }
+    static void evolutionAction(Scene& s, std::string_view action, std::string_view id) {
+        s.activateEvolutionAction(action, id);
+    }
+    static masteryPanelLayout masteryLayout(Scene& s) { return s.computeMasteryPanelLayout(); }
+    static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return s.upgradeSectionLayout(); }
     static bool trainingReturning(Scene& s) { return s.training.returning; }
     static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
     static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }

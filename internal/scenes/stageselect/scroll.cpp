@@ -84,6 +84,6 @@ bool Scene::handleTabClick(double x, double y) {
 // Of the overlays that hold the modal focus only the phone detail overlays
 // are part of this build; the others belong to the progression, options and
 // roguelike pages.
-bool Scene::stageSelectModalFocusOpen() const { return phoneDetailFocusOpen(); }
+bool Scene::stageSelectModalFocusOpen() const { return phoneDetailFocusOpen() || progressionModalOpen(); }
 
 }  // namespace hw::stageselect

@@ -260,6 +260,7 @@ void Scene::OnEnter() {
     refreshDailyRecord();
     highlightCampaign = saveManager != nullptr && saveManager->IsTutorialCompleted() && !saveManager->IsLevelCompleted(1);
     prewarmPlayGridText();
+    enterProgressionPages();
 }
 
 void Scene::OnExit() {
@@ -312,6 +313,7 @@ Result<void> Scene::Update() {
         return Ok();
     }
 
+    if (updateProgressionModals()) return Ok();
     refreshDailyConfig();
     if (updateStageSelectModalInput()) return Ok();
     cycleInput();
@@ -387,6 +389,7 @@ void Scene::Draw(drovik::Image* dst) {
         drawFooter(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
+    drawProgressionModals(dst);
     achievementToasts.Draw(dst);
     if (perf) {
         t4 = std::chrono::steady_clock::now();
