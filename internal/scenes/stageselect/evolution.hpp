@@ -79,6 +79,8 @@ struct evolutionHit {
 };
 // The enabled control under a point, whose button lies wholly inside the content.
 evolutionHit evolutionContentActionAt(double x, double y, const evolutionLayout& l);
+// The height of the EVOLUTIONS entry control; the boxes it sits in keep that room free.
+double evolutionEntryControlHeight();
 // The names of a synergy's towers, joined by " + ".
 std::string evolutionTowerNames(const data::SynergyDef& s);
 

@@ -44,6 +44,11 @@ struct hubTestAccess {
     }
     static masteryPanelLayout masteryLayout(Scene& s) { return s.computeMasteryPanelLayout(); }
     static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return s.upgradeSectionLayout(); }
+    static const ui::Spotlight& spotlight(Scene& s) { return s.spotlight; }
+    static const skillTreeLayout& tree(Scene& s) { return *s.skillTree; }
+    static int& selectedTower(Scene& s) { return s.selectedTower; }
+    static int& selectedHero(Scene& s) { return s.selectedHero; }
+    static int& skillNode(Scene& s) { return s.skillSelectedNode; }
     static bool trainingReturning(Scene& s) { return s.training.returning; }
     static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
     static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "internal/data/ids.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/ui.hpp"
@@ -47,6 +48,7 @@ inline RGBA raised(RGBA c, int by) {
     auto up = [by](uint8_t v) { return uint8_t(std::min(255, int(v) + by)); };
     return {up(c.R), up(c.G), up(c.B), c.A};
 }
+inline RGBA toRGBA(data::Color c) { return {c.R, c.G, c.B, c.A}; }
 inline bool isTablet() { return game::Layout().screenClass == game::ScreenClassTablet; }
 inline double minTouch() { return double(game::Layout().MinTouchSize); }
 inline double screenW() { return double(game::Layout().ScreenWidth); }

@@ -53,6 +53,7 @@ game::MCPUIState Scene::MCPUIState() {
     }
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "
              "for content cards";
+    reportUpgradePages(s);
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,15 +28,21 @@
 #include "internal/audio/synesthesia/cancel.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
+#include "internal/scenes/stageselect/upgrade_tutorial.hpp"
+#include "internal/ui/spotlight.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/ui/toast.hpp"
 
 namespace hw::input {
 class Gamepad;
+}
+namespace hw::gameplay::ariadraw {
+class towerPreviewHost;
 }
 namespace hw::shapes {
 class WaveformShader;
@@ -550,12 +557,34 @@ public:
                                           const UIRect& r, const masteryPanelLayout& l);
     void drawMasteryPerksContent(drovik::Image* dst);
 
-    // The progression pages' part of the hub's entry, tick and frame: the
-    // modal pages own the input while open and are drawn above the page.
-    void enterProgressionPages();
-    bool updateProgressionModals();
-    void drawProgressionModals(drovik::Image* dst);
-    bool progressionModalOpen() const;
+    // The upgrade tutorials and the hub's spotlight.
+    upgradeTutorialState tutorial;
+    ui::Spotlight spotlight;
+    mutable std::string tutorialScratch;
+    std::string tutorialTextScratch;
+    bool playerAlreadyUsedUpgradeSystem(std::string_view key);
+    void checkPendingUpgradeTutorials();
+    void startNextUpgradeTutorial();
+    void revealUpgradeTutorialTarget();
+    std::string upgradeTutorialTargetTower() const;
+    void onUpgradeTutorialPurchase(std::string_view key, std::string_view id);
+    void onStarUpgradeBought(std::string_view id);
+    std::optional<UIRect> findStarUpgradeNodeRect(std::string_view id);
+    std::optional<UIRect> findMasteryPerkNodeRect(std::string_view id);
+    std::optional<UIRect> getSkillsButtonRect();
+    std::optional<UIRect> getGuideTargetRect();
+    bool upgradeTutorialVisible();
+    void prepareUpgradeTutorialSpotlight();
+
+    // The EVOLUTIONS control at the foot of the TOWERS preview's synergies box.
+    struct evolutionEntryInfo {
+        std::string synergy, tower;
+        bool shown = false;
+        UIRect rect;
+    };
+    evolutionEntryInfo evolutionEntry();
+    // The UPGRADES section, the ARIA picker or the evolution view in the UI report.
+    void reportUpgradePages(game::MCPUIState& s);
 
     // The ARIA ability picker (a full-screen modal page).
     ariaPickerState ariaPicker;
@@ -647,6 +676,113 @@ public:
     bool SynHasResult() const { return synProfile != nullptr; }
     bool SynHasLevel() const { return synLevel != nullptr; }
     size_t SynRetiredWorkers() const { return synRetired.size(); }
+
+    // The progression pages. Modal pages own a whole tick's input before the
+    // current view; each update returns true when it took the tick. The draws
+    // are layers over the page and the sidebar, in the order the hub calls them.
+    void updateUpgradeTutorial();
+    bool updateARIAAbilityPicker();
+    bool updateEvolutionView();
+    bool updateEvolutionEntryControl();
+    bool evolutionViewOpen() const;
+    bool ariaAbilityPickerOpen() const;
+    void drawEvolutionEntryControl(drovik::Image* dst);
+    void drawUpgradeTutorialDim(drovik::Image* dst);
+    void drawEvolutionView(drovik::Image* dst);
+    void drawARIAAbilityPicker(drovik::Image* dst);
+    void drawUpgradeTutorialPanel(drovik::Image* dst);
+    // The running upgrade tutorial as the other pages see it: the skill it
+    // asks for (empty when none), the tower whose SKILLS it points at, whether
+    // a tutorial of that key runs, and its pulse phase.
+    std::string_view upgradeTutorialTargetSkill() const;
+    void upgradeTutorialTargetBought();
+    std::string_view upgradeTutorialHighlightTower() const;
+    bool upgradeTutorialActive(std::string_view key) const;
+    double upgradeTutorialPulse() const;
+    // Hub entry: the ARIA slot clean-up, the tutorial queue and the evolution
+    // rewards, after the achievement badge.
+    void enterUpgradePages();
+
+    // The TOWERS and HEROES pages and the skills panel.
+    void updateTowersTab();
+    void drawTowersContent(drovik::Image* dst);
+    void updateHeroesTab();
+    void drawHeroesContent(drovik::Image* dst);
+    void updateSkillsTreePanel();
+    void drawSkillsTreePanel(drovik::Image* dst);
+    bool SkillsPanelOpen() const { return showSkillsPanel; }
+    // The TOWERS list and its preview.
+    const std::vector<std::string>& getVisibleTowerIDs();
+    UIRect towerCardBounds(int index) const;
+    void ensureSelectedTowerVisible();
+    double desktopTowerListWidth() const;
+    struct towerPreviewLayout {
+        UIRect Panel;
+        double ContentX = 0, ContentY = 0, ContentW = 0, HeaderHeight = 54, Gap = 20;
+        UIRect Left, Status, Loadout, DPS, Synergies, Demo, Stats, Skills;
+    };
+    towerPreviewLayout computeDesktopTowerPreviewLayout() const;
+    UIRect desktopTowerPreviewSkillsButtonBounds() const;
+    struct towerDPSProfile {
+        double HitDamage = 0, FireRate = 0, BaseDPS = 0, DPS = 0, DPSPerCost = 0, PoisonDPS = 0, PoisonDuration = 0;
+        int64_t BurstCount = 0;
+        double BurstTotal = 0;
+    };
+    towerDPSProfile computeTowerPreviewDPSStats(std::string_view tower, const data::TowerDef& def);
+    void updateTowerPreviewDemo(std::string_view tower, const UIRect& box);
+    // Where the demo clock comes from (tests fix it); null is the wall clock.
+    int64_t (*towerDemoClock)() = nullptr;
+    // The double click's clock (tests step it).
+    std::function<std::chrono::steady_clock::time_point()> towerClickClock;
+    const gameplay::ariadraw::towerPreviewHost* TowerDemo() const { return towerDemo.get(); }
+    // The HEROES page.
+    UIRect heroListBounds() const;
+    double heroCardX() const;
+    double heroCardWidth() const;
+    double heroCardHeight() const;
+    UIRect tryAllHeroesBtnRect() const;
+    double heroScrollLimit() const;
+    UIRect heroActionButton(const twoPane& lay, int k) const;
+    const std::string& SkillsPanelTower() const { return skillsPanelTower; }
+    int SkillSelectedNode() const { return skillSelectedNode; }
+    int SelectedTower() const { return selectedTower; }
+    int SelectedHero() const { return selectedHero; }
+
+    // Skills panel state and purchases.
+    progressionStore* progress() const;
+    // The profile's view of one tree, read again whenever the save changes.
+    struct towerSkillsView {
+        std::string tower, mode;
+        std::vector<std::string> owned, modes;
+        int64_t investment = 0;
+        uint64_t revision = 0;
+        bool valid = false;
+        bool owns(std::string_view skill) const;
+    };
+    const towerSkillsView& skillsOf(std::string_view tower);
+    void openSkillsPanel(std::string_view tower);
+    void closeSkillsPanel();
+    const skillTreeLayout* currentSkillsTreeLayout();
+    int getNodeVisualState(int node);
+    void buyOrRefundSelectedNode();
+    void moveSkillSelection(int dx, int dy);
+    void cycleFiringMode();
+    std::span<const std::string> getUnlockedSkillIDs(std::string_view tower);
+    // The owned skills plus one, in previewIDsBuf.
+    std::span<const std::string> skillsWith(std::string_view tower, std::string_view extra);
+    std::pair<std::string, std::string> buildSkillsStatsText(const data::TowerDef& def);
+    UIRect skillsBackButton(const skillTreeLayout& l) const;
+    // The pad's confirm while its virtual cursor is shown: a tap, never also a confirm.
+    bool padConfirmIsTap() const;
+    // The name a firing mode shows: its first skill's, less a final " Mode".
+    std::string_view modeDisplayName(std::string_view tower, std::string_view mode) const;
+
+    // Progression controls.
+    uint8_t progressionSurfaceState(bool enabled, bool locked, bool selected, bool active, bool hovered,
+                                    const UIRect& r) const;
+    UIRect drawProgressWell(drovik::Image* dst, RGBA track, RGBA fill, const UIRect& r, double fraction) const;
+    UIRect drawProgressionControl(drovik::Image* dst, RGBA accent, RGBA fill, const UIRect& r, double textSize,
+                                  uint8_t state, std::string_view label, RGBA labelColor) const;
 
     // Read by tests and the development report.
     Tab ActiveTab() const { return activeTab; }
@@ -872,6 +1008,44 @@ private:
     void drawPhoneStageCard(drovik::Image* dst, int index, double y, const LevelInfo& l);
     bool tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double y);
     drovik::ImageView listView, phoneBodyView, phoneColumnView;
+
+    // The skills panel.
+    bool showSkillsPanel = false;
+    std::string skillsPanelTower;
+    std::optional<skillTreeLayout> skillTree;
+    int skillSelectedNode = -1, skillHoveredNode = -1;
+    bool skillDetailOpen = false;
+    int selectedPath = 0, selectedTier = 0;
+    double skillsPanelScroll = 0;
+    std::vector<std::string> previewIDsBuf;
+    std::deque<towerSkillsView> skillViews;  // references stay valid as it grows
+    std::string textBuf;  // short texts of a frame
+    void drawSkillsTreeStatsBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def);
+    void drawCircuitTraces(drovik::Image* dst, const skillTreeLayout& l);
+    void drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bool hovered);
+    void drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def, int node);
+    void drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def);
+    double drawStatDiff(drovik::Image* dst, std::string_view label, double x, double y, double size, double before,
+                        double after);
+
+    // The TOWERS and HEROES pages.
+    int selectedHero = 0;
+    std::optional<std::vector<std::string>> cachedVisibleTowers;
+    std::chrono::steady_clock::time_point lastTowerClickTime{};
+    int lastClickedTower = -1;
+    struct towerDemoDeleter {
+        void operator()(gameplay::ariadraw::towerPreviewHost* h) const;
+    };
+    std::unique_ptr<gameplay::ariadraw::towerPreviewHost, towerDemoDeleter> towerDemo;
+    std::string statBuf[4];  // a tower card's four stat texts
+    void drawTowerCard(drovik::Image* dst, int index, std::string_view tower, double y);
+    void drawTowerPreviewPanel(drovik::Image* dst);
+    void clampHeroScroll();
+    void ensureHeroVisible();
+    void handleHeroClick(double x, double y);
+    void handleDesktopHeroButtons(double x, double y);
+    void drawHeroCard(drovik::Image* dst, int index, std::string_view hero, RGBA c, double y, std::string_view saved);
+    void drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay);
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

@@ -48,7 +48,8 @@ Scene::tap Scene::justTapped() {
 double Scene::getMaxScroll() const {
     double content;
     if (activeTab == TabTowers) {
-        content = 0;  // the TOWERS list belongs to the ARSENAL pages
+        double n = cachedVisibleTowers ? double(cachedVisibleTowers->size()) : 20;
+        content = n * (getActualTowerCardHeight() + 4);
     } else if (activeTab == TabStages && stagesSubTab == 1) {
         content = double(data::AllGauntlets().size()) * 120;
     } else {
@@ -81,9 +82,9 @@ bool Scene::handleTabClick(double x, double y) {
     return handleSidebarClick(x, y);
 }
 
-// Of the overlays that hold the modal focus only the phone detail overlays
-// are part of this build; the others belong to the progression, options and
-// roguelike pages.
-bool Scene::stageSelectModalFocusOpen() const { return phoneDetailFocusOpen() || progressionModalOpen(); }
+// The options and roguelike pages' dialogs are not part of this build.
+bool Scene::stageSelectModalFocusOpen() const {
+    return phoneDetailFocusOpen() || showSkillsPanel || evolutionViewOpen() || ariaAbilityPickerOpen();
+}
 
 }  // namespace hw::stageselect

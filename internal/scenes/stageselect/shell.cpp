@@ -198,6 +198,7 @@ void Scene::OnEnter() {
     contentTop = double(game::Layout().SafeInsetTop) + (stageSelectUsesPhoneLayout() ? 40 : 20);
     listTop = contentTop;
     time = 0, selectedTower = 0;
+    cachedVisibleTowers.reset();  // a flying enemy seen meanwhile shows "missile" now
     // A level's chosen difficulty survives leaving the hub, as long as the
     // profile (perhaps another one now) still has that tier open.
     std::erase_if(selectedDifficulty, [this](const auto& kv) {
@@ -260,7 +261,8 @@ void Scene::OnEnter() {
     refreshDailyRecord();
     highlightCampaign = saveManager != nullptr && saveManager->IsTutorialCompleted() && !saveManager->IsLevelCompleted(1);
     prewarmPlayGridText();
-    enterProgressionPages();
+    // Last: a tutorial may switch the page the resets above chose.
+    enterUpgradePages();
 }
 
 void Scene::OnExit() {
@@ -301,6 +303,7 @@ Result<void> Scene::Update() {
     }
     time += 1.0 / 60;
     if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
+    updateUpgradeTutorial();
 
     if (gridDrillTimer > 0) {
         gridDrillTimer -= 1.0 / 60;
@@ -313,7 +316,11 @@ Result<void> Scene::Update() {
         return Ok();
     }
 
-    if (updateProgressionModals()) return Ok();
+    if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
+    if (showSkillsPanel) {
+        updateSkillsTreePanel();
+        return Ok();
+    }
     refreshDailyConfig();
     if (updateStageSelectModalInput()) return Ok();
     cycleInput();
@@ -389,7 +396,10 @@ void Scene::Draw(drovik::Image* dst) {
         drawFooter(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
-    drawProgressionModals(dst);
+    if (showSkillsPanel) drawSkillsTreePanel(dst);
+    drawUpgradeTutorialDim(dst);
+    drawEvolutionView(dst);
+    drawARIAAbilityPicker(dst);
     achievementToasts.Draw(dst);
     if (perf) {
         t4 = std::chrono::steady_clock::now();
@@ -398,9 +408,10 @@ void Scene::Draw(drovik::Image* dst) {
     }
 }
 
-void Scene::DrawOverlay(drovik::Image*) {
-    // The spotlight and the large ARIA portrait are asked for by the
-    // progression and codex pages, which are not part of this build.
+// Drawn after post-processing: the tutorial spotlight's panel, which the
+// evolution view and the ARIA picker hide.
+void Scene::DrawOverlay(drovik::Image* dst) {
+    if (!evolutionViewOpen() && !ariaAbilityPickerOpen()) drawUpgradeTutorialPanel(dst);
 }
 
 void Scene::drawBackdrop(drovik::Image* dst) {

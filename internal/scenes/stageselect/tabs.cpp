@@ -323,6 +323,8 @@ void Scene::updateActiveTab() {
     case TabSynesthesia: updateSynesthesiaTab(); break;
     case TabAchievements: updateAchievementsTab(); break;
     case TabUpgrades: updateUpgradesTab(); break;
+    case TabTowers: updateTowersTab(); break;
+    case TabHeroes: updateHeroesTab(); break;
     case TabCredits: updateCreditsTab(); break;
     default: updateTextPage(); break;
     }
@@ -360,11 +362,16 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawAchievementsContent(dst);
     } else if (activeTab == TabUpgrades) {
         drawUpgradesContent(dst);
+    } else if (activeTab == TabTowers) {
+        drawTowersContent(dst);
+    } else if (activeTab == TabHeroes) {
+        drawHeroesContent(dst);
     } else if (activeTab == TabCredits) {
         drawCreditsContent(dst);
     } else {
         drawPlaceholderPage(dst);
     }
+    drawEvolutionEntryControl(dst);
     drawGridDrillOverlay(dst);
 }
 

@@ -109,9 +109,13 @@ void Scene::activateFocusedUpgrade() {
         if (const auto* perk = upgradeFocusResolvePerk()) toggleMasteryPerk(perk);
         return;
     }
-    const auto r = toggleStarUpgrade(upgradeTapContextFor(*store), upgradeFocusResolveStar());
+    const auto* def = upgradeFocusResolveStar();
+    const auto r = toggleStarUpgrade(upgradeTapContextFor(*store), def);
     if (r == upgradeTapResult::Refunded) playSound(SoundCancel);
-    if (r == upgradeTapResult::Bought) playSound(SoundConfirm);
+    if (r == upgradeTapResult::Bought) {
+        playSound(SoundConfirm);
+        onStarUpgradeBought(def->ID);
+    }
 }
 
 void Scene::ensureUpgradeFocusVisible() {

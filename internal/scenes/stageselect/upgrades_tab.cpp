@@ -131,7 +131,8 @@ void Scene::handleUpgradeTrackClickAt(double x, double y) {
         auto l = computeARIALoadoutLayout(g.contentX, g.well.Y - upg.scrollOffset, g.contentW, 0, ui::UIScalePercent());
         if (int slot = ariaSlotAt(l, x, y, g.well.Y, g.well.Bottom()); slot >= 0) openARIAPicker(slot);
     }
-    handleUpgradeTrackTap(upgradeTapContextFor(*store), x, y);
+    const data::StarUpgradeDef* hit = nullptr;
+    if (handleUpgradeTrackTap(upgradeTapContextFor(*store), x, y, &hit) == upgradeTapResult::Bought) onStarUpgradeBought(hit->ID);
 }
 
 bool Scene::upgradeRefundEnabled() {

@@ -17,8 +17,9 @@ namespace hw::stageselect {
 
 class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter,
                        public trainingProgressReader, public achievementSeenStore,
-                       public starUpgradeStore, public bindingsReader, public evolutionPersistence,
-                       public masteryRefundChecker, public masteryPerkStore {
+                       public starUpgradeStore, public bindingsReader, public progressionStore,
+                       public evolutionPersistence, public masteryRefundChecker, public masteryPerkStore,
+                       public upgradeTutorialStore {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -101,6 +102,9 @@ public:
     std::vector<save::Loadout> GetLoadouts() override { return m->GetLoadouts().value_or(std::vector<save::Loadout>{}); }
     void EnsureDefaultLoadouts() override { m->EnsureDefaultLoadouts(); }
     int64_t GetSynergyLevel(std::string_view s) override { return m->GetSynergyLevel(std::string(s)); }
+    bool HasSeenUpgradeTutorial(std::string_view k) override { return m->HasSeenUpgradeTutorial(std::string(k)); }
+    bool IsUpgradeTutorialDone(std::string_view k) override { return m->IsUpgradeTutorialDone(std::string(k)); }
+    void SetUpgradeTutorialDone(std::string_view k) override { m->SetUpgradeTutorialDone(std::string(k)); }
     bool CanUnlockMasteryPerk(std::string_view id) override { return m->CanUnlockMasteryPerk(std::string(id)); }
     bool IsMasteryPerkUnlocked(std::string_view id) override { return m->IsMasteryPerkUnlocked(std::string(id)); }
     bool RefundMasteryPerk(std::string_view id) override { return m->RefundMasteryPerk(std::string(id)); }
@@ -112,6 +116,32 @@ public:
     save::EvolutionChangeResult MasteryRefundEvolutionStatus(std::string_view perk) override {
         return m->MasteryRefundEvolutionStatus(std::string(perk));
     }
+    bool IsSkillUnlocked(std::string_view t, std::string_view s) override {
+        return m->IsSkillUnlocked(std::string(t), std::string(s));
+    }
+    bool CanUnlockSkill(std::string_view t, std::string_view s) override {
+        return m->CanUnlockSkill(std::string(t), std::string(s));
+    }
+    bool UnlockSkill(std::string_view t, std::string_view s) override {
+        return m->UnlockSkill(std::string(t), std::string(s));
+    }
+    bool RefundSkill(std::string_view t, std::string_view s) override {
+        return m->RefundSkill(std::string(t), std::string(s));
+    }
+    std::vector<std::string> GetUnlockedSkillsForTower(std::string_view t) override {
+        return m->GetUnlockedSkillsForTower(std::string(t));
+    }
+    std::string GetActiveMode(std::string_view t) override { return m->GetActiveMode(std::string(t)); }
+    void SetActiveMode(std::string_view t, std::string_view mode) override {
+        m->SetActiveMode(std::string(t), std::string(mode));
+    }
+    std::vector<std::string> GetUnlockedModes(std::string_view t) override {
+        return m->GetUnlockedModes(std::string(t));
+    }
+    int64_t GetTotalSkillInvestment(std::string_view t) override { return m->GetTotalSkillInvestment(std::string(t)); }
+    bool HasSeenFlyingEnemies() override { return m->HasSeenFlyingEnemies(); }
+    int64_t GetHeroXP(std::string_view h) override { return m->GetHeroXP(std::string(h)); }
+    void SetSelectedHero(std::string_view h) override { m->SetSelectedHero(std::string(h)); }
 
 private:
     std::shared_ptr<save::Manager> m;

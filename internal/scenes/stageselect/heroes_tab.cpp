@@ -1,0 +1,348 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/challenges.hpp"
+#include "internal/data/heroes.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr std::string_view heroIDs[5] = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
+                                         "hero_cacophony"};
+constexpr int heroCount = 5;
+constexpr double heroCardSpacing = 4;
+constexpr RGBA cyan{0, 255, 255, 255}, white{255, 255, 255, 255}, secondary{150, 160, 180, 255},
+    track{15, 25, 40, 200};
+constexpr int64_t ModeHeroShowcase = 14;
+
+RGBA alpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
+
+double levelProgress(int64_t xp, int64_t level) {
+    if (level >= 20) return 1;
+    double a = double(data::HeroXPForLevel(level)), b = double(data::HeroXPForLevel(level + 1));
+    return b > a ? (double(xp) - a) / (b - a) : 0;
+}
+
+void centred(drovik::Image* dst, std::string_view t, RGBA c, double cx, double y, double size) {
+    ui::drawUITextTwinned(dst, t, c, std::trunc(cx - ui::MeasureText(t, size).first / 2), std::trunc(y), size);
+}
+
+}  // namespace
+
+UIRect Scene::heroListBounds() const {
+    if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds();
+    return computeDesktopTwoPaneLayout(isTablet() ? 560 : 620).list;
+}
+double Scene::heroCardX() const {
+    return stageSelectUsesPhoneLayout() ? phoneContentPanelBounds().X + 6 : desktopContentMargin();
+}
+double Scene::heroCardWidth() const {
+    return stageSelectUsesPhoneLayout() ? phoneContentPanelBounds().W - 12 : isTablet() ? 560 : 620;
+}
+double Scene::heroCardHeight() const { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 40; }
+
+UIRect Scene::tryAllHeroesBtnRect() const {
+    double H = heroCardHeight();
+    return {heroCardX(), heroListBounds().Y + 4 + heroCount * (H + heroCardSpacing) - scrollOffset + 4, heroCardWidth(),
+            40};
+}
+
+// The limit reaches the TRY ALL HEROES button too, so that a short screen can
+// scroll it into view.
+double Scene::heroScrollLimit() const {
+    double H = heroCardHeight();
+    return std::max(0.0, heroCount * (H + heroCardSpacing) + 56 - heroListBounds().H);
+}
+
+void Scene::clampHeroScroll() { scrollOffset = std::clamp(scrollOffset, 0.0, heroScrollLimit()); }
+
+void Scene::ensureHeroVisible() {
+    double H = heroCardHeight(), top = selectedHero * (H + heroCardSpacing), ph = heroListBounds().H;
+    if (top - scrollOffset < 0) {
+        scrollOffset = top;
+    } else if (top + H - scrollOffset > ph - 8) {
+        scrollOffset = top + H - (ph - 8);
+    }
+    clampHeroScroll();
+}
+
+UIRect Scene::heroActionButton(const twoPane& lay, int k) const {
+    const UIRect& P = lay.preview;
+    double x0 = P.X + (P.W - 444) / 2, y = P.Y + P.H - 46 - 20;
+    return {x0 + 113 * k, y, 105, 46};
+}
+
+void Scene::updateHeroesTab() {
+    UIRect pane = heroListBounds();
+    double wheel = in->WheelY();
+    if (wheel != 0) {
+        scrollOffset -= 40 * wheel;
+        scrollVelocity = 0;
+        clampHeroScroll();
+    }
+    handleDragScrollInRect(scrollOffset, heroScrollLimit(), 50, pane.Y, screenW(), pane.Y + pane.H);
+    if (actions != nullptr) {
+        if (actions->JustPressed(ActionNavUp)) {
+            selectedHero = selectedHero <= 0 ? heroCount - 1 : selectedHero - 1;
+            ensureHeroVisible();
+        } else if (actions->JustPressed(ActionNavDown)) {
+            selectedHero = selectedHero >= heroCount - 1 ? 0 : selectedHero + 1;
+            ensureHeroVisible();
+        }
+    }
+    bool confirm = (actions != nullptr && actions->JustPressed(ActionConfirm) && !padConfirmIsTap()) ||
+                   in->KeyJustPressed(keyEnter);
+    progressionStore* p = progress();
+    if (confirm && p != nullptr && selectedHero >= 0 && selectedHero < heroCount) {
+        p->SetSelectedHero(heroIDs[selectedHero]);
+        cachedFooterTab = -1;
+    }
+    auto tp = justTapped();
+    if (!tp.happened || handleTabClick(tp.x, tp.y)) return;
+    handleHeroClick(tp.x, tp.y);
+}
+
+void Scene::handleHeroClick(double x, double y) {
+    UIRect b = tryAllHeroesBtnRect();
+    if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) {
+        startLevel(1, ModeHeroShowcase);
+        return;
+    }
+    UIRect pane = heroListBounds();
+    double H = heroCardHeight(), cx = heroCardX(), cw = heroCardWidth();
+    for (int i = 0; i < heroCount; ++i) {
+        double cy = pane.Y + 4 + i * (H + heroCardSpacing) - scrollOffset;
+        if (pane.Y > cy + H || cy > pane.Y + pane.H) continue;
+        if (x >= cx && x <= cx + cw && y >= cy && y <= cy + H) {
+            selectedHero = i;
+            break;
+        }
+    }
+    if (!stageSelectUsesPhoneLayout()) handleDesktopHeroButtons(x, y);
+}
+
+void Scene::handleDesktopHeroButtons(double x, double y) {
+    progressionStore* p = progress();
+    if (selectedHero < 0 || selectedHero >= heroCount || p == nullptr) return;
+    auto lay = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
+    std::string_view id = heroIDs[selectedHero];
+    for (int k = 0; k < 4; ++k) {
+        UIRect r = heroActionButton(lay, k);
+        if (x < r.X || x > r.X + r.W || y < r.Y || y > r.Y + r.H) continue;
+        if (k == 0 && saveManager->GetSelectedHero() != id) {
+            p->SetSelectedHero(id);
+            cachedFooterTab = -1;
+        } else if (k == 1) {
+            openSkillsPanel(id);
+        } else if (k == 2) {
+            if (auto trial = data::HeroChallengeForHero(id)) startChallenge(trial->ID);
+        }
+        return;
+    }
+}
+
+void Scene::drawHeroesContent(drovik::Image* dst) {
+    clampHeroScroll();
+    std::string saved = saveManager != nullptr ? saveManager->GetSelectedHero() : std::string();
+    UIRect pane = heroListBounds();
+    double H = heroCardHeight();
+    for (int i = 0; i < heroCount; ++i) {
+        double cy = pane.Y + 4 + i * (H + heroCardSpacing) - scrollOffset;
+        if (pane.Y > cy + H || cy > pane.Y + pane.H) continue;
+        const data::TowerDef* d = data::GetTower(heroIDs[i]);
+        if (d != nullptr) drawHeroCard(dst, i, heroIDs[i], toRGBA(d->Color), cy, saved);
+    }
+    UIRect b = tryAllHeroesBtnRect();
+    if (pane.Y < b.Y + 40 && b.Y < pane.Y + pane.H) {
+        bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
+        drawProgressionControl(dst, alpha(cyan, 140 + int(115 * ui::GlowPulse(time, 3))), divided(cyan, 6, 160), b, 12,
+                               progressionSurfaceState(true, false, false, false, hov, b), "TRY ALL HEROES", cyan);
+    }
+    double m = heroCount * (H + heroCardSpacing) + 56 - pane.H;
+    if (m > 0)
+        ui::DrawScrollbar(dst, heroCardX() + heroCardWidth() + 4, pane.Y, 6, pane.H, scrollOffset, m,
+                          heroCount * (H + heroCardSpacing), pane.H);
+    if (!stageSelectUsesPhoneLayout() && selectedHero >= 0 && selectedHero < heroCount) {
+        if (const data::TowerDef* d = data::GetTower(heroIDs[selectedHero]))
+            drawHeroDetailPanel(dst, toRGBA(d->Color), saved, computeDesktopTwoPaneLayout(isTablet() ? 560 : 620));
+    }
+}
+
+void Scene::drawHeroCard(drovik::Image* dst, int index, std::string_view hero, RGBA c, double y,
+                         std::string_view saved) {
+    const data::TowerDef* d = data::GetTower(hero);
+    const data::HeroDef* h = data::GetHero(hero);
+    if (d == nullptr || h == nullptr) return;
+    bool isSaved = hero == saved, cursor = index == selectedHero;
+    RGBA accent = cursor || isSaved ? c : RGBA{60, 100, 140, 255};
+    UIRect r{heroCardX(), y, heroCardWidth(), heroCardHeight()};
+    bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
+    ui::SurfaceStyle st;
+    st.Accent = accent, st.Fill = divided(accent, 8, 230), st.Elevation = ui::SurfaceRaised, st.Time = time;
+    st.State = progressionSurfaceState(true, false, isSaved, cursor, hov, r);
+    auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    bool phone = stageSelectUsesPhoneLayout();
+    double a = phone ? 78 : 98, t = ui::ReducedMotion() ? 0 : time;
+    double icx = in.X + a / 2, icy = in.Y + in.H / 2;
+    if (!shapes::TryDrawHero3D(dst, hero, icx, icy, t, c, phone ? 92 : 116)) {
+        double size = (phone ? 17 : 20) + (cursor ? 4 * ui::GlowPulse(time, 3) - 2 : 0);
+        shapes::DrawGlowShape(dst, int(d->Shape), c, false, icx, icy, size, 0.3 * t, toRGBA(d->GlowColor));
+    }
+    double nameW = in.W - a - (phone ? 0 : 130), third = in.H / 3;
+    ui::DrawUITextInBoxSized(dst, d->Name, white, in.X + a, in.Y, nameW, third, phone ? 17 : 18);
+    textBuf = h->ArchetypeLink;
+    textBuf += " ARCHETYPE";
+    ui::DrawUITextInBoxSized(dst, textBuf, alpha(toRGBA(d->Color), 200),
+                             in.X + a, in.Y + third, nameW, third, phone ? 15 : 16);
+    progressionStore* p = progress();
+    int64_t xp = p != nullptr ? p->GetHeroXP(hero) : 0;
+    int64_t level = data::HeroLevelFromXP(xp);
+    double s = phone ? 15 : 16;
+    double ly = in.Y + 2 * in.H / 3 + (in.H / 3 - ui::TextHeight(s)) / 2;
+    textBuf = "LV.";
+    appendFixed(textBuf, double(level), 0);
+    ui::drawUITextTwinned(dst, textBuf, c, std::trunc(in.X + a), std::trunc(ly), s);
+    double tw = ui::MeasureText(textBuf, s).first;
+    double ww = std::clamp(nameW - tw - 20, 60.0, 200.0);
+    drawProgressWell(dst, track, c, {in.X + a + tw + 10, ly + 2, ww, 10}, levelProgress(xp, level));
+    if (!phone && isSaved) {
+        auto [sw, sh] = ui::MeasureText("SELECTED", s);
+        double cw = sw + 12, ch = sh + 12;
+        ui::SurfaceStyle cs;
+        cs.Accent = c, cs.Fill = divided(c, 4, 200), cs.Elevation = ui::SurfaceRaised, cs.Time = time;
+        auto ci = ui::DrawSurface(dst, in.X + in.W - cw - 10, in.Y + (in.H - ch) / 2, cw, ch, cs);
+        ui::DrawUITextInBoxSized(dst, "SELECTED", white, ci.X, ci.Y, ci.W, ci.H, s);
+    }
+}
+
+void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay) {
+    if (selectedHero < 0 || selectedHero >= heroCount) return;
+    std::string_view id = heroIDs[selectedHero];
+    const data::TowerDef* d = data::GetTower(id);
+    const data::HeroDef* h = data::GetHero(id);
+    if (d == nullptr || h == nullptr) return;
+    const UIRect& P = lay.preview;
+    bool active = id == saved;
+    double J = P.X + 18, Lw = P.W - 36, mid = J + Lw / 2, t = ui::ReducedMotion() ? 0 : time;
+    ui::SurfaceStyle st;
+    st.Accent = c, st.Fill = {10, 15, 25, 230}, st.Elevation = ui::SurfaceRaised, st.Time = time;
+    ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, st);
+    ui::DrawUITextInBoxSized(dst, "HERO PROFILE", white, P.X, P.Y + 10, P.W, 20, 18);
+    ui::DrawUITextInBoxSized(dst, d->Name, toRGBA(d->Color), P.X, P.Y + 28, P.W, 24, 18);
+    shapes::DrawLine(dst, alpha(c, 120), J, P.Y + 58, J + Lw, P.Y + 58, 1);
+    double glow = active ? 45 + 10 * ui::GlowPulse(time, 2) : 50;
+    if (!shapes::TryDrawHero3D(dst, id, mid, P.Y + 175, t, c, 200))
+        shapes::DrawGlowShape(dst, int(d->Shape), c, false, mid, P.Y + 175, glow, 0.5 * t, toRGBA(d->GlowColor));
+    if (active) centred(dst, "ACTIVE HERO", c, mid, P.Y + 175 + glow + 22, 13);
+    centred(dst, h->Title, white, mid, P.Y + 298, 16);
+    progressionStore* p = progress();
+    int64_t xp = p != nullptr ? p->GetHeroXP(id) : 0, level = data::HeroLevelFromXP(xp);
+    textBuf = "LEVEL ";
+    appendFixed(textBuf, double(level), 0);
+    if (level >= 20) textBuf += " (MAX)";
+    centred(dst, textBuf, c, mid, P.Y + 322, 13);
+    double ww = std::min(0.6 * Lw, 300.0);
+    drawProgressWell(dst, track, c, {mid - ww / 2, P.Y + 342, ww, 12}, levelProgress(xp, level));
+    textBuf.clear();
+    appendFixed(textBuf, double(xp), 0);
+    if (level >= 20) {
+        textBuf += " XP (MAX LEVEL)";
+    } else {
+        textBuf += " / ";
+        appendFixed(textBuf, double(data::HeroXPForLevel(level + 1)), 0);
+        textBuf += " XP";
+    }
+    centred(dst, textBuf, white, mid, P.Y + 358, 11);
+
+    double y = P.Y + 380;
+    auto section = [&](std::string_view title, int a) {
+        shapes::DrawLine(dst, alpha(c, a), J + 10, y, J + Lw - 10, y, 1);
+        ui::drawUITextTwinned(dst, title, c, J + 10, y + 12, 12);
+    };
+    section("UNIQUE MECHANIC", 60);
+    y += 32 + ui::DrawUITextWrapped(dst, h->UniqueMechanic, white, J + 10, y + 32, Lw - 20, 12) + 14;
+    section("LEVEL SCALING", 60);
+    y += 32;
+    ui::drawUITextTwinned(dst, "LEVEL BONUSES (+3% all stats per level):", white, J + 10, y, 11);
+    y += 18;
+    ui::drawUITextTwinned(dst, "BASE", white, J + 10, y, 11);
+    textBuf = "LV.";
+    appendFixed(textBuf, double(level), 0);
+    ui::drawUITextTwinned(dst, textBuf, c, J + 90, y, 11);
+    ui::drawUITextTwinned(dst, "LV.20", white, J + 190, y, 11);
+    y += 18;
+    const double now = std::pow(1.03, double(level - 1)), top = std::pow(1.03, 19);
+    struct row {
+        std::string_view label;
+        double v;
+        int decimals;
+    };
+    const row rows[3] = {{"DMG: ", d->Damage, 0}, {"RNG: ", d->Range, 0}, {"RATE: ", d->FireRate, 2}};
+    for (const row& r : rows) {
+        textBuf = r.label;
+        appendFixed(textBuf, r.v, r.decimals);
+        ui::drawUITextTwinned(dst, textBuf, white, J + 10, y, 12);
+        textBuf.clear(), appendFixed(textBuf, r.v * now, r.decimals);
+        ui::drawUITextTwinned(dst, textBuf, c, J + 90, y, 12);
+        textBuf.clear(), appendFixed(textBuf, r.v * top, r.decimals);
+        ui::drawUITextTwinned(dst, textBuf, white, J + 190, y, 12);
+        y += 18;
+    }
+    y += 8;
+    const std::pair<int, const std::string*> perks[4] = {
+        {5, &h->Level5Perk}, {10, &h->Level10Perk}, {15, &h->Level15Perk}, {20, &h->Level20Perk}};
+    for (const auto& [n, perk] : perks) {
+        if (perk->empty()) continue;
+        bool locked = level < n;
+        shapes::DrawLine(dst, alpha(c, 40), J + 10, y, J + Lw - 10, y, 1);
+        textBuf = "LV.";
+        appendFixed(textBuf, double(n), 0);
+        textBuf += locked ? " PERK (LOCKED)" : " PERK";
+        ui::drawUITextTwinned(dst, textBuf, locked ? secondary : c, J + 10, y + 8, 12);
+        y += 8 + ui::TextHeight(12) + 2;
+        y += ui::DrawUITextWrapped(dst, *perk, locked ? secondary : white, J + 10, y, Lw - 20, 11) + 8;
+    }
+    if (y < P.Y + P.H - 130) {
+        section("LORE", 60);
+        ui::DrawUITextWrapped(dst, h->Lore, secondary, J + 10, y + 32, Lw - 20, 12);
+    }
+
+    RGBA fill = active ? divided(c, 3, 200) : divided(c, 4, 200);
+    UIRect b0 = heroActionButton(lay, 0);
+    drawProgressionControl(dst, c, fill, b0, 12,
+                           progressionSurfaceState(true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H), b0),
+                           active ? "SELECTED" : "SELECT", active ? c : white);
+    UIRect b1 = heroActionButton(lay, 1);
+    std::string_view hl = upgradeTutorialHighlightTower();
+    bool lit = hl == id || (hl.empty() && upgradeTutorialActive("hero_skills"));
+    bool h1 = ui::IsHovered(b1.X, b1.Y, b1.W, b1.H);
+    drawProgressionControl(dst, cyan,
+                           lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(upgradeTutorialPulse(), 1))))
+                               : divided(cyan, 4, 200),
+                           b1, 12, lit ? ui::StateFocused : progressionSurfaceState(true, false, false, false, h1, b1),
+                           "SKILLS", white);
+    UIRect b2 = heroActionButton(lay, 2);
+    constexpr RGBA teal{80, 200, 180, 255};
+    auto trial = data::HeroChallengeForHero(id);
+    if (trial) {
+        bool done = saveManager != nullptr && saveManager->IsChallengeCompleted(trial->ID);
+        drawProgressionControl(
+            dst, teal, {20, 50, 45, 200}, b2, 12,
+            progressionSurfaceState(true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H), b2),
+            done ? "TUTORIAL \u2605" : "TUTORIAL", done ? teal : white);
+    } else {
+        drawProgressionControl(dst, teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL", secondary);
+    }
+    drawProgressionControl(dst, {180, 80, 80, 255}, {15, 15, 20, 180}, heroActionButton(lay, 3), 12, ui::StateDisabled,
+                           "DESELECT", secondary);
+}
+
+}  // namespace hw::stageselect

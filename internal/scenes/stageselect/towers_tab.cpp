@@ -1,0 +1,206 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr std::string_view towerRoster[21] = {
+    "pulse",  "splash",   "beam",   "rapid",         "missile",     "slowing",       "poison",
+    "sniper", "tesla",    "disruptor", "gravity",    "drone",       "prism",         "sentinel",
+    "nexus",  "tempo",    "hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo", "hero_cacophony"};
+constexpr RGBA cyan{0, 255, 255, 255}, white{255, 255, 255, 255};
+
+}  // namespace
+
+double Scene::desktopTowerListWidth() const { return isTablet() ? 620 : 700; }
+
+const std::vector<std::string>& Scene::getVisibleTowerIDs() {
+    if (cachedVisibleTowers) return *cachedVisibleTowers;
+    progressionStore* p = progress();
+    bool flying = p != nullptr && p->HasSeenFlyingEnemies();
+    auto& list = cachedVisibleTowers.emplace();
+    list.reserve(21);
+    for (auto id : towerRoster) {
+        if (id == "missile" && !flying) continue;
+        list.emplace_back(id);
+    }
+    return list;
+}
+
+UIRect Scene::towerCardBounds(int i) const {
+    double h = getActualTowerCardHeight(), y = listTop + i * (h + 4) - scrollOffset;
+    if (stageSelectUsesPhoneLayout()) {
+        UIRect P = phoneContentPanelBounds();
+        return {P.X + 6, y, P.W - 12, h};
+    }
+    return {desktopContentMargin(), y, desktopTowerListWidth(), h};
+}
+
+void Scene::updateTowersTab() {
+    const auto& towers = getVisibleTowerIDs();
+    int n = int(towers.size());
+    double h = getActualTowerCardHeight(), lh = getLevelListHeight();
+    double wheel = in->WheelY();
+    if (wheel != 0) {
+        scrollOffset -= 40 * wheel;
+        scrollVelocity = 0;
+        clampScroll();
+    }
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0) {
+        scrollOffset += 600 * gamepad->RightY / 60;
+        clampScroll();
+    }
+    handleDragScrollInRect(scrollOffset, getMaxScroll(), 50, listTop, screenW(), listTop + lh);
+    if (actions != nullptr && n > 0) {
+        if (actions->JustPressed(ActionNavUp)) {
+            selectedTower = selectedTower <= 0 ? n - 1 : selectedTower - 1;
+            ensureSelectedTowerVisible();
+        } else if (actions->JustPressed(ActionNavDown)) {
+            selectedTower = selectedTower >= n - 1 ? 0 : selectedTower + 1;
+            ensureSelectedTowerVisible();
+        }
+    }
+    bool valid = selectedTower >= 0 && selectedTower < n;
+    // With the pad's cursor shown its confirm is the tap below, and acts once.
+    if (actions != nullptr && actions->JustPressed(ActionConfirm) && valid && !padConfirmIsTap()) {
+        openSkillsPanel(towers[size_t(selectedTower)]);
+        return;
+    }
+    auto tp = justTapped();
+    if (tp.happened) {
+        if (handleTabClick(tp.x, tp.y)) return;
+        auto [bw, bh] = ui::MeasureText("UNLOCKS AT L99", 16);
+        for (int i = 0; i < n; ++i) {
+            if (data::GetTower(towers[size_t(i)]) == nullptr) continue;
+            UIRect c = towerCardBounds(i);
+            double cy = std::floor(c.Y);
+            bool inView = tp.y >= listTop && tp.y < listTop + lh && !(listTop > c.Y + h + 4) && !(c.Y > listTop + lh);
+            if (!inView || tp.y < cy || tp.y >= cy + std::floor(h + 4)) continue;
+            if (tp.x < c.X || tp.x > c.X + c.W) continue;
+            if (tp.x >= c.X + c.W - (bw + 20) - 10 && tp.y >= c.Y + h / 2 + 2 && tp.y < c.Y + h / 2 + 2 + bh + 20) {
+                openSkillsPanel(towers[size_t(i)]);
+                return;
+            }
+            selectedTower = i;
+            auto now = towerClickClock ? towerClickClock() : std::chrono::steady_clock::now();
+            if (lastClickedTower == i && now - lastTowerClickTime < std::chrono::milliseconds(400)) {
+                openSkillsPanel(towers[size_t(i)]);
+            }
+            lastTowerClickTime = now, lastClickedTower = i;
+            break;
+        }
+        if (showSkillsPanel) return;
+        valid = selectedTower >= 0 && selectedTower < n;
+        if (!stageSelectUsesPhoneLayout() && valid) {
+            UIRect b = desktopTowerPreviewSkillsButtonBounds();
+            if (tp.x >= b.X && tp.x <= b.X + b.W && tp.y >= b.Y && tp.y <= b.Y + b.H) {
+                openSkillsPanel(towers[size_t(selectedTower)]);
+                return;
+            }
+        }
+    }
+    if (!stageSelectUsesPhoneLayout() && valid)
+        updateTowerPreviewDemo(towers[size_t(selectedTower)], computeDesktopTowerPreviewLayout().Demo);
+}
+
+void Scene::ensureSelectedTowerVisible() {
+    double pitch = getActualTowerCardHeight() + 4, top = selectedTower * pitch, lh = getLevelListHeight();
+    if (scrollOffset > top) {
+        scrollOffset = top;
+    } else if (top > lh + scrollOffset - pitch) {
+        scrollOffset = top + pitch - lh;
+    }
+    clampScroll();
+}
+
+void Scene::drawTowersContent(drovik::Image* dst) {
+    const auto& towers = getVisibleTowerIDs();
+    double h = getActualTowerCardHeight(), lh = getLevelListHeight();
+    bool phone = stageSelectUsesPhoneLayout();
+    UIRect pane = phone ? phoneContentPanelBounds() : UIRect{desktopContentMargin(), listTop, desktopTowerListWidth(), lh};
+    if (phone) {
+        shapes::DrawRect(dst, {15, 25, 40, 220}, pane.X, pane.Y, pane.W, pane.H);
+        shapes::DrawRectOutline(dst, palette::magenta, pane.X, pane.Y, pane.W, pane.H, 1);
+    } else {
+        ui::DrawScrollbar(dst, pane.X + pane.W + 4, listTop, 6, lh, scrollOffset, getMaxScroll(),
+                          double(towers.size()) * (h + 4), lh);
+    }
+    drovik::Image* view = clipPhoneContent(dst, pane, listView);
+    for (int i = 0; i < int(towers.size()); ++i) {
+        double y = listTop + i * (h + 4) - scrollOffset;
+        if (listTop > y + h + 4 || y > listTop + lh) continue;
+        drawTowerCard(view, i, towers[size_t(i)], y);
+    }
+    if (!phone) drawTowerPreviewPanel(dst);
+}
+
+void Scene::drawTowerCard(drovik::Image* dst, int i, std::string_view tower, double y) {
+    const data::TowerDef* def = data::GetTower(tower);
+    if (def == nullptr) return;
+    double h = getActualTowerCardHeight(), lh = getLevelListHeight();
+    progressionStore* p = progress();
+    bool unlocked = saveManager != nullptr && saveManager->IsTowerUnlocked(tower);
+    RGBA labelColor = unlocked ? RGBA{60, 80, 100, 255} : RGBA{80, 40, 40, 255};
+    textBuf = unlocked ? "UNLOCKED L" : "UNLOCKS AT L";
+    appendFixed(textBuf, double(def->UnlockLevel), 0);
+    double dmg = def->Damage, rng = def->Range, rate = def->FireRate;
+    if (p != nullptr) {
+        const auto& v = skillsOf(tower);
+        skillBonusTotals t = calculateAllSkillBonuses(v.owned, v.mode);
+        dmg *= t.DamageMult, rng *= t.RangeMult, rate *= t.FireRateMult;
+    }
+    UIRect c = towerCardBounds(i);
+    c.Y = y;
+    if (listTop > y + h || y > listTop + lh) return;
+    bool selected = i == selectedTower;
+    bool hovered = ui::IsHovered(c.X, c.Y, c.W, c.H);
+    int style = selected ? 2 : !unlocked ? 3 : hovered ? 1 : 0;
+    RGBA tc = toRGBA(def->Color);
+    ui::DrawCardAnimated(dst, c.X, c.Y, c.W, c.H, tc, style, time);
+    double cx = c.X + 45, cy = c.Y + h / 2;
+    if (!(def->IsHero && shapes::TryDrawHero3D(dst, tower, cx, cy, time, tc, 100))) {
+        RGBA core = unlocked ? tc : RGBA{60, 60, 70, 255}, glow = unlocked ? toRGBA(def->GlowColor) : RGBA{50, 50, 60, 255};
+        double size = 28 + (selected ? 3 * std::sin(3 * time) : 0);
+        shapes::DrawGlowShape(dst, int(def->Shape), core, false, cx, cy, size, 0.3 * time, glow);
+    }
+    auto [lw, lhgt] = ui::MeasureText(textBuf, 16);
+    auto [bw, bh] = ui::MeasureText("UNLOCKS AT L99", 16);
+    double tx = c.X + 90, tw = c.W - 90 - (lw + 40), third = h / 3;
+    double ns = ui::FitUIFontSize(def->Name, tw, 18, 8);
+    ui::drawUITextTwinned(dst, def->Name, white, tx, std::trunc(c.Y + (third - ui::TextHeight(ns)) / 2), ns);
+    double ds = ui::FitUIFontSize(def->Description, tw, 16, 8);
+    ui::drawUITextTwinned(dst, def->Description, white, tx, std::trunc(c.Y + third + (third - ui::TextHeight(ds)) / 2),
+                          ds);
+    statBuf[0] = "DMG: ", appendFixed(statBuf[0], dmg, 0);
+    statBuf[1] = "RNG: ", appendFixed(statBuf[1], rng, 0);
+    statBuf[2] = "RATE: ", appendFixed(statBuf[2], rate, 1);
+    statBuf[3] = "COST: $", appendFixed(statBuf[3], double(def->Cost), 0);
+    double sy = std::trunc(c.Y + 2 * h / 3 + (h / 3 - ui::MeasureText("DMG", 16).second) / 2);
+    bool phone = stageSelectUsesPhoneLayout();
+    for (int k = 0; k < 4; ++k) {
+        double ox = phone ? k * tw / 5 : 105.0 * k;
+        ui::drawUITextTwinned(dst, statBuf[k], white, tx + ox, sy, 16);
+    }
+    double bx = c.X + c.W - (bw + 20) - 10;
+    ui::DrawTextButtonSizedWithMinWidth(dst, textBuf, labelColor, bx, c.Y + h / 2 - (20 + lhgt) - 2, 16, 10, white,
+                                        divided(labelColor, 4, 200), bw + 20);
+    double sby = c.Y + h / 2 + 2;
+    RGBA fill = divided(cyan, 4, 200), accent = cyan;
+    if (ui::IsHovered(bx, sby, bw + 20, 28)) fill = divided(cyan, 2, 230), accent = raised(cyan, 40);
+    if (upgradeTutorialHighlightTower() == tower) {
+        fill = divided(cyan, 2, uint8_t(150 + int(105 * (0.5 + 0.5 * std::sin(upgradeTutorialPulse())))));
+        accent = cyan;
+    }
+    ui::DrawTextButtonSizedWithMinWidth(dst, "SKILLS", accent, bx, sby, 16, 10, white, fill, bw + 20);
+}
+
+}  // namespace hw::stageselect
