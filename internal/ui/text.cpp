@@ -9,6 +9,7 @@
 
 #include "internal/core/numconv.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/symbol_fallback.hpp"
 #include "internal/ui/textcache/glyph_pool.hpp"
 #include "internal/ui/utf8util.hpp"
 #include "internal/ui/vave2/vave2.hpp"
@@ -228,6 +229,10 @@ int numericUIPeriod(int faceIndex) {
 
 void drawUITextRaw(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size) {
     if (!dst || text.empty()) return;
+    if (uiTextNeedsSymbols(text)) {
+        drawUITextWithSymbols(dst, text, c, x, y, size);
+        return;
+    }
     setOptions(x, y, c);
     auto* face = physicalFace(size);
     auto& o = sharedOptions();
@@ -319,6 +324,7 @@ void DrawUITextGradientSized(drovik::Image* dst, std::string_view text, int x, i
 
 std::pair<double, double> measureTextUncached(std::string_view text, double n) {
     if (text.empty()) return {0, n};
+    if (uiTextNeedsSymbols(text)) return measureUITextWithSymbols(text, n);
     int idx = std::clamp(metricCacheKey(n), 0, faceCount - 1);
     if (isCachedUIText(text)) {
         auto [a, h] = numericUIGlyphMetrics(idx);

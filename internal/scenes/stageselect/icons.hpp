@@ -22,6 +22,9 @@ void iconMultiplayer(drovik::Image* dst, double x, double y, double s, double t,
 void iconEscalation(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconMaze(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconSynesthesia(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconTowers(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconUpgrades(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconHeroes(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 
 double iconPathLength(std::span<const geom::Vec2> pts);
 geom::Vec2 iconPointOnPath(std::span<const geom::Vec2> pts, double q);

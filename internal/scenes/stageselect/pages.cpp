@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "internal/scenes/credits/credits.hpp"
+#include "internal/scenes/stageselect/icons.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 
 namespace hw::stageselect {
@@ -37,6 +38,9 @@ void initGroupGrids() {
                   "Spend stars on permanent upgrades for towers and ARIA. Use mastery stars for mastery perks."),
         plainCard(TabHeroes, "HEROES", "Select your hero tower. Each hero has unique abilities and changes ARIA's powers."),
     };
+    armoryCards[0].IconFunc = iconTowers;
+    armoryCards[1].IconFunc = iconUpgrades;
+    armoryCards[2].IconFunc = iconHeroes;
     codexCards = {
         plainCard(TabTraining, "TRAINING",
                   "Practice basic defense, heroes, specialist towers, and combat abilities. No progress or currency is "

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
+#include "fork/drovik/keys.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
@@ -208,6 +211,357 @@ TEST(SkillStats, PythonReadsTheSameTexts) {
     std::filesystem::remove_all(dir);
     EXPECT_EQ(rc, 0) << said;
     EXPECT_NE(said.find("cases agree"), std::string::npos) << said;
+}
+
+
+// ---- The skills panel ----
+
+TEST_F(Progression, ClicksBuyAndRefundAndCancelStepsBack) {
+    profile->AddCrystals(1000);
+    profile->UnlockTower("pulse");
+    openArmoryCard(0);
+    ASSERT_EQ(hub->ActiveTab(), TabTowers);
+    press(ActionConfirm);  // the first tower, pulse
+    ASSERT_TRUE(hub->SkillsPanelOpen());
+    EXPECT_EQ(hub->SkillsPanelTower(), "pulse");
+    int64_t before = profile->GetCrystals();
+    tapNode(0);
+    EXPECT_TRUE(profile->IsSkillUnlocked("pulse", "pulse_dmg_1"));
+    EXPECT_EQ(profile->GetCrystals(), before - 50);
+    tapNode(1);
+    EXPECT_TRUE(profile->IsSkillUnlocked("pulse", "pulse_dmg_2"));
+    tapNode(0);  // owned: refunds it and the tier above
+    EXPECT_FALSE(profile->IsSkillUnlocked("pulse", "pulse_dmg_1"));
+    EXPECT_FALSE(profile->IsSkillUnlocked("pulse", "pulse_dmg_2"));
+    EXPECT_EQ(profile->GetCrystals(), before);
+    press(ActionCancel);
+    EXPECT_TRUE(hub->SkillsPanelOpen()) << "the first cancel only drops the selection";
+    EXPECT_EQ(hub->SkillSelectedNode(), -1);
+    press(ActionCancel);
+    EXPECT_FALSE(hub->SkillsPanelOpen());
+    EXPECT_EQ(hub->ActiveTab(), TabTowers) << "the cancel that closed the panel leaves the page alone";
+}
+
+// With the pad's cursor shown its confirm is a tap: it buys the node under
+// the cursor once, and does not refund it in the same press.
+TEST_F(Progression, APadConfirmOverTheCursorActsOnce) {
+    profile->AddCrystals(1000);
+    profile->UnlockTower("pulse");
+    openArmoryCard(0);
+    press(ActionConfirm);
+    ASSERT_TRUE(hub->SkillsPanelOpen());
+    auto gp = input::NewGamepad(W, H);
+    input::Gamepad& pad = *gp;
+    pad.Connected = pad.CursorActive = true;
+    const auto& n = A::tree(*hub).Nodes[0];
+    pad.CursorX = n.X + n.W / 2, pad.CursorY = n.Y + n.H / 2;
+    hub->SetGamepad(&pad);
+    A::skillNode(*hub) = 0;
+    pad.Confirm = true;
+    press(ActionConfirm);
+    pad.Confirm = false;
+    EXPECT_TRUE(profile->IsSkillUnlocked("pulse", "pulse_dmg_1"));
+    hub->SetGamepad(nullptr);
+}
+
+TEST_F(Progression, SelectionMovesThroughTheTree) {
+    hub->OnEnter();
+    hub->openSkillsPanel("pulse");
+    struct step {
+        int from, dx, dy, want;
+    };
+    const step steps[] = {{-1, 1, 0, 0}, {0, 0, -1, 12}, {3, 0, 1, 12}, {12, 0, -1, 7}, {12, 0, 1, 4},
+                          {12, 1, 0, 12}, {0, -1, 0, 8}, {9, 1, 0, 1}, {5, 0, 1, 6}};
+    for (const auto& s : steps) {
+        A::skillNode(*hub) = s.from;
+        hub->moveSkillSelection(s.dx, s.dy);
+        EXPECT_EQ(hub->SkillSelectedNode(), s.want) << s.from << " by " << s.dx << "," << s.dy;
+    }
+}
+
+TEST_F(Progression, MCyclesTheOwnedModesAndChipsPickThem) {
+    profile->AddCrystals(5000);
+    profile->UnlockTower("pulse");
+    for (auto id : {"pulse_util_1", "pulse_util_2", "pulse_util_3", "pulse_util_4", "pulse_spd_1", "pulse_spd_2",
+                    "pulse_spd_3", "pulse_spd_4"})
+        ASSERT_TRUE(profile->UnlockSkill("pulse", id)) << id;
+    hub->OnEnter();
+    hub->openSkillsPanel("pulse");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        key(int(drovik::KeyM));
+        seen.push_back(profile->GetActiveMode("pulse"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"sniper", "overclock", ""}));
+    auto row = previewModeRowLayout(&A::tree(*hub), 3);
+    ASSERT_TRUE(row.ok);
+    auto c = row.chip(2);
+    tap(c.X + c.W / 2, c.Y + c.H / 2);
+    EXPECT_EQ(profile->GetActiveMode("pulse"), "overclock");
+    tapNode(7);  // the owned sniper mode node switches to it
+    EXPECT_EQ(profile->GetActiveMode("pulse"), "sniper");
+}
+
+// ---- TOWERS ----
+
+TEST_F(Progression, TheMissileWaitsForAFlyingEnemyAndTheNextEntry) {
+    hub->OnEnter();
+    auto ids = hub->getVisibleTowerIDs();
+    ASSERT_EQ(ids.size(), 20u);
+    EXPECT_EQ(ids[3], "rapid");
+    EXPECT_EQ(ids[4], "slowing");
+    for (const auto& [id, e] : data::EnemyDefs()) {
+        if (e->IsFlying) {
+            profile->MarkEnemySeen(id);
+            break;
+        }
+    }
+    EXPECT_EQ(hub->getVisibleTowerIDs().size(), 20u);
+    hub->OnEnter();
+    EXPECT_EQ(hub->getVisibleTowerIDs().size(), 21u);
+}
+
+TEST_F(Progression, UpAndDownWrapAndTheListFollows) {
+    openArmoryCard(0);
+    press(ActionNavUp);
+    EXPECT_EQ(hub->SelectedTower(), 19);
+    UIRect last = hub->towerCardBounds(19);
+    EXPECT_LE(last.Y + last.H, hub->ListTop() + hub->getLevelListHeight() + 0.01);
+    press(ActionNavDown);
+    EXPECT_EQ(hub->SelectedTower(), 0);
+    EXPECT_EQ(hub->ScrollOffset(), 0);
+}
+
+TEST_F(Progression, ADoubleClickUnderFourTenthsOfASecondOpensTheTree) {
+    openArmoryCard(0);
+    UIRect c = hub->towerCardBounds(2);
+    tap(c.X + 40, c.Y + 10);
+    now += std::chrono::milliseconds(400);
+    tap(c.X + 40, c.Y + 10);
+    EXPECT_EQ(hub->SelectedTower(), 2);
+    EXPECT_FALSE(hub->SkillsPanelOpen()) << "0.4 s is too slow";
+    now += std::chrono::milliseconds(390);
+    tap(c.X + 40, c.Y + c.H + 2);  // the gap under a card is the card's
+    EXPECT_TRUE(hub->SkillsPanelOpen());
+    EXPECT_EQ(hub->SkillsPanelTower(), "beam");
+}
+
+// ---- HEROES ----
+
+TEST_F(Progression, SelectSavesTheHeroAndTryAllStartsTheShowcase) {
+    openArmoryCard(2);
+    ASSERT_EQ(hub->ActiveTab(), TabHeroes);
+    press(ActionNavDown);
+    press(ActionConfirm);
+    EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
+    UIRect b = hub->tryAllHeroesBtnRect();
+    tap(b.X + 10, b.Y + 10);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 14", "level 1", "difficulty 1"}));
+}
+
+// On a screen too short for the list, the button scrolls into view.
+TEST_F(Progression, TryAllHeroesCanBeScrolledToOnAShortScreen) {
+    game::Layout().ScreenHeight = 600;
+    openArmoryCard(2);
+    UIRect pane = hub->heroListBounds();
+    for (int i = 0; i < 40; ++i) {
+        input.wheel = -1;
+        tick();
+    }
+    UIRect b = hub->tryAllHeroesBtnRect();
+    EXPECT_LE(b.Y + b.H, pane.Y + pane.H + 0.01);
+    game::InitLayout();
+}
+
+// ---- The written profile, read by Python ----
+
+// The value of a key of the profile file as Python's json module reads it
+// (searched at any depth), printed as JSON.
+std::string pythonReads(const std::string& file, const std::string& key) {
+    std::string cmd = "python3 -c \"import json,sys\n"
+                      "def find(d, k):\n"
+                      "    if isinstance(d, dict):\n"
+                      "        if k in d: return d[k]\n"
+                      "        for v in d.values():\n"
+                      "            r = find(v, k)\n"
+                      "            if r is not None: return r\n"
+                      "    return None\n"
+                      "print(json.dumps(find(json.load(open(sys.argv[1])), sys.argv[2]), sort_keys=True))\" " +
+                      file + " " + key + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return "popen failed";
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    ::pclose(p);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+TEST_F(Progression, BuyingRefundingAndSelectingReachTheSavedProfile) {
+    auto dir = std::filesystem::temp_directory_path() / ("hw_hub_progress_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        profile = save::Manager::newManagerWithDir(dir.string(), false, o);
+        ASSERT_TRUE(profile->LoadProfile(0));
+        useProfile();
+        profile->AddCrystals(2000);
+        profile->UnlockTower("pulse");
+        int64_t start = profile->GetCrystals();
+        std::string file = profile->ProfilePath(0);
+        auto written = [&](const std::string& key) {
+            profile->FlushNow();
+            return pythonReads(file, key);
+        };
+        openArmoryCard(0);
+        press(ActionConfirm);
+        ASSERT_TRUE(hub->SkillsPanelOpen());
+        for (int node : {4, 5, 6, 7}) tapNode(node);  // the utility path, up to its sniper mode
+        EXPECT_EQ(written("unlocked_skills"),
+                  "{\"pulse\": [\"pulse_util_1\", \"pulse_util_2\", \"pulse_util_3\", \"pulse_util_4\"]}");
+        EXPECT_EQ(written("crystals"), std::to_string(start - 50 - 100 - 200 - 400));
+        tapNode(7);  // owned mode node: switched on
+        EXPECT_EQ(written("active_modes"), "{\"pulse\": \"sniper\"}");
+        press(ActionConfirm);  // the selected owned node: refunded, and its mode with it
+        EXPECT_EQ(written("unlocked_skills"), "{\"pulse\": [\"pulse_util_1\", \"pulse_util_2\", \"pulse_util_3\"]}");
+        EXPECT_NE(written("active_modes"), "{\"pulse\": \"sniper\"}");
+        EXPECT_EQ(written("crystals"), std::to_string(start - 350));
+        press(ActionCancel);
+        press(ActionCancel);
+        ASSERT_FALSE(hub->SkillsPanelOpen());
+
+        hub->activateSubTabInternal(TabHeroes, -1, "HEROES", true);
+        press(ActionNavDown);
+        press(ActionNavDown);
+        press(ActionConfirm);
+        EXPECT_EQ(written("selected_hero"), "\"hero_staccato\"");
+        hub->SetSaveManager(nullptr);
+        view.reset();
+        profile.reset();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// ---- Pictures at 1920 by 1080 (HW_UPDATE_GOLDEN=1 rewrites them) ----
+
+class ProgressionPicture : public Progression {
+public:
+    void SetUp() override {
+        Progression::SetUp();
+        if (IsSkipped()) return;
+        scene = drovik::NewImage(W, H);
+        layer = drovik::NewImage(W, H);
+        finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+        profile->AddCrystals(2400);
+        for (auto t : {"pulse", "splash", "beam", "rapid"}) profile->UnlockTower(t);
+    }
+    void draw() {
+        hub->settleForPicture();
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
+                                         [&] { hub->Draw(scene.get()); });
+    }
+    void frame() { ASSERT_TRUE(drovik::testgl::frame([&] { draw(); })); }
+    void expectPicture(const std::string& name) {
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
+                                            {rendertesting::golden::Count::Channels, 200});
+    }
+    uint64_t allocationsOfAWarmFrame() {
+        for (int i = 0; i < 8; i++) frame();
+        uint64_t n = 1;
+        EXPECT_TRUE(drovik::testgl::frame([&] {
+            hw::testing::AllocationCounter ac;
+            draw();
+            n = ac.Count();
+        }));
+        return n;
+    }
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+};
+
+TEST_F(ProgressionPicture, ArmoryGrid) {
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupArsenal);
+    tick(20);
+    frame();
+    expectPicture("armory_grid");
+}
+
+TEST_F(ProgressionPicture, SkillTreeWithTwoOwnedTiersAndItsPopup) {
+    for (auto id : {"splash_dmg_1", "splash_dmg_2", "splash_util_1"}) ASSERT_TRUE(profile->UnlockSkill("splash", id));
+    hub->OnEnter();
+    hub->openSkillsPanel("splash");
+    A::skillNode(*hub) = 2;  // the next damage tier, affordable
+    frame();
+    expectPicture("skills_splash_popup");
+}
+
+TEST_F(ProgressionPicture, ATowerWithModeChips) {
+    profile->AddCrystals(3000);
+    for (auto id : {"pulse_util_1", "pulse_util_2", "pulse_util_3", "pulse_util_4", "pulse_spd_1", "pulse_spd_2",
+                    "pulse_spd_3", "pulse_spd_4"})
+        ASSERT_TRUE(profile->UnlockSkill("pulse", id));
+    profile->SetActiveMode("pulse", "overclock");
+    openArmoryCard(0);
+    press(ActionConfirm);  // over the TOWERS page
+    frame();
+    expectPicture("skills_pulse_modes");
+    EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
+}
+
+TEST_F(ProgressionPicture, TowersWithTheDemoAfter120Ticks) {
+    openArmoryCard(0);
+    A::selectedTower(*hub) = 2;  // beam
+    tick(120);
+    ASSERT_NE(hub->TowerDemo(), nullptr);
+    frame();
+    expectPicture("towers_demo");
+    EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
+}
+
+TEST_F(ProgressionPicture, HeroesListAndDetail) {
+    profile->AddHeroXP("hero_adagio", 5500);  // level 7 and a part
+    profile->SetSelectedHero("hero_overture");
+    profile->CompleteChallenge("hero_adagio");  // "TUTORIAL" with its star
+    openArmoryCard(2);
+    press(ActionNavDown);
+    frame();
+    expectPicture("heroes");
+}
+
+// With the hub's clock still, two frames of TOWERS differ only inside the
+// demo's box.
+TEST_F(ProgressionPicture, OnlyTheDemoMovesOnTowers) {
+    openArmoryCard(0);
+    tick(30);
+    frame();  // the shape cache's sprites are made on first use
+    frame();
+    auto before = drovik::testgl::pixels(finalImg.get());
+    UIRect box = hub->computeDesktopTowerPreviewLayout().Demo;
+    for (int i = 0; i < 45; ++i) hub->updateTowerPreviewDemo(hub->getVisibleTowerIDs()[0], box);
+    frame();
+    auto after = drovik::testgl::pixels(finalImg.get());
+    int inside = 0, outside = 0, worstOutside = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            size_t i = size_t(y * W + x) * 4;
+            int d = 0;
+            for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(before[i + c]) - int(after[i + c])));
+            if (d == 0) continue;
+            // The demo's glows reach a few pixels over its box's edge.
+            bool in = x >= box.X - 12 && x < box.X + box.W + 12 && y >= box.Y - 12 && y < box.Y + box.H + 12;
+            if (in) {
+                ++inside;
+            } else {
+                ++outside, worstOutside = std::max(worstOutside, d);
+            }
+        }
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(worstOutside, 0) << outside << " pixels outside the box changed";
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct EnemyDef;
 struct LevelDef;
 struct WaveDef;
 struct TowerDef;
+struct SynergyDef;
 struct GauntletDef;
 struct TrainingLesson;
 struct ChallengeDef;
@@ -754,6 +755,7 @@ public:
     struct towerSkillsView {
         std::string tower, mode;
         std::vector<std::string> owned, modes;
+        std::vector<const data::SynergyDef*> synergies;  // the discovered ones with this tower, in content order
         int64_t investment = 0;
         uint64_t revision = 0;
         bool valid = false;

@@ -2,6 +2,7 @@
 
 #include "fork/drovik/keys.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
@@ -34,7 +35,13 @@ const Scene::towerSkillsView& Scene::skillsOf(std::string_view tower) {
     towerSkillsView& v = *it;
     if (v.valid && modeRevisionReader != nullptr && v.revision == rev) return v;
     v.valid = true, v.revision = rev;
-    v.owned.clear(), v.modes.clear(), v.mode.clear(), v.investment = 0;
+    v.owned.clear(), v.modes.clear(), v.mode.clear(), v.synergies.clear(), v.investment = 0;
+    if (saveManager != nullptr) {
+        for (const data::SynergyDef* s : data::SynergyDefs()) {
+            bool member = std::find(s->TowerTypes.begin(), s->TowerTypes.end(), tower) != s->TowerTypes.end();
+            if (member && saveManager->IsSynergySeen(s->ID)) v.synergies.push_back(s);
+        }
+    }
     if (p == nullptr) return v;
     // Kept in the tree's order, whatever order the profile bought them in.
     auto owned = p->GetUnlockedSkillsForTower(tower);

@@ -24,12 +24,6 @@ void text(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, do
     ui::drawUITextTwinned(dst, t, c, std::trunc(x), std::trunc(y), size);
 }
 
-bool seen(SaveManager* m, const data::SynergyDef& s) { return m != nullptr && m->IsSynergySeen(s.ID); }
-
-bool hasTower(const data::SynergyDef& s, std::string_view tower) {
-    return std::find(s.TowerTypes.begin(), s.TowerTypes.end(), tower) != s.TowerTypes.end();
-}
-
 }  // namespace
 
 void Scene::towerDemoDeleter::operator()(gameplay::ariadraw::towerPreviewHost* h) const { delete h; }
@@ -154,10 +148,8 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
         shapes::DrawRectOutline(dst, divided(tc, 3, 110), D.X, D.Y, D.W, D.H, 1);
     }
 
-    int discovered = 0;
-    for (const data::SynergyDef* s : data::SynergyDefs()) {
-        if (hasTower(*s, id) && seen(saveManager, *s)) ++discovered;
-    }
+    const auto& found = skillsOf(id).synergies;
+    int discovered = int(found.size());
     const UIRect& S = L.Status;
     shapes::DrawRect(dst, {40, 30, 20, 150}, S.X, S.Y, S.W, S.H);
     shapes::DrawRectOutline(dst, {255, 150, 50, 100}, S.X, S.Y, S.W, S.H, 1);
@@ -217,9 +209,8 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
     } else {
         // The evolution control's room at the bottom is not reserved in this build.
         int rows = std::clamp(int(std::floor((Y.H - 40 - 12) / 34)), 1, discovered), j = 0;
-        for (const data::SynergyDef* s : data::SynergyDefs()) {
+        for (const data::SynergyDef* s : found) {
             if (j >= rows) break;
-            if (!hasTower(*s, id) || !seen(saveManager, *s)) continue;
             double ry = Y.Y + 34 + 34 * j++;
             text(dst, ui::TruncateUIText(towerPreviewSynergyLabel(id, *s), Y.W - 24, 10), toRGBA(s->Color), Y.X + 12,
                  ry, 10);
