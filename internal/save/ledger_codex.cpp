@@ -92,7 +92,10 @@ int64_t Manager::GetSynergyXP(const std::string& id) const { return readLocked(m
 void Manager::AddSynergyXP(const std::string& id, int64_t amount) {
     {
         std::unique_lock l(mu);
-        mapOf(data->SynergyXP)[id] += amount;
+        auto& xp = mapOf(data->SynergyXP)[id];
+        const int64_t before = xp;
+        xp += amount;
+        queueEvolutionCrossingLocked(id, before, xp);
     }
     requestSave();
 }

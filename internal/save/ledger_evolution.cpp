@@ -45,13 +45,17 @@ EvolutionState Manager::evolutionStateLocked(int64_t index) const {
     s.Capacity = ariaCapacityLocked(data->MasteryPerks ? &*data->MasteryPerks : nullptr);
     if (index >= 0 && index < loadoutCount(*data)) {
         s.StoredIDs = pathsOf((*data->Loadouts)[static_cast<size_t>(index)]);
+        std::vector<std::string> seen;
         for (const auto& id : s.StoredIDs) {
+            // A repeated ID counts once, whichever list it falls in.
+            if (hasID(seen, id)) continue;
+            seen.push_back(id);
             const auto* p = data::GetEvolutionPath(id);
             if (p == nullptr) {
                 s.UnsupportedIDs.push_back(id);
             } else if (SynergyLevelFromXP(valueOf(data->SynergyXP, p->SynergyID)) < evolutionLevel) {
                 s.LockedIDs.push_back(id);
-            } else if (!hasID(s.Equipped, id)) {
+            } else {
                 s.Equipped.push_back(id);
                 s.Used += p->Cost;
             }
@@ -112,6 +116,167 @@ EvolutionChangeResult Manager::masteryRefundEvolutionStatusLocked(const std::str
                            r.Capacity, r.Used, r.Shortfall);
     }
     return r;
+}
+
+bool Manager::evolutionPathValidLocked(const std::string& id) const {
+    const auto* p = data::GetEvolutionPath(id);
+    return p != nullptr && SynergyLevelFromXP(valueOf(data->SynergyXP, p->SynergyID)) >= evolutionLevel;
+}
+
+std::vector<std::string> Manager::preserveDormantEvolutionIDsLocked(const std::vector<std::string>& chosen,
+                                                                    const std::vector<std::string>& previous) const {
+    std::vector<std::string> out;
+    for (const auto& id : chosen)
+        if (!hasID(out, id)) out.push_back(id);
+    for (const auto& id : previous)
+        if (!evolutionPathValidLocked(id) && !hasID(out, id)) out.push_back(id);
+    return out;
+}
+
+std::pair<EvolutionChangeResult, std::vector<std::string>> Manager::previewEquippedEvolutionsLocked(
+    const std::vector<std::string>& candidate) const {
+    const auto st = evolutionStateLocked(activeLoadoutIndexLocked());
+    auto list = preserveDormantEvolutionIDsLocked(candidate, st.StoredIDs);
+    auto r = validateEvolutionSetLocked(list, st.StoredIDs);
+    // An over-budget setup may always shed paths, one step at a time, as
+    // long as the step adds nothing new.
+    if (!r.OK && r.Shortfall > 0 && st.OverBudget && r.Used < st.Used) {
+        bool onlyEquipped = std::all_of(list.begin(), list.end(), [&](const std::string& id) {
+            return !evolutionPathValidLocked(id) || hasID(st.Equipped, id);
+        });
+        if (onlyEquipped) r.OK = true, r.Reason.clear(), r.Shortfall = 0;
+    }
+    return {std::move(r), std::move(list)};
+}
+
+void Manager::ensureEvolutionSetupsLocked() {
+    if (!data->Loadouts) data->Loadouts.emplace();
+    while (data->Loadouts->size() < 3) data->Loadouts->push_back(Loadout{loadoutNames[data->Loadouts->size()], std::nullopt});
+}
+
+EvolutionState Manager::GetEvolutionSetupState(int64_t index) const {
+    std::shared_lock l(mu);
+    return evolutionStateLocked(index);
+}
+
+EvolutionChangeResult Manager::PreviewEquippedEvolutions(const std::vector<std::string>& candidate) const {
+    std::shared_lock l(mu);
+    return previewEquippedEvolutionsLocked(candidate).first;
+}
+
+EvolutionChangeResult Manager::SetEquippedEvolutions(const std::vector<std::string>& candidate) {
+    EvolutionChangeResult r;
+    {
+        std::unique_lock l(mu);
+        auto [verdict, list] = previewEquippedEvolutionsLocked(candidate);
+        r = std::move(verdict);
+        if (!r.OK) return r;
+        const int64_t target = activeLoadoutIndexLocked();
+        ensureEvolutionSetupsLocked();
+        (*data->Loadouts)[static_cast<size_t>(target)].EquippedPaths = std::move(list);
+        data->ActiveLoadoutIndex = target;
+    }
+    requestSave();
+    return r;
+}
+
+EvolutionChangeResult Manager::UseEvolutionSetup(int64_t index) {
+    EvolutionChangeResult r;
+    {
+        std::unique_lock l(mu);
+        if (index < 0 || index >= loadoutCount(*data)) {
+            r.OK = false;
+            r.Reason = "This saved setup is unavailable.";
+            return r;
+        }
+        const auto& stored = pathsOf((*data->Loadouts)[static_cast<size_t>(index)]);
+        r = validateEvolutionSetLocked(stored, stored);
+        if (index == activeLoadoutIndexLocked()) {
+            r.OK = true, r.Reason.clear(), r.Shortfall = 0;
+            return r;
+        }
+        if (!r.OK) return r;
+        data->ActiveLoadoutIndex = index;
+    }
+    requestSave();
+    return r;
+}
+
+void Manager::queueEvolutionCrossingLocked(const std::string& synergy, int64_t before, int64_t after) {
+    if (SynergyLevelFromXP(before) >= evolutionLevel || SynergyLevelFromXP(after) < evolutionLevel) return;
+    if (valueOf(data->EvolutionRewardsProcessed, synergy)) return;
+    const auto* rec = data::GetEvolutionRecommendation(synergy);
+    if (rec == nullptr || data::GetEvolutionPath(rec->PathID) == nullptr) return;
+    mapOf(data->EvolutionRewardsProcessed)[synergy] = true;
+    if (!data->EvolutionRewards) data->EvolutionRewards.emplace();
+    EvolutionReward w;
+    w.SynergyID = synergy;
+    w.PathID = rec->PathID;
+    data->EvolutionRewards->push_back(std::move(w));
+}
+
+void Manager::PrepareEvolutionRewards() {
+    bool prepared = false;
+    {
+        std::unique_lock l(mu);
+        if (!data->EvolutionRewards) return;
+        auto& rewards = *data->EvolutionRewards;
+        std::stable_sort(rewards.begin(), rewards.end(),
+                         [](const EvolutionReward& a, const EvolutionReward& b) { return a.SynergyID < b.SynergyID; });
+        for (auto& w : rewards) {
+            if (w.Prepared) continue;
+            w.Prepared = true;
+            prepared = true;
+            const auto st = evolutionStateLocked(activeLoadoutIndexLocked());
+            w.Used = st.Used, w.Capacity = st.Capacity;
+            if (!evolutionPathValidLocked(w.PathID)) continue;
+            const auto* path = data::GetEvolutionPath(w.PathID);
+            const std::string* same = nullptr;
+            for (const auto& id : st.Equipped)
+                if (data::GetEvolutionPath(id)->SynergyID == path->SynergyID) same = &id;
+            if (same != nullptr) {
+                w.Equipped = *same == w.PathID;
+                continue;
+            }
+            if (st.Used + path->Cost > st.Capacity) {
+                w.Shortfall = st.Used + path->Cost - st.Capacity;
+                continue;
+            }
+            const int64_t target = activeLoadoutIndexLocked();
+            ensureEvolutionSetupsLocked();
+            data->ActiveLoadoutIndex = target;
+            auto& lo = (*data->Loadouts)[static_cast<size_t>(target)];
+            if (!lo.EquippedPaths) lo.EquippedPaths.emplace();
+            lo.EquippedPaths->push_back(w.PathID);
+            w.Equipped = true;
+            w.Used = st.Used + path->Cost;
+        }
+    }
+    if (prepared) requestSave();
+}
+
+std::vector<EvolutionReward> Manager::GetPendingEvolutionRewards() const {
+    std::shared_lock l(mu);
+    std::vector<EvolutionReward> out;
+    if (!data->EvolutionRewards) return out;
+    const auto st = evolutionStateLocked(activeLoadoutIndexLocked());
+    for (const auto& w : *data->EvolutionRewards) {
+        if (!w.Prepared) continue;
+        EvolutionReward c = w;
+        c.Used = st.Used, c.Capacity = st.Capacity;
+        c.Equipped = hasID(st.Equipped, w.PathID);
+        const auto* path = data::GetEvolutionPath(w.PathID);
+        c.Shortfall = path != nullptr && !c.Equipped ? std::max<int64_t>(0, st.Used + path->Cost - st.Capacity) : 0;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+void Manager::DismissEvolutionReward(const std::string& synergy) {
+    changeThenSave(mu, *this, [&] {
+        if (!data->EvolutionRewards) return false;
+        return std::erase_if(*data->EvolutionRewards, [&](const EvolutionReward& w) { return w.SynergyID == synergy; }) > 0;
+    });
 }
 
 EvolutionChangeResult Manager::MasteryRefundEvolutionStatus(const std::string& perk) const {

@@ -600,6 +600,124 @@ TEST(EvolutionLedger, UnlockedPathsFollowSynergyOrder) {
                                              "contamination_zone_b"}));
 }
 
+// A profile whose synergies are at the given XP and whose first setup holds ids.
+PlayerData evolutionProfile(std::initializer_list<std::pair<const char*, int64_t>> xp,
+                            std::vector<std::string> ids = {}) {
+    PlayerData p = defaultPlayerData();
+    for (const auto& [k, v] : xp) (*p.SynergyXP)[k] = v;
+    if (!ids.empty()) p.Loadouts = std::vector<Loadout>{{"Loadout I", std::move(ids)}};
+    return p;
+}
+
+TEST(EvolutionLedger, DormantIDsAreListedOnceAndCarriedAlong) {
+    Ledger l(evolutionProfile({{"thermal_cascade", 1099}, {"killzone", 1100}},
+                              {"gone_path", "thermal_cascade_a", "gone_path", "thermal_cascade_a", "killzone_b"}));
+    auto st = l->GetEvolutionState();
+    EXPECT_EQ(st.UnsupportedIDs, std::vector<std::string>{"gone_path"});
+    EXPECT_EQ(st.LockedIDs, std::vector<std::string>{"thermal_cascade_a"});
+    EXPECT_EQ(st.Equipped, std::vector<std::string>{"killzone_b"});
+    EXPECT_EQ(st.Used, 10);
+    // Storing a candidate without the dormant IDs keeps them stored.
+    auto r = l->SetEquippedEvolutions({"killzone_a"});
+    ASSERT_TRUE(r.OK) << r.Reason;
+    EXPECT_EQ(l->GetEvolutionState().StoredIDs,
+              (std::vector<std::string>{"killzone_a", "gone_path", "thermal_cascade_a"}));
+    // A new locked path is refused; at 1,100 XP the stored one counts.
+    EXPECT_EQ(l->PreviewEquippedEvolutions({"siege_battery_a"}).Reason, "Reach synergy level 10 to equip this evolution.");
+    EXPECT_EQ(l->PreviewEquippedEvolutions({"new_path"}).Reason, "This evolution is not supported by this version.");
+    l->AddSynergyXP("thermal_cascade", 1);
+    EXPECT_EQ(l->GetEvolutionState().Used, 25 + 30);
+}
+
+TEST(EvolutionLedger, PreviewAndStore) {
+    Ledger l(evolutionProfile({{"thermal_cascade", 1100}, {"contamination_zone", 1100}}));
+    auto r = l->PreviewEquippedEvolutions({"thermal_cascade_a", "contamination_zone_a"});
+    EXPECT_FALSE(r.OK);
+    EXPECT_EQ(r.Shortfall, 5);
+    EXPECT_EQ(r.Reason, "Needs 5 more evolution points. Remove an equipped evolution or keep your current choices.");
+    EXPECT_FALSE(l.saves([&] { l->SetEquippedEvolutions({"thermal_cascade_a", "contamination_zone_a"}); }));
+    EXPECT_FALSE(l->GetLoadouts());
+    // Storing on a profile without setups creates the three.
+    EXPECT_TRUE(l.saves([&] { EXPECT_TRUE(l->SetEquippedEvolutions({"thermal_cascade_a"}).OK); }));
+    auto lo = l->GetLoadouts();
+    ASSERT_TRUE(lo);
+    ASSERT_EQ(lo->size(), 3u);
+    EXPECT_EQ((*lo)[2].Name, "Loadout III");
+    EXPECT_EQ(*(*lo)[0].EquippedPaths, std::vector<std::string>{"thermal_cascade_a"});
+}
+
+TEST(EvolutionLedger, OverBudgetSetupsShedOneStepAtATime) {
+    // 70 points in use against 50.
+    Ledger l(evolutionProfile({{"thermal_cascade", 1100}, {"siege_battery", 1100}, {"killzone", 1100}},
+                              {"thermal_cascade_a", "siege_battery_a", "killzone_b"}));
+    ASSERT_TRUE(l->GetEvolutionState().OverBudget);
+    EXPECT_TRUE(l->PreviewEquippedEvolutions({"thermal_cascade_a", "siege_battery_a"}).OK);
+    // A cheaper list that adds a path stays refused.
+    EXPECT_FALSE(l->PreviewEquippedEvolutions({"thermal_cascade_a", "siege_battery_b", "killzone_b"}).OK);
+}
+
+TEST(EvolutionLedger, SwitchingSetups) {
+    auto p = evolutionProfile({{"thermal_cascade", 1100}, {"siege_battery", 1100}},
+                              {"thermal_cascade_a", "siege_battery_a"});
+    p.Loadouts->push_back({"Loadout II", std::vector<std::string>{"thermal_cascade_b"}});
+    p.Loadouts->push_back({"Loadout III", std::nullopt});
+    Ledger l(p);
+    EXPECT_EQ(l->UseEvolutionSetup(3).Reason, "This saved setup is unavailable.");
+    EXPECT_TRUE(l->UseEvolutionSetup(0).OK);  // the active one, though over budget
+    EXPECT_EQ(l->GetEvolutionSetupState(1).Used, 10);
+    EXPECT_EQ(l->GetEvolutionSetupState(7).StoredIDs.size(), 0u);
+    EXPECT_TRUE(l.saves([&] { EXPECT_TRUE(l->UseEvolutionSetup(1).OK); }));
+    EXPECT_EQ(l->GetActiveLoadoutIndex(), 1);
+    EXPECT_FALSE(l->UseEvolutionSetup(0).OK);  // 60 against 50
+    EXPECT_EQ(l->GetActiveLoadoutIndex(), 1);
+}
+
+TEST(EvolutionLedger, CrossingQueuesOneRewardOnce) {
+    Ledger l(evolutionProfile({{"thermal_cascade", 1000}}));
+    l->AddSynergyXP("thermal_cascade", 200);
+    l->AddSynergyXP("thermal_cascade", 300);
+    l->PrepareEvolutionRewards();
+    auto pending = l->GetPendingEvolutionRewards();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].PathID, "thermal_cascade_a");
+    EXPECT_TRUE(pending[0].Equipped);
+    EXPECT_EQ(pending[0].Used, 30);
+    EXPECT_EQ(l->GetEvolutionState().Equipped, std::vector<std::string>{"thermal_cascade_a"});
+    EXPECT_TRUE(l.saves([&] { l->DismissEvolutionReward("thermal_cascade"); }));
+    EXPECT_FALSE(l.saves([&] { l->DismissEvolutionReward("thermal_cascade"); }));
+    l->AddSynergyXP("thermal_cascade", -2000);
+    l->AddSynergyXP("thermal_cascade", 2000);
+    EXPECT_TRUE(l->GetPendingEvolutionRewards().empty());
+    EXPECT_FALSE(l.saves([&] { l->PrepareEvolutionRewards(); }));
+}
+
+TEST(EvolutionLedger, PreparedRewardsShareTheBudgetInSynergyOrder) {
+    // Recommended: thermal_cascade_a (30), contamination_zone_a (25), each
+    // fits alone; queued thermal first, prepared contamination first.
+    Ledger l(evolutionProfile({{"thermal_cascade", 1000}, {"contamination_zone", 1000}, {"killzone", 1100}},
+                              {"killzone_b"}));
+    l->AddSynergyXP("thermal_cascade", 100);
+    l->AddSynergyXP("contamination_zone", 100);
+    l->PrepareEvolutionRewards();
+    auto pending = l->GetPendingEvolutionRewards();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].SynergyID, "contamination_zone");
+    EXPECT_TRUE(pending[0].Equipped);
+    EXPECT_FALSE(pending[1].Equipped);
+    EXPECT_EQ(pending[1].Shortfall, 10 + 25 + 30 - 50);
+}
+
+TEST(EvolutionLedger, RewardOfASynergyWithItsOtherPathEquipped) {
+    Ledger m(evolutionProfile({{"thermal_cascade", 1099}}, {"thermal_cascade_b"}));
+    m->AddSynergyXP("thermal_cascade", 1);
+    m->PrepareEvolutionRewards();
+    auto pending = m->GetPendingEvolutionRewards();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_FALSE(pending[0].Equipped);
+    EXPECT_EQ(pending[0].Shortfall, 0);
+    EXPECT_EQ(m->GetEvolutionState().Equipped, std::vector<std::string>{"thermal_cascade_b"});
+}
+
 // ---- codex ----
 
 TEST(CodexLedger, SynergyLevels) {

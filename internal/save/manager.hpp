@@ -600,6 +600,18 @@ public:
     // Evolution loadouts and the ARIA capacity.
     EvolutionChangeResult MasteryRefundEvolutionStatus(const std::string& perk) const;
     EvolutionState GetEvolutionState() const;
+    // The setup at an index; an index outside the list describes an empty setup.
+    EvolutionState GetEvolutionSetupState(int64_t index) const;
+    // The verdict on equipping a candidate in the active setup, nothing stored.
+    EvolutionChangeResult PreviewEquippedEvolutions(const std::vector<std::string>& candidate) const;
+    // Stores the candidate, with the setup's dormant IDs carried over, when the verdict is OK.
+    EvolutionChangeResult SetEquippedEvolutions(const std::vector<std::string>& candidate);
+    EvolutionChangeResult UseEvolutionSetup(int64_t index);
+    // Turns queued level-10 crossings into prepared rewards, equipping the
+    // recommended path where it fits.
+    void PrepareEvolutionRewards();
+    std::vector<EvolutionReward> GetPendingEvolutionRewards() const;
+    void DismissEvolutionReward(const std::string& synergy);
     List<Loadout> GetLoadouts() const;
     void EnsureDefaultLoadouts();
     void SetLoadoutName(int64_t index, const std::string& name);
@@ -717,6 +729,13 @@ private:
                                                      const std::vector<std::string>& current) const;
     int64_t ariaCapacityLocked(const std::unordered_map<std::string, bool>* perks) const;
     int64_t activeLoadoutIndexLocked() const;
+    bool evolutionPathValidLocked(const std::string& id) const;
+    std::vector<std::string> preserveDormantEvolutionIDsLocked(const std::vector<std::string>& chosen,
+                                                               const std::vector<std::string>& previous) const;
+    std::pair<EvolutionChangeResult, std::vector<std::string>> previewEquippedEvolutionsLocked(
+        const std::vector<std::string>& candidate) const;
+    void ensureEvolutionSetupsLocked();
+    void queueEvolutionCrossingLocked(const std::string& synergy, int64_t before, int64_t after);
 
     template <class T, class F>
     T readSetting(F&& f) const {

@@ -31,6 +31,20 @@ struct hubTestAccess {
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
     static upgradesTabState& upgrades(Scene& s) { return s.upg; }
+    static evolutionUIState& evolution(Scene& s) { return s.evolution; }
+    static ariaPickerState& picker(Scene& s) { return s.ariaPicker; }
+    static evolutionLayout evolutionLayoutOf(Scene& s) { return s.currentEvolutionLayout(); }
+    static ariaPickerLayout pickerLayoutOf(Scene& s) { return s.currentARIAPickerLayout(); }
+    static void openPicker(Scene& s, int slot) { s.openARIAPicker(slot); }
+    static void openEvolution(Scene& s, std::string_view synergy, std::string_view tower) {
+        s.openEvolutionView(synergy, tower, "");
+    }
+    static void evolutionAction(Scene& s, std::string_view action, std::string_view id) {
+        s.activateEvolutionAction(action, id);
+    }
+    static masteryPanelLayout masteryLayout(Scene& s) { return s.computeMasteryPanelLayout(); }
+    static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return s.upgradeSectionLayout(); }
+    static const ui::Spotlight& spotlight(Scene& s) { return s.spotlight; }
     static const skillTreeLayout& tree(Scene& s) { return *s.skillTree; }
     static int& selectedTower(Scene& s) { return s.selectedTower; }
     static int& selectedHero(Scene& s) { return s.selectedHero; }

@@ -54,6 +54,7 @@ game::MCPUIState Scene::MCPUIState() {
     if (showSkillsPanel) s.View += "/SKILLS/" + skillsPanelTower;
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "
              "for content cards";
+    reportUpgradePages(s);
     return s;
 }
 

@@ -30,6 +30,11 @@
 #include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
+#include "internal/scenes/stageselect/evolution.hpp"
+#include "internal/scenes/stageselect/aria_picker.hpp"
+#include "internal/scenes/stageselect/mastery_perks.hpp"
+#include "internal/scenes/stageselect/upgrade_tutorial.hpp"
+#include "internal/ui/spotlight.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -54,6 +59,7 @@ struct SynergyDef;
 struct GauntletDef;
 struct TrainingLesson;
 struct ChallengeDef;
+struct MasteryPerkDef;
 }
 
 namespace hw::stageselect {
@@ -515,6 +521,103 @@ public:
     void updateUpgradesTab();
     void drawUpgradesContent(drovik::Image* dst);
     drovik::Image* upgradeViewportTarget(drovik::Image* dst, const UIRect& r) const;
+    upgradeSectionGeometry upgTapGeometry;
+    upgradeTrackMetrics upgTapMetrics;
+    upgradeTapContext upgradeTapContextFor(starUpgradeStore& store);
+    void handleUpgradeTrackClickAt(double x, double y);
+    bool upgradeRefundEnabled();
+    bool refundAllCurrentUpgrades();
+    bool handleUpgradeRefundAt(double x, double y);
+    static std::string_view ariaSlotHotkeyLabel(int slot);
+    void drawUpgradeHeader(drovik::Image* dst, std::string_view title, int64_t spent, int64_t total, int64_t available,
+                           bool refundEnabled, double x, double y, double w, RGBA accent, RGBA availableColor);
+    // Focus navigation and the pointer tests clipped to the well.
+    bool padCursorActive() const;
+    bool upgradeFocusVisible() const;
+    const upgradeTrack* upgradeFocusTrack(int row) const;
+    std::pair<int, bool> upgradeFocusRowCount() const;
+    int upgradeFocusNodeCount(int row) const;
+    const data::StarUpgradeDef* upgradeFocusResolveStar() const;
+    const data::MasteryPerkDef* upgradeFocusResolvePerk() const;
+    void handleUpgradePanelNav();
+    void activateUpgradeAtCursor(double x, double y);
+    void activateFocusedUpgrade();
+    void ensureUpgradeFocusVisible();
+    bool upgradeControlHovered(double x, double y, double w, double h, double clipTop, double clipBottom) const;
+    bool upgradeControlPressed(bool hovered, double x, double y, double w, double h, double clipTop,
+                               double clipBottom) const;
+    // MASTERY PERKS.
+    masteryPerkStore* masteryStore() const;
+    masteryPanelLayout computeMasteryPanelLayout() const;
+    bool checkEvolutionCapacityRefund(std::string_view perk);
+    int toggleMasteryPerk(const data::MasteryPerkDef* perk);
+    void handleMasteryPerkClicks(double x, double y);
+    struct masteryNodeResult {
+        bool hovered = false, unlocked = false, canUnlock = false;
+    };
+    masteryNodeResult drawMasteryPerkNode(drovik::Image* dst, const data::MasteryPerkDef* perk, bool focused,
+                                          const UIRect& r, const masteryPanelLayout& l);
+    void drawMasteryPerksContent(drovik::Image* dst);
+
+    // The upgrade tutorials and the hub's spotlight.
+    upgradeTutorialState tutorial;
+    ui::Spotlight spotlight;
+    mutable std::string tutorialScratch;
+    std::string tutorialTextScratch;
+    bool playerAlreadyUsedUpgradeSystem(std::string_view key);
+    void checkPendingUpgradeTutorials();
+    void startNextUpgradeTutorial();
+    void revealUpgradeTutorialTarget();
+    std::string upgradeTutorialTargetTower() const;
+    void onUpgradeTutorialPurchase(std::string_view key, std::string_view id);
+    void onStarUpgradeBought(std::string_view id);
+    std::optional<UIRect> findStarUpgradeNodeRect(std::string_view id);
+    std::optional<UIRect> findMasteryPerkNodeRect(std::string_view id);
+    std::optional<UIRect> getSkillsButtonRect();
+    std::optional<UIRect> getGuideTargetRect();
+    bool upgradeTutorialVisible();
+    void prepareUpgradeTutorialSpotlight();
+
+    // The EVOLUTIONS control at the foot of the TOWERS preview's synergies box.
+    struct evolutionEntryInfo {
+        std::string synergy, tower;
+        bool shown = false;
+        UIRect rect;
+    };
+    evolutionEntryInfo evolutionEntry();
+    // The UPGRADES section, the ARIA picker or the evolution view in the UI report.
+    void reportUpgradePages(game::MCPUIState& s);
+
+    // The ARIA ability picker (a full-screen modal page).
+    ariaPickerState ariaPicker;
+    drovik::ImageView ariaPickerView;
+    ariaPickerLayout currentARIAPickerLayout();
+    void openARIAPicker(int slot);
+    void closeARIAPicker();
+    void revealARIAPickerSelection();
+    void selectARIAPickerRow(int index);
+    bool commitARIAPicker(bool clear);
+    bool practiceARIACasting();
+    void handleARIAPickerTap(double x, double y, const ariaPickerLayout& l);
+    void updateARIAPicker();
+    void drawARIAPicker(drovik::Image* dst);
+    // A control of the modal pages: disabled ones are white and take no focus.
+    void drawModalControl(drovik::Image* dst, const UIRect& r, std::string_view label, RGBA accent, bool enabled,
+                          bool focused, double size);
+
+    // The evolution view (a full-screen modal page).
+    evolutionUIState evolution;
+    drovik::ImageView evolutionView;
+    evolutionPersistence* evolutionStore() const;
+    void openEvolutionView(std::string_view synergy, std::string_view tower, std::string notice);
+    void prepareEvolutionRewards();
+    std::vector<evolutionRow> evolutionRows(const save::EvolutionState& st);
+    evolutionLayout currentEvolutionLayout();
+    void closeEvolutionView();
+    bool applyEvolutionIDs(const std::vector<std::string>& ids);
+    void activateEvolutionAction(std::string_view action, std::string_view id);
+    void updateEvolutionUI();
+    void drawEvolutionUI(drovik::Image* dst);
     int TrainingSelected() const { return training.selected; }
     double TrainingScroll() const { return training.scroll; }
 

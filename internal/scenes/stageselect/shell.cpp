@@ -188,7 +188,6 @@ void Scene::OnEnter() {
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
     modeReaderReady = true, modeSkillCountValid = false;
     refreshAchievementNewFlag();
-    enterUpgradePages();
     if (!waveformShader) {
         if (auto w = shapes::NewWaveformShader(); w) {
             waveformShader = std::move(*w);
@@ -262,6 +261,8 @@ void Scene::OnEnter() {
     refreshDailyRecord();
     highlightCampaign = saveManager != nullptr && saveManager->IsTutorialCompleted() && !saveManager->IsLevelCompleted(1);
     prewarmPlayGridText();
+    // Last: a tutorial may switch the page the resets above chose.
+    enterUpgradePages();
 }
 
 void Scene::OnExit() {

@@ -217,13 +217,32 @@ void setARIAEquipNotice(upgradesTabState& tab, starUpgradeStore* store, const da
     tab.ariaEquipNoticeTimer = 6.0;
 }
 
+upgradeTapResult toggleStarUpgrade(const upgradeTapContext& c, const data::StarUpgradeDef* def) {
+    if (def == nullptr) return upgradeTapResult::None;
+    const std::string_view id = def->ID;
+    if (id == "star_rp_1" && c.store.IsTransmissionSeen(repriseIntroMarker)) return upgradeTapResult::None;
+    const bool aria = c.tab.subSection == upgradeSectionARIA;
+    if (c.store.IsStarUpgradeUnlocked(id)) {
+        c.store.RefundStarUpgrade(id);
+        if (aria) syncARIASlots(c.store);
+        return upgradeTapResult::Refunded;
+    }
+    if (!c.store.CanUnlockStarUpgrade(id) || !c.store.UnlockStarUpgrade(id)) return upgradeTapResult::None;
+    if (aria) {
+        int slot = autoAssignARIAAbility(c.store, c.sink, typeOf(def));
+        setARIAEquipNotice(c.tab, &c.store, def, slot, c.touchWording, c.hotkeyLabels[size_t(std::max(0, slot))]);
+        if (c.sink) c.sink->OnARIASlotUnlocked(countUnlockedSlottableARIAAbilities(c.store));
+    }
+    return upgradeTapResult::Bought;
+}
+
 upgradeTapResult handleUpgradeTrackTap(const upgradeTapContext& c, double x, double y,
                                        const data::StarUpgradeDef** hit) {
     int section = c.tab.subSection;
     if (section != upgradeSectionTowerBuffs && section != upgradeSectionARIA) return upgradeTapResult::None;
     const UIRect& well = c.geometry.well;
     if (!(y >= well.Y && y < well.Bottom())) return upgradeTapResult::None;
-    bool aria = section == upgradeSectionARIA;
+    const bool aria = section == upgradeSectionARIA;
     double top = well.Y - c.tab.scrollOffset + (aria ? c.loadoutBlockHeight : 0);
     bool reprise = c.store.IsTransmissionSeen(repriseIntroMarker);
     for (const auto& track : upgradeSectionTracks(section)) {
@@ -236,25 +255,21 @@ upgradeTapResult handleUpgradeTrackTap(const upgradeTapContext& c, double x, dou
             const auto* def = data::GetStarUpgrade(track.ids[size_t(i)]);
             if (def == nullptr) return upgradeTapResult::None;
             if (hit) *hit = def;
-            std::string_view id = track.ids[size_t(i)];
-            if (id == "star_rp_1" && reprise) return upgradeTapResult::None;
-            if (c.store.IsStarUpgradeUnlocked(id)) {
-                c.store.RefundStarUpgrade(id);
-                if (aria) syncARIASlots(c.store);
-                return upgradeTapResult::Refunded;
-            }
-            if (!c.store.CanUnlockStarUpgrade(id) || !c.store.UnlockStarUpgrade(id)) return upgradeTapResult::None;
-            if (aria) {
-                int slot = autoAssignARIAAbility(c.store, c.sink, typeOf(def));
-                setARIAEquipNotice(c.tab, &c.store, def, slot, c.touchWording,
-                                   c.hotkeyLabels[size_t(std::max(0, slot))]);
-                if (c.sink) c.sink->OnARIASlotUnlocked(countUnlockedSlottableARIAAbilities(c.store));
-            }
-            return upgradeTapResult::Bought;
+            return toggleStarUpgrade(c, def);
         }
         top += c.metrics.stride();
     }
     return upgradeTapResult::None;
+}
+
+int ariaSlotAt(const ariaLoadoutLayout& l, double x, double y, double clipTop, double clipBottom) {
+    const UIRect& b = l.blockRect;
+    if (!(y >= l.slotY && y <= l.slotY + l.slotH && x >= b.X && x <= b.Right() && y >= clipTop && y < clipBottom)) return -1;
+    for (int i = 0; i < 4; ++i) {
+        const UIRect r = l.slotBounds(i);
+        if (x >= r.X && x < r.X + l.slotW) return i;
+    }
+    return -1;
 }
 
 bool refundAllStarUpgrades(starUpgradeStore& store) {

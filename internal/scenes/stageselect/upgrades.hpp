@@ -144,6 +144,10 @@ struct upgradeTapContext {
     bool touchWording;
     std::string_view hotkeyLabels[4] = {"Q", "W", "E", "R"};
 };
+// Buys or refunds one node (the granted Reprise is left alone).
+upgradeTapResult toggleStarUpgrade(const upgradeTapContext& c, const data::StarUpgradeDef* def);
+// The combat slot under a tap on the loadout's slot row, or -1.
+int ariaSlotAt(const ariaLoadoutLayout& l, double x, double y, double clipTop, double clipBottom);
 upgradeTapResult handleUpgradeTrackTap(const upgradeTapContext& c, double x, double y,
                                        const data::StarUpgradeDef** hit = nullptr);
 

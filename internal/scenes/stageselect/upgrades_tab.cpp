@@ -3,7 +3,9 @@
 
 #include "internal/core/format.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/mastery_perks.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -53,6 +55,8 @@ double Scene::upgradeLoadoutBlockHeight() const {
 }
 
 double Scene::upgradeScrollLimit() const {
+    if (upg.subSection == upgradeSectionMastery)
+        return std::max(0.0, double(masteryCategories.size()) * masteryCategoryStride() - upgradeSectionLayout().well.H);
     starUpgradeStore* s = starStore();
     bool reprise = s != nullptr && s->IsTransmissionSeen(repriseIntroMarker);
     return upgradeContentHeight(upgradeSectionLayout(), upg.subSection, reprise, upgradeLoadoutBlockHeight(),
@@ -79,38 +83,118 @@ void Scene::updateUpgradesTab() {
     }
     double limit = upgradeScrollLimit();
     if (double wy = in->WheelY(); wy != 0) upg.scrollOffset = std::clamp(upg.scrollOffset - 40 * wy, 0.0, limit);
+    if (padCursorActive()) upg.scrollOffset += 600 * gamepad->RightY / 60;
     handleDragScrollInRect(upg.scrollOffset, limit, 50, contentTop, screenW(), contentTop + getLevelListHeight());
+    // The pad's confirm over the virtual cursor is a tap, taken by the
+    // navigation below; the tap handling at the end must not take it again.
+    const bool padConfirm = padCursorActive() && gamepad->Confirm && actions != nullptr && actions->JustPressed(ActionConfirm);
+    handleUpgradePanelNav();
+    ensureUpgradeFocusVisible();
     if (upg.ariaEquipNoticeTimer > 0) {
         upg.ariaEquipNoticeTimer -= 1.0 / 60;
         if (upg.ariaEquipNoticeTimer <= 0) upg.ariaEquipNotice.clear(), upg.ariaEquipNoticeTimer = 0;
     }
     starUpgradeStore* store = starStore();
     if (saveManager == nullptr) return;
-    auto* sink = dynamic_cast<upgradeAchievementSink*>(achievementMgr);
     if (!saveManager->IsTransmissionSeen(upgradesIntroMarker) && store != nullptr) {
         store->MarkTransmissionSeen(upgradesIntroMarker);
-        if (sink) sink->OnTransmissionViewed();
+        if (auto* sink = dynamic_cast<upgradeAchievementSink*>(achievementMgr)) sink->OnTransmissionViewed();
     }
-    if (in->KeyJustPressed(keyR)) {
-        if (upg.subSection != upgradeSectionMastery && store != nullptr && refundAllStarUpgrades(*store))
-            playSound(SoundCancel);
+    if (in->KeyJustPressed(keyR) || (gamepad != nullptr && gamepad->Connected && gamepad->ActionX)) {
+        refundAllCurrentUpgrades();
         return;
     }
+    if (padConfirm) return;
     const tap t = justTapped();
-    if (!t.happened || handleTabClick(t.x, t.y)) return;
-    auto g = upgradeSectionLayout();
-    auto header = computeUpgradeHeaderLayout(g.header.X, g.header.Y, g.header.W, g.header.H);
-    const UIRect& r = header.refundRect;
-    if (t.x >= r.X && t.x < r.Right() && t.y >= r.Y && t.y < r.Bottom()) {
-        if (upg.subSection != upgradeSectionMastery && store != nullptr && refundAllStarUpgrades(*store))
-            playSound(SoundCancel);
-        return;
+    if (!t.happened || handleTabClick(t.x, t.y) || handleUpgradeRefundAt(t.x, t.y)) return;
+    if (upg.subSection == upgradeSectionMastery) {
+        handleMasteryPerkClicks(t.x, t.y);
+    } else {
+        handleUpgradeTrackClickAt(t.x, t.y);
     }
+}
+
+upgradeTapContext Scene::upgradeTapContextFor(starUpgradeStore& store) {
+    upgTapGeometry = upgradeSectionLayout();
+    upgTapMetrics = upgradeTrackMetricsAt(ui::UIScalePercent());
+    upgradeTapContext c{store, dynamic_cast<upgradeAchievementSink*>(achievementMgr), upg, upgTapGeometry, upgTapMetrics,
+                        upgradeLoadoutBlockHeight(), stageSelectUsesPhoneLayout() || isTablet()};
+    for (int i = 0; i < 4; ++i) c.hotkeyLabels[i] = ariaSlotHotkeyLabel(i);
+    return c;
+}
+
+void Scene::handleUpgradeTrackClickAt(double x, double y) {
+    starUpgradeStore* store = starStore();
     if (store == nullptr || upg.subSection == upgradeSectionMastery) return;
-    auto metrics = upgradeTrackMetricsAt(ui::UIScalePercent());
-    upgradeTapContext c{*store, sink, upg, g, metrics, upgradeLoadoutBlockHeight(),
-                        stageSelectUsesPhoneLayout() || isTablet()};
-    handleUpgradeTrackTap(c, t.x, t.y);
+    const auto g = upgradeSectionLayout();
+    if (upg.subSection == upgradeSectionARIA) {
+        auto l = computeARIALoadoutLayout(g.contentX, g.well.Y - upg.scrollOffset, g.contentW, 0, ui::UIScalePercent());
+        if (int slot = ariaSlotAt(l, x, y, g.well.Y, g.well.Bottom()); slot >= 0) openARIAPicker(slot);
+    }
+    const data::StarUpgradeDef* hit = nullptr;
+    if (handleUpgradeTrackTap(upgradeTapContextFor(*store), x, y, &hit) == upgradeTapResult::Bought) onStarUpgradeBought(hit->ID);
+}
+
+bool Scene::upgradeRefundEnabled() {
+    if (upg.subSection == upgradeSectionMastery) {
+        auto* m = masteryStore();
+        return m != nullptr && m->GetSpentMasteryStars() > 0;
+    }
+    auto* s = starStore();
+    return s != nullptr && s->GetSpentStars() > 0;
+}
+
+bool Scene::refundAllCurrentUpgrades() {
+    if (!upgradeRefundEnabled()) return false;
+    if (upg.subSection == upgradeSectionMastery) {
+        if (!checkEvolutionCapacityRefund("")) return false;
+        masteryStore()->RefundAllMasteryPerks();
+    } else if (!refundAllStarUpgrades(*starStore())) {
+        return false;
+    }
+    playSound(SoundCancel);
+    return true;
+}
+
+bool Scene::handleUpgradeRefundAt(double x, double y) {
+    const auto g = upgradeSectionLayout();
+    const UIRect r = computeUpgradeHeaderLayout(g.header.X, g.header.Y, g.header.W, g.header.H).refundRect;
+    if (!(x >= r.X && x < r.Right() && y >= r.Y && y < r.Bottom())) return false;
+    refundAllCurrentUpgrades();
+    return true;
+}
+
+std::string_view Scene::ariaSlotHotkeyLabel(int slot) {
+    static constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
+    if (slot < 0 || slot > 3) return "Q/W/E/R";
+    return keys[slot];
+}
+
+void Scene::drawUpgradeHeader(drovik::Image* dst, std::string_view title, int64_t spent, int64_t total,
+                              int64_t available, bool refundEnabled, double x, double y, double w, RGBA a,
+                              RGBA availableColor) {
+    auto hs = ui::DrawSurface(dst, x, y, w, 44,
+                              {withAlpha(a, 190), {10, 15, 25, 228}, ui::SurfaceRaised, ui::StateIdle, ui::AccentNone, 4,
+                               time});
+    auto hl = computeUpgradeHeaderLayout(hs.X, hs.Y, hs.W, hs.H);
+    auto boxText = [&](std::string_view s, const UIRect& b, RGBA c, double start) {
+        double size = ui::FitUIFontSize(s, std::max(0.0, b.W - 8), start, 9);
+        ui::DrawUITextInBoxSized(dst, s, c, b.X, b.Y, b.W, b.H, size);
+    };
+    boxText(title, hl.titleBox, a, 18);
+    upg.textBuf.clear();
+    AppendSprintf(upg.textBuf, "STARS: %d / %d", spent, total);
+    boxText(upg.textBuf, hl.starsBox, white, 17);
+    upg.textBuf.clear();
+    AppendSprintf(upg.textBuf, "AVAILABLE: %d", available);
+    boxText(upg.textBuf, hl.availableBox, availableColor, 17);
+    const auto rr = computeUpgradeHeaderLayout(x, y, w, 44).refundRect;
+    const bool hov = upgradeControlHovered(rr.X, rr.Y, rr.W, rr.H, rr.Y, rr.Bottom());
+    const bool pressed = upgradeControlPressed(hov, rr.X, rr.Y, rr.W, rr.H, rr.Y, rr.Bottom());
+    const uint8_t state = !refundEnabled ? ui::StateDisabled : pressed ? ui::StatePressed : hov ? ui::StateHover : ui::StateIdle;
+    auto rs = ui::DrawSurface(dst, rr.X, rr.Y, rr.W, rr.H, {a, {}, ui::SurfaceRaised, state, ui::AccentNone, 0, time});
+    double size = ui::FitUIFontSize("REFUND ALL", std::max(0.0, rs.W - 10), 17, 9);
+    ui::DrawUITextInBoxSized(dst, "REFUND ALL", refundEnabled ? a : white, rs.X, rs.Y, rs.W, rs.H, size);
 }
 
 void Scene::drawUpgradesContent(drovik::Image* dst) {
@@ -120,39 +204,21 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
         drawModeGrid(dst, "UPGRADES", amber, upgradeGridHover, ty, cards, modeGridRects);
         return;
     }
+    if (saveManager == nullptr) return;
+    if (upg.subSection == upgradeSectionMastery) {
+        drawMasteryPerksContent(dst);
+        return;
+    }
     starUpgradeStore* store = starStore();
-    if (store == nullptr || upg.subSection == upgradeSectionMastery) return;
+    if (store == nullptr) return;
     const int section = upg.subSection;
     const RGBA a = sectionAccent(section);
     const auto g = upgradeSectionLayout();
     const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
     const int64_t total = store->GetTotalStars(), available = store->GetAvailableStars(), spent = store->GetSpentStars();
 
-    // Header.
-    auto hs = ui::DrawSurface(dst, g.header.X, g.header.Y, g.header.W, g.header.H,
-                              {withAlpha(a, 190), {10, 15, 25, 228}, ui::SurfaceRaised, ui::StateIdle, ui::AccentNone, 4,
-                               time});
-    auto hl = computeUpgradeHeaderLayout(hs.X, hs.Y, hs.W, hs.H);
-    auto boxText = [&](std::string_view s, const UIRect& b, RGBA c, double start) {
-        double size = ui::FitUIFontSize(s, std::max(0.0, b.W - 8), start, 9);
-        ui::DrawUITextInBoxSized(dst, s, c, b.X, b.Y, b.W, b.H, size);
-    };
-    boxText(section == upgradeSectionARIA ? "ARIA ABILITIES" : "TOWER BUFFS", hl.titleBox, a, 18);
-    upg.textBuf.clear();
-    AppendSprintf(upg.textBuf, "STARS: %d / %d", spent, total);
-    boxText(upg.textBuf, hl.starsBox, white, 17);
-    upg.textBuf.clear();
-    AppendSprintf(upg.textBuf, "AVAILABLE: %d", available);
-    boxText(upg.textBuf, hl.availableBox, available != 0 ? amber : white, 17);
-    const auto rr = computeUpgradeHeaderLayout(g.header.X, g.header.Y, g.header.W, g.header.H).refundRect;
-    const bool enabled = spent > 0;
-    auto rs = ui::DrawSurface(dst, rr.X, rr.Y, rr.W, rr.H,
-                              {a, {}, ui::SurfaceRaised, enabled ? ui::StateIdle : ui::StateDisabled, ui::AccentNone, 0,
-                               time});
-    {
-        double size = ui::FitUIFontSize("REFUND ALL", std::max(0.0, rs.W - 10), 17, 9);
-        ui::DrawUITextInBoxSized(dst, "REFUND ALL", enabled ? a : white, rs.X, rs.Y, rs.W, rs.H, size);
-    }
+    drawUpgradeHeader(dst, section == upgradeSectionARIA ? "ARIA ABILITIES" : "TOWER BUFFS", spent, total, available,
+                      spent > 0, g.header.X, g.header.Y, g.header.W, a, available != 0 ? amber : white);
 
     // Well and scrollbar.
     const UIRect& well = g.well;
@@ -161,6 +227,7 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
     const double limit = upgradeScrollLimit();
     ui::DrawScrollbar(dst, well.X + well.W + 4, well.Y, 6, well.H, upg.scrollOffset, limit, limit + well.H, well.H);
     drovik::Image* view = upgradeViewportTarget(dst, well);
+    const bool focusShown = upgradeFocusVisible();
 
     // Loadout block, then the tracks.
     double top = well.Y - upg.scrollOffset;
@@ -191,16 +258,24 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
             for (int i = 0; i < 4; ++i) {
                 UIRect sb = l.slotBounds(i);
                 int64_t t = slots[size_t(i)];
+                const bool hov = upgradeControlHovered(sb.X, sb.Y, sb.W, sb.H, well.Y, well.Bottom());
+                const bool focused = focusShown && upg.focusCat == -1 && upg.focusNode == i;
+                const bool pressed = upgradeControlPressed(hov, sb.X, sb.Y, sb.W, sb.H, well.Y, well.Bottom());
+                const uint8_t state = pressed   ? ui::StatePressed
+                                      : focused ? ui::StateFocused
+                                      : hov     ? ui::StateHover
+                                      : t       ? ui::StateSelected
+                                                : ui::StateIdle;
                 auto in = ui::DrawSurface(view, sb.X, sb.Y, sb.W, sb.H,
                                           {t ? magenta : withAlpha(magenta, 90),
-                                           t ? RGBA{36, 0, 36, 225} : RGBA{10, 15, 25, 170}, ui::SurfaceRaised,
-                                           t ? ui::StateSelected : ui::StateIdle, ui::AccentNone, 0, time});
-                static constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
-                double kw = std::max(18.0, ui::MeasureText(keys[i], 12).first + 8);
+                                           t ? RGBA{36, 0, 36, 225} : RGBA{10, 15, 25, 170}, ui::SurfaceRaised, state,
+                                           ui::AccentNone, 0, time});
+                const std::string_view key = ariaSlotHotkeyLabel(i);
+                double kw = std::max(18.0, ui::MeasureText(key, 12).first + 8);
                 double kh = std::min(in.H - 8, ui::TextHeight(12) + 6);
                 auto kin = ui::DrawInsetSurface(view, in.X + 4, in.Y + (in.H - kh) / 2, kw, kh, withAlpha(magenta, 125));
-                ui::DrawUITextInBoxSized(view, keys[i], withAlpha(magenta, t ? 255 : 150), kin.X, kin.Y, kin.W, kin.H,
-                                         12);
+                ui::DrawUITextInBoxSized(view, key, withAlpha(magenta, t || focused ? 255 : 150), kin.X, kin.Y, kin.W,
+                                         kin.H, 12);
                 double bx = in.X + 4 + kw + 6, bw = std::max(0.0, in.X + in.W - 5 - bx);
                 if (t != 0) {
                     const auto* hi = highestUnlockedARIAUpgrade(store, t);
@@ -216,8 +291,10 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
     }
     const bool reprise = store->IsTransmissionSeen(repriseIntroMarker);
     const double s = 0.7 + 0.3 * std::sin(3 * time);
+    int row = -1;
     for (const auto& track : upgradeSectionTracks(section)) {
         if (!starUpgradeCategoryVisible(track.category, reprise)) continue;
+        ++row;
         if (top < well.Bottom() && top + m.blockH() > well.Y) {
             std::string_view title = data::StarUpgradeCategoryName(track.category);
             ui::DrawUITextSized(view, title, int(g.contentX + 4), int(top + m.titleY), 18, a);
@@ -243,6 +320,14 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
                 if (affordable)
                     st.Accent = withAlpha(a, int(140 + 60 * s)), st.Fill = divided(a, 8, int(150 + 35 * s)),
                     st.State = ui::StateIdle;
+                const bool hov = upgradeControlHovered(r.X, r.Y, r.W, r.H, well.Y, well.Bottom());
+                if (upgradeControlPressed(hov, r.X, r.Y, r.W, r.H, well.Y, well.Bottom())) {
+                    st.State = ui::StatePressed;
+                } else if (focusShown && upg.focusCat == row && upg.focusNode == i) {
+                    st.State = ui::StateFocused;
+                } else if (hov) {
+                    st.State = ui::StateHover;
+                }
                 auto in = ui::DrawSurface(view, r.X, r.Y, r.W, r.H, st);
                 upg.textBuf.clear();
                 AppendSprintf(upg.textBuf, "T%d", d->Tier);

@@ -17,7 +17,9 @@ namespace hw::stageselect {
 
 class saveView final : public SaveManager, public presentationRevisionReader, public towerSkillCounter,
                        public trainingProgressReader, public achievementSeenStore,
-                       public starUpgradeStore, public bindingsReader, public progressionStore {
+                       public starUpgradeStore, public bindingsReader, public progressionStore,
+                       public evolutionPersistence, public masteryRefundChecker, public masteryPerkStore,
+                       public upgradeTutorialStore {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -85,6 +87,35 @@ public:
     void SetARIASlot(int64_t slot, int64_t type) override { m->SetARIASlot(slot, type); }
     std::unordered_map<std::string, bool> GetStarUpgradesMap() override { return m->GetStarUpgradesMap(); }
     void MarkTransmissionSeen(std::string_view id) override { m->MarkTransmissionSeen(std::string(id)); }
+    void DismissEvolutionReward(std::string_view s) override { m->DismissEvolutionReward(std::string(s)); }
+    save::EvolutionState GetEvolutionSetupState(int64_t i) override { return m->GetEvolutionSetupState(i); }
+    save::EvolutionState GetEvolutionState() override { return m->GetEvolutionState(); }
+    std::vector<save::EvolutionReward> GetPendingEvolutionRewards() override { return m->GetPendingEvolutionRewards(); }
+    void PrepareEvolutionRewards() override { m->PrepareEvolutionRewards(); }
+    save::EvolutionChangeResult PreviewEquippedEvolutions(const std::vector<std::string>& ids) override {
+        return m->PreviewEquippedEvolutions(ids);
+    }
+    save::EvolutionChangeResult SetEquippedEvolutions(const std::vector<std::string>& ids) override {
+        return m->SetEquippedEvolutions(ids);
+    }
+    save::EvolutionChangeResult UseEvolutionSetup(int64_t i) override { return m->UseEvolutionSetup(i); }
+    std::vector<save::Loadout> GetLoadouts() override { return m->GetLoadouts().value_or(std::vector<save::Loadout>{}); }
+    void EnsureDefaultLoadouts() override { m->EnsureDefaultLoadouts(); }
+    int64_t GetSynergyLevel(std::string_view s) override { return m->GetSynergyLevel(std::string(s)); }
+    bool HasSeenUpgradeTutorial(std::string_view k) override { return m->HasSeenUpgradeTutorial(std::string(k)); }
+    bool IsUpgradeTutorialDone(std::string_view k) override { return m->IsUpgradeTutorialDone(std::string(k)); }
+    void SetUpgradeTutorialDone(std::string_view k) override { m->SetUpgradeTutorialDone(std::string(k)); }
+    bool CanUnlockMasteryPerk(std::string_view id) override { return m->CanUnlockMasteryPerk(std::string(id)); }
+    bool IsMasteryPerkUnlocked(std::string_view id) override { return m->IsMasteryPerkUnlocked(std::string(id)); }
+    bool RefundMasteryPerk(std::string_view id) override { return m->RefundMasteryPerk(std::string(id)); }
+    bool UnlockMasteryPerk(std::string_view id) override { return m->UnlockMasteryPerk(std::string(id)); }
+    void RefundAllMasteryPerks() override { m->RefundAllMasteryPerks(); }
+    int64_t GetTotalMasteryStars() override { return m->GetTotalMasteryStars(); }
+    int64_t GetAvailableMasteryStars() override { return m->GetAvailableMasteryStars(); }
+    int64_t GetSpentMasteryStars() override { return m->GetSpentMasteryStars(); }
+    save::EvolutionChangeResult MasteryRefundEvolutionStatus(std::string_view perk) override {
+        return m->MasteryRefundEvolutionStatus(std::string(perk));
+    }
     bool IsSkillUnlocked(std::string_view t, std::string_view s) override {
         return m->IsSkillUnlocked(std::string(t), std::string(s));
     }

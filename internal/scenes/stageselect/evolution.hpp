@@ -1,0 +1,87 @@
+#pragma once
+
+// The evolution view's state, cards and layout, and the save manager's
+// evolution operations it reaches through an optional interface.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/save/ledger_types.hpp"
+#include "internal/save/records.hpp"
+
+namespace hw::data {
+struct SynergyDef;
+}
+
+namespace hw::stageselect {
+
+// Optional on the hub's SaveManager: the evolution setups and rewards.
+class evolutionPersistence {
+public:
+    virtual ~evolutionPersistence() = default;
+    virtual void DismissEvolutionReward(std::string_view synergy) = 0;
+    virtual save::EvolutionState GetEvolutionSetupState(int64_t index) = 0;
+    virtual save::EvolutionState GetEvolutionState() = 0;
+    virtual std::vector<save::EvolutionReward> GetPendingEvolutionRewards() = 0;
+    virtual void PrepareEvolutionRewards() = 0;
+    virtual save::EvolutionChangeResult PreviewEquippedEvolutions(const std::vector<std::string>& ids) = 0;
+    virtual save::EvolutionChangeResult SetEquippedEvolutions(const std::vector<std::string>& ids) = 0;
+    virtual save::EvolutionChangeResult UseEvolutionSetup(int64_t index) = 0;
+    // The setups as stored, and the ordinary reads the view shows.
+    virtual std::vector<save::Loadout> GetLoadouts() = 0;
+    virtual void EnsureDefaultLoadouts() = 0;
+    virtual int64_t GetSynergyLevel(std::string_view synergy) = 0;
+};
+
+// Optional on the hub's SaveManager: whether refunding a mastery perk (all
+// of them for an empty ID) leaves the equipped evolutions affordable.
+class masteryRefundChecker {
+public:
+    virtual ~masteryRefundChecker() = default;
+    virtual save::EvolutionChangeResult MasteryRefundEvolutionStatus(std::string_view perk) = 0;
+};
+
+struct evolutionUIState {
+    bool open = false, saved = false, replacing = false;
+    std::string synergy, tower;
+    int64_t setup = 0;  // -1: none inspected
+    std::string reward;  // the first pending reward's synergy while rewards are presented
+    std::string replacement;
+    std::vector<std::string> draft, undo;
+    double undoTime = 0;
+    std::string notice;
+    double scroll = 0;
+    int focus = 0;
+};
+
+struct evolutionRow {
+    game::UIRect rect, titleRect, bodyRect, statusRect, button;
+    std::string title, body, status, label, action, id;
+    shapes::RGBA color;
+    bool enabled = false, selected = false;
+};
+
+struct evolutionLayout {
+    game::UIRect panel, back, setups, title, content;
+    std::string titleText, setupsLabel, backLabel;
+    double unit = 1, titleSize = 22, bodySize = 18, labelSize = 18, controlH = 44;
+    std::vector<evolutionRow> rows;
+    double maxScroll = 0;
+};
+
+struct evolutionHit {
+    std::string_view action, id;
+    bool found = false;
+};
+// The enabled control under a point, whose button lies wholly inside the content.
+evolutionHit evolutionContentActionAt(double x, double y, const evolutionLayout& l);
+// The height of the EVOLUTIONS entry control; the boxes it sits in keep that room free.
+double evolutionEntryControlHeight();
+// The names of a synergy's towers, joined by " + ".
+std::string evolutionTowerNames(const data::SynergyDef& s);
+
+}  // namespace hw::stageselect

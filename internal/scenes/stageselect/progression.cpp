@@ -1,0 +1,156 @@
+// Where the UPGRADES pages' modal owners and layers meet the hub's entry,
+// tick and frame, and the EVOLUTIONS entry control of the TOWERS preview.
+
+#include <algorithm>
+
+#include "internal/input/gamepad.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/surface.hpp"
+
+namespace hw::stageselect {
+namespace {
+constexpr int keyV = 21;
+constexpr RGBA cyan{0, 255, 255, 255};
+}  // namespace
+
+void Scene::enterUpgradePages() {
+    ariaPicker = {};
+    if (auto* store = starStore()) syncARIASlots(*store);
+    checkPendingUpgradeTutorials();
+    prepareEvolutionRewards();
+}
+
+bool Scene::evolutionViewOpen() const { return evolution.open; }
+bool Scene::ariaAbilityPickerOpen() const { return ariaPicker.open; }
+
+bool Scene::updateARIAAbilityPicker() {
+    if (!ariaPicker.open) return false;
+    updateARIAPicker();
+    return true;
+}
+
+// Tab 20 has no page of its own: it is the evolution view's overview.
+bool Scene::updateEvolutionView() {
+    if (!evolution.open && activeTab == TabEvolution) openEvolutionView("", "", "");
+    if (!evolution.open) return false;
+    updateEvolutionUI();
+    return true;
+}
+
+void Scene::drawEvolutionView(drovik::Image* dst) { drawEvolutionUI(dst); }
+void Scene::drawARIAAbilityPicker(drovik::Image* dst) { drawARIAPicker(dst); }
+
+double evolutionEntryControlHeight() {
+    const auto& m = game::Layout();
+    const bool compact = m.screenClass == game::ScreenClassTablet || m.screenClass == game::ScreenClassPhone;
+    const double u = compact && m.nativePanels ? m.nativeUIScale : 1;
+    const double s = 14 * u * ui::UIScalePercent() / 100;
+    return std::max({double(m.MinTouchSize), 44 * u, 1.2 * s + 16 * u});
+}
+
+Scene::evolutionEntryInfo Scene::evolutionEntry() {
+    evolutionEntryInfo e;
+    if (saveManager == nullptr || topLevelGridVisible() || showSkillsPanel) return e;
+    if (activeTab != TabTowers || stageSelectUsesPhoneLayout()) return e;
+    const auto& towers = getVisibleTowerIDs();
+    if (selectedTower < 0 || selectedTower >= int(towers.size())) return e;
+    const double h = evolutionEntryControlHeight();
+    const UIRect B = computeDesktopTowerPreviewLayout().Synergies;
+    e.tower = towers[size_t(selectedTower)];
+    e.rect = {B.X + 12, B.Bottom() - h - 8, B.W - 24, h};
+    e.shown = true;
+    return e;
+}
+
+bool Scene::updateEvolutionEntryControl() {
+    if (evolution.open) return false;
+    const auto e = evolutionEntry();
+    if (!e.shown) return false;
+    bool open = in->KeyJustPressed(keyV) || (gamepad != nullptr && gamepad->Connected && gamepad->ActionX);
+    if (!open) {
+        const auto t = justTapped();
+        const UIRect& r = e.rect;
+        open = t.happened && r.W > 0 && r.H > 0 && t.x >= r.X && t.x < r.Right() && t.y >= r.Y && t.y < r.Bottom();
+    }
+    if (!open) return false;
+    openEvolutionView(e.synergy, e.tower, "");
+    return true;
+}
+
+void Scene::drawEvolutionEntryControl(drovik::Image* dst) {
+    const auto e = evolutionEntry();
+    if (!e.shown) return;
+    const UIRect& r = e.rect;
+    ui::FlushReadableRegion(dst, r.X, r.Y, r.W, r.H);
+    shapes::DrawRect(dst, {10, 15, 25, 255}, r.X, r.Y, r.W, r.H);
+    const bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
+    auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H,
+                              {cyan, {}, ui::SurfaceRaised, hov ? ui::StateHover : ui::StateIdle, ui::AccentNone, 0, time});
+    const bool desktop = game::Layout().screenClass == game::ScreenClassDesktop;
+    ui::DrawUITextInBoxSized(dst, desktop ? "EVOLUTIONS [V]" : "EVOLUTIONS", cyan, in.X, in.Y, in.W, in.H, 14);
+}
+
+void Scene::reportUpgradePages(game::MCPUIState& s) {
+    const double W = screenW(), H = screenH();
+    auto item = [&](std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
+        s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
+    };
+    if (ariaPicker.open) {
+        const auto l = currentARIAPickerLayout();
+        s.View = "ARIA_PICKER/" + l.titleLine;
+        s.Focus = ariaPicker.focus == 0 ? "list" : ariaPicker.focus == 1 ? "CLEAR" : ariaPicker.focus == 2 ? "PRACTICE" : "EQUIP";
+        s.Items.clear();
+        item("BACK", "button", l.back, false);
+        for (size_t i = 0; i < l.rows.size(); ++i)
+            item(l.rows[i].titleText, "row", l.rows[i].rect, int(i) == ariaPicker.selected);
+        item("CLEAR", l.canClear ? "button" : "button_disabled", l.clear, ariaPicker.focus == 1);
+        item("PRACTICE", "button", l.practice, ariaPicker.focus == 2);
+        item(l.equipLabel, l.canEquip ? "button" : "button_disabled", l.equip, ariaPicker.focus == 3);
+        return;
+    }
+    if (evolution.open) {
+        const auto l = currentEvolutionLayout();
+        s.View = "EVOLUTIONS/" + l.titleText;
+        s.Focus = l.titleText;
+        s.Items.clear();
+        item(l.backLabel, "button", l.back, evolution.focus == 0);
+        if (l.setups.W > 0) item(l.setupsLabel, "button", l.setups, evolution.focus == 1);
+        for (const auto& r : l.rows) {
+            item(r.title, "card", r.rect, r.selected);
+            if (r.button.H > 0) item(r.label, r.enabled ? "button" : "button_disabled", r.button, false);
+        }
+        return;
+    }
+    if (activeTab == TabUpgrades && !topLevelGridVisible() && !upgradeGridMode) {
+        static constexpr std::string_view sections[] = {"TOWER BUFFS", "ARIA ABILITIES", "MASTERY PERKS"};
+        s.View += "/" + std::string(sections[size_t(std::clamp(upg.subSection, 0, 2))]);
+        if (upg.subSection == upgradeSectionARIA) {
+            const auto g = upgradeSectionLayout();
+            const auto l = computeARIALoadoutLayout(g.contentX, g.well.Y - upg.scrollOffset, g.contentW, 0,
+                                                    ui::UIScalePercent());
+            for (int i = 0; i < 4; ++i) item("SLOT " + std::to_string(i + 1), "aria_slot", l.slotBounds(i), false);
+        }
+        // The star nodes inside the well, by id; the kind tells an owned one.
+        if (auto* store = starStore(); store != nullptr && upg.subSection != upgradeSectionMastery) {
+            const auto g = upgradeSectionLayout();
+            const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
+            const bool reprise = store->IsTransmissionSeen(repriseIntroMarker);
+            double top = g.well.Y - upg.scrollOffset + upgradeLoadoutBlockHeight();
+            for (const auto& t : upgradeSectionTracks(upg.subSection)) {
+                if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
+                const int n = int(t.ids.size());
+                for (int i = 0; i < n; ++i) {
+                    const UIRect r = upgradeTrackNodeBounds(n, i, g.contentX, g.contentW, top + m.headerH, 400, m.nodeH);
+                    if (r.Y < g.well.Y || r.Bottom() > g.well.Bottom()) continue;
+                    item(t.ids[size_t(i)], store->IsStarUpgradeUnlocked(t.ids[size_t(i)]) ? "star_node_owned" : "star_node",
+                         r, false);
+                }
+                top += m.stride();
+            }
+        }
+    }
+    if (const auto e = evolutionEntry(); e.shown) item("EVOLUTIONS", "button", e.rect, false);
+}
+
+}  // namespace hw::stageselect

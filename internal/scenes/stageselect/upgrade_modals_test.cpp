@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "internal/core/format.hpp"
+#include "internal/data/data.hpp"
+#include "internal/data/mastery.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/save/ledger.hpp"
+#include "internal/save/manager.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
+
+namespace hw::stageselect {
+namespace {
+namespace fs = std::filesystem;
+
+// The profile file a manager over a folder of its own wrote, read back by
+// Python's JSON reader; the expression sees the decoded profile as d.
+std::string pythonRead(const fs::path& file, const std::string& expr) {
+    const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string cmd = py + " -c \"import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); print(" + expr +
+                            ")\" '" + file.string() + "'";
+    std::string out;
+    if (FILE* f = ::popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f)) out += buf;
+        ::pclose(f);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// The hub over a real save manager in a temporary folder.
+class UpgradeModals : public testing::HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        dir = fs::temp_directory_path() / ("hw_hub_progression_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        profile = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir(dir.string(), false, o));
+        ASSERT_TRUE(profile->LoadProfile(0).has_value());
+        view = std::make_unique<saveView>(profile);
+        hub->SetSaveManager(view.get());
+        input.x = input.y = -100;
+    }
+    void TearDown() override {
+        if (profile) profile->Close();
+        hub.reset();
+        fs::remove_all(dir);
+        HubTest::TearDown();
+    }
+    fs::path profileFile() {
+        profile->FlushNow();
+        return dir / "profile_1.json";
+    }
+    // The UPGRADES tab on one of its sections.
+    void openSection(int section) {
+        hub->OnEnter();
+        hub->activateSubTabInternal(TabUpgrades, -1, "UPGRADES", true);
+        hubTestAccess::armoryGrid(*hub) = false;
+        hubTestAccess::upgradeGrid(*hub) = false;
+        hubTestAccess::upgrades(*hub).subSection = section;
+    }
+    const evolutionRow* rowWith(std::string_view action, std::string_view id = {}) {
+        rows = hubTestAccess::evolutionLayoutOf(*hub).rows;
+        for (const auto& r : rows)
+            if (r.action == action && (id.empty() || r.id == id)) return &r;
+        return nullptr;
+    }
+    void clickCentre(const UIRect& r) { click(r.X + r.W / 2, r.Y + r.H / 2); }
+    void picture(const char* name) {
+        constexpr int W = 1920, H = 1080;
+        auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            hub->settleForPicture();
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
+                                             [&] {
+                                                 hub->Draw(scene.get());
+                                                 hub->DrawOverlay(scene.get());
+                                             });
+        }));
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
+                                            {rendertesting::golden::Count::Channels, 200});
+    }
+
+    fs::path dir;
+    std::shared_ptr<save::Manager> profile;
+    std::unique_ptr<saveView> view;
+    std::vector<evolutionRow> rows;
+};
+
+TEST_F(UpgradeModals, CrossingRewardOpensOnEntryAndUndoLasts480Ticks) {
+    profile->AddSynergyXP("thermal_cascade", 1000);
+    profile->AddSynergyXP("thermal_cascade", 200);
+    const auto file = profileFile();
+    EXPECT_EQ(pythonRead(file, "[(r['synergy_id'], r['path_id']) for r in d['evolution_rewards']]"),
+              "[('thermal_cascade', 'thermal_cascade_a')]");
+
+    hub->OnEnter();
+    const auto& ev = hubTestAccess::evolution(*hub);
+    ASSERT_TRUE(ev.open);
+    auto l = hubTestAccess::evolutionLayoutOf(*hub);
+    EXPECT_EQ(l.titleText, "EVOLUTION UNLOCKED");
+    EXPECT_EQ(l.backLabel, "LATER");
+    ASSERT_EQ(l.rows.size(), 1u);
+    EXPECT_EQ(l.rows[0].title, "Inferno Cascade");
+    EXPECT_EQ(l.rows[0].status, "Ready for your next stage \u00b7 30 / 50 evolution points");
+    EXPECT_TRUE(hub->stageSelectModalFocusOpen());
+    picture("evolution_rewards");
+
+    // REVIEW EVOLUTIONS dismisses the reward and opens the synergy's page.
+    clickCentre(l.rows[0].button);
+    EXPECT_EQ(ev.synergy, "thermal_cascade");
+    EXPECT_TRUE(ev.reward.empty());
+    EXPECT_TRUE(view->GetPendingEvolutionRewards().empty());
+    const auto* b = rowWith("path", "thermal_cascade_b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->label, "EQUIP");
+    clickCentre(b->button);
+    EXPECT_EQ(ev.notice, "Equipped evolutions updated for your next stage.");
+    EXPECT_EQ(view->GetEvolutionState().Used, 40);
+    tick(478);  // the click's release was the first of the 480 ticks
+    ASSERT_NE(rowWith("undo"), nullptr);
+    tick(1);
+    EXPECT_EQ(rowWith("undo"), nullptr);
+
+    // Within the 480 ticks UNDO restores the previous set.
+    hubTestAccess::evolutionAction(*hub, "path", "thermal_cascade_b");  // removes it again
+    EXPECT_EQ(view->GetEvolutionState().Used, 30);
+    tick(300);
+    const auto* undo = rowWith("undo");
+    ASSERT_NE(undo, nullptr);
+    clickCentre(undo->button);
+    EXPECT_EQ(ev.notice, "Previous equipped evolutions restored.");
+    EXPECT_EQ(view->GetEvolutionState().Used, 40);
+    EXPECT_EQ(rowWith("undo"), nullptr);
+
+    // Cancel steps back to the overview, then closes; the hub does not also act on it.
+    press(ActionCancel);
+    EXPECT_TRUE(ev.synergy.empty());
+    EXPECT_TRUE(ev.open);
+    press(ActionCancel);
+    EXPECT_FALSE(ev.open);
+    EXPECT_TRUE(setter.requests.empty());
+}
+
+TEST_F(UpgradeModals, LaterAcknowledgesEveryReward) {
+    for (const char* s : {"thermal_cascade", "killzone", "overwatch"}) profile->AddSynergyXP(s, 1100);
+    hub->OnEnter();
+    auto l = hubTestAccess::evolutionLayoutOf(*hub);
+    EXPECT_EQ(l.titleText, "3 EVOLUTIONS UNLOCKED");
+    EXPECT_EQ(l.rows.size(), 3u);
+    clickCentre(l.back);
+    EXPECT_FALSE(hubTestAccess::evolution(*hub).open);
+    EXPECT_TRUE(view->GetPendingEvolutionRewards().empty());
+}
+
+TEST_F(UpgradeModals, ReplacementPage) {
+    // 40 of 50 used: Inferno Cascade (30) and Cryo Cascade (10) of one synergy.
+    profile->AddSynergyXP("thermal_cascade", 1100);
+    profile->AddSynergyXP("siege_battery", 1100);
+    profile->PrepareEvolutionRewards();
+    profile->DismissEvolutionReward("thermal_cascade");
+    profile->DismissEvolutionReward("siege_battery");
+    ASSERT_TRUE(view->SetEquippedEvolutions({"thermal_cascade_a", "thermal_cascade_b"}).OK);
+    hub->OnEnter();
+    hubTestAccess::openEvolution(*hub, "siege_battery", "");
+    const auto* a = rowWith("path", "siege_battery_a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->label, "REVIEW REPLACEMENT");
+    EXPECT_EQ(a->status, "Needs 30 points; 10 available (20 more needed)");
+    clickCentre(a->button);
+    const auto& ev = hubTestAccess::evolution(*hub);
+    ASSERT_TRUE(ev.replacing);
+    EXPECT_EQ(ev.notice, "Needs 30 points; 10 available.");
+    EXPECT_EQ(hubTestAccess::evolutionLayoutOf(*hub).titleText, "REPLACEMENT");
+    const auto* apply = rowWith("apply");
+    ASSERT_NE(apply, nullptr);
+    EXPECT_FALSE(apply->enabled);
+    EXPECT_EQ(apply->status, "Proposed: 70 / 50 points. Nothing changes until Apply. Remove at least 20 points below.");
+    // REMOVE on Inferno Cascade turns it into KEEP and frees enough.
+    clickCentre(rowWith("draft", "thermal_cascade_a")->button);
+    const auto* kept = rowWith("draft", "thermal_cascade_a");
+    EXPECT_EQ(kept->label, "KEEP");
+    EXPECT_EQ(kept->status, "Will be removed \u00b7 30 points");
+    EXPECT_TRUE(rowWith("apply")->enabled);
+    picture("evolution_replacement");
+    clickCentre(rowWith("apply")->button);
+    EXPECT_FALSE(ev.replacing);
+    EXPECT_EQ(view->GetEvolutionState().Equipped, (std::vector<std::string>{"thermal_cascade_b", "siege_battery_a"}));
+}
+
+TEST_F(UpgradeModals, OverviewFiltersByTowerAndSortsByName) {
+    for (const char* s : {"thermal_cascade", "killzone", "overwatch"}) profile->AddSynergyXP(s, 1100);
+    profile->PrepareEvolutionRewards();
+    for (const char* s : {"thermal_cascade", "killzone", "overwatch"}) profile->DismissEvolutionReward(s);
+    hub->OnEnter();
+    hubTestAccess::openEvolution(*hub, "", "");
+    std::vector<std::string> listed;
+    for (const auto& r : hubTestAccess::evolutionLayoutOf(*hub).rows)
+        if (r.label == "VIEW EVOLUTIONS") listed.push_back(r.title);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_EQ(listed.size(), 3u);
+    picture("evolution_overview");
+    hubTestAccess::openEvolution(*hub, "", "sniper");
+    listed.clear();
+    for (const auto& r : hubTestAccess::evolutionLayoutOf(*hub).rows)
+        if (r.label == "VIEW EVOLUTIONS") listed.push_back(r.id);
+    EXPECT_EQ(listed, std::vector<std::string>{"overwatch"});
+}
+
+TEST_F(UpgradeModals, PickerCommitWritesTheSlots) {
+    profile->AddBonusStars(20);
+    ASSERT_TRUE(view->UnlockStarUpgrade("star_ff_1"));
+    ASSERT_TRUE(view->UnlockStarUpgrade("star_dis_1"));
+    view->SetARIASlot(2, 2);  // dissonance in slot number 3
+    openSection(upgradeSectionARIA);
+    hubTestAccess::openPicker(*hub, 4);
+    EXPECT_FALSE(hubTestAccess::picker(*hub).open);
+    hubTestAccess::openPicker(*hub, 1);
+    const auto& p = hubTestAccess::picker(*hub);
+    ASSERT_TRUE(p.open);
+    auto l = hubTestAccess::pickerLayoutOf(*hub);
+    EXPECT_EQ(l.titleLine, "COMBAT ABILITIES / SLOT 2");
+    ASSERT_EQ(l.rows.size(), 2u);
+    EXPECT_EQ(l.rows[0].statusText, "Base cooldown: 35s / In slot 3");
+    EXPECT_FALSE(l.rows[0].available);
+    EXPECT_EQ(p.selected, 1);  // fortissimo, the first available row
+    EXPECT_EQ(l.equipLabel, "EQUIP");
+    EXPECT_TRUE(l.canEquip);
+    EXPECT_FALSE(l.canClear);
+    picture("aria_picker");
+    // Confirm on the list moves to the equip control; a second one equips.
+    press(ActionConfirm);
+    EXPECT_EQ(p.focus, 3);
+    EXPECT_TRUE(p.open);
+    press(ActionConfirm);
+    EXPECT_FALSE(p.open);
+    const auto& u = hubTestAccess::upgrades(*hub);
+    EXPECT_EQ(u.ariaEquipNotice, "FORTISSIMO equipped in combat slot 2. Aim at your tower cluster.");
+    EXPECT_EQ(u.ariaEquipNoticeTimer, 8.0);
+    EXPECT_EQ(pythonRead(profileFile(), "d['aria_slots']"), "[0, 3, 2, 0]");
+}
+
+TEST_F(UpgradeModals, PickerOpensFromTheSlotBarAndScrollStaysInRange) {
+    openSection(upgradeSectionARIA);
+    tick();
+    // A slot of the loadout block, at the well's top.
+    const auto g = hubTestAccess::upgradeGeometryOf(*hub);
+    auto l = computeARIALoadoutLayout(g.contentX, g.well.Y, g.contentW, 0, 100);
+    const UIRect s = l.slotBounds(3);
+    clickCentre(s);
+    const auto& p = hubTestAccess::picker(*hub);
+    ASSERT_TRUE(p.open);
+    EXPECT_EQ(p.slot, 3);
+    EXPECT_EQ(hubTestAccess::pickerLayoutOf(*hub).hintLine,
+              "Unlock a combat ability in the ARIA tracks to equip it here. PRACTICE teaches aiming without spending stars.");
+    press(ActionNavDown);
+    EXPECT_EQ(p.scroll, 0);
+    // PRACTICE starts the fortissimo lesson and closes the picker.
+    press(ActionNavRight), press(ActionNavRight);
+    EXPECT_EQ(p.focus, 2);
+    press(ActionConfirm);
+    EXPECT_FALSE(p.open);
+    EXPECT_EQ(level.calls.back(), "lesson ability_fortissimo");
+}
+
+TEST_F(UpgradeModals, FocusNavigation) {
+    auto pad = input::NewGamepad(1920, 1080);
+    pad->Connected = true, pad->NavMode = true;
+    hub->SetGamepad(pad.get());
+    openSection(upgradeSectionARIA);
+    auto& u = hubTestAccess::upgrades(*hub);
+    u.scrollOffset = 50;
+    press(ActionNavUp);
+    EXPECT_EQ(u.focusCat, -1);
+    EXPECT_EQ(u.scrollOffset, 0);
+    press(ActionNavDown);
+    EXPECT_EQ(u.focusCat, 0);
+    // A focused slot's confirm opens the picker for it.
+    press(ActionNavUp);
+    press(ActionNavRight), press(ActionNavRight);
+    press(ActionConfirm);
+    ASSERT_TRUE(hubTestAccess::picker(*hub).open);
+    EXPECT_EQ(hubTestAccess::picker(*hub).slot, 2);
+    press(ActionCancel);
+    // TOWER BUFFS: column 3 of "resource" comes down onto column 1 of "integrity".
+    u.subSection = upgradeSectionTowerBuffs;
+    u.focusCat = 3, u.focusNode = 3;
+    press(ActionNavDown);
+    EXPECT_EQ(u.focusCat, 4);
+    EXPECT_EQ(u.focusNode, 1);
+    // Confirm buys the focused node with a sound, then refunds it.
+    profile->AddBonusStars(3);
+    u.focusCat = 0, u.focusNode = 0;
+    audio.sounds.clear();
+    press(ActionConfirm);
+    EXPECT_TRUE(view->IsStarUpgradeUnlocked("star_dmg_1"));
+    press(ActionConfirm);
+    EXPECT_FALSE(view->IsStarUpgradeUnlocked("star_dmg_1"));
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm, SoundCancel}));
+}
+
+TEST_F(UpgradeModals, PadConfirmOverTheCursorActsOnce) {
+    auto pad = input::NewGamepad(1920, 1080);
+    pad->Connected = true, pad->CursorActive = true, pad->NavMode = false;
+    hub->SetGamepad(pad.get());
+    profile->AddBonusStars(3);
+    openSection(upgradeSectionTowerBuffs);
+    tick();
+    const auto m = upgradeTrackMetricsAt(100);
+    const auto g = hubTestAccess::upgradeGeometryOf(*hub);
+    const UIRect r = upgradeTrackNodeBounds(3, 0, g.contentX, g.contentW, g.well.Y + m.headerH, 400, m.nodeH);
+    pad->CursorX = r.X + r.W / 2, pad->CursorY = r.Y + r.H / 2;
+    pad->Confirm = true;
+    press(ActionConfirm);
+    EXPECT_TRUE(view->IsStarUpgradeUnlocked("star_dmg_1"));  // bought, not bought and refunded
+}
+
+TEST_F(UpgradeModals, MasteryPerks) {
+    EXPECT_EQ(masteryCategoryHeaderHeight(), 30);
+    EXPECT_EQ(masteryNodeHeight(), 90);
+    EXPECT_EQ(masteryCategoryStride(), 136);
+    masteryPanelLayout l;
+    l.contentX = 0, l.contentW = 1000;
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_DOUBLE_EQ(masteryNodeBounds(0, j, 3, l, 0).W, 328);
+        EXPECT_DOUBLE_EQ(masteryNodeBounds(0, j, 3, l, 0).X, 336.0 * j);
+    }
+    l.contentW = 1500;
+    EXPECT_DOUBLE_EQ(masteryNodeBounds(0, 0, 2, l, 0).X, 246);
+    std::string buf;
+    masteryPerkTooltipFooter(data::GetMasteryPerk("interest_accrual"), false, false, buf);
+    EXPECT_EQ(buf, "REQUIRES " + data::GetMasteryPerk("salvage_protocol")->Name);
+
+    // A perk that adds evolution points is held back while the equipped
+    // evolutions need them; the evolution view explains.
+    profile->AddBonusMasteryStars(20);
+    ASSERT_TRUE(view->UnlockMasteryPerk("synaptic_lattice"));
+    const int64_t capacity = view->GetEvolutionState().Capacity;
+    ASSERT_GT(capacity, 50);
+    profile->AddSynergyXP("thermal_cascade", 1100);
+    profile->AddSynergyXP("siege_battery", 1100);
+    profile->PrepareEvolutionRewards();
+    profile->DismissEvolutionReward("thermal_cascade");
+    profile->DismissEvolutionReward("siege_battery");
+    ASSERT_EQ(view->GetEvolutionState().Used, 60);
+    openSection(upgradeSectionMastery);
+    tick();
+    picture("mastery_perks");
+    const auto ml = hubTestAccess::masteryLayout(*hub);
+    const auto& aria = data::GetMasteryPerksByCategory("aria");
+    int j = int(std::find_if(aria.begin(), aria.end(), [](auto* p) { return p->ID == "synaptic_lattice"; }) - aria.begin());
+    hubTestAccess::upgrades(*hub).scrollOffset = 0;
+    const UIRect r = masteryNodeBounds(4, j, int(aria.size()), ml, 0);
+    hubTestAccess::upgrades(*hub).scrollOffset = std::max(0.0, r.Bottom() - (ml.contentY + ml.contentH) + 10);
+    const double dy = hubTestAccess::upgrades(*hub).scrollOffset;
+    click(r.X + r.W / 2, r.Y + r.H / 2 - dy);
+    EXPECT_TRUE(view->IsMasteryPerkUnlocked("synaptic_lattice"));
+    const auto& ev = hubTestAccess::evolution(*hub);
+    ASSERT_TRUE(ev.open);
+    EXPECT_EQ(ev.notice, Sprintf("This refund leaves 50 evolution points, but your equipped evolutions use 60. Free 10 "
+                                 "points first. Review your equipped evolutions, or go Back to keep this mastery perk."));
+}
+
+TEST_F(UpgradeModals, TutorialsQueueInOrderAndSkipUsedSystems) {
+    profile->AddBonusStars(20);
+    profile->AddBonusMasteryStars(10);
+    ASSERT_TRUE(view->UnlockStarUpgrade("star_dis_1"));  // ARIA abilities already used
+    for (const char* k : {"tower_buffs", "aria_abilities", "mastery_perks"}) profile->SetUpgradeTutorialSeen(k);
+    hub->OnEnter();
+    EXPECT_TRUE(profile->IsUpgradeTutorialDone("aria_abilities"));
+    EXPECT_EQ(hubTestAccess::tab(*hub), TabUpgrades);
+    const auto& u = hubTestAccess::upgrades(*hub);
+    EXPECT_EQ(u.subSection, upgradeSectionTowerBuffs);
+    EXPECT_FALSE(hubTestAccess::upgradeGrid(*hub));
+    tick(60);  // the spotlight's entry
+    picture("upgrade_tutorial_spotlight");
+    const auto& sp = hubTestAccess::spotlight(*hub);
+    ASSERT_TRUE(sp.Active);
+    EXPECT_EQ(sp.Text, "Click the highlighted upgrade to boost all your towers");
+    ASSERT_EQ(sp.Rects.size(), 1u);
+    // Buying the highlighted node ends the tutorial; the next one is mastery perks.
+    click(sp.Rects[0].X + sp.Rects[0].W / 2, sp.Rects[0].Y + sp.Rects[0].H / 2);
+    tick();
+    EXPECT_TRUE(profile->IsUpgradeTutorialDone("tower_buffs"));
+    EXPECT_EQ(u.subSection, upgradeSectionMastery);
+    EXPECT_FALSE(profile->IsUpgradeTutorialDone("mastery_perks"));
+    // The evolution view hides the spotlight.
+    hubTestAccess::openEvolution(*hub, "", "");
+    EXPECT_FALSE(hubTestAccess::spotlight(*hub).Active);
+}
+
+}  // namespace
+}  // namespace hw::stageselect
