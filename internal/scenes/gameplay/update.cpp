@@ -3,13 +3,13 @@
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 

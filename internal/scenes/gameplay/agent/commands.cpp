@@ -14,8 +14,8 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 namespace hw::gameplay::agent {
 

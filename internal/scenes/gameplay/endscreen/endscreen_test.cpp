@@ -8,8 +8,8 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 namespace hw::gameplay {
 namespace {

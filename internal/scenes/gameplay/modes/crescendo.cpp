@@ -5,8 +5,8 @@
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/startup_tables.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 

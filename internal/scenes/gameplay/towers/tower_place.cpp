@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {

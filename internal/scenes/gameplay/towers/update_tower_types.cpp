@@ -11,10 +11,10 @@
 #include <tuple>
 
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/combat_rules.hpp"
+#include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/target_rule.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"

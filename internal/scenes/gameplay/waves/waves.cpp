@@ -4,12 +4,12 @@
 #include "internal/core/panic.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
-#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/wavegen/wavegen.hpp"
 
 namespace hw::gameplay {
