@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/prefetch.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -174,7 +175,7 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
         match.emergencyShieldUsed = true;
     }
     if (e->Def->IsBoss && bossActive == e) bossActive = nullptr;
-    if (audio != nullptr) audio->PlaySound(2);
+    if (audio != nullptr) audio->PlaySound(soundImpact);
     triggerScreenShake(12, 0.3);
     if (!corePositions.empty()) {
         // The core nearest the route's end takes the hit; the earlier core wins a tie.

@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -129,7 +130,7 @@ bool activateFirewall(ariaRoom s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2
     ariaState& a = s.modes().aria;
     if (!hasRoom(w, a.firewalls, w.capacityPlan.RepriseFirewalls)) return false;
     ++w.match.abilityUses;
-    w.events->Sound(30);
+    w.events->Sound(soundARIADissonance);
     bool permanent = false;
     if (slot.IsChargeBased()) {
         --slot.Charges;

@@ -616,7 +616,7 @@ void applySlot(World& s, ProjectileHitResult& res) {
     }
     if (p->TowerKind == towerKind::missile || p->TowerKind == towerKind::splash)
         s.explosions.Spawn(explosionWhite, P.X, P.Y, 0.7);
-    s.events->Sound(2);
+    s.events->Sound(soundImpact);
     if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
         s.towerSide.effects->SpawnImpact(P.X, P.Y, p->TowerDef->Color);
         s.towerSide.effects->ApplyImpulse(P.X, P.Y, 30, 60);
