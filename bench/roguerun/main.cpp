@@ -36,8 +36,8 @@
 #include "internal/rogue/map.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
-#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
+#include "internal/scenes/gameplay/world/rand_source.hpp"
 
 namespace {
 

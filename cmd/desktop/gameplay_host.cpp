@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/ui/prompts/prompts.hpp"
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"

@@ -24,7 +24,7 @@
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/ui/crisp.hpp"
 

@@ -47,10 +47,10 @@
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/agent/replay_files.hpp"
-#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
-#include "internal/scenes/gameplay/startup_tables.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 
 namespace desktop {
 namespace {

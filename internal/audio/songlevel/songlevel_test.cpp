@@ -10,7 +10,7 @@
 #include "internal/rogue/encounter/templates.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
-#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/world/rand_source.hpp"
 
 namespace hw::songlevel {
 namespace {

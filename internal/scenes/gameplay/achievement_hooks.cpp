@@ -3,7 +3,7 @@
 // poisoned-enemy sample.
 
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 
 namespace hw::gameplay {

@@ -4,27 +4,10 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
-
-EncounterCapacityPlan encounterCapacityPlanTemplate() {
-    EncounterCapacityPlan p;
-    p.OrbitalProjectiles = 32;
-    p.ActiveWaves = 6;
-    p.DamageNumbers = 30;
-    p.ImpactEffects = 32;
-    p.SplashRings = 64;
-    p.ChainArcs = 1024;
-    p.ProfileBytes = 256;
-    p.RepriseClouds = 64;
-    p.RepriseActiveWaves = 6;
-    p.RepriseFirewalls = 16;
-    p.RepriseBoostZones = 16;
-    p.RepriseDaCapoGates = 16;
-    return p;
-}
 
 void Scene::prepareEncounterCapacity() {
     capacityPlan = compileWorldCapacityPlan(*this, encounterWavePlan(*this), pendingEndlessSnapshotTowers);

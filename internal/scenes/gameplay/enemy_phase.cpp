@@ -6,14 +6,15 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
-#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/prefetch.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -42,57 +43,7 @@ bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
 
 }  // namespace
 
-// Here, beside the walk that asks it of every survivor, so the call folds in.
-uint8_t sweepRolesOf(const Enemy* e) {
-    const data::EnemyDef* def = e->Def;
-    if (def == nullptr) return everySweep;
-    uint8_t roles = e->SwarmDrones.size() > 0 || e->EscortDrones.size() > 0 ? sweepsDrones : 0;
-    if (e->PoisonSpreads) roles |= sweepsPoisonSpread;
-    if (e->VirusAttached) roles |= sweepsVirus;
-    switch (def->AuraType) {
-        case data::AuraType::None: break;
-        case data::AuraType::Disable:
-        case data::AuraType::Drain: roles |= sweepsHostileAura; break;
-        default: roles |= sweepsSupportAura; break;
-    }
-    if (def->PayloadInterval > 0) roles |= sweepsPayload;
-    return roles;
-}
 
-void World::spawnBossMinions(Enemy* s) {
-    const data::EnemyDef& def = *s->Def;
-    if (s->Kind == enemyKind::bossDreadswarm && (s->BossIsClone || (s->BossOrbitRadius > 0 && s->BossOrbitRadius < 150))) return;
-    const std::vector<data::EnemyID>* many = &def.SpawnMinionTypes;
-    const data::EnemyID* single = nullptr;
-    int64_t kinds = int64_t(many->size());
-    if (kinds == 0) {
-        if (def.SpawnMinionType.empty()) return;
-        single = &def.SpawnMinionType;
-        kinds = 1;
-    }
-    auto kind = [&](int64_t i) -> const data::EnemyID& { return single != nullptr ? *single : (*many)[size_t(i)]; };
-    int64_t per = 0;
-    for (int64_t i = 0; i < kinds; ++i)
-        if (const data::EnemyDef* d = data::GetEnemy(kind(i))) per = std::max(per, d->SwarmDroneCount);
-    const int64_t n = def.SpawnMinionCount;
-    auto [adm, ok] = reserveEnemyAdmissionWithSwarm(n, admitToSpawnBuffer, n * per, per);
-    if (!ok) return;
-    const auto& route = paths[size_t(s->PathID)];
-    for (int64_t j = 0; j < n; ++j) {
-        const data::EnemyDef* md = data::GetEnemy(kind(simRNG.Intn(kinds)));
-        if (md == nullptr) continue;
-        double a = twoPi * double(j) / double(n);
-        geom::Vec2 at = route.front();
-        Enemy* m = adm.newEnemy(md, s->PathID, at.X + 20 * pmath::Cos(a), at.Y + 20 * pmath::Sin(a), s->WaveMult);
-        m->SourceWaveNum = s->SourceWaveNum;
-        m->PathIndex = 0;
-        addWavePipEnemies(*this, m->SourceWaveNum, 1);
-        if (s->Kind == enemyKind::bossStormwing) m->SpeedMult = 1.4, m->RallyCryTimer = 5;
-        commitEnemy(admitToSpawnBuffer, m);
-        if (perf.timingOn) ++perf.enemySpawnedThisFrame;
-    }
-    enemyside::explode(*this, s->Pos, 8, def.Color);
-}
 
 void Scene::rebuildSpatialGrid() { rebuildEnemyGrid(*this); }
 
@@ -224,7 +175,7 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
         match.emergencyShieldUsed = true;
     }
     if (e->Def->IsBoss && bossActive == e) bossActive = nullptr;
-    if (audio != nullptr) audio->PlaySound(2);
+    if (audio != nullptr) audio->PlaySound(soundImpact);
     triggerScreenShake(12, 0.3);
     if (!corePositions.empty()) {
         // The core nearest the route's end takes the hit; the earlier core wins a tie.

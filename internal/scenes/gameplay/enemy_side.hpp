@@ -18,7 +18,7 @@
 #include "internal/maze/grid.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 
 namespace hw::gameplay {
 
@@ -202,7 +202,22 @@ enum : uint8_t {
     sweepsVirus = 32,
     everySweep = 63
 };
-uint8_t sweepRolesOf(const Enemy* e);
+// Inline, so the walks that ask it of every survivor fold the call in.
+inline uint8_t sweepRolesOf(const Enemy* e) {
+    const data::EnemyDef* def = e->Def;
+    if (def == nullptr) return everySweep;
+    uint8_t roles = e->SwarmDrones.size() > 0 || e->EscortDrones.size() > 0 ? sweepsDrones : 0;
+    if (e->PoisonSpreads) roles |= sweepsPoisonSpread;
+    if (e->VirusAttached) roles |= sweepsVirus;
+    switch (def->AuraType) {
+        case data::AuraType::None: break;
+        case data::AuraType::Disable:
+        case data::AuraType::Drain: roles |= sweepsHostileAura; break;
+        default: roles |= sweepsSupportAura; break;
+    }
+    if (def->PayloadInterval > 0) roles |= sweepsPayload;
+    return roles;
+}
 
 // ---- swarm and escort drones ----
 void swarmDroneTakeDamage(SwarmDrone* d, double amount);

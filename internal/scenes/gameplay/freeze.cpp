@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
@@ -201,7 +201,7 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"input.touch_released", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
         {"input.touch_active", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.modes().sel.activeTouchBuf)); }},
         {"aria.firewalls", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.modes().aria.firewalls)); }},
-        {"aria.boost_zones", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.modes().aria.boostZones)); }},
+        {"aria.boost_zones", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.world().ariaBoostZones)); }},
         {"aria.da_capo_gates", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.modes().aria.daCapoGates)); }},
         {"aria.briefing_words", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.modes().aria.briefingWords)); }},
         {"aria.briefing_word_ends", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.modes().aria.briefingWordEnds)); }},

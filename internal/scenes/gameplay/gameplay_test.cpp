@@ -9,10 +9,10 @@
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {

@@ -2,9 +2,9 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/rand_source.hpp"
-#include "internal/scenes/gameplay/startup_tables.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/rand_source.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 

@@ -8,7 +8,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 
 namespace hw::gameplay {

@@ -2,7 +2,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
-#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {

@@ -13,7 +13,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
-#include "internal/scenes/gameplay/waves.hpp"
+#include "internal/scenes/gameplay/waves/waves.hpp"
 
 namespace hw::gameplay {
 

@@ -4,11 +4,11 @@
 #include "internal/data/enemies.hpp"
 
 #include "internal/scenes/gameplay/aria/training.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -112,16 +112,6 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     if (std::erase(prismTowers, t) > 0) recomputePrismBounds(*this);
     recalculateSynergies(*this);
     return t;
-}
-
-void World::ensureTowerSpatialGrid() {
-    if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
-    if (towerQueryResults.capacity() == 0) towerQueryResults.reserve(512);
-    if (!towerGridDirty && towerGridCount == int64_t(towers.size())) return;
-    towerGrid->Clear();
-    for (const Tower* t : towers) towerGrid->InsertPrepared(t->Pos.X, t->Pos.Y);
-    towerGridDirty = false;
-    towerGridCount = int64_t(towers.size());
 }
 
 void Scene::releaseEncounterLevelState() {

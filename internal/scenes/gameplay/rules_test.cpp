@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/combat_rules.hpp"
+#include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -290,7 +290,7 @@ TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {
 }  // namespace
 }  // namespace hw::gameplay
 
-#include "internal/scenes/gameplay/startup_tables.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 
 namespace hw::gameplay {
 namespace {

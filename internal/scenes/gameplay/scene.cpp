@@ -9,20 +9,13 @@
 
 #include "internal/core/format.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 
 namespace hw::gameplay {
-
-namespace {
-synergyCapacityFigures installedSynergyFigures;
-}  // namespace
-
-void SetSynergyCapacityFigures(synergyCapacityFigures f) { installedSynergyFigures = f; }
-synergyCapacityFigures synergyFigures() { return installedSynergyFigures; }
 
 std::string GameStateName(GameState s) {
     switch (s) {
@@ -191,45 +184,6 @@ void Scene::SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t loca
     mp.encounterSerial = 0;
     mp.preserveConnection = false;
     mp.coopSessionID = Sprintf("duet-%016x", uint64_t(seed));
-}
-
-namespace {
-
-// The shared rule of the pooled presentation effects: the plan's limit once
-// frozen, the default before; refuse when full or when frozen storage or the
-// pool has run out.
-template <class T>
-T* acquirePooled(std::vector<T*>& live, std::vector<T*>& pool, bool frozen, int64_t planLimit, int64_t defaultLimit) {
-    int64_t limit = (frozen && planLimit > 0) ? planLimit : defaultLimit;
-    if (int64_t(live.size()) >= limit) return nullptr;
-    if (frozen && (live.size() >= live.capacity() || pool.empty())) return nullptr;
-    if (!pool.empty()) {
-        T* v = pool.back();
-        pool.pop_back();
-        return v;
-    }
-    return new T();
-}
-
-}  // namespace
-
-DamageNumber* World::acquireDamageNumber() {
-    return acquirePooled(damageNumbers, pools.damageNumberPool, capacityFrozen, capacityPlan.DamageNumbers, 30);
-}
-PoisonCloud* World::acquirePoisonCloud() {
-    return acquirePooled(poisonClouds, pools.poisonCloudPool, capacityFrozen, capacityPlan.PoisonClouds, 256);
-}
-ImpactEffect* World::acquireImpactEffect() {
-    return acquirePooled(impactEffects, pools.impactEffectPool, capacityFrozen, capacityPlan.ImpactEffects, 32);
-}
-
-bool World::admitEnemy(Enemy* e) {
-    if (capacityFrozen && enemies.size() >= enemies.capacity()) {
-        ++enemyAdmissionSkipped;
-        return false;
-    }
-    enemies.push_back(e);
-    return true;
 }
 
 uint64_t Scene::StateChecksum() const {

@@ -20,7 +20,6 @@
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
-#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::data {
 struct TowerDef;
@@ -29,6 +28,7 @@ struct TowerDef;
 namespace hw::gameplay {
 
 class Scene;
+struct World;
 class InputView;
 struct phoneDecisionContent;
 

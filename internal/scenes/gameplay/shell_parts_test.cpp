@@ -13,9 +13,9 @@
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 namespace {

@@ -1,9 +1,8 @@
 #pragma once
 
 // The encounter's sounds go through one gate: the audio manager's priority
-// player admits them, or, without one, at most eight start per tick. A
-// tower's firing sound follows its type; the boss, defeat and victory music
-// is readied when the encounter is entered.
+// player admits them, or, without one, at most eight start per tick. The
+// boss, defeat and victory music is readied when the encounter is entered.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -27,10 +27,6 @@ inline constexpr int64_t soundsPerTick = 8;
 
 // Plays the sound when admitted; soundsThisFrame counts the sounds started this tick.
 void playSound(AudioPlayer* audio, prioritySoundPlayer* priority, int64_t& soundsThisFrame, int64_t sound);
-// The firing sound of a tower type; "tower_fire" for any other identifier.
-int64_t towerFireSound(std::string_view towerID);
-// The same by the kind resolved from the identifier, for the tick's firing code.
-int64_t towerFireSound(towerKind kind);
 
 struct musicExtras {
     std::array<int64_t, 4> tracks{};

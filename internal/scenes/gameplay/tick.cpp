@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -163,7 +164,7 @@ void Scene::completeVictory() {
     finalizeReplay(*this, true);
     pushMcpEvent("victory");
     if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
-    if (audio != nullptr) audio->PlaySound(5);
+    if (audio != nullptr) audio->PlaySound(soundVictory);
     shake.Clear();
     if (gameMode == ModeTutorial) tutorial.step = 15;
     if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
@@ -206,7 +207,7 @@ void Scene::completeDefeat() {
     finalizeReplay(*this, false);
     pushMcpEvent("defeat");
     if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
-    if (audio != nullptr) audio->PlaySound(6);
+    if (audio != nullptr) audio->PlaySound(soundDefeat);
     shake.Clear();
     if (gameMode == ModeCampaign && !devConsolePerfTest && saveManager != nullptr)
         if (const data::Transmission* t = data::GetDefeatText(levelNum)) saveManager->MarkTransmissionSeen(t->ID);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "internal/data/ids.hpp"
-#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/towers/frost_stacks.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
@@ -27,7 +27,6 @@ struct MasteryPerkMods;
 
 namespace hw::gameplay {
 
-struct ariaState;
 
 struct Enemy;
 struct Tower;
@@ -175,7 +174,6 @@ struct towerSideState {
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
     towerActionSink* actions = nullptr;
     towerSynergyView* synergies = nullptr;
-    const ariaState* aria = nullptr;  // ARIA's boost zones; none: no tower is boosted
     synergyState synergy;
     heroXPStore* heroXP = nullptr;  // discovered on the save manager at entry
     // Hero experience of heroes that left the field, by hero, for the end of the level.

@@ -3,13 +3,13 @@
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 
@@ -91,16 +91,15 @@ Result<void> Scene::updateProductionFrame() {
         return Ok();
     }
 
-    bool consumed = false;
     auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
     if (handleDesktopFooterHelpInput(*this)) return Ok();
 
     // Tab opens the run telemetry and Slash the controls, straight from play (not on phones).
-    if (!consumed && screenClass != 2 && input != nullptr && (state < StateVictory || state == StatePaused)) {
+    if (screenClass != 2 && input != nullptr && (state < StateVictory || state == StatePaused)) {
         if (input->KeyJustPressed("Tab") && pauseAndOpenStats(*this)) return Ok();
         if (input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }
-    if (!consumed && pressed("cancel")) {
+    if (pressed("cancel")) {
         if (replayMode) {
             replayMode = false;
             if (game != nullptr) game->SetScene(2);
@@ -116,7 +115,7 @@ Result<void> Scene::updateProductionFrame() {
         // Already paused (the window lost focus, or the pause key) opens the menu too.
         if (pauseAndOpenMenu(*this)) return Ok();
     }
-    if (!consumed && pressed("pause")) {
+    if (pressed("pause")) {
         if (state == StatePaused) {
             state = prePauseState;
             pauseMenuOpen = false;
@@ -126,12 +125,12 @@ Result<void> Scene::updateProductionFrame() {
             scoreSkill.paused = true;
         }
     }
-    if (!consumed && (state < StateVictory || state == StatePaused)) {
+    if ((state < StateVictory || state == StatePaused)) {
         // Local requests never reach the development speeds, and follow the tutorial's gates.
         if (pressed("speed_down") && gameSpeedIndex > 0) (void)requestGameSpeedFromLocalInput(*this, gameSpeedIndex - 1);
         if (pressed("speed_up") && gameSpeedIndex < std::min<int64_t>(4, maxAllowedGameSpeedIndex()))
             (void)requestGameSpeedFromLocalInput(*this, gameSpeedIndex + 1);
-    } else if (!consumed && (state == StateVictory || state == StateDefeat) && gameMode != ModeCoop &&
+    } else if ((state == StateVictory || state == StateDefeat) && gameMode != ModeCoop &&
                gameMode != ModeVersus) {
         if (pressed("speed_down") && gameSpeedIndex > 0) setGameSpeedIndex(gameSpeedIndex - 1);
         if (pressed("speed_up")) setGameSpeedIndex(gameSpeedIndex + 1);

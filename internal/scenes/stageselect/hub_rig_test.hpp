@@ -8,7 +8,7 @@
 #include "internal/data/data.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
 #include "internal/ui/ui.hpp"

@@ -14,8 +14,9 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -146,7 +147,7 @@ Text Agent::MCPUpgradeTower(uint32_t id) {
     ++w.match.upgradeCount;
     record(actUpgrade, id);
     s.mcpEmit("tower_upgrade", typeOf(t));
-    if (w.events != nullptr) w.events->Sound(7);
+    if (w.events != nullptr) w.events->Sound(soundUpgrade);
     return Sprintf("upgraded %s (id %d) to level %d for %d credits — %d credits remain", typeOf(t), id, t->Level, price,
                    w.currency);
 }
@@ -301,7 +302,7 @@ Text Agent::MCPActivateUltimate(uint32_t id) {
     ActivateUltimate(*t);
     record(actUltimate, id);
     s.mcpEmit("ultimate", typeOf(t));
-    if (w.events != nullptr) w.events->Sound(9);
+    if (w.events != nullptr) w.events->Sound(soundUltimate);
     return Sprintf("ultimate activated on %s (id %d)", typeOf(t), id);
 }
 

@@ -12,11 +12,11 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
-#include "internal/scenes/gameplay/combat_trace.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 namespace hw::gameplay::agent {
 

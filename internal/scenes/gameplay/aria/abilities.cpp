@@ -91,13 +91,12 @@ void enterARIAEncounter(ariaRoom s) {
     }
     a.targetingSlot = -1;
     a.hudVisible = true;
-    w.towerSide.aria = &a;
     if (a.daCapoGates.capacity() < ariaObjectRoom) a.daCapoGates.reserve(ariaObjectRoom);
     if (a.firewalls.capacity() < ariaObjectRoom) a.firewalls.reserve(ariaObjectRoom);
-    if (a.boostZones.capacity() < ariaObjectRoom) a.boostZones.reserve(ariaObjectRoom);
+    if (w.ariaBoostZones.capacity() < ariaObjectRoom) w.ariaBoostZones.reserve(ariaObjectRoom);
     a.daCapoGates.clear();
     a.firewalls.clear();
-    a.boostZones.clear();
+    w.ariaBoostZones.clear();
     a.empFlashTimer = a.empStunDuration = 0;
     a.dynamicsCastCount = 0;
     a.cooldownFX = {};

@@ -56,10 +56,6 @@ void applyFirewallDamage(World& w, const ARIAFirewall& f);
 double applyARIADirectDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, double amount);
 double applyARIADPSDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, double perSecond, double dt);
 
-struct ariaBoost {
-    double damage = 1, rate = 1, range = 1;
-};
-ariaBoost isARIABoosted(const ariaState& a, const Tower* t);
 
 void updateARIACooldownFX(ariaRoom s, double dt);
 // The tick's step: cooldowns, the EMP's flash, gates, firewalls, boost zones,

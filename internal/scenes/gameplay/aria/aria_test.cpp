@@ -9,10 +9,10 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -355,13 +355,13 @@ TEST_F(ariaFixture, OverlappingZonesMultiply) {
     enter(2);
     static data::StarUpgradeDef a = *data::GetStarUpgrade("star_ff_1");
     static data::StarUpgradeDef b = *data::GetStarUpgrade("star_ff_2");
-    aria().boostZones.push_back({{500, 500}, 5, &a, 0, false});
-    aria().boostZones.push_back({{520, 500}, 5, &b, 0, false});
+    world().ariaBoostZones.push_back({{500, 500}, 5, &a, 0, false});
+    world().ariaBoostZones.push_back({{520, 500}, 5, &b, 0, false});
     Tower t;
     t.Pos = {510, 500};
-    EXPECT_NEAR(isARIABoosted(aria(), &t).damage, 1.95, 1e-12);
+    EXPECT_NEAR(isARIABoosted(world().ariaBoostZones, &t).damage, 1.95, 1e-12);
     t.CorruptionEffect = corruptionEffect::targetingGlitch;
-    EXPECT_DOUBLE_EQ(isARIABoosted(aria(), &t).damage, 1);
+    EXPECT_DOUBLE_EQ(isARIABoosted(world().ariaBoostZones, &t).damage, 1);
 }
 
 TEST_F(ariaFixture, TransmissionRevealsEighteenWordsASecond) {

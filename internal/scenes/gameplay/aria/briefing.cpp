@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -40,7 +41,7 @@ bool revealTokens(ariaRoom s, int64_t& idx, double timer, int64_t count) {
     const int64_t target = ariaRevealTarget(timer, count);
     while (idx < target) {
         ++idx;
-        if (idx % 3 == 0) s.world().events->Sound(10);
+        if (idx % 3 == 0) s.world().events->Sound(soundTransmissionTick);
     }
     return idx >= count;
 }

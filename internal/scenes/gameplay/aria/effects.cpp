@@ -3,9 +3,10 @@
 
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
-#include "internal/scenes/gameplay/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -129,7 +130,7 @@ bool activateFirewall(ariaRoom s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2
     ariaState& a = s.modes().aria;
     if (!hasRoom(w, a.firewalls, w.capacityPlan.RepriseFirewalls)) return false;
     ++w.match.abilityUses;
-    w.events->Sound(30);
+    w.events->Sound(soundARIADissonance);
     bool permanent = false;
     if (slot.IsChargeBased()) {
         --slot.Charges;
@@ -149,13 +150,13 @@ bool activateFirewall(ariaRoom s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2
 bool activateSignalBoost(ariaRoom s, ARIAAbility& slot, double x, double y) {
     World& w = s.world();
     ariaState& a = s.modes().aria;
-    if (!hasRoom(w, a.boostZones, w.capacityPlan.RepriseBoostZones)) return false;
+    if (!hasRoom(w, w.ariaBoostZones, w.capacityPlan.RepriseBoostZones)) return false;
     castCost(w, slot, 31);
     ARIABoostZone z{{x, y}, slot.Def->Duration, slot.Def, 0, false};
     const std::string& v = variant(slot.Def);
     if (v == "standing_ovation") z.ChainLightning = true;
     if (v == "dynamics") z.BuffDamageOverride = 1.2 + 0.1 * double(a.dynamicsCastCount++);
-    a.boostZones.push_back(z);
+    w.ariaBoostZones.push_back(z);
     markARIAAbilityUsed(s, &slot);
     return true;
 }
@@ -303,20 +304,6 @@ void applyFirewallDamage(World& w, const ARIAFirewall& fw) {
     }
 }
 
-ariaBoost isARIABoosted(const ariaState& a, const Tower* t) {
-    ariaBoost b;
-    if (t == nullptr || t->CorruptionEffect != corruptionEffect::none) return b;
-    for (const ARIABoostZone& z : a.boostZones) {
-        if (z.Def == nullptr) continue;
-        double dx = t->Pos.X - z.Pos.X, dy = t->Pos.Y - z.Pos.Y;
-        if (dx * dx + dy * dy > z.Def->Radius * z.Def->Radius) continue;
-        b.damage *= z.BuffDamageOverride > 0 ? z.BuffDamageOverride : z.Def->BuffDamage;
-        b.rate *= z.Def->BuffRate;
-        if (z.Def->BuffRange > 0) b.range *= z.Def->BuffRange;
-    }
-    return b;
-}
-
 void ariaCooldownFXState::updateSlot(int i, bool active, double cooldown, double maximum, double dt) {
     if (i < 0 || i > 4) return;
     const size_t k = size_t(i);
@@ -382,7 +369,7 @@ void updateARIAEffects(ariaRoom s, double dt) {
         }
         return true;
     });
-    ageInPlace(a.boostZones, [&](ARIABoostZone& z) {
+    ageInPlace(w.ariaBoostZones, [&](ARIABoostZone& z) {
         z.Timer -= dt;
         return z.Timer > 0;
     });

@@ -16,6 +16,7 @@
 #include "internal/data/training.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/world/aria_boost.hpp"
 
 namespace hw::gameplay {
 
@@ -53,14 +54,6 @@ struct ARIAFirewall {
     bool Permanent = false;
     double FlickerTimer = 0;
     bool Flickering = false;
-};
-
-struct ARIABoostZone {
-    geom::Vec2 Pos;
-    double Timer = 0;
-    const data::StarUpgradeDef* Def = nullptr;
-    double BuffDamageOverride = 0;
-    bool ChainLightning = false;
 };
 
 // The deck's cooldown feedback: cards 0 to 3 are the slots, 4 the Reprise card.
@@ -145,7 +138,6 @@ struct ariaState {
     // World objects and the cooldown feedback.
     std::vector<ARIADaCapoGate> daCapoGates;
     std::vector<ARIAFirewall> firewalls;
-    std::vector<ARIABoostZone> boostZones;
     double empFlashTimer = 0;
     double empStunDuration = 0;
     int64_t dynamicsCastCount = 0;

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "internal/data/ids.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

@@ -8,7 +8,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 namespace {

@@ -14,7 +14,7 @@
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 
@@ -192,7 +192,7 @@ bool updateTrainingLesson(ariaRoom s, double dt) {
     if (w.towers.empty()) placeLessonPulse(s, t.marker);
     ariaState& a = s.modes().aria;
     bool boosted = false;
-    for (const ARIABoostZone& z : a.boostZones) {
+    for (const ARIABoostZone& z : w.ariaBoostZones) {
         if (z.Def == nullptr) continue;
         for (const Tower* tw : w.towers) {
             const double dx = tw->Pos.X - z.Pos.X, dy = tw->Pos.Y - z.Pos.Y;

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -32,7 +33,7 @@ void markSeen(ariaRoom s) {
     if (AchievementReporter* ach = s.host().achievements; ach != nullptr) ach->OnTransmissionViewed();
 }
 
-void playTick(ariaRoom s) { s.world().events->Sound(10); }
+void playTick(ariaRoom s) { s.world().events->Sound(soundTransmissionTick); }
 
 void show(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
     ariaState& a = s.modes().aria;

@@ -9,7 +9,7 @@
 #include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/startup_tables.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 
 namespace hw::gameplay {
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/scenes/gameplay/world/tallies.hpp"
+
 namespace hw::gameplay {
 
 // The index of a tower type in the fixed tower order; -1 for none.
@@ -47,13 +49,6 @@ public:
 private:
     std::vector<T> values;
     T spare{};  // an id outside the order lands here and is never read
-};
-
-// One enemy that reached the core.
-struct coreZizidu {
-    std::string_view EnemyID;
-    std::string_view Name;
-    int64_t Wave = 0;
 };
 
 // Leaks of one enemy type.
@@ -120,15 +115,6 @@ void appendEndScreenTimelineSample(endScreenTimelineSample* samples, size_t& cou
 // Keeps the first and last samples and each window of 8's extremes and last
 // sample; doubles the interval. Only a full list is compacted.
 void compactEndScreenTimeline(endScreenTimelineSample* samples, size_t& count, double& interval);
-
-struct endSynergyProgress {
-    std::string_view ID;
-    std::string_view Name;
-    int64_t XPDelta = 0;
-    int64_t LevelBefore = 0, LevelAfter = 0;
-    std::array<uint8_t, 4> Color{};
-    bool PlusUnlocked = false;
-};
 
 using endScreenTab = uint8_t;
 inline constexpr endScreenTab endTabOverview = 0, endTabTowers = 1, endTabTimeline = 2, endTabZizidues = 3,

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {
 
@@ -200,6 +203,41 @@ void splitHelix7(World& s, Enemy* e) {
     explode(s, c->Pos, 30, e->Def->Color);
     const int64_t k = s.enemySide.helixMitosisCount++;
     overlay(s, k == 0 ? "boss_helix7_mitosis_1" : k == 1 ? "boss_helix7_mitosis_2" : "boss_helix7_mitosis_3");
+}
+
+void World::spawnBossMinions(Enemy* s) {
+    const data::EnemyDef& def = *s->Def;
+    if (s->Kind == enemyKind::bossDreadswarm && (s->BossIsClone || (s->BossOrbitRadius > 0 && s->BossOrbitRadius < 150))) return;
+    const std::vector<data::EnemyID>* many = &def.SpawnMinionTypes;
+    const data::EnemyID* single = nullptr;
+    int64_t kinds = int64_t(many->size());
+    if (kinds == 0) {
+        if (def.SpawnMinionType.empty()) return;
+        single = &def.SpawnMinionType;
+        kinds = 1;
+    }
+    auto kind = [&](int64_t i) -> const data::EnemyID& { return single != nullptr ? *single : (*many)[size_t(i)]; };
+    int64_t per = 0;
+    for (int64_t i = 0; i < kinds; ++i)
+        if (const data::EnemyDef* d = data::GetEnemy(kind(i))) per = std::max(per, d->SwarmDroneCount);
+    const int64_t n = def.SpawnMinionCount;
+    auto [adm, ok] = reserveEnemyAdmissionWithSwarm(n, admitToSpawnBuffer, n * per, per);
+    if (!ok) return;
+    const auto& route = paths[size_t(s->PathID)];
+    for (int64_t j = 0; j < n; ++j) {
+        const data::EnemyDef* md = data::GetEnemy(kind(simRNG.Intn(kinds)));
+        if (md == nullptr) continue;
+        double a = twoPi * double(j) / double(n);
+        geom::Vec2 at = route.front();
+        Enemy* m = adm.newEnemy(md, s->PathID, at.X + 20 * pmath::Cos(a), at.Y + 20 * pmath::Sin(a), s->WaveMult);
+        m->SourceWaveNum = s->SourceWaveNum;
+        m->PathIndex = 0;
+        addWavePipEnemies(*this, m->SourceWaveNum, 1);
+        if (s->Kind == enemyKind::bossStormwing) m->SpeedMult = 1.4, m->RallyCryTimer = 5;
+        commitEnemy(admitToSpawnBuffer, m);
+        if (perf.timingOn) ++perf.enemySpawnedThisFrame;
+    }
+    enemyside::explode(*this, s->Pos, 8, def.Color);
 }
 
 }  // namespace hw::gameplay

@@ -1,12 +1,12 @@
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 
 #include <cmath>
 #include <numbers>
 
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/combat_trace.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 

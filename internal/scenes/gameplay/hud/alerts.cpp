@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/hud/phone_draw.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::hud {

@@ -6,7 +6,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
-#include "internal/scenes/gameplay/startup_tables.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 

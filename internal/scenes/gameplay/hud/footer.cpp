@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tablet_footer_draw.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"

@@ -14,8 +14,8 @@
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 // The HUD over a running level-1 frame at the desktop size, drawn on Mesa
 // and compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.

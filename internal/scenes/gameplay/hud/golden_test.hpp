@@ -20,7 +20,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/ui/crisp.hpp"
 
 namespace hw::gameplay::hud::golden {

@@ -2,7 +2,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/escalation.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/hud/enemy_intro_draw.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/mode_overlays.hpp"

@@ -14,7 +14,7 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/wave_preview.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
-#include "internal/scenes/gameplay/startup_tables.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::data {
 struct TowerDef;
@@ -20,7 +21,7 @@ struct TowerDef;
 namespace hw::gameplay {
 
 // Sounds of the player's commands.
-inline constexpr int64_t soundUpgrade = 7, soundSellOrPlace = 8, soundUltimate = 9, soundRefusal = 12;
+inline constexpr int64_t soundSellOrPlace = soundPlace, soundRefusal = soundUICancel;
 
 struct World;
 struct Tower;

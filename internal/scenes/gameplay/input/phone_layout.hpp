@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
-#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/world/tower_ref.hpp"
 
 namespace hw::gameplay {
 

@@ -7,8 +7,8 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -51,13 +51,6 @@ void settleMultiSelection(selectionState& sel) {
 bool selectionHasRoom(const selectionState& sel) { return sel.towers.size() < sel.towers.capacity(); }
 
 }  // namespace
-
-towerRef::towerRef(Tower* t) : T(t), ID(t == nullptr ? 0 : t->ID) {}
-
-Tower* towerRef::get() const {
-    if (T == nullptr || T->Def == nullptr || T->ID != ID) return nullptr;
-    return T;
-}
 
 bool appliesLocally(inputRoomView s) {
     const multiplayerState& mp = s.modes().mp;

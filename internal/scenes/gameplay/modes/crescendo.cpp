@@ -5,8 +5,9 @@
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/startup_tables.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -44,7 +45,7 @@ void Scene::startCrescendo(Enemy* boss) {
 }
 
 void Scene::handleCrescendoCoreReach(Enemy* boss) {
-    if (audio != nullptr) audio->PlaySound(2);
+    if (audio != nullptr) audio->PlaySound(soundImpact);
     if (boss != nullptr && enemySide.effects != nullptr)
         enemySide.effects->SpawnExplosion(boss->Pos.X, boss->Pos.Y, 20, {0, 255, 255, 255});
     int64_t corruptions = corruptionsByCycle[size_t(std::min<int64_t>(crescendo.cycle, 4))];

@@ -31,11 +31,4 @@ bool Scene::checkMasteryChallenge() {
     }
 }
 
-double World::lastStandFireRateMult(const Tower*) const {
-    // Two-seat play reads the owner seat's perks once the seat records exist.
-    const data::MasteryPerkMods& m = match.masteryPerks;
-    if (m.LastStandActive && lives <= m.LastStandThreshold) return m.LastStandRateMult;
-    return 1.0;
-}
-
 }  // namespace hw::gameplay

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/score_bonuses.hpp"
+#include "internal/scenes/gameplay/modes/score_bonuses.hpp"
 
 #include <algorithm>
 #include <cmath>

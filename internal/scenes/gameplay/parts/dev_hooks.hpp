@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/scenes/gameplay/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
 
 namespace hw::gameplay {
 

@@ -6,7 +6,7 @@
 
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
-#include "internal/scenes/gameplay/perf.hpp"
+#include "internal/scenes/gameplay/world/perf.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 
 namespace hw::gameplay {

@@ -19,9 +19,9 @@
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
-#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
-#include "internal/scenes/gameplay/waves.hpp"
+#include "internal/scenes/gameplay/waves/waves.hpp"
 
 namespace hw::gameplay {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
-#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"

@@ -9,7 +9,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"

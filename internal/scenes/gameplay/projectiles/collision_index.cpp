@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/world/tower_workers.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/spatial/grid.hpp"
 

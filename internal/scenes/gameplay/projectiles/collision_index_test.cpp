@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "internal/scenes/gameplay/projectiles/collision_index.hpp"
-#include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/world/tower_workers.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/spatial/grid.hpp"
 
 namespace hw::gameplay {

@@ -15,15 +15,15 @@
 #include <optional>
 
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/combat_rules.hpp"
-#include "internal/scenes/gameplay/combat_trace.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/world/combat_rules.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
-#include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
@@ -616,7 +616,7 @@ void applySlot(World& s, ProjectileHitResult& res) {
     }
     if (p->TowerKind == towerKind::missile || p->TowerKind == towerKind::splash)
         s.explosions.Spawn(explosionWhite, P.X, P.Y, 0.7);
-    s.events->Sound(2);
+    s.events->Sound(soundImpact);
     if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
         s.towerSide.effects->SpawnImpact(P.X, P.Y, p->TowerDef->Color);
         s.towerSide.effects->ApplyImpulse(P.X, P.Y, 30, 60);

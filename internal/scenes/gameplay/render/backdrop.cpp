@@ -4,6 +4,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::render {

@@ -4,7 +4,7 @@
 #include "internal/data/escalation.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 // A corrupted tower's altered body and its category pip and effect mark.

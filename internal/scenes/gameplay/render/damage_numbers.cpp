@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/vave.hpp"
 

@@ -11,7 +11,7 @@
 #include "internal/render/particles/particles.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 

@@ -21,7 +21,7 @@
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/water.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
-#include "internal/scenes/gameplay/input/tower_ref.hpp"
+#include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"

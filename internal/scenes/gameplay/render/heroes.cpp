@@ -4,7 +4,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/frost_stacks.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

@@ -18,7 +18,7 @@
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay::render {
 namespace {

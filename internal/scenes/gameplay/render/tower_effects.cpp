@@ -6,7 +6,7 @@
 #include "internal/render/shapes/tower_aura.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 

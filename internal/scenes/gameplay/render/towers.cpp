@@ -5,7 +5,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::render {

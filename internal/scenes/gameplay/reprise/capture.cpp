@@ -93,7 +93,7 @@ void captureRepriseSnapshot(repriseRoom s) {
                 grown.RepriseWaveSpawns, int64_t(std::max(a.Spawns.size(), a.Def.Spawns.size())));
         const ariaState& aria = s.modes().aria;
         grown.RepriseFirewalls = std::max<int64_t>(grown.RepriseFirewalls, int64_t(aria.firewalls.size()));
-        grown.RepriseBoostZones = std::max<int64_t>(grown.RepriseBoostZones, int64_t(aria.boostZones.size()));
+        grown.RepriseBoostZones = std::max<int64_t>(grown.RepriseBoostZones, int64_t(w.ariaBoostZones.size()));
         grown.RepriseDaCapoGates = std::max<int64_t>(grown.RepriseDaCapoGates, int64_t(aria.daCapoGates.size()));
         int64_t points = 0;
         for (const auto& p : w.paths) points += int64_t(p.size());
@@ -166,11 +166,11 @@ void captureRepriseSnapshot(repriseRoom s) {
     const ariaState& aria = s.modes().aria;
     for (size_t i = 0; i < 4; ++i) g.ARIACooldowns[i] = aria.abilities[i].Cooldown;
     frozenMismatch(frozen, g.Firewalls.cap, int64_t(aria.firewalls.size()), "firewall");
-    frozenMismatch(frozen, g.BoostZones.cap, int64_t(aria.boostZones.size()), "boost");
+    frozenMismatch(frozen, g.BoostZones.cap, int64_t(w.ariaBoostZones.size()), "boost");
     frozenMismatch(frozen, g.DaCapoGates.cap, int64_t(aria.daCapoGates.size()), "gate");
     g.Firewalls.len = g.BoostZones.len = g.DaCapoGates.len = 0;
     for (const ARIAFirewall& f : aria.firewalls) g.Firewalls.push({f.Start, f.End, f.Timer, f.Def, f.DamageTick});
-    for (const ARIABoostZone& b : aria.boostZones) g.BoostZones.push({b.Pos, b.Timer, b.Def, b.BuffDamageOverride});
+    for (const ARIABoostZone& b : w.ariaBoostZones) g.BoostZones.push({b.Pos, b.Timer, b.Def, b.BuffDamageOverride});
     for (const ARIADaCapoGate& d : aria.daCapoGates) g.DaCapoGates.push(d);
 
     g.EnemiesKilled = w.enemiesKilled;

@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
-#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
@@ -332,8 +332,8 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
         if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = snap->ARIACooldowns[i];
     aria.firewalls.clear();
     for (const ARIAFirewall& f : snap->Firewalls.view()) aria.firewalls.push_back(f);
-    aria.boostZones.clear();
-    for (const ARIABoostZone& b : snap->BoostZones.view()) aria.boostZones.push_back(b);
+    w.ariaBoostZones.clear();
+    for (const ARIABoostZone& b : snap->BoostZones.view()) w.ariaBoostZones.push_back(b);
     aria.daCapoGates.clear();
     for (const ARIADaCapoGate& g : snap->DaCapoGates.view()) aria.daCapoGates.push_back(g);
 

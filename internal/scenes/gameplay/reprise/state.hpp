@@ -15,7 +15,7 @@
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
-#include "internal/scenes/gameplay/waves.hpp"
+#include "internal/scenes/gameplay/waves/waves.hpp"
 
 namespace hw::gameplay {
 

@@ -166,7 +166,7 @@ bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot) {
             return false;
     }
     const ariaState& aria = s.modes().aria;
-    if (slot.Firewalls.cap < int64_t(aria.firewalls.size()) || slot.BoostZones.cap < int64_t(aria.boostZones.size()) ||
+    if (slot.Firewalls.cap < int64_t(aria.firewalls.size()) || slot.BoostZones.cap < int64_t(w.ariaBoostZones.size()) ||
         slot.DaCapoGates.cap < int64_t(aria.daCapoGates.size()))
         return false;
     if (const maze::MazeGrid* g = w.enemySide.maze.grid.get();

@@ -10,7 +10,7 @@
 #include "internal/data/evolution.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/evolution.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"

@@ -9,7 +9,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"

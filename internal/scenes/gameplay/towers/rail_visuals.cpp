@@ -4,7 +4,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 
 namespace hw::gameplay {

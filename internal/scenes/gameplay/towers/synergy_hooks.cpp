@@ -11,7 +11,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/evolution.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"

@@ -2,7 +2,7 @@
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

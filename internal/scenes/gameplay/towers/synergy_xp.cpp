@@ -7,7 +7,7 @@
 
 #include "internal/data/evolution.hpp"
 #include "internal/data/synergies.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/evolution.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

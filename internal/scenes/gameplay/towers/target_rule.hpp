@@ -3,7 +3,7 @@
 // What a tower asks of a target, read once for a whole search instead of
 // once per candidate: the same answer as towerCanTargetEnemy.
 
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {

@@ -1,14 +1,22 @@
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 #include <cmath>
 #include <string>
 #include <unordered_map>
 
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
+#include "internal/scenes/gameplay/world/tower_ref.hpp"
 
 namespace hw::gameplay {
+
+towerRef::towerRef(Tower* t) : T(t), ID(t == nullptr ? 0 : t->ID) {}
+
+Tower* towerRef::get() const {
+    if (T == nullptr || T->Def == nullptr || T->ID != ID) return nullptr;
+    return T;
+}
 
 namespace {
 

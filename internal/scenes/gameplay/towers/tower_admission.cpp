@@ -6,10 +6,10 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/data/skills.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 

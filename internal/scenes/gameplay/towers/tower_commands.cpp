@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,8 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -74,7 +75,7 @@ void sellTower(World& world, towerSaleHooks& hooks, Tower* t) {
     // A tower no longer on the field (sold by another path) is never refunded again.
     auto it = std::find(world.towers.begin(), world.towers.end(), t);
     if (it == world.towers.end()) return;
-    world.events->Sound(8);
+    world.events->Sound(soundPlace);
     world.currency += towerSellValue(world, t);
     hooks.TowerSold(t);
     if (world.gameMode == ModeMaze) {

@@ -4,11 +4,12 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -115,7 +116,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         GridCell c = mazeTowerCell(world, t);
         if (c.Col >= 0) onMazeTowerPlaced(world, c.Col, c.Row);
     }
-    world.events->Sound(8);
+    world.events->Sound(soundPlace);
     if (world.towerSide.actions != nullptr) world.towerSide.actions->SendPlaceAction(def->ID, x, y, t->ID);
     spawnSplashRing(world, def->Color, t->Pos.X, t->Pos.Y, 2.5 * def->Size);
     world.towerSide.undo = undoRecord{t, world.time, cost, 3};

@@ -9,7 +9,7 @@
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {

@@ -10,12 +10,12 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
-#include "internal/scenes/gameplay/enemy_admission.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {

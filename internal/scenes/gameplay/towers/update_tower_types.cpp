@@ -11,14 +11,15 @@
 #include <tuple>
 
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/combat_rules.hpp"
+#include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/target_rule.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -620,7 +621,7 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
             }
         }
     }
-    playSound(s, 21);
+    playSound(s, soundTeslaFire);
     if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(target->Pos.X, target->Pos.Y, 4, towerDef(t)->Color);
 }
 
@@ -731,7 +732,7 @@ void flushDisruptorFeedback(World& s, Tower* t, Enemy* e, double dt) {
     t->DamageTimer += dt;
     if (t->DamageTimer >= 0.25) {
         accumulateHitDamage(s, e, false, t->DamageArmorReduced, towerDef(t)->Color, t->DamageAccum);
-        playSound(s, 23);
+        playSound(s, soundDisruptorFire);
         t->DamageAccum = 0;
         t->DamageArmorReduced = false;
         t->DamageTimer = 0;

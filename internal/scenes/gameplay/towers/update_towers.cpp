@@ -15,13 +15,27 @@
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/target_rule.hpp"
 
 namespace hw::gameplay {
+
+ariaBoost isARIABoosted(std::span<const ARIABoostZone> zones, const Tower* t) {
+    ariaBoost b;
+    if (t == nullptr || t->CorruptionEffect != corruptionEffect::none) return b;
+    for (const ARIABoostZone& z : zones) {
+        if (z.Def == nullptr) continue;
+        double dx = t->Pos.X - z.Pos.X, dy = t->Pos.Y - z.Pos.Y;
+        if (dx * dx + dy * dy > z.Def->Radius * z.Def->Radius) continue;
+        b.damage *= z.BuffDamageOverride > 0 ? z.BuffDamageOverride : z.Def->BuffDamage;
+        b.rate *= z.Def->BuffRate;
+        if (z.Def->BuffRange > 0) b.range *= z.Def->BuffRange;
+    }
+    return b;
+}
+
 
 namespace {
 
@@ -407,8 +421,8 @@ void prepareTowersForFrame(World& s, double dt) {
         fall(t->XPLevelUpTimer), fall(t->PulseCritWindow), fall(t->PulseChainWindow), fall(t->TempoDamageBuff);
         // ARIA boost zones belong to the companion; without them both factors are 1.
         t->ARIABoostDamage = 1, t->ARIABoostRate = 1;
-        if (s.towerSide.aria != nullptr && !s.towerSide.aria->boostZones.empty()) {
-            ariaBoost b = isARIABoosted(*s.towerSide.aria, t);
+        if (!s.ariaBoostZones.empty()) {
+            ariaBoost b = isARIABoosted(s.ariaBoostZones, t);
             t->ARIABoostDamage = b.damage, t->ARIABoostRate = b.rate;
         }
     }
@@ -625,6 +639,23 @@ void World::updateTowers(double dt) {
     workers.aimsTaken = workers.aimSearchesHold = false;
     closeTargetCopy(*this);
     closeTargetBounds(*this);
+}
+
+void World::ensureTowerSpatialGrid() {
+    if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    if (towerQueryResults.capacity() == 0) towerQueryResults.reserve(512);
+    if (!towerGridDirty && towerGridCount == int64_t(towers.size())) return;
+    towerGrid->Clear();
+    for (const Tower* t : towers) towerGrid->InsertPrepared(t->Pos.X, t->Pos.Y);
+    towerGridDirty = false;
+    towerGridCount = int64_t(towers.size());
+}
+
+double World::lastStandFireRateMult(const Tower*) const {
+    // Two-seat play reads the owner seat's perks once the seat records exist.
+    const data::MasteryPerkMods& m = match.masteryPerks;
+    if (m.LastStandActive && lives <= m.LastStandThreshold) return m.LastStandRateMult;
+    return 1.0;
 }
 
 }  // namespace hw::gameplay

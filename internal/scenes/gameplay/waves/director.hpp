@@ -11,7 +11,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/content.hpp"
-#include "internal/scenes/gameplay/waves.hpp"
+#include "internal/scenes/gameplay/waves/waves.hpp"
 
 namespace hw::gameplay {
 

@@ -4,6 +4,7 @@
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -184,7 +185,7 @@ void showWaveSlotsFullMessage(World& world, sceneWaveDirector& d) {
     if (!hasMoreWavesToSpawn(world, d) || activeWavePipCount(world) < 6) return;
     d.waveBlockedText = "CLEAR A WAVE FIRST";
     d.waveBlockedTimer = 1.6;
-    world.events->Sound(12);
+    world.events->Sound(soundUICancel);
 }
 
 }  // namespace hw::gameplay

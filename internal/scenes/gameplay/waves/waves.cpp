@@ -4,13 +4,14 @@
 #include "internal/core/panic.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
-#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/wavegen/wavegen.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -195,7 +196,7 @@ void startNextWave(World& w, sceneWaveDirector& d) {
     beginWavePipSlot(w, n, total);
     if (w.match.masteryPerks.InterestAccrual) w.currency += w.currency / 10;
     w.currency = std::min(w.currency, currencyCap);
-    w.events->Sound(3);
+    w.events->Sound(soundWaveStart);
     if (w.gameMode == ModeEndless) {
         for (Tower* t : w.towers) {
             if (t == nullptr) continue;
@@ -217,7 +218,7 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     }
     m.NextWaveTimer = cd;
     m.cooldownMax = cd;
-    w.events->Sound(4);
+    w.events->Sound(soundWaveComplete);
     spawnWaveClearLabel(w, preparedWaveClearLabel(w, m.WaveNumber));
     // A deployed crescendo hero grows its pulse with every cleared wave.
     auto growPulse = [](Tower* h) {

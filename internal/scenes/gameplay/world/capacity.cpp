@@ -6,12 +6,19 @@
 #include "internal/data/enemies.hpp"
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
+
+namespace {
+synergyCapacityFigures installedSynergyFigures;
+}  // namespace
+
+void SetSynergyCapacityFigures(synergyCapacityFigures f) { installedSynergyFigures = f; }
+synergyCapacityFigures synergyFigures() { return installedSynergyFigures; }
 
 namespace {
 
@@ -228,6 +235,23 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     if (workers.shotAims.size() < size_t(p.Towers)) workers.shotAims.resize(size_t(p.Towers));
     std::vector<boundEntry>& entries = workers.targeting.bounds.entries;
     if (entries.size() < size_t(p.Enemies)) entries.resize(size_t(p.Enemies));
+}
+
+EncounterCapacityPlan encounterCapacityPlanTemplate() {
+    EncounterCapacityPlan p;
+    p.OrbitalProjectiles = 32;
+    p.ActiveWaves = 6;
+    p.DamageNumbers = 30;
+    p.ImpactEffects = 32;
+    p.SplashRings = 64;
+    p.ChainArcs = 1024;
+    p.ProfileBytes = 256;
+    p.RepriseClouds = 64;
+    p.RepriseActiveWaves = 6;
+    p.RepriseFirewalls = 16;
+    p.RepriseBoostZones = 16;
+    p.RepriseDaCapoGates = 16;
+    return p;
 }
 
 }  // namespace hw::gameplay

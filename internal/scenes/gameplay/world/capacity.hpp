@@ -9,7 +9,7 @@
 
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/content.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 
 namespace hw::gameplay {

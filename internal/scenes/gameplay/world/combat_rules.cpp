@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/combat_rules.hpp"
+#include "internal/scenes/gameplay/world/combat_rules.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -16,7 +16,7 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 
 namespace hw::gameplay {
 

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/perf.hpp"
+#include "internal/scenes/gameplay/world/perf.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/pools.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
 
 #include <cstdint>
 #include <new>
@@ -277,6 +277,45 @@ void gameplayPools::trim() {
     trimPool(p.orbitalProjectilePool, orbitalProjectileTrim);
     trimPool(p.towerDronePool, towerDronePoolCap);
     trimPool(p.swarmDronePool, swarmDronePoolCap);
+}
+
+namespace {
+
+// The shared rule of the pooled presentation effects: the plan's limit once
+// frozen, the default before; refuse when full or when frozen storage or the
+// pool has run out.
+template <class T>
+T* acquirePooled(std::vector<T*>& live, std::vector<T*>& pool, bool frozen, int64_t planLimit, int64_t defaultLimit) {
+    int64_t limit = (frozen && planLimit > 0) ? planLimit : defaultLimit;
+    if (int64_t(live.size()) >= limit) return nullptr;
+    if (frozen && (live.size() >= live.capacity() || pool.empty())) return nullptr;
+    if (!pool.empty()) {
+        T* v = pool.back();
+        pool.pop_back();
+        return v;
+    }
+    return new T();
+}
+
+}  // namespace
+
+DamageNumber* World::acquireDamageNumber() {
+    return acquirePooled(damageNumbers, pools.damageNumberPool, capacityFrozen, capacityPlan.DamageNumbers, 30);
+}
+PoisonCloud* World::acquirePoisonCloud() {
+    return acquirePooled(poisonClouds, pools.poisonCloudPool, capacityFrozen, capacityPlan.PoisonClouds, 256);
+}
+ImpactEffect* World::acquireImpactEffect() {
+    return acquirePooled(impactEffects, pools.impactEffectPool, capacityFrozen, capacityPlan.ImpactEffects, 32);
+}
+
+bool World::admitEnemy(Enemy* e) {
+    if (capacityFrozen && enemies.size() >= enemies.capacity()) {
+        ++enemyAdmissionSkipped;
+        return false;
+    }
+    enemies.push_back(e);
+    return true;
 }
 
 }  // namespace hw::gameplay

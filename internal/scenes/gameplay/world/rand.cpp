@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 
 #include "internal/core/panic.hpp"
 

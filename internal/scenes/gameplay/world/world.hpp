@@ -7,8 +7,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <unordered_set>
-#include "internal/data/mastery.hpp"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,40 +18,25 @@
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
-#include "internal/scenes/gameplay/pools.hpp"
-#include "internal/scenes/gameplay/perf.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
+#include "internal/scenes/gameplay/world/perf.hpp"
 #include "internal/scenes/gameplay/projectiles/collision_index.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
-#include "internal/scenes/gameplay/score_bonuses.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
-#include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/world/tower_workers.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
-#include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
+#include "internal/scenes/gameplay/world/aria_boost.hpp"
 #include "internal/scenes/gameplay/world/income.hpp"
+#include "internal/scenes/gameplay/world/score_skill.hpp"
+#include "internal/scenes/gameplay/world/tallies.hpp"
 #include "internal/spatial/grid.hpp"
 
 namespace hw::gameplay {
-
-// The encounter's tallies for mastery, achievements and the end screen.
-struct matchState {
-    std::unordered_set<std::string> towerTypes;
-    int64_t reprisesUsed = 0;
-    int64_t livesLost = 0;
-    int64_t currencySpent = 0;
-    int64_t startCurrency = 0;
-    int64_t upgradeCount = 0;
-    int64_t abilityUses = 0;
-    int64_t towersPlaced = 0;
-    bool masteryEarned = false;
-    bool emergencyShieldUsed = false;
-    data::MasteryPerkMods masteryPerks;
-    matchAchievements* achievements = nullptr;  // none: play reports nothing
-};
 
 struct perfState {
     uint64_t frames = 0;
@@ -247,6 +230,9 @@ struct World {
     // The encounter's tallies and score bonuses, kept as the tick goes.
     matchState match;
     scoreSkillState scoreSkill;
+
+    // ARIA's boost zones: the companion writes them, the tower phase reads them.
+    std::vector<ARIABoostZone> ariaBoostZones;
 
     // The tick's diagnostics and the render quality it scales effects by.
     perfState perf;

@@ -119,7 +119,7 @@ void drawARIAEffects(drovik::Image* dst, const World& w, const ariaState& a, con
         shapes::DrawLine(dst, rgb{255, 100, 0}.at(al), f.Start.X, f.Start.Y, f.End.X, f.End.Y, 4);
         shapes::DrawLine(dst, rgb{255, 60, 0}.at(double(int(al / 3))), f.Start.X, f.Start.Y, f.End.X, f.End.Y, 10);
     }
-    for (const ARIABoostZone& z : a.boostZones) {
+    for (const ARIABoostZone& z : w.ariaBoostZones) {
         const double al = z.Timer < 1 ? z.Timer * 60 : 60;
         const double r = z.Def != nullptr && z.Def->Radius != 0 ? z.Def->Radius : 200;
         disc(dst, cyan.at(al), z.Pos.X, z.Pos.Y, r);

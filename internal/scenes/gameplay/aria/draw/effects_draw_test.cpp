@@ -12,8 +12,8 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
 #include "internal/scenes/gameplay/aria/draw/effects_draw.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
-#include "internal/scenes/gameplay/enemy_admission.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 // ARIA's battlefield effects in their simple forms, on a bare World.
@@ -41,7 +41,7 @@ public:
         static const data::StarUpgradeDef& dc = *data::GetStarUpgrade("star_dc_1");
         static const data::StarUpgradeDef& sf = *data::GetStarUpgrade("star_sf_1");
         a.firewalls.push_back({{240, 120}, {360, 120}, 5, &dis, 0, true, 0, false});
-        a.boostZones.push_back({{160, 280}, 0.5, &ff, 0, false});
+        w.ariaBoostZones.push_back({{160, 280}, 0.5, &ff, 0, false});
         a.daCapoGates.push_back({{200, 180}, 0, 4, &dc, 0});
         a.abilities[0] = {data::ARIAAbilityType::Sforzando, &sf, 0, 0};
         a.targetingSlot = 0;

@@ -22,7 +22,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
-#include "internal/scenes/gameplay/rand.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/ui/aria_text.hpp"
 #include "internal/ui/carousel.hpp"
 #include "internal/ui/surface.hpp"

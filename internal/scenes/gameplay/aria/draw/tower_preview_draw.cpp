@@ -9,9 +9,9 @@
 #include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
-#include "internal/scenes/gameplay/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay::ariadraw {
 

@@ -14,7 +14,7 @@
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/tower_workers.hpp"
+#include "internal/scenes/gameplay/world/tower_workers.hpp"
 
 #include <algorithm>
 

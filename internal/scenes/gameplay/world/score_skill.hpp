@@ -1,5 +1,7 @@
 #pragma once
 
+// The encounter's skill scoring as the tick keeps it.
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -34,8 +36,5 @@ struct scoreSkillState {
     // The multiplier as the score factor: never below 1.
     double factor() const { return mult < 1 ? 1 : mult; }
 };
-
-// The HUD text of a multiplier value v in hundredths: "×1.1", "×1.21", "×2".
-std::string formatScoreMult(int64_t v);
 
 }  // namespace hw::gameplay

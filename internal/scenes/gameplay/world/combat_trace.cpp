@@ -1,7 +1,7 @@
-#include "internal/scenes/gameplay/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
 
-#include "internal/scenes/gameplay/enemy.hpp"
-#include "internal/scenes/gameplay/tower.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 
