@@ -42,7 +42,7 @@
 #include "internal/rogue/encounter/templates.hpp"
 #include "internal/rogue/encounter/waves.hpp"
 #include "internal/rogue/run_state.hpp"
-#include "internal/scenes/gameplay/rand_source.hpp"
+#include "internal/scenes/gameplay/world/rand_source.hpp"
 
 using namespace hw;
 using namespace hw::rogue;
