@@ -45,6 +45,20 @@ public:
     virtual void SetRogueEncounter(const rogue::RogueEncounterConfig& cfg) = 0;
 };
 
+// The LevelSetter of a scene that has the four setters by these names.
+template <class G>
+class LevelSetterOf final : public LevelSetter {
+public:
+    explicit LevelSetterOf(G& g) : g(g) {}
+    void SetDifficulty(int64_t d) override { g.SetDifficulty(d); }
+    void SetLevel(int64_t l) override { g.SetLevel(l); }
+    void SetMode(int64_t m) override { g.SetMode(m); }
+    void SetRogueEncounter(const rogue::RogueEncounterConfig& cfg) override { g.SetRogueEncounter(cfg); }
+
+private:
+    G& g;
+};
+
 class AudioManager {
 public:
     virtual ~AudioManager() = default;
