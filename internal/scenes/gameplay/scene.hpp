@@ -381,6 +381,7 @@ private:
     void applyRogueEncounterEconomy();
     bool loadRogueEncounterWaves();
     std::shared_ptr<rogue::RogueEncounterConfig> pendingRogueEncounter;
+    std::shared_ptr<rogue::RogueEncounterConfig> rogueEncounterInForce;  // kept across a restart
     void startingEconomy();
     void noteElapsed();
     // Settles the rewards with the save manager and keeps what they awarded.

@@ -19,9 +19,11 @@ void Scene::SetRogueEncounter(const rogue::RogueEncounterConfig& cfg) {
 }
 
 void Scene::takeRogueEncounter() {
-    // The pending configuration is taken over once; any other entry has none.
-    rogue.encounterCfg = std::exchange(pendingRogueEncounter, nullptr);
-    if (gameMode != ModeRoguelike) rogue.encounterCfg.reset();
+    // The pending configuration is taken over once; a restart of the same
+    // fight keeps the one in force, and any other mode has none.
+    if (pendingRogueEncounter) rogueEncounterInForce = std::exchange(pendingRogueEncounter, nullptr);
+    if (gameMode != ModeRoguelike) rogueEncounterInForce.reset();
+    rogue.encounterCfg = rogueEncounterInForce;
     const rogue::RogueEncounterConfig* c = rogue.encounterCfg.get();
     rogue.hasEncounterCfg = c != nullptr;
     rogue.allowedTowers.clear();
