@@ -66,18 +66,24 @@ try {
   const cells = await cellsByRoute(c);
   // The hero first, then the starter tower wherever the credits allow.
   let next = 0, outcome = null;
-  for (let round = 0; round < 400 && !outcome; round++) {
+  for (let round = 0; round < 1000 && !outcome; round++) {
     const s = await c.read("get_state");
     if (!s) continue;
+    if (round === 999) console.error(`rogue e2e: the fight still runs: ${JSON.stringify(s).slice(0, 600)}`);
     if (s.state === "victory" || s.state === "defeat") outcome = s.state;
     else {
-      for (const id of [towers[0], towers[1], towers[1]]) {
+      for (const id of [towers[0], towers[1], towers[1], towers[1]]) {
         if (next >= cells.length) break;
         const r = await c.call("place_tower", { tower_id: id, x: cells[next].x, y: cells[next].y });
         if (r.ok) next++;
       }
       if (s.overlay_blocking) await c.call("press_continue");
-      await c.must("step_ticks", { ticks: 300 });
+      // A modal (an enemy's introduction, a synergy found) holds the frozen field.
+      for (const b of s.blockers ?? []) await c.call("resolve_blocker", { id: b.id, ...(b.choices?.length ? { choice: "1" } : {}) });
+      // Spare credits go into upgrades once the cells near the route are used.
+      if (next >= cells.length || s.currency > 300)
+        for (const t of s.towers ?? []) await c.call("upgrade_tower", { tower_id: t.id });
+      await c.must("step_ticks", { ticks: 120 });
     }
   }
   assert.equal(outcome, "victory", "the first fight was not won");
