@@ -47,6 +47,30 @@ elseif(MODE STREQUAL "repeat")
   endforeach()
   message(STATUS "simrun repeat: ${first}")
 
+elseif(MODE STREQUAL "rogue")
+  # A roguelike run's fight from its seed and node: one result line, the same
+  # on any worker count; a node that is no fight is refused.
+  set(first "")
+  foreach(workers 1 4)
+    simrun_run(code so se --rogue-node 5 --seed 42 --archetype 1 --workers ${workers})
+    if(NOT code EQUAL 0)
+      message(FATAL_ERROR "simrun --rogue-node (workers ${workers}): exit ${code}\n${se}")
+    endif()
+    if(first STREQUAL "")
+      set(first "${so}")
+    elseif(NOT so STREQUAL first)
+      message(FATAL_ERROR "simrun --rogue-node differs with ${workers} workers:\n${first}${so}")
+    endif()
+  endforeach()
+  if(NOT first MATCHES "^{\"outcome\":\"[a-z]+\",\"ticks\":[0-9]+,")
+    message(FATAL_ERROR "simrun --rogue-node: not one result line:\n${first}")
+  endif()
+  simrun_run(code so se --rogue-node 99999 --seed 42)
+  if(NOT code EQUAL 2 OR NOT se MATCHES "--rogue-node 99999: the run has nodes 0 to")
+    message(FATAL_ERROR "simrun --rogue-node 99999: exit ${code}\n${se}")
+  endif()
+  message(STATUS "simrun rogue: ${first}")
+
 elseif(MODE STREQUAL "trace")
   # One checksum line per tick, then the result; the last tick's line is the
   # result's checksum, and the trace leaves the result unchanged.

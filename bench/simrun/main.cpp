@@ -29,6 +29,11 @@
 // start-wave allowance (currency and 100 lives). A maze run's line also names
 // the wave reached.
 //
+// --rogue-node N plays the fight of node N of the roguelike run that --seed
+// starts (archetype --archetype, the first starter tower taken), with the
+// encounter the roguelike scene would hand over; the seed also seeds the
+// encounter's own simulation.
+//
 // --trace prints one checksum line per tick before the result, to find the
 // first tick at which two builds part.
 //
@@ -56,6 +61,7 @@
 #include "bench/simrun/actions.hpp"
 #include "internal/audio/songlevel/songlevel.hpp"
 #include "internal/core/error.hpp"
+#include "bench/simrun/rogue.hpp"
 #include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
@@ -87,7 +93,8 @@ constexpr std::string_view usage =
     "       simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]\n"
     "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]\n"
     "       simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace]\n"
-    "              [--record FILE]\n";
+    "              [--record FILE]\n"
+    "       simrun --rogue-node N --seed S [--archetype A] [--actions FILE] [--workers K] [--trace]\n";
 
 // The hero simrun's profile has selected.
 constexpr std::string_view simrunHero = "hero_overture";
@@ -110,6 +117,8 @@ struct options {
     int64_t maze = 0;  // a maze map's number, 0 for a campaign level
     bool endless = false;
     int64_t startWave = 0;
+    int64_t rogueNode = -1;  // a roguelike run's fight node; the seed is the run's
+    int64_t archetype = 0;
 };
 
 // The ARIA side of simrun's profile: the slots of --aria with their first
@@ -206,7 +215,7 @@ Result<options> parseFlags(int argc, char** argv) {
     bool haveLevel = false, haveSeed = false;
     constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace",
                                           "--hero",  "--aria", "--briefing", "--record", "--replay", "--song",
-                                          "--maze",  "--endless", "--start-wave"};
+                                          "--maze",  "--endless", "--start-wave", "--rogue-node", "--archetype"};
     bool seen[std::size(known)] = {};
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
@@ -252,6 +261,14 @@ Result<options> parseFlags(int argc, char** argv) {
             auto n = parseInteger<int64_t>(v, 1, maps);
             if (!n) return Fail(Error(Sprintf("--maze %q: want a maze map number from 1 to %d", v, maps)));
             o.maze = *n;
+        } else if (flag == "--rogue-node") {
+            auto n = parseInteger<int64_t>(v, 0, 100000);
+            if (!n) return Fail(Error(Sprintf("--rogue-node %q: want a node number from 0", v)));
+            o.rogueNode = *n;
+        } else if (flag == "--archetype") {
+            auto n = parseInteger<int64_t>(v, 0, 4);
+            if (!n) return Fail(Error(Sprintf("--archetype %q: want 0 to 4", v)));
+            o.archetype = *n;
         } else if (flag == "--start-wave") {
             auto n = parseInteger<int64_t>(v, 2, 100000);
             if (!n) return Fail(Error(Sprintf("--start-wave %q: want a wave number from 2 to 100000", v)));
@@ -278,6 +295,13 @@ Result<options> parseFlags(int argc, char** argv) {
         if (haveLevel || haveSeed || !o.actionsPath.empty() || !o.recordPath.empty())
             return Fail(Error("--replay takes the level, seed and actions from its file"));
         o.level = 1, o.seed = 1;
+        return o;
+    }
+    if (seen[std::size(known) - 1] && o.rogueNode < 0) return Fail(Error("--archetype needs --rogue-node"));
+    if (o.rogueNode >= 0) {
+        if (haveLevel || !o.songPath.empty() || o.maze > 0 || !o.replayPath.empty())
+            return Fail(Error("--rogue-node plays a roguelike fight: no --level, --song, --maze or --replay"));
+        if (!haveSeed) return Fail(Error("--seed is required"));
         return o;
     }
     if ((o.endless || o.startWave > 0) && o.maze == 0) return Fail(Error("--endless and --start-wave need --maze"));
@@ -437,6 +461,8 @@ int run(int argc, char** argv) {
         actions = std::move(*loaded);
     }
 
+    // Declared first: the encounter's configuration points into its run.
+    rogueRun rogue;
     headlessEncounter enc;
     Scene& s = enc.scene;
     // The first campaign level is played with the hero alone: the profile names one.
@@ -491,6 +517,15 @@ int run(int argc, char** argv) {
         launchSongLevel(s, std::move(*song));
         setWorkerCount(SceneDoor::world(s), opts->workers);
         s.SetDifficulty(opts->difficulty);
+        s.SetForcedSeed(opts->seed);
+        s.OnEnter();
+    } else if (opts->rogueNode >= 0) {
+        enc.saves.reachedLevel = data::TotalLevels();
+        if (auto r = rogue.Prepare(s, opts->seed, opts->archetype, opts->rogueNode); !r) {
+            std::fprintf(stderr, "simrun: %s\n", r.error().Message().c_str());
+            return 2;
+        }
+        setWorkerCount(SceneDoor::world(s), opts->workers);
         s.SetForcedSeed(opts->seed);
         s.OnEnter();
     } else if (opts->maze > 0) {

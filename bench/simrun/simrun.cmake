@@ -1,8 +1,9 @@
 # The headless encounter runner. Included from bench/CMakeLists.txt (and from
 # the top level in the Windows build, which has no benchmarks); the binary
 # lands in the build's bench/ folder either way.
-add_executable(simrun ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/actions.cpp)
-target_link_libraries(simrun PRIVATE hw_gameplay hw_audio_songlevel hw_data hw_core hw_json)
+add_executable(simrun ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/actions.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/rogue.cpp)
+target_link_libraries(simrun PRIVATE hw_gameplay hw_roguescene hw_audio_songlevel hw_data hw_core hw_json)
 set_target_properties(simrun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # Under Wine the checksum table runs from tools/hw.sh instead.
@@ -14,6 +15,7 @@ if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
   add_test(NAME SimrunLevelOneDefeat COMMAND ${simrun_check} -DMODE=defeat -P ${simrun_script})
   add_test(NAME SimrunSameSeedSameChecksum COMMAND ${simrun_check} -DMODE=repeat -P ${simrun_script})
   add_test(NAME SimrunChecksumTable COMMAND ${simrun_check} -DMODE=checksums -P ${simrun_script})
+  add_test(NAME SimrunRogueEncounter COMMAND ${simrun_check} -DMODE=rogue -P ${simrun_script})
   add_test(NAME SimrunTrace COMMAND ${simrun_check} -DMODE=trace -P ${simrun_script})
   add_test(NAME SimrunRoster COMMAND ${simrun_check} -DMODE=roster -P ${simrun_script})
   add_test(NAME SimrunBadInput COMMAND ${simrun_check} -DMODE=bad -P ${simrun_script})

@@ -37,6 +37,7 @@
 #include "internal/scenes/profileselect/profileselect.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
+#include "cmd/desktop/rogue_wiring.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/toast.hpp"
@@ -433,7 +434,6 @@ private:
     hw::audio::Manager& m;
 };
 
-void absent(const char* what) { hw::log::Printf("[STARTUP] %s: not part of this build yet", what); }
 
 }  // namespace
 
@@ -480,6 +480,7 @@ struct Scenes::parts {
     std::unique_ptr<hw::mainmenu::Scene> mainMenu;
     std::unique_ptr<hw::profileselect::Scene> profileSelect;
     std::unique_ptr<hw::credits::Scene> credits;
+    std::unique_ptr<rogueParts> rogue;
     std::unique_ptr<hw::audio::Manager> audio;
     std::unique_ptr<audioView> audioPort;
     std::unique_ptr<ariaBands> ariaSpectrum;
@@ -585,7 +586,9 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetAchievements(p->hubAchievements.get());
     p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);
     p->gameplay.SetAchievements(p->gameplayAchievements.get());
-    absent("roguelike scene");
+    p->rogue = std::make_unique<rogueParts>(host, p->hub, p->gameplay);
+    // ABANDON RUN in the pause menu drops the loaded run too, not only its save.
+    p->saveView.SetRogueAbandon([r = &p->rogue->scene] { r->AbandonRun(); });
     {
         auto [id, name] = save.GetAudioDevice();
         p->audio = hw::audio::NewManagerWithDevice(id, name.empty() ? "System Default" : name);
@@ -598,6 +601,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
         host.SetAudio(p->audioPort.get());
         p->gameplaySound = std::make_unique<gameplayAudio>(*p->audio);
         p->gameplay.SetAudio(p->gameplaySound.get());
+        p->rogue->audio = std::make_unique<rogueAudio>(*p->audio);
+        p->rogue->scene.SetAudioManager(p->rogue->audio.get());
         p->gameplayEntry.SetMusicSource(p->gameplaySound.get());
         p->gameplayEntry.SetWaveformAudio(p->audioPort.get());
     }
@@ -646,6 +651,7 @@ void Scenes::Register() {
     host.RegisterScene(hw::game::SceneStageSelect, &p->hub);
     host.RegisterScene(hw::game::SceneGameplay, &p->gameplayEntry);
     host.RegisterScene(hw::game::SceneCredits, p->credits.get());
+    host.RegisterScene(hw::game::SceneRogue, &p->rogue->scene);
 }
 
 }  // namespace desktop

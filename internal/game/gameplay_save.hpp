@@ -3,6 +3,7 @@
 // The gameplay scene's save-manager interface over the real save manager:
 // every call is one of the manager's progression-ledger operations.
 
+#include <functional>
 #include <memory>
 
 #include "internal/save/manager.hpp"
@@ -105,7 +106,14 @@ public:
     void AddHeroXP(std::string_view hero, int64_t xp) override { m->AddHeroXP(std::string(hero), xp); }
     void SaveActiveEndlessRun(const save::EndlessSaveData& run) override { m->SaveActiveEndlessRun(run); }
     void PrepareEndlessSnapshotCapacity(int64_t towers) override { m->PrepareEndlessSnapshotCapacity(towers); }
-    void ClearActiveRogueRun() override { m->ClearActiveRogueRun(); }
+    // A loaded run is dropped by the roguelike scene when one is installed
+    // (the pause menu's ABANDON RUN), else only the saved record.
+    void ClearActiveRogueRun() override {
+        if (abandonRogueRun) abandonRogueRun();
+        else m->ClearActiveRogueRun();
+    }
+    void SaveActiveRogueRun(const save::RogueSaveData& run) override { m->SaveActiveRogueRun(run); }
+    void SetRogueAbandon(std::function<void()> f) { abandonRogueRun = std::move(f); }
     int64_t GetSynergyXP(std::string_view id) override { return m->GetSynergyXP(std::string(id)); }
     void AddSynergyXP(std::string_view id, int64_t xp) override { m->AddSynergyXP(std::string(id), xp); }
     bool IsSynergySeen(std::string_view id) override { return m->IsSynergySeen(std::string(id)); }
@@ -169,6 +177,7 @@ public:
 
 private:
     std::shared_ptr<save::Manager> m;
+    std::function<void()> abandonRogueRun;
 };
 
 }  // namespace hw::game

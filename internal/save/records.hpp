@@ -711,6 +711,9 @@ struct RogueSaveData {
     bool RestComplete = false;
     List<SavedAppliedMutation> Mutations;
     bool EncounterInProgress = false;
+    // The lives the engaged fight node's commit healed, so a rewind takes back
+    // only what was given.
+    int64_t PreCombatHealApplied = 0;
 
     template <class V, class S>
     static void Fields(V& v, S& s) {
@@ -780,6 +783,7 @@ struct RogueSaveData {
         v("rest_complete", s.RestComplete, Omit);
         v("mutations", s.Mutations, Omit);
         v("encounter_in_progress", s.EncounterInProgress, Omit);
+        v("precombat_heal_applied", s.PreCombatHealApplied, Omit);
     }
     bool operator==(const RogueSaveData&) const = default;
 };

@@ -19,6 +19,7 @@
 
 namespace hw::save {
 struct EndlessSaveData;
+struct RogueSaveData;
 }
 
 namespace hw::gameplay {
@@ -242,6 +243,8 @@ class rogueRunStore {
 public:
     virtual ~rogueRunStore() = default;
     virtual void ClearActiveRogueRun() = 0;
+    // Stores a copy as the active run (the encounter's result written back).
+    virtual void SaveActiveRogueRun(const save::RogueSaveData&) {}
 };
 
 // Optional: writes pending profile changes at once.

@@ -97,6 +97,7 @@ void Scene::loadBattlefield() {
     }
     if (gameMode == ModeCustom && custom.hasDef) level = &custom.def;
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set) level = &synesthesiaCfg.level;
+    if (const LevelDef* r = rogueEncounterLevel()) level = r;
     loadLevelBattlefield(*this, *level);
     if (gameMode == ModeMaze) recalcMazePaths(*this);
     levelDifficulty = level->DifficultyMult;
@@ -104,6 +105,7 @@ void Scene::loadBattlefield() {
     // Starting economy (mode-independent part); truncated toward zero.
     currency = int64_t(double(level->StartingCurrency) * dailyMods.CurrencyMult * starMods.StartCurrencyMul);
     lives = int64_t(double(level->StartingLives) * dailyMods.StartingLivesMult) + starMods.BonusLives;
+    applyRogueEncounterEconomy();
 }
 
 void Scene::loadWaves() {
@@ -121,6 +123,7 @@ void Scene::loadWaves() {
         waves = cloneEncounterWaves(custom.waves);
         return;
     }
+    if (loadRogueEncounterWaves()) return;
     waves = cloneEncounterWaves(data::GetLevelWaves(levelNum));
 }
 
@@ -174,6 +177,7 @@ void Scene::OnEnter() {
 
     beginReplayPlayback(*this);
     seedGenerators();
+    takeRogueEncounter();
     // What an agent prepared for this entry.
     mcpFrozen = std::exchange(mcpStartFrozenPending, false);
     devConsolePerfTest = std::exchange(perfTestPending, false);

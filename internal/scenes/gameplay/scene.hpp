@@ -197,6 +197,8 @@ public:
     // The hub's launch settings for the next entry (launch_setters.cpp).
     void SetPendingEndlessSnapshot(const save::EndlessSaveData& run);
     void SetDailyConfig(const data::DailyTrialConfig& day);
+    // The roguelike scene's encounter for the next entry (rogue/entry.cpp).
+    void SetRogueEncounter(const rogue::RogueEncounterConfig& cfg);
     void SetSynesthesiaConfig(const LevelDef& level, const std::vector<WaveDef>& waves,
                               std::shared_ptr<const std::vector<std::byte>> song);
     // The music-generated level's song as PCM to play and its per-tick analysis (launch_song.hpp).
@@ -373,6 +375,13 @@ private:
     void enterMazeGrid();
     void loadBattlefield();
     void loadWaves();
+    // The roguelike encounter's entry (rogue/entry.cpp).
+    void takeRogueEncounter();
+    const LevelDef* rogueEncounterLevel() const;
+    void applyRogueEncounterEconomy();
+    bool loadRogueEncounterWaves();
+    std::shared_ptr<rogue::RogueEncounterConfig> pendingRogueEncounter;
+    std::shared_ptr<rogue::RogueEncounterConfig> rogueEncounterInForce;  // kept across a restart
     void startingEconomy();
     void noteElapsed();
     // Settles the rewards with the save manager and keeps what they awarded.

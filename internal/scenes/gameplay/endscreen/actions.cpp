@@ -9,6 +9,7 @@
 #include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 
 namespace hw::gameplay {
@@ -141,6 +142,7 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         if (host.saveManager != nullptr) host.saveManager->SetTutorialCompleted(true);
         go(2);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
+        prepareRogueEndResult(room);
         go(9);
     } else if (w.gameMode == ModeCoop) {
         if (id == endActionLeave) go(2);

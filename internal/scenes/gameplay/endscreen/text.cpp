@@ -10,9 +10,11 @@
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/maze/maps.hpp"
+#include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -234,13 +236,14 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
 }
 
 int64_t rogueEncounterDisplayedCreditsEarned(endOfLevelRoomView room) {
-    const World& w = room.world();
-    const sceneEndOfLevel& end = room.endOfLevel();
-    // The run's encounter configuration joins with the roguelike scene; its
-    // difficulty, pay bonus and contract are zero until then.
-    if (w.gameMode != ModeRoguelike || !room.modes().rogue.hasEncounterCfg) return 0;
-    const int64_t sc = end.endScreen.statsFinalized ? end.endScreen.finalScore : w.score;
-    return std::max<int64_t>(0, sc / 50);
+    const auto& cfg = room.modes().rogue.encounterCfg;
+    if (room.world().gameMode != ModeRoguelike || !cfg) return 0;
+    int64_t n = rogueEncounterBaseCredits(room.world(), room.modes(), room.endOfLevel());
+    if (endScreenVictory(room)) {
+        n += cfg->CombatPayBonus;
+        if (cfg->Contract) n += cfg->Contract->RewardCredits;
+    }
+    return n;
 }
 
 }  // namespace hw::gameplay

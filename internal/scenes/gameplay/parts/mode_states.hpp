@@ -23,6 +23,10 @@
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/waves/waves.hpp"
 
+namespace hw::rogue {
+struct RogueEncounterConfig;
+}
+
 namespace hw::gameplay {
 
 struct uiAnimState;
@@ -156,6 +160,9 @@ struct escalationState {
 
 // The roguelike run's modifiers inside the encounter.
 struct rogueState {
+    // The configuration in force, taken over from the pending one at entry;
+    // none outside a roguelike encounter.
+    std::shared_ptr<rogue::RogueEncounterConfig> encounterCfg;
     double crescendoBuff = 0;
     double cacophonyDmgBuff = 0;
     double cacophonyTimer = 0;

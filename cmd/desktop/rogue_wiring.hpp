@@ -1,0 +1,121 @@
+#pragma once
+
+// The roguelike scene's views of the host, the gameplay scene, the profile
+// and the keyboard.
+
+#include <memory>
+#include <string>
+
+#include "fork/drovik/internal/inputstate/inputstate.hpp"
+#include "fork/drovik/keys.hpp"
+#include "internal/audio/manager.hpp"
+#include "internal/game/host.hpp"
+#include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/save/manager.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/stageselect/scene.hpp"
+
+namespace desktop {
+
+class rogueHost final : public hw::roguescene::SceneSetter {
+public:
+    rogueHost(hw::game::Game& g, hw::stageselect::Scene& hub) : g(g), hub(hub) {}
+    void SetReturnToRogue() override { hub.SetReturnToRogue(); }
+    void SetScene(hw::game::SceneID id) override { g.SetScene(id); }
+
+private:
+    hw::game::Game& g;
+    hw::stageselect::Scene& hub;
+};
+
+class rogueSaves final : public hw::roguescene::SaveManager {
+public:
+    explicit rogueSaves(std::shared_ptr<hw::save::Manager> m) : m(std::move(m)) {}
+    void AddRogueArchetypeMastery(int64_t a, int64_t xp) override { m->AddRogueArchetypeMastery(a, xp); }
+    void AddRogueDataShards(int64_t n) override { m->AddRogueDataShards(n); }
+    void AppendRogueAnomalyEncounter(const hw::save::SavedAnomalyEncounter& e) override {
+        m->AppendRogueAnomalyEncounter(e);
+    }
+    void ClearActiveRogueRun() override { m->ClearActiveRogueRun(); }
+    std::optional<hw::roguescene::StagedReplay> ConsumeRogueReplay() override {
+        auto r = m->ConsumeRogueReplay();
+        if (!r.Active) return std::nullopt;
+        return hw::roguescene::StagedReplay{r.Seed, r.Archetype, r.Clears};
+    }
+    void DiscoverRogueRelic(const std::string& id) override { m->DiscoverRogueRelic(id); }
+    std::optional<hw::save::RogueSaveData> GetActiveRogueRun() override { return m->GetActiveRogueRun(); }
+    int64_t GetRogueArchetypeMastery(int64_t a) override { return m->GetRogueArchetypeMastery(a); }
+    int64_t GetRogueAscensionLevel() override { return m->GetRogueAscensionLevel(); }
+    std::optional<hw::save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() override {
+        return m->GetRogueCrossoverAbility();
+    }
+    std::string GetRogueInheritedRelicID() override { return m->GetRogueInheritedRelicID(); }
+    std::optional<std::unordered_map<std::string, bool>> GetRogueRelicsDiscovered() override {
+        return m->GetRogueRelicsDiscovered();
+    }
+    int64_t GetRogueSelectedAscension() override { return m->GetRogueSelectedAscension(); }
+    int64_t GetRogueUpgradeLevel(const std::string& key) override { return m->GetRogueUpgradeLevel(key); }
+    bool IsTransmissionSeen(const std::string& id) override { return m->IsTransmissionSeen(id); }
+    void RecordRogueRun(const hw::save::RogueRunRecord& r) override { m->RecordRogueRun(r); }
+    void SaveActiveRogueRun(const hw::save::RogueSaveData& run) override { m->SaveActiveRogueRun(run); }
+    void SetRogueSelectedAscension(int64_t l) override { m->SetRogueSelectedAscension(l); }
+
+private:
+    std::shared_ptr<hw::save::Manager> m;
+};
+
+class rogueKeys final : public hw::roguescene::KeyInput {
+public:
+    bool KeyJustPressed(int key) override {
+        return drovik::inputstate::Get().IsKeyJustPressed(static_cast<drovik::Key>(key));
+    }
+    static hw::roguescene::keyCodes Codes() {
+        hw::roguescene::keyCodes k;
+        k.escape = drovik::KeyEscape;
+        k.enter = drovik::KeyEnter;
+        k.space = drovik::KeySpace;
+        for (int i = 0; i < 9; ++i) k.digits[size_t(i)] = drovik::KeyDigit1 + i;
+        return k;
+    }
+};
+
+class rogueAudio final : public hw::roguescene::AudioManager {
+public:
+    explicit rogueAudio(hw::audio::Manager& m) : m(m) {}
+    void PlayMusic(int64_t track) override { m.PlayMusic(static_cast<int>(track)); }
+    void PlaySound(int64_t sound) override { m.PlaySound(static_cast<int>(sound)); }
+
+private:
+    hw::audio::Manager& m;
+};
+
+// The hub's run check, answered by the scene.
+class rogueRunCheck final : public hw::stageselect::RogueRunChecker {
+public:
+    explicit rogueRunCheck(hw::roguescene::Scene& s) : s(s) {}
+    void AbandonRun() override { s.AbandonRun(); }
+    bool HasActiveRun() override { return s.HasActiveRun(); }
+
+private:
+    hw::roguescene::Scene& s;
+};
+
+// What the scene needs, built together.
+struct rogueParts {
+    rogueParts(hw::game::Game& g, hw::stageselect::Scene& hub, hw::gameplay::Scene& gameplay)
+        : host(g, hub), level(gameplay), saves(g.SaveManager()), scene(&host, &level), check(scene) {
+        scene.SetSaveManager(&saves);
+        scene.SetKeys(&keys, rogueKeys::Codes());
+        hub.SetRogueRunChecker(&check);
+    }
+    rogueHost host;
+    hw::roguescene::LevelSetterOf<hw::gameplay::Scene> level;
+    rogueSaves saves;
+    rogueKeys keys;
+    hw::roguescene::Scene scene;
+    rogueRunCheck check;
+    std::unique_ptr<rogueAudio> audio;
+};
+
+}  // namespace desktop

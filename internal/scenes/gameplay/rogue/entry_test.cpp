@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "internal/data/levels.hpp"
+#include "internal/data/waves.hpp"
+#include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+// A profile that keeps the run the encounter stores.
+struct runProfile final : neutralSaveManager, rogueRunStore {
+    std::optional<save::RogueSaveData> saved;
+    void ClearActiveRogueRun() override { saved.reset(); }
+    void SaveActiveRogueRun(const save::RogueSaveData& r) override { saved = r; }
+};
+
+struct rogueEntry : ::testing::Test {
+    headlessEncounter enc;
+    runProfile profile;
+    rogue::RunState run = rogue::NewRunState(7, rogue::ArchetypeID::ADAGIO);
+
+    rogue::RogueEncounterConfig config() {
+        run.Towers = {"hero_adagio", "pulse"};
+        run.Lives = 9;
+        rogue::RogueEncounterConfig c;
+        c.LevelDef = data::GetLevel(2);
+        c.LevelDef.DifficultyMult = 1.75;
+        c.Waves = data::GetLevelWaves(1);
+        c.AllowedTowers = &run.Towers;
+        c.TowerSkills = &run.Skills;
+        c.TowerModes = &run.TowerModes;
+        c.StartLives = 9;
+        c.StartCurrency = 4321;
+        c.Difficulty = 1.75;
+        c.RunState = &run;
+        c.HeroXP = 400;
+        c.Mutations = &run.Mutations;
+        c.EmergencyShieldCharges = 2;
+        return c;
+    }
+    void enter(const rogue::RogueEncounterConfig& c) {
+        Scene& s = enc.scene;
+        s.SetSaveManager(&profile);
+        s.SetMode(ModeRoguelike);
+        s.SetLevel(1);
+        s.SetDifficulty(0);
+        s.SetRogueEncounter(c);
+        s.SetForcedSeed(5);
+        s.OnEnter();
+    }
+};
+
+TEST_F(rogueEntry, EntryTakesTheEncounterOver) {
+    rogue::RogueEncounterConfig c = config();
+    enter(c);
+    Scene& s = enc.scene;
+    const World& w = SceneDoor::world(s);
+    const rogueState& r = SceneDoor::modes(s).rogue;
+    ASSERT_TRUE(r.hasEncounterCfg);
+    EXPECT_EQ(w.lives, 9);
+    EXPECT_EQ(w.currency, 4321);
+    EXPECT_EQ(r.allowedTowers, run.Towers);
+    EXPECT_EQ(r.heroXP, 400);
+    EXPECT_EQ(s.rogueOpeningHeroTowerID(), "hero_adagio");
+    EXPECT_EQ(SceneDoor::waves(s).waves.size(), c.Waves.size());
+    // A restart plays the same fight; another mode plays none.
+    s.OnEnter();
+    EXPECT_TRUE(SceneDoor::modes(s).rogue.hasEncounterCfg);
+    EXPECT_EQ(SceneDoor::world(s).currency, 4321);
+    s.SetMode(ModeCampaign);
+    s.OnEnter();
+    EXPECT_FALSE(SceneDoor::modes(s).rogue.hasEncounterCfg);
+}
+
+TEST_F(rogueEntry, EndResultIsWrittenIntoTheRunAndStored) {
+    enter(config());
+    Scene& s = enc.scene;
+    World& w = SceneDoor::world(s);
+    SceneDoor::shell(s).state = StateVictory;
+    w.lives = 6;
+    w.score = 260;
+    w.enemiesKilled = 31;
+    prepareRogueEndResult(s);
+    ASSERT_TRUE(run.LastResult);
+    EXPECT_TRUE(run.LastResult->Victory);
+    EXPECT_EQ(run.LastResult->LivesRemaining, 6);
+    EXPECT_EQ(run.LastResult->CurrencyEarned, 7 + 260 / 50);  // whole part of 4 x 1.75
+    EXPECT_EQ(run.LastResult->EnemiesKilled, 31);
+    EXPECT_EQ(run.EmergencyShieldCharges, 2);
+    ASSERT_TRUE(profile.saved);
+    EXPECT_FALSE(profile.saved->EncounterInProgress);
+    ASSERT_TRUE(profile.saved->LastResult);
+    EXPECT_EQ(profile.saved->LastResult->LivesRemaining, 6);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

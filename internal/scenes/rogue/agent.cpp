@@ -1,0 +1,206 @@
+// The development agent's view of the run and its four actions; every
+// effect goes through the scene's own operations.
+
+#include <nlohmann/json.hpp>
+
+#include "internal/core/format.hpp"
+#include "internal/rogue/archetypes.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+
+namespace hw::roguescene {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr std::array<const char*, 7> nodeTypeNames = {"COMBAT", "ELITE", "BOSS", "SHOP", "REST", "EVENT", "UPGRADE"};
+
+const char* nodeTypeName(rogue::NodeType t) {
+    const int64_t i = int64_t(t);
+    return i >= 0 && i < 7 ? nodeTypeNames[size_t(i)] : "COMBAT";
+}
+
+const char* viewHint(int64_t view) {
+    switch (view) {
+        case StateArchetypeSelect:
+            return "select an archetype: click a card or press enter to confirm the highlighted one";
+        case StateStarterDraft:
+        case StateDraft:
+        case StatePostCombatReward:
+        case StateMutationDraft:
+            return "pick with rogue_choose (1-based index); rogue_reroll spends a reroll charge in drafts";
+        case StateMap: return "enter a reachable unvisited node with rogue_enter_node";
+        case StateShop: return "buy with rogue_shop_buy (1-based index); rogue_reroll restocks";
+        case StateEvent: return "pick with rogue_choose; rogue_reroll swaps the event if charges remain";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+std::string Scene::MCPRogueStateJSON() {
+    json j;
+    j["scene"] = "rogue";
+    j["view"] = SceneStateName(state);
+    const rogue::RunState* run = runState.get();
+    if (run != nullptr) j["archetype"] = std::string(rogue::GetArchetype(run->Archetype).Name);
+    j["act"] = run ? run->Act : 0;
+    j["lives"] = run ? run->Lives : 0;
+    j["max_lives"] = run ? run->MaxLives : 0;
+    j["currency"] = run ? run->Currency : 0;
+    j["meta_shards"] = run ? run->MetaShards : 0;
+    auto some = [&](const char* key, int64_t v) {
+        if (v != 0) j[key] = v;
+    };
+    if (run != nullptr) {
+        some("ascension", run->AscensionLevel);
+        some("heat", run->Heat);
+        some("heat_peak", run->HeatPeak);
+        some("hero_xp", run->HeroXP);
+    }
+    j["current_node_id"] = run ? run->CurrentNodeID : -1;
+    if (run != nullptr) {
+        if (!run->Towers.empty()) j["towers"] = run->Towers;
+        std::map<std::string, std::vector<std::string>> skills;
+        for (const auto& [t, list] : run->Skills)
+            if (!list.empty()) skills[t] = list;
+        if (!skills.empty()) j["skills"] = skills;
+        if (!run->Relics.empty()) j["relics"] = run->Relics;
+        if (!run->Cards.empty()) j["cards"] = run->Cards;
+        if (!run->Mutations.empty()) {
+            json m = json::array();
+            for (const auto& a : run->Mutations) m.push_back(a.TowerID + ": " + std::to_string(a.Mutation));
+            j["mutations"] = m;
+        }
+        if (run->ActiveContract && !run->ActiveContract->ID.empty()) j["active_contract"] = run->ActiveContract->ID;
+        some("nodes_completed", run->NodesCompleted);
+        j["rerolls_left"] = json{{"draft", run->DraftRerollsLeft},
+                                 {"event", run->EventRerollsLeft},
+                                 {"starter", run->StarterRerollsLeft}};
+    }
+    if (!draftChoices.empty()) {
+        json d = json::array();
+        for (size_t i = 0; i < draftChoices.size(); ++i) {
+            json c;
+            c["index"] = i + 1;
+            if (!draftChoices[i].TowerID.empty()) c["tower"] = draftChoices[i].TowerID;
+            if (!draftChoices[i].SkillID.empty()) c["skill"] = draftChoices[i].SkillID;
+            d.push_back(std::move(c));
+        }
+        j["draft_choices"] = d;
+    }
+    if (state == StatePostCombatReward && !rewardChoices.empty()) {
+        json d = json::array();
+        for (size_t i = 0; i < rewardChoices.size(); ++i) {
+            json c;
+            c["index"] = i + 1;
+            c["type"] = std::to_string(rewardChoices[i].Type);
+            c["label"] = rewardChoices[i].Label;
+            if (!rewardChoices[i].Desc.empty()) c["desc"] = rewardChoices[i].Desc;
+            d.push_back(std::move(c));
+        }
+        j["reward_choices"] = d;
+    }
+    if (state == StateMutationDraft) {
+        json d = json::array();
+        for (size_t i = 0; i < mutationChoices.size(); ++i) {
+            json c;
+            c["index"] = i + 1;
+            c["name"] = mutationChoices[i].Name;
+            if (!mutationChoices[i].Desc.empty()) c["desc"] = mutationChoices[i].Desc;
+            d.push_back(std::move(c));
+        }
+        j["mutation_choices"] = d;
+    }
+    if (state == StateMap && run != nullptr && run->Map) {
+        const std::vector<int64_t> reach = ReachableNodes();
+        json d = json::array();
+        for (const rogue::Node& n : run->Map->AllNodes()) {
+            const bool r = !n.Visited && std::find(reach.begin(), reach.end(), n.ID) != reach.end();
+            d.push_back(json{{"id", n.ID},
+                             {"type", nodeTypeName(n.Type)},
+                             {"act", n.Act},
+                             {"row", n.Row},
+                             {"col", n.Col},
+                             {"visited", n.Visited},
+                             {"reachable", r}});
+        }
+        if (!d.empty()) j["map_nodes"] = d;
+    }
+    if (std::string_view h = viewHint(state); !h.empty()) j["hint"] = h;
+    try {
+        return j.dump();
+    } catch (const std::exception& e) {
+        return json{{"scene", "rogue"}, {"error", e.what()}}.dump();
+    }
+}
+
+devbridge::Text Scene::MCPRogueEnterNode(int64_t id) {
+    if (state != StateMap) return Fail(Errorf("not on the map (current view: %s)", SceneStateName(state)));
+    if (!runState || !runState->Map) return Fail(Error("no active run"));
+    const rogue::Node* n = runState->Map->Find(id);
+    if (n == nullptr) return Fail(Errorf("no node %d (see get_state map_nodes)", id));
+    if (n->Visited) return Fail(Errorf("node %d already visited", id));
+    const std::vector<int64_t> reach = ReachableNodes();
+    if (std::find(reach.begin(), reach.end(), id) == reach.end())
+        return Fail(Errorf("node %d is not reachable from the current position (node %d)", id,
+                           runState->CurrentNodeID));
+    const char* type = nodeTypeName(n->Type);
+    enterNode(id);
+    // A faded entry names the screen it fades to.
+    const int64_t view = transitioning ? transitionTo : state;
+    return Sprintf("entered node %d (%s) — view is now %s", id, type, SceneStateName(view));
+}
+
+devbridge::Text Scene::MCPRogueChoose(int64_t n) {
+    auto viewAfter = [&] { return SceneStateName(transitioning ? transitionTo : state); };
+    switch (state) {
+        case StateStarterDraft:
+        case StateDraft: {
+            const int64_t c = int64_t(draftChoices.size());
+            if (n < 1 || n > c) return Fail(Errorf("draft has %d choices, got %d", c, n));
+            selectDraftChoice(n - 1);
+            return Sprintf("draft choice %d selected — view is now %s", n, viewAfter());
+        }
+        case StatePostCombatReward: {
+            const int64_t c = int64_t(rewardChoices.size());
+            if (n < 1 || n > c) return Fail(Errorf("reward view has %d choices, got %d", c, n));
+            const std::string label = rewardChoices[size_t(n - 1)].Label;
+            applyReward(n - 1);
+            return Sprintf("reward %q taken — view is now %s", label, viewAfter());
+        }
+        case StateMutationDraft: {
+            if (n < 1 || n > 3) return Fail(Errorf("mutation draft has %d choices, got %d", 3, n));
+            const rogue::TowerMutation m = mutationChoices[size_t(n - 1)];
+            // An empty slot, or the tower-picking step, holds no mutation to record.
+            if (m.Name.empty() || mutationTowerID.empty())
+                return Fail(Errorf("mutation choice %d is empty (current view: %s)", n, SceneStateName(state)));
+            applyMutation(mutationTowerID, m.Type);
+            advanceAfterReward();
+            return Sprintf("mutation %q applied — view is now %s", m.Name, viewAfter());
+        }
+        default: return Fail(Errorf("no choose-able view active (current: %s)", SceneStateName(state)));
+    }
+}
+
+devbridge::Text Scene::MCPRogueShopBuy(int64_t n) {
+    if (state != StateShop) return Fail(Errorf("not in a shop (current view: %s)", SceneStateName(state)));
+    return Fail(Errorf("shop has %d items, got %d", int64_t(shopItems.size()), n));
+}
+
+devbridge::Text Scene::MCPRogueReroll() {
+    switch (state) {
+        case StateStarterDraft:
+            if (!runState || runState->StarterRerollsLeft <= 0) return Fail(Error("no starter reroll charges left"));
+            rerollStarterDraft();
+            return std::string("starter draft rerolled");
+        case StateDraft:
+            if (!runState || runState->DraftRerollsLeft <= 0) return Fail(Error("no draft reroll charges left"));
+            rerollUpgradeDraft();
+            return std::string("draft rerolled");
+        case StateShop: return std::string("shop rerolled");
+        default: return Fail(Errorf("nothing to reroll in view %s", SceneStateName(state)));
+    }
+}
+
+}  // namespace hw::roguescene

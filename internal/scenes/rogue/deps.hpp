@@ -1,0 +1,131 @@
+#pragma once
+
+// The collaborators of the roguelike scene, each seen through the few
+// operations the scene calls. Start-up installs them; every one may be
+// absent, and the scene then reads zero, false or empty and skips writes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "internal/data/enemies.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/random_source.hpp"
+#include "internal/data/waves.hpp"
+#include "internal/game/scene.hpp"
+#include "internal/rogue/types.hpp"
+#include "internal/save/records.hpp"
+
+namespace hw::rogue {
+struct RogueEncounterConfig;
+struct RunState;
+}  // namespace hw::rogue
+
+namespace hw::roguescene {
+
+// The game host.
+class SceneSetter {
+public:
+    virtual ~SceneSetter() = default;
+    // The hub opens on its roguelike tab the next time it is shown.
+    virtual void SetReturnToRogue() = 0;
+    virtual void SetScene(game::SceneID id) = 0;
+};
+
+// The gameplay scene: plain settings and the encounter its next entry takes over.
+class LevelSetter {
+public:
+    virtual ~LevelSetter() = default;
+    virtual void SetDifficulty(int64_t d) = 0;
+    virtual void SetLevel(int64_t l) = 0;
+    virtual void SetMode(int64_t m) = 0;
+    virtual void SetRogueEncounter(const rogue::RogueEncounterConfig& cfg) = 0;
+};
+
+// The LevelSetter of a scene that has the four setters by these names.
+template <class G>
+class LevelSetterOf final : public LevelSetter {
+public:
+    explicit LevelSetterOf(G& g) : g(g) {}
+    void SetDifficulty(int64_t d) override { g.SetDifficulty(d); }
+    void SetLevel(int64_t l) override { g.SetLevel(l); }
+    void SetMode(int64_t m) override { g.SetMode(m); }
+    void SetRogueEncounter(const rogue::RogueEncounterConfig& cfg) override { g.SetRogueEncounter(cfg); }
+
+private:
+    G& g;
+};
+
+class AudioManager {
+public:
+    virtual ~AudioManager() = default;
+    virtual void PlayMusic(int64_t track) = 0;
+    virtual void PlaySound(int64_t sound) = 0;
+};
+
+// A staged replay of a bookmarked seed.
+struct StagedReplay {
+    int64_t Seed = 0;
+    int64_t Archetype = 0;
+    int64_t ClearCount = 0;
+};
+
+// The active profile's roguelike side, in the order the profile keeps it.
+class SaveManager {
+public:
+    virtual ~SaveManager() = default;
+    virtual void AddRogueArchetypeMastery(int64_t archetype, int64_t xp) = 0;
+    virtual void AddRogueDataShards(int64_t amount) = 0;
+    virtual void AppendRogueAnomalyEncounter(const save::SavedAnomalyEncounter& e) = 0;
+    virtual void ClearActiveRogueRun() = 0;
+    virtual std::optional<StagedReplay> ConsumeRogueReplay() = 0;
+    virtual void DiscoverRogueRelic(const std::string& id) = 0;
+    virtual std::optional<save::RogueSaveData> GetActiveRogueRun() = 0;
+    virtual int64_t GetRogueArchetypeMastery(int64_t archetype) = 0;
+    virtual int64_t GetRogueAscensionLevel() = 0;
+    virtual std::optional<save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() = 0;
+    virtual std::string GetRogueInheritedRelicID() = 0;
+    // Null when no relic was ever discovered.
+    virtual std::optional<std::unordered_map<std::string, bool>> GetRogueRelicsDiscovered() = 0;
+    virtual int64_t GetRogueSelectedAscension() = 0;
+    virtual int64_t GetRogueUpgradeLevel(const std::string& key) = 0;
+    virtual bool IsTransmissionSeen(const std::string& id) = 0;
+    virtual void RecordRogueRun(const save::RogueRunRecord& r) = 0;
+    virtual void SaveActiveRogueRun(const save::RogueSaveData& run) = 0;
+    virtual void SetRogueSelectedAscension(int64_t level) = 0;
+};
+
+// Keys and the pointer of this tick.
+class KeyInput {
+public:
+    virtual ~KeyInput() = default;
+    virtual bool KeyJustPressed(int key) = 0;
+};
+
+// The encounter generator as the scene asks it for one fight. Draws from
+// `rng` are part of a seed's contract: the order is level, hazards, waves.
+class EncounterSource {
+public:
+    virtual ~EncounterSource() = default;
+    virtual data::LevelDef GenerateLevel(data::RandomSource& rng, int64_t act, rogue::NodeType kind,
+                                         rogue::RunState& run, double progress, std::string_view role) = 0;
+    virtual std::vector<data::WaveDef> GenerateWaves(data::RandomSource& rng, int64_t act, rogue::NodeType kind,
+                                                     std::string_view role, double progress, int64_t ascension) = 0;
+    // The waves of an ELITE node with a directive, reshaped for it.
+    virtual void ShapeEliteWaves(std::vector<data::WaveDef>& waves, int64_t act,
+                                 const rogue::EliteDirectiveInstance& d) = 0;
+    virtual double WaveDifficultyPerWave(int64_t act, rogue::NodeType kind, std::string_view role,
+                                         double progress) = 0;
+    // The boss of a BOSS node; its generator is seeded from the run seed.
+    // Draws nothing from `rng`: bosses have generators of their own.
+    virtual std::optional<data::EnemyDef> Boss(data::RandomSource& rng, rogue::ArchetypeID a, int64_t act,
+                                               int64_t runSeed) = 0;
+};
+
+// The roguelike encounter generator.
+EncounterSource& GeneratedEncounters();
+
+}  // namespace hw::roguescene

@@ -1,0 +1,180 @@
+// The scene's life: entry, exit, the per-tick dispatch with its fades, the
+// hub's run check and the reset of a run's screens.
+
+#include <algorithm>
+#include <chrono>
+
+#include "internal/scenes/rogue/scene.hpp"
+
+namespace hw::roguescene {
+
+namespace {
+
+int64_t systemNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+int64_t systemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr const char* stateNames[] = {"archetype_select", "starter_draft",      "map",  "draft", "pre_combat",
+                                      "post_combat",      "post_combat_reward", "shop", "rest",  "event",
+                                      "run_complete",     "mutation_draft",     "act_transition"};
+
+}  // namespace
+
+std::string SceneStateName(int64_t s) {
+    if (s >= 0 && s <= StateActTransition) return stateNames[s];
+    return "view_" + std::to_string(s);
+}
+
+Scene::Scene(SceneSetter* game, LevelSetter* gameplay)
+    : game(game), gameplayScene(gameplay), encounters(&GeneratedEncounters()), clockNanos(systemNanos),
+      clockSeconds(systemSeconds) {}
+
+bool Scene::HasActiveRun() {
+    if (runState) return true;
+    return saveManager != nullptr && saveManager->GetActiveRogueRun().has_value();
+}
+
+void Scene::AbandonRun() {
+    resetRunPresentationState();
+    runState.reset();
+    draftPool.reset();
+    if (saveManager != nullptr) saveManager->ClearActiveRogueRun();
+}
+
+void Scene::resetRunPresentationState() {
+    draftChoices.clear();
+    rewardChoices.clear();
+    shopItems.clear();
+    floatingNumbers.clear();
+    draftHover = draftSelected = rewardHover = rewardSelected = shopHover = shopSelected = -1;
+    mutationHover = mutationSelected = -1;
+    shopRerollCost = shopRerollNum = shopFreeRerolls = 0;
+    activeEventID.clear();
+    eventOutcome.clear();
+    mutationTowerID.clear();
+    mutationChoices = {};
+    mutationPickTower = false;
+    counters = {};
+    dialogueText.clear();
+    dialogueTimer = dialogueDuration = 0;
+    briefingVisible = briefingFraming = false;
+    mapSelectedNode = mapHoverNode = -1;
+    mapScrollY = 0;
+    pendingMapIntro = false;
+    preCombatNodeID = preCombatPrevNodeID = -1;
+    preCombatContractAccepted = false;
+    resultTimer = actTransitionTimer = cardAnimTimer = 0;
+    actTransitionFromAct = actTransitionToAct = 0;
+    transitionFrom = transitionTo = 0;
+    transitionTimer = transitionDuration = 0;
+    transitioning = false;
+    restHealAmount = restOldLives = 0;
+    restTimer = 0;
+    restComplete = false;
+    runEndShards = 0;
+    ouroborosAvailable = false;
+    encounterEngaged = recoveredFromCrash = recoveredFromMidEncounter = upgradeFallbackReward = false;
+    crashRecoveryTimer = 0;
+}
+
+void Scene::startTransition(int64_t to) {
+    transitionFrom = state;
+    transitionTo = to;
+    transitionTimer = 0;
+    transitionDuration = 0.4;
+    transitioning = true;
+}
+
+void Scene::OnEnter() {
+    time = 0;
+    if (!runState) resetRunPresentationState();
+    if (std::exchange(devConsolePreserveState, false)) {
+        if (runState) syncDerivedRunBonuses();
+    } else {
+        if (runState) {
+            syncDerivedRunBonuses();
+            if (runState->LastResult) {
+                state = StatePostCombat;
+                resultTimer = 0;
+                initPostCombatCounters();
+                applyEncounterResult();
+                persistRun();
+            } else {
+                // A fight that left without a result (the gameplay scene went
+                // to the hub): its node stays spent, and nothing is in progress
+                // (the save says so too, or a resume would rewind it).
+                state = StateMap;
+                if (std::exchange(encounterEngaged, false)) persistRun();
+                tryStartStoryEvent();
+            }
+        }
+        if (!runState && saveManager != nullptr) {
+            if (auto rec = saveManager->GetActiveRogueRun()) resumeSavedRun(*rec);
+        }
+        if (!runState) {
+            state = StateArchetypeSelect;
+            archetypeSelected = 0;
+            maxAscension = saveManager != nullptr ? saveManager->GetRogueAscensionLevel() : 0;
+            selectedAscension = saveManager != nullptr ? saveManager->GetRogueSelectedAscension() : 0;
+        }
+    }
+    if (audioManager != nullptr) audioManager->PlayMusic(1);
+}
+
+void Scene::OnExit() {
+    // The run stays loaded, so that it survives the fight in the gameplay scene.
+}
+
+bool Scene::keyPressed(int key) const { return keys != nullptr && key != 0 && keys->KeyJustPressed(key); }
+
+int64_t Scene::digitPressed(int64_t upTo) const {
+    for (int64_t i = 0; i < upTo && i < int64_t(keyCode.digits.size()); ++i)
+        if (keyPressed(keyCode.digits[size_t(i)])) return i;
+    return -1;
+}
+
+Result<void> Scene::Update() {
+    constexpr double dt = 1.0 / 60;
+    time += dt;
+    cardAnimTimer += dt;
+    for (floatingNumber& f : floatingNumbers) {
+        f.timer += dt;
+        f.y += f.vy / 60;
+        f.alpha = 1 - f.timer / 1.5;
+    }
+    std::erase_if(floatingNumbers, [](const floatingNumber& f) { return f.alpha <= 0; });
+    if (transitioning) {
+        transitionTimer += dt;
+        if (transitionTimer >= transitionDuration / 2 && state != transitionTo) state = transitionTo;
+        if (transitionTimer >= transitionDuration) transitioning = false;
+        return Ok();
+    }
+    if (briefingVisible) {
+        // The briefing stand-in: any confirm closes it.
+        if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || keyPressed(keyCode.escape))
+            briefingVisible = briefingFraming = false;
+        return Ok();
+    }
+    if (keyPressed(keyCode.escape) && (state == StateMap || state == StateArchetypeSelect)) {
+        if (state == StateMap) persistRun();
+        if (game != nullptr) {
+            game->SetReturnToRogue();
+            game->SetScene(game::SceneStageSelect);
+        }
+        return Ok();
+    }
+    updateScreen();
+    return Ok();
+}
+
+std::string_view Scene::RecoveryBanner() const {
+    if (!recoveredFromCrash || crashRecoveryTimer >= 3) return {};
+    return recoveredFromMidEncounter ? "ENCOUNTER REWOUND — RETRY READY" : "RUN RECOVERED";
+}
+
+}  // namespace hw::roguescene

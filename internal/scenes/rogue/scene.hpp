@@ -1,0 +1,280 @@
+#pragma once
+
+// The roguelike scene, scene 9: leads a run from the archetype choice
+// through the nodes of its map, hands each fight to the gameplay scene and
+// applies the result when entered again. The run is saved after nearly
+// every step and resumes on the screen it was saved on. Game-loop thread
+// only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal/devserver/bridge/agent.hpp"
+#include "internal/devserver/console/console.hpp"
+#include "internal/game/scene.hpp"
+#include "internal/rogue/dialogue.hpp"
+#include "internal/rogue/drafts.hpp"
+#include "internal/rogue/meta.hpp"
+#include "internal/rogue/run_state.hpp"
+#include "internal/scenes/rogue/deps.hpp"
+
+namespace drovik {
+class Image;
+}
+
+namespace hw::roguescene {
+
+enum SceneState : int64_t {
+    StateArchetypeSelect = 0,
+    StateStarterDraft = 1,
+    StateMap = 2,
+    StateDraft = 3,
+    StatePreCombat = 4,
+    StatePostCombat = 5,
+    StatePostCombatReward = 6,
+    StateShop = 7,
+    StateRest = 8,
+    StateEvent = 9,
+    StateRunComplete = 10,
+    StateMutationDraft = 11,
+    StateActTransition = 12,
+};
+
+// The name the development tools report for a screen ("view_%d" outside 0..12).
+std::string SceneStateName(int64_t s);
+
+// One offer of the reward screen.
+struct RewardChoice {
+    int64_t Type = 0;  // 0 credits, 1 lives, 2 relic, 3 tower, 4 skill, 5 mutation, 6 card
+    int64_t Amount = 0;
+    std::string RelicID, CardID, TowerID, SkillID, Label, Desc;
+};
+
+// One offer of the shop.
+struct ShopItem {
+    int64_t Type = 0;
+    std::string TowerID, SkillID, RelicID;
+    int64_t HealAmount = 0;
+    int64_t Cost = 0;
+    bool Sold = false;
+    bool Locked = false;
+    std::string Label, Desc;
+};
+
+// What the results screen counts up to.
+struct postCombatCounters {
+    int64_t livesBefore = 0, livesAfter = 0, creditsBefore = 0, creditsAfter = 0, killsBefore = 0, killsAfter = 0;
+    int64_t heatBefore = 0, heatAfter = 0, heatDelta = 0;
+    std::string heatReason;
+};
+
+// A text rising from where an effect paid out.
+struct floatingNumber {
+    std::string text;
+    double x = 0, y = 0, vy = 0, alpha = 0;
+    std::array<uint8_t, 4> col{};
+    double timer = 0;
+};
+
+// The digit keys and the keys the scene reads itself (drovik key codes).
+struct keyCodes {
+    int escape = 0, enter = 0, space = 0;
+    std::array<int, 9> digits{};
+};
+
+class Scene final : public game::Scene, public devbridge::RogueAgent, public devconsole::RogueScenarioHost {
+public:
+    Scene(SceneSetter* game, LevelSetter* gameplay);
+
+    void SetSaveManager(SaveManager* s) { saveManager = s; }
+    void SetAudioManager(AudioManager* a) { audioManager = a; }
+    void SetKeys(KeyInput* k, const keyCodes& codes) { keys = k, keyCode = codes; }
+    void SetEncounterSource(EncounterSource* e) { encounters = e; }
+    // The clock of run starts (nanoseconds and seconds since the epoch).
+    void SetClock(std::function<int64_t()> nowNanos, std::function<int64_t()> nowSeconds) {
+        clockNanos = std::move(nowNanos), clockSeconds = std::move(nowSeconds);
+    }
+
+    void OnEnter() override;
+    void OnExit() override;
+    Result<void> Update() override;
+    void Draw(drovik::Image* screen) override;
+
+    // The hub's run check.
+    bool HasActiveRun();
+    void AbandonRun();
+
+    // The run's operations, shared by the screens and the agent interface.
+    void startRun(rogue::ArchetypeID a);
+    void selectDraftChoice(int64_t index);
+    void selectStarterTower(const std::string& id);
+    void rerollStarterDraft();
+    void rerollUpgradeDraft();
+    void enterNode(int64_t id);
+    void commitNode(int64_t id);
+    void engagePreCombat();
+    void startCombat(const rogue::Node& node);
+    void applyEncounterResult();
+    void recoverStuckBossState();
+    void continuePostCombat();
+    void applyReward(int64_t index);
+    void finishActTransition();
+    void leaveRunComplete();
+    void persistRun();
+    // The nodes the map lets the player enter now: the first row of the
+    // run's act before its first node there, else the current node's children.
+    std::vector<int64_t> ReachableNodes() const;
+
+    // Screen half of the save record.
+    void saveSceneState(save::RogueSaveData& rec) const;
+    bool restoreSceneState(const save::RogueSaveData* rec);
+    bool rewindUnfinishedCombat(int64_t previousNodeID);
+
+    // The development agent's view and actions (1-based positions).
+    devbridge::Text MCPRogueChoose(int64_t n) override;
+    devbridge::Text MCPRogueEnterNode(int64_t nodeID) override;
+    devbridge::Text MCPRogueReroll() override;
+    devbridge::Text MCPRogueShopBuy(int64_t n) override;
+    std::string MCPRogueStateJSON() override;
+
+    // The developer console's staged screens.
+    std::vector<devconsole::TutorialEntry> AvailableRogueScenarios() override;
+    Result<void> LaunchRogueScenario(const std::string& id, const std::string& archetype) override;
+
+    // Read by tests and the development tools.
+    int64_t State() const { return state; }
+    const rogue::RunState* Run() const { return runState.get(); }
+    rogue::RunState* Run() { return runState.get(); }
+    const std::vector<rogue::DraftChoice>& DraftChoices() const { return draftChoices; }
+    const std::vector<RewardChoice>& RewardChoices() const { return rewardChoices; }
+    int64_t PreCombatNodeID() const { return preCombatNodeID; }
+    bool EncounterEngaged() const { return encounterEngaged; }
+    bool RecoveredFromCrash() const { return recoveredFromCrash; }
+    bool RecoveredFromMidEncounter() const { return recoveredFromMidEncounter; }
+    bool Transitioning() const { return transitioning; }
+    const std::string& DialogueText() const { return dialogueText; }
+    // The recovery banner's text, empty when none shows.
+    std::string_view RecoveryBanner() const;
+    const postCombatCounters& Counters() const { return counters; }
+    // The maximum number of reward offers a screen can lay out.
+    static constexpr size_t maxRewardChoices = 6;
+
+private:
+    friend struct sceneTestDoor;
+
+    void resetRunPresentationState();
+    void startTransition(int64_t to);
+    void syncDerivedRunBonuses();
+    void refreshActScopedResources();
+    void showDialogue(rogue::DialogueTrigger t);
+    bool tryStartStoryEvent();
+    void enterMapView();
+    void initPostCombatCounters();
+    void resumeSavedRun(const save::RogueSaveData& rec);
+    void finalizeRun(bool victory);
+    void advanceAfterReward();
+    std::vector<RewardChoice> generateNormalRewards();
+    std::vector<RewardChoice> generateEliteRewards();
+    std::vector<RewardChoice> generateBossRewards();
+    RewardChoice generateBossTowerOrSkill();
+    void cardChoices(std::vector<RewardChoice>& out, int64_t count, bool preferRare);
+    void startMutationDraft();
+    void applyMutation(const std::string& tower, int64_t mutation);
+    void addFloating(std::string text, std::array<uint8_t, 4> col, double dy);
+    void applyArchetypeStartBonus();
+    void applyRelicLibraryUpgrade();
+    void applyRedundantSystemsInheritance();
+    int64_t upgradeLevel(const char* key) const;
+    std::vector<rogue::DraftChoice> generateUpgradeDraft();
+    int64_t engagedPreviousNode(const save::RogueSaveData& rec) const;
+    bool keyPressed(int key) const;
+    int64_t digitPressed(int64_t upTo) const;
+    void updateScreen();
+    void devStageMapRun(rogue::ArchetypeID a);
+    Result<void> devShowRogueScenario(bool persist);
+    void drawScreen(drovik::Image* dst);
+
+    // Collaborators.
+    SceneSetter* game = nullptr;
+    LevelSetter* gameplayScene = nullptr;
+    SaveManager* saveManager = nullptr;
+    AudioManager* audioManager = nullptr;
+    KeyInput* keys = nullptr;
+    keyCodes keyCode;
+    EncounterSource* encounters = nullptr;
+    std::function<int64_t()> clockNanos, clockSeconds;
+
+    // Run and screen.
+    int64_t state = StateArchetypeSelect;
+    double time = 0;
+    std::unique_ptr<rogue::RunState> runState;
+    std::unique_ptr<rogue::DraftPool> draftPool;
+    bool devConsolePreserveState = false;
+    int64_t combatPayBonus = 0;
+    int64_t archetypeShopFreeRerollBonus = 0;
+    int64_t seedMemoryReplayClears = 0;
+
+    int64_t archetypeSelected = 0;
+    int64_t selectedAscension = 0, maxAscension = 0;
+
+    std::vector<rogue::DraftChoice> draftChoices;
+    int64_t draftHover = -1, draftSelected = -1;
+
+    int64_t mapSelectedNode = -1, mapHoverNode = -1;
+    double mapScrollY = 0;
+    bool pendingMapIntro = false;
+
+    double resultTimer = 0;
+    postCombatCounters counters;
+    std::vector<floatingNumber> floatingNumbers;
+    double cardAnimTimer = 0;
+    std::vector<RewardChoice> rewardChoices;
+    int64_t rewardHover = -1, rewardSelected = -1;
+    bool upgradeFallbackReward = false;
+
+    double actTransitionTimer = 0;
+    int64_t actTransitionFromAct = 0, actTransitionToAct = 0;
+
+    std::string activeEventID;
+    std::string eventOutcome;
+
+    std::vector<ShopItem> shopItems;
+    int64_t shopHover = -1, shopSelected = -1;
+    int64_t shopRerollCost = 0, shopRerollNum = 0, shopFreeRerolls = 0;
+
+    int64_t runEndShards = 0;
+    bool ouroborosAvailable = false;
+
+    bool briefingVisible = false, briefingFraming = false;
+
+    int64_t preCombatNodeID = -1, preCombatPrevNodeID = -1;
+    bool preCombatContractAccepted = false;
+    int64_t preCombatHealApplied = 0;  // what the engaged fight's commit healed
+
+    bool recoveredFromCrash = false;
+    double crashRecoveryTimer = 0;
+    bool encounterEngaged = false;
+    bool recoveredFromMidEncounter = false;
+
+    std::string dialogueText;
+    double dialogueTimer = 0, dialogueDuration = 0;
+
+    std::string mutationTowerID;
+    std::array<rogue::TowerMutation, 3> mutationChoices{};
+    int64_t mutationHover = -1, mutationSelected = -1;
+    bool mutationPickTower = false;
+
+    int64_t transitionFrom = 0, transitionTo = 0;
+    double transitionTimer = 0, transitionDuration = 0;
+    bool transitioning = false;
+
+    int64_t restHealAmount = 0, restOldLives = 0;
+    double restTimer = 0;
+    bool restComplete = false;
+};
+
+}  // namespace hw::roguescene

@@ -1,0 +1,6 @@
+# The roguelike run end to end: one CTest test on the real executable; it
+# shares the end-to-end test's npm client, so it runs one at a time with it.
+if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
+  add_test(NAME rogue_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/rogue/run.sh $<TARGET_FILE:halcyonwarde>)
+  set_tests_properties(rogue_e2e PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS e2e)
+endif()
