@@ -12,6 +12,7 @@
 #include "internal/data/evolution.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/data/heroes.hpp"
+#include "internal/data/levels.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/skills.hpp"
@@ -150,6 +151,22 @@ void field(JSONWriter& w, std::string_view key, const std::array<double, N>& v) 
     w.Key(key);
     w.BeginArray();
     for (double x : v) w.Float(x);
+    w.EndArray();
+}
+
+void record(JSONWriter& w, const data::SynergyEffect& d);
+void record(JSONWriter& w, const data::WaveSpawn& d);
+void record(JSONWriter& w, const data::PathPoint& d);
+void record(JSONWriter& w, const data::EnemyPath& d);
+void record(JSONWriter& w, const data::Hazard& d);
+
+// A list of records; unset when empty, like the lists of strings.
+template <typename T>
+void recordList(JSONWriter& w, std::string_view key, const std::vector<T>& v) {
+    w.Key(key);
+    if (v.empty()) return w.Raw("null");
+    w.BeginArray();
+    for (const auto& e : v) record(w, e);
     w.EndArray();
 }
 
@@ -396,14 +413,7 @@ void record(JSONWriter& w, const data::SynergyDef& d) {
     field(w, "Name", d.Name);
     field(w, "TowerTypes", d.TowerTypes);
     field(w, "Radius", d.Radius);
-    w.Key("Effects");
-    if (d.Effects.empty()) {
-        w.Raw("null");
-    } else {
-        w.BeginArray();
-        for (const auto& e : d.Effects) record(w, e);
-        w.EndArray();
-    }
+    recordList(w, "Effects", d.Effects);
     field(w, "Color", d.Color);
     field(w, "RequiredModes", d.RequiredModes);
     field(w, "IsComplex", d.IsComplex);
@@ -423,15 +433,49 @@ void record(JSONWriter& w, const data::WaveSpawn& d) {
 void record(JSONWriter& w, const data::WaveDef& d) {
     w.BeginObject();
     field(w, "Number", d.Number);
-    w.Key("Spawns");
-    if (d.Spawns.empty()) {
-        w.Raw("null");
-    } else {
-        w.BeginArray();
-        for (const auto& sp : d.Spawns) record(w, sp);
-        w.EndArray();
-    }
+    recordList(w, "Spawns", d.Spawns);
     field(w, "BonusCurrency", d.BonusCurrency);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::PathPoint& d) {
+    w.BeginObject();
+    field(w, "X", d.X);
+    field(w, "Y", d.Y);
+    field(w, "Seg", d.Seg);
+    field(w, "CX", d.CX);
+    field(w, "CY", d.CY);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::EnemyPath& d) {
+    w.BeginObject();
+    recordList(w, "Points", d.Points);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::Hazard& d) {
+    w.BeginObject();
+    field(w, "Type", d.Type);
+    field(w, "X", d.X);
+    field(w, "Y", d.Y);
+    field(w, "Radius", d.Radius);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::LevelDef& d) {
+    w.BeginObject();
+    field(w, "ID", d.ID);
+    field(w, "Name", d.Name);
+    field(w, "Description", d.Description);
+    recordList(w, "Paths", d.Paths);
+    w.Key("CorePosition");
+    record(w, d.CorePosition);
+    recordList(w, "CorePositions", d.CorePositions);
+    field(w, "StartingCurrency", d.StartingCurrency);
+    field(w, "StartingLives", d.StartingLives);
+    field(w, "DifficultyMult", d.DifficultyMult);
+    recordList(w, "Hazards", d.Hazards);
     w.EndObject();
 }
 
@@ -465,8 +509,9 @@ template <typename Table>
 void writeKeyed(JSONWriter& w, const Table& table) {
     writeKeyed(w, table, [](const auto& k) { return std::string(k); });
 }
-void writeNumberKeyed(JSONWriter& w, const std::map<data::FactionID, data::FactionDef>& table) {
-    writeKeyed(w, table, [](data::FactionID k) { return std::to_string(k); });
+template <typename V>
+void writeNumberKeyed(JSONWriter& w, const std::map<int64_t, V>& table) {
+    writeKeyed(w, table, [](int64_t k) { return std::to_string(k); });
 }
 
 // The skill table keyed by tower id; a tower without a tree has no row.
@@ -650,6 +695,7 @@ std::vector<ContentHashEntry> currentContentContract() {
     entries.push_back({"xp-perks", [](JSONWriter& w) { writeKeyed(w, data::XPPerks()); }});
     entries.push_back({"xp-level-4-perks", [](JSONWriter& w) { writeKeyed(w, data::XPLevel4Perks()); }});
     entries.push_back({"hero-definitions", [](JSONWriter& w) { writeKeyed(w, data::HeroDefs()); }});
+    entries.push_back({"campaign-levels", [](JSONWriter& w) { writeNumberKeyed(w, data::Levels()); }});
     entries.push_back({"coop-narrative", writeCoopNarrative});
     entries.push_back({"authored-waves", writeAuthoredWaves});
     entries.push_back({"factions", [](JSONWriter& w) { writeNumberKeyed(w, data::Factions()); }});

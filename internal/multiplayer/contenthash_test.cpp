@@ -31,6 +31,14 @@ TEST(ContentHash, IsKeptLowerCaseHexAndMatchesTheContract) {
     EXPECT_EQ(hashContentContract(currentContentContract()), h);
 }
 
+// Each table is found and holds rows: none reads as empty or absent.
+TEST(ContentHash, EveryEntryHoldsItsTable) {
+    for (const auto& e : currentContentContract()) {
+        const std::string json = encoded(e);
+        EXPECT_TRUE(json != "null" && json != "[]" && json != "{}") << e.Name << ": " << json;
+    }
+}
+
 // Digests computed with Python's struct and hashlib over the same framing.
 TEST(ContentHash, FramesEachEntryByLengths) {
     EXPECT_EQ(hashContentContract({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
@@ -95,6 +103,21 @@ TEST(ContentHash, WritesRecordsFieldByFieldInIdOrder) {
     EXPECT_NE(towers.find("\"UpgradeCost\":["), std::string::npos);
     EXPECT_EQ(enemies.rfind("[{\"ID\":", 0), 0u);
     EXPECT_NE(enemies.find("\"BossWeakness\":{\"WeakToTowers\":"), std::string::npos);
+}
+
+TEST(ContentHash, NumberKeysAreSortedAsText) {
+    const std::string levels = encoded(entryNamed(currentContentContract(), "campaign-levels"));
+    const size_t one = levels.find("\"1\":{\"ID\":1,");
+    const size_t ten = levels.find("\"10\":{\"ID\":10,");
+    const size_t fifteen = levels.find("\"15\":{\"ID\":15,");
+    const size_t two = levels.find("\"2\":{\"ID\":2,");
+    const size_t nine = levels.find("\"9\":{\"ID\":9,");
+    ASSERT_NE(nine, std::string::npos);
+    EXPECT_EQ(one, 1u);
+    EXPECT_LT(one, ten);
+    EXPECT_LT(ten, fifteen);
+    EXPECT_LT(fifteen, two);
+    EXPECT_LT(two, nine);
 }
 
 TEST(ContentHash, SimulationConstantsAreComputedAndSorted) {
