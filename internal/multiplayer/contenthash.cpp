@@ -479,6 +479,273 @@ void record(JSONWriter& w, const data::LevelDef& d) {
     w.EndObject();
 }
 
+// The co-op records nest lists, fixed arrays and records in one another;
+// one overload set writes any of them.
+void record(JSONWriter& w, const data::CoopBuildZone& d);
+void record(JSONWriter& w, const data::CoopObjectiveDef& d);
+void record(JSONWriter& w, const data::CoopPhaseTrigger& d);
+void record(JSONWriter& w, const data::CoopPhaseDef& d);
+void record(JSONWriter& w, const data::CoopInteractableDef& d);
+void record(JSONWriter& w, const data::CoopQuickKit& d);
+void record(JSONWriter& w, const data::CoopMissionReserve& d);
+void record(JSONWriter& w, const data::CoopResonanceDef& d);
+void record(JSONWriter& w, const data::CoopDifficultyOverride& d);
+void record(JSONWriter& w, const data::CoopMedalDef& d);
+void record(JSONWriter& w, const data::CoopRewardDef& d);
+void record(JSONWriter& w, const data::CoopMissionDef& d);
+void record(JSONWriter& w, const data::CoopUnlockPackage& d);
+void record(JSONWriter& w, const data::CoopCommandRankDef& d);
+void record(JSONWriter& w, const data::CoopVariationDef& d);
+void record(JSONWriter& w, const data::CoopCommandDef& d);
+
+void record(JSONWriter& w, const data::LevelDef& d);
+void record(JSONWriter& w, const data::WaveDef& d);
+
+void item(JSONWriter& w, const std::string& v) { w.String(v); }
+void item(JSONWriter& w, double v) { w.Float(v); }
+void item(JSONWriter& w, bool v) { w.Bool(v); }
+template <typename I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+void item(JSONWriter& w, I v) {
+    w.Int(static_cast<int64_t>(v));
+}
+template <typename E>
+    requires std::is_enum_v<E>
+void item(JSONWriter& w, E v) {
+    w.Int(static_cast<int64_t>(v));
+}
+template <typename T>
+void item(JSONWriter& w, const std::vector<T>& v);
+template <typename T, size_t N>
+void item(JSONWriter& w, const std::array<T, N>& v);
+template <typename T>
+    requires std::is_class_v<T>
+void item(JSONWriter& w, const T& v) {
+    record(w, v);
+}
+template <typename T>
+void item(JSONWriter& w, const std::vector<T>& v) {
+    if (v.empty()) return w.Raw("null");
+    w.BeginArray();
+    for (const auto& e : v) item(w, e);
+    w.EndArray();
+}
+template <typename T, size_t N>
+void item(JSONWriter& w, const std::array<T, N>& v) {
+    w.BeginArray();
+    for (const auto& e : v) item(w, e);
+    w.EndArray();
+}
+template <typename T>
+void anyField(JSONWriter& w, std::string_view key, const T& v) {
+    w.Key(key);
+    item(w, v);
+}
+
+void record(JSONWriter& w, const data::CoopBuildZone& d) {
+    w.BeginObject();
+    anyField(w, "ID", d.ID);
+    anyField(w, "Seat", d.Seat);
+    anyField(w, "X", d.X);
+    anyField(w, "Y", d.Y);
+    anyField(w, "Width", d.Width);
+    anyField(w, "Height", d.Height);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopObjectiveDef& d) {
+    w.BeginObject();
+    anyField(w, "ID", d.ID);
+    anyField(w, "Kind", d.Kind);
+    anyField(w, "Text", d.Text);
+    anyField(w, "RequiredCount", d.RequiredCount);
+    anyField(w, "FailureLoses", d.FailureLoses);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopPhaseTrigger& d) {
+    w.BeginObject();
+    anyField(w, "Kind", d.Kind);
+    anyField(w, "Wave", d.Wave);
+    anyField(w, "ObjectiveID", d.ObjectiveID);
+    anyField(w, "ThresholdBPS", d.ThresholdBPS);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopPhaseDef& d) {
+    w.BeginObject();
+    anyField(w, "ID", d.ID);
+    anyField(w, "Name", d.Name);
+    anyField(w, "ObjectiveText", d.ObjectiveText);
+    anyField(w, "Start", d.Start);
+    anyField(w, "Complete", d.Complete);
+    anyField(w, "Roles", d.Roles);
+    anyField(w, "Rules", d.Rules);
+    anyField(w, "Checkpoint", d.Checkpoint);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopInteractableDef& d) {
+    w.BeginObject();
+    anyField(w, "ID", d.ID);
+    anyField(w, "Kind", d.Kind);
+    anyField(w, "Seat", d.Seat);
+    anyField(w, "Position", d.Position);
+    anyField(w, "Radius", d.Radius);
+    anyField(w, "Charges", d.Charges);
+    anyField(w, "TargetID", d.TargetID);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopQuickKit& d) {
+    w.BeginObject();
+    anyField(w, "SuiteID", d.SuiteID);
+    anyField(w, "HeroID", d.HeroID);
+    anyField(w, "Towers", d.Towers);
+    anyField(w, "ARIA", d.ARIA);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopMissionReserve& d) {
+    w.BeginObject();
+    anyField(w, "ID", d.ID);
+    anyField(w, "TowerID", d.TowerID);
+    anyField(w, "Ability", d.Ability);
+    anyField(w, "Capabilities", d.Capabilities);
+    anyField(w, "Label", d.Label);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopResonanceDef& d) {
+    w.BeginObject();
+    anyField(w, "Enabled", d.Enabled);
+    anyField(w, "UnisonEnabled", d.UnisonEnabled);
+    anyField(w, "MeterMax", d.MeterMax);
+    anyField(w, "HandoffValue", d.HandoffValue);
+    anyField(w, "EqualDamageMinimumBPS", d.EqualDamageMinimumBPS);
+    anyField(w, "SetupTagDurationTicks", d.SetupTagDurationTicks);
+    anyField(w, "RequestWindowTicks", d.RequestWindowTicks);
+    anyField(w, "UnisonDurationTicks", d.UnisonDurationTicks);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopDifficultyOverride& d) {
+    w.BeginObject();
+    anyField(w, "Difficulty", d.Difficulty);
+    anyField(w, "WaveVariantID", d.WaveVariantID);
+    anyField(w, "EnemyHealthBPS", d.EnemyHealthBPS);
+    anyField(w, "EnemySpeedBPS", d.EnemySpeedBPS);
+    anyField(w, "EconomyBPS", d.EconomyBPS);
+    anyField(w, "ResponseWindowBPS", d.ResponseWindowBPS);
+    anyField(w, "PhaseRetry", d.PhaseRetry);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopMedalDef& d) {
+    w.BeginObject();
+    anyField(w, "ID", d.ID);
+    anyField(w, "Name", d.Name);
+    anyField(w, "Description", d.Description);
+    anyField(w, "Target", d.Target);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopRewardDef& d) {
+    w.BeginObject();
+    anyField(w, "BaseXP", d.BaseXP);
+    anyField(w, "Currency", d.Currency);
+    anyField(w, "FirstClearToken", d.FirstClearToken);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopMissionDef& d) {
+    w.BeginObject();
+    anyField(w, "Version", d.Version);
+    anyField(w, "ID", d.ID);
+    anyField(w, "Ordinal", d.Ordinal);
+    anyField(w, "Act", d.Act);
+    anyField(w, "Name", d.Name);
+    anyField(w, "Description", d.Description);
+    anyField(w, "BriefingID", d.BriefingID);
+    anyField(w, "OutroID", d.OutroID);
+    anyField(w, "CooperativeLesson", d.CooperativeLesson);
+    anyField(w, "Climax", d.Climax);
+    anyField(w, "Scope", d.Scope);
+    anyField(w, "LayoutID", d.LayoutID);
+    anyField(w, "FullyAuthored", d.FullyAuthored);
+    anyField(w, "Level", d.Level);
+    anyField(w, "Waves", d.Waves);
+    anyField(w, "StartingCurrency", d.StartingCurrency);
+    anyField(w, "BuildZones", d.BuildZones);
+    anyField(w, "Objectives", d.Objectives);
+    anyField(w, "Phases", d.Phases);
+    anyField(w, "Interactables", d.Interactables);
+    anyField(w, "Rules", d.Rules);
+    anyField(w, "RecommendedKits", d.RecommendedKits);
+    anyField(w, "MissionReserves", d.MissionReserves);
+    anyField(w, "AllowedDuets", d.AllowedDuets);
+    anyField(w, "Resonance", d.Resonance);
+    anyField(w, "BossRemixID", d.BossRemixID);
+    anyField(w, "DifficultyOverrides", d.DifficultyOverrides);
+    anyField(w, "Medals", d.Medals);
+    anyField(w, "Rewards", d.Rewards);
+    anyField(w, "Checkpoint", d.Checkpoint);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopUnlockPackage& d) {
+    w.BeginObject();
+    anyField(w, "ID", d.ID);
+    anyField(w, "Kind", d.Kind);
+    anyField(w, "Name", d.Name);
+    anyField(w, "Description", d.Description);
+    anyField(w, "TowerUnlocks", d.TowerUnlocks);
+    anyField(w, "ARIAUnlocks", d.ARIAUnlocks);
+    anyField(w, "LinkModifierIDs", d.LinkModifierIDs);
+    anyField(w, "ModifierID", d.ModifierID);
+    anyField(w, "LoadoutSlots", d.LoadoutSlots);
+    anyField(w, "PowerBudgetBPS", d.PowerBudgetBPS);
+    anyField(w, "VisibleChange", d.VisibleChange);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopCommandRankDef& d) {
+    w.BeginObject();
+    anyField(w, "Rank", d.Rank);
+    anyField(w, "RequiredXP", d.RequiredXP);
+    anyField(w, "Package", d.Package);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopVariationDef& d) {
+    w.BeginObject();
+    anyField(w, "ID", d.ID);
+    anyField(w, "SuiteID", d.SuiteID);
+    anyField(w, "RecommissionRequired", d.RecommissionRequired);
+    anyField(w, "Name", d.Name);
+    anyField(w, "Advantage", d.Advantage);
+    anyField(w, "Drawback", d.Drawback);
+    anyField(w, "ModifierID", d.ModifierID);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::CoopCommandDef& d) {
+    w.BeginObject();
+    anyField(w, "Version", d.Version);
+    anyField(w, "ID", d.ID);
+    anyField(w, "HeroID", d.HeroID);
+    anyField(w, "Name", d.Name);
+    anyField(w, "Identity", d.Identity);
+    anyField(w, "BasePassive", d.BasePassive);
+    anyField(w, "RankOneRoster", d.RankOneRoster);
+    anyField(w, "RankOneARIA", d.RankOneARIA);
+    anyField(w, "RosterSpine", d.RosterSpine);
+    anyField(w, "CoreCapabilities", d.CoreCapabilities);
+    anyField(w, "Ranks", d.Ranks);
+    anyField(w, "Variations", d.Variations);
+    w.EndObject();
+}
+
 template <typename V>
 void value(JSONWriter& w, const V* v) {
     if (!v) return w.Raw("null");
@@ -696,6 +963,8 @@ std::vector<ContentHashEntry> currentContentContract() {
     entries.push_back({"xp-level-4-perks", [](JSONWriter& w) { writeKeyed(w, data::XPLevel4Perks()); }});
     entries.push_back({"hero-definitions", [](JSONWriter& w) { writeKeyed(w, data::HeroDefs()); }});
     entries.push_back({"campaign-levels", [](JSONWriter& w) { writeNumberKeyed(w, data::Levels()); }});
+    entries.push_back({"coop-missions", [](JSONWriter& w) { item(w, data::AllCoopMissions()); }});
+    entries.push_back({"coop-command-suites", [](JSONWriter& w) { item(w, data::AllCoopCommandDefs()); }});
     entries.push_back({"coop-narrative", writeCoopNarrative});
     entries.push_back({"authored-waves", writeAuthoredWaves});
     entries.push_back({"factions", [](JSONWriter& w) { writeNumberKeyed(w, data::Factions()); }});

@@ -103,6 +103,9 @@ TEST(ContentHash, WritesRecordsFieldByFieldInIdOrder) {
     EXPECT_NE(towers.find("\"UpgradeCost\":["), std::string::npos);
     EXPECT_EQ(enemies.rfind("[{\"ID\":", 0), 0u);
     EXPECT_NE(enemies.find("\"BossWeakness\":{\"WeakToTowers\":"), std::string::npos);
+    const std::string missions = encoded(entryNamed(entries, "coop-missions"));
+    EXPECT_EQ(missions.rfind("[{\"Version\":", 0), 0u);
+    EXPECT_NE(missions.find(",\"Level\":{\"ID\":"), std::string::npos);
 }
 
 TEST(ContentHash, NumberKeysAreSortedAsText) {
