@@ -26,69 +26,106 @@
 namespace hw::multiplayer {
 namespace {
 
-void field(JSONWriter& w, std::string_view key, double v) {
-    w.Key(key);
-    w.Float(v);
-}
-void field(JSONWriter& w, std::string_view key, int64_t v) {
-    w.Key(key);
-    w.Int(v);
-}
-void field(JSONWriter& w, std::string_view key, bool v) {
-    w.Key(key);
-    w.Bool(v);
-}
-void field(JSONWriter& w, std::string_view key, const std::string& v) {
-    w.Key(key);
-    w.String(v);
+// Records nest lists, fixed arrays and other records; one overload set
+// writes any of them, so every record is declared first.
+void record(JSONWriter& w, const data::Color& d);
+void record(JSONWriter& w, const data::BossWeakness& d);
+void record(JSONWriter& w, const data::StarUpgradeDef& d);
+void record(JSONWriter& w, const data::MasteryPerkDef& d);
+void record(JSONWriter& w, const data::EvolutionPath& d);
+void record(JSONWriter& w, const data::CorruptionEffectDef& d);
+void record(JSONWriter& w, const data::XPPerk& d);
+void record(JSONWriter& w, const data::HeroDef& d);
+void record(JSONWriter& w, const data::FactionDef& d);
+void record(JSONWriter& w, const data::Transmission& d);
+void record(JSONWriter& w, const data::SkillDef& d);
+void record(JSONWriter& w, const data::SynergyEffect& d);
+void record(JSONWriter& w, const data::SynergyDef& d);
+void record(JSONWriter& w, const data::WaveSpawn& d);
+void record(JSONWriter& w, const data::WaveDef& d);
+void record(JSONWriter& w, const data::PathPoint& d);
+void record(JSONWriter& w, const data::EnemyPath& d);
+void record(JSONWriter& w, const data::Hazard& d);
+void record(JSONWriter& w, const data::LevelDef& d);
+void record(JSONWriter& w, const data::CoopBuildZone& d);
+void record(JSONWriter& w, const data::CoopObjectiveDef& d);
+void record(JSONWriter& w, const data::CoopPhaseTrigger& d);
+void record(JSONWriter& w, const data::CoopPhaseDef& d);
+void record(JSONWriter& w, const data::CoopInteractableDef& d);
+void record(JSONWriter& w, const data::CoopQuickKit& d);
+void record(JSONWriter& w, const data::CoopMissionReserve& d);
+void record(JSONWriter& w, const data::CoopResonanceDef& d);
+void record(JSONWriter& w, const data::CoopDifficultyOverride& d);
+void record(JSONWriter& w, const data::CoopMedalDef& d);
+void record(JSONWriter& w, const data::CoopRewardDef& d);
+void record(JSONWriter& w, const data::CoopMissionDef& d);
+void record(JSONWriter& w, const data::CoopUnlockPackage& d);
+void record(JSONWriter& w, const data::CoopCommandRankDef& d);
+void record(JSONWriter& w, const data::CoopVariationDef& d);
+void record(JSONWriter& w, const data::CoopCommandDef& d);
+
+void item(JSONWriter& w, const std::string& v) { w.String(v); }
+void item(JSONWriter& w, double v) { w.Float(v); }
+void item(JSONWriter& w, bool v) { w.Bool(v); }
+template <typename I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+void item(JSONWriter& w, I v) {
+    w.Int(static_cast<int64_t>(v));
 }
 template <typename E>
     requires std::is_enum_v<E>
-void field(JSONWriter& w, std::string_view key, E v) {
-    w.Key(key);
+void item(JSONWriter& w, E v) {
     w.Int(static_cast<int64_t>(v));
 }
-void field(JSONWriter& w, std::string_view key, const data::Color& c) {
-    w.Key(key);
-    w.BeginObject();
-    w.Key("R");
-    w.Uint(c.R);
-    w.Key("G");
-    w.Uint(c.G);
-    w.Key("B");
-    w.Uint(c.B);
-    w.Key("A");
-    w.Uint(c.A);
-    w.EndObject();
+template <typename T>
+void item(JSONWriter& w, const std::vector<T>& v);
+template <typename T, size_t N>
+void item(JSONWriter& w, const std::array<T, N>& v);
+template <typename T>
+    requires std::is_class_v<T>
+void item(JSONWriter& w, const T& v) {
+    record(w, v);
 }
-// The tables' lists are left unset when a record has none, so an empty list
+// The tables leave a list unset when a record has none, so an empty list
 // is written as an absent one.
-void field(JSONWriter& w, std::string_view key, const std::vector<std::string>& v) {
-    w.Key(key);
+template <typename T>
+void item(JSONWriter& w, const std::vector<T>& v) {
     if (v.empty()) return w.Raw("null");
     w.BeginArray();
-    for (const auto& s : v) w.String(s);
+    for (const auto& e : v) item(w, e);
     w.EndArray();
 }
-void field(JSONWriter& w, std::string_view key, const std::vector<double>& v) {
-    w.Key(key);
-    if (v.empty()) return w.Raw("null");
+template <typename T, size_t N>
+void item(JSONWriter& w, const std::array<T, N>& v) {
     w.BeginArray();
-    for (double x : v) w.Float(x);
+    for (const auto& e : v) item(w, e);
     w.EndArray();
+}
+template <typename T>
+void field(JSONWriter& w, std::string_view key, const T& v) {
+    w.Key(key);
+    item(w, v);
 }
 
-void field(JSONWriter& w, std::string_view key, const data::BossWeakness& b) {
-    w.Key(key);
+void record(JSONWriter& w, const data::Color& d) {
     w.BeginObject();
-    field(w, "WeakToTowers", b.WeakToTowers);
-    field(w, "WeakDamageMult", b.WeakDamageMult);
-    field(w, "DamageResistance", b.DamageResistance);
-    field(w, "SlowResistance", b.SlowResistance);
-    field(w, "ShieldType", b.ShieldType);
-    field(w, "ShieldDuration", b.ShieldDuration);
-    field(w, "ShieldCooldown", b.ShieldCooldown);
-    field(w, "PhaseThresholds", b.PhaseThresholds);
+    field(w, "R", d.R);
+    field(w, "G", d.G);
+    field(w, "B", d.B);
+    field(w, "A", d.A);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const data::BossWeakness& d) {
+    w.BeginObject();
+    field(w, "WeakToTowers", d.WeakToTowers);
+    field(w, "WeakDamageMult", d.WeakDamageMult);
+    field(w, "DamageResistance", d.DamageResistance);
+    field(w, "SlowResistance", d.SlowResistance);
+    field(w, "ShieldType", d.ShieldType);
+    field(w, "ShieldDuration", d.ShieldDuration);
+    field(w, "ShieldCooldown", d.ShieldCooldown);
+    field(w, "PhaseThresholds", d.PhaseThresholds);
     w.EndObject();
 }
 
@@ -144,30 +181,6 @@ void writeSimulationConstants(JSONWriter& w) {
     real("xp_wave_bonus_damage", 0.005);
     integer("xp_wave_bonus_interval", 10);
     w.EndObject();
-}
-
-template <size_t N>
-void field(JSONWriter& w, std::string_view key, const std::array<double, N>& v) {
-    w.Key(key);
-    w.BeginArray();
-    for (double x : v) w.Float(x);
-    w.EndArray();
-}
-
-void record(JSONWriter& w, const data::SynergyEffect& d);
-void record(JSONWriter& w, const data::WaveSpawn& d);
-void record(JSONWriter& w, const data::PathPoint& d);
-void record(JSONWriter& w, const data::EnemyPath& d);
-void record(JSONWriter& w, const data::Hazard& d);
-
-// A list of records; unset when empty, like the lists of strings.
-template <typename T>
-void recordList(JSONWriter& w, std::string_view key, const std::vector<T>& v) {
-    w.Key(key);
-    if (v.empty()) return w.Raw("null");
-    w.BeginArray();
-    for (const auto& e : v) record(w, e);
-    w.EndArray();
 }
 
 void record(JSONWriter& w, const data::StarUpgradeDef& d) {
@@ -413,7 +426,7 @@ void record(JSONWriter& w, const data::SynergyDef& d) {
     field(w, "Name", d.Name);
     field(w, "TowerTypes", d.TowerTypes);
     field(w, "Radius", d.Radius);
-    recordList(w, "Effects", d.Effects);
+    field(w, "Effects", d.Effects);
     field(w, "Color", d.Color);
     field(w, "RequiredModes", d.RequiredModes);
     field(w, "IsComplex", d.IsComplex);
@@ -433,7 +446,7 @@ void record(JSONWriter& w, const data::WaveSpawn& d) {
 void record(JSONWriter& w, const data::WaveDef& d) {
     w.BeginObject();
     field(w, "Number", d.Number);
-    recordList(w, "Spawns", d.Spawns);
+    field(w, "Spawns", d.Spawns);
     field(w, "BonusCurrency", d.BonusCurrency);
     w.EndObject();
 }
@@ -450,7 +463,7 @@ void record(JSONWriter& w, const data::PathPoint& d) {
 
 void record(JSONWriter& w, const data::EnemyPath& d) {
     w.BeginObject();
-    recordList(w, "Points", d.Points);
+    field(w, "Points", d.Points);
     w.EndObject();
 }
 
@@ -468,281 +481,218 @@ void record(JSONWriter& w, const data::LevelDef& d) {
     field(w, "ID", d.ID);
     field(w, "Name", d.Name);
     field(w, "Description", d.Description);
-    recordList(w, "Paths", d.Paths);
+    field(w, "Paths", d.Paths);
     w.Key("CorePosition");
     record(w, d.CorePosition);
-    recordList(w, "CorePositions", d.CorePositions);
+    field(w, "CorePositions", d.CorePositions);
     field(w, "StartingCurrency", d.StartingCurrency);
     field(w, "StartingLives", d.StartingLives);
     field(w, "DifficultyMult", d.DifficultyMult);
-    recordList(w, "Hazards", d.Hazards);
+    field(w, "Hazards", d.Hazards);
     w.EndObject();
-}
-
-// The co-op records nest lists, fixed arrays and records in one another;
-// one overload set writes any of them.
-void record(JSONWriter& w, const data::CoopBuildZone& d);
-void record(JSONWriter& w, const data::CoopObjectiveDef& d);
-void record(JSONWriter& w, const data::CoopPhaseTrigger& d);
-void record(JSONWriter& w, const data::CoopPhaseDef& d);
-void record(JSONWriter& w, const data::CoopInteractableDef& d);
-void record(JSONWriter& w, const data::CoopQuickKit& d);
-void record(JSONWriter& w, const data::CoopMissionReserve& d);
-void record(JSONWriter& w, const data::CoopResonanceDef& d);
-void record(JSONWriter& w, const data::CoopDifficultyOverride& d);
-void record(JSONWriter& w, const data::CoopMedalDef& d);
-void record(JSONWriter& w, const data::CoopRewardDef& d);
-void record(JSONWriter& w, const data::CoopMissionDef& d);
-void record(JSONWriter& w, const data::CoopUnlockPackage& d);
-void record(JSONWriter& w, const data::CoopCommandRankDef& d);
-void record(JSONWriter& w, const data::CoopVariationDef& d);
-void record(JSONWriter& w, const data::CoopCommandDef& d);
-
-void record(JSONWriter& w, const data::LevelDef& d);
-void record(JSONWriter& w, const data::WaveDef& d);
-
-void item(JSONWriter& w, const std::string& v) { w.String(v); }
-void item(JSONWriter& w, double v) { w.Float(v); }
-void item(JSONWriter& w, bool v) { w.Bool(v); }
-template <typename I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-void item(JSONWriter& w, I v) {
-    w.Int(static_cast<int64_t>(v));
-}
-template <typename E>
-    requires std::is_enum_v<E>
-void item(JSONWriter& w, E v) {
-    w.Int(static_cast<int64_t>(v));
-}
-template <typename T>
-void item(JSONWriter& w, const std::vector<T>& v);
-template <typename T, size_t N>
-void item(JSONWriter& w, const std::array<T, N>& v);
-template <typename T>
-    requires std::is_class_v<T>
-void item(JSONWriter& w, const T& v) {
-    record(w, v);
-}
-template <typename T>
-void item(JSONWriter& w, const std::vector<T>& v) {
-    if (v.empty()) return w.Raw("null");
-    w.BeginArray();
-    for (const auto& e : v) item(w, e);
-    w.EndArray();
-}
-template <typename T, size_t N>
-void item(JSONWriter& w, const std::array<T, N>& v) {
-    w.BeginArray();
-    for (const auto& e : v) item(w, e);
-    w.EndArray();
-}
-template <typename T>
-void anyField(JSONWriter& w, std::string_view key, const T& v) {
-    w.Key(key);
-    item(w, v);
 }
 
 void record(JSONWriter& w, const data::CoopBuildZone& d) {
     w.BeginObject();
-    anyField(w, "ID", d.ID);
-    anyField(w, "Seat", d.Seat);
-    anyField(w, "X", d.X);
-    anyField(w, "Y", d.Y);
-    anyField(w, "Width", d.Width);
-    anyField(w, "Height", d.Height);
+    field(w, "ID", d.ID);
+    field(w, "Seat", d.Seat);
+    field(w, "X", d.X);
+    field(w, "Y", d.Y);
+    field(w, "Width", d.Width);
+    field(w, "Height", d.Height);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopObjectiveDef& d) {
     w.BeginObject();
-    anyField(w, "ID", d.ID);
-    anyField(w, "Kind", d.Kind);
-    anyField(w, "Text", d.Text);
-    anyField(w, "RequiredCount", d.RequiredCount);
-    anyField(w, "FailureLoses", d.FailureLoses);
+    field(w, "ID", d.ID);
+    field(w, "Kind", d.Kind);
+    field(w, "Text", d.Text);
+    field(w, "RequiredCount", d.RequiredCount);
+    field(w, "FailureLoses", d.FailureLoses);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopPhaseTrigger& d) {
     w.BeginObject();
-    anyField(w, "Kind", d.Kind);
-    anyField(w, "Wave", d.Wave);
-    anyField(w, "ObjectiveID", d.ObjectiveID);
-    anyField(w, "ThresholdBPS", d.ThresholdBPS);
+    field(w, "Kind", d.Kind);
+    field(w, "Wave", d.Wave);
+    field(w, "ObjectiveID", d.ObjectiveID);
+    field(w, "ThresholdBPS", d.ThresholdBPS);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopPhaseDef& d) {
     w.BeginObject();
-    anyField(w, "ID", d.ID);
-    anyField(w, "Name", d.Name);
-    anyField(w, "ObjectiveText", d.ObjectiveText);
-    anyField(w, "Start", d.Start);
-    anyField(w, "Complete", d.Complete);
-    anyField(w, "Roles", d.Roles);
-    anyField(w, "Rules", d.Rules);
-    anyField(w, "Checkpoint", d.Checkpoint);
+    field(w, "ID", d.ID);
+    field(w, "Name", d.Name);
+    field(w, "ObjectiveText", d.ObjectiveText);
+    field(w, "Start", d.Start);
+    field(w, "Complete", d.Complete);
+    field(w, "Roles", d.Roles);
+    field(w, "Rules", d.Rules);
+    field(w, "Checkpoint", d.Checkpoint);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopInteractableDef& d) {
     w.BeginObject();
-    anyField(w, "ID", d.ID);
-    anyField(w, "Kind", d.Kind);
-    anyField(w, "Seat", d.Seat);
-    anyField(w, "Position", d.Position);
-    anyField(w, "Radius", d.Radius);
-    anyField(w, "Charges", d.Charges);
-    anyField(w, "TargetID", d.TargetID);
+    field(w, "ID", d.ID);
+    field(w, "Kind", d.Kind);
+    field(w, "Seat", d.Seat);
+    field(w, "Position", d.Position);
+    field(w, "Radius", d.Radius);
+    field(w, "Charges", d.Charges);
+    field(w, "TargetID", d.TargetID);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopQuickKit& d) {
     w.BeginObject();
-    anyField(w, "SuiteID", d.SuiteID);
-    anyField(w, "HeroID", d.HeroID);
-    anyField(w, "Towers", d.Towers);
-    anyField(w, "ARIA", d.ARIA);
+    field(w, "SuiteID", d.SuiteID);
+    field(w, "HeroID", d.HeroID);
+    field(w, "Towers", d.Towers);
+    field(w, "ARIA", d.ARIA);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopMissionReserve& d) {
     w.BeginObject();
-    anyField(w, "ID", d.ID);
-    anyField(w, "TowerID", d.TowerID);
-    anyField(w, "Ability", d.Ability);
-    anyField(w, "Capabilities", d.Capabilities);
-    anyField(w, "Label", d.Label);
+    field(w, "ID", d.ID);
+    field(w, "TowerID", d.TowerID);
+    field(w, "Ability", d.Ability);
+    field(w, "Capabilities", d.Capabilities);
+    field(w, "Label", d.Label);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopResonanceDef& d) {
     w.BeginObject();
-    anyField(w, "Enabled", d.Enabled);
-    anyField(w, "UnisonEnabled", d.UnisonEnabled);
-    anyField(w, "MeterMax", d.MeterMax);
-    anyField(w, "HandoffValue", d.HandoffValue);
-    anyField(w, "EqualDamageMinimumBPS", d.EqualDamageMinimumBPS);
-    anyField(w, "SetupTagDurationTicks", d.SetupTagDurationTicks);
-    anyField(w, "RequestWindowTicks", d.RequestWindowTicks);
-    anyField(w, "UnisonDurationTicks", d.UnisonDurationTicks);
+    field(w, "Enabled", d.Enabled);
+    field(w, "UnisonEnabled", d.UnisonEnabled);
+    field(w, "MeterMax", d.MeterMax);
+    field(w, "HandoffValue", d.HandoffValue);
+    field(w, "EqualDamageMinimumBPS", d.EqualDamageMinimumBPS);
+    field(w, "SetupTagDurationTicks", d.SetupTagDurationTicks);
+    field(w, "RequestWindowTicks", d.RequestWindowTicks);
+    field(w, "UnisonDurationTicks", d.UnisonDurationTicks);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopDifficultyOverride& d) {
     w.BeginObject();
-    anyField(w, "Difficulty", d.Difficulty);
-    anyField(w, "WaveVariantID", d.WaveVariantID);
-    anyField(w, "EnemyHealthBPS", d.EnemyHealthBPS);
-    anyField(w, "EnemySpeedBPS", d.EnemySpeedBPS);
-    anyField(w, "EconomyBPS", d.EconomyBPS);
-    anyField(w, "ResponseWindowBPS", d.ResponseWindowBPS);
-    anyField(w, "PhaseRetry", d.PhaseRetry);
+    field(w, "Difficulty", d.Difficulty);
+    field(w, "WaveVariantID", d.WaveVariantID);
+    field(w, "EnemyHealthBPS", d.EnemyHealthBPS);
+    field(w, "EnemySpeedBPS", d.EnemySpeedBPS);
+    field(w, "EconomyBPS", d.EconomyBPS);
+    field(w, "ResponseWindowBPS", d.ResponseWindowBPS);
+    field(w, "PhaseRetry", d.PhaseRetry);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopMedalDef& d) {
     w.BeginObject();
-    anyField(w, "ID", d.ID);
-    anyField(w, "Name", d.Name);
-    anyField(w, "Description", d.Description);
-    anyField(w, "Target", d.Target);
+    field(w, "ID", d.ID);
+    field(w, "Name", d.Name);
+    field(w, "Description", d.Description);
+    field(w, "Target", d.Target);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopRewardDef& d) {
     w.BeginObject();
-    anyField(w, "BaseXP", d.BaseXP);
-    anyField(w, "Currency", d.Currency);
-    anyField(w, "FirstClearToken", d.FirstClearToken);
+    field(w, "BaseXP", d.BaseXP);
+    field(w, "Currency", d.Currency);
+    field(w, "FirstClearToken", d.FirstClearToken);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopMissionDef& d) {
     w.BeginObject();
-    anyField(w, "Version", d.Version);
-    anyField(w, "ID", d.ID);
-    anyField(w, "Ordinal", d.Ordinal);
-    anyField(w, "Act", d.Act);
-    anyField(w, "Name", d.Name);
-    anyField(w, "Description", d.Description);
-    anyField(w, "BriefingID", d.BriefingID);
-    anyField(w, "OutroID", d.OutroID);
-    anyField(w, "CooperativeLesson", d.CooperativeLesson);
-    anyField(w, "Climax", d.Climax);
-    anyField(w, "Scope", d.Scope);
-    anyField(w, "LayoutID", d.LayoutID);
-    anyField(w, "FullyAuthored", d.FullyAuthored);
-    anyField(w, "Level", d.Level);
-    anyField(w, "Waves", d.Waves);
-    anyField(w, "StartingCurrency", d.StartingCurrency);
-    anyField(w, "BuildZones", d.BuildZones);
-    anyField(w, "Objectives", d.Objectives);
-    anyField(w, "Phases", d.Phases);
-    anyField(w, "Interactables", d.Interactables);
-    anyField(w, "Rules", d.Rules);
-    anyField(w, "RecommendedKits", d.RecommendedKits);
-    anyField(w, "MissionReserves", d.MissionReserves);
-    anyField(w, "AllowedDuets", d.AllowedDuets);
-    anyField(w, "Resonance", d.Resonance);
-    anyField(w, "BossRemixID", d.BossRemixID);
-    anyField(w, "DifficultyOverrides", d.DifficultyOverrides);
-    anyField(w, "Medals", d.Medals);
-    anyField(w, "Rewards", d.Rewards);
-    anyField(w, "Checkpoint", d.Checkpoint);
+    field(w, "Version", d.Version);
+    field(w, "ID", d.ID);
+    field(w, "Ordinal", d.Ordinal);
+    field(w, "Act", d.Act);
+    field(w, "Name", d.Name);
+    field(w, "Description", d.Description);
+    field(w, "BriefingID", d.BriefingID);
+    field(w, "OutroID", d.OutroID);
+    field(w, "CooperativeLesson", d.CooperativeLesson);
+    field(w, "Climax", d.Climax);
+    field(w, "Scope", d.Scope);
+    field(w, "LayoutID", d.LayoutID);
+    field(w, "FullyAuthored", d.FullyAuthored);
+    field(w, "Level", d.Level);
+    field(w, "Waves", d.Waves);
+    field(w, "StartingCurrency", d.StartingCurrency);
+    field(w, "BuildZones", d.BuildZones);
+    field(w, "Objectives", d.Objectives);
+    field(w, "Phases", d.Phases);
+    field(w, "Interactables", d.Interactables);
+    field(w, "Rules", d.Rules);
+    field(w, "RecommendedKits", d.RecommendedKits);
+    field(w, "MissionReserves", d.MissionReserves);
+    field(w, "AllowedDuets", d.AllowedDuets);
+    field(w, "Resonance", d.Resonance);
+    field(w, "BossRemixID", d.BossRemixID);
+    field(w, "DifficultyOverrides", d.DifficultyOverrides);
+    field(w, "Medals", d.Medals);
+    field(w, "Rewards", d.Rewards);
+    field(w, "Checkpoint", d.Checkpoint);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopUnlockPackage& d) {
     w.BeginObject();
-    anyField(w, "ID", d.ID);
-    anyField(w, "Kind", d.Kind);
-    anyField(w, "Name", d.Name);
-    anyField(w, "Description", d.Description);
-    anyField(w, "TowerUnlocks", d.TowerUnlocks);
-    anyField(w, "ARIAUnlocks", d.ARIAUnlocks);
-    anyField(w, "LinkModifierIDs", d.LinkModifierIDs);
-    anyField(w, "ModifierID", d.ModifierID);
-    anyField(w, "LoadoutSlots", d.LoadoutSlots);
-    anyField(w, "PowerBudgetBPS", d.PowerBudgetBPS);
-    anyField(w, "VisibleChange", d.VisibleChange);
+    field(w, "ID", d.ID);
+    field(w, "Kind", d.Kind);
+    field(w, "Name", d.Name);
+    field(w, "Description", d.Description);
+    field(w, "TowerUnlocks", d.TowerUnlocks);
+    field(w, "ARIAUnlocks", d.ARIAUnlocks);
+    field(w, "LinkModifierIDs", d.LinkModifierIDs);
+    field(w, "ModifierID", d.ModifierID);
+    field(w, "LoadoutSlots", d.LoadoutSlots);
+    field(w, "PowerBudgetBPS", d.PowerBudgetBPS);
+    field(w, "VisibleChange", d.VisibleChange);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopCommandRankDef& d) {
     w.BeginObject();
-    anyField(w, "Rank", d.Rank);
-    anyField(w, "RequiredXP", d.RequiredXP);
-    anyField(w, "Package", d.Package);
+    field(w, "Rank", d.Rank);
+    field(w, "RequiredXP", d.RequiredXP);
+    field(w, "Package", d.Package);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopVariationDef& d) {
     w.BeginObject();
-    anyField(w, "ID", d.ID);
-    anyField(w, "SuiteID", d.SuiteID);
-    anyField(w, "RecommissionRequired", d.RecommissionRequired);
-    anyField(w, "Name", d.Name);
-    anyField(w, "Advantage", d.Advantage);
-    anyField(w, "Drawback", d.Drawback);
-    anyField(w, "ModifierID", d.ModifierID);
+    field(w, "ID", d.ID);
+    field(w, "SuiteID", d.SuiteID);
+    field(w, "RecommissionRequired", d.RecommissionRequired);
+    field(w, "Name", d.Name);
+    field(w, "Advantage", d.Advantage);
+    field(w, "Drawback", d.Drawback);
+    field(w, "ModifierID", d.ModifierID);
     w.EndObject();
 }
 
 void record(JSONWriter& w, const data::CoopCommandDef& d) {
     w.BeginObject();
-    anyField(w, "Version", d.Version);
-    anyField(w, "ID", d.ID);
-    anyField(w, "HeroID", d.HeroID);
-    anyField(w, "Name", d.Name);
-    anyField(w, "Identity", d.Identity);
-    anyField(w, "BasePassive", d.BasePassive);
-    anyField(w, "RankOneRoster", d.RankOneRoster);
-    anyField(w, "RankOneARIA", d.RankOneARIA);
-    anyField(w, "RosterSpine", d.RosterSpine);
-    anyField(w, "CoreCapabilities", d.CoreCapabilities);
-    anyField(w, "Ranks", d.Ranks);
-    anyField(w, "Variations", d.Variations);
+    field(w, "Version", d.Version);
+    field(w, "ID", d.ID);
+    field(w, "HeroID", d.HeroID);
+    field(w, "Name", d.Name);
+    field(w, "Identity", d.Identity);
+    field(w, "BasePassive", d.BasePassive);
+    field(w, "RankOneRoster", d.RankOneRoster);
+    field(w, "RankOneARIA", d.RankOneARIA);
+    field(w, "RosterSpine", d.RosterSpine);
+    field(w, "CoreCapabilities", d.CoreCapabilities);
+    field(w, "Ranks", d.Ranks);
+    field(w, "Variations", d.Variations);
     w.EndObject();
 }
 
