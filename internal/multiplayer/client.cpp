@@ -10,6 +10,7 @@
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/multiplayer/admission.hpp"
+#include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/linkio.hpp"
 #include "internal/multiplayer/server.hpp"
 
@@ -302,6 +303,8 @@ struct Client::Impl : linkEngine {
         done.get_future().wait();
     }
 };
+
+Client::Client() : Client(ContentTableHash()) {}
 
 Client::Client(std::string contentHash) : p(std::make_shared<Impl>(std::move(contentHash))) {
     p->thread = std::jthread([impl = p] {

@@ -18,6 +18,9 @@ namespace hw::multiplayer {
 
 class Client final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public FullSyncCommitter {
 public:
+    // Joins with this build's content-contract hash.
+    Client();
+    // Another content hash, for tests.
     explicit Client(std::string contentHash);
     ~Client() override;
     Client(const Client&) = delete;

@@ -13,6 +13,7 @@
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/multiplayer/admission.hpp"
+#include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/linkio.hpp"
 #include "internal/multiplayer/random.hpp"
 
@@ -438,6 +439,8 @@ struct Server::Impl : linkEngine {
         return true;
     }
 };
+
+Server::Server() : Server(ContentTableHash()) {}
 
 Server::Server(std::string contentHash) : p(std::make_shared<Impl>(std::move(contentHash))) {
     auto code = generateJoinCode();

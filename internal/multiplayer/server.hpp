@@ -38,8 +38,9 @@ private:
 
 class Server final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public SessionEpochCommitter {
 public:
-    // contentHash: this build's content-contract hash, which the guest's
-    // "content" must equal.
+    // The guest's "content" must equal this build's content-contract hash.
+    Server();
+    // Another content hash, for tests.
     explicit Server(std::string contentHash);
     ~Server() override;
     Server(const Server&) = delete;

@@ -34,6 +34,8 @@ public:
     virtual ~V3Payload() = default;
     virtual Result<std::vector<uint8_t>> MarshalBinary() const = 0;
     virtual V3MessageType MessageType() const = 0;
+    // Lets the records compare as plain values.
+    bool operator==(const V3Payload&) const = default;
 };
 
 Result<int64_t> maxV3PayloadForType(V3MessageType t);
