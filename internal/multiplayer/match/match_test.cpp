@@ -236,7 +236,7 @@ TEST(GuestRecovery, RedialsUntilADialSucceeds) {
 }
 
 TEST(GuestRecovery, LeavingDuringARedialWaitsForThatRedialOnly) {
-    std::atomic<bool> inDial{false}, release{false};
+    std::atomic<bool> inDial{false}, release{false}, stopping{false};
     std::atomic<int> dials{0};
     GuestRecovery g(1ms);
     auto dial = [&]() -> Result<void> {
@@ -247,10 +247,13 @@ TEST(GuestRecovery, LeavingDuringARedialWaitsForThatRedialOnly) {
     };
     g.Update(false, dial, "127.0.0.1:1");
     ASSERT_TRUE(eventually([&] { return inDial.load(); }));
+    // The dial ends only once Stop is under way, so no second dial can start.
     std::jthread releaser([&] {
+        while (!stopping) std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(20ms);
         release = true;
     });
+    stopping = true;
     g.Stop();
     EXPECT_FALSE(g.Reconnecting());
     EXPECT_EQ(dials, 1);
