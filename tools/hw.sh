@@ -263,7 +263,7 @@ run_tests() {
 # reasons in tools/lsan.supp.
 sanitize_targets=(
   hw_save_test drovik_shader_test drovik_graphics_test drovik_graphicscommand_test
-  drovik_gamepaddb_test drovik_atlas_test hw_pmath_test hw_gameplay_test hw_multiplayer_test
+  drovik_gamepaddb_test drovik_atlas_test hw_pmath_test hw_gameplay_test hw_gameplay_sim_test hw_multiplayer_test
 )
 
 build_sanitize() {
