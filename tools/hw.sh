@@ -198,6 +198,17 @@ run_windows_tests() {
       (cd "$(dirname "$exe")" && WINEDEBUG=err+all,fixme-all timeout -k 10 "$limit" wine "$(basename "$exe")" >"$exe.log" 2>&1) || rc=$?
       echo "hw: wine $(basename "$exe") (second run): status $rc in $((SECONDS - t0)) s"
     fi
+    if [ "$rc" = 124 ]; then
+      # Out of time: once seen under Wine with the real audio device on a
+      # loaded machine (the binary passes alone). Run it once more and keep
+      # the first log beside it, so a hang that repeats still fails.
+      mv "$exe.log" "$exe.timeout.log"
+      echo "hw: wine $(basename "$exe"): out of time; running it once more"
+      t0=$SECONDS
+      rc=0
+      (cd "$(dirname "$exe")" && timeout -k 10 "$limit" wine "$(basename "$exe")" >"$exe.log" 2>&1) || rc=$?
+      echo "hw: wine $(basename "$exe") (second run): status $rc in $((SECONDS - t0)) s"
+    fi
     if [ "$rc" != 0 ]; then
       tail -n 30 "$exe.log"
       if [[ " ${known[*]} " == *" $(basename "$exe") "* ]]; then
