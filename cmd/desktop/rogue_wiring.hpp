@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "fork/drovik/input.hpp"
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/keys.hpp"
 #include "internal/audio/manager.hpp"
 #include "internal/game/host.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -70,12 +72,31 @@ public:
     bool KeyJustPressed(int key) override {
         return drovik::inputstate::Get().IsKeyJustPressed(static_cast<drovik::Key>(key));
     }
+    bool KeyHeld(int key) override { return drovik::IsKeyPressed(static_cast<drovik::Key>(key)); }
+    bool LeftJustPressed() override {
+        return drovik::inputstate::Get().IsMouseButtonJustPressed(drovik::MouseButtonLeft);
+    }
+    bool LeftHeld() override { return drovik::IsMouseButtonPressed(drovik::MouseButtonLeft); }
+    std::pair<double, double> CursorRef() override { return hw::game::CursorPosRef(); }
+    double WheelY() override { return drovik::Wheel().second; }
     static hw::roguescene::keyCodes Codes() {
         hw::roguescene::keyCodes k;
         k.escape = drovik::KeyEscape;
         k.enter = drovik::KeyEnter;
         k.space = drovik::KeySpace;
         for (int i = 0; i < 9; ++i) k.digits[size_t(i)] = drovik::KeyDigit1 + i;
+        k.arrowUp = drovik::KeyArrowUp;
+        k.arrowDown = drovik::KeyArrowDown;
+        k.arrowLeft = drovik::KeyArrowLeft;
+        k.arrowRight = drovik::KeyArrowRight;
+        k.keyA = drovik::KeyA;
+        k.keyC = drovik::KeyC;
+        k.keyD = drovik::KeyD;
+        k.keyI = drovik::KeyI;
+        k.keyR = drovik::KeyR;
+        k.tab = drovik::KeyTab;
+        k.bracketLeft = drovik::KeyBracketLeft;
+        k.bracketRight = drovik::KeyBracketRight;
         return k;
     }
 };

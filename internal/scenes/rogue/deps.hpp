@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -103,6 +104,13 @@ class KeyInput {
 public:
     virtual ~KeyInput() = default;
     virtual bool KeyJustPressed(int key) = 0;
+    // The pointer and held keys; a keyboard-only host answers nothing.
+    virtual bool KeyHeld(int) { return false; }
+    virtual bool LeftJustPressed() { return false; }
+    virtual bool LeftHeld() { return false; }
+    // Reference pixels.
+    virtual std::pair<double, double> CursorRef() { return {-1e9, -1e9}; }
+    virtual double WheelY() { return 0; }
 };
 
 // The encounter generator as the scene asks it for one fight. Draws from

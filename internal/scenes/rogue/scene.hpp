@@ -84,6 +84,8 @@ struct floatingNumber {
 struct keyCodes {
     int escape = 0, enter = 0, space = 0;
     std::array<int, 9> digits{};
+    int arrowUp = 0, arrowDown = 0, arrowLeft = 0, arrowRight = 0;
+    int keyA = 0, keyC = 0, keyD = 0, keyI = 0, keyR = 0, tab = 0, bracketLeft = 0, bracketRight = 0;
 };
 
 class Scene final : public game::Scene, public devbridge::RogueAgent, public devconsole::RogueScenarioHost {
