@@ -11,6 +11,7 @@
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/render/roguescreens/inventory.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/roguescreens/tooltips.hpp"
 #include "internal/render/shapes/primitives.hpp"
@@ -69,5 +70,32 @@ void BM_DeckViewFrame(benchmark::State& state) {
     hw::bench::MeasureFrames(state, g, allocations, frame);
 }
 BENCHMARK(BM_DeckViewFrame)->Unit(benchmark::kMicrosecond);
+
+// The inventory overlay of a run with 12 cards, 6 towers with skills and
+// 8 relics, scrolled half way, the pointer over a card.
+void BM_InventoryFrame(benchmark::State& state) {
+    auto& g = hw::bench::RecordingDriver();
+    auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
+    hw::rogue::RunState run = hw::rogue::NewRunState(7, hw::rogue::ArchetypeID::CRESCENDO);
+    const auto cards = hw::rogue::AllCards();
+    for (size_t i = 0; i < 12; ++i) run.Cards.emplace_back(cards[(i * 7) % cards.size()].ID);
+    for (const char* t : {"pulse", "beam", "sniper", "slowing", "splash", "sentinel"}) run.AddTower(t);
+    run.Skills["pulse"] = {"pulse_dmg_1", "pulse_spd_1", "pulse_util_1"};
+    const auto relics = hw::rogue::AllRelics();
+    for (size_t i = 0; i < 8; ++i) run.Relics.emplace_back(relics[(i * 5) % relics.size()].ID);
+    auto cache = std::make_unique<hw::roguescreens::inventoryPresentationCache>();
+    hw::roguescreens::refreshInventoryPresentation(*cache, &run, 1, 3, 1);
+    hw::roguescreens::TooltipHitList hits;
+    hw::roguescreens::ClipView clip;
+    const double scroll = hw::roguescreens::inventoryMaxScroll(*cache, run) / 2;
+    auto frame = [&] {
+        hw::bench::RecordFrame(g, [&] {
+            hw::roguescreens::drawInventory(screen.get(), *cache, run, hits, clip, {scroll, 700, 500, false, 1.5});
+        });
+    };
+    for (int i = 0; i < 8; i++) frame();
+    hw::bench::MeasureFrames(state, g, allocations, frame);
+}
+BENCHMARK(BM_InventoryFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

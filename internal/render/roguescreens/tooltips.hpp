@@ -16,6 +16,12 @@ namespace hw::roguescreens {
 
 using shapes::RGBA;
 
+// A rectangle in reference pixels; edges count as inside.
+struct screenRect {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+
 struct rogueTooltipRect {
     std::string id;
     double x = 0, y = 0, w = 0, h = 0;

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "internal/render/roguescreens/inventory.hpp"
+#include "internal/render/testing/frame_allocations.hpp"
+#include "internal/ui/uitest_rig.hpp"
+
+namespace hw::roguescreens {
+namespace {
+
+rogue::RunState aRun() {
+    rogue::RunState run = rogue::NewRunState(7, rogue::ArchetypeID::CRESCENDO);
+    run.Towers.clear();
+    return run;
+}
+
+TEST(InventoryPresentation, RowsSkipUnknownIDsAndStopAtCapacity) {
+    rogue::RunState run = aRun();
+    const auto cards = rogue::AllCards();
+    for (size_t i = 0; i < 300; ++i) run.Cards.emplace_back(cards[i % cards.size()].ID);
+    run.Cards.insert(run.Cards.begin(), "no_such_card");
+    run.Towers = {"pulse", "no_such_tower", "beam"};
+    run.Skills["pulse"] = {"pulse_dmg_1", "no_such_skill"};
+    auto c = std::make_unique<inventoryPresentationCache>();
+    refreshInventoryPresentation(*c, &run, 3, 20, 0);
+    EXPECT_EQ(c->cardCount, std::min<size_t>(256, 300));
+    EXPECT_EQ(c->cards[0].card->ID, cards[0].ID);
+    ASSERT_EQ(c->towerCount, 2u);
+    EXPECT_EQ(c->towers[1].id, "beam");
+    EXPECT_EQ(c->towers[0].statsText.substr(0, 4), "DMG:");
+    EXPECT_NE(c->towers[0].tooltipBody.find("\n\nSkills:\n \xE2\x80\xA2 "), std::string::npos);
+    EXPECT_EQ(c->storyProgress, "Recovered 13 / 13");
+    EXPECT_LE(c->storyCount, 13u);
+    EXPECT_EQ(c->abilityCount, 4u);
+    EXPECT_EQ(c->runSerial, 3u);
+    refreshInventoryPresentation(*c, nullptr, 4, 0, 0);
+    EXPECT_TRUE(c->ready);
+    EXPECT_EQ(c->arch, nullptr);
+    EXPECT_EQ(c->runSerial, 0u);
+}
+
+TEST(InventoryPresentation, ActModifierLabelsRoundToNearest) {
+    struct row {
+        rogue::EventMods mods;
+        std::vector<std::string> want;
+    };
+    rogue::EventMods cd75, cd125, cd90, dmg12, dmg115, reprise;
+    dmg115.DamageMult = 1.15;
+    cd75.CooldownMult = 0.75;
+    cd125.CooldownMult = 1.25;
+    cd90.CooldownMult = 0.9;
+    dmg12.DamageMult = 1.2;
+    reprise.ExtraReprise = -1;
+    const row rows[] = {
+        {cd75, {"-25% Cooldowns"}}, {cd125, {"+25% Cooldowns"}}, {cd90, {"-10% Cooldowns"}},
+        {dmg12, {"+20% Damage"}},   {dmg115, {"+15% Damage"}}, {reprise, {}},
+    };
+    auto c = std::make_unique<inventoryPresentationCache>();
+    for (const row& r : rows) {
+        rogue::RunState run = aRun();
+        run.EventMods = r.mods;
+        refreshInventoryPresentation(*c, &run, 1, 0, 0);
+        std::vector<std::string> got(c->modifierLabels.begin(), c->modifierLabels.begin() + long(c->modifierCount));
+        EXPECT_EQ(got, r.want);
+    }
+}
+
+TEST(InventoryPresentation, GeometryOnTheDesktop) {
+    const screenRect p = inventoryPanelBounds();
+    EXPECT_EQ((std::vector<double>{p.x, p.y, p.w, p.h}), (std::vector<double>{510, 30, 900, 1020}));
+    const screenRect v = inventoryContentViewport(p);
+    EXPECT_EQ((std::vector<double>{v.x, v.y, v.w, v.h}), (std::vector<double>{515, 38, 890, 970}));
+    const screenRect b = inventoryCloseButton(p);
+    EXPECT_NEAR(b.x, 1324.4, 1e-9);
+    EXPECT_NEAR(b.w, 75.6, 1e-9);
+    const inventoryGrid g = inventoryRogueCardGridMetrics(860);
+    EXPECT_EQ(g.columns, 3);
+    EXPECT_NEAR(g.cardW, 278.67, 0.01);
+}
+
+class InventoryGL : public ui::testing::UITest {};
+
+// A run without cards, towers and relics still lays out; a short column does not scroll.
+TEST_F(InventoryGL, EmptyBuildFitsWithoutScrolling) {
+    rogue::RunState run = aRun();
+    auto c = std::make_unique<inventoryPresentationCache>();
+    refreshInventoryPresentation(*c, &run, 1, 0, 0);
+    EXPECT_EQ(inventoryRogueCardGridHeight(*c, 860, 18), 25);
+    EXPECT_EQ(inventoryMaxScroll(*c, run), 0);
+}
+
+TEST_F(InventoryGL, AWarmFrameAllocatesNothing) {
+    rogue::RunState run = aRun();
+    const auto cards = rogue::AllCards();
+    for (size_t i = 0; i < 12; ++i) run.Cards.emplace_back(cards[(i * 7) % cards.size()].ID);
+    for (const char* t : {"pulse", "beam", "sniper", "slowing", "splash"}) run.AddTower(t);
+    run.Skills["pulse"] = {"pulse_dmg_1", "pulse_spd_1", "pulse_util_1"};
+    const auto relics = rogue::AllRelics();
+    for (size_t i = 0; i < 8; ++i) run.Relics.emplace_back(relics[(i * 5) % relics.size()].ID);
+    auto c = std::make_unique<inventoryPresentationCache>();
+    refreshInventoryPresentation(*c, &run, 1, 3, 1);
+    EXPECT_GT(inventoryMaxScroll(*c, run), 0);
+    auto img = drovik::NewImage(1920, 1080);
+    TooltipHitList hits;
+    ClipView clip;
+    const double scroll = inventoryMaxScroll(*c, run) / 2;
+    EXPECT_EQ(rendertesting::allocationsOfWarmFrame(
+                  [&] { drawInventory(img.get(), *c, run, hits, clip, {scroll, 700, 500, false, 1.5}); }),
+              0u);
+    EXPECT_GT(hits.size(), 10u);
+}
+
+}  // namespace
+}  // namespace hw::roguescreens
