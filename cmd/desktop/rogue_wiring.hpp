@@ -62,6 +62,14 @@ public:
     void RecordRogueRun(const hw::save::RogueRunRecord& r) override { m->RecordRogueRun(r); }
     void SaveActiveRogueRun(const hw::save::RogueSaveData& run) override { m->SaveActiveRogueRun(run); }
     void SetRogueSelectedAscension(int64_t l) override { m->SetRogueSelectedAscension(l); }
+    void MarkTransmissionSeen(const std::string& id) override { m->MarkTransmissionSeen(id); }
+    std::optional<hw::save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t a) override {
+        auto all = m->GetRogueArchetypeStats();
+        auto it = all.find(a);
+        if (it == all.end()) return std::nullopt;
+        return it->second;
+    }
+    int64_t GetRogueArchetypeStoryStep(int64_t a) override { return m->GetRogueArchetypeStoryStep(a); }
 
 private:
     std::shared_ptr<hw::save::Manager> m;

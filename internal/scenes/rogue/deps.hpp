@@ -97,6 +97,9 @@ public:
     virtual void RecordRogueRun(const save::RogueRunRecord& r) = 0;
     virtual void SaveActiveRogueRun(const save::RogueSaveData& run) = 0;
     virtual void SetRogueSelectedAscension(int64_t level) = 0;
+    virtual void MarkTransmissionSeen(const std::string&) {}
+    virtual std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t) { return std::nullopt; }
+    virtual int64_t GetRogueArchetypeStoryStep(int64_t) { return 0; }
 };
 
 // Keys and the pointer of this tick.

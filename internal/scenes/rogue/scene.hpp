@@ -14,6 +14,11 @@
 #include <vector>
 
 #include "internal/devserver/bridge/agent.hpp"
+#include "internal/render/roguescreens/inventory.hpp"
+#include "internal/render/roguescreens/map.hpp"
+#include "internal/ui/carousel.hpp"
+#include "internal/render/roguescreens/synergy.hpp"
+#include "internal/render/roguescreens/tooltips.hpp"
 #include "internal/devserver/console/console.hpp"
 #include "internal/game/scene.hpp"
 #include "internal/rogue/dialogue.hpp"
@@ -159,6 +164,14 @@ public:
     bool RecoveredFromMidEncounter() const { return recoveredFromMidEncounter; }
     bool Transitioning() const { return transitioning; }
     const std::string& DialogueText() const { return dialogueText; }
+    double DialogueTimer() const { return dialogueTimer; }
+    double MapScrollY() const { return mapScrollY; }
+    int64_t MapHoverNode() const { return mapHoverNode; }
+    int64_t DraftSelected() const { return draftSelected; }
+    bool PreCombatContractAccepted() const { return preCombatContractAccepted; }
+    bool BriefingVisible() const { return briefingVisible; }
+    bool InventoryOpen() const { return inventoryOpen; }
+    double InventoryScrollY() const { return inventoryScrollY; }
     // The recovery banner's text, empty when none shows.
     std::string_view RecoveryBanner() const;
     const postCombatCounters& Counters() const { return counters; }
@@ -167,6 +180,7 @@ public:
 
 private:
     friend struct sceneTestDoor;
+    friend struct screensTestDoor;
 
     void resetRunPresentationState();
     void startTransition(int64_t to);
@@ -200,6 +214,70 @@ private:
     Result<void> devShowRogueScenario(bool persist);
     void drawScreen(drovik::Image* dst);
 
+    // The run screens (screen_*.cpp). Input helpers read this tick's keys and pointer.
+    bool keyHeld(int key) const;
+    bool leftHeld() const;
+    std::pair<double, double> hoverPos() const;
+    bool justTapped(double& x, double& y) const;
+    double wheelY() const;
+    void playSound(int64_t sound);
+    bool hovered(double x, double y, double w, double h) const;
+    uint8_t surfaceState(bool enabled, bool selected, bool hovered) const;
+    void advanceDialogueBanner();
+    void drawDialogueBanner(drovik::Image* dst);
+    void updateBriefingOverlay();
+    void dismissBriefingOverlay();
+    void drawBriefingOverlay(drovik::Image* dst);
+    void updateArchetypeSelect();
+    void drawArchetypeSelect(drovik::Image* dst);
+    void updateDraft();
+    void drawDraft(drovik::Image* dst);
+    bool isReachable(int64_t id) const;
+    double mapContentTop();
+    double maxMapScroll();
+    void clampMapScroll();
+    void startMapIntroScroll();
+    bool updateMapIntroScroll();
+    void cancelMapIntroScroll();
+    void updateMapInput();
+    void drawMap(drovik::Image* dst);
+    void drawMapOverlays(drovik::Image* dst);
+    void drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double titleSize);
+    struct mapHeatBounds {
+        double x = 0, y = 0, w = 0, h = 0;
+    };
+    struct mapHeatPresentationKey {
+        int64_t heat = 0, screenWidth = 0, uiScale = 0;
+        double fontSize = 18;
+        bool phone = false, hasSubtitle = false;
+        bool operator==(const mapHeatPresentationKey&) const = default;
+    };
+    struct mapHeatPresentationCache {
+        mapHeatPresentationKey key;
+        bool initialized = false;
+        std::string statusText, impactText;
+        std::vector<std::string> statusImpactLines;
+        std::vector<double> statusImpactLineOffsets;
+        std::vector<std::string> tooltipImpactLines, tooltipSystemLines;
+        mapHeatBounds bounds;
+        double tooltipWidth = 0, tooltipHeight = 0;
+    };
+    const mapHeatPresentationCache* mapHeatPresentationForCurrentLayout();
+    void drawMapHeatStatus(drovik::Image* dst);
+    void drawMapHeatTooltip(drovik::Image* dst, const mapHeatPresentationCache& l, double ax, double ay);
+    void updatePreCombat();
+    void togglePreCombatContract(const rogue::Node* n);
+    void leavePreCombat();
+    void drawPreCombat(drovik::Image* dst);
+    using rect = roguescreens::screenRect;
+    bool preCombatContractBounds(const rogue::Node& n, rect& out);
+    void updateMutationDraft();
+    void drawMutationDraft(drovik::Image* dst);
+    void openInventory();
+    void ensureInventoryPresentation();
+    void updateInventory();
+    void drawInventoryOverlay(drovik::Image* dst);
+
     // Collaborators.
     SceneSetter* game = nullptr;
     LevelSetter* gameplayScene = nullptr;
@@ -229,6 +307,25 @@ private:
     int64_t mapSelectedNode = -1, mapHoverNode = -1;
     double mapScrollY = 0;
     bool pendingMapIntro = false;
+    double mapIntroTimer = 3, mapIntroFrom = 0;
+    mapHeatPresentationCache mapHeatDisplay;
+
+    // What the run screens keep between frames.
+    roguescreens::TooltipHitList tooltipHits;
+    roguescreens::ClipView clipView;
+    roguescreens::rogueSynergyPresentationCache synergyHints;
+    double archetypeScrollY = 0, archetypeContentH = 0;
+    ui::CarouselState archetypeCarousel = ui::NewCarousel(5);
+    rect ascLeftBtnRect, ascRightBtnRect;
+    double briefingPulse = 0, briefingScroll = 0;
+    double mutationScrollY = 0;
+    bool inventoryOpen = false;
+    double inventoryScrollY = 0;
+    // Names the run object: set anew at every creation, restore and continue,
+    // so a cache never mistakes a new run for the one it was built for.
+    uint64_t runSerial = 0;
+    std::unique_ptr<roguescreens::inventoryPresentationCache> inventoryPresentation =
+        std::make_unique<roguescreens::inventoryPresentationCache>();
 
     double resultTimer = 0;
     postCombatCounters counters;
