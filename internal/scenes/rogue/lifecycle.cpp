@@ -63,6 +63,9 @@ void Scene::resetRunPresentationState() {
     dialogueText.clear();
     dialogueTimer = dialogueDuration = 0;
     briefingVisible = briefingFraming = false;
+    inventoryOpen = false;
+    inventoryPresentation->ready = false;
+    clipView.Clear();
     mapSelectedNode = mapHoverNode = -1;
     mapScrollY = 0;
     pendingMapIntro = false;
@@ -97,6 +100,7 @@ void Scene::OnEnter() {
         if (runState) syncDerivedRunBonuses();
     } else {
         if (runState) {
+            ++runSerial;
             syncDerivedRunBonuses();
             if (runState->LastResult) {
                 state = StatePostCombat;
@@ -148,6 +152,7 @@ Result<void> Scene::Update() {
         f.alpha = 1 - f.timer / 1.5;
     }
     std::erase_if(floatingNumbers, [](const floatingNumber& f) { return f.alpha <= 0; });
+    advanceDialogueBanner();
     if (transitioning) {
         transitionTimer += dt;
         if (transitionTimer >= transitionDuration / 2 && state != transitionTo) state = transitionTo;
@@ -155,9 +160,11 @@ Result<void> Scene::Update() {
         return Ok();
     }
     if (briefingVisible) {
-        // The briefing stand-in: any confirm closes it.
-        if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || keyPressed(keyCode.escape))
-            briefingVisible = briefingFraming = false;
+        updateBriefingOverlay();
+        return Ok();
+    }
+    if (inventoryOpen) {
+        updateInventory();
         return Ok();
     }
     if (keyPressed(keyCode.escape) && (state == StateMap || state == StateArchetypeSelect)) {

@@ -32,6 +32,7 @@ void Scene::startRun(rogue::ArchetypeID a) {
         }
     }
     runState = std::make_unique<rogue::RunState>(rogue::NewRunState(seed, a));
+    ++runSerial;
     rogue::RunState& run = *runState;
     run.StartTime = clockSeconds();
     draftPool = std::make_unique<rogue::DraftPool>(rogue::DefaultDraftPool());
@@ -72,6 +73,7 @@ void Scene::startRun(rogue::ArchetypeID a) {
     cardAnimTimer = 0;
     if (rogue::ArchetypeBriefing(a) != nullptr) {
         briefingVisible = true;
+        briefingPulse = briefingScroll = 0;
         briefingFraming = saveManager != nullptr && !saveManager->IsTransmissionSeen("rogue_framing_intro");
     }
     persistRun();

@@ -1,12 +1,16 @@
-// Plain stand-in screens: one text line per offer and the digit keys, over
-// the same operations the full screens will call.
+// The per-tick routing to the run screens, their input helpers and the plain
+// screens that have no drawn form yet (results, rewards, shop, rest, event,
+// run end, act change).
 
 #include <algorithm>
+#include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::roguescene {
@@ -15,13 +19,34 @@ namespace {
 
 constexpr double dt = 1.0 / 60;
 
-constexpr std::array<const char*, 7> nodeTypeLabels = {"COMBAT", "ELITE", "BOSS", "SHOP", "REST", "EVENT", "UPGRADE"};
-
 void line(drovik::Image* dst, std::string_view text, double y, double size, ui::RGBA c) {
     ui::DrawVaveText(dst, text, c, 960 - ui::MeasureVaveText(text, size) / 2, y, size, 2);
 }
 
 }  // namespace
+
+bool Scene::keyHeld(int key) const { return keys != nullptr && key != 0 && keys->KeyHeld(key); }
+bool Scene::leftHeld() const { return keys != nullptr && keys->LeftHeld(); }
+std::pair<double, double> Scene::hoverPos() const {
+    return keys != nullptr ? keys->CursorRef() : std::pair<double, double>{-1e9, -1e9};
+}
+bool Scene::justTapped(double& x, double& y) const {
+    if (keys == nullptr || !keys->LeftJustPressed()) return false;
+    auto [cx, cy] = keys->CursorRef();
+    x = std::floor(cx), y = std::floor(cy);
+    return true;
+}
+double Scene::wheelY() const { return keys != nullptr ? keys->WheelY() : 0; }
+void Scene::playSound(int64_t sound) {
+    if (audioManager != nullptr) audioManager->PlaySound(sound);
+}
+bool Scene::hovered(double x, double y, double w, double h) const {
+    auto [cx, cy] = hoverPos();
+    return cx >= x && cx <= x + w && cy >= y && cy <= y + h;
+}
+uint8_t Scene::surfaceState(bool enabled, bool selected, bool isHovered) const {
+    return roguescreens::rogueControlSurfaceState(enabled, selected, isHovered, leftHeld());
+}
 
 std::vector<int64_t> Scene::ReachableNodes() const {
     std::vector<int64_t> out;
@@ -42,33 +67,11 @@ std::vector<int64_t> Scene::ReachableNodes() const {
 void Scene::updateScreen() {
     const bool confirm = keyPressed(keyCode.enter) || keyPressed(keyCode.space);
     switch (state) {
-        case StateArchetypeSelect:
-            if (int64_t d = digitPressed(5); d >= 0) archetypeSelected = d;
-            if (confirm || digitPressed(5) >= 0) startRun(rogue::ArchetypeID(archetypeSelected));
-            break;
+        case StateArchetypeSelect: updateArchetypeSelect(); break;
         case StateStarterDraft:
-        case StateDraft:
-            if (draftChoices.empty()) {
-                state = StateMap;
-                break;
-            }
-            if (int64_t d = digitPressed(3); d >= 0) selectDraftChoice(d);
-            break;
-        case StateMap:
-            if (int64_t d = digitPressed(9); d >= 0) {
-                std::vector<int64_t> r = ReachableNodes();
-                if (d < int64_t(r.size())) enterNode(r[size_t(d)]);
-            }
-            break;
-        case StatePreCombat:
-            if (keyPressed(keyCode.escape)) {
-                if (runState) runState->ActiveContract.reset();
-                state = StateMap;
-                persistRun();
-            } else if (confirm) {
-                engagePreCombat();
-            }
-            break;
+        case StateDraft: updateDraft(); break;
+        case StateMap: updateMapInput(); break;
+        case StatePreCombat: updatePreCombat(); break;
         case StatePostCombat:
             resultTimer += dt;
             if (resultTimer > 2.2 && confirm) continuePostCombat();
@@ -98,21 +101,7 @@ void Scene::updateScreen() {
         case StateRunComplete:
             if (confirm) leaveRunComplete();
             break;
-        case StateMutationDraft:
-            if (!runState) break;
-            if (mutationPickTower) {
-                if (int64_t d = digitPressed(9); d >= 0 && d < int64_t(runState->Towers.size())) {
-                    mutationTowerID = runState->Towers[size_t(d)];
-                    mutationChoices =
-                        rogue::GenerateMutationDraft(*runState->RNG, mutationTowerID, runState->Mutations);
-                    mutationPickTower = false;
-                    persistRun();
-                }
-            } else if (int64_t d = digitPressed(3); d >= 0 && !mutationChoices[size_t(d)].Name.empty()) {
-                applyMutation(mutationTowerID, mutationChoices[size_t(d)].Type);
-                advanceAfterReward();
-            }
-            break;
+        case StateMutationDraft: updateMutationDraft(); break;
         case StateActTransition:
             actTransitionTimer += dt;
             if (actTransitionTimer > 0.5 && (confirm || keyPressed(keyCode.escape))) finishActTransition();
@@ -128,7 +117,8 @@ void Scene::Draw(drovik::Image* dst) {
         ui::RGBA c{f.col[0], f.col[1], f.col[2], uint8_t(std::clamp(f.alpha, 0.0, 1.0) * 255)};
         ui::DrawVaveText(dst, f.text, c, f.x - ui::MeasureVaveText(f.text, 24) / 2, f.y, 24, 2);
     }
-    if (runState && state != StateArchetypeSelect) {
+    if (runState && state != StateArchetypeSelect && state != StateMap && state != StatePreCombat &&
+        state != StateStarterDraft && state != StateDraft && state != StateMutationDraft) {
         const rogue::RunState& r = *runState;
         std::string hud = "ACT " + std::to_string(std::clamp<int64_t>(r.Act, 0, 3) + 1) + "   LIVES " +
                           std::to_string(r.Lives) + "/" + std::to_string(r.MaxLives) + "   CREDITS " +
@@ -136,12 +126,11 @@ void Scene::Draw(drovik::Image* dst) {
                           std::to_string(r.Score);
         ui::DrawVaveText(dst, hud, {0, 255, 255, 255}, 40, 20, 18, 2);
     }
-    if (!dialogueText.empty() && dialogueTimer < dialogueDuration) {
-        dialogueTimer += dt;
-        line(dst, dialogueText, 980, 16, {0, 255, 255, 255});
-    } else if (!dialogueText.empty()) {
-        dialogueText.clear();
-    }
+    if (state == StateMap && !inventoryOpen) drawMapOverlays(dst);
+    else if (state == StateArchetypeSelect)
+        roguescreens::DrawHoverTooltip(dst, tooltipHits, hoverPos().first, hoverPos().second, 0, 0, 1920, 1080,
+                                       roguescreens::ScreenClass::Desktop);
+    drawDialogueBanner(dst);
     if (recoveredFromCrash && crashRecoveryTimer < 3) {
         crashRecoveryTimer += dt;
         const uint8_t a = crashRecoveryTimer <= 2 ? 255 : uint8_t(std::clamp((3 - crashRecoveryTimer) * 255, 0.0, 255.0));
@@ -149,6 +138,8 @@ void Scene::Draw(drovik::Image* dst) {
         else line(dst, "RUN RECOVERED", 70, 20, {0, 255, 100, a});
         if (crashRecoveryTimer >= 3) recoveredFromCrash = recoveredFromMidEncounter = false;
     }
+    drawInventoryOverlay(dst);
+    drawBriefingOverlay(dst);
     if (transitioning && transitionDuration > 0) {
         const double h = transitionDuration / 2;
         const double f = transitionTimer < h ? transitionTimer / h : 1 - (transitionTimer - h) / h;
@@ -157,6 +148,15 @@ void Scene::Draw(drovik::Image* dst) {
 }
 
 void Scene::drawScreen(drovik::Image* dst) {
+    switch (state) {
+        case StateArchetypeSelect: drawArchetypeSelect(dst); return;
+        case StateStarterDraft:
+        case StateDraft: drawDraft(dst); return;
+        case StateMap: drawMap(dst); return;
+        case StatePreCombat: drawPreCombat(dst); return;
+        case StateMutationDraft: drawMutationDraft(dst); return;
+        default: break;
+    }
     const ui::RGBA white{255, 255, 255, 255}, amber{255, 190, 60, 255}, magenta{255, 0, 255, 255};
     double y = 200;
     auto row = [&](std::string_view t, ui::RGBA c = {255, 255, 255, 255}) {
@@ -165,31 +165,6 @@ void Scene::drawScreen(drovik::Image* dst) {
     };
     line(dst, SceneStateName(state), 120, 32, magenta);
     switch (state) {
-        case StateArchetypeSelect:
-            for (int64_t i = 0; i < 5; ++i) {
-                const rogue::Archetype& a = rogue::GetArchetype(rogue::ArchetypeID(i));
-                row(std::to_string(i + 1) + "  " + std::string(a.Name), i == archetypeSelected ? amber : white);
-            }
-            break;
-        case StateStarterDraft:
-        case StateDraft:
-            for (size_t i = 0; i < draftChoices.size(); ++i) {
-                const auto& c = draftChoices[i];
-                const data::TowerDef* d = data::GetTower(c.TowerID);
-                row(std::to_string(i + 1) + "  " + (d != nullptr ? d->Name : c.TowerID) +
-                    (c.SkillID.empty() ? "" : "  +" + c.SkillID));
-            }
-            break;
-        case StateMap: {
-            std::vector<int64_t> r = ReachableNodes();
-            for (size_t i = 0; i < r.size(); ++i) {
-                const rogue::Node* n = runState->Map->Find(r[i]);
-                row(std::to_string(i + 1) + "  " + nodeTypeLabels[size_t(std::clamp<int64_t>(int64_t(n->Type), 0, 6))] +
-                    "  NODE " + std::to_string(n->ID));
-            }
-            break;
-        }
-        case StatePreCombat: row("ENTER  ENGAGE     ESC  BACK", amber); break;
         case StatePostCombat:
             row(counters.heatReason);
             row("ENTER  CONTINUE", amber);
@@ -200,17 +175,9 @@ void Scene::drawScreen(drovik::Image* dst) {
             break;
         case StateRest: row("+" + std::to_string(restHealAmount) + " LIVES", {0, 255, 100, 255}); break;
         case StateRunComplete: row("SHARDS " + std::to_string(runEndShards), amber); break;
-        case StateMutationDraft:
-            if (mutationPickTower && runState)
-                for (size_t i = 0; i < runState->Towers.size() && i < 9; ++i)
-                    row(std::to_string(i + 1) + "  " + runState->Towers[i]);
-            else
-                for (size_t i = 0; i < mutationChoices.size(); ++i)
-                    if (!mutationChoices[i].Name.empty()) row(std::to_string(i + 1) + "  " + mutationChoices[i].Name);
-            break;
         case StateActTransition:
             row("ACT " + std::to_string(actTransitionFromAct + 1) + " CLEARED", amber);
-            row("ACT " + std::to_string(actTransitionToAct + 1));
+            row("ACT " + std::to_string(actTransitionToAct + 1), white);
             break;
         default: break;
     }

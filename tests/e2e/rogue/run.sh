@@ -2,11 +2,14 @@
 # A roguelike run's first fight through the real executable, with the MCP
 # SDK client the development server's end-to-end test installs from its
 # lock file.
-# Usage: bash tests/e2e/rogue/run.sh <path to halcyonwarde>
+# Usage: bash tests/e2e/rogue/run.sh <path to halcyonwarde> [script, rogue.mjs by default] [args]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mcp="$here/../mcp"
 if [ ! -d "$mcp/node_modules/@modelcontextprotocol/sdk" ]; then
   (cd "$mcp" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-exec node "$here/rogue.mjs" "$(realpath "$1")"
+game="$(realpath "$1")"
+script="${2:-rogue.mjs}"
+shift $(( $# < 2 ? $# : 2 ))
+exec node "$here/$script" "$game" "$@"

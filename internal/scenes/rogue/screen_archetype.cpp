@@ -1,0 +1,336 @@
+// The archetype selection screen: the five archetypes in a carousel, the
+// centred one's description, abilities, mastery, statistics, story progress
+// and the ascension level, and START PROTOCOL.
+
+#include <algorithm>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/events/story.hpp"
+#include "internal/rogue/meta.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::roguescene {
+
+namespace rs = roguescreens;
+
+namespace {
+
+constexpr double screenW = 1920, screenH = 1080;
+constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2;
+constexpr double T = 54;
+constexpr double startW = std::min(screenW - 40, 290.0);
+constexpr double C = safeW < 1400 ? 16 : 20;
+constexpr int64_t soundConfirm = 11;
+
+constexpr double cardW = std::min(std::max(safeW - 40, 0.0), std::clamp(0.38 * safeW, 300.0, 600.0));
+constexpr double cardH = std::min(std::max(safeH - 144 - T, 0.0), std::clamp(0.72 * safeH, 400.0, 720.0));
+constexpr double centerY = std::max(80 + cardH / 2, std::min(0.45 * safeH, safeH - T - 64 - cardH / 2));
+constexpr double startY = centerY + cardH / 2 + 20;
+
+ui::RGBA colorOf(const rogue::Archetype& a) { return {a.Color.R, a.Color.G, a.Color.B, a.Color.A}; }
+ui::RGBA alphaOf(ui::RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
+
+int64_t masteryLevelFromXP(int64_t xp) {
+    int64_t level = 0;
+    for (int64_t l = 1; l <= 10; ++l)
+        if (xp >= 50 * l * l) level = l;
+    return level;
+}
+
+struct abilityEntry {
+    std::string_view key;
+    const rogue::RogueARIAAbility* ability;
+};
+
+// The Reprise ability first as "T", then the others as "Q", "W", "E", "R".
+std::vector<abilityEntry> rogueArchetypeAbilityEntries(const rogue::Archetype& a) {
+    std::vector<abilityEntry> out;
+    for (const auto& ab : a.Abilities)
+        if (ab.Type == 4) out.push_back({"T", &ab});
+    static constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
+    size_t k = 0;
+    for (const auto& ab : a.Abilities)
+        if (ab.Type != 4) out.push_back({k < 4 ? keys[k++] : "?", &ab});
+    return out;
+}
+
+struct chip {
+    std::string label;
+    ui::RGBA color;
+};
+
+std::vector<chip> rogueAscensionEffectChips(const rogue::AscensionMods& m) {
+    auto r = [](double v) { return std::to_string(int64_t(v + 0.5)); };
+    if (m.Level == 0) return {{"NO MODIFIERS", rs::white}};
+    std::vector<chip> out;
+    out.push_back({"HP +" + r((m.EnemyHPMult - 1) * 100) + "%", rs::red});
+    out.push_back({"SPD +" + r((m.EnemySpeedMult - 1) * 100) + "%", rs::red});
+    if (m.EnemyArmorFlat > 0) out.push_back({"ARMOR +" + r(m.EnemyArmorFlat), rs::amber});
+    if (m.IncomeMult < 1) out.push_back({"INCOME " + r(m.IncomeMult * 100) + "%", rs::amber});
+    if (m.TowerCostMult > 1) out.push_back({"COST +" + r((m.TowerCostMult - 1) * 100) + "%", rs::amber});
+    if (m.EnemyShieldChance > 0) out.push_back({"SHIELDS " + r(m.EnemyShieldChance * 100) + "%", rs::amber});
+    out.push_back({"SHARDS +" + r((m.ShardBonusMult - 1) * 100) + "%", rs::green});
+    return out;
+}
+
+double drawRogueAscensionEffectChips(drovik::Image* dst, const std::vector<chip>& chips, double x, double y,
+                                     double mw, double z) {
+    if (chips.empty() || mw <= 0) return 0;
+    const double ch = 1.2 * ui::EffectiveTextSize(z) + 7;
+    double px = x, py = y;
+    bool first = true;
+    for (const chip& c : chips) {
+        const double f = ui::FitUIFontSize(c.label, mw >= 40 ? mw - 16 : mw, z, std::min(z, 7.0));
+        const double w = std::min(ui::MeasureText(c.label, f).first + 16, mw);
+        if (!first && px + w > x + mw) px = x, py += ch + 5;
+        shapes::DrawRect(dst, alphaOf(rs::dimColor(c.color, 8), 125), px, py, w, ch);
+        shapes::DrawRectOutline(dst, alphaOf(c.color, 180), px, py, w, ch, 1);
+        ui::DrawUITextInBoxSized(dst, c.label, c.color, px, py, w, ch, f);
+        px += w + 6;
+        first = false;
+    }
+    return py + ch - y;
+}
+
+ui::RGBA ascensionTierColor(int64_t level) {
+    if (level <= 0) return rs::white;
+    if (level <= 4) return rs::green;
+    if (level <= 9) return rs::amber;
+    if (level <= 14) return {255, 120, 40, 255};
+    if (level <= 19) return {255, 60, 60, 255};
+    return rs::magenta;
+}
+
+shapetype::ShapeType archetypeShape(const rogue::Archetype& a) {
+    const data::TowerDef* t = data::GetTower(rogue::ArchetypeHeroTower(a.ID));
+    return t ? shapetype::ShapeType(t->Shape) : 0;
+}
+
+}  // namespace
+
+void Scene::updateArchetypeSelect() {
+    archetypeScrollY = std::clamp(archetypeScrollY - 30 * wheelY(), 0.0, std::max(0.0, archetypeContentH - (cardH - 36)));
+    archetypeCarousel.Update(1.0 / 60);
+    if (archetypeSelected != archetypeCarousel.SelectedIndex) {
+        archetypeScrollY = archetypeContentH = 0;
+        archetypeSelected = archetypeCarousel.SelectedIndex;
+    }
+    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowLeft) || keyPressed(keyCode.keyA)))
+        archetypeCarousel.Navigate(-1);
+    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowRight) || keyPressed(keyCode.keyD)))
+        archetypeCarousel.Navigate(1);
+    if (keyPressed(keyCode.enter)) {
+        playSound(soundConfirm);
+        startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
+        return;
+    }
+    if (const int64_t d = digitPressed(5); d >= 0) {
+        if (!archetypeCarousel.IsAnimating() && d != archetypeCarousel.SelectedIndex) {
+            const int64_t ahead = (d - archetypeCarousel.SelectedIndex + 5) % 5;
+            archetypeCarousel.JumpTo(int(d));
+            archetypeCarousel.Anim = ahead <= 2 ? 1 : -1;
+        }
+        archetypeSelected = d;
+        playSound(soundConfirm);
+        startRun(rogue::ArchetypeID(d));
+        return;
+    }
+    auto setAscension = [&](int64_t level) {
+        selectedAscension = level;
+        if (saveManager != nullptr) saveManager->SetRogueSelectedAscension(level);
+    };
+    if (maxAscension > 0) {
+        if (keyPressed(keyCode.bracketLeft) && selectedAscension > 0) setAscension(selectedAscension - 1);
+        if (keyPressed(keyCode.bracketRight) && selectedAscension < maxAscension) setAscension(selectedAscension + 1);
+    }
+    double x = 0, y = 0;
+    if (!justTapped(x, y)) return;
+    if (rect{cx - startW / 2, startY, startW, T}.contains(x, y)) {
+        playSound(soundConfirm);
+        startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
+        return;
+    }
+    if (maxAscension > 0 &&
+        rect{cx - cardW / 2 + 18, centerY - cardH / 2 + 18, cardW - 36, cardH - 36}.contains(x, y)) {
+        if (ascLeftBtnRect.contains(x, y)) {
+            if (selectedAscension >= 1) setAscension(selectedAscension - 1);
+            return;
+        }
+        if (ascRightBtnRect.contains(x, y)) {
+            if (selectedAscension < maxAscension) setAscension(selectedAscension + 1);
+            return;
+        }
+    }
+    if (!archetypeCarousel.IsAnimating() && !rect{cx - cardW / 2, centerY - cardH / 2, cardW, cardH}.contains(x, y) &&
+        y > 60 && y < safeH - 100)
+        archetypeCarousel.Navigate(x < cx ? -1 : 1);
+}
+
+void Scene::drawArchetypeSelect(drovik::Image* dst) {
+    tooltipHits.Reset();
+    if (archetypeSelected < 0 || archetypeSelected > 4) archetypeSelected = 0;
+    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
+    constexpr std::string_view title = "CHOOSE YOUR PROTOCOL";
+    const double ts = rs::fitVaveSize(title, safeW - 80, 24);
+    ui::DrawVaveText(dst, title, rs::cyan, cx - ui::MeasureVaveText(title, ts) / 2, 14, ts, 2);
+    const double bw = 20 + C, bh = 30 + C;
+    auto sideButton = [&](double x, std::string_view label) {
+        const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,
+                                                          surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
+        ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, 0.55 * C, 2);
+    };
+    sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
+    sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
+    for (const ui::CarouselSlot& s : archetypeCarousel.ComputeSlots(cx, centerY, cardW, cardH, 0.5, 35 + C)) {
+        if (s.Alpha <= 0 || s.ItemIndex >= 5 || s.ItemIndex < 0) continue;
+        const rogue::Archetype& a = rogue::GetArchetype(rogue::ArchetypeID(s.ItemIndex));
+        const ui::RGBA A = colorOf(a);
+        const int alpha = int(255 * s.Alpha);
+        if (!s.IsCenter) {
+            std::string body(a.Description);
+            bool first = true;
+            int listed = 0;
+            for (const auto& ab : a.Abilities) {
+                if (ab.Type == 4 || listed == 3) continue;
+                if (first) body += std::string(a.Description.empty() ? "" : "\n\n") + "ABILITIES:", first = false;
+                body += "\n• " + ab.Name;
+                ++listed;
+            }
+            tooltipHits.Add("arch-" + std::to_string(s.ItemIndex), s.X, s.Y, s.W, s.H, a.Name, body, a.Subtitle, A);
+            ui::SurfaceStyle st;
+            st.Accent = alphaOf(rs::dimColor(A, 2), alpha);
+            st.Fill = alphaOf(rs::dimColor(A, 10), alpha * 7 / 10);
+            st.Elevation = ui::SurfaceRaised;
+            st.AccentSide = ui::AccentLeft;
+            st.Depth = 4;
+            st.State = surfaceState(true, false, hovered(s.X, s.Y, s.W, s.H));
+            st.Time = time;
+            const ui::SurfaceRect in = ui::DrawSurface(dst, s.X, s.Y, s.W, s.H, st);
+            const double e = in.W > 200 ? 28 : 22;
+            const double ey = in.Y + 0.3 * in.H;
+            shapes::DrawGlowShape(dst, archetypeShape(a), alphaOf(A, alpha), true, in.X + in.W / 2, ey, e, 0, A);
+            const double n = in.W < 200 ? 16 : 18;
+            const double nameTop = ey + e / 2 + 16;
+            ui::DrawUITextSized(dst, a.Name, int(in.X + (in.W - ui::MeasureText(a.Name, n).first) / 2), int(nameTop), n,
+                                alphaOf(A, alpha));
+            ui::DrawUITextCenteredSized(dst, a.Subtitle, int(in.X + in.W / 2),
+                                        int(nameTop + 1.2 * ui::EffectiveTextSize(n) + 6), alphaOf(rs::white, alpha),
+                                        ui::FitUIFontSize(a.Subtitle, in.W - 16, in.W < 200 ? 15 : 16, 8));
+            continue;
+        }
+        // The centre card.
+        const double x = s.X, y = s.Y, w = s.W, h = s.H, p = 18, sz = 18;
+        ui::DrawNeonPanel(dst, x, y, w, h, A, time);
+        const double ix = x + p, iw = w - 2 * p;
+        drovik::Image* clip = clipView.Clip(dst, ix, y + p, iw, h - 2 * p, 1);
+        double pen = y + p - archetypeScrollY;
+        if (clip != nullptr) {
+            const double D = w < 400 ? 28 : 36;
+            shapes::DrawGlowShape(clip, archetypeShape(a), A, true, x + w / 2, pen + D / 2, D,
+                                  ui::ReducedMotion() ? 0 : 0.5 * time, A);
+            const double ns = rs::fitVaveSize(a.Name, iw, sz + 4);
+            const double nameTop = pen + D + 12;
+            ui::DrawVaveText(clip, a.Name, A, x + w / 2 - ui::MeasureVaveText(a.Name, ns) / 2, nameTop, ns, 2);
+            const double subS = ui::FitUIFontSize(a.Subtitle, iw, sz - 1, 9);
+            const double subY = nameTop + 1.35 * ui::EffectiveTextSize(ns) + 10;
+            ui::DrawUITextCenteredSized(clip, a.Subtitle, int(x + w / 2), int(subY), rs::white, subS);
+            const double descY = subY + 1.2 * ui::EffectiveTextSize(subS) + 14;
+            pen = descY + ui::DrawUITextWrapped(clip, a.Description, rs::white, int(ix), int(descY), iw, sz - 2) + 14;
+            shapes::DrawRect(clip, rs::dimColor(A, 3), ix, pen, x + w - p - ix, 1);
+            ui::DrawUITextSized(clip, "ABILITIES", int(ix), int(pen + 12), sz - 1, A);
+            double row = pen + 12 + 1.2 * ui::EffectiveTextSize(sz - 1) + 8;
+            for (const abilityEntry& e : rogueArchetypeAbilityEntries(a)) {
+                ui::SurfaceStyle st;
+                st.Accent = A;
+                st.Fill = alphaOf(rs::dimColor(A, 6), 210);
+                st.Elevation = ui::SurfaceRaised;
+                st.AccentSide = ui::AccentBottom;
+                st.Depth = 3;
+                const ui::SurfaceRect kb = ui::DrawSurface(clip, ix, row, 24, 20, st);
+                ui::DrawUITextInBoxSized(clip, e.key, rs::white, kb.X, kb.Y, kb.W, kb.H, sz - 2);
+                ui::DrawUITextSized(clip, e.ability->Name, int(ix + 32), int(row + 1),
+                                    ui::FitUIFontSize(e.ability->Name, iw - 36, sz, 8), A);
+                const double dh =
+                    ui::DrawUITextWrapped(clip, e.ability->Description, rs::white, int(ix + 32), int(row + 22), iw - 36, sz - 3);
+                row += 22 + dh + 10;
+            }
+            pen = row;
+            shapes::DrawRect(clip, rs::dimColor(A, 3), ix, pen, x + w - p - ix, 1);
+            const int64_t id = int64_t(a.ID);
+            const int64_t level = saveManager ? masteryLevelFromXP(saveManager->GetRogueArchetypeMastery(id)) : 0;
+            const auto stat = saveManager ? saveManager->GetRogueArchetypeStat(id) : std::nullopt;
+            const int64_t wins = stat && stat->Runs > 0 ? stat->Wins : 0;
+            const int64_t step = saveManager ? saveManager->GetRogueArchetypeStoryStep(id) : 0;
+            const std::string mastery = level >= 10 ? "MASTERY MAX" : "MASTERY Lv " + std::to_string(level);
+            const std::string stats = stat && stat->Runs > 0
+                                          ? std::to_string(stat->Wins) + " WINS / " + std::to_string(stat->Runs) + " RUNS"
+                                          : "NO DATA";
+            const double s1 = ui::FitUIFontSize(mastery + " " + stats, iw, sz - 2, 8);
+            double ly = pen + 10;
+            ui::DrawUITextSized(clip, mastery, int(ix), int(ly), s1, rs::amber);
+            ui::DrawUITextSized(clip, stats, int(x + w - p - ui::MeasureText(stats, s1).first), int(ly), s1,
+                                {127, 127, 127, 255});
+            ly += 1.2 * ui::EffectiveTextSize(s1) + 2;
+            const std::string memory = "ARIA MEMORY " + std::to_string(std::min<int64_t>(step, 13)) + " / 13";
+            const std::string unlock = rogue::events::RogueStoryNextUnlockText(step, wins);
+            const double s2 = ui::FitUIFontSize(memory + " " + unlock, iw, sz - 3, 8);
+            ui::DrawUITextSized(clip, memory, int(ix), int(ly), s2, rs::cyan);
+            ui::DrawUITextSized(clip, unlock, int(x + w - p - ui::MeasureText(unlock, s2).first), int(ly), s2, A);
+            pen = ly + 1.2 * ui::EffectiveTextSize(s2) + 2;
+            if (level >= 1) {
+                const std::string bonus = rogue::GetMasteryMods(a.ID, level).FormatBonusSummary();
+                const double s3 = ui::FitUIFontSize(bonus, iw, sz - 3, 8);
+                ui::DrawUITextSized(clip, bonus, int(ix), int(pen), s3, A);
+                pen += 1.2 * ui::EffectiveTextSize(s3) + 4;
+            }
+            if (maxAscension > 0) {
+                const rogue::AscensionMods mods = rogue::GetAscensionMods(selectedAscension);
+                pen += 4;
+                ui::DrawUITextSized(clip, "ASCENSION", int(ix), int(pen), sz - 2, rs::amber);
+                const double abw = 22, abh = 18;
+                const bool canDown = selectedAscension > 0, canUp = selectedAscension < maxAscension;
+                ascLeftBtnRect = {ix + 90, pen, abw, abh};
+                const ui::RGBA lc = canDown ? rs::cyan : rs::white;
+                const ui::SurfaceRect lb = ui::DrawControlSurface(
+                    clip, ix + 90, pen, abw, abh, lc, surfaceState(canDown, false, hovered(ix + 90, pen, abw, abh)), time);
+                ui::DrawUITextInBoxSized(clip, "-", lc, lb.X, lb.Y, lb.W, lb.H, sz - 1);
+                const std::string lvl = std::to_string(selectedAscension) + " / " + std::to_string(maxAscension);
+                const double lx = ix + 90 + abw + 8;
+                ui::DrawUITextSized(clip, lvl, int(lx), int(pen + 1), sz - 2, rs::white);
+                const double rx = lx + ui::MeasureText(lvl, sz - 2).first + 8;
+                ascRightBtnRect = {rx, pen, abw, abh};
+                const ui::RGBA rc = canUp ? rs::cyan : rs::white;
+                const ui::SurfaceRect rb = ui::DrawControlSurface(
+                    clip, rx, pen, abw, abh, rc, surfaceState(canUp, false, hovered(rx, pen, abw, abh)), time);
+                ui::DrawUITextInBoxSized(clip, "+", rc, rb.X, rb.Y, rb.W, rb.H, sz - 1);
+                if (!mods.TierName.empty())
+                    ui::DrawUITextSized(clip, mods.TierName, int(rx + abw + 12), int(pen + 1), sz - 2,
+                                        ascensionTierColor(selectedAscension));
+                pen += abh + 2;
+                pen += drawRogueAscensionEffectChips(clip, rogueAscensionEffectChips(mods), ix, pen, iw, sz - 4);
+            }
+        }
+        archetypeContentH = (pen + archetypeScrollY) - (y + p) + 12;
+        if (archetypeContentH > h - 2 * p)
+            ui::DrawScrollbar(dst, x + w - 9, y + p, 4, h - 2 * p, archetypeScrollY, archetypeContentH - (h - 2 * p),
+                              archetypeContentH, h - 2 * p);
+    }
+    const rogue::Archetype& sel = rogue::GetArchetype(rogue::ArchetypeID(archetypeSelected));
+    const double sx = cx - startW / 2;
+    const ui::SurfaceRect in = ui::DrawControlSurface(dst, sx, startY, startW, T, colorOf(sel),
+                                                      surfaceState(true, false, hovered(sx, startY, startW, T)), time);
+    constexpr std::string_view start = "START PROTOCOL";
+    ui::DrawVaveTextInBox(dst, start, rs::white, in.X, in.Y, in.W, in.H, rs::fitVaveSize(start, startW - 20, 20), 2);
+    constexpr std::string_view hint = "[A/D] or [LEFT/RIGHT] to browse  |  ENTER start  |  [ or ] ascension";
+    ui::DrawUITextSized(dst, hint, int(cx - ui::MeasureText(hint, 15).first / 2), int(startY + T + 12), 15,
+                        {127, 127, 127, 255});
+}
+
+}  // namespace hw::roguescene

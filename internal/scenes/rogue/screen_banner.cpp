@@ -1,0 +1,174 @@
+// ARIA over the run screens: the briefing overlay at a run's start (the
+// framing transmission first, once ever) and the timed dialogue banner.
+
+#include <algorithm>
+
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/dialogue.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::roguescene {
+
+namespace rs = roguescreens;
+
+namespace {
+
+constexpr double screenW = 1920, screenH = 1080;
+constexpr double panelW = std::min(720.0, screenW - 40), panelH = std::min(540.0, screenH - 40);
+constexpr double panelX = (screenW - panelW) / 2, panelY = (screenH - panelH) / 2;
+
+struct briefing {
+    std::string_view title, subtitle, body;
+    ui::RGBA accent;
+};
+
+ui::RGBA archetypeColor(const rogue::RunState* run) {
+    if (run == nullptr) return rs::cyan;
+    const auto c = rogue::GetArchetype(run->Archetype).Color;
+    return {c.R, c.G, c.B, c.A};
+}
+
+// The framing transmission while it is due, else the run archetype's briefing.
+bool briefingContent(const rogue::RunState* run, bool framing, briefing& out) {
+    if (run == nullptr) return false;
+    if (framing) {
+        const rogue::RogueBriefing& f = rogue::FramingBriefing();
+        out = {f.Title, "Five doctrines. Reconstructed from damage.", f.Body, rs::cyan};
+        return true;
+    }
+    const rogue::RogueBriefing* b = rogue::ArchetypeBriefing(run->Archetype);
+    if (b == nullptr) return false;
+    out = {b->Title, rogue::GetArchetype(run->Archetype).Subtitle, b->Body, archetypeColor(run)};
+    return true;
+}
+
+double ruleY() { return panelY + 20 + 1.35 * ui::EffectiveTextSize(26) + 10; }
+
+struct bodyBounds {
+    double x, y, w, h;
+};
+bodyBounds briefingBody() {
+    const double by = ruleY() + 42;
+    return {panelX + 24, by, panelW - 48, std::max(panelY + panelH - by - 66, 3 * 1.2 * ui::EffectiveTextSize(17))};
+}
+
+}  // namespace
+
+void Scene::dismissBriefingOverlay() {
+    if (briefingFraming) {
+        briefingFraming = false;
+        briefingScroll = 0;
+        if (saveManager != nullptr) saveManager->MarkTransmissionSeen("rogue_framing_intro");
+        return;
+    }
+    briefingVisible = false;
+}
+
+void Scene::updateBriefingOverlay() {
+    briefingPulse += 1.0 / 60;
+    briefing b;
+    if (briefingContent(runState.get(), briefingFraming, b)) {
+        const bodyBounds bb = briefingBody();
+        if (const double d = wheelY(); d != 0) briefingScroll -= 40 * d;
+        const double content = ui::MeasureUITextWrapped(b.body, bb.w - 12, 17);
+        briefingScroll = std::clamp(briefingScroll, 0.0, std::max(0.0, content - bb.h));
+    }
+    double x = 0, y = 0;
+    if (keyPressed(keyCode.space) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) || justTapped(x, y))
+        dismissBriefingOverlay();
+}
+
+void Scene::drawBriefingOverlay(drovik::Image* dst) {
+    briefing b;
+    if (!briefingVisible || !briefingContent(runState.get(), briefingFraming, b)) return;
+    ui::FlushReadableLayer(dst);
+    shapes::DrawRect(dst, {5, 10, 20, 240}, 0, 0, screenW, screenH);
+    const double pulse = 0.75 + 0.25 * ui::GlowPulse(briefingPulse, 2.4);
+    auto pa = [&](double base) { return uint8_t(std::clamp(base * pulse, 0.0, 255.0)); };
+    ui::SurfaceStyle st;
+    st.Accent = {b.accent.R, b.accent.G, b.accent.B, pa(220)};
+    st.Fill = {10, 15, 25, 245};
+    st.Elevation = ui::SurfaceFloating;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Fixed = true;
+    st.Time = briefingPulse;
+    ui::DrawSurface(dst, panelX, panelY, panelW, panelH, st);
+    ui::DrawVaveText(dst, b.title, b.accent, panelX + 24, panelY + 20, 26, 2.5);
+    shapes::DrawRect(dst, {b.accent.R, b.accent.G, b.accent.B, 160}, panelX + 24, ruleY(), panelW - 48, 2);
+    ui::DrawUITextSized(dst, b.subtitle, int(panelX + 24), int(ruleY() + 12),
+                        ui::FitUIFontSize(b.subtitle, panelW - 48, 17, 9), b.accent);
+    const bodyBounds bb = briefingBody();
+    if (drovik::Image* clip = clipView.Clip(dst, bb.x, bb.y, bb.w, bb.h, 1)) {
+        ui::DrawUITextWrapped(clip, b.body, rs::white, bb.x, bb.y - briefingScroll, bb.w - 12, 17);
+        const double content = ui::MeasureUITextWrapped(b.body, bb.w - 12, 17);
+        if (content > bb.h)
+            ui::DrawScrollbar(dst, bb.x + bb.w - 4, bb.y, 4, bb.h, briefingScroll, content - bb.h, content, bb.h);
+    }
+    const std::string_view label = briefingFraming ? "CONTINUE" : "BEGIN";
+    constexpr double size = 1.6 * 16 + 4;
+    const double w = prompts::InlineWidth(prompts::ActionConfirm, label, prompts::SourceKeyboard, {}, size);
+    prompts::DrawInline(dst, prompts::ActionConfirm, label, prompts::SourceKeyboard, {}, panelX + (panelW - w) / 2,
+                        panelY + panelH - 32 - 14.8, size, {0, 255, 255, pa(200)});
+}
+
+// The banner's clock runs once per tick; drawing only reads it, so its time
+// on screen does not depend on the frame rate.
+void Scene::advanceDialogueBanner() {
+    if (dialogueText.empty() || briefingVisible || inventoryOpen) return;
+    const double d = std::max(dialogueDuration, 5.5);
+    if (dialogueTimer >= d) {
+        dialogueText.clear();
+        return;
+    }
+    dialogueTimer += 1.0 / 60;
+}
+
+void Scene::drawDialogueBanner(drovik::Image* dst) {
+    if (dialogueText.empty() || briefingVisible || inventoryOpen) return;
+    const double d = std::max(dialogueDuration, 5.5);
+    if (dialogueTimer >= d) return;
+    const double t = dialogueTimer;
+    int a = 235;
+    if (t < 0.2) a = int(t / 0.2 * 235);
+    else if (d - t < 0.9) a = int(std::max(0.0, (d - t) / 0.9) * 235);
+    const ui::RGBA acc = archetypeColor(runState.get());
+    const double bw = std::min(std::max(screenW - 40, 0.0), 900.0);
+    const double x = (screenW - bw) / 2;
+    const double lw = 28 + ui::MeasureText("ARIA", 16).first;
+    std::string_view text = dialogueText;
+    if (text.size() >= 6 && text.starts_with("ARIA: ")) text.remove_prefix(6);
+    const double tw = bw - lw - 24;
+    double size = 18;
+    while (size > 10 && ui::MeasureUITextWrapped(text, tw, size) > 78) size -= 1;
+    const double th = std::min(ui::MeasureUITextWrapped(text, tw, size), 78.0);
+    const double bh = std::max(44.0, th + 18);
+    const double y = screenH - bh - 10;
+    ui::FlushReadableRegion(dst, x - 5, y - 5, bw + 15, bh + 15);
+    const uint8_t au = uint8_t(a);
+    ui::SurfaceStyle st;
+    st.Accent = {acc.R, acc.G, acc.B, au};
+    st.Fill = {5, 10, 20, au};
+    st.Elevation = ui::SurfaceFloating;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Fixed = true;
+    st.Time = time;
+    const ui::SurfaceRect in = ui::DrawSurface(dst, x, y, bw, bh, st);
+    shapes::DrawLine(dst, {acc.R, acc.G, acc.B, uint8_t(std::min(255, a / 2 + 60))}, in.X + lw, in.Y + 8, in.X + lw,
+                     in.Y + in.H - 8, 1);
+    ui::DrawUITextCenteredSized(dst, "ARIA", int(in.X + lw / 2), int(in.Y + in.H / 2 - 8), {acc.R, acc.G, acc.B, au},
+                                16);
+    const double textX = in.X + lw + 12, textY = in.Y + (in.H - th) / 2;
+    if (drovik::Image* clip = clipView.Clip(dst, textX, textY, in.W - lw - 24, th, 1))
+        ui::DrawUITextWrapped(clip, text, {240, 245, 255, au}, textX, textY, in.W - lw - 24, size);
+}
+
+}  // namespace hw::roguescene

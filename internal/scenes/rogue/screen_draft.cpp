@@ -1,0 +1,242 @@
+// The draft screen of the starter and upgrade drafts: a row of tower or
+// skill cards with synergy hints, taken by click, digit or navigation, and
+// the reroll button.
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/skills.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::roguescene {
+
+namespace rs = roguescreens;
+
+namespace {
+
+constexpr double screenW = 1920, screenH = 1080;
+constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2, cy = screenH / 2;
+constexpr double T4 = 44;
+constexpr int64_t soundUpgrade = 7, soundConfirm = 11;
+constexpr ui::RGBA panelRGB{10, 15, 25, 255};
+
+struct cardLayout {
+    double w, h, gap;
+};
+
+cardLayout draftCardLayout(size_t n) {
+    const double count = double(std::max<size_t>(n, 1));
+    const double d = 380 * count - 30;
+    double scale = 1;
+    if (d > safeW - 40) scale = (safeW - 40) / d;
+    else if (const double p = 0.85 * safeW; d < p) scale = std::min(p / d, 1.4);
+    const double room = safeH - 160 - T4;
+    if (room > 0 && 450 * scale > room) scale = room / 450;
+    return {350 * scale, 450 * scale, 30 * scale};
+}
+
+double draftCardsStartY(double h) { return std::min(cy - h / 2 + 20, screenH - T4 - 40 - h); }
+
+double cardX(size_t n, size_t i, const cardLayout& l) {
+    return cx - (double(n) * (l.w + l.gap) - l.gap) / 2 + double(i) * (l.w + l.gap);
+}
+
+ui::RGBA colorOf(const data::Color& c) { return {c.R, c.G, c.B, c.A}; }
+
+// The entry animation of card i: rising from 40 below over 0.25 s, 0.1 s after the one before.
+std::pair<double, double> cardAnim(double timer, size_t i) {
+    const double t = std::clamp((timer - 0.1 * double(i)) / 0.25, 0.0, 1.0);
+    return {40 * (1 - t), t};
+}
+
+double statMax(std::string_view label) {
+    if (label == "Damage") return 120;
+    if (label == "Range") return 500;
+    if (label == "Fire Rate") return 5;
+    if (label == "Cost") return 200;
+    return 100;
+}
+
+void drawStat(drovik::Image* dst, std::string_view label, double x, double y, double value, double size, double bw) {
+    ui::DrawUITextSized(dst, ui::frameStringJoin(label, ":"), int(x), int(y), size, rs::white);
+    shapes::DrawRect(dst, {panelRGB.R, panelRGB.G, panelRGB.B, 180}, x + 100, y + 3, bw, 10);
+    const double f = std::min(value / statMax(label), 1.0);
+    if (f > 0) shapes::DrawRect(dst, rs::cyan, x + 100, y + 3, bw * f, 10);
+}
+
+// The wrapped description at the largest size (from s − 2 down by 0.5) that fits the room.
+double fittedDescription(drovik::Image* dst, std::string_view text, double x, double y, double w, double room,
+                         double s) {
+    double size = s - 2;
+    while (ui::MeasureUITextWrapped(text, w, size) > std::max(20.0, room) && size > 0.4 * s) size -= 0.5;
+    return ui::DrawUITextWrapped(dst, text, rs::white, int(x), int(y), w, size);
+}
+
+void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K, double x, double y, double w,
+                        double innerH, double s) {
+    const double tw = w - 30, bottom = y - 20 + innerH;
+    const double ns = rs::fitVaveSize(t.Name, tw, s + 2);
+    ui::DrawVaveText(dst, t.Name, K, int(x + (w - ui::MeasureVaveText(t.Name, ns)) / 2), y, ns, 2);
+    const double rule = y + ui::VaveTextHeight(ns) + 15;
+    shapes::DrawRect(dst, rs::dimColor(K, 3), x + 15, rule, w - 30, 1);
+    const double dh = fittedDescription(dst, t.Description, x + 15, rule + 12, tw, bottom - 205 - (rule + 12), s);
+    double sy = rule + 12 + dh + 15;
+    const double bw = std::max(tw - 115, 60.0);
+    drawStat(dst, "Damage", x + 15, sy, t.Damage, s - 2, bw);
+    drawStat(dst, "Range", x + 15, sy + 20, t.Range, s - 2, bw);
+    drawStat(dst, "Fire Rate", x + 15, sy + 40, t.FireRate, s - 2, bw);
+    drawStat(dst, "Cost", x + 15, sy + 60, double(t.Cost), s - 2, bw);
+    if (bottom - 100 > sy + 60 + 25)
+        shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), colorOf(t.Color), true, x + w / 2, bottom - 80,
+                          3 * t.Size, 0, 1);
+}
+
+void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data::SkillDef& k, ui::RGBA K, double x,
+                        double y, double w, double innerH, double s) {
+    const double tw = w - 30, bottom = y - 20 + innerH;
+    const std::string_view towerName = t ? std::string_view(t->Name) : "Unknown";
+    const double ts = rs::fitTextSize(towerName, tw, s - 2);
+    ui::DrawUITextCenteredSized(dst, towerName, int(x + w / 2), int(y), K, ts);
+    const double v = y + ui::TextHeight(ts) + 8;
+    const double ns = rs::fitVaveSize(k.Name, tw, s + 2);
+    ui::DrawVaveText(dst, k.Name, K, int(x + (w - ui::MeasureVaveText(k.Name, ns)) / 2), v, ns, 2);
+    const double tierY = v + 15 + ui::VaveTextHeight(ns);
+    ui::DrawUITextCenteredSized(dst, ui::FrameString("TIER " + std::to_string(k.Tier)), int(x + w / 2), int(tierY),
+                                rs::amber, s - 2);
+    const double rule = tierY + 25;
+    shapes::DrawRect(dst, rs::dimColor(K, 3), x + 15, rule, w - 30, 1);
+    fittedDescription(dst, k.Description, x + 15, rule + 12, tw,
+                      bottom - 30 - (rule + 12) - (k.IsAlternateMode ? 23 : 0), s);
+    if (k.IsAlternateMode)
+        ui::DrawUITextCenteredSized(dst, "FIRING MODE - One per tower per run", int(x + w / 2), int(bottom - 48),
+                                    rs::amber, s - 3);
+}
+
+}  // namespace
+
+void Scene::updateDraft() {
+    if (draftChoices.empty()) {
+        state = StateMap;
+        return;
+    }
+    const size_t n = draftChoices.size();
+    const cardLayout l = draftCardLayout(n);
+    const double top = draftCardsStartY(l.h);
+    auto [hx, hy] = hoverPos();
+    draftHover = -1;
+    for (size_t i = 0; i < n; ++i)
+        if (rect{cardX(n, i, l), top, l.w, l.h}.contains(hx, hy)) {
+            draftHover = int64_t(i);
+            break;
+        }
+    auto take = [&](int64_t i) {
+        playSound(soundUpgrade);
+        selectDraftChoice(i);
+    };
+    double tx = 0, ty = 0;
+    const bool tapped = justTapped(tx, ty);
+    if (tapped)
+        for (size_t i = 0; i < n; ++i)
+            if (rect{cardX(n, i, l), top, l.w, l.h}.contains(tx, ty)) return take(int64_t(i));
+    if (const int64_t d = digitPressed(std::min<int64_t>(int64_t(n), 3)); d >= 0) return take(d);
+    if (keyPressed(keyCode.arrowLeft)) {
+        draftSelected = draftSelected <= 0 ? int64_t(n) - 1 : draftSelected - 1;
+        playSound(soundConfirm);
+    }
+    if (keyPressed(keyCode.arrowRight)) {
+        draftSelected = draftSelected < 0 ? 0 : (draftSelected + 1) % int64_t(n);
+        playSound(soundConfirm);
+    }
+    if (keyPressed(keyCode.enter) && draftSelected >= 0 && draftSelected < int64_t(n)) return take(draftSelected);
+    const bool starter = state == StateStarterDraft;
+    const int64_t left = !runState ? 0 : starter ? runState->StarterRerollsLeft
+                                   : state == StateDraft ? runState->DraftRerollsLeft
+                                                         : 0;
+    if (keyPressed(keyCode.keyR) && left > 0) {
+        if (starter) rerollStarterDraft();
+        else rerollUpgradeDraft();
+        return;
+    }
+    if (left < 1) return;
+    if (tapped && rect{cx - 120, top + l.h + 20, 240, T4}.contains(tx, ty)) {
+        if (starter) rerollStarterDraft();
+        else rerollUpgradeDraft();
+    }
+}
+
+void Scene::drawDraft(drovik::Image* dst) {
+    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
+    const bool starter = state == StateStarterDraft;
+    const std::string_view title = starter ? "CHOOSE STARTER TOWER" : "UPGRADE";
+    ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, cx - ui::MeasureVaveText(title, 24) / 2, 40, 24, 2);
+    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(cx), 85, rs::white, 16);
+    if (draftChoices.empty()) {
+        ui::DrawUITextCenteredSized(dst, "No options available", int(cx), int(cy), rs::white, 18);
+        return;
+    }
+    const size_t n = draftChoices.size();
+    const cardLayout l = draftCardLayout(n);
+    const double top = draftCardsStartY(l.h);
+    const std::span<const std::string> owned = runState ? std::span<const std::string>(runState->Towers)
+                                                        : std::span<const std::string>();
+    for (size_t i = 0; i < n; ++i) {
+        const auto [offset, a] = cardAnim(cardAnimTimer, i);
+        if (a <= 0) continue;
+        const rogue::DraftChoice& c = draftChoices[i];
+        const data::TowerDef* tower = c.TowerID.empty() ? nullptr : data::GetTower(c.TowerID);
+        const ui::RGBA K = tower ? colorOf(tower->Color) : rs::cyan;
+        const bool hot = int64_t(i) == draftHover;
+        // The keyboard or pad selection is drawn as well, so confirm never takes an unseen card.
+        const bool picked = int64_t(i) == draftSelected;
+        const double x = cardX(n, i, l), y = top + offset;
+        ui::SurfaceStyle st;
+        st.Accent = hot || picked ? K : rs::dimColor(K, 2);
+        st.Fill = {panelRGB.R, panelRGB.G, panelRGB.B, uint8_t((hot || picked ? 220 : 180) * a)};
+        st.Elevation = ui::SurfaceRaised;
+        st.AccentSide = ui::AccentLeft;
+        st.Depth = 4;
+        st.State = surfaceState(true, picked, hot);
+        st.Time = time;
+        const ui::SurfaceRect in = ui::DrawSurface(dst, x, y, l.w, l.h, st);
+        if (hot || picked)
+            shapes::DrawRect(dst, {K.R, K.G, K.B, uint8_t((0.2 + 0.8 * ui::GlowPulse(time, 3)) * 40 * a)}, in.X + 2,
+                             in.Y + 2, in.W - 4, in.H - 4);
+        if (picked) shapes::DrawRectOutline(dst, rs::amber, in.X + 4, in.Y + 4, in.W - 8, in.H - 8, 2);
+        if (!c.SkillID.empty()) {
+            if (const data::SkillDef* k = data::GetSkillDef(c.SkillID))
+                drawSkillDraftCard(dst, tower, *k, K, in.X, in.Y + 20, in.W, in.H, 18);
+        } else if (tower) {
+            drawTowerDraftCard(dst, *tower, K, in.X, in.Y + 20, in.W, in.H, 18);
+        }
+        double hy = in.Y + in.H - 64;
+        for (const rs::rogueSynergyHint& h : synergyHints.HintsForTowerChoice(owned, c.TowerID, 2)) {
+            if (hy + 18 > in.Y + in.H - 30) break;
+            ui::DrawUITextCenteredSized(dst, h.Label, int(in.X + in.W / 2), int(hy), colorOf(h.Color),
+                                        ui::FitUIFontSize(h.Label, in.W - 16, 15, 7));
+            hy += 17;
+        }
+        ui::DrawUITextCenteredSized(dst, ui::FrameString("[" + std::to_string(i + 1) + "]"), int(in.X + in.W / 2),
+                                    int(in.Y + in.H - 30), rs::dimColor(K, 2), 16);
+    }
+    const int64_t left = !runState ? 0 : starter ? runState->StarterRerollsLeft
+                                   : state == StateDraft ? runState->DraftRerollsLeft
+                                                         : 0;
+    const double by = top + l.h + 20;
+    const ui::SurfaceRect in = ui::DrawControlSurface(dst, cx - 120, by, 240, T4, rs::amber,
+                                                      surfaceState(left > 0, false, hovered(cx - 120, by, 240, T4)), time);
+    if (left < 1) {
+        ui::DrawUITextInBoxSized(dst, "NO REROLLS", rs::dimColor(rs::white, 3), in.X, in.Y, in.W, in.H, 16);
+    } else {
+        const ui::FrameText label = ui::FrameString("REROLL [R] (" + std::to_string(left) + " left)");
+        ui::DrawUITextInBoxSized(dst, label, rs::amber, in.X, in.Y, in.W, in.H, ui::FitUIFontSize(label, 222, 17, 9));
+    }
+}
+
+}  // namespace hw::roguescene

@@ -1,0 +1,419 @@
+// The map screen: the act's node graph with its heat status box, node
+// tooltip, scrolling (intro, wheel, held arrows) and node entry.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/rogue/anomalies.hpp"
+#include "internal/rogue/encounter/previews.hpp"
+#include "internal/rogue/heat.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::roguescene {
+
+namespace rs = roguescreens;
+
+namespace {
+
+constexpr double screenW = 1920, screenH = 1080;
+constexpr double mapWidth = screenW - rs::mapMarginLeft - rs::mapMarginRight;
+constexpr ui::RGBA panelRGB{10, 15, 25, 255};
+
+constexpr std::string_view heatExplanation =
+    "Heat is run pressure. It rises with every victory — more for clean clears, elite directives, bosses, and a "
+    "snowballing build. Higher Heat makes future enemies tougher but raises final score and data shard rewards. "
+    "Rest nodes and some events vent Heat.";
+
+ui::RGBA withAlpha(ui::RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
+
+}  // namespace
+
+bool Scene::isReachable(int64_t id) const {
+    if (!runState || !runState->Map) return false;
+    return rs::isReachableNode(*runState->Map, runState->CurrentNodeID, runState->Act, id);
+}
+
+const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayout() {
+    if (!runState) return nullptr;
+    mapHeatPresentationKey key{runState->Heat, int64_t(screenW), ui::UIScalePercent(), 18, false,
+                               !rs::RogueActSubtitle(runState->Act).empty()};
+    mapHeatPresentationCache& c = mapHeatDisplay;
+    if (c.initialized && c.key == key) return &c;
+    c.key = key;
+    c.statusText = rogue::HeatShortStatus(key.heat);
+    c.impactText = rogue::HeatImpactSummary(key.heat);
+    const double W = screenW;
+    const double M = std::min(620.0, W - 80);
+    double w = std::min(M, std::max(ui::MeasureText(c.statusText, 15).first, ui::MeasureText(c.impactText, 13).first) + 24);
+    if (w < 320) w = std::min(M, 320.0);
+    c.statusImpactLines = rs::wrapMapUIText(c.impactText, w - 24, 13);
+    c.statusImpactLineOffsets.clear();
+    for (const std::string& l : c.statusImpactLines)
+        c.statusImpactLineOffsets.push_back(12 + 0.5 * (w - 24 - ui::MeasureText(l, 13).first));
+    const double h = c.statusImpactLines.size() < 2
+                         ? ui::TextHeight(15) + ui::TextHeight(13) + 19
+                         : ui::TextHeight(15) + rs::measureMapUITextLines(c.statusImpactLines, 13) + 19;
+    double y = 40 + ui::VaveTextHeight(22) + 24;
+    if (key.hasSubtitle) y += ui::TextHeight(17) + 4;
+    c.bounds = {0.5 * (W - w), y, w, h};
+    c.tooltipWidth = std::min(640.0, W - 40);
+    c.tooltipImpactLines = rs::wrapMapUIText(c.impactText, c.tooltipWidth - 24, 15);
+    c.tooltipSystemLines = rs::wrapMapUIText(heatExplanation, c.tooltipWidth - 24, 15);
+    c.tooltipHeight = 18 + ui::TextHeight(17) + 8 + rs::measureMapUITextLines(c.tooltipImpactLines, 15) + 8 +
+                      rs::measureMapUITextLines(c.tooltipSystemLines, 15) + 14;
+    c.initialized = true;
+    return &c;
+}
+
+double Scene::mapContentTop() {
+    const mapHeatPresentationCache* l = mapHeatPresentationForCurrentLayout();
+    return l ? l->bounds.y + l->bounds.h + 48 : 100;
+}
+
+double Scene::maxMapScroll() {
+    if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return 0;
+    const auto& rows = runState->Map->Acts[size_t(runState->Act)].Rows;
+    return std::max(0.0, double(rows.size()) * rs::rogueRowHeight + mapContentTop() - screenH + 100);
+}
+
+void Scene::clampMapScroll() { mapScrollY = std::clamp(mapScrollY, 0.0, std::max(0.0, maxMapScroll())); }
+
+void Scene::startMapIntroScroll() {
+    if (maxMapScroll() <= 0) {
+        mapScrollY = mapIntroTimer = mapIntroFrom = 0;
+        return;
+    }
+    mapIntroFrom = mapScrollY;
+    mapIntroTimer = 0;
+}
+
+bool Scene::updateMapIntroScroll() {
+    if (mapIntroTimer >= 3) return false;
+    if (mapIntroFrom <= 0) {
+        mapIntroTimer = 3;
+        return false;
+    }
+    mapIntroTimer += 1.0 / 60;
+    if (mapIntroTimer >= 3) {
+        mapScrollY = 0;
+        return false;
+    }
+    mapScrollY = rs::mapIntroRemaining(mapIntroTimer) * mapIntroFrom;
+    return true;
+}
+
+void Scene::cancelMapIntroScroll() {
+    if (mapIntroTimer < 3) mapIntroTimer = 3;
+}
+
+void Scene::updateMapInput() {
+    if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return;
+    if (keyPressed(keyCode.keyI) || keyPressed(keyCode.tab)) {
+        // The opening press is not seen by the overlay in the same tick.
+        openInventory();
+        return;
+    }
+    if (std::exchange(pendingMapIntro, false)) startMapIntroScroll();
+    const rogue::NodeMap& m = *runState->Map;
+    const auto& rows = m.Acts[size_t(runState->Act)].Rows;
+    updateMapIntroScroll();
+    if (const double d = wheelY(); d != 0) {
+        mapScrollY -= 40 * d;
+        cancelMapIntroScroll();
+        clampMapScroll();
+    }
+    if (keyHeld(keyCode.arrowUp)) {
+        mapScrollY -= 5;
+        cancelMapIntroScroll();
+        clampMapScroll();
+    }
+    if (keyHeld(keyCode.arrowDown)) {
+        mapScrollY += 5;
+        cancelMapIntroScroll();
+        clampMapScroll();
+    }
+    const bool navL = keyPressed(keyCode.arrowLeft), navR = keyPressed(keyCode.arrowRight),
+               navU = keyPressed(keyCode.arrowUp), navD = keyPressed(keyCode.arrowDown);
+    if (navL || navR || navU || navD) {
+        if (mapHoverNode < 0 || !isReachable(mapHoverNode))
+            mapHoverNode = rs::firstReachableMapNode(m, rows, runState->CurrentNodeID, runState->Act);
+        if (navL) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, -1, 0);
+        if (navR) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, 1, 0);
+        if (navU) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, 0, -1);
+        if (navD) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, 0, 1);
+    } else {
+        mapHoverNode = -1;
+        const double originY = mapContentTop() - mapScrollY;
+        auto [px, py] = hoverPos();
+        for (const auto& row : rows) {
+            for (int64_t id : row) {
+                const rogue::Node* n = m.Find(id);
+                if (!n) continue;
+                const rs::MapPoint p = rs::nodeScreenPos(*n, rows, mapWidth, originY);
+                if (std::hypot(px - p.x, py - p.y) <= rs::rogueNodeHitRadius) {
+                    mapHoverNode = id;
+                    break;
+                }
+            }
+            if (mapHoverNode >= 0) break;
+        }
+    }
+    auto tryEnter = [&] {
+        if (mapHoverNode < 0 || !isReachable(mapHoverNode)) return false;
+        const rogue::Node* n = m.Find(mapHoverNode);
+        if (!n || n->Visited) return false;
+        enterNode(mapHoverNode);
+        return true;
+    };
+    double tx = 0, ty = 0;
+    if (justTapped(tx, ty) && tryEnter()) return;
+    if (keyPressed(keyCode.enter)) tryEnter();
+}
+
+void Scene::drawMapHeatStatus(drovik::Image* dst) {
+    const mapHeatPresentationCache* l = mapHeatPresentationForCurrentLayout();
+    if (!l) return;
+    const ui::RGBA H = rs::heatColor(runState->Heat);
+    const auto& b = l->bounds;
+    const bool hot = hovered(b.x, b.y, b.w, b.h);
+    auto mix = [](uint8_t p, uint8_t h) { return uint8_t(0.965 * p + 0.035 * h); };
+    ui::SurfaceStyle st;
+    st.Accent = withAlpha(H, 190);
+    st.Fill = {mix(panelRGB.R, H.R), mix(panelRGB.G, H.G), mix(panelRGB.B, H.B), 205};
+    st.Elevation = ui::SurfaceRaised;
+    st.AccentSide = ui::AccentBottom;
+    st.Depth = 4;
+    st.State = hot ? ui::StateHover : ui::StateIdle;
+    st.Time = time;
+    const ui::SurfaceRect in = ui::DrawSurface(dst, b.x, b.y, b.w, b.h, st);
+    ui::DrawUITextCenteredSized(dst, l->statusText, int(in.X + in.W / 2), int(in.Y + 8 + ui::TextHeight(15) / 2), H, 15);
+    rs::drawMapUITextLinesAtOffsets(dst, l->statusImpactLines, l->statusImpactLineOffsets, in.X,
+                                    in.Y + 8 + ui::TextHeight(15) + 3, 13, rs::white);
+}
+
+void Scene::drawMapHeatTooltip(drovik::Image* dst, const mapHeatPresentationCache& l, double ax, double ay) {
+    const double T = l.tooltipWidth, V = l.tooltipHeight;
+    double x = ax - T / 2;
+    if (x < 12) x = 12;
+    if (x + T > screenW - 12) x = screenW - T - 12;
+    double y = ay;
+    if (y + V > screenH - 12) y = screenH - V - 12;
+    if (y < 12) y = 12;
+    ui::FlushReadableRegion(dst, x - 5, y - 5, T + 15, V + 15);
+    const ui::RGBA H = rs::heatColor(runState->Heat);
+    ui::SurfaceStyle st;
+    st.Accent = H;
+    st.Fill = withAlpha(panelRGB, 245);
+    st.Elevation = ui::SurfaceRaised;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Fixed = true;
+    ui::DrawSurface(dst, x, y, T, V, st);
+    ui::DrawUITextSized(dst, "RUN HEAT", int(x + 12), int(y + 10), 17, H);
+    const double iy = y + 10 + ui::TextHeight(17) + 8;
+    const double used = rs::drawMapUITextLinesAtOffsets(dst, l.tooltipImpactLines, {}, x + 12, iy, 15, rs::amber);
+    rs::drawMapUITextLinesAtOffsets(dst, l.tooltipSystemLines, {}, x + 12, iy + used + 8, 15, rs::white);
+}
+
+void Scene::drawMap(drovik::Image* dst) {
+    if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return;
+    const rogue::NodeMap& m = *runState->Map;
+    const int64_t act = runState->Act;
+    const auto& rows = m.Acts[size_t(act)].Rows;
+    // Backdrop: the waveform shows in the side strips only; without it the fills stay plain.
+    const ui::RGBA backdrop{5, 10, 20, 235};
+    shapes::DrawRect(dst, backdrop, 0, 0, screenW, screenH);
+    const double e = std::clamp(0.14 * screenW, 72.0, 290.0);
+    if (screenW > 2 * e) {
+        shapes::DrawRect(dst, {5, 10, 20, 224}, e, 0, screenW - 2 * e, screenH);
+        shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, screenH, 1);
+        shapes::DrawLine(dst, {0, 255, 255, 46}, screenW - e, 0, screenW - e, screenH, 1);
+    }
+    const ui::FrameText title = ui::FrameString("ACT " + std::to_string(act + 1) + " — " + std::string(rs::RogueActName(act)));
+    ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenW - ui::MeasureVaveText(title, 22)), 40, 22, 2);
+    if (const std::string_view sub = rs::RogueActSubtitle(act); !sub.empty()) {
+        const int y = int(40 + ui::VaveTextHeight(22) + 4);
+        ui::DrawUITextSized(dst, sub, int(0.5 * (screenW - ui::MeasureText(sub, 17).first)), y, 17, rs::cyan);
+    }
+    drawMapHeatStatus(dst);
+    const double top = mapContentTop();
+    shapes::DrawLine(dst, {0, 255, 255, 64}, 18, top - 20.16, screenW - 18, top - 20.16, 1);
+    const double originY = top - mapScrollY;
+    auto pos = [&](const rogue::Node& n) { return rs::nodeScreenPos(n, rows, mapWidth, originY); };
+    for (const auto& row : rows)
+        for (int64_t id : row) {
+            const rogue::Node* p = m.Find(id);
+            if (!p) continue;
+            for (int64_t cid : p->Children) {
+                const rogue::Node* c = m.Find(cid);
+                if (!c) continue;
+                const ui::RGBA col =
+                    rs::mapEdgeColor(rs::nodeTypeColor(p->Type), rs::nodeTypeColor(c->Type), p->Visited, isReachable(cid));
+                const rs::MapPoint a = pos(*p), b = pos(*c);
+                rs::drawCurvedEdge(dst, col, a.x, a.y, b.x, b.y, 1.5);
+            }
+        }
+    if (const rogue::Node* h = mapHoverNode >= 0 ? m.Find(mapHoverNode) : nullptr; h && h->Act == act) {
+        const ui::RGBA w{255, 255, 255, uint8_t(140 + 115 * ui::GlowPulse(time, 5))};
+        const rs::MapPoint hp = pos(*h);
+        for (int64_t cid : h->Children)
+            if (const rogue::Node* c = m.Find(cid)) {
+                const rs::MapPoint cp = pos(*c);
+                rs::drawCurvedEdge(dst, w, hp.x, hp.y, cp.x, cp.y, 3);
+            }
+        for (int64_t pid : h->Parents)
+            if (const rogue::Node* p = m.Find(pid)) {
+                const rs::MapPoint pp = pos(*p);
+                rs::drawCurvedEdge(dst, w, pp.x, pp.y, hp.x, hp.y, 3);
+            }
+    }
+    constexpr double pi = std::numbers::pi;
+    const double r = rs::rogueNodeRadius;
+    for (const auto& row : rows)
+        for (int64_t id : row) {
+            const rogue::Node* n = m.Find(id);
+            if (!n) continue;
+            const rs::MapPoint p = pos(*n);
+            const ui::RGBA T = rs::nodeTypeColor(n->Type);
+            ui::RGBA B = rs::dimColor(T, 3);
+            double w = 2;
+            if (!n->Visited && isReachable(id)) {
+                B = T;
+                w = 2 + (0.2 + 0.8 * ui::GlowPulse(time, 3)) * 1.5;
+            }
+            if (id == mapHoverNode)
+                shapes::DrawCircleFilled(dst, withAlpha(B, int(60 * (0.4 + 0.6 * ui::GlowPulse(time, 4)))), p.x, p.y, r + 8);
+            if (id == mapSelectedNode) shapes::DrawCircleOutline(dst, rs::white, p.x, p.y, r + 5, 1.5);
+            if (n->Visited) {
+                shapes::DrawCircleFilled(dst, B, p.x, p.y, r);
+                shapes::DrawCircleOutline(dst, withAlpha(T, 100), p.x, p.y, r, 1.5);
+            } else {
+                shapes::DrawCircleOutline(dst, B, p.x, p.y, r, w);
+            }
+            if (n->Type == rogue::NodeType::BOSS) shapes::DrawCircleOutline(dst, B, p.x, p.y, r + 4, 1);
+            rs::drawNodeIconSized(dst, n->Type, n->Visited ? withAlpha(T, 180) : B, p.x, p.y, r);
+            if (!n->Visited && !n->Anomalies.empty()) {
+                const ui::RGBA ac = rs::anomalyColor(n->Anomalies.front().ID);
+                shapes::DrawFilledPolygon(dst, ac, p.x + 0.62 * r, p.y - 0.62 * r, 0.22 * r, 4, pi / 4);
+                shapes::DrawCircleOutline(dst, withAlpha(ac, 180), p.x + 0.62 * r, p.y - 0.62 * r, 0.3 * r, 1);
+            }
+            if (!n->Visited && !n->Contracts.empty()) {
+                shapes::DrawFilledPolygon(dst, rs::amber, p.x - 0.62 * r, p.y + 0.62 * r, 0.24 * r, 3, -pi / 2);
+                shapes::DrawCircleOutline(dst, withAlpha(rs::amber, 180), p.x - 0.62 * r, p.y + 0.62 * r, 0.3 * r, 1);
+            }
+            if (!n->Visited && n->Type == rogue::NodeType::COMBAT) {
+                const std::string role = rs::NormalizeNodePathRole(*n);
+                if (role != rogue::RoleStandard) {
+                    const std::string_view label = rs::PathRoleShortLabel(role);
+                    const double W = ui::MeasureText(label, 11).first, s = ui::EffectiveTextSize(11);
+                    const ui::RGBA rc = rs::pathRoleColor(role);
+                    shapes::DrawRect(dst, withAlpha(panelRGB, 180), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4);
+                    shapes::DrawRectOutline(dst, withAlpha(rc, 140), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4, 1);
+                    ui::DrawUITextSized(dst, label, int(p.x - W / 2), int(p.y + r + 7), 11, rc);
+                }
+            }
+            if (n->Visited) {
+                const double cx = p.x + r / 2, cy = p.y + r / 2;
+                const ui::RGBA g{0, 255, 100, 200};
+                shapes::DrawLine(dst, g, cx - 3, cy, cx, cy + 3, 1.5);
+                shapes::DrawLine(dst, g, cx, cy + 3, cx + 4, cy - 3, 1.5);
+            }
+        }
+    const ui::RGBA hint = rs::dimColor(rs::white, 3);
+    const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", prompts::SourceKeyboard, {}, 27);
+    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", prompts::SourceKeyboard, {}, screenW / 2 - iw / 2,
+                        screenH - 24 - 13.5, 27, hint);
+    if (rs::rogueRowHeight * double(rows.size()) > screenH - top - 50)
+        ui::DrawUITextCenteredSized(dst, "Scroll to see more", int(screenW / 2), int(screenH - 40), hint, 15);
+}
+
+void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) {
+    const bool fight =
+        n.Type == rogue::NodeType::COMBAT || n.Type == rogue::NodeType::ELITE || n.Type == rogue::NodeType::BOSS;
+    const std::string role = rs::NormalizeNodePathRole(n);
+    const double body = S - 4;
+    auto wrappedH = [&](std::string_view t, double L) { return ui::MeasureUITextWrapped(t, L - 20, body); };
+    double L = fight ? 280 : 200, P = fight ? 90 : 70;
+    if (fight && !rs::PathRoleDescription(role).empty()) P = 28 + wrappedH(rs::PathRoleDescription(role), L) + 90;
+    const std::string directive = n.EliteDirective ? n.EliteDirective->ID : std::string();
+    const std::string anomalyText =
+        n.Anomalies.empty() ? std::string() : rogue::AnomalyDetail(n.Anomalies[0].ID, n.Anomalies[0].Intensity);
+    const std::string contractText = n.Contracts.empty() ? std::string() : rs::contractRewardDetail(n.Contracts[0]);
+    if (n.EliteDirective) {
+        L = std::max(L, 285.0);
+        P += wrappedH(rs::eliteDirectiveDetail(directive), L) + 28;
+    }
+    if (!n.Anomalies.empty()) {
+        L = std::max(L, 275.0);
+        P += wrappedH(anomalyText, L) + 24;
+    }
+    if (!n.Contracts.empty()) {
+        L = std::max(L, 285.0);
+        P += wrappedH(contractText, L) + 28;
+    }
+    auto [px, py] = hoverPos();
+    double x = px + 20, y = py - 60;
+    if (x + L > screenW) x = px - L - 10;
+    if (y < 0) y = py + 20;
+    ui::FlushReadableRegion(dst, x - 5, y - 5, L + 15, P + 15);
+    const ui::RGBA T = rs::nodeTypeColor(n.Type);
+    ui::SurfaceStyle st;
+    st.Accent = T;
+    st.Fill = withAlpha(panelRGB, 240);
+    st.Elevation = ui::SurfaceRaised;
+    st.AccentSide = ui::AccentTop;
+    st.Depth = 5;
+    st.Fixed = true;
+    ui::DrawSurface(dst, x, y, L, P, st);
+    const int tx = int(x + 10);
+    ui::DrawUITextSized(dst, rs::nodeTypeLabel(n.Type), tx, int(y + 10), S, T);
+    if (n.Visited) ui::DrawUITextSized(dst, "Completed", tx, int(y + 35), S - 2, rs::dimColor(rs::white, 2));
+    else if (isReachable(n.ID)) ui::DrawUITextSized(dst, "Available", tx, int(y + 35), S - 2, rs::green);
+    else ui::DrawUITextSized(dst, "Locked", tx, int(y + 35), S - 2, rs::dimColor(rs::white, 3));
+    double pen = y + 58;
+    auto section = [&](std::string_view label, ui::RGBA c, std::string_view text) {
+        ui::DrawUITextSized(dst, ui::FrameString(label), tx, int(pen), S - 3, c);
+        return ui::DrawUITextWrapped(dst, text, rs::white, tx, pen + 20, L - 20, body);
+    };
+    if (fight && runState) {
+        double est = rogue::encounter::EstimateDifficultyForPathRole(runState->Act, n.Type, role, n.Progress);
+        if (runState->Heat > 0) est *= rogue::GetHeatMods(runState->Heat).EnemyHPMult;
+        const std::string_view rating = rs::DifficultyRating(est);
+        ui::DrawUITextSized(dst, rating, tx, int(y + 55), S - 2, rs::difficultyColor(rating));
+        pen = y + 78;
+        if (!rs::PathRoleName(role).empty())
+            pen += 28 + section("ROUTE: " + std::string(rs::PathRoleName(role)), rs::pathRoleColor(role),
+                                rs::PathRoleDescription(role));
+    }
+    if (n.EliteDirective)
+        pen += 28 + section("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)),
+                            rs::eliteDirectiveColor(directive), rs::eliteDirectiveDetail(directive));
+    if (!n.Anomalies.empty()) {
+        const double h = section("ANOMALY: " + std::string(rs::anomalyName(n.Anomalies[0].ID)),
+                                 rs::anomalyColor(n.Anomalies[0].ID), anomalyText);
+        if (!n.Contracts.empty()) pen += 28 + h;
+    }
+    if (!n.Contracts.empty())
+        section("CONTRACT: " + std::string(rs::contractName(n.Contracts[0].ID)), rs::amber, contractText);
+}
+
+void Scene::drawMapOverlays(drovik::Image* dst) {
+    if (!runState || !runState->Map) return;
+    if (const rogue::Node* n = mapHoverNode >= 0 ? runState->Map->Find(mapHoverNode) : nullptr;
+        n && n->Act == runState->Act)
+        drawNodeTooltip(dst, *n, 18);
+    if (const mapHeatPresentationCache* l = mapHeatPresentationForCurrentLayout()) {
+        const auto& b = l->bounds;
+        if (hovered(b.x, b.y, b.w, b.h)) drawMapHeatTooltip(dst, *l, b.x + b.w / 2, b.y + b.h + 8);
+    }
+}
+
+}  // namespace hw::roguescene

@@ -1,0 +1,186 @@
+// The mutation draft: the tower picker when the run has two or more towers,
+// then up to three mutation cards for the chosen tower.
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::roguescene {
+
+namespace rs = roguescreens;
+
+namespace {
+
+constexpr double screenW = 1920, screenH = 1080;
+constexpr double sw = screenW, sh = screenH;
+
+struct pickerLayout {
+    double px, py, pw, ph;
+    int64_t columns;
+    double cw, ch, gap, gx, gy, maxScroll;
+};
+
+pickerLayout mutationTowerPickerLayout(size_t n) {
+    pickerLayout l{};
+    const double cw0 = std::min(220.0, screenW - 40);
+    l.ch = 60;
+    l.gap = 10;
+    l.px = 20, l.py = 100, l.pw = std::max(0.0, sw - 40), l.ph = std::max(0.0, sh - 120);
+    l.columns = std::max<int64_t>(1, std::min<int64_t>(int64_t((10 + l.pw) / (10 + cw0)), std::max<int64_t>(1, int64_t(n))));
+    l.cw = std::min(cw0, std::max(0.0, (l.pw - double(l.columns - 1) * 10) / double(l.columns)));
+    const int64_t rows = (int64_t(n) + l.columns - 1) / l.columns;
+    const double content = std::max(0.0, double(rows) * (l.ch + 10) - 10);
+    l.gx = (sw - ((l.cw + 10) * double(l.columns) - 10)) / 2;
+    l.gy = 100 + std::max(0.0, (l.ph - content) / 2);
+    l.maxScroll = std::max(0.0, content - l.ph);
+    return l;
+}
+
+rs::screenRect pickerCell(const pickerLayout& l, size_t i, double scroll) {
+    const double col = double(int64_t(i) % l.columns), row = double(int64_t(i) / l.columns);
+    return {l.gx + (l.cw + 10) * col, l.gy + (l.ch + 10) * row - scroll, l.cw, l.ch};
+}
+
+struct cardRow {
+    double cw, ch, gap, x0, y0;
+};
+
+cardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& choices, size_t n) {
+    const double count = double(std::max<size_t>(1, n));
+    const double total = count * 220 + (count - 1) * 20, avail = sw - 40;
+    const double scale = total > avail ? avail / total : 1;
+    cardRow r{};
+    r.cw = 220 * scale, r.gap = 20 * scale;
+    r.x0 = (sw - (count * r.cw + (count - 1) * r.gap)) / 2;
+    const double he = 14 + ui::TextHeight(s - 2) + 8, c = ui::TextHeight(s - 3), d = r.cw - 20;
+    double f = 220;
+    for (size_t k = 0; k < std::max<size_t>(1, n) && k < choices.size(); ++k) {
+        const double ns = rs::fitTextSize(choices[k].Name, d, s);
+        const double dh = ui::MeasureUITextWrapped(choices[k].Desc, d, s - 3);
+        f = std::max(f, ui::TextHeight(ns) + he + 10 + dh + 12 + c + 12);
+    }
+    const double o = sh / 2 - 60, band = std::max(120.0, screenH - o - 30);
+    r.ch = std::min(f, band);
+    r.y0 = o + std::max(0.0, (band - r.ch) / 2);
+    return r;
+}
+
+size_t offeredCount(const std::array<rogue::TowerMutation, 3>& c) {
+    size_t n = 0;
+    for (const auto& m : c) n += m.Name.empty() ? 0 : 1;
+    return n;
+}
+
+std::pair<double, double> cardAnim(double timer, size_t i) {
+    const double t = std::clamp((timer - 0.1 * double(i)) / 0.25, 0.0, 1.0);
+    return {40 * (1 - t), t};
+}
+
+}  // namespace
+
+void Scene::updateMutationDraft() {
+    if (!runState) return;
+    if (mutationPickTower) {
+        const pickerLayout l = mutationTowerPickerLayout(runState->Towers.size());
+        mutationScrollY = std::clamp(mutationScrollY - 30 * wheelY(), 0.0, l.maxScroll);
+        const rect panel{l.px, l.py, l.pw, l.ph};
+        auto [hx, hy] = hoverPos();
+        mutationHover = -1;
+        if (panel.contains(hx, hy))
+            for (size_t i = 0; i < runState->Towers.size(); ++i)
+                if (pickerCell(l, i, mutationScrollY).contains(hx, hy)) mutationHover = int64_t(i);
+        int64_t chosen = -1;
+        double tx = 0, ty = 0;
+        if (justTapped(tx, ty)) {
+            for (size_t i = 0; i < runState->Towers.size() && chosen < 0; ++i)
+                if (panel.contains(tx, ty) && pickerCell(l, i, mutationScrollY).contains(tx, ty)) chosen = int64_t(i);
+            if (chosen < 0) return;
+        } else if (const int64_t d = digitPressed(std::min<int64_t>(6, int64_t(runState->Towers.size()))); d >= 0) {
+            chosen = d;
+        }
+        if (chosen < 0) return;
+        mutationTowerID = runState->Towers[size_t(chosen)];
+        mutationChoices = rogue::GenerateMutationDraft(*runState->RNG, mutationTowerID, runState->Mutations);
+        mutationHover = -1;
+        mutationPickTower = false;
+        persistRun();
+        return;
+    }
+    const size_t n = offeredCount(mutationChoices);
+    if (n == 0) return advanceAfterReward();
+    const cardRow r = mutationCardLayout(18, mutationChoices, n);
+    auto [hx, hy] = hoverPos();
+    mutationHover = -1;
+    for (size_t k = 0; k < n; ++k)
+        if (rect{r.x0 + double(k) * (r.cw + r.gap), r.y0, r.cw, r.ch}.contains(hx, hy)) mutationHover = int64_t(k);
+    auto apply = [&](size_t k) {
+        applyMutation(mutationTowerID, int64_t(mutationChoices[k].Type));
+        advanceAfterReward();
+    };
+    double tx = 0, ty = 0;
+    if (justTapped(tx, ty)) {
+        for (size_t k = 0; k < n; ++k)
+            if (rect{r.x0 + double(k) * (r.cw + r.gap), r.y0, r.cw, r.ch}.contains(tx, ty)) return apply(k);
+        return;
+    }
+    if (const int64_t d = digitPressed(3); d >= 0 && size_t(d) < n) apply(size_t(d));
+}
+
+void Scene::drawMutationDraft(drovik::Image* dst) {
+    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
+    if (!runState) return;
+    if (mutationPickTower) {
+        ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sw / 2), 40, rs::amber, 24);
+        const pickerLayout l = mutationTowerPickerLayout(runState->Towers.size());
+        mutationScrollY = std::clamp(mutationScrollY, 0.0, l.maxScroll);
+        drovik::Image* clip = clipView.Clip(dst, l.px, l.py, l.pw, l.ph, 1);
+        if (clip == nullptr) return;
+        for (size_t i = 0; i < runState->Towers.size(); ++i) {
+            const rect c = pickerCell(l, i, mutationScrollY);
+            if (c.y + c.h < l.py || c.y > l.py + l.ph) continue;
+            const data::TowerDef* d = data::GetTower(runState->Towers[i]);
+            const ui::RGBA col = d ? ui::RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A} : rs::cyan;
+            const std::string_view label = d ? std::string_view(d->Name) : "Tower";
+            ui::SurfaceStyle st;
+            st.Accent = col;
+            st.Fill = {10, 15, 25, 230};
+            st.Elevation = ui::SurfaceRaised;
+            st.AccentSide = ui::AccentLeft;
+            st.Depth = 4;
+            st.State = surfaceState(true, false, int64_t(i) == mutationHover);
+            st.Time = time;
+            const ui::SurfaceRect in = ui::DrawSurface(clip, c.x, c.y, c.w, c.h, st);
+            ui::DrawUITextInBoxSized(clip, label, col, in.X, in.Y, in.W, in.H, rs::fitTextSize(label, l.cw - 30, 18));
+            if (i < 6)
+                ui::DrawUITextSized(clip, "[" + std::to_string(i + 1) + "]", int(in.X + 5), int(in.Y + 5), 15,
+                                    {0, 127, 127, 255});
+        }
+        if (l.maxScroll > 0)
+            ui::DrawScrollbar(dst, l.px + l.pw - 4, l.py, 4, l.ph, mutationScrollY, l.maxScroll, l.ph + l.maxScroll, l.ph);
+        return;
+    }
+    const double ty = sh / 2 - 130;
+    ui::DrawUITextCenteredSized(dst, "CHOOSE MUTATION", int(sw / 2), int(ty), rs::amber, 24);
+    const data::TowerDef* d = data::GetTower(mutationTowerID);
+    const std::string sub = "for " + (d ? d->Name : std::string("Tower"));
+    ui::DrawUITextCenteredSized(dst, sub, int(sw / 2), int(ty + 26), rs::cyan, ui::FitUIFontSize(sub, sw - 40, 18, 9));
+    const size_t n = offeredCount(mutationChoices);
+    const cardRow r = mutationCardLayout(18, mutationChoices, n);
+    for (size_t k = 0; k < n; ++k) {
+        const auto [offset, a] = cardAnim(cardAnimTimer, k);
+        if (a <= 0) continue;
+        const double x = r.x0 + double(k) * (r.cw + r.gap), y = r.y0 + offset;
+        rs::drawRogueMutationCard(dst, mutationChoices[k].Name, mutationChoices[k].Desc, int64_t(k) == mutationHover,
+                                  false, x, y, r.cw, r.ch, 18, a, leftHeld());
+        ui::DrawUITextCenteredSized(dst, "[" + std::to_string(k + 1) + "]", int(x + r.cw / 2), int(y + r.ch - 18),
+                                    {0, 127, 127, 255}, 15);
+    }
+}
+
+}  // namespace hw::roguescene

@@ -1,0 +1,251 @@
+// The pre-combat screen: the coming encounter's threat, heat, route,
+// directive, anomaly, optional contract, waves, enemies and the player's
+// towers, with ENGAGE and BACK.
+
+#include <algorithm>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/rogue/anomalies.hpp"
+#include "internal/rogue/encounter/previews.hpp"
+#include "internal/rogue/heat.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::roguescene {
+
+namespace rs = roguescreens;
+
+namespace {
+
+constexpr double screenW = 1920, screenH = 1080;
+constexpr double safeW = screenW, safeH = screenH, safeCX = screenW / 2;
+constexpr double panelW = std::min(650.0, safeW - 60), panelX = safeCX - panelW / 2, panelY = 50,
+                 panelH = safeH - 160;
+constexpr double C = panelX + 24, O = panelW - 48, R = panelX + panelW - 24;
+constexpr int64_t soundConfirm = 11, soundCancel = 12;
+
+ui::RGBA withAlpha(ui::RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
+
+// An inset of the panel: accent bar on the left, the colour an eighth bright.
+void drawPreCombatInset(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h) {
+    ui::SurfaceStyle st;
+    st.Accent = c;
+    st.Fill = withAlpha(rs::dimColor(c, 8), 210);
+    st.Elevation = ui::SurfaceRecessed;
+    st.AccentSide = ui::AccentLeft;
+    st.Depth = 3;
+    ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+struct inset {
+    std::string_view label;
+    ui::RGBA color;
+    std::string name, text;
+};
+
+// The information insets of a node, in the order they are drawn.
+std::vector<inset> preCombatInsets(const rogue::Node& n) {
+    std::vector<inset> out;
+    const std::string role = rs::NormalizeNodePathRole(n);
+    if (!role.empty())
+        out.push_back({"ROUTE PRESSURE", rs::pathRoleColor(role), std::string(rs::PathRoleName(role)),
+                       std::string(rs::PathRoleDescription(role))});
+    if (n.EliteDirective)
+        out.push_back({"ELITE DIRECTIVE", rs::eliteDirectiveColor(n.EliteDirective->ID),
+                       std::string(rs::eliteDirectiveName(n.EliteDirective->ID)),
+                       std::string(rs::eliteDirectiveDetail(n.EliteDirective->ID))});
+    if (!n.Anomalies.empty())
+        out.push_back({"ENCOUNTER ANOMALY", rs::anomalyColor(n.Anomalies[0].ID),
+                       std::string(rs::anomalyName(n.Anomalies[0].ID)),
+                       rogue::AnomalyDetail(n.Anomalies[0].ID, n.Anomalies[0].Intensity)});
+    return out;
+}
+
+std::string preCombatTitle(const rogue::RunState& run, const rogue::Node& n) {
+    return "ACT " + std::to_string(run.Act + 1) + " — " + std::string(rs::RogueActName(run.Act)) + " — " +
+           std::string(rs::nodeTypeLabel(n.Type));
+}
+
+int sidesOf(data::ShapeType s) { return rs::towerShapeSides(int64_t(s)); }
+
+}  // namespace
+
+bool Scene::preCombatContractBounds(const rogue::Node& n, rect& out) {
+    if (!runState || n.Contracts.empty()) return false;
+    const double t = rs::fitVaveSize(preCombatTitle(*runState, n), O, 24);
+    double y = panelY + 24 + ui::VaveTextHeight(t) + 16 + ui::TextHeight(17) + 6 + 24 + 80;
+    for (const inset& i : preCombatInsets(n)) y += ui::MeasureUITextWrapped(i.text, O - 20, 16) + 44 + 16;
+    out = {C, y, O, 64 + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16)};
+    return true;
+}
+
+void Scene::leavePreCombat() {
+    state = StateMap;
+    if (runState) runState->ActiveContract.reset();
+    playSound(soundCancel);
+    persistRun();
+}
+
+void Scene::togglePreCombatContract(const rogue::Node* n) {
+    if (n == nullptr || n->Contracts.empty()) return;
+    playSound(preCombatContractAccepted ? soundCancel : soundConfirm);
+    preCombatContractAccepted = !preCombatContractAccepted;
+    persistRun();
+}
+
+void Scene::updatePreCombat() {
+    const rogue::Node* n = runState && runState->Map ? runState->Map->Find(preCombatNodeID) : nullptr;
+    const rect engage{safeCX + 10, screenH - 164, 160, 44}, back{safeCX - 170, screenH - 164, 160, 44};
+    if (keyPressed(keyCode.escape)) return leavePreCombat();
+    if (n != nullptr && keyPressed(keyCode.keyC)) return togglePreCombatContract(n);
+    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space)) {
+        if (n != nullptr) playSound(soundConfirm);
+        return engagePreCombat();
+    }
+    double x = 0, y = 0;
+    if (!justTapped(x, y)) return;
+    rect box;
+    if (n != nullptr && preCombatContractBounds(*n, box) && box.contains(x, y)) return togglePreCombatContract(n);
+    if (engage.contains(x, y)) {
+        if (n != nullptr) playSound(soundConfirm);
+        return engagePreCombat();
+    }
+    if (back.contains(x, y)) leavePreCombat();
+}
+
+void Scene::drawPreCombat(drovik::Image* dst) {
+    if (!runState || !runState->Map) return;
+    const rogue::Node* np = runState->Map->Find(preCombatNodeID);
+    if (np == nullptr) return;
+    const rogue::Node& n = *np;
+    const rogue::RunState& run = *runState;
+    const ui::RGBA N = rs::nodeTypeColor(n.Type);
+    shapes::DrawRect(dst, {10, 15, 25, 235}, 0, 0, screenW, screenH);
+    {
+        ui::SurfaceStyle st;
+        st.Accent = withAlpha(N, 150);
+        st.Fill = withAlpha(rs::dimColor(N, 12), 230);
+        st.Elevation = ui::SurfaceRaised;
+        st.AccentSide = ui::AccentTop;
+        st.Depth = 5;
+        st.Time = time;
+        ui::DrawSurface(dst, panelX, panelY, panelW, panelH, st);
+    }
+    const std::string title = preCombatTitle(run, n);
+    const double t = rs::fitVaveSize(title, O, 24);
+    ui::DrawVaveText(dst, title, N, int(safeCX - ui::MeasureVaveText(title, t) / 2), panelY + 24, t, 2);
+    // Threat.
+    const std::string role = rs::NormalizeNodePathRole(n);
+    double est = rogue::encounter::EstimateDifficultyForPathRole(run.Act, n.Type, role, n.Progress);
+    if (run.Heat > 0) est *= rogue::GetHeatMods(run.Heat).EnemyHPMult;
+    const std::string_view rating = rs::DifficultyRating(est);
+    const ui::RGBA rc = rs::difficultyColor(rating);
+    const double ty = panelY + 24 + ui::VaveTextHeight(t) + 16;
+    ui::DrawUITextSized(dst, "THREAT LEVEL", int(C), int(ty), 17, rs::amber);
+    ui::DrawUITextSized(dst, rating, int(R) - 60, int(ty), 17, rc);
+    const double barY = ty + ui::TextHeight(17) + 6;
+    ui::DrawProgressBar(dst, rc, C, barY, O, 8, std::min(0.5 * est, 1.0));
+    // Heat.
+    const double hy = barY + 24;
+    const ui::RGBA hc = rs::heatColor(run.Heat);
+    drawPreCombatInset(dst, hc, C, hy, O, 64);
+    ui::DrawUITextSized(dst, "RUN HEAT", int(C + 10), int(hy + 8), 15, rs::amber);
+    const std::string status = rogue::HeatShortStatus(run.Heat);
+    const double ss = rs::fitVaveSize(status, O / 2, 18);
+    ui::DrawVaveText(dst, status, hc, int(R - 10 - ui::MeasureVaveText(status, ss)), int(hy + 5), ss, 1.5);
+    const std::string impact = rogue::HeatImpactSummary(run.Heat);
+    ui::DrawUITextSized(dst, impact, int(C + 10), int(hy + 29), ui::FitUIFontSize(impact, O - 20, 14, 8), rs::white);
+    constexpr std::string_view heatNote =
+        "Gained from victories, clean clears, elites/bosses, elite directives, and strong builds. Rest/events can "
+        "vent it.";
+    ui::DrawUITextSized(dst, heatNote, int(C + 10), int(hy + 47), ui::FitUIFontSize(heatNote, O - 20, 13, 8),
+                        rs::dimColor(rs::white, 2));
+    double H = hy + 80;
+    for (const inset& i : preCombatInsets(n)) {
+        const double h = ui::MeasureUITextWrapped(i.text, O - 20, 16);
+        drawPreCombatInset(dst, i.color, C, H, O, h + 44);
+        ui::DrawUITextSized(dst, i.label, int(C + 10), int(H + 8), 15, rs::amber);
+        const double ns = rs::fitVaveSize(i.name, 0.45 * O, 18);
+        ui::DrawVaveText(dst, i.name, i.color, int(R - 10 - ui::MeasureVaveText(i.name, ns)), int(H + 5), ns, 1.5);
+        ui::DrawUITextWrapped(dst, i.text, rs::white, int(C + 10), int(H + 30), O - 20, 16);
+        H += h + 44 + 16;
+    }
+    if (rect box; preCombatContractBounds(n, box)) {
+        const ui::RGBA K = preCombatContractAccepted ? rs::green : rs::amber;
+        const bool hot = hovered(box.x, box.y, box.w, box.h);
+        ui::SurfaceStyle st;
+        st.Accent = K;
+        st.Fill = withAlpha(rs::dimColor(K, 8), 210);
+        st.Elevation = ui::SurfaceRaised;
+        st.AccentSide = ui::AccentLeft;
+        st.Depth = 4;
+        st.State = hot && leftHeld()             ? ui::StatePressed
+                   : preCombatContractAccepted ? ui::StateSelected
+                   : hot                       ? ui::StateHover
+                                               : ui::StateIdle;
+        st.Time = time;
+        const ui::SurfaceRect in = ui::DrawSurface(dst, box.x, box.y, box.w, box.h, st);
+        ui::DrawUITextSized(dst, "OPTIONAL CONTRACT", int(in.X + 10), int(in.Y + 8), 15, rs::amber);
+        const std::string_view name = rs::contractName(n.Contracts[0].ID);
+        const double ns = rs::fitVaveSize(name, 0.45 * in.W, 18);
+        ui::DrawVaveText(dst, name, K, int(in.X + in.W - 10 - ui::MeasureVaveText(name, ns)), int(in.Y + 5), ns, 1.5);
+        ui::DrawUITextWrapped(dst, rs::contractRewardDetail(n.Contracts[0]), rs::white, int(in.X + 10),
+                              int(in.Y + 30), in.W - 20, 16);
+        const std::string_view toggle =
+            preCombatContractAccepted ? "ACCEPTED - CLICK / C TO DECLINE" : "DECLINED - CLICK / C TO ACCEPT";
+        const double s = ui::FitUIFontSize(toggle, in.W - 20, 15, 8);
+        ui::DrawUITextSized(dst, toggle, int(in.X + 10), int(in.Y + in.H - 1.2 * ui::EffectiveTextSize(s) - 8), s, K);
+        H = box.y + in.H + 16;
+    }
+    const std::string waves = rogue::encounter::EstimateWaveCountForPathRole(run.Act, n.Type, role);
+    ui::DrawUITextSized(dst, waves, int(safeCX - ui::MeasureText(waves, 18).first / 2), int(H), 18, rs::white);
+    double v = H + ui::TextHeight(18) + 16;
+    shapes::DrawLine(dst, withAlpha(N, 50), C, v, R, v, 1);
+    ui::DrawUITextSized(dst, "EXPECTED THREATS", int(C), int(v + 14), 17, rs::amber);
+    std::string enemies;
+    for (const std::string& e : rogue::encounter::GetActEnemyNamesForPathRole(run.Act, role))
+        enemies += (enemies.empty() ? "" : ", ") + e;
+    const double ey = v + 14 + ui::TextHeight(17) + 8;
+    const double eh = ui::DrawUITextWrapped(dst, enemies, rs::white, int(C), int(ey), O, 16);
+    v = ey + eh + 16;
+    shapes::DrawLine(dst, withAlpha(N, 50), C, v, R, v, 1);
+    ui::DrawUITextSized(dst, "YOUR TOWERS", int(C), int(v + 14), 17, rs::magenta);
+    double y = v + 14 + ui::TextHeight(17) + 10;
+    for (size_t i = 0; i < run.Towers.size(); ++i) {
+        if (i == 6) {
+            const std::string more = "+" + std::to_string(run.Towers.size() - 6) + " MORE TOWERS";
+            ui::DrawUITextSized(dst, more, int(C + 28), int(y), 16, rs::dimColor(rs::white, 2));
+            break;
+        }
+        const data::TowerDef* d = data::GetTower(run.Towers[i]);
+        if (d == nullptr) continue;
+        const ui::RGBA tc{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+        shapes::DrawFilledPolygon(dst, tc, C + 12, y + 8, 6, sidesOf(d->Shape), time * 0.3);
+        ui::DrawUITextSized(dst, d->Name, int(C + 28), int(y), ui::FitUIFontSize(d->Name, R - (C + 28), 17, 8), tc);
+        y += 22;
+    }
+    const rect engage{safeCX + 10, screenH - 164, 160, 44}, back{safeCX - 170, screenH - 164, 160, 44};
+    auto button = [&](const rect& b, ui::RGBA accent, std::string_view label, double size, double stroke) {
+        const bool hot = hovered(b.x, b.y, b.w, b.h);
+        const uint8_t st = hot && leftHeld() ? ui::StatePressed : hot ? ui::StateHover : ui::StateIdle;
+        const ui::SurfaceRect in = ui::DrawControlSurface(dst, b.x, b.y, b.w, b.h, accent, st, time);
+        ui::DrawVaveTextInBox(dst, label, rs::white, in.X, in.Y,
+                              in.W, in.H, size, stroke);
+    };
+    button(back, rs::dimColor(rs::white, 2), "BACK", 18, 1.5);
+    button(engage, N, "ENGAGE", 20, 2);
+    const ui::RGBA pc = rs::dimColor(rs::white, 3);
+    const double py = engage.y - 28.8 - 14;
+    const double w1 = prompts::InlineWidth(prompts::ActionBegin, "Engage", prompts::SourceKeyboard, {}, 28.8);
+    const double w2 = prompts::InlineWidth(prompts::ActionBack, "Back", prompts::SourceKeyboard, {}, 28.8);
+    const double px = safeCX - (w1 + 48 + w2) / 2;
+    prompts::DrawInline(dst, prompts::ActionBegin, "Engage", prompts::SourceKeyboard, {}, px, py, 28.8, pc);
+    prompts::DrawInline(dst, prompts::ActionBack, "Back", prompts::SourceKeyboard, {}, px + w1 + 48, py, 28.8, pc);
+}
+
+}  // namespace hw::roguescene

@@ -1,0 +1,132 @@
+#pragma once
+
+// A scene over a fake profile and fake keys and pointer, for the run screens' tests.
+
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+
+namespace hw::roguescene {
+
+struct screensTestDoor {
+    static void startMutationDraft(Scene& s) { s.startMutationDraft(); }
+};
+
+}  // namespace hw::roguescene
+
+namespace hw::roguescene::screenstest {
+
+struct profile final : SaveManager {
+    std::optional<save::RogueSaveData> active;
+    int saves = 0;
+    std::set<std::string> seen{"rogue_framing_intro"};
+    int64_t maxAscension = 0;
+    void AddRogueArchetypeMastery(int64_t, int64_t) override {}
+    void AddRogueDataShards(int64_t) override {}
+    void AppendRogueAnomalyEncounter(const save::SavedAnomalyEncounter&) override {}
+    void ClearActiveRogueRun() override { active.reset(); }
+    std::optional<StagedReplay> ConsumeRogueReplay() override { return std::nullopt; }
+    void DiscoverRogueRelic(const std::string&) override {}
+    std::optional<save::RogueSaveData> GetActiveRogueRun() override { return active; }
+    int64_t GetRogueArchetypeMastery(int64_t) override { return 0; }
+    int64_t GetRogueAscensionLevel() override { return maxAscension; }
+    std::optional<save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() override { return std::nullopt; }
+    std::string GetRogueInheritedRelicID() override { return {}; }
+    std::optional<std::unordered_map<std::string, bool>> GetRogueRelicsDiscovered() override { return std::nullopt; }
+    int64_t GetRogueSelectedAscension() override { return 0; }
+    int64_t GetRogueUpgradeLevel(const std::string&) override { return 0; }
+    bool IsTransmissionSeen(const std::string& id) override { return seen.contains(id); }
+    void MarkTransmissionSeen(const std::string& id) override { seen.insert(id); }
+    void RecordRogueRun(const save::RogueRunRecord&) override {}
+    void SaveActiveRogueRun(const save::RogueSaveData& run) override {
+        active = run;
+        ++saves;
+    }
+    void SetRogueSelectedAscension(int64_t) override {}
+};
+
+struct host final : SceneSetter, LevelSetter {
+    std::vector<game::SceneID> scenes;
+    void SetReturnToRogue() override {}
+    void SetScene(game::SceneID id) override { scenes.push_back(id); }
+    void SetDifficulty(int64_t) override {}
+    void SetLevel(int64_t) override {}
+    void SetMode(int64_t) override {}
+    void SetRogueEncounter(const rogue::RogueEncounterConfig&) override {}
+};
+
+// Keys are numbered by their place in keyCodes; a press lasts one tick.
+struct input final : KeyInput {
+    std::set<int> pressed, held;
+    double x = -1000, y = -1000, wheel = 0;
+    bool click = false, leftDown = false;
+    bool KeyJustPressed(int k) override { return pressed.contains(k); }
+    bool KeyHeld(int k) override { return held.contains(k); }
+    bool LeftJustPressed() override { return click; }
+    bool LeftHeld() override { return leftDown; }
+    std::pair<double, double> CursorRef() override { return {x, y}; }
+    double WheelY() override { return wheel; }
+    void endTick() {
+        pressed.clear();
+        click = false;
+        wheel = 0;
+    }
+};
+
+inline keyCodes codes() {
+    keyCodes k;
+    int n = 1;
+    k.escape = n++, k.enter = n++, k.space = n++;
+    for (int& d : k.digits) d = n++;
+    k.arrowUp = n++, k.arrowDown = n++, k.arrowLeft = n++, k.arrowRight = n++;
+    k.keyA = n++, k.keyC = n++, k.keyD = n++, k.keyI = n++, k.keyR = n++, k.tab = n++;
+    k.bracketLeft = n++, k.bracketRight = n++;
+    return k;
+}
+
+inline int64_t fixedNanos() { return 424242; }
+inline int64_t fixedSeconds() { return 1'700'000'000; }
+
+struct rig {
+    profile save;
+    host game;
+    input in;
+    keyCodes k = codes();
+    std::unique_ptr<Scene> scene = fresh();
+
+    std::unique_ptr<Scene> fresh() {
+        auto s = std::make_unique<Scene>(&game, &game);
+        s->SetSaveManager(&save);
+        s->SetKeys(&in, k);
+        s->SetClock(fixedNanos, fixedSeconds);
+        return s;
+    }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            (void)scene->Update();
+            in.endTick();
+        }
+    }
+    void press(int key) {
+        in.pressed.insert(key);
+        tick();
+    }
+    // The game closed and started again over the same profile.
+    void restart() {
+        scene = fresh();
+        scene->OnEnter();
+    }
+    // A run of the archetype on its map, the first starter tower taken, the fade over.
+    void onMap(rogue::ArchetypeID a = rogue::ArchetypeID::OVERTURE) {
+        scene->OnEnter();
+        scene->startRun(a);
+        scene->selectDraftChoice(0);
+        tick(30);
+        while (scene->BriefingVisible()) press(k.enter);
+    }
+};
+
+}  // namespace hw::roguescene::screenstest

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "internal/render/roguescreens/map.hpp"
+#include "internal/scenes/rogue/screens_rig_test.hpp"
+
+namespace hw::roguescene {
+namespace {
+
+using screenstest::rig;
+
+// The first reachable node of the map's first row with a fight, or -1.
+int64_t firstFight(Scene& s) {
+    for (int64_t id : s.ReachableNodes())
+        if (s.Run()->Map->Find(id)->Type == rogue::NodeType::COMBAT) return id;
+    return -1;
+}
+
+TEST(RogueMapScreen, IntroThenHeldArrowScrollsFivePerTickAndStopsAtTheEnd) {
+    rig r;
+    r.onMap();
+    // The intro ran from the boss row and is over after 3 s, at the top.
+    r.tick(200);
+    ASSERT_EQ(r.scene->MapScrollY(), 0);
+    r.in.held.insert(r.k.arrowDown);
+    r.tick(60);
+    EXPECT_EQ(r.scene->MapScrollY(), 300);
+    r.tick(400);
+    const double end = r.scene->MapScrollY();
+    EXPECT_GT(end, 300);
+    r.tick(10);
+    EXPECT_EQ(r.scene->MapScrollY(), end);
+    r.in.held = {r.k.arrowUp};
+    r.tick(1000);
+    EXPECT_EQ(r.scene->MapScrollY(), 0);
+    // One wheel notch is 40.
+    r.in.held.clear();
+    r.in.wheel = -1;
+    r.tick();
+    EXPECT_EQ(r.scene->MapScrollY(), 40);
+}
+
+TEST(RogueMapScreen, ScrollingDuringTheIntroStopsIt) {
+    rig r;
+    r.onMap();
+    const double during = r.scene->MapScrollY();
+    ASSERT_GT(during, 0);
+    r.in.wheel = 1;
+    r.tick();
+    const double left = r.scene->MapScrollY();
+    r.tick(300);
+    EXPECT_EQ(r.scene->MapScrollY(), left);
+}
+
+TEST(RogueMapScreen, KeysNavigateAndEnterAReachableNode) {
+    rig r;
+    r.onMap();
+    r.press(r.k.arrowLeft);
+    const int64_t first = r.scene->MapHoverNode();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(r.scene->Run()->Map->Find(first)->Row, 0);
+    // Navigation may rest on a node that cannot be entered: Enter then does nothing.
+    r.in.pressed = {r.k.arrowDown, r.k.enter};
+    r.tick();
+    EXPECT_EQ(r.scene->State(), StateMap);
+    EXPECT_FALSE(r.scene->Transitioning());
+    r.press(r.k.arrowLeft);  // back to a reachable node first
+    r.in.pressed = {r.k.arrowLeft, r.k.enter};
+    r.tick();
+    EXPECT_TRUE(r.scene->Transitioning());
+}
+
+TEST(RogueMapScreen, AClickEntersTheNodeUnderThePointerOnly) {
+    rig r;
+    r.onMap();
+    r.tick(200);
+    const rogue::RunState& run = *r.scene->Run();
+    const auto& rows = run.Map->Acts[0].Rows;
+    const rogue::Node& first = *run.Map->Find(rows[0][0]);
+    const rogue::Node& locked = *run.Map->Find(rows[1][0]);
+    const double fx = roguescreens::nodeScreenPos(first, rows, 1520, 0).x;
+    const double lx = roguescreens::nodeScreenPos(locked, rows, 1520, 0).x;
+    // The first pointer y that hovers the first row lies a hit radius above its centre.
+    double centreY = -1;
+    for (double y = 0; y < 600 && centreY < 0; y += 1) {
+        r.in.x = fx, r.in.y = y;
+        r.tick();
+        if (r.scene->MapHoverNode() == first.ID) centreY = y + roguescreens::rogueNodeHitRadius;
+    }
+    ASSERT_GE(centreY, 0);
+    r.in.x = lx, r.in.y = centreY + roguescreens::rogueRowHeight;
+    r.in.click = true;
+    r.tick();
+    EXPECT_EQ(r.scene->MapHoverNode(), locked.ID);
+    EXPECT_FALSE(r.scene->Transitioning());
+    r.in.x = fx, r.in.y = centreY;
+    r.in.click = true;
+    r.tick();
+    EXPECT_TRUE(r.scene->Transitioning());
+}
+
+TEST(RogueDialogueBanner, RunsOnTicksNotFrames) {
+    rig r;
+    r.onMap();
+    ASSERT_FALSE(r.scene->DialogueText().empty());
+    const double t0 = r.scene->DialogueTimer();
+    // Frames drawn between ticks do not move the clock.
+    auto img = drovik::NewImage(8, 8);
+    for (int i = 0; i < 100; ++i) r.scene->Draw(img.get());
+    EXPECT_EQ(r.scene->DialogueTimer(), t0);
+    r.tick(60);
+    EXPECT_NEAR(r.scene->DialogueTimer(), t0 + 1, 1e-9);
+    r.tick(60 * 12);
+    EXPECT_TRUE(r.scene->DialogueText().empty());
+}
+
+TEST(RogueDialogueBanner, TheBriefingHoldsTheClockAndFramingComesFirstOnce) {
+    rig r;
+    r.save.seen.clear();
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::ADAGIO);
+    ASSERT_TRUE(r.scene->BriefingVisible());
+    const double t0 = r.scene->DialogueTimer();
+    r.tick(120);
+    EXPECT_EQ(r.scene->DialogueTimer(), t0);
+    r.press(r.k.space);  // the framing transmission closes, the archetype briefing stays
+    EXPECT_TRUE(r.scene->BriefingVisible());
+    EXPECT_TRUE(r.save.seen.contains("rogue_framing_intro"));
+    r.in.click = true;  // a tap anywhere
+    r.tick();
+    EXPECT_FALSE(r.scene->BriefingVisible());
+    r.tick(60);
+    EXPECT_NEAR(r.scene->DialogueTimer(), t0 + 1, 1e-9);
+}
+
+TEST(RogueDraftScreen, NavigationWrapsAndConfirmTakesTheSelection) {
+    rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    r.press(r.k.enter);  // the briefing
+    ASSERT_EQ(r.scene->State(), StateStarterDraft);
+    const size_t n = r.scene->DraftChoices().size();
+    ASSERT_GE(n, 2u);
+    r.press(r.k.arrowLeft);
+    EXPECT_EQ(r.scene->DraftSelected(), int64_t(n) - 1);
+    r.press(r.k.arrowRight);
+    EXPECT_EQ(r.scene->DraftSelected(), 0);
+    const std::string tower = r.scene->DraftChoices()[0].TowerID;
+    r.press(r.k.enter);
+    EXPECT_TRUE(r.scene->Transitioning());
+    EXPECT_EQ(r.scene->Run()->Towers.back(), tower);
+}
+
+TEST(RogueDraftScreen, RerollNeedsRerollsLeft) {
+    rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    r.press(r.k.enter);
+    r.scene->Run()->StarterRerollsLeft = 1;
+    const auto before = r.scene->DraftChoices();
+    r.press(r.k.keyR);
+    EXPECT_EQ(r.scene->Run()->StarterRerollsLeft, 0);
+    const auto after = r.scene->DraftChoices();
+    r.press(r.k.keyR);
+    EXPECT_EQ(r.scene->DraftChoices(), after);
+    (void)before;
+}
+
+TEST(RogueArchetypeScreen, DigitStartsThatArchetypeAtOnce) {
+    rig r;
+    r.scene->OnEnter();
+    r.press(r.k.arrowRight);  // the carousel starts sliding
+    r.press(r.k.digits[2]);
+    ASSERT_NE(r.scene->Run(), nullptr);
+    EXPECT_EQ(r.scene->Run()->Archetype, rogue::ArchetypeID(2));
+    EXPECT_EQ(r.scene->State(), StateStarterDraft);
+}
+
+TEST(RoguePreCombatScreen, ContractToggleSurvivesAResumeAndBackClearsIt) {
+    rig r;
+    r.onMap();
+    const int64_t id = firstFight(*r.scene);
+    ASSERT_GE(id, 0);
+    rogue::Node* n = r.scene->Run()->Map->Find(id);
+    n->Contracts = {{"hardened_shell", 0.2, 40}};
+    r.scene->enterNode(id);
+    r.tick(30);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    EXPECT_FALSE(r.scene->PreCombatContractAccepted());
+    const int saves = r.save.saves;
+    r.press(r.k.keyC);
+    EXPECT_TRUE(r.scene->PreCombatContractAccepted());
+    EXPECT_EQ(r.save.saves, saves + 1);
+    r.restart();
+    r.tick(30);
+    EXPECT_EQ(r.scene->State(), StatePreCombat);
+    EXPECT_TRUE(r.scene->PreCombatContractAccepted());
+    r.press(r.k.keyC);
+    EXPECT_FALSE(r.scene->PreCombatContractAccepted());
+    r.press(r.k.keyC);
+    r.press(r.k.escape);
+    EXPECT_EQ(r.scene->State(), StateMap);
+    EXPECT_FALSE(r.scene->Run()->ActiveContract.has_value());
+}
+
+TEST(RoguePreCombatScreen, ANodeWithoutAContractIgnoresC) {
+    rig r;
+    r.onMap();
+    const int64_t id = firstFight(*r.scene);
+    ASSERT_GE(id, 0);
+    r.scene->Run()->Map->Find(id)->Contracts.clear();
+    r.scene->enterNode(id);
+    r.tick(30);
+    const int saves = r.save.saves;
+    r.press(r.k.keyC);
+    EXPECT_FALSE(r.scene->PreCombatContractAccepted());
+    EXPECT_EQ(r.save.saves, saves);
+}
+
+TEST(RogueInventoryOverlay, OpensFromTheMapAndClosesWithoutLeavingIt) {
+    rig r;
+    r.onMap();
+    r.press(r.k.keyI);
+    ASSERT_TRUE(r.scene->InventoryOpen());
+    EXPECT_EQ(r.scene->InventoryScrollY(), 0);
+    // Escape closes the overlay, not the map.
+    r.press(r.k.escape);
+    EXPECT_FALSE(r.scene->InventoryOpen());
+    EXPECT_TRUE(r.game.scenes.empty());
+    EXPECT_EQ(r.scene->State(), StateMap);
+    r.press(r.k.tab);
+    ASSERT_TRUE(r.scene->InventoryOpen());
+    // The banner's clock stands while the overlay is open.
+    const double t = r.scene->DialogueTimer();
+    r.tick(30);
+    EXPECT_EQ(r.scene->DialogueTimer(), t);
+    // A click inside the panel does nothing; outside it closes.
+    r.in.x = 960, r.in.y = 500, r.in.click = true;
+    r.tick();
+    EXPECT_TRUE(r.scene->InventoryOpen());
+    r.in.x = 100, r.in.click = true;
+    r.tick();
+    EXPECT_FALSE(r.scene->InventoryOpen());
+}
+
+TEST(RogueInventoryOverlay, TheWheelScrollsWithinTheColumn) {
+    rig r;
+    r.onMap();
+    const auto cards = rogue::AllCards();
+    for (size_t i = 0; i < 12; ++i) r.scene->Run()->Cards.emplace_back(cards[i].ID);
+    r.press(r.k.keyI);
+    r.in.wheel = 1;  // up, at the top already
+    r.tick();
+    EXPECT_EQ(r.scene->InventoryScrollY(), 0);
+    r.in.wheel = -2;
+    r.tick();
+    EXPECT_EQ(r.scene->InventoryScrollY(), 60);
+    for (int i = 0; i < 200; ++i) {
+        r.in.wheel = -3;
+        r.tick();
+    }
+    const double end = r.scene->InventoryScrollY();
+    EXPECT_GT(end, 60);
+    r.in.wheel = -3;
+    r.tick();
+    EXPECT_EQ(r.scene->InventoryScrollY(), end);
+}
+
+}  // namespace
+}  // namespace hw::roguescene

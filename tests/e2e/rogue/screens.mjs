@@ -1,0 +1,67 @@
+// The run screens through the real executable: the archetype carousel, key 3
+// starts a STACCATO run on its starter draft (after its briefing), key 1
+// takes the first tower and the map follows. Each screen is captured, and
+// each capture differs from the one before.
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { connect, startGame, until } from "../mcp/common.mjs";
+
+const gamePath = process.argv[2];
+const outDir = process.argv[3];
+if (!gamePath) throw new Error("usage: node screens.mjs <path to halcyonwarde> [folder for the captures]");
+
+const rogueView = async (c, view) =>
+  until(`the rogue view ${view}`, async () => {
+    const s = await c.read("get_state");
+    return s?.scene === "rogue" && s.view === view && !s.transitioning && s;
+  }, 60000);
+
+const shots = [];
+async function capture(c, name) {
+  // A frame or two after the view settles, so the screen itself is drawn.
+  await new Promise((r) => setTimeout(r, 600));
+  const r = await c.must("screenshot", { max_dim: 1920 });
+  const img = r.result.content.find((x) => x.type === "image");
+  assert.ok(img, `no image for ${name}`);
+  const digest = createHash("sha256").update(img.data).digest("hex");
+  if (shots.length) assert.notEqual(digest, shots.at(-1).digest, `${name} looks like ${shots.at(-1).name}`);
+  shots.push({ name, digest });
+  if (outDir) {
+    mkdirSync(outDir, { recursive: true });
+    writeFileSync(path.join(outDir, `${name}.png`), Buffer.from(img.data, "base64"));
+  }
+}
+
+const game = await startGame(gamePath);
+try {
+  const c = await connect(game, "halcyonwarde-rogue-screens-e2e");
+  await until("the game to answer", () => c.read("get_state"), 120000);
+  await c.must("exec_console", { command: "rogue archetypes" });
+  await rogueView(c, "archetype_select");
+  await capture(c, "archetype_select");
+
+  await c.must("press_key", { key: "3" });
+  const draft = await rogueView(c, "starter_draft");
+  assert.equal(draft.archetype, "STACCATO");
+  await capture(c, "briefing");
+  // The briefing overlay takes the input until it is dismissed (the framing
+  // transmission first on a new profile).
+  for (let i = 0; i < 2; i++) await c.must("press_key", { key: "enter" });
+  await capture(c, "starter_draft");
+
+  await c.must("press_key", { key: "1" });
+  const map = await rogueView(c, "map");
+  assert.ok(map.map_nodes.some((n) => n.reachable), "no reachable node on the map");
+  await capture(c, "map");
+
+  // The inventory opens over the map and Escape closes it without leaving.
+  await c.must("press_key", { key: "i" });
+  await capture(c, "inventory");
+  await c.must("press_key", { key: "escape" });
+  await rogueView(c, "map");
+} finally {
+  await game.stop();
+}
+console.log(`rogue screens e2e: ok (${shots.map((s) => s.name).join(", ")})`);
