@@ -18,7 +18,7 @@ namespace hw::roguescreens {
 
 namespace {
 
-constexpr double screenW = 1920, screenH = 1080;
+constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
 constexpr std::string_view bullet = "   \xE2\x80\xA2   ";
 constexpr RGBA halfWhite{127, 127, 127, 255};
 
@@ -57,8 +57,6 @@ std::string percentLabel(double mult, std::string_view what) {
     return Sprintf("%+lld%% ", static_cast<long long>(modifierPercent(mult))) + std::string(what);
 }
 
-RGBA colorOf(const data::Color& c) { return {c.R, c.G, c.B, c.A}; }
-RGBA colorOf(const rogue::Archetype& a) { return {a.Color.R, a.Color.G, a.Color.B, a.Color.A}; }
 
 double storyCardHeight(const inventoryStoryPresentation& s, double w) {
     return std::max(70.0, 48 + ui::MeasureUITextWrapped(s.beat.Desc, w - 20, 15));
@@ -316,7 +314,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
                    TooltipHitList& hits, ClipView& clipView, const inventoryFrame& f) {
     if (c.arch == nullptr) return;
     const rogue::Archetype& a = *c.arch;
-    const RGBA A = colorOf(a);
+    const RGBA A = toRGBA(a.Color);
     hits.Reset();
     ui::FlushReadableLayer(dst);
     shapes::DrawRect(dst, {10, 15, 25, 200}, 0, 0, screenW, screenH);
@@ -426,7 +424,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
         for (size_t i = 0; i < c.towerCount; ++i) {
             const inventoryTowerPresentation& t = c.towers[i];
             const towerMetrics k = towerCardMetrics(t.skills, w, 18);
-            const RGBA tc = colorOf(t.def->Color);
+            const RGBA tc = toRGBA(t.def->Color);
             const ui::SurfaceRect in = cardSurface(clip, tc, faceOf(tc, 8, 205), x0, y, w, k.height,
                                                    hot(x0, y, w, k.height), f.leftHeld, f.time);
             shapes::DrawFilledPolygon(clip, tc, in.X + 20, in.Y + k.height / 2, 10, towerShapeSides(int64_t(t.def->Shape)), 0);

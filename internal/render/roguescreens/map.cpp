@@ -155,6 +155,10 @@ RGBA dimColor(RGBA c, int n) {
     return {uint8_t(c.R / n), uint8_t(c.G / n), uint8_t(c.B / n), c.A};
 }
 
+RGBA withAlpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
+RGBA toRGBA(const data::Color& c) { return {c.R, c.G, c.B, c.A}; }
+RGBA toRGBA(const rogue::RGBA& c) { return {c.R, c.G, c.B, c.A}; }
+
 std::string contractRewardDetail(const rogue::ContractInstance& c) {
     return rogue::ContractDetail(c.ID, c.RewardCredits, c.Intensity) + " " +
            Sprintf("+%lld credits on victory.", static_cast<long long>(c.RewardCredits));

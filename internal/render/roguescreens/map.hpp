@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "fork/drovik/image.hpp"
+#include "internal/data/ids.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/map.hpp"
 
 namespace hw::roguescreens {
@@ -41,6 +43,9 @@ RGBA pathRoleColor(std::string_view role);
 RGBA difficultyColor(std::string_view rating);
 RGBA blendColors(RGBA a, RGBA b);
 RGBA dimColor(RGBA c, int n);
+RGBA withAlpha(RGBA c, int alpha);  // alpha held to 0..255
+RGBA toRGBA(const data::Color& c);
+RGBA toRGBA(const rogue::RGBA& c);
 // The contract's effect sentence and "+N credits on victory.".
 std::string contractRewardDetail(const rogue::ContractInstance& c);
 

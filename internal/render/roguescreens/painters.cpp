@@ -313,6 +313,11 @@ double inventoryRogueCardHeight(const rogue::RogueCard* card, double w, double s
 
 namespace hw::roguescreens {
 
+std::pair<double, double> cardAnimProgress(double timer, size_t i) {
+    const double t = std::clamp((timer - 0.1 * double(i)) / 0.25, 0.0, 1.0);
+    return {40 * (1 - t), t};
+}
+
 int64_t modifierPercent(double mult) {
     double p = (mult - 1) * 100;
     if (!(p == p)) return 0;

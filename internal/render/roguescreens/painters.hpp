@@ -93,6 +93,10 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
 
 namespace hw::roguescreens {
 
+// A dealt card's entry: (vertical offset, alpha) of card i at the timer;
+// each rises from 40 below and fades in over 0.25 s, 0.1 s after the one before.
+std::pair<double, double> cardAnimProgress(double timer, size_t i);
+
 // An act modifier as a whole percentage change, rounded to nearest (1.15
 // reads 15, where truncation would show 14); 0 for a value that is not a
 // number, held to ±1,000,000.

@@ -16,6 +16,9 @@ namespace hw::roguescreens {
 
 using shapes::RGBA;
 
+// The reference screen of the desktop class.
+inline constexpr double referenceW = 1920, referenceH = 1080;
+
 // A rectangle in reference pixels; edges count as inside.
 struct screenRect {
     double x = 0, y = 0, w = 0, h = 0;

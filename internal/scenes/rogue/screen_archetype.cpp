@@ -22,7 +22,7 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = 1920, screenH = 1080;
+constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
 constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2;
 constexpr double T = 54;
 constexpr double startW = std::min(screenW - 40, 290.0);
@@ -34,8 +34,6 @@ constexpr double cardH = std::min(std::max(safeH - 144 - T, 0.0), std::clamp(0.7
 constexpr double centerY = std::max(80 + cardH / 2, std::min(0.45 * safeH, safeH - T - 64 - cardH / 2));
 constexpr double startY = centerY + cardH / 2 + 20;
 
-ui::RGBA colorOf(const rogue::Archetype& a) { return {a.Color.R, a.Color.G, a.Color.B, a.Color.A}; }
-ui::RGBA alphaOf(ui::RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
 
 int64_t masteryLevelFromXP(int64_t xp) {
     int64_t level = 0;
@@ -90,8 +88,8 @@ double drawRogueAscensionEffectChips(drovik::Image* dst, const std::vector<chip>
         const double f = ui::FitUIFontSize(c.label, mw >= 40 ? mw - 16 : mw, z, std::min(z, 7.0));
         const double w = std::min(ui::MeasureText(c.label, f).first + 16, mw);
         if (!first && px + w > x + mw) px = x, py += ch + 5;
-        shapes::DrawRect(dst, alphaOf(rs::dimColor(c.color, 8), 125), px, py, w, ch);
-        shapes::DrawRectOutline(dst, alphaOf(c.color, 180), px, py, w, ch, 1);
+        shapes::DrawRect(dst, rs::withAlpha(rs::dimColor(c.color, 8), 125), px, py, w, ch);
+        shapes::DrawRectOutline(dst, rs::withAlpha(c.color, 180), px, py, w, ch, 1);
         ui::DrawUITextInBoxSized(dst, c.label, c.color, px, py, w, ch, f);
         px += w + 6;
         first = false;
@@ -191,7 +189,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     for (const ui::CarouselSlot& s : archetypeCarousel.ComputeSlots(cx, centerY, cardW, cardH, 0.5, 35 + C)) {
         if (s.Alpha <= 0 || s.ItemIndex >= 5 || s.ItemIndex < 0) continue;
         const rogue::Archetype& a = rogue::GetArchetype(rogue::ArchetypeID(s.ItemIndex));
-        const ui::RGBA A = colorOf(a);
+        const ui::RGBA A = rs::toRGBA(a.Color);
         const int alpha = int(255 * s.Alpha);
         if (!s.IsCenter) {
             std::string body(a.Description);
@@ -205,8 +203,8 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             }
             tooltipHits.Add("arch-" + std::to_string(s.ItemIndex), s.X, s.Y, s.W, s.H, a.Name, body, a.Subtitle, A);
             ui::SurfaceStyle st;
-            st.Accent = alphaOf(rs::dimColor(A, 2), alpha);
-            st.Fill = alphaOf(rs::dimColor(A, 10), alpha * 7 / 10);
+            st.Accent = rs::withAlpha(rs::dimColor(A, 2), alpha);
+            st.Fill = rs::withAlpha(rs::dimColor(A, 10), alpha * 7 / 10);
             st.Elevation = ui::SurfaceRaised;
             st.AccentSide = ui::AccentLeft;
             st.Depth = 4;
@@ -215,13 +213,13 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             const ui::SurfaceRect in = ui::DrawSurface(dst, s.X, s.Y, s.W, s.H, st);
             const double e = in.W > 200 ? 28 : 22;
             const double ey = in.Y + 0.3 * in.H;
-            shapes::DrawGlowShape(dst, archetypeShape(a), alphaOf(A, alpha), true, in.X + in.W / 2, ey, e, 0, A);
+            shapes::DrawGlowShape(dst, archetypeShape(a), rs::withAlpha(A, alpha), true, in.X + in.W / 2, ey, e, 0, A);
             const double n = in.W < 200 ? 16 : 18;
             const double nameTop = ey + e / 2 + 16;
             ui::DrawUITextSized(dst, a.Name, int(in.X + (in.W - ui::MeasureText(a.Name, n).first) / 2), int(nameTop), n,
-                                alphaOf(A, alpha));
+                                rs::withAlpha(A, alpha));
             ui::DrawUITextCenteredSized(dst, a.Subtitle, int(in.X + in.W / 2),
-                                        int(nameTop + 1.2 * ui::EffectiveTextSize(n) + 6), alphaOf(rs::white, alpha),
+                                        int(nameTop + 1.2 * ui::EffectiveTextSize(n) + 6), rs::withAlpha(rs::white, alpha),
                                         ui::FitUIFontSize(a.Subtitle, in.W - 16, in.W < 200 ? 15 : 16, 8));
             continue;
         }
@@ -249,7 +247,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             for (const abilityEntry& e : rogueArchetypeAbilityEntries(a)) {
                 ui::SurfaceStyle st;
                 st.Accent = A;
-                st.Fill = alphaOf(rs::dimColor(A, 6), 210);
+                st.Fill = rs::withAlpha(rs::dimColor(A, 6), 210);
                 st.Elevation = ui::SurfaceRaised;
                 st.AccentSide = ui::AccentBottom;
                 st.Depth = 3;
@@ -324,7 +322,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     }
     const rogue::Archetype& sel = rogue::GetArchetype(rogue::ArchetypeID(archetypeSelected));
     const double sx = cx - startW / 2;
-    const ui::SurfaceRect in = ui::DrawControlSurface(dst, sx, startY, startW, T, colorOf(sel),
+    const ui::SurfaceRect in = ui::DrawControlSurface(dst, sx, startY, startW, T, rs::toRGBA(sel.Color),
                                                       surfaceState(true, false, hovered(sx, startY, startW, T)), time);
     constexpr std::string_view start = "START PROTOCOL";
     ui::DrawVaveTextInBox(dst, start, rs::white, in.X, in.Y, in.W, in.H, rs::fitVaveSize(start, startW - 20, 20), 2);

@@ -20,7 +20,7 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = 1920, screenH = 1080;
+constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
 constexpr double panelW = std::min(720.0, screenW - 40), panelH = std::min(540.0, screenH - 40);
 constexpr double panelX = (screenW - panelW) / 2, panelY = (screenH - panelH) / 2;
 
@@ -31,8 +31,7 @@ struct briefing {
 
 ui::RGBA archetypeColor(const rogue::RunState* run) {
     if (run == nullptr) return rs::cyan;
-    const auto c = rogue::GetArchetype(run->Archetype).Color;
-    return {c.R, c.G, c.B, c.A};
+    return rs::toRGBA(rogue::GetArchetype(run->Archetype).Color);
 }
 
 // The framing transmission while it is due, else the run archetype's briefing.

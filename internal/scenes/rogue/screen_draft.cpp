@@ -21,7 +21,7 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = 1920, screenH = 1080;
+constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
 constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2, cy = screenH / 2;
 constexpr double T4 = 44;
 constexpr int64_t soundUpgrade = 7, soundConfirm = 11;
@@ -48,13 +48,7 @@ double cardX(size_t n, size_t i, const cardLayout& l) {
     return cx - (double(n) * (l.w + l.gap) - l.gap) / 2 + double(i) * (l.w + l.gap);
 }
 
-ui::RGBA colorOf(const data::Color& c) { return {c.R, c.G, c.B, c.A}; }
 
-// The entry animation of card i: rising from 40 below over 0.25 s, 0.1 s after the one before.
-std::pair<double, double> cardAnim(double timer, size_t i) {
-    const double t = std::clamp((timer - 0.1 * double(i)) / 0.25, 0.0, 1.0);
-    return {40 * (1 - t), t};
-}
 
 double statMax(std::string_view label) {
     if (label == "Damage") return 120;
@@ -94,7 +88,7 @@ void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K,
     drawStat(dst, "Fire Rate", x + 15, sy + 40, t.FireRate, s - 2, bw);
     drawStat(dst, "Cost", x + 15, sy + 60, double(t.Cost), s - 2, bw);
     if (bottom - 100 > sy + 60 + 25)
-        shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), colorOf(t.Color), true, x + w / 2, bottom - 80,
+        shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), true, x + w / 2, bottom - 80,
                           3 * t.Size, 0, 1);
 }
 
@@ -187,11 +181,11 @@ void Scene::drawDraft(drovik::Image* dst) {
     const std::span<const std::string> owned = runState ? std::span<const std::string>(runState->Towers)
                                                         : std::span<const std::string>();
     for (size_t i = 0; i < n; ++i) {
-        const auto [offset, a] = cardAnim(cardAnimTimer, i);
+        const auto [offset, a] = rs::cardAnimProgress(cardAnimTimer, i);
         if (a <= 0) continue;
         const rogue::DraftChoice& c = draftChoices[i];
         const data::TowerDef* tower = c.TowerID.empty() ? nullptr : data::GetTower(c.TowerID);
-        const ui::RGBA K = tower ? colorOf(tower->Color) : rs::cyan;
+        const ui::RGBA K = tower ? rs::toRGBA(tower->Color) : rs::cyan;
         const bool hot = int64_t(i) == draftHover;
         // The keyboard or pad selection is drawn as well, so confirm never takes an unseen card.
         const bool picked = int64_t(i) == draftSelected;
@@ -218,7 +212,7 @@ void Scene::drawDraft(drovik::Image* dst) {
         double hy = in.Y + in.H - 64;
         for (const rs::rogueSynergyHint& h : synergyHints.HintsForTowerChoice(owned, c.TowerID, 2)) {
             if (hy + 18 > in.Y + in.H - 30) break;
-            ui::DrawUITextCenteredSized(dst, h.Label, int(in.X + in.W / 2), int(hy), colorOf(h.Color),
+            ui::DrawUITextCenteredSized(dst, h.Label, int(in.X + in.W / 2), int(hy), rs::toRGBA(h.Color),
                                         ui::FitUIFontSize(h.Label, in.W - 16, 15, 7));
             hy += 17;
         }

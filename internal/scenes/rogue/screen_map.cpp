@@ -23,7 +23,7 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = 1920, screenH = 1080;
+constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
 constexpr double mapWidth = screenW - rs::mapMarginLeft - rs::mapMarginRight;
 constexpr ui::RGBA panelRGB{10, 15, 25, 255};
 
@@ -32,7 +32,7 @@ constexpr std::string_view heatExplanation =
     "snowballing build. Higher Heat makes future enemies tougher but raises final score and data shard rewards. "
     "Rest nodes and some events vent Heat.";
 
-ui::RGBA withAlpha(ui::RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
+using roguescreens::withAlpha;
 
 }  // namespace
 

@@ -17,7 +17,7 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = 1920, screenH = 1080;
+constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
 constexpr double sw = screenW, sh = screenH;
 
 struct pickerLayout {
@@ -77,10 +77,6 @@ size_t offeredCount(const std::array<rogue::TowerMutation, 3>& c) {
     return n;
 }
 
-std::pair<double, double> cardAnim(double timer, size_t i) {
-    const double t = std::clamp((timer - 0.1 * double(i)) / 0.25, 0.0, 1.0);
-    return {40 * (1 - t), t};
-}
 
 }  // namespace
 
@@ -145,7 +141,7 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
             const rect c = pickerCell(l, i, mutationScrollY);
             if (c.y + c.h < l.py || c.y > l.py + l.ph) continue;
             const data::TowerDef* d = data::GetTower(runState->Towers[i]);
-            const ui::RGBA col = d ? ui::RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A} : rs::cyan;
+            const ui::RGBA col = d ? rs::toRGBA(d->Color) : rs::cyan;
             const std::string_view label = d ? std::string_view(d->Name) : "Tower";
             ui::SurfaceStyle st;
             st.Accent = col;
@@ -173,7 +169,7 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
     const size_t n = offeredCount(mutationChoices);
     const cardRow r = mutationCardLayout(18, mutationChoices, n);
     for (size_t k = 0; k < n; ++k) {
-        const auto [offset, a] = cardAnim(cardAnimTimer, k);
+        const auto [offset, a] = rs::cardAnimProgress(cardAnimTimer, k);
         if (a <= 0) continue;
         const double x = r.x0 + double(k) * (r.cw + r.gap), y = r.y0 + offset;
         rs::drawRogueMutationCard(dst, mutationChoices[k].Name, mutationChoices[k].Desc, int64_t(k) == mutationHover,

@@ -22,14 +22,14 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = 1920, screenH = 1080;
+constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
 constexpr double safeW = screenW, safeH = screenH, safeCX = screenW / 2;
 constexpr double panelW = std::min(650.0, safeW - 60), panelX = safeCX - panelW / 2, panelY = 50,
                  panelH = safeH - 160;
 constexpr double C = panelX + 24, O = panelW - 48, R = panelX + panelW - 24;
 constexpr int64_t soundConfirm = 11, soundCancel = 12;
 
-ui::RGBA withAlpha(ui::RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
+using roguescreens::withAlpha;
 
 // An inset of the panel: accent bar on the left, the colour an eighth bright.
 void drawPreCombatInset(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h) {
@@ -224,7 +224,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         }
         const data::TowerDef* d = data::GetTower(run.Towers[i]);
         if (d == nullptr) continue;
-        const ui::RGBA tc{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+        const ui::RGBA tc = rs::toRGBA(d->Color);
         shapes::DrawFilledPolygon(dst, tc, C + 12, y + 8, 6, sidesOf(d->Shape), time * 0.3);
         ui::DrawUITextSized(dst, d->Name, int(C + 28), int(y), ui::FitUIFontSize(d->Name, R - (C + 28), 17, 8), tc);
         y += 22;
