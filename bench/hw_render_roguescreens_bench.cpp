@@ -15,6 +15,7 @@
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/roguescreens/tooltips.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/rogue/test_source.hpp"
 
 namespace {
 
@@ -76,6 +77,7 @@ BENCHMARK(BM_DeckViewFrame)->Unit(benchmark::kMicrosecond);
 void BM_InventoryFrame(benchmark::State& state) {
     auto& g = hw::bench::RecordingDriver();
     auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
+    hw::rogue::testing::InstallSeededSource();
     hw::rogue::RunState run = hw::rogue::NewRunState(7, hw::rogue::ArchetypeID::CRESCENDO);
     const auto cards = hw::rogue::AllCards();
     for (size_t i = 0; i < 12; ++i) run.Cards.emplace_back(cards[(i * 7) % cards.size()].ID);

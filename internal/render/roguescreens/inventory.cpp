@@ -54,7 +54,7 @@ std::string_view abilityTypeName(int64_t t) {
 
 // "+25% Damage", rounded to nearest like every other screen (truncation read ×1.15 as +14%).
 std::string percentLabel(double mult, std::string_view what) {
-    return Sprintf("%+lld%% ", static_cast<long long>(modifierPercent(mult))) + std::string(what);
+    return Sprintf("%+d%% ", static_cast<long long>(modifierPercent(mult))) + std::string(what);
 }
 
 
@@ -235,7 +235,7 @@ void refreshInventoryPresentation(inventoryPresentationCache& c, const rogue::Ru
     c.livesText = "Lives: " + std::to_string(run->Lives) + " / " + std::to_string(run->MaxLives);
     c.creditsText = "Credits: " + std::to_string(run->Currency);
     c.scoreText = "Score: " + std::to_string(run->Score);
-    c.statsLine = Sprintf("Nodes: %lld   Elites: %lld   Bosses: %lld", static_cast<long long>(run->NodesCompleted),
+    c.statsLine = Sprintf("Nodes: %d   Elites: %d   Bosses: %d", static_cast<long long>(run->NodesCompleted),
                           static_cast<long long>(run->ElitesDefeated), static_cast<long long>(run->BossesDefeated));
     c.ready = true;
 }

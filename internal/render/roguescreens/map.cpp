@@ -161,7 +161,7 @@ RGBA toRGBA(const rogue::RGBA& c) { return {c.R, c.G, c.B, c.A}; }
 
 std::string contractRewardDetail(const rogue::ContractInstance& c) {
     return rogue::ContractDetail(c.ID, c.RewardCredits, c.Intensity) + " " +
-           Sprintf("+%lld credits on victory.", static_cast<long long>(c.RewardCredits));
+           Sprintf("+%d credits on victory.", static_cast<long long>(c.RewardCredits));
 }
 
 int towerShapeSides(int64_t shape) {

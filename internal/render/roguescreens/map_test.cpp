@@ -113,6 +113,7 @@ TEST(RogueMap, LabelsAndPositions) {
     EXPECT_EQ(anomalyColor("nope"), red);
     EXPECT_EQ(contractName("nope"), "Unknown Contract");
     EXPECT_EQ(eliteDirectiveName("nope"), "Unknown Directive");
+    EXPECT_EQ(contractRewardDetail({"hardened_shell", 0.2, 40}), "Enemies gain +20% health. +40 credits on victory.");
     rogue::NodeMap m = smallMap();
     const auto& rows = m.Acts[0].Rows;
     // One node sits in the middle; three at quarters of the width.

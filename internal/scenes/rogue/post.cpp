@@ -313,6 +313,7 @@ void Scene::finishActTransition() {
     if (!runState) return;
     showDialogue(rogue::DialogueTrigger::TriggerNewAct);
     mapSelectedNode = mapHoverNode = -1;
+    mapScrollY = maxMapScroll();  // the intro scrolls from the boss row to the first
     pendingMapIntro = true;
     startTransition(StateMap);
     persistRun();

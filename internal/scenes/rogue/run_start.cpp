@@ -132,6 +132,7 @@ void Scene::selectStarterTower(const std::string& id) {
     }
     state = StateMap;
     mapSelectedNode = mapHoverNode = -1;
+    mapScrollY = maxMapScroll();  // the intro scrolls from the boss row to the first
     pendingMapIntro = true;
     persistRun();
 }

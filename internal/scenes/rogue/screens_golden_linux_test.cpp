@@ -107,5 +107,18 @@ TEST_F(RogueScreensGolden, BriefingOverlay) {
     expect("briefing_framing");
 }
 
+TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
+    r.onMap();
+    ASSERT_FALSE(r.scene->DialogueText().empty());
+    const double t0 = r.scene->DialogueTimer();
+    // Frames drawn between ticks do not move the clock.
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(r.scene->DialogueTimer(), t0);
+    r.tick(60);
+    EXPECT_NEAR(r.scene->DialogueTimer(), t0 + 1, 1e-9);
+    r.tick(60 * 12);
+    EXPECT_TRUE(r.scene->DialogueText().empty());
+}
+
 }  // namespace
 }  // namespace hw::roguescene

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/rogue/test_source.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
@@ -91,6 +92,7 @@ inline int64_t fixedNanos() { return 424242; }
 inline int64_t fixedSeconds() { return 1'700'000'000; }
 
 struct rig {
+    bool seeded = (rogue::testing::InstallSeededSource(), true);
     profile save;
     host game;
     input in;
