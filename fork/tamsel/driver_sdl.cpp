@@ -18,8 +18,24 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
+    // Runs on the context's chooser thread, which ends once a driver is
+    // chosen: SDL's data for that thread (its error text) is freed here, as
+    // SDL does not free it when the thread ends.
     static hw::Result<std::unique_ptr<driver>> create(int sampleRate, int channelCount, mux::Mux& m,
                                                       int bufferBytes) {
+        auto r = open(sampleRate, channelCount, m, bufferBytes);
+        SDL_TLSCleanup();
+        return r;
+    }
+
+    void Suspend() override { SDL_PauseAudioDevice(dev, 1); }
+    void Resume() override { SDL_PauseAudioDevice(dev, 0); }
+    std::optional<hw::Error> Err() override { return err.Load(); }
+
+private:
+    explicit sdlContext(mux::Mux& m) : m(m) {}
+
+    static hw::Result<std::unique_ptr<driver>> open(int sampleRate, int channelCount, mux::Mux& m, int bufferBytes) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return hw::Fail(hw::Error::Wrapping(hw::Sprintf("tamsel: SDL audio: %s", SDL_GetError()),
                                                 hw::Error(deviceNotFoundError())));
@@ -49,13 +65,6 @@ public:
         SDL_PauseAudioDevice(d->dev, 0);
         return std::unique_ptr<driver>(std::move(d));
     }
-
-    void Suspend() override { SDL_PauseAudioDevice(dev, 1); }
-    void Resume() override { SDL_PauseAudioDevice(dev, 0); }
-    std::optional<hw::Error> Err() override { return err.Load(); }
-
-private:
-    explicit sdlContext(mux::Mux& m) : m(m) {}
 
     static void callback(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<sdlContext*>(userdata);

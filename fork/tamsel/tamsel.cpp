@@ -127,13 +127,13 @@ std::optional<hw::Error> Context::Err() {
 
 hw::Result<NewContextResult> NewContext(const ContextOptions& o) {
     static std::mutex creation;
-    static bool created = false;
+    // The context and its tasks live for the rest of the process; this
+    // pointer is their owner, so they stay reachable to the end.
+    static Context* process = nullptr;
     std::lock_guard lk(creation);
-    if (created) return hw::Fail(hw::Error("tamsel: context is already created"));
-    created = true;
-    // The context and its tasks live for the rest of the process.
-    Context* c = Context::start(o, platformDrivers()).release();
-    return NewContextResult{c, c->Ready()};
+    if (process != nullptr) return hw::Fail(hw::Error("tamsel: context is already created"));
+    process = Context::start(o, platformDrivers()).release();
+    return NewContextResult{process, process->Ready()};
 }
 
 }  // namespace tamsel

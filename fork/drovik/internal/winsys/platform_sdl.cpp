@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <link.h>
+#endif
 
 #include "fork/drovik/internal/winsys/platform.hpp"
 #include "internal/core/format.hpp"
@@ -30,6 +35,26 @@ hw::Error sdlError(std::string_view call) {
 }
 
 sdlWindow* nat(const Window* w) { return static_cast<sdlWindow*>(w->platform); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leak reports are made at exit, after SDL has unloaded the GL driver; what
+// the driver keeps for the life of the process would then show only as an
+// unknown module, which no suppression can name. A sanitized build keeps
+// every library it has loaded, so tools/lsan.supp names the driver.
+void keepLibrariesLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0)
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const auto& n : names) (void)dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keepLibrariesLoaded() {}
+#endif
 
 Window* windowByID(Uint32 id) {
     for (Window* w : library().windows) {
@@ -338,6 +363,7 @@ hw::Result<void> createWindow(Window* w, const wndconfig& wc, const ctxconfig& c
         if (n->gl == nullptr)
             return hw::Fail(hw::Errorf("winsys: SDL_GL_CreateContext failed: %w",
                                        hw::Error(SDL_GetError(), &Code(VersionUnavailable), VersionUnavailable)));
+        keepLibrariesLoaded();
         int major = 0, minor = 0, prof = 0;
         SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
         SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);

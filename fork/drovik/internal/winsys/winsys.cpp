@@ -101,6 +101,12 @@ const hw::ErrorCode& Code(ErrorCode c) {
 
 hw::Error CodeError(ErrorCode c) { return hw::Error(ErrorMessage(c), &Code(c), c); }
 
+libraryState::~libraryState() {
+    for (Monitor* m : monitors) delete m;
+    for (Monitor* m : goneMonitors) delete m;
+    for (Cursor* c : cursors) delete c;
+}
+
 libraryState& library() { return state; }
 bool Initialized() { return state.initialized; }
 
@@ -134,6 +140,8 @@ hw::Result<void> Terminate() {
     }
     for (Monitor* m : state.monitors) delete m;
     state.monitors.clear();
+    for (Monitor* m : state.goneMonitors) delete m;
+    state.goneMonitors.clear();
     if (auto r = platform::terminate(); !r) return r;
     state.initialized = false;
     state.windowProcErrors.clear();
@@ -790,9 +798,10 @@ void inputMonitor(Monitor* m, PeripheralEvent event, bool front) {
             }
         }
         eraseFrom(state.monitors, m);
+        // The record stays alive until Terminate: callers may still hold a monitor that went away.
+        state.goneMonitors.push_back(m);
     }
     if (state.monitorConfigCallback) state.monitorConfigCallback(m, event);
-    // Records stay alive: callers may still hold references to a monitor that went away.
 }
 
 hw::Result<std::pair<int, int>> Monitor::GetPos() const {

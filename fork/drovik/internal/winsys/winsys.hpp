@@ -303,9 +303,13 @@ struct libraryState {
     std::vector<Cursor*> cursors;
     std::vector<Window*> windows;
     std::vector<Monitor*> monitors;
+    std::vector<Monitor*> goneMonitors;  // disconnected, kept for callers that still hold them
     MonitorFunc monitorConfigCallback;
     std::array<int, 512> keycodes{};
     std::array<int, 349> scancodes{};
+    // A process that ends without Terminate frees the records here; the
+    // platform's own handles go with the process.
+    ~libraryState();
 };
 libraryState& library();
 
