@@ -94,7 +94,6 @@ void Scene::updateScreen() {
                 persistRun();
             }
             break;
-        case StateEvent: state = StateMap; break;
         case StateRunComplete:
             if (confirm) leaveRunComplete();
             break;
@@ -128,14 +127,7 @@ void Scene::Draw(drovik::Image* dst) {
         ui::RGBA c{f.col[0], f.col[1], f.col[2], uint8_t(std::clamp(f.alpha, 0.0, 1.0) * 255)};
         ui::DrawVaveText(dst, f.text, c, f.x - ui::MeasureVaveText(f.text, 24) / 2, f.y, 24, 2);
     }
-    if (runState && state != StateArchetypeSelect) {
-        const rogue::RunState& r = *runState;
-        std::string hud = "ACT " + std::to_string(std::clamp<int64_t>(r.Act, 0, 3) + 1) + "   LIVES " +
-                          std::to_string(r.Lives) + "/" + std::to_string(r.MaxLives) + "   CREDITS " +
-                          std::to_string(r.Currency) + "   HEAT " + std::to_string(r.Heat) + "   SCORE " +
-                          std::to_string(r.Score);
-        ui::DrawVaveText(dst, hud, {0, 255, 255, 255}, 40, 20, 18, 2);
-    }
+    if (runState && state != StateArchetypeSelect) drawHUD(dst);
     if (!dialogueText.empty() && dialogueTimer < dialogueDuration) {
         dialogueTimer += dt;
         line(dst, dialogueText, 980, 16, {0, 255, 255, 255});
@@ -199,6 +191,7 @@ void Scene::drawScreen(drovik::Image* dst) {
                 row(std::to_string(i + 1) + "  " + rewardChoices[i].Label);
             break;
         case StateRest: row("+" + std::to_string(restHealAmount) + " LIVES", {0, 255, 100, 255}); break;
+        case StateEvent: drawEvent(dst); break;
         case StateRunComplete: row("SHARDS " + std::to_string(runEndShards), amber); break;
         case StateMutationDraft:
             if (mutationPickTower && runState)

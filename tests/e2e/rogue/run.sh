@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# A roguelike run's first fight through the real executable, with the MCP
-# SDK client the development server's end-to-end test installs from its
-# lock file.
-# Usage: bash tests/e2e/rogue/run.sh <path to halcyonwarde>
+# Roguelike runs through the real executable, with the MCP SDK client the
+# development server's end-to-end test installs from its lock file.
+# Usage: bash tests/e2e/rogue/run.sh <path to halcyonwarde> [script, default rogue.mjs]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mcp="$here/../mcp"
 if [ ! -d "$mcp/node_modules/@modelcontextprotocol/sdk" ]; then
   (cd "$mcp" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-exec node "$here/rogue.mjs" "$(realpath "$1")"
+exec node "$here/${2:-rogue.mjs}" "$(realpath "$1")"
