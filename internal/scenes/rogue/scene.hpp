@@ -228,6 +228,7 @@ private:
     void ageFloatingNumbers();
     void drawEvent(drovik::Image* dst);
     void drawHUD(drovik::Image* dst);
+    void drawShop(drovik::Image* dst);
     void enterMapView();
     void initPostCombatCounters();
     void resumeSavedRun(const save::RogueSaveData& rec);

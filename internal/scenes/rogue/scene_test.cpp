@@ -806,5 +806,59 @@ TEST_F(RogueScene, RestHealsVentsHeatAndLeavesByItself) {
     }
 }
 
+// Plays a whole run: the first reachable node each time, every fight won,
+// the first reward that is not a mutation, the first event choice.
+TEST_F(RogueScene, ScriptedFourActRunEndsOnTheSummary) {
+    fixture f;
+    f.onMap();
+    int fights = 0;
+    for (int step = 0; step < 3000 && f.scene->State() != StateRunComplete; ++step) {
+        if (f.scene->Transitioning()) {
+            f.finishFade();
+            continue;
+        }
+        rogue::RunState& run = *f.scene->Run();
+        switch (f.scene->State()) {
+            case StateMap: {
+                const std::vector<int64_t> r = f.scene->ReachableNodes();
+                ASSERT_FALSE(r.empty()) << "act " << run.Act;
+                f.scene->enterNode(r.front());
+                break;
+            }
+            case StatePreCombat:
+                f.scene->engagePreCombat();
+                run.LastResult = rogue::EncounterResult{true, run.Lives, 40, 1000, 25, 5};
+                f.scene->OnExit();
+                f.scene->OnEnter();
+                ++fights;
+                break;
+            case StatePostCombat: f.scene->continuePostCombat(); break;
+            case StatePostCombatReward: {
+                const auto& offers = f.scene->RewardChoices();
+                int64_t pick = 0;
+                while (pick + 1 < int64_t(offers.size()) && offers[size_t(pick)].Type == 5) ++pick;
+                f.scene->applyReward(pick);
+                break;
+            }
+            case StateDraft: f.scene->selectDraftChoice(0); break;
+            case StateShop: f.press({1}); break;
+            case StateRest: door::update(*f.scene, 150); break;
+            case StateEvent:
+                if (f.scene->EventOutcome().empty()) f.scene->applyEventChoice(f.scene->EventVisibleChoices().front());
+                else for (int i = 0; i < 61; ++i) f.press({2});
+                break;
+            case StateActTransition: f.scene->finishActTransition(); break;
+            default: FAIL() << "unexpected screen " << SceneStateName(f.scene->State());
+        }
+    }
+    ASSERT_EQ(f.scene->State(), StateRunComplete);
+    EXPECT_EQ(f.scene->Run()->Act, 4);
+    EXPECT_EQ(f.scene->Run()->BossesDefeated, 4);
+    EXPECT_GE(fights, 4);
+    ASSERT_EQ(f.save.history.size(), 1u);
+    EXPECT_TRUE(f.save.history.back().Victory);
+    EXPECT_FALSE(f.save.active);
+}
+
 }  // namespace
 }  // namespace hw::roguescene

@@ -76,24 +76,6 @@ void Scene::updateScreen() {
         case StatePostCombatReward:
             if (int64_t d = digitPressed(9); d >= 0 && d < int64_t(rewardChoices.size())) applyReward(d);
             break;
-        case StateShop:
-            if (confirm || keyPressed(keyCode.escape)) {
-                startTransition(StateMap);
-                persistRun();
-            }
-            break;
-        case StateRest:
-            restTimer += dt;
-            if (!restComplete && restTimer >= 0.5 && runState) {
-                runState->Lives = std::min(runState->Lives + restHealAmount, runState->MaxLives);
-                ++runState->RestNodesUsed;
-                restComplete = true;
-                persistRun();
-            } else if (restComplete && (restTimer >= 2.5 || confirm)) {
-                startTransition(StateMap);
-                persistRun();
-            }
-            break;
         case StateRunComplete:
             if (confirm) leaveRunComplete();
             break;
@@ -191,6 +173,7 @@ void Scene::drawScreen(drovik::Image* dst) {
                 row(std::to_string(i + 1) + "  " + rewardChoices[i].Label);
             break;
         case StateRest: row("+" + std::to_string(restHealAmount) + " LIVES", {0, 255, 100, 255}); break;
+        case StateShop: drawShop(dst); break;
         case StateEvent: drawEvent(dst); break;
         case StateRunComplete: row("SHARDS " + std::to_string(runEndShards), amber); break;
         case StateMutationDraft:
