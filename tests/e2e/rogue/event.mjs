@@ -1,23 +1,12 @@
 // A roguelike event through the real executable: the console stages the
-// event, the agent takes a choice, the state shows its outcome and credits,
-// and the saved profile's run lists the event as seen.
+// event, the agent takes a choice (once), the state shows its outcome and
+// credits, and the confirm returns to the map. Agent runs write no profile
+// (hermetic), so the saved record is checked by the scene's unit tests.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, statSync } from "node:fs";
-import path from "node:path";
 import { connect, startGame, until } from "../mcp/common.mjs";
 
 const gamePath = process.argv[2];
 if (!gamePath) throw new Error("usage: node event.mjs <path to halcyonwarde>");
-
-// Every profile file under the game's temporary folders.
-function profiles(dir, out = []) {
-  for (const name of readdirSync(dir)) {
-    const p = path.join(dir, name);
-    if (statSync(p).isDirectory()) profiles(p, out);
-    else if (/^profile_\d+\.json$/.test(name)) out.push(p);
-  }
-  return out;
-}
 
 const game = await startGame(gamePath);
 try {
@@ -44,15 +33,11 @@ try {
   assert.equal(again.ok, false);
   assert.equal((await c.read("get_state")).currency, 180 + gained);
 
-  // The save manager writes on its worker: poll the profile on disk.
-  await until("the event in the saved run", () => {
-    for (const p of profiles(game.root)) {
-      try {
-        const run = JSON.parse(readFileSync(p, "utf8")).active_rogue_run;
-        if (run?.seen_events?.abandoned_cache === true && run.currency === 180 + gained) return true;
-      } catch {}
-    }
-    return false;
+  // After a second the confirm closes the event and the map returns.
+  await until("the map after the outcome", async () => {
+    await c.call("press_key", { key: "enter" });
+    const s = await c.read("get_state");
+    return s?.view === "map" && s;
   }, 30000, 250);
 } finally {
   await game.stop();
