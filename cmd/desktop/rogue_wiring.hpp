@@ -39,15 +39,24 @@ public:
     void AppendRogueAnomalyEncounter(const hw::save::SavedAnomalyEncounter& e) override {
         m->AppendRogueAnomalyEncounter(e);
     }
+    void ClaimRogueAscensionMilestone(int64_t l) override { m->ClaimRogueAscensionMilestone(l); }
     void ClearActiveRogueRun() override { m->ClearActiveRogueRun(); }
     std::optional<hw::roguescene::StagedReplay> ConsumeRogueReplay() override {
         auto r = m->ConsumeRogueReplay();
         if (!r.Active) return std::nullopt;
         return hw::roguescene::StagedReplay{r.Seed, r.Archetype, r.Clears};
     }
+    void DiscoverRogueCard(const std::string& id) override { m->DiscoverRogueCard(id); }
     void DiscoverRogueRelic(const std::string& id) override { m->DiscoverRogueRelic(id); }
     std::optional<hw::save::RogueSaveData> GetActiveRogueRun() override { return m->GetActiveRogueRun(); }
     int64_t GetRogueArchetypeMastery(int64_t a) override { return m->GetRogueArchetypeMastery(a); }
+    int64_t GetRogueArchetypeStoryStep(int64_t a) override { return m->GetRogueArchetypeStoryStep(a); }
+    std::optional<hw::save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t a) override {
+        auto stats = m->GetRogueArchetypeStats();
+        auto it = stats.find(a);
+        if (it == stats.end()) return std::nullopt;
+        return it->second;
+    }
     int64_t GetRogueAscensionLevel() override { return m->GetRogueAscensionLevel(); }
     std::optional<hw::save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() override {
         return m->GetRogueCrossoverAbility();
@@ -58,18 +67,16 @@ public:
     }
     int64_t GetRogueSelectedAscension() override { return m->GetRogueSelectedAscension(); }
     int64_t GetRogueUpgradeLevel(const std::string& key) override { return m->GetRogueUpgradeLevel(key); }
+    bool HasRogueAscensionMilestone(int64_t l) override { return m->HasRogueAscensionMilestone(l); }
     bool IsTransmissionSeen(const std::string& id) override { return m->IsTransmissionSeen(id); }
+    void RecordMatchStats(const hw::save::MatchStatsReport& r) override { m->RecordMatchStats(r); }
     void RecordRogueRun(const hw::save::RogueRunRecord& r) override { m->RecordRogueRun(r); }
     void SaveActiveRogueRun(const hw::save::RogueSaveData& run) override { m->SaveActiveRogueRun(run); }
+    void SetRogueArchetypeStoryStep(int64_t a, int64_t step) override { m->SetRogueArchetypeStoryStep(a, step); }
+    void SetRogueAscensionLevel(int64_t l) override { m->SetRogueAscensionLevel(l); }
     void SetRogueSelectedAscension(int64_t l) override { m->SetRogueSelectedAscension(l); }
     void MarkTransmissionSeen(const std::string& id) override { m->MarkTransmissionSeen(id); }
-    std::optional<hw::save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t a) override {
-        auto all = m->GetRogueArchetypeStats();
-        auto it = all.find(a);
-        if (it == all.end()) return std::nullopt;
-        return it->second;
-    }
-    int64_t GetRogueArchetypeStoryStep(int64_t a) override { return m->GetRogueArchetypeStoryStep(a); }
+    void StageRogueReplay(int64_t seed, int64_t a, int64_t clears) override { m->StageRogueReplay(seed, a, clears); }
 
 private:
     std::shared_ptr<hw::save::Manager> m;

@@ -67,6 +67,18 @@ int64_t UpgradeCost(const RogueUpgrade& u, int64_t currentLevel);
 // (0 for an unknown ID or no profile).
 int64_t ClampedUpgradeLevel(const std::unordered_map<std::string, int64_t>* levels, std::string_view id);
 
+// The ascension levels whose first unlock is announced.
+struct AscensionMilestone {
+    int64_t Level;
+    std::string_view Name, Desc;
+};
+inline constexpr std::array<AscensionMilestone, 4> ascensionMilestones = {{
+    {5, "WARDEN PROTOCOL", "Enemy armor thickens. Income tightens further."},
+    {10, "SENTINEL PROTOCOL", "Enemies gain shields. Tower costs rise."},
+    {15, "OVERLORD PROTOCOL", "Bosses gain bonus HP. All penalties intensify."},
+    {20, "ARCHITECT PROTOCOL", "Maximum difficulty. Maximum shards."},
+}};
+
 int64_t CalculateShards(int64_t score, int64_t act, bool victory, int64_t shardBonusLevel, int64_t ascensionLevel);
 
 }  // namespace hw::rogue

@@ -22,6 +22,15 @@
 
 namespace hw::rogue {
 
+// The roguelike scene's screen at the hand-off (its pre-combat briefing),
+// kept in the encounter's own saves so a resume can rewind to it.
+struct RogueScreenHalf {
+    int64_t SceneState = 0;
+    int64_t PreviousNodeID = -1, PreCombatNodeID = -1;
+    bool PreCombatContractAccepted = false;
+    int64_t PreCombatHealApplied = 0;
+};
+
 struct RogueEncounterConfig {
     data::LevelDef LevelDef;       // the battlefield, EMP hazards added for "emp_lattice"
     std::vector<data::WaveDef> Waves;
@@ -39,6 +48,8 @@ struct RogueEncounterConfig {
     std::optional<rogue::EventMods> EventMods;
     std::optional<data::EnemyDef> BossEnemy;
     rogue::RunState* RunState = nullptr;  // the encounter writes its result and carried values back
+    std::optional<RogueScreenHalf> ScreenHalf;  // none outside a run handed over by the scene
+    double AutoSaveTimer = 0;  // the encounter's own count toward its next run autosave
     int64_t HeroXP = 0;
     double UpgradeRangeMult = 0;
     double UpgradeFireRateMult = 0;

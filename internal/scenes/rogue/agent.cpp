@@ -5,6 +5,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/events/events.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
@@ -89,6 +90,44 @@ std::string Scene::MCPRogueStateJSON() {
         }
         j["draft_choices"] = d;
     }
+    if (state == StateEvent && activeEvent != nullptr) {
+        j["event_id"] = activeEvent->ID;
+        json d = json::array();
+        for (size_t p = 0; p < eventVisibleChoices.size(); ++p) {
+            const int64_t k = eventVisibleChoices[p];
+            if (k < 0 || k >= int64_t(activeEvent->Choices.size())) continue;
+            const rogue::events::EventChoice& c = activeEvent->Choices[size_t(k)];
+            json e;
+            e["index"] = p + 1;
+            e["label"] = c.Label;
+            if (!c.Desc.empty()) e["desc"] = c.Desc;
+            if (!c.EffectDesc.empty()) e["effect_desc"] = c.EffectDesc;
+            d.push_back(std::move(e));
+        }
+        if (!d.empty()) j["event_choices"] = d;
+        // What the applied choice did, while it shows.
+        if (!eventOutcome.empty()) j["event_outcome"] = eventOutcome;
+    }
+    if (state == StateShop) {
+        json d = json::array();
+        for (size_t i = 0; i < shopItems.size(); ++i) {
+            const ShopItem& it = shopItems[i];
+            json c;
+            c["index"] = i + 1;
+            c["type"] = std::to_string(it.Type);
+            if (!it.TowerID.empty()) c["tower"] = it.TowerID;
+            if (!it.SkillID.empty()) c["skill"] = it.SkillID;
+            if (!it.RelicID.empty()) c["relic"] = it.RelicID;
+            if (it.HealAmount != 0) c["heal_amount"] = it.HealAmount;
+            c["cost"] = it.Cost;
+            if (it.Sold) c["sold"] = true;
+            if (it.Locked) c["locked"] = true;
+            c["affordable"] = run != nullptr && run->Currency >= it.Cost;
+            d.push_back(std::move(c));
+        }
+        if (!d.empty()) j["shop_items"] = d;
+        if (shopFreeRerolls <= 0 && shopRerollCost != 0) j["shop_reroll_cost"] = shopRerollCost;
+    }
     if (state == StatePostCombatReward && !rewardChoices.empty()) {
         json d = json::array();
         for (size_t i = 0; i < rewardChoices.size(); ++i) {
@@ -169,6 +208,16 @@ devbridge::Text Scene::MCPRogueChoose(int64_t n) {
             applyReward(n - 1);
             return Sprintf("reward %q taken — view is now %s", label, viewAfter());
         }
+        case StateEvent: {
+            const int64_t c = int64_t(eventVisibleChoices.size());
+            if (n < 1 || n > c) return Fail(Errorf("event has %d visible choices, got %d", c, n));
+            // One choice per event: a second one while the outcome shows
+            // would apply the event's effect again.
+            if (!eventOutcome.empty())
+                return Fail(Errorf("event choice already applied (current view: %s)", SceneStateName(state)));
+            applyEventChoice(eventVisibleChoices[size_t(n - 1)]);
+            return Sprintf("event choice %d applied — view is now %s", n, viewAfter());
+        }
         case StateMutationDraft: {
             if (n < 1 || n > 3) return Fail(Errorf("mutation draft has %d choices, got %d", 3, n));
             const rogue::TowerMutation m = mutationChoices[size_t(n - 1)];
@@ -185,7 +234,17 @@ devbridge::Text Scene::MCPRogueChoose(int64_t n) {
 
 devbridge::Text Scene::MCPRogueShopBuy(int64_t n) {
     if (state != StateShop) return Fail(Errorf("not in a shop (current view: %s)", SceneStateName(state)));
-    return Fail(Errorf("shop has %d items, got %d", int64_t(shopItems.size()), n));
+    if (n < 1 || n > int64_t(shopItems.size()))
+        return Fail(Errorf("shop has %d items, got %d", int64_t(shopItems.size()), n));
+    const ShopItem& it = shopItems[size_t(n - 1)];
+    if (it.Sold) return Fail(Errorf("item %d is already sold", n));
+    if (it.Locked) return Fail(Errorf("item %d is locked (firing-mode conflict)", n));
+    if (runState && runState->Currency < it.Cost)
+        return Fail(Errorf("insufficient currency: item costs %d, have %d", it.Cost, runState->Currency));
+    const int64_t cost = it.Cost;
+    purchaseShopItem(n - 1);
+    return Sprintf("purchased shop item %d for %d — %d currency remains", n, cost,
+                   runState ? runState->Currency : 0);
 }
 
 devbridge::Text Scene::MCPRogueReroll() {
@@ -198,7 +257,11 @@ devbridge::Text Scene::MCPRogueReroll() {
             if (!runState || runState->DraftRerollsLeft <= 0) return Fail(Error("no draft reroll charges left"));
             rerollUpgradeDraft();
             return std::string("draft rerolled");
-        case StateShop: return std::string("shop rerolled");
+        case StateShop: rerollShop(); return std::string("shop rerolled");
+        case StateEvent:
+            if (!runState || runState->EventRerollsLeft <= 0) return Fail(Error("no event reroll charges left"));
+            rerollEvent();
+            return std::string("event rerolled");
         default: return Fail(Errorf("nothing to reroll in view %s", SceneStateName(state)));
     }
 }

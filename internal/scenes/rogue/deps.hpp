@@ -18,6 +18,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/game/scene.hpp"
 #include "internal/rogue/types.hpp"
+#include "internal/save/ledger_types.hpp"
 #include "internal/save/records.hpp"
 
 namespace hw::rogue {
@@ -81,11 +82,16 @@ public:
     virtual void AddRogueArchetypeMastery(int64_t archetype, int64_t xp) = 0;
     virtual void AddRogueDataShards(int64_t amount) = 0;
     virtual void AppendRogueAnomalyEncounter(const save::SavedAnomalyEncounter& e) = 0;
+    virtual void ClaimRogueAscensionMilestone(int64_t level) = 0;
     virtual void ClearActiveRogueRun() = 0;
     virtual std::optional<StagedReplay> ConsumeRogueReplay() = 0;
+    virtual void DiscoverRogueCard(const std::string& id) = 0;
     virtual void DiscoverRogueRelic(const std::string& id) = 0;
     virtual std::optional<save::RogueSaveData> GetActiveRogueRun() = 0;
     virtual int64_t GetRogueArchetypeMastery(int64_t archetype) = 0;
+    // The archetype's lifetime statistics, null when it has none.
+    virtual std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t archetype) = 0;
+    virtual int64_t GetRogueArchetypeStoryStep(int64_t archetype) = 0;
     virtual int64_t GetRogueAscensionLevel() = 0;
     virtual std::optional<save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() = 0;
     virtual std::string GetRogueInheritedRelicID() = 0;
@@ -93,13 +99,16 @@ public:
     virtual std::optional<std::unordered_map<std::string, bool>> GetRogueRelicsDiscovered() = 0;
     virtual int64_t GetRogueSelectedAscension() = 0;
     virtual int64_t GetRogueUpgradeLevel(const std::string& key) = 0;
+    virtual bool HasRogueAscensionMilestone(int64_t level) = 0;
     virtual bool IsTransmissionSeen(const std::string& id) = 0;
+    virtual void RecordMatchStats(const save::MatchStatsReport& r) = 0;
     virtual void RecordRogueRun(const save::RogueRunRecord& r) = 0;
     virtual void SaveActiveRogueRun(const save::RogueSaveData& run) = 0;
+    virtual void SetRogueArchetypeStoryStep(int64_t archetype, int64_t step) = 0;
+    virtual void SetRogueAscensionLevel(int64_t level) = 0;
     virtual void SetRogueSelectedAscension(int64_t level) = 0;
     virtual void MarkTransmissionSeen(const std::string&) {}
-    virtual std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t) { return std::nullopt; }
-    virtual int64_t GetRogueArchetypeStoryStep(int64_t) { return 0; }
+    virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
 };
 
 // Keys and the pointer of this tick.

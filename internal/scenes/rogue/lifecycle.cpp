@@ -54,8 +54,11 @@ void Scene::resetRunPresentationState() {
     draftHover = draftSelected = rewardHover = rewardSelected = shopHover = shopSelected = -1;
     mutationHover = mutationSelected = -1;
     shopRerollCost = shopRerollNum = shopFreeRerolls = 0;
-    activeEventID.clear();
+    eventVisibleChoices.clear();
+    eventHover = eventSelected = -1;
+    activeEvent = nullptr;
     eventOutcome.clear();
+    eventOutcomeTimer = eventOutcomeFlash = 0;
     mutationTowerID.clear();
     mutationChoices = {};
     mutationPickTower = false;
@@ -80,7 +83,10 @@ void Scene::resetRunPresentationState() {
     restTimer = 0;
     restComplete = false;
     runEndShards = 0;
+    runEndMasteryXPEarned = runEndMasteryLevelBefore = runEndMasteryLevelAfter = runEndMasteryXPAfter = 0;
     ouroborosAvailable = false;
+    runEndDialogue.clear();
+    achievementToasts.clear();
     encounterEngaged = recoveredFromCrash = recoveredFromMidEncounter = upgradeFallbackReward = false;
     crashRecoveryTimer = 0;
 }
@@ -144,14 +150,10 @@ int64_t Scene::digitPressed(int64_t upTo) const {
 
 Result<void> Scene::Update() {
     constexpr double dt = 1.0 / 60;
+    LayoutChanged();
     time += dt;
     cardAnimTimer += dt;
-    for (floatingNumber& f : floatingNumbers) {
-        f.timer += dt;
-        f.y += f.vy / 60;
-        f.alpha = 1 - f.timer / 1.5;
-    }
-    std::erase_if(floatingNumbers, [](const floatingNumber& f) { return f.alpha <= 0; });
+    ageFloatingNumbers();
     advanceDialogueBanner();
     if (transitioning) {
         transitionTimer += dt;
@@ -175,7 +177,12 @@ Result<void> Scene::Update() {
         }
         return Ok();
     }
-    updateScreen();
+    if (state == StateEvent) updateEvent();
+    else if (state == StateShop) updateShop();
+    else if (state == StateRest) updateRest();
+    else updateScreen();
+    for (rogueToast& t : achievementToasts) t.timer += dt;
+    std::erase_if(achievementToasts, [](const rogueToast& t) { return t.timer >= 3.9; });
     return Ok();
 }
 

@@ -10,6 +10,7 @@
 #include "internal/rogue/dialogue.hpp"
 #include "internal/rogue/directives.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/rogue/events/events.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -66,12 +67,6 @@ void Scene::showDialogue(rogue::DialogueTrigger t) {
     dialogueDuration = std::clamp(double(dialogueText.size()) / 13 + 0.5 + 0.9, 5.5, 11.0);
 }
 
-bool Scene::tryStartStoryEvent() {
-    // The event table comes with the event screens; until then no story
-    // event is due.
-    return false;
-}
-
 void Scene::enterMapView() {
     if (tryStartStoryEvent()) {
         startTransition(StateEvent);
@@ -119,8 +114,7 @@ void Scene::enterNode(int64_t id) {
         }
         case rogue::NodeType::SHOP:
             commitNode(id);
-            // The stock comes with the shop screen; the stand-in shop is empty.
-            shopItems.clear();
+            generateShopItems();
             shopHover = shopSelected = -1;
             state = StateShop;
             cardAnimTimer = 0;
@@ -135,11 +129,18 @@ void Scene::enterNode(int64_t id) {
             restComplete = false;
             startTransition(StateRest);
             break;
-        case rogue::NodeType::EVENT:
-            // No event table yet: the node is spent and the map stays.
+        case rogue::NodeType::EVENT: {
             commitNode(id);
-            state = StateMap;
-            return;
+            const rogue::events::EventDef* e = selectProgressionEvent();
+            if (e == nullptr) {
+                // Nothing left to offer: the node is spent and the map stays.
+                state = StateMap;
+                return;
+            }
+            showEvent(e);
+            state = StateEvent;
+            break;
+        }
         case rogue::NodeType::UPGRADE: {
             commitNode(id);
             runState->DraftRerollsLeft = upgradeLevel("draft_reroll");
@@ -256,6 +257,8 @@ void Scene::startCombat(const rogue::Node& node) {
     cfg.Difficulty = cfg.LevelDef.DifficultyMult;
     cfg.ExtraRepriseUses = upgradeLevel("extra_reprise");
     cfg.RunState = &run;
+    cfg.ScreenHalf = rogue::RogueScreenHalf{StatePreCombat, preCombatPrevNodeID, preCombatNodeID,
+                                            preCombatContractAccepted, preCombatHealApplied};
     cfg.HeroXP = run.HeroXP;
     cfg.UpgradeRangeMult = mastery.RangeMult * (1 + 0.05 * double(upgradeLevel("precision_optics")));
     cfg.UpgradeFireRateMult = mastery.FireRateMult * (1 + 0.05 * double(upgradeLevel("overclock")));

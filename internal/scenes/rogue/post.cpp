@@ -2,10 +2,14 @@
 // act change and the end of the run.
 
 #include <algorithm>
+#include <cmath>
 
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/cards.hpp"
+#include "internal/rogue/heat.hpp"
+#include "internal/rogue/meta.hpp"
 #include "internal/rogue/dialogue.hpp"
 #include "internal/rogue/directives.hpp"
 #include "internal/rogue/relics.hpp"
@@ -322,34 +326,108 @@ void Scene::finishActTransition() {
 void Scene::finalizeRun(bool victory) {
     if (!runState) return;
     const rogue::RunState& run = *runState;
-    runEndShards = rogue::CalculateShards(run.Score, run.Act, victory, upgradeLevel("shard_bonus"),
-                                          run.AscensionLevel);
+    const int64_t a = int64_t(run.Archetype);
+    if (saveManager != nullptr) saveManager->ClearActiveRogueRun();
+
+    // The shard score: the record and every report keep the raw score.
+    int64_t score = run.Score;
+    if (const int64_t v = upgradeLevel("veteran_bonus"); v > 0)
+        score = int64_t(std::trunc(double(score) * (0.03 * double(v) + 1)));
+    if (seedMemoryReplayClears > 0)
+        score = int64_t(std::trunc(double(score) * (0.25 * double(seedMemoryReplayClears) + 1)));
+    const rogue::HeatMods heat = rogue::GetHeatMods(run.HeatPeak);
+    if (heat.Level > 0) score = int64_t(std::trunc(double(score) * heat.ScoreMult));
+    int64_t shards = rogue::CalculateShards(score, run.Act, victory, upgradeLevel("shard_bonus"), run.AscensionLevel);
+    if (heat.Level > 0) shards = int64_t(std::trunc(double(shards) * heat.ShardMult));
     if (saveManager != nullptr) {
-        saveManager->AddRogueDataShards(runEndShards);
+        const int64_t level = rogue::MasteryLevelForXP(saveManager->GetRogueArchetypeMastery(a));
+        if (level > 0) shards += rogue::GetMasteryMods(run.Archetype, level).BonusShards;
+        const auto stat = saveManager->GetRogueArchetypeStat(a);
+        if (!stat || stat->Runs == 0) shards += 15;  // the archetype's first recorded run
+    }
+    runEndShards = shards;
+    if (shards > 0) addFloating("+" + std::to_string(shards) + " SHARDS", {180, 100, 255, 255}, -60);
+
+    if (saveManager != nullptr) {
+        saveManager->AddRogueDataShards(shards);
+        const int64_t now = clockSeconds();
+        const double duration = double(now - run.StartTime);
         save::RogueRunRecord r;
-        r.Archetype = int64_t(run.Archetype);
+        r.Archetype = a;
         r.Score = run.Score;
         r.Act = run.Act;
         r.Victory = victory;
-        r.Shards = runEndShards;
-        r.Timestamp = clockSeconds();
+        r.Shards = shards;
+        r.Timestamp = now;
         if (!run.Relics.empty()) r.RelicsFound = run.Relics;
         if (!run.Cards.empty()) r.CardsFound = run.Cards;
         r.MutationsUsed = int64_t(run.Mutations.size());
         r.NodesCleared = run.NodesCompleted;
         r.Seed = run.Seed;
         if (!run.Towers.empty()) r.Towers = run.Towers;
+        if (!run.Skills.empty()) {
+            r.Skills.emplace();
+            for (const auto& [tower, list] : run.Skills) (*r.Skills)[tower] = list;
+        }
+        if (!run.TowerModes.empty()) r.TowerModes.emplace(run.TowerModes.begin(), run.TowerModes.end());
         r.EnemiesKilled = run.EnemiesKilled;
         r.ElitesDefeated = run.ElitesDefeated;
         r.BossesDefeated = run.BossesDefeated;
         r.LivesRemaining = run.Lives;
         r.MaxLives = run.MaxLives;
-        r.DurationSec = double(clockSeconds() - run.StartTime);
+        r.DurationSec = duration;
         r.AscensionLevel = run.AscensionLevel;
         r.HeatPeak = run.HeatPeak;
         saveManager->RecordRogueRun(r);
-        saveManager->ClearActiveRogueRun();
+
+        save::MatchStatsReport m;
+        m.GameMode = "rogue";
+        m.Victory = victory;
+        m.EnemiesKilled = run.EnemiesKilled;
+        m.Score = run.Score;
+        m.TimePlayed = duration;
+        m.BossesDefeated = run.BossesDefeated;
+        saveManager->RecordMatchStats(m);
+
+        const int64_t before = saveManager->GetRogueArchetypeMastery(a);
+        const int64_t levelBefore = rogue::MasteryLevelForXP(before);
+        const int64_t xp = 15 * run.Act + (victory ? 50 : 20);
+        saveManager->AddRogueArchetypeMastery(a, xp);
+        const int64_t after = saveManager->GetRogueArchetypeMastery(a);
+        const int64_t levelAfter = rogue::MasteryLevelForXP(after);
+        runEndMasteryXPEarned = xp;
+        runEndMasteryLevelBefore = levelBefore;
+        runEndMasteryLevelAfter = levelAfter;
+        runEndMasteryXPAfter = after;
+        if (levelAfter > levelBefore) {
+            const rogue::ArchetypeID id = a >= 0 && a <= 4 ? run.Archetype : rogue::ArchetypeID::OVERTURE;
+            const std::string name(rogue::GetArchetype(id).Name);
+            std::string detail;
+            for (const rogue::MasteryLevel& l : rogue::MasteryLevels(id))
+                if (l.Level == levelAfter) detail = std::string(l.Name) + ": " + std::string(l.Desc);
+            achievementToasts.push_back({"MASTERY LEVEL UP", name + " — M" + std::to_string(levelAfter), detail, 0});
+        }
+        if (victory) {
+            const int64_t asc = saveManager->GetRogueAscensionLevel();
+            if (asc < 20) {
+                saveManager->SetRogueAscensionLevel(asc + 1);
+                for (const rogue::AscensionMilestone& m : rogue::ascensionMilestones)
+                    if (m.Level == asc + 1 && !saveManager->HasRogueAscensionMilestone(m.Level)) {
+                        saveManager->ClaimRogueAscensionMilestone(m.Level);
+                        achievementToasts.push_back(
+                            {"ASCENSION MILESTONE", std::string(m.Name), std::string(m.Desc), 0});
+                    }
+            }
+        }
+        for (const std::string& id : run.Relics) saveManager->DiscoverRogueRelic(id);
+        for (const std::string& id : run.Cards) saveManager->DiscoverRogueCard(id);
     }
+    ouroborosAvailable = victory && saveManager != nullptr && upgradeLevel("ouroboros") > 0 && run.AscensionLevel < 20;
+    runEndDialogue.clear();
+    if (run.RNG)
+        runEndDialogue = std::string(rogue::PickDialogue(
+            victory ? rogue::DialogueTrigger::TriggerVictory : rogue::DialogueTrigger::TriggerDefeat, run.Archetype,
+            run.Act, *run.RNG));
     state = StateRunComplete;
 }
 

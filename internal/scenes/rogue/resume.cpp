@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/rogue/events/events.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
@@ -53,7 +54,7 @@ void Scene::saveSceneState(save::RogueSaveData& rec) const {
             rec.RestComplete = restComplete;
             break;
         case StateEvent:
-            rec.ActiveEventID = activeEventID;
+            if (activeEvent != nullptr) rec.ActiveEventID = activeEvent->ID;
             rec.EventOutcome = eventOutcome;
             break;
         case StateMutationDraft: {
@@ -107,8 +108,7 @@ bool Scene::restoreSceneState(const save::RogueSaveData* rec) {
     restHealAmount = rec->RestHealAmount;
     restOldLives = rec->RestOldLives;
     restComplete = rec->RestComplete;
-    // The event table comes with the event screens: no saved event can be shown yet.
-    activeEventID.clear();
+    activeEvent = rec->ActiveEventID.empty() ? nullptr : rogue::events::Registry().Find(rec->ActiveEventID);
     eventOutcome = rec->EventOutcome;
 
     switch (rec->SceneState) {
@@ -146,7 +146,12 @@ bool Scene::restoreSceneState(const save::RogueSaveData* rec) {
             state = StateRest;
             restTimer = restComplete ? 2 : 0;
             return restHealAmount > 0;
-        case StateEvent: return false;
+        case StateEvent:
+            if (activeEvent == nullptr) return false;
+            state = StateEvent;
+            eventVisibleChoices = visibleEventChoices();
+            eventHover = eventSelected = -1;
+            return true;
         case StateMutationDraft:
             state = StateMutationDraft;
             mutationHover = mutationSelected = -1;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "internal/core/format.hpp"
+#include "internal/rogue/events/events.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
@@ -42,11 +43,20 @@ std::vector<devconsole::TutorialEntry> Scene::AvailableRogueScenarios() {
         {"rogue starter [arch]", "starter draft", "initial tower draft cards"},
         {"rogue map [arch]", "map", "branching map, heat and node badges"},
         {"rogue precombat [arch]", "pre-combat", "tower list overflow, anomalies and contracts"},
+        {"rogue event [arch]", "event", "event narrative and choice cards"},
     };
 }
 
-void Scene::devStageMapRun(rogue::ArchetypeID a) {
+void Scene::devStartRun(rogue::ArchetypeID a) {
+    // A fixed seed per archetype, so a scenario shows the same run every time.
+    if (saveManager != nullptr) saveManager->StageRogueReplay(20260518 + 1009 * int64_t(a), int64_t(a), 0);
     startRun(a);
+    state = StateStarterDraft;
+    cardAnimTimer = 1;
+}
+
+void Scene::devStageMapRun(rogue::ArchetypeID a) {
+    devStartRun(a);
     briefingVisible = briefingFraming = false;
     if (!draftChoices.empty()) selectStarterTower(draftChoices.front().TowerID);
     state = StateMap;
@@ -76,8 +86,8 @@ Result<void> Scene::LaunchRogueScenario(const std::string& id, const std::string
         selectedAscension = saveManager != nullptr ? saveManager->GetRogueSelectedAscension() : 0;
         return devShowRogueScenario(false);
     }
-    if (name == "starter") {
-        startRun(*arch);
+    if (name == "starter" || name == "starter_draft") {
+        devStartRun(*arch);
         briefingVisible = briefingFraming = false;
         return devShowRogueScenario(true);
     }
@@ -98,6 +108,16 @@ Result<void> Scene::LaunchRogueScenario(const std::string& id, const std::string
         preCombatNodeID = pick->ID;
         preCombatContractAccepted = false;
         state = StatePreCombat;
+        cardAnimTimer = 1;
+        return devShowRogueScenario(true);
+    }
+    if (name == "event") {
+        devStageMapRun(*arch);
+        runState->Currency = 180;
+        runState->Lives = 10;
+        const rogue::events::EventDef* e = rogue::events::Registry().Find("abandoned_cache");
+        showEvent(e != nullptr ? e : selectProgressionEvent());
+        state = StateEvent;
         cardAnimTimer = 1;
         return devShowRogueScenario(true);
     }

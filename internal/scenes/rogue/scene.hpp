@@ -31,6 +31,10 @@ namespace drovik {
 class Image;
 }
 
+namespace hw::rogue::events {
+struct EventDef;
+}
+
 namespace hw::roguescene {
 
 enum SceneState : int64_t {
@@ -59,6 +63,14 @@ struct RewardChoice {
     std::string RelicID, CardID, TowerID, SkillID, Label, Desc;
 };
 
+enum ShopItemType : int64_t {
+    ShopItemTower = 0,
+    ShopItemSkill = 1,
+    ShopItemHeal = 2,
+    ShopItemRelic = 3,
+    ShopItemOverdriveCore = 4,
+};
+
 // One offer of the shop.
 struct ShopItem {
     int64_t Type = 0;
@@ -82,6 +94,12 @@ struct floatingNumber {
     std::string text;
     double x = 0, y = 0, vy = 0, alpha = 0;
     std::array<uint8_t, 4> col{};
+    double timer = 0;
+};
+
+// A toast of the scene's own: mastery level-ups and ascension milestones.
+struct rogueToast {
+    std::string title, message, detail;
     double timer = 0;
 };
 
@@ -111,6 +129,10 @@ public:
     Result<void> Update() override;
     void Draw(drovik::Image* screen) override;
 
+    // Drops pointer gestures begun on an older layout; called every tick and
+    // by the host when its layout changes; nothing without a change.
+    void LayoutChanged();
+
     // The hub's run check.
     bool HasActiveRun();
     void AbandonRun();
@@ -132,6 +154,16 @@ public:
     void finishActTransition();
     void leaveRunComplete();
     void persistRun();
+    // The event screen: a choice by its index into the event's choices, and
+    // the reroll of a non-story event.
+    void applyEventChoice(int64_t choice);
+    // The shop: a purchase by stock index and a restock, free or paid.
+    void purchaseShopItem(int64_t index);
+    void rerollShop();
+    void rerollEvent();
+    // The active event's choices open to the run's archetype, in order (all
+    // of them when none is).
+    std::vector<int64_t> visibleEventChoices() const;
     // The nodes the map lets the player enter now: the first row of the
     // run's act before its first node there, else the current node's children.
     std::vector<int64_t> ReachableNodes() const;
@@ -175,6 +207,15 @@ public:
     // The recovery banner's text, empty when none shows.
     std::string_view RecoveryBanner() const;
     const postCombatCounters& Counters() const { return counters; }
+    int64_t RunEndShards() const { return runEndShards; }
+    bool OuroborosAvailable() const { return ouroborosAvailable; }
+    const std::vector<rogueToast>& Toasts() const { return achievementToasts; }
+    const std::vector<ShopItem>& ShopItems() const { return shopItems; }
+    int64_t ShopRerollCost() const { return shopRerollCost; }
+    int64_t ShopFreeRerolls() const { return shopFreeRerolls; }
+    const rogue::events::EventDef* ActiveEvent() const { return activeEvent; }
+    const std::vector<int64_t>& EventVisibleChoices() const { return eventVisibleChoices; }
+    const std::string& EventOutcome() const { return eventOutcome; }
     // The maximum number of reward offers a screen can lay out.
     static constexpr size_t maxRewardChoices = 6;
 
@@ -188,6 +229,22 @@ private:
     void refreshActScopedResources();
     void showDialogue(rogue::DialogueTrigger t);
     bool tryStartStoryEvent();
+    const rogue::events::EventDef* selectProgressionEvent();
+    void showEvent(const rogue::events::EventDef* e);
+    int64_t storyStep() const;
+    int64_t archetypeWins() const;
+    void updateEvent();
+    int64_t shopPrice(int64_t base) const;
+    void generateShopItems();
+    void trimShopItems();
+    bool shopItemEligible(const ShopItem& item) const;
+    void refreshShopItemLocks();
+    void updateShop();
+    void updateRest();
+    void ageFloatingNumbers();
+    void drawEvent(drovik::Image* dst);
+    void drawHUD(drovik::Image* dst);
+    void drawShop(drovik::Image* dst);
     void enterMapView();
     void initPostCombatCounters();
     void resumeSavedRun(const save::RogueSaveData& rec);
@@ -210,6 +267,7 @@ private:
     bool keyPressed(int key) const;
     int64_t digitPressed(int64_t upTo) const;
     void updateScreen();
+    void devStartRun(rogue::ArchetypeID a);
     void devStageMapRun(rogue::ArchetypeID a);
     Result<void> devShowRogueScenario(bool persist);
     void drawScreen(drovik::Image* dst);
@@ -298,6 +356,11 @@ private:
     int64_t archetypeShopFreeRerollBonus = 0;
     int64_t seedMemoryReplayClears = 0;
 
+    uint64_t layoutRevision = 0;
+    std::array<int64_t, 2> layoutTargetSize{};
+    bool tapTracked = false, isDragging = false;
+    double scrollVelocity = 0;
+
     int64_t archetypeSelected = 0;
     int64_t selectedAscension = 0, maxAscension = 0;
 
@@ -338,15 +401,22 @@ private:
     double actTransitionTimer = 0;
     int64_t actTransitionFromAct = 0, actTransitionToAct = 0;
 
-    std::string activeEventID;
+    const rogue::events::EventDef* activeEvent = nullptr;
+    std::vector<int64_t> eventVisibleChoices;
+    int64_t eventHover = -1, eventSelected = -1;
     std::string eventOutcome;
+    double eventOutcomeTimer = 0, eventOutcomeFlash = 0;
 
     std::vector<ShopItem> shopItems;
     int64_t shopHover = -1, shopSelected = -1;
     int64_t shopRerollCost = 0, shopRerollNum = 0, shopFreeRerolls = 0;
 
     int64_t runEndShards = 0;
+    int64_t runEndMasteryXPEarned = 0, runEndMasteryLevelBefore = 0, runEndMasteryLevelAfter = 0;
+    int64_t runEndMasteryXPAfter = 0;
     bool ouroborosAvailable = false;
+    std::string runEndDialogue;
+    std::vector<rogueToast> achievementToasts;
 
     bool briefingVisible = false, briefingFraming = false;
 

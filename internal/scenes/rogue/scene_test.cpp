@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
+#include "internal/data/data.hpp"
 #include "internal/data/random_source.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/rogue/events/events.hpp"
+#include "internal/rogue/events/story.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/save/records.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -17,6 +22,16 @@ struct sceneTestDoor {
     static int64_t& restHeal(Scene& s) { return s.restHealAmount; }
     static std::string& mutationTower(Scene& s) { return s.mutationTowerID; }
     static auto& mutationChoices(Scene& s) { return s.mutationChoices; }
+    static void showEvent(Scene& s, const rogue::events::EventDef* e) {
+        s.showEvent(e);
+        s.state = StateEvent;
+    }
+    static bool tryStory(Scene& s) { return s.tryStartStoryEvent(); }
+    static void closeBriefing(Scene& s) { s.briefingVisible = s.briefingFraming = false; }
+    static void finalize(Scene& s, bool victory) { s.finalizeRun(victory); }
+    static std::vector<ShopItem>& shop(Scene& s) { return s.shopItems; }
+    static void trimShop(Scene& s) { s.trimShopItems(); }
+    static int64_t& freeRerolls(Scene& s) { return s.shopFreeRerolls; }
     static void update(Scene& s, int ticks) {
         for (int i = 0; i < ticks; ++i) (void)s.Update();
     }
@@ -30,20 +45,45 @@ struct fakeSave final : SaveManager {
     std::optional<save::RogueSaveData> active;
     int saves = 0;
     std::vector<save::RogueRunRecord> history;
-    void AddRogueArchetypeMastery(int64_t, int64_t) override {}
-    void AddRogueDataShards(int64_t) override {}
-    void AppendRogueAnomalyEncounter(const save::SavedAnomalyEncounter&) override {}
+    std::vector<save::SavedAnomalyEncounter> log;
+    std::vector<std::string> relicsFound, cardsFound;
+    int64_t storyStep = rogue::events::storyBeatCount, wins = 0;  // no story event due
+    std::optional<StagedReplay> staged;
+    void AddRogueArchetypeMastery(int64_t, int64_t xp) override { masteryXP += xp; }
+    void AddRogueDataShards(int64_t n) override { shards += n; }
+    void AppendRogueAnomalyEncounter(const save::SavedAnomalyEncounter& e) override { log.push_back(e); }
     void ClearActiveRogueRun() override { active.reset(); }
-    std::optional<StagedReplay> ConsumeRogueReplay() override { return std::nullopt; }
-    void DiscoverRogueRelic(const std::string&) override {}
+    std::optional<StagedReplay> ConsumeRogueReplay() override { return std::exchange(staged, std::nullopt); }
+    void DiscoverRogueCard(const std::string& id) override { cardsFound.push_back(id); }
+    void DiscoverRogueRelic(const std::string& id) override { relicsFound.push_back(id); }
+    int64_t GetRogueArchetypeStoryStep(int64_t) override { return storyStep; }
+    std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t) override {
+        if (runs == 0 && wins == 0) return std::nullopt;
+        return save::RogueArchetypeStat{.Runs = runs, .Wins = wins};
+    }
+    int64_t runs = 0, ascension = 0, masteryXP = 0, shards = 0;
+    std::vector<int64_t> claimed;
+    std::vector<save::MatchStatsReport> matches;
+    void ClaimRogueAscensionMilestone(int64_t l) override { claimed.push_back(l); }
+    bool HasRogueAscensionMilestone(int64_t l) override {
+        return std::find(claimed.begin(), claimed.end(), l) != claimed.end();
+    }
+    void RecordMatchStats(const save::MatchStatsReport& r) override { matches.push_back(r); }
+    void SetRogueAscensionLevel(int64_t l) override { ascension = l; }
+    void SetRogueArchetypeStoryStep(int64_t, int64_t s) override { storyStep = s; }
+    void StageRogueReplay(int64_t seed, int64_t a, int64_t clears) override { staged = StagedReplay{seed, a, clears}; }
     std::optional<save::RogueSaveData> GetActiveRogueRun() override { return active; }
-    int64_t GetRogueArchetypeMastery(int64_t) override { return 0; }
-    int64_t GetRogueAscensionLevel() override { return 0; }
+    int64_t GetRogueArchetypeMastery(int64_t) override { return masteryXP; }
+    int64_t GetRogueAscensionLevel() override { return ascension; }
     std::optional<save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() override { return std::nullopt; }
     std::string GetRogueInheritedRelicID() override { return {}; }
     std::optional<std::unordered_map<std::string, bool>> GetRogueRelicsDiscovered() override { return std::nullopt; }
     int64_t GetRogueSelectedAscension() override { return 0; }
-    int64_t GetRogueUpgradeLevel(const std::string&) override { return 0; }
+    std::map<std::string, int64_t> levels;
+    int64_t GetRogueUpgradeLevel(const std::string& k) override {
+        auto it = levels.find(k);
+        return it == levels.end() ? 0 : it->second;
+    }
     bool IsTransmissionSeen(const std::string&) override { return true; }
     void RecordRogueRun(const save::RogueRunRecord& r) override { history.push_back(r); }
     void SaveActiveRogueRun(const save::RogueSaveData& run) override {
@@ -52,6 +92,19 @@ struct fakeSave final : SaveManager {
     }
     void SetRogueSelectedAscension(int64_t) override {}
 };
+
+// Keys held down for the next update only.
+struct fakeKeys final : KeyInput {
+    std::vector<int> down;
+    bool KeyJustPressed(int key) override { return std::find(down.begin(), down.end(), key) != down.end(); }
+};
+
+keyCodes testKeys() {
+    keyCodes k;
+    k.escape = 1, k.enter = 2, k.space = 3, k.keyR = 4;
+    for (int i = 0; i < 9; ++i) k.digits[size_t(i)] = 10 + i;
+    return k;
+}
 
 struct fakeHost final : SceneSetter, LevelSetter {
     std::vector<game::SceneID> scenes;
@@ -71,12 +124,14 @@ int64_t fixedSeconds() { return 1'700'000'000; }
 struct fixture {
     fakeSave save;
     fakeHost host;
+    fakeKeys keys;
     std::unique_ptr<Scene> scene = fresh();
 
     std::unique_ptr<Scene> fresh() {
         auto s = std::make_unique<Scene>(&host, &host);
         s->SetSaveManager(&save);
         s->SetClock(fixedNanos, fixedSeconds);
+        s->SetKeys(&keys, testKeys());
         return s;
     }
     // The game closed and started again: a new scene over the same profile.
@@ -89,6 +144,7 @@ struct fixture {
         scene->OnEnter();
         scene->startRun(rogue::ArchetypeID::OVERTURE);
         scene->selectDraftChoice(0);
+        sceneTestDoor::closeBriefing(*scene);
     }
     // The first reachable node of a kind, or -1.
     int64_t firstRow(rogue::NodeType t) {
@@ -97,6 +153,12 @@ struct fixture {
         return -1;
     }
     void finishFade() { door::update(*scene, 30); }
+    // One update with these keys just pressed.
+    void press(std::vector<int> k) {
+        keys.down = std::move(k);
+        door::update(*scene, 1);
+        keys.down.clear();
+    }
     // Engages the first fight of the first row.
     int64_t engage() {
         int64_t id = firstRow(rogue::NodeType::COMBAT);
@@ -110,6 +172,7 @@ struct fixture {
 
 struct seeded : ::testing::Test {
     void SetUp() override {
+        data::Init();
         data::SetSimulationRandomFactory([](int64_t seed) {
             struct lcg final : data::RandomSource {
                 uint64_t s;
@@ -305,6 +368,7 @@ TEST_F(RogueScene, ResumeShowsTheSavedScreen) {
         {StateShop, StateMap, none},  // empty stock
         {StateRest, StateRest, [](save::RogueSaveData& r, const rogue::RunState&) { r.RestHealAmount = 3; }},
         {StateEvent, StateMap, [](save::RogueSaveData& r, const rogue::RunState&) { r.ActiveEventID = "no_such_event"; }},
+        {StateEvent, StateEvent, [](save::RogueSaveData& r, const rogue::RunState&) { r.ActiveEventID = "abandoned_cache"; }},
         {StateRunComplete, StateMap, none},
         {StateMutationDraft, StateMutationDraft, [](save::RogueSaveData& r, const rogue::RunState&) { r.MutationPickTower = true; }},
         {StateActTransition, StateActTransition, none},
@@ -364,6 +428,436 @@ TEST_F(RogueScene, LosingAllLivesEndsTheRunOnce) {
     f.scene->leaveRunComplete();
     EXPECT_FALSE(f.scene->HasActiveRun());
     EXPECT_EQ(f.host.scenes.back(), game::SceneStageSelect);
+}
+
+
+// A small event: the first choice costs credits and gives two relics (one
+// the run already owns), the second heals, the third is ADAGIO's only.
+rogue::events::EventDef testEvent(bool story = false, int64_t step = 0) {
+    rogue::events::EventDef e;
+    e.ID = "test_cache";
+    e.Title = "TEST CACHE";
+    e.IsStory = story;
+    e.StoryStep = step;
+    e.Choices = {{"Trade", "", "-30 Credits", std::nullopt},
+                 {"Heal", "", "+2 Lives", std::nullopt},
+                 {"Listen", "", "", rogue::ArchetypeID::ADAGIO}};
+    e.Apply = [](rogue::RunState& r, data::RandomSource&, int64_t k) -> std::string {
+        if (k == 0) {
+            r.Currency -= 30;
+            r.AddRelic("signal_amp");
+            r.AddRelic("rapid_clock");
+            return "-30 Credits, Acquired: Rapid Clock";
+        }
+        if (k == 1) {
+            r.Lives += 2;
+            return "+2 Lives";
+        }
+        return {};
+    };
+    return e;
+}
+
+TEST_F(RogueScene, EventChoiceChangesTheRunAndRecordsIt) {
+    fixture f;
+    f.onMap();
+    const rogue::events::EventDef ev = testEvent();
+    door::showEvent(*f.scene, &ev);
+    EXPECT_EQ(f.scene->EventVisibleChoices(), (std::vector<int64_t>{0, 1}));
+    rogue::RunState& run = *f.scene->Run();
+    const int64_t credits = run.Currency;
+    ASSERT_TRUE(run.HasRelic("signal_amp"));
+    f.scene->applyEventChoice(0);
+    EXPECT_EQ(f.scene->EventOutcome(), "-30 Credits, Acquired: Rapid Clock");
+    EXPECT_EQ(run.Currency, credits - 30);
+    EXPECT_TRUE(run.SeenEvents["test_cache"]);
+    EXPECT_EQ(f.save.relicsFound, std::vector<std::string>{"rapid_clock"});
+    ASSERT_EQ(f.save.log.size(), 1u);
+    const save::SavedAnomalyEncounter& e = f.save.log.back();
+    EXPECT_EQ(e.NodeType, -1);
+    EXPECT_TRUE(e.Victory);
+    EXPECT_EQ(e.CurrencyEarned, -30);
+    EXPECT_EQ(e.LivesLost, 0);
+    EXPECT_EQ(e.EventID, "test_cache");
+    EXPECT_EQ(e.EventChoice, 0);
+    EXPECT_EQ(e.EventChoiceLabel, "Trade");
+    EXPECT_EQ(e.Timestamp, fixedSeconds());
+    ASSERT_TRUE(f.save.active);
+    EXPECT_EQ(f.save.active->ActiveEventID, "test_cache");
+    ASSERT_TRUE(f.save.active->SeenEvents);
+    EXPECT_TRUE(f.save.active->SeenEvents->contains("test_cache"));
+    EXPECT_FALSE(f.save.active->StoryEventShownThisRun);
+}
+
+TEST_F(RogueScene, EventKeysAndTheOutcomeConfirm) {
+    fixture f;
+    f.onMap();
+    const rogue::events::EventDef ev = testEvent();
+    door::showEvent(*f.scene, &ev);
+    const int64_t lives = f.scene->Run()->Lives;
+    f.press({12});  // key 3: only two cards show
+    EXPECT_TRUE(f.scene->EventOutcome().empty());
+    f.press({11, 12});  // 2 and 3 together: 2 is tested first
+    EXPECT_EQ(f.scene->EventOutcome(), "+2 Lives");
+    EXPECT_EQ(f.scene->Run()->Lives, lives + 2);
+    // A second choice while the outcome shows is refused.
+    EXPECT_FALSE(f.scene->MCPRogueChoose(1));
+    EXPECT_EQ(f.save.log.size(), 1u);
+    for (int i = 0; i < 59; ++i) f.press({2});
+    EXPECT_FALSE(f.scene->Transitioning());
+    f.press({2});
+    EXPECT_TRUE(f.scene->Transitioning());
+    f.finishFade();
+    EXPECT_EQ(f.scene->State(), StateMap);
+    EXPECT_EQ(f.scene->ActiveEvent(), nullptr);
+}
+
+TEST_F(RogueScene, StoryChoiceAdvancesTheArchetypesStory) {
+    struct row {
+        int64_t saved, eventStep, want;
+    };
+    for (const row r : {row{3, 5, 6}, row{7, 5, 8}, row{4, -1, 5}}) {
+        fixture f;
+        f.onMap();
+        f.scene->Run()->EventRerollsLeft = 2;
+        f.save.storyStep = r.saved;
+        const rogue::events::EventDef ev = testEvent(true, r.eventStep);
+        door::showEvent(*f.scene, &ev);
+        f.press({4});  // R: a story event is not rerolled
+        EXPECT_EQ(f.scene->Run()->EventRerollsLeft, 2);
+        f.scene->applyEventChoice(1);
+        EXPECT_EQ(f.save.storyStep, r.want) << r.saved << " " << r.eventStep;
+        EXPECT_TRUE(f.scene->Run()->StoryEventShownThisRun);
+    }
+}
+
+TEST_F(RogueScene, EventNodeOpensAnEventThatResumes) {
+    fixture f;
+    f.onMap();
+    int64_t node = -1;
+    for (const rogue::Node& n : f.scene->Run()->Map->AllNodes())
+        if (n.Type == rogue::NodeType::EVENT) {
+            node = n.ID;
+            break;
+        }
+    ASSERT_GE(node, 0);
+    f.scene->enterNode(node);
+    ASSERT_EQ(f.scene->State(), StateEvent);
+    const rogue::events::EventDef* ev = f.scene->ActiveEvent();
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(f.save.active->ActiveEventID, ev->ID);
+    f.restart();
+    ASSERT_EQ(f.scene->State(), StateEvent);
+    EXPECT_EQ(f.scene->ActiveEvent(), ev);
+    auto reply = f.scene->MCPRogueChoose(1);
+    ASSERT_TRUE(reply) << reply.error().Message();
+    EXPECT_EQ(*reply, "event choice 1 applied — view is now event");
+    const std::string outcome = f.scene->EventOutcome();
+    EXPECT_FALSE(outcome.empty());
+    // Closed on the outcome, the run comes back to it.
+    f.restart();
+    EXPECT_EQ(f.scene->State(), StateEvent);
+    EXPECT_EQ(f.scene->EventOutcome(), outcome);
+    EXPECT_NE(f.scene->MCPRogueStateJSON().find("\"event_outcome\""), std::string::npos);
+}
+
+TEST_F(RogueScene, EventRerollSpendsACharge) {
+    fixture f;
+    ASSERT_TRUE(f.scene->LaunchRogueScenario("Event", "overture"));
+    EXPECT_EQ(f.scene->Run()->Seed, 20260518);
+    EXPECT_EQ(f.scene->Run()->Currency, 180);
+    ASSERT_EQ(f.scene->State(), StateEvent);
+    ASSERT_NE(f.scene->ActiveEvent(), nullptr);
+    EXPECT_EQ(f.scene->ActiveEvent()->ID, "abandoned_cache");
+    EXPECT_EQ(f.scene->EventVisibleChoices().size(), 4u);  // the fourth is OVERTURE's own
+    EXPECT_FALSE(f.scene->MCPRogueReroll());
+    f.scene->Run()->EventRerollsLeft = 1;
+    auto r = f.scene->MCPRogueReroll();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "event rerolled");
+    EXPECT_EQ(f.scene->Run()->EventRerollsLeft, 0);
+    EXPECT_TRUE(f.scene->Run()->SeenEvents["abandoned_cache"]);
+    ASSERT_NE(f.scene->ActiveEvent(), nullptr);
+    EXPECT_NE(f.scene->ActiveEvent()->ID, "abandoned_cache");
+}
+
+TEST_F(RogueScene, DueStoryEventOpensOnTheMapOnce) {
+    fixture f;
+    f.save.storyStep = 0;
+    f.onMap();
+    ASSERT_TRUE(door::tryStory(*f.scene));
+    ASSERT_EQ(f.scene->State(), StateEvent);
+    EXPECT_EQ(f.scene->ActiveEvent()->ID, "story_overture_0");
+    EXPECT_TRUE(f.scene->Run()->StoryEventShownThisRun);
+    door::state(*f.scene) = StateMap;
+    EXPECT_FALSE(door::tryStory(*f.scene));
+    // Without a profile no story event opens.
+    fixture g;
+    g.scene->SetSaveManager(nullptr);
+    g.onMap();
+    EXPECT_FALSE(door::tryStory(*g.scene));
+}
+
+// The first SHOP node of the map, entered.
+int64_t enterShop(fixture& f) {
+    for (const rogue::Node& n : f.scene->Run()->Map->AllNodes())
+        if (n.Type == rogue::NodeType::SHOP) {
+            f.scene->enterNode(n.ID);
+            return n.ID;
+        }
+    return -1;
+}
+
+ShopItem offer(int64_t type, std::string tower, std::string skill, int64_t heal, int64_t cost) {
+    ShopItem i;
+    i.Type = type, i.TowerID = std::move(tower), i.SkillID = std::move(skill), i.HealAmount = heal, i.Cost = cost;
+    return i;
+}
+
+const ShopItem* offerOfKind(const Scene& s, int64_t kind) {
+    for (const ShopItem& i : s.ShopItems())
+        if (i.Type == kind) return &i;
+    return nullptr;
+}
+
+TEST_F(RogueScene, ShopStocksFourPricedOffers) {
+    struct row {
+        int64_t discount, repair, filler;
+    };
+    for (const row r : {row{0, 75, 55}, row{3, 52, 38}}) {
+        fixture f;
+        f.save.levels["shop_discount"] = r.discount;
+        f.onMap();
+        f.scene->Run()->Towers.clear();  // no skill to offer
+        ASSERT_GE(enterShop(f), 0);
+        ASSERT_EQ(f.scene->State(), StateShop);
+        const auto& stock = f.scene->ShopItems();
+        ASSERT_EQ(stock.size(), 4u);
+        EXPECT_EQ(offerOfKind(*f.scene, ShopItemOverdriveCore), nullptr);  // never in the first act
+        EXPECT_EQ(stock[0].Label, "+4 Lives");
+        EXPECT_EQ(stock[0].Cost, r.repair);
+        EXPECT_EQ(stock[1].Type, ShopItemRelic);
+        EXPECT_EQ(stock[2].Label, "+2 Lives");
+        EXPECT_EQ(stock[3].Cost, r.filler);
+        EXPECT_EQ(f.scene->ShopRerollCost(), 50);
+        ASSERT_TRUE(f.save.active);
+        EXPECT_EQ(f.save.active->ShopItems->size(), 4u);
+    }
+}
+
+TEST_F(RogueScene, ShopTrimsTheCheapKindsFirst) {
+    using K = std::vector<int64_t>;
+    struct row {
+        K in, want;
+    };
+    const row rows[] = {
+        {{1, 1, 1, 2, 3, 4}, {1, 1, 1, 3}},  // the core and the repair go
+        {{1, 2, 3, 4, 2}, {1, 2, 3, 2}},     // five: the core alone goes
+        {{1, 1, 3, 4}, {1, 1, 3, 4}},        // four: nothing goes
+    };
+    for (const row& r : rows) {
+        fixture f;
+        auto& shop = door::shop(*f.scene);
+        shop.clear();
+        for (int64_t k : r.in) shop.push_back(offer(k, "", "", 0, 0));
+        door::trimShop(*f.scene);
+        K got;
+        for (const ShopItem& i : shop) got.push_back(i.Type);
+        EXPECT_EQ(got, r.want);
+    }
+}
+
+TEST_F(RogueScene, ShopPurchasesAndRestocks) {
+    fixture f;
+    f.onMap();
+    ASSERT_GE(enterShop(f), 0);
+    rogue::RunState& run = *f.scene->Run();
+    auto& shop = door::shop(*f.scene);
+    shop = {offer(ShopItemHeal, "", "", 4, 75), offer(ShopItemTower, run.Towers.front(), "", 0, 40),
+            offer(ShopItemSkill, "hero_overture", "hero_overture_dmg_4", 0, 10),
+            offer(ShopItemOverdriveCore, "", "", 0, 200)};
+    run.Currency = 100;
+    run.Lives = run.MaxLives - 1;
+    auto r = f.scene->MCPRogueShopBuy(1);
+    ASSERT_TRUE(r) << r.error().Message();
+    EXPECT_EQ(*r, "purchased shop item 1 for 75 — 25 currency remains");
+    EXPECT_EQ(run.Lives, run.MaxLives);  // capped
+    EXPECT_EQ(f.scene->MCPRogueShopBuy(1).error().Message(), "item 1 is already sold");
+    // A tower the run owns is not sold, and costs nothing.
+    f.scene->purchaseShopItem(1);
+    EXPECT_EQ(run.Currency, 25);
+    EXPECT_FALSE(shop[1].Sold);
+    // A firing mode while the tower has one is locked from the next tick.
+    run.TowerModes["hero_overture"] = "maestro";
+    door::update(*f.scene, 1);
+    EXPECT_TRUE(shop[2].Locked);
+    EXPECT_EQ(f.scene->MCPRogueShopBuy(3).error().Message(), "item 3 is locked (firing-mode conflict)");
+    EXPECT_EQ(f.scene->MCPRogueShopBuy(4).error().Message(), "insufficient currency: item costs 200, have 25");
+    EXPECT_EQ(f.scene->MCPRogueShopBuy(5).error().Message(), "shop has 4 items, got 5");
+
+    // Restocks: a free one changes no price, then 50 and 80.
+    run.Currency = 1000;
+    door::freeRerolls(*f.scene) = 1;
+    struct step {
+        int64_t currency, nextCost;
+    };
+    for (const step s : {step{1000, 50}, step{950, 80}, step{870, 110}}) {
+        EXPECT_EQ(*f.scene->MCPRogueReroll(), "shop rerolled");
+        EXPECT_EQ(run.Currency, s.currency);
+        EXPECT_EQ(f.scene->ShopRerollCost(), s.nextCost);
+        EXPECT_EQ(f.scene->ShopItems().size(), 4u);
+    }
+    run.Currency = 10;  // too poor: refused, still answered
+    EXPECT_EQ(*f.scene->MCPRogueReroll(), "shop rerolled");
+    EXPECT_EQ(run.Currency, 10);
+    // Escape leaves with a fade.
+    f.press({1});
+    f.finishFade();
+    EXPECT_EQ(f.scene->State(), StateMap);
+}
+
+TEST_F(RogueScene, RunEndPaysMasteryAscensionAndFirstRunShards) {
+    struct row {
+        bool victory;
+        int64_t act, runs, ascension;
+        int64_t wantXP, wantAscension;
+        std::vector<std::string> wantToasts;
+    };
+    const row rows[] = {
+        {true, 4, 0, 4, 110, 5, {"MASTERY LEVEL UP", "ASCENSION MILESTONE"}},  // 110 xp reaches M1
+        {false, 2, 3, 4, 50, 4, {"MASTERY LEVEL UP"}},                        // 50 xp is M1 too
+        {true, 4, 3, 20, 110, 20, {"MASTERY LEVEL UP"}},                      // at 20 nothing rises
+    };
+    for (const row& r : rows) {
+        fixture f;
+        f.save.runs = r.runs;
+        f.save.ascension = r.ascension;
+        f.onMap();
+        f.scene->Run()->Act = r.act;
+        f.scene->Run()->Score = 4000;
+        door::finalize(*f.scene, r.victory);
+        EXPECT_EQ(f.scene->State(), StateRunComplete);
+        EXPECT_EQ(f.save.masteryXP, r.wantXP);
+        EXPECT_EQ(f.save.ascension, r.wantAscension);
+        std::vector<std::string> titles;
+        for (const rogueToast& t : f.scene->Toasts()) titles.push_back(t.title);
+        EXPECT_EQ(titles, r.wantToasts) << r.victory << " " << r.act;
+        ASSERT_EQ(f.save.history.size(), 1u);
+        EXPECT_EQ(f.save.history.back().Score, 4000);
+        EXPECT_EQ(f.save.history.back().Shards, f.scene->RunEndShards());
+        EXPECT_EQ(f.save.shards, f.scene->RunEndShards());
+        ASSERT_EQ(f.save.matches.size(), 1u);
+        EXPECT_EQ(f.save.matches.back().GameMode, "rogue");
+        EXPECT_FALSE(f.save.active);
+    }
+    // The first recorded run of an archetype earns 15 more.
+    fixture a, b;
+    b.save.runs = 1;
+    for (fixture* f : {&a, &b}) {
+        f->onMap();
+        f->scene->Run()->Act = 4;
+        f->scene->Run()->Score = 4000;
+        door::finalize(*f->scene, true);
+    }
+    EXPECT_EQ(a.scene->RunEndShards(), b.scene->RunEndShards() + 15);
+}
+
+TEST_F(RogueScene, ClaimedMilestoneRaisesNoSecondToast) {
+    fixture f;
+    f.save.ascension = 4;
+    f.save.claimed = {5};
+    f.save.masteryXP = 5000;  // already at the top level
+    f.onMap();
+    door::finalize(*f.scene, true);
+    EXPECT_EQ(f.save.ascension, 5);
+    EXPECT_TRUE(f.scene->Toasts().empty());
+    EXPECT_FALSE(f.scene->OuroborosAvailable());
+}
+
+TEST_F(RogueScene, RestHealsVentsHeatAndLeavesByItself) {
+    struct row {
+        int64_t lives, maxLives, level, heat;
+        int64_t wantLives, wantHeat;
+    };
+    for (const row r : {row{5, 15, 2, 0, 12, 0}, row{14, 15, 0, 2, 15, 0}, row{10, 15, 0, 9, 13, 6}}) {
+        fixture f;
+        f.save.levels["rest_heal"] = r.level;
+        f.onMap();
+        rogue::RunState& run = *f.scene->Run();
+        run.Lives = r.lives, run.MaxLives = r.maxLives, run.Heat = r.heat;
+        int64_t rest = -1;
+        for (const rogue::Node& n : run.Map->AllNodes())
+            if (n.Type == rogue::NodeType::REST) rest = n.ID;
+        ASSERT_GE(rest, 0);
+        f.scene->enterNode(rest);
+        f.finishFade();
+        ASSERT_EQ(f.scene->State(), StateRest);
+        door::update(*f.scene, 20);
+        EXPECT_EQ(run.Lives, r.lives);  // not before half a second
+        door::update(*f.scene, 10);
+        EXPECT_EQ(run.Lives, r.wantLives);
+        EXPECT_EQ(run.Heat, r.wantHeat);
+        EXPECT_EQ(run.RestNodesUsed, 1);
+        EXPECT_TRUE(f.save.active->RestComplete);
+        door::update(*f.scene, 80);
+        EXPECT_FALSE(f.scene->Transitioning());
+        door::update(*f.scene, 10);  // 2 s after entry the fade starts
+        EXPECT_TRUE(f.scene->Transitioning());
+    }
+}
+
+// Plays a whole run: the first reachable node each time, every fight won,
+// the first reward that is not a mutation, the first event choice.
+TEST_F(RogueScene, ScriptedFourActRunEndsOnTheSummary) {
+    fixture f;
+    f.onMap();
+    int fights = 0;
+    for (int step = 0; step < 3000 && f.scene->State() != StateRunComplete; ++step) {
+        if (f.scene->Transitioning()) {
+            f.finishFade();
+            continue;
+        }
+        rogue::RunState& run = *f.scene->Run();
+        switch (f.scene->State()) {
+            case StateMap: {
+                const std::vector<int64_t> r = f.scene->ReachableNodes();
+                ASSERT_FALSE(r.empty()) << "act " << run.Act;
+                f.scene->enterNode(r.front());
+                break;
+            }
+            case StatePreCombat:
+                f.scene->engagePreCombat();
+                run.LastResult = rogue::EncounterResult{true, run.Lives, 40, 1000, 25, 5};
+                f.scene->OnExit();
+                f.scene->OnEnter();
+                ++fights;
+                break;
+            case StatePostCombat: f.scene->continuePostCombat(); break;
+            case StatePostCombatReward: {
+                const auto& offers = f.scene->RewardChoices();
+                int64_t pick = 0;
+                while (pick + 1 < int64_t(offers.size()) && offers[size_t(pick)].Type == 5) ++pick;
+                f.scene->applyReward(pick);
+                break;
+            }
+            case StateDraft: f.scene->selectDraftChoice(0); break;
+            case StateShop: f.press({1}); break;
+            case StateRest: door::update(*f.scene, 150); break;
+            case StateEvent:
+                if (f.scene->EventOutcome().empty()) f.scene->applyEventChoice(f.scene->EventVisibleChoices().front());
+                else for (int i = 0; i < 61; ++i) f.press({2});
+                break;
+            case StateActTransition: f.scene->finishActTransition(); break;
+            default: FAIL() << "unexpected screen " << SceneStateName(f.scene->State());
+        }
+    }
+    ASSERT_EQ(f.scene->State(), StateRunComplete);
+    EXPECT_EQ(f.scene->Run()->Act, 4);
+    EXPECT_EQ(f.scene->Run()->BossesDefeated, 4);
+    EXPECT_GE(fights, 4);
+    ASSERT_EQ(f.save.history.size(), 1u);
+    EXPECT_TRUE(f.save.history.back().Victory);
+    EXPECT_FALSE(f.save.active);
 }
 
 }  // namespace

@@ -79,25 +79,6 @@ void Scene::updateScreen() {
         case StatePostCombatReward:
             if (int64_t d = digitPressed(9); d >= 0 && d < int64_t(rewardChoices.size())) applyReward(d);
             break;
-        case StateShop:
-            if (confirm || keyPressed(keyCode.escape)) {
-                startTransition(StateMap);
-                persistRun();
-            }
-            break;
-        case StateRest:
-            restTimer += dt;
-            if (!restComplete && restTimer >= 0.5 && runState) {
-                runState->Lives = std::min(runState->Lives + restHealAmount, runState->MaxLives);
-                ++runState->RestNodesUsed;
-                restComplete = true;
-                persistRun();
-            } else if (restComplete && (restTimer >= 2.5 || confirm)) {
-                startTransition(StateMap);
-                persistRun();
-            }
-            break;
-        case StateEvent: state = StateMap; break;
         case StateRunComplete:
             if (confirm) leaveRunComplete();
             break;
@@ -117,15 +98,7 @@ void Scene::Draw(drovik::Image* dst) {
         ui::RGBA c{f.col[0], f.col[1], f.col[2], uint8_t(std::clamp(f.alpha, 0.0, 1.0) * 255)};
         ui::DrawVaveText(dst, f.text, c, f.x - ui::MeasureVaveText(f.text, 24) / 2, f.y, 24, 2);
     }
-    if (runState && state != StateArchetypeSelect && state != StateMap && state != StatePreCombat &&
-        state != StateStarterDraft && state != StateDraft && state != StateMutationDraft) {
-        const rogue::RunState& r = *runState;
-        std::string hud = "ACT " + std::to_string(std::clamp<int64_t>(r.Act, 0, 3) + 1) + "   LIVES " +
-                          std::to_string(r.Lives) + "/" + std::to_string(r.MaxLives) + "   CREDITS " +
-                          std::to_string(r.Currency) + "   HEAT " + std::to_string(r.Heat) + "   SCORE " +
-                          std::to_string(r.Score);
-        ui::DrawVaveText(dst, hud, {0, 255, 255, 255}, 40, 20, 18, 2);
-    }
+    if (runState && state != StateArchetypeSelect) drawHUD(dst);
     if (state == StateMap && !inventoryOpen) drawMapOverlays(dst);
     else if (state == StateArchetypeSelect)
         roguescreens::DrawHoverTooltip(dst, tooltipHits, hoverPos().first, hoverPos().second, 0, 0, 1920, 1080,
@@ -174,6 +147,8 @@ void Scene::drawScreen(drovik::Image* dst) {
                 row(std::to_string(i + 1) + "  " + rewardChoices[i].Label);
             break;
         case StateRest: row("+" + std::to_string(restHealAmount) + " LIVES", {0, 255, 100, 255}); break;
+        case StateShop: drawShop(dst); break;
+        case StateEvent: drawEvent(dst); break;
         case StateRunComplete: row("SHARDS " + std::to_string(runEndShards), amber); break;
         case StateActTransition:
             row("ACT " + std::to_string(actTransitionFromAct + 1) + " CLEARED", amber);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A roguelike run's first fight through the real executable, with the MCP
+# Roguelike runs through the real executable, with the MCP
 # SDK client the development server's end-to-end test installs from its
 # lock file.
 # Usage: bash tests/e2e/rogue/run.sh <path to halcyonwarde> [script, rogue.mjs by default] [args]

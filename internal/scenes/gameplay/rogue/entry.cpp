@@ -33,6 +33,7 @@ void Scene::takeRogueEncounter() {
     rogue.difficulty = rogue.currencyMult = 0;
     rogue.crescendoBuff = rogue.cacophonyDmgBuff = rogue.cacophonyTimer = 0;
     if (c == nullptr) return;
+    rogue.encounterCfg->AutoSaveTimer = 0;
     if (c->AllowedTowers != nullptr) rogue.allowedTowers = *c->AllowedTowers;
     if (c->RunState != nullptr) {
         rogue.runTowers = c->RunState->Towers;
@@ -107,6 +108,31 @@ void prepareRogueEndResult(rogueEncounterRoom room) {
         rec.EncounterInProgress = false;
         runs->SaveActiveRogueRun(rec);
     }
+}
+
+}  // namespace hw::gameplay
+
+namespace hw::gameplay {
+
+void rogueAutosaveTick(rogueEncounterRoom room, double dt) {
+    const auto& cfg = room.modes().rogue.encounterCfg;
+    if (room.world().gameMode != ModeRoguelike || !cfg) return;
+    cfg->AutoSaveTimer += dt;
+    if (cfg->AutoSaveTimer < 30) return;
+    cfg->AutoSaveTimer = 0;
+    auto* runs = dynamic_cast<rogueRunStore*>(room.host().saveManager);
+    if (runs == nullptr || cfg->RunState == nullptr) return;
+    save::RogueSaveData rec = cfg->RunState->ToSaveData();
+    rec.EncounterInProgress = true;
+    // Without the briefing a resume could only guess which node to rewind.
+    if (const auto& h = cfg->ScreenHalf) {
+        rec.SceneState = h->SceneState;
+        rec.PreviousNodeID = h->PreviousNodeID;
+        rec.PreCombatNodeID = h->PreCombatNodeID;
+        rec.PreCombatContractAccepted = h->PreCombatContractAccepted;
+        rec.PreCombatHealApplied = h->PreCombatHealApplied;
+    }
+    runs->SaveActiveRogueRun(rec);
 }
 
 }  // namespace hw::gameplay

@@ -25,4 +25,9 @@ int64_t rogueEncounterBaseCredits(const World& w, const sceneModeStates& m, cons
 // outside a configured roguelike encounter.
 void prepareRogueEndResult(rogueEncounterRoom room);
 
+// Every 30 s of updates in a roguelike encounter (paused and on the end
+// screen too) stores the run as a fight in progress, with the roguelike
+// scene's briefing as its screen half; nothing outside a configured one.
+void rogueAutosaveTick(rogueEncounterRoom room, double dt);
+
 }  // namespace hw::gameplay

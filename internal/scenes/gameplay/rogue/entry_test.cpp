@@ -97,5 +97,24 @@ TEST_F(rogueEntry, EndResultIsWrittenIntoTheRunAndStored) {
     EXPECT_EQ(profile.saved->LastResult->LivesRemaining, 6);
 }
 
+TEST_F(rogueEntry, AutosaveKeepsTheBriefingAsTheScreenHalf) {
+    rogue::RogueEncounterConfig c = config();
+    c.ScreenHalf = rogue::RogueScreenHalf{4, 12, 17, true, 2};
+    enter(c);
+    Scene& s = enc.scene;
+    profile.saved.reset();
+    for (int i = 0; i < 29 * 60; ++i) rogueAutosaveTick(s, 1.0 / 60);
+    EXPECT_FALSE(profile.saved);
+    for (int i = 0; i < 61; ++i) rogueAutosaveTick(s, 1.0 / 60);
+    ASSERT_TRUE(profile.saved);
+    EXPECT_TRUE(profile.saved->EncounterInProgress);
+    EXPECT_EQ(profile.saved->SceneState, 4);
+    EXPECT_EQ(profile.saved->PreviousNodeID, 12);
+    EXPECT_EQ(profile.saved->PreCombatNodeID, 17);
+    EXPECT_TRUE(profile.saved->PreCombatContractAccepted);
+    EXPECT_EQ(profile.saved->PreCombatHealApplied, 2);
+    EXPECT_EQ(profile.saved->Lives, 9);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

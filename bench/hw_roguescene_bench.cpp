@@ -1,0 +1,44 @@
+// The roguelike run HUD over a mid-run build (act 2, six towers, act
+// modifiers, rerolls and shields), recorded onto the recording driver at
+// 1920x1080 inside a crisp UI frame as the host draws it. Reports the CPU
+// time of a frame, its draw calls and its allocations after warm-up.
+#include <benchmark/benchmark.h>
+
+#include "bench/recording_fixture.hpp"
+#include "fork/drovik/image.hpp"
+#include "fork/drovik/internal/atlas/atlas.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
+#include "internal/scenes/rogue/hud.hpp"
+#include "internal/ui/crisp.hpp"
+
+namespace {
+
+hw::testing::AllocationCounter allocations(false);  // every thread
+
+void BM_RunHUDFrame(benchmark::State& state) {
+    hw::data::Init();
+    auto& g = hw::bench::RecordingDriver();
+    auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
+    auto layer = drovik::NewImage(1920, 1080);
+    hw::rogue::RunState run;
+    run.Act = 2, run.Heat = 14, run.Lives = 11, run.Currency = 482, run.Score = 31870, run.Seed = 1234567890123;
+    run.Towers = {"hero_overture", "pulse", "beam", "rapid", "tesla", "nexus"};
+    run.EventMods.DamageMult = 1.15, run.EventMods.FireRateMult = 0.9;
+    run.EventRerollsLeft = 2, run.EmergencyShieldCharges = 1;
+    double t = 0;
+    auto frame = [&] {
+        hw::bench::RecordFrame(g, [&] {
+            hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
+            hw::roguescene::drawRunHUD(screen.get(), run, t += 1.0 / 60);
+            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+            (void)regions, (void)replay;
+            hw::ui::ReplayCrispUICommands(screen.get());
+        });
+    };
+    for (int i = 0; i < 60; i++) frame();  // warm-up: text runs, atlas pages, queues
+    hw::bench::MeasureFrames(state, g, allocations, frame);
+}
+BENCHMARK(BM_RunHUDFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

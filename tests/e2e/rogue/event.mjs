@@ -1,0 +1,45 @@
+// A roguelike event through the real executable: the console stages the
+// event, the agent takes a choice (once), the state shows its outcome and
+// credits, and the confirm returns to the map. Agent runs write no profile
+// (hermetic), so the saved record is checked by the scene's unit tests.
+import assert from "node:assert/strict";
+import { connect, startGame, until } from "../mcp/common.mjs";
+
+const gamePath = process.argv[2];
+if (!gamePath) throw new Error("usage: node event.mjs <path to halcyonwarde>");
+
+const game = await startGame(gamePath);
+try {
+  const c = await connect(game, "halcyonwarde-rogue-event-e2e");
+  await until("the game to answer", () => c.read("get_state"), 120000);
+  await c.must("exec_console", { command: "rogue event overture" });
+  const shown = await until("the event view", async () => {
+    const s = await c.read("get_state");
+    return s?.scene === "rogue" && s.view === "event" && s;
+  }, 60000);
+  assert.equal(shown.event_id, "abandoned_cache");
+  assert.equal(shown.currency, 180);
+  assert.equal(shown.event_choices[0].label, "Take Credits");
+
+  const chosen = await c.must("rogue_choose", { index: 1 });
+  assert.match(chosen.text, /^event choice 1 applied — view is now event$/);
+  const after = await c.read("get_state");
+  assert.match(after.event_outcome ?? "", /^\+\d+ Credits/);
+  const gained = Number(after.event_outcome.match(/^\+(\d+)/)[1]);
+  assert.ok(gained > 0);
+  assert.equal(after.currency, 180 + gained);
+  // One choice per event.
+  const again = await c.call("rogue_choose", { index: 1 });
+  assert.equal(again.ok, false);
+  assert.equal((await c.read("get_state")).currency, 180 + gained);
+
+  // After a second the confirm closes the event and the map returns.
+  await until("the map after the outcome", async () => {
+    await c.call("press_key", { key: "enter" });
+    const s = await c.read("get_state");
+    return s?.view === "map" && s;
+  }, 30000, 250);
+} finally {
+  await game.stop();
+}
+console.log("rogue event e2e: ok");
