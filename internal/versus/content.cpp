@@ -45,12 +45,15 @@ int64_t saturate(__int128 v) {
 // authored waves in turn, 6 % more enemies (rounded up) and 5 % more bonus
 // (rounded down) per wave past the table. The arithmetic is wide and
 // saturates, so an absurd wave number cannot overflow.
-WaveDef waveFor(int64_t n) {
+void waveFor(int64_t n, WaveDef& w) {
     const auto& table = authoredWaves();
     const auto c = static_cast<int64_t>(table.size());
-    if (n <= c) return table[static_cast<size_t>(n - 1)];
+    if (n <= c) {
+        w = table[static_cast<size_t>(n - 1)];
+        return;
+    }
     const int64_t over = n - c;
-    WaveDef w = table[static_cast<size_t>(c - 6 + (over - 1) % 6)];
+    w = table[static_cast<size_t>(c - 6 + (over - 1) % 6)];
     w.Number = n;
     for (auto& s : w.Spawns) {
         const __int128 count = s.Count;
@@ -58,7 +61,6 @@ WaveDef waveFor(int64_t n) {
     }
     const __int128 bonus = w.BonusCurrency;
     w.BonusCurrency = saturate(bonus + (static_cast<__int128>(over) * bonus) / 20);
-    return w;
 }
 
 bool plainEnemy(const data::EnemyDef& d) {
@@ -126,15 +128,24 @@ std::vector<WaveDef> GetVersusWaves() { return authoredWaves(); }
 
 bool GetVersusWave(int64_t n, const VersusRules& r, WaveDef& out) {
     out = {};
-    if (n <= 0 || !r.Validate()) return false;
-    out = waveFor(n);
+    return versusWaveInto(n, r, out);
+}
+
+bool versusWaveInto(int64_t n, const VersusRules& r, WaveDef& out) {
+    if (n <= 0 || !r.Validate()) {
+        out.Number = 0, out.Spawns.clear(), out.BonusCurrency = 0;
+        return false;
+    }
+    waveFor(n, out);
     return true;
 }
+
+const std::vector<WaveDef>& versusAuthoredWaves() { return authoredWaves(); }
 
 bool GetProductionVersusWave(int64_t n, const ProductionVersusRules& r, WaveDef& out) {
     out = {};
     if (n <= 0 || !r.Validate()) return false;
-    out = waveFor(n);
+    waveFor(n, out);
     return true;
 }
 

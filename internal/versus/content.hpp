@@ -31,6 +31,11 @@ std::vector<data::WaveDef> GetVersusWaves();
 // false with an empty wave for n below 1 or rules that fail validation.
 bool GetVersusWave(int64_t n, const VersusRules& r, data::WaveDef& out);
 bool GetProductionVersusWave(int64_t n, const ProductionVersusRules& r, data::WaveDef& out);
+// The same into out, reusing its storage (the simulation's tick asks every
+// wave this way so that it never allocates).
+bool versusWaveInto(int64_t n, const VersusRules& r, data::WaveDef& out);
+// The authored table itself, for checks that only read it.
+const std::vector<data::WaveDef>& versusAuthoredWaves();
 // True when versus may spawn the enemy: a plain enemy of the versus list.
 bool IsVersusEnemySupported(std::string_view id);
 

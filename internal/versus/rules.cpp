@@ -31,7 +31,7 @@ bool spawnSupported(const data::WaveSpawn& s) {
 // Rules shared by both records: the authored waves, numbered in order, each
 // with spawns versus can run.
 Result<void> checkAuthoredWaves(const ErrorCode& kind, const char* spawnText) {
-    auto waves = GetVersusWaves();
+    const auto& waves = versusAuthoredWaves();
     for (size_t i = 0; i < waves.size(); ++i) {
         const auto& w = waves[i];
         const int64_t n = static_cast<int64_t>(i) + 1;
@@ -82,7 +82,7 @@ Result<void> VersusRules::Validate() const {
     if (InputDelayTicks == 0 || DigestIntervalTicks == 0) return Fail(Errorf("%w: zero network cadence", k));
     if (OpeningBuildTicks == 0 || IntermissionTicks == 0 || MatchCapTicks == 0)
         return Fail(Errorf("%w: zero match timing", k));
-    if (AuthoredWaveCount != GetVersusWaves().size()) return Fail(Errorf("%w: authored wave count %d", k, AuthoredWaveCount));
+    if (AuthoredWaveCount != versusAuthoredWaves().size()) return Fail(Errorf("%w: authored wave count %d", k, AuthoredWaveCount));
     if (StartingCurrency < 0 || StartingIntegrity <= 0) return Fail(Errorf("%w: starting resources", k));
     if (KillBountyPercent + WaveStipendPercent != 100) return Fail(Errorf("%w: economy split", k));
     if (SuddenDeathHealthStepBPS == 0 || SuddenDeathSpeedStepBPS == 0) return Fail(Errorf("%w: sudden-death scaling", k));
@@ -102,7 +102,7 @@ Result<void> ProductionVersusRules::Validate() const {
     if (TickRate != 60) return Fail(Errorf("%w: tick rate %d", k, TickRate));
     if (OpeningBuildTicks == 0 || IntermissionTicks == 0 || MatchCapTicks == 0)
         return Fail(Errorf("%w: zero match timing", k));
-    if (AuthoredWaveCount != GetVersusWaves().size()) return Fail(Errorf("%w: authored wave count %d", k, AuthoredWaveCount));
+    if (AuthoredWaveCount != versusAuthoredWaves().size()) return Fail(Errorf("%w: authored wave count %d", k, AuthoredWaveCount));
     if (StartingCurrency < 0 || StartingIntegrity <= 0) return Fail(Errorf("%w: starting resources", k));
     if (KillBountyDivisor == 0) return Fail(Errorf("%w: zero kill-bounty divisor", k));
     if (AuthoredWaveBonusBPS == 0 || AuthoredWaveBonusBPS > 10000)
