@@ -53,17 +53,17 @@ bool validVersusResultIdentifier(std::string_view id) {
 }
 
 Result<void> validateVersusMatchResult(const VersusMatchResult& r) {
-    const Error k(ErrInvalidVersusMatchResult);
+    const auto k = [] { return Error(ErrInvalidVersusMatchResult); };  // made only on failure
     if (!validVersusResultIdentifier(r.SessionID) || !validVersusResultIdentifier(r.ResultNonce))
-        return Fail(Errorf("%w: malformed session/result nonce", k));
-    if (!versus::Valid(r.Outcome)) return Fail(Errorf("%w: outcome %d", k, static_cast<int>(r.Outcome)));
-    if (r.XPDelta < 0 || r.XPDelta > 100000) return Fail(Errorf("%w: XP delta %d", k, r.XPDelta));
+        return Fail(Errorf("%w: malformed session/result nonce", k()));
+    if (!versus::Valid(r.Outcome)) return Fail(Errorf("%w: outcome %d", k(), static_cast<int>(r.Outcome)));
+    if (r.XPDelta < 0 || r.XPDelta > 100000) return Fail(Errorf("%w: XP delta %d", k(), r.XPDelta));
     if (r.TowerMastery) {
-        if (r.TowerMastery->size() > 16) return Fail(Errorf("%w: tower mastery entries %d", k, r.TowerMastery->size()));
+        if (r.TowerMastery->size() > 16) return Fail(Errorf("%w: tower mastery entries %d", k(), r.TowerMastery->size()));
         // A sorted map: when several entries are wrong, the first by name is named.
         for (const auto& [tower, v] : *r.TowerMastery) {
             if (!inVersusRoster(tower) || v < 0 || v > 100000)
-                return Fail(Errorf("%w: tower mastery %q=%d", k, tower, v));
+                return Fail(Errorf("%w: tower mastery %q=%d", k(), tower, v));
         }
     }
     return Ok();

@@ -8,9 +8,9 @@
 namespace hw::versus {
 
 Result<void> VersusMatchConfig::Validate() const {
-    const Error k(ErrInvalidVersusMatchConfig);
-    if (MapID.empty()) return Fail(Errorf("%w: empty map id", k));
-    if (auto r = Rules.Validate(); !r) return Fail(Errorf("%w: %v", k, r.error()));
+    const auto k = [] { return Error(ErrInvalidVersusMatchConfig); };  // made only on failure
+    if (MapID.empty()) return Fail(Errorf("%w: empty map id", k()));
+    if (auto r = Rules.Validate(); !r) return Fail(Errorf("%w: %v", k(), r.error()));
     return Ok();
 }
 
@@ -44,16 +44,16 @@ Result<VersusMatch> NewVersusMatch(const VersusMatchConfig& c) {
 
 Result<VersusMatchStepResult> VersusMatch::Step(const VersusMatchStepInput& in, arena::ArenaSimulation* sim0,
                                                 arena::ArenaSimulation* sim1) {
-    const Error k(ErrInvalidVersusStepInput);
+    const auto k = [] { return Error(ErrInvalidVersusStepInput); };  // made only on failure
     if (result != versusUndecided) return Fail(Error(ErrVersusMatchComplete));
     if (tick == std::numeric_limits<uint64_t>::max() || in.Tick != tick + 1)
-        return Fail(Errorf("%w: tick %d after %d", k, in.Tick, tick));
-    if (sim0 == nullptr || sim1 == nullptr) return Fail(Errorf("%w: nil simulation", k));
+        return Fail(Errorf("%w: tick %d after %d", k(), in.Tick, tick));
+    if (sim0 == nullptr || sim1 == nullptr) return Fail(Errorf("%w: nil simulation", k()));
     for (auto& s : split) s.Commands.clear();
     for (size_t i = 0; i < in.Commands.size(); ++i) {
         const auto& c = in.Commands[i];
-        if (c.ArenaID > 1 || c.Actor > 1 || c.Actor != c.ArenaID) return Fail(Errorf("%w: command %d seat/arena routing", k, i));
-        if (i > 0 && c.CommitOrder <= in.Commands[i - 1].CommitOrder) return Fail(Errorf("%w: command %d commit order", k, i));
+        if (c.ArenaID > 1 || c.Actor > 1 || c.Actor != c.ArenaID) return Fail(Errorf("%w: command %d seat/arena routing", k(), i));
+        if (i > 0 && c.CommitOrder <= in.Commands[i - 1].CommitOrder) return Fail(Errorf("%w: command %d commit order", k(), i));
     }
     for (const auto& c : in.Commands) split[c.ArenaID].Commands.push_back(c);
     backup[0] = arenas[0].FoundationState();

@@ -76,68 +76,68 @@ ProductionVersusRules DefaultProductionVersusRules() { return {}; }
 ProductionVersusDirectorRules DefaultProductionVersusDirectorRules() { return {}; }
 
 Result<void> VersusRules::Validate() const {
-    const Error k(ErrInvalidVersusRules);
-    if (Version == 0) return Fail(Errorf("%w: zero version", k));
-    if (TickRate != 60) return Fail(Errorf("%w: tick rate %d", k, TickRate));
-    if (InputDelayTicks == 0 || DigestIntervalTicks == 0) return Fail(Errorf("%w: zero network cadence", k));
+    const auto k = [] { return Error(ErrInvalidVersusRules); };  // made only on failure
+    if (Version == 0) return Fail(Errorf("%w: zero version", k()));
+    if (TickRate != 60) return Fail(Errorf("%w: tick rate %d", k(), TickRate));
+    if (InputDelayTicks == 0 || DigestIntervalTicks == 0) return Fail(Errorf("%w: zero network cadence", k()));
     if (OpeningBuildTicks == 0 || IntermissionTicks == 0 || MatchCapTicks == 0)
-        return Fail(Errorf("%w: zero match timing", k));
-    if (AuthoredWaveCount != versusAuthoredWaves().size()) return Fail(Errorf("%w: authored wave count %d", k, AuthoredWaveCount));
-    if (StartingCurrency < 0 || StartingIntegrity <= 0) return Fail(Errorf("%w: starting resources", k));
-    if (KillBountyPercent + WaveStipendPercent != 100) return Fail(Errorf("%w: economy split", k));
-    if (SuddenDeathHealthStepBPS == 0 || SuddenDeathSpeedStepBPS == 0) return Fail(Errorf("%w: sudden-death scaling", k));
+        return Fail(Errorf("%w: zero match timing", k()));
+    if (AuthoredWaveCount != versusAuthoredWaves().size()) return Fail(Errorf("%w: authored wave count %d", k(), AuthoredWaveCount));
+    if (StartingCurrency < 0 || StartingIntegrity <= 0) return Fail(Errorf("%w: starting resources", k()));
+    if (KillBountyPercent + WaveStipendPercent != 100) return Fail(Errorf("%w: economy split", k()));
+    if (SuddenDeathHealthStepBPS == 0 || SuddenDeathSpeedStepBPS == 0) return Fail(Errorf("%w: sudden-death scaling", k()));
     if (DisconnectGraceSeconds == 0 || MaxUnackedTicks == 0 || MaxInputBytesPerSeat == 0)
-        return Fail(Errorf("%w: recovery or input limits", k));
+        return Fail(Errorf("%w: recovery or input limits", k()));
     for (size_t i = 0; i < CoreSet.size(); ++i) {
-        if (data::GetTower(CoreSet[i]) == nullptr) return Fail(Errorf("%w: unknown Core Set tower %q", k, CoreSet[i]));
-        if (repeatsEarlier(CoreSet, i)) return Fail(Errorf("%w: duplicate Core Set tower %q", k, CoreSet[i]));
+        if (data::GetTower(CoreSet[i]) == nullptr) return Fail(Errorf("%w: unknown Core Set tower %q", k(), CoreSet[i]));
+        if (repeatsEarlier(CoreSet, i)) return Fail(Errorf("%w: duplicate Core Set tower %q", k(), CoreSet[i]));
     }
     return checkAuthoredWaves(ErrInvalidVersusRules, "%w: unsupported spawn %q in wave %d");
 }
 
 Result<void> ProductionVersusRules::Validate() const {
-    const Error k(ErrInvalidProductionVersusRules);
-    if (Version != 2) return Fail(Errorf("%w: unsupported version %d", k, Version));
-    if (TowerKitVersion != 1) return Fail(Errorf("%w: unsupported tower kit version %d", k, TowerKitVersion));
-    if (TickRate != 60) return Fail(Errorf("%w: tick rate %d", k, TickRate));
+    const auto k = [] { return Error(ErrInvalidProductionVersusRules); };  // made only on failure
+    if (Version != 2) return Fail(Errorf("%w: unsupported version %d", k(), Version));
+    if (TowerKitVersion != 1) return Fail(Errorf("%w: unsupported tower kit version %d", k(), TowerKitVersion));
+    if (TickRate != 60) return Fail(Errorf("%w: tick rate %d", k(), TickRate));
     if (OpeningBuildTicks == 0 || IntermissionTicks == 0 || MatchCapTicks == 0)
-        return Fail(Errorf("%w: zero match timing", k));
-    if (AuthoredWaveCount != versusAuthoredWaves().size()) return Fail(Errorf("%w: authored wave count %d", k, AuthoredWaveCount));
-    if (StartingCurrency < 0 || StartingIntegrity <= 0) return Fail(Errorf("%w: starting resources", k));
-    if (KillBountyDivisor == 0) return Fail(Errorf("%w: zero kill-bounty divisor", k));
+        return Fail(Errorf("%w: zero match timing", k()));
+    if (AuthoredWaveCount != versusAuthoredWaves().size()) return Fail(Errorf("%w: authored wave count %d", k(), AuthoredWaveCount));
+    if (StartingCurrency < 0 || StartingIntegrity <= 0) return Fail(Errorf("%w: starting resources", k()));
+    if (KillBountyDivisor == 0) return Fail(Errorf("%w: zero kill-bounty divisor", k()));
     if (AuthoredWaveBonusBPS == 0 || AuthoredWaveBonusBPS > 10000)
-        return Fail(Errorf("%w: authored wave bonus %d BPS", k, AuthoredWaveBonusBPS));
-    if (WaveClearBonusBase < 0 || WaveClearBonusPerWave < 0) return Fail(Errorf("%w: negative wave-clear bonus", k));
+        return Fail(Errorf("%w: authored wave bonus %d BPS", k(), AuthoredWaveBonusBPS));
+    if (WaveClearBonusBase < 0 || WaveClearBonusPerWave < 0) return Fail(Errorf("%w: negative wave-clear bonus", k()));
     if (SuddenDeathHealthStepBPS == 0 || SuddenDeathSpeedStepBPS == 0)
-        return Fail(Errorf("%w: zero sudden-death scaling", k));
-    if (MaxTowersPerSeat == 0 || MaxTowersPerSeat > 100) return Fail(Errorf("%w: per-seat tower cap %d", k, MaxTowersPerSeat));
+        return Fail(Errorf("%w: zero sudden-death scaling", k()));
+    if (MaxTowersPerSeat == 0 || MaxTowersPerSeat > 100) return Fail(Errorf("%w: per-seat tower cap %d", k(), MaxTowersPerSeat));
     for (size_t i = 0; i < TowerRoster.size(); ++i) {
         const auto& id = TowerRoster[i];
         const data::TowerDef* def = data::GetTower(id);
-        if (def == nullptr || def->IsHero) return Fail(Errorf("%w: invalid Core Set tower %q", k, id));
-        if (repeatsEarlier(TowerRoster, i)) return Fail(Errorf("%w: duplicate Core Set tower %q", k, id));
+        if (def == nullptr || def->IsHero) return Fail(Errorf("%w: invalid Core Set tower %q", k(), id));
+        if (repeatsEarlier(TowerRoster, i)) return Fail(Errorf("%w: duplicate Core Set tower %q", k(), id));
         ProductionVersusTowerKit kit;
-        if (!ProductionVersusTowerKitFor(id, kit)) return Fail(Errorf("%w: invalid competitive tower kit for %q", k, id));
+        if (!ProductionVersusTowerKitFor(id, kit)) return Fail(Errorf("%w: invalid competitive tower kit for %q", k(), id));
     }
     return checkAuthoredWaves(ErrInvalidProductionVersusRules, "%w: invalid spawn %q in wave %d");
 }
 
 Result<void> ProductionVersusDirectorRules::Validate() const {
-    const Error k(ErrInvalidProductionVersusDirectorRules);
-    if (Version != 1) return Fail(Errorf("%w: unsupported version %d", k, Version));
-    if (StartingSignal == 0 || StartingSignal > SignalCap) return Fail(Errorf("%w: starting Signal/cap", k));
-    if (SignalPerWave == 0 || SignalPerFiveWaves == 0) return Fail(Errorf("%w: zero wave Signal", k));
+    const auto k = [] { return Error(ErrInvalidProductionVersusDirectorRules); };  // made only on failure
+    if (Version != 1) return Fail(Errorf("%w: unsupported version %d", k(), Version));
+    if (StartingSignal == 0 || StartingSignal > SignalCap) return Fail(Errorf("%w: starting Signal/cap", k()));
+    if (SignalPerWave == 0 || SignalPerFiveWaves == 0) return Fail(Errorf("%w: zero wave Signal", k()));
     if (TierTwoLifetimeSignal == 0 || TierTwoLifetimeSignal >= TierThreeLifetimeSignal)
-        return Fail(Errorf("%w: tier thresholds", k));
+        return Fail(Errorf("%w: tier thresholds", k()));
     if (MaxQueuedPackets == 0 || MaxQueuedPacketsPerSeat == 0 || MaxQueuedPacketsPerSeat > MaxQueuedPackets)
-        return Fail(Errorf("%w: packet queue bounds", k));
+        return Fail(Errorf("%w: packet queue bounds", k()));
     if (RushCost == 0 || RushCost > SignalCap || RushCooldownTicks == 0 || RushTelegraphTicks == 0)
-        return Fail(Errorf("%w: RUSH contract", k));
-    if (RushEnemyCount == 0 || RushEnemyCount > 32) return Fail(Errorf("%w: RUSH enemy count", k));
-    if (data::GetEnemy(RushEnemyID) == nullptr) return Fail(Errorf("%w: unknown RUSH enemy %q", k, RushEnemyID));
+        return Fail(Errorf("%w: RUSH contract", k()));
+    if (RushEnemyCount == 0 || RushEnemyCount > 32) return Fail(Errorf("%w: RUSH enemy count", k()));
+    if (data::GetEnemy(RushEnemyID) == nullptr) return Fail(Errorf("%w: unknown RUSH enemy %q", k(), RushEnemyID));
     if (FermataCost == 0 || FermataCost > SignalCap || FermataCooldownTicks == 0)
-        return Fail(Errorf("%w: FERMATA contract", k));
-    if (FermataAbility != 5 || data::GetStarUpgrade("star_fm_1") == nullptr) return Fail(Errorf("%w: FERMATA ability", k));
+        return Fail(Errorf("%w: FERMATA contract", k()));
+    if (FermataAbility != 5 || data::GetStarUpgrade("star_fm_1") == nullptr) return Fail(Errorf("%w: FERMATA ability", k()));
     return Ok();
 }
 
