@@ -15,6 +15,7 @@
 #include "internal/versus/content.hpp"
 #include "internal/versus/match.hpp"
 #include "internal/versus/simulation.hpp"
+#include "internal/versus/snapshot.hpp"
 
 using namespace hw;
 using namespace hw::versus;
@@ -63,6 +64,9 @@ std::string stateText(const VersusMatch& m, const VersusSimulation* sims[2], con
 
 int main(int argc, char** argv) {
     long long dump = argc == 3 && std::string(argv[1]) == "--dump" ? std::atoll(argv[2]) : -1;
+    // "--snapshot FILE": the match snapshot after the last tick, nothing printed.
+    const char* snapshotPath = argc == 3 && std::string(argv[1]) == "--snapshot" ? argv[2] : nullptr;
+    if (snapshotPath != nullptr) dump = 0;
     const uint64_t ticks = 20000, seed = 0x5eed0f1ab5ULL;
     data::Init();
     VersusRules rules = DefaultVersusRules();
@@ -156,6 +160,12 @@ int main(int argc, char** argv) {
         if (dump < 0)
             std::printf("state %llu %s\n", (unsigned long long)t,
                         digest::SHA256Hex({reinterpret_cast<const uint8_t*>(text.data()), text.size()}).c_str());
+    }
+    if (snapshotPath != nullptr) {
+        auto b = MarshalVersusMatch(*m);
+        FILE* f = b ? std::fopen(snapshotPath, "wb") : nullptr;
+        if (f == nullptr || std::fwrite(b->data(), 1, b->size(), f) != b->size()) return 3;
+        std::fclose(f);
     }
     return 0;
 }
