@@ -130,6 +130,10 @@ public:
     void copyStateFrom(const VersusSimulation& o);
     bool sameState(const VersusSimulation& o) const;
 
+    // Whether this state, with its arena's foundation state, is one the
+    // rules can have reached by the arena's tick; reads only.
+    Result<void> validateSnapshot(const arena::ArenaState& s) const;
+
     // Exposed for the tests and the snapshot code.
     void syncCounts(arena::ArenaState& state) const;
     bool validPlacement(int64_t x, int64_t y, double size) const;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Reads a versus match snapshot ("HWVS") with struct alone, checks it
-against the format and the scripted match, and writes it again: the bytes
-must come back identical.
+"""Reads the versus match snapshot ("HWVS") and engine snapshot ("HWVE") of
+the scripted match with struct alone, checks them against the formats and
+the match, and writes them again: the bytes must come back identical.
 
 Usage: snapshot_reference.py TRACE_PROGRAM
 """
@@ -60,11 +60,60 @@ def encode(s):
     return out + b"".join(struct.pack(FOUNDATION, *a) for a in s["arenas"])
 
 
+BODY = "<IBQQI"
+TOWER = ("<I", "<iiBBbBIQIQq")
+ENEMY = ("<Q", "<BqqqqqIHIqIq")
+SPAWN = (None, "<IQI")
+
+
+def decode_body(r):
+    body = {"head": r.take(BODY)}
+    for key, (before, after) in (("towers", TOWER), ("enemies", ENEMY), ("spawns", SPAWN)):
+        (n,) = r.take("<I")
+        limit = {"towers": 512, "enemies": 4096, "spawns": 64}[key]
+        assert n <= limit
+        rows = []
+        for _ in range(n):
+            lead = r.take(before) if before else ()
+            rows.append((lead, r.text(), r.take(after)))
+        body[key] = rows
+    return body
+
+
+def encode_body(body):
+    out = struct.pack(BODY, *body["head"])
+    for key, (before, after) in (("towers", TOWER), ("enemies", ENEMY), ("spawns", SPAWN)):
+        out += struct.pack("<I", len(body[key]))
+        for lead, text, rest in body[key]:
+            e = text.encode()
+            out += (struct.pack(before, *lead) if before else b"") + struct.pack("<H", len(e)) + e
+            out += struct.pack(after, *rest)
+    return out
+
+
+def check_engine(b, match_bytes):
+    r = Reader(b)
+    magic, version, reserved, n = r.take("<4sHHI")
+    assert (magic, version, reserved) == (b"HWVE", 1, 0) and n == len(match_bytes)
+    (inner,) = r.take("<%ds" % n)
+    assert inner == match_bytes
+    bodies = [decode_body(r) for _ in range(2)]
+    assert r.pos == len(b), "trailing bytes"
+    for body in bodies:
+        assert body["head"][1] in (0, 1)
+        assert [t[0][0] for t in body["towers"]] == sorted(t[0][0] for t in body["towers"])
+    again = struct.pack("<4sHHI", b"HWVE", 1, 0, n) + inner + b"".join(encode_body(x) for x in bodies)
+    if again != b:
+        sys.exit("engine snapshot re-encoding differs")
+    return sum(len(x["towers"]) for x in bodies), sum(len(x["enemies"]) for x in bodies)
+
+
 def main():
     with tempfile.TemporaryDirectory() as d:
-        path = os.path.join(d, "match.hwvs")
+        path = os.path.join(d, "match")
         subprocess.run([sys.argv[1], "--snapshot", path], check=True)
-        b = open(path, "rb").read()
+        b = open(path + ".hwvs", "rb").read()
+        engine = open(path + ".hwve", "rb").read()
     s = decode(b)
     rules_bytes = 52 + sum(2 + len(t) for t in s["core"])
     assert len(b) == 347 + len(s["map"]) + rules_bytes, len(b)
@@ -77,7 +126,9 @@ def main():
     again = encode(s)
     if again != b:
         sys.exit("re-encoding differs")
-    print("snapshot of %d bytes read and written again byte for byte" % len(b))
+    towers, enemies = check_engine(engine, b)
+    print("match snapshot of %d bytes and engine snapshot of %d bytes (%d towers, %d enemies) read and written "
+          "again byte for byte" % (len(b), len(engine), towers, enemies))
 
 
 if __name__ == "__main__":

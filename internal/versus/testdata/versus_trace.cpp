@@ -13,6 +13,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/digest/sha256.hpp"
 #include "internal/versus/content.hpp"
+#include "internal/versus/engine.hpp"
 #include "internal/versus/match.hpp"
 #include "internal/versus/simulation.hpp"
 #include "internal/versus/snapshot.hpp"
@@ -97,10 +98,10 @@ int main(int argc, char** argv) {
                         IsVersusEnemySupported(id) ? 1 : 0);
         }
     }
-    auto m = NewVersusMatch({seed, "mirror-warde", {}, rules});
-    auto s0 = NewVersusSimulation(rules), s1 = NewVersusSimulation(rules);
-    if (!m || !s0 || !s1) return 2;
-    const VersusSimulation* sims[2] = {&*s0, &*s1};
+    auto engine = NewVersusEngine({seed, "mirror-warde", {}, rules});
+    if (!engine) return 2;
+    const VersusMatch* m = engine->Match();
+    const VersusSimulation* sims[2] = {engine->Simulation(0), engine->Simulation(1)};
     script sc{seed};
     uint32_t commit = 0;
     uint64_t seq[2] = {0, 0};
@@ -137,6 +138,12 @@ int main(int argc, char** argv) {
                 a.Type = replay::ActionCycleMode;  // not a versus action: rejected
                 a.TowerID = 1;
             }
+            // The engine refuses a whole step over a command that does not
+            // canonicalize; such commands are left out before they are sent.
+            if (!CanonicalizeVersusAction(a, rules)) {
+                --commit, --seq[seat];
+                continue;
+            }
             in.Commands.push_back(c);
             if (dump < 0) {
                 std::string ids;
@@ -147,7 +154,7 @@ int main(int argc, char** argv) {
                             a.TowerID, a.TowerIDs.size(), ids.c_str(), (long long)a.TargetingMode, a.TargetingFilter);
             }
         }
-        auto r = m->Step(in, &*s0, &*s1);
+        auto r = engine->Step(in);
         if (!r) {
             std::printf("error %llu %s\n", (unsigned long long)t, r.error().Message().c_str());
             return 1;
@@ -162,10 +169,12 @@ int main(int argc, char** argv) {
                         digest::SHA256Hex({reinterpret_cast<const uint8_t*>(text.data()), text.size()}).c_str());
     }
     if (snapshotPath != nullptr) {
-        auto b = MarshalVersusMatch(*m);
-        FILE* f = b ? std::fopen(snapshotPath, "wb") : nullptr;
-        if (f == nullptr || std::fwrite(b->data(), 1, b->size(), f) != b->size()) return 3;
-        std::fclose(f);
+        // FILE.hwvs: the match snapshot; FILE.hwve: the engine snapshot.
+        for (auto [ext, b] : {std::pair{".hwvs", MarshalVersusMatch(*m)}, std::pair{".hwve", engine->MarshalBinary()}}) {
+            FILE* f = b ? std::fopen((std::string(snapshotPath) + ext).c_str(), "wb") : nullptr;
+            if (f == nullptr || std::fwrite(b->data(), 1, b->size(), f) != b->size()) return 3;
+            std::fclose(f);
+        }
     }
     return 0;
 }
