@@ -10,6 +10,14 @@ namespace hw::versus {
 namespace {
 Error invalid() { return Error(ErrInvalidVersusSnapshot); }
 
+// A list length from untrusted input, bounded before anything is allocated.
+bool readCount(versusSnapshotReader& r, size_t limit, uint32_t& n) {
+    n = r.u32();
+    if (r.ok() && n <= limit) return true;
+    r.fail();
+    return false;
+}
+
 std::unique_ptr<VersusSimulation> newSim(const VersusRules& r, Error& err) {
     auto s = NewVersusSimulation(r);
     if (!s) {
@@ -111,12 +119,8 @@ std::unique_ptr<VersusSimulation> readVersusSimulation(versusSnapshotReader& r, 
     s->NextWaveTick = r.u64();
     s->WaveStartedTick = r.u64();
     s->LastPlacedTower = r.u32();
-    // Counts are bounded before anything is allocated for them.
-    const uint32_t towers = r.u32();
-    if (!r.ok() || towers > maxVersusTowers) {
-        r.fail();
-        return s;
-    }
+    uint32_t towers;
+    if (!readCount(r, maxVersusTowers, towers)) return s;
     s->Towers.resize(towers);
     for (auto& t : s->Towers) {
         t.ID = r.u32();
@@ -127,11 +131,8 @@ std::unique_ptr<VersusSimulation> readVersusSimulation(versusSnapshotReader& r, 
         t.CooldownTicks = r.u32(), t.BeamTargetID = r.u64(), t.BeamRampTicks = r.u32(), t.PlacedTick = r.u64();
         t.Invested = r.i64();
     }
-    const uint32_t enemies = r.u32();
-    if (!r.ok() || enemies > maxVersusEnemies) {
-        r.fail();
-        return s;
-    }
+    uint32_t enemies;
+    if (!readCount(r, maxVersusEnemies, enemies)) return s;
     s->Enemies.resize(enemies);
     for (auto& e : s->Enemies) {
         e.ID = r.u64();
@@ -142,11 +143,8 @@ std::unique_ptr<VersusSimulation> readVersusSimulation(versusSnapshotReader& r, 
         e.ShieldDelay = r.u32(), e.SlowAmountBPS = r.u16(), e.SlowTicks = r.u32();
         e.PoisonDamageQ8 = r.i64(), e.PoisonTicks = r.u32(), e.PoisonRemainder = r.i64();
     }
-    const uint32_t spawns = r.u32();
-    if (!r.ok() || spawns > 64) {
-        r.fail();
-        return s;
-    }
+    uint32_t spawns;
+    if (!readCount(r, 64, spawns)) return s;
     s->Spawns.resize(spawns);
     for (auto& sp : s->Spawns) {
         sp.EnemyID = r.text();

@@ -36,20 +36,32 @@ TEST_F(VersusRulesTest, DefaultsValidateAndDigestsMatchTheIndependentScript) {
     EXPECT_EQ(hex(ProductionVersusRulesHash(DefaultProductionVersusRules())), pinnedProductionHash);
 }
 
+// Each case changes the default record; an empty text means it stays valid.
 template <class R>
-void expectError(const R& r, const ErrorCode& kind, const std::string& text) {
-    auto v = r.Validate();
-    ASSERT_FALSE(v) << text;
-    EXPECT_TRUE(v.error().Is(kind));
-    EXPECT_EQ(v.error().Message(), std::string(kind.Name) + ": " + text);
+struct ruleCase {
+    std::function<void(R&)> change;
+    std::string text;
+};
+
+template <class R>
+void checkRules(const R& defaults, const ErrorCode& kind, std::initializer_list<ruleCase<R>> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        R r = defaults;
+        c.change(r);
+        auto v = r.Validate();
+        if (c.text.empty()) {
+            EXPECT_TRUE(v);
+            continue;
+        }
+        ASSERT_FALSE(v);
+        EXPECT_TRUE(v.error().Is(kind));
+        EXPECT_EQ(v.error().Message(), std::string(kind.Name) + ": " + c.text);
+    }
 }
 
 TEST_F(VersusRulesTest, VersusRulesRefuseInOrder) {
-    struct Case {
-        std::function<void(VersusRules&)> change;
-        std::string text;  // empty: still valid
-    };
-    const Case cases[] = {
+    checkRules<VersusRules>(DefaultVersusRules(), ErrInvalidVersusRules, {
         {[](VersusRules& r) { r.Version = 0; }, "zero version"},
         {[](VersusRules& r) { r.TickRate = 30; }, "tick rate 30"},
         {[](VersusRules& r) { r.DigestIntervalTicks = 0; }, "zero network cadence"},
@@ -64,25 +76,11 @@ TEST_F(VersusRulesTest, VersusRulesRefuseInOrder) {
         {[](VersusRules& r) { r.CoreSet[5] = "beam"; }, "duplicate Core Set tower \"beam\""},
         // Both rules fail: the earlier one decides.
         {[](VersusRules& r) { r.TickRate = 30, r.KillBountyPercent = 30; }, "tick rate 30"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        VersusRules r = DefaultVersusRules();
-        c.change(r);
-        if (c.text.empty()) {
-            EXPECT_TRUE(r.Validate());
-        } else {
-            expectError(r, ErrInvalidVersusRules, c.text);
-        }
-    }
+    });
 }
 
 TEST_F(VersusRulesTest, ProductionRulesRefuseInOrder) {
-    struct Case {
-        std::function<void(ProductionVersusRules&)> change;
-        std::string text;
-    };
-    const Case cases[] = {
+    checkRules<ProductionVersusRules>(DefaultProductionVersusRules(), ErrInvalidProductionVersusRules, {
         {[](ProductionVersusRules& r) { r.Version = 1; }, "unsupported version 1"},
         {[](ProductionVersusRules& r) { r.TowerKitVersion = 2; }, "unsupported tower kit version 2"},
         {[](ProductionVersusRules& r) { r.KillBountyDivisor = 0; }, "zero kill-bounty divisor"},
@@ -94,25 +92,11 @@ TEST_F(VersusRulesTest, ProductionRulesRefuseInOrder) {
         {[](ProductionVersusRules& r) { r.MaxTowersPerSeat = 101; }, "per-seat tower cap 101"},
         {[](ProductionVersusRules& r) { r.TowerRoster[4] = "hero_adagio"; }, "invalid Core Set tower \"hero_adagio\""},
         {[](ProductionVersusRules& r) { r.TowerRoster[9] = "pulse"; }, "duplicate Core Set tower \"pulse\""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        ProductionVersusRules r = DefaultProductionVersusRules();
-        c.change(r);
-        if (c.text.empty()) {
-            EXPECT_TRUE(r.Validate());
-        } else {
-            expectError(r, ErrInvalidProductionVersusRules, c.text);
-        }
-    }
+    });
 }
 
 TEST_F(VersusRulesTest, DirectorRulesRefuseInOrder) {
-    struct Case {
-        std::function<void(ProductionVersusDirectorRules&)> change;
-        std::string text;
-    };
-    const Case cases[] = {
+    checkRules<ProductionVersusDirectorRules>(DefaultProductionVersusDirectorRules(), ErrInvalidProductionVersusDirectorRules, {
         {[](ProductionVersusDirectorRules& r) { r.Version = 2; }, "unsupported version 2"},
         {[](ProductionVersusDirectorRules& r) { r.StartingSignal = 251; }, "starting Signal/cap"},
         {[](ProductionVersusDirectorRules& r) { r.SignalPerFiveWaves = 0; }, "zero wave Signal"},
@@ -124,17 +108,7 @@ TEST_F(VersusRulesTest, DirectorRulesRefuseInOrder) {
         {[](ProductionVersusDirectorRules& r) { r.RushEnemyID = "ghost"; }, "unknown RUSH enemy \"ghost\""},
         {[](ProductionVersusDirectorRules& r) { r.FermataCost = 251; }, "FERMATA contract"},
         {[](ProductionVersusDirectorRules& r) { r.FermataAbility = 4; }, "FERMATA ability"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        ProductionVersusDirectorRules r = DefaultProductionVersusDirectorRules();
-        c.change(r);
-        if (c.text.empty()) {
-            EXPECT_TRUE(r.Validate());
-        } else {
-            expectError(r, ErrInvalidProductionVersusDirectorRules, c.text);
-        }
-    }
+    });
 }
 
 TEST_F(VersusRulesTest, TierWaveSignalAndSuddenDeath) {
