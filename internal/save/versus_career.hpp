@@ -13,7 +13,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/save/records.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versus/career.hpp"
 
 namespace hw::save {
 
