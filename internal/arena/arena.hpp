@@ -199,6 +199,9 @@ public:
     // Records an event of the step under way; an error is also remembered
     // and fails the step.
     Result<void> Emit(ArenaState* state, const ArenaEvent& e);
+    // A simulation's own failure: the step fails with it (the last recorded
+    // wins) and the state rolls back.
+    void RecordError(Error e) { err = std::move(e); }
 
 private:
     friend class Arena;
