@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
@@ -386,6 +388,12 @@ TEST_F(UpgradeModals, TutorialsQueueInOrderAndSkipUsedSystems) {
     const auto& u = hubTestAccess::upgrades(*hub);
     EXPECT_EQ(u.subSection, upgradeSectionTowerBuffs);
     EXPECT_FALSE(hubTestAccess::upgradeGrid(*hub));
+    // The panel shows ARIA's portrait once the portraits are loaded.
+    aria::BeginLoad();
+    for (int i = 0; i < 3000 && !aria::portraitsDecoded(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(aria::portraitsDecoded());
+    ASSERT_TRUE(drovik::testgl::frame([] { aria::EnsureGPUUploaded(); }));
+    ASSERT_NE(aria::Portrait(1), nullptr);
     tick(60);  // the spotlight's entry
     picture("upgrade_tutorial_spotlight");
     const auto& sp = hubTestAccess::spotlight(*hub);
@@ -401,6 +409,21 @@ TEST_F(UpgradeModals, TutorialsQueueInOrderAndSkipUsedSystems) {
     // The evolution view hides the spotlight.
     hubTestAccess::openEvolution(*hub, "", "");
     EXPECT_FALSE(hubTestAccess::spotlight(*hub).Active);
+}
+
+// The entry that returns from a training lesson starts no tutorial; the next one does.
+TEST_F(UpgradeModals, ReturnFromTrainingHoldsTutorialsBackForOneEntry) {
+    profile->AddBonusStars(20);
+    profile->SetUpgradeTutorialSeen("tower_buffs");
+    hub->OnEnter();
+    ASSERT_TRUE(hub->tutorial.active);
+    ASSERT_TRUE(hub->startTrainingLesson(0));
+    hub->OnEnter();
+    EXPECT_FALSE(hub->tutorial.active);
+    EXPECT_FALSE(hubTestAccess::trainingReturning(*hub));
+    EXPECT_FALSE(profile->IsUpgradeTutorialDone("tower_buffs"));
+    hub->OnEnter();
+    EXPECT_TRUE(hub->tutorial.active);
 }
 
 }  // namespace
