@@ -95,15 +95,21 @@ void BM_HubCampaignFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HubCampaignFrame)->Unit(benchmark::kMillisecond);
 
+// A fresh profile in memory.
+std::shared_ptr<hw::save::Manager> memoryProfile() {
+    hw::save::Manager::Options o;
+    o.Ledgers = hw::save::NewContentLedgerNormalizers();
+    std::shared_ptr<hw::save::Manager> profile = hw::save::Manager::newManagerWithDir("", true, o);
+    profile->LoadProfileFixture(hw::save::defaultPlayerData());
+    return profile;
+}
+
 // A hub over a real profile in memory, on the TOWERS page with the beam
 // selected and its demo run for 120 ticks; skills: with pulse's tree open over
 // it, two modes owned.
 void hubProgressionFrame(benchmark::State& state, bool skills) {
     startHub();
-    hw::save::Manager::Options o;
-    o.Ledgers = hw::save::NewContentLedgerNormalizers();
-    std::shared_ptr<hw::save::Manager> profile = hw::save::Manager::newManagerWithDir("", true, o);
-    profile->LoadProfileFixture(hw::save::defaultPlayerData());
+    std::shared_ptr<hw::save::Manager> profile = memoryProfile();
     for (int64_t l = 1; l <= 4; ++l) profile->CompleteLevel(l, 1000);
     profile->AddCrystals(5000);
     profile->UnlockTower("pulse");
@@ -152,10 +158,7 @@ BENCHMARK(BM_HubSkillsPanelFrame)->Unit(benchmark::kMillisecond);
 // section on a hero; REPLAYS over a folder of 21 recordings written here.
 void hubCodexFrame(benchmark::State& state, int page) {
     startHub();
-    hw::save::Manager::Options o;
-    o.Ledgers = hw::save::NewContentLedgerNormalizers();
-    std::shared_ptr<hw::save::Manager> profile = hw::save::Manager::newManagerWithDir("", true, o);
-    profile->LoadProfileFixture(hw::save::defaultPlayerData());
+    std::shared_ptr<hw::save::Manager> profile = memoryProfile();
     for (auto e : {"basic", "fast", "tank", "swarm", "shielded", "boss_helix7"}) profile->MarkEnemySeen(e);
     saveView view(profile);
     fakeSetter setter;
