@@ -65,20 +65,6 @@ public:
         tick(13);
         ASSERT_FALSE(A::glossaryGrid(*hub));
     }
-    void picture(const char* name) {
-        auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
-        ASSERT_TRUE(drovik::testgl::frame([&] {
-            hub->settleForPicture();
-            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
-                                             [&] {
-                                                 hub->Draw(scene.get());
-                                                 hub->DrawOverlay(scene.get());
-                                             });
-        }));
-        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
-                                            {rendertesting::golden::Count::Channels, 200});
-    }
     void draw() {
         auto img = drovik::NewImage(W, H);
         ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));

@@ -244,15 +244,7 @@ TEST_F(Replays, EmptyFolderShowsItsTextAndIgnoresInput) {
 
 TEST_F(Replays, Picture) {
     openReplays();
-    auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
-    ui::PrepareCrispUIResources(layer.get());
-    ASSERT_TRUE(drovik::testgl::frame([&] {
-        hub->settleForPicture();
-        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
-                                         [&] { hub->Draw(scene.get()); });
-    }));
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "replays", drovik::testgl::pixels(finalImg.get()), W, H,
-                                        {rendertesting::golden::Count::Channels, 200});
+    picture("replays");
 }
 
 }  // namespace

@@ -81,21 +81,6 @@ public:
         return nullptr;
     }
     void clickCentre(const UIRect& r) { click(r.X + r.W / 2, r.Y + r.H / 2); }
-    void picture(const char* name) {
-        constexpr int W = 1920, H = 1080;
-        auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
-        ASSERT_TRUE(drovik::testgl::frame([&] {
-            hub->settleForPicture();
-            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
-                                             [&] {
-                                                 hub->Draw(scene.get());
-                                                 hub->DrawOverlay(scene.get());
-                                             });
-        }));
-        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
-                                            {rendertesting::golden::Count::Channels, 200});
-    }
 
     fs::path dir;
     std::shared_ptr<save::Manager> profile;
