@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "internal/core/format.hpp"
+#include "internal/core/localtime.hpp"
 #include "internal/core/log.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/input/gamepad.hpp"
@@ -32,8 +33,7 @@ void appendReplayDate(std::string& out, std::filesystem::file_time_type t) {
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const auto sys = std::chrono::file_clock::to_sys(t);
     const std::time_t tt = std::chrono::system_clock::to_time_t(sys);
-    std::tm tm{};
-    if (localtime_r(&tt, &tm) == nullptr) return;
+    const std::tm tm = LocalTime(tt);
     const int h12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
     AppendSprintf(out, "%s %02d, %04d %d:%02d %s", months[std::clamp(tm.tm_mon, 0, 11)], int64_t(tm.tm_mday),
                   int64_t(tm.tm_year + 1900), int64_t(h12), int64_t(tm.tm_min), tm.tm_hour < 12 ? "AM" : "PM");
