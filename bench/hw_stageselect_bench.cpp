@@ -2,6 +2,10 @@
 // through the whole image pipeline onto the recording driver. Reports the
 // CPU time of recording one frame, its draw calls and allocations.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "bench/recording_fixture.hpp"
 #include "fork/drovik/image.hpp"
@@ -91,15 +95,21 @@ void BM_HubCampaignFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HubCampaignFrame)->Unit(benchmark::kMillisecond);
 
+// A fresh profile in memory.
+std::shared_ptr<hw::save::Manager> memoryProfile() {
+    hw::save::Manager::Options o;
+    o.Ledgers = hw::save::NewContentLedgerNormalizers();
+    std::shared_ptr<hw::save::Manager> profile = hw::save::Manager::newManagerWithDir("", true, o);
+    profile->LoadProfileFixture(hw::save::defaultPlayerData());
+    return profile;
+}
+
 // A hub over a real profile in memory, on the TOWERS page with the beam
 // selected and its demo run for 120 ticks; skills: with pulse's tree open over
 // it, two modes owned.
 void hubProgressionFrame(benchmark::State& state, bool skills) {
     startHub();
-    hw::save::Manager::Options o;
-    o.Ledgers = hw::save::NewContentLedgerNormalizers();
-    std::shared_ptr<hw::save::Manager> profile = hw::save::Manager::newManagerWithDir("", true, o);
-    profile->LoadProfileFixture(hw::save::defaultPlayerData());
+    std::shared_ptr<hw::save::Manager> profile = memoryProfile();
     for (int64_t l = 1; l <= 4; ++l) profile->CompleteLevel(l, 1000);
     profile->AddCrystals(5000);
     profile->UnlockTower("pulse");
@@ -142,5 +152,70 @@ BENCHMARK(BM_HubTowersFrame)->Unit(benchmark::kMillisecond);
 
 void BM_HubSkillsPanelFrame(benchmark::State& state) { hubProgressionFrame(state, true); }
 BENCHMARK(BM_HubSkillsPanelFrame)->Unit(benchmark::kMillisecond);
+
+// A hub over a fresh profile in memory on the CODEX group: GLOSSARY's enemies
+// section with six enemies met and the detail of the first, or its towers
+// section on a hero; REPLAYS over a folder of 21 recordings written here.
+void hubCodexFrame(benchmark::State& state, int page) {
+    startHub();
+    std::shared_ptr<hw::save::Manager> profile = memoryProfile();
+    for (auto e : {"basic", "fast", "tank", "swarm", "shielded", "boss_helix7"}) profile->MarkEnemySeen(e);
+    saveView view(profile);
+    fakeSetter setter;
+    fakeLevelSetter level;
+    fakeAudio audio;
+    fakeActions actions;
+    scriptedInput input;
+    input.x = input.y = -100;
+    Scene hub(&setter, &level, &input);
+    hub.SetSaveManager(&view);
+    hub.SetAudioManager(&audio);
+    hub.SetActions(&actions);
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hw_bench_replays_" + std::to_string(::getpid()));
+    if (page == 2) {
+        std::filesystem::remove_all(dir);
+        const std::string cmd = "python3 " HW_STAGESELECT_TESTDATA "/replay_fixture.py '" + dir.string() + "'";
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("the replay fixture could not be written");
+            return;
+        }
+        std::filesystem::remove(dir / "fifo.hwrp");
+        hub.replayDir = dir;
+    }
+    hub.OnEnter();
+    hub.activateSidebarGroup(GroupCodex);
+    auto tick = [&] {
+        (void)hub.Update();
+        input.clearEdges();
+        actions.pressed.clear();
+    };
+    for (int i = 0; i < 15; ++i) tick();
+    input.pressed = {page == 2 ? 49 : 45};  // REPLAYS or GLOSSARY
+    tick();
+    for (int i = 0; i < 15; ++i) tick();
+    if (page != 2) {
+        input.pressed = {page == 0 ? 44 : 45};  // the section
+        tick();
+        for (int i = 0; i < 15; ++i) tick();
+        if (page == 1) {
+            for (int i = 0; i < 16; ++i) {
+                actions.pressed = {ActionNavRight};
+                tick();
+            }
+        }
+    }
+    measureHubFrames(state, hub);
+    if (page == 2) std::filesystem::remove_all(dir);
+}
+
+void BM_HubGlossaryEnemiesFrame(benchmark::State& state) { hubCodexFrame(state, 0); }
+BENCHMARK(BM_HubGlossaryEnemiesFrame)->Unit(benchmark::kMillisecond);
+
+void BM_HubGlossaryTowersFrame(benchmark::State& state) { hubCodexFrame(state, 1); }
+BENCHMARK(BM_HubGlossaryTowersFrame)->Unit(benchmark::kMillisecond);
+
+void BM_HubReplaysFrame(benchmark::State& state) { hubCodexFrame(state, 2); }
+BENCHMARK(BM_HubReplaysFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

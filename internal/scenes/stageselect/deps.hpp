@@ -53,6 +53,14 @@ public:
     virtual void SetMode(int64_t mode) = 0;
 };
 
+// Optional on a LevelSetter: a recording to play back; the gameplay scene
+// takes level, mode and seed from the file itself.
+class replayDataSetter {
+public:
+    virtual ~replayDataSetter() = default;
+    virtual void SetReplayData(std::vector<uint8_t> bytes) = 0;
+};
+
 // Optional on a LevelSetter: the music-generated level of the next encounter.
 class SynesthesiaConfigSetter {
 public:
@@ -152,6 +160,19 @@ class towerSkillCounter {
 public:
     virtual ~towerSkillCounter() = default;
     virtual int64_t CountUnlockedTowerSkills() = 0;
+};
+// The profile's lifetime statistics: a copy.
+class lifetimeStatsReader {
+public:
+    virtual ~lifetimeStatsReader() = default;
+    virtual save::LifetimeStats GetLifetimeStats() = 0;
+};
+// What the glossary has seen of the battlefield.
+class codexSeenReader {
+public:
+    virtual ~codexSeenReader() = default;
+    virtual bool IsEnemySeen(std::string_view id) = 0;
+    virtual bool IsCorruptionSeen(std::string_view name) = 0;
 };
 
 // The music and sounds the hub plays.

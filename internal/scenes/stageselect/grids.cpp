@@ -14,6 +14,7 @@ namespace hw::stageselect {
 
 void initGates();
 void initGroupGrids();
+void initGlossaryCards();
 
 namespace {
 
@@ -134,6 +135,7 @@ void InitPackage() {
     experimentalCards.push_back(card("synesthesia", TabSynesthesia, -1, nullptr, iconSynesthesia));
     initGates();
     initGroupGrids();
+    initGlossaryCards();
 
     int64_t total = data::TotalLevels();
     campaignLabels.clear();

@@ -90,10 +90,11 @@ void Scene::updateHeroesTab() {
     }
     handleDragScrollInRect(scrollOffset, heroScrollLimit(), 50, pane.Y, screenW(), pane.Y + pane.H);
     if (actions != nullptr) {
-        if (actions->JustPressed(ActionNavUp)) {
+        const int stick = leftStickNavStep();
+        if (actions->JustPressed(ActionNavUp) || stick < 0) {
             selectedHero = selectedHero <= 0 ? heroCount - 1 : selectedHero - 1;
             ensureHeroVisible();
-        } else if (actions->JustPressed(ActionNavDown)) {
+        } else if (actions->JustPressed(ActionNavDown) || stick > 0) {
             selectedHero = selectedHero >= heroCount - 1 ? 0 : selectedHero + 1;
             ensureHeroVisible();
         }

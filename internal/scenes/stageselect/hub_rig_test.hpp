@@ -8,6 +8,8 @@
 #include "internal/data/data.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
@@ -128,6 +130,23 @@ public:
         tick();
         input.left = false, input.leftReleased = true;
         tick();
+    }
+    // The hub's frame with its overlay, composed as the host composes it,
+    // against the golden picture of that name.
+    void picture(const char* name) {
+        constexpr int W = 1920, H = 1080;
+        auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            hub->settleForPicture();
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
+                                             [&] {
+                                                 hub->Draw(scene.get());
+                                                 hub->DrawOverlay(scene.get());
+                                             });
+        }));
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
+                                            {rendertesting::golden::Count::Channels, 200});
     }
     // Leaves the landing grid for the CAMPAIGN page and lets the drill run out.
     void openCampaign() {

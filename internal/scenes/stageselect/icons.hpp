@@ -25,6 +25,15 @@ void iconSynesthesia(drovik::Image* dst, double x, double y, double s, double t,
 void iconTowers(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconUpgrades(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconHeroes(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconGlossary(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconAria(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconAchievements(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconStats(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconReplays(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconZizidu(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconGlossaryTowers(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconCorruptions(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconSynergies(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 
 double iconPathLength(std::span<const geom::Vec2> pts);
 geom::Vec2 iconPointOnPath(std::span<const geom::Vec2> pts, double q);

@@ -29,6 +29,9 @@ void openGroupEntry(Scene& s, TabGroup g, Tab tab) {
 
 constexpr RGBA panelFace{15, 25, 40, 220};
 
+// The special-thanks entries, each a name, " — " and a dedication.
+const char* const creditsThanks[] = {credits::specialThanks};
+
 }  // namespace
 
 void initGroupGrids() {
@@ -52,6 +55,8 @@ void initGroupGrids() {
         plainCard(TabStats, "STATS", "Lifetime statistics. Wins, losses, enemies killed, and detailed breakdowns."),
         plainCard(TabReplays, "REPLAYS", "Watch recorded replays of your past games."),
     };
+    constexpr IconFunc codexIcons[] = {iconGlossary, iconGlossary, iconAria, iconAchievements, iconStats, iconReplays};
+    for (size_t i = 0; i < codexCards.size(); ++i) codexCards[i].IconFunc = codexIcons[i];
 }
 
 std::vector<gridCardDef>& armoryGridCards() { return armoryCards; }
@@ -78,14 +83,24 @@ void Scene::drawArmoryGrid(drovik::Image* dst) {
 void Scene::updateCodexGrid() {
     computeGridLayoutInto(modeGridRects, codexCards, 3);
     int i = updateModeGrid(codexCards, modeGridRects, codexGridHover);
+    if (i >= 0) codexGridDrillIn(i);
+}
+
+void Scene::codexGridDrillIn(int i) {
     if (i < 0 || i >= int(codexCards.size())) return;
-    playSound(SoundConfirm);
     Tab tab = codexCards[size_t(i)].Tab;
+    playSound(SoundConfirm);
     armDrill([this, tab] {
         codexGridMode = false;
+        // GLOSSARY always opens on its section grid, whatever was open before.
         if (tab == TabGlossary) glossaryGridMode = true, glossaryGridHover = -1;
         openGroupEntry(*this, GroupCodex, tab);
     });
+}
+
+void Scene::codexGridDrillOut() {
+    playSound(SoundCancel);
+    armDrill([this] { codexGridMode = true, codexGridHover = -1, tabFadeAlpha = 0; });
 }
 
 void Scene::drawCodexGrid(drovik::Image* dst) {
@@ -130,7 +145,12 @@ void Scene::drawCreditsContent(drovik::Image* dst) {
         y += 2 * u + 20;
     }
     centredLine(dst, "SPECIAL THANKS", palette::cyan, cx, y + 20, 20);
-    centredLine(dst, credits::specialThanks, white, cx, y + 20 + u + 15, 18);
+    y += 20 + u + 15;
+    if (std::size(creditsThanks) == 0) centredLine(dst, "OUR AMAZING PLAYTESTERS", white, cx, y, 18);
+    for (const char* entry : creditsThanks) {
+        centredLine(dst, entry, white, cx, y, 18);
+        y += u + 5;
+    }
     centredLine(dst, "HALCYON WARDE", palette::magenta, cx, top + r.H - 60, 22);
 }
 

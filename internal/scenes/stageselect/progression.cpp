@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -18,7 +19,17 @@ void Scene::enterUpgradePages() {
     ariaPicker = {};
     if (auto* store = starStore()) syncARIASlots(*store);
     checkPendingUpgradeTutorials();
+    // The return from a lesson held the tutorials back for this entry only.
+    training.returning = false;
     prepareEvolutionRewards();
+    // ARIA speaks the tutorials: her portrait at half size, tinted to the panel.
+    spotlight.PortraitW = 150, spotlight.PortraitH = 225;
+    spotlight.Emotion = 1;
+    spotlight.PanelColor = cyan;
+    spotlight.DrawPortraitFunc = [this](drovik::Image* dst, double x, double y) {
+        if (drovik::Image* pic = aria::Portrait(spotlight.Emotion))
+            aria::DrawPortraitTinted(dst, pic, spotlight.PanelColor, x, y, 0.5, 1);
+    };
 }
 
 bool Scene::evolutionViewOpen() const { return evolution.open; }

@@ -8,6 +8,7 @@
 
 #include "fork/drovik/keys.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/challenges.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
@@ -357,6 +358,58 @@ TEST_F(Progression, SelectSavesTheHeroAndTryAllStartsTheShowcase) {
     UIRect b = hub->tryAllHeroesBtnRect();
     tap(b.X + 10, b.Y + 10);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 14", "level 1", "difficulty 1"}));
+}
+
+// The left stick steps the HEROES and TOWERS lists at once, again after the
+// initial delay, then at the repeat rate; only while the pad's cursor shows.
+TEST_F(Progression, LeftStickStepsWithRepeatDelays) {
+    auto gp = input::NewGamepad(W, H);
+    input::Gamepad& pad = *gp;
+    hub->SetGamepad(&pad);
+    struct Case {
+        const char* name;
+        int card;
+        int& (*field)(Scene&);
+    };
+    const Case cases[] = {{"towers", 0, A::selectedTower}, {"heroes", 2, A::selectedHero}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pad.Connected = true, pad.CursorActive = false;
+        pad.CursorX = pad.CursorY = -100;
+        openArmoryCard(c.card);
+        c.field(*hub) = 0;
+        pad.LeftY = 0.9;
+        tick(10);
+        EXPECT_EQ(c.field(*hub), 0) << "no cursor, no stick";
+        pad.CursorActive = true;
+        tick(20);  // one step at once, none within the 0.4 s delay
+        EXPECT_EQ(c.field(*hub), 1);
+        tick(10);  // the delay runs out
+        EXPECT_EQ(c.field(*hub), 2);
+        tick(16);  // two repeats of 0.125 s
+        EXPECT_EQ(c.field(*hub), 4);
+        pad.LeftY = 0;
+        tick();
+        pad.LeftY = -0.9;  // released and pushed up: one step at once
+        tick();
+        EXPECT_EQ(c.field(*hub), 3);
+        pad.LeftY = 0;
+        tick();
+    }
+    hub->SetGamepad(nullptr);
+}
+
+// TUTORIAL starts the hero's trial: a challenge, mode 13, on the trial's map.
+TEST_F(Progression, TutorialStartsTheHerosTrialInModeThirteen) {
+    openArmoryCard(2);
+    ASSERT_EQ(hub->ActiveTab(), TabHeroes);
+    auto trial = data::HeroChallengeForHero("hero_overture");
+    ASSERT_TRUE(trial.has_value());
+    UIRect b = hub->heroActionButton(hub->computeDesktopTwoPaneLayout(620), 2);
+    tap(b.X + b.W / 2, b.Y + b.H / 2);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 13", "level " + std::to_string(trial->UsesLevelMap),
+                                                     "difficulty 1", "challenge " + trial->ID}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
 // On a screen too short for the list, the button scrolls into view.

@@ -31,6 +31,8 @@
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
+#include "internal/scenes/stageselect/glossary.hpp"
+#include "internal/scenes/stageselect/replays.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
 #include "internal/scenes/stageselect/upgrade_tutorial.hpp"
@@ -142,6 +144,7 @@ std::vector<gridCardDef>& playGridCards();
 std::vector<gridCardDef>& experimentalGridCards();
 std::vector<gridCardDef>& armoryGridCards();
 std::vector<gridCardDef>& codexGridCards();
+std::vector<gridCardDef>& glossaryGridCards();
 
 // One endless gate: a fixed endless run on a stage, cleared by surviving
 // its wave threshold.
@@ -232,6 +235,10 @@ std::string clipMessage(std::string_view msg, size_t n);
 std::string formatFileSize(uint64_t bytes);
 // The user's home folder; empty when there is none.
 std::string userHomeDir();
+
+// The STATS tab's figures: "2h 5m", "5m 3s", "42s"; "2.5M", "1.5K", "999".
+std::string formatStatsDuration(double seconds);
+std::string formatLargeNumber(double x);
 
 // The phone stage overlay's geometry; it depends only on the content panel
 // and the minimum touch size.
@@ -371,6 +378,9 @@ public:
     void drawArmoryGrid(drovik::Image* dst);
     void updateCodexGrid();
     void drawCodexGrid(drovik::Image* dst);
+    // Starts the 0.2 s transition into a card's page, or back to the grid.
+    void codexGridDrillIn(int card);
+    void codexGridDrillOut();
 
     // The CREDITS tab, and the page of a tab this build has no page for.
     void updateCreditsTab();
@@ -503,6 +513,54 @@ public:
     bool startTrainingLesson(int i);
     void updateTrainingTab();
     void drawTrainingTab(drovik::Image* dst);
+    // The GLOSSARY tab: its landing grid, the card pages' shared layout,
+    // input and drawing, and the section pages.
+    glossaryTabState glossary;
+    wrapScratch glossaryWrap;
+    using glossaryCardPainter = void (Scene::*)(drovik::Image*, int, const UIRect&);
+    using glossaryDetailPainter = void (Scene::*)(drovik::Image*, double x, double w, double y, double h, double L);
+    glossaryCardLayout computeGlossarySynergyLayout() const;
+    void scrollGlossaryCardToIndex(int columns, int index, int items, const glossaryCardLayout& l);
+    int glossaryItemCount() const;
+    int* glossarySelection();
+    void clampGlossarySelection();
+    void updateGlossaryTab();
+    void updateGlossaryGrid();
+    void drawGlossaryGrid(drovik::Image* dst);
+    void updateGlossaryCardTab(int items, int& selection);
+    void drawGlossaryContent(drovik::Image* dst);
+    void drawGlossaryCardPage(drovik::Image* dst, int items, glossaryCardPainter card, glossaryDetailPainter detail,
+                              double L);
+    bool glossaryEnemyRevealed(std::string_view id);
+    void drawGlossaryEnemyCardContent(drovik::Image* dst, double L);
+    void drawGlossaryEnemyCard(drovik::Image* dst, int index, const UIRect& r);
+    void drawGlossaryEnemyDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
+    glossaryTowerDetailLines glossaryTowerLines;
+    void drawGlossaryTowerCardContent(drovik::Image* dst, double L);
+    void drawGlossaryTowerCard(drovik::Image* dst, int index, const UIRect& r);
+    void layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double w, double L);
+    void drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
+    // The REPLAYS tab. replayDir and replayClock replace the profile's
+    // folder and the wall clock (tests).
+    replaysTabState replays;
+    std::filesystem::path replayDir;
+    std::function<int64_t()> replayClock;
+    std::filesystem::path replaysFolder() const;
+    double replayRowHeight() const;
+    void loadReplayList();
+    void enterReplaysTab();
+    void updateReplaysTab();
+    void handleReplayClick(double x, double y);
+    void watchSelectedReplay();
+    void deleteSelectedReplay();
+    std::string_view replayLevelName(const replay::Header& h);
+    void drawReplaysContent(drovik::Image* dst);
+    // The STATS tab.
+    struct {
+        double statsScrollOffset = 0, statsMaxScroll = 0;
+    } stats;
+    void updateStatsTab();
+    void drawStatsContent(drovik::Image* dst);
     // The achievements tab.
     UIRect achievementListBounds() const;
     void updateAchievementsTab();
@@ -533,6 +591,9 @@ public:
                            bool refundEnabled, double x, double y, double w, RGBA accent, RGBA availableColor);
     // Focus navigation and the pointer tests clipped to the well.
     bool padCursorActive() const;
+    // The left stick held up (-1) or down (+1) this tick, through the pad's
+    // vertical navigator and its repeat delays; 0 without the pad's cursor.
+    int leftStickNavStep();
     bool upgradeFocusVisible() const;
     const upgradeTrack* upgradeFocusTrack(int row) const;
     std::pair<int, bool> upgradeFocusRowCount() const;
@@ -812,6 +873,7 @@ public:
 
 private:
     friend struct hubTestAccess;
+    friend struct codexTestAccess;
 
     void playSound(int64_t s);
     bool perfLogging() const;

@@ -7,6 +7,12 @@
 
 namespace hw::stageselect {
 
+int Scene::leftStickNavStep() {
+    if (!padCursorActive()) return 0;
+    auto [step, dir] = gamepad->NavVertical.Update(gamepad->LeftY, 1.0 / 60);
+    return step && std::abs(gamepad->LeftY) > 0.5 ? dir : 0;
+}
+
 bool Scene::handleDragScrollInRect(double& offset, double max, double left, double top, double right, double bottom) {
     auto [x, y] = in->CursorRef();
     if (in->LeftJustPressed() && left <= x && x < right && top <= y && y < bottom && x >= 50) {

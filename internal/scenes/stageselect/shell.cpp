@@ -181,7 +181,6 @@ void Scene::rebuildLevels() {
 
 void Scene::OnEnter() {
     tapTrackingActive = false, tapMoved = true;
-    training.returning = false;
     endlessSavedRunValid = false;
     ui::BeginEncounterTextPreparation();
     modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);

@@ -109,8 +109,7 @@ void Scene::triggerBackButton() {
         if (activeTab == TabGlossary && !glossaryGridMode) {
             armDrill([this] { glossaryGridMode = true, glossaryGridHover = -1, tabFadeAlpha = 0; });
         } else {
-            playSound(SoundCancel);
-            armDrill([this] { codexGridMode = true, codexGridHover = -1, tabFadeAlpha = 0; });
+            codexGridDrillOut();
         }
         break;
     case GroupExperimental: experimentalGridDrillOut(); break;

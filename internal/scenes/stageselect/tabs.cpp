@@ -153,6 +153,7 @@ void Scene::resetTabTransientState(Tab t) {
     // The other pages' own state belongs to them; of the hub's pages only
     // DAILY keeps something to reset here.
     if (t == TabDaily) dailyStartArmed = false;
+    if (t == TabReplays) enterReplaysTab();
 }
 
 std::vector<TabGroup> Scene::availableGroups() const {
@@ -326,6 +327,9 @@ void Scene::updateActiveTab() {
     case TabTowers: updateTowersTab(); break;
     case TabHeroes: updateHeroesTab(); break;
     case TabCredits: updateCreditsTab(); break;
+    case TabGlossary: updateGlossaryTab(); break;
+    case TabStats: updateStatsTab(); break;
+    case TabReplays: updateReplaysTab(); break;
     default: updateTextPage(); break;
     }
 }
@@ -368,6 +372,12 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawHeroesContent(dst);
     } else if (activeTab == TabCredits) {
         drawCreditsContent(dst);
+    } else if (activeTab == TabGlossary) {
+        drawGlossaryContent(dst);
+    } else if (activeTab == TabStats) {
+        drawStatsContent(dst);
+    } else if (activeTab == TabReplays) {
+        drawReplaysContent(dst);
     } else {
         drawPlaceholderPage(dst);
     }

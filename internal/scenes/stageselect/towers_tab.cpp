@@ -52,10 +52,11 @@ void Scene::updateTowersTab() {
     scrollListByWheelAndStick();
     handleDragScrollInRect(scrollOffset, getMaxScroll(), 50, listTop, screenW(), listTop + lh);
     if (actions != nullptr && n > 0) {
-        if (actions->JustPressed(ActionNavUp)) {
+        const int stick = leftStickNavStep();
+        if (actions->JustPressed(ActionNavUp) || stick < 0) {
             selectedTower = selectedTower <= 0 ? n - 1 : selectedTower - 1;
             ensureSelectedTowerVisible();
-        } else if (actions->JustPressed(ActionNavDown)) {
+        } else if (actions->JustPressed(ActionNavDown) || stick > 0) {
             selectedTower = selectedTower >= n - 1 ? 0 : selectedTower + 1;
             ensureSelectedTowerVisible();
         }

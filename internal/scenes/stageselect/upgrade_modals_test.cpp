@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
@@ -79,21 +81,6 @@ public:
         return nullptr;
     }
     void clickCentre(const UIRect& r) { click(r.X + r.W / 2, r.Y + r.H / 2); }
-    void picture(const char* name) {
-        constexpr int W = 1920, H = 1080;
-        auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
-        ASSERT_TRUE(drovik::testgl::frame([&] {
-            hub->settleForPicture();
-            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
-                                             [&] {
-                                                 hub->Draw(scene.get());
-                                                 hub->DrawOverlay(scene.get());
-                                             });
-        }));
-        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
-                                            {rendertesting::golden::Count::Channels, 200});
-    }
 
     fs::path dir;
     std::shared_ptr<save::Manager> profile;
@@ -386,6 +373,12 @@ TEST_F(UpgradeModals, TutorialsQueueInOrderAndSkipUsedSystems) {
     const auto& u = hubTestAccess::upgrades(*hub);
     EXPECT_EQ(u.subSection, upgradeSectionTowerBuffs);
     EXPECT_FALSE(hubTestAccess::upgradeGrid(*hub));
+    // The panel shows ARIA's portrait once the portraits are loaded.
+    aria::BeginLoad();
+    for (int i = 0; i < 3000 && !aria::portraitsDecoded(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(aria::portraitsDecoded());
+    ASSERT_TRUE(drovik::testgl::frame([] { aria::EnsureGPUUploaded(); }));
+    ASSERT_NE(aria::Portrait(1), nullptr);
     tick(60);  // the spotlight's entry
     picture("upgrade_tutorial_spotlight");
     const auto& sp = hubTestAccess::spotlight(*hub);
@@ -401,6 +394,21 @@ TEST_F(UpgradeModals, TutorialsQueueInOrderAndSkipUsedSystems) {
     // The evolution view hides the spotlight.
     hubTestAccess::openEvolution(*hub, "", "");
     EXPECT_FALSE(hubTestAccess::spotlight(*hub).Active);
+}
+
+// The entry that returns from a training lesson starts no tutorial; the next one does.
+TEST_F(UpgradeModals, ReturnFromTrainingHoldsTutorialsBackForOneEntry) {
+    profile->AddBonusStars(20);
+    profile->SetUpgradeTutorialSeen("tower_buffs");
+    hub->OnEnter();
+    ASSERT_TRUE(hub->tutorial.active);
+    ASSERT_TRUE(hub->startTrainingLesson(0));
+    hub->OnEnter();
+    EXPECT_FALSE(hub->tutorial.active);
+    EXPECT_FALSE(hubTestAccess::trainingReturning(*hub));
+    EXPECT_FALSE(profile->IsUpgradeTutorialDone("tower_buffs"));
+    hub->OnEnter();
+    EXPECT_TRUE(hub->tutorial.active);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "internal/achievement/catalogue.hpp"
 #include "internal/achievement/manager.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
@@ -19,7 +20,8 @@ class saveView final : public SaveManager, public presentationRevisionReader, pu
                        public trainingProgressReader, public achievementSeenStore,
                        public starUpgradeStore, public bindingsReader, public progressionStore,
                        public evolutionPersistence, public masteryRefundChecker, public masteryPerkStore,
-                       public upgradeTutorialStore {
+                       public upgradeTutorialStore, public codexSeenReader,
+                       public lifetimeStatsReader {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -51,6 +53,9 @@ public:
         return int64_t(m->GetUnlockedSkillsForTower(std::string(t)).size());
     }
     bool IsSynergySeen(std::string_view id) override { return m->IsSynergySeen(std::string(id)); }
+    save::LifetimeStats GetLifetimeStats() override { return m->GetLifetimeStats(); }
+    bool IsEnemySeen(std::string_view id) override { return m->IsEnemySeen(std::string(id)); }
+    bool IsCorruptionSeen(std::string_view n) override { return m->IsCorruptionSeen(std::string(n)); }
     int64_t GetEndlessGateHighestUnlocked() override { return m->GetEndlessGateHighestUnlocked(); }
     int64_t GetEndlessGateBestWaves(int64_t g) override { return m->GetEndlessGateBestWaves(g); }
     int64_t GetEndlessGateBestScore(int64_t g) override { return m->GetEndlessGateBestScore(g); }
@@ -151,9 +156,11 @@ class gameplayView final : public LevelSetter,
                            public endlessRunResumer,
                            public dailyConfigSetter,
                            public SynesthesiaConfigSetter,
-                           public trainingLessonSetter {
+                           public trainingLessonSetter,
+                           public replayDataSetter {
 public:
     explicit gameplayView(gameplay::Scene& s) : s(s) {}
+    void SetReplayData(std::vector<uint8_t> bytes) override { gameplay::SetReplayData(s, std::move(bytes)); }
     bool SetTrainingLesson(std::string_view id) override { return s.SetTrainingLesson(id); }
     void SetChallenge(std::string_view id) override { s.SetChallenge(id); }
     void SetDifficulty(int64_t t) override { s.SetDifficulty(t); }

@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/save/ledger.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
+
+// The CODEX landing grid, the credits and the glossary over a real save manager.
+
+namespace hw::stageselect {
+
+struct codexTestAccess {
+    static glossaryTabState& glossary(Scene& s) { return s.glossary; }
+    static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
+    static bool& codexGrid(Scene& s) { return s.codexGridMode; }
+    static double fade(Scene& s) { return s.tabFadeAlpha; }
+};
+
+namespace {
+
+using namespace testing;
+using A = codexTestAccess;
+
+constexpr int W = 1920, H = 1080;
+
+class Codex : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        profile = save::Manager::newManagerWithDir("", true, o);
+        profile->LoadProfileFixture(save::defaultPlayerData());
+        view = std::make_unique<saveView>(profile);
+        hub->SetSaveManager(view.get());
+        input.x = input.y = -100;
+        hub->OnEnter();
+    }
+    void TearDown() override {
+        hub.reset();
+        game::InitLayout();
+        HubTest::TearDown();
+    }
+    // The CODEX grid's card, with the drill run out.
+    void openCodexCard(int card) {
+        hub->activateSidebarGroup(GroupCodex);
+        tick(13);
+        audio.sounds.clear();
+        key(44 + card);
+        tick(13);
+    }
+    // A glossary section, from the glossary's own grid.
+    void openSection(int section) {
+        openCodexCard(1);
+        ASSERT_EQ(hub->ActiveTab(), TabGlossary);
+        ASSERT_TRUE(A::glossaryGrid(*hub));
+        key(44 + section);
+        tick(13);
+        ASSERT_FALSE(A::glossaryGrid(*hub));
+    }
+    void draw() {
+        auto img = drovik::NewImage(W, H);
+        ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+    }
+
+    std::shared_ptr<save::Manager> profile;
+    std::unique_ptr<saveView> view;
+};
+
+TEST_F(Codex, GridDrillsInWithConfirmAndOutWithCancel) {
+    hub->activateSidebarGroup(GroupCodex);
+    tick(13);
+    ASSERT_TRUE(A::codexGrid(*hub));
+    audio.sounds.clear();
+    hub->codexGridDrillIn(6);  // out of range: no sound, no timer
+    hub->codexGridDrillIn(-1);
+    EXPECT_TRUE(audio.sounds.empty());
+    EXPECT_EQ(hub->GridDrillTimer(), 0);
+
+    key(44 + 4);  // STATS
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
+    tick(13);
+    EXPECT_EQ(hub->ActiveTab(), TabStats);
+    EXPECT_FALSE(A::codexGrid(*hub));
+
+    audio.sounds.clear();
+    hub->codexGridDrillOut();
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundCancel}));
+    tick(13);
+    EXPECT_TRUE(A::codexGrid(*hub));
+    EXPECT_LT(A::fade(*hub), 1) << "the cards play their entrance again";
+}
+
+// GLOSSARY from the CODEX grid opens on its section grid whatever was open.
+TEST_F(Codex, GlossaryAlwaysOpensOnItsSectionGrid) {
+    openCodexCard(1);
+    audio.sounds.clear();
+    key(44 + GlossaryCorruptions);
+    tick(13);
+    EXPECT_EQ(A::glossary(*hub).glossarySection, GlossaryCorruptions);
+    EXPECT_FALSE(A::glossaryGrid(*hub));
+    EXPECT_TRUE(audio.sounds.empty()) << "the glossary's drill-in is silent";
+    hub->triggerBackButton();  // to the section grid
+    tick(13);
+    EXPECT_TRUE(A::glossaryGrid(*hub));
+    hub->triggerBackButton();  // to the CODEX grid
+    tick(13);
+    EXPECT_TRUE(A::codexGrid(*hub));
+    key(44 + 1);
+    tick(13);
+    EXPECT_EQ(hub->ActiveTab(), TabGlossary);
+    EXPECT_TRUE(A::glossaryGrid(*hub));
+}
+
+TEST_F(Codex, CreditsMarkTheCreditsTrackHeard) {
+    EXPECT_FALSE(profile->IsMusicHeard(17));
+    hub->activateSidebarGroup(GroupCredits);
+    tick(3);
+    EXPECT_EQ(hub->ActiveTab(), TabCredits);
+    EXPECT_TRUE(profile->IsMusicHeard(17));
+}
+
+TEST(WrapWords, GreedyLines) {
+    const double size = 18;
+    const double both = ui::MeasureText("alpha beta", size).first;
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> words;
+        double width;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"empty", {}, 100, {}},
+        {"one overlong word", {"incomprehensibilities"}, 10, {"incomprehensibilities"}},
+        {"exactly the width fits", {"alpha", "beta"}, both, {"alpha beta"}},
+        {"just over breaks", {"alpha", "beta"}, both - 0.01, {"alpha", "beta"}},
+        {"overlong word pushed out", {"incomprehensibilities", "a", "b"}, 40, {"incomprehensibilities", "a b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wrapWords(c.words, c.width, size), c.want);
+    }
+    std::vector<std::string_view> words;
+    splitWords(words, "  two\t words \n ");
+    EXPECT_EQ(words, (std::vector<std::string_view>{"two", "words"}));
+}
+
+// Beside the grid from an available width of 980, under it below.
+TEST_F(Codex, DetailPaneSitsBesideOrUnderTheGrid) {
+    const double M = hub->desktopContentMargin();
+    struct Case {
+        const char* name;
+        double width;
+        bool beside;
+    };
+    const Case cases[] = {{"980", M + 50 + 980, true}, {"979", M + 50 + 979, false}, {"desktop", 1920, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Layout().ScreenWidth = int(c.width);
+        auto l = hub->computeGlossarySynergyLayout();
+        EXPECT_EQ(l.detailY == l.gridY, c.beside);
+        EXPECT_EQ(l.detailX > l.gridX, c.beside);
+        EXPECT_NEAR(l.cardW * l.columns + (l.columns - 1) * l.gap, l.gridW, 1e-9);
+    }
+}
+
+TEST_F(Codex, CardNavigationWrapsOverTheWholeList) {
+    openSection(GlossaryEnemies);
+    auto l = hub->computeGlossarySynergyLayout();
+    ASSERT_EQ(l.columns, 3);
+    auto& g = A::glossary(*hub);
+    struct Case {
+        const char* name;
+        int from, action, want;
+    };
+    const Case cases[] = {
+        {"up from item 1 is the last item", 1, ActionNavUp, 29},
+        {"down from item 28 is the first", 28, ActionNavDown, 0},
+        {"left from the first", 0, ActionNavLeft, 29},
+        {"right from the last", 29, ActionNavRight, 0},
+        {"a stored -1 counts as 0", -1, ActionNavRight, 1},
+        {"beyond the list counts as 0", 40, ActionNavDown, 3},
+        {"down a row", 4, ActionNavDown, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.selectedEnemy = c.from;
+        g.glossaryDetailScrollOffset = 30;
+        press(c.action);
+        EXPECT_EQ(g.selectedEnemy, c.want);
+        EXPECT_EQ(g.glossaryDetailScrollOffset, 0);
+    }
+    // The last row came into view.
+    g.selectedEnemy = 26;
+    press(ActionNavDown);
+    EXPECT_EQ(g.selectedEnemy, 29);
+    EXPECT_NEAR(g.glossaryScrollOffset, glossarySynergyMaxScroll(l, 30), 1e-9);
+}
+
+TEST_F(Codex, TapsSelectCardsButNotGapsAndTheWheelScrollsWhatIsUnderIt) {
+    openSection(GlossaryEnemies);
+    auto l = hub->computeGlossarySynergyLayout();
+    auto& g = A::glossary(*hub);
+    EXPECT_EQ(glossaryCardIndexAt(l.columns, 30, l, l.gridX + l.cardW + l.gap / 2, l.gridY + 10, 0), -1);
+    EXPECT_EQ(glossaryCardIndexAt(l.columns, 30, l, l.gridX + 10, l.gridY + l.cardH + l.gap / 2, 0), -1);
+    EXPECT_EQ(glossaryCardIndexAt(l.columns, 30, l, l.gridX - 1, l.gridY + 10, 0), -1);
+    g.selectedEnemy = 0;
+    click(l.gridX + l.cardW + l.gap / 2, l.gridY + 10);  // the gap
+    EXPECT_EQ(g.selectedEnemy, 0);
+    g.glossaryDetailScrollOffset = 50;
+    click(l.gridX + 2 * (l.cardW + l.gap) + 5, l.gridY + l.cardH + l.gap + 5);  // row 1, column 2
+    EXPECT_EQ(g.selectedEnemy, 5);
+    EXPECT_EQ(g.glossaryDetailScrollOffset, 0);
+
+    draw();  // the detail measures its height
+    g.glossaryDetailMaxScroll = 500;
+    input.x = l.detailX + 20, input.y = l.detailY + 20;
+    input.wheel = -1;
+    tick();
+    EXPECT_EQ(g.glossaryDetailScrollOffset, 40);
+    EXPECT_EQ(g.glossaryScrollOffset, 0);
+    input.x = l.gridX + 20, input.y = l.gridY + 20;
+    input.wheel = -1;
+    tick();
+    EXPECT_EQ(g.glossaryScrollOffset, 40);
+    EXPECT_EQ(g.glossaryDetailScrollOffset, 40);
+}
+
+TEST_F(Codex, EnemiesAreUnknownUntilSeenAndTheirRowsFollowTheDefinition) {
+    EXPECT_TRUE(hub->glossaryEnemyRevealed("rogue_protocol"));
+    EXPECT_FALSE(hub->glossaryEnemyRevealed("basic"));
+    profile->MarkEnemySeen("basic");
+    EXPECT_TRUE(hub->glossaryEnemyRevealed("basic"));
+
+    openSection(GlossaryEnemies);
+    auto& g = A::glossary(*hub);
+    g.selectedEnemy = 0;
+    draw();
+    EXPECT_EQ(g.cachedGlossaryLabels, (std::vector<std::string>{"Health:", "Speed:", "Reward:"}));
+    profile->MarkEnemySeen("boss_stormwing");
+    g.selectedEnemy = 25;
+    draw();
+    ASSERT_GE(g.cachedGlossaryLabels.size(), 5u);
+    const auto& labels = g.cachedGlossaryLabels;
+    EXPECT_EQ(labels[labels.size() - 2], "Special:");
+    EXPECT_EQ(labels.back(), "Type:");
+    EXPECT_EQ(g.cachedGlossaryValues.back(), "Boss");
+}
+
+TEST(GlossaryTowers, StatRowsFollowTheDefinition) {
+    auto rows = [](const data::TowerDef& d) {
+        std::vector<std::string> labels, values, out;
+        glossaryTowerStatRows(d, labels, values);
+        for (size_t i = 0; i < labels.size(); ++i) out.push_back(labels[i] + " " + values[i]);
+        return out;
+    };
+    data::TowerDef base;
+    base.Damage = 12.5, base.Range = 150, base.FireRate = 0.8, base.Cost = 100;
+    data::TowerDef splashOne = base, flyers = base, everything = base;
+    splashOne.SplashRadius = 1;
+    flyers.OnlyTargetFlying = flyers.CanTargetFlying = true;
+    everything.SplashRadius = 60, everything.SlowAmount = 0.35, everything.SlowDuration = 1.25;
+    everything.PoisonDamage = 4, everything.PoisonDuration = 3, everything.Homing = true;
+    everything.CanTargetFlying = true, everything.UnlockCost = 250;
+    const std::vector<std::string> head = {"Damage: 12", "Range: 150", "Fire Rate: 0.80/s", "Cost: 100 gold"};
+    struct Case {
+        const char* name;
+        const data::TowerDef* def;
+        std::vector<std::string> tail;
+    };
+    const Case cases[] = {
+        {"plain", &base, {}},
+        {"a splash of exactly 1 is no splash", &splashOne, {}},
+        {"flying only, never also ground", &flyers, {"Targeting: Flying only"}},
+        {"every row",
+         &everything,
+         {"Splash: 60 radius", "Slow: 35% for 1.2s", "Poison: 4/s for 3.0s", "Special: Homing projectiles",
+          "Targeting: Ground + Flying", "Unlock: 250 crystals"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto want = head;
+        want.insert(want.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(rows(*c.def), want);
+    }
+    ASSERT_NE(data::GetTower("missile"), nullptr);
+}
+
+TEST_F(Codex, TowerDetailShowsEveryTowerAndItsLevelFiveTotal) {
+    openSection(GlossaryTowers);
+    auto& g = A::glossary(*hub);
+    g.selectedGlossaryTower = 4;  // missile, whatever the profile holds
+    draw();
+    EXPECT_EQ(g.cachedGlossaryTower, 4);
+    const data::TowerDef* d = data::GetTower("missile");
+    ASSERT_NE(d, nullptr);
+    std::string total = "DMG: ";
+    appendFixed(total, 1.6 * d->Damage, 0);
+    bool found = false, modes = false;
+    for (const auto& l : hub->glossaryTowerLines.lines) {
+        found = found || l.text.rfind(total, 0) == 0;
+        modes = modes || l.text == "SKILL TREE";
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(modes);
+    EXPECT_GT(g.glossaryDetailMaxScroll, 0);
+}
+
+TEST(StatsFigures, DurationsAndLargeNumbers) {
+    struct Case {
+        double v;
+        const char* duration;
+        const char* large;
+    };
+    const Case cases[] = {
+        {59.9, "59s", "59"},          {60, "1m 0s", "60"},           {3600, "1h 0m", "3.6K"},
+        {3661, "1h 1m", "3.7K"},      {303, "5m 3s", "303"},         {-5, "-5s", "-5"},
+        {999, "16m 39s", "999"},      {1000, "16m 40s", "1.0K"},     {1500, "25m 0s", "1.5K"},
+        {999999, "277h 46m", "1000.0K"}, {1000000, "277h 46m", "1.0M"}, {2.5e6, "694h 26m", "2.5M"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(formatStatsDuration(c.v), c.duration);
+        EXPECT_EQ(formatLargeNumber(c.v), c.large);
+    }
+}
+
+// A profile with figures: heroes first, at most 15 other towers, ties by name.
+TEST_F(Codex, StatisticsPicture) {
+    auto p = save::defaultPlayerData();
+    save::LifetimeStats st;
+    st.TimePlayed = 7500, st.EnemiesKilled = 12345, st.DamageDealt = 2.5e6, st.HighestScore = 98000;
+    st.HighestEndlessScore = 41000, st.LevelsCompleted = 12, st.LevelsAttempted = 19, st.StarsEarned = 31;
+    st.TowersPlaced = 420, st.BossesDefeated = 6, st.LivesLost = 57, st.ReprisesUsed = 3, st.UpgradeCount = 88;
+    st.HighestWaveReached = 34;
+    st.ModeStat.emplace();
+    (*st.ModeStat)["normal"] = save::ModeStats{.Played = 19, .Won = 12, .BestScore = 98000};
+    (*st.ModeStat)["daily"] = save::ModeStats{.Played = 3, .Won = 2, .BestScore = 12000};
+    st.TowerUsageCounts.emplace(), st.TowerDamageDealt.emplace(), st.EnemyKillCounts.emplace();
+    const data::TowerDef* hero = data::GetTower("hero_adagio");
+    ASSERT_NE(hero, nullptr);
+    (*st.TowerUsageCounts)[hero->Name] = 4;
+    (*st.TowerDamageDealt)[hero->Name] = 15500;
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "Tower " + std::string(1, char('A' + i));
+        (*st.TowerUsageCounts)[name] = 30 - (i / 2) * 2;  // pairs of equal counts
+        (*st.TowerDamageDealt)[name] = 1000.0 * (20 - i);
+    }
+    for (int i = 0; i < 18; ++i) (*st.EnemyKillCounts)["Enemy " + std::string(1, char('A' + i))] = 500 - 25 * (i / 3);
+    p.LifetimeStats = st;
+    profile->LoadProfileFixture(p);
+    openCodexCard(4);
+    ASSERT_EQ(hub->ActiveTab(), TabStats);
+    picture("stats");
+}
+
+TEST_F(Codex, Pictures) {
+    hub->activateSidebarGroup(GroupCodex);
+    tick(13);
+    picture("codex_grid");
+    hub->activateSidebarGroup(GroupCredits);
+    tick(3);
+    picture("credits");
+    openCodexCard(1);
+    picture("glossary_grid");
+    key(44);
+    tick(13);
+    A::glossary(*hub).selectedEnemy = 29;
+    picture("glossary_enemies_fresh");
+    for (const char* e : {"basic", "fast", "tank", "swarm", "shielded", "boss_helix7"}) profile->MarkEnemySeen(e);
+    A::glossary(*hub).selectedEnemy = 0;
+    game::Layout().ScreenWidth = int(hub->desktopContentMargin() + 50 + 979);
+    picture("glossary_enemies_stacked");
+    game::InitLayout();
+    hub->triggerBackButton();
+    tick(13);
+    key(44 + GlossaryTowers);
+    tick(13);
+    A::glossary(*hub).selectedGlossaryTower = 16;  // a hero, with its perks
+    picture("glossary_towers");
+}
+
+}  // namespace
+}  // namespace hw::stageselect

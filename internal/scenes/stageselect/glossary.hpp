@@ -1,0 +1,95 @@
+#pragma once
+
+// The GLOSSARY tab: a landing grid of four sections, each a scrollable grid
+// of item cards beside (or above) a detail pane for the selected item.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/render/shapes/primitives.hpp"
+
+namespace hw::data {
+struct TowerDef;
+}
+
+namespace hw::stageselect {
+
+inline constexpr int GlossaryEnemies = 0, GlossaryTowers = 1, GlossaryCorruptions = 2, GlossarySynergies = 3;
+inline constexpr int glossaryEnemyCount = 30, glossaryTowerCount = 21, glossaryCorruptionCount = 15;
+
+// The tab's state; each section keeps its own selection.
+struct glossaryTabState {
+    int glossarySection = 0;
+    int selectedEnemy = 0, selectedGlossaryTower = 0, selectedGlossaryCorruption = 0, selectedGlossarySynergy = 0;
+    double glossaryScrollOffset = 0, glossaryDetailScrollOffset = 0, glossaryDetailMaxScroll = 0;
+    bool glossaryDragDetail = false;
+
+    // The detail's stat rows of the enemies and towers pages, rebuilt when
+    // the selection or the section changes.
+    std::vector<std::string> cachedGlossaryLabels, cachedGlossaryValues;
+    int cachedGlossaryEnemy = -1, cachedGlossaryTower = -1, cachedGlossarySection = -1;
+    bool cachedGlossarySeen = false;
+
+};
+
+// Reused storage of a frame's word wrapping.
+struct wrapScratch {
+    std::vector<std::string_view> words;
+    std::vector<std::string> lines;
+    std::string buf;
+};
+
+// The towers page's detail, laid out once per selection and pane: lines at
+// offsets from the pane's scrolled top.
+struct glossaryPlacedLine {
+    std::string text;
+    shapes::RGBA color;
+    double size = 0, x = 0, y = 0;
+};
+struct glossaryTowerDetailLines {
+    std::vector<glossaryPlacedLine> lines;
+    std::vector<std::string> labels, values;
+    double x = -1, w = -1, L = -1;
+    double nameTop = 0, nameH = 0, statsTop = 0, end = 0;
+};
+// A tower's stat rows ("Damage:" and its value, ...) in the page's order.
+void glossaryTowerStatRows(const data::TowerDef& d, std::vector<std::string>& labels, std::vector<std::string>& values);
+
+// The one layout of the four section pages.
+struct glossaryCardLayout {
+    int columns = 1;
+    bool scrollbarInside = false;
+    double gridX = 0, gridY = 0, gridW = 0, gridH = 0;
+    double detailX = 0, detailY = 0, detailW = 0, detailH = 0;
+    double cardW = 0, cardH = 0, gap = 0;
+};
+
+double glossarySynergyContentHeight(const glossaryCardLayout& l, int items);
+double glossarySynergyMaxScroll(const glossaryCardLayout& l, int items);
+// The card under a point, or -1 (outside the grid, in a gap, past the items).
+int glossaryCardIndexAt(int columns, int items, const glossaryCardLayout& l, double x, double y, double scroll);
+
+// Greedy word wrap at the UI font: a word wider than the width keeps a line
+// of its own. Returns the number of lines, the first entries of out; the
+// storage of out and buf is reused and out never shrinks.
+size_t wrapWordsInto(std::vector<std::string>& out, std::string& buf, std::span<const std::string_view> words,
+                   double maxWidth, double fontSize);
+std::vector<std::string> wrapWords(std::span<const std::string_view> words, double maxWidth, double fontSize);
+// The words of a text, split on runs of white space, into reused storage.
+void splitWords(std::vector<std::string_view>& out, std::string_view text);
+// The largest size from largest down by 0.5 at which the wrapped text fits
+// the box's height; smallest when none does.
+double fitWrappedUIFontSize(wrapScratch& w, std::string_view text, double width, double height, double largest,
+                             double smallest);
+void drawCenteredWrappedUIText(drovik::Image* dst, wrapScratch& w, std::string_view text, shapes::RGBA c, double cx,
+                               double top, double width, double height, double largest, double smallest);
+struct glossaryPill {
+    std::string_view text;
+    shapes::RGBA color;
+};
+void drawGlossaryCardPillRow(drovik::Image* dst, std::span<const glossaryPill> pills, double x, double y, double w,
+                             double h);
+
+}  // namespace hw::stageselect

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "internal/core/format.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/replay/format.hpp"
+#include "internal/save/ledger.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
+
+// The REPLAYS tab over a folder that Python wrote: good recordings, a
+// damaged one, an oversized one, a FIFO and names that are not replays.
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+constexpr int W = 1920, H = 1080;
+constexpr int keyArrowDown = 28, keyArrowRight = 30, keyArrowUp = 31, keyDelete = 42;
+constexpr int64_t newest = 1772737740;  // the fixture's newest recording
+constexpr int64_t day = 24 * 3600;
+
+struct replayPlayer final : LevelSetter, replayDataSetter {
+    std::vector<std::vector<uint8_t>> played;
+    void SetChallenge(std::string_view) override {}
+    void SetDifficulty(int64_t) override {}
+    void SetEndlessGate(int64_t, int64_t) override {}
+    void SetGauntlet(std::string_view, int64_t) override {}
+    void SetLevel(int64_t) override {}
+    void SetMode(int64_t) override {}
+    void SetReplayData(std::vector<uint8_t> b) override { played.push_back(std::move(b)); }
+};
+
+class Replays : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        if (const char* tz = std::getenv("TZ")) oldTZ = tz;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        dir = fs::temp_directory_path() / ("hw_hub_replays_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        const std::string cmd = "python3 " HW_GOLDEN_DIR "/replay_fixture.py '" + dir.string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        profile = save::Manager::newManagerWithDir("", true, o);
+        profile->LoadProfileFixture(save::defaultPlayerData());
+        view = std::make_unique<saveView>(profile);
+        hub = std::make_unique<Scene>(&setter, &player, &input);
+        hub->SetSaveManager(view.get());
+        hub->SetAudioManager(&audio);
+        hub->SetActions(&actions);
+        hub->replayDir = dir;
+        hub->replayClock = [this] { return now; };
+        input.x = input.y = -100;
+        hub->OnEnter();
+    }
+    void TearDown() override {
+        hub.reset();
+        fs::remove_all(dir);
+        if (oldTZ) {
+            ::setenv("TZ", oldTZ->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+        HubTest::TearDown();
+    }
+    void openReplays() {
+        hub->activateSidebarGroup(GroupCodex);
+        tick(13);
+        key(44 + 5);
+        tick(13);
+        ASSERT_EQ(hub->ActiveTab(), TabReplays);
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& r : hub->replays.replayFiles) out.push_back(r.Filename);
+        return out;
+    }
+    void draw() {
+        auto img = drovik::NewImage(W, H);
+        ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+    }
+
+    std::optional<std::string> oldTZ;
+    fs::path dir;
+    int64_t now = newest + day;
+    replayPlayer player;
+    std::shared_ptr<save::Manager> profile;
+    std::unique_ptr<saveView> view;
+};
+
+TEST_F(Replays, ListsPlainReplaysNewestFirstAndParsesWhatIsDrawn) {
+    openReplays();
+    const auto& r = hub->replays;
+    std::vector<std::string> want;
+    for (int i = 0; i <= 20; ++i) want.push_back(hw::Sprintf("run_%02d.hwrp", int64_t(i)));
+    want.push_back("damaged.hwrp");  // equal times: by name
+    want.push_back("oversized.hwrp");
+    EXPECT_EQ(names(), want) << "the FIFO, the upper-case name and the folder are left out";
+    EXPECT_EQ(r.pages(), 2);
+    EXPECT_EQ(r.rowsOnPage(), 20);
+    draw();
+    struct Case {
+        size_t row;
+        std::string level, mode, duration;
+    };
+    const Case cases[] = {
+        {0, "STAGE 1 - " + data::Levels().at(1).Name, "CAMPAIGN", "2:05"},
+        {1, "UNKNOWN", "UNKNOWN", "0:59"},
+        {2, "STAGE 99", "VERSUS", "60:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto& row = r.replayFiles[c.row];
+        ASSERT_TRUE(row.parsed);
+        ASSERT_FALSE(row.ParseErr.has_value()) << row.ParseErr->Message();
+        ASSERT_NE(row.Header, nullptr);
+        EXPECT_EQ(hub->replayLevelName(*row.Header), c.level);
+        EXPECT_EQ(replayModeLabel(row.Header->GameMode), c.mode);
+        EXPECT_EQ(formatReplayDuration(row.Summary->DurationSec), c.duration);
+    }
+    EXPECT_FALSE(r.replayFiles[21].parsed) << "rows of another page are not read";
+    key(keyArrowRight);
+    EXPECT_EQ(hub->replays.replayPage, 1);
+    EXPECT_EQ(hub->replays.rowsOnPage(), 3);
+    key(keyArrowRight);
+    EXPECT_EQ(hub->replays.replayPage, 1);
+    draw();
+    EXPECT_TRUE(r.replayFiles[21].ParseErr.has_value());
+    EXPECT_TRUE(r.replayFiles[22].ParseErr.has_value()) << "the oversized file is refused unread";
+}
+
+// The FIFO is refused at once, not waited on, even when asked for by path.
+TEST_F(Replays, AFifoUnderAReplaysNameIsRefusedWithoutWaiting) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto b = readReplayFile((dir / "fifo.hwrp").string(), replayFileSizeCap);
+    EXPECT_FALSE(b.has_value());
+    replayFileInfo row;
+    row.FilePath = (dir / "fifo.hwrp").string();
+    ensureReplayParsed(row);
+    EXPECT_TRUE(row.ParseErr.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    auto big = readReplayFile((dir / "oversized.hwrp").string(), replayFileSizeCap);
+    ASSERT_FALSE(big.has_value());
+    EXPECT_NE(big.error().Message().find("larger than"), std::string::npos);
+}
+
+TEST_F(Replays, DeleteTakesTwoPressesAndKeepsTheWriteTimeInTheTrash) {
+    openReplays();
+    const auto before = fs::last_write_time(dir / "run_00.hwrp");
+    key(keyDelete);
+    EXPECT_TRUE(hub->replays.replayDeleteConfirm);
+    key(keyArrowDown);  // disarms and moves
+    EXPECT_FALSE(hub->replays.replayDeleteConfirm);
+    EXPECT_EQ(hub->replays.replaySelected, 1);
+    key(keyArrowUp);
+    key(keyDelete);
+    key(keyDelete);
+    EXPECT_FALSE(hub->replays.replayDeleteConfirm);
+    const fs::path trashed = dir / ".trash" / (std::to_string(now) + "_run_00.hwrp");
+    ASSERT_TRUE(fs::exists(trashed));
+    EXPECT_FALSE(fs::exists(dir / "run_00.hwrp"));
+    EXPECT_EQ(fs::last_write_time(trashed), before);
+    EXPECT_EQ(names().front(), "run_01.hwrp");
+    EXPECT_EQ(hub->replays.replayFiles.size(), 22u);
+
+    // The last row of the second page: deleting it returns to the first.
+    hub->replays.replayFiles.resize(21);
+    hub->replays.replayPage = 1, hub->replays.replaySelected = 0;
+    hub->deleteSelectedReplay();
+    EXPECT_EQ(hub->replays.replayPage, 0);
+    EXPECT_EQ(hub->replays.pages(), 1);
+}
+
+// The purge goes by when a file was deleted, not by when it was written.
+TEST_F(Replays, PurgeGoesByTheDeletionTime) {
+    const fs::path trash = dir / ".trash";
+    fs::create_directories(trash);
+    struct Case {
+        std::string name;
+        int64_t writtenDaysAgo;
+        bool kept;
+    };
+    const Case cases[] = {
+        {std::to_string(now - 60) + "_old_recording.hwrp", 40, true},
+        {std::to_string(now - 31 * day) + "_deleted_long_ago.hwrp", 1, false},
+        {std::to_string(now - 29 * day) + "_deleted_recently.hwrp", 35, true},
+        {"no_prefix.hwrp", 31, false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(trash / c.name) << "x";
+        const auto t = std::chrono::system_clock::from_time_t(std::time_t(now - c.writtenDaysAgo * day));
+        fs::last_write_time(trash / c.name, std::chrono::file_clock::from_sys(t));
+    }
+    EXPECT_EQ(purgeOldReplays(dir, now), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(trash / c.name), c.kept);
+    }
+}
+
+TEST_F(Replays, WatchingHandsTheBytesOverAndRefusesBrokenOrLegacyFiles) {
+    openReplays();
+    hub->watchSelectedReplay();
+    ASSERT_EQ(player.played.size(), 1u);
+    EXPECT_EQ(player.played[0].size(), size_t(fs::file_size(dir / "run_00.hwrp")));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+    hub->replays.replaySelected = 1;  // game mode 7
+    hub->watchSelectedReplay();
+    hub->replays.replayPage = 1, hub->replays.replaySelected = 1;  // damaged
+    hub->watchSelectedReplay();
+    EXPECT_EQ(player.played.size(), 1u);
+    EXPECT_EQ(setter.requests.size(), 1u);
+}
+
+TEST_F(Replays, EmptyFolderShowsItsTextAndIgnoresInput) {
+    hub->replayDir = dir / "missing";
+    openReplays();
+    EXPECT_TRUE(hub->replays.replayFiles.empty());
+    EXPECT_EQ(hub->replays.pages(), 1);
+    key(keyDelete);
+    EXPECT_FALSE(hub->replays.replayDeleteConfirm);
+    fs::create_directories(dir / "missing");
+    fs::copy_file(dir / "run_00.hwrp", dir / "missing" / "new.hwrp");
+    tick();  // not loaded: read again
+    EXPECT_EQ(hub->replays.replayFiles.size(), 1u);
+}
+
+TEST_F(Replays, Picture) {
+    openReplays();
+    picture("replays");
+}
+
+}  // namespace
+}  // namespace hw::stageselect

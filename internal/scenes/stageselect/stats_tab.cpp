@@ -1,0 +1,197 @@
+// The STATS tab: the profile's lifetime statistics in one scrolling panel.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "internal/core/format.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA white{255, 255, 255, 255}, cyanC{0, 255, 255, 255}, amber{255, 190, 60, 255}, green{0, 255, 100, 255},
+    red{255, 50, 50, 255}, violet{180, 100, 255, 255}, magenta{255, 0, 255, 255}, face{10, 15, 25, 230};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> modeRows = {{
+    {"normal", "CAMPAIGN"},
+    {"endless", "ENDLESS"},
+    {"daily", "DAILY"},
+    {"rogue", "ROGUE"},
+    {"gauntlet", "GAUNTLET"},
+    {"custom", "CUSTOM"},
+}};
+
+constexpr std::array<std::string_view, 5> heroTowers = {"hero_overture", "hero_adagio", "hero_staccato",
+                                                        "hero_crescendo", "hero_cacophony"};
+
+struct usageEntry {
+    std::string name;
+    int64_t count = 0;
+    double damage = 0;
+};
+
+// Most first; equal counts by name, so rows never trade places between frames.
+template <class T>
+void sortByCount(std::vector<T>& v) {
+    std::sort(v.begin(), v.end(), [](const T& a, const T& b) {
+        return a.count != b.count ? a.count > b.count : a.name < b.name;
+    });
+}
+
+}  // namespace
+
+std::string formatStatsDuration(double seconds) {
+    const double t = std::trunc(seconds);
+    const int64_t s = std::isfinite(t) && std::abs(t) < 9e18 ? int64_t(t) : 0;
+    if (s < 60) return hw::Sprintf("%ds", s);
+    const int64_t h = s / 3600, m = (s - 3600 * h) / 60;
+    if (h > 0) return hw::Sprintf("%dh %dm", h, m);
+    return hw::Sprintf("%dm %ds", m, s % 60);
+}
+
+std::string formatLargeNumber(double x) {
+    if (x >= 1e6) return hw::Sprintf("%.1fM", x / 1e6);
+    if (x >= 1e3) return hw::Sprintf("%.1fK", x / 1e3);
+    const double t = std::trunc(x);
+    return hw::Sprintf("%d", std::isfinite(t) && std::abs(t) < 9e18 ? int64_t(t) : int64_t(0));
+}
+
+void Scene::updateStatsTab() {
+    if (game::Layout().screenClass == game::ScreenClassPhone) return;  // the compact CODEX page is not in this build
+    if (double v = in->WheelY(); v != 0) {
+        stats.statsScrollOffset = std::clamp(stats.statsScrollOffset - 40 * v, 0.0, stats.statsMaxScroll);
+    }
+    if (auto tp = justTapped(); tp.happened) handleTabClick(tp.x, tp.y);
+}
+
+void Scene::drawStatsContent(drovik::Image* dst) {
+    auto* reader = dynamic_cast<lifetimeStatsReader*>(saveManager);
+    if (reader == nullptr || game::Layout().screenClass == game::ScreenClassPhone) return;
+    const save::LifetimeStats st = reader->GetLifetimeStats();
+    const RGBA accent = tabAccentColor(TabStats), heroColor = tabAccentColor(TabHeroes);
+    const double x0 = desktopContentMargin(), y0 = contentTop;
+    const double W = screenW() - x0 - (isTablet() ? 16 : 20), H = getLevelListHeight();
+    ui::SurfaceStyle ps;
+    ps.Accent = accent, ps.Fill = face, ps.Time = time;
+    ui::DrawSurface(dst, x0, y0, W, H, ps);
+    const double C = x0 + 18, D = W - 36, E = C + D / 2;
+    double Y = y0 + 18 - stats.statsScrollOffset;
+    auto inBand = [&] { return Y >= y0 + 5 && Y <= y0 + H - 5; };
+    auto text = [&](std::string_view t, RGBA c, double x, double size) {
+        if (inBand()) ui::drawUITextTwinned(dst, t, c, double(int(x)), double(int(Y)), size);
+    };
+    auto header = [&](std::string_view title) {
+        Y = inBand() ? ui::DrawSectionHeader(dst, title, accent, E, Y, D) : Y + 21;
+    };
+
+    header("OVERVIEW");
+    const std::pair<std::string_view, std::pair<std::string, RGBA>> overview[] = {
+        {"Total Time Played", {formatStatsDuration(st.TimePlayed), white}},
+        {"Enemies Killed", {std::to_string(st.EnemiesKilled), cyanC}},
+        {"Damage Dealt", {formatLargeNumber(st.DamageDealt), amber}},
+        {"Highest Score", {std::to_string(st.HighestScore), green}},
+        {"Highest Endless Score", {std::to_string(st.HighestEndlessScore), green}},
+        {"Levels Completed", {std::to_string(st.LevelsCompleted) + " / " + std::to_string(st.LevelsAttempted), white}},
+        {"Stars Earned", {std::to_string(st.StarsEarned), amber}},
+        {"Towers Placed", {std::to_string(st.TowersPlaced), magenta}},
+        {"Bosses Defeated", {std::to_string(st.BossesDefeated), red}},
+        {"Lives Lost", {std::to_string(st.LivesLost), red}},
+        {"Reprises Used", {std::to_string(st.ReprisesUsed), violet}},
+        {"Upgrades Applied", {std::to_string(st.UpgradeCount), cyanC}},
+        {"Highest Wave", {std::to_string(st.HighestWaveReached), green}},
+    };
+    for (const auto& [label, value] : overview) {
+        text(label, white, C, 17);
+        text(value.first, value.second, C + 200, 17);
+        Y += 24;
+    }
+
+    Y += 10;
+    header("MODE BREAKDOWN");
+    const std::string_view heads[] = {"MODE", "PLAYED", "WON", "RATE", "BEST"};
+    for (int j = 0; j < 5; ++j) text(heads[j], white, C + j * D / 5, 16);
+    Y += 22;
+    for (const auto& [key, label] : modeRows) {
+        if (!st.ModeStat) break;
+        auto it = st.ModeStat->find(std::string(key));
+        if (it == st.ModeStat->end() || !it->second) continue;
+        const save::ModeStats& m = *it->second;
+        const std::string rate = m.Played > 0 ? std::to_string(m.Won * 100 / m.Played) + "%" : "0%";
+        text(label, white, C, 16);
+        text(std::to_string(m.Played), cyanC, C + D / 5, 16);
+        text(std::to_string(m.Won), green, C + 2 * D / 5, 16);
+        text(rate, white, C + 3 * D / 5, 16);
+        text(std::to_string(m.BestScore), amber, C + 4 * D / 5, 16);
+        Y += 22;
+    }
+
+    Y += 10;
+    header("TOWER USAGE");
+    if (!st.TowerUsageCounts || st.TowerUsageCounts->empty()) {
+        text("No tower data yet", white, C, 16);
+        Y += 22;
+    } else {
+        std::vector<usageEntry> heroes, towers;
+        for (const auto& [name, count] : *st.TowerUsageCounts) {
+            usageEntry e{name, count, 0};
+            if (st.TowerDamageDealt) {
+                if (auto d = st.TowerDamageDealt->find(name); d != st.TowerDamageDealt->end()) e.damage = d->second;
+            }
+            bool hero = std::any_of(heroTowers.begin(), heroTowers.end(), [&](std::string_view id) {
+                const data::TowerDef* t = data::GetTower(id);
+                return t != nullptr && t->Name == name;
+            });
+            (hero ? heroes : towers).push_back(std::move(e));
+        }
+        sortByCount(heroes), sortByCount(towers);
+        if (!heroes.empty()) {
+            text("HEROES", heroColor, C, 16);
+            Y += 22;
+            for (const auto& h : heroes) {
+                text(h.name, heroColor, C + 10, 16);
+                text("x" + std::to_string(h.count), white, C + 170, 16);
+                text(formatLargeNumber(h.damage) + " dmg", white, C + 250, 16);
+                Y += 22;
+            }
+            Y += 6;
+        }
+        for (size_t i = 0; i < towers.size() && i < 15; ++i) {
+            text(towers[i].name, magenta, C, 16);
+            text("x" + std::to_string(towers[i].count), white, C + 160, 16);
+            text(formatLargeNumber(towers[i].damage) + " dmg", white, C + 240, 16);
+            Y += 22;
+        }
+    }
+
+    Y += 10;
+    header("ENEMY KILLS");
+    if (!st.EnemyKillCounts || st.EnemyKillCounts->empty()) {
+        text("No enemy data yet", white, C, 16);
+        Y += 22;
+    } else {
+        struct kill {
+            std::string name;
+            int64_t count;
+        };
+        std::vector<kill> kills;
+        for (const auto& [name, n] : *st.EnemyKillCounts) kills.push_back({name, n});
+        sortByCount(kills);
+        for (size_t i = 0; i < kills.size() && i < 15; ++i) {
+            text(kills[i].name, cyanC, C, 16);
+            text("x" + std::to_string(kills[i].count), white, C + 200, 16);
+            Y += 22;
+        }
+    }
+
+    const double S = Y + stats.statsScrollOffset - y0;
+    stats.statsMaxScroll = std::max(0.0, S - H + 18);
+    stats.statsScrollOffset = std::min(stats.statsScrollOffset, stats.statsMaxScroll);
+    ui::DrawScrollbar(dst, x0 + W + 4, y0, 6, H, stats.statsScrollOffset, stats.statsMaxScroll, S, H);
+}
+
+}  // namespace hw::stageselect
