@@ -395,7 +395,7 @@ public:
     int64_t line = 0;
     void TickStarting(World&) override {
         if (!std::exchange(pending, false)) return;
-        const RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+        const RepriseState* st = SceneDoor::reprise(scene).active();
         handleRepriseActivation(scene);
         if (st == nullptr || !st->RewindActive)
             std::fprintf(stderr, "simrun: tick %llu: reprise (line %lld) refused: no Reprise rewind may start now\n",

@@ -116,7 +116,7 @@ int64_t sumEndTimelinePlacementCap(const sceneCapacityView& s) {
 // The active Reprise state's storage; 0 without one.
 template <class F>
 int64_t repriseCap(const sceneCapacityView& s, F f) {
-    const RepriseState* r = s.shell().repriseRun.repriseState;
+    const RepriseState* r = s.reprise().active();
     return r != nullptr ? f(*r) : 0;
 }
 
@@ -296,7 +296,7 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"map.enemy_kills", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.world().enemyKillsByType.size()); }},
         {"map.evolution_paths", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.world().towerSide.synergy.activePathIDs.size()); }},
         {"map.pulsed_towers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.world().towerSide.pulsedSet.size()); }},
-        {"map.reprise_towers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.shell().repriseRun.repriseTowerSet.size()); }},
+        {"map.reprise_towers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.repriseView().repriseTowerSet.size()); }},
         {"map.challenge_towers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.modes().challenge.placedTowers.size()); }},
         {"map.aria_upgrades", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.modes().aria.upgrades.size()); }},
         {"map.alert_timers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.waves().alerts.enemyTimers.size()); }},

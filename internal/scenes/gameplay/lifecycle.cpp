@@ -150,12 +150,7 @@ void Scene::releaseEncounterState() {
     // Replay saves still running finish before the encounter goes.
     finishSettledReplay(*this);
     waitReplaySaves(*this);
-    repriseRun.repriseState = nullptr;
-    repriseRun.own.reset();
-    repriseRun.repriseIntroState = 0;
-    repriseRun.reprisePromptActive = false;
-    repriseRun.repriseSlowMoTimer = repriseRun.reprisePreSpeed = 0;
-    repriseRun.repriseActivatingPlayer = 0;
+    reprisePart.release();
     recorder.reset();
 
     clearRuntimeCombatEntities();

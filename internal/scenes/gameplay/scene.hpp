@@ -235,7 +235,7 @@ public:
     const sceneWaveDirector& waveDirector() const { return *this; }
     const sceneModeStates& modeStates() const { return *this; }
     // The Reprise and its ring, for the rewind drawing and the HUD.
-    const sceneRepriseState& repriseView() const { return repriseRun; }
+    const sceneRepriseState& repriseView() const { return reprisePart.view(); }
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const { return *this; }
     sceneOverlayView overlayView() { return *this; }
@@ -370,6 +370,8 @@ public:
 
 private:
     sceneCombatEvents outlet{*this};
+    // The rooms that keep their own state.
+    sceneReprise reprisePart;
 
     void seedGenerators();
     void enterMazeGrid();
@@ -433,6 +435,10 @@ public:
     static towerSaleHooks& saleHooks(Scene& s) { return s.outlet; }
     static towerPlacementHooks& placementHooks(Scene& s) { return s.outlet; }
     static const sceneDevHooks& dev(const Scene& s) { return s; }
+    static sceneReprise& reprise(Scene& s) { return s.reprisePart; }
+    static const sceneReprise& reprise(const Scene& s) { return s.reprisePart; }
+    // The Reprise's run itself, for the tests that set it up.
+    static sceneRepriseState& repriseRun(Scene& s) { return s.reprisePart.run; }
 };
 
 }  // namespace hw::gameplay

@@ -258,7 +258,7 @@ void Scene::updatePlaying(double dt) {
     inSimTick = true;
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock.
-    if (!(gameSpeed == 0) && repriseRun.repriseIntroState != 2) gamePlayTime += dt;
+    if (!(gameSpeed == 0) && reprisePart.introState() != 2) gamePlayTime += dt;
 
     double s = dt * gameSpeed;
     if (hitstopTimer > 0) {

@@ -244,7 +244,7 @@ TEST_F(PhoneControls, ActionBarTaps) {
         aria.abilities[i].Type = data::ARIAAbilityType::Fermata;
         aria.abilities[i].Cooldown = 100;  // cooling down: a fan tap still asks, and nothing fires
     }
-    ASSERT_NE(SceneDoor::shell(s).repriseRun.repriseState, nullptr);
+    ASSERT_NE(SceneDoor::repriseRun(s).repriseState, nullptr);
     PhoneActionBar& bar = modes.phone.actionBar;
     const phoneActionBarButtons l = phoneActionBarLayout(m, true);
 

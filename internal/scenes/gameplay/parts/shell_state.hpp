@@ -12,7 +12,6 @@
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 
 namespace hw::gameplay {
@@ -46,9 +45,6 @@ struct sceneShellState {
     int64_t replayNextIdx = 0;
     int64_t replayDesyncs = 0;
     std::string replayFirstDesync;
-    // The Reprise (reprise/) and the rewinder the scene offers when the host gives none.
-    sceneRepriseState repriseRun;
-    std::unique_ptr<RepriseRewinder> ownRewinder;
 };
 
 }  // namespace hw::gameplay

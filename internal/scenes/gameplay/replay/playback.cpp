@@ -191,18 +191,7 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
         case replay::ActionARIAHotkey: handleARIAHotkey(s, r.ARIASlot); return;
         case replay::ActionARIATarget: handleARIATargetClick(s, r.PosX, r.PosY); return;
         case replay::ActionSpeed: s.setGameSpeedIndex(r.SpeedIndex); return;
-        case replay::ActionReprise: {
-            sceneRepriseState& rs = sh.repriseRun;
-            // While the introduction's prompt is up, the request is its answer,
-            // as the prompt takes every live press.
-            if (rs.reprisePromptActive) return acceptReprisePrompt(s);
-            RepriseState* st = rs.repriseState;
-            if (st == nullptr || st->Count < 1 || st->RewindActive) return;
-            // The same draw of ARIA's line as the live request made.
-            if (st->UsesRemaining > 0 && !(st->Cooldown > 0)) chooseRepriseLine(s, *st, st->UsesRemaining);
-            startRepriseRewind(s, false);
-            return;
-        }
+        case replay::ActionReprise: playRecordedRepriseRequest(s); return;
         case replay::ActionPause:
             if (sh.state == StatePlaying || sh.state == StateWaveComplete) {
                 sh.prePauseState = sh.state;

@@ -40,7 +40,7 @@ struct introFixture : ::testing::Test {
             captureRepriseSnapshot(s);
         }
     }
-    sceneRepriseState& rs() { return SceneDoor::shell(s).repriseRun; }
+    sceneRepriseState& rs() { return SceneDoor::repriseRun(s); }
     const ariaState& aria() { return SceneDoor::modes(s).aria; }
     // Reveals the shown line, continues past it and lets a fade run out.
     void dismiss() {
@@ -61,7 +61,7 @@ TEST(RepriseIntroSlowMo, EasesToAQuarterThenStopsAndPrompts) {
     headlessEncounter enc;
     enc.enterOpenField(8, 1);
     Scene& s = enc.scene;
-    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    sceneRepriseState& rs = SceneDoor::repriseRun(s);
     rs.repriseIntroState = 2;
     rs.reprisePreSpeed = 2;
     struct row {

@@ -171,7 +171,7 @@ void restoreOmegaRouteSnapshot(repriseRoom s, const GameSnapshot& snap) {
 
 void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     World& w = s.world();
-    sceneRepriseState& rs = s.shell().repriseRun;
+    sceneRepriseState& rs = s.run();
     RepriseState* st = rs.repriseState;
     if (!repriseEnemyRestoreFits(s, snap)) return;
     if (!routePreflight(s, *snap)) return;
