@@ -151,7 +151,7 @@ void Scene::releaseEncounterState() {
     finishSettledReplay(*this);
     waitReplaySaves(*this);
     reprisePart.release();
-    recorder.reset();
+    replayPart.dropRecording();
 
     clearRuntimeCombatEntities();
     clearRuntimeTowerRoots();
@@ -214,7 +214,7 @@ void Scene::releaseEncounterState() {
     simRNG = Rand(0);
     visualRNG = Rand(0);
 
-    replayMode = false;
+    replayPart.stopPlayback();
     replayTick = 0;
     inSimTick = false;
     crescendo = {};
@@ -255,7 +255,7 @@ const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const dat
 
 void Scene::OnExit() {
     // An abandoned basic tutorial is recorded as a lesson.
-    if (!training.active && gameMode == ModeTutorial && !replayMode && !devConsolePerfTest) {
+    if (!training.active && gameMode == ModeTutorial && !replayPart.playing() && !devConsolePerfTest) {
         if (auto* rec = dynamic_cast<trainingLessonRecorder*>(saveManager))
             rec->RecordTrainingLesson("basics", tutorial.step >= 8, tutorial.step == 15, tutorial.step != 15);
     }
@@ -263,8 +263,6 @@ void Scene::OnExit() {
     renderController = dynamic_cast<AdaptiveRenderController*>(game);
     if (renderController != nullptr) renderController->RestoreAdaptiveRenderBaseline();
     finishSettledReplay(*this);
-    replayMode = false;
-    replaySpeed = 0;
     replayTick = 0;
     leaveReplayPlayback(*this);
     showTowerBreakdown = breakdownDragging = false;

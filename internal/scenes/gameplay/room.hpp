@@ -32,6 +32,7 @@ struct sceneEndOfLevel;
 struct sceneDevHooks;
 struct sceneRepriseState;
 class sceneReprise;
+class sceneReplay;
 struct EncounterCapacityPlan;
 struct ChallengeObjectiveStatus;
 struct TowerTypeStats;
@@ -59,6 +60,7 @@ protected:
     const sceneDevHooks& dev() const { return *devPart; }
     const sceneRepriseState& repriseView() const;
     const sceneReprise& reprise() const { return *reprisePart; }
+    const sceneReplay& replay() const { return *replayPart; }
 
     // The shell's queries, forwarded.
     GameState State() const;
@@ -87,6 +89,7 @@ protected:
     const sceneEndOfLevel* endPart;
     const sceneDevHooks* devPart;
     const sceneReprise* reprisePart;
+    const sceneReplay* replayPart;
 };
 
 // The handle on a scene the room may change; a const handle reads as the view.
@@ -114,6 +117,8 @@ protected:
     sceneDevHooks& dev() { return *mutableDev; }
     using sceneRoomView::reprise;
     sceneReprise& reprise() { return *mutableReprise; }
+    using sceneRoomView::replay;
+    sceneReplay& replay() { return *mutableReplay; }
 
     // The shell's operations, forwarded.
     void SetLevel(int64_t level);
@@ -160,6 +165,7 @@ private:
     sceneEndOfLevel* mutableEnd;
     sceneDevHooks* mutableDev;
     sceneReprise* mutableReprise;
+    sceneReplay* mutableReplay;
 };
 
 // The rooms that work on the whole encounter (the companion, replays, the
@@ -171,6 +177,7 @@ public:
     using sceneRoom::host;
     using sceneRoom::modes;
     using sceneRoom::presentation;
+    using sceneRoom::replay;
     using sceneRoom::reprise;
     using sceneRoom::repriseView;
     using sceneRoom::shell;
@@ -189,6 +196,7 @@ public:
     using sceneRoomView::host;
     using sceneRoomView::modes;
     using sceneRoomView::presentation;
+    using sceneRoomView::replay;
     using sceneRoomView::reprise;
     using sceneRoomView::repriseView;
     using sceneRoomView::shell;

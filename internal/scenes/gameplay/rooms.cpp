@@ -15,7 +15,8 @@ sceneRoomView::sceneRoomView(const Scene& s)
       presentationPart(&SceneDoor::presentation(s)),
       endPart(&SceneDoor::endOfLevel(s)),
       devPart(&SceneDoor::dev(s)),
-      reprisePart(&SceneDoor::reprise(s)) {}
+      reprisePart(&SceneDoor::reprise(s)),
+      replayPart(&SceneDoor::replay(s)) {}
 sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(static_cast<const Scene&>(v)) {}
 sceneRoom::sceneRoom(Scene& s)
     : sceneRoomView(s),
@@ -28,7 +29,8 @@ sceneRoom::sceneRoom(Scene& s)
       mutablePresentation(&SceneDoor::presentation(s)),
       mutableEnd(&SceneDoor::endOfLevel(s)),
       mutableDev(&SceneDoor::dev(s)),
-      mutableReprise(&SceneDoor::reprise(s)) {}
+      mutableReprise(&SceneDoor::reprise(s)),
+      mutableReplay(&SceneDoor::replay(s)) {}
 sceneRoomView::operator sceneView() const { return *scene; }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }

@@ -619,11 +619,11 @@ struct PhoneUpgrade : PhoneControls {
     Tower* t = nullptr;
     PhoneUpgrade() {
         s.SetPresentationControls(&controls);
-        if (!SceneDoor::shell(s).recorder) initReplayRecorder(s);
+        if (!SceneDoor::replayRun(s).recorder) initReplayRecorder(s);
         t = place("pulse", 600, 300);
         selectTower(s, t);
     }
-    int64_t actions() const { return SceneDoor::shell(s).recorder->ActionCount(); }
+    int64_t actions() const { return SceneDoor::replayRun(s).recorder->ActionCount(); }
     // A tap: one frame down, one frame up; whether the touch controls took it.
     bool tap(double x, double y) {
         frame({{1, x, y, true}});

@@ -56,7 +56,7 @@ void updateRepriseIntroSlowMo(repriseRoom s) {
     const double t = rs.repriseSlowMoTimer;
     // Playback takes the recorded speeds; the prompt still comes up when it
     // did, for the recorded answer to clear.
-    if (shell.replayMode) {
+    if (s.replay().playing()) {
         if (t >= holdUntil) rs.reprisePromptActive = true;
         return;
     }

@@ -85,7 +85,7 @@ TEST(RepriseIntroSlowMo, EasesToAQuarterThenStopsAndPrompts) {
 
     rs.reprisePromptActive = false;
     rs.repriseSlowMoTimer = 0;
-    SceneDoor::shell(s).replayMode = true;  // playback takes the recorded speeds
+    SceneDoor::replayRun(s).replayMode = true;  // playback takes the recorded speeds
     SceneDoor::shell(s).gameSpeed = 1.5;
     int replayed = 0;
     while (!rs.reprisePromptActive && replayed < 400) updateRepriseIntroSlowMo(s), ++replayed;

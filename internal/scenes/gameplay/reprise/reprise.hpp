@@ -38,6 +38,7 @@ public:
 
     using sceneRoom::mcpEmit;
     using sceneRoom::rebuildSpatialGrid;
+    using sceneRoom::replay;
     using sceneRoom::reprise;
     using sceneRoom::removeRuntimeTowerAt;
 
