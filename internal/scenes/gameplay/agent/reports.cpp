@@ -170,7 +170,7 @@ Text Agent::MCPExportReplay(const std::string& filename) {
     sum.LivesRemaining = w.lives;
     sum.FinalLives = w.lives;
     sum.Victory = s.State() == StateVictory;
-    sum.DurationSec = sh.gamePlayTime;
+    sum.DurationSec = s.shell().gamePlayTime;
     sum.TotalTicks = uint32_t(w.replayTick);
     for (const Tower* t : w.towers) {
         const data::TowerDef* d = towerDef(t);
