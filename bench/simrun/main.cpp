@@ -395,7 +395,7 @@ public:
     int64_t line = 0;
     void TickStarting(World&) override {
         if (!std::exchange(pending, false)) return;
-        const RepriseState* st = SceneDoor::shell(scene).repriseRun.repriseState;
+        const RepriseState* st = SceneDoor::reprise(scene).active();
         handleRepriseActivation(scene);
         if (st == nullptr || !st->RewindActive)
             std::fprintf(stderr, "simrun: tick %llu: reprise (line %lld) refused: no Reprise rewind may start now\n",
@@ -477,7 +477,7 @@ int run(int argc, char** argv) {
     simrunReplaySink replaySink;
     simrunRepriseAsk repriseAsk(s);
     s.SetTickObserver(&repriseAsk);
-    if (!opts->recordPath.empty()) SceneDoor::shell(s).replaySink = &replaySink;
+    if (!opts->recordPath.empty()) SceneDoor::replayRun(s).replaySink = &replaySink;
     if (!opts->replayPath.empty()) {
         auto bytes = readReplayFile(opts->replayPath);
         if (!bytes) {
@@ -541,7 +541,7 @@ int run(int argc, char** argv) {
     } else {
         enc.enterCampaign(opts->level, opts->seed, opts->difficulty, opts->workers);
     }
-    if (!opts->replayPath.empty() && !SceneDoor::shell(s).replayMode) {
+    if (!opts->replayPath.empty() && !SceneDoor::replayRun(s).replayMode) {
         std::fprintf(stderr, "simrun: %s is not a replay this build can play\n", opts->replayPath.c_str());
         return 2;
     }
@@ -627,10 +627,10 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
-    if (SceneDoor::shell(s).replayDesyncs > 0)
+    if (SceneDoor::replayRun(s).replayDesyncs > 0)
         std::fprintf(stderr, "simrun: replay desyncs: %lld, first: %s\n",
-                     static_cast<long long>(SceneDoor::shell(s).replayDesyncs),
-                     SceneDoor::shell(s).replayFirstDesync.c_str());
+                     static_cast<long long>(SceneDoor::replayRun(s).replayDesyncs),
+                     SceneDoor::replayRun(s).replayFirstDesync.c_str());
     return 0;
 }
 

@@ -38,8 +38,8 @@ int64_t nowNanos() {
 
 void Scene::seedGenerators() {
     int64_t seed = 0;
-    if (replayMode) {
-        seed = replayHeaderSeed;
+    if (replayPart.playing()) {
+        seed = replayPart.headerSeed();
     } else if ((gameMode == ModeCoop || gameMode == ModeVersus) && mp.conn != nullptr) {
         seed = mp.seed;
     } else if (mcpForcedSeed != 0) {
@@ -72,9 +72,9 @@ void Scene::enterMazeGrid() {
                               area.gameAreaH / (map->CellSize * double(map->Rows)));
         cols = fit(area.gameAreaW / 48, 8), rows = fit(area.gameAreaH / 48, 6);
     }
-    if (replayMode && replayHeader && !replayHeader->MazeGrid.empty()) {
+    if (const replay::Header* h = replayPart.header(); replayPart.playing() && h != nullptr && !h->MazeGrid.empty()) {
         long long c = 0, r = 0;
-        if (std::sscanf(replayHeader->MazeGrid.c_str(), "%lldx%lld", &c, &r) == 2 && c >= 1 && r >= 1 && c <= 4096 &&
+        if (std::sscanf(h->MazeGrid.c_str(), "%lldx%lld", &c, &r) == 2 && c >= 1 && r >= 1 && c <= 4096 &&
             r <= 4096)
             cols = c, rows = r;
     }
@@ -229,7 +229,7 @@ void Scene::OnEnter() {
     if (gameMode == ModeEscalation) dailyMods.TowerFireRateMult = 1;
     reserveEncounterSlice(escalationCandidates, int64_t(data::EscalationModifiers().size()));
     reserveEncounterSlice(escalation.active, int64_t(data::EscalationModifiers().size()));
-    if (gameMode == ModeEndless && !replayMode) dailySeed = simRNGSeed;
+    if (gameMode == ModeEndless && !replayPart.playing()) dailySeed = simRNGSeed;
     if (gameMode != ModeCustom) {
         custom.allowedTowers.clear();
         custom.maxUpgrade = -1;

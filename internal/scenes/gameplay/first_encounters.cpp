@@ -32,13 +32,13 @@ enemyCodexFlags sceneCombatEvents::EnemyReleased(const data::EnemyDef& def) {
 }
 
 bool sceneCombatEvents::FlyerSurpriseDue() {
-    return scene.levelNum == 8 && scene.repriseRun.repriseState != nullptr && scene.repriseRun.repriseIntroState == 0 &&
+    return scene.levelNum == 8 && scene.reprisePart.active() != nullptr && scene.reprisePart.introState() == 0 &&
            scene.mp.conn == nullptr;
 }
 
 void sceneCombatEvents::StartFlyerSurprise() {
     getUnlockedTowers(scene, scene.sel.cachedUnlocked);
-    scene.repriseRun.repriseIntroState = 1;
+    scene.reprisePart.beginIntro();
     if (const data::Transmission* t = data::GetRepriseTransmission("reprise_surprise"); t != nullptr) {
         scene.aria.overlayNoFade = true;
         queueAriaOverlay(scene, t->ID, t->Text, t->Emotion);

@@ -116,7 +116,7 @@ int64_t sumEndTimelinePlacementCap(const sceneCapacityView& s) {
 // The active Reprise state's storage; 0 without one.
 template <class F>
 int64_t repriseCap(const sceneCapacityView& s, F f) {
-    const RepriseState* r = s.shell().repriseRun.repriseState;
+    const RepriseState* r = s.reprise().active();
     return r != nullptr ? f(*r) : 0;
 }
 
@@ -256,8 +256,8 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"mcp.events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.dev().mcpEvents)); }},
         {"mcp.sfx_events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.dev().sfxEvents)); }},
         {"mcp.sfx_drain", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.dev().sfxDrainBuf)); }},
-        {"replay.actions", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.shell().recorder ? s.shell().recorder->ActionCapacity() : 0); }},
-        {"replay.tower_ids", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.shell().recorder ? s.shell().recorder->TowerIDCapacity() : 0); }},
+        {"replay.actions", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.replay().recorder() ? s.replay().recorder()->ActionCapacity() : 0); }},
+        {"replay.tower_ids", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.replay().recorder() ? s.replay().recorder()->TowerIDCapacity() : 0); }},
         {"multiplayer.compress", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.decompress", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.latest_state", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
@@ -296,7 +296,7 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"map.enemy_kills", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.world().enemyKillsByType.size()); }},
         {"map.evolution_paths", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.world().towerSide.synergy.activePathIDs.size()); }},
         {"map.pulsed_towers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.world().towerSide.pulsedSet.size()); }},
-        {"map.reprise_towers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.shell().repriseRun.repriseTowerSet.size()); }},
+        {"map.reprise_towers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.repriseView().repriseTowerSet.size()); }},
         {"map.challenge_towers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.modes().challenge.placedTowers.size()); }},
         {"map.aria_upgrades", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.modes().aria.upgrades.size()); }},
         {"map.alert_timers", gaugeMapCardinality, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.waves().alerts.enemyTimers.size()); }},

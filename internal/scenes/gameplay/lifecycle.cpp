@@ -150,13 +150,8 @@ void Scene::releaseEncounterState() {
     // Replay saves still running finish before the encounter goes.
     finishSettledReplay(*this);
     waitReplaySaves(*this);
-    repriseRun.repriseState = nullptr;
-    repriseRun.own.reset();
-    repriseRun.repriseIntroState = 0;
-    repriseRun.reprisePromptActive = false;
-    repriseRun.repriseSlowMoTimer = repriseRun.reprisePreSpeed = 0;
-    repriseRun.repriseActivatingPlayer = 0;
-    recorder.reset();
+    reprisePart.release();
+    replayPart.dropRecording();
 
     clearRuntimeCombatEntities();
     clearRuntimeTowerRoots();
@@ -219,7 +214,7 @@ void Scene::releaseEncounterState() {
     simRNG = Rand(0);
     visualRNG = Rand(0);
 
-    replayMode = false;
+    replayPart.stopPlayback();
     replayTick = 0;
     inSimTick = false;
     crescendo = {};
@@ -260,7 +255,7 @@ const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const dat
 
 void Scene::OnExit() {
     // An abandoned basic tutorial is recorded as a lesson.
-    if (!training.active && gameMode == ModeTutorial && !replayMode && !devConsolePerfTest) {
+    if (!training.active && gameMode == ModeTutorial && !replayPart.playing() && !devConsolePerfTest) {
         if (auto* rec = dynamic_cast<trainingLessonRecorder*>(saveManager))
             rec->RecordTrainingLesson("basics", tutorial.step >= 8, tutorial.step == 15, tutorial.step != 15);
     }
@@ -268,8 +263,6 @@ void Scene::OnExit() {
     renderController = dynamic_cast<AdaptiveRenderController*>(game);
     if (renderController != nullptr) renderController->RestoreAdaptiveRenderBaseline();
     finishSettledReplay(*this);
-    replayMode = false;
-    replaySpeed = 0;
     replayTick = 0;
     leaveReplayPlayback(*this);
     showTowerBreakdown = breakdownDragging = false;

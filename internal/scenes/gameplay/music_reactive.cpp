@@ -28,17 +28,17 @@ void musicReactive::Advance(uint64_t nextTick, bool frozen, double dt) {
 
 void enterMusicReactive(Scene& s) {
     musicReactive& m = SceneDoor::presentation(s).musicReact;
-    const sceneShellState& sh = SceneDoor::shell(s);
+    const sceneReplay& rp = SceneDoor::replay(s);
     const auto& cfg = SceneDoor::modes(s).synesthesiaCfg;
     m.state = {};
     m.beatThisTick = false;
     m.frame = 0;
     m.song.Bind(cfg.timeline);
     m.live.reader = dynamic_cast<musicAnalysisReader*>(SceneDoor::host(s).audio);
-    m.recorded.Bind(sh.replayMusic);
-    m.playingBack = sh.replayMode && sh.replayHeader && sh.replayHeader->FormatVersion == replay::formatVersionMusic;
+    m.recorded.Bind(rp.music());
+    m.playingBack = rp.playing() && rp.header() != nullptr && rp.header()->FormatVersion == replay::formatVersionMusic;
     m.source = nullptr;
-    if (sh.replayMode) return;
+    if (rp.playing()) return;
     const bool song = cfg.set && cfg.timeline != nullptr && !cfg.timeline->empty();
     if (SceneDoor::world(s).gameMode == ModeSynesthesia && song)
         m.source = &m.song;

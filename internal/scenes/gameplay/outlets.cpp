@@ -111,7 +111,7 @@ void sceneCombatEvents::RemoveTower(int64_t index) {
 
 // A replay places its towers with the loadout it was recorded with.
 towerLoadoutSource* profileOf(const Scene& s) {
-    if (const sceneShellState& sh = SceneDoor::shell(s); sh.replayMode && sh.replayLoadout) return sh.replayLoadout.get();
+    if (const sceneReplay& rp = SceneDoor::replay(s); rp.playing() && rp.loadout() != nullptr) return rp.loadout();
     return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager);
 }
 
@@ -128,7 +128,6 @@ std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_vie
 // What the encounter's synergies may read and earn, decided once per entry.
 synergyEncounterRules synergyRulesOf(const Scene& s) {
     const sceneHostServices& host = SceneDoor::host(s);
-    const sceneShellState& shell = SceneDoor::shell(s);
     const World& w = SceneDoor::world(s);
     const GameMode m = w.gameMode;
     const bool perfTest = SceneDoor::dev(s).devConsolePerfTest;
@@ -138,15 +137,15 @@ synergyEncounterRules synergyRulesOf(const Scene& s) {
     synergyEncounterRules r;
     r.store = dynamic_cast<synergyProgressStore*>(host.saveManager);
     r.achievements = host.achievements;
-    r.replay = shell.replayMode;
+    r.replay = SceneDoor::replay(s).playing();
     r.earnsXP = r.store != nullptr && !noXPMode && !r.replay && !perfTest;
     r.marksSeen = !perfTest && !twoSeat;
     r.twoSeat = twoSeat;
     r.networked = SceneDoor::modes(s).mp.conn != nullptr;
     r.tutorialChallenge = m == ModeChallenge;
     r.bossEntrance = &SceneDoor::waves(s).bossEntrance;
-    if (r.replay && shell.replayHeader) {
-        const replay::Header& h = *shell.replayHeader;
+    if (r.replay && SceneDoor::replay(s).header() != nullptr) {
+        const replay::Header& h = *SceneDoor::replay(s).header();
         r.replayLevels = &h.SynergyLevels;
         r.replayLevelsDecideBonus = h.FormatVersion > 1 || !h.SynergyLevels.empty();
         r.evolutionSnapshotVersion = h.EvolutionSnapshotVersion;

@@ -31,6 +31,8 @@ struct scenePresentation;
 struct sceneEndOfLevel;
 struct sceneDevHooks;
 struct sceneRepriseState;
+class sceneReprise;
+class sceneReplay;
 struct EncounterCapacityPlan;
 struct ChallengeObjectiveStatus;
 struct TowerTypeStats;
@@ -57,6 +59,8 @@ protected:
     const sceneEndOfLevel& endOfLevel() const { return *endPart; }
     const sceneDevHooks& dev() const { return *devPart; }
     const sceneRepriseState& repriseView() const;
+    const sceneReprise& reprise() const { return *reprisePart; }
+    const sceneReplay& replay() const { return *replayPart; }
 
     // The shell's queries, forwarded.
     GameState State() const;
@@ -84,31 +88,37 @@ protected:
     const scenePresentation* presentationPart;
     const sceneEndOfLevel* endPart;
     const sceneDevHooks* devPart;
+    const sceneReprise* reprisePart;
+    const sceneReplay* replayPart;
 };
 
 // The handle on a scene the room may change; a const handle reads as the view.
+// It keeps its own pointers to the parts, made from the scene it may change.
 class sceneRoom : public sceneRoomView {
 protected:
     explicit sceneRoom(Scene& s);
-    Scene& whole() const { return const_cast<Scene&>(*scene); }
+    Scene& whole() const { return *mutableScene; }
 
-    // Made from a scene the room may change, so its parts are the room's to change.
     using sceneRoomView::world;
-    World& world() { return const_cast<World&>(*worldPart); }
+    World& world() { return *mutableWorld; }
     using sceneRoomView::host;
-    sceneHostServices& host() { return const_cast<sceneHostServices&>(*hostPart); }
+    sceneHostServices& host() { return *mutableHost; }
     using sceneRoomView::shell;
-    sceneShellState& shell() { return const_cast<sceneShellState&>(*shellPart); }
+    sceneShellState& shell() { return *mutableShell; }
     using sceneRoomView::waves;
-    sceneWaveDirector& waves() { return const_cast<sceneWaveDirector&>(*wavesPart); }
+    sceneWaveDirector& waves() { return *mutableWaves; }
     using sceneRoomView::modes;
-    sceneModeStates& modes() { return const_cast<sceneModeStates&>(*modesPart); }
+    sceneModeStates& modes() { return *mutableModes; }
     using sceneRoomView::presentation;
-    scenePresentation& presentation() { return const_cast<scenePresentation&>(*presentationPart); }
+    scenePresentation& presentation() { return *mutablePresentation; }
     using sceneRoomView::endOfLevel;
-    sceneEndOfLevel& endOfLevel() { return const_cast<sceneEndOfLevel&>(*endPart); }
+    sceneEndOfLevel& endOfLevel() { return *mutableEnd; }
     using sceneRoomView::dev;
-    sceneDevHooks& dev() { return const_cast<sceneDevHooks&>(*devPart); }
+    sceneDevHooks& dev() { return *mutableDev; }
+    using sceneRoomView::reprise;
+    sceneReprise& reprise() { return *mutableReprise; }
+    using sceneRoomView::replay;
+    sceneReplay& replay() { return *mutableReplay; }
 
     // The shell's operations, forwarded.
     void SetLevel(int64_t level);
@@ -143,6 +153,19 @@ protected:
     void sellTower(Tower* t);
     bool sendNextWaveEarly();
     void showWaveSlotsFullMessage();
+
+private:
+    Scene* mutableScene;
+    World* mutableWorld;
+    sceneHostServices* mutableHost;
+    sceneShellState* mutableShell;
+    sceneWaveDirector* mutableWaves;
+    sceneModeStates* mutableModes;
+    scenePresentation* mutablePresentation;
+    sceneEndOfLevel* mutableEnd;
+    sceneDevHooks* mutableDev;
+    sceneReprise* mutableReprise;
+    sceneReplay* mutableReplay;
 };
 
 // The rooms that work on the whole encounter (the companion, replays, the
@@ -154,6 +177,9 @@ public:
     using sceneRoom::host;
     using sceneRoom::modes;
     using sceneRoom::presentation;
+    using sceneRoom::replay;
+    using sceneRoom::reprise;
+    using sceneRoom::repriseView;
     using sceneRoom::shell;
     using sceneRoom::waves;
     using sceneRoom::world;
@@ -170,6 +196,9 @@ public:
     using sceneRoomView::host;
     using sceneRoomView::modes;
     using sceneRoomView::presentation;
+    using sceneRoomView::replay;
+    using sceneRoomView::reprise;
+    using sceneRoomView::repriseView;
     using sceneRoomView::shell;
     using sceneRoomView::waves;
     using sceneRoomView::world;

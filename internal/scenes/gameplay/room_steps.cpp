@@ -30,7 +30,7 @@ void Scene::mcpResolveCaptureBlockers() {
         setGameSpeedIndex(gameSpeedIndex);
     }
     if (crescendo.choiceUI) makeCrescendoChoice(1);
-    if (repriseRun.reprisePromptActive) startReprisePromptRewind(*this);
+    if (reprisePart.promptActive()) startReprisePromptRewind(*this);
 }
 
 }  // namespace hw::gameplay

@@ -14,12 +14,26 @@ sceneRoomView::sceneRoomView(const Scene& s)
       modesPart(&SceneDoor::modes(s)),
       presentationPart(&SceneDoor::presentation(s)),
       endPart(&SceneDoor::endOfLevel(s)),
-      devPart(&SceneDoor::dev(s)) {}
+      devPart(&SceneDoor::dev(s)),
+      reprisePart(&SceneDoor::reprise(s)),
+      replayPart(&SceneDoor::replay(s)) {}
 sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(static_cast<const Scene&>(v)) {}
-sceneRoom::sceneRoom(Scene& s) : sceneRoomView(s) {}
+sceneRoom::sceneRoom(Scene& s)
+    : sceneRoomView(s),
+      mutableScene(&s),
+      mutableWorld(&SceneDoor::world(s)),
+      mutableHost(&SceneDoor::host(s)),
+      mutableShell(&SceneDoor::shell(s)),
+      mutableWaves(&SceneDoor::waves(s)),
+      mutableModes(&SceneDoor::modes(s)),
+      mutablePresentation(&SceneDoor::presentation(s)),
+      mutableEnd(&SceneDoor::endOfLevel(s)),
+      mutableDev(&SceneDoor::dev(s)),
+      mutableReprise(&SceneDoor::reprise(s)),
+      mutableReplay(&SceneDoor::replay(s)) {}
 sceneRoomView::operator sceneView() const { return *scene; }
 
-const sceneRepriseState& sceneRoomView::repriseView() const { return scene->repriseView(); }
+const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 GameState sceneRoomView::State() const { return scene->State(); }
 double sceneRoomView::GameSpeed() const { return scene->GameSpeed(); }
 int64_t sceneRoomView::GameSpeedIndex() const { return scene->GameSpeedIndex(); }

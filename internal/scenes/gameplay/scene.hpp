@@ -156,7 +156,7 @@ public:
     void SetTickObserver(TickObserver* o) { tickObserver = o; }
     void SetReprise(RepriseRewinder* r) { reprise = r; }
     // Where finished replay files go; none keeps no replay files.
-    void SetReplaySink(replayFileSink* sink) { replaySink = sink; }
+    void SetReplaySink(replayFileSink* sink) { replayPart.setSink(sink); }
     void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
     void SetTextMeasurer(TextMeasurer* m) { textMeasure = numberRules.measure = m; }
     void SetPresentationControls(presentationControls* c) { controls = c; }
@@ -186,7 +186,7 @@ public:
         gauntletDef = data::GetGauntlet(id);
         gauntletLevelIndex = levelIndex;
     }
-    void SetPlayerIdentity(std::string name, std::string id) { replayPlayerName = std::move(name), replayPlayerID = std::move(id); }
+    void SetPlayerIdentity(std::string name, std::string id) { replayPart.setPlayerIdentity(std::move(name), std::move(id)); }
     void SetMultiplayerMapMode(std::string mode) { mp.mapMode = std::move(mode); }
     void SetMultiplayerMatchKind(int64_t kind) { mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
     void SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat);
@@ -235,7 +235,7 @@ public:
     const sceneWaveDirector& waveDirector() const { return *this; }
     const sceneModeStates& modeStates() const { return *this; }
     // The Reprise and its ring, for the rewind drawing and the HUD.
-    const sceneRepriseState& repriseView() const { return repriseRun; }
+    const sceneRepriseState& repriseView() const { return reprisePart.view(); }
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const { return *this; }
     sceneOverlayView overlayView() { return *this; }
@@ -370,6 +370,9 @@ public:
 
 private:
     sceneCombatEvents outlet{*this};
+    // The rooms that keep their own state.
+    sceneReprise reprisePart;
+    sceneReplay replayPart;
 
     void seedGenerators();
     void enterMazeGrid();
@@ -433,6 +436,14 @@ public:
     static towerSaleHooks& saleHooks(Scene& s) { return s.outlet; }
     static towerPlacementHooks& placementHooks(Scene& s) { return s.outlet; }
     static const sceneDevHooks& dev(const Scene& s) { return s; }
+    static sceneReprise& reprise(Scene& s) { return s.reprisePart; }
+    static const sceneReprise& reprise(const Scene& s) { return s.reprisePart; }
+    // The Reprise's run itself, for the tests that set it up.
+    static sceneRepriseState& repriseRun(Scene& s) { return s.reprisePart.run; }
+    static sceneReplay& replay(Scene& s) { return s.replayPart; }
+    static const sceneReplay& replay(const Scene& s) { return s.replayPart; }
+    // The replay room's records, for the tests and the headless runner.
+    static sceneReplayState& replayRun(Scene& s) { return s.replayPart.run; }
 };
 
 }  // namespace hw::gameplay

@@ -659,7 +659,7 @@ TEST_F(ShellParts, AbandonedTutorialIsRecorded) {
     // Played back from a replay: nothing recorded.
     ls.lessons.clear();
     scene.OnEnter();
-    SceneDoor::shell(scene).replayMode = true;
+    SceneDoor::replayRun(scene).replayMode = true;
     scene.OnExit();
     EXPECT_TRUE(ls.lessons.empty());
 }

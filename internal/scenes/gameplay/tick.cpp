@@ -241,7 +241,7 @@ void Scene::updatePlaying(double dt) {
     }
     if (ariaOverlay != nullptr) {
         ariaOverlay->Update(dt);
-        if (!replayMode && ariaOverlay->HoldsGame()) return;
+        if (!replayPart.playing() && ariaOverlay->HoldsGame()) return;
     }
     // The crescendo's question holds the game until it is answered.
     if (crescendo.choiceUI) {
@@ -258,7 +258,7 @@ void Scene::updatePlaying(double dt) {
     inSimTick = true;
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock.
-    if (!(gameSpeed == 0) && repriseRun.repriseIntroState != 2) gamePlayTime += dt;
+    if (!(gameSpeed == 0) && reprisePart.introState() != 2) gamePlayTime += dt;
 
     double s = dt * gameSpeed;
     if (hitstopTimer > 0) {
@@ -292,7 +292,7 @@ void Scene::updatePlaying(double dt) {
     const bool badgeUp = towerSide.synergy.badge.active;
     // In playback the recorded actions stand in for the player: only the speed keys act.
     timed(perf.timeInput, [&] {
-        if (replayMode) handleReplaySpeedInput(*this);
+        if (replayPart.playing()) handleReplaySpeedInput(*this);
         else if (!mcpStepping && !badgeUp) handleInput();
     });
     const bool dismiss = badgeUp && input != nullptr &&

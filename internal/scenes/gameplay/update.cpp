@@ -38,7 +38,7 @@ void Scene::updateIncome(double dt) {
 }
 
 Result<void> Scene::updateProductionFrame() {
-    const double dt = replayMode ? replaySpeed / 60 : 1.0 / 60;
+    const double dt = replayPart.playing() ? replayPart.speed() / 60 : 1.0 / 60;
     observeOnReturn observe{*this};
     ++perf.frames;
 
@@ -102,8 +102,8 @@ Result<void> Scene::updateProductionFrame() {
         if (input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }
     if (pressed("cancel")) {
-        if (replayMode) {
-            replayMode = false;
+        if (replayPart.playing()) {
+            replayPart.stopPlayback();
             if (game != nullptr) game->SetScene(2);
             return Ok();
         }

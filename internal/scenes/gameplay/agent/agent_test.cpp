@@ -496,7 +496,7 @@ TEST_F(agentFixture, ReplayExport) {
     auto unnamed = a.MCPExportReplay("");
     ASSERT_TRUE(unnamed);
     EXPECT_NE(unnamed->find((out / "mcp_L1_tick0_").string()), std::string::npos) << *unnamed;
-    SceneDoor::shell(enc.scene).recorder.reset();
+    SceneDoor::replayRun(enc.scene).recorder.reset();
     EXPECT_EQ(a.MCPExportReplay("x").error().Message(), "no replay recording active in this match");
     std::filesystem::remove_all(dir);
 }

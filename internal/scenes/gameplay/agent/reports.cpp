@@ -160,8 +160,8 @@ std::string Agent::MCPPerfJSON() {
 }
 
 Text Agent::MCPExportReplay(const std::string& filename) {
-    const sceneShellState& sh = s.shell();
-    if (!sh.recorder) return Fail(Error("no replay recording active in this match"));
+    const replay::Recorder* rec = s.replay().recorder();
+    if (rec == nullptr) return Fail(Error("no replay recording active in this match"));
     const World& w = s.world();
     replay::Summary sum;
     sum.Score = w.score;
@@ -170,7 +170,7 @@ Text Agent::MCPExportReplay(const std::string& filename) {
     sum.LivesRemaining = w.lives;
     sum.FinalLives = w.lives;
     sum.Victory = s.State() == StateVictory;
-    sum.DurationSec = sh.gamePlayTime;
+    sum.DurationSec = s.shell().gamePlayTime;
     sum.TotalTicks = uint32_t(w.replayTick);
     for (const Tower* t : w.towers) {
         const data::TowerDef* d = towerDef(t);
@@ -180,7 +180,7 @@ Text Agent::MCPExportReplay(const std::string& filename) {
     }
     sum.CurrencyUsed = w.match.currencySpent;
     sum.FinalCurrency = w.currency;
-    auto bytes = sh.recorder->Finalize(sum);
+    auto bytes = rec->Finalize(sum);
     if (!bytes) return Fail(Wrap(bytes.error(), "serialize replay"));
 
     std::string name = filename;
@@ -202,7 +202,7 @@ Text Agent::MCPExportReplay(const std::string& filename) {
     fs::path path = dir / name;
     if (auto r = writeFileReplacing(path, *bytes); !r) return Fail(Wrap(r.error(), "write replay"));
     return Sprintf("replay exported to %s (%d actions, %d ticks, recording continues)", path.string(),
-                   sh.recorder->ActionCount(), w.replayTick);
+                   rec->ActionCount(), w.replayTick);
 }
 
 std::string Agent::MCPStartCombatTrace(uint32_t towerID, uint64_t enemyID) {

@@ -35,7 +35,7 @@ bool Agent::networkGuard() const {
 
 bool Agent::overlayBlocking() const {
     const auto& host = s.host();
-    return !s.shell().replayMode && host.ariaOverlay != nullptr && host.ariaOverlay->HoldsGame();
+    return !s.replay().playing() && host.ariaOverlay != nullptr && host.ariaOverlay->HoldsGame();
 }
 
 std::vector<Blocker> Agent::mcpBlockers() const {

@@ -135,7 +135,7 @@ void Agent::resetLeftovers() {
     modes.gauntletLevelIndex = 0;
     modes.endlessGateIndex = -1;
     modes.endlessGateThreshold = 0;
-    s.shell().replayMode = false;
+    s.replay().stopPlayback();
     s.dev().mcpPendingReplayData.clear();
     s.world().mcpFrozen = false;
 }

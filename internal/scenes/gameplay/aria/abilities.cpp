@@ -55,7 +55,6 @@ void enterARIAEncounter(ariaRoom s) {
     // Two-seat play takes its slots from the seats; a configured roguelike
     // encounter from its run, which brings its own records.
     const bool rogueRun = w.gameMode == ModeRoguelike && s.modes().rogue.hasEncounterCfg;
-    const sceneShellState& sh = s.shell();
     auto fill = [&](int i, AT t) {
         ARIAAbility& slot = a.abilities[size_t(i)];
         slot.Type = t;
@@ -64,11 +63,11 @@ void enterARIAEncounter(ariaRoom s) {
     };
     if (rogueRun) {
         // The run's own records fill the slots.
-    } else if (sh.replayMode && sh.replayHeader && sh.replayHeader->FormatVersion >= 2) {
+    } else if (const replay::Header* h = s.replay().header(); s.replay().playing() && h != nullptr && h->FormatVersion >= 2) {
         // A replay plays with the loadout it was recorded with, whatever the profile holds now.
-        for (const std::string& id : sh.replayHeader->StarUpgrades) a.upgrades[id] = true;
+        for (const std::string& id : h->StarUpgrades) a.upgrades[id] = true;
         a.hasUpgrades = true;
-        const std::vector<int64_t>& types = sh.replayHeader->ARIASlots;
+        const std::vector<int64_t>& types = h->ARIASlots;
         for (size_t i = 0; i < types.size() && i < 4; ++i) {
             const AT t = AT(types[i]);
             if (t != AT::Reprise) fill(int(i), t);

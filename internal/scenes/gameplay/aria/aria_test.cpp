@@ -166,7 +166,7 @@ TEST_F(ariaFixture, ReplayPlaysWithTheRecordedLoadout) {
     SetReplayData(enc.scene, std::move(*bytes));
     profile.slots = {AT::Sforzando, AT::Sforzando, AT::Sforzando, AT::Sforzando};
     enter(2);
-    ASSERT_TRUE(SceneDoor::shell(enc.scene).replayMode);
+    ASSERT_TRUE(SceneDoor::replayRun(enc.scene).replayMode);
     ASSERT_NE(aria().abilities[0].Def, nullptr);
     EXPECT_EQ(aria().abilities[0].Def->ID, "star_fm_2");  // the file's loadout, not the profile's
     EXPECT_EQ(aria().abilities[1].Type, AT::None);         // Reprise has its own card
@@ -403,12 +403,12 @@ TEST_F(ariaFixture, TransmissionEdgeCases) {
     EXPECT_FALSE(aria().overlayActive);  // networked play shows nothing
     SceneDoor::modes(enc.scene).mp.conn = nullptr;
 
-    SceneDoor::shell(enc.scene).replayMode = true;
+    SceneDoor::replayRun(enc.scene).replayMode = true;
     queueAriaOverlay(enc.scene, "replayed", "Shown whole and gone.", data::AriaEmotion::Greeting);
     updateAriaOverlay(enc.scene, 1.0 / 60);
     EXPECT_EQ(aria().overlayWordIdx, 4);
     EXPECT_GT(aria().overlayFadeTimer, 0);
-    SceneDoor::shell(enc.scene).replayMode = false;
+    SceneDoor::replayRun(enc.scene).replayMode = false;
 
     queueAriaOverlay(enc.scene, "tutorial_welcome", "Dropped.", data::AriaEmotion::Greeting);
     SceneDoor::shell(enc.scene).state = StateVictory;

@@ -78,7 +78,7 @@ void updateEvolutionTutorialBanner(ariaRoom s, double dt) {
     if (timer > 0) return;
     timer = 0;
     guidedProgressProfile* p = progress(s);
-    if (p != nullptr && !s.dev().devConsolePerfTest && !twoSeat(s) && !s.shell().replayMode)
+    if (p != nullptr && !s.dev().devConsolePerfTest && !twoSeat(s) && !s.replay().playing())
         p->MarkFirstEvolutionTutorialSeen();
 }
 

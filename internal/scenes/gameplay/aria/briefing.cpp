@@ -208,7 +208,7 @@ void startStageBriefing(ariaRoom s) {
     const bool skip = std::exchange(a.mcpSkipBriefing, false);
     // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing,
     // nor a host without the transmission service that shows the stage intro after it.
-    if (w.gameMode != ModeCampaign || s.shell().replayMode || s.host().saveManager == nullptr ||
+    if (w.gameMode != ModeCampaign || s.replay().playing() || s.host().saveManager == nullptr ||
         ariaProfileOf(s) == nullptr || s.host().ariaOverlay == nullptr ||
         s.modes().training.active || skip)
         return;

@@ -364,7 +364,7 @@ bool enterGuidedPlay(ariaRoom s) {
         return true;
     }
     const World& w = s.world();
-    if (w.gameMode != ModeCampaign || s.host().saveManager == nullptr || s.shell().replayMode ||
+    if (w.gameMode != ModeCampaign || s.host().saveManager == nullptr || s.replay().playing() ||
         skip)
         return false;
     towerShowcaseProfile* prof = showcaseProfile(s);
@@ -535,7 +535,7 @@ void startLevelAfterShowcase(ariaRoom s) {
     s.presentation().uiAnim.towerSidebarDirty = true;
 
     sceneShellState& shell = s.shell();
-    if (s.host().saveManager == nullptr || shell.replayMode) {
+    if (s.host().saveManager == nullptr || s.replay().playing()) {
         shell.state = StatePlaying;
         return;
     }

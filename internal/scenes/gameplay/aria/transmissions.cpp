@@ -210,7 +210,7 @@ void updateAriaOverlay(ariaRoom s, double dt) {
         a.overlayActive = false;
         return;
     }
-    if (s.shell().replayMode) {
+    if (s.replay().playing()) {
         // A line that waits for the player's press held the game live, so no
         // tick passed while it showed: playback closes it before the next one.
         for (int i = 0; i < 16 && a.overlayActive && a.overlayNoFade; ++i) {
@@ -220,7 +220,7 @@ void updateAriaOverlay(ariaRoom s, double dt) {
         if (!a.overlayActive) return;
     }
     const int64_t count = int64_t(a.overlayWords.size());
-    if (s.shell().replayMode) {
+    if (s.replay().playing()) {
         a.overlayWordIdx = count;
         // Started as a live press starts it: the fade runs from the next update.
         if (a.overlayFadeTimer == 0) {

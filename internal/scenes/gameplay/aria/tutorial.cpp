@@ -155,7 +155,7 @@ void advanceTutorial(ariaRoom s, int64_t step, std::string_view overlay) {
 
 bool tutorialNeedsControllerPracticeTower(ariaRoomView s) {
     const tutorialState& t = tut(s);
-    if (!inTutorial(s) || (t.step != 9 && t.step != 10) || s.shell().replayMode || t.multiUpDone) return false;
+    if (!inTutorial(s) || (t.step != 9 && t.step != 10) || s.replay().playing() || t.multiUpDone) return false;
     InputView* in = s.host().input;
     if (in == nullptr || !in->VirtualCursorActive()) return false;
     const selectionState& sel = s.modes().sel;
@@ -168,7 +168,7 @@ bool tutorialNeedsControllerPracticeTower(ariaRoomView s) {
 }
 
 bool recoverTutorialPractice(ariaRoom s) {
-    if (!inTutorial(s) || s.shell().replayMode) return false;
+    if (!inTutorial(s) || s.replay().playing()) return false;
     tutorialState& t = tut(s);
     if (t.step == 10 && tutorialNeedsControllerPracticeTower(s)) {
         advanceTutorial(s, 9, {});

@@ -175,17 +175,18 @@ void World::creditDamageOverTime(Enemy* e, Tower* source, double dealt) {
     if (source != nullptr) e->TrackDamageSource(source, dealt);
 }
 
-void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
-    auto credit = [&](Tower* source, double dealt) {
-        if (deferred != nullptr) {
-            *deferred = {source, dealt, true};
-        } else {
-            creditDamageOverTime(e, source, dealt);
-        }
-    };
-    const data::EnemyDef& def = *e->Def;
+namespace {
 
-    // Status timers, in their fixed order.
+// Damage over time is credited now, or handed to the caller when it defers.
+void creditDot(World& w, Enemy* e, dotCredit* deferred, Tower* source, double dealt) {
+    if (deferred != nullptr) {
+        *deferred = {source, dealt, true};
+    } else {
+        w.creditDamageOverTime(e, source, dealt);
+    }
+}
+
+void tickStatusTimers(const World& w, Enemy* e, double dt) {
     tick(e->StunTimer, dt);
     tick(e->ShieldDisableTimer, dt);
     tick(e->DaCapoImmune, dt);
@@ -198,7 +199,7 @@ void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
     }
     if (tick(e->SyncopationTimer, dt)) e->SyncopationAmp = 0, e->SyncopationTimer = 0;
     if (tick(e->SlowTimer, dt)) {
-        if (e->GravitySlowed && gravityTrapActive) e->GravityRootTimer = 0.5;
+        if (e->GravitySlowed && w.gravityTrapActive) e->GravityRootTimer = 0.5;
         e->SlowSourceTower = nullptr;
         e->InIceStorm = e->GravitySlowed = false;
     }
@@ -209,41 +210,155 @@ void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
     if (tick(e->ShieldDisruptTimer, dt)) e->ShieldDisrupted = false;
     if (tick(e->AccretionTimer, dt)) e->AccretionMult = 0;
     tick(e->TeslaStunTimer, dt);
+}
+
+// True when the poison killed the enemy.
+bool takePoison(World& w, Enemy* e, double dt, dotCredit* deferred) {
+    double d = e->PoisonDamage * dt;
+    if (e->Destabilized && e->DestabilizedTimer > 0) d *= 2;
+    e->HP -= d;
+    creditDot(w, e, deferred, e->PoisonSourceTower, d);
+    if (e->HP <= 0) phaseGateFloor(e);
+    if (e->HP <= 0) {
+        e->Dead = true;
+        return true;
+    }
+    if (e->PoisonSpreads) e->PoisonSpreadTimer -= dt;
+    if (tick(e->PoisonTimer, dt)) {
+        e->PoisonDamage = 0;
+        e->PoisonSpreads = false;
+        e->PoisonSourceTower = nullptr;
+    }
+    return false;
+}
+
+// True when the burn killed the enemy.
+bool takeBurn(World& w, Enemy* e, double dt, dotCredit* deferred) {
+    double d = double(e->BurnStacks) * e->BurnDamage * dt;
+    e->HP -= d;
+    creditDot(w, e, deferred, e->BurnSourceTower, d);
+    if (e->Armor > 0) e->Armor = std::max(0.0, e->Armor - double(e->BurnStacks) * 0.5 * dt);
+    if (e->HP <= 0) phaseGateFloor(e);
+    if (e->HP <= 0) {
+        e->Dead = true;
+        return true;
+    }
+    if (tick(e->BurnTimer, dt)) {
+        e->BurnDamage = 0;
+        e->BurnStacks = 0;
+        e->BurnSourceTower = nullptr;
+    }
+    return false;
+}
+
+// A blinker jumps along its route, forward and back in turn.
+void blink(const World& w, Enemy* e, const data::EnemyDef& def, double dt) {
+    if (e->Blinking) {
+        if (tick(e->BlinkRemain, dt)) e->Blinking = false, e->BlinkTimer = def.BlinkInterval;
+    } else if (tick(e->BlinkTimer, dt)) {
+        e->Blinking = true;
+        e->BlinkRemain = def.BlinkDuration;
+        bool forward = e->BlinkForward;
+        e->BlinkForward = !forward;
+        const auto& route = w.paths[size_t(e->PathID)];
+        double left = def.BlinkDistance * w.worldScale;
+        const auto n = int64_t(route.size());
+        if (forward) {
+            while (left > 0 && e->PathIndex < n - 2) {
+                geom::Vec2 p = route[size_t(e->PathIndex + 1)];
+                double d = distance(e->Pos, p);
+                if (left < d) {
+                    moveToward(e->Pos, p, left);
+                    break;
+                }
+                e->Pos = p;
+                ++e->PathIndex;
+                left -= d;
+            }
+        } else {
+            while (left > 0 && e->PathIndex >= 1) {
+                geom::Vec2 p = route[size_t(e->PathIndex)];
+                double d = distance(e->Pos, p);
+                if (left < d) {
+                    moveToward(e->Pos, p, left);
+                    break;
+                }
+                e->Pos = p;
+                --e->PathIndex;
+                left -= d;
+            }
+        }
+        e->PrevPos = e->Pos;
+    }
+}
+
+// A boss shakes a sentinel's pin off after three seconds; true while a pin holds.
+bool sentinelPinHolds(Enemy* e, const data::EnemyDef& def, double dt) {
+    tick(e->SentinelPinImmunity, dt);
+    if (e->SentinelPinned) {
+        if (def.IsBoss) {
+            e->SentinelPinAccum += dt;
+            if (e->SentinelPinAccum >= 3) {
+                e->SentinelPinned = false;
+                e->SentinelPinnedBy = nullptr;
+                e->SentinelPinImmunity = 8;
+                e->SentinelPinAccum = 0;
+            }
+        }
+    }
+    return e->SentinelPinned;
+}
+
+void moveAlongRoute(World& w, Enemy* e, const data::EnemyDef& def, double dt) {
+    const auto& route = w.paths[size_t(e->PathID)];
+    const int64_t last = int64_t(route.size()) - 1;
+    if (e->PathIndex < last) {
+        double s = e->GetSpeed() * dt;
+        if (def.IsFlying) {
+            geom::Vec2 g = route[size_t(last)];
+            bool arrived = false;
+            bool patterned = true;
+            switch (def.FlightPattern) {
+                case data::FlightPattern::Dart:
+                    patterned = def.StrafeAmplitude > 0;
+                    if (patterned) arrived = updateHarrierFlight(w, e, g, dt);
+                    break;
+                case data::FlightPattern::Relay: arrived = updateRelayFlight(w, e, g, dt); break;
+                case data::FlightPattern::Bombing: arrived = updateBomberFlight(w, e, g, dt); break;
+                case data::FlightPattern::Escort: arrived = updateEscortFlight(w, e, g.X, g.Y, dt); break;
+                case data::FlightPattern::StormWing: arrived = updateStormWingFlight(w, e, g.X, g.Y, dt); break;
+                case data::FlightPattern::DreadSwarm: arrived = updateDreadSwarmFlight(w, e, g.X, g.Y, dt); break;
+                default: patterned = false; break;
+            }
+            if (patterned) {
+                if (arrived) e->PathIndex = last;
+            } else {
+                if (flyStraight(e, g, s, dt)) e->PathIndex = last;
+            }
+        } else {
+            geom::Vec2 p = route[size_t(e->PathIndex + 1)];
+            double dx = p.X - e->Pos.X, dy = p.Y - e->Pos.Y;
+            if (s * s >= dx * dx + dy * dy) {
+                e->Pos = p;
+                ++e->PathIndex;
+            } else {
+                moveToward(e->Pos, p, s);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
+    const data::EnemyDef& def = *e->Def;
+
+    // Status timers, in their fixed order.
+    tickStatusTimers(*this, e, dt);
 
     // Damage over time.
-    if (e->PoisonTimer > 0 && !e->Invulnerable) {
-        double d = e->PoisonDamage * dt;
-        if (e->Destabilized && e->DestabilizedTimer > 0) d *= 2;
-        e->HP -= d;
-        credit(e->PoisonSourceTower, d);
-        if (e->HP <= 0) phaseGateFloor(e);
-        if (e->HP <= 0) {
-            e->Dead = true;
-            return;
-        }
-        if (e->PoisonSpreads) e->PoisonSpreadTimer -= dt;
-        if (tick(e->PoisonTimer, dt)) {
-            e->PoisonDamage = 0;
-            e->PoisonSpreads = false;
-            e->PoisonSourceTower = nullptr;
-        }
-    }
-    if (e->BurnTimer > 0 && !e->Invulnerable) {
-        double d = double(e->BurnStacks) * e->BurnDamage * dt;
-        e->HP -= d;
-        credit(e->BurnSourceTower, d);
-        if (e->Armor > 0) e->Armor = std::max(0.0, e->Armor - double(e->BurnStacks) * 0.5 * dt);
-        if (e->HP <= 0) phaseGateFloor(e);
-        if (e->HP <= 0) {
-            e->Dead = true;
-            return;
-        }
-        if (tick(e->BurnTimer, dt)) {
-            e->BurnDamage = 0;
-            e->BurnStacks = 0;
-            e->BurnSourceTower = nullptr;
-        }
-    }
+    if (e->PoisonTimer > 0 && !e->Invulnerable && takePoison(*this, e, dt, deferred)) return;
+    if (e->BurnTimer > 0 && !e->Invulnerable && takeBurn(*this, e, dt, deferred)) return;
 
     if (e->ResonanceStacks > 0) {
         e->ResonanceDecay += dt;
@@ -259,46 +374,7 @@ void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
         e->PhaseTimer = e->Phased ? def.PhasedDuration : def.PhaseInterval;
     }
 
-    if (def.BlinkInterval > 0) {
-        if (e->Blinking) {
-            if (tick(e->BlinkRemain, dt)) e->Blinking = false, e->BlinkTimer = def.BlinkInterval;
-        } else if (tick(e->BlinkTimer, dt)) {
-            e->Blinking = true;
-            e->BlinkRemain = def.BlinkDuration;
-            bool forward = e->BlinkForward;
-            e->BlinkForward = !forward;
-            const auto& route = paths[size_t(e->PathID)];
-            double left = def.BlinkDistance * worldScale;
-            const auto n = int64_t(route.size());
-            if (forward) {
-                while (left > 0 && e->PathIndex < n - 2) {
-                    geom::Vec2 p = route[size_t(e->PathIndex + 1)];
-                    double d = distance(e->Pos, p);
-                    if (left < d) {
-                        moveToward(e->Pos, p, left);
-                        break;
-                    }
-                    e->Pos = p;
-                    ++e->PathIndex;
-                    left -= d;
-                }
-            } else {
-                while (left > 0 && e->PathIndex >= 1) {
-                    geom::Vec2 p = route[size_t(e->PathIndex)];
-                    double d = distance(e->Pos, p);
-                    if (left < d) {
-                        moveToward(e->Pos, p, left);
-                        break;
-                    }
-                    e->Pos = p;
-                    --e->PathIndex;
-                    left -= d;
-                }
-            }
-            e->PrevPos = e->Pos;
-        }
-    }
-
+    if (def.BlinkInterval > 0) blink(*this, e, def, dt);
     if (e->DroneMarked && tick(e->DroneMarkTimer, dt)) e->DroneMarked = false, e->DroneMarkDmgMult = 0;
     if (e->VirusAttached && e->VirusAoEDamage > 0) e->VirusAoETimer -= dt;
     if (!def.IsBoss && def.SpawnMinionInterval > 0) e->MinionSpawnTimer -= dt;
@@ -319,19 +395,7 @@ void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
 
     if (def.IsBoss) updateBossTimers(e, dt);
 
-    tick(e->SentinelPinImmunity, dt);
-    if (e->SentinelPinned) {
-        if (def.IsBoss) {
-            e->SentinelPinAccum += dt;
-            if (e->SentinelPinAccum >= 3) {
-                e->SentinelPinned = false;
-                e->SentinelPinnedBy = nullptr;
-                e->SentinelPinImmunity = 8;
-                e->SentinelPinAccum = 0;
-            }
-        }
-        if (e->SentinelPinned) return;
-    }
+    if (sentinelPinHolds(e, def, dt)) return;
     if (e->IsPortal) {
         if (tick(e->PortalLifetime, dt)) e->Dead = true;
         return;
@@ -342,42 +406,7 @@ void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
     }
     if (e->MimicryActive || e->BossSlamCharging) return;
 
-    const auto& route = paths[size_t(e->PathID)];
-    const int64_t last = int64_t(route.size()) - 1;
-    if (e->PathIndex < last) {
-        double s = e->GetSpeed() * dt;
-        if (def.IsFlying) {
-            geom::Vec2 g = route[size_t(last)];
-            bool arrived = false;
-            bool patterned = true;
-            switch (def.FlightPattern) {
-                case data::FlightPattern::Dart:
-                    patterned = def.StrafeAmplitude > 0;
-                    if (patterned) arrived = updateHarrierFlight(*this, e, g, dt);
-                    break;
-                case data::FlightPattern::Relay: arrived = updateRelayFlight(*this, e, g, dt); break;
-                case data::FlightPattern::Bombing: arrived = updateBomberFlight(*this, e, g, dt); break;
-                case data::FlightPattern::Escort: arrived = updateEscortFlight(*this, e, g.X, g.Y, dt); break;
-                case data::FlightPattern::StormWing: arrived = updateStormWingFlight(*this, e, g.X, g.Y, dt); break;
-                case data::FlightPattern::DreadSwarm: arrived = updateDreadSwarmFlight(*this, e, g.X, g.Y, dt); break;
-                default: patterned = false; break;
-            }
-            if (patterned) {
-                if (arrived) e->PathIndex = last;
-            } else {
-                if (flyStraight(e, g, s, dt)) e->PathIndex = last;
-            }
-        } else {
-            geom::Vec2 p = route[size_t(e->PathIndex + 1)];
-            double dx = p.X - e->Pos.X, dy = p.Y - e->Pos.Y;
-            if (s * s >= dx * dx + dy * dy) {
-                e->Pos = p;
-                ++e->PathIndex;
-            } else {
-                moveToward(e->Pos, p, s);
-            }
-        }
-    }
+    moveAlongRoute(*this, e, def, dt);
     advanceGroundEnemyFacing(e, dt);
 }
 

@@ -91,7 +91,7 @@ TEST_F(mazeEncounter, EndlessWavesFollowTheScriptedOnes) {
 
 TEST_F(mazeEncounter, AnEndlessRewindReopensTheCellOfARemovedTower) {
     enter(ModeEndlessMaze, 10);  // from map 8 on the Reprise is there
-    RepriseState* st = SceneDoor::shell(s).repriseRun.repriseState;
+    RepriseState* st = SceneDoor::repriseRun(s).repriseState;
     ASSERT_NE(st, nullptr);
     const data::TowerDef* pulse = data::GetTower("pulse");
     w.currency = 1000000;

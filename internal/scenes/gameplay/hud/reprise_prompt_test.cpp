@@ -10,7 +10,7 @@ using ReprisePromptGolden = golden::levelOneFrame;
 
 TEST_F(ReprisePromptGolden, DimsTheFieldUnderTheCard) {
     const hudMetrics m = currentHUDMetrics();
-    SceneDoor::shell(enc.scene).repriseRun.reprisePromptActive = true;
+    SceneDoor::repriseRun(enc.scene).reprisePromptActive = true;
     auto frame = [&] { drawFrame([&] { drawReprisePrompt(scene.get(), enc.scene, m, {}); }); };
     frame();  // warm-up
     frame();

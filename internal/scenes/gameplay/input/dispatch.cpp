@@ -142,7 +142,7 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     }
     // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
     if (in.layout.screenClass == 0) {
-        const bool reprise = s.shell().repriseRun.repriseState != nullptr;
+        const bool reprise = s.repriseView().repriseState != nullptr;
         const int64_t card = hitTestARIAHUD(s.modes().aria, in.layout, reprise, x, y);
         if (card == 4) handleRepriseActivation(s);
         else if (card >= 0) activateARIAFromPlayerInput(s, card);

@@ -28,7 +28,7 @@ constexpr double drawerDragSlop = 12;
 constexpr double drawerHoldSeconds = 0.4;
 constexpr double drawerFrame = 1.0 / 60;
 
-bool hasReprise(inputRoomView s) { return s.shell().repriseRun.repriseState != nullptr; }
+bool hasReprise(inputRoomView s) { return s.repriseView().repriseState != nullptr; }
 
 int64_t equippedAbilities(inputRoomView s) {
     int64_t n = 0;

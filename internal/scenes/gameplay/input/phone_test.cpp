@@ -244,7 +244,7 @@ TEST_F(PhoneControls, ActionBarTaps) {
         aria.abilities[i].Type = data::ARIAAbilityType::Fermata;
         aria.abilities[i].Cooldown = 100;  // cooling down: a fan tap still asks, and nothing fires
     }
-    ASSERT_NE(SceneDoor::shell(s).repriseRun.repriseState, nullptr);
+    ASSERT_NE(SceneDoor::repriseRun(s).repriseState, nullptr);
     PhoneActionBar& bar = modes.phone.actionBar;
     const phoneActionBarButtons l = phoneActionBarLayout(m, true);
 
@@ -619,11 +619,11 @@ struct PhoneUpgrade : PhoneControls {
     Tower* t = nullptr;
     PhoneUpgrade() {
         s.SetPresentationControls(&controls);
-        if (!SceneDoor::shell(s).recorder) initReplayRecorder(s);
+        if (!SceneDoor::replayRun(s).recorder) initReplayRecorder(s);
         t = place("pulse", 600, 300);
         selectTower(s, t);
     }
-    int64_t actions() const { return SceneDoor::shell(s).recorder->ActionCount(); }
+    int64_t actions() const { return SceneDoor::replayRun(s).recorder->ActionCount(); }
     // A tap: one frame down, one frame up; whether the touch controls took it.
     bool tap(double x, double y) {
         frame({{1, x, y, true}});

@@ -69,7 +69,7 @@ void updateEnemyIntros(Scene& s, double step) {
         tickEnemyIntro(s, step);
         return;
     }
-    if (SceneDoor::host(s).saveManager == nullptr || SceneDoor::shell(s).replayMode || (SceneDoor::modes(s).mp.conn != nullptr && !SceneDoor::modes(s).mp.isHost)) return;
+    if (SceneDoor::host(s).saveManager == nullptr || SceneDoor::replay(s).playing() || (SceneDoor::modes(s).mp.conn != nullptr && !SceneDoor::modes(s).mp.isHost)) return;
     if (world.gameMode != ModeCampaign) return;
     if (Enemy* e = findEnemyIntroCandidate(world); e != nullptr) startEnemyIntro(s, e);
 }

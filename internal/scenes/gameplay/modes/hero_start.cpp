@@ -35,7 +35,7 @@ void Scene::loadSelectedHeroForLevel() {
         default: break;
     }
     // A replay keeps the hero its header named.
-    if (!replayMode) selectedHeroID = profileHero();
+    if (!replayPart.playing()) selectedHeroID = profileHero();
 }
 
 std::string Scene::openingHeroTowerID() const {

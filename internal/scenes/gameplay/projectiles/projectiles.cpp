@@ -826,6 +826,219 @@ triggerShape shapeOf(const World& s, const Tower* t) {
 
 }  // namespace
 
+namespace {
+
+void velFromAngle(Projectile* p) { p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed}; }
+
+// The trigger's draws from the simulation generator, all before any shot is made.
+struct triggerDraws {
+    std::array<double, 8> jitter{}, drift{}, echo{}, mirrorAngle{};
+    std::array<bool, 8> mirrored{};
+    int64_t mirrors = 0;
+};
+
+triggerDraws drawTrigger(World& s, const Tower* t, const triggerShape& sh) {
+    triggerDraws d;
+    const bool isMissile = t->Kind == towerKind::missile;
+    for (int64_t j = 0; j < sh.N; ++j) {
+        if (isMissile) d.jitter[size_t(j)] = s.randFloat();
+        if (corruptionOf(*t) == corruptionEffect::drift) d.drift[size_t(j)] = s.randFloat();
+        if (corruptionOf(*t) == corruptionEffect::echoFire) d.echo[size_t(j)] = s.randFloat();
+        if (sh.mirror > 0 && s.randFloat() < sh.mirror) {
+            d.mirrored[size_t(j)] = true;
+            d.mirrorAngle[size_t(j)] = s.randFloat();
+            ++d.mirrors;
+        }
+    }
+    return d;
+}
+
+// What every shot of a trigger carries besides its damage.
+struct shotLoad {
+    double G = 0, poisonDmg = 0, poisonDur = 0, slowAmt = 0, slowDur = 0, splash = 0;
+};
+
+shotLoad shotLoadOf(const World& s, const Tower* t, const data::TowerDef* D) {
+    const towerKind kind = t->Kind;
+    shotLoad L;
+    L.G = t->SkillProjSpeedMult * D->ProjectileSpeed;
+    L.poisonDmg = pmath::PowInt(D->DamageUpgrade, int(t->Level)) * D->PoisonDamage * t->DamageMult * t->SkillPoisonMult;
+    if (kind == towerKind::poison) {
+        if (t->UltActive) L.poisonDmg *= 3;
+        if (t->XPLevel == 3) L.poisonDmg *= 1.25;
+        if (t->XPLevel >= 4) L.poisonDmg *= 1.5;
+    }
+    L.poisonDur = t->SkillPoisonDurMult * D->PoisonDuration;
+    L.slowAmt = t->SkillSlowMult * D->SlowAmount * t->ModeSlowAmountMult;
+    L.slowDur = t->SkillSlowDurMult * D->SlowDuration * t->SynergySlowDurMult;
+    L.splash = t->SkillSplashMult * D->SplashRadius * t->ModeSplashMult * t->SynergySplashMult * s.worldScale;
+    if (kind == towerKind::splash) {
+        if (t->XPLevel == 3) L.splash *= 1.25;
+        if (t->XPLevel >= 4) L.splash *= 1.5;
+    }
+    L.splash = std::min(L.splash, 240.0);
+    return L;
+}
+
+// One shot's damage; an overwatch shot and the rapid tower's perk count it.
+double shotDamage(Tower* t, bool quickExtra, int64_t E, double a) {
+    const towerKind kind = t->Kind;
+    double dmg = t->ARIABoostDamage * t->Damage * t->DrainMult * a;
+    if (t->TempoDamageBuff > 0) dmg *= 1.08;
+    if (t->SynergyPlusExtinctionBuff > 0) dmg *= t->SynergyPlusExtinctionBuff;
+    if (t->OverwatchNextShot) {
+        dmg *= t->OverwatchDmgMult;
+        t->OverwatchNextShot = false;
+    }
+    if (!quickExtra && E > 1 && t->BurstDamageMult > 0 && t->BurstDamageMult < 1) dmg *= t->BurstDamageMult;
+    if (quickExtra) dmg *= 0.6;
+    if (kind == towerKind::rapid && t->XPLevel >= 3) {
+        ++t->XPPerkShotCounter;
+        if (t->XPLevel == 3 && t->XPPerkShotCounter >= 5) dmg *= 2, t->XPPerkShotCounter = 0;
+        if (t->XPLevel >= 4 && t->XPPerkShotCounter >= 3) dmg *= 2.5, t->XPPerkShotCounter = 0;
+    }
+    return dmg;
+}
+
+void loadShot(World& s, Tower* t, const data::TowerDef* D, Projectile* p, const triggerShape& sh, const shotLoad& L,
+              const staccatoShotBonus& staccato, double dmg) {
+    const towerKind kind = t->Kind;
+    p->Damage = dmg;
+    p->SplashRadius = L.splash;
+    p->SlowAmount = L.slowAmt, p->SlowDuration = L.slowDur;
+    p->PoisonDamage = L.poisonDmg, p->PoisonDuration = L.poisonDur;
+    p->BurnDamage = D->BurnDamage, p->BurnDuration = D->BurnDuration;
+    p->PoisonSpreads = t->ActiveMode == ModePlague;
+    p->CreatesCloud = t->ActiveMode == ModeAcidCloud;
+    p->Target = t->Target;
+    p->SuppressCompetitiveRewards = t->Target.E->SuppressCompetitiveRewards;
+    p->TowerDef = D, p->TowerKind = kindOf(t);
+    p->SourceTower = t;
+    p->GroundFirePenalty = s.gameMode == ModeRoguelike && !D->CanTargetFlying && !t->SynergyCanTargetFlying;
+    p->Pierce = t->Pierce;
+    p->ChainCount = sh.C;
+    p->CritChance = t->SynergyCritBonus + t->CritChance;
+    if (t->PulseCritWindow > 0) p->CritChance += t->SynergyPulseCritBonus;
+    p->CritMultiplier = t->CritMultiplier;
+    if (staccato.damageMult != 1) {
+        p->Damage *= staccato.damageMult;
+        if (staccato.capped) p->CritChance = 1, p->CritMultiplier = 1;
+    }
+    p->Pierce += staccato.extraPierce;
+    p->ExecuteThreshold = t->ExecuteThreshold;
+    p->ArmorPiercing = t->ArmorPiercing;
+    p->ArmorShred = t->SynergyArmorShred + t->ArmorShred;
+    p->ShatterBonus = t->ShatterBonus, p->ShrapnelBonus = t->ShrapnelBonus;
+    p->SynergyMiniPoison = t->SynergyMiniPoison;
+    if (p->Pierce > 0 || p->ChainCount > 0) p->HitEnemies = s.pools.getHitEnemiesMap();
+    p->Homing = D->Homing;
+    p->HomingSpeed = D->HomingSpeed;
+    p->Speed = L.G;
+    p->Angle = pmath::Atan2(p->Vel.Y, p->Vel.X);
+    if (kind == towerKind::slowing) {
+        if (t->XPLevel == 3) p->AppliesPermafrost = 1.15;
+        if (t->XPLevel >= 4) p->AppliesPermafrost = 1.25;
+    }
+}
+
+void loadGravityShot(Projectile* p, const Tower* t) {
+    p->IsGravitySingularity = true;
+    p->GravityScale = 1;
+    double push = t->GravityPushbackDist;
+    if (t->SynergyGravitySupercharge && t->NexusDamageBuff > 1) push *= 2;
+    if (t->SynergyPlusGravityBoost > 0) push *= 1 + t->SynergyPlusGravityBoost;
+    if (t->SynergyPlusOrbitalStrikeTimer > 0) push *= 1.2;
+    if (t->ActiveMode == 28) push *= 2;
+    p->GravityPushback = push;
+    p->GravitySlowAmt = t->GravityBaseSlowAmt;
+    p->GravitySlowDecay = t->GravitySlowDecay;
+    p->GravitySlowDur = t->GravityBaseSlowDur;
+    if (t->ActiveMode == 29) {
+        p->GravityPushback = 0, p->GravitySlowAmt = 0.8, p->GravitySlowDecay = 0;
+    }
+    if (t->UltActive) p->GravityScale = 2, p->GravitySlowAmt = 0.8, p->GravitySlowDecay = 0, p->GravitySlowDur = 4;
+    p->Pierce = 99;
+}
+
+void applyCorruptionToShot(const World& s, const Tower* t, Projectile* p, double driftDraw) {
+    if (corruptionOf(*t) == corruptionEffect::drift) {
+        p->Angle += (2 * driftDraw - 1) * 0.26;
+        velFromAngle(p);
+        p->Homing = false;
+    }
+    if (corruptionOf(*t) == corruptionEffect::splitFire) p->SplitOnImpact = true, p->SplitDamageMult = 0.5;
+    if (corruptionOf(*t) == corruptionEffect::elementShift) {
+        switch (t->CorruptElementType) {
+            case 2: p->PoisonDamage = 0.2 * p->Damage, p->PoisonDuration = 3; break;
+            case 3: p->SplashRadius = std::max(p->SplashRadius, 45 * s.worldScale); break;
+            case 1: p->SlowAmount = 0.3, p->SlowDuration = 1.5; break;
+            default: break;
+        }
+    }
+}
+
+// The echo corruption's ghost beside a shot: no damage, a little off its angle.
+void pushGhostShot(World& s, const Projectile* p, double echoDraw, int64_t& made) {
+    Projectile* g = getProjectile(s);
+    hitEnemySet* keep = g->HitEnemies;
+    *g = *p;
+    g->HitEnemies = keep;
+    g->IsGhostProjectile = true;
+    g->Damage = 0;
+    g->Angle += (2 * echoDraw - 1) * 0.15;
+    velFromAngle(g);
+    s.projectiles.push_back(g);
+    ++s.projectilesSpawnedThisFrame;
+    ++made;
+}
+
+// The run's mirror shot: half the damage, off the shot's angle by up to 15 degrees.
+void pushMirrorShot(World& s, const Projectile* p, double angleDraw, int64_t& made) {
+    Projectile* m = getProjectile(s);
+    hitEnemySet* keep = m->HitEnemies;
+    *m = *p;
+    m->HitEnemies = keep;
+    if (m->HitEnemies == nullptr && (m->Pierce > 0 || m->ChainCount > 0)) m->HitEnemies = s.pools.getHitEnemiesMap();
+    m->Damage *= 0.5;
+    m->Angle += (2 * angleDraw - 1) * 0.2618;
+    velFromAngle(m);
+    s.projectiles.push_back(m);
+    ++s.projectilesSpawnedThisFrame;
+    ++made;
+}
+
+// Muzzle flash and its guest event.
+void showMuzzleFlash(World& s, const Tower* t, const data::TowerDef* D, geom::Vec2 dir1, bool isMissile) {
+    const towerKind kind = t->Kind;
+    muzzleFlash flash = muzzleFlash::ordinary;
+    double angle = pmath::Atan2(dir1.Y, dir1.X);
+    geom::Vec2 at = t->Pos;
+    if (isMissile) {
+        flash = muzzleFlash::missileLaunch, angle = 0;
+    } else {
+        double off = D->Shape == data::ShapeType::Rectangle ? D->Size
+                     : D->Shape == data::ShapeType::Fang    ? 1.1 * D->Size
+                                                            : 0.8 * D->Size;
+        at = t->Pos.Add(dir1.Scale(off));
+        if (kind == towerKind::sniper) flash = muzzleFlash::sniper;
+        else if (kind == towerKind::rapid && t->ActiveMode == ModeSpray) flash = muzzleFlash::spray;
+    }
+    if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnMuzzleFlash(flash, at.X, at.Y, angle, D->Color);
+    sendVisualEvent(s, visualEvent::muzzleFlash, uint8_t(flash), angleDegreesWire(angle), at, D->Color);
+}
+
+// The barrage synergy queues a mini missile every few shots, three at most.
+void countBarrageShot(Tower* t) {
+    ++t->BarrageShotCount;
+    int64_t every = t->SynergyPlusBarrageInterval > 0 ? t->SynergyPlusBarrageInterval : 5;
+    if (t->BarrageShotCount >= every) {
+        t->BarrageShotCount = 0;
+        if (t->BarrageQueued < 3) ++t->BarrageQueued;
+    }
+}
+
+}  // namespace
+
 int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || t->Target.E == nullptr || t->Target.E->Dead || neverFires(t)) return 0;
@@ -835,21 +1048,10 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         ++s.perf.projCapFizzlesFrame;
         return 0;
     }
-    std::array<double, 8> jitter{}, drift{}, echo{}, mirrorAngle{};
-    std::array<bool, 8> mirrored{};
-    int64_t M = 0;
+    const triggerDraws d = drawTrigger(s, t, sh);
+    const int64_t M = d.mirrors;
     const towerKind kind = t->Kind;
     bool isMissile = kind == towerKind::missile;
-    for (int64_t j = 0; j < N; ++j) {
-        if (isMissile) jitter[size_t(j)] = s.randFloat();
-        if (corruptionOf(*t) == corruptionEffect::drift) drift[size_t(j)] = s.randFloat();
-        if (corruptionOf(*t) == corruptionEffect::echoFire) echo[size_t(j)] = s.randFloat();
-        if (sh.mirror > 0 && s.randFloat() < sh.mirror) {
-            mirrored[size_t(j)] = true;
-            mirrorAngle[size_t(j)] = s.randFloat();
-            ++M;
-        }
-    }
     bool echoFire = corruptionOf(*t) == corruptionEffect::echoFire;
     const staccatoShotBonus staccato = staccatoShotBonusOf(t);
     int64_t T = N + M + (echoFire ? N : 0);
@@ -871,24 +1073,8 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
     geom::Vec2 aim = t->Target.E->Pos.Sub(t->Pos);
     double len = pmath::Hypot(aim.X, aim.Y);
     geom::Vec2 dir1 = len > 0 ? geom::Vec2{aim.X / len, aim.Y / len} : geom::Vec2{0, 0};
-    double G = t->SkillProjSpeedMult * D->ProjectileSpeed;
-    double poisonDmg = pmath::PowInt(D->DamageUpgrade, int(t->Level)) * D->PoisonDamage * t->DamageMult * t->SkillPoisonMult;
-    if (kind == towerKind::poison) {
-        if (t->UltActive) poisonDmg *= 3;
-        if (t->XPLevel == 3) poisonDmg *= 1.25;
-        if (t->XPLevel >= 4) poisonDmg *= 1.5;
-    }
-    double poisonDur = t->SkillPoisonDurMult * D->PoisonDuration;
-    double slowAmt = t->SkillSlowMult * D->SlowAmount * t->ModeSlowAmountMult;
-    double slowDur = t->SkillSlowDurMult * D->SlowDuration * t->SynergySlowDurMult;
-    double splash = t->SkillSplashMult * D->SplashRadius * t->ModeSplashMult * t->SynergySplashMult * s.worldScale;
-    if (kind == towerKind::splash) {
-        if (t->XPLevel == 3) splash *= 1.25;
-        if (t->XPLevel >= 4) splash *= 1.5;
-    }
-    splash = std::min(splash, 240.0);
+    const shotLoad L = shotLoadOf(s, t, D);
 
-    auto velFromAngle = [](Projectile* p) { p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed}; };
     int64_t made = 0;
     for (int64_t j = 0; j < N; ++j) {
         bool quickExtra = sh.quick && j == N - 1;
@@ -901,154 +1087,28 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         Projectile* p = getProjectile(s);
         p->Pos = t->Pos;
         if (D->Shape == data::ShapeType::Fang) p->Pos = p->Pos.Add(dir.Scale(1.1 * D->Size));
-        p->Vel = dir.Scale(G);
-        double dmg = t->ARIABoostDamage * t->Damage * t->DrainMult * a;
-        if (t->TempoDamageBuff > 0) dmg *= 1.08;
-        if (t->SynergyPlusExtinctionBuff > 0) dmg *= t->SynergyPlusExtinctionBuff;
-        if (t->OverwatchNextShot) {
-            dmg *= t->OverwatchDmgMult;
-            t->OverwatchNextShot = false;
-        }
-        if (!quickExtra && E > 1 && t->BurstDamageMult > 0 && t->BurstDamageMult < 1) dmg *= t->BurstDamageMult;
-        if (quickExtra) dmg *= 0.6;
-        if (kind == towerKind::rapid && t->XPLevel >= 3) {
-            ++t->XPPerkShotCounter;
-            if (t->XPLevel == 3 && t->XPPerkShotCounter >= 5) dmg *= 2, t->XPPerkShotCounter = 0;
-            if (t->XPLevel >= 4 && t->XPPerkShotCounter >= 3) dmg *= 2.5, t->XPPerkShotCounter = 0;
-        }
-        p->Damage = dmg;
-        p->SplashRadius = splash;
-        p->SlowAmount = slowAmt, p->SlowDuration = slowDur;
-        p->PoisonDamage = poisonDmg, p->PoisonDuration = poisonDur;
-        p->BurnDamage = D->BurnDamage, p->BurnDuration = D->BurnDuration;
-        p->PoisonSpreads = t->ActiveMode == ModePlague;
-        p->CreatesCloud = t->ActiveMode == ModeAcidCloud;
-        p->Target = t->Target;
-        p->SuppressCompetitiveRewards = t->Target.E->SuppressCompetitiveRewards;
-        p->TowerDef = D, p->TowerKind = kindOf(t);
-        p->SourceTower = t;
-        p->GroundFirePenalty = s.gameMode == ModeRoguelike && !D->CanTargetFlying && !t->SynergyCanTargetFlying;
-        p->Pierce = t->Pierce;
-        p->ChainCount = sh.C;
-        p->CritChance = t->SynergyCritBonus + t->CritChance;
-        if (t->PulseCritWindow > 0) p->CritChance += t->SynergyPulseCritBonus;
-        p->CritMultiplier = t->CritMultiplier;
-        if (staccato.damageMult != 1) {
-            p->Damage *= staccato.damageMult;
-            if (staccato.capped) p->CritChance = 1, p->CritMultiplier = 1;
-        }
-        p->Pierce += staccato.extraPierce;
-        p->ExecuteThreshold = t->ExecuteThreshold;
-        p->ArmorPiercing = t->ArmorPiercing;
-        p->ArmorShred = t->SynergyArmorShred + t->ArmorShred;
-        p->ShatterBonus = t->ShatterBonus, p->ShrapnelBonus = t->ShrapnelBonus;
-        p->SynergyMiniPoison = t->SynergyMiniPoison;
-        if (p->Pierce > 0 || p->ChainCount > 0) p->HitEnemies = s.pools.getHitEnemiesMap();
-        p->Homing = D->Homing;
-        p->HomingSpeed = D->HomingSpeed;
-        p->Speed = G;
-        p->Angle = pmath::Atan2(p->Vel.Y, p->Vel.X);
-        if (kind == towerKind::slowing) {
-            if (t->XPLevel == 3) p->AppliesPermafrost = 1.15;
-            if (t->XPLevel >= 4) p->AppliesPermafrost = 1.25;
-        }
-        if (kind == towerKind::gravity) {
-            p->IsGravitySingularity = true;
-            p->GravityScale = 1;
-            double push = t->GravityPushbackDist;
-            if (t->SynergyGravitySupercharge && t->NexusDamageBuff > 1) push *= 2;
-            if (t->SynergyPlusGravityBoost > 0) push *= 1 + t->SynergyPlusGravityBoost;
-            if (t->SynergyPlusOrbitalStrikeTimer > 0) push *= 1.2;
-            if (t->ActiveMode == 28) push *= 2;
-            p->GravityPushback = push;
-            p->GravitySlowAmt = t->GravityBaseSlowAmt;
-            p->GravitySlowDecay = t->GravitySlowDecay;
-            p->GravitySlowDur = t->GravityBaseSlowDur;
-            if (t->ActiveMode == 29) {
-                p->GravityPushback = 0, p->GravitySlowAmt = 0.8, p->GravitySlowDecay = 0;
-            }
-            if (t->UltActive) p->GravityScale = 2, p->GravitySlowAmt = 0.8, p->GravitySlowDecay = 0, p->GravitySlowDur = 4;
-            p->Pierce = 99;
-        }
+        p->Vel = dir.Scale(L.G);
+        const double dmg = shotDamage(t, quickExtra, E, a);
+        loadShot(s, t, D, p, sh, L, staccato, dmg);
+        if (kind == towerKind::gravity) loadGravityShot(p, t);
         if (isMissile) {
             p->IsMissile = true;
-            p->Speed = 0.7 * G;
-            p->Angle = -pi / 2 + (jitter[size_t(j)] - 0.5) * 0.3;
+            p->Speed = 0.7 * L.G;
+            p->Angle = -pi / 2 + (d.jitter[size_t(j)] - 0.5) * 0.3;
             velFromAngle(p);
             p->Trail.fill(t->Pos);
         }
         if (kind == towerKind::rapid && t->ActiveMode == ModeSpray) p->IsSpray = true;
-        if (corruptionOf(*t) == corruptionEffect::drift) {
-            p->Angle += (2 * drift[size_t(j)] - 1) * 0.26;
-            velFromAngle(p);
-            p->Homing = false;
-        }
-        if (corruptionOf(*t) == corruptionEffect::splitFire) p->SplitOnImpact = true, p->SplitDamageMult = 0.5;
-        if (corruptionOf(*t) == corruptionEffect::elementShift) {
-            switch (t->CorruptElementType) {
-                case 2: p->PoisonDamage = 0.2 * p->Damage, p->PoisonDuration = 3; break;
-                case 3: p->SplashRadius = std::max(p->SplashRadius, 45 * s.worldScale); break;
-                case 1: p->SlowAmount = 0.3, p->SlowDuration = 1.5; break;
-                default: break;
-            }
-        }
+        applyCorruptionToShot(s, t, p, d.drift[size_t(j)]);
         s.projectiles.push_back(p);
         ++s.projectilesSpawnedThisFrame;
         ++made;
-        if (echoFire) {
-            Projectile* g = getProjectile(s);
-            hitEnemySet* keep = g->HitEnemies;
-            *g = *p;
-            g->HitEnemies = keep;
-            g->IsGhostProjectile = true;
-            g->Damage = 0;
-            g->Angle += (2 * echo[size_t(j)] - 1) * 0.15;
-            velFromAngle(g);
-            s.projectiles.push_back(g);
-            ++s.projectilesSpawnedThisFrame;
-            ++made;
-        }
-        if (mirrored[size_t(j)]) {
-            Projectile* m = getProjectile(s);
-            hitEnemySet* keep = m->HitEnemies;
-            *m = *p;
-            m->HitEnemies = keep;
-            if (m->HitEnemies == nullptr && (m->Pierce > 0 || m->ChainCount > 0)) m->HitEnemies = s.pools.getHitEnemiesMap();
-            m->Damage *= 0.5;
-            m->Angle += (2 * mirrorAngle[size_t(j)] - 1) * 0.2618;
-            velFromAngle(m);
-            s.projectiles.push_back(m);
-            ++s.projectilesSpawnedThisFrame;
-            ++made;
-        }
+        if (echoFire) pushGhostShot(s, p, d.echo[size_t(j)], made);
+        if (d.mirrored[size_t(j)]) pushMirrorShot(s, p, d.mirrorAngle[size_t(j)], made);
     }
     s.events->Sound(towerFireSound(kind));
-    // Muzzle flash and its guest event.
-    {
-        muzzleFlash flash = muzzleFlash::ordinary;
-        double angle = pmath::Atan2(dir1.Y, dir1.X);
-        geom::Vec2 at = t->Pos;
-        if (isMissile) {
-            flash = muzzleFlash::missileLaunch, angle = 0;
-        } else {
-            double off = D->Shape == data::ShapeType::Rectangle ? D->Size
-                         : D->Shape == data::ShapeType::Fang    ? 1.1 * D->Size
-                                                                : 0.8 * D->Size;
-            at = t->Pos.Add(dir1.Scale(off));
-            if (kind == towerKind::sniper) flash = muzzleFlash::sniper;
-            else if (kind == towerKind::rapid && t->ActiveMode == ModeSpray) flash = muzzleFlash::spray;
-        }
-        if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnMuzzleFlash(flash, at.X, at.Y, angle, D->Color);
-        sendVisualEvent(s, visualEvent::muzzleFlash, uint8_t(flash), angleDegreesWire(angle), at, D->Color);
-    }
-    if (kind == towerKind::pulse && t->SynergyBarrageMiniMissile) {
-        ++t->BarrageShotCount;
-        int64_t every = t->SynergyPlusBarrageInterval > 0 ? t->SynergyPlusBarrageInterval : 5;
-        if (t->BarrageShotCount >= every) {
-            t->BarrageShotCount = 0;
-            if (t->BarrageQueued < 3) ++t->BarrageQueued;
-        }
-    }
+    showMuzzleFlash(s, t, D, dir1, isMissile);
+    if (kind == towerKind::pulse && t->SynergyBarrageMiniMissile) countBarrageShot(t);
     return made;
 }
 

@@ -131,7 +131,7 @@ TEST_F(RewindGolden, HalfwayThroughARewind) {
 
 TEST_F(RewindGolden, NothingIsShownWithoutASnapshot) {
     enc.enterOpenField(15, 1);
-    RepriseState& st = *SceneDoor::shell(enc.scene).repriseRun.repriseState;
+    RepriseState& st = *SceneDoor::repriseRun(enc.scene).repriseState;
     r.prepareEncounter(enc.scene.world());
     frameInputs in;
     in.reprise = &st;

@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    const sceneShellState& sh() const { return s.shell(); }
+    const sceneReplayState& sh() const { return replayRoomView(s).run(); }
     replayRoom s;
 };
 

@@ -35,68 +35,70 @@ void traceReplayAction(replayRoomView s, const replay::ActionRecord& r) {
 
 }  // namespace
 
-void SetReplayData(replayRoom s, std::vector<uint8_t> bytes) { s.shell().replayData = std::move(bytes); }
+void SetReplayData(replayRoom s, std::vector<uint8_t> bytes) { s.run().replayData = std::move(bytes); }
 
 Result<void> setupReplayPlayback(replayRoom s) {
-    sceneShellState& sh = s.shell();
-    if (sh.replayData.empty()) return Fail(Error("no replay data"));
-    auto parsed = replay::ParseReplay(sh.replayData);
+    sceneReplayState& rp = s.run();
+    if (rp.replayData.empty()) return Fail(Error("no replay data"));
+    auto parsed = replay::ParseReplay(rp.replayData);
     if (!parsed) return Fail(Wrap(parsed.error(), "parse replay"));
-    sh.replayMode = true;
-    sh.replayHeader = std::move(parsed->Header);
-    sh.replayLoadout.reset();
+    rp.replayMode = true;
+    rp.replayHeader = std::move(parsed->Header);
+    rp.replayLoadout.reset();
     // Older files carry no loadout: their towers take the watching profile's.
-    if (sh.replayHeader->FormatVersion >= 2) sh.replayLoadout = std::make_unique<replayHeaderLoadout>(*sh.replayHeader);
-    sh.replayActions = std::move(parsed->Actions);
-    sh.replaySummary = std::move(parsed->Summary);
-    sh.replayMusic = std::move(parsed->Music);
-    sh.replayNextIdx = 0;
-    sh.replaySpeed = 1;
-    sh.replayData.clear();
+    if (rp.replayHeader->FormatVersion >= 2) rp.replayLoadout = std::make_unique<replayHeaderLoadout>(*rp.replayHeader);
+    rp.replayActions = std::move(parsed->Actions);
+    rp.replaySummary = std::move(parsed->Summary);
+    rp.replayMusic = std::move(parsed->Music);
+    rp.replayNextIdx = 0;
+    rp.replaySpeed = 1;
+    rp.replayData.clear();
     return Ok();
 }
 
 void beginReplayPlayback(replayRoom s) {
-    sceneShellState& sh = s.shell();
-    sh.replayDesyncs = 0;
-    sh.replayFirstDesync.clear();
+    sceneReplayState& rp = s.run();
+    rp.replayDesyncs = 0;
+    rp.replayFirstDesync.clear();
     // A replay the development tools armed plays at this entry.
     if (auto& armed = s.dev().mcpPendingReplayData; !armed.empty()) {
-        sh.replayData = std::move(armed);
+        rp.replayData = std::move(armed);
         armed.clear();
     }
-    if (sh.replayData.empty()) return;
+    if (rp.replayData.empty()) return;
     if (auto r = setupReplayPlayback(s); !r) {
         log::Printf("[REPLAY] playback setup failed: %v", r.error());
-        sh.replayMode = false;
-        sh.replayData.clear();
+        rp.replayMode = false;
+        rp.replayData.clear();
         return;
     }
-    const replay::Header& h = *sh.replayHeader;
+    const replay::Header& h = *rp.replayHeader;
     s.SetLevel(h.LevelNum);
     s.SetMode(h.GameMode);
     s.SetDifficulty(h.Difficulty);
     s.SetDailySeed(h.DailySeed);
     s.modes().selectedHeroID = h.HeroID;
-    sh.replayHeaderSeed = h.Seed;
+    rp.replayHeaderSeed = h.Seed;
 }
 
 void leaveReplayPlayback(replayRoom s) {
-    sceneShellState& sh = s.shell();
-    sh.replayActions.clear();
-    sh.replayMusic.clear();
-    sh.replayLoadout.reset();
-    sh.replayHeader.reset();
-    sh.replaySummary.reset();
-    sh.replayData.clear();
-    sh.replayNextIdx = 0;
+    sceneReplayState& rp = s.run();
+    rp.replayMode = false;
+    rp.replaySpeed = 0;
+    rp.replayActions.clear();
+    rp.replayMusic.clear();
+    rp.replayLoadout.reset();
+    rp.replayHeader.reset();
+    rp.replaySummary.reset();
+    rp.replayData.clear();
+    rp.replayNextIdx = 0;
 }
 
 void applyReplayStarMods(replayRoom s) {
-    const sceneShellState& sh = s.shell();
-    if (!sh.replayMode || !sh.replayHeader) return;
+    const sceneReplayState& rp = s.run();
+    if (!rp.replayMode || !rp.replayHeader) return;
     data::StarUpgradeSet owned;
-    for (const std::string& id : sh.replayHeader->StarUpgrades) owned[id] = true;
+    for (const std::string& id : rp.replayHeader->StarUpgrades) owned[id] = true;
     sceneModeStates& m = s.modes();
     m.starMods = data::ComputeTowerStarMods(owned);
     m.aria.upgrades = owned;
@@ -106,34 +108,35 @@ void applyReplayStarMods(replayRoom s) {
 
 void replayTickStarted(replayRoom s) {
     sceneShellState& sh = s.shell();
-    if (!sh.replayMode && sh.recorder && !(sh.gameSpeed == sh.recordedSimSpeed)) {
-        sh.recorder->RecordSimSpeed(uint32_t(s.world().replayTick), sh.gameSpeed);
-        sh.recordedSimSpeed = sh.gameSpeed;
+    sceneReplayState& rp = s.run();
+    if (!rp.replayMode && rp.recorder && !(sh.gameSpeed == rp.recordedSimSpeed)) {
+        rp.recorder->RecordSimSpeed(uint32_t(s.world().replayTick), sh.gameSpeed);
+        rp.recordedSimSpeed = sh.gameSpeed;
     }
-    if (!sh.replayMode && sh.recorder && sh.recorder->MusicEnabled())
-        sh.recorder->RecordMusic(uint32_t(s.world().replayTick), s.presentation().musicReact.Reading());
+    if (!rp.replayMode && rp.recorder && rp.recorder->MusicEnabled())
+        rp.recorder->RecordMusic(uint32_t(s.world().replayTick), s.presentation().musicReact.Reading());
     injectReplayActions(s);
 }
 
 void injectReplayActions(replayRoom s) {
-    sceneShellState& sh = s.shell();
-    if (!sh.replayMode) return;
+    sceneReplayState& rp = s.run();
+    if (!rp.replayMode) return;
     const uint64_t tick = s.world().replayTick;
-    while (sh.replayNextIdx < int64_t(sh.replayActions.size()) &&
-           sh.replayActions[size_t(sh.replayNextIdx)].Tick <= tick) {
+    while (rp.replayNextIdx < int64_t(rp.replayActions.size()) &&
+           rp.replayActions[size_t(rp.replayNextIdx)].Tick <= tick) {
         // Applying may not touch the list, but take the record by value all the same.
-        const replay::ActionRecord& r = sh.replayActions[size_t(sh.replayNextIdx)];
-        ++sh.replayNextIdx;
+        const replay::ActionRecord& r = rp.replayActions[size_t(rp.replayNextIdx)];
+        ++rp.replayNextIdx;
         applyReplayAction(s, r);
     }
 }
 
 void noteReplayDesync(replayRoom s, std::string_view message) {
-    sceneShellState& sh = s.shell();
-    ++sh.replayDesyncs;
+    sceneReplayState& rp = s.run();
+    ++rp.replayDesyncs;
     const uint64_t tick = s.world().replayTick;
-    if (sh.replayFirstDesync.empty()) sh.replayFirstDesync = Sprintf("tick %d: %s", tick, message);
-    log::Printf("[REPLAY] DESYNC #%d tick=%d: %s", sh.replayDesyncs, tick, message);
+    if (rp.replayFirstDesync.empty()) rp.replayFirstDesync = Sprintf("tick %d: %s", tick, message);
+    log::Printf("[REPLAY] DESYNC #%d tick=%d: %s", rp.replayDesyncs, tick, message);
 }
 
 void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
@@ -191,18 +194,7 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
         case replay::ActionARIAHotkey: handleARIAHotkey(s, r.ARIASlot); return;
         case replay::ActionARIATarget: handleARIATargetClick(s, r.PosX, r.PosY); return;
         case replay::ActionSpeed: s.setGameSpeedIndex(r.SpeedIndex); return;
-        case replay::ActionReprise: {
-            sceneRepriseState& rs = sh.repriseRun;
-            // While the introduction's prompt is up, the request is its answer,
-            // as the prompt takes every live press.
-            if (rs.reprisePromptActive) return acceptReprisePrompt(s);
-            RepriseState* st = rs.repriseState;
-            if (st == nullptr || st->Count < 1 || st->RewindActive) return;
-            // The same draw of ARIA's line as the live request made.
-            if (st->UsesRemaining > 0 && !(st->Cooldown > 0)) chooseRepriseLine(s, *st, st->UsesRemaining);
-            startRepriseRewind(s, false);
-            return;
-        }
+        case replay::ActionReprise: playRecordedRepriseRequest(s); return;
         case replay::ActionPause:
             if (sh.state == StatePlaying || sh.state == StateWaveComplete) {
                 sh.prePauseState = sh.state;
@@ -257,13 +249,13 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
 }
 
 bool handleReplaySpeedInput(replayRoom s) {
-    const sceneShellState& sh = s.shell();
+    sceneReplayState& rp = s.run();
     InputView* in = s.host().input;
-    if (!sh.replayMode || in == nullptr) return false;
+    if (!rp.replayMode || in == nullptr) return false;
     constexpr std::pair<std::string_view, double> keys[] = {{"1", 1}, {"2", 2}, {"3", 4}, {"4", 8}};
     for (auto [key, speed] : keys) {
         if (in->KeyJustPressed(key)) {
-            s.shell().replaySpeed = speed;
+            rp.replaySpeed = speed;
             return true;
         }
     }
@@ -271,16 +263,16 @@ bool handleReplaySpeedInput(replayRoom s) {
 }
 
 replayHUDView replayHUDOf(replayRoomView s) {
-    const sceneShellState& sh = s.shell();
+    const sceneReplayState& rp = s.run();
     replayHUDView v;
-    if (!sh.replayMode) return v;
+    if (!rp.replayMode) return v;
     v.active = true;
-    v.speed = sh.replaySpeed;
-    if (sh.replaySummary && sh.replaySummary->TotalTicks != 0)
-        v.progress = std::min(1.0, double(s.world().perf.frames) / double(sh.replaySummary->TotalTicks));
-    else if (!sh.replayActions.empty())
-        v.progress = double(sh.replayNextIdx) / double(sh.replayActions.size());
-    if (sh.replayHeader) v.playerName = sh.replayHeader->PlayerName;
+    v.speed = rp.replaySpeed;
+    if (rp.replaySummary && rp.replaySummary->TotalTicks != 0)
+        v.progress = std::min(1.0, double(s.world().perf.frames) / double(rp.replaySummary->TotalTicks));
+    else if (!rp.replayActions.empty())
+        v.progress = double(rp.replayNextIdx) / double(rp.replayActions.size());
+    if (rp.replayHeader) v.playerName = rp.replayHeader->PlayerName;
     return v;
 }
 

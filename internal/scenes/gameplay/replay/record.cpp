@@ -21,14 +21,14 @@ constexpr int64_t defaultMaxReplays = 100;
 
 replay::Header headerOf(replayRoomView s) {
     const World& w = s.world();
-    const sceneShellState& sh = s.shell();
+    const sceneReplayState& rp = s.run();
     const sceneModeStates& m = s.modes();
     replay::Header h;
     std::string_view v = replayGameVersion;
     if (v.starts_with('v')) v.remove_prefix(1);
     h.GameVersion = std::string(v);
-    h.PlayerName = sh.replayPlayerName;
-    h.PlayerID = sh.replayPlayerID;
+    h.PlayerName = rp.replayPlayerName;
+    h.PlayerID = rp.replayPlayerID;
     h.Platform = "windows";
     h.LevelNum = w.levelNum;
     // An endless maze is played back as one: the mode carries the endless flag.
@@ -104,22 +104,24 @@ void replayFolderSink::SaveReplay(std::vector<uint8_t> bytes, int64_t level, int
 
 void initReplayRecorder(replayRoom s) {
     sceneShellState& sh = s.shell();
+    sceneReplayState& rp = s.run();
     const World& w = s.world();
-    sh.recorder.reset();
-    if (sh.replayMode || w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
+    rp.recorder.reset();
+    if (rp.replayMode || w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
     if (w.gameMode == ModeTowerPreview || w.gameMode == ModeTutorial) return;
     if (s.modes().mp.conn != nullptr && !s.modes().mp.isHost) return;
-    sh.recordedSimSpeed = sh.gameSpeed;
-    sh.recorder = replay::NewRecorderWithCapacity(replay::sceneActionCapacity, replay::sceneTowerIDCapacity, headerOf(s));
+    rp.recordedSimSpeed = sh.gameSpeed;
+    rp.recorder = replay::NewRecorderWithCapacity(replay::sceneActionCapacity, replay::sceneTowerIDCapacity, headerOf(s));
     // Music the towers hear is kept tick by tick, so playback hears the same.
-    if (s.presentation().musicReact.Driven()) sh.recorder->EnableMusic(replay::sceneMusicRunCapacity);
+    if (s.presentation().musicReact.Driven()) rp.recorder->EnableMusic(replay::sceneMusicRunCapacity);
 }
 
 void sendAction(replayRoom s, const replay::Action& a) { recordReplayAction(s, a); }
 
 void recordReplayAction(replayRoom s, const replay::Action& a) {
     sceneShellState& sh = s.shell();
-    if (!sh.recorder || a.Type == replay::ActionLivesSync || a.Type == replay::ActionMusicTrack) return;
+    sceneReplayState& rp = s.run();
+    if (!rp.recorder || a.Type == replay::ActionLivesSync || a.Type == replay::ActionMusicTrack) return;
     const World& w = s.world();
     uint32_t tick = uint32_t(w.replayTick);
     // Commands from outside the tick, and speed changes, act from the next tick.
@@ -127,32 +129,32 @@ void recordReplayAction(replayRoom s, const replay::Action& a) {
     if (SaveManager* sm = s.host().saveManager; sm != nullptr && sm->IsPerfLoggingEnabled())
         log::Printf("[REPLAY-REC] tick=%d action type=%d tower=%s pos=(%.1f,%.1f) currency=%d", tick, a.Type,
                     a.TowerDefID, a.PosX, a.PosY, w.currency);
-    sh.recorder->RecordSentAction(tick, a);
+    rp.recorder->RecordSentAction(tick, a);
 }
 
 Result<std::vector<uint8_t>> buildReplayFile(replayRoomView s, bool victory) {
-    const sceneShellState& sh = s.shell();
-    if (!sh.recorder) return Fail(Error("no replay is being recorded"));
-    return sh.recorder->Finalize(summaryOf(s, victory));
+    const sceneReplayState& rp = s.run();
+    if (!rp.recorder) return Fail(Error("no replay is being recorded"));
+    return rp.recorder->Finalize(summaryOf(s, victory));
 }
 
 void finalizeReplay(replayRoom s, bool victory) {
-    sceneShellState& sh = s.shell();
+    sceneReplayState& rp = s.run();
     const World& w = s.world();
-    if (!sh.recorder || s.host().saveManager == nullptr || s.dev().devConsolePerfTest) return;
-    if (w.gameMode == ModeVersus || w.gameMode == ModeCoop || sh.replaySink == nullptr) return;
+    if (!rp.recorder || s.host().saveManager == nullptr || s.dev().devConsolePerfTest) return;
+    if (w.gameMode == ModeVersus || w.gameMode == ModeCoop || rp.replaySink == nullptr) return;
     auto bytes = buildReplayFile(s, victory);
     if (!bytes) {
         log::Printf("[REPLAY] finalize error: %v", bytes.error());
         return;
     }
-    sh.replaySink->SaveReplay(std::move(*bytes), w.levelNum, defaultMaxReplays);
-    sh.recorder.reset();
+    rp.replaySink->SaveReplay(std::move(*bytes), w.levelNum, defaultMaxReplays);
+    rp.recorder.reset();
 }
 
 void finishSettledReplay(replayRoom s) {
     const endScreenState& e = s.endOfLevel().endScreen;
-    if (!s.shell().recorder || !e.settled) return;
+    if (!s.run().recorder || !e.settled) return;
     if (e.victoryDelayTimer > 0) {
         finalizeReplay(s, true);
     } else if (e.defeatDelayTimer > 0) {
@@ -161,7 +163,7 @@ void finishSettledReplay(replayRoom s) {
 }
 
 void waitReplaySaves(replayRoom s) {
-    if (replayFileSink* sink = s.shell().replaySink; sink != nullptr) sink->WaitSaves();
+    if (replayFileSink* sink = s.run().replaySink; sink != nullptr) sink->WaitSaves();
 }
 
 }  // namespace hw::gameplay

@@ -12,6 +12,7 @@
 #include "internal/core/error.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/replay/files.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay {
@@ -37,6 +38,9 @@ public:
     using sceneRoom::SetMode;
     using sceneRoom::setGameSpeedIndex;
     using sceneRoom::validAllowedSimSpeed;
+
+    // The room's own records.
+    sceneReplayState& run() { return replay().run; }
 };
 
 // The same, read-only: the file's header and summary, the overlay's figures.
@@ -47,6 +51,8 @@ public:
     replayRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
     using sceneRoomView::modifiedTowerCost;
     using sceneRoomView::validAllowedSimSpeed;
+
+    const sceneReplayState& run() const { return replay().run; }
 };
 
 // Where a finished replay file goes. The scene hands over the bytes on the

@@ -35,7 +35,7 @@ struct replayScene : ::testing::Test {
         enc.saves.selectedHero = "hero_overture";
         SetReplayData(s, replayOf(recs));
         enc.enterCampaign(3, 99, 1, 1);  // the file's level and seed win
-        ASSERT_TRUE(SceneDoor::shell(s).replayMode);
+        ASSERT_TRUE(SceneDoor::replayRun(s).replayMode);
     }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(s.Update().has_value());
@@ -64,7 +64,7 @@ TEST_F(replayScene, DigitKeysChooseThePlaybackSpeed) {
         SCOPED_TRACE(c.key);
         in.down = c.key;
         ticks(1);
-        EXPECT_DOUBLE_EQ(SceneDoor::shell(s).replaySpeed, c.speed);
+        EXPECT_DOUBLE_EQ(SceneDoor::replayRun(s).replaySpeed, c.speed);
         EXPECT_DOUBLE_EQ(replayHUDOf(s).speed, c.speed);
     }
 }
@@ -84,7 +84,7 @@ TEST_F(replayScene, HeaderChoosesTheEncounter) {
     play({});
     EXPECT_EQ(SceneDoor::world(s).levelNum, 1);
     EXPECT_EQ(s.SimSeed(), 5);
-    EXPECT_EQ(SceneDoor::shell(s).recorder, nullptr);  // playback records nothing
+    EXPECT_EQ(SceneDoor::replayRun(s).recorder, nullptr);  // playback records nothing
 }
 
 TEST_F(replayScene, RecordsApplyAtTheirTicksInFileOrder) {
@@ -99,7 +99,7 @@ TEST_F(replayScene, RecordsApplyAtTheirTicksInFileOrder) {
     ticks(2);
     EXPECT_EQ(s.State(), StatePlaying);  // pause and resume of one tick, one after the other
     ticks(2);
-    const sceneShellState& sh = SceneDoor::shell(s);
+    const sceneReplayState& sh = SceneDoor::replayRun(s);
     EXPECT_EQ(sh.replayNextIdx, 4);
     EXPECT_EQ(sh.replayDesyncs, 1);
     EXPECT_EQ(sh.replayFirstDesync, "tick 4: recorded tower id 77 not found");
@@ -108,9 +108,9 @@ TEST_F(replayScene, RecordsApplyAtTheirTicksInFileOrder) {
 TEST_F(replayScene, BadBytesPlayTheEncounterWithoutPlayback) {
     SetReplayData(s, {1, 2, 3});
     enc.enterCampaign(2, 7, 1, 1);
-    EXPECT_FALSE(SceneDoor::shell(s).replayMode);
+    EXPECT_FALSE(SceneDoor::replayRun(s).replayMode);
     EXPECT_EQ(SceneDoor::world(s).levelNum, 2);
-    EXPECT_TRUE(SceneDoor::shell(s).replayData.empty());
+    EXPECT_TRUE(SceneDoor::replayRun(s).replayData.empty());
 }
 
 TEST(ReplayRecording, CommandsFromOutsideTheTickActFromTheNext) {
@@ -118,7 +118,7 @@ TEST(ReplayRecording, CommandsFromOutsideTheTickActFromTheNext) {
     enc.saves.selectedHero = "hero_overture";
     enc.enterCampaign(1, 3, 1, 1);
     Scene& s = enc.scene;
-    ASSERT_NE(SceneDoor::shell(s).recorder, nullptr);
+    ASSERT_NE(SceneDoor::replayRun(s).recorder, nullptr);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(s.Update().has_value());
     const uint64_t tick = SceneDoor::world(s).replayTick;
     sendAction(s, replay::Action{.Type = replay::ActionSendWave});
@@ -186,7 +186,7 @@ TEST(ReplayMusic, EachTickReadsInPlaybackWhatItReadLive) {
     back.saves.selectedHero = "hero_overture";
     SetReplayData(back.scene, std::move(*bytes));
     back.enterCampaign(3, 99, 1, 1);
-    ASSERT_TRUE(SceneDoor::shell(back.scene).replayMode);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
     ASSERT_NE(SceneDoor::world(back.scene).towerSide.music, nullptr);
     readings replayed;
     readTicks(back.scene, int(heard.size()), replayed);
@@ -278,9 +278,9 @@ TEST(ReplayLoadout, PlaysBackWithTheRecordersLoadoutOnAnyProfile) {
     back.scene.SetSaveManager(&b);
     SetReplayData(back.scene, std::move(*bytes));
     back.enterCampaign(2, 99, 1, 1);
-    ASSERT_TRUE(SceneDoor::shell(back.scene).replayMode);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
     updateUntilTick(back.scene, tick);
-    EXPECT_EQ(SceneDoor::shell(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
     const Tower* was = pulseOf(live.scene);
     const Tower* is = pulseOf(back.scene);
     ASSERT_NE(was, nullptr);
@@ -299,7 +299,7 @@ TEST(ReplayRecording, TheEndDelayIsRecorded) {
     headlessEncounter live;
     live.saves.selectedHero = "hero_overture";
     memorySink sink;
-    SceneDoor::shell(live.scene).replaySink = &sink;
+    SceneDoor::replayRun(live.scene).replaySink = &sink;
     live.enterCampaign(1, 4, 1, 1);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(live.scene.Update().has_value());
     const uint64_t lost = SceneDoor::world(live.scene).replayTick;
@@ -335,7 +335,7 @@ TEST(ReplayRecording, LeavingDuringTheEndDelayWritesTheFile) {
     headlessEncounter live;
     live.saves.selectedHero = "hero_overture";
     memorySink sink;
-    SceneDoor::shell(live.scene).replaySink = &sink;
+    SceneDoor::replayRun(live.scene).replaySink = &sink;
     live.enterCampaign(1, 4, 1, 1);
     SceneDoor::world(live.scene).lives = 0;
     ASSERT_TRUE(live.scene.Update().has_value());

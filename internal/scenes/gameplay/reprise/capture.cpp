@@ -66,7 +66,7 @@ void captureOmegaRouteSnapshot(repriseRoom s, GameSnapshot& slot) {
 }  // namespace
 
 void captureRepriseSnapshot(repriseRoom s) {
-    RepriseState* st = s.shell().repriseRun.repriseState;
+    RepriseState* st = s.run().repriseState;
     if (st == nullptr) return;
     World& w = s.world();
     const bool networked = s.modes().mp.conn != nullptr;
@@ -197,7 +197,7 @@ void captureRepriseSnapshot(repriseRoom s) {
 }
 
 void countDownReprise(repriseRoom s, double scaled) {
-    RepriseState* st = s.shell().repriseRun.repriseState;
+    RepriseState* st = s.run().repriseState;
     if (st == nullptr) return;
     st->Cooldown = std::max(0.0, st->Cooldown - scaled);
     if (st->FlashTimer > 0) st->FlashTimer = std::max(0.0, st->FlashTimer - scaled);

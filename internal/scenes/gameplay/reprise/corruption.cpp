@@ -179,7 +179,7 @@ void applyCorruptionEffectByCategory(repriseRoom s, Tower* t, int64_t category, 
 
 void corruptRandomTowers(repriseRoom s, int64_t count) {
     World& w = s.world();
-    sceneRepriseState& rs = s.shell().repriseRun;
+    sceneRepriseState& rs = s.run();
     const int64_t n = count - w.match.masteryPerks.CorruptReduction;
     if (n <= 0 || w.towers.empty()) return;
     std::vector<Tower*>& c = rs.repriseCandidates;

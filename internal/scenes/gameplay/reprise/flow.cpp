@@ -3,6 +3,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -61,7 +62,7 @@ void handleRepriseActivation(repriseRoom s) {
         sendAction(s, req);
         return;
     }
-    sceneRepriseState& rs = s.shell().repriseRun;
+    sceneRepriseState& rs = s.run();
     RepriseState* st = rs.repriseState;
     if (st == nullptr || st->RewindActive) return;
     // Seat records of networked play come with two-seat play; the scene's state counts here.
@@ -73,8 +74,20 @@ void handleRepriseActivation(repriseRoom s) {
     startRepriseRewind(s, false);
 }
 
+void playRecordedRepriseRequest(repriseRoom s) {
+    sceneRepriseState& rs = s.run();
+    // While the introduction's prompt is up, the request is its answer,
+    // as the prompt takes every live press.
+    if (rs.reprisePromptActive) return acceptReprisePrompt(s);
+    RepriseState* st = rs.repriseState;
+    if (st == nullptr || st->Count < 1 || st->RewindActive) return;
+    // The same draw of ARIA's line as the live request made.
+    if (st->UsesRemaining > 0 && !(st->Cooldown > 0)) chooseRepriseLine(s, *st, st->UsesRemaining);
+    startRepriseRewind(s, false);
+}
+
 void recoverRepriseIntro(repriseRoom s) {
-    sceneRepriseState& rs = s.shell().repriseRun;
+    sceneRepriseState& rs = s.run();
     if (rs.repriseIntroState != 3) return;
     if (RepriseState* st = rs.repriseState; st != nullptr && !st->RewindOverlayID.empty()) {
         queuePendingLine(s, *st);
@@ -85,7 +98,7 @@ void recoverRepriseIntro(repriseRoom s) {
 }
 
 void startRepriseRewind(repriseRoom s, bool skipCorruption) {
-    RepriseState* st = s.shell().repriseRun.repriseState;
+    RepriseState* st = s.run().repriseState;
     if (st == nullptr || st->Count == 0 || st->RewindActive) return recoverRepriseIntro(s);
     if (!networked(s) && (st->UsesRemaining <= 0 || st->Cooldown > 0)) return recoverRepriseIntro(s);
     if (s.waves().bossEntrance) return recoverRepriseIntro(s);
@@ -133,7 +146,7 @@ void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) 
 }
 
 std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(repriseRoomView s) {
-    return getRewindFrame(s.shell().repriseRun.repriseState);
+    return getRewindFrame(s.run().repriseState);
 }
 
 std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(const RepriseState* st) {
@@ -155,7 +168,7 @@ std::tuple<const GameSnapshot*, const GameSnapshot*, double> getRewindFrame(cons
 }
 
 void finishRepriseRewind(repriseRoom s) {
-    RepriseState* st = s.shell().repriseRun.repriseState;
+    RepriseState* st = s.run().repriseState;
     if (st == nullptr) return;
     st->RewindActive = false;
     if (rewindAudio* music = rewindMusic(s); music != nullptr) music->StopRewindAudio();
@@ -186,14 +199,14 @@ void finishRepriseRewind(repriseRoom s) {
 }
 
 void sceneRepriseRewinder::SetUsesAndCooldown(int64_t uses, double cooldown) {
-    RepriseState* st = scene.shell().repriseRun.repriseState;
+    RepriseState* st = scene.run().repriseState;
     if (st == nullptr) return;
     st->UsesRemaining = uses;
     st->Cooldown = cooldown;
 }
 
 void sceneRepriseRewinder::StartRewind(int64_t corruptions, std::string_view overlayID) {
-    RepriseState* st = scene.shell().repriseRun.repriseState;
+    RepriseState* st = scene.run().repriseState;
     if (st == nullptr) return;
     st->NumCorruptions = corruptions;
     if (!overlayID.empty()) setPendingLine(*st, data::GetCrescendoTransmission(overlayID));
@@ -201,12 +214,12 @@ void sceneRepriseRewinder::StartRewind(int64_t corruptions, std::string_view ove
 }
 
 bool sceneRepriseRewinder::IsRewinding() {
-    const RepriseState* st = scene.shell().repriseRun.repriseState;
+    const RepriseState* st = scene.run().repriseState;
     return st != nullptr && st->RewindActive;
 }
 
 void sceneRepriseRewinder::AdvanceRewind(double dt) {
-    RepriseState* st = scene.shell().repriseRun.repriseState;
+    RepriseState* st = scene.run().repriseState;
     if (st == nullptr || !st->RewindActive) return;
     st->RewindTimer += dt;
     if (st->RewindTimer >= st->RewindAnimDur) finishRepriseRewind(scene);

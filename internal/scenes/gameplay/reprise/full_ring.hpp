@@ -49,7 +49,7 @@ struct fullRepriseRing {
         }
     }
 
-    RepriseState& state() { return *SceneDoor::shell(scene).repriseRun.repriseState; }
+    RepriseState& state() { return *SceneDoor::repriseRun(scene).repriseState; }
     // One capture attempt one interval of play later.
     void capture() {
         // A hair over the interval: sums of tenths fall just short of it.

@@ -25,7 +25,7 @@ void showRepriseLine(repriseRoom s, std::string_view id) {
 }
 
 void endIntro(repriseRoom s) {
-    sceneRepriseState& rs = s.shell().repriseRun;
+    sceneRepriseState& rs = s.run();
     rs.repriseIntroState = 4;
     s.shell().gameSpeed = rs.reprisePreSpeed > 0 ? rs.reprisePreSpeed : 1;
     if (RepriseState* st = rs.repriseState; st != nullptr) {
@@ -44,19 +44,19 @@ void endIntro(repriseRoom s) {
 }  // namespace
 
 bool repriseIntroRunning(repriseRoomView s) {
-    const sceneRepriseState& rs = s.shell().repriseRun;
+    const sceneRepriseState& rs = s.run();
     return rs.reprisePromptActive || (rs.repriseIntroState >= 1 && rs.repriseIntroState <= 3);
 }
 
 void updateRepriseIntroSlowMo(repriseRoom s) {
     sceneShellState& shell = s.shell();
-    sceneRepriseState& rs = shell.repriseRun;
+    sceneRepriseState& rs = s.run();
     if (rs.repriseIntroState != 2 || rs.reprisePromptActive) return;
     rs.repriseSlowMoTimer += slowMoStep;
     const double t = rs.repriseSlowMoTimer;
     // Playback takes the recorded speeds; the prompt still comes up when it
     // did, for the recorded answer to clear.
-    if (shell.replayMode) {
+    if (s.replay().playing()) {
         if (t >= holdUntil) rs.reprisePromptActive = true;
         return;
     }
@@ -81,7 +81,7 @@ void acceptReprisePrompt(repriseRoom s) {
 }
 
 void startReprisePromptRewind(repriseRoom s) {
-    sceneRepriseState& rs = s.shell().repriseRun;
+    sceneRepriseState& rs = s.run();
     rs.reprisePromptActive = false;
     rs.repriseIntroState = 3;
     if (RepriseState* st = rs.repriseState; st != nullptr)
@@ -90,14 +90,14 @@ void startReprisePromptRewind(repriseRoom s) {
 }
 
 bool answerReprisePrompt(repriseRoom s, bool reprisePressed, bool confirmPressed, bool leftPressed) {
-    if (!s.shell().repriseRun.reprisePromptActive) return false;
+    if (!s.run().reprisePromptActive) return false;
     if (reprisePressed || confirmPressed || leftPressed) acceptReprisePrompt(s);
     return true;
 }
 
 bool onRepriseIntroOverlayDismissed(repriseRoom s, std::string_view id) {
     sceneShellState& shell = s.shell();
-    sceneRepriseState& rs = shell.repriseRun;
+    sceneRepriseState& rs = s.run();
     if (id == "reprise_brace" && rs.repriseIntroState == 1) {
         rs.repriseIntroState = 2;
         rs.reprisePreSpeed = shell.gameSpeed;

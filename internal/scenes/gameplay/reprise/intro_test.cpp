@@ -40,7 +40,7 @@ struct introFixture : ::testing::Test {
             captureRepriseSnapshot(s);
         }
     }
-    sceneRepriseState& rs() { return SceneDoor::shell(s).repriseRun; }
+    sceneRepriseState& rs() { return SceneDoor::repriseRun(s); }
     const ariaState& aria() { return SceneDoor::modes(s).aria; }
     // Reveals the shown line, continues past it and lets a fade run out.
     void dismiss() {
@@ -61,7 +61,7 @@ TEST(RepriseIntroSlowMo, EasesToAQuarterThenStopsAndPrompts) {
     headlessEncounter enc;
     enc.enterOpenField(8, 1);
     Scene& s = enc.scene;
-    sceneRepriseState& rs = SceneDoor::shell(s).repriseRun;
+    sceneRepriseState& rs = SceneDoor::repriseRun(s);
     rs.repriseIntroState = 2;
     rs.reprisePreSpeed = 2;
     struct row {
@@ -85,7 +85,7 @@ TEST(RepriseIntroSlowMo, EasesToAQuarterThenStopsAndPrompts) {
 
     rs.reprisePromptActive = false;
     rs.repriseSlowMoTimer = 0;
-    SceneDoor::shell(s).replayMode = true;  // playback takes the recorded speeds
+    SceneDoor::replayRun(s).replayMode = true;  // playback takes the recorded speeds
     SceneDoor::shell(s).gameSpeed = 1.5;
     int replayed = 0;
     while (!rs.reprisePromptActive && replayed < 400) updateRepriseIntroSlowMo(s), ++replayed;

@@ -4,6 +4,7 @@
 // seconds. Everything here runs on the game-loop thread inside the scene.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <tuple>
 
@@ -37,7 +38,13 @@ public:
 
     using sceneRoom::mcpEmit;
     using sceneRoom::rebuildSpatialGrid;
+    using sceneRoom::replay;
+    using sceneRoom::reprise;
     using sceneRoom::removeRuntimeTowerAt;
+
+    // The room's own state.
+    sceneRepriseState& run() { return reprise().run; }
+    std::unique_ptr<RepriseRewinder>& ownRewinder() { return reprise().ownRewinder; }
 };
 
 // The same, read-only: the fit checks and the rewind's frames.
@@ -50,8 +57,11 @@ public:
     using sceneRoomView::host;
     using sceneRoomView::modes;
     using sceneRoomView::shell;
+    using sceneRoomView::reprise;
     using sceneRoomView::waves;
     using sceneRoomView::world;
+
+    const sceneRepriseState& run() const { return reprise().run; }
 };
 
 // Storage.
@@ -88,6 +98,9 @@ public:
 // The line ARIA speaks when the rewind ends; nothing for a missing row.
 void setPendingLine(RepriseState& st, const data::Transmission* t);
 void handleRepriseActivation(repriseRoom s);
+// A recorded Reprise request in playback: the prompt's answer while the
+// introduction's prompt is up, else the rewind the live request started.
+void playRecordedRepriseRequest(repriseRoom s);
 // ARIA's line for a use, drawn as the live request draws it.
 void chooseRepriseLine(repriseRoom s, RepriseState& st, int64_t usesLeft);
 void startRepriseRewind(repriseRoom s, bool skipCorruption);

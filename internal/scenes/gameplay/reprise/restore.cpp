@@ -63,6 +63,209 @@ bool networkedSeatPlay(repriseRoomView s) {
     return s.modes().mp.conn != nullptr && (w.gameMode == ModeCoop || w.gameMode == ModeVersus);
 }
 
+// Echo Strike: the present enemies' health, before they go.
+void keepEchoStrikeHealth(sceneRepriseState& rs, const World& w) {
+    rs.repriseEchoHP.clear();
+    rs.repriseEchoDead.clear();
+    for (const Enemy* e : w.enemies) {
+        if (e == nullptr) continue;
+        if (e->Dead) {
+            rs.repriseEchoDead.put(e->Generation, 1);
+            rs.repriseEchoHP.put(e->Generation, 0);
+        } else {
+            rs.repriseEchoHP.put(e->Generation, e->HP);
+        }
+    }
+}
+
+// The live enemies, shots and clouds go back to their pools.
+void clearLiveCombat(World& w) {
+    for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
+    w.enemies.clear();
+    w.aliveEnemies.clear();
+    w.spawnBuffer.clear();
+    w.hitEnemyBuffer.clear();
+    w.clusterTargetBuffer.clear();
+    w.activeSwarmDrones.clear();
+    for (Projectile* p : w.projectiles) w.pools.returnProjectile(p);
+    w.projectiles.clear();
+    w.aliveProjectiles.clear();
+    w.workers.projectileHitResults.clear();
+    for (PoisonCloud* c : w.poisonClouds) {
+        if (c == nullptr) continue;
+        *c = PoisonCloud{};
+        w.pools.returnPoisonCloud(c);
+    }
+    w.poisonClouds.clear();
+}
+
+void restoreEnemies(repriseRoom s, const GameSnapshot& snap, bool echo, bool skipCorruption) {
+    World& w = s.world();
+    sceneRepriseState& rs = s.run();
+    const int64_t n = snap.Enemies.len;
+    int64_t droneSum = 0, maxSwarm = 0;
+    for (const EnemySnapshot& e : snap.Enemies.view()) {
+        droneSum += e.SwarmDroneCount + e.EscortDroneCount;
+        maxSwarm = std::max<int64_t>(maxSwarm, e.SwarmDroneCount);
+    }
+    auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(n, admitToEnemies, droneSum, maxSwarm);
+    if (!ok) panicf("gameplay: frozen Reprise enemy admission changed after atomic preflight");
+
+    rs.repriseEnemyLookup.clear();
+    w.bossActive = nullptr;
+    for (int64_t j = 0; j < n; ++j) {
+        const EnemySnapshot& r = snap.Enemies[j];
+        Enemy* e = adm.checkout();
+        e->Def = r.Def, e->Kind = r.Kind;
+        // The support auras' marks are not in the snapshot: a record from the
+        // pool must not carry its last occupant's into its first walk.
+        e->AuraSpeedBuff = 0;
+        e->NearWarden = e->NearMender = false;
+        e->Generation = r.Generation;
+        e->Pos = r.Pos;
+        if (!restoreEnemySwarmDrones(adm, e, r)) panicf("gameplay: Reprise SwarmDrone restore violated admitted capacity");
+        e->PrevPos = e->Pos;
+        e->HasPrevPos = true;
+        writeBack(*e, r);
+        e->MaxHP = r.MaxHealth;
+        e->HP = r.Health;
+        e->Dead = false;
+        if (echo) {
+            if (rs.repriseEchoDead.find(r.Generation) != nullptr) {
+                e->HP = 0;
+                e->Dead = true;
+            } else if (const double* hp = rs.repriseEchoHP.find(r.Generation); hp != nullptr) {
+                e->HP = std::min(*hp, r.Health);
+            }
+        }
+        if (!skipCorruption) {
+            e->TemporalResistMult = 0.5;
+            e->TemporalResistTimer = 10;
+            e->TemporalRewound = true;
+        }
+        w.commitEnemy(admitToEnemies, e);
+        rs.repriseEnemyLookup.put(r.Generation, e);
+        if (j == snap.ActiveBossIndex) w.bossActive = e;
+    }
+    if (adm.enemiesLeft != 0 || adm.dronesLeft != 0) panicf("gameplay: incomplete Reprise enemy admission consumption");
+    for (int64_t j = 0; j < n; ++j) {
+        const uint64_t g = snap.Enemies[j].EscortTargetGeneration;
+        if (g == 0) continue;
+        Enemy* const* found = rs.repriseEnemyLookup.find(g);
+        w.enemies[size_t(j)]->EscortTarget = found != nullptr ? *found : nullptr;
+    }
+}
+
+void restoreTowers(repriseRoom s, const GameSnapshot& snap) {
+    World& w = s.world();
+    sceneRepriseState& rs = s.run();
+    // Towers placed after the snapshot go; sold ones stay sold.
+    rs.repriseTowerSet.clear();
+    for (const TowerSnapshot& t : snap.Towers.view())
+        if (t.Tower != nullptr) rs.repriseTowerSet.put(uint64_t(reinterpret_cast<uintptr_t>(t.Tower)), t.Tower);
+    for (int64_t i = int64_t(w.towers.size()) - 1; i >= 0; --i) {
+        Tower* t = w.towers[size_t(i)];
+        if (rs.repriseTowerSet.find(uint64_t(reinterpret_cast<uintptr_t>(t))) == nullptr) {
+            if (w.heroTower == t) w.heroTower = nullptr;
+            s.removeRuntimeTowerAt(i);
+        }
+    }
+    for (const TowerSnapshot& r : snap.Towers.view()) {
+        auto it = std::find(w.towers.begin(), w.towers.end(), r.Tower);
+        if (it != w.towers.end()) writeBack(**it, r, w.worldScale);
+    }
+    recalculateSynergies(w);
+}
+
+void restorePoisonClouds(World& w, const GameSnapshot& snap) {
+    for (const PoisonCloudSnapshot& r : snap.PoisonClouds.view()) {
+        PoisonCloud* c = w.acquirePoisonCloud();
+        if (c == nullptr) break;
+        *c = PoisonCloud{};
+        c->Pos = r.Pos, c->Radius = r.Radius, c->PoisonDamage = r.PoisonDamage, c->PoisonDur = r.PoisonDur;
+        c->Duration = r.Duration, c->TickTimer = r.TickTimer, c->Color = r.Color, c->SourceTower = r.SourceTower;
+        w.poisonClouds.push_back(c);
+    }
+}
+
+// The economy, the wave manager with its live waves, the wave pips.
+void restoreEconomyAndWaves(repriseRoom s, const GameSnapshot& snap) {
+    World& w = s.world();
+    w.currency = std::max(w.currency, snap.Currency);
+    w.lives = snap.Lives;
+    w.score = snap.Score;
+    waveManager& wm = s.waves().waveMgr;
+    wm.WaveNumber = snap.WaveNumber;
+    wm.isActive = snap.WaveActive;
+    wm.NextWaveTimer = snap.WaveCooldown;
+    wm.cooldownMax = snap.WaveCooldownMax;
+    wm.earlyBonus = snap.EarlyWaveBonus;
+
+    const int64_t m = snap.ActiveWaves.len;
+    if (int64_t(wm.active.size()) < m) wm.active.resize(size_t(m));
+    for (int64_t i = 0; i < m; ++i) {
+        const ActiveWaveSnapshot& r = snap.ActiveWaves[i];
+        activeWave& a = wm.active[size_t(i)];
+        a.WaveNum = r.WaveNum;
+        a.Def.Number = r.DefNumber;
+        a.Def.BonusCurrency = r.DefBonusCurrency;
+        a.Def.Spawns.assign(r.SpawnGroups.data, r.SpawnGroups.data + r.SpawnGroups.len);
+        a.Spawns.assign(r.Spawns.data, r.Spawns.data + r.Spawns.len);
+        a.Elapsed = r.Timer;
+        a.Done = r.Done;
+        a.InUse = true;
+    }
+    for (int64_t i = m; i < wm.activeCount && i < int64_t(wm.active.size()); ++i) {
+        activeWave& a = wm.active[size_t(i)];
+        a.Def.Spawns.clear();
+        a.Def.Number = a.Def.BonusCurrency = 0;
+        a.Spawns.clear();
+        a.Elapsed = 0;
+        a.InUse = a.Done = false;
+        a.WaveNum = 0;
+    }
+    wm.activeCount = m;
+    for (size_t i = 0; i < 6; ++i) w.enemySide.pips.words[i].store(snap.WavePipSlots[i], std::memory_order_relaxed);
+    compactWavePipSlots(w);
+}
+
+// ARIA's cooldowns (the Reprise's own excepted), firewalls, boost zones and gates.
+void restoreARIA(repriseRoom s, const GameSnapshot& snap) {
+    World& w = s.world();
+    ariaState& aria = s.modes().aria;
+    for (size_t i = 0; i < 4; ++i)
+        if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = snap.ARIACooldowns[i];
+    aria.firewalls.clear();
+    for (const ARIAFirewall& f : snap.Firewalls.view()) aria.firewalls.push_back(f);
+    w.ariaBoostZones.clear();
+    for (const ARIABoostZone& b : snap.BoostZones.view()) w.ariaBoostZones.push_back(b);
+    aria.daCapoGates.clear();
+    for (const ARIADaCapoGate& g : snap.DaCapoGates.view()) aria.daCapoGates.push_back(g);
+}
+
+void restoreTalliesAndMaze(World& w, const GameSnapshot& snap) {
+    w.enemiesKilled = snap.EnemiesKilled;
+    w.totalDamageDealt.store(snap.TotalDamageDealt, std::memory_order_relaxed);
+
+    // Every maze encounter, endless included: the cells come back as they were,
+    // so a tower gone since leaves no wall behind and a returning one stands on
+    // its own cell; then the routes follow the grid again.
+    if (maze::MazeGrid* g = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && g != nullptr) {
+        g->RestoreCells(snap.MazeGridCells.data, size_t(std::max<int64_t>(snap.MazeGridCells.len, 0)));
+        recalcMazePaths(w);
+    }
+}
+
+// Numbers and impacts in the air belong to the present the rewind undoes.
+void clearTransientEffects(repriseRoom s) {
+    World& w = s.world();
+    for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
+    w.damageNumbers.clear();
+    for (ImpactEffect* e : w.impactEffects) w.pools.returnImpactEffect(e);
+    w.impactEffects.clear();
+    if (particleLayer* p = s.presentation().particles) p->ClearParticles();
+}
+
 }  // namespace
 
 bool repriseEnemyRestoreFits(repriseRoom s, const GameSnapshot* snap) {
@@ -171,188 +374,22 @@ void restoreOmegaRouteSnapshot(repriseRoom s, const GameSnapshot& snap) {
 
 void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     World& w = s.world();
-    sceneRepriseState& rs = s.shell().repriseRun;
+    sceneRepriseState& rs = s.run();
     RepriseState* st = rs.repriseState;
     if (!repriseEnemyRestoreFits(s, snap)) return;
     if (!routePreflight(s, *snap)) return;
     restoreOmegaRouteSnapshot(s, *snap);
 
-    // Echo Strike: the present enemies' health, before they go.
     const bool echo = st != nullptr && st->MutationID == "echo_strike";
-    if (echo) {
-        rs.repriseEchoHP.clear();
-        rs.repriseEchoDead.clear();
-        for (const Enemy* e : w.enemies) {
-            if (e == nullptr) continue;
-            if (e->Dead) {
-                rs.repriseEchoDead.put(e->Generation, 1);
-                rs.repriseEchoHP.put(e->Generation, 0);
-            } else {
-                rs.repriseEchoHP.put(e->Generation, e->HP);
-            }
-        }
-    }
-
-    for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
-    w.enemies.clear();
-    w.aliveEnemies.clear();
-    w.spawnBuffer.clear();
-    w.hitEnemyBuffer.clear();
-    w.clusterTargetBuffer.clear();
-    w.activeSwarmDrones.clear();
-    for (Projectile* p : w.projectiles) w.pools.returnProjectile(p);
-    w.projectiles.clear();
-    w.aliveProjectiles.clear();
-    w.workers.projectileHitResults.clear();
-    for (PoisonCloud* c : w.poisonClouds) {
-        if (c == nullptr) continue;
-        *c = PoisonCloud{};
-        w.pools.returnPoisonCloud(c);
-    }
-    w.poisonClouds.clear();
-
-    const int64_t n = snap->Enemies.len;
-    int64_t droneSum = 0, maxSwarm = 0;
-    for (const EnemySnapshot& e : snap->Enemies.view()) {
-        droneSum += e.SwarmDroneCount + e.EscortDroneCount;
-        maxSwarm = std::max<int64_t>(maxSwarm, e.SwarmDroneCount);
-    }
-    auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(n, admitToEnemies, droneSum, maxSwarm);
-    if (!ok) panicf("gameplay: frozen Reprise enemy admission changed after atomic preflight");
-
-    rs.repriseEnemyLookup.clear();
-    w.bossActive = nullptr;
-    for (int64_t j = 0; j < n; ++j) {
-        const EnemySnapshot& r = snap->Enemies[j];
-        Enemy* e = adm.checkout();
-        e->Def = r.Def, e->Kind = r.Kind;
-        // The support auras' marks are not in the snapshot: a record from the
-        // pool must not carry its last occupant's into its first walk.
-        e->AuraSpeedBuff = 0;
-        e->NearWarden = e->NearMender = false;
-        e->Generation = r.Generation;
-        e->Pos = r.Pos;
-        if (!restoreEnemySwarmDrones(adm, e, r)) panicf("gameplay: Reprise SwarmDrone restore violated admitted capacity");
-        e->PrevPos = e->Pos;
-        e->HasPrevPos = true;
-        writeBack(*e, r);
-        e->MaxHP = r.MaxHealth;
-        e->HP = r.Health;
-        e->Dead = false;
-        if (echo) {
-            if (rs.repriseEchoDead.find(r.Generation) != nullptr) {
-                e->HP = 0;
-                e->Dead = true;
-            } else if (const double* hp = rs.repriseEchoHP.find(r.Generation); hp != nullptr) {
-                e->HP = std::min(*hp, r.Health);
-            }
-        }
-        if (!skipCorruption) {
-            e->TemporalResistMult = 0.5;
-            e->TemporalResistTimer = 10;
-            e->TemporalRewound = true;
-        }
-        w.commitEnemy(admitToEnemies, e);
-        rs.repriseEnemyLookup.put(r.Generation, e);
-        if (j == snap->ActiveBossIndex) w.bossActive = e;
-    }
-    if (adm.enemiesLeft != 0 || adm.dronesLeft != 0) panicf("gameplay: incomplete Reprise enemy admission consumption");
-    for (int64_t j = 0; j < n; ++j) {
-        const uint64_t g = snap->Enemies[j].EscortTargetGeneration;
-        if (g == 0) continue;
-        Enemy* const* found = rs.repriseEnemyLookup.find(g);
-        w.enemies[size_t(j)]->EscortTarget = found != nullptr ? *found : nullptr;
-    }
-
-    // Towers placed after the snapshot go; sold ones stay sold.
-    rs.repriseTowerSet.clear();
-    for (const TowerSnapshot& t : snap->Towers.view())
-        if (t.Tower != nullptr) rs.repriseTowerSet.put(uint64_t(reinterpret_cast<uintptr_t>(t.Tower)), t.Tower);
-    for (int64_t i = int64_t(w.towers.size()) - 1; i >= 0; --i) {
-        Tower* t = w.towers[size_t(i)];
-        if (rs.repriseTowerSet.find(uint64_t(reinterpret_cast<uintptr_t>(t))) == nullptr) {
-            if (w.heroTower == t) w.heroTower = nullptr;
-            s.removeRuntimeTowerAt(i);
-        }
-    }
-    for (const TowerSnapshot& r : snap->Towers.view()) {
-        auto it = std::find(w.towers.begin(), w.towers.end(), r.Tower);
-        if (it != w.towers.end()) writeBack(**it, r, w.worldScale);
-    }
-    recalculateSynergies(w);
-
-    for (const PoisonCloudSnapshot& r : snap->PoisonClouds.view()) {
-        PoisonCloud* c = w.acquirePoisonCloud();
-        if (c == nullptr) break;
-        *c = PoisonCloud{};
-        c->Pos = r.Pos, c->Radius = r.Radius, c->PoisonDamage = r.PoisonDamage, c->PoisonDur = r.PoisonDur;
-        c->Duration = r.Duration, c->TickTimer = r.TickTimer, c->Color = r.Color, c->SourceTower = r.SourceTower;
-        w.poisonClouds.push_back(c);
-    }
-
-    w.currency = std::max(w.currency, snap->Currency);
-    w.lives = snap->Lives;
-    w.score = snap->Score;
-    waveManager& wm = s.waves().waveMgr;
-    wm.WaveNumber = snap->WaveNumber;
-    wm.isActive = snap->WaveActive;
-    wm.NextWaveTimer = snap->WaveCooldown;
-    wm.cooldownMax = snap->WaveCooldownMax;
-    wm.earlyBonus = snap->EarlyWaveBonus;
-
-    const int64_t m = snap->ActiveWaves.len;
-    if (int64_t(wm.active.size()) < m) wm.active.resize(size_t(m));
-    for (int64_t i = 0; i < m; ++i) {
-        const ActiveWaveSnapshot& r = snap->ActiveWaves[i];
-        activeWave& a = wm.active[size_t(i)];
-        a.WaveNum = r.WaveNum;
-        a.Def.Number = r.DefNumber;
-        a.Def.BonusCurrency = r.DefBonusCurrency;
-        a.Def.Spawns.assign(r.SpawnGroups.data, r.SpawnGroups.data + r.SpawnGroups.len);
-        a.Spawns.assign(r.Spawns.data, r.Spawns.data + r.Spawns.len);
-        a.Elapsed = r.Timer;
-        a.Done = r.Done;
-        a.InUse = true;
-    }
-    for (int64_t i = m; i < wm.activeCount && i < int64_t(wm.active.size()); ++i) {
-        activeWave& a = wm.active[size_t(i)];
-        a.Def.Spawns.clear();
-        a.Def.Number = a.Def.BonusCurrency = 0;
-        a.Spawns.clear();
-        a.Elapsed = 0;
-        a.InUse = a.Done = false;
-        a.WaveNum = 0;
-    }
-    wm.activeCount = m;
-    for (size_t i = 0; i < 6; ++i) w.enemySide.pips.words[i].store(snap->WavePipSlots[i], std::memory_order_relaxed);
-    compactWavePipSlots(w);
-
-    ariaState& aria = s.modes().aria;
-    for (size_t i = 0; i < 4; ++i)
-        if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = snap->ARIACooldowns[i];
-    aria.firewalls.clear();
-    for (const ARIAFirewall& f : snap->Firewalls.view()) aria.firewalls.push_back(f);
-    w.ariaBoostZones.clear();
-    for (const ARIABoostZone& b : snap->BoostZones.view()) w.ariaBoostZones.push_back(b);
-    aria.daCapoGates.clear();
-    for (const ARIADaCapoGate& g : snap->DaCapoGates.view()) aria.daCapoGates.push_back(g);
-
-    w.enemiesKilled = snap->EnemiesKilled;
-    w.totalDamageDealt.store(snap->TotalDamageDealt, std::memory_order_relaxed);
-
-    // Every maze encounter, endless included: the cells come back as they were,
-    // so a tower gone since leaves no wall behind and a returning one stands on
-    // its own cell; then the routes follow the grid again.
-    if (maze::MazeGrid* g = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && g != nullptr) {
-        g->RestoreCells(snap->MazeGridCells.data, size_t(std::max<int64_t>(snap->MazeGridCells.len, 0)));
-        recalcMazePaths(w);
-    }
-
-    for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
-    w.damageNumbers.clear();
-    for (ImpactEffect* e : w.impactEffects) w.pools.returnImpactEffect(e);
-    w.impactEffects.clear();
-    if (particleLayer* p = s.presentation().particles) p->ClearParticles();
+    if (echo) keepEchoStrikeHealth(rs, w);
+    clearLiveCombat(w);
+    restoreEnemies(s, *snap, echo, skipCorruption);
+    restoreTowers(s, *snap);
+    restorePoisonClouds(w, *snap);
+    restoreEconomyAndWaves(s, *snap);
+    restoreARIA(s, *snap);
+    restoreTalliesAndMaze(w, *snap);
+    clearTransientEffects(s);
 
     if (!skipCorruption && st != nullptr) {
         if (networkedSeatPlay(s)) {
@@ -368,7 +405,7 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
 
     s.rebuildSpatialGrid();
     rs.repriseTowerSet.clear();
-    aria.targetingSlot = -1;
+    s.modes().aria.targetingSlot = -1;
 
     if (st != nullptr) {
         if (!skipCorruption) st->Cooldown = st->MaxCooldown;

@@ -59,15 +59,9 @@ std::unique_ptr<RepriseState> NewRepriseState(int64_t tier) {
 }
 
 void setupEncounterReprise(repriseRoom s) {
-    sceneRepriseState& r = s.shell().repriseRun;
+    s.reprise().release();
+    sceneRepriseState& r = s.run();
     const World& w = s.world();
-    r.own.reset();
-    r.repriseState = nullptr;
-    r.repriseIntroState = 0;
-    r.reprisePromptActive = false;
-    r.repriseSlowMoTimer = 0;
-    r.reprisePreSpeed = 0;
-    r.repriseActivatingPlayer = 0;
     if (w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
     const data::StarUpgradeSet& owned = s.modes().aria.upgrades;
     int64_t tier = owned.empty() ? 0 : data::GetHighestARIATier(owned, "reprise");
@@ -83,9 +77,21 @@ void setupEncounterReprise(repriseRoom s) {
     r.repriseState = r.own.get();
     // The scene's own rewinder serves unless the host installed another.
     sceneHostServices& host = s.host();
-    sceneShellState& shell = s.shell();
-    if (!shell.ownRewinder) shell.ownRewinder = std::make_unique<sceneRepriseRewinder>(s);
-    if (host.reprise == nullptr) host.reprise = shell.ownRewinder.get();
+    std::unique_ptr<RepriseRewinder>& own = s.ownRewinder();
+    if (!own) own = std::make_unique<sceneRepriseRewinder>(s);
+    if (host.reprise == nullptr) host.reprise = own.get();
+}
+
+sceneReprise::sceneReprise() = default;
+sceneReprise::~sceneReprise() = default;
+
+void sceneReprise::release() {
+    run.repriseState = nullptr;
+    run.own.reset();
+    run.repriseIntroState = 0;
+    run.reprisePromptActive = false;
+    run.repriseSlowMoTimer = run.reprisePreSpeed = 0;
+    run.repriseActivatingPlayer = 0;
 }
 
 void prepareRepriseCapacity(RepriseState* st, const EncounterCapacityPlan& plan) {
@@ -134,7 +140,7 @@ void prepareRepriseCapacity(RepriseState* st, const EncounterCapacityPlan& plan)
 }
 
 void prepareSceneRepriseCapacity(repriseRoom s, const EncounterCapacityPlan& plan) {
-    sceneRepriseState& r = s.shell().repriseRun;
+    sceneRepriseState& r = s.run();
     r.repriseEchoHP.prepare(size_t(std::max<int64_t>(plan.Enemies, 0)));
     r.repriseEchoDead.prepare(size_t(std::max<int64_t>(plan.Enemies, 0)));
     r.repriseSnapLookup.prepare(size_t(std::max<int64_t>(plan.RepriseEnemies, 0)));
@@ -181,7 +187,7 @@ bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot) {
 }
 
 void clearRepriseSnapshotRuntime(repriseRoom s) {
-    RepriseState* st = s.shell().repriseRun.repriseState;
+    RepriseState* st = s.run().repriseState;
     if (st == nullptr) return;
     for (GameSnapshot& g : st->Snapshots) {
         g.Enemies.wipe();
@@ -204,7 +210,7 @@ void clearRepriseSnapshotRuntime(repriseRoom s) {
 }
 
 GameSnapshot* findSnapshot(repriseRoom s, double t) {
-    RepriseState* st = s.shell().repriseRun.repriseState;
+    RepriseState* st = s.run().repriseState;
     if (st == nullptr || st->Count == 0) return nullptr;
     GameSnapshot* best = nullptr;
     double bestDist = 1e18;

@@ -83,7 +83,7 @@ TEST_F(AriaGuidanceGolden, AbilityAndRepriseTooltips) {
     const ARIAAbility dc{AT::DaCapo, data::GetStarUpgrade("star_dc_1"), 12, 0};
     RepriseState r;
     r.Tier = 2, r.UsesRemaining = 1, r.Cooldown = 12.34;
-    RepriseState*& shown = SceneDoor::shell(enc.scene).repriseRun.repriseState;
+    RepriseState*& shown = SceneDoor::repriseRun(enc.scene).repriseState;
     auto draw = [&] {
         drawer.drawARIATooltip(rig.target.get(), dc, 30, 190, 340, 1000, 1.25);
         drawer.drawRepriseTooltip(rig.target.get(), enc.scene, 640, 190, 300, 1000);  // kept inside the right edge
