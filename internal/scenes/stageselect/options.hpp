@@ -147,8 +147,6 @@ normalizedEntry normalizeResolutionEntry(resolutionEntry e, int64_t dw, int64_t 
 // The sizes offered for the display (0 by 0 without one).
 std::vector<resolutionEntry> buildResolutionList(const optionsMonitor* monitor, bool fullscreen);
 const std::vector<resolutionEntry>& resolutionTable();
-// The host's rule: the largest size of the display's shape inside the wanted one.
-std::tuple<int64_t, int64_t, double> fitRenderTargetToDisplay(int64_t dw, int64_t dh, int64_t tw, int64_t th);
 
 // Where the reset dialog sits.
 struct resetConfirmLayout {

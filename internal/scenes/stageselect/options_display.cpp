@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "internal/core/log.hpp"
+#include "internal/game/display.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/options.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
@@ -32,22 +33,11 @@ const std::vector<resolutionEntry>& resolutionTable() {
     return table;
 }
 
-std::tuple<int64_t, int64_t, double> fitRenderTargetToDisplay(int64_t dw, int64_t dh, int64_t tw, int64_t th) {
-    if (dw < 1 || dh < 1 || tw < 1 || th < 1) return {0, 0, 1};
-    if (tw >= dw && th >= dh) return {dw, dh, 1};
-    tw = std::min(tw, dw), th = std::min(th, dh);
-    // The display's shape inside the wanted box: whichever side binds.
-    int64_t fw = tw, fh = int64_t(double(tw) * double(dh) / double(dw));
-    if (fh > th) fh = th, fw = int64_t(double(th) * double(dw) / double(dh));
-    fw = std::max<int64_t>(fw, 1), fh = std::max<int64_t>(fh, 1);
-    return {fw, fh, std::min(1.0, double(fw) / double(dw))};
-}
-
 normalizedEntry normalizeResolutionEntry(resolutionEntry e, int64_t dw, int64_t dh, std::string_view monitor,
                                          bool fullscreen) {
     if (e.width <= 0 || e.height <= 0) return {std::move(e), false};
     if (!fullscreen || dw < 1 || dh < 1) return {std::move(e), true};
-    auto [fw, fh, q] = fitRenderTargetToDisplay(dw, dh, e.width, e.height);
+    auto [fw, fh, q] = game::FitRenderTargetToDisplay(dw, dh, e.width, e.height);
     if (fw <= 0 || fh <= 0) return {std::move(e), false};
     bool native = fw == dw && fh == dh;
     if (native && !monitor.empty()) return {{fw, fh, fmt::format("{}x{} ({})", fw, fh, monitor), true}, true};
@@ -152,7 +142,7 @@ void Scene::applyResolution(int64_t w, int64_t h, std::string_view name) {
     optionsMonitor m;
     bool have = currentOptionsMonitor(m);
     if (fullscreen && have && m.width > 0 && m.height > 0) {
-        auto [fw, fh, q] = fitRenderTargetToDisplay(m.width, m.height, w, h);
+        auto [fw, fh, q] = game::FitRenderTargetToDisplay(m.width, m.height, w, h);
         display->SetRenderResolutionScale(q > 0 && q <= 1 ? q : 1);
         optSettings->SetFullscreenResolutionForMonitor(trimSpaces(m.name), m.width, m.height, fw, fh);
         log::Printf("[RES] fullscreen render scale: %.2f (target=%dx%d, actual=%dx%d on %dx%d display)", q, w, h, fw,

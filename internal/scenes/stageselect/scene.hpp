@@ -814,6 +814,7 @@ public:
     std::unordered_map<int64_t, int64_t> selectedDifficulty;
 
 private:
+    friend struct optionsTestAccess;
     // OPTIONS.
     void updateOptionsGrid();
     void drawOptionsGrid(drovik::Image* dst);
