@@ -516,6 +516,8 @@ void Scene::confirmProgressReset() {
 void Scene::drawResetConfirmDialog(drovik::Image* dst) {
     if (!opts.showResetConfirm) return;
     auto l = computeResetConfirmLayout();
+    // The page's queued text goes down first, so the dialog covers it.
+    ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());
     shapes::DrawRect(dst, {0, 0, 0, 150}, 0, 0, screenW(), screenH());
     ui::SurfaceStyle st;
     st.Accent = red, st.Fill = paneFace, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentTop;

@@ -10,6 +10,8 @@
 
 #include "fork/drovik/keys.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/options_settings.hpp"
@@ -131,8 +133,9 @@ public:
 };
 
 TEST_F(Options, EachOptionChangesItsOwnSettingsKeys) {
-    // The save manager marks the graphics preset custom when one graphics
-    // setting moves alone, and the presentation preset when damage numbers do.
+    // A fresh settings file starts on the custom graphics and presentation
+    // presets, so the save manager's marking of them shows only after the
+    // Graphics Preset case has picked a named preset.
     struct Case {
         Option option;
         int step;  // 0: activate
@@ -140,7 +143,47 @@ TEST_F(Options, EachOptionChangesItsOwnSettingsKeys) {
     };
     const Case cases[] = {
         {2, 0, {"fullscreen"}},
-        {4, 0, {"vsyncEnabled"}},
+        {4, 0, {"vsync_enabled"}},
+        {5, 0, {"shape_quality"}},
+        {6, 0, {"render_scale"}},
+        {7, 0, {"bloom_enabled"}},
+        {8, 0, {"bloom_quality"}},
+        {9, 0, {"aa_mode", "fxaa_enabled"}},
+        {11, 0, {"low_latency"}},
+        {12, 0, {"hdr_enabled"}},
+        {13, 10, {"hdr_brightness"}},
+        {14, -10, {"hdr_darkness"}},
+        {15, 0, {"waveform_renderer"}},
+        {16, 0, {"adaptive_quality_enabled"}},
+        {17, 0, {"chromatic_aberration_enabled"}},
+        {18, 0, {"scanlines_enabled"}},
+        {19, 0, {"dual_threshold_bloom_enabled"}},
+        {20, 0, {"rcas_enabled"}},
+        {22, -10, {"music_volume"}},
+        {23, -10, {"sfx_volume"}},
+        {24, 0, {"show_fps"}},
+        {26, 0, {"lane_style"}},
+        {27, 0, {"hud_bars_grouped"}},
+        {28, 0, {"show_damage_nums"}},
+        {29, 0, {"screen_shake"}},
+        {30, 0, {"haptics_enabled"}},
+        {31, 0, {"mouse_cursor_style"}},
+        {33, 0, {"colorblind_mode"}},
+        {34, 0, {"ui_scale"}},
+        {35, 0, {"high_contrast_text"}},
+        {36, 0, {"photosensitive_mode"}},
+        {37, 0, {"perf_logging_enabled"}},
+        {21, 0, {"audio_device_name"}},  // one device: the system default, named
+        {1, 0, {}},                     // opens the list
+        {3, 0, {}},
+        {0, 0,
+         {"aa_mode", "adaptive_quality_enabled", "bloom_enabled", "graphics_preset", "hdr_brightness",
+          "hdr_darkness", "ray_lighting_enabled", "reflections_enabled", "render_scale", "shape_quality",
+          "waveform_renderer"}},  // Quality: the preset's whole row
+        {10, 0, {"metalfx_quality", "graphics_preset"}},  // the row chose MetalFX; the preset turns custom
+        {1, 10, {"monitor_fullscreen_targets"}},  // fullscreen since the first case: a target for the monitor
+        {39, 0, {}},
+        {40, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(optionCatalogue()[size_t(c.option)].label);
@@ -230,8 +273,9 @@ TEST_F(Options, CyclesStepAndWrapAsTheSettingsSay) {
     A::activate(*hub, 9);
     EXPECT_EQ(A::name(*hub, 9), "Off");
     EXPECT_EQ(A::name(*hub, 10), "N/A");
+    bloom.mfx = 1;
     A::activate(*hub, 10);
-    EXPECT_EQ(bloom.mfx, 0);
+    EXPECT_EQ(bloom.mfx, 1);
 
     manager->SetUIScale(140);
     EXPECT_EQ(manager->GetUIScale(), 150);  // stored as the nearest step
@@ -250,6 +294,8 @@ TEST_F(Options, CyclesStepAndWrapAsTheSettingsSay) {
 TEST_F(Options, ResetGivesAFreshProfileAndKeepsTheSettings) {
     manager->AddCrystals(500);
     manager->SetMusicVolume(33);
+    A::openPage(*hub, 5);
+    tick(13);
     auto before = snapshot();
     A::activate(*hub, 39);
     ASSERT_TRUE(A::state(*hub).showResetConfirm);
@@ -292,7 +338,7 @@ TEST_F(Options, ResetDialogKeysAndTaps) {
 TEST_F(Options, PadConfirmOverItsCursorFlipsAToggleOnce) {
     A::openPage(*hub, 0);
     tick(13);
-    input::Gamepad pad;
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
     pad.Connected = pad.CursorActive = true;
     pad.Confirm = true;
     hub->SetGamepad(&pad);
@@ -314,6 +360,58 @@ TEST_F(Options, UpAndDownWrapOverThePage) {
     EXPECT_EQ(A::state(*hub).selectedOption, 23);
     press(ActionNavDown);
     EXPECT_EQ(A::state(*hub).selectedOption, 21);
+}
+
+// Pictures of the tab at 1920 by 1080 on Mesa; HW_UPDATE_GOLDEN=1 rewrites them.
+class OptionsPicture : public Options {
+public:
+    void SetUp() override {
+        Options::SetUp();
+        if (IsSkipped()) return;
+        scene = drovik::NewImage(1920, 1080);
+        layer = drovik::NewImage(1920, 1080);
+        finalImg = drovik::NewImage(1920, 1080);
+        ui::PrepareCrispUIResources(layer.get());
+        input.x = input.y = -100;
+        hub->OnEnter();
+    }
+    void expectPicture(const std::string& name) {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            hub->settleForPicture();
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(),
+                                             {0x0808, 0x0c0c, 0x1414, 0xffff}, [&] { hub->Draw(scene.get()); });
+        }));
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), 1920, 1080,
+                                            {rendertesting::golden::Count::Channels, 200});
+    }
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+};
+
+TEST_F(OptionsPicture, LandingGrid) {
+    hub->activateSidebarGroup(GroupOptions);
+    tick(13);
+    expectPicture("options_grid");
+}
+
+TEST_F(OptionsPicture, VideoPage) {
+    A::openPage(*hub, 0);
+    tick(13);
+    manager->SetGraphicsPreset(3);  // the Quality hint under the list
+    expectPicture("options_video");
+}
+
+TEST_F(OptionsPicture, GraphicsPageWithTheFocusOnASlider) {
+    A::openPage(*hub, 1);
+    tick(13);
+    A::state(*hub).selectedOption = 13;
+    expectPicture("options_graphics");
+}
+
+TEST_F(OptionsPicture, ResetDialogOverTheSystemPage) {
+    A::openPage(*hub, 5);
+    tick(13);
+    A::activate(*hub, 39);
+    expectPicture("options_reset_dialog");
 }
 
 }  // namespace
