@@ -172,6 +172,12 @@ void Scene::activateOption(Option o) {
             return;
         }
     }
+    // Flip a setting, then hand the new value to whatever shows it live.
+    auto flipThen = [&](optFlag f, auto&& live) {
+        bool v = !s->Flag(f);
+        s->SetFlag(f, v);
+        live(v);
+    };
     auto bloomFlip = [&](bool (BloomController::*get)(), void (BloomController::*set)(bool), optFlag f) {
         if (bloom == nullptr) return;
         bool v = !(bloom->*get)();
@@ -183,39 +189,19 @@ void Scene::activateOption(Option o) {
     case 1:
         opts.resDropdownOpen = !opts.resDropdownOpen, opts.monitorDropdownOpen = false, opts.resDropdownScroll = 0;
         break;
-    case 2: {
-        bool v = !s->Flag(optFlag::Fullscreen);
-        s->SetFlag(optFlag::Fullscreen, v);
-        if (display != nullptr) display->SetFullscreen(v);
-        break;
-    }
+    case 2: flipThen(optFlag::Fullscreen, [&](bool v) { if (display != nullptr) display->SetFullscreen(v); }); break;
     case 3:
         opts.monitorDropdownOpen = !opts.monitorDropdownOpen, opts.resDropdownOpen = false;
         opts.monitorDropdownScroll = 0;
         break;
-    case 4: {
-        bool v = !s->Flag(optFlag::VSync);
-        s->SetFlag(optFlag::VSync, v);
-        if (display != nullptr) display->SetVsyncEnabled(v);
-        break;
-    }
+    case 4: flipThen(optFlag::VSync, [&](bool v) { if (display != nullptr) display->SetVsyncEnabled(v); }); break;
     case 5: cycleShapeQuality(1); break;
     case 6: cycleRenderScale(1); break;
-    case 7: {
-        bool v = !s->Flag(optFlag::Bloom);
-        s->SetFlag(optFlag::Bloom, v);
-        if (bloom != nullptr) bloom->SetBloomEnabled(v);
-        break;
-    }
+    case 7: flipThen(optFlag::Bloom, [&](bool v) { if (bloom != nullptr) bloom->SetBloomEnabled(v); }); break;
     case 8: cycleBloomQuality(1); break;
     case 9: cycleAAMode(1); break;
     case 10: cycleMetalFXQuality(1); break;
-    case 12: {
-        bool v = !s->Flag(optFlag::HDR);
-        s->SetFlag(optFlag::HDR, v);
-        if (bloom != nullptr) bloom->SetHDR(v);
-        break;
-    }
+    case 12: flipThen(optFlag::HDR, [&](bool v) { if (bloom != nullptr) bloom->SetHDR(v); }); break;
     case 15: cycleWaveformRenderer(1); break;
     case 17:
         bloomFlip(&BloomController::IsChromaticAberrationEnabled, &BloomController::SetChromaticAberrationEnabled,
@@ -233,12 +219,7 @@ void Scene::activateOption(Option o) {
     case 31: cycleMouseCursor(1); break;
     case 33: cycleColorblindMode(1); break;
     case 34: cycleUIScale(1); break;
-    case 35: {
-        bool v = !s->Flag(optFlag::HighContrast);
-        s->SetFlag(optFlag::HighContrast, v);
-        ui::SetHighContrastText(v);
-        break;
-    }
+    case 35: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
     case 36: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
     case 39: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;
     case 40:

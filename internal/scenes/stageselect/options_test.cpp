@@ -27,6 +27,11 @@ struct optionsTestAccess {
     static std::string name(Scene& s, Option o) { return s.optionValueName(o); }
     static std::string description(Scene& s, Option o) { return s.optionDescription(o); }
     static optionsTabState& state(Scene& s) { return s.opts; }
+    // A click at px on the card of o in a column at 400 wide 1000 (control width 220).
+    static void clickCard(Scene& s, Option o, int px) {
+        s.opts.selectedOption = o;
+        s.handleOptionClick(o, px, 400, 1000, 220);
+    }
     static int& page(Scene& s) { return s.optionsSubTab; }
     static void openPage(Scene& s, int page) {
         s.optionsGridMode = false;
@@ -350,6 +355,28 @@ TEST_F(Options, PadConfirmOverItsCursorFlipsAToggleOnce) {
     hub->SetGamepad(nullptr);
     press(ActionConfirm);  // the keyboard's confirm activates the focus
     EXPECT_NE(manager->IsShowFPS(), before);
+}
+
+TEST_F(Options, ClicksOnSelectorEndsAndSliders) {
+    // The control box starts at 400 + 1000 - 220 - 10 = 1170 and is 210 wide.
+    struct Case {
+        const char* name;
+        Option o;
+        int px;
+        int64_t start, want;
+    };
+    const Case cases[] = {
+        {"shape quality's -", 5, 1175, 2, 1},      {"shape quality's +", 5, 1375, 2, 3},
+        {"shape quality's middle", 5, 1270, 2, 3}, {"music at the slider's left", 22, 1170, 50, 0},
+        {"music past the right", 22, 1600, 50, 100}, {"music left of the slider", 22, 1100, 50, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        optValue k = c.o == 5 ? optValue::ShapeQuality : optValue::MusicVolume;
+        view->SetValue(k, c.start);
+        A::clickCard(*hub, c.o, c.px);
+        EXPECT_EQ(view->Value(k), c.want);
+    }
 }
 
 TEST_F(Options, UpAndDownWrapOverThePage) {
