@@ -38,6 +38,11 @@
 #include "internal/scenes/mainmenu/mainmenu.hpp"
 #include "internal/scenes/profileselect/profileselect.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
+#include "fork/drovik/monitor.hpp"
+#include "fork/drovik/run.hpp"
+#include "internal/game/display.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/stageselect/options_settings.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 #include "cmd/desktop/rogue_wiring.hpp"
 #include "internal/ui/prompts/prompts.hpp"
@@ -62,6 +67,23 @@ namespace {
 const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
 // The hub's one-operation view of the host.
+// The window and display as the hub's display options drive them.
+class hubDisplay final : public hw::stageselect::optionsDisplay {
+public:
+    bool IsFullscreen() override { return drovik::IsFullscreen(); }
+    void SetFullscreen(bool on) override { drovik::SetFullscreen(on); }
+    void SetVsyncEnabled(bool on) override { drovik::SetVsyncEnabled(on); }
+    bool CurrentMonitor(hw::stageselect::optionsMonitor& out) override {
+        drovik::MonitorType* m = drovik::Monitor();
+        if (m == nullptr) return false;
+        auto [w, h] = m->Size();
+        out = {std::string(m->Name()), int64_t(w), int64_t(h)};
+        return true;
+    }
+    void SetRenderResolutionScale(double q) override { hw::game::SetRenderResolutionScale(q); }
+    void SetWindowSize(int64_t w, int64_t h) override { hw::game::SetWindowSize(w, h); }
+};
+
 class hubSceneSetter final : public hw::stageselect::SceneSetter {
 public:
     explicit hubSceneSetter(hw::game::Game& g) : g(g) {}
@@ -449,6 +471,7 @@ struct Scenes::parts {
           gameplayEntry(gameplay),
           hubSetter(g),
           hubSaves(g.SaveManager()),
+          hubOptions(g.SaveManager()),
           hubGameplay(gameplay),
           hub(&hubSetter, &hubGameplay),
           setter(g),
@@ -466,6 +489,8 @@ struct Scenes::parts {
     gameplayScene gameplayEntry;
     hubSceneSetter hubSetter;
     hw::stageselect::saveView hubSaves;
+    hw::stageselect::optionsSettingsView hubOptions;
+    hubDisplay hubWindow;
     hw::stageselect::gameplayView hubGameplay;
     hw::stageselect::Scene hub;
     sceneSetter setter;
@@ -607,6 +632,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
 
     hw::stageselect::InitPackage();
     p->hub.SetSaveManager(&p->hubSaves);
+    p->hub.SetOptionsServices(&p->hubOptions, nullptr, &p->hubWindow);
     p->hub.SetGamepad(p->pad.get());
     p->hub.SetActions(p->actionView.get(), p->actionView.get());
     p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);

@@ -38,6 +38,7 @@
 #include "internal/scenes/stageselect/upgrade_tutorial.hpp"
 #include "internal/ui/spotlight.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/options.hpp"
 #include "internal/ui/toast.hpp"
 
 namespace hw::input {
@@ -294,6 +295,8 @@ public:
 
     void SetSaveManager(SaveManager* m);
     void SetAudioManager(AudioManager* a) { audioManager = a; }
+    // The OPTIONS tab's settings, live graphics state and window; each may be null.
+    void SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d);
     void SetGamepad(input::Gamepad* g) { gamepad = g; }
     // loader: where the profile's saved bindings go at every entry (may be null).
     void SetActions(const ActionState* a, BindingLoader* loader = nullptr) { actions = a, bindingLoader = loader; }
@@ -872,6 +875,64 @@ public:
     std::unordered_map<int64_t, int64_t> selectedDifficulty;
 
 private:
+    friend struct optionsTestAccess;
+    // OPTIONS.
+    void updateOptionsGrid();
+    void drawOptionsGrid(drovik::Image* dst);
+    void optionsGridDrillIn(int i);
+    void optionsGridDrillOut();
+    const std::vector<Option>& visibleOptionsOnPage();
+    void onOptionsSubTabChanged();
+    void activateOption(Option o);
+    void adjustOption(int step);
+    void cycleGraphicsPreset(int s);
+    void cycleShapeQuality(int s);
+    void cycleRenderScale(int s);
+    void cycleBloomQuality(int s);
+    void cycleAAMode(int s);
+    void cycleMetalFXQuality(int s);
+    void cycleWaveformRenderer(int s);
+    void cyclePresentationPreset(int s);
+    void cycleLaneStyle(int s);
+    void cycleMouseCursor(int s);
+    void cycleColorblindMode(int s);
+    void cycleUIScale(int s);
+    void cycleAudioDevice(int s);
+    void refreshAudioDevices();
+    std::string getAudioDeviceName();
+    std::string optionValueName(Option o);
+    std::string optionDescription(Option o);
+    std::string optionButtonLabel(Option o, double width);
+    bool currentOptionsMonitor(optionsMonitor& out);
+    void refreshResolutionDropdownItemsIfNeeded();
+    std::pair<int64_t, int64_t> getSavedResolutionForCurrentMode();
+    std::string getCurrentResolutionName();
+    void cycleResolution(int s);
+    void applyResolution(int64_t w, int64_t h, std::string_view name);
+    void updateOptionsTab();
+    void drawOptionsContent(drovik::Image* dst);
+    std::pair<double, double> desktopOptionsColumn();
+    std::pair<double, double> optionsLayout();
+    void drawOptionCard(drovik::Image* dst, Option o, double x, double y, double w, double r, double k);
+    void drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y, double w, double h);
+    void handleOptionsClickDesktop(int px, int py);
+    void handleOptionClick(Option o, int px, double x, double w, double k);
+    void updateResetConfirmDialog();
+    void drawResetConfirmDialog(drovik::Image* dst);
+    void confirmProgressReset();
+    bool stageSurfacePressed(bool hovered) const;
+    uint8_t stagePanelSurfaceState(bool enabled, bool selected, bool active, double x, double y, double w,
+                                   double h) const;
+    ui::SurfaceRect drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
+                                                 bool active, double x, double y, double w, double h, RGBA face,
+                                                 uint8_t trim);
+    optionsTabState opts;
+    optionsSettings* optSettings = nullptr;
+    BloomController* bloom = nullptr;
+    optionsDisplay* display = nullptr;
+    std::vector<optionsAudioDevice> audioDevices;
+    int audioDeviceIdx = 0;
+
     friend struct hubTestAccess;
     friend struct codexTestAccess;
 

@@ -130,6 +130,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
         saveScroll();
         if (activeTab == tab) {
             subField = sub;
+            if (tab == TabOptions) onOptionsSubTabChanged();
             closePhoneDetails();
             listTop = contentTop + groupSubTabBarHeight(activeGroup());
             scrollOffset = restoreScroll(key);
@@ -140,6 +141,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
         }
         activeTab = tab;
         subField = sub;
+        if (tab == TabOptions) onOptionsSubTabChanged();
     }
     tabFadeAlpha = 0;
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
@@ -307,6 +309,7 @@ void Scene::updateCurrentView() {
         case GroupExperimental: updateExperimentalGrid(); return;
         case GroupArsenal: updateArmoryGrid(); return;
         case GroupCodex: updateCodexGrid(); return;
+        case GroupOptions: updateOptionsGrid(); return;
         default: updateTextPage(); return;  // the options grid is not part of this build
         }
     }
@@ -330,6 +333,7 @@ void Scene::updateActiveTab() {
     case TabGlossary: updateGlossaryTab(); break;
     case TabStats: updateStatsTab(); break;
     case TabReplays: updateReplaysTab(); break;
+    case TabOptions: updateOptionsTab(); break;
     default: updateTextPage(); break;
     }
 }
@@ -341,6 +345,7 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         case GroupExperimental: drawExperimentalGrid(dst); break;
         case GroupArsenal: drawArmoryGrid(dst); break;
         case GroupCodex: drawCodexGrid(dst); break;
+        case GroupOptions: drawOptionsGrid(dst); break;
         default: drawPlaceholderPage(dst); break;
         }
     } else if (activeTab == TabStages) {
@@ -378,6 +383,9 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawStatsContent(dst);
     } else if (activeTab == TabReplays) {
         drawReplaysContent(dst);
+    } else if (activeTab == TabOptions) {
+        drawOptionsContent(dst);
+        drawResetConfirmDialog(dst);
     } else {
         drawPlaceholderPage(dst);
     }

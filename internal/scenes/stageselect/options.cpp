@@ -1,0 +1,570 @@
+// The options catalogue, its pages, and what activating or stepping each
+// option does to the settings.
+
+#include "internal/scenes/stageselect/options.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "internal/game/layout.hpp"
+#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/ui/ui.hpp"
+
+namespace hw::stageselect {
+
+namespace {
+
+using K = optionKind;
+constexpr std::array<optionDef, OptionCount> catalogue{{
+    {"Graphics Preset", K::Selector, "Pick a baseline: Performance, Recommended, or Quality"},
+    {"Resolution", K::Dropdown, "Change window resolution"},
+    {"Fullscreen", K::Toggle, "Toggle fullscreen mode (F11)"},
+    {"Monitor", K::Dropdown, "Move the game window/fullscreen output to another display"},
+    {"VSync", K::Toggle, "Sync to display refresh (may cause frame drops)"},
+    {"Shape Quality", K::Selector, "Shape texture size - higher = sharper edges (restart)"},
+    {"Render Scale", K::Selector, "SSAA supersampling - higher = sharper image"},
+    {"Bloom Effect", K::Toggle, "Glow/light bleed around bright objects"},
+    {"Bloom Quality", K::Selector, "Half-res (faster) or full-res (no banding)"},
+    {"Anti-Aliasing", K::Selector, "Edge smoothing technique"},
+    {"MetalFX Quality", K::Selector, "Render scale for MetalFX upscaling"},
+    {"Low Latency", K::Toggle, "Reduce frame queue for lower input lag (restart)"},
+    {"HDR", K::Toggle, "Extended Dynamic Range — brighter-than-white bloom"},
+    {"HDR Brightness", K::Volume, "Bloom highlight intensity (100% = natural EDR)"},
+    {"HDR Darkness", K::Volume, "Dim base scene so highlights pop (100% = no dim)"},
+    {"Waveform Renderer", K::Selector, "Classic (full-res) or Offscreen (half-res upscale, faster)"},
+    {"Adaptive Quality", K::Toggle, "Auto-shed effects when GPU is saturated"},
+    {"Chromatic Aberration", K::Toggle, "RGB channel offset for CRT/sci-fi look"},
+    {"Scanlines", K::Toggle, "Horizontal CRT scanline overlay"},
+    {"Dual Bloom", K::Toggle, "Adds a second soft glow layer for cinematic depth"},
+    {"Sharpening", K::Toggle, "Contrast-adaptive sharpening (RCAS)"},
+    {"Audio Output", K::Selector, "Select audio output device (* = restart required)"},
+    {"Music Volume", K::Volume, "Adjust background music volume"},
+    {"SFX Volume", K::Volume, "Adjust sound effects volume"},
+    {"Show FPS", K::Toggle, "Display frames per second counter"},
+    {"Presentation", K::Selector, "Tactical prioritizes combat clarity; Cinematic prioritizes visual impact"},
+    {"Lane Corners", K::Selector, "Rounded or sharply mitered enemy-lane bends"},
+    {"Grouped HUD Bars", K::Toggle, "Join gameplay modules into full-width top and bottom glass bars"},
+    {"Damage Numbers", K::Toggle, "Show floating damage numbers"},
+    {"Screen Shake", K::Toggle, "Enable screen shake effects"},
+    {"Haptics", K::Toggle, "Tactile feedback (trackpad on Mac, vibration on mobile)"},
+    {"Mouse Cursor", K::Selector, "Custom cursor style"},
+    {"Keybindings", K::Button, "Customize keyboard & gamepad controls"},
+    {"Colorblind Mode", K::Selector, "Adjust colors for color vision deficiency"},
+    {"UI Scale", K::Selector, "Enlarge shared interface text and labels"},
+    {"High-Contrast Text", K::Toggle, "Brighten UI text and remove decorative text glow"},
+    {"Photosensitivity", K::Toggle, "Disable intense flashing effects"},
+    {"Perf Logging", K::Toggle, "Log performance metrics to console"},
+    {"Remote Log Target", K::Button, "Auto-discover a LAN log relay, or set a manual override"},
+    {"Reset Progress", K::Button, "Delete all save data"},
+    {"Tap Twice to Place", K::Toggle, "Off: tap once to place. On: first tap previews; tap that spot again to place."},
+}};
+
+const std::vector<std::vector<optionsCategory>> pages{
+    {{"DISPLAY", {0, 1, 2, 3, 4, 24}}},
+    {{"QUALITY", {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}, {"POST-FX", {17, 18, 19, 20}}},
+    {{"AUDIO", {21, 22, 23}}},
+    {{"PRESENTATION", {25, 26, 27, 28, 29}}, {"GAMEPLAY", {40, 30, 31}}, {"CONTROLS", {32}}},
+    {{"READABILITY", {34, 35, 33, 36}}},
+    {{"DANGER ZONE", {39}}},
+};
+const std::vector<optionsCategory> developerSystemPage{{"DEVELOPER", {37, 38}}, {"DANGER ZONE", {39}}};
+
+// Plain flips: the option and the setting it turns over.
+struct flipRow {
+    Option option;
+    optFlag flag;
+};
+constexpr flipRow plainFlips[] = {
+    {11, optFlag::LowLatency},     {16, optFlag::AdaptiveQuality}, {24, optFlag::ShowFPS},
+    {27, optFlag::HUDBarsGrouped}, {28, optFlag::ShowDamageNums},  {29, optFlag::ScreenShake},
+    {30, optFlag::Haptics},        {37, optFlag::PerfLogging},
+};
+
+// The toggle behind each card, for its ON/OFF.
+constexpr flipRow toggleFlags[] = {
+    {2, optFlag::Fullscreen},           {4, optFlag::VSync},           {7, optFlag::Bloom},
+    {11, optFlag::LowLatency},          {12, optFlag::HDR},            {16, optFlag::AdaptiveQuality},
+    {17, optFlag::ChromaticAberration}, {18, optFlag::Scanlines},      {19, optFlag::DualBloom},
+    {20, optFlag::RCAS},                {24, optFlag::ShowFPS},        {27, optFlag::HUDBarsGrouped},
+    {28, optFlag::ShowDamageNums},      {29, optFlag::ScreenShake},    {30, optFlag::Haptics},
+    {35, optFlag::HighContrast},        {36, optFlag::Photosensitive}, {37, optFlag::PerfLogging},
+    {40, optFlag::PhonePlacement},
+};
+
+bool equalFoldASCII(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto l = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+        if (l(a[i]) != l(b[i])) return false;
+    }
+    return true;
+}
+
+int64_t wrapStep(int64_t v, int64_t lo, int64_t hi) { return v < lo ? hi : v > hi ? lo : v; }
+
+}  // namespace
+
+const std::array<optionDef, OptionCount>& optionCatalogue() { return catalogue; }
+
+const std::vector<optionsCategory>& optionsPageCategories(int page, bool developer) {
+    if (page < 0 || page > 5) page = 0;
+    if (page == 5 && developer) return developerSystemPage;
+    return pages[size_t(page)];
+}
+
+// Developer tools show only in builds made with them; nothing about the
+// machine or its account turns them on.
+bool isDeveloper() {
+#ifdef HW_DEVELOPER_OPTIONS
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string truncateOptionValue(std::string_view text, double width) {
+    if (text.empty()) return {};
+    if (ui::MeasureText(text, 18).first <= width) return std::string(text);
+    std::string s(text);
+    while (!s.empty()) {
+        s.pop_back();
+        std::string t = s + "...";
+        if (ui::MeasureText(t, 18).first <= width) return t;
+    }
+    return "...";
+}
+
+std::optional<optFlag> optionToggleFlag(Option o) {
+    for (const auto& r : toggleFlags) {
+        if (r.option == o) return r.flag;
+    }
+    return std::nullopt;
+}
+
+void Scene::SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d) {
+    optSettings = s, bloom = b, display = d;
+}
+
+const std::vector<Option>& Scene::visibleOptionsOnPage() {
+    opts.optionsNavBuf.clear();
+    bool phone = game::Layout().screenClass == game::ScreenClassPhone;
+    for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
+        for (Option o : c.options) {
+            if (o != 40 || phone) opts.optionsNavBuf.push_back(o);
+        }
+    }
+    return opts.optionsNavBuf;
+}
+
+void Scene::onOptionsSubTabChanged() {
+    opts.resDropdownOpen = opts.monitorDropdownOpen = opts.showResetConfirm = false;
+    const auto& v = visibleOptionsOnPage();
+    if (!v.empty()) opts.selectedOption = v.front();
+}
+
+void Scene::activateOption(Option o) {
+    auto* s = optSettings;
+    if (s == nullptr || o < 0 || o > 40) return;
+    for (const auto& r : plainFlips) {
+        if (r.option == o) {
+            s->SetFlag(r.flag, !s->Flag(r.flag));
+            return;
+        }
+    }
+    // Flip a setting, then hand the new value to whatever shows it live.
+    auto flipThen = [&](optFlag f, auto&& live) {
+        bool v = !s->Flag(f);
+        s->SetFlag(f, v);
+        live(v);
+    };
+    auto bloomFlip = [&](bool (BloomController::*get)(), void (BloomController::*set)(bool), optFlag f) {
+        if (bloom == nullptr) return;
+        bool v = !(bloom->*get)();
+        (bloom->*set)(v);
+        s->SetFlag(f, v);
+    };
+    switch (o) {
+    case 0: cycleGraphicsPreset(1); break;
+    case 1:
+        opts.resDropdownOpen = !opts.resDropdownOpen, opts.monitorDropdownOpen = false, opts.resDropdownScroll = 0;
+        break;
+    case 2: flipThen(optFlag::Fullscreen, [&](bool v) { if (display != nullptr) display->SetFullscreen(v); }); break;
+    case 3:
+        opts.monitorDropdownOpen = !opts.monitorDropdownOpen, opts.resDropdownOpen = false;
+        opts.monitorDropdownScroll = 0;
+        break;
+    case 4: flipThen(optFlag::VSync, [&](bool v) { if (display != nullptr) display->SetVsyncEnabled(v); }); break;
+    case 5: cycleShapeQuality(1); break;
+    case 6: cycleRenderScale(1); break;
+    case 7: flipThen(optFlag::Bloom, [&](bool v) { if (bloom != nullptr) bloom->SetBloomEnabled(v); }); break;
+    case 8: cycleBloomQuality(1); break;
+    case 9: cycleAAMode(1); break;
+    case 10: cycleMetalFXQuality(1); break;
+    case 12: flipThen(optFlag::HDR, [&](bool v) { if (bloom != nullptr) bloom->SetHDR(v); }); break;
+    case 15: cycleWaveformRenderer(1); break;
+    case 17:
+        bloomFlip(&BloomController::IsChromaticAberrationEnabled, &BloomController::SetChromaticAberrationEnabled,
+                  optFlag::ChromaticAberration);
+        break;
+    case 18: bloomFlip(&BloomController::IsScanlinesEnabled, &BloomController::SetScanlinesEnabled, optFlag::Scanlines); break;
+    case 19:
+        bloomFlip(&BloomController::IsDualThresholdBloomEnabled, &BloomController::SetDualThresholdBloomEnabled,
+                  optFlag::DualBloom);
+        break;
+    case 20: bloomFlip(&BloomController::IsRCASEnabled, &BloomController::SetRCASEnabled, optFlag::RCAS); break;
+    case 21: cycleAudioDevice(1); break;
+    case 25: cyclePresentationPreset(1); break;
+    case 26: cycleLaneStyle(1); break;
+    case 31: cycleMouseCursor(1); break;
+    case 33: cycleColorblindMode(1); break;
+    case 34: cycleUIScale(1); break;
+    case 35: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
+    case 36: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
+    case 39: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;
+    case 40:
+        if (game::Layout().screenClass == game::ScreenClassPhone) {
+            s->SetFlag(optFlag::PhonePlacement, !s->Flag(optFlag::PhonePlacement));
+        }
+        break;
+    default: break;
+    }
+}
+
+void Scene::adjustOption(int step) {
+    auto* s = optSettings;
+    Option o = opts.selectedOption;
+    if (s == nullptr || o < 0 || o > 34) return;
+    int dir = step < 0 ? -1 : 1;
+    auto slider = [&](optValue v, int64_t hi) {
+        int64_t x = std::clamp<int64_t>(s->Value(v) + step, 0, hi);
+        s->SetValue(v, x);
+        return x;
+    };
+    auto* vol = dynamic_cast<optionsVolume*>(audioManager);
+    switch (o) {
+    case 0: cycleGraphicsPreset(dir); break;
+    case 1: cycleResolution(dir); break;
+    case 5: cycleShapeQuality(dir); break;
+    case 6: cycleRenderScale(dir); break;
+    case 8: cycleBloomQuality(dir); break;
+    case 9: cycleAAMode(step); break;
+    case 10: cycleMetalFXQuality(step); break;
+    case 13: {
+        auto x = slider(optValue::HDRBrightness, 200);
+        if (bloom != nullptr) bloom->SetHDRBrightness(x);
+        break;
+    }
+    case 14: {
+        auto x = slider(optValue::HDRDarkness, 200);
+        if (bloom != nullptr) bloom->SetHDRDarkness(x);
+        break;
+    }
+    case 15: cycleWaveformRenderer(dir); break;
+    case 21: cycleAudioDevice(dir); break;
+    case 22: {
+        auto x = slider(optValue::MusicVolume, 100);
+        if (vol != nullptr) vol->SetMusicVolume(double(x) / 100);
+        break;
+    }
+    case 23: {
+        auto x = slider(optValue::SFXVolume, 100);
+        if (vol != nullptr) vol->SetSFXVolume(double(x) / 100);
+        break;
+    }
+    case 25: cyclePresentationPreset(step); break;
+    case 26: cycleLaneStyle(step); break;
+    case 31: cycleMouseCursor(dir); break;
+    case 33: cycleColorblindMode(dir); break;
+    case 34: cycleUIScale(step); break;
+    default: break;
+    }
+}
+
+void Scene::cycleGraphicsPreset(int s) {
+    if (optSettings == nullptr) return;
+    int64_t cur = optSettings->Value(optValue::GraphicsPreset);
+    int64_t v = s + (cur == 0 ? 2 : cur);
+    v = v <= 0 ? 3 : v >= 4 ? 1 : v;
+    auto row = optSettings->ApplyGraphicsPreset(v);
+    if (bloom != nullptr) {
+        bloom->SetBloomEnabled(row.Bloom);
+        bloom->SetBloomQuality(row.BloomQuality);
+        bloom->SetDualThresholdBloomEnabled(row.DualBloom);
+        bloom->SetEmissiveBloomEnabled(row.EmissiveBloom);
+        bloom->SetAAMode(row.AAMode);
+        bloom->SetMetalFXQuality(row.MetalFXQuality);
+        bloom->SetHDR(row.HDR);
+        bloom->SetHDRBrightness(row.HDRBrightness);
+        bloom->SetHDRDarkness(row.HDRDarkness);
+        bloom->SetChromaticAberrationEnabled(row.ChromaticAberration);
+        bloom->SetScanlinesEnabled(row.Scanlines);
+        bloom->SetRCASEnabled(row.RCAS);
+    }
+}
+
+void Scene::cycleShapeQuality(int s) {
+    if (optSettings == nullptr) return;
+    int64_t v = optSettings->Value(optValue::ShapeQuality) + s;
+    optSettings->SetValue(optValue::ShapeQuality, v <= 0 ? 4 : v >= 5 ? 1 : v);
+}
+
+void Scene::cycleRenderScale(int s) {
+    if (optSettings == nullptr) return;
+    constexpr double scales[] = {1, 1.5, 2};
+    double cur = optSettings->GetRenderScale();
+    int i = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (scales[k] == cur) i = k;
+    }
+    i += s;
+    i = i < 0 ? 2 : i > 2 ? 0 : i;
+    optSettings->SetRenderScale(scales[i]);
+}
+
+void Scene::cycleBloomQuality(int s) {
+    if (optSettings == nullptr) return;
+    int64_t v = optSettings->Value(optValue::BloomQuality) + s;
+    v = v <= 0 ? 2 : v >= 3 ? 1 : v;
+    optSettings->SetValue(optValue::BloomQuality, v);
+    if (bloom != nullptr) bloom->SetBloomQuality(v);
+}
+
+void Scene::cycleAAMode(int s) {
+    if (optSettings == nullptr || bloom == nullptr) return;
+    // The engine offers no spatial upscaler here, so the list ends at NIS.
+    int64_t v = wrapStep(bloom->GetAAMode() + s, 0, 3);
+    bloom->SetAAMode(v);
+    optSettings->SetValue(optValue::AAMode, v);
+}
+
+void Scene::cycleMetalFXQuality(int s) {
+    if (optSettings == nullptr || bloom == nullptr || bloom->GetAAMode() != 4) return;
+    int64_t v = wrapStep(bloom->GetMetalFXQuality() + s, 0, 3);
+    bloom->SetMetalFXQuality(v);
+    optSettings->SetValue(optValue::MetalFXQuality, v);
+}
+
+void Scene::cycleWaveformRenderer(int s) {
+    if (optSettings == nullptr) return;
+    int64_t v = optSettings->Value(optValue::WaveformRenderer) + s;
+    optSettings->SetValue(optValue::WaveformRenderer, v < 0 ? 1 : v >= 2 ? 0 : v);
+}
+
+void Scene::cyclePresentationPreset(int s) {
+    if (optSettings == nullptr) return;
+    int64_t cur = optSettings->Value(optValue::PresentationPreset);
+    int64_t next = cur == 1 || (cur != 2 && s < 0) ? 2 : 1;
+    optSettings->ApplyPresentationPreset(next);
+}
+
+void Scene::cycleLaneStyle(int) {
+    if (optSettings == nullptr) return;
+    optSettings->SetValue(optValue::LaneStyle, optSettings->Value(optValue::LaneStyle) == 1 ? 0 : 1);
+}
+
+void Scene::cycleMouseCursor(int s) {
+    if (optSettings == nullptr) return;
+    int64_t v = ((s + optSettings->Value(optValue::MouseCursor) + 6) % 6 + 6) % 6;
+    optSettings->SetValue(optValue::MouseCursor, v);
+}
+
+void Scene::cycleColorblindMode(int s) {
+    if (optSettings == nullptr) return;
+    int64_t v = optSettings->Value(optValue::ColorblindMode) + s;
+    v = v < 0 ? 3 : v >= 4 ? 0 : v;
+    optSettings->SetValue(optValue::ColorblindMode, v);
+    if (bloom != nullptr) bloom->SetColorblindMode(v);
+}
+
+void Scene::cycleUIScale(int s) {
+    if (optSettings == nullptr) return;
+    constexpr int64_t scales[] = {100, 125, 150};
+    int64_t cur = optSettings->Value(optValue::UIScale);
+    int i = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (scales[k] == cur) i = k;
+    }
+    i = s >= 0 ? (i + 1) % 3 : (i + 2) % 3;
+    optSettings->SetValue(optValue::UIScale, scales[i]);
+    ui::SetUIScalePercent(int(scales[i]));
+    opts.cachedPanelW = 0;
+}
+
+void Scene::cycleAudioDevice(int s) {
+    if (audioDevices.empty()) refreshAudioDevices();
+    int n = int(audioDevices.size());
+    audioDeviceIdx = ((s + audioDeviceIdx + n) % n + n) % n;
+    if (optSettings != nullptr) {
+        const auto& d = audioDevices[size_t(audioDeviceIdx)];
+        optSettings->SetAudioDevice(d.ID, d.Name);
+    }
+}
+
+void Scene::refreshAudioDevices() {
+    audioDevices.assign(1, optionsAudioDevice{"", "System Default", true});
+    audioDeviceIdx = 0;
+    if (optSettings == nullptr) return;
+    auto id = optSettings->GetAudioDevice().first;
+    for (size_t i = 0; i < audioDevices.size(); ++i) {
+        if (audioDevices[i].ID == id) {
+            audioDeviceIdx = int(i);
+            break;
+        }
+    }
+}
+
+std::string Scene::optionValueName(Option o) {
+    auto* s = optSettings;
+    auto v = [&](optValue k, int64_t dflt) { return s != nullptr ? s->Value(k) : dflt; };
+    switch (o) {
+    case 0: {
+        if (s == nullptr) return "Recommended";
+        int64_t p = s->Value(optValue::GraphicsPreset);
+        return p == 1 ? "Performance" : p == 2 ? "Recommended" : p == 3 ? "Quality" : "Custom";
+    }
+    case 1: return getCurrentResolutionName();
+    case 3: return "Primary Display";
+    case 5: {
+        int64_t q = v(optValue::ShapeQuality, 2);
+        return q == 1 ? "Low (1x)" : q == 3 ? "High (3x)" : q == 4 ? "Ultra (4x)" : "Medium (2x)";
+    }
+    case 6: {
+        double r = s != nullptr ? s->GetRenderScale() : 1;
+        return r == 1.5 ? "1.5x (High)" : r == 2 ? "2x (Ultra)" : "1x (Normal)";
+    }
+    case 8: return v(optValue::BloomQuality, 1) == 2 ? "Full-Res" : "Half-Res";
+    case 9: {
+        if (bloom == nullptr) return "FXAA";
+        int64_t m = bloom->GetAAMode();
+        return m == 0 ? "Off" : m == 2 ? "FSR" : m == 3 ? "NIS" : m == 4 ? "MetalFX (NIS)" : "FXAA";
+    }
+    case 10: {
+        if (bloom == nullptr || bloom->GetAAMode() != 4) return "N/A";
+        int64_t q = bloom->GetMetalFXQuality();
+        return q == 1 ? "Quality (75%)" : q == 2 ? "Balanced (67%)" : q == 3 ? "Performance (50%)" : q == -1 ? "Custom" : "Native";
+    }
+    case 15:
+        if (s == nullptr) return "Classic";
+        return s->Value(optValue::WaveformRenderer) == 1 ? "Offscreen (restart scene)" : "Classic (restart scene)";
+    case 21: return getAudioDeviceName();
+    case 25: {
+        int64_t p = v(optValue::PresentationPreset, 0);
+        return p == 1 ? "Tactical" : p == 2 ? "Cinematic" : "Custom";
+    }
+    case 26: return v(optValue::LaneStyle, 0) == 1 ? "Mitered" : "Rounded";
+    case 31: {
+        constexpr std::string_view names[] = {"System Default", "Reticle", "Vave Arrow", "Crosshair", "Needle", "Dot"};
+        int64_t c = v(optValue::MouseCursor, 0);
+        return std::string(names[c >= 0 && c <= 5 ? c : 0]);
+    }
+    case 33: {
+        int64_t m = v(optValue::ColorblindMode, 0);
+        return m == 1 ? "Protanopia" : m == 2 ? "Deuteranopia" : m == 3 ? "Tritanopia" : "None";
+    }
+    case 34: return fmt::format("{}%", v(optValue::UIScale, 100));
+    default: return {};
+    }
+}
+
+std::string Scene::getAudioDeviceName() {
+    if (audioDevices.empty()) refreshAudioDevices();
+    if (audioDeviceIdx < 0 || size_t(audioDeviceIdx) >= audioDevices.size()) return "System Default";
+    return audioDevices[size_t(audioDeviceIdx)].Name;
+}
+
+std::string Scene::optionDescription(Option o) {
+    std::string_view cat = o >= 0 && o < OptionCount ? catalogue[size_t(o)].description : std::string_view{};
+    auto* s = optSettings;
+    if (s == nullptr) return std::string(cat);
+    switch (o) {
+    case 3: return "Move game window to the selected display";
+    case 6: {
+        double r = s->GetRenderScale();
+        if (r < 1.01) return "Native resolution — best performance";
+        auto& l = game::Layout();
+        int64_t W = int64_t(double(l.ScreenWidth) * r), H = int64_t(double(l.ScreenHeight) * r);
+        double M = double(W) * double(H) / 1e6;
+        std::string_view suffix = M > 40 ? " — very demanding" : M > 20 ? " — demanding" : "";
+        return fmt::format("Renders at {}x{} ({:.0f}M pixels{})", W, H, M, suffix);
+    }
+    case 7:
+        if (bloom != nullptr && bloom->IsBloomEnabled()) {
+            return fmt::format("Glow/light bleed around bright objects ({})",
+                               bloom->GetBloomQuality() == 2 ? "Full-Res" : "Half-Res");
+        }
+        return std::string(cat);
+    case 9: {
+        if (bloom == nullptr) return std::string(cat);
+        constexpr std::string_view t[] = {"No anti-aliasing", "NVIDIA — Fast, slight blur on edges",
+                                          "AMD FidelityFX — Edge-adaptive, preserves detail",
+                                          "NVIDIA — Directional filter + sharpening",
+                                          "Apple Silicon — Hardware-accelerated, best quality"};
+        int64_t m = bloom->GetAAMode();
+        return std::string(m >= 0 && m <= 4 ? t[m] : cat);
+    }
+    case 10:
+        if (bloom == nullptr) return std::string(cat);
+        if (bloom->GetAAMode() == 4) {
+            switch (bloom->GetMetalFXQuality()) {
+            case 0: return "Full resolution — AA only, no upscaling";
+            case 1: return "75% resolution — balanced quality and performance";
+            case 2: return "67% resolution — noticeable performance gain";
+            case 3: return "50% resolution — max performance, lowest quality";
+            case -1: return "Custom — matches the selected resolution entry";
+            default: break;
+            }
+        }
+        return "Select MetalFX AA to enable quality tiers";
+    case 11:
+        return s->Flag(optFlag::LowLatency) ? "2 drawables — lower input lag (restart)"
+                                            : "3 drawables — smoother on older GPUs (restart)";
+    case 25:
+        switch (s->Value(optValue::PresentationPreset)) {
+        case 1:
+            return "Clarity first: aggregated damage numbers, stronger route cues, and restrained routine glow and "
+                   "shake. Peak events stay intact.";
+        case 2:
+            return "Impact first: damage numbers hidden and full routine glow and shake. The Screen Shake toggle "
+                   "remains independent.";
+        default:
+            return "Custom mix — changing Damage Numbers selects Custom. Waveform rendering is never changed by "
+                   "this preset.";
+        }
+    case 26:
+        return s->Value(optValue::LaneStyle) == 1
+                   ? "Sharp bends with raised shoulders, a recessed light channel, and traveling pulse."
+                   : "Soft bends with a clean recessed channel and no inside-corner overdraw.";
+    case 27:
+        return s->Flag(optFlag::HUDBarsGrouped)
+                   ? "Grouped — top telemetry and bottom controls share full-width glass chassis."
+                   : "Floating — gameplay HUD clusters remain independent with open space between them.";
+    case 34:
+        switch (s->Value(optValue::UIScale)) {
+        case 125: return "Comfortable — shared labels and body text render at 125%; fixed controls adapt as needed.";
+        case 150: return "Large — shared labels and body text render at 150%; fixed controls adapt as needed.";
+        default: return "Standard — the authored 100% interface scale.";
+        }
+    case 35:
+        return s->Flag(optFlag::HighContrast) ? "On — UI glyphs are brighter and decorative text-glow layers are removed."
+                                              : "Off — UI text uses the standard neon color and glow treatment.";
+    case 38: {
+        auto t = s->GetRemoteLogTarget();
+        if (t.empty()) return "Disabled — logs stay on this device";
+        if (equalFoldASCII(t, "auto")) return "Auto-discover a LAN log relay while testing";
+        return "Manual override: " + truncateOptionValue(t, 320);
+    }
+    default: return std::string(cat);
+    }
+}
+
+std::string Scene::optionButtonLabel(Option o, double width) {
+    std::string label = "OPEN";
+    if (o == 38 && optSettings != nullptr) {
+        auto t = optSettings->GetRemoteLogTarget();
+        label = t.empty() ? "OFF" : equalFoldASCII(t, "auto") ? "AUTO" : t;
+    }
+    return truncateOptionValue(label, width);
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,189 @@
+#pragma once
+
+// The OPTIONS tab: the catalogue of options, its pages, and what the pages
+// need of the save manager, the renderer and the window.
+
+#include <array>
+#include <optional>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace hw::stageselect {
+
+using Option = int;
+inline constexpr Option OptionCount = 41;
+
+// Settings the pages flip or step; each setter writes the settings file.
+enum class optFlag {
+    Fullscreen, VSync, Bloom, LowLatency, HDR, AdaptiveQuality, ChromaticAberration, Scanlines, DualBloom, RCAS,
+    ShowFPS, HUDBarsGrouped, ShowDamageNums, ScreenShake, Haptics, HighContrast, Photosensitive, PerfLogging,
+    PhonePlacement,
+};
+enum class optValue {
+    GraphicsPreset, ShapeQuality, BloomQuality, WaveformRenderer, HDRBrightness, HDRDarkness, MusicVolume,
+    SFXVolume, MouseCursor, ColorblindMode, UIScale, LaneStyle, PresentationPreset, AAMode, MetalFXQuality,
+};
+
+// The graphics settings a preset stores, in the order the renderer takes them.
+struct optionsPresetRow {
+    bool Bloom = false;
+    int64_t BloomQuality = 0;
+    bool DualBloom = false, EmissiveBloom = false;
+    int64_t AAMode = 0, MetalFXQuality = 0;
+    bool HDR = false;
+    int64_t HDRBrightness = 0, HDRDarkness = 0;
+    bool ChromaticAberration = false, Scanlines = false, RCAS = false;
+    double RenderScale = 1;
+};
+
+// What the OPTIONS pages need of the save manager.
+class optionsSettings {
+public:
+    virtual ~optionsSettings() = default;
+    virtual bool Flag(optFlag f) = 0;
+    virtual void SetFlag(optFlag f, bool v) = 0;
+    virtual int64_t Value(optValue v) = 0;
+    virtual void SetValue(optValue v, int64_t x) = 0;
+    virtual double GetRenderScale() = 0;
+    virtual void SetRenderScale(double s) = 0;
+    virtual optionsPresetRow ApplyGraphicsPreset(int64_t preset) = 0;
+    virtual void ApplyPresentationPreset(int64_t preset) = 0;
+    virtual std::pair<std::string, std::string> GetAudioDevice() = 0;
+    virtual void SetAudioDevice(const std::string& id, const std::string& name) = 0;
+    virtual std::pair<int64_t, int64_t> GetWindowedResolution() = 0;
+    virtual void SetWindowedResolution(int64_t w, int64_t h) = 0;
+    virtual std::pair<int64_t, int64_t> GetFullscreenResolution() = 0;
+    virtual void SetFullscreenResolution(int64_t w, int64_t h) = 0;
+    virtual std::pair<int64_t, int64_t> GetFullscreenResolutionForMonitor(std::string_view name, int64_t mw,
+                                                                          int64_t mh) = 0;
+    virtual void SetFullscreenResolutionForMonitor(std::string_view name, int64_t mw, int64_t mh, int64_t w,
+                                                   int64_t h) = 0;
+    virtual std::string GetRemoteLogTarget() = 0;
+    virtual void SetRemoteLogTarget(std::string_view t) = 0;
+    virtual void ResetProgress() = 0;
+};
+
+// The game host's live graphics state; may be absent.
+class BloomController {
+public:
+    virtual ~BloomController() = default;
+    virtual double EstimateVRAMUsageMB() = 0;
+    virtual int64_t GetAAMode() = 0;
+    virtual int64_t GetBloomQuality() = 0;
+    virtual int64_t GetMetalFXQuality() = 0;
+    virtual bool IsBloomEnabled() = 0;
+    virtual bool IsChromaticAberrationEnabled() = 0;
+    virtual bool IsDualThresholdBloomEnabled() = 0;
+    virtual bool IsRCASEnabled() = 0;
+    virtual bool IsScanlinesEnabled() = 0;
+    virtual void SetAAMode(int64_t) = 0;
+    virtual void SetBloomEnabled(bool) = 0;
+    virtual void SetBloomQuality(int64_t) = 0;
+    virtual void SetChromaticAberrationEnabled(bool) = 0;
+    virtual void SetColorblindMode(int64_t) = 0;
+    virtual void SetDualThresholdBloomEnabled(bool) = 0;
+    virtual void SetEmissiveBloomEnabled(bool) = 0;
+    virtual void SetHDR(bool) = 0;
+    virtual void SetHDRBrightness(int64_t) = 0;
+    virtual void SetHDRDarkness(int64_t) = 0;
+    virtual void SetMetalFXQuality(int64_t) = 0;
+    virtual void SetRCASEnabled(bool) = 0;
+    virtual void SetScanlinesEnabled(bool) = 0;
+};
+
+// The window and display, as the display options drive them; may be absent.
+struct optionsMonitor {
+    std::string name;  // as the system names it
+    int64_t width = 0, height = 0;
+};
+class optionsDisplay {
+public:
+    virtual ~optionsDisplay() = default;
+    virtual bool IsFullscreen() = 0;
+    virtual void SetFullscreen(bool on) = 0;
+    virtual void SetVsyncEnabled(bool on) = 0;
+    virtual bool CurrentMonitor(optionsMonitor& out) = 0;  // false without one
+    virtual void SetRenderResolutionScale(double q) = 0;
+    virtual void SetWindowSize(int64_t w, int64_t h) = 0;
+};
+
+enum class optionKind : uint8_t { Selector, Dropdown, Toggle, Volume, Button };
+struct optionDef {
+    std::string_view label;
+    optionKind kind;
+    std::string_view description;
+};
+const std::array<optionDef, OptionCount>& optionCatalogue();
+// The setting behind a toggle card; none for other kinds.
+std::optional<optFlag> optionToggleFlag(Option o);
+
+struct optionsCategory {
+    std::string_view heading;
+    std::vector<Option> options;
+};
+// A page outside 0..5 reads as page 0; page 5 shows DEVELOPER only to a
+// developer build.
+const std::vector<optionsCategory>& optionsPageCategories(int page, bool developer);
+bool isDeveloper();
+
+// The text cut from its end until it and "..." fit the width at size 18.
+std::string truncateOptionValue(std::string_view text, double width);
+
+struct resolutionEntry {
+    int64_t width = 0, height = 0;
+    std::string name;
+    bool isNative = false;
+};
+struct normalizedEntry {
+    resolutionEntry e;
+    bool ok = false;
+};
+normalizedEntry normalizeResolutionEntry(resolutionEntry e, int64_t dw, int64_t dh, std::string_view monitor,
+                                         bool fullscreen);
+// The sizes offered for the display (0 by 0 without one).
+std::vector<resolutionEntry> buildResolutionList(const optionsMonitor* monitor, bool fullscreen);
+const std::vector<resolutionEntry>& resolutionTable();
+
+// Where the reset dialog sits.
+struct resetConfirmLayout {
+    double panelX = 0, panelY = 0, panelW = 0, panelH = 0, lineH = 0, buttonW = 0, buttonH = 0, yesX = 0, yesY = 0,
+           noX = 0, noY = 0;
+};
+resetConfirmLayout computeResetConfirmLayout();
+
+struct optionsTabState {
+    Option selectedOption = 0;
+    std::vector<Option> optionsNavBuf;
+    bool showResetConfirm = false;
+    uint8_t resetConfirmChoice = 0;
+    bool resDropdownOpen = false;
+    std::vector<resolutionEntry> resDropdownItems;
+    double resDropdownScroll = 0;
+    bool monitorDropdownOpen = false;
+    double monitorDropdownScroll = 0;
+    std::tuple<int64_t, int64_t, std::string> resKey;
+    double cachedPanelW = 0;
+    int cachedPanelWForWidth = 0;
+};
+
+}  // namespace hw::stageselect
+
+namespace hw::stageselect {
+// One sound output device; an empty ID is the system default.
+struct optionsAudioDevice {
+    std::string ID, Name;
+    bool IsDefault = false;
+};
+
+// Optional on the hub's AudioManager: live volumes, 0..1.
+class optionsVolume {
+public:
+    virtual ~optionsVolume() = default;
+    virtual void SetMusicVolume(double v) = 0;
+    virtual void SetSFXVolume(double v) = 0;
+};
+}  // namespace hw::stageselect

@@ -1,0 +1,445 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "fork/drovik/keys.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/save/ledger.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/options_settings.hpp"
+
+namespace hw::stageselect {
+
+struct optionsTestAccess {
+    static void activate(Scene& s, Option o) { s.activateOption(o); }
+    static void adjust(Scene& s, Option o, int step) {
+        s.opts.selectedOption = o;
+        s.adjustOption(step);
+    }
+    static std::string name(Scene& s, Option o) { return s.optionValueName(o); }
+    static std::string description(Scene& s, Option o) { return s.optionDescription(o); }
+    static optionsTabState& state(Scene& s) { return s.opts; }
+    // A click at px on the card of o in a column at 400 wide 1000 (control width 220).
+    static void clickCard(Scene& s, Option o, int px) {
+        s.opts.selectedOption = o;
+        s.handleOptionClick(o, px, 400, 1000, 220);
+    }
+    static int& page(Scene& s) { return s.optionsSubTab; }
+    static void openPage(Scene& s, int page) {
+        s.optionsGridMode = false;
+        s.activateSubTabInternal(TabOptions, page, "", true);
+    }
+};
+
+namespace {
+
+using namespace testing;
+using A = optionsTestAccess;
+
+struct fakeBloom final : BloomController {
+    int64_t aa = 1, mfx = 0, quality = 1;
+    bool bloomOn = true, ca = false, scan = false, dual = false, rcas = false;
+    double EstimateVRAMUsageMB() override { return 412; }
+    int64_t GetAAMode() override { return aa; }
+    int64_t GetBloomQuality() override { return quality; }
+    int64_t GetMetalFXQuality() override { return mfx; }
+    bool IsBloomEnabled() override { return bloomOn; }
+    bool IsChromaticAberrationEnabled() override { return ca; }
+    bool IsDualThresholdBloomEnabled() override { return dual; }
+    bool IsRCASEnabled() override { return rcas; }
+    bool IsScanlinesEnabled() override { return scan; }
+    void SetAAMode(int64_t v) override { aa = v; }
+    void SetBloomEnabled(bool v) override { bloomOn = v; }
+    void SetBloomQuality(int64_t v) override { quality = v; }
+    void SetChromaticAberrationEnabled(bool v) override { ca = v; }
+    void SetColorblindMode(int64_t) override {}
+    void SetDualThresholdBloomEnabled(bool v) override { dual = v; }
+    void SetEmissiveBloomEnabled(bool) override {}
+    void SetHDR(bool) override {}
+    void SetHDRBrightness(int64_t) override {}
+    void SetHDRDarkness(int64_t) override {}
+    void SetMetalFXQuality(int64_t v) override { mfx = v; }
+    void SetRCASEnabled(bool v) override { rcas = v; }
+    void SetScanlinesEnabled(bool v) override { scan = v; }
+};
+
+struct fakeDisplay final : optionsDisplay {
+    bool fullscreen = false, haveMonitor = true;
+    optionsMonitor monitor{"DELL U2720Q", 1920, 1080};
+    double renderScale = 1;
+    std::vector<std::pair<int64_t, int64_t>> resizes;
+    bool IsFullscreen() override { return fullscreen; }
+    void SetFullscreen(bool on) override { fullscreen = on; }
+    void SetVsyncEnabled(bool) override {}
+    bool CurrentMonitor(optionsMonitor& out) override {
+        if (haveMonitor) out = monitor;
+        return haveMonitor;
+    }
+    void SetRenderResolutionScale(double q) override { renderScale = q; }
+    void SetWindowSize(int64_t w, int64_t h) override { resizes.push_back({w, h}); }
+};
+
+class Options : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        dir = std::filesystem::temp_directory_path() / ("hw_options_" + std::to_string(::getpid()) + "_" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        manager = save::Manager::newManagerWithDir(dir.string(), false, o);
+        manager->LoadProfileFixture(save::defaultPlayerData());
+        manager->SetMaxReplays(manager->GetMaxReplays());  // the settings file exists from here on
+        view = std::make_unique<optionsSettingsView>(manager);
+        hub->SetOptionsServices(view.get(), &bloom, &display);
+    }
+    void TearDown() override {
+        HubTest::TearDown();
+        view.reset();
+        manager.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // The settings file's keys whose values differ from a snapshot, as
+    // Python's json module reads the two files.
+    std::set<std::string> changedKeys(const std::filesystem::path& before) {
+        auto out = dir / "diff.txt";
+        std::string cmd = "python3 -c 'import json,sys\n"
+                          "a=json.load(open(sys.argv[1]));b=json.load(open(sys.argv[2]))\n"
+                          "print(\" \".join(sorted(k for k in set(a)|set(b) if a.get(k)!=b.get(k))))' " +
+                          before.string() + " " + (dir / "settings.json").string() + " > " + out.string();
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream f(out);
+        std::set<std::string> keys;
+        for (std::string k; f >> k;) keys.insert(k);
+        return keys;
+    }
+    std::filesystem::path snapshot() {
+        auto p = dir / "before.json";
+        std::filesystem::copy_file(dir / "settings.json", p, std::filesystem::copy_options::overwrite_existing);
+        return p;
+    }
+    std::filesystem::path dir;
+    std::shared_ptr<save::Manager> manager;
+    std::unique_ptr<optionsSettingsView> view;
+    fakeBloom bloom;
+    fakeDisplay display;
+};
+
+TEST_F(Options, EachOptionChangesItsOwnSettingsKeys) {
+    // A fresh settings file starts on the custom graphics and presentation
+    // presets, so the save manager's marking of them shows only after the
+    // Graphics Preset case has picked a named preset.
+    struct Case {
+        Option option;
+        int step;  // 0: activate
+        std::set<std::string> keys;
+    };
+    const Case cases[] = {
+        {2, 0, {"fullscreen"}},
+        {4, 0, {"vsync_enabled"}},
+        {5, 0, {"shape_quality"}},
+        {6, 0, {"render_scale"}},
+        {7, 0, {"bloom_enabled"}},
+        {8, 0, {"bloom_quality"}},
+        {9, 0, {"aa_mode", "fxaa_enabled"}},
+        {11, 0, {"low_latency"}},
+        {12, 0, {"hdr_enabled"}},
+        {13, 10, {"hdr_brightness"}},
+        {14, -10, {"hdr_darkness"}},
+        {15, 0, {"waveform_renderer"}},
+        {16, 0, {"adaptive_quality_enabled"}},
+        {17, 0, {"chromatic_aberration_enabled"}},
+        {18, 0, {"scanlines_enabled"}},
+        {19, 0, {"dual_threshold_bloom_enabled"}},
+        {20, 0, {"rcas_enabled"}},
+        {22, -10, {"music_volume"}},
+        {23, -10, {"sfx_volume"}},
+        {24, 0, {"show_fps"}},
+        {26, 0, {"lane_style"}},
+        {27, 0, {"hud_bars_grouped"}},
+        {28, 0, {"show_damage_nums"}},
+        {29, 0, {"screen_shake"}},
+        {30, 0, {"haptics_enabled"}},
+        {31, 0, {"mouse_cursor_style"}},
+        {33, 0, {"colorblind_mode"}},
+        {34, 0, {"ui_scale"}},
+        {35, 0, {"high_contrast_text"}},
+        {36, 0, {"photosensitive_mode"}},
+        {37, 0, {"perf_logging_enabled"}},
+        {21, 0, {"audio_device_name"}},  // one device: the system default, named
+        {1, 0, {}},                     // opens the list
+        {3, 0, {}},
+        {0, 0,
+         {"aa_mode", "adaptive_quality_enabled", "bloom_enabled", "graphics_preset", "hdr_brightness",
+          "hdr_darkness", "ray_lighting_enabled", "reflections_enabled", "render_scale", "shape_quality",
+          "waveform_renderer"}},  // Quality: the preset's whole row
+        {10, 0, {"metalfx_quality", "graphics_preset"}},  // the row chose MetalFX; the preset turns custom
+        {1, 10, {"monitor_fullscreen_targets"}},  // fullscreen since the first case: a target for the monitor
+        {39, 0, {}},
+        {40, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(optionCatalogue()[size_t(c.option)].label);
+        auto before = snapshot();
+        if (c.step == 0) {
+            A::activate(*hub, c.option);
+        } else {
+            A::adjust(*hub, c.option, c.step);
+        }
+        EXPECT_EQ(changedKeys(before), c.keys);
+    }
+}
+
+TEST(OptionsCatalogue, ResolutionListsOfTheWorkedDisplays) {
+    struct Case {
+        const char* name;
+        optionsMonitor monitor;
+        bool fullscreen;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"windowed on a named 1080p display", {"DELL", 1920, 1080}, false,
+         {"1280x720 (720p)", "1280x800 (Steam Deck)", "1600x900", "1920x1080 (DELL)"}},
+        {"fullscreen on a named 1440p display", {"LG", 2560, 1440}, true,
+         {"1280x720 (720p)", "1600x900", "1920x1080 (1080p)", "2560x1440 (LG)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> got;
+        for (const auto& e : buildResolutionList(&c.monitor, c.fullscreen)) got.push_back(e.name);
+        EXPECT_EQ(got, c.want);
+    }
+    auto fs = buildResolutionList(&cases[1].monitor, true);
+    EXPECT_TRUE(fs.back().isNative);
+    EXPECT_EQ(fs.back().width, 2560);
+}
+
+TEST(OptionsCatalogue, PagesAndTheDeveloperCategory) {
+    auto headings = [](int page, bool dev) {
+        std::vector<std::string_view> h;
+        for (const auto& c : optionsPageCategories(page, dev)) h.push_back(c.heading);
+        return h;
+    };
+    EXPECT_EQ(headings(5, true), (std::vector<std::string_view>{"DEVELOPER", "DANGER ZONE"}));
+    EXPECT_EQ(headings(5, false), (std::vector<std::string_view>{"DANGER ZONE"}));
+    EXPECT_EQ(headings(9, false), headings(0, false));
+    EXPECT_FALSE(isDeveloper());  // the default build has no developer tools
+}
+
+TEST_F(Options, WithoutSettingsEverySelectorShowsItsDefault) {
+    hub->SetOptionsServices(nullptr, nullptr, nullptr);
+    struct Case {
+        Option o;
+        std::string want;
+    };
+    const Case cases[] = {{0, "Recommended"}, {5, "Medium (2x)"}, {6, "1x (Normal)"}, {8, "Half-Res"},
+                          {15, "Classic"},     {26, "Rounded"},     {31, "System Default"}, {33, "None"},
+                          {34, "100%"},        {1, "1920x1080 (1080p)"}};
+    for (const auto& c : cases) EXPECT_EQ(A::name(*hub, c.o), c.want) << c.o;
+    A::activate(*hub, 39);
+    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+}
+
+TEST_F(Options, CyclesStepAndWrapAsTheSettingsSay) {
+    manager->SetGraphicsPreset(0);
+    A::adjust(*hub, 0, 10);
+    EXPECT_EQ(A::name(*hub, 0), "Quality");
+    A::adjust(*hub, 0, 10);
+    EXPECT_EQ(A::name(*hub, 0), "Performance");
+    manager->SetGraphicsPreset(0);
+    A::adjust(*hub, 0, -10);
+    EXPECT_EQ(A::name(*hub, 0), "Performance");
+
+    manager->ApplyPresentationPreset(1);
+    A::adjust(*hub, 25, -10);
+    EXPECT_EQ(A::name(*hub, 25), "Cinematic");
+    A::adjust(*hub, 25, -10);
+    EXPECT_EQ(A::name(*hub, 25), "Tactical");
+
+    bloom.aa = 0;
+    for (auto want : {"FXAA", "FSR", "NIS", "Off"}) {
+        A::activate(*hub, 9);
+        EXPECT_EQ(A::name(*hub, 9), want);
+    }
+    bloom.aa = 4;
+    EXPECT_EQ(A::name(*hub, 9), "MetalFX (NIS)");
+    A::activate(*hub, 9);
+    EXPECT_EQ(A::name(*hub, 9), "Off");
+    EXPECT_EQ(A::name(*hub, 10), "N/A");
+    bloom.mfx = 1;
+    A::activate(*hub, 10);
+    EXPECT_EQ(bloom.mfx, 1);
+
+    manager->SetUIScale(140);
+    EXPECT_EQ(manager->GetUIScale(), 150);  // stored as the nearest step
+    A::adjust(*hub, 34, 10);
+    EXPECT_EQ(manager->GetUIScale(), 100);
+    ui::SetUIScalePercent(100);
+
+    manager->SetMusicVolume(95);
+    A::adjust(*hub, 22, 10);
+    EXPECT_EQ(manager->GetMusicVolume(), 100);
+    manager->SetMusicVolume(5);
+    A::adjust(*hub, 22, -10);
+    EXPECT_EQ(manager->GetMusicVolume(), 0);
+}
+
+TEST_F(Options, ResetGivesAFreshProfileAndKeepsTheSettings) {
+    manager->AddCrystals(500);
+    manager->SetMusicVolume(33);
+    A::openPage(*hub, 5);
+    tick(13);
+    auto before = snapshot();
+    A::activate(*hub, 39);
+    ASSERT_TRUE(A::state(*hub).showResetConfirm);
+    EXPECT_EQ(A::state(*hub).resetConfirmChoice, 0);
+    key(drovik::KeyY);  // Y resets even with NO focused
+    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_EQ(manager->GetCrystals(), 0);
+    EXPECT_EQ(changedKeys(before), std::set<std::string>{});
+}
+
+TEST_F(Options, ResetDialogKeysAndTaps) {
+    A::openPage(*hub, 5);
+    tick(13);
+    manager->AddCrystals(500);
+    auto open = [&] { A::activate(*hub, 39); };
+    open();
+    key(56 /* Escape */);
+    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_TRUE(hub->CancelClaimed());
+    open();
+    key(54 /* Enter */);
+    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_EQ(manager->GetCrystals(), 500);
+    open();
+    key(drovik::KeyArrowRight);
+    EXPECT_EQ(A::state(*hub).resetConfirmChoice, 1);
+    key(drovik::KeyArrowRight);
+    EXPECT_EQ(A::state(*hub).resetConfirmChoice, 0);
+    auto l = computeResetConfirmLayout();
+    click(l.panelX + l.panelW / 2, l.panelY + 12);  // on the text
+    EXPECT_TRUE(A::state(*hub).showResetConfirm);
+    click(l.noX + 1, l.noY + 1);
+    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_EQ(manager->GetCrystals(), 500);
+    open();
+    click(l.yesX + l.buttonW, l.yesY + l.buttonH);  // the edge counts
+    EXPECT_EQ(manager->GetCrystals(), 0);
+}
+
+TEST_F(Options, PadConfirmOverItsCursorFlipsAToggleOnce) {
+    A::openPage(*hub, 0);
+    tick(13);
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = pad.CursorActive = true;
+    pad.Confirm = true;
+    hub->SetGamepad(&pad);
+    A::state(*hub).selectedOption = 24;
+    bool before = manager->IsShowFPS();
+    pad.CursorX = 1910, pad.CursorY = 600;  // over nothing: the tap does nothing, confirm is the tap
+    press(ActionConfirm);
+    EXPECT_EQ(manager->IsShowFPS(), before);
+    hub->SetGamepad(nullptr);
+    press(ActionConfirm);  // the keyboard's confirm activates the focus
+    EXPECT_NE(manager->IsShowFPS(), before);
+}
+
+TEST_F(Options, ClicksOnSelectorEndsAndSliders) {
+    // The control box starts at 400 + 1000 - 220 - 10 = 1170 and is 210 wide.
+    struct Case {
+        const char* name;
+        Option o;
+        int px;
+        int64_t start, want;
+    };
+    const Case cases[] = {
+        {"shape quality's -", 5, 1175, 2, 1},      {"shape quality's +", 5, 1375, 2, 3},
+        {"shape quality's middle", 5, 1270, 2, 3}, {"music at the slider's left", 22, 1170, 50, 0},
+        {"music past the right", 22, 1600, 50, 100}, {"music left of the slider", 22, 1100, 50, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        optValue k = c.o == 5 ? optValue::ShapeQuality : optValue::MusicVolume;
+        view->SetValue(k, c.start);
+        A::clickCard(*hub, c.o, c.px);
+        EXPECT_EQ(view->Value(k), c.want);
+    }
+}
+
+TEST_F(Options, UpAndDownWrapOverThePage) {
+    A::openPage(*hub, 2);
+    tick(13);
+    EXPECT_EQ(A::state(*hub).selectedOption, 21);
+    press(ActionNavUp);
+    EXPECT_EQ(A::state(*hub).selectedOption, 23);
+    press(ActionNavDown);
+    EXPECT_EQ(A::state(*hub).selectedOption, 21);
+}
+
+// Pictures of the tab at 1920 by 1080 on Mesa; HW_UPDATE_GOLDEN=1 rewrites them.
+class OptionsPicture : public Options {
+public:
+    void SetUp() override {
+        Options::SetUp();
+        if (IsSkipped()) return;
+        scene = drovik::NewImage(1920, 1080);
+        layer = drovik::NewImage(1920, 1080);
+        finalImg = drovik::NewImage(1920, 1080);
+        ui::PrepareCrispUIResources(layer.get());
+        input.x = input.y = -100;
+        hub->OnEnter();
+    }
+    void expectPicture(const std::string& name) {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            hub->settleForPicture();
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(),
+                                             {0x0808, 0x0c0c, 0x1414, 0xffff}, [&] { hub->Draw(scene.get()); });
+        }));
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), 1920, 1080,
+                                            {rendertesting::golden::Count::Channels, 200});
+    }
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+};
+
+TEST_F(OptionsPicture, LandingGrid) {
+    hub->activateSidebarGroup(GroupOptions);
+    tick(13);
+    expectPicture("options_grid");
+}
+
+TEST_F(OptionsPicture, VideoPage) {
+    A::openPage(*hub, 0);
+    tick(13);
+    manager->SetGraphicsPreset(3);  // the Quality hint under the list
+    expectPicture("options_video");
+}
+
+TEST_F(OptionsPicture, GraphicsPageWithTheFocusOnASlider) {
+    A::openPage(*hub, 1);
+    tick(13);
+    A::state(*hub).selectedOption = 13;
+    expectPicture("options_graphics");
+}
+
+TEST_F(OptionsPicture, ResetDialogOverTheSystemPage) {
+    A::openPage(*hub, 5);
+    tick(13);
+    A::activate(*hub, 39);
+    expectPicture("options_reset_dialog");
+}
+
+}  // namespace
+}  // namespace hw::stageselect
