@@ -29,8 +29,8 @@ struct GameStartRules {
     std::optional<VersusLobbyContract> versus;
 };
 
-// The strict record, its identity, kind and lobby selection. The profiles
-// are held to their record's shape only.
+// The strict record, its identity, kind and lobby selection, and its
+// profiles: a DUET pair comes back sanitised.
 Result<GameStartPayload> decodeGameStartPayload(std::string_view bytes, const GameStartRules& rules);
 
 }  // namespace hw::multiplayer
