@@ -1,6 +1,7 @@
 #include "internal/multiplayer/admission.hpp"
 
 #include "internal/core/format.hpp"
+#include "internal/multiplayer/coopwire.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/random.hpp"
@@ -27,7 +28,14 @@ Result<void> strictRecord(const Message& m, size_t bound) {
     return Ok();
 }
 
-// The records of these payloads are not read on this side yet; here they
+// A DUET payload passes its decoder, bound and rules included.
+template <class Decode>
+Result<void> duetRecord(const Message& m, Decode decode) {
+    if (auto r = decode(payloadText(m)); !r) return Fail(std::move(r.error()));
+    return Ok();
+}
+
+// The versus director records are not read on this side yet; here they
 // must be one strict JSON object of bounded depth.
 Result<void> strictObject(const Message& m, size_t bound) {
     if (auto r = boundedPayload(m, bound); !r) return r;
@@ -87,15 +95,15 @@ Result<serverInbound> validateServerInbound(const Message& m, serverInbound in, 
             break;
         case MsgType::DuetDirector:
             r = phase(in.phase == 2, "DUET director state before authoritative start/snapshot");
-            if (r) r = strictObject(m, FullSyncMaxBytes);
+            if (r) r = duetRecord(m, DecodeCoopDirectorSnapshot);
             break;
         case MsgType::DuetTerminal:
             r = phase(in.phase == 1 || in.phase == 2, "DUET terminal result before session start");
-            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            if (r) r = duetRecord(m, DecodeCoopTerminalResult);
             break;
         case MsgType::DuetPresence:
             r = phase(in.phase == 2, "DUET presence before authoritative start/snapshot");
-            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            if (r) r = duetRecord(m, DecodeCoopPresence);
             break;
         case MsgType::VersusDirector:
             r = phase(in.phase == 2, "VS director state before authoritative start/snapshot");
@@ -165,8 +173,8 @@ Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, b
         case MsgType::Pong: rule = emptyPayload(m); break;
         case MsgType::Action: rule = strictRecord<ActionPayload>(m, ActionMaxBytes); break;
         case MsgType::FullSyncAck: rule = strictRecord<FullSyncAckPayload>(m, FullSyncAckMaxBytes); break;
-        case MsgType::DuetTerminalAck:
-        case MsgType::DuetPresence:
+        case MsgType::DuetTerminalAck: rule = duetRecord(m, DecodeCoopTerminalAck); break;
+        case MsgType::DuetPresence: rule = duetRecord(m, DecodeCoopPresence); break;
         case MsgType::VersusCommand: rule = strictObject(m, ClientHelloMaxBytes); break;
         default: return Fail(Error("invalid client-to-host message direction or phase"));
     }

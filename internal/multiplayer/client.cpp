@@ -11,6 +11,7 @@
 #include "internal/core/log.hpp"
 #include "internal/multiplayer/admission.hpp"
 #include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/coopwire.hpp"
 #include "internal/multiplayer/linkio.hpp"
 #include "internal/multiplayer/server.hpp"
 
@@ -388,7 +389,7 @@ bool Client::TrySend(const Message& m) {
 }
 
 void Client::SendPresence(const Message& m) {
-    if (m.Type != MsgType::DuetPresence) return;
+    if (m.Type != MsgType::DuetPresence || !DecodeCoopPresence(payloadText(m))) return;
     std::shared_ptr<link> lk;
     {
         std::lock_guard s(p->sendMu);
