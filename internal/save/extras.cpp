@@ -148,15 +148,7 @@ bool Manager::FixtureActive() const {
 
 // ---- checkpoint and diff ----
 
-int64_t versusCareerRank(int64_t xp) {
-    static constexpr int64_t thresholds[] = {1000, 2200, 3600, 5200, 7000, 9000, 11200,
-                                             13600, 16200, 19000, 22000, 25300, 29000, 33000};
-    if (xp <= 0) return 1;
-    for (int r = 15; r >= 2; --r) {
-        if (xp >= thresholds[r - 2]) return r;
-    }
-    return 1;
-}
+int64_t versusCareerRank(int64_t xp) { return versus::VersusCareerRankFromXP(xp); }
 
 void Manager::CheckpointProfile() {
     std::unique_lock l(mu);

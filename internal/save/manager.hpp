@@ -29,6 +29,7 @@
 #include "internal/save/encoder.hpp"
 #include "internal/save/ledger_types.hpp"
 #include "internal/save/records.hpp"
+#include "internal/save/versus_career.hpp"
 #include "internal/data/evolution.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
@@ -680,6 +681,13 @@ public:
     StagedRogueReplay ConsumeRogueReplay();
     int64_t GetAchievementLastSeenCount() const;
     void SetAchievementLastSeenCount(int64_t n);
+    // Versus career (ledger_versus.cpp). A duplicate identity is no error and
+    // changes nothing; the durable form writes the profile before it answers
+    // and returns the application even when that write fails.
+    Result<VersusResultApplication> ApplyVersusMatchResult(const VersusMatchResult& r);
+    std::pair<VersusResultApplication, Result<void>> ApplyVersusMatchResultDurable(const VersusMatchResult& r);
+    VersusCareerProgress GetVersusCareerProgress() const;
+    int64_t GetVersusCareerRank() const;
     // Training lessons.
     TrainingLessonProgress GetTrainingLessonProgress(const std::string& lesson) const;
     void RecordTrainingLesson(const std::string& lesson, bool practiced, bool completed, bool deferred);

@@ -1,0 +1,76 @@
+#pragma once
+
+// The versus career ledger's input and output records, its normalisation and
+// the back-off a caller keeps between failing durable writes.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/save/records.hpp"
+#include "internal/versus/content.hpp"
+
+namespace hw::save {
+
+extern const ErrorCode ErrInvalidVersusMatchResult;  // "invalid VS match result"
+extern const ErrorCode ErrVersusResultNotPersisted;  // "VS match result was not persisted"
+
+inline constexpr int64_t VersusCareerMaxXP = 33000;
+inline constexpr size_t VersusAppliedResultWindow = 256;
+
+// One finished match offered to the career, identified by its session id
+// and result nonce so that it is applied at most once.
+struct VersusMatchResult {
+    std::string SessionID;
+    std::string ResultNonce;
+    versus::VersusCareerOutcome Outcome = versus::VersusCareerOutcome::Loss;
+    int64_t XPDelta = 0;
+    std::optional<std::map<std::string, int64_t>> TowerMastery;
+};
+
+struct VersusResultApplication {
+    bool Applied = false;
+    bool Duplicate = false;
+    int64_t XPAwarded = 0;
+    int64_t PreviousXP = 0;
+    int64_t NewXP = 0;
+    int64_t PreviousRank = 0;
+    int64_t NewRank = 0;
+    std::vector<std::string> NewCosmeticUnlocks;  // in unlock-table order
+    std::optional<std::map<std::string, int64_t>> TowerMasteryAwarded;
+    bool operator==(const VersusResultApplication&) const = default;
+};
+
+// Not empty, at most 128 bytes, only ASCII letters, digits and "_-.:/".
+bool validVersusResultIdentifier(std::string_view id);
+Result<void> validateVersusMatchResult(const VersusMatchResult& r);
+// Repairs a loaded career in place (the caller holds the profile's lock).
+void initVersusCareer(PlayerData& p);
+// The newest 256 distinct valid pairs, oldest first, each at its newest place.
+std::vector<AppliedVersusResult> canonicalAppliedVersusResults(const std::vector<AppliedVersusResult>& list);
+
+// When a caller (the game loop) may try a failing durable career write
+// again: one second after the first failure, doubling to thirty, so a broken
+// disk costs one blocking write per interval, not one per update.
+class VersusCareerWriteBackoff {
+public:
+    using Clock = std::chrono::steady_clock;
+    bool Due(Clock::time_point now) const { return !waiting || now >= nextTry; }
+    void Failed(Clock::time_point now);
+    void Succeeded() { waiting = false, delay = first; }
+    std::chrono::milliseconds Delay() const { return delay; }
+
+private:
+    static constexpr std::chrono::milliseconds first{1000};
+    static constexpr std::chrono::milliseconds most{30000};
+    bool waiting = false;
+    std::chrono::milliseconds delay = first;
+    Clock::time_point nextTry{};
+};
+
+}  // namespace hw::save
