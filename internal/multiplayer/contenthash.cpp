@@ -22,6 +22,8 @@
 #include "internal/data/waves.hpp"
 #include "internal/digest/sha256.hpp"
 #include "internal/multiplayer/deftables.hpp"
+#include "internal/versus/content.hpp"
+#include "internal/versus/rules.hpp"
 
 namespace hw::multiplayer {
 namespace {
@@ -923,20 +925,80 @@ std::vector<ContentHashEntry> currentContentContract() {
     return entries;
 }
 
-std::string hashContentContract(const std::vector<ContentHashEntry>& entries) {
+namespace {
+
+// The framed entries as the digest reads them; what names the manifest in
+// the message of an entry that cannot be encoded.
+std::string framedEntries(const std::vector<ContentHashEntry>& entries, std::string_view what) {
     std::string fed;
     for (const auto& e : entries) {
         JSONWriter w;
         e.Encode(w);
         if (w.Failed()) {
-            Panic("multiplayer: cannot hash content entry " + e.Name + ": json: unsupported value: a real that is not finite");
+            Panic("multiplayer: cannot hash " + std::string(what) + " entry " + e.Name +
+                  ": json: unsupported value: a real that is not finite");
         }
         appendLength(fed, e.Name.size());
         fed += e.Name;
         appendLength(fed, w.Text().size());
         fed += w.Text();
     }
+    return fed;
+}
+
+void record(JSONWriter& w, const versus::VersusRules& d) {
+    w.BeginObject();
+    field(w, "Version", d.Version);
+    field(w, "TickRate", d.TickRate);
+    field(w, "InputDelayTicks", d.InputDelayTicks);
+    field(w, "DigestIntervalTicks", d.DigestIntervalTicks);
+    field(w, "OpeningBuildTicks", d.OpeningBuildTicks);
+    field(w, "IntermissionTicks", d.IntermissionTicks);
+    field(w, "MatchCapTicks", d.MatchCapTicks);
+    field(w, "AuthoredWaveCount", d.AuthoredWaveCount);
+    field(w, "StartingCurrency", d.StartingCurrency);
+    field(w, "StartingIntegrity", d.StartingIntegrity);
+    field(w, "KillBountyPercent", d.KillBountyPercent);
+    field(w, "WaveStipendPercent", d.WaveStipendPercent);
+    field(w, "SuddenDeathHealthStepBPS", d.SuddenDeathHealthStepBPS);
+    field(w, "SuddenDeathSpeedStepBPS", d.SuddenDeathSpeedStepBPS);
+    field(w, "DisconnectGraceSeconds", d.DisconnectGraceSeconds);
+    field(w, "MaxUnackedTicks", d.MaxUnackedTicks);
+    field(w, "MaxInputBytesPerSeat", d.MaxInputBytesPerSeat);
+    field(w, "CoreSet", d.CoreSet);
+    w.EndObject();
+}
+
+std::vector<ContentHashEntry> versusContentManifest() {
+    std::vector<ContentHashEntry> entries;
+    entries.push_back({"v2-content-contract", [](JSONWriter& w) { w.String(ContentTableHash()); }});
+    entries.push_back({"versus-rules", [](JSONWriter& w) { record(w, versus::DefaultVersusRules()); }});
+    entries.push_back({"versus-rules-hash",
+                       [](JSONWriter& w) { item(w, versus::VersusRulesHash(versus::DefaultVersusRules())); }});
+    entries.push_back({"versus-level", [](JSONWriter& w) {
+                           const auto level = versus::GetVersusLevel(200);
+                           if (level) record(w, *level);
+                           else w.Raw("null");
+                       }});
+    entries.push_back({"versus-waves", [](JSONWriter& w) { item(w, versus::GetVersusWaves()); }});
+    return entries;
+}
+
+}  // namespace
+
+std::string hashContentContract(const std::vector<ContentHashEntry>& entries) {
+    const std::string fed = framedEntries(entries, "content");
     return digest::SHA256Hex({reinterpret_cast<const uint8_t*>(fed.data()), fed.size()});
+}
+
+std::array<uint8_t, 32> VersusContentManifestHash() {
+    static const std::array<uint8_t, 32> hash = [] {
+        const std::string fed = framedEntries(versusContentManifest(), "v3 content");
+        std::array<uint8_t, 32> out{};
+        digest::SHA256({reinterpret_cast<const uint8_t*>(fed.data()), fed.size()}, out.data());
+        return out;
+    }();
+    return hash;
 }
 
 const std::string& ContentTableHash() {

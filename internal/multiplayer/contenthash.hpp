@@ -5,6 +5,8 @@
 // game. Each entry's value is written as compact canonical JSON; both peers
 // must write the same bytes.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,11 @@ struct ContentHashEntry {
 // The hash of this build's content contract as 64 lower-case hexadecimal
 // digits; computed once per process, later calls return the kept text.
 const std::string& ContentTableHash();
+
+// The v3 lockstep content manifest: the content contract's hash, the
+// default versus rules with their digest, the versus arena and its waves.
+// Computed once per process.
+std::array<uint8_t, 32> VersusContentManifestHash();
 
 // The entries of the content contract, in their fixed order.
 std::vector<ContentHashEntry> currentContentContract();
