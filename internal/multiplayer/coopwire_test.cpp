@@ -320,5 +320,6 @@ TEST_F(CoopWire, AdmissionRunsTheDecoders) {
     EXPECT_EQ(host(MsgType::DuetTerminalAck, *MarshalCoopTerminalAck("s", "n")), "ok");
 }
 
+
 }  // namespace
 }  // namespace hw::multiplayer
