@@ -45,11 +45,9 @@ bool isTicket(std::string_view t) {
     return t.size() == 64 && t.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
 
+// Presence goes only through SendPresence.
 bool guestOutboundAllows(LobbyMatchKind kind, MsgType t) {
-    if (t == MsgType::Leave || t == MsgType::Ping || t == MsgType::Pong) return true;
-    if (kind.value == LobbyMatchKind::Duet) return t == MsgType::Action || t == MsgType::FullSyncAck || t == MsgType::DuetTerminalAck;
-    if (kind.value == LobbyMatchKind::Versus) return t == MsgType::Action || t == MsgType::FullSyncAck || t == MsgType::VersusCommand;
-    return false;
+    return guestToHostKindAllows(kind, t) && t != MsgType::DuetPresence;
 }
 
 }  // namespace
