@@ -7,6 +7,7 @@
 #include "internal/multiplayer/random.hpp"
 #include "internal/multiplayer/v3frame.hpp"
 #include "internal/multiplayer/v3rules.hpp"
+#include "internal/multiplayer/versuswire.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 
 namespace hw::multiplayer {
@@ -34,17 +35,6 @@ Result<void> strictRecord(const Message& m, size_t bound) {
 template <class Decode>
 Result<void> duetRecord(const Message& m, Decode decode) {
     if (auto r = decode(payloadText(m)); !r) return Fail(std::move(r.error()));
-    return Ok();
-}
-
-// The versus director records are not read on this side yet; here they
-// must be one strict JSON object of bounded depth.
-Result<void> strictObject(const Message& m, size_t bound) {
-    if (auto r = boundedPayload(m, bound); !r) return r;
-    const std::string_view text(reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size());
-    auto v = readStrictJSON(text, 8, "trailing payload data");
-    if (!v) return Fail(std::move(v.error()));
-    if (v->kind != JSONValue::Object) return Fail(Error("json: payload is not an object"));
     return Ok();
 }
 
@@ -124,7 +114,10 @@ Result<serverInbound> validateServerInbound(const Message& m, serverInbound in, 
             break;
         case MsgType::VersusDirector:
             r = phase(in.phase == 2, "VS director state before authoritative start/snapshot");
-            if (r) r = strictObject(m, FullSyncMaxBytes);
+            if (r) {
+                VersusDirectorSnapshotPayload snap;
+                r = DecodeVersusDirectorSnapshot(payloadText(m), snap);
+            }
             break;
         default: return Fail(Error("invalid host-to-client message direction"));
     }
@@ -194,7 +187,7 @@ Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, b
         case MsgType::V3Frame: rule = validateV3OuterFrame(m.Payload, 1); break;
         case MsgType::DuetTerminalAck: rule = duetRecord(m, DecodeCoopTerminalAck); break;
         case MsgType::DuetPresence: rule = duetRecord(m, DecodeCoopPresence); break;
-        case MsgType::VersusCommand: rule = strictObject(m, ClientHelloMaxBytes); break;
+        case MsgType::VersusCommand: rule = DecodeVersusCommandRequest(payloadText(m)).second; break;
         default: return Fail(Error("invalid client-to-host message direction or phase"));
     }
     if (!rule) return Fail(std::move(rule.error()));
