@@ -2,12 +2,22 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/coop.hpp"
+#include "internal/multiplayer/buildhash.hpp"
+#include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/duet.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/random.hpp"
+#include "internal/versus/rules.hpp"
 
 namespace hw::multiplayer {
+
+VersusLobbyContract LocalVersusLobbyContract() {
+    const auto rules = versus::DefaultProductionVersusRules();
+    const auto rulesHash = versus::ProductionVersusRulesHash(rules);
+    const auto contentHash = ProductionVersusContentManifestHash();
+    return VersusLobbyContract{8, rules.Version, hexDigest(rulesHash), hexDigest(contentHash)};
+}
 
 Result<void> ValidateVersusLobbyContract(const std::optional<VersusLobbyContract>& peer,
                                          const VersusLobbyContract& local) {

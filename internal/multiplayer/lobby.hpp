@@ -14,6 +14,10 @@
 
 namespace hw::multiplayer {
 
+// This build's contract: wire version 8, the production rules' version and
+// digest, and the live versus content manifest, both digests in lower-case
+// hexadecimal.
+VersusLobbyContract LocalVersusLobbyContract();
 // The peer's contract against this build's; the first difference wins.
 Result<void> ValidateVersusLobbyContract(const std::optional<VersusLobbyContract>& peer,
                                          const VersusLobbyContract& local);
