@@ -13,6 +13,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/save/records.hpp"
+#include "internal/save/write_backoff.hpp"
 
 namespace hw::save {
 
@@ -79,26 +80,17 @@ void initCoopProgress(PlayerData& p);
 void recomputeCoopFrontier(PlayerData& p);
 std::vector<std::string> sortedCoopCommandIDs(const std::unordered_map<std::string, std::optional<CoopCommandProgress>>& m);
 std::unordered_map<std::string, int64_t> canonicalCoopRelayAllocation(const Map<std::string, int64_t>& a, int64_t earned);
-std::vector<AppliedCoopResult> canonicalAppliedCoopResults(const std::vector<AppliedCoopResult>& list);
+// Appends a key; past 256 the oldest go (co-op and versus alike).
+void appendAppliedResult(List<AppliedMatchResult>& keys, AppliedMatchResult pair);
+// The newest 256 distinct valid pairs, oldest first, each at its newest
+// place; the versus career keeps its keys the same way.
+std::vector<AppliedMatchResult> canonicalAppliedResults(const std::vector<AppliedMatchResult>& list);
 std::vector<CoopAnomalyClaim> canonicalCoopAnomalyClaims(const std::vector<CoopAnomalyClaim>& list);
 
-// When a caller (the co-op mode, each update) may offer a result whose
-// durable write failed again: half a second after the first failure,
-// doubling to eight, so a failing disk costs one write per interval.
-class CoopResultWriteBackoff {
+// Half a second after the first failure, doubling to eight.
+class CoopResultWriteBackoff : public DurableWriteBackoff {
 public:
-    using Clock = std::chrono::steady_clock;
-    bool Due(Clock::time_point now) const { return !waiting || now >= nextTry; }
-    void Failed(Clock::time_point now);
-    void Succeeded() { waiting = false, delay = first; }
-    std::chrono::milliseconds Delay() const { return delay; }
-
-private:
-    static constexpr std::chrono::milliseconds first{500};
-    static constexpr std::chrono::milliseconds most{8000};
-    bool waiting = false;
-    std::chrono::milliseconds delay = first;
-    Clock::time_point nextTry{};
+    CoopResultWriteBackoff() : DurableWriteBackoff(std::chrono::milliseconds(500), std::chrono::milliseconds(8000)) {}
 };
 
 }  // namespace hw::save

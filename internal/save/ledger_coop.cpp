@@ -76,13 +76,6 @@ bool appliedLocked(const PlayerData& p, std::string_view session, std::string_vi
                        [&](const auto& a) { return a.SessionID == session && a.ResultNonce == nonce; });
 }
 
-void appendResultLocked(PlayerData& p, AppliedCoopResult pair) {
-    auto& list = p.AppliedCoopResults ? *p.AppliedCoopResults : p.AppliedCoopResults.emplace();
-    list.push_back(std::move(pair));
-    if (list.size() > CoopAppliedResultWindow)
-        list.erase(list.begin(), list.end() - static_cast<ptrdiff_t>(CoopAppliedResultWindow));
-}
-
 // The suite takes what fits below the top rank; the rest overflows into
 // the shared Relay XP up to its cap.
 std::pair<int64_t, int64_t> applyXPLocked(PlayerData& p, CoopCommandProgress& c, int64_t xp) {
@@ -209,7 +202,14 @@ std::unordered_map<std::string, int64_t> canonicalCoopRelayAllocation(const Map<
     return out;
 }
 
-std::vector<AppliedCoopResult> canonicalAppliedCoopResults(const std::vector<AppliedCoopResult>& list) {
+void appendAppliedResult(List<AppliedMatchResult>& keys, AppliedMatchResult pair) {
+    auto& list = keys ? *keys : keys.emplace();
+    list.push_back(std::move(pair));
+    if (list.size() > CoopAppliedResultWindow)
+        list.erase(list.begin(), list.end() - static_cast<ptrdiff_t>(CoopAppliedResultWindow));
+}
+
+std::vector<AppliedMatchResult> canonicalAppliedResults(const std::vector<AppliedMatchResult>& list) {
     std::vector<AppliedCoopResult> taken;
     std::set<std::pair<std::string_view, std::string_view>> seen;
     for (auto it = list.rbegin(); it != list.rend() && taken.size() < CoopAppliedResultWindow; ++it) {
@@ -279,13 +279,7 @@ void initCoopProgress(PlayerData& p) {
         if (!c.ActiveVariation.empty() && !valueOf(c.UnlockedVariations, c.ActiveVariation)) c.ActiveVariation.clear();
         c.RelayAllocation = canonicalCoopRelayAllocation(c.RelayAllocation, earned);
     }
-    if (p.AppliedCoopResults) p.AppliedCoopResults = canonicalAppliedCoopResults(*p.AppliedCoopResults);
-}
-
-void CoopResultWriteBackoff::Failed(Clock::time_point now) {
-    if (waiting) delay = std::min(delay * 2, most);
-    waiting = true;
-    nextTry = now + delay;
+    if (p.AppliedCoopResults) p.AppliedCoopResults = canonicalAppliedResults(*p.AppliedCoopResults);
 }
 
 // ---- reads ----
@@ -496,7 +490,7 @@ std::pair<CoopResultApplication, Result<void>> Manager::ApplyCoopMatchResult(con
             for (const auto& f : r.StoryFlags) mapOf(p.CoopCampaign.StoryFlags)[f] = true;
             for (const auto& f : r.CosmeticUnlocks) mapOf(p.CoopCampaign.CosmeticUnlocks)[f] = true;
         }
-        appendResultLocked(p, {r.SessionID, r.ResultNonce});
+        appendAppliedResult(p.AppliedCoopResults, {r.SessionID, r.ResultNonce});
         app.Applied = true;
         app.FrontierAfter = frontierOf(p);
     }
