@@ -14,4 +14,9 @@ std::string SHA256Hex(std::span<const uint8_t> data) {
     return out;
 }
 
+SHA256Stream& SHA256Stream::operator=(SHA256Stream&& o) noexcept {
+    std::swap(ctx, o.ctx);
+    return *this;
+}
+
 }  // namespace hw::digest

@@ -1,9 +1,13 @@
 #include "internal/multiplayer/admission.hpp"
 
 #include "internal/core/format.hpp"
+#include "internal/multiplayer/coopwire.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/random.hpp"
+#include "internal/multiplayer/v3frame.hpp"
+#include "internal/multiplayer/v3rules.hpp"
+#include "internal/multiplayer/versuswire.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 
 namespace hw::multiplayer {
@@ -27,18 +31,25 @@ Result<void> strictRecord(const Message& m, size_t bound) {
     return Ok();
 }
 
-// The records of these payloads are not read on this side yet; here they
-// must be one strict JSON object of bounded depth.
-Result<void> strictObject(const Message& m, size_t bound) {
-    if (auto r = boundedPayload(m, bound); !r) return r;
-    const std::string_view text(reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size());
-    auto v = readStrictJSON(text, 8, "trailing payload data");
-    if (!v) return Fail(std::move(v.error()));
-    if (v->kind != JSONValue::Object) return Fail(Error("json: payload is not an object"));
+// A DUET payload passes its decoder, bound and rules included.
+template <class Decode>
+Result<void> duetRecord(const Message& m, Decode decode) {
+    if (auto r = decode(payloadText(m)); !r) return Fail(std::move(r.error()));
     return Ok();
 }
 
 }  // namespace
+
+Result<void> validateV3OuterFrame(std::span<const uint8_t> payload, uint8_t direction) {
+    if (payload.empty() || payload.size() > V3OuterFrameMaxBytes)
+        return Fail(Errorf("v3 outer frame exceeds %d bytes", V3OuterFrameMaxBytes));
+    auto frame = DecodeV3Frame(payload);
+    if (!frame) return Fail(std::move(frame.error()));
+    for (V3Phase phase : {V3Phase{1}, V3Phase{2}, V3Phase{3}}) {
+        if (ValidateV3MessagePhase(direction, phase, frame->first)) return Ok();
+    }
+    return Fail(Error("v3 frame has invalid transport direction"));
+}
 
 Result<LobbyMatchKind> decodeGameStartKind(const Message& m, const GameStartRules& rules) {
     if (auto r = boundedPayload(m, GameStartMaxBytes); !r) return Fail(std::move(r.error()));
@@ -85,21 +96,28 @@ Result<serverInbound> validateServerInbound(const Message& m, serverInbound in, 
             r = phase(in.phase == 1, "unexpected full sync ready");
             if (r) r = strictRecord<FullSyncAckPayload>(m, FullSyncAckMaxBytes);
             break;
+        case MsgType::V3Frame:
+            r = phase(in.phase == 1 || in.phase == 2, "v3 frame before authoritative start/snapshot");
+            if (r) r = validateV3OuterFrame(m.Payload, 2);
+            break;
         case MsgType::DuetDirector:
             r = phase(in.phase == 2, "DUET director state before authoritative start/snapshot");
-            if (r) r = strictObject(m, FullSyncMaxBytes);
+            if (r) r = duetRecord(m, DecodeCoopDirectorSnapshot);
             break;
         case MsgType::DuetTerminal:
             r = phase(in.phase == 1 || in.phase == 2, "DUET terminal result before session start");
-            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            if (r) r = duetRecord(m, DecodeCoopTerminalResult);
             break;
         case MsgType::DuetPresence:
             r = phase(in.phase == 2, "DUET presence before authoritative start/snapshot");
-            if (r) r = strictObject(m, ARIAStateMaxBytes);
+            if (r) r = duetRecord(m, DecodeCoopPresence);
             break;
         case MsgType::VersusDirector:
             r = phase(in.phase == 2, "VS director state before authoritative start/snapshot");
-            if (r) r = strictObject(m, FullSyncMaxBytes);
+            if (r) {
+                VersusDirectorSnapshotPayload snap;
+                r = DecodeVersusDirectorSnapshot(payloadText(m), snap);
+            }
             break;
         default: return Fail(Error("invalid host-to-client message direction"));
     }
@@ -110,14 +128,15 @@ Result<serverInbound> validateServerInbound(const Message& m, serverInbound in, 
 bool guestToHostKindAllows(LobbyMatchKind kind, MsgType t) {
     if (always(t)) return true;
     if (kind.value == LobbyMatchKind::Duet) return in(t, {4, 11, 17, 18});
-    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 11, 19});
+    // The versus kind carries the lockstep frames too.
+    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 11, 14, 19});
     return false;
 }
 
 bool hostToGuestKindAllows(LobbyMatchKind kind, MsgType t) {
     if (always(t)) return true;
     if (kind.value == LobbyMatchKind::Duet) return in(t, {4, 8, 9, 12, 13, 15, 16, 18});
-    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 8, 9, 13, 20});
+    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 8, 9, 13, 14, 20});
     return false;
 }
 
@@ -165,9 +184,10 @@ Result<Message> sanitizeClientInbound(const Message& m, bool firstOfFreshJoin, b
         case MsgType::Pong: rule = emptyPayload(m); break;
         case MsgType::Action: rule = strictRecord<ActionPayload>(m, ActionMaxBytes); break;
         case MsgType::FullSyncAck: rule = strictRecord<FullSyncAckPayload>(m, FullSyncAckMaxBytes); break;
-        case MsgType::DuetTerminalAck:
-        case MsgType::DuetPresence:
-        case MsgType::VersusCommand: rule = strictObject(m, ClientHelloMaxBytes); break;
+        case MsgType::V3Frame: rule = validateV3OuterFrame(m.Payload, 1); break;
+        case MsgType::DuetTerminalAck: rule = duetRecord(m, DecodeCoopTerminalAck); break;
+        case MsgType::DuetPresence: rule = duetRecord(m, DecodeCoopPresence); break;
+        case MsgType::VersusCommand: rule = DecodeVersusCommandRequest(payloadText(m)).second; break;
         default: return Fail(Error("invalid client-to-host message direction or phase"));
     }
     if (!rule) return Fail(std::move(rule.error()));

@@ -4,6 +4,7 @@
 // match kind and recovery state, and the payload rule of each type.
 
 #include <cstdint>
+#include <span>
 
 #include "internal/core/error.hpp"
 #include "internal/multiplayer/lobby.hpp"
@@ -17,6 +18,10 @@ bool hostToGuestKindAllows(LobbyMatchKind kind, MsgType t);
 // While a reconnect is not committed.
 bool clientRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t);
 bool serverRecoveryOutboundAllowed(LobbyMatchKind kind, bool bound, MsgType t);
+
+// A message 14 payload: a bounded v3 frame whose type some lockstep phase
+// admits in the direction (1 guest to host, 2 host to guest).
+Result<void> validateV3OuterFrame(std::span<const uint8_t> payload, uint8_t direction);
 
 // The host's guard on a guest's message; answers the message to pass on
 // (a client hello re-encoded from its record).
@@ -42,5 +47,6 @@ inline constexpr size_t GameStartMaxBytes = 262144;
 inline constexpr size_t FullSyncMaxBytes = 4194304;
 inline constexpr size_t ARIAStateMaxBytes = 65536;
 inline constexpr size_t MaxStateFrameBytes = 2097216;
+inline constexpr size_t V3OuterFrameMaxBytes = 2097200;
 
 }  // namespace hw::multiplayer

@@ -11,6 +11,7 @@
 #include "internal/core/log.hpp"
 #include "internal/multiplayer/admission.hpp"
 #include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/coopwire.hpp"
 #include "internal/multiplayer/linkio.hpp"
 #include "internal/multiplayer/server.hpp"
 
@@ -44,11 +45,9 @@ bool isTicket(std::string_view t) {
     return t.size() == 64 && t.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
 
+// Presence goes only through SendPresence.
 bool guestOutboundAllows(LobbyMatchKind kind, MsgType t) {
-    if (t == MsgType::Leave || t == MsgType::Ping || t == MsgType::Pong) return true;
-    if (kind.value == LobbyMatchKind::Duet) return t == MsgType::Action || t == MsgType::FullSyncAck || t == MsgType::DuetTerminalAck;
-    if (kind.value == LobbyMatchKind::Versus) return t == MsgType::Action || t == MsgType::FullSyncAck || t == MsgType::VersusCommand;
-    return false;
+    return guestToHostKindAllows(kind, t) && t != MsgType::DuetPresence;
 }
 
 }  // namespace
@@ -388,7 +387,7 @@ bool Client::TrySend(const Message& m) {
 }
 
 void Client::SendPresence(const Message& m) {
-    if (m.Type != MsgType::DuetPresence) return;
+    if (m.Type != MsgType::DuetPresence || !DecodeCoopPresence(payloadText(m))) return;
     std::shared_ptr<link> lk;
     {
         std::lock_guard s(p->sendMu);

@@ -22,6 +22,8 @@
 #include "internal/data/waves.hpp"
 #include "internal/digest/sha256.hpp"
 #include "internal/multiplayer/deftables.hpp"
+#include "internal/versus/content.hpp"
+#include "internal/versus/rules.hpp"
 
 namespace hw::multiplayer {
 namespace {
@@ -923,20 +925,155 @@ std::vector<ContentHashEntry> currentContentContract() {
     return entries;
 }
 
-std::string hashContentContract(const std::vector<ContentHashEntry>& entries) {
+namespace {
+
+// The framed entries as the digest reads them; what names the manifest in
+// the message of an entry that cannot be encoded.
+std::string framedEntries(const std::vector<ContentHashEntry>& entries, std::string_view what) {
     std::string fed;
     for (const auto& e : entries) {
         JSONWriter w;
         e.Encode(w);
         if (w.Failed()) {
-            Panic("multiplayer: cannot hash content entry " + e.Name + ": json: unsupported value: a real that is not finite");
+            Panic("multiplayer: cannot hash " + std::string(what) + " entry " + e.Name +
+                  ": json: unsupported value: a real that is not finite");
         }
         appendLength(fed, e.Name.size());
         fed += e.Name;
         appendLength(fed, w.Text().size());
         fed += w.Text();
     }
+    return fed;
+}
+
+void record(JSONWriter& w, const versus::VersusRules& d) {
+    w.BeginObject();
+    field(w, "Version", d.Version);
+    field(w, "TickRate", d.TickRate);
+    field(w, "InputDelayTicks", d.InputDelayTicks);
+    field(w, "DigestIntervalTicks", d.DigestIntervalTicks);
+    field(w, "OpeningBuildTicks", d.OpeningBuildTicks);
+    field(w, "IntermissionTicks", d.IntermissionTicks);
+    field(w, "MatchCapTicks", d.MatchCapTicks);
+    field(w, "AuthoredWaveCount", d.AuthoredWaveCount);
+    field(w, "StartingCurrency", d.StartingCurrency);
+    field(w, "StartingIntegrity", d.StartingIntegrity);
+    field(w, "KillBountyPercent", d.KillBountyPercent);
+    field(w, "WaveStipendPercent", d.WaveStipendPercent);
+    field(w, "SuddenDeathHealthStepBPS", d.SuddenDeathHealthStepBPS);
+    field(w, "SuddenDeathSpeedStepBPS", d.SuddenDeathSpeedStepBPS);
+    field(w, "DisconnectGraceSeconds", d.DisconnectGraceSeconds);
+    field(w, "MaxUnackedTicks", d.MaxUnackedTicks);
+    field(w, "MaxInputBytesPerSeat", d.MaxInputBytesPerSeat);
+    field(w, "CoreSet", d.CoreSet);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const versus::ProductionVersusRules& d) {
+    w.BeginObject();
+    field(w, "Version", d.Version);
+    field(w, "TowerKitVersion", d.TowerKitVersion);
+    field(w, "TickRate", d.TickRate);
+    field(w, "OpeningBuildTicks", d.OpeningBuildTicks);
+    field(w, "IntermissionTicks", d.IntermissionTicks);
+    field(w, "MatchCapTicks", d.MatchCapTicks);
+    field(w, "AuthoredWaveCount", d.AuthoredWaveCount);
+    field(w, "StartingCurrency", d.StartingCurrency);
+    field(w, "StartingIntegrity", d.StartingIntegrity);
+    field(w, "KillBountyDivisor", d.KillBountyDivisor);
+    field(w, "AuthoredWaveBonusBPS", d.AuthoredWaveBonusBPS);
+    field(w, "WaveClearBonusBase", d.WaveClearBonusBase);
+    field(w, "WaveClearBonusPerWave", d.WaveClearBonusPerWave);
+    field(w, "SuddenDeathHealthStepBPS", d.SuddenDeathHealthStepBPS);
+    field(w, "SuddenDeathSpeedStepBPS", d.SuddenDeathSpeedStepBPS);
+    field(w, "MaxTowersPerSeat", d.MaxTowersPerSeat);
+    field(w, "TowerRoster", d.TowerRoster);
+    w.EndObject();
+}
+
+void record(JSONWriter& w, const versus::ProductionVersusDirectorRules& d) {
+    w.BeginObject();
+    field(w, "Version", d.Version);
+    field(w, "StartingSignal", d.StartingSignal);
+    field(w, "SignalCap", d.SignalCap);
+    field(w, "SignalPerWave", d.SignalPerWave);
+    field(w, "SignalPerFiveWaves", d.SignalPerFiveWaves);
+    field(w, "TierTwoLifetimeSignal", d.TierTwoLifetimeSignal);
+    field(w, "TierThreeLifetimeSignal", d.TierThreeLifetimeSignal);
+    field(w, "MaxQueuedPackets", d.MaxQueuedPackets);
+    field(w, "MaxQueuedPacketsPerSeat", d.MaxQueuedPacketsPerSeat);
+    field(w, "RushCost", d.RushCost);
+    field(w, "RushCooldownTicks", d.RushCooldownTicks);
+    field(w, "RushTelegraphTicks", d.RushTelegraphTicks);
+    field(w, "RushEnemyID", d.RushEnemyID);
+    field(w, "RushEnemyCount", d.RushEnemyCount);
+    field(w, "FermataCost", d.FermataCost);
+    field(w, "FermataCooldownTicks", d.FermataCooldownTicks);
+    field(w, "FermataAbility", d.FermataAbility);
+    w.EndObject();
+}
+
+void versusArena(JSONWriter& w) {
+    const auto level = versus::GetVersusLevel(200);
+    if (level) record(w, *level);
+    else w.Raw("null");
+}
+
+std::vector<ContentHashEntry> productionVersusContentManifest(const versus::ProductionVersusRules& rules,
+                                                              const versus::ProductionVersusDirectorRules& director) {
+    std::vector<ContentHashEntry> entries;
+    entries.push_back({"v2-content-contract", [](JSONWriter& w) { w.String(ContentTableHash()); }});
+    entries.push_back({"production-versus-rules", [rules](JSONWriter& w) { record(w, rules); }});
+    entries.push_back({"production-versus-rules-hash",
+                       [rules](JSONWriter& w) { item(w, versus::ProductionVersusRulesHash(rules)); }});
+    entries.push_back({"production-versus-director-rules", [director](JSONWriter& w) { record(w, director); }});
+    entries.push_back({"production-versus-level", versusArena});
+    entries.push_back({"production-versus-waves", [](JSONWriter& w) { item(w, versus::GetVersusWaves()); }});
+    return entries;
+}
+
+std::array<uint8_t, 32> sha256Of(const std::string& fed) {
+    std::array<uint8_t, 32> out{};
+    digest::SHA256({reinterpret_cast<const uint8_t*>(fed.data()), fed.size()}, out.data());
+    return out;
+}
+
+std::vector<ContentHashEntry> versusContentManifest() {
+    std::vector<ContentHashEntry> entries;
+    entries.push_back({"v2-content-contract", [](JSONWriter& w) { w.String(ContentTableHash()); }});
+    entries.push_back({"versus-rules", [](JSONWriter& w) { record(w, versus::DefaultVersusRules()); }});
+    entries.push_back({"versus-rules-hash",
+                       [](JSONWriter& w) { item(w, versus::VersusRulesHash(versus::DefaultVersusRules())); }});
+    entries.push_back({"versus-level", versusArena});
+    entries.push_back({"versus-waves", [](JSONWriter& w) { item(w, versus::GetVersusWaves()); }});
+    return entries;
+}
+
+}  // namespace
+
+std::string hashContentContract(const std::vector<ContentHashEntry>& entries) {
+    const std::string fed = framedEntries(entries, "content");
     return digest::SHA256Hex({reinterpret_cast<const uint8_t*>(fed.data()), fed.size()});
+}
+
+std::array<uint8_t, 32> VersusContentManifestHash() {
+    static const std::array<uint8_t, 32> hash = sha256Of(framedEntries(versusContentManifest(), "v3 content"));
+    return hash;
+}
+
+std::array<uint8_t, 32> hashProductionVersusContent(const versus::ProductionVersusRules& rules,
+                                                    const versus::ProductionVersusDirectorRules& director) {
+    if (auto v = rules.Validate(); !v)
+        Panic("multiplayer: invalid default production versus rules: " + v.error().Message());
+    if (auto v = director.Validate(); !v)
+        Panic("multiplayer: invalid default production versus director rules: " + v.error().Message());
+    return sha256Of(framedEntries(productionVersusContentManifest(rules, director), "production versus content"));
+}
+
+std::array<uint8_t, 32> ProductionVersusContentManifestHash() {
+    static const std::array<uint8_t, 32> hash = hashProductionVersusContent(
+        versus::DefaultProductionVersusRules(), versus::DefaultProductionVersusDirectorRules());
+    return hash;
 }
 
 const std::string& ContentTableHash() {

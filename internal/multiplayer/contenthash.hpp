@@ -5,6 +5,8 @@
 // game. Each entry's value is written as compact canonical JSON; both peers
 // must write the same bytes.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/wirejson.hpp"
+#include "internal/versus/rules.hpp"
 
 namespace hw::multiplayer {
 
@@ -25,6 +28,21 @@ struct ContentHashEntry {
 // The hash of this build's content contract as 64 lower-case hexadecimal
 // digits; computed once per process, later calls return the kept text.
 const std::string& ContentTableHash();
+
+// The v3 lockstep content manifest: the content contract's hash, the
+// default versus rules with their digest, the versus arena and its waves.
+// Computed once per process.
+std::array<uint8_t, 32> VersusContentManifestHash();
+
+// The live versus content manifest: the content contract's hash, the
+// default production rules with their digest, the director rules, the
+// versus arena and its waves. Computed once per process; its hexadecimal
+// form is the versus lobby contract's content hash.
+std::array<uint8_t, 32> ProductionVersusContentManifestHash();
+// The same over given rules (both validated first; invalid ones stop the
+// program, as they are defects of the built-in tables).
+std::array<uint8_t, 32> hashProductionVersusContent(const versus::ProductionVersusRules& rules,
+                                                    const versus::ProductionVersusDirectorRules& director);
 
 // The entries of the content contract, in their fixed order.
 std::vector<ContentHashEntry> currentContentContract();

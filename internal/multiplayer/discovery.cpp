@@ -11,6 +11,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/server.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 
@@ -290,7 +291,7 @@ struct Broadcaster::Impl : std::enable_shared_from_this<Broadcaster::Impl> {
 
 Result<std::unique_ptr<Broadcaster>> Broadcaster::New(const std::string& host, const std::string& ip, int port,
                                                       const std::string& mapName, const std::string& mapMode,
-                                                      const std::string& contentHash, DiscoveryNet netCfg) {
+                                                      DiscoveryNet netCfg) {
     auto b = std::unique_ptr<Broadcaster>(new Broadcaster);
     b->p = std::make_shared<Impl>();
     Impl& p = *b->p;
@@ -299,7 +300,7 @@ Result<std::unique_ptr<Broadcaster>> Broadcaster::New(const std::string& host, c
         if (auto r = bindSocket(p.sock, netCfg.BindAddress, 0); !r) return Fail(std::move(r.error()));
     }
     setSockOpts(p.sock);
-    DiscoveryAnnounce a{gameTag, serviceName, uint32_t(ProtocolVersion), contentHash, host, port, ip, 0, mapName, mapMode};
+    DiscoveryAnnounce a{gameTag, serviceName, uint32_t(ProtocolVersion), ContentTableHash(), host, port, ip, 0, mapName, mapMode};
     p.announcement = encodeDiscoveryAnnounce(a);
     p.ifs = netCfg.Interfaces ? netCfg.Interfaces() : std::vector<InterfaceAddr>{};
     p.budget = answerBudget(netCfg.AnswersPerSecond);
@@ -398,14 +399,14 @@ struct Discoverer::Impl : std::enable_shared_from_this<Discoverer::Impl> {
     }
 };
 
-Result<std::unique_ptr<Discoverer>> Discoverer::New(const std::string& contentHash, DiscoveryNet netCfg) {
+Result<std::unique_ptr<Discoverer>> Discoverer::New(DiscoveryNet netCfg) {
     auto d = std::unique_ptr<Discoverer>(new Discoverer);
     d->p = std::make_shared<Impl>();
     Impl& p = *d->p;
     if (auto r = bindSocket(p.sock, netCfg.BindAddress, netCfg.Port); !r) return Fail(std::move(r.error()));
     setSockOpts(p.sock);
     DiscoveryAnnounce q;
-    q.Game = gameTag, q.Service = serviceName, q.ProtocolVersion = ProtocolVersion, q.ContentHash = contentHash;
+    q.Game = gameTag, q.Service = serviceName, q.ProtocolVersion = ProtocolVersion, q.ContentHash = ContentTableHash();
     q.Query = 1;
     p.query = encodeDiscoveryAnnounce(q);
     const auto ifs = netCfg.Interfaces ? netCfg.Interfaces() : std::vector<InterfaceAddr>{};

@@ -107,7 +107,7 @@ class Broadcaster {
 public:
     static Result<std::unique_ptr<Broadcaster>> New(const std::string& host, const std::string& ip, int port,
                                                     const std::string& mapName, const std::string& mapMode,
-                                                    const std::string& contentHash, DiscoveryNet net = {});
+                                                    DiscoveryNet net = {});
     ~Broadcaster();
     void Close();
     uint16_t BoundPort() const;
@@ -119,7 +119,7 @@ private:
 
 class Discoverer {
 public:
-    static Result<std::unique_ptr<Discoverer>> New(const std::string& contentHash, DiscoveryNet net = {});
+    static Result<std::unique_ptr<Discoverer>> New(DiscoveryNet net = {});
     ~Discoverer();
     void Close();
     std::vector<DiscoveredHost> Hosts() const;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "internal/data/data.hpp"
 #include "internal/multiplayer/discovery.hpp"
 
 namespace hw::multiplayer {
@@ -86,12 +87,13 @@ DiscoveryNet loopback(std::vector<DiscoveryTarget> to) {
 }
 
 TEST(Discovery, BroadcasterAndDiscovererFindEachOtherOnLoopback) {
+    data::Init();
     // The discoverer first, so the broadcaster's first announcement has a
     // destination; the discoverer's queries reach the broadcaster too.
     DiscoveryNet dn = loopback({});
-    auto d = Discoverer::New(hash, dn);
+    auto d = Discoverer::New(dn);
     ASSERT_TRUE(d.has_value()) << d.error().Message();
-    auto b = Broadcaster::New("Halcyonwarde", "127.0.0.1", 4321, "Orbit", "duet", hash,
+    auto b = Broadcaster::New("Halcyonwarde", "127.0.0.1", 4321, "Orbit", "duet",
                               loopback({{ip("127.0.0.1"), (*d)->BoundPort()}}));
     ASSERT_TRUE(b.has_value()) << b.error().Message();
     const auto until = std::chrono::steady_clock::now() + 10s;
@@ -121,8 +123,9 @@ std::string queryWithPython(uint16_t port) {
 }
 
 TEST(Discovery, PythonQueryIsAnsweredAndLimited) {
+    data::Init();
     if (std::system("/usr/bin/python3 -c 'import socket' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 missing";
-    auto b = Broadcaster::New("Halcyonwarde", "127.0.0.1", 4321, "Orbit", "duet", hash, loopback({}));
+    auto b = Broadcaster::New("Halcyonwarde", "127.0.0.1", 4321, "Orbit", "duet", loopback({}));
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(queryWithPython((*b)->BoundPort()),
               "answered HW _halcyonwarde._udp 8 Halcyonwarde 4321 Orbit duet False\n"
@@ -133,10 +136,11 @@ TEST(Discovery, PythonQueryIsAnsweredAndLimited) {
 }
 
 TEST(Discovery, QueriesFromOutsideTheSubnetsAreNotAnswered) {
+    data::Init();
     if (std::system("/usr/bin/python3 -c 'import socket' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 missing";
     DiscoveryNet n = loopback({});
     n.Interfaces = [] { return std::vector<InterfaceAddr>{{"eth0", ip("192.168.1.10"), ip("255.255.255.0")}}; };
-    auto b = Broadcaster::New("Halcyonwarde", "192.168.1.10", 4321, "Orbit", "duet", hash, n);
+    auto b = Broadcaster::New("Halcyonwarde", "192.168.1.10", 4321, "Orbit", "duet", n);
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(queryWithPython((*b)->BoundPort()), "unanswered\n");
 }

@@ -2,11 +2,22 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/coop.hpp"
+#include "internal/multiplayer/buildhash.hpp"
+#include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/duet.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/random.hpp"
+#include "internal/versus/rules.hpp"
 
 namespace hw::multiplayer {
+
+VersusLobbyContract LocalVersusLobbyContract() {
+    const auto rules = versus::DefaultProductionVersusRules();
+    const auto rulesHash = versus::ProductionVersusRulesHash(rules);
+    const auto contentHash = ProductionVersusContentManifestHash();
+    return VersusLobbyContract{8, rules.Version, hexDigest(rulesHash), hexDigest(contentHash)};
+}
 
 Result<void> ValidateVersusLobbyContract(const std::optional<VersusLobbyContract>& peer,
                                          const VersusLobbyContract& local) {
@@ -50,6 +61,13 @@ Result<GameStartPayload> decodeGameStartPayload(std::string_view bytes, const Ga
         auto d = ResolveDuetDifficulty(g->Difficulty);
         if (!d) return Fail(std::move(d.error()));
         g->Difficulty = *d;
+        auto pair = SanitizeDuetProfilePair(g->Profiles);
+        if (!pair) return Fail(std::move(pair.error()));
+        if (auto r = ValidateDuetActOneProfilePair(*pair); !r) return Fail(std::move(r.error()));
+        if (g->LevelID == 3 && !DuetProfilesHaveEquippedLink(*pair)) {
+            return Fail(Error("Crossfade game start has no equipped cross-owner Link"));
+        }
+        g->Profiles = std::move(*pair);
         return g;
     }
     if (g->Difficulty != 0) return Fail(Error("versus game start must not carry a duet difficulty"));

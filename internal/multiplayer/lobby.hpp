@@ -14,6 +14,10 @@
 
 namespace hw::multiplayer {
 
+// This build's contract: wire version 8, the production rules' version and
+// digest, and the live versus content manifest, both digests in lower-case
+// hexadecimal.
+VersusLobbyContract LocalVersusLobbyContract();
 // The peer's contract against this build's; the first difference wins.
 Result<void> ValidateVersusLobbyContract(const std::optional<VersusLobbyContract>& peer,
                                          const VersusLobbyContract& local);
@@ -29,8 +33,8 @@ struct GameStartRules {
     std::optional<VersusLobbyContract> versus;
 };
 
-// The strict record, its identity, kind and lobby selection. The profiles
-// are held to their record's shape only.
+// The strict record, its identity, kind and lobby selection, and its
+// profiles: a DUET pair comes back sanitised.
 Result<GameStartPayload> decodeGameStartPayload(std::string_view bytes, const GameStartRules& rules);
 
 }  // namespace hw::multiplayer

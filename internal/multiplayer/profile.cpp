@@ -8,6 +8,7 @@
 #include "internal/data/skills.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/multiplayer/duet.hpp"
 
 namespace hw::multiplayer {
 
@@ -127,9 +128,7 @@ Result<ProfileSnapshot> sanitizeSoloProfileSnapshot(const ProfileSnapshot& p) {
 }
 
 Result<ProfileSnapshot> SanitizeProfileSnapshot(const ProfileSnapshot& p) {
-    // The DUET rules are not built yet: a Command Suite profile is held to
-    // its record's shape only.
-    if (p.Coop) return p;
+    if (p.Coop) return SanitizeDuetProfileSnapshot(p);
     return sanitizeSoloProfileSnapshot(p);
 }
 

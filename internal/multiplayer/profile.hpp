@@ -3,7 +3,7 @@
 // A peer's profile snapshot is never used as it came: the sanitiser answers
 // a canonical copy that names only content that exists and agrees with
 // itself, or the first fault. A DUET profile (one with a Command Suite
-// block) belongs to the DUET rules, not built yet: it passes as decoded.
+// block) goes to the DUET rules.
 
 #include "internal/core/error.hpp"
 #include "internal/multiplayer/payloads.hpp"

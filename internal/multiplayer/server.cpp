@@ -14,6 +14,7 @@
 #include "internal/core/log.hpp"
 #include "internal/multiplayer/admission.hpp"
 #include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/coopwire.hpp"
 #include "internal/multiplayer/linkio.hpp"
 #include "internal/multiplayer/random.hpp"
 
@@ -534,7 +535,7 @@ bool Server::TrySend(const Message& m) {
 }
 
 void Server::SendPresence(const Message& m) {
-    if (m.Type != MsgType::DuetPresence) return;
+    if (m.Type != MsgType::DuetPresence || !DecodeCoopPresence(payloadText(m))) return;
     {
         std::lock_guard s(p->sendMu);
         std::lock_guard l(p->mu);

@@ -6,6 +6,7 @@
 #include "internal/multiplayer/random.hpp"
 #include "internal/multiplayer/server.hpp"
 #include "internal/multiplayer/session_fixture.hpp"
+#include "internal/multiplayer/v3frame.hpp"
 
 namespace hw::multiplayer {
 namespace {
@@ -87,12 +88,55 @@ TEST(Admission, GuestToHostGuard) {
     EXPECT_EQ(err(Message{MsgType::Action, 1, std::vector<uint8_t>(8193, ' ')}, false, true, versus, true),
               "message 4 payload exceeds 8192 bytes");
     EXPECT_EQ(err(Message{MsgType::Pong, 1, {1}}, false, true, versus, true), "message 7 must not carry a payload");
-    EXPECT_EQ(err(Message{MsgType{14}, 1, {1}}, false, true, versus, true), "message 14 is invalid for versus gameplay");
+    EXPECT_EQ(err(Message{MsgType{14}, 1, {1}}, false, true, duet, true), "message 14 is invalid for duet gameplay");
     EXPECT_TRUE(clientRecoveryOutboundAllowed(duet, true, MsgType::DuetTerminalAck));
     EXPECT_FALSE(clientRecoveryOutboundAllowed(versus, true, MsgType::DuetTerminalAck));
     EXPECT_FALSE(clientRecoveryOutboundAllowed(duet, false, MsgType::FullSyncAck));
     EXPECT_TRUE(serverRecoveryOutboundAllowed(versus, true, MsgType::FullSync));
     EXPECT_FALSE(serverRecoveryOutboundAllowed(versus, true, MsgType::State));
+}
+
+// The lockstep frames ride the versus kind: each side admits the types some
+// phase lets travel its way, and nothing of a duet session.
+TEST(Admission, LockstepFramesByDirectionAndPhase) {
+    const LobbyMatchKind duet{0}, versus{1};
+    const GameStartRules rules{"hash", std::nullopt};
+    const auto frame = [](V3MessageType t) { return *EncodeV3Frame(t, std::vector<uint8_t>{1, 2, 3}); };
+    const auto fromGuest = [&](std::vector<uint8_t> p, LobbyMatchKind k = LobbyMatchKind{1}) {
+        auto r = sanitizeClientInbound(Message{MsgType::V3Frame, 1, std::move(p)}, false, true, k, true, rules);
+        return r ? std::string("ok") : r.error().Message();
+    };
+    const auto fromHost = [&](std::vector<uint8_t> p, uint8_t phase, LobbyMatchKind k = LobbyMatchKind{1}) {
+        auto r = validateServerInbound(Message{MsgType::V3Frame, 0, std::move(p)}, serverInbound{phase, k, true}, rules);
+        return r ? std::string("ok") : r.error().Message();
+    };
+    struct Case {
+        V3MessageType type;
+        bool guestSends, hostSends;
+    };
+    const Case cases[] = {
+        {V3MatchManifest, false, true},  {V3InputProposal, true, false}, {V3TickBatch, false, true},
+        {V3TickAck, true, false},        {V3StateDigest, true, true},    {V3SnapshotBegin, false, true},
+        {V3SnapshotChunk, false, true},  {V3SnapshotCommit, false, true}, {V3SnapshotAck, true, false},
+        {V3SnapshotAbort, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(fromGuest(frame(c.type)), c.guestSends ? "ok" : "v3 frame has invalid transport direction");
+        EXPECT_EQ(fromHost(frame(c.type), 2), c.hostSends ? "ok" : "v3 frame has invalid transport direction");
+    }
+    EXPECT_EQ(fromHost(frame(V3TickBatch), 1), "ok");
+    auto r = validateServerInbound(Message{MsgType::V3Frame, 0, frame(V3TickBatch)}, serverInbound{0, versus, true}, rules);
+    EXPECT_EQ(r ? std::string("ok") : r.error().Message(), "v3 frame before authoritative start/snapshot");
+    EXPECT_EQ(fromHost(frame(V3TickBatch), 2, duet), "message 14 is invalid for duet gameplay");
+    EXPECT_EQ(fromGuest({}), "v3 outer frame exceeds 2097200 bytes");
+    EXPECT_EQ(fromGuest(std::vector<uint8_t>(2097201, 0)), "v3 outer frame exceeds 2097200 bytes");
+    auto bad = frame(V3TickAck);
+    bad.back() ^= 1;  // the checksum no longer holds
+    EXPECT_EQ(fromGuest(bad), DecodeV3Frame(bad).error().Message());
+    EXPECT_NE(fromGuest(bad), "ok");
+    EXPECT_TRUE(clientRecoveryOutboundAllowed(versus, true, MsgType::FullSyncAck));
+    EXPECT_FALSE(clientRecoveryOutboundAllowed(versus, true, MsgType::V3Frame));
 }
 
 TEST(Server, CommitSessionEpochRefusesZero) {

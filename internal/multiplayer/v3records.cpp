@@ -28,6 +28,7 @@ struct v3Writer {
     void operator()(const std::array<uint8_t, N>& a) {
         out.insert(out.end(), a.begin(), a.end());
     }
+    void i64(int64_t v) { (*this)(static_cast<uint64_t>(v)); }
     void bytes(const std::vector<uint8_t>& b, size_t) {
         (*this)(static_cast<uint32_t>(b.size()));
         out.insert(out.end(), b.begin(), b.end());
@@ -63,6 +64,11 @@ struct v3Decoder {
         if (!take(N)) return;
         std::copy_n(data.begin() + pos, N, a.begin());
         pos += N;
+    }
+    void i64(int64_t& v) {
+        uint64_t u = 0;
+        (*this)(u);
+        v = static_cast<int64_t>(u);
     }
     void bytes(std::vector<uint8_t>& b, size_t bound) {
         b.clear();
@@ -111,6 +117,32 @@ Result<void> unmarshalV3(R& into, Result<R> decoded) {
 }
 
 }  // namespace
+
+Result<void> SimFingerprint::Validate() const {
+    if (SchemaVersion != 1) return Fail(Errorf("unsupported v3 simulation schema version %d", SchemaVersion));
+    if (allZero(BuildHash) || allZero(ContentHash) || allZero(RulesHash)) {
+        return Fail(Error("v3 simulation fingerprint contains a zero digest"));
+    }
+    return Ok();
+}
+
+Result<void> SnapshotBegin::Validate() const {
+    const bool scope = (Scope == V3SnapshotScopeMatch && ArenaID == 255) || (Scope == V3SnapshotScopeArena && ArenaID < 8);
+    if (allZero(MatchID) || Epoch == 0 || TransferID == 0 || !scope) {
+        return Fail(Error("v3 snapshot begin identity or scope is invalid"));
+    }
+    if (TotalBytes == 0 || TotalBytes > 16777216 || ChunkBytes == 0 || ChunkBytes > V3MaxChunkBytes) {
+        return Fail(Error("v3 snapshot size is out of range"));
+    }
+    const uint64_t chunks = (uint64_t(TotalBytes) + ChunkBytes - 1) / ChunkBytes;
+    if (chunks == 0 || chunks > 4096 || chunks != ChunkCount) {
+        return Fail(Error("v3 snapshot chunk count does not match its size"));
+    }
+    if (allZero(SnapshotHash) || allZero(StateDigest)) {
+        return Fail(Error("v3 snapshot hash and state digest must be non-zero"));
+    }
+    return Fingerprint.Validate();
+}
 
 Result<void> InputProposal::Validate() const {
     if (allZero(MatchID) || Epoch == 0 || SeatID >= 8 || ArenaID >= 8) {
@@ -246,6 +278,8 @@ Result<void> TickBatch::UnmarshalBinary(std::span<const uint8_t> payload) {
         return unmarshalV3(*this, decodeV3<Record>(payload));                                 \
     }
 
+HW_V3_RECORD(MatchManifest)
+HW_V3_RECORD(SnapshotBegin)
 HW_V3_RECORD(InputProposal)
 HW_V3_RECORD(TickAck)
 HW_V3_RECORD(StateDigest)

@@ -49,8 +49,10 @@ struct JSONMember {
 
 // How a record's field is written when it is empty (zero, false, "", an
 // empty list or map, an absent record): OmitEmpty leaves the key out, Keep
-// writes it (an absent record or list as null).
-enum Omit : uint8_t { Keep, OmitEmpty };
+// writes it (an absent record or list as null). PadArray reads a fixed-size
+// array from a list of any length: missing elements stay 0, extra ones are
+// ignored.
+enum Omit : uint8_t { Keep, OmitEmpty, PadArray };
 
 // A block held as decoded JSON and written back as the same JSON.
 struct RawJSON {

@@ -12,6 +12,7 @@
 // another's fields inline to embed it (its keys stand at the top level).
 // Include this only where records are encoded or decoded.
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstdint>
@@ -198,11 +199,12 @@ public:
         return Ok();
     }
     template <class T, size_t N>
-    static Result<void> read(const JSONValue& v, std::array<T, N>& out, std::string_view key, Omit = Keep) {
-        if (v.kind != JSONValue::Array || v.items.size() != N) {
+    static Result<void> read(const JSONValue& v, std::array<T, N>& out, std::string_view key, Omit omit = Keep) {
+        if (v.kind != JSONValue::Array || (omit != PadArray && v.items.size() != N)) {
             return Fail(Errorf("json: field %q must be an array of %d values", key, N));
         }
-        for (size_t i = 0; i < N; ++i) {
+        out = {};
+        for (size_t i = 0; i < std::min(N, v.items.size()); ++i) {
             if (auto r = read(v.items[i], out[i], key); !r) return r;
         }
         return Ok();

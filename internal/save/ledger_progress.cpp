@@ -41,6 +41,7 @@ namespace {
 class ContentLedgerNormalizers final : public LedgerNormalizers {
 public:
     bool autoUnlockTowersLocked(PlayerData& p, int64_t level) override { return autoUnlockTowersIn(p, level); }
+    void initCoopProgressLocked(PlayerData& p) override { initCoopProgress(p); }
     void initVersusCareerLocked(PlayerData& p) override { initVersusCareer(p); }
 };
 }  // namespace

@@ -11,6 +11,7 @@
 #include "internal/core/format.hpp"
 #include "internal/save/ledger_util.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/save/coop_ledger.hpp"
 #include "internal/save/versus_career.hpp"
 #include "internal/versus/rules.hpp"
 
@@ -27,30 +28,13 @@ bool inVersusRoster(std::string_view tower) {
     return std::find(roster.begin(), roster.end(), tower) != roster.end();
 }
 
-bool validPair(const AppliedVersusResult& a) {
-    return validVersusResultIdentifier(a.SessionID) && validVersusResultIdentifier(a.ResultNonce);
-}
-
 bool samePair(const AppliedVersusResult& a, const AppliedVersusResult& b) {
     return a.SessionID == b.SessionID && a.ResultNonce == b.ResultNonce;
 }
 
-void appendVersusResultLocked(PlayerData& p, AppliedVersusResult pair) {
-    auto& list = p.AppliedVersusResults ? *p.AppliedVersusResults : p.AppliedVersusResults.emplace();
-    list.push_back(std::move(pair));
-    if (list.size() > VersusAppliedResultWindow)
-        list.erase(list.begin(), list.end() - static_cast<ptrdiff_t>(VersusAppliedResultWindow));
-}
-
 }  // namespace
 
-bool validVersusResultIdentifier(std::string_view id) {
-    if (id.empty() || id.size() > 128) return false;
-    return std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("_-.:/").find(c) != std::string_view::npos;
-    });
-}
+bool validVersusResultIdentifier(std::string_view id) { return validBoundedID(id, 128); }
 
 Result<void> validateVersusMatchResult(const VersusMatchResult& r) {
     const auto k = [] { return Error(ErrInvalidVersusMatchResult); };  // made only on failure
@@ -70,15 +54,7 @@ Result<void> validateVersusMatchResult(const VersusMatchResult& r) {
 }
 
 std::vector<AppliedVersusResult> canonicalAppliedVersusResults(const std::vector<AppliedVersusResult>& list) {
-    std::vector<AppliedVersusResult> taken;
-    std::set<std::pair<std::string_view, std::string_view>> seen;
-    for (auto it = list.rbegin(); it != list.rend() && taken.size() < VersusAppliedResultWindow; ++it) {
-        if (!validPair(*it)) continue;
-        if (!seen.emplace(it->SessionID, it->ResultNonce).second) continue;
-        taken.push_back(*it);
-    }
-    std::reverse(taken.begin(), taken.end());
-    return taken;
+    return canonicalAppliedResults(list);
 }
 
 void initVersusCareer(PlayerData& p) {
@@ -97,12 +73,6 @@ void initVersusCareer(PlayerData& p) {
     std::erase_if(unlocks, [&](const auto& e) { return !e.second || !isEarned(e.first); });
     for (const auto& u : earned) unlocks[u.ID] = true;
     if (p.AppliedVersusResults) p.AppliedVersusResults = canonicalAppliedVersusResults(*p.AppliedVersusResults);
-}
-
-void VersusCareerWriteBackoff::Failed(Clock::time_point now) {
-    if (waiting) delay = std::min(delay * 2, most);
-    waiting = true;
-    nextTry = now + delay;
 }
 
 Result<VersusResultApplication> Manager::ApplyVersusMatchResult(const VersusMatchResult& r) {
@@ -147,7 +117,7 @@ Result<VersusResultApplication> Manager::ApplyVersusMatchResult(const VersusMatc
             unlocks[u.ID] = true;
             app.NewCosmeticUnlocks.push_back(u.ID);
         }
-        appendVersusResultLocked(p, pair);
+        appendAppliedResult(p.AppliedVersusResults, pair);
         app.Applied = true;
     }
     requestSave();

@@ -29,7 +29,9 @@
 #include "internal/save/encoder.hpp"
 #include "internal/save/ledger_types.hpp"
 #include "internal/save/records.hpp"
+#include "internal/save/coop_ledger.hpp"
 #include "internal/save/versus_career.hpp"
+#include "internal/data/coop.hpp"
 #include "internal/data/evolution.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
@@ -688,6 +690,46 @@ public:
     std::pair<VersusResultApplication, Result<void>> ApplyVersusMatchResultDurable(const VersusMatchResult& r);
     VersusCareerProgress GetVersusCareerProgress() const;
     int64_t GetVersusCareerRank() const;
+    // Co-op progress (ledger_coop.cpp). Reads never normalise; every write
+    // normalises first. A duplicate result is no error and changes nothing.
+    CoopCommandProgress GetCoopCommandProgress(const std::string& suite) const;
+    int64_t GetCoopCommandXP(const std::string& suite) const;
+    int64_t GetCoopCommandRank(const std::string& suite) const;
+    std::pair<int64_t, bool> GetCoopCommandXPToNextRank(const std::string& suite) const;
+    int64_t GetCoopCommandRecommissionCount(const std::string& suite) const;
+    std::string GetActiveCoopVariation(const std::string& suite) const;
+    bool IsCoopVariationUnlocked(const std::string& suite, const std::string& variation) const;
+    std::pair<std::vector<data::CoopUnlockPackage>, bool> GetCoopCommandUnlockedPackages(const std::string& suite) const;
+    std::pair<std::vector<data::TowerID>, bool> GetCoopCommandUnlockedTowers(const std::string& suite) const;
+    std::pair<std::vector<data::ARIAAbilityType>, bool> GetCoopCommandUnlockedARIA(const std::string& suite) const;
+    int64_t GetCoopCommandLoadoutSlots(const std::string& suite) const;
+    bool IsCoopRelayMatrixUnlocked() const;
+    int64_t GetCoopRelayXP() const;
+    int64_t GetCoopRelayPoints() const;
+    std::unordered_map<std::string, int64_t> GetCoopRelayAllocation(const std::string& suite) const;
+    int64_t GetCoopStoryFrontier() const;
+    CoopCampaignProgress GetCoopCampaignProgress() const;
+    bool IsCoopCampaignComplete() const;
+    bool IsCoopStoryOperationUnlocked(int64_t op) const;
+    bool IsCoopWeeklyAnomalyUnlocked() const;
+    bool HasAppliedCoopResult(const std::string& session, const std::string& nonce) const;
+    CoopOperationProgress GetCoopOperationProgress(int64_t op) const;
+    bool IsCoopOperationCleared(int64_t op) const;
+    bool IsCoopOperationReplayUnlocked(int64_t op) const;
+    uint8_t GetCoopOperationMedals(int64_t op, uint8_t difficulty) const;
+    uint8_t GetHighestCoopDifficulty(int64_t op) const;
+    bool HasCoopStoryFlag(const std::string& id) const;
+    bool HasCoopCosmetic(const std::string& id) const;
+    bool IsCoopAnomalyTierClaimed(int64_t version, const std::string& week, uint8_t tier) const;
+    std::pair<CoopResultApplication, Result<void>> ApplyCoopMatchResult(const CoopMatchResult& r);
+    // Writes the profile before it answers; refuses without an active slot
+    // (there is nowhere the result could last).
+    std::pair<CoopResultApplication, Result<void>> ApplyCoopMatchResultDurable(const CoopMatchResult& r);
+    Result<std::pair<int64_t, int64_t>> AddCoopCommandXP(const std::string& suite, int64_t xp);
+    Result<void> RecommissionCoopCommand(const std::string& suite, const std::string& variation);
+    Result<void> SetActiveCoopVariation(const std::string& suite, const std::string& variation);
+    Result<void> SetCoopRelayAllocation(const std::string& suite,
+                                        const std::optional<std::unordered_map<std::string, int64_t>>& allocation);
     // Training lessons.
     TrainingLessonProgress GetTrainingLessonProgress(const std::string& lesson) const;
     void RecordTrainingLesson(const std::string& lesson, bool practiced, bool completed, bool deferred);

@@ -13,6 +13,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/save/records.hpp"
+#include "internal/save/write_backoff.hpp"
 #include "internal/versus/career.hpp"
 
 namespace hw::save {
@@ -54,23 +55,10 @@ void initVersusCareer(PlayerData& p);
 // The newest 256 distinct valid pairs, oldest first, each at its newest place.
 std::vector<AppliedVersusResult> canonicalAppliedVersusResults(const std::vector<AppliedVersusResult>& list);
 
-// When a caller (the game loop) may try a failing durable career write
-// again: one second after the first failure, doubling to thirty, so a broken
-// disk costs one blocking write per interval, not one per update.
-class VersusCareerWriteBackoff {
+// One second after the first failure, doubling to thirty.
+class VersusCareerWriteBackoff : public DurableWriteBackoff {
 public:
-    using Clock = std::chrono::steady_clock;
-    bool Due(Clock::time_point now) const { return !waiting || now >= nextTry; }
-    void Failed(Clock::time_point now);
-    void Succeeded() { waiting = false, delay = first; }
-    std::chrono::milliseconds Delay() const { return delay; }
-
-private:
-    static constexpr std::chrono::milliseconds first{1000};
-    static constexpr std::chrono::milliseconds most{30000};
-    bool waiting = false;
-    std::chrono::milliseconds delay = first;
-    Clock::time_point nextTry{};
+    VersusCareerWriteBackoff() : DurableWriteBackoff(std::chrono::milliseconds(1000), std::chrono::milliseconds(30000)) {}
 };
 
 }  // namespace hw::save

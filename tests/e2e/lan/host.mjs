@@ -16,8 +16,11 @@ wss.on("connection", (ws, req) => {
     const m = JSON.parse(data.toString());
     console.log("hello", m.type, m.pid, isBinary, Buffer.from(m.payload, "base64").toString());
     const content = new URL(req.url, "http://127.0.0.1").searchParams.get("content");
-    const profile = { towers: null, aria: [0, 0, 0, 0] };
-    const record = { protocol: 8, content, seed: 1, level: 1, host_id: 0, map_mode: "campaign", profiles: [profile, profile] };
+    const claim = (suite, towers, aria) => ({ towers: null, aria: [0, 0, 0, 0], coop: {
+      suite, xp: 0, rank: 1, packages: [`${suite}-r01`], tower_loadout: towers, aria, story_frontier: 1 } });
+    const profiles = [claim("overture", ["pulse", "drone", "tempo"], [3, 6]),
+      claim("adagio", ["slowing", "beam", "missile"], [1, 2])];
+    const record = { protocol: 8, content, seed: 1, level: 1, host_id: 0, map_mode: "campaign", profiles };
     const start = Buffer.from(JSON.stringify(record)).toString("base64");
     ws.send(JSON.stringify({ type: 3, pid: 0, payload: start }));
     ws.send(Buffer.from([4, 5, 6]), { binary: true });
