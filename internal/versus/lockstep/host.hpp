@@ -1,0 +1,96 @@
+#pragma once
+
+// The authority of a versus lockstep match: it accepts both seats'
+// proposals, commits them tick by tick in batches, steps its engine, checks
+// the guest's acknowledgements and digests, and freezes on disconnection,
+// mismatch or fault. It does no input or output: its owner hands it records
+// and sends what it returns.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "internal/versus/lockstep/binding.hpp"
+#include "internal/versus/lockstep/terms.hpp"
+
+namespace hw::versus {
+
+struct versusDigestRecord {
+    Digest digest{};
+    bool seen = false;
+};
+
+struct queuedVersusProposal {
+    multiplayer::InputProposal proposal;
+    std::vector<VersusAction> actions;
+};
+
+struct VersusCommitResult {
+    std::vector<VersusV3Outbound> Messages;
+    std::vector<VersusMatchStepResult> Steps;
+};
+
+class VersusLockstepHost {
+public:
+    // The engine must belong to the terms; the counters start so that each
+    // seat's first proposal falls on engine tick + input delay.
+    static Result<VersusLockstepHost> New(VersusLockstepTerms terms, uint8_t hostSeat, VersusEngine engine);
+
+    const VersusLockstepTerms& Manifest() const { return manifest; }
+    const VersusEngine& Engine() const { return engine; }
+    uint8_t HostSeat() const { return hostSeat; }
+    VersusFreezeState FreezeState() const { return freeze; }
+    bool Connected(uint8_t seat) const { return seat < 2 && connected[seat]; }
+    uint64_t DisconnectGraceTicks() const;
+    std::optional<uint64_t> WaitingForInputTick() const;
+    Result<uint32_t> ExpectedProposalSequence(uint8_t seat) const;
+
+    Result<void> SetConnected(uint8_t seat, bool on);
+    void ProtocolFault(uint8_t seat);
+
+    Result<void> ReceiveProposal(uint8_t seat, const multiplayer::InputProposal& p);
+    Result<multiplayer::InputProposal> QueueLocalActions(uint64_t tick, std::span<const VersusAction> actions);
+    Result<multiplayer::InputProposal> QueueLocalActionsNext(std::span<const VersusAction> actions);
+
+    Result<VersusCommitResult> CommitTicks(int limit);
+    Result<VersusCommitResult> CommitNextTick() { return CommitTicks(1); }
+
+    Result<void> ReceiveTickAck(uint8_t seat, const multiplayer::TickAck& a);
+    Result<void> ReceiveStateDigest(uint8_t seat, const multiplayer::StateDigest& d);
+
+private:
+    VersusLockstepHost(VersusLockstepTerms m, uint8_t seat, VersusEngine e)
+        : manifest(std::move(m)), hostSeat(seat), engine(std::move(e)) {}
+
+    uint64_t engineTick() const { return engine.Match() ? engine.Match()->Tick() : 0; }
+    uint64_t nextExpectedTick(uint8_t seat) const;
+    void clearProposalQueues();
+    void fault(uint8_t seat);
+    Result<multiplayer::TickFrame> committedTick(uint64_t t, std::vector<arena::ArenaCommand>& commands);
+
+    VersusLockstepTerms manifest;
+    uint8_t hostSeat = 0;
+    VersusEngine engine;
+    std::array<bool, 2> connected{true, true};
+    VersusFreezeState freeze;
+    std::array<std::map<uint64_t, queuedVersusProposal>, 2> queues;
+    std::array<uint32_t, 2> lastProposalSequence{};
+    std::array<uint64_t, 2> lastProposalTick{};
+    std::array<bool, 2> proposalPipeline{};
+    std::array<uint64_t, 2> proposalInputBytes{};
+    uint64_t syntheticThroughTick = 0;
+    uint64_t waitingForTick = 0;
+    std::vector<uint8_t> emptyInput;
+    uint64_t lastBatchID = 0;
+    std::map<uint64_t, uint64_t> sentBatches;
+    std::array<uint64_t, 2> lastAckBatch{}, lastAckTick{};
+    std::map<uint64_t, versusDigestRecord> digests;
+};
+
+// Deletes the digest records that fell out of the window behind the tick.
+void pruneDigests(std::map<uint64_t, versusDigestRecord>& digests, uint64_t tick, const VersusLockstepTerms& m);
+// Compares every byte, whatever differs first.
+bool digestsEqual(const Digest& a, const multiplayer::V3Hash& b);
+
+}  // namespace hw::versus
