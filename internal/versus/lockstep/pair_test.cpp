@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
+#include "internal/versus/lockstep/lockstep_testing.hpp"
 #include "internal/versus/lockstep/transport.hpp"
 
 namespace hw::versus {
 namespace {
 
-VersusLockstepTerms terms() {
-    VersusLockstepTerms m;
-    m.MatchID[0] = 0x5a;
-    m.MatchID[15] = 3;
-    m.Epoch = 1;
-    m.Seed = 0x9e3779b97f4a7c15;
-    m.ContentHash[0] = 7;
-    return m;
-}
+using lockstep_testing::terms;
 
 // Both players' scripted inputs: now and then a placement somewhere in the
 // playable area, most ticks nothing.
