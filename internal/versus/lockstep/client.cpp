@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "internal/core/format.hpp"
+#include "internal/digest/sha256.hpp"
 
 namespace hw::versus {
 
@@ -37,6 +38,7 @@ Result<void> VersusLockstepClient::SetConnected(uint8_t seat, bool on) {
     const bool was = connected[seat];
     connected[seat] = on;
     if (!on) {
+        snapshot.reset();
         const VersusFreezeReason why =
             seat == authoritySeat ? versusFreezeAuthorityDisconnected : versusFreezeGuestDisconnected;
         freeze.freezeSession(why, seat, &engine, false);
@@ -272,6 +274,101 @@ Result<void> VersusLockstepClient::ReceiveStateDigest(const multiplayer::StateDi
         return Fail(Error(ErrVersusLockstepDigestMismatch));
     }
     it->second.seen = true;
+    return Ok();
+}
+
+Result<void> VersusLockstepClient::snapshotAbort(uint16_t reason, Error cause,
+                                                 std::optional<VersusV3Outbound>& reply) {
+    reply.reset();
+    if (!snapshot) return Fail(std::move(cause));
+    multiplayer::SnapshotAbort a;
+    a.MatchID = manifest.MatchID;
+    a.Epoch = manifest.Epoch;
+    a.TransferID = snapshot->transferID;
+    a.Reason = reason;
+    snapshot.reset();
+    freeze.freezeSession(versusFreezeSnapshotPending, authoritySeat, &engine, true);
+    auto m = newVersusV3Outbound(versusRouteAuthority, authoritySeat, a);
+    if (!m) return Fail(Errorf("%w: %v", cause, m.error()));
+    reply = std::move(*m);
+    return Fail(std::move(cause));
+}
+
+Result<void> VersusLockstepClient::ReceiveSnapshotChunk(const multiplayer::SnapshotChunk& c,
+                                                        std::optional<VersusV3Outbound>& reply) {
+    reply.reset();
+    const Error bad(ErrInvalidVersusLockstepSnapshot);
+    if (!snapshot) {
+        if (c.Index != 0 || !c.Validate() || c.MatchID != manifest.MatchID || c.Epoch != manifest.Epoch) return Fail(bad);
+        snapshot = incomingSnapshot{c.TransferID, 0, {}};
+        freeze.freezeSession(versusFreezeSnapshotPending, authoritySeat, &engine, true);
+    }
+    auto& in = *snapshot;
+    if (!c.Validate() || c.MatchID != manifest.MatchID || c.Epoch != manifest.Epoch || c.TransferID != in.transferID ||
+        c.Index != in.nextIndex || c.Offset != in.buffer.size() || in.nextIndex >= maxVersusSnapshotChunks ||
+        maxVersusSnapshotBytes - in.buffer.size() < c.Data.size())
+        return snapshotAbort(1, Errorf("%w: %v", bad, Error("chunk out of order")), reply);
+    in.buffer.insert(in.buffer.end(), c.Data.begin(), c.Data.end());
+    ++in.nextIndex;
+    return Ok();
+}
+
+Result<void> VersusLockstepClient::ReceiveSnapshotCommit(const multiplayer::SnapshotCommit& c,
+                                                         std::optional<VersusV3Outbound>& reply) {
+    reply.reset();
+    const Error bad(ErrInvalidVersusLockstepSnapshot);
+    if (!snapshot) return Fail(bad);
+    const auto& buf = snapshot->buffer;
+    multiplayer::V3Hash hash{};
+    digest::SHA256(buf, hash.data());
+    if (!c.Validate() || c.MatchID != manifest.MatchID || c.Epoch != manifest.Epoch ||
+        c.TransferID != snapshot->transferID || c.TotalBytes != buf.size() || !digestsEqual(hash, c.SnapshotHash))
+        return snapshotAbort(3, Errorf("%w: %v", bad, Error("snapshot bytes are missing or differ")), reply);
+    auto rebuilt = NewVersusEngineFromSnapshot(buf);
+    if (!rebuilt) return snapshotAbort(5, Errorf("%w: %v", bad, rebuilt.error()), reply);
+    if (!validateVersusLockstepEngine(&*rebuilt, manifest) || rebuilt->Match()->Tick() != c.SnapshotTick ||
+        c.SnapshotTick < engineTick())
+        return snapshotAbort(5, bad, reply);
+    auto d = rebuilt->GetDigest();
+    if (!d || !digestsEqual(*d, c.StateDigest)) return snapshotAbort(3, Error(ErrVersusLockstepDigestMismatch), reply);
+    std::array<uint32_t, 2> base{};
+    for (uint8_t s = 0; s < 2; ++s) {
+        auto b = versusProposalSequenceBaseline(&*rebuilt, s);
+        if (!b) return snapshotAbort(5, b.error(), reply);
+        base[s] = *b;
+    }
+    multiplayer::SnapshotAck a;
+    a.MatchID = c.MatchID;
+    a.Epoch = c.Epoch;
+    a.TransferID = c.TransferID;
+    a.SnapshotTick = c.SnapshotTick;
+    a.SnapshotHash = c.SnapshotHash;
+    a.StateDigest = c.StateDigest;
+    auto m = newVersusV3Outbound(versusRouteAuthority, authoritySeat, a);
+    if (!m) return snapshotAbort(5, m.error(), reply);
+
+    engine = std::move(*rebuilt);
+    snapshot.reset();
+    batchBaselineKnown = false;
+    committedSequence = base;
+    committedKnown = {true, true};
+    lastProposalSequence = base[localSeat];
+    lastProposalTick = c.SnapshotTick;
+    proposalPipeline = false;
+    digests.clear();
+    if (Connected(localSeat) && Connected(authoritySeat)) freeze.clear();
+    reply = std::move(*m);
+    return Ok();
+}
+
+Result<void> VersusLockstepClient::ReceiveSnapshotAbort(const multiplayer::SnapshotAbort& a) {
+    const Error bad(ErrInvalidVersusLockstepSnapshot);
+    if (!snapshot) return Fail(bad);
+    if (!a.Validate() || a.MatchID != manifest.MatchID || a.Epoch != manifest.Epoch ||
+        a.TransferID != snapshot->transferID)
+        return Fail(Errorf("%w: %v", bad, Error("abort names another transfer")));
+    snapshot.reset();
+    freeze.freezeSession(versusFreezeSnapshotPending, authoritySeat, &engine, true);
     return Ok();
 }
 

@@ -36,7 +36,21 @@ public:
     Result<VersusCommitResult> ApplyTickBatch(const multiplayer::TickBatch& b);
     Result<void> ReceiveStateDigest(const multiplayer::StateDigest& d);
 
+    // A transfer starts with its first chunk; a refusal returns the abort
+    // to send back together with the error.
+    bool SnapshotActive() const { return snapshot.has_value(); }
+    Result<void> ReceiveSnapshotChunk(const multiplayer::SnapshotChunk& c, std::optional<VersusV3Outbound>& reply);
+    Result<void> ReceiveSnapshotCommit(const multiplayer::SnapshotCommit& c, std::optional<VersusV3Outbound>& reply);
+    Result<void> ReceiveSnapshotAbort(const multiplayer::SnapshotAbort& a);
+
 private:
+    struct incomingSnapshot {
+        uint64_t transferID = 0;
+        uint32_t nextIndex = 0;
+        std::vector<uint8_t> buffer;
+    };
+    Result<void> snapshotAbort(uint16_t reason, Error cause, std::optional<VersusV3Outbound>& reply);
+
     VersusLockstepClient(VersusLockstepTerms m, uint8_t local, uint8_t authority, VersusEngine e)
         : manifest(std::move(m)), localSeat(local), authoritySeat(authority), engine(std::move(e)) {}
 
@@ -63,6 +77,7 @@ private:
     std::array<uint32_t, 2> committedSequence{};
     std::array<bool, 2> committedKnown{};
     std::map<uint64_t, versusDigestRecord> digests;
+    std::optional<incomingSnapshot> snapshot;
 };
 
 }  // namespace hw::versus

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "internal/core/format.hpp"
+#include "internal/digest/sha256.hpp"
 
 namespace hw::versus {
 
@@ -81,6 +82,7 @@ Result<void> VersusLockstepHost::SetConnected(uint8_t seat, bool on) {
     const bool was = connected[seat];
     connected[seat] = on;
     if (!on) {
+        snapshot.reset();
         clearProposalQueues();
         const VersusFreezeReason why =
             seat == hostSeat ? versusFreezeAuthorityDisconnected : versusFreezeGuestDisconnected;
@@ -307,6 +309,96 @@ Result<void> VersusLockstepHost::ReceiveStateDigest(uint8_t seat, const multipla
         return Fail(Error(ErrVersusLockstepDigestMismatch));
     }
     it->second.seen = true;
+    return Ok();
+}
+
+Result<std::vector<VersusV3Outbound>> VersusLockstepHost::BuildSnapshotTransfer(uint8_t seat, uint64_t transferID,
+                                                                               uint32_t chunkBytes) {
+    const Error bad(ErrInvalidVersusLockstepSnapshot);
+    if (chunkBytes == 0) chunkBytes = versusDefaultChunkBytes;
+    if (seat >= manifest.SeatCount || seat == hostSeat || !Connected(seat) || transferID == 0 || snapshot ||
+        chunkBytes > multiplayer::V3MaxChunkBytes)
+        return Fail(bad);
+    auto bytes = engine.MarshalBinary();
+    if (!bytes) return Fail(bytes.error());
+    if (bytes->empty() || bytes->size() > maxVersusSnapshotBytes) return Fail(bad);
+    const uint64_t chunks = (bytes->size() + chunkBytes - 1) / chunkBytes;
+    if (chunks > maxVersusSnapshotChunks) return Fail(Errorf("%w: %d chunks", bad, chunks));
+    auto d = engine.GetDigest();
+    if (!d) return Fail(d.error());
+
+    multiplayer::SnapshotCommit commit;
+    commit.MatchID = manifest.MatchID;
+    commit.Epoch = manifest.Epoch;
+    commit.TransferID = transferID;
+    commit.SnapshotTick = engineTick();
+    commit.TotalBytes = static_cast<uint32_t>(bytes->size());
+    digest::SHA256(*bytes, commit.SnapshotHash.data());
+    commit.StateDigest = *d;
+
+    std::vector<VersusV3Outbound> out;
+    out.reserve(chunks + 1);
+    for (uint32_t k = 0, at = 0; at < bytes->size(); ++k, at += chunkBytes) {
+        multiplayer::SnapshotChunk c;
+        c.MatchID = manifest.MatchID;
+        c.Epoch = manifest.Epoch;
+        c.TransferID = transferID;
+        c.Index = k;
+        c.Offset = at;
+        const size_t end = std::min<size_t>(bytes->size(), size_t(at) + chunkBytes);
+        c.Data.assign(bytes->begin() + at, bytes->begin() + end);
+        auto m = newVersusV3Outbound(versusRouteSeat, seat, std::move(c));
+        if (!m) return Fail(m.error());
+        out.push_back(std::move(*m));
+    }
+    auto m = newVersusV3Outbound(versusRouteSeat, seat, commit);
+    if (!m) return Fail(m.error());
+    out.push_back(std::move(*m));
+
+    snapshot = outgoingSnapshot{seat, commit};
+    clearProposalQueues();
+    freeze.freezeSession(versusFreezeSnapshotPending, seat, &engine, true);
+    return out;
+}
+
+Result<void> VersusLockstepHost::ReceiveSnapshotAck(uint8_t seat, const multiplayer::SnapshotAck& a) {
+    const Error bad(ErrInvalidVersusLockstepSnapshot);
+    if (!snapshot || seat != snapshot->seat) return Fail(bad);
+    std::array<uint32_t, 2> base{};
+    for (uint8_t s = 0; s < 2; ++s) {
+        auto b = versusProposalSequenceBaseline(&engine, s);
+        if (!b) return Fail(b.error());
+        base[s] = *b;
+    }
+    const auto& c = snapshot->commit;
+    if (auto v = a.Validate(); !v) return Fail(Errorf("%w: %v", bad, v.error()));
+    if (a.MatchID != c.MatchID || a.Epoch != c.Epoch || a.TransferID != c.TransferID ||
+        a.SnapshotTick != c.SnapshotTick || a.SnapshotHash != c.SnapshotHash || a.StateDigest != c.StateDigest)
+        return Fail(Errorf("%w: %v", bad, Error("acknowledgement does not repeat the commit")));
+    const uint64_t t = engineTick();
+    lastAckBatch[seat] = lastBatchID;
+    lastAckTick[seat] = t;
+    syntheticThroughTick = t + manifest.InputDelayTicks - 1;
+    waitingForTick = 0;
+    for (uint8_t s = 0; s < 2; ++s) {
+        lastProposalSequence[s] = base[s];
+        lastProposalTick[s] = t;
+        proposalPipeline[s] = false;
+    }
+    sentBatches.clear();
+    snapshot.reset();
+    if (Connected(seat) && Connected(hostSeat)) freeze.clear();
+    return Ok();
+}
+
+Result<void> VersusLockstepHost::ReceiveSnapshotAbort(uint8_t seat, const multiplayer::SnapshotAbort& a) {
+    const Error bad(ErrInvalidVersusLockstepSnapshot);
+    if (!snapshot || seat != snapshot->seat) return Fail(bad);
+    if (!a.Validate() || a.MatchID != snapshot->commit.MatchID || a.Epoch != snapshot->commit.Epoch ||
+        a.TransferID != snapshot->commit.TransferID)
+        return Fail(Errorf("%w: %v", bad, Error("abort names another transfer")));
+    snapshot.reset();
+    freeze.freezeSession(versusFreezeSnapshotPending, seat, &engine, true);
     return Ok();
 }
 

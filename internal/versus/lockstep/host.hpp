@@ -59,7 +59,20 @@ public:
     Result<void> ReceiveTickAck(uint8_t seat, const multiplayer::TickAck& a);
     Result<void> ReceiveStateDigest(uint8_t seat, const multiplayer::StateDigest& d);
 
+    // The engine's whole state for one seat, cut into chunks and a commit;
+    // send them through a paced sender. The host stays frozen until the
+    // seat acknowledges.
+    Result<std::vector<VersusV3Outbound>> BuildSnapshotTransfer(uint8_t seat, uint64_t transferID, uint32_t chunkBytes);
+    bool SnapshotActive() const { return snapshot.has_value(); }
+    Result<void> ReceiveSnapshotAck(uint8_t seat, const multiplayer::SnapshotAck& a);
+    Result<void> ReceiveSnapshotAbort(uint8_t seat, const multiplayer::SnapshotAbort& a);
+
 private:
+    struct outgoingSnapshot {
+        uint8_t seat = 0;
+        multiplayer::SnapshotCommit commit;
+    };
+
     VersusLockstepHost(VersusLockstepTerms m, uint8_t seat, VersusEngine e)
         : manifest(std::move(m)), hostSeat(seat), engine(std::move(e)) {}
 
@@ -86,11 +99,16 @@ private:
     std::map<uint64_t, uint64_t> sentBatches;
     std::array<uint64_t, 2> lastAckBatch{}, lastAckTick{};
     std::map<uint64_t, versusDigestRecord> digests;
+    std::optional<outgoingSnapshot> snapshot;
 };
 
 // Deletes the digest records that fell out of the window behind the tick.
 void pruneDigests(std::map<uint64_t, versusDigestRecord>& digests, uint64_t tick, const VersusLockstepTerms& m);
 // Compares every byte, whatever differs first.
 bool digestsEqual(const Digest& a, const multiplayer::V3Hash& b);
+
+inline constexpr uint32_t versusDefaultChunkBytes = 32768;
+inline constexpr size_t maxVersusSnapshotBytes = 16777216;
+inline constexpr uint32_t maxVersusSnapshotChunks = 4096;
 
 }  // namespace hw::versus

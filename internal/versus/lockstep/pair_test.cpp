@@ -75,8 +75,51 @@ protected:
         for (const auto& m : back) digestsSent += std::holds_alternative<multiplayer::StateDigest>(m.Payload);
     }
 
+    // The host sends its whole state through the paced sender, a few frames
+    // per turn, and the guest's replies come back; bounded in turns.
+    void repair(uint64_t transferID) {
+        auto transfer = host->BuildSnapshotTransfer(1, transferID, 16);
+        ASSERT_TRUE(transfer) << transfer.error().Message();
+        transferMessages = transfer->size();
+        paced.Queue(*transfer);
+        for (int turns = 0; turns < 1000 && (paced.Pending() > 0 || host->SnapshotActive()); ++turns) {
+            const size_t sent = paced.Pump(toHost, 16);
+            ASSERT_LE(sent, 16u);
+            std::vector<uint8_t> frame;
+            std::vector<VersusV3Outbound> back;
+            while (toClient.Receive(frame)) {
+                auto r = deliverToVersusClient(*client, frame, back);
+                ASSERT_TRUE(r) << r.error().Message();
+            }
+            sendVersusOutbound(toHost, back);
+            while (toClient.Receive(frame)) ASSERT_TRUE(deliverToVersusHost(*host, 1, frame));
+        }
+        ASSERT_FALSE(host->SnapshotActive());
+        ASSERT_FALSE(host->FreezeState().Frozen);
+        ASSERT_FALSE(client->FreezeState().Frozen);
+        EXPECT_EQ(*host->Engine().GetDigest(), *client->Engine().GetDigest());
+        lastClientError.clear();
+        lastHostError.clear();
+    }
+
+    // Plays on past the next two digest ticks; every digest must match.
+    void playOnInStep() {
+        const uint64_t until = host->Engine().Match()->Tick() + 240;
+        const int before = hostAccepted;
+        while (host->Engine().Match()->Tick() < until) {
+            turn();
+            ASSERT_FALSE(host->FreezeState().Frozen) << lastHostError;
+            ASSERT_FALSE(client->FreezeState().Frozen) << lastClientError;
+            ASSERT_TRUE(lastHostError.empty()) << lastHostError;
+        }
+        EXPECT_GT(hostAccepted, before);
+        EXPECT_EQ(*host->Engine().MarshalBinary(), *client->Engine().MarshalBinary());
+    }
+
     std::optional<VersusLockstepHost> host;
     std::optional<VersusLockstepClient> client;
+    VersusPacedSender paced;
+    size_t transferMessages = 0;
     // toClient is the client's end: what it sends reaches toHost's inbox.
     VersusLoopbackLink toClient, toHost;
     scriptedSeat hostScript{11}, clientScript{23};
@@ -104,7 +147,7 @@ TEST_F(VersusLockstepPairTest, ScriptedMatchKeepsDigestsInStep) {
     EXPECT_EQ(*host->Engine().MarshalBinary(), *client->Engine().MarshalBinary());
 }
 
-TEST_F(VersusLockstepPairTest, LostBatchFlippedDigestAndDisconnectFreeze) {
+TEST_F(VersusLockstepPairTest, LostBatchEndsInASnapshotTransfer) {
     for (int i = 0; i < 30; ++i) turn();
     // A lost batch: the next one no longer follows on.
     static bool dropped;
@@ -115,9 +158,12 @@ TEST_F(VersusLockstepPairTest, LostBatchFlippedDigestAndDisconnectFreeze) {
     EXPECT_EQ(client->FreezeState().Reason, versusFreezeProtocolFault);
     EXPECT_TRUE(client->FreezeState().NeedsSnapshot);
     EXPECT_NE(lastClientError.find("discontinuous tick batch"), std::string::npos) << lastClientError;
+    repair(1);
+    EXPECT_GT(transferMessages, 16u) << "the transfer needs several pumps";
+    playOnInStep();
 }
 
-TEST_F(VersusLockstepPairTest, FlippedDigestFreezesBothSides) {
+TEST_F(VersusLockstepPairTest, FlippedDigestEndsInASnapshotTransfer) {
     // The guest's report for tick 120 arrives with one bit flipped.
     while (host->Engine().Match()->Tick() < 119) turn();
     ASSERT_TRUE(host->QueueLocalActionsNext({}));
@@ -141,9 +187,11 @@ TEST_F(VersusLockstepPairTest, FlippedDigestFreezesBothSides) {
     // The authority's own digest still matches the guest's record.
     ASSERT_TRUE(client->ReceiveStateDigest(std::get<multiplayer::StateDigest>(commit->Messages[1].Payload)));
     EXPECT_FALSE(client->ReceiveStateDigest(std::get<multiplayer::StateDigest>(commit->Messages[1].Payload)));
+    repair(2);
+    playOnInStep();
 }
 
-TEST_F(VersusLockstepPairTest, DisconnectFreezesUntilASnapshot) {
+TEST_F(VersusLockstepPairTest, DisconnectEndsInASnapshotTransfer) {
     for (int i = 0; i < 10; ++i) turn();
     ASSERT_TRUE(host->SetConnected(1, false));
     EXPECT_EQ(host->FreezeState().Reason, versusFreezeGuestDisconnected);
@@ -156,6 +204,9 @@ TEST_F(VersusLockstepPairTest, DisconnectFreezesUntilASnapshot) {
     EXPECT_TRUE(host->FreezeState().NeedsSnapshot);
     ASSERT_TRUE(client->SetConnected(0, false));
     EXPECT_EQ(client->FreezeState().Reason, versusFreezeAuthorityDisconnected);
+    ASSERT_TRUE(client->SetConnected(0, true));
+    repair(3);
+    playOnInStep();
 }
 
 }  // namespace

@@ -15,6 +15,19 @@ bool VersusLoopbackLink::Receive(std::vector<uint8_t>& frame) {
     return true;
 }
 
+void VersusPacedSender::Queue(std::span<const VersusV3Outbound> messages) {
+    for (const auto& m : messages) frames.push_back(m.Frame);
+}
+
+size_t VersusPacedSender::Pump(VersusLockstepLink& link, size_t budget) {
+    size_t sent = 0;
+    for (; sent < budget && !frames.empty(); ++sent) {
+        link.Send(frames.front());
+        frames.pop_front();
+    }
+    return sent;
+}
+
 void sendVersusOutbound(VersusLockstepLink& link, std::span<const VersusV3Outbound> messages) {
     for (const auto& m : messages) link.Send(m.Frame);
 }
@@ -45,6 +58,16 @@ Result<void> deliverToVersusHost(VersusLockstepHost& host, uint8_t seat, std::sp
             auto d = multiplayer::DecodeV3StateDigest(payload);
             if (!d) return fault(d.error());
             return host.ReceiveStateDigest(seat, *d);
+        }
+        case multiplayer::V3SnapshotAck: {
+            auto a = multiplayer::DecodeV3SnapshotAck(payload);
+            if (!a) return fault(a.error());
+            return host.ReceiveSnapshotAck(seat, *a);
+        }
+        case multiplayer::V3SnapshotAbort: {
+            auto a = multiplayer::DecodeV3SnapshotAbort(payload);
+            if (!a) return fault(a.error());
+            return host.ReceiveSnapshotAbort(seat, *a);
         }
         default:
             return Fail(Errorf("%w: message type %d", Error(ErrInvalidVersusLockstepCommit), type));
@@ -78,6 +101,25 @@ Result<void> deliverToVersusClient(VersusLockstepClient& client, std::span<const
                 return Fail(d.error());
             }
             return client.ReceiveStateDigest(*d);
+        }
+        case multiplayer::V3SnapshotChunk:
+        case multiplayer::V3SnapshotCommit: {
+            std::optional<VersusV3Outbound> reply;
+            Result<void> r = Ok();
+            if (type == multiplayer::V3SnapshotChunk) {
+                auto c = multiplayer::DecodeV3SnapshotChunk(payload);
+                r = c ? client.ReceiveSnapshotChunk(*c, reply) : Result<void>(Fail(c.error()));
+            } else {
+                auto c = multiplayer::DecodeV3SnapshotCommit(payload);
+                r = c ? client.ReceiveSnapshotCommit(*c, reply) : Result<void>(Fail(c.error()));
+            }
+            if (reply) out.push_back(std::move(*reply));
+            return r;
+        }
+        case multiplayer::V3SnapshotAbort: {
+            auto a = multiplayer::DecodeV3SnapshotAbort(payload);
+            if (!a) return Fail(a.error());
+            return client.ReceiveSnapshotAbort(*a);
         }
         default:
             return Fail(Errorf("%w: message type %d", Error(ErrInvalidVersusLockstepCommit), type));

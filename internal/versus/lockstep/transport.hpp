@@ -36,6 +36,21 @@ private:
     std::deque<std::vector<uint8_t>> inbox;
 };
 
+// Holds frames back and sends at most a budget of them per pump, so a
+// snapshot transfer of thousands of chunks never floods a bounded send
+// queue (the LAN session's closes the link when it overflows).
+class VersusPacedSender {
+public:
+    void Queue(std::span<const VersusV3Outbound> messages);
+    // Sends up to budget frames in order; returns how many went.
+    size_t Pump(VersusLockstepLink& link, size_t budget);
+    size_t Pending() const { return frames.size(); }
+    void Clear() { frames.clear(); }
+
+private:
+    std::deque<std::vector<uint8_t>> frames;
+};
+
 // Sends every message's frame.
 void sendVersusOutbound(VersusLockstepLink& link, std::span<const VersusV3Outbound> messages);
 
