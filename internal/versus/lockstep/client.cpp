@@ -241,19 +241,9 @@ Result<VersusCommitResult> VersusLockstepClient::ApplyTickBatch(const multiplaye
         return Fail(am.error());
     }
     out.Messages.push_back(std::move(*am));
-    for (const auto& [tick, d] : due) {
-        multiplayer::StateDigest sd;
-        sd.MatchID = manifest.MatchID;
-        sd.Epoch = manifest.Epoch;
-        sd.Tick = tick;
-        sd.ArenaID = 255;
-        sd.Digest = d;
-        auto dm = newVersusV3Outbound(versusRouteAuthority, authoritySeat, sd);
-        if (!dm) {
-            (void)engine.RestoreBinary(*saved);
-            return Fail(dm.error());
-        }
-        out.Messages.push_back(std::move(*dm));
+    if (auto dr = appendVersusDigests(manifest, versusRouteAuthority, authoritySeat, due, out.Messages); !dr) {
+        (void)engine.RestoreBinary(*saved);
+        return Fail(dr.error());
     }
     lastBatchID = b.BatchID;
     batchBaselineKnown = true;
@@ -265,16 +255,10 @@ Result<VersusCommitResult> VersusLockstepClient::ApplyTickBatch(const multiplaye
 }
 
 Result<void> VersusLockstepClient::ReceiveStateDigest(const multiplayer::StateDigest& d) {
-    if (!manifest.checkDigest(d) || d.ArenaID != 255) return Fail(Errorf("%w: invalid state digest", commitError()));
-    auto it = digests.find(d.Tick);
-    if (it == digests.end() || it->second.seen)
-        return Fail(Errorf("%w: unknown or duplicate digest tick", commitError()));
-    if (!digestsEqual(it->second.digest, d.Digest)) {
+    auto r = matchPeerDigest(digests, manifest, d);
+    if (!r && r.error().Is(ErrVersusLockstepDigestMismatch))
         freeze.freezeSession(versusFreezeDigestMismatch, authoritySeat, &engine, true);
-        return Fail(Error(ErrVersusLockstepDigestMismatch));
-    }
-    it->second.seen = true;
-    return Ok();
+    return r;
 }
 
 Result<void> VersusLockstepClient::snapshotAbort(uint16_t reason, Error cause,

@@ -28,6 +28,33 @@ bool digestsEqual(const Digest& a, const multiplayer::V3Hash& b) {
     return diff == 0;
 }
 
+Result<void> appendVersusDigests(const VersusLockstepTerms& m, VersusLockstepRoute route, uint8_t seat,
+                                 std::span<const std::pair<uint64_t, Digest>> due, std::vector<VersusV3Outbound>& out) {
+    for (const auto& [tick, d] : due) {
+        multiplayer::StateDigest sd;
+        sd.MatchID = m.MatchID;
+        sd.Epoch = m.Epoch;
+        sd.Tick = tick;
+        sd.ArenaID = 255;
+        sd.Digest = d;
+        auto dm = newVersusV3Outbound(route, seat, sd);
+        if (!dm) return Fail(dm.error());
+        out.push_back(std::move(*dm));
+    }
+    return Ok();
+}
+
+Result<void> matchPeerDigest(std::map<uint64_t, versusDigestRecord>& digests, const VersusLockstepTerms& m,
+                             const multiplayer::StateDigest& d) {
+    if (!m.checkDigest(d) || d.ArenaID != 255) return Fail(Errorf("%w: invalid state digest", commitError()));
+    auto it = digests.find(d.Tick);
+    if (it == digests.end() || it->second.seen)
+        return Fail(Errorf("%w: unknown or duplicate digest tick", commitError()));
+    if (!digestsEqual(it->second.digest, d.Digest)) return Fail(Error(ErrVersusLockstepDigestMismatch));
+    it->second.seen = true;
+    return Ok();
+}
+
 Result<VersusLockstepHost> VersusLockstepHost::New(VersusLockstepTerms terms, uint8_t hostSeat, VersusEngine engine) {
     if (hostSeat >= 2) return Fail(Error(ErrInvalidVersusLockstepConfig));
     if (auto v = validateVersusLockstepEngine(&engine, terms); !v) return Fail(v.error());
@@ -259,19 +286,9 @@ Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
         return Fail(m.error());
     }
     out.Messages.push_back(std::move(*m));
-    for (const auto& [tick, d] : due) {
-        multiplayer::StateDigest sd;
-        sd.MatchID = manifest.MatchID;
-        sd.Epoch = manifest.Epoch;
-        sd.Tick = tick;
-        sd.ArenaID = 255;
-        sd.Digest = d;
-        auto dm = newVersusV3Outbound(versusRouteAllPeers, 0, sd);
-        if (!dm) {
-            rollback(hostSeat, false);
-            return Fail(dm.error());
-        }
-        out.Messages.push_back(std::move(*dm));
+    if (auto r = appendVersusDigests(manifest, versusRouteAllPeers, 0, due, out.Messages); !r) {
+        rollback(hostSeat, false);
+        return Fail(r.error());
     }
     for (auto& q : queues) q.erase(q.begin(), q.upper_bound(last));
     lastBatchID = id;
@@ -299,17 +316,12 @@ Result<void> VersusLockstepHost::ReceiveTickAck(uint8_t seat, const multiplayer:
 
 Result<void> VersusLockstepHost::ReceiveStateDigest(uint8_t seat, const multiplayer::StateDigest& d) {
     if (seat >= manifest.SeatCount || seat == hostSeat) return Fail(commitError());
-    if (!manifest.checkDigest(d) || d.ArenaID != 255) return Fail(Errorf("%w: invalid state digest", commitError()));
-    auto it = digests.find(d.Tick);
-    if (it == digests.end() || it->second.seen)
-        return Fail(Errorf("%w: unknown or duplicate digest tick", commitError()));
-    if (!digestsEqual(it->second.digest, d.Digest)) {
+    auto r = matchPeerDigest(digests, manifest, d);
+    if (!r && r.error().Is(ErrVersusLockstepDigestMismatch)) {
         clearProposalQueues();
         freeze.freezeSession(versusFreezeDigestMismatch, seat, &engine, true);
-        return Fail(Error(ErrVersusLockstepDigestMismatch));
     }
-    it->second.seen = true;
-    return Ok();
+    return r;
 }
 
 Result<std::vector<VersusV3Outbound>> VersusLockstepHost::BuildSnapshotTransfer(uint8_t seat, uint64_t transferID,

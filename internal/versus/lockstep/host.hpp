@@ -107,6 +107,15 @@ void pruneDigests(std::map<uint64_t, versusDigestRecord>& digests, uint64_t tick
 // Compares every byte, whatever differs first.
 bool digestsEqual(const Digest& a, const multiplayer::V3Hash& b);
 
+// Frames a StateDigest of all arenas for each (tick, digest), in order.
+Result<void> appendVersusDigests(const VersusLockstepTerms& m, VersusLockstepRoute route, uint8_t seat,
+                                 std::span<const std::pair<uint64_t, Digest>> due, std::vector<VersusV3Outbound>& out);
+// Checks a peer's digest against the own record of its tick and marks the
+// record seen; a mismatch returns the mismatch error and leaves the freeze
+// to the caller.
+Result<void> matchPeerDigest(std::map<uint64_t, versusDigestRecord>& digests, const VersusLockstepTerms& m,
+                             const multiplayer::StateDigest& d);
+
 inline constexpr uint32_t versusDefaultChunkBytes = 32768;
 inline constexpr size_t maxVersusSnapshotBytes = 16777216;
 inline constexpr uint32_t maxVersusSnapshotChunks = 4096;
