@@ -47,6 +47,15 @@ struct profile final : SaveManager {
         ++saves;
     }
     void SetRogueSelectedAscension(int64_t) override {}
+    void ClaimRogueAscensionMilestone(int64_t) override {}
+    void DiscoverRogueCard(const std::string&) override {}
+    std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t) override { return std::nullopt; }
+    int64_t GetRogueArchetypeStoryStep(int64_t) override { return 0; }
+    bool HasRogueAscensionMilestone(int64_t) override { return false; }
+    void RecordMatchStats(const save::MatchStatsReport&) override {}
+    void SetRogueArchetypeStoryStep(int64_t, int64_t) override {}
+    void SetRogueAscensionLevel(int64_t) override {}
+    void StageRogueReplay(int64_t, int64_t, int64_t) override {}
 };
 
 struct host final : SceneSetter, LevelSetter {
