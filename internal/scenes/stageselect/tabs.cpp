@@ -330,6 +330,7 @@ void Scene::updateActiveTab() {
     case TabGlossary: updateGlossaryTab(); break;
     case TabStats: updateStatsTab(); break;
     case TabReplays: updateReplaysTab(); break;
+    case TabRogue: updateRogueTab(); break;
     default: updateTextPage(); break;
     }
 }
@@ -378,6 +379,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawStatsContent(dst);
     } else if (activeTab == TabReplays) {
         drawReplaysContent(dst);
+    } else if (activeTab == TabRogue) {
+        drawRogueContent(dst);
     } else {
         drawPlaceholderPage(dst);
     }
