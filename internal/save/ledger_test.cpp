@@ -46,6 +46,20 @@ struct Ledger {
     }
 };
 
+// An empty folder of this process, and a manager saving into it at once.
+fs::path freshDir(const std::string& prefix) {
+    const auto dir = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+std::unique_ptr<Manager> fileManager(const fs::path& dir) {
+    Manager::Options o;
+    o.Ledgers = NewContentLedgerNormalizers();
+    o.Timing.Debounce = std::chrono::milliseconds(1);
+    return Manager::newManagerWithDir(dir.string(), false, o);
+}
+
 TEST(CampaignLedger, CompletionRewardsByTierAndRepeat) {
     struct Step { int64_t level, tier, want; };
     const Step steps[] = {
@@ -239,13 +253,8 @@ TEST(StatsLedger, RecordsTotalsAndModes) {
 }
 
 TEST(LedgerThreads, MixedCallsWithTheWorkerLeaveALoadableFile) {
-    const auto dir = fs::temp_directory_path() / ("hw_ledgers_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Manager::Options o;
-    o.Ledgers = NewContentLedgerNormalizers();
-    o.Timing.Debounce = std::chrono::milliseconds(1);
-    auto m = Manager::newManagerWithDir(dir.string(), false, o);
+    const auto dir = freshDir("hw_ledgers_");
+    auto m = fileManager(dir);
     ASSERT_TRUE(m->LoadProfile(0).has_value());
     std::vector<std::jthread> ts;
     for (int t = 0; t < 4; ++t) {
@@ -977,13 +986,8 @@ TEST(RogueLedger, ConcurrentBuyersNeverDoubleALevel) {
 }
 
 TEST(RogueLedger, APurchaseReachesTheSavedProfile) {
-    const auto dir = fs::temp_directory_path() / ("hw_rogue_buy_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Manager::Options o;
-    o.Ledgers = NewContentLedgerNormalizers();
-    o.Timing.Debounce = std::chrono::milliseconds(1);
-    auto m = Manager::newManagerWithDir(dir.string(), false, o);
+    const auto dir = freshDir("hw_rogue_buy_");
+    auto m = fileManager(dir);
     ASSERT_TRUE(m->LoadProfile(0).has_value());
     m->AddRogueDataShards(500);
     m->SetRogueUpgradeLevel("ground_fire_training", 1);
