@@ -224,11 +224,22 @@ void Scene::updateRogueTab() {
         rogueTab.upgradeOpen = true, rogueTab.upgradeHover = -1, rogueTab.upgradeCategory = 0, rogueTab.upgradeScroll = 0;
         return;
     }
+    auto* store = rogueStore();
+    if (store == nullptr) return;
+    // Levels come from the save on each click, not from the snapshot.
+    if (L.crossoverRect.contains(cx, cy) && store->GetRogueUpgradeLevel("archetype_crossover") > 0) {
+        rogueTab.crossover = store->GetRogueCrossover();
+        rogueTab.crossoverOpen = true;
+    }
 }
 
 bool Scene::updateRogueModalOverlay() {
     if (rogueTab.upgradeOpen) {
         updateRogueUpgrades();
+        return true;
+    }
+    if (rogueTab.crossoverOpen) {
+        updateRogueCrossoverPicker();
         return true;
     }
     return false;

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace hw::stageselect {
 
@@ -31,6 +33,9 @@ public:
     // The next level of a catalogue upgrade in one save operation; the new
     // level, or -1 when maxed, unknown or unaffordable.
     virtual int64_t BuyRogueUpgrade(std::string_view id) = 0;
+    // The crossover ability as (archetype, ability index); (-1, -1) for none.
+    virtual std::pair<int64_t, int64_t> GetRogueCrossover() = 0;
+    virtual void SetRogueCrossover(std::pair<int64_t, int64_t> choice) = 0;
 };
 
 struct rogueDashboardSnapshot {
@@ -85,6 +90,14 @@ rogueRect rogueUpgradeCategoryButtonBounds(int category, const rogueRect& panel,
 rogueRect rogueUpgradeCloseButtonBounds(const rogueRect& panel, bool phone, double controlHeight);
 double rogueUpgradeMaxScrollFor(size_t cards, const rogueRect& panel, bool phone, double controlHeight);
 
+// The crossover picker's cards: every archetype's abilities but the rewind.
+struct rogueCrossoverCard {
+    rogueRect rect;
+    int archetype = 0, ability = 0;
+};
+rogueRect rogueCrossoverPanel(double screenW, double screenH);
+std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& panel);
+
 struct rogueTabState {
     bool abandonConfirm = false;
     bool dashboardReady = false;
@@ -92,6 +105,8 @@ struct rogueTabState {
     bool upgradeOpen = false;
     int upgradeHover = -1, upgradeCategory = 0;
     double upgradeScroll = 0;
+    bool crossoverOpen = false;
+    std::pair<int64_t, int64_t> crossover{-1, -1};
 };
 
 }  // namespace hw::stageselect

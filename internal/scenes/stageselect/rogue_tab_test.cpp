@@ -45,6 +45,8 @@ struct summaryStore final : rogueProfileStore {
     int64_t GetRogueDataShards() override { return shards; }
     int64_t GetRogueUpgradeLevel(std::string_view) override { return 0; }
     int64_t BuyRogueUpgrade(std::string_view) override { return -1; }
+    std::pair<int64_t, int64_t> GetRogueCrossover() override { return {-1, -1}; }
+    void SetRogueCrossover(std::pair<int64_t, int64_t>) override {}
 };
 
 TEST(RogueDashboardSnapshot, TextsFollowTheProfile) {
@@ -182,6 +184,27 @@ TEST_F(RogueTabTest, ACardCutByTheViewportCannotBeBought) {
     click(g.x + 10, g.top + 40);
     EXPECT_EQ(manager->GetRogueUpgradeLevel("wider_draft"), 0);
     EXPECT_EQ(manager->GetRogueDataShards(), 100000);
+}
+
+TEST_F(RogueTabTest, ACrossoverChoiceIsSavedOnlyOnceTheUpgradeIsOwned) {
+    const auto L = A::layout(*hub, false);
+    clickRect(L.crossoverRect);
+    EXPECT_FALSE(A::state(*hub).crossoverOpen);  // level 0: the button does nothing
+    manager->SetRogueUpgradeLevel("archetype_crossover", 1);
+    clickRect(L.crossoverRect);
+    ASSERT_TRUE(A::state(*hub).crossoverOpen);
+    const auto cards = rogueCrossoverPickerLayout(rogueCrossoverPanel(1920, 1080));
+    ASSERT_EQ(cards.size(), 15u);
+    const auto& pick = cards[4];  // the second archetype's second offered ability
+    EXPECT_EQ(pick.archetype, 1);
+    clickRect(pick.rect);
+    EXPECT_FALSE(A::state(*hub).crossoverOpen);
+    EXPECT_EQ(manager->GetRogueCrossoverAbility(),
+              (save::RogueCrossoverAbilitySel{pick.archetype, int64_t(pick.ability)}));
+    clickRect(L.crossoverRect);
+    key(keyEscape);
+    EXPECT_FALSE(A::state(*hub).crossoverOpen);
+    EXPECT_TRUE(hub->CancelClaimed());
 }
 
 TEST_F(RogueTabTest, DashboardPicture) {

@@ -571,7 +571,7 @@ public:
     const std::string& rogueDashboardShardText();
     void updateRogueTab();
     bool updateRogueModalOverlay();
-    bool rogueOverlayOpen() const { return rogueTab.upgradeOpen; }
+    bool rogueOverlayOpen() const { return rogueTab.upgradeOpen || rogueTab.crossoverOpen; }
     void drawRogueContent(drovik::Image* dst);
     void drawRogueDesktopActionButton(drovik::Image* dst, std::string_view label, RGBA face, bool hovered,
                                       const rogueRect& r, RGBA accent) const;
@@ -583,6 +583,8 @@ public:
     double rogueUpgradeMaxScroll(const rogueRect& panel) const;
     void updateRogueUpgrades();
     void drawRogueUpgrades(drovik::Image* dst);
+    void updateRogueCrossoverPicker();
+    void drawRogueCrossoverPicker(drovik::Image* dst);
     // The achievements tab.
     UIRect achievementListBounds() const;
     void updateAchievementsTab();

@@ -399,6 +399,7 @@ void Scene::Draw(drovik::Image* dst) {
     if (showSkillsPanel) drawSkillsTreePanel(dst);
     drawUpgradeTutorialDim(dst);
     drawRogueUpgrades(dst);
+    drawRogueCrossoverPicker(dst);
     drawEvolutionView(dst);
     drawARIAAbilityPicker(dst);
     achievementToasts.Draw(dst);

@@ -96,6 +96,14 @@ public:
         if (u == nullptr) return -1;
         return m->BuyRogueUpgrade(std::string(id), u->MaxLevel, [u](int64_t l) { return rogue::UpgradeCost(*u, l); });
     }
+    std::pair<int64_t, int64_t> GetRogueCrossover() override {
+        const auto sel = m->GetRogueCrossoverAbility();
+        return sel ? std::pair{sel->SourceArchetype, sel->AbilityIndex} : std::pair<int64_t, int64_t>{-1, -1};
+    }
+    void SetRogueCrossover(std::pair<int64_t, int64_t> c) override {
+        if (c.first < 0) return m->SetRogueCrossoverAbility(std::nullopt);
+        m->SetRogueCrossoverAbility(save::RogueCrossoverAbilitySel{c.first, c.second});
+    }
     int64_t CountUnlockedTowerSkills() override { return m->CountUnlockedTowerSkills(); }
     int64_t GetTotalStars() override { return m->GetTotalStars(); }
     int64_t GetAvailableStars() override { return m->GetAvailableStars(); }
