@@ -104,6 +104,22 @@ void Manager::SetRogueUpgradeLevel(const std::string& id, int64_t level) {
     });
 }
 
+int64_t Manager::BuyRogueUpgrade(const std::string& id, int64_t maxLevel,
+                                 const std::function<int64_t(int64_t)>& priceAt) {
+    int64_t bought = -1;
+    changeThenSave(mu, *this, [&] {
+        const int64_t level = valueOf(data->RogueUpgrades, id);
+        if (level >= maxLevel) return false;
+        const int64_t price = priceAt(level);
+        if (price < 1 || data->RogueDataShards < price) return false;
+        data->RogueDataShards -= price;
+        mapOf(data->RogueUpgrades)[id] = level + 1;
+        bought = level + 1;
+        return true;
+    });
+    return bought;
+}
+
 std::unordered_map<std::string, int64_t> Manager::GetRogueUpgrades() const {
     std::shared_lock l(mu);
     return data->RogueUpgrades ? *data->RogueUpgrades : std::unordered_map<std::string, int64_t>{};

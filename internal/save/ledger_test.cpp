@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -43,6 +45,20 @@ struct Ledger {
         return m->PresentationRevision() != r;
     }
 };
+
+// An empty folder of this process, and a manager saving into it at once.
+fs::path freshDir(const std::string& prefix) {
+    const auto dir = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+std::unique_ptr<Manager> fileManager(const fs::path& dir) {
+    Manager::Options o;
+    o.Ledgers = NewContentLedgerNormalizers();
+    o.Timing.Debounce = std::chrono::milliseconds(1);
+    return Manager::newManagerWithDir(dir.string(), false, o);
+}
 
 TEST(CampaignLedger, CompletionRewardsByTierAndRepeat) {
     struct Step { int64_t level, tier, want; };
@@ -237,13 +253,8 @@ TEST(StatsLedger, RecordsTotalsAndModes) {
 }
 
 TEST(LedgerThreads, MixedCallsWithTheWorkerLeaveALoadableFile) {
-    const auto dir = fs::temp_directory_path() / ("hw_ledgers_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Manager::Options o;
-    o.Ledgers = NewContentLedgerNormalizers();
-    o.Timing.Debounce = std::chrono::milliseconds(1);
-    auto m = Manager::newManagerWithDir(dir.string(), false, o);
+    const auto dir = freshDir("hw_ledgers_");
+    auto m = fileManager(dir);
     ASSERT_TRUE(m->LoadProfile(0).has_value());
     std::vector<std::jthread> ts;
     for (int t = 0; t < 4; ++t) {
@@ -931,6 +942,71 @@ TEST(EndlessRunLedger, SavingEveryWaveReusesPreparedStorage) {
     hw::testing::AllocationCounter count;
     for (int i = 0; i < 4; ++i) l->SaveActiveEndlessRun(i % 2 ? a : b);
     EXPECT_EQ(count.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace hw::save
+
+namespace hw::save {
+namespace {
+
+TEST(RogueLedger, BuyingAnUpgradeIsOneChange) {
+    Ledger l;
+    l->AddRogueDataShards(300);
+    const auto price = [](int64_t level) { return level == 0 ? 100 : 250; };
+    EXPECT_TRUE(l.saves([&] { EXPECT_EQ(l->BuyRogueUpgrade("bonus_life", 2, price), 1); }));
+    EXPECT_EQ(l->GetRogueDataShards(), 200);
+    // 250 is more than the 200 left: nothing is spent or raised.
+    EXPECT_FALSE(l.saves([&] { EXPECT_EQ(l->BuyRogueUpgrade("bonus_life", 2, price), -1); }));
+    EXPECT_EQ(l->GetRogueUpgradeLevel("bonus_life"), 1);
+    l->AddRogueDataShards(50);
+    EXPECT_EQ(l->BuyRogueUpgrade("bonus_life", 2, price), 2);
+    EXPECT_EQ(l->GetRogueDataShards(), 0);
+    l->AddRogueDataShards(1000);
+    EXPECT_EQ(l->BuyRogueUpgrade("bonus_life", 2, price), -1);  // maxed
+    EXPECT_EQ(l->BuyRogueUpgrade("free", 1, [](int64_t) { return 0; }), -1);
+    EXPECT_EQ(l->GetRogueDataShards(), 1000);
+}
+
+TEST(RogueLedger, ConcurrentBuyersNeverDoubleALevel) {
+    Ledger l;
+    l->AddRogueDataShards(10000);
+    std::atomic<int> wins{0};
+    {
+        std::vector<std::jthread> ts;
+        for (int t = 0; t < 4; ++t)
+            ts.emplace_back([&] {
+                for (int i = 0; i < 200; ++i)
+                    if (l->BuyRogueUpgrade("overclock", 3, [](int64_t lv) { return 10 * (lv + 1); }) > 0) ++wins;
+            });
+    }
+    EXPECT_EQ(wins.load(), 3);
+    EXPECT_EQ(l->GetRogueUpgradeLevel("overclock"), 3);
+    EXPECT_EQ(l->GetRogueDataShards(), 10000 - 10 - 20 - 30);
+}
+
+TEST(RogueLedger, APurchaseReachesTheSavedProfile) {
+    const auto dir = freshDir("hw_rogue_buy_");
+    auto m = fileManager(dir);
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->AddRogueDataShards(500);
+    m->SetRogueUpgradeLevel("ground_fire_training", 1);
+    // The game's own formula: 75 × 1.7 = 127.5, rounded away from zero.
+    const auto price = [](int64_t level) { return int64_t(std::llround(75 * std::pow(1.7, double(level)))); };
+    ASSERT_EQ(m->BuyRogueUpgrade("ground_fire_training", 3, price), 2);
+    m->FlushNow();
+    const std::string path = m->ProfilePath(0);
+    m.reset();
+    const std::string cmd = "python3 " HW_SAVE_TESTDATA "/rogue_purchase_check.py '" + path +
+                            "' ground_fire_training 75 1.7 1 500";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char out[32] = {};
+    const bool read = std::fgets(out, sizeof out, p) != nullptr;
+    EXPECT_EQ(::pclose(p), 0);
+    EXPECT_TRUE(read);
+    EXPECT_STREQ(out, "128\n");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -636,6 +636,11 @@ public:
     bool SpendRogueDataShards(int64_t amount);
     int64_t GetRogueUpgradeLevel(const std::string& id) const;
     void SetRogueUpgradeLevel(const std::string& id, int64_t level);
+    // Buys the next level of a meta upgrade: reads the owned level, prices it
+    // with priceAt, spends the shards and raises the level under one write
+    // lock, so a crash or a second buyer can neither lose nor double it.
+    // Returns the new level, or -1 when maxed, priced below 1 or unaffordable.
+    int64_t BuyRogueUpgrade(const std::string& id, int64_t maxLevel, const std::function<int64_t(int64_t)>& priceAt);
     std::unordered_map<std::string, int64_t> GetRogueUpgrades() const;
     struct RogueStats {
         int64_t Runs = 0, Wins = 0, BestScore = 0, BestAct = 0;

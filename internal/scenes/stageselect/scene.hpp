@@ -33,6 +33,7 @@
 #include "internal/scenes/stageselect/evolution.hpp"
 #include "internal/scenes/stageselect/glossary.hpp"
 #include "internal/scenes/stageselect/replays.hpp"
+#include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
 #include "internal/scenes/stageselect/upgrade_tutorial.hpp"
@@ -564,6 +565,29 @@ public:
     } stats;
     void updateStatsTab();
     void drawStatsContent(drovik::Image* dst);
+
+    // The ROGUE tab and its overlays.
+    rogueProfileStore* rogueStore() const;
+    bool rogueRunActive() const;
+    rogueDesktopTabLayout rogueTabLayout(bool active) const;
+    void refreshRogueDashboardCache();
+    const std::string& rogueDashboardShardText();
+    void updateRogueTab();
+    bool updateRogueModalOverlay();
+    bool rogueOverlayOpen() const { return rogueTab.upgradeOpen || rogueTab.crossoverOpen; }
+    void drawRogueContent(drovik::Image* dst);
+    void drawRogueDesktopActionButton(drovik::Image* dst, std::string_view label, RGBA face, bool hovered,
+                                      const rogueRect& r, RGBA accent) const;
+    rogueRect rogueUpgradePanelLayout() const;
+    std::array<int, 3> rogueUpgradeCategoryProgress(int category);
+    int rogueUpgradeIndexAt(double x, double y, const rogueRect& panel) const;
+    int rogueUpgradeCategoryAt(double x, double y, const rogueRect& panel) const;
+    void setRogueUpgradeCategory(int category, const rogueRect& panel);
+    double rogueUpgradeMaxScroll(const rogueRect& panel) const;
+    void updateRogueUpgrades();
+    void drawRogueUpgrades(drovik::Image* dst);
+    void updateRogueCrossoverPicker();
+    void drawRogueCrossoverPicker(drovik::Image* dst);
     // The achievements tab.
     UIRect achievementListBounds() const;
     void updateAchievementsTab();
@@ -935,6 +959,7 @@ private:
 
     friend struct hubTestAccess;
     friend struct codexTestAccess;
+    friend struct rogueTabAccess;
 
     void playSound(int64_t s);
     bool perfLogging() const;
@@ -999,6 +1024,7 @@ private:
     const ActionState* actions = nullptr;
     BindingLoader* bindingLoader = nullptr;
     RogueRunChecker* rogueRunChecker = nullptr;
+    rogueTabState rogueTab;
     AchievementFeed* achievementMgr = nullptr;
     achievementBook* achBook = nullptr;  // the feed's catalogue view, when it has one
     achievementsTabState ach;

@@ -204,6 +204,7 @@ void Scene::OnEnter() {
         return saveManager == nullptr || !saveManager->IsDifficultyUnlocked(kv.first, kv.second);
     });
     closePhoneDetails();
+    refreshRogueDashboardCache();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;
@@ -321,7 +322,7 @@ Result<void> Scene::Update() {
         return Ok();
     }
     refreshDailyConfig();
-    if (updateStageSelectModalInput()) return Ok();
+    if (updateStageSelectModalInput() || updateRogueModalOverlay()) return Ok();
     cycleInput();
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
 
@@ -385,7 +386,7 @@ void Scene::Draw(drovik::Image* dst) {
     drawWaveform(dst);
     if (perf) t2 = std::chrono::steady_clock::now();
     // The detail overlays are drawn over the page and keep their own hover.
-    bool modal = stageSelectModalFocusOpen() && !phoneDetailFocusOpen();
+    bool modal = (stageSelectModalFocusOpen() && !phoneDetailFocusOpen()) || rogueOverlayOpen();
     bool before = ui::SetHoverInteractionsSuppressed(modal);
     drawCurrentView(dst);
     drawTabFade(dst);
@@ -397,6 +398,8 @@ void Scene::Draw(drovik::Image* dst) {
     ui::SetHoverInteractionsSuppressed(before);
     if (showSkillsPanel) drawSkillsTreePanel(dst);
     drawUpgradeTutorialDim(dst);
+    drawRogueUpgrades(dst);
+    drawRogueCrossoverPicker(dst);
     drawEvolutionView(dst);
     drawARIAAbilityPicker(dst);
     achievementToasts.Draw(dst);

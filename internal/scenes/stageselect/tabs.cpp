@@ -334,6 +334,7 @@ void Scene::updateActiveTab() {
     case TabStats: updateStatsTab(); break;
     case TabReplays: updateReplaysTab(); break;
     case TabOptions: updateOptionsTab(); break;
+    case TabRogue: updateRogueTab(); break;
     default: updateTextPage(); break;
     }
 }
@@ -386,6 +387,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
     } else if (activeTab == TabOptions) {
         drawOptionsContent(dst);
         drawResetConfirmDialog(dst);
+    } else if (activeTab == TabRogue) {
+        drawRogueContent(dst);
     } else {
         drawPlaceholderPage(dst);
     }

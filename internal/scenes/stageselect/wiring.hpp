@@ -7,6 +7,7 @@
 
 #include "internal/achievement/catalogue.hpp"
 #include "internal/achievement/manager.hpp"
+#include "internal/rogue/meta.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -21,7 +22,7 @@ class saveView final : public SaveManager, public presentationRevisionReader, pu
                        public starUpgradeStore, public bindingsReader, public progressionStore,
                        public evolutionPersistence, public masteryRefundChecker, public masteryPerkStore,
                        public upgradeTutorialStore, public codexSeenReader,
-                       public lifetimeStatsReader {
+                       public lifetimeStatsReader, public rogueProfileStore {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -76,6 +77,33 @@ public:
         return m->GetTrainingLessonProgress(std::string(l));
     }
     uint64_t PresentationRevision() override { return m->PresentationRevision(); }
+    summary GetRogueSummary() override {
+        summary s;
+        const auto st = m->GetRogueStats();
+        s.Runs = st.Runs, s.Wins = st.Wins, s.BestScore = st.BestScore, s.BestAct = st.BestAct;
+        s.Ascension = m->GetRogueAscensionLevel();
+        s.Seeds = int64_t(m->GetRogueSavedSeeds().size());
+        for (const auto& [j, a] : m->GetRogueArchetypeStats()) s.Archetypes[j] = {a.Runs, a.Wins, a.BestScore};
+        if (const auto relics = m->GetRogueRelicsDiscovered()) s.Relics.insert(relics->begin(), relics->end());
+        return s;
+    }
+    int64_t GetRogueArchetypeMastery(int64_t a) override { return m->GetRogueArchetypeMastery(a); }
+    bool HasRogueAscensionMilestone(int64_t l) override { return m->HasRogueAscensionMilestone(l); }
+    int64_t GetRogueDataShards() override { return m->GetRogueDataShards(); }
+    int64_t GetRogueUpgradeLevel(std::string_view id) override { return m->GetRogueUpgradeLevel(std::string(id)); }
+    int64_t BuyRogueUpgrade(std::string_view id) override {
+        const rogue::RogueUpgrade* u = rogue::FindUpgrade(id);
+        if (u == nullptr) return -1;
+        return m->BuyRogueUpgrade(std::string(id), u->MaxLevel, [u](int64_t l) { return rogue::UpgradeCost(*u, l); });
+    }
+    std::pair<int64_t, int64_t> GetRogueCrossover() override {
+        const auto sel = m->GetRogueCrossoverAbility();
+        return sel ? std::pair{sel->SourceArchetype, sel->AbilityIndex} : std::pair<int64_t, int64_t>{-1, -1};
+    }
+    void SetRogueCrossover(std::pair<int64_t, int64_t> c) override {
+        if (c.first < 0) return m->SetRogueCrossoverAbility(std::nullopt);
+        m->SetRogueCrossoverAbility(save::RogueCrossoverAbilitySel{c.first, c.second});
+    }
     int64_t CountUnlockedTowerSkills() override { return m->CountUnlockedTowerSkills(); }
     int64_t GetTotalStars() override { return m->GetTotalStars(); }
     int64_t GetAvailableStars() override { return m->GetAvailableStars(); }

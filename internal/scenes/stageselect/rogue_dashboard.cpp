@@ -1,0 +1,352 @@
+// The ROGUE tab's desktop dashboard: the snapshot of the profile's texts,
+// the two-column layout, its input and its drawing, and the routing of input
+// to the one open overlay.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/relics.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::stageselect {
+using namespace palette;
+
+namespace {
+constexpr int64_t milestoneLevels[4] = {5, 10, 15, 20};
+constexpr const char* recordLabels[5] = {"RUNS", "WINS", "RATE", "BEST SCORE", "BEST ACT"};
+constexpr RGBA tabFace{5, 10, 20, 218}, separator{100, 150, 200, 120};
+
+int64_t masteryLevelOf(int64_t xp) {
+    int64_t level = 0;
+    for (int64_t i = 1; i <= 10; ++i)
+        if (xp >= 50 * i * i) level = i;
+    return level;
+}
+
+std::string bestActText(int64_t act) {
+    if (act >= 4) return "CLEARED";
+    if (act >= 1) return "ACT " + std::to_string(act + 1);
+    return "ACT 1";
+}
+
+RGBA archetypeColor(int j) {
+    const auto c = rogue::GetArchetype(rogue::ArchetypeID(j)).Color;
+    return {c.R, c.G, c.B, 255};
+}
+
+RGBA dim(RGBA c) { return {uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), c.A}; }
+RGBA faint(RGBA c) { return {uint8_t(c.R / 3), uint8_t(c.G / 3), uint8_t(c.B / 3), c.A}; }
+
+void textAt(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double size) {
+    ui::drawUITextTwinned(dst, t, c, std::trunc(x), std::trunc(y), size);
+}
+void textCentred(drovik::Image* dst, std::string_view t, RGBA c, double mid, double y, double size) {
+    textAt(dst, t, c, mid - ui::MeasureText(t, size).first / 2, y, size);
+}
+
+ui::SurfaceRect block(drovik::Image* dst, const rogueRect& r, uint8_t kind, RGBA accent, RGBA face, double depth,
+                      double time, uint8_t state = ui::StateIdle) {
+    ui::SurfaceStyle s;
+    s.Accent = accent, s.Fill = face, s.Elevation = kind, s.State = state, s.Depth = depth, s.Time = time;
+    return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, s);
+}
+
+bool hoveredRect(const rogueRect& r, double cx, double cy) {
+    return !ui::HoverInteractionsSuppressed() && r.contains(cx, cy);
+}
+}  // namespace
+
+rogueDashboardSnapshot buildRogueDashboardSnapshot(rogueProfileStore* store) {
+    rogueDashboardSnapshot s;
+    s.ascensionTitle = "ASCENSION";
+    s.ascensionLevelText = "LEVEL 0 / " + std::to_string(rogue::maxAscension);
+    s.seedReplayLine = "NO SEEDS YET";
+    s.archetypeRecords.fill("NO DATA");
+    s.masteryLabel.fill("Lv 0");
+    rogueProfileStore::summary p;
+    if (store != nullptr) {
+        p = store->GetRogueSummary();
+        s.ascensionLevel = p.Ascension;
+        s.discoveredRelics = p.Relics;
+        if (p.Seeds > 0) s.seedReplayLine = std::to_string(p.Seeds) + " / 5 SAVED";
+        s.shardValue = store->GetRogueDataShards();
+        for (int j = 0; j < 5; ++j) {
+            const int64_t xp = store->GetRogueArchetypeMastery(j);
+            s.masteryXP[size_t(j)] = xp;
+            s.masteryLevel[size_t(j)] = masteryLevelOf(xp);
+            s.masteryLabel[size_t(j)] =
+                s.masteryLevel[size_t(j)] < 10 ? "Lv " + std::to_string(s.masteryLevel[size_t(j)]) : "MAX";
+        }
+        for (size_t i = 0; i < 4; ++i) s.milestoneClaimed[i] = store->HasRogueAscensionMilestone(milestoneLevels[i]);
+    }
+    for (size_t i = 0; i < 4; ++i)
+        s.milestoneLabels[i] = std::string(s.milestoneClaimed[i] ? "\u25CF" : "\u25CB") + " " +
+                               std::to_string(milestoneLevels[i]);
+    s.recordValues = {std::to_string(p.Runs), std::to_string(p.Wins),
+                      p.Runs > 0 ? std::to_string(p.Wins * 100 / p.Runs) + "%" : "0%", std::to_string(p.BestScore),
+                      bestActText(p.BestAct)};
+    for (const auto& [j, st] : p.Archetypes) {
+        if (j < 0 || j > 4 || st.Runs <= 0) continue;
+        std::string r = std::to_string(st.Wins) + "W / " + std::to_string(st.Runs) + "R";
+        if (st.BestScore >= 1) r += "  BEST " + std::to_string(st.BestScore);
+        s.archetypeRecords[size_t(j)] = std::move(r);
+    }
+    const std::string tier = rogue::GetAscensionMods(s.ascensionLevel).TierName;
+    if (!tier.empty()) s.ascensionTitle = "ASCENSION \u2014 " + tier;
+    s.ascensionLevelText = "LEVEL " + std::to_string(s.ascensionLevel) + " / " + std::to_string(rogue::maxAscension);
+    for (const auto& [id, seen] : s.discoveredRelics)
+        if (rogue::FindRelic(id) != nullptr) ++s.discoveredCount;
+    const int64_t total = int64_t(rogue::AllRelics().size());
+    s.relicHeader = "RELIC COLLECTION   " + std::to_string(s.discoveredCount) + " / " + std::to_string(total);
+    s.relicLine = "RELICS " + std::to_string(s.discoveredCount) + " / " + std::to_string(total);
+    s.relicPercentLine = std::to_string(total > 0 ? s.discoveredCount * 100 / total : 0) + "% discovered";
+    s.shardText = "DATA SHARDS: " + std::to_string(s.shardValue);
+    return s;
+}
+
+rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMetrics& m) {
+    rogueDesktopTabLayout L;
+    const bool p = m.phone;
+    const double W = m.screenWidth - m.margin - (m.tablet ? 16 : 20), H = m.height;
+    L.panelRect = {m.margin, m.contentTop, W, H};
+    const double pad = p ? 12 : 18, gap = p ? 8 : 18;
+    L.contentPad = pad, L.contentGap = gap;
+    const double cw = std::max(240.0, std::min(0.28 * W, p ? 260.0 : 332.0));
+    const double bw = W - 2 * pad - cw - gap, ih = H - 2 * pad;
+    L.commandRect = {m.margin + pad, m.contentTop + pad, cw, ih};
+    L.boardRect = {L.commandRect.x + cw + gap, L.commandRect.y, bw, ih};
+    L.statusOffset = p ? 128 : 162;
+    const double bh = std::max(50.0, m.controlHeight), bx = L.commandRect.x + 14, bwid = cw - 28;
+    const double y0 = L.commandRect.y + L.statusOffset + 18;
+    L.resumeRect = {bx, y0, bwid, bh};
+    L.abandonRect = {bx, y0 + bh + 12, bwid, bh};
+    L.upgradesRect = {bx, active ? y0 + 2 * (bh + 12) : y0 + bh + 12, bwid, bh};
+    L.historyRect = {bx, L.upgradesRect.y + bh + 12, bwid, bh};
+    const double rh = p ? 80 : 96, sh = p ? 190 : 216;
+    double mh = p ? 126 : 148;
+    const double hr = p ? std::max(96.0, ih - 80 - 190 - 126 - 3 * gap) : 116;
+    double hs;
+    if (!p) {
+        hs = ih - rh - sh - mh - hr - 4 * gap;
+        if (hs < 180) {
+            mh = std::max(128.0, mh - (180 - hs));
+            hs = ih - rh - sh - mh - hr - 4 * gap;
+        }
+        hs = std::max(hs, 120.0);
+    } else {
+        hs = hr;
+    }
+    const double bxx = L.boardRect.x, by = L.boardRect.y, half = (bw - gap) / 2;
+    L.recordsRect = {bxx, by, bw, rh};
+    L.statsRect = {bxx, by + rh + gap, half, sh};
+    L.masteryRect = {bxx + half + gap, L.statsRect.y, half, sh};
+    L.metaRect = {bxx, L.statsRect.y + sh + gap, bw, mh};
+    L.recentRunsRect = {bxx, L.metaRect.y + mh + gap, p ? half : bw, hr};
+    L.relicShowcaseRect = p ? rogueRect{bxx + half + gap, L.recentRunsRect.y, half, hs}
+                            : rogueRect{bxx, L.recentRunsRect.y + hr + gap, bw, hs};
+    const double py = L.metaRect.y + mh - 30;
+    L.crossoverRect = {bxx + 12, py, 148, 24};
+    L.inheritanceRect = {bxx + 170, py, 148, 24};
+    L.seedMemoryRect = {bxx + 328, py, 148, 24};
+    return L;
+}
+
+rogueProfileStore* Scene::rogueStore() const { return dynamic_cast<rogueProfileStore*>(saveManager); }
+
+void Scene::refreshRogueDashboardCache() {
+    rogueTab.dashboard = buildRogueDashboardSnapshot(rogueStore());
+    rogueTab.dashboardReady = true;
+}
+
+const std::string& Scene::rogueDashboardShardText() {
+    if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
+    auto* store = rogueStore();
+    const int64_t now = store != nullptr ? store->GetRogueDataShards() : 0;
+    if (now != rogueTab.dashboard.shardValue) {
+        rogueTab.dashboard.shardValue = now;
+        rogueTab.dashboard.shardText = "DATA SHARDS: " + std::to_string(now);
+    }
+    return rogueTab.dashboard.shardText;
+}
+
+bool Scene::rogueRunActive() const { return rogueRunChecker != nullptr && rogueRunChecker->HasActiveRun(); }
+
+rogueDesktopTabLayout Scene::rogueTabLayout(bool active) const {
+    rogueTabMetrics m;
+    m.margin = desktopContentMargin(), m.contentTop = contentTop, m.height = getLevelListHeight();
+    m.screenWidth = screenW(), m.controlHeight = minTouch(), m.tablet = isTablet();
+    m.phone = stageSelectUsesPhoneLayout();
+    return computeRogueDesktopTabLayout(active, m);
+}
+
+void Scene::updateRogueTab() {
+    if (updateRogueModalOverlay()) return;
+    const bool active = rogueRunActive();
+    const rogueDesktopTabLayout L = rogueTabLayout(active);
+    // Enter and a click on the primary button in one tick enter the run once.
+    bool entering = false;
+    auto enterRun = [&] {
+        if (!entering && game != nullptr) game->SetScene(game::SceneRogue);
+        entering = true;
+    };
+    if (in->KeyJustPressed(keyEnter)) enterRun();
+    if (!in->LeftJustPressed()) return;
+    const auto [cx, cy] = in->CursorRef();
+    if (handleTabClick(std::trunc(cx), std::trunc(cy))) return;
+    if (active) {
+        if (L.resumeRect.contains(cx, cy)) {
+            enterRun();
+            return;
+        }
+        if (L.abandonRect.contains(cx, cy)) {
+            if (rogueTab.abandonConfirm) {
+                rogueRunChecker->AbandonRun();
+                rogueTab.abandonConfirm = false;
+            } else {
+                rogueTab.abandonConfirm = true;
+            }
+            return;
+        }
+        rogueTab.abandonConfirm = false;
+    } else {
+        rogueTab.abandonConfirm = false;
+        if (L.resumeRect.contains(cx, cy)) {
+            enterRun();
+            return;
+        }
+    }
+    if (L.upgradesRect.contains(cx, cy)) {
+        rogueTab.upgradeOpen = true, rogueTab.upgradeHover = -1, rogueTab.upgradeCategory = 0, rogueTab.upgradeScroll = 0;
+        return;
+    }
+    auto* store = rogueStore();
+    if (store == nullptr) return;
+    // Levels come from the save on each click, not from the snapshot.
+    if (L.crossoverRect.contains(cx, cy) && store->GetRogueUpgradeLevel("archetype_crossover") > 0) {
+        rogueTab.crossover = store->GetRogueCrossover();
+        rogueTab.crossoverOpen = true;
+    }
+}
+
+bool Scene::updateRogueModalOverlay() {
+    if (rogueTab.upgradeOpen) {
+        updateRogueUpgrades();
+        return true;
+    }
+    if (rogueTab.crossoverOpen) {
+        updateRogueCrossoverPicker();
+        return true;
+    }
+    return false;
+}
+
+void Scene::drawRogueDesktopActionButton(drovik::Image* dst, std::string_view label, RGBA face, bool hovered,
+                                         const rogueRect& r, RGBA accent) const {
+    if (hovered) accent = raised(accent, 36), face = raised(face, 24);
+    const auto f = block(dst, r, ui::SurfaceRaised, accent, face, 4, time, hovered ? ui::StateHover : ui::StateIdle);
+    ui::DrawVaveTextInBox(dst, label, text, f.X, f.Y, f.W, f.H, 20, 2);
+}
+
+void Scene::drawRogueContent(drovik::Image* dst) {
+    if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
+    const bool active = rogueRunActive();
+    const rogueDesktopTabLayout L = rogueTabLayout(active);
+    const auto [cx, cy] = in->CursorRef();
+    const RGBA tab = tabAccentColor(TabRogue);
+    const auto& s = rogueTab.dashboard;
+
+    block(dst, L.panelRect, ui::SurfaceRecessed, rgb(tab, 70), tabFace, 3, time);
+    const rogueRect& c = L.commandRect;
+    block(dst, c, ui::SurfaceRecessed, rgb(tab, 155), {10, 15, 25, 220}, 3, time);
+    const std::string_view title = "ROGUE PROTOCOL";
+    double ts = 19;
+    for (double size : {24.0, 23.0, 22.0, 21.0, 20.0})
+        if (ui::MeasureVaveText(title, size) <= c.w - 28) {
+            ts = size;
+            break;
+        }
+    ui::DrawVaveText(dst, title, tab, std::trunc(c.x + (c.w - ui::MeasureVaveText(title, ts)) / 2),
+                     std::trunc(c.y + 16), ts, 2);
+    ui::DrawUITextWrapped(dst, "Draft towers, choose an archetype, survive 4 acts.", text, std::trunc(c.x + 18),
+                          std::trunc(c.y + 58), c.w - 36, 17);
+    const std::string& shards = rogueDashboardShardText();
+    textAt(dst, shards, magenta, c.x + (c.w - ui::MeasureText(shards, 18).first) / 2, c.y + 96, 18);
+    const double mid = c.x + c.w / 2;
+    textCentred(dst, active ? "ACTIVE RUN READY" : "NO ACTIVE RUN", active ? green : dim(text), mid,
+                c.y + L.statusOffset - 36, 16);
+    if (rogueTab.abandonConfirm)
+        textCentred(dst, "Click abandon again to confirm", red, mid, c.y + L.statusOffset - 18, 15);
+    drawRogueDesktopActionButton(dst, active ? "RESUME RUN" : "NEW RUN", divided(tab, 5, 200),
+                                 hoveredRect(L.resumeRect, cx, cy), L.resumeRect, tab);
+    if (active)
+        drawRogueDesktopActionButton(dst, rogueTab.abandonConfirm ? "CLICK TO CONFIRM" : "ABANDON RUN",
+                                     divided(red, 6, 170), hoveredRect(L.abandonRect, cx, cy), L.abandonRect, red);
+    drawRogueDesktopActionButton(dst, "UPGRADES", divided(gold, 6, 170), hoveredRect(L.upgradesRect, cx, cy),
+                                 L.upgradesRect, gold);
+    drawRogueDesktopActionButton(dst, "HISTORY", divided(cyan, 6, 170), hoveredRect(L.historyRect, cx, cy),
+                                 L.historyRect, cyan);
+    const double hy = c.y + c.h - 44;
+    shapes::DrawLine(dst, divided(tab, 4, 255), c.x + 18, hy - 10, c.x + c.w - 18, hy - 10, 1);
+    const std::string_view hint1 = "Enter starts or resumes your run",
+                           hint2 = "Spend shards in upgrades, review archetype history, then commit.";
+    textCentred(dst, hint1, dim(text), mid, hy, ui::FitUIFontSize(hint1, c.w - 24, 15, 9));
+    textCentred(dst, hint2, faint(text), mid, hy + 16, ui::FitUIFontSize(hint2, c.w - 24, 15, 8));
+
+    // RECORDS.
+    const rogueRect& r = L.recordsRect;
+    block(dst, r, ui::SurfaceRecessed, rgb(cyan, 125), {30, 40, 50, 180}, 3, time);
+    textAt(dst, "RECORDS", text, r.x + 12, r.y + 10, 12);
+    for (int i = 0; i < 5; ++i) {
+        const double xi = r.x + i * r.w / 5;
+        if (i > 0) shapes::DrawLine(dst, separator, xi, r.y + 12, xi, r.y + r.h - 12, 1);
+        textAt(dst, recordLabels[i], text, xi + 12, r.y + 34, 10);
+        textAt(dst, s.recordValues[size_t(i)], text, xi + 12, r.y + 60, 14);
+    }
+    // ARCHETYPE STATS and MASTERY.
+    const rogueRect& st = L.statsRect;
+    block(dst, st, ui::SurfaceRecessed, rgb(gold, 115), {40, 30, 20, 175}, 3, time);
+    textAt(dst, "ARCHETYPE STATS", text, st.x + 12, st.y + 10, 12);
+    const rogueRect& ms = L.masteryRect;
+    block(dst, ms, ui::SurfaceRecessed, rgb(violet, 120), {25, 30, 35, 180}, 3, time);
+    textAt(dst, "ARCHETYPE MASTERY", text, ms.x + 12, ms.y + 10, 12);
+    for (int j = 0; j < 5; ++j) {
+        const auto& a = rogue::GetArchetype(rogue::ArchetypeID(j));
+        const RGBA ac = archetypeColor(j);
+        const size_t k = size_t(j);
+        textAt(dst, a.Name, ac, st.x + 12, st.y + 40 + 34 * j, 16);
+        textAt(dst, s.archetypeRecords[k], text, st.x + 150, st.y + 40 + 34 * j, 15);
+        const double yk = ms.y + 40 + 34 * j;
+        textAt(dst, a.Name, ac, ms.x + 12, yk, 15);
+        textAt(dst, s.masteryLabel[k], gold, ms.x + 126, yk, 15);
+        const auto bar = block(dst, {ms.x + 176, yk + 3, ms.w - 190, 8}, ui::SurfaceRecessed, rgb(ac, 105),
+                               divided(tab, 8, 120), 3, time);
+        const int64_t lv = s.masteryLevel[k];
+        double f = 1;
+        if (lv < 10) {
+            const double lower = 50.0 * double(lv * lv), upper = 50.0 * double((lv + 1) * (lv + 1));
+            f = std::clamp((double(s.masteryXP[k]) - lower) / (upper - lower), 0.0, 1.0);
+        }
+        const double fw = std::max(0.0, f * (bar.W - 1.5)), fh = std::max(0.0, bar.H - 1.5);
+        if (fw > 0 && fh > 0) shapes::DrawRect(dst, lv >= 10 ? green : ac, bar.X + 0.75, bar.Y + 0.75, fw, fh);
+    }
+    // META PROGRESSION (left half).
+    const rogueRect& mr = L.metaRect;
+    block(dst, mr, ui::SurfaceRecessed, rgb(tab, 125), {30, 40, 50, 180}, 3, time);
+    textAt(dst, "META PROGRESSION", text, mr.x + 12, mr.y + 10, 12);
+    shapes::DrawLine(dst, separator, mr.x + mr.w / 2, mr.y + 12, mr.x + mr.w / 2, mr.y + mr.h - 12, 1);
+    textAt(dst, s.ascensionTitle, gold, mr.x + 18, mr.y + 34, 17);
+    textAt(dst, s.ascensionLevelText, text, mr.x + 18, mr.y + 62, 18);
+    for (size_t i = 0; i < 4; ++i) {
+        const RGBA mc = s.milestoneClaimed[i]                       ? gold
+                        : milestoneLevels[i] > s.ascensionLevel ? faint(text)
+                                                                : dim(gold);
+        textAt(dst, s.milestoneLabels[i], mc, mr.x + 18 + 40 * double(i), mr.y + 82, 15);
+    }
+}
+
+}  // namespace hw::stageselect

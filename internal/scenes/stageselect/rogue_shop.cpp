@@ -1,0 +1,277 @@
+// The meta-upgrade shop: its geometry, its input and the purchase, which the
+// save manager makes in one step.
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/rogue/meta.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/scenes/stageselect/rogue_tables.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::stageselect {
+
+rogueUpgradeCardGrid rogueUpgradeCardLayout(const rogueRect& panel, bool phone, double c) {
+    rogueUpgradeCardGrid g;
+    g.columns = phone || panel.w < 880 ? 1 : 2;
+    g.x = panel.x + (phone ? 12 : 230);
+    g.cardW = phone ? panel.w - 24 : (panel.w - 252 - 12 * (g.columns - 1)) / g.columns;
+    g.cardH = phone ? 116 : 132;
+    g.gap = phone ? 8 : 12;
+    g.top = panel.y + (phone ? 74 + c + 8 : 116);
+    g.bottom = panel.y + panel.h - (phone ? 32 : 30);
+    return g;
+}
+
+rogueRect rogueUpgradeCategoryButtonBounds(int r, const rogueRect& panel, bool phone, double c) {
+    if (!phone) return {panel.x + 22, panel.y + 116 + 50.0 * r, 190, 42};
+    const double bw = (panel.w - 24 - 5 * 6) / 6;
+    return {panel.x + 12 + r * (bw + 6), panel.y + 74, bw, c};
+}
+
+rogueRect rogueUpgradeCloseButtonBounds(const rogueRect& panel, bool phone, double c) {
+    if (phone) return {panel.x + panel.w - 106, panel.y + 8, 96, c};
+    return {panel.x + panel.w - 44, panel.y + 8, 34, 30};
+}
+
+double rogueUpgradeMaxScrollFor(size_t cards, const rogueRect& panel, bool phone, double c) {
+    const auto g = rogueUpgradeCardLayout(panel, phone, c);
+    const double v = std::max(1.0, g.bottom - g.top);
+    const size_t rows = (cards + size_t(g.columns) - 1) / size_t(g.columns);
+    const double content = rows == 0 ? 0 : double(rows) * g.cardH + double(rows - 1) * g.gap;
+    return std::max(0.0, content - v);
+}
+
+rogueRect Scene::rogueUpgradePanelLayout() const {
+    if (stageSelectUsesPhoneLayout()) {
+        const UIRect p = phoneContentPanelBounds();
+        return {p.X, p.Y + 8, p.W, std::max(0.0, p.H - 16)};
+    }
+    const double w = std::max(760.0, std::min(screenW() - 90, 1180.0));
+    const double h = std::max(520.0, std::min(screenH() - 80, 740.0));
+    return {(screenW() - w) / 2, (screenH() - h) / 2, w, h};
+}
+
+namespace {
+int validCategory(int c) { return c < 0 || c > 5 ? 0 : c; }
+const std::vector<size_t>& categoryList(int c) { return rogueUpgradeCategories()[size_t(validCategory(c))].Upgrades; }
+}  // namespace
+
+std::array<int, 3> Scene::rogueUpgradeCategoryProgress(int category) {
+    auto* store = rogueStore();
+    int owned = 0, maxed = 0;
+    const auto& list = categoryList(category);
+    for (size_t i : list) {
+        const auto& u = rogue::AllUpgrades()[i];
+        const int64_t lv = store != nullptr ? store->GetRogueUpgradeLevel(u.ID) : 0;
+        owned += lv >= 1;
+        maxed += lv >= u.MaxLevel;
+    }
+    return {owned, maxed, int(list.size())};
+}
+
+int Scene::rogueUpgradeIndexAt(double px, double py, const rogueRect& panel) const {
+    const bool phone = stageSelectUsesPhoneLayout();
+    const auto g = rogueUpgradeCardLayout(panel, phone, minTouch());
+    if (py < g.top || py > g.bottom) return -1;
+    const auto& list = categoryList(rogueTab.upgradeCategory);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const double row = double(i / size_t(g.columns)), col = double(i % size_t(g.columns));
+        const rogueRect card{g.x + col * (g.cardW + g.gap), g.top - rogueTab.upgradeScroll + row * (g.cardH + g.gap),
+                             g.cardW, g.cardH};
+        if (card.y < g.top || card.y + card.h > g.bottom) continue;  // cut by the viewport: not buyable
+        if (card.contains(px, py)) return int(list[i]);
+    }
+    return -1;
+}
+
+int Scene::rogueUpgradeCategoryAt(double px, double py, const rogueRect& panel) const {
+    const bool phone = stageSelectUsesPhoneLayout();
+    for (int r = 0; r < 6; ++r)
+        if (rogueUpgradeCategoryButtonBounds(r, panel, phone, minTouch()).contains(px, py)) return r;
+    return -1;
+}
+
+void Scene::setRogueUpgradeCategory(int category, const rogueRect& panel) {
+    if (category < 0 || category > 5 || category == rogueTab.upgradeCategory) return;
+    rogueTab.upgradeCategory = category, rogueTab.upgradeHover = -1;
+    rogueTab.upgradeScroll = std::clamp(0.0, 0.0, rogueUpgradeMaxScroll(panel));
+}
+
+double Scene::rogueUpgradeMaxScroll(const rogueRect& panel) const {
+    return rogueUpgradeMaxScrollFor(categoryList(rogueTab.upgradeCategory).size(), panel, stageSelectUsesPhoneLayout(),
+                                    minTouch());
+}
+
+void Scene::updateRogueUpgrades() {
+    if (in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel))) {
+        rogueTab.upgradeOpen = false;
+        cancelClaimedThisFrame = true;
+        return;
+    }
+    const rogueRect panel = rogueUpgradePanelLayout();
+    if (const double wy = in->WheelY(); wy != 0)
+        rogueTab.upgradeScroll = std::clamp(rogueTab.upgradeScroll - 30 * wy, 0.0, rogueUpgradeMaxScroll(panel));
+    const auto [cx, cy] = in->CursorRef();
+    rogueTab.upgradeHover = rogueUpgradeIndexAt(cx, cy, panel);
+    const tap t = justTapped();
+    if (!t.happened) return;
+    const double tx = t.x, ty = t.y;
+    if (!panel.contains(tx, ty)) {
+        rogueTab.upgradeOpen = false;
+        return;
+    }
+    if (const int c = rogueUpgradeCategoryAt(tx, ty, panel); c >= 0) {
+        setRogueUpgradeCategory(c, panel);
+        return;
+    }
+    if (rogueUpgradeCloseButtonBounds(panel, stageSelectUsesPhoneLayout(), minTouch()).contains(tx, ty)) {
+        rogueTab.upgradeOpen = false;
+        return;
+    }
+    const int idx = rogueUpgradeIndexAt(tx, ty, panel);
+    auto* store = rogueStore();
+    if (idx < 0 || store == nullptr) return;
+    if (store->BuyRogueUpgrade(rogue::AllUpgrades()[size_t(idx)].ID) > 0) rogueTab.upgradeHover = idx;
+}
+
+namespace {
+ui::SurfaceRect surface(drovik::Image* dst, const rogueRect& r, uint8_t kind, RGBA accent, RGBA face, double depth,
+                        uint8_t state, double time) {
+    ui::SurfaceStyle st;
+    st.Accent = accent, st.Fill = face, st.Elevation = kind, st.State = state, st.Depth = depth, st.Time = time;
+    return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
+}
+RGBA halfRGB(RGBA c) { return {uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), c.A}; }
+void textAt(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double size) {
+    ui::drawUITextTwinned(dst, t, c, std::trunc(x), std::trunc(y), size);
+}
+void textOnFace(drovik::Image* dst, std::string_view t, RGBA c, const ui::SurfaceRect& f, double size) {
+    const auto [w, h] = ui::MeasureText(t, size);
+    textAt(dst, t, c, f.X + (f.W - w) / 2, f.Y + (f.H - h) / 2, size);
+}
+bool hovered(const rogueRect& r) { return ui::IsHovered(r.x, r.y, r.w, r.h); }
+}  // namespace
+
+void Scene::drawRogueUpgrades(drovik::Image* dst) {
+    if (!rogueTab.upgradeOpen) return;
+    using namespace palette;
+    const bool p = stageSelectUsesPhoneLayout();
+    const double c = minTouch();
+    const rogueRect panel = rogueUpgradePanelLayout();
+    const auto [x, y, w, h] = panel;
+    const RGBA a = tabAccentColor(TabRogue);
+    ui::FlushReadableLayer(dst);
+    shapes::DrawRect(dst, {1, 3, 8, 218}, 0, 0, screenW(), screenH());
+    surface(dst, panel, ui::SurfaceFloating, a, {6, 10, 20, 246}, 6, ui::StateIdle, time);
+
+    double ts = p ? 19 : 22;
+    const std::string_view title = "ROGUE UPGRADES";
+    while (ts > 12 && ui::MeasureVaveText(title, ts) > (p ? w - 140 : 0.48 * w)) ts -= 1;
+    ui::DrawVaveText(dst, title, a, x + 18, y + 14, ts, 1.5);
+
+    auto* store = rogueStore();
+    const int64_t shards = store != nullptr ? store->GetRogueDataShards() : 0;
+    const std::string chip = "DATA SHARDS: " + std::to_string(shards);
+    const double cs = p ? 16 : 17, tw = ui::MeasureText(chip, cs).first, bx = p ? x + 18 : x + w - tw - 70;
+    const rogueRect chipRect{bx - 10, y + 42, tw + 20, 24};
+    const bool chipHover = hovered(chipRect);
+    textOnFace(dst, chip, magenta,
+               surface(dst, chipRect, ui::SurfaceRaised, rgb(magenta, chipHover ? 255 : 150),
+                       divided(magenta, chipHover ? 4 : 7, chipHover ? 180 : 130), 3,
+                       chipHover ? ui::StateHover : ui::StateIdle, time),
+               cs);
+
+    const rogueRect close = rogueUpgradeCloseButtonBounds(panel, p, c);
+    const bool closeHover = hovered(close);
+    textOnFace(dst, p ? "CLOSE" : "X", text,
+               surface(dst, close, ui::SurfaceRaised, closeHover ? a : halfRGB(a),
+                       divided(a, closeHover ? 5 : 8, closeHover ? 170 : 120), 3,
+                       closeHover ? ui::StateHover : ui::StateIdle, time),
+               p ? 17 : 16);
+
+    const auto& cats = rogueUpgradeCategories();
+    for (int r = 0; r < 6; ++r) {
+        const rogueRect b = rogueUpgradeCategoryButtonBounds(r, panel, p, c);
+        const RGBA k = cats[size_t(r)].Color;
+        const bool sel = r == validCategory(rogueTab.upgradeCategory), hv = !sel && hovered(b);
+        const auto f = surface(dst, b, ui::SurfaceRaised, sel || hv ? k : divided(k, 3, k.A),
+                               divided(k, sel ? 5 : hv ? 7 : 10, sel ? 190 : hv ? 145 : 105), 3,
+                               sel ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, time);
+        const auto [owned, maxed, total] = rogueUpgradeCategoryProgress(r);
+        if (!p) {
+            textAt(dst, cats[size_t(r)].Label, text, f.X + 10, f.Y + 7, 16);
+            const std::string sub = maxed == total && total > 0
+                                        ? std::string("MAXED")
+                                        : "OWNED " + std::to_string(owned) + "/" + std::to_string(total);
+            textAt(dst, sub, halfRGB(text), f.X + 10, f.Y + 24, 14);
+        } else {
+            textOnFace(dst, cats[size_t(r)].Label, text, f, ui::FitUIFontSize(cats[size_t(r)].Label, f.W - 8, 15, 8));
+        }
+    }
+
+    const auto g = rogueUpgradeCardLayout(panel, p, c);
+    const double lw = x + w - (p ? 9 : 18) - g.x;
+    surface(dst, {g.x - 7, g.top - 5, lw + 7, g.bottom - g.top + 10}, ui::SurfaceRecessed, rgb(a, 145),
+            {5, 10, 20, 242}, 3, ui::StateIdle, 0);
+    drovik::ImageView view;
+    drovik::Image* clip = clipPhoneContent(dst, {g.x - 4, g.top, lw + 4, g.bottom - g.top}, view);
+    const auto& list = categoryList(rogueTab.upgradeCategory);
+    const int cat = validCategory(rogueTab.upgradeCategory);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const double row = double(i / size_t(g.columns)), col = double(i % size_t(g.columns));
+        const rogueRect card{g.x + col * (g.cardW + g.gap), g.top - rogueTab.upgradeScroll + row * (g.cardH + g.gap),
+                             g.cardW, g.cardH};
+        if (card.y + card.h < g.top || card.y > g.bottom) continue;
+        const auto& u = rogue::AllUpgrades()[list[i]];
+        RGBA k = cats[size_t(cat)].Color;
+        for (size_t r = 1; r < cats.size(); ++r)
+            if (std::find(cats[r].Upgrades.begin(), cats[r].Upgrades.end(), list[i]) != cats[r].Upgrades.end())
+                k = cats[r].Color;
+        const int64_t L = store != nullptr ? store->GetRogueUpgradeLevel(u.ID) : 0;
+        const int64_t P = rogue::UpgradeCost(u, L);
+        const bool open = L < u.MaxLevel, hv = int(list[i]) == rogueTab.upgradeHover, afford = open && shards >= P;
+        const auto f = surface(clip, card, ui::SurfaceRaised,
+                               !open ? divided(green, 2, 255) : hv ? k : divided(k, 3, k.A),
+                               !open ? divided(green, 10, 130) : !hv ? divided(k, 11, 135) : divided(k, afford ? 6 : 8, afford ? 190 : 165),
+                               4, !open ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, time);
+        shapes::DrawLine(clip, rgb(k, 105), f.X + 10, f.Y + 30, f.X + f.W - 10, f.Y + 30, 1);
+        const double fb = 18;
+        textAt(clip, u.Name, open ? text : green, f.X + 12, f.Y + 9,
+               ui::FitUIFontSize(u.Name, f.W - (p ? 118 : 150), p ? fb - 1 : fb, 9));
+        const std::string lv = open ? "LV " + std::to_string(L) + "/" + std::to_string(u.MaxLevel) : "MAX";
+        textAt(clip, lv, k, f.X + f.W - 12 - ui::MeasureText(lv, fb - 3).first, f.Y + 11, fb - 3);
+        for (int64_t pi = 0; pi < u.MaxLevel; ++pi) {
+            const RGBA pc = pi < L ? (open ? k : green) : divided(text, 4, 255);
+            const double px = f.X + 12 + double(pi) * (p ? 16 : 18), py = f.Y + f.H - 20, pw = p ? 12 : 14;
+            shapes::DrawRect(clip, divided(pc, 8, 150), px, py, pw, 7);
+            shapes::DrawRectOutline(clip, rgb(pc, 170), px, py, pw, 7, 1);
+        }
+        double ds = p ? fb - 3 : fb - 2;
+        while (ds > 8 && ui::MeasureUITextWrapped(u.Desc, f.W - 24, ds) > std::max(24.0, f.H - 88)) ds -= 1;
+        ui::DrawUITextWrapped(clip, u.Desc, text, std::trunc(f.X + 12), std::trunc(f.Y + 40), f.W - 24, ds);
+        const double btnW = p ? 116 : 132, btnH = p ? c - 12 : 30;
+        const rogueRect btn{f.X + f.W - 12 - btnW, f.Y + f.H - 10 - btnH, btnW, btnH};
+        const std::string label = afford ? "BUY " + std::to_string(P) : open ? "COST " + std::to_string(P) : "MAXED";
+        const RGBA m = afford ? magenta : open ? red : green;
+        const bool bh = hovered(btn);
+        const auto bf = surface(clip, btn, ui::SurfaceRaised, bh ? raised(m, 45) : m,
+                                bh ? divided(m, 3, 225) : divided(m, hv ? 5 : 7, hv ? 185 : 155), 3,
+                                bh ? ui::StateHover : open ? ui::StateIdle : ui::StateSelected, time);
+        textOnFace(clip, label, text, bf, ui::FitUIFontSize(label, btnW - 12, fb - 2, 8));
+    }
+    const double s = rogueUpgradeMaxScroll(panel);
+    if (s > 0) {
+        const double sbx = x + w - (p ? 7 : 10), vh = g.bottom - g.top;
+        const double th = std::max(32.0, vh / (vh + s) * vh);
+        shapes::DrawRect(dst, divided(a, 10, 90), sbx, g.top, 3, vh);
+        shapes::DrawRect(dst, rgb(a, 190), sbx - 1, g.top + (vh - th) * rogueTab.upgradeScroll / s, 5, th);
+    }
+    const std::string_view footer = p ? "Tap CLOSE or outside to close" : "[ESC] Close";
+    textAt(dst, footer, halfRGB(text), x + (w - ui::MeasureText(footer, 16).first) / 2, y + h - 20, 16);
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,112 @@
+#pragma once
+
+// The ROGUE tab's own types: what it reads and buys through the save
+// manager, the dashboard's prebuilt texts and the desktop geometry.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace hw::stageselect {
+
+// Optional on a SaveManager: the roguelike profile as the ROGUE tab reads it.
+class rogueProfileStore {
+public:
+    virtual ~rogueProfileStore() = default;
+    struct archetypeStat {
+        int64_t Runs = 0, Wins = 0, BestScore = 0;
+    };
+    struct summary {
+        int64_t Runs = 0, Wins = 0, BestScore = 0, BestAct = 0, Ascension = 0, Seeds = 0;
+        std::map<int64_t, archetypeStat> Archetypes;
+        std::map<std::string, bool> Relics;
+    };
+    virtual summary GetRogueSummary() = 0;
+    virtual int64_t GetRogueArchetypeMastery(int64_t archetype) = 0;
+    virtual bool HasRogueAscensionMilestone(int64_t level) = 0;
+    virtual int64_t GetRogueDataShards() = 0;
+    virtual int64_t GetRogueUpgradeLevel(std::string_view id) = 0;
+    // The next level of a catalogue upgrade in one save operation; the new
+    // level, or -1 when maxed, unknown or unaffordable.
+    virtual int64_t BuyRogueUpgrade(std::string_view id) = 0;
+    // The crossover ability as (archetype, ability index); (-1, -1) for none.
+    virtual std::pair<int64_t, int64_t> GetRogueCrossover() = 0;
+    virtual void SetRogueCrossover(std::pair<int64_t, int64_t> choice) = 0;
+};
+
+struct rogueDashboardSnapshot {
+    std::array<std::string, 5> recordValues;
+    std::array<std::string, 5> archetypeRecords;
+    std::array<int64_t, 5> masteryXP{};
+    std::array<int64_t, 5> masteryLevel{};
+    std::array<std::string, 5> masteryLabel;
+    int64_t ascensionLevel = 0;
+    std::string ascensionTitle, ascensionLevelText;
+    std::array<bool, 4> milestoneClaimed{};
+    std::array<std::string, 4> milestoneLabels;
+    std::map<std::string, bool> discoveredRelics;
+    int64_t discoveredCount = 0;
+    std::string relicHeader, relicLine, relicPercentLine, seedReplayLine;
+    int64_t shardValue = 0;
+    std::string shardText;
+};
+
+struct rogueRect {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+
+struct rogueDesktopTabLayout {
+    rogueRect panelRect;
+    double contentPad = 0, contentGap = 0;
+    rogueRect commandRect, boardRect;
+    double statusOffset = 0;
+    rogueRect resumeRect, abandonRect, upgradesRect, historyRect, recordsRect, statsRect, masteryRect, metaRect,
+        recentRunsRect, relicShowcaseRect, crossoverRect, inheritanceRect, seedMemoryRect;
+};
+
+// What the layout reads of the hub and the screen.
+struct rogueTabMetrics {
+    double margin = 0, contentTop = 0, height = 0, screenWidth = 0, controlHeight = 42;
+    bool tablet = false, phone = false;
+};
+rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMetrics& m);
+
+// The level the mastery points reach (0 to 10) and the dashboard's snapshot
+// from a profile summary (no profile: the empty dashboard).
+rogueDashboardSnapshot buildRogueDashboardSnapshot(rogueProfileStore* store);
+
+// The shop's geometry: the grid of a panel and the categories' buttons.
+struct rogueUpgradeCardGrid {
+    double x = 0, cardW = 0, cardH = 0, gap = 0, top = 0, bottom = 0;
+    int columns = 1;
+};
+rogueUpgradeCardGrid rogueUpgradeCardLayout(const rogueRect& panel, bool phone, double controlHeight);
+rogueRect rogueUpgradeCategoryButtonBounds(int category, const rogueRect& panel, bool phone, double controlHeight);
+rogueRect rogueUpgradeCloseButtonBounds(const rogueRect& panel, bool phone, double controlHeight);
+double rogueUpgradeMaxScrollFor(size_t cards, const rogueRect& panel, bool phone, double controlHeight);
+
+// The crossover picker's cards: every archetype's abilities but the rewind.
+struct rogueCrossoverCard {
+    rogueRect rect;
+    int archetype = 0, ability = 0;
+};
+rogueRect rogueCrossoverPanel(double screenW, double screenH);
+std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& panel);
+
+struct rogueTabState {
+    bool abandonConfirm = false;
+    bool dashboardReady = false;
+    rogueDashboardSnapshot dashboard;
+    bool upgradeOpen = false;
+    int upgradeHover = -1, upgradeCategory = 0;
+    double upgradeScroll = 0;
+    bool crossoverOpen = false;
+    std::pair<int64_t, int64_t> crossover{-1, -1};
+};
+
+}  // namespace hw::stageselect

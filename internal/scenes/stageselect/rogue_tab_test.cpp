@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "internal/rogue/meta.hpp"
+#include "internal/save/ledger.hpp"
+#include "internal/save/manager.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
+
+namespace hw::stageselect {
+
+struct rogueTabAccess {
+    static rogueTabState& state(Scene& s) { return s.rogueTab; }
+    static rogueDesktopTabLayout layout(Scene& s, bool active) { return s.rogueTabLayout(active); }
+    static rogueRect shopPanel(Scene& s) { return s.rogueUpgradePanelLayout(); }
+    static void show(Scene& s) {
+        s.activateSubTabInternal(TabRogue, -1, "ROGUE", true);
+        s.activeTab = TabRogue, s.playGridMode = false;
+    }
+};
+
+namespace testing {
+namespace {
+using A = rogueTabAccess;
+
+struct runChecker final : RogueRunChecker {
+    bool active = false;
+    int abandons = 0;
+    void AbandonRun() override { ++abandons, active = false; }
+    bool HasActiveRun() override { return active; }
+};
+
+// A profile summary with chosen numbers, for the snapshot rules.
+struct summaryStore final : rogueProfileStore {
+    summary s;
+    std::array<int64_t, 5> mastery{};
+    std::set<int64_t> milestones;
+    int64_t shards = 0;
+    summary GetRogueSummary() override { return s; }
+    int64_t GetRogueArchetypeMastery(int64_t a) override { return mastery[size_t(a)]; }
+    bool HasRogueAscensionMilestone(int64_t l) override { return milestones.contains(l); }
+    int64_t GetRogueDataShards() override { return shards; }
+    int64_t GetRogueUpgradeLevel(std::string_view) override { return 0; }
+    int64_t BuyRogueUpgrade(std::string_view) override { return -1; }
+    std::pair<int64_t, int64_t> GetRogueCrossover() override { return {-1, -1}; }
+    void SetRogueCrossover(std::pair<int64_t, int64_t>) override {}
+};
+
+TEST(RogueDashboardSnapshot, TextsFollowTheProfile) {
+    const auto empty = buildRogueDashboardSnapshot(nullptr);
+    EXPECT_EQ(empty.recordValues, (std::array<std::string, 5>{"0", "0", "0%", "0", "ACT 1"}));
+    EXPECT_EQ(empty.archetypeRecords[0], "NO DATA");
+    EXPECT_EQ(empty.ascensionTitle, "ASCENSION");
+    EXPECT_EQ(empty.ascensionLevelText, "LEVEL 0 / 20");
+    EXPECT_EQ(empty.shardText, "DATA SHARDS: 0");
+    EXPECT_EQ(empty.milestoneLabels[0], "\u25CB 5");
+
+    summaryStore st;
+    st.s.Runs = 3, st.s.Wins = 1, st.s.BestScore = 4100, st.s.BestAct = 3, st.s.Ascension = 7, st.s.Seeds = 3;
+    st.s.Archetypes = {{0, {2, 1, 0}}, {1, {2, 1, 1200}}, {2, {0, 0, 0}}};
+    st.s.Relics = {{"not_a_relic", true}};
+    st.mastery = {49, 50, 4999, 5000, 0};
+    st.milestones = {5};
+    st.shards = 77;
+    const auto s = buildRogueDashboardSnapshot(&st);
+    EXPECT_EQ(s.recordValues, (std::array<std::string, 5>{"3", "1", "33%", "4100", "ACT 4"}));
+    EXPECT_EQ(s.archetypeRecords,
+              (std::array<std::string, 5>{"1W / 2R", "1W / 2R  BEST 1200", "NO DATA", "NO DATA", "NO DATA"}));
+    EXPECT_EQ(s.masteryLevel, (std::array<int64_t, 5>{0, 1, 9, 10, 0}));
+    EXPECT_EQ(s.masteryLabel[3], "MAX");
+    EXPECT_EQ(s.ascensionTitle, "ASCENSION \u2014 WARDEN");
+    EXPECT_EQ(s.ascensionLevelText, "LEVEL 7 / 20");
+    EXPECT_EQ(s.milestoneLabels[0], "\u25CF 5");
+    EXPECT_EQ(s.discoveredCount, 0);
+    EXPECT_EQ(s.seedReplayLine, "3 / 5 SAVED");
+    EXPECT_EQ(s.shardText, "DATA SHARDS: 77");
+
+    for (const auto& [act, want] : std::vector<std::pair<int64_t, std::string>>{{0, "ACT 1"}, {4, "CLEARED"}, {9, "CLEARED"}}) {
+        st.s.BestAct = act;
+        EXPECT_EQ(buildRogueDashboardSnapshot(&st).recordValues[4], want);
+    }
+}
+
+TEST(RogueDashboardLayout, ButtonsStackAndAShortBoardKeepsItsFloors) {
+    rogueTabMetrics m;
+    m.margin = 300, m.contentTop = 100, m.height = 900, m.screenWidth = 1920;
+    const auto idle = computeRogueDesktopTabLayout(false, m), run = computeRogueDesktopTabLayout(true, m);
+    EXPECT_DOUBLE_EQ(idle.commandRect.w, 332);
+    EXPECT_DOUBLE_EQ(idle.resumeRect.y, 100 + 18 + 162 + 18);
+    EXPECT_DOUBLE_EQ(idle.upgradesRect.y, idle.resumeRect.y + 62);
+    EXPECT_DOUBLE_EQ(run.upgradesRect.y, run.resumeRect.y + 124);
+    EXPECT_DOUBLE_EQ(run.historyRect.y, run.upgradesRect.y + 62);
+    m.height = 500;
+    const auto shortBoard = computeRogueDesktopTabLayout(false, m);
+    EXPECT_DOUBLE_EQ(shortBoard.metaRect.h, 128);
+    EXPECT_DOUBLE_EQ(shortBoard.relicShowcaseRect.h, 120);
+}
+
+// The hub over a real, in-memory save manager.
+class RogueTabTest : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        manager = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir("", true, o));
+        manager->LoadProfileFixture(save::defaultPlayerData());
+        view = std::make_unique<saveView>(manager);
+        hub->SetSaveManager(view.get());
+        hub->SetRogueRunChecker(&runs);
+        hub->OnEnter();
+        A::show(*hub);
+        tick(13);
+    }
+    void clickRect(const rogueRect& r) { click(r.x + r.w / 2, r.y + r.h / 2); }
+    std::shared_ptr<save::Manager> manager;
+    std::unique_ptr<saveView> view;
+    runChecker runs;
+};
+
+TEST_F(RogueTabTest, EnterAndResumeInOneTickEnterTheRunOnce) {
+    runs.active = true;
+    const auto L = A::layout(*hub, true);
+    input.x = L.resumeRect.x + 10, input.y = L.resumeRect.y + 10;
+    input.pressed = {keyEnter};
+    input.left = input.leftPressed = true;
+    tick();
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
+    setter.requests.clear();
+    key(keyEnter);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
+}
+
+TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
+    runs.active = true;
+    const auto L = A::layout(*hub, true);
+    clickRect(L.abandonRect);
+    EXPECT_TRUE(A::state(*hub).abandonConfirm);
+    EXPECT_EQ(runs.abandons, 0);
+    clickRect(L.upgradesRect);  // disarms and opens the shop
+    EXPECT_FALSE(A::state(*hub).abandonConfirm);
+    EXPECT_TRUE(A::state(*hub).upgradeOpen);
+    key(keyEscape);
+    EXPECT_FALSE(A::state(*hub).upgradeOpen);
+    clickRect(L.abandonRect);
+    clickRect(L.abandonRect);
+    EXPECT_EQ(runs.abandons, 1);
+    EXPECT_FALSE(A::state(*hub).abandonConfirm);
+    EXPECT_TRUE(setter.requests.empty());
+}
+
+// The first card of COMBAT is "precision_optics"; the third is
+// "ground_fire_training" (cards 0 and 1 share the first row).
+TEST_F(RogueTabTest, AShopClickBuysOneLevelAtTheFormulasPrice) {
+    manager->AddRogueDataShards(128 + 5);
+    manager->SetRogueUpgradeLevel("ground_fire_training", 1);
+    clickRect(A::layout(*hub, false).upgradesRect);
+    ASSERT_TRUE(A::state(*hub).upgradeOpen);
+    const rogueRect panel = A::shopPanel(*hub);
+    clickRect(rogueUpgradeCategoryButtonBounds(2, panel, false, 42));
+    ASSERT_EQ(A::state(*hub).upgradeCategory, 2);
+    const auto g = rogueUpgradeCardLayout(panel, false, 42);
+    const double cardX = g.x + 10, cardY = g.top + g.cardH + g.gap + 10;  // second row, first column
+    click(cardX, cardY);
+    EXPECT_EQ(manager->GetRogueUpgradeLevel("ground_fire_training"), 2);
+    EXPECT_EQ(manager->GetRogueDataShards(), 5);
+    click(cardX, cardY);  // 217 is not affordable: nothing changes
+    EXPECT_EQ(manager->GetRogueUpgradeLevel("ground_fire_training"), 2);
+    EXPECT_EQ(manager->GetRogueDataShards(), 5);
+    click(panel.x - 20, panel.y);  // outside closes
+    EXPECT_FALSE(A::state(*hub).upgradeOpen);
+}
+
+TEST_F(RogueTabTest, ACardCutByTheViewportCannotBeBought) {
+    manager->AddRogueDataShards(100000);
+    clickRect(A::layout(*hub, false).upgradesRect);
+    const rogueRect panel = A::shopPanel(*hub);
+    const auto g = rogueUpgradeCardLayout(panel, false, 42);
+    A::state(*hub).upgradeScroll = 20;  // the first row now starts above the viewport
+    click(g.x + 10, g.top + 40);
+    EXPECT_EQ(manager->GetRogueUpgradeLevel("wider_draft"), 0);
+    EXPECT_EQ(manager->GetRogueDataShards(), 100000);
+}
+
+TEST_F(RogueTabTest, ACrossoverChoiceIsSavedOnlyOnceTheUpgradeIsOwned) {
+    const auto L = A::layout(*hub, false);
+    clickRect(L.crossoverRect);
+    EXPECT_FALSE(A::state(*hub).crossoverOpen);  // level 0: the button does nothing
+    manager->SetRogueUpgradeLevel("archetype_crossover", 1);
+    clickRect(L.crossoverRect);
+    ASSERT_TRUE(A::state(*hub).crossoverOpen);
+    const auto cards = rogueCrossoverPickerLayout(rogueCrossoverPanel(1920, 1080));
+    ASSERT_EQ(cards.size(), 15u);
+    const auto& pick = cards[4];  // the second archetype's second offered ability
+    EXPECT_EQ(pick.archetype, 1);
+    clickRect(pick.rect);
+    EXPECT_FALSE(A::state(*hub).crossoverOpen);
+    EXPECT_EQ(manager->GetRogueCrossoverAbility(),
+              (save::RogueCrossoverAbilitySel{pick.archetype, int64_t(pick.ability)}));
+    clickRect(L.crossoverRect);
+    key(keyEscape);
+    EXPECT_FALSE(A::state(*hub).crossoverOpen);
+    EXPECT_TRUE(hub->CancelClaimed());
+}
+
+TEST_F(RogueTabTest, DashboardPicture) {
+    manager->AddRogueDataShards(1250);
+    save::RogueRunRecord r;
+    r.Score = 4100;
+    r.Victory = true;
+    manager->RecordRogueRun(r);
+    manager->RecordRogueRun(save::RogueRunRecord{});
+    manager->SetRogueAscensionLevel(7);
+    hub->OnEnter();
+    A::show(*hub);
+    runs.active = true;
+    tick();
+    picture("rogue_dashboard");
+    clickRect(A::layout(*hub, true).upgradesRect);
+    picture("rogue_upgrades");
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace hw::stageselect
