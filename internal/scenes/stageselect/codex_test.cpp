@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
+#include "internal/data/escalation.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
 // The CODEX landing grid, the credits and the glossary over a real save manager.
@@ -385,6 +388,59 @@ TEST_F(Codex, Pictures) {
     tick(13);
     A::glossary(*hub).selectedGlossaryTower = 16;  // a hero, with its perks
     picture("glossary_towers");
+}
+
+}  // namespace
+}  // namespace hw::stageselect
+
+namespace hw::stageselect {
+namespace {
+
+TEST(GlossaryCorruptions, CategoryColoursAndTheSkippedEmptyRow) {
+    struct Case {
+        int64_t category;
+        RGBA color;
+    };
+    const Case cases[] = {{0, {255, 0, 255, 255}}, {1, {0, 255, 100, 255}}, {2, {255, 255, 0, 255}},
+                          {3, {255, 255, 255, 255}}, {-1, {255, 255, 255, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        const RGBA got = corruptionCategoryColor(c.category);
+        EXPECT_EQ(std::tie(got.R, got.G, got.B, got.A), std::tie(c.color.R, c.color.G, c.color.B, c.color.A));
+    }
+    EXPECT_EQ(glossaryCorruptionEffectID(0), 1);
+    EXPECT_EQ(glossaryCorruptionEffectID(14), 15);
+    EXPECT_EQ(data::CorruptionCategoryName(data::CorruptionCategory(3)), "Unknown");
+    std::string w;
+    appendFixed(w, 2.5, 0);
+    EXPECT_EQ(w, "2") << "weights tie to even";
+}
+
+TEST_F(Codex, CorruptionsAreDiscoveredByNameAndTheDetailScrollsOnlyForARealRow) {
+    const auto& row1 = data::CorruptionEffects()[1];
+    EXPECT_FALSE(hub->glossaryCorruptionSeen(row1.Name));
+    profile->MarkCorruptionSeen(row1.Name);
+    EXPECT_TRUE(hub->glossaryCorruptionSeen(row1.Name));
+    openSection(GlossaryCorruptions);
+    auto& g = A::glossary(*hub);
+    g.selectedGlossaryCorruption = 0;
+    g.glossaryDetailMaxScroll = -7;
+    draw();
+    EXPECT_GE(g.glossaryDetailMaxScroll, 0) << "a drawn detail writes its maximum";
+    g.selectedGlossaryCorruption = 15;
+    g.glossaryDetailMaxScroll = -7;
+    draw();
+    EXPECT_EQ(g.glossaryDetailMaxScroll, -7) << "no row, no detail";
+    hub->SetSaveManager(nullptr);
+    EXPECT_FALSE(hub->glossaryCorruptionSeen(row1.Name));
+}
+
+TEST_F(Codex, CorruptionPictures) {
+    openSection(GlossaryCorruptions);
+    picture("glossary_corruptions_fresh");
+    for (int i = 0; i < 15; i += 2) profile->MarkCorruptionSeen(data::CorruptionEffects()[size_t(i + 1)].Name);
+    A::glossary(*hub).selectedGlossaryCorruption = 2;
+    picture("glossary_corruptions_discovered");
 }
 
 }  // namespace

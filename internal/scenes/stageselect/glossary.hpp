@@ -3,6 +3,7 @@
 // The GLOSSARY tab: a landing grid of four sections, each a scrollable grid
 // of item cards beside (or above) a detail pane for the selected item.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ struct glossaryCardLayout {
     double detailX = 0, detailY = 0, detailW = 0, detailH = 0;
     double cardW = 0, cardH = 0, gap = 0;
 };
+
+// A corruption category's colour: white past the three known ones.
+shapes::RGBA corruptionCategoryColor(int64_t category);
+int glossaryCorruptionEffectID(int index);
 
 double glossarySynergyContentHeight(const glossaryCardLayout& l, int items);
 double glossarySynergyMaxScroll(const glossaryCardLayout& l, int items);

@@ -255,6 +255,7 @@ void Scene::drawGlossaryContent(drovik::Image* dst) {
     switch (glossary.glossarySection) {
     case GlossaryEnemies: drawGlossaryEnemyCardContent(dst, L); break;
     case GlossaryTowers: drawGlossaryTowerCardContent(dst, L); break;
+    case GlossaryCorruptions: drawGlossaryCorruptionCardContent(dst, L); break;
     default: drawGlossaryCardPage(dst, glossaryItemCount(), nullptr, nullptr, L); break;
     }
 }

@@ -540,6 +540,11 @@ public:
     void drawGlossaryTowerCard(drovik::Image* dst, int index, const UIRect& r);
     void layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double w, double L);
     void drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
+    bool glossaryCorruptionSeen(std::string_view name);
+    void drawGlossaryCorruptionCardContent(drovik::Image* dst, double L);
+    void drawGlossaryCorruptionCard(drovik::Image* dst, int index, const UIRect& r);
+    void drawGlossarySelectedCorruptionDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
+    void drawGlossaryCorruptionDetail(drovik::Image* dst, int row, double x, double w, double y, double h, double L);
     // The REPLAYS tab. replayDir and replayClock replace the profile's
     // folder and the wall clock (tests).
     replaysTabState replays;
