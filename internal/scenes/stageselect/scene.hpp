@@ -517,6 +517,7 @@ public:
     // input and drawing, and the section pages.
     glossaryTabState glossary;
     wrapScratch glossaryWrap;
+    drovik::ImageView glossaryGridView;  // the card grid, cut at its pane
     using glossaryCardPainter = void (Scene::*)(drovik::Image*, int, const UIRect&);
     using glossaryDetailPainter = void (Scene::*)(drovik::Image*, double x, double w, double y, double h, double L);
     glossaryCardLayout computeGlossarySynergyLayout() const;
@@ -540,6 +541,13 @@ public:
     void drawGlossaryTowerCard(drovik::Image* dst, int index, const UIRect& r);
     void layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double w, double L);
     void drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
+    void drawGlossarySynergyCardContent(drovik::Image* dst, double L);
+    void drawGlossarySynergyCardAt(drovik::Image* dst, int index, const UIRect& r);
+    void drawGlossarySynergyCard(drovik::Image* dst, const data::SynergyDef& s, int index, double x, double y, double w,
+                                 double h);
+    void drawGlossarySynergyDetail(drovik::Image* dst, double x, double w, double y, double visibleH, double L);
+    double drawSynergyDetailTowerIcons(drovik::Image* dst, const data::SynergyDef& s, bool locked, double paneTop,
+                                       double visibleH, double x, double y, double w);
     bool glossaryCorruptionSeen(std::string_view name);
     void drawGlossaryCorruptionCardContent(drovik::Image* dst, double L);
     void drawGlossaryCorruptionCard(drovik::Image* dst, int index, const UIRect& r);
