@@ -82,14 +82,9 @@ void Scene::drawGlossaryCorruptionDetail(drovik::Image* dst, int row, double x, 
     auto visible = [&](double ey, double eh) { return ey + eh >= y && ey < bottom; };
     double end = top;
     if (!glossaryCorruptionSeen(d.Name)) {
-        if (visible(top, 100)) shapes::DrawGlowShape(dst, corruptionShape, hidden, true, cx, top + 50, 50, time, hidden);
-        if (visible(top + 110, NH))
-            drawCenteredWrappedUIText(dst, glossaryWrap, "???", white, cx, top + 110, w - 20, NH, 22, 9);
-        constexpr std::string_view hint = "Activate ARIA Reprise to discover corruption effects on your towers.";
-        const double by = top + 110 + NH + 20;
-        const double bh = ui::getWrappedTextLayout(hint, w - 20, 18).totalHeight;
-        if (visible(by, bh)) drawCenteredWrappedUIText(dst, glossaryWrap, hint, white, cx, by, w - 20, bh, 18, 9);
-        end = by + bh;
+        end = drawGlossaryHiddenDetail(dst, corruptionShape,
+                                       "Activate ARIA Reprise to discover corruption effects on your towers.", x, w, y,
+                                       h, top, NH);
     } else {
         const RGBA c = corruptionCategoryColor(int64_t(d.Category));
         if (visible(top, 100)) shapes::DrawGlowShape(dst, corruptionShape, c, true, cx, top + 50, 50, time, c);

@@ -533,6 +533,9 @@ public:
     void drawGlossaryCardPage(drovik::Image* dst, int items, glossaryCardPainter card, glossaryDetailPainter detail,
                               double L);
     bool glossaryEnemyRevealed(std::string_view id);
+    // A hidden item's detail: its grey art, "???" and the hint; the content's end.
+    double drawGlossaryHiddenDetail(drovik::Image* dst, int shape, std::string_view hint, double x,
+                                    double w, double y, double h, double top, double NH);
     void drawGlossaryEnemyCardContent(drovik::Image* dst, double L);
     void drawGlossaryEnemyCard(drovik::Image* dst, int index, const UIRect& r);
     void drawGlossaryEnemyDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
