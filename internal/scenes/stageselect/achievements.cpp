@@ -114,6 +114,7 @@ void Scene::updateAchievementsTab() {
     const auto& cats = achievementCategories().byCategory;
     const auto length = [&](int c) { return int(cats[size_t(c)].size()); };
 
+    const int before = a.achCategory * 100000 + a.achSelected;
     if (actions != nullptr && actions->JustPressed(ActionNavDown)) {
         if (++a.achSelected >= length(a.achCategory)) {
             a.achCategory = (a.achCategory + 1) % achievementCategoryCount;
@@ -129,6 +130,20 @@ void Scene::updateAchievementsTab() {
 
     const UIRect list = achievementListBounds();
     const double top = list.Y, height = list.H, P = rowPitch();
+    if (a.achCategory * 100000 + a.achSelected != before) {
+        // Bring the newly selected row into view, laid out as drawn: empty
+        // categories have no heading.
+        double rowTop = 0;
+        for (int c = 0; c < a.achCategory; ++c)
+            if (length(c) > 0) rowTop += headingH + P * double(length(c));
+        rowTop += headingH + P * double(a.achSelected);
+        const double view = height - 40;
+        if (rowTop - (a.achSelected == 0 ? headingH : 0) < a.achScrollOffset) {
+            a.achScrollOffset = rowTop - (a.achSelected == 0 ? headingH : 0);
+        } else if (rowTop + P > a.achScrollOffset + view) {
+            a.achScrollOffset = rowTop + P - view;
+        }
+    }
     const tap t = justTapped();
     if (t.happened) {
         if (handleTabClick(t.x, t.y)) return;

@@ -101,6 +101,26 @@ TEST_F(AchievementsTab, NavigationCrossesAndWrapsCategories) {
     EXPECT_EQ(tab().achSelected, 0);
 }
 
+// Stepping the list keeps the selected row inside the list's view.
+TEST_F(AchievementsTab, NavigationRevealsTheSelectedRow) {
+    open();
+    const UIRect list = hub->achievementListBounds();
+    const double view = list.H - 40;
+    press(ActionNavUp);  // HIDDEN's last, at the very end
+    EXPECT_DOUBLE_EQ(tab().achScrollOffset, 8 * 28 + 62 * pitch() - view);
+    press(ActionNavDown);  // back to CAMPAIGN's first, with its heading
+    EXPECT_EQ(tab().achScrollOffset, 0);
+    for (int i = 0; i < 62 && tab().achCategory < 4; ++i) {
+        press(ActionNavDown);
+        double rowTop = 0;
+        for (int c = 0; c < tab().achCategory; ++c) rowTop += 28 + pitch() * double(tab().byCategory[size_t(c)].size());
+        rowTop += 28 + pitch() * tab().achSelected;
+        EXPECT_GE(rowTop, tab().achScrollOffset) << i;
+        EXPECT_LE(rowTop + pitch(), tab().achScrollOffset + view + 1e-9) << i;
+    }
+    EXPECT_GT(tab().achScrollOffset, 0);
+}
+
 // The wheel moves 40 per notch within 0..M; a tap selects the row under it,
 // but not a row scrolled partly above the list's top.
 TEST_F(AchievementsTab, WheelClampsAndTapsSelectVisibleRows) {

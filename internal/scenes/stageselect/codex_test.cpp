@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
+#include "internal/data/escalation.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
 // The CODEX landing grid, the credits and the glossary over a real save manager.
@@ -385,6 +390,146 @@ TEST_F(Codex, Pictures) {
     tick(13);
     A::glossary(*hub).selectedGlossaryTower = 16;  // a hero, with its perks
     picture("glossary_towers");
+}
+
+}  // namespace
+}  // namespace hw::stageselect
+
+namespace hw::stageselect {
+namespace {
+
+TEST(GlossaryCorruptions, CategoryColoursAndTheSkippedEmptyRow) {
+    struct Case {
+        int64_t category;
+        RGBA color;
+    };
+    const Case cases[] = {{0, {255, 0, 255, 255}}, {1, {0, 255, 100, 255}}, {2, {255, 255, 0, 255}},
+                          {3, {255, 255, 255, 255}}, {-1, {255, 255, 255, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        const RGBA got = corruptionCategoryColor(c.category);
+        EXPECT_EQ(std::tie(got.R, got.G, got.B, got.A), std::tie(c.color.R, c.color.G, c.color.B, c.color.A));
+    }
+    EXPECT_EQ(glossaryCorruptionEffectID(0), 1);
+    EXPECT_EQ(glossaryCorruptionEffectID(14), 15);
+    EXPECT_EQ(data::CorruptionCategoryName(data::CorruptionCategory(3)), "Unknown");
+    std::string w;
+    appendFixed(w, 2.5, 0);
+    EXPECT_EQ(w, "2") << "weights tie to even";
+}
+
+TEST_F(Codex, CorruptionsAreDiscoveredByNameAndTheDetailScrollsOnlyForARealRow) {
+    const auto& row1 = data::CorruptionEffects()[1];
+    EXPECT_FALSE(hub->glossaryCorruptionSeen(row1.Name));
+    profile->MarkCorruptionSeen(row1.Name);
+    EXPECT_TRUE(hub->glossaryCorruptionSeen(row1.Name));
+    openSection(GlossaryCorruptions);
+    auto& g = A::glossary(*hub);
+    g.selectedGlossaryCorruption = 0;
+    g.glossaryDetailMaxScroll = -7;
+    draw();
+    EXPECT_GE(g.glossaryDetailMaxScroll, 0) << "a drawn detail writes its maximum";
+    g.selectedGlossaryCorruption = 15;
+    g.glossaryDetailMaxScroll = -7;
+    draw();
+    EXPECT_EQ(g.glossaryDetailMaxScroll, -7) << "no row, no detail";
+    hub->SetSaveManager(nullptr);
+    EXPECT_FALSE(hub->glossaryCorruptionSeen(row1.Name));
+}
+
+TEST_F(Codex, CorruptionPictures) {
+    openSection(GlossaryCorruptions);
+    picture("glossary_corruptions_fresh");
+    for (int i = 0; i < 15; i += 2) profile->MarkCorruptionSeen(data::CorruptionEffects()[size_t(i + 1)].Name);
+    A::glossary(*hub).selectedGlossaryCorruption = 2;
+    picture("glossary_corruptions_discovered");
+}
+
+}  // namespace
+}  // namespace hw::stageselect
+
+namespace hw::stageselect {
+namespace {
+
+TEST(GlossarySynergies, XPBarSpansTheLevelsThresholds) {
+    struct Case {
+        int64_t level, xp;
+        double lo, hi, fraction;
+    };
+    const Case cases[] = {
+        {4, 120, 100, 175, 20.0 / 75}, {1, 0, 0, 20, 0}, {2, 10, 20, 50, 0},  // below its level's start holds at 0
+        {5, 175, 0, 0, 1},            {10, 5000, 0, 0, 1}, {0, 3, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const synergyXPSpan s = synergyXPProgress(c.level, c.xp);
+        EXPECT_EQ(s.lo, c.lo);
+        EXPECT_EQ(s.hi, c.hi);
+        EXPECT_NEAR(s.fraction, c.fraction, 1e-9);
+    }
+}
+
+// The first synergy of the list with at least n tower types.
+const data::SynergyDef* synergyWithTowers(size_t n) {
+    for (const auto* s : data::SynergyDefs())
+        if (s->TowerTypes.size() >= n) return s;
+    return nullptr;
+}
+
+TEST_F(Codex, TowerNamesWrapOnlyWhenTheyPassTheWidth) {
+    const data::SynergyDef* s = synergyWithTowers(3);
+    ASSERT_NE(s, nullptr);
+    const double lh = 1.2 * 18 * ui::UIScalePercent() / 100, one = measureColoredTowerNames(*s, 18);
+    EXPECT_NEAR(measureColoredTowerNamesWrapped(*s, one + 1, 18), lh, 1e-9);
+    EXPECT_NEAR(measureColoredTowerNamesWrapped(*s, 1, 18), lh * double(s->TowerTypes.size()), 1e-9)
+        << "every name on a line of its own";
+    const auto [first, last] = synergyColors(*s);
+    const RGBA a = toRGBA(data::GetTower(s->TowerTypes.front())->Color);
+    const RGBA b = toRGBA(data::GetTower(s->TowerTypes.back())->Color);
+    EXPECT_EQ(std::tie(first.R, first.G, first.B), std::tie(a.R, a.G, a.B));
+    EXPECT_EQ(std::tie(last.R, last.G, last.B), std::tie(b.R, b.G, b.B));
+    data::SynergyDef lone = *s;
+    lone.TowerTypes.resize(1);
+    EXPECT_EQ(synergyColors(lone).second.G, lone.Color.G) << "one tower type uses the synergy's own colour";
+    lone.TowerTypes = {"no_such_tower", s->TowerTypes[0]};
+    EXPECT_EQ(synergyColors(lone).first.R, lone.Color.R) << "a missing tower falls back";
+    EXPECT_NEAR(measureColoredTowerNames(lone, 18), ui::MeasureText(data::GetTower(s->TowerTypes[0])->Name, 18).first,
+                1e-9)
+        << "a missing tower has no name and no separator";
+}
+
+TEST_F(Codex, SynergyDetailScrollsWhenDiscoveredAndLeavesItForNoSelection) {
+    openSection(GlossarySynergies);
+    auto& g = A::glossary(*hub);
+    const auto& all = data::SynergyDefs();
+    g.selectedGlossarySynergy = 0;
+    profile->MarkSynergySeen(all[0]->ID);
+    profile->AddSynergyXP(all[0]->ID, 120);
+    EXPECT_EQ(profile->GetSynergyLevel(all[0]->ID), 4);
+    g.glossaryDetailMaxScroll = -7;
+    draw();
+    EXPECT_GE(g.glossaryDetailMaxScroll, 0);
+    EXPECT_EQ(g.synergyLinesFor, 0);
+    EXPECT_EQ(g.synergyEffectLines, data::SynergyEffectLines(*all[0]));
+    g.selectedGlossarySynergy = int(all.size());
+    g.glossaryDetailMaxScroll = -7;
+    draw();
+    EXPECT_EQ(g.glossaryDetailMaxScroll, -7);
+}
+
+TEST_F(Codex, SynergyPictures) {
+    openSection(GlossarySynergies);
+    picture("glossary_synergies_fresh");
+    const auto& all = data::SynergyDefs();
+    const data::SynergyDef* wide = synergyWithTowers(7);
+    for (size_t i = 0; i < 6; ++i) profile->MarkSynergySeen(all[i]->ID);
+    profile->AddSynergyXP(all[0]->ID, 120);
+    profile->AddSynergyXP(all[1]->ID, 175);
+    if (wide != nullptr) profile->MarkSynergySeen(wide->ID);
+    A::glossary(*hub).selectedGlossarySynergy = 0;
+    picture("glossary_synergies_discovered");
+    A::glossary(*hub).selectedGlossarySynergy = 1;
+    picture("glossary_synergies_top_tier");
 }
 
 }  // namespace

@@ -3,15 +3,18 @@
 // The GLOSSARY tab: a landing grid of four sections, each a scrollable grid
 // of item cards beside (or above) a detail pane for the selected item.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/render/shapes/primitives.hpp"
 
 namespace hw::data {
 struct TowerDef;
+struct SynergyDef;
 }
 
 namespace hw::stageselect {
@@ -31,6 +34,11 @@ struct glossaryTabState {
     std::vector<std::string> cachedGlossaryLabels, cachedGlossaryValues;
     int cachedGlossaryEnemy = -1, cachedGlossaryTower = -1, cachedGlossarySection = -1;
     bool cachedGlossarySeen = false;
+
+    // The synergy detail's effect lines, built when the selection changes.
+    int synergyLinesFor = -1;
+    std::vector<std::string> synergyEffectLines;
+    std::string synergyPlusLine;
 
 };
 
@@ -66,6 +74,37 @@ struct glossaryCardLayout {
     double cardW = 0, cardH = 0, gap = 0;
 };
 
+// A corruption category's colour: white past the three known ones.
+shapes::RGBA corruptionCategoryColor(int64_t category);
+int glossaryCorruptionEffectID(int index);
+
+// Optional on the hub's SaveManager: a synergy's XP and level.
+class synergyProgressReader {
+public:
+    virtual ~synergyProgressReader() = default;
+    virtual int64_t GetSynergyXP(std::string_view synergy) = 0;
+    virtual int64_t GetSynergyLevel(std::string_view synergy) = 0;
+};
+
+// A synergy's two colours: its first and last towers', or its own.
+std::pair<shapes::RGBA, shapes::RGBA> synergyColors(const data::SynergyDef& s);
+// How far a level's XP has come: the level's bounds and the bar's fraction
+// (full from level 5).
+struct synergyXPSpan {
+    double lo = 0, hi = 0, fraction = 0;
+};
+synergyXPSpan synergyXPProgress(int64_t level, int64_t xp);
+void drawSynergyTowerIconStrip(drovik::Image* dst, const data::SynergyDef& s, bool locked, double x, double y, double w,
+                               double h, double time);
+void drawSynergyXPBar(drovik::Image* dst, const data::SynergyDef& s, int64_t level, int64_t xp, double x, double y,
+                      double w, double h);
+// The towers' names in their colours, joined by " + ".
+double drawColoredTowerNames(drovik::Image* dst, const data::SynergyDef& s, double x, double y, double size);
+double measureColoredTowerNames(const data::SynergyDef& s, double size);
+double drawColoredTowerNamesWrapped(drovik::Image* dst, const data::SynergyDef& s, double x, double y, double w,
+                                    double size);
+double measureColoredTowerNamesWrapped(const data::SynergyDef& s, double w, double size);
+
 double glossarySynergyContentHeight(const glossaryCardLayout& l, int items);
 double glossarySynergyMaxScroll(const glossaryCardLayout& l, int items);
 // The card under a point, or -1 (outside the grid, in a gap, past the items).
@@ -85,6 +124,10 @@ double fitWrappedUIFontSize(wrapScratch& w, std::string_view text, double width,
                              double smallest);
 void drawCenteredWrappedUIText(drovik::Image* dst, wrapScratch& w, std::string_view text, shapes::RGBA c, double cx,
                                double top, double width, double height, double largest, double smallest);
+// The same with a vertical gradient, alternating per line; the block's height.
+double drawCenteredWrappedGradientUIText(drovik::Image* dst, wrapScratch& w, std::string_view text, shapes::RGBA top,
+                                         double cx, double y, double width, double boxH, double largest,
+                                         double smallest, shapes::RGBA bottom);
 struct glossaryPill {
     std::string_view text;
     shapes::RGBA color;

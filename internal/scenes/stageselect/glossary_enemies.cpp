@@ -32,6 +32,18 @@ std::string& fixed(std::string& out, double v, int decimals) {
 
 }  // namespace
 
+double Scene::drawGlossaryHiddenDetail(drovik::Image* dst, int shape, std::string_view hint, double x,
+                                       double w, double y, double h, double top, double NH) {
+    const double cx = x + w / 2;
+    auto visible = [&](double ey, double eh) { return ey + eh >= y && ey < y + h; };
+    if (visible(top, 100)) shapes::DrawGlowShape(dst, shapes::ShapeType(shape), hidden, true, cx, top + 50, 50, time, hidden);
+    if (visible(top + 110, NH)) drawCenteredWrappedUIText(dst, glossaryWrap, "???", white, cx, top + 110, w - 20, NH, 22, 9);
+    const double by = top + 110 + NH + 20;
+    const double bh = ui::getWrappedTextLayout(hint, w - 20, 18).totalHeight;
+    if (visible(by, bh)) drawCenteredWrappedUIText(dst, glossaryWrap, hint, white, cx, by, w - 20, bh, 18, 9);
+    return by + bh;
+}
+
 bool Scene::glossaryEnemyRevealed(std::string_view id) {
     if (id == "rogue_protocol") return true;
     auto* seen = dynamic_cast<codexSeenReader*>(saveManager);
@@ -84,14 +96,8 @@ void Scene::drawGlossaryEnemyDetail(drovik::Image* dst, double x, double w, doub
     const auto shape = shapes::ShapeType(d->Shape);
     double cur = top;
     if (!glossaryEnemyRevealed(id)) {
-        if (visible(top, 100)) shapes::DrawGlowShape(dst, shape, hidden, true, cx, top + 50, 50, time, hidden);
-        if (visible(top + 110, NH))
-            drawCenteredWrappedUIText(dst, glossaryWrap, "???", white, cx, top + 110, w - 20, NH, 22, 9);
-        constexpr std::string_view hint = "Encounter this enemy in battle to reveal its information.";
-        const double by = top + 110 + NH + 20;
-        const double bh = ui::getWrappedTextLayout(hint, w - 20, 18).totalHeight;
-        if (visible(by, bh)) drawCenteredWrappedUIText(dst, glossaryWrap, hint, white, cx, by, w - 20, bh, 18, 9);
-        cur = by + bh;
+        cur = drawGlossaryHiddenDetail(dst, shape, "Encounter this enemy in battle to reveal its information.", x, w,
+                                       y, h, top, NH);
     } else {
         const RGBA c = toRGBA(d->Color);
         const double art = 100;

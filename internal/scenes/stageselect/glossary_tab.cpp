@@ -255,6 +255,8 @@ void Scene::drawGlossaryContent(drovik::Image* dst) {
     switch (glossary.glossarySection) {
     case GlossaryEnemies: drawGlossaryEnemyCardContent(dst, L); break;
     case GlossaryTowers: drawGlossaryTowerCardContent(dst, L); break;
+    case GlossaryCorruptions: drawGlossaryCorruptionCardContent(dst, L); break;
+    case GlossarySynergies: drawGlossarySynergyCardContent(dst, L); break;
     default: drawGlossaryCardPage(dst, glossaryItemCount(), nullptr, nullptr, L); break;
     }
 }
@@ -266,11 +268,13 @@ void Scene::drawGlossaryCardPage(drovik::Image* dst, int n, glossaryCardPainter 
     const double maxGrid = glossarySynergyMaxScroll(l, n);
     g.glossaryScrollOffset = std::clamp(g.glossaryScrollOffset, 0.0, maxGrid);
     recessed(dst, l.gridX, l.gridY, l.gridW, l.gridH, gridAccent, paneFace);
-    for (int i = 0; i < n && card != nullptr && l.columns > 0; ++i) {
+    // Cards half past the pane are cut at its edge, not drawn over the footer.
+    drovik::Image* grid = clipPhoneContent(dst, UIRect{l.gridX, l.gridY, l.gridW, l.gridH}, glossaryGridView);
+    for (int i = 0; i < n && card != nullptr && grid != nullptr && l.columns > 0; ++i) {
         double x = l.gridX + (i % l.columns) * (l.cardW + l.gap);
         double y = l.gridY + (i / l.columns) * (l.cardH + l.gap) - g.glossaryScrollOffset;
         if (y + l.cardH < l.gridY || y > l.gridY + l.gridH) continue;
-        (this->*card)(dst, i, UIRect{x, y, l.cardW, l.cardH});
+        (this->*card)(grid, i, UIRect{x, y, l.cardW, l.cardH});
     }
     if (!l.scrollbarInside || maxGrid > 0) {
         double sx = l.scrollbarInside ? l.gridX + l.gridW - 7 : l.gridX + l.gridW + 4;

@@ -521,6 +521,7 @@ public:
     // input and drawing, and the section pages.
     glossaryTabState glossary;
     wrapScratch glossaryWrap;
+    drovik::ImageView glossaryGridView;  // the card grid, cut at its pane
     using glossaryCardPainter = void (Scene::*)(drovik::Image*, int, const UIRect&);
     using glossaryDetailPainter = void (Scene::*)(drovik::Image*, double x, double w, double y, double h, double L);
     glossaryCardLayout computeGlossarySynergyLayout() const;
@@ -536,6 +537,9 @@ public:
     void drawGlossaryCardPage(drovik::Image* dst, int items, glossaryCardPainter card, glossaryDetailPainter detail,
                               double L);
     bool glossaryEnemyRevealed(std::string_view id);
+    // A hidden item's detail: its grey art, "???" and the hint; the content's end.
+    double drawGlossaryHiddenDetail(drovik::Image* dst, int shape, std::string_view hint, double x,
+                                    double w, double y, double h, double top, double NH);
     void drawGlossaryEnemyCardContent(drovik::Image* dst, double L);
     void drawGlossaryEnemyCard(drovik::Image* dst, int index, const UIRect& r);
     void drawGlossaryEnemyDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
@@ -544,6 +548,18 @@ public:
     void drawGlossaryTowerCard(drovik::Image* dst, int index, const UIRect& r);
     void layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double w, double L);
     void drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
+    void drawGlossarySynergyCardContent(drovik::Image* dst, double L);
+    void drawGlossarySynergyCardAt(drovik::Image* dst, int index, const UIRect& r);
+    void drawGlossarySynergyCard(drovik::Image* dst, const data::SynergyDef& s, int index, double x, double y, double w,
+                                 double h);
+    void drawGlossarySynergyDetail(drovik::Image* dst, double x, double w, double y, double visibleH, double L);
+    double drawSynergyDetailTowerIcons(drovik::Image* dst, const data::SynergyDef& s, bool locked, double paneTop,
+                                       double visibleH, double x, double y, double w);
+    bool glossaryCorruptionSeen(std::string_view name);
+    void drawGlossaryCorruptionCardContent(drovik::Image* dst, double L);
+    void drawGlossaryCorruptionCard(drovik::Image* dst, int index, const UIRect& r);
+    void drawGlossarySelectedCorruptionDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
+    void drawGlossaryCorruptionDetail(drovik::Image* dst, int row, double x, double w, double y, double h, double L);
     // The REPLAYS tab. replayDir and replayClock replace the profile's
     // folder and the wall clock (tests).
     replaysTabState replays;

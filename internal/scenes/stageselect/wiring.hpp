@@ -21,7 +21,7 @@ class saveView final : public SaveManager, public presentationRevisionReader, pu
                        public trainingProgressReader, public achievementSeenStore,
                        public starUpgradeStore, public bindingsReader, public progressionStore,
                        public evolutionPersistence, public masteryRefundChecker, public masteryPerkStore,
-                       public upgradeTutorialStore, public codexSeenReader,
+                       public upgradeTutorialStore, public codexSeenReader, public synergyProgressReader,
                        public lifetimeStatsReader, public rogueProfileStore {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
@@ -57,6 +57,7 @@ public:
     save::LifetimeStats GetLifetimeStats() override { return m->GetLifetimeStats(); }
     bool IsEnemySeen(std::string_view id) override { return m->IsEnemySeen(std::string(id)); }
     bool IsCorruptionSeen(std::string_view n) override { return m->IsCorruptionSeen(std::string(n)); }
+    int64_t GetSynergyXP(std::string_view s) override { return m->GetSynergyXP(std::string(s)); }
     int64_t GetEndlessGateHighestUnlocked() override { return m->GetEndlessGateHighestUnlocked(); }
     int64_t GetEndlessGateBestWaves(int64_t g) override { return m->GetEndlessGateBestWaves(g); }
     int64_t GetEndlessGateBestScore(int64_t g) override { return m->GetEndlessGateBestScore(g); }
