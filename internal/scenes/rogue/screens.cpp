@@ -100,7 +100,7 @@ void Scene::Draw(drovik::Image* dst) {
     }
     if (runState && state != StateArchetypeSelect) drawHUD(dst);
     if (state == StateMap && !inventoryOpen) drawMapOverlays(dst);
-    else if (state == StateArchetypeSelect)
+    else if (state == StateArchetypeSelect || state == StatePostCombatReward || state == StateShop)
         roguescreens::DrawHoverTooltip(dst, tooltipHits, hoverPos().first, hoverPos().second, 0, 0, 1920, 1080,
                                        roguescreens::ScreenClass::Desktop);
     drawDialogueBanner(dst);
