@@ -260,6 +260,7 @@ TEST_F(Codex, EnemiesAreUnknownUntilSeenAndTheirRowsFollowTheDefinition) {
 }
 
 TEST(GlossaryTowers, StatRowsFollowTheDefinition) {
+    data::Init();  // the missile row below reads the content tables
     auto rows = [](const data::TowerDef& d) {
         std::vector<std::string> labels, values, out;
         glossaryTowerStatRows(d, labels, values);
