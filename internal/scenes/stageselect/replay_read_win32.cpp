@@ -16,7 +16,7 @@ Result<std::vector<uint8_t>> readReplayFile(const std::string& path, uint64_t ca
     if (size > cap) return Fail(Errorf("%s is larger than %d bytes", path, int64_t(cap)));
     std::ifstream f(path, std::ios::binary);
     if (!f) return Fail(Errorf("open %s", path));
-    std::vector<uint8_t> out(size_t(size));
+    std::vector<uint8_t> out(static_cast<size_t>(size));
     f.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
     out.resize(size_t(f.gcount()));
     return out;
