@@ -986,6 +986,9 @@ TEST(RogueLedger, ConcurrentBuyersNeverDoubleALevel) {
 }
 
 TEST(RogueLedger, APurchaseReachesTheSavedProfile) {
+    // The profile is read by Python's json; a machine without python3 (a Windows build under Wine) skips.
+    if (FILE* probe = ::popen("python3 -c pass", "r"); probe == nullptr || ::pclose(probe) != 0)
+        GTEST_SKIP() << "python3 is not available here";
     const auto dir = freshDir("hw_rogue_buy_");
     auto m = fileManager(dir);
     ASSERT_TRUE(m->LoadProfile(0).has_value());
