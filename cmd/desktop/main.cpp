@@ -232,6 +232,7 @@ int runGame() {
     scenes.BuildFrontEnd();
     scenes.Register();
     host->SetScene(hw::game::SceneMainMenu);
+    hw::log::Printf("[STARTUP] front end built after %d ms", desktop::StartupMillis());
 
     // 21. Development server. HALCYONWARDE_AGENT set but empty counts as
     // unset (no agent mode, no server).

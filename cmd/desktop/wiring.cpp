@@ -1,8 +1,10 @@
 #include "cmd/desktop/wiring.hpp"
 
+#include "cmd/desktop/background_shaders.hpp"
 #include "cmd/desktop/gameplay_host.hpp"
 #include "cmd/desktop/key_table.hpp"
 
+#include <chrono>
 #include <filesystem>
 
 #include "internal/appdir/appdir.hpp"
@@ -60,6 +62,9 @@
 
 namespace desktop {
 namespace {
+
+// Taken as the program loads, before main runs.
+const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
 // The hub's one-operation view of the host.
 // The window and display as the hub's display options drive them.
@@ -502,6 +507,7 @@ struct Scenes::parts {
     std::unique_ptr<achievementSync> achievementView;
     std::unique_ptr<hw::stageselect::achievementView> hubAchievements;
     hostToasts toasts;
+    backgroundShaders shadersBehindMenu;
     std::unique_ptr<hw::mainmenu::Scene> mainMenu;
     std::unique_ptr<hw::profileselect::Scene> profileSelect;
     std::unique_ptr<hw::credits::Scene> credits;
@@ -515,6 +521,10 @@ struct Scenes::parts {
     std::unique_ptr<hw::devbridge::ConsoleTick> consoleTick;
     bool bridgeEnabled = false;
 };
+
+int64_t StartupMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart).count();
+}
 
 Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     auto& save = *host.SaveManager();
@@ -550,19 +560,36 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     hw::shapes::InitUpgradeRingCache();
     if (auto r = hw::shapes::InitExplosionCache(static_cast<int>(quality)); !r)
         hw::log::Printf("Warning: could not init explosion cache: %v", r.error());
+    const int64_t shadersFrom = StartupMillis();
     hw::shapes::InitAllGameShaders();
+    hw::log::Printf("[STARTUP] effect shaders built in %d ms", StartupMillis() - shadersFrom);
     if (auto r = hw::aria::InitHueShiftShader(); !r)
         hw::log::Printf("Warning: could not init ARIA hue shift shader: %v", r.error());
     hw::aria::InitAbilityIcons();
     hw::prompts::InitIcons();
-    hw::shapes::WarmUpShaders();
+    // Of the effect shaders the main menu draws only the waveform: the first
+    // frame waits for that one (and the post passes, which the host adds);
+    // the battlefield's are built one a frame behind the menu, not all in
+    // the first frame.
     host.SetWarmupShaderSource(
         [] {
-            auto list = hw::shapes::CollectWarmupShaders();
-            if (auto* hue = hw::aria::hueShiftShader()) list.push_back(hue);
+            std::vector<drovik::Shader*> list;
+            if (auto* w = hw::shapes::waveformProgram()) list.push_back(w);
             return list;
         },
-                               [] { hw::shapes::FinishDeferredExplosionCache(); });
+        [this] {
+            hw::shapes::FinishDeferredExplosionCache();
+            hw::log::Printf("[STARTUP] shader warm-up done after %d ms", StartupMillis());
+            auto list = hw::shapes::CollectWarmupShaders();
+            if (auto* hue = hw::aria::hueShiftShader()) list.push_back(hue);
+            std::vector<backgroundShaders::Step> steps;
+            for (drovik::Shader* s : list)
+                if (s != hw::shapes::waveformProgram()) steps.push_back([s] { return s->Precompile(); });
+            p->shadersBehindMenu.Start(std::move(steps), [](size_t n) {
+                hw::log::Printf("[STARTUP] %d effect shaders built behind the menu after %d ms", n, StartupMillis());
+            });
+        });
+    host.AddFrameOverlay(&p->shadersBehindMenu);
     host.Toasts = &p->toasts;
     host.AddTickService(&p->toasts);
     host.AddFrameOverlay(&p->toasts);

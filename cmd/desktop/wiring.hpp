@@ -33,6 +33,9 @@ private:
 };
 
 // Every scene of the run, built once; they live as long as the process.
+// Milliseconds since the program was loaded, for the start-up's timings.
+int64_t StartupMillis();
+
 class Scenes {
 public:
     Scenes(hw::game::Game& host, bool quiet);

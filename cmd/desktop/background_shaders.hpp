@@ -1,0 +1,37 @@
+#pragma once
+
+// Builds the shaders that the first scene frame does not draw behind the
+// running scenes, one at a time: each is asked whether it is compiled (the
+// first asking starts its compilation), and the next is asked only once it
+// is, so no frame builds more than one program. A shader not reached yet
+// when a scene first draws it is simply built then.
+
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/game/host.hpp"
+
+namespace desktop {
+
+class backgroundShaders final : public hw::game::FrameOverlay {
+public:
+    // Whether one shader is compiled, and its error; never blocks.
+    using Step = std::function<std::pair<bool, hw::Result<void>>()>;
+
+    // Asks from the third frame on, so the first scene frames are shown
+    // before any of them is built; done gets the count of steps.
+    void Start(std::vector<Step> steps, std::function<void(size_t)> done);
+    void Draw(drovik::Image*) override;
+    bool Finished() const { return next >= steps.size(); }
+
+private:
+    std::vector<Step> steps;
+    std::function<void(size_t)> done;
+    size_t next = 0;
+    int wait = 0;
+};
+
+}  // namespace desktop

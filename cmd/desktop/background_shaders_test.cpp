@@ -1,0 +1,67 @@
+#include "cmd/desktop/background_shaders.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace desktop {
+namespace {
+
+// A shader that reports compiled on its polls-th asking, with an error or
+// not; every asking is recorded by index.
+struct fakeShaders {
+    std::vector<int> asked;
+    std::vector<backgroundShaders::Step> make(std::vector<int> polls, int failing = -1) {
+        std::vector<backgroundShaders::Step> steps;
+        for (size_t i = 0; i < polls.size(); ++i) {
+            steps.push_back([this, i, left = polls[i], failing]() mutable -> std::pair<bool, hw::Result<void>> {
+                asked.push_back(static_cast<int>(i));
+                if (--left > 0) return {false, hw::Ok()};
+                if (static_cast<int>(i) == failing) return {true, hw::Fail(hw::Error("no program"))};
+                return {true, hw::Ok()};
+            });
+        }
+        return steps;
+    }
+};
+
+TEST(BackgroundShaders, OneAtATimeAfterTheFirstSceneFrame) {
+    fakeShaders f;
+    backgroundShaders b;
+    std::optional<size_t> built;
+    b.Start(f.make({2, 1, 3}), [&](size_t n) { built = n; });
+    b.Draw(nullptr);
+    b.Draw(nullptr);
+    EXPECT_TRUE(f.asked.empty());  // the first scene frames build nothing
+    for (int i = 0; i < 6; ++i) b.Draw(nullptr);
+    // Each frame asks one shader; the next is asked only once it is built.
+    EXPECT_EQ(f.asked, (std::vector<int>{0, 0, 1, 2, 2, 2}));
+    EXPECT_TRUE(b.Finished());
+    EXPECT_EQ(built, 3u);
+    b.Draw(nullptr);
+    EXPECT_EQ(f.asked.size(), 6u);
+}
+
+TEST(BackgroundShaders, AFailureSkipsOnlyThatShader) {
+    fakeShaders f;
+    backgroundShaders b;
+    std::optional<size_t> built;
+    b.Start(f.make({1, 1, 1}, 1), [&](size_t n) { built = n; });
+    for (int i = 0; i < 5; ++i) b.Draw(nullptr);
+    EXPECT_EQ(f.asked, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(built, 3u);
+}
+
+TEST(BackgroundShaders, NothingToBuildIsDoneAtOnce) {
+    backgroundShaders b;
+    std::optional<size_t> built;
+    b.Start({}, [&](size_t n) { built = n; });
+    EXPECT_EQ(built, 0u);
+    EXPECT_TRUE(b.Finished());
+    b.Draw(nullptr);
+}
+
+}  // namespace
+}  // namespace desktop
