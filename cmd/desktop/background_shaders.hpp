@@ -27,11 +27,26 @@ public:
     void Draw(drovik::Image*) override;
     bool Finished() const { return next >= steps.size(); }
 
+    // Whether play may start: a battlefield entered with shaders still to
+    // build would pay for them in its first frames, and play would see
+    // fewer ticks there than on a machine that had built them. Asking turns
+    // the pace to as many as compile in a frame; a driver that never
+    // reports a program built lets play start after a bounded wait.
+    bool ReadyForPlay();
+
 private:
+    // About ten seconds of frames.
+    static constexpr int hurriedFrameLimit = 600;
+
+    bool askNext();
+    void finish();
+
     std::vector<Step> steps;
     std::function<void(size_t)> done;
     size_t next = 0;
     int wait = 0;
+    bool hurried = false;
+    int hurriedFrames = 0;
 };
 
 }  // namespace desktop

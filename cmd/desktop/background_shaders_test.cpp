@@ -63,5 +63,48 @@ TEST(BackgroundShaders, NothingToBuildIsDoneAtOnce) {
     b.Draw(nullptr);
 }
 
+TEST(BackgroundShaders, PlayWaitsWhileTheRestBuildAsFastAsTheyCompile) {
+    fakeShaders f;
+    backgroundShaders b;
+    std::optional<size_t> built;
+    b.Start(f.make({1, 2, 1, 1}), [&](size_t n) { built = n; });
+    EXPECT_FALSE(b.ReadyForPlay());
+    b.Draw(nullptr);  // no priming frames once play waits
+    EXPECT_EQ(f.asked, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(b.ReadyForPlay());
+    b.Draw(nullptr);
+    EXPECT_EQ(f.asked, (std::vector<int>{0, 1, 1, 2, 3}));
+    EXPECT_TRUE(b.ReadyForPlay());
+    EXPECT_EQ(built, 4u);
+}
+
+TEST(BackgroundShaders, AShaderThatNeverBuildsHoldsPlayOnlySoLong) {
+    fakeShaders f;
+    backgroundShaders b;
+    std::optional<size_t> built;
+    b.Start(f.make({1, 1000000}), [&](size_t n) { built = n; });
+    int frames = 0;
+    while (!b.ReadyForPlay() && frames < 10000) {
+        b.Draw(nullptr);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 600);
+    EXPECT_TRUE(b.Finished());
+    EXPECT_EQ(built, 2u);
+    const size_t asked = f.asked.size();
+    b.Draw(nullptr);
+    EXPECT_EQ(f.asked.size(), asked);  // given up: the scene builds it when drawn
+}
+
+TEST(BackgroundShaders, NothingLeftMeansPlayStartsAtOnce) {
+    backgroundShaders b;
+    EXPECT_TRUE(b.ReadyForPlay());
+    fakeShaders f;
+    b.Start(f.make({1}), nullptr);
+    for (int i = 0; i < 3; ++i) b.Draw(nullptr);
+    EXPECT_TRUE(b.ReadyForPlay());
+    EXPECT_EQ(f.asked.size(), 1u);
+}
+
 }  // namespace
 }  // namespace desktop

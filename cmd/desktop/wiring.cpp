@@ -590,6 +590,9 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
             });
         });
     host.AddFrameOverlay(&p->shadersBehindMenu);
+    host.SetSceneEntryGate([this](hw::game::SceneID id) {
+        return id != hw::game::SceneGameplay || p->shadersBehindMenu.ReadyForPlay();
+    });
     host.Toasts = &p->toasts;
     host.AddTickService(&p->toasts);
     host.AddFrameOverlay(&p->toasts);

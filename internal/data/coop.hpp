@@ -233,6 +233,34 @@ struct CoopVariationDef {
     bool operator==(const CoopVariationDef&) const = default;
 };
 
+// A cross-seat link: a tower of one seat beside a tower of the other
+// strengthens both. Bonuses in basis points, the radius in reference
+// pixels. Fields in their record order.
+struct CoopLinkDef {
+    std::string_view ID;
+    std::string_view Name;
+    std::string_view EndpointA;  // tower IDs
+    std::string_view EndpointB;
+    double Radius = 0;
+    int64_t DamageBonusBPS = 0;
+    int64_t FireRateBonusBPS = 0;
+    int64_t RangeBonusBPS = 0;
+    int64_t UnisonMultiplierBPS = 0;
+    std::string_view Description;
+};
+
+// The four links, in the order they are tried.
+inline constexpr std::array<CoopLinkDef, 4> CoopLinkDefs = {{
+    {"spotter_relay", "Spotter Relay", "drone", "sentinel", 230, 800, 0, 0, 20000,
+     "Drone reconnaissance feeds a partner Sentinel's firing solution."},
+    {"cadence_bus", "Cadence Bus", "tempo", "pulse", 240, 0, 900, 0, 20000,
+     "A partner Pulse network rides Tempo's shared clock."},
+    {"intercept_bus", "Intercept Bus", "sentinel", "missile", 250, 500, 0, 500, 20000,
+     "A partner Sentinel supplies long-range tracks to a Missile network."},
+    {"mirror_well", "Mirror Well", "gravity", "gravity", 235, 0, 500, 700, 20000,
+     "Opposing Gravity Wells braid into one cross-owner control field."},
+}};
+
 // One hero's Command Suite. Fields in their record order.
 struct CoopCommandDef {
     uint16_t Version = 0;

@@ -244,6 +244,26 @@ TEST_F(HostFixture, SwitchHappensOnTheSixteenthTickExitBeforeEnter) {
     EXPECT_EQ(game->SceneFadeAlpha(), 0);
 }
 
+TEST_F(HostFixture, AClosedEntryGateHoldsTheSwitchAtFullFade) {
+    openGate();
+    bool ready = false;
+    std::vector<SceneID> asked;
+    game->SetSceneEntryGate([&](SceneID id) {
+        asked.push_back(id);
+        return ready;
+    });
+    game->SetScene(SceneProfileSelect);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(game->Update());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(game->SceneFadeAlpha(), 1);
+    EXPECT_EQ(game->QueuedScene(), SceneProfileSelect);
+    EXPECT_EQ(asked.size(), 25u);  // from the sixteenth tick on, once a tick
+    ready = true;
+    ASSERT_TRUE(game->Update());
+    EXPECT_EQ(events, (std::vector<std::string>{"profiles.enter"}));
+    EXPECT_FALSE(game->QueuedScene());
+}
+
 TEST_F(HostFixture, QuitRequestEndsTheRunLikeAClosedWindow) {
     openGate();
     game->SetScene(SceneMainMenu);

@@ -245,6 +245,7 @@ void Game::updateSceneSwitch() {
         sceneFadeAlpha += fadeStep;
         if (sceneFadeAlpha >= 1) {
             sceneFadeAlpha = 1;
+            if (sceneEntryReady && !sceneEntryReady(*nextScene)) return;
             if (currentScene != nullptr) currentScene->OnExit();
             SceneID id = *nextScene;
             auto it = scenes.find(id);

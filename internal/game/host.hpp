@@ -215,6 +215,11 @@ public:
         collectWarmupShaders = std::move(collect), finishWarmup = std::move(afterWarmup);
     }
 
+    // Holds a queued switch at full fade while ready(id) says the next scene
+    // cannot start yet (work it needs done first is still running behind the
+    // scenes); asked once a tick until it says yes.
+    void SetSceneEntryGate(std::function<bool(SceneID)> ready) { sceneEntryReady = std::move(ready); }
+
     // Read by scenes, tests and the start-up.
     SceneID CurrentSceneID() const { return currentSceneID; }
     Scene* CurrentScene() const { return currentScene; }
@@ -281,6 +286,7 @@ private:
     SceneID currentSceneID = -1;
     std::map<SceneID, Scene*> scenes;
     std::optional<SceneID> nextScene;
+    std::function<bool(SceneID)> sceneEntryReady;
     sceneProviders providers;
     double sceneFadeAlpha = 0;
     bool sceneFading = false;

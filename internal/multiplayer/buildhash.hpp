@@ -38,4 +38,15 @@ std::string hexDigest(const std::array<uint8_t, 32>& d);
 // This build's digest; the float kernel runs on every call.
 std::array<uint8_t, 32> VersusBuildHash();
 
+// What a modified build was made from, for its identity: the source tree
+// this file was compiled in, else the running executable's bytes, else a
+// text with random bytes (or a fixed text) that matches no other build.
+// Computed once, on the first call.
+const std::array<uint8_t, 32>& hashVersusDevelopmentSources();
+
+// The digest of the tree's build manifest and the sources of the packages
+// that decide a versus simulation; nullopt when the root holds no manifest
+// or any of them cannot be walked or read.
+std::optional<std::array<uint8_t, 32>> hashVersusSourceRoot(const std::string& root);
+
 }  // namespace hw::multiplayer

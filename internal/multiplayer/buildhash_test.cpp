@@ -1,3 +1,7 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "internal/digest/sha256.hpp"
@@ -54,6 +58,41 @@ TEST(VersusBuildHash, JoinsWithSingleZeroBytes) {
     EXPECT_EQ(hashVersusBuildIdentity({"a", "bc"}), want);
     EXPECT_NE(hashVersusBuildIdentity({"ab", "c"}), want);
     EXPECT_EQ(VersusBuildHash(), VersusBuildHash());
+}
+
+// A source tree of four files, one beside the sources that is not one,
+// and a package folder with nothing in it; the digest was computed with
+// Python's hashlib over path, zero byte, bytes, zero byte in path order.
+TEST(VersusBuildHash, SourceRootDigestsTheManifestAndThePackagesSources) {
+    namespace fs = std::filesystem;
+    // Unique per run: the test runner may run this binary's tests side by side.
+    const fs::path root =
+        fs::temp_directory_path() /
+        ("hw_source_root_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::remove_all(root);
+    auto put = [&](const std::string& rel, const std::string& bytes) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel, std::ios::binary) << bytes;
+    };
+    put("internal/data/a.cpp", "int a;\n");
+    put("internal/input/b.hpp", "#pragma once\n");
+    put("internal/multiplayer/sub/c.cpp", "c\n");
+    put("internal/multiplayer/notes.txt", "not a source\n");
+    fs::create_directories(root / "internal/scenes/gameplay");
+    EXPECT_FALSE(hashVersusSourceRoot(root.string()));  // no manifest
+    put("CMakeLists.txt", "project(x)\n");
+    auto d = hashVersusSourceRoot(root.string());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(hexDigest(*d), "fb2a50d2a8afd6a0b367043206d5b0dc46ec3481b78fecea5b0cb12e051db9b6");
+    fs::remove_all(root / "internal/scenes");
+    EXPECT_FALSE(hashVersusSourceRoot(root.string()));  // a package folder missing
+    fs::remove_all(root);
+}
+
+TEST(VersusBuildHash, DevelopmentSourcesAreKeptForTheProcess) {
+    const auto& d = hashVersusDevelopmentSources();
+    EXPECT_EQ(&hashVersusDevelopmentSources(), &d);
+    EXPECT_NE(d, std::array<uint8_t, 32>{});
 }
 
 TEST(VersusContentIdentity, ProductionManifestFollowsItsRules) {

@@ -67,6 +67,7 @@ void record(JSONWriter& w, const data::CoopVariationDef& d);
 void record(JSONWriter& w, const data::CoopCommandDef& d);
 
 void item(JSONWriter& w, const std::string& v) { w.String(v); }
+void item(JSONWriter& w, std::string_view v) { w.String(v); }
 void item(JSONWriter& w, double v) { w.Float(v); }
 void item(JSONWriter& w, bool v) { w.Bool(v); }
 template <typename I>
@@ -681,6 +682,21 @@ void record(JSONWriter& w, const data::CoopVariationDef& d) {
     w.EndObject();
 }
 
+void record(JSONWriter& w, const data::CoopLinkDef& d) {
+    w.BeginObject();
+    field(w, "ID", d.ID);
+    field(w, "Name", d.Name);
+    field(w, "EndpointA", d.EndpointA);
+    field(w, "EndpointB", d.EndpointB);
+    field(w, "Radius", d.Radius);
+    field(w, "DamageBonusBPS", d.DamageBonusBPS);
+    field(w, "FireRateBonusBPS", d.FireRateBonusBPS);
+    field(w, "RangeBonusBPS", d.RangeBonusBPS);
+    field(w, "UnisonMultiplierBPS", d.UnisonMultiplierBPS);
+    field(w, "Description", d.Description);
+    w.EndObject();
+}
+
 void record(JSONWriter& w, const data::CoopCommandDef& d) {
     w.BeginObject();
     field(w, "Version", d.Version);
@@ -917,6 +933,11 @@ std::vector<ContentHashEntry> currentContentContract() {
     entries.push_back({"campaign-levels", [](JSONWriter& w) { writeNumberKeyed(w, data::Levels()); }});
     entries.push_back({"coop-missions", [](JSONWriter& w) { item(w, data::AllCoopMissions()); }});
     entries.push_back({"coop-command-suites", [](JSONWriter& w) { item(w, data::AllCoopCommandDefs()); }});
+    entries.push_back({"coop-links", [](JSONWriter& w) {
+                           w.BeginArray();
+                           for (const auto& l : data::CoopLinkDefs) record(w, l);
+                           w.EndArray();
+                       }});
     entries.push_back({"coop-narrative", writeCoopNarrative});
     entries.push_back({"authored-waves", writeAuthoredWaves});
     entries.push_back({"factions", [](JSONWriter& w) { writeNumberKeyed(w, data::Factions()); }});

@@ -106,6 +106,22 @@ TEST(ContentHash, WritesRecordsFieldByFieldInIdOrder) {
     const std::string missions = encoded(entryNamed(entries, "coop-missions"));
     EXPECT_EQ(missions.rfind("[{\"Version\":", 0), 0u);
     EXPECT_NE(missions.find(",\"Level\":{\"ID\":"), std::string::npos);
+    EXPECT_EQ(encoded(entryNamed(entries, "coop-links")).substr(0, 196),
+              "[{\"ID\":\"spotter_relay\",\"Name\":\"Spotter Relay\",\"EndpointA\":\"drone\",\"EndpointB\":\"sentinel\","
+              "\"Radius\":230,\"DamageBonusBPS\":800,\"FireRateBonusBPS\":0,\"RangeBonusBPS\":0,"
+              "\"UnisonMultiplierBPS\":20000,\"Descr");
+}
+
+// The contract's twenty entries, in order.
+TEST(ContentHash, EntriesInContractOrder) {
+    std::vector<std::string> names;
+    for (const auto& e : currentContentContract()) names.push_back(e.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "tower-definitions", "enemy-definitions", "tower-skills", "star-upgrades", "mastery-perks",
+                         "synergies", "evolution-paths", "corruption-effects", "xp-perks", "xp-level-4-perks",
+                         "hero-definitions", "campaign-levels", "coop-missions", "coop-command-suites", "coop-links",
+                         "coop-narrative", "authored-waves", "factions", "enemy-primary-factions",
+                         "simulation-constants"}));
 }
 
 TEST(ContentHash, NumberKeysAreSortedAsText) {

@@ -13,17 +13,6 @@ namespace {
 
 constexpr size_t maxID = 96;
 
-// The cross-seat Links, in content order: one endpoint in each seat.
-struct duetLink {
-    std::string_view ID, A, B;
-};
-constexpr duetLink duetLinks[] = {
-    {"spotter_relay", "drone", "sentinel"},
-    {"cadence_bus", "tempo", "pulse"},
-    {"intercept_bus", "sentinel", "missile"},
-    {"mirror_well", "gravity", "gravity"},
-};
-
 template <class T, class V>
 bool contains(const std::vector<T>& list, const V& v) {
     return std::find(list.begin(), list.end(), v) != list.end();
@@ -183,8 +172,10 @@ Result<CoopCommandProfile> sanitizeBlock(const CoopCommandProfile& c, data::Coop
 }
 
 bool linkEquipped(const std::vector<std::string>& seat0, const std::vector<std::string>& seat1) {
-    for (const auto& l : duetLinks) {
-        if ((contains(seat0, l.A) && contains(seat1, l.B)) || (contains(seat0, l.B) && contains(seat1, l.A))) {
+    // The cross-seat links, in content order: one endpoint in each seat.
+    for (const auto& l : data::CoopLinkDefs) {
+        if ((contains(seat0, l.EndpointA) && contains(seat1, l.EndpointB)) ||
+            (contains(seat0, l.EndpointB) && contains(seat1, l.EndpointA))) {
             return true;
         }
     }
@@ -278,8 +269,9 @@ Result<std::pair<DuetProfilePair, bool>> EnsureDuetLinkCompatiblePair(const Duet
         if (!t || t->empty()) return Fail(Errorf("seat %d DUET roster is unavailable", seat));
         available[seat] = std::move(*t);
     }
-    for (const auto& l : duetLinks) {
-        const std::array<std::array<std::string_view, 2>, 2> orientations = {{{l.A, l.B}, {l.B, l.A}}};
+    for (const auto& l : data::CoopLinkDefs) {
+        const std::array<std::array<std::string_view, 2>, 2> orientations = {
+            {{l.EndpointA, l.EndpointB}, {l.EndpointB, l.EndpointA}}};
         for (const auto& ends : orientations) {
             if (!contains(available[0], ends[0]) || !contains(available[1], ends[1])) continue;
             DuetProfilePair candidate;

@@ -6,6 +6,7 @@
 // contract records they hold. Keys are written in the order listed; fields
 // marked OmitEmpty are left out when empty. Decoding is strict.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -93,6 +94,16 @@ struct CoopCommandProfile {
     std::vector<int64_t> ClearedOperations;
     std::vector<CoopOperationMedalClaim> OperationMedals;
 
+    bool OperationCleared(int64_t operation) const {
+        return std::find(ClearedOperations.begin(), ClearedOperations.end(), operation) != ClearedOperations.end();
+    }
+    // The first claim's medals for the operation and difficulty; 0 when none.
+    uint8_t OperationMedalsFor(int64_t operation, uint8_t difficulty) const {
+        for (const auto& c : OperationMedals)
+            if (c.OperationID == operation && c.Difficulty == difficulty) return c.Medals;
+        return 0;
+    }
+
     template <class V>
     void visit(V& v) {
         v("suite", SuiteID);
@@ -121,6 +132,16 @@ struct ProfileSnapshot {
     std::array<int64_t, 4> ARIASlots{};
     bool SeenFlying = false;
     std::optional<CoopCommandProfile> Coop;
+
+    // The first entry for the tower, if any.
+    std::optional<TowerLoadoutSnapshot> TowerLoadout(std::string_view towerID) const {
+        if (Towers)
+            for (const auto& t : *Towers)
+                if (t.TowerID == towerID) return t;
+        return std::nullopt;
+    }
+    // A copy of the co-op block, if any.
+    std::optional<CoopCommandProfile> CoopCommand() const { return Coop; }
 
     template <class V>
     void visit(V& v) {

@@ -45,6 +45,30 @@ TEST(Payloads, DuetGameStartLeavesEmptyKeysOut) {
     EXPECT_EQ(back->Difficulty, 0);
 }
 
+TEST(Payloads, ProfileAccessorsFindTheFirstMatch) {
+    ProfileSnapshot p;
+    EXPECT_FALSE(p.TowerLoadout("pulse"));
+    EXPECT_FALSE(p.CoopCommand());
+    p.Towers = std::vector<TowerLoadoutSnapshot>{{"pulse", {"a"}, ""}, {"beam", {}, ""}, {"pulse", {"b"}, ""}};
+    ASSERT_TRUE(p.TowerLoadout("pulse"));
+    EXPECT_EQ(p.TowerLoadout("pulse")->Skills, std::vector<std::string>{"a"});
+    EXPECT_FALSE(p.TowerLoadout("missile"));
+
+    CoopCommandProfile c;
+    c.ClearedOperations = {1, 3};
+    c.OperationMedals = {{3, 2, 5}, {3, 2, 7}, {3, 1, 1}};
+    p.Coop = c;
+    auto copy = p.CoopCommand();
+    ASSERT_TRUE(copy);
+    copy->ClearedOperations.push_back(4);  // a copy: the snapshot keeps its own
+    EXPECT_FALSE(p.Coop->OperationCleared(4));
+    EXPECT_TRUE(c.OperationCleared(3));
+    EXPECT_FALSE(c.OperationCleared(2));
+    EXPECT_EQ(c.OperationMedalsFor(3, 2), 5);
+    EXPECT_EQ(c.OperationMedalsFor(3, 1), 1);
+    EXPECT_EQ(c.OperationMedalsFor(1, 1), 0);
+}
+
 TEST(Payloads, ActionWritesTypeAndSeatAlways) {
     ActionPayload a;
     EXPECT_EQ(encoded(a), R"({"type":0,"pid":0})");

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <filesystem>
+
+namespace hw::multiplayer {
+
+// The running executable's path; empty when the system cannot say.
+std::filesystem::path runningExecutablePath();
+
+}  // namespace hw::multiplayer
