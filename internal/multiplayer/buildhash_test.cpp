@@ -92,7 +92,7 @@ TEST(VersusBuildHash, SourceRootDigestsTheManifestAndThePackagesSources) {
 TEST(VersusBuildHash, DevelopmentSourcesAreKeptForTheProcess) {
     const auto& d = hashVersusDevelopmentSources();
     EXPECT_EQ(&hashVersusDevelopmentSources(), &d);
-    EXPECT_NE(d, std::array<uint8_t, 32>{});
+    EXPECT_NE(d, (std::array<uint8_t, 32>{}));
 }
 
 TEST(VersusContentIdentity, ProductionManifestFollowsItsRules) {
