@@ -194,7 +194,9 @@ bool versusBot::bestPlacement(const data::TowerDef& def, double& x, double& y) {
         if (score > 0) kept.push_back({c, score});
     }
     if (kept.empty()) return false;
-    std::stable_sort(kept.begin(), kept.end(), [](const scored& a, const scored& b) {
+    // Candidates are distinct points, so the order is total and a plain sort
+    // (which, unlike a stable one, needs no buffer) gives the stable order.
+    std::sort(kept.begin(), kept.end(), [](const scored& a, const scored& b) {
         if (a.score != b.score) return a.score > b.score;
         if (a.position.y != b.position.y) return a.position.y < b.position.y;
         return a.position.x < b.position.x;
