@@ -150,8 +150,22 @@ bool versusBot::airPlacementAction(const versusBotTowers& towers, int64_t curren
     return difficulty >= 3 && airReplacementAction(towers, out);
 }
 
-bool versusBot::synergyMissilePlacementAction(const versusBotTowers&, multiplayer::ActionPayload&) const {
-    // Without package slots there is no reserved missile position.
+bool versusBot::synergyMissilePlacementAction(const versusBotTowers& towers, multiplayer::ActionPayload& out) const {
+    if (profile.synergyTier <= 1) return false;
+    bool compact = false;
+    for (const auto& s : synergySlots(towers, compact)) {
+        if (s.kind != "missile") continue;
+        bool taken = false;
+        for (const auto& t : towers)
+            if (t.defID == "missile" && dist2(t.x, t.y, s.x, s.y) <= 0.0625) taken = true;
+        if (taken || !validPlacementWithPadding(s.x, s.y, compact ? 20 : 42)) continue;
+        out = {};
+        out.Type = 0;
+        out.TowerDefID = "missile";
+        out.PosX = s.x;
+        out.PosY = s.y;
+        return true;
+    }
     return false;
 }
 
@@ -192,8 +206,14 @@ bool versusBot::airUpgradeAction(const versusBotTowers& towers, int64_t currency
 
 bool versusBot::plannedAirUpgradeAction(const versusBotTowers& towers, int64_t currency, const versusBotAirPlan& plan,
                                         multiplayer::ActionPayload& out) const {
-    // The tier-3 split between package and missile levels needs a package;
-    // without one every plan takes the plain upgrade.
+    if (profile.synergyTier == 3 && plan.missileLevel > 1 && synergyPackageIncomplete(towers)) {
+        auto first = plan;
+        first.missileLevel = 1;
+        if (airUpgradeAction(towers, currency, first, out)) return true;
+        const int64_t spare = currency - synergyRemainingPlacementCost(towers);
+        if (spare <= 0) return false;
+        return airUpgradeAction(towers, spare, plan, out) && out.TowerID != 0;
+    }
     return airUpgradeAction(towers, currency, plan, out);
 }
 

@@ -197,7 +197,7 @@ bool versusBot::modeAction(const versusBotTowers& towers, const versusBotThreat&
         const auto* v = towerVisual(t.id);
         if (v == nullptr || (v->Flags & (ultActive | disabled | reconfiguring)) != 0) continue;
         uint8_t want = 1;
-        if (auto slot = requiredSynergyModeSlot(t)) {
+        if (auto slot = requiredSynergyModeSlot(t, towers)) {
             want = *slot;
         } else if (threat.armored + threat.boss < threat.swarm + threat.fast) {
             want = kit.ModeCount;

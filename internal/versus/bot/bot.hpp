@@ -142,6 +142,13 @@ struct versusBotAirPlan {
     bool valid() const { return flyerWave > 0 && flyers > 0 && missiles > 0; }
 };
 
+// One tower kind at one point of a synergy package.
+struct versusBotSynergySlot {
+    std::string_view kind;
+    double x = 0, y = 0;
+};
+bool versusBotSynergySlotConfirmed(const versusBotSynergySlot& slot, const std::vector<versusBotTowerReplica>& towers);
+
 struct versusBotPurchase {
     multiplayer::ActionPayload payload;
     int64_t cost = 0;
@@ -232,7 +239,7 @@ struct versusBot {
     // Action choice and spending.
     bool chooseAction(const multiplayer::FrameHeader& h, multiplayer::ActionPayload& out);
     bool spendAction(const versusBotTowers& towers, int64_t currency, const versusBotThreat& threat,
-                     const multiplayer::FrameHeader& h, multiplayer::ActionPayload& out);
+                     const versusBotAirPlan& plan, const multiplayer::FrameHeader& h, multiplayer::ActionPayload& out);
     bool placementPurchase(const versusBotTowers& towers, int64_t currency, bool missileStop, versusBotDefense w,
                            const versusBotClassMix& mix, versusBotPurchase& out);
     bool upgradePurchase(const versusBotTowers& towers, int64_t currency, versusBotDefense w,
@@ -265,16 +272,22 @@ struct versusBot {
     int64_t airPlacementScoreWithContext(const data::TowerDef& def, const versusBotTowers& missiles, int64_t lane,
                                          double x, double y) const;
 
-    // Synergy packages: none are planned yet, so no slot is ever reserved
-    // or filled and no package mode is required.
-    bool synergyModeAction(const versusBotTowers&, multiplayer::ActionPayload&) const { return false; }
-    bool synergyPlacementAction(const versusBotTowers&, int64_t, int64_t, multiplayer::ActionPayload&) const {
-        return false;
-    }
-    int64_t synergyNextSlotCost(const versusBotTowers&) const { return 0; }
-    bool reservedSlotBlocks(const versusBotTowers&, double, double) const { return false; }
-    bool towerIsSynergyMember(const versusBotTowerReplica&, const versusBotTowers&) const { return false; }
-    std::optional<uint8_t> requiredSynergyModeSlot(const versusBotTowerReplica&) const { return std::nullopt; }
+    // Synergy packages.
+    std::span<const versusBotSynergySlot> synergySlots(const versusBotTowers& towers, bool& compact) const;
+    bool synergyPlacementAction(const versusBotTowers& towers, int64_t currency, int64_t airReserve,
+                                multiplayer::ActionPayload& out) const;
+    bool synergyPlacementActionFromSlots(const versusBotTowers& towers, int64_t currency, int64_t airReserve,
+                                         std::span<const versusBotSynergySlot> slots, bool compact,
+                                         multiplayer::ActionPayload& out, bool fallback = false) const;
+    bool synergyReplacementAction(const versusBotTowers& towers, std::span<const versusBotSynergySlot> slots,
+                                  int64_t currency, int64_t needed, multiplayer::ActionPayload& out) const;
+    bool synergyPackageIncomplete(const versusBotTowers& towers) const;
+    int64_t synergyRemainingPlacementCost(const versusBotTowers& towers) const;
+    std::optional<uint8_t> requiredSynergyModeSlot(const versusBotTowerReplica& t, const versusBotTowers& towers) const;
+    bool synergyModeAction(const versusBotTowers& towers, multiplayer::ActionPayload& out) const;
+    int64_t synergyNextSlotCost(const versusBotTowers& towers) const;
+    bool reservedSlotBlocks(const versusBotTowers& towers, double x, double y) const;
+    bool towerIsSynergyMember(const versusBotTowerReplica& t, const versusBotTowers& towers) const;
 
     // Scratch kept between decisions, so a steady decision allocates nothing.
     versusBotTowers scratchTowers;

@@ -48,7 +48,7 @@ bool versusBot::chooseAction(const multiplayer::FrameHeader& h, multiplayer::Act
     }
     if (sentinelFacingAction(towers, out)) return true;
     if (synergyModeAction(towers, out)) return true;
-    if (!airHold && spendAction(towers, currency, threat, h, out) && !emptyPayload(out)) return true;
+    if (!airHold && spendAction(towers, currency, threat, plan, h, out) && !emptyPayload(out)) return true;
     if (profile.useUltimates && ultimateAction(towers, h, out)) return true;
     if (profile.useModes && modeAction(towers, threat, out)) return true;
     if (profile.retarget && targetingAction(towers, threat, out)) return true;
@@ -57,11 +57,11 @@ bool versusBot::chooseAction(const multiplayer::FrameHeader& h, multiplayer::Act
 }
 
 bool versusBot::spendAction(const versusBotTowers& towers, int64_t currency, const versusBotThreat& threat,
-                            const multiplayer::FrameHeader& h, multiplayer::ActionPayload& out) {
+                            const versusBotAirPlan& plan, const multiplayer::FrameHeader& h,
+                            multiplayer::ActionPayload& out) {
     const versusBotClassMix mix = classMix(h);
     const versusBotDefense need = defenseNeed(h), have = defenseHave(towers, mix);
     const versusBotDefense w = defenseWeights(threat, need, have);
-    const versusBotAirPlan plan = airPlanForFrame(h);
     const int64_t airReserve = airFuturePlacementReserve(towers, plan);
 
     if (profile.synergyTier != 0 && int64_t(towers.size()) >= profile.openingTowers &&
@@ -175,11 +175,19 @@ bool versusBot::bestPlacement(const data::TowerDef& def, double& x, double& y) {
         lane = weakestAirLane(scratchMissiles);
     }
     const std::vector<double>& covered = coveredLengths(def.Range);
+    // The open package slots, taken once for every candidate.
+    bool compact = false;
+    const auto slots = profile.synergyTier != 0 ? synergySlots(towers, compact) : std::span<const versusBotSynergySlot>();
+    auto reserved = [&](double x, double y) {
+        for (const auto& s : slots)
+            if (!versusBotSynergySlotConfirmed(s, towers) && dist2(x, y, s.x, s.y) < 5476) return true;
+        return false;
+    };
     auto& kept = scratchScored;
     kept.clear();
     for (size_t i = 0; i < candidates.size(); ++i) {
         const auto& c = candidates[i];
-        if (!validPlacement(c.x, c.y) || reservedSlotBlocks(towers, c.x, c.y)) continue;
+        if (!validPlacement(c.x, c.y) || reserved(c.x, c.y)) continue;
         int64_t score = 0;
         if (antiAir) {
             score = airPlacementScoreWithContext(def, *missiles, lane, c.x, c.y);
