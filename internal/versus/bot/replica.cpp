@@ -3,6 +3,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/versus/bot/bot.hpp"
+#include "internal/versus/dualstate.hpp"
 
 namespace hw::versus {
 
@@ -21,6 +22,11 @@ versusBotReplica newVersusBotReplica() {
 Result<void> versusBotReplica::decodeStateFrame(std::span<const uint8_t> frame, multiplayer::FrameHeader& out) {
     if (frame.empty() || frame.size() > versusBotMaxFrameBytes)
         return Fail(Errorf("versus bot: state frame size %d", frame.size()));
+    if (frame.size() >= 4 && frame[0] == 'H' && frame[1] == 'W' && frame[2] == 'D' && frame[3] == '2') {
+        auto dual = decodeVersusDualState(frame);
+        if (!dual) return Fail(Errorf("versus bot: decode dual state frame: %w", dual.error()));
+        frame = dual->arena1;
+    }
     if (decomp.size() != versusBotDecompBytes) decomp.assign(versusBotDecompBytes, 0);
     auto n = multiplayer::DecompressFrame(decomp, frame);
     if (!n) return Fail(Errorf("versus bot: decompress state frame: %w", n.error()));

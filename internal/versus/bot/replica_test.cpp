@@ -3,6 +3,7 @@
 #include "internal/data/data.hpp"
 #include "internal/versus/bot/bot.hpp"
 #include "internal/versus/bot/bot_testing.hpp"
+#include "internal/versus/dualstate.hpp"
 
 namespace hw::versus {
 namespace {
@@ -34,6 +35,18 @@ TEST_F(VersusBotReplicaTest, FrameSizesAndFreshness) {
     h.FrameNumber = 3;  // wrapped past the largest number
     EXPECT_TRUE(*r.applyStateFrame(frameBytes(h)));
     EXPECT_EQ(r.header.FrameNumber, 3u);
+
+    // A whole dual frame gives the bot's arena, arena 1.
+    multiplayer::FrameHeader other = h;
+    other.FrameNumber = 4;
+    other.P1Currency = 1;
+    h.FrameNumber = 4;
+    h.P1Currency = 600;
+    ASSERT_TRUE(*r.applyStateFrame(*encodeVersusDualState(frameBytes(other), frameBytes(h))));
+    EXPECT_EQ(r.header.P1Currency, 600);
+    const std::vector<uint8_t> badDual{'H', 'W', 'D', '2', 9};
+    EXPECT_NE(r.applyStateFrame(badDual).error().Message().find("versus bot: decode dual state frame"),
+              std::string::npos);
 }
 
 TEST_F(VersusBotReplicaTest, PlacementEchoesAndRejections) {
