@@ -20,10 +20,6 @@ int64_t flyingCount(const data::WaveDef& w) {
 
 int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
-int64_t maxTowersPerSeat() { return DefaultProductionVersusRules().MaxTowersPerSeat; }
-
-double dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
-
 // Sample i of a lane: the straight line from a route's first to its last point.
 void laneSample(const data::EnemyPath& route, int i, double& x, double& y) {
     const auto& a = route.Points.front();
@@ -68,11 +64,11 @@ std::pair<int64_t, uint8_t> versusBot::airCapacityForWave(int64_t w, int64_t f) 
             if (profile.airPressureExponent > 0) level = std::min<uint8_t>(profile.maxUpgrade, 3);
             const double m = std::ceil(std::pow(g, profile.airPressureExponent) * (double(f) / double(tf)) *
                                        double(tm) * versusBotMissileLevelPower(tl) / versusBotMissileLevelPower(level));
-            if (m > double(missiles)) missiles = m >= double(maxTowersPerSeat()) ? maxTowersPerSeat() : int64_t(m);
+            if (m > double(missiles)) missiles = m >= double(versusBotMaxTowersPerSeat()) ? versusBotMaxTowersPerSeat() : int64_t(m);
         }
     }
-    const int64_t k = profile.airMissileCap > 0 && profile.airMissileCap <= maxTowersPerSeat() ? profile.airMissileCap
-                                                                                               : maxTowersPerSeat();
+    const int64_t k = profile.airMissileCap > 0 && profile.airMissileCap <= versusBotMaxTowersPerSeat() ? profile.airMissileCap
+                                                                                               : versusBotMaxTowersPerSeat();
     return {std::min(missiles, k), level};
 }
 
@@ -104,7 +100,7 @@ int64_t versusBot::missileCount(const versusBotTowers& towers) const {
 
 int64_t versusBot::airPlacementTarget(const versusBotTowers& towers, const versusBotAirPlan& plan) const {
     if (!plan.valid()) return 0;
-    const int64_t t = std::min(plan.missiles, maxTowersPerSeat());
+    const int64_t t = std::min(plan.missiles, versusBotMaxTowersPerSeat());
     if (int64_t(towers.size()) < profile.openingTowers) {
         if (plan.wavesAhead > profile.airReactionWaves) return 0;
         if (plan.wavesAhead != 0) return std::min(profile.airEmergencyMissiles, t);
@@ -137,14 +133,11 @@ bool versusBot::airPlacementAction(const versusBotTowers& towers, int64_t curren
         return false;
     out = {};
     if (!affordable(profile, plan, currency, def->Cost)) return true;
-    if (int64_t(towers.size()) < maxTowersPerSeat()) {
+    if (int64_t(towers.size()) < versusBotMaxTowersPerSeat()) {
         if (synergyMissilePlacementAction(towers, out)) return true;
         double x = 0, y = 0;
         if (!bestPlacement(*def, x, y)) return false;
-        out.Type = 0;
-        out.TowerDefID = "missile";
-        out.PosX = x;
-        out.PosY = y;
+        out = versusBotPlacement("missile", x, y);
         return true;
     }
     return difficulty >= 3 && airReplacementAction(towers, out);
@@ -157,13 +150,9 @@ bool versusBot::synergyMissilePlacementAction(const versusBotTowers& towers, mul
         if (s.kind != "missile") continue;
         bool taken = false;
         for (const auto& t : towers)
-            if (t.defID == "missile" && dist2(t.x, t.y, s.x, s.y) <= 0.0625) taken = true;
+            if (t.defID == "missile" && versusBotDistanceSq(t.x, t.y, s.x, s.y) <= 0.0625) taken = true;
         if (taken || !validPlacementWithPadding(s.x, s.y, compact ? 20 : 42)) continue;
-        out = {};
-        out.Type = 0;
-        out.TowerDefID = "missile";
-        out.PosX = s.x;
-        out.PosY = s.y;
+        out = versusBotPlacement("missile", s.x, s.y);
         return true;
     }
     return false;
@@ -224,7 +213,7 @@ bool versusBot::imminentAirReadinessNeeded(const multiplayer::FrameHeader& h) {
     replica.sortedTowers(uint8_t(1), towers);
     const int64_t owned = missileCount(towers);
     if (owned < airPlacementTarget(towers, plan))
-        return int64_t(towers.size()) < maxTowersPerSeat() || difficulty >= 3;
+        return int64_t(towers.size()) < versusBotMaxTowersPerSeat() || difficulty >= 3;
     if (plan.wavesAhead != 0 && int64_t(towers.size()) < profile.openingTowers) return false;
     if (owned < plan.missiles) return false;
     for (const auto& t : towers)
@@ -237,7 +226,7 @@ bool versusBotAirSampleCovered(const versusBotTowers& towers, double x, double y
         const auto* def = data::GetTower(t.defID);
         if (def == nullptr || !def->OnlyTargetFlying) continue;
         const double r = versusBotTowerRange(*def, t.level);
-        if (r * r >= dist2(x, y, t.x, t.y)) return true;
+        if (r * r >= versusBotDistanceSq(x, y, t.x, t.y)) return true;
     }
     return false;
 }
@@ -249,7 +238,7 @@ int64_t versusBotAirLaneScore(const data::EnemyPath& route, const versusBotTower
     for (int i = 0; i < laneSamples; ++i) {
         double sx = 0, sy = 0;
         laneSample(route, i, sx, sy);
-        const double d2 = dist2(sx, sy, x, y);
+        const double d2 = versusBotDistanceSq(sx, sy, x, y);
         if (d2 > r * r) continue;
         const int64_t q = std::llround(100 * (r * r - d2) / (r * r));
         const int64_t o = (laneSamples - i) * (q + 100);

@@ -48,6 +48,17 @@ bool roll(versusBotRNG& rng, uint32_t bps) { return rng.uint32() % 10000 < bps; 
 
 }  // namespace
 
+int64_t versusBotMaxTowersPerSeat() { return DefaultProductionVersusRules().MaxTowersPerSeat; }
+
+multiplayer::ActionPayload versusBotPlacement(std::string_view kind, double x, double y) {
+    multiplayer::ActionPayload a;
+    a.Type = 0;
+    a.TowerDefID = kind;
+    a.PosX = x;
+    a.PosY = y;
+    return a;
+}
+
 std::vector<data::TowerID> versusBotProductionBuildOrder() {
     return {"pulse", "splash", "slowing", "missile", "beam", "rapid", "sniper", "poison",
             "tesla", "disruptor", "gravity", "drone", "prism", "sentinel", "nexus", "tempo"};

@@ -158,6 +158,14 @@ struct versusBotPurchase {
 
 using versusBotTowers = std::vector<versusBotTowerReplica>;
 
+inline double versusBotDistanceSq(double ax, double ay, double bx, double by) {
+    return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+}
+// The seat's tower limit in the production rules.
+int64_t versusBotMaxTowersPerSeat();
+// A placement of that kind at that point, every other field zero.
+multiplayer::ActionPayload versusBotPlacement(std::string_view kind, double x, double y);
+
 // The route geometry the defence model and placement read.
 double versusBotSegmentLengthInCircle(const data::PathPoint& a, const data::PathPoint& b, double cx, double cy,
                                       double r);

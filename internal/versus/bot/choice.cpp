@@ -8,11 +8,7 @@ namespace hw::versus {
 
 namespace {
 
-double dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
-
 bool emptyPayload(const multiplayer::ActionPayload& p) { return p.TowerDefID.empty() && p.TowerID == 0; }
-
-int64_t maxTowersPerSeat() { return DefaultProductionVersusRules().MaxTowersPerSeat; }
 
 }  // namespace
 
@@ -92,7 +88,7 @@ bool versusBot::spendAction(const versusBotTowers& towers, int64_t currency, con
 bool versusBot::placementPurchase(const versusBotTowers& towers, int64_t currency, bool missileStop,
                                   versusBotDefense w, const versusBotClassMix& mix, versusBotPurchase& out) {
     int64_t limit = profile.maxTowers;
-    if (limit < 1 || limit >= maxTowersPerSeat()) limit = maxTowersPerSeat();
+    if (limit < 1 || limit >= versusBotMaxTowersPerSeat()) limit = versusBotMaxTowersPerSeat();
     if (profile.buildOrder.empty() || int64_t(towers.size()) >= limit) return false;
     lastMix = mix;
     bool found = false;
@@ -111,11 +107,7 @@ bool versusBot::placementPurchase(const versusBotTowers& towers, int64_t currenc
         const double value = (s.ground * w.ground + s.air * w.air) / double(def->Cost + 1);
         if (found && !(value > out.value)) continue;
         found = true;
-        out.payload = {};
-        out.payload.Type = 0;
-        out.payload.TowerDefID = type;
-        out.payload.PosX = x;
-        out.payload.PosY = y;
+        out.payload = versusBotPlacement(type, x, y);
         out.cost = def->Cost;
         out.value = value;
         out.towerID = 0;
@@ -180,7 +172,7 @@ bool versusBot::bestPlacement(const data::TowerDef& def, double& x, double& y) {
     const auto slots = profile.synergyTier != 0 ? synergySlots(towers, compact) : std::span<const versusBotSynergySlot>();
     auto reserved = [&](double x, double y) {
         for (const auto& s : slots)
-            if (!versusBotSynergySlotConfirmed(s, towers) && dist2(x, y, s.x, s.y) < 5476) return true;
+            if (!versusBotSynergySlotConfirmed(s, towers) && versusBotDistanceSq(x, y, s.x, s.y) < 5476) return true;
         return false;
     };
     auto& kept = scratchScored;
@@ -228,17 +220,17 @@ bool versusBot::validPlacementWithPadding(double x, double y, double padding) co
                 if (versusBotPointSegmentDistanceSq(x, y, route.Points[i - 1], route.Points[i]) < 2500) return false;
         if (!level->CorePositions.empty()) {
             for (const auto& c : level->CorePositions)
-                if (dist2(x, y, c.X, c.Y) < 8100) return false;
-        } else if (dist2(x, y, level->CorePosition.X, level->CorePosition.Y) < 8100) {
+                if (versusBotDistanceSq(x, y, c.X, c.Y) < 8100) return false;
+        } else if (versusBotDistanceSq(x, y, level->CorePosition.X, level->CorePosition.Y) < 8100) {
             return false;
         }
         for (const auto& hz : level->Hazards)
-            if ((hz.Radius + 42) * (hz.Radius + 42) > dist2(x, y, hz.X, hz.Y)) return false;
+            if ((hz.Radius + 42) * (hz.Radius + 42) > versusBotDistanceSq(x, y, hz.X, hz.Y)) return false;
     }
     for (const auto& [id, t] : replica.towers) {
         const auto* def = data::GetTower(t.defID);
         const double r = (def ? def->Size : 0) + padding;
-        if (r * r > dist2(x, y, t.x, t.y)) return false;
+        if (r * r > versusBotDistanceSq(x, y, t.x, t.y)) return false;
     }
     return true;
 }

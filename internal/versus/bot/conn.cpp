@@ -30,6 +30,16 @@ Result<Message> recvHandshake(multiplayer::BoundedQueue<Message>& q, const char*
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 std::string_view text(const Message& m) { return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()}; }
 
+// The record as JSON of at most limit bytes; errors wrap the label's text.
+template <class R>
+Result<std::string> encodeBounded(const R& r, size_t limit, const char* label) {
+    auto json = multiplayer::EncodePayload(r);
+    if (!json) return Fail(Errorf("versus bot: encode %s: %w", label, json.error()));
+    if (json->size() > limit)
+        return Fail(Errorf("versus bot: encode %s: %w", label, Errorf("payload exceeds %d bytes", limit)));
+    return json;
+}
+
 multiplayer::VersusLobbyContract contract() { return multiplayer::LocalVersusLobbyContract(); }
 
 bool contractOK(const std::optional<multiplayer::VersusLobbyContract>& c) {
@@ -61,11 +71,10 @@ Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint
     hello.ProtocolVersion = multiplayer::ProtocolVersion;
     hello.ContentHash = multiplayer::ContentTableHash();
     hello.Versus = contract();
-    auto helloJSON = multiplayer::EncodePayload(hello);
-    if (!helloJSON || helloJSON->size() > helloLimit) {
+    auto helloJSON = encodeBounded(hello, helloLimit, "client hello");
+    if (!helloJSON) {
         closeAll();
-        return Fail(Errorf("versus bot: encode client hello: %w",
-                           helloJSON ? Errorf("payload exceeds %d bytes", helloLimit) : helloJSON.error()));
+        return Fail(helloJSON.error());
     }
     c->guest->Send(Message{MsgType::ClientHello, 0, bytes(*helloJSON)});
     auto got = recvHandshake(c->host->Recv(), "client hello");
@@ -94,11 +103,10 @@ Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint
     start.ContentHash = multiplayer::ContentTableHash();
     start.Seed = static_cast<int64_t>(seed);
     start.Versus = contract();
-    auto startJSON = multiplayer::EncodePayload(start);
-    if (!startJSON || startJSON->size() > gameStartLimit) {
+    auto startJSON = encodeBounded(start, gameStartLimit, "game start");
+    if (!startJSON) {
         closeAll();
-        return Fail(Errorf("versus bot: encode game start: %w",
-                           startJSON ? Errorf("payload exceeds %d bytes", gameStartLimit) : startJSON.error()));
+        return Fail(startJSON.error());
     }
     c->host->Send(Message{MsgType::GameStart, 0, bytes(*startJSON)});
     auto gs = recvHandshake(c->guest->Recv(), "game start");

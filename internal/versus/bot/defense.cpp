@@ -41,8 +41,6 @@ versusBotDefense basePower(std::string_view tower) {
 
 double coverageFactor(double length) { return std::clamp(length / 400, 0.25, 4.0); }
 
-double dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
-
 }  // namespace
 
 double versusBotSegmentLengthInCircle(const data::PathPoint& a, const data::PathPoint& b, double cx, double cy,
@@ -65,10 +63,10 @@ double versusBotCoveredPathLength(const data::LevelDef* level, double cx, double
     for (const auto& route : level->Paths) {
         const auto& p = route.Points;
         double total = 0;
-        for (size_t i = 1; i < p.size(); ++i) total += std::sqrt(dist2(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y));
+        for (size_t i = 1; i < p.size(); ++i) total += std::sqrt(versusBotDistanceSq(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y));
         double cum = 0;
         for (size_t i = 1; i < p.size(); ++i) {
-            const double len = std::sqrt(dist2(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y));
+            const double len = std::sqrt(versusBotDistanceSq(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y));
             const double in = versusBotSegmentLengthInCircle(p[i - 1], p[i], cx, cy, r);
             if (in > 0 && total > 0) sum += (1 - 0.4 * (0.5 * len + cum) / total) * in;
             cum += len;
@@ -88,9 +86,9 @@ double versusBotCoveredChordLength(const data::LevelDef* level, double cx, doubl
 
 double versusBotPointSegmentDistanceSq(double px, double py, const data::PathPoint& a, const data::PathPoint& b) {
     const double ex = b.X - a.X, ey = b.Y - a.Y, len2 = ex * ex + ey * ey;
-    if (len2 <= 0) return dist2(px, py, a.X, a.Y);
+    if (len2 <= 0) return versusBotDistanceSq(px, py, a.X, a.Y);
     const double t = std::clamp(((px - a.X) * ex + (py - a.Y) * ey) / len2, 0.0, 1.0);
-    return dist2(px, py, a.X + t * ex, a.Y + t * ey);
+    return versusBotDistanceSq(px, py, a.X + t * ex, a.Y + t * ey);
 }
 
 double versusBotClassEffect(std::string_view tower, uint8_t cls) {
@@ -169,7 +167,7 @@ versusBotDefense versusBot::supportContribution(uint32_t exclude, const versusBo
                                                 double r, const versusBotClassMix& mix) const {
     versusBotDefense sum;
     for (const auto& t : towers) {
-        if ((exclude != 0 && t.id == exclude) || versusBotIsSupportTower(t.defID) || dist2(t.x, t.y, x, y) > r * r)
+        if ((exclude != 0 && t.id == exclude) || versusBotIsSupportTower(t.defID) || versusBotDistanceSq(t.x, t.y, x, y) > r * r)
             continue;
         const auto* def = data::GetTower(t.defID);
         if (def == nullptr) continue;

@@ -31,21 +31,17 @@ constexpr versusBotSynergySlot tier3Grid[] = {
 
 constexpr double matchRadiusSq = 0.0625;
 
-double dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
-
 bool towerMatchesSlots(const versusBotTowerReplica& t, std::span<const versusBotSynergySlot> slots) {
     for (const auto& s : slots)
-        if (t.defID == s.kind && dist2(t.x, t.y, s.x, s.y) <= matchRadiusSq) return true;
+        if (t.defID == s.kind && versusBotDistanceSq(t.x, t.y, s.x, s.y) <= matchRadiusSq) return true;
     return false;
 }
-
-int64_t maxTowersPerSeat() { return DefaultProductionVersusRules().MaxTowersPerSeat; }
 
 }  // namespace
 
 bool versusBotSynergySlotConfirmed(const versusBotSynergySlot& slot, const std::vector<versusBotTowerReplica>& towers) {
     for (const auto& t : towers)
-        if (t.defID == slot.kind && dist2(t.x, t.y, slot.x, slot.y) <= matchRadiusSq) return true;
+        if (t.defID == slot.kind && versusBotDistanceSq(t.x, t.y, slot.x, slot.y) <= matchRadiusSq) return true;
     return false;
 }
 
@@ -87,12 +83,8 @@ bool versusBot::synergyPlacementActionFromSlots(const versusBotTowers& towers, i
         }
         const int64_t needed = airReserve + profile.reserve + def->Cost;
         out = {};
-        if (int64_t(towers.size()) < maxTowersPerSeat()) {
-            if (currency < needed) return true;
-            out.Type = 0;
-            out.TowerDefID = s.kind;
-            out.PosX = s.x;
-            out.PosY = s.y;
+        if (int64_t(towers.size()) < versusBotMaxTowersPerSeat()) {
+            if (currency >= needed) out = versusBotPlacement(s.kind, s.x, s.y);
             return true;
         }
         if (!synergyReplacementAction(towers, slots, currency, needed, out)) out = {};
@@ -146,7 +138,7 @@ std::optional<uint8_t> versusBot::requiredSynergyModeSlot(const versusBotTowerRe
     bool compact = false;
     bool inPackage = false;
     for (const auto& s : synergySlots(towers, compact))
-        if (s.kind == "slowing" && dist2(t.x, t.y, s.x, s.y) <= matchRadiusSq) inPackage = true;
+        if (s.kind == "slowing" && versusBotDistanceSq(t.x, t.y, s.x, s.y) <= matchRadiusSq) inPackage = true;
     if (!inPackage) return std::nullopt;
     ProductionVersusTowerKit kit;
     if (!ProductionVersusTowerKitFor("slowing", kit)) return std::nullopt;
@@ -183,7 +175,7 @@ bool versusBot::reservedSlotBlocks(const versusBotTowers& towers, double x, doub
     if (profile.synergyTier == 0) return false;
     bool compact = false;
     for (const auto& s : synergySlots(towers, compact))
-        if (!versusBotSynergySlotConfirmed(s, towers) && dist2(x, y, s.x, s.y) < 5476) return true;
+        if (!versusBotSynergySlotConfirmed(s, towers) && versusBotDistanceSq(x, y, s.x, s.y) < 5476) return true;
     return false;
 }
 
