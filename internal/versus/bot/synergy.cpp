@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "internal/versus/bot/bot.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versus/kit.hpp"
 #include "internal/versus/rules.hpp"
 
 namespace hw::versus {
@@ -140,11 +140,7 @@ std::optional<uint8_t> versusBot::requiredSynergyModeSlot(const versusBotTowerRe
     for (const auto& s : synergySlots(towers, compact))
         if (s.kind == "slowing" && versusBotDistanceSq(t.x, t.y, s.x, s.y) <= matchRadiusSq) inPackage = true;
     if (!inPackage) return std::nullopt;
-    ProductionVersusTowerKit kit;
-    if (!ProductionVersusTowerKitFor("slowing", kit)) return std::nullopt;
-    for (uint8_t i = 0; i < kit.ModeCount && i < 3; ++i)
-        if (kit.ModeIDs[i] == "freeze_ray") return uint8_t(i + 1);
-    return std::nullopt;
+    return productionVersusModeSlotForString("slowing", "freeze_ray");
 }
 
 bool versusBot::synergyModeAction(const versusBotTowers& towers, multiplayer::ActionPayload& out) const {
