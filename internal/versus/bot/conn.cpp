@@ -129,7 +129,8 @@ Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint
     c->clientHello = std::move(*decodedHello);
     c->gameStart = std::move(*decodedStart);
     versusBotConn* self = c.get();
-    c->loop.emplace(*c->guest, newVersusBot(difficulty, seed), [self](bool force) { return self->reconnectGuest(force); });
+    c->loop.emplace(*c->guest, newVersusBot(difficulty, seed), [self](bool force) { return self->reconnectGuest(force); },
+                    c->gameStart);
     c->task = std::jthread([self] { self->runGuest(); });
     return c;
 }

@@ -11,14 +11,17 @@
 #include <optional>
 
 #include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/payloads.hpp"
 #include "internal/versus/bot/bot.hpp"
 
 namespace hw::versus {
 
 class versusBotGuest {
 public:
-    // reconnect(force) re-dials the guest; true once the socket is back.
-    versusBotGuest(multiplayer::Conn& link, versusBot bot, std::function<bool(bool force)> reconnect = {});
+    // reconnect(force) re-dials the guest; true once the socket is back. A
+    // reconnect full sync must repeat the game start of the handshake.
+    versusBotGuest(multiplayer::Conn& link, versusBot bot, std::function<bool(bool force)> reconnect = {},
+                   multiplayer::GameStartPayload gameStart = {});
 
     // One step at the given tick of the liveness clock (milliseconds).
     // False once the link has failed for good; the first error is kept.
@@ -40,6 +43,8 @@ private:
     bool fail(Error e);
     bool send(multiplayer::MsgType type, std::string_view payload);
     bool reconnectGuest(bool force);
+    bool consumeGuestFullSync(const multiplayer::Message& m);
+    bool consumeGuestFullSyncReady(const multiplayer::Message& m);
 
     multiplayer::Conn& link;
     versusBot bot;
@@ -52,6 +57,9 @@ private:
     uint64_t lastLivenessMS = 0;
     bool livenessStarted = false;
     uint64_t reconnectCount = 0;
+    multiplayer::GameStartPayload gameStart;
+    uint64_t installedFullSyncTransfer = 0;
+    std::optional<multiplayer::FullSyncAckPayload> pendingFullSyncAck;
     bool closed = false;
     std::optional<Error> lastError;
 };

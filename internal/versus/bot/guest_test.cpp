@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
+#include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/lobby.hpp"
+#include "internal/multiplayer/match/fullsync.hpp"
+#include "internal/multiplayer/wirejson.hpp"
 #include "internal/versus/bot/bot_testing.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/dualstate.hpp"
@@ -16,8 +20,17 @@ using multiplayer::MsgType;
 
 // The guest's end of an in-process link: the host pushes into its queues and
 // reads what it sent.
-class guestEnd final : public multiplayer::Conn {
+class guestEnd final : public multiplayer::Conn,
+                       public multiplayer::SessionEpocher,
+                       public multiplayer::FullSyncCommitter {
 public:
+    uint64_t SessionEpoch() const override { return epoch; }
+    bool CommitFullSync(uint64_t e) override {
+        committed += e == epoch;
+        return e == epoch;
+    }
+    uint64_t epoch = 7;
+    int committed = 0;
     void Close() override { up = false; }
     bool Connected() const override { return up; }
     multiplayer::BoundedQueue<Message>& Recv() override { return control; }
@@ -47,6 +60,7 @@ struct scriptedHost {
     uint64_t lastActionTick = 0;
     std::map<int, int> byType;
     std::map<uint32_t, uint8_t> modes;
+    bool recovering = false;
 
     std::string_view text(const Message& m) { return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()}; }
 
@@ -58,6 +72,12 @@ struct scriptedHost {
     }
 
     void take(const Message& m) {
+        if (m.Type == MsgType::FullSyncAck) {
+            // The ready repeats the acknowledgement; live frames follow.
+            conn.control.TryPush(Message{MsgType::FullSyncReady, 0, m.Payload});
+            recovering = false;
+            return;
+        }
         if (m.Type != MsgType::Action) return;
         auto a = *multiplayer::DecodePayload<multiplayer::ActionPayload>(text(m));
         ++actions;
@@ -104,19 +124,16 @@ struct scriptedHost {
         echo(a);
     }
 
-    void step() {
-        ++tick;
-        for (const auto& m : conn.sent) take(m);
-        conn.sent.clear();
-        if (tick % 300 == 0) currency += 60;
-        if (tick % 1200 == 0) ++wave;
-        if (tick % 3 != 0) return;
+    multiplayer::FrameHeader header() const {
         multiplayer::FrameHeader h;
-        h.FrameNumber = ++frame;
+        h.FrameNumber = frame;
         h.WaveNumber = wave;
         h.Lives = 20;
         h.P1Currency = currency;
         h.EnemyCount = wave ? 8 : 0;
+        return h;
+    }
+    std::vector<multiplayer::TowerVisWire> visuals() {
         std::vector<multiplayer::TowerVisWire> vis;
         for (const auto& [id, t] : towers) {
             multiplayer::TowerVisWire v;
@@ -127,7 +144,53 @@ struct scriptedHost {
             v.ActiveModeSlot = modes[id];
             vis.push_back(v);
         }
-        conn.state.TryPush(Message{MsgType::State, 0, *encodeVersusDualState(frameBytes(h), frameBytes(h, vis))});
+        return vis;
+    }
+
+    // The host's recovery after a reconnection: both arenas, the towers and
+    // the director, sealed.
+    void sendFullSync(const multiplayer::GameStartPayload& start, uint64_t transfer) {
+        ++frame;
+        multiplayer::FullSyncPayload p;
+        p.Start = start;
+        p.TransferID = transfer;
+        p.ResumeEpoch = conn.epoch;
+        p.SeatID = 1;
+        p.StateFrame = frame;
+        p.StateData = *encodeVersusDualState(frameBytes(header()), frameBytes(header(), visuals()));
+        const auto text = *multiplayer::EncodeVersusDirectorSnapshot(director(3, 80));
+        p.VersusDirector = multiplayer::RawJSON{*multiplayer::readStrictJSON(text, 16, "trailing")};
+        p.VersusArenas.resize(2);
+        p.VersusArenas[0].ArenaID = 0;
+        p.VersusArenas[0].Towers.emplace();
+        p.VersusArenas[1].ArenaID = 1;
+        p.VersusArenas[1].NextTowerID = nextID;
+        p.VersusArenas[1].Towers.emplace();
+        for (const auto& [id, t] : towers) {
+            multiplayer::TowerSync s;
+            s.ID = id;
+            s.DefID = t.defID;
+            s.PosX = t.x;
+            s.PosY = t.y;
+            s.OwnerID = 1;
+            s.Level = t.level;
+            s.XPLevel = 1;
+            p.VersusArenas[1].Towers->push_back(s);
+        }
+        auto sealed = *multiplayer::match::sealFullSyncPayload(p);
+        conn.control.TryPush(Message{MsgType::FullSync, 0, {sealed.begin(), sealed.end()}});
+    }
+
+    void step() {
+        ++tick;
+        for (const auto& m : conn.sent) take(m);
+        conn.sent.clear();
+        if (tick % 300 == 0) currency += 60;
+        if (tick % 1200 == 0) ++wave;
+        if (tick % 3 != 0 || recovering) return;
+        ++frame;
+        conn.state.TryPush(
+            Message{MsgType::State, 0, *encodeVersusDualState(frameBytes(header()), frameBytes(header(), visuals()))});
     }
 };
 
@@ -219,6 +282,44 @@ TEST_F(VersusBotGuestTest, UnconvergedTowersReconnect) {
     }
     EXPECT_EQ(forced, 1);
     EXPECT_EQ(guest.ReconnectCount(), 1u);
+}
+
+TEST_F(VersusBotGuestTest, ReconnectsMidMatchThroughAFullSync) {
+    multiplayer::GameStartPayload start;
+    start.ProtocolVersion = multiplayer::ProtocolVersion;
+    start.ContentHash = multiplayer::ContentTableHash();
+    start.Seed = 55;
+    start.LevelID = 200;
+    start.MatchKind = 1;
+    start.MapMode = "versus";
+    start.Versus = multiplayer::LocalVersusLobbyContract();
+    scriptedHost host;
+    int reconnects = 0;
+    versusBotGuest guest(host.conn, newVersusBot(3, 55), [&](bool) {
+        ++reconnects;
+        host.conn.up = true;
+        host.recovering = true;
+        return true;
+    }, start);
+    play(host, guest, 4000, false);
+    const size_t before = host.towers.size();
+    ASSERT_GE(before, 3u);
+    host.conn.up = false;  // the socket drops
+    play(host, guest, 20, false);
+    ASSERT_EQ(reconnects, 1);
+    host.sendFullSync(start, 1);
+    play(host, guest, 8000, false);
+    EXPECT_EQ(host.conn.committed, 1);
+    EXPECT_GT(host.towers.size(), before) << "the bot plays on after the recovery";
+    std::vector<versusBotTowerReplica> own;
+    guest.Bot().replica.sortedTowers(uint8_t(1), own);
+    ASSERT_EQ(own.size(), host.towers.size());
+    for (const auto& t : own) EXPECT_EQ(t.level, host.towers[t.id].level) << t.id;
+
+    // A second full sync with the same transfer id is stale.
+    host.sendFullSync(start, 1);
+    EXPECT_FALSE(guest.pump(host.tick * 1000 / 60));
+    EXPECT_NE(guest.LastError()->Message().find("versus bot: stale reconnect full sync transfer 1"), std::string::npos);
 }
 
 TEST_F(VersusBotGuestTest, LinkFailures) {
