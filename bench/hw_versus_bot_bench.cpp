@@ -11,7 +11,7 @@ using namespace hw::versus;
 
 // A bot mid-match: twelve towers of its own on the versus arena, a wave
 // running, money to spend; every iteration is one due decision.
-versusBot midMatch(uint8_t difficulty) {
+versusBot midMatch(uint8_t difficulty, int32_t currency) {
     data::Init();
     versusBot b = newVersusBot(difficulty, 2024);
     const char* kinds[] = {"pulse", "splash", "slowing", "missile", "beam", "rapid"};
@@ -31,13 +31,13 @@ versusBot midMatch(uint8_t difficulty) {
     b.replica.header.WaveNumber = 6;
     b.replica.header.Lives = 20;
     b.replica.header.EnemyCount = 12;
-    b.replica.header.P1Currency = 400;
+    b.replica.header.P1Currency = currency;
     b.profile.mistakeBPS = 0;
     return b;
 }
 
 void BM_VersusBotDecision(benchmark::State& state) {
-    versusBot b = midMatch(uint8_t(state.range(0)));
+    versusBot b = midMatch(uint8_t(state.range(0)), int32_t(state.range(1)));
     multiplayer::ActionPayload a;
     uint32_t frame = 1000;
     for (int i = 0; i < 50; ++i) {  // warm: caches filled, scratch at its working size
@@ -53,6 +53,10 @@ void BM_VersusBotDecision(benchmark::State& state) {
     }
     state.counters["allocs_per_decision"] = decisions ? double(allocs.Count()) / double(decisions) : 0;
 }
-BENCHMARK(BM_VersusBotDecision)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
+// Difficulty, and the currency the bot holds (little: it may hold or cycle
+// modes; much: it scores placements for every tower kind it may buy).
+BENCHMARK(BM_VersusBotDecision)
+    ->ArgsProduct({{1, 3, 5}, {400, 5000}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
