@@ -163,7 +163,7 @@ void versusBotConn::runGuest() {
     }
 }
 
-bool versusBotConn::reconnectGuest(bool force) {
+bool versusBotConn::reconnectGuest(bool /*force*/) {
     {
         std::lock_guard l(mu);
         if (closed) return false;

@@ -120,7 +120,8 @@ TEST_F(VersusBotDefenseTest, MixNeedHitPointsAndWeights) {
         const auto* e = data::GetEnemy(s.EnemyID);
         if (e != nullptr && !e->IsFlying) raw += (e->Health + e->ShieldHealth) * double(s.Count);
     }
-    if (raw > 0) EXPECT_NEAR(full.waveHitPoints(16).ground / raw, (1 + 0.18 * 15) * 1.12, 1e-9);
+    ASSERT_GT(raw, 0);
+    EXPECT_NEAR(full.waveHitPoints(16).ground / raw, (1 + 0.18 * 15) * 1.12, 1e-9);
 
     struct W {
         double need, have;
@@ -175,8 +176,9 @@ TEST_F(VersusBotDefenseTest, Targeting) {
 
     const auto* pulse = data::GetTower("pulse");
     versusBotTowers byDefault = {{2, 1, "pulse", 500, 300, 0, -1, 0, 0, false}};
-    if (pulse->TargetMode == data::TargetMode::First && !pulse->CanTargetFlying)
+    if (pulse->TargetMode == data::TargetMode::First && !pulse->CanTargetFlying) {
         EXPECT_FALSE(b.targetingAction(byDefault, versusBotThreat{}, a)) << "DEFAULT already means FIRST";
+    }
 
     versusBot easy = newVersusBot(2, 1);
     const versusBotTowers missile = {{3, 1, "missile", 500, 300, 0, 0, 0, 0, false}};
@@ -232,8 +234,9 @@ TEST_F(VersusBotDefenseTest, SpendingLimitsAndQuality) {
     for (size_t i = 0; i < loose.candidates.size(); ++i) {
         const int64_t s = std::llround(100 * covered[i]);
         if (loose.validPlacement(loose.candidates[i].x, loose.candidates[i].y) && s > 0 &&
-            double(s) >= 0.6 * double(std::llround(100 * best)))
+            double(s) >= 0.6 * double(std::llround(100 * best))) {
             EXPECT_GE(s, chosen);
+        }
     }
 
     // maxTowers 0 is the seat limit of 48.

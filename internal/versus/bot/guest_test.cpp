@@ -207,8 +207,9 @@ void play(scriptedHost& host, versusBotGuest& guest, uint64_t ticks, bool watchS
         host.step();
         ASSERT_TRUE(guest.pump(host.tick * 1000 / 60)) << guest.LastError()->Message();
         if (watchStalls && host.currency >= cheapest + 2 * guest.Bot().profile.reserve + 400 &&
-            int64_t(host.towers.size()) < 20)
+            int64_t(host.towers.size()) < 20) {
             ASSERT_LT(host.tick - host.lastActionTick, 1800u) << "the bot stopped acting at tick " << host.tick;
+        }
     }
 }
 

@@ -96,7 +96,9 @@ TEST_F(VersusBotReplicaTest, UpgradeTargetingAndSentinelEchoes) {
         up.TowerID = c.tower;
         up.CommittedLevel = c.level;
         EXPECT_EQ(bool(apply(up)), c.ok) << c.tower << " to " << int(c.level);
-        if (r.towers.contains(c.tower)) EXPECT_EQ(r.towers[c.tower].level, c.after) << c.tower;
+        if (r.towers.contains(c.tower)) {
+            EXPECT_EQ(r.towers[c.tower].level, c.after) << c.tower;
+        }
     }
 
     multiplayer::ActionPayload aim;
