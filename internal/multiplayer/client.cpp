@@ -58,7 +58,7 @@ struct Client::Impl : linkEngine {
     std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
     std::string contentHash;
-    GameStartRules rules{contentHash, std::nullopt};
+    GameStartRules rules{contentHash, LocalVersusLobbyContract()};
     std::jthread thread;
     std::mutex reconnectMu, sendMu;
     mutable std::mutex mu;

@@ -124,7 +124,7 @@ struct Server::Impl : linkEngine {
     std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
     std::string contentHash;
-    GameStartRules rules{contentHash, std::nullopt};
+    GameStartRules rules{contentHash, LocalVersusLobbyContract()};
     tcp::acceptor acceptor;
     std::jthread thread;
     std::string address;

@@ -59,7 +59,7 @@ inline constexpr VersusLockstepRoute versusRouteSeat = 3;
 using VersusV3Payload =
     std::variant<multiplayer::InputProposal, multiplayer::TickBatch, multiplayer::TickAck, multiplayer::StateDigest,
                  multiplayer::SnapshotChunk, multiplayer::SnapshotCommit, multiplayer::SnapshotAck,
-                 multiplayer::SnapshotAbort>;
+                 multiplayer::SnapshotAbort, multiplayer::SnapshotBegin>;
 
 struct VersusV3Outbound {
     VersusLockstepRoute Route = 0;

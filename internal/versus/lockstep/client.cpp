@@ -1,5 +1,6 @@
 #include "internal/versus/lockstep/client.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "internal/core/format.hpp"
@@ -16,7 +17,7 @@ Error commitError() { return Error(ErrInvalidVersusLockstepCommit); }
 
 }  // namespace
 
-Result<VersusLockstepClient> VersusLockstepClient::New(VersusLockstepTerms terms, uint8_t localSeat,
+Result<VersusLockstepClient> VersusLockstepClient::New(multiplayer::MatchManifest terms, uint8_t localSeat,
                                                        uint8_t authoritySeat, VersusEngine engine) {
     if (localSeat >= 2 || authoritySeat >= 2 || localSeat == authoritySeat)
         return Fail(Error(ErrInvalidVersusLockstepConfig));
@@ -76,11 +77,8 @@ Result<VersusV3Outbound> VersusLockstepClient::ProposeActions(uint64_t target, s
     if (!seq) return Fail(seq.error());
     const size_t cost = input->size();
     auto p = proposal(target, *seq, std::move(*input));
-    const uint64_t t = engineTick();
-    if (auto v = manifest.checkProposal(p, localSeat); !v) return Fail(Errorf("%w: %v", proposalError(), v.error()));
-    if (t > u64max - manifest.MaxUnackedTicks || target < t + manifest.InputDelayTicks ||
-        target > t + manifest.MaxUnackedTicks)
-        return Fail(Errorf("%w: %v", proposalError(), Error("proposal is outside the tick window")));
+    if (auto v = multiplayer::ValidateForTickWindow(p, manifest, localSeat, engineTick()); !v)
+        return Fail(Errorf("%w: %v", proposalError(), v.error()));
     auto m = newVersusV3Outbound(versusRouteAuthority, authoritySeat, std::move(p));
     if (!m) return Fail(m.error());
     lastProposalSequence = *seq;
@@ -130,7 +128,7 @@ Result<std::vector<VersusV3Outbound>> VersusLockstepClient::buildProposalRange(u
         if (!next) return Fail(next.error());
         seq = *next;
         auto p = proposal(tick, seq, tick == last ? *input : *empty);
-        if (auto v = manifest.checkProposal(p, localSeat); !v)
+        if (auto v = multiplayer::ValidateForManifest(p, manifest, localSeat); !v)
             return Fail(Errorf("%w: %v", proposalError(), v.error()));
         auto m = newVersusV3Outbound(versusRouteAuthority, authoritySeat, std::move(p));
         if (!m) return Fail(m.error());
@@ -179,7 +177,7 @@ Result<void> VersusLockstepClient::decodeCommittedTick(uint64_t t, const multipl
 
 Result<VersusCommitResult> VersusLockstepClient::ApplyTickBatch(const multiplayer::TickBatch& b) {
     if (freeze.Frozen) return Fail(Error(ErrVersusLockstepFrozen));
-    if (auto v = manifest.checkBatch(b); !v) {
+    if (auto v = multiplayer::ValidateForManifest(b, manifest); !v) {
         ProtocolFault();
         return Fail(Errorf("%w: %v", commitError(), v.error()));
     }
@@ -266,10 +264,11 @@ Result<void> VersusLockstepClient::snapshotAbort(uint16_t reason, Error cause,
     reply.reset();
     if (!snapshot) return Fail(std::move(cause));
     multiplayer::SnapshotAbort a;
-    a.MatchID = manifest.MatchID;
-    a.Epoch = manifest.Epoch;
-    a.TransferID = snapshot->transferID;
+    a.MatchID = snapshot->begin.MatchID;
+    a.Epoch = snapshot->begin.Epoch;
+    a.TransferID = snapshot->begin.TransferID;
     a.Reason = reason;
+    (void)snapshot->guard.Abort(a);
     snapshot.reset();
     freeze.freezeSession(versusFreezeSnapshotPending, authoritySeat, &engine, true);
     auto m = newVersusV3Outbound(versusRouteAuthority, authoritySeat, a);
@@ -278,22 +277,27 @@ Result<void> VersusLockstepClient::snapshotAbort(uint16_t reason, Error cause,
     return Fail(std::move(cause));
 }
 
+Result<void> VersusLockstepClient::ReceiveSnapshotBegin(const multiplayer::SnapshotBegin& b) {
+    const Error bad(ErrInvalidVersusLockstepSnapshot);
+    if (snapshot || b.Scope != multiplayer::V3SnapshotScopeMatch || b.ArenaID != 255 || b.SnapshotTick < engineTick())
+        return Fail(bad);
+    incomingSnapshot in;
+    in.begin = b;
+    if (auto v = in.guard.Begin(b, manifest); !v) return Fail(Errorf("%w: %v", bad, v.error()));
+    // The guard has bounded the size, so the allocation is too.
+    in.buffer.resize(b.TotalBytes);
+    snapshot = std::move(in);
+    freeze.freezeSession(versusFreezeSnapshotPending, authoritySeat, &engine, true);
+    return Ok();
+}
+
 Result<void> VersusLockstepClient::ReceiveSnapshotChunk(const multiplayer::SnapshotChunk& c,
                                                         std::optional<VersusV3Outbound>& reply) {
     reply.reset();
     const Error bad(ErrInvalidVersusLockstepSnapshot);
-    if (!snapshot) {
-        if (c.Index != 0 || !c.Validate() || c.MatchID != manifest.MatchID || c.Epoch != manifest.Epoch) return Fail(bad);
-        snapshot = incomingSnapshot{c.TransferID, 0, {}};
-        freeze.freezeSession(versusFreezeSnapshotPending, authoritySeat, &engine, true);
-    }
-    auto& in = *snapshot;
-    if (!c.Validate() || c.MatchID != manifest.MatchID || c.Epoch != manifest.Epoch || c.TransferID != in.transferID ||
-        c.Index != in.nextIndex || c.Offset != in.buffer.size() || in.nextIndex >= maxVersusSnapshotChunks ||
-        maxVersusSnapshotBytes - in.buffer.size() < c.Data.size())
-        return snapshotAbort(1, Errorf("%w: %v", bad, Error("chunk out of order")), reply);
-    in.buffer.insert(in.buffer.end(), c.Data.begin(), c.Data.end());
-    ++in.nextIndex;
+    if (!snapshot) return Fail(bad);
+    if (auto v = snapshot->guard.Chunk(c); !v) return snapshotAbort(1, Errorf("%w: %v", bad, v.error()), reply);
+    std::copy(c.Data.begin(), c.Data.end(), snapshot->buffer.begin() + c.Offset);
     return Ok();
 }
 
@@ -302,16 +306,10 @@ Result<void> VersusLockstepClient::ReceiveSnapshotCommit(const multiplayer::Snap
     reply.reset();
     const Error bad(ErrInvalidVersusLockstepSnapshot);
     if (!snapshot) return Fail(bad);
-    const auto& buf = snapshot->buffer;
-    multiplayer::V3Hash hash{};
-    digest::SHA256(buf, hash.data());
-    if (!c.Validate() || c.MatchID != manifest.MatchID || c.Epoch != manifest.Epoch ||
-        c.TransferID != snapshot->transferID || c.TotalBytes != buf.size() || !digestsEqual(hash, c.SnapshotHash))
-        return snapshotAbort(3, Errorf("%w: %v", bad, Error("snapshot bytes are missing or differ")), reply);
-    auto rebuilt = NewVersusEngineFromSnapshot(buf);
+    if (auto v = snapshot->guard.Commit(c); !v) return snapshotAbort(3, Errorf("%w: %v", bad, v.error()), reply);
+    auto rebuilt = NewVersusEngineFromSnapshot(snapshot->buffer);
     if (!rebuilt) return snapshotAbort(5, Errorf("%w: %v", bad, rebuilt.error()), reply);
-    if (!validateVersusLockstepEngine(&*rebuilt, manifest) || rebuilt->Match()->Tick() != c.SnapshotTick ||
-        c.SnapshotTick < engineTick())
+    if (!validateVersusLockstepEngine(&*rebuilt, manifest) || rebuilt->Match()->Tick() != c.SnapshotTick)
         return snapshotAbort(5, bad, reply);
     auto d = rebuilt->GetDigest();
     if (!d || !digestsEqual(*d, c.StateDigest)) return snapshotAbort(3, Error(ErrVersusLockstepDigestMismatch), reply);
@@ -330,6 +328,7 @@ Result<void> VersusLockstepClient::ReceiveSnapshotCommit(const multiplayer::Snap
     a.StateDigest = c.StateDigest;
     auto m = newVersusV3Outbound(versusRouteAuthority, authoritySeat, a);
     if (!m) return snapshotAbort(5, m.error(), reply);
+    if (auto v = snapshot->guard.Ack(a); !v) return snapshotAbort(1, Errorf("%w: %v", bad, v.error()), reply);
 
     engine = std::move(*rebuilt);
     snapshot.reset();
@@ -348,9 +347,7 @@ Result<void> VersusLockstepClient::ReceiveSnapshotCommit(const multiplayer::Snap
 Result<void> VersusLockstepClient::ReceiveSnapshotAbort(const multiplayer::SnapshotAbort& a) {
     const Error bad(ErrInvalidVersusLockstepSnapshot);
     if (!snapshot) return Fail(bad);
-    if (!a.Validate() || a.MatchID != manifest.MatchID || a.Epoch != manifest.Epoch ||
-        a.TransferID != snapshot->transferID)
-        return Fail(Errorf("%w: %v", bad, Error("abort names another transfer")));
+    if (auto v = snapshot->guard.Abort(a); !v) return Fail(Errorf("%w: %v", bad, v.error()));
     snapshot.reset();
     freeze.freezeSession(versusFreezeSnapshotPending, authoritySeat, &engine, true);
     return Ok();

@@ -15,10 +15,10 @@ namespace hw::versus {
 
 class VersusLockstepClient {
 public:
-    static Result<VersusLockstepClient> New(VersusLockstepTerms terms, uint8_t localSeat, uint8_t authoritySeat,
+    static Result<VersusLockstepClient> New(multiplayer::MatchManifest terms, uint8_t localSeat, uint8_t authoritySeat,
                                             VersusEngine engine);
 
-    const VersusLockstepTerms& Manifest() const { return manifest; }
+    const multiplayer::MatchManifest& Manifest() const { return manifest; }
     const VersusEngine& Engine() const { return engine; }
     uint8_t LocalSeat() const { return localSeat; }
     VersusFreezeState FreezeState() const { return freeze; }
@@ -36,22 +36,23 @@ public:
     Result<VersusCommitResult> ApplyTickBatch(const multiplayer::TickBatch& b);
     Result<void> ReceiveStateDigest(const multiplayer::StateDigest& d);
 
-    // A transfer starts with its first chunk; a refusal returns the abort
-    // to send back together with the error.
+    // A refused chunk or commit ends the transfer: the abort to send back
+    // comes in reply together with the error.
     bool SnapshotActive() const { return snapshot.has_value(); }
+    Result<void> ReceiveSnapshotBegin(const multiplayer::SnapshotBegin& b);
     Result<void> ReceiveSnapshotChunk(const multiplayer::SnapshotChunk& c, std::optional<VersusV3Outbound>& reply);
     Result<void> ReceiveSnapshotCommit(const multiplayer::SnapshotCommit& c, std::optional<VersusV3Outbound>& reply);
     Result<void> ReceiveSnapshotAbort(const multiplayer::SnapshotAbort& a);
 
 private:
     struct incomingSnapshot {
-        uint64_t transferID = 0;
-        uint32_t nextIndex = 0;
+        multiplayer::SnapshotBegin begin;
+        multiplayer::SnapshotTransactionGuard guard;
         std::vector<uint8_t> buffer;
     };
     Result<void> snapshotAbort(uint16_t reason, Error cause, std::optional<VersusV3Outbound>& reply);
 
-    VersusLockstepClient(VersusLockstepTerms m, uint8_t local, uint8_t authority, VersusEngine e)
+    VersusLockstepClient(multiplayer::MatchManifest m, uint8_t local, uint8_t authority, VersusEngine e)
         : manifest(std::move(m)), localSeat(local), authoritySeat(authority), engine(std::move(e)) {}
 
     uint64_t engineTick() const { return engine.Match() ? engine.Match()->Tick() : 0; }
@@ -62,7 +63,7 @@ private:
     Result<void> decodeCommittedTick(uint64_t t, const multiplayer::TickFrame& f, std::array<uint32_t, 2>& seqs,
                                      std::array<bool, 2>& known, std::vector<arena::ArenaCommand>& commands);
 
-    VersusLockstepTerms manifest;
+    multiplayer::MatchManifest manifest;
     uint8_t localSeat = 1, authoritySeat = 0;
     VersusEngine engine;
     std::array<bool, 2> connected{true, true};

@@ -1,5 +1,6 @@
 #include "internal/versus/lockstep/host.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "internal/core/format.hpp"
@@ -16,7 +17,7 @@ Error commitError() { return Error(ErrInvalidVersusLockstepCommit); }
 
 }  // namespace
 
-void pruneDigests(std::map<uint64_t, versusDigestRecord>& digests, uint64_t tick, const VersusLockstepTerms& m) {
+void pruneDigests(std::map<uint64_t, versusDigestRecord>& digests, uint64_t tick, const multiplayer::MatchManifest& m) {
     const uint64_t keep = 2 * uint64_t(m.DigestIntervalTicks) + m.MaxUnackedTicks;
     if (tick <= keep) return;
     digests.erase(digests.begin(), digests.lower_bound(tick - keep));
@@ -28,7 +29,7 @@ bool digestsEqual(const Digest& a, const multiplayer::V3Hash& b) {
     return diff == 0;
 }
 
-Result<void> appendVersusDigests(const VersusLockstepTerms& m, VersusLockstepRoute route, uint8_t seat,
+Result<void> appendVersusDigests(const multiplayer::MatchManifest& m, VersusLockstepRoute route, uint8_t seat,
                                  std::span<const std::pair<uint64_t, Digest>> due, std::vector<VersusV3Outbound>& out) {
     for (const auto& [tick, d] : due) {
         multiplayer::StateDigest sd;
@@ -44,9 +45,9 @@ Result<void> appendVersusDigests(const VersusLockstepTerms& m, VersusLockstepRou
     return Ok();
 }
 
-Result<void> matchPeerDigest(std::map<uint64_t, versusDigestRecord>& digests, const VersusLockstepTerms& m,
+Result<void> matchPeerDigest(std::map<uint64_t, versusDigestRecord>& digests, const multiplayer::MatchManifest& m,
                              const multiplayer::StateDigest& d) {
-    if (!m.checkDigest(d) || d.ArenaID != 255) return Fail(Errorf("%w: invalid state digest", commitError()));
+    if (!multiplayer::ValidateForManifest(d, m) || d.ArenaID != 255) return Fail(Errorf("%w: invalid state digest", commitError()));
     auto it = digests.find(d.Tick);
     if (it == digests.end() || it->second.seen)
         return Fail(Errorf("%w: unknown or duplicate digest tick", commitError()));
@@ -55,7 +56,7 @@ Result<void> matchPeerDigest(std::map<uint64_t, versusDigestRecord>& digests, co
     return Ok();
 }
 
-Result<VersusLockstepHost> VersusLockstepHost::New(VersusLockstepTerms terms, uint8_t hostSeat, VersusEngine engine) {
+Result<VersusLockstepHost> VersusLockstepHost::New(multiplayer::MatchManifest terms, uint8_t hostSeat, VersusEngine engine) {
     if (hostSeat >= 2) return Fail(Error(ErrInvalidVersusLockstepConfig));
     if (auto v = validateVersusLockstepEngine(&engine, terms); !v) return Fail(v.error());
     auto empty = EncodeVersusActionList({}, DefaultVersusRules());
@@ -123,7 +124,7 @@ Result<void> VersusLockstepHost::SetConnected(uint8_t seat, bool on) {
 Result<void> VersusLockstepHost::ReceiveProposal(uint8_t seat, const multiplayer::InputProposal& p) {
     if (freeze.Frozen) return Fail(Error(ErrVersusLockstepFrozen));
     if (seat >= manifest.SeatCount || seat >= 2) return Fail(Errorf("%w: authenticated seat", proposalError()));
-    if (auto v = manifest.checkProposal(p, seat); !v) return Fail(Errorf("%w: %v", proposalError(), v.error()));
+    if (auto v = multiplayer::ValidateForManifest(p, manifest, seat); !v) return Fail(Errorf("%w: %v", proposalError(), v.error()));
     const uint64_t t = engineTick();
     const uint64_t window = manifest.MaxUnackedTicks;
     if (t > u64max - window || p.Tick <= t || p.Tick > t + window)
@@ -274,7 +275,7 @@ Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
     batch.BatchID = lastBatchID + 1;
     batch.FirstTick = base + 1;
     batch.Ticks = std::move(frames);
-    if (auto v = manifest.checkBatch(batch); !v) {
+    if (auto v = multiplayer::ValidateForManifest(batch, manifest); !v) {
         rollback(hostSeat, false);
         return Fail(Errorf("%w: %v", commitError(), v.error()));
     }
@@ -300,7 +301,7 @@ Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
 
 Result<void> VersusLockstepHost::ReceiveTickAck(uint8_t seat, const multiplayer::TickAck& a) {
     if (seat >= manifest.SeatCount || seat == hostSeat || !Connected(seat)) return Fail(commitError());
-    if (auto v = manifest.checkAck(a); !v) return Fail(Errorf("%w: %v", commitError(), v.error()));
+    if (auto v = multiplayer::ValidateForManifest(a, manifest); !v) return Fail(Errorf("%w: %v", commitError(), v.error()));
     auto it = sentBatches.find(a.BatchID);
     if (it == sentBatches.end() || a.BatchID != lastAckBatch[seat] + 1 || it->second != a.ThroughTick)
         return Fail(Errorf("%w: acknowledgement is stale or discontinuous", commitError()));
@@ -334,23 +335,35 @@ Result<std::vector<VersusV3Outbound>> VersusLockstepHost::BuildSnapshotTransfer(
     auto bytes = engine.MarshalBinary();
     if (!bytes) return Fail(bytes.error());
     if (bytes->empty() || bytes->size() > maxVersusSnapshotBytes) return Fail(bad);
-    const uint64_t chunks = (bytes->size() + chunkBytes - 1) / chunkBytes;
-    if (chunks > maxVersusSnapshotChunks) return Fail(Errorf("%w: %d chunks", bad, chunks));
     auto d = engine.GetDigest();
     if (!d) return Fail(d.error());
 
-    multiplayer::SnapshotCommit commit;
-    commit.MatchID = manifest.MatchID;
-    commit.Epoch = manifest.Epoch;
-    commit.TransferID = transferID;
-    commit.SnapshotTick = engineTick();
-    commit.TotalBytes = static_cast<uint32_t>(bytes->size());
-    digest::SHA256(*bytes, commit.SnapshotHash.data());
-    commit.StateDigest = *d;
+    outgoingSnapshot out{seat, {}, {}};
+    auto& b = out.begin;
+    b.MatchID = manifest.MatchID;
+    b.Epoch = manifest.Epoch;
+    b.TransferID = transferID;
+    b.SnapshotTick = engineTick();
+    b.Scope = multiplayer::V3SnapshotScopeMatch;
+    b.ArenaID = 255;
+    b.TotalBytes = static_cast<uint32_t>(bytes->size());
+    b.ChunkBytes = chunkBytes;
+    b.ChunkCount = (b.TotalBytes + chunkBytes - 1) / chunkBytes;
+    digest::SHA256(*bytes, b.SnapshotHash.data());
+    b.StateDigest = *d;
+    b.Fingerprint = manifest.Fingerprint;
+    if (auto v = out.guard.Begin(b, manifest); !v) return Fail(Errorf("%w: %v", bad, v.error()));
 
-    std::vector<VersusV3Outbound> out;
-    out.reserve(chunks + 1);
-    for (uint32_t k = 0, at = 0; at < bytes->size(); ++k, at += chunkBytes) {
+    std::vector<VersusV3Outbound> messages;
+    messages.reserve(size_t(b.ChunkCount) + 2);
+    auto frame = [&](auto&& payload) -> Result<void> {
+        auto m = newVersusV3Outbound(versusRouteSeat, seat, std::forward<decltype(payload)>(payload));
+        if (!m) return Fail(m.error());
+        messages.push_back(std::move(*m));
+        return Ok();
+    };
+    if (auto r = frame(b); !r) return Fail(r.error());
+    for (uint32_t k = 0, at = 0; at < b.TotalBytes; ++k, at += chunkBytes) {
         multiplayer::SnapshotChunk c;
         c.MatchID = manifest.MatchID;
         c.Epoch = manifest.Epoch;
@@ -359,18 +372,24 @@ Result<std::vector<VersusV3Outbound>> VersusLockstepHost::BuildSnapshotTransfer(
         c.Offset = at;
         const size_t end = std::min<size_t>(bytes->size(), size_t(at) + chunkBytes);
         c.Data.assign(bytes->begin() + at, bytes->begin() + end);
-        auto m = newVersusV3Outbound(versusRouteSeat, seat, std::move(c));
-        if (!m) return Fail(m.error());
-        out.push_back(std::move(*m));
+        if (auto v = out.guard.Chunk(c); !v) return Fail(Errorf("%w: %v", bad, v.error()));
+        if (auto r = frame(std::move(c)); !r) return Fail(r.error());
     }
-    auto m = newVersusV3Outbound(versusRouteSeat, seat, commit);
-    if (!m) return Fail(m.error());
-    out.push_back(std::move(*m));
+    multiplayer::SnapshotCommit commit;
+    commit.MatchID = b.MatchID;
+    commit.Epoch = b.Epoch;
+    commit.TransferID = transferID;
+    commit.SnapshotTick = b.SnapshotTick;
+    commit.TotalBytes = b.TotalBytes;
+    commit.SnapshotHash = b.SnapshotHash;
+    commit.StateDigest = b.StateDigest;
+    if (auto v = out.guard.Commit(commit); !v) return Fail(Errorf("%w: %v", bad, v.error()));
+    if (auto r = frame(commit); !r) return Fail(r.error());
 
-    snapshot = outgoingSnapshot{seat, commit};
+    snapshot = std::move(out);
     clearProposalQueues();
     freeze.freezeSession(versusFreezeSnapshotPending, seat, &engine, true);
-    return out;
+    return messages;
 }
 
 Result<void> VersusLockstepHost::ReceiveSnapshotAck(uint8_t seat, const multiplayer::SnapshotAck& a) {
@@ -382,11 +401,7 @@ Result<void> VersusLockstepHost::ReceiveSnapshotAck(uint8_t seat, const multipla
         if (!b) return Fail(b.error());
         base[s] = *b;
     }
-    const auto& c = snapshot->commit;
-    if (auto v = a.Validate(); !v) return Fail(Errorf("%w: %v", bad, v.error()));
-    if (a.MatchID != c.MatchID || a.Epoch != c.Epoch || a.TransferID != c.TransferID ||
-        a.SnapshotTick != c.SnapshotTick || a.SnapshotHash != c.SnapshotHash || a.StateDigest != c.StateDigest)
-        return Fail(Errorf("%w: %v", bad, Error("acknowledgement does not repeat the commit")));
+    if (auto v = snapshot->guard.Ack(a); !v) return Fail(Errorf("%w: %v", bad, v.error()));
     const uint64_t t = engineTick();
     lastAckBatch[seat] = lastBatchID;
     lastAckTick[seat] = t;
@@ -406,9 +421,7 @@ Result<void> VersusLockstepHost::ReceiveSnapshotAck(uint8_t seat, const multipla
 Result<void> VersusLockstepHost::ReceiveSnapshotAbort(uint8_t seat, const multiplayer::SnapshotAbort& a) {
     const Error bad(ErrInvalidVersusLockstepSnapshot);
     if (!snapshot || seat != snapshot->seat) return Fail(bad);
-    if (!a.Validate() || a.MatchID != snapshot->commit.MatchID || a.Epoch != snapshot->commit.Epoch ||
-        a.TransferID != snapshot->commit.TransferID)
-        return Fail(Errorf("%w: %v", bad, Error("abort names another transfer")));
+    if (auto v = snapshot->guard.Abort(a); !v) return Fail(Errorf("%w: %v", bad, v.error()));
     snapshot.reset();
     freeze.freezeSession(versusFreezeSnapshotPending, seat, &engine, true);
     return Ok();

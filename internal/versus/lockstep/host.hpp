@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "internal/versus/lockstep/binding.hpp"
-#include "internal/versus/lockstep/terms.hpp"
+#include "internal/multiplayer/v3rules.hpp"
+#include "internal/versus/lockstep/manifest.hpp"
 
 namespace hw::versus {
 
@@ -35,9 +36,9 @@ class VersusLockstepHost {
 public:
     // The engine must belong to the terms; the counters start so that each
     // seat's first proposal falls on engine tick + input delay.
-    static Result<VersusLockstepHost> New(VersusLockstepTerms terms, uint8_t hostSeat, VersusEngine engine);
+    static Result<VersusLockstepHost> New(multiplayer::MatchManifest terms, uint8_t hostSeat, VersusEngine engine);
 
-    const VersusLockstepTerms& Manifest() const { return manifest; }
+    const multiplayer::MatchManifest& Manifest() const { return manifest; }
     const VersusEngine& Engine() const { return engine; }
     uint8_t HostSeat() const { return hostSeat; }
     VersusFreezeState FreezeState() const { return freeze; }
@@ -59,8 +60,8 @@ public:
     Result<void> ReceiveTickAck(uint8_t seat, const multiplayer::TickAck& a);
     Result<void> ReceiveStateDigest(uint8_t seat, const multiplayer::StateDigest& d);
 
-    // The engine's whole state for one seat, cut into chunks and a commit;
-    // send them through a paced sender. The host stays frozen until the
+    // The engine's whole state for one seat: an announcement, the chunks and
+    // a commit; send them through a paced sender. The host stays frozen until the
     // seat acknowledges.
     Result<std::vector<VersusV3Outbound>> BuildSnapshotTransfer(uint8_t seat, uint64_t transferID, uint32_t chunkBytes);
     bool SnapshotActive() const { return snapshot.has_value(); }
@@ -68,12 +69,15 @@ public:
     Result<void> ReceiveSnapshotAbort(uint8_t seat, const multiplayer::SnapshotAbort& a);
 
 private:
+    // The host runs its own messages through a guard exactly as the guest
+    // will, so a transfer it returns has passed every check already.
     struct outgoingSnapshot {
         uint8_t seat = 0;
-        multiplayer::SnapshotCommit commit;
+        multiplayer::SnapshotBegin begin;
+        multiplayer::SnapshotTransactionGuard guard;
     };
 
-    VersusLockstepHost(VersusLockstepTerms m, uint8_t seat, VersusEngine e)
+    VersusLockstepHost(multiplayer::MatchManifest m, uint8_t seat, VersusEngine e)
         : manifest(std::move(m)), hostSeat(seat), engine(std::move(e)) {}
 
     uint64_t engineTick() const { return engine.Match() ? engine.Match()->Tick() : 0; }
@@ -82,7 +86,7 @@ private:
     void fault(uint8_t seat);
     Result<multiplayer::TickFrame> committedTick(uint64_t t, std::vector<arena::ArenaCommand>& commands);
 
-    VersusLockstepTerms manifest;
+    multiplayer::MatchManifest manifest;
     uint8_t hostSeat = 0;
     VersusEngine engine;
     std::array<bool, 2> connected{true, true};
@@ -103,21 +107,20 @@ private:
 };
 
 // Deletes the digest records that fell out of the window behind the tick.
-void pruneDigests(std::map<uint64_t, versusDigestRecord>& digests, uint64_t tick, const VersusLockstepTerms& m);
+void pruneDigests(std::map<uint64_t, versusDigestRecord>& digests, uint64_t tick, const multiplayer::MatchManifest& m);
 // Compares every byte, whatever differs first.
 bool digestsEqual(const Digest& a, const multiplayer::V3Hash& b);
 
 // Frames a StateDigest of all arenas for each (tick, digest), in order.
-Result<void> appendVersusDigests(const VersusLockstepTerms& m, VersusLockstepRoute route, uint8_t seat,
+Result<void> appendVersusDigests(const multiplayer::MatchManifest& m, VersusLockstepRoute route, uint8_t seat,
                                  std::span<const std::pair<uint64_t, Digest>> due, std::vector<VersusV3Outbound>& out);
 // Checks a peer's digest against the own record of its tick and marks the
 // record seen; a mismatch returns the mismatch error and leaves the freeze
 // to the caller.
-Result<void> matchPeerDigest(std::map<uint64_t, versusDigestRecord>& digests, const VersusLockstepTerms& m,
+Result<void> matchPeerDigest(std::map<uint64_t, versusDigestRecord>& digests, const multiplayer::MatchManifest& m,
                              const multiplayer::StateDigest& d);
 
 inline constexpr uint32_t versusDefaultChunkBytes = 32768;
 inline constexpr size_t maxVersusSnapshotBytes = 16777216;
-inline constexpr uint32_t maxVersusSnapshotChunks = 4096;
 
 }  // namespace hw::versus

@@ -1,19 +1,34 @@
 #pragma once
 
-// Test helpers of the lockstep endpoints: match terms, an engine advanced
-// without commands, and records addressed to those terms.
+// Test helpers of the lockstep endpoints: a valid match manifest, an engine
+// advanced without commands, and records addressed to that manifest.
 
-#include "internal/versus/lockstep/terms.hpp"
+#include "internal/multiplayer/v3rules.hpp"
+#include "internal/versus/lockstep/manifest.hpp"
+#include "internal/versus/rules.hpp"
 
 namespace hw::versus::lockstep_testing {
 
-inline VersusLockstepTerms terms() {
-    VersusLockstepTerms m;
+inline multiplayer::MatchManifest terms() {
+    const VersusRules r = DefaultVersusRules();
+    multiplayer::MatchManifest m;
+    m.Version = 1;
     m.MatchID[0] = 0x5a;
     m.MatchID[15] = 3;
     m.Epoch = 1;
-    m.Seed = 0x9e3779b97f4a7c15;
-    m.ContentHash[0] = 7;
+    m.Kind = multiplayer::V3MatchKindVersus;
+    m.SeatCount = m.ArenaCount = 2;
+    m.RulesVersion = r.Version;
+    m.ActionListSchema = m.ActionSchema = m.SnapshotSchema = m.PRNGSchema = 1;
+    m.TickRate = r.TickRate;
+    m.InputDelayTicks = r.InputDelayTicks;
+    m.DigestIntervalTicks = r.DigestIntervalTicks;
+    m.MaxUnackedTicks = r.MaxUnackedTicks;
+    m.LevelID = 200;
+    m.Seed = static_cast<int64_t>(0x9e3779b97f4a7c15);
+    multiplayer::V3Hash build;
+    build.fill(0x42);
+    m.Fingerprint = multiplayer::VersusSimFingerprint(build);
     return m;
 }
 

@@ -102,6 +102,11 @@ Result<void> deliverToVersusClient(VersusLockstepClient& client, std::span<const
             }
             return client.ReceiveStateDigest(*d);
         }
+        case multiplayer::V3SnapshotBegin: {
+            auto b = multiplayer::DecodeV3SnapshotBegin(payload);
+            if (!b) return Fail(b.error());
+            return client.ReceiveSnapshotBegin(*b);
+        }
         case multiplayer::V3SnapshotChunk:
         case multiplayer::V3SnapshotCommit: {
             std::optional<VersusV3Outbound> reply;

@@ -1,0 +1,229 @@
+#include "internal/versus/bot/conn.hpp"
+
+#include <chrono>
+
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+#include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/lobby.hpp"
+
+namespace hw::versus {
+
+namespace {
+
+using namespace std::chrono_literals;
+using multiplayer::Message;
+using multiplayer::MsgType;
+
+constexpr auto handshakeWait = 3s;
+constexpr size_t helloLimit = 65536, gameStartLimit = 262144;
+
+Result<Message> recvHandshake(multiplayer::BoundedQueue<Message>& q, const char* label) {
+    const auto until = std::chrono::steady_clock::now() + handshakeWait;
+    while (std::chrono::steady_clock::now() < until) {
+        if (auto m = q.TryPop()) return std::move(*m);
+        std::this_thread::sleep_for(1ms);
+    }
+    return Fail(Errorf("versus bot: timed out waiting for %s", label));
+}
+
+std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::string_view text(const Message& m) { return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()}; }
+
+// The record as JSON of at most limit bytes; errors wrap the label's text.
+template <class R>
+Result<std::string> encodeBounded(const R& r, size_t limit, const char* label) {
+    auto json = multiplayer::EncodePayload(r);
+    if (!json) return Fail(Errorf("versus bot: encode %s: %w", label, json.error()));
+    if (json->size() > limit)
+        return Fail(Errorf("versus bot: encode %s: %w", label, Errorf("payload exceeds %d bytes", limit)));
+    return json;
+}
+
+multiplayer::VersusLobbyContract contract() { return multiplayer::LocalVersusLobbyContract(); }
+
+bool contractOK(const std::optional<multiplayer::VersusLobbyContract>& c) {
+    return bool(multiplayer::ValidateVersusLobbyContract(c, contract()));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint64_t seed) {
+    std::unique_ptr<versusBotConn> c(new versusBotConn());
+    auto closeAll = [&] {
+        if (c->guest) c->guest->Close();
+        if (c->host) c->host->Close();
+    };
+    c->host = std::make_unique<multiplayer::Server>();
+    auto port = c->host->Start("127.0.0.1");
+    if (!port) {
+        closeAll();
+        return Fail(Errorf("versus bot: start loopback host: %w", port.error()));
+    }
+    c->addr = Sprintf("127.0.0.1:%d", *port);
+    c->guest = std::make_unique<multiplayer::Client>();
+    if (auto r = c->guest->ConnectWithJoinCode(c->addr, c->host->JoinCode()); !r) {
+        closeAll();
+        return Fail(Errorf("versus bot: connect loopback guest: %w", r.error()));
+    }
+
+    multiplayer::ClientHelloPayload hello;
+    hello.ProtocolVersion = multiplayer::ProtocolVersion;
+    hello.ContentHash = multiplayer::ContentTableHash();
+    hello.Versus = contract();
+    auto helloJSON = encodeBounded(hello, helloLimit, "client hello");
+    if (!helloJSON) {
+        closeAll();
+        return Fail(helloJSON.error());
+    }
+    c->guest->Send(Message{MsgType::ClientHello, 0, bytes(*helloJSON)});
+    auto got = recvHandshake(c->host->Recv(), "client hello");
+    if (!got) {
+        closeAll();
+        return Fail(got.error());
+    }
+    if (got->Type != MsgType::ClientHello || got->PlayerID != 1) {
+        closeAll();
+        return Fail(Errorf("versus bot: invalid loopback client hello type=%d actor=%d", uint8_t(got->Type),
+                           got->PlayerID));
+    }
+    auto decodedHello = multiplayer::DecodePayload<multiplayer::ClientHelloPayload>(text(*got));
+    if (!decodedHello || decodedHello->ProtocolVersion != uint32_t(multiplayer::ProtocolVersion) ||
+        decodedHello->ContentHash != multiplayer::ContentTableHash() || !contractOK(decodedHello->Versus)) {
+        closeAll();
+        return Fail(Error("versus bot: loopback client hello failed VS validation"));
+    }
+
+    multiplayer::GameStartPayload start;
+    start.ProtocolVersion = multiplayer::ProtocolVersion;
+    start.LevelID = 200;
+    start.HostID = 0;
+    start.MatchKind = 1;
+    start.MapMode = "versus";
+    start.ContentHash = multiplayer::ContentTableHash();
+    start.Seed = static_cast<int64_t>(seed);
+    start.Versus = contract();
+    auto startJSON = encodeBounded(start, gameStartLimit, "game start");
+    if (!startJSON) {
+        closeAll();
+        return Fail(startJSON.error());
+    }
+    c->host->Send(Message{MsgType::GameStart, 0, bytes(*startJSON)});
+    auto gs = recvHandshake(c->guest->Recv(), "game start");
+    if (!gs) {
+        closeAll();
+        return Fail(gs.error());
+    }
+    if (gs->Type != MsgType::GameStart) {
+        closeAll();
+        return Fail(Errorf("versus bot: invalid loopback game start type=%d", uint8_t(gs->Type)));
+    }
+    auto decodedStart = multiplayer::DecodePayload<multiplayer::GameStartPayload>(text(*gs));
+    if (!decodedStart || decodedStart->ProtocolVersion != uint32_t(multiplayer::ProtocolVersion) ||
+        decodedStart->ContentHash != multiplayer::ContentTableHash() || decodedStart->Seed != start.Seed ||
+        decodedStart->LevelID != 200 || decodedStart->HostID != 0 || decodedStart->MatchKind != 1 ||
+        decodedStart->MapMode != "versus" || !contractOK(decodedStart->Versus)) {
+        closeAll();
+        return Fail(Error("versus bot: loopback game start failed VS validation"));
+    }
+    c->clientHello = std::move(*decodedHello);
+    c->gameStart = std::move(*decodedStart);
+    versusBotConn* self = c.get();
+    c->loop.emplace(*c->guest, newVersusBot(difficulty, seed), [self](bool force) { return self->reconnectGuest(force); },
+                    c->gameStart);
+    c->task = std::jthread([self] { self->runGuest(); });
+    return c;
+}
+
+versusBotConn::~versusBotConn() { Close(); }
+
+void versusBotConn::runGuest() {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        {
+            std::unique_lock l(mu);
+            if (closed) return;
+        }
+        bool ok = true;
+        {
+            std::lock_guard b(botMu);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            ok = loop->pump(uint64_t(ms.count()));
+            if (!ok) {
+                std::lock_guard l(mu);
+                if (!lastError && loop->LastError()) lastError = *loop->LastError();
+            }
+        }
+        if (!ok) {
+            shutdown();
+            return;
+        }
+        std::unique_lock l(mu);
+        doneCV.wait_for(l, 2ms, [&] { return closed; });
+    }
+}
+
+bool versusBotConn::reconnectGuest(bool /*force*/) {
+    {
+        std::lock_guard l(mu);
+        if (closed) return false;
+        recoveryNeedsObservation = true;
+    }
+    // Forced or not, a reconnection replaces the guest's socket.
+    for (;;) {
+        if (auto r = guest->Reconnect(addr); r) {
+            std::lock_guard l(mu);
+            ++reconnectCount;
+            return true;
+        }
+        std::unique_lock l(mu);
+        if (doneCV.wait_for(l, 100ms, [&] { return closed; })) return false;
+    }
+}
+
+void versusBotConn::shutdown() {
+    std::call_once(closeOnce, [&] {
+        {
+            std::lock_guard l(mu);
+            closed = true;
+        }
+        doneCV.notify_all();
+        if (guest) guest->Close();
+        if (host) host->Close();
+    });
+}
+
+void versusBotConn::Close() {
+    shutdown();
+    if (task.joinable() && task.get_id() != std::this_thread::get_id()) task.join();
+}
+
+bool versusBotConn::Connected() const {
+    if (!host || !guest) return false;
+    std::lock_guard l(mu);
+    return !closed && host->Connected() && guest->Connected();
+}
+
+bool versusBotConn::RecoveryObservationPending() const {
+    std::lock_guard l(mu);
+    return !closed && recoveryNeedsObservation;
+}
+
+bool versusBotConn::ConsumeRecoveryObservation() {
+    std::lock_guard l(mu);
+    if (closed || !recoveryNeedsObservation) return false;
+    recoveryNeedsObservation = false;
+    return true;
+}
+
+std::optional<Error> versusBotConn::LastError() const {
+    std::lock_guard l(mu);
+    return lastError;
+}
+
+uint64_t versusBotConn::ReconnectCount() const {
+    std::lock_guard l(mu);
+    return reconnectCount;
+}
+
+}  // namespace hw::versus

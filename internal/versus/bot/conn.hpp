@@ -1,0 +1,67 @@
+#pragma once
+
+// The bot's loopback connection: a LAN host on 127.0.0.1 and a guest joined
+// to it with the lobby's handshake, the bot's guest loop on a task of its
+// own, and the host side handed to the scene as its connection, so the scene
+// cannot tell the bot from a remote player.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "internal/multiplayer/client.hpp"
+#include "internal/multiplayer/server.hpp"
+#include "internal/versus/bot/guest.hpp"
+
+namespace hw::versus {
+
+class versusBotConn final : public multiplayer::Conn,
+                            public multiplayer::SessionEpocher,
+                            public multiplayer::SessionEpochCommitter {
+public:
+    ~versusBotConn() override;
+
+    void Close() override;
+    bool Connected() const override;
+    multiplayer::BoundedQueue<multiplayer::Message>& Recv() override { return host->Recv(); }
+    multiplayer::BoundedQueue<multiplayer::Message>& RecvPresence() override { return host->RecvPresence(); }
+    multiplayer::BoundedQueue<multiplayer::Message>* RecvState() override { return nullptr; }
+    void Send(const multiplayer::Message& m) override { host->Send(m); }
+    void SendPresence(const multiplayer::Message& m) override { host->SendPresence(m); }
+    uint64_t SessionEpoch() const override { return host->SessionEpoch(); }
+    bool CommitSessionEpoch(uint64_t epoch) override { return host->CommitSessionEpoch(epoch); }
+    bool RecoveryObservationPending() const;
+    bool ConsumeRecoveryObservation();
+
+    std::optional<Error> LastError() const;
+    uint64_t ReconnectCount() const;
+    const std::string& Address() const { return addr; }
+
+private:
+    friend Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint64_t seed);
+    versusBotConn() = default;
+    void runGuest();
+    bool reconnectGuest(bool force);
+    void shutdown();
+
+    std::unique_ptr<multiplayer::Server> host;
+    std::unique_ptr<multiplayer::Client> guest;
+    std::string addr;
+    std::optional<versusBotGuest> loop;  // under botMu
+    mutable std::mutex botMu, mu;
+    std::condition_variable doneCV;
+    bool closed = false;  // under mu
+    bool recoveryNeedsObservation = false;
+    uint64_t reconnectCount = 0;
+    std::optional<Error> lastError;
+    multiplayer::ClientHelloPayload clientHello;
+    multiplayer::GameStartPayload gameStart;
+    std::once_flag closeOnce;
+    std::jthread task;
+};
+
+Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint64_t seed);
+
+}  // namespace hw::versus

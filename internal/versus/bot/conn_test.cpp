@@ -1,0 +1,210 @@
+#include "internal/versus/bot/conn.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "internal/data/data.hpp"
+#include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/lobby.hpp"
+#include "internal/multiplayer/match/fullsync.hpp"
+#include "internal/multiplayer/wirejson.hpp"
+#include "internal/versus/bot/bot_testing.hpp"
+#include "internal/versus/dualstate.hpp"
+
+namespace hw::versus {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace bot_testing;
+using multiplayer::Message;
+using multiplayer::MsgType;
+
+class VersusBotConnTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { data::Init(); }
+};
+
+// The scene's side of a real 127.0.0.1 session: frames out, the bot's
+// proposals in, each echoed as accepted; bounded in frames and in time.
+TEST_F(VersusBotConnTest, PlaysOverRealLoopbackSockets) {
+    auto conn = newVersusBotConn(0, 31337);
+    ASSERT_TRUE(conn) << conn.error().Message();
+    auto& c = **conn;
+    EXPECT_TRUE(c.Connected());
+    EXPECT_EQ(c.Address().rfind("127.0.0.1:", 0), 0u);
+
+    uint32_t nextID = 0;
+    int placed = 0;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    std::vector<multiplayer::TowerVisWire> towers;
+    for (uint32_t frame = 1; frame <= 3000 && placed < 3 && std::chrono::steady_clock::now() < until; ++frame) {
+        multiplayer::FrameHeader h;
+        h.FrameNumber = frame;
+        h.WaveNumber = 1;
+        h.Lives = 20;
+        h.P1Currency = 2000;
+        c.Send(Message{MsgType::State, 0, *encodeVersusDualState(frameBytes(h), frameBytes(h, towers))});
+        // Give the guest task a moment to answer before the next frame.
+        for (int wait = 0; wait < 20; ++wait) {
+            auto m = c.Recv().TryPop();
+            if (!m) {
+                std::this_thread::sleep_for(1ms);
+                continue;
+            }
+            if (m->Type != MsgType::Action) continue;
+            auto a = *multiplayer::DecodePayload<multiplayer::ActionPayload>(
+                std::string_view(reinterpret_cast<const char*>(m->Payload.data()), m->Payload.size()));
+            EXPECT_EQ(m->PlayerID, 1);
+            if (a.Type == 0) {
+                a.TowerID = ++nextID;
+                ++placed;
+                multiplayer::TowerVisWire v;
+                v.TowerID = a.TowerID;
+                v.XPLevel = 1;
+                v.TargetEnemyIdx = 0xFFFF;
+                towers.push_back(v);
+            }
+            auto echo = *multiplayer::EncodePayload(a);
+            c.Send(Message{MsgType::Action, 1, {echo.begin(), echo.end()}});
+            break;
+        }
+    }
+    EXPECT_EQ(placed, 3);
+    EXPECT_FALSE(c.LastError()) << c.LastError()->Message();
+
+    const auto closing = std::chrono::steady_clock::now();
+    c.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
+    EXPECT_FALSE(c.Connected());
+    c.Close();  // a second close does nothing more
+}
+
+multiplayer::GameStartPayload botStart(uint64_t seed) {
+    multiplayer::GameStartPayload start;
+    start.ProtocolVersion = multiplayer::ProtocolVersion;
+    start.ContentHash = multiplayer::ContentTableHash();
+    start.Seed = int64_t(seed);
+    start.LevelID = 200;
+    start.MatchKind = 1;
+    start.MapMode = "versus";
+    start.Versus = multiplayer::LocalVersusLobbyContract();
+    return start;
+}
+
+// Until the recovery the host echoes no upgrade, so the bot's towers fall
+// apart from the frames; it rebuilds its link, and the host's full sync
+// brings it back.
+TEST_F(VersusBotConnTest, ReconnectsMidMatchOverRealSockets) {
+    auto conn = newVersusBotConn(3, 808);
+    ASSERT_TRUE(conn) << conn.error().Message();
+    auto& c = **conn;
+    struct tower {
+        std::string def;
+        double x, y;
+        uint8_t level;
+    };
+    std::map<uint32_t, tower> towers;
+    uint32_t nextID = 0, frame = 0;
+    int actionsAfter = 0;
+    bool recovered = false;
+    auto visuals = [&] {
+        std::vector<multiplayer::TowerVisWire> vis;
+        for (const auto& [id, t] : towers) {
+            multiplayer::TowerVisWire v;
+            v.TowerID = id;
+            v.XPLevel = 1;
+            v.TargetEnemyIdx = 0xFFFF;
+            v.Level = t.level;
+            vis.push_back(v);
+        }
+        return vis;
+    };
+    auto header = [&] {
+        multiplayer::FrameHeader h;
+        h.FrameNumber = frame;
+        h.WaveNumber = 1;
+        h.Lives = 20;
+        h.P1Currency = 3000;
+        return h;
+    };
+    const auto until = std::chrono::steady_clock::now() + 40s;
+    while (std::chrono::steady_clock::now() < until && !(recovered && actionsAfter >= 2)) {
+        if (c.ConsumeRecoveryObservation()) {
+            // Wait for the resumed socket, then send the recovery.
+            const auto by = std::chrono::steady_clock::now() + 10s;
+            while (!c.Connected() && std::chrono::steady_clock::now() < by) std::this_thread::sleep_for(1ms);
+            ASSERT_TRUE(c.Connected());
+            ++frame;
+            multiplayer::FullSyncPayload p;
+            p.Start = botStart(808);
+            p.TransferID = 1;
+            p.ResumeEpoch = c.SessionEpoch();
+            p.SeatID = 1;
+            p.StateFrame = frame;
+            p.StateData = *encodeVersusDualState(frameBytes(header()), frameBytes(header(), visuals()));
+            const auto text = *multiplayer::EncodeVersusDirectorSnapshot(director(1, 0));
+            p.VersusDirector = multiplayer::RawJSON{*multiplayer::readStrictJSON(text, 16, "trailing")};
+            p.VersusArenas.resize(2);
+            p.VersusArenas[0].Towers.emplace();
+            p.VersusArenas[1].ArenaID = 1;
+            p.VersusArenas[1].NextTowerID = nextID;
+            p.VersusArenas[1].Towers.emplace();
+            for (const auto& [id, t] : towers) {
+                multiplayer::TowerSync s;
+                s.ID = id;
+                s.DefID = t.def;
+                s.PosX = t.x;
+                s.PosY = t.y;
+                s.OwnerID = 1;
+                s.Level = t.level;
+                s.XPLevel = 1;
+                p.VersusArenas[1].Towers->push_back(s);
+            }
+            auto sealed = *multiplayer::match::sealFullSyncPayload(p);
+            c.Send(Message{MsgType::FullSync, 0, {sealed.begin(), sealed.end()}});
+            std::optional<Message> ack;
+            const auto ackBy = std::chrono::steady_clock::now() + 10s;
+            while (!ack && std::chrono::steady_clock::now() < ackBy) {
+                if (auto m = c.Recv().TryPop(); m && m->Type == MsgType::FullSyncAck) ack = std::move(m);
+                else std::this_thread::sleep_for(1ms);
+            }
+            ASSERT_TRUE(ack) << "no acknowledgement";
+            ASSERT_TRUE(c.CommitSessionEpoch(p.ResumeEpoch));
+            c.Send(Message{MsgType::FullSyncReady, 0, ack->Payload});
+            recovered = true;
+            continue;
+        }
+        ++frame;
+        c.Send(Message{MsgType::State, 0, *encodeVersusDualState(frameBytes(header()), frameBytes(header(), visuals()))});
+        for (int wait = 0; wait < 10; ++wait) {
+            auto m = c.Recv().TryPop();
+            if (!m) {
+                std::this_thread::sleep_for(1ms);
+                continue;
+            }
+            if (m->Type != MsgType::Action) continue;
+            auto a = *multiplayer::DecodePayload<multiplayer::ActionPayload>(
+                std::string_view(reinterpret_cast<const char*>(m->Payload.data()), m->Payload.size()));
+            if (recovered) ++actionsAfter;
+            if (a.Type == 0) {
+                a.TowerID = ++nextID;
+                towers[a.TowerID] = {a.TowerDefID, a.PosX, a.PosY, 0};
+            } else if (a.Type == 2 && towers.contains(a.TowerID)) {
+                a.CommittedLevel = ++towers[a.TowerID].level;
+                if (!recovered) break;  // applied, not echoed until the recovery
+            }
+            auto echo = *multiplayer::EncodePayload(a);
+            c.Send(Message{MsgType::Action, 1, {echo.begin(), echo.end()}});
+            break;
+        }
+    }
+    EXPECT_TRUE(recovered);
+    EXPECT_GE(actionsAfter, 2) << "the bot plays on after the recovery";
+    EXPECT_EQ(c.ReconnectCount(), 1u);
+    EXPECT_FALSE(c.LastError()) << c.LastError()->Message();
+    c.Close();
+}
+
+}  // namespace
+}  // namespace hw::versus
