@@ -5,7 +5,7 @@
 // development server but not as a hermetic agent run, which writes no
 // replays, so its log is not on stdout and it is ready once its server
 // listens; its data folders are the run's own temporary ones.
-import { run } from "../journeys/lib.mjs";
+import { colourCount, decodePNG, run } from "../journeys/lib.mjs";
 
 const [gamePath] = process.argv.slice(2);
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
@@ -64,6 +64,40 @@ await run("codex_replays", gamePath, async (j) => {
   // alone is not the result.
   const wrong = (status.mismatches ?? []).filter((m) => m.field !== "total_ticks");
   j.expect(wrong.length === 0, `the playback differs from the recording: ${JSON.stringify(wrong)}`);
+
+  // CREDITS marks the credits track heard: the MUSIC list gains it as its
+  // second row (after the hub's own track 1) on the first visit, and a
+  // second visit adds nothing.
+  await j.must("set_time_mode", { mode: "realtime" });
+  await j.key("enter");
+  await j.waitScene("stage_select", "ENTER on the replay's end screen to lead to the hub");
+  await j.must("load_profile_fixture", { fixture: "complete" });
+  await j.waitUi("the hub on the complete profile", (u) => u.scene === "stage_select" && groupItem(u, "CREDITS"));
+  const openGroup = async (label) => {
+    const u = await j.waitUi(`the ${label} row`, (x) => groupItem(x, label));
+    await j.clickItem(groupItem(u, label));
+    await j.waitUi(`a click on ${label} to open it`, (x) => x.view === label);
+    await j.ticks(20);
+  };
+  // Rows of the MUSIC list as drawn at 1920 by 1080: a row with a track's
+  // texts holds many colours, the bare panel a handful.
+  const rows = async () => {
+    const r = await j.must("screenshot", { max_dim: 1920 });
+    const f = decodePNG(r.result.content.find((x) => x.type === "image").data);
+    return [0, 1, 2].map((k) => colourCount(f, 215 / 1920, (75 + 67.2 * k) / 1080, 590 / 1920, (125 + 67.2 * k) / 1080));
+  };
+  await openGroup("MUSIC");
+  const before = await rows();
+  await openGroup("CREDITS");
+  await openGroup("MUSIC");
+  const after = await rows();
+  await openGroup("CREDITS");
+  await openGroup("MUSIC");
+  const again = await rows();
+  console.log(`MUSIC rows' colours: before CREDITS ${before}, after ${after}, after a second visit ${again}`);
+  j.expect(before[0] > 3 * before[1], `the MUSIC list did not show the hub's track alone (${before})`);
+  j.expect(after[1] > 3 * before[1], `CREDITS did not add the credits track to the MUSIC list (${after})`);
+  j.expect(again[2] <= 2 * before[2] && again[1] > 3 * before[1], `a second CREDITS visit changed the list (${again})`);
   j.expect(JSON.stringify(outcome(watched)) === JSON.stringify(outcome(played)),
     `the replay ended ${JSON.stringify(outcome(watched))}, the level ${JSON.stringify(outcome(played))}`);
 }, { env: { HALCYONWARDE_AGENT: "" }, launcher: [] });
