@@ -51,6 +51,21 @@ struct timeText {
     }
 };
 
+// One row on from the current track's, round the heard list; from its ends
+// when the current track is none or not heard.
+void stepHeardTrack(Scene& s, int by) {
+    musicPlayer* p = s.jukebox();
+    const std::span<const musicTrackRow> heard = s.getHeardTracks();
+    if (p == nullptr || heard.empty()) return;
+    const int n = int(heard.size());
+    const int64_t current = p->GetCurrentTrack();
+    const auto it = std::find_if(heard.begin(), heard.end(), [&](const musicTrackRow& r) { return r.ID == current; });
+    const int row = int(it - heard.begin());
+    const int next = it == heard.end() ? (by > 0 ? 0 : n - 1) : (row + by + n) % n;
+    s.music.selectedTrack = next;
+    p->PlaySpecificTrack(heard[size_t(next)].ID);
+}
+
 }  // namespace
 
 std::string formatDuration(int64_t nanos) {
@@ -83,28 +98,8 @@ void Scene::playOrResumeTrack(int64_t track) {
     }
 }
 
-void Scene::advanceToNextTrack() {
-    musicPlayer* p = jukebox();
-    const std::span<const musicTrackRow> heard = getHeardTracks();
-    if (p == nullptr || heard.empty()) return;
-    const int64_t current = p->GetCurrentTrack();
-    const auto it = std::find_if(heard.begin(), heard.end(), [&](const musicTrackRow& r) { return r.ID == current; });
-    const int next = it == heard.end() ? 0 : int((it - heard.begin() + 1) % std::ssize(heard));
-    music.selectedTrack = next;
-    p->PlaySpecificTrack(heard[size_t(next)].ID);
-}
-
-void Scene::prevTrack() {
-    musicPlayer* p = jukebox();
-    const std::span<const musicTrackRow> heard = getHeardTracks();
-    if (p == nullptr || heard.empty()) return;
-    const int64_t current = p->GetCurrentTrack();
-    const auto it = std::find_if(heard.begin(), heard.end(), [&](const musicTrackRow& r) { return r.ID == current; });
-    const int row = int(it - heard.begin());
-    const int prev = it == heard.end() || row == 0 ? int(heard.size()) - 1 : row - 1;
-    music.selectedTrack = prev;
-    p->PlaySpecificTrack(heard[size_t(prev)].ID);
-}
+void Scene::advanceToNextTrack() { stepHeardTrack(*this, +1); }
+void Scene::prevTrack() { stepHeardTrack(*this, -1); }
 
 void Scene::watchMusicEnd() {
     if (audioManager == nullptr) return;
