@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 
@@ -220,6 +221,21 @@ TEST(MusicDuration, WholeMinutesAndCutSeconds) {
         const char* want;
     } cases[] = {{0, "0:00"}, {125900000000, "2:05"}, {-5 * second, "0:00"}, {59999999999, "0:59"}, {3600 * second, "60:00"}};
     for (const auto& c : cases) EXPECT_EQ(formatDuration(c.nanos), c.want) << c.nanos;
+}
+
+// The page is drawn every frame with the player running: after warm-up a
+// frame allocates nothing.
+TEST_F(Music, AWarmFrameAllocatesNothing) {
+    player.current = 2, player.playing = true, player.position = 83 * second, player.duration = 214 * second;
+    auto img = drovik::NewImage(1920, 1080);
+    for (int i = 0; i < 8; i++) ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+    uint64_t n = 1;
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        hw::testing::AllocationCounter ac;
+        hub->Draw(img.get());
+        n = ac.Count();
+    }));
+    EXPECT_EQ(n, 0u);
 }
 
 // Three heard tracks, the second playing at a fixed position.
