@@ -350,10 +350,18 @@ private:
 class audioView final : public hw::game::AudioManager,
                         public hw::mainmenu::AudioManager,
                         public hw::stageselect::AudioManager,
+                        public hw::stageselect::musicPlayer,
                         public hw::shapes::AudioManager,
                         public hw::devbridge::AudioTelemetry {
 public:
-    explicit audioView(hw::audio::Manager& m) : m(m) {}
+    explicit audioView(hw::audio::Manager& m) : m(m) {
+        for (const auto& t : hw::audio::Tracks()) tracks.push_back({t.ID, t.Name, t.Artist, t.Usage});
+    }
+    // The hub's jukebox.
+    std::span<const hw::stageselect::musicTrackRow> MusicTracks() override { return tracks; }
+    int64_t GetCurrentTrack() override { return m.GetCurrentMusic(); }
+    int64_t MusicPositionNanos() override { return m.GetMusicPosition().count(); }
+    int64_t MusicDurationNanos() override { return m.GetMusicDuration().count(); }
     // The agent bridge's telemetry and music control.
     bool IsEnabled() override { return m.IsEnabled(); }
     int64_t GetCurrentMusic() override { return m.GetCurrentMusic(); }
@@ -401,6 +409,7 @@ public:
 
 private:
     hw::audio::Manager& m;
+    std::vector<hw::stageselect::musicTrackRow> tracks;
 };
 
 // The audio manager as the gameplay scene plays through it: sounds through

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/reprise/corruption_codex.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
@@ -39,7 +40,8 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::rogueRunStore,
                                   public gameplay::presentationPresetSource,
                                   public gameplay::unlockedTowerReader,
-                                  public gameplay::towerLoadoutSource {
+                                  public gameplay::towerLoadoutSource,
+                                  public gameplay::corruptionCodexStore {
 public:
     int64_t GetPresentationPreset() override { return m->GetPresentationPreset(); }
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
@@ -82,6 +84,7 @@ public:
     void UpdateMazeEndlessHighWave(int64_t level, int64_t wave) override;
     bool IsEnemySeen(std::string_view id) override { return m->IsEnemySeen(std::string(id)); }
     void MarkEnemySeen(std::string_view id) override { m->MarkEnemySeen(std::string(id)); }
+    void MarkCorruptionSeen(std::string_view name) override { m->MarkCorruptionSeen(std::string(name)); }
     bool HasSeenFlyingEnemies() override { return m->HasSeenFlyingEnemies(); }
     int64_t GetMusicVolume() override { return m->GetMusicVolume(); }
     void SetMusicVolume(int64_t v) override { m->SetMusicVolume(v); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -10,7 +11,13 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/game/gameplay_save.hpp"
 #include "internal/save/ledger.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
@@ -436,6 +443,44 @@ TEST_F(Codex, CorruptionsAreDiscoveredByNameAndTheDetailScrollsOnlyForARealRow) 
     EXPECT_EQ(g.glossaryDetailMaxScroll, -7) << "no row, no detail";
     hub->SetSaveManager(nullptr);
     EXPECT_FALSE(hub->glossaryCorruptionSeen(row1.Name));
+}
+
+// The Reprise's corruption of the towers in play, over the real profile,
+// is what discovers an effect: the glossary then shows it. A seated match
+// keeps no record.
+TEST_F(Codex, TheReprisesCorruptionsAreDiscoveredInTheProfile) {
+    auto seenCount = [&] {
+        int n = 0;
+        for (const auto& e : data::CorruptionEffects()) n += e.ID != 0 && hub->glossaryCorruptionSeen(e.Name) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(seenCount(), 0);
+    game::GameplaySaveAdapter saves(profile);
+    for (const int64_t mode : {gameplay::ModeVersus, gameplay::ModeCampaign}) {
+        SCOPED_TRACE(mode);
+        gameplay::headlessEncounter enc;
+        gameplay::Scene& s = enc.scene;
+        s.SetSaveManager(&saves);
+        enc.enterCampaign(1, 11, 1, 1);
+        gameplay::World& w = gameplay::SceneDoor::world(s);
+        w.currency = 100000;
+        const auto* pulse = data::GetTower("pulse");
+        for (const auto& [x, y] : {std::pair{760.0, 470.0}, {420.0, 440.0}, {1020.0, 500.0}})
+            ASSERT_NE(gameplay::placeTowerCore(s, pulse, s.modifiedTowerCost(pulse), x, y), nullptr);
+        w.gameMode = mode;
+        gameplay::corruptRandomTowers(s, 3);
+        std::set<std::string> applied;
+        for (const auto* t : w.towers)
+            if (t->CorruptionEffect != gameplay::corruptionEffect::none)
+                applied.insert(data::CorruptionEffects()[size_t(t->CorruptionEffect)].Name);
+        ASSERT_FALSE(applied.empty());
+        if (mode == gameplay::ModeVersus) {
+            EXPECT_EQ(seenCount(), 0);
+            continue;
+        }
+        for (const auto& name : applied) EXPECT_TRUE(hub->glossaryCorruptionSeen(name)) << name;
+        EXPECT_EQ(seenCount(), int(applied.size()));
+    }
 }
 
 TEST_F(Codex, CorruptionPictures) {

@@ -165,7 +165,7 @@ bool Scene::phoneDetailFocusOpen() const {
          (activeTab == TabUpgrades && upgradeGridMode)))
         return false;
     return phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen ||
-           ach.phoneAchievementDetailOpen;
+           ach.phoneAchievementDetailOpen || transmissions.phoneTransmissionDetailOpen;
 }
 
 bool Scene::updateStageSelectModalInput() {
@@ -173,8 +173,8 @@ bool Scene::updateStageSelectModalInput() {
     cancelClaimedThisFrame = true;
     if (phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen) {
         handlePhoneStageOverlayInput();
-    } else {
-        handlePhoneAchievementOverlayInput();
+    } else if (!handlePhoneAchievementOverlayInput()) {
+        handlePhoneTransmissionOverlayInput();
     }
     return true;
 }

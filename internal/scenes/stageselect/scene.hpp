@@ -28,6 +28,7 @@
 #include "internal/audio/synesthesia/cancel.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
+#include "internal/scenes/stageselect/codex_tabs.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
@@ -613,6 +614,32 @@ public:
     // Sets the "new" flag when more are unlocked than the profile last saw; at hub entry.
     void refreshAchievementNewFlag();
     int64_t achievementUnlockedCount();
+    // ARIA TRANSMISSIONS, and the ARIA portrait a tab asks the overlay pass for.
+    transmissionsTabState transmissions;
+    bool portraitVisible = false;
+    int64_t portraitEmotion = 0;
+    double portraitX = 0, portraitY = 0;
+    UIRect transmissionListBounds() const;
+    void updateTransmissionsTab();
+    void drawTransmissionsContent(drovik::Image* dst);
+    std::string transmissionBodyText(const data::Transmission& t);
+    bool handlePhoneTransmissionOverlayInput();
+    void drawRequestedPortrait(drovik::Image* dst);
+    // MUSIC. The hub's end-of-track watch runs whatever tab is shown.
+    musicTabState music;
+    musicPlayer* jukebox() const;
+    std::span<const musicTrackRow> getHeardTracks();
+    std::vector<musicTrackRow> heardTracksBuf;
+    void watchMusicEnd();
+    void updateMusicTab();
+    void handleMusicControlClicks(int x, int y);
+    void playOrResumeTrack(int64_t track);
+    void advanceToNextTrack();
+    void prevTrack();
+    void drawMusicContent(drovik::Image* dst);
+    void drawMusicControls(drovik::Image* dst, double x, double y, double w, double h);
+    void drawControlButton(drovik::Image* dst, std::string_view label, double x, double y, double w, double h);
+    void drawMusicWaveform(drovik::Image* dst, double x, double y, double w, double h);
     // The upgrades tab.
     upgradesTabState upg;
     starUpgradeStore* starStore() const;
@@ -1232,7 +1259,6 @@ private:
     std::string cachedCrystalStr;
     double displayCrystals = 0;
     std::vector<gridCardRect> modeGridRects;
-    bool wasMusicPlaying = false;
     double contentTop = 90, listTop = 90;
 
     // Performance counters, touched only while the setting is on.

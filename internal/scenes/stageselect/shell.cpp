@@ -112,6 +112,7 @@ void Scene::armDrill(std::function<void()> action) {
 void Scene::closePhoneDetails() {
     phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
     ach.phoneAchievementDetailOpen = false;
+    transmissions.phoneTransmissionDetailOpen = false;
     resetPhoneDetailState();
 }
 
@@ -326,12 +327,7 @@ Result<void> Scene::Update() {
     cycleInput();
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
 
-    if (audioManager != nullptr) {
-        bool playing = audioManager->IsMusicPlaying();
-        // Advancing to the next track belongs to the music page.
-        wasMusicPlaying = playing;
-    }
-
+    watchMusicEnd();
     updateCurrentView();
 
     // The shortcut opens DAILY only once its gate has opened.
@@ -381,6 +377,7 @@ void Scene::Draw(drovik::Image* dst) {
     bool perf = perfLogging();
     std::chrono::steady_clock::time_point t0, t1, t2, t3, t4;
     if (perf) t0 = std::chrono::steady_clock::now();
+    portraitVisible = false;  // a tab asks for it again in every frame it wants it
     drawBackdrop(dst);
     if (perf) t1 = std::chrono::steady_clock::now();
     drawWaveform(dst);
@@ -413,7 +410,9 @@ void Scene::Draw(drovik::Image* dst) {
 // Drawn after post-processing: the tutorial spotlight's panel, which the
 // evolution view and the ARIA picker hide.
 void Scene::DrawOverlay(drovik::Image* dst) {
-    if (!evolutionViewOpen() && !ariaAbilityPickerOpen()) drawUpgradeTutorialPanel(dst);
+    if (evolutionViewOpen() || ariaAbilityPickerOpen()) return;
+    drawUpgradeTutorialPanel(dst);
+    drawRequestedPortrait(dst);
 }
 
 void Scene::drawBackdrop(drovik::Image* dst) {

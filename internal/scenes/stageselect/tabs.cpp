@@ -156,6 +156,7 @@ void Scene::resetTabTransientState(Tab t) {
     // DAILY keeps something to reset here.
     if (t == TabDaily) dailyStartArmed = false;
     if (t == TabReplays) enterReplaysTab();
+    if (t == TabMusic) music.selectedTrack = 0;
 }
 
 std::vector<TabGroup> Scene::availableGroups() const {
@@ -332,6 +333,8 @@ void Scene::updateActiveTab() {
     case TabCredits: updateCreditsTab(); break;
     case TabGlossary: updateGlossaryTab(); break;
     case TabStats: updateStatsTab(); break;
+    case TabARIA: updateTransmissionsTab(); break;
+    case TabMusic: updateMusicTab(); break;
     case TabReplays: updateReplaysTab(); break;
     case TabOptions: updateOptionsTab(); break;
     case TabRogue: updateRogueTab(); break;
@@ -382,6 +385,10 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawGlossaryContent(dst);
     } else if (activeTab == TabStats) {
         drawStatsContent(dst);
+    } else if (activeTab == TabARIA) {
+        drawTransmissionsContent(dst);
+    } else if (activeTab == TabMusic) {
+        drawMusicContent(dst);
     } else if (activeTab == TabReplays) {
         drawReplaysContent(dst);
     } else if (activeTab == TabOptions) {

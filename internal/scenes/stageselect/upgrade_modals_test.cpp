@@ -16,6 +16,11 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/game/gameplay_save.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
@@ -87,6 +92,78 @@ public:
     std::unique_ptr<saveView> view;
     std::vector<evolutionRow> rows;
 };
+
+// The player's confirm in a headless encounter: pressed on every other
+// update while the synergy discovery card waits for it. The card stops the
+// game's speed until it is dismissed, so an encounter no one answers stays
+// in play with no wave ending and no XP.
+class cardAnswerer final : public gameplay::InputView {
+public:
+    bool press = false;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return press && a == "confirm"; }
+};
+
+// Level 1 won with four Blast and four Cryo towers through the headless
+// scene over the real save manager, the cards answered; answers how many
+// cards were shown.
+int winLevelOneWithThermalCascade(game::GameplaySaveAdapter& saves) {
+    cardAnswerer answer;
+    gameplay::headlessEncounter enc;
+    gameplay::Scene& s = enc.scene;
+    s.SetSaveManager(&saves);
+    s.SetInput(&answer);
+    enc.enterCampaign(1, 11, 1, 1);
+    gameplay::World& w = gameplay::SceneDoor::world(s);
+    w.currency = 100000;  // the eight towers at once
+    // Pairs well inside the synergy's 150 px reach, along level 1's route.
+    const std::pair<double, double> spots[] = {{920, 500}, {1020, 500}, {1020, 560}, {1120, 500}, {760, 470},
+                                               {670, 400}, {670, 560},  {1370, 500}, {670, 330},  {420, 440},
+                                               {1600, 480}, {1370, 300}};
+    int placed = 0;
+    for (const auto& [x, y] : spots) {
+        if (placed == 8) break;
+        const auto* def = data::GetTower(placed % 2 == 0 ? "splash" : "slowing");
+        if (!gameplay::canPlaceTowerForPlayer(w, 0, x, y)) continue;
+        EXPECT_NE(gameplay::placeTowerCore(s, def, s.modifiedTowerCost(def), x, y), nullptr);
+        ++placed;
+    }
+    EXPECT_EQ(placed, 8);
+    int cards = 0;
+    bool wasUp = false;
+    for (int64_t tick = 0; tick < 60 * 60 * 20 && s.State() < gameplay::StateVictory; ++tick) {
+        const bool up = w.towerSide.synergy.badge.active;
+        cards += up && !wasUp ? 1 : 0;
+        wasUp = up;
+        answer.press = up && tick % 2 == 0;
+        EXPECT_TRUE(s.Update().has_value());
+    }
+    EXPECT_EQ(s.State(), gameplay::StateVictory);
+    return cards;
+}
+
+// Campaign runs carry Thermal Cascade from 1,000 past 1,200 XP: the crossing
+// of level 10 writes one evolution reward, however many runs follow, and
+// the hub opens on it.
+TEST_F(UpgradeModals, CampaignRunsPastLevelTenWriteOneRewardAndTheHubOpensOnIt) {
+    profile->AddSynergyXP("thermal_cascade", 1000);
+    game::GameplaySaveAdapter saves(profile);
+    int runs = 0, cards = 0;
+    while (profile->GetSynergyXP("thermal_cascade") < 1200 && runs < 8) {
+        SCOPED_TRACE(runs);
+        cards += winLevelOneWithThermalCascade(saves);
+        ++runs;
+    }
+    const int64_t xp = profile->GetSynergyXP("thermal_cascade");
+    std::printf("Thermal Cascade: 1000 -> %lld XP in %d runs of level 1\n", static_cast<long long>(xp), runs);
+    EXPECT_GE(xp, 1200);
+    EXPECT_GE(cards, 1) << "the discovery card was shown and answered";
+    EXPECT_EQ(pythonRead(profileFile(), "[r['synergy_id'] for r in d['evolution_rewards']]"), "['thermal_cascade']");
+
+    hub->OnEnter();
+    ASSERT_TRUE(hubTestAccess::evolution(*hub).open);
+    EXPECT_EQ(hubTestAccess::evolutionLayoutOf(*hub).titleText, "EVOLUTION UNLOCKED");
+}
 
 TEST_F(UpgradeModals, CrossingRewardOpensOnEntryAndUndoLasts480Ticks) {
     profile->AddSynergyXP("thermal_cascade", 1000);

@@ -22,7 +22,7 @@ class saveView final : public SaveManager, public presentationRevisionReader, pu
                        public starUpgradeStore, public bindingsReader, public progressionStore,
                        public evolutionPersistence, public masteryRefundChecker, public masteryPerkStore,
                        public upgradeTutorialStore, public codexSeenReader, public synergyProgressReader,
-                       public lifetimeStatsReader, public rogueProfileStore {
+                       public lifetimeStatsReader, public rogueProfileStore, public musicHeardReader {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -38,6 +38,7 @@ public:
     bool IsTransmissionSeen(std::string_view id) override { return m->IsTransmissionSeen(std::string(id)); }
     void GrantFreeReprise() override { m->GrantFreeReprise(); }
     void MarkMusicHeard(int64_t track) override { m->MarkMusicHeard(track); }
+    bool IsMusicHeard(int64_t track) override { return m->IsMusicHeard(track); }
     int64_t GetCrystals() override { return m->GetCrystals(); }
     bool IsLevelCompleted(int64_t l) override { return m->IsLevelCompleted(l); }
     int64_t GetHighScore(int64_t l) override { return m->GetHighScore(l); }

@@ -5,6 +5,9 @@
 #include "internal/data/escalation.hpp"
 #include "internal/data/random_source.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/reprise/corruption_codex.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -127,6 +130,13 @@ void applyRolled(repriseRoom s, Tower* t, int64_t depth, int64_t effect) {
     t->CorruptionTimer = 0;
     initCorruptionEffect(s, t);
     recalculateSynergies(w);
+    // The glossary's corruptions page lists what a player has met; seated
+    // matches and performance tests keep no profile record.
+    auto* codex = dynamic_cast<corruptionCodexStore*>(s.host().saveManager);
+    const auto& table = data::CorruptionEffects();
+    if (codex != nullptr && !s.dev().devConsolePerfTest && w.gameMode != ModeVersus && w.gameMode != ModeCoop &&
+        effect > 0 && effect < int64_t(table.size()))
+        codex->MarkCorruptionSeen(table[size_t(effect)].Name);
 }
 
 // Depth of the next corruption; a corrupted tower is cleansed first.

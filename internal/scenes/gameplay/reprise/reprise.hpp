@@ -35,6 +35,7 @@ public:
     using sceneRoom::shell;
     using sceneRoom::waves;
     using sceneRoom::world;
+    using sceneRoom::dev;
 
     using sceneRoom::mcpEmit;
     using sceneRoom::rebuildSpatialGrid;

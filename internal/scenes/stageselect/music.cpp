@@ -1,0 +1,294 @@
+// The MUSIC tab: a jukebox of the tracks the player has heard. Playback
+// belongs to the audio manager; the tab only calls it, and the hub's
+// end-of-track watch moves on through the heard list whatever tab is shown.
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "internal/data/narrative.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+
+namespace {
+
+constexpr RGBA white{255, 255, 255, 255}, amber{255, 190, 60, 255}, listFace{10, 15, 25, 230},
+    rightFace{15, 25, 40, 220};
+constexpr int keyBracketLeft = 35, keyBracketRight = 36;
+
+double lineH() { return ui::UIScalePercent() * 18 / 100 * 1.2; }
+double rowPitch() { return 2 * lineH() + 24; }
+double at(double v) { return double(int(v)); }
+
+// The panels' recessed surface: left trim, depth 3.
+void musicPanel(drovik::Image* dst, RGBA accent, RGBA face, double x, double y, double w, double h, double time) {
+    ui::SurfaceStyle st;
+    st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRecessed, st.AccentSide = ui::AccentLeft;
+    st.Depth = 3, st.Time = time;
+    ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+// The time text into a small buffer: the frame allocates nothing.
+struct timeText {
+    std::array<char, 48> buf{};
+    std::string_view view;
+    static int put(char* out, size_t room, int64_t nanos) {
+        const int64_t s = std::max<int64_t>(0, nanos) / 1000000000;
+        return std::snprintf(out, room, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+    }
+    timeText(int64_t position, int64_t duration) {
+        int n = put(buf.data(), buf.size(), position);
+        n = std::clamp(n, 0, int(buf.size()) - 1);
+        n += std::snprintf(buf.data() + n, buf.size() - size_t(n), " / ");
+        n = std::clamp(n, 0, int(buf.size()) - 1);
+        n += put(buf.data() + n, buf.size() - size_t(n), duration);
+        view = std::string_view(buf.data(), size_t(std::clamp(n, 0, int(buf.size()) - 1)));
+    }
+};
+
+// One row on from the current track's, round the heard list; from its ends
+// when the current track is none or not heard.
+void stepHeardTrack(Scene& s, int by) {
+    musicPlayer* p = s.jukebox();
+    const std::span<const musicTrackRow> heard = s.getHeardTracks();
+    if (p == nullptr || heard.empty()) return;
+    const int n = int(heard.size());
+    const int64_t current = p->GetCurrentTrack();
+    const auto it = std::find_if(heard.begin(), heard.end(), [&](const musicTrackRow& r) { return r.ID == current; });
+    const int row = int(it - heard.begin());
+    const int next = it == heard.end() ? (by > 0 ? 0 : n - 1) : (row + by + n) % n;
+    s.music.selectedTrack = next;
+    p->PlaySpecificTrack(heard[size_t(next)].ID);
+}
+
+}  // namespace
+
+std::string formatDuration(int64_t nanos) {
+    std::array<char, 32> buf{};
+    const int n = timeText::put(buf.data(), buf.size(), nanos);
+    return std::string(buf.data(), size_t(std::clamp(n, 0, int(buf.size()) - 1)));
+}
+
+musicPlayer* Scene::jukebox() const { return dynamic_cast<musicPlayer*>(audioManager); }
+
+std::span<const musicTrackRow> Scene::getHeardTracks() {
+    heardTracksBuf.clear();
+    musicPlayer* p = jukebox();
+    if (p == nullptr) return {};
+    const std::span<const musicTrackRow> all = p->MusicTracks();
+    heardTracksBuf.reserve(all.size());
+    auto* heard = dynamic_cast<musicHeardReader*>(saveManager);
+    for (const musicTrackRow& r : all)
+        if (saveManager == nullptr || (heard != nullptr && heard->IsMusicHeard(r.ID))) heardTracksBuf.push_back(r);
+    return heardTracksBuf;
+}
+
+void Scene::playOrResumeTrack(int64_t track) {
+    musicPlayer* p = jukebox();
+    if (p == nullptr) return;
+    if (audioManager->IsMusicPaused() && track == p->GetCurrentTrack()) {
+        p->ResumeMusic();
+    } else {
+        p->PlaySpecificTrack(track);
+    }
+}
+
+void Scene::advanceToNextTrack() { stepHeardTrack(*this, +1); }
+void Scene::prevTrack() { stepHeardTrack(*this, -1); }
+
+void Scene::watchMusicEnd() {
+    if (audioManager == nullptr) return;
+    const bool playing = audioManager->IsMusicPlaying();
+    // A pause is not an end: only a stop that is not a pause moves on.
+    if (music.musicWasPlaying && !playing && !audioManager->IsMusicPaused()) advanceToNextTrack();
+    music.musicWasPlaying = playing;
+}
+
+void Scene::updateMusicTab() {
+    musicPlayer* p = jukebox();
+    if (p != nullptr && audioManager->IsMusicPlaying() && !audioManager->IsMusicPaused()) {
+        const int64_t d = p->MusicDurationNanos();
+        if (d > 0 && p->MusicPositionNanos() >= d) advanceToNextTrack();
+    }
+    const std::span<const musicTrackRow> heard = getHeardTracks();
+    const int n = int(heard.size());
+    int& sel = music.selectedTrack;
+    if (actions != nullptr && actions->JustPressed(ActionNavUp)) sel = sel - 1 < 0 ? n - 1 : sel - 1;
+    if (actions != nullptr && actions->JustPressed(ActionNavDown)) sel = sel + 1 >= n ? 0 : sel + 1;
+    // Space is one of confirm's keys but on this tab it pauses: the press that
+    // brought the confirm is the pause's alone, and the pad's confirm over
+    // its cursor is only a tap.
+    const bool space = in->KeyJustPressed(keySpace);
+    if (!space && !padConfirmIsTap() && actions != nullptr && actions->JustPressed(ActionConfirm) && n > 0 && sel >= 0 &&
+        sel < n && p != nullptr)
+        playOrResumeTrack(heard[size_t(sel)].ID);
+    if (space && p != nullptr) {
+        if (audioManager->IsMusicPaused()) {
+            p->ResumeMusic();
+        } else if (audioManager->IsMusicPlaying()) {
+            p->PauseMusic();
+        }
+    }
+    if (in->KeyJustPressed(keyBracketLeft)) prevTrack();
+    if (in->KeyJustPressed(keyBracketRight)) advanceToNextTrack();
+
+    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight(), t = rowPitch();
+    if (const tap tp = justTapped(); tp.happened) {
+        if (handleTabClick(tp.x, tp.y)) return;
+        if (tp.x >= m + 10 && tp.x <= m + 390) {
+            for (int i = 0; i < n; ++i) {
+                const double top = T + 45 + i * t - scrollOffset;
+                if (tp.y < top || tp.y > top + t - 4) continue;
+                if (i != sel) {
+                    sel = i;
+                } else if (p != nullptr) {
+                    playOrResumeTrack(heard[size_t(i)].ID);
+                }
+                break;
+            }
+        }
+        handleMusicControlClicks(int(tp.x), int(tp.y));
+    }
+    const double maxScroll = std::max(0.0, n * t - (H - 45));
+    if (const double y = in->WheelY(); y != 0) scrollOffset = std::clamp(scrollOffset - 40 * y, 0.0, maxScroll);
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0)
+        scrollOffset += 10 * gamepad->RightY;
+    handleDragScrollInRect(scrollOffset, maxScroll, 50, T, screenW(), T + H);
+}
+
+void Scene::handleMusicControlClicks(int x, int y) {
+    musicPlayer* p = jukebox();
+    if (p == nullptr) return;
+    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight();
+    const double D = m + 420, E = screenW() - D - 50, f = D + 15, by = T + H - 145;
+    if (y >= by && y <= by + 22) {
+        if (x >= f && x <= f + 60) {
+            prevTrack();
+            return;
+        }
+        if (x >= f + 70 && x <= f + 130) {
+            if (audioManager->IsMusicPaused()) {
+                p->ResumeMusic();
+            } else if (audioManager->IsMusicPlaying()) {
+                p->PauseMusic();
+            }
+            return;
+        }
+        if (x >= f + 140 && x <= f + 200) {
+            advanceToNextTrack();
+            return;
+        }
+    }
+    if (x >= f && x <= f + E - 30 && y >= by + 30 && y <= by + 42) {
+        const int64_t d = p->MusicDurationNanos();
+        if (d <= 0) return;
+        const double fraction = std::clamp((x - f) / (E - 30), 0.0, 1.0);
+        p->SeekMusicTo(int64_t(double(d) * fraction));
+    }
+}
+
+void Scene::drawMusicContent(drovik::Image* dst) {
+    const std::span<const musicTrackRow> heard = getHeardTracks();
+    const int n = int(heard.size());
+    const RGBA accent = tabAccentColor(TabMusic);
+    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight(), S = screenW(), o = lineH(),
+                 t = rowPitch();
+    const double D = m + 420, E = S - D - 50;
+    musicPanel(dst, accent, listFace, m, T, 400, H, time);
+    ui::drawUITextTwinned(dst, "MUSIC PLAYER", accent, at(m + 15), at(T + 10), 20);
+    if (n == 0) {
+        constexpr std::string_view empty = "No tracks heard yet. Play any mode to discover music.";
+        const auto [tw, th] = ui::MeasureText(empty, 18);
+        ui::drawUITextTwinned(dst, empty, white, at(m + (400 - tw) / 2), at(T + 45 + (H - 45 - th) / 2), 18);
+        constexpr std::string_view first = "No tracks discovered yet!", second = "Play the game to unlock music.";
+        ui::drawUITextTwinned(dst, first, white, at(m + (400 - ui::MeasureText(first, 18).first) / 2), at(T + H / 2), 18);
+        ui::drawUITextTwinned(dst, second, white, at(m + (400 - ui::MeasureText(second, 18).first) / 2),
+                              at(T + H / 2 + o + 10), 18);
+    }
+    musicPlayer* p = jukebox();
+    const int64_t current = p != nullptr ? p->GetCurrentTrack() : 0;
+    for (int i = 0; i < n; ++i) {
+        const double top = T + 45 + i * t - scrollOffset;
+        if (top + t < T + 45 || top > T + H) continue;
+        const musicTrackRow& r = heard[size_t(i)];
+        const int style = i == music.selectedTrack ? 2 : ui::IsHovered(m + 10, top, 380, t - 4) ? 1 : 0;
+        ui::DrawCardAnimated(dst, m + 10, top, 380, t - 4, accent, style, time);
+        ui::drawUITextTwinned(dst, r.Name, white, at(m + 20), at(top + 10), 18);
+        ui::drawUITextTwinned(dst, r.Usage, white, at(m + 20), at(top + 10 + o), 18);
+        if (p != nullptr && r.ID == current) {
+            const std::string_view mark = audioManager->IsMusicPaused() ? "PAUSED" : "NOW PLAYING";
+            ui::drawUITextTwinned(dst, mark, accent, at(m + 370 - ui::MeasureText(mark, 18).first), at(top + 15), 18);
+        }
+    }
+    const double maxScroll = std::max(0.0, n * t - (H - 45));
+    ui::DrawScrollbar(dst, m + 404, T, 6, H, scrollOffset, maxScroll, n * t, H - 45);
+
+    musicPanel(dst, accent, rightFace, D, T, E, H, time);
+    ui::drawUITextTwinned(dst, "WAVEFORM", accent, at(D + 15), at(T + 10), 20);
+    drawMusicWaveform(dst, D + 10, T + 45, E - 20, H - 215);
+    if (p != nullptr) drawMusicControls(dst, D, T, E, H);
+
+    const int sel = music.selectedTrack;
+    if (n == 0 || sel < 0 || sel >= n) return;
+    const musicTrackRow& r = heard[size_t(sel)];
+    const double Y = T + H;
+    if (const std::string_view note = data::GetMusicDescription(r.ID); !note.empty()) {
+        ui::DrawVaveText(dst, "ARIA", rgb(amber, 160), at(D + 15), at(Y - 90), 10, 1);
+        ui::DrawUITextWrapped(dst, note, rgb(amber, 140), at(D + 15), at(Y - 74), E - 30, 12);
+    }
+    std::array<char, 160> buf{};
+    auto joined = [&](std::string_view head, std::string_view tail) {
+        const int len = std::snprintf(buf.data(), buf.size(), "%.*s%.*s", int(head.size()), head.data(), int(tail.size()),
+                                      tail.data());
+        return std::string_view(buf.data(), size_t(std::clamp(len, 0, int(buf.size()) - 1)));
+    };
+    ui::drawUITextTwinned(dst, joined("Selected: ", r.Name), white, at(D + 15), at(Y - 50), 18);
+    const std::string_view by = joined("Composed by ", r.Artist);
+    ui::drawUITextTwinned(dst, by, white, at(D + E - 15 - ui::MeasureText(by, 18).first), at(Y - 50), 18);
+    ui::drawUITextTwinned(dst, "[ENTER] Play  [SPACE] Pause  [/] Prev/Next", white, at(D + 15), at(Y - 45 + o), 18);
+}
+
+void Scene::drawMusicWaveform(drovik::Image* dst, double x, double y, double w, double h) {
+    if (!waveformShader || audioManager == nullptr || audioManager->Waveform() == nullptr) return;
+    waveformShader->DrawRect(dst, audioManager->Waveform(), time, x, y, w, h);
+}
+
+void Scene::drawMusicControls(drovik::Image* dst, double x, double y, double w, double h) {
+    musicPlayer* p = jukebox();
+    if (p == nullptr) return;
+    const RGBA accent = tabAccentColor(TabMusic);
+    const double by = y + h - 145;
+    drawControlButton(dst, "PREV", x + 15, by, 60, 22);
+    drawControlButton(dst, audioManager->IsMusicPlaying() ? "\xE2\x8F\xB8" : "\xE2\x96\xB8", x + 85, by, 60, 22);
+    drawControlButton(dst, "NEXT", x + 155, by, 60, 22);
+    const int64_t position = p->MusicPositionNanos(), duration = p->MusicDurationNanos();
+    const timeText tt(position, duration);
+    ui::drawUITextTwinned(dst, tt.view, white, at(x + w - 15 - ui::MeasureText(tt.view, 18).first), at(by + 5), 18);
+
+    ui::SurfaceStyle st;
+    st.Accent = rgb(accent, 120), st.Fill = divided(accent, 6, 255), st.Elevation = ui::SurfaceRecessed;
+    st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Time = time;
+    const ui::SurfaceRect in = ui::DrawSurface(dst, x + 15, by + 30, w - 30, 12, st);
+    if (duration < 1) return;
+    const double fraction = std::clamp(double(position) / double(duration), 0.0, 1.0);
+    const double fw = (in.W - 2) * fraction, fh = in.H - 2;
+    if (fw > 0 && fh > 0) shapes::DrawRect(dst, accent, in.X + 1, in.Y + 1, fw, fh);
+    shapes::DrawRect(dst, white, in.X + (in.W - 2) * fraction, in.Y + 1, 2, fh);
+}
+
+void Scene::drawControlButton(drovik::Image* dst, std::string_view label, double x, double y, double w, double h) {
+    const RGBA accent = tabAccentColor(TabMusic);
+    const ui::SurfaceRect in =
+        drawStagePanelControlSurface(dst, accent, true, false, false, x, y, w, h, divided(accent, 4, 255), ui::AccentBottom);
+    double size = std::max(10.0, 0.8125 * in.H);
+    if (const double lw = ui::MeasureVaveText(label, size); lw > in.W - 6 && lw > 0) size *= (in.W - 6) / lw;
+    const double lw = ui::MeasureVaveText(label, size);
+    ui::DrawVaveText(dst, label, white, in.X + (in.W - lw) / 2, in.Y + (in.H - size) / 2, size, 1.5);
+}
+
+}  // namespace hw::stageselect

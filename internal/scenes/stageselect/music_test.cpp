@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+// The MUSIC tab and the hub's end-of-track watch over a scripted player.
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+constexpr int64_t second = 1000000000;
+
+// An audio manager with the jukebox view: what plays is a few fields, and
+// every control call is logged.
+struct fakeJukebox final : AudioManager, musicPlayer {
+    std::vector<musicTrackRow> table = {{1, "Neon Ramparts", "Halcyonwarde musicgen", "Menu & Stage Select"},
+                                        {2, "Neon Bastion", "Halcyonwarde musicgen", "Gameplay"},
+                                        {10, "Circuit Siege", "Halcyonwarde musicgen", "Boss Battles"},
+                                        {17, "Neon Lines Hold the Night", "Halcyonwarde musicgen", "Credits"}};
+    int64_t current = 0, position = 0, duration = 0;
+    bool playing = false, paused = false;
+    std::vector<std::string> calls;
+
+    void PlayMusic(int64_t t) override { PlaySpecificTrack(t); }
+    void PlaySound(int64_t) override {}
+    bool IsMusicPlaying() override { return playing; }
+    bool IsMusicPaused() override { return paused; }
+    shapes::AudioManager* Waveform() override { return nullptr; }
+    std::span<const musicTrackRow> MusicTracks() override { return table; }
+    int64_t GetCurrentTrack() override { return current; }
+    int64_t MusicPositionNanos() override { return position; }
+    int64_t MusicDurationNanos() override { return duration; }
+    void PlaySpecificTrack(int64_t t) override {
+        calls.push_back("play " + std::to_string(t));
+        current = t, playing = true, paused = false, position = 0;
+    }
+    void PauseMusic() override {
+        calls.push_back("pause");
+        playing = false, paused = true;
+    }
+    void ResumeMusic() override {
+        calls.push_back("resume");
+        playing = true, paused = false;
+    }
+    void SeekMusicTo(int64_t ns) override {
+        calls.push_back("seek");
+        seeks.push_back(ns);
+        position = ns;
+    }
+    std::vector<int64_t> seeks;
+};
+
+// A profile that has heard some tracks.
+struct heardSave final : fakeSave, musicHeardReader {
+    std::set<int64_t> heard = {1, 2, 10};
+    bool IsMusicHeard(int64_t t) override { return heard.contains(t); }
+};
+
+class Music : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        hub->SetSaveManager(&profile);
+        hub->SetAudioManager(&player);
+        input.x = input.y = -100;
+        hub->OnEnter();  // plays the menu track
+        hub->activateSubTabInternal(TabMusic, -1, "MUSIC", true);
+        tick(13);
+        player.calls.clear();
+    }
+    int& selected() { return hub->music.selectedTrack; }
+    static double pitch() { return 2 * 18 * 1.2 + 24; }
+    double rowY(int i) const { return hub->transmissionListBounds().Y + 45 + i * pitch() + 10; }
+    double listX() const { return hub->transmissionListBounds().X + 100; }
+    // The controls' row and the progress bar, as the tab lays them out.
+    double controlsX() const { return hub->transmissionListBounds().X + 420 + 15; }
+    double controlsY() const {
+        const UIRect l = hub->transmissionListBounds();
+        return l.Y + l.H - 145;
+    }
+
+    fakeJukebox player;
+    heardSave profile;
+};
+
+TEST_F(Music, OnlyHeardTracksAreListedAndAllWithoutAProfile) {
+    auto ids = [&] {
+        std::vector<int64_t> v;
+        for (const auto& r : hub->getHeardTracks()) v.push_back(r.ID);
+        return v;
+    };
+    EXPECT_EQ(ids(), (std::vector<int64_t>{1, 2, 10}));
+    hub->SetSaveManager(nullptr);
+    EXPECT_EQ(ids(), (std::vector<int64_t>{1, 2, 10, 17}));
+}
+
+// NEXT and PREV go round the heard list from the current track, or from
+// its ends when the current one is none or not heard.
+TEST_F(Music, StepsWrapAroundTheHeardList) {
+    struct Case {
+        const char* name;
+        int64_t current;
+        bool next;
+        int64_t plays;
+        int selects;
+    } cases[] = {
+        {"next from the third", 10, true, 1, 0},  {"prev from the first", 1, false, 10, 2},
+        {"next from the first", 1, true, 2, 1},   {"next with none", 0, true, 1, 0},
+        {"prev with none", 0, false, 10, 2},      {"next from an unheard one", 17, true, 1, 0},
+        {"prev from an unheard one", 17, false, 10, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.current = c.current;
+        player.calls.clear();
+        key(c.next ? 36 : 35);  // ] and [
+        EXPECT_EQ(player.calls, (std::vector<std::string>{"play " + std::to_string(c.plays)}));
+        EXPECT_EQ(selected(), c.selects);
+    }
+}
+
+// A click on another row only selects it; on the selected row it plays from
+// the start, or resumes the paused current track.
+TEST_F(Music, ClickingARowSelectsThenPlaysOrResumes) {
+    player.current = 2, player.playing = false, player.paused = true;
+    click(listX(), rowY(1));
+    EXPECT_EQ(selected(), 1);
+    EXPECT_TRUE(player.calls.empty());
+    click(listX(), rowY(1));
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"resume"}));
+    click(listX(), rowY(2));
+    click(listX(), rowY(2));
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"resume", "play 10"}));
+}
+
+// Space is also a confirm key: one press pauses the playing track or
+// resumes the paused one, and never also restarts it. Enter alone plays.
+TEST_F(Music, OneSpacePressActsOnce) {
+    player.current = 1, player.playing = true;
+    input.pressed = {keySpace};
+    actions.pressed = {ActionConfirm};
+    tick();
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"pause"}));
+    input.pressed = {keySpace};
+    actions.pressed = {ActionConfirm};
+    tick();
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"pause", "resume"}));
+    player.calls.clear();
+    input.pressed = {keyEnter};
+    actions.pressed = {ActionConfirm};
+    tick();
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"play 1"}));
+}
+
+// A track that stops on its own starts the next heard one whatever tab is
+// shown, and the selection follows; a pause is no end.
+TEST_F(Music, TheHubMovesOnWhenATrackEndsButNotWhenPaused) {
+    hub->activateSubTabInternal(TabStats, -1, "STATS", true);
+    player.current = 2, player.playing = true;
+    tick();
+    player.playing = false;  // ran out
+    tick();
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"play 10"}));
+    EXPECT_EQ(selected(), 2);
+    player.calls.clear();
+    player.paused = true, player.playing = false;
+    tick(5);
+    EXPECT_TRUE(player.calls.empty());
+}
+
+// On the tab a position at the length also moves on, while a track of
+// unknown length never does.
+TEST_F(Music, TheTabMovesOnAtTheEndOfAKnownLength) {
+    player.current = 1, player.playing = true, player.duration = 0, player.position = 5 * second;
+    tick(3);
+    EXPECT_TRUE(player.calls.empty());
+    player.duration = 5 * second;
+    tick();
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"play 2"}));
+}
+
+// The bar seeks in proportion, from 0 at its left end to the full length at
+// its right; the buttons step, pause and resume.
+TEST_F(Music, ControlsAndTheProgressBar) {
+    player.current = 1, player.playing = true, player.duration = 200 * second;
+    const double f = controlsX(), by = controlsY();
+    const double barW = 1920 - (f - 15) - 50 - 30;
+    click(std::ceil(f), by + 36);
+    click(f + barW / 2, by + 36);
+    click(std::floor(f + barW), by + 36);
+    click(f + barW + 40, by + 36);  // past the bar: not a seek
+    ASSERT_EQ(player.seeks.size(), 3u);
+    EXPECT_NEAR(double(player.seeks[0]), 0, 0.01 * 200 * second);
+    EXPECT_NEAR(double(player.seeks[1]), 100.0 * second, 0.01 * 200 * second);  // clicks land on whole pixels
+    EXPECT_NEAR(double(player.seeks[2]), 200.0 * second, 0.01 * 200 * second);
+    player.calls.clear();
+    player.current = 1, player.position = 0;  // a seek to the end moves on: start over
+    click(f + 100, by + 10);  // PLAY/PAUSE
+    click(f + 100, by + 10);
+    click(f + 170, by + 10);  // NEXT
+    click(f + 30, by + 10);   // PREV
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"pause", "resume", "play 2", "play 1"}));
+    player.calls.clear();
+    player.duration = 0;
+    click(f + 10, by + 36);
+    EXPECT_TRUE(player.calls.empty()) << "no seek without a known length";
+}
+
+TEST(MusicDuration, WholeMinutesAndCutSeconds) {
+    struct Case {
+        int64_t nanos;
+        const char* want;
+    } cases[] = {{0, "0:00"}, {125900000000, "2:05"}, {-5 * second, "0:00"}, {59999999999, "0:59"}, {3600 * second, "60:00"}};
+    for (const auto& c : cases) EXPECT_EQ(formatDuration(c.nanos), c.want) << c.nanos;
+}
+
+// The page is drawn every frame with the player running: after warm-up a
+// frame allocates nothing.
+TEST_F(Music, AWarmFrameAllocatesNothing) {
+    player.current = 2, player.playing = true, player.position = 83 * second, player.duration = 214 * second;
+    auto img = drovik::NewImage(1920, 1080);
+    for (int i = 0; i < 8; i++) ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+    uint64_t n = 1;
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        hw::testing::AllocationCounter ac;
+        hub->Draw(img.get());
+        n = ac.Count();
+    }));
+    EXPECT_EQ(n, 0u);
+}
+
+// Three heard tracks, the second playing at a fixed position.
+TEST_F(Music, Picture) {
+    player.current = 2, player.playing = true, player.position = 83 * second, player.duration = 214 * second;
+    press(ActionNavDown);
+    ASSERT_EQ(selected(), 1);
+    picture("music_player");
+}
+
+}  // namespace
+}  // namespace hw::stageselect

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "internal/data/hero_narrative.hpp"
+#include "internal/data/narrative.hpp"
+#include "internal/render/aria/aria.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+// The ARIA TRANSMISSIONS tab over the content's story list.
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+// A profile that has received some transmissions and may have a hero.
+struct receivedSave final : fakeSave {
+    std::set<std::string, std::less<>> received;
+    std::string hero;
+    bool IsTransmissionSeen(std::string_view id) override { return received.contains(id); }
+    std::string GetSelectedHero() override { return hero; }
+};
+
+class Transmissions : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        hub->SetSaveManager(&profile);
+        input.x = input.y = -100;
+        hub->OnEnter();
+        hub->activateSubTabInternal(TabARIA, -1, "ARIA", true);
+        hubTestAccess::codexGrid(*hub) = false;
+        tick(13);
+        all = data::AllTransmissions();
+        ASSERT_GT(all.size(), 10u);
+    }
+    transmissionsTabState& tab() { return hub->transmissions; }
+    static double pitch() { return 2 * 18 * 1.2 + 24; }
+    // The first transmission whose text names the hero.
+    int heroLine() const {
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i]->Text.find("[HERO]") != std::string::npos) return int(i);
+        return -1;
+    }
+
+    receivedSave profile;
+    std::vector<const data::Transmission*> all;
+};
+
+// Both ends wrap, and every step by nav_up or nav_down, the pad's included,
+// keeps the selected row inside the list's view.
+TEST_F(Transmissions, NavigationWrapsAndRevealsTheSelection) {
+    const UIRect list = hub->transmissionListBounds();
+    const double view = list.H - 40, P = pitch();
+    const int last = int(all.size()) - 1;
+    press(ActionNavUp);
+    EXPECT_EQ(tab().selectedTransmission, last);
+    EXPECT_DOUBLE_EQ(tab().transmissionScroll, last * P + P - 4 - view);
+    press(ActionNavDown);
+    EXPECT_EQ(tab().selectedTransmission, 0);
+    EXPECT_EQ(tab().transmissionScroll, 0);
+    for (int i = 1; i <= 40; ++i) {
+        press(ActionNavDown);  // no arrow key: as the pad's stick or d-pad steps it
+        ASSERT_EQ(tab().selectedTransmission, i);
+        const double R = i * P;
+        EXPECT_GE(R, tab().transmissionScroll) << i;
+        EXPECT_LE(R + P - 4, tab().transmissionScroll + view + 1e-9) << i;
+    }
+    EXPECT_GT(tab().transmissionScroll, 0);
+}
+
+// A tap selects the row under it but not the 4-pixel gap below a row; the
+// wheel moves 40 a notch and the scroll stays within 0..M.
+TEST_F(Transmissions, TapsSelectRowsNotGapsAndTheWheelIsClamped) {
+    const UIRect list = hub->transmissionListBounds();
+    const double P = pitch(), rows = list.Y + 40;
+    click(list.X + 100, rows + 2 * P + 10);
+    EXPECT_EQ(tab().selectedTransmission, 2);
+    click(list.X + 100, rows + 4 * P - 2);  // the gap under row 3
+    EXPECT_EQ(tab().selectedTransmission, 2);
+    click(list.X + 100, rows + 4 * P - 5);  // row 3's last pixel
+    EXPECT_EQ(tab().selectedTransmission, 3);
+
+    input.wheel = -1;
+    tick();
+    EXPECT_EQ(tab().transmissionScroll, 40);
+    input.wheel = 2;
+    tick();
+    EXPECT_EQ(tab().transmissionScroll, 0);
+    input.wheel = -100000;
+    tick();
+    EXPECT_DOUBLE_EQ(tab().transmissionScroll, double(all.size()) * P - (list.H - 40));
+}
+
+// The body is rendered for the selected hero, "DOCTRINE" standing in for none.
+TEST_F(Transmissions, BodyIsRenderedForTheSelectedHero) {
+    const int i = heroLine();
+    ASSERT_GE(i, 0);
+    const data::Transmission& t = *all[size_t(i)];
+    const std::string none = hub->transmissionBodyText(t);
+    EXPECT_NE(none.find("DOCTRINE"), std::string::npos);
+    EXPECT_EQ(none.find("[HERO]"), std::string::npos);
+    profile.hero = "hero_overture";
+    const std::string hero = hub->transmissionBodyText(t);
+    EXPECT_EQ(hero, data::RenderBriefingForHero(&t, "hero_overture"));
+    EXPECT_NE(hero, none);
+}
+
+// A received line with its portrait asks the overlay pass for it; a line
+// not received, or a frame of another tab, asks for none.
+TEST_F(Transmissions, OnlyAReceivedLineWithAPortraitRequestsIt) {
+    aria::BeginLoad();
+    for (int i = 0; i < 3000 && !aria::portraitsDecoded(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(aria::portraitsDecoded());
+    auto img = drovik::NewImage(1920, 1080);
+    auto frame = [&] { ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); })); };
+    frame();
+    EXPECT_FALSE(hub->portraitVisible) << "the first line is not received";
+    profile.received.insert(all[0]->ID);
+    frame();
+    ASSERT_TRUE(hub->portraitVisible);
+    EXPECT_EQ(hub->portraitEmotion, int64_t(all[0]->Emotion));
+    const UIRect list = hub->transmissionListBounds();
+    const double Dx = list.X + list.W + 20, Dw = 1920 - 50 - Dx, E = list.Y + 45;
+    EXPECT_DOUBLE_EQ(hub->portraitX, Dx + Dw - 320);
+    EXPECT_DOUBLE_EQ(hub->portraitY, E + (list.Y + list.H - 20 - E - 450) / 2);
+    hub->activateSubTabInternal(TabStats, -1, "STATS", true);
+    tick(13);
+    frame();
+    EXPECT_FALSE(hub->portraitVisible);
+}
+
+// Received lines by title, the rest masked; the selected line names the
+// hero's counter-voice and shows ARIA beside it.
+TEST_F(Transmissions, Picture) {
+    aria::BeginLoad();
+    for (int i = 0; i < 3000 && !aria::portraitsDecoded(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(aria::portraitsDecoded());
+    ASSERT_TRUE(drovik::testgl::frame([] { aria::EnsureGPUUploaded(); }));
+    const int i = heroLine();
+    ASSERT_GE(i, 0);
+    for (int k = 0; k <= i + 3 && k < int(all.size()); k += 2) profile.received.insert(all[size_t(k)]->ID);
+    profile.received.insert(all[size_t(i)]->ID);
+    profile.hero = "hero_overture";
+    for (int k = 0; k < i; ++k) press(ActionNavDown);
+    ASSERT_EQ(tab().selectedTransmission, i);
+    picture("transmissions_hero");
+}
+
+}  // namespace
+}  // namespace hw::stageselect
