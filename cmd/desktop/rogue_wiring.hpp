@@ -10,6 +10,7 @@
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/keys.hpp"
 #include "internal/audio/manager.hpp"
+#include "internal/clipboard/clipboard.hpp"
 #include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
@@ -143,6 +144,7 @@ struct rogueParts {
         : host(g, hub), level(gameplay), saves(g.SaveManager()), scene(&host, &level), check(scene) {
         scene.SetSaveManager(&saves);
         scene.SetKeys(&keys, rogueKeys::Codes());
+        scene.SetClipboard([](std::string_view t) { hw::clipboard::Write(t); });
         hub.SetRogueRunChecker(&check);
     }
     rogueHost host;

@@ -87,6 +87,7 @@ struct postCombatCounters {
     int64_t livesBefore = 0, livesAfter = 0, creditsBefore = 0, creditsAfter = 0, killsBefore = 0, killsAfter = 0;
     int64_t heatBefore = 0, heatAfter = 0, heatDelta = 0;
     std::string heatReason;
+    bool applied = false, wasVictory = false;  // set with the after values by the result
 };
 
 // A text rising from where an effect paid out.
@@ -119,6 +120,8 @@ public:
     void SetAudioManager(AudioManager* a) { audioManager = a; }
     void SetKeys(KeyInput* k, const keyCodes& codes) { keys = k, keyCode = codes; }
     void SetEncounterSource(EncounterSource* e) { encounters = e; }
+    // Where the run summary copies the seed; without one, C copies nothing.
+    void SetClipboard(std::function<void(std::string_view)> write) { clipboardWrite = std::move(write); }
     // The clock of run starts (nanoseconds and seconds since the epoch).
     void SetClock(std::function<int64_t()> nowNanos, std::function<int64_t()> nowSeconds) {
         clockNanos = std::move(nowNanos), clockSeconds = std::move(nowSeconds);
@@ -335,6 +338,24 @@ private:
     void ensureInventoryPresentation();
     void updateInventory();
     void drawInventoryOverlay(drovik::Image* dst);
+    // The drawn event, shop, results, reward, rest, act and run-end screens
+    // (screen_*.cpp). The pointer halves return true when they acted.
+    bool updateEventPointer(int64_t rerolls);
+    void drawEventOutcome(drovik::Image* dst, double base);
+    bool updateShopPointer();
+    void updatePostCombat();
+    void drawAnimatedPostCombat(drovik::Image* dst);
+    void updatePostCombatReward();
+    void drawPostCombatReward(drovik::Image* dst);
+    void drawRest(drovik::Image* dst);
+    void drawActTransition(drovik::Image* dst);
+    void updateRunComplete();
+    void drawRunComplete(drovik::Image* dst);
+    void drawFloatingNumbers(drovik::Image* dst);
+    // A tap, Enter or Space this tick.
+    bool confirmOrTap();
+    // The prompt icons' source and controller family.
+    std::pair<int, int> promptSource() const;
 
     // Collaborators.
     SceneSetter* game = nullptr;
@@ -345,6 +366,7 @@ private:
     keyCodes keyCode;
     EncounterSource* encounters = nullptr;
     std::function<int64_t()> clockNanos, clockSeconds;
+    std::function<void(std::string_view)> clipboardWrite;
 
     // Run and screen.
     int64_t state = StateArchetypeSelect;
@@ -411,6 +433,8 @@ private:
     int64_t shopHover = -1, shopSelected = -1;
     int64_t shopRerollCost = 0, shopRerollNum = 0, shopFreeRerolls = 0;
 
+    std::string rewardFooter;  // the card tooltip's footer, kept between frames
+    double seedCopiedTimer = 0, runEndMasteryPulse = 0;
     int64_t runEndShards = 0;
     int64_t runEndMasteryXPEarned = 0, runEndMasteryLevelBefore = 0, runEndMasteryLevelAfter = 0;
     int64_t runEndMasteryXPAfter = 0;
