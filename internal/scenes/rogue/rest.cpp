@@ -31,7 +31,7 @@ void Scene::updateRest() {
     }
     // The numbers rise twice as fast here: the tick has aged them once already.
     ageFloatingNumbers();
-    const bool input = keyPressed(keyCode.enter) || keyPressed(keyCode.space) || keyPressed(keyCode.escape);
+    const bool input = confirmOrTap() || keyPressed(keyCode.escape);
     if (restComplete && (restTimer >= 2 || input)) {
         startTransition(StateMap);
         persistRun();

@@ -184,6 +184,7 @@ void Scene::updateShop() {
         return;
     }
     refreshShopItemLocks();
+    if (updateShopPointer()) return;
     // Digits 1 to 4 buy in grid order.
     for (int64_t i = 0; i < std::min<int64_t>(int64_t(shopItems.size()), 4); ++i)
         if (keyPressed(keyCode.digits[size_t(i)])) {
