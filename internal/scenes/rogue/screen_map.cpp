@@ -2,6 +2,7 @@
 // tooltip, scrolling (intro, wheel, held arrows) and node entry.
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <numbers>
 
@@ -237,7 +238,13 @@ void Scene::drawMap(drovik::Image* dst) {
         shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, screenH, 1);
         shapes::DrawLine(dst, {0, 255, 255, 46}, screenW - e, 0, screenW - e, screenH, 1);
     }
-    const ui::FrameText title = ui::FrameString("ACT " + std::to_string(act + 1) + " — " + std::string(rs::RogueActName(act)));
+    // Composed on the stack: the title costs no allocation a frame.
+    char titleBuf[64];
+    const std::string_view actName = rs::RogueActName(act);
+    const int titleLen = std::snprintf(titleBuf, sizeof titleBuf, "ACT %lld — %.*s", static_cast<long long>(act + 1),
+                                       int(actName.size()), actName.data());
+    const ui::FrameText title =
+        ui::FrameString(std::string_view(titleBuf, size_t(std::clamp(titleLen, 0, int(sizeof titleBuf) - 1))));
     ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenW - ui::MeasureVaveText(title, 22)), 40, 22, 2);
     if (const std::string_view sub = rs::RogueActSubtitle(act); !sub.empty()) {
         const int y = int(40 + ui::VaveTextHeight(22) + 4);

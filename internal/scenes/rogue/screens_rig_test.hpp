@@ -14,6 +14,34 @@ namespace hw::roguescene {
 
 struct screensTestDoor {
     static void startMutationDraft(Scene& s) { s.startMutationDraft(); }
+    static void openShop(Scene& s) {
+        s.generateShopItems();
+        s.shopHover = s.shopSelected = -1;
+        s.shopFreeRerolls = 1;
+        s.shopRerollCost = 80;
+        s.cardAnimTimer = 0;
+        s.state = StateShop;
+    }
+    static std::vector<ShopItem>& shop(Scene& s) { return s.shopItems; }
+    static void openRest(Scene& s) {
+        s.restHealAmount = 3;
+        s.restOldLives = s.runState->Lives;
+        s.restTimer = 0;
+        s.restComplete = false;
+        s.state = StateRest;
+    }
+    static void finalize(Scene& s, bool victory) { s.finalizeRun(victory); }
+    static void openActCard(Scene& s, int64_t from) {
+        s.actTransitionFromAct = from;
+        s.actTransitionToAct = from + 1;
+        s.actTransitionTimer = 0;
+        s.state = StateActTransition;
+    }
+    static std::vector<RewardChoice>& rewards(Scene& s) { return s.rewardChoices; }
+    static roguescreens::screenRect heatBox(Scene& s) {
+        const auto* c = s.mapHeatPresentationForCurrentLayout();
+        return {c->bounds.x, c->bounds.y, c->bounds.w, c->bounds.h};
+    }
 };
 
 }  // namespace hw::roguescene
@@ -124,6 +152,18 @@ struct rig {
     void press(int key) {
         in.pressed.insert(key);
         tick();
+    }
+    // The fight of a reachable node won and handed back to the scene.
+    void fightWon(int64_t lives = 12, int64_t credits = 85, int64_t kills = 41) {
+        for (int64_t n : scene->ReachableNodes())
+            if (scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) {
+                scene->enterNode(n);
+                tick(30);
+                press(k.enter);  // engage
+                break;
+            }
+        scene->Run()->LastResult = rogue::EncounterResult{true, lives, credits, 900, kills, 0};
+        scene->OnEnter();
     }
     // The game closed and started again over the same profile.
     void restart() {
