@@ -433,7 +433,11 @@ private:
     int64_t shopHover = -1, shopSelected = -1;
     int64_t shopRerollCost = 0, shopRerollNum = 0, shopFreeRerolls = 0;
 
-    std::string rewardFooter;  // the card tooltip's footer, kept between frames
+    // A card reward's texts, made when the offer changes rather than each frame.
+    struct rewardCardTexts {
+        std::string cardID, typeLabel, tagLine, footer;
+    };
+    std::array<rewardCardTexts, maxRewardChoices> rewardCardText;
     double seedCopiedTimer = 0, runEndMasteryPulse = 0;
     int64_t runEndShards = 0;
     int64_t runEndMasteryXPEarned = 0, runEndMasteryLevelBefore = 0, runEndMasteryLevelAfter = 0;

@@ -165,7 +165,16 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
             const rogue::RogueCard* card = rogue::FindCard(c.CardID);
             ui::RGBA accent;
             if (card != nullptr) {
-                accent = rs::drawPhysicalRogueDeckCard(dst, card, hover, false, x, y, w, h, 18, a).Rarity;
+                Scene::rewardCardTexts& tx = rewardCardText[i];
+                if (tx.cardID != card->ID || tx.footer.empty()) {
+                    tx.cardID = card->ID;
+                    tx.typeLabel = rs::rogueCardTypeLabel(card);
+                    tx.tagLine = rs::rogueCardTagLine(card);
+                    cardFooter(tx.footer, card);
+                }
+                accent = rs::drawPhysicalRogueDeckCardPresented(dst, card, tx.typeLabel, tx.tagLine, hover, false, x, y,
+                                                                w, h, 18, a)
+                             .Rarity;
             } else {
                 const rs::CardColors cc = rs::drawRogueDeckCardFrame(dst, nullptr, hover, x, y, w, h, a);
                 accent = cc.Rarity;
@@ -177,9 +186,9 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
                 ui::DrawUITextWrapped(dst, c.Desc, rs::white, x + 18, y + 54, w - 30,
                                       rs::fitWrappedTextSize(c.Desc, w - 30, std::max(h - 78, 24.0), 15, 8).first);
             }
-            cardFooter(rewardFooter, card);
+            if (card == nullptr) rewardCardText[i] = {};  // "COMMON" below
             tooltipHits.Add(tipID, x, y, w, h, card != nullptr ? std::string_view(card->Name) : std::string_view(c.Label),
-                            c.Desc, rewardFooter, accent);
+                            c.Desc, card != nullptr ? std::string_view(rewardCardText[i].footer) : "COMMON", accent);
             continue;
         }
         if (c.Type == kindRelic) {
