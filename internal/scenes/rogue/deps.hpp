@@ -125,6 +125,14 @@ public:
     virtual double WheelY() { return 0; }
 };
 
+// The resolved game actions of this tick (pressed by key or pad button),
+// by the input package's action numbers.
+class ActionState {
+public:
+    virtual ~ActionState() = default;
+    virtual bool JustPressed(int action) const = 0;
+};
+
 // The encounter generator as the scene asks it for one fight. Draws from
 // `rng` are part of a seed's contract: the order is level, hazards, waves.
 class EncounterSource {

@@ -35,6 +35,10 @@ namespace hw::rogue::events {
 struct EventDef;
 }
 
+namespace hw::input {
+class Gamepad;
+}
+
 namespace hw::roguescene {
 
 enum SceneState : int64_t {
@@ -119,6 +123,10 @@ public:
     void SetSaveManager(SaveManager* s) { saveManager = s; }
     void SetAudioManager(AudioManager* a) { audioManager = a; }
     void SetKeys(KeyInput* k, const keyCodes& codes) { keys = k, keyCode = codes; }
+    // The pad (its virtual cursor and prompt icons) and the game actions;
+    // without them the screens read the keys and the mouse only.
+    void SetGamepad(input::Gamepad* g) { gamepad = g; }
+    void SetActions(const ActionState* a) { actions = a; }
     void SetEncounterSource(EncounterSource* e) { encounters = e; }
     // Where the run summary copies the seed; without one, C copies nothing.
     void SetClipboard(std::function<void(std::string_view)> write) { clipboardWrite = std::move(write); }
@@ -352,8 +360,13 @@ private:
     void updateRunComplete();
     void drawRunComplete(drovik::Image* dst);
     void drawFloatingNumbers(drovik::Image* dst);
-    // A tap, Enter or Space this tick.
+    // A tap (the mouse, or the pad's confirm over its virtual cursor), Enter,
+    // Space or the confirm action this tick; one press counts once.
     bool confirmOrTap();
+    // The action just pressed on its key or pad binding; the pad's confirm
+    // over its virtual cursor is a tap, not a confirm.
+    bool actionPressed(int action) const;
+    bool padCursorActive() const;
     // The prompt icons' source and controller family.
     std::pair<int, int> promptSource() const;
 
@@ -364,6 +377,8 @@ private:
     AudioManager* audioManager = nullptr;
     KeyInput* keys = nullptr;
     keyCodes keyCode;
+    input::Gamepad* gamepad = nullptr;
+    const ActionState* actions = nullptr;
     EncounterSource* encounters = nullptr;
     std::function<int64_t()> clockNanos, clockSeconds;
     std::function<void(std::string_view)> clipboardWrite;
