@@ -50,7 +50,7 @@ void Scene::drawInventoryOverlay(drovik::Image* dst) {
     ensureInventoryPresentation();
     auto [cx, cy] = hoverPos();
     rs::drawInventory(dst, *inventoryPresentation, *runState, tooltipHits, clipView,
-                      {inventoryScrollY, cx, cy, leftHeld(), time});
+                      {inventoryScrollY, cx, cy, leftHeld(), time, promptSource().first, promptSource().second});
 }
 
 }  // namespace hw::roguescene

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/input/actions.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/encounter/previews.hpp"
@@ -141,9 +143,12 @@ void Scene::updateMapInput() {
         cancelMapIntroScroll();
         clampMapScroll();
     }
-    const bool navL = keyPressed(keyCode.arrowLeft), navR = keyPressed(keyCode.arrowRight),
-               navU = keyPressed(keyCode.arrowUp), navD = keyPressed(keyCode.arrowDown);
-    if (navL || navR || navU || navD) {
+    const bool navL = keyPressed(keyCode.arrowLeft) || actionPressed(input::ActionNavLeft),
+               navR = keyPressed(keyCode.arrowRight) || actionPressed(input::ActionNavRight),
+               navU = keyPressed(keyCode.arrowUp) || actionPressed(input::ActionNavUp),
+               navD = keyPressed(keyCode.arrowDown) || actionPressed(input::ActionNavDown);
+    const bool padNav = gamepad != nullptr && gamepad->Connected && gamepad->NavMode;
+    if (navL || navR || navU || navD || padNav) {
         if (mapHoverNode < 0 || !isReachable(mapHoverNode))
             mapHoverNode = rs::firstReachableMapNode(m, rows, runState->CurrentNodeID, runState->Act);
         if (navL) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, -1, 0);
@@ -176,7 +181,7 @@ void Scene::updateMapInput() {
     };
     double tx = 0, ty = 0;
     if (justTapped(tx, ty) && tryEnter()) return;
-    if (keyPressed(keyCode.enter)) tryEnter();
+    if (keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) tryEnter();
 }
 
 void Scene::drawMapHeatStatus(drovik::Image* dst) {
@@ -335,8 +340,8 @@ void Scene::drawMap(drovik::Image* dst) {
             }
         }
     const ui::RGBA hint = rs::dimColor(rs::white, 3);
-    const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", prompts::SourceKeyboard, {}, 27);
-    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", prompts::SourceKeyboard, {}, screenW / 2 - iw / 2,
+    const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, 27);
+    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenW / 2 - iw / 2,
                         screenH - 24 - 13.5, 27, hint);
     if (rs::rogueRowHeight * double(rows.size()) > screenH - top - 50)
         ui::DrawUITextCenteredSized(dst, "Scroll to see more", int(screenW / 2), int(screenH - 40), hint, 15);

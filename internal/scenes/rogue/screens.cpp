@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/input/actions.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
@@ -27,14 +29,27 @@ void line(drovik::Image* dst, std::string_view text, double y, double size, ui::
 
 bool Scene::keyHeld(int key) const { return keys != nullptr && key != 0 && keys->KeyHeld(key); }
 bool Scene::leftHeld() const { return keys != nullptr && keys->LeftHeld(); }
+bool Scene::padCursorActive() const {
+    return gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && !gamepad->NavMode;
+}
 std::pair<double, double> Scene::hoverPos() const {
+    if (padCursorActive()) return {gamepad->CursorX, gamepad->CursorY};
     return keys != nullptr ? keys->CursorRef() : std::pair<double, double>{-1e9, -1e9};
 }
 bool Scene::justTapped(double& x, double& y) const {
+    // The pad's confirm over its virtual cursor taps where the cursor is.
+    if (padCursorActive() && gamepad->Confirm && actions != nullptr && actions->JustPressed(input::ActionConfirm)) {
+        x = std::floor(gamepad->CursorX), y = std::floor(gamepad->CursorY);
+        return true;
+    }
     if (keys == nullptr || !keys->LeftJustPressed()) return false;
     auto [cx, cy] = keys->CursorRef();
     x = std::floor(cx), y = std::floor(cy);
     return true;
+}
+bool Scene::actionPressed(int action) const {
+    if (actions == nullptr || !actions->JustPressed(action)) return false;
+    return !(action == input::ActionConfirm && padCursorActive() && gamepad->Confirm);
 }
 double Scene::wheelY() const { return keys != nullptr ? keys->WheelY() : 0; }
 void Scene::playSound(int64_t sound) {
@@ -66,10 +81,14 @@ std::vector<int64_t> Scene::ReachableNodes() const {
 
 bool Scene::confirmOrTap() {
     double x = 0, y = 0;
-    return justTapped(x, y) || keyPressed(keyCode.enter) || keyPressed(keyCode.space);
+    return justTapped(x, y) || keyPressed(keyCode.enter) || keyPressed(keyCode.space) ||
+           actionPressed(input::ActionConfirm);
 }
 
-std::pair<int, int> Scene::promptSource() const { return {prompts::SourceKeyboard, 0}; }
+std::pair<int, int> Scene::promptSource() const {
+    const auto [src, family] = prompts::SourceFamily(gamepad);
+    return {int(src), int(family)};
+}
 
 void Scene::updateScreen() {
     switch (state) {

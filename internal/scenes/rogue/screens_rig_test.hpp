@@ -128,6 +128,12 @@ inline keyCodes codes() {
 inline int64_t fixedNanos() { return 424242; }
 inline int64_t fixedSeconds() { return 1'700'000'000; }
 
+// The game actions just pressed this tick, by number.
+struct actionsFake final : ActionState {
+    std::set<int> pressed;
+    bool JustPressed(int a) const override { return pressed.contains(a); }
+};
+
 struct rig {
     bool seeded = (rogue::testing::InstallSeededSource(), true);
     profile save;
@@ -143,10 +149,12 @@ struct rig {
         s->SetClock(fixedNanos, fixedSeconds);
         return s;
     }
+    actionsFake actions;
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             (void)scene->Update();
             in.endTick();
+            actions.pressed.clear();
         }
     }
     void press(int key) {
