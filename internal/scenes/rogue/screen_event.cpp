@@ -39,7 +39,7 @@ ui::RGBA categoryColor(rogue::events::EventCategory c) {
 }
 
 ui::RGBA archetypeColor(rogue::ArchetypeID a) {
-    return rs::toRGBA(rogue::GetArchetype(int64_t(a) >= 0 && int64_t(a) <= 4 ? a : rogue::ArchetypeID::OVERTURE).Color);
+    return rs::toRGBA(rogue::GetArchetype(a).Color);  // OVERTURE's outside 0..4
 }
 
 // What a card's fixed lines take: label, gaps, effect line and key hint.
@@ -180,8 +180,7 @@ void Scene::drawEvent(drovik::Image* dst) {
         st.Time = time;
         const ui::SurfaceRect in = ui::DrawSurface(dst, b.x, b.y, b.w, b.h, st);
         char text[48];
-        const int n = std::snprintf(text, sizeof text, "REROLL (%lld) [R]", static_cast<long long>(rerolls));
-        const std::string_view s(text, size_t(std::clamp(n, 0, int(sizeof text) - 1)));
+        const std::string_view s = formatInto(text, "REROLL (%lld) [R]", static_cast<long long>(rerolls));
         ui::DrawUITextInBoxSized(dst, s, rs::cyan, in.X, in.Y, in.W, in.H,
                                  ui::FitUIFontSize(s, l.rerollWidth - 18, 16, 9));
     }

@@ -4,8 +4,10 @@
 // (hover and tap tests) and their drawing. Reference pixels of the desktop
 // screen; the lists are held in fixed arrays so a frame allocates nothing.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,14 @@ struct EventDef;
 }
 
 namespace hw::roguescene {
+
+// A short text formatted into the caller's buffer (cut to fit), so a frame's
+// numbers and labels cost no allocation.
+template <size_t N, class... A>
+std::string_view formatInto(char (&buf)[N], const char* fmt, A... args) {
+    const int n = std::snprintf(buf, N, fmt, args...);
+    return {buf, size_t(std::clamp(n, 0, int(N) - 1))};
+}
 
 inline constexpr size_t maxEventCards = 4;
 

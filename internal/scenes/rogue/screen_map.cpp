@@ -2,7 +2,6 @@
 // tooltip, scrolling (intro, wheel, held arrows) and node entry.
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <numbers>
 
@@ -13,6 +12,7 @@
 #include "internal/rogue/encounter/previews.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -246,10 +246,8 @@ void Scene::drawMap(drovik::Image* dst) {
     // Composed on the stack: the title costs no allocation a frame.
     char titleBuf[64];
     const std::string_view actName = rs::RogueActName(act);
-    const int titleLen = std::snprintf(titleBuf, sizeof titleBuf, "ACT %lld — %.*s", static_cast<long long>(act + 1),
-                                       int(actName.size()), actName.data());
-    const ui::FrameText title =
-        ui::FrameString(std::string_view(titleBuf, size_t(std::clamp(titleLen, 0, int(sizeof titleBuf) - 1))));
+    const ui::FrameText title = ui::FrameString(
+        formatInto(titleBuf, "ACT %lld — %.*s", static_cast<long long>(act + 1), int(actName.size()), actName.data()));
     ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenW - ui::MeasureVaveText(title, 22)), 40, 22, 2);
     if (const std::string_view sub = rs::RogueActSubtitle(act); !sub.empty()) {
         const int y = int(40 + ui::VaveTextHeight(22) + 4);

@@ -11,6 +11,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -24,11 +25,6 @@ namespace {
 constexpr double W = rs::referenceW, H = rs::referenceH;
 constexpr int cx = int(W / 2);
 
-template <size_t N, class... A>
-std::string_view format(char (&buf)[N], const char* fmt, A... args) {
-    const int n = std::snprintf(buf, N, fmt, args...);
-    return {buf, size_t(std::clamp(n, 0, int(N) - 1))};
-}
 
 ui::RGBA withAlpha(ui::RGBA c, double a) {
     c.A = uint8_t(std::clamp(a, 0.0, 255.0));
@@ -55,13 +51,13 @@ void Scene::drawRest(drovik::Image* dst) {
         ui::DrawUITextCenteredSized(dst, std::string_view("SCANNING...", size_t(8 + dots)), cx, int(y), rs::cyan, 18);
         return;
     }
-    ui::DrawUITextCenteredSized(dst, format(buf, "+%lld LIVES", (long long)restHealAmount), cx, int(y),
+    ui::DrawUITextCenteredSized(dst, formatInto(buf, "+%lld LIVES", (long long)restHealAmount), cx, int(y),
                                 withAlpha(rs::green, int(180 + 75 * (0.5 + 0.5 * std::sin(6 * restTimer)))), 22);
     const int64_t lives = runState ? runState->Lives : 0, heat = runState ? runState->Heat : 0;
-    ui::DrawUITextCenteredSized(dst, format(buf, "%lld TO %lld", (long long)restOldLives, (long long)lives), cx,
+    ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld TO %lld", (long long)restOldLives, (long long)lives), cx,
                                 int(y + 40), rs::cyan, 20);
     const std::string_view tier = rogue::HeatTierName(rogue::HeatTier(heat));
-    ui::DrawUITextCenteredSized(dst, format(buf, "HEAT %lld // %.*s", (long long)heat, int(tier.size()), tier.data()),
+    ui::DrawUITextCenteredSized(dst, formatInto(buf, "HEAT %lld // %.*s", (long long)heat, int(tier.size()), tier.data()),
                                 cx, int(y + 90), rs::cyan, 17);
     continuePrompt(dst, promptSource(), y + 90 + 34,
                    withAlpha({200, 200, 200, 255}, int(120 + 100 * (0.5 + 0.5 * std::sin(4 * restTimer)))));
@@ -70,9 +66,7 @@ void Scene::drawRest(drovik::Image* dst) {
 void Scene::drawActTransition(drovik::Image* dst) {
     if (!runState) return;
     const double t = actTransitionTimer;
-    const int64_t a = int64_t(runState->Archetype);
-    const ui::RGBA A =
-        rs::toRGBA(rogue::GetArchetype(a >= 0 && a <= 4 ? runState->Archetype : rogue::ArchetypeID::OVERTURE).Color);
+    const ui::RGBA A = rs::toRGBA(rogue::GetArchetype(runState->Archetype).Color);
     const double px = W / 2, py = H / 2 - 40;
     shapes::DrawRect(dst, {10, 15, 25, 200}, 0, 0, W, H);
     const double s = 0.5 + 0.5 * std::sin(3 * time);
@@ -86,7 +80,7 @@ void Scene::drawActTransition(drovik::Image* dst) {
         }
     char buf[96];
     const std::string_view from = rs::RogueActName(actTransitionFromAct);
-    const std::string_view title = format(buf, "ACT %lld COMPLETE — %.*s", (long long)(actTransitionFromAct + 1),
+    const std::string_view title = formatInto(buf, "ACT %lld COMPLETE — %.*s", (long long)(actTransitionFromAct + 1),
                                           int(from.size()), from.data());
     ui::DrawVaveText(dst, title, A, W / 2 - ui::MeasureVaveText(title, 28) / 2, H / 2 - 60, 28, 2.5);
     // No archetype has a tagline of its own yet.
@@ -95,7 +89,7 @@ void Scene::drawActTransition(drovik::Image* dst) {
     if (t > 1) {
         const ui::RGBA c = withAlpha(rs::cyan, 255 * std::min(2 * (t - 1), 1.0));
         const std::string_view to = rs::RogueActName(actTransitionToAct);
-        const std::string_view next = format(buf, "NEXT — %.*s", int(to.size()), to.data());
+        const std::string_view next = formatInto(buf, "NEXT — %.*s", int(to.size()), to.data());
         ui::DrawUITextCenteredSized(dst, next, cx, int(H / 2 + 60), c, ui::FitUIFontSize(next, W - 40, 20, 10));
         if (const std::string_view line = rs::RogueActSubtitle(actTransitionToAct); !line.empty())
             ui::DrawUITextCenteredSized(dst, line, cx, int(H / 2 + 90), c, ui::FitUIFontSize(line, W - 40, 17, 9));

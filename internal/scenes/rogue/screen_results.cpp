@@ -12,6 +12,7 @@
 #include "internal/rogue/heat.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -27,11 +28,6 @@ constexpr double W = rs::referenceW, H = rs::referenceH;
 constexpr int cx = int(W / 2);
 constexpr int64_t soundUIConfirm = 11;
 
-template <size_t N, class... A>
-std::string_view format(char (&buf)[N], const char* fmt, A... args) {
-    const int n = std::snprintf(buf, N, fmt, args...);
-    return {buf, size_t(std::clamp(n, 0, int(N) - 1))};
-}
 
 uint8_t alpha(double f) { return uint8_t(std::clamp(f, 0.0, 1.0) * 255); }
 
@@ -71,8 +67,7 @@ std::string_view betweenQuotes(std::string_view s) {
 
 ui::RGBA archetypeColor(const rogue::RunState* run) {
     if (run == nullptr) return rs::amber;
-    const int64_t a = int64_t(run->Archetype);
-    return rs::toRGBA(rogue::GetArchetype(a >= 0 && a <= 4 ? run->Archetype : rogue::ArchetypeID::OVERTURE).Color);
+    return rs::toRGBA(rogue::GetArchetype(run->Archetype).Color);
 }
 
 }  // namespace
@@ -101,18 +96,18 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
         const bool done = countingDone(resultTimer);
         auto shown = [&](int64_t v) { return done ? v : int64_t(std::trunc(double(v) * e)); };
         char buf[96];
-        ui::DrawUITextCenteredSized(dst, format(buf, "LIVES REMAINING    %lld", (long long)shown(t.lives)), cx, int(y),
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "LIVES REMAINING    %lld", (long long)shown(t.lives)), cx, int(y),
                                     withAlpha(t.lives <= 3 ? rs::red : rs::green, a), 19);
-        ui::DrawUITextCenteredSized(dst, format(buf, "CREDITS EARNED     +%lld", (long long)shown(t.credits)), cx,
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "CREDITS EARNED     +%lld", (long long)shown(t.credits)), cx,
                                     int(y + 35), withAlpha(rs::amber, a), 19);
-        ui::DrawUITextCenteredSized(dst, format(buf, "ENEMIES DESTROYED  %lld", (long long)shown(t.kills)), cx,
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "ENEMIES DESTROYED  %lld", (long long)shown(t.kills)), cx,
                                     int(y + 70), withAlpha(rs::cyan, a), 19);
         if (runState) {
             const int64_t d = counters.heatDelta;
             const std::string_view line =
-                d > 0    ? format(buf, "HEAT PRESSURE    +%lld  TO  %lld/30", (long long)d, (long long)counters.heatAfter)
-                : d == 0 ? format(buf, "HEAT PRESSURE    STABLE  TO  %lld/30", (long long)counters.heatAfter)
-                         : format(buf, "HEAT PRESSURE    %lld  TO  %lld/30", (long long)d, (long long)counters.heatAfter);
+                d > 0    ? formatInto(buf, "HEAT PRESSURE    +%lld  TO  %lld/30", (long long)d, (long long)counters.heatAfter)
+                : d == 0 ? formatInto(buf, "HEAT PRESSURE    STABLE  TO  %lld/30", (long long)counters.heatAfter)
+                         : formatInto(buf, "HEAT PRESSURE    %lld  TO  %lld/30", (long long)d, (long long)counters.heatAfter);
             ui::DrawUITextCenteredSized(dst, line, cx, int(y + 105), withAlpha(rs::heatColor(counters.heatAfter), a),
                                         18);
             if (!counters.heatReason.empty())
@@ -137,7 +132,7 @@ void Scene::updateRunComplete() {
     runEndMasteryPulse += 1.0 / 60;
     if (runState && keyPressed(keyCode.keyC) && clipboardWrite) {
         char buf[32];
-        clipboardWrite(format(buf, "%lld", (long long)runState->Seed));
+        clipboardWrite(formatInto(buf, "%lld", (long long)runState->Seed));
         seedCopiedTimer = 2;
         playSound(soundUIConfirm);
         return;
@@ -159,7 +154,7 @@ void Scene::drawRunComplete(drovik::Image* dst) {
     } else {
         ui::DrawUITextCenteredSized(dst, "RUN TERMINATED", cx, int(y0), rs::red, 30);
         if (run != nullptr)
-            ui::DrawUITextCenteredSized(dst, format(buf, "Reached Act %lld", (long long)(run->Act + 1)), cx,
+            ui::DrawUITextCenteredSized(dst, formatInto(buf, "Reached Act %lld", (long long)(run->Act + 1)), cx,
                                         int(y0 + 50), rs::white, 18);
     }
     double y = y0 + 50;
@@ -172,22 +167,22 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         else ui::DrawUITextWrapped(dst, line, A, cx - m / 2, y, m, size);
     }
     if (run != nullptr) {
-        ui::DrawUITextCenteredSized(dst, format(buf, "Final Score: %lld", (long long)run->Score), cx, int(y + 60),
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Final Score: %lld", (long long)run->Score), cx, int(y + 60),
                                     rs::amber, 22);
-        ui::DrawUITextCenteredSized(dst, format(buf, "Nodes Completed: %lld", (long long)run->NodesCompleted), cx,
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Nodes Completed: %lld", (long long)run->NodesCompleted), cx,
                                     int(y + 95), rs::white, 18);
-        ui::DrawUITextCenteredSized(dst, format(buf, "Enemies Destroyed: %lld", (long long)run->EnemiesKilled), cx,
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Enemies Destroyed: %lld", (long long)run->EnemiesKilled), cx,
                                     int(y + 120), rs::white, 18);
         y += 155;
         if (run->HeatPeak > 0) {
             const std::string_view tier = rogue::HeatTierName(rogue::HeatTier(run->HeatPeak));
             ui::DrawUITextCenteredSized(dst,
-                                        format(buf, "HEAT PEAK: %lld // %.*s", (long long)run->HeatPeak,
+                                        formatInto(buf, "HEAT PEAK: %lld // %.*s", (long long)run->HeatPeak,
                                                int(tier.size()), tier.data()),
                                         cx, int(y), rs::heatColor(run->HeatPeak), 18);
             y += 28;
         }
-        ui::DrawUITextCenteredSized(dst, format(buf, "DATA SHARDS EARNED: +%lld", (long long)runEndShards), cx, int(y),
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "DATA SHARDS EARNED: +%lld", (long long)runEndShards), cx, int(y),
                                     rs::magenta, 20);
         y += 25;
     }
@@ -198,12 +193,12 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         const double ym = y + 35;
         if (levelUp) shapes::DrawRect(dst, withAlpha(A, 40), 0, ym - 10, W, 150);
         const std::string_view label =
-            after >= 10 ? format(buf, "%.*s MASTERED", int(name.size()), name.data())
-            : levelUp   ? format(buf, "%.*s M%lld TO M%lld", int(name.size()), name.data(), (long long)before,
+            after >= 10 ? formatInto(buf, "%.*s MASTERED", int(name.size()), name.data())
+            : levelUp   ? formatInto(buf, "%.*s M%lld TO M%lld", int(name.size()), name.data(), (long long)before,
                                  (long long)after)
-                        : format(buf, "%.*s M%lld", int(name.size()), name.data(), (long long)after);
+                        : formatInto(buf, "%.*s M%lld", int(name.size()), name.data(), (long long)after);
         ui::DrawUITextCenteredSized(dst, label, cx, int(ym), A, 18);
-        ui::DrawUITextCenteredSized(dst, format(buf, "XP EARNED: +%lld", (long long)runEndMasteryXPEarned), cx,
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "XP EARNED: +%lld", (long long)runEndMasteryXPEarned), cx,
                                     int(ym + 20), A, 17);
         const double yb = ym + 38, w = std::clamp(0.6 * W, 200.0, 560.0), bh = levelUp ? 16 : 10;
         double f = 1;
@@ -218,7 +213,7 @@ void Scene::drawRunComplete(drovik::Image* dst) {
                              W / 2 - w / 2, yb - 2, w * f, bh + 4);
         y = yb + bh + 6;
         if (!levelUp && after < 10) {
-            ui::DrawUITextCenteredSized(dst, format(buf, "%lld%% to next level", (long long)std::trunc(100 * f)), cx,
+            ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld%% to next level", (long long)std::trunc(100 * f)), cx,
                                         int(y), {uint8_t(A.R / 2), uint8_t(A.G / 2), uint8_t(A.B / 2), A.A}, 16);
             y += 16;
         }
@@ -241,7 +236,7 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         y += 35;
         const std::string_view seed = seedCopiedTimer > 0
                                           ? std::string_view("Seed copied!")
-                                          : format(buf, "Seed: %lld  [C to copy]", (long long)run->Seed);
+                                          : formatInto(buf, "Seed: %lld  [C to copy]", (long long)run->Seed);
         ui::DrawUITextCenteredSized(dst, seed, cx, int(y),
                                     seedCopiedTimer > 0 ? rs::green : ui::RGBA{0, 127, 127, 255},
                                     ui::FitUIFontSize(seed, W - 40, 17, 8));

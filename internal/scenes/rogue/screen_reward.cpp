@@ -53,14 +53,8 @@ ui::RGBA kindColor(const RewardChoice& c) {
 
 std::string_view rarityName(const rogue::RogueCard* c) {
     if (c == nullptr) return "COMMON";
-    switch (int64_t(c->Rarity)) {
-        case 0: return "COMMON";
-        case 1: return "UNCOMMON";
-        case 2: return "RARE";
-        case 3: return "LEGENDARY";
-        case 4: return "ARTIFACT";
-        default: return "CARD";
-    }
+    const std::string_view w = rogue::CardRarityWord(c->Rarity);
+    return w.empty() ? "CARD" : w;
 }
 
 std::string_view tierName(const rogue::Relic* r) {
@@ -158,8 +152,7 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
         const double x = l.card(i).x, y = l.top + offset;
         const bool hover = int64_t(i) == rewardHover;
         char id[16];
-        const int n = std::snprintf(id, sizeof id, "reward-%zu", i);
-        const std::string_view tipID(id, size_t(std::clamp(n, 0, int(sizeof id) - 1)));
+        const std::string_view tipID = formatInto(id, "reward-%zu", i);
         const char hint[4] = {'[', char('1' + i), ']', 0};
         if (c.Type == kindCard) {
             const rogue::RogueCard* card = rogue::FindCard(c.CardID);

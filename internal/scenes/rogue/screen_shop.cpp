@@ -26,15 +26,9 @@ namespace {
 constexpr double W = rs::referenceW, H = rs::referenceH;
 constexpr int64_t soundUIConfirm = 11;
 
-// A short text formatted into the caller's buffer.
-template <size_t N, class... A>
-std::string_view format(char (&buf)[N], const char* fmt, A... args) {
-    const int n = std::snprintf(buf, N, fmt, args...);
-    return {buf, size_t(std::clamp(n, 0, int(N) - 1))};
-}
 
 std::string_view costText(char (&buf)[32], int64_t cost) {
-    return format(buf, "%lld credits", static_cast<long long>(cost));
+    return formatInto(buf, "%lld credits", static_cast<long long>(cost));
 }
 
 ui::RGBA offerColor(const ShopItem& it) {
@@ -142,7 +136,7 @@ void Scene::drawShop(drovik::Image* dst) {
     const int64_t currency = runState ? runState->Currency : 0;
     ui::DrawUITextCenteredSized(dst, "DATA MARKET", cx, int(l.headerTop), rs::green, 26);
     char buf[64];
-    ui::DrawUITextCenteredSized(dst, format(buf, "CREDITS: %lld", static_cast<long long>(currency)), cx,
+    ui::DrawUITextCenteredSized(dst, formatInto(buf, "CREDITS: %lld", static_cast<long long>(currency)), cx,
                                 int(l.headerTop + 30), rs::amber, 18);
     const std::span<const std::string> owned =
         runState ? std::span<const std::string>(runState->Towers) : std::span<const std::string>();
@@ -171,10 +165,10 @@ void Scene::drawShop(drovik::Image* dst) {
         if (!it.Sold && !it.Locked) {
             std::string_view footer = costS;
             char joined[160];
-            if (!syn.footer.empty()) footer = format(joined, "%.*s\n%.*s", int(syn.footer.size()), syn.footer.data(),
+            if (!syn.footer.empty()) footer = formatInto(joined, "%.*s\n%.*s", int(syn.footer.size()), syn.footer.data(),
                                                      int(costS.size()), costS.data());
             char id[16];
-            tooltipHits.Add(format(id, "shop-%zu", i), x, y, l.cardWidth, l.cardHeight, it.Label, it.Desc, footer,
+            tooltipHits.Add(formatInto(id, "shop-%zu", i), x, y, l.cardWidth, l.cardHeight, it.Label, it.Desc, footer,
                             col);
         }
         if (it.Sold || it.Locked) {
@@ -208,7 +202,7 @@ void Scene::drawShop(drovik::Image* dst) {
         }
         if (!t.modeID.empty()) {
             char mode[64];
-            std::string_view m = format(mode, "LOCKS IN %.*s MODE", int(t.modeID.size()), t.modeID.data());
+            std::string_view m = formatInto(mode, "LOCKS IN %.*s MODE", int(t.modeID.size()), t.modeID.data());
             for (size_t c = 9; c < m.size() - 5; ++c)
                 mode[c] = char(std::toupper(static_cast<unsigned char>(mode[c])));
             ui::DrawUITextCenteredSized(dst, m, mx, int(in.Y + in.H - 36), rs::magenta, 15);
@@ -218,8 +212,8 @@ void Scene::drawShop(drovik::Image* dst) {
     const bool free = shopFreeRerolls >= 1;
     const bool enabled = free || currency >= shopRerollCost;
     const std::string_view label =
-        free ? format(buf, "REROLL (FREE x%lld)", static_cast<long long>(shopFreeRerolls))
-             : format(buf, "REROLL (%lldcr)", static_cast<long long>(shopRerollCost));
+        free ? formatInto(buf, "REROLL (FREE x%lld)", static_cast<long long>(shopFreeRerolls))
+             : formatInto(buf, "REROLL (%lldcr)", static_cast<long long>(shopRerollCost));
     const ui::RGBA labelColor = free ? rs::green : currency >= shopRerollCost ? rs::amber : ui::RGBA{127, 95, 30, 255};
     auto button = [&](const rs::screenRect& b, ui::RGBA accent, bool on) {
         ui::SurfaceStyle st;
