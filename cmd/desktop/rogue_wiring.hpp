@@ -37,6 +37,7 @@ public:
     explicit rogueSaves(std::shared_ptr<hw::save::Manager> m) : m(std::move(m)) {}
     void AddRogueArchetypeMastery(int64_t a, int64_t xp) override { m->AddRogueArchetypeMastery(a, xp); }
     void AddRogueDataShards(int64_t n) override { m->AddRogueDataShards(n); }
+    std::optional<int64_t> GetRogueDataShards() override { return m->GetRogueDataShards(); }
     void AppendRogueAnomalyEncounter(const hw::save::SavedAnomalyEncounter& e) override {
         m->AppendRogueAnomalyEncounter(e);
     }
