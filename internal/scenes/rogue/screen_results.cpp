@@ -185,6 +185,9 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         ui::DrawUITextCenteredSized(dst, formatInto(buf, "DATA SHARDS EARNED: +%lld", (long long)runEndShards), cx, int(y),
                                     rs::magenta, 20);
         y += 25;
+        if (const std::optional<int64_t> total = saveManager != nullptr ? saveManager->GetRogueDataShards() : std::nullopt)
+            ui::DrawUITextCenteredSized(dst, formatInto(buf, "Total Shards: %lld", (long long)*total), cx, int(y),
+                                        {127, 0, 127, 255}, 17);
     }
     if (run != nullptr && runEndMasteryXPEarned > 0) {
         const int64_t before = runEndMasteryLevelBefore, after = runEndMasteryLevelAfter;

@@ -54,7 +54,9 @@ struct profile final : SaveManager {
     std::set<std::string> seen{"rogue_framing_intro"};
     int64_t maxAscension = 0;
     void AddRogueArchetypeMastery(int64_t, int64_t) override {}
-    void AddRogueDataShards(int64_t) override {}
+    int64_t shards = 265;
+    void AddRogueDataShards(int64_t n) override { shards += n; }
+    std::optional<int64_t> GetRogueDataShards() override { return shards; }
     void AppendRogueAnomalyEncounter(const save::SavedAnomalyEncounter&) override {}
     void ClearActiveRogueRun() override { active.reset(); }
     std::optional<StagedReplay> ConsumeRogueReplay() override { return std::nullopt; }
