@@ -44,7 +44,7 @@ BENCHMARK(BM_RunHUDFrame)->Unit(benchmark::kMicrosecond);
 
 // A whole run screen as the scene draws it (screen, floating numbers, HUD,
 // banner, tooltip), 60 ticks in so the cards have dealt: 0 event, 1 event
-// outcome, 2 shop, 3 results, 4 reward, 5 rest, 6 act card, 7 run end.
+// outcome, 2 shop, 3 results, 4 reward, 5 rest, 6 act card, 7 run end, 8 map.
 void BM_RunScreenFrame(benchmark::State& state) {
     hw::data::Init();
     auto& g = hw::bench::RecordingDriver();
@@ -86,9 +86,13 @@ void BM_RunScreenFrame(benchmark::State& state) {
             r.onMap();
             rsc::screensTestDoor::openActCard(*r.scene, 0);
             break;
-        default:
+        case 7:
             r.onMap();
             rsc::screensTestDoor::finalize(*r.scene, false);
+            break;
+        default:
+            r.onMap();
+            r.tick(200);  // the intro scroll is over
             break;
     }
     r.tick(60);
@@ -106,6 +110,6 @@ void BM_RunScreenFrame(benchmark::State& state) {
     for (int i = 0; i < 60; i++) frame();  // warm-up
     hw::bench::MeasureFrames(state, g, allocations, frame);
 }
-BENCHMARK(BM_RunScreenFrame)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunScreenFrame)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
