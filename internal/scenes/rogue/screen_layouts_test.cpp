@@ -111,6 +111,31 @@ TEST(RogueShopScreen, TapsBuyAnOfferRestockAndLeave) {
     EXPECT_TRUE(r.scene->Transitioning());
 }
 
+struct sounds final : AudioManager {
+    std::vector<int64_t> played;
+    void PlayMusic(int64_t) override {}
+    void PlaySound(int64_t s) override { played.push_back(s); }
+};
+
+TEST(RogueShopScreen, ARefusedPaidRestockStillConfirmsAndChangesNothing) {
+    rig r;
+    sounds audio;
+    r.onMap();
+    r.scene->SetAudioManager(&audio);
+    screensTestDoor::openShop(*r.scene);
+    r.scene->Run()->Currency = 10;
+    const shopLayout l = buildShopLayout(r.scene->ShopItems(), 18);
+    centre(r, l.reroll());  // the free restock
+    ASSERT_EQ(r.scene->ShopFreeRerolls(), 0);
+    const std::vector<ShopItem> before = r.scene->ShopItems();
+    audio.played.clear();
+    centre(r, l.reroll());  // 80 credits wanted, 10 held
+    EXPECT_EQ(audio.played, std::vector<int64_t>{11});
+    EXPECT_EQ(r.scene->Run()->Currency, 10);
+    ASSERT_EQ(r.scene->ShopItems().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(r.scene->ShopItems()[i].Label, before[i].Label);
+}
+
 TEST(RogueResultsScreen, ATapAt2Point1SecondsDoesNothingAndAt2Point3Continues) {
     rig r;
     r.onMap();

@@ -164,7 +164,7 @@ void Scene::drawShop(drovik::Image* dst) {
         const std::string_view costS = costText(cost, it.Cost);
         if (!it.Sold && !it.Locked) {
             std::string_view footer = costS;
-            char joined[160];
+            char joined[512];
             if (!syn.footer.empty()) footer = formatInto(joined, "%.*s\n%.*s", int(syn.footer.size()), syn.footer.data(),
                                                      int(costS.size()), costS.data());
             char id[16];
