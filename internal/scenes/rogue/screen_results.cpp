@@ -11,6 +11,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/rogue/meta.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/prompts/prompts.hpp"
@@ -138,7 +139,9 @@ void Scene::updateRunComplete() {
         return;
     }
     double tx = 0, ty = 0;
-    if (justTapped(tx, ty) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape)) leaveRunComplete();
+    if (justTapped(tx, ty) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) ||
+        actionPressed(input::ActionConfirm) || actionPressed(input::ActionCancel))
+        leaveRunComplete();
 }
 
 void Scene::drawRunComplete(drovik::Image* dst) {

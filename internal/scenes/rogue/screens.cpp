@@ -103,7 +103,7 @@ void Scene::updateScreen() {
         case StateMutationDraft: updateMutationDraft(); break;
         case StateActTransition:
             actTransitionTimer += dt;
-            if (actTransitionTimer > 0.5 && (confirmOrTap() || keyPressed(keyCode.escape))) finishActTransition();
+            if (actTransitionTimer > 0.5 && (confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel))) finishActTransition();
             break;
         default: break;
     }

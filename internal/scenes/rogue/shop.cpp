@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/rogue/drafts.hpp"
 #include "internal/rogue/relics.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
@@ -178,7 +179,7 @@ void Scene::rerollShop() {
 }
 
 void Scene::updateShop() {
-    if (keyPressed(keyCode.escape)) {
+    if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) {
         startTransition(StateMap);
         persistRun();
         return;
