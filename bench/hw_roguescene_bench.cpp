@@ -70,14 +70,10 @@ void BM_RunScreenFrame(benchmark::State& state) {
             rsc::screensTestDoor::openShop(*r.scene);
             break;
         case 3:
-        case 4:
             r.onMap();
             r.fightWon();
-            if (which == 4) {
-                r.tick(150);
-                r.press(r.k.enter);
-            }
             break;
+        case 4: r.onReward(); break;
         case 5:
             r.onMap();
             rsc::screensTestDoor::openRest(*r.scene);

@@ -152,11 +152,7 @@ TEST(RogueResultsScreen, ATapAt2Point1SecondsDoesNothingAndAt2Point3Continues) {
 
 TEST(RogueRewardScreen, ATapOnACardTakesItOnce) {
     rig r;
-    r.onMap();
-    r.fightWon();
-    r.tick(150);
-    r.press(r.k.enter);
-    r.tick(30);
+    r.onReward();
     ASSERT_EQ(r.scene->State(), StatePostCombatReward);
     auto& offers = screensTestDoor::rewards(*r.scene);
     offers = {RewardChoice{0, 55, "", "", "", "", "+55 Credits", "Salvage"},

@@ -148,11 +148,8 @@ TEST_F(RogueScreensGolden, Results) {
 }
 
 TEST_F(RogueScreensGolden, Reward) {
-    r.onMap();
-    r.fightWon();
-    r.tick(150);
-    r.press(r.k.enter);
-    r.tick(60);
+    r.onReward();
+    r.tick(30);  // every card in place
     ASSERT_EQ(r.scene->State(), StatePostCombatReward);
     r.in.x = 660, r.in.y = 650;  // over the first card
     r.tick();

@@ -175,6 +175,14 @@ struct rig {
         scene->Run()->LastResult = rogue::EncounterResult{true, lives, credits, 900, kills, 0};
         scene->OnEnter();
     }
+    // A won fight's results confirmed and the reward screen faded in.
+    void onReward() {
+        onMap();
+        fightWon();
+        tick(150);
+        press(k.enter);
+        tick(30);
+    }
     // The game closed and started again over the same profile.
     void restart() {
         scene = fresh();
