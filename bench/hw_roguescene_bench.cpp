@@ -10,6 +10,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/rogue/hud.hpp"
+#include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/crisp.hpp"
 
 namespace {
@@ -40,5 +41,71 @@ void BM_RunHUDFrame(benchmark::State& state) {
     hw::bench::MeasureFrames(state, g, allocations, frame);
 }
 BENCHMARK(BM_RunHUDFrame)->Unit(benchmark::kMicrosecond);
+
+// A whole run screen as the scene draws it (screen, floating numbers, HUD,
+// banner, tooltip), 60 ticks in so the cards have dealt: 0 event, 1 event
+// outcome, 2 shop, 3 results, 4 reward, 5 rest, 6 act card, 7 run end, 8 map.
+void BM_RunScreenFrame(benchmark::State& state) {
+    hw::data::Init();
+    auto& g = hw::bench::RecordingDriver();
+    auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
+    auto layer = drovik::NewImage(1920, 1080);
+    namespace rsc = hw::roguescene;
+    rsc::screenstest::rig r;
+    const int64_t which = state.range(0);
+    auto eventScene = [&] {
+        r.scene->OnEnter();
+        (void)r.scene->LaunchRogueScenario("event", "overture");
+        r.tick(30);
+    };
+    switch (which) {
+        case 0: eventScene(); break;
+        case 1:
+            eventScene();
+            r.press(r.k.digits[0]);
+            break;
+        case 2:
+            r.onMap();
+            r.scene->Run()->Currency = 260;
+            rsc::screensTestDoor::openShop(*r.scene);
+            break;
+        case 3:
+            r.onMap();
+            r.fightWon();
+            break;
+        case 4: r.onReward(); break;
+        case 5:
+            r.onMap();
+            rsc::screensTestDoor::openRest(*r.scene);
+            break;
+        case 6:
+            r.onMap();
+            rsc::screensTestDoor::openActCard(*r.scene, 0);
+            break;
+        case 7:
+            r.onMap();
+            rsc::screensTestDoor::finalize(*r.scene, false);
+            break;
+        default:
+            r.onMap();
+            r.tick(200);  // the intro scroll is over
+            break;
+    }
+    r.tick(60);
+    r.in.x = 800, r.in.y = 600;  // over a card where the screen has one
+    r.tick();
+    auto frame = [&] {
+        hw::bench::RecordFrame(g, [&] {
+            hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
+            r.scene->Draw(screen.get());
+            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+            (void)regions, (void)replay;
+            hw::ui::ReplayCrispUICommands(screen.get());
+        });
+    };
+    for (int i = 0; i < 60; i++) frame();  // warm-up
+    hw::bench::MeasureFrames(state, g, allocations, frame);
+}
+BENCHMARK(BM_RunScreenFrame)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

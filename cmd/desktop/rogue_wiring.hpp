@@ -10,6 +10,7 @@
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/keys.hpp"
 #include "internal/audio/manager.hpp"
+#include "internal/clipboard/clipboard.hpp"
 #include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
@@ -36,6 +37,7 @@ public:
     explicit rogueSaves(std::shared_ptr<hw::save::Manager> m) : m(std::move(m)) {}
     void AddRogueArchetypeMastery(int64_t a, int64_t xp) override { m->AddRogueArchetypeMastery(a, xp); }
     void AddRogueDataShards(int64_t n) override { m->AddRogueDataShards(n); }
+    std::optional<int64_t> GetRogueDataShards() override { return m->GetRogueDataShards(); }
     void AppendRogueAnomalyEncounter(const hw::save::SavedAnomalyEncounter& e) override {
         m->AppendRogueAnomalyEncounter(e);
     }
@@ -143,6 +145,7 @@ struct rogueParts {
         : host(g, hub), level(gameplay), saves(g.SaveManager()), scene(&host, &level), check(scene) {
         scene.SetSaveManager(&saves);
         scene.SetKeys(&keys, rogueKeys::Codes());
+        scene.SetClipboard([](std::string_view t) { hw::clipboard::Write(t); });
         hub.SetRogueRunChecker(&check);
     }
     rogueHost host;

@@ -133,7 +133,8 @@ private:
 class actionState final : public hw::mainmenu::ActionState,
                           public hw::profileselect::BindingLoader,
                           public hw::stageselect::ActionState,
-                          public hw::stageselect::BindingLoader {
+                          public hw::stageselect::BindingLoader,
+                          public hw::roguescene::ActionState {
 public:
     explicit actionState(hw::input::Actions& a) : a(a) {}
     bool JustPressed(int action) const override { return a.JustPressed(action); }
@@ -652,6 +653,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);
     p->gameplay.SetAchievements(p->gameplayAchievements.get());
     p->rogue = std::make_unique<rogueParts>(host, p->hub, p->gameplay);
+    p->rogue->scene.SetGamepad(p->pad.get());
+    p->rogue->scene.SetActions(p->actionView.get());
     // ABANDON RUN in the pause menu drops the loaded run too, not only its save.
     p->saveView.SetRogueAbandon([r = &p->rogue->scene] { r->AbandonRun(); });
     {

@@ -497,8 +497,8 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
     constexpr std::string_view footer = " to close \xE2\x80\x94 Hover any item for details";
     const double tw2 = ui::MeasureText(footer, 16).first;
     const double gx = screenW / 2 - (59.4 + tw2) / 2, gy = panel.y + panel.h - 43.5;
-    prompts::DrawPrompt(dst, prompts::ActionInventory, prompts::SourceKeyboard, {}, gx, gy, 27);
-    prompts::DrawPrompt(dst, prompts::ActionBack, prompts::SourceKeyboard, {}, gx + 32.4, gy, 27);
+    prompts::DrawPrompt(dst, prompts::ActionInventory, f.promptSource, f.promptFamily, gx, gy, 27);
+    prompts::DrawPrompt(dst, prompts::ActionBack, f.promptSource, f.promptFamily, gx + 32.4, gy, 27);
     ui::DrawUITextSized(dst, footer, int(gx + 59.4), int(gy + 5.5), 16, cyan);
     if (mayHover)
         DrawHoverTooltip(dst, hits, f.cursorX, f.cursorY, 0, 0, screenW, screenH, ScreenClass::Desktop);

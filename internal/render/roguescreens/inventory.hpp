@@ -90,6 +90,7 @@ struct inventoryFrame {
     double cursorX = -1e9, cursorY = -1e9;
     bool leftHeld = false;
     double time = 0;
+    int promptSource = 0, promptFamily = 0;  // the footer prompts' icons
 };
 void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, const rogue::RunState& run,
                    TooltipHitList& hits, ClipView& clip, const inventoryFrame& f);

@@ -108,6 +108,8 @@ public:
     virtual void SetRogueAscensionLevel(int64_t level) = 0;
     virtual void SetRogueSelectedAscension(int64_t level) = 0;
     virtual void MarkTransmissionSeen(const std::string&) {}
+    // The profile's data shards; a host without one answers nothing.
+    virtual std::optional<int64_t> GetRogueDataShards() { return std::nullopt; }
     virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
 };
 
@@ -123,6 +125,14 @@ public:
     // Reference pixels.
     virtual std::pair<double, double> CursorRef() { return {-1e9, -1e9}; }
     virtual double WheelY() { return 0; }
+};
+
+// The resolved game actions of this tick (pressed by key or pad button),
+// by the input package's action numbers.
+class ActionState {
+public:
+    virtual ~ActionState() = default;
+    virtual bool JustPressed(int action) const = 0;
 };
 
 // The encounter generator as the scene asks it for one fight. Draws from

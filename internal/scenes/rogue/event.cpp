@@ -129,7 +129,7 @@ void Scene::updateEvent() {
     if (eventOutcomeFlash > 0) eventOutcomeFlash = std::max(0.0, eventOutcomeFlash - 1.0 / 30);
     if (!eventOutcome.empty()) {
         eventOutcomeTimer += 1.0 / 60;
-        if (eventOutcomeTimer > 1 && (keyPressed(keyCode.enter) || keyPressed(keyCode.space))) {
+        if (eventOutcomeTimer > 1 && confirmOrTap()) {
             activeEvent = nullptr;
             eventOutcome.clear();
             startTransition(StateMap);
@@ -138,6 +138,7 @@ void Scene::updateEvent() {
         return;
     }
     const int64_t rerolls = activeEvent->IsStory || !runState ? 0 : runState->EventRerollsLeft;
+    if (updateEventPointer(rerolls)) return;
     auto confirmSound = [&] {
         if (audioManager != nullptr) audioManager->PlaySound(soundUIConfirm);
     };

@@ -346,6 +346,8 @@ void Scene::applyEncounterResult() {
     counters.livesAfter = run.Lives;
     counters.creditsAfter = run.Currency;
     counters.killsAfter = run.EnemiesKilled;
+    counters.applied = true;
+    counters.wasVictory = res.Victory;
 
     if (res.Victory) {
         ++run.NodesCompleted;

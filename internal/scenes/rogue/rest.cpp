@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
@@ -31,7 +32,7 @@ void Scene::updateRest() {
     }
     // The numbers rise twice as fast here: the tick has aged them once already.
     ageFloatingNumbers();
-    const bool input = keyPressed(keyCode.enter) || keyPressed(keyCode.space) || keyPressed(keyCode.escape);
+    const bool input = confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel);
     if (restComplete && (restTimer >= 2 || input)) {
         startTransition(StateMap);
         persistRun();

@@ -43,6 +43,7 @@ std::vector<devconsole::TutorialEntry> Scene::AvailableRogueScenarios() {
         {"rogue starter [arch]", "starter draft", "initial tower draft cards"},
         {"rogue map [arch]", "map", "branching map, heat and node badges"},
         {"rogue precombat [arch]", "pre-combat", "tower list overflow, anomalies and contracts"},
+        {"rogue shop [arch]", "shop", "purchases, reroll, locked/affordable states"},
         {"rogue event [arch]", "event", "event narrative and choice cards"},
     };
 }
@@ -108,6 +109,25 @@ Result<void> Scene::LaunchRogueScenario(const std::string& id, const std::string
         preCombatNodeID = pick->ID;
         preCombatContractAccepted = false;
         state = StatePreCombat;
+        cardAnimTimer = 1;
+        return devShowRogueScenario(true);
+    }
+    if (name == "shop") {
+        devStageMapRun(*arch);
+        runState->Currency = 520;
+        const rogue::Node* shop = nullptr;
+        for (const auto& row : runState->Map->Acts[0].Rows)
+            for (int64_t nid : row)
+                if (const rogue::Node* n = runState->Map->Find(nid);
+                    shop == nullptr && n != nullptr && n->Type == rogue::NodeType::SHOP)
+                    shop = n;
+        if (shop != nullptr) enterNode(shop->ID);
+        if (state != StateShop) {
+            generateShopItems();
+            state = StateShop;
+        }
+        transitioning = false;
+        shopHover = shopSelected = -1;
         cardAnimTimer = 1;
         return devShowRogueScenario(true);
     }

@@ -35,6 +35,10 @@ namespace hw::rogue::events {
 struct EventDef;
 }
 
+namespace hw::input {
+class Gamepad;
+}
+
 namespace hw::roguescene {
 
 enum SceneState : int64_t {
@@ -87,6 +91,7 @@ struct postCombatCounters {
     int64_t livesBefore = 0, livesAfter = 0, creditsBefore = 0, creditsAfter = 0, killsBefore = 0, killsAfter = 0;
     int64_t heatBefore = 0, heatAfter = 0, heatDelta = 0;
     std::string heatReason;
+    bool applied = false, wasVictory = false;  // set with the after values by the result
 };
 
 // A text rising from where an effect paid out.
@@ -118,7 +123,13 @@ public:
     void SetSaveManager(SaveManager* s) { saveManager = s; }
     void SetAudioManager(AudioManager* a) { audioManager = a; }
     void SetKeys(KeyInput* k, const keyCodes& codes) { keys = k, keyCode = codes; }
+    // The pad (its virtual cursor and prompt icons) and the game actions;
+    // without them the screens read the keys and the mouse only.
+    void SetGamepad(input::Gamepad* g) { gamepad = g; }
+    void SetActions(const ActionState* a) { actions = a; }
     void SetEncounterSource(EncounterSource* e) { encounters = e; }
+    // Where the run summary copies the seed; without one, C copies nothing.
+    void SetClipboard(std::function<void(std::string_view)> write) { clipboardWrite = std::move(write); }
     // The clock of run starts (nanoseconds and seconds since the epoch).
     void SetClock(std::function<int64_t()> nowNanos, std::function<int64_t()> nowSeconds) {
         clockNanos = std::move(nowNanos), clockSeconds = std::move(nowSeconds);
@@ -335,6 +346,29 @@ private:
     void ensureInventoryPresentation();
     void updateInventory();
     void drawInventoryOverlay(drovik::Image* dst);
+    // The drawn event, shop, results, reward, rest, act and run-end screens
+    // (screen_*.cpp). The pointer halves return true when they acted.
+    bool updateEventPointer(int64_t rerolls);
+    void drawEventOutcome(drovik::Image* dst, double base);
+    bool updateShopPointer();
+    void updatePostCombat();
+    void drawAnimatedPostCombat(drovik::Image* dst);
+    void updatePostCombatReward();
+    void drawPostCombatReward(drovik::Image* dst);
+    void drawRest(drovik::Image* dst);
+    void drawActTransition(drovik::Image* dst);
+    void updateRunComplete();
+    void drawRunComplete(drovik::Image* dst);
+    void drawFloatingNumbers(drovik::Image* dst);
+    // A tap (the mouse, or the pad's confirm over its virtual cursor), Enter,
+    // Space or the confirm action this tick; one press counts once.
+    bool confirmOrTap();
+    // The action just pressed on its key or pad binding; the pad's confirm
+    // over its virtual cursor is a tap, not a confirm.
+    bool actionPressed(int action) const;
+    bool padCursorActive() const;
+    // The prompt icons' source and controller family.
+    std::pair<int, int> promptSource() const;
 
     // Collaborators.
     SceneSetter* game = nullptr;
@@ -343,8 +377,11 @@ private:
     AudioManager* audioManager = nullptr;
     KeyInput* keys = nullptr;
     keyCodes keyCode;
+    input::Gamepad* gamepad = nullptr;
+    const ActionState* actions = nullptr;
     EncounterSource* encounters = nullptr;
     std::function<int64_t()> clockNanos, clockSeconds;
+    std::function<void(std::string_view)> clipboardWrite;
 
     // Run and screen.
     int64_t state = StateArchetypeSelect;
@@ -411,6 +448,12 @@ private:
     int64_t shopHover = -1, shopSelected = -1;
     int64_t shopRerollCost = 0, shopRerollNum = 0, shopFreeRerolls = 0;
 
+    // A card reward's texts, made when the offer changes rather than each frame.
+    struct rewardCardTexts {
+        std::string cardID, typeLabel, tagLine, footer;
+    };
+    std::array<rewardCardTexts, maxRewardChoices> rewardCardText;
+    double seedCopiedTimer = 0, runEndMasteryPulse = 0;
     int64_t runEndShards = 0;
     int64_t runEndMasteryXPEarned = 0, runEndMasteryLevelBefore = 0, runEndMasteryLevelAfter = 0;
     int64_t runEndMasteryXPAfter = 0;

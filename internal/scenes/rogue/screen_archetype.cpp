@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "internal/data/towers.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/rogue/archetypes.hpp"
@@ -120,11 +121,11 @@ void Scene::updateArchetypeSelect() {
         archetypeScrollY = archetypeContentH = 0;
         archetypeSelected = archetypeCarousel.SelectedIndex;
     }
-    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowLeft) || keyPressed(keyCode.keyA)))
+    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowLeft) || keyPressed(keyCode.keyA) || actionPressed(input::ActionNavLeft)))
         archetypeCarousel.Navigate(-1);
-    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowRight) || keyPressed(keyCode.keyD)))
+    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowRight) || keyPressed(keyCode.keyD) || actionPressed(input::ActionNavRight)))
         archetypeCarousel.Navigate(1);
-    if (keyPressed(keyCode.enter)) {
+    if (keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) {
         playSound(soundConfirm);
         startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
         return;

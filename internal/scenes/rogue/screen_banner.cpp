@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/dialogue.hpp"
@@ -80,7 +81,8 @@ void Scene::updateBriefingOverlay() {
         briefingScroll = std::clamp(briefingScroll, 0.0, std::max(0.0, content - bb.h));
     }
     double x = 0, y = 0;
-    if (keyPressed(keyCode.space) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) || justTapped(x, y))
+    if (keyPressed(keyCode.space) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) || justTapped(x, y) ||
+        actionPressed(input::ActionConfirm) || actionPressed(input::ActionCancel))
         dismissBriefingOverlay();
 }
 
@@ -113,8 +115,8 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     }
     const std::string_view label = briefingFraming ? "CONTINUE" : "BEGIN";
     constexpr double size = 1.6 * 16 + 4;
-    const double w = prompts::InlineWidth(prompts::ActionConfirm, label, prompts::SourceKeyboard, {}, size);
-    prompts::DrawInline(dst, prompts::ActionConfirm, label, prompts::SourceKeyboard, {}, panelX + (panelW - w) / 2,
+    const double w = prompts::InlineWidth(prompts::ActionConfirm, label, promptSource().first, promptSource().second, size);
+    prompts::DrawInline(dst, prompts::ActionConfirm, label, promptSource().first, promptSource().second, panelX + (panelW - w) / 2,
                         panelY + panelH - 32 - 14.8, size, {0, 255, 255, pa(200)});
 }
 

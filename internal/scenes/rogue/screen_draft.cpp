@@ -7,6 +7,7 @@
 
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -140,15 +141,15 @@ void Scene::updateDraft() {
         for (size_t i = 0; i < n; ++i)
             if (rect{cardX(n, i, l), top, l.w, l.h}.contains(tx, ty)) return take(int64_t(i));
     if (const int64_t d = digitPressed(std::min<int64_t>(int64_t(n), 3)); d >= 0) return take(d);
-    if (keyPressed(keyCode.arrowLeft)) {
+    if (keyPressed(keyCode.arrowLeft) || actionPressed(input::ActionNavLeft)) {
         draftSelected = draftSelected <= 0 ? int64_t(n) - 1 : draftSelected - 1;
         playSound(soundConfirm);
     }
-    if (keyPressed(keyCode.arrowRight)) {
+    if (keyPressed(keyCode.arrowRight) || actionPressed(input::ActionNavRight)) {
         draftSelected = draftSelected < 0 ? 0 : (draftSelected + 1) % int64_t(n);
         playSound(soundConfirm);
     }
-    if (keyPressed(keyCode.enter) && draftSelected >= 0 && draftSelected < int64_t(n)) return take(draftSelected);
+    if ((keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) && draftSelected >= 0 && draftSelected < int64_t(n)) return take(draftSelected);
     const bool starter = state == StateStarterDraft;
     const int64_t left = !runState ? 0 : starter ? runState->StarterRerollsLeft
                                    : state == StateDraft ? runState->DraftRerollsLeft

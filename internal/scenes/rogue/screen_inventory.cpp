@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
@@ -29,7 +30,8 @@ void Scene::openInventory() {
 }
 
 void Scene::updateInventory() {
-    if (keyPressed(keyCode.keyI) || keyPressed(keyCode.tab) || keyPressed(keyCode.escape)) {
+    if (keyPressed(keyCode.keyI) || keyPressed(keyCode.tab) || keyPressed(keyCode.escape) ||
+        actionPressed(input::ActionCancel)) {
         inventoryOpen = false;
         return;
     }
@@ -50,7 +52,7 @@ void Scene::drawInventoryOverlay(drovik::Image* dst) {
     ensureInventoryPresentation();
     auto [cx, cy] = hoverPos();
     rs::drawInventory(dst, *inventoryPresentation, *runState, tooltipHits, clipView,
-                      {inventoryScrollY, cx, cy, leftHeld(), time});
+                      {inventoryScrollY, cx, cy, leftHeld(), time, promptSource().first, promptSource().second});
 }
 
 }  // namespace hw::roguescene

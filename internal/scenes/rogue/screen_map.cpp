@@ -5,11 +5,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/input/actions.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/encounter/previews.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -140,9 +143,12 @@ void Scene::updateMapInput() {
         cancelMapIntroScroll();
         clampMapScroll();
     }
-    const bool navL = keyPressed(keyCode.arrowLeft), navR = keyPressed(keyCode.arrowRight),
-               navU = keyPressed(keyCode.arrowUp), navD = keyPressed(keyCode.arrowDown);
-    if (navL || navR || navU || navD) {
+    const bool navL = keyPressed(keyCode.arrowLeft) || actionPressed(input::ActionNavLeft),
+               navR = keyPressed(keyCode.arrowRight) || actionPressed(input::ActionNavRight),
+               navU = keyPressed(keyCode.arrowUp) || actionPressed(input::ActionNavUp),
+               navD = keyPressed(keyCode.arrowDown) || actionPressed(input::ActionNavDown);
+    const bool padNav = gamepad != nullptr && gamepad->Connected && gamepad->NavMode;
+    if (navL || navR || navU || navD || padNav) {
         if (mapHoverNode < 0 || !isReachable(mapHoverNode))
             mapHoverNode = rs::firstReachableMapNode(m, rows, runState->CurrentNodeID, runState->Act);
         if (navL) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, -1, 0);
@@ -175,7 +181,7 @@ void Scene::updateMapInput() {
     };
     double tx = 0, ty = 0;
     if (justTapped(tx, ty) && tryEnter()) return;
-    if (keyPressed(keyCode.enter)) tryEnter();
+    if (keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) tryEnter();
 }
 
 void Scene::drawMapHeatStatus(drovik::Image* dst) {
@@ -237,7 +243,11 @@ void Scene::drawMap(drovik::Image* dst) {
         shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, screenH, 1);
         shapes::DrawLine(dst, {0, 255, 255, 46}, screenW - e, 0, screenW - e, screenH, 1);
     }
-    const ui::FrameText title = ui::FrameString("ACT " + std::to_string(act + 1) + " — " + std::string(rs::RogueActName(act)));
+    // Composed on the stack: the title costs no allocation a frame.
+    char titleBuf[64];
+    const std::string_view actName = rs::RogueActName(act);
+    const ui::FrameText title = ui::FrameString(
+        formatInto(titleBuf, "ACT %lld — %.*s", static_cast<long long>(act + 1), int(actName.size()), actName.data()));
     ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenW - ui::MeasureVaveText(title, 22)), 40, 22, 2);
     if (const std::string_view sub = rs::RogueActSubtitle(act); !sub.empty()) {
         const int y = int(40 + ui::VaveTextHeight(22) + 4);
@@ -328,8 +338,8 @@ void Scene::drawMap(drovik::Image* dst) {
             }
         }
     const ui::RGBA hint = rs::dimColor(rs::white, 3);
-    const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", prompts::SourceKeyboard, {}, 27);
-    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", prompts::SourceKeyboard, {}, screenW / 2 - iw / 2,
+    const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, 27);
+    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenW / 2 - iw / 2,
                         screenH - 24 - 13.5, 27, hint);
     if (rs::rogueRowHeight * double(rows.size()) > screenH - top - 50)
         ui::DrawUITextCenteredSized(dst, "Scroll to see more", int(screenW / 2), int(screenH - 40), hint, 15);

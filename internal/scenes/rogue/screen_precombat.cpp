@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "internal/data/towers.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/encounter/previews.hpp"
@@ -101,9 +102,9 @@ void Scene::togglePreCombatContract(const rogue::Node* n) {
 void Scene::updatePreCombat() {
     const rogue::Node* n = runState && runState->Map ? runState->Map->Find(preCombatNodeID) : nullptr;
     const rect engage{safeCX + 10, screenH - 164, 160, 44}, back{safeCX - 170, screenH - 164, 160, 44};
-    if (keyPressed(keyCode.escape)) return leavePreCombat();
+    if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) return leavePreCombat();
     if (n != nullptr && keyPressed(keyCode.keyC)) return togglePreCombatContract(n);
-    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space)) {
+    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm)) {
         if (n != nullptr) playSound(soundConfirm);
         return engagePreCombat();
     }
@@ -241,11 +242,11 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     button(engage, N, "ENGAGE", 20, 2);
     const ui::RGBA pc = rs::dimColor(rs::white, 3);
     const double py = engage.y - 28.8 - 14;
-    const double w1 = prompts::InlineWidth(prompts::ActionBegin, "Engage", prompts::SourceKeyboard, {}, 28.8);
-    const double w2 = prompts::InlineWidth(prompts::ActionBack, "Back", prompts::SourceKeyboard, {}, 28.8);
+    const double w1 = prompts::InlineWidth(prompts::ActionBegin, "Engage", promptSource().first, promptSource().second, 28.8);
+    const double w2 = prompts::InlineWidth(prompts::ActionBack, "Back", promptSource().first, promptSource().second, 28.8);
     const double px = safeCX - (w1 + 48 + w2) / 2;
-    prompts::DrawInline(dst, prompts::ActionBegin, "Engage", prompts::SourceKeyboard, {}, px, py, 28.8, pc);
-    prompts::DrawInline(dst, prompts::ActionBack, "Back", prompts::SourceKeyboard, {}, px + w1 + 48, py, 28.8, pc);
+    prompts::DrawInline(dst, prompts::ActionBegin, "Engage", promptSource().first, promptSource().second, px, py, 28.8, pc);
+    prompts::DrawInline(dst, prompts::ActionBack, "Back", promptSource().first, promptSource().second, px + w1 + 48, py, 28.8, pc);
 }
 
 }  // namespace hw::roguescene

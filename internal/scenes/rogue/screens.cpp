@@ -1,15 +1,17 @@
-// The per-tick routing to the run screens, their input helpers and the plain
-// screens that have no drawn form yet (results, rewards, shop, rest, event,
-// run end, act change).
+// The per-tick routing to the run screens, their input helpers, the
+// floating numbers and the order the layers are drawn in.
 
 #include <algorithm>
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/input/actions.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -27,14 +29,27 @@ void line(drovik::Image* dst, std::string_view text, double y, double size, ui::
 
 bool Scene::keyHeld(int key) const { return keys != nullptr && key != 0 && keys->KeyHeld(key); }
 bool Scene::leftHeld() const { return keys != nullptr && keys->LeftHeld(); }
+bool Scene::padCursorActive() const {
+    return gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && !gamepad->NavMode;
+}
 std::pair<double, double> Scene::hoverPos() const {
+    if (padCursorActive()) return {gamepad->CursorX, gamepad->CursorY};
     return keys != nullptr ? keys->CursorRef() : std::pair<double, double>{-1e9, -1e9};
 }
 bool Scene::justTapped(double& x, double& y) const {
+    // The pad's confirm over its virtual cursor taps where the cursor is.
+    if (padCursorActive() && gamepad->Confirm && actions != nullptr && actions->JustPressed(input::ActionConfirm)) {
+        x = std::floor(gamepad->CursorX), y = std::floor(gamepad->CursorY);
+        return true;
+    }
     if (keys == nullptr || !keys->LeftJustPressed()) return false;
     auto [cx, cy] = keys->CursorRef();
     x = std::floor(cx), y = std::floor(cy);
     return true;
+}
+bool Scene::actionPressed(int action) const {
+    if (actions == nullptr || !actions->JustPressed(action)) return false;
+    return !(action == input::ActionConfirm && padCursorActive() && gamepad->Confirm);
 }
 double Scene::wheelY() const { return keys != nullptr ? keys->WheelY() : 0; }
 void Scene::playSound(int64_t sound) {
@@ -64,40 +79,48 @@ std::vector<int64_t> Scene::ReachableNodes() const {
     return out;
 }
 
+bool Scene::confirmOrTap() {
+    double x = 0, y = 0;
+    return justTapped(x, y) || keyPressed(keyCode.enter) || keyPressed(keyCode.space) ||
+           actionPressed(input::ActionConfirm);
+}
+
+std::pair<int, int> Scene::promptSource() const {
+    const auto [src, family] = prompts::SourceFamily(gamepad);
+    return {int(src), int(family)};
+}
+
 void Scene::updateScreen() {
-    const bool confirm = keyPressed(keyCode.enter) || keyPressed(keyCode.space);
     switch (state) {
         case StateArchetypeSelect: updateArchetypeSelect(); break;
         case StateStarterDraft:
         case StateDraft: updateDraft(); break;
         case StateMap: updateMapInput(); break;
         case StatePreCombat: updatePreCombat(); break;
-        case StatePostCombat:
-            resultTimer += dt;
-            if (resultTimer > 2.2 && confirm) continuePostCombat();
-            break;
-        case StatePostCombatReward:
-            if (int64_t d = digitPressed(9); d >= 0 && d < int64_t(rewardChoices.size())) applyReward(d);
-            break;
-        case StateRunComplete:
-            if (confirm) leaveRunComplete();
-            break;
+        case StatePostCombat: updatePostCombat(); break;
+        case StatePostCombatReward: updatePostCombatReward(); break;
+        case StateRunComplete: updateRunComplete(); break;
         case StateMutationDraft: updateMutationDraft(); break;
         case StateActTransition:
             actTransitionTimer += dt;
-            if (actTransitionTimer > 0.5 && (confirm || keyPressed(keyCode.escape))) finishActTransition();
+            if (actTransitionTimer > 0.5 && (confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel))) finishActTransition();
             break;
         default: break;
+    }
+}
+
+void Scene::drawFloatingNumbers(drovik::Image* dst) {
+    for (const floatingNumber& f : floatingNumbers) {
+        if (f.alpha <= 0) continue;
+        const ui::RGBA c{f.col[0], f.col[1], f.col[2], uint8_t(std::clamp(f.alpha, 0.0, 1.0) * 255)};
+        ui::DrawUITextCenteredSized(dst, f.text, int(f.x), int(f.y), c, 20);
     }
 }
 
 void Scene::Draw(drovik::Image* dst) {
     if (dst == nullptr) return;
     drawScreen(dst);
-    for (const floatingNumber& f : floatingNumbers) {
-        ui::RGBA c{f.col[0], f.col[1], f.col[2], uint8_t(std::clamp(f.alpha, 0.0, 1.0) * 255)};
-        ui::DrawVaveText(dst, f.text, c, f.x - ui::MeasureVaveText(f.text, 24) / 2, f.y, 24, 2);
-    }
+    drawFloatingNumbers(dst);
     if (runState && state != StateArchetypeSelect) drawHUD(dst);
     if (state == StateMap && !inventoryOpen) drawMapOverlays(dst);
     else if (state == StateArchetypeSelect || state == StatePostCombatReward || state == StateShop)
@@ -127,33 +150,14 @@ void Scene::drawScreen(drovik::Image* dst) {
         case StateDraft: drawDraft(dst); return;
         case StateMap: drawMap(dst); return;
         case StatePreCombat: drawPreCombat(dst); return;
+        case StatePostCombat: drawAnimatedPostCombat(dst); return;
+        case StatePostCombatReward: drawPostCombatReward(dst); return;
+        case StateShop: drawShop(dst); return;
+        case StateRest: drawRest(dst); return;
+        case StateEvent: drawEvent(dst); return;
+        case StateRunComplete: drawRunComplete(dst); return;
         case StateMutationDraft: drawMutationDraft(dst); return;
-        default: break;
-    }
-    const ui::RGBA white{255, 255, 255, 255}, amber{255, 190, 60, 255}, magenta{255, 0, 255, 255};
-    double y = 200;
-    auto row = [&](std::string_view t, ui::RGBA c = {255, 255, 255, 255}) {
-        line(dst, t, y, 22, c);
-        y += 44;
-    };
-    line(dst, SceneStateName(state), 120, 32, magenta);
-    switch (state) {
-        case StatePostCombat:
-            row(counters.heatReason);
-            row("ENTER  CONTINUE", amber);
-            break;
-        case StatePostCombatReward:
-            for (size_t i = 0; i < rewardChoices.size() && i < maxRewardChoices; ++i)
-                row(std::to_string(i + 1) + "  " + rewardChoices[i].Label);
-            break;
-        case StateRest: row("+" + std::to_string(restHealAmount) + " LIVES", {0, 255, 100, 255}); break;
-        case StateShop: drawShop(dst); break;
-        case StateEvent: drawEvent(dst); break;
-        case StateRunComplete: row("SHARDS " + std::to_string(runEndShards), amber); break;
-        case StateActTransition:
-            row("ACT " + std::to_string(actTransitionFromAct + 1) + " CLEARED", amber);
-            row("ACT " + std::to_string(actTransitionToAct + 1), white);
-            break;
+        case StateActTransition: drawActTransition(dst); return;
         default: break;
     }
 }

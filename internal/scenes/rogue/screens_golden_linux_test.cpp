@@ -107,6 +107,100 @@ TEST_F(RogueScreensGolden, BriefingOverlay) {
     expect("briefing_framing");
 }
 
+TEST_F(RogueScreensGolden, EventChoices) {
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
+    r.tick(30);
+    r.in.x = 1090, r.in.y = 320;  // over the third card
+    r.tick();
+    expect("event");
+}
+
+TEST_F(RogueScreensGolden, EventOutcome) {
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
+    r.tick(30);
+    r.press(r.k.digits[0]);
+    r.tick(70);  // the flash is gone and the prompt shows
+    ASSERT_FALSE(r.scene->EventOutcome().empty());
+    expect("event_outcome");
+}
+
+TEST_F(RogueScreensGolden, Shop) {
+    r.onMap();
+    r.scene->Run()->Currency = 260;
+    screensTestDoor::openShop(*r.scene);
+    auto& shop = screensTestDoor::shop(*r.scene);
+    ASSERT_EQ(shop.size(), 4u);
+    shop[3].Sold = true;
+    r.tick(60);
+    r.in.x = 800, r.in.y = 600;  // over the first offer: its tooltip shows
+    r.tick();
+    expect("shop");
+}
+
+TEST_F(RogueScreensGolden, Results) {
+    r.onMap();
+    r.fightWon();
+    ASSERT_EQ(r.scene->State(), StatePostCombat);
+    r.tick(150);
+    expect("results");
+}
+
+TEST_F(RogueScreensGolden, Reward) {
+    r.onReward();
+    r.tick(30);  // every card in place
+    ASSERT_EQ(r.scene->State(), StatePostCombatReward);
+    r.in.x = 660, r.in.y = 650;  // over the first card
+    r.tick();
+    expect("reward");
+}
+
+TEST_F(RogueScreensGolden, Rest) {
+    r.onMap();
+    r.scene->Run()->Lives = 8;
+    r.scene->Run()->Heat = 5;
+    screensTestDoor::openRest(*r.scene);
+    r.tick(80);  // healed; the floating numbers have gone
+    expect("rest");
+}
+
+TEST_F(RogueScreensGolden, RunEnd) {
+    r.onMap();
+    rogue::RunState& run = *r.scene->Run();
+    run.Act = 2, run.Score = 4210, run.NodesCompleted = 9, run.EnemiesKilled = 388, run.HeatPeak = 14;
+    screensTestDoor::finalize(*r.scene, false);
+    ASSERT_EQ(r.scene->State(), StateRunComplete);
+    r.tick(100);  // the shards' floating number has gone
+    expect("run_end");
+}
+
+TEST_F(RogueScreensGolden, ActCard) {
+    r.onMap();
+    screensTestDoor::openActCard(*r.scene, 0);
+    r.tick(150);
+    expect("act_transition");
+}
+
+TEST_F(RogueScreensGolden, MapNodeTooltip) {
+    r.onMap();
+    r.tick(200);
+    r.in.x = 1213, r.in.y = 218;  // the pointer on a first-row node
+    r.tick();
+    ASSERT_GE(r.scene->MapHoverNode(), 0);
+    expect("map_node_tooltip");
+}
+
+TEST_F(RogueScreensGolden, MapHeatTooltip) {
+    r.onMap();
+    r.scene->Run()->Heat = 12;
+    r.tick(200);
+    const roguescreens::screenRect b = screensTestDoor::heatBox(*r.scene);
+    r.in.x = b.x + b.w / 2, r.in.y = b.y + b.h / 2;
+    r.tick();
+    expect("map_heat_tooltip");
+}
+
 TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
     r.onMap();
     ASSERT_FALSE(r.scene->DialogueText().empty());

@@ -14,6 +14,34 @@ namespace hw::roguescene {
 
 struct screensTestDoor {
     static void startMutationDraft(Scene& s) { s.startMutationDraft(); }
+    static void openShop(Scene& s) {
+        s.generateShopItems();
+        s.shopHover = s.shopSelected = -1;
+        s.shopFreeRerolls = 1;
+        s.shopRerollCost = 80;
+        s.cardAnimTimer = 0;
+        s.state = StateShop;
+    }
+    static std::vector<ShopItem>& shop(Scene& s) { return s.shopItems; }
+    static void openRest(Scene& s) {
+        s.restHealAmount = 3;
+        s.restOldLives = s.runState->Lives;
+        s.restTimer = 0;
+        s.restComplete = false;
+        s.state = StateRest;
+    }
+    static void finalize(Scene& s, bool victory) { s.finalizeRun(victory); }
+    static void openActCard(Scene& s, int64_t from) {
+        s.actTransitionFromAct = from;
+        s.actTransitionToAct = from + 1;
+        s.actTransitionTimer = 0;
+        s.state = StateActTransition;
+    }
+    static std::vector<RewardChoice>& rewards(Scene& s) { return s.rewardChoices; }
+    static roguescreens::screenRect heatBox(Scene& s) {
+        const auto* c = s.mapHeatPresentationForCurrentLayout();
+        return {c->bounds.x, c->bounds.y, c->bounds.w, c->bounds.h};
+    }
 };
 
 }  // namespace hw::roguescene
@@ -26,7 +54,9 @@ struct profile final : SaveManager {
     std::set<std::string> seen{"rogue_framing_intro"};
     int64_t maxAscension = 0;
     void AddRogueArchetypeMastery(int64_t, int64_t) override {}
-    void AddRogueDataShards(int64_t) override {}
+    int64_t shards = 265;
+    void AddRogueDataShards(int64_t n) override { shards += n; }
+    std::optional<int64_t> GetRogueDataShards() override { return shards; }
     void AppendRogueAnomalyEncounter(const save::SavedAnomalyEncounter&) override {}
     void ClearActiveRogueRun() override { active.reset(); }
     std::optional<StagedReplay> ConsumeRogueReplay() override { return std::nullopt; }
@@ -100,6 +130,12 @@ inline keyCodes codes() {
 inline int64_t fixedNanos() { return 424242; }
 inline int64_t fixedSeconds() { return 1'700'000'000; }
 
+// The game actions just pressed this tick, by number.
+struct actionsFake final : ActionState {
+    std::set<int> pressed;
+    bool JustPressed(int a) const override { return pressed.contains(a); }
+};
+
 struct rig {
     bool seeded = (rogue::testing::InstallSeededSource(), true);
     profile save;
@@ -115,15 +151,37 @@ struct rig {
         s->SetClock(fixedNanos, fixedSeconds);
         return s;
     }
+    actionsFake actions;
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             (void)scene->Update();
             in.endTick();
+            actions.pressed.clear();
         }
     }
     void press(int key) {
         in.pressed.insert(key);
         tick();
+    }
+    // The fight of a reachable node won and handed back to the scene.
+    void fightWon(int64_t lives = 12, int64_t credits = 85, int64_t kills = 41) {
+        for (int64_t n : scene->ReachableNodes())
+            if (scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) {
+                scene->enterNode(n);
+                tick(30);
+                press(k.enter);  // engage
+                break;
+            }
+        scene->Run()->LastResult = rogue::EncounterResult{true, lives, credits, 900, kills, 0};
+        scene->OnEnter();
+    }
+    // A won fight's results confirmed and the reward screen faded in.
+    void onReward() {
+        onMap();
+        fightWon();
+        tick(150);
+        press(k.enter);
+        tick(30);
     }
     // The game closed and started again over the same profile.
     void restart() {

@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/rogue/drafts.hpp"
 #include "internal/rogue/relics.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
@@ -178,12 +179,13 @@ void Scene::rerollShop() {
 }
 
 void Scene::updateShop() {
-    if (keyPressed(keyCode.escape)) {
+    if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) {
         startTransition(StateMap);
         persistRun();
         return;
     }
     refreshShopItemLocks();
+    if (updateShopPointer()) return;
     // Digits 1 to 4 buy in grid order.
     for (int64_t i = 0; i < std::min<int64_t>(int64_t(shopItems.size()), 4); ++i)
         if (keyPressed(keyCode.digits[size_t(i)])) {

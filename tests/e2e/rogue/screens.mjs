@@ -1,7 +1,9 @@
 // The run screens through the real executable: the archetype carousel, key 3
 // starts a STACCATO run on its starter draft (after its briefing), key 1
 // takes the first tower and the map follows. Each screen is captured, and
-// each capture differs from the one before.
+// each capture differs from the one before. Then a staged event is chosen
+// and left with the mouse and Enter, and a staged shop sells an offer and is
+// left through its buttons.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -60,6 +62,46 @@ try {
   await c.must("press_key", { key: "i" });
   await capture(c, "inventory");
   await c.must("press_key", { key: "escape" });
+  await rogueView(c, "map");
+
+  // The event: a click on the first card ("Take Credits") applies it once.
+  const click = (x, y) => c.must("click", { x: x / 1920, y: y / 1080 });
+  await c.must("exec_console", { command: "rogue event overture" });
+  const ev = await rogueView(c, "event");
+  assert.equal(ev.event_id, "abandoned_cache");
+  await capture(c, "event");
+  const cardsX = (1920 - (4 * 240 + 3 * 20)) / 2;
+  await click(cardsX + 120, 312);
+  const outcome = await until("the event's outcome", async () => {
+    const s = await c.read("get_state");
+    return s?.event_outcome && s;
+  }, 30000);
+  assert.match(outcome.event_outcome, /^\+\d+ Credits/);
+  assert.equal(outcome.currency, ev.currency + Number(outcome.event_outcome.match(/^\+(\d+)/)[1]));
+  await capture(c, "event_outcome");
+  await until("the map after the outcome", async () => {
+    await c.call("press_key", { key: "enter" });
+    const s = await c.read("get_state");
+    return s?.view === "map" && !s.transitioning && s;
+  }, 30000, 250);
+  assert.equal((await c.read("get_state")).currency, outcome.currency);
+
+  // The shop: a click buys the first offer the run can take, LEAVE returns.
+  await c.must("exec_console", { command: "rogue shop overture" });
+  const shop = await rogueView(c, "shop");
+  await capture(c, "shop");
+  const offer = shop.shop_items.find((it) => !it.sold && !it.locked && it.affordable);
+  assert.ok(offer, "no offer to buy");
+  const i = offer.index - 1;
+  const gridX = (1920 - (2 * 280 + 16)) / 2, gridY = 540;
+  await click(gridX + (i % 2) * 296 + 140, gridY + Math.floor(i / 2) * 166 + 75);
+  const bought = await until("the purchase", async () => {
+    const s = await c.read("get_state");
+    return s?.shop_items?.[i]?.sold && s;
+  }, 30000);
+  assert.equal(bought.currency, shop.currency - offer.cost);
+  await capture(c, "shop_sold");
+  await click(gridX + 576 - 140, gridY + 316 + 20 + 18);
   await rogueView(c, "map");
 } finally {
   await game.stop();

@@ -1,0 +1,222 @@
+// The event screen: category, title and story text, one card per choice open
+// to the run's archetype, the reroll, and the outcome over its flash.
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/render/roguescreens/map.hpp"
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/events/events.hpp"
+#include "internal/scenes/rogue/layout.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
+#include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::roguescene {
+
+namespace rs = roguescreens;
+
+namespace {
+
+constexpr double W = rs::referenceW, H = rs::referenceH;
+constexpr double CX = W / 2;
+constexpr int64_t soundUIConfirm = 11;
+constexpr ui::RGBA panel{10, 15, 25, 220}, halfCyan{0, 127, 127, 255};
+
+double scaled(double s) { return s > 0 ? s * double(ui::UIScalePercent()) / 100 : s; }
+
+ui::RGBA categoryColor(rogue::events::EventCategory c) {
+    switch (int64_t(c)) {
+        case 0: return {0, 255, 100, 255};
+        case 1: return {255, 190, 60, 255};
+        case 2: return {255, 60, 60, 255};
+        default: return rs::cyan;
+    }
+}
+
+ui::RGBA archetypeColor(rogue::ArchetypeID a) {
+    return rs::toRGBA(rogue::GetArchetype(a).Color);  // OVERTURE's outside 0..4
+}
+
+// What a card's fixed lines take: label, gaps, effect line and key hint.
+double cardChrome(const eventCardText& t, double base) {
+    return ui::TextHeight(t.labelSize) + 16 + 12 + 12 + ui::TextHeight(t.effectSize) + 10 + ui::TextHeight(base - 3) +
+           12;
+}
+
+}  // namespace
+
+eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const int64_t> visible, double base,
+                             int64_t rerolls) {
+    eventLayout l;
+    constexpr double minSize = 8;
+    l.count = std::min(visible.size(), maxEventCards);
+    l.categoryY = 46;
+    l.rerollWidth = 220, l.rerollHeight = 36;
+    l.descWidth = std::min(W - 80, 560.0);
+    l.titleSize = rs::fitVaveSize(ev.Title, W - 80, base + 6);
+    l.titleY = l.categoryY + ui::TextHeight(base - 2) + 12;
+    const auto [descSize, descHeight] =
+        rs::fitWrappedTextSize(ev.Desc, l.descWidth, std::min(0.18 * H, 120.0), base - 1, minSize);
+    l.descSize = descSize;
+    l.descY = l.titleY + 1.35 * scaled(l.titleSize) + 18;
+    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), 240, 20, 20, 0, W);
+    l.cardWidth = row.cardWidth, l.cardGap = row.gap, l.cardsX = row.x;
+    double wanted = 140;
+    for (size_t k = 0; k < l.count; ++k) {
+        const int64_t i = visible[k];
+        if (i < 0 || i >= int64_t(ev.Choices.size())) continue;
+        const rogue::events::EventChoice& c = ev.Choices[size_t(i)];
+        eventCardText& t = l.cards[k];
+        t.labelSize = rs::fitTextSize(c.Label, l.cardWidth - 24, base);
+        t.effectSize = rs::fitTextSize(c.EffectDesc, l.cardWidth - 24, base - 3);
+        wanted = std::max(wanted, cardChrome(t, base) + ui::MeasureUITextWrapped(c.Desc, l.cardWidth - 24, base - 3));
+    }
+    l.cardsY = l.descY + descHeight + 26;
+    const double room = std::max(120.0, H - l.cardsY - (rerolls >= 1 ? l.rerollHeight + 24 : 0) - 24);
+    l.cardHeight = std::min(wanted, room);
+    for (size_t k = 0; k < l.count; ++k) {
+        const int64_t i = visible[k];
+        if (i < 0 || i >= int64_t(ev.Choices.size())) continue;
+        eventCardText& t = l.cards[k];
+        const double descRoom = std::max(l.cardHeight - cardChrome(t, base), ui::TextHeight(minSize));
+        t.descSize = rs::fitWrappedTextSize(ev.Choices[size_t(i)].Desc, l.cardWidth - 24, descRoom, base - 3, minSize)
+                         .first;
+    }
+    l.rerollX = CX - l.rerollWidth / 2;
+    l.rerollY = l.cardsY + l.cardHeight + 24;
+    return l;
+}
+
+bool Scene::updateEventPointer(int64_t rerolls) {
+    if (activeEvent == nullptr) return false;
+    const eventLayout l = buildEventLayout(*activeEvent, eventVisibleChoices, 18, rerolls);
+    auto [hx, hy] = hoverPos();
+    eventHover = -1;
+    for (size_t k = 0; k < l.count; ++k)
+        if (l.card(k).contains(hx, hy)) {
+            eventHover = int64_t(k);
+            break;
+        }
+    double tx = 0, ty = 0;
+    if (!justTapped(tx, ty)) return false;
+    for (size_t k = 0; k < l.count; ++k)
+        if (l.card(k).contains(tx, ty)) {
+            playSound(soundUIConfirm);
+            applyEventChoice(eventVisibleChoices[k]);
+            return true;
+        }
+    eventSelected = -1;
+    if (rerolls >= 1 && l.reroll().contains(tx, ty)) {
+        rerollEvent();
+        eventSelected = -1;
+        playSound(soundUIConfirm);
+        return true;
+    }
+    return false;
+}
+
+void Scene::drawEvent(drovik::Image* dst) {
+    if (activeEvent == nullptr) return;
+    const rogue::events::EventDef& ev = *activeEvent;
+    const int64_t rerolls = ev.IsStory || !runState ? 0 : runState->EventRerollsLeft;
+    const eventLayout l = buildEventLayout(ev, eventVisibleChoices, 18, rerolls);
+    const ui::RGBA accent = categoryColor(ev.Category);
+    shapes::DrawRect(dst, panel, 0, 0, W, H);
+    ui::DrawUITextCenteredSized(dst, rogue::events::EventCategoryName(ev.Category), int(CX), int(l.categoryY), accent,
+                                16);
+    ui::DrawVaveText(dst, ev.Title, rs::purple, CX - ui::MeasureVaveText(ev.Title, l.titleSize) / 2, l.titleY,
+                     l.titleSize, 1.5);
+    ui::DrawUITextWrapped(dst, ev.Desc, rs::white, CX - l.descWidth / 2, l.descY, l.descWidth, l.descSize);
+    if (!eventOutcome.empty()) {
+        drawEventOutcome(dst, 18);
+        return;
+    }
+    for (size_t k = 0; k < l.count; ++k) {
+        const int64_t i = eventVisibleChoices[k];
+        if (i < 0 || i >= int64_t(ev.Choices.size())) continue;
+        const rogue::events::EventChoice& c = ev.Choices[size_t(i)];
+        const eventCardText& t = l.cards[k];
+        const bool exclusive = c.ExclusiveArchetype.has_value();
+        const ui::RGBA archColor = exclusive ? archetypeColor(*c.ExclusiveArchetype) : accent;
+        const ui::RGBA cardAccent = exclusive ? archColor : accent;
+        ui::SurfaceStyle st;
+        st.Accent = cardAccent;
+        st.Fill = exclusive ? ui::RGBA{uint8_t(archColor.R / 10), uint8_t(archColor.G / 10), uint8_t(archColor.B / 10), 0}
+                            : ui::RGBA{10, 15, 25, 0};
+        st.Fill.A = int64_t(k) == eventHover ? 240 : 200;
+        st.Elevation = ui::SurfaceRaised;
+        st.AccentSide = ui::AccentLeft;
+        st.Depth = 4;
+        st.State = surfaceState(true, false, int64_t(k) == eventHover);
+        st.Time = time;
+        const rs::screenRect r = l.card(k);
+        const ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
+        const int mx = int(in.X + l.cardWidth / 2);
+        if (exclusive) {
+            std::string badge(rogue::GetArchetype(*c.ExclusiveArchetype).Name);
+            badge += " ONLY";
+            ui::DrawUITextCenteredSized(dst, badge, mx, int(in.Y - 14), archColor,
+                                        ui::FitUIFontSize(badge, l.cardWidth - 8, 15, 7));
+        }
+        ui::DrawUITextCenteredSized(dst, c.Label, mx, int(in.Y + 16), cardAccent, t.labelSize);
+        ui::DrawUITextWrapped(dst, c.Desc, rs::white, in.X + 12, in.Y + 42, l.cardWidth - 24, t.descSize);
+        ui::DrawUITextCenteredSized(dst, c.EffectDesc, mx, int(in.Y + l.cardHeight - 36), cardAccent, t.effectSize);
+        const char hint[4] = {'[', char('1' + k), ']', 0};
+        ui::DrawUITextCenteredSized(dst, hint, mx, int(in.Y + l.cardHeight - 16), halfCyan, 15);
+    }
+    if (rerolls >= 1) {
+        const rs::screenRect b = l.reroll();
+        ui::SurfaceStyle st;
+        st.Accent = rs::cyan;
+        st.Elevation = ui::SurfaceRaised;
+        st.AccentSide = ui::AccentBottom;
+        st.Depth = 4;
+        st.State = surfaceState(true, false, ui::IsHovered(b.x, b.y, b.w, b.h));
+        st.Time = time;
+        const ui::SurfaceRect in = ui::DrawSurface(dst, b.x, b.y, b.w, b.h, st);
+        char text[48];
+        const std::string_view s = formatInto(text, "REROLL (%lld) [R]", static_cast<long long>(rerolls));
+        ui::DrawUITextInBoxSized(dst, s, rs::cyan, in.X, in.Y, in.W, in.H,
+                                 ui::FitUIFontSize(s, l.rerollWidth - 18, 16, 9));
+    }
+}
+
+void Scene::drawEventOutcome(drovik::Image* dst, double base) {
+    if (activeEvent != nullptr && eventOutcomeFlash > 0) {
+        const double f = eventOutcomeFlash;
+        ui::RGBA flash{0, 0, 0, 0};
+        switch (int64_t(activeEvent->Category)) {
+            case 0: flash = {0, 255, 80, uint8_t(int(30 * f))}; break;
+            case 1: flash = {255, 180, 0, uint8_t(int(25 * f))}; break;
+            case 2: flash = {255, 40, 40, uint8_t(int(30 * f))}; break;
+            default: break;
+        }
+        shapes::DrawRect(dst, flash, 0, 0, W, H);
+    }
+    ui::RGBA c = rs::cyan;
+    if (activeEvent != nullptr) switch (int64_t(activeEvent->Category)) {
+            case 0: c = {0, 255, 100, 255}; break;
+            case 1: c = {255, 190, 60, 255}; break;
+            case 2: c = {255, 100, 60, 255}; break;
+            default: break;
+        }
+    c.A = int64_t(4 * time) % 2 == 1 ? 220 : 255;
+    ui::DrawUITextCenteredSized(dst, eventOutcome, int(CX), int(H / 2 + 50), c,
+                                rs::fitTextSize(eventOutcome, W - 100, base + 2));
+    if (eventOutcomeTimer > 1) {
+        const auto [src, family] = promptSource();
+        const double size = 1.6 * base;
+        const double w = prompts::InlineWidth(prompts::ActionContinue, "CONTINUE", src, family, size);
+        ui::RGBA pc = rs::cyan;
+        pc.A = int64_t(3 * time) % 2 == 1 ? 180 : 255;
+        prompts::DrawInline(dst, prompts::ActionContinue, "CONTINUE", src, family, CX - w / 2, H / 2 + 110 - 0.8 * base,
+                            size, pc);
+    }
+}
+
+}  // namespace hw::roguescene

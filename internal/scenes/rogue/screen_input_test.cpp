@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "internal/input/actions.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
+#include "internal/scenes/rogue/screens_rig_test.hpp"
+
+namespace hw::roguescene {
+namespace {
+
+using screenstest::rig;
+
+// A rig with the game actions and a connected pad.
+struct padRig : rig {
+    std::unique_ptr<input::Gamepad> pad = input::NewGamepad(1920, 1080);
+    padRig() {
+        pad->Connected = true;
+        scene->SetGamepad(pad.get());
+        scene->SetActions(&actions);
+    }
+    // The pad's A this tick: the button and the confirm action it resolves to.
+    void padConfirm() {
+        pad->Confirm = true;
+        actions.pressed.insert(input::ActionConfirm);
+        tick();
+        pad->Confirm = false;
+    }
+    void action(int a) {
+        actions.pressed.insert(a);
+        tick();
+    }
+    int64_t firstFight() {
+        for (int64_t id : scene->ReachableNodes())
+            if (scene->Run()->Map->Find(id)->Type == rogue::NodeType::COMBAT) return id;
+        return -1;
+    }
+};
+
+TEST(RogueRunScreensPad, ConfirmOverTheVirtualCursorIsATapNotAlsoAConfirm) {
+    padRig r;
+    r.onMap();
+    const int64_t id = r.firstFight();
+    ASSERT_GE(id, 0);
+    r.scene->enterNode(id);
+    r.tick(30);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    // Over BACK the pad's A taps BACK; as a confirm it would engage.
+    r.pad->CursorActive = true;
+    r.pad->CursorX = 960 - 170 + 80, r.pad->CursorY = 1080 - 164 + 22;
+    r.padConfirm();
+    EXPECT_EQ(r.scene->State(), StateMap);
+    EXPECT_FALSE(r.scene->EncounterEngaged());
+}
+
+TEST(RogueRunScreensPad, InNavigationModeTheConfirmActionConfirms) {
+    padRig r;
+    r.onMap();
+    r.scene->enterNode(r.firstFight());
+    r.tick(30);
+    r.pad->CursorActive = true;
+    r.pad->NavMode = true;  // the cursor is not in use: A is a confirm
+    r.pad->CursorX = 960 - 170 + 80, r.pad->CursorY = 1080 - 164 + 22;
+    r.padConfirm();
+    EXPECT_TRUE(r.scene->EncounterEngaged());
+}
+
+TEST(RogueRunScreensPad, MapNavigationActionsMoveTheFocusAndConfirmEntersOnce) {
+    padRig r;
+    r.onMap();
+    r.tick(200);
+    r.pad->NavMode = true;  // the pad steps the menus: the focus stays off the pointer
+    r.action(input::ActionNavRight);
+    const int64_t focused = r.scene->MapHoverNode();
+    ASSERT_GE(focused, 0);
+    const auto reachable = r.scene->ReachableNodes();
+    EXPECT_NE(std::find(reachable.begin(), reachable.end(), focused), reachable.end());
+    r.action(input::ActionConfirm);
+    EXPECT_TRUE(r.scene->Transitioning());
+}
+
+TEST(RogueRunScreensPad, TheEventOutcomeLeavesOnThePadsConfirmAndACardTakesThePadsTap) {
+    padRig r;
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
+    const eventLayout l = buildEventLayout(*r.scene->ActiveEvent(), r.scene->EventVisibleChoices(), 18, 0);
+    r.pad->CursorActive = true;
+    const roguescreens::screenRect c = l.card(1);
+    r.pad->CursorX = c.x + c.w / 2, r.pad->CursorY = c.y + c.h / 2;
+    r.padConfirm();
+    ASSERT_FALSE(r.scene->EventOutcome().empty());
+    r.tick(60);
+    r.pad->CursorActive = false;
+    r.action(input::ActionConfirm);
+    EXPECT_EQ(r.scene->ActiveEvent(), nullptr);
+}
+
+TEST(RogueRunScreensPad, DraftSelectionMovesWithTheNavigationActions) {
+    padRig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    r.press(r.k.enter);  // the briefing
+    r.tick(60);
+    const size_t towers = r.scene->Run()->Towers.size();
+    r.action(input::ActionNavRight);
+    EXPECT_EQ(r.scene->DraftSelected(), 0);
+    r.action(input::ActionNavLeft);
+    EXPECT_EQ(r.scene->DraftSelected(), int64_t(r.scene->DraftChoices().size()) - 1);
+    r.action(input::ActionConfirm);
+    EXPECT_EQ(r.scene->Run()->Towers.size(), towers + 1);
+}
+
+}  // namespace
+}  // namespace hw::roguescene

@@ -1,0 +1,97 @@
+#pragma once
+
+// The geometry of the event, shop and reward screens, shared by their input
+// (hover and tap tests) and their drawing. Reference pixels of the desktop
+// screen; the lists are held in fixed arrays so a frame allocates nothing.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/scenes/rogue/scene.hpp"
+
+namespace hw::rogue::events {
+struct EventDef;
+}
+
+namespace hw::roguescene {
+
+// A short text formatted into the caller's buffer (cut to fit), so a frame's
+// numbers and labels cost no allocation.
+template <size_t N, class... A>
+std::string_view formatInto(char (&buf)[N], const char* fmt, A... args) {
+    const int n = std::snprintf(buf, N, fmt, args...);
+    return {buf, size_t(std::clamp(n, 0, int(N) - 1))};
+}
+
+inline constexpr size_t maxEventCards = 4;
+
+struct eventCardText {
+    double labelSize = 0, effectSize = 0, descSize = 0;
+};
+
+struct eventLayout {
+    double categoryY = 0, titleSize = 0, titleY = 0, descWidth = 0, descSize = 0, descY = 0;
+    double cardWidth = 0, cardGap = 0, cardsX = 0, cardsY = 0, cardHeight = 0;
+    double rerollX = 0, rerollY = 0, rerollWidth = 0, rerollHeight = 0;
+    size_t count = 0;  // visible cards laid out (at most four)
+    std::array<eventCardText, maxEventCards> cards{};
+
+    roguescreens::screenRect card(size_t k) const {
+        return {cardsX + double(k) * (cardWidth + cardGap), cardsY, cardWidth, cardHeight};
+    }
+    roguescreens::screenRect reroll() const { return {rerollX, rerollY, rerollWidth, rerollHeight}; }
+};
+
+// The event screen's layout for the visible choices (indices into the
+// event's choices). More than four are cut to four: a layout never stops
+// the program.
+eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const int64_t> visible, double base,
+                             int64_t rerolls);
+
+struct shopOfferText {
+    double labelSize = 0, descSize = 0, costSize = 0;
+    std::string_view modeID;  // a firing-mode skill's mode, else empty
+};
+
+struct shopLayout {
+    double cardWidth = 0, cardHeight = 0, gap = 0;
+    double gridX = 0, gridY = 0, gridWidth = 0, gridHeight = 0, headerTop = 0;
+    double buttonHeight = 0, rerollX = 0, rerollY = 0, rerollWidth = 0, leaveX = 0, leaveY = 0, leaveWidth = 0;
+    std::array<shopOfferText, 4> offers{};
+
+    roguescreens::screenRect card(size_t i) const {
+        return {gridX + double(i % 2) * (cardWidth + gap), gridY + double(i / 2) * (cardHeight + gap), cardWidth,
+                cardHeight};
+    }
+    roguescreens::screenRect reroll() const { return {rerollX, rerollY, rerollWidth, buttonHeight}; }
+    roguescreens::screenRect leave() const { return {leaveX, leaveY, leaveWidth, buttonHeight}; }
+};
+
+shopLayout buildShopLayout(std::span<const ShopItem> items, double base);
+// The size at which a cost's drawn text (its digits and " credits") fits.
+double fitShopCostTextSize(int64_t cost, double width, double maxSize);
+
+struct rewardCardText {
+    double labelSize = 0, descSize = 0, descHeight = 0;
+};
+
+struct rewardLayout {
+    double cardWidth = 0, cardHeight = 0, gap = 0, firstX = 0, top = 0, titleY = 0;
+    size_t count = 0;
+    std::array<rewardCardText, Scene::maxRewardChoices> cards{};
+
+    roguescreens::screenRect card(size_t i) const {
+        return {firstX + double(i) * (cardWidth + gap), top, cardWidth, cardHeight};
+    }
+};
+
+// The reward row for at most six choices (a longer list is cut).
+rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double base);
+
+}  // namespace hw::roguescene

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "internal/rogue/events/events.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
+#include "internal/scenes/rogue/screens_rig_test.hpp"
+
+namespace hw::roguescene {
+namespace {
+
+using screenstest::rig;
+
+// A tap at a point: the pointer moves there and the button goes down for a tick.
+void tapAt(rig& r, double x, double y) {
+    r.in.x = x, r.in.y = y, r.in.click = true;
+    r.tick();
+}
+
+void centre(rig& r, const roguescreens::screenRect& b) { tapAt(r, b.x + b.w / 2, b.y + b.h / 2); }
+
+rogue::events::EventDef eventWith(size_t choices, std::string desc = "A short text.") {
+    rogue::events::EventDef ev;
+    ev.Title = "TEST EVENT";
+    ev.Desc = std::move(desc);
+    for (size_t i = 0; i < choices; ++i) ev.Choices.push_back({"Label", "What it does", "+1 Credit", std::nullopt});
+    return ev;
+}
+
+TEST(RogueEventLayout, FourCardsKeepTheirWidthAndMoreAreCutNotFatal) {
+    const std::vector<int64_t> four{0, 1, 2, 3}, six{0, 1, 2, 3, 4, 5};
+    const eventLayout l = buildEventLayout(eventWith(4), four, 18, 2);
+    EXPECT_EQ(l.cardWidth, 240);
+    EXPECT_EQ(l.cardGap, 20);
+    EXPECT_EQ(l.cardsX, (1920 - 1020) / 2);
+    EXPECT_GE(l.cardHeight, 140);
+    EXPECT_EQ(l.rerollY, l.cardsY + l.cardHeight + 24);
+    // A damaged list of six lays out four cards instead of stopping the program.
+    const eventLayout cut = buildEventLayout(eventWith(6), six, 18, 0);
+    EXPECT_EQ(cut.count, 4u);
+    EXPECT_EQ(cut.cardWidth, 240);
+}
+
+TEST(RogueEventLayout, AVeryLongDescriptionShrinksAndPushesTheCardsDownButNeverBelow120) {
+    std::string longText;
+    for (int i = 0; i < 400; ++i) longText += "word ";
+    const std::vector<int64_t> two{0, 1};
+    const eventLayout shortL = buildEventLayout(eventWith(2), two, 18, 0);
+    const eventLayout longL = buildEventLayout(eventWith(2, longText), two, 18, 0);
+    EXPECT_EQ(shortL.descSize, 17);
+    EXPECT_EQ(longL.descSize, 8);
+    EXPECT_GT(longL.cardsY, shortL.cardsY);
+    EXPECT_GE(longL.cardHeight, 120);
+}
+
+TEST(RogueEventScreen, ATapOnACardAppliesItsChoiceAndATapAfterOneSecondLeaves) {
+    rig r;
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
+    const rogue::events::EventDef& ev = *r.scene->ActiveEvent();
+    const int64_t credits = r.scene->Run()->Currency;
+    const eventLayout l = buildEventLayout(ev, r.scene->EventVisibleChoices(), 18, r.scene->Run()->EventRerollsLeft);
+    centre(r, l.card(0));  // "Take Credits"
+    ASSERT_FALSE(r.scene->EventOutcome().empty());
+    EXPECT_GT(r.scene->Run()->Currency, credits);
+    // The outcome ignores taps for its first second.
+    r.tick(58);
+    centre(r, l.card(1));
+    EXPECT_EQ(r.scene->State(), StateEvent);
+    ASSERT_FALSE(r.scene->EventOutcome().empty());
+    tapAt(r, 5, 5);
+    EXPECT_EQ(r.scene->ActiveEvent(), nullptr);
+    EXPECT_TRUE(r.scene->Transitioning());
+}
+
+TEST(RogueEventScreen, ATapOnTheRerollSpendsOneAndAMissDoesNothing) {
+    rig r;
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
+    const int64_t rerolls = r.scene->Run()->EventRerollsLeft = 2;
+    const eventLayout l = buildEventLayout(*r.scene->ActiveEvent(), r.scene->EventVisibleChoices(), 18, rerolls);
+    tapAt(r, 5, 1000);
+    EXPECT_EQ(r.scene->Run()->EventRerollsLeft, rerolls);
+    EXPECT_TRUE(r.scene->EventOutcome().empty());
+    centre(r, l.reroll());
+    EXPECT_EQ(r.scene->Run()->EventRerollsLeft, rerolls - 1);
+}
+
+TEST(RogueShopLayout, CostSizeShrinksForLongPricesAndTheGridFitsTheScreen) {
+    const shopLayout l = buildShopLayout({}, 18);
+    EXPECT_EQ(l.cardWidth, 280);
+    EXPECT_EQ(l.cardHeight, 150);
+    EXPECT_EQ(l.leaveX + l.leaveWidth, l.gridX + l.gridWidth);
+    EXPECT_EQ(fitShopCostTextSize(80, 260, 17), 17);
+    EXPECT_LT(fitShopCostTextSize(123456789012345, 100, 17), 17);
+    EXPECT_EQ(fitShopCostTextSize(123456789012345, 10, 17), 8.5);  // the floor
+}
+
+TEST(RogueShopScreen, TapsBuyAnOfferRestockAndLeave) {
+    rig r;
+    r.onMap();
+    r.scene->Run()->Currency = 500;
+    screensTestDoor::openShop(*r.scene);
+    const shopLayout l = buildShopLayout(r.scene->ShopItems(), 18);
+    const int64_t cost = r.scene->ShopItems()[0].Cost;
+    centre(r, l.card(0));
+    EXPECT_TRUE(r.scene->ShopItems()[0].Sold);
+    EXPECT_EQ(r.scene->Run()->Currency, 500 - cost);
+    centre(r, l.reroll());  // the free restock
+    EXPECT_EQ(r.scene->ShopFreeRerolls(), 0);
+    EXPECT_FALSE(r.scene->ShopItems()[0].Sold);
+    centre(r, l.leave());
+    EXPECT_TRUE(r.scene->Transitioning());
+}
+
+struct sounds final : AudioManager {
+    std::vector<int64_t> played;
+    void PlayMusic(int64_t) override {}
+    void PlaySound(int64_t s) override { played.push_back(s); }
+};
+
+TEST(RogueShopScreen, ARefusedPaidRestockStillConfirmsAndChangesNothing) {
+    rig r;
+    sounds audio;
+    r.onMap();
+    r.scene->SetAudioManager(&audio);
+    screensTestDoor::openShop(*r.scene);
+    r.scene->Run()->Currency = 10;
+    const shopLayout l = buildShopLayout(r.scene->ShopItems(), 18);
+    centre(r, l.reroll());  // the free restock
+    ASSERT_EQ(r.scene->ShopFreeRerolls(), 0);
+    const std::vector<ShopItem> before = r.scene->ShopItems();
+    audio.played.clear();
+    centre(r, l.reroll());  // 80 credits wanted, 10 held
+    EXPECT_EQ(audio.played, std::vector<int64_t>{11});
+    EXPECT_EQ(r.scene->Run()->Currency, 10);
+    ASSERT_EQ(r.scene->ShopItems().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(r.scene->ShopItems()[i].Label, before[i].Label);
+}
+
+TEST(RogueResultsScreen, ATapAt2Point1SecondsDoesNothingAndAt2Point3Continues) {
+    rig r;
+    r.onMap();
+    r.fightWon();
+    ASSERT_EQ(r.scene->State(), StatePostCombat);
+    r.tick(125);  // 2.1 s after the tap's tick
+    tapAt(r, 960, 540);
+    EXPECT_EQ(r.scene->State(), StatePostCombat);
+    EXPECT_FALSE(r.scene->Transitioning());
+    r.tick(10);
+    tapAt(r, 960, 540);
+    EXPECT_TRUE(r.scene->Transitioning());
+}
+
+TEST(RogueRewardScreen, ATapOnACardTakesItOnce) {
+    rig r;
+    r.onReward();
+    ASSERT_EQ(r.scene->State(), StatePostCombatReward);
+    auto& offers = screensTestDoor::rewards(*r.scene);
+    offers = {RewardChoice{0, 55, "", "", "", "", "+55 Credits", "Salvage"},
+              RewardChoice{1, 2, "", "", "", "", "+2 Lives", "Patch"}};
+    const rewardLayout l = rewardCardLayout(offers, 18);
+    ASSERT_EQ(l.count, 2u);
+    const int64_t credits = r.scene->Run()->Currency;
+    centre(r, l.card(0));
+    EXPECT_EQ(r.scene->Run()->Currency, credits + 55);
+    EXPECT_TRUE(r.scene->Transitioning());
+    r.tick(30);
+    EXPECT_EQ(r.scene->Run()->Currency, credits + 55);
+}
+
+TEST(RogueRewardLayout, OneCardIsCentredAndSixAreCutFromALongerList) {
+    std::vector<RewardChoice> seven(7, RewardChoice{0, 5, "", "", "", "", "+5 Credits", "Salvage"});
+    const rewardLayout one = rewardCardLayout(std::span(seven).first(1), 18);
+    EXPECT_EQ(one.cardWidth, 300);
+    EXPECT_EQ(one.firstX, 810);
+    EXPECT_GE(one.cardHeight, 285);
+    EXPECT_EQ(rewardCardLayout(seven, 18).count, 6u);
+}
+
+TEST(RogueRestScreen, ATapAfterTheHealLeavesAndBeforeItDoesNot) {
+    rig r;
+    r.onMap();
+    r.scene->Run()->Lives = 5;
+    screensTestDoor::openRest(*r.scene);
+    tapAt(r, 960, 540);
+    EXPECT_FALSE(r.scene->Transitioning());
+    r.tick(35);
+    EXPECT_EQ(r.scene->Run()->Lives, 8);
+    tapAt(r, 960, 540);
+    EXPECT_TRUE(r.scene->Transitioning());
+}
+
+TEST(RogueRunEnd, CopiesTheSeedOnlyThroughTheClipboardAndATapReturnsToTheHub) {
+    rig r;
+    r.onMap();
+    std::vector<std::string> copied;
+    screensTestDoor::finalize(*r.scene, false);
+    r.press(r.k.keyC);  // no clipboard: nothing claims a copy
+    r.scene->SetClipboard([&](std::string_view t) { copied.emplace_back(t); });
+    r.press(r.k.keyC);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0], "424242");
+    tapAt(r, 100, 100);
+    ASSERT_FALSE(r.game.scenes.empty());
+    EXPECT_EQ(r.game.scenes.back(), game::SceneStageSelect);
+    EXPECT_EQ(r.scene->Run(), nullptr);
+}
+
+}  // namespace
+}  // namespace hw::roguescene

@@ -1,0 +1,235 @@
+// The shop screen: the market's title and credits, the four offers in a
+// 2 × 2 grid with their sold, locked or buyable faces, restock and leave.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "internal/data/skills.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/roguescreens/map.hpp"
+#include "internal/render/roguescreens/painters.hpp"
+#include "internal/rogue/relics.hpp"
+#include "internal/scenes/rogue/layout.hpp"
+#include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::roguescene {
+
+namespace rs = roguescreens;
+
+namespace {
+
+constexpr double W = rs::referenceW, H = rs::referenceH;
+constexpr int64_t soundUIConfirm = 11;
+
+
+std::string_view costText(char (&buf)[32], int64_t cost) {
+    return formatInto(buf, "%lld credits", static_cast<long long>(cost));
+}
+
+ui::RGBA offerColor(const ShopItem& it) {
+    switch (it.Type) {
+        case ShopItemTower:
+            if (const data::TowerDef* d = data::GetTower(it.TowerID)) return rs::toRGBA(d->Color);
+            return rs::magenta;
+        case ShopItemSkill: return rs::amber;
+        case ShopItemHeal: return rs::green;
+        case ShopItemRelic: {
+            const rogue::Relic* r = rogue::FindRelic(it.RelicID);
+            if (r != nullptr && r->Tier == rogue::RelicTier::RARE) return rs::cyan;
+            if (r != nullptr && r->Tier == rogue::RelicTier::LEGENDARY) return rs::amber;
+            return rs::purple;
+        }
+        default: return rs::cyan;
+    }
+}
+
+}  // namespace
+
+double fitShopCostTextSize(int64_t cost, double width, double maxSize) {
+    int64_t digits = 1;
+    for (uint64_t v = cost < 0 ? uint64_t(0) - uint64_t(cost) : uint64_t(cost); v >= 10; v /= 10) ++digits;
+    const double chars = double(digits + 8 + (cost < 0 ? 1 : 0));
+    const double floor = std::max(6.0, maxSize / 2);
+    for (double s = maxSize; s >= floor; s -= 0.5)
+        if (chars * ui::MeasureText("0", s).first <= width) return s;
+    return floor;
+}
+
+shopLayout buildShopLayout(std::span<const ShopItem> items, double s) {
+    shopLayout l;
+    constexpr double T = 0, A = H, minDesc = 8;
+    l.gap = 16;
+    l.buttonHeight = 36;
+    const cardRow row = scaledCardRow(2, 280, 16, 20, 0, W);
+    l.cardWidth = row.cardWidth, l.gap = row.gap;
+    l.gridWidth = 2 * l.cardWidth + l.gap;
+    l.gridX = (W - l.gridWidth) / 2;
+    l.headerTop = T + std::max(20.0, A / 2 - 200);
+    const double contentTop = l.headerTop + 56;
+    const double area = std::max(230.0, A + T - contentTop - l.buttonHeight - 44);
+    l.cardHeight = std::clamp((area - l.gap) / 2, 110.0, 150.0);
+    l.gridHeight = 2 * l.cardHeight + l.gap;
+    l.gridY = contentTop + std::max(18.0, (area - l.gridHeight) / 2);
+    l.rerollWidth = l.leaveWidth = std::max(140.0, l.cardWidth);
+    l.rerollX = l.gridX;
+    l.rerollY = l.leaveY = l.gridY + l.gridHeight + 20;
+    l.leaveX = l.gridX + l.gridWidth - l.leaveWidth;
+    for (size_t i = 0; i < items.size() && i < 4; ++i) {
+        const ShopItem& it = items[i];
+        shopOfferText& t = l.offers[i];
+        t.labelSize = rs::fitTextSize(it.Label, l.cardWidth - 20, s);
+        t.costSize = fitShopCostTextSize(it.Cost, l.cardWidth - 20, s - 1);
+        double extra = 0;
+        if (it.Type == ShopItemSkill)
+            if (const data::SkillDef* d = data::GetSkillDef(it.SkillID); d != nullptr && d->IsAlternateMode) {
+                t.modeID = d->ModeID;
+                extra = 6 + ui::TextHeight(s - 3);
+            }
+        const double room = std::max(l.cardHeight - (extra + 14 + ui::TextHeight(t.labelSize) + 12 +
+                                                     ui::TextHeight(t.costSize) + ui::TextHeight(s - 3) + 24),
+                                     ui::TextHeight(minDesc));
+        t.descSize = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc).first;
+    }
+    return l;
+}
+
+bool Scene::updateShopPointer() {
+    const shopLayout l = buildShopLayout(shopItems, 18);
+    const size_t n = std::min<size_t>(shopItems.size(), 4);
+    auto [hx, hy] = hoverPos();
+    shopHover = -1;
+    if (!isDragging)
+        for (size_t i = 0; i < n; ++i)
+            if (l.card(i).contains(hx, hy)) shopHover = int64_t(i);
+    double tx = 0, ty = 0;
+    if (!justTapped(tx, ty)) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (l.card(i).contains(tx, ty)) {
+            purchaseShopItem(int64_t(i));
+            return true;
+        }
+    shopSelected = -1;
+    if (l.reroll().contains(tx, ty)) {
+        rerollShop();
+        shopSelected = -1;
+        playSound(soundUIConfirm);
+        return true;
+    }
+    if (l.leave().contains(tx, ty)) {
+        startTransition(StateMap);
+        persistRun();
+        return true;
+    }
+    return false;
+}
+
+void Scene::drawShop(drovik::Image* dst) {
+    tooltipHits.Reset();
+    shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, W, H);
+    const shopLayout l = buildShopLayout(shopItems, 18);
+    const int cx = int(W / 2);
+    const int64_t currency = runState ? runState->Currency : 0;
+    ui::DrawUITextCenteredSized(dst, "DATA MARKET", cx, int(l.headerTop), rs::green, 26);
+    char buf[64];
+    ui::DrawUITextCenteredSized(dst, formatInto(buf, "CREDITS: %lld", static_cast<long long>(currency)), cx,
+                                int(l.headerTop + 30), rs::amber, 18);
+    const std::span<const std::string> owned =
+        runState ? std::span<const std::string>(runState->Towers) : std::span<const std::string>();
+    for (size_t i = 0; i < shopItems.size() && i < 4; ++i) {
+        const ShopItem& it = shopItems[i];
+        const shopOfferText& t = l.offers[i];
+        const auto [offset, a] = rs::cardAnimProgress(cardAnimTimer, i);
+        if (a <= 0) continue;
+        const rs::screenRect cell = l.card(i);
+        const double x = cell.x, y = cell.y + offset;
+        const bool hover = int64_t(i) == shopHover;
+        const ui::RGBA col = offerColor(it);
+        ui::SurfaceStyle st;
+        st.Accent = col;
+        st.Fill = {10, 15, 25, uint8_t(std::clamp((hover && !it.Sold ? 240 : 200) * a, 0.0, 255.0))};
+        st.Elevation = ui::SurfaceRaised;
+        st.AccentSide = ui::AccentLeft;
+        st.Depth = 4;
+        st.State = it.Locked ? ui::StateLocked : surfaceState(!it.Sold, false, hover);
+        st.Time = time;
+        const ui::SurfaceRect in = ui::DrawSurface(dst, x, y, l.cardWidth, l.cardHeight, st);
+        const rs::SynergyHints syn =
+            runState ? synergyHints.ForTowerChoice(owned, it.TowerID) : rs::SynergyHints{};
+        char cost[32];
+        const std::string_view costS = costText(cost, it.Cost);
+        if (!it.Sold && !it.Locked) {
+            std::string_view footer = costS;
+            char joined[512];
+            if (!syn.footer.empty()) footer = formatInto(joined, "%.*s\n%.*s", int(syn.footer.size()), syn.footer.data(),
+                                                     int(costS.size()), costS.data());
+            char id[16];
+            tooltipHits.Add(formatInto(id, "shop-%zu", i), x, y, l.cardWidth, l.cardHeight, it.Label, it.Desc, footer,
+                            col);
+        }
+        if (it.Sold || it.Locked) {
+            const ui::RGBA cross = it.Sold ? ui::RGBA{255, 50, 50, 140} : ui::RGBA{255, 190, 60, 140};
+            shapes::DrawRect(dst, {10, 15, 25, uint8_t(it.Sold ? 210 : 180)}, in.X + 2, in.Y + 2, in.W - 4, in.H - 4);
+            shapes::DrawLine(dst, cross, in.X + 10, in.Y + 10, in.X + in.W - 10, in.Y + in.H - 10, 2);
+            shapes::DrawLine(dst, cross, in.X + in.W - 10, in.Y + 10, in.X + 10, in.Y + in.H - 10, 2);
+            ui::DrawVaveTextInBox(dst, it.Sold ? "SOLD" : "LOCKED", it.Sold ? rs::green : rs::amber, in.X, in.Y, in.W,
+                                  in.H, 22, 2);
+            continue;
+        }
+        const ui::RGBA costColor = currency >= it.Cost ? rs::cyan : rs::red;
+        const int mx = int(in.X + in.W / 2);
+        const double costY = in.Y + in.H - 18;
+        if (it.Type == ShopItemRelic) {
+            rs::drawRogueRelicChipCard(dst, rogue::FindRelic(it.RelicID), it.Label, it.Desc, hover, in.X, in.Y, in.W,
+                                       in.H, 18, a);
+            ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
+            continue;
+        }
+        ui::DrawUITextCenteredSized(dst, it.Label, mx, int(in.Y + 14), col, t.labelSize);
+        ui::DrawUITextWrapped(dst, it.Desc, rs::white, in.X + 10, in.Y + 38, in.W - 20, t.descSize);
+        ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
+        if (!syn.hints.empty()) {
+            const double hy = costY - (t.modeID.empty() ? 18 : 34);
+            if (hy > in.Y + 56) {
+                const rs::rogueSynergyHint& h = syn.hints.front();
+                ui::DrawUITextCenteredSized(dst, h.Label, mx, int(hy), rs::toRGBA(h.Color),
+                                            ui::FitUIFontSize(h.Label, in.W - 16, 14, 7));
+            }
+        }
+        if (!t.modeID.empty()) {
+            char mode[64];
+            std::string_view m = formatInto(mode, "LOCKS IN %.*s MODE", int(t.modeID.size()), t.modeID.data());
+            for (size_t c = 9; c < m.size() - 5; ++c)
+                mode[c] = char(std::toupper(static_cast<unsigned char>(mode[c])));
+            ui::DrawUITextCenteredSized(dst, m, mx, int(in.Y + in.H - 36), rs::magenta, 15);
+        }
+    }
+    // Restock, then leave.
+    const bool free = shopFreeRerolls >= 1;
+    const bool enabled = free || currency >= shopRerollCost;
+    const std::string_view label =
+        free ? formatInto(buf, "REROLL (FREE x%lld)", static_cast<long long>(shopFreeRerolls))
+             : formatInto(buf, "REROLL (%lldcr)", static_cast<long long>(shopRerollCost));
+    const ui::RGBA labelColor = free ? rs::green : currency >= shopRerollCost ? rs::amber : ui::RGBA{127, 95, 30, 255};
+    auto button = [&](const rs::screenRect& b, ui::RGBA accent, bool on) {
+        ui::SurfaceStyle st;
+        st.Accent = accent;
+        st.Elevation = ui::SurfaceRaised;
+        st.AccentSide = ui::AccentBottom;
+        st.Depth = 4;
+        st.State = surfaceState(on, false, ui::IsHovered(b.x, b.y, b.w, b.h));
+        st.Time = time;
+        return ui::DrawSurface(dst, b.x, b.y, b.w, b.h, st);
+    };
+    const ui::SurfaceRect r = button(l.reroll(), rs::amber, enabled);
+    ui::DrawUITextInBoxSized(dst, label, labelColor, r.X, r.Y, r.W, r.H,
+                             ui::FitUIFontSize(label, l.rerollWidth - 16, 17, 9));
+    const ui::SurfaceRect lv = button(l.leave(), rs::cyan, true);
+    ui::DrawUITextInBoxSized(dst, "LEAVE", rs::cyan, lv.X, lv.Y, lv.W, lv.H, 17);
+}
+
+}  // namespace hw::roguescene
