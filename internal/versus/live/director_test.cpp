@@ -136,7 +136,9 @@ TEST(VersusDirector, CommitChecksComeInOrder) {
             const auto out = rush ? h.d.commitRush(0) : h.d.commitFermata(0);
             EXPECT_EQ(out.Code, rush ? c.rush : c.fermata);
             EXPECT_EQ(out.Accepted, out.Code == "accepted");
-            if (!out.Accepted) EXPECT_EQ(seat.Signal, c.signal);
+            if (!out.Accepted) {
+                EXPECT_EQ(seat.Signal, c.signal);
+            }
         }
     }
 }

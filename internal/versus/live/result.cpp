@@ -89,6 +89,23 @@ std::string versusDamageRaceLine(std::string_view label, int32_t score, int64_t 
     return Sprintf("%s  %d DMG  $%d", label, score, currency);
 }
 
+VersusDamageRaceBanner versusDamageRaceBanner(bool sharedArena, bool bothSeats, bool cleanCapture, int gameState,
+                                              double areaX, double areaY, double areaW) {
+    VersusDamageRaceBanner b;
+    b.Visible = sharedArena && bothSeats && !cleanCapture && (gameState == 0 || gameState == 1 || gameState == 4);
+    b.X = ClampToInt<int>(areaX + (areaW - 430) / 2, -1000000, 1000000);
+    b.Y = ClampToInt<int>(areaY + 10, -1000000, 1000000);
+    b.TitleX = b.X + 215;
+    b.TitleY = b.Y + 15;
+    b.LeftX = b.X + 12;
+    b.LineY = b.Y + 34;
+    b.RightEndX = b.X + 430 - 12;
+    b.DividerX = b.X + 215;
+    b.DividerTop = b.Y + 28;
+    b.DividerBottom = b.Y + 50;
+    return b;
+}
+
 void updateVersusCompetitiveScores(VersusCompetitiveState& v, VersusResultScene& scene) {
     if (!scene.VersusMode() || !scene.PlayerStateExists(0) || !scene.Authority() || v.result != VersusResultNone)
         return;
@@ -137,6 +154,16 @@ void completeVersusResultPresentation(VersusCompetitiveState& v, VersusResultSce
     // The saved endless run is another mode's; a versus result leaves it alone.
     scene.ClearShakeAndAriaOverlay();
     scene.PlayOutcome(p->Sound, p->Haptic);
+}
+
+void startVersusResultBoundary(VersusCompetitiveState& v, VersusResultScene& scene, double frameSeconds) {
+    if (!scene.VersusMode()) return;
+    if (v.result == VersusResultNone) {
+        resolveVersusResult(v, scene);
+        scene.FinaliseStatistics();
+    }
+    scene.PersistCareerResult();
+    scene.AdvanceResultDelay(frameSeconds);
 }
 
 int versusTerminalState(const VersusCompetitiveState& v, const VersusResultScene& scene, int fallback) {

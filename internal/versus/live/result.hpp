@@ -81,6 +81,20 @@ VersusDrawRings versusDrawRings(double remainingSeconds, bool photosensitive, do
 std::string versusSeatOneLabel(bool againstBot, int botDifficulty);
 std::string versusDamageRaceLine(std::string_view label, int32_t score, int64_t currency);
 
+// Where the damage-race banner stands; shown only on a shared-arena scene
+// with both seats, outside a clean capture, while playing, between waves or
+// paused (states 0, 1 and 4).
+struct VersusDamageRaceBanner {
+    bool Visible = false;
+    int X = 0, Y = 0;  // the 430 x 58 panel
+    int TitleX = 0, TitleY = 0;
+    int LeftX = 0, LineY = 0;
+    int RightEndX = 0;
+    int DividerX = 0, DividerTop = 0, DividerBottom = 0;
+};
+VersusDamageRaceBanner versusDamageRaceBanner(bool sharedArena, bool bothSeats, bool cleanCapture, int gameState,
+                                              double areaX, double areaY, double areaW);
+
 struct VersusCompetitiveState {
     uint8_t result = VersusResultNone;
     std::array<double, 2> damage{};
@@ -112,6 +126,11 @@ public:
     virtual void AppendAgentEvent(std::string_view kind) = 0;
     virtual void ClearShakeAndAriaOverlay() = 0;
     virtual void PlayOutcome(int sound, int haptic) = 0;
+    // The shared-arena end: statistics marked final and finalised with the
+    // level's elapsed time, the career persisted, the delay advanced.
+    virtual void FinaliseStatistics() = 0;
+    virtual void PersistCareerResult() = 0;
+    virtual void AdvanceResultDelay(double frameSeconds) = 0;
 };
 
 void updateVersusCompetitiveScores(VersusCompetitiveState& v, VersusResultScene& scene);
@@ -119,6 +138,8 @@ uint8_t resolveVersusResult(VersusCompetitiveState& v, VersusResultScene& scene)
 void setVersusResultFromWire(VersusCompetitiveState& v, VersusResultScene& scene, uint8_t code);
 void beginVersusResultPresentation(VersusCompetitiveState& v, VersusResultScene& scene);
 void completeVersusResultPresentation(VersusCompetitiveState& v, VersusResultScene& scene);
+// The end of a shared-arena match, once its waves are exhausted.
+void startVersusResultBoundary(VersusCompetitiveState& v, VersusResultScene& scene, double frameSeconds);
 // The outcome's end state, or the fallback without an outcome.
 int versusTerminalState(const VersusCompetitiveState& v, const VersusResultScene& scene, int fallback);
 

@@ -41,6 +41,9 @@ struct FakeResultScene : VersusResultScene {
     void PlayOutcome(int sound, int haptic) override {
         calls.push_back("sound " + std::to_string(sound) + " haptic " + std::to_string(haptic));
     }
+    void FinaliseStatistics() override { calls.push_back("finalise"); }
+    void PersistCareerResult() override { calls.push_back("persist"); }
+    void AdvanceResultDelay(double s) override { calls.push_back("advance " + std::to_string(int(s * 1000))); }
     size_t count(std::string_view prefix) const {
         return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.starts_with(prefix); });
     }
@@ -182,6 +185,30 @@ TEST(VersusResult, DrawRingsGrowOverTheDelay) {
         EXPECT_DOUBLE_EQ(d.CentreX, 1100);
         EXPECT_DOUBLE_EQ(d.CentreY, 565);
     }
+}
+
+TEST(VersusResult, SharedArenaEndDecidesOnceThenPersistsAndCountsDown) {
+    FakeResultScene s;
+    s.live = {{0, 10}, {1, 30}};
+    VersusCompetitiveState v;
+    startVersusResultBoundary(v, s, 0.016);
+    startVersusResultBoundary(v, s, 0.016);
+    EXPECT_EQ(v.result, VersusResultSeat1Won);
+    EXPECT_EQ(s.count("finalise"), 1u);
+    EXPECT_EQ(s.count("persist"), 2u);
+    EXPECT_EQ(s.calls.back(), "advance 16");
+}
+
+TEST(VersusResult, BannerShowsOnlyOnASharedArenaInPlay) {
+    const auto b = versusDamageRaceBanner(true, true, false, 0, 300, 70, 1600);
+    EXPECT_TRUE(b.Visible);
+    EXPECT_EQ(b.X, 885);
+    EXPECT_EQ(b.Y, 80);
+    EXPECT_EQ(b.RightEndX, 885 + 418);
+    for (const int state : {1, 4}) EXPECT_TRUE(versusDamageRaceBanner(true, true, false, state, 0, 0, 800).Visible);
+    EXPECT_FALSE(versusDamageRaceBanner(false, true, false, 0, 0, 0, 800).Visible);  // live pair or arena child
+    EXPECT_FALSE(versusDamageRaceBanner(true, true, true, 0, 0, 0, 800).Visible);
+    EXPECT_FALSE(versusDamageRaceBanner(true, true, false, 2, 0, 0, 800).Visible);  // end screen
 }
 
 TEST(VersusResult, BannerLinesNameTheSeats) {
