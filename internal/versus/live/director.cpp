@@ -17,16 +17,6 @@ const ProductionVersusDirectorRules& directorRules() {
     return r;
 }
 
-multiplayer::VersusSeatDirectorPayload seatPayload(const VersusDirectorSeatState& s) {
-    return {s.Signal,        s.LifetimeSignal, s.Tier,       s.LastWaveAwarded, s.RushReadyTick,
-            s.FermataReadyTick, s.LastRequestID, s.RushesSent, s.FermatasCast,    s.LastResult};
-}
-
-VersusDirectorSeatState seatState(const multiplayer::VersusSeatDirectorPayload& s) {
-    return {s.Signal,        s.LifetimeSignal, s.Tier,       s.LastWaveAwarded, s.RushReadyTick,
-            s.FermataReadyTick, s.LastRequestID, s.RushesSent, s.FermatasCast,    s.LastResult};
-}
-
 bool validCommand(std::string_view c) { return c == "rush" || c == "fermata"; }
 
 std::string_view rejectedText(std::string_view code) {
@@ -48,10 +38,8 @@ VersusDirectorSnapshotPayload VersusDirectorState::snapshot() const {
     s.Revision = Revision;
     s.ControlTick = ControlTick;
     s.NextPacketID = NextPacketID;
-    for (size_t i = 0; i < 2; ++i) s.Seats[i] = seatPayload(Seats[i]);
-    s.Queue.reserve(Queue.size());
-    for (const auto& p : Queue)
-        s.Queue.push_back({p.PacketID, p.CommandID, p.SourceSeat, p.TargetArena, p.EnqueuedTick, p.FireTick});
+    s.Seats = Seats;
+    s.Queue = Queue;
     return s;
 }
 
@@ -274,16 +262,14 @@ bool VersusDirector::installSnapshot(bool force, const VersusDirectorSnapshotPay
     for (const auto& p : s.Queue) {
         const bool known = std::any_of(st.Queue.begin(), st.Queue.end(),
                                        [&](const VersusZiziduPacketState& q) { return q.PacketID == p.PacketID; });
-        if (!known) announcePacketTelegraph({p.PacketID, p.CommandID, p.SourceSeat, p.TargetArena, p.EnqueuedTick, p.FireTick});
+        if (!known) announcePacketTelegraph(p);
     }
     st.Revision = s.Revision;
     st.ControlTick = s.ControlTick;
     st.NextPacketID = s.NextPacketID;
     st.PublishedRevision = s.Revision;
-    for (size_t i = 0; i < 2; ++i) st.Seats[i] = seatState(s.Seats[i]);
-    st.Queue.clear();
-    for (const auto& p : s.Queue)
-        st.Queue.push_back({p.PacketID, p.CommandID, p.SourceSeat, p.TargetArena, p.EnqueuedTick, p.FireTick});
+    st.Seats = s.Seats;
+    st.Queue.assign(s.Queue.begin(), s.Queue.end());  // keeps the reserved room
     if (localSeat) st.LocalRequestID = std::max(st.LocalRequestID, st.Seats[local].LastRequestID);
     if (force)
         scene.SetMatchTick(s.ControlTick);

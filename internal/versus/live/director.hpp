@@ -22,29 +22,9 @@ using multiplayer::VersusDirectorSnapshotPayload;
 inline constexpr uint8_t VersusCommandRequestMessage = 19;
 inline constexpr uint8_t VersusDirectorSnapshotMessage = 20;
 
-struct VersusDirectorSeatState {
-    uint16_t Signal = 0;
-    uint32_t LifetimeSignal = 0;
-    uint8_t Tier = 0;
-    uint32_t LastWaveAwarded = 0;
-    uint64_t RushReadyTick = 0;
-    uint64_t FermataReadyTick = 0;
-    uint64_t LastRequestID = 0;
-    uint32_t RushesSent = 0;
-    uint32_t FermatasCast = 0;
-    VersusCommandResultPayload LastResult;
-    bool operator==(const VersusDirectorSeatState&) const = default;
-};
-
-struct VersusZiziduPacketState {
-    uint64_t PacketID = 0;
-    std::string CommandID;
-    uint8_t SourceSeat = 0;
-    uint8_t TargetArena = 0;
-    uint64_t EnqueuedTick = 0;
-    uint64_t FireTick = 0;
-    bool operator==(const VersusZiziduPacketState&) const = default;
-};
+// A seat and a queued packet are kept as the snapshot carries them.
+using VersusDirectorSeatState = multiplayer::VersusSeatDirectorPayload;
+using VersusZiziduPacketState = multiplayer::VersusZiziduPacketPayload;
 
 struct VersusDirectorState {
     uint64_t Revision = 0;
