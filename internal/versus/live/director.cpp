@@ -125,6 +125,22 @@ bool VersusDirector::applyAuthoritativeCommand(uint8_t seat, uint64_t requestID,
     return out.Accepted;
 }
 
+bool VersusDirector::receiveCommandRequest(std::string_view payload) {
+    if (!scene.LiveVersusRoot() || !scene.IsHost() || !scene.Connected() || scene.GuestDisconnected() ||
+        scene.FullSyncPending()) {
+        scene.Log("[VS Director] dropped command outside active host authority");
+        return false;
+    }
+    auto [req, ok] = multiplayer::DecodeVersusCommandRequest(payload);
+    if (!ok) {
+        scene.Log("[VS Director] rejected malformed command: " + ok.error().Message());
+        return false;
+    }
+    const bool accepted = applyAuthoritativeCommand(1, req.RequestID, req.CommandID);
+    sendSnapshot(true);
+    return accepted;
+}
+
 VersusCommandOutcome VersusDirector::commitRush(uint8_t seat) {
     if (seat > 1) Panic("gameplay: VS director seat out of range");
     const auto& r = directorRules();

@@ -128,6 +128,10 @@ public:
 
     bool requestCommand(std::string_view command);
     bool applyAuthoritativeCommand(uint8_t seat, uint64_t requestID, std::string_view command);
+    // A message 19 on the host: always seat 1's, whatever sender it names,
+    // followed by a forced publication. False when dropped, malformed or
+    // rejected.
+    bool receiveCommandRequest(std::string_view payload);
     VersusCommandOutcome commitRush(uint8_t seat);
     VersusCommandOutcome commitFermata(uint8_t seat);
     void updateHost();

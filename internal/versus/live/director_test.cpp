@@ -326,6 +326,27 @@ TEST(VersusDirector, GuestInstallsNewerSnapshotsAndAnnouncesOnce) {
     EXPECT_EQ(gs.logs[0].rfind("[VS Director] rejected snapshot: ", 0), 0u);
 }
 
+TEST(VersusDirector, HostTakesMessage19ForSeatOneAndRepublishes) {
+    Host h;
+    h.step(0);
+    const size_t sent = h.scene.sent.size();
+    EXPECT_TRUE(h.d.receiveCommandRequest(*multiplayer::EncodeVersusCommandRequest(7, "fermata")));
+    EXPECT_EQ(h.d.state().Seats[1].FermatasCast, 1u);
+    EXPECT_EQ(h.d.state().Seats[0].FermatasCast, 0u);
+    const auto rev = h.d.state().Revision;
+    EXPECT_FALSE(h.d.receiveCommandRequest(*multiplayer::EncodeVersusCommandRequest(7, "fermata")));  // stale
+    EXPECT_EQ(h.d.state().Revision, rev);
+    EXPECT_EQ(h.scene.sent.size(), sent + 2);  // each followed by a forced send
+    EXPECT_EQ(h.scene.sent[sent].second, h.scene.sent[sent + 1].second);
+
+    EXPECT_FALSE(h.d.receiveCommandRequest("{\"request_id\":"));
+    ASSERT_FALSE(h.scene.logs.empty());
+    EXPECT_EQ(h.scene.logs.back().rfind("[VS Director] rejected malformed command: ", 0), 0u);
+    h.scene.host = false;
+    EXPECT_FALSE(h.d.receiveCommandRequest(*multiplayer::EncodeVersusCommandRequest(8, "rush")));
+    EXPECT_EQ(h.scene.logs.back(), "[VS Director] dropped command outside active host authority");
+}
+
 TEST(VersusDirector, ForcedInstallSetsTheMatchTickAndKeepsRequestIdsFresh) {
     Host h;
     h.d.applyAuthoritativeCommand(1, 41, "fermata");
