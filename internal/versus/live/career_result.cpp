@@ -5,7 +5,6 @@
 
 #include "internal/core/format.hpp"
 #include "internal/save/manager.hpp"
-#include "internal/save/versus_career.hpp"
 #include "internal/versus/career.hpp"
 #include "internal/versus/live/result.hpp"
 
@@ -76,6 +75,7 @@ void persistVersusCareerResult(VersusCareerMatchState& c, const VersusCareerInpu
         c.errorText = xp.error().Message();
         return;
     }
+    if (!c.writeBackoff.Due(in.Now)) return;
     auto [session, nonce] = versusCareerResultIdentity(in.SharedSeed, in.EncounterSerial, in.LocalPlayerID, in.Result);
     save::VersusMatchResult r{std::move(session), std::move(nonce), outcome, *xp, versusTowerMasteryAward(w, in)};
     auto [app, err] = store.Writer->ApplyVersusMatchResultDurable(r);
@@ -91,8 +91,10 @@ void persistVersusCareerResult(VersusCareerMatchState& c, const VersusCareerInpu
     }
     if (!err) {
         c.errorText = err.error().Message();
+        c.writeBackoff.Failed(in.Now);
         return;
     }
+    c.writeBackoff.Succeeded();
     if (app.Duplicate && c.newRank == 0 && store.Reader) {
         const auto p = store.Reader->GetVersusCareerProgress();
         c.previousXP = c.newXP = p.XP;

@@ -4,6 +4,7 @@
 // the save manager once under an identity that makes the write idempotent.
 // The scene passes what it knows as `VersusCareerInputs`.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,12 +13,10 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/save/versus_career.hpp"
 
 namespace hw::save {
 class Manager;
-struct VersusMatchResult;
-struct VersusResultApplication;
-struct VersusCareerProgress;
 }  // namespace hw::save
 
 namespace hw::versus::live {
@@ -32,7 +31,15 @@ struct VersusCareerMatchState {
     std::vector<std::string> newUnlocks;  // sorted
     std::string unlockLabel;
     std::string errorText;
-    bool operator==(const VersusCareerMatchState&) const = default;
+    // A failing durable write blocks its update, so it is tried again only
+    // after a growing pause.
+    save::VersusCareerWriteBackoff writeBackoff;
+
+    bool operator==(const VersusCareerMatchState& o) const {
+        return persisted == o.persisted && xpAwarded == o.xpAwarded && previousXP == o.previousXP &&
+               newXP == o.newXP && previousRank == o.previousRank && newRank == o.newRank &&
+               newUnlocks == o.newUnlocks && unlockLabel == o.unlockLabel && errorText == o.errorText;
+    }
 };
 
 // The save manager's two optional capabilities.
@@ -79,6 +86,7 @@ struct VersusCareerInputs {
     int64_t SharedSeed = 0;
     int64_t EncounterSerial = 0;
     std::vector<std::string> PlacedTowerTypes, LiveTowerTypes, SoldTowerTypes;
+    std::chrono::steady_clock::time_point Now{};  // for the write back-off
 };
 
 // One attempt; safe to call every update.

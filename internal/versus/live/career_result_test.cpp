@@ -143,15 +143,27 @@ TEST(VersusCareerResult, FailedWriteKeepsWhatWasAppliedAndADuplicateShowsTheStor
     EXPECT_FALSE(st.persisted);
     EXPECT_EQ(st.errorText, "VS match result was not persisted");
     EXPECT_EQ(st.newXP, 1000);
+    // Tried again only after the back-off: one second, then two.
+    auto later = finished(1);
+    later.Now += std::chrono::milliseconds(999);
+    persistVersusCareerResult(st, later, f.store());
+    EXPECT_EQ(f.written.size(), 1u);
+    later.Now += std::chrono::milliseconds(1);
+    persistVersusCareerResult(st, later, f.store());
+    EXPECT_EQ(f.written.size(), 2u);
+    later.Now += std::chrono::milliseconds(1999);
+    persistVersusCareerResult(st, later, f.store());
+    EXPECT_EQ(f.written.size(), 2u);
+    later.Now += std::chrono::milliseconds(1);
     f.failure.reset();
     f.reply = {false, true, 0, 1000, 1000, 2, 2, {}, std::nullopt};
-    persistVersusCareerResult(st, finished(1), f.store());
+    persistVersusCareerResult(st, later, f.store());
     EXPECT_TRUE(st.persisted);
     EXPECT_EQ(st.errorText, "");
     EXPECT_EQ(st.xpAwarded, 1000);  // the applied write's figures stay
-    persistVersusCareerResult(st, finished(1), f.store());
-    EXPECT_EQ(f.written.size(), 2u);
-    EXPECT_EQ(f.written[0].ResultNonce, f.written[1].ResultNonce);
+    persistVersusCareerResult(st, later, f.store());
+    EXPECT_EQ(f.written.size(), 3u);
+    EXPECT_EQ(f.written[0].ResultNonce, f.written[2].ResultNonce);
 
     // A re-entered result that this encounter never saw applied.
     FakeCareer again;
