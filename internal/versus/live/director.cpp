@@ -209,6 +209,8 @@ void VersusDirector::awardWaveSignal(uint8_t seat) {
         s.LifetimeSignal = static_cast<uint32_t>(
             std::min<uint64_t>(uint64_t(s.LifetimeSignal) + award, std::numeric_limits<uint32_t>::max()));
         s.Signal = static_cast<uint16_t>(std::min<uint32_t>(uint32_t(s.Signal) + award, r.SignalCap));
+        // Nothing more can change: skip the rest of a very long gap.
+        if (s.LifetimeSignal == std::numeric_limits<uint32_t>::max() && s.Signal == r.SignalCap) break;
     }
     s.LastWaveAwarded = w;
     s.Tier = static_cast<uint8_t>(ProductionVersusTier(r, s.LifetimeSignal));

@@ -210,6 +210,20 @@ TEST(VersusDirector, AwardPaysEveryUnpaidWaveInThePause) {
     EXPECT_EQ(seat.Tier, 3);
 }
 
+TEST(VersusDirector, LifetimeSignalSaturates) {
+    Host h;
+    auto& a = h.scene.arenas[0];
+    a.between = true;
+    a.wave = INT64_MAX;  // the counter holds at most 2^32 - 1 waves
+    h.d.state().Seats[0].LifetimeSignal = UINT32_MAX - 10;
+    h.step(1);
+    const auto& seat = h.d.state().Seats[0];
+    EXPECT_EQ(seat.LifetimeSignal, UINT32_MAX);
+    EXPECT_EQ(seat.Signal, 250);
+    EXPECT_EQ(seat.LastWaveAwarded, UINT32_MAX);
+    EXPECT_EQ(seat.Tier, 3);
+}
+
 TEST(VersusDirector, TierTwoArrivesWithWaveFour) {
     Host h;
     auto& a = h.scene.arenas[1];
