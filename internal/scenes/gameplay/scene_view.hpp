@@ -73,6 +73,8 @@ public:
     double endScreenTimelineRunDuration() const;
     endScreenOverviewOptions endScreenOverviewLayoutOptions() const;
     endScreenProgressOptions endScreenProgressLayoutOptions(double width) const;
+    // Whether objective i of the tutorial challenge is met (as its status reads).
+    bool challengeObjectiveMet(size_t i) const;
     // Pause menu.
     int pauseMenuRowID(int row) const;
     std::string_view pauseMenuLabel(int id) const;
