@@ -13,6 +13,10 @@
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
+namespace hw::data {
+struct EnemyDef;
+}
+
 namespace hw::gameplay {
 
 // A standing tower's figures frozen at the end; kept sorted by instance.
@@ -73,6 +77,8 @@ struct endScreenState {
     bool hasTextCache = false;
     std::map<std::string, std::string, std::less<>> cachedText;
     std::vector<std::string> tsPrefixes, bsPrefixes, twPrefixes, bwPrefixes, syPrefixes;
+    // The next level's enemy types for the preview's icons, built with the cache.
+    std::vector<const data::EnemyDef*> previewEnemies;
     std::array<endScreenAction, 3> actionBuf{};
     uint64_t coopAbandonConfirmUntil = 0;
     endScreenTabbedState tabs;

@@ -7,6 +7,7 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/challenges.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -137,6 +138,27 @@ TEST_F(EndScreenGolden, EveryTab) {
     }
 }
 
+// A tutorial challenge's PROGRESS tab lists its objectives, one met and one not.
+TEST_F(EndScreenGolden, ProgressWithChallengeObjectives) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::world(enc.scene).gameMode = ModeChallenge;
+    auto& challenge = SceneDoor::modes(enc.scene).challenge;
+    challenge.def = data::GetChallenge("c1a");
+    ASSERT_TRUE(challenge.def.has_value());
+    ASSERT_EQ(challenge.def->Objectives.size(), 2u);
+    buildEndScreenTextCache(enc.scene);
+    const sceneView v(enc.scene);
+    EXPECT_TRUE(v.challengeObjectiveMet(0));  // every wave survived
+    EXPECT_FALSE(v.challengeObjectiveMet(1));  // no tower sold
+    EXPECT_FALSE(v.challengeObjectiveMet(2));  // past the list
+    SceneDoor::endOfLevel(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevel(enc.scene).endScreen.tabs.activeTab = endTabProgress;
+    frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+    expectGolden("end_progress_challenge");
+    frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+    EXPECT_EQ(overlayAllocs, 0u);
+}
 
 // The header names a training lesson's outcome; other titles show upper-cased.
 TEST_F(EndScreenGolden, HeaderTitles) {
