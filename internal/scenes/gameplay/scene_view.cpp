@@ -73,7 +73,7 @@ std::string_view sceneView::gpButtonLabel(std::string_view action, std::string_v
 sceneOverlayView::sceneOverlayView(Scene& s) : sceneView(s), mutableScene(&s) {}
 
 pauseState& sceneOverlayView::pause() const { return SceneDoor::presentation(*mutableScene).pause; }
-endScreenState& sceneOverlayView::endScreen() const { return SceneDoor::endOfLevel(*mutableScene).endScreen; }
+endScreenState& sceneOverlayView::endScreen() const { return endOfLevelRoom(*mutableScene).run().endScreen; }
 guidedPlayState& sceneOverlayView::guided() const { return SceneDoor::modes(*mutableScene).guided; }
 InputView* sceneOverlayView::input() const { return SceneDoor::host(*mutableScene).input; }
 void sceneOverlayView::normalizeEndScreenTab() const { gameplay::normalizeEndScreenTab(*mutableScene); }

@@ -124,7 +124,7 @@ void forEachKeptStorage(endScreenState& a, endScreenState& b, F f) {
 
 // Everything returns to zero; the kept storage comes back emptied, with its capacity.
 void resetEndScreenCapacityState(endOfLevelRoom room) {
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     endScreenState fresh;
     forEachKeptStorage(end.endScreen, fresh, [](auto& from, auto& to) {
         from.clear();

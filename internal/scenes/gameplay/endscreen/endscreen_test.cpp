@@ -165,7 +165,7 @@ protected:
         for (const endScreenAction& a : endScreenAvailableActions(enc.scene)) out.push_back(a.Label);
         return out;
     }
-    endScreenState& es() { return SceneDoor::endOfLevel(enc.scene).endScreen; }
+    endScreenState& es() { return SceneDoor::endOfLevelRun(enc.scene).endScreen; }
     headlessEncounter enc;
 };
 

@@ -94,7 +94,7 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
     World& w = room.world();
     sceneWaveDirector& wd = room.waves();
     sceneModeStates& m = room.modes();
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     endScreenState& e = end.endScreen;
     auto& c = e.cachedText;
     c.clear();

@@ -1349,7 +1349,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     auto probe = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0, opts);
     t.progressScroll = clampScroll(t.progressScroll, p.master.h, probe.contentHeight);
     const auto r = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, t.progressScroll, opts);
-    const sceneEndOfLevel& end = s.endOfLevel();
+    const sceneEndOfLevelState& end = s.endOfLevel();
     // Cards scrolled partly out of the pane are cut at its edges.
     drovik::Image* const full = dst;
     dst = endScreenClipImage(full, clipView, p.master);

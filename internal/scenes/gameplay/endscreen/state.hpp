@@ -87,8 +87,8 @@ struct endScreenState {
     bool tutorialMarked = false;
 };
 
-// The end of the level: the end screen, its figures and the rewards.
-struct sceneEndOfLevel {
+// The end of the level's records: the end screen, its figures and the rewards.
+struct sceneEndOfLevelState {
     endScreenState endScreen;
     int64_t crystalsAwarded = 0;
     bool rewardGiven = false;
@@ -104,6 +104,25 @@ struct sceneEndOfLevel {
     // The end screen's tower breakdown.
     bool showTowerBreakdown = false, breakdownDragging = false;
     double breakdownDragDistance = 0;
+};
+
+class endOfLevelRoom;
+class endOfLevelRoomView;
+class SceneDoor;
+
+// The end of the level as a room. Its own handle (endOfLevelRoom) is the only
+// writer: the shell settles the outcome through it and the other rooms call
+// its operations; everything else reads view().
+class sceneEndOfLevel {
+public:
+    const sceneEndOfLevelState& view() const { return run; }
+
+private:
+    friend class endOfLevelRoom;
+    friend class endOfLevelRoomView;
+    friend class SceneDoor;
+
+    sceneEndOfLevelState run;
 };
 
 }  // namespace hw::gameplay
