@@ -267,6 +267,30 @@ TEST_F(EndScreenScene, NextStagePreviewTexts) {
     EXPECT_EQ(endScreenText(enc.scene, "preview_more_1"), "");
 }
 
+// A rewind takes back a settling outcome: its delay, the frozen figures and
+// the rewards granted are undone; with nothing settling it changes nothing.
+TEST_F(EndScreenScene, RewindCancelsASettlingOutcome) {
+    enter();
+    struct Case {
+        const char* name;
+        double victory, defeat;
+        bool cancelled;
+    };
+    for (const Case& c : {Case{"victory settling", 2.5, 0, true}, Case{"defeat settling", 0, 1, true},
+                          Case{"nothing settling", 0, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        auto& end = SceneDoor::endOfLevelRun(enc.scene);
+        es().victoryDelayTimer = c.victory, es().defeatDelayTimer = c.defeat;
+        es().victoryStableCount = 3, es().statsFinalized = true, end.rewardGiven = true;
+        EXPECT_EQ(cancelSettlingOutcome(enc.scene), c.cancelled);
+        EXPECT_EQ(es().victoryDelayTimer, 0);
+        EXPECT_EQ(es().defeatDelayTimer, 0);
+        EXPECT_EQ(es().statsFinalized, !c.cancelled);
+        EXPECT_EQ(end.rewardGiven, !c.cancelled);
+        EXPECT_EQ(es().victoryStableCount, c.victory > 0 ? 0 : 3);
+    }
+}
+
 TEST_F(EndScreenScene, ResultsSoldRowsAndLeakRanges) {
     enter();
     const auto* pulse = data::GetTower("pulse");
