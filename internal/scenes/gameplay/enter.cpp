@@ -159,9 +159,9 @@ void Scene::startingEconomy() {
     enemiesKilled = 0;
     totalDamageDealt = 0;
     prepareEnemyTallies(*this);
-    crystalsAwarded = 0;
-    rewardGiven = gameMode == ModeVersus;  // versus grants no campaign reward
-    starsAwarded = 0;
+    endRun().crystalsAwarded = 0;
+    endRun().rewardGiven = gameMode == ModeVersus;  // versus grants no campaign reward
+    endRun().starsAwarded = 0;
 }
 
 void Scene::OnEnter() {
@@ -272,7 +272,7 @@ void Scene::OnEnter() {
             startingLives = lives;
         }
     }
-    levelStartTime = std::chrono::steady_clock::now();
+    endRun().levelStartTime = std::chrono::steady_clock::now();
     // After the economy: the gauntlet's currency and lives factors do not change it.
     if (gameMode == ModeGauntlet && gauntletDef) dailyMods = data::CombineModifiers(gauntletDef->Modifiers);
 

@@ -109,7 +109,7 @@ int64_t sumEndTimelineSampleCap(const sceneCapacityView& s) {
 }
 
 int64_t sumEndTimelinePlacementCap(const sceneCapacityView& s) {
-    const sceneEndOfLevel& e = s.endOfLevel();
+    const sceneEndOfLevelState& e = s.endOfLevel();
     return cap(e.endScreen.timelineSeries) * int64_t(e.timelinePlacementSlots);
 }
 

@@ -439,10 +439,10 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     SceneDoor::waves(scene).waves.clear();  // nothing planned: every tick is a candidate
     scene.Update();
     scene.Update();
-    EXPECT_EQ(SceneDoor::endOfLevel(scene).endScreen.victoryDelayTimer, 0);
+    EXPECT_EQ(SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer, 0);
     scene.Update();  // third candidate processes the victory
-    EXPECT_GT(SceneDoor::endOfLevel(scene).endScreen.victoryDelayTimer, 0);
-    EXPECT_TRUE(SceneDoor::endOfLevel(scene).rewardGiven);
+    EXPECT_GT(SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer, 0);
+    EXPECT_TRUE(SceneDoor::endOfLevelRun(scene).rewardGiven);
     int ticks = 0;
     while (scene.State() < StateVictory && ticks < 1000) {
         scene.Update();
@@ -467,7 +467,7 @@ TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     EXPECT_EQ(scene.State(), StateDefeat);
     EXPECT_NEAR(ticks, 120, 1);
     // Level 1, no planned waves: 1 / 5 + 3 x waves reached + 5.
-    EXPECT_EQ(SceneDoor::endOfLevel(scene).crystalsAwarded, 5 + 3 * SceneDoor::waves(scene).waveMgr.WaveNumber);
+    EXPECT_EQ(SceneDoor::endOfLevelRun(scene).crystalsAwarded, 5 + 3 * SceneDoor::waves(scene).waveMgr.WaveNumber);
 }
 
 TEST_F(GameplayScene, SameSeedSameEncounter) {

@@ -232,7 +232,7 @@ void Scene::releaseEncounterState() {
     mcpFrozen = false;
     devConsolePerfTest = false;
     tutorial = {};
-    victoryQuote.clear();
+    endRun().victoryQuote.clear();
     shake.Clear();
     hitstopTimer = 0;
 
@@ -265,8 +265,8 @@ void Scene::OnExit() {
     finishSettledReplay(*this);
     replayTick = 0;
     leaveReplayPlayback(*this);
-    showTowerBreakdown = breakdownDragging = false;
-    breakdownDragDistance = 0;
+    endRun().showTowerBreakdown = endRun().breakdownDragging = false;
+    endRun().breakdownDragDistance = 0;
     if (mp.preserveConnection) {
         mp.preserveConnection = false;  // the connection survives into the next encounter
     } else {

@@ -28,7 +28,8 @@ struct sceneShellState;
 struct sceneWaveDirector;
 struct sceneModeStates;
 struct scenePresentation;
-struct sceneEndOfLevel;
+class sceneEndOfLevel;
+struct sceneEndOfLevelState;
 struct sceneDevHooks;
 struct sceneRepriseState;
 class sceneReprise;
@@ -56,7 +57,7 @@ protected:
     const sceneWaveDirector& waves() const { return *wavesPart; }
     const sceneModeStates& modes() const { return *modesPart; }
     const scenePresentation& presentation() const { return *presentationPart; }
-    const sceneEndOfLevel& endOfLevel() const { return *endPart; }
+    const sceneEndOfLevelState& endOfLevel() const;
     const sceneDevHooks& dev() const { return *devPart; }
     const sceneRepriseState& repriseView() const;
     const sceneReprise& reprise() const { return *reprisePart; }
@@ -112,7 +113,8 @@ protected:
     using sceneRoomView::presentation;
     scenePresentation& presentation() { return *mutablePresentation; }
     using sceneRoomView::endOfLevel;
-    sceneEndOfLevel& endOfLevel() { return *mutableEnd; }
+    // The end of level's room; only its own handle reaches its records.
+    sceneEndOfLevel& endOfLevelPart() { return *mutableEnd; }
     using sceneRoomView::dev;
     sceneDevHooks& dev() { return *mutableDev; }
     using sceneRoomView::reprise;

@@ -60,7 +60,7 @@
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/spatial/grid.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
-#include "internal/scenes/gameplay/parts/end_of_level.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"

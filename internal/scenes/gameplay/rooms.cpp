@@ -34,6 +34,8 @@ sceneRoom::sceneRoom(Scene& s)
 sceneRoomView::operator sceneView() const { return *scene; }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
+const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }
+sceneEndOfLevelState& Scene::endRun() { return endOfLevelRoom(*this).run(); }
 GameState sceneRoomView::State() const { return scene->State(); }
 double sceneRoomView::GameSpeed() const { return scene->GameSpeed(); }
 int64_t sceneRoomView::GameSpeedIndex() const { return scene->GameSpeedIndex(); }

@@ -151,9 +151,9 @@ TEST(Mastery, ChallengeRules) {
     data::Init();
     Scene s;
     SceneDoor::world(s).levelNum = 2;  // "Complete within 90 seconds"
-    SceneDoor::endOfLevel(s).levelElapsedTime = std::chrono::seconds(90);
+    SceneDoor::endOfLevelRun(s).levelElapsedTime = std::chrono::seconds(90);
     EXPECT_TRUE(s.checkMasteryChallenge());
-    SceneDoor::endOfLevel(s).levelElapsedTime = std::chrono::seconds(90) + std::chrono::nanoseconds(1);
+    SceneDoor::endOfLevelRun(s).levelElapsedTime = std::chrono::seconds(90) + std::chrono::nanoseconds(1);
     EXPECT_FALSE(s.checkMasteryChallenge());
 
     SceneDoor::world(s).levelNum = 17;  // only pulse, beam and sniper

@@ -279,7 +279,7 @@ uint64_t Scene::StateChecksum() const {
     mixD(hitstopTimer), mix(bossEntrance), mixD(bossEntranceTimer);
     mix(bossActive != nullptr), mix(bossPendingEnemy != nullptr);
     mixD(shake.OffsetX), mixD(shake.OffsetY);
-    mixD(endScreen.victoryAngle);
+    mixD(endRun().endScreen.victoryAngle);
     return h;
 }
 

@@ -57,7 +57,7 @@
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/spatial/grid.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
-#include "internal/scenes/gameplay/parts/end_of_level.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
@@ -123,7 +123,6 @@ class Scene : private World,
               private sceneWaveDirector,
               private sceneModeStates,
               private scenePresentation,
-              private sceneEndOfLevel,
               private sceneDevHooks {
     friend class sceneCombatEvents;
     friend class SceneDoor;
@@ -231,7 +230,7 @@ public:
     // Read-only views for presentation (renderer, HUD) and tools.
     const World& world() const { return *this; }
     const scenePresentation& presentation() const { return *this; }
-    const sceneEndOfLevel& endOfLevel() const { return *this; }
+    const sceneEndOfLevelState& endOfLevel() const { return endOfLevelPart.view(); }
     const sceneWaveDirector& waveDirector() const { return *this; }
     const sceneModeStates& modeStates() const { return *this; }
     // The Reprise and its ring, for the rewind drawing and the HUD.
@@ -373,6 +372,10 @@ private:
     // The rooms that keep their own state.
     sceneReprise reprisePart;
     sceneReplay replayPart;
+    sceneEndOfLevel endOfLevelPart;
+    // The end of level's records as the shell settles them, through the room's handle.
+    sceneEndOfLevelState& endRun();
+    const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }
 
     void seedGenerators();
     void enterMazeGrid();
@@ -430,8 +433,10 @@ public:
     static const sceneModeStates& modes(const Scene& s) { return s; }
     static scenePresentation& presentation(Scene& s) { return s; }
     static const scenePresentation& presentation(const Scene& s) { return s; }
-    static sceneEndOfLevel& endOfLevel(Scene& s) { return s; }
-    static const sceneEndOfLevel& endOfLevel(const Scene& s) { return s; }
+    static sceneEndOfLevel& endOfLevel(Scene& s) { return s.endOfLevelPart; }
+    static const sceneEndOfLevel& endOfLevel(const Scene& s) { return s.endOfLevelPart; }
+    // The end of level's records, for the tests that set them up.
+    static sceneEndOfLevelState& endOfLevelRun(Scene& s) { return s.endOfLevelPart.run; }
     static sceneDevHooks& dev(Scene& s) { return s; }
     static towerSaleHooks& saleHooks(Scene& s) { return s.outlet; }
     static towerPlacementHooks& placementHooks(Scene& s) { return s.outlet; }

@@ -48,6 +48,12 @@ endScreenOverviewOptions sceneView::endScreenOverviewLayoutOptions() const {
 endScreenProgressOptions sceneView::endScreenProgressLayoutOptions(double width) const {
     return gameplay::endScreenProgressLayoutOptions(*scene, width);
 }
+bool sceneView::challengeObjectiveMet(size_t i) const {
+    const auto& def = modesPart->challenge.def;
+    if (!def || i >= def->Objectives.size()) return false;
+    const data::Objective& o = def->Objectives[i];
+    return scene->isObjectiveMet(o.Type, o.Label, o.Param);
+}
 int sceneView::pauseMenuRowID(int row) const { return gameplay::pauseMenuRowID(*scene, row); }
 std::string_view sceneView::pauseMenuLabel(int id) const { return gameplay::pauseMenuLabel(*scene, id); }
 pauseListLayout sceneView::currentPauseMenuLayout() const { return gameplay::currentPauseMenuLayout(*scene); }
@@ -67,7 +73,7 @@ std::string_view sceneView::gpButtonLabel(std::string_view action, std::string_v
 sceneOverlayView::sceneOverlayView(Scene& s) : sceneView(s), mutableScene(&s) {}
 
 pauseState& sceneOverlayView::pause() const { return SceneDoor::presentation(*mutableScene).pause; }
-endScreenState& sceneOverlayView::endScreen() const { return SceneDoor::endOfLevel(*mutableScene).endScreen; }
+endScreenState& sceneOverlayView::endScreen() const { return endOfLevelRoom(*mutableScene).run().endScreen; }
 guidedPlayState& sceneOverlayView::guided() const { return SceneDoor::modes(*mutableScene).guided; }
 InputView* sceneOverlayView::input() const { return SceneDoor::host(*mutableScene).input; }
 void sceneOverlayView::normalizeEndScreenTab() const { gameplay::normalizeEndScreenTab(*mutableScene); }

@@ -14,7 +14,7 @@
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
-#include "internal/scenes/gameplay/parts/end_of_level.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
@@ -42,7 +42,7 @@ public:
 
     const World& world() const { return *worldPart; }
     const scenePresentation& presentation() const { return *presentationPart; }
-    const sceneEndOfLevel& endOfLevel() const { return *endPart; }
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
     const sceneWaveDirector& waveDirector() const { return *wavesPart; }
     const sceneModeStates& modeStates() const { return *modesPart; }
     const sceneRepriseState& repriseView() const { return *reprisePart; }
@@ -73,6 +73,8 @@ public:
     double endScreenTimelineRunDuration() const;
     endScreenOverviewOptions endScreenOverviewLayoutOptions() const;
     endScreenProgressOptions endScreenProgressLayoutOptions(double width) const;
+    // Whether objective i of the tutorial challenge is met (as its status reads).
+    bool challengeObjectiveMet(size_t i) const;
     // Pause menu.
     int pauseMenuRowID(int row) const;
     std::string_view pauseMenuLabel(int id) const;
@@ -93,7 +95,7 @@ protected:
 private:
     const World* worldPart;
     const scenePresentation* presentationPart;
-    const sceneEndOfLevel* endPart;
+    const sceneEndOfLevelState* endPart;
     const sceneWaveDirector* wavesPart;
     const sceneModeStates* modesPart;
     const sceneRepriseState* reprisePart;

@@ -379,9 +379,9 @@ TEST_F(ShellParts, BossToRouteFraction) {
 
 TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     scene.finalizeStats();
-    EXPECT_EQ(SceneDoor::endOfLevel(scene).endScreen.finalTotalTowers, 0);
-    EXPECT_TRUE(SceneDoor::endOfLevel(scene).endScreen.sortedTowers.empty());
-    EXPECT_TRUE(SceneDoor::endOfLevel(scene).endScreen.finalTowerTypeStats.empty());
+    EXPECT_EQ(SceneDoor::endOfLevelRun(scene).endScreen.finalTotalTowers, 0);
+    EXPECT_TRUE(SceneDoor::endOfLevelRun(scene).endScreen.sortedTowers.empty());
+    EXPECT_TRUE(SceneDoor::endOfLevelRun(scene).endScreen.finalTowerTypeStats.empty());
 
     Tower* sold = tower("pulse", 9);
     sold->TotalDamage = 500, sold->TotalKills = 3, sold->Level = 3;
@@ -395,7 +395,7 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     SceneDoor::world(scene).towers = {a, b, c};
     SceneDoor::world(scene).score = 77;
     scene.finalizeStats();
-    const endScreenState& e = SceneDoor::endOfLevel(scene).endScreen;
+    const endScreenState& e = SceneDoor::endOfLevelRun(scene).endScreen;
     EXPECT_EQ(e.finalScore, 77);
     EXPECT_EQ(e.finalTotalTowers, 4);
     EXPECT_EQ(e.finalFullyUpgraded, 1);
@@ -748,10 +748,10 @@ TEST_F(ShellParts, LastLevelVictoryQuote) {
     ASSERT_EQ(scene.State(), StateVictory);
     std::string_view text = data::Victory75().Text;
     size_t cut = text.rfind("\n\n");
-    EXPECT_EQ(SceneDoor::endOfLevel(scene).victoryQuote, cut == std::string_view::npos ? text : text.substr(cut + 2));
+    EXPECT_EQ(SceneDoor::endOfLevelRun(scene).victoryQuote, cut == std::string_view::npos ? text : text.substr(cut + 2));
     EXPECT_NE(std::find(saves.seen.begin(), saves.seen.end(), "victory_75"), saves.seen.end());
     scene.OnExit();
-    EXPECT_TRUE(SceneDoor::endOfLevel(scene).victoryQuote.empty());
+    EXPECT_TRUE(SceneDoor::endOfLevelRun(scene).victoryQuote.empty());
 }
 
 TEST_F(ShellParts, ConsoleStartWave) {

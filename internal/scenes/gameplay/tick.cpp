@@ -90,9 +90,9 @@ void Scene::updatePresentationAfterTick(double s) {
 
 void Scene::noteElapsed() {
     if (devConsolePerfTest) {
-        levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(gamePlayTime));
+        endRun().levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(gamePlayTime));
     } else {
-        levelElapsedTime = std::chrono::steady_clock::now() - levelStartTime;
+        endRun().levelElapsedTime = std::chrono::steady_clock::now() - endRun().levelStartTime;
     }
 }
 
@@ -119,38 +119,38 @@ encounterResult Scene::encounterResultOf(bool victory) {
 
 void Scene::settleRewards(bool victory) {
     const encounterRewards got = settleEncounterRewards(encounterResultOf(victory), *saveManager);
-    crystalsAwarded += got.crystals;
-    if (got.stars != 0) starsAwarded = got.stars;
+    endRun().crystalsAwarded += got.crystals;
+    if (got.stars != 0) endRun().starsAwarded = got.stars;
     if (got.masteryEarned) match.masteryEarned = true;
-    if (got.given) rewardGiven = true;
+    if (got.given) endRun().rewardGiven = true;
     reportRewardAchievements(got.given, got.masteryEarned);
 }
 
 void Scene::processVictory() {
-    endScreen.victoryDelayTimer = 4;
-    endScreen.statsFinalized = true;
+    endRun().endScreen.victoryDelayTimer = 4;
+    endRun().endScreen.statsFinalized = true;
     // A delay that was interrupted and begins again settles nothing twice.
-    if (endScreen.settled) return;
-    endScreen.settled = true;
+    if (endRun().endScreen.settled) return;
+    endRun().endScreen.settled = true;
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
-    endScreen.victoryAngle = 2 * std::numbers::pi * simRNG.Float64();
+    endRun().endScreen.victoryAngle = 2 * std::numbers::pi * simRNG.Float64();
     if (gameMode == ModeCampaign && levelNum == 75) {
         // The quote is the final's text after its last blank line.
         std::string_view text = data::Victory75().Text;
         size_t cut = text.rfind("\n\n");
-        victoryQuote.assign(cut == std::string_view::npos ? text : text.substr(cut + 2));
+        endRun().victoryQuote.assign(cut == std::string_view::npos ? text : text.substr(cut + 2));
     }
-    if (devConsolePerfTest) rewardGiven = true;
+    if (devConsolePerfTest) endRun().rewardGiven = true;
     if (audio != nullptr && levelNum != 75) {
         int64_t track = levelNum == 30 ? 15 : levelNum == 15 ? 14 : 13;
         audio->PlayVictoryMusic(track);
         if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
             saveManager->MarkMusicHeard(track);
     }
-    if (!rewardGiven && saveManager != nullptr) settleRewards(true);
-    if (gameMode == ModeCampaign && rewardGiven && saveManager != nullptr) triggerUpgradeTutorials(*this);
+    if (!endRun().rewardGiven && saveManager != nullptr) settleRewards(true);
+    if (gameMode == ModeCampaign && endRun().rewardGiven && saveManager != nullptr) triggerUpgradeTutorials(*this);
     if (!devConsolePerfTest) {
         awardHeroXP(*this, true);
         reportHeroLevel(true);
@@ -177,14 +177,14 @@ void Scene::completeVictory() {
             if (challenge.def->Reward.Crystals > 0) saveManager->AddCrystals(challenge.def->Reward.Crystals);
         }
     }
-    if (gameMode != ModeCustom && !devConsolePerfTest) reportLevelCompleted(starsAwarded);
+    if (gameMode != ModeCustom && !devConsolePerfTest) reportLevelCompleted(endRun().starsAwarded);
 }
 
 void Scene::processDefeat() {
-    endScreen.defeatDelayTimer = 4;
-    endScreen.statsFinalized = true;
-    if (endScreen.settled) return;
-    endScreen.settled = true;
+    endRun().endScreen.defeatDelayTimer = 4;
+    endRun().endScreen.statsFinalized = true;
+    if (endRun().endScreen.settled) return;
+    endRun().endScreen.settled = true;
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
@@ -198,8 +198,8 @@ void Scene::processDefeat() {
         if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
             saveManager->MarkMusicHeard(16);
     }
-    if (!rewardGiven && !devConsolePerfTest && saveManager != nullptr) settleRewards(false);
-    rewardGiven = true;
+    if (!endRun().rewardGiven && !devConsolePerfTest && saveManager != nullptr) settleRewards(false);
+    endRun().rewardGiven = true;
 }
 
 void Scene::completeDefeat() {
@@ -347,25 +347,26 @@ void Scene::updatePlaying(double dt) {
     } else {
         defeatTick = !rewind;
     }
+    sceneEndOfLevelState& end = endRun();
     if (!candidate && !defeatTick) {
-        endScreen.victoryStableCount = 0;
-        if (endScreen.victoryDelayTimer > 0 && !rewardGiven) {
-            endScreen.victoryDelayTimer = 0;
+        end.endScreen.victoryStableCount = 0;
+        if (end.endScreen.victoryDelayTimer > 0 && !end.rewardGiven) {
+            end.endScreen.victoryDelayTimer = 0;
             if (audio != nullptr) audio->StopVictoryMusic();
         }
     }
     if (candidate) {
-        ++endScreen.victoryStableCount;
-        if (endScreen.victoryStableCount >= 3 && endScreen.victoryDelayTimer == 0) processVictory();
-        if (endScreen.victoryDelayTimer > 0) {
-            endScreen.victoryDelayTimer -= s;
-            if (endScreen.victoryDelayTimer <= 0) completeVictory();
+        ++end.endScreen.victoryStableCount;
+        if (end.endScreen.victoryStableCount >= 3 && end.endScreen.victoryDelayTimer == 0) processVictory();
+        if (end.endScreen.victoryDelayTimer > 0) {
+            end.endScreen.victoryDelayTimer -= s;
+            if (end.endScreen.victoryDelayTimer <= 0) completeVictory();
         }
     }
     if (defeatTick) {
-        if (endScreen.defeatDelayTimer == 0) processDefeat();
-        endScreen.defeatDelayTimer -= s;
-        if (endScreen.defeatDelayTimer <= 0) completeDefeat();
+        if (end.endScreen.defeatDelayTimer == 0) processDefeat();
+        end.endScreen.defeatDelayTimer -= s;
+        if (end.endScreen.defeatDelayTimer <= 0) completeDefeat();
     }
     inSimTick = false;
 }

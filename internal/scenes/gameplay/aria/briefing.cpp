@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -266,7 +267,7 @@ void finishBriefingLocal(ariaRoom s) {
         s.presentation().uiAnim.towerSidebarDirty = true;
     }
     s.shell().state = StatePlaying;
-    s.endOfLevel().levelStartTime = std::chrono::steady_clock::now();
+    restartLevelClock(s);
     if (w.gameMode != ModeCoop) queueIntro(s);
 }
 

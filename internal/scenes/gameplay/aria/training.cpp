@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
@@ -98,7 +99,7 @@ void initTrainingLesson(ariaRoom s) {
     t.practiced = t.complete = t.boostActive = t.boostObserved = false;
     t.boostDamageStart = 0;
     // A lesson grants no rewards.
-    s.endOfLevel().rewardGiven = true;
+    waiveLevelRewards(s);
     resetGuidedEconomy(s, lessonCurrency, lessonLives);
     s.shell().gameSpeed = 1;
     dir.waveMgr.AutoSend = false;

@@ -211,3 +211,29 @@ void startNextGauntletLevel(endOfLevelRoom room) {
 }
 
 }  // namespace hw::gameplay
+
+namespace hw::gameplay {
+
+bool cancelSettlingOutcome(endOfLevelRoom room) {
+    sceneEndOfLevelState& end = room.run();
+    endScreenState& e = end.endScreen;
+    const bool cancelled = e.victoryDelayTimer > 0 || e.defeatDelayTimer > 0;
+    if (e.victoryDelayTimer > 0) {
+        e.victoryDelayTimer = 0;
+        e.victoryStableCount = 0;
+        end.rewardGiven = false;
+        e.statsFinalized = false;
+    }
+    if (e.defeatDelayTimer > 0) {
+        e.defeatDelayTimer = 0;
+        end.rewardGiven = false;
+        e.statsFinalized = false;
+    }
+    return cancelled;
+}
+
+void waiveLevelRewards(endOfLevelRoom room) { room.run().rewardGiven = true; }
+
+void restartLevelClock(endOfLevelRoom room) { room.run().levelStartTime = std::chrono::steady_clock::now(); }
+
+}  // namespace hw::gameplay

@@ -67,6 +67,7 @@ void prepareEndScreenCapacity(endOfLevelRoom room, const EncounterCapacityPlan& 
     presize(e.twPrefixes, P);
     presize(e.bsPrefixes, E);
     presize(e.bwPrefixes, E);
+    presize(e.previewEnemies, E);
     // The timeline: a series per type, 720 samples and G placements each, a bit per instance id.
     presize(e.timelineSeries, T);
     room.endOfLevel().timelineSampleArena.assign(size_t(T) * endScreenTimelineMaxSamples, {});
@@ -107,6 +108,7 @@ void forEachKeptStorage(endScreenState& a, endScreenState& b, F f) {
     f(a.twPrefixes, b.twPrefixes);
     f(a.bsPrefixes, b.bsPrefixes);
     f(a.bwPrefixes, b.bwPrefixes);
+    f(a.previewEnemies, b.previewEnemies);
     f(a.finalTowerCounts, b.finalTowerCounts);
     f(a.soldTowerCounts, b.soldTowerCounts);
     f(a.soldTowerDamage, b.soldTowerDamage);
@@ -122,7 +124,7 @@ void forEachKeptStorage(endScreenState& a, endScreenState& b, F f) {
 
 // Everything returns to zero; the kept storage comes back emptied, with its capacity.
 void resetEndScreenCapacityState(endOfLevelRoom room) {
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     endScreenState fresh;
     forEachKeptStorage(end.endScreen, fresh, [](auto& from, auto& to) {
         from.clear();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
@@ -163,7 +165,7 @@ protected:
         for (const endScreenAction& a : endScreenAvailableActions(enc.scene)) out.push_back(a.Label);
         return out;
     }
-    endScreenState& es() { return SceneDoor::endOfLevel(enc.scene).endScreen; }
+    endScreenState& es() { return SceneDoor::endOfLevelRun(enc.scene).endScreen; }
     headlessEncounter enc;
 };
 
@@ -241,6 +243,52 @@ TEST_F(EndScreenScene, GauntletTagAndTextCache) {
     EXPECT_EQ(endScreenText(enc.scene, "next_stage_btn"), "STAGE 2");
     EXPECT_EQ(endScreenText(enc.scene, "no such key"), "");
     SceneDoor::world(enc.scene).gameMode = ModeCampaign;
+}
+
+// The next stage's preview: its enemy types for the icons and, for each count
+// of icons that can be shown, the count of those left out.
+TEST_F(EndScreenScene, NextStagePreviewTexts) {
+    enter(ModeCampaign, 7);
+    enc.scene.finalizeStats();
+    const auto& types = es().previewEnemies;
+    ASSERT_EQ(types.size(), 8u);  // level 8's: basic, spawner, tank, shielded, fast, flying, swarm, boss
+    ASSERT_NE(types[0], nullptr);
+    EXPECT_EQ(types[0]->ID, "basic");
+    EXPECT_EQ(types[7]->ID, "boss");
+    EXPECT_EQ(endScreenText(enc.scene, "preview_name"), "STAGE 8: " + data::GetLevel(8).Name);
+    EXPECT_EQ(endScreenText(enc.scene, "preview_more_1"), "+7");
+    EXPECT_EQ(endScreenText(enc.scene, "preview_more_7"), "+1");
+    EXPECT_EQ(endScreenText(enc.scene, "preview_more_0"), "");
+    EXPECT_EQ(endScreenText(enc.scene, "preview_more_8"), "");
+    // After the last level there is nothing to preview.
+    SceneDoor::world(enc.scene).levelNum = data::TotalLevels();
+    buildEndScreenTextCache(enc.scene);
+    EXPECT_TRUE(es().previewEnemies.empty());
+    EXPECT_EQ(endScreenText(enc.scene, "preview_more_1"), "");
+}
+
+// A rewind takes back a settling outcome: its delay, the frozen figures and
+// the rewards granted are undone; with nothing settling it changes nothing.
+TEST_F(EndScreenScene, RewindCancelsASettlingOutcome) {
+    enter();
+    struct Case {
+        const char* name;
+        double victory, defeat;
+        bool cancelled;
+    };
+    for (const Case& c : {Case{"victory settling", 2.5, 0, true}, Case{"defeat settling", 0, 1, true},
+                          Case{"nothing settling", 0, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        auto& end = SceneDoor::endOfLevelRun(enc.scene);
+        es().victoryDelayTimer = c.victory, es().defeatDelayTimer = c.defeat;
+        es().victoryStableCount = 3, es().statsFinalized = true, end.rewardGiven = true;
+        EXPECT_EQ(cancelSettlingOutcome(enc.scene), c.cancelled);
+        EXPECT_EQ(es().victoryDelayTimer, 0);
+        EXPECT_EQ(es().defeatDelayTimer, 0);
+        EXPECT_EQ(es().statsFinalized, !c.cancelled);
+        EXPECT_EQ(end.rewardGiven, !c.cancelled);
+        EXPECT_EQ(es().victoryStableCount, c.victory > 0 ? 0 : 3);
+    }
 }
 
 TEST_F(EndScreenScene, ResultsSoldRowsAndLeakRanges) {

@@ -56,14 +56,14 @@ std::span<const endScreenTab> endScreenVisibleTabs(endOfLevelRoomView room) {
 }
 
 void normalizeEndScreenTab(endOfLevelRoom room) {
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     auto tabs = endScreenVisibleTabs(room);
     if (std::find(tabs.begin(), tabs.end(), end.endScreen.tabs.activeTab) == tabs.end())
         end.endScreen.tabs.activeTab = tabs[0];
 }
 
 void cycleEndScreenTab(endOfLevelRoom room, int step) {
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     auto tabs = endScreenVisibleTabs(room);
     const int64_t n = int64_t(tabs.size());
     auto it = std::find(tabs.begin(), tabs.end(), end.endScreen.tabs.activeTab);
@@ -77,7 +77,7 @@ int64_t endScreenTimelineRowCount(endOfLevelRoom room) {
 }
 
 int64_t endScreenZiziduRowCount(endOfLevelRoom room) {
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     if (end.endScreen.finalZiziduStats.capacity() > 0) return int64_t(end.endScreen.finalZiziduStats.size());
     std::vector<ziziduStat> fresh;
     room.computeZiziduStats(fresh);
@@ -93,7 +93,7 @@ std::span<const endTowerResult> selectedEndTowerResults(endOfLevelRoom room) {
 }
 
 int64_t selectedEndZiziduEventCount(endOfLevelRoomView room) {
-    const sceneEndOfLevel& end = room.endOfLevel();
+    const sceneEndOfLevelState& end = room.endOfLevel();
     const auto& zs = end.endScreen.finalZiziduStats;
     if (zs.empty()) return 0;
     int64_t i = end.endScreen.tabs.selectedZizidu;
@@ -120,7 +120,7 @@ endScreenTabPanes endScreenZiziduPanes(endOfLevelRoom room, const endScreenLayou
 
 endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room) {
     const World& w = room.world();
-    const sceneEndOfLevel& end = room.endOfLevel();
+    const sceneEndOfLevelState& end = room.endOfLevel();
     endScreenOverviewOptions o;
     const endScreenState& e = end.endScreen;
     int tiles = int(e.finalTotalTowers > 0) + int(!e.finalTowerTypeStats.empty()) + int(e.finalFullyUpgraded > 0);
@@ -136,7 +136,7 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
 
 endScreenProgressOptions endScreenProgressLayoutOptions(endOfLevelRoomView room, double w) {
     const sceneModeStates& m = room.modes();
-    const sceneEndOfLevel& end = room.endOfLevel();
+    const sceneEndOfLevelState& end = room.endOfLevel();
     endScreenProgressOptions o;
     o.twoColumn = room.host().screenClass != 2 && w >= 920;
     o.reward = room.world().gameMode != ModeRoguelike ? end.crystalsAwarded >= 1
@@ -152,7 +152,7 @@ endScreenProgressOptions endScreenProgressLayoutOptions(endOfLevelRoomView room,
 
 bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout& l) {
     sceneHostServices& host = room.host();
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     endScreenTabbedState& t = end.endScreen.tabs;
     auto scrollWhole = [&](double& scroll, double content, double viewport) {
         double maxS = std::max(0.0, content - viewport);
@@ -283,7 +283,7 @@ bool activateEndScreenPointer(endOfLevelRoom room, std::span<const endScreenActi
 
 void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const endScreenLayout& l, double wheel) {
     sceneHostServices& host = room.host();
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     if (wheel == 0) return;
     endScreenTabbedState& t = end.endScreen.tabs;
     double* target = nullptr;

@@ -390,7 +390,7 @@ void pauseStatsSnapshot(endOfLevelRoomView room, pauseStatsData& o) {
     const World& w = room.world();
     const sceneWaveDirector& wd = room.waves();
     const sceneModeStates& m = room.modes();
-    const sceneEndOfLevel& end = room.endOfLevel();
+    const sceneEndOfLevelState& end = room.endOfLevel();
     std::chrono::nanoseconds elapsed = end.levelElapsedTime;
     if (elapsed.count() == 0 && end.levelStartTime != std::chrono::steady_clock::time_point{})
         elapsed =

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay {
@@ -32,6 +33,11 @@ public:
     using sceneRoom::refreshSoldTowerSnapshots;
     using sceneRoomView::computeZiziduStats;
     using sceneRoomView::elapsedSeconds;
+
+    // The room's own records: this handle is their only writer.
+    sceneEndOfLevelState& run() { return endOfLevelPart().run; }
+    using everyPartRoom::endOfLevel;
+    sceneEndOfLevelState& endOfLevel() { return run(); }
 };
 
 // The same, read-only: the figures, texts and layouts the drawing asks for.
@@ -44,6 +50,13 @@ public:
     using sceneRoomView::computeZiziduStats;
     using sceneRoomView::elapsedSeconds;
 };
+
+// What the other rooms change of the end of level: a rewind takes back an
+// outcome that is settling (true when one was), a lesson waives the rewards,
+// and play that starts after a briefing restarts the level's clock.
+bool cancelSettlingOutcome(endOfLevelRoom room);
+void waiveLevelRewards(endOfLevelRoom room);
+void restartLevelClock(endOfLevelRoom room);
 
 // End-of-level screen: storage, figures and texts.
 void prepareEndScreenCapacity(endOfLevelRoom room, const EncounterCapacityPlan& plan);

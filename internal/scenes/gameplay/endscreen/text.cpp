@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
@@ -93,7 +94,7 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
     World& w = room.world();
     sceneWaveDirector& wd = room.waves();
     sceneModeStates& m = room.modes();
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     endScreenState& e = end.endScreen;
     auto& c = e.cachedText;
     c.clear();
@@ -171,6 +172,18 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
         put("preview_stats", v + "x");
         put("preview_name", "STAGE " + num(J) + ": " + L.Name);
         put("preview_name_maze", "MAZE " + num(J) + ": " + L.Name);
+        // The icons' definitions (a missing one keeps its slot) and the count
+        // of those that do not fit, for every count that can be shown.
+        const std::vector<data::EnemyID> types = data::GetLevelEnemyTypes(J);
+        e.previewEnemies.clear();
+        for (const data::EnemyID& id : types) {
+            if (w.capacityFrozen && e.previewEnemies.size() >= e.previewEnemies.capacity()) break;
+            e.previewEnemies.push_back(data::GetEnemy(id));
+        }
+        const int64_t n = int64_t(e.previewEnemies.size());
+        for (int64_t k = 1; k < n; ++k) put("preview_more_" + num(k), "+" + num(n - k));
+    } else {
+        e.previewEnemies.clear();
     }
     if (const maze::MazeMapDef* next = maze::MazeMapByID(J)) {
         put("maze_preview_stats",

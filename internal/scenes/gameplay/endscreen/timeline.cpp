@@ -135,7 +135,7 @@ const endScreenTimelineSeries* endScreenTimelineSeriesOf(endOfLevelRoomView room
 }
 
 std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(endOfLevelRoomView room, std::string_view id) {
-    const sceneEndOfLevel& end = room.endOfLevel();
+    const sceneEndOfLevelState& end = room.endOfLevel();
     const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(room, id);
     if (s == nullptr || s->sampleBase + s->sampleCount > end.timelineSampleArena.size()) return {};
     return {end.timelineSampleArena.data() + s->sampleBase, s->sampleCount};
@@ -143,7 +143,7 @@ std::span<const endScreenTimelineSample> endScreenTimelineForTowerType(endOfLeve
 
 std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerType(endOfLevelRoomView room,
                                                                                     std::string_view id) {
-    const sceneEndOfLevel& end = room.endOfLevel();
+    const sceneEndOfLevelState& end = room.endOfLevel();
     const endScreenTimelineSeries* s = endScreenTimelineSeriesOf(room, id);
     if (s == nullptr || s->placementBase + s->placementCount > end.timelinePlacementArena.size()) return {};
     return {end.timelinePlacementArena.data() + s->placementBase, s->placementCount};
@@ -151,7 +151,7 @@ std::span<const endScreenTimelinePlacement> endScreenTimelinePlacementsForTowerT
 
 void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
     World& w = room.world();
-    sceneEndOfLevel& end = room.endOfLevel();
+    sceneEndOfLevelState& end = room.endOfLevel();
     endScreenState& e = end.endScreen;
     if (e.statsFinalized && !final) return;
     room.refreshSoldTowerSnapshots();

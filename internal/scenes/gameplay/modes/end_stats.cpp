@@ -73,10 +73,10 @@ void buildFinalEndTowerResults(std::vector<endTowerResult>& out, const std::vect
     std::sort(out.begin(), out.end(), resultBefore);
 }
 
-double Scene::elapsedSeconds() const { return std::chrono::duration<double>(levelElapsedTime).count(); }
+double Scene::elapsedSeconds() const { return std::chrono::duration<double>(endRun().levelElapsedTime).count(); }
 
 void Scene::refreshSoldTowerSnapshots() {
-    endScreenState& e = endScreen;
+    endScreenState& e = endRun().endScreen;
     if (e.soldTowerSources.empty()) return;
     e.soldTowerCounts.clear(), e.soldTowerDamage.clear(), e.soldTowerKills.clear();
     e.soldTotalTowers = e.soldFullyUpgraded = 0;
@@ -98,7 +98,7 @@ void Scene::refreshSoldTowerSnapshots() {
 void Scene::accumulateSoldTowerStats(Tower* t) {
     const data::TowerDef* d = towerDef(t);
     if (d == nullptr) return;
-    endScreenState& e = endScreen;
+    endScreenState& e = endRun().endScreen;
     // Past the plan's ceiling the sale is not recorded rather than grown.
     if (capacityFrozen && e.soldTowerSources.size() >= e.soldTowerSources.capacity()) return;
     if (t->statsSource == nullptr) {
@@ -113,7 +113,7 @@ void Scene::accumulateSoldTowerStats(Tower* t) {
 }
 
 void Scene::groupEndTowerResults() {
-    endScreenState& e = endScreen;
+    endScreenState& e = endRun().endScreen;
     const size_t T = size_t(towerOrderCount());
     if (e.finalTowerResultSpans.size() != T) e.finalTowerResultSpans.assign(T, {0, 0});
     std::fill(e.finalTowerResultSpans.begin(), e.finalTowerResultSpans.end(), std::pair<int32_t, int32_t>{0, 0});
@@ -130,7 +130,7 @@ void Scene::groupEndTowerResults() {
 }
 
 std::span<const endTowerResult> Scene::endTowerResultsForType(std::string_view id) {
-    endScreenState& e = endScreen;
+    endScreenState& e = endRun().endScreen;
     if (!e.resultsGrouped) {
         if (e.finalTowerResults.capacity() == 0)
             buildFinalEndTowerResults(e.finalTowerResults, towers, e.soldTowerResults, elapsedSeconds());
@@ -145,7 +145,7 @@ std::span<const endTowerResult> Scene::endTowerResultsForType(std::string_view i
 // Per type over the standing towers, and at the end the sold ones too, in
 // the fixed order, then sorted by damage descending and id.
 void Scene::fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) const {
-    const endScreenState& e = endScreen;
+    const endScreenState& e = endRun().endScreen;
     out.clear();
     const auto& order = data::TowerOrder();
     for (size_t k = 0; k < order.size(); ++k) {
@@ -175,12 +175,12 @@ void Scene::fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) 
 }
 
 const std::vector<TowerTypeStats>& Scene::getTowerStatsByType() {
-    if (endScreen.finalTowerTypeStats.capacity() == 0) fillTowerTypeStats(endScreen.finalTowerTypeStats, false);
-    return endScreen.finalTowerTypeStats;
+    if (endRun().endScreen.finalTowerTypeStats.capacity() == 0) fillTowerTypeStats(endRun().endScreen.finalTowerTypeStats, false);
+    return endRun().endScreen.finalTowerTypeStats;
 }
 
 void Scene::computeZiziduStats(std::vector<ziziduStat>& out) const {
-    const endScreenState& e = endScreen;
+    const endScreenState& e = endRun().endScreen;
     out.clear();
     if (e.statsFinalized) {
         for (const ziziduStat& z : e.finalZiziduByType) out.push_back(z);
@@ -198,7 +198,7 @@ void Scene::computeZiziduStats(std::vector<ziziduStat>& out) const {
 }
 
 void Scene::finalizeStats() {
-    endScreenState& e = endScreen;
+    endScreenState& e = endRun().endScreen;
     if (e.finalTowerCounts.size() == 0) e.finalTowerCounts.prepare();
     sampleEndScreenTimelineMode(*this, true, false);  // the closing sample; it refreshes the sold rows
     e.finalEnemiesKilled = enemiesKilled;
@@ -257,9 +257,9 @@ void Scene::recordLifetimeStats(bool victory) {
     MatchStatsReport r;
     r.GameMode = GameModeName(gameMode);
     r.Victory = victory;
-    r.EnemiesKilled = endScreen.finalEnemiesKilled;
-    r.DamageDealt = endScreen.finalDamageDealt;
-    r.Score = endScreen.finalScore;
+    r.EnemiesKilled = endRun().endScreen.finalEnemiesKilled;
+    r.DamageDealt = endRun().endScreen.finalDamageDealt;
+    r.Score = endRun().endScreen.finalScore;
     r.TimePlayed = elapsedSeconds();
     r.TowersPlaced = int64_t(towers.size());
     for (const std::string& id : match.towerTypes)
@@ -271,7 +271,7 @@ void Scene::recordLifetimeStats(bool victory) {
     r.LivesLost = match.livesLost;
     r.UpgradeCount = match.upgradeCount;
     r.AbilityUses = match.abilityUses;
-    r.StarsAwarded = starsAwarded;
+    r.StarsAwarded = endRun().starsAwarded;
     r.WaveReached = waveMgr.WaveNumber;
     for (const auto& [id, n] : enemyKillsByType) {
         const data::EnemyDef* d = data::GetEnemy(id);

@@ -12,8 +12,8 @@ bool Scene::checkMasteryChallenge() {
     switch (c->Type) {
         case data::MasteryNoLivesLost: return match.livesLost == 0;
         case data::MasteryTimeLimit: {
-            auto secs = std::chrono::duration_cast<std::chrono::seconds>(levelElapsedTime);
-            auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(levelElapsedTime - secs);
+            auto secs = std::chrono::duration_cast<std::chrono::seconds>(endRun().levelElapsedTime);
+            auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(endRun().levelElapsedTime - secs);
             return double(secs.count()) + double(rest.count()) / 1e9 <= c->TargetSeconds;
         }
         case data::MasteryTowerLimit: return int64_t(towers.size()) <= c->MaxTowers;

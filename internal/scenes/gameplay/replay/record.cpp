@@ -65,7 +65,7 @@ replay::Header headerOf(replayRoomView s) {
 
 replay::Summary summaryOf(replayRoomView s, bool victory) {
     const World& w = s.world();
-    const sceneEndOfLevel& end = s.endOfLevel();
+    const sceneEndOfLevelState& end = s.endOfLevel();
     replay::Summary sum;
     sum.Score = end.endScreen.finalScore;
     sum.WavesCompleted = s.waves().waveMgr.WaveNumber;

@@ -305,7 +305,7 @@ TEST(ReplayRecording, TheEndDelayIsRecorded) {
     const uint64_t lost = SceneDoor::world(live.scene).replayTick;
     SceneDoor::world(live.scene).lives = 0;
     ASSERT_TRUE(live.scene.Update().has_value());
-    ASSERT_TRUE(SceneDoor::endOfLevel(live.scene).endScreen.settled);
+    ASSERT_TRUE(SceneDoor::endOfLevelRun(live.scene).endScreen.settled);
     EXPECT_TRUE(sink.bytes.empty());  // settled, but the delay still runs
     ASSERT_FALSE(placeTowerForPlayer(live.scene, data::GetTower("hero_overture"), 670, 400).has_value());
     for (int i = 0; i < 600 && live.scene.State() != StateDefeat; ++i) ASSERT_TRUE(live.scene.Update().has_value());

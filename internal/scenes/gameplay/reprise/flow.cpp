@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
@@ -106,20 +107,7 @@ void startRepriseRewind(repriseRoom s, bool skipCorruption) {
 }
 
 void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) {
-    endScreenState& end = s.endOfLevel().endScreen;
-    bool& rewardGiven = s.endOfLevel().rewardGiven;
-    const bool cancelled = end.victoryDelayTimer > 0 || end.defeatDelayTimer > 0;
-    if (end.victoryDelayTimer > 0) {
-        end.victoryDelayTimer = 0;
-        end.victoryStableCount = 0;
-        rewardGiven = false;
-        end.statsFinalized = false;
-    }
-    if (end.defeatDelayTimer > 0) {
-        end.defeatDelayTimer = 0;
-        rewardGiven = false;
-        end.statsFinalized = false;
-    }
+    const bool cancelled = cancelSettlingOutcome(s);
     // Ritardando slows the enemies instead; its effect comes with the run modifiers.
     if (st.MutationID == "ritardando") return;
     const World& w = s.world();

@@ -67,7 +67,7 @@ bool Scene::loadRogueEncounterWaves() {
     return true;
 }
 
-int64_t rogueEncounterBaseCredits(const World& w, const sceneModeStates& m, const sceneEndOfLevel& end) {
+int64_t rogueEncounterBaseCredits(const World& w, const sceneModeStates& m, const sceneEndOfLevelState& end) {
     const auto& cfg = m.rogue.encounterCfg;
     if (w.gameMode != ModeRoguelike || !cfg) return 0;
     const int64_t sc = end.endScreen.statsFinalized ? end.endScreen.finalScore : w.score;
@@ -82,7 +82,7 @@ void prepareRogueEndResult(rogueEncounterRoom room) {
     const auto& cfg = m.rogue.encounterCfg;
     if (w.gameMode != ModeRoguelike || !cfg || cfg->RunState == nullptr) return;
     rogue::RunState& run = *cfg->RunState;
-    const sceneEndOfLevel& end = room.endOfLevel();
+    const sceneEndOfLevelState& end = room.endOfLevel();
     rogue::EncounterResult r;
     r.Victory = endScreenVictory(endOfLevelRoomView(static_cast<const sceneRoomView&>(room)));
     r.LivesRemaining = w.lives;

@@ -19,7 +19,7 @@ public:
 
 // The encounter's base credits: the whole part of 4 x the difficulty (when
 // above 0) plus the score / 50, at least 0.
-int64_t rogueEncounterBaseCredits(const World& w, const sceneModeStates& m, const sceneEndOfLevel& end);
+int64_t rogueEncounterBaseCredits(const World& w, const sceneModeStates& m, const sceneEndOfLevelState& end);
 
 // Writes the encounter's result into the run and stores the run; nothing
 // outside a configured roguelike encounter.

@@ -166,12 +166,12 @@ TEST_F(TowerHooks, SaleKeepsTheTowersFiguresAndTellsTheChallenge) {
         size_t standing = SceneDoor::world(scene).towers.size();
         sellTower(scene, t);
         EXPECT_EQ(SceneDoor::world(scene).towers.size(), standing - 1) << int(c.mode);
-        ASSERT_EQ(SceneDoor::endOfLevel(scene).endScreen.soldTowerSources.size(), 1u) << int(c.mode);
-        const towerStatsSource* st = SceneDoor::endOfLevel(scene).endScreen.soldTowerSources[0];
+        ASSERT_EQ(SceneDoor::endOfLevelRun(scene).endScreen.soldTowerSources.size(), 1u) << int(c.mode);
+        const towerStatsSource* st = SceneDoor::endOfLevelRun(scene).endScreen.soldTowerSources[0];
         EXPECT_EQ(st->InstanceID, t->ID);
         EXPECT_EQ(st->TotalDamage, 123);
         EXPECT_EQ(st->TotalKills, 4);
-        EXPECT_EQ(SceneDoor::endOfLevel(scene).endScreen.soldTowerCounts["pulse"], 1);
+        EXPECT_EQ(SceneDoor::endOfLevelRun(scene).endScreen.soldTowerCounts["pulse"], 1);
         EXPECT_EQ(SceneDoor::modes(scene).challenge.soldTower, c.soldFlag) << int(c.mode);
         scene.OnExit();
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/maze/maps.hpp"
+#include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
@@ -35,6 +37,18 @@ constexpr std::array<std::string_view, 5> tabNames{"OVERVIEW", "TOWERS", "TIMELI
 
 // Every colour of the screen fades by one number: alpha = nominal × opacity.
 RGBA fade(RGBA c, int alpha, double o) { return {c.R, c.G, c.B, hud::checkedChannel(double(alpha) * o)}; }
+
+RGBA rgb(data::Color c) { return {c.R, c.G, c.B, 255}; }
+
+// A glowing shape whose glow fades with the screen too: the glow's two
+// layers at alpha 35 and 60, then the shape.
+void glowShape(drovik::Image* dst, shapetype::ShapeType t, RGBA core, RGBA glow, bool filled, double x, double y,
+               double r, double rotation, double o) {
+    const double grow1 = filled ? 6 : 5, grow2 = filled ? 3 : 2;
+    shapes::DrawShape(dst, t, fade(glow, 35, o), filled, x, y, r + grow1, rotation, filled ? 0 : 4);
+    shapes::DrawShape(dst, t, fade(glow, 60, o), filled, x, y, r + grow2, rotation, filled ? 0 : 3);
+    shapes::DrawShape(dst, t, fade(core, 255, o), filled, x, y, r, rotation, filled ? 0 : 2);
+}
 
 RGBA lift(RGBA c, int d) {
     auto up = [d](uint8_t v) { return uint8_t(std::min(255, int(v) + d)); };
@@ -565,27 +579,36 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                 shapes::DrawCircleFilled(dst, fade({255, 100, 100, 255}, 255, o), ox + (pts[0].X - 320) * sc,
                                          oy + (pts[0].Y - 150) * sc, 5);
         }
+        auto core = [&](const data::PathPoint& c) {
+            glowShape(dst, shapetype::Hexagon, {0, 255, 255, 255}, {255, 0, 255, 255}, true, ox + (c.X - 320) * sc,
+                      oy + (c.Y - 150) * sc, 10, 0.5 * w.time, o);
+        };
+        if (next.CorePositions.empty()) core(next.CorePosition);
+        for (const data::PathPoint& c : next.CorePositions) core(c);
         const std::string_view stats = s.endScreenText("preview_stats");
         const double sw = ui::MeasureVaveText(stats, 11);
-        ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, boxTop + boxH + 15, 11, 1);
+        const double statsY = boxTop + boxH + 15;
+        ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, 11, 1);
+        ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, statsY + 20, 10, 1);
+        // As many icons as fit; a type without a definition keeps its slot.
+        const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
+        constexpr double spacing = 50;
+        const size_t fit = boxW > 20 ? size_t(std::floor((boxW - 20) / spacing)) : 0;
+        const size_t shown = std::min(types.size(), fit);
+        for (size_t i = 0; i < shown; ++i) {
+            const data::EnemyDef* d = types[i];
+            if (d == nullptr) continue;
+            glowShape(dst, shapes::ShapeType(d->Shape), rgb(d->Color), rgb(d->GlowColor), false, pv.x + m + 10 + double(i) * spacing,
+                      statsY + 46, 10, 0.3 * w.time, o);
+        }
+        if (shown < types.size()) {
+            char key[32];
+            const int n = std::snprintf(key, sizeof key, "preview_more_%zu", shown);
+            ui::DrawVaveText(dst, s.endScreenText({key, size_t(n)}), fade({150, 200, 150, 255}, 180, o),
+                             pv.x + m + 10 + double(shown) * spacing, statsY + 44, 10, 1);
+        }
     }
 }
-
-namespace {
-
-// A ledger: its title, a header line and rows of a fixed height.
-void drawLedgerFrame(drovik::Image* dst, std::string_view title, endScreenRect pane, RGBA accent, double o) {
-    drawCard(dst, title, pane, accent, o);
-}
-
-// Row i of a ledger's list, or nothing while it is not wholly visible.
-std::optional<endScreenRect> ledgerRow(endScreenRect list, size_t i, double rowH, double scroll) {
-    endScreenRect r{list.x + 8, list.y + double(i) * rowH - scroll, list.w - 16, rowH - 4};
-    if (r.y < list.y || r.y + r.h > list.y + list.h) return std::nullopt;
-    return r;
-}
-
-}  // namespace
 
 namespace {
 
@@ -593,7 +616,6 @@ constexpr RGBA rowFace{20, 35, 55, 255}, stripFace{30, 40, 50, 255}, ledgerFace{
     separatorColor{60, 80, 100, 255}, levelColor{200, 220, 200, 255}, dangerRed{255, 50, 50, 255},
     successGreen{0, 255, 100, 255}, starYellow{255, 255, 0, 255};
 
-RGBA rgb(data::Color c) { return {c.R, c.G, c.B, 255}; }
 
 // The inset that keeps a line of the width inside its rectangle at the layout scale.
 double outlineInset(double width) {
@@ -1242,12 +1264,16 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
     }
 
     // The ledger.
-    drawLedgerFrame(dst, "DAMAGE BY TYPE", p.master, accent, o);
-    const endScreenRect list = endScreenRectBelowHeader(p.master, 42);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto rr = ledgerRow(list, i, 48, t.timelineTypeScroll);
-        if (!rr) continue;
-        const double x = list.x, w = list.w, top = rr->y;
+    const endScreenRect& m = p.master;
+    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o);
+    const endScreenRect list = endScreenRectBelowHeader(m, 42);
+    const int64_t n = int64_t(rows.size());
+    const ledgerWindow win = ledgerRows(t.timelineTypeScroll, m.h, 42, 48, n);
+    for (int64_t j = win.first; j < win.last; ++j) {
+        const size_t i = size_t(j);
+        const double top = m.y + 42 + 48 * double(i) - t.timelineTypeScroll;
+        if (!rowWhollyVisible(top, 48, m.y, 42, win.viewport)) continue;
+        const double x = list.x, w = list.w;
         bool known = false;
         auto [rowName, k] = timelineTowerStyle(rows[i].TowerID, accent, &known);
         const bool selected = int64_t(i) == t.selectedTimelineType;
@@ -1284,6 +1310,8 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), w - 46, 9), fade(mutedColor, 195, o),
                               std::trunc(x + 24), std::trunc(top + 28), 9);
     }
+    showingLine(dst, text, win, n, m, o);
+    ledgerScrollbar(dst, m.x + m.w - 5, m.y + 46, win.viewport - 8, t.timelineTypeScroll, win);
     drawTimelineChart(dst, s, p.detail, name, selectedID, c, rows, D, o);
 }
 
@@ -1321,7 +1349,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     auto probe = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0, opts);
     t.progressScroll = clampScroll(t.progressScroll, p.master.h, probe.contentHeight);
     const auto r = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, t.progressScroll, opts);
-    const sceneEndOfLevel& end = s.endOfLevel();
+    const sceneEndOfLevelState& end = s.endOfLevel();
     // Cards scrolled partly out of the pane are cut at its edges.
     drovik::Image* const full = dst;
     dst = endScreenClipImage(full, clipView, p.master);
@@ -1418,7 +1446,21 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
                                   std::trunc(c.x + 28), std::trunc(R + 7), 12);
         }
     }
-    if (has(progressObjectives)) progressCard(dst, "CHALLENGE OBJECTIVES", accent, r.sections[progressObjectives], o);
+    if (has(progressObjectives)) {
+        const endScreenRect& c = r.sections[progressObjectives];
+        const auto& def = s.modeStates().challenge.def;
+        const size_t n = def ? def->Objectives.size() : 0;
+        progressListCard(dst, "CHALLENGE OBJECTIVES", accent, c, o, n == 0, "No tracked objectives.");
+        for (size_t i = 0; i < n; ++i) {
+            const double R = c.y + 48 + 44 * double(i);
+            if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 38);
+            const bool met = s.challengeObjectiveMet(i);
+            ui::drawUITextTwinned(dst, met ? "COMPLETE" : "INCOMPLETE", fade(met ? successGreen : dangerRed, 245, o),
+                                  std::trunc(c.x + 18), std::trunc(R + 11), 10);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(def->Objectives[i].Label, c.w - 155, 11), fade(white, 230, o),
+                                  std::trunc(c.x + 135), std::trunc(R + 10), 11);
+        }
+    }
     if (has(progressHeroXP)) {
         const endScreenRect& c = r.sections[progressHeroXP];
         progressCard(dst, "HERO PROGRESS", accent, c, o);

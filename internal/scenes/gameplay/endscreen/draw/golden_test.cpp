@@ -7,6 +7,7 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/challenges.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -57,7 +58,7 @@ public:
             ASSERT_TRUE(enc.scene.Update().has_value());
         ASSERT_EQ(enc.scene.State(), StateVictory);
         // A fixed duration: the level's wall-clock time would differ run to run.
-        SceneDoor::endOfLevel(enc.scene).levelElapsedTime = std::chrono::seconds(75);
+        SceneDoor::endOfLevelRun(enc.scene).levelElapsedTime = std::chrono::seconds(75);
         buildEndScreenTextCache(enc.scene);
     }
     void frame(const std::function<void()>& overlay) {
@@ -104,7 +105,7 @@ TEST_F(EndScreenGolden, PausePages) {
     ui::BeginEncounterTextPreparation();
     prewarmPauseMenuText();
     // A fixed time: the page reads the wall clock while the level runs.
-    SceneDoor::endOfLevel(enc.scene).levelElapsedTime = std::chrono::seconds(75);
+    SceneDoor::endOfLevelRun(enc.scene).levelElapsedTime = std::chrono::seconds(75);
     struct Case { const char* name; int item; int selected; };
     const Case cases[] = {{"pause_settings", 1, 3}, {"pause_stats", 2, 0}, {"pause_controls", 3, 0}};
     for (const Case& c : cases) {
@@ -128,8 +129,8 @@ TEST_F(EndScreenGolden, EveryTab) {
     const char* names[] = {"end_overview", "end_towers", "end_timeline", "end_zizidues", "end_progress"};
     for (endScreenTab t = 0; t < 5; ++t) {
         SCOPED_TRACE(names[t]);
-        SceneDoor::endOfLevel(enc.scene).endScreen.tabs.initialized = true;
-        SceneDoor::endOfLevel(enc.scene).endScreen.tabs.activeTab = t;
+        SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+        SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = t;
         frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
         expectGolden(names[t]);
         frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
@@ -137,6 +138,27 @@ TEST_F(EndScreenGolden, EveryTab) {
     }
 }
 
+// A tutorial challenge's PROGRESS tab lists its objectives, one met and one not.
+TEST_F(EndScreenGolden, ProgressWithChallengeObjectives) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::world(enc.scene).gameMode = ModeChallenge;
+    auto& challenge = SceneDoor::modes(enc.scene).challenge;
+    challenge.def = data::GetChallenge("c1a");
+    ASSERT_TRUE(challenge.def.has_value());
+    ASSERT_EQ(challenge.def->Objectives.size(), 2u);
+    buildEndScreenTextCache(enc.scene);
+    const sceneView v(enc.scene);
+    EXPECT_TRUE(v.challengeObjectiveMet(0));  // every wave survived
+    EXPECT_FALSE(v.challengeObjectiveMet(1));  // no tower sold
+    EXPECT_FALSE(v.challengeObjectiveMet(2));  // past the list
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabProgress;
+    frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+    expectGolden("end_progress_challenge");
+    frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+    EXPECT_EQ(overlayAllocs, 0u);
+}
 
 // The header names a training lesson's outcome; other titles show upper-cased.
 TEST_F(EndScreenGolden, HeaderTitles) {

@@ -13,6 +13,10 @@
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
+namespace hw::data {
+struct EnemyDef;
+}
+
 namespace hw::gameplay {
 
 // A standing tower's figures frozen at the end; kept sorted by instance.
@@ -73,6 +77,8 @@ struct endScreenState {
     bool hasTextCache = false;
     std::map<std::string, std::string, std::less<>> cachedText;
     std::vector<std::string> tsPrefixes, bsPrefixes, twPrefixes, bwPrefixes, syPrefixes;
+    // The next level's enemy types for the preview's icons, built with the cache.
+    std::vector<const data::EnemyDef*> previewEnemies;
     std::array<endScreenAction, 3> actionBuf{};
     uint64_t coopAbandonConfirmUntil = 0;
     endScreenTabbedState tabs;
@@ -81,8 +87,8 @@ struct endScreenState {
     bool tutorialMarked = false;
 };
 
-// The end of the level: the end screen, its figures and the rewards.
-struct sceneEndOfLevel {
+// The end of the level's records: the end screen, its figures and the rewards.
+struct sceneEndOfLevelState {
     endScreenState endScreen;
     int64_t crystalsAwarded = 0;
     bool rewardGiven = false;
@@ -98,6 +104,25 @@ struct sceneEndOfLevel {
     // The end screen's tower breakdown.
     bool showTowerBreakdown = false, breakdownDragging = false;
     double breakdownDragDistance = 0;
+};
+
+class endOfLevelRoom;
+class endOfLevelRoomView;
+class SceneDoor;
+
+// The end of the level as a room. Its own handle (endOfLevelRoom) is the only
+// writer: the shell settles the outcome through it and the other rooms call
+// its operations; everything else reads view().
+class sceneEndOfLevel {
+public:
+    const sceneEndOfLevelState& view() const { return run; }
+
+private:
+    friend class endOfLevelRoom;
+    friend class endOfLevelRoomView;
+    friend class SceneDoor;
+
+    sceneEndOfLevelState run;
 };
 
 }  // namespace hw::gameplay
