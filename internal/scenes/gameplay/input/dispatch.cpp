@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 #include <cmath>
 #include <string_view>
@@ -150,11 +151,9 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     }
     if (const int64_t slot = s.modes().aria.targetingSlot; slot >= 0) {
         if (appliesLocally(s)) handleARIATargetClick(s, x, y);
-        replay::Action a{};
-        a.Type = replay::ActionARIATarget;
-        a.ARIASlot = slot;
-        a.TargetPosX = x, a.TargetPosY = y;
-        sendAction(s, a);
+        encounterCommand target = indexCommand(commandKind::ariaTarget, slot);
+        target.x = x, target.y = y;
+        sendCommand(s, target);
         return true;
     }
     const double* r = sel.enemyInfoPanelRect;
@@ -195,9 +194,9 @@ void startWaveFromLocalInput(inputRoom s) {
         s.showWaveSlotsFullMessage();
         return;
     }
-    if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionSendWave, 0);
+    if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::sendWave, 0));
     (void)s.sendNextWaveEarly();
-    sendTowerAction(s, replay::ActionSendWave, 0);
+    sendCommand(s, towerCommand(commandKind::sendWave, 0));
     tutorialState& tut = s.modes().tutorial;
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
 }
@@ -337,11 +336,9 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
             if (!in.leftRelease && !in.rightRelease) return;
             t->SentinelAiming = false;
             clearSentinelAim(sel);
-            replay::Action a{};
-            a.Type = replay::ActionSentinelAim;
-            a.TowerID = t->ID;
-            a.TargetPosX = x, a.TargetPosY = y;
-            sendAction(s, a);
+            encounterCommand aim = towerCommand(commandKind::sentinelAim, t->ID);
+            aim.x = x, aim.y = y;
+            sendCommand(s, aim);
             return;
         }
     }
@@ -373,7 +370,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
             Tower* t = r.get();
             if (t == nullptr) continue;
             if (appliesLocally(s)) (void)cycleTowerModeForPlayer(s, t);
-            sendTowerAction(s, replay::ActionCycleMode, t->ID);
+            sendCommand(s, towerCommand(commandKind::cycleMode, t->ID));
         }
     }
 
