@@ -195,9 +195,10 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
             return {};
         case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
         case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
+        // The tick's start records a change of the simulation speed itself.
+        case commandKind::simSpeed: return applyRecordedCommand(s, c);
         case commandKind::pause:
         case commandKind::resume:
-        case commandKind::simSpeed:
         case commandKind::sentinelAim: {
             commandOutcome out = applyRecordedCommand(s, c);
             if (out) sendCommand(s, c);
