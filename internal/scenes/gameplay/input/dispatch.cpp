@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 
 #include <cmath>
@@ -142,7 +143,7 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
         if (handleMultiUpgradeClick(s, in.layout, x, y)) return true;
     }
     // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
-    if (in.layout.screenClass == 0) {
+    if (in.layout.screenClass == game::ScreenClassDesktop) {
         const bool reprise = s.repriseView().repriseState != nullptr;
         const int64_t card = hitTestARIAHUD(s.modes().aria, in.layout, reprise, x, y);
         if (card == 4) handleRepriseActivation(s);
@@ -300,7 +301,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     }
     // Open threat details on a touch screen close on any press or release, which goes no further.
     if (phoneHUDDetails& d = s.modes().phone.details;
-        in.layout.screenClass != 0 && d.showThreatDetails &&
+        in.layout.screenClass != game::ScreenClassDesktop && d.showThreatDetails &&
         (in.primaryPress || in.secondaryPress || in.leftRelease || in.rightRelease)) {
         d.showThreatDetails = false;
         d.threatDetailDismiss = 0;
