@@ -72,6 +72,7 @@
 #include "internal/rogue/encounter/templates.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -333,37 +334,35 @@ std::optional<std::string> apply(Scene& s, const action& a) {
     const bool over = s.State() == StateVictory || s.State() == StateDefeat;
     if (over && a.kind != actionKind::press && a.kind != actionKind::key) return "the encounter is over";
     switch (a.kind) {
-    case actionKind::place: return placeTowerForPlayer(s, a.def, a.x, a.y);
+    case actionKind::place: {
+        encounterCommand c;
+        c.kind = commandKind::place;
+        if (a.def != nullptr) c.towerType = a.def->ID;
+        c.x = a.x, c.y = a.y;
+        return applyPlayerCommand(s, c).refusal;
+    }
     case actionKind::upgrade: {
         Tower* t = towerByNumber(s, a.tower);
         if (t == nullptr) return Sprintf("no tower %d on the field", a.tower);
         if (!CanUpgrade(*t)) return Sprintf("tower %d cannot be upgraded", a.tower);
         int64_t cost = towerUpgradePrice(s, t);
         if (w.currency < cost) return Sprintf("it costs %d, currency is %d", cost, w.currency);
-        if (!upgradeTowerForPlayer(s, t)) return Sprintf("tower %d cannot be upgraded", a.tower);
-        return std::nullopt;
+        return applyPlayerCommand(s, towerCommand(commandKind::upgrade, a.tower)).refusal;
     }
     case actionKind::sell: {
-        Tower* t = towerByNumber(s, a.tower);
-        if (t == nullptr) return Sprintf("no tower %d on the field", a.tower);
-        sellTower(s, t);
-        return std::nullopt;
+        if (towerByNumber(s, a.tower) == nullptr) return Sprintf("no tower %d on the field", a.tower);
+        return applyPlayerCommand(s, towerCommand(commandKind::sell, a.tower)).refusal;
     }
-    case actionKind::wave:
-        if (!sendNextWaveEarly(s)) return "no wave may start now";
-        return std::nullopt;
+    case actionKind::wave: return applyPlayerCommand(s, encounterCommand{commandKind::sendWave}).refusal;
     case actionKind::aria: {
         ariaState& aria = SceneDoor::modes(s).aria;
         const ARIAAbility& slot = aria.abilities[size_t(a.slot)];
         if (!slot.Ready()) return Sprintf("ARIA slot %d is empty or not ready", a.slot);
-        if (aria.targetingSlot != a.slot) activateARIAFromPlayerInput(s, a.slot);
+        if (aria.targetingSlot != a.slot) (void)applyPlayerCommand(s, indexCommand(commandKind::ariaSlot, a.slot));
         if (aria.targetingSlot != a.slot) return std::nullopt;  // an instant ability: cast on the press
-        handleARIATargetClick(s, a.x, a.y);
-        if (aria.targetingSlot == a.slot) {
-            cancelARIATargeting(s);
-            return Sprintf("ARIA slot %d found no target at %.1f %.1f", a.slot, a.x, a.y);
-        }
-        return std::nullopt;
+        encounterCommand target = indexCommand(commandKind::ariaTarget, a.slot);
+        target.x = a.x, target.y = a.y;
+        return applyPlayerCommand(s, target).refusal;
     }
     case actionKind::press: return std::nullopt;  // read by the scene through the input
     case actionKind::key: return std::nullopt;    // likewise
@@ -396,7 +395,7 @@ public:
     void TickStarting(World&) override {
         if (!std::exchange(pending, false)) return;
         const RepriseState* st = SceneDoor::reprise(scene).active();
-        handleRepriseActivation(scene);
+        (void)applyPlayerCommand(scene, encounterCommand{commandKind::reprise});
         if (st == nullptr || !st->RewindActive)
             std::fprintf(stderr, "simrun: tick %llu: reprise (line %lld) refused: no Reprise rewind may start now\n",
                          static_cast<unsigned long long>(SceneDoor::world(scene).replayTick),
@@ -413,23 +412,6 @@ public:
     std::vector<uint8_t> bytes;
     void SaveReplay(std::vector<uint8_t> b, int64_t, int64_t) override { bytes = std::move(b); }
 };
-
-// The send step of an applied action, so the recording holds it; the
-// Reprise request sends its own.
-void sendApplied(Scene& s, const action& a, const Tower* /*placed*/) {
-    replay::Action out;
-    switch (a.kind) {
-    case actionKind::place:
-    case actionKind::upgrade: return;  // the player's placement and upgrade send their own
-    case actionKind::sell: out.Type = replay::ActionSell, out.TowerID = a.tower; break;
-    case actionKind::wave: out.Type = replay::ActionSendWave; break;
-    case actionKind::aria:  // the slot press sends its own; the cast at the point is simrun's
-        out.Type = replay::ActionARIATarget, out.ARIASlot = a.slot, out.TargetPosX = a.x, out.TargetPosY = a.y;
-        break;
-    default: return;
-    }
-    sendAction(s, out);
-}
 
 Result<std::vector<uint8_t>> readReplayFile(const std::string& path) {
     std::error_code ec;
@@ -563,14 +545,10 @@ int run(int argc, char** argv) {
             if (actions[next].kind == actionKind::press) input.now.push_back(actions[next].input);
             if (actions[next].kind == actionKind::key) input.keys.push_back(actions[next].input);
             if (actions[next].kind == actionKind::reprise) repriseAsk.pending = true, repriseAsk.line = actions[next].line;
-            const size_t towersBefore = SceneDoor::world(s).towers.size();
             if (auto why = apply(s, actions[next])) {
                 std::fprintf(stderr, "simrun: tick %llu: %s (line %lld) refused: %s\n",
                              static_cast<unsigned long long>(updates), describe(actions[next].kind).data(),
                              static_cast<long long>(actions[next].line), why->c_str());
-            } else {
-                const auto& placed = SceneDoor::world(s).towers;
-                sendApplied(s, actions[next], placed.size() > towersBefore ? placed.back() : nullptr);
             }
         }
         // A re-entry in this update seeds the new encounter as the first one.

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "internal/core/log.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -37,7 +38,7 @@ void Scene::updateAdaptiveQuality(double s) {
         return;
     }
 
-    const bool phone = screenClass == 2;
+    const bool phone = screenClass == game::ScreenClassPhone;
     double f = engine != nullptr ? engine->ActualFPS() : 0;
     double t = engine != nullptr ? engine->ActualTPS() : 0;
     if (!(t > 0)) t = 60;

@@ -6,6 +6,7 @@
 
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/maze/remap.hpp"
 #include "internal/maze/waves.hpp"
@@ -64,7 +65,7 @@ void Scene::enterMazeGrid() {
     maze::MazeMapDef def = *map;
     // The compact grid of the phone class; a replay plays on the grid it recorded.
     int64_t cols = map->Cols, rows = map->Rows;
-    if (screenClass == 2) {
+    if (screenClass == game::ScreenClassPhone) {
         const auto fit = [](double v, int64_t least) {
             return v >= double(least) ? int64_t(std::min(v, 1e6)) : least;  // a wild layout stays in range
         };

@@ -61,7 +61,20 @@ bool sceneCombatEvents::WaveActive() const { return scene.waveMgr.isActive; }
 bool sceneCombatEvents::CanSpawnNextWave() const { return scene.canSpawnNextWave(); }
 
 void sceneCombatEvents::Sound(int64_t sound) {
-    playSound(scene.audio, scene.priorityAudio, scene.perf.soundsThisFrame, sound);
+    // The tick's sounds wait in its event buffer; outside a tick they play at once.
+    if (scene.inSimTick) {
+        if (scene.tickEvents.full()) scene.playTickSounds();
+        if (scene.tickEvents.push(soundEvent(sound))) return;
+    }
+    scene.playOneSound(sound);
+}
+
+void Scene::playOneSound(int64_t sound) { playSound(audio, priorityAudio, perf.soundsThisFrame, sound); }
+
+void Scene::playTickSounds() {
+    for (const tickEvent& e : tickEvents.view())
+        if (e.kind == tickEventKind::sound) playOneSound(e.id);
+    tickEvents.keepOnly([](const tickEvent& e) { return e.kind != tickEventKind::sound; });
 }
 void sceneCombatEvents::Shake(double magnitude, double duration) { scene.triggerScreenShake(magnitude, duration); }
 void sceneCombatEvents::Notice(std::string_view event, std::string_view param) { scene.NotifyChallengeEvent(event, param); }

@@ -51,6 +51,7 @@
 #include "internal/scenes/gameplay/waves/waves.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/world/tick_events.hpp"
 #include "internal/scenes/gameplay/world/tower_workers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -253,6 +254,7 @@ public:
     bool validAllowedSimSpeed(double v) const;
 
     Result<void> updateProductionFrame();
+    // One frame of play: the simulation tick, then the settlement of what it reported.
     void updatePlaying(double dt);
 
 
@@ -376,6 +378,14 @@ private:
     // The end of level's records as the shell settles them, through the room's handle.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }
+    // What the tick reported, drained by the settlement after it.
+    tickEventBuffer tickEvents;
+
+    void tickEncounter(double dt);
+    void settleAfterTick();
+    // Plays the sounds the tick has reported so far, in order.
+    void playTickSounds();
+    void playOneSound(int64_t sound);
 
     void seedGenerators();
     void enterMazeGrid();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -97,7 +98,7 @@ Result<void> Scene::updateProductionFrame() {
     if (handleDesktopFooterHelpInput(*this)) return Ok();
 
     // Tab opens the run telemetry and Slash the controls, straight from play (not on phones).
-    if (screenClass != 2 && input != nullptr && (state < StateVictory || state == StatePaused)) {
+    if (screenClass != game::ScreenClassPhone && input != nullptr && (state < StateVictory || state == StatePaused)) {
         if (input->KeyJustPressed("Tab") && pauseAndOpenStats(*this)) return Ok();
         if (input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }

@@ -16,9 +16,9 @@
 #include "internal/devserver/bridge/agent.hpp"
 #include "internal/devserver/console/console.hpp"
 #include "internal/game/scene.hpp"
-#include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay::agent {
@@ -181,9 +181,9 @@ public:
 
 private:
     bool networkGuard() const;
-    // The command's action for the local seat; sent as the player's own (recorded for the replay).
-    replay::Action newAction(int64_t type, uint32_t towerID = 0) const;
-    void record(int64_t type, uint32_t towerID = 0);
+    // The command for the local seat, applied or only sent as the player's own (recorded for the replay).
+    commandOutcome apply(encounterCommand c);
+    void send(encounterCommand c);
     Tower* towerByID(uint32_t id) const;
     int64_t upgradePrice(const Tower& t) const;
     bool upgradable(const Tower& t) const;

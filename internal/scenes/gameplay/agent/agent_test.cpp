@@ -71,6 +71,21 @@ TEST_F(agentFixture, TowerOrderDoesNotChangeTheDigest) {
     EXPECT_NE(a.MCPStateDigestRows().find("T1:hero_overture:67000:40000:"), std::string::npos);
 }
 
+// The agent's upgrade is the player's: the Perpetual Engine learns its price and owner.
+TEST_F(agentFixture, UpgradeKeepsThePlayersRecords) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    Tower* t = world().towers.back();
+    const int64_t before = world().currency, upgrades = world().match.upgradeCount;
+    ASSERT_TRUE(a.MCPUpgradeTower(t->ID));
+    const int64_t price = before - world().currency;
+    EXPECT_GT(price, 0);
+    EXPECT_EQ(t->Level, 1);
+    EXPECT_EQ(world().match.upgradeCount, upgrades + 1);
+    EXPECT_EQ(world().towerSide.synergy.complex.PerpetualEngineLastUpgrade, price);
+}
+
 TEST_F(agentFixture, ReplayStatusWithoutPlayback) {
     EXPECT_EQ(a.MCPReplayStatusJSON(), R"({"replay_mode":false,"note":"no replay is playing — use load_replay"})");
     a.MCPArmReplay({1, 2, 3});

@@ -9,6 +9,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
@@ -21,19 +22,6 @@
 namespace hw::gameplay::agent {
 
 namespace {
-
-// Action type numbers of the recording.
-enum : int64_t {
-    actSell = 1,
-    actUpgrade = 2,
-    actCycleMode = 3,
-    actUltimate = 4,
-    actSendWave = 5,
-    actSpeed = 6,
-    actPause = 10,
-    actResume = 11,
-    actTargeting = 15,
-};
 
 Result<std::string> fail(std::string msg) { return Fail(Error(std::move(msg))); }
 
@@ -58,15 +46,15 @@ std::string typeOf(const Tower* t) {
 
 }  // namespace
 
-replay::Action Agent::newAction(int64_t type, uint32_t towerID) const {
-    replay::Action a;
-    a.Type = replay::ActionType(type);
-    a.PlayerID = replay::PlayerID(s.modes().localPlayerID);
-    a.TowerID = towerID;
-    return a;
+commandOutcome Agent::apply(encounterCommand c) {
+    c.seat = uint8_t(s.modes().localPlayerID);
+    return applyPlayerCommand(s, c);
 }
 
-void Agent::record(int64_t type, uint32_t towerID) { sendAction(s, newAction(type, towerID)); }
+void Agent::send(encounterCommand c) {
+    c.seat = uint8_t(s.modes().localPlayerID);
+    sendCommand(s, c);
+}
 
 // Both coordinates within 0..1: fractions of the screen.
 static geom::Vec2 agentPoint(double x, double y) {
@@ -120,12 +108,16 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
         sel.cachedUnlocked.push_back(def->ID);
         widened = true;
     }
-    auto why = placeTowerForPlayer(s, def, p.X, p.Y);
+    encounterCommand place;
+    place.kind = commandKind::place;
+    place.towerType = def->ID;
+    place.x = p.X, place.y = p.Y;
+    const bool placed = bool(apply(place));
     if (widened) {
         auto it = std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID);
         if (it != sel.cachedUnlocked.end()) sel.cachedUnlocked.erase(it);
     }
-    if (why || w.towers.size() == before) return fail("encounter tower capacity exhausted");
+    if (!placed || w.towers.size() == before) return fail("encounter tower capacity exhausted");
     const Tower* t = w.towers.back();
     return Sprintf("placed %s (id %d) at (%.0f, %.0f) for %d credits — %d credits remain", towerID, t->ID, t->Pos.X,
                    t->Pos.Y, cost, w.currency);
@@ -141,13 +133,8 @@ Text Agent::MCPUpgradeTower(uint32_t id) {
                             typeOf(t), id));
     int64_t price = upgradePrice(*t);
     if (w.currency < price) return fail(Sprintf("insufficient credits: upgrade costs %d, have %d", price, w.currency));
-    w.currency -= price;
-    w.match.currencySpent += price;
-    Upgrade(*t, w.worldScale);
-    ++w.match.upgradeCount;
-    record(actUpgrade, id);
-    s.mcpEmit("tower_upgrade", typeOf(t));
-    if (w.events != nullptr) w.events->Sound(soundUpgrade);
+    if (!apply(towerCommand(commandKind::upgrade, id)))
+        return fail(Sprintf("%s (id %d) cannot be upgraded right now", typeOf(t), id));
     return Sprintf("upgraded %s (id %d) to level %d for %d credits — %d credits remain", typeOf(t), id, t->Level, price,
                    w.currency);
 }
@@ -159,8 +146,7 @@ Text Agent::MCPSellTower(uint32_t id) {
     if (t == nullptr) return fail(Sprintf("no tower with id %d (see get_state for placed towers)", id));
     int64_t value = towerSellValue(w, t);
     std::string type = typeOf(t);
-    record(actSell, id);
-    s.sellTower(t);
+    (void)apply(towerCommand(commandKind::sell, id));
     return Sprintf("sold %s (id %d) for %d credits — %d credits total", type, id, value, w.currency);
 }
 
@@ -176,8 +162,7 @@ Text Agent::MCPStartWave() {
         return fail("tutorial is currently blocking early wave sends");
     if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
     int64_t bonus = waves.waveMgr.earlyBonus;
-    if (!s.sendNextWaveEarly()) return fail("wave slots full — let an active wave finish first");
-    record(actSendWave);
+    if (!apply(encounterCommand{commandKind::sendWave})) return fail("wave slots full — let an active wave finish first");
     std::string out = Sprintf("wave %d/%d started", waves.waveMgr.WaveNumber, waves.waves.size());
     if (bonus > 0) out += Sprintf(" (early-send bonus +%d credits)", bonus);
     return out;
@@ -188,13 +173,7 @@ Text Agent::MCPSetGameSpeed(int64_t index) {
     int64_t hi = s.maxAllowedGameSpeedIndex();
     if (index < 0 || index > hi)
         return fail(Sprintf("speed index must be 0-%d (0.5x-%.0fx)", hi, gameSpeeds[size_t(std::clamp<int64_t>(hi, 0, 9))]));
-    if (!s.setGameSpeedIndex(index)) return fail(Sprintf("speed index %d is unavailable in the current session", index));
-    {
-        replay::Action act = newAction(actSpeed);
-        act.SpeedIndex = index;
-        act.SpeedValue = s.GameSpeed();
-        sendAction(s, act);
-    }
+    if (auto out = apply(indexCommand(commandKind::speed, index)); !out) return fail(std::move(*out.refusal));
     return Sprintf("game speed set to %.1fx (index %d)", s.GameSpeed(), index);
 }
 
@@ -228,8 +207,7 @@ Text Agent::MCPCycleTowerMode(uint32_t id) {
     if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
     if (t->AvailableModeCount < 2) return fail(Sprintf("%s (id %d) has no alternate modes unlocked", typeOf(t), id));
     if (t->Reconfiguring) return fail(Sprintf("%s (id %d) is already reconfiguring", typeOf(t), id));
-    cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
-    record(actCycleMode, id);
+    (void)apply(towerCommand(commandKind::cycleMode, id));
     if (t->Reconfiguring)
         return Sprintf("%s (id %d) reconfiguring to mode %d (takes 1.5s game time)", typeOf(t), id, t->ReconfigureToMode);
     return fail(Sprintf("%s (id %d) cannot change modes right now (corrupted, disabled, or ultimate active)", typeOf(t), id));
@@ -249,14 +227,10 @@ Text Agent::MCPSetTargeting(uint32_t id, const std::string& mode, int64_t filter
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
     if (!t->ManualTargetUnlock) return fail(Sprintf("%s (id %d) has not unlocked manual targeting", typeOf(t), id));
-    t->TargetingOverride = static_cast<data::TargetMode>(*m);
-    t->TargetFilter = int8_t(filter);
-    {
-        replay::Action act = newAction(actTargeting, id);
-        act.TargetingMode = static_cast<data::TargetMode>(*m);
-        act.TargetingFilter = int8_t(filter);
-        sendAction(s, act);
-    }
+    encounterCommand choice = towerCommand(commandKind::targetMode, id);
+    choice.index = int64_t(*m);
+    choice.filter = int8_t(filter);
+    (void)apply(choice);
     return Sprintf("%s (id %d) targeting set to %s, filter %d", typeOf(t), id, mode, filter);
 }
 
@@ -268,15 +242,12 @@ Text Agent::MCPSetPaused(bool paused) {
         if (st == StatePaused) return std::string("already paused (game state)");
         if (st != StatePlaying && st != StateWaveComplete)
             return fail(Sprintf("cannot pause in state %q", GameStateName(st)));
-        shell.prePauseState = st;
-        shell.state = StatePaused;
-        record(actPause);
+        (void)apply(encounterCommand{commandKind::pause});
         return std::string("paused (game state) — unpause with set_paused(false)");
     }
     if (st == StatePlaying || st == StateWaveComplete) return Sprintf("already resumed in %q", GameStateName(st));
     if (st != StatePaused) return fail(Sprintf("not paused (state %q)", GameStateName(st)));
-    shell.state = shell.prePauseState;
-    record(actResume);
+    (void)apply(encounterCommand{commandKind::resume});
     return Sprintf("resumed to %q", GameStateName(shell.state));
 }
 
@@ -300,7 +271,7 @@ Text Agent::MCPActivateUltimate(uint32_t id) {
         return fail(Sprintf("tower %d has no ultimate unlocked (tier-5 skill required — see get_skills)", id));
     if (!t->UltReady) return fail(Sprintf("tower %d's ultimate is not charged yet", id));
     ActivateUltimate(*t);
-    record(actUltimate, id);
+    send(towerCommand(commandKind::ultimate, id));
     s.mcpEmit("ultimate", typeOf(t));
     if (w.events != nullptr) w.events->Sound(soundUltimate);
     return Sprintf("ultimate activated on %s (id %d)", typeOf(t), id);

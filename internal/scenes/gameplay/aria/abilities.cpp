@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -29,10 +30,7 @@ bool offlineOrHost(ariaRoomView s) {
 
 // A slot press goes to the replay recorder (and, in a networked match, to the peer).
 void sendSlotPress(ariaRoom s, int64_t slot) {
-    replay::Action a{};
-    a.Type = replay::ActionARIAHotkey;
-    a.ARIASlot = slot;
-    sendAction(s, a);
+    sendCommand(s, indexCommand(commandKind::ariaSlot, slot));
 }
 
 bool twoSeat(const World& w) { return w.gameMode == ModeCoop || w.gameMode == ModeVersus; }

@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/aria/deck.hpp"
+#include "internal/game/layout.hpp"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ ariaDeckLayout ariaHUDLayout(const layoutMetrics& m, bool hasReprise, double upg
     d.HasReprise = hasReprise;
     d.Count = hasReprise ? 5 : 4;
     const double n = double(d.Count);
-    if (m.screenClass == 1) {
+    if (m.screenClass == game::ScreenClassTablet) {
         d.Slot = std::max(64.0, m.minTouchTarget);
         const double L = n * d.Slot + (n - 1) * d.Gap;
         double R = m.screenW - m.insetRight;
@@ -45,7 +46,7 @@ ariaDeckLayout ariaHUDLayout(const layoutMetrics& m, bool hasReprise, double upg
 
 int64_t hitTestARIAHUD(const ariaState& a, const layoutMetrics& m, bool hasReprise, double x, double y,
                        double upgradePanelLeft) {
-    if (m.screenClass == 2 || (m.screenClass == 0 && m.footerHeight <= 0)) return -1;
+    if (m.screenClass == game::ScreenClassPhone || (m.screenClass == game::ScreenClassDesktop && m.footerHeight <= 0)) return -1;
     const ariaDeckLayout d = ariaHUDLayout(m, hasReprise, upgradePanelLeft);
     auto inside = [&](int64_t i) {
         auto [cx, cy] = d.slotOrigin(i);
@@ -72,7 +73,7 @@ std::pair<std::string_view, std::string_view> ariaHintPanelCopy(ariaRoomView s, 
         const data::ARIAOnboardingDef* o = ab.Def != nullptr ? data::GetARIAOnboarding(ab.Type) : nullptr;
         if (o != nullptr) {
             std::string_view title = ab.Def->Name;
-            std::string_view hint = screenClass == 2 ? o->PhoneTargetHint : o->DesktopTargetHint;
+            std::string_view hint = screenClass == game::ScreenClassPhone ? o->PhoneTargetHint : o->DesktopTargetHint;
             const bool padCursor = gamepadCursorInUse(s);
             if (o->UseCase.empty() && !padCursor) return {title, hint};
             buf.clear();
@@ -92,7 +93,7 @@ std::pair<std::string_view, std::string_view> ariaHintPanelCopy(ariaRoomView s, 
 }
 
 bool ariaDeckShown(const ariaState& a, const layoutMetrics& m, bool hasReprise) {
-    if (m.screenClass == 2 || m.footerHeight <= 0 || !a.hudVisible) return false;
+    if (m.screenClass == game::ScreenClassPhone || m.footerHeight <= 0 || !a.hudVisible) return false;
     if (hasReprise) return true;
     for (const ARIAAbility& ab : a.abilities)
         if (ab.Type != data::ARIAAbilityType::None) return true;

@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/game/layout.hpp"
 
 #include <array>
 
@@ -165,7 +166,7 @@ std::string renderNarrativeOverlayText(ariaRoomView s, std::string_view text) {
     // the last input came from them; touch otherwise.
     phraseDevice dev = phraseDevice::touch;
     if (gamepadCursorInUse(s)) dev = phraseDevice::pad;
-    else if (s.host().screenClass == 0 || s.presentation().pause.keyboardHints) dev = phraseDevice::keys;
+    else if (s.host().screenClass == game::ScreenClassDesktop || s.presentation().pause.keyboardHints) dev = phraseDevice::keys;
     std::string out;
     out.reserve(text.size() + 64);
     size_t i = 0;
@@ -265,7 +266,7 @@ void updateAriaOverlay(ariaRoom s, double dt) {
     // A press while the line fades changes nothing: the fade's length is the
     // same however often the player presses, so playback closes it on time.
     if (cont && !(a.overlayFadeTimer > 0)) {
-        if (s.host().screenClass == 2 && views != nullptr && views->AdvanceOverlayPage(s)) return;
+        if (s.host().screenClass == game::ScreenClassPhone && views != nullptr && views->AdvanceOverlayPage(s)) return;
         if (a.overlayNoFade) {
             a.overlayNoFade = false;
             closeAndReact(s);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -25,7 +26,7 @@ bool tutorialWaveInfoVisible(ariaRoomView s) {
     const World& w = s.world();
     const bool endless = w.gameMode == ModeEndless || w.gameMode == ModeDaily || (w.gameMode == ModeMaze && w.mazeEndless);
     if (!endless && s.waves().waveMgr.WaveNumber >= int64_t(s.waves().waves.size())) return false;
-    if (s.host().screenClass == 2) return s.modes().phone.details.showWavePreview;
+    if (s.host().screenClass == game::ScreenClassPhone) return s.modes().phone.details.showWavePreview;
     presentationControls* c = s.host().controls;
     return c != nullptr && c->WaveInfoVisible(s);
 }

@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
+#include "internal/game/layout.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -317,7 +318,7 @@ size_t towerPerkTooltipRows(const towerInfoTextCaches& c, const Tower* t, std::s
 
 std::pair<double, double> placeTowerInfoTooltip(const hudMetrics& m, const towerInfoTooltipState& s, double w,
                                                 double h) {
-    const bool touch = m.screenClass != 0;
+    const bool touch = m.screenClass != game::ScreenClassDesktop;
     const double left = touch ? m.insetLeft + 6 : 6, top = touch ? m.insetTop + 6 : 6;
     const double right = touch ? m.screenW - m.insetRight : m.screenW;
     const double bottom = touch ? m.screenH - m.insetBottom : m.screenH;

@@ -4,6 +4,7 @@
 #include "internal/data/escalation.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
@@ -323,7 +324,7 @@ towerInfoTarget gameplayHUD::touchTowerInfoTargetUnderPoint(const sceneView& s, 
 towerInfoTarget gameplayHUD::towerInfoTargetUnderPoint(const sceneView& s, const Tower* t, double x, double y) {
     if (t == nullptr) return {};
     const hudMetrics m = currentHUDMetrics();
-    if (m.screenClass != 0) return touchTowerInfoTargetUnderPoint(s, *t, m, x, y);
+    if (m.screenClass != game::ScreenClassDesktop) return touchTowerInfoTargetUnderPoint(s, *t, m, x, y);
     return desktopTowerInfoTargetUnderPoint(s, *t, x, y);
 }
 

@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 #include <algorithm>
 #include <array>
@@ -27,13 +28,6 @@ bool isHeroType(std::string_view id) {
 
 }  // namespace
 
-void sendTowerAction(inputRoom s, uint8_t type, uint32_t towerID) {
-    replay::Action a{};
-    a.Type = type;
-    a.TowerID = towerID;
-    sendAction(s, a);
-}
-
 std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef* def, double x, double y) {
     World& w = s.world();
     selectionState& sel = s.modes().sel;
@@ -51,11 +45,11 @@ std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef
     const bool local = appliesLocally(s);
     Tower* t = local ? s.placeTowerCore(def, cost, x, y) : nullptr;
     if (local && t == nullptr) return refuse("no room for another tower");
-    replay::Action a{};
-    a.Type = replay::ActionPlace;
-    a.TowerDefID = def->ID;
-    a.PosX = x, a.PosY = y;
-    sendAction(s, a);
+    encounterCommand placed;
+    placed.kind = commandKind::place;
+    placed.towerType = def->ID;
+    placed.x = x, placed.y = y;
+    sendCommand(s, placed);
     sel.previewActive = false;
     return std::nullopt;
 }
@@ -78,7 +72,7 @@ void undoLastPlacement(inputRoom s) {
     if (!appliesLocally(s)) {
         // The host removes it and refunds; the echo takes it off here.
         u.buttonTimer = 0;
-        sendTowerAction(s, replay::ActionUndo, t->ID);
+        sendCommand(s, towerCommand(commandKind::undo, t->ID));
         return;
     }
     auto it = std::find(w.towers.begin(), w.towers.end(), t);
@@ -98,7 +92,7 @@ void undoLastPlacement(inputRoom s) {
     if (hero) s.refreshTowerRosterSelection();
     clearSelection(s);
     u = undoRecord{};
-    sendTowerAction(s, replay::ActionUndo, id);
+    sendCommand(s, towerCommand(commandKind::undo, id));
 }
 
 bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {

@@ -26,10 +26,6 @@ inline constexpr int64_t soundSellOrPlace = soundPlace, soundRefusal = soundUICa
 struct World;
 struct Tower;
 
-// The send step of a local command with a tower's identifier (0: none):
-// recorded for the replay and, with a peer, sent on.
-void sendTowerAction(inputRoom s, uint8_t type, uint32_t towerID);
-
 // Places a tower of def at (x, y) for the active seat as a click on the field
 // does: the type must be in the build list, a hero must not be on the field,
 // the point must be free and the price covered. The placement is sent on

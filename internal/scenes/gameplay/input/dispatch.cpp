@@ -1,4 +1,6 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 #include <cmath>
 #include <string_view>
@@ -141,7 +143,7 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
         if (handleMultiUpgradeClick(s, in.layout, x, y)) return true;
     }
     // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
-    if (in.layout.screenClass == 0) {
+    if (in.layout.screenClass == game::ScreenClassDesktop) {
         const bool reprise = s.repriseView().repriseState != nullptr;
         const int64_t card = hitTestARIAHUD(s.modes().aria, in.layout, reprise, x, y);
         if (card == 4) handleRepriseActivation(s);
@@ -150,11 +152,9 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     }
     if (const int64_t slot = s.modes().aria.targetingSlot; slot >= 0) {
         if (appliesLocally(s)) handleARIATargetClick(s, x, y);
-        replay::Action a{};
-        a.Type = replay::ActionARIATarget;
-        a.ARIASlot = slot;
-        a.TargetPosX = x, a.TargetPosY = y;
-        sendAction(s, a);
+        encounterCommand target = indexCommand(commandKind::ariaTarget, slot);
+        target.x = x, target.y = y;
+        sendCommand(s, target);
         return true;
     }
     const double* r = sel.enemyInfoPanelRect;
@@ -195,9 +195,9 @@ void startWaveFromLocalInput(inputRoom s) {
         s.showWaveSlotsFullMessage();
         return;
     }
-    if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionSendWave, 0);
+    if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::sendWave, 0));
     (void)s.sendNextWaveEarly();
-    sendTowerAction(s, replay::ActionSendWave, 0);
+    sendCommand(s, towerCommand(commandKind::sendWave, 0));
     tutorialState& tut = s.modes().tutorial;
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
 }
@@ -301,7 +301,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     }
     // Open threat details on a touch screen close on any press or release, which goes no further.
     if (phoneHUDDetails& d = s.modes().phone.details;
-        in.layout.screenClass != 0 && d.showThreatDetails &&
+        in.layout.screenClass != game::ScreenClassDesktop && d.showThreatDetails &&
         (in.primaryPress || in.secondaryPress || in.leftRelease || in.rightRelease)) {
         d.showThreatDetails = false;
         d.threatDetailDismiss = 0;
@@ -337,11 +337,9 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
             if (!in.leftRelease && !in.rightRelease) return;
             t->SentinelAiming = false;
             clearSentinelAim(sel);
-            replay::Action a{};
-            a.Type = replay::ActionSentinelAim;
-            a.TowerID = t->ID;
-            a.TargetPosX = x, a.TargetPosY = y;
-            sendAction(s, a);
+            encounterCommand aim = towerCommand(commandKind::sentinelAim, t->ID);
+            aim.x = x, aim.y = y;
+            sendCommand(s, aim);
             return;
         }
     }
@@ -373,7 +371,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
             Tower* t = r.get();
             if (t == nullptr) continue;
             if (appliesLocally(s)) (void)cycleTowerModeForPlayer(s, t);
-            sendTowerAction(s, replay::ActionCycleMode, t->ID);
+            sendCommand(s, towerCommand(commandKind::cycleMode, t->ID));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ double phoneHUDHeight(const layoutMetrics& m) {
 phoneControlRect phoneSidePanelRect(const layoutMetrics& m, std::string_view platform) {
     phoneControlRect r{m.panelX, m.panelY, m.panelW, m.panelH};
     const double scale = m.nativePointScale;
-    if (platform != "ios" || m.screenClass != 2 || !m.nativeSafeArea || !(scale > 0) || !(m.screenW > m.screenH))
+    if (platform != "ios" || m.screenClass != game::ScreenClassPhone || !m.nativeSafeArea || !(scale > 0) || !(m.screenW > m.screenH))
         return r;
     const double leftGap = m.panelX, rightGap = m.screenW - (m.panelX + m.panelW);
     if (leftGap / scale >= 59 && rightGap == 0) {

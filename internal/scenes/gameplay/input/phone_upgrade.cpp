@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ double chipsHeight(inputRoomView s, const Tower& t) {
 }
 
 void upgradeFromPanel(inputRoom s, Tower* t) {
-    if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionUpgrade, t->ID);
+    if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
     if (!upgradeTowerForPlayer(s, t)) return;  // refused: no sound, charge or action
     spawnUpgradeRing(s.world(), *t);
 }
@@ -175,7 +176,7 @@ bool handlePhoneUpgradePanelInput(inputRoom s, const layoutMetrics& m, double x,
         case phoneUpgradeActionKind::mode:
             if (!guest)
                 (void)cycleTowerModeForPlayer(s, t);
-            sendTowerAction(s, replay::ActionCycleMode, t->ID);
+            sendCommand(s, towerCommand(commandKind::cycleMode, t->ID));
             break;
         case phoneUpgradeActionKind::targeting:
             sel.targetingModal = !sel.targetingModal;

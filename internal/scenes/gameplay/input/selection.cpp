@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,7 @@ void applyUpgrade(inputRoom s, Tower* t, int64_t price) {
     complexSynergyState& pe = w.towerSide.synergy.complex;
     pe.PerpetualEngineLastUpgrade = price;
     pe.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
-    sendTowerAction(s, replay::ActionUpgrade, t->ID);
+    sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
 }
 
 }  // namespace
@@ -254,17 +255,15 @@ bool upgradeTowerForPlayer(inputRoom s, Tower* t) {
 
 void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t targetClass) {
     if (!targetingCapable(s.world(), t)) return;
-    replay::Action a{};
-    a.Type = replay::ActionTargeting;
-    a.TowerID = t->ID;
-    a.TargetingMode = data::TargetMode(std::clamp<int64_t>(mode, -1, 8));
-    a.TargetingFilter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
+    encounterCommand choice = towerCommand(commandKind::targetMode, t->ID);
+    choice.index = std::clamp<int64_t>(mode, -1, 8);
+    choice.filter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
     const bool local = appliesLocally(s);
     if (local) {
-        t->TargetingOverride = a.TargetingMode;
-        t->TargetFilter = a.TargetingFilter;
+        t->TargetingOverride = data::TargetMode(choice.index);
+        t->TargetFilter = choice.filter;
     }
-    sendAction(s, a);
+    sendCommand(s, choice);
     if (!local) return;
     // The next tower of the type starts with this choice, in the modes whose towers the profile owns.
     const int64_t gm = s.world().gameMode;
@@ -287,7 +286,7 @@ bool upgradeAllSelected(inputRoom s) {
         if (affordable < 2) return false;
     }
     if (!appliesLocally(s)) {
-        forEachSelected(s, [&](Tower* t) { sendTowerAction(s, replay::ActionUpgrade, t->ID); });
+        forEachSelected(s, [&](Tower* t) { sendCommand(s, towerCommand(commandKind::upgrade, t->ID)); });
         return true;
     }
     bool any = false;
@@ -317,7 +316,7 @@ void sellAllSelected(inputRoom s) {
             ++i;
             continue;
         }
-        sendTowerAction(s, replay::ActionSell, t->ID);
+        sendCommand(s, towerCommand(commandKind::sell, t->ID));
         const size_t before = sel.towers.size();
         if (local) s.sellTower(t);
         if (sel.towers.size() == before) ++i;
@@ -327,14 +326,14 @@ void sellAllSelected(inputRoom s) {
 
 bool ultimateAllSelected(inputRoom s) {
     if (!appliesLocally(s)) {
-        forEachSelected(s, [&](Tower* t) { sendTowerAction(s, replay::ActionUltimate, t->ID); });
+        forEachSelected(s, [&](Tower* t) { sendCommand(s, towerCommand(commandKind::ultimate, t->ID)); });
         return true;
     }
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
         if (!t->UltReady) return;
         ActivateUltimate(*t);
-        sendTowerAction(s, replay::ActionUltimate, t->ID);
+        sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
         any = true;
     });
     if (any) {
@@ -346,24 +345,24 @@ bool ultimateAllSelected(inputRoom s) {
 
 void fireTowerUltimateForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
-    if (!appliesLocally(s)) return sendTowerAction(s, replay::ActionUltimate, t->ID);
+    if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
     if (!t->UltReady) return;
     ActivateUltimate(*t);
     s.world().events->Sound(soundUltimate);
     requestHaptic(s, hapticUltimate);
-    sendTowerAction(s, replay::ActionUltimate, t->ID);
+    sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
 }
 
 void sellTowerForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
     const uint32_t id = t->ID;
     if (!appliesLocally(s)) {
-        sendTowerAction(s, replay::ActionSell, id);
+        sendCommand(s, towerCommand(commandKind::sell, id));
         return clearSelection(s);
     }
     s.sellTower(t);
     clearSelection(s);
-    sendTowerAction(s, replay::ActionSell, id);
+    sendCommand(s, towerCommand(commandKind::sell, id));
 }
 
 bool handleUpgradeClick(inputRoom s, double x, double y) {
@@ -391,13 +390,13 @@ bool handleUpgradeClickAt(inputRoom s, double x, double y, const upgradePanelGeo
 
     if (inRow(upgradeTop)) {
         if (!tutorialAllowsUpgrade(s)) return true;
-        if (!appliesLocally(s)) sendTowerAction(s, replay::ActionUpgrade, t->ID);
+        if (!appliesLocally(s)) sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
         else (void)upgradeTowerForPlayer(s, t);
         return true;
     }
     if (modeTop >= 0 && inRow(modeTop)) {
         if (appliesLocally(s)) (void)cycleTowerModeForPlayer(s, t);
-        sendTowerAction(s, replay::ActionCycleMode, t->ID);
+        sendCommand(s, towerCommand(commandKind::cycleMode, t->ID));
         return true;
     }
     if (targetTop >= 0 && inRow(targetTop)) {

@@ -7,7 +7,8 @@
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
-#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
@@ -19,13 +20,6 @@
 namespace hw::gameplay {
 
 namespace {
-
-Tower* findReplayTower(replayRoom s, uint32_t id) {
-    for (Tower* t : s.world().towers)
-        if (t != nullptr && t->ID == id) return t;
-    noteReplayDesync(s, Sprintf("recorded tower id %d not found", id));
-    return nullptr;
-}
 
 void traceReplayAction(replayRoomView s, const replay::ActionRecord& r) {
     const World& w = s.world();
@@ -141,111 +135,11 @@ void noteReplayDesync(replayRoom s, std::string_view message) {
 
 void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
     traceReplayAction(s, r);
-    World& w = s.world();
-    sceneShellState& sh = s.shell();
-    switch (r.Type) {
-        case replay::ActionPlace: {
-            const data::TowerDef* def = data::GetTower(r.TowerDefID);
-            if (def == nullptr) {
-                noteReplayDesync(s, Sprintf("unknown tower def %q", r.TowerDefID));
-                return;
-            }
-            // The recorded placement is trusted: no price, place or hero check.
-            if (s.placeTowerCore(def, s.modifiedTowerCost(def), r.PosX, r.PosY) == nullptr)
-                noteReplayDesync(s, "tower capacity exhausted");
-            return;
-        }
-        case replay::ActionSell:
-            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) s.sellTower(t);
-            return;
-        case replay::ActionUpgrade: {
-            std::vector<uint32_t> one;
-            std::span<const uint32_t> ids = r.TowerIDs;
-            if (ids.empty() && r.TowerID != 0) one.push_back(r.TowerID), ids = one;
-            for (uint32_t id : ids) {
-                Tower* t = nullptr;
-                for (Tower* c : w.towers)
-                    if (c != nullptr && c->ID == id) {
-                        t = c;
-                        break;
-                    }
-                if (t == nullptr) {
-                    log::Printf("[REPLAY] upgrade: tower ID %d not found (have %d towers)", id, int64_t(w.towers.size()));
-                    continue;
-                }
-                const int64_t cost = CanUpgrade(*t) ? UpgradeCost(*t) : 0;
-                const int64_t before = w.currency;
-                if (!upgradeTower(w, t)) {
-                    noteReplayDesync(s, Sprintf("upgrade rejected: tower %d (%s) level=%d canUpgrade=%v cost=%d currency=%d",
-                                                id, t->Def != nullptr ? t->Def->ID : std::string(), t->Level,
-                                                CanUpgrade(*t), cost, before));
-                    continue;
-                }
-                log::Printf("[REPLAY] upgrade: tower %d (%s) to level %d, cost %d, currency now %d", id,
-                            t->Def != nullptr ? t->Def->ID : std::string(), t->Level, before - w.currency, w.currency);
-            }
-            return;
-        }
-        case replay::ActionCycleMode:
-            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr)
-                cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
-            return;
-        case replay::ActionSendWave: s.sendNextWaveEarly(); return;
-        case replay::ActionARIAHotkey: handleARIAHotkey(s, r.ARIASlot); return;
-        case replay::ActionARIATarget: handleARIATargetClick(s, r.PosX, r.PosY); return;
-        case replay::ActionSpeed: s.setGameSpeedIndex(r.SpeedIndex); return;
-        case replay::ActionReprise: playRecordedRepriseRequest(s); return;
-        case replay::ActionPause:
-            if (sh.state == StatePlaying || sh.state == StateWaveComplete) {
-                sh.prePauseState = sh.state;
-                sh.state = StatePaused;
-            }
-            return;
-        case replay::ActionResume:
-            if (sh.state == StatePaused) sh.state = sh.prePauseState;
-            return;
-        case replay::ActionUndo:
-            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) {
-                if (t->Level > 0 || t->UltActive) return;
-                const bool hero = w.heroTower == t;
-                if (hero) w.heroTower = nullptr;
-                for (size_t i = 0; i < w.towers.size(); ++i)
-                    if (w.towers[i] == t) {
-                        s.removeRuntimeTowerAt(int64_t(i));
-                        break;
-                    }
-                if (hero) s.refreshTowerRosterSelection();
-                const data::TowerDef* d = t->Def;
-                if (d != nullptr) w.currency += int64_t(double(d->Cost) * s.modes().starMods.CostMult);
-            }
-            return;
-        case replay::ActionTargeting:
-            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) {
-                t->TargetingOverride = data::TargetMode(r.TargetMode);
-                t->TargetFilter = r.TargetFilter;
-            }
-            return;
-        case replay::ActionSimSpeed:
-            if (s.validAllowedSimSpeed(r.SpeedValue)) {
-                sh.gameSpeed = r.SpeedValue;
-            } else {
-                noteReplayDesync(s, Sprintf("simulation speed %.3g is unavailable in the current session", r.SpeedValue));
-            }
-            return;
-        case replay::ActionSentinelAim:
-            if (Tower* t = findReplayTower(s, r.TowerID); t != nullptr) {
-                if (t->Def == nullptr || t->Def->ID != "sentinel") return;
-                const double dx = r.PosX - t->Pos.X, dy = r.PosY - t->Pos.Y;
-                if (std::isfinite(dx) && std::isfinite(dy) && dx * dx + dy * dy > 1e-6) {
-                    t->SentinelFacing = pmath::Atan2(dy, dx);
-                    t->SentinelAiming = false;
-                }
-            }
-            return;
-        // Ultimates are applied once their command exists; lives, music and
-        // network-only records never are.
-        default: return;
-    }
+    commandsOf(r, [&](const encounterCommand& c) {
+        const commandOutcome out = applyRecordedCommand(s, c);
+        if (out.refusal) noteReplayDesync(s, *out.refusal);
+        if (!out.note.empty()) log::Printf("[REPLAY] %s", out.note);
+    });
 }
 
 bool handleReplaySpeedInput(replayRoom s) {

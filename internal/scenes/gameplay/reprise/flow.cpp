@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
@@ -57,10 +58,10 @@ void chooseRepriseLine(repriseRoom s, RepriseState& st, int64_t usesLeft) {
 void handleRepriseActivation(repriseRoom s) {
     if (s.world().crescendoActive) return;
     const multiplayerState& mp = s.modes().mp;
-    replay::Action req;
-    req.Type = replay::ActionReprise;
+    encounterCommand req;
+    req.kind = commandKind::reprise;
     if (mp.conn != nullptr && !mp.isHost) {
-        sendAction(s, req);
+        sendCommand(s, req);
         return;
     }
     sceneRepriseState& rs = s.run();
@@ -70,7 +71,7 @@ void handleRepriseActivation(repriseRoom s) {
     if (st->UsesRemaining <= 0 || st->Cooldown > 0 || st->Count == 0) return;
     chooseRepriseLine(s, *st, st->UsesRemaining);
     rs.repriseActivatingPlayer = uint8_t(s.modes().localPlayerID);
-    sendAction(s, req);
+    sendCommand(s, req);
     s.mcpEmit("reprise", {});
     startRepriseRewind(s, false);
 }

@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
@@ -74,9 +75,9 @@ void updateRepriseIntroSlowMo(repriseRoom s) {
 void acceptReprisePrompt(repriseRoom s) {
     // The answer is the player's decision: a replay holds it as a Reprise
     // request, which playback turns back into this answer.
-    replay::Action answer;
-    answer.Type = replay::ActionReprise;
-    sendAction(s, answer);
+    encounterCommand answer;
+    answer.kind = commandKind::repriseAnswer;
+    sendCommand(s, answer);
     startReprisePromptRewind(s);
 }
 

@@ -10,6 +10,7 @@
 #include "internal/data/heroes.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
@@ -36,13 +37,13 @@ constexpr RGBA green{0, 255, 100, 255};
 
 
 double safeWidth(const layoutMetrics& m) {
-    return m.screenClass == 0 ? m.screenW : std::max(0.0, m.screenW - m.insetLeft - m.insetRight);
+    return m.screenClass == game::ScreenClassDesktop ? m.screenW : std::max(0.0, m.screenW - m.insetLeft - m.insetRight);
 }
 double safeHeight(const layoutMetrics& m) {
-    return m.screenClass == 0 ? m.screenH : std::max(0.0, m.screenH - m.insetTop - m.insetBottom);
+    return m.screenClass == game::ScreenClassDesktop ? m.screenH : std::max(0.0, m.screenH - m.insetTop - m.insetBottom);
 }
-double insetL(const layoutMetrics& m) { return m.screenClass == 0 ? 0 : m.insetLeft; }
-double insetT(const layoutMetrics& m) { return m.screenClass == 0 ? 0 : m.insetTop; }
+double insetL(const layoutMetrics& m) { return m.screenClass == game::ScreenClassDesktop ? 0 : m.insetLeft; }
+double insetT(const layoutMetrics& m) { return m.screenClass == game::ScreenClassDesktop ? 0 : m.insetTop; }
 
 void headingCentred(drovik::Image* dst, std::string_view t, RGBA c, double cx, double y, double size,
                     double stroke = 1) {
@@ -189,7 +190,7 @@ void ariaOverlayDrawer::drawHeroCards(drovik::Image* dst, const sceneView& s) {
         button(dst, sel, accent, briefingControlSurfaceState(isProfileHero, hovered(in, sel), in.mouseHeld),
                ui::AccentNone, t);
     ui::DrawVaveTextInBox(dst, isProfileHero ? "SELECTED" : "SELECT", white, r.X, r.Y, r.W, r.H, narrow ? 12 : 14, 1);
-    const bool touchHint = m.screenClass != 0 && !in.padCursor && !in.keyboardHints;
+    const bool touchHint = m.screenClass != game::ScreenClassDesktop && !in.padCursor && !in.keyboardHints;
     textCentred(dst, touchHint ? "Tap PREV / NEXT to browse" : "[A/D] or [LEFT/RIGHT] to browse", withAlpha(white, 80),
                 L + sw / 2, sel.Y + sel.H + 12, 10);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -20,7 +21,7 @@ struct insets {
 
 // The safe-area insets; the desktop class has none.
 insets insetsOf(const layoutMetrics& m) {
-    if (m.screenClass == 0) return {};
+    if (m.screenClass == game::ScreenClassDesktop) return {};
     return {m.insetLeft, m.insetTop, m.insetRight, m.insetBottom};
 }
 double safeW(const layoutMetrics& m) {
@@ -205,7 +206,7 @@ briefingLayout currentBriefingLayout(const layoutMetrics& m) {
 }
 
 double briefingHeroButtonHeight(const layoutMetrics& m) {
-    return m.screenClass == 0 ? 38 : std::max(38.0, m.minTouchTarget);
+    return m.screenClass == game::ScreenClassDesktop ? 38 : std::max(38.0, m.minTouchTarget);
 }
 
 rect heroCarouselCenterCard(const layoutMetrics& m) {
@@ -228,7 +229,7 @@ std::pair<rect, rect> briefingHeroNavigationBounds(const layoutMetrics& m) {
     const rect card = heroCarouselCenterCard(m);
     const double d = sw < 1400 ? 16 : 20;
     double w = 20 + d, h = 30 + d;
-    if (m.screenClass != 0) w = std::max(w, m.minTouchTarget), h = std::max(h, m.minTouchTarget);
+    if (m.screenClass != game::ScreenClassDesktop) w = std::max(w, m.minTouchTarget), h = std::max(h, m.minTouchTarget);
     const double y = card.Y + (card.H - h) / 2;
     rect prev{std::max(i.L + 10, card.X - w - 10), y, w, h};
     rect next{std::min(i.L + sw - w - 10, card.X + card.W + 10), y, w, h};

@@ -1,0 +1,215 @@
+#include "internal/scenes/gameplay/commands/apply.hpp"
+
+#include <cmath>
+
+#include "internal/core/format.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/commands/wire.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/intro.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+Tower* towerNumbered(const World& w, uint32_t id) {
+    for (Tower* t : w.towers)
+        if (t != nullptr && t->ID == id) return t;
+    return nullptr;
+}
+
+commandOutcome refused(std::string why) { return {std::move(why), {}}; }
+commandOutcome noted(std::string note) { return {std::nullopt, std::move(note)}; }
+std::string typeName(const Tower& t) { return t.Def != nullptr ? t.Def->ID : std::string(); }
+
+commandOutcome recordedUpgrade(commandRoom s, uint32_t id) {
+    World& w = s.world();
+    Tower* t = towerNumbered(w, id);
+    if (t == nullptr) return noted(Sprintf("upgrade: tower ID %d not found (have %d towers)", id, int64_t(w.towers.size())));
+    const int64_t cost = CanUpgrade(*t) ? UpgradeCost(*t) : 0;
+    const int64_t before = w.currency;
+    if (!upgradeTower(w, t))
+        return refused(Sprintf("upgrade rejected: tower %d (%s) level=%d canUpgrade=%v cost=%d currency=%d", id,
+                               typeName(*t), t->Level, CanUpgrade(*t), cost, before));
+    return noted(Sprintf("upgrade: tower %d (%s) to level %d, cost %d, currency now %d", id, typeName(*t), t->Level,
+                         before - w.currency, w.currency));
+}
+
+void undoPlacement(commandRoom s, Tower* t) {
+    World& w = s.world();
+    if (t->Level > 0 || t->UltActive) return;
+    const bool hero = w.heroTower == t;
+    if (hero) w.heroTower = nullptr;
+    for (size_t i = 0; i < w.towers.size(); ++i)
+        if (w.towers[i] == t) {
+            s.removeRuntimeTowerAt(int64_t(i));
+            break;
+        }
+    if (hero) s.refreshTowerRosterSelection();
+    const data::TowerDef* d = t->Def;
+    if (d != nullptr) w.currency += int64_t(double(d->Cost) * s.modes().starMods.CostMult);
+}
+
+void aimSentinel(Tower* t, double x, double y) {
+    if (t->Def == nullptr || t->Def->ID != "sentinel") return;
+    const double dx = x - t->Pos.X, dy = y - t->Pos.Y;
+    if (std::isfinite(dx) && std::isfinite(dy) && dx * dx + dy * dy > 1e-6) {
+        t->SentinelFacing = pmath::Atan2(dy, dx);
+        t->SentinelAiming = false;
+    }
+}
+
+}  // namespace
+
+commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
+    World& w = s.world();
+    sceneShellState& sh = s.shell();
+    // The commands on one tower name it by its number.
+    Tower* t = nullptr;
+    switch (c.kind) {
+        case commandKind::sell:
+        case commandKind::cycleMode:
+        case commandKind::undo:
+        case commandKind::targetMode:
+        case commandKind::sentinelAim:
+            t = towerNumbered(w, c.tower);
+            if (t == nullptr) return refused(Sprintf("recorded tower id %d not found", c.tower));
+            break;
+        default: break;
+    }
+    switch (c.kind) {
+        case commandKind::place: {
+            const data::TowerDef* def = data::GetTower(c.towerType);
+            if (def == nullptr) return refused(Sprintf("unknown tower def %q", c.towerType));
+            if (s.placeTowerCore(def, s.modifiedTowerCost(def), c.x, c.y) == nullptr)
+                return refused("tower capacity exhausted");
+            return {};
+        }
+        case commandKind::sell: s.sellTower(t); return {};
+        case commandKind::upgrade: return recordedUpgrade(s, c.tower);
+        case commandKind::cycleMode: cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t); return {};
+        case commandKind::sendWave: s.sendNextWaveEarly(); return {};
+        case commandKind::ariaSlot: handleARIAHotkey(s, c.index); return {};
+        case commandKind::ariaTarget: handleARIATargetClick(s, c.x, c.y); return {};
+        case commandKind::speed: s.setGameSpeedIndex(c.index); return {};
+        case commandKind::reprise:
+        case commandKind::repriseAnswer: playRecordedRepriseRequest(s); return {};
+        case commandKind::pause:
+            if (sh.state == StatePlaying || sh.state == StateWaveComplete) {
+                sh.prePauseState = sh.state;
+                sh.state = StatePaused;
+            }
+            return {};
+        case commandKind::resume:
+            if (sh.state == StatePaused) sh.state = sh.prePauseState;
+            return {};
+        case commandKind::undo: undoPlacement(s, t); return {};
+        case commandKind::targetMode:
+            t->TargetingOverride = data::TargetMode(c.index);
+            t->TargetFilter = c.filter;
+            return {};
+        case commandKind::simSpeed:
+            if (!s.validAllowedSimSpeed(c.value))
+                return refused(Sprintf("simulation speed %.3g is unavailable in the current session", c.value));
+            sh.gameSpeed = c.value;
+            return {};
+        case commandKind::sentinelAim: aimSentinel(t, c.x, c.y); return {};
+        case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
+        case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
+        // Recorded ultimates are applied once their command exists.
+        case commandKind::ultimate: return {};
+    }
+    return {};
+}
+
+commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
+    World& w = s.world();
+    Tower* t = nullptr;
+    switch (c.kind) {
+        case commandKind::sell:
+        case commandKind::upgrade:
+        case commandKind::cycleMode:
+        case commandKind::ultimate:
+        case commandKind::targetMode:
+        case commandKind::sentinelAim:
+            t = towerNumbered(w, c.tower);
+            if (t == nullptr) return refused(Sprintf("no tower %d on the field", c.tower));
+            break;
+        default: break;
+    }
+    switch (c.kind) {
+        case commandKind::place:
+            // Placement sends itself once it is taken.
+            if (auto why = placeTowerForPlayer(s, data::GetTower(c.towerType), c.x, c.y)) return refused(std::move(*why));
+            return {};
+        case commandKind::upgrade:
+            if (!upgradeTowerForPlayer(s, t)) return refused(Sprintf("tower %d cannot be upgraded", c.tower));
+            return {};
+        case commandKind::sell:
+            sendCommand(s, c);
+            s.sellTower(t);
+            return {};
+        case commandKind::cycleMode:
+            cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
+            sendCommand(s, c);
+            return {};
+        case commandKind::ultimate: fireTowerUltimateForPlayer(s, t); return {};
+        case commandKind::sendWave:
+            if (!s.sendNextWaveEarly()) return refused("no wave may start now");
+            sendCommand(s, c);
+            return {};
+        case commandKind::speed: {
+            if (!s.setGameSpeedIndex(c.index))
+                return refused(Sprintf("speed index %d is unavailable in the current session", c.index));
+            encounterCommand sent = c;
+            sent.value = s.GameSpeed();
+            sendCommand(s, sent);
+            return {};
+        }
+        case commandKind::ariaSlot: activateARIAFromPlayerInput(s, c.index); return {};
+        case commandKind::ariaTarget: {
+            ariaState& aria = s.modes().aria;
+            handleARIATargetClick(s, c.x, c.y);
+            if (aria.targetingSlot == c.index) {
+                cancelARIATargeting(s);
+                return refused(Sprintf("ARIA slot %d found no target at %.1f %.1f", c.index, c.x, c.y));
+            }
+            sendCommand(s, c);
+            return {};
+        }
+        case commandKind::reprise: handleRepriseActivation(s); return {};
+        case commandKind::repriseAnswer: acceptReprisePrompt(s); return {};
+        case commandKind::undo: undoLastPlacement(s); return {};
+        case commandKind::targetMode:
+            t->TargetingOverride = data::TargetMode(c.index);
+            t->TargetFilter = c.filter;
+            sendCommand(s, c);
+            return {};
+        case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
+        case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
+        // The tick's start records a change of the simulation speed itself.
+        case commandKind::simSpeed: return applyRecordedCommand(s, c);
+        case commandKind::pause:
+        case commandKind::resume:
+        case commandKind::sentinelAim: {
+            commandOutcome out = applyRecordedCommand(s, c);
+            if (out) sendCommand(s, c);
+            return out;
+        }
+    }
+    return {};
+}
+
+void sendCommand(commandRoom s, const encounterCommand& c) {
+    if (auto a = actionOf(c)) sendAction(s, *a);
+}
+
+}  // namespace hw::gameplay

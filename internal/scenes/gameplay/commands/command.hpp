@@ -1,0 +1,60 @@
+#pragma once
+
+// One player command of an encounter, whoever made it: the player's input,
+// replay playback, a development agent, the headless runner or a peer. The
+// encounter applies commands and the replay keeps them; nothing else here,
+// so the network code can read it without the scene.
+
+#include <cstdint>
+#include <string>
+
+namespace hw::gameplay {
+
+enum class commandKind : uint8_t {
+    place,          // towerType at (x, y)
+    sell,           // tower
+    upgrade,        // tower
+    cycleMode,      // tower
+    ultimate,       // tower
+    sendWave,
+    speed,          // index: the game speed's index
+    ariaSlot,       // index: the ARIA slot pressed
+    ariaTarget,     // index: the slot, (x, y): the point chosen
+    reprise,        // the Reprise rewind asked for
+    repriseAnswer,  // the Reprise introduction's prompt answered
+    pause,
+    resume,
+    undo,           // tower: the last placement taken back
+    targetMode,     // tower, index: the mode, filter: the target class
+    simSpeed,       // value: the simulation speed
+    sentinelAim,    // tower, (x, y): the point aimed at
+    escalationPick, // index: the card
+    crescendoAnswer // index: the answer
+};
+
+struct encounterCommand {
+    commandKind kind = commandKind::sendWave;
+    uint8_t seat = 0;  // 0 the host, 1 the guest
+    std::string towerType;
+    uint32_t tower = 0;  // a tower's number; 0 none
+    double x = 0, y = 0;
+    int64_t index = 0;
+    int8_t filter = 0;
+    double value = 0;
+
+    bool operator==(const encounterCommand&) const = default;
+};
+
+// A command on one tower, and one with a small argument.
+inline encounterCommand towerCommand(commandKind k, uint32_t tower) {
+    encounterCommand c;
+    c.kind = k, c.tower = tower;
+    return c;
+}
+inline encounterCommand indexCommand(commandKind k, int64_t index) {
+    encounterCommand c;
+    c.kind = k, c.index = index;
+    return c;
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,157 @@
+// The shell's settlement after a tick: what the tick's end-of-encounter
+// events ask of the rewards, the saves, the music and the replay.
+
+#include <numbers>
+
+#include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/rewards.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
+
+namespace hw::gameplay {
+
+void Scene::settleAfterTick() {
+    for (const tickEvent& e : tickEvents.view()) {
+        if (e.kind == tickEventKind::sound) {
+            playOneSound(e.id);
+            continue;
+        }
+        switch (e.ending) {
+            case encounterEnding::victoryDue: processVictory(); break;
+            case encounterEnding::victory: completeVictory(); break;
+            case encounterEnding::victoryWithdrawn:
+                if (audio != nullptr) audio->StopVictoryMusic();
+                break;
+            case encounterEnding::defeatDue: processDefeat(); break;
+            case encounterEnding::defeat: completeDefeat(); break;
+        }
+    }
+    tickEvents.clear();
+}
+
+void Scene::noteElapsed() {
+    if (devConsolePerfTest) {
+        endRun().levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(gamePlayTime));
+    } else {
+        endRun().levelElapsedTime = std::chrono::steady_clock::now() - endRun().levelStartTime;
+    }
+}
+
+encounterResult Scene::encounterResultOf(bool victory) {
+    encounterResult r;
+    r.victory = victory;
+    r.mode = gameMode;
+    r.level = levelNum;
+    r.difficulty = selectedDifficulty;
+    r.score = score;
+    r.lives = lives, r.startingLives = startingLives;
+    r.wavesStarted = waveMgr.WaveNumber, r.authoredWaves = int64_t(waves.size());
+    r.customID = custom.id;
+    r.customEndless = custom.endless;
+    r.mazeEndless = mazeEndless;
+    r.endlessGateIndex = endlessGateIndex, r.endlessGateThreshold = endlessGateThreshold;
+    r.masteryMet = victory && gameMode == ModeCampaign && checkMasteryChallenge();
+    if (victory && gameMode == ModeGauntlet && gauntletDef &&
+        gauntletLevelIndex >= int64_t(gauntletDef->Levels.size()) - 1)
+        r.finishedGauntlet = gauntletDef->ID;
+    r.developmentRun = devConsolePerfTest;
+    return r;
+}
+
+void Scene::settleRewards(bool victory) {
+    const encounterRewards got = settleEncounterRewards(encounterResultOf(victory), *saveManager);
+    endRun().crystalsAwarded += got.crystals;
+    if (got.stars != 0) endRun().starsAwarded = got.stars;
+    if (got.masteryEarned) match.masteryEarned = true;
+    if (got.given) endRun().rewardGiven = true;
+    reportRewardAchievements(got.given, got.masteryEarned);
+}
+
+void Scene::processVictory() {
+    // A delay that was interrupted and begins again settles nothing twice.
+    if (endRun().endScreen.settled) return;
+    endRun().endScreen.settled = true;
+    noteElapsed();
+    applyEndLevelBonuses();
+    finalizeStats();
+    endRun().endScreen.victoryAngle = 2 * std::numbers::pi * simRNG.Float64();
+    if (gameMode == ModeCampaign && levelNum == 75) {
+        // The quote is the final's text after its last blank line.
+        std::string_view text = data::Victory75().Text;
+        size_t cut = text.rfind("\n\n");
+        endRun().victoryQuote.assign(cut == std::string_view::npos ? text : text.substr(cut + 2));
+    }
+    if (devConsolePerfTest) endRun().rewardGiven = true;
+    if (audio != nullptr && levelNum != 75) {
+        int64_t track = levelNum == 30 ? 15 : levelNum == 15 ? 14 : 13;
+        audio->PlayVictoryMusic(track);
+        if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
+            saveManager->MarkMusicHeard(track);
+    }
+    if (!endRun().rewardGiven && saveManager != nullptr) settleRewards(true);
+    if (gameMode == ModeCampaign && endRun().rewardGiven && saveManager != nullptr) triggerUpgradeTutorials(*this);
+    if (!devConsolePerfTest) {
+        awardHeroXP(*this, true);
+        reportHeroLevel(true);
+    }
+    recordLifetimeStats(true);
+}
+
+void Scene::completeVictory() {
+    state = StateVictory;
+    // The replay holds the commands of the end delay too.
+    finalizeReplay(*this, true);
+    pushMcpEvent("victory");
+    if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
+    if (audio != nullptr) audio->PlaySound(soundVictory);
+    shake.Clear();
+    if (gameMode == ModeTutorial) tutorial.step = 15;
+    if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
+    if (gameMode == ModeCampaign && levelNum == 75 && !devConsolePerfTest && saveManager != nullptr)
+        saveManager->MarkTransmissionSeen("victory_75");
+    if (gameMode == ModeChallenge && challenge.def && !challenge.rewardGiven) {
+        challenge.rewardGiven = true;
+        if (AllChallengeObjectivesMet() && saveManager != nullptr) {
+            saveManager->CompleteChallenge(challenge.def->ID);
+            if (challenge.def->Reward.Crystals > 0) saveManager->AddCrystals(challenge.def->Reward.Crystals);
+        }
+    }
+    if (gameMode != ModeCustom && !devConsolePerfTest) reportLevelCompleted(endRun().starsAwarded);
+}
+
+void Scene::processDefeat() {
+    if (endRun().endScreen.settled) return;
+    endRun().endScreen.settled = true;
+    noteElapsed();
+    applyEndLevelBonuses();
+    finalizeStats();
+    if (!devConsolePerfTest) {
+        awardHeroXP(*this, false);
+        reportHeroLevel(false);
+    }
+    recordLifetimeStats(false);
+    if (audio != nullptr) {
+        audio->PlayDefeatMusic();
+        if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
+            saveManager->MarkMusicHeard(16);
+    }
+    if (!endRun().rewardGiven && !devConsolePerfTest && saveManager != nullptr) settleRewards(false);
+    endRun().rewardGiven = true;
+}
+
+void Scene::completeDefeat() {
+    state = StateDefeat;
+    finalizeReplay(*this, false);
+    pushMcpEvent("defeat");
+    if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
+    if (audio != nullptr) audio->PlaySound(soundDefeat);
+    shake.Clear();
+    if (gameMode == ModeCampaign && !devConsolePerfTest && saveManager != nullptr)
+        if (const data::Transmission* t = data::GetDefeatText(levelNum)) saveManager->MarkTransmissionSeen(t->ID);
+    if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(0);
+}
+
+}  // namespace hw::gameplay

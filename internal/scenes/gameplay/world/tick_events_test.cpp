@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "internal/scenes/gameplay/world/tick_events.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+std::vector<int64_t> soundsIn(const tickEventBuffer& b) {
+    std::vector<int64_t> out;
+    for (const tickEvent& e : b.view())
+        if (e.kind == tickEventKind::sound) out.push_back(e.id);
+    return out;
+}
+
+TEST(TickEvents, AFullBufferRefusesAndCountsWhatItDrops) {
+    tickEventBuffer b;
+    for (size_t i = 0; i < tickEventBuffer::capacity; ++i) ASSERT_TRUE(b.push(soundEvent(int64_t(i))));
+    EXPECT_TRUE(b.full());
+    EXPECT_FALSE(b.push(endingEvent(encounterEnding::defeat)));
+    EXPECT_EQ(b.dropped(), 1u);
+    EXPECT_EQ(b.view().back().id, int64_t(tickEventBuffer::capacity - 1));
+    b.clear();
+    EXPECT_TRUE(b.view().empty());
+    EXPECT_EQ(b.dropped(), 1u);
+}
+
+// Draining the sounds leaves the other events in their order.
+TEST(TickEvents, KeepOnlyKeepsTheOrderOfWhatStays) {
+    tickEventBuffer b;
+    b.push(soundEvent(3));
+    b.push(endingEvent(encounterEnding::victoryDue));
+    b.push(soundEvent(5));
+    b.push(endingEvent(encounterEnding::victory));
+    EXPECT_EQ(soundsIn(b), (std::vector<int64_t>{3, 5}));
+    b.keepOnly([](const tickEvent& e) { return e.kind != tickEventKind::sound; });
+    ASSERT_EQ(b.view().size(), 2u);
+    EXPECT_EQ(b.view()[0].ending, encounterEnding::victoryDue);
+    EXPECT_EQ(b.view()[1].ending, encounterEnding::victory);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
