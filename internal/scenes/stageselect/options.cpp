@@ -159,6 +159,7 @@ const std::vector<Option>& Scene::visibleOptionsOnPage() {
 
 void Scene::onOptionsSubTabChanged() {
     opts.resDropdownOpen = opts.monitorDropdownOpen = opts.showResetConfirm = false;
+    if (opts.showRemoteLogEditor) closeRemoteLogEditor();
     const auto& v = visibleOptionsOnPage();
     if (!v.empty()) opts.selectedOption = v.front();
 }
@@ -221,6 +222,8 @@ void Scene::activateOption(Option o) {
     case 34: cycleUIScale(1); break;
     case 35: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
     case 36: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
+    case 32: openBindingsPanel(); break;
+    case 38: openRemoteLogEditor(); break;
     case 39: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;
     case 40:
         if (game::Layout().screenClass == game::ScreenClassPhone) {

@@ -40,10 +40,13 @@
 #include "internal/ui/spotlight.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/options.hpp"
+#include "internal/scenes/stageselect/keybinds.hpp"
+#include "internal/scenes/stageselect/remotelog.hpp"
 #include "internal/ui/toast.hpp"
 
 namespace hw::input {
 class Gamepad;
+class Actions;
 }
 namespace hw::gameplay::ariadraw {
 class towerPreviewHost;
@@ -302,6 +305,10 @@ public:
     // loader: where the profile's saved bindings go at every entry (may be null).
     void SetActions(const ActionState* a, BindingLoader* loader = nullptr) { actions = a, bindingLoader = loader; }
     void SetRogueRunChecker(RogueRunChecker* r) { rogueRunChecker = r; }
+    // The live actions the key bindings panel edits (may be null).
+    void SetBindingActions(input::Actions* a) { bindActions = a; }
+    // Where the remote log dialog applies a target; the process log sink by default.
+    void SetRemoteLogSink(remoteLogSink* s) { logSink = s; }
     // Stores the manager and gives the hub a fresh toast queue of its own.
     void SetAchievements(AchievementFeed* a) {
         achievementMgr = a;
@@ -966,6 +973,44 @@ private:
     ui::SurfaceRect drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
                                                  bool active, double x, double y, double w, double h, RGBA face,
                                                  uint8_t trim);
+    // Key bindings panel.
+    friend struct bindingsTestAccess;
+    void openBindingsPanel();
+    void closeBindingsPanel();
+    const std::vector<int>& bindingsRows();
+    bool bindingsPadActive() const;
+    bool bindingsPadPressed(int button) const;
+    void saveBindings();
+    int64_t bindingsCursorSpeed() const;
+    void adjustCursorSpeed(int delta);
+    void setBindingsSection(int section);
+    void revealBindingsSelection();
+    std::pair<bool, bool> bindingsStickSteps();
+    std::pair<std::vector<bool>, std::vector<bool>> detectBindingConflicts(const std::vector<int>& rows) const;
+    void updateBindingsPanel();
+    void handleBindingsPanelClick(int x, int y);
+    void updateBindingsResetConfirm();
+    void doBindingsReset();
+    void drawBindingsPanel(drovik::Image* dst);
+    void drawBindingsResetConfirm(drovik::Image* dst);
+    bindingsPanelState binds;
+    std::vector<int> bindRowsBuf;
+    input::Actions* bindActions = nullptr;
+    // Remote log target dialog.
+    friend struct remoteLogTestAccess;
+    void openRemoteLogEditor();
+    void closeRemoteLogEditor();
+    void updateRemoteLogEditor();
+    void applyRemoteLogTarget(std::string_view text);
+    void appendRemoteLogRune(char32_t c);
+    void deleteRemoteLogRune();
+    void handleRemoteLogDialogTap(int x, int y);
+    bool handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry& g);
+    void drawRemoteLogDialog(drovik::Image* dst);
+    void drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometry& g);
+    void drawRemoteLogButton(drovik::Image* dst, RGBA accent, std::string_view label, const UIRect& r, RGBA text);
+    remoteLogSink* logSink = nullptr;
+    std::vector<char32_t> typedBuf;
     optionsTabState opts;
     optionsSettings* optSettings = nullptr;
     BloomController* bloom = nullptr;

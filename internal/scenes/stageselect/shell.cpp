@@ -23,8 +23,9 @@
 namespace hw::stageselect {
 namespace {
 
-class engineInput final : public InputSource {
+class engineInput final : public InputSource, public typedTextSource {
 public:
+    void AppendInputChars(std::vector<char32_t>& out) override { drovik::AppendInputChars(out); }
     bool KeyPressed(int key) override { return drovik::IsKeyPressed(static_cast<drovik::Key>(key)); }
     bool KeyJustPressed(int key) override {
         return drovik::inputstate::Get().IsKeyJustPressed(static_cast<drovik::Key>(key));
@@ -317,6 +318,10 @@ Result<void> Scene::Update() {
     }
 
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
+    if (binds.showBindingsPanel) {
+        updateBindingsPanel();
+        return Ok();
+    }
     if (showSkillsPanel) {
         updateSkillsTreePanel();
         return Ok();
@@ -397,6 +402,7 @@ void Scene::Draw(drovik::Image* dst) {
     }
     ui::SetHoverInteractionsSuppressed(before);
     if (showSkillsPanel) drawSkillsTreePanel(dst);
+    drawBindingsPanel(dst);
     drawUpgradeTutorialDim(dst);
     drawRogueUpgrades(dst);
     drawRogueCrossoverPicker(dst);
