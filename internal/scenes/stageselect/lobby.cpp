@@ -48,8 +48,12 @@ struct lanLobby::dialJob {
     std::jthread worker;
 };
 
-lanLobby::lanLobby(lobbyEnv e) : env(std::move(e)) {
-    hash = env.contentHash.empty() ? mp::ContentTableHash() : env.contentHash;
+lanLobby::lanLobby(lobbyEnv e) : env(std::move(e)) {}
+
+// The content hash digests every table; it is taken only once the lobby is used.
+const std::string& lanLobby::contentHash() {
+    if (hash.empty()) hash = env.contentHash.empty() ? mp::ContentTableHash() : env.contentHash;
+    return hash;
 }
 
 lanLobby::~lanLobby() {
@@ -124,7 +128,7 @@ void lanLobby::completeHostNetworkSelection(const std::string& ip) {
 }
 
 void lanLobby::startHostingOnIP(const std::string& ip) {
-    auto server = std::make_shared<mp::Server>(hash);
+    auto server = std::make_shared<mp::Server>(contentHash());
     auto port = server->Start(ip);
     if (!port) {
         server->Close();
@@ -170,7 +174,7 @@ std::optional<lobbyHandoff> lanLobby::hostPoll() {
         return std::nullopt;
     }
     auto hello = mp::DecodePayload<mp::ClientHelloPayload>(mp::payloadText(*m));
-    if (!hello || hello->ProtocolVersion != protocol || hello->ContentHash != hash) {
+    if (!hello || hello->ProtocolVersion != protocol || hello->ContentHash != contentHash()) {
         rejectHostedReadyRoom("Player profile handshake rejected");
         return std::nullopt;
     }
@@ -230,7 +234,7 @@ std::optional<lobbyHandoff> lanLobby::hostPoll() {
         }
     }
     start.ProtocolVersion = protocol;
-    start.ContentHash = hash;
+    start.ContentHash = contentHash();
     start.Seed = seed;
     start.LevelID = st.selectedLevelID;
     start.HostID = 0;
@@ -328,7 +332,7 @@ void lanLobby::startJoining(const std::string& address, const std::string& code)
     st.discoverer.reset();
     retireDial();
     dial = std::make_unique<dialJob>();
-    dial->client = std::make_shared<mp::Client>(hash);
+    dial->client = std::make_shared<mp::Client>(contentHash());
     dial->address = address;
     dial->deadline = std::chrono::steady_clock::now() + env.dialLimit;
     st.dialing = true;
@@ -374,7 +378,7 @@ void lanLobby::pollDial() {
     }
     mp::ClientHelloPayload hello;
     hello.ProtocolVersion = protocol;
-    hello.ContentHash = hash;
+    hello.ContentHash = contentHash();
     if (st.joinMatchKind != kindVersus) {
         auto p = env.profileForSeat ? env.profileForSeat(1)
                                     : Result<mp::ProfileSnapshot>(Fail(Error("no DUET profile source")));
@@ -424,7 +428,7 @@ std::optional<lobbyHandoff> lanLobby::guestPoll() {
     if (g->ProtocolVersion != protocol) {
         return fail(Sprintf("Incompatible host (protocol %d; need %d)", int64_t(g->ProtocolVersion), int64_t(protocol)));
     }
-    if (g->ContentHash != hash) return fail("Incompatible host content");
+    if (g->ContentHash != contentHash()) return fail("Incompatible host content");
     if (g->HostID != 0) return fail("Invalid host seat assignment");
     if (g->MatchKind > 1) return fail("Host selected an unknown match kind");
     std::optional<lobbyProfiles> pair;

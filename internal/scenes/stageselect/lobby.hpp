@@ -155,6 +155,7 @@ private:
     lobbyHandoff handoff(bool isHost);
     void clearRecord();
     int64_t seedFor(int port) const;
+    const std::string& contentHash();
 
     lobbyEnv env;
     std::string hash;

@@ -1,4 +1,7 @@
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -166,6 +169,59 @@ TEST_F(Lobby, GuestWhoseHostVanishedSaysSo) {
     EXPECT_TRUE(guest->st.status == "Lost the connection to the host" ||
                 guest->st.status == "Host closed the ready room — confirm distinct Command Suites and retry")
         << guest->st.status;
+}
+
+// A Python guest's hello of exactly 65,536 bytes is read and checked, and
+// refused on its bare profile with the leave; one byte more the transport
+// turns away itself, closing the link, and the host hosts afresh.
+TEST_F(Lobby, HelloSizeLimitAgainstAPythonGuest) {
+    if (std::system("/usr/bin/python3 -c 'import websockets' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3-websockets missing";
+    }
+    struct sizeCase {
+        size_t size;
+        bool refusedUnread;
+    };
+    const sizeCase cases[] = {{65536, false}, {65537, true}};
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        lobbyEnv h;
+        h.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
+        h.announceNet = [] { return loopback({}); };
+        host = std::make_unique<lanLobby>(h);
+        host->beginHostFlowForKind(0);
+        host->configureDuetHostOperation(1);
+        host->startHostingOnIP("127.0.0.1");
+        ASSERT_TRUE(host->st.hosting);
+        std::string out;
+        std::atomic<bool> finished{false};
+        std::string cmd = "timeout 40 /usr/bin/python3 " HW_LOBBY_PEERS "/lobby_hello.py " +
+                          std::to_string(host->serverPort()) + " " + host->joinCode() + " " +
+                          mp::ContentTableHash() + " " + std::to_string(c.size) + " 2>&1";
+        std::jthread peer([&] {
+            if (FILE* f = ::popen(cmd.c_str(), "r")) {
+                char buf[256];
+                while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
+                ::pclose(f);
+            }
+            finished = true;
+        });
+        auto end = std::chrono::steady_clock::now() + 45s;
+        while (!finished && std::chrono::steady_clock::now() < end) {
+            (void)host->poll();
+            std::this_thread::sleep_for(5ms);
+        }
+        peer.join();
+        if (c.refusedUnread) {
+            EXPECT_EQ(out, "closed\n");
+            EXPECT_TRUE(host->st.hosting && host->st.status.starts_with("Hosting on ")) << host->st.status;
+        } else {
+            EXPECT_EQ(out, "1\n");  // the leave
+            EXPECT_TRUE(host->st.status.starts_with("Player profile rejected: ")) << host->st.status;
+            EXPECT_FALSE(host->st.hosting);
+        }
+    }
 }
 
 TEST_F(Lobby, EntryRules) {

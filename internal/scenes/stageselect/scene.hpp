@@ -71,6 +71,9 @@ struct MasteryPerkDef;
 
 namespace hw::stageselect {
 
+class lanLobby;
+struct lobbyEnv;
+struct lobbyHandoff;
 using RGBA = shapes::RGBA;
 using UIRect = game::UIRect;
 
@@ -309,6 +312,9 @@ public:
     void SetBindingActions(input::Actions* a) { bindActions = a; }
     // Where the remote log dialog applies a target; the process log sink by default.
     void SetRemoteLogSink(remoteLogSink* s) { logSink = s; }
+    // The MULTIPLAYER tab's lobby; a test keeps it on loopback.
+    void SetLobbyEnvironment(const lobbyEnv& env);
+    lanLobby& Lobby();
     // Stores the manager and gives the hub a fresh toast queue of its own.
     void SetAchievements(AchievementFeed* a) {
         achievementMgr = a;
@@ -1010,6 +1016,24 @@ private:
     void drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometry& g);
     void drawRemoteLogButton(drovik::Image* dst, RGBA accent, std::string_view label, const UIRect& r, RGBA text);
     remoteLogSink* logSink = nullptr;
+    // MULTIPLAYER lobby.
+    friend struct lobbyTabAccess;
+    struct mpLayout {
+        double W = 0, cx = 0, x = 0, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0;
+    };
+    mpLayout multiplayerLayout() const;
+    void pollLobby();
+    void handoffToGameplay(lobbyHandoff& h);
+    void openDuetSeat(uint8_t seat);
+    void continueDuetHosting();
+    void openVersusHosting();
+    void updateMultiplayerTab();
+    void appendLobbyChar(char32_t c);
+    bool handleKeypadTap(int x, int y);
+    bool handleDiscoveryTap(int x, int y);
+    void drawMultiplayerContent(drovik::Image* dst);
+    void drawKeypad(drovik::Image* dst);
+    std::unique_ptr<lanLobby> lobby;
     std::vector<char32_t> typedBuf;
     optionsTabState opts;
     optionsSettings* optSettings = nullptr;

@@ -19,6 +19,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/lobby.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -206,6 +207,7 @@ void Scene::OnEnter() {
     });
     closePhoneDetails();
     refreshRogueDashboardCache();
+    if (lobby) lobby->resetStaleMultiplayerState();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;
@@ -267,6 +269,7 @@ void Scene::OnEnter() {
 }
 
 void Scene::OnExit() {
+    if (lobby) lobby->cancelMultiplayer();
     releaseSynesthesiaState();
     if (perfLogging() && perfFrameCount > 0) {
         std::printf("[StageSelect] Session summary: %llu frames, %llu slow (%.1f%%), avg FPS: %.1f\n",
@@ -303,6 +306,8 @@ Result<void> Scene::Update() {
         }
     }
     time += 1.0 / 60;
+    // Hosting and joining run whatever the hub shows.
+    pollLobby();
     if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
     updateUpgradeTutorial();
 

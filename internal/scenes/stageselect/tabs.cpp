@@ -334,6 +334,7 @@ void Scene::updateActiveTab() {
     case TabStats: updateStatsTab(); break;
     case TabReplays: updateReplaysTab(); break;
     case TabOptions: updateOptionsTab(); break;
+    case TabMultiplayer: updateMultiplayerTab(); break;
     case TabRogue: updateRogueTab(); break;
     default: updateTextPage(); break;
     }
@@ -389,6 +390,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawResetConfirmDialog(dst);
     } else if (activeTab == TabRogue) {
         drawRogueContent(dst);
+    } else if (activeTab == TabMultiplayer) {
+        drawMultiplayerContent(dst);
     } else {
         drawPlaceholderPage(dst);
     }
