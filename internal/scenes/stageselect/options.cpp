@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "internal/audio/devices/devices.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/ui.hpp"
@@ -407,6 +408,18 @@ void Scene::cycleAudioDevice(int s) {
 void Scene::refreshAudioDevices() {
     audioDevices.assign(1, optionsAudioDevice{"", "System Default", true});
     audioDeviceIdx = 0;
+    if (deviceLister == nullptr) {
+        if (!ownDeviceLister) ownDeviceLister = devices::NewEnumerator();
+        deviceLister = ownDeviceLister.get();
+    }
+    // A failed enumeration or an empty list keeps "System Default" alone.
+    if (deviceLister->IsSupported()) {
+        auto [list, err] = deviceLister->ListOutputDevices();
+        if (!err && !list.empty()) {
+            audioDevices.clear();
+            for (auto& d : list) audioDevices.push_back({std::move(d.ID), std::move(d.Name), d.IsDefault});
+        }
+    }
     if (optSettings == nullptr) return;
     auto id = optSettings->GetAudioDevice().first;
     for (size_t i = 0; i < audioDevices.size(); ++i) {

@@ -44,6 +44,9 @@
 #include "internal/scenes/stageselect/remotelog.hpp"
 #include "internal/ui/toast.hpp"
 
+namespace hw::devices {
+class Enumerator;
+}
 namespace hw::input {
 class Gamepad;
 class Actions;
@@ -314,6 +317,8 @@ public:
     void SetRemoteLogSink(remoteLogSink* s) { logSink = s; }
     // The MULTIPLAYER tab's lobby; a test keeps it on loopback.
     void SetLobbyEnvironment(const lobbyEnv& env);
+    // The sound output devices the AUDIO page offers; the system's by default.
+    void SetAudioDeviceEnumerator(devices::Enumerator* e) { deviceLister = e; }
     lanLobby& Lobby();
     // Stores the manager and gives the hub a fresh toast queue of its own.
     void SetAchievements(AchievementFeed* a) {
@@ -929,6 +934,7 @@ public:
 
 private:
     friend struct optionsTestAccess;
+    friend struct devicesTestAccess;
     // OPTIONS.
     void updateOptionsGrid();
     void drawOptionsGrid(drovik::Image* dst);
@@ -1040,6 +1046,8 @@ private:
     BloomController* bloom = nullptr;
     optionsDisplay* display = nullptr;
     std::vector<optionsAudioDevice> audioDevices;
+    devices::Enumerator* deviceLister = nullptr;
+    std::unique_ptr<devices::Enumerator> ownDeviceLister;
     int audioDeviceIdx = 0;
 
     friend struct hubTestAccess;

@@ -19,6 +19,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/audio/devices/devices.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
 
 namespace hw::stageselect {
@@ -208,6 +209,7 @@ void Scene::OnEnter() {
     closePhoneDetails();
     refreshRogueDashboardCache();
     if (lobby) lobby->resetStaleMultiplayerState();
+    refreshAudioDevices();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;
