@@ -246,6 +246,35 @@ TEST_F(Bindings, DefaultConflictsWithinTheSectionOnly) {
     }
 }
 
+TEST_F(Bindings, PadRebindsAndClearsButtonsAndBCancelsListening) {
+    input::Gamepad pad(1920, 1080, engine);
+    pad.Connected = pad.CursorActive = true;
+    hub->SetGamepad(&pad);
+    auto padTick = [&](int b) {
+        engine.buttons = {b};
+        tick();
+        engine.buttons.clear();
+    };
+    B::state(*hub).bindingsSelected = rowOf("sell");
+    padTick(input::ButtonA);
+    ASSERT_TRUE(B::state(*hub).bindingsListenMode);
+    EXPECT_EQ(B::state(*hub).bindingsListenTarget, 1);
+    padTick(input::ButtonB);  // cancels, binds nothing
+    EXPECT_FALSE(B::state(*hub).bindingsListenMode);
+    EXPECT_EQ(live->ActionButtonLabel(input::ActionSell, input::FamilyXbox), "Y");
+    padTick(input::ButtonA);
+    padTick(input::ButtonRB);
+    EXPECT_EQ(live->ActionButtonLabel(input::ActionSell, input::FamilyXbox), "RB");
+    EXPECT_EQ(live->ActionKeyLabel(input::ActionSell), "S");  // the keys stay
+    padTick(input::ButtonX);
+    EXPECT_EQ(live->ActionButtonLabel(input::ActionSell, input::FamilyXbox), "");
+    manager->FlushNow();
+    EXPECT_EQ(pythonRead("p[\"input_bindings\"][\"sell\"]"), "{'keys': ['S']}");
+    padTick(input::ButtonB);  // closes the panel
+    EXPECT_FALSE(B::state(*hub).showBindingsPanel);
+    hub->SetGamepad(nullptr);
+}
+
 class BindingsPicture : public Bindings {};
 
 TEST_F(BindingsPicture, PanelWithTheDefaultConflicts) {
