@@ -43,14 +43,6 @@ bool hit(int px, int py, double x, double y, double w, double h) {
     return int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + h);
 }
 
-struct hoverRestore {
-    bool prev;
-    bool armed;
-    ~hoverRestore() {
-        if (armed) ui::SetHoverInteractionsSuppressed(prev);
-    }
-};
-
 }  // namespace
 
 std::string speedLabel(int64_t v) {

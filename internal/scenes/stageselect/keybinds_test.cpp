@@ -15,6 +15,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/options_rig_test.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
 namespace hw::stageselect {
@@ -55,14 +56,8 @@ public:
     void SetUp() override {
         HubTest::SetUp();
         if (IsSkipped()) return;
-        dir = std::filesystem::temp_directory_path() /
-              ("hw_keybinds_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        save::Manager::Options o;
-        o.Ledgers = save::NewContentLedgerNormalizers();
-        manager = save::Manager::newManagerWithDir(dir.string(), false, o);
+        saved = std::make_unique<savedDir>("hw_keybinds_");
+        dir = saved->dir, manager = saved->manager;
         ASSERT_TRUE(manager->LoadProfile(0).has_value());
         manager->FlushNow();
         view = std::make_unique<saveView>(manager);
@@ -74,11 +69,9 @@ public:
     }
     void TearDown() override {
         HubTest::TearDown();
-        if (manager) manager->Close();
         view.reset();
         manager.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        saved.reset();
     }
     // One tick with a key down: the hub's key edge and the actions' both.
     void keyTick(int k) {
@@ -121,6 +114,7 @@ public:
         return -1;
     }
 
+    std::unique_ptr<savedDir> saved;
     std::filesystem::path dir;
     std::shared_ptr<save::Manager> manager;
     std::unique_ptr<saveView> view;
@@ -278,23 +272,13 @@ TEST_F(Bindings, PadRebindsAndClearsButtonsAndBCancelsListening) {
 class BindingsPicture : public Bindings {};
 
 TEST_F(BindingsPicture, PanelWithTheDefaultConflicts) {
-    auto scene = drovik::NewImage(1920, 1080), layer = drovik::NewImage(1920, 1080),
-         finalImg = drovik::NewImage(1920, 1080);
-    ui::PrepareCrispUIResources(layer.get());
     input.x = input.y = -100;
     hub->OnEnter();
     hub->activateSidebarGroup(GroupOptions);
     tick(13);
     B::open(*hub);
     B::state(*hub).bindingsSelected = 4;
-    ASSERT_TRUE(drovik::testgl::frame([&] {
-        hub->settleForPicture();
-        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
-                                         [&] { hub->Draw(scene.get()); });
-    }));
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "options_keybindings",
-                                        drovik::testgl::pixels(finalImg.get()), 1920, 1080,
-                                        {rendertesting::golden::Count::Channels, 200});
+    picture("options_keybindings");
 }
 
 }  // namespace

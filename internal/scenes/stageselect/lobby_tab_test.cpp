@@ -9,6 +9,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/options_rig_test.hpp"
 
 namespace hw::stageselect {
 
@@ -27,17 +28,7 @@ namespace mp = multiplayer;
 using namespace testing;
 using namespace std::chrono_literals;
 
-mp::DiscoveryNet loopback(std::vector<mp::DiscoveryTarget> to) {
-    mp::DiscoveryNet n;
-    n.BindAddress = "127.0.0.1";
-    n.Port = 0;
-    uint32_t lo = *mp::parseIPv4("127.0.0.1");
-    n.Interfaces = [lo] { return std::vector<mp::InterfaceAddr>{{"lo", lo, 0xFF000000u}}; };
-    n.LocalAddress = [] { return std::optional<uint32_t>(); };
-    n.Broadcast = std::move(to);
-    n.Sweep = std::vector<mp::DiscoveryTarget>{};
-    return n;
-}
+constexpr auto loopback = loopbackDiscovery;
 
 // The gameplay scene as the lobby hands it a match.
 struct matchLevel final : LevelSetter, multiplayerMatchSetter {
@@ -59,23 +50,6 @@ struct matchLevel final : LevelSetter, multiplayerMatchSetter {
     void SetMultiplayerMapMode(const std::string& m) override { mapMode = m; }
 };
 
-// Typed characters on top of the scripted input.
-struct typingInput final : InputSource, typedTextSource {
-    scriptedInput in;
-    std::u32string typed;
-    bool KeyPressed(int k) override { return in.KeyPressed(k); }
-    bool KeyJustPressed(int k) override { return in.KeyJustPressed(k); }
-    bool LeftDown() override { return in.LeftDown(); }
-    bool LeftJustPressed() override { return in.LeftJustPressed(); }
-    bool LeftJustReleased() override { return in.LeftJustReleased(); }
-    std::pair<double, double> CursorRef() override { return in.CursorRef(); }
-    double WheelY() override { return in.WheelY(); }
-    void AppendInputChars(std::vector<char32_t>& out) override {
-        out.insert(out.end(), typed.begin(), typed.end());
-        typed.clear();
-    }
-};
-
 // One hub with its own input, save, audio and gameplay scene.
 struct seat {
     fakeSetter setter;
@@ -93,18 +67,18 @@ struct seat {
     }
     void tick() {
         ASSERT_TRUE(hub->Update());
-        input.in.clearEdges();
+        input.own.clearEdges();
         actions.pressed.clear();
     }
     void key(int k) {
-        input.in.pressed = {k};
+        input.own.pressed = {k};
         tick();
     }
     void tap(double x, double y) {
-        input.in.x = x, input.in.y = y;
-        input.in.left = input.in.leftPressed = true;
+        input.own.x = x, input.own.y = y;
+        input.own.left = input.own.leftPressed = true;
         tick();
-        input.in.left = false, input.in.leftReleased = true;
+        input.own.left = false, input.own.leftReleased = true;
         tick();
     }
 };
@@ -207,8 +181,8 @@ public:
         auto scene = drovik::NewImage(1920, 1080), layer = drovik::NewImage(1920, 1080),
              finalImg = drovik::NewImage(1920, 1080);
         ui::PrepareCrispUIResources(layer.get());
-        pointer.in = &s.input.in;
-        s.input.in.x = s.input.in.y = -100;
+        pointer.in = &s.input.own;
+        s.input.own.x = s.input.own.y = -100;
         ASSERT_TRUE(drovik::testgl::frame([&] {
             s.hub->settleForPicture();
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(),

@@ -12,6 +12,7 @@
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/session_fixture.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/options_rig_test.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -19,17 +20,8 @@ namespace {
 namespace mp = multiplayer;
 using namespace std::chrono_literals;
 
-mp::DiscoveryNet loopback(std::vector<mp::DiscoveryTarget> to) {
-    mp::DiscoveryNet n;
-    n.BindAddress = "127.0.0.1";
-    n.Port = 0;
-    uint32_t lo = *mp::parseIPv4("127.0.0.1");
-    n.Interfaces = [lo] { return std::vector<mp::InterfaceAddr>{{"lo", lo, 0xFF000000u}}; };
-    n.LocalAddress = [] { return std::optional<uint32_t>(); };
-    n.Broadcast = std::move(to);
-    n.Sweep = std::vector<mp::DiscoveryTarget>{};
-    return n;
-}
+using testing::loopbackDiscovery;
+constexpr auto loopback = loopbackDiscovery;
 
 // Two bare Act I claims, one per seat, as the session fixture writes them.
 Result<mp::ProfileSnapshot> fixtureProfile(uint8_t seat) {

@@ -7,6 +7,7 @@
 #include "internal/audio/devices/devices.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/options_rig_test.hpp"
 #include "internal/scenes/stageselect/options_settings.hpp"
 
 namespace hw::stageselect {
@@ -35,12 +36,8 @@ public:
     void SetUp() override {
         HubTest::SetUp();
         if (IsSkipped()) return;
-        dir = std::filesystem::temp_directory_path() / ("hw_devices_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        save::Manager::Options o;
-        o.Ledgers = save::NewContentLedgerNormalizers();
-        manager = save::Manager::newManagerWithDir(dir.string(), false, o);
+        saved = std::make_unique<savedDir>("hw_devices_");
+        manager = saved->manager;
         manager->LoadProfileFixture(save::defaultPlayerData());
         view = std::make_unique<optionsSettingsView>(manager);
         hub->SetOptionsServices(view.get(), nullptr, nullptr);
@@ -49,12 +46,10 @@ public:
     void TearDown() override {
         HubTest::TearDown();
         view.reset();
-        if (manager) manager->Close();
         manager.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        saved.reset();
     }
-    std::filesystem::path dir;
+    std::unique_ptr<savedDir> saved;
     std::shared_ptr<save::Manager> manager;
     std::unique_ptr<optionsSettingsView> view;
     listedDevices lister;

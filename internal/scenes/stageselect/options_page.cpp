@@ -120,14 +120,6 @@ bool adjustable(Option o) {
 }
 bool clickSelector(Option o) { return o != 22 && o != 23 && adjustable(o); }
 
-struct hoverRestore {
-    bool prev;
-    bool armed;
-    ~hoverRestore() {
-        if (armed) ui::SetHoverInteractionsSuppressed(prev);
-    }
-};
-
 }  // namespace
 
 // ---- Control surfaces ----

@@ -15,6 +15,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/options_rig_test.hpp"
 #include "internal/scenes/stageselect/options_settings.hpp"
 
 namespace hw::stageselect {
@@ -49,24 +50,6 @@ private:
     std::string text;
 };
 
-// The hub's scripted input with typed characters on top.
-struct typingInput final : InputSource, typedTextSource {
-    scriptedInput* in;
-    std::u32string typed;
-    explicit typingInput(scriptedInput* in) : in(in) {}
-    bool KeyPressed(int k) override { return in->KeyPressed(k); }
-    bool KeyJustPressed(int k) override { return in->KeyJustPressed(k); }
-    bool LeftDown() override { return in->LeftDown(); }
-    bool LeftJustPressed() override { return in->LeftJustPressed(); }
-    bool LeftJustReleased() override { return in->LeftJustReleased(); }
-    std::pair<double, double> CursorRef() override { return in->CursorRef(); }
-    double WheelY() override { return in->WheelY(); }
-    void AppendInputChars(std::vector<char32_t>& out) override {
-        out.insert(out.end(), typed.begin(), typed.end());
-        typed.clear();
-    }
-};
-
 // Records what the dialog asks of the log sink.
 struct recordingSink final : remoteLogSink {
     std::vector<std::string> applied;
@@ -88,14 +71,8 @@ public:
     void SetUp() override {
         HubTest::SetUp();
         if (IsSkipped()) return;
-        dir = std::filesystem::temp_directory_path() /
-              ("hw_remotelog_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        save::Manager::Options o;
-        o.Ledgers = save::NewContentLedgerNormalizers();
-        manager = save::Manager::newManagerWithDir(dir.string(), false, o);
+        saved = std::make_unique<savedDir>("hw_remotelog_");
+        dir = saved->dir, manager = saved->manager;
         manager->LoadProfileFixture(save::defaultPlayerData());
         view = std::make_unique<optionsSettingsView>(manager);
         hub = std::make_unique<Scene>(&setter, &level, &typing);
@@ -109,10 +86,8 @@ public:
         hub.reset();
         HubTest::TearDown();
         view.reset();
-        if (manager) manager->Close();
         manager.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        saved.reset();
     }
     void openDialog() {
         R::openPage(*hub, 5);
@@ -123,6 +98,7 @@ public:
         typing.typed = std::move(s);
         tick();
     }
+    std::unique_ptr<savedDir> saved;
     std::filesystem::path dir;
     std::shared_ptr<save::Manager> manager;
     std::unique_ptr<optionsSettingsView> view;
@@ -278,20 +254,11 @@ TEST_F(RemoteLog, ConfirmedUDPTargetDeliversLogLinesToAPythonListener) {
 class RemoteLogPicture : public RemoteLog {};
 
 TEST_F(RemoteLogPicture, DialogOverTheSystemPage) {
-    auto scene = drovik::NewImage(1920, 1080), layer = drovik::NewImage(1920, 1080),
-         finalImg = drovik::NewImage(1920, 1080);
-    ui::PrepareCrispUIResources(layer.get());
     input.x = input.y = -100;
     openDialog();
     R::state(*hub).remoteLogInput = "udp://";
     R::apply(*hub, R::state(*hub).remoteLogInput);  // shows its error under the field
-    ASSERT_TRUE(drovik::testgl::frame([&] {
-        hub->settleForPicture();
-        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
-                                         [&] { hub->Draw(scene.get()); });
-    }));
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "options_remote_log", drovik::testgl::pixels(finalImg.get()),
-                                        1920, 1080, {rendertesting::golden::Count::Channels, 200});
+    picture("options_remote_log");
 }
 
 }  // namespace
