@@ -648,6 +648,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetOptionsServices(&p->hubOptions, nullptr, &p->hubWindow);
     p->hub.SetGamepad(p->pad.get());
     p->hub.SetActions(p->actionView.get(), p->actionView.get());
+    p->hub.SetBindingActions(p->actions.get());
     p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);
     p->hub.SetAchievements(p->hubAchievements.get());
     p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);

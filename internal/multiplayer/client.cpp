@@ -1,5 +1,6 @@
 // The guest's WebSocket endpoint on Boost.Beast, sharing the host's link
 // engine; dials and handshakes run on the client's thread, the caller waits.
+#include "internal/multiplayer/lobby.hpp"
 #include "internal/multiplayer/client.hpp"
 
 #include <boost/beast/http.hpp>
@@ -58,6 +59,7 @@ struct Client::Impl : linkEngine {
     std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
     std::string contentHash;
+    // This build is versus-ready: a versus game start is checked against its contract.
     GameStartRules rules{contentHash, LocalVersusLobbyContract()};
     std::jthread thread;
     std::mutex reconnectMu, sendMu;

@@ -1,6 +1,7 @@
 // The host's WebSocket endpoint on Boost.Beast. One thread runs the
 // listener, the upgrade handler and both link tasks as asynchronous
 // operations; senders on other threads only touch queues and post a wake-up.
+#include "internal/multiplayer/lobby.hpp"
 #include "internal/multiplayer/server.hpp"
 
 #include <boost/beast/http.hpp>
@@ -124,6 +125,7 @@ struct Server::Impl : linkEngine {
     std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
     std::string contentHash;
+    // This build is versus-ready: a versus game start is checked against its contract.
     GameStartRules rules{contentHash, LocalVersusLobbyContract()};
     tcp::acceptor acceptor;
     std::jthread thread;

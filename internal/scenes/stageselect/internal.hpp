@@ -36,6 +36,15 @@ double sidebarBaseWidth();
 // view's storage is the caller's, so clipping allocates nothing.
 drovik::Image* clipPhoneContent(drovik::Image* dst, const UIRect& r, drovik::ImageView& view);
 
+// Restores the hover suppression an overlay's drawing changed, when armed.
+struct hoverRestore {
+    bool prev;
+    bool armed;
+    ~hoverRestore() {
+        if (armed) ui::SetHoverInteractionsSuppressed(prev);
+    }
+};
+
 double groupSubTabBarHeight(TabGroup g);
 void fillGroupColors();
 bool creditsUnlocked(SaveManager* m);

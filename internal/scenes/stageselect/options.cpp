@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "internal/audio/devices/devices.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/ui.hpp"
@@ -159,6 +160,7 @@ const std::vector<Option>& Scene::visibleOptionsOnPage() {
 
 void Scene::onOptionsSubTabChanged() {
     opts.resDropdownOpen = opts.monitorDropdownOpen = opts.showResetConfirm = false;
+    if (opts.showRemoteLogEditor) closeRemoteLogEditor();
     const auto& v = visibleOptionsOnPage();
     if (!v.empty()) opts.selectedOption = v.front();
 }
@@ -221,6 +223,8 @@ void Scene::activateOption(Option o) {
     case 34: cycleUIScale(1); break;
     case 35: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
     case 36: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
+    case 32: openBindingsPanel(); break;
+    case 38: openRemoteLogEditor(); break;
     case 39: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;
     case 40:
         if (game::Layout().screenClass == game::ScreenClassPhone) {
@@ -404,6 +408,18 @@ void Scene::cycleAudioDevice(int s) {
 void Scene::refreshAudioDevices() {
     audioDevices.assign(1, optionsAudioDevice{"", "System Default", true});
     audioDeviceIdx = 0;
+    if (deviceLister == nullptr) {
+        if (!ownDeviceLister) ownDeviceLister = devices::NewEnumerator();
+        deviceLister = ownDeviceLister.get();
+    }
+    // A failed enumeration or an empty list keeps "System Default" alone.
+    if (deviceLister->IsSupported()) {
+        auto [list, err] = deviceLister->ListOutputDevices();
+        if (!err && !list.empty()) {
+            audioDevices.clear();
+            for (auto& d : list) audioDevices.push_back({std::move(d.ID), std::move(d.Name), d.IsDefault});
+        }
+    }
     if (optSettings == nullptr) return;
     auto id = optSettings->GetAudioDevice().first;
     for (size_t i = 0; i < audioDevices.size(); ++i) {

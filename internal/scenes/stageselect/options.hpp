@@ -160,6 +160,8 @@ struct optionsTabState {
     std::vector<Option> optionsNavBuf;
     bool showResetConfirm = false;
     uint8_t resetConfirmChoice = 0;
+    bool showRemoteLogEditor = false;
+    std::string remoteLogInput, remoteLogError;
     bool resDropdownOpen = false;
     std::vector<resolutionEntry> resDropdownItems;
     double resDropdownScroll = 0;

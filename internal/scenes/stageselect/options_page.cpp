@@ -120,14 +120,6 @@ bool adjustable(Option o) {
 }
 bool clickSelector(Option o) { return o != 22 && o != 23 && adjustable(o); }
 
-struct hoverRestore {
-    bool prev;
-    bool armed;
-    ~hoverRestore() {
-        if (armed) ui::SetHoverInteractionsSuppressed(prev);
-    }
-};
-
 }  // namespace
 
 // ---- Control surfaces ----
@@ -304,7 +296,7 @@ void Scene::drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y
 }
 
 void Scene::drawOptionsContent(drovik::Image* dst) {
-    bool overlay = opts.resDropdownOpen || opts.monitorDropdownOpen || opts.showResetConfirm;
+    bool overlay = opts.resDropdownOpen || opts.monitorDropdownOpen || opts.showResetConfirm || opts.showRemoteLogEditor;
     hoverRestore restore{ui::HoverInteractionsSuppressed(), overlay};
     if (overlay) ui::SetHoverInteractionsSuppressed(true);
     auto [x, w] = desktopOptionsColumn();
@@ -344,6 +336,11 @@ void Scene::drawOptionsContent(drovik::Image* dst) {
     if (bloom != nullptr) {
         auto t = fmt::format("Estimated GPU Memory: {:.0f} MB", bloom->EstimateVRAMUsageMB());
         ui::drawUITextTwinned(dst, t, white, W - 20 - ui::MeasureText(t, 10).first, H - 52, 10);
+    }
+    if (opts.showRemoteLogEditor) {
+        ui::SetHoverInteractionsSuppressed(restore.prev);
+        restore.armed = false;
+        drawRemoteLogDialog(dst);
     }
 }
 
@@ -399,6 +396,7 @@ void Scene::handleOptionClick(Option o, int px, double x, double w, double k) {
 }
 
 void Scene::updateOptionsTab() {
+    if (opts.showRemoteLogEditor) return updateRemoteLogEditor();
     if (opts.showResetConfirm) {
         updateResetConfirmDialog();
         return;

@@ -41,10 +41,16 @@
 #include "internal/ui/spotlight.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/options.hpp"
+#include "internal/scenes/stageselect/keybinds.hpp"
+#include "internal/scenes/stageselect/remotelog.hpp"
 #include "internal/ui/toast.hpp"
 
+namespace hw::devices {
+class Enumerator;
+}
 namespace hw::input {
 class Gamepad;
+class Actions;
 }
 namespace hw::gameplay::ariadraw {
 class towerPreviewHost;
@@ -69,6 +75,9 @@ struct MasteryPerkDef;
 
 namespace hw::stageselect {
 
+class lanLobby;
+struct lobbyEnv;
+struct lobbyHandoff;
 using RGBA = shapes::RGBA;
 using UIRect = game::UIRect;
 
@@ -303,6 +312,15 @@ public:
     // loader: where the profile's saved bindings go at every entry (may be null).
     void SetActions(const ActionState* a, BindingLoader* loader = nullptr) { actions = a, bindingLoader = loader; }
     void SetRogueRunChecker(RogueRunChecker* r) { rogueRunChecker = r; }
+    // The live actions the key bindings panel edits (may be null).
+    void SetBindingActions(input::Actions* a) { bindActions = a; }
+    // Where the remote log dialog applies a target; the process log sink by default.
+    void SetRemoteLogSink(remoteLogSink* s) { logSink = s; }
+    // The MULTIPLAYER tab's lobby; a test keeps it on loopback.
+    void SetLobbyEnvironment(const lobbyEnv& env);
+    // The sound output devices the AUDIO page offers; the system's by default.
+    void SetAudioDeviceEnumerator(devices::Enumerator* e) { deviceLister = e; }
+    lanLobby& Lobby();
     // Stores the manager and gives the hub a fresh toast queue of its own.
     void SetAchievements(AchievementFeed* a) {
         achievementMgr = a;
@@ -943,6 +961,7 @@ public:
 
 private:
     friend struct optionsTestAccess;
+    friend struct devicesTestAccess;
     // OPTIONS.
     void updateOptionsGrid();
     void drawOptionsGrid(drovik::Image* dst);
@@ -993,11 +1012,69 @@ private:
     ui::SurfaceRect drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
                                                  bool active, double x, double y, double w, double h, RGBA face,
                                                  uint8_t trim);
+    // Key bindings panel.
+    friend struct bindingsTestAccess;
+    void openBindingsPanel();
+    void closeBindingsPanel();
+    const std::vector<int>& bindingsRows();
+    bool bindingsPadActive() const;
+    bool bindingsPadPressed(int button) const;
+    void saveBindings();
+    int64_t bindingsCursorSpeed() const;
+    void adjustCursorSpeed(int delta);
+    void setBindingsSection(int section);
+    void revealBindingsSelection();
+    std::pair<bool, bool> bindingsStickSteps();
+    std::pair<std::vector<bool>, std::vector<bool>> detectBindingConflicts(const std::vector<int>& rows) const;
+    void updateBindingsPanel();
+    void handleBindingsPanelClick(int x, int y);
+    void updateBindingsResetConfirm();
+    void doBindingsReset();
+    void drawBindingsPanel(drovik::Image* dst);
+    void drawBindingsResetConfirm(drovik::Image* dst);
+    bindingsPanelState binds;
+    std::vector<int> bindRowsBuf;
+    input::Actions* bindActions = nullptr;
+    // Remote log target dialog.
+    friend struct remoteLogTestAccess;
+    void openRemoteLogEditor();
+    void closeRemoteLogEditor();
+    void updateRemoteLogEditor();
+    void applyRemoteLogTarget(std::string_view text);
+    void appendRemoteLogRune(char32_t c);
+    void deleteRemoteLogRune();
+    void handleRemoteLogDialogTap(int x, int y);
+    bool handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry& g);
+    void drawRemoteLogDialog(drovik::Image* dst);
+    void drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometry& g);
+    void drawRemoteLogButton(drovik::Image* dst, RGBA accent, std::string_view label, const UIRect& r, RGBA text);
+    remoteLogSink* logSink = nullptr;
+    // MULTIPLAYER lobby.
+    friend struct lobbyTabAccess;
+    struct mpLayout {
+        double W = 0, cx = 0, x = 0, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0;
+    };
+    mpLayout multiplayerLayout() const;
+    void pollLobby();
+    void handoffToGameplay(lobbyHandoff& h);
+    void openDuetSeat(uint8_t seat);
+    void continueDuetHosting();
+    void openVersusHosting();
+    void updateMultiplayerTab();
+    void appendLobbyChar(char32_t c);
+    bool handleKeypadTap(int x, int y);
+    bool handleDiscoveryTap(int x, int y);
+    void drawMultiplayerContent(drovik::Image* dst);
+    void drawKeypad(drovik::Image* dst);
+    std::unique_ptr<lanLobby> lobby;
+    std::vector<char32_t> typedBuf;
     optionsTabState opts;
     optionsSettings* optSettings = nullptr;
     BloomController* bloom = nullptr;
     optionsDisplay* display = nullptr;
     std::vector<optionsAudioDevice> audioDevices;
+    devices::Enumerator* deviceLister = nullptr;
+    std::unique_ptr<devices::Enumerator> ownDeviceLister;
     int audioDeviceIdx = 0;
 
     friend struct hubTestAccess;

@@ -105,7 +105,8 @@ bool Scene::handleTabClick(double x, double y) {
 
 // The options and roguelike pages' dialogs are not part of this build.
 bool Scene::stageSelectModalFocusOpen() const {
-    return phoneDetailFocusOpen() || showSkillsPanel || evolutionViewOpen() || ariaAbilityPickerOpen();
+    return phoneDetailFocusOpen() || showSkillsPanel || binds.showBindingsPanel || evolutionViewOpen() ||
+           ariaAbilityPickerOpen();
 }
 
 }  // namespace hw::stageselect

@@ -19,12 +19,15 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/audio/devices/devices.hpp"
+#include "internal/scenes/stageselect/lobby.hpp"
 
 namespace hw::stageselect {
 namespace {
 
-class engineInput final : public InputSource {
+class engineInput final : public InputSource, public typedTextSource {
 public:
+    void AppendInputChars(std::vector<char32_t>& out) override { drovik::AppendInputChars(out); }
     bool KeyPressed(int key) override { return drovik::IsKeyPressed(static_cast<drovik::Key>(key)); }
     bool KeyJustPressed(int key) override {
         return drovik::inputstate::Get().IsKeyJustPressed(static_cast<drovik::Key>(key));
@@ -206,6 +209,8 @@ void Scene::OnEnter() {
     });
     closePhoneDetails();
     refreshRogueDashboardCache();
+    if (lobby) lobby->resetStaleMultiplayerState();
+    refreshAudioDevices();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;
@@ -267,6 +272,7 @@ void Scene::OnEnter() {
 }
 
 void Scene::OnExit() {
+    if (lobby) lobby->cancelMultiplayer();
     releaseSynesthesiaState();
     if (perfLogging() && perfFrameCount > 0) {
         std::printf("[StageSelect] Session summary: %llu frames, %llu slow (%.1f%%), avg FPS: %.1f\n",
@@ -303,6 +309,8 @@ Result<void> Scene::Update() {
         }
     }
     time += 1.0 / 60;
+    // Hosting and joining run whatever the hub shows.
+    pollLobby();
     if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
     updateUpgradeTutorial();
 
@@ -318,6 +326,10 @@ Result<void> Scene::Update() {
     }
 
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
+    if (binds.showBindingsPanel) {
+        updateBindingsPanel();
+        return Ok();
+    }
     if (showSkillsPanel) {
         updateSkillsTreePanel();
         return Ok();
@@ -394,6 +406,7 @@ void Scene::Draw(drovik::Image* dst) {
     }
     ui::SetHoverInteractionsSuppressed(before);
     if (showSkillsPanel) drawSkillsTreePanel(dst);
+    drawBindingsPanel(dst);
     drawUpgradeTutorialDim(dst);
     drawRogueUpgrades(dst);
     drawRogueCrossoverPicker(dst);

@@ -337,6 +337,7 @@ void Scene::updateActiveTab() {
     case TabMusic: updateMusicTab(); break;
     case TabReplays: updateReplaysTab(); break;
     case TabOptions: updateOptionsTab(); break;
+    case TabMultiplayer: updateMultiplayerTab(); break;
     case TabRogue: updateRogueTab(); break;
     default: updateTextPage(); break;
     }
@@ -396,6 +397,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawResetConfirmDialog(dst);
     } else if (activeTab == TabRogue) {
         drawRogueContent(dst);
+    } else if (activeTab == TabMultiplayer) {
+        drawMultiplayerContent(dst);
     } else {
         drawPlaceholderPage(dst);
     }

@@ -22,7 +22,8 @@ class saveView final : public SaveManager, public presentationRevisionReader, pu
                        public starUpgradeStore, public bindingsReader, public progressionStore,
                        public evolutionPersistence, public masteryRefundChecker, public masteryPerkStore,
                        public upgradeTutorialStore, public codexSeenReader, public synergyProgressReader,
-                       public lifetimeStatsReader, public rogueProfileStore, public musicHeardReader {
+                       public lifetimeStatsReader, public rogueProfileStore, public musicHeardReader,
+                       public bindingsStore {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
@@ -33,6 +34,8 @@ public:
     bool IsPerfLoggingEnabled() override { return m->IsPerfLoggingEnabled(); }
     int64_t GetGamepadCursorSpeed() override { return m->GetGamepadCursorSpeed(); }
     save::BindingData GetInputBindings() override { return m->GetInputBindings(); }
+    void SetInputBindings(const save::BindingData& b) override { m->SetInputBindings(b); }
+    void SetGamepadCursorSpeed(int64_t v) override { m->SetGamepadCursorSpeed(v); }
     std::string GetSelectedHero() override { return m->GetSelectedHero(); }
     bool IsTutorialCompleted() override { return m->IsTutorialCompleted(); }
     bool IsTransmissionSeen(std::string_view id) override { return m->IsTransmissionSeen(std::string(id)); }

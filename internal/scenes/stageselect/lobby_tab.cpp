@@ -1,0 +1,378 @@
+// The MULTIPLAYER tab as the hub shows and drives it: the landing buttons,
+// the network choice, hosting, the discovery list, the address and code
+// entry with its keypad, and the hand-off of a finished hand-shake.
+
+#include <algorithm>
+#include <cmath>
+
+#include "fork/drovik/keys.hpp"
+#include "internal/core/log.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/multiplayer/conn.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/ui/ui.hpp"
+
+namespace hw::stageselect {
+
+namespace {
+
+constexpr RGBA accent{0, 200, 255, 255}, cyan{0, 255, 255, 255}, orange{255, 150, 0, 255}, red{255, 50, 50, 255},
+    muted{60, 100, 140, 255}, panelFill{20, 35, 55, 200}, primary{255, 255, 255, 255},
+    secondary{255 / 2, 255 / 2, 255 / 2, 255};
+constexpr std::string_view keypadLabels[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", ":"};
+
+RGBA face(RGBA a, int k, uint8_t alpha) { return {uint8_t(a.R / k), uint8_t(a.G / k), uint8_t(a.B / k), alpha}; }
+
+bool hit(int px, int py, double x, double y, double w, double h) {
+    return int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + h);
+}
+
+std::string dots(double t) { return std::string(size_t(int64_t(std::floor(2 * t)) % 4), '.'); }
+
+}  // namespace
+
+lanLobby& Scene::Lobby() {
+    if (!lobby) lobby = std::make_unique<lanLobby>();
+    return *lobby;
+}
+
+void Scene::SetLobbyEnvironment(const lobbyEnv& env) {
+    if (lobby) lobby->cancelMultiplayer();
+    lobby = std::make_unique<lanLobby>(env);
+}
+
+// ---- Geometry ----
+
+Scene::mpLayout Scene::multiplayerLayout() const {
+    mpLayout l;
+    double m = desktopContentMargin();
+    l.W = screenW() - m - (game::Layout().screenClass == game::ScreenClassTablet ? 16 : 20);
+    l.cx = m + l.W / 2;
+    l.x = l.cx - 150;
+    l.h = std::max(50.0, double(game::Layout().MinTouchSize));
+    l.y1 = contentTop + 90;
+    l.y2 = l.y1 + l.h + 10;
+    l.y3 = l.y2 + l.h + 10;
+    l.kx = l.cx - 96;
+    l.ky = l.y1 + 50;
+    return l;
+}
+
+// ---- Every tick ----
+
+void Scene::pollLobby() {
+    if (!lobby) return;
+    if (auto h = lobby->poll()) handoffToGameplay(*h);
+}
+
+void Scene::handoffToGameplay(lobbyHandoff& h) {
+    auto* match = dynamic_cast<multiplayerMatchSetter*>(gameplayScene);
+    if (match == nullptr) {
+        // The gameplay scene cannot hold a LAN match in this build.
+        if (h.conn) h.conn->Close();
+        log::Print("[MP] gameplay scene cannot take the LAN connection; match not started");
+        Lobby().st.status = "LAN matches are not available in this build";
+        return;
+    }
+    match->SetMultiplayerConn(h.conn, h.isHost, h.seed, h.localSeat);
+    match->SetMultiplayerMatchKind(h.matchKind);
+    match->SetMultiplayerMapMode(h.mapMode);
+    if (h.matchKind == 0 && h.profiles) {
+        if (auto* p = dynamic_cast<multiplayerProfileSetter*>(gameplayScene)) p->SetMultiplayerProfiles(*h.profiles);
+    }
+    if (h.mode == 16) return startLevel(h.level, 16);
+    startLevelWithDifficulty(h.level, h.mode, h.difficulty);
+}
+
+// ---- Input ----
+
+void Scene::openDuetSeat(uint8_t seat) {
+    auto& st = Lobby().st;
+    if (st.localDuetSuite != "overture" && st.localDuetSuite != "adagio") {
+        st.localDuetSuite = seat == 0 ? "overture" : "adagio";
+    }
+    st.duetSuiteSeat = seat;
+    // The Command Suite and activity screens are not part of this build: the
+    // host goes on to the campaign's first operation, the guest to discovery.
+    if (seat == 1) return Lobby().beginJoinDiscovery();
+    Lobby().beginHostFlowForKind(0);
+    continueDuetHosting();
+}
+
+void Scene::continueDuetHosting() {
+    auto& L = Lobby();
+    if (!L.st.selectingDuetActivity) return;
+    L.st.selectingDuetActivity = false;
+    L.configureDuetHostOperation(1);
+    L.startHostingOnIP(L.st.hostBindIP);
+}
+
+void Scene::openVersusHosting() {
+    auto& L = Lobby();
+    if (!L.versusAvailable()) {
+        L.st.status = "Versus is unavailable because the multiplayer compatibility check failed";
+        return;
+    }
+    // The versus review is not part of this build: V hosts at once.
+    L.beginHostFlowForKind(1);
+}
+
+void Scene::updateMultiplayerTab() {
+    auto& L = Lobby();
+    auto& st = L.st;
+    auto l = multiplayerLayout();
+    auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
+    auto t = justTapped();
+    if (t.happened && !stageSelectUsesPhoneLayout() && handleTabClick(double(t.x), double(t.y))) return;
+    bool cancel = just(ActionCancel);
+    if (st.selectingIP) {
+        if (t.happened) {
+            for (size_t i = 0; i < st.availableIPs.size(); ++i) {
+                if (!hit(t.x, t.y, l.cx - 170, l.y1 + 52 * double(i), 340, 44)) continue;
+                std::string ip = st.availableIPs[i].substr(0, st.availableIPs[i].find(' '));
+                st.selectingIP = false;
+                st.availableIPs.clear();
+                L.completeHostNetworkSelection(ip);
+                continueDuetHosting();
+                return;
+            }
+            double n = double(st.availableIPs.size());
+            if (hit(t.x, t.y, l.cx - 100, l.y1 + 52 * n + 8, 200, 44)) cancel = true;
+        }
+        if (cancel) {
+            cancelClaimedThisFrame = true;
+            st.selectingIP = false;
+            st.availableIPs.clear();
+            st.status.clear();
+        }
+        return;
+    }
+    bool connecting = st.joining && (st.mpClient || st.dialing) && !st.inputFocus;
+    if (t.happened && (st.hosting || connecting) && hit(t.x, t.y, l.cx - 100, l.y1 + l.h + 10, 200, 40)) {
+        return L.cancelMultiplayer();
+    }
+    if (t.happened && st.inputFocus && handleKeypadTap(t.x, t.y)) return;
+    if (t.happened && st.joining && !st.inputFocus && !st.mpClient && !st.dialing && handleDiscoveryTap(t.x, t.y)) {
+        return;
+    }
+    if (!st.hosting && !st.joining) {
+        if (t.happened && hit(t.x, t.y, l.x, l.y1, 300, l.h)) return openDuetSeat(0);
+        if (t.happened && hit(t.x, t.y, l.x, l.y2, 300, l.h)) return openVersusHosting();
+        if (t.happened && hit(t.x, t.y, l.x, l.y3, 300, l.h)) return openDuetSeat(1);
+        if (!st.inputFocus) {
+            if (in->KeyJustPressed(drovik::KeyH)) return openDuetSeat(0);
+            if (in->KeyJustPressed(drovik::KeyV)) return openVersusHosting();
+            if (in->KeyJustPressed(drovik::KeyJ)) return openDuetSeat(1);
+        }
+    }
+    if (st.inputFocus) {
+        if (in->KeyJustPressed(keyEscape)) {
+            cancelClaimedThisFrame = true;
+            return L.cancelMultiplayer();
+        }
+        if (in->KeyJustPressed(keyEnter)) {
+            if (L.entryComplete()) L.submitJoinInput();
+            return;
+        }
+        std::string& field = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
+        if (in->KeyJustPressed(drovik::KeyBackspace) && !field.empty()) field.pop_back();
+        if (auto* typed = dynamic_cast<typedTextSource*>(in)) {
+            typedBuf.clear();
+            typed->AppendInputChars(typedBuf);
+            for (char32_t c : typedBuf) appendLobbyChar(c);
+        }
+        return;
+    }
+    if ((st.hosting || st.joining) && cancel) {
+        cancelClaimedThisFrame = true;
+        L.cancelMultiplayer();
+    }
+}
+
+void Scene::appendLobbyChar(char32_t c) {
+    auto& st = Lobby().st;
+    bool digit = c >= U'0' && c <= U'9';
+    if (st.enteringJoinCode) {
+        if (digit && st.joinCodeInput.size() < 6) st.joinCodeInput += char(c);
+        return;
+    }
+    if ((digit || c == U'.' || c == U':') && st.addrInput.size() < lobbyAddrMax) st.addrInput += char(c);
+}
+
+bool Scene::handleKeypadTap(int x, int y) {
+    auto& L = Lobby();
+    auto& st = L.st;
+    auto l = multiplayerLayout();
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (!hit(x, y, l.kx + 66 * c, l.ky + 50 * r, 60, 44)) continue;
+            appendLobbyChar(char32_t(keypadLabels[3 * r + c][0]));
+            return true;
+        }
+    }
+    if (hit(x, y, l.kx, l.ky + 200, 93, 44)) {
+        std::string& field = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
+        if (!field.empty()) field.pop_back();
+        return true;
+    }
+    if (hit(x, y, l.kx + 99, l.ky + 200, 93, 44)) {
+        L.submitJoinInput();
+        return true;
+    }
+    if (hit(x, y, l.kx, l.ky + 250, 192, 44)) {
+        st.joining = st.inputFocus = st.enteringJoinCode = false;
+        st.addrInput.clear(), st.joinCodeInput.clear(), st.joinAddr.clear();
+        st.joinMatchKind = 0;
+        st.status.clear();
+        L.cancelMultiplayer();
+        return true;
+    }
+    return false;
+}
+
+bool Scene::handleDiscoveryTap(int x, int y) {
+    auto& L = Lobby();
+    auto l = multiplayerLayout();
+    auto hosts = L.hosts();
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        if (!hit(x, y, l.cx - 170, l.y1 + 68 * double(i), 340, 60)) continue;
+        L.pickDiscoveredHost(hosts[i]);
+        return true;
+    }
+    double b = hosts.empty() ? l.y1 + 38 : l.y1 + 68 * double(hosts.size()) + 8;
+    if (hit(x, y, l.cx - 120, b, 240, 44)) {
+        L.openAddressEntry();
+        return true;
+    }
+    if (hit(x, y, l.cx - 100, b + 52, 200, 44)) {
+        L.cancelMultiplayer();
+        return true;
+    }
+    return false;
+}
+
+// ---- Drawing ----
+
+void Scene::drawMultiplayerContent(drovik::Image* dst) {
+    auto& L = Lobby();
+    auto& st = L.st;
+    auto l = multiplayerLayout();
+    double m = desktopContentMargin(), H = getLevelListHeight();
+    ui::SurfaceStyle s;
+    s.Accent = accent, s.Time = time;
+    ui::DrawSurface(dst, m, contentTop, l.W, H, s);
+    ui::DrawUITextInBox(dst, "MULTIPLAYER", primary, m, contentTop + 10, l.W, 30);
+    ui::DrawUITextInBox(dst,
+                        L.versusAvailable() ? "RAZU VOZEDAVE CO-OP  ·  MIRROR WARDE VERSUS  ·  LOCAL NETWORK"
+                                            : "RAZU VOZEDAVE CO-OP  ·  VERSUS REQUIRES A DETERMINISTIC BUILD",
+                        secondary, m, contentTop + 40, l.W, 25);
+    shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + 100, contentTop + 35, 16, 0.5 * time, cyan);
+    shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + l.W - 100, contentTop + 35, 16, -0.5 * time,
+                          cyan);
+    auto control = [&](RGBA a, bool enabled, double x, double y, double w, double h, RGBA f, uint8_t trim,
+                       std::string_view label, RGBA text) {
+        auto r = drawStagePanelControlSurface(dst, a, enabled, false, false, x, y, w, h, f, trim);
+        ui::DrawUITextInBox(dst, label, text, r.X, r.Y, r.W, r.H);
+    };
+    auto cancelButton = [&](double x, double y, double w, double h) {
+        control(muted, true, x, y, w, h, panelFill, ui::AccentBottom, "CANCEL", secondary);
+    };
+    auto statusPanel = [&](std::string_view text) {
+        ui::SurfaceStyle p;
+        p.Accent = accent, p.Time = time;
+        auto f = ui::DrawSurface(dst, l.x, l.y1, 300, l.h, p);
+        ui::DrawUITextInBox(dst, text, primary, f.X, f.Y, f.W, f.H);
+        cancelButton(l.cx - 100, l.y1 + l.h + 10, 200, 40);
+    };
+    if (st.selectingIP) {
+        ui::DrawUITextInBox(dst, "SELECT NETWORK", primary, l.cx - 170, l.y1 - 30, 340, 20);
+        for (size_t i = 0; i < st.availableIPs.size(); ++i) {
+            control(accent, true, l.cx - 170, l.y1 + 52 * double(i), 340, 44, face(accent, 4, 200), ui::AccentLeft,
+                    st.availableIPs[i], primary);
+        }
+        cancelButton(l.cx - 100, l.y1 + 52 * double(st.availableIPs.size()) + 8, 200, 44);
+    } else if (st.hosting) {
+        statusPanel(st.mpServer ? "JOIN CODE  " + L.joinCode() : "HOSTING" + dots(time));
+    } else if (st.joining && st.inputFocus) {
+        ui::SurfaceStyle p;
+        p.Accent = cyan, p.Time = time;
+        auto f = ui::DrawSurface(dst, l.cx - 96, l.y1, 192, 40, p);
+        ui::drawUITextTwinned(dst, st.enteringJoinCode ? "6-DIGIT JOIN CODE" : "HOST ADDRESS (IP:PORT)", secondary,
+                              l.cx - 80, l.y1 - 18, 12);
+        const std::string& text = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
+        std::string_view ph = st.enteringJoinCode ? "000000" : "192.168.x.x:port";
+        bool cursor = int64_t(std::floor(2 * time)) % 2 == 0;
+        if (text.empty()) {
+            ui::DrawUITextInBox(dst, cursor ? std::string(ph) + "_" : std::string(ph), secondary, f.X, f.Y, f.W, f.H);
+        } else {
+            ui::DrawUITextInBox(dst, cursor ? text + "_" : text, primary, f.X, f.Y, f.W, f.H);
+        }
+        drawKeypad(dst);
+    } else if (st.joining && (st.mpClient || st.dialing)) {
+        statusPanel("CONNECTING" + dots(time));
+    } else if (st.joining) {
+        ui::DrawUITextInBox(dst, "SCANNING LAN" + dots(time), secondary, l.cx - 170, l.y1 - 28, 340, 20);
+        auto hosts = L.hosts();
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            const auto& h = hosts[i];
+            double y = l.y1 + 68 * double(i);
+            auto r = drawStagePanelControlSurface(dst, accent, true, false, false, l.cx - 170, y, 340, 60,
+                                                  face(accent, 3, 220), ui::AccentLeft);
+            std::string top = h.MapName.empty() ? h.HostName : h.HostName + " — " + h.MapName;
+            std::string low = h.MapMode == "versus" && !L.versusAvailable()
+                                  ? "VERSUS UNAVAILABLE IN THIS BUILD  ·  " + h.Addr
+                              : h.MapMode.empty() ? h.Addr
+                                                  : h.MapMode + "  ·  " + h.Addr;
+            ui::DrawUITextInBox(dst, top, primary, r.X, r.Y, r.W, r.H / 2);
+            ui::DrawUITextInBox(dst, low, secondary, r.X, r.Y + r.H / 2, r.W, r.H / 2);
+        }
+        if (hosts.empty()) ui::DrawUITextInBox(dst, "No hosts found yet", secondary, l.cx - 170, l.y1, 340, 25);
+        double b = hosts.empty() ? l.y1 + 38 : l.y1 + 68 * double(hosts.size()) + 8;
+        control(cyan, true, l.cx - 120, b, 240, 44, panelFill, ui::AccentBottom, "ENTER IP MANUALLY", secondary);
+        cancelButton(l.cx - 100, b + 52, 200, 44);
+    } else {
+        control(accent, true, l.x, l.y1, 300, l.h, face(accent, 4, 200), ui::AccentBottom,
+                "HOST CO-OP // RAZU VOZEDAVE", primary);
+        if (L.versusAvailable()) {
+            control(orange, true, l.x, l.y2, 300, l.h, face(orange, 4, 200), ui::AccentBottom,
+                    "MIRROR WARDE // VERSUS", primary);
+        } else {
+            control(muted, false, l.x, l.y2, 300, l.h, panelFill, ui::AccentBottom, "VERSUS UNAVAILABLE IN THIS BUILD",
+                    secondary);
+        }
+        control(accent, true, l.x, l.y3, 300, l.h, face(accent, 4, 200), ui::AccentBottom, "JOIN LAN SESSION",
+                primary);
+    }
+    if (!st.status.empty()) ui::DrawUITextInBox(dst, st.status, secondary, m, contentTop + H - 60, l.W, 20);
+}
+
+void Scene::drawKeypad(drovik::Image* dst) {
+    auto& L = Lobby();
+    auto l = multiplayerLayout();
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            auto f = drawStagePanelControlSurface(dst, accent, true, false, false, l.kx + 66 * c, l.ky + 50 * r, 60,
+                                                  44, face(accent, 6, 180), ui::AccentBottom);
+            ui::DrawUITextInBox(dst, keypadLabels[3 * r + c], primary, f.X, f.Y, f.W, f.H);
+        }
+    }
+    auto button = [&](RGBA a, bool enabled, double x, double y, double w, RGBA f, std::string_view label, RGBA text) {
+        auto r = drawStagePanelControlSurface(dst, a, enabled, false, false, x, y, w, 44, f, ui::AccentBottom);
+        ui::DrawUITextInBox(dst, label, text, r.X, r.Y, r.W, r.H);
+    };
+    button(red, true, l.kx, l.ky + 200, 93, panelFill, "DEL", primary);
+    bool ready = L.entryComplete();
+    std::string_view next = L.st.enteringJoinCode ? "CONNECT" : "NEXT";
+    if (ready) {
+        button(accent, true, l.kx + 99, l.ky + 200, 93, face(accent, 3, 220), next, primary);
+    } else {
+        button(muted, true, l.kx + 99, l.ky + 200, 93, panelFill, next, secondary);
+    }
+    button(muted, true, l.kx, l.ky + 250, 192, panelFill, "CANCEL", secondary);
+}
+
+}  // namespace hw::stageselect
