@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "internal/render/shapes/primitives.hpp"
+
 namespace hw::stageselect {
 
 // Optional on a SaveManager: the roguelike profile as the ROGUE tab reads it.
@@ -36,6 +38,14 @@ public:
     // The crossover ability as (archetype, ability index); (-1, -1) for none.
     virtual std::pair<int64_t, int64_t> GetRogueCrossover() = 0;
     virtual void SetRogueCrossover(std::pair<int64_t, int64_t> choice) = 0;
+    struct savedSeed {
+        int64_t Seed = 0, Archetype = 0, Ascension = 0, BestScore = 0, ClearCount = 0, Timestamp = 0;
+    };
+    virtual std::vector<savedSeed> GetRogueSavedSeeds() = 0;
+    virtual void SetRogueSelectedAscension(int64_t level) = 0;
+    virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
+    virtual std::string GetRogueInheritedRelicID() = 0;
+    virtual void SetRogueInheritedRelicID(std::string_view id) = 0;
 };
 
 struct rogueDashboardSnapshot {
@@ -98,6 +108,62 @@ struct rogueCrossoverCard {
 rogueRect rogueCrossoverPanel(double screenW, double screenH);
 std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& panel);
 
+// An overlay header's close square and, when asked for, the button left of it.
+struct rogueHeaderControls {
+    double closeX = 0, closeY = 0, side = 0, secondX = 0, secondW = 0;
+    rogueRect close() const { return {closeX, closeY, side, side}; }
+    rogueRect second() const { return {secondX, closeY, secondW, side}; }
+};
+rogueHeaderControls rogueModalHeaderControls(bool second, double px, double py, double pw, bool phone = false,
+                                             double nativeSize = 0);
+
+// One row of the seed memory.
+struct rogueSeedReplayPresentation {
+    rogueProfileStore::savedSeed seed;
+    shapes::RGBA accent;
+    std::string archetype, bestScore, ascension, seedLabel, clearCount, nextMultiplier;
+};
+rogueSeedReplayPresentation rogueSeedReplayRow(const rogueProfileStore::savedSeed& s);
+struct rogueSeedReplayGeometry {
+    rogueRect panel;
+    std::array<rogueRect, 5> rows;
+    double listTop = 0, listBottom = 0;
+};
+rogueSeedReplayGeometry rogueSeedReplayLayout(double screenW, double screenH);
+// The ask-first box over the seed list while a run is active.
+struct rogueSeedConfirmGeometry {
+    rogueRect box, cancel, replay;
+};
+rogueSeedConfirmGeometry rogueSeedConfirmLayout(const rogueRect& panel);
+
+// The relic helpers: the short score ("1.9K"), the grid order (tier by
+// tier, ids in byte order, unknown ids left out), every relic in that order,
+// and a relic's tier accent, letter and name.
+std::string formatShortScore(int64_t n);
+std::vector<std::string> sortRelicIDsForGrid(const std::vector<std::string>& ids);
+const std::vector<std::string>& relicGridIDs();
+shapes::RGBA relicTierAccent(std::string_view id);
+std::string_view relicTierLetter(std::string_view id);
+std::string_view relicTierName(std::string_view id);
+
+// The relic showcase's grid in a panel of the given size.
+struct rogueRelicGrid {
+    double visible = 0, width = 0, cell = 0, content = 0, maxScroll = 0;
+    int columns = 6;
+};
+rogueRelicGrid rogueRelicGridMetrics(double w, double h, size_t relics, bool phone);
+
+// The inheritance picker: its relics (discovered, known, tier then id) and
+// its 14-column grid.
+void sortRogueInheritanceRelics(std::vector<std::string>& ids);
+struct rogueInheritanceGeometry {
+    rogueRect panel;
+    double cell = 0, listTop = 0, listBottom = 0;
+    rogueRect cellAt(size_t i, double scroll) const;
+    double maxScroll(size_t relics) const;
+};
+rogueInheritanceGeometry rogueInheritanceLayout(double screenW, double screenH);
+
 struct rogueTabState {
     bool abandonConfirm = false;
     bool dashboardReady = false;
@@ -107,6 +173,14 @@ struct rogueTabState {
     double upgradeScroll = 0;
     bool crossoverOpen = false;
     std::pair<int64_t, int64_t> crossover{-1, -1};
+    bool inheritanceOpen = false, inheritanceReady = false;
+    std::vector<std::string> inheritanceRelicIDs;
+    double inheritanceScroll = 0;
+    double relicScroll = 0;
+    bool seedReplayOpen = false, seedReplayReady = false;
+    int seedReplayCount = 0;
+    std::array<rogueSeedReplayPresentation, 5> seedReplayRows;
+    int seedReplayConfirm = -1;  // the row waiting for the player's yes while a run is active
 };
 
 }  // namespace hw::stageselect

@@ -16,6 +16,7 @@ struct rogueTabAccess {
     static rogueTabState& state(Scene& s) { return s.rogueTab; }
     static rogueDesktopTabLayout layout(Scene& s, bool active) { return s.rogueTabLayout(active); }
     static rogueRect shopPanel(Scene& s) { return s.rogueUpgradePanelLayout(); }
+    static bool seedAsking(Scene& s) { return s.rogueTab.seedReplayConfirm >= 0; }
     static void show(Scene& s) {
         s.activateSubTabInternal(TabRogue, -1, "ROGUE", true);
         s.activeTab = TabRogue, s.playGridMode = false;
@@ -47,6 +48,11 @@ struct summaryStore final : rogueProfileStore {
     int64_t BuyRogueUpgrade(std::string_view) override { return -1; }
     std::pair<int64_t, int64_t> GetRogueCrossover() override { return {-1, -1}; }
     void SetRogueCrossover(std::pair<int64_t, int64_t>) override {}
+    std::vector<savedSeed> GetRogueSavedSeeds() override { return {}; }
+    void SetRogueSelectedAscension(int64_t) override {}
+    void StageRogueReplay(int64_t, int64_t, int64_t) override {}
+    std::string GetRogueInheritedRelicID() override { return {}; }
+    void SetRogueInheritedRelicID(std::string_view) override {}
 };
 
 TEST(RogueDashboardSnapshot, TextsFollowTheProfile) {
@@ -97,6 +103,28 @@ TEST(RogueDashboardLayout, ButtonsStackAndAShortBoardKeepsItsFloors) {
     const auto shortBoard = computeRogueDesktopTabLayout(false, m);
     EXPECT_DOUBLE_EQ(shortBoard.metaRect.h, 128);
     EXPECT_DOUBLE_EQ(shortBoard.relicShowcaseRect.h, 120);
+}
+
+
+TEST(RogueSeedMemory, RowTextsAndAStrayArchetype) {
+    struct row {
+        rogueProfileStore::savedSeed seed;
+        std::string multiplier, clears;
+    };
+    for (const auto& [seed, multiplier, clears] : std::vector<row>{
+             {{42, 1, 3, 900, 1, 0}, "Next score multiplier: 1.25\u00D7", "Clears: 1"},
+             {{42, 1, 3, 900, 3, 0}, "Next score multiplier: 1.75\u00D7", "Clears: 3"},
+         }) {
+        const auto r = rogueSeedReplayRow(seed);
+        EXPECT_EQ(r.nextMultiplier, multiplier);
+        EXPECT_EQ(r.clearCount, clears);
+        EXPECT_EQ(r.seedLabel, "SEED 42");
+        EXPECT_EQ(r.bestScore, "Best: 900");
+        EXPECT_EQ(r.ascension, "Ascension 3");
+    }
+    const auto stray = rogueSeedReplayRow({7, 9, 0, 0, 0, 0});
+    EXPECT_EQ(stray.archetype, rogueSeedReplayRow({7, 0, 0, 0, 0, 0}).archetype);
+    EXPECT_EQ(stray.seed.Archetype, 9);  // passed on unchanged
 }
 
 // The hub over a real, in-memory save manager.
@@ -222,6 +250,87 @@ TEST_F(RogueTabTest, DashboardPicture) {
     picture("rogue_dashboard");
     clickRect(A::layout(*hub, true).upgradesRect);
     picture("rogue_upgrades");
+}
+
+
+class RogueSeedMemoryTest : public RogueTabTest {
+public:
+    void SetUp() override {
+        RogueTabTest::SetUp();
+        if (IsSkipped()) return;
+        manager->SetRogueUpgradeLevel("seed_memory", 1);
+        manager->SetRogueAscensionLevel(10);  // the selected ascension is held to it
+        std::vector<save::RogueSavedSeed> seeds;
+        for (int64_t i = 0; i < 6; ++i) seeds.push_back({1000 + i, i % 5, 2 + i, 9000 - 100 * i, 1 + i, 0});
+        manager->SetRogueSavedSeeds(seeds);
+    }
+    void open(bool active) {
+        runs.active = active;
+        clickRect(A::layout(*hub, active).seedMemoryRect);
+        ASSERT_TRUE(A::state(*hub).seedReplayOpen);
+    }
+    rogueSeedReplayGeometry geometry() const { return rogueSeedReplayLayout(1920, 1080); }
+};
+
+TEST_F(RogueSeedMemoryTest, ARowRelaunchesItsSeedAtItsAscension) {
+    open(false);
+    EXPECT_EQ(A::state(*hub).seedReplayCount, 5);  // a sixth saved seed is not listed
+    clickRect(geometry().rows[1]);
+    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
+    EXPECT_EQ(manager->GetRogueSelectedAscension(), 3);
+    const auto staged = manager->ConsumeRogueReplay();
+    EXPECT_TRUE(staged.Active);
+    EXPECT_EQ(staged.Seed, 1001);
+    EXPECT_EQ(staged.Archetype, 1);
+    EXPECT_EQ(staged.Clears, 2);
+}
+
+// With a run active the scene would resume it and keep the staged seed for
+// a later run: the overlay asks, and only a yes abandons and relaunches.
+TEST_F(RogueSeedMemoryTest, AnActiveRunIsAbandonedOnlyAfterTheQuestion) {
+    open(true);
+    const auto g = geometry();
+    const auto c = rogueSeedConfirmLayout(g.panel);
+    clickRect(g.rows[0]);
+    EXPECT_TRUE(A::seedAsking(*hub));
+    EXPECT_TRUE(setter.requests.empty());
+    EXPECT_FALSE(manager->ConsumeRogueReplay().Active);
+    clickRect(c.cancel);
+    EXPECT_FALSE(A::seedAsking(*hub));
+    EXPECT_TRUE(A::state(*hub).seedReplayOpen);
+    clickRect(g.rows[2]);
+    key(keyEscape);  // Escape answers the question, the overlay stays
+    EXPECT_FALSE(A::seedAsking(*hub));
+    EXPECT_TRUE(A::state(*hub).seedReplayOpen);
+    EXPECT_EQ(runs.abandons, 0);
+    clickRect(g.rows[2]);
+    clickRect(c.replay);
+    EXPECT_EQ(runs.abandons, 1);
+    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
+    const auto staged = manager->ConsumeRogueReplay();
+    EXPECT_EQ(staged.Seed, 1002);
+    EXPECT_EQ(manager->GetRogueSelectedAscension(), 4);
+}
+
+TEST_F(RogueSeedMemoryTest, ClosesOnTheSquareAndOpensOnlyWithTheUpgrade) {
+    open(false);
+    clickRect(rogueModalHeaderControls(false, geometry().panel.x, geometry().panel.y, geometry().panel.w).close());
+    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_TRUE(setter.requests.empty());
+    manager->SetRogueUpgradeLevel("seed_memory", 0);
+    clickRect(A::layout(*hub, false).seedMemoryRect);
+    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+}
+
+TEST_F(RogueSeedMemoryTest, Pictures) {
+    open(true);
+    tick();
+    picture("rogue_seed_memory");
+    clickRect(geometry().rows[0]);
+    tick();
+    picture("rogue_seed_confirm");
 }
 
 }  // namespace

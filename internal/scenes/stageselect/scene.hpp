@@ -590,7 +590,23 @@ public:
     const std::string& rogueDashboardShardText();
     void updateRogueTab();
     bool updateRogueModalOverlay();
-    bool rogueOverlayOpen() const { return rogueTab.upgradeOpen || rogueTab.crossoverOpen; }
+    bool rogueOverlayOpen() const {
+        return rogueTab.upgradeOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen || rogueTab.seedReplayOpen;
+    }
+    bool rogueCancelPressed() const;
+    rogueHeaderControls rogueHeaderControlsFor(bool second, const rogueRect& panel) const;
+    void drawRoguePickerControl(drovik::Image* dst, std::string_view label, RGBA c, const rogueRect& r,
+                                double size) const;
+    void drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L);
+    void drawRogueRelicShowcase(drovik::Image* dst, RGBA accent, const rogueRect& r, double fontBase);
+    void refreshRogueCrossoverPickerCache();
+    void refreshRogueInheritancePickerCache();
+    void updateRogueInheritancePicker();
+    void drawRogueInheritancePicker(drovik::Image* dst);
+    void refreshRogueSeedReplayCache();
+    void updateRogueSeedReplay();
+    void launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s);
+    void drawRogueSeedReplay(drovik::Image* dst);
     void drawRogueContent(drovik::Image* dst);
     void drawRogueDesktopActionButton(drovik::Image* dst, std::string_view label, RGBA face, bool hovered,
                                       const rogueRect& r, RGBA accent) const;

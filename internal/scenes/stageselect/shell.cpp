@@ -205,6 +205,7 @@ void Scene::OnEnter() {
     });
     closePhoneDetails();
     refreshRogueDashboardCache();
+    refreshRogueCrossoverPickerCache();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;
@@ -400,6 +401,8 @@ void Scene::Draw(drovik::Image* dst) {
     drawUpgradeTutorialDim(dst);
     drawRogueUpgrades(dst);
     drawRogueCrossoverPicker(dst);
+    drawRogueInheritancePicker(dst);
+    drawRogueSeedReplay(dst);
     drawEvolutionView(dst);
     drawARIAAbilityPicker(dst);
     achievementToasts.Draw(dst);

@@ -105,6 +105,18 @@ public:
         if (c.first < 0) return m->SetRogueCrossoverAbility(std::nullopt);
         m->SetRogueCrossoverAbility(save::RogueCrossoverAbilitySel{c.first, c.second});
     }
+    std::vector<savedSeed> GetRogueSavedSeeds() override {
+        std::vector<savedSeed> out;
+        for (const auto& s : m->GetRogueSavedSeeds())
+            out.push_back({s.Seed, s.Archetype, s.Ascension, s.BestScore, s.ClearCount, s.Timestamp});
+        return out;
+    }
+    void SetRogueSelectedAscension(int64_t level) override { m->SetRogueSelectedAscension(level); }
+    void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) override {
+        m->StageRogueReplay(seed, archetype, clears);
+    }
+    std::string GetRogueInheritedRelicID() override { return m->GetRogueInheritedRelicID(); }
+    void SetRogueInheritedRelicID(std::string_view id) override { m->SetRogueInheritedRelicID(std::string(id)); }
     int64_t CountUnlockedTowerSkills() override { return m->CountUnlockedTowerSkills(); }
     int64_t GetTotalStars() override { return m->GetTotalStars(); }
     int64_t GetAvailableStars() override { return m->GetAvailableStars(); }
