@@ -3,6 +3,7 @@
 #include <set>
 
 #include "internal/rogue/meta.hpp"
+#include "internal/rogue/relics.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
@@ -125,6 +126,27 @@ TEST(RogueSeedMemory, RowTextsAndAStrayArchetype) {
     const auto stray = rogueSeedReplayRow({7, 9, 0, 0, 0, 0});
     EXPECT_EQ(stray.archetype, rogueSeedReplayRow({7, 0, 0, 0, 0, 0}).archetype);
     EXPECT_EQ(stray.seed.Archetype, 9);  // passed on unchanged
+}
+
+
+TEST(RogueRelicHelpers, ShortScoresAndTheGridOrder) {
+    for (const auto& [n, want] : std::vector<std::pair<int64_t, std::string>>{
+             {-5, "-5"}, {999, "999"}, {1000, "1.0K"}, {1999, "1.9K"}, {9999, "9.9K"}, {10000, "10K"},
+             {999999, "999K"}, {1000000, "1.0M"}, {2345678, "2.3M"}})
+        EXPECT_EQ(formatShortScore(n), want) << n;
+
+    std::vector<std::string> in{"no_such_relic"};
+    for (const auto& r : rogue::AllRelics()) in.insert(in.begin(), std::string(r.ID));  // reversed
+    const auto out = sortRelicIDsForGrid(in);
+    EXPECT_EQ(out.size(), rogue::AllRelics().size());  // the unknown id is left out
+    EXPECT_EQ(out, relicGridIDs());
+    for (size_t i = 1; i < out.size(); ++i) {
+        const auto a = rogue::FindRelic(out[i - 1])->Tier, b = rogue::FindRelic(out[i])->Tier;
+        EXPECT_TRUE(a < b || (a == b && out[i - 1] < out[i])) << out[i - 1] << " " << out[i];
+    }
+    auto picked = in;
+    sortRogueInheritanceRelics(picked);  // unknown ids rank last
+    EXPECT_EQ(picked.back(), "no_such_relic");
 }
 
 // The hub over a real, in-memory save manager.
@@ -252,6 +274,50 @@ TEST_F(RogueTabTest, DashboardPicture) {
     picture("rogue_upgrades");
 }
 
+
+TEST_F(RogueTabTest, TheInheritancePickerOffersKnownRelicsAndKeepsOne) {
+    std::vector<std::string> ids;
+    for (const auto& r : rogue::AllRelics()) ids.emplace_back(r.ID);
+    for (size_t i = ids.size(); i-- > 0;) manager->DiscoverRogueRelic(ids[i]);
+    manager->DiscoverRogueRelic("retired_relic");
+    const auto L = A::layout(*hub, false);
+    clickRect(L.inheritanceRect);
+    EXPECT_FALSE(A::state(*hub).inheritanceOpen);  // not owned
+    manager->SetRogueUpgradeLevel("redundant_systems", 1);
+    clickRect(L.inheritanceRect);
+    ASSERT_TRUE(A::state(*hub).inheritanceOpen);
+    const auto& offered = A::state(*hub).inheritanceRelicIDs;
+    EXPECT_EQ(offered, relicGridIDs());  // the retired id is not offered; COMMON first
+    const auto g = rogueInheritanceLayout(1920, 1080);
+    EXPECT_DOUBLE_EQ(g.cellAt(14, 0).y, g.listTop + g.cell + 6);  // 14 to a row
+    clickRect(g.cellAt(15, 0));
+    EXPECT_FALSE(A::state(*hub).inheritanceOpen);
+    EXPECT_EQ(manager->GetRogueInheritedRelicID(), offered[15]);
+    clickRect(L.inheritanceRect);
+    const auto h = rogueModalHeaderControls(true, g.panel.x, g.panel.y, g.panel.w);
+    clickRect(h.second());  // CLEAR keeps the picker open
+    EXPECT_TRUE(A::state(*hub).inheritanceOpen);
+    EXPECT_EQ(manager->GetRogueInheritedRelicID(), "");
+    clickRect(g.cellAt(2, 0));
+    clickRect(L.inheritanceRect);
+    tick();
+    picture("rogue_inheritance");
+}
+
+TEST_F(RogueTabTest, CrossoverClearKeepsThePickerOpen) {
+    manager->SetRogueUpgradeLevel("archetype_crossover", 1);
+    manager->SetRogueCrossoverAbility(save::RogueCrossoverAbilitySel{2, 1});
+    hub->OnEnter();
+    A::show(*hub);
+    EXPECT_EQ(A::state(*hub).crossover, (std::pair<int64_t, int64_t>{2, 1}));  // mirrored on entry
+    clickRect(A::layout(*hub, false).crossoverRect);
+    const rogueRect p = rogueCrossoverPanel(1920, 1080);
+    clickRect(rogueModalHeaderControls(true, p.x, p.y, p.w).second());
+    EXPECT_TRUE(A::state(*hub).crossoverOpen);
+    EXPECT_FALSE(manager->GetRogueCrossoverAbility().has_value());
+    tick();
+    picture("rogue_crossover");
+}
 
 class RogueSeedMemoryTest : public RogueTabTest {
 public:
