@@ -207,6 +207,11 @@ void Scene::updateRogueTab() {
         rogueTab.upgradeOpen = true, rogueTab.upgradeHover = -1, rogueTab.upgradeCategory = 0, rogueTab.upgradeScroll = 0;
         return;
     }
+    if (L.historyRect.contains(cx, cy)) {
+        refreshRogueHistoryCache();
+        rogueTab.historyOpen = true, rogueTab.historyScroll = 0, rogueTab.historySelected = -1;
+        return;
+    }
     auto* store = rogueStore();
     if (store == nullptr) return;
     // Levels come from the save on each click, not from the snapshot.
@@ -227,6 +232,10 @@ void Scene::updateRogueTab() {
 }
 
 bool Scene::updateRogueModalOverlay() {
+    if (rogueTab.historyOpen) {
+        updateRogueHistory();
+        return true;
+    }
     if (rogueTab.upgradeOpen) {
         updateRogueUpgrades();
         return true;
@@ -350,6 +359,7 @@ void Scene::drawRogueContent(drovik::Image* dst) {
         textAt(dst, s.milestoneLabels[i], mc, mr.x + 18 + 40 * double(i), mr.y + 82, 15);
     }
     drawRogueLegacyPickerButtons(dst, cx, cy, L);
+    drawRogueRecentRuns(dst, tab, L.recentRunsRect, 18);
     drawRogueRelicShowcase(dst, tab, L.relicShowcaseRect, 18);
 }
 

@@ -42,6 +42,16 @@ public:
         int64_t Seed = 0, Archetype = 0, Ascension = 0, BestScore = 0, ClearCount = 0, Timestamp = 0;
     };
     virtual std::vector<savedSeed> GetRogueSavedSeeds() = 0;
+    // A finished run as the history shows it (skills as their total).
+    struct runRecord {
+        int64_t Archetype = 0, Score = 0, Act = 0, Shards = 0, Timestamp = 0, Seed = 0;
+        bool Victory = false, HasSkills = false;
+        int64_t SkillCount = 0, EnemiesKilled = 0, LivesRemaining = 0, MaxLives = 0, AscensionLevel = 0;
+        double DurationSec = 0;
+        std::vector<std::string> Towers, RelicsFound;
+    };
+    // Oldest first, as the profile keeps them.
+    virtual std::vector<runRecord> GetRogueRunHistory() = 0;
     virtual void SetRogueSelectedAscension(int64_t level) = 0;
     virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
     virtual std::string GetRogueInheritedRelicID() = 0;
@@ -164,6 +174,15 @@ struct rogueInheritanceGeometry {
 };
 rogueInheritanceGeometry rogueInheritanceLayout(double screenW, double screenH);
 
+// One run history row's prebuilt texts.
+struct rogueHistoryRowPresentation {
+    std::string act, score, outcome, shards, date, towers, skills, relics, stats, recentAct, recentScore;
+};
+void fillRogueHistoryRow(rogueHistoryRowPresentation& p, const rogueProfileStore::runRecord& r);
+std::string formatRunDuration(double seconds);
+rogueRect rogueHistoryPanelFor(double screenW, double screenH, bool phone);
+double rogueHistoryMaxScrollFor(size_t runs, bool unfolded, double panelH);
+
 struct rogueTabState {
     bool abandonConfirm = false;
     bool dashboardReady = false;
@@ -177,6 +196,11 @@ struct rogueTabState {
     std::vector<std::string> inheritanceRelicIDs;
     double inheritanceScroll = 0;
     double relicScroll = 0;
+    bool historyOpen = false, historyReady = false;
+    double historyScroll = 0;
+    int historySelected = -1;  // display position of the unfolded row, 0 the newest
+    std::vector<rogueProfileStore::runRecord> historyRuns;
+    std::vector<rogueHistoryRowPresentation> historyRows;
     bool seedReplayOpen = false, seedReplayReady = false;
     int seedReplayCount = 0;
     std::array<rogueSeedReplayPresentation, 5> seedReplayRows;

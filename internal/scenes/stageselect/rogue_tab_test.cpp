@@ -50,6 +50,7 @@ struct summaryStore final : rogueProfileStore {
     std::pair<int64_t, int64_t> GetRogueCrossover() override { return {-1, -1}; }
     void SetRogueCrossover(std::pair<int64_t, int64_t>) override {}
     std::vector<savedSeed> GetRogueSavedSeeds() override { return {}; }
+    std::vector<runRecord> GetRogueRunHistory() override { return {}; }
     void SetRogueSelectedAscension(int64_t) override {}
     void StageRogueReplay(int64_t, int64_t, int64_t) override {}
     std::string GetRogueInheritedRelicID() override { return {}; }
@@ -147,6 +148,34 @@ TEST(RogueRelicHelpers, ShortScoresAndTheGridOrder) {
     auto picked = in;
     sortRogueInheritanceRelics(picked);  // unknown ids rank last
     EXPECT_EQ(picked.back(), "no_such_relic");
+}
+
+
+TEST(RogueHistoryRows, TextsOfARecord) {
+    using rec = rogueProfileStore::runRecord;
+    rec win;
+    win.Victory = true, win.Act = 4, win.Score = 12345, win.Shards = 80, win.Timestamp = 1772712000;  // 5 March, noon UTC
+    rec loss;
+    loss.Score = 999;
+    loss.RelicsFound = {"a", "b"};
+    loss.HasSkills = true, loss.SkillCount = 4;
+    loss.EnemiesKilled = 5, loss.LivesRemaining = 3, loss.MaxLives = 10, loss.DurationSec = 60, loss.AscensionLevel = 2;
+    rogueHistoryRowPresentation a, b;
+    fillRogueHistoryRow(a, win);
+    fillRogueHistoryRow(b, loss);
+    EXPECT_EQ((std::vector<std::string>{a.act, a.score, a.outcome, a.shards, a.date, a.stats, a.recentAct, a.recentScore}),
+              (std::vector<std::string>{"CLEARED", "12345 pts", "VICTORY", "+80", "Mar 5", "", "CLEAR", "12K"}));
+    EXPECT_EQ((std::vector<std::string>{b.act, b.outcome, b.date, b.relics, b.skills, b.stats, b.recentAct}),
+              (std::vector<std::string>{"Act 1", "DEFEAT", "", "RELICS: a, b", "SKILLS: 4 unlocked",
+                                        "Kills: 5  |  Lives: 3/10  |  1m 0s  |  Asc 2", "ACT 1"}));
+    fillRogueHistoryRow(b, win);  // a reused entry keeps nothing of the last record
+    EXPECT_EQ(b.relics, "");
+    for (const auto& [sec, want] : std::vector<std::pair<double, std::string>>{
+             {59.9, "59s"}, {60, "1m 0s"}, {3725, "62m 5s"}})
+        EXPECT_EQ(formatRunDuration(sec), want);
+    EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(21, false, 500), 60 + 36 * 20 - 500 + 30);
+    EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(21, true, 500), 60 + 36 * 20 + 90 - 500 + 30);
+    EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(2, false, 500), 0);
 }
 
 // The hub over a real, in-memory save manager.
@@ -317,6 +346,38 @@ TEST_F(RogueTabTest, CrossoverClearKeepsThePickerOpen) {
     EXPECT_FALSE(manager->GetRogueCrossoverAbility().has_value());
     tick();
     picture("rogue_crossover");
+}
+
+TEST_F(RogueTabTest, HistoryRowsUnfoldOneAtATime) {
+    for (int64_t i = 0; i < 3; ++i) {
+        save::RogueRunRecord r;
+        r.Archetype = i, r.Score = 1000 * (i + 1), r.Act = i, r.Victory = i == 2, r.Shards = 10 * i;
+        r.Towers = {"pulse", "no_such_tower", "slowing"};
+        r.RelicsFound = {std::string(rogue::AllRelics()[0].ID)};
+        r.EnemiesKilled = 40 + i, r.DurationSec = 300 + i, r.Timestamp = 1772712000;
+        manager->RecordRogueRun(r);
+    }
+    clickRect(A::layout(*hub, false).historyRect);
+    ASSERT_TRUE(A::state(*hub).historyOpen);
+    const auto& rows = A::state(*hub).historyRows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].towers.rfind("TOWERS: ", 0), 0u);
+    EXPECT_EQ(rows[0].towers.find("no_such_tower"), std::string::npos);  // an unknown tower is skipped
+    const rogueRect p = rogueHistoryPanelFor(1920, 1080, false);
+    const double row0 = p.y + 50 + 10, row1 = row0 + 36;
+    click(p.x + 100, row0);
+    EXPECT_EQ(A::state(*hub).historySelected, 0);
+    click(p.x + 100, row0);
+    EXPECT_EQ(A::state(*hub).historySelected, -1);
+    click(p.x + 100, row1);
+    EXPECT_EQ(A::state(*hub).historySelected, 1);
+    click(p.x + 100, row1 + 36 + 20);  // the detail band does nothing
+    EXPECT_EQ(A::state(*hub).historySelected, 1);
+    tick();
+    picture("rogue_history");
+    key(keyEscape);
+    EXPECT_FALSE(A::state(*hub).historyOpen);
+    EXPECT_TRUE(hub->CancelClaimed());
 }
 
 class RogueSeedMemoryTest : public RogueTabTest {

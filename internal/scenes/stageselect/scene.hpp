@@ -591,13 +591,24 @@ public:
     void updateRogueTab();
     bool updateRogueModalOverlay();
     bool rogueOverlayOpen() const {
-        return rogueTab.upgradeOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen || rogueTab.seedReplayOpen;
+        return rogueTab.upgradeOpen || rogueTab.historyOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen ||
+               rogueTab.seedReplayOpen;
     }
     bool rogueCancelPressed() const;
     rogueHeaderControls rogueHeaderControlsFor(bool second, const rogueRect& panel) const;
     void drawRoguePickerControl(drovik::Image* dst, std::string_view label, RGBA c, const rogueRect& r,
                                 double size) const;
     void drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L);
+    void refreshRogueHistoryCache();
+    rogueRect rogueHistoryPanelLayout() const;
+    double rogueHistoryMaxScroll() const;
+    void updateRogueHistory();
+    void drawRogueHistory(drovik::Image* dst);
+    void drawHistoryRow(drovik::Image* dst, const rogueProfileStore::runRecord& r,
+                        const rogueHistoryRowPresentation& p, const rogueRect& row, bool open, bool over) const;
+    void drawHistoryExpanded(drovik::Image* dst, const rogueHistoryRowPresentation& p, const rogueRect& band,
+                             double top, double bottom) const;
+    void drawRogueRecentRuns(drovik::Image* dst, RGBA accent, const rogueRect& r, double fontBase);
     void drawRogueRelicShowcase(drovik::Image* dst, RGBA accent, const rogueRect& r, double fontBase);
     void refreshRogueCrossoverPickerCache();
     void refreshRogueInheritancePickerCache();

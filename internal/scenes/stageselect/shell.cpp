@@ -206,6 +206,7 @@ void Scene::OnEnter() {
     closePhoneDetails();
     refreshRogueDashboardCache();
     refreshRogueCrossoverPickerCache();
+    refreshRogueHistoryCache();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;
@@ -400,6 +401,7 @@ void Scene::Draw(drovik::Image* dst) {
     if (showSkillsPanel) drawSkillsTreePanel(dst);
     drawUpgradeTutorialDim(dst);
     drawRogueUpgrades(dst);
+    drawRogueHistory(dst);
     drawRogueCrossoverPicker(dst);
     drawRogueInheritancePicker(dst);
     drawRogueSeedReplay(dst);
