@@ -212,6 +212,12 @@ void Scene::updateRogueTab() {
         rogueTab.historyOpen = true, rogueTab.historyScroll = 0, rogueTab.historySelected = -1;
         return;
     }
+    // The card library's button is still to come; the memory archive's opens it.
+    if (rogueMetaArchiveButtonBounds(1, L).contains(cx, cy)) {
+        refreshRogueStoryArchiveCache();
+        rogueTab.storyOpen = true, rogueTab.storyScroll = 0;
+        return;
+    }
     auto* store = rogueStore();
     if (store == nullptr) return;
     // Levels come from the save on each click, not from the snapshot.
@@ -232,6 +238,10 @@ void Scene::updateRogueTab() {
 }
 
 bool Scene::updateRogueModalOverlay() {
+    if (rogueTab.storyOpen) {
+        updateRogueStoryArchive();
+        return true;
+    }
     if (rogueTab.historyOpen) {
         updateRogueHistory();
         return true;
@@ -358,6 +368,15 @@ void Scene::drawRogueContent(drovik::Image* dst) {
                                                                 : dim(gold);
         textAt(dst, s.milestoneLabels[i], mc, mr.x + 18 + 40 * double(i), mr.y + 82, 15);
     }
+    // The right half's relic summary, when the archive buttons leave it room.
+    const double sx = mr.x + mr.w / 2 + 18, room = rogueMetaArchiveButtonBounds(0, L).x - sx - 12;
+    if (room >= 90) {
+        textAt(dst, "COMPENDIUM", violet, sx, mr.y + 34, ui::FitUIFontSize("COMPENDIUM", room, 17, 8));
+        textAt(dst, s.relicLine, text, sx, mr.y + 62, ui::FitUIFontSize(s.relicLine, room, 18, 8));
+        textAt(dst, s.relicPercentLine, dim(text), sx, mr.y + 88, ui::FitUIFontSize(s.relicPercentLine, room, 16, 8));
+    }
+    const rogueRect storyButton = rogueMetaArchiveButtonBounds(1, L);
+    drawRogueStoryArchiveCard(dst, hoveredRect(storyButton, cx, cy), storyButton, 18);
     drawRogueLegacyPickerButtons(dst, cx, cy, L);
     drawRogueRecentRuns(dst, tab, L.recentRunsRect, 18);
     drawRogueRelicShowcase(dst, tab, L.relicShowcaseRect, 18);

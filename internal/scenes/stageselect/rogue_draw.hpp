@@ -55,3 +55,11 @@ void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view le
 void drawRogueRelicTooltip(drovik::Image* dst, std::string_view id, bool discovered, const rogueRect& cell,
                            double width, RGBA fallback);
 }  // namespace hw::stageselect
+
+namespace hw::rogue::events {
+struct RogueStoryBeat;
+}
+namespace hw::stageselect {
+void drawRogueStoryBeatCard(drovik::Image* dst, const rogue::events::RogueStoryBeat& beat, const rogueRect& r,
+                            double fontBase, RGBA color, double time);
+}  // namespace hw::stageselect

@@ -54,6 +54,7 @@ public:
     virtual std::vector<runRecord> GetRogueRunHistory() = 0;
     virtual void SetRogueSelectedAscension(int64_t level) = 0;
     virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
+    virtual int64_t GetRogueArchetypeStoryStep(int64_t archetype) = 0;
     virtual std::string GetRogueInheritedRelicID() = 0;
     virtual void SetRogueInheritedRelicID(std::string_view id) = 0;
 };
@@ -183,6 +184,19 @@ std::string formatRunDuration(double seconds);
 rogueRect rogueHistoryPanelFor(double screenW, double screenH, bool phone);
 double rogueHistoryMaxScrollFor(size_t runs, bool unfolded, double panelH);
 
+// The memory archive: the dashboard's two archive buttons (0 the card
+// library, 1 the memory archive), an archetype's next-memory status, and the
+// overlay's rectangles.
+rogueRect rogueMetaArchiveButtonBounds(int index, const rogueDesktopTabLayout& L);
+std::string_view rogueStoryNextText(int64_t step, int64_t wins);
+struct rogueStoryGeometry {
+    rogueRect panel, close, header, content;
+    double subtitleY = 0;
+};
+rogueStoryGeometry rogueStoryArchiveLayout(double screenW, double screenH, bool phone, const rogueRect& phonePanel,
+                                           double nativeSize);
+double rogueStoryBeatCardHeight(std::string_view desc, double width, double fontBase);
+
 struct rogueTabState {
     bool abandonConfirm = false;
     bool dashboardReady = false;
@@ -196,6 +210,9 @@ struct rogueTabState {
     std::vector<std::string> inheritanceRelicIDs;
     double inheritanceScroll = 0;
     double relicScroll = 0;
+    bool storyOpen = false, storyReady = false;
+    double storyScroll = 0;
+    std::array<int64_t, 5> storySteps{}, storyWins{}, storyShown{};
     bool historyOpen = false, historyReady = false;
     double historyScroll = 0;
     int historySelected = -1;  // display position of the unfolded row, 0 the newest

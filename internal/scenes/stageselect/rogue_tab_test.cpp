@@ -18,6 +18,7 @@ struct rogueTabAccess {
     static rogueDesktopTabLayout layout(Scene& s, bool active) { return s.rogueTabLayout(active); }
     static rogueRect shopPanel(Scene& s) { return s.rogueUpgradePanelLayout(); }
     static bool seedAsking(Scene& s) { return s.rogueTab.seedReplayConfirm >= 0; }
+    static double storyMaxScroll(Scene& s) { return s.rogueStoryArchiveMaxScroll(); }
     static void show(Scene& s) {
         s.activateSubTabInternal(TabRogue, -1, "ROGUE", true);
         s.activeTab = TabRogue, s.playGridMode = false;
@@ -53,6 +54,7 @@ struct summaryStore final : rogueProfileStore {
     std::vector<runRecord> GetRogueRunHistory() override { return {}; }
     void SetRogueSelectedAscension(int64_t) override {}
     void StageRogueReplay(int64_t, int64_t, int64_t) override {}
+    int64_t GetRogueArchetypeStoryStep(int64_t) override { return 0; }
     std::string GetRogueInheritedRelicID() override { return {}; }
     void SetRogueInheritedRelicID(std::string_view) override {}
 };
@@ -176,6 +178,20 @@ TEST(RogueHistoryRows, TextsOfARecord) {
     EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(21, false, 500), 60 + 36 * 20 - 500 + 30);
     EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(21, true, 500), 60 + 36 * 20 + 90 - 500 + 30);
     EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(2, false, 500), 0);
+}
+
+
+TEST(RogueMemoryArchive, NextMemoryStatus) {
+    InitPackage();  // the win labels are built at start-up
+    struct row {
+        int64_t step, wins;
+        std::string_view want;
+    };
+    for (const auto& [step, wins, want] : std::vector<row>{{3, 1, "NEXT: 3 WINS"}, {3, 3, "NEXT: START RUN"},
+                                                           {1, 0, "NEXT: 1 WIN"}, {13, 0, "COMPLETE"},
+                                                           {20, 99, "COMPLETE"}, {0, 0, "NEXT: START RUN"},
+                                                           {-2, 0, "NEXT: START RUN"}})
+        EXPECT_EQ(rogueStoryNextText(step, wins), want) << step << " " << wins;
 }
 
 // The hub over a real, in-memory save manager.
@@ -378,6 +394,30 @@ TEST_F(RogueTabTest, HistoryRowsUnfoldOneAtATime) {
     key(keyEscape);
     EXPECT_FALSE(A::state(*hub).historyOpen);
     EXPECT_TRUE(hub->CancelClaimed());
+}
+
+TEST_F(RogueTabTest, TheMemoryArchiveShowsTheRecoveredBeats) {
+    EXPECT_DOUBLE_EQ(A::storyMaxScroll(*hub), 0);  // nothing recovered: nothing to scroll
+    manager->SetRogueArchetypeStoryStep(0, 3);
+    manager->SetRogueArchetypeStoryStep(1, 20);
+    manager->SetRogueArchetypeStoryStep(2, -4);
+    save::RogueRunRecord r;
+    r.Victory = true;
+    manager->RecordRogueRun(r);
+    const auto L = A::layout(*hub, false);
+    clickRect(rogueMetaArchiveButtonBounds(1, L));
+    ASSERT_TRUE(A::state(*hub).storyOpen);
+    EXPECT_EQ(A::state(*hub).storyShown, (std::array<int64_t, 5>{3, 13, 0, 0, 0}));
+    EXPECT_EQ(A::state(*hub).storyWins[0], 1);
+    EXPECT_GT(A::storyMaxScroll(*hub), 0);
+    const auto g = rogueStoryArchiveLayout(1920, 1080, false, {}, 0);
+    click(g.content.x + 40, g.content.y + 40);  // inside, off the close button
+    EXPECT_TRUE(A::state(*hub).storyOpen);
+    tick();
+    picture("rogue_memory_archive");
+    clickRect(g.close);
+    EXPECT_FALSE(A::state(*hub).storyOpen);
+    EXPECT_FALSE(hub->CancelClaimed());
 }
 
 class RogueSeedMemoryTest : public RogueTabTest {

@@ -591,7 +591,7 @@ public:
     void updateRogueTab();
     bool updateRogueModalOverlay();
     bool rogueOverlayOpen() const {
-        return rogueTab.upgradeOpen || rogueTab.historyOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen ||
+        return rogueTab.upgradeOpen || rogueTab.historyOpen || rogueTab.storyOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen ||
                rogueTab.seedReplayOpen;
     }
     bool rogueCancelPressed() const;
@@ -599,6 +599,14 @@ public:
     void drawRoguePickerControl(drovik::Image* dst, std::string_view label, RGBA c, const rogueRect& r,
                                 double size) const;
     void drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L);
+    rogueStoryGeometry rogueStoryArchiveGeometry() const;
+    void refreshRogueStoryArchiveCache();
+    int64_t rogueStoryUnlocked();
+    double rogueStoryArchiveContentHeight(double width);
+    double rogueStoryArchiveMaxScroll();
+    void updateRogueStoryArchive();
+    void drawRogueStoryArchiveCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase);
+    void drawRogueStoryArchive(drovik::Image* dst);
     void refreshRogueHistoryCache();
     rogueRect rogueHistoryPanelLayout() const;
     double rogueHistoryMaxScroll() const;

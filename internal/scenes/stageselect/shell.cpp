@@ -207,6 +207,7 @@ void Scene::OnEnter() {
     refreshRogueDashboardCache();
     refreshRogueCrossoverPickerCache();
     refreshRogueHistoryCache();
+    refreshRogueStoryArchiveCache();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;
@@ -402,6 +403,7 @@ void Scene::Draw(drovik::Image* dst) {
     drawUpgradeTutorialDim(dst);
     drawRogueUpgrades(dst);
     drawRogueHistory(dst);
+    drawRogueStoryArchive(dst);
     drawRogueCrossoverPicker(dst);
     drawRogueInheritancePicker(dst);
     drawRogueSeedReplay(dst);

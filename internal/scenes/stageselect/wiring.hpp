@@ -131,6 +131,7 @@ public:
     void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) override {
         m->StageRogueReplay(seed, archetype, clears);
     }
+    int64_t GetRogueArchetypeStoryStep(int64_t a) override { return m->GetRogueArchetypeStoryStep(a); }
     std::string GetRogueInheritedRelicID() override { return m->GetRogueInheritedRelicID(); }
     void SetRogueInheritedRelicID(std::string_view id) override { m->SetRogueInheritedRelicID(std::string(id)); }
     int64_t CountUnlockedTowerSkills() override { return m->CountUnlockedTowerSkills(); }
