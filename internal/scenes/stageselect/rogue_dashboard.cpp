@@ -212,7 +212,11 @@ void Scene::updateRogueTab() {
         rogueTab.historyOpen = true, rogueTab.historyScroll = 0, rogueTab.historySelected = -1;
         return;
     }
-    // The card library's button is still to come; the memory archive's opens it.
+    if (rogueMetaArchiveButtonBounds(0, L).contains(cx, cy)) {
+        refreshRogueCardArchiveCache();
+        rogueTab.cardOpen = true, rogueTab.cardScroll = 0;
+        return;
+    }
     if (rogueMetaArchiveButtonBounds(1, L).contains(cx, cy)) {
         refreshRogueStoryArchiveCache();
         rogueTab.storyOpen = true, rogueTab.storyScroll = 0;
@@ -238,6 +242,10 @@ void Scene::updateRogueTab() {
 }
 
 bool Scene::updateRogueModalOverlay() {
+    if (rogueTab.cardOpen) {
+        updateRogueCardArchive();
+        return true;
+    }
     if (rogueTab.storyOpen) {
         updateRogueStoryArchive();
         return true;
@@ -375,7 +383,8 @@ void Scene::drawRogueContent(drovik::Image* dst) {
         textAt(dst, s.relicLine, text, sx, mr.y + 62, ui::FitUIFontSize(s.relicLine, room, 18, 8));
         textAt(dst, s.relicPercentLine, dim(text), sx, mr.y + 88, ui::FitUIFontSize(s.relicPercentLine, room, 16, 8));
     }
-    const rogueRect storyButton = rogueMetaArchiveButtonBounds(1, L);
+    const rogueRect cardButton = rogueMetaArchiveButtonBounds(0, L), storyButton = rogueMetaArchiveButtonBounds(1, L);
+    drawRogueCardArchiveCard(dst, hoveredRect(cardButton, cx, cy), cardButton, 18);
     drawRogueStoryArchiveCard(dst, hoveredRect(storyButton, cx, cy), storyButton, 18);
     drawRogueLegacyPickerButtons(dst, cx, cy, L);
     drawRogueRecentRuns(dst, tab, L.recentRunsRect, 18);

@@ -55,6 +55,7 @@ public:
     virtual void SetRogueSelectedAscension(int64_t level) = 0;
     virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
     virtual int64_t GetRogueArchetypeStoryStep(int64_t archetype) = 0;
+    virtual std::map<std::string, bool> GetRogueCardsDiscovered() = 0;
     virtual std::string GetRogueInheritedRelicID() = 0;
     virtual void SetRogueInheritedRelicID(std::string_view id) = 0;
 };
@@ -197,6 +198,28 @@ rogueStoryGeometry rogueStoryArchiveLayout(double screenW, double screenH, bool 
                                            double nativeSize);
 double rogueStoryBeatCardHeight(std::string_view desc, double width, double fontBase);
 
+// The card library's tables, built once: per card its texts, the five decks
+// by rarity, name and id, and the locked tiles' deck names.
+struct rogueCardArchivePresentation {
+    std::string tags, typeLabel, tooltipFooter;
+};
+struct rogueCardArchiveTables {
+    std::map<std::string, rogueCardArchivePresentation> presentations;
+    std::array<std::vector<std::string>, 5> decks;
+    std::array<std::string, 5> deckNames;
+};
+const rogueCardArchiveTables& rogueCardArchive();
+struct rogueCardGrid {
+    double gap = 18, colW = 0;
+    int columns = 1;
+};
+rogueCardGrid rogueCardArchiveGridMetrics(double contentWidth, bool phone);
+double rogueCardArchiveCardHeight(std::string_view id, double columnWidth, bool phone);
+double rogueCardArchiveContentHeightFor(double contentWidth, bool phone);
+std::pair<double, double> rogueCardArchiveFitWrappedTextSize(std::string_view t, double width, double limit,
+                                                             double size, double smallest);
+shapes::RGBA rogueCardRarityAccent(int64_t rarity, shapes::RGBA fallback);
+
 struct rogueTabState {
     bool abandonConfirm = false;
     bool dashboardReady = false;
@@ -210,6 +233,10 @@ struct rogueTabState {
     std::vector<std::string> inheritanceRelicIDs;
     double inheritanceScroll = 0;
     double relicScroll = 0;
+    bool cardOpen = false, cardReady = false;
+    double cardScroll = 0;
+    std::map<std::string, bool> cardSeen;
+    int64_t cardDiscovered = 0, cardTotal = 0;
     bool storyOpen = false, storyReady = false;
     double storyScroll = 0;
     std::array<int64_t, 5> storySteps{}, storyWins{}, storyShown{};

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/cards.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/save/ledger.hpp"
@@ -55,6 +57,7 @@ struct summaryStore final : rogueProfileStore {
     void SetRogueSelectedAscension(int64_t) override {}
     void StageRogueReplay(int64_t, int64_t, int64_t) override {}
     int64_t GetRogueArchetypeStoryStep(int64_t) override { return 0; }
+    std::map<std::string, bool> GetRogueCardsDiscovered() override { return {}; }
     std::string GetRogueInheritedRelicID() override { return {}; }
     void SetRogueInheritedRelicID(std::string_view) override {}
 };
@@ -192,6 +195,33 @@ TEST(RogueMemoryArchive, NextMemoryStatus) {
                                                            {20, 99, "COMPLETE"}, {0, 0, "NEXT: START RUN"},
                                                            {-2, 0, "NEXT: START RUN"}})
         EXPECT_EQ(rogueStoryNextText(step, wins), want) << step << " " << wins;
+}
+
+
+TEST(RogueCardLibrary, DecksByRarityNameAndIdWithTheirFooters) {
+    const auto& t = rogueCardArchive();
+    size_t total = 0;
+    for (const auto& c : rogue::AllCards()) total += int64_t(c.Archetype) >= 0 && int64_t(c.Archetype) <= 4;
+    size_t listed = 0;
+    for (const auto& deck : t.decks) {
+        listed += deck.size();
+        for (size_t i = 1; i < deck.size(); ++i) {
+            const auto *a = rogue::FindCard(deck[i - 1]), *b = rogue::FindCard(deck[i]);
+            EXPECT_TRUE(a->Rarity < b->Rarity || (a->Rarity == b->Rarity && (a->Name < b->Name ||
+                                                   (a->Name == b->Name && a->ID < b->ID))))
+                << a->ID << " " << b->ID;
+        }
+    }
+    EXPECT_EQ(listed, total);
+    EXPECT_EQ(t.deckNames[1], std::string(rogue::GetArchetype(rogue::ArchetypeID(1)).Name) + " deck");
+    for (const auto& c : rogue::AllCards()) {
+        const auto& p = t.presentations.at(std::string(c.ID));
+        const std::string head = std::string(rogue::CardRarityWord(c.Rarity)) + "   \u2022   " + rogue::CardProvenance(&c);
+        EXPECT_EQ(p.tooltipFooter, p.tags.empty() ? head : head + "   \u2022   " + p.tags) << c.ID;
+    }
+    for (const auto& [w, phone, cols] : std::vector<std::tuple<double, bool, int>>{
+             {240, false, 1}, {1100, false, 4}, {3000, false, 6}, {400, true, 2}, {900, true, 2}, {150, true, 1}})
+        EXPECT_EQ(rogueCardArchiveGridMetrics(w, phone).columns, cols) << w;
 }
 
 // The hub over a real, in-memory save manager.
@@ -418,6 +448,31 @@ TEST_F(RogueTabTest, TheMemoryArchiveShowsTheRecoveredBeats) {
     clickRect(g.close);
     EXPECT_FALSE(A::state(*hub).storyOpen);
     EXPECT_FALSE(hub->CancelClaimed());
+}
+
+TEST_F(RogueTabTest, TheCardLibraryCountsDiscoveriesAndScrollsToTheEnd) {
+    const auto& decks = rogueCardArchive().decks;
+    manager->DiscoverRogueCard(decks[0][0]);
+    manager->DiscoverRogueCard(decks[2][1]);
+    manager->DiscoverRogueCard("retired_card");
+    clickRect(rogueMetaArchiveButtonBounds(0, A::layout(*hub, false)));
+    ASSERT_TRUE(A::state(*hub).cardOpen);
+    EXPECT_EQ(A::state(*hub).cardDiscovered, 2);  // the retired card is not counted
+    const auto g = rogueStoryArchiveLayout(1920, 1080, false, {}, 0);
+    const double content = rogueCardArchiveContentHeightFor(g.content.w, false);
+    input.wheel = -1000;  // far past the end: held at the last row plus its margin
+    tick();
+    input.wheel = 0;
+    EXPECT_DOUBLE_EQ(A::state(*hub).cardScroll, content - g.content.h + 20);
+    A::state(*hub).cardScroll = 0;
+    click(g.content.x + 40, g.content.y + 40);
+    EXPECT_TRUE(A::state(*hub).cardOpen);
+    input.x = g.content.x + 700, input.y = g.content.y + 520;  // over a locked card of the second row
+    tick();
+    picture("rogue_card_library");
+    key(keyEscape);
+    EXPECT_FALSE(A::state(*hub).cardOpen);
+    EXPECT_TRUE(hub->CancelClaimed());
 }
 
 class RogueSeedMemoryTest : public RogueTabTest {

@@ -42,6 +42,10 @@
 #include "internal/scenes/stageselect/options.hpp"
 #include "internal/ui/toast.hpp"
 
+namespace hw::rogue {
+struct RogueCard;
+}
+
 namespace hw::input {
 class Gamepad;
 }
@@ -591,7 +595,7 @@ public:
     void updateRogueTab();
     bool updateRogueModalOverlay();
     bool rogueOverlayOpen() const {
-        return rogueTab.upgradeOpen || rogueTab.historyOpen || rogueTab.storyOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen ||
+        return rogueTab.upgradeOpen || rogueTab.historyOpen || rogueTab.cardOpen || rogueTab.storyOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen ||
                rogueTab.seedReplayOpen;
     }
     bool rogueCancelPressed() const;
@@ -599,6 +603,14 @@ public:
     void drawRoguePickerControl(drovik::Image* dst, std::string_view label, RGBA c, const rogueRect& r,
                                 double size) const;
     void drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L);
+    void refreshRogueCardArchiveCache();
+    double rogueCardArchiveMaxScroll();
+    void updateRogueCardArchive();
+    void drawRogueCardArchiveCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase);
+    RGBA drawRogueArchiveCard(drovik::Image* dst, const rogue::RogueCard& card, const rogueCardArchivePresentation& p,
+                              RGBA color, const rogueRect& r, bool hovered) const;
+    void drawRogueArchiveLockedCard(drovik::Image* dst, RGBA color, const rogueRect& r, bool hovered) const;
+    void drawRogueCardArchive(drovik::Image* dst);
     rogueStoryGeometry rogueStoryArchiveGeometry() const;
     void refreshRogueStoryArchiveCache();
     int64_t rogueStoryUnlocked();

@@ -207,6 +207,7 @@ void Scene::OnEnter() {
     refreshRogueDashboardCache();
     refreshRogueCrossoverPickerCache();
     refreshRogueHistoryCache();
+    refreshRogueCardArchiveCache();
     refreshRogueStoryArchiveCache();
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
@@ -403,6 +404,7 @@ void Scene::Draw(drovik::Image* dst) {
     drawUpgradeTutorialDim(dst);
     drawRogueUpgrades(dst);
     drawRogueHistory(dst);
+    drawRogueCardArchive(dst);
     drawRogueStoryArchive(dst);
     drawRogueCrossoverPicker(dst);
     drawRogueInheritancePicker(dst);

@@ -131,6 +131,11 @@ public:
     void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) override {
         m->StageRogueReplay(seed, archetype, clears);
     }
+    std::map<std::string, bool> GetRogueCardsDiscovered() override {
+        std::map<std::string, bool> out;
+        if (const auto cards = m->GetRogueCardsDiscovered()) out.insert(cards->begin(), cards->end());
+        return out;
+    }
     int64_t GetRogueArchetypeStoryStep(int64_t a) override { return m->GetRogueArchetypeStoryStep(a); }
     std::string GetRogueInheritedRelicID() override { return m->GetRogueInheritedRelicID(); }
     void SetRogueInheritedRelicID(std::string_view id) override { m->SetRogueInheritedRelicID(std::string(id)); }
