@@ -142,33 +142,15 @@ double Scene::rogueCardArchiveMaxScroll() {
 }
 
 void Scene::updateRogueCardArchive() {
-    auto& t = rogueTab;
-    if (rogueCancelPressed()) {
-        t.cardOpen = false;
-        cancelClaimedThisFrame = true;
-        return;
-    }
-    if (const double wy = in->WheelY(); wy != 0) t.cardScroll -= 34 * wy;
-    t.cardScroll = std::clamp(t.cardScroll, 0.0, rogueCardArchiveMaxScroll());
-    const tap tp = justTapped();
-    if (!tp.happened) return;
-    const auto g = rogueStoryArchiveGeometry();
-    if (g.close.contains(tp.x, tp.y) || !g.panel.contains(tp.x, tp.y)) t.cardOpen = false;
+    rogueTab.cardOpen = updateRogueArchiveOverlay(rogueTab.cardScroll, rogueCardArchiveMaxScroll());
 }
 
 void Scene::drawRogueCardArchiveCard(drovik::Image* dst, bool over, const rogueRect& r, double f) {
     if (!rogueTab.cardReady) refreshRogueCardArchiveCache();
-    const RGBA accent = over ? raised(cyan, 40) : cyan;
-    const auto face = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent,
-                              over ? divided(cyan, 6, 190) : divided(cyan, 9, 145),
-                              over ? ui::StateHover : ui::StateIdle, time);
-    const double room = face.W - 18;
-    const std::string count =
-        std::to_string(rogueTab.cardDiscovered) + " / " + std::to_string(rogueTab.cardTotal) + " DISCOVERED";
-    textAt(dst, "CARDS", accent, face.X + 10, face.Y + 8, ui::FitUIFontSize("CARDS", room, f - 1, 8));
-    textAt(dst, count, text, face.X + 10, face.Y + 30, ui::FitUIFontSize(count, room, f - 2, 8));
-    const double os = ui::FitUIFontSize("OPEN LIBRARY", room, f - 3, 8);
-    textAt(dst, "OPEN LIBRARY", cyan, face.X + 10, face.Y + face.H - os - 8, os);
+    drawRogueArchiveEntryCard(
+        dst, over, r, f, cyan, "CARDS",
+        std::to_string(rogueTab.cardDiscovered) + " / " + std::to_string(rogueTab.cardTotal) + " DISCOVERED",
+        "OPEN LIBRARY");
 }
 
 RGBA Scene::drawRogueArchiveCard(drovik::Image* dst, const rogue::RogueCard& card,
@@ -231,23 +213,11 @@ void Scene::drawRogueCardArchive(drovik::Image* dst) {
     const double maxScroll = rogueCardArchiveMaxScroll();
     t.cardScroll = std::clamp(t.cardScroll, 0.0, maxScroll);
     const bool phone = stageSelectUsesPhoneLayout();
-    const auto g = rogueStoryArchiveGeometry();
-    const RGBA a = tabAccentColor(TabRogue);
-    drawModalPlane(dst, a, g.panel, time);
-    const bool overClose = ui::IsHovered(g.close.x, g.close.y, g.close.w, g.close.h);
-    const auto cf = surface(dst, g.close, ui::SurfaceRaised, ui::AccentBottom, 3, overClose ? a : dim(a),
-                            divided(a, overClose ? 5 : 8, overClose ? 190 : 145),
-                            overClose ? ui::StateHover : ui::StateIdle, time);
-    textOnFace(dst, phone ? "BACK" : "CLOSE", text, cf, 16);
-    const std::string_view title = "ROGUE CARD LIBRARY";
-    ui::DrawVaveText(dst, title, a, std::trunc(g.header.x), std::trunc(g.header.y),
-                     fitVaveTextSize(title, g.header.w, phone ? 19 : 24, 12), 1.5);
     if (!t.cardReady) refreshRogueCardArchiveCache();
-    const std::string sub = "Discovered " + std::to_string(t.cardDiscovered) + " / " + std::to_string(t.cardTotal) +
-                            " hero-deck cards";
-    textAt(dst, sub, text, g.header.x, g.subtitleY, ui::FitUIFontSize(sub, g.header.w, 17, 9));
+    const auto g = drawRogueArchiveFrame(dst, "ROGUE CARD LIBRARY",
+                                         "Discovered " + std::to_string(t.cardDiscovered) + " / " +
+                                             std::to_string(t.cardTotal) + " hero-deck cards");
     const rogueRect& c = g.content;
-    drawModalViewport(dst, a, {c.x - 5, c.y - 5, c.w + 10, c.h + 10});
     const auto grid = rogueCardArchiveGridMetrics(c.w, phone);
     if (!phone && maxScroll > 0)
         ui::DrawScrollbar(dst, c.x + c.w + 8, c.y, 6, c.h, t.cardScroll, maxScroll,
@@ -270,11 +240,7 @@ void Scene::drawRogueCardArchive(drovik::Image* dst) {
         const RGBA k = archetypeColor(int64_t(j));
         if (y + 60 >= c.y && y <= c.y + c.h) {
             const int64_t count = std::count_if(deck.begin(), deck.end(), seen);
-            surface(list, {c.x, y, c.w, 60}, ui::SurfaceRaised, ui::AccentLeft, 3, k, divided(k, 11, 220),
-                    ui::StateIdle, time);
-            const std::string_view name = archetypeName(int64_t(j));
-            ui::DrawVaveText(list, name, k, std::trunc(c.x + 14), std::trunc(y + 10),
-                             fitVaveTextSize(name, 0.38 * c.w, 19, 9), 1);
+            drawRogueArchiveSectionHeader(list, c, y, int64_t(j));
             textRight(list, "CARDS " + std::to_string(count) + " / " + std::to_string(deck.size()), cyan,
                       c.x + c.w - 14, y + 18, 16);
         }

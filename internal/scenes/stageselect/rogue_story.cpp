@@ -115,32 +115,66 @@ double Scene::rogueStoryArchiveMaxScroll() {
     return d > 0 ? d + 20 : 0;
 }
 
-void Scene::updateRogueStoryArchive() {
-    auto& t = rogueTab;
+bool Scene::updateRogueArchiveOverlay(double& scroll, double maxScroll) {
     if (rogueCancelPressed()) {
-        t.storyOpen = false;
         cancelClaimedThisFrame = true;
-        return;
+        return false;
     }
-    if (const double wy = in->WheelY(); wy != 0) t.storyScroll -= 34 * wy;
-    t.storyScroll = std::clamp(t.storyScroll, 0.0, rogueStoryArchiveMaxScroll());
+    if (const double wy = in->WheelY(); wy != 0) scroll -= 34 * wy;
+    scroll = std::clamp(scroll, 0.0, maxScroll);
     const tap tp = justTapped();
-    if (!tp.happened) return;
+    if (!tp.happened) return true;
     const auto g = rogueStoryArchiveGeometry();
-    if (g.close.contains(tp.x, tp.y) || !g.panel.contains(tp.x, tp.y)) t.storyOpen = false;
+    return !g.close.contains(tp.x, tp.y) && g.panel.contains(tp.x, tp.y);
+}
+
+void Scene::updateRogueStoryArchive() {
+    rogueTab.storyOpen = updateRogueArchiveOverlay(rogueTab.storyScroll, rogueStoryArchiveMaxScroll());
+}
+
+void Scene::drawRogueArchiveEntryCard(drovik::Image* dst, bool over, const rogueRect& r, double f, RGBA c,
+                                      std::string_view title, std::string_view count, std::string_view action) const {
+    const RGBA accent = over ? raised(c, 40) : c;
+    const auto face = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent,
+                              over ? divided(c, 6, 190) : divided(c, 9, 145), over ? ui::StateHover : ui::StateIdle,
+                              time);
+    const double room = face.W - 18;
+    textAt(dst, title, accent, face.X + 10, face.Y + 8, ui::FitUIFontSize(title, room, f - 1, 8));
+    textAt(dst, count, text, face.X + 10, face.Y + 30, ui::FitUIFontSize(count, room, f - 2, 8));
+    const double os = ui::FitUIFontSize(action, room, f - 3, 8);
+    textAt(dst, action, cyan, face.X + 10, face.Y + face.H - os - 8, os);
+}
+
+rogueStoryGeometry Scene::drawRogueArchiveFrame(drovik::Image* dst, std::string_view title, std::string_view sub) {
+    const bool phone = stageSelectUsesPhoneLayout();
+    const auto g = rogueStoryArchiveGeometry();
+    const RGBA a = tabAccentColor(TabRogue);
+    drawModalPlane(dst, a, g.panel, time);
+    const bool overClose = ui::IsHovered(g.close.x, g.close.y, g.close.w, g.close.h);
+    const auto cf = surface(dst, g.close, ui::SurfaceRaised, ui::AccentBottom, 3, overClose ? a : dim(a),
+                            divided(a, overClose ? 5 : 8, overClose ? 190 : 145),
+                            overClose ? ui::StateHover : ui::StateIdle, time);
+    textOnFace(dst, phone ? "BACK" : "CLOSE", text, cf, 16);
+    ui::DrawVaveText(dst, title, a, std::trunc(g.header.x), std::trunc(g.header.y),
+                     fitVaveTextSize(title, g.header.w, phone ? 19 : 24, 12), 1.5);
+    textAt(dst, sub, text, g.header.x, g.subtitleY, ui::FitUIFontSize(sub, g.header.w, 17, 9));
+    const rogueRect& c = g.content;
+    drawModalViewport(dst, a, {c.x - 5, c.y - 5, c.w + 10, c.h + 10});
+    return g;
+}
+
+// A deck's or a story's header band over the content width.
+void Scene::drawRogueArchiveSectionHeader(drovik::Image* dst, const rogueRect& c, double y, int64_t archetype) const {
+    const RGBA k = archetypeColor(archetype);
+    surface(dst, {c.x, y, c.w, 60}, ui::SurfaceRaised, ui::AccentLeft, 3, k, divided(k, 11, 220), ui::StateIdle, time);
+    const std::string_view name = archetypeName(archetype);
+    ui::DrawVaveText(dst, name, k, std::trunc(c.x + 14), std::trunc(y + 10), fitVaveTextSize(name, 0.38 * c.w, 19, 9),
+                     1);
 }
 
 void Scene::drawRogueStoryArchiveCard(drovik::Image* dst, bool over, const rogueRect& r, double f) {
-    const RGBA accent = over ? raised(magenta, 40) : magenta;
-    const auto face = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent,
-                              over ? divided(magenta, 6, 190) : divided(magenta, 9, 145),
-                              over ? ui::StateHover : ui::StateIdle, time);
-    const double room = face.W - 18;
-    const std::string count = std::to_string(rogueStoryUnlocked()) + " / 65 RECOVERED";
-    textAt(dst, "ARIA MEMORY", accent, face.X + 10, face.Y + 8, ui::FitUIFontSize("ARIA MEMORY", room, f - 1, 8));
-    textAt(dst, count, text, face.X + 10, face.Y + 30, ui::FitUIFontSize(count, room, f - 2, 8));
-    const double os = ui::FitUIFontSize("OPEN ARCHIVE", room, f - 3, 8);
-    textAt(dst, "OPEN ARCHIVE", cyan, face.X + 10, face.Y + face.H - os - 8, os);
+    drawRogueArchiveEntryCard(dst, over, r, f, magenta, "ARIA MEMORY",
+                              std::to_string(rogueStoryUnlocked()) + " / 65 RECOVERED", "OPEN ARCHIVE");
 }
 
 void drawRogueStoryBeatCard(drovik::Image* dst, const rogue::events::RogueStoryBeat& beat, const rogueRect& r,
@@ -161,21 +195,9 @@ void Scene::drawRogueStoryArchive(drovik::Image* dst) {
     const double maxScroll = rogueStoryArchiveMaxScroll();
     t.storyScroll = std::clamp(t.storyScroll, 0.0, maxScroll);
     const bool phone = stageSelectUsesPhoneLayout();
-    const auto g = rogueStoryArchiveGeometry();
-    const RGBA a = tabAccentColor(TabRogue);
-    drawModalPlane(dst, a, g.panel, time);
-    const bool overClose = ui::IsHovered(g.close.x, g.close.y, g.close.w, g.close.h);
-    const auto cf = surface(dst, g.close, ui::SurfaceRaised, ui::AccentBottom, 3, overClose ? a : dim(a),
-                            divided(a, overClose ? 5 : 8, overClose ? 190 : 145),
-                            overClose ? ui::StateHover : ui::StateIdle, time);
-    textOnFace(dst, phone ? "BACK" : "CLOSE", text, cf, 16);
-    const std::string_view title = "ROGUE MEMORY ARCHIVE";
-    ui::DrawVaveText(dst, title, a, std::trunc(g.header.x), std::trunc(g.header.y),
-                     fitVaveTextSize(title, g.header.w, phone ? 19 : 24, 12), 1.5);
-    const std::string sub = "Recovered " + std::to_string(rogueStoryUnlocked()) + " / 65 ARIA memory fragments";
-    textAt(dst, sub, text, g.header.x, g.subtitleY, ui::FitUIFontSize(sub, g.header.w, 17, 9));
+    const auto g = drawRogueArchiveFrame(
+        dst, "ROGUE MEMORY ARCHIVE", "Recovered " + std::to_string(rogueStoryUnlocked()) + " / 65 ARIA memory fragments");
     const rogueRect& c = g.content;
-    drawModalViewport(dst, a, {c.x - 5, c.y - 5, c.w + 10, c.h + 10});
     if (!phone && maxScroll > 0)
         ui::DrawScrollbar(dst, c.x + c.w + 8, c.y, 6, c.h, t.storyScroll, maxScroll,
                           rogueStoryArchiveContentHeight(c.w), c.h);
@@ -184,14 +206,10 @@ void Scene::drawRogueStoryArchive(drovik::Image* dst) {
     const auto overlaps = [&](double y, double h) { return y + h >= c.y && y <= c.y + c.h; };
     double y = c.y - t.storyScroll;
     for (size_t j = 0; j < 5; ++j) {
-        const auto& arch = rogue::GetArchetype(rogue::ArchetypeID(j));
         const RGBA k = archetypeColor(int64_t(j));
         const int64_t shown = t.storyShown[j];
         if (overlaps(y, 60)) {
-            surface(list, {c.x, y, c.w, 60}, ui::SurfaceRaised, ui::AccentLeft, 3, k, divided(k, 11, 220),
-                    ui::StateIdle, time);
-            ui::DrawVaveText(list, arch.Name, k, std::trunc(c.x + 14), std::trunc(y + 10),
-                             fitVaveTextSize(arch.Name, 0.38 * c.w, 19, 9), 1);
+            drawRogueArchiveSectionHeader(list, c, y, int64_t(j));
             const std::string_view status = rogueStoryNextText(t.storySteps[j], t.storyWins[j]);
             const double ss = ui::FitUIFontSize(status, 0.34 * c.w, 16, 8);
             const double sx = c.x + c.w - 14 - ui::MeasureText(status, ss).first;

@@ -603,6 +603,13 @@ public:
     void drawRoguePickerControl(drovik::Image* dst, std::string_view label, RGBA c, const rogueRect& r,
                                 double size) const;
     void drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L);
+    // What the card library and the memory archive share: input (false once
+    // closed), the entry card, the frame with its header, a section's band.
+    bool updateRogueArchiveOverlay(double& scroll, double maxScroll);
+    void drawRogueArchiveEntryCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase, RGBA c,
+                                   std::string_view title, std::string_view count, std::string_view action) const;
+    rogueStoryGeometry drawRogueArchiveFrame(drovik::Image* dst, std::string_view title, std::string_view subtitle);
+    void drawRogueArchiveSectionHeader(drovik::Image* dst, const rogueRect& content, double y, int64_t archetype) const;
     void refreshRogueCardArchiveCache();
     double rogueCardArchiveMaxScroll();
     void updateRogueCardArchive();
