@@ -79,29 +79,31 @@ std::array<std::string, 14> rogueNextWins;
 // listed under ALL SYSTEMS only.
 void initRogueTables() {
     struct category {
-        std::string_view label;
+        std::string_view label, shortLabel, description;
         RGBA color;
         std::vector<std::string_view> ids;
     };
     const category categories[6] = {
-        {"ALL SYSTEMS", {255, 190, 60, 255}, {}},
-        {"RUN SETUP", {0, 255, 255, 255},
+        {"ALL SYSTEMS", "ALL", "Every permanent rogue upgrade.", {255, 190, 60, 255}, {}},
+        {"RUN SETUP", "RUN", "Drafts, starts, rests, and run preparation.", {0, 255, 255, 255},
          {"rest_heal", "wider_draft", "draft_reroll", "starter_reroll", "starting_skill", "skill_draft_pool",
           "arsenal_expansion", "wave_intel"}},
-        {"COMBAT", {255, 50, 50, 255},
+        {"COMBAT", "COMBAT", "Tower stats and direct encounter strength.", {255, 50, 50, 255},
          {"overclock", "precision_optics", "critical_systems", "armor_piercing", "ground_fire_training"}},
-        {"ECONOMY", {255, 0, 255, 255},
+        {"ECONOMY", "ECO", "Credits, shops, shards, and reward control.", {255, 0, 255, 255},
          {"scavenger", "combat_pay", "free_reroll", "shard_bonus", "deep_pockets", "event_reroll", "shop_discount",
           "veteran_bonus", "relic_magnetism", "starting_currency"}},
-        {"SURVIVAL", {0, 255, 100, 255},
+        {"SURVIVAL", "DEFENSE", "Core protection, ARIA uptime, and recovery.", {0, 255, 100, 255},
          {"bonus_life", "aria_tuning", "second_wind", "extra_reprise", "fortified_core", "emergency_shield"}},
-        {"LEGACY", {180, 100, 255, 255},
+        {"LEGACY", "LEGACY", "High-cost systems that reshape complete rogue runs.", {180, 100, 255, 255},
          {"ouroboros", "seed_memory", "relic_library", "relic_affinity", "redundant_systems", "archetype_crossover"}},
     };
     auto upgrades = rogue::AllUpgrades();
     for (size_t c = 0; c < 6; ++c) {
         auto& out = rogueCategories[c];
         out.Label = categories[c].label;
+        out.ShortLabel = categories[c].shortLabel;
+        out.Description = categories[c].description;
         out.Color = categories[c].color;
         out.Upgrades.clear();
         for (size_t i = 0; i < upgrades.size(); ++i) {

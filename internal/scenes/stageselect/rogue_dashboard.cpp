@@ -9,7 +9,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -34,31 +34,14 @@ std::string bestActText(int64_t act) {
     return "ACT 1";
 }
 
-RGBA archetypeColor(int j) {
-    const auto c = rogue::GetArchetype(rogue::ArchetypeID(j)).Color;
-    return {c.R, c.G, c.B, 255};
-}
-
-RGBA dim(RGBA c) { return {uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), c.A}; }
-RGBA faint(RGBA c) { return {uint8_t(c.R / 3), uint8_t(c.G / 3), uint8_t(c.B / 3), c.A}; }
-
-void textAt(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double size) {
-    ui::drawUITextTwinned(dst, t, c, std::trunc(x), std::trunc(y), size);
-}
-void textCentred(drovik::Image* dst, std::string_view t, RGBA c, double mid, double y, double size) {
-    textAt(dst, t, c, mid - ui::MeasureText(t, size).first / 2, y, size);
-}
+using roguedraw::archetypeColor, roguedraw::dim, roguedraw::faint, roguedraw::textAt, roguedraw::textCentred;
 
 ui::SurfaceRect block(drovik::Image* dst, const rogueRect& r, uint8_t kind, RGBA accent, RGBA face, double depth,
-                      double time, uint8_t state = ui::StateIdle) {
-    ui::SurfaceStyle s;
-    s.Accent = accent, s.Fill = face, s.Elevation = kind, s.State = state, s.Depth = depth, s.Time = time;
-    return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, s);
+                      double time, uint8_t state = ui::StateIdle, uint8_t trim = ui::AccentLeft) {
+    return roguedraw::surface(dst, r, kind, trim, depth, accent, face, state, time);
 }
 
-bool hoveredRect(const rogueRect& r, double cx, double cy) {
-    return !ui::HoverInteractionsSuppressed() && r.contains(cx, cy);
-}
+bool hoveredRect(const rogueRect& r, double cx, double cy) { return roguedraw::hovered(r, cx, cy); }
 }  // namespace
 
 rogueDashboardSnapshot buildRogueDashboardSnapshot(rogueProfileStore* store) {
@@ -224,16 +207,53 @@ void Scene::updateRogueTab() {
         rogueTab.upgradeOpen = true, rogueTab.upgradeHover = -1, rogueTab.upgradeCategory = 0, rogueTab.upgradeScroll = 0;
         return;
     }
+    if (L.historyRect.contains(cx, cy)) {
+        refreshRogueHistoryCache();
+        rogueTab.historyOpen = true, rogueTab.historyScroll = 0, rogueTab.historySelected = -1;
+        return;
+    }
+    if (rogueMetaArchiveButtonBounds(0, L).contains(cx, cy)) {
+        refreshRogueCardArchiveCache();
+        rogueTab.cardOpen = true, rogueTab.cardScroll = 0;
+        return;
+    }
+    if (rogueMetaArchiveButtonBounds(1, L).contains(cx, cy)) {
+        refreshRogueStoryArchiveCache();
+        rogueTab.storyOpen = true, rogueTab.storyScroll = 0;
+        return;
+    }
     auto* store = rogueStore();
     if (store == nullptr) return;
     // Levels come from the save on each click, not from the snapshot.
     if (L.crossoverRect.contains(cx, cy) && store->GetRogueUpgradeLevel("archetype_crossover") > 0) {
-        rogueTab.crossover = store->GetRogueCrossover();
+        refreshRogueCrossoverPickerCache();
         rogueTab.crossoverOpen = true;
+        return;
+    }
+    if (L.inheritanceRect.contains(cx, cy) && store->GetRogueUpgradeLevel("redundant_systems") > 0) {
+        refreshRogueInheritancePickerCache();
+        rogueTab.inheritanceOpen = true, rogueTab.inheritanceScroll = 0;
+        return;
+    }
+    if (L.seedMemoryRect.contains(cx, cy) && store->GetRogueUpgradeLevel("seed_memory") > 0) {
+        refreshRogueSeedReplayCache();
+        rogueTab.seedReplayOpen = true, rogueTab.seedReplayConfirm = -1;
     }
 }
 
 bool Scene::updateRogueModalOverlay() {
+    if (rogueTab.cardOpen) {
+        updateRogueCardArchive();
+        return true;
+    }
+    if (rogueTab.storyOpen) {
+        updateRogueStoryArchive();
+        return true;
+    }
+    if (rogueTab.historyOpen) {
+        updateRogueHistory();
+        return true;
+    }
     if (rogueTab.upgradeOpen) {
         updateRogueUpgrades();
         return true;
@@ -242,13 +262,22 @@ bool Scene::updateRogueModalOverlay() {
         updateRogueCrossoverPicker();
         return true;
     }
+    if (rogueTab.inheritanceOpen) {
+        updateRogueInheritancePicker();
+        return true;
+    }
+    if (rogueTab.seedReplayOpen) {
+        updateRogueSeedReplay();
+        return true;
+    }
     return false;
 }
 
 void Scene::drawRogueDesktopActionButton(drovik::Image* dst, std::string_view label, RGBA face, bool hovered,
                                          const rogueRect& r, RGBA accent) const {
     if (hovered) accent = raised(accent, 36), face = raised(face, 24);
-    const auto f = block(dst, r, ui::SurfaceRaised, accent, face, 4, time, hovered ? ui::StateHover : ui::StateIdle);
+    const auto f = block(dst, r, ui::SurfaceRaised, accent, face, 4, time, hovered ? ui::StateHover : ui::StateIdle,
+                         ui::AccentBottom);
     ui::DrawVaveTextInBox(dst, label, text, f.X, f.Y, f.W, f.H, 20, 2);
 }
 
@@ -260,9 +289,9 @@ void Scene::drawRogueContent(drovik::Image* dst) {
     const RGBA tab = tabAccentColor(TabRogue);
     const auto& s = rogueTab.dashboard;
 
-    block(dst, L.panelRect, ui::SurfaceRecessed, rgb(tab, 70), tabFace, 3, time);
+    block(dst, L.panelRect, ui::SurfaceRecessed, rgb(tab, 70), tabFace, 3, time, ui::StateIdle, ui::AccentNone);
     const rogueRect& c = L.commandRect;
-    block(dst, c, ui::SurfaceRecessed, rgb(tab, 155), {10, 15, 25, 220}, 3, time);
+    block(dst, c, ui::SurfaceRecessed, rgb(tab, 155), {10, 15, 25, 220}, 3, time, ui::StateIdle, ui::AccentTop);
     const std::string_view title = "ROGUE PROTOCOL";
     double ts = 19;
     for (double size : {24.0, 23.0, 22.0, 21.0, 20.0})
@@ -347,6 +376,19 @@ void Scene::drawRogueContent(drovik::Image* dst) {
                                                                 : dim(gold);
         textAt(dst, s.milestoneLabels[i], mc, mr.x + 18 + 40 * double(i), mr.y + 82, 15);
     }
+    // The right half's relic summary, when the archive buttons leave it room.
+    const double sx = mr.x + mr.w / 2 + 18, room = rogueMetaArchiveButtonBounds(0, L).x - sx - 12;
+    if (room >= 90) {
+        textAt(dst, "COMPENDIUM", violet, sx, mr.y + 34, ui::FitUIFontSize("COMPENDIUM", room, 17, 8));
+        textAt(dst, s.relicLine, text, sx, mr.y + 62, ui::FitUIFontSize(s.relicLine, room, 18, 8));
+        textAt(dst, s.relicPercentLine, dim(text), sx, mr.y + 88, ui::FitUIFontSize(s.relicPercentLine, room, 16, 8));
+    }
+    const rogueRect cardButton = rogueMetaArchiveButtonBounds(0, L), storyButton = rogueMetaArchiveButtonBounds(1, L);
+    drawRogueCardArchiveCard(dst, hoveredRect(cardButton, cx, cy), cardButton, 18);
+    drawRogueStoryArchiveCard(dst, hoveredRect(storyButton, cx, cy), storyButton, 18);
+    drawRogueLegacyPickerButtons(dst, cx, cy, L);
+    drawRogueRecentRuns(dst, tab, L.recentRunsRect, 18);
+    drawRogueRelicShowcase(dst, tab, L.relicShowcaseRect, 18);
 }
 
 }  // namespace hw::stageselect

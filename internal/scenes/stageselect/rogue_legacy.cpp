@@ -1,17 +1,20 @@
-// The crossover picker: one ARIA ability of any archetype, kept in the
-// profile for the runs to come.
+// The legacy choices: the three dashboard buttons, the crossover picker (one
+// ARIA ability of any archetype) and the inheritance picker (one discovered
+// relic), both kept in the profile for the runs to come.
 
 #include <algorithm>
 #include <cmath>
 
 #include "internal/rogue/archetypes.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/rogue/relics.hpp"
+#include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/ui/crisp.hpp"
-#include "internal/ui/surface.hpp"
+#include "internal/ui/toast.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::stageselect {
+using namespace palette;
+using namespace roguedraw;
 
 rogueRect rogueCrossoverPanel(double sw, double sh) {
     const double w = std::min(sw - 80, 1280.0), h = std::min(sh - 80, 820.0);
@@ -34,8 +37,96 @@ std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& p) {
     return cards;
 }
 
+void sortRogueInheritanceRelics(std::vector<std::string>& ids) {
+    const auto rank = [](const std::string& id) {
+        const auto* r = rogue::FindRelic(id);
+        const auto t = r != nullptr ? int64_t(r->Tier) : 4;
+        return t >= 0 && t < 4 ? t : 4;
+    };
+    std::stable_sort(ids.begin(), ids.end(), [&](const std::string& a, const std::string& b) {
+        const auto ra = rank(a), rb = rank(b);
+        return ra != rb ? ra < rb : a < b;
+    });
+}
+
+rogueInheritanceGeometry rogueInheritanceLayout(double sw, double sh) {
+    rogueInheritanceGeometry g;
+    const double w = std::min(sw - 60, 880.0), h = std::min(sh - 80, 560.0);
+    g.panel = {(sw - w) / 2, (sh - h) / 2, w, h};
+    g.cell = std::min((w - 48 - 78) / 14, 50.0);
+    g.listTop = g.panel.y + 80, g.listBottom = g.panel.y + h - 40;
+    return g;
+}
+
+rogueRect rogueInheritanceGeometry::cellAt(size_t i, double scroll) const {
+    const double row = double(i / 14), col = double(i % 14);
+    return {panel.x + 24 + col * (cell + 6), listTop + row * (cell + 6) - scroll, cell, cell};
+}
+
+double rogueInheritanceGeometry::maxScroll(size_t relics) const {
+    const double rows = double((relics + 13) / 14);
+    return std::max(0.0, rows * (cell + 6) - (listBottom - listTop));
+}
+
+// ---- The dashboard's three buttons ----
+
+void Scene::drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L) {
+    auto* store = rogueStore();
+    if (store == nullptr) return;
+    const RGBA locked = faint(text);
+    auto button = [&](std::string_view label, std::string_view value, RGBA c, bool enabled, const rogueRect& r) {
+        const bool over = enabled && r.contains(cx, cy);
+        RGBA accent = c, face = divided(c, 6, 190);
+        uint8_t state = ui::StateIdle;
+        if (!enabled) {
+            accent = divided(c, 3, c.A), face = divided(c, 10, 120), state = ui::StateDisabled;
+        } else if (over) {
+            accent = raised(c, 40), face = divided(c, 3, 230), state = ui::StateHover;
+        }
+        const auto f = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent, face, state, time);
+        const RGBA tc = enabled ? text : dim(text);
+        const double ls = ui::FitUIFontSize(label, 0.44 * f.W - 6, 11, 8);
+        textAt(dst, label, tc, f.X + 6, f.Y + (f.H - ui::MeasureText(label, ls).second) / 2, ls);
+        const double vs = ui::FitUIFontSize(value, f.W - 0.44 * f.W - 12, 10, 7);
+        textRight(dst, value, tc, f.X + f.W - 6, f.Y + (f.H - ui::MeasureText(value, vs).second) / 2, vs);
+    };
+    if (store->GetRogueUpgradeLevel("archetype_crossover") >= 1) {
+        const auto [arch, ab] = rogueTab.crossover;
+        std::string_view value = "NOT SET";
+        RGBA c = cyan;
+        if (arch >= 0 && ab >= 0 && ab <= 3) {
+            value = rogue::GetArchetype(rogue::ArchetypeID(arch > 4 ? 0 : arch)).Abilities[size_t(ab)].Name;
+            c = archetypeColor(arch);
+        }
+        button("CROSSOVER", value, c, true, L.crossoverRect);
+    } else {
+        button("CROSSOVER", "LOCKED", locked, false, L.crossoverRect);
+    }
+    if (store->GetRogueUpgradeLevel("redundant_systems") >= 1) {
+        const std::string id = store->GetRogueInheritedRelicID();
+        const auto* r = id.empty() ? nullptr : rogue::FindRelic(id);
+        button("INHERITANCE", r != nullptr ? r->Name : "NONE", r != nullptr ? relicTierAccent(id) : violet, true,
+               L.inheritanceRect);
+    } else {
+        button("INHERITANCE", "LOCKED", locked, false, L.inheritanceRect);
+    }
+    if (store->GetRogueUpgradeLevel("seed_memory") >= 1) {
+        if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
+        button("REPLAY", rogueTab.dashboard.seedReplayLine, gold, true, L.seedMemoryRect);
+    } else {
+        button("REPLAY", "LOCKED", locked, false, L.seedMemoryRect);
+    }
+}
+
+// ---- Crossover ----
+
+void Scene::refreshRogueCrossoverPickerCache() {
+    auto* store = rogueStore();
+    rogueTab.crossover = store != nullptr ? store->GetRogueCrossover() : std::pair<int64_t, int64_t>{-1, -1};
+}
+
 void Scene::updateRogueCrossoverPicker() {
-    if (in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel))) {
+    if (rogueCancelPressed()) {
         rogueTab.crossoverOpen = false;
         cancelClaimedThisFrame = true;
         return;
@@ -43,16 +134,23 @@ void Scene::updateRogueCrossoverPicker() {
     const tap t = justTapped();
     if (!t.happened) return;
     const rogueRect panel = rogueCrossoverPanel(screenW(), screenH());
-    if (!panel.contains(t.x, t.y)) {
+    const auto h = rogueHeaderControlsFor(true, panel);
+    if (!panel.contains(t.x, t.y) || h.close().contains(t.x, t.y)) {
         rogueTab.crossoverOpen = false;
         cancelClaimedThisFrame = true;
+        return;
+    }
+    auto* store = rogueStore();
+    if (h.second().contains(t.x, t.y)) {
+        if (store != nullptr) store->SetRogueCrossover({-1, -1});
+        rogueTab.crossover = {-1, -1};
         return;
     }
     if (t.y < panel.y + 70 || t.y > panel.y + panel.h - 40) return;
     for (const auto& c : rogueCrossoverPickerLayout(panel)) {
         if (!c.rect.contains(t.x, t.y)) continue;
         rogueTab.crossover = {c.archetype, c.ability};
-        if (auto* store = rogueStore()) store->SetRogueCrossover(rogueTab.crossover);
+        if (store != nullptr) store->SetRogueCrossover(rogueTab.crossover);
         rogueTab.crossoverOpen = false;
         return;
     }
@@ -60,31 +158,144 @@ void Scene::updateRogueCrossoverPicker() {
 
 void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
     if (!rogueTab.crossoverOpen) return;
-    using namespace palette;
     const rogueRect p = rogueCrossoverPanel(screenW(), screenH());
-    ui::FlushReadableLayer(dst);
-    shapes::DrawRect(dst, {1, 3, 8, 218}, 0, 0, screenW(), screenH());
-    ui::SurfaceStyle ps;
-    ps.Accent = cyan, ps.Fill = {6, 10, 20, 246}, ps.Elevation = ui::SurfaceFloating, ps.Depth = 6, ps.Time = time;
-    ui::DrawSurface(dst, p.x, p.y, p.w, p.h, ps);
-    ui::DrawVaveText(dst, "ARCHETYPE CROSSOVER", cyan, std::trunc(p.x + 20), std::trunc(p.y + 18), 22, 1.5);
+    drawModalPlane(dst, cyan, p, time);
+    ui::DrawVaveText(dst, "ARCHETYPE CROSSOVER", cyan, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
+    textAt(dst,
+           "Pick the ARIA ability you want as your 4th slot when you start a run. Takes effect immediately on your "
+           "next run.",
+           dim(text), p.x + 20, p.y + 40, 16);
+    const auto h = rogueHeaderControlsFor(true, p);
+    drawRoguePickerControl(dst, "CLEAR", red, h.second(), 16);
+    drawRoguePickerControl(dst, "X", cyan, h.close(), 17);
+    const double listTop = p.y + 70, listH = p.y + p.h - 40 - listTop;
+    drawModalViewport(dst, cyan, {p.x + 12, p.y + 67, p.w - 24, listH + 6});
+    const rogueRect clipR{p.x + 14, listTop, p.w - 28, listH};
+    drovik::ImageView view;
+    drovik::Image* list = clipImage(dst, clipR, view);
+    const double colW = (p.w - 80) / 5;
+    for (int j = 0; j < 5; ++j) {
+        const auto& a = rogue::GetArchetype(rogue::ArchetypeID(j));
+        if (a.Name.empty()) continue;
+        const RGBA k = archetypeColor(j);
+        const double colX = p.x + 20 + j * (colW + 10);
+        textCentred(list, a.Name, k, colX + colW / 2, p.y + 80, ui::FitUIFontSize(a.Name, colW - 10, 18, 9));
+        shapes::DrawLine(list, divided(k, 3, 255), colX + 6, p.y + 100, colX + colW - 6, p.y + 100, 1);
+    }
+    const auto [cx, cy] = in->CursorRef();
+    const double scale = double(ui::UIScalePercent()) / 100;
     for (const auto& c : rogueCrossoverPickerLayout(p)) {
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(c.archetype));
-        const RGBA k{a.Color.R, a.Color.G, a.Color.B, 255};
+        const RGBA k = archetypeColor(c.archetype);
         const bool chosen = rogueTab.crossover == std::pair<int64_t, int64_t>{c.archetype, c.ability};
-        ui::SurfaceStyle cs;
-        cs.Accent = chosen ? k : divided(k, 3, 255), cs.Fill = divided(k, chosen ? 5 : 10, 190);
-        cs.Elevation = ui::SurfaceRaised, cs.Depth = 3, cs.Time = time;
-        cs.State = chosen ? ui::StateSelected : ui::IsHovered(c.rect.x, c.rect.y, c.rect.w, c.rect.h) ? ui::StateHover
-                                                                                                       : ui::StateIdle;
-        const auto f = ui::DrawSurface(dst, c.rect.x, c.rect.y, c.rect.w, c.rect.h, cs);
+        const bool over = hovered(clipR, cx, cy) && hovered(c.rect, cx, cy);
+        const uint8_t state = stageSurfacePressed(over) ? ui::StatePressed
+                              : over                    ? ui::StateHover
+                              : chosen                  ? ui::StateSelected
+                                                        : ui::StateIdle;
+        const RGBA face = chosen ? divided(k, 3, 220) : over ? divided(k, 5, 190) : divided(k, 10, 140);
+        const auto f = surface(list, c.rect, ui::SurfaceRaised, ui::AccentBottom, 4, k, face, state, time);
         const auto& ab = a.Abilities[size_t(c.ability)];
-        ui::drawUITextTwinned(dst, a.Name, k, std::trunc(f.X + 10), std::trunc(f.Y + 8), 14);
-        ui::drawUITextTwinned(dst, ab.Name, text, std::trunc(f.X + 10), std::trunc(f.Y + 28),
-                              ui::FitUIFontSize(ab.Name, f.W - 20, 17, 9));
-        ui::DrawUITextWrapped(dst, ab.Description, divided(text, 1, 200), std::trunc(f.X + 10), std::trunc(f.Y + 54),
-                              f.W - 20, 14);
+        const double ns = ui::FitUIFontSize(ab.Name, f.W - 10, 17, 8);
+        textAt(list, ab.Name, k, f.X + 6, f.Y + 4, ns);
+        if (ab.Description.empty()) continue;
+        const double top = f.Y + 4 + 1.2 * ns * scale + 2;
+        const int lines = std::max(1, int((f.H - (top - f.Y) - 4) / (1.2 * 15 * scale)));
+        ui::DrawUITextWrappedMaxLines(list, ab.Description, text, lines, std::trunc(f.X + 6), std::trunc(top),
+                                      f.W - 12, 15);
     }
+    textCentred(dst, "Click a card to assign \u2022 CLEAR to unset \u2022 ESC to close", dim(text), p.x + p.w / 2,
+                p.y + p.h - 22, 15);
+}
+
+// ---- Inheritance ----
+
+void Scene::refreshRogueInheritancePickerCache() {
+    auto& t = rogueTab;
+    t.inheritanceReady = true;
+    t.inheritanceRelicIDs.clear();
+    auto* store = rogueStore();
+    if (store == nullptr) return;
+    for (const auto& [id, seen] : store->GetRogueSummary().Relics)
+        if (rogue::FindRelic(id) != nullptr) t.inheritanceRelicIDs.push_back(id);
+    sortRogueInheritanceRelics(t.inheritanceRelicIDs);
+}
+
+void Scene::updateRogueInheritancePicker() {
+    auto& t = rogueTab;
+    if (!t.inheritanceReady) refreshRogueInheritancePickerCache();
+    if (rogueCancelPressed()) {
+        t.inheritanceOpen = false;
+        cancelClaimedThisFrame = true;
+        return;
+    }
+    const auto g = rogueInheritanceLayout(screenW(), screenH());
+    const rogueRect& p = g.panel;
+    const auto [cx, cy] = in->CursorRef();
+    const rogueRect wheelArea{p.x + 24, g.listTop, p.w - 48, g.listBottom - g.listTop};
+    if (const double wy = in->WheelY(); wy != 0 && hovered(wheelArea, cx, cy))
+        t.inheritanceScroll -= 30 * wy;
+    t.inheritanceScroll = std::clamp(t.inheritanceScroll, 0.0, g.maxScroll(t.inheritanceRelicIDs.size()));
+    const tap tp = justTapped();
+    if (!tp.happened) return;
+    const auto h = rogueHeaderControlsFor(true, p);
+    if (!p.contains(tp.x, tp.y) || h.close().contains(tp.x, tp.y)) {
+        t.inheritanceOpen = false;
+        cancelClaimedThisFrame = true;
+        return;
+    }
+    auto* store = rogueStore();
+    if (h.second().contains(tp.x, tp.y)) {
+        if (store != nullptr) store->SetRogueInheritedRelicID("");
+        return;
+    }
+    if (tp.y < g.listTop || tp.y > g.listBottom) return;
+    for (size_t i = 0; i < t.inheritanceRelicIDs.size(); ++i) {
+        if (!g.cellAt(i, t.inheritanceScroll).contains(tp.x, tp.y)) continue;
+        if (store != nullptr) store->SetRogueInheritedRelicID(t.inheritanceRelicIDs[i]);
+        t.inheritanceOpen = false;
+        return;
+    }
+}
+
+void Scene::drawRogueInheritancePicker(drovik::Image* dst) {
+    auto& t = rogueTab;
+    if (!t.inheritanceOpen) return;
+    if (!t.inheritanceReady) refreshRogueInheritancePickerCache();
+    const auto g = rogueInheritanceLayout(screenW(), screenH());
+    const rogueRect& p = g.panel;
+    drawModalPlane(dst, violet, p, time);
+    ui::DrawVaveText(dst, "REDUNDANT SYSTEMS", violet, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
+    textAt(dst, "Pick one discovered relic to keep across every run. Changing now takes effect next run.", dim(text),
+           p.x + 20, p.y + 40, 16);
+    const auto h = rogueHeaderControlsFor(true, p);
+    drawRoguePickerControl(dst, "CLEAR", red, h.second(), 16);
+    drawRoguePickerControl(dst, "X", cyan, h.close(), 17);
+    const double listH = g.listBottom - g.listTop;
+    drawModalViewport(dst, violet, {p.x + 12, p.y + 77, p.w - 24, listH + 6});
+    const rogueRect clipR{p.x + 14, g.listTop, p.w - 28, listH};
+    drovik::ImageView view;
+    drovik::Image* list = clipImage(dst, clipR, view);
+    if (t.inheritanceRelicIDs.empty())
+        textCentred(dst, "You haven't discovered any relics yet. Complete some runs to build your library.",
+                    dim(text), p.x + p.w / 2, p.y + p.h / 2 - 6, 17);
+    auto* store = rogueStore();
+    const std::string chosen = store != nullptr ? store->GetRogueInheritedRelicID() : std::string();
+    const auto [cx, cy] = in->CursorRef();
+    int hover = -1;
+    for (size_t i = 0; i < t.inheritanceRelicIDs.size(); ++i) {
+        const rogueRect cell = g.cellAt(i, t.inheritanceScroll);
+        if (cell.y + cell.h < g.listTop || cell.y > g.listBottom) continue;
+        const auto& id = t.inheritanceRelicIDs[i];
+        const bool over = hovered(clipR, cx, cy) && hovered(cell, cx, cy);
+        if (over) hover = int(i);
+        drawRogueRelicChipCell(list, relicTierAccent(id), relicTierLetter(id), true, over, cell, id == chosen, time);
+    }
+    textCentred(dst, "Click a relic to set your inheritance \u2022 CLEAR to unset \u2022 ESC to close", dim(text),
+                p.x + p.w / 2, p.y + p.h - 22, 15);
+    if (hover >= 0)
+        drawRogueRelicTooltip(dst, t.inheritanceRelicIDs[size_t(hover)], true,
+                              g.cellAt(size_t(hover), t.inheritanceScroll), 320, violet);
 }
 
 }  // namespace hw::stageselect

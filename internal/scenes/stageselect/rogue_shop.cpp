@@ -6,7 +6,7 @@
 
 #include "internal/rogue/meta.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/scenes/stageselect/rogue_tables.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/crisp.hpp"
@@ -139,19 +139,11 @@ void Scene::updateRogueUpgrades() {
 }
 
 namespace {
+using roguedraw::textAt, roguedraw::textOnFace;
+RGBA halfRGB(RGBA c) { return roguedraw::dim(c); }
 ui::SurfaceRect surface(drovik::Image* dst, const rogueRect& r, uint8_t kind, RGBA accent, RGBA face, double depth,
-                        uint8_t state, double time) {
-    ui::SurfaceStyle st;
-    st.Accent = accent, st.Fill = face, st.Elevation = kind, st.State = state, st.Depth = depth, st.Time = time;
-    return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
-}
-RGBA halfRGB(RGBA c) { return {uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), c.A}; }
-void textAt(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double size) {
-    ui::drawUITextTwinned(dst, t, c, std::trunc(x), std::trunc(y), size);
-}
-void textOnFace(drovik::Image* dst, std::string_view t, RGBA c, const ui::SurfaceRect& f, double size) {
-    const auto [w, h] = ui::MeasureText(t, size);
-    textAt(dst, t, c, f.X + (f.W - w) / 2, f.Y + (f.H - h) / 2, size);
+                        uint8_t state, double time, uint8_t trim = ui::AccentBottom) {
+    return roguedraw::surface(dst, r, kind, trim, depth, accent, face, state, time);
 }
 bool hovered(const rogueRect& r) { return ui::IsHovered(r.x, r.y, r.w, r.h); }
 }  // namespace
@@ -164,14 +156,11 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
     const rogueRect panel = rogueUpgradePanelLayout();
     const auto [x, y, w, h] = panel;
     const RGBA a = tabAccentColor(TabRogue);
-    ui::FlushReadableLayer(dst);
-    shapes::DrawRect(dst, {1, 3, 8, 218}, 0, 0, screenW(), screenH());
-    surface(dst, panel, ui::SurfaceFloating, a, {6, 10, 20, 246}, 6, ui::StateIdle, time);
+    roguedraw::drawModalPlane(dst, a, panel, time);
 
-    double ts = p ? 19 : 22;
     const std::string_view title = "ROGUE UPGRADES";
-    while (ts > 12 && ui::MeasureVaveText(title, ts) > (p ? w - 140 : 0.48 * w)) ts -= 1;
-    ui::DrawVaveText(dst, title, a, x + 18, y + 14, ts, 1.5);
+    const double ts = roguedraw::fitVaveTextSize(title, p ? w - 140 : 0.48 * w, p ? 19 : 22, 12);
+    ui::DrawVaveText(dst, title, a, std::trunc(x + 18), std::trunc(y + 14), ts, 1.5);
 
     auto* store = rogueStore();
     const int64_t shards = store != nullptr ? store->GetRogueDataShards() : 0;
@@ -200,7 +189,7 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
         const bool sel = r == validCategory(rogueTab.upgradeCategory), hv = !sel && hovered(b);
         const auto f = surface(dst, b, ui::SurfaceRaised, sel || hv ? k : divided(k, 3, k.A),
                                divided(k, sel ? 5 : hv ? 7 : 10, sel ? 190 : hv ? 145 : 105), 3,
-                               sel ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, time);
+                               sel ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, time, ui::AccentLeft);
         const auto [owned, maxed, total] = rogueUpgradeCategoryProgress(r);
         if (!p) {
             textAt(dst, cats[size_t(r)].Label, text, f.X + 10, f.Y + 7, 16);
@@ -209,16 +198,30 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
                                         : "OWNED " + std::to_string(owned) + "/" + std::to_string(total);
             textAt(dst, sub, halfRGB(text), f.X + 10, f.Y + 24, 14);
         } else {
-            textOnFace(dst, cats[size_t(r)].Label, text, f, ui::FitUIFontSize(cats[size_t(r)].Label, f.W - 8, 15, 8));
+            textOnFace(dst, cats[size_t(r)].ShortLabel, text, f,
+                       ui::FitUIFontSize(cats[size_t(r)].ShortLabel, f.W - 8, 15, 8));
         }
+    }
+
+    if (!p) {
+        // The selected category's header: its name, its progress and as much
+        // of its description as the progress leaves room for.
+        const auto& cat = cats[size_t(validCategory(rogueTab.upgradeCategory))];
+        textAt(dst, cat.Label, cat.Color, x + 230, y + 72, 18);
+        const auto [owned, maxed, total] = rogueUpgradeCategoryProgress(rogueTab.upgradeCategory);
+        const std::string progress = "OWNED " + std::to_string(owned) + "/" + std::to_string(total) + "  MAXED " +
+                                     std::to_string(maxed) + "/" + std::to_string(total);
+        const double sx = x + w - 26 - ui::MeasureText(progress, 16).first;
+        textAt(dst, progress, green, sx, y + 94, 16);
+        if (const double room = sx - 18 - (x + 230); room > 0)
+            textAt(dst, ui::TruncateUIText(cat.Description, room, 16), halfRGB(text), x + 230, y + 94, 16);
     }
 
     const auto g = rogueUpgradeCardLayout(panel, p, c);
     const double lw = x + w - (p ? 9 : 18) - g.x;
-    surface(dst, {g.x - 7, g.top - 5, lw + 7, g.bottom - g.top + 10}, ui::SurfaceRecessed, rgb(a, 145),
-            {5, 10, 20, 242}, 3, ui::StateIdle, 0);
+    roguedraw::drawModalViewport(dst, a, {g.x - 7, g.top - 5, lw + 7, g.bottom - g.top + 10});
     drovik::ImageView view;
-    drovik::Image* clip = clipPhoneContent(dst, {g.x - 4, g.top, lw + 4, g.bottom - g.top}, view);
+    drovik::Image* clip = roguedraw::clipImage(dst, {g.x - 4, g.top, lw + 4, g.bottom - g.top}, view);
     const auto& list = categoryList(rogueTab.upgradeCategory);
     const int cat = validCategory(rogueTab.upgradeCategory);
     for (size_t i = 0; i < list.size(); ++i) {

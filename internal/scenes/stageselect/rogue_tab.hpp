@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "internal/render/shapes/primitives.hpp"
+
 namespace hw::stageselect {
 
 // Optional on a SaveManager: the roguelike profile as the ROGUE tab reads it.
@@ -36,6 +38,26 @@ public:
     // The crossover ability as (archetype, ability index); (-1, -1) for none.
     virtual std::pair<int64_t, int64_t> GetRogueCrossover() = 0;
     virtual void SetRogueCrossover(std::pair<int64_t, int64_t> choice) = 0;
+    struct savedSeed {
+        int64_t Seed = 0, Archetype = 0, Ascension = 0, BestScore = 0, ClearCount = 0, Timestamp = 0;
+    };
+    virtual std::vector<savedSeed> GetRogueSavedSeeds() = 0;
+    // A finished run as the history shows it (skills as their total).
+    struct runRecord {
+        int64_t Archetype = 0, Score = 0, Act = 0, Shards = 0, Timestamp = 0, Seed = 0;
+        bool Victory = false, HasSkills = false;
+        int64_t SkillCount = 0, EnemiesKilled = 0, LivesRemaining = 0, MaxLives = 0, AscensionLevel = 0;
+        double DurationSec = 0;
+        std::vector<std::string> Towers, RelicsFound;
+    };
+    // Oldest first, as the profile keeps them.
+    virtual std::vector<runRecord> GetRogueRunHistory() = 0;
+    virtual void SetRogueSelectedAscension(int64_t level) = 0;
+    virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
+    virtual int64_t GetRogueArchetypeStoryStep(int64_t archetype) = 0;
+    virtual std::map<std::string, bool> GetRogueCardsDiscovered() = 0;
+    virtual std::string GetRogueInheritedRelicID() = 0;
+    virtual void SetRogueInheritedRelicID(std::string_view id) = 0;
 };
 
 struct rogueDashboardSnapshot {
@@ -98,6 +120,106 @@ struct rogueCrossoverCard {
 rogueRect rogueCrossoverPanel(double screenW, double screenH);
 std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& panel);
 
+// An overlay header's close square and, when asked for, the button left of it.
+struct rogueHeaderControls {
+    double closeX = 0, closeY = 0, side = 0, secondX = 0, secondW = 0;
+    rogueRect close() const { return {closeX, closeY, side, side}; }
+    rogueRect second() const { return {secondX, closeY, secondW, side}; }
+};
+rogueHeaderControls rogueModalHeaderControls(bool second, double px, double py, double pw, bool phone = false,
+                                             double nativeSize = 0);
+
+// One row of the seed memory.
+struct rogueSeedReplayPresentation {
+    rogueProfileStore::savedSeed seed;
+    shapes::RGBA accent;
+    std::string archetype, bestScore, ascension, seedLabel, clearCount, nextMultiplier;
+};
+rogueSeedReplayPresentation rogueSeedReplayRow(const rogueProfileStore::savedSeed& s);
+struct rogueSeedReplayGeometry {
+    rogueRect panel;
+    std::array<rogueRect, 5> rows;
+    double listTop = 0, listBottom = 0;
+};
+rogueSeedReplayGeometry rogueSeedReplayLayout(double screenW, double screenH);
+// The ask-first box over the seed list while a run is active.
+struct rogueSeedConfirmGeometry {
+    rogueRect box, cancel, replay;
+};
+rogueSeedConfirmGeometry rogueSeedConfirmLayout(const rogueRect& panel);
+
+// The relic helpers: the short score ("1.9K"), the grid order (tier by
+// tier, ids in byte order, unknown ids left out), every relic in that order,
+// and a relic's tier accent, letter and name.
+std::string formatShortScore(int64_t n);
+std::vector<std::string> sortRelicIDsForGrid(const std::vector<std::string>& ids);
+const std::vector<std::string>& relicGridIDs();
+shapes::RGBA relicTierAccent(std::string_view id);
+std::string_view relicTierLetter(std::string_view id);
+std::string_view relicTierName(std::string_view id);
+
+// The relic showcase's grid in a panel of the given size.
+struct rogueRelicGrid {
+    double visible = 0, width = 0, cell = 0, content = 0, maxScroll = 0;
+    int columns = 6;
+};
+rogueRelicGrid rogueRelicGridMetrics(double w, double h, size_t relics, bool phone);
+
+// The inheritance picker: its relics (discovered, known, tier then id) and
+// its 14-column grid.
+void sortRogueInheritanceRelics(std::vector<std::string>& ids);
+struct rogueInheritanceGeometry {
+    rogueRect panel;
+    double cell = 0, listTop = 0, listBottom = 0;
+    rogueRect cellAt(size_t i, double scroll) const;
+    double maxScroll(size_t relics) const;
+};
+rogueInheritanceGeometry rogueInheritanceLayout(double screenW, double screenH);
+
+// One run history row's prebuilt texts.
+struct rogueHistoryRowPresentation {
+    std::string act, score, outcome, shards, date, towers, skills, relics, stats, recentAct, recentScore;
+};
+void fillRogueHistoryRow(rogueHistoryRowPresentation& p, const rogueProfileStore::runRecord& r);
+std::string formatRunDuration(double seconds);
+rogueRect rogueHistoryPanelFor(double screenW, double screenH, bool phone);
+double rogueHistoryMaxScrollFor(size_t runs, bool unfolded, double panelH);
+
+// The memory archive: the dashboard's two archive buttons (0 the card
+// library, 1 the memory archive), an archetype's next-memory status, and the
+// overlay's rectangles.
+rogueRect rogueMetaArchiveButtonBounds(int index, const rogueDesktopTabLayout& L);
+std::string_view rogueStoryNextText(int64_t step, int64_t wins);
+struct rogueStoryGeometry {
+    rogueRect panel, close, header, content;
+    double subtitleY = 0;
+};
+rogueStoryGeometry rogueStoryArchiveLayout(double screenW, double screenH, bool phone, const rogueRect& phonePanel,
+                                           double nativeSize);
+double rogueStoryBeatCardHeight(std::string_view desc, double width, double fontBase);
+
+// The card library's tables, built once: per card its texts, the five decks
+// by rarity, name and id, and the locked tiles' deck names.
+struct rogueCardArchivePresentation {
+    std::string tags, typeLabel, tooltipFooter;
+};
+struct rogueCardArchiveTables {
+    std::map<std::string, rogueCardArchivePresentation> presentations;
+    std::array<std::vector<std::string>, 5> decks;
+    std::array<std::string, 5> deckNames;
+};
+const rogueCardArchiveTables& rogueCardArchive();
+struct rogueCardGrid {
+    double gap = 18, colW = 0;
+    int columns = 1;
+};
+rogueCardGrid rogueCardArchiveGridMetrics(double contentWidth, bool phone);
+double rogueCardArchiveCardHeight(std::string_view id, double columnWidth, bool phone);
+double rogueCardArchiveContentHeightFor(double contentWidth, bool phone);
+std::pair<double, double> rogueCardArchiveFitWrappedTextSize(std::string_view t, double width, double limit,
+                                                             double size, double smallest);
+shapes::RGBA rogueCardRarityAccent(int64_t rarity, shapes::RGBA fallback);
+
 struct rogueTabState {
     bool abandonConfirm = false;
     bool dashboardReady = false;
@@ -107,6 +229,26 @@ struct rogueTabState {
     double upgradeScroll = 0;
     bool crossoverOpen = false;
     std::pair<int64_t, int64_t> crossover{-1, -1};
+    bool inheritanceOpen = false, inheritanceReady = false;
+    std::vector<std::string> inheritanceRelicIDs;
+    double inheritanceScroll = 0;
+    double relicScroll = 0;
+    bool cardOpen = false, cardReady = false;
+    double cardScroll = 0;
+    std::map<std::string, bool> cardSeen;
+    int64_t cardDiscovered = 0, cardTotal = 0;
+    bool storyOpen = false, storyReady = false;
+    double storyScroll = 0;
+    std::array<int64_t, 5> storySteps{}, storyWins{}, storyShown{};
+    bool historyOpen = false, historyReady = false;
+    double historyScroll = 0;
+    int historySelected = -1;  // display position of the unfolded row, 0 the newest
+    std::vector<rogueProfileStore::runRecord> historyRuns;
+    std::vector<rogueHistoryRowPresentation> historyRows;
+    bool seedReplayOpen = false, seedReplayReady = false;
+    int seedReplayCount = 0;
+    std::array<rogueSeedReplayPresentation, 5> seedReplayRows;
+    int seedReplayConfirm = -1;  // the row waiting for the player's yes while a run is active
 };
 
 }  // namespace hw::stageselect

@@ -2,7 +2,10 @@
 
 #include <set>
 
+#include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/cards.hpp"
 #include "internal/rogue/meta.hpp"
+#include "internal/rogue/relics.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
@@ -16,6 +19,8 @@ struct rogueTabAccess {
     static rogueTabState& state(Scene& s) { return s.rogueTab; }
     static rogueDesktopTabLayout layout(Scene& s, bool active) { return s.rogueTabLayout(active); }
     static rogueRect shopPanel(Scene& s) { return s.rogueUpgradePanelLayout(); }
+    static bool seedAsking(Scene& s) { return s.rogueTab.seedReplayConfirm >= 0; }
+    static double storyMaxScroll(Scene& s) { return s.rogueStoryArchiveMaxScroll(); }
     static void show(Scene& s) {
         s.activateSubTabInternal(TabRogue, -1, "ROGUE", true);
         s.activeTab = TabRogue, s.playGridMode = false;
@@ -47,6 +52,14 @@ struct summaryStore final : rogueProfileStore {
     int64_t BuyRogueUpgrade(std::string_view) override { return -1; }
     std::pair<int64_t, int64_t> GetRogueCrossover() override { return {-1, -1}; }
     void SetRogueCrossover(std::pair<int64_t, int64_t>) override {}
+    std::vector<savedSeed> GetRogueSavedSeeds() override { return {}; }
+    std::vector<runRecord> GetRogueRunHistory() override { return {}; }
+    void SetRogueSelectedAscension(int64_t) override {}
+    void StageRogueReplay(int64_t, int64_t, int64_t) override {}
+    int64_t GetRogueArchetypeStoryStep(int64_t) override { return 0; }
+    std::map<std::string, bool> GetRogueCardsDiscovered() override { return {}; }
+    std::string GetRogueInheritedRelicID() override { return {}; }
+    void SetRogueInheritedRelicID(std::string_view) override {}
 };
 
 TEST(RogueDashboardSnapshot, TextsFollowTheProfile) {
@@ -97,6 +110,118 @@ TEST(RogueDashboardLayout, ButtonsStackAndAShortBoardKeepsItsFloors) {
     const auto shortBoard = computeRogueDesktopTabLayout(false, m);
     EXPECT_DOUBLE_EQ(shortBoard.metaRect.h, 128);
     EXPECT_DOUBLE_EQ(shortBoard.relicShowcaseRect.h, 120);
+}
+
+
+TEST(RogueSeedMemory, RowTextsAndAStrayArchetype) {
+    struct row {
+        rogueProfileStore::savedSeed seed;
+        std::string multiplier, clears;
+    };
+    for (const auto& [seed, multiplier, clears] : std::vector<row>{
+             {{42, 1, 3, 900, 1, 0}, "Next score multiplier: 1.25\u00D7", "Clears: 1"},
+             {{42, 1, 3, 900, 3, 0}, "Next score multiplier: 1.75\u00D7", "Clears: 3"},
+         }) {
+        const auto r = rogueSeedReplayRow(seed);
+        EXPECT_EQ(r.nextMultiplier, multiplier);
+        EXPECT_EQ(r.clearCount, clears);
+        EXPECT_EQ(r.seedLabel, "SEED 42");
+        EXPECT_EQ(r.bestScore, "Best: 900");
+        EXPECT_EQ(r.ascension, "Ascension 3");
+    }
+    const auto stray = rogueSeedReplayRow({7, 9, 0, 0, 0, 0});
+    EXPECT_EQ(stray.archetype, rogueSeedReplayRow({7, 0, 0, 0, 0, 0}).archetype);
+    EXPECT_EQ(stray.seed.Archetype, 9);  // passed on unchanged
+}
+
+
+TEST(RogueRelicHelpers, ShortScoresAndTheGridOrder) {
+    for (const auto& [n, want] : std::vector<std::pair<int64_t, std::string>>{
+             {-5, "-5"}, {999, "999"}, {1000, "1.0K"}, {1999, "1.9K"}, {9999, "9.9K"}, {10000, "10K"},
+             {999999, "999K"}, {1000000, "1.0M"}, {2345678, "2.3M"}})
+        EXPECT_EQ(formatShortScore(n), want) << n;
+
+    std::vector<std::string> in{"no_such_relic"};
+    for (const auto& r : rogue::AllRelics()) in.insert(in.begin(), std::string(r.ID));  // reversed
+    const auto out = sortRelicIDsForGrid(in);
+    EXPECT_EQ(out.size(), rogue::AllRelics().size());  // the unknown id is left out
+    EXPECT_EQ(out, relicGridIDs());
+    for (size_t i = 1; i < out.size(); ++i) {
+        const auto a = rogue::FindRelic(out[i - 1])->Tier, b = rogue::FindRelic(out[i])->Tier;
+        EXPECT_TRUE(a < b || (a == b && out[i - 1] < out[i])) << out[i - 1] << " " << out[i];
+    }
+    auto picked = in;
+    sortRogueInheritanceRelics(picked);  // unknown ids rank last
+    EXPECT_EQ(picked.back(), "no_such_relic");
+}
+
+
+TEST(RogueHistoryRows, TextsOfARecord) {
+    using rec = rogueProfileStore::runRecord;
+    rec win;
+    win.Victory = true, win.Act = 4, win.Score = 12345, win.Shards = 80, win.Timestamp = 1772712000;  // 5 March, noon UTC
+    rec loss;
+    loss.Score = 999;
+    loss.RelicsFound = {"a", "b"};
+    loss.HasSkills = true, loss.SkillCount = 4;
+    loss.EnemiesKilled = 5, loss.LivesRemaining = 3, loss.MaxLives = 10, loss.DurationSec = 60, loss.AscensionLevel = 2;
+    rogueHistoryRowPresentation a, b;
+    fillRogueHistoryRow(a, win);
+    fillRogueHistoryRow(b, loss);
+    EXPECT_EQ((std::vector<std::string>{a.act, a.score, a.outcome, a.shards, a.date, a.stats, a.recentAct, a.recentScore}),
+              (std::vector<std::string>{"CLEARED", "12345 pts", "VICTORY", "+80", "Mar 5", "", "CLEAR", "12K"}));
+    EXPECT_EQ((std::vector<std::string>{b.act, b.outcome, b.date, b.relics, b.skills, b.stats, b.recentAct}),
+              (std::vector<std::string>{"Act 1", "DEFEAT", "", "RELICS: a, b", "SKILLS: 4 unlocked",
+                                        "Kills: 5  |  Lives: 3/10  |  1m 0s  |  Asc 2", "ACT 1"}));
+    fillRogueHistoryRow(b, win);  // a reused entry keeps nothing of the last record
+    EXPECT_EQ(b.relics, "");
+    for (const auto& [sec, want] : std::vector<std::pair<double, std::string>>{
+             {59.9, "59s"}, {60, "1m 0s"}, {3725, "62m 5s"}})
+        EXPECT_EQ(formatRunDuration(sec), want);
+    EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(21, false, 500), 60 + 36 * 20 - 500 + 30);
+    EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(21, true, 500), 60 + 36 * 20 + 90 - 500 + 30);
+    EXPECT_DOUBLE_EQ(rogueHistoryMaxScrollFor(2, false, 500), 0);
+}
+
+
+TEST(RogueMemoryArchive, NextMemoryStatus) {
+    InitPackage();  // the win labels are built at start-up
+    struct row {
+        int64_t step, wins;
+        std::string_view want;
+    };
+    for (const auto& [step, wins, want] : std::vector<row>{{3, 1, "NEXT: 3 WINS"}, {3, 3, "NEXT: START RUN"},
+                                                           {1, 0, "NEXT: 1 WIN"}, {13, 0, "COMPLETE"},
+                                                           {20, 99, "COMPLETE"}, {0, 0, "NEXT: START RUN"},
+                                                           {-2, 0, "NEXT: START RUN"}})
+        EXPECT_EQ(rogueStoryNextText(step, wins), want) << step << " " << wins;
+}
+
+
+TEST(RogueCardLibrary, DecksByRarityNameAndIdWithTheirFooters) {
+    const auto& t = rogueCardArchive();
+    size_t total = 0;
+    for (const auto& c : rogue::AllCards()) total += int64_t(c.Archetype) >= 0 && int64_t(c.Archetype) <= 4;
+    size_t listed = 0;
+    for (const auto& deck : t.decks) {
+        listed += deck.size();
+        for (size_t i = 1; i < deck.size(); ++i) {
+            const auto *a = rogue::FindCard(deck[i - 1]), *b = rogue::FindCard(deck[i]);
+            EXPECT_TRUE(a->Rarity < b->Rarity || (a->Rarity == b->Rarity && (a->Name < b->Name ||
+                                                   (a->Name == b->Name && a->ID < b->ID))))
+                << a->ID << " " << b->ID;
+        }
+    }
+    EXPECT_EQ(listed, total);
+    EXPECT_EQ(t.deckNames[1], std::string(rogue::GetArchetype(rogue::ArchetypeID(1)).Name) + " deck");
+    for (const auto& c : rogue::AllCards()) {
+        const auto& p = t.presentations.at(std::string(c.ID));
+        const std::string head = std::string(rogue::CardRarityWord(c.Rarity)) + "   \u2022   " + rogue::CardProvenance(&c);
+        EXPECT_EQ(p.tooltipFooter, p.tags.empty() ? head : head + "   \u2022   " + p.tags) << c.ID;
+    }
+    for (const auto& [w, phone, cols] : std::vector<std::tuple<double, bool, int>>{
+             {240, false, 1}, {1100, false, 4}, {3000, false, 6}, {400, true, 2}, {900, true, 2}, {150, true, 1}})
+        EXPECT_EQ(rogueCardArchiveGridMetrics(w, phone).columns, cols) << w;
 }
 
 // The hub over a real, in-memory save manager.
@@ -222,6 +347,212 @@ TEST_F(RogueTabTest, DashboardPicture) {
     picture("rogue_dashboard");
     clickRect(A::layout(*hub, true).upgradesRect);
     picture("rogue_upgrades");
+}
+
+
+TEST_F(RogueTabTest, TheInheritancePickerOffersKnownRelicsAndKeepsOne) {
+    std::vector<std::string> ids;
+    for (const auto& r : rogue::AllRelics()) ids.emplace_back(r.ID);
+    for (size_t i = ids.size(); i-- > 0;) manager->DiscoverRogueRelic(ids[i]);
+    manager->DiscoverRogueRelic("retired_relic");
+    const auto L = A::layout(*hub, false);
+    clickRect(L.inheritanceRect);
+    EXPECT_FALSE(A::state(*hub).inheritanceOpen);  // not owned
+    manager->SetRogueUpgradeLevel("redundant_systems", 1);
+    clickRect(L.inheritanceRect);
+    ASSERT_TRUE(A::state(*hub).inheritanceOpen);
+    const auto& offered = A::state(*hub).inheritanceRelicIDs;
+    EXPECT_EQ(offered, relicGridIDs());  // the retired id is not offered; COMMON first
+    const auto g = rogueInheritanceLayout(1920, 1080);
+    EXPECT_DOUBLE_EQ(g.cellAt(14, 0).y, g.listTop + g.cell + 6);  // 14 to a row
+    clickRect(g.cellAt(15, 0));
+    EXPECT_FALSE(A::state(*hub).inheritanceOpen);
+    EXPECT_EQ(manager->GetRogueInheritedRelicID(), offered[15]);
+    clickRect(L.inheritanceRect);
+    const auto h = rogueModalHeaderControls(true, g.panel.x, g.panel.y, g.panel.w);
+    clickRect(h.second());  // CLEAR keeps the picker open
+    EXPECT_TRUE(A::state(*hub).inheritanceOpen);
+    EXPECT_EQ(manager->GetRogueInheritedRelicID(), "");
+    clickRect(g.cellAt(2, 0));
+    clickRect(L.inheritanceRect);
+    tick();
+    picture("rogue_inheritance");
+}
+
+TEST_F(RogueTabTest, CrossoverClearKeepsThePickerOpen) {
+    manager->SetRogueUpgradeLevel("archetype_crossover", 1);
+    manager->SetRogueCrossoverAbility(save::RogueCrossoverAbilitySel{2, 1});
+    hub->OnEnter();
+    A::show(*hub);
+    EXPECT_EQ(A::state(*hub).crossover, (std::pair<int64_t, int64_t>{2, 1}));  // mirrored on entry
+    clickRect(A::layout(*hub, false).crossoverRect);
+    const rogueRect p = rogueCrossoverPanel(1920, 1080);
+    clickRect(rogueModalHeaderControls(true, p.x, p.y, p.w).second());
+    EXPECT_TRUE(A::state(*hub).crossoverOpen);
+    EXPECT_FALSE(manager->GetRogueCrossoverAbility().has_value());
+    tick();
+    picture("rogue_crossover");
+}
+
+TEST_F(RogueTabTest, HistoryRowsUnfoldOneAtATime) {
+    for (int64_t i = 0; i < 3; ++i) {
+        save::RogueRunRecord r;
+        r.Archetype = i, r.Score = 1000 * (i + 1), r.Act = i, r.Victory = i == 2, r.Shards = 10 * i;
+        r.Towers = {"pulse", "no_such_tower", "slowing"};
+        r.RelicsFound = {std::string(rogue::AllRelics()[0].ID)};
+        r.EnemiesKilled = 40 + i, r.DurationSec = 300 + i, r.Timestamp = 1772712000;
+        manager->RecordRogueRun(r);
+    }
+    clickRect(A::layout(*hub, false).historyRect);
+    ASSERT_TRUE(A::state(*hub).historyOpen);
+    const auto& rows = A::state(*hub).historyRows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].towers.rfind("TOWERS: ", 0), 0u);
+    EXPECT_EQ(rows[0].towers.find("no_such_tower"), std::string::npos);  // an unknown tower is skipped
+    const rogueRect p = rogueHistoryPanelFor(1920, 1080, false);
+    const double row0 = p.y + 50 + 10, row1 = row0 + 36;
+    click(p.x + 100, row0);
+    EXPECT_EQ(A::state(*hub).historySelected, 0);
+    click(p.x + 100, row0);
+    EXPECT_EQ(A::state(*hub).historySelected, -1);
+    click(p.x + 100, row1);
+    EXPECT_EQ(A::state(*hub).historySelected, 1);
+    click(p.x + 100, row1 + 36 + 20);  // the detail band does nothing
+    EXPECT_EQ(A::state(*hub).historySelected, 1);
+    tick();
+    picture("rogue_history");
+    key(keyEscape);
+    EXPECT_FALSE(A::state(*hub).historyOpen);
+    EXPECT_TRUE(hub->CancelClaimed());
+}
+
+TEST_F(RogueTabTest, TheMemoryArchiveShowsTheRecoveredBeats) {
+    EXPECT_DOUBLE_EQ(A::storyMaxScroll(*hub), 0);  // nothing recovered: nothing to scroll
+    manager->SetRogueArchetypeStoryStep(0, 3);
+    manager->SetRogueArchetypeStoryStep(1, 20);
+    manager->SetRogueArchetypeStoryStep(2, -4);
+    save::RogueRunRecord r;
+    r.Victory = true;
+    manager->RecordRogueRun(r);
+    const auto L = A::layout(*hub, false);
+    clickRect(rogueMetaArchiveButtonBounds(1, L));
+    ASSERT_TRUE(A::state(*hub).storyOpen);
+    EXPECT_EQ(A::state(*hub).storyShown, (std::array<int64_t, 5>{3, 13, 0, 0, 0}));
+    EXPECT_EQ(A::state(*hub).storyWins[0], 1);
+    EXPECT_GT(A::storyMaxScroll(*hub), 0);
+    const auto g = rogueStoryArchiveLayout(1920, 1080, false, {}, 0);
+    click(g.content.x + 40, g.content.y + 40);  // inside, off the close button
+    EXPECT_TRUE(A::state(*hub).storyOpen);
+    tick();
+    picture("rogue_memory_archive");
+    clickRect(g.close);
+    EXPECT_FALSE(A::state(*hub).storyOpen);
+    EXPECT_FALSE(hub->CancelClaimed());
+}
+
+TEST_F(RogueTabTest, TheCardLibraryCountsDiscoveriesAndScrollsToTheEnd) {
+    const auto& decks = rogueCardArchive().decks;
+    manager->DiscoverRogueCard(decks[0][0]);
+    manager->DiscoverRogueCard(decks[2][1]);
+    manager->DiscoverRogueCard("retired_card");
+    clickRect(rogueMetaArchiveButtonBounds(0, A::layout(*hub, false)));
+    ASSERT_TRUE(A::state(*hub).cardOpen);
+    EXPECT_EQ(A::state(*hub).cardDiscovered, 2);  // the retired card is not counted
+    const auto g = rogueStoryArchiveLayout(1920, 1080, false, {}, 0);
+    const double content = rogueCardArchiveContentHeightFor(g.content.w, false);
+    input.wheel = -1000;  // far past the end: held at the last row plus its margin
+    tick();
+    input.wheel = 0;
+    EXPECT_DOUBLE_EQ(A::state(*hub).cardScroll, content - g.content.h + 20);
+    A::state(*hub).cardScroll = 0;
+    click(g.content.x + 40, g.content.y + 40);
+    EXPECT_TRUE(A::state(*hub).cardOpen);
+    input.x = g.content.x + 700, input.y = g.content.y + 520;  // over a locked card of the second row
+    tick();
+    picture("rogue_card_library");
+    key(keyEscape);
+    EXPECT_FALSE(A::state(*hub).cardOpen);
+    EXPECT_TRUE(hub->CancelClaimed());
+}
+
+class RogueSeedMemoryTest : public RogueTabTest {
+public:
+    void SetUp() override {
+        RogueTabTest::SetUp();
+        if (IsSkipped()) return;
+        manager->SetRogueUpgradeLevel("seed_memory", 1);
+        manager->SetRogueAscensionLevel(10);  // the selected ascension is held to it
+        std::vector<save::RogueSavedSeed> seeds;
+        for (int64_t i = 0; i < 6; ++i) seeds.push_back({1000 + i, i % 5, 2 + i, 9000 - 100 * i, 1 + i, 0});
+        manager->SetRogueSavedSeeds(seeds);
+    }
+    void open(bool active) {
+        runs.active = active;
+        clickRect(A::layout(*hub, active).seedMemoryRect);
+        ASSERT_TRUE(A::state(*hub).seedReplayOpen);
+    }
+    rogueSeedReplayGeometry geometry() const { return rogueSeedReplayLayout(1920, 1080); }
+};
+
+TEST_F(RogueSeedMemoryTest, ARowRelaunchesItsSeedAtItsAscension) {
+    open(false);
+    EXPECT_EQ(A::state(*hub).seedReplayCount, 5);  // a sixth saved seed is not listed
+    clickRect(geometry().rows[1]);
+    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
+    EXPECT_EQ(manager->GetRogueSelectedAscension(), 3);
+    const auto staged = manager->ConsumeRogueReplay();
+    EXPECT_TRUE(staged.Active);
+    EXPECT_EQ(staged.Seed, 1001);
+    EXPECT_EQ(staged.Archetype, 1);
+    EXPECT_EQ(staged.Clears, 2);
+}
+
+// With a run active the scene would resume it and keep the staged seed for
+// a later run: the overlay asks, and only a yes abandons and relaunches.
+TEST_F(RogueSeedMemoryTest, AnActiveRunIsAbandonedOnlyAfterTheQuestion) {
+    open(true);
+    const auto g = geometry();
+    const auto c = rogueSeedConfirmLayout(g.panel);
+    clickRect(g.rows[0]);
+    EXPECT_TRUE(A::seedAsking(*hub));
+    EXPECT_TRUE(setter.requests.empty());
+    EXPECT_FALSE(manager->ConsumeRogueReplay().Active);
+    clickRect(c.cancel);
+    EXPECT_FALSE(A::seedAsking(*hub));
+    EXPECT_TRUE(A::state(*hub).seedReplayOpen);
+    clickRect(g.rows[2]);
+    key(keyEscape);  // Escape answers the question, the overlay stays
+    EXPECT_FALSE(A::seedAsking(*hub));
+    EXPECT_TRUE(A::state(*hub).seedReplayOpen);
+    EXPECT_EQ(runs.abandons, 0);
+    clickRect(g.rows[2]);
+    clickRect(c.replay);
+    EXPECT_EQ(runs.abandons, 1);
+    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
+    const auto staged = manager->ConsumeRogueReplay();
+    EXPECT_EQ(staged.Seed, 1002);
+    EXPECT_EQ(manager->GetRogueSelectedAscension(), 4);
+}
+
+TEST_F(RogueSeedMemoryTest, ClosesOnTheSquareAndOpensOnlyWithTheUpgrade) {
+    open(false);
+    clickRect(rogueModalHeaderControls(false, geometry().panel.x, geometry().panel.y, geometry().panel.w).close());
+    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_TRUE(setter.requests.empty());
+    manager->SetRogueUpgradeLevel("seed_memory", 0);
+    clickRect(A::layout(*hub, false).seedMemoryRect);
+    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+}
+
+TEST_F(RogueSeedMemoryTest, Pictures) {
+    open(true);
+    tick();
+    picture("rogue_seed_memory");
+    clickRect(geometry().rows[0]);
+    tick();
+    picture("rogue_seed_confirm");
 }
 
 }  // namespace

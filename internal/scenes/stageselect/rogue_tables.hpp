@@ -14,7 +14,7 @@
 namespace hw::stageselect {
 
 struct rogueUpgradeCategory {
-    std::string_view Label;
+    std::string_view Label, ShortLabel, Description;
     shapes::RGBA Color;
     std::vector<size_t> Upgrades;  // indexes into rogue::AllUpgrades()
 };

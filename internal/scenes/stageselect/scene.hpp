@@ -48,6 +48,10 @@
 namespace hw::devices {
 class Enumerator;
 }
+namespace hw::rogue {
+struct RogueCard;
+}
+
 namespace hw::input {
 class Gamepad;
 class Actions;
@@ -609,7 +613,57 @@ public:
     const std::string& rogueDashboardShardText();
     void updateRogueTab();
     bool updateRogueModalOverlay();
-    bool rogueOverlayOpen() const { return rogueTab.upgradeOpen || rogueTab.crossoverOpen; }
+    bool rogueOverlayOpen() const {
+        return rogueTab.upgradeOpen || rogueTab.historyOpen || rogueTab.cardOpen || rogueTab.storyOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen ||
+               rogueTab.seedReplayOpen;
+    }
+    bool rogueCancelPressed() const;
+    rogueHeaderControls rogueHeaderControlsFor(bool second, const rogueRect& panel) const;
+    void drawRoguePickerControl(drovik::Image* dst, std::string_view label, RGBA c, const rogueRect& r,
+                                double size) const;
+    void drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L);
+    // What the card library and the memory archive share: input (false once
+    // closed), the entry card, the frame with its header, a section's band.
+    bool updateRogueArchiveOverlay(double& scroll, double maxScroll);
+    void drawRogueArchiveEntryCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase, RGBA c,
+                                   std::string_view title, std::string_view count, std::string_view action) const;
+    rogueStoryGeometry drawRogueArchiveFrame(drovik::Image* dst, std::string_view title, std::string_view subtitle);
+    void drawRogueArchiveSectionHeader(drovik::Image* dst, const rogueRect& content, double y, int64_t archetype) const;
+    void refreshRogueCardArchiveCache();
+    double rogueCardArchiveMaxScroll();
+    void updateRogueCardArchive();
+    void drawRogueCardArchiveCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase);
+    RGBA drawRogueArchiveCard(drovik::Image* dst, const rogue::RogueCard& card, const rogueCardArchivePresentation& p,
+                              RGBA color, const rogueRect& r, bool hovered) const;
+    void drawRogueArchiveLockedCard(drovik::Image* dst, RGBA color, const rogueRect& r, bool hovered) const;
+    void drawRogueCardArchive(drovik::Image* dst);
+    rogueStoryGeometry rogueStoryArchiveGeometry() const;
+    void refreshRogueStoryArchiveCache();
+    int64_t rogueStoryUnlocked();
+    double rogueStoryArchiveContentHeight(double width);
+    double rogueStoryArchiveMaxScroll();
+    void updateRogueStoryArchive();
+    void drawRogueStoryArchiveCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase);
+    void drawRogueStoryArchive(drovik::Image* dst);
+    void refreshRogueHistoryCache();
+    rogueRect rogueHistoryPanelLayout() const;
+    double rogueHistoryMaxScroll() const;
+    void updateRogueHistory();
+    void drawRogueHistory(drovik::Image* dst);
+    void drawHistoryRow(drovik::Image* dst, const rogueProfileStore::runRecord& r,
+                        const rogueHistoryRowPresentation& p, const rogueRect& row, bool open, bool over) const;
+    void drawHistoryExpanded(drovik::Image* dst, const rogueHistoryRowPresentation& p, const rogueRect& band,
+                             double top, double bottom) const;
+    void drawRogueRecentRuns(drovik::Image* dst, RGBA accent, const rogueRect& r, double fontBase);
+    void drawRogueRelicShowcase(drovik::Image* dst, RGBA accent, const rogueRect& r, double fontBase);
+    void refreshRogueCrossoverPickerCache();
+    void refreshRogueInheritancePickerCache();
+    void updateRogueInheritancePicker();
+    void drawRogueInheritancePicker(drovik::Image* dst);
+    void refreshRogueSeedReplayCache();
+    void updateRogueSeedReplay();
+    void launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s);
+    void drawRogueSeedReplay(drovik::Image* dst);
     void drawRogueContent(drovik::Image* dst);
     void drawRogueDesktopActionButton(drovik::Image* dst, std::string_view label, RGBA face, bool hovered,
                                       const rogueRect& r, RGBA accent) const;

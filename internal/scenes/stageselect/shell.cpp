@@ -209,6 +209,10 @@ void Scene::OnEnter() {
     });
     closePhoneDetails();
     refreshRogueDashboardCache();
+    refreshRogueCrossoverPickerCache();
+    refreshRogueHistoryCache();
+    refreshRogueCardArchiveCache();
+    refreshRogueStoryArchiveCache();
     if (lobby) lobby->resetStaleMultiplayerState();
     refreshAudioDevices();
     if (returnToLevel < 0 && !returnToRogue) {
@@ -409,7 +413,12 @@ void Scene::Draw(drovik::Image* dst) {
     drawBindingsPanel(dst);
     drawUpgradeTutorialDim(dst);
     drawRogueUpgrades(dst);
+    drawRogueHistory(dst);
+    drawRogueCardArchive(dst);
+    drawRogueStoryArchive(dst);
     drawRogueCrossoverPicker(dst);
+    drawRogueInheritancePicker(dst);
+    drawRogueSeedReplay(dst);
     drawEvolutionView(dst);
     drawARIAAbilityPicker(dst);
     achievementToasts.Draw(dst);

@@ -109,6 +109,40 @@ public:
         if (c.first < 0) return m->SetRogueCrossoverAbility(std::nullopt);
         m->SetRogueCrossoverAbility(save::RogueCrossoverAbilitySel{c.first, c.second});
     }
+    std::vector<savedSeed> GetRogueSavedSeeds() override {
+        std::vector<savedSeed> out;
+        for (const auto& s : m->GetRogueSavedSeeds())
+            out.push_back({s.Seed, s.Archetype, s.Ascension, s.BestScore, s.ClearCount, s.Timestamp});
+        return out;
+    }
+    std::vector<runRecord> GetRogueRunHistory() override {
+        std::vector<runRecord> out;
+        for (const auto& r : m->GetRogueRunHistory()) {
+            runRecord o;
+            o.Archetype = r.Archetype, o.Score = r.Score, o.Act = r.Act, o.Shards = r.Shards, o.Timestamp = r.Timestamp;
+            o.Seed = r.Seed, o.Victory = r.Victory, o.HasSkills = r.Skills && !r.Skills->empty();
+            if (r.Skills)
+                for (const auto& [tower, skills] : *r.Skills) o.SkillCount += skills ? int64_t(skills->size()) : 0;
+            o.EnemiesKilled = r.EnemiesKilled, o.LivesRemaining = r.LivesRemaining, o.MaxLives = r.MaxLives;
+            o.AscensionLevel = r.AscensionLevel, o.DurationSec = r.DurationSec;
+            if (r.Towers) o.Towers = *r.Towers;
+            if (r.RelicsFound) o.RelicsFound = *r.RelicsFound;
+            out.push_back(std::move(o));
+        }
+        return out;
+    }
+    void SetRogueSelectedAscension(int64_t level) override { m->SetRogueSelectedAscension(level); }
+    void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) override {
+        m->StageRogueReplay(seed, archetype, clears);
+    }
+    std::map<std::string, bool> GetRogueCardsDiscovered() override {
+        std::map<std::string, bool> out;
+        if (const auto cards = m->GetRogueCardsDiscovered()) out.insert(cards->begin(), cards->end());
+        return out;
+    }
+    int64_t GetRogueArchetypeStoryStep(int64_t a) override { return m->GetRogueArchetypeStoryStep(a); }
+    std::string GetRogueInheritedRelicID() override { return m->GetRogueInheritedRelicID(); }
+    void SetRogueInheritedRelicID(std::string_view id) override { m->SetRogueInheritedRelicID(std::string(id)); }
     int64_t CountUnlockedTowerSkills() override { return m->CountUnlockedTowerSkills(); }
     int64_t GetTotalStars() override { return m->GetTotalStars(); }
     int64_t GetAvailableStars() override { return m->GetAvailableStars(); }

@@ -1,0 +1,179 @@
+// The seed memory: the profile's best seeds, relaunched with their archetype
+// and ascension. While a run is active it asks first, since the roguelike
+// scene would otherwise resume that run and leave the staged seed for a
+// later, unrelated one.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "internal/scenes/stageselect/rogue_draw.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::stageselect {
+using namespace palette;
+using namespace roguedraw;
+
+rogueSeedReplayPresentation rogueSeedReplayRow(const rogueProfileStore::savedSeed& s) {
+    rogueSeedReplayPresentation p;
+    p.seed = s;
+    p.accent = archetypeColor(s.Archetype);
+    p.archetype = std::string(archetypeName(s.Archetype));
+    p.bestScore = "Best: " + std::to_string(s.BestScore);
+    p.ascension = "Ascension " + std::to_string(s.Ascension);
+    p.seedLabel = "SEED " + std::to_string(s.Seed);
+    p.clearCount = "Clears: " + std::to_string(s.ClearCount);
+    char mult[48];
+    std::snprintf(mult, sizeof mult, "%.2f", 1 + 0.25 * double(s.ClearCount));
+    p.nextMultiplier = "Next score multiplier: " + std::string(mult) + "\u00D7";
+    return p;
+}
+
+rogueSeedReplayGeometry rogueSeedReplayLayout(double sw, double sh) {
+    rogueSeedReplayGeometry g;
+    const double w = std::min(sw - 60, 720.0), h = std::min(sh - 80, 460.0);
+    g.panel = {(sw - w) / 2, (sh - h) / 2, w, h};
+    for (size_t i = 0; i < 5; ++i) g.rows[i] = {g.panel.x + 24, g.panel.y + 80 + 68.0 * double(i), w - 48, 60};
+    g.listTop = g.panel.y + 80, g.listBottom = g.panel.y + h - 40;
+    return g;
+}
+
+rogueSeedConfirmGeometry rogueSeedConfirmLayout(const rogueRect& p) {
+    rogueSeedConfirmGeometry g;
+    const double w = std::min(p.w - 80, 520.0), h = 170;
+    g.box = {p.x + (p.w - w) / 2, p.y + (p.h - h) / 2, w, h};
+    const double bw = (w - 60) / 2, by = g.box.y + h - 56;
+    g.cancel = {g.box.x + 20, by, bw, 40};
+    g.replay = {g.box.x + 40 + bw, by, bw, 40};
+    return g;
+}
+
+void Scene::refreshRogueSeedReplayCache() {
+    auto& t = rogueTab;
+    t.seedReplayReady = true;
+    t.seedReplayCount = 0;
+    t.seedReplayRows = {};
+    auto* store = rogueStore();
+    if (store == nullptr) return;
+    // The profile keeps them best first; only five are shown.
+    for (const auto& s : store->GetRogueSavedSeeds()) {
+        if (t.seedReplayCount == 5) break;
+        t.seedReplayRows[size_t(t.seedReplayCount++)] = rogueSeedReplayRow(s);
+    }
+}
+
+void Scene::launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s) {
+    auto* store = rogueStore();
+    if (store == nullptr) return;
+    store->SetRogueSelectedAscension(s.Ascension);
+    store->StageRogueReplay(s.Seed, s.Archetype, s.ClearCount);
+    if (game != nullptr) game->SetScene(game::SceneRogue);
+}
+
+void Scene::updateRogueSeedReplay() {
+    auto& t = rogueTab;
+    if (!t.seedReplayReady) refreshRogueSeedReplayCache();
+    const auto g = rogueSeedReplayLayout(screenW(), screenH());
+    if (t.seedReplayConfirm >= 0) {
+        // The question takes the input until it is answered.
+        if (rogueCancelPressed()) {
+            t.seedReplayConfirm = -1;
+            cancelClaimedThisFrame = true;
+            return;
+        }
+        const tap tp = justTapped();
+        if (!tp.happened) return;
+        const auto c = rogueSeedConfirmLayout(g.panel);
+        const int row = t.seedReplayConfirm;
+        if (c.replay.contains(tp.x, tp.y)) {
+            t.seedReplayConfirm = -1;
+            if (row >= t.seedReplayCount) return;
+            const auto seed = t.seedReplayRows[size_t(row)].seed;
+            if (rogueRunActive()) rogueRunChecker->AbandonRun();
+            t.seedReplayOpen = false;
+            launchRogueWithSavedSeed(seed);
+        } else if (c.cancel.contains(tp.x, tp.y) || !c.box.contains(tp.x, tp.y)) {
+            t.seedReplayConfirm = -1;
+        }
+        return;
+    }
+    if (rogueCancelPressed()) {
+        t.seedReplayOpen = false;
+        cancelClaimedThisFrame = true;
+        return;
+    }
+    const tap tp = justTapped();
+    if (!tp.happened) return;
+    if (!g.panel.contains(tp.x, tp.y) || rogueHeaderControlsFor(false, g.panel).close().contains(tp.x, tp.y)) {
+        t.seedReplayOpen = false;
+        cancelClaimedThisFrame = true;
+        return;
+    }
+    if (tp.y < g.listTop || tp.y > g.listBottom) return;
+    for (int i = 0; i < t.seedReplayCount; ++i) {
+        if (!g.rows[size_t(i)].contains(tp.x, tp.y)) continue;
+        if (rogueRunActive()) {
+            t.seedReplayConfirm = i;
+            return;
+        }
+        t.seedReplayOpen = false;
+        launchRogueWithSavedSeed(t.seedReplayRows[size_t(i)].seed);
+        return;
+    }
+}
+
+void Scene::drawRogueSeedReplay(drovik::Image* dst) {
+    auto& t = rogueTab;
+    if (!t.seedReplayOpen) return;
+    if (!t.seedReplayReady) refreshRogueSeedReplayCache();
+    const auto g = rogueSeedReplayLayout(screenW(), screenH());
+    const rogueRect& p = g.panel;
+    drawModalPlane(dst, gold, p, time);
+    ui::DrawVaveText(dst, "SEED MEMORY", gold, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
+    textAt(dst, "Replay a memorable run. Each repeat clear earns +25% score; the multiplier stacks per re-victory.",
+           dim(text), p.x + 20, p.y + 40, 16);
+    drawRoguePickerControl(dst, "X", cyan, rogueHeaderControlsFor(false, p).close(), 17);
+    const double listH = g.listBottom - g.listTop;
+    drawModalViewport(dst, gold, {p.x + 12, p.y + 77, p.w - 24, listH + 6});
+    const rogueRect clip{p.x + 14, p.y + 80, p.w - 28, listH};
+    drovik::ImageView view;
+    drovik::Image* list = clipImage(dst, clip, view);
+    const bool asking = t.seedReplayConfirm >= 0;
+    const auto [cx, cy] = in->CursorRef();
+    if (t.seedReplayCount == 0)
+        textCentred(dst, "No seeds saved yet. Clear a run while Seed Memory is active to add it here.", dim(text),
+                    p.x + p.w / 2, p.y + p.h / 2 - 6, 17);
+    for (int i = 0; i < t.seedReplayCount; ++i) {
+        const auto& row = t.seedReplayRows[size_t(i)];
+        const rogueRect& r = g.rows[size_t(i)];
+        const bool over = !asking && hovered(clip, cx, cy) && hovered(r, cx, cy);
+        const uint8_t state = stageSurfacePressed(over) ? ui::StatePressed : over ? ui::StateHover : ui::StateIdle;
+        const auto f = surface(list, r, ui::SurfaceRaised, ui::AccentBottom, 4, row.accent, divided(row.accent, 8, 170),
+                               state, time);
+        const double fx = std::trunc(f.X), fy = std::trunc(f.Y);
+        textAt(list, row.archetype, row.accent, fx + 14, fy + 8, 18);
+        textAt(list, row.bestScore, green, fx + 180, fy + 8, 17);
+        textAt(list, row.ascension, gold, fx + 360, fy + 8, 17);
+        textAt(list, row.seedLabel, dim(text), fx + 14, fy + 30, 16);
+        textAt(list, row.clearCount, text, fx + 280, fy + 30, 16);
+        textAt(list, row.nextMultiplier, cyan, fx + 410, fy + 30, 16);
+        textRight(list, "PLAY", raised(row.accent, 40), f.X + f.W - 14, f.Y + f.H / 2 - 4, 18);
+    }
+    textCentred(dst, "Click a row to relaunch that run \u2022 ESC to close", dim(text), p.x + p.w / 2,
+                p.y + p.h - 22, 15);
+    if (!asking) return;
+    const auto c = rogueSeedConfirmLayout(p);
+    ui::FlushReadableLayer(dst);  // the rows' text stays under the question
+    shapes::DrawRect(dst, {1, 3, 8, 200}, p.x, p.y, p.w, p.h);
+    surface(dst, c.box, ui::SurfaceFloating, ui::AccentTop, 5, orange, {10, 15, 25, 250}, ui::StateIdle, time);
+    ui::DrawVaveText(dst, "REPLAY THIS SEED?", orange, std::trunc(c.box.x + 20), std::trunc(c.box.y + 14), 20, 2);
+    ui::DrawUITextWrapped(dst,
+                          "Your active run will be abandoned before starting this saved seed. Permanent upgrades "
+                          "and completed run records are retained.",
+                          text, std::trunc(c.box.x + 20), std::trunc(c.box.y + 46), c.box.w - 40, 16);
+    drawRoguePickerControl(dst, "CANCEL", cyan, c.cancel, 17);
+    drawRoguePickerControl(dst, "REPLAY SEED", orange, c.replay, 17);
+}
+
+}  // namespace hw::stageselect
