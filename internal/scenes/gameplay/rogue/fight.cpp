@@ -1,8 +1,10 @@
 #include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/rogue/run_hooks.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <memory>
 #include <string>
 
 #include "internal/rogue/encounter/encounter_config.hpp"
@@ -284,37 +286,35 @@ bool waveRunning(const rogueEncounterRoomView& room) {
     return false;
 }
 
-// The tower and projectile code's view of the run.
-class runHooks final : public towerRunHooks {
-public:
-    explicit runHooks(rogueEncounterRoom r) : room(r) {}
-    double DamageModifier(const Enemy* e) override { return rogueDamageModifier(room, e); }
-    std::pair<bool, double> FirstHitEffects(Tower*, Enemy*, bool crit, double damage) override {
-        return {crit, damage};
-    }
-    void PostDamageEffects(Enemy* e, double dealt) override {
-        rogueTriggerTether(room, e, dealt);
-        rogueDimensionalLockSplash(room, e, dealt);
-    }
-    bool PoisonOnSlow() override {
-        const rogue::RelicMods* m = relicsOf(room);
-        return m != nullptr && m->PoisonOnSlow;
-    }
-    double MirrorShot() override {
-        const rogue::RelicMods* m = relicsOf(room);
-        return m != nullptr ? m->MirrorShot : 0;
-    }
-    bool QuicksilverArrayEnabled() override {
-        const rogue::RelicMods* m = relicsOf(room);
-        return m != nullptr && m->QuicksilverArrayEnabled;
-    }
-    void TowerPlaced(Tower* t) override { rogueOnTowerPlaced(room, t); }
-
-private:
-    rogueEncounterRoom room;
-};
-
 }  // namespace
+
+double rogueRunHooks::DamageModifier(const Enemy* e) { return rogueDamageModifier(room, e); }
+// The relics' first-hit effects belong to the projectile code's own pass.
+std::pair<bool, double> rogueRunHooks::FirstHitEffects(Tower*, Enemy*, bool crit, double damage) {
+    return {crit, damage};
+}
+void rogueRunHooks::PostDamageEffects(Enemy* e, double dealt) {
+    rogueTriggerTether(room, e, dealt);
+    rogueDimensionalLockSplash(room, e, dealt);
+}
+bool rogueRunHooks::PoisonOnSlow() {
+    const rogue::RelicMods* m = relicsOf(room);
+    return m != nullptr && m->PoisonOnSlow;
+}
+double rogueRunHooks::MirrorShot() {
+    const rogue::RelicMods* m = relicsOf(room);
+    return m != nullptr ? m->MirrorShot : 0;
+}
+bool rogueRunHooks::QuicksilverArrayEnabled() {
+    const rogue::RelicMods* m = relicsOf(room);
+    return m != nullptr && m->QuicksilverArrayEnabled;
+}
+void rogueRunHooks::TowerPlaced(Tower* t) { rogueOnTowerPlaced(room, t); }
+
+rogueRunHooks* rogueRunHooksOf(rogueEncounterRoom room) {
+    if (cfgOf(room) == nullptr) return nullptr;
+    return static_cast<rogueRunHooks*>(room.modes().rogue.runHooks.get());
+}
 
 void rogueSetUpFight(rogueEncounterRoom room) {
     World& w = room.world();
@@ -365,8 +365,14 @@ void rogueSetUpFight(rogueEncounterRoom room) {
         sale.salvageTariff = true;
         sale.salvageTariffIntensity = *i;
     }
-    r.runHooks = std::make_shared<runHooks>(room);
-    w.towerSide.run = r.runHooks.get();
+    auto hooks = std::make_shared<rogueRunHooks>(room);
+    hooks->remixPositions.reserve(std::max<size_t>(w.towers.capacity(), 512));
+    for (const auto& [id, def] : data::EnemyDefs())
+        if (def != nullptr && !def->IsBoss) hooks->remixDefs.push_back(def);
+    std::sort(hooks->remixDefs.begin(), hooks->remixDefs.end(),
+              [](const data::EnemyDef* a, const data::EnemyDef* b) { return a->ID < b->ID; });
+    r.runHooks = hooks;
+    w.towerSide.run = hooks.get();
 }
 
 double rogueAnomalyTowerCostMult(const rogueEncounterRoomView& room) {

@@ -52,3 +52,24 @@ void rogueOnTowerSold(rogueEncounterRoom room, const Tower* t);
 void spawnRogueAnomalyText(rogueEncounterRoom room, std::string_view text, data::Color color);
 
 }  // namespace hw::gameplay
+
+namespace hw::gameplay {
+
+struct RepriseState;
+struct ARIAAbility;
+
+// The Reprise's mutation after a restore, before the grid is rebuilt:
+// "motif" shortens its cooldown, "remix" scrambles, "encore" fires a volley.
+void applyRepriseMutationEffects(rogueEncounterRoom room, RepriseState* st);
+void firePhantomVolley(rogueEncounterRoom room, double scale);
+void remixScramble(rogueEncounterRoom room);
+// "ritardando" in place of a rewind: every enemy slowed, a use spent.
+void activateRitardando(rogueEncounterRoom room, RepriseState* st, double amount, double duration);
+// ARIA's mutations: the instant mark of the three healthiest, the Da Capo's
+// random gates, the marked enemy's explosion and the boost zone's chain.
+void activateDoubleTime(rogueEncounterRoom room, ARIAAbility& slot);
+void placeImpromptuGates(rogueEncounterRoom room, ARIAAbility& slot);
+void applySpotlightExplosion(rogueEncounterRoom room, Enemy* dead);
+void applyChainLightning(rogueEncounterRoom room, Enemy* hit, double dealt);
+
+}  // namespace hw::gameplay

@@ -476,5 +476,36 @@ TEST_F(rogueFight, WaveClearRefreshesARIAEveryNWaves) {
     EXPECT_EQ(r().momentumStacks, 2);
 }
 
+// The relics that draw from the simulation generator, in a whole fight: two
+// plays of one configuration agree on the state digest at every wave start.
+TEST_F(rogueFight, OneConfigurationGivesOneDigestAtEveryWave) {
+    auto play = [&] {
+        enterWithRelics([](rogue::RelicMods& m) {
+            m.WildDiceEnabled = true;
+            m.EchoOnKillChance = 0.3;
+            m.RandomMutationInterval = 7;
+            m.CacophonyDrive = true;
+            m.SplashOnKill = true;
+            m.LifeSteal = 0.2;
+        });
+        placeTowerCore(s, data::GetTower("pulse"), 0, 700, 450);
+        placeTowerCore(s, data::GetTower("pulse"), 0, 1100, 650);
+        SceneDoor::waves(s).waveMgr.AutoSend = true;
+        std::vector<uint64_t> digests;
+        int64_t wave = 0;
+        for (int i = 0; i < 60 * 900 && s.State() != StateVictory && s.State() != StateDefeat; ++i) {
+            if (!s.Update()) break;
+            if (const int64_t n = SceneDoor::waves(s).waveMgr.WaveNumber; n != wave) {
+                wave = n;
+                digests.push_back(s.StateChecksum());
+            }
+        }
+        return digests;
+    };
+    const std::vector<uint64_t> first = play();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(play(), first);
+}
+
 }  // namespace
 }  // namespace hw::gameplay
