@@ -67,6 +67,8 @@ void Scene::handleDeadEnemy(Enemy* e) {
         ++enemiesKilled;
         countByType(enemyKillsByType, def.ID, capacityFrozen);
     }
+    if (gameMode == ModeRoguelike && e->CrescendoMark) rogue.crescendoBuff += 0.03;
+    applySpotlightExplosion(*this, e);
     if (gameMode == ModeRoguelike) rogueOnEnemyKilled(*this, e);
     Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
     heroOnEnemyDeath(*this, killer, e);
