@@ -109,6 +109,9 @@ public:
     virtual void SetRogueSelectedAscension(int64_t level) = 0;
     virtual void MarkTransmissionSeen(const std::string&) {}
     virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
+    // The bookmarked seeds; a profile without them keeps none.
+    virtual std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() { return {}; }
+    virtual void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>&) {}
 };
 
 // Keys and the pointer of this tick.

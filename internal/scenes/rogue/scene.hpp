@@ -153,6 +153,8 @@ public:
     void applyReward(int64_t index);
     void finishActTransition();
     void leaveRunComplete();
+    // A won run's seed among the bookmarked seeds, the five best kept.
+    void recordSeedMemoryVictory();
     void persistRun();
     // The event screen: a choice by its index into the event's choices, and
     // the reroll of a non-story event.
