@@ -58,6 +58,8 @@ public:
         return it->second;
     }
     int64_t GetRogueAscensionLevel() override { return m->GetRogueAscensionLevel(); }
+    std::vector<hw::save::RogueSavedSeed> GetRogueSavedSeeds() override { return m->GetRogueSavedSeeds(); }
+    void SetRogueSavedSeeds(const std::vector<hw::save::RogueSavedSeed>& s) override { m->SetRogueSavedSeeds(s); }
     std::optional<hw::save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() override {
         return m->GetRogueCrossoverAbility();
     }
