@@ -61,20 +61,6 @@ double relicHit(Enemy* e, double amount, std::string_view label, double piercing
     return r.Dealt;
 }
 
-// The candidates of a grid query into the relics' own buffer.
-const std::vector<int>& query(rogueEncounterRoom& room, geom::Vec2 at, double r) {
-    World& w = room.world();
-    std::vector<int>& out = room.modes().rogue.queryScratch;
-    out.clear();
-    if (w.enemyGrid) w.enemyGrid->QueryRadius(out, at.X, at.Y, r);
-    return out;
-}
-
-Enemy* candidate(const World& w, int idx) {
-    if (idx < 0 || size_t(idx) >= w.enemies.size()) return nullptr;
-    return w.enemies[size_t(idx)];
-}
-
 void burst(World& w, geom::Vec2 at, int64_t n, data::Color c) { enemyside::explode(w, at, n, c); }
 
 void playSound(rogueEncounterRoom& room, int64_t sound) {
@@ -102,8 +88,8 @@ void spreadPoison(rogueEncounterRoom& room, Enemy* victim) {
     World& w = room.world();
     const double r = 100 * w.worldScale;
     int64_t infected = 0;
-    for (int idx : query(room, victim->Pos, r)) {
-        Enemy* o = candidate(w, idx);
+    for (int idx : rogueQuery(room, victim->Pos, r)) {
+        Enemy* o = rogueCandidate(w, idx);
         if (idx < 0 || size_t(idx) >= w.enemies.size()) break;
         if (o == victim || !live(o) || o->PoisonTimer > 0 || dist2(o->Pos, victim->Pos) > r * r) continue;
         o->PoisonTimer = victim->PoisonTimer;
@@ -311,6 +297,19 @@ bool rogueRunHooks::QuicksilverArrayEnabled() {
 }
 void rogueRunHooks::TowerPlaced(Tower* t) { rogueOnTowerPlaced(room, t); }
 
+const std::vector<int>& rogueQuery(rogueEncounterRoom& room, geom::Vec2 at, double r) {
+    World& w = room.world();
+    std::vector<int>& out = room.modes().rogue.queryScratch;
+    out.clear();
+    if (w.enemyGrid) w.enemyGrid->QueryRadius(out, at.X, at.Y, r);
+    return out;
+}
+
+Enemy* rogueCandidate(const World& w, int idx) {
+    if (idx < 0 || size_t(idx) >= w.enemies.size()) return nullptr;
+    return w.enemies[size_t(idx)];
+}
+
 rogueRunHooks* rogueRunHooksOf(rogueEncounterRoom room) {
     if (cfgOf(room) == nullptr) return nullptr;
     return static_cast<rogueRunHooks*>(room.modes().rogue.runHooks.get());
@@ -470,8 +469,8 @@ void rogueOnEnemyKilled(rogueEncounterRoom room, Enemy* e) {
         const bool elite = isElite(e);
         if (elite && m->EliteKillRageDuration > 0) r.eliteRageTimer = m->EliteKillRageDuration;
         if (elite && m->EliteMarkOnKill) {
-            for (int idx : query(room, e->Pos, 200 * w.worldScale)) {
-                Enemy* o = candidate(w, idx);
+            for (int idx : rogueQuery(room, e->Pos, 200 * w.worldScale)) {
+                Enemy* o = rogueCandidate(w, idx);
                 if (o == e || !live(o)) continue;
                 o->MarkedMult = std::max(o->MarkedMult, 1.5);
                 o->MarkedTimer = std::max(o->MarkedTimer, 10.0);
@@ -632,7 +631,7 @@ void rogueTriggerTether(rogueEncounterRoom room, Enemy* e, double dealt) {
     World& w = room.world();
     const double r = 120 * w.worldScale;
     int64_t hit = 0;
-    for (int idx : query(room, e->Pos, r)) {
+    for (int idx : rogueQuery(room, e->Pos, r)) {
         if (idx < 0 || size_t(idx) >= w.enemies.size()) break;
         Enemy* o = w.enemies[size_t(idx)];
         if (o == e || !live(o) || !(o->SlowTimer > 0) || dist2(o->Pos, e->Pos) > r * r) continue;

@@ -28,15 +28,6 @@ struct rogueFight : rogueEntry {
             f(*c.RelicMods);
         });
     }
-    Enemy* spawn(double x, double y, double hp, const data::EnemyDef* def = data::GetEnemy("basic")) {
-        auto [adm, ok] = w().reserveEnemyAdmissionForDef(1, admitToEnemies, def);
-        if (!ok) return nullptr;
-        Enemy* e = adm.newEnemy(def, 0, x, y, 1);
-        w().commitEnemy(admitToEnemies, e);
-        e->HP = e->MaxHP = hp;
-        rebuildEnemyGrid(w());
-        return e;
-    }
     std::string lastBanner() {
         return w().damageNumbers.empty() ? "" : std::string(w().damageNumbers.back()->Text());
     }

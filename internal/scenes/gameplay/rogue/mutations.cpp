@@ -18,19 +18,6 @@ namespace {
 
 bool live(const Enemy* e) { return e != nullptr && !e->Dead; }
 
-Enemy* candidate(const World& w, int idx) {
-    if (idx < 0 || size_t(idx) >= w.enemies.size()) return nullptr;
-    return w.enemies[size_t(idx)];
-}
-
-const std::vector<int>& query(rogueEncounterRoom& room, geom::Vec2 at, double r) {
-    World& w = room.world();
-    std::vector<int>& out = room.modes().rogue.queryScratch;
-    out.clear();
-    if (w.enemyGrid) w.enemyGrid->QueryRadius(out, at.X, at.Y, r);
-    return out;
-}
-
 data::Color colourOf(const Enemy* e) { return e->Def != nullptr ? e->Def->Color : data::Color{}; }
 
 // A mutation's strike on one enemy, with its kill's experience and burst.
@@ -62,8 +49,8 @@ void firePhantomVolley(rogueEncounterRoom room, double scale) {
         if (t == nullptr || t->Def == nullptr || t->CorruptionEffect != corruptionEffect::none) continue;
         Enemy* target = nullptr;
         double best = 0;
-        for (int idx : query(room, t->Pos, t->Range)) {
-            Enemy* e = candidate(w, idx);
+        for (int idx : rogueQuery(room, t->Pos, t->Range)) {
+            Enemy* e = rogueCandidate(w, idx);
             if (!live(e)) continue;
             const double d2 = dist2(e->Pos, t->Pos);
             if (d2 > t->RangeSq || (target != nullptr && d2 >= best)) continue;
@@ -170,8 +157,8 @@ void applySpotlightExplosion(rogueEncounterRoom room, Enemy* dead) {
     World& w = room.world();
     const double amount = dead->MaxHP * dead->SpotlightDmgPct;
     const double r = 120 * w.worldScale;
-    for (int idx : query(room, dead->Pos, r)) {
-        Enemy* e = candidate(w, idx);
+    for (int idx : rogueQuery(room, dead->Pos, r)) {
+        Enemy* e = rogueCandidate(w, idx);
         if (e == dead || !live(e) || dist2(e->Pos, dead->Pos) > r * r) continue;
         mutationStrike(w, e, amount, "mutation:spotlight_explosion");
     }
@@ -182,8 +169,8 @@ void applyChainLightning(rogueEncounterRoom room, Enemy* hit, double dealt) {
     if (hit == nullptr) return;
     World& w = room.world();
     const double r = 150 * w.worldScale;
-    for (int idx : query(room, hit->Pos, r)) {
-        Enemy* e = candidate(w, idx);
+    for (int idx : rogueQuery(room, hit->Pos, r)) {
+        Enemy* e = rogueCandidate(w, idx);
         if (e == hit || !live(e) || dist2(e->Pos, hit->Pos) > r * r) continue;
         mutationStrike(w, e, 0.3 * dealt, "mutation:chain_lightning");
         return;

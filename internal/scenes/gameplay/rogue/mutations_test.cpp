@@ -15,15 +15,6 @@ struct rogueMutation : rogueEntry {
     Scene& s = enc.scene;
     World& w() { return SceneDoor::world(s); }
     void SetUp() override { enter(config()); }
-    Enemy* spawn(double x, double y, double hp, const data::EnemyDef* def = data::GetEnemy("basic")) {
-        auto [adm, ok] = w().reserveEnemyAdmissionForDef(1, admitToEnemies, def);
-        if (!ok) return nullptr;
-        Enemy* e = adm.newEnemy(def, 0, x, y, 1);
-        w().commitEnemy(admitToEnemies, e);
-        e->HP = e->MaxHP = hp;
-        rebuildEnemyGrid(w());
-        return e;
-    }
     Tower* tower(std::string_view id, double x, double y) { return placeTowerCore(s, data::GetTower(id), 0, x, y); }
 };
 

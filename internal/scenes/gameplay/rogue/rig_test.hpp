@@ -8,6 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -44,6 +45,17 @@ struct rogueEntry : ::testing::Test {
         c.Mutations = &run.Mutations;
         c.EmergencyShieldCharges = 2;
         return c;
+    }
+    // An enemy of the definition admitted onto the field at (x, y), indexed.
+    Enemy* spawn(double x, double y, double hp, const data::EnemyDef* def = data::GetEnemy("basic")) {
+        World& w = SceneDoor::world(enc.scene);
+        auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        if (!ok) return nullptr;
+        Enemy* e = adm.newEnemy(def, 0, x, y, 1);
+        w.commitEnemy(admitToEnemies, e);
+        e->HP = e->MaxHP = hp;
+        rebuildEnemyGrid(w);
+        return e;
     }
     void enter(const rogue::RogueEncounterConfig& c) {
         Scene& s = enc.scene;

@@ -33,6 +33,11 @@ private:
     rogueEncounterRoom room;
 };
 
+// A grid query into the relics' own buffer (a hook may run inside a caller's
+// walk of the shared one), and a returned index as an enemy: none past the list.
+const std::vector<int>& rogueQuery(rogueEncounterRoom& room, geom::Vec2 at, double r);
+Enemy* rogueCandidate(const World& w, int idx);
+
 // The fight's hooks; none outside a configured fight.
 rogueRunHooks* rogueRunHooksOf(rogueEncounterRoom room);
 
