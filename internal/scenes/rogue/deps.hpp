@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "internal/achievement/manager.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/random_source.hpp"
@@ -112,6 +113,13 @@ public:
     // The bookmarked seeds; a profile without them keeps none.
     virtual std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() { return {}; }
     virtual void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>&) {}
+};
+
+// The achievement manager as a run's end reports to it.
+class RunAchievements {
+public:
+    virtual ~RunAchievements() = default;
+    virtual void OnRogueRunCompleted(const achievement::RogueRunResult& r) = 0;
 };
 
 // Keys and the pointer of this tick.

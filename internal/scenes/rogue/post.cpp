@@ -423,6 +423,23 @@ void Scene::finalizeRun(bool victory) {
         for (const std::string& id : run.Relics) saveManager->DiscoverRogueRelic(id);
         for (const std::string& id : run.Cards) saveManager->DiscoverRogueCard(id);
     }
+    if (achievements != nullptr) {
+        achievement::RogueRunResult x;
+        x.Victory = victory;
+        x.Archetype = a;
+        x.Score = run.Score;
+        x.Act = run.Act;
+        x.Lives = run.Lives;
+        x.MaxLives = run.MaxLives;
+        x.Currency = run.Currency;
+        x.RelicCount = int64_t(run.Relics.size());
+        x.NodesCompleted = run.NodesCompleted;
+        x.ElitesDefeated = run.ElitesDefeated;
+        x.BossesDefeated = run.BossesDefeated;
+        x.RestNodesUsed = run.RestNodesUsed;
+        x.RunDurationSec = double(clockSeconds() - run.StartTime);
+        achievements->OnRogueRunCompleted(x);
+    }
     ouroborosAvailable = victory && saveManager != nullptr && upgradeLevel("ouroboros") > 0 && run.AscensionLevel < 20;
     runEndDialogue.clear();
     if (run.RNG)

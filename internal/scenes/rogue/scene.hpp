@@ -212,6 +212,11 @@ public:
     int64_t RunEndShards() const { return runEndShards; }
     bool OuroborosAvailable() const { return ouroborosAvailable; }
     const std::vector<rogueToast>& Toasts() const { return achievementToasts; }
+    // The manager a run's end reports to, with a new, empty toast display.
+    void SetAchievements(RunAchievements* a) {
+        achievements = a;
+        achievementToasts.clear();
+    }
     const std::vector<ShopItem>& ShopItems() const { return shopItems; }
     int64_t ShopRerollCost() const { return shopRerollCost; }
     int64_t ShopFreeRerolls() const { return shopFreeRerolls; }
@@ -419,6 +424,7 @@ private:
     bool ouroborosAvailable = false;
     std::string runEndDialogue;
     std::vector<rogueToast> achievementToasts;
+    RunAchievements* achievements = nullptr;
 
     bool briefingVisible = false, briefingFraming = false;
 

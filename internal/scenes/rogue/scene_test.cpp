@@ -434,6 +434,39 @@ TEST_F(RogueScene, LosingAllLivesEndsTheRunOnce) {
 }
 
 
+struct fakeAchievements final : RunAchievements {
+    std::vector<achievement::RogueRunResult> reports;
+    void OnRogueRunCompleted(const achievement::RogueRunResult& r) override { reports.push_back(r); }
+};
+
+TEST_F(RogueScene, TheRunsEndIsReportedToTheAchievements) {
+    for (bool victory : {true, false}) {
+        SCOPED_TRACE(victory);
+        fixture f;
+        fakeAchievements got;
+        f.scene->SetAchievements(&got);
+        f.onMap();
+        rogue::RunState& run = *f.scene->Run();
+        run.Score = 5200, run.Act = 3, run.Lives = 1, run.MaxLives = 15, run.Currency = 640;
+        run.Relics = {"a", "b", "c"}, run.ElitesDefeated = 2, run.BossesDefeated = 1, run.RestNodesUsed = 0;
+        run.StartTime = fixedSeconds() - 900;
+        sceneTestDoor::finalize(*f.scene, victory);
+        ASSERT_EQ(got.reports.size(), 1u);
+        const achievement::RogueRunResult& r = got.reports[0];
+        EXPECT_EQ(r.Victory, victory);
+        EXPECT_EQ(r.Archetype, int64_t(run.Archetype));
+        EXPECT_EQ(r.Score, 5200);
+        EXPECT_EQ(r.Act, 3);
+        EXPECT_EQ(r.Lives, 1);
+        EXPECT_EQ(r.MaxLives, 15);
+        EXPECT_EQ(r.Currency, 640);
+        EXPECT_EQ(r.RelicCount, 3);
+        EXPECT_EQ(r.ElitesDefeated, 2);
+        EXPECT_EQ(r.BossesDefeated, 1);
+        EXPECT_DOUBLE_EQ(r.RunDurationSec, 900);
+    }
+}
+
 TEST_F(RogueScene, AWonSeedIsBookmarkedAmongTheFiveBest) {
     struct Case {
         const char* name;
