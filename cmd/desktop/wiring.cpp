@@ -613,6 +613,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);
     p->gameplay.SetAchievements(p->gameplayAchievements.get());
     p->rogue = std::make_unique<rogueParts>(host, p->hub, p->gameplay);
+    p->rogue->achievements = std::make_unique<rogueAchievements>(*p->achievements);
+    p->rogue->scene.SetAchievements(p->rogue->achievements.get());
     // ABANDON RUN in the pause menu drops the loaded run too, not only its save.
     p->saveView.SetRogueAbandon([r = &p->rogue->scene] { r->AbandonRun(); });
     {
