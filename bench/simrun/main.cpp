@@ -32,7 +32,9 @@
 // --rogue-node N plays the fight of node N of the roguelike run that --seed
 // starts (archetype --archetype, the first starter tower taken), with the
 // encounter the roguelike scene would hand over; the seed also seeds the
-// encounter's own simulation.
+// encounter's own simulation. A fight recorded with --record plays back with
+// --replay FILE --rogue-node N [--archetype A]: the run is started again from
+// the file's seed to hand over the same encounter.
 //
 // --trace prints one checksum line per tick before the result, to find the
 // first tick at which two builds part.
@@ -95,7 +97,9 @@ constexpr std::string_view usage =
     "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]\n"
     "       simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace]\n"
     "              [--record FILE]\n"
-    "       simrun --rogue-node N --seed S [--archetype A] [--actions FILE] [--workers K] [--trace]\n";
+    "       simrun --rogue-node N --seed S [--archetype A] [--actions FILE] [--workers K] [--trace]\n"
+    "              [--record FILE]\n"
+    "       simrun --replay FILE --rogue-node N [--archetype A] [--workers K] [--trace]\n";
 
 // The hero simrun's profile has selected.
 constexpr std::string_view simrunHero = "hero_overture";
@@ -295,6 +299,9 @@ Result<options> parseFlags(int argc, char** argv) {
     if (!o.replayPath.empty()) {
         if (haveLevel || haveSeed || !o.actionsPath.empty() || !o.recordPath.empty())
             return Fail(Error("--replay takes the level, seed and actions from its file"));
+        if (seen[std::size(known) - 1] && o.rogueNode < 0) return Fail(Error("--archetype needs --rogue-node"));
+        if (o.rogueNode >= 0 && (!o.songPath.empty() || o.maze > 0))
+            return Fail(Error("--rogue-node plays a roguelike fight: no --song or --maze"));
         o.level = 1, o.seed = 1;
         return o;
     }
@@ -476,6 +483,13 @@ int run(int argc, char** argv) {
         }
         {
             const bool songLevel = parsed->Header.GameMode == int64_t(ModeSynesthesia);
+            const bool rogueFight = parsed->Header.GameMode == int64_t(ModeRoguelike);
+            if (rogueFight != (opts->rogueNode >= 0)) {
+                std::fprintf(stderr, "simrun: %s %s\n", opts->replayPath.c_str(),
+                             rogueFight ? "is a roguelike fight's replay: play it with --rogue-node and its archetype"
+                                        : "is not a roguelike fight's replay: --rogue-node does not apply");
+                return 2;
+            }
             if (songLevel != !opts->songPath.empty()) {
                 std::fprintf(stderr, "simrun: %s %s\n", opts->replayPath.c_str(),
                              songLevel ? "is a song level's replay: play it with --song and its song"

@@ -9,6 +9,7 @@
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/keys.hpp"
+#include "internal/achievement/manager.hpp"
 #include "internal/audio/manager.hpp"
 #include "internal/clipboard/clipboard.hpp"
 #include "internal/game/host.hpp"
@@ -60,6 +61,8 @@ public:
         return it->second;
     }
     int64_t GetRogueAscensionLevel() override { return m->GetRogueAscensionLevel(); }
+    std::vector<hw::save::RogueSavedSeed> GetRogueSavedSeeds() override { return m->GetRogueSavedSeeds(); }
+    void SetRogueSavedSeeds(const std::vector<hw::save::RogueSavedSeed>& s) override { m->SetRogueSavedSeeds(s); }
     std::optional<hw::save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() override {
         return m->GetRogueCrossoverAbility();
     }
@@ -140,6 +143,16 @@ private:
 };
 
 // What the scene needs, built together.
+// A run's end reports to the host's achievement manager.
+class rogueAchievements final : public hw::roguescene::RunAchievements {
+public:
+    explicit rogueAchievements(hw::achievement::Manager& m) : m(m) {}
+    void OnRogueRunCompleted(const hw::achievement::RogueRunResult& r) override { m.OnRogueRunCompleted(r); }
+
+private:
+    hw::achievement::Manager& m;
+};
+
 struct rogueParts {
     rogueParts(hw::game::Game& g, hw::stageselect::Scene& hub, hw::gameplay::Scene& gameplay)
         : host(g, hub), level(gameplay), saves(g.SaveManager()), scene(&host, &level), check(scene) {
@@ -155,6 +168,7 @@ struct rogueParts {
     hw::roguescene::Scene scene;
     rogueRunCheck check;
     std::unique_ptr<rogueAudio> audio;
+    std::unique_ptr<rogueAchievements> achievements;
 };
 
 }  // namespace desktop

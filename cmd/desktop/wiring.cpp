@@ -656,6 +656,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->rogue = std::make_unique<rogueParts>(host, p->hub, p->gameplay);
     p->rogue->scene.SetGamepad(p->pad.get());
     p->rogue->scene.SetActions(p->actionView.get());
+    p->rogue->achievements = std::make_unique<rogueAchievements>(*p->achievements);
+    p->rogue->scene.SetAchievements(p->rogue->achievements.get());
     // ABANDON RUN in the pause menu drops the loaded run too, not only its save.
     p->saveView.SetRogueAbandon([r = &p->rogue->scene] { r->AbandonRun(); });
     {

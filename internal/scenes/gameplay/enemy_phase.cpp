@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
@@ -66,6 +67,9 @@ void Scene::handleDeadEnemy(Enemy* e) {
         ++enemiesKilled;
         countByType(enemyKillsByType, def.ID, capacityFrozen);
     }
+    if (gameMode == ModeRoguelike && e->CrescendoMark) rogue.crescendoBuff += 0.03;
+    applySpotlightExplosion(*this, e);
+    if (gameMode == ModeRoguelike) rogueOnEnemyKilled(*this, e);
     Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
     heroOnEnemyDeath(*this, killer, e);
 

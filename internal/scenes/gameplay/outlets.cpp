@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -49,6 +50,13 @@ void sceneCombatEvents::WaveCleared() {
     if (scene.gameMode == ModeEndless && scene.lives > 0) flushEndlessSnapshot(scene);
     scene.onScoreSkillWaveCleared();
     scene.waveFlashTimer = 0.3;
+}
+
+void sceneCombatEvents::RunWaveStarting() { rogueOnAnomalyWaveStart(scene); }
+void sceneCombatEvents::RunWaveStarted() { rogueOnWaveStart(scene); }
+void sceneCombatEvents::RunWaveCleared() {
+    rogueOnAnomalyWaveCleared(scene);
+    rogueOnWaveCleared(scene);
 }
 
 void sceneCombatEvents::BossEntering() { scene.bossEntranceFlashTimer = 0.3; }
@@ -101,6 +109,7 @@ void sceneCombatEvents::TowerSold(Tower* t) {
     if (scene.gameMode == ModeChallenge && scene.challenge.def) scene.challenge.soldTower = true;
     sampleEndScreenTimelineMode(scene, false, true);
     scene.accumulateSoldTowerStats(t);
+    if (scene.gameMode == ModeRoguelike) rogueOnTowerSold(scene, t);
     if (t->Def != nullptr) scene.mcpEmit("tower_sell", t->Def->ID);
 }
 void sceneCombatEvents::HeroLeft() { scene.refreshTowerRosterSelection(); }

@@ -98,6 +98,9 @@ public:
     bool PickerOpen() const override;
     void WaveStarted(const WaveDef& def) override;
     void WaveCleared() override;
+    void RunWaveStarting() override;
+    void RunWaveStarted() override;
+    void RunWaveCleared() override;
     void BossEntering() override;
     void BossArrived() override;
     enemyCodexFlags EnemyReleased(const data::EnemyDef& def) override;

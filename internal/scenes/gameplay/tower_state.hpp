@@ -100,6 +100,9 @@ public:
     virtual double MirrorShot() = 0;
     // One more projectile per trigger at 60 percent damage.
     virtual bool QuicksilverArrayEnabled() = 0;
+    // A tower placed in the fight, before its stats are computed: the run's
+    // mutations and relic bonuses for its type.
+    virtual void TowerPlaced(Tower*) {}
 };
 
 // The live music analysis as towers read it: the beat window, band energies

@@ -9,7 +9,7 @@
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/rogue/entry.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
@@ -68,7 +68,7 @@ Result<void> Scene::updateProductionFrame() {
     if (gameMode == ModeRoguelike) {
         damageAmp = rogue.crescendoBuff > 0 ? 1 + rogue.crescendoBuff : 1;
         if (rogue.cacophonyDmgBuff > 0 && rogue.cacophonyTimer > 0) damageAmp *= rogue.cacophonyDmgBuff;
-        rogueAutosaveTick(*this, dt);
+        rogueUpdateRelicTimers(*this, dt);
     }
 
     // Slow-frame watch: below 25 fps a report at most every cooldown, between

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "internal/achievement/manager.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/random_source.hpp"
@@ -111,6 +112,16 @@ public:
     // The profile's data shards; a host without one answers nothing.
     virtual std::optional<int64_t> GetRogueDataShards() { return std::nullopt; }
     virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
+    // The bookmarked seeds; a profile without them keeps none.
+    virtual std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() { return {}; }
+    virtual void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>&) {}
+};
+
+// The achievement manager as a run's end reports to it.
+class RunAchievements {
+public:
+    virtual ~RunAchievements() = default;
+    virtual void OnRogueRunCompleted(const achievement::RogueRunResult& r) = 0;
 };
 
 // Keys and the pointer of this tick.

@@ -419,8 +419,26 @@ void Scene::finalizeRun(bool victory) {
                     }
             }
         }
+        if (victory && upgradeLevel("seed_memory") > 0) recordSeedMemoryVictory();
         for (const std::string& id : run.Relics) saveManager->DiscoverRogueRelic(id);
         for (const std::string& id : run.Cards) saveManager->DiscoverRogueCard(id);
+    }
+    if (achievements != nullptr) {
+        achievement::RogueRunResult x;
+        x.Victory = victory;
+        x.Archetype = a;
+        x.Score = run.Score;
+        x.Act = run.Act;
+        x.Lives = run.Lives;
+        x.MaxLives = run.MaxLives;
+        x.Currency = run.Currency;
+        x.RelicCount = int64_t(run.Relics.size());
+        x.NodesCompleted = run.NodesCompleted;
+        x.ElitesDefeated = run.ElitesDefeated;
+        x.BossesDefeated = run.BossesDefeated;
+        x.RestNodesUsed = run.RestNodesUsed;
+        x.RunDurationSec = double(clockSeconds() - run.StartTime);
+        achievements->OnRogueRunCompleted(x);
     }
     ouroborosAvailable = victory && saveManager != nullptr && upgradeLevel("ouroboros") > 0 && run.AscensionLevel < 20;
     runEndDialogue.clear();
@@ -429,6 +447,26 @@ void Scene::finalizeRun(bool victory) {
             victory ? rogue::DialogueTrigger::TriggerVictory : rogue::DialogueTrigger::TriggerDefeat, run.Archetype,
             run.Act, *run.RNG));
     state = StateRunComplete;
+}
+
+void Scene::recordSeedMemoryVictory() {
+    if (!runState || saveManager == nullptr) return;
+    const rogue::RunState& run = *runState;
+    std::vector<save::RogueSavedSeed> seeds = saveManager->GetRogueSavedSeeds();
+    const int64_t now = clockSeconds();
+    auto it = std::find_if(seeds.begin(), seeds.end(), [&](const save::RogueSavedSeed& s) { return s.Seed == run.Seed; });
+    if (it == seeds.end()) {
+        seeds.push_back({run.Seed, int64_t(run.Archetype), run.AscensionLevel, run.Score, 1, now});
+    } else {
+        ++it->ClearCount;
+        it->BestScore = std::max(it->BestScore, run.Score);
+        it->Timestamp = now;
+    }
+    // Highest score first; an entry moves ahead only past strictly lower scores.
+    for (size_t i = 1; i < seeds.size(); ++i)
+        for (size_t j = i; j > 0 && seeds[j].BestScore > seeds[j - 1].BestScore; --j) std::swap(seeds[j], seeds[j - 1]);
+    if (seeds.size() > 5) seeds.resize(5);
+    saveManager->SetRogueSavedSeeds(seeds);
 }
 
 void Scene::leaveRunComplete() {

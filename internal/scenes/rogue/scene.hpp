@@ -164,6 +164,8 @@ public:
     void applyReward(int64_t index);
     void finishActTransition();
     void leaveRunComplete();
+    // A won run's seed among the bookmarked seeds, the five best kept.
+    void recordSeedMemoryVictory();
     void persistRun();
     // The event screen: a choice by its index into the event's choices, and
     // the reroll of a non-story event.
@@ -221,6 +223,11 @@ public:
     int64_t RunEndShards() const { return runEndShards; }
     bool OuroborosAvailable() const { return ouroborosAvailable; }
     const std::vector<rogueToast>& Toasts() const { return achievementToasts; }
+    // The manager a run's end reports to, with a new, empty toast display.
+    void SetAchievements(RunAchievements* a) {
+        achievements = a;
+        achievementToasts.clear();
+    }
     const std::vector<ShopItem>& ShopItems() const { return shopItems; }
     int64_t ShopRerollCost() const { return shopRerollCost; }
     int64_t ShopFreeRerolls() const { return shopFreeRerolls; }
@@ -460,6 +467,7 @@ private:
     bool ouroborosAvailable = false;
     std::string runEndDialogue;
     std::vector<rogueToast> achievementToasts;
+    RunAchievements* achievements = nullptr;
 
     bool briefingVisible = false, briefingFraming = false;
 

@@ -91,6 +91,9 @@ struct fakeSave final : SaveManager {
         ++saves;
     }
     void SetRogueSelectedAscension(int64_t) override {}
+    std::vector<save::RogueSavedSeed> seeds;
+    std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() override { return seeds; }
+    void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>& s) override { seeds = s; }
 };
 
 // Keys held down for the next update only.
@@ -430,6 +433,90 @@ TEST_F(RogueScene, LosingAllLivesEndsTheRunOnce) {
     EXPECT_EQ(f.host.scenes.back(), game::SceneStageSelect);
 }
 
+
+struct fakeAchievements final : RunAchievements {
+    std::vector<achievement::RogueRunResult> reports;
+    void OnRogueRunCompleted(const achievement::RogueRunResult& r) override { reports.push_back(r); }
+};
+
+TEST_F(RogueScene, TheRunsEndIsReportedToTheAchievements) {
+    for (bool victory : {true, false}) {
+        SCOPED_TRACE(victory);
+        fixture f;
+        fakeAchievements got;
+        f.scene->SetAchievements(&got);
+        f.onMap();
+        rogue::RunState& run = *f.scene->Run();
+        run.Score = 5200, run.Act = 3, run.Lives = 1, run.MaxLives = 15, run.Currency = 640;
+        run.Relics = {"a", "b", "c"}, run.ElitesDefeated = 2, run.BossesDefeated = 1, run.RestNodesUsed = 0;
+        run.StartTime = fixedSeconds() - 900;
+        sceneTestDoor::finalize(*f.scene, victory);
+        ASSERT_EQ(got.reports.size(), 1u);
+        const achievement::RogueRunResult& r = got.reports[0];
+        EXPECT_EQ(r.Victory, victory);
+        EXPECT_EQ(r.Archetype, int64_t(run.Archetype));
+        EXPECT_EQ(r.Score, 5200);
+        EXPECT_EQ(r.Act, 3);
+        EXPECT_EQ(r.Lives, 1);
+        EXPECT_EQ(r.MaxLives, 15);
+        EXPECT_EQ(r.Currency, 640);
+        EXPECT_EQ(r.RelicCount, 3);
+        EXPECT_EQ(r.ElitesDefeated, 2);
+        EXPECT_EQ(r.BossesDefeated, 1);
+        EXPECT_DOUBLE_EQ(r.RunDurationSec, 900);
+    }
+}
+
+TEST_F(RogueScene, AWonSeedIsBookmarkedAmongTheFiveBest) {
+    struct Case {
+        const char* name;
+        int64_t memory;
+        std::vector<int64_t> before;  // best scores; the run's seed is 7
+        int64_t score;
+        std::vector<int64_t> wantSeeds;
+        int64_t wantClears;
+    };
+    const Case cases[] = {
+        {"without the upgrade nothing", 0, {}, 900, {}, 0},
+        {"new seed joins in score order", 1, {1000, 500}, 700, {1, 7, 2}, 1},
+        {"a sixth with the lowest score is dropped", 1, {900, 800, 600, 500, 400}, 450, {1, 2, 3, 4, 7}, 1},
+        {"equal scores keep their order", 1, {700}, 700, {1, 7}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture f;
+        f.save.levels["seed_memory"] = c.memory;
+        for (size_t i = 0; i < c.before.size(); ++i)
+            f.save.seeds.push_back({int64_t(i) + 1, 0, 0, c.before[i], 1, 0});
+        f.onMap();
+        f.scene->Run()->Seed = 7;
+        f.scene->Run()->Score = c.score;
+        sceneTestDoor::finalize(*f.scene, true);
+        std::vector<int64_t> got;
+        int64_t clears = 0;
+        for (const save::RogueSavedSeed& s : f.save.seeds) {
+            got.push_back(s.Seed);
+            if (s.Seed == 7) clears = s.ClearCount;
+        }
+        if (c.memory == 0) {
+            EXPECT_EQ(got.size(), c.before.size());
+        } else {
+            EXPECT_EQ(got, c.wantSeeds);
+        }
+        EXPECT_EQ(clears, c.wantClears);
+    }
+    // A won seed already kept gains a clear and keeps the better score.
+    fixture f;
+    f.save.levels["seed_memory"] = 1;
+    f.save.seeds = {{7, 0, 0, 900, 2, 0}};
+    f.onMap();
+    f.scene->Run()->Seed = 7;
+    f.scene->Run()->Score = 300;
+    sceneTestDoor::finalize(*f.scene, true);
+    ASSERT_EQ(f.save.seeds.size(), 1u);
+    EXPECT_EQ(f.save.seeds[0].ClearCount, 3);
+    EXPECT_EQ(f.save.seeds[0].BestScore, 900);
+}
 
 // A small event: the first choice costs credits and gives two relics (one
 // the run already owns), the second heals, the third is ADAGIO's only.

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -154,7 +155,7 @@ void handleARIAHotkey(ariaRoom s, int64_t slot) {
         case AT::Fermata: activateEMPBurst(s, ab); return;
         case AT::Sforzando:
             // The instant variant marks the healthiest enemies through the run's builds.
-            if (ab.Def->MutationID == "double_time") return;
+            if (ab.Def->MutationID == "double_time") return activateDoubleTime(s, ab);
             break;
         default: break;
     }
@@ -176,7 +177,11 @@ void handleARIATargetClick(ariaRoom s, double x, double y) {
     bool ended = false;
     switch (ab.Type) {
         case AT::DaCapo:
-            activateDaCapo(s, ab, x, y);
+            if (ab.Def->MutationID == "impromptu") {
+                placeImpromptuGates(s, ab);
+            } else {
+                activateDaCapo(s, ab, x, y);
+            }
             ended = ab.Cooldown > 0;
             break;
         case AT::Dissonance: {

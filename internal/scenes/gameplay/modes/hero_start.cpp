@@ -3,6 +3,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
@@ -64,7 +65,10 @@ std::string Scene::rogueOpeningHeroTowerID() const {
 int64_t Scene::modifiedTowerCost(const data::TowerDef* def) const {
     if (def == nullptr) return 0;
     double mult = (dailyMods.TowerCostMult != 0 ? dailyMods.TowerCostMult : 1) * starMods.CostMult;
-    return int64_t(double(def->Cost) * mult);
+    const int64_t price = int64_t(double(def->Cost) * mult);
+    if (gameMode != ModeRoguelike) return price;
+    // Surge pricing rounds the price up while a wave runs.
+    return int64_t(std::ceil(double(price) * rogueAnomalyTowerCostMult(rogueEncounterRoomView(*this))));
 }
 
 void Scene::ensureOpeningHeroCurrency() {

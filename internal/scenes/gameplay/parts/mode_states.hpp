@@ -30,6 +30,7 @@ struct RogueEncounterConfig;
 namespace hw::gameplay {
 
 struct uiAnimState;
+class towerRunHooks;
 
 // A network peer as the shell sees it: only whether one is there.
 class Conn {
@@ -174,6 +175,50 @@ struct rogueState {
     // The configuration's run modifiers; none until a roguelike run fills them.
     std::vector<std::string> relics;
     double difficulty = 0, currencyMult = 0;
+
+    // What the run's relics count and time inside one fight; the entry resets them.
+    double groundFireMult = 0;
+    double armorPierceBonus = 0;
+    int64_t fortifiedCharges = 0;
+    int64_t emergencyShieldCharges = 0;
+    double bonusCritChance = 0;
+    int64_t waveIntelRange = 0;
+    bool secondWindAvailable = false;
+    int64_t secondWindLives = 0;
+    int64_t killsSinceHeal = 0;
+    int64_t momentumStacks = 0;
+    int64_t waveShieldsLeft = 0;
+    int64_t encounterKills = 0;
+    int64_t waveKillsSincePrev = 0;
+    int64_t comboCount = 0;
+    double comboResetTimer = 0;
+    int64_t wavesCleared = 0;
+    double waveStartElapsed = 0;
+    double eliteRageTimer = 0;
+    double lifeLossBuffTimer = 0;
+    double alphaStrikeTimer = 0;
+    double stasisFreezeTimer = 0;
+    double stasisFreezeActive = 0;
+    double extraProjectileTimer = 0;
+    int64_t wavesClearedForAria = 0;
+    bool supernovaFired = false;
+    struct sellAura {
+        double x = 0, y = 0, radius = 0, timer = 0, percent = 0;
+    };
+    std::vector<sellAura> sellAuras;  // reserved at entry
+    double randomMutationTimer = 0, randomMutationDmgMult = 1, randomMutationActiveFor = 0;
+    double driveTimer = 0, driveBuffMult = 1, driveBuffFor = 0;
+    int64_t recursiveCascadeCounter = 0;
+    EnemyRef apexTarget;
+    double apexTimer = 0;
+    bool apexFiredThisWave = false;
+    bool omegaApplied = false;
+    // The relics' own grid queries: a hook may run inside a caller's walk of
+    // the shared query buffer.
+    std::vector<int> queryScratch;
+    // The run's answers to the tower and projectile code; set at entry in a
+    // configured fight, none otherwise.
+    std::shared_ptr<towerRunHooks> runHooks;
 };
 
 // The states of the modes that run inside an encounter.

@@ -3,6 +3,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
@@ -109,8 +110,8 @@ void startRepriseRewind(repriseRoom s, bool skipCorruption) {
 
 void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) {
     const bool cancelled = cancelSettlingOutcome(s);
-    // Ritardando slows the enemies instead; its effect comes with the run modifiers.
-    if (st.MutationID == "ritardando") return;
+    // Ritardando slows the enemies instead of rewinding.
+    if (st.MutationID == "ritardando") return activateRitardando(s, &st, 0.9, st.RewindDuration);
     const World& w = s.world();
     const double now = s.shell().gamePlayTime;
     const double duration = w.bossActive != nullptr ? st.BossRewindDuration : st.RewindDuration;

@@ -2,6 +2,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -400,8 +401,7 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
         }
     }
     // Motif shortens the cooldown once on every restore (skip-corruption ones too).
-    if (st != nullptr && st->MutationID == "motif")
-        st->MaxCooldown = std::max(30.0, st->MaxCooldown - 3);
+    applyRepriseMutationEffects(s, st);
 
     s.rebuildSpatialGrid();
     rs.repriseTowerSet.clear();

@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 
+#include "internal/scenes/gameplay/rogue/fight.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,7 @@ void Scene::takeRogueEncounter() {
     rogue.heroXP = 0;
     rogue.difficulty = rogue.currencyMult = 0;
     rogue.crescendoBuff = rogue.cacophonyDmgBuff = rogue.cacophonyTimer = 0;
+    rogueSetUpFight(*this);
     if (c == nullptr) return;
     rogue.encounterCfg->AutoSaveTimer = 0;
     if (c->AllowedTowers != nullptr) rogue.allowedTowers = *c->AllowedTowers;
@@ -54,6 +57,9 @@ void Scene::applyRogueEncounterEconomy() {
     if (gameMode != ModeRoguelike || !rogue.encounterCfg) return;
     currency = rogue.encounterCfg->StartCurrency;
     lives = rogue.encounterCfg->StartLives;
+    // Kills and clears pay with the run's factor, then the salvage tariff's.
+    if (rogue.encounterCfg->CurrencyMult > 0) waveClearCurrencyMult *= rogue.encounterCfg->CurrencyMult;
+    waveClearCurrencyMult *= rogueAnomalyCurrencyMult(rogueEncounterRoomView(*this));
 }
 
 bool Scene::loadRogueEncounterWaves() {
@@ -84,7 +90,7 @@ void prepareRogueEndResult(rogueEncounterRoom room) {
     rogue::RunState& run = *cfg->RunState;
     const sceneEndOfLevelState& end = room.endOfLevel();
     rogue::EncounterResult r;
-    r.Victory = endScreenVictory(endOfLevelRoomView(static_cast<const sceneRoomView&>(room)));
+    r.Victory = endScreenVictory(endOfLevelRoomView(static_cast<const rogueEncounterRoomView&>(room)));
     r.LivesRemaining = w.lives;
     r.CurrencyEarned = rogueEncounterBaseCredits(w, m, end);
     r.ScoreEarned = end.endScreen.statsFinalized ? end.endScreen.finalScore : w.score;

@@ -17,6 +17,13 @@ public:
     using sceneRoomView::repriseView;
 };
 
+// Its read-only twin, for the price and factor queries.
+class rogueEncounterRoomView : public everyPartRoomView {
+public:
+    rogueEncounterRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the rooms
+    rogueEncounterRoomView(const sceneRoom& r) : everyPartRoomView(static_cast<const sceneRoomView&>(r)) {}
+};
+
 // The encounter's base credits: the whole part of 4 x the difficulty (when
 // above 0) plus the score / 50, at least 0.
 int64_t rogueEncounterBaseCredits(const World& w, const sceneModeStates& m, const sceneEndOfLevelState& end);

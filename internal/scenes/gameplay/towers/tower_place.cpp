@@ -77,7 +77,10 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         t->StarRangeMult = star.RangeMult;
         t->StarFireRateMult = star.FireRateMult;
     }
-    if (world.gameMode == ModeRoguelike) ++world.towerSide.towersBuiltThisWave;
+    if (world.gameMode == ModeRoguelike) {
+        if (world.towerSide.run != nullptr) world.towerSide.run->TowerPlaced(t);
+        ++world.towerSide.towersBuiltThisWave;
+    }
 
     const data::MasteryPerkMods& perks = world.match.masteryPerks;
     if (!challenge && !versus) t->MasteryXPMult = perks.XPGainMult;

@@ -42,6 +42,11 @@ public:
     virtual bool PickerOpen() const = 0;
     virtual void WaveStarted(const WaveDef& def) = 0;
     virtual void WaveCleared() = 0;
+    // A roguelike fight's run at a wave's start (before and after the
+    // currency cap) and after its clear reward.
+    virtual void RunWaveStarting() {}
+    virtual void RunWaveStarted() {}
+    virtual void RunWaveCleared() {}
     virtual void BossEntering() = 0;
     virtual void BossArrived() = 0;
     // First encounters. Without a profile nothing is seen and nothing is

@@ -195,7 +195,10 @@ void startNextWave(World& w, sceneWaveDirector& d) {
         if (g.Count > 0) total += g.Count;
     beginWavePipSlot(w, n, total);
     if (w.match.masteryPerks.InterestAccrual) w.currency += w.currency / 10;
+    const bool run = w.gameMode == ModeRoguelike && d.hooks != nullptr;
+    if (run) d.hooks->RunWaveStarting();
     w.currency = std::min(w.currency, currencyCap);
+    if (run) d.hooks->RunWaveStarted();
     w.events->Sound(soundWaveStart);
     if (w.gameMode == ModeEndless) {
         for (Tower* t : w.towers) {
@@ -233,6 +236,7 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
     w.currency += amount;
     w.waveIncome.add(amount);
+    if (w.gameMode == ModeRoguelike && d.hooks != nullptr) d.hooks->RunWaveCleared();
     w.waveIncome.waveCleared();
     const bool openEnded = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
                            w.gameMode == ModeEndlessMaze || (w.gameMode == ModeMaze && w.mazeEndless);

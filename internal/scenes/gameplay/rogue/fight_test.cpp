@@ -1,0 +1,502 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/rogue/rig_test.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+struct rogueFight : rogueEntry {
+    Scene& s = enc.scene;
+    World& w() { return SceneDoor::world(s); }
+    rogueState& r() { return SceneDoor::modes(s).rogue; }
+
+    void enterWith(const std::function<void(rogue::RogueEncounterConfig&)>& f) {
+        rogue::RogueEncounterConfig c = config();
+        f(c);
+        enter(c);
+    }
+    void enterWithRelics(const std::function<void(rogue::RelicMods&)>& f) {
+        enterWith([&](rogue::RogueEncounterConfig& c) {
+            c.RelicMods.emplace();
+            f(*c.RelicMods);
+        });
+    }
+    std::string lastBanner() {
+        return w().damageNumbers.empty() ? "" : std::string(w().damageNumbers.back()->Text());
+    }
+};
+
+TEST_F(rogueFight, AnomalyAndContractFactors) {
+    struct Case {
+        const char* name;
+        std::vector<rogue::AnomalyInstance> anomalies;
+        std::optional<rogue::ContractInstance> contract;
+        double cost, currency, cooldown, uplink, range;
+    };
+    const Case cases[] = {
+        {"none", {}, {}, 1, 1, 1, 1, 1},
+        {"surge 0.5 between waves", {{"surge_pricing", 0.5}}, {}, 1, 1, 1, 1, 1},
+        {"tariff 0.6", {{"salvage_tariff", 0.6}}, {}, 1, 1.3, 1, 1, 1},
+        {"tariff 5 caps at 1.5", {{"salvage_tariff", 5}}, {}, 1, 1.5, 1, 1, 1},
+        {"debt negative is none", {{"cooldown_debt", -2}}, {}, 1, 1, 1, 1, 1},
+        {"debt 0.5, the first entry wins", {{"cooldown_debt", 0.5}, {"cooldown_debt", 2}}, {}, 1, 1, 1.5, 1, 1},
+        {"uplink 7 caps at 3", {}, rogue::ContractInstance{"null_uplink", 7, 0}, 1, 1, 1, 3, 1},
+        {"narrow band 0.9", {}, rogue::ContractInstance{"narrow_band", 0.9, 0}, 1, 1, 1, 1, 0.25},
+        {"a contract named as an anomaly", {{"narrow_band", 0.5}}, {}, 1, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterWith([&](rogue::RogueEncounterConfig& cfg) {
+            cfg.Anomalies = c.anomalies;
+            cfg.Contract = c.contract;
+        });
+        const rogueEncounterRoomView v(s);
+        EXPECT_DOUBLE_EQ(rogueAnomalyTowerCostMult(v), c.cost);
+        EXPECT_DOUBLE_EQ(rogueAnomalyCurrencyMult(v), c.currency);
+        EXPECT_DOUBLE_EQ(rogueAnomalyCooldownMult(v), c.cooldown);
+        EXPECT_DOUBLE_EQ(rogueContractARIACooldownMult(v), c.uplink);
+        EXPECT_DOUBLE_EQ(rogueContractTowerRangeMult(v), c.range);
+    }
+}
+
+TEST_F(rogueFight, SurgePricingRaisesPricesWhileAWaveRuns) {
+    for (double i : {0.5, 5.0}) {
+        SCOPED_TRACE(i);
+        enterWith([&](rogue::RogueEncounterConfig& c) { c.Anomalies = {{"surge_pricing", i}}; });
+        const data::TowerDef* pulse = data::GetTower("pulse");
+        const int64_t base = s.modifiedTowerCost(pulse);
+        spawn(500, 500, 100);
+        EXPECT_EQ(s.modifiedTowerCost(pulse), int64_t(std::ceil(double(base) * (i > 2 ? 3 : 1 + i))));
+    }
+    // Outside a run the price never moves.
+    rogue::RogueEncounterConfig c = config();
+    c.Anomalies = {{"surge_pricing", 1}};
+    enter(c);
+    const int64_t fightPrice = s.modifiedTowerCost(data::GetTower("pulse"));
+    s.SetMode(ModeCampaign);
+    s.OnEnter();
+    spawn(500, 500, 100);
+    EXPECT_LE(s.modifiedTowerCost(data::GetTower("pulse")), fightPrice);
+    EXPECT_DOUBLE_EQ(rogueAnomalyTowerCostMult(rogueEncounterRoomView(s)), 1);
+}
+
+TEST_F(rogueFight, CreditSiphonAtWaveStart) {
+    struct Case {
+        double intensity;
+        int64_t credits, taken;
+    };
+    const Case cases[] = {{0.5, 1000, 375}, {0.5, 250, 0}, {0.5, 100, 0}, {2, 1250, 950}, {0.0001, 251, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.intensity << " of " << c.credits);
+        enterWith([&](rogue::RogueEncounterConfig& cfg) { cfg.Anomalies = {{"credit_siphon", c.intensity}}; });
+        w().currency = c.credits;
+        w().damageNumbers.clear();
+        rogueOnAnomalyWaveStart(s);
+        EXPECT_EQ(w().currency, c.credits - c.taken);
+        EXPECT_EQ(lastBanner(), c.taken > 0 ? "SIPHON -" + std::to_string(c.taken) : "");
+    }
+}
+
+TEST_F(rogueFight, CooldownDebtRefundsAQuickClear) {
+    struct Case {
+        const char* name;
+        double elapsed, cooling;
+        double after;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {"cleared in 19.9 s", 19.9, 10, 4.5, "ARIA DEBT -6s"},
+        {"cleared in 20.1 s", 20.1, 10, 10, ""},
+        {"nothing cooling", 5, 0, 0, ""},
+        {"refund floors at 0", 5, 2, 0, "ARIA DEBT -6s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterWith([](rogue::RogueEncounterConfig& cfg) { cfg.Anomalies = {{"cooldown_debt", 0.5}}; });
+        w().damageNumbers.clear();
+        auto& slots = SceneDoor::modes(s).aria.abilities;
+        for (ARIAAbility& a : slots) a.Cooldown = 0;
+        slots[1].Cooldown = slots[3].Cooldown = c.cooling;
+        r().waveStartElapsed = c.elapsed;
+        rogueOnAnomalyWaveCleared(s);
+        EXPECT_DOUBLE_EQ(slots[1].Cooldown, c.after);
+        EXPECT_DOUBLE_EQ(slots[3].Cooldown, c.after);
+        EXPECT_EQ(lastBanner(), c.banner);
+    }
+}
+
+TEST_F(rogueFight, BannerIsDroppedWithThirtyNumbersShowing) {
+    enterWith([](rogue::RogueEncounterConfig&) {});
+    w().damageNumbers.clear();
+    for (int i = 0; i < 29; ++i) spawnRogueAnomalyText(s, "x", {});
+    spawnRogueAnomalyText(s, "SIPHON -1", {});
+    ASSERT_EQ(w().damageNumbers.size(), 30u);
+    const DamageNumber* d = w().damageNumbers.back();
+    EXPECT_EQ(d->Text(), "SIPHON -1");
+    EXPECT_DOUBLE_EQ(d->Pos.X, 300 + 0.5 * 1600);
+    EXPECT_DOUBLE_EQ(d->Pos.Y, 70 + 0.32 * 990);
+    EXPECT_DOUBLE_EQ(d->MaxTime, 1.2);
+    spawnRogueAnomalyText(s, "dropped", {});
+    EXPECT_EQ(w().damageNumbers.size(), 30u);
+}
+
+TEST_F(rogueFight, SellValueTakesTheRelicRefundAndTheTariff) {
+    struct Case {
+        const char* name;
+        double refund;
+        std::vector<rogue::AnomalyInstance> anomalies;
+        double fraction;
+    };
+    enterWith([](rogue::RogueEncounterConfig&) {});
+    const double base = w().match.masteryPerks.SellRefundMult;
+    ASSERT_GT(base, 0);
+    const Case cases[] = {
+        {"plain", 0, {}, base},
+        {"refund 0.5 caps at 1", 0.5, {}, std::min(1.0, base + 0.5)},
+        {"tariff 0.6", 0, {{"salvage_tariff", 0.6}}, base * 0.4},
+        {"tariff 1 floors at 0.1", 0, {{"salvage_tariff", 1}}, base * 0.1},
+        {"refund then tariff", 0.5, {{"salvage_tariff", 0.6}}, std::min(1.0, base + 0.5) * 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterWith([&](rogue::RogueEncounterConfig& cfg) {
+            cfg.RelicMods.emplace().TowerCostRefund = c.refund;
+            cfg.Anomalies = c.anomalies;
+        });
+        Tower* t = placeTowerCore(s, data::GetTower("pulse"), 0, 700, 300);
+        ASSERT_NE(t, nullptr);
+        EXPECT_DOUBLE_EQ(towerSellRefundMult(w(), t), c.fraction);
+        EXPECT_EQ(towerSellValue(w(), t), int64_t(double(t->Def->Cost) * c.fraction));
+    }
+    // A campaign encounter after the fight sells at its own terms.
+    s.SetMode(ModeCampaign);
+    s.OnEnter();
+    Tower* t = placeTowerCore(s, data::GetTower("pulse"), 0, 700, 300);
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(towerSellRefundMult(w(), t), base);
+}
+
+TEST_F(rogueFight, DamageFactorByRelic) {
+    static data::EnemyDef boss = *data::GetEnemy("basic");
+    boss.IsBoss = true;
+    struct Case {
+        const char* name;
+        std::function<void(rogue::RelicMods&)> relics;
+        std::function<void(rogueFight&, Enemy*)> state;
+        double want;
+        bool onBoss = false;
+    };
+    const auto none = [](rogueFight&, Enemy*) {};
+    const Case cases[] = {
+        {"no relic", [](rogue::RelicMods&) {}, none, 1},
+        {"boss weakness on a boss", [](rogue::RelicMods& m) { m.BossWeakness = 0.3; }, none, 1.3, true},
+        {"boss weakness on a grunt", [](rogue::RelicMods& m) { m.BossWeakness = 0.3; }, none, 1},
+        {"execute at the threshold",
+         [](rogue::RelicMods& m) { m.ExecuteThreshold = 0.25, m.ExecuteBonusMult = 2; },
+         [](rogueFight&, Enemy* e) { e->HP = 25; }, 2},
+        {"execute above it",
+         [](rogue::RelicMods& m) { m.ExecuteThreshold = 0.25, m.ExecuteBonusMult = 2; },
+         [](rogueFight&, Enemy* e) { e->HP = 26; }, 1},
+        {"slow bonus and cryo lock",
+         [](rogue::RelicMods& m) { m.SlowBonusDamage = 0.2, m.CryoLockDamageMult = 1.5; },
+         [](rogueFight&, Enemy* e) { e->SlowTimer = 1, e->SlowAmount = 0.5; }, 1.2 * 1.5},
+        {"combo of 10 at 0.05", [](rogue::RelicMods& m) { m.ComboStackBonus = 0.05; },
+         [](rogueFight& f, Enemy*) { f.r().comboCount = 10; }, 1.5},
+        {"elite rage", [](rogue::RelicMods&) {}, [](rogueFight& f, Enemy*) { f.r().eliteRageTimer = 1; }, 1.25},
+        {"momentum per kill caps at 150 kills", [](rogue::RelicMods& m) { m.MomentumPerKill = 0.01; },
+         [](rogueFight& f, Enemy*) { f.r().encounterKills = 400; }, 2.5},
+        {"momentum per wave", [](rogue::RelicMods& m) { m.MomentumPerWave = 0.1; },
+         [](rogueFight& f, Enemy*) { f.r().momentumStacks = 3; }, 1.3},
+        {"wave opener inside 15 s", [](rogue::RelicMods& m) { m.WaveOpenerFireRateBonus = 0.2; }, none, 1.2},
+        {"wave opener after 15 s", [](rogue::RelicMods& m) { m.WaveOpenerFireRateBonus = 0.2; },
+         [](rogueFight& f, Enemy*) { f.r().waveStartElapsed = 15; }, 1},
+        {"towers built this wave", [](rogue::RelicMods& m) { m.FireRatePerTowerBuilt = 0.05; },
+         [](rogueFight& f, Enemy*) { f.w().towerSide.towersBuiltThisWave = 4; }, 1.2},
+        {"two covering sell auras",
+         [](rogue::RelicMods& m) { m.SellAuraPercent = 0.1; },
+         [](rogueFight& f, Enemy* e) {
+             f.r().sellAuras.push_back({e->Pos.X, e->Pos.Y, 140, 15, 0.1});
+             f.r().sellAuras.push_back({e->Pos.X + 100, e->Pos.Y, 140, 15, 0.2});
+             f.r().sellAuras.push_back({e->Pos.X + 400, e->Pos.Y, 140, 15, 0.5});
+         },
+         1.1 * 1.2},
+        {"grand finale two waves from the end", [](rogue::RelicMods& m) { m.GrandFinaleEnabled = true; },
+         [](rogueFight& f, Enemy*) {
+             auto& d = SceneDoor::waves(f.s);
+             d.waveMgr.WaveNumber = int64_t(d.waves.size()) - 2;
+         },
+         2.5},
+        {"grand finale earlier", [](rogue::RelicMods& m) { m.GrandFinaleEnabled = true; },
+         [](rogueFight& f, Enemy*) {
+             auto& d = SceneDoor::waves(f.s);
+             d.waveMgr.WaveNumber = int64_t(d.waves.size()) - 3;
+         },
+         1},
+        {"mutation shift and overdrive", [](rogue::RelicMods&) {},
+         [](rogueFight& f, Enemy*) {
+             f.r().randomMutationActiveFor = 1, f.r().randomMutationDmgMult = 1.4;
+             f.r().driveBuffFor = 1, f.r().driveBuffMult = 1.6;
+         },
+         1.4 * 1.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterWithRelics(c.relics);
+        Enemy* e = spawn(600, 400, 100, c.onBoss ? &boss : data::GetEnemy("basic"));
+        ASSERT_NE(e, nullptr);
+        c.state(*this, e);
+        EXPECT_NEAR(rogueDamageModifier(s, e), c.want, 1e-12);
+    }
+}
+
+TEST_F(rogueFight, DamageFactorIsNeutralOutsideARun) {
+    enterWithRelics([](rogue::RelicMods& m) { m.BossWeakness = 1, m.WaveOpenerFireRateBonus = 1; });
+    EXPECT_DOUBLE_EQ(rogueDamageModifier(s, nullptr), 2);  // the enemy's own terms skipped
+    ASSERT_NE(w().towerSide.run, nullptr);
+    s.SetMode(ModeCampaign);
+    s.OnEnter();
+    EXPECT_EQ(w().towerSide.run, nullptr);
+    EXPECT_DOUBLE_EQ(rogueDamageModifier(s, nullptr), 1);
+}
+
+TEST_F(rogueFight, WildDiceDrawsOncePerComputation) {
+    enterWithRelics([](rogue::RelicMods& m) { m.WildDiceEnabled = true; });
+    Rand probe = w().simRNG;
+    const double f = rogueDamageModifier(s, nullptr);
+    EXPECT_DOUBLE_EQ(f, 0.5 + 2.5 * probe.Float64());
+    EXPECT_EQ(w().simRNG.Uint64(), probe.Uint64());
+}
+
+TEST_F(rogueFight, KillsCountTheComboAndStealLives) {
+    struct Case {
+        double lifeSteal;
+        int kills;
+        int64_t lives;
+    };
+    for (const Case& c : {Case{0.3, 7, 2}, Case{2.0, 3, 3}, Case{0, 5, 0}}) {
+        SCOPED_TRACE(c.lifeSteal);
+        enterWithRelics([&](rogue::RelicMods& m) { m.LifeSteal = c.lifeSteal, m.ScrapPerKill = 2; });
+        const int64_t lives = w().lives, credits = w().currency;
+        for (int i = 0; i < c.kills; ++i) {
+            Enemy* e = spawn(100, 100, 10);
+            rogueOnEnemyKilled(s, e);
+            rogueUpdateRelicTimers(s, 0.5);
+        }
+        EXPECT_EQ(w().lives - lives, c.lives);
+        EXPECT_EQ(w().currency - credits, 2 * c.kills);
+        EXPECT_EQ(r().encounterKills, c.kills);
+    }
+    // Kills 0.5 s apart raise the combo to 10 and no further; a gap of 1 s restarts it.
+    enterWithRelics([](rogue::RelicMods&) {});
+    Enemy* e = spawn(100, 100, 10);
+    for (int i = 0; i < 12; ++i) {
+        rogueOnEnemyKilled(s, e);
+        rogueUpdateRelicTimers(s, 0.5);
+    }
+    EXPECT_EQ(r().comboCount, 10);
+    rogueUpdateRelicTimers(s, 0.6);
+    EXPECT_EQ(r().comboCount, 0);
+    rogueOnEnemyKilled(s, e);
+    EXPECT_EQ(r().comboCount, 1);
+}
+
+TEST_F(rogueFight, SupernovaFiresOnceAtItsThreshold) {
+    enterWithRelics([](rogue::RelicMods& m) { m.SupernovaKillThreshold = 3; });
+    Enemy* victim = spawn(100, 100, 10);
+    Enemy* weak = spawn(900, 500, 100);
+    Enemy* healthy = spawn(900, 700, 100);
+    weak->HP = 25;
+    rogueOnEnemyKilled(s, victim);
+    rogueOnEnemyKilled(s, victim);
+    EXPECT_FALSE(r().supernovaFired);
+    EXPECT_DOUBLE_EQ(weak->HP, 25);
+    rogueOnEnemyKilled(s, victim);
+    EXPECT_TRUE(r().supernovaFired);
+    EXPECT_LE(weak->HP, 0);
+    EXPECT_DOUBLE_EQ(healthy->HP, 100);
+    Enemy* later = spawn(700, 500, 100);
+    later->HP = 10;
+    rogueOnEnemyKilled(s, victim);
+    EXPECT_DOUBLE_EQ(later->HP, 10);
+}
+
+TEST_F(rogueFight, SplashAndCascadeStrikeTheOthers) {
+    enterWithRelics([](rogue::RelicMods& m) {
+        m.SplashOnKill = true;
+        m.RecursiveCascadeInterval = 2;
+        m.RecursiveCascadePercent = 0.1;
+    });
+    Enemy* victim = spawn(500, 500, 200);
+    Enemy* near = spawn(560, 500, 1000);
+    Enemy* far = spawn(900, 500, 1000);
+    rogueOnEnemyKilled(s, victim);
+    EXPECT_DOUBLE_EQ(near->HP, 1000 - 0.15 * 200);
+    EXPECT_DOUBLE_EQ(far->HP, 1000);
+    rogueOnEnemyKilled(s, victim);  // the second kill also cascades
+    EXPECT_DOUBLE_EQ(near->HP, 1000 - 2 * 0.15 * 200 - 100);
+    EXPECT_DOUBLE_EQ(far->HP, 900);
+}
+
+TEST_F(rogueFight, TetherNeedsAHitOfThreeAndStrikesFourSlowedNeighbours) {
+    enterWithRelics([](rogue::RelicMods& m) { m.SlowTetherEnabled = true; });
+    Enemy* struck = spawn(500, 500, 100);
+    struck->SlowTimer = 1;
+    std::vector<Enemy*> slowed;
+    for (int i = 0; i < 6; ++i) {
+        slowed.push_back(spawn(520 + 10 * i, 500, 100));
+        slowed.back()->SlowTimer = 1;
+    }
+    Enemy* unslowed = spawn(510, 510, 100);
+    rogueTriggerTether(s, struck, 3);
+    for (Enemy* e : slowed) EXPECT_DOUBLE_EQ(e->HP, 100);
+    rogueTriggerTether(s, struck, 10);
+    int hit = 0;
+    for (Enemy* e : slowed) hit += e->HP == 97;
+    EXPECT_EQ(hit, 4);
+    EXPECT_DOUBLE_EQ(unslowed->HP, 100);
+}
+
+TEST_F(rogueFight, DimensionalLockSplashesEveryoneInRange) {
+    enterWithRelics([](rogue::RelicMods& m) { m.DimensionalLockEnabled = true; });
+    Enemy* struck = spawn(500, 500, 100);
+    Enemy* a = spawn(600, 500, 100);
+    Enemy* b = spawn(500, 640, 100);
+    Enemy* out = spawn(500, 641, 100);
+    rogueDimensionalLockSplash(s, struck, 20);
+    EXPECT_DOUBLE_EQ(a->HP, 93);
+    EXPECT_DOUBLE_EQ(b->HP, 93);
+    EXPECT_DOUBLE_EQ(out->HP, 100);
+    EXPECT_DOUBLE_EQ(struck->HP, 100);
+}
+
+TEST_F(rogueFight, OmegaProtocolLiftsTheWeakTowers) {
+    enterWithRelics([](rogue::RelicMods& m) { m.OmegaProtocolEnabled = true; });
+    Tower* weak = placeTowerCore(s, data::GetTower("rapid"), 0, 600, 300);
+    Tower* strong = placeTowerCore(s, data::GetTower("sniper"), 0, 800, 300);
+    ASSERT_TRUE(weak && strong);
+    ASSERT_LT(weak->Damage, 0.9 * strong->Damage);
+    const double want = 0.9 * strong->Damage / weak->Damage;
+    rogueOnWaveStart(s);
+    EXPECT_NEAR(weak->OmegaDamageMult, want, 1e-9);
+    EXPECT_DOUBLE_EQ(strong->OmegaDamageMult, 1);
+    // Without the relic the lift is taken back at the next wave start.
+    SceneDoor::modes(s).rogue.encounterCfg->RelicMods->OmegaProtocolEnabled = false;
+    rogueOnWaveStart(s);
+    EXPECT_DOUBLE_EQ(weak->OmegaDamageMult, 1);
+}
+
+TEST_F(rogueFight, PlacementAppliesTheRunsMutationsOnce) {
+    std::vector<rogue::AppliedMutation> muts = {
+        {"pulse", 1}, {"pulse", 1}, {"pulse", 8}, {"pulse", 3}, {"pulse", 9}, {"gatling", 2}};
+    Tower* plain = nullptr;
+    {
+        enterWith([](rogue::RogueEncounterConfig&) {});
+        plain = placeTowerCore(s, data::GetTower("pulse"), 0, 600, 300);
+        ASSERT_NE(plain, nullptr);
+    }
+    const int64_t pierce = plain->Pierce;
+    const double crit = plain->CritChance, starRange = plain->StarRangeMult, starRate = plain->StarFireRateMult;
+    enterWith([&](rogue::RogueEncounterConfig& c) {
+        c.Mutations = &muts;
+        c.RelicMods.emplace().BonusPierce = 1;
+    });
+    Tower* t = placeTowerCore(s, data::GetTower("pulse"), 0, 600, 300);
+    ASSERT_NE(t, nullptr);
+    // Both survive the synergy rebuild that follows placement.
+    EXPECT_EQ(t->Pierce, pierce + 2 + 1);
+    EXPECT_EQ(t->SkillPierce, t->Pierce);
+    EXPECT_TRUE(t->MutBounty);
+    EXPECT_FALSE(t->MutVampire);
+    EXPECT_NEAR(t->CritChance, crit + 0.2, 1e-12);
+    EXPECT_NEAR(t->StarRangeMult, starRange * 1.1 * 1.4, 1e-12);
+    EXPECT_NEAR(t->StarFireRateMult, starRate * 1.3 * 0.85, 1e-12);
+    // A bounty tower's kill pays one more credit.
+    Enemy* e = spawn(650, 300, 10);
+    e->TrackDamageSource(t, 5);
+    const int64_t credits = w().currency;
+    rogueOnEnemyKilled(s, e);
+    EXPECT_EQ(w().currency, credits + 1);
+}
+
+TEST_F(rogueFight, SoldTowersLeaveAurasThatFade) {
+    enterWithRelics([](rogue::RelicMods& m) { m.SellAuraPercent = 0.25; });
+    Tower* t = placeTowerCore(s, data::GetTower("pulse"), 0, 600, 300);
+    ASSERT_NE(t, nullptr);
+    sellTower(s, t);
+    ASSERT_EQ(r().sellAuras.size(), 1u);
+    EXPECT_DOUBLE_EQ(r().sellAuras[0].radius, 140);
+    EXPECT_DOUBLE_EQ(r().sellAuras[0].percent, 0.25);
+    for (int i = 0; i < 14 * 60; ++i) rogueUpdateRelicTimers(s, 1.0 / 60);
+    EXPECT_EQ(r().sellAuras.size(), 1u);
+    for (int i = 0; i < 61; ++i) rogueUpdateRelicTimers(s, 1.0 / 60);
+    EXPECT_TRUE(r().sellAuras.empty());
+}
+
+TEST_F(rogueFight, ApexMarkPaysOnlyInsideItsWindow) {
+    for (double after : {2.0, 3.5}) {
+        SCOPED_TRACE(after);
+        enterWithRelics([](rogue::RelicMods& m) { m.ApexPredatorEnabled = true; });
+        Enemy* last = spawn(500, 500, 100);
+        rogueUpdateRelicTimers(s, 1.0 / 60);
+        ASSERT_EQ(r().apexTarget.E, last);
+        EXPECT_GE(last->MarkedMult, 1.3);
+        const int64_t credits = w().currency, lives = w().lives;
+        for (double t = 0; t < after; t += 0.5) rogueUpdateRelicTimers(s, 0.5);
+        rogueOnEnemyKilled(s, last);
+        EXPECT_EQ(w().currency - credits, after < 3 ? 500 : 0);
+        EXPECT_EQ(w().lives - lives, after < 3 ? 1 : 0);
+    }
+}
+
+TEST_F(rogueFight, WaveClearRefreshesARIAEveryNWaves) {
+    enterWithRelics([](rogue::RelicMods& m) { m.AriaRefreshEveryNWaves = 2, m.MomentumPerWave = 0.1; });
+    auto& slots = SceneDoor::modes(s).aria.abilities;
+    slots[0].Cooldown = 30;
+    rogueOnWaveCleared(s);
+    EXPECT_DOUBLE_EQ(slots[0].Cooldown, 30);
+    rogueOnWaveCleared(s);
+    EXPECT_DOUBLE_EQ(slots[0].Cooldown, 0);
+    EXPECT_EQ(r().wavesCleared, 2);
+    EXPECT_EQ(r().momentumStacks, 2);
+}
+
+// The relics that draw from the simulation generator, in a whole fight: two
+// plays of one configuration agree on the state digest at every wave start.
+TEST_F(rogueFight, OneConfigurationGivesOneDigestAtEveryWave) {
+    auto play = [&] {
+        enterWithRelics([](rogue::RelicMods& m) {
+            m.WildDiceEnabled = true;
+            m.EchoOnKillChance = 0.3;
+            m.RandomMutationInterval = 7;
+            m.CacophonyDrive = true;
+            m.SplashOnKill = true;
+            m.LifeSteal = 0.2;
+        });
+        placeTowerCore(s, data::GetTower("pulse"), 0, 700, 450);
+        placeTowerCore(s, data::GetTower("pulse"), 0, 1100, 650);
+        SceneDoor::waves(s).waveMgr.AutoSend = true;
+        std::vector<uint64_t> digests;
+        int64_t wave = 0;
+        for (int i = 0; i < 60 * 900 && s.State() != StateVictory && s.State() != StateDefeat; ++i) {
+            if (!s.Update()) break;
+            if (const int64_t n = SceneDoor::waves(s).waveMgr.WaveNumber; n != wave) {
+                wave = n;
+                digests.push_back(s.StateChecksum());
+            }
+        }
+        return digests;
+    };
+    const std::vector<uint64_t> first = play();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(play(), first);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
