@@ -167,7 +167,9 @@ void Scene::enterNode(int64_t id) {
 }
 
 void Scene::engagePreCombat() {
-    if (!runState || !runState->Map) return;
+    // The scene change is queued: presses until it happens must not start
+    // the fight again (each start draws a new level from the run's generator).
+    if (!runState || !runState->Map || encounterEngaged) return;
     const rogue::Node* n = runState->Map->Find(preCombatNodeID);
     if (n == nullptr) {
         state = StateMap;

@@ -235,6 +235,21 @@ TEST_F(RogueScene, FightIsHandedOverAndItsResultApplied) {
     EXPECT_FALSE(f.scene->ReachableNodes().empty());
 }
 
+// The scene change to the fight is queued; the briefing still takes keys
+// until it happens, and a second Enter must not start a second fight.
+TEST_F(RogueScene, EngagingTwiceBeforeTheFightStartsStartsOne) {
+    fixture f;
+    f.onMap();
+    f.engage();
+    const size_t changes = f.host.scenes.size();
+    ASSERT_EQ(f.scene->State(), StatePreCombat);
+    const std::string level = f.host.cfg->LevelDef.Name;
+    f.press({testKeys().enter});
+    f.scene->engagePreCombat();
+    EXPECT_EQ(f.host.scenes.size(), changes);
+    EXPECT_EQ(f.host.cfg->LevelDef.Name, level);
+}
+
 TEST_F(RogueScene, CrashMidFightRewindsTheNodeForARetry) {
     fixture f;
     f.onMap();
