@@ -27,6 +27,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay::agent {
@@ -534,6 +535,48 @@ TEST_F(agentFixture, StateReportARIASlots) {
     EXPECT_EQ(st["aria_targeting_slot"], 3);
     aria.abilities = {};
     EXPECT_FALSE(state().contains("aria"));
+}
+
+// The agent's ARIA and Reprise commands refuse in the order a player's
+// press would fail, and otherwise act through the player's routines.
+TEST_F(agentFixture, ARIAAndRepriseCommands) {
+    ariaState& aria = SceneDoor::modes(enc.scene).aria;
+    data::StarUpgradeDef fermata, dissonance;
+    fermata.Name = "Fermata", dissonance.Name = "Dissonance";
+    aria.abilities = {};
+    aria.abilities[1] = {data::ARIAAbilityType::Fermata, &fermata, 4.5, 0};
+    aria.abilities[3] = {data::ARIAAbilityType::Dissonance, &dissonance, 0, 0};
+    const auto refusal = [](const Text& t) { return t ? std::string("accepted: ") + *t : t.error().Message(); };
+    EXPECT_EQ(refusal(a.MCPActivateARIA(4)), "slot must be 0-3, got 4");
+    EXPECT_EQ(refusal(a.MCPActivateARIA(0)), "ARIA slot 0 is empty");
+    EXPECT_EQ(refusal(a.MCPActivateARIA(1)), "Fermata is on cooldown for 4.5s more");
+    EXPECT_EQ(refusal(a.MCPActivateARIA(3)), "Dissonance has no charges remaining");
+    EXPECT_EQ(refusal(a.MCPAriaTarget(400, 400)), "no ARIA ability is awaiting a target — call activate_aria first");
+    aria.abilities[3].Charges = 2;
+    EXPECT_EQ(refusal(a.MCPActivateARIA(3)), "accepted: Dissonance armed — call aria_target with world coordinates to cast");
+    EXPECT_EQ(aria.targetingSlot, 3);
+    // Far from every route the barrier cannot be laid: still armed.
+    EXPECT_EQ(refusal(a.MCPAriaTarget(5, 5)),
+              "accepted: Dissonance: click at (5, 5) did not complete the cast (still targeting — position may be invalid)");
+
+    // The first level has no Reprise; a state of its own stands in.
+    sceneRepriseState& rs = SceneDoor::repriseRun(enc.scene);
+    ASSERT_EQ(rs.repriseState, nullptr);
+    EXPECT_EQ(refusal(a.MCPActivateReprise()), "Reprise is not available in this mode");
+    RepriseState st;
+    rs.repriseState = &st;
+    st.UsesRemaining = 0;
+    EXPECT_EQ(refusal(a.MCPActivateReprise()), "no Reprise uses remaining");
+    st.UsesRemaining = 2, st.Cooldown = 12.25;
+    EXPECT_EQ(refusal(a.MCPActivateReprise()), "Reprise on cooldown for 12.2s more");
+    st.Cooldown = 0, st.Count = 0;
+    EXPECT_EQ(refusal(a.MCPActivateReprise()), "no rewind history recorded yet — advance the sim first");
+    world().crescendoActive = true;
+    EXPECT_EQ(refusal(a.MCPActivateReprise()), "Reprise is auto-fired during the crescendo — manual activation is blocked");
+    world().crescendoActive = false;
+    st.RewindActive = true;
+    EXPECT_EQ(refusal(a.MCPActivateReprise()), "a Reprise rewind is already running");
+    rs.repriseState = nullptr;
 }
 
 // Log entries written while it lives.

@@ -8,6 +8,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
@@ -15,6 +16,7 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
@@ -180,29 +182,55 @@ Text Agent::MCPSetGameSpeed(int64_t index) {
 Text Agent::MCPActivateARIA(int64_t slot) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
     if (slot < 0 || slot > 3) return fail(Sprintf("slot must be 0-3, got %d", slot));
-    // No ability is equipped in an encounter of this build.
-    return fail(Sprintf("ARIA slot %d is empty", slot));
+    const ARIAAbility& ab = s.modes().aria.abilities[size_t(slot)];
+    if (ab.Type == data::ARIAAbilityType::None || ab.Def == nullptr) return fail(Sprintf("ARIA slot %d is empty", slot));
+    if (ab.IsChargeBased() && ab.Charges < 1) return fail(Sprintf("%s has no charges remaining", ab.Def->Name));
+    if (!ab.IsChargeBased() && ab.Cooldown > 0)
+        return fail(Sprintf("%s is on cooldown for %.1fs more", ab.Def->Name, ab.Cooldown));
+    apply(indexCommand(commandKind::ariaSlot, slot));
+    if (s.modes().aria.targetingSlot == slot)
+        return Sprintf("%s armed — call aria_target with world coordinates to cast", ab.Def->Name);
+    return Sprintf("%s activated (cooldown %.0fs)", ab.Def->Name, ab.Cooldown);
 }
 
 Text Agent::MCPAriaTarget(double x, double y) {
-    (void)x, (void)y;
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    return fail("no ARIA ability is awaiting a target — call activate_aria first");
+    ariaState& aria = s.modes().aria;
+    const int64_t slot = aria.targetingSlot;
+    if (slot < 0 || slot > 3) return fail("no ARIA ability is awaiting a target — call activate_aria first");
+    const ARIAAbility& ab = aria.abilities[size_t(slot)];
+    const std::string name = ab.Def != nullptr ? ab.Def->Name : "ability";
+    const geom::Vec2 p = agentPoint(x, y);
+    handleARIATargetClick(s, p.X, p.Y);
+    // The click is recorded whatever it achieved, as a player's is.
+    encounterCommand c = indexCommand(commandKind::ariaTarget, slot);
+    c.x = p.X, c.y = p.Y;
+    send(c);
+    if (aria.targetingSlot < 0) return Sprintf("%s cast at (%.0f, %.0f)", name, p.X, p.Y);
+    return Sprintf("%s: click at (%.0f, %.0f) did not complete the cast (still targeting — position may be invalid)",
+                   name, p.X, p.Y);
 }
 
 Text Agent::MCPActivateReprise() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    const auto& host = s.host();
-    if (host.reprise == nullptr) return fail("Reprise is not available in this mode");
+    const RepriseState* st = s.repriseView().repriseState;
+    if (st == nullptr) return fail("Reprise is not available in this mode");
     if (s.world().crescendoActive)
         return fail("Reprise is auto-fired during the crescendo — manual activation is blocked");
-    if (host.reprise->IsRewinding()) return fail("a Reprise rewind is already running");
-    return fail("no Reprise uses remaining");
+    if (st->RewindActive) return fail("a Reprise rewind is already running");
+    if (st->UsesRemaining <= 0) return fail("no Reprise uses remaining");
+    if (st->Cooldown > 0) return fail(Sprintf("Reprise on cooldown for %.1fs more", st->Cooldown));
+    if (st->Count == 0) return fail("no rewind history recorded yet — advance the sim first");
+    const int64_t before = st->UsesRemaining;
+    apply(indexCommand(commandKind::reprise, 0));
+    // A use is spent when the rewind restores (ritardando spends it at once).
+    const int64_t after = std::min(st->UsesRemaining, before - 1);
+    if (!st->RewindActive && st->UsesRemaining == before) return fail("the Reprise rewind did not start");
+    return Sprintf("Reprise rewind started (%d uses remain after this)", after);
 }
 
 Text Agent::MCPCycleTowerMode(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    World& w = s.world();
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
     if (t->AvailableModeCount < 2) return fail(Sprintf("%s (id %d) has no alternate modes unlocked", typeOf(t), id));
