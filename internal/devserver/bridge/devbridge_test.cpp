@@ -10,6 +10,7 @@
 #include "fork/drovik/keys.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/rogue/relics.hpp"
 #include "internal/devserver/bridge/audio.hpp"
 #include "internal/devserver/bridge/bridge.hpp"
 #include "internal/devserver/bridge/input.hpp"
@@ -214,6 +215,7 @@ TEST_F(BridgeFixture, MenuAnswersWithoutAGameplayScene) {
          R"(ERR unknown fixture "Mid" — use fresh, mid, complete, or exit)"},
         {"catalog kind", [&] { return bridge->CatalogJSON(bg, "Towers", ""); },
          R"(ERR unknown catalog kind "Towers" — use towers, enemies, synergies, levels, corruptions, or relics (skills: get_skills))"},
+        {"catalog relic", [&] { return bridge->CatalogJSON(bg, "relics", "nope"); }, R"(ERR unknown relic "nope")"},
         {"catalog level", [&] { return bridge->CatalogJSON(bg, "levels", "abc"); },
          R"(ERR level id must be a number, got "abc")"},
         {"skills", [&] { return bridge->SkillsJSON(bg, "nope"); }, R"(ERR unknown or skill-less tower id "nope")"},
@@ -262,6 +264,16 @@ TEST_F(BridgeFixture, CatalogueLists) {
     EXPECT_TRUE(std::is_sorted(enemies.begin(), enemies.end(), [](auto& a, auto& b) { return a["id"] < b["id"]; }));
     EXPECT_EQ(json::parse(*bridge->CatalogJSON(bg, "corruptions", "anything")).size(), 16u);
     EXPECT_EQ(json::parse(*bridge->CatalogJSON(bg, "levels", "99"))["ID"], 1);
+    // Relics: entries sorted by id, a record in full.
+    auto relics = json::parse(*bridge->CatalogJSON(bg, "relics", ""));
+    ASSERT_EQ(relics.size(), rogue::AllRelics().size());
+    EXPECT_TRUE(std::is_sorted(relics.begin(), relics.end(), [](auto& a, auto& b) { return a["id"] < b["id"]; }));
+    const rogue::Relic& first = rogue::AllRelics().front();
+    auto rec = json::parse(*bridge->CatalogJSON(bg, "relics", std::string(first.ID)));
+    EXPECT_EQ(rec["ID"], first.ID);
+    EXPECT_EQ(rec["Name"], first.Name);
+    EXPECT_EQ(rec["Mods"]["DamageMult"], first.Mods.DamageMult);
+    EXPECT_EQ(rec["Mods"].size(), 63u);
 }
 
 TEST_F(BridgeFixture, GameplayGuardsAndTableReads) {

@@ -16,6 +16,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/devserver/bridge/bridge.hpp"
 #include "internal/devserver/bridge/replays.hpp"
+#include "internal/rogue/relics.hpp"
 #include "internal/save/manager.hpp"
 
 namespace hw::devbridge {
@@ -51,6 +52,86 @@ json corruptionJSON(const data::CorruptionEffectDef& c) {
     j["DurationMin"] = c.DurationMin;
     j["DurationMax"] = c.DurationMax;
     j["Weight"] = c.Weight;
+    return j;
+}
+
+// A relic's whole record: its catalogue fields, then its effect fields.
+json relicJSON(const rogue::Relic& r) {
+    json j;
+    j["ID"] = r.ID;
+    j["Name"] = r.Name;
+    j["Description"] = r.Description;
+    j["Tier"] = static_cast<int64_t>(r.Tier);
+    j["ArchetypeLocked"] = r.ArchetypeLocked;
+    j["ArchetypeRestriction"] = static_cast<int64_t>(r.ArchetypeRestriction);
+    j["EventOnly"] = r.EventOnly;
+    j["BonusLives"] = r.BonusLives;
+    j["MaxLifeBonus"] = r.MaxLifeBonus;
+    json m;
+    m["DamageMult"] = r.Mods.DamageMult;
+    m["RangeMult"] = r.Mods.RangeMult;
+    m["FireRateMult"] = r.Mods.FireRateMult;
+    m["CurrencyMult"] = r.Mods.CurrencyMult;
+    m["CostMult"] = r.Mods.CostMult;
+    m["CooldownMult"] = r.Mods.CooldownMult;
+    m["BonusCurrency"] = r.Mods.BonusCurrency;
+    m["ExtraReprise"] = r.Mods.ExtraReprise;
+    m["HealPerNode"] = r.Mods.HealPerNode;
+    m["SplashOnKill"] = r.Mods.SplashOnKill;
+    m["ChainLightning"] = r.Mods.ChainLightning;
+    m["PoisonOnSlow"] = r.Mods.PoisonOnSlow;
+    m["CritOnFirst"] = r.Mods.CritOnFirst;
+    m["LifeSteal"] = r.Mods.LifeSteal;
+    m["ShieldOnWaveStart"] = r.Mods.ShieldOnWaveStart;
+    m["DoubleRewards"] = r.Mods.DoubleRewards;
+    m["TowerCostRefund"] = r.Mods.TowerCostRefund;
+    m["ExtraDraftChoice"] = r.Mods.ExtraDraftChoice;
+    m["BossWeakness"] = r.Mods.BossWeakness;
+    m["MirrorShot"] = r.Mods.MirrorShot;
+    m["MaxLifePenalty"] = r.Mods.MaxLifePenalty;
+    m["MomentumPerWave"] = r.Mods.MomentumPerWave;
+    m["ScrapPerKill"] = r.Mods.ScrapPerKill;
+    m["NexusARIAMult"] = r.Mods.NexusARIAMult;
+    m["BonusPierce"] = r.Mods.BonusPierce;
+    m["BonusChain"] = r.Mods.BonusChain;
+    m["ExecuteThreshold"] = r.Mods.ExecuteThreshold;
+    m["ExecuteBonusMult"] = r.Mods.ExecuteBonusMult;
+    m["ArmorShredOnFirstHit"] = r.Mods.ArmorShredOnFirstHit;
+    m["SlowBonusDamage"] = r.Mods.SlowBonusDamage;
+    m["PoisonSpreadOnDeath"] = r.Mods.PoisonSpreadOnDeath;
+    m["DamageOnLifeLost"] = r.Mods.DamageOnLifeLost;
+    m["DamageOnLifeLostSec"] = r.Mods.DamageOnLifeLostSec;
+    m["FireRatePerTowerBuilt"] = r.Mods.FireRatePerTowerBuilt;
+    m["EchoOnKillChance"] = r.Mods.EchoOnKillChance;
+    m["EliteMarkOnKill"] = r.Mods.EliteMarkOnKill;
+    m["SellAuraPercent"] = r.Mods.SellAuraPercent;
+    m["DamagePerSynergy"] = r.Mods.DamagePerSynergy;
+    m["ExtraProjectileInterval"] = r.Mods.ExtraProjectileInterval;
+    m["AriaRefreshEveryNWaves"] = r.Mods.AriaRefreshEveryNWaves;
+    m["GroundFireMinMult"] = r.Mods.GroundFireMinMult;
+    m["ComboStackBonus"] = r.Mods.ComboStackBonus;
+    m["EliteKillRageDuration"] = r.Mods.EliteKillRageDuration;
+    m["WaveOpenerFireRateBonus"] = r.Mods.WaveOpenerFireRateBonus;
+    m["SlowTetherEnabled"] = r.Mods.SlowTetherEnabled;
+    m["CryoLockDamageMult"] = r.Mods.CryoLockDamageMult;
+    m["StasisFreezeInterval"] = r.Mods.StasisFreezeInterval;
+    m["AlphaStrikeInterval"] = r.Mods.AlphaStrikeInterval;
+    m["CritCascadeChance"] = r.Mods.CritCascadeChance;
+    m["FirstShotAlwaysCrit"] = r.Mods.FirstShotAlwaysCrit;
+    m["MomentumPerKill"] = r.Mods.MomentumPerKill;
+    m["WaveClearFireRateBonus"] = r.Mods.WaveClearFireRateBonus;
+    m["SupernovaKillThreshold"] = r.Mods.SupernovaKillThreshold;
+    m["WildDiceEnabled"] = r.Mods.WildDiceEnabled;
+    m["RandomMutationInterval"] = r.Mods.RandomMutationInterval;
+    m["CacophonyDrive"] = r.Mods.CacophonyDrive;
+    m["OmegaProtocolEnabled"] = r.Mods.OmegaProtocolEnabled;
+    m["GrandFinaleEnabled"] = r.Mods.GrandFinaleEnabled;
+    m["RecursiveCascadeInterval"] = r.Mods.RecursiveCascadeInterval;
+    m["RecursiveCascadePercent"] = r.Mods.RecursiveCascadePercent;
+    m["ApexPredatorEnabled"] = r.Mods.ApexPredatorEnabled;
+    m["QuicksilverArrayEnabled"] = r.Mods.QuicksilverArrayEnabled;
+    m["DimensionalLockEnabled"] = r.Mods.DimensionalLockEnabled;
+    j["Mods"] = std::move(m);
     return j;
 }
 
@@ -287,9 +368,17 @@ devmcp::Text MCPBridge::CatalogJSON(const Context&, const std::string& kind, con
         return answer(list);
     }
     if (kind == "relics") {
-        // The relic catalogue comes with the roguelike run model.
-        if (!id.empty()) return Fail(Errorf("unknown relic %q", id));
-        return answer(json::array());
+        if (!id.empty()) {
+            const rogue::Relic* r = rogue::FindRelic(id);
+            if (r == nullptr) return Fail(Errorf("unknown relic %q", id));
+            return answer(relicJSON(*r));
+        }
+        std::vector<const rogue::Relic*> rows;
+        for (const rogue::Relic& r : rogue::AllRelics()) rows.push_back(&r);
+        std::sort(rows.begin(), rows.end(), [](const rogue::Relic* a, const rogue::Relic* b) { return a->ID < b->ID; });
+        json list = json::array();
+        for (const rogue::Relic* r : rows) list.push_back(entry(r->ID, r->Name));
+        return answer(list);
     }
     return Fail(Errorf(
         "unknown catalog kind %q — use towers, enemies, synergies, levels, corruptions, or relics (skills: get_skills)",
