@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 
 namespace hw::gameplay::agent {
 

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 
 namespace hw::gameplay {
 

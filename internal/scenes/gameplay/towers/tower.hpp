@@ -56,9 +56,6 @@ void installTowerExperienceHooks();
 // Skills and modes.
 void ApplySkills(Tower& t, std::span<const data::SkillID> skills, TowerMode mode);
 void ActivateUltimate(Tower& t);
-// Every mode's one way to fire an ultimate: a sentinel lets its pin go first, and a nexus
-// or prism refreshes what depends on it. Answers whether the ultimate is now active.
-bool activateTowerUltimate(World& s, Tower* t);
 void setAvailableModes(Tower& t, std::span<const TowerMode> modes);
 void setAvailableModeStrings(Tower& t, std::span<const std::string> names);
 

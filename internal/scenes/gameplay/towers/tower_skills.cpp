@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 
 namespace hw::gameplay {
 

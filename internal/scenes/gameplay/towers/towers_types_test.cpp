@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 
 namespace hw::gameplay {
 namespace {
