@@ -20,6 +20,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -298,7 +299,7 @@ Text Agent::MCPActivateUltimate(uint32_t id) {
     if (!t->UltUnlocked)
         return fail(Sprintf("tower %d has no ultimate unlocked (tier-5 skill required — see get_skills)", id));
     if (!t->UltReady) return fail(Sprintf("tower %d's ultimate is not charged yet", id));
-    ActivateUltimate(*t);
+    activateTowerUltimate(w, t);
     send(towerCommand(commandKind::ultimate, id));
     s.mcpEmit("ultimate", typeOf(t));
     if (w.events != nullptr) w.events->Sound(soundUltimate);

@@ -269,6 +269,7 @@ Text Agent::MCPInspectTowerJSON(uint32_t id) {
     if (t->UltReady) j["ult_ready"] = true;
     if (t->UltActive) j["ult_active"] = true;
     if (t->UltCharge != 0) j["ult_charge"] = t->UltCharge;
+    if (t->SentinelPinTarget != nullptr) j["sentinel_pin_enemy_id"] = t->SentinelPinTarget->Generation;
     j["total_damage"] = t->TotalDamage;
     j["total_kills"] = t->TotalKills;
     if (t->Disabled) j["disabled"] = true;

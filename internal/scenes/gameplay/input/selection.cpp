@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 
 namespace hw::gameplay {
 
@@ -332,7 +333,7 @@ bool ultimateAllSelected(inputRoom s) {
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
         if (!t->UltReady) return;
-        ActivateUltimate(*t);
+        activateTowerUltimate(s.world(), t);
         sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
         any = true;
     });
@@ -347,7 +348,7 @@ void fireTowerUltimateForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
     if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
     if (!t->UltReady) return;
-    ActivateUltimate(*t);
+    activateTowerUltimate(s.world(), t);
     s.world().events->Sound(soundUltimate);
     requestHaptic(s, hapticUltimate);
     sendCommand(s, towerCommand(commandKind::ultimate, t->ID));

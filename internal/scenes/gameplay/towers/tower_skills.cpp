@@ -6,7 +6,10 @@
 
 #include "internal/data/skills.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 
 namespace hw::gameplay {
 
@@ -164,6 +167,16 @@ void ActivateUltimate(Tower& t) {
     t.UltActive = true;
     t.UltDuration = t.Kind == towerKind::sentinel ? 4 : 6;
     recalculateStats(t, t.WorldScale);
+}
+
+bool activateTowerUltimate(World& s, Tower* t) {
+    if (t == nullptr || !t->UltReady || t->UltActive) return false;
+    if (t->Kind == towerKind::sentinel && t->SentinelPinTarget != nullptr) releaseSentinelPin(s, t, heldSentinelPin(t));
+    ActivateUltimate(*t);
+    if (!t->UltActive) return false;
+    if (t->Kind == towerKind::nexus) recalculateNexusBuffsAndStats(s);
+    else if (t->Kind == towerKind::prism) recomputePrismBounds(s);
+    return true;
 }
 
 void setAvailableModes(Tower& t, std::span<const TowerMode> modes) {

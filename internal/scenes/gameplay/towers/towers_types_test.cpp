@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -460,6 +461,43 @@ TEST(TowerSentinel, ReleaseEffects) {
     EXPECT_LT(e->HP, e->MaxHP);
     EXPECT_LT(near->HP, near->MaxHP);
     EXPECT_DOUBLE_EQ(t->SentinelCooldownTimer, t->SentinelPinCooldown / 2);
+}
+
+// The ultimate lets the pin go before it starts; a pin whose enemy died or was
+// reused is released with no enemy, and a tower that is not ready does nothing.
+TEST(TowerSentinel, UltimateReleasesPin) {
+    struct Case {
+        const char* name;
+        bool ready, dead, reused;
+        bool wantActive, wantFreed;
+    };
+    const Case cases[] = {
+        {"live pin", true, false, false, true, true},
+        {"pinned enemy died", true, true, false, true, false},
+        {"pin slot reused", true, false, true, true, false},
+        {"not ready", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        Tower* t = b.tower("sentinel", 500, 500);
+        Enemy* e = b.enemy(560, 500);
+        t->SentinelPinTarget = e;
+        t->SentinelPinTargetGen = e->Generation;
+        t->SentinelPinTimer = 10;
+        e->SentinelPinned = true;
+        e->SentinelPinnedBy = t;
+        e->Dead = c.dead;
+        if (c.reused) ++e->Generation;
+        t->UltReady = c.ready;
+        EXPECT_EQ(activateTowerUltimate(b.s, t), c.wantActive);
+        EXPECT_EQ(t->UltActive, c.wantActive);
+        EXPECT_EQ(t->SentinelPinTarget == nullptr, c.ready);
+        EXPECT_EQ(!e->SentinelPinned, c.wantFreed);
+        if (c.ready) EXPECT_DOUBLE_EQ(t->SentinelCooldownTimer, t->SentinelPinCooldown);
+    }
+    Board b;
+    EXPECT_FALSE(activateTowerUltimate(b.s, nullptr));
 }
 
 TEST(TowerDrone, CountsStrikesAndUltimate) {

@@ -1,0 +1,380 @@
+#include "internal/versus/present/layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hw::versus::present {
+
+namespace {
+
+using arena::ArenaViewportTransform;
+
+// The pane frame reaches this far beyond its label and viewport.
+constexpr double frameMargin = 5;
+
+bool finite(double v) { return std::isfinite(v); }
+
+double right(ArenaViewportRect r) { return r.X + r.W; }
+double bottom(ArenaViewportRect r) { return r.Y + r.H; }
+
+bool onScreen(ArenaViewportRect r, double w, double h) {
+    return r.X >= 0 && r.Y >= 0 && right(r) <= w + 0.001 && bottom(r) <= h + 0.001;
+}
+
+double marginC(ArenaViewportRect a) { return clampVersusLayout(0.035 * std::min(a.W, a.H), 6, 12); }
+
+// The metrics every builder works on: rectangles inside the screen, a usable aspect and touch size.
+versusPresentationMetrics normalise(versusPresentationMetrics m) {
+    const ArenaViewportRect screen{0, 0, m.ScreenW, m.ScreenH};
+    if (!rectInsideVersusScreen(m.SafeBounds, m.ScreenW, m.ScreenH)) m.SafeBounds = screen;
+    if (!m.ContentBounds.valid() || !rectInsideRect(m.ContentBounds, m.SafeBounds)) m.ContentBounds = m.SafeBounds;
+    if (!finite(m.Aspect) || m.Aspect <= 0) m.Aspect = m.ScreenW / m.ScreenH;
+    if (!finite(m.TouchTarget) || m.TouchTarget <= 0) m.TouchTarget = 42;
+    return m;
+}
+
+ArenaViewportRect localLabel(const versusPresentationMetrics& m, double c, double labelH) {
+    const ArenaViewportRect s = m.SafeBounds;
+    return {s.X + c, s.Y + c, std::min(360.0, s.W - 2 * c), labelH};
+}
+
+VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, ArenaID local, ArenaID opp,
+                                            double labelH) {
+    const ArenaViewportRect a = versusPIPAvailableBounds(m);
+    if (!a.valid()) return {};
+    const double c = marginC(a);
+    const double d = clampVersusLayout(0.08 * labelH, 3, 6);
+    const double frac = m.Class == versusClassTablet ? 0.31 : m.Class == versusClassPhone ? 0.34 : 0.28;
+    const double touch = m.TouchTarget;
+    const double hi = std::min(0.44 * a.W, std::max(1.0, a.W - 2 * c));
+    const double lo = std::min(hi, std::max(3.5 * touch, 0.22 * a.W));
+    double w = clampVersusLayout(frac * a.W, lo, hi);
+    const double room = a.H - labelH - d - 2 * c;
+    if (room <= 1) return {};
+    double h = w / m.Aspect;
+    if (h > room) h = room, w = m.Aspect * room;
+    const ArenaViewportRect area = insetVersusRect(a, std::max(0.0, c - frameMargin));
+    const double travelX = std::max(0.0, area.W - (w + 2 * frameMargin));
+    const double travelY = std::max(0.0, area.H - (d + labelH + h + 2 * frameMargin));
+    double ax = 1, ay = 0;
+    if (m.PIPAnchorSet && finite(m.PIPAnchor[0]) && finite(m.PIPAnchor[1]))
+        ax = std::clamp(m.PIPAnchor[0], 0.0, 1.0), ay = std::clamp(m.PIPAnchor[1], 0.0, 1.0);
+    const ArenaViewportRect ll = localLabel(m, c, labelH);
+    if (ll.W <= 0) return {};
+    VersusPresentationLayout l;
+    l.Mode = versusViewModePIP;
+    l.Local = {local, {0, 0, m.ScreenW, m.ScreenH}, ll, true, true};
+    const double x = area.X + frameMargin + ax * travelX, y = area.Y + frameMargin + ay * travelY;
+    l.Opponent = {opp, {x, y + labelH + d, w, h}, {x, y, w, labelH}, true, false};
+    l.PictureInPicture = true;
+    l.SafeBounds = m.SafeBounds;
+    l.MinTouchTarget = touch;
+    return l;
+}
+
+VersusPresentationLayout newVersusLocalLayout(const versusPresentationMetrics& m, ArenaID local, ArenaID opp,
+                                              double labelH) {
+    const ArenaViewportRect a = versusPIPAvailableBounds(m);
+    if (!a.valid()) return {};
+    const double c = marginC(a);
+    const double touch = m.TouchTarget;
+    const double cardH = std::min(a.H - 2 * c, std::max(touch + 14, labelH));
+    const double widest = std::min(360.0, a.W - 2 * c);
+    const double cardW = clampVersusLayout(0.22 * a.W, std::min(3.25 * touch, widest), widest);
+    if (!(cardH > 0) || !(cardW > 0)) return {};
+    VersusPresentationLayout l;
+    l.Mode = versusViewModeCard;
+    l.Local = {local, {0, 0, m.ScreenW, m.ScreenH}, localLabel(m, c, labelH), true, true};
+    l.Opponent.Arena = opp;
+    l.OpponentStatusCard = {a.X + a.W - c - cardW, a.Y + c, cardW, cardH};
+    l.SafeBounds = m.SafeBounds;
+    l.MinTouchTarget = touch;
+    return l;
+}
+
+void peekLayout(VersusPresentationLayout& l, const versusPresentationMetrics& m, ArenaID local, ArenaID opp,
+                double labelH) {
+    const ArenaViewportRect s = m.SafeBounds;
+    const double i = std::min(6.0, 0.02 * std::min(s.W, s.H));
+    l.Local.Arena = local;
+    l.Opponent = {opp, {0, 0, m.ScreenW, m.ScreenH}, {s.X + i, s.Y + i, s.W - 2 * i, labelH}, true, false};
+}
+
+void splitLayout(VersusPresentationLayout& l, const versusPresentationMetrics& m, ArenaID local, ArenaID opp,
+                 double labelH) {
+    const ArenaViewportRect s = m.SafeBounds;
+    const double mg = clampVersusLayout(0.02 * s.W, 6, 12);
+    const double g = std::min(12.0, 0.02 * s.W);
+    double bot = bottom(s) - mg;
+    if (auto hud = newVersusDirectorHUDLayout(m); hud.Ok) bot = std::min(bot, hud.Value.Panel.Y - 17);
+    const double p = 0.5 * (s.W - 2 * mg - g);
+    const double t = s.Y + 5 + labelH + mg;
+    l.Local = {local, {s.X + mg, t, p, bot - t}, {s.X + mg, s.Y + 5, p, labelH}, true, true};
+    const double x = s.X + mg + p + g;
+    l.Opponent = {opp, {x, t, p, bot - t}, {x, s.Y + 5, p, labelH}, true, false};
+}
+
+bool paneOnScreen(const VersusArenaPane& p, double w, double h) {
+    return arena::ValidArenaID(p.Arena) && p.Viewport.valid() && p.Label.valid() && onScreen(p.Viewport, w, h) &&
+           onScreen(p.Label, w, h);
+}
+
+ArenaViewportRect boundingRect(ArenaViewportRect a, ArenaViewportRect b) {
+    const double x = std::min(a.X, b.X), y = std::min(a.Y, b.Y);
+    return {x, y, std::max(right(a), right(b)) - x, std::max(bottom(a), bottom(b)) - y};
+}
+
+}  // namespace
+
+double clampVersusLayout(double v, double lo, double hi) {
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return v;
+}
+
+bool rectInsideVersusScreen(ArenaViewportRect r, double w, double h) { return r.valid() && onScreen(r, w, h); }
+
+bool rectInsideRect(ArenaViewportRect in, ArenaViewportRect out) {
+    return in.valid() && out.valid() && in.X >= out.X && in.Y >= out.Y && right(out) + 0.001 >= right(in) &&
+           bottom(out) + 0.001 >= bottom(in);
+}
+
+bool Contains(ArenaViewportRect r, double px, double py) {
+    return r.valid() && r.X <= px && px <= right(r) && r.Y <= py && py <= bottom(r);
+}
+
+bool Intersects(ArenaViewportRect a, ArenaViewportRect b) {
+    return a.valid() && b.valid() && a.X < right(b) && b.X < right(a) && a.Y < bottom(b) && b.Y < bottom(a);
+}
+
+ArenaViewportRect ContentRect(const ArenaViewportTransform& t) {
+    if (!(t.Scale > 0) || !t.Viewport.valid() || !t.Bounds.valid()) return {};
+    return {t.Bounds.X * t.Scale + t.OffsetX, t.Bounds.Y * t.Scale + t.OffsetY, t.Bounds.Width * t.Scale,
+            t.Bounds.Height * t.Scale};
+}
+
+bool ContainsArenaScreenPoint(const ArenaViewportTransform& t, double px, double py) {
+    return Contains(ContentRect(t), px, py);
+}
+
+worldPoint ScreenToWorld(const ArenaViewportTransform& t, double px, double py) {
+    if (!(t.Scale > 0)) return {true, 0, 0};
+    return {true, (px - t.OffsetX) / t.Scale, (py - t.OffsetY) / t.Scale};
+}
+
+ArenaViewportRect VersusArenaPane::frameRect() const {
+    if (!Viewport.valid()) return Label;
+    if (!Label.valid()) return Viewport;
+    return boundingRect(Viewport, Label);
+}
+
+ArenaViewportRect VersusArenaPane::visualFrameRect() const {
+    const ArenaViewportRect f = frameRect();
+    if (!f.valid()) return {};
+    return {f.X - frameMargin, f.Y - frameMargin, f.W + 2 * frameMargin, f.H + 2 * frameMargin};
+}
+
+bool VersusArenaPane::frameContains(double x, double y) const { return Visible && Contains(visualFrameRect(), x, y); }
+
+versusPresentationMetrics versusPresentationMetricsFor(const versusScreenFacts& f) {
+    versusPresentationMetrics m;
+    m.ScreenW = f.ScreenW;
+    m.ScreenH = f.ScreenH;
+    m.Class = f.Class;
+    m.SafeBounds = {f.InsetLeft, f.InsetTop, std::max(0.0, f.ScreenW - f.InsetLeft - f.InsetRight),
+                    std::max(0.0, f.ScreenH - f.InsetTop - f.InsetBottom)};
+    if (!m.SafeBounds.valid()) m.SafeBounds = {0, 0, f.ScreenW, f.ScreenH};
+    const ArenaViewportRect s = m.SafeBounds, g = f.GameArea;
+    double footer = f.BottomBar;
+    if (f.Class == versusClassTablet) footer = std::max(footer, f.TouchTarget);
+    const double l = std::max(s.X, g.X), t = std::max(s.Y, g.Y), r = std::min(right(s), right(g));
+    double b = std::min(bottom(s), f.ScreenH - f.InsetBottom - footer);
+    if (f.Class == versusClassPhone) b = std::min(b, f.PhoneActionBarTop - 8);
+    const ArenaViewportRect content{l, t, r - l, b - t};
+    m.ContentBounds = content.valid() ? content : m.SafeBounds;
+    m.Aspect = f.EngineW > 0 && f.EngineH > 0 ? f.EngineW / f.EngineH : f.ScreenW / f.ScreenH;
+    m.TouchTarget = f.TouchTarget;
+    return m;
+}
+
+maybe<VersusPresentationLayout> NewVersusPresentationLayoutWithMetrics(const versusPresentationMetrics& in,
+                                                                       uint8_t mode, ArenaID local) {
+    if (!finite(in.ScreenW) || !finite(in.ScreenH) || in.ScreenW < 320 || in.ScreenH < 240 ||
+        !arena::ValidArenaID(local))
+        return {};
+    versusPresentationMetrics m = normalise(in);
+    const double touch = std::min(m.TouchTarget, m.SafeBounds.H / 3);
+    m.TouchTarget = touch;
+    const double labelH = clampVersusLayout(0.052 * m.ScreenH, touch, std::max(touch, 68.0));
+    const ArenaID opp = ArenaID(1 - local);
+    VersusPresentationLayout l;
+    switch (mode) {
+        case versusViewModePIP: l = newVersusPIPLayout(m, local, opp, labelH); break;
+        case versusViewModeCard: l = newVersusLocalLayout(m, local, opp, labelH); break;
+        case versusViewModePeek:
+        case versusViewModeSplit:
+            l.Mode = mode;
+            l.SafeBounds = m.SafeBounds;
+            l.MinTouchTarget = touch;
+            if (mode == versusViewModePeek) peekLayout(l, m, local, opp, labelH);
+            else splitLayout(l, m, local, opp, labelH);
+            break;
+        default: return {};
+    }
+    if (!l.valid(m.ScreenW, m.ScreenH)) return {};
+    return {l, true};
+}
+
+maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentationMetrics& m) {
+    const ArenaViewportRect bounds =
+        m.ContentBounds.valid() && rectInsideRect(m.ContentBounds, m.SafeBounds) ? m.ContentBounds : m.SafeBounds;
+    const double t = m.TouchTarget;
+    if (!bounds.valid() || !finite(t) || t <= 0) return {};
+    const double mg = clampVersusLayout(0.16 * t, 6, 12);
+    if (!(bounds.W - 2 * mg > 0) || !(bounds.H - 2 * mg > 0)) return {};
+    const double pw = std::min(660.0, bounds.W - 2 * mg);
+    const double ph = std::min(bounds.H - 2 * mg, clampVersusLayout(t + 48, 96, 116));
+    if (pw < 5.5 * t || ph < t + 26) return {};
+    const double u = clampVersusLayout(0.12 * t, 5, 9);
+    const double v = clampVersusLayout(0.23 * ph, 22, 28);
+    const double g = clampVersusLayout(0.75 * u, 4, 7);
+    const double px = bounds.X + (bounds.W - pw) / 2, py = bottom(bounds) - ph - mg;
+    const double rowY = py + v + u, rowH = py + ph - u - rowY, inner = pw - 2 * u;
+    const double sw = clampVersusLayout(0.24 * inner, std::min(1.55 * t, 0.31 * inner), 0.31 * inner);
+    if (rowH < t) return {};
+    const double bw = 0.5 * (inner - sw - 2 * g);
+    if (bw < t) return {};
+    versusDirectorHUDLayout h;
+    h.Panel = {px, py, pw, ph};
+    h.StatusLine = {px + u, py + 2, inner, v - 2};
+    h.SignalBox = {px + u, rowY, sw, rowH};
+    h.RushButton = {px + u + sw + g, rowY, bw, rowH};
+    h.FermataButton = {h.RushButton.X + bw + g, rowY, bw, rowH};
+    if (!rectInsideRect(h.Panel, bounds) || !rectInsideRect(h.SignalBox, h.Panel) ||
+        !rectInsideRect(h.RushButton, h.Panel) || !rectInsideRect(h.FermataButton, h.Panel))
+        return {};
+    return {h, true};
+}
+
+ArenaViewportRect versusPIPAvailableBounds(const versusPresentationMetrics& m) {
+    ArenaViewportRect a = m.ContentBounds;
+    if (auto hud = newVersusDirectorHUDLayout(m); hud.Ok && bottom(a) > hud.Value.Panel.Y - 12)
+        a.H = hud.Value.Panel.Y - 12 - a.Y;
+    return a;
+}
+
+ArenaViewportRect insetVersusRect(ArenaViewportRect r, double inset) {
+    const double i = std::max(0.0, inset);
+    return {r.X + i, r.Y + i, r.W - 2 * i, r.H - 2 * i};
+}
+
+std::array<double, 2> versusPIPAnchorForFrame(const versusPresentationMetrics& m, ArenaViewportRect frame, double x,
+                                              double y) {
+    const ArenaViewportRect a = versusPIPAvailableBounds(m);
+    if (!a.valid() || !frame.valid()) return {1, 0};
+    const ArenaViewportRect area = insetVersusRect(a, std::max(0.0, marginC(a) - frameMargin));
+    const double rx = std::max(0.0, area.W - frame.W), ry = std::max(0.0, area.H - frame.H);
+    const double ax = rx == 0 ? 0 : std::clamp((x - area.X) / rx, 0.0, 1.0);
+    const double ay = ry == 0 ? 0 : std::clamp((y - area.Y) / ry, 0.0, 1.0);
+    return {ax, ay};
+}
+
+bool VersusPresentationLayout::valid(double w, double h) const {
+    if (Mode > 3 || !arena::ValidArenaID(Local.Arena) || !arena::ValidArenaID(Opponent.Arena) ||
+        Local.Arena == Opponent.Arena)
+        return false;
+    if (!rectInsideVersusScreen(SafeBounds, w, h)) return false;
+    const auto inSafe = [&](ArenaViewportRect r) { return rectInsideRect(r, SafeBounds); };
+    const bool card = OpponentStatusCard.valid();
+    switch (Mode) {
+        case versusViewModePIP:
+            if (!Local.Visible || !Local.Interactive || !Opponent.Visible || Opponent.Interactive || card ||
+                !PictureInPicture || !Intersects(Local.Viewport, Opponent.Viewport) || !inSafe(Opponent.Viewport) ||
+                !inSafe(Opponent.Label) || !inSafe(Local.Label) || !inSafe(Opponent.visualFrameRect()))
+                return false;
+            break;
+        case versusViewModePeek:
+            if (Local.Visible || !Opponent.Visible || Opponent.Interactive || card || PictureInPicture ||
+                !inSafe(Opponent.Label))
+                return false;
+            break;
+        case versusViewModeSplit:
+            if (!Local.Visible || !Local.Interactive || !Opponent.Visible || Opponent.Interactive || card ||
+                PictureInPicture || Intersects(Local.Viewport, Opponent.Viewport) || !inSafe(Local.Viewport) ||
+                !inSafe(Opponent.Viewport) || !inSafe(Local.Label) || !inSafe(Opponent.Label) ||
+                !inSafe(Local.visualFrameRect()) || !inSafe(Opponent.visualFrameRect()))
+                return false;
+            break;
+        default:
+            if (!Local.Visible || !Local.Interactive || Opponent.Visible || !card || PictureInPicture ||
+                !inSafe(OpponentStatusCard) || !inSafe(Local.Label))
+                return false;
+    }
+    if (!(MinTouchTarget > 0)) return false;
+    if (Opponent.Visible &&
+        (MinTouchTarget > Opponent.Label.W + 0.001 || MinTouchTarget > Opponent.Label.H + 0.001))
+        return false;
+    if (card && MinTouchTarget > OpponentStatusCard.H + 0.001) return false;
+    for (const VersusArenaPane* p : {&Local, &Opponent})
+        if (p->Visible && !paneOnScreen(*p, w, h)) return false;
+    return !card || onScreen(OpponentStatusCard, w, h);
+}
+
+worldPoint VersusPresentationLayout::MapLocalWorldInput(double x, double y) const {
+    if (!Local.Visible || !Local.Interactive) return {};
+    if (Contains(Local.Label, x, y) || Contains(OpponentStatusCard, x, y)) return {};
+    if (PictureInPicture && Opponent.frameContains(x, y)) return {};
+    const auto t = arena::NewArenaViewportTransform(Local.Viewport);
+    if (!t.Ok || !ContainsArenaScreenPoint(t.Transform, x, y)) return {};
+    const worldPoint w = ScreenToWorld(t.Transform, x, y);
+    const auto& b = arena::canonicalArenaBounds;
+    if (!(b.X <= w.X && w.X <= b.X + b.Width && b.Y <= w.Y && w.Y <= b.Y + b.Height)) return {};
+    return w;
+}
+
+ArenaViewportRect versusPIPHideButtonRect(const VersusPresentationLayout& l) {
+    const ArenaViewportRect lb = l.Opponent.Label;
+    if (!l.PictureInPicture || !lb.valid()) return {};
+    const double touch = l.MinTouchTarget > 0 ? l.MinTouchTarget : 42;
+    const double s = std::min(lb.W, std::max(touch, lb.H));
+    return {lb.X + lb.W - s, lb.Y, s, lb.H};
+}
+
+ArenaViewportRect versusPIPDragHandleRect(const VersusPresentationLayout& l) {
+    const ArenaViewportRect lb = l.Opponent.Label;
+    if (!l.PictureInPicture || !lb.valid()) return {};
+    const ArenaViewportRect hide = versusPIPHideButtonRect(l);
+    const ArenaViewportRect r{lb.X, lb.Y, hide.valid() ? std::max(0.0, hide.X - lb.X) : lb.W, lb.H};
+    return r.valid() ? r : ArenaViewportRect{};
+}
+
+ArenaViewportRect versusOpponentViewButtonRect(const VersusPresentationLayout& l) {
+    const ArenaViewportRect k = l.OpponentStatusCard;
+    if (!k.valid()) return {};
+    const double touch = l.MinTouchTarget > 0 ? l.MinTouchTarget : 42;
+    const double p = clampVersusLayout(0.08 * k.H, 3, 7);
+    const double w = clampVersusLayout(0.28 * k.W, touch, std::max(touch, 104.0));
+    const double h = k.H - 2 * p;
+    if (touch > h) return {};
+    return {k.X + k.W - w - p, k.Y + p, w, h};
+}
+
+std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h) {
+    std::array<ArenaViewportRect, 8> out{};
+    if (!(w > 0) || !(h > 0)) return out;
+    const double p = clampVersusLayout(0.008 * w, 5, 12), g = clampVersusLayout(0.004 * w, 3, 8);
+    const double th = clampVersusLayout(0.075 * h, 48, 68), c = (w - 2 * p - 7 * g) / 8;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = {p + double(i) * (c + g), h - p - th, c, th};
+    return out;
+}
+
+std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h) {
+    std::array<ArenaViewportRect, 5> out{};
+    if (!(w > 0) || !(h > 0)) return out;
+    const double g = clampVersusLayout(0.005 * w, 4, 8), s = std::min(520.0, w - 20), b = (s - 4 * g) / 5;
+    const double y = versusRosterRects(w, h)[0].Y - 48;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = {(b + g) * double(i) + 0.5 * (w - s), y, b, 32};
+    return out;
+}
+
+}  // namespace hw::versus::present

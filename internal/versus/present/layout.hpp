@@ -1,0 +1,116 @@
+#pragma once
+
+// Where the versus screen puts the two arenas, the opponent's status card,
+// the director HUD and the view buttons. Pure reference-pixel geometry,
+// rebuilt whenever it is needed from a metrics record and a view mode.
+
+#include <array>
+#include <cstdint>
+
+#include "internal/arena/arena.hpp"
+#include "internal/arena/viewport.hpp"
+
+namespace hw::versus::present {
+
+using arena::ArenaID;
+using arena::ArenaViewportRect;
+
+enum versusViewMode : uint8_t {
+    versusViewModePIP = 0,
+    versusViewModePeek = 1,
+    versusViewModeSplit = 2,
+    versusViewModeCard = 3,
+};
+
+struct VersusArenaPane {
+    ArenaID Arena = 0;
+    ArenaViewportRect Viewport;
+    ArenaViewportRect Label;
+    bool Visible = false;
+    bool Interactive = false;
+
+    ArenaViewportRect frameRect() const;
+    ArenaViewportRect visualFrameRect() const;
+    bool frameContains(double x, double y) const;
+};
+
+struct worldPoint {
+    bool Ok = false;
+    double X = 0, Y = 0;
+};
+
+struct VersusPresentationLayout {
+    uint8_t Mode = 0;
+    VersusArenaPane Local;
+    VersusArenaPane Opponent;
+    ArenaViewportRect OpponentStatusCard;
+    bool PictureInPicture = false;
+    ArenaViewportRect SafeBounds;
+    double MinTouchTarget = 0;
+
+    bool valid(double w, double h) const;
+    worldPoint MapLocalWorldInput(double x, double y) const;
+};
+
+// Screen classes as the layout state numbers them.
+inline constexpr int64_t versusClassDesktop = 0, versusClassTablet = 1, versusClassPhone = 2;
+
+struct versusPresentationMetrics {
+    double ScreenW = 0, ScreenH = 0;
+    int64_t Class = versusClassDesktop;
+    ArenaViewportRect SafeBounds;
+    ArenaViewportRect ContentBounds;
+    double Aspect = 0;
+    double TouchTarget = 0;
+    std::array<double, 2> PIPAnchor{};
+    bool PIPAnchorSet = false;
+};
+
+// What the layout state of the screen says, as the metrics need it.
+struct versusScreenFacts {
+    double ScreenW = 1920, ScreenH = 1080;
+    int64_t Class = versusClassDesktop;
+    double InsetLeft = 0, InsetTop = 0, InsetRight = 0, InsetBottom = 0;
+    ArenaViewportRect GameArea{300, 70, 1600, 990};
+    double BottomBar = 72;           // the footer: 72 on desktop and tablet, 0 on phone
+    double PhoneActionBarTop = 0;    // phone class only
+    double EngineW = 0, EngineH = 0; // the engine's layout size
+    double TouchTarget = 42;
+};
+
+struct versusDirectorHUDLayout {
+    ArenaViewportRect Panel, StatusLine, SignalBox, RushButton, FermataButton;
+};
+
+template <class T>
+struct maybe {
+    T Value{};
+    bool Ok = false;
+};
+
+double clampVersusLayout(double v, double lo, double hi);
+bool rectInsideVersusScreen(ArenaViewportRect r, double w, double h);
+bool rectInsideRect(ArenaViewportRect inner, ArenaViewportRect outer);
+bool Contains(ArenaViewportRect r, double px, double py);
+bool Intersects(ArenaViewportRect a, ArenaViewportRect b);
+ArenaViewportRect ContentRect(const arena::ArenaViewportTransform& t);
+bool ContainsArenaScreenPoint(const arena::ArenaViewportTransform& t, double px, double py);
+worldPoint ScreenToWorld(const arena::ArenaViewportTransform& t, double px, double py);
+
+versusPresentationMetrics versusPresentationMetricsFor(const versusScreenFacts& f);
+maybe<VersusPresentationLayout> NewVersusPresentationLayoutWithMetrics(const versusPresentationMetrics& m, uint8_t mode,
+                                                                       ArenaID local);
+maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentationMetrics& m);
+ArenaViewportRect versusPIPAvailableBounds(const versusPresentationMetrics& m);
+ArenaViewportRect insetVersusRect(ArenaViewportRect r, double inset);
+std::array<double, 2> versusPIPAnchorForFrame(const versusPresentationMetrics& m, ArenaViewportRect frame, double x,
+                                              double y);
+
+ArenaViewportRect versusOpponentViewButtonRect(const VersusPresentationLayout& l);
+ArenaViewportRect versusPIPHideButtonRect(const VersusPresentationLayout& l);
+ArenaViewportRect versusPIPDragHandleRect(const VersusPresentationLayout& l);
+
+std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h);
+std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h);
+
+}  // namespace hw::versus::present

@@ -1,0 +1,83 @@
+// A sentinel on campaign level 1 pins an enemy and charges its ultimate;
+// fired while the simulation is frozen, the ultimate lets the pin go at
+// once, before any tick runs.
+// Usage: node ultimate.mjs <path to halcyonwarde>
+import { run } from "../journeys/lib.mjs";
+
+const [gamePath] = process.argv.slice(2);
+if (!gamePath) {
+  console.error("usage: node ultimate.mjs <path to halcyonwarde>");
+  process.exit(2);
+}
+
+const W = 1920, H = 1080;
+
+await run(
+  "sentinel_ultimate",
+  gamePath,
+  async (j) => {
+    await j.waitScene("main_menu", "the main menu to show", 300000);
+    await j.must("load_profile_fixture", { fixture: "complete" });
+    await j.waitScene("stage_select", "the hub to open on the complete profile");
+    // The complete profile keeps every sentinel skill, the ultimate among them.
+    const tree = (await j.must("get_skills", { tower_id: "sentinel" })).json.towers.sentinel;
+    j.expect(tree.some((s) => s.tier === 5), "the sentinel has no ultimate skill");
+
+    // A real run, so the roster and skills are the profile's.
+    await j.must("load_level", { level: 15, seed: 42, lives: 999, record_stats: true });
+    await j.waitFor("the level to start", (s) => s.scene === "gameplay" && !s.transitioning && s.state === "playing");
+    await j.must("start_wave");
+    let lane = null;
+    for (let end = Date.now() + 120000; !lane && Date.now() < end; await j.ticks(5)) {
+      const s = await j.read("get_state", { include_enemies: true });
+      const e = (s?.enemies ?? []).find((e) => e.x > 320 && e.x < 1880 && e.y > 90 && e.y < 1040);
+      if (e) lane = { x: e.x, y: e.y };
+    }
+    j.expect(lane, "no enemy walked onto the field");
+
+    // The free cell nearest the lane, then the sentinel aimed at it as a player aims: press on it, release there.
+    const map = await j.read("get_placement_map");
+    const [x0, y0] = map.world_xywh, cell = map.cell_size;
+    const cells = [];
+    for (let r = 0; r < map.rows; r++)
+      for (let c = 0; c < map.cols; c++)
+        if (map.grid[r][c] === ".") cells.push({ x: x0 + (c + 0.5) * cell, y: y0 + (r + 0.5) * cell });
+    cells.sort((a, b) => Math.hypot(a.x - lane.x, a.y - lane.y) - Math.hypot(b.x - lane.x, b.y - lane.y));
+    let placed = null, spot = null;
+    for (const c of cells.filter((c) => Math.hypot(c.x - lane.x, c.y - lane.y) > 50).slice(0, 10)) {
+      const p = await j.call("place_tower", { tower_id: "sentinel", x: c.x, y: c.y });
+      if (p.ok) {
+        placed = p, spot = c;
+        break;
+      }
+    }
+    j.expect(placed, "no cell near the lane took a sentinel");
+    const id = Number(placed.text.match(/\(id (\d+)\)/)[1]);
+    const tower = async () => (await j.must("inspect_tower", { tower_id: id })).json;
+    const first = await tower();
+    j.expect(first.ult_unlocked, `the placed sentinel has no ultimate unlocked: ${JSON.stringify(first)}`);
+    await j.must("mouse_down", { x: spot.x / W, y: spot.y / H });
+    await j.ticks(2);
+    await j.must("move_cursor", { x: lane.x / W, y: lane.y / H, ticks: 2 });
+    await j.ticks(3);
+    await j.must("mouse_up", {});
+    await j.ticks(2);
+    await j.must("set_time_mode", { mode: "frozen" });
+
+    // Charge the ultimate from pinning, then stop on a tick that holds a pin.
+    let t = await tower();
+    for (let i = 0; i < 400 && !(t.ult_ready && t.sentinel_pin_enemy_id); i++) {
+      await j.must("step_ticks", { ticks: t.ult_ready ? 1 : 300 });
+      t = await tower();
+    }
+    j.expect(t.ult_ready, `the sentinel never charged its ultimate (charge ${t.ult_charge ?? 0})`);
+    j.expect(t.sentinel_pin_enemy_id, "the charged sentinel never pinned an enemy");
+
+    const fired = await j.must("activate_ultimate", { tower_id: id });
+    j.expect(/^ultimate activated on sentinel/.test(fired.text), fired.text);
+    t = await tower();
+    j.expect(t.ult_active, "the ultimate did not start");
+    j.expect(t.sentinel_pin_enemy_id === undefined, `the ultimate kept its pin on enemy ${t.sentinel_pin_enemy_id}`);
+  },
+  { waitMs: 60000 },
+);
