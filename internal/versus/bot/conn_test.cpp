@@ -136,32 +136,11 @@ TEST_F(VersusBotConnTest, ReconnectsMidMatchOverRealSockets) {
             while (!c.Connected() && std::chrono::steady_clock::now() < by) std::this_thread::sleep_for(1ms);
             ASSERT_TRUE(c.Connected());
             ++frame;
-            multiplayer::FullSyncPayload p;
-            p.Start = botStart(808);
-            p.TransferID = 1;
-            p.ResumeEpoch = c.SessionEpoch();
-            p.SeatID = 1;
-            p.StateFrame = frame;
-            p.StateData = *encodeVersusDualState(frameBytes(header()), frameBytes(header(), visuals()));
-            const auto text = *multiplayer::EncodeVersusDirectorSnapshot(director(1, 0));
-            p.VersusDirector = multiplayer::RawJSON{*multiplayer::readStrictJSON(text, 16, "trailing")};
-            p.VersusArenas.resize(2);
-            p.VersusArenas[0].Towers.emplace();
-            p.VersusArenas[1].ArenaID = 1;
-            p.VersusArenas[1].NextTowerID = nextID;
-            p.VersusArenas[1].Towers.emplace();
-            for (const auto& [id, t] : towers) {
-                multiplayer::TowerSync s;
-                s.ID = id;
-                s.DefID = t.def;
-                s.PosX = t.x;
-                s.PosY = t.y;
-                s.OwnerID = 1;
-                s.Level = t.level;
-                s.XPLevel = 1;
-                p.VersusArenas[1].Towers->push_back(s);
-            }
-            auto sealed = *multiplayer::match::sealFullSyncPayload(p);
+            std::vector<multiplayer::TowerSync> records;
+            for (const auto& [id, t] : towers) records.push_back(arenaTower(id, t.def, t.x, t.y, t.level));
+            const uint64_t epoch = c.SessionEpoch();
+            auto sealed = sealedFullSync(botStart(808), 1, epoch, frame, frameBytes(header()),
+                                         frameBytes(header(), visuals()), director(1, 0), nextID, std::move(records));
             c.Send(Message{MsgType::FullSync, 0, {sealed.begin(), sealed.end()}});
             std::optional<Message> ack;
             const auto ackBy = std::chrono::steady_clock::now() + 10s;
@@ -170,7 +149,7 @@ TEST_F(VersusBotConnTest, ReconnectsMidMatchOverRealSockets) {
                 else std::this_thread::sleep_for(1ms);
             }
             ASSERT_TRUE(ack) << "no acknowledgement";
-            ASSERT_TRUE(c.CommitSessionEpoch(p.ResumeEpoch));
+            ASSERT_TRUE(c.CommitSessionEpoch(epoch));
             c.Send(Message{MsgType::FullSyncReady, 0, ack->Payload});
             recovered = true;
             continue;

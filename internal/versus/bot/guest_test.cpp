@@ -151,33 +151,10 @@ struct scriptedHost {
     // the director, sealed.
     void sendFullSync(const multiplayer::GameStartPayload& start, uint64_t transfer) {
         ++frame;
-        multiplayer::FullSyncPayload p;
-        p.Start = start;
-        p.TransferID = transfer;
-        p.ResumeEpoch = conn.epoch;
-        p.SeatID = 1;
-        p.StateFrame = frame;
-        p.StateData = *encodeVersusDualState(frameBytes(header()), frameBytes(header(), visuals()));
-        const auto text = *multiplayer::EncodeVersusDirectorSnapshot(director(3, 80));
-        p.VersusDirector = multiplayer::RawJSON{*multiplayer::readStrictJSON(text, 16, "trailing")};
-        p.VersusArenas.resize(2);
-        p.VersusArenas[0].ArenaID = 0;
-        p.VersusArenas[0].Towers.emplace();
-        p.VersusArenas[1].ArenaID = 1;
-        p.VersusArenas[1].NextTowerID = nextID;
-        p.VersusArenas[1].Towers.emplace();
-        for (const auto& [id, t] : towers) {
-            multiplayer::TowerSync s;
-            s.ID = id;
-            s.DefID = t.defID;
-            s.PosX = t.x;
-            s.PosY = t.y;
-            s.OwnerID = 1;
-            s.Level = t.level;
-            s.XPLevel = 1;
-            p.VersusArenas[1].Towers->push_back(s);
-        }
-        auto sealed = *multiplayer::match::sealFullSyncPayload(p);
+        std::vector<multiplayer::TowerSync> records;
+        for (const auto& [id, t] : towers) records.push_back(arenaTower(id, t.defID, t.x, t.y, t.level, modes[id]));
+        auto sealed = sealedFullSync(start, transfer, conn.epoch, frame, frameBytes(header()),
+                                     frameBytes(header(), visuals()), director(3, 80), nextID, std::move(records));
         conn.control.TryPush(Message{MsgType::FullSync, 0, {sealed.begin(), sealed.end()}});
     }
 

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/versus/arena_wire.hpp"
+#include "internal/versus/live/arena_wire.hpp"
 
 #include <cmath>
 #include <functional>
@@ -8,7 +8,7 @@
 #include "internal/data/data.hpp"
 #include "internal/versus/content.hpp"
 
-namespace hw::gameplay {
+namespace hw::versus {
 namespace {
 
 using multiplayer::TowerSync;
@@ -30,8 +30,8 @@ struct arenaFixture {
         t.PosX = 600, t.PosY = 400;
         t.OwnerID = owner;
         t.Level = 1, t.XPLevel = 1, t.XP = 20;
-        versus::ProductionVersusTowerKit kit;
-        EXPECT_TRUE(versus::ProductionVersusTowerKitFor(def, kit)) << def;
+        ProductionVersusTowerKit kit;
+        EXPECT_TRUE(ProductionVersusTowerKitFor(def, kit)) << def;
         t.AvailableModes.push_back("");
         for (uint8_t i = 0; i < kit.ModeCount; ++i) t.AvailableModes.push_back(kit.ModeIDs[i]);
         return t;
@@ -136,4 +136,4 @@ TEST_F(VersusArenaWire, TowerRecordsAgainstTheCompetitiveRules) {
 }
 
 }  // namespace
-}  // namespace hw::gameplay
+}  // namespace hw::versus

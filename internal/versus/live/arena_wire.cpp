@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/versus/arena_wire.hpp"
+#include "internal/versus/live/arena_wire.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "internal/versus/kit.hpp"
 #include "internal/versus/rules.hpp"
 
-namespace hw::gameplay {
+namespace hw::versus {
 
 namespace {
 
@@ -18,8 +18,8 @@ constexpr int64_t maxWireTowers = 2048;
 constexpr uint32_t exhaustedTowerID = 0x7FFFFFFF;
 constexpr int64_t maxWireXP = 1'000'000'000;
 
-const versus::ProductionVersusRules& productionRules() {
-    static const versus::ProductionVersusRules r = versus::DefaultProductionVersusRules();
+const ProductionVersusRules& productionRules() {
+    static const ProductionVersusRules r = DefaultProductionVersusRules();
     return r;
 }
 
@@ -43,7 +43,7 @@ const multiplayer::TowerVisWire* wireWithID(std::span<const multiplayer::TowerVi
 bool wireMatchesTower(const multiplayer::TowerVisWire& w, const multiplayer::TowerSync& t) {
     if (int64_t(w.Level) != t.Level || int64_t(w.XPLevel) != t.XPLevel || int64_t(w.XP) != t.XP) return false;
     if ((w.Flags & towerWireCorrupted) != 0 || w.CorruptionEffect != 0 || w.CorruptionDepth != 0) return false;
-    const auto slot = versus::productionVersusModeSlotForString(t.DefID, t.ActiveMode);
+    const auto slot = productionVersusModeSlotForString(t.DefID, t.ActiveMode);
     if (!slot || w.ActiveModeSlot != *slot) return false;
     const size_t modes = t.AvailableModes.size();
     if (w.ActiveModeSlot >= modes) return false;
@@ -54,6 +54,11 @@ bool wireMatchesTower(const multiplayer::TowerVisWire& w, const multiplayer::Tow
 }
 
 }  // namespace
+
+bool versusLegacyFullSyncProjectionEmpty(const multiplayer::FullSyncPayload& p) {
+    return (!p.Towers || p.Towers->empty()) && p.NextTowerID == 0 && p.Undo == std::array<multiplayer::UndoSync, 2>{} &&
+           p.ARIA == multiplayer::ARIAStatePayload{};
+}
 
 Result<void> validateProductionVersusTowerSync(uint8_t arena, const multiplayer::TowerSync& t) {
     const bool state = arena <= 1 && t.ID >= 1 && t.ID <= 0x7FFFFFFFu && t.OwnerID == arena && !t.MissionReserve &&
@@ -66,8 +71,8 @@ Result<void> validateProductionVersusTowerSync(uint8_t arena, const multiplayer:
     const auto* def = data::GetTower(t.DefID);
     if (def == nullptr || def->IsHero) return Fail(Error("invalid production VS tower definition"));
     if (!inRoster(def->ID)) return Fail(Error("tower is outside the production VS Core Set"));
-    if (!versus::productionVersusModeSlotForString(def->ID, t.ActiveMode) ||
-        !versus::productionVersusAvailableModeStringsValid(def->ID, t.AvailableModes))
+    if (!productionVersusModeSlotForString(def->ID, t.ActiveMode) ||
+        !productionVersusAvailableModeStringsValid(def->ID, t.AvailableModes))
         return Fail(Error("tower competitive kit does not match production rules"));
     if (!std::isfinite(t.SentinelFacing) || (def->ID != "sentinel" && (t.SentinelFacing != 0 || t.SentinelAiming)))
         return Fail(Error("invalid production VS sentinel state"));
@@ -115,4 +120,4 @@ Result<void> validateProductionVersusArenaWire(std::span<const multiplayer::Towe
     return Ok();
 }
 
-}  // namespace hw::gameplay
+}  // namespace hw::versus
