@@ -1,0 +1,38 @@
+#pragma once
+
+// A whole versus match against the bot without a screen or a socket: the
+// fixed-point engine holds both arenas, a host loop turns them into the
+// dual state frames a remote guest receives and the bot's actions into
+// arena commands with their echoes, and the bot plays arena 1 through its
+// ordinary guest loop over an in-process link on a simulated clock. Seat 0
+// is idle or a fixed script. The same difficulty, seed and opponent give the
+// same match.
+
+#include <cstdint>
+#include <string>
+
+#include "internal/core/error.hpp"
+#include "internal/versus/rules.hpp"
+
+namespace hw::versus {
+
+enum class versusBotOpponent : uint8_t { idle, scripted };
+
+struct versusBotMatchOutcome {
+    uint8_t result = 0;  // 1 seat 0 won, 2 the bot won, 3 draw
+    uint64_t ticks = 0;
+    uint32_t waves[2] = {0, 0};
+    int64_t integrity[2] = {0, 0};
+    uint32_t towers[2] = {0, 0};
+    uint64_t botActions = 0, botRejected = 0;
+    Digest digest{};
+};
+
+Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent);
+
+// "versus-bot difficulty=D seed=S opponent=O result=R ticks=T waves=A/B
+// integrity=A/B towers=A/B actions=N rejected=M digest=HEX"
+std::string versusBotMatchLine(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent,
+                               const versusBotMatchOutcome& o);
+
+}  // namespace hw::versus
