@@ -15,17 +15,8 @@ using namespace std::chrono_literals;
 using multiplayer::Message;
 using multiplayer::MsgType;
 
-constexpr auto handshakeWait = 3s;
 constexpr size_t helloLimit = 65536, gameStartLimit = 262144;
 
-Result<Message> recvHandshake(multiplayer::BoundedQueue<Message>& q, const char* label) {
-    const auto until = std::chrono::steady_clock::now() + handshakeWait;
-    while (std::chrono::steady_clock::now() < until) {
-        if (auto m = q.TryPop()) return std::move(*m);
-        std::this_thread::sleep_for(1ms);
-    }
-    return Fail(Errorf("versus bot: timed out waiting for %s", label));
-}
 
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 std::string_view text(const Message& m) { return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()}; }
@@ -47,6 +38,17 @@ bool contractOK(const std::optional<multiplayer::VersusLobbyContract>& c) {
 }
 
 }  // namespace
+
+Result<Message> recvVersusBotHandshakeMessage(multiplayer::BoundedQueue<Message>& q, std::string_view label,
+                                              std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (auto m = q.TryPop()) return std::move(*m);
+        if (std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::sleep_for(1ms);
+    }
+    return Fail(Errorf("versus bot: timed out waiting for %s", label));
+}
 
 Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint64_t seed) {
     std::unique_ptr<versusBotConn> c(new versusBotConn());
@@ -77,7 +79,7 @@ Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint
         return Fail(helloJSON.error());
     }
     c->guest->Send(Message{MsgType::ClientHello, 0, bytes(*helloJSON)});
-    auto got = recvHandshake(c->host->Recv(), "client hello");
+    auto got = recvVersusBotHandshakeMessage(c->host->Recv(), "client hello");
     if (!got) {
         closeAll();
         return Fail(got.error());
@@ -109,7 +111,7 @@ Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint
         return Fail(startJSON.error());
     }
     c->host->Send(Message{MsgType::GameStart, 0, bytes(*startJSON)});
-    auto gs = recvHandshake(c->guest->Recv(), "game start");
+    auto gs = recvVersusBotHandshakeMessage(c->guest->Recv(), "game start");
     if (!gs) {
         closeAll();
         return Fail(gs.error());

@@ -5,6 +5,7 @@
 // own, and the host side handed to the scene as its connection, so the scene
 // cannot tell the bot from a remote player.
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -63,5 +64,12 @@ private:
 };
 
 Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint64_t seed);
+
+// The next handshake message of the queue, waiting at most `wait`; past it
+// "versus bot: timed out waiting for <label>", and construction closes both ends.
+inline constexpr std::chrono::milliseconds versusBotHandshakeWait{3000};
+Result<multiplayer::Message> recvVersusBotHandshakeMessage(multiplayer::BoundedQueue<multiplayer::Message>& q,
+                                                           std::string_view label,
+                                                           std::chrono::milliseconds wait = versusBotHandshakeWait);
 
 }  // namespace hw::versus

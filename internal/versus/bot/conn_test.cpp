@@ -27,6 +27,21 @@ protected:
 
 // The scene's side of a real 127.0.0.1 session: frames out, the bot's
 // proposals in, each echoed as accepted; bounded in frames and in time.
+TEST_F(VersusBotConnTest, HandshakeWaitsTheirTimeAndNoLonger) {
+    EXPECT_EQ(versusBotHandshakeWait, 3000ms);
+    multiplayer::BoundedQueue<Message> q(4);
+    const auto start = std::chrono::steady_clock::now();
+    auto none = recvVersusBotHandshakeMessage(q, "game start", 30ms);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(none.error().Message(), "versus bot: timed out waiting for game start");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+
+    ASSERT_TRUE(q.TryPush(Message{MsgType::ClientHello, 1, {}}));
+    auto got = recvVersusBotHandshakeMessage(q, "client hello", 0ms);  // a waiting message is taken at once
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->Type, MsgType::ClientHello);
+}
+
 TEST_F(VersusBotConnTest, PlaysOverRealLoopbackSockets) {
     auto conn = newVersusBotConn(0, 31337);
     ASSERT_TRUE(conn) << conn.error().Message();

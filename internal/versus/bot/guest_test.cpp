@@ -8,6 +8,7 @@
 #include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 #include "internal/versus/bot/bot_testing.hpp"
+#include "internal/versus/bot/headless.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/dualstate.hpp"
 
@@ -18,30 +19,9 @@ using namespace bot_testing;
 using multiplayer::Message;
 using multiplayer::MsgType;
 
-// The guest's end of an in-process link: the host pushes into its queues and
-// reads what it sent.
-class guestEnd final : public multiplayer::Conn,
-                       public multiplayer::SessionEpocher,
-                       public multiplayer::FullSyncCommitter {
-public:
-    uint64_t SessionEpoch() const override { return epoch; }
-    bool CommitFullSync(uint64_t e) override {
-        committed += e == epoch;
-        return e == epoch;
-    }
-    uint64_t epoch = 7;
-    int committed = 0;
-    void Close() override { up = false; }
-    bool Connected() const override { return up; }
-    multiplayer::BoundedQueue<Message>& Recv() override { return control; }
-    multiplayer::BoundedQueue<Message>& RecvPresence() override { return presence; }
-    multiplayer::BoundedQueue<Message>* RecvState() override { return &state; }
-    void Send(const Message& m) override { sent.push_back(m); }
-    void SendPresence(const Message&) override {}
-
-    bool up = true;
-    multiplayer::BoundedQueue<Message> control{256}, presence{16}, state{256};
-    std::vector<Message> sent;
+// The guest's end of the in-process link, on epoch 7.
+struct guestEnd : versusBotInProcessLink {
+    guestEnd() { epoch = 7; }
 };
 
 // A host that keeps the bot's arena by simple rules: money comes in, waves

@@ -18,24 +18,6 @@ namespace {
 using multiplayer::Message;
 using multiplayer::MsgType;
 
-// The guest's end of an in-process link: the host loop fills its queues and
-// takes what it sent.
-class inProcessGuestLink final : public multiplayer::Conn, public multiplayer::SessionEpocher {
-public:
-    void Close() override { up = false; }
-    bool Connected() const override { return up; }
-    multiplayer::BoundedQueue<Message>& Recv() override { return control; }
-    multiplayer::BoundedQueue<Message>& RecvPresence() override { return presence; }
-    multiplayer::BoundedQueue<Message>* RecvState() override { return &state; }
-    void Send(const Message& m) override { sent.push_back(m); }
-    void SendPresence(const Message&) override {}
-    uint64_t SessionEpoch() const override { return 1; }
-
-    bool up = true;
-    multiplayer::BoundedQueue<Message> control{256}, presence{16}, state{256};
-    std::deque<Message> sent;
-};
-
 std::string_view text(const Message& m) { return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()}; }
 
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -143,7 +125,7 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
     const VersusRules rules = DefaultVersusRules();
     auto engine = NewVersusEngine({seed, "mirror_warde_v1", {}, rules});
     if (!engine) return Fail(Errorf("versus bot match: %w", engine.error()));
-    inProcessGuestLink link;
+    versusBotInProcessLink link;
     versusBotGuest guest(link, newVersusBot(difficulty, seed));
 
     versusBotMatchOutcome out;
@@ -156,14 +138,13 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
     const uint64_t cap = rules.MatchCapTicks;
 
     for (uint64_t tick = 1; tick <= cap + 1 && match->Result() == versusUndecided; ++tick) {
-        while (!link.sent.empty()) {
-            Message m = std::move(link.sent.front());
-            link.sent.pop_front();
+        for (const Message& m : link.sent) {
             if (m.Type != MsgType::Action) continue;  // pongs and acknowledgements need nothing here
             auto p = multiplayer::DecodePayload<multiplayer::ActionPayload>(text(m));
             if (!p) return Fail(Errorf("versus bot match: undecodable proposal: %w", p.error()));
             proposals.push_back(std::move(*p));
         }
+        link.sent.clear();
 
         VersusMatchStepInput in{tick, {}};
         auto command = [&](uint8_t seat, const replay::Action& a) {

@@ -10,11 +10,39 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/multiplayer/conn.hpp"
 #include "internal/versus/rules.hpp"
 
 namespace hw::versus {
+
+// The guest's end of an in-process link: a host loop pushes into its queues
+// and takes what it sent; a full sync commits on the current epoch.
+class versusBotInProcessLink : public multiplayer::Conn,
+                              public multiplayer::SessionEpocher,
+                              public multiplayer::FullSyncCommitter {
+public:
+    void Close() override { up = false; }
+    bool Connected() const override { return up; }
+    multiplayer::BoundedQueue<multiplayer::Message>& Recv() override { return control; }
+    multiplayer::BoundedQueue<multiplayer::Message>& RecvPresence() override { return presence; }
+    multiplayer::BoundedQueue<multiplayer::Message>* RecvState() override { return &state; }
+    void Send(const multiplayer::Message& m) override { sent.push_back(m); }
+    void SendPresence(const multiplayer::Message&) override {}
+    uint64_t SessionEpoch() const override { return epoch; }
+    bool CommitFullSync(uint64_t e) override {
+        committed += e == epoch;
+        return e == epoch;
+    }
+
+    bool up = true;
+    uint64_t epoch = 1;
+    int committed = 0;
+    multiplayer::BoundedQueue<multiplayer::Message> control{256}, presence{16}, state{256};
+    std::vector<multiplayer::Message> sent;
+};
 
 enum class versusBotOpponent : uint8_t { idle, scripted };
 
