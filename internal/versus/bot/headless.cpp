@@ -136,6 +136,11 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
     uint64_t sequence[2] = {0, 0};
     const VersusMatch* match = engine->Match();
     const uint64_t cap = rules.MatchCapTicks;
+    int64_t cheapest = INT64_MAX;
+    for (const auto& id : rules.CoreSet)
+        if (const auto* d = data::GetTower(id)) cheapest = std::min<int64_t>(cheapest, d->Cost);
+    uint64_t stall = 0;
+    const size_t maxTowers = DefaultProductionVersusRules().MaxTowersPerSeat;
 
     for (uint64_t tick = 1; tick <= cap + 1 && match->Result() == versusUndecided; ++tick) {
         for (const Message& m : link.sent) {
@@ -193,11 +198,17 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
                 if (applied) echo.CommittedLevel = t->Level;
             }
             echo.Rejected = !applied;
+            if (applied) stall = 0;
             out.botRejected += applied ? 0 : 1;
             auto json = multiplayer::EncodePayload(echo);
             if (!json) return Fail(Errorf("versus bot match: encode echo: %w", json.error()));
             link.control.TryPush(Message{MsgType::Action, 1, bytes(*json)});
         }
+
+        const bool canAct = engine->Match()->Arena(1)->View().Resources.Currency >= cheapest &&
+                            bot->Towers.size() < maxTowers;
+        stall = canAct ? stall + 1 : 0;
+        out.longestStall = std::max(out.longestStall, stall);
 
         if (tick % 3 == 0 || match->Result() != versusUndecided) {
             ++frame;
@@ -230,9 +241,9 @@ std::string versusBotMatchLine(uint8_t difficulty, uint64_t seed, versusBotOppon
                                const versusBotMatchOutcome& o) {
     return Sprintf(
         "versus-bot difficulty=%d seed=%d opponent=%s result=%d ticks=%d waves=%d/%d integrity=%d/%d towers=%d/%d "
-        "actions=%d rejected=%d digest=%s",
+        "actions=%d rejected=%d stall=%d digest=%s",
         difficulty, seed, opponent == versusBotOpponent::idle ? "idle" : "scripted", o.result, o.ticks, o.waves[0],
-        o.waves[1], o.integrity[0], o.integrity[1], o.towers[0], o.towers[1], o.botActions, o.botRejected,
+        o.waves[1], o.integrity[0], o.integrity[1], o.towers[0], o.towers[1], o.botActions, o.botRejected, o.longestStall,
         hexPrefix(o.digest));
 }
 

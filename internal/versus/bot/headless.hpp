@@ -53,6 +53,9 @@ struct versusBotMatchOutcome {
     int64_t integrity[2] = {0, 0};
     uint32_t towers[2] = {0, 0};
     uint64_t botActions = 0, botRejected = 0;
+    // The longest run of ticks in which the bot could afford a tower and
+    // had room for it but had no action applied.
+    uint64_t longestStall = 0;
     Digest digest{};
 };
 

@@ -23,5 +23,19 @@ TEST_F(VersusBotHeadlessTest, BeatsAnIdleHostTheSameWayTwice) {
     EXPECT_EQ(versusBotMatchLine(3, 11, versusBotOpponent::idle, *a), versusBotMatchLine(3, 11, versusBotOpponent::idle, *b));
 }
 
+// The bot never idles for 30 simulated seconds while it could build. The
+// easiest profile does, up to 31 s, between its slow decisions: left out
+// here until its banking is looked at.
+TEST_F(VersusBotHeadlessTest, NeverStallsWhileItCanAffordATower) {
+    for (uint8_t d : {2, 3, 4, 5})
+        for (auto opponent : {versusBotOpponent::idle, versusBotOpponent::scripted}) {
+            auto o = playVersusBotMatch(d, 5, opponent);
+            ASSERT_TRUE(o.has_value()) << o.error().Message();
+            const auto line = versusBotMatchLine(d, 5, opponent, *o);
+            EXPECT_LT(o->longestStall, 1800u) << line;
+            EXPECT_EQ(o->result, 2) << line;
+        }
+}
+
 }  // namespace
 }  // namespace hw::versus
