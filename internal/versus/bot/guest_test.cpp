@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/lobby.hpp"
@@ -129,10 +132,12 @@ struct scriptedHost {
 
     // The host's recovery after a reconnection: both arenas, the towers and
     // the director, sealed.
-    void sendFullSync(const multiplayer::GameStartPayload& start, uint64_t transfer) {
+    void sendFullSync(const multiplayer::GameStartPayload& start, uint64_t transfer,
+                      const std::function<void(std::vector<multiplayer::TowerSync>&)>& spoil = {}) {
         ++frame;
         std::vector<multiplayer::TowerSync> records;
         for (const auto& [id, t] : towers) records.push_back(arenaTower(id, t.defID, t.x, t.y, t.level, modes[id]));
+        if (spoil) spoil(records);
         auto sealed = sealedFullSync(start, transfer, conn.epoch, frame, frameBytes(header()),
                                      frameBytes(header(), visuals()), director(3, 80), nextID, std::move(records));
         conn.control.TryPush(Message{MsgType::FullSync, 0, {sealed.begin(), sealed.end()}});
@@ -242,7 +247,7 @@ TEST_F(VersusBotGuestTest, UnconvergedTowersReconnect) {
     EXPECT_EQ(guest.ReconnectCount(), 1u);
 }
 
-TEST_F(VersusBotGuestTest, ReconnectsMidMatchThroughAFullSync) {
+multiplayer::GameStartPayload versusStart() {
     multiplayer::GameStartPayload start;
     start.ProtocolVersion = multiplayer::ProtocolVersion;
     start.ContentHash = multiplayer::ContentTableHash();
@@ -251,6 +256,33 @@ TEST_F(VersusBotGuestTest, ReconnectsMidMatchThroughAFullSync) {
     start.MatchKind = 1;
     start.MapMode = "versus";
     start.Versus = multiplayer::LocalVersusLobbyContract();
+    return start;
+}
+
+// A full sync whose arena breaks the competitive rules ends the link before
+// anything of it is installed.
+TEST_F(VersusBotGuestTest, RefusesAFullSyncOutsideTheProductionRules) {
+    const auto start = versusStart();
+    scriptedHost host;
+    versusBotGuest guest(host.conn, newVersusBot(3, 55), [&](bool) {
+        host.conn.up = true;
+        host.recovering = true;
+        return true;
+    }, start);
+    play(host, guest, 4000, false);
+    ASSERT_GE(host.towers.size(), 1u);
+    host.conn.up = false;
+    play(host, guest, 20, false);
+    const uint32_t first = host.towers.begin()->first;
+    host.sendFullSync(start, 1, [](auto& records) { records[0].AvailableModes = {""}; });
+    EXPECT_FALSE(guest.pump(host.tick * 1000 / 60));
+    ASSERT_TRUE(guest.LastError().has_value());
+    EXPECT_EQ(guest.LastError()->Message(), Sprintf("versus bot: reconnect arena 1 structure: malformed tower %d", first));
+    EXPECT_EQ(host.conn.committed, 0);
+}
+
+TEST_F(VersusBotGuestTest, ReconnectsMidMatchThroughAFullSync) {
+    const auto start = versusStart();
     scriptedHost host;
     int reconnects = 0;
     versusBotGuest guest(host.conn, newVersusBot(3, 55), [&](bool) {
