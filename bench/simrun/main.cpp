@@ -64,6 +64,7 @@
 #include "internal/audio/songlevel/songlevel.hpp"
 #include "internal/core/error.hpp"
 #include "bench/simrun/rogue.hpp"
+#include "bench/simrun/versus_bot.hpp"
 #include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
@@ -628,4 +629,7 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(argc, argv); }
+int main(int argc, char** argv) {
+    if (int code = 0; hw::simrun::runVersusBotOption(argc, argv, code)) return code;
+    return run(argc, argv);
+}

@@ -2,8 +2,8 @@
 # the top level in the Windows build, which has no benchmarks); the binary
 # lands in the build's bench/ folder either way.
 add_executable(simrun ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/actions.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/rogue.cpp)
-target_link_libraries(simrun PRIVATE hw_gameplay hw_roguescene hw_audio_songlevel hw_data hw_core hw_json)
+               ${CMAKE_CURRENT_LIST_DIR}/rogue.cpp ${CMAKE_CURRENT_LIST_DIR}/versus_bot.cpp)
+target_link_libraries(simrun PRIVATE hw_gameplay hw_roguescene hw_audio_songlevel hw_data hw_core hw_json hw_versus_bot)
 set_target_properties(simrun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # Under Wine the checksum table runs from tools/hw.sh instead.
@@ -27,4 +27,8 @@ if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
   add_test(NAME SimrunHeroesAndSynergy COMMAND ${simrun_check} -DMODE=heroes -P ${simrun_script})
   add_test(NAME SimrunSongLevel COMMAND ${simrun_check} -DMODE=song
            -DSONG=${CMAKE_SOURCE_DIR}/internal/audio/synesthesia/testdata/song.mp3 -P ${simrun_script})
+  set(simrun_versus ${CMAKE_CURRENT_LIST_DIR}/versus_bot.cmake)
+  add_test(NAME SimrunVersusBotStable COMMAND ${simrun_check} -DMODE=stable -P ${simrun_versus})
+  add_test(NAME SimrunVersusBotTable COMMAND ${simrun_check} -DMODE=table -P ${simrun_versus})
+  add_test(NAME SimrunVersusBotBadInput COMMAND ${simrun_check} -DMODE=bad -P ${simrun_versus})
 endif()

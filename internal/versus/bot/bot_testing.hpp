@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
+#include "internal/multiplayer/wirejson.hpp"
 #include "internal/versus/bot/bot.hpp"
+#include "internal/versus/content.hpp"
+#include "internal/versus/dualstate.hpp"
 #include "internal/versus/rules.hpp"
 
 namespace hw::versus::bot_testing {
@@ -58,6 +62,51 @@ inline multiplayer::VersusDirectorSnapshotPayload director(uint64_t revision, ui
     for (int i = 0; i < queued; ++i)
         s.Queue.push_back({uint64_t(i + 1), "rush", 1, 0, 1000, 1000 + d.RushTelegraphTicks});
     return s;
+}
+
+// A seat-1 tower as a production full sync records it: level, XP level 1,
+// the kit's modes, the active mode of the slot.
+inline multiplayer::TowerSync arenaTower(uint32_t id, const std::string& def, double x, double y, int64_t level,
+                                         uint8_t modeSlot = 0) {
+    multiplayer::TowerSync s;
+    s.ID = id;
+    s.DefID = def;
+    s.PosX = x;
+    s.PosY = y;
+    s.OwnerID = 1;
+    s.Level = level;
+    s.XPLevel = 1;
+    ProductionVersusTowerKit kit;
+    if (ProductionVersusTowerKitFor(def, kit)) {
+        s.AvailableModes.push_back("");
+        for (uint8_t i = 0; i < kit.ModeCount; ++i) s.AvailableModes.push_back(kit.ModeIDs[i]);
+        if (modeSlot > 0 && modeSlot <= kit.ModeCount) s.ActiveMode = kit.ModeIDs[modeSlot - 1];
+    }
+    return s;
+}
+
+// The host's sealed recovery after a reconnection: the game start, both
+// arenas' frames (arena 1 holding the towers) and the director.
+inline std::string sealedFullSync(const multiplayer::GameStartPayload& start, uint64_t transfer, uint64_t epoch,
+                                  uint32_t frame, std::vector<uint8_t> arena0, std::vector<uint8_t> arena1,
+                                  const multiplayer::VersusDirectorSnapshotPayload& dir, uint32_t nextID,
+                                  std::vector<multiplayer::TowerSync> towers) {
+    multiplayer::FullSyncPayload p;
+    p.Start = start;
+    p.TransferID = transfer;
+    p.ResumeEpoch = epoch;
+    p.SeatID = 1;
+    p.StateFrame = frame;
+    p.StateData = *encodeVersusDualState(arena0, arena1);
+    const auto text = *multiplayer::EncodeVersusDirectorSnapshot(dir);
+    p.VersusDirector = multiplayer::RawJSON{*multiplayer::readStrictJSON(text, 16, "trailing")};
+    p.VersusArenas.resize(2);
+    p.VersusArenas[0].ArenaID = 0;
+    p.VersusArenas[0].Towers.emplace();
+    p.VersusArenas[1].ArenaID = 1;
+    p.VersusArenas[1].NextTowerID = nextID;
+    p.VersusArenas[1].Towers = std::move(towers);
+    return *multiplayer::match::sealFullSyncPayload(p);
 }
 
 // One straight route along y = 500 from x = 300 to 1300, its core at the end.

@@ -27,6 +27,21 @@ protected:
 
 // The scene's side of a real 127.0.0.1 session: frames out, the bot's
 // proposals in, each echoed as accepted; bounded in frames and in time.
+TEST_F(VersusBotConnTest, HandshakeWaitsTheirTimeAndNoLonger) {
+    EXPECT_EQ(versusBotHandshakeWait, 3000ms);
+    multiplayer::BoundedQueue<Message> q(4);
+    const auto start = std::chrono::steady_clock::now();
+    auto none = recvVersusBotHandshakeMessage(q, "game start", 30ms);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(none.error().Message(), "versus bot: timed out waiting for game start");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+
+    ASSERT_TRUE(q.TryPush(Message{MsgType::ClientHello, 1, {}}));
+    auto got = recvVersusBotHandshakeMessage(q, "client hello", 0ms);  // a waiting message is taken at once
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->Type, MsgType::ClientHello);
+}
+
 TEST_F(VersusBotConnTest, PlaysOverRealLoopbackSockets) {
     auto conn = newVersusBotConn(0, 31337);
     ASSERT_TRUE(conn) << conn.error().Message();
@@ -136,32 +151,11 @@ TEST_F(VersusBotConnTest, ReconnectsMidMatchOverRealSockets) {
             while (!c.Connected() && std::chrono::steady_clock::now() < by) std::this_thread::sleep_for(1ms);
             ASSERT_TRUE(c.Connected());
             ++frame;
-            multiplayer::FullSyncPayload p;
-            p.Start = botStart(808);
-            p.TransferID = 1;
-            p.ResumeEpoch = c.SessionEpoch();
-            p.SeatID = 1;
-            p.StateFrame = frame;
-            p.StateData = *encodeVersusDualState(frameBytes(header()), frameBytes(header(), visuals()));
-            const auto text = *multiplayer::EncodeVersusDirectorSnapshot(director(1, 0));
-            p.VersusDirector = multiplayer::RawJSON{*multiplayer::readStrictJSON(text, 16, "trailing")};
-            p.VersusArenas.resize(2);
-            p.VersusArenas[0].Towers.emplace();
-            p.VersusArenas[1].ArenaID = 1;
-            p.VersusArenas[1].NextTowerID = nextID;
-            p.VersusArenas[1].Towers.emplace();
-            for (const auto& [id, t] : towers) {
-                multiplayer::TowerSync s;
-                s.ID = id;
-                s.DefID = t.def;
-                s.PosX = t.x;
-                s.PosY = t.y;
-                s.OwnerID = 1;
-                s.Level = t.level;
-                s.XPLevel = 1;
-                p.VersusArenas[1].Towers->push_back(s);
-            }
-            auto sealed = *multiplayer::match::sealFullSyncPayload(p);
+            std::vector<multiplayer::TowerSync> records;
+            for (const auto& [id, t] : towers) records.push_back(arenaTower(id, t.def, t.x, t.y, t.level));
+            const uint64_t epoch = c.SessionEpoch();
+            auto sealed = sealedFullSync(botStart(808), 1, epoch, frame, frameBytes(header()),
+                                         frameBytes(header(), visuals()), director(1, 0), nextID, std::move(records));
             c.Send(Message{MsgType::FullSync, 0, {sealed.begin(), sealed.end()}});
             std::optional<Message> ack;
             const auto ackBy = std::chrono::steady_clock::now() + 10s;
@@ -170,7 +164,7 @@ TEST_F(VersusBotConnTest, ReconnectsMidMatchOverRealSockets) {
                 else std::this_thread::sleep_for(1ms);
             }
             ASSERT_TRUE(ack) << "no acknowledgement";
-            ASSERT_TRUE(c.CommitSessionEpoch(p.ResumeEpoch));
+            ASSERT_TRUE(c.CommitSessionEpoch(epoch));
             c.Send(Message{MsgType::FullSyncReady, 0, ack->Payload});
             recovered = true;
             continue;

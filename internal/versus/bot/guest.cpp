@@ -8,6 +8,7 @@
 #include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/wirerecord.hpp"
 #include "internal/versus/dualstate.hpp"
+#include "internal/versus/live/arena_wire.hpp"
 
 namespace hw::versus {
 
@@ -180,8 +181,7 @@ bool versusBotGuest::consumeGuestFullSync(const multiplayer::Message& m) {
     }
     multiplayer::VersusDirectorSnapshotPayload director;
     bool structured = !p->CoopDirector && p->VersusDirector && p->VersusArenas.size() == 2 &&
-                      (!p->Towers || p->Towers->empty()) && p->NextTowerID == 0 &&
-                      p->Undo == std::array<multiplayer::UndoSync, 2>{} && p->VersusArenas[0].ArenaID == 0 &&
+                      versusLegacyFullSyncProjectionEmpty(*p) && p->VersusArenas[0].ArenaID == 0 &&
                       p->VersusArenas[1].ArenaID == 1;
     if (structured) {
         multiplayer::JSONWriter w;
@@ -199,14 +199,13 @@ bool versusBotGuest::consumeGuestFullSync(const multiplayer::Message& m) {
         if (!*applied || fresh[arena].header.FrameNumber != p->StateFrame)
             return fail(Errorf("versus bot: reconnect full sync state: %w",
                                Errorf("arena %d state frame does not match transfer %d", arena, p->StateFrame)));
-        // The frame's towers are exactly the arena's record of them.
-        const auto& sync = p->VersusArenas[arena].Towers;
-        const size_t count = sync ? sync->size() : 0;
-        bool same = fresh[arena].towerVisuals.size() == count;
-        for (size_t i = 0; same && i < count; ++i) same = fresh[arena].towerVisuals[i].TowerID == (*sync)[i].ID;
-        if (!same)
-            return fail(Errorf("versus bot: reconnect arena %d structure: %w", arena,
-                               Error("tower visuals differ from the arena's towers")));
+        const auto& block = p->VersusArenas[arena];
+        const std::span<const multiplayer::TowerSync> towers =
+            block.Towers ? std::span<const multiplayer::TowerSync>(*block.Towers) : std::span<const multiplayer::TowerSync>();
+        if (auto v = validateProductionVersusArenaWire(fresh[arena].towerVisuals, uint8_t(arena), block.NextTowerID,
+                                                       towers, block.Undo);
+            !v)
+            return fail(Errorf("versus bot: reconnect arena %d structure: %w", arena, v.error()));
     }
     if (p->TransferID <= installedFullSyncTransfer)
         return fail(Errorf("versus bot: stale reconnect full sync transfer %d", p->TransferID));

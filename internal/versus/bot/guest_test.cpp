@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/lobby.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 #include "internal/versus/bot/bot_testing.hpp"
+#include "internal/versus/bot/headless.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/dualstate.hpp"
 
@@ -18,30 +22,9 @@ using namespace bot_testing;
 using multiplayer::Message;
 using multiplayer::MsgType;
 
-// The guest's end of an in-process link: the host pushes into its queues and
-// reads what it sent.
-class guestEnd final : public multiplayer::Conn,
-                       public multiplayer::SessionEpocher,
-                       public multiplayer::FullSyncCommitter {
-public:
-    uint64_t SessionEpoch() const override { return epoch; }
-    bool CommitFullSync(uint64_t e) override {
-        committed += e == epoch;
-        return e == epoch;
-    }
-    uint64_t epoch = 7;
-    int committed = 0;
-    void Close() override { up = false; }
-    bool Connected() const override { return up; }
-    multiplayer::BoundedQueue<Message>& Recv() override { return control; }
-    multiplayer::BoundedQueue<Message>& RecvPresence() override { return presence; }
-    multiplayer::BoundedQueue<Message>* RecvState() override { return &state; }
-    void Send(const Message& m) override { sent.push_back(m); }
-    void SendPresence(const Message&) override {}
-
-    bool up = true;
-    multiplayer::BoundedQueue<Message> control{256}, presence{16}, state{256};
-    std::vector<Message> sent;
+// The guest's end of the in-process link, on epoch 7.
+struct guestEnd : versusBotInProcessLink {
+    guestEnd() { epoch = 7; }
 };
 
 // A host that keeps the bot's arena by simple rules: money comes in, waves
@@ -149,35 +132,14 @@ struct scriptedHost {
 
     // The host's recovery after a reconnection: both arenas, the towers and
     // the director, sealed.
-    void sendFullSync(const multiplayer::GameStartPayload& start, uint64_t transfer) {
+    void sendFullSync(const multiplayer::GameStartPayload& start, uint64_t transfer,
+                      const std::function<void(std::vector<multiplayer::TowerSync>&)>& spoil = {}) {
         ++frame;
-        multiplayer::FullSyncPayload p;
-        p.Start = start;
-        p.TransferID = transfer;
-        p.ResumeEpoch = conn.epoch;
-        p.SeatID = 1;
-        p.StateFrame = frame;
-        p.StateData = *encodeVersusDualState(frameBytes(header()), frameBytes(header(), visuals()));
-        const auto text = *multiplayer::EncodeVersusDirectorSnapshot(director(3, 80));
-        p.VersusDirector = multiplayer::RawJSON{*multiplayer::readStrictJSON(text, 16, "trailing")};
-        p.VersusArenas.resize(2);
-        p.VersusArenas[0].ArenaID = 0;
-        p.VersusArenas[0].Towers.emplace();
-        p.VersusArenas[1].ArenaID = 1;
-        p.VersusArenas[1].NextTowerID = nextID;
-        p.VersusArenas[1].Towers.emplace();
-        for (const auto& [id, t] : towers) {
-            multiplayer::TowerSync s;
-            s.ID = id;
-            s.DefID = t.defID;
-            s.PosX = t.x;
-            s.PosY = t.y;
-            s.OwnerID = 1;
-            s.Level = t.level;
-            s.XPLevel = 1;
-            p.VersusArenas[1].Towers->push_back(s);
-        }
-        auto sealed = *multiplayer::match::sealFullSyncPayload(p);
+        std::vector<multiplayer::TowerSync> records;
+        for (const auto& [id, t] : towers) records.push_back(arenaTower(id, t.defID, t.x, t.y, t.level, modes[id]));
+        if (spoil) spoil(records);
+        auto sealed = sealedFullSync(start, transfer, conn.epoch, frame, frameBytes(header()),
+                                     frameBytes(header(), visuals()), director(3, 80), nextID, std::move(records));
         conn.control.TryPush(Message{MsgType::FullSync, 0, {sealed.begin(), sealed.end()}});
     }
 
@@ -285,7 +247,7 @@ TEST_F(VersusBotGuestTest, UnconvergedTowersReconnect) {
     EXPECT_EQ(guest.ReconnectCount(), 1u);
 }
 
-TEST_F(VersusBotGuestTest, ReconnectsMidMatchThroughAFullSync) {
+multiplayer::GameStartPayload versusStart() {
     multiplayer::GameStartPayload start;
     start.ProtocolVersion = multiplayer::ProtocolVersion;
     start.ContentHash = multiplayer::ContentTableHash();
@@ -294,6 +256,33 @@ TEST_F(VersusBotGuestTest, ReconnectsMidMatchThroughAFullSync) {
     start.MatchKind = 1;
     start.MapMode = "versus";
     start.Versus = multiplayer::LocalVersusLobbyContract();
+    return start;
+}
+
+// A full sync whose arena breaks the competitive rules ends the link before
+// anything of it is installed.
+TEST_F(VersusBotGuestTest, RefusesAFullSyncOutsideTheProductionRules) {
+    const auto start = versusStart();
+    scriptedHost host;
+    versusBotGuest guest(host.conn, newVersusBot(3, 55), [&](bool) {
+        host.conn.up = true;
+        host.recovering = true;
+        return true;
+    }, start);
+    play(host, guest, 4000, false);
+    ASSERT_GE(host.towers.size(), 1u);
+    host.conn.up = false;
+    play(host, guest, 20, false);
+    const uint32_t first = host.towers.begin()->first;
+    host.sendFullSync(start, 1, [](auto& records) { records[0].AvailableModes = {""}; });
+    EXPECT_FALSE(guest.pump(host.tick * 1000 / 60));
+    ASSERT_TRUE(guest.LastError().has_value());
+    EXPECT_EQ(guest.LastError()->Message(), Sprintf("versus bot: reconnect arena 1 structure: malformed tower %d", first));
+    EXPECT_EQ(host.conn.committed, 0);
+}
+
+TEST_F(VersusBotGuestTest, ReconnectsMidMatchThroughAFullSync) {
+    const auto start = versusStart();
     scriptedHost host;
     int reconnects = 0;
     versusBotGuest guest(host.conn, newVersusBot(3, 55), [&](bool) {

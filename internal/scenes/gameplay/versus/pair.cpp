@@ -1,0 +1,51 @@
+#include "internal/scenes/gameplay/versus/pair.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal/scenes/gameplay/entities.hpp"
+
+namespace hw::gameplay {
+
+versusViewMode versusViewModeOf(const versusViewState& v) {
+    if (v.peekHeld) return versusViewOpponentFocus;
+    if (v.splitEnabled) return versusViewSplit;
+    if (v.pipHidden) return versusViewInsetHidden;
+    return versusViewPictureInPicture;
+}
+
+bool versusDirectLocalPresentation(const versusPresentationInputs& in) {
+    // The two in-play states; paused, briefings and end screens show the local arena alone.
+    const bool inPlay = in.state == 0 || in.state == 1;
+    return !inPlay || in.modalFocus || in.fullSyncPending || in.reconnecting || in.result != 0;
+}
+
+uint8_t versusProductionResultFor(int64_t localLives, int64_t opponentLives, uint64_t matchTicks, uint64_t capTicks,
+                                  uint8_t localArena, uint8_t opponentArena) {
+    const bool localStands = localLives > 0, opponentStands = opponentLives > 0;
+    if (localStands && opponentStands) return matchTicks < capTicks ? 0 : 3;
+    if (!localStands && !opponentStands) return 3;
+    return uint8_t((localStands ? localArena : opponentArena) + 1);
+}
+
+std::optional<versusProductionBlit> newVersusProductionBlit(int64_t srcW, int64_t srcH, double x, double y, double w,
+                                                            double h, double renderScale) {
+    const bool viewport = std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
+    if (srcW <= 0 || srcH <= 0 || !viewport || !std::isfinite(renderScale) || renderScale <= 0) return std::nullopt;
+    const double W = w * renderScale, H = h * renderScale;
+    const double sw = double(srcW), sh = double(srcH);
+    const double k = std::min(W / sw, H / sh);
+    if (!std::isfinite(k) || k <= 0) return std::nullopt;
+    return versusProductionBlit{k, x * renderScale + (W - sw * k) / 2, y * renderScale + (H - sh * k) / 2, sw, sh};
+}
+
+bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat) {
+    if (mode != ModeVersus) return false;
+    if (seat >= 2) return true;
+    int64_t owned = 0;
+    for (const Tower* t : towers)
+        if (t != nullptr && t->OwnerID == seat && ++owned >= maxPerSeat) return true;
+    return false;
+}
+
+}  // namespace hw::gameplay

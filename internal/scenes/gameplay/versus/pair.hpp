@@ -1,0 +1,82 @@
+#pragma once
+
+// The live versus pair's rules that need no drawing: the view mode, whether
+// only the local arena is shown, the host's result decision, the surfaces'
+// blit into a viewport, the per-seat tower cap, and the opponent child's
+// idle connection.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "internal/geom/vec2.hpp"
+#include "internal/multiplayer/conn.hpp"
+#include "internal/scenes/gameplay/state.hpp"
+
+namespace hw::gameplay {
+
+struct Tower;
+
+// Maintained by the view controls.
+struct versusViewState {
+    bool splitEnabled = false;
+    bool peekHeld = false;
+    bool pipHidden = false;
+    geom::Vec2 pipAnchor;
+    bool pipAnchorSet = false;
+};
+
+enum versusViewMode : uint8_t {
+    versusViewPictureInPicture = 0,
+    versusViewOpponentFocus = 1,
+    versusViewSplit = 2,
+    versusViewInsetHidden = 3,
+};
+
+versusViewMode versusViewModeOf(const versusViewState& v);
+
+// What decides that the pair is not composed and only the local arena shows.
+struct versusPresentationInputs {
+    GameState state = 0;
+    bool modalFocus = false;
+    bool fullSyncPending = false;
+    bool reconnecting = false;
+    uint8_t result = 0;
+};
+bool versusDirectLocalPresentation(const versusPresentationInputs& in);
+
+// The match result once decided: 0 none yet, arena id + 1 for a winner, 3 a
+// draw (both cores fell in one tick, or both stand at the match cap).
+uint8_t versusProductionResultFor(int64_t localLives, int64_t opponentLives, uint64_t matchTicks, uint64_t capTicks,
+                                  uint8_t localArena, uint8_t opponentArena);
+
+// A surface scaled uniformly to fit a viewport, centred in it; in pixels.
+struct versusProductionBlit {
+    double scale = 0, dx = 0, dy = 0, srcW = 0, srcH = 0;
+};
+std::optional<versusProductionBlit> newVersusProductionBlit(int64_t srcW, int64_t srcH, double x, double y, double w,
+                                                            double h, double renderScale);
+
+// A seat may own at most maxPerSeat towers; seats 2 and above are always
+// capped; outside versus nothing is.
+bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat);
+
+// The opponent child's connection: it never touches the wire and reports
+// the root's link as its own.
+class versusManagedConn final : public multiplayer::Conn {
+public:
+    explicit versusManagedConn(const multiplayer::Conn* const* rootConn) : root(rootConn) {}
+    void Close() override {}
+    bool Connected() const override { return root != nullptr && *root != nullptr && (*root)->Connected(); }
+    multiplayer::BoundedQueue<multiplayer::Message>& Recv() override { return none; }
+    multiplayer::BoundedQueue<multiplayer::Message>& RecvPresence() override { return none; }
+    multiplayer::BoundedQueue<multiplayer::Message>* RecvState() override { return nullptr; }
+    void Send(const multiplayer::Message&) override {}
+    void SendPresence(const multiplayer::Message&) override {}
+
+private:
+    const multiplayer::Conn* const* root;  // the root scene's connection slot
+    multiplayer::BoundedQueue<multiplayer::Message> none{0};
+};
+
+}  // namespace hw::gameplay

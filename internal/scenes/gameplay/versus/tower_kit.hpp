@@ -1,0 +1,27 @@
+#pragma once
+
+// The production versus kit on the scene's towers: every non-hero tower type
+// carries all its alternate modes and its ultimate from the first placement.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "internal/scenes/gameplay/tower_fields.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
+
+namespace hw::gameplay {
+
+struct Tower;
+
+// The loadout a versus placement of the type receives; none without a kit.
+std::optional<towerEncounterLoadout> productionVersusTowerLoadout(std::string_view tower);
+// Applies the kit's skills for mode m (0, or one of the kit's modes) and
+// resets the tower's modes to the base mode and the kit's; false leaves the
+// tower as it was.
+bool applyProductionVersusTowerKit(Tower* t, TowerMode m);
+// The state frame's small integers for a running mode change and ultimate.
+uint8_t towerReconfigureRemainingPct(const Tower* t);
+uint8_t towerUltDurationDeciseconds(const Tower* t);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,69 @@
+#pragma once
+
+// A whole versus match against the bot without a screen or a socket: the
+// fixed-point engine holds both arenas, a host loop turns them into the
+// dual state frames a remote guest receives and the bot's actions into
+// arena commands with their echoes, and the bot plays arena 1 through its
+// ordinary guest loop over an in-process link on a simulated clock. Seat 0
+// is idle or a fixed script. The same difficulty, seed and opponent give the
+// same match.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "internal/core/error.hpp"
+#include "internal/multiplayer/conn.hpp"
+#include "internal/versus/rules.hpp"
+
+namespace hw::versus {
+
+// The guest's end of an in-process link: a host loop pushes into its queues
+// and takes what it sent; a full sync commits on the current epoch.
+class versusBotInProcessLink : public multiplayer::Conn,
+                              public multiplayer::SessionEpocher,
+                              public multiplayer::FullSyncCommitter {
+public:
+    void Close() override { up = false; }
+    bool Connected() const override { return up; }
+    multiplayer::BoundedQueue<multiplayer::Message>& Recv() override { return control; }
+    multiplayer::BoundedQueue<multiplayer::Message>& RecvPresence() override { return presence; }
+    multiplayer::BoundedQueue<multiplayer::Message>* RecvState() override { return &state; }
+    void Send(const multiplayer::Message& m) override { sent.push_back(m); }
+    void SendPresence(const multiplayer::Message&) override {}
+    uint64_t SessionEpoch() const override { return epoch; }
+    bool CommitFullSync(uint64_t e) override {
+        committed += e == epoch;
+        return e == epoch;
+    }
+
+    bool up = true;
+    uint64_t epoch = 1;
+    int committed = 0;
+    multiplayer::BoundedQueue<multiplayer::Message> control{256}, presence{16}, state{256};
+    std::vector<multiplayer::Message> sent;
+};
+
+enum class versusBotOpponent : uint8_t { idle, scripted };
+
+struct versusBotMatchOutcome {
+    uint8_t result = 0;  // 1 seat 0 won, 2 the bot won, 3 draw
+    uint64_t ticks = 0;
+    uint32_t waves[2] = {0, 0};
+    int64_t integrity[2] = {0, 0};
+    uint32_t towers[2] = {0, 0};
+    uint64_t botActions = 0, botRejected = 0;
+    // The longest run of ticks in which the bot could afford a tower and
+    // had room for it but had no action applied.
+    uint64_t longestStall = 0;
+    Digest digest{};
+};
+
+Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent);
+
+// "versus-bot difficulty=D seed=S opponent=O result=R ticks=T waves=A/B
+// integrity=A/B towers=A/B actions=N rejected=M digest=HEX"
+std::string versusBotMatchLine(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent,
+                               const versusBotMatchOutcome& o);
+
+}  // namespace hw::versus
