@@ -7,13 +7,6 @@
 
 namespace hw::gameplay {
 
-versusViewMode versusViewModeOf(const versusViewState& v) {
-    if (v.peekHeld) return versusViewOpponentFocus;
-    if (v.splitEnabled) return versusViewSplit;
-    if (v.pipHidden) return versusViewInsetHidden;
-    return versusViewPictureInPicture;
-}
-
 bool versusDirectLocalPresentation(const versusPresentationInputs& in) {
     // The two in-play states; paused, briefings and end screens show the local arena alone.
     const bool inPlay = in.state == 0 || in.state == 1;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The live versus pair's rules that need no drawing: the view mode, whether
-// only the local arena is shown, the host's result decision, the surfaces'
+// The live versus pair's rules that need no drawing: whether only the
+// local arena is shown, the host's result decision, the surfaces'
 // blit into a viewport, the per-seat tower cap, and the opponent child's
 // idle connection.
 
@@ -17,23 +17,7 @@ namespace hw::gameplay {
 
 struct Tower;
 
-// Maintained by the view controls.
-struct versusViewState {
-    bool splitEnabled = false;
-    bool peekHeld = false;
-    bool pipHidden = false;
-    geom::Vec2 pipAnchor;
-    bool pipAnchorSet = false;
-};
-
-enum versusViewMode : uint8_t {
-    versusViewPictureInPicture = 0,
-    versusViewOpponentFocus = 1,
-    versusViewSplit = 2,
-    versusViewInsetHidden = 3,
-};
-
-versusViewMode versusViewModeOf(const versusViewState& v);
+// The view state and its mode are the presentation's (versus/present/view.hpp).
 
 // What decides that the pair is not composed and only the local arena shows.
 struct versusPresentationInputs {

@@ -11,21 +11,6 @@
 namespace hw::gameplay {
 namespace {
 
-TEST(VersusPair, ViewModeFirstMatchWins) {
-    struct row {
-        bool split, peek, hidden;
-        versusViewMode want;
-    } rows[] = {
-        {true, true, true, versusViewOpponentFocus}, {true, false, true, versusViewSplit},
-        {false, false, true, versusViewInsetHidden}, {false, false, false, versusViewPictureInPicture},
-    };
-    for (const auto& r : rows) {
-        versusViewState v;
-        v.splitEnabled = r.split, v.peekHeld = r.peek, v.pipHidden = r.hidden;
-        EXPECT_EQ(versusViewModeOf(v), r.want) << r.split << r.peek << r.hidden;
-    }
-}
-
 TEST(VersusPair, OnlyLivePlayComposesThePair) {
     EXPECT_FALSE(versusDirectLocalPresentation({0}));
     EXPECT_FALSE(versusDirectLocalPresentation({1}));
