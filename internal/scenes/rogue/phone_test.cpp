@@ -271,5 +271,39 @@ TEST(PhoneFlow, ActiveRunSummary) {
     EXPECT_EQ(r.scene->ActiveRunSummary(), "");
 }
 
+TEST(PhoneAgent, TheMarketReportsItsControlsRowsAndHint) {
+    phonetest::rig r;
+    r.onMap();
+    screensTestDoor::openShop(*r.scene);
+    D::dialogue(*r.scene).clear();
+    const game::MCPUIState s = r.scene->phoneMCPUIState();
+    EXPECT_EQ(s.Scene, "rogue");
+    EXPECT_EQ(s.View, D::page(*r.scene).title);
+    std::vector<std::string> kinds;
+    for (const game::MCPUIItem& it : s.Items) {
+        kinds.push_back(it.Label + ":" + it.Kind);
+        EXPECT_GT(it.W, 0);
+        EXPECT_LE(it.X + it.W, 1.0);
+    }
+    ASSERT_GE(kinds.size(), 5u);
+    EXPECT_EQ(kinds[0], "Back:button");
+    EXPECT_EQ(kinds[1], "Build:button");
+    EXPECT_EQ(kinds[3], "Leave:button");
+    EXPECT_EQ(kinds.size(), 5 + screensTestDoor::shop(*r.scene).size());
+    EXPECT_TRUE(s.Items[5].Focused);
+    EXPECT_EQ(s.Items[5].Kind, "inspect");
+    EXPECT_EQ(s.Hint, "Tap a visible entry to inspect; use its named action to commit. Drag the list or detail to scroll.");
+}
+
+TEST(PhoneAgent, ADisabledEnterOnTheMap) {
+    phonetest::rig r;
+    r.onMap();
+    const game::MCPUIState s = r.scene->phoneMCPUIState();
+    auto it = std::find_if(s.Items.begin(), s.Items.end(), [](const game::MCPUIItem& i) { return i.Label == "Enter"; });
+    ASSERT_NE(it, s.Items.end());
+    EXPECT_EQ(it->Kind, "disabled");
+    EXPECT_EQ(s.Focus, "Choose a route");
+}
+
 }  // namespace
 }  // namespace hw::roguescene

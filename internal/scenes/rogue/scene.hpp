@@ -133,6 +133,8 @@ public:
     void SetTouchInput(TouchInput* t) { touchInput = t; }
     // A one-line summary of the run in progress, empty without one.
     std::string ActiveRunSummary() const;
+    // The phone page as the development agent reads it.
+    game::MCPUIState phoneMCPUIState();
     // Where the run summary copies the seed; without one, C copies nothing.
     void SetClipboard(std::function<void(std::string_view)> write) { clipboardWrite = std::move(write); }
     // The clock of run starts (nanoseconds and seconds since the epoch).
